@@ -1,0 +1,2 @@
+// The program's entry: starts like the console program.
+int main() { return 0; }

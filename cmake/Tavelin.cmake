@@ -1,0 +1,49 @@
+# Helpers shared by every folder. A library named after its folder ("engine/base" -> engine_base),
+# a GoogleTest suite, a benchmark and a fuzz target, each one line in its folder's CMakeLists.txt.
+
+# tavelin_library(<name> SOURCES ... [DEPS ...] [SYSTEM_DEPS ...])
+function(tavelin_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_SYSTEM_DEPS})
+endfunction()
+
+# tavelin_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, its cases discovered by CTest.
+function(tavelin_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# tavelin_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).
+function(tavelin_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# tavelin_fuzz(<name> SOURCE <file> DEPS ...): a libFuzzer target. With TAVELIN_FUZZ it links libFuzzer;
+# otherwise it links our replay driver and runs as a CTest test over fuzz/corpus/<name>/ plus seeded
+# random mutations.
+function(tavelin_fuzz name)
+  cmake_parse_arguments(A "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCE})
+  target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(TAVELIN_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_driver.cc)
+    add_test(NAME fuzz.${name}
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name} 2000)
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

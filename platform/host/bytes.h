@@ -1,0 +1,239 @@
+// Bounded byte readers and writers. Every file format is read field by field through these, in the
+// format's stated byte order; no structure is ever copied from a file's bytes. A read that would pass
+// the end sets a sticky error, yields zeros and reads nothing further, so a short file is a clear
+// failure and never an out-of-bounds access.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class Endian { kLittle, kBig };
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ByteReader(const void* begin, size_t size)
+      : begin_(static_cast<const uint8_t*>(begin)), end_(begin_ + size), cur_(begin_) {}
+  ByteReader(const void* begin, const void* end)
+      : ByteReader(begin, static_cast<size_t>(static_cast<const uint8_t*>(end) -
+                                              static_cast<const uint8_t*>(begin))) {}
+
+  bool ok() const { return ok_; }
+  bool failed() const { return !ok_; }
+  size_t offset() const { return static_cast<size_t>(cur_ - begin_); }
+  size_t size() const { return static_cast<size_t>(end_ - begin_); }
+  size_t remaining() const { return static_cast<size_t>(end_ - cur_); }
+  const uint8_t* cursor() const { return cur_; }
+  bool AtEnd() const { return cur_ == end_; }
+
+  // Marks the reader failed; later reads yield zeros. For format checks found by the caller.
+  void Fail() { ok_ = false; cur_ = end_; }
+
+  // Moves the cursor to an absolute offset; past the end fails.
+  bool Seek(size_t offset) {
+    if (!ok_ || offset > size()) { Fail(); return false; }
+    cur_ = begin_ + offset;
+    return true;
+  }
+  bool Skip(size_t n) {
+    if (!Need(n)) return false;
+    cur_ += n;
+    return true;
+  }
+
+  uint8_t U8() { return static_cast<uint8_t>(Read(1, Endian::kLittle)); }
+  int8_t S8() { return static_cast<int8_t>(U8()); }
+  uint16_t U16(Endian e) { return static_cast<uint16_t>(Read(2, e)); }
+  uint32_t U32(Endian e) { return static_cast<uint32_t>(Read(4, e)); }
+  uint64_t U64(Endian e) { return Read(8, e); }
+  int16_t S16(Endian e) { return static_cast<int16_t>(U16(e)); }
+  int32_t S32(Endian e) { return static_cast<int32_t>(U32(e)); }
+  int64_t S64(Endian e) { return static_cast<int64_t>(U64(e)); }
+  float F32(Endian e) {
+    uint32_t bits = U32(e);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  }
+  double F64(Endian e) {
+    uint64_t bits = U64(e);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+  }
+
+  uint16_t U16LE() { return U16(Endian::kLittle); }
+  uint32_t U32LE() { return U32(Endian::kLittle); }
+  uint64_t U64LE() { return U64(Endian::kLittle); }
+  int16_t S16LE() { return S16(Endian::kLittle); }
+  int32_t S32LE() { return S32(Endian::kLittle); }
+  float F32LE() { return F32(Endian::kLittle); }
+  double F64LE() { return F64(Endian::kLittle); }
+  uint16_t U16BE() { return U16(Endian::kBig); }
+  uint32_t U32BE() { return U32(Endian::kBig); }
+  uint64_t U64BE() { return U64(Endian::kBig); }
+  int16_t S16BE() { return S16(Endian::kBig); }
+  int32_t S32BE() { return S32(Endian::kBig); }
+  float F32BE() { return F32(Endian::kBig); }
+  double F64BE() { return F64(Endian::kBig); }
+
+  // Copies n raw bytes; on a short read the destination is zeroed and the reader fails.
+  bool Bytes(void* dst, size_t n) {
+    if (!Need(n)) {
+      if (n != 0 && dst != nullptr) std::memset(dst, 0, n);
+      return false;
+    }
+    if (n != 0) std::memcpy(dst, cur_, n);
+    cur_ += n;
+    return true;
+  }
+  // A view of the next n bytes, empty on a short read.
+  std::string_view View(size_t n) {
+    if (!Need(n)) return {};
+    std::string_view v(reinterpret_cast<const char*>(cur_), n);
+    cur_ += n;
+    return v;
+  }
+  // A string of exactly n bytes (embedded zeros kept).
+  std::string String(size_t n) { return std::string(View(n)); }
+  // A zero-terminated string; fails when no terminator lies before the end.
+  std::string CString() {
+    if (!ok_) return {};
+    const void* nul = std::memchr(cur_, 0, remaining());
+    if (nul == nullptr) { Fail(); return {}; }
+    size_t n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - cur_);
+    std::string s(reinterpret_cast<const char*>(cur_), n);
+    cur_ += n + 1;
+    return s;
+  }
+
+ private:
+  bool Need(size_t n) {
+    if (!ok_ || n > remaining()) { Fail(); return false; }
+    return true;
+  }
+  uint64_t Read(size_t n, Endian e) {
+    if (!Need(n)) return 0;
+    uint64_t v = 0;
+    if (e == Endian::kLittle) {
+      for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(cur_[i]) << (8 * i);
+    } else {
+      for (size_t i = 0; i < n; ++i) v = (v << 8) | cur_[i];
+    }
+    cur_ += n;
+    return v;
+  }
+
+  const uint8_t* begin_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  const uint8_t* cur_ = nullptr;
+  bool ok_ = true;
+};
+
+// Writes into a fixed buffer; a write that would pass the end sets a sticky error and writes nothing.
+class ByteWriter {
+ public:
+  ByteWriter(void* begin, size_t size)
+      : begin_(static_cast<uint8_t*>(begin)), end_(begin_ + size), cur_(begin_) {}
+
+  bool ok() const { return ok_; }
+  size_t offset() const { return static_cast<size_t>(cur_ - begin_); }
+  size_t remaining() const { return static_cast<size_t>(end_ - cur_); }
+
+  void U8(uint8_t v) { Write(v, 1, Endian::kLittle); }
+  void U16(uint16_t v, Endian e) { Write(v, 2, e); }
+  void U32(uint32_t v, Endian e) { Write(v, 4, e); }
+  void U64(uint64_t v, Endian e) { Write(v, 8, e); }
+  void F32(float f, Endian e) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    U32(bits, e);
+  }
+  void F64(double d, Endian e) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    U64(bits, e);
+  }
+  void U16LE(uint16_t v) { U16(v, Endian::kLittle); }
+  void U32LE(uint32_t v) { U32(v, Endian::kLittle); }
+  void F32LE(float v) { F32(v, Endian::kLittle); }
+  void U16BE(uint16_t v) { U16(v, Endian::kBig); }
+  void U32BE(uint32_t v) { U32(v, Endian::kBig); }
+  void F32BE(float v) { F32(v, Endian::kBig); }
+  void Bytes(const void* src, size_t n) {
+    if (!ok_ || n > remaining()) { ok_ = false; return; }
+    if (n != 0) std::memcpy(cur_, src, n);
+    cur_ += n;
+  }
+
+ private:
+  void Write(uint64_t v, size_t n, Endian e) {
+    if (!ok_ || n > remaining()) { ok_ = false; return; }
+    for (size_t i = 0; i < n; ++i) {
+      size_t shift = e == Endian::kLittle ? i : n - 1 - i;
+      cur_[i] = static_cast<uint8_t>(v >> (8 * shift));
+    }
+    cur_ += n;
+  }
+
+  uint8_t* begin_;
+  uint8_t* end_;
+  uint8_t* cur_;
+  bool ok_ = true;
+};
+
+// Appends to a growable string: for the project's own writers (tools/) that make fixtures and files.
+class ByteBuffer {
+ public:
+  void U8(uint8_t v) { data_.push_back(static_cast<char>(v)); }
+  void U16(uint16_t v, Endian e) { Put(v, 2, e); }
+  void U32(uint32_t v, Endian e) { Put(v, 4, e); }
+  void U64(uint64_t v, Endian e) { Put(v, 8, e); }
+  void F32(float f, Endian e) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    U32(bits, e);
+  }
+  void F64(double d, Endian e) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    U64(bits, e);
+  }
+  void U16LE(uint16_t v) { U16(v, Endian::kLittle); }
+  void U32LE(uint32_t v) { U32(v, Endian::kLittle); }
+  void F32LE(float v) { F32(v, Endian::kLittle); }
+  void U16BE(uint16_t v) { U16(v, Endian::kBig); }
+  void U32BE(uint32_t v) { U32(v, Endian::kBig); }
+  void F32BE(float v) { F32(v, Endian::kBig); }
+  void Bytes(const void* src, size_t n) { data_.append(static_cast<const char*>(src), n); }
+  void Str(std::string_view s) { data_.append(s); }
+  // Overwrites 4 bytes at an earlier offset (sizes and offsets patched after the fact).
+  void PatchU32(size_t at, uint32_t v, Endian e) {
+    for (size_t i = 0; i < 4 && at + i < data_.size(); ++i) {
+      size_t shift = e == Endian::kLittle ? i : 3 - i;
+      data_[at + i] = static_cast<char>(v >> (8 * shift));
+    }
+  }
+  void Pad(size_t alignment, uint8_t fill = 0) {
+    while (alignment != 0 && data_.size() % alignment != 0) U8(fill);
+  }
+  size_t size() const { return data_.size(); }
+  const std::string& data() const { return data_; }
+  std::string& data() { return data_; }
+
+ private:
+  void Put(uint64_t v, size_t n, Endian e) {
+    for (size_t i = 0; i < n; ++i) {
+      size_t shift = e == Endian::kLittle ? i : n - 1 - i;
+      U8(static_cast<uint8_t>(v >> (8 * shift)));
+    }
+  }
+  std::string data_;
+};
+
+}  // namespace host

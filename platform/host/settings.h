@@ -1,0 +1,30 @@
+// Host settings: the TAVELIN_* environment variables, read once, the only place the host's environment
+// is consulted. Everything else asks these getters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct Settings {
+  std::string disc;        // TAVELIN_DISC: the disc directory ("" until run.sh or a test sets it)
+  std::string nand;        // TAVELIN_NAND: the flash-memory directory
+  std::string input;       // TAVELIN_INPUT: an input trace to replay ("" for live controllers)
+  std::string screenshot;  // TAVELIN_SCREENSHOT: a directory for PNG frames ("" for none)
+  std::string wav;         // TAVELIN_WAV: a WAV file that records the mix ("" for none)
+  int64_t frames = -1;     // TAVELIN_FRAMES: frames before the loop ends, -1 for no limit
+  uint32_t mem1_mib = 24;  // TAVELIN_MEM1_MB: first bank size (the console's 24 MiB, larger allowed)
+  uint32_t mem2_mib = 64;  // TAVELIN_MEM2_MB: second bank size (the console's 64 MiB, larger allowed)
+};
+
+// The settings of this process, read from the environment on first use.
+const Settings& GetSettings();
+
+// Tests replace the settings before the layer that reads them starts.
+void OverrideSettingsForTesting(const Settings& settings);
+
+// Reads one setting from an environment map; exposed so that parsing is testable without setenv.
+Settings ParseSettings(const char* (*getenv_fn)(const char*));
+
+}  // namespace host
