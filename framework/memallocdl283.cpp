@@ -56,7 +56,7 @@ MemAllocDl283::MemAllocDl283(MemPageInterface* provider)
     : m_pProvider(provider), m_SegmentRecords(sizeof(Segment), alignof(Segment), provider) {
   for (Chunk& b : m_SmallBins) b.m_pFd = b.m_pBk = &b;
   for (Chunk& b : m_LargeBins) b.m_pFd = b.m_pBk = &b;
-  if (MemPageMarker::pRef != nullptr) MemPageMarker::pRef->RegisterAllocator(this);
+  if (MemPageMarker::Live() != nullptr) MemPageMarker::Live()->RegisterAllocator(this);
   InitParams();
 }
 
@@ -66,9 +66,9 @@ MemAllocDl283::~MemAllocDl283() {
   if (MemHook::pRef != nullptr && MemHook::pRef->GetTopHook() != nullptr) {
     MemHook::pRef->GetTopHook()->AllocatorDestruction(this);
   }
-  if (MemPageMarker::pRef != nullptr) {
-    MemPageMarker::pRef->FreeAllPages(this, m_pProvider);
-    MemPageMarker::pRef->UnregisterAllocator(this);
+  if (MemPageMarker::Live() != nullptr) {
+    MemPageMarker::Live()->FreeAllPages(this, m_pProvider);
+    MemPageMarker::Live()->UnregisterAllocator(this);
   }
 }
 
@@ -321,7 +321,7 @@ void* MemAllocDl283::Alloc(uint32_t bytes) {
 // ---- System memory ----------------------------------------------------------------------------------
 
 void* MemAllocDl283::SysAlloc(size_t nb) {
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   if (map == nullptr || m_pProvider == nullptr) return nullptr;
   const size_t g = m_Granularity;
 
@@ -405,7 +405,7 @@ void* MemAllocDl283::SysAlloc(size_t nb) {
 }
 
 bool MemAllocDl283::CheckRuns(uintptr_t start, size_t size) {
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   uintptr_t a = start;
   size_t left = size;
   while (left > 0) {
@@ -423,7 +423,7 @@ bool MemAllocDl283::CheckRuns(uintptr_t start, size_t size) {
 
 bool MemAllocDl283::ReleaseRuns(uintptr_t start, size_t size) {
   if (!CheckRuns(start, size)) return false;
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   uintptr_t a = start;
   size_t left = size;
   while (left > 0) {

@@ -43,6 +43,8 @@ class MemPageMarker {
   uint32_t GetPageTableCount() const { return m_PageTableCount; }
 
   static MemPageMarker* Instance() { return pRef; }
+  // The page map while it is built, else null (pRef itself outlives a shutdown).
+  static MemPageMarker* Live() { return m_Live ? pRef : nullptr; }
   static MemPageMarker* pRef;
 
  private:
@@ -54,6 +56,7 @@ class MemPageMarker {
   MemInterface* m_Slots[kSlotCount] = {};
   uint32_t m_PageTableCount = 0;
   uint8_t m_DefaultIndex = kNoAllocator;
+  static bool m_Live;
 };
 
 // The first-bank page provider, which also gives the page map its tables.
