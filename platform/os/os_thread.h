@@ -76,6 +76,7 @@ struct OSThreadHost {
   pthread_t handle{};
   pthread_cond_t wake{};  // signalled when the thread is given the run token
   bool live = false;      // in the scheduler's list: created or adopted, not ended
+  bool ready = false;     // among the ready threads, in readySeq order
   bool blocked = false;   // waiting on a queue, a sleep or a join
   bool sleeping = false;
   bool irqDisabled = false;
