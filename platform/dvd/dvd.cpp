@@ -61,7 +61,6 @@ struct Library {
   bool running_dropped = false;  // its file was closed: no callback
   std::vector<DVDCBCallback> running_cancel_callbacks;
   int delivering = 0;
-  std::deque<Completion> pending;  // completions of cancels, delivered by the I/O thread
 
   // Test controls.
   int32_t drive_state = DVD_STATE_END;
@@ -170,14 +169,7 @@ void IoThread() {
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {
-    lib.work.wait(lock,
-                  [&] { return !lib.pending.empty() || (AnyQueued(lib) && !lib.paused && !Held(lib)); });
-    if (!lib.pending.empty()) {
-      Completion c = std::move(lib.pending.front());
-      lib.pending.pop_front();
-      Deliver(lib, lock, std::move(c));
-      continue;
-    }
+    lib.work.wait(lock, [&] { return AnyQueued(lib) && !lib.paused && !Held(lib); });
     if (lib.drive_state == DVD_STATE_FATAL_ERROR) {
       DVDCommandBlock* b = PopBest(lib);
       b->state = DVD_STATE_FATAL_ERROR;
@@ -382,22 +374,23 @@ bool DVDSeekAsyncPrio(DVDFileInfo* info, int32_t offset, DVDCallback callback, i
 bool DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback) {
   if (block == nullptr) return false;
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
+  std::unique_lock<std::mutex> lock(lib.mutex);
   StartLocked(lib);
   if (lib.running == block) {
+    // Ends when the transfer does; both callbacks then run in one interrupt.
     lib.running_canceled = true;
     lib.running_cancel_callbacks.push_back(callback);
     lib.changed.notify_all();
     return true;
   }
-  // Delivered by the drive's thread like every completion, never inside the caller's call.
+  // A queued or idle command is cancelled at once: its callback and the cancel callback run now, as
+  // one interrupt, before this call returns.
   Completion c{InfoOf(block), nullptr, DVD_RESULT_CANCELED, block, {callback}};
   if (RemoveQueued(lib, block)) {
     block->state = DVD_STATE_CANCELED;
     c.callback = InfoOf(block)->callback;
   }
-  lib.pending.push_back(std::move(c));
-  lib.work.notify_one();
+  Deliver(lib, lock, std::move(c));
   return true;
 }
 
@@ -505,8 +498,7 @@ void WaitIdle() {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(lib.mutex);
-      if (lib.running == nullptr && lib.delivering == 0 && lib.pending.empty() &&
-          (!AnyQueued(lib) || lib.paused || Held(lib))) {
+      if (lib.running == nullptr && lib.delivering == 0 && (!AnyQueued(lib) || lib.paused || Held(lib))) {
         return;
       }
     }
