@@ -37,16 +37,29 @@ std::string Block(uint32_t d, uint32_t word, std::string_view bytes) {
 
 std::string EncodeBlock(std::string_view data, BlockMode mode) {
   uint32_t d = static_cast<uint32_t>(data.size());
-  if (mode == BlockMode::kStored) return Block(d, d, data);
   if (mode == BlockMode::kDoubleLzo) return EncodeDoubleBlock(data);
-  std::string c = Lzo(data);
-  return Block(d, static_cast<uint32_t>(c.size()), c);
+  if (mode == BlockMode::kLzo) {
+    std::string c = Lzo(data);
+    if (c.size() < d) return Block(d, static_cast<uint32_t>(c.size()), c);
+  }
+  return Block(d, d, data);  // stored, also when compression would not shrink it
 }
 
 std::string EncodeDoubleBlock(std::string_view data) {
-  std::string c = Lzo(Lzo(data));
-  return Block(static_cast<uint32_t>(data.size()), static_cast<uint32_t>(c.size()) | 0x80000000u, c);
+  std::string once = Lzo(data);
+  std::string twice = Lzo(once);
+  if (once.size() <= 0x20000 && twice.size() < data.size() && twice.size() < once.size())
+    return Block(static_cast<uint32_t>(data.size()), static_cast<uint32_t>(twice.size()) | 0x80000000u,
+                 twice);
+  return EncodeBlock(data, BlockMode::kLzo);
 }
+
+std::string EncodeDoubleBlockUnchecked(std::string_view data) {
+  std::string twice = Lzo(Lzo(data));
+  return Block(static_cast<uint32_t>(data.size()), static_cast<uint32_t>(twice.size()) | 0x80000000u, twice);
+}
+
+size_t LzoSize(std::string_view data) { return Lzo(data).size(); }
 
 void LoadStreamWriter::AddFile(uint32_t key, std::string_view data) {
   host::ByteBuffer b;
@@ -59,6 +72,18 @@ void LoadStreamWriter::AddFile(uint32_t key, std::string_view data) {
 
 void LoadStreamWriter::CutBlock() { cuts_.push_back(content_.size()); }
 
+namespace {
+
+// A block within the reader's limits (8 + S at most 0x40000 bytes): halves are encoded apart until each fits.
+std::string EncodeFitting(std::string_view data, BlockMode mode) {
+  std::string block = EncodeBlock(data, mode);
+  if (block.size() <= 0x40000 || data.size() < 2) return block;
+  size_t half = data.size() / 2;
+  return EncodeFitting(data.substr(0, half), mode) + EncodeFitting(data.substr(half), mode);
+}
+
+}  // namespace
+
 std::string LoadStreamWriter::Build(std::string_view trailer) const {
   std::string body;
   size_t at = 0;
@@ -66,8 +91,8 @@ std::string LoadStreamWriter::Build(std::string_view trailer) const {
   cuts.push_back(content_.size());
   for (size_t cut : cuts) {
     while (at < cut) {
-      size_t n = std::min<size_t>(block_size_, cut - at);
-      body += EncodeBlock(std::string_view(content_).substr(at, n), mode_);
+      size_t n = std::min<size_t>(std::min<size_t>(block_size_, 0x100000), cut - at);
+      body += EncodeFitting(std::string_view(content_).substr(at, n), mode_);
       at += n;
     }
   }
@@ -147,6 +172,12 @@ void BigWriter::AddBranch(uint32_t key, const std::vector<uint32_t>& keys) {
 void BigWriter::AddRawFile(uint32_t key, uint32_t lengthWord, std::string_view data) {
   files_.push_back(File{key, lengthWord, std::string(data)});
   Add(key, static_cast<int64_t>(files_.size() - 1));
+}
+
+void BigWriter::AddLoadStream(uint32_t key, std::string_view stream) {
+  if (stream.size() < 4) return;
+  host::ByteReader r(stream.data(), 4);
+  AddRawFile(key, r.U32LE(), stream.substr(4));
 }
 
 void BigWriter::AddEmptyEntry() { Add(0xFFFFFFFFu, -1); }

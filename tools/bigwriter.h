@@ -15,12 +15,14 @@ namespace tools {
 
 enum class BlockMode { kStored, kLzo, kDoubleLzo };
 
-// One load-stream block of `data` (at most 0x100000 bytes): decompressed size, stored word, bytes. A
-// compressed mode that would not shrink the data still compresses (tests need each form); kStored
-// keeps the bytes as they are.
+// One load-stream block of `data` (at most 0x100000 bytes): decompressed size, stored word, bytes. A block
+// that compression would not shrink is stored; a double block falls back to one pass when the second
+// does not help or the intermediate stream passes 0x20000 bytes.
 std::string EncodeBlock(std::string_view data, BlockMode mode);
-// Double compression over an intermediate stream: the LZO output of `data`, compressed again.
 std::string EncodeDoubleBlock(std::string_view data);
+// Double compression whatever the sizes (damaged fixtures), and the size of one LZO pass.
+std::string EncodeDoubleBlockUnchecked(std::string_view data);
+size_t LzoSize(std::string_view data);
 
 // A load stream: the files a root's load asks for, in order, each a 12-byte header (size, 0, key) and its
 // data, cut into blocks of at most `blockSize` decompressed bytes, then the end block.
@@ -72,6 +74,9 @@ class BigWriter {
   void AddBranch(uint32_t key, const std::vector<uint32_t>& keys);
   // A file whose length word is written as given (bit 31 and all), with the data following.
   void AddRawFile(uint32_t key, uint32_t lengthWord, std::string_view data);
+  // A load stream (LoadStreamWriter::Build): its size word takes the place of the length word, so the
+  // stream starts at the key's position.
+  void AddLoadStream(uint32_t key, std::string_view stream);
   void AddEmptyEntry();
   // An empty table, then a fresh one for the entries that follow.
   void AddEmptyTable();
