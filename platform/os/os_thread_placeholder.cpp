@@ -1,6 +1,6 @@
-// Stand-in until the scheduler lands: the calling thread is the only console thread and interrupts run
-// at once on the caller's thread.
+// Weak stand-ins until the scheduler is linked: the calling thread is the only console thread and
+// interrupts run at once on the caller's thread. The scheduler's definitions replace these.
 #include "platform/os/os_internal.h"
 
-void __OSInitThreads() {}
-void OSHostRunInterrupt(void (*fn)()) { fn(); }
+__attribute__((weak)) void __OSInitThreads() {}
+__attribute__((weak)) void OSHostRunInterrupt(void (*fn)()) { fn(); }
