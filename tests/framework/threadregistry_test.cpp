@@ -136,6 +136,22 @@ TEST_F(RegistryTest, AThreadLeftWithoutARecordUsesTheProcessWideError) {
   Quor::Error::m_defaultError = Quor::ErrorList::Ok;
 }
 
+TEST_F(RegistryTest, AThreadOutlivingTheRegistryStillDetachesItsRecord) {
+  {
+    auto thread = std::make_unique<ErrorThread>(Quor::ErrorList::Processing);
+    ASSERT_TRUE(thread->Start());
+    thread->stored.WaitUntilDone();
+    registry.Destructor();
+    thread->goOn.SetDone();
+    ASSERT_TRUE(thread->BlockUntilStopped(Quor::Event::kInfinite));
+    uintptr_t value = 0;
+    EXPECT_FALSE(tls.GetValue(0, thread->GetID(), value));
+  }
+  // The thread object is gone; nothing in the storage may point into it.
+  Quor::ThreadRegistry::pRef = &registry;
+  registry.Constructor();
+}
+
 TEST_F(RegistryTest, ShutdownRestoresTheProcessWideError) {
   Quor::Error::Set(Quor::ErrorList::Conflict);
   registry.Destructor();
