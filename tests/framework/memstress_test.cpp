@@ -161,7 +161,6 @@ class MemStressBothBanksTest : public memtest::FrameworkMemoryTest {
 };
 
 TEST_F(MemStressBothBanksTest, SeveralThreadsSpillIntoTheSecondBank) {
-  _MEM_Free(_MEM_p_Alloc2(16, "warm"));  // the second bank's page-map table exists before the first fills
   constexpr int kThreads = 4;
   std::vector<std::vector<Block>> live(kThreads);
   std::vector<int> failures(kThreads, 0);
