@@ -99,10 +99,44 @@ Scheduler::Scheduler() {
   InitCond(&raisedCv, false);
 }
 
+namespace {
+
+// A forked child (a death test) holds only the thread that forked: every other host thread, and with
+// it every other console thread, the timer and any raising service thread, is gone.
+void AfterForkInChild() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  for (OSThread* t = s.all; t;) {
+    OSThread* next = t->host.allNext;
+    if (t != self) {
+      UnlinkWait(t);
+      t->host.allNext = t->host.allPrev = nullptr;
+      t->host.live = t->host.hostRunning = false;
+    }
+    t = next;
+  }
+  s.all = self && self->host.live ? self : nullptr;
+  if (s.all) self->host.allNext = self->host.allPrev = nullptr;
+  s.irqHead = s.irqTail = nullptr;
+  s.raising.store(0);
+  s.timerStarted = false;
+  if (s.irqActive && s.interrupted == self && self) s.running = self;
+  s.irqActive = false;
+  s.interrupted = nullptr;
+  if (s.running != self) s.running = self;
+  Unlock();
+}
+
+}  // namespace
+
 // Never destroyed: host threads left blocked at process exit still wait on its conditions.
 Scheduler& Sched() {
   alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
-  static Scheduler* scheduler = new (storage) Scheduler();
+  static Scheduler* scheduler = [] {
+    Scheduler* created = new (storage) Scheduler();
+    pthread_atfork(&Lock, &Unlock, &AfterForkInChild);
+    return created;
+  }();
   return *scheduler;
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_mutex.h"
 #include "tests/platform/os/os_test_support.h"
@@ -395,6 +397,45 @@ TEST_F(ThreadTest, AHostThreadResumingAConsoleThreadRunsItWhenTheCoreIsFree) {
   EXPECT_EQ(log, "");  // lower priority than main, which holds the core
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
   EXPECT_EQ(log, "a");
+}
+
+}  // namespace
+
+namespace {
+
+OSThread g_leftBlocked;
+OSThread g_leftSleeping;
+OSSemaphore g_never;
+
+void* WaitNever(void*) {
+  OSWaitSemaphore(&g_never);
+  return nullptr;
+}
+
+void* SleepLong(void*) {
+  OSSleepTicks(OSSecondsToTicks(3600));
+  return nullptr;
+}
+
+// Leaves one thread blocked and one asleep, with an alarm set, and ends the process.
+[[noreturn]] void ExitWithThreadsLeft(int code) {
+  OSInitSemaphore(&g_never, 0);
+  OSCreateThread(&g_leftBlocked, WaitNever, nullptr, nullptr, 0, 10, 0);
+  OSCreateThread(&g_leftSleeping, SleepLong, nullptr, nullptr, 0, 10, 0);
+  OSResumeThread(&g_leftBlocked);
+  OSResumeThread(&g_leftSleeping);
+  static OSAlarm alarm;
+  OSCreateAlarm(&alarm);
+  OSSetPeriodicAlarm(&alarm, OSGetTime(), OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) {});
+  OSSleepTicks(OSMillisecondsToTicks(5));
+  std::exit(code);
+}
+
+TEST_F(ThreadTest, ThreadsLeftBlockedAtExitDoNotUpsetTheProcess) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a forked child of a threaded process is not safe
+  EXPECT_EXIT(ExitWithThreadsLeft(3), ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
