@@ -13,15 +13,50 @@ namespace {
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
-// A host thread that is not a console thread gets a record of its own on first use.
-OSThread* ForeignRecord() {
-  thread_local OSThread record;
-  if (!record.host.foreign) {
-    record.host.foreign = true;
-    record.priority = 16;
-    record.state = OS_THREAD_STATE_RUNNING;
+// A host thread that is not a console thread gets a record of its own on first use. The records are
+// static and handed back when the host thread ends, so a stale thread id stays a readable record that
+// reads as ended (callers test ids with OSIsThreadTerminated).
+constexpr int kForeignRecords = 256;
+OSThread g_foreignRecords[kForeignRecords];
+OSThread g_foreignOverflow;  // shared once every record is taken
+bool g_foreignUsed[kForeignRecords];
+pthread_mutex_t g_foreignLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct ForeignHolder {
+  OSThread* record = nullptr;
+  int slot = -1;
+  ~ForeignHolder() {
+    if (slot < 0) return;
+    Lock();
+    record->state = OS_THREAD_STATE_NONE;
+    Unlock();
+    pthread_mutex_lock(&g_foreignLock);
+    g_foreignUsed[slot] = false;
+    pthread_mutex_unlock(&g_foreignLock);
   }
-  return &record;
+};
+
+thread_local ForeignHolder t_foreign;
+
+OSThread* ForeignRecord() {
+  if (t_foreign.record) return t_foreign.record;
+  OSThread* record = &g_foreignOverflow;
+  pthread_mutex_lock(&g_foreignLock);
+  for (int i = 0; i < kForeignRecords; ++i) {
+    if (!g_foreignUsed[i]) {
+      g_foreignUsed[i] = true;
+      t_foreign.slot = i;
+      record = &g_foreignRecords[i];
+      break;
+    }
+  }
+  pthread_mutex_unlock(&g_foreignLock);
+  if (t_foreign.slot >= 0) *record = OSThread{};
+  record->host.foreign = true;
+  record->priority = 16;
+  record->state = OS_THREAD_STATE_RUNNING;
+  t_foreign.record = record;
+  return record;
 }
 
 void InitCond(pthread_cond_t* cv, bool monotonic) {

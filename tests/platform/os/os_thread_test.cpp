@@ -375,6 +375,7 @@ TEST_F(ThreadTest, HostThreadsSignalAndWaitWithoutTakingTheCore) {
   OSThread* hostRecord = nullptr;
   std::thread host([&] {
     hostRecord = OSGetCurrentThread();
+    EXPECT_FALSE(OSIsThreadTerminated(hostRecord));
     OSSignalSemaphore(&toMain);
     OSWaitSemaphore(&toHost);  // waits outside the scheduler
     hostDone = true;
@@ -385,6 +386,7 @@ TEST_F(ThreadTest, HostThreadsSignalAndWaitWithoutTakingTheCore) {
   EXPECT_TRUE(hostDone);
   EXPECT_NE(hostRecord, nullptr);
   EXPECT_NE(hostRecord, OSGetCurrentThread());
+  EXPECT_TRUE(OSIsThreadTerminated(hostRecord));  // its id stays readable and reads as ended
 }
 
 TEST_F(ThreadTest, AHostThreadResumingAConsoleThreadRunsItWhenTheCoreIsFree) {
