@@ -120,6 +120,8 @@ void EndInterrupt() {
       return;
     }
     RequeueReady(t);  // preempted: behind the ready threads of its priority
+  } else if (t && t->host.live) {
+    t->state = OS_THREAD_STATE_WAITING;  // suspended by the interrupt
   }
   Dispatch(true);
 }
@@ -238,6 +240,14 @@ void Park(OSThread* self) {
 
 void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
+  if (self->host.cancelled) {
+    // Cancelled by another host thread while it ran: it stops at its first switch point.
+    if (s.running == self) {
+      s.running = nullptr;
+      Dispatch(true);
+    }
+    Park(self);
+  }
   for (;;) {
     if (!self->host.irqDisabled && s.raising.load() > 0) {
       pthread_cond_wait(&s.raisedCv, &s.lock);

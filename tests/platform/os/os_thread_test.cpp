@@ -333,6 +333,29 @@ TEST_F(ThreadTest, CancelEndsABlockedThreadAndReleasesItsMutexes) {
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
+void* SpinForever(void* arg) {
+  auto* spins = static_cast<std::atomic<int>*>(arg);
+  for (;;) {
+    (*spins)++;
+    OSGetTime();
+  }
+}
+
+TEST_F(ThreadTest, ARunningThreadCancelledFromAHostThreadStopsAtItsNextOSCall) {
+  std::atomic<int> spins{0};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
+  OSResumeThread(&t);
+  std::thread host([&] {
+    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
+    OSCancelThread(&t);
+  });
+  OSYieldThread();  // the spinner keeps the core until it is cancelled
+  host.join();
+  EXPECT_TRUE(OSIsThreadTerminated(&t));
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+}
+
 void* RecordSpecific(void* arg) {
   EXPECT_EQ(OSGetThreadSpecific(0), nullptr);
   OSSetThreadSpecific(0, arg);
