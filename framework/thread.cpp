@@ -124,13 +124,16 @@ bool Thread::ResumeLocked(bool all) {
 
 void* Thread::ThreadRunCallback(void* arg) {
   Thread* thread = static_cast<Thread*>(arg);
-  // Read once: the registry may be gone by the time Run returns only if the framework was stopped under
-  // a running thread, which its owner must not do.
   if (ThreadRegistry::pRef != nullptr) ThreadRegistry::pRef->AddThread(thread, &thread->m_localStorage);
   thread->m_started.SetDone();
   thread->Run();
   __atomic_store_n(&thread->m_state, NotRunning, __ATOMIC_SEQ_CST);
-  if (ThreadRegistry::pRef != nullptr) ThreadRegistry::pRef->RemoveThread(thread->GetID());
+  if (ThreadRegistry::pRef != nullptr) {
+    ThreadRegistry::pRef->RemoveThread(thread->GetID());
+  } else if (Tls::pRef != nullptr) {
+    // The registry stopped while this thread ran: still detach the record, which dies with this object.
+    Tls::pRef->RemoveLocalStorage(thread->GetID());
+  }
   thread->m_stopped.SetDone();
   return nullptr;
 }

@@ -29,7 +29,8 @@ void Tls::Constructor() {
 
 void Tls::Destructor() {
   AutoLock<BlockingLock> guard(m_lock);
-  while (m_tree.Root() != nullptr) m_tree.Remove(m_tree.Root());
+  // Dropped without reading them: a framework thread's own record may already be gone with its object.
+  m_tree.Clear();
   while (m_freeStack.PopFront() != nullptr) {
   }
   for (LocalStorage& record : m_pool) record = LocalStorage();

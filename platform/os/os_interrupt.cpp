@@ -54,7 +54,7 @@ void OSHostRunInterrupt(void (*fn)()) {
 bool OSHostInInterrupt() { return CallerKind() == Caller::kInterrupt; }
 
 void OSHostSwitchPoint() {
-  if (CallerKind() != Caller::kThread) return;
+  if (CallerKind() != Caller::kThread || !Sched().NeedsAttention()) return;
   Lock();
   SwitchPoint(ConsoleThread());
   Unlock();

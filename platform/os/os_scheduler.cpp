@@ -96,6 +96,7 @@ Scheduler::Scheduler() {
   InitCond(&foreignCv, true);
   InitCond(&timerCv, true);
   InitCond(&parkCv, false);
+  InitCond(&raisedCv, false);
 }
 
 // Never destroyed: host threads left blocked at process exit still wait on its conditions.
@@ -169,6 +170,10 @@ void Park(OSThread* self) {
 void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
   for (;;) {
+    if (!self->host.irqDisabled && s.raising.load() > 0) {
+      pthread_cond_wait(&s.raisedCv, &s.lock);
+      continue;
+    }
     if (s.irqHead && !self->host.irqDisabled) {
       s.running = nullptr;
       s.interrupted = self;
@@ -295,8 +300,9 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     return;
   }
   Scheduler& s = Sched();
-  Lock();
   OSThread* self = t_thread;
+  if (!self) s.raising.fetch_add(1);
+  Lock();
   if (self && s.running == self) {
     // A console thread raising an interrupt runs it itself, at once.
     s.running = nullptr;
@@ -322,6 +328,10 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     s.irqHead = &req;
   s.irqTail = &req;
   s.attention.store(true, std::memory_order_relaxed);
+  if (!self) {
+    s.raising.fetch_sub(1);
+    pthread_cond_broadcast(&s.raisedCv);
+  }
   if (!s.running && !s.irqActive) Dispatch(true);
   while (!req.granted) pthread_cond_wait(&req.cv, &s.lock);
   Unlock();

@@ -48,6 +48,14 @@ struct Scheduler {
   // Something may need the running thread's attention (a ready thread, a pending interrupt): lets
   // cheap calls such as OSGetTime skip the lock otherwise.
   std::atomic<bool> attention{false};
+  // Host threads on their way to raising an interrupt. A running thread that spins on switch points
+  // waits for them to queue (on raisedCv), so that its quick retaking of the lock cannot starve them.
+  std::atomic<int32_t> raising{0};
+  pthread_cond_t raisedCv;
+
+  bool NeedsAttention() const {
+    return attention.load(std::memory_order_relaxed) || raising.load(std::memory_order_relaxed) > 0;
+  }
 };
 
 Scheduler& Sched();

@@ -59,7 +59,7 @@ struct timespec HostDeadline(OSTime ticks) {
 }  // namespace os_sched
 
 OSTime OSGetTime() {
-  if (CallerKind() == Caller::kThread && Sched().attention.load(std::memory_order_relaxed)) {
+  if (CallerKind() == Caller::kThread && Sched().NeedsAttention()) {
     Lock();
     SwitchPoint(ConsoleThread());
     Unlock();

@@ -111,6 +111,21 @@ TEST(Thread, PauseOnItselfDoesNothing) {
   EXPECT_EQ(worker.runs, 1);
 }
 
+TEST(Thread, AFailedCreateLeavesTheThreadReset) {
+  Worker worker;
+  worker.SetPriority(40);  // outside the OS's 0..31
+  EXPECT_FALSE(worker.Start());
+  EXPECT_EQ(worker.GetState(), Quor::ThreadBase::NotRunning);
+  EXPECT_EQ(worker.GetPauseCount(), 0u);
+  EXPECT_FALSE(worker.BlockUntilStarted(0));
+  // The same object starts once the fault is gone, reusing its stack.
+  worker.SetPriority(16);
+  worker.finish.SetDone();
+  ASSERT_TRUE(worker.Start());
+  EXPECT_TRUE(worker.BlockUntilStopped(Quor::Event::kInfinite));
+  EXPECT_EQ(worker.runs, 1);
+}
+
 TEST(Thread, NameIsCutAt63Characters) {
   Worker worker;
   const std::string longName(100, 'n');

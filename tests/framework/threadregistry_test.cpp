@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "framework/error.h"
 #include "framework/system.h"
 #include "framework/thread.h"
@@ -90,6 +93,63 @@ TEST_F(RegistryTest, AThreadThatUsedStorageBeforeAttachingKeepsItsError) {
   EXPECT_EQ(Quor::Error::Get(), uint32_t{Quor::ErrorList::Corrupted});
   EXPECT_EQ(own.values[registry.GetErrorSlot()], uint32_t{Quor::ErrorList::Corrupted});
   Quor::ThreadRegistry::pRef->RemoveThread(own.key);
+}
+
+// A plain OS thread (no framework record of its own) that stores an error and holds its pool record.
+struct PlainThread {
+  static void* Entry(void* arg) {
+    auto* self = static_cast<PlainThread*>(arg);
+    Quor::Error::Set(Quor::ErrorList::Processing);
+    self->stored.SetDone();
+    self->release.WaitUntilDone();
+    self->readBack = Quor::Error::Get();
+    return nullptr;
+  }
+
+  OSThread os;
+  Quor::Event stored{false, false};
+  Quor::Event release{false, false};
+  uint32_t readBack = 0;
+};
+
+TEST_F(RegistryTest, AThreadLeftWithoutARecordUsesTheProcessWideError) {
+  std::vector<std::unique_ptr<PlainThread>> threads;
+  static unsigned char stack[16][0x1000];
+  for (int i = 0; i < 16; ++i) {
+    threads.push_back(std::make_unique<PlainThread>());
+    ASSERT_TRUE(OSCreateThread(&threads.back()->os, &PlainThread::Entry, threads.back().get(),
+                               stack[i] + 0x1000, 0x1000, 16, 0));
+    OSResumeThread(&threads.back()->os);
+    threads.back()->stored.WaitUntilDone();
+  }
+  // All sixteen pool records belong to live threads: this thread has none and shares the process-wide
+  // error rather than writing through a missing record.
+  EXPECT_EQ(tls.GetLocalStorage(), nullptr);
+  Quor::Error::Set(Quor::ErrorList::Overflow);
+  EXPECT_EQ(Quor::Error::Get(), uint32_t{Quor::ErrorList::Overflow});
+  EXPECT_EQ(Quor::Error::m_defaultError, uint32_t{Quor::ErrorList::Overflow});
+  for (auto& t : threads) {
+    t->release.SetDone();
+    ASSERT_TRUE(OSJoinThread(&t->os, nullptr));
+    EXPECT_EQ(t->readBack, uint32_t{Quor::ErrorList::Processing});
+  }
+  Quor::Error::m_defaultError = Quor::ErrorList::Ok;
+}
+
+TEST_F(RegistryTest, AThreadOutlivingTheRegistryStillDetachesItsRecord) {
+  {
+    auto thread = std::make_unique<ErrorThread>(Quor::ErrorList::Processing);
+    ASSERT_TRUE(thread->Start());
+    thread->stored.WaitUntilDone();
+    registry.Destructor();
+    thread->goOn.SetDone();
+    ASSERT_TRUE(thread->BlockUntilStopped(Quor::Event::kInfinite));
+    uintptr_t value = 0;
+    EXPECT_FALSE(tls.GetValue(0, thread->GetID(), value));
+  }
+  // The thread object is gone; nothing in the storage may point into it.
+  Quor::ThreadRegistry::pRef = &registry;
+  registry.Constructor();
 }
 
 TEST_F(RegistryTest, ShutdownRestoresTheProcessWideError) {
