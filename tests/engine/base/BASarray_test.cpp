@@ -11,6 +11,7 @@ namespace {
 
 class BasArray : public ::testing::Test {
  protected:
+  base_test::FrameworkScope framework_;
   void SetUp() override {
     BAS_bsortmode = 1;
     BAS_binit(&a, 2);

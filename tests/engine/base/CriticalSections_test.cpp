@@ -22,6 +22,7 @@ void* EnterAndLeave(void* arg) {
 
 class CriticalSectionsTest : public ::testing::Test {
  protected:
+  base_test::FrameworkScope framework_;
   void SetUp() override {
     OSSetThreadPriority(OSGetCurrentThread(), 16);
     CriticalSections::Initialize();

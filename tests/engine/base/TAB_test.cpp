@@ -23,6 +23,7 @@ uint32_t Slots(const TAB_tdst_PFtable_* t) { return static_cast<uint32_t>(t->las
 
 class TabTest : public ::testing::Test {
  protected:
+  base_test::FrameworkScope framework_;
   void SetUp() override { TAB_InitModule(); }
   void TearDown() override { TAB_CloseModule(); }
 };

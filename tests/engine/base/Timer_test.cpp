@@ -32,6 +32,7 @@ const CTimerOwnerHooks kHooks = {
 
 class TimeTest : public ::testing::Test {
  protected:
+  base_test::FrameworkScope framework_;
   void SetUp() override {
     OSHostUseManualClock(OSSecondsToTicks(100));
     CriticalSections::Initialize();

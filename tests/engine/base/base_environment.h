@@ -1,5 +1,6 @@
-// Starts the console OS and the framework once for the engine base's tests, so that the modules'
-// allocations come from the memory banks through the framework's hook chain as in the program.
+// The console OS, started once for the engine base's tests, and a scope that runs the framework for one
+// test so that the modules' allocations come from the memory banks through the hook chain as in the
+// program. Tests of other modules in this binary run without the framework.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,16 +10,19 @@
 
 namespace base_test {
 
-class FrameworkEnvironment : public ::testing::Environment {
+class OsEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    OSInit();
-    Quor::StartEngine();
-  }
-  void TearDown() override { Quor::ShutDownEngine(); }
+  void SetUp() override { OSInit(); }
 };
 
-inline ::testing::Environment* const g_frameworkEnvironment =
-    ::testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
+inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+
+class FrameworkScope {
+ public:
+  FrameworkScope() { Quor::StartEngine(); }
+  ~FrameworkScope() { Quor::ShutDownEngine(); }
+  FrameworkScope(const FrameworkScope&) = delete;
+  FrameworkScope& operator=(const FrameworkScope&) = delete;
+};
 
 }  // namespace base_test
