@@ -1,0 +1,129 @@
+// Typed readers of load buffers: one field at the load cursor, bounded by the buffer's end, in the
+// swapper's byte order, absent from binary data when flagged so.
+#include "engine/base/LOAread.h"
+
+#include <cstring>
+
+#include "engine/base/BIGfat.h"
+
+uint32_t LOA_gb_SpeedMode = 1;
+uint32_t LOA_gb_SwapperActive = 0;
+
+namespace {
+
+bool s_ReadError = false;
+
+bool IsAbsent(uint32_t flags) { return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData(); }
+
+// Takes n bytes at the cursor, or fails the read (cursor to the end) when fewer are left.
+const uint8_t* Take(char** cursor, const char* end, uint32_t n) {
+  char* at = *cursor;
+  if (at == nullptr || end == nullptr || at > end || static_cast<uint32_t>(end - at) < n) {
+    s_ReadError = true;
+    if (at != nullptr && end != nullptr && at < end) *cursor = const_cast<char*>(end);
+    return nullptr;
+  }
+  *cursor = at + n;
+  return reinterpret_cast<const uint8_t*>(at);
+}
+
+uint32_t Combine(const uint8_t* b, uint32_t n) {
+  uint32_t v = 0;
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) v = (v << 8) | b[i];
+  }
+  return v;
+}
+
+uint32_t ReadScalar(char** cursor, const char* end, uint32_t n, uint32_t flags) {
+  if (IsAbsent(flags)) return 0;
+  const uint8_t* b = Take(cursor, end, n);
+  return b == nullptr ? 0 : Combine(b, n);
+}
+
+}  // namespace
+
+void LOA_SetIsSwapperActive(uint32_t active) { LOA_gb_SwapperActive = active; }
+uint32_t LOA_IsSwapperActive() { return LOA_gb_SwapperActive; }
+bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
+
+bool LOA_ReadError() { return s_ReadError; }
+void LOA_ClearReadError() { s_ReadError = false; }
+
+int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int8_t>(ReadScalar(cursor, end, 1, flags));
+}
+uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<uint8_t>(ReadScalar(cursor, end, 1, flags));
+}
+int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int16_t>(ReadScalar(cursor, end, 2, flags));
+}
+uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<uint16_t>(ReadScalar(cursor, end, 2, flags));
+}
+int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int32_t>(ReadScalar(cursor, end, 4, flags));
+}
+uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags) {
+  return ReadScalar(cursor, end, 4, flags);
+}
+int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags) {
+  return _LOA_ReadLong(cursor, end, flags);
+}
+uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags) {
+  return ReadScalar(cursor, end, 4, flags);
+}
+float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags) {
+  uint32_t bits = ReadScalar(cursor, end, 4, flags);
+  return ReadAlignedFloat(&bits);
+}
+
+void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length, uint32_t flags) {
+  if (IsAbsent(flags)) return;
+  const uint8_t* b = Take(cursor, end, length);
+  if (destination == nullptr || length == 0) return;
+  if (b == nullptr) {
+    std::memset(destination, 0, length);
+    return;
+  }
+  std::memcpy(destination, b, length);
+}
+
+void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t length, uint32_t flags) {
+  if (destination == nullptr) {
+    if (!IsAbsent(flags)) Take(cursor, end, length);
+    return;
+  }
+  if (length == 0) return;
+  destination[0] = 0;
+  _LOA_ReadCharArray(cursor, end, destination, length, flags);
+  destination[length - 1] = 0;
+}
+
+void SwapDWord(uint32_t* word) {
+  uint8_t* b = reinterpret_cast<uint8_t*>(word);
+  SwapByte(&b[0], &b[3]);
+  SwapByte(&b[1], &b[2]);
+}
+
+void SwapByte(uint8_t* a, uint8_t* b) {
+  uint8_t t = *a;
+  *a = *b;
+  *b = t;
+}
+
+float ReadAlignedFloat(const void* address) {
+  float f;
+  std::memcpy(&f, address, 4);
+  return f;
+}
+
+void _LOA_ReadBinFileHeader(char** cursor, const char* end, LOA_tdstBinFileHeader_* header, uint32_t flags) {
+  // Read field by field in every mode: the host never copies a record from a file's bytes.
+  header->ul_Size = _LOA_ReadULong(cursor, end, flags);
+  header->ul_Unused = _LOA_ReadULong(cursor, end, flags);
+  header->ul_Key = _LOA_ReadULong(cursor, end, flags);
+}
