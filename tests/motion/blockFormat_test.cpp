@@ -329,6 +329,34 @@ TEST_F(BlockFormatTest, BaseRecordsCarryTypeAndCount) {
   EXPECT_EQ(motiontest::halts, 0);
 }
 
+TEST_F(BlockFormatTest, ManagerDeletesOnlyTheObjectsNobodyClaimed) {
+  typeTraitsBase* traits = testNode::getR2();
+  consoleObjectManager manager;
+  auto* claimed = heapNew<testNode>();
+  auto* unclaimed = heapNew<testNode>();
+  int32_t first = -1;
+  int32_t second = -1;
+  bool isNew = false;
+  manager.addObjectImpl(claimed, traits, first, isNew, true);
+  EXPECT_TRUE(isNew);
+  manager.addObjectImpl(unclaimed, traits, second, isNew, true);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  int32_t again = -1;
+  manager.addObjectImpl(claimed, traits, again, isNew, true);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(again, 0);
+  testNode* holder = nullptr;
+  EXPECT_TRUE(manager.request(0, reinterpret_cast<void**>(&holder), traits, false));
+  EXPECT_EQ(holder, claimed);
+  testNode* far = nullptr;
+  EXPECT_FALSE(manager.request(3, reinterpret_cast<void**>(&far), traits, false));  // past the next number
+  manager.finishRequests();
+  EXPECT_EQ(motiontest::liveNodes, 1);
+  EXPECT_EQ(manager.getStateCount(), 0u);
+  heapDelete(claimed);
+}
+
 TEST_F(BlockFormatTest, FormatterDictionaryNumbersBasicNamesFirst) {
   consoleBinaryGenerator generator;
   EXPECT_EQ(generator.findTypeIndex("int32", false), 4);

@@ -2,6 +2,8 @@
 // animation-tree types.
 #include <cstring>
 
+#include "motion/blockFormat.h"
+#include "motion/dataStream.h"
 #include "motion/lmAnimTree.h"
 #include "motion/matrix.h"
 #include "motion/persistList.h"
@@ -204,6 +206,40 @@ TEST_F(PersistTypesTest, MatrixRoundTripsItsShapeAndValues) {
   EXPECT_EQ(std::memcmp(back.data, m.data, 24), 0);
   matrixDynamic<int> empty;
   EXPECT_EQ(writeOne(empty), bytes(8, 0));
+}
+
+class wrapRecorder : public consoleBinaryGenerator {
+ public:
+  int32_t setArrayWrap(int32_t perRow) override {
+    calls.push_back(perRow);
+    const int32_t previous = current;
+    current = perRow;
+    return previous;
+  }
+  std::vector<int32_t> calls;
+  int32_t current = 7;
+};
+
+TEST_F(PersistTypesTest, MatrixSetsTheArrayWrapOnlyForOtherThanOneColumn) {
+  struct Case {
+    int32_t cols;
+    std::vector<int32_t> calls;
+  };
+  const Case cases[] = {{1, {}}, {3, {3, 7}}, {0, {0, 7}}};
+  for (const Case& c : cases) {
+    aptr<serialIPC> channel(heapNew<consolePersistSizeFinderSerialIPC>(true));
+    archive ar;
+    auto* recorder = heapNew<wrapRecorder>();
+    auto* stream = heapNew<outputDataStream>();
+    stream->setIPC(channel);
+    recorder->setDataStream(stream);
+    ar.adoptFormatter(recorder);
+    matrixDynamic<int> m;
+    m.setRowColCount(2, c.cols);
+    ar.persist("m", m);
+    EXPECT_EQ(recorder->calls, c.calls) << c.cols;
+    ar.close();
+  }
 }
 
 TEST_F(PersistTypesTest, ImpossibleMatrixShapesFailTheRead) {
