@@ -268,6 +268,29 @@ TEST_F(BlockFormatTest, OwningPointerRefusesASecondOwner) {
   heapDelete(node);
 }
 
+TEST_F(BlockFormatTest, OwnedArrayPointerIsReallocatedAtTheCallersCount) {
+  float* values = heapNewArray<float>(3);
+  values[0] = 1.0f;
+  values[1] = 2.0f;
+  values[2] = 3.0f;
+  int32_t count = 3;
+  const bytes written = writeFields([&](archive& ar) { ar.persistPointer("v", values, count); });
+  EXPECT_EQ(written.size(), 12u);
+  float* back = heapNewArray<float>(1);  // released by the read
+  int32_t backCount = 3;
+  EXPECT_TRUE(readFields(written, [&](archive& ar) { ar.persistPointer("v", back, backCount); }));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(backCount, 3);
+  EXPECT_EQ(back[2], 3.0f);
+  int32_t none = 0;
+  EXPECT_TRUE(readFields({}, [&](archive& ar) { ar.persistPointer("v", back, none); }));
+  EXPECT_EQ(back, nullptr);
+  int32_t tooMany = 4;
+  EXPECT_FALSE(readFields(written, [&](archive& ar) { ar.persistPointer("v", back, tooMany); }));
+  EXPECT_EQ(back, nullptr);
+  heapDeleteArray(values);
+}
+
 TEST_F(BlockFormatTest, ShortReadFailsInsteadOfRefillingForever) {
   int values[4] = {};
   EXPECT_FALSE(readFields({1, 2, 3, 4, 5, 6}, [&](archive& ar) { ar.persistArray("v", values, 4); }));
