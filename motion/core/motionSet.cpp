@@ -76,7 +76,6 @@ void motionSet::persist(VeVeza::archive& ar) {
   // never frees them. Reading claims them, so that each must appear in the data once.
   setOwnsElements(ar.isReading());
   VeVeza::consolePersistList<motion*>::persist(ar);
-  setOwnsElements(false);
   ar.persist<summarize>("gsRawSummary", gsRawSummary);
   ar.persist<summarize>("gsProcSummary", gsProcSummary);
   ar.persistOwnedPointer<metadata>("md", md);
@@ -87,6 +86,8 @@ void motionSet::persist(VeVeza::archive& ar) {
   setControllerType(controllerType);
   gsRawSummary.setParent(this);
   gsProcSummary.setParent(this);
+  // A set whose reading failed is freed with the motions read into it.
+  setOwnsElements(ar.isReading() && ar.failed());
 }
 
 }  // namespace lm
