@@ -95,6 +95,10 @@ class BFArchive {
   const char* GetName() const { return m_szName; }
   uint32_t IsEnabled() const { return m_ulEnabled; }
   size_t GetFileCount() const { return m_KeyToPos.size(); }
+  // The index-th key in ascending order.
+  uint32_t GetKeyAt(size_t index) const {
+    return index < m_KeyToPos.size() ? m_KeyToPos[index].first : BIG_C_InvalidKey;
+  }
 
   void LoadBinFileSizeGroup();
   void LoadVersionTag();
