@@ -124,7 +124,7 @@ struct Output {
   }
 };
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   bool plus = false;
@@ -148,26 +148,26 @@ int UnsignedDigits(uint64_t value, unsigned base, bool upper, char* out) {
   return n;
 }
 
-void ConvertInteger(Converted& c, Spec& spec, uint64_t magnitude, bool negative, char conversion) {
+void ConvertInteger(Converted& c, Directive& directive, uint64_t magnitude, bool negative, char conversion) {
   char* p = c.text;
   if (conversion == 'd') {
     if (negative) {
       *p++ = '-';
-    } else if (spec.plus) {
+    } else if (directive.plus) {
       *p++ = '+';
-    } else if (spec.space) {
+    } else if (directive.space) {
       *p++ = ' ';
     }
   }
   const unsigned base = conversion == 'o'                                               ? 8
                         : (conversion == 'x' || conversion == 'X' || conversion == 'p') ? 16
                                                                                         : 10;
-  if (spec.alternate && magnitude != 0 && (conversion == 'x' || conversion == 'X')) {
+  if (directive.alternate && magnitude != 0 && (conversion == 'x' || conversion == 'X')) {
     *p++ = '0';
     *p++ = conversion;
   }
   c.prefix = static_cast<int>(p - c.text);
-  int precision = spec.precision < 0 ? 1 : spec.precision;
+  int precision = directive.precision < 0 ? 1 : directive.precision;
   if (precision > kMaxDigits) precision = kMaxDigits;
   int count = 0;
   if (magnitude != 0 || precision != 0) {
@@ -177,34 +177,34 @@ void ConvertInteger(Converted& c, Spec& spec, uint64_t magnitude, bool negative,
       count = 1;
     }
   }
-  if (spec.alternate && conversion == 'o' && count != 0 && p[0] != '0' && precision <= count) {
+  if (directive.alternate && conversion == 'o' && count != 0 && p[0] != '0' && precision <= count) {
     precision = count + 1;
   }
   p += count;
   c.length = static_cast<int>(p - c.text);
   c.zeros = precision > count ? static_cast<uint32_t>(precision - count) : 0;
-  if (!spec.left && spec.zero && spec.width > static_cast<uint32_t>(c.length) + c.zeros) {
-    c.zeros = spec.width - static_cast<uint32_t>(c.length);
+  if (!directive.left && directive.zero && directive.width > static_cast<uint32_t>(c.length) + c.zeros) {
+    c.zeros = directive.width - static_cast<uint32_t>(c.length);
   }
 }
 
-void ConvertFloat(Converted& c, const Spec& spec, double value, int defaultPrecision) {
-  int precision = spec.precision < 0 ? defaultPrecision : spec.precision;
+void ConvertFloat(Converted& c, const Directive& directive, double value, int defaultPrecision) {
+  int precision = directive.precision < 0 ? defaultPrecision : directive.precision;
   // Beyond 64 fraction digits there are no powers of ten left to scale by.
   if (precision > 64) precision = 64;
   char* p = c.text;
-  if ((spec.plus || spec.space) && value > 0.0) *p++ = '+';
+  if ((directive.plus || directive.space) && value > 0.0) *p++ = '+';
   p = Str::Private::FtoA<double, char>(value, p, static_cast<int>(c.text + kWorkSize - p), precision);
   c.length = static_cast<int>(p - c.text);
 }
 
 // Values of a vector or matrix conversion, each through its own "%W.Pf", separated by spaces.
-void ConvertValues(Converted& c, const Spec& spec, const void* values, bool isDouble, const int* order,
-                   int count) {
+void ConvertValues(Converted& c, const Directive& directive, const void* values, bool isDouble,
+                   const int* order, int count) {
   const uint32_t precision =
-      spec.precision < 0 ? (isDouble ? 8u : 6u) : static_cast<uint32_t>(spec.precision);
+      directive.precision < 0 ? (isDouble ? 8u : 6u) : static_cast<uint32_t>(directive.precision);
   char format[128];
-  Private::GenStr(format, spec.width, precision, 1, !isDouble);
+  Private::GenStr(format, directive.width, precision, 1, !isDouble);
   uint32_t pos = 0;
   for (int i = 0; i < count; ++i) {
     const double v = isDouble ? static_cast<const double*>(values)[order[i]]
@@ -257,27 +257,27 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     if (*f == 0) break;
     ++f;  // '%'
 
-    Spec spec;
+    Directive directive;
     for (bool more = true; more;) {
       switch (*f) {
         case '-':
-          spec.left = true;
+          directive.left = true;
           ++f;
           break;
         case '0':
-          spec.zero = true;
+          directive.zero = true;
           ++f;
           break;
         case '+':
-          spec.plus = true;
+          directive.plus = true;
           ++f;
           break;
         case ' ':
-          spec.space = true;
+          directive.space = true;
           ++f;
           break;
         case '#':
-          spec.alternate = true;
+          directive.alternate = true;
           ++f;
           break;
         case '\'':
@@ -291,21 +291,21 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     if (*f == '*') {
       ++f;
       const int w = va_arg(ap, int);
-      if (w < 0) spec.left = true;
+      if (w < 0) directive.left = true;
       const uint32_t magnitude = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
-      spec.width = magnitude > kMaxWidth ? kMaxWidth : magnitude;
+      directive.width = magnitude > kMaxWidth ? kMaxWidth : magnitude;
     } else {
-      spec.width = ReadCount(f);
+      directive.width = ReadCount(f);
     }
     if (*f == '.') {
       ++f;
       if (*f == '*') {
         ++f;
         const int pr = va_arg(ap, int);
-        spec.precision = pr < 0 ? -1 : pr;
+        directive.precision = pr < 0 ? -1 : pr;
       } else {
         const uint32_t pr = ReadCount(f);
-        spec.precision = pr > 4096 ? 4096 : static_cast<int>(pr);
+        directive.precision = pr > 4096 ? 4096 : static_cast<int>(pr);
       }
     }
     int longs = 0;
@@ -317,7 +317,7 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
       }
       break;
     }
-    spec.wide = longs >= 2;
+    directive.wide = longs >= 2;
     char conversion = *f;
     if (conversion == 0) break;  // a '%' at the very end prints nothing
     ++f;
@@ -328,59 +328,60 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     Converted c;
     switch (conversion) {
       case '%':
-        spec.zero = false;
+        directive.zero = false;
         c.text[0] = '%';
         c.length = 1;
         break;
       case 'c':
-        spec.zero = false;
+        directive.zero = false;
         c.text[0] = static_cast<char>(va_arg(ap, int));
         c.length = 1;
         break;
       case 's': {
-        spec.zero = false;
+        directive.zero = false;
         const char* s = va_arg(ap, const char*);
         if (s != nullptr) {
           uint32_t n = 0;
-          const uint32_t limit = spec.precision < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(spec.precision);
+          const uint32_t limit =
+              directive.precision < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(directive.precision);
           while (n < limit && s[n] != 0) ++n;
           // Strings are copied straight out, not through the work buffer.
-          if (!spec.left && spec.width > n) out.Repeat(' ', spec.width - n);
+          if (!directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
           out.Text(s, n);
-          if (spec.left && spec.width > n) out.Repeat(' ', spec.width - n);
+          if (directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
           continue;
         }
         break;
       }
       case 'd': {
-        int64_t v = spec.wide ? va_arg(ap, long long) : va_arg(ap, int);
+        int64_t v = directive.wide ? va_arg(ap, long long) : va_arg(ap, int);
         const uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        ConvertInteger(c, spec, magnitude, v < 0, 'd');
+        ConvertInteger(c, directive, magnitude, v < 0, 'd');
         break;
       }
       case 'u':
       case 'o':
       case 'x':
       case 'X': {
-        const uint64_t v = spec.wide ? va_arg(ap, unsigned long long) : va_arg(ap, unsigned int);
-        ConvertInteger(c, spec, v, false, conversion);
+        const uint64_t v = directive.wide ? va_arg(ap, unsigned long long) : va_arg(ap, unsigned int);
+        ConvertInteger(c, directive, v, false, conversion);
         break;
       }
       case 'p': {
         // Eight digits at least, as on the console; a host address beyond 32 bits shows in full.
         const uintptr_t v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
-        spec.alternate = false;
-        spec.precision = 8;
-        ConvertInteger(c, spec, v, false, 'p');
+        directive.alternate = false;
+        directive.precision = 8;
+        ConvertInteger(c, directive, v, false, 'p');
         break;
       }
       case 'f':
       case 'F':
-        ConvertFloat(c, spec, va_arg(ap, double), 6);
+        ConvertFloat(c, directive, va_arg(ap, double), 6);
         break;
       case 'g':
       case 'G':
-        ConvertFloat(c, spec, va_arg(ap, double), 8);
+        ConvertFloat(c, directive, va_arg(ap, double), 8);
         break;
       case 'v': {
         const char n = *f;
@@ -393,8 +394,8 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
         }
         ++f;
         const int* order = n == '2' ? kOrder2 : n == '3' ? kOrder3 : kOrder4;
-        ConvertValues(c, spec, va_arg(ap, const void*), type == 'd', order, n - '0');
-        spec.width = 0;
+        ConvertValues(c, directive, va_arg(ap, const void*), type == 'd', order, n - '0');
+        directive.width = 0;
         break;
       }
       case 'm': {
@@ -425,24 +426,25 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
           continue;
         }
         ++f;
-        ConvertValues(c, spec, va_arg(ap, const void*), type == 'd', order, count);
-        spec.width = 0;
+        ConvertValues(c, directive, va_arg(ap, const void*), type == 'd', order, count);
+        directive.width = 0;
         break;
       }
       default:
         c.text[0] = conversion;
         c.length = 1;
-        spec.width = 0;
+        directive.width = 0;
         break;
     }
 
     const uint32_t length = static_cast<uint32_t>(c.length);
     const uint32_t used = length + c.zeros;
-    if (!spec.left && spec.width > used) out.Repeat(spec.zero ? '0' : ' ', spec.width - used);
+    if (!directive.left && directive.width > used)
+      out.Repeat(directive.zero ? '0' : ' ', directive.width - used);
     out.Text(c.text, static_cast<uint32_t>(c.prefix));
     out.Repeat('0', c.zeros);
     out.Text(c.text + c.prefix, length - static_cast<uint32_t>(c.prefix));
-    if (spec.left && spec.width > used) out.Repeat(' ', spec.width - used);
+    if (directive.left && directive.width > used) out.Repeat(' ', directive.width - used);
   }
   va_end(ap);
   if (size != 0) buffer[out.pos < size ? out.pos : size - 1] = 0;

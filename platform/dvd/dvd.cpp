@@ -20,6 +20,8 @@
 #include "platform/dvd/dvd_internal.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/host/settings.h"
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_thread.h"
 
 namespace {
 
@@ -59,7 +61,6 @@ struct Library {
   bool running_dropped = false;  // its file was closed: no callback
   std::vector<DVDCBCallback> running_cancel_callbacks;
   int delivering = 0;
-  std::deque<Completion> pending;  // completions of cancels, delivered by the I/O thread
 
   // Test controls.
   int32_t drive_state = DVD_STATE_END;
@@ -168,14 +169,7 @@ void IoThread() {
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {
-    lib.work.wait(lock,
-                  [&] { return !lib.pending.empty() || (AnyQueued(lib) && !lib.paused && !Held(lib)); });
-    if (!lib.pending.empty()) {
-      Completion c = std::move(lib.pending.front());
-      lib.pending.pop_front();
-      Deliver(lib, lock, std::move(c));
-      continue;
-    }
+    lib.work.wait(lock, [&] { return AnyQueued(lib) && !lib.paused && !Held(lib); });
     if (lib.drive_state == DVD_STATE_FATAL_ERROR) {
       DVDCommandBlock* b = PopBest(lib);
       b->state = DVD_STATE_FATAL_ERROR;
@@ -338,12 +332,36 @@ bool DVDReadAsyncPrio(DVDFileInfo* info, void* addr, int32_t length, int32_t off
   return true;
 }
 
+namespace {
+
+OSThreadQueue* SyncQueue() {
+  static OSThreadQueue* queue = [] {
+    OSThreadQueue* q = new OSThreadQueue();
+    OSInitThreadQueue(q);
+    return q;
+  }();
+  return queue;
+}
+
+void SyncReadDone(int32_t, DVDFileInfo*) { OSWakeupThread(SyncQueue()); }
+
+bool Pending(Library& lib, DVDCommandBlock* b) {
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  return b->state == DVD_STATE_WAITING || lib.running == b;
+}
+
+}  // namespace
+
 int32_t DVDReadPrio(DVDFileInfo* info, void* addr, int32_t length, int32_t offset, int32_t priority) {
-  if (!DVDReadAsyncPrio(info, addr, length, offset, nullptr, priority)) return DVD_RESULT_FATAL_ERROR;
+  OSThreadQueue* queue = SyncQueue();
+  if (!DVDReadAsyncPrio(info, addr, length, offset, &SyncReadDone, priority)) return DVD_RESULT_FATAL_ERROR;
   Library& lib = Lib();
-  std::unique_lock<std::mutex> lock(lib.mutex);
   DVDCommandBlock* b = &info->cb;
-  lib.changed.wait(lock, [&] { return b->state != DVD_STATE_WAITING && lib.running != b; });
+  // The console way of waiting: sleep on a queue that the completion interrupt wakes.
+  const bool level = OSDisableInterrupts();
+  while (Pending(lib, b)) OSSleepThread(queue);
+  OSRestoreInterrupts(level);
+  std::lock_guard<std::mutex> lock(lib.mutex);
   if (b->state == DVD_STATE_END) return static_cast<int32_t>(b->transferredSize);
   return b->state == DVD_STATE_CANCELED ? DVD_RESULT_CANCELED : DVD_RESULT_FATAL_ERROR;
 }
@@ -356,27 +374,29 @@ bool DVDSeekAsyncPrio(DVDFileInfo* info, int32_t offset, DVDCallback callback, i
 bool DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback) {
   if (block == nullptr) return false;
   Library& lib = Lib();
-  std::lock_guard<std::mutex> lock(lib.mutex);
+  std::unique_lock<std::mutex> lock(lib.mutex);
   StartLocked(lib);
   if (lib.running == block) {
+    // Ends when the transfer does; both callbacks then run in one interrupt.
     lib.running_canceled = true;
     lib.running_cancel_callbacks.push_back(callback);
     lib.changed.notify_all();
     return true;
   }
-  // Delivered by the drive's thread like every completion, never inside the caller's call.
+  // A queued or idle command is cancelled at once: its callback and the cancel callback run now, as
+  // one interrupt, before this call returns.
   Completion c{InfoOf(block), nullptr, DVD_RESULT_CANCELED, block, {callback}};
   if (RemoveQueued(lib, block)) {
     block->state = DVD_STATE_CANCELED;
     c.callback = InfoOf(block)->callback;
   }
-  lib.pending.push_back(std::move(c));
-  lib.work.notify_one();
+  Deliver(lib, lock, std::move(c));
   return true;
 }
 
 int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
   if (block == nullptr) return DVD_STATE_FATAL_ERROR;
+  dvd_internal::SwitchPoint();
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.mutex);
   const bool pending = block->state == DVD_STATE_WAITING || block == lib.running;
@@ -385,6 +405,7 @@ int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
 }
 
 int32_t DVDGetDriveStatus() {
+  dvd_internal::SwitchPoint();
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.mutex);
   if (lib.drive_state != DVD_STATE_END) return lib.drive_state;
@@ -472,12 +493,18 @@ uint32_t GetReadCount() {
 }
 
 void WaitIdle() {
+  // Completions need the run token: a console thread waits at switch points, never in a host wait.
   Library& lib = Lib();
-  std::unique_lock<std::mutex> lock(lib.mutex);
-  lib.changed.wait(lock, [&] {
-    return lib.running == nullptr && lib.delivering == 0 && lib.pending.empty() &&
-           (!AnyQueued(lib) || lib.paused || Held(lib));
-  });
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(lib.mutex);
+      if (lib.running == nullptr && lib.delivering == 0 && (!AnyQueued(lib) || lib.paused || Held(lib))) {
+        return;
+      }
+    }
+    dvd_internal::SwitchPoint();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
 }
 
 bool GetAutoFatalMessaging() {

@@ -96,8 +96,9 @@ int32_t DVDReadPrio(DVDFileInfo* info, void* addr, int32_t length, int32_t offse
 // Moves the drive's head to an offset of the file; the callback receives 0.
 bool DVDSeekAsyncPrio(DVDFileInfo* info, int32_t offset, DVDCallback callback, int32_t priority);
 
-// Cancels a command: a queued one at once, a running one when its transfer ends. The command's own
-// callback receives DVD_RESULT_CANCELED; then the cancel callback (if any) runs at interrupt level with 0.
+// Cancels a command. A queued or idle one at once: its callback (DVD_RESULT_CANCELED) and then the
+// cancel callback (0) run as one interrupt before this returns. A running one when its transfer ends,
+// both callbacks again in one interrupt.
 bool DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback);
 
 // The state of one command (DVD_STATE_*). A command held by a drive problem reports the drive's state.

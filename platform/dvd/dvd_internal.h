@@ -17,4 +17,7 @@ namespace dvd_internal {
 // Runs a completion at interrupt level: ahead of every console thread, never while interrupts are off.
 void RunAsInterrupt(void (*fn)(void*), void* arg);
 
+// Lets pending interrupts and higher-priority threads run: status queries are what callers spin on.
+void SwitchPoint();
+
 }  // namespace dvd_internal

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dvd/dvd_testing.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ class DvdTest : public ::testing::Test {
     fs::create_symlink(base_ / "outside.bin", disc_ / "link_out.bin");
     fs::create_symlink(disc_ / "Data.bin", disc_ / "link_in.bin");
     fs::create_symlink(base_ / "outdir", disc_ / "linkdir");
+    OSInit();
     DVDInit();
     dvd_testing::Reset();
     dvd_testing::SetDiscRoot(disc_.string());

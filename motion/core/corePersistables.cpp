@@ -1,0 +1,34 @@
+#include "motion/core/corePersistables.h"
+
+#include "motion/core/alphaBetaSegmenter.h"
+#include "motion/core/motionClassifier.h"
+#include "motion/core/motionSet.h"
+#include "motion/core/serial.h"
+
+namespace lm {
+
+void useMotionPersistables() {
+  VeVeza::usePersistable<metadata>();
+  VeVeza::usePersistable<motionData>();
+  VeVeza::usePersistable<motion>();
+  VeVeza::usePersistable<motionSet>();
+  VeVeza::usePersistable<readableHeader>();
+  VeVeza::usePersistable<embeddedMotion>();
+  VeVeza::usePersistable<nameMap>();
+}
+
+void useSegmenterPersistables() {
+  VeVeza::usePersistable<alphaBetaSegmenter>();
+  VeVeza::usePersistable<alphaBeta>();
+  VeVeza::usePersistable<alphaBetaStopPredictor>();
+  VeVeza::usePersistable<forceMagnitude>();
+  VeVeza::usePersistable<greaterThan>();
+  VeVeza::usePersistable<invScoreIntegral>();
+  VeVeza::usePersistable<maxIndex<lmFeature>>();
+  VeVeza::usePersistable<quiescence>();
+  VeVeza::usePersistable<relativeConfidence>();
+  VeVeza::usePersistable<lmLeafFeature>();
+  VeVeza::usePersistable<lmNodeFeature>();
+}
+
+}  // namespace lm
