@@ -8,6 +8,7 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
+#include "framework/MEMdyn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<char> global(1 << 20);
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (void)last;
         }
       }
-      if (char* owned = a->ReadFileTmpMustFree(key, &len, true, true)) BIG_FreeBuffer(owned);
+      if (char* owned = a->ReadFileTmpMustFree(key, &len, true, true)) _MEM_Free(owned);
       a->GetFileLength(key);
     }
     for (size_t i = 0; i < count; ++i) {
