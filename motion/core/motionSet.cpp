@@ -72,7 +72,11 @@ void motionSet::setControllerType(int32_t type) {
 }
 
 void motionSet::persist(VeVeza::archive& ar) {
+  // Motions read with a set belong to whoever takes the set (the registry on the console); the set itself
+  // never frees them. Reading claims them, so that each must appear in the data once.
+  setOwnsElements(ar.isReading());
   VeVeza::consolePersistList<motion*>::persist(ar);
+  setOwnsElements(false);
   ar.persist<summarize>("gsRawSummary", gsRawSummary);
   ar.persist<summarize>("gsProcSummary", gsProcSummary);
   ar.persistOwnedPointer<metadata>("md", md);
