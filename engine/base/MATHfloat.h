@@ -26,12 +26,6 @@ inline int32_t MATH_l_FloatToInt(float f) {
   if (f < -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(f);
 }
-inline int32_t MATH_l_DoubleToInt(double f) {
-  if (f != f) return INT32_MIN;
-  if (f >= 2147483648.0) return INT32_MAX;
-  if (f < -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(f);
-}
 
 // Rounds half away from zero: the integer part of x + 0.5 for x > 0, of x - 0.5 otherwise.
 inline int32_t MATH_l_RoundFloat(float x) { return MATH_l_FloatToInt(x > 0.0f ? x + 0.5f : x - 0.5f); }

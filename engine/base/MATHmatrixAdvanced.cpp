@@ -278,7 +278,7 @@ void MATH_tdst_CompressedQuaternion10_::Set(const MATH_tdst_Quaternion_* q) {
   }
   uint32_t word = i << 30;
   for (int j = 0; j < 3; ++j) {
-    const int32_t e = MATH_l_DoubleToInt(722.66313 * static_cast<double>(v[j]) + 511.0 + 0.5);
+    const int32_t e = MATH_l_FloatToInt(722.66313f * v[j] + 511.0f + 0.5f);
     word |= (static_cast<uint32_t>(e) & 0x3FFu) << (20 - 10 * j);
   }
   ul = word;

@@ -14,16 +14,15 @@ float s_TransposedRotation[3][3];
 void Load44(float out[16], const MATH_tdst_Matrix_* m) { std::memcpy(out, m, 16 * sizeof(float)); }
 void Store44(MATH_tdst_Matrix_* m, const float in[16]) { std::memcpy(m, in, 16 * sizeof(float)); }
 
-// dst = a x b as 4x4 matrices (the point transform a, then b).
+// dst = a x b as 4x4 matrices (the point transform a, then b). dst is a third matrix.
 void Mul44(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* a, const MATH_tdst_Matrix_* b) {
   float x[16], y[16], r[16];
   Load44(x, a);
   Load44(y, b);
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      r[row * 4 + col] = x[row * 4 + 0] * y[0 * 4 + col] + x[row * 4 + 1] * y[1 * 4 + col] +
-                         x[row * 4 + 2] * y[2 * 4 + col] + x[row * 4 + 3] * y[3 * 4 + col];
-    }
+  for (int row = 0; row < 16; row += 4) {
+    const float x0 = x[row], x1 = x[row + 1], x2 = x[row + 2], x3 = x[row + 3];
+    for (int col = 0; col < 4; ++col)
+      r[row + col] = x0 * y[col] + x1 * y[4 + col] + x2 * y[8 + col] + x3 * y[12 + col];
   }
   Store44(dst, r);
 }

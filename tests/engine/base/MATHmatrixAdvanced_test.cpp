@@ -271,4 +271,25 @@ TEST_F(MathQuat, CompressedVectorDecoders) {
   }
 }
 
+TEST_F(MathQuat, FixedPointFormsRoundTripWithinHalfAStep) {
+  // Encoders as the data tools write these forms: nearest step.
+  for (float v = -1.0f; v <= 1.0f; v += 0.0013f) {
+    const float mag = std::fabs(v);
+    const uint32_t n = static_cast<uint32_t>(std::lround(mag * 8388607.0f));
+    const unsigned char b24[3] = {static_cast<unsigned char>((v < 0 ? 0x80 : 0) | (n >> 16)),
+                                  static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    float f;
+    MATH_24ToFloat(f, b24);
+    EXPECT_NEAR(f, v, 0.5f / 8388607.0f + 1e-7f);
+    MATH_16ToFloat(f, static_cast<short>(std::max(-32768L, std::min(32767L, std::lround(v * 32768.0f)))));
+    EXPECT_NEAR(f, v, 1.0f / 32768.0f);  // half a step, a whole one where +1 is cut to 32767
+    MATH_8ToFloat(f, static_cast<char>(std::lround(v * 127.0f)));
+    EXPECT_NEAR(f, v, 0.5f / 127.0f + 1e-6f);
+    const MATH_tdst_CompressedVector_ cv{static_cast<int16_t>(std::lround(v * 1024.0f * 20.0f)), 0, 0};
+    MATH_tdst_Vector_ out;
+    MATH_UncompressAbsoluteVector(&out, &cv);
+    EXPECT_NEAR(out.x, v * 20.0f, 0.5f / 1024.0f + 1e-6f);
+  }
+}
+
 }  // namespace
