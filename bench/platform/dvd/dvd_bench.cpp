@@ -99,6 +99,24 @@ void BM_AsynchWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One 64 KB direct read at a time: the round trip through the drive thread, the interrupt and the
+// device thread.
+void BM_AsynchRead64K(benchmark::State& state) {
+  TheDisc();
+  Quor::AsynchFile* f = Quor::AsynchDeviceManager::pRef->Open("disk:stream.bin");
+  std::vector<uint8_t> buffer(65536 + 32);
+  uint64_t position = 0;
+  for (auto _ : state) {
+    f->Seek(position);
+    uint32_t got = 0;
+    f->Read(Aligned(buffer), 65536, &got);
+    position = (position + 65536) % kFileSize;
+  }
+  Quor::AsynchDeviceManager::pRef->Close(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 65536));
+}
+BENCHMARK(BM_AsynchRead64K)->UseRealTime();
+
 void BM_PreadSequential4K(benchmark::State& state) {
   Disc& disc = TheDisc();
   const int fd = open(disc.file.c_str(), O_RDONLY);
@@ -119,7 +137,7 @@ void BM_AsynchStream4K(benchmark::State& state) {
   TheDisc();
   std::vector<uint8_t> buffer(4096);
   for (auto _ : state) {
-    Quor::AsynchStream stream(0x20000, 0, ~0ull, false);
+    Quor::AsynchStream stream(static_cast<uint32_t>(state.range(0)), 0, ~0ull, false);
     stream.SetFile("disk:stream.bin");
     stream.InitStream(0, kFileSize);
     size_t done = 0;
@@ -132,7 +150,8 @@ void BM_AsynchStream4K(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_AsynchStream4K)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The archive's prefetch sizes: 0x20000 for the archive, 0x40000 for its load streams.
+BENCHMARK(BM_AsynchStream4K)->Arg(0x20000)->Arg(0x40000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bytes already in a cluster: served inside Fetch without a disc read.
 void BM_AsynchCacheHit(benchmark::State& state) {
