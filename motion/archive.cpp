@@ -100,7 +100,7 @@ void archive::cleanupDynamicObjects() {
   input = nullptr;
   channel = nullptr;
   if (objectManager != nullptr) {
-    objectManager->finishRequests();
+    objectManager->finishRequests(hasFailed && !writing);
     heapDelete(objectManager);
     objectManager = nullptr;
   }

@@ -68,9 +68,13 @@ bool consoleObjectManager::request(int32_t index, void** target, typeTraitsBase*
   return true;
 }
 
-void consoleObjectManager::finishRequests() {
+void consoleObjectManager::finishRequests(bool failedPass) {
   for (unresolvedRequestList* list : pending) {
     if (list == nullptr) continue;
+    if (failedPass) {
+      heapDelete(list);
+      continue;
+    }
     const size_t slot = static_cast<size_t>(list->objectNumber);
     objectState empty;
     objectState& state = slot < states.size() ? states[slot] : empty;
@@ -80,7 +84,8 @@ void consoleObjectManager::finishRequests() {
   pending.clear();
   objectNumbers.clear();
   for (objectState& state : states) {
-    if (state.object != nullptr && state.owned && state.traits != nullptr) {
+    const bool drop = state.owned || (failedPass && !state.ownerClaimed);
+    if (state.object != nullptr && drop && state.traits != nullptr) {
       state.traits->deleteVoid(state.traits->getFromPersistent(state.object));
     }
     state = objectState();

@@ -49,7 +49,9 @@ class consoleObjectManager : public objectManagerBase {
   bool request(int32_t index, void** target, typeTraitsBase* traits, bool owning);
 
   // Resolves every pending request, forgets the numbering and deletes the owned objects nobody claimed.
-  void finishRequests();
+  // After a failed pass (host addition) pending requests are dropped and every object read that no
+  // owning pointer holds is deleted, so a damaged buffer leaks nothing; owning holders delete the rest.
+  void finishRequests(bool failedPass = false);
 
   int32_t getNextNumber() const { return nextNumber; }
   uint32_t getStateCount() const { return static_cast<uint32_t>(states.size()); }

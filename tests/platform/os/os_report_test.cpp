@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <csignal>
 #include <string>
 
 #include "platform/os/os.h"
@@ -44,6 +47,17 @@ TEST(OSReset, ButtonsCallTheirCallbacks) {
   EXPECT_TRUE(OSGetResetButtonState());
   OSHostSetResetButtonHeld(false);
   OSSetResetCallback(nullptr);
+  OSSetPowerCallback(nullptr);
+}
+
+std::atomic<int> g_signal_powers{0};
+
+TEST(OSReset, TerminationSignalPressesThePowerButton) {
+  OSInit();
+  OSSetPowerCallback([] { ++g_signal_powers; });
+  std::raise(SIGTERM);
+  for (int i = 0; i < 2000 && g_signal_powers.load() == 0; ++i) OSSleepMilliseconds(1);
+  EXPECT_EQ(g_signal_powers.load(), 1);
   OSSetPowerCallback(nullptr);
 }
 

@@ -1,0 +1,218 @@
+// The archive manager: archives by name, the default and current archive, and the maps that share loaded
+// objects by key.
+#include "engine/base/BIGopen.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "engine/base/LOAref.h"
+#include "framework/MEMdyn.h"
+
+BFManager* BFManager::sm_pInstance = nullptr;
+
+uint8_t* BIG_BinBuffer = nullptr;
+char* BIG_gp_GlobalBuffer = nullptr;
+int32_t BIG_gi_GlobalBufferSize = 0;
+char* BIG_gp_GlobalSpecialBuffer = nullptr;
+int32_t BIG_gi_GlobalSpecialBufferSize = 0;
+
+uint32_t BinFileVersionTagKey = 0xFC000003u;
+uint32_t Big_C_EditorTextureKey = 0xED001001u;
+uint32_t Big_C_DefaultTextureKey = 0x0E000007u;
+uint32_t Big_C_DebugFontTextureKey = 0x0E000001u;
+uint32_t Big_C_DebugFontDescriptorKey = 0x0E000002u;
+uint32_t Big_C_GMatKey = 0x0E00000Bu;
+uint32_t Big_C_SystemAIFunctionKey = 0xBB000006u;
+uint32_t BinFileIconKey = 0x0E00000Cu;
+uint32_t BinFileLoadingTextureHigh = 0xFC000004u;
+uint32_t BinFileLoadingTextureNorm = 0xFC000005u;
+
+namespace {
+
+template <typename K, typename V>
+typename std::vector<std::pair<K, V>>::iterator Lower(std::vector<std::pair<K, V>>& v, K key) {
+  return std::lower_bound(v.begin(), v.end(), key, [](const auto& e, K k) { return e.first < k; });
+}
+
+template <typename K, typename V>
+void Insert(std::vector<std::pair<K, V>>& v, K key, V value) {
+  auto it = Lower(v, key);
+  if (it != v.end() && it->first == key) {
+    it->second = value;
+  } else {
+    v.insert(it, {key, value});
+  }
+}
+
+}  // namespace
+
+BFManager::BFManager() { sm_pInstance = this; }
+
+BFManager::~BFManager() {
+  Shutdown();
+  if (sm_pInstance == this) sm_pInstance = nullptr;
+}
+
+void BFManager::Shutdown() {
+  while (!m_Archives.empty()) CloseArchive(m_Archives.front());
+}
+
+BFArchive* BFManager::FindArchive(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (BFArchive* a : m_Archives)
+    if (strcasecmp(a->GetName(), name) == 0) return a;
+  return nullptr;
+}
+
+BFArchive* BFManager::OpenArchive(const char* name, uint32_t enabled) {
+  if (name == nullptr) return nullptr;
+  if (BFArchive* open = FindArchive(name)) return open;
+  BFArchive* archive = new BFArchive(enabled);
+  bool madeDefault = m_pDefault == nullptr;
+  if (madeDefault) m_pDefault = archive;
+  if (!archive->Open(name, 0)) {
+    if (madeDefault) m_pDefault = nullptr;
+    delete archive;
+    return nullptr;
+  }
+  m_Archives.push_back(archive);
+  ++m_ulCount;
+  return archive;
+}
+
+void BFManager::CloseArchive(BFArchive* archive) {
+  if (archive == nullptr) return;
+  if (m_pDefault == archive) m_pDefault = nullptr;
+  if (m_pCurrent == archive) m_pCurrent = nullptr;
+  auto it = std::find(m_Archives.begin(), m_Archives.end(), archive);
+  if (it != m_Archives.end()) {
+    m_Archives.erase(it);
+    --m_ulCount;
+  }
+  delete archive;
+}
+
+void BFManager::SelectBinaryArchive(uint32_t key) {
+  for (BFArchive* a : m_Archives) {
+    if (a->IsFilePresent(key)) {
+      m_pCurrent = a;
+      return;
+    }
+  }
+  if (m_pCurrent == nullptr) m_pCurrent = m_pDefault;
+}
+
+const WOLInfo* BFManager::GetWOLInfo(uint32_t key) const {
+  for (BFArchive* a : m_Archives)
+    if (const WOLInfo* info = a->GetWOLInfo(key)) return info;
+  return nullptr;
+}
+
+bool BFManager::IsFilePresent(uint32_t key) const {
+  for (BFArchive* a : m_Archives)
+    if (a->IsEnabled() && a->IsFilePresent(key)) return true;
+  return false;
+}
+
+bool BFManager::IsFileValid(uint32_t key) const {
+  if (key == BIG_C_InvalidKey) return false;
+  for (BFArchive* a : m_Archives)
+    if (a->IsEnabled()) return true;
+  return false;
+}
+
+uintptr_t BFManager::SearchAddressWithKey(uint32_t key) const {
+  if (!m_bMaps) return BIG_C_InvalidKey;
+  auto& bucket = const_cast<std::vector<std::pair<uint32_t, uintptr_t>>&>(m_Buckets[KeyBucket(key)]);
+  auto it = Lower(bucket, key);
+  return it != bucket.end() && it->first == key ? it->second : BIG_C_InvalidKey;
+}
+
+uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
+  if (!m_bMaps) return BIG_C_InvalidKey;
+  auto& reverse = const_cast<std::vector<std::pair<uintptr_t, uint32_t>>&>(m_Reverse);
+  auto it = Lower(reverse, object);
+  return it != reverse.end() && it->first == object ? it->second : BIG_C_InvalidKey;
+}
+
+void BFManager::AddAddressWithKey(uint32_t key, uintptr_t object) {
+  if (!m_bMaps) return;
+  Insert(m_Buckets[KeyBucket(key)], key, object);
+  Insert(m_Reverse, object, key);
+}
+
+void BFManager::DeleteAddress(uintptr_t object) {
+  if (!m_bMaps) return;
+  auto it = Lower(m_Reverse, object);
+  if (it == m_Reverse.end() || it->first != object) return;
+  uint32_t key = it->second;
+  m_Reverse.erase(it);
+  auto& bucket = m_Buckets[KeyBucket(key)];
+  auto b = Lower(bucket, key);
+  if (b != bucket.end() && b->first == key) bucket.erase(b);
+}
+
+void BFManager::BeforeLoading() {
+  LOA_Lock lock;
+  for (auto& bucket : m_Buckets) {
+    bucket.clear();
+    bucket.reserve(40);
+  }
+  m_Reverse.clear();
+  m_Reverse.reserve(10000);
+  m_bMaps = true;
+  LOA_ResetRing();
+}
+
+void BFManager::AfterLoading() {
+  LOA_Lock lock;
+  for (auto& bucket : m_Buckets) std::vector<std::pair<uint32_t, uintptr_t>>().swap(bucket);
+  std::vector<std::pair<uintptr_t, uint32_t>>().swap(m_Reverse);
+  m_bMaps = false;
+  LOA_ResetRing();
+}
+
+void BIG_InitModule() {
+  if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->Initialize();
+  LOA_InitModule();
+}
+
+void BIG_CloseModule() {
+  LOA_CloseModule();
+  if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->Shutdown();
+}
+
+void BIG_InitBuffers() {
+  if (BIG_BinBuffer != nullptr) return;
+  BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
+}
+
+void BIG_InitDefaultKeys() {
+  BFManager* m = BFManager::GetInstance();
+  BFArchive* a = m == nullptr ? nullptr : m->GetDefaultArchive();
+  if (a == nullptr) return;
+  uint32_t* keys[10] = {&BinFileVersionTagKey,         &Big_C_EditorTextureKey,
+                        &Big_C_DefaultTextureKey,      &Big_C_DebugFontTextureKey,
+                        &Big_C_DebugFontDescriptorKey, &Big_C_GMatKey,
+                        &Big_C_SystemAIFunctionKey,    &BinFileIconKey,
+                        &BinFileLoadingTextureHigh,    &BinFileLoadingTextureNorm};
+  for (uint32_t i = 0; i < 10; ++i) *keys[i] = a->GetHeaderWord(12 + i);
+}
+
+char* BIG_p_RequestBuffer(uint32_t size) {
+  if (BIG_gp_GlobalBuffer == nullptr || BIG_gi_GlobalBufferSize < 0 ||
+      size > static_cast<uint32_t>(BIG_gi_GlobalBufferSize))
+    return nullptr;
+  return BIG_gp_GlobalBuffer;
+}
+
+// The special buffer is freed only while the engine exits; nothing in this system sets it, so outside
+// the exit there is nothing to do here.
+void BIG_FreeGlobalBuffer() {}
+
+void BIG_FreeSpecialBuffer() {
+  if (BIG_gp_GlobalSpecialBuffer != nullptr) _MEM_Free(BIG_gp_GlobalSpecialBuffer);
+  BIG_gp_GlobalSpecialBuffer = nullptr;
+  BIG_gi_GlobalSpecialBufferSize = 0;
+}

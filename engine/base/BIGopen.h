@@ -1,0 +1,103 @@
+// The archive manager and the BIG module: the opened archives, the default and current archive, the maps
+// from data keys to loaded objects and back (so a key is loaded once and shared), the speed-mode stream
+// buffer, the engine's default keys and the shared temporary read buffer.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/base/BIGfat.h"
+
+// The speed-mode stream buffer: the first 0x100000 bytes receive decompressed data, the rest compressed.
+// Host: the archive's own buffer (the console's layout shared it with the graphics FIFO).
+constexpr uint32_t BIG_Cul_BinBufferSize = 0x1D7800;
+constexpr uint32_t BIG_Cul_ReadWindowSize = 0x100000;
+extern uint8_t* BIG_BinBuffer;
+
+// The shared temporary read buffer, set up by the application start.
+extern char* BIG_gp_GlobalBuffer;
+extern int32_t BIG_gi_GlobalBufferSize;
+extern char* BIG_gp_GlobalSpecialBuffer;
+extern int32_t BIG_gi_GlobalSpecialBufferSize;
+
+// The engine's default keys, replaced from the default archive's extended header.
+extern uint32_t BinFileVersionTagKey;
+extern uint32_t Big_C_EditorTextureKey;
+extern uint32_t Big_C_DefaultTextureKey;
+extern uint32_t Big_C_DebugFontTextureKey;
+extern uint32_t Big_C_DebugFontDescriptorKey;
+extern uint32_t Big_C_GMatKey;
+extern uint32_t Big_C_SystemAIFunctionKey;
+extern uint32_t BinFileIconKey;
+extern uint32_t BinFileLoadingTextureHigh;
+extern uint32_t BinFileLoadingTextureNorm;
+
+// Loader key control of the load streams: the key the next fetched files must bear instead of the key
+// being resolved (0xFFFFFFFF: none), and whether the next file is taken whatever its key.
+extern uint32_t LOA_g_KeyOverride;
+extern bool LOA_g_OverrideKeyChecks;
+void LOA_OverrideCurrentKey(uint32_t key);
+void LOA_OverrideKeyChecks(bool flag);
+
+class BFManager {
+ public:
+  static BFManager* sm_pInstance;
+  static BFManager* GetInstance() { return sm_pInstance; }
+
+  BFManager();
+  ~BFManager();
+  BFManager(const BFManager&) = delete;
+  BFManager& operator=(const BFManager&) = delete;
+
+  void Initialize() {}
+  void Shutdown();
+
+  BFArchive* OpenArchive(const char* name, uint32_t enabled);
+  void CloseArchive(BFArchive* archive);
+  BFArchive* FindArchive(const char* name) const;
+  BFArchive* GetDefaultBF() const { return m_pCurrent != nullptr ? m_pCurrent : m_pDefault; }
+  BFArchive* GetDefaultArchive() const { return m_pDefault; }
+  BFArchive* GetCurrentArchive() const { return m_pCurrent; }
+  uint32_t GetArchiveCount() const { return m_ulCount; }
+  void SelectBinaryArchive(uint32_t key);
+  const WOLInfo* GetWOLInfo(uint32_t key) const;
+  bool IsFilePresent(uint32_t key) const;
+  bool IsFileValid(uint32_t key) const;
+
+  // Speed mode.
+  void BeginSpeedMode(uint32_t key);
+  void EndSpeedMode();
+  uint32_t IsReadyToRead() const;
+  char* IOFetchBuffer(uint32_t n, BFArchive* archive);
+  char* IOFetchFile(uint32_t* length, BFArchive* archive);
+
+  // Loaded-object maps: 0xFFFFFFFF when nothing is registered.
+  uintptr_t SearchAddressWithKey(uint32_t key) const;
+  uint32_t SearchKeyFromAddress(uintptr_t object) const;
+  void AddAddressWithKey(uint32_t key, uintptr_t object);
+  void DeleteAddress(uintptr_t object);
+  void BeforeLoading();
+  void AfterLoading();
+  bool MapsExist() const { return m_bMaps; }
+
+  static uint32_t KeyBucket(uint32_t key) { return ((key & 0xFF) + ((key >> 8) & 0xFF)) & 0xFF; }
+
+ private:
+  uint32_t m_ulCount = 0;
+  std::vector<BFArchive*> m_Archives;
+  BFArchive* m_pDefault = nullptr;
+  BFArchive* m_pCurrent = nullptr;
+  std::vector<std::pair<uint32_t, uintptr_t>> m_Buckets[256];  // sorted by key
+  std::vector<std::pair<uintptr_t, uint32_t>> m_Reverse;       // sorted by address
+  bool m_bMaps = false;
+};
+
+void BIG_InitModule();
+void BIG_CloseModule();
+void BIG_InitBuffers();
+void BIG_InitDefaultKeys();
+// The shared temporary buffer when the size fits it, else null; every request returns the same memory.
+char* BIG_p_RequestBuffer(uint32_t size);
+void BIG_FreeGlobalBuffer();
+void BIG_FreeSpecialBuffer();

@@ -1,0 +1,246 @@
+// Typed readers of load buffers: one field at the load cursor, bounded by the buffer's end, in the
+// swapper's byte order, absent from binary data when flagged so.
+#include "engine/base/LOAread.h"
+
+#include <cstring>
+
+#include "engine/base/BIGfat.h"
+
+uint32_t LOA_gb_SpeedMode = 1;
+uint32_t LOA_gb_SwapperActive = 0;
+
+namespace {
+
+bool s_ReadError = false;
+
+bool IsAbsent(uint32_t flags) { return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData(); }
+
+// Takes n bytes at the cursor, or fails the read (cursor to the end) when fewer are left.
+const uint8_t* Take(char** cursor, const char* end, uint32_t n) {
+  char* at = *cursor;
+  if (at == nullptr || end == nullptr || at > end || static_cast<uint32_t>(end - at) < n) {
+    s_ReadError = true;
+    if (at != nullptr && end != nullptr && at < end) *cursor = const_cast<char*>(end);
+    return nullptr;
+  }
+  *cursor = at + n;
+  return reinterpret_cast<const uint8_t*>(at);
+}
+
+uint32_t Combine(const uint8_t* b, uint32_t n) {
+  uint32_t v = 0;
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) v = (v << 8) | b[i];
+  }
+  return v;
+}
+
+uint32_t ReadScalar(char** cursor, const char* end, uint32_t n, uint32_t flags) {
+  if (IsAbsent(flags)) return 0;
+  const uint8_t* b = Take(cursor, end, n);
+  return b == nullptr ? 0 : Combine(b, n);
+}
+
+}  // namespace
+
+void LOA_SetIsSwapperActive(uint32_t active) { LOA_gb_SwapperActive = active; }
+uint32_t LOA_IsSwapperActive() { return LOA_gb_SwapperActive; }
+bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
+
+bool LOA_ReadError() { return s_ReadError; }
+void LOA_ClearReadError() { s_ReadError = false; }
+
+int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int8_t>(ReadScalar(cursor, end, 1, flags));
+}
+uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<uint8_t>(ReadScalar(cursor, end, 1, flags));
+}
+int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int16_t>(ReadScalar(cursor, end, 2, flags));
+}
+uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<uint16_t>(ReadScalar(cursor, end, 2, flags));
+}
+int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags) {
+  return static_cast<int32_t>(ReadScalar(cursor, end, 4, flags));
+}
+uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags) {
+  return ReadScalar(cursor, end, 4, flags);
+}
+int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags) {
+  return _LOA_ReadLong(cursor, end, flags);
+}
+uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags) {
+  return ReadScalar(cursor, end, 4, flags);
+}
+float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags) {
+  uint32_t bits = ReadScalar(cursor, end, 4, flags);
+  return ReadAlignedFloat(&bits);
+}
+
+void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length, uint32_t flags) {
+  if (IsAbsent(flags)) return;
+  const uint8_t* b = Take(cursor, end, length);
+  if (destination == nullptr || length == 0) return;
+  if (b == nullptr) {
+    std::memset(destination, 0, length);
+    return;
+  }
+  std::memcpy(destination, b, length);
+}
+
+void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t length, uint32_t flags) {
+  if (destination == nullptr) {
+    if (!IsAbsent(flags)) Take(cursor, end, length);
+    return;
+  }
+  if (length == 0) return;
+  destination[0] = 0;
+  _LOA_ReadCharArray(cursor, end, destination, length, flags);
+  destination[length - 1] = 0;
+}
+
+void SwapDWord(uint32_t* word) {
+  uint8_t* b = reinterpret_cast<uint8_t*>(word);
+  SwapByte(&b[0], &b[3]);
+  SwapByte(&b[1], &b[2]);
+}
+
+void SwapByte(uint8_t* a, uint8_t* b) {
+  uint8_t t = *a;
+  *a = *b;
+  *b = t;
+}
+
+float ReadAlignedFloat(const void* address) {
+  float f;
+  std::memcpy(&f, address, 4);
+  return f;
+}
+
+void _LOA_ReadBinFileHeader(char** cursor, const char* end, LOA_tdstBinFileHeader_* header, uint32_t flags) {
+  // Read field by field in every mode: the host never copies a record from a file's bytes.
+  header->ul_Size = _LOA_ReadULong(cursor, end, flags);
+  header->ul_Unused = _LOA_ReadULong(cursor, end, flags);
+  header->ul_Key = _LOA_ReadULong(cursor, end, flags);
+}
+
+namespace {
+
+// The flags a structure's fields are read with: binary data without the swapper was copied as it was on
+// the console, so there the absence flag does not apply.
+uint32_t FieldFlags(uint32_t flags) {
+  return LOA_IsBinaryData() && !LOA_gb_SwapperActive ? uint32_t{LOA_eBinFlags_Normal} : flags;
+}
+
+// Without a destination the structure is skipped, unless it is absent.
+bool SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags) {
+  if (destination != nullptr) return false;
+  if (!IsAbsent(flags)) Take(cursor, end, size);
+  return true;
+}
+
+}  // namespace
+
+void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
+  if (SkipStruct(cursor, end, v, 12, flags)) return;
+  flags = FieldFlags(flags);
+  v->x = _LOA_ReadFloat(cursor, end, flags);
+  v->y = _LOA_ReadFloat(cursor, end, flags);
+  v->z = _LOA_ReadFloat(cursor, end, flags);
+}
+
+void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint32_t flags) {
+  if (SkipStruct(cursor, end, m, 68, flags)) return;
+  flags = FieldFlags(flags);
+  _LOA_ReadVector(cursor, end, &m->I, flags);
+  m->Sx = _LOA_ReadFloat(cursor, end, flags);
+  _LOA_ReadVector(cursor, end, &m->J, flags);
+  m->Sy = _LOA_ReadFloat(cursor, end, flags);
+  _LOA_ReadVector(cursor, end, &m->K, flags);
+  m->Sz = _LOA_ReadFloat(cursor, end, flags);
+  _LOA_ReadVector(cursor, end, &m->T, flags);
+  m->w = _LOA_ReadFloat(cursor, end, flags);
+  m->lType = _LOA_ReadULong(cursor, end, flags);
+}
+
+void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* q, uint32_t flags) {
+  if (SkipStruct(cursor, end, q, 16, flags)) return;
+  flags = FieldFlags(flags);
+  q->x = _LOA_ReadFloat(cursor, end, flags);
+  q->y = _LOA_ReadFloat(cursor, end, flags);
+  q->z = _LOA_ReadFloat(cursor, end, flags);
+  q->w = _LOA_ReadFloat(cursor, end, flags);
+}
+
+void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_CompressedQuaternion_* q,
+                                   uint32_t flags) {
+  if (SkipStruct(cursor, end, q, 6, flags)) return;
+  flags = FieldFlags(flags);
+  q->x = _LOA_ReadShort(cursor, end, flags);
+  q->y = _LOA_ReadShort(cursor, end, flags);
+  q->z = _LOA_ReadShort(cursor, end, flags);
+}
+
+void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
+                                        MATH_tdst_UltraCompressedQuaternion_* q, uint32_t flags) {
+  if (SkipStruct(cursor, end, q, 4, flags)) return;
+  flags = FieldFlags(flags);
+  q->s = _LOA_ReadShort(cursor, end, flags);
+  q->a = _LOA_ReadChar(cursor, end, flags);
+  q->b = _LOA_ReadChar(cursor, end, flags);
+}
+
+void _LOA_ReadCompressedQuaternion10(char** cursor, const char* end, MATH_tdst_CompressedQuaternion10_* q,
+                                     uint32_t flags) {
+  if (SkipStruct(cursor, end, q, 4, flags)) return;
+  q->ul = _LOA_ReadULong(cursor, end, FieldFlags(flags));
+}
+
+void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_CompressedVector_* v,
+                               uint32_t flags) {
+  if (SkipStruct(cursor, end, v, 6, flags)) return;
+  flags = FieldFlags(flags);
+  v->x = _LOA_ReadShort(cursor, end, flags);
+  v->y = _LOA_ReadShort(cursor, end, flags);
+  v->z = _LOA_ReadShort(cursor, end, flags);
+}
+
+void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
+                                    uint32_t flags) {
+  if (SkipStruct(cursor, end, v, 4, flags)) return;
+  flags = FieldFlags(flags);
+  v->s = _LOA_ReadShort(cursor, end, flags);
+  v->a = _LOA_ReadChar(cursor, end, flags);
+  v->b = _LOA_ReadChar(cursor, end, flags);
+}
+
+void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node, uint32_t flags) {
+  if (SkipStruct(cursor, end, node, 8, flags)) return;
+  flags = FieldFlags(flags);
+  node->l_Param = _LOA_ReadULong(cursor, end, flags);
+  node->w_Param = _LOA_ReadShort(cursor, end, flags);
+  node->c_Type = _LOA_ReadUChar(cursor, end, flags);
+  node->c_Flags = _LOA_ReadUChar(cursor, end, flags);
+}
+
+void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
+                                uint32_t flags) {
+  if (SkipStruct(cursor, end, frame, 16, flags)) return;
+  flags = FieldFlags(flags);
+  frame->ul_Word0 = _LOA_ReadULong(cursor, end, flags);
+  frame->ul_Word1 = _LOA_ReadULong(cursor, end, flags);
+  frame->ul_Word2 = _LOA_ReadULong(cursor, end, flags);
+  frame->ul_Word3 = _LOA_ReadULong(cursor, end, flags);
+}
+
+void _LOA_ReadAILocal(char** cursor, const char* end, AI_tdst_Local_* local, uint32_t flags) {
+  if (SkipStruct(cursor, end, local, 60, flags)) return;
+  local->i_Type = _LOA_ReadULong(cursor, end, flags);
+  local->i_Offset = _LOA_ReadULong(cursor, end, flags);
+  _LOA_ReadString(cursor, end, local->asz_Name, 50, flags);
+  _LOA_ReadUShort(cursor, end, LOA_eBinFlags_NotInBin);
+}

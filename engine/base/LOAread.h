@@ -1,0 +1,96 @@
+// Typed readers of load buffers. Every loader decodes its file field by field at a load cursor (a char*
+// passed by address) that each reader advances. Archive data is little-endian: while the swapper is
+// active a field's first byte is its least significant, otherwise its most significant. Fields marked
+// LOA_eBinFlags_NotInBin are left out of the pre-built load streams of speed mode, so the same loader
+// reads both forms.
+//
+// Host: every reader also takes the end of the buffer it reads. A field that would pass it reads as 0,
+// leaves the cursor at the end and sets the loader's read error, instead of reading beyond the buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/MATHstruct.h"
+#include "engine/script/AIstruct.h"
+
+enum LOA_eBinFlags_ : uint32_t {
+  LOA_eBinFlags_Normal = 1,
+  // The field is absent from binary data: inside a load stream it reads as 0 and takes no bytes.
+  LOA_eBinFlags_NotInBin = 2,
+};
+
+// Speed mode: loads read the archive's pre-built load streams (cleared by "--bin-off").
+extern uint32_t LOA_gb_SpeedMode;
+// Multi-byte fields are stored little-endian (the program entry sets it).
+extern uint32_t LOA_gb_SwapperActive;
+
+void LOA_SetIsSwapperActive(uint32_t active);
+uint32_t LOA_IsSwapperActive();
+// True while speed mode is on and a load stream is being read.
+bool LOA_IsBinaryData();
+
+// The loader's read error: set by any reader that met the end of its buffer; sticky until cleared.
+bool LOA_ReadError();
+void LOA_ClearReadError();
+
+int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+
+// Copies length bytes to the destination when one is given; the cursor advances by length.
+void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length,
+                        uint32_t flags = LOA_eBinFlags_Normal);
+// A fixed-size text field of length bytes; with a destination the result is always terminated (its
+// last byte is set to 0). Without one the field is skipped.
+void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t length,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+
+// Structure readers: with a destination each field is read in order with the scalar readers (an absent
+// structure reads as zeros and takes no bytes); without one the structure is skipped.
+// Host: always field by field; where the console copied a binary record's bytes as they were (binary data,
+// swapper off), the fields are read in that order without the absence test, which gives the same values.
+void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* q,
+                         uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_CompressedQuaternion_* q,
+                                   uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
+                                        MATH_tdst_UltraCompressedQuaternion_* q,
+                                        uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedQuaternion10(char** cursor, const char* end, MATH_tdst_CompressedQuaternion10_* q,
+                                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_CompressedVector_* v,
+                               uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
+                                    uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
+                                uint32_t flags = LOA_eBinFlags_Normal);
+// Two words, a 50-byte text and a 16-bit word that is absent from binary data (60 bytes, 58 in binary data).
+void _LOA_ReadAILocal(char** cursor, const char* end, AI_tdst_Local_* local,
+                      uint32_t flags = LOA_eBinFlags_Normal);
+
+// Byte-order helpers shared with the archive reader.
+void SwapDWord(uint32_t* word);
+void SwapByte(uint8_t* a, uint8_t* b);
+float ReadAlignedFloat(const void* address);
+
+// The header of each file in a load stream: data size, a word nothing reads, key.
+struct LOA_tdstBinFileHeader_ {
+  uint32_t ul_Size;
+  uint32_t ul_Unused;
+  uint32_t ul_Key;
+};
+constexpr uint32_t LOA_Cul_BinFileHeaderSize = 12;
+void _LOA_ReadBinFileHeader(char** cursor, const char* end, LOA_tdstBinFileHeader_* header,
+                            uint32_t flags = LOA_eBinFlags_Normal);

@@ -1,0 +1,133 @@
+// The pending-reference ring and its first-in, first-out resolution.
+#include "engine/base/LOAref.h"
+
+#include <cstring>
+
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAHandle.h"
+#include "engine/base/LOAread.h"
+#include "engine/shell/ResetManager.h"
+#include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
+#include "platform/os/os_report.h"
+
+LOA_tdst_Ref_* LOA_gast_Stack = nullptr;
+uint32_t LOA_gi_LastRef = 0;
+uint32_t LOA_gi_CurRef = 0;
+
+namespace {
+
+uint32_t s_Capacity = 0;
+
+// Doubles the ring, keeping the pending references in order from index 0.
+void Grow() {
+  uint32_t capacity = s_Capacity * 2;
+  LOA_tdst_Ref_* ring = static_cast<LOA_tdst_Ref_*>(_MEM_p_Alloc(capacity * sizeof(LOA_tdst_Ref_), nullptr));
+  if (ring == nullptr) {
+    OSPanic(__FILE__, __LINE__, "LOA: no memory for %u pending references", capacity);
+  }
+  uint32_t n = 0;
+  for (uint32_t i = LOA_gi_CurRef; i != LOA_gi_LastRef; i = (i + 1) % s_Capacity)
+    ring[n++] = LOA_gast_Stack[i];
+  _MEM_Free(LOA_gast_Stack);
+  LOA_gast_Stack = ring;
+  s_Capacity = capacity;
+  LOA_gi_CurRef = 0;
+  LOA_gi_LastRef = n;
+}
+
+void YieldToMain() {
+  if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->CheckUsedTime();
+}
+
+}  // namespace
+
+Quor::BlockingLock& LOA_g_Mutex() {
+  static Quor::BlockingLock mutex;
+  return mutex;
+}
+
+void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+                      LOA_tdpfnv_PostCallback postCallback) {
+  LOA_Lock lock;
+  if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) {
+    if (destination != nullptr) *destination = 0;
+    return;
+  }
+  if ((LOA_gi_LastRef + 1) % s_Capacity == LOA_gi_CurRef) Grow();
+  LOA_gast_Stack[LOA_gi_LastRef] = LOA_tdst_Ref_{key, destination, callback, flags, postCallback};
+  LOA_gi_LastRef = (LOA_gi_LastRef + 1) % s_Capacity;
+}
+
+void LOA_Resolve() {
+  LOA_Lock lock;
+  BFManager* manager = BFManager::GetInstance();
+  while (LOA_gast_Stack != nullptr && LOA_gi_CurRef != LOA_gi_LastRef) {
+    LOA_tdst_Ref_ ref = LOA_gast_Stack[LOA_gi_CurRef];
+    if (manager != nullptr && manager->IsFileValid(ref.ul_Key)) {
+      uintptr_t result = manager->SearchAddressWithKey(ref.ul_Key);
+      if (result == 0xFFFFFFFFu) {
+        result = 0;
+        if ((ref.uc_Flags & LOA_C_OnlyIfPtr) == 0 && ref.pfnul_Callback != nullptr) {
+          result = ref.pfnul_Callback(ref.ul_Key);
+          RESET_CheckForConsoleReset();
+          if (result != 0 && (ref.uc_Flags & LOA_C_NotAddPtr) == 0)
+            manager->AddAddressWithKey(ref.ul_Key, result);
+        }
+      }
+      if (ref.pul_Res != nullptr) *ref.pul_Res = result;
+      if (result != 0 && result != 0xFFFFFFFFu && ref.pfn_PostCallback != nullptr)
+        ref.pfn_PostCallback(result);
+    }
+    // A callback may have grown the ring; the entry being resolved is still at the read index.
+    if (LOA_gast_Stack == nullptr) break;
+    LOA_gi_CurRef = (LOA_gi_CurRef + 1) % s_Capacity;
+    YieldToMain();
+  }
+  LOA_g_HandleManager.LinkHandles();
+  BIG_FreeGlobalBuffer();
+}
+
+uint32_t LOA_ul_GetCurrentKey() {
+  if (LOA_gast_Stack == nullptr || LOA_gi_CurRef == LOA_gi_LastRef) return 0xFFFFFFFFu;
+  return LOA_gast_Stack[LOA_gi_CurRef].ul_Key;
+}
+
+void LOA_ChangeRef(uintptr_t* oldDestination, uintptr_t* newDestination) {
+  LOA_Lock lock;
+  if (LOA_gast_Stack == nullptr) return;
+  for (uint32_t i = LOA_gi_CurRef; i != LOA_gi_LastRef; i = (i + 1) % s_Capacity) {
+    if (LOA_gast_Stack[i].pul_Res == oldDestination) {
+      LOA_gast_Stack[i].pul_Res = newDestination;
+      return;
+    }
+  }
+}
+
+uint32_t LOA_ul_GetPendingCount() {
+  if (LOA_gast_Stack == nullptr) return 0;
+  return (LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef) % s_Capacity;
+}
+
+void LOA_ResetRing() {
+  LOA_gi_LastRef = 0;
+  LOA_gi_CurRef = 0;
+}
+
+void LOA_InitModule() {
+  if (LOA_gast_Stack == nullptr) {
+    LOA_gast_Stack =
+        static_cast<LOA_tdst_Ref_*>(_MEM_p_Alloc(LOA_C_MaxRefs * sizeof(LOA_tdst_Ref_), nullptr));
+    s_Capacity = LOA_gast_Stack == nullptr ? 0 : LOA_C_MaxRefs;
+  }
+  if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->BeforeLoading();
+  LOA_ResetRing();
+}
+
+void LOA_CloseModule() {
+  if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->AfterLoading();
+  LOA_ResetRing();
+  _MEM_Free(LOA_gast_Stack);
+  LOA_gast_Stack = nullptr;
+  s_Capacity = 0;
+}

@@ -1,0 +1,58 @@
+// Loader references. A loader never loads a referenced file at once: it records the key, where the loaded
+// object's address goes, the callback that loads it, flags and an optional callback on the result, and
+// LOA_Resolve drains the records first in, first out, loading each key once and sharing the object
+// through the archive manager's key map. References recorded by callbacks are resolved in the same drain.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/blockinglock.h"
+
+// A load callback takes the key and returns the loaded object's address (0 when nothing was loaded).
+// Host: the console's u32 address words are uintptr_t; every <MODULE>_ul_<Thing>Callback has this form.
+using LOA_tdpfnul_Callback = uintptr_t (*)(uint32_t key);
+using LOA_tdpfnv_PostCallback = void (*)(uintptr_t object);
+
+// Reference flags.
+constexpr uint8_t LOA_C_MustExist = 0x1;  // an ordinary reference
+constexpr uint8_t LOA_C_NotAddPtr = 0x4;  // the loaded object is not entered in the key map
+constexpr uint8_t LOA_C_OnlyIfPtr = 0x8;  // only an object already registered for the key is taken
+constexpr uint8_t LOA_C_HasUserCounter = 0x10;
+
+struct LOA_tdst_Ref_ {
+  uint32_t ul_Key;
+  uintptr_t* pul_Res;
+  LOA_tdpfnul_Callback pfnul_Callback;
+  uint8_t uc_Flags;
+  LOA_tdpfnv_PostCallback pfn_PostCallback;
+};
+
+// The initial size of the pending-reference ring. Host: the ring grows when it is full (the console
+// relied on the loaders never recording more than 9,999 references at once).
+constexpr uint32_t LOA_C_MaxRefs = 10000;
+extern LOA_tdst_Ref_* LOA_gast_Stack;
+extern uint32_t LOA_gi_LastRef;
+extern uint32_t LOA_gi_CurRef;
+
+// The loader's mutex: serialises recording and resolving between the main and loader threads; the
+// thread that holds it may take it again. Made on first use, so it exists before any static loader.
+Quor::BlockingLock& LOA_g_Mutex();
+struct LOA_Lock {
+  LOA_Lock() { LOA_g_Mutex().Lock(); }
+  ~LOA_Lock() { LOA_g_Mutex().Unlock(); }
+  LOA_Lock(const LOA_Lock&) = delete;
+  LOA_Lock& operator=(const LOA_Lock&) = delete;
+};
+
+void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+                      LOA_tdpfnv_PostCallback postCallback = nullptr);
+void LOA_Resolve();
+// During resolution: the key being loaded.
+uint32_t LOA_ul_GetCurrentKey();
+void LOA_ChangeRef(uintptr_t* oldDestination, uintptr_t* newDestination);
+// References pending, not yet resolved.
+uint32_t LOA_ul_GetPendingCount();
+void LOA_InitModule();
+void LOA_CloseModule();
+// Empties the ring (the archive manager does it when it creates and frees its maps).
+void LOA_ResetRing();

@@ -1,0 +1,105 @@
+// Matrices of the maths module: parts and type word (MATHmatrixBase), scale (MATHmatrixScale), and applying
+// and combining matrices (MATHmatrixTransform). The destination comes first.
+//
+// The maths module is used by one thread at a time: MATH_TransformVector on a rotation without scale works
+// through one module-wide static matrix, and MATH_MatrixBlend keeps its quaternions in statics.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/MATHstruct.h"
+#include "engine/base/MATHvector.h"
+
+extern MATH_tdst_Matrix_ MATH_gst_IdentityMatrix;
+
+// Parts and type word.
+inline MATH_tdst_Vector_* MATH_pst_GetTranslation(MATH_tdst_Matrix_* m) { return &m->T; }
+inline MATH_tdst_Vector_* MATH_pst_GetYAxis(MATH_tdst_Matrix_* m) { return &m->J; }
+inline void MATH_SetTranslationType(MATH_tdst_Matrix_* m) { m->lType |= MATH_Ci_Translation; }
+inline void MATH_SetRotationType(MATH_tdst_Matrix_* m) { m->lType |= MATH_Ci_Rotation; }
+inline void MATH_SetScaleType(MATH_tdst_Matrix_* m) { m->lType |= MATH_Ci_Scale; }
+// Clears the linear bits; the translation bit stays.
+inline void MATH_SetIdentityType(MATH_tdst_Matrix_* m) { m->lType &= ~MATH_Ci_LinearMask; }
+inline bool MATH_b_TestScaleType(const MATH_tdst_Matrix_* m) { return (m->lType & MATH_Ci_Scale) != 0; }
+inline bool MATH_b_TestRotationType(const MATH_tdst_Matrix_* m) { return (m->lType & MATH_Ci_Rotation) != 0; }
+inline bool MATH_b_TestAnyLinearType(const MATH_tdst_Matrix_* m) {
+  return (m->lType & MATH_Ci_LinearMask) != 0;
+}
+
+inline void MATH_SetTranslation(MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  m->T = *v;
+  m->lType |= MATH_Ci_Translation;
+}
+inline void MATH_ClearTranslation(MATH_tdst_Matrix_* m) {
+  MATH_InitVector(&m->T, 0.0f, 0.0f, 0.0f);
+  m->lType &= ~MATH_Ci_Translation;
+}
+inline void MATH_UpdateTranslationType(MATH_tdst_Matrix_* m) {
+  if (MATH_f_SqrNormVector(&m->T) != 0.0f)
+    m->lType |= MATH_Ci_Translation;
+  else
+    m->lType &= ~MATH_Ci_Translation;
+}
+// Scale words 0.0, scale bit cleared.
+inline void MATH_ClearScale(MATH_tdst_Matrix_* m) {
+  m->Sx = m->Sy = m->Sz = 0.0f;
+  m->lType &= ~MATH_Ci_Scale;
+}
+
+void MATH_SetIdentityMatrix(MATH_tdst_Matrix_* m);
+void MATH_CopyMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+void MATH_Copy33Matrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+// All nine values are read before any is written, so dst may be src.
+void MATH_Transp33MatrixWithoutBuffer(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+void MATH_Set33Matrix(MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* i, const MATH_tdst_Vector_* j,
+                      const MATH_tdst_Vector_* k);
+// The float f is not used.
+void MATH_SetMatrixWithType(MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* i, const MATH_tdst_Vector_* j,
+                            const MATH_tdst_Vector_* k, const MATH_tdst_Vector_* t,
+                            const MATH_tdst_Vector_* s, float f, uint32_t type);
+// Inverse of the 3x3 part by the adjugate; callers pass invertible matrices (there is no determinant test).
+void MATH_Invert33Matrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+void MATH_OrthonormalizeXYZ(MATH_tdst_Matrix_* m);
+void MATH_Orthonormalize(MATH_tdst_Matrix_* m);
+// The type word m should have; snaps or re-orthonormalises the rows but leaves m's type word as it was.
+uint32_t MATH_l_CalculateCorrectType(MATH_tdst_Matrix_* m);
+// Projects v along d onto the plane through the origin with normal n; dst untouched when d is parallel
+// to the plane.
+void MATH_ProjectVectorOnPlane(MATH_tdst_Vector_* dst, const MATH_tdst_Vector_* v, const MATH_tdst_Vector_* n,
+                               const MATH_tdst_Vector_* d);
+
+// Scale.
+void MATH_GetScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m);
+void MATH_SetScale(MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* s);
+void MATH_SetZoom(MATH_tdst_Matrix_* m, float f);
+float MATH_GetMaxScale(const MATH_tdst_Matrix_* m);
+// Row lengths, each rounded to four decimals.
+void MATH_GetScaleFrom33Matrix(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m);
+void MATH_Mul33Matrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src, float f);
+void MATH_Scale33Matrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src, const MATH_tdst_Vector_* v);
+// Folds the scale into the rows: a plain 4x4 matrix with fourth column (0, 0, 0, 1).
+void MATH_MakeOGLMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+
+// Applying and combining.
+void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+void MATH_TransformVectorNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
+                                 const MATH_tdst_Vector_* v);
+void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+void MATH_TransformVertexNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
+                                 const MATH_tdst_Vector_* v);
+void MATH_VertexLocalToGlobal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+void MATH_VectorLocalToGlobal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+void MATH_VectorGlobalToLocal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+void MATH_VertexGlobalToLocal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+// A followed by B. dst must be a third matrix. Without scale in either operand, the operands' scale words
+// are set to 0.0 and their w to 1.0 in place (those words carry nothing then).
+void MATH_MulMatrixMatrix(MATH_tdst_Matrix_* dst, MATH_tdst_Matrix_* a, MATH_tdst_Matrix_* b);
+// Rotations and translations combined without scale, the scales multiplied apart.
+void MATH_MulMatrixMatrixForScaledAnim(MATH_tdst_Matrix_* dst, MATH_tdst_Matrix_* a, MATH_tdst_Matrix_* b);
+// dst must not be A or B.
+void MATH_Mul33MatrixMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* a, const MATH_tdst_Matrix_* b,
+                            bool flag);
+// dst may be src.
+void MATH_InvertMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
+// dst must not be src.
+void MATH_InvertMatrixForScaledAnim(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);

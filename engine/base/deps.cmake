@@ -1,0 +1,22 @@
+# Extra libraries of the archive and loader modules: liblzo2 for the load streams' blocks, and the
+# engine shell's services that the loader calls (disc-error wait, reset check, loader yield). The shell
+# stands above the base, so its library is linked by whoever links the base (a mutual static dependency
+# that CMake resolves), while the base's own objects never call up beyond those few declared services.
+find_library(TAVELIN_LZO2_LIBRARY NAMES lzo2 REQUIRED)
+target_link_libraries(engine_base PUBLIC ${TAVELIN_LZO2_LIBRARY} platform_os)
+target_link_libraries(engine_base INTERFACE engine_shell)
+if(TARGET platform_dvd)
+  target_link_libraries(engine_base PUBLIC platform_dvd)
+endif()
+# Until the framework library has sources of its own, stand in an empty one so the base links.
+if(NOT TARGET framework)
+  add_library(framework INTERFACE)
+endif()
+# The base's tests make their archive fixtures with the tools writer. Their target is made later in the
+# configure, so the link is added once the whole tree has been read.
+function(tavelin_engine_base_link_tools)
+  if(TARGET engine_base_tests AND TARGET tools)
+    target_link_libraries(engine_base_tests PRIVATE tools)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tavelin_engine_base_link_tools)

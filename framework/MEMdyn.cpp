@@ -1,0 +1,152 @@
+// The engine's allocation functions and the global operators new and delete.
+#include "framework/MEMdyn.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "framework/memallocdl283.h"
+#include "framework/memhook.h"
+#include "framework/mempagemarker.h"
+#include "platform/os/os_memory.h"
+#include "platform/os/os_report.h"
+
+void* MEM2_Allocator::instanceBuffer = nullptr;
+Quor::MemAllocDl283* MEM2_Allocator::sm_pMEM2Instance = nullptr;
+void* g_pGlobalMem2Dlmalloc = nullptr;
+
+namespace {
+
+bool InBanks(const void* p) { return Quor::MemIsInBanks(p); }
+
+void* HostAlloc(size_t size, size_t alignment) {
+  if (alignment <= alignof(std::max_align_t)) return std::malloc(size != 0 ? size : 1);
+  void* p = nullptr;
+  if (posix_memalign(&p, alignment, size != 0 ? size : 1) != 0) return nullptr;
+  return p;
+}
+
+void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator) {
+  Quor::MemAutoLock lock;
+  Quor::MemHook* root = Quor::MemHook::pRef;
+  if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+    // The default hook alone would call the default allocator: done here without the two calls.
+    Quor::MemAllocDl283* a = Quor::MemDefaultAllocator::pRef;
+    return alignment > Quor::MemAllocDl283::kAlignment ? a->MemAllocDl283::AllocAligned(size, alignment)
+                                                       : a->MemAllocDl283::Alloc(size);
+  }
+  Quor::MemoryHook* top = root->GetTopHook();
+  if (alignment > Quor::MemAllocDl283::kAlignment) {
+    return top->AllocAligned(Quor::kMemAllocPlain, size, alignment, allocator, nullptr, nullptr, nullptr, 0,
+                             nullptr);
+  }
+  return top->Alloc(Quor::kMemAllocPlain, size, allocator, nullptr, nullptr, nullptr, 0, nullptr);
+}
+
+void* AllocDefault(size_t size, size_t alignment) {
+  if (!Quor::MemSystemIsUp()) return HostAlloc(size, alignment);
+  if (size > 0xFFFFFFFFu) return nullptr;
+  return HookAlloc(static_cast<uint32_t>(size), static_cast<uint32_t>(alignment),
+                   Quor::MemDefaultAllocator::pRef);
+}
+
+}  // namespace
+
+void* _MEM_p_Alloc(uint32_t size, const char*) { return AllocDefault(size, 0); }
+
+void* _MEM_p_AllocAlign(uint32_t size, uint16_t alignment, const char*) {
+  return AllocDefault(size, alignment);
+}
+
+void* _MEM_p_Realloc(void* pointer, uint32_t size) {
+  if (!Quor::MemSystemIsUp()) {
+    if (pointer != nullptr && InBanks(pointer)) return nullptr;  // its allocator is gone
+    return std::realloc(pointer, size);
+  }
+  if (pointer != nullptr && Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer) == nullptr) {
+    // A block from before the framework started stays with the host C library.
+    if (InBanks(pointer)) return nullptr;
+    return std::realloc(pointer, size);
+  }
+  Quor::MemAutoLock lock;
+  return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, Quor::MemDefaultAllocator::pRef, 0,
+                                                    nullptr);
+}
+
+void _MEM_Free(void* pointer) {
+  if (pointer == nullptr) return;
+  if (Quor::MemSystemIsUp()) {
+    Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
+    if (allocator != nullptr) {
+      Quor::MemAutoLock lock;
+      Quor::MemHook* root = Quor::MemHook::pRef;
+      if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+        Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
+      } else {
+        root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+      }
+      return;
+    }
+  }
+  if (InBanks(pointer)) return;  // no owner: its allocator has been destroyed, or it is not a heap block
+  std::free(pointer);
+}
+
+Quor::MemAllocDl283* GetMEM2Allocator() { return MEM2_Allocator::sm_pMEM2Instance; }
+
+static void* Alloc2(uint32_t size, uint32_t alignment, const char* tag) {
+  void* p = nullptr;
+  if (!Quor::MemSystemIsUp()) {
+    p = HostAlloc(size, alignment);
+  } else if (GetMEM2Allocator() != nullptr) {
+    p = HookAlloc(size, alignment, GetMEM2Allocator());
+  }
+  if (p == nullptr) {
+    OSReport("_MEM_p_Alloc2(%d, %s) failed, QUOR_ALLOC returned NULL\n", static_cast<int>(size),
+             tag != nullptr ? tag : "");
+  }
+  return p;
+}
+
+void* _MEM_p_Alloc2(uint32_t size, const char* tag) { return Alloc2(size, 0, tag); }
+
+void* _MEM_p_AllocAlign2(uint32_t size, uint16_t alignment, const char* tag) {
+  return Alloc2(size, alignment, tag);
+}
+
+void AllocMEM2AllocatorInMEM2() {
+  if (MEM2_Allocator::instanceBuffer != nullptr) return;
+  void* buffer = OSAllocFromMEM2ArenaLo(sizeof(Quor::MemAllocDl283), 32);
+  if (buffer == nullptr) return;
+  OSSetMEM2ArenaLo(static_cast<char*>(buffer) + ((sizeof(Quor::MemAllocDl283) + 31) & ~size_t{31}));
+  MEM2_Allocator::instanceBuffer = buffer;
+  g_pGlobalMem2Dlmalloc = buffer;
+}
+
+// ---- Global operators: a failed new returns null, nothing is thrown ----------------------------------
+
+void* operator new(size_t size) { return AllocDefault(size, 0); }
+void* operator new[](size_t size) { return AllocDefault(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return AllocDefault(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return AllocDefault(size, static_cast<size_t>(a));
+}
+
+void operator delete(void* p) noexcept { _MEM_Free(p); }
+void operator delete[](void* p) noexcept { _MEM_Free(p); }
+void operator delete(void* p, size_t) noexcept { _MEM_Free(p); }
+void operator delete[](void* p, size_t) noexcept { _MEM_Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { _MEM_Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { _MEM_Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { _MEM_Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { _MEM_Free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { _MEM_Free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { _MEM_Free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { _MEM_Free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { _MEM_Free(p); }

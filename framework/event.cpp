@@ -1,0 +1,78 @@
+// Event reset rules over the semaphore count.
+#include "framework/event.h"
+
+#include "framework/system.h"
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_thread.h"
+#include "platform/os/os_time.h"
+
+namespace Quor {
+
+namespace {
+// The scheduler is switched with interrupts held off, so that no interrupt's wake-up falls in between.
+void DisableScheduler() {
+  const bool level = OSDisableInterrupts();
+  OSDisableScheduler();
+  OSRestoreInterrupts(level);
+}
+
+void EnableScheduler() {
+  const bool level = OSDisableInterrupts();
+  OSEnableScheduler();
+  OSRestoreInterrupts(level);
+}
+}  // namespace
+
+Event::Event(bool signalled, bool autoReset) : m_pSemaphore(&m_semaphore), m_autoReset(autoReset) {
+  OSInitSemaphore(m_pSemaphore, signalled ? 1 : 0);
+}
+
+void Event::SetDone() { OSSignalSemaphore(m_pSemaphore); }
+
+// Takes the semaphore without waiting until its count is 0; the scheduler is off, so that no other
+// thread takes it in between.
+void Event::Drain() {
+  DisableScheduler();
+  while (OSTryWaitSemaphore(m_pSemaphore) > 0) {
+  }
+  EnableScheduler();
+}
+
+void Event::Reset() { Drain(); }
+
+void Event::ApplyResetRule(int32_t previous) {
+  if (m_autoReset) {
+    if (previous > 1) Drain();
+  } else if (previous == 1) {
+    OSSignalSemaphore(m_pSemaphore);
+  }
+}
+
+void Event::WaitUntilDone() { ApplyResetRule(OSWaitSemaphore(m_pSemaphore)); }
+
+bool Event::TryWait() {
+  const int32_t previous = OSTryWaitSemaphore(m_pSemaphore);
+  if (previous <= 0) return false;
+  ApplyResetRule(previous);
+  return true;
+}
+
+bool Event::WaitWithTimeout(uint32_t ms) {
+  if (ms == kInfinite) {
+    WaitUntilDone();
+    return true;
+  }
+  if (TryWait()) return true;
+  while (ms != 0) {
+    const OSTick before = OSGetTick();
+    System::Sleep(1);
+    const OSTick after = OSGetTick();
+    const bool taken = TryWait();
+    const uint32_t elapsed = (after - before) / Time::kTicksPerMilliSec;
+    ms = elapsed >= ms ? 0 : ms - elapsed;
+    if (taken) return true;
+  }
+  return false;
+}
+
+}  // namespace Quor

@@ -1,0 +1,193 @@
+// The memory hook chain, its default hook, the memory lock and the user hook manager.
+#include "framework/memhook.h"
+
+#include <thread>
+
+#include "framework/initializer.h"
+#include "framework/mempagemarker.h"
+#include "platform/os/os_memory.h"
+
+namespace Quor {
+
+namespace Private {
+bool g_MemSystemUp = false;
+uintptr_t g_BankRange[4] = {0, 0, 0, 0};
+}  // namespace Private
+
+void MemSetSystemUp(bool up) { Private::g_MemSystemUp = up; }
+
+void MemRecordBanks() {
+  Private::g_BankRange[0] = OSHostGetMEM1Base();
+  Private::g_BankRange[1] = OSHostGetMEM1Base() + OSGetPhysicalMem1Size();
+  Private::g_BankRange[2] = OSHostGetMEM2Base();
+  Private::g_BankRange[3] = OSHostGetMEM2Base() + OSGetPhysicalMem2Size();
+}
+
+MemHook* MemHook::pRef = nullptr;
+SingleAccessMemoryLocker* SingleAccessMemoryLocker::pRef = nullptr;
+UserMemoryHookManager* UserMemoryHookManager::pRef = nullptr;
+
+// ---- MemoryHook: forwards to the older hook --------------------------------------------------
+
+void* MemoryHook::Alloc(int32_t kind, uint32_t size, MemInterface* allocator, const void* owner,
+                        const char* text1, const char* text2, int32_t line, const char* text3) {
+  return m_pOlder->Alloc(kind, size, allocator, owner, text1, text2, line, text3);
+}
+void* MemoryHook::AllocAligned(int32_t kind, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                               const void* owner, const char* text1, const char* text2, int32_t line,
+                               const char* text3) {
+  return m_pOlder->AllocAligned(kind, size, alignment, allocator, owner, text1, text2, line, text3);
+}
+void* MemoryHook::Realloc(void* pointer, uint32_t size, MemInterface* allocator, int32_t line,
+                          const char* text) {
+  return m_pOlder->Realloc(pointer, size, allocator, line, text);
+}
+void* MemoryHook::ReallocAligned(void* pointer, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                                 int32_t line, const char* text) {
+  return m_pOlder->ReallocAligned(pointer, size, alignment, allocator, line, text);
+}
+void MemoryHook::Free(int32_t kind, void* pointer, MemInterface* allocator, int32_t line, const char* text) {
+  m_pOlder->Free(kind, pointer, allocator, line, text);
+}
+uintptr_t MemoryHook::GetMarker(MemStackInterface* stack, int32_t line, const char* text) {
+  return m_pOlder->GetMarker(stack, line, text);
+}
+void MemoryHook::FreeMarker(uintptr_t marker, MemStackInterface* stack, int32_t line, const char* text) {
+  m_pOlder->FreeMarker(marker, stack, line, text);
+}
+uint32_t MemoryHook::GetAllocatedSize(const void* pointer, MemInterface* allocator, uint32_t* overhead) {
+  return m_pOlder->GetAllocatedSize(pointer, allocator, overhead);
+}
+uint32_t MemoryHook::GetDebugOverHead(uint32_t size) { return m_pOlder->GetDebugOverHead(size); }
+void MemoryHook::PushTagContext(const char* text) { m_pOlder->PushTagContext(text); }
+void MemoryHook::PopTagContext() { m_pOlder->PopTagContext(); }
+void MemoryHook::LogSnapshot(const char* text) { m_pOlder->LogSnapshot(text); }
+void MemoryHook::AllocatorDestruction(MemInterface* allocator) { m_pOlder->AllocatorDestruction(allocator); }
+uint32_t MemoryHook::GetWastedMemory(const void* pointer) { return m_pOlder->GetWastedMemory(pointer); }
+uint32_t MemoryHook::GetAllocationNumber(const void* pointer) {
+  return m_pOlder->GetAllocationNumber(pointer);
+}
+
+void MemoryHook::Push(MemoryHook** root) {
+  m_ppRoot = root;
+  MemoryHook* top = *root;
+  if (top == nullptr) {
+    m_pOlder = nullptr;
+    m_pNewer = nullptr;
+  } else {
+    m_pNewer = top->m_pNewer;
+    top->m_pNewer = this;
+    m_pOlder = top;
+  }
+  *root = this;
+}
+
+void MemoryHook::Remove() {
+  if (m_ppRoot != nullptr && *m_ppRoot == this) *m_ppRoot = m_pOlder;
+  if (m_pOlder != nullptr) m_pOlder->m_pNewer = m_pNewer;
+  if (m_pNewer != nullptr) m_pNewer->m_pOlder = m_pOlder;
+  m_pNewer = nullptr;
+  m_pOlder = nullptr;
+  m_ppRoot = nullptr;
+}
+
+// ---- MemoryHookDefault: ends the chain ------------------------------------------------------------
+
+void* MemoryHookDefault::Alloc(int32_t, uint32_t size, MemInterface* allocator, const void*, const char*,
+                               const char*, int32_t, const char*) {
+  return allocator->InternalAlloc(size);
+}
+void* MemoryHookDefault::AllocAligned(int32_t, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                                      const void*, const char*, const char*, int32_t, const char*) {
+  return allocator->InternalAllocAligned(size, alignment);
+}
+void* MemoryHookDefault::Realloc(void* pointer, uint32_t size, MemInterface* allocator, int32_t,
+                                 const char*) {
+  return allocator->InternalRealloc(pointer, size);
+}
+void* MemoryHookDefault::ReallocAligned(void* pointer, uint32_t size, uint32_t alignment,
+                                        MemInterface* allocator, int32_t, const char*) {
+  return allocator->InternalReallocAligned(pointer, size, alignment);
+}
+void MemoryHookDefault::Free(int32_t, void* pointer, MemInterface* allocator, int32_t, const char*) {
+  allocator->InternalFree(pointer);
+}
+uintptr_t MemoryHookDefault::GetMarker(MemStackInterface* stack, int32_t, const char*) {
+  return stack->GetMarker();
+}
+void MemoryHookDefault::FreeMarker(uintptr_t marker, MemStackInterface* stack, int32_t, const char*) {
+  stack->FreeMarker(marker);
+}
+uint32_t MemoryHookDefault::GetAllocatedSize(const void* pointer, MemInterface* allocator,
+                                             uint32_t* overhead) {
+  return allocator->GetAllocatedSize(pointer, overhead);
+}
+uint32_t MemoryHookDefault::GetDebugOverHead(uint32_t) { return 0; }
+void MemoryHookDefault::PushTagContext(const char*) {}
+void MemoryHookDefault::PopTagContext() {}
+void MemoryHookDefault::LogSnapshot(const char*) {}
+void MemoryHookDefault::AllocatorDestruction(MemInterface* allocator) { allocator->m_Destroyed = 1; }
+uint32_t MemoryHookDefault::GetWastedMemory(const void*) { return 0; }
+uint32_t MemoryHookDefault::GetAllocationNumber(const void*) { return 0; }
+
+// ---- Chain root -------------------------------------------------------------------------------------
+
+void MemHook::Constructor() { m_Default.Push(&m_pTop); }
+void MemHook::Destructor() { m_Default.Remove(); }
+
+// ---- Memory lock ------------------------------------------------------------------------------------
+
+void MemLock::LockSlow(uintptr_t me) {
+  uint32_t spins = 0;
+  for (;;) {
+    uintptr_t expected = 0;
+    if (m_Owner.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+      break;
+    if (++spins < 64) {
+      __builtin_ia32_pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  m_Depth = 1;
+}
+
+// ---- User hook manager ------------------------------------------------------------------------------
+
+void UserMemoryHookManager::Constructor() {
+  m_Hooker = RunTimeConfig::g_CurrentConfig.m_MemoryHooker;
+  if (m_Hooker != nullptr) m_Hooker(true);
+}
+
+void UserMemoryHookManager::Destructor() {
+  if (m_Hooker != nullptr) m_Hooker(false);
+}
+
+// ---- Helpers ----------------------------------------------------------------------------------------
+
+namespace Private {
+void* MemHelperAlloc(int32_t kind, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                     const void* owner, const char* text1, const char* text2, int32_t line,
+                     const char* text3) {
+  MemAutoLock lock;
+  MemoryHook* top = MemHook::pRef->GetTopHook();
+  if (alignment > 8)
+    return top->AllocAligned(kind, size, alignment, allocator, owner, text1, text2, line, text3);
+  return top->Alloc(kind, size, allocator, owner, text1, text2, line, text3);
+}
+}  // namespace Private
+
+void MemHelperFastFree(int32_t kind, void* pointer, MemInterface* allocator, int32_t line, const char* text) {
+  MemAutoLock lock;
+  MemHook::pRef->GetTopHook()->Free(kind, pointer, allocator, line, text);
+}
+
+void MemHelperFree(int32_t kind, void* pointer, int32_t line, const char* text) {
+  if (pointer == nullptr) return;
+  MemInterface* allocator = MemPageMarker::pRef->GetAllocatorFromData(pointer);
+  if (allocator == nullptr) return;  // no owner: not ours to free
+  MemAutoLock lock;
+  MemHook::pRef->GetTopHook()->Free(kind, pointer, allocator, line, text);
+}
+
+}  // namespace Quor

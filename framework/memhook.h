@@ -1,0 +1,258 @@
+// The memory hook chain: every allocation and free of the system runs from the newest hook down to
+// the default hook, which calls the allocator it was given, under one process-wide lock.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "framework/meminterface.h"
+
+namespace Quor {
+
+// Request kinds passed along the chain; no hook of this system treats them differently.
+enum MemRequestKind : int32_t {
+  kMemAllocPlain = 1,
+  kMemAllocObject = 2,
+  kMemAllocArray = 3,
+  kMemFreePlain = 4,
+  kMemFreeObject = 5,
+  kMemFreeArray = 6,
+};
+
+// One link of the chain. The base forwards every request unchanged to its older hook. The trailing
+// owner, text and line arguments are debugging information that no hook reads.
+class MemoryHook {
+ public:
+  MemoryHook() = default;
+  virtual ~MemoryHook() {}
+
+  virtual void* Alloc(int32_t kind, uint32_t size, MemInterface* allocator, const void* owner,
+                      const char* text1, const char* text2, int32_t line, const char* text3);
+  virtual void* AllocAligned(int32_t kind, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                             const void* owner, const char* text1, const char* text2, int32_t line,
+                             const char* text3);
+  virtual void* Realloc(void* pointer, uint32_t size, MemInterface* allocator, int32_t line,
+                        const char* text);
+  virtual void* ReallocAligned(void* pointer, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                               int32_t line, const char* text);
+  virtual void Free(int32_t kind, void* pointer, MemInterface* allocator, int32_t line, const char* text);
+  virtual uintptr_t GetMarker(MemStackInterface* stack, int32_t line, const char* text);
+  virtual void FreeMarker(uintptr_t marker, MemStackInterface* stack, int32_t line, const char* text);
+  virtual uint32_t GetAllocatedSize(const void* pointer, MemInterface* allocator, uint32_t* overhead);
+  virtual uint32_t GetDebugOverHead(uint32_t size);
+  virtual void PushTagContext(const char* text);
+  virtual void PopTagContext();
+  virtual void LogSnapshot(const char* text);
+  virtual void AllocatorDestruction(MemInterface* allocator);
+  virtual uint32_t GetWastedMemory(const void* pointer);
+  virtual uint32_t GetAllocationNumber(const void* pointer);
+
+  // Links this hook above the newest hook of the chain whose root is *root.
+  void Push(MemoryHook** root);
+  // Unlinks this hook; its older hook becomes the newest when this one was.
+  void Remove();
+
+  MemoryHook* Newer() const { return m_pNewer; }
+  MemoryHook* Older() const { return m_pOlder; }
+
+  MemoryHook(const MemoryHook&) = delete;
+  MemoryHook& operator=(const MemoryHook&) = delete;
+
+ protected:
+  MemoryHook* m_pNewer = nullptr;
+  MemoryHook* m_pOlder = nullptr;
+  MemoryHook** m_ppRoot = nullptr;
+};
+
+// The bottom hook: performs each request on the allocator it names.
+class MemoryHookDefault : public MemoryHook {
+ public:
+  void* Alloc(int32_t kind, uint32_t size, MemInterface* allocator, const void* owner, const char* text1,
+              const char* text2, int32_t line, const char* text3) override;
+  void* AllocAligned(int32_t kind, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                     const void* owner, const char* text1, const char* text2, int32_t line,
+                     const char* text3) override;
+  void* Realloc(void* pointer, uint32_t size, MemInterface* allocator, int32_t line,
+                const char* text) override;
+  void* ReallocAligned(void* pointer, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                       int32_t line, const char* text) override;
+  void Free(int32_t kind, void* pointer, MemInterface* allocator, int32_t line, const char* text) override;
+  uintptr_t GetMarker(MemStackInterface* stack, int32_t line, const char* text) override;
+  void FreeMarker(uintptr_t marker, MemStackInterface* stack, int32_t line, const char* text) override;
+  uint32_t GetAllocatedSize(const void* pointer, MemInterface* allocator, uint32_t* overhead) override;
+  uint32_t GetDebugOverHead(uint32_t size) override;
+  void PushTagContext(const char* text) override;
+  void PopTagContext() override;
+  void LogSnapshot(const char* text) override;
+  void AllocatorDestruction(MemInterface* allocator) override;
+  uint32_t GetWastedMemory(const void* pointer) override;
+  uint32_t GetAllocationNumber(const void* pointer) override;
+};
+
+template <class Hook>
+class BaseHookMgr {
+ public:
+  Hook* GetTopHook() const { return m_pTop; }
+  Hook** Root() { return &m_pTop; }
+
+ protected:
+  Hook* m_pTop = nullptr;
+};
+
+// The chain root: the newest hook, and the default hook that is always the oldest.
+class MemHook : public BaseHookMgr<MemoryHook> {
+ public:
+  void Constructor();
+  void Destructor();
+  static MemHook* Instance() { return pRef; }
+  // True when no hook stands above the default one.
+  bool OnlyDefault() const { return m_pTop == &m_Default; }
+  static MemHook* pRef;
+
+ private:
+  MemoryHookDefault m_Default;
+};
+
+// The lock held around every hook call. Host: a recursive spin lock rather than the framework's
+// blocking lock, because it is taken from host threads that are not console threads (static
+// initialisation, the test runner) and re-entered when a hook's report allocates.
+class MemLock {
+ public:
+  void Lock() {
+    const uintptr_t me = Token();
+    uintptr_t expected = 0;
+    if (m_Owner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
+      m_Depth = 1;
+      return;
+    }
+    if (expected == me) {
+      ++m_Depth;
+      return;
+    }
+    LockSlow(me);
+  }
+  void Unlock() {
+    if (--m_Depth == 0) m_Owner.store(0, std::memory_order_release);
+  }
+
+ private:
+  static uintptr_t Token() { return reinterpret_cast<uintptr_t>(&t_Token); }
+  void LockSlow(uintptr_t me);
+  // Its address tells the threads apart.
+  static inline thread_local char t_Token = 0;
+
+  std::atomic<uintptr_t> m_Owner{0};
+  uint32_t m_Depth = 0;
+};
+
+class SingleAccessMemoryLocker {
+ public:
+  void Constructor() {}
+  void Destructor() {}
+  void Lock() { m_Lock.Lock(); }
+  void Unlock() { m_Lock.Unlock(); }
+  static SingleAccessMemoryLocker* Instance() { return pRef; }
+  static SingleAccessMemoryLocker* pRef;
+
+ private:
+  MemLock m_Lock;
+};
+
+// Scope guard of the memory lock.
+class MemAutoLock {
+ public:
+  MemAutoLock() { SingleAccessMemoryLocker::pRef->Lock(); }
+  ~MemAutoLock() { SingleAccessMemoryLocker::pRef->Unlock(); }
+  MemAutoLock(const MemAutoLock&) = delete;
+  MemAutoLock& operator=(const MemAutoLock&) = delete;
+};
+
+// Calls the configured user hook function with true when built and with false when destroyed.
+class UserMemoryHookManager {
+ public:
+  typedef void (*HookerFn)(bool install);
+  void Constructor();
+  void Destructor();
+  static UserMemoryHookManager* pRef;
+
+ private:
+  HookerFn m_Hooker = nullptr;
+};
+
+namespace Private {
+extern bool g_MemSystemUp;
+extern uintptr_t g_BankRange[4];
+}  // namespace Private
+
+// True from the moment the default allocator is built until it is destroyed: only then do the
+// engine's functions and the global operators reach the hook chain.
+inline bool MemSystemIsUp() { return Private::g_MemSystemUp; }
+void MemSetSystemUp(bool up);
+// True for an address inside either bank. The ranges are recorded at the first framework start, so
+// that the free path asks nothing of the OS layer (it may run during static initialisation).
+inline bool MemIsInBanks(const void* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return (a >= Private::g_BankRange[0] && a < Private::g_BankRange[1]) ||
+         (a >= Private::g_BankRange[2] && a < Private::g_BankRange[3]);
+}
+void MemRecordBanks();
+
+namespace Private {
+// Allocation under the lock: AllocAligned when the alignment exceeds the allocator's natural one.
+void* MemHelperAlloc(int32_t kind, uint32_t size, uint32_t alignment, MemInterface* allocator,
+                     const void* owner = nullptr, const char* text1 = nullptr, const char* text2 = nullptr,
+                     int32_t line = 0, const char* text3 = nullptr);
+}  // namespace Private
+
+template <class T>
+void* MemHelperAlloc(int32_t kind, uint32_t size, MemInterface* allocator, const void* owner = nullptr,
+                     const char* text1 = nullptr, const char* text2 = nullptr, int32_t line = 0,
+                     const char* text3 = nullptr, uint32_t extra = 0) {
+  MemAutoLock lock;
+  return MemHook::pRef->GetTopHook()->Alloc(kind, size + extra, allocator, owner, text1, text2, line, text3);
+}
+
+void MemHelperFastFree(int32_t kind, void* pointer, MemInterface* allocator, int32_t line = 0,
+                       const char* text = nullptr);
+// Frees a block whose allocator is found in the page map.
+void MemHelperFree(int32_t kind, void* pointer, int32_t line = 0, const char* text = nullptr);
+
+template <class T>
+void MemHelperFastDelete(T* object, MemInterface* allocator, int32_t line = 0, const char* text = nullptr) {
+  if (object == nullptr) return;
+  object->~T();
+  MemHelperFastFree(kMemFreeObject, object, allocator, line, text);
+}
+
+// The allocator of the framework's containers: every block comes from and returns to the
+// allocator that the type names (Allocator::Instance()).
+template <class T, class Tag, class Allocator>
+class MemStdAllocator {
+ public:
+  typedef T value_type;
+  template <class U>
+  struct rebind {
+    typedef MemStdAllocator<U, Tag, Allocator> other;
+  };
+  MemStdAllocator() = default;
+  template <class U>
+  MemStdAllocator(const MemStdAllocator<U, Tag, Allocator>&) {}
+
+  T* allocate(size_t n) {
+    if (n == 0) return nullptr;
+    return static_cast<T*>(Private::MemHelperAlloc(kMemAllocPlain, static_cast<uint32_t>(n * sizeof(T)),
+                                                   alignof(T), Allocator::Instance()));
+  }
+  void deallocate(T* p, size_t) {
+    if (p == nullptr) return;
+    MemHelperFastFree(kMemFreePlain, p, Allocator::Instance());
+  }
+  template <class U>
+  bool operator==(const MemStdAllocator<U, Tag, Allocator>&) const {
+    return true;
+  }
+};
+
+}  // namespace Quor

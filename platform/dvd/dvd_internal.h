@@ -1,0 +1,23 @@
+// Parts of the disc stand-in shared between its files. Not for engine code.
+#pragma once
+
+#include <string>
+
+namespace dvd_internal {
+
+// Finds the host file that a disc path names under `root`: components matched without regard to case
+// (an exact match first), "." and empty components skipped. Refuses "..", anything that is not a
+// regular file, and any path whose real location (links followed) lies outside the root.
+bool ResolveDiscPath(const std::string& root, const char* path, std::string* host_path);
+
+}  // namespace dvd_internal
+
+namespace dvd_internal {
+
+// Runs a completion at interrupt level: ahead of every console thread, never while interrupts are off.
+void RunAsInterrupt(void (*fn)(void*), void* arg);
+
+// Lets pending interrupts and higher-priority threads run: status queries are what callers spin on.
+void SwitchPoint();
+
+}  // namespace dvd_internal

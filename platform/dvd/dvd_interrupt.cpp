@@ -1,0 +1,11 @@
+// Completions of the disc stand-in enter the console side as interrupts.
+#include "platform/dvd/dvd_internal.h"
+#include "platform/os/os_interrupt_host.h"
+
+namespace dvd_internal {
+
+void RunAsInterrupt(void (*fn)(void*), void* arg) { OSHostRaiseInterrupt(fn, arg); }
+
+void SwitchPoint() { OSHostSwitchPoint(); }
+
+}  // namespace dvd_internal

@@ -1,0 +1,223 @@
+// Alarms and the timer: one host thread waits for the next alarm or the end of the next sleep and
+// raises the interrupt that fires them. Under a manual clock, advancing the clock fires them instead.
+#include "platform/os/os_alarm.h"
+
+#include <pthread.h>
+
+#include "platform/os/os_scheduler.h"
+
+using namespace os_sched;
+
+namespace {
+
+bool IsSet(const OSAlarm* alarm) {
+  for (const OSAlarm* a = Sched().alarms; a; a = a->next)
+    if (a == alarm) return true;
+  return false;
+}
+
+void Insert(OSAlarm* alarm) {
+  Scheduler& s = Sched();
+  alarm->prev = nullptr;
+  alarm->next = s.alarms;
+  if (s.alarms) s.alarms->prev = alarm;
+  s.alarms = alarm;
+  KickTimer();
+}
+
+void Remove(OSAlarm* alarm) {
+  Scheduler& s = Sched();
+  if (alarm->prev)
+    alarm->prev->next = alarm->next;
+  else
+    s.alarms = alarm->next;
+  if (alarm->next) alarm->next->prev = alarm->prev;
+  alarm->next = alarm->prev = nullptr;
+}
+
+// The first start + k * period after now (start itself when it lies ahead).
+OSTime NextPeriodic(const OSAlarm* alarm, OSTime now) {
+  if (alarm->start > now) return alarm->start;
+  return alarm->start + ((now - alarm->start) / alarm->period + 1) * alarm->period;
+}
+
+void* TimerMain(void*) {
+  Scheduler& s = Sched();
+  Lock();
+  for (;;) {
+    OSTime due = 0;
+    if (ManualClock()) {
+      // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
+      // periodic alarm alone never races it ahead.
+      if (!AdvanceWhenIdle() || !Idle() || !EarliestDeadline(&due, true)) {
+        pthread_cond_wait(&s.timerCv, &s.lock);
+        continue;
+      }
+      Unlock();
+      AdvanceManualClock(due);
+      Lock();
+      continue;
+    }
+    bool any = EarliestDeadline(&due, false);
+    if (!any) {
+      pthread_cond_wait(&s.timerCv, &s.lock);
+      continue;
+    }
+    if (due > Now()) {
+      struct timespec ts = HostDeadline(due);
+      pthread_cond_timedwait(&s.timerCv, &s.lock, &ts);
+      continue;
+    }
+    Unlock();
+    RunAsInterrupt(&ProcessTimers, nullptr);
+    Lock();
+  }
+}
+
+}  // namespace
+
+namespace os_sched {
+
+void KickTimer() {
+  Scheduler& s = Sched();
+  if (!s.timerStarted) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t handle;
+    s.timerStarted = pthread_create(&handle, &attr, &TimerMain, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  pthread_cond_signal(&s.timerCv);
+}
+
+bool EarliestDeadline(OSTime* deadline, bool sleepsOnly) {
+  Scheduler& s = Sched();
+  bool any = false;
+  for (OSThread* t = s.all; t; t = t->host.allNext) {
+    if (t->host.sleeping && (!any || t->host.wakeTime < *deadline)) {
+      *deadline = t->host.wakeTime;
+      any = true;
+    }
+  }
+  for (OSAlarm* a = s.alarms; a && !sleepsOnly; a = a->next) {
+    if (!any || a->fire < *deadline) {
+      *deadline = a->fire;
+      any = true;
+    }
+  }
+  return any;
+}
+
+void ProcessTimers(void*) {
+  Scheduler& s = Sched();
+  Lock();
+  OSTime now = Now();
+  for (OSThread* t = s.all; t; t = t->host.allNext) {
+    if (t->host.sleeping && t->host.wakeTime <= now) {
+      t->host.sleeping = false;
+      t->host.blocked = false;
+      MakeReady(t);
+    }
+  }
+  for (;;) {
+    OSAlarm* due = nullptr;
+    for (OSAlarm* a = s.alarms; a; a = a->next)
+      if (a->fire <= now && (!due || a->fire < due->fire)) due = a;
+    if (!due) break;
+    Remove(due);
+    OSAlarmHandler handler = due->handler;
+    if (due->period > 0) {
+      due->fire = NextPeriodic(due, now);
+      Insert(due);
+    } else {
+      due->handler = nullptr;
+    }
+    Unlock();
+    OSContext context;
+    handler(due, &context);
+    Lock();
+    now = Now();
+  }
+  Unlock();
+}
+
+}  // namespace os_sched
+
+void OSCreateAlarm(OSAlarm* alarm) {
+  Lock();
+  if (IsSet(alarm)) Remove(alarm);
+  *alarm = OSAlarm{};
+  Unlock();
+}
+
+void OSSetAlarm(OSAlarm* alarm, OSTime tick, OSAlarmHandler handler) {
+  if (!alarm || !handler) return;
+  Caller caller = CallerKind();
+  Lock();
+  if (IsSet(alarm)) Remove(alarm);
+  alarm->handler = handler;
+  alarm->period = 0;
+  alarm->start = 0;
+  // At least one tick ahead, so a handler that sets its alarm again cannot fire it forever at one time.
+  alarm->fire = Now() + (tick > 0 ? tick : 1);
+  Insert(alarm);
+  LeaveCall(caller, Self(caller));
+}
+
+void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
+  if (!alarm || !handler || period <= 0) return;
+  Caller caller = CallerKind();
+  Lock();
+  if (IsSet(alarm)) Remove(alarm);
+  alarm->handler = handler;
+  alarm->period = period;
+  alarm->start = start;
+  alarm->fire = NextPeriodic(alarm, Now());
+  Insert(alarm);
+  LeaveCall(caller, Self(caller));
+}
+
+void OSCancelAlarm(OSAlarm* alarm) {
+  if (!alarm) return;
+  Caller caller = CallerKind();
+  Lock();
+  if (IsSet(alarm)) Remove(alarm);
+  alarm->handler = nullptr;
+  LeaveCall(caller, Self(caller));
+}
+
+void OSSetAlarmTag(OSAlarm* alarm, uint32_t tag) {
+  Lock();
+  alarm->tag = tag;
+  Unlock();
+}
+
+void OSCancelAlarms(uint32_t tag) {
+  if (tag == 0) return;
+  Caller caller = CallerKind();
+  Lock();
+  OSAlarm* a = Sched().alarms;
+  while (a) {
+    OSAlarm* next = a->next;
+    if (a->tag == tag) {
+      Remove(a);
+      a->handler = nullptr;
+    }
+    a = next;
+  }
+  LeaveCall(caller, Self(caller));
+}
+
+void OSSetAlarmUserData(OSAlarm* alarm, void* data) {
+  Lock();
+  alarm->userData = data;
+  Unlock();
+}
+
+void* OSGetAlarmUserData(const OSAlarm* alarm) {
+  Lock();
+  void* data = alarm->userData;
+  Unlock();
+  return data;
+}

@@ -1,0 +1,24 @@
+// The host side of the interrupt level, for the stand-ins' service threads (disc completion, retrace
+// ticker, audio device, input device, alarms). Not for engine code.
+//
+// A service thread delivers an event by raising an interrupt: the callback runs under the run token,
+// ahead of every console thread, and never while the running thread has interrupts disabled. It is
+// taken at the running thread's next switch point (any OS call), or at once when every console thread
+// is blocked. Callbacks may wake threads, signal semaphores, set alarms and so on, but must not block.
+// A service thread must never be waited for by a console thread through a host primitive: console
+// threads wait with OS calls (thread queues, semaphores), which hand the run token on.
+#pragma once
+
+typedef void (*OSHostInterruptHandler)(void* arg);
+
+// Runs handler(arg) as an interrupt and returns when it has run. Called from a service thread (any host
+// thread that is not a console thread); called from a console thread or inside an interrupt it runs the
+// handler at once, as an interrupt.
+void OSHostRaiseInterrupt(OSHostInterruptHandler handler, void* arg);
+
+// Whether the caller is running an interrupt callback.
+bool OSHostInInterrupt();
+
+// A switch point for a stand-in's polling call (a status query that the engine spins on): lets pending
+// interrupts and higher-priority ready threads run first. Does nothing outside console threads.
+void OSHostSwitchPoint();

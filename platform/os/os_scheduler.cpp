@@ -1,0 +1,431 @@
+// The scheduler's core: the run token, the ready threads, thread queues and the interrupt level.
+#include "platform/os/os_scheduler.h"
+
+#include <cstdio>
+#include <new>
+
+#include "platform/os/os_mutex.h"
+
+namespace os_sched {
+
+namespace {
+
+thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
+thread_local int t_interruptDepth = 0;
+
+// A host thread that is not a console thread gets a record of its own on first use. The records are
+// static and handed back when the host thread ends, so a stale thread id stays a readable record that
+// reads as ended (callers test ids with OSIsThreadTerminated).
+constexpr int kForeignRecords = 256;
+OSThread g_foreignRecords[kForeignRecords];
+OSThread g_foreignOverflow;  // shared once every record is taken
+bool g_foreignUsed[kForeignRecords];
+pthread_mutex_t g_foreignLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct ForeignHolder {
+  OSThread* record = nullptr;
+  int slot = -1;
+  ~ForeignHolder() {
+    if (slot < 0) return;
+    Lock();
+    record->state = OS_THREAD_STATE_NONE;
+    Unlock();
+    pthread_mutex_lock(&g_foreignLock);
+    g_foreignUsed[slot] = false;
+    pthread_mutex_unlock(&g_foreignLock);
+  }
+};
+
+thread_local ForeignHolder t_foreign;
+
+OSThread* ForeignRecord() {
+  if (t_foreign.record) return t_foreign.record;
+  OSThread* record = &g_foreignOverflow;
+  pthread_mutex_lock(&g_foreignLock);
+  for (int i = 0; i < kForeignRecords; ++i) {
+    if (!g_foreignUsed[i]) {
+      g_foreignUsed[i] = true;
+      t_foreign.slot = i;
+      record = &g_foreignRecords[i];
+      break;
+    }
+  }
+  pthread_mutex_unlock(&g_foreignLock);
+  if (t_foreign.slot >= 0) *record = OSThread{};
+  record->host.foreign = true;
+  record->priority = 16;
+  record->state = OS_THREAD_STATE_RUNNING;
+  t_foreign.record = record;
+  return record;
+}
+
+void InitCond(pthread_cond_t* cv, bool monotonic) {
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  if (monotonic) pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  pthread_cond_init(cv, &attr);
+  pthread_condattr_destroy(&attr);
+}
+
+void GrantInterrupt() {
+  Scheduler& s = Sched();
+  IrqRequest* req = s.irqHead;
+  s.irqHead = req->next;
+  if (!s.irqHead) s.irqTail = nullptr;
+  s.irqActive = true;
+  req->granted = true;
+  pthread_cond_signal(&req->cv);
+}
+
+OSThread* BestReady() {
+  Scheduler& s = Sched();
+  OSThread* best = nullptr;
+  for (OSThread* t = s.all; t; t = t->host.allNext) {
+    if (t == s.running || t == s.interrupted || !Runnable(t)) continue;
+    if (!best || t->priority < best->priority ||
+        (t->priority == best->priority && t->host.readySeq < best->host.readySeq))
+      best = t;
+  }
+  return best;
+}
+
+void GiveToken(OSThread* t) {
+  Scheduler& s = Sched();
+  s.running = t;
+  t->host.ready = false;
+  t->state = OS_THREAD_STATE_RUNNING;
+  pthread_cond_signal(&t->host.wake);
+}
+
+void RequeueReady(OSThread* t) {
+  t->host.ready = true;
+  t->host.readySeq = ++Sched().seq;
+  t->state = OS_THREAD_STATE_READY;
+}
+
+// The interrupt holding the token has finished.
+void EndInterrupt() {
+  Scheduler& s = Sched();
+  s.irqActive = false;
+  OSThread* t = s.interrupted;
+  if (s.irqHead && (!t || !t->host.irqDisabled)) {
+    GrantInterrupt();
+    return;
+  }
+  s.interrupted = nullptr;
+  if (t && Runnable(t)) {
+    OSThread* best = BestReady();
+    if (s.schedulerDisabled > 0 || !best || best->priority >= t->priority) {
+      GiveToken(t);
+      return;
+    }
+    RequeueReady(t);  // preempted: behind the ready threads of its priority
+  } else if (t && t->host.live) {
+    t->state = OS_THREAD_STATE_WAITING;  // suspended by the interrupt
+  }
+  Dispatch(true);
+}
+
+}  // namespace
+
+Scheduler::Scheduler() {
+  pthread_mutex_init(&lock, nullptr);
+  InitCond(&foreignCv, true);
+  InitCond(&timerCv, true);
+  InitCond(&parkCv, false);
+  InitCond(&raisedCv, false);
+}
+
+namespace {
+
+// A forked child (a death test) holds only the thread that forked: every other host thread, and with
+// it every other console thread, the timer and any raising service thread, is gone.
+void AfterForkInChild() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  for (OSThread* t = s.all; t;) {
+    OSThread* next = t->host.allNext;
+    if (t != self) {
+      UnlinkWait(t);
+      t->host.allNext = t->host.allPrev = nullptr;
+      t->host.live = t->host.hostRunning = false;
+    }
+    t = next;
+  }
+  s.all = self && self->host.live ? self : nullptr;
+  if (s.all) self->host.allNext = self->host.allPrev = nullptr;
+  s.irqHead = s.irqTail = nullptr;
+  s.raising.store(0);
+  s.timerStarted = false;
+  if (s.irqActive && s.interrupted == self && self) s.running = self;
+  s.irqActive = false;
+  s.interrupted = nullptr;
+  if (s.running != self) s.running = self;
+  Unlock();
+}
+
+}  // namespace
+
+// Never destroyed: host threads left blocked at process exit still wait on its conditions.
+Scheduler& Sched() {
+  alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
+  static Scheduler* scheduler = [] {
+    Scheduler* created = new (storage) Scheduler();
+    pthread_atfork(&Lock, &Unlock, &AfterForkInChild);
+    return created;
+  }();
+  return *scheduler;
+}
+
+Caller CallerKind() {
+  if (t_interruptDepth > 0) return Caller::kInterrupt;
+  if (t_thread) return Caller::kThread;
+  return Caller::kForeign;
+}
+
+OSThread* ConsoleThread() { return t_interruptDepth > 0 ? nullptr : t_thread; }
+
+OSThread* Self(Caller caller) {
+  switch (caller) {
+    case Caller::kThread:
+      return t_thread;
+    case Caller::kForeign:
+      return ForeignRecord();
+    case Caller::kInterrupt:
+      break;
+  }
+  return nullptr;
+}
+
+bool Runnable(const OSThread* t) { return t->host.live && !t->host.blocked && t->suspend <= 0; }
+
+bool Idle() {
+  Scheduler& s = Sched();
+  return !s.running && !s.irqActive && !s.irqHead && !BestReady();
+}
+
+void Dispatch(bool allowInterrupts) {
+  Scheduler& s = Sched();
+  if (s.irqHead && allowInterrupts) {
+    GrantInterrupt();
+    return;
+  }
+  if (OSThread* t = BestReady()) {
+    GiveToken(t);
+    return;
+  }
+  if (s.irqHead) {
+    GrantInterrupt();
+    return;
+  }
+  if (ManualClock() && AdvanceWhenIdle()) KickTimer();
+}
+
+void WaitToken(OSThread* self) {
+  Scheduler& s = Sched();
+  for (;;) {
+    if (self->host.cancelled) Park(self);
+    if (s.running == self) return;
+    pthread_cond_wait(&self->host.wake, &s.lock);
+  }
+}
+
+void Park(OSThread* self) {
+  Scheduler& s = Sched();
+  self->host.hostRunning = false;
+  pthread_cond_broadcast(&s.foreignCv);
+  t_thread = nullptr;
+  for (;;) pthread_cond_wait(&s.parkCv, &s.lock);
+}
+
+void SwitchPoint(OSThread* self) {
+  Scheduler& s = Sched();
+  if (self->host.cancelled) {
+    // Cancelled by another host thread while it ran: it stops at its first switch point.
+    if (s.running == self) {
+      s.running = nullptr;
+      Dispatch(true);
+    }
+    Park(self);
+  }
+  for (;;) {
+    if (!self->host.irqDisabled && s.raising.load() > 0) {
+      pthread_cond_wait(&s.raisedCv, &s.lock);
+      continue;
+    }
+    if (s.irqHead && !self->host.irqDisabled) {
+      s.running = nullptr;
+      s.interrupted = self;
+      GrantInterrupt();
+      WaitToken(self);
+      continue;
+    }
+    if (s.schedulerDisabled == 0) {
+      OSThread* best = BestReady();
+      if (best && best->priority < self->priority) {
+        RequeueReady(self);
+        GiveToken(best);
+        WaitToken(self);
+        continue;
+      }
+    }
+    break;
+  }
+  s.attention.store(false, std::memory_order_relaxed);
+}
+
+void LeaveCall(Caller caller, OSThread* self) {
+  Scheduler& s = Sched();
+  if (caller == Caller::kThread)
+    SwitchPoint(self);
+  else if (!s.running && !s.irqActive)
+    Dispatch(true);
+  Unlock();
+}
+
+void Block(OSThread* self) {
+  Scheduler& s = Sched();
+  if (self->host.foreign) {
+    if (!s.running && !s.irqActive) Dispatch(true);
+    while (self->host.blocked) pthread_cond_wait(&s.foreignCv, &s.lock);
+    return;
+  }
+  self->host.ready = false;
+  self->state = OS_THREAD_STATE_WAITING;
+  s.running = nullptr;
+  Dispatch(true);
+  WaitToken(self);
+}
+
+void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
+  OSThreadHost& h = t->host;
+  h.queue = queue;
+  h.queueNext = nullptr;
+  h.queuePrev = queue->tail;
+  if (queue->tail)
+    queue->tail->host.queueNext = t;
+  else
+    queue->head = t;
+  queue->tail = t;
+  h.blocked = true;
+  h.ready = false;
+  if (!h.foreign) t->state = OS_THREAD_STATE_WAITING;
+}
+
+void UnlinkWait(OSThread* t) {
+  OSThreadHost& h = t->host;
+  OSThreadQueue* queue = h.queue;
+  if (!queue) return;
+  if (h.queuePrev)
+    h.queuePrev->host.queueNext = h.queueNext;
+  else
+    queue->head = h.queueNext;
+  if (h.queueNext)
+    h.queueNext->host.queuePrev = h.queuePrev;
+  else
+    queue->tail = h.queuePrev;
+  h.queue = nullptr;
+  h.queueNext = h.queuePrev = nullptr;
+}
+
+void WakeupQueue(OSThreadQueue* queue) {
+  while (OSThread* t = queue->head) {
+    UnlinkWait(t);
+    t->host.blocked = false;
+    MakeReady(t);
+  }
+}
+
+void MakeReady(OSThread* t) {
+  Scheduler& s = Sched();
+  if (t->host.foreign) {
+    pthread_cond_broadcast(&s.foreignCv);
+    return;
+  }
+  if (!Runnable(t) || t == s.running || t == s.interrupted) return;
+  if (!t->host.ready) RequeueReady(t);
+  s.attention.store(true, std::memory_order_relaxed);
+}
+
+void Finish(OSThread* t, void* val) {
+  Scheduler& s = Sched();
+  OSThreadHost& h = t->host;
+  t->val = val;
+  UnlinkWait(t);
+  h.blocked = h.sleeping = h.ready = false;
+  while (OSMutex* m = t->queueMutex.head) {
+    t->queueMutex.head = m->next;
+    m->next = m->prev = nullptr;
+    m->thread = nullptr;
+    m->count = 0;
+    WakeupQueue(&m->queue);
+  }
+  t->queueMutex.tail = nullptr;
+  if (h.allPrev)
+    h.allPrev->host.allNext = h.allNext;
+  else
+    s.all = h.allNext;
+  if (h.allNext) h.allNext->host.allPrev = h.allPrev;
+  h.allNext = h.allPrev = nullptr;
+  h.live = false;
+  t->state = (t->attr & OS_THREAD_ATTR_DETACH) ? OS_THREAD_STATE_NONE : OS_THREAD_STATE_MORIBUND;
+  WakeupQueue(&t->queueJoin);
+  pthread_cond_broadcast(&s.foreignCv);
+}
+
+void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
+  if (t_interruptDepth > 0) {
+    handler(arg);
+    return;
+  }
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  if (!self) s.raising.fetch_add(1);
+  Lock();
+  if (self && s.running == self) {
+    // A console thread raising an interrupt runs it itself, at once.
+    s.running = nullptr;
+    s.interrupted = self;
+    s.irqActive = true;
+    Unlock();
+    ++t_interruptDepth;
+    handler(arg);
+    --t_interruptDepth;
+    Lock();
+    EndInterrupt();
+    WaitToken(self);
+    Unlock();
+    return;
+  }
+  IrqRequest req;
+  req.handler = handler;
+  req.arg = arg;
+  pthread_cond_init(&req.cv, nullptr);
+  if (s.irqTail)
+    s.irqTail->next = &req;
+  else
+    s.irqHead = &req;
+  s.irqTail = &req;
+  s.attention.store(true, std::memory_order_relaxed);
+  if (!self) {
+    s.raising.fetch_sub(1);
+    pthread_cond_broadcast(&s.raisedCv);
+  }
+  if (!s.running && !s.irqActive) Dispatch(true);
+  while (!req.granted) pthread_cond_wait(&req.cv, &s.lock);
+  Unlock();
+  ++t_interruptDepth;
+  handler(arg);
+  --t_interruptDepth;
+  Lock();
+  EndInterrupt();
+  Unlock();
+  pthread_cond_destroy(&req.cv);
+}
+
+void Warn(const char* what) { std::fprintf(stderr, "OS: %s\n", what); }
+
+// The adopted thread's identity is set here, where the thread-local lives.
+void SetConsoleThread(OSThread* t) { t_thread = t; }
+
+}  // namespace os_sched

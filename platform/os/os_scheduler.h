@@ -1,0 +1,115 @@
+// The scheduler's core, shared by the thread, mutex, interrupt, alarm and time files. Not for engine code.
+//
+// One lock guards every OS object. The run token is held by at most one of: a console thread
+// (`running`) or an interrupt (`irqActive`, with the thread it interrupted in `interrupted`). A console
+// thread gives the token on by choosing the next holder and waiting on its own `wake` condition until
+// it is given the token back.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_thread.h"
+#include "platform/os/os_time.h"
+
+namespace os_sched {
+
+// An interrupt waiting for the run token; lives on the raising thread's stack.
+struct IrqRequest {
+  OSHostInterruptHandler handler = nullptr;
+  void* arg = nullptr;
+  IrqRequest* next = nullptr;
+  bool granted = false;
+  pthread_cond_t cv;
+};
+
+struct Scheduler {
+  Scheduler();
+
+  pthread_mutex_t lock;
+  pthread_cond_t foreignCv;  // waits of host threads that are not console threads; record reuse
+  pthread_cond_t timerCv;    // wakes the timer thread
+  pthread_cond_t parkCv;     // never signalled: ended host threads park on it
+  OSThread* all = nullptr;   // live console threads
+  OSThread* running = nullptr;
+  OSThread* interrupted = nullptr;
+  bool irqActive = false;
+  IrqRequest* irqHead = nullptr;
+  IrqRequest* irqTail = nullptr;
+  int32_t schedulerDisabled = 0;
+  uint64_t seq = 0;
+  OSAlarm* alarms = nullptr;
+  bool timerStarted = false;
+  bool defaultAdopted = false;
+  // Something may need the running thread's attention (a ready thread, a pending interrupt): lets
+  // cheap calls such as OSGetTime skip the lock otherwise.
+  std::atomic<bool> attention{false};
+  // Host threads on their way to raising an interrupt. A running thread that spins on switch points
+  // waits for them to queue (on raisedCv), so that its quick retaking of the lock cannot starve them.
+  std::atomic<int32_t> raising{0};
+  pthread_cond_t raisedCv;
+
+  bool NeedsAttention() const {
+    return attention.load(std::memory_order_relaxed) || raising.load(std::memory_order_relaxed) > 0;
+  }
+};
+
+Scheduler& Sched();
+inline void Lock() { pthread_mutex_lock(&Sched().lock); }
+inline void Unlock() { pthread_mutex_unlock(&Sched().lock); }
+
+enum class Caller { kThread, kInterrupt, kForeign };
+Caller CallerKind();
+// The console thread of the calling host thread, or null.
+OSThread* ConsoleThread();
+// The caller's record: its console thread, or the record of a foreign host thread; null in an interrupt.
+OSThread* Self(Caller caller);
+
+// All of the following run under the lock.
+bool Runnable(const OSThread* t);
+// Lets pending interrupts and higher-priority ready threads run; self holds the token.
+void SwitchPoint(OSThread* self);
+// Ends an OS call: a switch point for console threads, else hands a free token to a ready thread.
+void LeaveCall(Caller caller, OSThread* self);
+// self has been made not runnable (blocked or suspended): gives the token on and waits until it runs
+// again (a foreign record waits until it is no longer blocked).
+void Block(OSThread* self);
+void EnqueueWait(OSThreadQueue* queue, OSThread* t);
+void UnlinkWait(OSThread* t);
+void WakeupQueue(OSThreadQueue* queue);
+// t may have become runnable: enters it among the ready threads.
+void MakeReady(OSThread* t);
+// The token is free: gives it to a pending interrupt (when allowed) or the best ready thread.
+void Dispatch(bool allowInterrupts);
+void WaitToken(OSThread* self);
+[[noreturn]] void Park(OSThread* self);
+// Ends t (not running): releases its mutexes, wakes its joiners, takes it out of the scheduler.
+void Finish(OSThread* t, void* val);
+bool Idle();
+
+// Without the lock.
+void RunAsInterrupt(OSHostInterruptHandler handler, void* arg);
+void Warn(const char* what);
+// Makes t the calling host thread's console thread.
+void SetConsoleThread(OSThread* t);
+
+// Timers (os_alarm.cpp), under the lock.
+void KickTimer();
+bool EarliestDeadline(OSTime* deadline, bool sleepsOnly);
+// The interrupt that ends due sleeps and fires due alarms; without the lock.
+void ProcessTimers(void*);
+
+// Clock (os_time.cpp); safe without the lock.
+OSTime Now();
+bool ManualClock();
+bool AdvanceWhenIdle();
+// Real clock: the host monotonic time, in the form pthread_cond_timedwait takes, of a tick count.
+struct timespec HostDeadline(OSTime ticks);
+// Manual clock: moves it to target, firing what falls due on the way (os_testing.h); without the lock.
+void AdvanceManualClock(OSTime target);
+
+}  // namespace os_sched

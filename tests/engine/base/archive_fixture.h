@@ -1,0 +1,63 @@
+// Shared set-up of the archive tests: an archive manager, the shared temporary buffer, the stream buffer
+// and the loader module, with archives served from memory under their names.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/BIGfile_testing.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/LOAref.h"
+#include "tools/bigwriter.h"
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    global_.assign(1 << 20, '\0');
+    BIG_gp_GlobalBuffer = global_.data();
+    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
+    BIG_InitBuffers();
+    manager_ = std::make_unique<BFManager>();
+    BIG_InitModule();
+    BIG_SetBranchPlatform(7);
+    LOA_gb_SpeedMode = 1;
+    LOA_SetIsSwapperActive(1);
+    LOA_ClearReadError();
+    LOA_OverrideCurrentKey(0xFFFFFFFFu);
+    LOA_OverrideKeyChecks(false);
+  }
+  void TearDown() override {
+    BIG_CloseModule();
+    manager_.reset();
+    for (const std::string& name : names_) BIGfile_MountMemoryFileForTesting(name.c_str(), nullptr, 0);
+    BIG_gp_GlobalBuffer = nullptr;
+    BIG_gi_GlobalBufferSize = 0;
+    BIG_gi_ReadMode = 0;
+  }
+  // Serves the bytes under the name for the rest of the test.
+  void Mount(const std::string& name, std::string bytes) {
+    images_.push_back(std::move(bytes));
+    names_.push_back(name);
+    BIGfile_MountMemoryFileForTesting(name.c_str(), images_.back().data(), images_.back().size());
+  }
+  BFArchive* Open(const std::string& name, std::string bytes) {
+    Mount(name, std::move(bytes));
+    return manager_->OpenArchive(name.c_str(), 1);
+  }
+  static std::string Read(BFArchive* a, uint32_t key, bool branch = true, bool strip = false) {
+    uint32_t len = 0xDEAD;
+    char* p = a->ReadFileTmp(key, &len, branch, strip);
+    if (p == nullptr) return "<null>";
+    return std::string(p, len);
+  }
+
+  std::vector<char> global_;
+  std::unique_ptr<BFManager> manager_;
+  std::list<std::string> images_;
+  std::vector<std::string> names_;
+};
