@@ -129,7 +129,13 @@ void EndInterrupt() {
 }  // namespace
 
 Scheduler::Scheduler() {
-  pthread_mutex_init(&lock, nullptr);
+  // Adaptive: a thread given the run token finds the lock still held by the giver for a moment, and
+  // spinning for it beats a second sleep.
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&lock, &attr);
+  pthread_mutexattr_destroy(&attr);
   InitCond(&foreignCv, true);
   InitCond(&timerCv, true);
   InitCond(&parkCv, false);
