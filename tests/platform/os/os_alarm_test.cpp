@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/os/os_time.h"
@@ -79,6 +81,31 @@ TEST_F(AlarmTest, VirtualTimeEndsTheTestThreadsOwnSleepAtOnce) {
   EXPECT_EQ(OSGetTime(), t0 + 2 * kHour);
   EXPECT_EQ(fired, (std::vector<OSTime>{t0 + kHour}));
   g_fired = nullptr;
+
+  // A join that waits for a sleeping thread ends as soon as every thread is blocked.
+  Sleep s{3 * kHour};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SleepFor, &s, 20));
+  OSResumeThread(&t);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+  EXPECT_EQ(s.wokeAt, t0 + 5 * kHour);
+}
+
+TEST_F(AlarmTest, AHostThreadSleepsOnTheManualClockUntilItIsAdvanced) {
+  OSHostUseManualClock(0);
+  std::atomic<bool> woke{false};
+  std::thread host([&] {
+    OSSleepTicks(kHour);
+    woke = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(woke);  // the manual clock stands still
+  // The sleep began at some manual time not later than now; each advance passes a whole sleep.
+  EXPECT_TRUE(Eventually([&] {
+    OSHostAdvanceClock(kHour);
+    return woke.load();
+  }));
+  host.join();
 }
 
 TEST_F(AlarmTest, CancelledAndRetaggedAlarmsDoNotFire) {
