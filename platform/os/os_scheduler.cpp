@@ -126,6 +126,25 @@ void EndInterrupt() {
   Dispatch(true);
 }
 
+// Runs the deferred interrupts on the calling console thread's host thread, one after another; the
+// token is free. interrupted is the thread they interrupt (null when it blocks).
+void RunDeferred(OSThread* interrupted) {
+  Scheduler& s = Sched();
+  s.irqActive = true;
+  s.interrupted = interrupted;
+  while (s.deferredCount > 0) {
+    Scheduler::Deferred d = s.deferred[s.deferredHead];
+    s.deferredHead = (s.deferredHead + 1) % Scheduler::kDeferredMax;
+    --s.deferredCount;
+    Unlock();
+    ++t_interruptDepth;
+    d.handler(d.arg);
+    --t_interruptDepth;
+    Lock();
+  }
+  EndInterrupt();
+}
+
 }  // namespace
 
 Scheduler::Scheduler() {
@@ -259,6 +278,12 @@ void SwitchPoint(OSThread* self) {
       pthread_cond_wait(&s.raisedCv, &s.lock);
       continue;
     }
+    if (!self->host.irqDisabled && s.deferredCount > 0) {
+      s.running = nullptr;
+      RunDeferred(self);
+      WaitToken(self);
+      continue;
+    }
     if (s.irqHead && !self->host.irqDisabled) {
       s.running = nullptr;
       s.interrupted = self;
@@ -299,7 +324,10 @@ void Block(OSThread* self) {
   self->host.ready = false;
   self->state = OS_THREAD_STATE_WAITING;
   s.running = nullptr;
-  Dispatch(true);
+  if (s.deferredCount > 0)
+    RunDeferred(nullptr);
+  else
+    Dispatch(true);
   WaitToken(self);
 }
 
@@ -388,6 +416,14 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   OSThread* self = t_thread;
   if (!self) s.raising.fetch_add(1);
   Lock();
+  if (self && s.running == self && self->host.irqDisabled && s.deferredCount < Scheduler::kDeferredMax) {
+    // Held off until the thread enables interrupts or blocks.
+    s.deferred[(s.deferredHead + s.deferredCount) % Scheduler::kDeferredMax] = {handler, arg};
+    ++s.deferredCount;
+    s.attention.store(true, std::memory_order_relaxed);
+    Unlock();
+    return;
+  }
   if (self && s.running == self) {
     // A console thread raising an interrupt runs it itself, at once.
     s.running = nullptr;

@@ -28,28 +28,58 @@ void MarkRun(void* arg) {
 }
 
 TEST_F(InterruptTest, AlarmIsHeldOffWhileInterruptsAreDisabled) {
-  OSHostUseManualClock(0);
-  static Flag flag;
-  flag.runs = 0;
-  OSAlarm a;
-  OSCreateAlarm(&a);
-  OSSetAlarmUserData(&a, &flag);
-  OSSetAlarm(&a, 100, [](OSAlarm* alarm, OSContext*) { MarkRun(OSGetAlarmUserData(alarm)); });
+  for (bool fromHostThread : {true, false}) {
+    SCOPED_TRACE(fromHostThread ? "advanced by a host thread" : "advanced by the thread itself");
+    OSHostUseManualClock(0);
+    static Flag flag;
+    flag.runs = 0;
+    flag.interrupted = nullptr;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    OSSetAlarmUserData(&a, &flag);
+    OSSetAlarm(&a, 100, [](OSAlarm* alarm, OSContext*) { MarkRun(OSGetAlarmUserData(alarm)); });
 
+    bool level = OSDisableInterrupts();
+    EXPECT_TRUE(level);
+    std::thread service;
+    if (fromHostThread) {
+      service = std::thread([] { OSHostAdvanceClock(200); });  // the alarm's interrupt, from a host thread
+      ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+    } else {
+      OSHostAdvanceClock(200);
+      EXPECT_EQ(OSGetTime(), 200);
+    }
+    for (int i = 0; i < 50; ++i) OSGetTime();  // switch points: still held off
+    OSYieldThread();
+    EXPECT_EQ(flag.runs, 0);
+    EXPECT_FALSE(OSDisableInterrupts());  // nested
+    OSRestoreInterrupts(false);
+    EXPECT_EQ(flag.runs, 0);
+    EXPECT_FALSE(OSRestoreInterrupts(level));
+    EXPECT_EQ(flag.runs, 1);  // ran at the restore
+    EXPECT_EQ(flag.interrupted, OSGetCurrentThread());
+    if (service.joinable()) service.join();
+  }
+}
+
+TEST_F(InterruptTest, AnInterruptHeldOffByTheRaisingThreadRunsWhenItBlocks) {
+  static OSThreadQueue queue;
+  OSInitThreadQueue(&queue);
+  static std::atomic<int> runs;
+  runs = 0;
   bool level = OSDisableInterrupts();
-  EXPECT_TRUE(level);
-  std::thread service([] { OSHostAdvanceClock(200); });  // the alarm's interrupt, from a host thread
-  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
-  for (int i = 0; i < 50; ++i) OSGetTime();  // switch points: still held off
-  OSYieldThread();
-  EXPECT_EQ(flag.runs, 0);
-  EXPECT_FALSE(OSDisableInterrupts());  // nested
-  OSRestoreInterrupts(false);
-  EXPECT_EQ(flag.runs, 0);
-  EXPECT_FALSE(OSRestoreInterrupts(level));
-  EXPECT_EQ(flag.runs, 1);  // ran at the restore
-  EXPECT_EQ(flag.interrupted, OSGetCurrentThread());
-  service.join();
+  // A completion delivered at once by the thread that asked for it, as a stand-in may do.
+  OSHostRaiseInterrupt(
+      [](void*) {
+        runs++;
+        OSWakeupThread(&queue);
+      },
+      nullptr);
+  EXPECT_EQ(runs, 0);
+  OSSleepThread(&queue);  // the interrupt runs as the thread blocks, and wakes it
+  EXPECT_EQ(runs, 1);
+  OSRestoreInterrupts(level);
+  EXPECT_EQ(runs, 1);
 }
 
 void* DisableAndSleep(void* arg) {
