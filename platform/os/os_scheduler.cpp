@@ -284,6 +284,14 @@ void SwitchPoint(OSThread* self) {
       WaitToken(self);
       continue;
     }
+    if (self->suspend > 0) {
+      // Suspended by another host thread while it ran: it stops here.
+      self->state = OS_THREAD_STATE_WAITING;
+      s.running = nullptr;
+      Dispatch(true);
+      WaitToken(self);
+      continue;
+    }
     if (s.irqHead && !self->host.irqDisabled) {
       s.running = nullptr;
       s.interrupted = self;
