@@ -13,7 +13,7 @@ MemAllocFixed::MemAllocFixed(uint32_t elementSize, uint32_t alignment, MemPageIn
   m_ElementSize = (elementSize + m_Alignment - 1) & ~(m_Alignment - 1);
   const uint32_t page = provider != nullptr ? provider->GetPageSize() : 4096;
   m_RefillSize = m_ElementSize > page ? (m_ElementSize / page * 8 + 8) * page : 8 * page;
-  if (MemPageMarker::pRef != nullptr) MemPageMarker::pRef->RegisterAllocator(this);
+  if (MemPageMarker::Live() != nullptr) MemPageMarker::Live()->RegisterAllocator(this);
 }
 
 MemAllocFixed::~MemAllocFixed() {
@@ -23,14 +23,14 @@ MemAllocFixed::~MemAllocFixed() {
   if (MemHook::pRef != nullptr && MemHook::pRef->GetTopHook() != nullptr) {
     MemHook::pRef->GetTopHook()->AllocatorDestruction(this);
   }
-  if (MemPageMarker::pRef != nullptr) {
-    MemPageMarker::pRef->FreeAllPages(this, m_pProvider);
-    MemPageMarker::pRef->UnregisterAllocator(this);
+  if (MemPageMarker::Live() != nullptr) {
+    MemPageMarker::Live()->FreeAllPages(this, m_pProvider);
+    MemPageMarker::Live()->UnregisterAllocator(this);
   }
 }
 
 void* MemAllocFixed::Refill() {
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   if (map == nullptr) return nullptr;
   void* run = map->Alloc(nullptr, m_RefillSize, kPageCommit | kPageFromTop, this, m_pProvider);
   if (run == nullptr) {

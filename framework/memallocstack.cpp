@@ -10,7 +10,7 @@ namespace Quor {
 
 MemAllocStack::MemAllocStack(MemPageInterface* provider, uint32_t size, uint32_t alignment)
     : m_pProvider(provider), m_Size(size), m_Alignment(alignment == 0 ? 1 : alignment) {
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   if (map == nullptr) return;
   map->RegisterAllocator(this);
   void* run = map->Alloc(nullptr, size, kPageCommit | kPageFromTop, this, provider);
@@ -24,7 +24,7 @@ MemAllocStack::~MemAllocStack() {
   if (MemHook::pRef != nullptr && MemHook::pRef->GetTopHook() != nullptr) {
     MemHook::pRef->GetTopHook()->AllocatorDestruction(this);
   }
-  MemPageMarker* map = MemPageMarker::pRef;
+  MemPageMarker* map = MemPageMarker::Live();
   if (map == nullptr) return;
   if (m_Base != 0) map->Free(reinterpret_cast<void*>(m_Base), 0, kPageCommit, this, m_pProvider);
   map->UnregisterAllocator(this);

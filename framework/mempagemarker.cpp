@@ -8,6 +8,7 @@
 namespace Quor {
 
 MemPageMarker* MemPageMarker::pRef = nullptr;
+bool MemPageMarker::m_Live = false;
 
 MemPageInterface* DefaultPageAllocator() { return MemSysPage::pRef; }
 
@@ -17,9 +18,11 @@ void MemPageMarker::Constructor() {
   std::memset(m_Slots, 0, sizeof(m_Slots));
   m_PageTableCount = 0;
   m_DefaultIndex = kNoAllocator;
+  m_Live = true;
 }
 
 void MemPageMarker::Destructor() {
+  m_Live = false;
   MemPageInterface* provider = DefaultPageAllocator();
   for (uint32_t r = 0; r < kRegionCount; ++r) {
     if (m_Regions[r] == nullptr) continue;
@@ -72,14 +75,6 @@ bool MemPageMarker::SetPageByte(uint32_t page, uint8_t value) {
 uint8_t MemPageMarker::GetPageByte(uintptr_t address) const {
   if (address > 0xFFFFFFFFu) return kNoAllocator;
   return PageByte(static_cast<uint32_t>(address >> 12));
-}
-
-MemInterface* MemPageMarker::GetAllocatorFromData(const void* pointer) const {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(pointer);
-  uint8_t index = a > 0xFFFFFFFFu ? kNoAllocator : PageByte(static_cast<uint32_t>(a >> 12));
-  if (index == kNoAllocator) index = m_DefaultIndex;
-  if (index == kNoAllocator) return nullptr;
-  return m_Slots[index & 0x7F];
 }
 
 bool MemPageMarker::ValidatePointer(const void* pointer) const {
@@ -151,7 +146,7 @@ void MemPageMarker::Free(void* address, uint32_t size, uint8_t flags, MemInterfa
 
 void MemPageMarker::FreeAllPages(MemInterface* allocator, MemPageInterface* provider) {
   const uint8_t index = allocator->m_Index;
-  if (index < kSlotCount) {
+  if (index < kSlotCount && provider != nullptr) {
     for (uint32_t r = 0; r < kRegionCount; ++r) {
       if (m_Regions[r] == nullptr) continue;
       for (uint32_t p = r << 12; p < ((r + 1) << 12);) {

@@ -26,7 +26,17 @@ class MemPageMarker {
   void UnregisterAllocator(MemInterface* allocator);
   int32_t AddInfo(MemInterface*) { return 1; }
 
-  MemInterface* GetAllocatorFromData(const void* pointer) const;
+  MemInterface* GetAllocatorFromData(const void* pointer) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(pointer);
+    uint8_t index = kNoAllocator;
+    if (a <= 0xFFFFFFFFu) {
+      const uint8_t* table = m_Regions[a >> 24];
+      if (table != nullptr) index = table[(a >> 12) & 0xFFF];
+    }
+    if (index == kNoAllocator) index = m_DefaultIndex;
+    if (index == kNoAllocator) return nullptr;
+    return m_Slots[index & 0x7F];
+  }
   bool ValidatePointer(const void* pointer) const;
   uint32_t GetTotalSystemMemoryAllocated() const;
 
@@ -43,6 +53,8 @@ class MemPageMarker {
   uint32_t GetPageTableCount() const { return m_PageTableCount; }
 
   static MemPageMarker* Instance() { return pRef; }
+  // The page map while it is built, else null (pRef itself outlives a shutdown).
+  static MemPageMarker* Live() { return m_Live ? pRef : nullptr; }
   static MemPageMarker* pRef;
 
  private:
@@ -54,6 +66,7 @@ class MemPageMarker {
   MemInterface* m_Slots[kSlotCount] = {};
   uint32_t m_PageTableCount = 0;
   uint8_t m_DefaultIndex = kNoAllocator;
+  static bool m_Live;
 };
 
 // The first-bank page provider, which also gives the page map its tables.

@@ -128,6 +128,9 @@ void OlvoMemoryHooker(bool start) {
   SwitcherHook::Instance()->Remove();
   SwitcherHook::DestroyInstance();
   g_HookInstalled = false;
+  // The allocator object stays in its storage undestroyed, but its pages go with the framework: it is no
+  // longer offered, so that nothing reaches it until the next start builds it again.
+  MEM2_Allocator::sm_pMEM2Instance = nullptr;
 }
 
 void RegisterMemoryHook() {

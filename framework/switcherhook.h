@@ -35,7 +35,7 @@ class SwitcherHook : public Quor::MemoryHook {
 };
 
 // The engine's user hook function: with true builds the second-bank allocator and pushes the switcher
-// hook; with false unlinks and destroys the hook (the allocator stays).
+// hook; with false unlinks and destroys the hook (the allocator object stays, no longer offered).
 void OlvoMemoryHooker(bool start);
 // Stores OlvoMemoryHooker as the configuration's user hook; before the framework starts.
 void RegisterMemoryHook();

@@ -5,10 +5,9 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "engine/base/LOAref.h"
+#include "framework/MEMdyn.h"
 
 BFManager* BFManager::sm_pInstance = nullptr;
 
@@ -186,7 +185,7 @@ void BIG_CloseModule() {
 
 void BIG_InitBuffers() {
   if (BIG_BinBuffer != nullptr) return;
-  BIG_BinBuffer = static_cast<uint8_t*>(::operator new(BIG_Cul_BinBufferSize, std::align_val_t(32)));
+  BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
 }
 
 void BIG_InitDefaultKeys() {
@@ -213,7 +212,7 @@ char* BIG_p_RequestBuffer(uint32_t size) {
 void BIG_FreeGlobalBuffer() {}
 
 void BIG_FreeSpecialBuffer() {
-  if (BIG_gp_GlobalSpecialBuffer != nullptr) std::free(BIG_gp_GlobalSpecialBuffer);
+  if (BIG_gp_GlobalSpecialBuffer != nullptr) _MEM_Free(BIG_gp_GlobalSpecialBuffer);
   BIG_gp_GlobalSpecialBuffer = nullptr;
   BIG_gi_GlobalSpecialBufferSize = 0;
 }

@@ -1,0 +1,227 @@
+#include "framework/memallocdl283.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "framework/mempagemarker.h"
+#include "framework/memsecondarypagealloc.h"
+#include "mem_fixture.h"
+#include "platform/os/os_report_testing.h"
+
+namespace {
+
+// Every test of this program stops at a heap corruption.
+const bool kAbortOnCorruption = (Quor::MemAllocDl283::SetAbortOnCorruption(true), true);
+
+// A private allocator on the second bank, where nothing else takes pages.
+class DlAllocatorTest : public memtest::FrameworkMemoryTest {
+ protected:
+  void SetUp() override {
+    FrameworkMemoryTest::SetUp();
+    m_pProvider = Quor::MemSecondaryPageAlloc::pRef;
+    m_pAlloc = new Quor::MemAllocDl283(m_pProvider);
+    m_pPin = new Quor::MemAllocFixed(16, 16, m_pProvider);
+  }
+  void TearDown() override {
+    delete m_pPin;
+    delete m_pAlloc;
+    FrameworkMemoryTest::TearDown();
+  }
+  Quor::MemPageMarker* Map() { return Quor::MemPageMarker::pRef; }
+  // Takes the page at address for another owner, so the next segment cannot continue the one before.
+  void Pin(uintptr_t address) {
+    ASSERT_NE(Map()->Alloc(reinterpret_cast<void*>(address), 4096, Quor::kPageReserve | Quor::kPageCommit,
+                           m_pPin, m_pProvider),
+              nullptr);
+  }
+  uintptr_t RunEnd(const void* p) {
+    uintptr_t start = 0, end = 0;
+    Map()->GetPageAllocationBounds(p, &start, &end);
+    return end;
+  }
+
+  Quor::MemPageInterface* m_pProvider = nullptr;
+  Quor::MemAllocDl283* m_pAlloc = nullptr;
+  Quor::MemAllocFixed* m_pPin = nullptr;
+};
+
+// Host geometry: 8-byte size fields and 16-byte alignment. The console's figures (request + 4 rounded
+// to 8, at least 16; overhead 4) become request + 8 rounded to 16, at least 32; overhead 8.
+TEST_F(DlAllocatorTest, ChunkSizesFollowTheHostGeometry) {
+  const struct {
+    uint32_t request;
+    uint32_t chunk;
+  } kCases[] = {{0, 32}, {1, 32}, {24, 32}, {25, 48}, {100, 112}, {488, 496}, {489, 512}, {5000, 5008}};
+  for (const auto& c : kCases) {
+    void* p = m_pAlloc->Alloc(c.request);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    uint32_t overhead = 0;
+    EXPECT_EQ(m_pAlloc->GetAllocatedSize(p, &overhead), c.chunk) << c.request;
+    EXPECT_EQ(overhead, 8u);
+    EXPECT_GE(m_pAlloc->GetUsableSize(p), c.request);
+    m_pAlloc->Free(p);
+  }
+  uint32_t overhead = 1;
+  EXPECT_EQ(m_pAlloc->GetAllocatedSize(nullptr, &overhead), 0u);
+  EXPECT_EQ(overhead, 0u);
+  EXPECT_EQ(m_pAlloc->Alloc(0xFFFFFFC0u), nullptr);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+TEST_F(DlAllocatorTest, LargeRequestTakesADirectRunFromTheTopAndFreeReturnsIt) {
+  void* small = m_pAlloc->Alloc(64);  // the first segment, at the bottom
+  const size_t before = m_pAlloc->GetFootprint();
+  const uint32_t bytesBefore = m_pAlloc->m_SystemBytes;
+  void* big = m_pAlloc->Alloc(0x40000);
+  ASSERT_NE(big, nullptr);
+  uint32_t overhead = 0;
+  m_pAlloc->GetAllocatedSize(big, &overhead);
+  EXPECT_EQ(overhead, 16u);
+  EXPECT_EQ(m_pAlloc->GetFootprint() - before, 0x50000u);
+  EXPECT_EQ(m_pAlloc->m_SystemBytes - bytesBefore, 0x50000u);
+  EXPECT_GT(reinterpret_cast<uintptr_t>(big), reinterpret_cast<uintptr_t>(small) + 0x100000);
+  EXPECT_EQ(RunEnd(big),
+            reinterpret_cast<Quor::MemSecondaryPageAlloc*>(m_pProvider)->Reserve().Base() +
+                m_pProvider->GetPageSize() *
+                    static_cast<uintptr_t>(
+                        reinterpret_cast<Quor::MemSecondaryPageAlloc*>(m_pProvider)->Reserve().PageCount()));
+  std::memset(big, 0xAB, 0x40000);
+  m_pAlloc->Free(big);
+  EXPECT_EQ(m_pAlloc->GetFootprint(), before);
+  EXPECT_EQ(m_pAlloc->m_SystemBytes, bytesBefore);
+  EXPECT_EQ(Map()->GetAllocatorFromData(big), nullptr);
+  m_pAlloc->Free(small);
+}
+
+class DlSegmentTest : public DlAllocatorTest {
+ protected:
+  // Three segments: the first, a second holding only block a, a third holding the top.
+  void MakeSegments() {
+    void* first = m_pAlloc->Alloc(64);
+    ASSERT_NE(first, nullptr);
+    Pin(RunEnd(first));
+    a = m_pAlloc->Alloc(100000);
+    ASSERT_NE(a, nullptr);
+    Pin(RunEnd(a));
+    b = m_pAlloc->Alloc(100000);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(m_pAlloc->GetSegmentCount(), 3u);
+  }
+  void* a = nullptr;
+  void* b = nullptr;
+};
+
+TEST_F(DlSegmentTest, FreeingTheOnlyBlockOfASegmentReturnsItsPages) {
+  MakeSegments();
+  const size_t footprint = m_pAlloc->GetFootprint();
+  m_pAlloc->Free(a);
+  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
+  EXPECT_EQ(footprint - m_pAlloc->GetFootprint(), 0x20000u);
+  EXPECT_EQ(Map()->GetAllocatorFromData(a), nullptr);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+TEST_F(DlSegmentTest, WithoutPageReleaseTheSegmentStaysUntilGarbageCollect) {
+  m_pAlloc->SetPageReleaseEnabled(false);
+  MakeSegments();
+  const size_t footprint = m_pAlloc->GetFootprint();
+  m_pAlloc->Free(a);
+  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 3u);
+  EXPECT_EQ(m_pAlloc->GetFootprint(), footprint);
+  EXPECT_EQ(m_pAlloc->GarbageCollect(), 0x20000u);
+  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  // The freed segment's memory serves again.
+  void* again = m_pAlloc->Alloc(100000);
+  ASSERT_NE(again, nullptr);
+  m_pAlloc->Free(again);
+}
+
+TEST_F(DlAllocatorTest, TrimGivesBackTheTopBeyondTheGranularity) {
+  void* keep = m_pAlloc->Alloc(64);
+  void* big = m_pAlloc->Alloc(0x30000);  // grows the first segment: below the direct threshold
+  const size_t grown = m_pAlloc->GetFootprint();
+  m_pAlloc->Free(big);
+  EXPECT_EQ(m_pAlloc->GetFootprint(), grown);  // under the trim threshold
+  m_pAlloc->TrimUnusedPages();
+  EXPECT_LT(m_pAlloc->GetFootprint(), grown);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(keep);
+}
+
+TEST_F(DlAllocatorTest, ReallocationKeepsContentsAndGrowsInPlaceWhereItCan) {
+  EXPECT_NE(m_pAlloc->Realloc(nullptr, 40), nullptr);
+  char* p = static_cast<char*>(m_pAlloc->Alloc(200));
+  for (int i = 0; i < 200; ++i) p[i] = static_cast<char>(i);
+  // Followed by the top: grows in place.
+  char* q = static_cast<char*>(m_pAlloc->Realloc(p, 5000));
+  EXPECT_EQ(q, p);
+  // Shrinks in place.
+  EXPECT_EQ(m_pAlloc->Realloc(q, 100), q);
+  void* fence = m_pAlloc->Alloc(16);
+  char* r = static_cast<char*>(m_pAlloc->Realloc(q, 3000));  // no longer next to the top: moves
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r, q);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(r[i], static_cast<char>(i));
+  EXPECT_EQ(m_pAlloc->Realloc(r, 0), nullptr);  // frees
+  EXPECT_EQ(m_pAlloc->GetAllocatedSize(r, nullptr), 0u);
+  m_pAlloc->Free(fence);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+TEST_F(DlAllocatorTest, AlignedRequestsHonourTheirAlignment) {
+  for (uint32_t alignment : {16u, 32u, 64u, 256u, 4096u}) {
+    for (uint32_t size : {1u, 100u, 5000u, 0x50000u}) {
+      void* p = m_pAlloc->AllocAligned(size, alignment);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u) << alignment << " " << size;
+      EXPECT_GE(m_pAlloc->GetUsableSize(p), size);
+      std::memset(p, 0x5A, size);
+      void* q = m_pAlloc->ReallocAligned(p, size * 2, alignment);
+      ASSERT_NE(q, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % alignment, 0u);
+      EXPECT_EQ(static_cast<unsigned char*>(q)[size - 1], 0x5A);
+      m_pAlloc->Free(q);
+    }
+  }
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+TEST_F(DlAllocatorTest, InvalidFreesAreIgnored) {
+  void* p = m_pAlloc->Alloc(48);
+  m_pAlloc->Free(p);
+  m_pAlloc->Free(p);                                // no longer in use
+  m_pAlloc->Free(reinterpret_cast<void*>(0x1000));  // below the lowest address the allocator obtained
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+// A use after free that breaks a bin's links: reported loudly; the console carried on.
+void BreakBinLinks(Quor::MemAllocDl283* a) {
+  void* p = a->Alloc(40);
+  void* guard = a->Alloc(40);
+  a->Free(p);
+  static void* bogus[4] = {};
+  static_cast<void**>(p)[0] = bogus;  // the free chunk's forward link
+  a->Alloc(40);
+  (void)guard;
+}
+
+TEST_F(DlAllocatorTest, CorruptionIsReportedAndContinuesWhenNotAborting) {
+  Quor::MemAllocDl283::SetAbortOnCorruption(false);
+  OSHostBeginReportCapture();
+  BreakBinLinks(m_pAlloc);
+  const std::string report = OSHostEndReportCapture();
+  Quor::MemAllocDl283::SetAbortOnCorruption(true);
+  EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
+}
+
+using DlAllocatorDeathTest = DlAllocatorTest;
+TEST_F(DlAllocatorDeathTest, CorruptionStopsTestBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(BreakBinLinks(m_pAlloc), "heap corruption detected");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "framework/memhook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/MEMdyn.h"
+#include "framework/memallocdl283.h"
+#include "framework/mempagemarker.h"
+#include "mem_fixture.h"
+#include "platform/os/os_report_testing.h"
+
+namespace {
+
+// Records what passes through it, then forwards.
+struct SpyHook : Quor::MemoryHook {
+  void* Alloc(int32_t kind, uint32_t size, Quor::MemInterface* a, const void* o, const char* t1,
+              const char* t2, int32_t line, const char* t3) override {
+    calls.push_back({"Alloc", kind, a});
+    return Quor::MemoryHook::Alloc(kind, size, a, o, t1, t2, line, t3);
+  }
+  void* Realloc(void* p, uint32_t size, Quor::MemInterface* a, int32_t line, const char* text) override {
+    calls.push_back({"Realloc", 0, a});
+    return Quor::MemoryHook::Realloc(p, size, a, line, text);
+  }
+  void Free(int32_t kind, void* p, Quor::MemInterface* a, int32_t line, const char* text) override {
+    calls.push_back({"Free", kind, a});
+    Quor::MemoryHook::Free(kind, p, a, line, text);
+  }
+  struct Call {
+    std::string op;
+    int32_t kind;
+    Quor::MemInterface* allocator;
+  };
+  std::vector<Call> calls;
+};
+
+class MemHookTest : public memtest::FrameworkMemoryTest {
+ protected:
+  void SetUp() override {
+    FrameworkMemoryTest::SetUp();
+    m_Spy.calls.reserve(64);
+  }
+  void TearDown() override {
+    m_Spy.Remove();
+    FrameworkMemoryTest::TearDown();
+  }
+  Quor::MemoryHook** Root() { return Quor::MemHook::pRef->Root(); }
+  Quor::MemInterface* Default() { return Quor::MemDefaultAllocator::pRef; }
+  SpyHook m_Spy;
+};
+
+TEST_F(MemHookTest, PushedHookIsNewestAndRemovalRestoresTheOlder) {
+  Quor::MemoryHook* bottom = Quor::MemHook::pRef->GetTopHook();
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->Older(), nullptr);
+  SpyHook second;
+  m_Spy.Push(Root());
+  second.Push(Root());
+  EXPECT_EQ(Quor::MemHook::pRef->GetTopHook(), &second);
+  EXPECT_EQ(second.Older(), &m_Spy);
+  EXPECT_EQ(m_Spy.Newer(), &second);
+  second.Remove();
+  EXPECT_EQ(Quor::MemHook::pRef->GetTopHook(), &m_Spy);
+  EXPECT_EQ(m_Spy.Newer(), nullptr);
+  second.Push(Root());
+  m_Spy.Remove();  // from the middle
+  EXPECT_EQ(second.Older(), bottom);
+  EXPECT_EQ(bottom->Newer(), &second);
+  second.Remove();
+  EXPECT_EQ(Quor::MemHook::pRef->GetTopHook(), bottom);
+}
+
+TEST_F(MemHookTest, EngineFunctionsAndOperatorsReachTheNewestHook) {
+  m_Spy.Push(Root());
+  void* p = _MEM_p_Alloc(40, "tag");
+  _MEM_Free(p);
+  _MEM_Free(nullptr);
+  int* q = new int(5);
+  delete q;
+  auto* arr = new double[10];
+  delete[] arr;
+  m_Spy.Remove();
+  ASSERT_EQ(m_Spy.calls.size(), 6u);
+  const char* ops[] = {"Alloc", "Free", "Alloc", "Free", "Alloc", "Free"};
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(m_Spy.calls[i].op, ops[i]);
+    EXPECT_EQ(m_Spy.calls[i].kind, i % 2 == 0 ? 1 : 4);
+    EXPECT_EQ(m_Spy.calls[i].allocator, Default());
+  }
+}
+
+TEST_F(MemHookTest, ContainersAllocateFromTheAllocatorTheirTypeNames) {
+  struct Tag {};
+  std::vector<int, Quor::MemStdAllocator<int, Tag, Quor::MemDefaultAllocator>> v;
+  for (int i = 0; i < 1000; ++i) v.push_back(i);
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(v.data()), Default());
+  EXPECT_EQ(v[999], 999);
+}
+
+TEST_F(MemHookTest, ExhaustedDefaultAllocatorReturnsNullWithoutTheSwitcher) {
+  std::vector<void*> blocks;
+  blocks.reserve(4096);
+  void* p = nullptr;
+  while ((p = _MEM_p_Alloc(0x80000, "fill")) != nullptr) blocks.push_back(p);
+  EXPECT_GT(blocks.size(), 10u);
+  EXPECT_EQ(_MEM_p_Realloc(blocks[0], 0x4000000), nullptr);
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(blocks[0]), Default());
+  for (void* b : blocks) _MEM_Free(b);
+  EXPECT_NE(p = _MEM_p_Alloc(0x80000, "again"), nullptr);
+  _MEM_Free(p);
+}
+
+TEST_F(MemHookTest, SecondBankRequestsFailWithAReportWithoutTheirAllocator) {
+  ASSERT_EQ(GetMEM2Allocator(), nullptr);
+  OSHostBeginReportCapture();
+  EXPECT_EQ(_MEM_p_Alloc2(64, "Textures"), nullptr);
+  EXPECT_EQ(OSHostEndReportCapture(), "_MEM_p_Alloc2(64, Textures) failed, QUOR_ALLOC returned NULL\n");
+}
+
+// Blocks from before the start belong to the host C library for their whole life; blocks of a stopped
+// framework are left alone.
+TEST(MemLifetime, BlocksOutliveStartAndStopSafely) {
+  SUCCEED();
+  ASSERT_FALSE(Quor::MemSystemIsUp());
+  char* before = static_cast<char*>(_MEM_p_Alloc(100, "before"));
+  std::string* text = new std::string(200, 'x');
+  ASSERT_NE(before, nullptr);
+  Quor::StartEngine();
+  EXPECT_FALSE(Quor::MemIsInBanks(before));
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(before), nullptr);
+  before = static_cast<char*>(_MEM_p_Realloc(before, 5000));  // stays with the host library
+  const bool movedToHost = before != nullptr && !Quor::MemIsInBanks(before);
+  void* during = _MEM_p_Alloc(100, "during");
+  const bool duringInBank = Quor::MemIsInBanks(during);
+  delete text;
+  Quor::ShutDownEngine();
+  _MEM_Free(during);  // its allocator is gone: ignored
+  _MEM_Free(before);
+  EXPECT_TRUE(movedToHost);
+  EXPECT_TRUE(duringInBank);
+}
+
+}  // namespace
