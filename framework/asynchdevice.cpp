@@ -56,8 +56,15 @@ void ListInsertBefore(AsynchClusterList& list, AsynchCluster* c, AsynchCluster* 
 
 AsynchDevice::AsynchDevice(const char* name, MemInterface* allocator)
     : DeviceInterface(TYPEID, FileMode::Read | FileMode::Share | FileMode::Seek | FileMode::Asynch, name),
-      m_Allocator(allocator != nullptr ? allocator : AsynchMemory::DefaultAllocator()),
-      m_BufferPool(m_Allocator) {}
+      m_Allocator(allocator),
+      m_BufferPool(allocator) {}
+
+void AsynchDevice::ResolveAllocator() {
+  if (m_AllocatorResolved) return;
+  if (m_Allocator == nullptr) m_Allocator = AsynchMemory::DefaultAllocator();
+  m_AllocatorResolved = true;
+  m_BufferPool.SetAllocator(m_Allocator);
+}
 
 AsynchDevice::~AsynchDevice() {
   while (m_ClusterPairs != nullptr) {

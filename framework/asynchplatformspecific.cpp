@@ -30,6 +30,7 @@ AsynchPlatformSpecific::~AsynchPlatformSpecific() {
 
 bool AsynchPlatformSpecific::Initialize(uint32_t clusterScale, uint32_t clusterCount, uint32_t bufferCount,
                                         uint32_t requestCount, uint32_t spareCount, uint32_t retries) {
+  ResolveAllocator();
   void* memory = AsynchMemory::Alloc(m_Allocator, AsynchMemory::kObject, sizeof(void*), alignof(void*));
   m_Impl = static_cast<void**>(memory);
   if (m_Impl != nullptr) *m_Impl = nullptr;
