@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/error.h"
@@ -298,6 +299,21 @@ TEST_F(AsynchDeviceTest, FileEntryTreeStaysBalancedThroughOpensAndCloses) {
     AsynchDeviceManager::pRef->Close(files[i]);
     EXPECT_TRUE(device_->CheckFileEntryTree());
   }
+}
+
+TEST_F(AsynchDeviceTest, FactoryAliasesReloadWithoutDuplicates) {
+  StartDevice();
+  factory_->SetAliases();
+  factory_->SetAliases();
+  int aliases = 0;
+  for (DeviceAlias* a = manager_->m_FirstAlias; a != nullptr; a = a->m_Next) ++aliases;
+  EXPECT_EQ(aliases, 3);
+  EXPECT_EQ(device_->GetDriveName(0), std::string("gcdvd:"));
+  EXPECT_EQ(device_->GetDriveName(1), std::string("disk:"));
+  EXPECT_EQ(AsynchPlatformSpecific::m_pInstance, device_);
+  AsynchFile* f = OpenFile("host:small.bin");
+  ASSERT_NE(f, nullptr);
+  AsynchDeviceManager::pRef->Close(f);
 }
 
 TEST_F(AsynchDeviceTest, PathsThatLeaveTheDiscAreRefused) {
