@@ -11,3 +11,9 @@ cmake --build build -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The optimised program that ./run.sh runs must build and start too (optimisers warn differently).
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELIN_TESTS=OFF
+cmake --build build-run -j "$jobs"
+mkdir -p build/disc
+TAVELIN_DISC="$PWD/build/disc" TAVELIN_FRAMES=1 build-run/app/tavelin

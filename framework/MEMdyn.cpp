@@ -28,7 +28,14 @@ void* HostAlloc(size_t size, size_t alignment) {
 
 void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator) {
   Quor::MemAutoLock lock;
-  Quor::MemoryHook* top = Quor::MemHook::pRef->GetTopHook();
+  Quor::MemHook* root = Quor::MemHook::pRef;
+  if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+    // The default hook alone would call the default allocator: done here without the two calls.
+    Quor::MemAllocDl283* a = Quor::MemDefaultAllocator::pRef;
+    return alignment > Quor::MemAllocDl283::kAlignment ? a->MemAllocDl283::AllocAligned(size, alignment)
+                                                       : a->MemAllocDl283::Alloc(size);
+  }
+  Quor::MemoryHook* top = root->GetTopHook();
   if (alignment > Quor::MemAllocDl283::kAlignment) {
     return top->AllocAligned(Quor::kMemAllocPlain, size, alignment, allocator, nullptr, nullptr, nullptr, 0,
                              nullptr);
@@ -72,7 +79,12 @@ void _MEM_Free(void* pointer) {
     Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
     if (allocator != nullptr) {
       Quor::MemAutoLock lock;
-      Quor::MemHook::pRef->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+      Quor::MemHook* root = Quor::MemHook::pRef;
+      if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+        Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
+      } else {
+        root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+      }
       return;
     }
   }

@@ -132,21 +132,16 @@ void MemAllocDl283::InsertChunk(Chunk* p, size_t size) {
     p->m_pBk = b;
     return;
   }
+  // Newest first: a bin holds sizes within one eighth of a power of two, so any chunk of a higher bin
+  // fits a request and only the request's own bin needs a look at sizes.
   const uint32_t i = LargeIndex(size);
   Chunk* b = &m_LargeBins[i];
-  // Kept in ascending size so that the first fit in a bin is its best fit; equal sizes in order of arrival.
-  Chunk* q = b->m_pFd;
-  uint32_t walked = 0;
-  while (q != b && CSIZE(q) <= size && walked < 32) {
-    q = q->m_pFd;
-    ++walked;
-  }
+  Chunk* f = b->m_pFd;
   m_LargeMap[i >> 6] |= 1ull << (i & 63);
-  Chunk* prev = q->m_pBk;
-  p->m_pFd = q;
-  p->m_pBk = prev;
-  prev->m_pFd = p;
-  q->m_pBk = p;
+  b->m_pFd = p;
+  f->m_pBk = p;
+  p->m_pFd = f;
+  p->m_pBk = b;
 }
 
 void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
@@ -225,10 +220,13 @@ void* MemAllocDl283::LargeFromLarge(size_t nb) {
   Chunk* v = nullptr;
   Chunk* b = &m_LargeBins[i];
   if (m_LargeMap[i >> 6] & (1ull << (i & 63))) {
-    for (Chunk* q = b->m_pFd; q != b; q = q->m_pFd) {
-      if (CSIZE(q) >= nb) {
+    // The request's own bin: the best of its first few chunks that fit.
+    uint32_t looked = 0;
+    for (Chunk* q = b->m_pFd; q != b && looked < 8; q = q->m_pFd, ++looked) {
+      const size_t qs = CSIZE(q);
+      if (qs >= nb && (v == nullptr || qs < CSIZE(v))) {
         v = q;
-        break;
+        if (qs == nb) break;
       }
     }
   }

@@ -137,16 +137,7 @@ void MemHook::Destructor() { m_Default.Remove(); }
 
 // ---- Memory lock ------------------------------------------------------------------------------------
 
-namespace {
-thread_local char t_LockToken;
-}
-
-void MemLock::Lock() {
-  const uintptr_t me = reinterpret_cast<uintptr_t>(&t_LockToken);
-  if (m_Owner.load(std::memory_order_relaxed) == me) {
-    ++m_Depth;
-    return;
-  }
+void MemLock::LockSlow(uintptr_t me) {
   uint32_t spins = 0;
   for (;;) {
     uintptr_t expected = 0;
@@ -159,10 +150,6 @@ void MemLock::Lock() {
     }
   }
   m_Depth = 1;
-}
-
-void MemLock::Unlock() {
-  if (--m_Depth == 0) m_Owner.store(0, std::memory_order_release);
 }
 
 // ---- User hook manager ------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ class MemHook : public BaseHookMgr<MemoryHook> {
   void Constructor();
   void Destructor();
   static MemHook* Instance() { return pRef; }
+  // True when no hook stands above the default one.
+  bool OnlyDefault() const { return m_pTop == &m_Default; }
   static MemHook* pRef;
 
  private:
@@ -118,10 +120,29 @@ class MemHook : public BaseHookMgr<MemoryHook> {
 // initialisation, the test runner) and re-entered when a hook's report allocates.
 class MemLock {
  public:
-  void Lock();
-  void Unlock();
+  void Lock() {
+    const uintptr_t me = Token();
+    uintptr_t expected = 0;
+    if (m_Owner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
+      m_Depth = 1;
+      return;
+    }
+    if (expected == me) {
+      ++m_Depth;
+      return;
+    }
+    LockSlow(me);
+  }
+  void Unlock() {
+    if (--m_Depth == 0) m_Owner.store(0, std::memory_order_release);
+  }
 
  private:
+  static uintptr_t Token() { return reinterpret_cast<uintptr_t>(&t_Token); }
+  void LockSlow(uintptr_t me);
+  // Its address tells the threads apart.
+  static inline thread_local char t_Token = 0;
+
   std::atomic<uintptr_t> m_Owner{0};
   uint32_t m_Depth = 0;
 };

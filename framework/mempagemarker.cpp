@@ -77,14 +77,6 @@ uint8_t MemPageMarker::GetPageByte(uintptr_t address) const {
   return PageByte(static_cast<uint32_t>(address >> 12));
 }
 
-MemInterface* MemPageMarker::GetAllocatorFromData(const void* pointer) const {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(pointer);
-  uint8_t index = a > 0xFFFFFFFFu ? kNoAllocator : PageByte(static_cast<uint32_t>(a >> 12));
-  if (index == kNoAllocator) index = m_DefaultIndex;
-  if (index == kNoAllocator) return nullptr;
-  return m_Slots[index & 0x7F];
-}
-
 bool MemPageMarker::ValidatePointer(const void* pointer) const {
   if (m_DefaultIndex != kNoAllocator) return true;
   return GetPageByte(reinterpret_cast<uintptr_t>(pointer)) != kNoAllocator;

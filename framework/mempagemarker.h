@@ -26,7 +26,17 @@ class MemPageMarker {
   void UnregisterAllocator(MemInterface* allocator);
   int32_t AddInfo(MemInterface*) { return 1; }
 
-  MemInterface* GetAllocatorFromData(const void* pointer) const;
+  MemInterface* GetAllocatorFromData(const void* pointer) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(pointer);
+    uint8_t index = kNoAllocator;
+    if (a <= 0xFFFFFFFFu) {
+      const uint8_t* table = m_Regions[a >> 24];
+      if (table != nullptr) index = table[(a >> 12) & 0xFFF];
+    }
+    if (index == kNoAllocator) index = m_DefaultIndex;
+    if (index == kNoAllocator) return nullptr;
+    return m_Slots[index & 0x7F];
+  }
   bool ValidatePointer(const void* pointer) const;
   uint32_t GetTotalSystemMemoryAllocated() const;
 

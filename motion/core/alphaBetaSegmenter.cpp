@@ -339,10 +339,6 @@ void alphaBetaSegmenter::persist(VeVeza::archive& ar) {
   ar.persist<int32_t>("sampleNum", sampleNum);
   ar.persist<int32_t>("moveStartNum", moveStartNum);
   ar.persist<bool>("wasQuiescent", wasQuiescent);
-  if (ar.isReading() && !ar.failed()) {
-    const int32_t n = classScores != nullptr ? static_cast<int32_t>(classScores->size()) : 0;
-    if (!graphFits(n)) ar.fail("segmenter graph is incomplete or not its own");
-  }
 }
 
 }  // namespace lm

@@ -45,7 +45,7 @@ void* TimerMain(void*) {
   Scheduler& s = Sched();
   Lock();
   for (;;) {
-    OSTime due;
+    OSTime due = 0;
     if (ManualClock()) {
       // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
       // periodic alarm alone never races it ahead.

@@ -13,15 +13,50 @@ namespace {
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
-// A host thread that is not a console thread gets a record of its own on first use.
-OSThread* ForeignRecord() {
-  thread_local OSThread record;
-  if (!record.host.foreign) {
-    record.host.foreign = true;
-    record.priority = 16;
-    record.state = OS_THREAD_STATE_RUNNING;
+// A host thread that is not a console thread gets a record of its own on first use. The records are
+// static and handed back when the host thread ends, so a stale thread id stays a readable record that
+// reads as ended (callers test ids with OSIsThreadTerminated).
+constexpr int kForeignRecords = 256;
+OSThread g_foreignRecords[kForeignRecords];
+OSThread g_foreignOverflow;  // shared once every record is taken
+bool g_foreignUsed[kForeignRecords];
+pthread_mutex_t g_foreignLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct ForeignHolder {
+  OSThread* record = nullptr;
+  int slot = -1;
+  ~ForeignHolder() {
+    if (slot < 0) return;
+    Lock();
+    record->state = OS_THREAD_STATE_NONE;
+    Unlock();
+    pthread_mutex_lock(&g_foreignLock);
+    g_foreignUsed[slot] = false;
+    pthread_mutex_unlock(&g_foreignLock);
   }
-  return &record;
+};
+
+thread_local ForeignHolder t_foreign;
+
+OSThread* ForeignRecord() {
+  if (t_foreign.record) return t_foreign.record;
+  OSThread* record = &g_foreignOverflow;
+  pthread_mutex_lock(&g_foreignLock);
+  for (int i = 0; i < kForeignRecords; ++i) {
+    if (!g_foreignUsed[i]) {
+      g_foreignUsed[i] = true;
+      t_foreign.slot = i;
+      record = &g_foreignRecords[i];
+      break;
+    }
+  }
+  pthread_mutex_unlock(&g_foreignLock);
+  if (t_foreign.slot >= 0) *record = OSThread{};
+  record->host.foreign = true;
+  record->priority = 16;
+  record->state = OS_THREAD_STATE_RUNNING;
+  t_foreign.record = record;
+  return record;
 }
 
 void InitCond(pthread_cond_t* cv, bool monotonic) {
@@ -85,6 +120,8 @@ void EndInterrupt() {
       return;
     }
     RequeueReady(t);  // preempted: behind the ready threads of its priority
+  } else if (t && t->host.live) {
+    t->state = OS_THREAD_STATE_WAITING;  // suspended by the interrupt
   }
   Dispatch(true);
 }
@@ -99,10 +136,44 @@ Scheduler::Scheduler() {
   InitCond(&raisedCv, false);
 }
 
+namespace {
+
+// A forked child (a death test) holds only the thread that forked: every other host thread, and with
+// it every other console thread, the timer and any raising service thread, is gone.
+void AfterForkInChild() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  for (OSThread* t = s.all; t;) {
+    OSThread* next = t->host.allNext;
+    if (t != self) {
+      UnlinkWait(t);
+      t->host.allNext = t->host.allPrev = nullptr;
+      t->host.live = t->host.hostRunning = false;
+    }
+    t = next;
+  }
+  s.all = self && self->host.live ? self : nullptr;
+  if (s.all) self->host.allNext = self->host.allPrev = nullptr;
+  s.irqHead = s.irqTail = nullptr;
+  s.raising.store(0);
+  s.timerStarted = false;
+  if (s.irqActive && s.interrupted == self && self) s.running = self;
+  s.irqActive = false;
+  s.interrupted = nullptr;
+  if (s.running != self) s.running = self;
+  Unlock();
+}
+
+}  // namespace
+
 // Never destroyed: host threads left blocked at process exit still wait on its conditions.
 Scheduler& Sched() {
   alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
-  static Scheduler* scheduler = new (storage) Scheduler();
+  static Scheduler* scheduler = [] {
+    Scheduler* created = new (storage) Scheduler();
+    pthread_atfork(&Lock, &Unlock, &AfterForkInChild);
+    return created;
+  }();
   return *scheduler;
 }
 
@@ -169,6 +240,14 @@ void Park(OSThread* self) {
 
 void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
+  if (self->host.cancelled) {
+    // Cancelled by another host thread while it ran: it stops at its first switch point.
+    if (s.running == self) {
+      s.running = nullptr;
+      Dispatch(true);
+    }
+    Park(self);
+  }
   for (;;) {
     if (!self->host.irqDisabled && s.raising.load() > 0) {
       pthread_cond_wait(&s.raisedCv, &s.lock);

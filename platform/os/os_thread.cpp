@@ -145,6 +145,7 @@ void OSCancelThread(OSThread* thread) {
     Finish(thread, nullptr);
     thread->host.cancelled = true;
     pthread_cond_signal(&thread->host.wake);
+    Sched().attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
   }
   LeaveCall(caller, self);
 }

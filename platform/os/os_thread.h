@@ -60,7 +60,7 @@ constexpr int32_t OS_THREAD_SPECIFIC_MAX = 2;
 // Host: the host stack of a console thread is the size asked for, but never less than this (host code,
 // and the sanitizers, need far more than console code did). The console stack a caller passes is only
 // recorded.
-constexpr uint32_t OS_HOST_THREAD_STACK_MIN = 512u * 1024u;
+constexpr uint32_t OS_HOST_THREAD_STACK_MIN = 1024u * 1024u;
 
 // The host's bookkeeping of a console thread. Not for engine code.
 struct OSThreadHost {
