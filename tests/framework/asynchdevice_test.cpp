@@ -403,6 +403,18 @@ TEST_F(AsynchDeviceTest, PoolsGrowOnlyWhenAskedAndRunOutCleanly) {
   }
 }
 
+TEST_F(AsynchDeviceTest, ShutdownWithAReadInFlightWaitsForIt) {
+  StartDevice();
+  AsynchFile* f = OpenFile("disk:data/big.bin");
+  ASSERT_NE(f, nullptr);
+  dvd_testing::SetReadDelayMicroseconds(20000);
+  ASSERT_NE(f->Fetch(65536, nullptr, nullptr, AsynchFile::Normal), 0u);
+  device_->Shutdown();  // with the file still open, as the framework's shutdown leaves it
+  dvd_testing::WaitIdle();
+  EXPECT_EQ(device_->m_CurrentRequest, nullptr);
+  AsynchDeviceManager::pRef->Close(f);
+}
+
 TEST_F(AsynchDeviceTest, DriveStatesTranslateToFrameworkCodes) {
   struct Case {
     int32_t state;
