@@ -322,7 +322,9 @@ TEST_F(AsynchDeviceTest, PathsThatLeaveTheDiscAreRefused) {
                          "disk:missing.bin"};
   for (const char* p : paths) {
     EXPECT_EQ(OpenFile(p), nullptr) << p;
+    EXPECT_EQ(Error::Get(), ErrorList::FileNotFound) << p;
     EXPECT_EQ(manager_->Open(p, 0x29), nullptr) << p;
+    EXPECT_EQ(device_->m_LastError, ErrorList::FileNotFound) << p;
   }
   int32_t modes = 0;
   EXPECT_FALSE(device_->GetSupportedFileMode("disk:missing.bin", 5, modes));
