@@ -10,6 +10,9 @@
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
 #include "framework/memsyspage.h"
+#include "framework/random.h"
+#include "framework/threadregistry.h"
+#include "framework/tls.h"
 
 namespace Quor {
 
@@ -46,7 +49,8 @@ PrivateInitializer* pQuorEngine = nullptr;
 
 namespace {
 
-// Services whose own work is not part of this library yet keep their place in the order.
+// Services whose own work is not part of this library yet (the device manager, the asynchronous
+// device manager, the device factory with the disc device) keep their place in the order.
 struct PlatformInitializer {};
 struct PendingService {
   void Constructor() {}
@@ -65,16 +69,16 @@ class PrivateInitializer {
   uint32_t m_SystemMemoryAtStart = 0;
   Error m_Error;
   SingleAccessMemoryLocker m_MemLock;
-  PendingService m_Random;
+  Random m_Random;
   MemHook m_MemHook;
-  PendingService m_Tls;
+  Tls m_Tls;
   PendingService m_DeviceManager;
   MemSecondaryPageAlloc m_SecondaryPages;
   MemSysPage m_SysPages;
   MemPageMarker m_PageMarker;
   UserMemoryHookManager m_UserHooks;
   alignas(MemDefaultAllocator) unsigned char m_DefaultAllocator[sizeof(MemDefaultAllocator)];
-  PendingService m_ThreadRegistry;
+  ThreadRegistry m_ThreadRegistry;
   PendingService m_AsynchDeviceManager;
   PendingService m_DeviceFactory;
   InteractiveDeviceManager m_InteractiveDevices;
@@ -87,11 +91,13 @@ PrivateInitializer::PrivateInitializer() {
   SingleAccessMemoryLocker::pRef = &m_MemLock;
   m_MemLock.Constructor();
 
+  Random::pRef = &m_Random;
   m_Random.Constructor();
 
   MemHook::pRef = &m_MemHook;
   m_MemHook.Constructor();
 
+  Tls::pRef = &m_Tls;
   m_Tls.Constructor();
   m_DeviceManager.Constructor();
 
@@ -110,6 +116,7 @@ PrivateInitializer::PrivateInitializer() {
   allocator->Constructor();
   MemSetSystemUp(true);
 
+  ThreadRegistry::pRef = &m_ThreadRegistry;
   m_ThreadRegistry.Constructor();
   m_AsynchDeviceManager.Constructor();
   m_DeviceFactory.Constructor();

@@ -73,13 +73,9 @@ consoleMsgClass::consoleMsgClass(bool fatal, bool warning, const char* file, int
 
 consoleMsgClass::~consoleMsgClass() {
   const int32_t restore = savedVerbose;
-  if (fatal) {
-    ikError();
-  } else if (warning && fatalWarnings) {
-    ikError();
-  } else if (warning && showWarnings && firstWarning) {
-    firstWarning = false;
-  }
+  if (fatal) ikError();
+  if (warning && fatalWarnings) ikError();
+  if (warning && showWarnings && firstWarning) firstWarning = false;
   verbose = restore;
 }
 

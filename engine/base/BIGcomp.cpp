@@ -5,7 +5,8 @@
 #include <lzo/lzo1x.h>
 
 #include <cstring>
-#include <memory>
+
+#include "framework/MEMdyn.h"
 
 namespace {
 
@@ -61,10 +62,13 @@ int32_t s_DbleDecompression(const uint8_t* source, uint32_t storedWord, uint8_t*
   }
   // The intermediate stream's size is not stored: decompress it with the buffer as the bound.
   if (!LzoReady()) return 0;
-  std::unique_ptr<uint8_t[]> scratch(new uint8_t[BIGcomp_Cul_IntermediateSize]);
+  uint8_t* scratch = static_cast<uint8_t*>(_MEM_p_Alloc(BIGcomp_Cul_IntermediateSize, nullptr));
+  if (scratch == nullptr) return 0;
   lzo_uint mid = BIGcomp_Cul_IntermediateSize;
-  if (lzo1x_decompress_safe(source, stored, scratch.get(), &mid, nullptr) != LZO_E_OK) return 0;
-  if (!Lzo(scratch.get(), static_cast<uint32_t>(mid), destination, expected)) return 0;
+  bool ok = lzo1x_decompress_safe(source, stored, scratch, &mid, nullptr) == LZO_E_OK &&
+            Lzo(scratch, static_cast<uint32_t>(mid), destination, expected);
+  _MEM_Free(scratch);
+  if (!ok) return 0;
   *length = expected;
   return 1;
 }

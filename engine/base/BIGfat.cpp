@@ -3,12 +3,12 @@
 #include "engine/base/BIGfat.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/BIGcomp.h"
 #include "engine/base/BIGopen.h"
 #include "engine/shell/ResetManager.h"
+#include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
 
 int32_t BIG_gi_ReadMode = 0;
@@ -39,14 +39,12 @@ const std::pair<uint32_t, V>* Find(const std::vector<std::pair<uint32_t, V>>& v,
   return it != v.end() && it->first == key ? &*it : nullptr;
 }
 
-char* AllocMustFree(uint32_t size) { return static_cast<char*>(std::malloc(size)); }
+char* AllocMustFree(uint32_t size) { return static_cast<char*>(_MEM_p_Alloc(size, nullptr)); }
 
 }  // namespace
 
 void BIG_SetBranchPlatform(uint32_t index) { BIG_sgul_BranchPlatform = index; }
 uint32_t BIG_ul_GetBranchPlatform() { return BIG_sgul_BranchPlatform; }
-
-void BIG_FreeBuffer(void* buffer) { std::free(buffer); }
 
 uint32_t HEAderBFFile::GetHeaderSize(const char* data, uint32_t length) {
   host::ByteReader r(data, length);
@@ -60,18 +58,23 @@ uint32_t HEAderBFFile::GetHeaderSize(const char* data, uint32_t length) {
 
 BFArchive::BFArchive(uint32_t enabled) : m_ulEnabled(enabled), m_ulCurrentStreamKey(BIG_C_InvalidKey) {
   std::memset(m_Header, 0, sizeof(m_Header));
+  BAS_binit(&m_StreamSizes, 0);
   m_szName[0] = 0;
   m_szPath[0] = 0;
 }
 
-BFArchive::~BFArchive() { Close(); }
+BFArchive::~BFArchive() {
+  Close();
+  BAS_bfree(&m_StreamSizes);
+}
 
 void BFArchive::Close() {
   m_KeyToPos.clear();
   m_Fats.clear();
   m_File.Close();
   m_Stream.Close();
-  m_StreamSizes.clear();
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, 0);
   FreeWOLInfo();
   m_bOpen = false;
 }
@@ -232,13 +235,13 @@ bool BFArchive::ReadWhole(uint32_t key, char* (*request)(uint32_t), char** data,
   if (buffer == nullptr) return false;  // too large for the buffer: length 0 (the console reported it)
   bool mustFree = request == AllocMustFree;
   if (!ReadExact(buffer, len)) {
-    if (mustFree) BIG_FreeBuffer(buffer);
+    if (mustFree) _MEM_Free(buffer);
     return false;
   }
   buffer[len] = 0;
   if ((word & BIG_Cul_BranchFlag) != 0 && followBranch) {
     uint32_t chosen = ResolveBranch(buffer, len);
-    if (mustFree) BIG_FreeBuffer(buffer);
+    if (mustFree) _MEM_Free(buffer);
     if (chosen == BIG_C_InvalidKey) {
       if (!mustFree) *data = buffer;
       return !mustFree;
@@ -278,13 +281,13 @@ char* BFArchive::ReadFileTmpMustFree(uint32_t key, uint32_t* length, bool follow
   *length = 0;
   if (!ReadWhole(key, AllocMustFree, &data, &len, followBranch, 0)) return nullptr;
   if (len == 0) {
-    BIG_FreeBuffer(data);
+    _MEM_Free(data);
     return nullptr;
   }
   if (stripHeader) {
     uint32_t header = HEAderBFFile::GetHeaderSize(data, len);
     if (header == 0xFFFFFFFFu) {
-      BIG_FreeBuffer(data);
+      _MEM_Free(data);
       return nullptr;
     }
     std::memmove(data, data + header, len - header + 1);
@@ -295,25 +298,31 @@ char* BFArchive::ReadFileTmpMustFree(uint32_t key, uint32_t* length, bool follow
 }
 
 void BFArchive::LoadBinFileSizeGroup() {
-  m_StreamSizes.clear();
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, 0);
   if (!IsFilePresent(BinFileSizeKey)) return;
   uint32_t len = 0;
   char* data = ReadFileTmpMustFree(BinFileSizeKey, &len, true, false);
   if (data == nullptr) return;
   host::ByteReader r(data, len);
-  m_StreamSizes.reserve(len / 8);
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, static_cast<int32_t>(len / 8));
+  // Bulk mode: appended as read, sorted once.
+  int32_t mode = BAS_bsortmode;
+  BAS_bsortmode = 0;
   for (uint32_t i = 0; i < len / 8; ++i) {
     uint32_t key = r.U32LE();
     uint32_t size = r.U32LE();
-    m_StreamSizes.emplace_back(key, size);
+    BAS_binsert(key, size, &m_StreamSizes);
   }
-  SortKeepLast(&m_StreamSizes);
-  BIG_FreeBuffer(data);
+  BAS_bsortmode = mode;
+  BAS_bsort(&m_StreamSizes);
+  _MEM_Free(data);
 }
 
 uint32_t BFArchive::GetStreamSize(uint32_t key) const {
-  const auto* e = Find(m_StreamSizes, key);
-  return e == nullptr ? 0xFFFFFFFFu : e->second;
+  uintptr_t size = BAS_bsearch(key, &m_StreamSizes);
+  return size == BAS_Cul_NotFound ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
 void BFArchive::LoadVersionTag() {
@@ -326,7 +335,7 @@ void BFArchive::LoadVersionTag() {
     std::strncpy(BIG_gsz_VersionTag, data + 32, 127);
     BIG_gsz_VersionTag[127] = 0;
   }
-  BIG_FreeBuffer(data);
+  _MEM_Free(data);
 }
 
 void BFArchive::FreeWOLInfo() {
@@ -366,7 +375,7 @@ void BFArchive::LoadWOLInfo(int32_t) {
   }
   std::stable_sort(m_WOLInfo.begin(), m_WOLInfo.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  BIG_FreeBuffer(data);
+  _MEM_Free(data);
 }
 
 const WOLInfo* BFArchive::GetWOLInfo(uint32_t key) const {

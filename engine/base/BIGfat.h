@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/BASarray.h"
 #include "engine/base/BIGfile.h"
 
 // The two "no key" values.
@@ -40,9 +41,6 @@ extern char BIG_gsz_VersionTag[128];
 
 void BIG_SetBranchPlatform(uint32_t index);
 uint32_t BIG_ul_GetBranchPlatform();
-
-// Until the engine's allocation functions take them, buffers of ReadFileTmpMustFree are freed with this.
-void BIG_FreeBuffer(void* buffer);
 
 // The optional header that opens a file's data: 8-byte records up to and including the first one whose
 // first word is 0xFFFFFFFF.
@@ -78,7 +76,7 @@ class BFArchive {
   // The file's data in the shared temporary buffer, zero-terminated, valid until the next temporary read;
   // null with length 0 when it cannot be read. Inside a load stream: the stream's next file.
   char* ReadFileTmp(uint32_t key, uint32_t* length, bool followBranch, bool stripHeader);
-  // A new buffer of length + 1 bytes, zero-terminated, freed with BIG_FreeBuffer; null with length 0 for
+  // A new buffer of length + 1 bytes, zero-terminated, freed with _MEM_Free; null with length 0 for
   // an empty or missing file. Never reads from a load stream.
   char* ReadFileTmpMustFree(uint32_t key, uint32_t* length, bool followBranch, bool stripHeader);
   uint32_t ResolveBranch(const char* data, uint32_t length) const;
@@ -95,6 +93,10 @@ class BFArchive {
   const char* GetName() const { return m_szName; }
   uint32_t IsEnabled() const { return m_ulEnabled; }
   size_t GetFileCount() const { return m_KeyToPos.size(); }
+  // The index-th key in ascending order.
+  uint32_t GetKeyAt(size_t index) const {
+    return index < m_KeyToPos.size() ? m_KeyToPos[index].first : BIG_C_InvalidKey;
+  }
 
   void LoadBinFileSizeGroup();
   void LoadVersionTag();
@@ -144,8 +146,8 @@ class BFArchive {
   std::vector<uint32_t> m_Fats;                           // six words per table
   std::vector<std::pair<uint32_t, uint64_t>> m_KeyToPos;  // sorted by key
   BIGfile_Stream m_Stream;
-  std::vector<std::pair<uint32_t, uint32_t>> m_StreamSizes;  // sorted by key
-  std::vector<std::pair<uint32_t, WOLInfo*>> m_WOLInfo;      // sorted by key
+  BAS_tdst_barray_ m_StreamSizes;                        // stream key to size
+  std::vector<std::pair<uint32_t, WOLInfo*>> m_WOLInfo;  // sorted by key
   std::vector<uint32_t> m_WOLKeys;
   char m_szPath[512];
   uint32_t m_ulEnabled;

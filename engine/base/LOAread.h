@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "engine/base/MATHstruct.h"
+#include "engine/script/AIstruct.h"
+
 enum LOA_eBinFlags_ : uint32_t {
   LOA_eBinFlags_Normal = 1,
   // The field is absent from binary data: inside a load stream it reads as 0 and takes no bytes.
@@ -47,6 +50,35 @@ void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint3
 // last byte is set to 0). Without one the field is skipped.
 void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t length,
                      uint32_t flags = LOA_eBinFlags_Normal);
+
+// Structure readers: with a destination each field is read in order with the scalar readers (an absent
+// structure reads as zeros and takes no bytes); without one the structure is skipped.
+// Host: always field by field; where the console copied a binary record's bytes as they were (binary data,
+// swapper off), the fields are read in that order without the absence test, which gives the same values.
+void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* q,
+                         uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_CompressedQuaternion_* q,
+                                   uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
+                                        MATH_tdst_UltraCompressedQuaternion_* q,
+                                        uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedQuaternion10(char** cursor, const char* end, MATH_tdst_CompressedQuaternion10_* q,
+                                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_CompressedVector_* v,
+                               uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
+                                    uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node,
+                     uint32_t flags = LOA_eBinFlags_Normal);
+void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
+                                uint32_t flags = LOA_eBinFlags_Normal);
+// Two words, a 50-byte text and a 16-bit word that is absent from binary data (60 bytes, 58 in binary data).
+void _LOA_ReadAILocal(char** cursor, const char* end, AI_tdst_Local_* local,
+                      uint32_t flags = LOA_eBinFlags_Normal);
 
 // Byte-order helpers shared with the archive reader.
 void SwapDWord(uint32_t* word);

@@ -8,6 +8,8 @@
 #include "engine/base/LOAread.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
+#include "platform/os/os_report.h"
 
 LOA_tdst_Ref_* LOA_gast_Stack = nullptr;
 uint32_t LOA_gi_LastRef = 0;
@@ -20,11 +22,14 @@ uint32_t s_Capacity = 0;
 // Doubles the ring, keeping the pending references in order from index 0.
 void Grow() {
   uint32_t capacity = s_Capacity * 2;
-  LOA_tdst_Ref_* ring = new LOA_tdst_Ref_[capacity];
+  LOA_tdst_Ref_* ring = static_cast<LOA_tdst_Ref_*>(_MEM_p_Alloc(capacity * sizeof(LOA_tdst_Ref_), nullptr));
+  if (ring == nullptr) {
+    OSPanic(__FILE__, __LINE__, "LOA: no memory for %u pending references", capacity);
+  }
   uint32_t n = 0;
   for (uint32_t i = LOA_gi_CurRef; i != LOA_gi_LastRef; i = (i + 1) % s_Capacity)
     ring[n++] = LOA_gast_Stack[i];
-  delete[] LOA_gast_Stack;
+  _MEM_Free(LOA_gast_Stack);
   LOA_gast_Stack = ring;
   s_Capacity = capacity;
   LOA_gi_CurRef = 0;
@@ -37,8 +42,8 @@ void YieldToMain() {
 
 }  // namespace
 
-std::recursive_mutex& LOA_g_Mutex() {
-  static std::recursive_mutex mutex;
+Quor::BlockingLock& LOA_g_Mutex() {
+  static Quor::BlockingLock mutex;
   return mutex;
 }
 
@@ -111,8 +116,9 @@ void LOA_ResetRing() {
 
 void LOA_InitModule() {
   if (LOA_gast_Stack == nullptr) {
-    LOA_gast_Stack = new LOA_tdst_Ref_[LOA_C_MaxRefs];
-    s_Capacity = LOA_C_MaxRefs;
+    LOA_gast_Stack =
+        static_cast<LOA_tdst_Ref_*>(_MEM_p_Alloc(LOA_C_MaxRefs * sizeof(LOA_tdst_Ref_), nullptr));
+    s_Capacity = LOA_gast_Stack == nullptr ? 0 : LOA_C_MaxRefs;
   }
   if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->BeforeLoading();
   LOA_ResetRing();
@@ -121,7 +127,7 @@ void LOA_InitModule() {
 void LOA_CloseModule() {
   if (BFManager::GetInstance() != nullptr) BFManager::GetInstance()->AfterLoading();
   LOA_ResetRing();
-  delete[] LOA_gast_Stack;
+  _MEM_Free(LOA_gast_Stack);
   LOA_gast_Stack = nullptr;
   s_Capacity = 0;
 }

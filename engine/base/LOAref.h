@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+
+#include "framework/blockinglock.h"
 
 // A load callback takes the key and returns the loaded object's address (0 when nothing was loaded).
 // Host: the console's u32 address words are uintptr_t; every <MODULE>_ul_<Thing>Callback has this form.
@@ -34,11 +35,11 @@ extern uint32_t LOA_gi_LastRef;
 extern uint32_t LOA_gi_CurRef;
 
 // The loader's mutex: serialises recording and resolving between the main and loader threads; the
-// thread that holds it may take it again. Host: a recursive mutex until the framework's lock serves it.
-std::recursive_mutex& LOA_g_Mutex();
+// thread that holds it may take it again. Made on first use, so it exists before any static loader.
+Quor::BlockingLock& LOA_g_Mutex();
 struct LOA_Lock {
-  LOA_Lock() { LOA_g_Mutex().lock(); }
-  ~LOA_Lock() { LOA_g_Mutex().unlock(); }
+  LOA_Lock() { LOA_g_Mutex().Lock(); }
+  ~LOA_Lock() { LOA_g_Mutex().Unlock(); }
   LOA_Lock(const LOA_Lock&) = delete;
   LOA_Lock& operator=(const LOA_Lock&) = delete;
 };

@@ -29,6 +29,10 @@ void useSegmenterPersistables() {
   VeVeza::usePersistable<relativeConfidence>();
   VeVeza::usePersistable<lmLeafFeature>();
   VeVeza::usePersistable<lmNodeFeature>();
+  // The feature lists a segmenter points to.
+  VeVeza::usePersistable<VeVeza::consolePersistList<lmFeature*>>();
+  VeVeza::usePersistable<VeVeza::consolePersistList<invScoreIntegral*>>();
+  VeVeza::usePersistable<VeVeza::consolePersistList<alphaBeta*>>();
 }
 
 }  // namespace lm

@@ -50,14 +50,12 @@ void motionClassifier::persist(VeVeza::archive& ar) {
   else
     controllerType = -1;
   if (writing || v >= kBaseSegmenterRevision) ar.persistOwnedPointer<segmenter>("baseSeg", baseSeg);
-  if (writing || ar.failed()) return;
-  // A classifier read from data is used only when it is whole: its classes named, its segmenter built for
-  // them. The console trusted the file.
-  if (labelNames == nullptr) {
-    ar.fail("classifier without class names");
-  } else if (baseSeg != nullptr && !baseSeg->validate(this)) {
-    ar.fail("classifier segmenter does not fit the classifier");
-  }
+  if (!writing && !ar.failed() && !isSound()) ar.fail("classifier is not whole");
+}
+
+bool motionClassifier::isSound() const {
+  if (labelNames == nullptr) return false;
+  return baseSeg == nullptr || baseSeg->validate(this);
 }
 
 motionClassifier::state* motionClassifier::allocateState() const {

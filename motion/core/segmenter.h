@@ -52,7 +52,8 @@ class segmenter : public VeVeza::persistent {
   virtual void setVerbose(bool v) { verbose = v; }
   virtual void print() const {}
   // True when a segmenter read from data is whole and fits the classifier that holds it: every node
-  // complete and of its kind, one entry per class, no cycle. The base has no graph of its own to check.
+  // complete, of its kind and declared by the segmenter, one entry per class, no cycle. Nothing evaluates
+  // a graph read from data before this has passed.
   virtual bool validate(const motionClassifier* owner);
 
   // The stream that drives this copy, and its classifying filter, whose count the segmenter reads. The

@@ -13,15 +13,50 @@ namespace {
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
-// A host thread that is not a console thread gets a record of its own on first use.
-OSThread* ForeignRecord() {
-  thread_local OSThread record;
-  if (!record.host.foreign) {
-    record.host.foreign = true;
-    record.priority = 16;
-    record.state = OS_THREAD_STATE_RUNNING;
+// A host thread that is not a console thread gets a record of its own on first use. The records are
+// static and handed back when the host thread ends, so a stale thread id stays a readable record that
+// reads as ended (callers test ids with OSIsThreadTerminated).
+constexpr int kForeignRecords = 256;
+OSThread g_foreignRecords[kForeignRecords];
+OSThread g_foreignOverflow;  // shared once every record is taken
+bool g_foreignUsed[kForeignRecords];
+pthread_mutex_t g_foreignLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct ForeignHolder {
+  OSThread* record = nullptr;
+  int slot = -1;
+  ~ForeignHolder() {
+    if (slot < 0) return;
+    Lock();
+    record->state = OS_THREAD_STATE_NONE;
+    Unlock();
+    pthread_mutex_lock(&g_foreignLock);
+    g_foreignUsed[slot] = false;
+    pthread_mutex_unlock(&g_foreignLock);
   }
-  return &record;
+};
+
+thread_local ForeignHolder t_foreign;
+
+OSThread* ForeignRecord() {
+  if (t_foreign.record) return t_foreign.record;
+  OSThread* record = &g_foreignOverflow;
+  pthread_mutex_lock(&g_foreignLock);
+  for (int i = 0; i < kForeignRecords; ++i) {
+    if (!g_foreignUsed[i]) {
+      g_foreignUsed[i] = true;
+      t_foreign.slot = i;
+      record = &g_foreignRecords[i];
+      break;
+    }
+  }
+  pthread_mutex_unlock(&g_foreignLock);
+  if (t_foreign.slot >= 0) *record = OSThread{};
+  record->host.foreign = true;
+  record->priority = 16;
+  record->state = OS_THREAD_STATE_RUNNING;
+  t_foreign.record = record;
+  return record;
 }
 
 void InitCond(pthread_cond_t* cv, bool monotonic) {
@@ -85,24 +120,85 @@ void EndInterrupt() {
       return;
     }
     RequeueReady(t);  // preempted: behind the ready threads of its priority
+  } else if (t && t->host.live) {
+    t->state = OS_THREAD_STATE_WAITING;  // suspended by the interrupt
   }
   Dispatch(true);
+}
+
+// Runs the deferred interrupts on the calling console thread's host thread, one after another; the
+// token is free. interrupted is the thread they interrupt (null when it blocks).
+void RunDeferred(OSThread* interrupted) {
+  Scheduler& s = Sched();
+  s.irqActive = true;
+  s.interrupted = interrupted;
+  while (s.deferredCount > 0) {
+    Scheduler::Deferred d = s.deferred[s.deferredHead];
+    s.deferredHead = (s.deferredHead + 1) % Scheduler::kDeferredMax;
+    --s.deferredCount;
+    Unlock();
+    ++t_interruptDepth;
+    d.handler(d.arg);
+    --t_interruptDepth;
+    Lock();
+  }
+  EndInterrupt();
 }
 
 }  // namespace
 
 Scheduler::Scheduler() {
-  pthread_mutex_init(&lock, nullptr);
+  // Adaptive: a thread given the run token finds the lock still held by the giver for a moment, and
+  // spinning for it beats a second sleep.
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&lock, &attr);
+  pthread_mutexattr_destroy(&attr);
   InitCond(&foreignCv, true);
   InitCond(&timerCv, true);
   InitCond(&parkCv, false);
   InitCond(&raisedCv, false);
 }
 
+namespace {
+
+// A forked child (a death test) holds only the thread that forked: every other host thread, and with
+// it every other console thread, the timer and any raising service thread, is gone.
+void AfterForkInChild() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  for (OSThread* t = s.all; t;) {
+    OSThread* next = t->host.allNext;
+    if (t != self) {
+      UnlinkWait(t);
+      t->host.allNext = t->host.allPrev = nullptr;
+      t->host.live = t->host.hostRunning = false;
+    }
+    t = next;
+  }
+  s.all = self && self->host.live ? self : nullptr;
+  if (s.all) self->host.allNext = self->host.allPrev = nullptr;
+  s.irqHead = s.irqTail = nullptr;
+  s.raising.store(0);
+  s.timerStarted = false;
+  if (s.irqActive && s.interrupted == self && self) s.running = self;
+  s.irqActive = false;
+  s.interrupted = nullptr;
+  if (s.running != self) s.running = self;
+  Unlock();
+}
+
+}  // namespace
+
 // Never destroyed: host threads left blocked at process exit still wait on its conditions.
 Scheduler& Sched() {
   alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
-  static Scheduler* scheduler = new (storage) Scheduler();
+  static Scheduler* scheduler = [] {
+    Scheduler* created = new (storage) Scheduler();
+    pthread_atfork(&Lock, &Unlock, &AfterForkInChild);
+    return created;
+  }();
   return *scheduler;
 }
 
@@ -169,9 +265,31 @@ void Park(OSThread* self) {
 
 void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
+  if (self->host.cancelled) {
+    // Cancelled by another host thread while it ran: it stops at its first switch point.
+    if (s.running == self) {
+      s.running = nullptr;
+      Dispatch(true);
+    }
+    Park(self);
+  }
   for (;;) {
     if (!self->host.irqDisabled && s.raising.load() > 0) {
       pthread_cond_wait(&s.raisedCv, &s.lock);
+      continue;
+    }
+    if (!self->host.irqDisabled && s.deferredCount > 0) {
+      s.running = nullptr;
+      RunDeferred(self);
+      WaitToken(self);
+      continue;
+    }
+    if (self->suspend > 0) {
+      // Suspended by another host thread while it ran: it stops here.
+      self->state = OS_THREAD_STATE_WAITING;
+      s.running = nullptr;
+      Dispatch(true);
+      WaitToken(self);
       continue;
     }
     if (s.irqHead && !self->host.irqDisabled) {
@@ -214,7 +332,10 @@ void Block(OSThread* self) {
   self->host.ready = false;
   self->state = OS_THREAD_STATE_WAITING;
   s.running = nullptr;
-  Dispatch(true);
+  if (s.deferredCount > 0)
+    RunDeferred(nullptr);
+  else
+    Dispatch(true);
   WaitToken(self);
 }
 
@@ -303,6 +424,14 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   OSThread* self = t_thread;
   if (!self) s.raising.fetch_add(1);
   Lock();
+  if (self && s.running == self && self->host.irqDisabled && s.deferredCount < Scheduler::kDeferredMax) {
+    // Held off until the thread enables interrupts or blocks.
+    s.deferred[(s.deferredHead + s.deferredCount) % Scheduler::kDeferredMax] = {handler, arg};
+    ++s.deferredCount;
+    s.attention.store(true, std::memory_order_relaxed);
+    Unlock();
+    return;
+  }
   if (self && s.running == self) {
     // A console thread raising an interrupt runs it itself, at once.
     s.running = nullptr;

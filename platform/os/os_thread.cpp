@@ -145,6 +145,7 @@ void OSCancelThread(OSThread* thread) {
     Finish(thread, nullptr);
     thread->host.cancelled = true;
     pthread_cond_signal(&thread->host.wake);
+    Sched().attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
   }
   LeaveCall(caller, self);
 }
@@ -195,8 +196,9 @@ int32_t OSSuspendThread(OSThread* thread) {
       thread->host.ready = false;
       if (caller == Caller::kThread && thread == self)
         Block(self);
-      else if (thread != s.interrupted)
+      else if (thread != s.interrupted && thread != s.running)
         thread->state = OS_THREAD_STATE_WAITING;
+      s.attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
     }
   }
   LeaveCall(caller, self);

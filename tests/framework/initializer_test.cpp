@@ -13,6 +13,9 @@
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
 #include "framework/memsyspage.h"
+#include "framework/random.h"
+#include "framework/threadregistry.h"
+#include "framework/tls.h"
 
 namespace {
 
@@ -114,7 +117,7 @@ TEST_F(InitializerTest, NestedStartsBuildAndTearDownOnce) {
 // failure message is never kept in memory that the next cycle reuses.
 TEST_F(InitializerTest, RestartRebuildsTheServices) {
   struct Seen {
-    bool up, error, devices, lock, pages1, pages2, inBank, counted;
+    bool up, error, devices, lock, pages1, pages2, inBank, counted, services, perThreadErrors, restored;
   } seen[3] = {};
   for (Seen& s : seen) {
     Quor::StartEngine();
@@ -128,11 +131,16 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
     s.inBank = Quor::MemIsInBanks(p);
     s.counted = Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() > Quor::GetSystemMemoryAtStartUp();
     _MEM_Free(p);
+    s.services =
+        Quor::Random::pRef != nullptr && Quor::Tls::pRef != nullptr && Quor::ThreadRegistry::pRef != nullptr;
+    s.perThreadErrors = Quor::Error::ms_threadErrorCallback != &Quor::Error::DefaultErrorCallback;
     Quor::ShutDownEngine();
+    s.restored = Quor::Error::ms_threadErrorCallback == &Quor::Error::DefaultErrorCallback;
     EXPECT_EQ(Quor::RunTimeConfig::g_CbLockFunction, nullptr);
   }
   for (const Seen& s : seen) {
     EXPECT_TRUE(s.up && s.error && s.devices && s.lock && s.pages1 && s.pages2 && s.inBank && s.counted);
+    EXPECT_TRUE(s.services && s.perThreadErrors && s.restored);
   }
   EXPECT_EQ(g_Events.size(), 6u);
   EXPECT_EQ(g_Hook.log.size(), 6u);

@@ -268,6 +268,29 @@ TEST_F(BlockFormatTest, OwningPointerRefusesASecondOwner) {
   heapDelete(node);
 }
 
+TEST_F(BlockFormatTest, OwnedArrayPointerIsReallocatedAtTheCallersCount) {
+  float* values = heapNewArray<float>(3);
+  values[0] = 1.0f;
+  values[1] = 2.0f;
+  values[2] = 3.0f;
+  int32_t count = 3;
+  const bytes written = writeFields([&](archive& ar) { ar.persistPointer("v", values, count); });
+  EXPECT_EQ(written.size(), 12u);
+  float* back = heapNewArray<float>(1);  // released by the read
+  int32_t backCount = 3;
+  EXPECT_TRUE(readFields(written, [&](archive& ar) { ar.persistPointer("v", back, backCount); }));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(backCount, 3);
+  EXPECT_EQ(back[2], 3.0f);
+  int32_t none = 0;
+  EXPECT_TRUE(readFields({}, [&](archive& ar) { ar.persistPointer("v", back, none); }));
+  EXPECT_EQ(back, nullptr);
+  int32_t tooMany = 4;
+  EXPECT_FALSE(readFields(written, [&](archive& ar) { ar.persistPointer("v", back, tooMany); }));
+  EXPECT_EQ(back, nullptr);
+  heapDeleteArray(values);
+}
+
 TEST_F(BlockFormatTest, ShortReadFailsInsteadOfRefillingForever) {
   int values[4] = {};
   EXPECT_FALSE(readFields({1, 2, 3, 4, 5, 6}, [&](archive& ar) { ar.persistArray("v", values, 4); }));
@@ -327,6 +350,34 @@ TEST_F(BlockFormatTest, BaseRecordsCarryTypeAndCount) {
     EXPECT_EQ(ar.failed(), asked != 2);
   }
   EXPECT_EQ(motiontest::halts, 0);
+}
+
+TEST_F(BlockFormatTest, ManagerDeletesOnlyTheObjectsNobodyClaimed) {
+  typeTraitsBase* traits = testNode::getR2();
+  consoleObjectManager manager;
+  auto* claimed = heapNew<testNode>();
+  auto* unclaimed = heapNew<testNode>();
+  int32_t first = -1;
+  int32_t second = -1;
+  bool isNew = false;
+  manager.addObjectImpl(claimed, traits, first, isNew, true);
+  EXPECT_TRUE(isNew);
+  manager.addObjectImpl(unclaimed, traits, second, isNew, true);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  int32_t again = -1;
+  manager.addObjectImpl(claimed, traits, again, isNew, true);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(again, 0);
+  testNode* holder = nullptr;
+  EXPECT_TRUE(manager.request(0, reinterpret_cast<void**>(&holder), traits, false));
+  EXPECT_EQ(holder, claimed);
+  testNode* far = nullptr;
+  EXPECT_FALSE(manager.request(3, reinterpret_cast<void**>(&far), traits, false));  // past the next number
+  manager.finishRequests();
+  EXPECT_EQ(motiontest::liveNodes, 1);
+  EXPECT_EQ(manager.getStateCount(), 0u);
+  heapDelete(claimed);
 }
 
 TEST_F(BlockFormatTest, FormatterDictionaryNumbersBasicNamesFirst) {

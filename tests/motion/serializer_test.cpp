@@ -142,6 +142,28 @@ TEST_F(SerializerTest, SerialSizeIsPaddedWithZerosAndEqualsTheMeasuredSize) {
   EXPECT_EQ(static_cast<uint32_t>(serial.getChecksum()), ikChecksum(b + 8, static_cast<uint32_t>(n) - 8));
 }
 
+TEST_F(SerializerTest, SizeFinderCountsExactlyTheBytesWritten) {
+  auto* graph = heapNew<motiontest::testGraph>();
+  for (int i = 0; i < 3000; ++i) {
+    auto* node = heapNew<testNode>();
+    node->value = i;
+    node->other = graph->nodes.empty() ? nullptr : graph->nodes.back();
+    graph->nodes.push_back(node);
+  }
+  auto* finder = heapNew<consolePersistSizeFinderSerialIPC>(true);
+  aptr<serialIPC> channel(finder);
+  {
+    consoleBinaryArchive ar(channel, true);
+    ar.persistPointer("g", graph);
+    ar.close();
+  }
+  const motiontest::bytes written =
+      motiontest::writeFields([&](archive& ar) { ar.persistPointer("g", graph); }, 1 << 20);
+  EXPECT_GT(written.size(), 3u * 10240u);  // several channel blocks
+  EXPECT_EQ(finder->getTotal(), written.size());
+  heapDelete(graph);
+}
+
 TEST_F(SerializerTest, SmallerGraphReusesTheBufferAndLargerReplacesIt) {
   auto* graph = heapNew<motiontest::testGraph>();
   for (int i = 0; i < 2000; ++i) graph->nodes.push_back(heapNew<testNode>());

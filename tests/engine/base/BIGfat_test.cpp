@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "archive_fixture.h"
+#include "framework/MEMdyn.h"
 #include "platform/host/settings.h"
 
 using tools::BigWriter;
@@ -97,7 +98,7 @@ TEST_F(BIGfatTest, BranchFilesChooseByPlatform) {
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(std::string(owned, len), "entry7");
   EXPECT_EQ(owned[len], 0);
-  BIG_FreeBuffer(owned);
+  _MEM_Free(owned);
 }
 
 TEST_F(BIGfatTest, BranchChainsStopAtDepthEight) {
@@ -132,7 +133,7 @@ TEST_F(BIGfatTest, InFileHeadersAreStrippedOnRequest) {
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(std::string(owned, len), "xyz");
   EXPECT_EQ(owned[3], 0);
-  BIG_FreeBuffer(owned);
+  _MEM_Free(owned);
   // An empty file reads as an empty, terminated buffer, and as null when it must be freed.
   char* p = a->ReadFileTmp(4, &len, true, true);
   ASSERT_NE(p, nullptr);

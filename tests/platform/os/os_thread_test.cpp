@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_mutex.h"
 #include "tests/platform/os/os_test_support.h"
@@ -331,6 +333,48 @@ TEST_F(ThreadTest, CancelEndsABlockedThreadAndReleasesItsMutexes) {
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
+void* SpinForever(void* arg) {
+  auto* spins = static_cast<std::atomic<int>*>(arg);
+  for (;;) {
+    (*spins)++;
+    OSGetTime();
+  }
+}
+
+TEST_F(ThreadTest, ARunningThreadCancelledFromAHostThreadStopsAtItsNextOSCall) {
+  std::atomic<int> spins{0};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
+  OSResumeThread(&t);
+  std::thread host([&] {
+    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
+    OSCancelThread(&t);
+  });
+  OSYieldThread();  // the spinner keeps the core until it is cancelled
+  host.join();
+  EXPECT_TRUE(OSIsThreadTerminated(&t));
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+}
+
+TEST_F(ThreadTest, ARunningThreadSuspendedFromAHostThreadStopsAtItsNextOSCall) {
+  std::atomic<int> spins{0};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
+  OSResumeThread(&t);
+  std::thread host([&] {
+    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
+    OSSuspendThread(&t);
+  });
+  OSYieldThread();  // the spinner keeps the core until it is suspended
+  host.join();
+  int stoppedAt = spins;
+  OSYieldThread();
+  EXPECT_EQ(spins, stoppedAt);
+  EXPECT_TRUE(OSIsThreadSuspended(&t));
+  OSCancelThread(&t);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+}
+
 void* RecordSpecific(void* arg) {
   EXPECT_EQ(OSGetThreadSpecific(0), nullptr);
   OSSetThreadSpecific(0, arg);
@@ -373,6 +417,7 @@ TEST_F(ThreadTest, HostThreadsSignalAndWaitWithoutTakingTheCore) {
   OSThread* hostRecord = nullptr;
   std::thread host([&] {
     hostRecord = OSGetCurrentThread();
+    EXPECT_FALSE(OSIsThreadTerminated(hostRecord));
     OSSignalSemaphore(&toMain);
     OSWaitSemaphore(&toHost);  // waits outside the scheduler
     hostDone = true;
@@ -383,6 +428,7 @@ TEST_F(ThreadTest, HostThreadsSignalAndWaitWithoutTakingTheCore) {
   EXPECT_TRUE(hostDone);
   EXPECT_NE(hostRecord, nullptr);
   EXPECT_NE(hostRecord, OSGetCurrentThread());
+  EXPECT_TRUE(OSIsThreadTerminated(hostRecord));  // its id stays readable and reads as ended
 }
 
 TEST_F(ThreadTest, AHostThreadResumingAConsoleThreadRunsItWhenTheCoreIsFree) {
@@ -395,6 +441,45 @@ TEST_F(ThreadTest, AHostThreadResumingAConsoleThreadRunsItWhenTheCoreIsFree) {
   EXPECT_EQ(log, "");  // lower priority than main, which holds the core
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
   EXPECT_EQ(log, "a");
+}
+
+}  // namespace
+
+namespace {
+
+OSThread g_leftBlocked;
+OSThread g_leftSleeping;
+OSSemaphore g_never;
+
+void* WaitNever(void*) {
+  OSWaitSemaphore(&g_never);
+  return nullptr;
+}
+
+void* SleepLong(void*) {
+  OSSleepTicks(OSSecondsToTicks(3600));
+  return nullptr;
+}
+
+// Leaves one thread blocked and one asleep, with an alarm set, and ends the process.
+[[noreturn]] void ExitWithThreadsLeft(int code) {
+  OSInitSemaphore(&g_never, 0);
+  OSCreateThread(&g_leftBlocked, WaitNever, nullptr, nullptr, 0, 10, 0);
+  OSCreateThread(&g_leftSleeping, SleepLong, nullptr, nullptr, 0, 10, 0);
+  OSResumeThread(&g_leftBlocked);
+  OSResumeThread(&g_leftSleeping);
+  static OSAlarm alarm;
+  OSCreateAlarm(&alarm);
+  OSSetPeriodicAlarm(&alarm, OSGetTime(), OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) {});
+  OSSleepTicks(OSMillisecondsToTicks(5));
+  std::exit(code);
+}
+
+TEST_F(ThreadTest, ThreadsLeftBlockedAtExitDoNotUpsetTheProcess) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a forked child of a threaded process is not safe
+  EXPECT_EXIT(ExitWithThreadsLeft(3), ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// Typed readers: byte order by the swapper, fields absent from binary data, and the buffer's end bound.
+#include "engine/base/LOAread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/BIGfat.h"
+
+namespace {
+
+struct Swapper {
+  explicit Swapper(uint32_t on) : saved(LOA_IsSwapperActive()) { LOA_SetIsSwapperActive(on); }
+  ~Swapper() { LOA_SetIsSwapperActive(saved); }
+  uint32_t saved;
+};
+
+struct BinaryData {
+  BinaryData() { BIG_gi_ReadMode = 2; }
+  ~BinaryData() { BIG_gi_ReadMode = 0; }
+};
+
+TEST(LOAread, ScalarsFollowTheSwapper) {
+  using Reader = int64_t (*)(char**, const char*);
+  Reader l = [](char** c, const char* e) -> int64_t { return _LOA_ReadLong(c, e); };
+  Reader ul = [](char** c, const char* e) -> int64_t { return _LOA_ReadULong(c, e); };
+  Reader us = [](char** c, const char* e) -> int64_t { return _LOA_ReadUShort(c, e); };
+  Reader s = [](char** c, const char* e) -> int64_t { return _LOA_ReadShort(c, e); };
+  Reader ch = [](char** c, const char* e) -> int64_t { return _LOA_ReadChar(c, e); };
+  struct Case {
+    uint32_t swapper;
+    std::string bytes;
+    Reader read;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {1, "\x01\x02\x03\x04", l, 0x04030201},
+      {0, "\x01\x02\x03\x04", l, 0x01020304},
+      {1, "\xFF\xFF\xFF\xFF", ul, 0xFFFFFFFF},
+      {1, "\xFF\xFF\xFF\xFF", l, -1},
+      {1, "\xFF\x7F", us, 0x7FFF},
+      {1, std::string("\x00\x80", 2), s, -32768},
+      {0, "\x7F\xFF", us, 0x7FFF},
+      {1, "\x80", ch, -128},
+  };
+  for (const Case& c : cases) {
+    Swapper sw(c.swapper);
+    std::string buf = c.bytes;
+    char* cur = buf.data();
+    EXPECT_EQ(c.read(&cur, buf.data() + buf.size()), c.expected);
+    EXPECT_EQ(cur, buf.data() + buf.size());
+  }
+}
+
+TEST(LOAread, FloatIsOneReversedWord) {
+  Swapper sw(1);
+  char buf[4] = {0, 0, static_cast<char>(0x80), 0x3F};  // 1.0f little-endian
+  char* cur = buf;
+  EXPECT_EQ(_LOA_ReadFloat(&cur, buf + 4), 1.0f);
+}
+
+TEST(LOAread, FieldsAbsentFromBinaryDataReadAsZeroOnlyInsideAStream) {
+  Swapper sw(1);
+  char buf[8] = {1, 0, 0, 0, 2, 0, 0, 0};
+  char* cur = buf;
+  EXPECT_EQ(_LOA_ReadLong(&cur, buf + 8, LOA_eBinFlags_NotInBin), 1);  // outside a stream: read
+  {
+    BinaryData bin;
+    EXPECT_EQ(_LOA_ReadLong(&cur, buf + 8, LOA_eBinFlags_NotInBin), 0);
+    EXPECT_EQ(cur, buf + 4);
+    MATH_tdst_Vector_ v{9, 9, 9};
+    _LOA_ReadVector(&cur, buf + 8, &v, LOA_eBinFlags_NotInBin);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(cur, buf + 4);
+    EXPECT_EQ(_LOA_ReadLong(&cur, buf + 8, 3), 0);  // any value with bit 2 is absent
+    EXPECT_EQ(_LOA_ReadLong(&cur, buf + 8, 5), 2);  // others behave like 1
+  }
+}
+
+TEST(LOAread, StringsAreAlwaysTerminated) {
+  char buf[] = "abcdefgh";
+  char* cur = buf;
+  char out[4];
+  _LOA_ReadString(&cur, buf + 8, out, 4);
+  EXPECT_STREQ(out, "abc");
+  EXPECT_EQ(cur, buf + 4);
+  _LOA_ReadString(&cur, buf + 8, nullptr, 2);
+  EXPECT_EQ(cur, buf + 6);
+  BinaryData bin;
+  _LOA_ReadString(&cur, buf + 8, out, 4, LOA_eBinFlags_NotInBin);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(cur, buf + 6);
+}
+
+TEST(LOAread, StructuresReadFieldByFieldOrSkip) {
+  Swapper sw(1);
+  char buf[68] = {};
+  for (int i = 0; i < 17; ++i) {
+    float f = static_cast<float>(i);
+    std::memcpy(buf + 4 * i, &f, 4);
+  }
+  char* cur = buf;
+  MATH_tdst_Matrix_ m;
+  _LOA_ReadMatrix(&cur, buf + 68, &m);
+  EXPECT_EQ(m.Sx, 3.0f);
+  EXPECT_EQ(m.T.z, 14.0f);
+  EXPECT_EQ(m.w, 15.0f);
+  EXPECT_EQ(cur, buf + 68);
+  cur = buf;
+  _LOA_ReadVector(&cur, buf + 68, nullptr);
+  EXPECT_EQ(cur, buf + 12);
+  MATH_tdst_Quaternion_ q;
+  _LOA_ReadQuaternion(&cur, buf + 68, &q);
+  EXPECT_EQ(q.x, 3.0f);
+  EXPECT_EQ(cur, buf + 28);
+}
+
+TEST(LOAread, AILocalTakesSixtyBytesOrFiftyEightInBinaryData) {
+  Swapper sw(1);
+  char buf[64] = {7, 0, 0, 0, 8, 0, 0, 0, 'n', 'a', 'm', 'e'};
+  char* cur = buf;
+  AI_tdst_Local_ local;
+  _LOA_ReadAILocal(&cur, buf + 64, &local);
+  EXPECT_EQ(cur, buf + 60);
+  EXPECT_EQ(local.i_Type, 7u);
+  EXPECT_STREQ(local.asz_Name, "name");
+  BinaryData bin;
+  cur = buf;
+  _LOA_ReadAILocal(&cur, buf + 64, &local);
+  EXPECT_EQ(cur, buf + 58);
+  cur = buf;
+  AI_tdst_Node_ node;
+  _LOA_ReadAINode(&cur, buf + 64, &node);
+  EXPECT_EQ(node.l_Param, 7u);
+  EXPECT_EQ(cur, buf + 8);
+}
+
+TEST(LOAread, ReadingPastTheEndFailsInsteadOfReadingBeyond) {
+  Swapper sw(1);
+  LOA_ClearReadError();
+  char buf[6] = {1, 0, 0, 0, 2, 0};
+  char* cur = buf;
+  EXPECT_EQ(_LOA_ReadLong(&cur, buf + 6), 1);
+  EXPECT_FALSE(LOA_ReadError());
+  EXPECT_EQ(_LOA_ReadLong(&cur, buf + 6), 0);
+  EXPECT_TRUE(LOA_ReadError());
+  EXPECT_EQ(cur, buf + 6);  // the rest is consumed: later reads fail too
+  EXPECT_EQ(_LOA_ReadUChar(&cur, buf + 6), 0);
+  MATH_tdst_Vector_ v{1, 1, 1};
+  _LOA_ReadVector(&cur, buf + 6, &v);
+  EXPECT_EQ(v.x, 0.0f);
+  char text[8];
+  _LOA_ReadString(&cur, buf + 6, text, 8);
+  EXPECT_STREQ(text, "");
+  LOA_ClearReadError();
+  EXPECT_FALSE(LOA_ReadError());
+}
+
+TEST(LOAread, ByteOrderHelpers) {
+  uint32_t w = 0x11223344;
+  SwapDWord(&w);
+  EXPECT_EQ(w, 0x44332211u);
+  uint8_t a = 1, b = 2;
+  SwapByte(&a, &b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+}
+
+}  // namespace
