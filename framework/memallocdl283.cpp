@@ -8,6 +8,7 @@
 #include "framework/initializer.h"
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
+#include "framework/system.h"
 #include "platform/os/os_report.h"
 
 namespace Quor {
@@ -95,7 +96,8 @@ void MemAllocDl283::SetPageReleaseEnabled(bool enabled) {
 }
 
 void MemAllocDl283::Corrupted(const char* what) {
-  // The console executed its break statement here and carried on; the host reports it loudly.
+  // The break statement, after which the console carried on; the host also reports it loudly.
+  Platform::Break();
   OSReport("!!! Quor DL Malloc %p: heap corruption detected (%s)\n", static_cast<void*>(this), what);
   std::fprintf(stderr, "!!! Quor DL Malloc %p: heap corruption detected (%s)\n", static_cast<void*>(this),
                what);

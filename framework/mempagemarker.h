@@ -59,10 +59,12 @@ class MemPageMarker {
 
  private:
   uint8_t PageByte(uint32_t page) const;
-  bool SetPageByte(uint32_t page, uint8_t value);
+  bool SetPageByte(uint32_t page, uint8_t value, MemPageInterface* runProvider = nullptr);
 
   void (*m_pFreeCallback)(MemInterface*) = nullptr;
   uint8_t* m_Regions[kRegionCount] = {};
+  // The provider each table came from (host: see SetPageByte).
+  MemPageInterface* m_TableProviders[kRegionCount] = {};
   MemInterface* m_Slots[kSlotCount] = {};
   uint32_t m_PageTableCount = 0;
   uint8_t m_DefaultIndex = kNoAllocator;

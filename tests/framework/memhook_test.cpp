@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
 #include "framework/mempagemarker.h"
+#include "framework/memsecondarypagealloc.h"
 #include "mem_fixture.h"
 #include "platform/os/os_report_testing.h"
 
@@ -78,10 +80,11 @@ TEST_F(MemHookTest, EngineFunctionsAndOperatorsReachTheNewestHook) {
   void* p = _MEM_p_Alloc(40, "tag");
   _MEM_Free(p);
   _MEM_Free(nullptr);
-  int* q = new int(5);
-  delete q;
-  auto* arr = new double[10];
-  delete[] arr;
+  // Called by name: a new-expression and its delete may be elided by the compiler.
+  void* q = ::operator new(sizeof(int));
+  ::operator delete(q);
+  void* arr = ::operator new[](10 * sizeof(double));
+  ::operator delete[](arr);
   m_Spy.Remove();
   ASSERT_EQ(m_Spy.calls.size(), 6u);
   const char* ops[] = {"Alloc", "Free", "Alloc", "Free", "Alloc", "Free"};
@@ -111,6 +114,20 @@ TEST_F(MemHookTest, ExhaustedDefaultAllocatorReturnsNullWithoutTheSwitcher) {
   for (void* b : blocks) _MEM_Free(b);
   EXPECT_NE(p = _MEM_p_Alloc(0x80000, "again"), nullptr);
   _MEM_Free(p);
+}
+
+// A block of another allocator reallocated through the engine's function stays with its owner.
+TEST_F(MemHookTest, ReallocationOfAnotherAllocatorsBlockGoesToItsOwner) {
+  Quor::MemAllocDl283 other(Quor::MemSecondaryPageAlloc::pRef);
+  char* p = static_cast<char*>(other.Alloc(40));
+  std::memcpy(p, "owned elsewhere", 16);
+  char* q = static_cast<char*>(_MEM_p_Realloc(p, 4000));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(q), &other);
+  EXPECT_STREQ(q, "owned elsewhere");
+  EXPECT_TRUE(Quor::MemDefaultAllocator::pRef->CheckConsistency());
+  _MEM_Free(q);
+  EXPECT_TRUE(other.CheckConsistency());
 }
 
 TEST_F(MemHookTest, SecondBankRequestsFailWithAReportWithoutTheirAllocator) {
