@@ -145,7 +145,11 @@ class AsynchDevice : public DeviceInterface, public Thread {
   // Whether the entry tree is height-balanced and ordered (tests).
   bool CheckFileEntryTree();
 
+  // The allocator given, or the default one: resolved once, when the device starts (the device may be
+  // built before the default allocator exists), and kept for the device's life.
+  void ResolveAllocator();
   MemInterface* m_Allocator;
+  bool m_AllocatorResolved = false;
   Event m_WakeEvent{false, true};
   uint32_t m_MaxRetries = 0;
   bool m_RetryForever = false;

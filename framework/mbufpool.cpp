@@ -37,8 +37,13 @@ void Free(MemInterface* allocator, int32_t kind, void* pointer) {
 
 }  // namespace AsynchMemory
 
-MBufPool::MBufPool(MemInterface* allocator)
-    : m_Allocator(allocator != nullptr ? allocator : AsynchMemory::DefaultAllocator()) {}
+MBufPool::MBufPool(MemInterface* allocator) : m_Allocator(allocator), m_Resolved(allocator != nullptr) {}
+
+void MBufPool::SetAllocator(MemInterface* allocator) {
+  if (m_Resolved) return;
+  m_Allocator = allocator;
+  m_Resolved = true;
+}
 
 MBufPool::~MBufPool() {
   for (MBuf* block : m_Blocks) AsynchMemory::Free(m_Allocator, AsynchMemory::kArray, block);
@@ -49,6 +54,7 @@ MBufPool::~MBufPool() {
 bool MBufPool::IncreasePool(uint32_t n) {
   if (n == 0) return true;
   AutoLock<BlockingLock> guard(&m_Lock);
+  if (!m_Resolved) SetAllocator(AsynchMemory::DefaultAllocator());
   void* memory = AsynchMemory::Alloc(m_Allocator, AsynchMemory::kArray, n * sizeof(MBuf), alignof(MBuf));
   if (memory == nullptr) return false;
   MBuf* descriptors = static_cast<MBuf*>(memory);

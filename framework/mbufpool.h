@@ -25,6 +25,7 @@ MemInterface* DefaultAllocator();
 
 class MBufPool {
  public:
+  // A null allocator is the default one, taken when the pool first grows (or given by SetAllocator).
   explicit MBufPool(MemInterface* allocator);
   ~MBufPool();
 
@@ -36,8 +37,11 @@ class MBufPool {
 
   uint32_t GetTotal() const { return m_Total; }
   uint32_t CountFree();
+  // Fixes the allocator of a pool built without one; no effect once it is fixed.
+  void SetAllocator(MemInterface* allocator);
 
   MemInterface* m_Allocator;
+  bool m_Resolved;
   BlockingLock m_Lock;
   std::vector<MBuf*> m_Blocks;
   uint32_t m_Total = 0;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/error.h"
+#include "framework/initializer.h"
 #include "framework/thread.h"
+#include "platform/os/os_memory.h"
 #include "tests/framework/asynchdevice_fixture.h"
 
 namespace Quor {
@@ -299,18 +303,149 @@ TEST_F(AsynchDeviceTest, FileEntryTreeStaysBalancedThroughOpensAndCloses) {
   }
 }
 
+TEST_F(AsynchDeviceTest, FactoryAliasesReloadWithoutDuplicates) {
+  StartDevice();
+  factory_->SetAliases();
+  factory_->SetAliases();
+  int aliases = 0;
+  for (DeviceAlias* a = manager_->m_FirstAlias; a != nullptr; a = a->m_Next) ++aliases;
+  EXPECT_EQ(aliases, 3);
+  EXPECT_EQ(device_->GetDriveName(0), std::string("gcdvd:"));
+  EXPECT_EQ(device_->GetDriveName(1), std::string("disk:"));
+  EXPECT_EQ(AsynchPlatformSpecific::m_pInstance, device_);
+  AsynchFile* f = OpenFile("host:small.bin");
+  ASSERT_NE(f, nullptr);
+  AsynchDeviceManager::pRef->Close(f);
+}
+
 TEST_F(AsynchDeviceTest, PathsThatLeaveTheDiscAreRefused) {
   StartDevice();
   const char* paths[] = {"disk:../outside.bin", "game:/../outside.bin", "dvd:Data/../../outside.bin",
                          "disk:missing.bin"};
   for (const char* p : paths) {
     EXPECT_EQ(OpenFile(p), nullptr) << p;
+    EXPECT_EQ(Error::Get(), ErrorList::FileNotFound) << p;
     EXPECT_EQ(manager_->Open(p, 0x29), nullptr) << p;
+    EXPECT_EQ(device_->m_LastError, ErrorList::FileNotFound) << p;
   }
   int32_t modes = 0;
   EXPECT_FALSE(device_->GetSupportedFileMode("disk:missing.bin", 5, modes));
   EXPECT_EQ(modes, 0xA9);
   EXPECT_TRUE(device_->GetSupportedFileMode("disk:small.bin", 5, modes));
+}
+
+TEST_F(AsynchDeviceTest, PoolsGrowOnlyWhenAskedAndRunOutCleanly) {
+  struct Case {
+    uint32_t clusters, buffers, requests;
+  };
+  auto start = [](const Case& c) {
+    auto device = std::make_unique<AsynchPlatformSpecific>("AsynchDevice", nullptr);
+    EXPECT_TRUE(device->SetDriveName("disk:\0"));
+    EXPECT_TRUE(device->Initialize(2, c.clusters, c.buffers, c.requests, 150, 2));
+    return device;
+  };
+  dvd_testing::PauseDrive(true);
+  {
+    // No request count: 16 requests, then 32 more when they run out.
+    auto device = start({16, 32, 0});
+    AsynchFile* f = device->Open("disk:data/big.bin", 5);
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 40; ++i) EXPECT_NE(f->Fetch(64, nullptr, nullptr, AsynchFile::Normal), 0u) << i;
+    EXPECT_EQ(device->m_RequestTotal, 48u);
+    dvd_testing::PauseDrive(false);
+    device->Close(f);
+    dvd_testing::PauseDrive(true);
+  }
+  {
+    auto device = start({16, 32, 2});
+    AsynchFile* f = device->Open("disk:data/big.bin", 5);
+    EXPECT_NE(f->Fetch(64, nullptr, nullptr, AsynchFile::Normal), 0u);
+    EXPECT_NE(f->Fetch(64, nullptr, nullptr, AsynchFile::Normal), 0u);
+    EXPECT_EQ(f->Fetch(64, nullptr, nullptr, AsynchFile::Normal), 0u);
+    EXPECT_EQ(Error::Get(), ErrorList::OutOfRequests);
+    dvd_testing::PauseDrive(false);
+    device->Close(f);
+  }
+  {
+    // One descriptor cannot carry a result that spans two clusters.
+    auto device = start({16, 1, 32});
+    AsynchFile* f = device->Open("disk:data/big.bin", 5);
+    ASSERT_TRUE(f->Seek(65000));
+    const uint32_t id = f->Fetch(1000, nullptr, nullptr, AsynchFile::Normal);
+    MBuf* chain = nullptr;
+    ASSERT_TRUE(f->PollData(id, chain, kForever));
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(Error::Get(), ErrorList::OutOfMBufs);
+    device->Close(f);
+  }
+  {
+    // No cache: a misaligned caller buffer is refused; a large aligned one is read directly.
+    auto device = start({0, 32, 32});
+    AsynchFile* f = device->Open("disk:data/big.bin", 5);
+    std::vector<uint8_t> storage(65536 + 64);
+    uint8_t* buffer = storage.data() + (32 - reinterpret_cast<uintptr_t>(storage.data()) % 32) % 32;
+    uint32_t got = 0;
+    EXPECT_FALSE(f->Read(buffer + 1, 65536, &got));
+    EXPECT_EQ(Error::Get(), ErrorList::Unsupported);
+    ASSERT_TRUE(f->Read(buffer, 65536, &got));
+    EXPECT_EQ(got, 65536u);
+    EXPECT_EQ(0, std::memcmp(buffer, big_.data(), 65536));
+    device->Close(f);
+  }
+  {
+    // A growing cache starts empty.
+    auto device = start({0xFFFFFFFFu, 32, 32});
+    EXPECT_EQ(device->m_ClusterCount, 0u);
+    AsynchFile* f = device->Open("disk:small.bin", 5);
+    const uint32_t id = f->Fetch(100, nullptr, nullptr, AsynchFile::Normal);
+    MBuf* chain = nullptr;
+    ASSERT_TRUE(f->PollData(id, chain, kForever));
+    ASSERT_NE(chain, nullptr);
+    chain->Free();
+    EXPECT_EQ(device->m_ClusterCount, 2u);
+    device->Close(f);
+  }
+}
+
+TEST_F(AsynchDeviceTest, ShutdownWithAReadInFlightWaitsForIt) {
+  StartDevice();
+  AsynchFile* f = OpenFile("disk:data/big.bin");
+  ASSERT_NE(f, nullptr);
+  dvd_testing::SetReadDelayMicroseconds(20000);
+  ASSERT_NE(f->Fetch(65536, nullptr, nullptr, AsynchFile::Normal), 0u);
+  device_->Shutdown();  // with the file still open, as the framework's shutdown leaves it
+  dvd_testing::WaitIdle();
+  EXPECT_EQ(device_->m_CurrentRequest, nullptr);
+  AsynchDeviceManager::pRef->Close(f);
+}
+
+TEST_F(AsynchDeviceTest, TheDiscDeviceRunsOnTheFrameworkAllocator) {
+  Quor::StartEngine();
+  // The device goes before the framework, also when an assertion ends the test early.
+  struct Stop {
+    AsynchDeviceTest* test;
+    ~Stop() {
+      test->StopDevice();
+      Quor::ShutDownEngine();
+    }
+  } stop{this};
+  StartDevice();
+  ASSERT_EQ(device_->m_Allocator, AsynchMemory::DefaultAllocator());
+  ASSERT_NE(device_->m_Allocator, nullptr);
+  AsynchFile* f = OpenFile("game:Data/Big.bin");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(OSHostIsInMEM1(f) || OSHostIsInMEM2(f));
+  ASSERT_TRUE(f->Seek(70000));
+  const uint32_t id = f->Fetch(100000, nullptr, nullptr, AsynchFile::Normal);
+  MBuf* chain = nullptr;
+  ASSERT_TRUE(f->PollData(id, chain, kForever));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_TRUE(OSHostIsInMEM1(chain->m_Data) || OSHostIsInMEM2(chain->m_Data));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(chain->m_Block->data) % 32, 0u);
+  bool same = ChainBytes(chain) == std::vector<uint8_t>(big_.begin() + 70000, big_.begin() + 170000);
+  EXPECT_TRUE(same);
+  chain->Free();
+  AsynchDeviceManager::pRef->Close(f);
 }
 
 TEST_F(AsynchDeviceTest, DriveStatesTranslateToFrameworkCodes) {

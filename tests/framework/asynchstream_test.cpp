@@ -75,6 +75,30 @@ TEST_F(AsynchStreamTest, WindowLimitsReadAheadAndSeeksStayInside) {
   EXPECT_EQ(stream.ReadyToRead(), 0u);
 }
 
+TEST_F(AsynchStreamTest, ReadsNeverWaitForTheDiscAndDestructionCancelsTheFetch) {
+  StartDevice();
+  {
+    AsynchStream stream(0x20000, 0, ~0ull, false);
+    ASSERT_TRUE(stream.SetFile("disk:data/big.bin"));
+    dvd_testing::PauseDrive(true);
+    stream.InitStream(0, kBigSize);
+    uint8_t bytes[10];
+    EXPECT_EQ(stream.Read(bytes, 10), 0u);
+    EXPECT_EQ(stream.ReadyToRead(), 0u);
+    dvd_testing::PauseDrive(false);
+    while (stream.ReadyToRead() < 10) stream.PollData(1);
+    EXPECT_EQ(stream.Read(bytes, 10), 10u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), std::vector<uint8_t>(big_.begin(), big_.begin() + 10));
+    dvd_testing::PauseDrive(true);
+    stream.Seek(500000);  // a fetch the paused drive holds
+    EXPECT_NE(stream.m_PendingId, 0u);
+  }
+  // The stream closed its file with the fetch still held: nothing is left open or current.
+  EXPECT_EQ(device_->GetFileByNo(0), nullptr);
+  EXPECT_EQ(device_->m_CurrentRequest, nullptr);
+  dvd_testing::PauseDrive(false);
+}
+
 TEST_F(AsynchStreamTest, AFetchThatFailsIsFetchedAgainAndTheBytesAreUnchanged) {
   StartDevice(0);
   AsynchStream stream(0x10000, 0, ~0ull, true);
