@@ -4,6 +4,9 @@
 #include <new>
 
 #include "framework/MEMdyn.h"
+#include "framework/asynchdevicemanager.h"
+#include "framework/devicefactory.h"
+#include "framework/devicemanager.h"
 #include "framework/error.h"
 #include "framework/interactivedevicemanager.h"
 #include "framework/memallocdl283.h"
@@ -52,19 +55,6 @@ namespace {
 
 struct PlatformInitializer {};
 
-// The device services keep their places in the order but are not built here yet: the devices' own
-// tests build a device manager and a disc device of their own on top of a started framework, and two
-// disc devices on one drive would wait for each other's completions. Swapping these three for
-// DeviceManager, AsynchDeviceManager and DeviceFactory (with InitDiscDevice before its Constructor)
-// wires them.
-struct PendingService {
-  void Constructor() {}
-  void Destructor() {}
-  void InitDiscDevice() {}
-  static PendingService* pRef;
-};
-PendingService* PendingService::pRef = nullptr;
-
 // A member built and destroyed at its own step of the start-up and shutdown orders, not with the
 // initializer object: some of them allocate, start threads or tell other services when they are built.
 template <class T>
@@ -104,15 +94,15 @@ class PrivateInitializer {
   Slot<Random> m_Random;
   Slot<MemHook> m_MemHook;
   Slot<Tls> m_Tls;
-  Slot<PendingService> m_DeviceManager;
+  Slot<DeviceManager> m_DeviceManager;
   Slot<MemSecondaryPageAlloc> m_SecondaryPages;
   Slot<MemSysPage> m_SysPages;
   Slot<MemPageMarker> m_PageMarker;
   Slot<UserMemoryHookManager> m_UserHooks;
   Slot<MemDefaultAllocator> m_DefaultAllocator;
   Slot<ThreadRegistry> m_ThreadRegistry;
-  Slot<PendingService> m_AsynchDeviceManager;
-  Slot<PendingService> m_DeviceFactory;
+  Slot<AsynchDeviceManager> m_AsynchDeviceManager;
+  Slot<DeviceFactory> m_DeviceFactory;
   Slot<InteractiveDeviceManager> m_InteractiveDevices;
 };
 
@@ -122,7 +112,7 @@ PrivateInitializer::PrivateInitializer() {
   Register(m_Random.Build(), Random::pRef);  // both generators seeded from the clock
   Register(m_MemHook.Build(), MemHook::pRef);
   Register(m_Tls.Build(), Tls::pRef);
-  Register(m_DeviceManager.Build(), PendingService::pRef);
+  Register(m_DeviceManager.Build(), DeviceManager::pRef);
   Register(m_SecondaryPages.Build(), MemSecondaryPageAlloc::pRef);
   Register(m_SysPages.Build(), MemSysPage::pRef);
   Register(m_PageMarker.Build(), MemPageMarker::pRef);
@@ -130,10 +120,10 @@ PrivateInitializer::PrivateInitializer() {
   Register(m_DefaultAllocator.Build(), MemDefaultAllocator::pRef);
   MemSetSystemUp(true);
   Register(m_ThreadRegistry.Build(), ThreadRegistry::pRef);
-  Register(m_AsynchDeviceManager.Build(), PendingService::pRef);
-  PendingService* factory = m_DeviceFactory.Build();  // the disc device
+  Register(m_AsynchDeviceManager.Build(), AsynchDeviceManager::pRef);
+  DeviceFactory* factory = m_DeviceFactory.Build();  // the disc device
   factory->InitDiscDevice();
-  Register(factory, PendingService::pRef);  // sets the aliases
+  Register(factory, DeviceFactory::pRef);  // sets the aliases
   Register(m_InteractiveDevices.Build(), InteractiveDeviceManager::pRef);
 
   RunTimeConfig::SetLockCallBack(&PrivateInitializer::ConfigLockCallBack);

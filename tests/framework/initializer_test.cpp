@@ -125,7 +125,7 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
     s.lock = Quor::RunTimeConfig::g_CbLockFunction != nullptr;
     s.pages1 = Quor::MemSysPage::pRef->Reserve().PageCount() > 1000;
     s.pages2 = Quor::MemSecondaryPageAlloc::pRef->Reserve().PageCount() > 1000;
-    void* p = _MEM_p_Alloc(1000, "cycle");
+    void* p = _MEM_p_Alloc(1 << 20, "cycle");  // above the mmap threshold: new pages for sure
     s.inBank = Quor::MemIsInBanks(p);
     s.counted = Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() > Quor::GetSystemMemoryAtStartUp();
     _MEM_Free(p);
