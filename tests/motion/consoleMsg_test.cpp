@@ -106,3 +106,11 @@ TEST_F(ConsoleMsgTest, NumberMapNumbersTextsInOrderOfFirstEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleMsgHalt, DefaultHaltEndsTheProgramWithStatusOne) {
+  EXPECT_EXIT(VEVEZA_FATAL("Internal error: Heap already set"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<char> bytes = corefuzz::framed(data, size);
   VeVeza::persistent* root = corefuzz::read(bytes, "lmMotionSet", 0);
   if (auto* set = dynamic_cast<lm::motionSet*>(root)) {
-    // The set never frees its motions; their owner does. Each appears once in a set that was read.
-    VeVeza::consoleList<lm::motion*> members(set->begin(), set->end());
+    // The set never frees its motions; their owner does. A motion may be listed more than once.
+    VeVeza::consoleList<lm::motion*> members;
+    for (lm::motion* m : *set)
+      if (std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
     for (lm::motion* m : members) {
       if (m == nullptr) continue;
       set->setControllerType(set->controllerType);

@@ -24,12 +24,6 @@ class fuzzClassifier : public lm::motionClassifier {
 
 }  // namespace
 
-// Leak detection is off for this target only: when a classifier read fails after its segmenter's back
-// reference to the classifier was read, the persistence library's object manager counts the classifier
-// as claimed and frees neither it nor what it holds. That belongs to the library's failure path, not to
-// the graph checks fuzzed here; the other core targets run with leak detection.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corefuzz::session session;
   if (!session.open) return 0;
