@@ -6,8 +6,20 @@
 #include <vector>
 
 #include "engine/audio/AudioManager.h"
+#include "engine/base/BIGfile_testing.h"
+#include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
+#include "engine/base/Timer.h"
+#include "engine/physics/SnP.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/ENGloop.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORstruct.h"
+#include "graphics/display/GDInterface.h"
+#include "platform/os/os_report_testing.h"
+#include "shell_environment.h"
+#include "tools/bigwriter.h"
+#include "ui/InterfaceManager.h"
 
 namespace {
 
@@ -132,5 +144,81 @@ TEST(MainWiiByteOrder, FlipEndian16SwapsUnitsAndMasksTheTail) {
 }
 
 TEST(MainWiiByteOrder, TheBuildIsTheRetailOne) { EXPECT_EQ(IsMasterBuild(), 1); }
+
+// The start/stop cycle as main runs it, on an archive served from memory, for two frames.
+class StartStopCycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tools::BigWriter writer(43);
+    writer.SetArchiveId(4242);
+    writer.SetUniverseKey(0x3D000077u);
+    archive_ = writer.Build();
+    BIGfile_MountMemoryFileForTesting("cycle_test.bf", archive_.data(), archive_.size());
+    ResetOptions();
+    std::vector<std::string> args = {"tavelin", "--bigfile-cycle_test.bf", "--StartMap-00C0FFEE"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    MAI_ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+    ENG_InitDisplay();
+    display_ = GDInterface::Create();
+    GDI_pst_GlobalDD = display_;
+    MAI_gst_MainHandles.pst_DisplayData = display_;
+    display_->AttachDisplay(nullptr);
+  }
+  void TearDown() override {
+    BIGfile_MountMemoryFileForTesting("cycle_test.bf", nullptr, 0);
+    GDInterface::pst_Instance = GDI_pst_GlobalDD = nullptr;
+    delete display_;
+    ResetOptions();
+    LOA_gb_SpeedMode = 1;
+  }
+
+  shell_test::FrameworkScope framework_;
+  GDInterface* display_ = nullptr;
+  std::string archive_;
+};
+
+TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
+  shell_test::FrameLimit limit(2);
+  OSHostBeginReportCapture();
+  EXPECT_EQ(gamecubeMainThread(), 0);
+  const std::string out = OSHostEndReportCapture();
+  EXPECT_EQ(out,
+            "Load module /AI2C_g.rel\n"
+            "AI2C was not loaded: the game runs without compiled scripts\n"
+            "** ---------------------\n"
+            "** OLVO EU  version 279-44\n"
+            "**\n"
+            "**   Using bigfile cycle_test.bf\n"
+            "**   With id : 4242\n"
+            "**   AI2C is ON\n"
+            "**   Audio is ON\n"
+            "**   Reading BINARY data from bigfile\n"
+            "**   Start map is 0x00C0FFEE\n"
+            "**\n"
+            "** ---------------------\n");
+  // The loop ran its two frames on the universe of the archive, then everything of the cycle closed.
+  EXPECT_EQ(display_->ul_FrameCounter, 2u);
+  EXPECT_EQ(WOR_gul_UniverseKey, 0x3D000077u);
+  EXPECT_EQ(ENG_gb_IsEngineInit, 1);
+  EXPECT_EQ(ENG_gb_EngineRunning, 0);
+  EXPECT_EQ(WOR_gst_Universe.uc_PendingChange, WOR_Cuc_OpenUniverse);
+  EXPECT_EQ(BFManager::GetInstance(), nullptr);
+  EXPECT_EQ(CAudioManager::ms_pInstance, nullptr);
+  EXPECT_EQ(SnP::Manager::sm_pInstance, nullptr);
+  EXPECT_EQ(CInterfaceManager::m_pInstance, nullptr);
+  EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
+  EXPECT_EQ(SOFT_gpc_BigBuffer, nullptr);
+}
+
+TEST_F(StartStopCycleTest, TheFontConfigurationIsActivatedAtStartUpAndAgainByTheLoop) {
+  shell_test::FrameLimit limit(0);
+  const uint32_t before = g_pGFxHelper->GetActivationCount();
+  OSHostBeginReportCapture();
+  gamecubeMainThread();
+  OSHostEndReportCapture();
+  EXPECT_EQ(g_pGFxHelper->GetActivationCount(), before + 2);
+  EXPECT_EQ(display_->ul_FrameCounter, 0u);
+}
 
 }  // namespace
