@@ -11,6 +11,7 @@
 #include "platform/os/os_testing.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_testing.h"
+#include "tools/input/tracewriter.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ TEST(PadTraceParse, RefusesDamagedTraces) {
 TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   OSInit();
   const std::string path = ::testing::TempDir() + "pad_trace_replay.txt";
-  FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("tavelin-input 1\n2 1 0x0800 0 0 1 - -\n4 1 0 0.5 0 1 0 0\n6 1 off\n", f);
-  std::fclose(f);
+  tools::InputTraceWriter writer;
+  writer.Record(2, 1, 0x0800, 0.0f, 0.0f, 1.0f);
+  writer.Record(4, 1, 0, 0.5f, 0.0f, 1.0f, true, 0.0f, 0.0f);
+  writer.Off(6, 1);
+  ASSERT_TRUE(writer.Save(path));
   host::Settings settings = host::GetSettings();
   const host::Settings saved = settings;
   settings.input = path;
