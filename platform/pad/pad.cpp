@@ -42,7 +42,6 @@ struct Channel {
   int32_t speakerBusy = 0;
   uint32_t speakerCommands = 0;
   bool infoPending = false;
-  WPADInfo* info = nullptr;
   WPADCallback infoCb = nullptr;
 };
 
@@ -90,17 +89,7 @@ void PumpLocked(Library& L) {
     Channel& c = L.ch[i];
     if (!c.infoPending) continue;
     c.infoPending = false;
-    const bool ok = c.shown.connected;
-    if (ok && c.info != nullptr) {
-      std::memset(c.info, 0, sizeof(WPADInfo));
-      c.info->dpd = c.dpd ? 1 : 0;
-      c.info->speaker = c.speaker != WPAD_SPEAKER_OFF ? 1 : 0;
-      c.info->attach = c.shown.type != WPAD_DEV_CORE ? 1 : 0;
-      c.info->lowBat = c.shown.lowBattery ? 1 : 0;
-      c.info->battery = c.shown.lowBattery ? 1 : 4;
-      c.info->led = static_cast<uint8_t>(1u << i);
-    }
-    if (c.infoCb != nullptr) c.infoCb(i, ok ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER);
+    if (c.infoCb != nullptr) c.infoCb(i, c.shown.connected ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER);
   }
   for (int i = 0; i < kChannels; ++i) {
     Channel& c = L.ch[i];
@@ -276,8 +265,18 @@ int32_t WPADGetInfoAsync(int32_t chan, WPADInfo* info, WPADCallback callback) {
   padhost::Channel& c = Lib().ch[chan];
   if (!c.shown.connected) return WPAD_ERR_NO_CONTROLLER;
   if (c.infoPending) return WPAD_ERR_BUSY;
+  // The record is filled at once and only the callback waits, so that a requester gone before the
+  // answer leaves nothing to write into.
+  if (info != nullptr) {
+    std::memset(info, 0, sizeof(WPADInfo));
+    info->dpd = c.dpd ? 1 : 0;
+    info->speaker = c.speaker != WPAD_SPEAKER_OFF ? 1 : 0;
+    info->attach = c.shown.type != WPAD_DEV_CORE ? 1 : 0;
+    info->lowBat = c.shown.lowBattery ? 1 : 0;
+    info->battery = c.shown.lowBattery ? 1 : 4;
+    info->led = static_cast<uint8_t>(1u << chan);
+  }
   c.infoPending = true;
-  c.info = info;
   c.infoCb = callback;
   return WPAD_ERR_NONE;
 }
