@@ -63,14 +63,21 @@ void* _MEM_p_Realloc(void* pointer, uint32_t size) {
     if (pointer != nullptr && InBanks(pointer)) return nullptr;  // its allocator is gone
     return std::realloc(pointer, size);
   }
-  if (pointer != nullptr && Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer) == nullptr) {
-    // A block from before the framework started stays with the host C library.
-    if (InBanks(pointer)) return nullptr;
-    return std::realloc(pointer, size);
+  Quor::MemInterface* allocator = Quor::MemDefaultAllocator::pRef;
+  if (pointer != nullptr) {
+    Quor::MemInterface* owner = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
+    if (owner == nullptr) {
+      // A block from before the framework started stays with the host C library.
+      if (InBanks(pointer)) return nullptr;
+      return std::realloc(pointer, size);
+    }
+    // The console named the default allocator even for a block of another one, which that allocator
+    // then took for its own; the block's owner serves it instead (the switcher hook still sees the
+    // default allocator named for the blocks that are the default allocator's).
+    if (owner != Quor::MemDefaultAllocator::pRef && owner != GetMEM2Allocator()) allocator = owner;
   }
   Quor::MemAutoLock lock;
-  return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, Quor::MemDefaultAllocator::pRef, 0,
-                                                    nullptr);
+  return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, allocator, 0, nullptr);
 }
 
 void _MEM_Free(void* pointer) {

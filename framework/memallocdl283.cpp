@@ -8,6 +8,7 @@
 #include "framework/initializer.h"
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
+#include "framework/system.h"
 #include "platform/os/os_report.h"
 
 namespace Quor {
@@ -95,7 +96,8 @@ void MemAllocDl283::SetPageReleaseEnabled(bool enabled) {
 }
 
 void MemAllocDl283::Corrupted(const char* what) {
-  // The console executed its break statement here and carried on; the host reports it loudly.
+  // The break statement, after which the console carried on; the host also reports it loudly.
+  Platform::Break();
   OSReport("!!! Quor DL Malloc %p: heap corruption detected (%s)\n", static_cast<void*>(this), what);
   std::fprintf(stderr, "!!! Quor DL Malloc %p: heap corruption detected (%s)\n", static_cast<void*>(this),
                what);
@@ -732,6 +734,32 @@ bool MemAllocDl283::CheckConsistency() const {
     if (s != m_pTopSeg && PINUSE(fence) != prevInuse) return false;
   }
   return true;
+}
+
+void MemAllocDl283::RecordLiveBlocksAsOrphans() const {
+  if (m_pTop == nullptr && m_Footprint == 0) return;
+  // Blocks in the segments, in address order: neighbouring blocks merge into one range.
+  for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+    const uintptr_t end = s->m_Base + s->m_Size - kFence;
+    uintptr_t a = s->m_Base;
+    while (a < end) {
+      const Chunk* p = reinterpret_cast<const Chunk*>(a);
+      if (p == m_pTop) break;
+      const size_t size = CSIZE(p);
+      if (size == 0 || a + size > end) break;
+      if (CINUSE(p)) MemOrphanPages::Add(a, a + size + kChunkOverhead);
+      a += size;
+    }
+  }
+  // Direct chunks: every run the page map gives this allocator outside its segments.
+  MemPageMarker* map = MemPageMarker::Live();
+  if (map == nullptr) return;
+  map->ForEachRun(const_cast<MemAllocDl283*>(this), [this](uintptr_t start, uint32_t size) {
+    for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+      if (start >= s->m_Base && start < s->m_Base + s->m_Size) return;
+    }
+    MemOrphanPages::Add(start, start + size);
+  });
 }
 
 uint32_t MemAllocDl283::GetSegmentCount() const {

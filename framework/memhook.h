@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <new>
 
+#include "framework/initializer.h"
 #include "framework/meminterface.h"
+#include "framework/system.h"
 
 namespace Quor {
 
@@ -210,8 +212,15 @@ template <class T>
 void* MemHelperAlloc(int32_t kind, uint32_t size, MemInterface* allocator, const void* owner = nullptr,
                      const char* text1 = nullptr, const char* text2 = nullptr, int32_t line = 0,
                      const char* text3 = nullptr, uint32_t extra = 0) {
-  MemAutoLock lock;
-  return MemHook::pRef->GetTopHook()->Alloc(kind, size + extra, allocator, owner, text1, text2, line, text3);
+  void* p = nullptr;
+  {
+    MemAutoLock lock;
+    p = MemHook::pRef->GetTopHook()->Alloc(kind, size + extra, allocator, owner, text1, text2, line, text3);
+  }
+  // Places where a debugger may stop: after every allocation, and once more after a failed one.
+  EmptyStatement();
+  if (p == nullptr && (RunTimeConfig::g_CurrentConfig.m_MemDebugFlags & 1) != 0) EmptyStatement();
+  return p;
 }
 
 void MemHelperFastFree(int32_t kind, void* pointer, MemInterface* allocator, int32_t line = 0,

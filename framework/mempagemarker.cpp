@@ -15,6 +15,7 @@ MemPageInterface* DefaultPageAllocator() { return MemSysPage::pRef; }
 void MemPageMarker::Constructor() {
   m_pFreeCallback = nullptr;
   std::memset(m_Regions, 0, sizeof(m_Regions));
+  std::memset(m_TableProviders, 0, sizeof(m_TableProviders));
   std::memset(m_Slots, 0, sizeof(m_Slots));
   m_PageTableCount = 0;
   m_DefaultIndex = kNoAllocator;
@@ -26,8 +27,10 @@ void MemPageMarker::Destructor() {
   MemPageInterface* provider = DefaultPageAllocator();
   for (uint32_t r = 0; r < kRegionCount; ++r) {
     if (m_Regions[r] == nullptr) continue;
-    if (provider != nullptr) provider->FreePage(m_Regions[r], kMapPageSize, kPageCommit);
+    MemPageInterface* from = m_TableProviders[r] != nullptr ? m_TableProviders[r] : provider;
+    if (from != nullptr) from->FreePage(m_Regions[r], kMapPageSize, kPageCommit);
     m_Regions[r] = nullptr;
+    m_TableProviders[r] = nullptr;
   }
   m_PageTableCount = 0;
 }
@@ -56,14 +59,21 @@ uint8_t MemPageMarker::PageByte(uint32_t page) const {
   return table == nullptr ? kNoAllocator : table[page & 0xFFF];
 }
 
-bool MemPageMarker::SetPageByte(uint32_t page, uint8_t value) {
+bool MemPageMarker::SetPageByte(uint32_t page, uint8_t value, MemPageInterface* runProvider) {
   uint8_t*& table = m_Regions[page >> 12];
   if (table == nullptr) {
     if (value == kNoAllocator) return true;
     MemPageInterface* provider = DefaultPageAllocator();
     void* t = provider == nullptr ? nullptr
                                   : provider->AllocPage(nullptr, kMapPageSize, kPageReserve | kPageCommit);
+    if (t == nullptr && runProvider != nullptr && runProvider != provider) {
+      // The console took every table from the first bank, so a full first bank failed every run in a
+      // second-bank region without a table; the run's own provider gives the table instead.
+      provider = runProvider;
+      t = provider->AllocPage(nullptr, kMapPageSize, kPageReserve | kPageCommit);
+    }
     if (t == nullptr) return false;
+    m_TableProviders[page >> 12] = provider;
     std::memset(t, kNoAllocator, kMapPageSize);
     table = static_cast<uint8_t*>(t);
     ++m_PageTableCount;
@@ -108,7 +118,7 @@ void* MemPageMarker::Alloc(void* address, uint32_t size, uint8_t flags, MemInter
     const uint32_t first = static_cast<uint32_t>(a >> 12);
     for (uint32_t i = 0; i < pages; ++i) {
       const uint8_t value = static_cast<uint8_t>(allocator->m_Index | (i + 1 == pages ? kLastPage : 0));
-      if (!SetPageByte(first + i, value)) {
+      if (!SetPageByte(first + i, value, provider)) {
         for (uint32_t j = 0; j < i; ++j) SetPageByte(first + j, kNoAllocator);
         provider->FreePage(run, size, kPageCommit);
         return nullptr;

@@ -58,18 +58,23 @@ uint32_t HEAderBFFile::GetHeaderSize(const char* data, uint32_t length) {
 
 BFArchive::BFArchive(uint32_t enabled) : m_ulEnabled(enabled), m_ulCurrentStreamKey(BIG_C_InvalidKey) {
   std::memset(m_Header, 0, sizeof(m_Header));
+  BAS_binit(&m_StreamSizes, 0);
   m_szName[0] = 0;
   m_szPath[0] = 0;
 }
 
-BFArchive::~BFArchive() { Close(); }
+BFArchive::~BFArchive() {
+  Close();
+  BAS_bfree(&m_StreamSizes);
+}
 
 void BFArchive::Close() {
   m_KeyToPos.clear();
   m_Fats.clear();
   m_File.Close();
   m_Stream.Close();
-  m_StreamSizes.clear();
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, 0);
   FreeWOLInfo();
   m_bOpen = false;
 }
@@ -293,25 +298,31 @@ char* BFArchive::ReadFileTmpMustFree(uint32_t key, uint32_t* length, bool follow
 }
 
 void BFArchive::LoadBinFileSizeGroup() {
-  m_StreamSizes.clear();
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, 0);
   if (!IsFilePresent(BinFileSizeKey)) return;
   uint32_t len = 0;
   char* data = ReadFileTmpMustFree(BinFileSizeKey, &len, true, false);
   if (data == nullptr) return;
   host::ByteReader r(data, len);
-  m_StreamSizes.reserve(len / 8);
+  BAS_bfree(&m_StreamSizes);
+  BAS_binit(&m_StreamSizes, static_cast<int32_t>(len / 8));
+  // Bulk mode: appended as read, sorted once.
+  int32_t mode = BAS_bsortmode;
+  BAS_bsortmode = 0;
   for (uint32_t i = 0; i < len / 8; ++i) {
     uint32_t key = r.U32LE();
     uint32_t size = r.U32LE();
-    m_StreamSizes.emplace_back(key, size);
+    BAS_binsert(key, size, &m_StreamSizes);
   }
-  SortKeepLast(&m_StreamSizes);
+  BAS_bsortmode = mode;
+  BAS_bsort(&m_StreamSizes);
   _MEM_Free(data);
 }
 
 uint32_t BFArchive::GetStreamSize(uint32_t key) const {
-  const auto* e = Find(m_StreamSizes, key);
-  return e == nullptr ? 0xFFFFFFFFu : e->second;
+  uintptr_t size = BAS_bsearch(key, &m_StreamSizes);
+  return size == BAS_Cul_NotFound ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
 void BFArchive::LoadVersionTag() {

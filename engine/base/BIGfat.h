@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/BASarray.h"
 #include "engine/base/BIGfile.h"
 
 // The two "no key" values.
@@ -145,8 +146,8 @@ class BFArchive {
   std::vector<uint32_t> m_Fats;                           // six words per table
   std::vector<std::pair<uint32_t, uint64_t>> m_KeyToPos;  // sorted by key
   BIGfile_Stream m_Stream;
-  std::vector<std::pair<uint32_t, uint32_t>> m_StreamSizes;  // sorted by key
-  std::vector<std::pair<uint32_t, WOLInfo*>> m_WOLInfo;      // sorted by key
+  BAS_tdst_barray_ m_StreamSizes;                        // stream key to size
+  std::vector<std::pair<uint32_t, WOLInfo*>> m_WOLInfo;  // sorted by key
   std::vector<uint32_t> m_WOLKeys;
   char m_szPath[512];
   uint32_t m_ulEnabled;

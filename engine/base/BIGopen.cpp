@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/base/CriticalSections.h"
 #include "engine/base/LOAref.h"
 #include "framework/MEMdyn.h"
 
@@ -47,10 +48,14 @@ void Insert(std::vector<std::pair<K, V>>& v, K key, V value) {
 
 }  // namespace
 
-BFManager::BFManager() { sm_pInstance = this; }
+BFManager::BFManager() {
+  for (BAS_tdst_barray_& bucket : m_Buckets) BAS_binit(&bucket, 0);
+  sm_pInstance = this;
+}
 
 BFManager::~BFManager() {
   Shutdown();
+  for (BAS_tdst_barray_& bucket : m_Buckets) BAS_bfree(&bucket);
   if (sm_pInstance == this) sm_pInstance = nullptr;
 }
 
@@ -123,13 +128,13 @@ bool BFManager::IsFileValid(uint32_t key) const {
 }
 
 uintptr_t BFManager::SearchAddressWithKey(uint32_t key) const {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;
-  auto& bucket = const_cast<std::vector<std::pair<uint32_t, uintptr_t>>&>(m_Buckets[KeyBucket(key)]);
-  auto it = Lower(bucket, key);
-  return it != bucket.end() && it->first == key ? it->second : BIG_C_InvalidKey;
+  return BAS_bsearch(key, &m_Buckets[KeyBucket(key)]);
 }
 
 uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;
   auto& reverse = const_cast<std::vector<std::pair<uintptr_t, uint32_t>>&>(m_Reverse);
   auto it = Lower(reverse, object);
@@ -137,27 +142,28 @@ uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
 }
 
 void BFManager::AddAddressWithKey(uint32_t key, uintptr_t object) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
-  Insert(m_Buckets[KeyBucket(key)], key, object);
+  BAS_binsert(key, object, &m_Buckets[KeyBucket(key)]);
   Insert(m_Reverse, object, key);
 }
 
 void BFManager::DeleteAddress(uintptr_t object) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
   auto it = Lower(m_Reverse, object);
   if (it == m_Reverse.end() || it->first != object) return;
   uint32_t key = it->second;
   m_Reverse.erase(it);
-  auto& bucket = m_Buckets[KeyBucket(key)];
-  auto b = Lower(bucket, key);
-  if (b != bucket.end() && b->first == key) bucket.erase(b);
+  uintptr_t removed = 0;
+  BAS_bdeletegetval(key, &m_Buckets[KeyBucket(key)], &removed);
 }
 
 void BFManager::BeforeLoading() {
   LOA_Lock lock;
-  for (auto& bucket : m_Buckets) {
-    bucket.clear();
-    bucket.reserve(40);
+  for (BAS_tdst_barray_& bucket : m_Buckets) {
+    BAS_bfree(&bucket);
+    BAS_binit(&bucket, 40);
   }
   m_Reverse.clear();
   m_Reverse.reserve(10000);
@@ -167,7 +173,10 @@ void BFManager::BeforeLoading() {
 
 void BFManager::AfterLoading() {
   LOA_Lock lock;
-  for (auto& bucket : m_Buckets) std::vector<std::pair<uint32_t, uintptr_t>>().swap(bucket);
+  for (BAS_tdst_barray_& bucket : m_Buckets) {
+    BAS_bfree(&bucket);
+    BAS_binit(&bucket, 0);
+  }
   std::vector<std::pair<uintptr_t, uint32_t>>().swap(m_Reverse);
   m_bMaps = false;
   LOA_ResetRing();
@@ -185,7 +194,12 @@ void BIG_CloseModule() {
 
 void BIG_InitBuffers() {
   if (BIG_BinBuffer != nullptr) return;
-  BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
+  // The second bank's allocator when the engine has made it, else the default one: the archive keeps its
+  // own buffer either way.
+  if (GetMEM2Allocator() != nullptr)
+    BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
+  if (BIG_BinBuffer == nullptr)
+    BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
 }
 
 void BIG_InitDefaultKeys() {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/BASarray.h"
 #include "engine/base/BIGfat.h"
 
 // The speed-mode stream buffer: the first 0x100000 bytes receive decompressed data, the rest compressed.
@@ -88,8 +89,10 @@ class BFManager {
   std::vector<BFArchive*> m_Archives;
   BFArchive* m_pDefault = nullptr;
   BFArchive* m_pCurrent = nullptr;
-  std::vector<std::pair<uint32_t, uintptr_t>> m_Buckets[256];  // sorted by key
-  std::vector<std::pair<uintptr_t, uint32_t>> m_Reverse;       // sorted by address
+  BAS_tdst_barray_ m_Buckets[256];
+  // Host: the reverse map is keyed by the full address (the console's barray key was the 32-bit word),
+  // so objects placed by the host C library before the banks exist are told apart too.
+  std::vector<std::pair<uintptr_t, uint32_t>> m_Reverse;  // sorted by address
   bool m_bMaps = false;
 };
 

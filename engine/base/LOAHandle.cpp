@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
 #include "engine/shell/OBJstruct.h"
 
 LOA_tdst_Handle_ LOA_g_HandleBuffer[LOA_C_MaxHandles];
@@ -28,7 +29,6 @@ void LOAHandleManager::Reset() {
   std::memset(LOA_g_HandleBuffer, 0, sizeof(LOA_g_HandleBuffer));
 }
 
-// Critical section 3 brackets each operation on the console and holds no lock in this build.
 LOA_Handle LOAHandleManager::Find(bool byKey, uint32_t key, OBJ_tdst_GameObject_* object, uint32_t mark) {
   int32_t free = -1;
   for (int32_t i = 0; i <= m_iLastUsed; ++i) {
@@ -55,17 +55,20 @@ LOA_Handle LOAHandleManager::Find(bool byKey, uint32_t key, OBJ_tdst_GameObject_
 }
 
 LOA_Handle LOAHandleManager::GetHandleForKey(uint32_t key, uint32_t mark) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   if (key == 0xFFFFFFFFu) return nullptr;
   return Find(true, key, nullptr, mark);
 }
 
 LOA_Handle LOAHandleManager::GetHandleForPtr(OBJ_tdst_GameObject_* object, uint32_t mark) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   LOA_Handle h = Find(false, 0xFFFFFFFFu, object, mark);
   if (h != nullptr && object != nullptr) object->uw_Status2 |= OBJ_Status2_Handle;
   return h;
 }
 
 void LOAHandleManager::ReleaseHandle(LOA_Handle handle) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   if (handle == nullptr || !InUse(*handle)) return;
   handle->ul_Ref -= 2;
   if (InUse(*handle)) return;
@@ -76,6 +79,7 @@ void LOAHandleManager::ReleaseHandle(LOA_Handle handle) {
 }
 
 void LOAHandleManager::BaseObjectAdd(OBJ_tdst_GameObject_* object) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   BFManager* m = BFManager::GetInstance();
   if (m == nullptr || object == nullptr) return;
   uint32_t key = m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(object));
@@ -90,12 +94,14 @@ void LOAHandleManager::BaseObjectAdd(OBJ_tdst_GameObject_* object) {
 }
 
 void LOAHandleManager::BaseObjectFree(OBJ_tdst_GameObject_* object) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   for (int32_t i = 0; i <= m_iLastUsed; ++i)
     if (LOA_g_HandleBuffer[i].pst_GO == object && InUse(LOA_g_HandleBuffer[i]))
       LOA_g_HandleBuffer[i].pst_GO = nullptr;
 }
 
 void LOAHandleManager::LinkHandles() {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   BFManager* m = BFManager::GetInstance();
   if (m == nullptr) return;
   for (int32_t i = 0; i <= m_iLastUsed; ++i) {

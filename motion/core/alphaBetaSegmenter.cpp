@@ -339,6 +339,12 @@ void alphaBetaSegmenter::persist(VeVeza::archive& ar) {
   ar.persist<int32_t>("sampleNum", sampleNum);
   ar.persist<int32_t>("moveStartNum", moveStartNum);
   ar.persist<bool>("wasQuiescent", wasQuiescent);
+  // A graph read from data must be whole and its own; failing the pass lets the reader free whatever
+  // the data held besides (the console trusted the file).
+  if (ar.isReading() && !ar.failed()) {
+    const int32_t n = classScores != nullptr ? static_cast<int32_t>(classScores->size()) : 0;
+    if (!graphFits(n)) ar.fail("segmenter graph is incomplete or not its own");
+  }
 }
 
 }  // namespace lm

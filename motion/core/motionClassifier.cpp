@@ -50,6 +50,7 @@ void motionClassifier::persist(VeVeza::archive& ar) {
   else
     controllerType = -1;
   if (writing || v >= kBaseSegmenterRevision) ar.persistOwnedPointer<segmenter>("baseSeg", baseSeg);
+  if (!writing && !ar.failed() && !isSound()) ar.fail("classifier is not whole");
 }
 
 bool motionClassifier::isSound() const {

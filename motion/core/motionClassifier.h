@@ -94,9 +94,8 @@ class motionClassifier : public VeVeza::persistent {
   virtual void setMoveMask(const VeVeza::consoleList<uint8_t>& mask) const;
   virtual int32_t getMoveMaskSize() const { return static_cast<int32_t>(moveMask.size()); }
 
-  // True when a classifier read from data is whole: its classes named, its segmenter built for them and
-  // for this classifier. The console trusted the file; here the reader of a classifier buffer refuses one
-  // that is not (after the read, so that the buffer's objects are all owned and freed with the root).
+  // True when a classifier is whole: its classes named, its segmenter built for them and for this
+  // classifier. The console trusted the file; here reading a classifier that is not whole fails.
   bool isSound() const;
   // False with a warning for a class id not below the class count; a negative one is a fatal error.
   bool validateClassID(int16_t classId) const;

@@ -72,9 +72,8 @@ void motionSet::setControllerType(int32_t type) {
 }
 
 void motionSet::persist(VeVeza::archive& ar) {
-  // Motions read with a set belong to whoever takes the set (the registry on the console); the set itself
-  // never frees them. Reading claims them, so that each must appear in the data once.
-  setOwnsElements(ar.isReading());
+  // Motions read with a set belong to whoever takes the set (the registry); the set never frees them. A
+  // motion listed twice comes back as one motion listed twice.
   VeVeza::consolePersistList<motion*>::persist(ar);
   ar.persist<summarize>("gsRawSummary", gsRawSummary);
   ar.persist<summarize>("gsProcSummary", gsProcSummary);
@@ -86,8 +85,6 @@ void motionSet::persist(VeVeza::archive& ar) {
   setControllerType(controllerType);
   gsRawSummary.setParent(this);
   gsProcSummary.setParent(this);
-  // A set whose reading failed is freed with the motions read into it.
-  setOwnsElements(ar.isReading() && ar.failed());
 }
 
 }  // namespace lm

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +57,7 @@ struct Library {
   std::map<std::string, int32_t> entry_by_path;
 
   std::deque<DVDCommandBlock*> queues[kPriorities];
+  std::atomic<uint32_t> queued{0};  // commands in the queues, read without the lock
   DVDCommandBlock* running = nullptr;
   bool running_canceled = false;
   bool running_dropped = false;  // its file was closed: no callback
@@ -106,6 +108,7 @@ DVDCommandBlock* PopBest(Library& lib) {
     if (!q.empty()) {
       DVDCommandBlock* b = q.front();
       q.pop_front();
+      lib.queued.fetch_sub(1, std::memory_order_release);
       return b;
     }
   }
@@ -117,6 +120,7 @@ bool RemoveQueued(Library& lib, DVDCommandBlock* block) {
     auto it = std::find(q.begin(), q.end(), block);
     if (it != q.end()) {
       q.erase(it);
+      lib.queued.fetch_sub(1, std::memory_order_release);
       return true;
     }
   }
@@ -169,7 +173,18 @@ void IoThread() {
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {
-    lib.work.wait(lock, [&] { return AnyQueued(lib) && !lib.paused && !Held(lib); });
+    // A drive that just finished is usually handed its next command at once: look again for a short
+    // while before sleeping, which saves a wake-up on every read of a sequential stream.
+    auto ready = [&] { return AnyQueued(lib) && !lib.paused && !Held(lib); };
+    if (!ready()) {
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+      while (lib.queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+      lock.lock();
+    }
+    lib.work.wait(lock, ready);
     if (lib.drive_state == DVD_STATE_FATAL_ERROR) {
       DVDCommandBlock* b = PopBest(lib);
       b->state = DVD_STATE_FATAL_ERROR;
@@ -250,6 +265,7 @@ bool Queue(DVDFileInfo* info, uint32_t command, void* addr, uint32_t length, uin
   b->state = DVD_STATE_WAITING;
   info->callback = callback;
   lib.queues[priority].push_back(b);
+  lib.queued.fetch_add(1, std::memory_order_release);
   lib.work.notify_one();
   return true;
 }

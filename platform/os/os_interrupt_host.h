@@ -11,9 +11,10 @@
 
 typedef void (*OSHostInterruptHandler)(void* arg);
 
-// Runs handler(arg) as an interrupt and returns when it has run. Called from a service thread (any host
-// thread that is not a console thread); called from a console thread or inside an interrupt it runs the
-// handler at once, as an interrupt.
+// Runs handler(arg) as an interrupt. Called from a service thread (any host thread that is not a console
+// thread), it returns when the handler has run. Called inside an interrupt, or from a console thread, it
+// runs the handler at once; but while that console thread has interrupts disabled, the handler waits
+// until it enables them or blocks.
 void OSHostRaiseInterrupt(OSHostInterruptHandler handler, void* arg);
 
 // Whether the caller is running an interrupt callback.

@@ -126,10 +126,35 @@ void EndInterrupt() {
   Dispatch(true);
 }
 
+// Runs the deferred interrupts on the calling console thread's host thread, one after another; the
+// token is free. interrupted is the thread they interrupt (null when it blocks).
+void RunDeferred(OSThread* interrupted) {
+  Scheduler& s = Sched();
+  s.irqActive = true;
+  s.interrupted = interrupted;
+  while (s.deferredCount > 0) {
+    Scheduler::Deferred d = s.deferred[s.deferredHead];
+    s.deferredHead = (s.deferredHead + 1) % Scheduler::kDeferredMax;
+    --s.deferredCount;
+    Unlock();
+    ++t_interruptDepth;
+    d.handler(d.arg);
+    --t_interruptDepth;
+    Lock();
+  }
+  EndInterrupt();
+}
+
 }  // namespace
 
 Scheduler::Scheduler() {
-  pthread_mutex_init(&lock, nullptr);
+  // Adaptive: a thread given the run token finds the lock still held by the giver for a moment, and
+  // spinning for it beats a second sleep.
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&lock, &attr);
+  pthread_mutexattr_destroy(&attr);
   InitCond(&foreignCv, true);
   InitCond(&timerCv, true);
   InitCond(&parkCv, false);
@@ -253,6 +278,20 @@ void SwitchPoint(OSThread* self) {
       pthread_cond_wait(&s.raisedCv, &s.lock);
       continue;
     }
+    if (!self->host.irqDisabled && s.deferredCount > 0) {
+      s.running = nullptr;
+      RunDeferred(self);
+      WaitToken(self);
+      continue;
+    }
+    if (self->suspend > 0) {
+      // Suspended by another host thread while it ran: it stops here.
+      self->state = OS_THREAD_STATE_WAITING;
+      s.running = nullptr;
+      Dispatch(true);
+      WaitToken(self);
+      continue;
+    }
     if (s.irqHead && !self->host.irqDisabled) {
       s.running = nullptr;
       s.interrupted = self;
@@ -293,7 +332,10 @@ void Block(OSThread* self) {
   self->host.ready = false;
   self->state = OS_THREAD_STATE_WAITING;
   s.running = nullptr;
-  Dispatch(true);
+  if (s.deferredCount > 0)
+    RunDeferred(nullptr);
+  else
+    Dispatch(true);
   WaitToken(self);
 }
 
@@ -382,6 +424,14 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   OSThread* self = t_thread;
   if (!self) s.raising.fetch_add(1);
   Lock();
+  if (self && s.running == self && self->host.irqDisabled && s.deferredCount < Scheduler::kDeferredMax) {
+    // Held off until the thread enables interrupts or blocks.
+    s.deferred[(s.deferredHead + s.deferredCount) % Scheduler::kDeferredMax] = {handler, arg};
+    ++s.deferredCount;
+    s.attention.store(true, std::memory_order_relaxed);
+    Unlock();
+    return;
+  }
   if (self && s.running == self) {
     // A console thread raising an interrupt runs it itself, at once.
     s.running = nullptr;

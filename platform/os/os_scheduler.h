@@ -53,6 +53,16 @@ struct Scheduler {
   std::atomic<int32_t> raising{0};
   pthread_cond_t raisedCv;
 
+  // Interrupts raised by a console thread while its interrupts were disabled, run at its next switch
+  // point with interrupts enabled, or as soon as it blocks.
+  static constexpr int kDeferredMax = 64;
+  struct Deferred {
+    OSHostInterruptHandler handler;
+    void* arg;
+  } deferred[kDeferredMax];
+  int deferredHead = 0;
+  int deferredCount = 0;
+
   bool NeedsAttention() const {
     return attention.load(std::memory_order_relaxed) || raising.load(std::memory_order_relaxed) > 0;
   }

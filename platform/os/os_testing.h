@@ -14,7 +14,9 @@ void OSHostUseManualClock(OSTime start, bool advanceWhenIdle = false);
 void OSHostUseRealClock();
 // Moves the manual clock forward by ticks. Each alarm and sleep falling due fires in time order, as an
 // interrupt, with the clock reading its time; a thread of higher priority than the caller that becomes
-// ready runs before the call returns. Call it with interrupts enabled. Does nothing on the real clock.
+// ready runs before the call returns. Called by a console thread with interrupts disabled, the clock
+// jumps at once and what fell due fires, at the new time, when interrupts are enabled. Does nothing on
+// the real clock.
 void OSHostAdvanceClock(OSTime ticks);
 // Whether an interrupt is waiting for the run token (raised by a host thread and held off).
 bool OSHostInterruptPending();

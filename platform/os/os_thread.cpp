@@ -196,8 +196,9 @@ int32_t OSSuspendThread(OSThread* thread) {
       thread->host.ready = false;
       if (caller == Caller::kThread && thread == self)
         Block(self);
-      else if (thread != s.interrupted)
+      else if (thread != s.interrupted && thread != s.running)
         thread->state = OS_THREAD_STATE_WAITING;
+      s.attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
     }
   }
   LeaveCall(caller, self);

@@ -3,8 +3,9 @@
 // Console threads are host threads, but only one runs at a time: the one holding the run token, which
 // is always the highest-priority ready thread (0 is the highest, 31 the lowest). Equal priorities are not
 // time-sliced: a thread gives way only when it blocks (mutex, semaphore, thread queue, sleep, join,
-// suspend), yields, ends, or makes an OS call while a higher-priority thread has become ready; every OS
-// call is such a switch point. Interrupts run ahead of every thread (os_interrupt.h).
+// suspend), yields, ends, or makes an OS call while a higher-priority thread has become ready. Every OS
+// call that changes state, waits or reads the time is such a switch point (plain getters are not).
+// Interrupts run ahead of every thread (os_interrupt.h).
 //
 // Host threads that are not console threads (a test's std::thread, a service thread) may call the OS
 // too. Such a caller never takes the run token: its calls change the OS objects under the scheduler

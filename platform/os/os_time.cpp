@@ -89,7 +89,18 @@ void OSHostUseRealClock() {
 }
 
 void os_sched::AdvanceManualClock(OSTime target) {
+  OSThread* console = ConsoleThread();
   Lock();
+  if (console && console->host.irqDisabled) {
+    // Interrupts are held off: the clock jumps, and what fell due fires at once when they are enabled.
+    if (ManualClock() && g_manualNow.load() < target) g_manualNow.store(target, std::memory_order_release);
+    pthread_cond_broadcast(&Sched().foreignCv);
+    Unlock();
+    RunAsInterrupt(&ProcessTimers, nullptr);
+    Lock();
+    LeaveCall(Caller::kThread, console);
+    return;
+  }
   for (;;) {
     OSTime due;
     if (!ManualClock() || !EarliestDeadline(&due, false) || due > target) break;

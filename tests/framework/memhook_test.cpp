@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
 #include "framework/mempagemarker.h"
+#include "framework/memsecondarypagealloc.h"
 #include "mem_fixture.h"
 #include "platform/os/os_report_testing.h"
 
@@ -78,10 +80,11 @@ TEST_F(MemHookTest, EngineFunctionsAndOperatorsReachTheNewestHook) {
   void* p = _MEM_p_Alloc(40, "tag");
   _MEM_Free(p);
   _MEM_Free(nullptr);
-  int* q = new int(5);
-  delete q;
-  auto* arr = new double[10];
-  delete[] arr;
+  // Called by name: a new-expression and its delete may be elided by the compiler.
+  void* q = ::operator new(sizeof(int));
+  ::operator delete(q);
+  void* arr = ::operator new[](10 * sizeof(double));
+  ::operator delete[](arr);
   m_Spy.Remove();
   ASSERT_EQ(m_Spy.calls.size(), 6u);
   const char* ops[] = {"Alloc", "Free", "Alloc", "Free", "Alloc", "Free"};
@@ -113,6 +116,20 @@ TEST_F(MemHookTest, ExhaustedDefaultAllocatorReturnsNullWithoutTheSwitcher) {
   _MEM_Free(p);
 }
 
+// A block of another allocator reallocated through the engine's function stays with its owner.
+TEST_F(MemHookTest, ReallocationOfAnotherAllocatorsBlockGoesToItsOwner) {
+  Quor::MemAllocDl283 other(Quor::MemSecondaryPageAlloc::pRef);
+  char* p = static_cast<char*>(other.Alloc(40));
+  std::memcpy(p, "owned elsewhere", 16);
+  char* q = static_cast<char*>(_MEM_p_Realloc(p, 4000));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(q), &other);
+  EXPECT_STREQ(q, "owned elsewhere");
+  EXPECT_TRUE(Quor::MemDefaultAllocator::pRef->CheckConsistency());
+  _MEM_Free(q);
+  EXPECT_TRUE(other.CheckConsistency());
+}
+
 TEST_F(MemHookTest, SecondBankRequestsFailWithAReportWithoutTheirAllocator) {
   ASSERT_EQ(GetMEM2Allocator(), nullptr);
   OSHostBeginReportCapture();
@@ -141,6 +158,36 @@ TEST(MemLifetime, BlocksOutliveStartAndStopSafely) {
   _MEM_Free(before);
   EXPECT_TRUE(movedToHost);
   EXPECT_TRUE(duringInBank);
+}
+
+// Objects made while the framework runs and kept past its stop (the test runner's records, the platform
+// stand-ins' singletons) keep their memory through a restart.
+TEST(MemLifetime, BlocksKeptPastAStopSurviveARestart) {
+  Quor::StartEngine();
+  std::string* kept = new std::string(3000, 'k');
+  std::vector<int>* numbers = new std::vector<int>(5000, 42);
+  void* big = _MEM_p_Alloc(0x60000, "kept direct");
+  std::memset(big, 0x3C, 0x60000);
+  const bool inBank = Quor::MemIsInBanks(kept->data()) && Quor::MemIsInBanks(big);
+  Quor::ShutDownEngine();
+  Quor::StartEngine();
+  // The new run's blocks must not land on the kept ones.
+  std::vector<void*> fill;
+  fill.reserve(4096);
+  while (void* p = _MEM_p_Alloc(0x4000, "fill")) {
+    std::memset(p, 0xEE, 0x4000);
+    fill.push_back(p);
+    if (fill.size() == 4096) break;
+  }
+  for (void* p : fill) _MEM_Free(p);
+  Quor::ShutDownEngine();
+  EXPECT_TRUE(inBank);
+  EXPECT_EQ(*kept, std::string(3000, 'k'));
+  EXPECT_EQ(*numbers, std::vector<int>(5000, 42));
+  EXPECT_EQ(static_cast<unsigned char*>(big)[0x5FFFF], 0x3C);
+  delete kept;  // their allocator is gone: the frees are ignored
+  delete numbers;
+  _MEM_Free(big);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
+#include "framework/switcherhook.h"
 #include "mem_fixture.h"
 
 namespace {
@@ -42,9 +43,13 @@ uint32_t PickSize(std::mt19937& rng) {
 }
 
 // Alloc, realloc and free through the engine functions against a shadow of every live block.
-void RunShadowed(uint32_t seed, int steps, std::vector<Block>* live, int* failures) {
+bool OwnedByUs(const void* p) {
+  Quor::MemInterface* owner = Quor::MemPageMarker::pRef->GetAllocatorFromData(p);
+  return owner != nullptr && (owner == Quor::MemDefaultAllocator::pRef || owner == GetMEM2Allocator());
+}
+
+void RunShadowed(uint32_t seed, int steps, std::vector<Block>* live, int* failures, int* inMem2 = nullptr) {
   std::mt19937 rng(seed);
-  Quor::MemInterface* def = Quor::MemDefaultAllocator::pRef;
   for (int step = 0; step < steps; ++step) {
     const uint32_t op = rng() % 10;
     if (live->size() < 300 && (op < 5 || live->empty())) {
@@ -54,7 +59,11 @@ void RunShadowed(uint32_t seed, int steps, std::vector<Block>* live, int* failur
         ++*failures;
         continue;
       }
-      if (Quor::MemPageMarker::pRef->GetAllocatorFromData(b.p) == nullptr) ++*failures;
+      if (!OwnedByUs(b.p)) ++*failures;
+      if (inMem2 != nullptr && GetMEM2Allocator() != nullptr &&
+          Quor::MemPageMarker::pRef->GetAllocatorFromData(b.p) == GetMEM2Allocator()) {
+        ++*inMem2;
+      }
       if ((reinterpret_cast<uintptr_t>(b.p) & 15) != 0) ++*failures;
       Fill(b);
       live->push_back(b);
@@ -93,7 +102,7 @@ void RunShadowed(uint32_t seed, int steps, std::vector<Block>* live, int* failur
     }
   }
   for (const Block& b : *live) {
-    if (Quor::MemPageMarker::pRef->GetAllocatorFromData(b.p) != def) ++*failures;
+    if (!OwnedByUs(b.p)) ++*failures;
   }
 }
 
@@ -125,7 +134,7 @@ TEST_F(MemStressTest, SeveralThreadsShareTheDefaultAllocator) {
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back(RunShadowed, 100 + t, 8000, &live[t], &failures[t]);
+    threads.emplace_back(RunShadowed, 100 + t, 8000, &live[t], &failures[t], nullptr);
   }
   for (auto& th : threads) th.join();
   std::vector<Block> all;
@@ -138,6 +147,44 @@ TEST_F(MemStressTest, SeveralThreadsShareTheDefaultAllocator) {
     EXPECT_TRUE(Intact(b));
     _MEM_Free(b.p);
   }
+}
+
+// The engine's set-up with a first bank of 4 MB for the framework: the threads' blocks spill into the
+// second bank through the switcher hook, and every free finds its way back.
+class MemStressBothBanksTest : public memtest::FrameworkMemoryTest {
+ protected:
+  void Configure(Quor::RunTimeConfig& config) override {
+    AllocMEM2AllocatorInMEM2();
+    RegisterMemoryHook();
+    config.m_SysPageReserve = 4 << 20;
+  }
+};
+
+TEST_F(MemStressBothBanksTest, SeveralThreadsSpillIntoTheSecondBank) {
+  constexpr int kThreads = 4;
+  std::vector<std::vector<Block>> live(kThreads);
+  std::vector<int> failures(kThreads, 0);
+  std::vector<int> inMem2(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back(RunShadowed, 300 + t, 8000, &live[t], &failures[t], &inMem2[t]);
+  }
+  for (auto& th : threads) th.join();
+  std::vector<Block> all;
+  int spilled = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[t], 0) << t;
+    spilled += inMem2[t];
+    all.insert(all.end(), live[t].begin(), live[t].end());
+  }
+  EXPECT_GT(spilled, 0);
+  EXPECT_TRUE(NoOverlap(all));
+  for (const Block& b : all) {
+    EXPECT_TRUE(Intact(b));
+    _MEM_Free(b.p);
+  }
+  EXPECT_TRUE(Quor::MemDefaultAllocator::pRef->CheckConsistency());
+  EXPECT_TRUE(GetMEM2Allocator()->CheckConsistency());
 }
 
 // A private allocator on the second bank gives back every page when destroyed, blocks still live.

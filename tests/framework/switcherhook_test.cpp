@@ -9,6 +9,7 @@
 #include "framework/memallocdl283.h"
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
+#include "framework/memsyspage.h"
 #include "mem_fixture.h"
 #include "platform/os/os_memory.h"
 
@@ -39,8 +40,6 @@ class SwitcherHookTest : public memtest::FrameworkMemoryTest {
     FrameworkMemoryTest::SetUp();
     m_Fill.reserve(1024);
     m_Below.seen.reserve(64);
-    // The second bank's first segment and its page-map table exist before the first bank fills.
-    _MEM_Free(_MEM_p_Alloc2(16, "warm"));
   }
   void TearDown() override {
     for (void* p : m_Fill) _MEM_Free(p);
@@ -74,6 +73,22 @@ TEST_F(SwitcherHookTest, InstalledByTheUserHookWithTheSecondBankAllocator) {
   ASSERT_NE(Mem2(), nullptr);
   EXPECT_EQ(reinterpret_cast<void*>(Mem2()), MEM2_Allocator::instanceBuffer);
   void* p = _MEM_p_Alloc2(100, "mem2");
+  EXPECT_TRUE(OSHostIsInMEM2(p));
+  EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(p), Mem2());
+  _MEM_Free(p);
+}
+
+// With not one page left in the first bank, the second bank still gets the page-map table of its region.
+TEST_F(SwitcherHookTest, SecondBankServesWhenTheFirstHasNoPageLeft) {
+  std::vector<void*> pages;
+  pages.reserve(1024);
+  while (void* page =
+             Quor::MemSysPage::pRef->AllocPage(nullptr, 4096, Quor::kPageReserve | Quor::kPageCommit)) {
+    pages.push_back(page);
+  }
+  void* p = _MEM_p_Alloc(0x10000, "spill");
+  for (void* page : pages) Quor::MemSysPage::pRef->FreePage(page, 4096, 0);
+  ASSERT_NE(p, nullptr);
   EXPECT_TRUE(OSHostIsInMEM2(p));
   EXPECT_EQ(Quor::MemPageMarker::pRef->GetAllocatorFromData(p), Mem2());
   _MEM_Free(p);

@@ -235,6 +235,25 @@ TEST_F(ClassifierTest, IncompleteOrForeignSegmenterGraphsAreRefused) {
   }
 }
 
+TEST_F(ClassifierTest, SegmenterHoldingObjectsItDoesNotOwnIsRefusedWithoutLeaks) {
+  // A node the segmenter never declared, and a back reference to another classifier: the buffer's
+  // objects are freed with the failed read.
+  testClassifier* c = trained();
+  auto* seg = static_cast<alphaBetaSegmenter*>(c->getBaseSegmenter());
+  lmLeafFeature* stray = VeVeza::heapNew<lmLeafFeature>();
+  made.push_back(stray);
+  lmLeafFeature* declared = seg->mip;
+  seg->mip = stray;
+  EXPECT_EQ(readBack(coretest::serialize(c, "lmClassifier")), nullptr);
+  seg->mip = declared;
+
+  testClassifier* other = classifier({"x"});
+  seg->declareClassifier(other);
+  EXPECT_EQ(readBack(coretest::serialize(c, "lmClassifier")), nullptr);
+  seg->declareClassifier(c);
+  EXPECT_NE(readBack(coretest::serialize(c, "lmClassifier")), nullptr);
+}
+
 TEST_F(ClassifierTest, ClassifierWithoutNamesIsRefused) {
   testClassifier* c = classifier({"a"});
   VeVeza::heapDelete(c->labelNames);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,20 @@ TEST_F(MotionModelTest, SetControllerTypeGate) {
   }
 }
 
+TEST_F(MotionModelTest, MotionListedTwiceComesBackShared) {
+  motionSet* set = make<motionSet>(VeVeza::string("twice"));
+  motion* m = make<motion>("again", int16_t{0});
+  fill(*m, 3, 1);
+  set->push_back(m);
+  set->push_back(m);
+  motionSet* back =
+      keep<motionSet>(coretest::unserialize(coretest::serialize(set, "lmMotionSet"), "lmMotionSet"));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->size(), 2u);
+  EXPECT_EQ((*back)[0], (*back)[1]);
+  made.push_back((*back)[0]);
+}
+
 TEST_F(MotionModelTest, DamagedSetBufferFailsWithoutLeaks) {
   motionSet* set = make<motionSet>(VeVeza::string("moves"));
   for (int i = 0; i < 3; ++i) {
@@ -391,7 +406,8 @@ TEST_F(MotionModelTest, DamagedSetBufferFailsWithoutLeaks) {
     coretest::fixChecksum(damaged);
     VeVeza::persistent* root = coretest::unserialize(damaged, "lmMotionSet");
     if (auto* s = dynamic_cast<motionSet*>(root)) {
-      for (motion* m : *s) made.push_back(m);
+      for (motion* m : *s)
+        if (std::find(made.begin(), made.end(), m) == made.end()) made.push_back(m);
     }
     keep<motionSet>(root);
   }

@@ -148,6 +148,7 @@ TEST_F(SegmenterTest, AbortedMoveReplaysFromItsLastReturnFromStillness) {
   const lmAccState last{0, 0, 1.0f};
   EXPECT_EQ(feed(last), segmenter::signalAbort);
   EXPECT_FALSE(seg->activeMotion());
+  EXPECT_EQ(seg->getFinalClassification(), 0) << "the maximum class index when the predictor fired";
   const int32_t before = seg->sampleNum;
 
   VeVeza::consoleList<lmAccState> replay;

@@ -1,16 +1,13 @@
-// Time base, alarms and the interrupt level, driven by the manual clock.
+// Alarms and sleeps, driven by the manual clock and the real one.
 #include "platform/os/os_alarm.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <ctime>
+#include <chrono>
 #include <thread>
 #include <vector>
 
-#include "platform/os/os_interrupt.h"
-#include "platform/os/os_interrupt_host.h"
-#include "platform/os/os_mutex.h"
 #include "platform/os/os_time.h"
 #include "tests/platform/os/os_test_support.h"
 
@@ -19,39 +16,6 @@ namespace {
 using AlarmTest = OSSchedulerTest;
 
 constexpr OSTime kHour = OSSecondsToTicks(3600);
-
-TEST(TimeTest, ConversionsFollowTheConsoleTimeBase) {
-  struct Case {
-    OSTime value;
-    OSTime ticks;
-    OSTime (*to)(OSTime);
-    OSTime (*from)(OSTime);
-  } cases[] = {
-      {2, 121500000, OSSecondsToTicks, OSTicksToSeconds},
-      {16, 972000, OSMillisecondsToTicks, OSTicksToMilliseconds},
-      {1000, 60750, OSMicrosecondsToTicks, OSTicksToMicroseconds},
-      {6666667, 405000, OSNanosecondsToTicks, OSTicksToNanoseconds},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.to(c.value), c.ticks) << c.value;
-    EXPECT_LE(c.from(c.ticks) - c.value, 0) << c.value;  // never rounds up
-  }
-  EXPECT_EQ(OSTicksToMilliseconds(60749), 0);  // truncates
-  EXPECT_EQ(OSTicksToNanoseconds(405000), 6666666);
-  EXPECT_EQ(OS_TIMER_CLOCK, 60750000u);
-  EXPECT_EQ(OSDiffTick(5, 0xFFFFFFFBu), 10);  // across the wrap
-}
-
-TEST_F(AlarmTest, RealClockCountsFrom2000AndNeverGoesBack) {
-  OSTime t0 = OSGetTime();
-  int64_t unixSeconds = OSTicksToSeconds(t0) + 946684800;
-  EXPECT_NEAR(static_cast<double>(unixSeconds), static_cast<double>(std::time(nullptr)), 5.0);
-  for (int i = 0; i < 1000; ++i) {
-    OSTime t1 = OSGetTime();
-    EXPECT_GE(t1, t0);
-    t0 = t1;
-  }
-}
 
 std::vector<OSTime>* g_fired = nullptr;
 void RecordFire(OSAlarm*, OSContext*) { g_fired->push_back(OSGetTime()); }
@@ -117,6 +81,31 @@ TEST_F(AlarmTest, VirtualTimeEndsTheTestThreadsOwnSleepAtOnce) {
   EXPECT_EQ(OSGetTime(), t0 + 2 * kHour);
   EXPECT_EQ(fired, (std::vector<OSTime>{t0 + kHour}));
   g_fired = nullptr;
+
+  // A join that waits for a sleeping thread ends as soon as every thread is blocked.
+  Sleep s{3 * kHour};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SleepFor, &s, 20));
+  OSResumeThread(&t);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+  EXPECT_EQ(s.wokeAt, t0 + 5 * kHour);
+}
+
+TEST_F(AlarmTest, AHostThreadSleepsOnTheManualClockUntilItIsAdvanced) {
+  OSHostUseManualClock(0);
+  std::atomic<bool> woke{false};
+  std::thread host([&] {
+    OSSleepTicks(kHour);
+    woke = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(woke);  // the manual clock stands still
+  // The sleep began at some manual time not later than now; each advance passes a whole sleep.
+  EXPECT_TRUE(Eventually([&] {
+    OSHostAdvanceClock(kHour);
+    return woke.load();
+  }));
+  host.join();
 }
 
 TEST_F(AlarmTest, CancelledAndRetaggedAlarmsDoNotFire) {
@@ -136,96 +125,6 @@ TEST_F(AlarmTest, CancelledAndRetaggedAlarmsDoNotFire) {
   OSHostAdvanceClock(100);
   EXPECT_EQ(fired, (std::vector<OSTime>{20}));
   g_fired = nullptr;
-}
-
-struct Flag {
-  std::atomic<int> runs{0};
-  OSThread* interrupted = nullptr;
-};
-
-void MarkRun(void* arg) {
-  Flag* f = static_cast<Flag*>(arg);
-  f->interrupted = OSGetCurrentThread();
-  EXPECT_TRUE(OSHostInInterrupt());
-  f->runs++;
-}
-
-TEST_F(AlarmTest, AlarmIsHeldOffWhileInterruptsAreDisabled) {
-  OSHostUseManualClock(0);
-  static Flag flag;
-  flag.runs = 0;
-  OSAlarm a;
-  OSCreateAlarm(&a);
-  OSSetAlarmUserData(&a, &flag);
-  OSSetAlarm(&a, 100, [](OSAlarm* alarm, OSContext*) { MarkRun(OSGetAlarmUserData(alarm)); });
-
-  bool level = OSDisableInterrupts();
-  EXPECT_TRUE(level);
-  std::thread service([] { OSHostAdvanceClock(200); });  // the alarm's interrupt, from a host thread
-  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
-  for (int i = 0; i < 50; ++i) OSGetTime();  // switch points: still held off
-  OSYieldThread();
-  EXPECT_EQ(flag.runs, 0);
-  EXPECT_FALSE(OSDisableInterrupts());  // nested
-  OSRestoreInterrupts(false);
-  EXPECT_EQ(flag.runs, 0);
-  EXPECT_FALSE(OSRestoreInterrupts(level));
-  EXPECT_EQ(flag.runs, 1);  // ran at the restore
-  EXPECT_EQ(flag.interrupted, OSGetCurrentThread());
-  service.join();
-}
-
-void* DisableAndSleep(void* arg) {
-  OSThreadQueue* queue = static_cast<OSThreadQueue*>(arg);
-  bool level = OSDisableInterrupts();
-  OSSleepThread(queue);  // interrupts run while this thread sleeps
-  bool stillDisabled = !OSRestoreInterrupts(level);
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(stillDisabled));
-}
-
-TEST_F(AlarmTest, AThreadSleepingWithInterruptsDisabledIsWokenByAnInterrupt) {
-  static OSThreadQueue queue;
-  OSInitThreadQueue(&queue);
-  OSThread t;
-  ASSERT_TRUE(Create(&t, DisableAndSleep, &queue, 10));
-  OSResumeThread(&t);
-  std::thread service([] { OSHostRaiseInterrupt([](void*) { OSWakeupThread(&queue); }, nullptr); });
-  void* val = nullptr;
-  EXPECT_TRUE(OSJoinThread(&t, &val));         // every console thread blocks: the interrupt runs at once
-  EXPECT_EQ(val, reinterpret_cast<void*>(1));  // its own mask came back with it
-  service.join();
-}
-
-struct Wake {
-  OSSemaphore sem;
-  std::atomic<bool> ran{false};
-};
-
-void* WaitSem(void* arg) {
-  Wake* w = static_cast<Wake*>(arg);
-  OSWaitSemaphore(&w->sem);
-  w->ran = true;
-  return nullptr;
-}
-
-TEST_F(AlarmTest, AnInterruptThatWakesAHigherThreadPreemptsTheInterruptedOne) {
-  Wake w;
-  OSInitSemaphore(&w.sem, 0);
-  OSThread t;
-  ASSERT_TRUE(Create(&t, WaitSem, &w, 8));
-  OSResumeThread(&t);
-  std::atomic<bool> raised{false};
-  std::thread service([&] {
-    OSHostRaiseInterrupt([](void* arg) { OSSignalSemaphore(&static_cast<Wake*>(arg)->sem); }, &w);
-    raised = true;
-  });
-  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
-  EXPECT_FALSE(w.ran);
-  OSHostSwitchPoint();  // the interrupt runs here, then the woken thread ahead of main
-  EXPECT_TRUE(w.ran);
-  service.join();
-  EXPECT_TRUE(raised);
-  EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
 TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {

@@ -36,6 +36,8 @@ int g_powers = 0;
 
 TEST(OSReset, ButtonsCallTheirCallbacks) {
   OSInit();
+  g_resets = 0;
+  g_powers = 0;
   OSSetResetCallback([] { ++g_resets; });
   OSSetPowerCallback([] { ++g_powers; });
   OSHostPressResetButton();
@@ -54,6 +56,7 @@ std::atomic<int> g_signal_powers{0};
 
 TEST(OSReset, TerminationSignalPressesThePowerButton) {
   OSInit();
+  g_signal_powers = 0;
   OSSetPowerCallback([] { ++g_signal_powers; });
   std::raise(SIGTERM);
   for (int i = 0; i < 2000 && g_signal_powers.load() == 0; ++i) OSSleepMilliseconds(1);

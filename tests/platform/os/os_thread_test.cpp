@@ -356,6 +356,25 @@ TEST_F(ThreadTest, ARunningThreadCancelledFromAHostThreadStopsAtItsNextOSCall) {
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
+TEST_F(ThreadTest, ARunningThreadSuspendedFromAHostThreadStopsAtItsNextOSCall) {
+  std::atomic<int> spins{0};
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
+  OSResumeThread(&t);
+  std::thread host([&] {
+    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
+    OSSuspendThread(&t);
+  });
+  OSYieldThread();  // the spinner keeps the core until it is suspended
+  host.join();
+  int stoppedAt = spins;
+  OSYieldThread();
+  EXPECT_EQ(spins, stoppedAt);
+  EXPECT_TRUE(OSIsThreadSuspended(&t));
+  OSCancelThread(&t);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+}
+
 void* RecordSpecific(void* arg) {
   EXPECT_EQ(OSGetThreadSpecific(0), nullptr);
   OSSetThreadSpecific(0, arg);

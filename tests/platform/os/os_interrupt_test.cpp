@@ -1,0 +1,138 @@
+// The interrupt level: masking, delivery from service threads, and what runs after an interrupt.
+#include "platform/os/os_interrupt.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_mutex.h"
+#include "tests/platform/os/os_test_support.h"
+
+namespace {
+
+using InterruptTest = OSSchedulerTest;
+
+struct Flag {
+  std::atomic<int> runs{0};
+  OSThread* interrupted = nullptr;
+};
+
+void MarkRun(void* arg) {
+  Flag* f = static_cast<Flag*>(arg);
+  f->interrupted = OSGetCurrentThread();
+  EXPECT_TRUE(OSHostInInterrupt());
+  f->runs++;
+}
+
+TEST_F(InterruptTest, AlarmIsHeldOffWhileInterruptsAreDisabled) {
+  for (bool fromHostThread : {true, false}) {
+    SCOPED_TRACE(fromHostThread ? "advanced by a host thread" : "advanced by the thread itself");
+    OSHostUseManualClock(0);
+    static Flag flag;
+    flag.runs = 0;
+    flag.interrupted = nullptr;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    OSSetAlarmUserData(&a, &flag);
+    OSSetAlarm(&a, 100, [](OSAlarm* alarm, OSContext*) { MarkRun(OSGetAlarmUserData(alarm)); });
+
+    bool level = OSDisableInterrupts();
+    EXPECT_TRUE(level);
+    std::thread service;
+    if (fromHostThread) {
+      service = std::thread([] { OSHostAdvanceClock(200); });  // the alarm's interrupt, from a host thread
+      ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+    } else {
+      OSHostAdvanceClock(200);
+      EXPECT_EQ(OSGetTime(), 200);
+    }
+    for (int i = 0; i < 50; ++i) OSGetTime();  // switch points: still held off
+    OSYieldThread();
+    EXPECT_EQ(flag.runs, 0);
+    EXPECT_FALSE(OSDisableInterrupts());  // nested
+    OSRestoreInterrupts(false);
+    EXPECT_EQ(flag.runs, 0);
+    EXPECT_FALSE(OSRestoreInterrupts(level));
+    EXPECT_EQ(flag.runs, 1);  // ran at the restore
+    EXPECT_EQ(flag.interrupted, OSGetCurrentThread());
+    if (service.joinable()) service.join();
+  }
+}
+
+TEST_F(InterruptTest, AnInterruptHeldOffByTheRaisingThreadRunsWhenItBlocks) {
+  static OSThreadQueue queue;
+  OSInitThreadQueue(&queue);
+  static std::atomic<int> runs;
+  runs = 0;
+  bool level = OSDisableInterrupts();
+  // A completion delivered at once by the thread that asked for it, as a stand-in may do.
+  OSHostRaiseInterrupt(
+      [](void*) {
+        runs++;
+        OSWakeupThread(&queue);
+      },
+      nullptr);
+  EXPECT_EQ(runs, 0);
+  OSSleepThread(&queue);  // the interrupt runs as the thread blocks, and wakes it
+  EXPECT_EQ(runs, 1);
+  OSRestoreInterrupts(level);
+  EXPECT_EQ(runs, 1);
+}
+
+void* DisableAndSleep(void* arg) {
+  OSThreadQueue* queue = static_cast<OSThreadQueue*>(arg);
+  bool level = OSDisableInterrupts();
+  OSSleepThread(queue);  // interrupts run while this thread sleeps
+  bool stillDisabled = !OSRestoreInterrupts(level);
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(stillDisabled));
+}
+
+TEST_F(InterruptTest, AThreadSleepingWithInterruptsDisabledIsWokenByAnInterrupt) {
+  static OSThreadQueue queue;
+  OSInitThreadQueue(&queue);
+  OSThread t;
+  ASSERT_TRUE(Create(&t, DisableAndSleep, &queue, 10));
+  OSResumeThread(&t);
+  std::thread service([] { OSHostRaiseInterrupt([](void*) { OSWakeupThread(&queue); }, nullptr); });
+  void* val = nullptr;
+  EXPECT_TRUE(OSJoinThread(&t, &val));         // every console thread blocks: the interrupt runs at once
+  EXPECT_EQ(val, reinterpret_cast<void*>(1));  // its own mask came back with it
+  service.join();
+}
+
+struct Wake {
+  OSSemaphore sem;
+  std::atomic<bool> ran{false};
+};
+
+void* WaitSem(void* arg) {
+  Wake* w = static_cast<Wake*>(arg);
+  OSWaitSemaphore(&w->sem);
+  w->ran = true;
+  return nullptr;
+}
+
+TEST_F(InterruptTest, AnInterruptThatWakesAHigherThreadPreemptsTheInterruptedOne) {
+  Wake w;
+  OSInitSemaphore(&w.sem, 0);
+  OSThread t;
+  ASSERT_TRUE(Create(&t, WaitSem, &w, 8));
+  OSResumeThread(&t);
+  std::atomic<bool> raised{false};
+  std::thread service([&] {
+    OSHostRaiseInterrupt([](void* arg) { OSSignalSemaphore(&static_cast<Wake*>(arg)->sem); }, &w);
+    raised = true;
+  });
+  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+  EXPECT_FALSE(w.ran);
+  OSHostSwitchPoint();  // the interrupt runs here, then the woken thread ahead of main
+  EXPECT_TRUE(w.ran);
+  service.join();
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+}
+
+}  // namespace
