@@ -2,7 +2,7 @@
 // disc, pads and reset handling, the display device and the disc-error watcher, then runs the start/stop
 // cycle on this, the main thread, and shuts the framework down.
 //
-// Host: video and pads have no platform library here yet; the display device paces frames itself.
+// Host: video has no platform library here yet; the display device paces frames itself.
 #include "engine/base/LOAread.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/MainWii.h"
@@ -14,6 +14,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "platform/pad/pad.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   MAI_ReadCommandLine(argc, argv);
 
   DVDInit();
+  PADInit();
   RESET_Init();
   LOA_SetIsSwapperActive(1);
 
