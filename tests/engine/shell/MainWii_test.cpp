@@ -221,4 +221,36 @@ TEST_F(StartStopCycleTest, TheFontConfigurationIsActivatedAtStartUpAndAgainByThe
   EXPECT_EQ(display_->ul_FrameCounter, 0u);
 }
 
+// A view update that asks for one more cycle the first time it runs.
+int g_cycleViewUpdates = 0;
+void EndEngineOnce(WOR_tdst_View_*) {
+  if (g_cycleViewUpdates++ == 0) ENG_gb_ForceEndEngine = 1;
+}
+
+TEST_F(StartStopCycleTest, ForceEndEngineRunsTheCycleAgainWithItsProgramResources) {
+  WOR_tdst_World_ world = {};
+  WOR_tdst_View_ view = {1, display_, EndEngineOnce};
+  world.ul_NbViews = 1;
+  world.dst_View = &view;
+  TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 1.0f);
+  TAB_PFtable_AddElemWithData(&WOR_gst_Universe.st_Worlds, &world, 1);
+  g_cycleViewUpdates = 0;
+  shell_test::FrameLimit limit(2);
+  OSHostBeginReportCapture();
+  EXPECT_EQ(gamecubeMainThread(), 0);
+  const std::string out = OSHostEndReportCapture();
+  TAB_PFtable_Close(&WOR_gst_Universe.st_Worlds);
+  WOR_gst_Universe.st_Worlds = {};
+  // The first loop ended after its first frame, the second ran its two.
+  EXPECT_EQ(g_cycleViewUpdates, 3);
+  EXPECT_EQ(display_->ul_FrameCounter, 3u);
+  EXPECT_EQ(ENG_gb_ForceEndEngine, 0);
+  size_t banners = 0;
+  for (size_t at = out.find("With id : 4242"); at != std::string::npos;
+       at = out.find("With id : 4242", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 2u);
+  EXPECT_EQ(SOFT_gpc_BigBuffer, nullptr);
+}
+
 }  // namespace
