@@ -340,3 +340,39 @@ class CDynamicSingleton {
     instance = nullptr;
   }
 };
+
+// ---- Client containers -------------------------------------------------------------------------
+
+struct McMapTag {};
+struct McArrayTag {};
+
+template <typename Key, typename Value, typename Tag, int Size>
+class MetamorphicAssociativeContainer;
+
+// Objects addressed by key: a fast map with value semantics whose entries are never removed (a null
+// value stays in place).
+template <typename Key, typename Value>
+class MetamorphicAssociativeContainer<Key, Value, McMapTag, 0> {
+ public:
+  using Entry = typename RuloFastMap<Key, Value>::MapAsso;
+
+  explicit MetamorphicAssociativeContainer(uint32_t capacity) : m_Map(capacity) {}
+
+  // The key's slot, added with a default value when absent; null only when the map cannot grow.
+  Value* Get(const Key& key) {
+    Value* slot = m_Map.Find(key);
+    return slot != nullptr ? slot : m_Map.InternalInsert(key, Value());
+  }
+  bool Set(const Key& key, const Value& value) {
+    Value* slot = Get(key);
+    if (slot == nullptr) return false;
+    *slot = value;
+    return true;
+  }
+  Entry* Begin() { return m_Map.Begin(); }
+  Entry* End() { return m_Map.End(); }
+  uint32_t Size() const { return m_Map.Size(); }
+
+ private:
+  RuloFastMap<Key, Value> m_Map;
+};
