@@ -48,6 +48,7 @@ class MultitrackTest : public sound_test::StartedFramework {
 };
 
 TEST_F(MultitrackTest, TrackCountsAndDefaults) {
+  Game::rolloffCalls = Game::positionCalls = Game::occCalls = 0;
   const MTT_Callbacks callbacks = {Game::Positions, Game::NoOcclusion, Game::RolloffWithoutTable};
   auto mtt = MTT3DCallbackObject::New(__FILE__, __LINE__, &object, &second);
   mtt->SetSharedData(&callbacks);
