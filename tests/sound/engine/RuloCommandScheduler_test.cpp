@@ -184,7 +184,8 @@ TEST_F(AsyncSchedulerTest, PushesFromManyThreadsAllRun) {
     ASSERT_TRUE(pushers[p].InternalStart(false));
   }
   for (Pusher& p : pushers) ASSERT_TRUE(p.BlockUntilStopped(10000));
-  dual->ShutDown();
+  // Destroyed without a shutdown: the command thread is drained and stopped first.
+  CDynamicSingleton<RuloDualScheduler>::Destroy();
   ASSERT_EQ(g_journal.executed.size(), 600u);
   // Each thread's commands keep their order.
   int last[3] = {-1, -1, -1};
