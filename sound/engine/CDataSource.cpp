@@ -1,5 +1,6 @@
 #include "sound/engine/CDataSource.h"
 
+#include "sound/engine/FlyweightManager.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace Rulo {
@@ -147,6 +148,12 @@ void CallbackServer::SetNonDynamic(void* type, void* object, bool nonDynamic) {
 
 void CallbackServer::DestroyType(void* type) {
   Guard guard(m_Lock);
+  RuloVector<FlyweightManagerBase*>* managers = m_FlyweightManagers.Find(type);
+  if (managers == nullptr) return;
+  FlyweightManagerFactory* factory = CDynamicSingleton<FlyweightManagerFactory>::instance;
+  if (factory != nullptr) {
+    for (uint32_t i = 0; i < managers->Size(); ++i) factory->Destroy((*managers)[i]);
+  }
   m_FlyweightManagers.Erase(type);
 }
 

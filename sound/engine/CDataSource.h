@@ -55,8 +55,8 @@ class CDataSource {
   uint32_t GetManagerCount() const { return m_Managers.Size(); }
 
  protected:
-  // Tells every manager that this source is going; run by the most derived base that managers
-  // inspect, while it is still whole.
+  // Tells every manager that this source is going. Each callback object kind runs it in its own
+  // destructor, while the key its managers read is still whole.
   void DetachManagers();
 
   std::atomic<int32_t> m_RefCount{0};
@@ -135,8 +135,14 @@ class CallbackObjectVector {
   RuloVector<CallbackObjectBase*> m_Objects;
 };
 
+template <typename T>
+class FlyweightManager;
+
 class CallbackServer : public IDataSourceManager {
  public:
+  // The scope of the callback-object kinds' indexes into a type's vector of managers.
+  struct CallbackScope {};
+
   CallbackServer();
   ~CallbackServer() override;
 
@@ -151,7 +157,14 @@ class CallbackServer : public IDataSourceManager {
   bool IsMarkedAsNonDynamic(void* type, void* object) const;
   // Marks or unmarks a (type, object) pair as needing no refresh.
   void SetNonDynamic(void* type, void* object, bool nonDynamic);
-  // Forgets a type's flyweight managers.
+  // Installs or replaces the callback structure of kind T for a sound object type (null: the
+  // listener), creating the type's manager of that kind on first use.
+  template <typename T>
+  void SetCallbacks(void* type, const typename T::SharedStruct& callbacks);
+  // The type's manager of kind T, or null when the type's callbacks of that kind were never set.
+  template <typename T>
+  FlyweightManager<T>* GetFlyweightManager(void* type) const;
+  // Destroys every manager of a type and forgets the type.
   void DestroyType(void* type);
   SndQuor::BlockingLock& GetLock() const { return m_Lock; }
 
@@ -159,7 +172,7 @@ class CallbackServer : public IDataSourceManager {
   uint32_t GetRestart() const { return m_Restart; }
 
  private:
-  RuloFastMap<void*, RuloVector<FlyweightManagerBase*>> m_FlyweightManagers;
+  mutable RuloFastMap<void*, RuloVector<FlyweightManagerBase*>> m_FlyweightManagers;
   RuloFastMap<ObjectTypeKey, CallbackObjectVector> m_CallbackObjects;
   uint32_t m_Restart = 0;
   mutable SndQuor::SacSet<ObjectTypeKey> m_NonDynamic;

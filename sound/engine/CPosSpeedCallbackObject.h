@@ -9,6 +9,8 @@ class CPosSpeedCallbackObject : public CallbackObjectHelper<PosSpeedCallbackStru
  public:
   CPosSpeedCallbackObject(void* first, void* second) : CallbackObjectHelper(first, second) {}
   CPosSpeedCallbackObject(const CPosSpeedCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~CPosSpeedCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<CPosSpeedCallbackObject> New(const char*, int, void* first, void* second) {
     return NewCallbackObject<CPosSpeedCallbackObject>(first, second);

@@ -11,6 +11,8 @@ class MicroLinkCallbackObject : public CallbackObjectHelper<MicroLinkCallbackStr
   MicroLinkCallbackObject(void* first, void* second, void* micro)
       : CallbackObjectHelper(first, second), m_Micro(micro) {}
   MicroLinkCallbackObject(const MicroLinkCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~MicroLinkCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<MicroLinkCallbackObject> New(const char*, int, void* first, void* second,
                                                              void* micro) {

@@ -11,6 +11,8 @@ class MultiLayerParameterCallbackObject : public CallbackObjectHelper<ML_Paramet
   MultiLayerParameterCallbackObject(void* first, void* second, uint32_t parameterId)
       : CallbackObjectHelper(first, second), m_ParameterId(parameterId) {}
   MultiLayerParameterCallbackObject(const MultiLayerParameterCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~MultiLayerParameterCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<MultiLayerParameterCallbackObject> New(const char*, int, void* first,
                                                                        void* second, uint32_t parameterId) {
@@ -59,6 +61,8 @@ class MultiLayerActivationFlagCallbackObject : public CallbackObjectHelper<ML_Ac
   MultiLayerActivationFlagCallbackObject(void* first, void* second, uint32_t flagId)
       : CallbackObjectHelper(first, second), m_FlagId(flagId) {}
   MultiLayerActivationFlagCallbackObject(const MultiLayerActivationFlagCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~MultiLayerActivationFlagCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<MultiLayerActivationFlagCallbackObject> New(const char*, int, void* first,
                                                                             void* second, uint32_t flagId) {

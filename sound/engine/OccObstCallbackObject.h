@@ -10,6 +10,8 @@ class OccObstCallbackObject : public CallbackObjectHelper<OccObstCallbackStruct,
  public:
   OccObstCallbackObject(void* first, void* second) : CallbackObjectHelper(first, second) {}
   OccObstCallbackObject(const OccObstCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~OccObstCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<OccObstCallbackObject> New(const char*, int, void* first, void* second) {
     return NewCallbackObject<OccObstCallbackObject>(first, second);

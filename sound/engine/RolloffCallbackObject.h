@@ -11,6 +11,8 @@ class RolloffCallbackObject : public CallbackObjectHelper<RolloffCallbackStruct,
  public:
   RolloffCallbackObject(void* first, void* second) : CallbackObjectHelper(first, second) {}
   RolloffCallbackObject(const RolloffCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~RolloffCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<RolloffCallbackObject> New(const char*, int, void* first, void* second) {
     return NewCallbackObject<RolloffCallbackObject>(first, second);

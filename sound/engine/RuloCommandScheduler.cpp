@@ -77,8 +77,10 @@ int32_t RuloDualScheduler::Push(RuloCommand* command) {
 
 RuloAsyncScheduler::RuloAsyncScheduler() : RuloThread(RuloThreadNames::ASYNC_SCHEDULER_THREAD_NAME) {}
 
-// Commands still queued are given back unexecuted.
+// Commands still queued are given back unexecuted. A command thread still running is shut down
+// first, so that its stack and record are not freed under it.
 RuloAsyncScheduler::~RuloAsyncScheduler() {
+  if (IsCommandThreadRunning()) ShutDown();
   RuloCommand* command = nullptr;
   while (m_Queue.Pop(command) != 0) {
     const FreeFunctionPtr free = command->GetFreeFunctionPtr();

@@ -152,7 +152,8 @@ struct CommandFrame {
 template <typename T, typename... Args>
 int32_t IssueCommand(Args&&... args) {
   RuloDualScheduler* scheduler = DualScheduler();
-  if (scheduler == nullptr) return 1;
+  // No scheduler to run it: no command is built, so no pool memory is taken for it.
+  if (scheduler == nullptr || scheduler->GetRealScheduler() == nullptr) return 1;
   const bool lock = scheduler->ShouldLockPublicApi() != 0;
   if (lock) SND_fn_vEnterCriticalSectionThreadSnd_();
   CommandFrame<T> frame;

@@ -340,3 +340,126 @@ class CDynamicSingleton {
     instance = nullptr;
   }
 };
+
+// ---- Client containers -------------------------------------------------------------------------
+
+struct McMapTag {};
+struct McArrayTag {};
+
+template <typename Key, typename Value, typename Tag, int Size>
+class MetamorphicAssociativeContainer;
+
+// Objects addressed by key: a fast map with value semantics whose entries are never removed (a null
+// value stays in place).
+template <typename Key, typename Value>
+class MetamorphicAssociativeContainer<Key, Value, McMapTag, 0> {
+ public:
+  using Entry = typename RuloFastMap<Key, Value>::MapAsso;
+
+  explicit MetamorphicAssociativeContainer(uint32_t capacity) : m_Map(capacity) {}
+
+  // The key's slot, added with a default value when absent; null only when the map cannot grow.
+  Value* Get(const Key& key) {
+    Value* slot = m_Map.Find(key);
+    return slot != nullptr ? slot : m_Map.InternalInsert(key, Value());
+  }
+  bool Set(const Key& key, const Value& value) {
+    Value* slot = Get(key);
+    if (slot == nullptr) return false;
+    *slot = value;
+    return true;
+  }
+  Entry* Begin() { return m_Map.Begin(); }
+  Entry* End() { return m_Map.End(); }
+  uint32_t Size() const { return m_Map.Size(); }
+
+ private:
+  RuloFastMap<Key, Value> m_Map;
+};
+
+// ---- Chained hash map --------------------------------------------------------------------------
+
+// A chained hash map over unsigned keys: bucket = key modulo the bucket count, new nodes at the front
+// of their chain, no rehashing. The bucket array is taken at the first insertion.
+template <typename Key, typename Value>
+class RuloHashMap {
+ public:
+  explicit RuloHashMap(uint32_t bucketCount) : m_bucketCount(bucketCount != 0 ? bucketCount : 1) {}
+  ~RuloHashMap() { Free(); }
+  RuloHashMap(const RuloHashMap&) = delete;
+  RuloHashMap& operator=(const RuloHashMap&) = delete;
+
+  uint32_t Size() const { return m_count; }
+  uint32_t Capacity() const { return m_bucketCount; }
+
+  Value* Find(const Key& key) {
+    if (m_pBuckets == nullptr) return nullptr;
+    for (Node* node = m_pBuckets[Bucket(key)]; node != nullptr; node = node->next) {
+      if (node->key == key) return &node->value;
+    }
+    return nullptr;
+  }
+
+  // Adds a node for a key that Find has just missed; null when memory runs out.
+  Value* InternalInsert(const Key& key, const Value& value) {
+    if (m_pBuckets == nullptr) {
+      const uint64_t bytes = static_cast<uint64_t>(m_bucketCount) * sizeof(Node*);
+      if (bytes > 0xFFFFFFFFu) return nullptr;
+      m_pBuckets = static_cast<Node**>(RuloQuorContainerInterface::Alloc(static_cast<uint32_t>(bytes)));
+      if (m_pBuckets == nullptr) return nullptr;
+      for (uint32_t i = 0; i < m_bucketCount; ++i) m_pBuckets[i] = nullptr;
+    }
+    void* memory = RuloQuorContainerInterface::Alloc(sizeof(Node));
+    if (memory == nullptr) return nullptr;
+    Node*& head = m_pBuckets[Bucket(key)];
+    head = new (memory) Node{key, value, head};
+    ++m_count;
+    return &head->value;
+  }
+
+  void Erase(const Key& key) {
+    if (m_pBuckets == nullptr) return;
+    for (Node** link = &m_pBuckets[Bucket(key)]; *link != nullptr; link = &(*link)->next) {
+      if ((*link)->key == key) {
+        Node* node = *link;
+        *link = node->next;
+        Destroy(node);
+        --m_count;
+        return;
+      }
+    }
+  }
+
+  void Clear() {
+    if (m_pBuckets == nullptr) return;
+    for (uint32_t i = 0; i < m_bucketCount; ++i) {
+      while (Node* node = m_pBuckets[i]) {
+        m_pBuckets[i] = node->next;
+        Destroy(node);
+      }
+    }
+    m_count = 0;
+  }
+
+  void Free() {
+    Clear();
+    RuloQuorContainerInterface::Free(m_pBuckets);
+    m_pBuckets = nullptr;
+  }
+
+ private:
+  struct Node {
+    Key key;
+    Value value;
+    Node* next;
+  };
+  uint32_t Bucket(const Key& key) const { return static_cast<uint32_t>(key) % m_bucketCount; }
+  static void Destroy(Node* node) {
+    node->~Node();
+    RuloQuorContainerInterface::Free(node);
+  }
+
+  uint32_t m_count = 0;
+  uint32_t m_bucketCount;
+  Node** m_pBuckets = nullptr;
+};

@@ -9,6 +9,12 @@
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/internalquor.h"
 
+// The object registry's handle of an atomic object, as the asynchronous object-handle repository
+// keeps it; the registry's counting of it belongs to the data loading.
+struct SNDObjectHandlePriv {
+  void* object = nullptr;
+};
+
 // The per-track volume record of a multitrack channel.
 struct _tdstMTTrackVolume {
   uint32_t words[16];
@@ -34,7 +40,7 @@ struct SynchronizedRepository_PrivateValueType<Data, 0> {
 
 // Every operation holds the repository's lock from start to end, look-ups included (a look-up updates
 // the map's cache). Setters and getters return 0, or 1 when the key has no entry.
-template <typename Key, typename Data, int Counted>
+template <typename Key, typename Data, int Counted, template <typename, typename> class Map = RuloFastMap>
 class SynchronizedRepository {
   using Value = Private::SynchronizedRepository_PrivateValueType<Data, Counted>;
   using Guard = SndQuor::AutoLock<SndQuor::BlockingLock>;
@@ -143,7 +149,7 @@ class SynchronizedRepository {
 
   mutable SndQuor::BlockingLock m_Lock;
   std::atomic<int32_t> m_lLastHandle;
-  mutable RuloFastMap<Key, Value> m_Map;
+  mutable Map<Key, Value> m_Map;
 };
 
 // ---- Entry records ----------------------------------------------------------------------------------
@@ -253,6 +259,13 @@ class VolumeLineRepository : public SynchronizedRepository<uintptr_t, VolumeLine
   int32_t GetVolume(uintptr_t line, float& volume) const;
 };
 
+// The private handles behind the public atomic-object handles, in a hash map of 1031 buckets.
+class AsyncObjectHandleRepository
+    : public SynchronizedRepository<uint32_t, SNDObjectHandlePriv, 1, RuloHashMap> {
+ public:
+  AsyncObjectHandleRepository() : SynchronizedRepository(1031, -1) {}
+};
+
 class MTTChannelRepository : public SynchronizedRepository<uint32_t, MTTChannelData, 1> {
  public:
   MTTChannelRepository() : SynchronizedRepository(8, -1) {}
@@ -281,6 +294,7 @@ class RuloRepository {
   ObjectTypeRepository m_ObjectTypes;
   GameObjectRepository m_GameObjects;
   VolumeLineRepository m_VolumeLines;
+  AsyncObjectHandleRepository m_AsyncObjectHandles;
   MTTChannelRepository m_MTTChannels;
   ClientBufferRepository m_ClientBuffers;
   QueuedBufferRepository m_QueuedBuffers;

@@ -10,6 +10,8 @@ class SwitchCallbackObject : public CallbackObjectHelper<SwitchCallbackStruct, 1
   SwitchCallbackObject(void* first, void* second, uint32_t switchId)
       : CallbackObjectHelper(first, second), m_SwitchId(switchId) {}
   SwitchCallbackObject(const SwitchCallbackObject&) = default;
+  // Detached while whole: its managers read its key.
+  ~SwitchCallbackObject() override { DetachManagers(); }
 
   static SndQuor::RefCountedPtr<SwitchCallbackObject> New(const char*, int, void* first, void* second,
                                                           uint32_t switchId) {

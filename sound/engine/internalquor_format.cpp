@@ -126,7 +126,7 @@ struct Sink {
 };
 
 // Decimal fields stop growing at a bound that no output buffer reaches, so they cannot overflow.
-int Accumulate(int value, char digit) { return value >= 0x0CCCCCCC ? value : value * 10 + (digit - '0'); }
+int Accumulate(int value, char digit) { return value >= 0x00CCCCCC ? value : value * 10 + (digit - '0'); }
 
 uint32_t Digits(char* out, unsigned long long value, unsigned base, bool upper) {
   char reversed[32];

@@ -107,6 +107,9 @@ TEST_F(SchedulerTest, DualSchedulerModes) {
   ASSERT_NE(dual, nullptr);
   EXPECT_EQ(dual->GetExecutionMode(), SND_ExecutionModeNotChosen);
   EXPECT_EQ(dual->ShouldLockPublicApi(), 1);
+  // Before a mode is chosen a public call builds nothing and fails.
+  EXPECT_EQ(IssueCommand<TestCommand>(1), 1);
+  EXPECT_EQ(g_journal.destroyed, 0);
   EXPECT_FALSE(dual->SetExecutionMode(static_cast<SND_ExecutionMode>(5)));
   ASSERT_TRUE(dual->SetExecutionMode(SND_ExecutionModeSynchronous));
   EXPECT_EQ(dual->GetExecutionMode(), SND_ExecutionModeSynchronous);
@@ -181,7 +184,8 @@ TEST_F(AsyncSchedulerTest, PushesFromManyThreadsAllRun) {
     ASSERT_TRUE(pushers[p].InternalStart(false));
   }
   for (Pusher& p : pushers) ASSERT_TRUE(p.BlockUntilStopped(10000));
-  dual->ShutDown();
+  // Destroyed without a shutdown: the command thread is drained and stopped first.
+  CDynamicSingleton<RuloDualScheduler>::Destroy();
   ASSERT_EQ(g_journal.executed.size(), 600u);
   // Each thread's commands keep their order.
   int last[3] = {-1, -1, -1};

@@ -100,6 +100,7 @@ struct Lazy {
 };
 
 TEST(CDynamicSingleton, BuildsOnceUntilDestroyed) {
+  Lazy::built = 0;
   Lazy* first = CDynamicSingleton<Lazy>::Instance();
   EXPECT_EQ(CDynamicSingleton<Lazy>::Instance(), first);
   EXPECT_EQ(Lazy::built, 1);

@@ -127,3 +127,36 @@ TEST(SynchronizedRepository, ConcurrentHandlesAreDistinct) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AsyncObjectHandleRepository, ChainedKeysAreCountedApart) {
+  Rulo::AsyncObjectHandleRepository handles;
+  int a = 0, b = 0;
+  // 5 and 1036 share a bucket of the 1031.
+  handles.CreateEntry(5, SNDObjectHandlePriv{&a});
+  handles.CreateEntry(1036, SNDObjectHandlePriv{&b});
+  handles.CreateEntry(5, SNDObjectHandlePriv{&b});
+  EXPECT_EQ(handles.GetEntryCount(), 2u);
+  EXPECT_EQ(handles.GetRefCount(5), 2);
+  EXPECT_EQ(handles.GetRefCount(1036), 1);
+  handles.DeleteEntry(1036);
+  EXPECT_EQ(handles.DoesEntryExist(1036), 0);
+  EXPECT_EQ(handles.DoesEntryExist(5), 1);
+  handles.DeleteEntry(5);
+  handles.DeleteEntry(5);
+  EXPECT_EQ(handles.GetEntryCount(), 0u);
+  handles.DeleteEntry(5);
+}
+
+TEST(RuloRepository, BuiltWholeOnFirstUse) {
+  Rulo::RuloRepository* repository = CDynamicSingleton<Rulo::RuloRepository>::Instance();
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(repository->m_SoundRequests.CreateRequestHandle(), 0);
+  EXPECT_EQ(repository->m_VolumeLines.CreateVolumeLine(), 1u);
+  EXPECT_EQ(repository->m_lAtomicLoadingPolicy, 1);
+  EXPECT_EQ(repository->m_lProjectLoadingMode, -1);
+  CDynamicSingleton<Rulo::RuloRepository>::Destroy();
+}
+
+}  // namespace

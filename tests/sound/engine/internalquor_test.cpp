@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/os/os_report_testing.h"
@@ -172,6 +173,44 @@ TEST_F(SndQuorThread, SlotsAllocateUpToEightAndFreedOnesComeBackCleared) {
   EXPECT_EQ(Tls::Allocate(), 3u);
   EXPECT_EQ(record->slots[3], 0u);
   for (uint32_t slot : slots) Tls::Free(slot);
+}
+
+}  // namespace
+
+namespace {
+
+// Console threads that are not framework threads: each takes a pool record and waits.
+struct PlainThreads {
+  static constexpr int kCount = 16;
+  OSThread threads[kCount];
+  OSSemaphore release;
+  std::atomic<int> holding{0};
+  static void* Body(void* argument) {
+    auto* self = static_cast<PlainThreads*>(argument);
+    if (SndQuor::Tls::GetLocalStorage() != nullptr) self->holding.fetch_add(1);
+    OSWaitSemaphore(&self->release);
+    return nullptr;
+  }
+};
+
+TEST_F(SndQuorThread, PoolRecordsRunOutWhileHeldAndComeBackWhenThreadsEnd) {
+  static PlainThreads plain;
+  OSInitSemaphore(&plain.release, 0);
+  plain.holding = 0;
+  for (OSThread& t : plain.threads) {
+    ASSERT_TRUE(OSCreateThread(&t, PlainThreads::Body, &plain, nullptr, 0x4000, 16, OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&t);
+  }
+  for (int i = 0; i < 5000 && plain.holding.load() < PlainThreads::kCount; ++i) System::Sleep(1);
+  ASSERT_EQ(plain.holding.load(), PlainThreads::kCount);
+  // The 17th thread finds the pool exhausted by live threads.
+  EXPECT_EQ(Tls::GetLocalStorage(), nullptr);
+  for (int i = 0; i < PlainThreads::kCount; ++i) OSSignalSemaphore(&plain.release);
+  for (OSThread& t : plain.threads) {
+    for (int i = 0; i < 5000 && !OSIsThreadTerminated(&t); ++i) System::Sleep(1);
+  }
+  // The records of the ended threads are recycled.
+  EXPECT_NE(Tls::GetLocalStorage(), nullptr);
 }
 
 }  // namespace
