@@ -16,7 +16,10 @@ class PadFramework : public ::testing::Test {
     pad_testing::UseScriptedInput();
     Quor::StartEngine();
   }
-  ~PadFramework() override { Quor::ShutDownEngine(); }
+  ~PadFramework() override {
+    Quor::ShutDownEngine();
+    pad_testing::UseScriptedInput();  // no remote is left for later tests
+  }
 
   static padhost::RemoteState Remote(uint32_t buttons = 0, uint32_t type = WPAD_DEV_CORE) {
     padhost::RemoteState s;

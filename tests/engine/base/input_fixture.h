@@ -26,8 +26,10 @@ inline void Post(OBJ_tdst_GameObject_* object, const QuorInput::AIMessage& messa
 
 class InputRoad : public ::testing::Test {
  protected:
+  // Scripted remotes from before the framework starts until after it stops; none are left behind.
   struct Scripted {
     Scripted() { pad_testing::UseScriptedInput(); }
+    ~Scripted() { pad_testing::UseScriptedInput(); }
   };
   Scripted scripted_;
   base_test::FrameworkScope framework_;
