@@ -185,6 +185,20 @@ TEST_F(EngineInput, ConnectionChangesReachRegisteredObjects) {
   EXPECT_TRUE(INO_IsPadConnected(2));
 }
 
+TEST_F(EngineInput, PointerAndSpeakerCommandsReachTheRemotes) {
+  INO_SetPadPointerState(0);
+  EXPECT_FALSE(pad_testing::IsPointerEnabled(3));
+  INO_SetPadPointerState(1);
+  EXPECT_TRUE(pad_testing::IsPointerEnabled(3));
+  pad_testing::SetSpeakerBusy(1, 5);  // busy a while: the connection handler retries
+  Connect(1);
+  EXPECT_EQ(pad_testing::GetSpeakerState(1), WPAD_SPEAKER_PLAY);
+  EXPECT_EQ(pad_testing::GetSpeakerCommands(1), 7u);
+  g_pQuorInput->ResetSpeakerVolume();
+  EXPECT_EQ(pad_testing::GetSpeakerState(1), WPAD_SPEAKER_PLAY);
+  EXPECT_EQ(pad_testing::GetSpeakerCommands(1), 10u);  // off, on, play
+}
+
 TEST_F(EngineInput, AClosedModuleLeavesThePadsToTheDeviceManager) {
   Connect(0);
   Quor::InteractiveDeviceManager* manager = Quor::InteractiveDeviceManager::pRef;
