@@ -8,10 +8,6 @@ target_link_libraries(engine_base INTERFACE engine_shell)
 if(TARGET platform_dvd)
   target_link_libraries(engine_base PUBLIC platform_dvd)
 endif()
-# Until the framework library has sources of its own, stand in an empty one so the base links.
-if(NOT TARGET framework)
-  add_library(framework INTERFACE)
-endif()
 # The base's tests make their archive fixtures with the tools writer. Their target is made later in the
 # configure, so the link is added once the whole tree has been read.
 function(tavelin_engine_base_link_tools)
