@@ -149,6 +149,15 @@ TEST_F(EndToEndTest, ValueKindAndSegmenterClassifiersAreReadAndDriven) {
   lmAcc a = lmNewAcc(0);
   lmBeginClassify(a, seg);
   EXPECT_GE(a->getProcessingLimit(), 10);
+  const classmaker::samples move = classmaker::syntheticMove(moveKind::pulseX, 1001);
+  for (const lmAccState& s : move) lmUpdate(a, &s);
+  // The segmenter has started the move; every averaged sample is matched once (a run takes at least
+  // three raw samples), however often the queue is walked.
+  lmEndClassify(a);
+  const uint32_t matched = dynamic_cast<lm::gaussianXMotionClassifier*>(seg)->lastElementCount;
+  EXPECT_GT(matched, 0u);
+  EXPECT_LE(matched, move.size() / 3 + 2);
+  lmBeginClassify(a, seg);
   for (const testMove& m : kMoves)
     for (const lmAccState& s : classmaker::syntheticMove(m.kind, m.seed)) lmUpdate(a, &s);
   lmEndClassify(a);
