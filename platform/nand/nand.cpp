@@ -43,6 +43,7 @@ struct OpenFile {
 struct Injection {
   int32_t result = 0;
   int32_t count = 0;
+  uint32_t skip = 0;
 };
 
 struct State {
@@ -100,6 +101,10 @@ bool Injected(Call call, int32_t* result) {
   ++s.counts[i];
   Injection& inj = s.injections[i];
   if (inj.count == 0) return false;
+  if (inj.skip > 0) {
+    --inj.skip;
+    return false;
+  }
   if (inj.count > 0) --inj.count;
   *result = inj.result;
   return true;
@@ -462,9 +467,9 @@ void Reset() {
   s.free_inodes = 0x7FFFFFFF;
 }
 
-void InjectResult(Call call, int32_t result, int32_t count) {
+void InjectResult(Call call, int32_t result, int32_t count, uint32_t skip) {
   std::lock_guard<std::mutex> lock(S().mutex);
-  S().injections[static_cast<size_t>(call)] = Injection{result, count};
+  S().injections[static_cast<size_t>(call)] = Injection{result, count, skip};
 }
 
 void CutNextWrite(uint32_t bytes) {

@@ -29,9 +29,9 @@ void SetRoot(const std::string& dir);
 // without writing it, as a power loss would.
 void Reset();
 
-// The next `count` calls of that kind (-1: every one) return `result` and do nothing. An injected write
-// failure also keeps the file's old content when it is closed.
-void InjectResult(Call call, int32_t result, int32_t count = 1);
+// After `skip` calls of that kind, the next `count` ones (-1: every one) return `result` and do
+// nothing. An injected write failure also keeps the file's old content when it is closed.
+void InjectResult(Call call, int32_t result, int32_t count = 1, uint32_t skip = 0);
 
 // The next write stops after `bytes` bytes and returns that count; the file keeps its old content when
 // it is closed.
