@@ -48,7 +48,7 @@ void TPLGetGXTexObjFromPalette(TPLPalettePtr pal, GXTexObj* obj, uint32_t id) {
   r.U8();      // edge LOD
   const uint8_t minLod = r.U8();
   const uint8_t maxLod = r.U8();
-  if (!r.ok()) return;
+  if (!r.ok() || width == 0 || height == 0) return;
   const GXBool mipmap = maxLod > minLod ? GX_TRUE : GX_FALSE;
   const uint32_t bytes = GXGetTexBufferSize(width, height, format, mipmap, maxLod);
   if (bytes == 0 || texels > pal->size || pal->size - texels < bytes) return;

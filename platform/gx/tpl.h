@@ -26,6 +26,6 @@ typedef TPLPalette* TPLPalettePtr;
 // damaged or the descriptor table does not lie in the file.
 void TPLBind(TPLPalettePtr pal);
 
-// Describes texture `id`. A texture that does not exist, has an unknown format or whose texels do not
-// lie wholly in the file gives an empty object (null data, zero size).
+// Describes texture `id`. A texture that does not exist, has no texels, has an unknown format or whose
+// texels do not lie wholly in the file gives an empty object (null data, zero size).
 void TPLGetGXTexObjFromPalette(TPLPalettePtr pal, GXTexObj* obj, uint32_t id);

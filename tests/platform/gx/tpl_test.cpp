@@ -62,6 +62,11 @@ TEST(TPL, DamagedFilesGiveNoTextures) {
   TPLGetGXTexObjFromPalette(&p, &obj, 1);  // its last byte is missing
   EXPECT_EQ(GXGetTexObjData(&obj), nullptr);
   EXPECT_EQ(GXGetTexObjWidth(&obj), 0);
+
+  const std::string empty = tpl_writer::Make({{0, 5, GX_TF_I8, 0}});
+  p = Bind(empty);
+  TPLGetGXTexObjFromPalette(&p, &obj, 0);
+  EXPECT_EQ(GXGetTexObjData(&obj), nullptr);
 }
 
 }  // namespace
