@@ -110,6 +110,13 @@ void AsynchDevice::Shutdown() {
   m_StopRequested = 1;
   m_WakeEvent.SetDone();
   if (ThreadBase::GetID() != 0) BlockUntilStopped(0xFFFFFFFFu);
+  // A read still in flight writes into cluster memory or a caller's buffer: cancel it and let it end
+  // before that memory goes (bounded, for a medium that never answers).
+  if (m_CurrentRequest != nullptr) {
+    LLCancel(m_Handle);
+    for (int i = 0; i < 5000 && m_ReadCompleted.load() == 0; ++i) System::YieldCPU();
+    m_CurrentRequest = nullptr;
+  }
   while (m_ClusterPairs != nullptr) {
     ClusterPair* pair = m_ClusterPairs;
     m_ClusterPairs = pair->next;

@@ -79,7 +79,10 @@ bool AsynchPlatformSpecific::LLOpen(const char* path, uint32_t driveLength, uint
     handle = info;
     return true;
   }
-  ReportFailure(AnalyzeError(DVDGetCommandBlockStatus(&info->cb)), nullptr);
+  // The handle of a file that was never found is in the finished state, which translates to "Ok": a
+  // failed open must not read as a success, so it reports "FileNotFound" then.
+  const uint32_t code = AnalyzeError(DVDGetCommandBlockStatus(&info->cb));
+  ReportFailure(code != ErrorList::Ok ? code : static_cast<uint32_t>(ErrorList::FileNotFound), nullptr);
   AsynchMemory::Free(m_Allocator, AsynchMemory::kPlain, info);
   return false;
 }

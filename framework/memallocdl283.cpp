@@ -736,6 +736,32 @@ bool MemAllocDl283::CheckConsistency() const {
   return true;
 }
 
+void MemAllocDl283::RecordLiveBlocksAsOrphans() const {
+  if (m_pTop == nullptr && m_Footprint == 0) return;
+  // Blocks in the segments, in address order: neighbouring blocks merge into one range.
+  for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+    const uintptr_t end = s->m_Base + s->m_Size - kFence;
+    uintptr_t a = s->m_Base;
+    while (a < end) {
+      const Chunk* p = reinterpret_cast<const Chunk*>(a);
+      if (p == m_pTop) break;
+      const size_t size = CSIZE(p);
+      if (size == 0 || a + size > end) break;
+      if (CINUSE(p)) MemOrphanPages::Add(a, a + size + kChunkOverhead);
+      a += size;
+    }
+  }
+  // Direct chunks: every run the page map gives this allocator outside its segments.
+  MemPageMarker* map = MemPageMarker::Live();
+  if (map == nullptr) return;
+  map->ForEachRun(const_cast<MemAllocDl283*>(this), [this](uintptr_t start, uint32_t size) {
+    for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+      if (start >= s->m_Base && start < s->m_Base + s->m_Size) return;
+    }
+    MemOrphanPages::Add(start, start + size);
+  });
+}
+
 uint32_t MemAllocDl283::GetSegmentCount() const {
   uint32_t n = 0;
   if (m_pTop == nullptr) return 0;

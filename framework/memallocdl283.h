@@ -63,6 +63,8 @@ class MemAllocDl283 : public MemInterface {
   MemPageInterface* GetProvider() const { return m_pProvider; }
   // Walks every segment chunk by chunk and checks the boundary tags (tests).
   bool CheckConsistency() const;
+  // Adds the memory of every block still in use to MemOrphanPages (the framework's stop).
+  void RecordLiveBlocksAsOrphans() const;
 
   // A failed consistency check reports loudly and continues as the console did, or stops the
   // program when set (tests; on by default in sanitizer builds).

@@ -3,6 +3,10 @@
 
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "framework/initializer.h"
 #include "framework/mempagemarker.h"
 #include "platform/os/os_memory.h"
@@ -17,10 +21,17 @@ uintptr_t g_BankRange[4] = {0, 0, 0, 0};
 void MemSetSystemUp(bool up) { Private::g_MemSystemUp = up; }
 
 void MemRecordBanks() {
+  if (Private::g_BankRange[1] != 0) return;
   Private::g_BankRange[0] = OSHostGetMEM1Base();
   Private::g_BankRange[1] = OSHostGetMEM1Base() + OSGetPhysicalMem1Size();
   Private::g_BankRange[2] = OSHostGetMEM2Base();
   Private::g_BankRange[3] = OSHostGetMEM2Base() + OSGetPhysicalMem2Size();
+#if defined(__SANITIZE_ADDRESS__)
+  // Host objects in the banks may hold the only pointer to a block of the host C library: the leak
+  // checker must look there too.
+  __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[0]), OSGetPhysicalMem1Size());
+  __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[2]), OSGetPhysicalMem2Size());
+#endif
 }
 
 MemHook* MemHook::pRef = nullptr;

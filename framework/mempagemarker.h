@@ -44,6 +44,33 @@ class MemPageMarker {
               MemPageInterface* provider);
   void Free(void* address, uint32_t size, uint8_t flags, MemInterface* allocator, MemPageInterface* provider);
   void FreeAllPages(MemInterface* allocator, MemPageInterface* provider);
+  // Calls fn(start, size) for every run the map attributes to the allocator.
+  template <class Fn>
+  void ForEachRun(MemInterface* allocator, Fn fn) const {
+    const uint8_t index = allocator->m_Index;
+    if (index >= kSlotCount) return;
+    uint32_t resume = 0;  // a run may end in the next region
+    for (uint32_t r = 0; r < kRegionCount; ++r) {
+      if (m_Regions[r] == nullptr) continue;
+      for (uint32_t p = (r << 12) > resume ? (r << 12) : resume; p < ((r + 1) << 12);) {
+        const uint8_t b = PageByte(p);
+        if (b == kNoAllocator || (b & 0x7F) != index) {
+          ++p;
+          continue;
+        }
+        uint32_t pages = 1;
+        uint8_t c = b;
+        while (!(c & kLastPage)) {
+          c = PageByte(p + pages);
+          if (c == kNoAllocator || (c & 0x7F) != index) break;
+          ++pages;
+        }
+        fn(static_cast<uintptr_t>(p) << 12, pages * kMapPageSize);
+        p += pages;
+        resume = p;
+      }
+    }
+  }
   bool PageQuery(const void* address, MemPageInterface::PageQueryInfo* info,
                  MemPageInterface* provider) const;
   void GetPageAllocationBounds(const void* address, uintptr_t* start, uintptr_t* end) const;

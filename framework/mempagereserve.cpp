@@ -28,6 +28,7 @@ void MemPageReserve::ClearTrees() {
 
 int32_t MemPageReserve::InitPages(void* start, uint32_t size, uint32_t pageSize) {
   ClearTrees();
+  m_Closing = false;
   m_pStart = start;
   m_PageSize = pageSize;
   m_PageShift = 0;
@@ -48,8 +49,47 @@ int32_t MemPageReserve::InitPages(void* start, uint32_t size, uint32_t pageSize)
   m_Base = base;
   m_PageCount = count;
   std::memset(m_pStatus, 0, ((static_cast<size_t>(count) + 15) / 16) * 4);
-  if (count > 0) InsertRun(m_Base, count);
+  if (count == 0) return 1;
+  const uintptr_t top = AddressOf(count);
+  bool pinned = false;
+  for (uint32_t i = 0; i < MemOrphanPages::Count(); ++i) {
+    const MemOrphanPages::Range& r = MemOrphanPages::Get(i);
+    const uintptr_t from = r.m_Start < m_Base ? m_Base : r.m_Start;
+    const uintptr_t to = r.m_End > top ? top : r.m_End;
+    if (from >= to) continue;
+    SetPageStatusRange(PageOf(from), kPageCommitted, PageOf(to - 1) - PageOf(from) + 1);
+    pinned = true;
+  }
+  // Free runs only over free pages: their tree nodes must not touch a pinned page.
+  if (pinned) {
+    CollateFreePages();
+  } else {
+    InsertRun(m_Base, count);
+  }
   return 1;
+}
+
+MemOrphanPages::Range MemOrphanPages::m_Ranges[kMaxRanges];
+uint32_t MemOrphanPages::m_Count = 0;
+
+void MemOrphanPages::Add(uintptr_t start, uintptr_t end) {
+  start &= ~uintptr_t{4095};
+  end = (end + 4095) & ~uintptr_t{4095};
+  if (start >= end) return;
+  if (m_Count > 0) {
+    Range& last = m_Ranges[m_Count - 1];
+    if (start <= last.m_End && end >= last.m_Start) {
+      if (start < last.m_Start) last.m_Start = start;
+      if (end > last.m_End) last.m_End = end;
+      return;
+    }
+    if (m_Count == kMaxRanges) {
+      if (start < last.m_Start) last.m_Start = start;
+      if (end > last.m_End) last.m_End = end;
+      return;
+    }
+  }
+  m_Ranges[m_Count++] = {start, end};
 }
 
 void* MemPageReserve::ReleasePages() {
@@ -247,7 +287,7 @@ void MemPageReserve::FreePage(void* address, uint32_t size, uint8_t flags) {
     return;
   }
   SetPageStatusRange(first, kPageFree, pages);
-  AddFreePage(AddressOf(first), pages);
+  if (!m_Closing) AddFreePage(AddressOf(first), pages);
 }
 
 bool MemPageReserve::PageQuery(const void* address, PageQueryInfo* info) {

@@ -56,12 +56,34 @@ struct InPageNodeAllocator {
 };
 }  // namespace Private
 
+// Host: pages that still hold blocks when the framework stops. A restarted framework rebuilds its
+// reserves over the same memory; host objects made while it ran (test runner records, the platform
+// stand-ins' singletons) may live on in those blocks, so a new reserve never hands their pages out.
+// The list is kept for the life of the process.
+class MemOrphanPages {
+ public:
+  static constexpr uint32_t kMaxRanges = 512;
+  struct Range {
+    uintptr_t m_Start;
+    uintptr_t m_End;
+  };
+  // Adds [start, end) widened to whole pages; a full list widens its last range instead.
+  static void Add(uintptr_t start, uintptr_t end);
+  static uint32_t Count() { return m_Count; }
+  static const Range& Get(uint32_t i) { return m_Ranges[i]; }
+
+ private:
+  static Range m_Ranges[kMaxRanges];
+  static uint32_t m_Count;
+};
+
 class MemPageReserve : public MemPageInterface {
  public:
   MemPageReserve();
   ~MemPageReserve() override;
 
-  // Turns [start, start + size) into pages; returns 1.
+  // Turns [start, start + size) into pages; returns 1. Pages of MemOrphanPages stay committed, never handed
+  // out.
   int32_t InitPages(void* start, uint32_t size, uint32_t pageSize);
   // Forgets the pages and returns the start given to InitPages; the memory itself is not given back.
   void* ReleasePages();
@@ -82,6 +104,9 @@ class MemPageReserve : public MemPageInterface {
 
   // Rebuilds both trees from the status bitmap.
   void CollateFreePages();
+  // While closing, freed pages only change status: the trees are no longer kept, so that no node is
+  // written into memory that blocks kept past the framework's stop may still use.
+  void SetClosing() { m_Closing = true; }
 
  private:
   typedef std::map<uintptr_t, uint32_t, std::less<uintptr_t>,
@@ -110,6 +135,7 @@ class MemPageReserve : public MemPageInterface {
   uint32_t m_PageShift = 12;
   uint32_t* m_pStatus = nullptr;
   void* m_pStart = nullptr;
+  bool m_Closing = false;
   uintptr_t m_AddressSlot = 0;
   uintptr_t m_SizeSlot = 0;
   AddressMap m_ByAddress;

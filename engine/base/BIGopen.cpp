@@ -194,7 +194,12 @@ void BIG_CloseModule() {
 
 void BIG_InitBuffers() {
   if (BIG_BinBuffer != nullptr) return;
-  BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
+  // The second bank's allocator when the engine has made it, else the default one: the archive keeps its
+  // own buffer either way.
+  if (GetMEM2Allocator() != nullptr)
+    BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign2(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
+  if (BIG_BinBuffer == nullptr)
+    BIG_BinBuffer = static_cast<uint8_t*>(_MEM_p_AllocAlign(BIG_Cul_BinBufferSize, 32, "BIG_BinBuffer"));
 }
 
 void BIG_InitDefaultKeys() {

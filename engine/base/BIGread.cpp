@@ -124,6 +124,10 @@ int32_t BFArchive::Read_SpeedMode(char** pointer, uint32_t n) {
   }
   if (sm_pReadBuffer == nullptr) {
     if (BIG_BinBuffer == nullptr) BIG_InitBuffers();
+    if (BIG_BinBuffer == nullptr) {
+      sm_bStreamFailed = true;
+      return 0;
+    }
     sm_pReadBuffer = reinterpret_cast<char*>(BIG_BinBuffer);
     sm_pCompressedBuffer_r = BIG_BinBuffer + BIG_Cul_ReadWindowSize;
     sm_pCompressedBuffer = sm_pCompressedBuffer_r;

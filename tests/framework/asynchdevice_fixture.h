@@ -46,6 +46,13 @@ inline uint32_t ChainCount(const MBuf* chain) {
 }
 
 class AsynchDeviceFixture : public ::testing::Test {
+ public:
+  void StopDevice() {
+    if (factory_ != nullptr) factory_->Destructor();
+    factory_.reset();
+    device_ = nullptr;
+  }
+
  protected:
   static constexpr size_t kBigSize = 1000000;
 
@@ -89,12 +96,6 @@ class AsynchDeviceFixture : public ::testing::Test {
     ASSERT_EQ(device_->GetPriority(), 15);
     ASSERT_STREQ(device_->GetName(), "Quor::AsynchDevice");
   }
-  void StopDevice() {
-    if (factory_ != nullptr) factory_->Destructor();
-    factory_.reset();
-    device_ = nullptr;
-  }
-
   void TearDown() override {
     dvd_testing::Reset();
     StopDevice();

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "framework/error.h"
+#include "framework/initializer.h"
 #include "framework/thread.h"
+#include "platform/os/os_memory.h"
 #include "tests/framework/asynchdevice_fixture.h"
 
 namespace Quor {
@@ -322,7 +324,9 @@ TEST_F(AsynchDeviceTest, PathsThatLeaveTheDiscAreRefused) {
                          "disk:missing.bin"};
   for (const char* p : paths) {
     EXPECT_EQ(OpenFile(p), nullptr) << p;
+    EXPECT_EQ(Error::Get(), ErrorList::FileNotFound) << p;
     EXPECT_EQ(manager_->Open(p, 0x29), nullptr) << p;
+    EXPECT_EQ(device_->m_LastError, ErrorList::FileNotFound) << p;
   }
   int32_t modes = 0;
   EXPECT_FALSE(device_->GetSupportedFileMode("disk:missing.bin", 5, modes));
@@ -401,6 +405,47 @@ TEST_F(AsynchDeviceTest, PoolsGrowOnlyWhenAskedAndRunOutCleanly) {
     EXPECT_EQ(device->m_ClusterCount, 2u);
     device->Close(f);
   }
+}
+
+TEST_F(AsynchDeviceTest, ShutdownWithAReadInFlightWaitsForIt) {
+  StartDevice();
+  AsynchFile* f = OpenFile("disk:data/big.bin");
+  ASSERT_NE(f, nullptr);
+  dvd_testing::SetReadDelayMicroseconds(20000);
+  ASSERT_NE(f->Fetch(65536, nullptr, nullptr, AsynchFile::Normal), 0u);
+  device_->Shutdown();  // with the file still open, as the framework's shutdown leaves it
+  dvd_testing::WaitIdle();
+  EXPECT_EQ(device_->m_CurrentRequest, nullptr);
+  AsynchDeviceManager::pRef->Close(f);
+}
+
+TEST_F(AsynchDeviceTest, TheDiscDeviceRunsOnTheFrameworkAllocator) {
+  Quor::StartEngine();
+  // The device goes before the framework, also when an assertion ends the test early.
+  struct Stop {
+    AsynchDeviceTest* test;
+    ~Stop() {
+      test->StopDevice();
+      Quor::ShutDownEngine();
+    }
+  } stop{this};
+  StartDevice();
+  ASSERT_EQ(device_->m_Allocator, AsynchMemory::DefaultAllocator());
+  ASSERT_NE(device_->m_Allocator, nullptr);
+  AsynchFile* f = OpenFile("game:Data/Big.bin");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(OSHostIsInMEM1(f) || OSHostIsInMEM2(f));
+  ASSERT_TRUE(f->Seek(70000));
+  const uint32_t id = f->Fetch(100000, nullptr, nullptr, AsynchFile::Normal);
+  MBuf* chain = nullptr;
+  ASSERT_TRUE(f->PollData(id, chain, kForever));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_TRUE(OSHostIsInMEM1(chain->m_Data) || OSHostIsInMEM2(chain->m_Data));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(chain->m_Block->data) % 32, 0u);
+  bool same = ChainBytes(chain) == std::vector<uint8_t>(big_.begin() + 70000, big_.begin() + 170000);
+  EXPECT_TRUE(same);
+  chain->Free();
+  AsynchDeviceManager::pRef->Close(f);
 }
 
 TEST_F(AsynchDeviceTest, DriveStatesTranslateToFrameworkCodes) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/MEMdyn.h"
+#include "framework/devicefactory.h"
 #include "framework/error.h"
 #include "framework/interactivedevicemanager.h"
 #include "framework/memallocdl283.h"
@@ -43,7 +44,6 @@ void RecordingHooker(bool install) {
 class InitializerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SUCCEED();  // GoogleTest's per-thread records are made before the framework runs
     // Both records outlive the cycles: their storage is taken before the framework runs.
     g_Events.clear();
     g_Hook.log.clear();
@@ -113,8 +113,7 @@ TEST_F(InitializerTest, NestedStartsBuildAndTearDownOnce) {
   EXPECT_EQ(g_Hook.log, (std::vector<std::string>{"QuorStartUp-End", "QuorShutdown"}));
 }
 
-// What each cycle saw is recorded while the framework runs and checked after it stopped, so that a
-// failure message is never kept in memory that the next cycle reuses.
+// What each cycle saw is recorded while the framework runs and checked once all cycles are over.
 TEST_F(InitializerTest, RestartRebuildsTheServices) {
   struct Seen {
     bool up, error, devices, lock, pages1, pages2, inBank, counted, services, perThreadErrors, restored;
@@ -129,7 +128,10 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
     s.pages2 = Quor::MemSecondaryPageAlloc::pRef->Reserve().PageCount() > 1000;
     void* p = _MEM_p_Alloc(1000, "cycle");
     s.inBank = Quor::MemIsInBanks(p);
-    s.counted = Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() > Quor::GetSystemMemoryAtStartUp();
+    // The disc device's caches are taken while the services are built.
+    s.counted =
+        Quor::GetSystemMemoryAtStartUp() > 0 &&
+        Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() >= Quor::GetSystemMemoryAtStartUp();
     _MEM_Free(p);
     s.services =
         Quor::Random::pRef != nullptr && Quor::Tls::pRef != nullptr && Quor::ThreadRegistry::pRef != nullptr;
@@ -139,11 +141,38 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
     EXPECT_EQ(Quor::RunTimeConfig::g_CbLockFunction, nullptr);
   }
   for (const Seen& s : seen) {
-    EXPECT_TRUE(s.up && s.error && s.devices && s.lock && s.pages1 && s.pages2 && s.inBank && s.counted);
-    EXPECT_TRUE(s.services && s.perThreadErrors && s.restored);
+    const bool all[] = {s.up,     s.error,   s.devices,  s.lock,     s.pages1,         s.pages2,
+                        s.inBank, s.counted, s.services, s.restored, s.perThreadErrors};
+    for (size_t i = 0; i < sizeof(all); ++i) EXPECT_TRUE(all[i]) << "check " << i;
   }
   EXPECT_EQ(g_Events.size(), 6u);
   EXPECT_EQ(g_Hook.log.size(), 6u);
+}
+
+TEST_F(InitializerTest, DiscDeviceTakesItsDriveNamesFromTheConfiguration) {
+  struct Case {
+    const char* names;
+    const char* first;
+    const char* second;
+  } kCases[] = {
+      {"gcdvd:\0disk:\0", "gcdvd:", "disk:"}, {nullptr, "gcdvd:", nullptr}, {"", "gcdvd:", nullptr}};
+  for (const Case& c : kCases) {
+    Quor::RunTimeConfig::g_CurrentConfig.m_DiscDriveNames = c.names;
+    Quor::StartEngine();
+    Quor::AsynchPlatformSpecific* disc = Quor::AsynchPlatformSpecific::m_pInstance;
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc, &Quor::DeviceFactory::pRef->GetDiscDevice());
+    EXPECT_STREQ(disc->GetDriveName(0), c.first);
+    if (c.second != nullptr) {
+      EXPECT_STREQ(disc->GetDriveName(1), c.second);
+    } else {
+      EXPECT_TRUE(disc->GetDriveName(1) == nullptr || disc->GetDriveName(1)[0] == '\0');
+    }
+    EXPECT_STREQ(disc->GetName(), "Quor::AsynchDevice");
+    EXPECT_EQ(disc->GetPriority(), 15);
+    Quor::ShutDownEngine();
+    EXPECT_EQ(Quor::AsynchPlatformSpecific::m_pInstance, nullptr);
+  }
 }
 
 TEST_F(InitializerTest, ExtraShutdownGoesNegativeAndDestroysNothing) {

@@ -9,10 +9,6 @@
 
 namespace memtest {
 
-// GoogleTest makes its per-thread records on the first assertion of a thread. A record made while the
-// framework runs would live in a bank that a later start reuses, so the fixtures make them first.
-inline void PrepareTestRunner() { SUCCEED(); }
-
 class FrameworkMemoryTest : public ::testing::Test {
  protected:
   // Runs before the framework starts: tests change the configuration here.
@@ -21,7 +17,6 @@ class FrameworkMemoryTest : public ::testing::Test {
   void SetUp() override {
     m_Saved = Quor::RunTimeConfig::g_CurrentConfig;
     Configure(Quor::RunTimeConfig::g_CurrentConfig);
-    PrepareTestRunner();
     Quor::StartEngine();
   }
   void TearDown() override {

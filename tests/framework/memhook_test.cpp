@@ -160,4 +160,34 @@ TEST(MemLifetime, BlocksOutliveStartAndStopSafely) {
   EXPECT_TRUE(duringInBank);
 }
 
+// Objects made while the framework runs and kept past its stop (the test runner's records, the platform
+// stand-ins' singletons) keep their memory through a restart.
+TEST(MemLifetime, BlocksKeptPastAStopSurviveARestart) {
+  Quor::StartEngine();
+  std::string* kept = new std::string(3000, 'k');
+  std::vector<int>* numbers = new std::vector<int>(5000, 42);
+  void* big = _MEM_p_Alloc(0x60000, "kept direct");
+  std::memset(big, 0x3C, 0x60000);
+  const bool inBank = Quor::MemIsInBanks(kept->data()) && Quor::MemIsInBanks(big);
+  Quor::ShutDownEngine();
+  Quor::StartEngine();
+  // The new run's blocks must not land on the kept ones.
+  std::vector<void*> fill;
+  fill.reserve(4096);
+  while (void* p = _MEM_p_Alloc(0x4000, "fill")) {
+    std::memset(p, 0xEE, 0x4000);
+    fill.push_back(p);
+    if (fill.size() == 4096) break;
+  }
+  for (void* p : fill) _MEM_Free(p);
+  Quor::ShutDownEngine();
+  EXPECT_TRUE(inBank);
+  EXPECT_EQ(*kept, std::string(3000, 'k'));
+  EXPECT_EQ(*numbers, std::vector<int>(5000, 42));
+  EXPECT_EQ(static_cast<unsigned char*>(big)[0x5FFFF], 0x3C);
+  delete kept;  // their allocator is gone: the frees are ignored
+  delete numbers;
+  _MEM_Free(big);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ std::string Noise(size_t n, uint32_t seed, int alphabet = 256) {
 
 class BIGreadTest : public ArchiveTest {
  protected:
+  BIGreadTest() { with_framework_ = false; }  // megabytes of stream fixtures
   // An archive holding the stream under the root key, optionally with its size in the size file.
   BFArchive* OpenStream(const std::string& stream, bool sizeFile = false, uint32_t sizeEntry = 0) {
     manager_->Shutdown();  // the stream is looked up in the first archive that holds its key

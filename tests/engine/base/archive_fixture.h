@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "base_environment.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
+#include "framework/MEMdyn.h"
 #include "tools/bigwriter.h"
 
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (with_framework_) framework_ = std::make_unique<base_test::FrameworkScope>();
     global_.assign(1 << 20, '\0');
     BIG_gp_GlobalBuffer = global_.data();
     BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
@@ -38,6 +41,11 @@ class ArchiveTest : public ::testing::Test {
     BIG_gp_GlobalBuffer = nullptr;
     BIG_gi_GlobalBufferSize = 0;
     BIG_gi_ReadMode = 0;
+    // The stream buffer lives to the end of the program; here its allocator stops with the framework.
+    _MEM_Free(BIG_BinBuffer);
+    BIG_BinBuffer = nullptr;
+    images_.clear();
+    framework_.reset();
   }
   // Serves the bytes under the name for the rest of the test.
   void Mount(const std::string& name, std::string bytes) {
@@ -56,6 +64,10 @@ class ArchiveTest : public ::testing::Test {
     return std::string(p, len);
   }
 
+  // The framework runs for each test, so that allocations come from the memory banks as in the program;
+  // suites whose fixtures outgrow the first bank run on the host C library instead.
+  bool with_framework_ = true;
+  std::unique_ptr<base_test::FrameworkScope> framework_;
   std::vector<char> global_;
   std::unique_ptr<BFManager> manager_;
   std::list<std::string> images_;
