@@ -13,7 +13,7 @@ AsynchPlatformSpecific* AsynchPlatformSpecific::AsynchPlatformImpl::m_Parent = n
 std::atomic<int32_t> AsynchPlatformSpecific::AsynchPlatformImpl::m_ReadSuccess{-4};
 
 namespace {
-constexpr int32_t kCancelled = -3;
+constexpr int32_t kReadCancelled = -3;  // the stored result of a cancelled read
 constexpr int32_t kNoResult = -4;
 }  // namespace
 
@@ -125,13 +125,13 @@ void AsynchPlatformSpecific::LLCancel(void*) {
 }
 
 void AsynchPlatformSpecific::AsynchPlatformImpl::CancelCallBackFunc(int32_t result, DVDCommandBlock*) {
-  if (result != -1 && result != -2) m_ReadSuccess = kCancelled;
+  if (result != -1 && result != -2) m_ReadSuccess = kReadCancelled;
   if (m_Parent != nullptr) m_Parent->SignalReadCompleted();
 }
 
 uint32_t AsynchPlatformSpecific::LLGetReadResult(_read_request*) {
   const int32_t result = AsynchPlatformImpl::m_ReadSuccess.exchange(kNoResult);
-  if (result == kCancelled) return ErrorList::OperationAborted;
+  if (result == kReadCancelled) return ErrorList::OperationAborted;
   if (result < 0) return ErrorList::LowLevelError;
   return ErrorList::Ok;
 }

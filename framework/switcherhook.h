@@ -30,8 +30,9 @@ class SwitcherHook : public Quor::MemoryHook {
   void* ReallocToMem2(void* pointer, uint32_t size, uint32_t alignment, Quor::MemInterface* allocator,
                       int32_t line, const char* text);
 
-  uint8_t m_Byte0 = 0;
-  uint8_t m_Byte1 = 0;
+  // Two flag bytes of the record that nothing reads.
+  [[maybe_unused]] uint8_t m_Byte0 = 0;
+  [[maybe_unused]] uint8_t m_Byte1 = 0;
 };
 
 // The engine's user hook function: with true builds the second-bank allocator and pushes the switcher

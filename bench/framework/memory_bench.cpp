@@ -118,7 +118,7 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.ops.size()));
-  state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
+  if (peakBytes != 0) state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
   state.counters["live_kb"] = static_cast<double>(t.peakLive) / 1024.0;
 }
 
@@ -135,12 +135,12 @@ void BM_GameLoad_DefaultAllocator(benchmark::State& state) {
       [&] { return a.GetFootprint(); });
 }
 
+// The default allocator also serves the harness and the trace itself: its memory is the fresh
+// allocator's above, only the throughput is measured here.
 void BM_GameLoad_MEM_p_Alloc(benchmark::State& state) {
-  EnsureStarted();
-  Quor::MemAllocDl283* a = Quor::MemDefaultAllocator::pRef;
   RunTrace(
       state, [](uint32_t n) { return _MEM_p_Alloc(n, nullptr); }, [](void* p) { _MEM_Free(p); },
-      [&] { return a->GetFootprint(); });
+      [] { return size_t{0}; });
 }
 
 // 24-byte records: a pool of 20,000 that churns by random replacement.
@@ -154,7 +154,8 @@ void RunRecords(benchmark::State& state, AllocFn alloc, FreeFn release, Footprin
   for (uint32_t& p : picks) p = rng() % kPool;
   const size_t base = footprint();
   for (void*& p : pool) p = alloc();
-  const size_t held = footprint() - base;
+  const size_t now = footprint();
+  const size_t held = now > base ? now - base : 0;
   size_t k = 0;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {

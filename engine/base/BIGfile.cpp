@@ -10,6 +10,12 @@
 #include <string_view>
 
 #include "engine/base/BIGfile_testing.h"
+#include "framework/asynchdevicemanager.h"
+#include "framework/asynchfile.h"
+#include "framework/asynchstream.h"
+#include "framework/devicemanager.h"
+#include "framework/file.h"
+#include "framework/memhook.h"
 #include "platform/host/settings.h"
 
 namespace {
@@ -24,6 +30,9 @@ std::string Lower(std::string_view s) {
   for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return r;
 }
+
+// The framework's devices serve the archive while the framework runs.
+bool FrameworkDevices() { return Quor::MemSystemIsUp() && Quor::DeviceManager::pRef != nullptr; }
 
 std::map<std::string, Mounted>& MountTable() {
   static std::map<std::string, Mounted> table;
@@ -111,6 +120,14 @@ bool BIGfile_File::Open(const char* path) {
     pos_ = 0;
     return true;
   }
+  if (FrameworkDevices()) {
+    // Read, share and seek.
+    device_ = Quor::DeviceManager::pRef->Open(path, 0x29);
+    if (device_ == nullptr) return false;
+    size_ = device_->InternalGetFileSize();
+    pos_ = 0;
+    return true;
+  }
   std::string host = BIGfile_ResolvePath(path);
   if (host.empty()) return false;
   std::error_code ec;
@@ -129,6 +146,8 @@ bool BIGfile_File::Open(const char* path) {
 }
 
 void BIGfile_File::Close() {
+  if (device_ != nullptr && FrameworkDevices()) Quor::DeviceManager::pRef->Close(device_);
+  device_ = nullptr;
   if (host_ != nullptr) std::fclose(static_cast<std::FILE*>(host_));
   host_ = nullptr;
   memory_ = nullptr;
@@ -136,12 +155,13 @@ void BIGfile_File::Close() {
   pos_ = 0;
 }
 
-bool BIGfile_File::IsOpen() const { return host_ != nullptr || memory_ != nullptr; }
+bool BIGfile_File::IsOpen() const { return device_ != nullptr || host_ != nullptr || memory_ != nullptr; }
 
 bool BIGfile_File::Seek(uint64_t position) {
   if (!IsOpen() || position > size_) return false;
   if (host_ != nullptr && fseeko(static_cast<std::FILE*>(host_), static_cast<off_t>(position), SEEK_SET) != 0)
     return false;
+  if (device_ != nullptr && !device_->Seek(position)) return false;
   pos_ = position;
   return true;
 }
@@ -153,6 +173,9 @@ int64_t BIGfile_File::Read(void* destination, uint32_t n) {
   if (want == 0) return 0;
   if (memory_ != nullptr) {
     std::memcpy(destination, memory_ + pos_, want);
+  } else if (device_ != nullptr) {
+    uint32_t got = 0;
+    if (!device_->Read(destination, want, &got) || got != want) return -1;
   } else {
     size_t got = std::fread(destination, 1, want, static_cast<std::FILE*>(host_));
     if (got != want) return -1;
@@ -161,29 +184,65 @@ int64_t BIGfile_File::Read(void* destination, uint32_t n) {
   return want;
 }
 
+BIGfile_Stream::~BIGfile_Stream() { Close(); }
+
 bool BIGfile_Stream::SetFile(const char* path) {
-  left_ = 0;
+  Close();
+  std::string rel;
+  bool mounted = DiscPart(path, &rel) && MountTable().count(Lower(rel)) != 0;
+  if (!mounted && FrameworkDevices() && Quor::AsynchDeviceManager::pRef != nullptr) {
+    async_ = new Quor::AsynchStream(0x20000, 0, ~uint64_t{0}, false);
+    if (async_ == nullptr) return false;
+    if (!async_->SetFile(path) || async_->GetFile() == nullptr) {
+      Close();
+      return false;
+    }
+    file_size_ = async_->GetFile()->GetFileSize();
+    return true;
+  }
   return file_.Open(path);
 }
 
 void BIGfile_Stream::Close() {
+  delete async_;
+  async_ = nullptr;
   file_.Close();
+  file_size_ = 0;
   left_ = 0;
+}
+
+void BIGfile_Stream::SetPrefetchSize(uint32_t size) {
+  prefetch_ = size;
+  if (async_ != nullptr) async_->SetPrefetchSize(size);
 }
 
 void BIGfile_Stream::InitStream(uint64_t position, uint64_t size) {
   left_ = 0;
+  if (async_ != nullptr) {
+    if (position > file_size_) return;
+    async_->SetPrefetchSize(prefetch_);
+    left_ = std::min<uint64_t>(size, file_size_ - position);
+    async_->InitStream(position, left_);
+    return;
+  }
   if (!file_.IsOpen() || !file_.Seek(position)) return;
   left_ = std::min<uint64_t>(size, file_.Size() - position);
 }
 
 uint32_t BIGfile_Stream::ReadyToRead() const {
+  if (async_ != nullptr) return static_cast<uint32_t>(std::min<uint64_t>(async_->ReadyToRead(), left_));
   return static_cast<uint32_t>(std::min<uint64_t>(left_, prefetch_));
 }
 
 uint32_t BIGfile_Stream::Read(void* destination, uint32_t n) {
   uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(n, left_));
   if (want == 0) return 0;
+  if (async_ != nullptr) {
+    // Never waits: what has arrived; the caller sleeps and asks again.
+    uint32_t got = async_->Read(destination, want);
+    left_ -= got;
+    return got;
+  }
   int64_t got = file_.Read(destination, want);
   if (got <= 0) {
     left_ = 0;  // a read error ends the stream: nothing more can arrive

@@ -1,14 +1,20 @@
 // The archive's access to its file on the disc: a seekable file for the tables and plain reads, and a
 // sequential stream over the same file for the load streams of speed mode.
 //
-// Host: these stand where the console's archive used the framework's device manager and prefetching
-// stream; a path is a drive name ("game:", "disk:", "dvd:", "gcdvd:", "host:") and a disc path with '\'
-// separators, resolved in the host's disc directory, its letter case ignored.
+// While the framework runs, both go through its device manager (the disc device behind "game:") and its
+// prefetching stream, as on the console. Host: without the framework (tools, benchmarks) a path is a drive
+// name ("game:", "disk:", "dvd:", "gcdvd:", "host:") and a disc path with '\' separators, read from the
+// host's disc directory, its letter case ignored; tests may also serve files from memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace Quor {
+class AsynchStream;
+class File;
+}  // namespace Quor
 
 class BIGfile_File {
  public:
@@ -27,6 +33,7 @@ class BIGfile_File {
   uint64_t Size() const { return size_; }
 
  private:
+  Quor::File* device_ = nullptr;     // a file of the framework's device manager
   void* host_ = nullptr;             // std::FILE* of a disc file
   const uint8_t* memory_ = nullptr;  // a mounted in-memory file (tests and fuzzing)
   uint64_t size_ = 0;
@@ -37,9 +44,14 @@ class BIGfile_File {
 // holds, 0 once it is exhausted.
 class BIGfile_Stream {
  public:
+  BIGfile_Stream() = default;
+  ~BIGfile_Stream();
+  BIGfile_Stream(const BIGfile_Stream&) = delete;
+  BIGfile_Stream& operator=(const BIGfile_Stream&) = delete;
+
   bool SetFile(const char* path);
   void Close();
-  void SetPrefetchSize(uint32_t size) { prefetch_ = size; }
+  void SetPrefetchSize(uint32_t size);
   // Starts reading at the position, for at most `size` bytes (all ones: to the end of the file).
   void InitStream(uint64_t position, uint64_t size);
   // Bytes ready to be read without waiting.
@@ -49,7 +61,9 @@ class BIGfile_Stream {
   bool AtEnd() const { return left_ == 0; }
 
  private:
-  BIGfile_File file_;
+  BIGfile_File file_;                    // without the framework
+  Quor::AsynchStream* async_ = nullptr;  // with it
+  uint64_t file_size_ = 0;
   uint32_t prefetch_ = 0x20000;
   uint64_t left_ = 0;
 };

@@ -3,9 +3,7 @@
 // Host: every size is checked against what can be served; a damaged block, a block or file over the
 // window, or a stream that ends early fails the read (and the load of its key) instead of looping.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "engine/base/BIGcomp.h"
 #include "engine/base/BIGfat.h"
@@ -14,6 +12,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "framework/system.h"
 #include "platform/os/os_report.h"
 
 char* BFArchive::sm_pReadBuffer = nullptr;
@@ -89,7 +88,7 @@ uint32_t BFArchive::GetDataFromStreamingBuffer(uint32_t min, char* destination, 
     uint32_t r = m_Stream.Read(destination + got, want - got);
     if (r == 0) {
       if (m_Stream.AtEnd()) break;  // nothing more can arrive: return what came
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Quor::System::Sleep(1);
       continue;
     }
     got += r;

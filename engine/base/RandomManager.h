@@ -18,5 +18,5 @@ class RandomManager {
   void SetSeed(Generator g, int seed);
 
  private:
-  uint8_t m_Unused[28] = {};
+  [[maybe_unused]] uint8_t m_Unused[28] = {};
 };

@@ -8,16 +8,4 @@ target_link_libraries(engine_base INTERFACE engine_shell)
 if(TARGET platform_dvd)
   target_link_libraries(engine_base PUBLIC platform_dvd)
 endif()
-# Until the framework library has sources of its own, stand in an empty one so the base links.
-if(NOT TARGET framework)
-  add_library(framework INTERFACE)
-endif()
-# The base's tests make their archive fixtures with the tools writer. Their target is made later in the
-# configure, so the link is added once the whole tree has been read.
-function(tavelin_engine_base_link_tools)
-  if(TARGET engine_base_tests AND TARGET tools)
-    target_link_libraries(engine_base_tests PRIVATE tools)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tavelin_engine_base_link_tools)
 target_link_libraries(engine_base PUBLIC platform_nand)

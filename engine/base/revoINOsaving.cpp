@@ -12,7 +12,6 @@
 #include "platform/gx/tpl.h"
 #include "platform/host/bytes.h"
 #include "platform/nand/nand.h"
-#include "ui/Language.h"
 
 // The shell's console-request callback that opens the console's data management. The shell defines it
 // with its reset handling; where it is not linked in (tests of the base alone) the request is dropped.
@@ -33,6 +32,11 @@ constexpr const char16_t* kTitle = u"Tavelin";
 constexpr const char16_t* kSubtitle = u"Dance save data";
 constexpr const char16_t* kTitleJapanese = u"タヴェリン";
 constexpr const char16_t* kSubtitleJapanese = u"ダンスのセーブデータ";
+
+// The language id of the current locale (6: Japanese), which picks the banner's texts. The interface's
+// languages are not built yet, so the locale is English until they are.
+constexpr int32_t kLanguageJapanese = 6;
+int32_t LocaleLanguage() { return 0; }
 
 revoINO_tdst_SavManager& D() { return revoINO_gst_SavManager; }
 INO_tdst_SavManager& M() { return INO_gst_SavManager; }
@@ -112,8 +116,7 @@ bool createBannerFile(TPLPalette* tpl) {
   }
   if (r == NAND_RESULT_OK) {
     TPLBind(tpl);
-    const bool japanese =
-        Language::GetCurrentTerritory()->GetCurrentLocale()->m_iLanguage == Language::kJapanese;
+    const bool japanese = LocaleLanguage() == kLanguageJapanese;
     NANDInitBanner(banner, NAND_BANNER_FLAG_ANIM, japanese ? kTitleJapanese : kTitle,
                    japanese ? kSubtitleJapanese : kSubtitle);
     if (!CopyTexture(tpl, 0, banner->bytes + NAND_BANNER_TEXTURE_OFFSET, NAND_BANNER_TEXTURE_SIZE) ||

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Identity flag bits.
+constexpr uint32_t OBJ_IdFlag_Script = 0x20;
+
 // Second status half-word bits.
 constexpr uint16_t OBJ_Status2_Referenced = 0x20;
 constexpr uint16_t OBJ_Status2_DestroyQueued = 0x40;

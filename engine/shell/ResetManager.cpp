@@ -1,4 +1,5 @@
-// Least form: no console request is recorded and no disc error is shown yet, so both calls return at once.
+// Least form: no console request is recorded, no disc error is shown and no watcher runs yet, so every
+// call returns at once.
 #include "engine/shell/ResetManager.h"
 
 int32_t INO_gi_DiscError = 0;
@@ -6,3 +7,9 @@ int32_t INO_gi_DiscError = 0;
 void RESET_CheckForConsoleReset() {}
 
 void CHECK_MediaError() {}
+
+void RESET_Init() {}
+
+bool CHECK_IsMediaError() { return false; }
+
+void CHECK_EnableMediaError() {}

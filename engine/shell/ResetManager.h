@@ -13,3 +13,12 @@ void RESET_CheckForConsoleReset();
 // Waits while a disc error is shown, so that the reader is held instead of failed. Returns at once
 // when no error is shown.
 void CHECK_MediaError();
+
+// Installs the platform's reset and power callbacks.
+void RESET_Init();
+
+// True while the drive reports a disc error.
+bool CHECK_IsMediaError();
+
+// Starts the disc-error watcher; later calls do nothing.
+void CHECK_EnableMediaError();

@@ -210,8 +210,10 @@ bool acc::updateSegmenter(const lmAccState& sample, int32_t& budget) {
   return true;
 }
 
+// The element being processed is taken (no owner) while it runs; it stays so when the filter turns it
+// into a classify element.
 void acc::updateClassifier(const lmAccState& sample, updateQueueElement& element) {
-  filterToElement(sample, element);
+  if (filterToElement(sample, element)) element.owner = nullptr;
 }
 
 void acc::beginClassify(const motionClassifier* c) {

@@ -288,7 +288,8 @@ void gaussianXMotionClassifier::calcClassConfidences(gstate& s, int32_t option) 
   bool anyValid = false;
   float m = 5.0f;
   const float t = static_cast<float>(s.elementCount);
-  const uint32_t n = arrayCount();
+  // A state is sized for the arrays at its reset; arrays added since take no part in its move.
+  const uint32_t n = std::min<uint32_t>(arrayCount(), static_cast<uint32_t>(s.columns.size()));
   for (uint32_t j = 0; j < n; ++j) {
     if (s.arrayDropped[j] != 0) continue;
     const int16_t c = arrays[j]->classLabel;
@@ -484,7 +485,8 @@ int16_t gaussianXMotionClassifier::classifyByScoring(gstate& s, bool allArrays) 
   const uint32_t considered =
       allArrays ? arrayCount()
                 : std::min(arrayCount(), static_cast<uint32_t>(std::max(0, nonUserArrayCount)));
-  for (uint32_t j = 0; j < considered; ++j) {
+  const uint32_t sized = std::min(considered, static_cast<uint32_t>(s.columns.size()));
+  for (uint32_t j = 0; j < sized; ++j) {
     if (s.arrayDropped[j] != 0) continue;
     const float score = s.getCurrentNormalizedGaussianScore(j);
     if (score < best) {

@@ -5,6 +5,7 @@
 
 #include "motion/classify/classifierGroup.h"
 #include "motion/classify/lm.h"
+#include "motion/classify/summaries.h"
 #include "motion/consoleMsg.h"
 #include "motion/core/corePersistables.h"
 #include "motion/lmAnimTree.h"
@@ -333,7 +334,10 @@ float lmGetMotionAccuracy(lmAcc a, short classID, float accuracyScale) {
 }
 
 lmMotionSet lmNewSet(const char* name) {
-  return globalState != nullptr ? globalState->newMotionSet(name) : nullptr;
+  if (globalState == nullptr) return nullptr;
+  lm::motionSet* set = globalState->newMotionSet(name);
+  if (set != nullptr) lm::makeSummary(*set, VeVeza::string(set->getName()));
+  return set;
 }
 
 void lmAddToSet(lmMotionSet set, lmMotion m) {
@@ -345,7 +349,7 @@ void lmAddToSet(lmMotionSet set, lmMotion m) {
       m->controllerType = set->controllerType;
     }
   }
-  set->push_back(m);
+  lm::addSummarizedMotion(*set, m);
 }
 
 void lmDeleteSetAndMotions(lmMotionSet set) {

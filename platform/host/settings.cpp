@@ -45,8 +45,8 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
   uint64_t v = 0;
   if (ParseUnsigned(getenv_fn("TAVELIN_FRAMES"), INT64_MAX, &v)) s.frames = static_cast<int64_t>(v);
   // Banks are mapped below 2 GB together: each may grow, but never below the console's size.
-  if (ParseUnsigned(getenv_fn("TAVELIN_MEM1_MB"), 512, &v) && v >= 24) s.mem1_mib = static_cast<uint32_t>(v);
-  if (ParseUnsigned(getenv_fn("TAVELIN_MEM2_MB"), 1024, &v) && v >= 64) s.mem2_mib = static_cast<uint32_t>(v);
+  if (ParseUnsigned(getenv_fn("TAVELIN_MEM1_MB"), 256, &v) && v >= 24) s.mem1_mib = static_cast<uint32_t>(v);
+  if (ParseUnsigned(getenv_fn("TAVELIN_MEM2_MB"), 512, &v) && v >= 64) s.mem2_mib = static_cast<uint32_t>(v);
   return s;
 }
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uintptr_t kMem1Base = 0x20000000;
-constexpr uintptr_t kMem2Base = 0x40000000;
+constexpr uintptr_t kMem1Base = 0x50000000;
+constexpr uintptr_t kMem2Base = 0x60000000;
 constexpr uint32_t kHeapAlign = 32;
 constexpr int32_t kMaxHeaps = 64;
 

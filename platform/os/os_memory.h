@@ -1,8 +1,9 @@
 // Memory banks, arenas and OS heaps.
 //
 // Both banks are reserved once per process at fixed addresses below 2 GB, so every engine address fits
-// in a 32-bit word: MEM1 (default 24 MiB) at 0x20000000 and MEM2 (default 64 MiB) at 0x40000000; their
-// sizes are the host settings TAVELIN_MEM1_MB and TAVELIN_MEM2_MB. Each bank's arena starts as the whole
+// in a 32-bit word: MEM1 (default 24 MiB, at most 256) at 0x50000000 and MEM2 (default 64 MiB, at most
+// 512) at 0x60000000; their sizes are the host settings TAVELIN_MEM1_MB and TAVELIN_MEM2_MB. The banks
+// sit above the range where the kernel may start the program's own heap (up to 1 GB past the program). Each bank's arena starts as the whole
 // bank; the program carves blocks from the arena ends and builds heaps over it.
 #pragma once
 

@@ -420,16 +420,14 @@ TEST_F(AsynchDeviceTest, ShutdownWithAReadInFlightWaitsForIt) {
 }
 
 TEST_F(AsynchDeviceTest, TheDiscDeviceRunsOnTheFrameworkAllocator) {
+  // The framework's start builds the device services and the disc device itself.
   Quor::StartEngine();
-  // The device goes before the framework, also when an assertion ends the test early.
   struct Stop {
-    AsynchDeviceTest* test;
-    ~Stop() {
-      test->StopDevice();
-      Quor::ShutDownEngine();
-    }
-  } stop{this};
-  StartDevice();
+    ~Stop() { Quor::ShutDownEngine(); }
+  } stop;
+  ASSERT_NE(DeviceFactory::pRef, nullptr);
+  device_ = &DeviceFactory::pRef->GetDiscDevice();
+  ASSERT_STREQ(device_->GetName(), "Quor::AsynchDevice");
   ASSERT_EQ(device_->m_Allocator, AsynchMemory::DefaultAllocator());
   ASSERT_NE(device_->m_Allocator, nullptr);
   AsynchFile* f = OpenFile("game:Data/Big.bin");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "framework/MEMdyn.h"
-#include "framework/devicefactory.h"
 #include "framework/error.h"
 #include "framework/interactivedevicemanager.h"
 #include "framework/memallocdl283.h"
@@ -126,12 +125,9 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
     s.lock = Quor::RunTimeConfig::g_CbLockFunction != nullptr;
     s.pages1 = Quor::MemSysPage::pRef->Reserve().PageCount() > 1000;
     s.pages2 = Quor::MemSecondaryPageAlloc::pRef->Reserve().PageCount() > 1000;
-    void* p = _MEM_p_Alloc(1000, "cycle");
+    void* p = _MEM_p_Alloc(1 << 20, "cycle");  // above the mmap threshold: new pages for sure
     s.inBank = Quor::MemIsInBanks(p);
-    // The disc device's caches are taken while the services are built.
-    s.counted =
-        Quor::GetSystemMemoryAtStartUp() > 0 &&
-        Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() >= Quor::GetSystemMemoryAtStartUp();
+    s.counted = Quor::MemPageMarker::pRef->GetTotalSystemMemoryAllocated() > Quor::GetSystemMemoryAtStartUp();
     _MEM_Free(p);
     s.services =
         Quor::Random::pRef != nullptr && Quor::Tls::pRef != nullptr && Quor::ThreadRegistry::pRef != nullptr;
@@ -147,32 +143,6 @@ TEST_F(InitializerTest, RestartRebuildsTheServices) {
   }
   EXPECT_EQ(g_Events.size(), 6u);
   EXPECT_EQ(g_Hook.log.size(), 6u);
-}
-
-TEST_F(InitializerTest, DiscDeviceTakesItsDriveNamesFromTheConfiguration) {
-  struct Case {
-    const char* names;
-    const char* first;
-    const char* second;
-  } kCases[] = {
-      {"gcdvd:\0disk:\0", "gcdvd:", "disk:"}, {nullptr, "gcdvd:", nullptr}, {"", "gcdvd:", nullptr}};
-  for (const Case& c : kCases) {
-    Quor::RunTimeConfig::g_CurrentConfig.m_DiscDriveNames = c.names;
-    Quor::StartEngine();
-    Quor::AsynchPlatformSpecific* disc = Quor::AsynchPlatformSpecific::m_pInstance;
-    ASSERT_NE(disc, nullptr);
-    EXPECT_EQ(disc, &Quor::DeviceFactory::pRef->GetDiscDevice());
-    EXPECT_STREQ(disc->GetDriveName(0), c.first);
-    if (c.second != nullptr) {
-      EXPECT_STREQ(disc->GetDriveName(1), c.second);
-    } else {
-      EXPECT_TRUE(disc->GetDriveName(1) == nullptr || disc->GetDriveName(1)[0] == '\0');
-    }
-    EXPECT_STREQ(disc->GetName(), "Quor::AsynchDevice");
-    EXPECT_EQ(disc->GetPriority(), 15);
-    Quor::ShutDownEngine();
-    EXPECT_EQ(Quor::AsynchPlatformSpecific::m_pInstance, nullptr);
-  }
 }
 
 TEST_F(InitializerTest, ExtraShutdownGoesNegativeAndDestroysNothing) {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <string>
 
+// g++ 12 reports a false overlap (-Wrestrict) inside std::string assignment once inlined here.
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include "motion/lmAnimTree.h"
 #include "motion/matrix.h"
 #include "motion/persistMap.h"
@@ -64,7 +67,9 @@ TEST_F(SeedsTest, SeedBuffersRoundTrip) {
     EXPECT_STREQ(back->getTypeName(), seed.root->getTypeName());
     heapDelete(back);
     if (dir != nullptr) {
-      std::ofstream out(std::string(dir) + "/" + seed.name + ".bin", std::ios::binary);
+      std::string path = dir;
+      path.append("/").append(seed.name).append(".bin");
+      std::ofstream out(path, std::ios::binary);
       out.write(written.data(), n);
     }
     heapDelete(seed.root);

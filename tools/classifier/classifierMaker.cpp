@@ -210,7 +210,6 @@ lm::gaussianXMotionClassifier* makeGaussian(const std::vector<example>& examples
       seg->makeStopPredictor();
     }
   }
-  c->setCalcMotionAccuracy(opts.calcMotionAccuracy);
   return c;
 }
 

@@ -53,7 +53,6 @@ struct options {
   bool allowRejection = true;
   bool withSegmenter = false;
   bool asPair = false;
-  bool calcMotionAccuracy = true;
 };
 
 // The processed samples a fresh stream derives from raw samples (the runtime must be open).

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "archive_fixture.h"
+#include "base_environment.h"
 #include "framework/MEMdyn.h"
+#include "platform/dvd/dvd_testing.h"
 #include "platform/host/settings.h"
 
 using tools::BigWriter;
@@ -263,6 +265,65 @@ TEST(BIGfatDisc, OpensFromTheDiscDirectoryIgnoringCaseAndSeparators) {
   BIG_gp_GlobalBuffer = nullptr;
   BIG_gi_GlobalBufferSize = 0;
   host::OverrideSettingsForTesting(saved);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// With the framework running the archive reads through its device manager and prefetching stream.
+TEST(BIGfatDevices, OpensAndStreamsThroughTheFrameworkDevices) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bigfat_dev_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "Data");
+  tools::LoadStreamWriter s;
+  s.SetMode(tools::BlockMode::kLzo);
+  std::vector<std::string> files;
+  for (uint32_t i = 0; i < 6; ++i) {
+    std::string f(150000 + 1000 * i, '\0');
+    uint32_t x = i + 1;
+    for (char& c : f) c = static_cast<char>('a' + ((x = x * 1103515245u + 12345u) >> 16) % 16);
+    files.push_back(f);  // about half compressible: the stream takes several pulls
+    s.AddFile(0x200 + i, files.back());
+  }
+  BigWriter w(43);
+  w.AddFile(0x42, "on disc");
+  w.AddLoadStream(0x3D000001, s.Build());
+  ASSERT_TRUE(tools::WriteWholeFile((dir / "Data" / "KV_bin_wii.bf").string(), w.Build()));
+  base_test::FrameworkScope framework;
+  dvd_testing::SetDiscRoot(dir.string());
+  std::vector<char> buffer(1 << 16);
+  BIG_gp_GlobalBuffer = buffer.data();
+  BIG_gi_GlobalBufferSize = static_cast<int32_t>(buffer.size());
+  {
+    BFManager manager;
+    BIG_InitBuffers();
+    BIG_InitModule();
+    BFArchive* a = manager.OpenArchive("data/kv_BIN_wii.bf", 1);
+    ASSERT_NE(a, nullptr);
+    uint32_t len = 0;
+    char* p = a->ReadFileTmp(0x42, &len, true, false);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, len), "on disc");
+    manager.BeginSpeedMode(0x3D000001);
+    LOA_OverrideKeyChecks(true);
+    for (const std::string& f : files) {
+      p = manager.IOFetchFile(&len, nullptr);
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(std::string(p, len) == f);
+    }
+    EXPECT_EQ(manager.IOFetchFile(&len, nullptr), nullptr);
+    LOA_OverrideKeyChecks(false);
+    manager.EndSpeedMode();
+    EXPECT_EQ(manager.OpenArchive("game:missing.bf", 1), nullptr);
+    BIG_CloseModule();
+    _MEM_Free(BIG_BinBuffer);
+    BIG_BinBuffer = nullptr;
+  }
+  BIG_gp_GlobalBuffer = nullptr;
+  BIG_gi_GlobalBufferSize = 0;
+  dvd_testing::SetDiscRoot("");
   std::filesystem::remove_all(dir);
 }
 

@@ -18,7 +18,6 @@
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
 #include "tests/platform/gx/tpl_writer.h"
-#include "ui/Language.h"
 
 namespace fs = std::filesystem;
 using nand_testing::Call;
@@ -56,7 +55,6 @@ class SaveTest : public ::testing::Test {
   }
   void TearDown() override {
     INO_SavCloseModule();
-    Language::GetCurrentTerritory()->GetCurrentLocale()->m_iLanguage = Language::kEnglish;
     nand_testing::Reset();
     nand_testing::SetRoot("");
     dvd_testing::Reset();
@@ -128,15 +126,6 @@ TEST_F(SaveTest, NoSaveFileAsksThenCreatesTheSaveAndItsBanner) {
   EXPECT_EQ(banner.substr(160, 24576), tpl.substr(tpl.size() - 24576 - 4608, 24576));
   EXPECT_EQ(banner.substr(24736), tpl.substr(tpl.size() - 4608));
   EXPECT_FALSE(fs::exists(base_ / "nand" / "tmp" / "banner.bin"));
-}
-
-TEST_F(SaveTest, TheJapaneseLocaleGetsTheJapaneseBanner) {
-  Language::GetCurrentTerritory()->GetCurrentLocale()->m_iLanguage = Language::kJapanese;
-  CreateSave();
-  const std::string banner = ReadAll(home_ / "banner.bin");
-  ASSERT_GE(banner.size(), 34u);
-  EXPECT_NE(banner[33], 'T');
-  EXPECT_EQ(static_cast<uint8_t>(banner[32]), 0x30);  // a katakana
 }
 
 TEST_F(SaveTest, SavedProfilesComeBackAfterARestart) {

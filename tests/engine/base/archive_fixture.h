@@ -44,7 +44,11 @@ class ArchiveTest : public ::testing::Test {
     // The stream buffer lives to the end of the program; here its allocator stops with the framework.
     _MEM_Free(BIG_BinBuffer);
     BIG_BinBuffer = nullptr;
+    // Everything the test allocated goes back before the framework stops, so the banks do not fill up
+    // over the suite.
     images_.clear();
+    std::vector<char>().swap(global_);
+    std::vector<std::string>().swap(names_);
     framework_.reset();
   }
   // Serves the bytes under the name for the rest of the test.

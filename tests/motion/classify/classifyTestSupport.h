@@ -56,9 +56,12 @@ class RuntimeTest : public ::testing::Test {
     return lmEndClassify(a);
   }
 
+  // Reads a classifier and switches motion accuracy on, as the engine does for every classifier it loads.
   static lmClassifier load(const std::vector<uint8_t>& buffer) {
-    return lmUnserializeClassifier(reinterpret_cast<const char*>(buffer.data()),
-                                   static_cast<int>(buffer.size()));
+    lmClassifier c = lmUnserializeClassifier(reinterpret_cast<const char*>(buffer.data()),
+                                             static_cast<int>(buffer.size()));
+    if (c != nullptr) lmSetCalcMotionAccuracy(c, true);
+    return c;
   }
 
   VeVeza::printFunction previousPrint = nullptr;

@@ -51,7 +51,7 @@ TEST(Settings, IgnoresMalformedOrOutOfRangeNumbers) {
     const char* frames;
     const char* mem1;
     const char* mem2;
-  } cases[] = {{"abc", "10", "8000"}, {"-5", "12x", "63"}, {"", "", ""}};
+  } cases[] = {{"abc", "10", "8000"}, {"1x", "257", "513"}, {"-5", "12x", "63"}, {"", "", ""}};
   for (const Case& c : cases) {
     host::Settings s = Parse({{"TAVELIN_FRAMES", c.frames}, {"TAVELIN_MEM1_MB", c.mem1}, {"TAVELIN_MEM2_MB", c.mem2}});
     EXPECT_EQ(s.frames, -1) << c.frames;

@@ -1,0 +1,18 @@
+#include "engine/modifiers/MDF.h"
+
+void MDF_Modifier_Init() {}
+void MDF_MainApplyGen(TAB_tdst_PFtable_*) {}
+void MDF_MainUnApplyGen(TAB_tdst_PFtable_*) {}
+void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_*) {}
+void GAO_ModifierBeamGen_DrawAllBeams() {}
+
+GAO_ModifierAlphaOccluderManager* GAO_ModifierAlphaOccluderManager::sm_pInstance = nullptr;
+
+void GAO_ModifierAlphaOccluderManager::Create() {
+  if (sm_pInstance == nullptr) sm_pInstance = new GAO_ModifierAlphaOccluderManager;
+}
+
+void GAO_ModifierAlphaOccluderManager::Destroy() {
+  delete sm_pInstance;
+  sm_pInstance = nullptr;
+}

@@ -1,0 +1,9 @@
+#include "engine/shell/DynamicLoadingManager.h"
+
+namespace DynamicLoading {
+
+void Manager::InitializeInstance() {}
+void Manager::ShutdownInstance() {}
+void Manager::Tick() {}
+
+}  // namespace DynamicLoading

@@ -1,0 +1,229 @@
+#include "engine/shell/ENGinit.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/anim/ANI.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/INO.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/MATH.h"
+#include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
+#include "engine/base/Tools_LogMsg.h"
+#include "engine/modifiers/MDF.h"
+#include "engine/physics/DYN.h"
+#include "engine/physics/SnP.h"
+#include "engine/script/AI.h"
+#include "engine/script/AI2C.h"
+#include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "platform/os/os.h"
+#include "ui/BIK.h"
+#include "ui/InterfaceManager.h"
+#include "ui/Text.h"
+
+uint32_t SIZE_BIG_BUFFER = 0;
+uint32_t size_SOFT_Compute = 0;
+char* SOFT_gpc_BigBuffer = nullptr;
+char* g_pstAfterFXMemory = nullptr;
+char* DefaultFifo = nullptr;
+char* SOFT_gp_Compute = nullptr;
+char* BIG_gp_GlobalTmpBuffer = nullptr;
+int32_t BIG_gi_GlobalTmpBufferPos = 0;
+
+namespace {
+
+void AllocBigBuffer() {
+  SOFT_gpc_BigBuffer = static_cast<char*>(_MEM_p_AllocAlign(SIZE_BIG_BUFFER, 64, "SOFT_gpc_BigBuffer"));
+  if (SOFT_gpc_BigBuffer == nullptr) {
+    g_pstAfterFXMemory = DefaultFifo = SOFT_gp_Compute = nullptr;
+    return;
+  }
+  std::memset(SOFT_gpc_BigBuffer, 0, SIZE_BIG_BUFFER);
+  g_pstAfterFXMemory = SOFT_gpc_BigBuffer;
+  DefaultFifo = SOFT_gpc_BigBuffer + GXI_AfterFXMemorySize;
+  SOFT_gp_Compute = DefaultFifo + GXI_DefaultFIFOSize;
+}
+
+void CreateTimeManager() {
+  if (CTimeManager::sm_pInstance == nullptr) CTimeManager::sm_pInstance = new (std::nothrow) CTimeManager;
+}
+
+// Points the archive's load buffers into the display block.
+void SetArchiveBuffers() {
+  BIG_gp_GlobalBuffer = nullptr;
+  BIG_gi_GlobalBufferSize = 0;
+  if (SOFT_gpc_BigBuffer == nullptr) return;
+  const uint32_t s = SIZE_BIG_BUFFER;
+  const uint32_t r = s < ENG_Cul_TmpBufferSize ? s : ENG_Cul_TmpBufferSize;
+  if (LOA_gb_SpeedMode != 0) {
+    BIG_gi_GlobalTmpBufferPos = 0;
+    BIG_gp_GlobalTmpBuffer = SOFT_gpc_BigBuffer;
+  }
+  if (LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2) {
+    BIG_gp_GlobalBuffer = SOFT_gpc_BigBuffer + r;
+    BIG_gi_GlobalBufferSize = static_cast<int32_t>(s - r);
+  } else {
+    BIG_gp_GlobalBuffer = SOFT_gpc_BigBuffer;
+    BIG_gi_GlobalBufferSize = static_cast<int32_t>(s);
+  }
+}
+
+void FreeStrings(std::vector<char*>*& strings) {
+  if (strings == nullptr) return;
+  for (char* s : *strings) _MEM_Free(s);
+  delete strings;
+  strings = nullptr;
+}
+
+}  // namespace
+
+void ENG_InitDisplay() {
+  MAI_gst_MainHandles = {};
+  size_SOFT_Compute = ENG_Cul_SoftComputeSize;
+  SIZE_BIG_BUFFER = ENG_Cul_BigBufferSize;
+  OSReport("Size of Big buffer: %d\n", static_cast<int>(SIZE_BIG_BUFFER));
+  OSReport("Size of GXI_AfterFXMemorySize: %d\n", static_cast<int>(GXI_AfterFXMemorySize));
+  OSReport("Size of GXI_DefaultFIFOSize: %d\n", static_cast<int>(GXI_DefaultFIFOSize));
+  OSReport("Size of size_SOFT_Compute: %d\n", static_cast<int>(size_SOFT_Compute));
+  AllocBigBuffer();
+  Text::Initialize();
+  CreateTimeManager();
+}
+
+void ENG_InitApplication() {
+  // Application close releases the display block and the time manager, which belong to the program; a
+  // repeated cycle makes them again.
+  if (SOFT_gpc_BigBuffer == nullptr && SIZE_BIG_BUFFER != 0) AllocBigBuffer();
+  CreateTimeManager();
+
+  g_bWatchStrings = 0;
+  g_WatchStrings = new (std::nothrow) std::vector<char*>;
+  if (g_WatchStrings != nullptr) g_WatchStrings->reserve(448);
+  g_AllStrings = new (std::nothrow) std::vector<char*>;
+  if (g_AllStrings != nullptr) g_AllStrings->reserve(150);
+
+  CriticalSections::Initialize();
+  new (std::nothrow) BFManager;
+  CAudioManager::ms_pInstance = new (std::nothrow) CAudioManager;
+  SnP::Manager::sm_pInstance = new (std::nothrow) SnP::Manager;
+  WOR_Universe_CreateSingletons();
+  BIG_InitBuffers();
+  SetArchiveBuffers();
+
+  LOG_InitModule();
+  BIG_InitModule();
+  INO_InitModule();
+  AI_InitModule();
+  WAY_InitModule();
+  MATH_InitModule();
+  TAB_InitModule();
+  GDInterface::InitModule();
+  MDF_Modifier_Init();
+  DYN_InitModule();
+  COL_InitModule();
+  ANI_InitModule();
+  DynamicLoading::Manager::InitializeInstance();
+  WOR_InitModule();
+  WIND_InitWindManager();
+
+  if (CAIModelManager::m_pInstance == nullptr)
+    CAIModelManager::m_pInstance = new (std::nothrow) CAIModelManager;
+  AIObjectManager::Initialize();
+  AIHypervisor::Initialize();
+  VisibilityManagement::VisibilityManager::GetInstance()->Initialize();
+  GAO_ModifierAlphaOccluderManager::Create();
+  DrawListManager::CreateInstance();
+}
+
+void ENG_CloseApplication() {
+  GAO_ModifierAlphaOccluderManager::Destroy();
+
+  _MEM_Free(SOFT_gpc_BigBuffer);
+  SOFT_gpc_BigBuffer = g_pstAfterFXMemory = DefaultFifo = SOFT_gp_Compute = nullptr;
+  // The archive's buffers pointed into the block; they must not outlive it.
+  BIG_gp_GlobalBuffer = BIG_gp_GlobalTmpBuffer = nullptr;
+  BIG_gi_GlobalBufferSize = BIG_gi_GlobalTmpBufferPos = 0;
+
+  FreeStrings(g_AllStrings);
+  FreeStrings(g_WatchStrings);
+
+  if (CInterfaceManager* im = CInterfaceManager::m_pInstance) {
+    im->Shutdown();
+    CInterfaceManager::m_pInstance = nullptr;
+    delete im;
+  }
+
+  DYN_CloseModule();
+  WOR_CloseModule();
+  DynamicLoading::Manager::ShutdownInstance();
+  Text::Shutdown();
+  WIND_CloseWindManager();
+  PRO_CloseModule();
+  LOG_CloseModule();
+  BIG_CloseModule();
+  INO_CloseModule();
+  BIG_FreeGlobalBuffer();
+  AI_CloseModule();
+  TAB_CloseModule();
+  GDInterface::CloseModule();
+  WAY_CloseModule();
+  AIObjectManager::Shutdown();
+  AIHypervisor::Shutdown();
+
+  if (CAIModelManager* mm = CAIModelManager::m_pInstance) {
+    mm->Shutdown();
+    CAIModelManager::m_pInstance = nullptr;
+    delete mm;
+  }
+
+  VisibilityManagement::VisibilityManager::GetInstance()->Shutdown();
+  WOR_Universe_DestroySingletons();
+
+  delete SnP::Manager::sm_pInstance;
+  SnP::Manager::sm_pInstance = nullptr;
+  delete CAudioManager::ms_pInstance;
+  CAudioManager::ms_pInstance = nullptr;
+  delete BFManager::sm_pInstance;
+  BFManager::sm_pInstance = nullptr;
+  delete CTimeManager::sm_pInstance;
+  CTimeManager::sm_pInstance = nullptr;
+  CriticalSections::Shutdown();
+}
+
+void ENG_InitEngine() {
+  ENG_gp_Engine = ENG_EngineCall;
+  ENG_gb_FirstFrame = 1;
+  // Without a linked script module there is nothing to start.
+  if (AI2C::pfn_Initialize != nullptr) AI2C::pfn_Initialize();
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_OpenUniverse;
+}
+
+void ENG_CloseEngine() {
+  BIKDestroyAll();
+  if (AI2C::pfn_Shutdown != nullptr) AI2C::pfn_Shutdown();
+}
+
+void ENG_LoadEngineData(const char*) { BIG_InitDefaultKeys(); }
+
+void ENG_InitAudio() {
+  if (CAudioManager* am = CAudioManager::ms_pInstance) {
+    am->Start();
+    am->Load();
+  }
+}
+
+void ENG_CloseAudio() {
+  if (CAudioManager* am = CAudioManager::ms_pInstance) am->Stop();
+}

@@ -1,0 +1,161 @@
+#include "engine/shell/MainWii.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/LoadModule.h"
+#include "engine/shell/ResetManager.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WiiHomeButton.h"
+#include "engine/shell/WiiStrap.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/os/os.h"
+#include "ui/BIK.h"
+#include "ui/InterfaceManager.h"
+
+MAI_tdst_MainHandles_ MAI_gst_MainHandles = {};
+char Wii_gasz_BigFile[256] = "KV_bin_wii.bf";
+int32_t LOG_gb_IsDebuggerAttached = 0;
+int32_t g_bUseWiiProfile = 0;
+int32_t g_bDisplayFramerate = 0;
+int32_t g_bDisableVuriVode = 0;
+const int32_t g_bAI2CActive = 1;
+int32_t ENG_gb_IsEngineInit = 0;
+
+namespace {
+
+// The platform branch of the archive.
+constexpr uint32_t kBranchPlatform = 7;
+
+struct Option {
+  const char* text;
+  bool prefix;  // else the whole argument must match
+  void (*apply)(const char* rest);
+};
+
+void SetBigFile(const char* rest) { std::snprintf(Wii_gasz_BigFile, sizeof(Wii_gasz_BigFile), "%s", rest); }
+
+void SetStartMap(const char* rest) {
+  unsigned int key = 0;
+  if (std::sscanf(rest, "%X", &key) == 1) WOR_gul_StartWolKey = key;
+}
+
+const Option kOptions[] = {
+    {"--bigfile-", true, SetBigFile},
+    {"--sound-off", true, [](const char*) { CAudioManager::ms_bSoundEnabled = 0; }},
+    {"--bin-off", true, [](const char*) { LOA_gb_SpeedMode = 0; }},
+    {"--sound-atomic", false, [](const char*) { CAudioManager::SetAtomicLoading(true); }},
+    {"--sound-verboseall", false, [](const char*) { CAudioManager::SetVerbose(true, true); }},
+    {"--sound-verbose", false, [](const char*) { CAudioManager::SetVerbose(true, false); }},
+    {"--StartMap-", true, SetStartMap},
+    {"--debugger", false, [](const char*) { LOG_gb_IsDebuggerAttached = 1; }},
+    {"--profile", false, [](const char*) { g_bUseWiiProfile = 1; }},
+    {"--framerate", false, [](const char*) { g_bDisplayFramerate = 1; }},
+    {"--novurivode", false, [](const char*) { g_bDisableVuriVode = 1; }},
+};
+
+uint32_t DefaultArchiveId() {
+  BFManager* m = BFManager::GetInstance();
+  BFArchive* a = m != nullptr ? m->GetDefaultBF() : nullptr;
+  return a != nullptr ? a->GetHeaderWord(11) : 0;
+}
+
+void OneCycle() {
+  ENG_gb_IsEngineInit = 0;
+  ENG_InitApplication();
+  RESET_CheckForConsoleReset();
+  HBM_InitModule();
+  DisplayWiiStrap();
+  LoadAI2C();
+  ENG_InitEngine();
+  RESET_CheckForConsoleReset();
+  BIG_SetBranchPlatform(kBranchPlatform);
+  RESET_CheckForConsoleReset();
+  BFManager* m = BFManager::GetInstance();
+  if (m == nullptr || m->OpenArchive(Wii_gasz_BigFile, 1) == nullptr)
+    OSReport("Can't open bigfile '%s'\n", Wii_gasz_BigFile);
+  ENG_LoadEngineData(Wii_gasz_BigFile);
+  RESET_CheckForConsoleReset();
+  if (CInterfaceManager::m_pInstance == nullptr) {
+    CInterfaceManager::m_pInstance = new (std::nothrow) CInterfaceManager;
+    if (CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->Initialize();
+  }
+  g_pGFxHelper->LoadAndActivateFontConfig();
+  MAI_PrintBanner();
+  CHECK_MediaError();
+  ENG_InitAudio();
+  RESET_CheckForConsoleReset();
+  ENG_gb_IsEngineInit = 1;
+  GXI_HW_States_Init();
+  BIKRunVideoIntro();
+  ENG_Loop();
+  RESET_CheckForConsoleReset();
+  WOR_Universe_Close(0);
+  ENG_CloseAudio();
+  ENG_CloseEngine();
+  ENG_CloseApplication();
+}
+
+}  // namespace
+
+void MAI_ReadCommandLine(int argc, char** argv) {
+  LOA_gb_SpeedMode = 1;
+  SetBigFile(MAI_Csz_DefaultBigFile);
+  for (int i = 0; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr || arg[0] != '-') continue;
+    for (const Option& o : kOptions) {
+      const size_t n = std::strlen(o.text);
+      if (o.prefix ? std::strncmp(arg, o.text, n) == 0 : std::strcmp(arg, o.text) == 0) o.apply(arg + n);
+    }
+  }
+}
+
+void MAI_PrintBanner() {
+  OSReport("** ---------------------\n");
+  OSReport("** OLVO %s version %d-%d\n", "EU ", 279, 44);
+  OSReport("**\n");
+  OSReport("**   Using bigfile %s\n", Wii_gasz_BigFile);
+  OSReport("**   With id : %u\n", DefaultArchiveId());
+  OSReport("**   AI2C is %s\n", g_bAI2CActive != 0 ? "ON" : "OFF");
+  OSReport("**   Audio is %s\n", CAudioManager::ms_bSoundEnabled != 0 ? "ON" : "OFF");
+  OSReport("**   Reading %s data from bigfile\n", LOA_gb_SpeedMode != 0 ? "BINARY" : "SCRIPT");
+  OSReport("**   Start map is 0x%08X\n", WOR_gul_StartWolKey);
+  OSReport("**\n");
+  OSReport("** ---------------------\n");
+}
+
+int gamecubeMainThread() {
+  do {
+    OneCycle();
+  } while (ENG_gb_ForceEndEngine != 0);
+  return 0;
+}
+
+namespace {
+
+template <int kUnit>
+void FlipEndian(void* buffer, int32_t n) {
+  if (buffer == nullptr || n <= 0) return;
+  auto* p = static_cast<uint8_t*>(buffer);
+  const int32_t units = (n + kUnit - 1) / kUnit;
+  const int32_t kept = n % kUnit;
+  if (kept != 0) std::memset(p + (units - 1) * kUnit + kept, 0, kUnit - kept);
+  for (int32_t u = 0; u < units; ++u, p += kUnit)
+    for (int i = 0; i < kUnit / 2; ++i) SwapByte(p + i, p + kUnit - 1 - i);
+}
+
+}  // namespace
+
+void FlipEndian_32(void* buffer, int32_t n) { FlipEndian<4>(buffer, n); }
+
+void FlipEndian_16(void* buffer, int32_t n) { FlipEndian<2>(buffer, n); }
+
+int32_t IsMasterBuild() { return 1; }

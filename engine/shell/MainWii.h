@@ -1,0 +1,54 @@
+// The program's start: the command-line options, the start/stop cycle that takes the engine from
+// application init through the strap screen, the script module, the archive, audio and the intro video
+// into the frame loop and back down, the start-up banner, and the byte-order helpers that the loader and
+// the script data readers share. Everything here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+class GDInterface;
+struct WOR_tdst_World_;
+
+// The main handles: the display rectangle handed to the display step (always null), the main world (set
+// by the world code) and the display device.
+struct MAI_tdst_MainHandles_ {
+  uint32_t ul_Reserved;
+  void* pv_Rectangle;
+  WOR_tdst_World_* pst_World;
+  GDInterface* pst_DisplayData;
+};
+extern MAI_tdst_MainHandles_ MAI_gst_MainHandles;
+
+// The archive name; at most 255 characters (a longer "--bigfile-" name is cut there).
+extern char Wii_gasz_BigFile[256];
+constexpr const char* MAI_Csz_DefaultBigFile = "KV_bin_wii.bf";
+
+// Option flags that nothing else in the engine reads.
+extern int32_t LOG_gb_IsDebuggerAttached;
+extern int32_t g_bUseWiiProfile;
+extern int32_t g_bDisplayFramerate;
+// 1: the motion-recognition bridge stays off.
+extern int32_t g_bDisableVuriVode;
+// The compiled-script module is used; only printed in the banner.
+extern const int32_t g_bAI2CActive;
+// 0 while a cycle's start-up runs, 1 from the start of audio until the next cycle begins.
+extern int32_t ENG_gb_IsEngineInit;
+
+// Sets speed mode and the default archive name, then applies every argument that begins with '-' to
+// every option of the table; other arguments are ignored.
+void MAI_ReadCommandLine(int argc, char** argv);
+
+// Prints the start-up banner.
+void MAI_PrintBanner();
+
+// Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0.
+int gamecubeMainThread();
+
+// Reverse the byte order of every 32-bit (16-bit) unit of a buffer of n bytes in place; nothing happens
+// for a null buffer or n <= 0. With n not a multiple of the unit, the last unit keeps only its first
+// n mod unit bytes (the others become 0) before it is swapped, so the buffer must extend to the next
+// multiple of the unit. (SwapByte, which they use, is the loader's: engine/base/LOAread.h.)
+void FlipEndian_32(void* buffer, int32_t n);
+void FlipEndian_16(void* buffer, int32_t n);
+// 1: the retail build.
+int32_t IsMasterBuild();

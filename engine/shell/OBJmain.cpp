@@ -1,0 +1,3 @@
+#include "engine/shell/OBJmain.h"
+
+void OBJ_GameObject_DoDelayedVisualFree(bool) {}

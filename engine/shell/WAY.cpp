@@ -1,0 +1,4 @@
+#include "engine/shell/WAY.h"
+
+void WAY_InitModule() {}
+void WAY_CloseModule() {}

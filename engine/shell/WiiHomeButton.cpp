@@ -1,0 +1,4 @@
+#include "engine/shell/WiiHomeButton.h"
+
+void HBM_InitModule() {}
+void HBM_Loop() {}

@@ -1,0 +1,3 @@
+#include "engine/shell/WiiStrap.h"
+
+void DisplayWiiStrap() {}

@@ -1,0 +1,3 @@
+#include "graphics/effects/GRA.h"
+
+void GRA_GrassField_Reset() {}

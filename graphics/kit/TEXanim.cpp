@@ -1,0 +1,3 @@
+#include "graphics/kit/TEXanim.h"
+
+void TEX_Anim_Update(GDInterface*) {}

@@ -1,0 +1,64 @@
+// The console's Wii Remote reading library (KPAD): status samples of each remote (buttons, acceleration,
+// pointer, horizon, distance) and its connection callbacks. Stands on the WPAD library (wpad.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pad/wpad.h"
+
+struct Vec2 {
+  float x;
+  float y;
+};
+struct Vec3 {
+  float x;
+  float y;
+  float z;
+};
+
+// One status sample, 176 bytes.
+struct KPADStatus {
+  uint32_t hold;     // buttons held
+  uint32_t trig;     // buttons pressed since the previous sample
+  uint32_t release;  // buttons released since the previous sample
+  Vec3 acc;          // acceleration in units of gravity
+  float acc_value;
+  float acc_speed;
+  Vec2 pos;  // pointer position, -1 to 1 across the screen
+  Vec2 vec;
+  float speed;
+  Vec2 horizon;  // the horizon direction seen by the pointer camera
+  Vec2 hori_vec;
+  float hori_speed;
+  float dist;  // distance to the sensor bar, metres
+  float dist_vec;
+  float dist_speed;
+  Vec2 acc_vertical;
+  uint8_t dev_type;
+  int8_t wpad_err;      // non-zero: the sample holds no valid data
+  int8_t dpd_valid_fg;  // 1 or 2 when the pointer sees the sensor bar
+  uint8_t data_format;
+  uint8_t ex_status[80];  // extension controller data
+};
+static_assert(sizeof(KPADStatus) == 176);
+static_assert(offsetof(KPADStatus, acc) == 12 && offsetof(KPADStatus, pos) == 32 &&
+              offsetof(KPADStatus, horizon) == 52 && offsetof(KPADStatus, dist) == 72 &&
+              offsetof(KPADStatus, dev_type) == 92 && offsetof(KPADStatus, wpad_err) == 93 &&
+              offsetof(KPADStatus, dpd_valid_fg) == 94);
+
+// Starts the library and its source of remotes; WPADGetStatus then reports WPAD_STATE_SETUP. Calling it
+// again starts afresh: callbacks are forgotten and connected remotes are reported again.
+void KPADInit();
+// Reads up to `length` samples of the channel, newest first, into `samples`; returns how many (0 without
+// a remote).
+int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length);
+// The connection callback of the channel: called with 0 when a remote connects, with
+// WPAD_ERR_NO_CONTROLLER when it goes; a remote already connected is reported after installation.
+void KPADSetConnectCallback(int32_t chan, WPADCallback callback);
+// Acceleration filter: play radius and sensitivity.
+void KPADSetAccParam(int32_t chan, float playRadius, float sensitivity);
+// The pointer (infrared camera): while disabled, samples have no valid pointer.
+void KPADEnableDPD(int32_t chan);
+void KPADDisableDPD(int32_t chan);
+void KPADEnableAimingMode(int32_t chan);

@@ -1,0 +1,352 @@
+// The framework copy's bounded printf-style formatter and its double-to-text conversion.
+#include <cmath>
+#include <cstring>
+
+#include "sound/engine/internalquor.h"
+
+namespace SndQuor {
+
+namespace Str {
+namespace Private {
+
+// The power, fraction and capital tables of the formatter.
+struct Tables {
+  double power[65];
+  double fract[65];
+  unsigned char upper[256];
+  Tables() {
+    double p = 1.0;
+    for (int k = 0; k <= 64; ++k) {
+      power[k] = p;
+      p *= 10.0;
+    }
+    for (int k = 0; k < 64; ++k) fract[k] = std::pow(10.0, -(k + 1));
+    fract[64] = 0.0;
+    for (int c = 0; c < 256; ++c) {
+      const bool latin = (c >= 0xE0 && c <= 0xEF) || (c >= 0xF1 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFD);
+      upper[c] = static_cast<unsigned char>(((c >= 'a' && c <= 'z') || latin) ? c - 0x20 : c);
+    }
+  }
+};
+
+const Tables& T() {
+  static const Tables tables;
+  return tables;
+}
+
+void FtoA(double value, char* out, int32_t size, int32_t decimals) {
+  const Tables& t = T();
+  if (std::isnan(value)) {
+    if (size >= 4) std::memcpy(out, "nan", 4);
+    return;
+  }
+  if (std::isinf(value)) {
+    if (size >= 4) std::memcpy(out, "inf", 4);
+    return;
+  }
+  if (std::fabs(value) > t.power[64]) {
+    if (size >= 7) std::memcpy(out, "toobig", 7);
+    return;
+  }
+  bool negative = false;
+  if (value < 0) {
+    value = -value;
+    negative = true;
+  }
+  if (decimals >= 0 && decimals <= 64) value += t.fract[decimals];
+  if (decimals > 64) decimals = 64;
+  if (decimals < 0) decimals = 0;
+  int i = 0;
+  while (i <= 64 && t.power[i] <= value) ++i;
+  int room = i == 0 ? size - 3 : size - 2;
+  char* p = out;
+  if (negative && room > 0) {
+    *p++ = '-';
+    --room;
+  }
+  if (room < i + decimals || room <= 0) {
+    *p = 0;
+    return;
+  }
+  double rest = value;
+  double sum = 0.0;
+  if (i == 0) {
+    *p++ = '0';
+  } else {
+    for (int k = i - 1; k >= 0; --k) {
+      int digit = static_cast<int>(rest / t.power[k]);
+      if (digit > 9) digit = 9;
+      if (digit < 0) digit = 0;
+      *p++ = static_cast<char>('0' + digit);
+      rest -= digit * t.power[k];
+      sum += digit * t.power[k];
+    }
+  }
+  if (decimals != 0) {
+    *p++ = '.';
+    double f = (value - sum) * t.power[decimals];
+    for (int k = decimals - 1; k >= 0; --k) {
+      int digit = static_cast<int>(f / t.power[k]);
+      if (digit > 9) digit = 9;
+      if (digit < 0) digit = 0;
+      *p++ = static_cast<char>('0' + digit);
+      f -= digit * t.power[k];
+    }
+    for (int removed = 0; removed < decimals - 1 && p[-1] == '0'; ++removed) --p;
+  }
+  *p = 0;
+}
+
+}  // namespace Private
+}  // namespace Str
+
+namespace StrFormat {
+
+namespace {
+
+// Output through the one rule: write what fits, count everything.
+struct Sink {
+  char* buffer;
+  uint32_t size;
+  uint32_t n = 0;
+  void Put(const char* text, uint32_t length) {
+    if (n < size) {
+      const uint32_t fit = size - n < length ? size - n : length;
+      std::memcpy(buffer + n, text, fit);
+    }
+    n += length;
+  }
+  void Fill(char c, uint32_t count) {
+    if (n < size) {
+      const uint32_t fit = size - n < count ? size - n : count;
+      std::memset(buffer + n, c, fit);
+    }
+    n += count;
+  }
+};
+
+// Decimal fields stop growing at a bound that no output buffer reaches, so they cannot overflow.
+int Accumulate(int value, char digit) { return value >= 0x00CCCCCC ? value : value * 10 + (digit - '0'); }
+
+uint32_t Digits(char* out, unsigned long long value, unsigned base, bool upper) {
+  char reversed[32];
+  uint32_t count = 0;
+  do {
+    const unsigned d = static_cast<unsigned>(value % base);
+    reversed[count++] = static_cast<char>(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10);
+    value /= base;
+  } while (value != 0);
+  for (uint32_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
+}
+
+}  // namespace
+
+uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args) {
+  Sink sink{buffer, size};
+  const char* f = format != nullptr ? format : "";
+  const unsigned char* upper = Str::Private::T().upper;
+  while (*f != 0) {
+    const char* run = f;
+    while (*f != 0 && *f != '%') ++f;
+    if (f != run) sink.Put(run, static_cast<uint32_t>(f - run));
+    if (*f == 0) break;
+    ++f;  // the '%'
+    bool left = false, zero = false, sign = false, spaceForSign = true, alternate = false;
+    for (;; ++f) {
+      if (*f == '0') {
+        zero = true;
+      } else if (*f == '-') {
+        left = true;
+      } else if (*f == '+') {
+        sign = true;
+        spaceForSign = false;
+      } else if (*f == ' ') {
+        sign = true;
+      } else if (*f == '#') {
+        alternate = true;
+      } else if (*f != '\'') {
+        break;
+      }
+    }
+    int width = 0;
+    if (*f == '*') {
+      width = va_arg(args, int);
+      if (width < 0) {
+        left = true;
+        width = width == -2147483647 - 1 ? 2147483647 : -width;
+      }
+      ++f;
+    } else {
+      while (*f >= '0' && *f <= '9') width = Accumulate(width, *f++);
+    }
+    bool hasPrecision = false;
+    int precision = 0;
+    if (*f == '.') {
+      hasPrecision = true;
+      ++f;
+      if (*f == '*') {
+        precision = va_arg(args, int);
+        if (precision < 0) {
+          hasPrecision = false;
+          precision = 0;
+        }
+        ++f;
+      } else {
+        while (*f >= '0' && *f <= '9') precision = Accumulate(precision, *f++);
+      }
+    }
+    bool is64 = false;
+    if (*f == 'h') {
+      ++f;
+    } else if (*f == 'l') {
+      ++f;
+      if (*f == 'l') {
+        is64 = true;
+        ++f;
+      }
+    }
+    char conversion = *f;
+    if (conversion != 0) ++f;
+    if (conversion == 'i') conversion = 'd';
+    if (conversion == 'D' || conversion == 'U' || conversion == 'O') {
+      conversion = static_cast<char>(conversion - 'A' + 'a');
+    }
+
+    char text[256];
+    const char* body = text;
+    uint32_t length = 0;
+    uint32_t prefix = 0;
+    uint32_t zeros = 0;
+    switch (conversion) {
+      case '%':
+        zero = false;
+        text[0] = '%';
+        length = 1;
+        break;
+      case 'c':
+        zero = false;
+        text[0] = static_cast<char>(va_arg(args, int));
+        length = 1;
+        break;
+      case 's': {
+        zero = false;
+        const char* s = va_arg(args, const char*);
+        if (s != nullptr) {
+          if (hasPrecision) {
+            const void* end = std::memchr(s, 0, static_cast<size_t>(precision));
+            length = end != nullptr ? static_cast<uint32_t>(static_cast<const char*>(end) - s)
+                                    : static_cast<uint32_t>(precision);
+          } else {
+            length = static_cast<uint32_t>(std::strlen(s));
+          }
+          body = s;
+        }
+        break;
+      }
+      case 'd':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X':
+      case 'p': {
+        unsigned long long magnitude = 0;
+        bool negative = false;
+        if (conversion == 'p') {
+          // At least 8 digits, as for a console word; a wider host pointer keeps all of its digits.
+          magnitude = reinterpret_cast<uintptr_t>(va_arg(args, void*));
+        } else if (conversion == 'd') {
+          const long long v = is64 ? va_arg(args, long long) : va_arg(args, int);
+          negative = v < 0;
+          magnitude =
+              negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        } else {
+          magnitude = is64 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
+        }
+        if (conversion == 'd' && sign && !negative) text[length++] = spaceForSign ? ' ' : '+';
+        if ((conversion == 'x' || conversion == 'X') && alternate && magnitude != 0) {
+          text[length++] = '0';
+          text[length++] = conversion;
+        }
+        prefix = length;
+        if (!hasPrecision) precision = 1;
+        if (conversion == 'p') {
+          char digits[32];
+          const uint32_t count = Digits(digits, magnitude, 16, false);
+          for (uint32_t k = count; k < 8; ++k) text[length++] = '0';
+          for (uint32_t k = 0; k < count; ++k)
+            text[length++] = static_cast<char>(upper[(unsigned char)digits[k]]);
+        } else if (!(precision == 0 && magnitude == 0)) {
+          if (negative) {
+            text[length++] = '-';
+            ++prefix;
+          }
+          // The octal conversion prints with the decimal digits (the system never formats with it).
+          const unsigned base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
+          const uint32_t count = Digits(text + length, magnitude, base, false);
+          if (conversion == 'X') {
+            for (uint32_t k = 0; k < count; ++k)
+              text[length + k] = static_cast<char>(upper[(unsigned char)text[length + k]]);
+          }
+          length += count;
+        }
+        const uint32_t digitCount = length - prefix;
+        if (alternate && conversion == 'o' && (digitCount == 0 || text[prefix] != '0')) {
+          if (precision < static_cast<int>(digitCount) + 1) precision = static_cast<int>(digitCount) + 1;
+        }
+        if (conversion != 'p' && precision > static_cast<int>(digitCount)) {
+          zeros = static_cast<uint32_t>(precision) - digitCount;
+        }
+        if (zero && !left) {
+          const long long pad = static_cast<long long>(width) - (length + zeros);
+          if (pad > 0) zeros += static_cast<uint32_t>(pad);
+        }
+        break;
+      }
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G': {
+        const double value = va_arg(args, double);
+        const int decimals = hasPrecision ? precision : (conversion == 'f' || conversion == 'F') ? 6 : 8;
+        uint32_t start = 0;
+        if (sign && value > 0) text[start++] = '+';
+        text[start] = 0;
+        Str::Private::FtoA(value, text + start, start != 0 ? 255 : 256, decimals > 64 ? 64 : decimals);
+        length = static_cast<uint32_t>(std::strlen(text));
+        break;
+      }
+      default:
+        left = true;
+        zero = false;
+        width = 0;
+        if (conversion != 0) {
+          text[0] = conversion;
+          length = 1;
+        }
+        break;
+    }
+    if (zeros == 0) prefix = 0;
+    const long long pad = static_cast<long long>(width) - (static_cast<long long>(length) + zeros);
+    if (!left && pad > 0) sink.Fill(zero ? '0' : ' ', static_cast<uint32_t>(pad));
+    if (zeros != 0) {
+      sink.Put(body, prefix);
+      sink.Fill('0', zeros);
+    }
+    sink.Put(body + prefix, length - prefix);
+    if (left && pad > 0) sink.Fill(' ', static_cast<uint32_t>(pad));
+  }
+  if (size != 0) buffer[sink.n < size - 1 ? sink.n : size - 1] = 0;
+  return sink.n;
+}
+
+uint32_t snprintf(char* buffer, uint32_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const uint32_t n = vsnprintf(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+
+}  // namespace StrFormat
+}  // namespace SndQuor

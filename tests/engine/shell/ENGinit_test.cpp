@@ -1,0 +1,155 @@
+#include "engine/shell/ENGinit.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/Timer.h"
+#include "engine/modifiers/MDF.h"
+#include "engine/physics/SnP.h"
+#include "engine/script/AI.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "shell_environment.h"
+
+namespace {
+
+class EngineInitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_speed_ = LOA_gb_SpeedMode;
+    ENG_InitDisplay();
+  }
+  void TearDown() override {
+    // The display block and the time manager outlive a cycle until application close frees them.
+    if (BFManager::GetInstance() != nullptr) ENG_CloseApplication();
+    _MEM_Free(SOFT_gpc_BigBuffer);
+    SOFT_gpc_BigBuffer = nullptr;
+    delete CTimeManager::sm_pInstance;
+    CTimeManager::sm_pInstance = nullptr;
+    BIG_gi_ReadMode = 0;
+    LOA_gb_SpeedMode = saved_speed_;
+  }
+  shell_test::FrameworkScope framework_;
+  uint32_t saved_speed_ = 1;
+};
+
+TEST_F(EngineInitTest, DisplayMemoryIsOneZeroedBlockInThreeRegions) {
+  ASSERT_NE(SOFT_gpc_BigBuffer, nullptr);
+  EXPECT_EQ(SIZE_BIG_BUFFER, 3293888u);
+  EXPECT_EQ(size_SOFT_Compute, 62144u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(SOFT_gpc_BigBuffer) % 64, 0u);
+  EXPECT_EQ(g_pstAfterFXMemory, SOFT_gpc_BigBuffer);
+  EXPECT_EQ(DefaultFifo - SOFT_gpc_BigBuffer, 2969600);
+  EXPECT_EQ(SOFT_gp_Compute - SOFT_gpc_BigBuffer, 3231744);
+  EXPECT_EQ(SOFT_gp_Compute + size_SOFT_Compute, SOFT_gpc_BigBuffer + SIZE_BIG_BUFFER);
+  for (uint32_t i = 0; i < SIZE_BIG_BUFFER; i += 4093) ASSERT_EQ(SOFT_gpc_BigBuffer[i], 0) << i;
+  EXPECT_NE(CTimeManager::GetInstance(), nullptr);
+  EXPECT_EQ(MAI_gst_MainHandles.pst_World, nullptr);
+  EXPECT_EQ(MAI_gst_MainHandles.pst_DisplayData, nullptr);
+}
+
+TEST_F(EngineInitTest, ArchiveLoadBufferFollowsSpeedAndReadMode) {
+  struct Case {
+    uint32_t speed;
+    int32_t readMode;
+    ptrdiff_t globalOffset;
+    int32_t globalSize;
+    bool tmpSet;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 3293888, false},
+      {0, 2, 0, 3293888, false},
+      {1, 0, 0, 3293888, true},
+      {1, 2, 2097152, 1196736, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " read mode " << c.readMode);
+    LOA_gb_SpeedMode = c.speed;
+    BIG_gi_ReadMode = c.readMode;
+    BIG_gp_GlobalTmpBuffer = nullptr;
+    ENG_InitApplication();
+    ASSERT_NE(BIG_gp_GlobalBuffer, nullptr);
+    EXPECT_EQ(BIG_gp_GlobalBuffer - SOFT_gpc_BigBuffer, c.globalOffset);
+    EXPECT_EQ(BIG_gi_GlobalBufferSize, c.globalSize);
+    EXPECT_EQ(BIG_gp_GlobalTmpBuffer, c.tmpSet ? SOFT_gpc_BigBuffer : nullptr);
+    ENG_CloseApplication();
+    EXPECT_EQ(BIG_gp_GlobalBuffer, nullptr);
+    ENG_InitDisplay();
+  }
+}
+
+TEST_F(EngineInitTest, ApplicationCloseUndoesApplicationInit) {
+  ENG_InitApplication();
+  EXPECT_NE(BFManager::GetInstance(), nullptr);
+  EXPECT_NE(CAudioManager::ms_pInstance, nullptr);
+  EXPECT_NE(SnP::Manager::sm_pInstance, nullptr);
+  EXPECT_NE(CAIModelManager::m_pInstance, nullptr);
+  EXPECT_NE(AIHypervisor::Instance(), nullptr);
+  EXPECT_NE(GAO_ModifierAlphaOccluderManager::sm_pInstance, nullptr);
+  EXPECT_NE(DrawListManager::sm_pInstance, nullptr);
+  EXPECT_TRUE(VisibilityManagement::VisibilityManager::GetInstance()->IsInitialized());
+  EXPECT_NE(CriticalSections::s_astAllCriticalSections[CriticalSections::eCS_ObjectsAndWorlds], nullptr);
+  ASSERT_NE(g_WatchStrings, nullptr);
+  ASSERT_NE(g_AllStrings, nullptr);
+  EXPECT_GE(g_WatchStrings->capacity(), 448u);
+  EXPECT_GE(g_AllStrings->capacity(), 150u);
+  g_AllStrings->push_back(static_cast<char*>(_MEM_p_Alloc(8, "test")));
+
+  ENG_CloseApplication();
+  EXPECT_EQ(BFManager::GetInstance(), nullptr);
+  EXPECT_EQ(CAudioManager::ms_pInstance, nullptr);
+  EXPECT_EQ(SnP::Manager::sm_pInstance, nullptr);
+  EXPECT_EQ(CAIModelManager::m_pInstance, nullptr);
+  EXPECT_EQ(AIHypervisor::Instance(), nullptr);
+  EXPECT_EQ(GAO_ModifierAlphaOccluderManager::sm_pInstance, nullptr);
+  EXPECT_FALSE(VisibilityManagement::VisibilityManager::GetInstance()->IsInitialized());
+  EXPECT_EQ(CriticalSections::s_astAllCriticalSections[CriticalSections::eCS_ObjectsAndWorlds], nullptr);
+  EXPECT_EQ(g_WatchStrings, nullptr);
+  EXPECT_EQ(g_AllStrings, nullptr);
+  EXPECT_EQ(SOFT_gpc_BigBuffer, nullptr);
+  EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
+}
+
+TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {
+  ENG_InitApplication();
+  ENG_CloseApplication();
+  ASSERT_EQ(SOFT_gpc_BigBuffer, nullptr);
+  ENG_InitApplication();
+  EXPECT_NE(SOFT_gpc_BigBuffer, nullptr);
+  EXPECT_EQ(DefaultFifo - SOFT_gpc_BigBuffer, 2969600);
+  EXPECT_NE(CTimeManager::GetInstance(), nullptr);
+  EXPECT_EQ(BIG_gp_GlobalBuffer, SOFT_gpc_BigBuffer);
+}
+
+TEST_F(EngineInitTest, EngineInitSetsTheEngineCallAndOpensTheUniverseNextFrame) {
+  ENG_InitApplication();
+  ENG_gp_Engine = nullptr;
+  ENG_gb_FirstFrame = 0;
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_NoChange;
+  ENG_InitEngine();
+  EXPECT_EQ(ENG_gp_Engine, &ENG_EngineCall);
+  EXPECT_EQ(ENG_gb_FirstFrame, 1);
+  EXPECT_EQ(WOR_gst_Universe.uc_PendingChange, WOR_Cuc_OpenUniverse);
+  ENG_CloseEngine();
+}
+
+TEST_F(EngineInitTest, AudioStartsOnlyWhenSoundIsEnabled) {
+  ENG_InitApplication();
+  for (uint8_t enabled : {1, 0}) {
+    CAudioManager::ms_bSoundEnabled = enabled;
+    ENG_InitAudio();
+    EXPECT_EQ(CAudioManager::ms_pInstance->IsActive(), enabled);
+    ENG_CloseAudio();
+    EXPECT_EQ(CAudioManager::ms_pInstance->IsActive(), 0);
+  }
+  CAudioManager::ms_bSoundEnabled = 1;
+}
+
+}  // namespace

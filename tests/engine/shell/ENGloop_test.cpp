@@ -1,0 +1,191 @@
+#include "engine/shell/ENGloop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/base/BIGfile_testing.h"
+#include "engine/base/BIGopen.h"
+#include "engine/physics/SnP.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/gx/GXInterface.h"
+#include "shell_environment.h"
+#include "tools/bigwriter.h"
+
+namespace {
+
+// What the per-frame callbacks saw, in order.
+std::vector<std::string> g_calls;
+
+void RecordingEngine(uintptr_t) { g_calls.push_back("engine"); }
+
+int g_viewUpdates[2];
+void UpdateView0(WOR_tdst_View_*) { ++g_viewUpdates[0]; }
+void UpdateView1(WOR_tdst_View_*) { ++g_viewUpdates[1]; }
+
+// A running application with a display device and the universe key 0x3D00ABCD in its archive.
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ENG_InitDisplay();
+    ENG_InitApplication();
+    display_ = GDInterface::Create();
+    display_->AttachDisplay(nullptr);
+    tools::BigWriter writer(43);
+    writer.SetUniverseKey(0x3D00ABCDu);
+    archive_ = writer.Build();
+    BIGfile_MountMemoryFileForTesting("loop_test.bf", archive_.data(), archive_.size());
+    BFManager::GetInstance()->OpenArchive("loop_test.bf", 1);
+    ENG_InitEngine();
+    g_calls.clear();
+    g_viewUpdates[0] = g_viewUpdates[1] = 0;
+    WOR_gul_UniverseKey = 0xFFFFFFFFu;
+  }
+  void TearDown() override {
+    if (WOR_gst_Universe.st_Worlds.base != nullptr) TAB_PFtable_Close(&WOR_gst_Universe.st_Worlds);
+    WOR_gst_Universe.st_Worlds = {};
+    ENG_CloseEngine();
+    ENG_CloseApplication();
+    BIGfile_MountMemoryFileForTesting("loop_test.bf", nullptr, 0);
+    GDInterface::pst_Instance = nullptr;
+    delete display_;
+    WOR_gb_SkipDisplayAfterLoad = 0;
+    ENG_gb_ForcePauseEngine = 0;
+  }
+  // Runs the loop for n frames.
+  void Run(int64_t n) {
+    shell_test::FrameLimit limit(n);
+    ENG_Loop();
+  }
+
+  shell_test::FrameworkScope framework_;
+  GDInterface* display_ = nullptr;
+  std::string archive_;
+};
+
+TEST_F(FrameLoopTest, RunsTheGivenNumberOfFramesAndFlipsEach) {
+  Run(3);
+  EXPECT_EQ(display_->ul_FrameCounter, 3u);
+  EXPECT_EQ(ENG_gb_EngineRunning, 0);
+  EXPECT_EQ(ENG_gp_Display, &s_Display);
+  Run(0);
+  EXPECT_EQ(display_->ul_FrameCounter, 3u);
+}
+
+TEST_F(FrameLoopTest, TheFirstFrameOpensTheUniverseWithTheArchiveKey) {
+  Run(1);
+  EXPECT_EQ(WOR_gul_UniverseKey, 0x3D00ABCDu);
+  EXPECT_EQ(WOR_gst_Universe.uc_PendingChange, WOR_Cuc_NoChange);
+  EXPECT_EQ(ENG_gb_FirstFrame, 0);
+}
+
+TEST_F(FrameLoopTest, PendingChangeValuesAreServedOnceAndReset) {
+  struct Case {
+    uint8_t change;
+    uint32_t openedKey;
+  };
+  const Case cases[] = {
+      {WOR_Cuc_NoChange, 0xFFFFFFFFu}, {WOR_Cuc_OpenUniverse, 0x3D00ABCDu}, {3, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    WOR_gul_UniverseKey = 0xFFFFFFFFu;
+    WOR_gst_Universe.uc_PendingChange = c.change;
+    Run(1);
+    EXPECT_EQ(WOR_gul_UniverseKey, c.openedKey) << int{c.change};
+    EXPECT_EQ(WOR_gst_Universe.uc_PendingChange, WOR_Cuc_NoChange);
+  }
+}
+
+TEST_F(FrameLoopTest, DisplayComesBeforeTheEngineCallAndPauseSkipsOnlyTheEngine) {
+  ENG_gp_Engine = RecordingEngine;
+  WOR_tdst_World_ world = {};
+  WOR_tdst_View_ view = {1, display_, UpdateView0};
+  world.ul_NbViews = 1;
+  world.dst_View = &view;
+  MAI_gst_MainHandles.pst_World = &world;
+  Run(2);
+  EXPECT_EQ(display_->pst_World, &world);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"engine", "engine"}));
+
+  g_calls.clear();
+  ENG_gb_ForcePauseEngine = 1;
+  const uint32_t flips = display_->ul_FrameCounter;
+  // The loop clears the pause when it starts; a pause raised meanwhile (here by the first engine call)
+  // holds the engine call of the frames after it while drawing goes on.
+  ENG_gp_Engine = [](uintptr_t) {
+    g_calls.push_back("engine");
+    ENG_gb_ForcePauseEngine = 1;
+  };
+  Run(3);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"engine"}));
+  EXPECT_EQ(display_->ul_FrameCounter, flips + 3);
+  MAI_gst_MainHandles.pst_World = nullptr;
+}
+
+TEST_F(FrameLoopTest, WithoutADisplayNothingIsDrawnButTheEngineRuns) {
+  ENG_gp_Engine = RecordingEngine;
+  GDInterface::pst_Instance = nullptr;
+  Run(2);
+  EXPECT_EQ(display_->ul_FrameCounter, 0u);
+  EXPECT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(MAI_gst_MainHandles.pst_DisplayData, nullptr);
+}
+
+TEST_F(FrameLoopTest, SkipFlipCountsDownTheAfterDisplaySteps) {
+  ENG_gb_SkipFlip = 2;
+  Run(3);
+  EXPECT_EQ(ENG_gb_SkipFlip, 0);
+  EXPECT_EQ(display_->ul_FrameCounter, 1u);
+}
+
+TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndTheFirstFrameUpdatesTheBroadPhaseFully) {
+  WOR_tdst_World_ worlds[2] = {};
+  WOR_tdst_View_ views[2] = {{1, display_, UpdateView0}, {1, display_, UpdateView1}};
+  for (int i = 0; i < 2; ++i) {
+    worlds[i].ul_NbViews = 1;
+    worlds[i].dst_View = &views[i];
+  }
+  worlds[0].b_BroadPhaseRefresh = 1;
+  TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 1.0f);
+  TAB_PFtable_AddElemWithData(&WOR_gst_Universe.st_Worlds, &worlds[0], 1);
+  TAB_PFtable_AddElemWithData(&WOR_gst_Universe.st_Worlds, &worlds[1], 0);
+  Run(3);
+  EXPECT_EQ(g_viewUpdates[0], 3);
+  EXPECT_EQ(g_viewUpdates[1], 0);
+  EXPECT_EQ(SnP::Manager::sm_pInstance->ul_FullUpdates, 1u);
+  EXPECT_EQ(SnP::Manager::sm_pInstance->ul_Rebuilds, 1u);
+  EXPECT_EQ(worlds[0].b_BroadPhaseRefresh, 0u);
+  EXPECT_EQ(WOR_gpst_CurrentWorld, &worlds[0]);
+}
+
+TEST_F(FrameLoopTest, AReinitRequestInTheEngineCallSkipsTheNextDisplay) {
+  WOR_tdst_World_ world = {};
+  MAI_gst_MainHandles.pst_World = &world;
+  ENG_gb_NeedToReinit = 0;
+  WOR_gb_FirstTrameAfterLoad = 1;
+  ENG_EngineCall(0);
+  EXPECT_EQ(WOR_gb_FirstTrameAfterLoad, 0);
+  EXPECT_EQ(WOR_gb_SkipDisplayAfterLoad, 0);
+  ENG_gb_NeedToReinit = 1;
+  ENG_EngineCall(0);
+  EXPECT_EQ(ENG_gb_NeedToReinit, 0);
+  EXPECT_EQ(WOR_gb_SkipDisplayAfterLoad, 1);
+  ENG_EngineCall(0);
+  EXPECT_EQ(WOR_gb_SkipDisplayAfterLoad, 0);
+  MAI_gst_MainHandles.pst_World = nullptr;
+}
+
+TEST_F(FrameLoopTest, AfterTheLoopAllSoundsAreStopped) {
+  CAudioManager::ms_bSoundEnabled = 1;
+  ENG_InitAudio();
+  Run(1);
+  EXPECT_EQ(ENG_gb_EngineRunning, 0);
+  ENG_CloseAudio();
+}
+
+}  // namespace

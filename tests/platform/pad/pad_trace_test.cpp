@@ -1,0 +1,113 @@
+// Input traces: the parser's acceptance and refusals, and the replay of a trace by the library's clock.
+#include "platform/pad/pad_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/host/settings.h"
+#include "platform/os/os.h"
+#include "platform/os/os_testing.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad_testing.h"
+#include "tools/input/tracewriter.h"
+
+namespace {
+
+bool Parse(const std::string& text, padhost::TraceRecords* records, std::string* error) {
+  return padhost::ParseTrace(reinterpret_cast<const uint8_t*>(text.data()), text.size(), records, error);
+}
+
+TEST(PadTraceParse, ReadsRecordsOffLinesCommentsAndPointerGaps) {
+  const std::string text =
+      "tavelin-input 1\r\n"
+      "# frame channel buttons ax ay az px py\n"
+      "\n"
+      "0 0 0x0800 0 -0.5 1.25 - -\n"
+      "12 3 2048 0.1 0.2 0.3 -1 1\n"
+      "12 0 off\n";
+  padhost::TraceRecords records;
+  std::string error;
+  ASSERT_TRUE(Parse(text, &records, &error)) << error;
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].buttons, 0x800u);
+  EXPECT_FLOAT_EQ(records[0].acc[1], -0.5f);
+  EXPECT_FALSE(records[0].pointerValid);
+  EXPECT_EQ(records[1].channel, 3);
+  EXPECT_EQ(records[1].buttons, 2048u);
+  EXPECT_TRUE(records[1].pointerValid);
+  EXPECT_FLOAT_EQ(records[1].pos[0], -1.0f);
+  EXPECT_TRUE(records[2].off);
+}
+
+TEST(PadTraceParse, RefusesDamagedTraces) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "not an input trace"},
+      {"tavelin-input 2\n", "unknown trace version"},
+      {"something else\n0 0 off\n", "not an input trace"},
+      {"tavelin-input 1\n0 4 off\n", "line 2: bad frame or channel"},
+      {"tavelin-input 1\n5 0 off\n4 0 off\n", "line 3: frames go back"},
+      {"tavelin-input 1\n0 0 0x10000 0 0 1 - -\n", "bad record"},
+      {"tavelin-input 1\n0 0 0 0 0 1 0.5\n", "bad record"},
+      {"tavelin-input 1\n0 0 0 nan 0 1 - -\n", "bad record"},
+      {"tavelin-input 1\n0 0 0 1e9 0 1 - -\n", "bad record"},
+      {"tavelin-input 1\n0 0 0 0 0 1 - - extra more\n", "too many fields"},
+      {"tavelin-input 1\n-1 0 off\n", "bad frame or channel"},
+      {"tavelin-input 1\n0 0 0 0 0 1 0.5 -\n", "bad record"},
+  };
+  for (const Case& c : cases) {
+    padhost::TraceRecords records;
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, &records, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    EXPECT_TRUE(records.empty());
+  }
+  std::string longLine = "tavelin-input 1\n# " + std::string(300, 'x') + "\n";
+  padhost::TraceRecords records;
+  std::string error;
+  EXPECT_FALSE(Parse(longLine, &records, &error));
+  EXPECT_NE(error.find("line too long"), std::string::npos);
+  std::string nul("tavelin-input 1\n0 0\0 off\n", 25);
+  EXPECT_FALSE(Parse(nul, &records, &error));
+}
+
+TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
+  OSInit();
+  const std::string path = ::testing::TempDir() + "pad_trace_replay.txt";
+  tools::InputTraceWriter writer;
+  writer.Record(2, 1, 0x0800, 0.0f, 0.0f, 1.0f);
+  writer.Record(4, 1, 0, 0.5f, 0.0f, 1.0f, true, 0.0f, 0.0f);
+  writer.Off(6, 1);
+  ASSERT_TRUE(writer.Save(path));
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input = path;
+  host::OverrideSettingsForTesting(settings);
+  OSHostUseManualClock(OSSecondsToTicks(10));
+  pad_testing::UseHostInput();
+  KPADInit();
+  const OSTime frame = OS_TIMER_CLOCK / 60;
+  KPADStatus s[1];
+  EXPECT_EQ(KPADRead(1, s, 1), 0);  // frame 0
+  OSHostAdvanceClock(2 * frame);
+  ASSERT_EQ(KPADRead(1, s, 1), 1);
+  EXPECT_EQ(s[0].hold, 0x800u);
+  EXPECT_EQ(s[0].dpd_valid_fg, 0);
+  OSHostAdvanceClock(2 * frame);
+  ASSERT_EQ(KPADRead(1, s, 1), 1);
+  EXPECT_EQ(s[0].release, 0x800u);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 0.5f);
+  EXPECT_EQ(s[0].dpd_valid_fg, 1);
+  OSHostAdvanceClock(2 * frame);
+  EXPECT_EQ(KPADRead(1, s, 1), 0);
+  pad_testing::UseScriptedInput();
+  OSHostUseRealClock();
+  host::OverrideSettingsForTesting(saved);
+  std::remove(path.c_str());
+}
+
+}  // namespace

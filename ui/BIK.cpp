@@ -1,0 +1,5 @@
+#include "ui/BIK.h"
+
+void BIKRunVideoIntro() {}
+void BIKDestroyAll() {}
+int32_t BIKRender2Texture() { return 0; }

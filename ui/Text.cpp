@@ -1,0 +1,6 @@
+#include "ui/Text.h"
+
+namespace Text {
+void Initialize() {}
+void Shutdown() {}
+}  // namespace Text
