@@ -17,7 +17,7 @@ bool ValidProfile(int argument) { return argument >= 0 && argument < static_cast
 }  // namespace
 
 void INO_SavInitModule() {
-  // The image buffer outlives the module: it is taken once and only cleared by later inits.
+  // The image buffer outlives a new init of an open module: it is only cleared.
   uint8_t* image = INO_gst_SavManager.puc_Image;
   std::memset(&INO_gst_SavManager, 0, sizeof INO_gst_SavManager);
   INO_gst_SavManager.puc_Image = image;
@@ -43,6 +43,13 @@ void INO_i_SavCreateTempBuffer() {
 void INO_SavCloseModule() {
   INO_i_SavRequest(INO_Ci_SavClose, 0);
   if (INO_gst_SavManager.pfn_Close != nullptr) INO_gst_SavManager.pfn_Close(&INO_gst_SavManager);
+  // Host: the console kept the image for the life of the process. The host gives it back when the
+  // module closes, so that a framework started again before the next init (tests) never sees a block of
+  // the allocator it shut down; the next init takes a new one, cleared as before.
+  if (INO_gst_SavManager.puc_Image != nullptr) {
+    _MEM_Free(INO_gst_SavManager.puc_Image);
+    INO_gst_SavManager.puc_Image = nullptr;
+  }
 }
 
 void INO_Save_Update() {

@@ -75,8 +75,9 @@ extern INO_tdst_SavManager INO_gst_SavManager;
 
 // Clears the record (keeping the image buffer), installs the flash-memory driver and starts it.
 void INO_SavInitModule();
-// Takes the image buffer once for the life of the process, then clears it.
+// Takes the image buffer when none is held, then clears it.
 void INO_i_SavCreateTempBuffer();
+// Ends the pending work and gives the image buffer back.
 void INO_SavCloseModule();
 // One step of the driver; once per frame.
 void INO_Save_Update();

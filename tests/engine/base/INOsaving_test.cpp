@@ -211,7 +211,7 @@ TEST_F(SaveTest, AFileOfTheWrongSizeIsRefusedAsDamaged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteAll(Saved(), c.content);
-    INO_SavInitModule();  // the image still holds the good content
+    // No new init: the image still holds the good content, which a short read would leave in place.
     Request(INO_Ci_SavCheckAndLoad, 0);
     INO_Save_Update();
     EXPECT_EQ(State(), revoINO_e_Damaged);
