@@ -128,7 +128,8 @@ uintptr_t WAY_ul_AllNetWorksCallback(uint32_t key) {
   for (uint32_t i = 0; i < entries; ++i) {
     const uint32_t netKey = _LOA_ReadULong(&cursor, end);
     _LOA_ReadULong(&cursor, end, LOA_eBinFlags_NotInBin);
-    if (netKey == 0) continue;
+    // A file naming itself is damaged: its own record is not a network.
+    if (netKey == 0 || netKey == key) continue;
     bool repeated = false;
     for (uint32_t j = 0; j < nbMet && !repeated; ++j) repeated = met[j] == netKey;
     if (repeated) continue;

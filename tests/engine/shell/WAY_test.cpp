@@ -190,7 +190,8 @@ TEST_F(WayTest, AllNetworksFileEdges) {
   tools::BigWriter w;
   w.AddFile(0x100, "");
   w.AddFile(0x101, Bytes{}.U32(0).U32(0).U32(0).U32(0).s);
-  w.AddFile(0x102, Bytes{}.U32(0x200).U32(0).U32(0x200).s);  // a cut trailing entry is not counted
+  // Its own key is skipped, and a cut trailing entry is not counted.
+  w.AddFile(0x102, Bytes{}.U32(0x200).U32(0).U32(0x102).U32(0).U32(0x200).s);
   Open(w);
   auto* empty = reinterpret_cast<WAY_tdst_AllNetworks_*>(WAY_ul_AllNetWorksCallback(0x100));
   ASSERT_NE(empty, nullptr);
