@@ -1,5 +1,6 @@
 #include "engine/shell/WAY.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/BIGfat.h"
@@ -117,24 +118,28 @@ uintptr_t WAY_ul_AllNetWorksCallback(uint32_t key) {
   if (entries == 0) return reinterpret_cast<uintptr_t>(all);
 
   all->ppst_AllNetworks = AllocZeroed<WAY_tdst_Network_*>(entries);
-  auto* met = AllocZeroed<uint32_t>(entries);
-  if (all->ppst_AllNetworks == nullptr || met == nullptr) {
+  auto* keys = AllocZeroed<uint32_t>(entries);
+  auto* order = AllocZeroed<uint64_t>(entries);
+  if (all->ppst_AllNetworks == nullptr || keys == nullptr || order == nullptr) {
     _MEM_Free(all->ppst_AllNetworks);
-    _MEM_Free(met);
+    _MEM_Free(keys);
+    _MEM_Free(order);
     _MEM_Free(all);
     return 0;
   }
-  uint32_t nbMet = 0;
   for (uint32_t i = 0; i < entries; ++i) {
-    const uint32_t netKey = _LOA_ReadULong(&cursor, end);
+    keys[i] = _LOA_ReadULong(&cursor, end);
     _LOA_ReadULong(&cursor, end, LOA_eBinFlags_NotInBin);
+    order[i] = (static_cast<uint64_t>(keys[i]) << 32) | i;
+  }
+  // A key met earlier in the file is dropped: sorted by key then position, the first of each run stays.
+  std::sort(order, order + entries);
+  for (uint32_t i = 1; i < entries; ++i)
+    if ((order[i] >> 32) == (order[i - 1] >> 32)) keys[static_cast<uint32_t>(order[i])] = 0;
+  for (uint32_t i = 0; i < entries; ++i) {
     // A file naming itself is damaged: its own record is not a network.
-    if (netKey == 0 || netKey == key) continue;
-    bool repeated = false;
-    for (uint32_t j = 0; j < nbMet && !repeated; ++j) repeated = met[j] == netKey;
-    if (repeated) continue;
-    met[nbMet++] = netKey;
-    _LOA_MakeFileRef(netKey, Slot(&all->ppst_AllNetworks[all->ul_Num]), WAY_ul_NetWorkCallback,
+    if (keys[i] == 0 || keys[i] == key) continue;
+    _LOA_MakeFileRef(keys[i], Slot(&all->ppst_AllNetworks[all->ul_Num]), WAY_ul_NetWorkCallback,
                      LOA_C_MustExist);
     all->ul_Num += 1;
   }
@@ -142,7 +147,8 @@ uintptr_t WAY_ul_AllNetWorksCallback(uint32_t key) {
     _MEM_Free(all->ppst_AllNetworks);
     all->ppst_AllNetworks = nullptr;
   }
-  _MEM_Free(met);
+  _MEM_Free(keys);
+  _MEM_Free(order);
   return reinterpret_cast<uintptr_t>(all);
 }
 

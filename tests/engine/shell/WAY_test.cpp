@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,30 @@ TEST_F(WayTest, AllNetworksFileEdges) {
   EXPECT_EQ(one->ppst_AllNetworks[0], nullptr);
   WAY_RemoveAllNetworks(one);
   EXPECT_EQ(WAY_ul_AllNetWorksCallback(0x999), 0u);
+}
+
+TEST_F(WayTest, RepeatedKeysKeepTheirFirstPlace) {
+  Bytes file;
+  std::vector<uint32_t> expected;
+  std::set<uint32_t> met;
+  for (uint32_t i = 0; i < 4000; ++i) {
+    const uint32_t k = 0x1000 + (i * 7919u) % 300u;
+    file.U32(k).U32(0);
+    if (met.insert(k).second) expected.push_back(k);
+  }
+  tools::BigWriter w;
+  w.AddFile(0x100, file.s);
+  for (uint32_t k : expected) w.AddFile(k, Bytes::Headed().U32(0).U32(static_cast<int32_t>(k)).s);
+  Open(w);
+  auto* all = reinterpret_cast<WAY_tdst_AllNetworks_*>(WAY_ul_AllNetWorksCallback(0x100));
+  ASSERT_NE(all, nullptr);
+  LOA_Resolve();
+  ASSERT_EQ(all->ul_Num, expected.size());
+  for (uint32_t i = 0; i < all->ul_Num; ++i) {
+    ASSERT_NE(all->ppst_AllNetworks[i], nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(all->ppst_AllNetworks[i]->l_Flags), expected[i]);
+  }
+  WAY_RemoveAllNetworks(all);
 }
 
 // Damaged network and link-lists files are refused whole: no record and no reference is left behind.
