@@ -168,7 +168,13 @@ struct SortCase {
 };
 
 TEST_F(EotTest, PrioritySortOrdersByPriority) {
+  std::vector<int> many;
+  for (uint32_t i = 0, x = 12345; i < 600; ++i) {
+    x = x * 1103515245u + 12345u;
+    many.push_back(i % 97 == 0 ? -1 : static_cast<int>((x >> 16) % 256));
+  }
   const SortCase cases[] = {
+      {"many", many, false},
       {"shuffled", {200, 3, 127, 0, 255, 3, 127, 50, 0, 254}, false},
       {"ordered", {0, 1, 1, 5, 127, 255}, true},
       {"all equal", {127, 127, 127, 127}, true},
