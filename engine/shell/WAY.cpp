@@ -72,22 +72,52 @@ bool SeenOrRecord(OBJ_tdst_GameObject_* object) {
   return !TAB_Ptable_AddElemAndResize(&s_SeenOverflow, object);
 }
 
-void Visit(OBJ_tdst_GameObject_* object, WAY_tdst_Network_* network, OBJ_tdst_GameObject_* stop) {
-  if (SeenOrRecord(object)) return;
-  WAY_tdst_LinkList_* list = WAY_pst_SearchLinkList(object, network);
-  if (list == nullptr) return;
-  for (uint32_t i = 0; i < list->ul_Num; ++i) {
-    WAY_tdst_Link_* link = &list->pst_Links[i];
+// One object of the walk: its list for the network and the next link to follow.
+struct Frame {
+  OBJ_tdst_GameObject_* object;
+  WAY_tdst_LinkList_* list;
+  uint32_t next;
+};
+
+// Depth first in link order, each object once. Host: the path is kept in an allocated stack rather than
+// by recursion, so a long chain from a file cannot exhaust the thread's stack; when the stack cannot grow
+// the walk ends early.
+void Walk(OBJ_tdst_GameObject_* root, WAY_tdst_Network_* network, OBJ_tdst_GameObject_* stop) {
+  if (SeenOrRecord(root)) return;
+  uint32_t capacity = 64;
+  uint32_t depth = 0;
+  auto* frames = static_cast<Frame*>(_MEM_p_Alloc(capacity * sizeof(Frame), nullptr));
+  if (frames == nullptr) return;
+  frames[depth++] = {root, WAY_pst_SearchLinkList(root, network), 0};
+  while (depth != 0) {
+    Frame& f = frames[depth - 1];
+    if (f.list == nullptr || f.list->pst_Links == nullptr || f.next >= f.list->ul_Num) {
+      --depth;
+      continue;
+    }
+    WAY_tdst_Link_* link = &f.list->pst_Links[f.next++];
     OBJ_tdst_GameObject_* target = link->pst_Next;
     if (target == nullptr) continue;
-    if (object->pst_GlobalMatrix != nullptr && target->pst_GlobalMatrix != nullptr) {
+    if (f.object->pst_GlobalMatrix != nullptr && target->pst_GlobalMatrix != nullptr) {
       MATH_tdst_Vector_ d;
-      MATH_SubVector(&d, &target->pst_GlobalMatrix->T, &object->pst_GlobalMatrix->T);
+      MATH_SubVector(&d, &target->pst_GlobalMatrix->T, &f.object->pst_GlobalMatrix->T);
       link->f_Pound = MATH_f_NormVector(&d);
     }
-    if (target == stop) return;
-    Visit(target, network, stop);
+    if (target == stop) {
+      --depth;
+      continue;
+    }
+    if (SeenOrRecord(target)) continue;
+    if (depth == capacity) {
+      if (capacity > UINT32_MAX / 2 / sizeof(Frame)) break;
+      auto* grown = static_cast<Frame*>(_MEM_p_Realloc(frames, 2 * capacity * sizeof(Frame)));
+      if (grown == nullptr) break;
+      frames = grown;
+      capacity *= 2;
+    }
+    frames[depth++] = {target, WAY_pst_SearchLinkList(target, network), 0};
   }
+  _MEM_Free(frames);
 }
 
 }  // namespace
@@ -251,7 +281,7 @@ void WAY_ComputePoundOneNetworkForObj(WAY_tdst_Network_* network, OBJ_tdst_GameO
   WAY_gst_Seen.count = 0;
   if (s_OverflowReady) TAB_Ptable_Close(&s_SeenOverflow);
   s_OverflowReady = false;
-  if (network->pst_Root != nullptr) Visit(network->pst_Root, network, stopObject);
+  if (network->pst_Root != nullptr) Walk(network->pst_Root, network, stopObject);
 }
 
 WAY_tdst_LinkList_* WAY_pst_SearchLinkList(OBJ_tdst_GameObject_* object, WAY_tdst_Network_* network) {

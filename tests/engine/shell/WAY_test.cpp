@@ -238,6 +238,26 @@ TEST_F(WayTest, RepeatedKeysKeepTheirFirstPlace) {
   WAY_RemoveAllNetworks(all);
 }
 
+TEST_F(WayTest, ALongChainIsWalkedToItsEnd) {
+  constexpr uint32_t n = 5000;
+  std::vector<std::unique_ptr<Waypoint>> points;
+  for (uint32_t i = 0; i < n; ++i) points.push_back(std::make_unique<Waypoint>(static_cast<float>(i), 0, 0));
+  WAY_tdst_Network_ net{&points[0]->object, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  std::vector<WAY_tdst_Link_> links(n);
+  std::vector<WAY_tdst_LinkList_> lists(n);
+  std::vector<WAY_tdst_Struct_> structs(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    // Each point links on to the next and back to the start, which is seen already.
+    links[i] = {1, 1, -1.0f, &points[i + 1 < n ? i + 1 : 0]->object, 0, 0, 0};
+    lists[i] = {&net, &links[i], 1};
+    structs[i] = {&lists[i], 1};
+    points[i]->extended.pst_Links = &structs[i];
+  }
+  WAY_ComputePoundOneNetworkForObj(&net, nullptr);
+  for (uint32_t i = 0; i + 1 < n; ++i) ASSERT_FLOAT_EQ(links[i].f_Pound, 1.0f) << i;
+  EXPECT_FLOAT_EQ(links[n - 1].f_Pound, static_cast<float>(n - 1));
+}
+
 // Damaged network and link-lists files are refused whole: no record and no reference is left behind.
 TEST_F(WayTest, DamagedFilesAreRefused) {
   struct Case {
