@@ -64,9 +64,7 @@ class VuriVodeTest : public ::testing::Test {
   void TearDown() override {
     g_bDisableVuriVode = 0;
     EXPECT_TRUE(WaitFor([] { return AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 1; }));
-    // The loader may still be rebuilding the request it took last; a load takes the runtime lock, so a
-    // wait of a few periods lets it finish before the runtime closes.
-    OSSleepMilliseconds(50);
+    // A request the loader took but has not yet rebuilt is dropped safely once the runtime is closed.
     AI_VURIVODE_ShutDown();
     dvd_testing::WaitIdle();
     dvd_testing::SetDiscRoot("");
