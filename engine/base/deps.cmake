@@ -8,3 +8,6 @@ target_link_libraries(engine_base INTERFACE engine_shell)
 if(TARGET platform_dvd)
   target_link_libraries(engine_base PUBLIC platform_dvd)
 endif()
+target_link_libraries(engine_base PUBLIC platform_nand)
+# The save banner takes its image and icon from TPL textures.
+target_link_libraries(engine_base PUBLIC platform_gx)

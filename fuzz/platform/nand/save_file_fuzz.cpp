@@ -1,0 +1,68 @@
+// Puts a mutated "KV_SAVE" on the flash memory and lets the save manager check and load it, once as it
+// is and once with its checksum made to match, so that the profile reading runs over mutated content.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/INOsaving.h"
+#include "platform/host/bytes.h"
+#include "platform/nand/nand.h"
+#include "platform/nand/nand_testing.h"
+
+namespace {
+
+std::filesystem::path g_home;
+
+// Removes the flash-memory directory when the run ends.
+struct Cleanup {
+  std::filesystem::path root;
+  ~Cleanup() {
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+  }
+};
+Cleanup g_cleanup;
+
+void Run(const uint8_t* data, size_t size) {
+  std::ofstream(g_home / "KV_SAVE", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  INO_SavInitModule();
+  INO_i_SavRequest(INO_Ci_SavCheckAndLoad, 1);
+  INO_Save_Update();
+  if (INO_i_SavRequest(INO_Ci_SavIsEnabled, 0) == 1) {
+    INO_i_SavRequest(INO_Ci_SavLoad, 2);
+    for (int i = 0; i < 3; ++i) INO_Save_Update();
+  }
+  INO_i_SavRequest(INO_Ci_SavGetStatus, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (g_home.empty()) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("nand_save_fuzz_" + std::to_string(getpid()));
+    g_cleanup.root = root;
+    nand_testing::SetRoot(root.string());
+    NANDInit();
+    char home[NAND_MAX_PATH];
+    NANDGetHomeDir(home);
+    g_home = root / (home + 1);
+    std::ofstream(g_home / "banner.bin", std::ios::binary) << std::string(29344, '\0');
+  }
+  Run(data, size);
+  if (size >= INO_Cul_SavChecksumOffset + 4 * INO_Cul_SavChecksumWords) {
+    std::vector<uint8_t> fixed(data, data + size);
+    uint32_t sum[INO_Cul_SavChecksumWords];
+    INO_ComputeCRC(sum, fixed.data(), INO_Cul_SavChecksumOffset);
+    host::ByteWriter w(fixed.data() + INO_Cul_SavChecksumOffset, 4 * INO_Cul_SavChecksumWords);
+    for (uint32_t s : sum) w.U32BE(s);
+    Run(fixed.data(), fixed.size());
+  }
+  return 0;
+}
