@@ -44,7 +44,9 @@ void Initialize() {
   Shutdown();  // a second start replaces the first set instead of leaking it
   for (uint32_t i = 0; i < eLocale_Count; ++i) {
     CLocale* locale = new CLocale(kLocales[i].name);
-    locale->SetLanguages(kLocales[i].text, kLocales[i].sound, kLocales[i].textFile);
+    locale->m_LanguageId = static_cast<int32_t>(kLocales[i].text);
+    locale->m_SoundLanguage = static_cast<int32_t>(kLocales[i].sound);
+    locale->m_TextFileLanguage = static_cast<int32_t>(kLocales[i].textFile);
     SetLocale(static_cast<eLocales>(i), locale);
   }
   CTerritory* territory = new CTerritory();

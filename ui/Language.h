@@ -35,26 +35,21 @@ enum eTerritories : uint32_t {
   eTerritory_Count = 1,
 };
 
-class CLocale {
- public:
-  explicit CLocale(const char* name) : m_szName(name) {}
+// Fields in order: the name, the text language (the interface texts and screens), the sound language
+// (voices and sound packages), the text-file language (per-world text files) and a word nothing reads.
+struct CLocale {
+  explicit CLocale(const char* name) : m_Name(name) {}
 
-  const char* GetName() const { return m_szName; }
-  uint32_t GetTextLanguage() const { return m_ulTextLanguage; }
-  uint32_t GetSoundLanguage() const { return m_ulSoundLanguage; }
-  uint32_t GetTextFileLanguage() const { return m_ulTextFileLanguage; }
-  void SetLanguages(uint32_t text, uint32_t sound, uint32_t textFile) {
-    m_ulTextLanguage = text;
-    m_ulSoundLanguage = sound;
-    m_ulTextFileLanguage = textFile;
-  }
+  const char* GetName() const { return m_Name; }
+  uint32_t GetTextLanguage() const { return static_cast<uint32_t>(m_LanguageId); }
+  uint32_t GetSoundLanguage() const { return static_cast<uint32_t>(m_SoundLanguage); }
+  uint32_t GetTextFileLanguage() const { return static_cast<uint32_t>(m_TextFileLanguage); }
 
- private:
-  const char* m_szName;
-  uint32_t m_ulTextLanguage = 0;
-  uint32_t m_ulSoundLanguage = 0;
-  uint32_t m_ulTextFileLanguage = 0;
-  uint32_t m_ulUnusedLanguage = 0;
+  const char* m_Name;
+  int32_t m_LanguageId = 0;
+  int32_t m_SoundLanguage = 0;
+  int32_t m_TextFileLanguage = 0;
+  int32_t m_Unused = 0;
 };
 
 class CTerritory {
