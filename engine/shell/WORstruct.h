@@ -10,6 +10,7 @@
 class GDInterface;
 struct AI_tdst_Instance_;
 struct WOR_tdst_View_;
+struct WAY_tdst_AllNetworks_;
 
 using WOR_tdpfn_ViewUpdate = void (*)(WOR_tdst_View_* view);
 
@@ -28,6 +29,7 @@ struct WOR_tdst_World_ {
   EOT_tdst_SetOfEOT_ st_EOT;
   uint32_t ul_BackgroundColor;
   char asz_Name[60];
+  WAY_tdst_AllNetworks_* pst_AllNetworks;
 };
 
 // Pending-change values of the universe.

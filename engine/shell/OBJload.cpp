@@ -1,0 +1,3 @@
+#include "engine/shell/OBJload.h"
+
+uintptr_t OBJ_ul_GameObjectCallback(uint32_t) { return 0; }
