@@ -3,3 +3,5 @@
 void BIKRunVideoIntro() {}
 void BIKDestroyAll() {}
 int32_t BIKRender2Texture() { return 0; }
+void BIKSuspendPlayingVideo(int32_t, int32_t) {}
+void BIKPauseAll(void*) {}

@@ -10,3 +10,8 @@ void BIKRunVideoIntro();
 void BIKDestroyAll();
 // Renders the video textures; non-zero when something was rendered.
 int32_t BIKRender2Texture();
+// Suspends (1) or resumes (0) the playing videos; the disc-error screen passes flag 1, the HOME Button
+// Menu 0.
+void BIKSuspendPlayingVideo(int32_t suspend, int32_t flag);
+// Pauses every video (before the console switches off).
+void BIKPauseAll(void* buffer);

@@ -12,6 +12,7 @@
 #include "platform/gx/tpl.h"
 #include "platform/host/bytes.h"
 #include "platform/nand/nand.h"
+#include "ui/Language.h"
 
 // The shell's console-request callback that opens the console's data management. The shell defines it
 // with its reset handling; where it is not linked in (tests of the base alone) the request is dropped.
@@ -36,7 +37,7 @@ constexpr const char16_t* kSubtitleJapanese = u"ダンスのセーブデータ";
 // The language id of the current locale (6: Japanese), which picks the banner's texts. The interface's
 // languages are not built yet, so the locale is English until they are.
 constexpr int32_t kLanguageJapanese = 6;
-int32_t LocaleLanguage() { return 0; }
+int32_t LocaleLanguage() { return static_cast<int32_t>(Language::GetCurrentTextLanguage()); }
 
 revoINO_tdst_SavManager& D() { return revoINO_gst_SavManager; }
 INO_tdst_SavManager& M() { return INO_gst_SavManager; }

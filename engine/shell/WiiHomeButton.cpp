@@ -2,3 +2,4 @@
 
 void HBM_InitModule() {}
 void HBM_Loop() {}
+bool HBM_IsMenuOpen() { return false; }

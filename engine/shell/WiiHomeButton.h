@@ -5,3 +5,5 @@
 void HBM_InitModule();
 // The per-frame service, run by the display device's after-display step.
 void HBM_Loop();
+// True while the menu is open.
+bool HBM_IsMenuOpen();

@@ -24,3 +24,12 @@ void GXInterface::Flip() {
 void GXI_ComputeXFBSize() {}
 void GXI_alloc_font() {}
 void GXI_HW_States_Init() {}
+
+GXI_tdst_HW_States g_GXI_HW_States;
+void GX_GXRestoreHwStates(const GXI_tdst_HW_States*) {}
+void GXI_ResetNeutralStatesForExternalPlugins() {}
+
+void GXI_ErrBegin() {}
+void GXI_ErrPrint(const char*) {}
+void GXI_ErrPrintVC(const char*) {}
+void GXI_ErrEnd() {}

@@ -25,3 +25,20 @@ void GXI_HW_States_Init();
 // The frame-buffer size in pixels.
 extern float FRAME_BUFFER_WIDTH;
 extern float FRAME_BUFFER_HEIGHT;
+
+// The renderer's cache of GX hardware state. Least form: nothing is cached yet.
+struct GXI_tdst_HW_States {
+  uint32_t ul_Flags = 0;
+};
+extern GXI_tdst_HW_States g_GXI_HW_States;
+// Sends a saved hardware-state record back to GX.
+void GX_GXRestoreHwStates(const GXI_tdst_HW_States* states);
+// Puts GX into the neutral state that external libraries expect.
+void GXI_ResetNeutralStatesForExternalPlugins();
+
+// The full-screen error display: open it, print a line, print a line centred, close and show it.
+// Lines are in Windows-1252 or Shift-JIS.
+void GXI_ErrBegin();
+void GXI_ErrPrint(const char* text);
+void GXI_ErrPrintVC(const char* text);
+void GXI_ErrEnd();
