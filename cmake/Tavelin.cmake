@@ -16,7 +16,9 @@ function(tavelin_test name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Tests never touch the user's flash-memory directory.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "TAVELIN_NAND=${CMAKE_BINARY_DIR}/test-nand/${name}")
 endfunction()
 
 # tavelin_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).

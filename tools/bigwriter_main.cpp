@@ -80,14 +80,14 @@ int main(int argc, char** argv) {
       mode = m == "stored" ? tools::BlockMode::kStored
                            : (m == "double" ? tools::BlockMode::kDoubleLzo : tools::BlockMode::kLzo);
     } else if ((arg == "--branch" || arg == "--stream") && hasValue) {
-      std::string spec = argv[++i];
-      size_t eq = spec.find('=');
+      std::string entry = argv[++i];
+      size_t eq = entry.find('=');
       if (eq == std::string::npos) {
         std::fprintf(stderr, "bigwriter: expected KEY=... after %s\n", arg.c_str());
         return 2;
       }
-      uint32_t key = Hex(spec.substr(0, eq));
-      std::vector<std::string> items = Split(spec.substr(eq + 1), ',');
+      uint32_t key = Hex(entry.substr(0, eq));
+      std::vector<std::string> items = Split(entry.substr(eq + 1), ',');
       if (arg == "--branch") {
         std::vector<uint32_t> keys;
         for (const std::string& k : items) keys.push_back(Hex(k));

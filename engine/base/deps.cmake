@@ -9,3 +9,5 @@ if(TARGET platform_dvd)
   target_link_libraries(engine_base PUBLIC platform_dvd)
 endif()
 target_link_libraries(engine_base PUBLIC platform_nand)
+# The save banner takes its image and icon from TPL textures.
+target_link_libraries(engine_base PUBLIC platform_gx)

@@ -1,0 +1,295 @@
+// The motion-recognition bridge: slots, the classifier table and the classifier loader thread.
+//
+// Two locks. The queue lock guards the load requests between the script thread and the loader. The
+// runtime lock keeps the loader's calls into the motion runtime (rebuilding a classifier, ending the
+// recognitions that use the one it replaces, deleting it) from overlapping the script functions' calls:
+// the runtime and the slot tables have no lock of their own. The loader reads the disc outside both, so
+// the script thread never waits for the drive.
+#include "engine/script/AIVuriVode.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "engine/base/GC_File.h"
+#include "engine/base/MATHstruct.h"
+#include "engine/shell/MainWii.h"
+#include "framework/MEMdyn.h"
+#include "platform/os/os.h"
+
+namespace {
+
+constexpr int32_t kLoaderPriority = 16;
+constexpr uint32_t kLoaderStackSize = 65536;
+constexpr OSTime kLoaderPeriodMs = 16;
+
+int32_t s_initialized = 0;
+lmAcc s_accels[AI_VURIVODE_Cl_AccelCount];
+lmMotion s_activeMotions[AI_VURIVODE_Cl_AccelCount];
+lmClassifier s_activeClassifiers[AI_VURIVODE_Cl_AccelCount];
+lmClassifier s_allClassifiers[AI_VURIVODE_Cl_ClassifierCount];
+std::vector<PendingClassifier*> s_classifiersToLoad;
+OSMutex s_queueLock;
+OSMutex s_runtimeLock;
+OSThread s_lmThread;
+OSThread* s_lmpThread = nullptr;
+alignas(32) uint8_t lm_threadStack[kLoaderStackSize];
+int32_t s_lmRunThread = 0;
+int32_t s_blmThreadIsRunning = 0;
+
+void* allocateForVuriVode(unsigned long size) {
+  if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
+  return _MEM_p_Alloc(static_cast<uint32_t>(size), nullptr);
+}
+
+void freeForVuriVode(void* p) { _MEM_Free(p); }
+
+class RuntimeLock {
+ public:
+  RuntimeLock() { OSLockMutex(&s_runtimeLock); }
+  ~RuntimeLock() { OSUnlockMutex(&s_runtimeLock); }
+  RuntimeLock(const RuntimeLock&) = delete;
+  RuntimeLock& operator=(const RuntimeLock&) = delete;
+};
+
+// The whole file in a block of the default allocator, or null (missing, empty, too large for memory or
+// read short: a short read would hand the runtime a buffer whose tail is not the file's).
+uint8_t* ReadClassifierFile(const char* fileName, int* length) {
+  GC_file* file = GC_fOpen(fileName, "rb");
+  if (file == nullptr) return nullptr;
+  uint8_t* buffer = nullptr;
+  const uint32_t size = file->ul_Length;
+  if (size > 0 && size <= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+    buffer = static_cast<uint8_t*>(_MEM_p_Alloc(size, nullptr));
+    if (buffer != nullptr && GC_fRead(file, buffer, size) != size) {
+      _MEM_Free(buffer);
+      buffer = nullptr;
+    }
+  }
+  GC_fClose(file);
+  if (buffer != nullptr) *length = static_cast<int>(size);
+  return buffer;
+}
+
+// Rebuilds the classifier from the buffer; the runtime copies what it needs. Runtime lock held.
+lmClassifier UnserializeBuffer(const uint8_t* buffer, int length) {
+  if (buffer == nullptr || !s_initialized) return nullptr;
+  return lmUnserializeClassifier(reinterpret_cast<const char*>(buffer), length);
+}
+
+}  // namespace
+
+bool AI_VURIVODE_IsValidAccelID(int slot) { return slot >= 0 && slot < AI_VURIVODE_Cl_AccelCount; }
+
+bool AI_VURIVODE_IsValidClassifierID(int id) { return id >= 0 && id < AI_VURIVODE_Cl_ClassifierCount; }
+
+lmClassifier AI_VURIVODE_GetClassifier(int id) {
+  if (!AI_VURIVODE_IsValidClassifierID(id)) return nullptr;
+  RuntimeLock lock;
+  return s_allClassifiers[id];
+}
+
+void AI_VURIVODE_InitializeIfNeeded() {
+  RuntimeLock lock;
+  if (s_initialized) return;
+  lmOpenMemoryCallback(&allocateForVuriVode, &freeForVuriVode);
+  for (int i = 0; i < AI_VURIVODE_Cl_AccelCount; ++i) {
+    s_accels[i] = nullptr;
+    s_activeMotions[i] = nullptr;
+    s_activeClassifiers[i] = nullptr;
+  }
+  for (lmClassifier& c : s_allClassifiers) c = nullptr;
+  s_lmRunThread = 1;
+  s_lmpThread = &s_lmThread;
+  if (!s_blmThreadIsRunning) {
+    if (OSCreateThread(s_lmpThread, &AI_VURIVODE_Thread, nullptr, lm_threadStack + kLoaderStackSize,
+                       kLoaderStackSize, kLoaderPriority, OS_THREAD_ATTR_DETACH)) {
+      OSResumeThread(s_lmpThread);
+      s_blmThreadIsRunning = 1;
+    }
+  }
+  s_initialized = 1;
+}
+
+void AI_VURIVODE_ShutDown() {
+  RuntimeLock lock;
+  if (!s_initialized) return;
+  for (int i = 0; i < AI_VURIVODE_Cl_AccelCount; ++i) {
+    if (s_activeMotions[i] != nullptr) {
+      lmEndRecording(s_accels[i]);
+      lmDeleteMotion(s_activeMotions[i]);
+      s_activeMotions[i] = nullptr;
+    }
+    if (s_activeClassifiers[i] != nullptr) {
+      lmEndClassify(s_accels[i]);
+      s_activeClassifiers[i] = nullptr;
+    }
+    if (s_accels[i] != nullptr) {
+      lmDeleteAcc(s_accels[i]);
+      s_accels[i] = nullptr;
+    }
+  }
+  for (lmClassifier& c : s_allClassifiers) {
+    if (c == nullptr) continue;
+    lmDeleteClassifier(c);
+    c = nullptr;
+  }
+  lmClose();
+  s_initialized = 0;
+}
+
+void AI_VURIVODE_PrepareAccelForNewAction(int slot) {
+  if (!AI_VURIVODE_IsValidAccelID(slot)) return;
+  RuntimeLock lock;
+  if (!s_initialized) return;
+  if (s_accels[slot] == nullptr) s_accels[slot] = lmNewAcc(0);
+  if (s_activeMotions[slot] != nullptr) {
+    lmEndRecording(s_accels[slot]);
+    lmDeleteMotion(s_activeMotions[slot]);
+    s_activeMotions[slot] = nullptr;
+  }
+  if (s_activeClassifiers[slot] != nullptr) {
+    lmEndClassify(s_accels[slot]);
+    s_activeClassifiers[slot] = nullptr;
+  }
+}
+
+lmClassifier AI_VURIVODE_UnserializeClassifier(char* fileName) {
+  int length = 0;
+  uint8_t* buffer = ReadClassifierFile(fileName, &length);
+  if (buffer == nullptr) return nullptr;
+  lmClassifier c;
+  {
+    RuntimeLock lock;
+    c = UnserializeBuffer(buffer, length);
+  }
+  _MEM_Free(buffer);
+  return c;
+}
+
+void AI_VURIVODE_UnserializeClassifierWithID(int id, char* fileName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id)) return;
+  int length = 0;
+  uint8_t* buffer = ReadClassifierFile(fileName, &length);
+  {
+    // Rebuilding and replacing under one hold of the lock, so that a restart of the runtime cannot come
+    // between them and leave the table with a classifier of the closed runtime.
+    RuntimeLock lock;
+    if (s_initialized) {
+      lmClassifier fresh = UnserializeBuffer(buffer, length);
+      if (lmClassifier old = s_allClassifiers[id]) {
+        for (int i = 0; i < AI_VURIVODE_Cl_AccelCount; ++i) {
+          if (s_activeClassifiers[i] != old) continue;
+          lmEndClassify(s_accels[i]);
+          s_activeClassifiers[i] = nullptr;
+        }
+        lmDeleteClassifier(old);
+        s_allClassifiers[id] = nullptr;
+      }
+      if (fresh != nullptr) lmSetCalcMotionAccuracy(fresh, true);
+      s_allClassifiers[id] = fresh;
+    }
+  }
+  if (buffer != nullptr) _MEM_Free(buffer);
+}
+
+void* AI_VURIVODE_Thread(void*) {
+  while (s_lmRunThread) {
+    PendingClassifier* request = nullptr;
+    // Requests wait while the runtime is closed.
+    bool open;
+    {
+      RuntimeLock lock;
+      open = s_initialized != 0;
+    }
+    if (open) {
+      OSLockMutex(&s_queueLock);
+      if (!s_classifiersToLoad.empty()) {
+        request = s_classifiersToLoad.back();
+        s_classifiersToLoad.pop_back();
+      }
+      OSUnlockMutex(&s_queueLock);
+    }
+    if (request != nullptr) {
+      AI_VURIVODE_UnserializeClassifierWithID(request->classifierId, request->fileName);
+      delete request;
+    }
+    OSSleepTicks(OSMillisecondsToTicks(kLoaderPeriodMs));
+  }
+  return nullptr;
+}
+
+void AI_EvalFunc_VURIVODE_Initialize_C() {
+  if (g_bDisableVuriVode) return;
+  // One hold across both, so the loader sees the runtime either before or after the restart.
+  RuntimeLock lock;
+  AI_VURIVODE_ShutDown();
+  AI_VURIVODE_InitializeIfNeeded();
+}
+
+void AI_EvalFunc_VURIVODE_UnserializeClassifier_C(int classifierId, char* fileName) {
+  if (g_bDisableVuriVode || fileName == nullptr) return;
+  // A name that does not fit the request is refused rather than cut, which would name another file.
+  const size_t length = std::strlen(fileName);
+  if (length >= AI_VURIVODE_Cul_FileNameSize) return;
+  PendingClassifier* request = new (std::nothrow) PendingClassifier;
+  if (request == nullptr) return;
+  std::memcpy(request->fileName, fileName, length + 1);
+  request->classifierId = classifierId;
+  OSLockMutex(&s_queueLock);
+  s_classifiersToLoad.push_back(request);
+  OSUnlockMutex(&s_queueLock);
+}
+
+int AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() {
+  OSLockMutex(&s_queueLock);
+  const bool empty = s_classifiersToLoad.empty();
+  OSUnlockMutex(&s_queueLock);
+  return empty ? 1 : 0;
+}
+
+void AI_EvalFunc_VURIVODE_UpdateAccel_C(int slot, MATH_tdst_Vector_* acceleration) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidAccelID(slot) || acceleration == nullptr) return;
+  RuntimeLock lock;
+  if (s_accels[slot] == nullptr) return;
+  const lmAccState sample{acceleration->x, acceleration->y, acceleration->z};
+  lmUpdate(s_accels[slot], &sample);
+}
+
+void AI_EvalFunc_VURIVODE_StartMove_C(int slot) {
+  if (g_bDisableVuriVode) return;
+  AI_VURIVODE_InitializeIfNeeded();
+  if (!AI_VURIVODE_IsValidAccelID(slot)) return;
+  RuntimeLock lock;
+  AI_VURIVODE_PrepareAccelForNewAction(slot);
+  if (s_accels[slot] != nullptr) s_activeMotions[slot] = lmBeginRecording(s_accels[slot]);
+}
+
+void AI_EvalFunc_VURIVODE_StartRecognition_C(int slot, int classifierId) {
+  if (g_bDisableVuriVode) return;
+  AI_VURIVODE_InitializeIfNeeded();
+  if (!AI_VURIVODE_IsValidAccelID(slot)) return;
+  RuntimeLock lock;
+  AI_VURIVODE_PrepareAccelForNewAction(slot);
+  lmClassifier c = AI_VURIVODE_GetClassifier(classifierId);
+  if (c == nullptr || s_accels[slot] == nullptr) return;
+  s_activeClassifiers[slot] = c;
+  lmBeginClassify(s_accels[slot], c);
+}
+
+float AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(int slot, float accuracyScale) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidAccelID(slot)) return 0.0f;
+  RuntimeLock lock;
+  if (s_activeClassifiers[slot] == nullptr) return 0.0f;
+  float result = 0.0f;
+  const short recognised = lmEndClassify(s_accels[slot]);
+  if (recognised == 0)
+    result = lmGetMotionAccuracy(s_accels[slot], 0, accuracyScale);
+  else if (recognised == lmUndeterminedClass)
+    result = 0.0f;
+  else
+    result = -1.0f;
+  s_activeClassifiers[slot] = nullptr;
+  return result;
+}

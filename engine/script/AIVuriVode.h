@@ -1,0 +1,59 @@
+// The motion-recognition bridge: the script functions through which the compiled scripts judge dance
+// moves. The bridge owns the engine's side of the motion runtime: its opening and closing, eight
+// accelerometer slots, a table of 64 loaded classifiers and the loader thread that reads classifier files
+// from the disc. A judged move ends in one float: the accuracy in (0, 1] when the classifier recognised
+// its own move (class 0), 0 when it stayed undetermined or nothing was judged, -1 for another class.
+#pragma once
+
+#include <cstdint>
+
+#include "motion/classify/lm.h"
+
+struct MATH_tdst_Vector_;
+
+constexpr int32_t AI_VURIVODE_Cl_AccelCount = 8;
+constexpr int32_t AI_VURIVODE_Cl_ClassifierCount = 64;
+constexpr uint32_t AI_VURIVODE_Cul_FileNameSize = 128;
+
+// One queued load request: the disc path of a classifier file and the id it is to be stored under.
+struct PendingClassifier {
+  char fileName[AI_VURIVODE_Cul_FileNameSize];
+  int32_t classifierId;
+};
+
+// ---- Script functions (main thread, inside the script pass) ---------------------------------------------
+
+// Full restart of the runtime: every loaded classifier, stream and recording is deleted.
+void AI_EvalFunc_VURIVODE_Initialize_C();
+// Queues the file for the loader thread; the id is checked when the request is served.
+void AI_EvalFunc_VURIVODE_UnserializeClassifier_C(int classifierId, char* fileName);
+// 1 when no load request waits, else 0.
+int AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C();
+// Feeds one sample of the remote's acceleration (in g) into the slot's stream.
+void AI_EvalFunc_VURIVODE_UpdateAccel_C(int slot, MATH_tdst_Vector_* acceleration);
+// Starts recording a move on the slot, dropping whatever the slot ran before.
+void AI_EvalFunc_VURIVODE_StartMove_C(int slot);
+// Starts recognition on the slot with the classifier of classifierId, when that id holds one.
+void AI_EvalFunc_VURIVODE_StartRecognition_C(int slot, int classifierId);
+// Ends the slot's recognition: the accuracy of a class-0 move, 0 for undetermined or no recognition,
+// -1 for any other class.
+float AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(int slot, float accuracyScale);
+
+// ---- Internal operations
+// -----------------------------------------------------------------------------------
+
+void AI_VURIVODE_InitializeIfNeeded();
+// Deletes every stream, recording and classifier and closes the runtime. The loader thread keeps running
+// and queued requests stay queued.
+void AI_VURIVODE_ShutDown();
+bool AI_VURIVODE_IsValidAccelID(int slot);
+bool AI_VURIVODE_IsValidClassifierID(int id);
+// The classifier loaded under id, or null.
+lmClassifier AI_VURIVODE_GetClassifier(int id);
+void AI_VURIVODE_PrepareAccelForNewAction(int slot);
+// Reads the disc file and rebuilds its classifier; null when the file is missing, empty, short or refused.
+lmClassifier AI_VURIVODE_UnserializeClassifier(char* fileName);
+// Loads the file and stores its classifier (or null) under id, replacing what id held.
+void AI_VURIVODE_UnserializeClassifierWithID(int id, char* fileName);
+// The loader thread's loop: serves the newest request every 16 ms.
+void* AI_VURIVODE_Thread(void* argument);

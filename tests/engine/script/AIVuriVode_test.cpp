@@ -1,0 +1,230 @@
+// The motion-recognition bridge: classifier files loaded by the loader thread from a disc directory,
+// moves judged on slots, replacement of loaded classifiers, damaged files and recognition switched off.
+#include "engine/script/AIVuriVode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/MATHstruct.h"
+#include "engine/shell/MainWii.h"
+#include "motion/classify/lmState.h"
+#include "motion/consoleMsg.h"
+#include "platform/dvd/dvd.h"
+#include "platform/dvd/dvd_testing.h"
+#include "platform/os/os.h"
+#include "tools/classifier/classifierMaker.h"
+
+namespace fs = std::filesystem;
+using classmaker::moveKind;
+
+namespace {
+
+int silentPrint(const char*, ...) { return 0; }
+void* hostAllocate(unsigned long size) { return std::malloc(size == 0 ? 1 : size); }
+void hostFree(void* p) { std::free(p); }
+
+char* Name(const char* s) { return const_cast<char*>(s); }
+
+class VuriVodeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OSInit();
+    DVDInit();
+    VeVeza::ikPrintF = &silentPrint;
+    disc_ = fs::temp_directory_path() / ("vurivode_test_" + std::to_string(getpid()));
+    fs::create_directories(disc_);
+    // The maker records its examples through the runtime, which the bridge opens only later.
+    lmOpenMemoryCallback(&hostAllocate, &hostFree);
+    const std::vector<uint8_t> good =
+        classmaker::makeClassifierBuffer(classmaker::syntheticExamples(7, 2), classmaker::options{});
+    lmClose();
+    ASSERT_GT(good.size(), 64u);
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 0x5A;
+    const std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    Write("good.cls", good);
+    Write("flipped.cls", flipped);
+    Write("truncated.cls", truncated);
+    Write("empty.cls", {});
+  }
+  static void TearDownTestSuite() { fs::remove_all(disc_); }
+
+  void SetUp() override {
+    dvd_testing::Reset();
+    dvd_testing::SetDiscRoot(disc_.string());
+    g_bDisableVuriVode = 0;
+  }
+  void TearDown() override {
+    g_bDisableVuriVode = 0;
+    EXPECT_TRUE(WaitFor([] { return AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 1; }));
+    // A request the loader took but has not yet rebuilt is dropped safely once the runtime is closed.
+    AI_VURIVODE_ShutDown();
+    dvd_testing::WaitIdle();
+    dvd_testing::SetDiscRoot("");
+  }
+
+  static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(disc_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Bounded real wait: the loader serves one request every 16 ms.
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000; ++i) {
+      if (done()) return true;
+      OSSleepMilliseconds(1);
+    }
+    return done();
+  }
+
+  static void LoadAndWait(int id, const char* file) {
+    AI_EvalFunc_VURIVODE_UnserializeClassifier_C(id, Name(file));
+    ASSERT_TRUE(WaitFor([id] { return AI_VURIVODE_GetClassifier(id) != nullptr; })) << file;
+  }
+
+  static void Feed(int slot, const classmaker::samples& move) {
+    for (const lmAccState& s : move) {
+      MATH_tdst_Vector_ v{s.x, s.y, s.z};
+      AI_EvalFunc_VURIVODE_UpdateAccel_C(slot, &v);
+    }
+  }
+
+  static float Judge(int slot, int id, moveKind kind, uint32_t seed, float scale = 1.0f) {
+    AI_EvalFunc_VURIVODE_StartRecognition_C(slot, id);
+    Feed(slot, classmaker::syntheticMove(kind, seed));
+    return AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(slot, scale);
+  }
+
+  static fs::path disc_;
+};
+
+fs::path VuriVodeTest::disc_;
+
+TEST_F(VuriVodeTest, LoadedClassifierJudgesMovesOnAnySlot) {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(3, "good.cls");
+  struct Case {
+    moveKind kind;
+    uint32_t seed;
+    int expected;  // 1: accuracy in (0, 1]; 0: exactly 0; -1: exactly -1
+  };
+  const Case cases[] = {{moveKind::pulseX, 1001, 1},    {moveKind::pulseX, 1002, 1},
+                        {moveKind::twoLobeY, 2001, -1}, {moveKind::twoLobeY, 2002, -1},
+                        {moveKind::noise, 3001, 0},     {moveKind::noise, 3002, 0}};
+  for (int slot : {0, 7}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "slot " << slot << " seed " << c.seed);
+      const float r = Judge(slot, 3, c.kind, c.seed);
+      if (c.expected == 1) {
+        EXPECT_GT(r, 0.0f);
+        EXPECT_LE(r, 1.0f);
+        // A larger scale demands a larger margin for the same accuracy.
+        EXPECT_LE(Judge(slot, 3, c.kind, c.seed, 4.0f), r);
+      } else {
+        EXPECT_EQ(r, static_cast<float>(c.expected));
+      }
+    }
+  }
+  // No recognition running: invalid slots, a slot that never started, ids without a classifier.
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(8, 1.0f), 0.0f);
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(-1, 1.0f), 0.0f);
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(4, 1.0f), 0.0f);
+  for (int id : {64, -1, 4}) EXPECT_EQ(Judge(1, id, moveKind::pulseX, 1001), 0.0f) << id;
+  // Starting a recording drops the recognition without a result.
+  AI_EvalFunc_VURIVODE_StartRecognition_C(2, 3);
+  Feed(2, classmaker::syntheticMove(moveKind::pulseX, 1001));
+  AI_EvalFunc_VURIVODE_StartMove_C(2);
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(2, 1.0f), 0.0f);
+}
+
+TEST_F(VuriVodeTest, DamagedOrMissingFilesLeaveTheirIdEmpty) {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(5, "good.cls");
+  // A failed load empties an id that held a classifier.
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(5, Name("flipped.cls"));
+  ASSERT_TRUE(WaitFor([] { return AI_VURIVODE_GetClassifier(5) == nullptr; }));
+  const char* const bad[] = {"truncated.cls", "empty.cls", "missing.cls", "flipped.cls"};
+  for (int i = 0; i < 4; ++i) {
+    AI_EvalFunc_VURIVODE_UnserializeClassifier_C(10 + i, Name(bad[i]));
+    ASSERT_TRUE(WaitFor([] { return AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 1; }));
+  }
+  // Requests are served one after another: once this one is in, the bad ones have been served.
+  LoadAndWait(20, "good.cls");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(AI_VURIVODE_GetClassifier(10 + i), nullptr) << bad[i];
+  EXPECT_EQ(Judge(0, 5, moveKind::pulseX, 1001), 0.0f);
+  EXPECT_EQ(Judge(0, 11, moveKind::pulseX, 1001), 0.0f);
+  EXPECT_GT(Judge(0, 20, moveKind::pulseX, 1001), 0.0f);
+  // Ids outside the table and names too long for a request are ignored.
+  const std::string longName(200, 'a');
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(1, Name(longName.c_str()));
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C(), 1);
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(64, Name("good.cls"));
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(-3, Name("good.cls"));
+  LoadAndWait(21, "good.cls");
+}
+
+TEST_F(VuriVodeTest, RequestsWaitForTheRuntimeAndTheNewestIsServedFirst) {
+  // Queued while the runtime is closed: nothing is served until it opens, then last in, first out, so
+  // of two requests for one id the one queued first stays.
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(5, Name("good.cls"));
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(5, Name("flipped.cls"));
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(6, Name("flipped.cls"));
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(6, Name("good.cls"));
+  OSSleepMilliseconds(40);
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C(), 0);
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  ASSERT_TRUE(WaitFor([] { return AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 1; }));
+  LoadAndWait(7, "good.cls");
+  EXPECT_NE(AI_VURIVODE_GetClassifier(5), nullptr);
+  EXPECT_EQ(AI_VURIVODE_GetClassifier(6), nullptr);
+  // A restart deletes every classifier.
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  EXPECT_EQ(AI_VURIVODE_GetClassifier(5), nullptr);
+  EXPECT_EQ(AI_VURIVODE_GetClassifier(7), nullptr);
+}
+
+TEST_F(VuriVodeTest, ReplacingAClassifierEndsTheRecognitionsThatUseIt) {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(2, "good.cls");
+  const lmClassifier old = AI_VURIVODE_GetClassifier(2);
+  const classmaker::samples move = classmaker::syntheticMove(moveKind::pulseX, 1001);
+  for (int slot : {2, 6}) AI_EvalFunc_VURIVODE_StartRecognition_C(slot, 2);
+  Feed(2, move);
+  Feed(6, move);
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(2, Name("good.cls"));
+  ASSERT_TRUE(WaitFor([old] {
+    const lmClassifier now = AI_VURIVODE_GetClassifier(2);
+    return now != nullptr && now != old;
+  }));
+  for (int slot : {2, 6}) EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(slot, 1.0f), 0.0f);
+  EXPECT_GT(Judge(6, 2, moveKind::pulseX, 1001), 0.0f);
+}
+
+TEST_F(VuriVodeTest, SwitchedOffRecognitionTouchesNothing) {
+  g_bDisableVuriVode = 1;
+  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(1, Name("good.cls"));
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C(), 1);
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  EXPECT_EQ(Judge(0, 1, moveKind::pulseX, 1001), 0.0f);
+  AI_EvalFunc_VURIVODE_StartMove_C(0);
+  EXPECT_EQ(lm::globalState, nullptr);
+  // Switched off while a recognition runs, the end yields 0 and keeps the slot as it is.
+  g_bDisableVuriVode = 0;
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(1, "good.cls");
+  AI_EvalFunc_VURIVODE_StartRecognition_C(0, 1);
+  Feed(0, classmaker::syntheticMove(moveKind::pulseX, 1001));
+  g_bDisableVuriVode = 1;
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(0, 1.0f), 0.0f);
+  g_bDisableVuriVode = 0;
+  EXPECT_GT(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(0, 1.0f), 0.0f);
+}
+
+}  // namespace
