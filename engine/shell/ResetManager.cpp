@@ -360,8 +360,12 @@ void* internalCHECK_MediaError(void*) {
 }
 
 // Sleeps in steps of 200 ms while an error screen is up or a console request waits to be acted on.
+// Without the watcher nobody else would act on the request, so the caller does.
 void HoldWhileErrorShown() {
-  while (bQuorError != 0 || RESET_SystemWantAReset()) Quor::System::Sleep(200);
+  while (bQuorError != 0 || RESET_SystemWantAReset()) {
+    if (CHECK_Init == 0 && bQuorError == 0) RESET_CheckForConsoleReset();
+    Quor::System::Sleep(200);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "engine/base/revoINOsaving.h"
 #include "engine/shell/ENGloop.h"
+#include "framework/error.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os_reset.h"
@@ -222,6 +223,42 @@ TEST_F(ResetManagerTest, MediaErrorDoesNotHoldDuringAFatalError) {
         Finish("");
       },
       ExitedWithCode(0), "");
+}
+
+TEST_F(ResetManagerTest, WithoutTheWatcherTheWaitServesAPendingRequest) {
+  EXPECT_EXIT(
+      {
+        RESET_WiiReturnToMenuCallback();
+        CHECK_MediaError();
+        Finish("returned with a request pending");
+      },
+      ExitedWithCode(kOSExitReturnToMenu), "");
+}
+
+[[noreturn]] void ErrorCallbackChild() {
+  CHECK_EnableMediaError();
+  if (Quor::Error::ms_threadErrorCallback != &QUOR_ErrorCallback) Finish("callback not installed");
+  uint32_t code = 5;
+  QUOR_ErrorCallback(false, code);
+  uint32_t read = 0;
+  QUOR_ErrorCallback(true, read);
+  if (read != 5) Finish("code not kept");
+  dvd_testing::SetDriveState(DVD_STATE_RETRY);
+  if (!WaitFor([] { return bQuorError != 0 && INO_gi_DiscError == 3; })) Finish("no read-error screen");
+  static OSThread clearer;
+  static uint8_t stack[4096];
+  OSCreateThread(&clearer, &ClearDriveLater, nullptr, stack + sizeof(stack), sizeof(stack), 12,
+                 OS_THREAD_ATTR_DETACH);
+  OSResumeThread(&clearer);
+  // A framework failure during the error is held until the screen has gone.
+  uint32_t failure = 7;
+  QUOR_ErrorCallback(false, failure);
+  if (g_step != 1 || bQuorError != 0) Finish("failure not held until the error cleared");
+  Finish("");
+}
+
+TEST_F(ResetManagerTest, ErrorCallbackKeepsTheCodeAndHoldsFailuresDuringADiscError) {
+  EXPECT_EXIT(ErrorCallbackChild(), ExitedWithCode(0), "");
 }
 
 // ---- Texts -------------------------------------------------------------------------------------------
