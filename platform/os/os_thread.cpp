@@ -146,6 +146,10 @@ void OSCancelThread(OSThread* thread) {
     thread->host.cancelled = true;
     pthread_cond_signal(&thread->host.wake);
     Sched().attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
+    // The host thread reads its record until it parks; the caller may free the record once this returns.
+    if (caller != Caller::kInterrupt) {
+      while (thread->host.hostRunning) pthread_cond_wait(&Sched().foreignCv, &Sched().lock);
+    }
   }
   LeaveCall(caller, self);
 }
