@@ -142,4 +142,27 @@ class MemPageReserve : public MemPageInterface {
   SizeMap m_BySize;
 };
 
+// A page provider over one page reserve: the first- and second-bank providers differ only in where
+// their block comes from.
+class MemReservePageProvider : public MemPageInterface {
+ public:
+  void* AllocPage(void* address, uint32_t size, uint8_t flags) override {
+    return m_Reserve.AllocPage(address, size, flags);
+  }
+  void FreePage(void* address, uint32_t size, uint8_t flags) override {
+    m_Reserve.FreePage(address, size, flags);
+  }
+  bool PageQuery(const void* address, PageQueryInfo* info) override {
+    return m_Reserve.PageQuery(address, info);
+  }
+  bool IsFlagSupported(uint8_t flag) override { return flag == kPageFromTop; }
+  uint32_t GetRegionSize() override { return m_Reserve.GetPageSize(); }
+  uint32_t GetPageSize() override { return m_Reserve.GetPageSize(); }
+
+  MemPageReserve& Reserve() { return m_Reserve; }
+
+ protected:
+  MemPageReserve m_Reserve;
+};
+
 }  // namespace Quor
