@@ -30,6 +30,7 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
+#include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
@@ -108,11 +109,17 @@ const revoINO_tdst_ShellHooks_ kSaveHooks = {
     &RESET_WiiReturnToDataManagerCallback,
 };
 
+// And those of the modules that the shell drives and that call back into it.
+const AI_tdst_EngineHooks_ kScriptHooks = {&ENG_OneWorldEngineCall, &ENG_RunAICallback};
+const GDI_tdst_ShellHooks_ kDisplayHooks = {&HBM_Loop};
+
 }  // namespace
 
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
+  AI_SetEngineHooks(&kScriptHooks);
+  GDI_SetShellHooks(&kDisplayHooks);
 }
 
 void ENG_InitDisplay() {
