@@ -163,13 +163,27 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
     }
   }
 
+  // The folder of the library that owns a header: the longest library folder that holds it.
+  auto ownerFolder = [&libraryFolders](const std::string& folder) {
+    std::string best;
+    for (const auto& [f, name] : libraryFolders)
+      if (Within(folder, f) && f.size() > best.size()) best = f;
+    return best;
+  };
+
   std::vector<std::string> findings;
   for (const auto& [folder, names] : allowed) {
     std::error_code ec;
     const bool library = folderIsLibrary[folder];
+    const std::string own = library ? folder : "";
+    // The folder's files and those of its subfolders, short of the folders of other targets.
     std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(root / folder, ec))
-      if (e.is_regular_file() && IsSourceFile(e.path())) files.push_back(e.path());
+    for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+      const std::string relative = it->path().lexically_relative(root).generic_string();
+      if (it->is_directory() && allowed.count(relative) != 0) it.disable_recursion_pending();
+      if (it->is_regular_file() && IsSourceFile(it->path())) files.push_back(it->path());
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
       std::ifstream in(path);
@@ -181,14 +195,15 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
         if (!ParseInclude(line, &name, &quoted)) continue;
         const std::string to = IncludedFolder(root, path, name, quoted, &file);
         if (file.empty() || to == folder) continue;
-        const std::string where = (fs::path(folder) / path.filename()).generic_string() + ":" +
+        const std::string owner = ownerFolder(to);
+        if (!own.empty() && owner == own) continue;
+        const std::string where = path.lexically_relative(root).generic_string() + ":" +
                                   std::to_string(number) + " includes " + file;
         if (library && (EndsWith(file, "_testing.h") || EndsWith(file, "_private.h"))) {
           findings.push_back(where + ", another library's internal or test-only header");
           continue;
         }
-        auto owner = libraryFolders.find(to);
-        if (owner == libraryFolders.end()) {
+        if (owner.empty()) {
           if (!library && IsFixtureFolder(to)) continue;
           findings.push_back(where + ", which belongs to no library");
           continue;
@@ -196,10 +211,10 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
         bool declared = false;
         for (const std::string& n : names) {
           auto lib = libraries.find(n);
-          declared = declared || (lib != libraries.end() && lib->second->folder == to);
+          declared = declared || (lib != libraries.end() && lib->second->folder == owner);
         }
         if (!declared)
-          findings.push_back(where + " of " + owner->second + ", which " +
+          findings.push_back(where + " of " + libraryFolders[owner] + ", which " +
                              (library ? "no library of " + folder + " declares"
                                       : "the targets of " + folder + " do not link"));
       }

@@ -35,8 +35,9 @@ class SmallTree : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("layers_test_" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* f : {"low/low.h", "low/low_testing.h", "mid/mid.h", "top/top.h", "tests/mid/fixture.h",
-                          "tests/low/shared_fixture.h", "tests/mid/mid_test.cpp", "mid/mid.cpp"})
+    for (const char* f :
+         {"low/low.h", "low/low_testing.h", "low/part/inner.h", "mid/mid.h", "mid/sub/sub.cpp", "top/top.h",
+          "tests/mid/fixture.h", "tests/low/shared_fixture.h", "tests/mid/mid_test.cpp", "mid/mid.cpp"})
       Write(f, "");
   }
   void TearDown() override { fs::remove_all(root_); }
