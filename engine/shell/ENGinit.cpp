@@ -104,6 +104,14 @@ const LOA_tdst_ShellHooks_ kLoaderHooks = {
     [](OBJ_tdst_GameObject_* object) { object->uw_Status2 |= OBJ_Status2_Handle; },
 };
 
+// The timers' owners mark that they have timers; whether an owner runs and its time factor come with the
+// object flags that the object module does not keep yet.
+const CTimerOwnerHooks kTimerHooks = {
+    [](OBJ_tdst_GameObject_* owner) { owner->uw_Status2 |= OBJ_Status2_Timers; },
+    nullptr,
+    nullptr,
+};
+
 const revoINO_tdst_ShellHooks_ kSaveHooks = {
     [] { return Language::GetCurrentTextLanguage(); },
     &RESET_WiiReturnToDataManagerCallback,
@@ -118,6 +126,7 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {&HBM_Loop};
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
+  CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
   GDI_SetShellHooks(&kDisplayHooks);
 }

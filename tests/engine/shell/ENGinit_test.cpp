@@ -119,13 +119,18 @@ TEST_F(EngineInitTest, ApplicationCloseUndoesApplicationInit) {
   EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
 }
 
-// The loader marks the objects its handles refer to through the hook the shell fills at display init.
-TEST_F(EngineInitTest, DisplayInitLetsTheLoaderMarkHandledObjects) {
+// The loader and the timers mark the objects that handles and timers refer to through the hooks the
+// shell fills at display init.
+TEST_F(EngineInitTest, DisplayInitLetsTheBaseMarkObjects) {
   OBJ_tdst_GameObject_ object{};
   LOA_g_HandleManager.Reset();
   ASSERT_NE(LOA_g_HandleManager.GetHandleForPtr(&object, 0), nullptr);
   EXPECT_NE(object.uw_Status2 & OBJ_Status2_Handle, 0);
   LOA_g_HandleManager.Reset();
+  CTimerList timers{};
+  ASSERT_NE(timers.AddTimer(&object, 1.0f), nullptr);
+  EXPECT_NE(object.uw_Status2 & OBJ_Status2_Timers, 0);
+  timers.Clear();
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {
