@@ -223,16 +223,65 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
   return findings;
 }
 
+namespace {
+
+// The table line a folder belongs to: the longest folder that holds it; null when none does.
+const Rule* RuleOf(const std::vector<Rule>& rules, const std::string& folder) {
+  const Rule* best = nullptr;
+  for (const Rule& r : rules)
+    if (Within(folder, r.folder) && (best == nullptr || r.folder.size() > best->folder.size())) best = &r;
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  // Every library that the given ones link, directly or through others, with them.
+  auto closure = [&libraries](const std::vector<std::string>& from) {
+    std::set<std::string> seen;
+    std::vector<std::string> work(from.begin(), from.end());
+    while (!work.empty()) {
+      const std::string name = work.back();
+      work.pop_back();
+      auto lib = libraries.find(name);
+      if (lib == libraries.end() || !seen.insert(name).second) continue;
+      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+    }
+    return seen;
+  };
+  static const std::string kTests = "tests/";
+  std::vector<std::string> findings;
+  for (const Target& t : targets) {
+    if (t.kind != "test" || t.folder.rfind(kTests, 0) != 0) continue;
+    const std::string tested = t.folder.substr(kTests.size());
+    std::vector<std::string> own;
+    for (const auto& [name, lib] : libraries)
+      if (lib->folder == tested) own.push_back(name);
+    const Rule* rule = RuleOf(rules, tested);
+    if (rule == nullptr || own.empty()) continue;
+    const std::set<std::string> below = closure(own);
+    for (const std::string& name : closure(t.link)) {
+      const std::string& folder = libraries[name]->folder;
+      const bool ok = below.count(name) != 0 || Within(folder, "tools") || Within(folder, rule->folder) ||
+                      std::any_of(rule->allowed.begin(), rule->allowed.end(),
+                                  [&](const std::string& a) { return Within(folder, a); });
+      if (!ok)
+        findings.push_back(t.name + " (" + t.folder + ") links " + name + " (" + folder +
+                           "), above the layer of " + rule->folder);
+    }
+  }
+  return findings;
+}
+
 std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
   std::map<std::string, const Target*> libraries;
   for (const Target& t : targets)
     if (t.kind == "library") libraries[t.name] = &t;
-  auto ruleOf = [&rules](const std::string& folder) -> const Rule* {
-    const Rule* best = nullptr;
-    for (const Rule& r : rules)
-      if (Within(folder, r.folder) && (best == nullptr || r.folder.size() > best->folder.size())) best = &r;
-    return best;
-  };
+  auto ruleOf = [&rules](const std::string& folder) { return RuleOf(rules, folder); };
   std::vector<std::string> findings;
   for (const auto& [name, t] : libraries) {
     const Rule* rule = ruleOf(t->folder);

@@ -39,6 +39,10 @@ std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* e
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const std::vector<Target>& targets);
 // Every library's declared libraries against the table; a library outside every line is a finding.
 std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules);
+// The test suite of a library's folder (tests/<folder>) links nothing above that library's layer: every
+// library it links, directly or through others, is one the library links itself or lies in the library's
+// layer or one it may use, the project's writers and makers (tools/) aside.
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules);
 // The libraries' link graph (own and interface links) has no cycle.
 std::vector<std::string> CheckCycles(const std::vector<Target>& targets);
 

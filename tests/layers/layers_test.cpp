@@ -108,6 +108,26 @@ TEST(LayerRules, DeclarationsOutsideTheLayerTableAreFindings) {
   EXPECT_TRUE(errors.empty()) << Lines(errors);
 }
 
+TEST(LayerRules, ATestSuiteLinkingAboveItsLibrarysLayerIsAFinding) {
+  std::vector<std::string> errors;
+  const auto rules =
+      layers::ReadRules("plat: plat\nengine: engine plat\nengine/base: plat\ntools: engine plat\n", &errors);
+  struct Case {
+    const char* writerLinks;
+    size_t findings;
+  };
+  // The base's tests link the base and a fixture writer; the writer's own libraries count too.
+  for (const Case& c : {Case{"p", 0}, Case{"b", 0}, Case{"s", 1}}) {
+    const std::string text = std::string("library p plat/os | | \nlibrary b engine/base | p | p\n") +
+                             "library s engine/shell | b | b\nlibrary w tools | " + c.writerLinks + " | \n" +
+                             "test base_tests tests/engine/base | b w GTest::gtest | \n" +
+                             "test shell_tests tests/engine/shell | s w | \n";
+    const auto findings = layers::CheckTestLinks(layers::ReadTargets(text, &errors), rules);
+    EXPECT_EQ(findings.size(), c.findings) << c.writerLinks << "\n" << Lines(findings);
+  }
+  EXPECT_TRUE(errors.empty()) << Lines(errors);
+}
+
 TEST(LayerRules, ACycleThroughInterfaceLinksIsAFinding) {
   std::vector<std::string> errors;
   const auto acyclic =
@@ -146,6 +166,11 @@ TEST_F(TheTree, EveryIncludeNamesADeclaredLibrary) {
 
 TEST_F(TheTree, EveryLibraryDeclaresOnlyItsOwnAndLowerLayers) {
   const auto findings = layers::CheckLayers(targets_, rules_);
+  EXPECT_TRUE(findings.empty()) << Lines(findings);
+}
+
+TEST_F(TheTree, EveryLibrarysTestsLinkNothingAboveItsLayer) {
+  const auto findings = layers::CheckTestLinks(targets_, rules_);
   EXPECT_TRUE(findings.empty()) << Lines(findings);
 }
 
