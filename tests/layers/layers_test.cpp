@@ -128,6 +128,30 @@ TEST(LayerRules, ATestSuiteLinkingAboveItsLibrarysLayerIsAFinding) {
   EXPECT_TRUE(errors.empty()) << Lines(errors);
 }
 
+TEST(LayerRules, ASymbolOnlyAnUnlinkedLibraryDefinesIsAFinding) {
+  std::vector<std::string> errors;
+  const auto targets = layers::ReadTargets(
+      "library low low |  | \nlibrary mid mid | low | low\nlibrary top top | mid | mid\n", &errors);
+  ASSERT_TRUE(errors.empty()) << Lines(errors);
+  struct Case {
+    const char* lowUses;
+    size_t findings;
+  };
+  const Case cases[] = {
+      {"memcpy", 0},     // from the C library: no library of the tree defines it
+      {"top_Step", 1},   // an upward call, declared locally
+      {"_Znwm", 0},      // the global allocation functions are the program's
+      {"mid_Thing", 1},  // one layer up is up too
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, layers::Symbols> symbols;
+    symbols["low"] = {{"low_Read"}, {c.lowUses}};
+    symbols["mid"] = {{"mid_Thing", "_Znwm"}, {"low_Read"}};
+    symbols["top"] = {{"top_Step"}, {"mid_Thing", "low_Read"}};  // low through mid
+    EXPECT_EQ(layers::CheckSymbols(targets, symbols).size(), c.findings) << c.lowUses;
+  }
+}
+
 TEST(LayerRules, ACycleThroughInterfaceLinksIsAFinding) {
   std::vector<std::string> errors;
   const auto acyclic =
@@ -171,6 +195,16 @@ TEST_F(TheTree, EveryLibraryDeclaresOnlyItsOwnAndLowerLayers) {
 
 TEST_F(TheTree, EveryLibrarysTestsLinkNothingAboveItsLayer) {
   const auto findings = layers::CheckTestLinks(targets_, rules_);
+  EXPECT_TRUE(findings.empty()) << Lines(findings);
+}
+
+TEST_F(TheTree, NoLibraryUsesASymbolOfALibraryItDoesNotLink) {
+  std::map<std::string, layers::Symbols> symbols;
+  std::istringstream archives(ReadFile(TAVELIN_ARCHIVES_FILE));
+  for (std::string name, path; archives >> name >> path;)
+    ASSERT_TRUE(layers::ReadSymbols(path, &symbols[name])) << "nm cannot read " << path;
+  ASSERT_FALSE(symbols.empty());
+  const auto findings = layers::CheckSymbols(targets_, symbols);
   EXPECT_TRUE(findings.empty()) << Lines(findings);
 }
 
