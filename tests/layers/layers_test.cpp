@@ -2,6 +2,7 @@
 // declarations against the layer table, no cycle among the libraries. The rules are first shown to
 // catch each kind of wrong arrow on a small tree of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
