@@ -1,11 +1,12 @@
 # Helpers shared by every folder. A library named after its folder ("engine/base" -> engine_base),
 # a GoogleTest suite, a benchmark and a fuzz target, each one line in its folder's CMakeLists.txt.
 
-# Layers: every target made here is recorded with its folder; at the end of configuration the records and
-# each target's libraries go to ${CMAKE_BINARY_DIR}/tavelin_targets.txt, where the layer check
-# (tests/layers) holds every folder's includes against the libraries the folder's targets declare, and
-# each library's declarations against the layer table cmake/layers.txt. A new library needs nothing
-# but correct DEPS (and, in a new top folder, a line in the table).
+# Layers: every target made here is recorded with its folder; at the end of configuration the records,
+# each target's libraries and the libraries' archives go to ${CMAKE_BINARY_DIR}/tavelin_targets.txt and
+# tavelin_archives.txt. The layer check (tests/layers) holds every folder's includes against the
+# libraries its targets declare, each library's declarations against the layer table cmake/layers.txt,
+# each library's symbols against what it links, and the library graph for cycles. A new library needs
+# nothing but correct DEPS (and, in a new top folder, a line in the table).
 function(_tavelin_record kind name)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY TAVELIN_TARGETS "${kind} ${name} ${folder}")
