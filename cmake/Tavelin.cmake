@@ -1,9 +1,41 @@
 # Helpers shared by every folder. A library named after its folder ("engine/base" -> engine_base),
 # a GoogleTest suite, a benchmark and a fuzz target, each one line in its folder's CMakeLists.txt.
 
+# Layers: every target made here is recorded with its folder; at the end of configuration the records and
+# each target's libraries go to ${CMAKE_BINARY_DIR}/tavelin_targets.txt, where the layer check
+# (tests/layers) holds every folder's includes against the libraries the folder's targets declare, and
+# each library's declarations against the layer table cmake/layers.txt. A new library needs nothing
+# but correct DEPS (and, in a new top folder, a line in the table).
+function(_tavelin_record kind name)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY TAVELIN_TARGETS "${kind} ${name} ${folder}")
+endfunction()
+
+function(_tavelin_write_targets)
+  get_property(records GLOBAL PROPERTY TAVELIN_TARGETS)
+  set(text "# kind name folder | libraries | interface libraries (written by cmake/Tavelin.cmake)\n")
+  foreach(record IN LISTS records)
+    string(REPLACE " " ";" fields "${record}")
+    list(GET fields 1 name)
+    set(columns "")
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ${name} ${property})
+      if(NOT libraries)
+        set(libraries "")
+      endif()
+      list(JOIN libraries " " libraries)
+      string(APPEND columns " | ${libraries}")
+    endforeach()
+    string(APPEND text "${record}${columns}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tavelin_targets.txt CONTENT "${text}")
+endfunction()
+cmake_language(DEFER CALL _tavelin_write_targets)
+
 # tavelin_library(<name> SOURCES ... [DEPS ...] [SYSTEM_DEPS ...])
 function(tavelin_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
+  _tavelin_record(library ${name})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
@@ -13,6 +45,7 @@ endfunction()
 # tavelin_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, its cases discovered by CTest.
 function(tavelin_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  _tavelin_record(test ${name})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -27,6 +60,7 @@ function(tavelin_bench name)
   if(NOT benchmark_FOUND)
     return()
   endif()
+  _tavelin_record(bench ${name})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
@@ -37,6 +71,7 @@ endfunction()
 # random mutations.
 function(tavelin_fuzz name)
   cmake_parse_arguments(A "" "SOURCE" "DEPS" ${ARGN})
+  _tavelin_record(fuzz ${name})
   add_executable(${name} ${A_SOURCE})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS})

@@ -46,15 +46,27 @@ class AIObjectManager {
   static void Shutdown();
 };
 
+// ---- What the runtime needs of the engine shell -----------------------------------------------------
+// The shell drives the runtime and fills this table at its init. Until then, and for a null entry, the
+// hypervisor's world step and first-frame callbacks do nothing.
+struct AI_tdst_EngineHooks_ {
+  // One world's engine step.
+  void (*pfn_OneWorldEngineCall)(WOR_tdst_World_* world);
+  // The first-frame script callbacks.
+  void (*pfn_RunAICallback)();
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks);
+
 // Steps the worlds on behalf of the engine call.
 class AIHypervisor {
  public:
   class VirtualHypervisor {
    public:
     virtual ~VirtualHypervisor() = default;
-    // One world's engine step.
+    // One world's engine step (the shell's, through the hook table).
     virtual void Tick(WOR_tdst_World_* world);
-    // The first-frame script callbacks.
+    // The first-frame script callbacks (the shell's, through the hook table).
     virtual void Init();
   };
   static void Initialize();
