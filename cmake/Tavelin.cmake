@@ -101,3 +101,28 @@ function(tavelin_fuzz name)
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# tavelin_script_module(<name> SOURCES ... [REL <file>]): a compiled-script module: a shared object for
+# this host whose imports bind by name to what the program exports (so its undefined symbols are left to
+# the dynamic loader). With REL, make_rel packs it into that module file.
+function(tavelin_script_module name)
+  cmake_parse_arguments(A "" "REL" "SOURCES" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON PREFIX "" CXX_VISIBILITY_PRESET hidden)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS} -fPIC)
+  if(A_REL)
+    add_custom_command(OUTPUT ${A_REL} COMMAND make_rel $<TARGET_FILE:${name}> ${A_REL}
+                       DEPENDS ${name} make_rel VERBATIM)
+    add_custom_target(${name}_rel ALL DEPENDS ${A_REL})
+  endif()
+endfunction()
+
+# tavelin_exports(<target>): the program's symbols are exported, so a linked script module calls the engine
+# and its script library by name; the script library is linked whole, as the module may call any of it.
+function(tavelin_exports target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:engine_script>"
+                      "LINKER:--no-whole-archive")
+  add_dependencies(${target} engine_script)
+endfunction()
