@@ -3,7 +3,8 @@
 // power button. Without a display the backend is not made and the program runs headless.
 #include <SDL.h>
 
-#include "platform/os/os_reset_testing.h"
+#include <csignal>
+
 #include "platform/vi/vi_backend.h"
 
 namespace vihost {
@@ -12,7 +13,8 @@ namespace {
 
 int SDLCALL WatchQuit(void*, SDL_Event* e) {
   if (e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE)) {
-    OSHostPressPowerButton();
+    // The console stand-in turns a termination request into a press of the power button.
+    std::raise(SIGTERM);
   }
   return 0;
 }
