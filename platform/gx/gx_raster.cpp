@@ -52,6 +52,7 @@ HostVec<Decoded> gDecoded;
 // ---- Texture sampling --------------------------------------------------------------------------
 
 inline int Wrap(int x, int n, uint32_t mode) {
+  if (mode == GX_REPEAT && (n & (n - 1)) == 0) return x & (n - 1);
   if (mode == GX_REPEAT) {
     x %= n;
     return x < 0 ? x + n : x;
@@ -108,6 +109,11 @@ void FreeDecoded() {
   gDecoded.Clear();
 }
 
+inline int FloorInt(float f) {
+  const int i = static_cast<int>(f);
+  return f < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Samples at texel coordinates (u, v) of level 0's scale.
 Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
   uint32_t level = 0;
@@ -130,15 +136,20 @@ Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
     u *= static_cast<float>(w) / static_cast<float>(d.w);
     v *= static_cast<float>(h) / static_cast<float>(d.h);
   }
+  // Coordinates far outside the texture wrap the same way as near ones; keep them in integer range.
+  u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
+  v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
+  if (!(u == u)) u = 0;
+  if (!(v == v)) v = 0;
   if (!linear) {
-    const int x = Wrap(static_cast<int>(std::floor(u)), w, t.wrapS);
-    const int y = Wrap(static_cast<int>(std::floor(v)), h, t.wrapT);
+    const int x = Wrap(FloorInt(u), w, t.wrapS);
+    const int y = Wrap(FloorInt(v), h, t.wrapT);
     return px[y * w + x];
   }
-  u -= 0.5f, v -= 0.5f;
-  const float fu = std::floor(u), fv = std::floor(v);
-  const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-  const int wx = static_cast<int>((u - fu) * 256.0f), wy = static_cast<int>((v - fv) * 256.0f);
+  // Bilinear in 8-bit fixed point.
+  const int ui = FloorInt((u - 0.5f) * 256.0f), vi = FloorInt((v - 0.5f) * 256.0f);
+  const int x0 = ui >> 8, y0 = vi >> 8;
+  const int wx = ui & 255, wy = vi & 255;
   const int xa = Wrap(x0, w, t.wrapS), xb = Wrap(x0 + 1, w, t.wrapS);
   const int ya = Wrap(y0, h, t.wrapT), yb = Wrap(y0 + 1, h, t.wrapT);
   const Rgba a = px[ya * w + xa], b = px[ya * w + xb], c = px[yb * w + xa], e = px[yb * w + xb];
@@ -173,7 +184,7 @@ inline int32_t Lerp8(int32_t a, int32_t b, int32_t c) {
   return (a * (256 - cc) + b * cc) >> 8;
 }
 
-inline bool Compare(uint32_t func, int32_t a, int32_t b) {
+inline __attribute__((always_inline)) bool Compare(uint32_t func, int32_t a, int32_t b) {
   switch (func) {
     case GX_NEVER:
       return false;
@@ -194,8 +205,9 @@ inline bool Compare(uint32_t func, int32_t a, int32_t b) {
   }
 }
 
-int32_t ApplyOp(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp, int32_t a, int32_t b, int32_t c,
-                int32_t d, bool cmpResult) {
+inline __attribute__((always_inline)) int32_t ApplyOp(uint32_t op, uint32_t bias, uint32_t scale,
+                                                      GXBool clamp, int32_t a, int32_t b, int32_t c,
+                                                      int32_t d, bool cmpResult) {
   int32_t r;
   if (op <= 1) {
     const int32_t l = Lerp8(a, b, c);
@@ -259,7 +271,8 @@ inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, in
   }
 }
 
-int32_t Factor(uint32_t f, bool isSrc, int ch, const int32_t* s, const int32_t* d) {
+inline __attribute__((always_inline)) int32_t Factor(uint32_t f, bool isSrc, int ch, const int32_t* s,
+                                                     const int32_t* d) {
   switch (f) {
     case GX_BL_ZERO:
       return 0;
@@ -348,6 +361,10 @@ struct TriSetup {
   float lod[kMaxStages];
 };
 
+const int32_t kOne[3] = {255, 255, 255};
+const int32_t kHalf[3] = {128, 128, 128};
+const int32_t kZero[3] = {0, 0, 0};
+
 void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int x, int y) {
   const size_t at = static_cast<size_t>(y) * kEfbWidth + x;
   const uint32_t z = static_cast<uint32_t>(in.z * 16777215.0f + 0.5f);
@@ -364,6 +381,10 @@ void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int 
     for (int c = 0; c < 4; ++c) reg[r][c] = ps.tevReg[r][c];
   float prevInd[2] = {0, 0};
   int32_t lastOutC = 0, lastOutA = 0;
+  int32_t rawRas[2][4];
+  for (int c = 0; c < ps.numChans; ++c)
+    for (int i = 0; i < 4; ++i) rawRas[c][i] = Clamp(static_cast<int32_t>(in.c[c][i] * inv + 0.5f), 0, 255);
+  for (int c = ps.numChans; c < 2; ++c) rawRas[c][0] = rawRas[c][1] = rawRas[c][2] = rawRas[c][3] = 0;
   for (int s = 0; s < ps.numStages; ++s) {
     const TevStage& st = ps.stage[s];
     // Rasterised colour through the swap table.
@@ -372,8 +393,7 @@ void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int 
     if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 || ch == GX_ALPHA1 ||
         ch == GX_COLOR1A1) {
       const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
-      int32_t raw[4];
-      for (int i = 0; i < 4; ++i) raw[i] = Clamp(static_cast<int32_t>(in.c[idx][i] * inv + 0.5f), 0, 255);
+      const int32_t* raw = rawRas[idx];
       const uint8_t* sw = ps.swap[st.rasSwap];
       for (int i = 0; i < 4; ++i) ras[i] = raw[sw[i]];
     }
@@ -434,72 +454,25 @@ void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int 
       const uint8_t* sw = ps.swap[st.texSwap];
       for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
     }
-    // Colour inputs.
-    int32_t kc[4];
-    for (int i = 0; i < 3; ++i) kc[i] = Konst(ps, st.kcsel, i);
-    const int32_t ka = Konst(ps, st.kasel, 3);
-    auto colourArg = [&](uint32_t arg, int i) -> int32_t {
-      switch (arg) {
-        case GX_CC_CPREV:
-          return reg[0][i];
-        case GX_CC_APREV:
-          return reg[0][3];
-        case GX_CC_C0:
-          return reg[1][i];
-        case GX_CC_A0:
-          return reg[1][3];
-        case GX_CC_C1:
-          return reg[2][i];
-        case GX_CC_A1:
-          return reg[2][3];
-        case GX_CC_C2:
-          return reg[3][i];
-        case GX_CC_A2:
-          return reg[3][3];
-        case GX_CC_TEXC:
-          return tex[i];
-        case GX_CC_TEXA:
-          return tex[3];
-        case GX_CC_RASC:
-          return ras[i];
-        case GX_CC_RASA:
-          return ras[3];
-        case GX_CC_ONE:
-          return 255;
-        case GX_CC_HALF:
-          return 128;
-        case GX_CC_KONST:
-          return kc[i];
-        default:
-          return 0;
-      }
-    };
-    auto alphaArg = [&](uint32_t arg) -> int32_t {
-      switch (arg) {
-        case GX_CA_APREV:
-          return reg[0][3];
-        case GX_CA_A0:
-          return reg[1][3];
-        case GX_CA_A1:
-          return reg[2][3];
-        case GX_CA_A2:
-          return reg[3][3];
-        case GX_CA_TEXA:
-          return tex[3];
-        case GX_CA_RASA:
-          return ras[3];
-        case GX_CA_KONST:
-          return ka;
-        default:
-          return 0;
-      }
-    };
+    // Colour and alpha inputs, by argument number.
+    const int32_t* kc = ps.kc[s];
+    const int32_t ka = ps.ka[s];
+    const int32_t* csrc[16] = {reg[0], nullptr, reg[1], nullptr, reg[2], nullptr, reg[3], nullptr,
+                               tex,    nullptr, ras,    nullptr, kOne,   kHalf,   kc,     kZero};
+    const int32_t bc[16] = {0, reg[0][3], 0, reg[1][3], 0, reg[2][3], 0, reg[3][3],
+                            0, tex[3],    0, ras[3],    0, 0,         0, 0};
+    const int32_t asrc[8] = {reg[0][3], reg[1][3], reg[2][3], reg[3][3], tex[3], ras[3], ka, 0};
     int32_t ca[3], cb[3], cc[3], cd[3];
-    for (int i = 0; i < 3; ++i) {
-      ca[i] = colourArg(st.ca, i), cb[i] = colourArg(st.cb, i), cc[i] = colourArg(st.cc, i),
-      cd[i] = colourArg(st.cd, i);
-    }
-    const int32_t aa = alphaArg(st.aa), ab = alphaArg(st.ab), ac = alphaArg(st.ac), ad = alphaArg(st.ad);
+    auto fetch = [&](uint32_t arg, int32_t* out) {
+      const int32_t* p = csrc[arg];
+      if (p != nullptr) {
+        out[0] = p[0], out[1] = p[1], out[2] = p[2];
+      } else {
+        out[0] = out[1] = out[2] = bc[arg];
+      }
+    };
+    fetch(st.ca, ca), fetch(st.cb, cb), fetch(st.cc, cc), fetch(st.cd, cd);
+    const int32_t aa = asrc[st.aa], ab = asrc[st.ab], ac = asrc[st.ac], ad = asrc[st.ad];
     int32_t outC[3];
     const bool packedC = st.cop >= 8 && st.cop <= 13 && PackedCompare(st.cop, ca, cb);
     for (int i = 0; i < 3; ++i) {
@@ -639,6 +612,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const int nc = ps.numTexGens;
   const int nch = ps.numChans;
   Interp in;
+  for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
+  for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = 1;
+  const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     for (int x = x0; x < x1; ++x) {
@@ -652,13 +628,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       if (!inside) continue;
       const float l0 = w[0] * inv * sgn, l1 = w[1] * inv * sgn, l2 = w[2] * inv * sgn;
       in.z = l0 * a.z + l1 * b.z + l2 * c.z;
-      in.iw = l0 * a.invw + l1 * b.invw + l2 * c.invw;
+      in.iw = ortho ? 1.0f : l0 * a.invw + l1 * b.invw + l2 * c.invw;
       for (int ch = 0; ch < nch; ++ch)
         for (int k = 0; k < 4; ++k) in.c[ch][k] = l0 * a.c[ch][k] + l1 * b.c[ch][k] + l2 * c.c[ch][k];
-      for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
       for (int tc = 0; tc < nc; ++tc)
         for (int k = 0; k < 3; ++k) in.t[tc][k] = l0 * a.t[tc][k] + l1 * b.t[tc][k] + l2 * c.t[tc][k];
-      for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = in.iw;
       ShadePixel(ps, ts, in, x, y);
     }
   }
@@ -792,6 +766,10 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
     ps.scissor[2] = static_cast<int32_t>(sx1 > kEfbWidth ? kEfbWidth : sx1);
     ps.scissor[3] = static_cast<int32_t>(sy1 > kEfbHeight ? kEfbHeight : sy1);
     ps.perspective = g.projType == GX_PERSPECTIVE;
+    for (int st = 0; st < kMaxStages; ++st) {
+      for (int i = 0; i < 3; ++i) ps.kc[st][i] = Konst(ps, ps.stage[st].kcsel, i);
+      ps.ka[st] = Konst(ps, ps.stage[st].kasel, 3);
+    }
     gStates.Push(ps);
   }
   Tri& t = gTris.Push(Tri{});

@@ -43,6 +43,7 @@ struct PixelState {
   GXColor fogColor;
   int32_t scissor[4];  // x0, y0, x1, y1 (exclusive), inside the EFB
   bool perspective;
+  int32_t kc[kMaxStages][3], ka[kMaxStages];  // each stage's konstant inputs
 };
 
 // Queues one screen-space triangle with the current state (already culled).
