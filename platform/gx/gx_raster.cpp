@@ -115,7 +115,8 @@ inline int FloorInt(float f) {
 }
 
 // Samples at texel coordinates (u, v) of level 0's scale.
-Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
+inline __attribute__((always_inline)) Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v,
+                                                  float lod) {
   uint32_t level = 0;
   bool linear;
   if (lod <= 0.0f) {
@@ -369,8 +370,9 @@ constexpr bool kColourBroadcast[16] = {false, true, false, true, false, true,  f
 constexpr uint8_t kAlphaArg[8] = {3, 7, 11, 15, 19, 23, 27, 39};
 
 // The texture colour of stage `s` at one pixel, through its swap table (white without a texture).
-void StageTexel(const PixelState& ps, const TriSetup& ts, int s, const Interp& in, float inv, float* prevInd,
-                int32_t tex[4]) {
+inline __attribute__((always_inline)) void StageTexel(const PixelState& ps, const TriSetup& ts, int s,
+                                                      const Interp& in, float inv, float* prevInd,
+                                                      int32_t tex[4]) {
   const TevStage& st = ps.stage[s];
   tex[0] = tex[1] = tex[2] = tex[3] = 255;
   const uint32_t map = st.map;
@@ -456,11 +458,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers.
   alignas(32) int32_t S[40][kTile];
-  for (int r = 0; r < 16; ++r)
-    for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
+  for (int r = 0; r < 16; ++r) {
+    if (ps.rowsRead & (1ull << r))
+      for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
+  }
   for (int r = 28; r < 40; ++r) {
     const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
-    for (int p = 0; p < n; ++p) S[r][p] = v;
+    if (ps.rowsRead & (1ull << r))
+      for (int p = 0; p < n; ++p) S[r][p] = v;
   }
   alignas(32) int32_t rawRas[2][4][kTile];
   for (int c = 0; c < 2; ++c)
@@ -672,6 +677,10 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const int nc = ps.numTexGens;
   const int nch = ps.numChans;
   Span sp;
+  for (Interp& in : sp.in) {
+    for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
+    for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = 1;
+  }
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
@@ -692,10 +701,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       in.iw = ortho ? 1.0f : l0 * a.invw + l1 * b.invw + l2 * c.invw;
       for (int ch = 0; ch < nch; ++ch)
         for (int k = 0; k < 4; ++k) in.c[ch][k] = l0 * a.c[ch][k] + l1 * b.c[ch][k] + l2 * c.c[ch][k];
-      for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
       for (int tc = 0; tc < nc; ++tc)
         for (int k = 0; k < 3; ++k) in.t[tc][k] = l0 * a.t[tc][k] + l1 * b.t[tc][k] + l2 * c.t[tc][k];
-      for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = 1;
     }
     if (sp.n != 0) ShadeSpan(ps, ts, sp, y);
   }
@@ -829,10 +836,20 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
     ps.scissor[2] = static_cast<int32_t>(sx1 > kEfbWidth ? kEfbWidth : sx1);
     ps.scissor[3] = static_cast<int32_t>(sy1 > kEfbHeight ? kEfbHeight : sy1);
     ps.perspective = g.projType == GX_PERSPECTIVE;
+    ps.rowsRead = 0;
     for (int st = 0; st < kMaxStages; ++st) {
       for (int i = 0; i < 3; ++i) ps.kc[st][i] = Konst(ps, ps.stage[st].kcsel, i);
       ps.ka[st] = Konst(ps, ps.stage[st].kasel, 3);
+      if (st >= ps.numStages) continue;
+      const TevStage& ts = ps.stage[st];
+      for (const uint32_t arg : {ts.ca, ts.cb, ts.cc, ts.cd}) {
+        const uint32_t base = kColourArg[arg];
+        ps.rowsRead |= kColourBroadcast[arg] ? 1ull << base : 7ull << base;
+      }
+      for (const uint32_t arg : {ts.aa, ts.ab, ts.ac, ts.ad}) ps.rowsRead |= 1ull << kAlphaArg[arg];
     }
+    // The registers are always there: the last stage's output and later stages' inputs.
+    ps.rowsRead |= 0xFFFFull;
     gStates.Push(ps);
   }
   Tri& t = gTris.Push(Tri{});
