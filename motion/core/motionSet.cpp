@@ -86,7 +86,8 @@ void motionSet::persist(VeVeza::archive& ar) {
   VeVeza::consolePersistList<motion*>::persist(ar);
   if (ar.isReading()) {
     for (motion*& m : *this) {
-      if (m == nullptr || std::find(ownedMotions.begin(), ownedMotions.end(), m) != ownedMotions.end()) continue;
+      if (m == nullptr || std::find(ownedMotions.begin(), ownedMotions.end(), m) != ownedMotions.end())
+        continue;
       if (!ar.claimOwnership(m)) {
         m = nullptr;
         continue;
