@@ -9,7 +9,6 @@ void AGI_DriverMgr::Evaluate() {}
 
 #include <cstring>
 
-#include "engine/shell/OBJstruct.h"
 #include "framework/MEMdyn.h"
 
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
@@ -18,13 +17,11 @@ ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
   return a;
 }
 
-void ANI_Free(OBJ_tdst_GameObject_* object, int32_t) {
-  if (object == nullptr || object->pst_Base == nullptr) return;
-  auto* a = static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu);
-  if (a == nullptr) return;
-  _MEM_Free(a->dpst_Visu);
-  _MEM_Free(a);
-  object->pst_Base->pst_Visu = nullptr;
+void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
+  if (anim == nullptr) return;
+  _MEM_Free(anim->dpst_Visu);
+  _MEM_Free(anim->pst_Mask);
+  _MEM_Free(anim);
 }
 
 uintptr_t ACT_ul_ActionKitCallback(uint32_t) { return 0; }

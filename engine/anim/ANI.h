@@ -45,9 +45,9 @@ struct ANI_st_GameObjectAnim_ {
 
 // A new zeroed animation part, null when it cannot be allocated.
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
-// Frees the object's animation part with its stored-visual array (the visuals themselves belong to the
-// caller) and clears the slot.
-void ANI_Free(OBJ_tdst_GameObject_* object, int32_t keep);
+// Frees an animation part with its stored-visual array (the visuals themselves belong to the caller).
+// Least form: the part alone; the object code clears its slot.
+void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t keep);
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
 // Event tracks of an object: the event block (track list and a second word) and its load callback.

@@ -14,7 +14,6 @@ void WIND_CloseWindManager() {}
 #include <cstring>
 
 #include "engine/base/MATHstruct.h"
-#include "engine/shell/OBJstruct.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -48,25 +47,9 @@ DYN_tdst_Dyna_* DYN_pst_Dyna_Create() { return static_cast<DYN_tdst_Dyna_*>(Zero
 
 void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna) { _MEM_Free(dyna); }
 
-namespace {
-COL_tdst_Base_* Base(OBJ_tdst_GameObject_* object, bool create) {
-  OBJ_tdst_ExtraParts_* x = object->pst_Extended;
-  if (x == nullptr) {
-    if (!create) return nullptr;
-    x = static_cast<OBJ_tdst_ExtraParts_*>(Zeroed(sizeof(OBJ_tdst_ExtraParts_)));
-    if (x == nullptr) return nullptr;
-    x->uc_AiPrio = OBJ_Cuc_DefaultAiPrio;
-    x->f_TimeFactor = 1.0f;
-    object->pst_Extended = x;
-    object->ul_IdentityFlags |= OBJ_IdFlag_Extended;
-  }
-  if (x->pst_Col == nullptr && create) x->pst_Col = static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_)));
-  return x->pst_Col;
-}
-}  // namespace
+COL_tdst_Base_* COL_pst_AllocBase() { return static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_))); }
 
-bool COL_AllocDetectionList(OBJ_tdst_GameObject_* object) {
-  COL_tdst_Base_* base = object != nullptr ? Base(object, true) : nullptr;
+bool COL_AllocDetectionList(COL_tdst_Base_* base) {
   if (base == nullptr) return false;
   if (base->pst_List == nullptr) base->pst_List = Zeroed(COL_Cul_DetectionListSize);
   return base->pst_List != nullptr;
@@ -78,7 +61,7 @@ void COL_FreeDetectionList(COL_tdst_Base_* base) {
   base->pst_List = nullptr;
 }
 
-void COL_AllocColMap(OBJ_tdst_GameObject_*) {}
+void COL_AllocColMap(COL_tdst_Base_*) {}
 
 void COL_FreeColMap(COL_tdst_Base_* base) {
   if (base != nullptr) base->pst_ColMap = nullptr;
@@ -88,15 +71,13 @@ void COL_FreeInstance(COL_tdst_Base_* base) {
   if (base != nullptr) base->pst_Instance = nullptr;
 }
 
-void COL_Free(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || object->pst_Extended == nullptr) return;
-  COL_tdst_Base_* base = object->pst_Extended->pst_Col;
-  if (base == nullptr) return;
-  COL_FreeDetectionList(base);
-  COL_FreeInstance(base);
-  COL_FreeColMap(base);
-  _MEM_Free(base);
-  object->pst_Extended->pst_Col = nullptr;
+void COL_Free(COL_tdst_Base_** base) {
+  if (base == nullptr || *base == nullptr) return;
+  COL_FreeDetectionList(*base);
+  COL_FreeInstance(*base);
+  COL_FreeColMap(*base);
+  _MEM_Free(*base);
+  *base = nullptr;
 }
 
 uintptr_t COL_ul_CallBackLoadInstance(uint32_t) { return 0; }

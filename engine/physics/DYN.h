@@ -18,7 +18,6 @@ void WIND_InitWindManager();
 void WIND_CloseWindManager();
 
 // The dynamics part of a game object. Least form: its flags and the values it is initialised with.
-struct OBJ_tdst_GameObject_;
 struct MATH_tdst_Vector_;
 
 struct DYN_tdst_Dyna_ {
@@ -45,15 +44,17 @@ struct COL_tdst_Base_ {
 };
 constexpr uint32_t COL_Cul_DetectionListSize = 400;
 
-// Creates the extended part's collision base when missing and a zeroed detection list; false when an
-// allocation failed.
-bool COL_AllocDetectionList(OBJ_tdst_GameObject_* object);
+// A new zeroed collision base, null when it cannot be allocated.
+COL_tdst_Base_* COL_pst_AllocBase();
+// Gives the base a zeroed detection list when it has none; false when the allocation failed. Least form:
+// the object code makes the extended part and the base.
+bool COL_AllocDetectionList(COL_tdst_Base_* base);
 void COL_FreeDetectionList(COL_tdst_Base_* base);
-void COL_AllocColMap(OBJ_tdst_GameObject_* object);
+void COL_AllocColMap(COL_tdst_Base_* base);
 void COL_FreeColMap(COL_tdst_Base_* base);
 void COL_FreeInstance(COL_tdst_Base_* base);
-// Frees the detection list, instance, map and the base itself.
-void COL_Free(OBJ_tdst_GameObject_* object);
+// Frees the detection list, instance, map and the base itself, and nulls the reference.
+void COL_Free(COL_tdst_Base_** base);
 uintptr_t COL_ul_CallBackLoadInstance(uint32_t key);
 uintptr_t COL_ul_CallBackLoadColMap(uint32_t key);
 

@@ -97,7 +97,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
   c |= sc & (0x1000000u | 0x2000000u | 0x80u | 0x80000u | OBJ_CtlFlag_KeepDetectionList);
   o->ul_StatusAndControlFlags = c;
   if ((sc & OBJ_CtlFlag_KeepDetectionList) != 0 && (c & OBJ_StFlag_DetectionList) == 0) {
-    if (COL_AllocDetectionList(o)) o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+    if (OBJ_AllocDetectionList(o)) o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
   }
 
   OBJ_tdst_ExtraParts_* sx = source->pst_Extended;
@@ -321,7 +321,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
     } else if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
       OBJ_FreeStoredVisuals(object);
-      ANI_Free(object, keep);
+      OBJ_FreeAnim(object, keep);
     }
     DYN_Dyna_Close(b->pst_Dyna);
     b->pst_Dyna = nullptr;
@@ -358,7 +358,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       delete static_cast<CCurrentStaticWind*>(x->pst_Wind);
     else if ((object->uc_MiscFlags & OBJ_MiscFlag_DynamicWind) != 0)
       delete static_cast<CCurrentDynamicWind*>(x->pst_Wind);
-    COL_Free(object);
+    COL_Free(&x->pst_Col);
     CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&x->pst_SoundRolloff);
     _MEM_Free(x);
     object->pst_Extended = nullptr;

@@ -178,7 +178,7 @@ struct Loader {
     if ((value & 0x40000000u) != 0) ctl |= OBJ_CtlFlag_Inactive;
     ctl |= value & 0xFF00u;
     o->ul_StatusAndControlFlags = ctl;
-    if (!hasList && (ctl & OBJ_CtlFlag_KeepDetectionList) != 0 && COL_AllocDetectionList(o))
+    if (!hasList && (ctl & OBJ_CtlFlag_KeepDetectionList) != 0 && OBJ_AllocDetectionList(o))
       o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
     x = o->pst_Extended;
 

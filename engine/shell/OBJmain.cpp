@@ -105,6 +105,22 @@ void RefreshAndFilter(OBJ_tdst_GameObject_* object, uint32_t now, TAB_tdst_PFtab
 
 }  // namespace
 
+bool OBJ_AllocDetectionList(OBJ_tdst_GameObject_* object) {
+  if (object->pst_Extended == nullptr) {
+    OBJ_GameObject_CreateExtended(object);
+    if (object->pst_Extended == nullptr) return false;
+    object->ul_IdentityFlags |= OBJ_IdFlag_Extended;
+  }
+  if (object->pst_Extended->pst_Col == nullptr) object->pst_Extended->pst_Col = COL_pst_AllocBase();
+  return COL_AllocDetectionList(object->pst_Extended->pst_Col);
+}
+
+void OBJ_FreeAnim(OBJ_tdst_GameObject_* object, int32_t keep) {
+  if (object->pst_Base == nullptr) return;
+  ANI_Free(static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu), keep);
+  object->pst_Base->pst_Visu = nullptr;
+}
+
 void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr) return;
   auto* a = static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu);
@@ -184,10 +200,10 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
     OBJ_GameObject_CreateExtended(o);
     if (o->pst_Extended != nullptr) {
       if ((identity & OBJ_Cul_ColFlags) != 0)
-        o->pst_Extended->pst_Col = static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_)));
+        o->pst_Extended->pst_Col = COL_pst_AllocBase();
       if ((identity & OBJ_IdFlag_Script) != 0) {
         o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
-        COL_AllocDetectionList(o);
+        OBJ_AllocDetectionList(o);
       }
       if ((identity & OBJ_IdFlag_MessageBox) != 0) o->pst_Extended->pst_MessageBox = Zeroed(kMessageBoxSize);
     }
@@ -279,7 +295,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
   if (removed(OBJ_IdFlag_Anim)) {
     object->ul_IdentityFlags = old;
     OBJ_FreeStoredVisuals(object);
-    ANI_Free(object, 0);
+    OBJ_FreeAnim(object, 0);
   }
 
   // 7. Dynamics.
@@ -383,8 +399,8 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
     // 14. Collision map: only over a geometry.
     if (added(OBJ_IdFlag_ColMap)) {
       if (HasGeometryVisual(object)) {
-        if (ext->pst_Col == nullptr) ext->pst_Col = static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_)));
-        COL_AllocColMap(object);
+        if (ext->pst_Col == nullptr) ext->pst_Col = COL_pst_AllocBase();
+        COL_AllocColMap(ext->pst_Col);
         object->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
         OBJ_AddToSnPAndUpdate(object);
       } else {
@@ -402,7 +418,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
     }
     // 16. Script: adding gives only the detection list.
     if (added(OBJ_IdFlag_Script)) {
-      if (COL_AllocDetectionList(object)) object->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+      if (OBJ_AllocDetectionList(object)) object->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
       ext = object->pst_Extended;
       nw &= ~OBJ_IdFlag_Script;
     } else if (removed(OBJ_IdFlag_Script)) {

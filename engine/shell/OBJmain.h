@@ -21,6 +21,10 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
 MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object);
 MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object);
 uint32_t OBJ_ul_MatrixCount(uint32_t identity);
+// Gives the object a detection list, making its extended part and collision base when missing.
+bool OBJ_AllocDetectionList(OBJ_tdst_GameObject_* object);
+// Frees the object's animation part and clears its slot.
+void OBJ_FreeAnim(OBJ_tdst_GameObject_* object, int32_t keep);
 // Frees the visuals an animated object's file stored with its animation part.
 void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object);
 
