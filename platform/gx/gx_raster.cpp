@@ -25,6 +25,9 @@ constexpr int kTile = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
 constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
 constexpr int kMaxWorkers = 16;
+constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
+// The console's largest texture side.
+constexpr uint32_t kMaxTextureSide = 1024;
 
 uint32_t gEfbColor[kEfbWidth * kEfbHeight];
 uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
@@ -68,6 +71,7 @@ inline int Wrap(int x, int n, uint32_t mode) {
 
 int32_t DecodeFor(const GXTexObj& t) {
   if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
+  if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
   const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
   const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
   for (uint32_t i = 0; i < gDecoded.size; ++i) {
@@ -801,11 +805,16 @@ void DropRaster() {
 }
 
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
-  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing.
+  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing, nor does a
+  // triangle without area.
   for (const SVert* v : {&a, &b, &c}) {
     if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->invw))
       return;
   }
+  const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (area == 0.0f || !std::isfinite(area)) return;
+  // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
+  if (gTris.size >= kMaxQueuedTriangles) FlushRaster();
   if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
     gPixelDirty = false;
     PixelState ps;
