@@ -468,10 +468,13 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers.
   alignas(32) int32_t S[40][kTile];
-  for (int r = 0; r < 16; ++r) {
-    if (ps.rowsRead & (1ull << r))
-      for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
-  }
+  // Register rows are filled from the registers when first read, unless a stage wrote them before.
+  uint32_t regRowsReady = 0;
+  auto ensureRegRow = [&](uint32_t r) {
+    if (r >= 16 || (regRowsReady & (1u << r))) return;
+    for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
+    regRowsReady |= 1u << r;
+  };
   for (int r = 28; r < 40; ++r) {
     const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
     if (ps.rowsRead & (1ull << r))
@@ -517,6 +520,12 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
       return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
+    for (const uint32_t arg : {st.ca, st.cb, st.cc, st.cd}) {
+      const uint32_t base = kColourArg[arg];
+      ensureRegRow(base);
+      if (!kColourBroadcast[arg]) ensureRegRow(base + 1), ensureRegRow(base + 2);
+    }
+    for (const uint32_t arg : {st.aa, st.ab, st.ac, st.ad}) ensureRegRow(kAlphaArg[arg]);
     if (st.cop == GX_TEV_ADD && st.cbias == GX_TB_ZERO && st.cscale == GX_CS_SCALE_1 && st.cclamp) {
       for (int i = 0; i < 3; ++i) {
         const int32_t *A = row(st.ca, i), *B = row(st.cb, i), *C = row(st.cc, i), *D = row(st.cd, i);
@@ -558,6 +567,7 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     }
     for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof(int32_t) * n);
     std::memcpy(S[4 * st.aout + 3], outA, sizeof(int32_t) * n);
+    regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
   for (int q = 0; q < n; ++q) {
