@@ -481,12 +481,17 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
       for (int p = 0; p < n; ++p) S[r][p] = v;
   }
   alignas(32) int32_t rawRas[2][4][kTile];
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < 4; ++i)
-      for (int p = 0; p < n; ++p) {
-        rawRas[c][i][p] =
-            c < ps.numChans ? Clamp(static_cast<int32_t>(sp.in[keep[p]].c[c][i] * inv[p] + 0.5f), 0, 255) : 0;
-      }
+  for (int c = 0; c < 2; ++c) {
+    if (c >= ps.numChans) {
+      std::memset(rawRas[c], 0, sizeof rawRas[c]);
+      continue;
+    }
+    for (int p = 0; p < n; ++p) {
+      const float* col = sp.in[keep[p]].c[c];
+      for (int i = 0; i < 4; ++i)
+        rawRas[c][i][p] = Clamp(static_cast<int32_t>(col[i] * inv[p] + 0.5f), 0, 255);
+    }
+  }
   float prevInd[kTile][2] = {};
   int32_t lastOutC = 0, lastOutA = 0;
   alignas(32) int32_t outC[3][kTile], outA[kTile];
@@ -529,7 +534,16 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     if (st.cop == GX_TEV_ADD && st.cbias == GX_TB_ZERO && st.cscale == GX_CS_SCALE_1 && st.cclamp) {
       for (int i = 0; i < 3; ++i) {
         const int32_t *A = row(st.ca, i), *B = row(st.cb, i), *C = row(st.cc, i), *D = row(st.cd, i);
-        for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
+        if (st.cc == GX_CC_ZERO && st.ca == GX_CC_ZERO) {  // d alone, as pass and replace set up
+          for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p], 0, 255);
+        } else if (st.ca == GX_CC_ZERO) {  // d + b c, as modulate sets up
+          for (int p = 0; p < n; ++p) {
+            const int32_t c = Clamp(C[p], 0, 255);
+            outC[i][p] = Clamp(D[p] + ((Clamp(B[p], 0, 255) * (c + (c >> 7))) >> 8), 0, 255);
+          }
+        } else {
+          for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
+        }
       }
     } else {
       for (int p = 0; p < n; ++p) {
@@ -550,7 +564,16 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
                   *AD = S[kAlphaArg[st.ad]];
     if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
-      for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
+      if (st.aa == GX_CA_ZERO && st.ac == GX_CA_ZERO) {
+        for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p], 0, 255);
+      } else if (st.aa == GX_CA_ZERO) {
+        for (int p = 0; p < n; ++p) {
+          const int32_t c = Clamp(AC[p], 0, 255);
+          outA[p] = Clamp(AD[p] + ((Clamp(AB[p], 0, 255) * (c + (c >> 7))) >> 8), 0, 255);
+        }
+      } else {
+        for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
+      }
     } else {
       for (int p = 0; p < n; ++p) {
         bool cmpA = false;
