@@ -1,11 +1,11 @@
 // The scheduler's core: the run token, the ready threads, thread queues and the interrupt level.
 #include "platform/os/os_scheduler.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "platform/os/os_mutex.h"
+#include "platform/os/os_report.h"
 
 namespace os_sched {
 
@@ -492,7 +492,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   pthread_cond_destroy(&req.cv);
 }
 
-void Warn(const char* what) { std::fprintf(stderr, "OS: %s\n", what); }
+void Warn(const char* what) { OSReport("OS: %s\n", what); }
 
 // The adopted thread's identity is set here, where the thread-local lives.
 void SetConsoleThread(OSThread* t) { t_thread = t; }
