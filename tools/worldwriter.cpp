@@ -284,6 +284,7 @@ std::string WorldFile(const WorldDesc& w, DataForm form) {
 
 std::vector<FileRef> WorldRefs(const WorldDesc& w) {
   std::vector<FileRef> r;
+  r.reserve(2);  // also keeps GCC 12 at -O3 from a false stringop-overflow in the growth path
   if (Valid(w.objectList)) r.push_back({w.objectList, true, false});
   if (Valid(w.waypoints)) r.push_back({w.waypoints});
   return r;

@@ -409,8 +409,12 @@ class SegmentLock {
   void Unlock() {
     if (--m_depth > 0) return;
     m_owner.store(nullptr, std::memory_order_relaxed);
+    if (s_fenceOnRelease.load(std::memory_order_relaxed)) {
+      m_state.store(0, std::memory_order_seq_cst);
+      if (m_waiters.load(std::memory_order_seq_cst) != 0) WakeWaiters();
+      return;
+    }
     m_state.store(0, std::memory_order_release);
-    if (s_fenceOnRelease.load(std::memory_order_relaxed)) std::atomic_thread_fence(std::memory_order_seq_cst);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (m_waiters.load(std::memory_order_relaxed) != 0) WakeWaiters();
   }
@@ -423,7 +427,8 @@ class SegmentLock {
   void LockContended();
   void WakeWaiters();
 
-  // Set when the host offers no process-wide barrier: every release then fences.
+  // Set when the host offers no process-wide barrier: every release is then a sequentially consistent
+  // store and load.
   static std::atomic<bool> s_fenceOnRelease;
   std::atomic<int32_t> m_state{0};
   std::atomic<int32_t> m_waiters{0};
