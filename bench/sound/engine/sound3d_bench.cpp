@@ -25,6 +25,8 @@ float Pos(int32_t) { return 0.0f; }
 int32_t Micro(const _MicroParam&) { return 1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}
 void NoEffect(uint32_t) {}
+int32_t Stereo(int32_t mode) { return mode != 0 ? 1 : 0; }
+void NoBufferParam(int32_t, const _SoundParam&) {}
 int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }
@@ -33,7 +35,8 @@ void Start() {
   static const bool os = (OSInit(), true);
   (void)os;
   const SndPlayHooks play = {Started, Nothing, Play, NoVoice, NoVoice, NoVoice, Playing, NoParam,
-                             Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing};
+                             Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing, Stereo,
+                             NoBufferParam, Pos, NoVoice};
   SetSndPlayHooks(&play);
   const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
   SetSndDataAccess(&data);

@@ -502,8 +502,13 @@ MICRO_DESCRIPTION_* FirstMicro() { return g_pFirstMicro; }
 uint32_t GetNbActiveMicros() { return g_ulNbActiveMicros; }
 
 void InitEngineSettings() {
-  if (RuloRepository* repository = Repository())
-    std::atomic_ref<int32_t>(repository->m_lEngineSettings).exchange(1);
+  RuloRepository* repository = Repository();
+  if (repository == nullptr) return;
+  std::atomic_ref<int32_t>(repository->m_lEngineSettings).exchange(1);
+  // Each mode's answer goes into that mode's own word (surround is asked first, as the console did).
+  std::atomic_ref<int32_t>(repository->m_lAudioModeSurroundSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(3));
+  std::atomic_ref<int32_t>(repository->m_lAudioModeStereoSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(1));
+  std::atomic_ref<int32_t>(repository->m_lAudioModeMonoSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(0));
 }
 
 }  // namespace Private

@@ -7,6 +7,7 @@
 
 #include "platform/os/os_report.h"
 #include "sound/engine/RuloCommandScheduler.h"
+#include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/sound3dpriv.h"
 
@@ -187,6 +188,7 @@ void SND_fn_vSynchroSoundImpl() {
   UdpateObjectAndTypeVolumes();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
   Asso::SynchroAsso();
+  UpdateClientBuffersInfo();
   SND_fn_vSynchroSnd();
   NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance().Deliver();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
@@ -367,6 +369,7 @@ void SND_fn_vDesInitSound() {
   DataAccess().releaseRegistry();
   CDynamicSingleton<RuloDualScheduler>::Destroy();
   DestroyNotificationSubjects();
+  DestroyClientBufferVoices();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();
   StaticPoolCollector::Instance().DestroyAllStaticPools();
   if (lock) SND_fn_vQuitCriticalSectionThreadSnd_();

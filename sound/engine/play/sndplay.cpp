@@ -20,9 +20,13 @@ float NoPos(int32_t) { return -1.0f; }
 int32_t NoMicro(const _MicroParam&) { return -1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}
 void NoEffect(uint32_t) {}
+int32_t Stereo(int32_t mode) { return mode == 1 || mode == 3 ? 1 : 0; }
+void NoBufferParam(int32_t, const _SoundParam&) {}
 
-const SndPlayHooks kBuiltIn = {StartInit, Nothing,   RefusePlay, NoVoice, NoVoice,      NoVoice,  NotPlaying, NoParam,
-                               NoPos,      NoPos,     NoMicro,    NoVoice, NoMicroParam, NoEffect, Nothing};
+const SndPlayHooks kBuiltIn = {StartInit, Nothing,      RefusePlay, NoVoice, NoVoice,       NoVoice,
+                               NotPlaying, NoParam,      NoPos,      NoPos,   NoMicro,       NoVoice,
+                               NoMicroParam, NoEffect,   Nothing,    Stereo,  NoBufferParam, NoPos,
+                               NoVoice};
 SndPlayHooks g_hooks = kBuiltIn;
 
 // Timers: the start of each live timer.
@@ -79,6 +83,12 @@ uint32_t SND_fn_vGetEffectSnd() {
   if (repository == nullptr) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(std::atomic_ref<int32_t>(repository->m_lCurrentGlobalEffectId).load());
 }
+
+int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode) { return g_hooks.isAudioModeSupported(mode); }
+
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param) { g_hooks.setParamBuffer(buffer, param); }
+float SND_fn_fGetPosBufferSnd(int32_t buffer) { return g_hooks.getPosBuffer(buffer); }
+void SND_fn_vDeleteBufferSnd(int32_t buffer) { g_hooks.deleteBuffer(buffer); }
 
 void SND_fn_vSynchroTimer() {}
 

@@ -25,6 +25,7 @@ struct _SoundParam {
   uint32_t flags;  // bit 0 not positioned, bit 1 no Doppler
   SND_tdstVectorFloat position;
   SND_tdstVectorFloat speed;
+  void* objectType;
 };
 
 // A listener's position, speed, normal and tangent.
@@ -55,6 +56,12 @@ struct SndPlayHooks {
   void (*setMicroParam)(int32_t micro, const _MicroParam& param);
   void (*setEffect)(uint32_t effectId);
   void (*synchro)();
+  // 1 when the output can render the audio mode (0 mono, 1 stereo, 3 surround).
+  int32_t (*isAudioModeSupported)(int32_t mode);
+  // Client buffers by id: their parameters, their position (-1.0 for an id not held), their deletion.
+  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param);
+  float (*getPosBuffer)(int32_t buffer);
+  void (*deleteBuffer)(int32_t buffer);
 };
 
 // Installs a play layer (null restores the built-in one, which refuses every voice); returns the old one.
@@ -93,6 +100,15 @@ void SND_fn_vSetMicroParamSnd(int32_t micro, const _MicroParam& param);
 void SND_fn_vSetEffectSnd(uint32_t effectId);
 // The current-effect word, -1 until an effect is set.
 uint32_t SND_fn_vGetEffectSnd();
+
+// 1 when the output can render the audio mode.
+int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode);
+
+// ---- Client buffers ------------------------------------------------------------------------------
+
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param);
+float SND_fn_fGetPosBufferSnd(int32_t buffer);
+void SND_fn_vDeleteBufferSnd(int32_t buffer);
 
 // ---- Timers and fades ----------------------------------------------------------------------------
 

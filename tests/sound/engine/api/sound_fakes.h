@@ -81,6 +81,13 @@ struct FakeSound {
   static void SetMicroParam(int32_t, const _MicroParam&) {}
   static void SetEffect(uint32_t) {}
   static void Synchro() { log.push_back("SynchroSnd"); }
+  // Mono output only: each mode's word must say so.
+  static int32_t AudioMode(int32_t mode) { return mode == 0 ? 1 : 0; }
+  static inline _SoundParam lastBufferParam{};
+  static inline std::vector<int32_t> deletedBuffers;
+  static void SetParamBuffer(int32_t, const _SoundParam& param) { lastBufferParam = param; }
+  static float GetPosBuffer(int32_t buffer) { return buffer == 3 ? 1.5f : -1.0f; }
+  static void DeleteBuffer(int32_t buffer) { deletedBuffers.push_back(buffer); }
 
   static void Install() {
     voices.clear();
@@ -88,9 +95,11 @@ struct FakeSound {
     initResult = 1;
     refusePlay = false;
     micros = 0;
-    const Rulo::Private::SndPlayHooks hooks = {Init,     DesInit,     Play,        Stop,          Pause,
-                                               Resume,   IsPlaying,   SetParam,    GetPos,        GetLength,
-                                               CreateMicro, DestroyMicro, SetMicroParam, SetEffect, Synchro};
+    deletedBuffers.clear();
+    const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
+                                               Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,
+                                               CreateMicro,  DestroyMicro, SetMicroParam, SetEffect,    Synchro,
+                                               AudioMode,    SetParamBuffer, GetPosBuffer, DeleteBuffer};
     Rulo::Private::SetSndPlayHooks(&hooks);
   }
 };
