@@ -12,12 +12,12 @@ namespace {
 
 using namespace Rulo::Private;
 
-SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 0, 0}, 0, 0, 1, 1, 1, 0, 0};
+SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 0, 0}, 0, 0, 1, 1, 1, 0, 0, nullptr};
 
 int32_t Started(const _SND_tdstInitStruct*) { return 1; }
 void Nothing() {}
 int32_t g_nextVoice = 0;
-int32_t Play(uint32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
+int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
 void NoVoice(int32_t) {}
 int32_t Playing(int32_t) { return 1; }
 void NoParam(int32_t, const _SoundParam&) {}
@@ -76,7 +76,7 @@ void RequestDirect(benchmark::State& state) {
     repository->m_ObjectTypes.IncSoundRequestCount(0);
     repository->m_lPendingSoundRequests.fetch_add(1);
     Asso* asso = nullptr;
-    Asso::CreateAsso(object, nullptr, nullptr, 1, &g_event, 0.0f, SND_eFadeLinear, 4095, SND_C_EVENT_START_POSITION,
+    Asso::CreateAsso(object, nullptr, nullptr, 1, nullptr, &g_event, 0.0f, SND_eFadeLinear, 4095, SND_C_EVENT_START_POSITION,
                      id, 1, 1, asso);
     asso->AddAsso();
     Asso::KillAndDestroyAsso(asso);

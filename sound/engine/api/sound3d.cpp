@@ -207,7 +207,7 @@ int32_t SendSoundRequestCommand::Execute() {
     return 1;
   }
   Asso* asso = nullptr;
-  if (Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, event, m_fFadeDuration,
+  if (Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, nullptr, event, m_fFadeDuration,
                        static_cast<_SND_tdeFadeType>(m_eFadeType), m_ulStartPart, m_lStartPosition, m_lRequestId, 1,
                        m_ulFlags, asso) == 0)
     return 1;

@@ -40,7 +40,8 @@ namespace Private {
 struct SndPlayHooks {
   int32_t (*init)(const _SND_tdstInitStruct* init);
   void (*desInit)();
-  int32_t (*play)(uint32_t resourceId, const _SoundParam& param, int32_t startPosition, int32_t secondArgument);
+  int32_t (*play)(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
+                  int32_t secondArgument);
   void (*stop)(int32_t voice);
   void (*pause)(int32_t voice);
   void (*resume)(int32_t voice);
@@ -80,7 +81,8 @@ void SND_fn_vSynchroSnd();
 
 // ---- Voices --------------------------------------------------------------------------------------
 
-int32_t SND_fn_lPlaySnd(uint32_t resourceId, const _SoundParam& param, int32_t startPosition,
+// channel: the channel-voice number shared by sounds of one object (-1 none).
+int32_t SND_fn_lPlaySnd(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
                         int32_t secondArgument);
 void SND_fn_vStopSnd(int32_t voice);
 void SND_fn_vPauseSnd(int32_t voice);
@@ -118,8 +120,15 @@ void SND_fn_vSynchroTimer();
 int32_t SND_fn_hCreateTimer();
 void SND_fn_vResetTimer(int32_t timer);
 void SND_fn_vDestroyTimer(int32_t timer);
+// A paused timer stands still until resumed.
+void SND_fn_vPauseTimer(int32_t timer);
+void SND_fn_vResumeTimer(int32_t timer);
 // Time since the timer's start in 16.16 seconds; 0 for an unknown timer.
 int32_t SND_fn_rGetCurrentTime(int32_t timer);
+// A number drawn in [0, x] (16.16): the console library's 15-bit random number over 32767, times x.
+int32_t SND_fn_rGetRandomSnd(int32_t x);
+// a * b in 16.16 fixed point.
+int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b);
 // a / b in 16.16 fixed point; 0 when b is 0.
 int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b);
 // The volume (16.16 dB) of a fade from `from` to `to` at progress (16.16, 0 to 1) by the fade's curve.

@@ -21,6 +21,7 @@ struct FakeVoice {
   bool paused = false;
   float position = 0.0f;
   float length = 2.0f;
+  int32_t channel = -1;
   _SoundParam last{};
 };
 
@@ -36,9 +37,10 @@ struct FakeSound {
     return initResult;
   }
   static void DesInit() { log.push_back("DesInitSnd"); }
-  static int32_t Play(uint32_t resource, const _SoundParam& param, int32_t start, int32_t) {
+  static int32_t Play(uint32_t resource, int32_t channel, const _SoundParam& param, int32_t start, int32_t) {
     if (refusePlay) return -1;
     voices.push_back({resource, start});
+    voices.back().channel = channel;
     voices.back().last = param;
     return static_cast<int32_t>(voices.size() - 1);
   }
