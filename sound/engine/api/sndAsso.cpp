@@ -67,7 +67,10 @@ Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notify
       m_bDynamic(static_cast<int32_t>(event->dynamic)),
       m_bCounted(counted),
       m_pTypeInfos(FindTypeObjectInfos(objectType)),
-      m_ulRequestFlags(requestFlags) {
+      m_ulRequestFlags(requestFlags),
+      m_stPosSpeed(objectType) {
+  if (gameObject != SND_C_UNLOCALISED_OBJECT)
+    m_stPosSpeed.InitCallbackObject(MakeTuple(gameObject, userPointer), IsDynamic());
   if (m_bCounted != 0 && m_pTypeInfos != nullptr) {
     // A new sound on a given-up object starts from 0 dB.
     m_pTypeInfos->DeleteObjectVolumeContainer(gameObject);
@@ -117,10 +120,16 @@ void Asso::GetObjectParam(int32_t full) {
     m_stSoundParam.speed = {0.0f, 0.0f, 0.0f};
     return;
   }
-  if (m_pTypeInfos != nullptr) {
-    m_pTypeInfos->m_stCallbacks.position(m_pGameObject, m_pUserPointer, m_stSoundParam.position);
-    m_pTypeInfos->m_stCallbacks.speed(m_pGameObject, m_pUserPointer, m_stSoundParam.speed);
+  if (CPosSpeedCallbackObject* object = m_stPosSpeed.Get()) {
+    SndQuor::RefCountedPtr<CPosSpeedCallbackObject> held(object);
+    m_stSoundParam.position = object->GetPosition();
+    m_stSoundParam.speed = object->GetSpeed();
   }
+}
+
+void Asso::SetDynamic(int32_t dynamic) {
+  m_stPosSpeed.ChangeMode(dynamic);
+  m_bDynamic = dynamic;
 }
 
 void Asso::UpdateSoundRequestRepository() {
@@ -613,16 +622,21 @@ bool AssoPlay::IsAtomicObjectReferenced(uint32_t id) const {
 AssoSwitch::AssoSwitch(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
                        const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId,
                        int32_t counted, uint32_t requestFlags)
-    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags) {
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags),
+      m_stSwitch(objectType) {
   m_lKind = 2;
   m_bDynamic = 1;
+  m_stSwitch.InitCallbackObject(MakeTuple(gameObject, userPointer, event->words[1]),
+                                IsDynamic() != 0 && event->words[0] != 0 ? 1 : 0);
 }
 
 AssoSwitch::~AssoSwitch() { KillAndDestroyAsso(m_pChild); }
 
 uint32_t AssoSwitch::ReadSwitchValue() const {
-  if (m_pTypeInfos == nullptr) return 0xFFFFFFFFu;
-  return m_pTypeInfos->m_stCallbacks.switchValue(m_pGameObject, m_pUserPointer, m_pEvent->words[1]);
+  SwitchCallbackObject* object = m_stSwitch.Get();
+  if (object == nullptr) return 0xFFFFFFFFu;
+  SndQuor::RefCountedPtr<SwitchCallbackObject> held(object);
+  return static_cast<uint32_t>(object->GetSwitchValue());
 }
 
 const SND_tdstBlockEvent* AssoSwitch::GetSwitchEventElement(uint32_t value) const {
@@ -641,6 +655,7 @@ bool AssoSwitch::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& 
 void AssoSwitch::SetDynamic(int32_t dynamic) {
   if (dynamic == m_bDynamic) return;
   Asso::SetDynamic(dynamic);
+  m_stSwitch.ChangeMode(dynamic != 0 && m_pEvent->words[0] != 0 ? 1 : 0);
   if (m_pChild != nullptr) m_pChild->SetDynamic(dynamic);
 }
 

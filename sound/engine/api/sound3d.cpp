@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/os/os_report.h"
+#include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
@@ -184,6 +185,8 @@ void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, cons
 
 void SND_fn_vSynchroSoundImpl() {
   SND_fn_vSynchroTimer();
+  // In the synchronous mode the game is asked for every followed value now; else at the next read.
+  RefreshCallbackObjects(ExecutionMode());
   UpdateSoundMicrosInfo();
   UdpateObjectAndTypeVolumes();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
@@ -370,6 +373,8 @@ void SND_fn_vDesInitSound() {
   CDynamicSingleton<RuloDualScheduler>::Destroy();
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
+  CDynamicSingleton<Rulo::CallbackServer>::Destroy();
+  CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();
   StaticPoolCollector::Instance().DestroyAllStaticPools();
   if (lock) SND_fn_vQuitCriticalSectionThreadSnd_();

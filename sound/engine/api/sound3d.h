@@ -27,17 +27,17 @@ struct SNDObjectHandle {
 
 // The game's callbacks of an object type, eleven words (null entries take the engine's defaults).
 struct SND_tdstAllRetSoundObject {
-  void (*position)(void* object, void* user, SND_tdstVectorFloat& out);
-  void (*speed)(void* object, void* user, SND_tdstVectorFloat& out);
+  Rulo::PositionFunction position;
+  Rulo::PositionFunction speed;
   void (*extraCoefficients)(void* object, void* user, uint32_t eventId, float& pitch, float& pan, float& volume);
-  uint32_t (*switchValue)(void* object, void* user, uint32_t switchId);
-  float (*multiLayerParameter)(void* object, void* user, uint32_t id);
-  int32_t (*multiLayerActivation)(void* object, void* user, uint32_t id);
-  int32_t (*occObst)(void* object, void* user, void* param);
+  Rulo::SwitchFunction switchValue;
+  Rulo::ParameterFunction multiLayerParameter;
+  Rulo::ActivationFlagFunction multiLayerActivation;
+  Rulo::OccObstFunction occObst;
   void* multitrackPositions;
   int32_t (*multitrackOccObst)(void* object, void* user, void* param);
   void* multitrackRolloff;
-  int32_t (*microLink)(void* object, void* user, void* listener);
+  Rulo::MicroLinkFunction microLink;
 };
 
 // The listener's four callbacks: position, speed, normal, tangent.

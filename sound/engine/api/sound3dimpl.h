@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "sound/engine/CPosSpeedCallbackObject.h"
+#include "sound/engine/SwitchCallbackObject.h"
+#include "sound/engine/api/sndcallbackclient.h"
 #include "sound/engine/api/snddataaccess.h"
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/SoundRequestRepository.h"
@@ -173,7 +176,8 @@ class Asso {
 
   // Whether this association lends its channel to a new sound of the object; n tracks the highest.
   virtual bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) = 0;
-  virtual void SetDynamic(int32_t dynamic) { m_bDynamic = dynamic; }
+  // Swaps the callback objects between shared (dynamic) and frozen private copies.
+  virtual void SetDynamic(int32_t dynamic);
   virtual void UpdateSoundRequestRepository();
   virtual void StopWithFade(float duration, _SND_tdeFadeType type) = 0;
   float GetPlaybackPosition();
@@ -256,6 +260,7 @@ class Asso {
   Asso* m_pNext = nullptr;
   Asso* m_pPrev = nullptr;
   AssoList* m_pOwner = nullptr;
+  SingleCallbackClient<CPosSpeedCallbackObject> m_stPosSpeed;
 
  protected:
   // The common step of a parent before its children: pause fades into its own parameters.
@@ -319,6 +324,7 @@ class AssoSwitch : public Asso {
 
   uint32_t m_ulValue = 0xFFFFFFFFu;
   Asso* m_pChild = nullptr;
+  SingleCallbackClient<SwitchCallbackObject> m_stSwitch;
 };
 
 // Stops some sounds of its object, waits for them to end, then plays another event.

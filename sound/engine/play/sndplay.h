@@ -6,15 +6,13 @@
 
 #include <cstdint>
 
+#include "sound/engine/CallbackClasses.h"
+
 struct _SND_tdstInitStruct;
 
 // The curve of a volume fade.
 enum _SND_tdeFadeType : int32_t {
   SND_eFadeLinear = 0,
-};
-
-struct SND_tdstVectorFloat {
-  float x, y, z;
 };
 
 // The parameters a voice receives at each update; volumes and pitch in 16.16 fixed point.

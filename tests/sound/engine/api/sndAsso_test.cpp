@@ -106,7 +106,7 @@ TEST_F(Associations, SoundsOfOneObjectShareAChannelUntilItFadesOut) {
 }
 
 uint32_t g_switchValue = 0;
-uint32_t SwitchValue(void*, void*, uint32_t) { return g_switchValue; }
+int32_t SwitchValue(void*, void*, uint32_t) { return static_cast<int32_t>(g_switchValue); }
 
 TEST_F(Associations, SwitchReplacesItsChildOnAValueChangeButNotWhilePaused) {
   SND_tdstAllRetSoundObject callbacks{};
