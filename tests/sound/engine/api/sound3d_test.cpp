@@ -397,3 +397,38 @@ TEST_F(SoundEngineAsync, AnEmptyPoolGivesTheRequestsCountsBack) {
 
 }  // namespace
 }  // namespace sound_test
+
+namespace sound_test {
+namespace {
+
+// Game threads send and stop requests at once in the asynchronous mode: the pools, the queue and the
+// repositories are shared with the command thread without the API lock.
+TEST_F(SoundEngineAsync, ManyGameThreadsSendAndStopRequests) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 150;
+  std::vector<std::thread> threads;
+  std::atomic<int32_t> refused{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + t));
+      for (int i = 0; i < kRequests; ++i) {
+        const int32_t id = Send(0x10, object);
+        if (id < 0) {
+          refused.fetch_add(1);
+          continue;
+        }
+        SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  DualScheduler()->Synchronize();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(Asso::GetCount(), 0u);
+  EXPECT_EQ(Repository()->m_lPendingSoundRequests.load(), 0);
+  EXPECT_EQ(Repository()->m_SoundRequests.GetEntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace sound_test
