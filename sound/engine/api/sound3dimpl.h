@@ -106,6 +106,7 @@ class CTypeObjectInfos {
   uintptr_t m_hVolumeLine = static_cast<uintptr_t>(-2);
   SND_tdstAllRetSoundObject m_stCallbacks{};
   void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
+  SND_tdfnWiimoteSpeakerCallback m_pfnWiimoteSpeaker = nullptr;
   ObjectVolume* m_pFirst = nullptr;
   ObjectVolume* m_pLast = nullptr;
   uint32_t m_ulCount = 0;
@@ -450,6 +451,25 @@ void KillAllSoundObjectsWithFade(void* objectType, float duration, _SND_tdeFadeT
                                  uint32_t count);
 void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, const int32_t* spared,
                                      uint32_t count);
+void KillSoundObjectOnAllTypesWithFade(void* gameObject, float duration, _SND_tdeFadeType type, const int32_t* spared,
+                                       uint32_t count);
+// The pause, resume and volume services of objects and types (volumes in dB).
+void PauseAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type);
+void ResumeAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type);
+void PauseAllSoundObjectTypesButOneWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+void ResumeAllSoundObjectTypesButOneWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeSoundObjectWithFadeImpl(void* objectType, void* gameObject, float volume, float duration,
+                                                 _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeSoundObjectTypeWithFadeImpl(void* objectType, float volume, float duration,
+                                                     _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectsWithFadeImpl(void* objectType, float volume, float duration,
+                                                     _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectsButOneWithFadeImpl(void* gameObject, void* objectType, float volume,
+                                                           float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectTypesWithFadeImpl(float volume, float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectTypesButOneWithFadeImpl(void* objectType, float volume, float duration,
+                                                               _SND_tdeFadeType type);
+void SetRetRollOffSoundObjectType(void* objectType, RolloffFunction function);
 void SND_fn_vSynchroSoundImpl();
 
 // The execution mode the engine started in (2 before start-up).
