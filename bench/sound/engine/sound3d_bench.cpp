@@ -5,6 +5,7 @@
 
 #include "platform/os/os.h"
 #include "sound/engine/api/sound3d.h"
+#include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/sound3dpriv.h"
 
@@ -31,7 +32,7 @@ int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }
 
-void Start() {
+void Start(int32_t mode = 0) {
   static const bool os = (OSInit(), true);
   (void)os;
   const SndPlayHooks play = {Started, Nothing, Play, NoVoice, NoVoice, NoVoice, Playing, NoParam,
@@ -40,7 +41,7 @@ void Start() {
   SetSndPlayHooks(&play);
   const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
   SetSndDataAccess(&data);
-  _SND_tdstInitStruct init = {0, 0, 1};
+  _SND_tdstInitStruct init = {mode, 0, 1};
   SND_fn_eInitSound(&init);
 }
 
@@ -64,6 +65,25 @@ void RequestThroughInterface(benchmark::State& state) {
   Stop();
 }
 BENCHMARK(RequestThroughInterface);
+
+// The same through the command thread: the caller's cost plus the wait for the thread to run them all.
+void RequestThroughInterfaceAsync(benchmark::State& state) {
+  Start(1);
+  SNDObjectHandle event;
+  event.atomicId = 0x10;
+  void* object = reinterpret_cast<void*>(0x100);
+  for (auto _ : state) {
+    for (int i = 0; i < 32; ++i) {
+      const int32_t id = SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear, 4095, nullptr,
+                                                  SND_C_EVENT_START_POSITION, 1);
+      SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+    }
+    DualScheduler()->Synchronize();
+  }
+  state.SetItemsProcessed(state.iterations() * 32);
+  Stop();
+}
+BENCHMARK(RequestThroughInterfaceAsync);
 
 // The same bookkeeping and association made and destroyed by direct calls, without the call frame.
 void RequestDirect(benchmark::State& state) {

@@ -69,6 +69,27 @@ TEST(SoundStartUp, VersionTextsParseAsTheEngineReadsThem) {
   }
 }
 
+TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
+  SND_tdstAllRetSoundObject none{};
+  SND_tdstAllRetSoundObject out{};
+  UpdateTypeObjectSoundInfos(&out, &none);
+  EXPECT_NE(out.position, nullptr);
+  EXPECT_NE(out.switchValue, nullptr);
+  EXPECT_NE(out.multitrackOccObst, nullptr);
+  EXPECT_EQ(out.multitrackPositions, nullptr);
+  EXPECT_EQ(out.multitrackRolloff, nullptr);
+  EXPECT_EQ(out.switchValue(nullptr, nullptr, 3), -1);
+  EXPECT_EQ(out.microLink(nullptr, nullptr, nullptr), 1);
+  SND_tdstVectorFloat v{9, 9, 9};
+  out.position(nullptr, nullptr, v);
+  EXPECT_EQ(v.x, 0.0f);
+  // Entries the game gives are kept.
+  SND_tdstAllRetSoundObject some{};
+  some.position = [](void*, void*, SND_tdstVectorFloat& o) { o = {4, 4, 4}; };
+  UpdateTypeObjectSoundInfos(&out, &some);
+  EXPECT_EQ(out.position, some.position);
+}
+
 TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   OSHostUseManualClock(OSSecondsToTicks(1000));
   FakeSound::Install();
@@ -360,6 +381,30 @@ TEST_F(SoundEngine, ReRegistrationDuringDeliveryDropsThatTypesRecords) {
   SND_fn_vSynchroSound();
   ASSERT_EQ(g_dead.size(), 1u);
   EXPECT_EQ(g_dead[0].requestId, a);
+}
+
+std::vector<uint32_t> g_resources;
+void CollectResources(uint32_t count, const SND_tdstResourcePlayInfoOccurence* records) {
+  for (uint32_t i = 0; i < count; ++i) g_resources.push_back(records[i].resourceId);
+}
+
+// A resource started between two passes is told at the start of the next one; one started by the play
+// layer's own step (a sequence's next element) is told at the end of the same pass.
+TEST_F(SoundEngine, ResourcePlaysAreToldBeforeOrAfterTheAssociations) {
+  g_resources.clear();
+  SND_fn_vRegisterResourcePlayCallbackImpl(nullptr, CollectResources);
+  auto& queue = NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance();
+  queue.Queue(nullptr, SND_tdstResourcePlayInfoOccurence{0x20, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  static std::vector<std::string>* log = &FakeSound::log;
+  FakeSound::onSynchro = [] {
+    log->push_back("resources told " + std::to_string(g_resources.size()));
+    NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Queue(
+        nullptr, SND_tdstResourcePlayInfoOccurence{0x21, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  };
+  FakeSound::log.clear();
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(FakeSound::log, (std::vector<std::string>{"SynchroSnd", "resources told 1"}));
+  EXPECT_EQ(g_resources, (std::vector<uint32_t>{0x20, 0x21}));
 }
 
 class SoundEngineAsync : public StartedSound {

@@ -82,7 +82,11 @@ struct FakeSound {
   }
   static void SetMicroParam(int32_t, const _MicroParam&) {}
   static void SetEffect(uint32_t) {}
-  static void Synchro() { log.push_back("SynchroSnd"); }
+  static inline void (*onSynchro)() = nullptr;
+  static void Synchro() {
+    log.push_back("SynchroSnd");
+    if (onSynchro != nullptr) onSynchro();
+  }
   // Mono output only: each mode's word must say so.
   static int32_t AudioMode(int32_t mode) { return mode == 0 ? 1 : 0; }
   static inline _SoundParam lastBufferParam{};
@@ -98,6 +102,7 @@ struct FakeSound {
     refusePlay = false;
     micros = 0;
     deletedBuffers.clear();
+    onSynchro = nullptr;
     const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
                                                Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,
                                                CreateMicro,  DestroyMicro, SetMicroParam, SetEffect,    Synchro,
