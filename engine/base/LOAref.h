@@ -76,7 +76,7 @@ struct LOA_tdst_ShellHooks_ {
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks);
 
-// The services above, as the base modules call them.
+// The services above, as the base modules and the engine modules over them call them.
 void LOA_MediaErrorWait();
 void LOA_CheckConsoleReset();
 // Speed mode only: the yield point of a reader that runs on the background loader.

@@ -10,6 +10,7 @@ const AI_tdst_EngineHooks_* s_pEngineHooks = nullptr;
 
 void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_pEngineHooks = hooks; }
 
+AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 int32_t g_bCaughtExceptionInAI = 0;
 std::vector<char*>* g_WatchStrings = nullptr;
 std::vector<char*>* g_AllStrings = nullptr;

@@ -46,6 +46,22 @@ class AIObjectManager {
   static void Shutdown();
 };
 
+// The callback table of a script model: callback n exists when n < ul_Nb and its entry is not null.
+struct AI_tdst_ModelCallbacks_ {
+  uint32_t ul_Nb;
+  void* const* dpfn_Callbacks;
+};
+
+// The callback table of an instance's model, or null. The script system sets the query; without one no
+// model has callbacks.
+using AI_tdpfn_GetModelCallbacks = const AI_tdst_ModelCallbacks_* (*)(const AI_tdst_Instance_* instance);
+extern AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks;
+
+inline bool AI_b_ModelHasCallback(const AI_tdst_ModelCallbacks_* table, uint32_t n) {
+  return table != nullptr && table->dpfn_Callbacks != nullptr && n < table->ul_Nb &&
+         table->dpfn_Callbacks[n] != nullptr;
+}
+
 // ---- What the runtime needs of the engine shell -----------------------------------------------------
 // The shell drives the runtime and fills this table at its init. Until then, and for a null entry, the
 // hypervisor's world step and first-frame callbacks do nothing.

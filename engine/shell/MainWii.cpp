@@ -67,13 +67,17 @@ uint32_t DefaultArchiveId() {
   return a != nullptr ? a->GetHeaderWord(11) : 0;
 }
 
-void OneCycle() {
+// False when start-up stopped: the compiled-script module is missing or did not link.
+bool OneCycle() {
   ENG_gb_IsEngineInit = 0;
   ENG_InitApplication();
   RESET_CheckForConsoleReset();
   HBM_InitModule();
   DisplayWiiStrap();
-  LoadAI2C();
+  if (!LoadAI2C()) {
+    ENG_CloseApplication();
+    return false;
+  }
   ENG_InitEngine();
   RESET_CheckForConsoleReset();
   BIG_SetBranchPlatform(kBranchPlatform);
@@ -101,6 +105,8 @@ void OneCycle() {
   ENG_CloseAudio();
   ENG_CloseEngine();
   ENG_CloseApplication();
+  UnloadAI2C();
+  return true;
 }
 
 }  // namespace
@@ -134,7 +140,7 @@ void MAI_PrintBanner() {
 
 int gamecubeMainThread() {
   do {
-    OneCycle();
+    if (!OneCycle()) return MAI_Ci_ExitNoScriptModule;
   } while (ENG_gb_ForceEndEngine != 0);
   return 0;
 }

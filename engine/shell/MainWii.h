@@ -39,7 +39,10 @@ void MAI_ReadCommandLine(int argc, char** argv);
 // Prints the start-up banner.
 void MAI_PrintBanner();
 
-// Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0.
+// Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0,
+// or MAI_Ci_ExitNoScriptModule when start-up stopped because the compiled-script module is missing or
+// does not link (the program's exit code).
+constexpr int MAI_Ci_ExitNoScriptModule = 3;
 int gamecubeMainThread();
 
 // Reverse the byte order of every 32-bit (16-bit) unit of a buffer of n bytes in place; nothing happens

@@ -1,7 +1,11 @@
 // The layer rules: the record and table readers, the include scan, the layer and cycle checks.
 #include "layer_rules.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -223,16 +227,65 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
   return findings;
 }
 
+namespace {
+
+// The table line a folder belongs to: the longest folder that holds it; null when none does.
+const Rule* RuleOf(const std::vector<Rule>& rules, const std::string& folder) {
+  const Rule* best = nullptr;
+  for (const Rule& r : rules)
+    if (Within(folder, r.folder) && (best == nullptr || r.folder.size() > best->folder.size())) best = &r;
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  // Every library that the given ones link, directly or through others, with them.
+  auto closure = [&libraries](const std::vector<std::string>& from) {
+    std::set<std::string> seen;
+    std::vector<std::string> work(from.begin(), from.end());
+    while (!work.empty()) {
+      const std::string name = work.back();
+      work.pop_back();
+      auto lib = libraries.find(name);
+      if (lib == libraries.end() || !seen.insert(name).second) continue;
+      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+    }
+    return seen;
+  };
+  static const std::string kTests = "tests/";
+  std::vector<std::string> findings;
+  for (const Target& t : targets) {
+    if (t.kind != "test" || t.folder.rfind(kTests, 0) != 0) continue;
+    const std::string tested = t.folder.substr(kTests.size());
+    std::vector<std::string> own;
+    for (const auto& [name, lib] : libraries)
+      if (lib->folder == tested) own.push_back(name);
+    const Rule* rule = RuleOf(rules, tested);
+    if (rule == nullptr || own.empty()) continue;
+    const std::set<std::string> below = closure(own);
+    for (const std::string& name : closure(t.link)) {
+      const std::string& folder = libraries[name]->folder;
+      const bool ok = below.count(name) != 0 || Within(folder, "tools") || Within(folder, rule->folder) ||
+                      std::any_of(rule->allowed.begin(), rule->allowed.end(),
+                                  [&](const std::string& a) { return Within(folder, a); });
+      if (!ok)
+        findings.push_back(t.name + " (" + t.folder + ") links " + name + " (" + folder +
+                           "), above the layer of " + rule->folder);
+    }
+  }
+  return findings;
+}
+
 std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
   std::map<std::string, const Target*> libraries;
   for (const Target& t : targets)
     if (t.kind == "library") libraries[t.name] = &t;
-  auto ruleOf = [&rules](const std::string& folder) -> const Rule* {
-    const Rule* best = nullptr;
-    for (const Rule& r : rules)
-      if (Within(folder, r.folder) && (best == nullptr || r.folder.size() > best->folder.size())) best = &r;
-    return best;
-  };
+  auto ruleOf = [&rules](const std::string& folder) { return RuleOf(rules, folder); };
   std::vector<std::string> findings;
   for (const auto& [name, t] : libraries) {
     const Rule* rule = ruleOf(t->folder);
@@ -250,6 +303,83 @@ std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const s
       if (!ok)
         findings.push_back(name + " (" + t->folder + ") declares " + dep + " (" + lib->second->folder +
                            "), a layer that " + rule->folder + " may not use");
+    }
+  }
+  return findings;
+}
+
+namespace {
+
+std::string Demangled(const std::string& symbol) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+  if (status != 0 || name == nullptr) return symbol;
+  std::string result = name;
+  std::free(name);
+  return result;
+}
+
+}  // namespace
+
+bool ReadSymbols(const std::string& archive, Symbols* symbols) {
+  // POSIX format: "name type [value size]" per symbol, "archive[member]:" before each member.
+  const std::string command = "nm -P -g \"" + archive + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+  if (pclose(pipe) != 0) return false;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 2 || line.back() == ':') continue;
+    const std::string& type = w[1];
+    if (type == "U") {
+      symbols->used.insert(w[0]);
+    } else if (type == "T" || type == "D" || type == "B" || type == "R" || type == "G" || type == "S") {
+      symbols->defined.insert(w[0]);
+    }
+  }
+  // A symbol that one member defines and another uses is the library's own.
+  for (const std::string& d : symbols->defined) symbols->used.erase(d);
+  return true;
+}
+
+std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
+                                      const std::map<std::string, Symbols>& symbols) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  std::map<std::string, std::vector<std::string>> owners;  // symbol -> the libraries defining it
+  for (const auto& [name, s] : symbols)
+    for (const std::string& d : s.defined) owners[d].push_back(name);
+  auto replaceable = [](const std::string& symbol) {
+    for (const char* prefix : {"_Znw", "_Zna", "_Zdl", "_Zda"})
+      if (symbol.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> findings;
+  for (const auto& [name, s] : symbols) {
+    if (libraries.count(name) == 0) continue;
+    std::set<std::string> reach;
+    std::vector<std::string> work{name};
+    while (!work.empty()) {
+      const std::string n = work.back();
+      work.pop_back();
+      auto lib = libraries.find(n);
+      if (lib == libraries.end() || !reach.insert(n).second) continue;
+      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+    }
+    for (const std::string& used : s.used) {
+      auto owner = owners.find(used);
+      if (owner == owners.end() || replaceable(used)) continue;
+      const bool linked = std::any_of(owner->second.begin(), owner->second.end(),
+                                      [&reach](const std::string& o) { return reach.count(o) != 0; });
+      if (!linked)
+        findings.push_back(name + " uses " + Demangled(used) + ", defined in " + owner->second.front() +
+                           ", which " + name + " does not link");
     }
   }
   return findings;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,23 @@ std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* e
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const std::vector<Target>& targets);
 // Every library's declared libraries against the table; a library outside every line is a finding.
 std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules);
+// The test suite of a library's folder (tests/<folder>) links nothing above that library's layer: every
+// library it links, directly or through others, is one the library links itself or lies in the library's
+// layer or one it may use, the project's writers and makers (tools/) aside.
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules);
+// The symbols of each library's archive: those it defines (strongly: a weak or inline definition names
+// no owner) and those it uses without defining them.
+struct Symbols {
+  std::set<std::string> defined;
+  std::set<std::string> used;
+};
+// Reads an archive through `nm`; false when nm cannot be run or fails.
+bool ReadSymbols(const std::string& archive, Symbols* symbols);
+// No library uses a symbol that only a library it does not link (directly or through others) defines:
+// an upward call that a local declaration hides from the include check. The global allocation
+// functions, which the framework replaces for the whole program, are not a library's own.
+std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
+                                      const std::map<std::string, Symbols>& symbols);
 // The libraries' link graph (own and interface links) has no cycle.
 std::vector<std::string> CheckCycles(const std::vector<Target>& targets);
 

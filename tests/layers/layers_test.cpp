@@ -2,6 +2,7 @@
 // declarations against the layer table, no cycle among the libraries. The rules are first shown to
 // catch each kind of wrong arrow on a small tree of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,50 @@ TEST(LayerRules, DeclarationsOutsideTheLayerTableAreFindings) {
   EXPECT_TRUE(errors.empty()) << Lines(errors);
 }
 
+TEST(LayerRules, ATestSuiteLinkingAboveItsLibrarysLayerIsAFinding) {
+  std::vector<std::string> errors;
+  const auto rules =
+      layers::ReadRules("plat: plat\nengine: engine plat\nengine/base: plat\ntools: engine plat\n", &errors);
+  struct Case {
+    const char* writerLinks;
+    size_t findings;
+  };
+  // The base's tests link the base and a fixture writer; the writer's own libraries count too.
+  for (const Case& c : {Case{"p", 0}, Case{"b", 0}, Case{"s", 1}}) {
+    const std::string text = std::string("library p plat/os | | \nlibrary b engine/base | p | p\n") +
+                             "library s engine/shell | b | b\nlibrary w tools | " + c.writerLinks + " | \n" +
+                             "test base_tests tests/engine/base | b w GTest::gtest | \n" +
+                             "test shell_tests tests/engine/shell | s w | \n";
+    const auto findings = layers::CheckTestLinks(layers::ReadTargets(text, &errors), rules);
+    EXPECT_EQ(findings.size(), c.findings) << c.writerLinks << "\n" << Lines(findings);
+  }
+  EXPECT_TRUE(errors.empty()) << Lines(errors);
+}
+
+TEST(LayerRules, ASymbolOnlyAnUnlinkedLibraryDefinesIsAFinding) {
+  std::vector<std::string> errors;
+  const auto targets = layers::ReadTargets(
+      "library low low |  | \nlibrary mid mid | low | low\nlibrary top top | mid | mid\n", &errors);
+  ASSERT_TRUE(errors.empty()) << Lines(errors);
+  struct Case {
+    const char* lowUses;
+    size_t findings;
+  };
+  const Case cases[] = {
+      {"memcpy", 0},     // from the C library: no library of the tree defines it
+      {"top_Step", 1},   // an upward call, declared locally
+      {"_Znwm", 0},      // the global allocation functions are the program's
+      {"mid_Thing", 1},  // one layer up is up too
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, layers::Symbols> symbols;
+    symbols["low"] = {{"low_Read"}, {c.lowUses}};
+    symbols["mid"] = {{"mid_Thing", "_Znwm"}, {"low_Read"}};
+    symbols["top"] = {{"top_Step"}, {"mid_Thing", "low_Read"}};  // low through mid
+    EXPECT_EQ(layers::CheckSymbols(targets, symbols).size(), c.findings) << c.lowUses;
+  }
+}
+
 TEST(LayerRules, ACycleThroughInterfaceLinksIsAFinding) {
   std::vector<std::string> errors;
   const auto acyclic =
@@ -146,6 +191,21 @@ TEST_F(TheTree, EveryIncludeNamesADeclaredLibrary) {
 
 TEST_F(TheTree, EveryLibraryDeclaresOnlyItsOwnAndLowerLayers) {
   const auto findings = layers::CheckLayers(targets_, rules_);
+  EXPECT_TRUE(findings.empty()) << Lines(findings);
+}
+
+TEST_F(TheTree, EveryLibrarysTestsLinkNothingAboveItsLayer) {
+  const auto findings = layers::CheckTestLinks(targets_, rules_);
+  EXPECT_TRUE(findings.empty()) << Lines(findings);
+}
+
+TEST_F(TheTree, NoLibraryUsesASymbolOfALibraryItDoesNotLink) {
+  std::map<std::string, layers::Symbols> symbols;
+  std::istringstream archives(ReadFile(TAVELIN_ARCHIVES_FILE));
+  for (std::string name, path; archives >> name >> path;)
+    ASSERT_TRUE(layers::ReadSymbols(path, &symbols[name])) << "nm cannot read " << path;
+  ASSERT_FALSE(symbols.empty());
+  const auto findings = layers::CheckSymbols(targets_, symbols);
   EXPECT_TRUE(findings.empty()) << Lines(findings);
 }
 
