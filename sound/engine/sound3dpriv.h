@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sound/engine/RuloCommandScheduler.h"
+#include "sound/engine/data/RuloDataCommands.h"
 
 #define RULO_LEAST_POOLED_COMMAND(Name)                      \
   class Name : public ::Rulo::Private::PooledCommand<Name> { \
@@ -23,8 +24,6 @@ namespace Rulo {
 namespace Private {
 RULO_LEAST_POOLED_COMMAND(SendSoundRequestCommand);
 RULO_LEAST_POOLED_COMMAND(UpdateCommand);
-RULO_LEAST_POOLED_COMMAND(LoadAtomicObjectCommand);
-RULO_LEAST_POOLED_COMMAND(UnloadAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(PrefetchAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(KillSoundObjectCommand);
 RULO_LEAST_POOLED_COMMAND(PauseRequestCommand);
@@ -41,10 +40,8 @@ RULO_LEAST_POOLED_COMMAND(SetRetInfoSoundObjectTypeCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetSoundObjectTypeCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetRolloffSoundObjectTypeCommand);
 RULO_LEAST_POOLED_COMMAND(RegisterAtomicObjectLoadedCallbackCommand);
-RULO_LEAST_POOLED_COMMAND(LoadUnloadPackageCommand);
 RULO_LEAST_POOLED_COMMAND(GetInaudibleDistanceCommand);
 RULO_LEAST_POOLED_COMMAND(ForceFullAtomicPrefetchCommand);
-RULO_LEAST_POOLED_COMMAND(ModifyObjectRefCountCommand);
 RULO_LEAST_POOLED_COMMAND(NotifySoundObjectDestructionOnAllType);
 RULO_LEAST_POOLED_COMMAND(UnmarkObjectAsNonDynamicCommand);
 RULO_LEAST_POOLED_COMMAND(ChangeVolumeMTTChannelTrackCommand);

@@ -1,0 +1,178 @@
+// Writers of sound object and package files.
+#include "tools/sound/soundwriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace soundtool {
+
+void PutBE32(Bytes& out, uint32_t offset, uint32_t value) {
+  if (out.size() < offset + 4) out.resize(offset + 4);
+  out[offset] = static_cast<uint8_t>(value >> 24);
+  out[offset + 1] = static_cast<uint8_t>(value >> 16);
+  out[offset + 2] = static_cast<uint8_t>(value >> 8);
+  out[offset + 3] = static_cast<uint8_t>(value);
+}
+
+void AppendBE32(Bytes& out, uint32_t value) { PutBE32(out, static_cast<uint32_t>(out.size()), value); }
+
+void AppendLE32(Bytes& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes ObjectFile(uint32_t type, const Bytes& payload, uint32_t allocationKind) {
+  Bytes out(40, 0);
+  PutBE32(out, 32, type);
+  PutBE32(out, 36, allocationKind);
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+Bytes EventObject(uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words, const Bytes& tail) {
+  Bytes head(68, 0);
+  PutBE32(head, 4, kind);
+  for (const auto& [offset, value] : words) PutBE32(head, offset, value);
+  head.insert(head.end(), tail.begin(), tail.end());
+  return ObjectFile(kTypeEvent, head);
+}
+
+static uint32_t ElementSize(uint32_t kind) {
+  switch (kind) {
+    case 2: return 4;
+    case 3: return 8;
+    case 4: return 16;
+    case 5: return 20;
+    case 6: return 40;
+    case 7: return 28;
+    default: return 0;
+  }
+}
+
+Bytes ResourceObject(const ResourceSpec& spec) {
+  Bytes head(128, 0);
+  PutBE32(head, 4, spec.kind);
+  PutBE32(head, 8, spec.flags);
+  PutBE32(head, 12, spec.soundData);
+  PutBE32(head, 16, spec.prefetchLength);
+  PutBE32(head, 20, spec.dataLength);
+  PutBE32(head, 24, spec.listOffset);
+  PutBE32(head, 28, static_cast<uint32_t>(spec.list.size()));
+  PutBE32(head, 32, spec.extraResource);
+  Bytes data(spec.listOffset, 0);
+  const uint32_t stride = ElementSize(spec.kind);
+  const uint32_t at = spec.kind == 6 ? 36 : 0;
+  for (uint32_t id : spec.list) {
+    Bytes element(stride, 0);
+    if (stride != 0) PutBE32(element, at, id);
+    data.insert(data.end(), element.begin(), element.end());
+  }
+  data.insert(data.end(), spec.data.begin(), spec.data.end());
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeResource, head);
+}
+
+Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }
+
+Bytes RolloffObject(const std::vector<std::pair<float, float>>& points) {
+  Bytes payload;
+  AppendBE32(payload, 0);
+  AppendBE32(payload, static_cast<uint32_t>(points.size()));
+  for (const auto& [distance, volume] : points) {
+    uint32_t bits;
+    std::memcpy(&bits, &distance, 4);
+    AppendBE32(payload, bits);
+    std::memcpy(&bits, &volume, 4);
+    AppendBE32(payload, bits);
+  }
+  return ObjectFile(kTypeRolloff, payload);
+}
+
+Bytes TableRecord(uint32_t id, uint32_t size, const std::vector<uint32_t>& words) {
+  Bytes record(size, 0);
+  PutBE32(record, 0, id);
+  for (size_t i = 0; i < words.size() && 4 + 4 * i + 4 <= size; ++i) PutBE32(record, static_cast<uint32_t>(4 + 4 * i), words[i]);
+  return record;
+}
+
+Bytes ProjectObject(const ProjectSpec& spec) {
+  Bytes head(244, 0);
+  PutBE32(head, 0, spec.version);
+  std::memcpy(head.data() + 4, spec.mode.c_str(), spec.mode.size() < 127 ? spec.mode.size() : 127);
+  PutBE32(head, 132, spec.localised);
+  PutBE32(head, 140, spec.maxStreams);
+  PutBE32(head, 148, 244);
+  PutBE32(head, 156, static_cast<uint32_t>(spec.prefetchLength));
+  const float full = 120.0f, none = 20000.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &full, 4);
+  PutBE32(head, 164, bits);
+  std::memcpy(&bits, &none, 4);
+  PutBE32(head, 168, bits);
+  Bytes data;
+  for (int t = 0; t < 5; ++t) {
+    PutBE32(head, 172 + 8 * t, static_cast<uint32_t>(data.size()));
+    PutBE32(head, 176 + 8 * t, static_cast<uint32_t>(spec.tables[t].size()));
+    for (const Bytes& record : spec.tables[t]) data.insert(data.end(), record.begin(), record.end());
+  }
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeProject, head);
+}
+
+Bytes PackageFile(const PackageSpec& spec) {
+  Bytes out(64, 0);
+  out[1] = spec.major;
+  out[2] = spec.minor;
+  out[3] = 10;
+  const uint32_t indexSize = static_cast<uint32_t>(spec.objects.size() * 8);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(indexSize >> (8 * i));
+  for (const auto& [id, object] : spec.objects) {
+    AppendLE32(out, id);
+    AppendLE32(out, static_cast<uint32_t>(object.size()));
+  }
+  for (const auto& [id, object] : spec.objects) out.insert(out.end(), object.begin(), object.end());
+  Bytes names;
+  std::vector<uint32_t> nameOffsets;
+  for (const StreamedRecord& record : spec.streamed) {
+    nameOffsets.push_back(static_cast<uint32_t>(names.size()));
+    names.insert(names.end(), record.file.begin(), record.file.end());
+    names.push_back(0);
+  }
+  AppendLE32(out, static_cast<uint32_t>(spec.streamed.size()));
+  AppendLE32(out, static_cast<uint32_t>(names.size()));
+  out.insert(out.end(), names.begin(), names.end());
+  for (size_t i = 0; i < spec.streamed.size(); ++i) {
+    AppendLE32(out, spec.streamed[i].id);
+    AppendLE32(out, nameOffsets[i]);
+    AppendLE32(out, spec.streamed[i].offset);
+    AppendLE32(out, spec.streamed[i].spare);
+  }
+  Bytes further;
+  for (const std::string& name : spec.further) {
+    further.insert(further.end(), name.begin(), name.end());
+    further.push_back(0);
+  }
+  AppendLE32(out, static_cast<uint32_t>(spec.further.size()));
+  AppendLE32(out, static_cast<uint32_t>(further.size()));
+  out.insert(out.end(), further.begin(), further.end());
+  return out;
+}
+
+std::string AtomicFileName(uint32_t id, bool streamed) {
+  char name[32];
+  std::snprintf(name, sizeof name, streamed ? "%08x.sbao" : "%08x.bao", id);
+  return name;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+  std::error_code error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, error);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace soundtool
