@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   RESET_CheckForConsoleReset();
   CHECK_EnableMediaError();
 
-  gamecubeMainThread();
+  const int status = gamecubeMainThread();
 
   Quor::ShutDownEngine();
-  return 0;
+  return status;
 }

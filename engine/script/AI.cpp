@@ -1,9 +1,16 @@
 // Least form of the script runtime: the module keeps no scripts yet; the hypervisor steps worlds through
-// the engine shell's world step.
+// the engine shell's world step, which the shell hands over in the hook table.
 #include "engine/script/AI.h"
 
-#include "engine/shell/ENGloop.h"
+namespace {
 
+const AI_tdst_EngineHooks_* s_pEngineHooks = nullptr;
+
+}  // namespace
+
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_pEngineHooks = hooks; }
+
+AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 int32_t g_bCaughtExceptionInAI = 0;
 std::vector<char*>* g_WatchStrings = nullptr;
 std::vector<char*>* g_AllStrings = nullptr;
@@ -28,8 +35,14 @@ void AIObjectManager::Shutdown() {}
 
 AIHypervisor::VirtualHypervisor* AIHypervisor::sm_pInstance = nullptr;
 
-void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) { ENG_OneWorldEngineCall(world); }
-void AIHypervisor::VirtualHypervisor::Init() { ENG_RunAICallback(); }
+void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) {
+  if (s_pEngineHooks != nullptr && s_pEngineHooks->pfn_OneWorldEngineCall != nullptr)
+    s_pEngineHooks->pfn_OneWorldEngineCall(world);
+}
+void AIHypervisor::VirtualHypervisor::Init() {
+  if (s_pEngineHooks != nullptr && s_pEngineHooks->pfn_RunAICallback != nullptr)
+    s_pEngineHooks->pfn_RunAICallback();
+}
 
 void AIHypervisor::Initialize() {
   if (sm_pInstance == nullptr) sm_pInstance = new VirtualHypervisor;

@@ -6,6 +6,15 @@
 
 namespace AI2C {
 
+// A native script function: no arguments; its result steers the instance run.
+using tdpfn_Native = int32_t (*)();
+// A model's callback dispatch table as the module keeps it: native callbacks by callback number. Kept
+// for the module; the executable stores it and never reads it.
+struct tdst_VFuncDisp {
+  uint32_t ul_Nb;
+  const tdpfn_Native* dpfn_Callbacks;
+};
+
 using tdpfn_IsLoaded = int32_t (*)();
 using tdpfn_GetFCTPointerFromKey = void* (*)(uint32_t key);
 using tdpfn_Initialize = void (*)();

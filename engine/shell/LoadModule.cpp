@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/script/AI2C.h"
 #include "engine/shell/ResetManager.h"
 #include "framework/MEMdyn.h"
 #include "platform/dvd/dvd.h"
@@ -33,6 +34,32 @@ void* ReadImage(DVDFileInfo* info) {
   }
 }
 
+void ReportHeader(const void* image, const OSModuleHeaderInfo& h) {
+  const char* name = static_cast<const char*>(image) + h.nameOffset;
+  OSReport("id                %d\n", static_cast<int>(h.id));
+  OSReport("numSections       %d\n", static_cast<int>(h.numSections));
+  OSReport("sectionInfoOffset %08xh\n", h.sectionInfoOffset);
+  // Host: the name field stays an offset (the linker checked it lies inside the image); its text is
+  // bounded by the name size instead of a terminator.
+  OSReport("nameOffset        %08xh [%.*s]\n", h.nameOffset, static_cast<int>(h.nameSize), name);
+  OSReport("nameSize          %d\n", static_cast<int>(h.nameSize));
+  OSReport("version           %d\n", static_cast<int>(h.version));
+  OSReport("\n");
+  OSReport("bssSize           %d\n", static_cast<int>(h.bssSize));
+  OSReport("relOffset         %08xh\n", h.relOffset);
+  OSReport("impOffset         %08xh\n", h.impOffset);
+  OSReport("impSize           %08xh\n", h.impSize);
+  OSReport("prolog            %08xh\n", h.prolog);
+  OSReport("epilog            %08xh\n", h.epilog);
+  OSReport("unresolved        %08xh\n", h.unresolved);
+  if (h.version >= 2) {
+    OSReport("align             %08xh\n", h.align);
+    OSReport("bssAlign          %08xh\n", h.bssAlign);
+  }
+  if (h.version >= 3) OSReport("fixSize           %08xh\n", h.fixSize);
+  OSReport("\n");
+}
+
 }  // namespace
 
 void* LoadModule(const char* path) {
@@ -40,18 +67,66 @@ void* LoadModule(const char* path) {
   CHECK_MediaError();
   DVDFileInfo info;
   if (!DVDOpen(path, &info)) return nullptr;
+  const uint32_t length = info.length;
   void* image = ReadImage(&info);
   DVDClose(&info);
   if (image == nullptr) return nullptr;
-  OSReport("LoadModule: problem linking Reloc module...\n");
-  _MEM_Free(image);
-  return nullptr;
+
+  OSModuleHeaderInfo header;
+  void* bss = nullptr;
+  bool linked = false;
+  uint32_t codeOffset = 0;
+  uint32_t codeSize = 0;
+  if (OSHostCheckModule(image, length, &codeOffset, &codeSize) &&
+      OSReadModuleHeader(image, length, &header)) {
+    const uint32_t align = header.version < 3 ? 32u : (header.bssAlign & 0xFFFFu);
+    if (header.bssSize != 0)
+      bss = _MEM_p_AllocAlign(header.bssSize, static_cast<uint16_t>(align != 0 ? align : 32u),
+                              "Main::LoadModule");
+    if (header.bssSize == 0 || bss != nullptr)
+      linked = header.version < 3 ? OSLink(image, bss, length) : OSLinkFixed(image, bss, length);
+  }
+  if (!linked) {
+    OSReport("LoadModule: problem linking Reloc module...\n");
+    // Host: a module that did not link is not resident, so its memory goes back.
+    if (bss != nullptr) _MEM_Free(bss);
+    _MEM_Free(image);
+    return nullptr;
+  }
+  ReportHeader(image, header);
+  if (OSModuleFunction prolog = OSHostGetModuleProlog(image)) prolog();
+  return image;
 }
 
-void LoadAI2C() {
-  if (LoadModule("/AI2C_g.rel") != nullptr) {
-    OSReport("AI2C was loaded correctly\n");
-  } else {
-    OSReport("AI2C was not loaded: the game runs without compiled scripts\n");
+void UnloadModule(void* module) {
+  if (module == nullptr) return;
+  OSReport("Unload module 0x%08x\n", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(module)));
+  if (OSModuleFunction epilog = OSHostGetModuleEpilog(module)) epilog();
+  OSUnlink(module);
+  _MEM_Free(module);
+}
+
+namespace {
+
+void* g_ai2cModule = nullptr;
+
+}  // namespace
+
+bool LoadAI2C() {
+  UnloadAI2C();
+  g_ai2cModule = LoadModule("/AI2C_g.rel");
+  // A module whose prolog left an entry point empty cannot drive the scripts either.
+  if (g_ai2cModule == nullptr || AI2C::pfn_IsLoaded == nullptr || AI2C::pfn_GetFCTPointerFromKey == nullptr ||
+      AI2C::pfn_Initialize == nullptr || AI2C::pfn_GetVFuncDispForModel == nullptr ||
+      AI2C::pfn_Shutdown == nullptr) {
+    OSReport("AI2C could not be loaded: the game cannot run without its compiled scripts\n");
+    return false;
   }
+  OSReport("AI2C was loaded correctly\n");
+  return true;
+}
+
+void UnloadAI2C() {
+  UnloadModule(g_ai2cModule);
+  g_ai2cModule = nullptr;
 }

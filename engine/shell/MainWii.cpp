@@ -8,6 +8,7 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
+#include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/LoadModule.h"
@@ -25,7 +26,6 @@ char Wii_gasz_BigFile[256] = "KV_bin_wii.bf";
 int32_t LOG_gb_IsDebuggerAttached = 0;
 int32_t g_bUseWiiProfile = 0;
 int32_t g_bDisplayFramerate = 0;
-int32_t g_bDisableVuriVode = 0;
 const int32_t g_bAI2CActive = 1;
 int32_t ENG_gb_IsEngineInit = 0;
 
@@ -67,13 +67,17 @@ uint32_t DefaultArchiveId() {
   return a != nullptr ? a->GetHeaderWord(11) : 0;
 }
 
-void OneCycle() {
+// False when start-up stopped: the compiled-script module is missing or did not link.
+bool OneCycle() {
   ENG_gb_IsEngineInit = 0;
   ENG_InitApplication();
   RESET_CheckForConsoleReset();
   HBM_InitModule();
   DisplayWiiStrap();
-  LoadAI2C();
+  if (!LoadAI2C()) {
+    ENG_CloseApplication();
+    return false;
+  }
   ENG_InitEngine();
   RESET_CheckForConsoleReset();
   BIG_SetBranchPlatform(kBranchPlatform);
@@ -101,6 +105,8 @@ void OneCycle() {
   ENG_CloseAudio();
   ENG_CloseEngine();
   ENG_CloseApplication();
+  UnloadAI2C();
+  return true;
 }
 
 }  // namespace
@@ -134,7 +140,7 @@ void MAI_PrintBanner() {
 
 int gamecubeMainThread() {
   do {
-    OneCycle();
+    if (!OneCycle()) return MAI_Ci_ExitNoScriptModule;
   } while (ENG_gb_ForceEndEngine != 0);
   return 0;
 }

@@ -27,8 +27,6 @@ constexpr const char* MAI_Csz_DefaultBigFile = "KV_bin_wii.bf";
 extern int32_t LOG_gb_IsDebuggerAttached;
 extern int32_t g_bUseWiiProfile;
 extern int32_t g_bDisplayFramerate;
-// 1: the motion-recognition bridge stays off.
-extern int32_t g_bDisableVuriVode;
 // The compiled-script module is used; only printed in the banner.
 extern const int32_t g_bAI2CActive;
 // 0 while a cycle's start-up runs, 1 from the start of audio until the next cycle begins.
@@ -41,7 +39,10 @@ void MAI_ReadCommandLine(int argc, char** argv);
 // Prints the start-up banner.
 void MAI_PrintBanner();
 
-// Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0.
+// Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0,
+// or MAI_Ci_ExitNoScriptModule when start-up stopped because the compiled-script module is missing or
+// does not link (the program's exit code).
+constexpr int MAI_Ci_ExitNoScriptModule = 3;
 int gamecubeMainThread();
 
 // Reverse the byte order of every 32-bit (16-bit) unit of a buffer of n bytes in place; nothing happens

@@ -4,6 +4,7 @@
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_module.h"
 #include "platform/os/os_mutex.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,14 +14,17 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/Timer.h"
 #include "engine/physics/SnP.h"
+#include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "graphics/display/GDInterface.h"
+#include "platform/dvd/dvd_testing.h"
 #include "platform/os/os_report_testing.h"
 #include "shell_environment.h"
 #include "tools/bigwriter.h"
+#include "tools/relpacker.h"
 #include "ui/InterfaceManager.h"
 
 namespace {
@@ -145,10 +151,19 @@ TEST(MainWiiByteOrder, FlipEndian16SwapsUnitsAndMasksTheTail) {
 
 TEST(MainWiiByteOrder, TheBuildIsTheRetailOne) { EXPECT_EQ(IsMasterBuild(), 1); }
 
-// The start/stop cycle as main runs it, on an archive served from memory, for two frames.
+// The start/stop cycle as main runs it, on an archive served from memory and a disc that carries the
+// test's compiled-script module, for two frames.
 class StartStopCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    disc_ = std::filesystem::temp_directory_path() /
+            ("tavelin_cycle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(disc_);
+    std::ifstream in(TAVELIN_TEST_MODULE, std::ios::binary);
+    const std::string so((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(tools::WriteWholeFile((disc_ / "AI2C_g.rel").string(), tools::PackModule(so, {})));
+    dvd_testing::SetDiscRoot(disc_.string());
     tools::BigWriter writer(43);
     writer.SetArchiveId(4242);
     writer.SetUniverseKey(0x3D000077u);
@@ -166,6 +181,9 @@ class StartStopCycleTest : public ::testing::Test {
     display_->AttachDisplay(nullptr);
   }
   void TearDown() override {
+    dvd_testing::WaitIdle();
+    dvd_testing::SetDiscRoot("");
+    std::filesystem::remove_all(disc_);
     BIGfile_MountMemoryFileForTesting("cycle_test.bf", nullptr, 0);
     GDInterface::pst_Instance = GDI_pst_GlobalDD = nullptr;
     delete display_;
@@ -174,6 +192,7 @@ class StartStopCycleTest : public ::testing::Test {
   }
 
   shell_test::FrameworkScope framework_;
+  std::filesystem::path disc_;
   GDInterface* display_ = nullptr;
   std::string archive_;
 };
@@ -183,9 +202,11 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
   OSHostBeginReportCapture();
   EXPECT_EQ(gamecubeMainThread(), 0);
   const std::string out = OSHostEndReportCapture();
-  EXPECT_EQ(out,
-            "Load module /AI2C_g.rel\n"
-            "AI2C was not loaded: the game runs without compiled scripts\n"
+  ASSERT_EQ(out.rfind("Load module /AI2C_g.rel\nid                1\n", 0), 0u);
+  const size_t loaded = out.find("AI2C was loaded correctly\n");
+  ASSERT_NE(loaded, std::string::npos);
+  EXPECT_EQ(out.substr(loaded),
+            "AI2C was loaded correctly\n"
             "** ---------------------\n"
             "** OLVO EU  version 279-44\n"
             "**\n"
@@ -196,7 +217,9 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
             "**   Reading BINARY data from bigfile\n"
             "**   Start map is 0x00C0FFEE\n"
             "**\n"
-            "** ---------------------\n");
+            "** ---------------------\n"
+            "Unload module 0x" +
+                out.substr(out.size() - 9));
   // The loop ran its two frames on the universe of the archive, then everything of the cycle closed.
   EXPECT_EQ(display_->ul_FrameCounter, 2u);
   EXPECT_EQ(WOR_gul_UniverseKey, 0x3D000077u);
@@ -209,6 +232,21 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
   EXPECT_EQ(CInterfaceManager::m_pInstance, nullptr);
   EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
   EXPECT_EQ(SOFT_gpc_BigBuffer, nullptr);
+}
+
+TEST_F(StartStopCycleTest, AMissingModuleStopsStartUpWithItsExitCode) {
+  std::filesystem::remove(disc_ / "AI2C_g.rel");
+  shell_test::FrameLimit limit(2);
+  OSHostBeginReportCapture();
+  EXPECT_EQ(gamecubeMainThread(), MAI_Ci_ExitNoScriptModule);
+  EXPECT_EQ(OSHostEndReportCapture(),
+            "Load module /AI2C_g.rel\n"
+            "AI2C could not be loaded: the game cannot run without its compiled scripts\n");
+  // No frame ran and the application closed again.
+  EXPECT_EQ(display_->ul_FrameCounter, 0u);
+  EXPECT_EQ(BFManager::GetInstance(), nullptr);
+  EXPECT_EQ(CAudioManager::ms_pInstance, nullptr);
+  EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
 }
 
 TEST_F(StartStopCycleTest, TheFontConfigurationIsActivatedAtStartUpAndAgainByTheLoop) {

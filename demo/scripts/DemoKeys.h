@@ -1,0 +1,15 @@
+// Archive keys of the demo disc's script data, shared by the disc maker and the compiled scripts.
+#pragma once
+
+#include <cstdint>
+
+namespace demo {
+
+constexpr uint32_t kUniverseKey = 0x3D000001;
+constexpr uint32_t kModelListKey = 0xFC000006;
+constexpr uint32_t kUniverseInstanceKey = 0x3D000010;
+constexpr uint32_t kUniverseModelKey = 0x3D000011;
+constexpr uint32_t kUniverseVarsKey = 0x3D000012;
+constexpr uint32_t kUniverseTrackKey = 0x3D000013;  // track 0 of the universe: the frame counter
+
+}  // namespace demo
