@@ -428,8 +428,9 @@ int32_t SND_GetAtomicObjectFileName(uint32_t id, bool streamed, bool resolve, sn
     SND_fn_vStrncpy(bare, packaged, sizeof bare);
   }
   if (resolve) {
-    char resolved[256];
-    SND_fn_vResolveFileName(bare, resolved, 255);
+    // Resolution keeps size - 2 characters: 257 keeps every name of up to 255.
+    char resolved[257];
+    SND_fn_vResolveFileName(bare, resolved, 257);
     name = resolved;
   } else {
     name = bare;

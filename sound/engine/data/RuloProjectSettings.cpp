@@ -230,6 +230,7 @@ void RuloProjectSettings::FreeMemory() {
 }
 
 void* RuloProjectSettings::Lookup(ProjectIdTable& table, uint32_t id) {
+  SndQuor::AutoLock<SndQuor::BlockingLock> guard(m_lookupLock);
   void** slot = table.Find(id);
   return slot != nullptr ? *slot : nullptr;
 }

@@ -86,7 +86,7 @@ class RuloProjectSettings {
   ProjectIdTable& GetMultilayerParemeterMap() { return m_tables[4]; }
 
  private:
-  static void* Lookup(ProjectIdTable& table, uint32_t id);
+  void* Lookup(ProjectIdTable& table, uint32_t id);
 
   uint32_t m_ulWord136 = 0;
   uint8_t m_block212[16] = {};
@@ -95,6 +95,9 @@ class RuloProjectSettings {
   uint32_t m_ulMaxStreams = 0;
   _tdstObstructionPreset m_stObstruction;
   ProjectIdTable m_tables[5];
+  // The console's lookups wrote the last-lookup cache without a lock while playback, the per-frame
+  // pass and the command thread all looked up; the cache is guarded here.
+  SndQuor::BlockingLock m_lookupLock;
 };
 
 namespace Private {

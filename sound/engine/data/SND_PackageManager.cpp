@@ -175,9 +175,9 @@ bool SND_PackageManager::GetPackageFilename(const sndCString& name, int32_t loca
                                                        localised != 0 ? "lpk" : "pk");
   out[0] = 0;
   if (length > 255) return false;
-  char resolved[256];
-  SND_fn_vResolveFileName(bare, resolved, 256);
-  if (std::strlen(resolved) > 254 && std::strcmp(resolved, bare) != 0) return false;
+  // Resolution keeps size - 2 characters; a size of 257 keeps the 255 a name may have.
+  char resolved[257];
+  SND_fn_vResolveFileName(bare, resolved, 257);
   SND_fn_vStrncpy(out, resolved, 256);
   return true;
 }
@@ -213,6 +213,47 @@ bool SND_PackageManager::StreamFromFile(SndStreamHandle stream, uint32_t offset,
   return true;
 }
 
+namespace {
+// The reader reads its file front to back: one range to the end of the file is started and then
+// polled piece by piece, so the read-ahead keeps filling while objects are built. A read elsewhere
+// (past objects that are already loaded) starts the range again there. The console started one range
+// per piece, which waited for the disc at every object.
+struct FrontReader {
+  SndStreamHandle stream;
+  uint64_t fileSize;
+  uint64_t position = 0;
+  bool started = false;
+};
+
+bool ReadFront(FrontReader& reader, uint64_t offset, uint32_t size, void* buffer, bool releaseOnFailure) {
+  if (size == 0) return true;
+  if (offset + size > reader.fileSize) {
+    if (releaseOnFailure) Free(buffer);
+    return false;
+  }
+  if (!reader.started || offset != reader.position) {
+    SND_fn_vStartStreamAsyncSnd(reader.stream, static_cast<uint32_t>(offset), static_cast<uint32_t>(reader.fileSize - offset));
+    reader.started = true;
+    reader.position = offset;
+  }
+  uint32_t received = 0;
+  while (received < size) {
+    uint32_t count = 0;
+    const SND_tdeStreamResult result =
+        SND_fn_eSynchStreamAsyncSnd(reader.stream, size - received, static_cast<uint8_t*>(buffer) + received, &count);
+    received += count;
+    reader.position += count;
+    if ((result == SND_StreamEndOfFile || result == SND_StreamBadHandle) && received < size) {
+      reader.started = false;
+      if (releaseOnFailure) Free(buffer);
+      return false;
+    }
+    if (count == 0 && received < size) SndQuor::System::Sleep(1);
+  }
+  return true;
+}
+}  // namespace
+
 int32_t SND_PackageManager::ReportPackageLoadingError(const char* file, const char* message, RuloVector<uint32_t>& ids,
                                                       RuloVector<uint32_t>& streamedIds, SndStreamHandle stream,
                                                       int32_t throughPublicApi) {
@@ -233,15 +274,16 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   const SndStreamHandle stream = SND_fn_hCreateStreamAsyncSnd(path, -2);
   if (stream == SndInvalidStream()) return fail("Couldn't open file.", SndInvalidStream());
   const uint64_t fileSize = SND_GetStreamFileSize(stream);
+  FrontReader reader{stream, fileSize};
   uint8_t header[kPackageHeaderSize] = {};
-  if (!StreamFromFile(stream, 0, kPackageHeaderSize, header, false)) return fail("Couldn't read package header.", stream);
+  if (!ReadFront(reader, 0, kPackageHeaderSize, header, false)) return fail("Couldn't read package header.", stream);
   if (header[1] != Rulo::kSoundEngineMajorVersion || header[2] != Rulo::kSoundEngineMinorVersion) {
     return fail("Obsolete package file; RULO's version and package's version doesn't match.", stream);
   }
   const uint32_t indexSize = LE32(header + 4);
   if (indexSize > fileSize - kPackageHeaderSize) return fail("Couldn't read package header baos.", stream);
   uint8_t* index = static_cast<uint8_t*>(Alloc(indexSize));
-  if (index == nullptr || !StreamFromFile(stream, kPackageHeaderSize, indexSize, index, true)) {
+  if (index == nullptr || !ReadFront(reader, kPackageHeaderSize, indexSize, index, true)) {
     return fail("Couldn't read package header baos.", stream);
   }
   uint64_t offset = kPackageHeaderSize + static_cast<uint64_t>(indexSize);
@@ -255,7 +297,7 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
     uint8_t* image = nullptr;
     if (!IsLoaded(id, throughPublicApi)) {
       image = static_cast<uint8_t*>(Alloc(size));
-      if (image == nullptr || !StreamFromFile(stream, static_cast<uint32_t>(offset), size, image, true)) {
+      if (image == nullptr || !ReadFront(reader, offset, size, image, true)) {
         Free(index);
         return fail("Could not load BAO from package.", stream);
       }
@@ -272,14 +314,14 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   Free(index);
 
   uint8_t head[8];
-  if (offset + 8 > fileSize || !StreamFromFile(stream, static_cast<uint32_t>(offset), 8, head, false)) {
+  if (offset + 8 > fileSize || !ReadFront(reader, offset, 8, head, false)) {
     return fail("Could not load streamed package file header.", stream);
   }
   const uint32_t streamedCount = LE32(head);
   const uint32_t namesSize = LE32(head + 4);
   if (namesSize > fileSize - offset - 8) return fail("Could not read streamed file names.", stream);
   char* names = static_cast<char*>(Alloc(namesSize));
-  if (names == nullptr || !StreamFromFile(stream, static_cast<uint32_t>(offset + 8), namesSize, names, true)) {
+  if (names == nullptr || !ReadFront(reader, offset + 8, namesSize, names, true)) {
     return fail("Could not read streamed file names.", stream);
   }
   const uint64_t recordsSize = static_cast<uint64_t>(streamedCount) * 16;
@@ -289,7 +331,7 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   }
   uint8_t* records = static_cast<uint8_t*>(Alloc(static_cast<uint32_t>(recordsSize)));
   if (records == nullptr ||
-      !StreamFromFile(stream, static_cast<uint32_t>(offset + 8 + namesSize), static_cast<uint32_t>(recordsSize), records, true)) {
+      !ReadFront(reader, offset + 8 + namesSize, static_cast<uint32_t>(recordsSize), records, true)) {
     Free(names);
     return fail("Could not load streamed package file header baos.", stream);
   }
@@ -307,14 +349,14 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   Free(records);
   if (!namesOk) return fail("Could not read streamed file names.", stream);
 
-  if (offset + 8 > fileSize || !StreamFromFile(stream, static_cast<uint32_t>(offset), 8, head, false)) {
+  if (offset + 8 > fileSize || !ReadFront(reader, offset, 8, head, false)) {
     return fail("Could not load streamed package file header.", stream);
   }
   const uint32_t furtherCount = LE32(head);
   const uint32_t furtherSize = LE32(head + 4);
   if (furtherSize > fileSize - offset - 8) return fail("Could not read huge objects package file names.", stream);
   char* further = static_cast<char*>(Alloc(furtherSize));
-  if (further == nullptr || !StreamFromFile(stream, static_cast<uint32_t>(offset + 8), furtherSize, further, true)) {
+  if (further == nullptr || !ReadFront(reader, offset + 8, furtherSize, further, true)) {
     return fail("Could not read huge objects package file names.", stream);
   }
   uint32_t at = 0;
@@ -324,8 +366,12 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
       Free(further);
       return fail("Could not read huge objects package file names.", stream);
     }
-    char resolved[256];
-    SND_fn_vResolveFileName(further + at, resolved, 256);
+    char resolved[257];
+    SND_fn_vResolveFileName(further + at, resolved, 257);
+    if (std::strlen(further + at) > 255) {
+      Free(further);
+      return fail("Could not load huge objects package.", stream);
+    }
     at = static_cast<uint32_t>(static_cast<const char*>(zero) - further) + 1;
     if (depth + 1 > kMaxFurtherDepth || LoadPackageFile(resolved, ids, streamedIds, debug, throughPublicApi, depth + 1) == 0) {
       Free(further);
@@ -339,7 +385,9 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
 
 bool SND_PackageManager::AddStreamingReference(const _tdstStreamedBaoInfo& record, const char* names,
                                                uint32_t namesSize, RuloVector<uint32_t>& streamedIds) {
-  if (record.nameOffset >= namesSize || std::memchr(names + record.nameOffset, 0, namesSize - record.nameOffset) == nullptr) {
+  // A name must end inside the block and fit the 256-byte name buffers of the streamed sources.
+  if (record.nameOffset >= namesSize || std::memchr(names + record.nameOffset, 0, namesSize - record.nameOffset) == nullptr ||
+      std::strlen(names + record.nameOffset) > 255) {
     return false;
   }
   StreamedFileNameInfo key;

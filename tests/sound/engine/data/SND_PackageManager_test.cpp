@@ -235,6 +235,19 @@ TEST_F(PackageTest, HandleNumbersAreNeverSharedAfterAReset) {
   EXPECT_EQ(SND_LoadPackage("p"), p);
 }
 
+TEST_F(PackageTest, NamesOfUpTo255CharactersLoadAndLongerOnesAreRefused) {
+  for (size_t length : {250u, 251u}) {  // "<name>.lpk" of 254 and 255 characters
+    const std::string name(length, 'n');
+    PutPackage(name, WithObjects({static_cast<uint32_t>(0x80 + length)}));
+    EXPECT_NE(SND_LoadPackage(name.c_str()), kNoPackage) << length;
+  }
+  // 256 characters do not fit: refused, not cut to the name of another file.
+  Put(std::string(253, 'n') + ".p", soundtool::PackageFile(WithObjects({0x7F})));
+  Put(std::string(253, 'n') + ".l", soundtool::PackageFile({}));
+  EXPECT_EQ(SND_LoadPackage(std::string(253, 'n').c_str()), kNoPackage);
+  EXPECT_FALSE(InMemory(0x7F));
+}
+
 class LanguageTest : public PackageTest {
  protected:
   void SetUp() override {
