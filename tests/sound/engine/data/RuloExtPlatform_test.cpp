@@ -43,7 +43,8 @@ TEST_F(DataTest, PathFixUpFollowsThePrefix) {
 }
 
 TEST_F(DataTest, MemoryTypesPickTheirAllocator) {
-  static int secondaryAllocs = 0;
+  static int secondaryAllocs;
+  secondaryAllocs = 0;
   RuloExt::Memory::Hooks secondary{[](size_t size, uint32_t) -> void* {
                                      ++secondaryAllocs;
                                      return std::malloc(size);

@@ -8,6 +8,7 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloRolloff.h"
 #include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/data/SndDataBridge.h"
 #include "tests/sound/engine/data/data_fixture.h"
 
 namespace sound_data_test {
@@ -126,6 +127,21 @@ TEST_F(DataTest, EventsReferenceAndReleaseByKind) {
     EXPECT_EQ(Registry()->UnloadObject(0x100), Rulo::kResultOk);
     for (uint32_t id : c.referenced) EXPECT_EQ(Entry(id), nullptr) << c.kind << " " << id;
   }
+}
+
+TEST_F(DataTest, TheInterfaceReadsEventsWithTheirIds) {
+  const Bytes event = soundtool::EventObject(1, {{8, 0x201}, {28, 0x701}, {40, 1}});
+  ASSERT_TRUE(Registry()->LoadObject(0x102, event.data(), static_cast<uint32_t>(event.size())));
+  uint32_t words[17];
+  ASSERT_TRUE(Rulo::Private::DataGetEventWords(0x102, words));
+  EXPECT_EQ(words[0], 0x102u);
+  EXPECT_EQ(words[1], 1u);
+  EXPECT_EQ(words[2], 0x201u);
+  EXPECT_EQ(words[7], 0x701u);
+  EXPECT_EQ(words[10], 1u);
+  EXPECT_EQ(words[13], 1u);  // valid
+  EXPECT_FALSE(Rulo::Private::DataGetEventWords(0x201, words));
+  EXPECT_EQ(Rulo::Private::DataAreDependenciesLoaded(0x102), 0);
 }
 
 TEST_F(DataTest, AnUnloadedEventReachesTheErrorHookWithItsKind) {
