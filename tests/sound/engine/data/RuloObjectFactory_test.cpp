@@ -90,6 +90,15 @@ TEST_F(DataTest, PublicHandlesOfOneIdHoldOneReference) {
     EXPECT_EQ(Rulo::GetPublicHandleCount(0x50), 3);
   }
   EXPECT_EQ(Entry(0x50), nullptr);
+  {
+    // The project's teardown clears the repository: the registry reference goes while handles remain.
+    SNDObjectHandle kept;
+    SND_GetAtomicObject(kept, 0x52);
+    EXPECT_EQ(Refs(0x52), 1u);
+    Rulo::Private::SND_fn_bDesInitDataLoadSndImpl();
+    EXPECT_EQ(Entry(0x52), nullptr);
+  }
+  EXPECT_EQ(Rulo::GetPublicHandleCount(0x52), 0);
   // A loaded object stays while its load count holds it, whatever the public handles do.
   PutObject(0x51, Data(1));
   { const SNDObjectHandle loaded = SND_LoadAtomicObject(0x51, nullptr, 0, 0); }

@@ -114,6 +114,13 @@ TEST_F(ProjectTest, ALanguageChangeReadsLocalisedSoundDataAgain) {
   SND_fn_vSetCurrentLanguage("en");
   EXPECT_EQ(static_cast<const uint8_t*>(Entry(0x410)->data)[0], 0xE2);
   EXPECT_EQ(static_cast<const uint8_t*>(Entry(0x411)->data)[0], 0xF1);
+  // Leaving the language reloads (no file without one: the sound data leaves memory); choosing one
+  // while none is set only sets it.
+  SND_fn_vSetCurrentLanguage(nullptr);
+  EXPECT_FALSE(InMemory(0x410));
+  SND_fn_vSetCurrentLanguage("fr");
+  EXPECT_FALSE(InMemory(0x410));
+  EXPECT_TRUE(InMemory(0x411));
 }
 
 }  // namespace
