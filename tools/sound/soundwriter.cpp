@@ -50,25 +50,25 @@ static uint32_t ElementSize(uint32_t kind) {
   }
 }
 
-Bytes ResourceObject(const ResourceSpec& spec) {
+Bytes ResourceObject(const ResourceDesc& desc) {
   Bytes head(128, 0);
-  PutBE32(head, 4, spec.kind);
-  PutBE32(head, 8, spec.flags);
-  PutBE32(head, 12, spec.soundData);
-  PutBE32(head, 16, spec.prefetchLength);
-  PutBE32(head, 20, spec.dataLength);
-  PutBE32(head, 24, spec.listOffset);
-  PutBE32(head, 28, static_cast<uint32_t>(spec.list.size()));
-  PutBE32(head, 32, spec.extraResource);
-  Bytes data(spec.listOffset, 0);
-  const uint32_t stride = ElementSize(spec.kind);
-  const uint32_t at = spec.kind == 6 ? 36 : 0;
-  for (uint32_t id : spec.list) {
+  PutBE32(head, 4, desc.kind);
+  PutBE32(head, 8, desc.flags);
+  PutBE32(head, 12, desc.soundData);
+  PutBE32(head, 16, desc.prefetchLength);
+  PutBE32(head, 20, desc.dataLength);
+  PutBE32(head, 24, desc.listOffset);
+  PutBE32(head, 28, static_cast<uint32_t>(desc.list.size()));
+  PutBE32(head, 32, desc.extraResource);
+  Bytes data(desc.listOffset, 0);
+  const uint32_t stride = ElementSize(desc.kind);
+  const uint32_t at = desc.kind == 6 ? 36 : 0;
+  for (uint32_t id : desc.list) {
     Bytes element(stride, 0);
     if (stride != 0) PutBE32(element, at, id);
     data.insert(data.end(), element.begin(), element.end());
   }
-  data.insert(data.end(), spec.data.begin(), spec.data.end());
+  data.insert(data.end(), desc.data.begin(), desc.data.end());
   head.insert(head.end(), data.begin(), data.end());
   return ObjectFile(kTypeResource, head);
 }
@@ -96,14 +96,14 @@ Bytes TableRecord(uint32_t id, uint32_t size, const std::vector<uint32_t>& words
   return record;
 }
 
-Bytes ProjectObject(const ProjectSpec& spec) {
+Bytes ProjectObject(const ProjectDesc& desc) {
   Bytes head(244, 0);
-  PutBE32(head, 0, spec.version);
-  std::memcpy(head.data() + 4, spec.mode.c_str(), spec.mode.size() < 127 ? spec.mode.size() : 127);
-  PutBE32(head, 132, spec.localised);
-  PutBE32(head, 140, spec.maxStreams);
+  PutBE32(head, 0, desc.version);
+  std::memcpy(head.data() + 4, desc.mode.c_str(), desc.mode.size() < 127 ? desc.mode.size() : 127);
+  PutBE32(head, 132, desc.localised);
+  PutBE32(head, 140, desc.maxStreams);
   PutBE32(head, 148, 244);
-  PutBE32(head, 156, static_cast<uint32_t>(spec.prefetchLength));
+  PutBE32(head, 156, static_cast<uint32_t>(desc.prefetchLength));
   const float full = 120.0f, none = 20000.0f;
   uint32_t bits;
   std::memcpy(&bits, &full, 4);
@@ -113,47 +113,47 @@ Bytes ProjectObject(const ProjectSpec& spec) {
   Bytes data;
   for (int t = 0; t < 5; ++t) {
     PutBE32(head, 172 + 8 * t, static_cast<uint32_t>(data.size()));
-    PutBE32(head, 176 + 8 * t, static_cast<uint32_t>(spec.tables[t].size()));
-    for (const Bytes& record : spec.tables[t]) data.insert(data.end(), record.begin(), record.end());
+    PutBE32(head, 176 + 8 * t, static_cast<uint32_t>(desc.tables[t].size()));
+    for (const Bytes& record : desc.tables[t]) data.insert(data.end(), record.begin(), record.end());
   }
   head.insert(head.end(), data.begin(), data.end());
   return ObjectFile(kTypeProject, head);
 }
 
-Bytes PackageFile(const PackageSpec& spec) {
+Bytes PackageFile(const PackageDesc& desc) {
   Bytes out(64, 0);
-  out[1] = spec.major;
-  out[2] = spec.minor;
+  out[1] = desc.major;
+  out[2] = desc.minor;
   out[3] = 10;
-  const uint32_t indexSize = static_cast<uint32_t>(spec.objects.size() * 8);
+  const uint32_t indexSize = static_cast<uint32_t>(desc.objects.size() * 8);
   for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(indexSize >> (8 * i));
-  for (const auto& [id, object] : spec.objects) {
+  for (const auto& [id, object] : desc.objects) {
     AppendLE32(out, id);
     AppendLE32(out, static_cast<uint32_t>(object.size()));
   }
-  for (const auto& [id, object] : spec.objects) out.insert(out.end(), object.begin(), object.end());
+  for (const auto& [id, object] : desc.objects) out.insert(out.end(), object.begin(), object.end());
   Bytes names;
   std::vector<uint32_t> nameOffsets;
-  for (const StreamedRecord& record : spec.streamed) {
+  for (const StreamedRecord& record : desc.streamed) {
     nameOffsets.push_back(static_cast<uint32_t>(names.size()));
     names.insert(names.end(), record.file.begin(), record.file.end());
     names.push_back(0);
   }
-  AppendLE32(out, static_cast<uint32_t>(spec.streamed.size()));
+  AppendLE32(out, static_cast<uint32_t>(desc.streamed.size()));
   AppendLE32(out, static_cast<uint32_t>(names.size()));
   out.insert(out.end(), names.begin(), names.end());
-  for (size_t i = 0; i < spec.streamed.size(); ++i) {
-    AppendLE32(out, spec.streamed[i].id);
+  for (size_t i = 0; i < desc.streamed.size(); ++i) {
+    AppendLE32(out, desc.streamed[i].id);
     AppendLE32(out, nameOffsets[i]);
-    AppendLE32(out, spec.streamed[i].offset);
-    AppendLE32(out, spec.streamed[i].spare);
+    AppendLE32(out, desc.streamed[i].offset);
+    AppendLE32(out, desc.streamed[i].spare);
   }
   Bytes further;
-  for (const std::string& name : spec.further) {
+  for (const std::string& name : desc.further) {
     further.insert(further.end(), name.begin(), name.end());
     further.push_back(0);
   }
-  AppendLE32(out, static_cast<uint32_t>(spec.further.size()));
+  AppendLE32(out, static_cast<uint32_t>(desc.further.size()));
   AppendLE32(out, static_cast<uint32_t>(further.size()));
   out.insert(out.end(), further.begin(), further.end());
   return out;

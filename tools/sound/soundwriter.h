@@ -31,7 +31,7 @@ Bytes ObjectFile(uint32_t type, const Bytes& payload, uint32_t allocationKind = 
 // An event: the 68-byte head with its kind at byte 4 and the given words, then the tail.
 Bytes EventObject(uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words, const Bytes& tail = {});
 
-struct ResourceSpec {
+struct ResourceDesc {
   uint32_t kind = 1;
   uint32_t flags = 0;  // bit 0 streamed, bit 1 localised, bit 2 prefetch part
   uint32_t soundData = kNullId;
@@ -43,14 +43,14 @@ struct ResourceSpec {
   Bytes data = {};  // bytes after the list
 };
 // A resource: the 128-byte disk head, then the list elements and the data.
-Bytes ResourceObject(const ResourceSpec& spec);
+Bytes ResourceObject(const ResourceDesc& desc);
 
 Bytes SoundDataObject(const Bytes& samples);
 
 // A rolloff curve of (distance, dB) points.
 Bytes RolloffObject(const std::vector<std::pair<float, float>>& points);
 
-struct ProjectSpec {
+struct ProjectDesc {
   uint32_t version = 0x00220000u;
   std::string mode = "ATOMIC";
   uint32_t localised = 0;
@@ -60,7 +60,7 @@ struct ProjectSpec {
   // multilayer parameters (12); each record starts with its id, the rest of a record is zero unless given.
   std::vector<Bytes> tables[5] = {};
 };
-Bytes ProjectObject(const ProjectSpec& spec);
+Bytes ProjectObject(const ProjectDesc& desc);
 // A table record of the given size that starts with the id.
 Bytes TableRecord(uint32_t id, uint32_t size, const std::vector<uint32_t>& words = {});
 
@@ -70,14 +70,14 @@ struct StreamedRecord {
   uint32_t offset;
   uint32_t spare = 0;
 };
-struct PackageSpec {
+struct PackageDesc {
   uint8_t major = 34;
   uint8_t minor = 0;
   std::vector<std::pair<uint32_t, Bytes>> objects;  // id and whole object file
   std::vector<StreamedRecord> streamed;
   std::vector<std::string> further;  // further package file names, with their extension
 };
-Bytes PackageFile(const PackageSpec& spec);
+Bytes PackageFile(const PackageDesc& desc);
 
 std::string AtomicFileName(uint32_t id, bool streamed);
 // Writes the bytes, creating missing directories; false on failure.

@@ -27,11 +27,11 @@ uint32_t Prepare() {
     SND_fn_vSetUseASyncLoadingThread(0);
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("sound_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(root);
-    soundtool::PackageSpec spec;
+    soundtool::PackageDesc desc;
     for (uint32_t i = 0; i < kObjects; ++i) {
-      spec.objects.emplace_back(0x1000 + i, soundtool::SoundDataObject(soundtool::Bytes(kObjectBytes, static_cast<uint8_t>(i))));
+      desc.objects.emplace_back(0x1000 + i, soundtool::SoundDataObject(soundtool::Bytes(kObjectBytes, static_cast<uint8_t>(i))));
     }
-    const soundtool::Bytes file = soundtool::PackageFile(spec);
+    const soundtool::Bytes file = soundtool::PackageFile(desc);
     soundtool::WriteFile((root / "bench.pk").string(), file);
     DVDInit();
     dvd_testing::SetDiscRoot(root.string());

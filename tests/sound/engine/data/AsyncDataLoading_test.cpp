@@ -38,9 +38,9 @@ TEST_F(AsyncDataTest, LoadsHandlesAndPackagesRunOnTheCommandThread) {
   EXPECT_EQ(Refs(0x30), 0u);
   EXPECT_TRUE(InMemory(0x30));
 
-  soundtool::PackageSpec spec;
-  spec.objects.emplace_back(0x31, soundtool::SoundDataObject(soundtool::Bytes(16, 2)));
-  Put("p.pk", soundtool::PackageFile(spec));
+  soundtool::PackageDesc desc;
+  desc.objects.emplace_back(0x31, soundtool::SoundDataObject(soundtool::Bytes(16, 2)));
+  Put("p.pk", soundtool::PackageFile(desc));
   Put("p.lpk", soundtool::PackageFile({}));
   void* handle = SND_LoadPackage("p");
   EXPECT_NE(handle, kNoPackage);
@@ -49,7 +49,7 @@ TEST_F(AsyncDataTest, LoadsHandlesAndPackagesRunOnTheCommandThread) {
   static std::atomic<int> result;
   result = -1;
   Put("q.pk", soundtool::PackageFile({}));
-  Put("q.lpk", soundtool::PackageFile(spec));
+  Put("q.lpk", soundtool::PackageFile(desc));
   SND_LoadPackageASync("q", [](void*, _SND_PackageLoadResult r) { result = r; });
   for (int i = 0; i < 5000 && result.load() < 0; ++i) SndQuor::System::Sleep(1);
   EXPECT_EQ(result.load(), SND_PackageLoaded);

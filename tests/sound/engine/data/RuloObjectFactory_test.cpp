@@ -15,7 +15,7 @@ namespace sound_data_test {
 namespace {
 
 using soundtool::Bytes;
-using soundtool::ResourceSpec;
+using soundtool::ResourceDesc;
 
 Bytes Data(uint8_t fill, size_t size = 64) { return soundtool::SoundDataObject(Bytes(size, fill)); }
 

@@ -11,13 +11,13 @@ namespace sound_data_test {
 namespace {
 
 using soundtool::Bytes;
-using soundtool::ProjectSpec;
+using soundtool::ProjectDesc;
 
 class ProjectTest : public DataTest {
  protected:
   // Loads the project file and initialises data loading from it.
-  bool InitProject(const ProjectSpec& spec) {
-    PutObject(Rulo::kProjectAtomicId, soundtool::ProjectObject(spec));
+  bool InitProject(const ProjectDesc& desc) {
+    PutObject(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
     project_ = SND_LoadAtomicObject(Rulo::kProjectAtomicId, nullptr, 0, 0);
     return SND_fn_bInitDataLoadSnd(project_);
   }
@@ -47,11 +47,11 @@ TEST_F(ProjectTest, VersionModeAndLanguageAreChecked) {
   };
   for (const Case& c : cases) {
     SND_fn_vSetCurrentLangDirectory(c.language);
-    ProjectSpec spec;
-    spec.version = c.version;
-    spec.mode = c.mode;
-    spec.localised = c.localised;
-    EXPECT_EQ(InitProject(spec), c.accepted) << c.mode << " " << c.version;
+    ProjectDesc desc;
+    desc.version = c.version;
+    desc.mode = c.mode;
+    desc.localised = c.localised;
+    EXPECT_EQ(InitProject(desc), c.accepted) << c.mode << " " << c.version;
     EXPECT_EQ(Rulo::RuloProjectSettings::GetLoadingMode(), c.loadingMode) << c.mode;
     SND_fn_bDesInitDataLoadSnd();
     EXPECT_FALSE(Rulo::Private::SND_fn_bIsProjectInitialisedImpl());
@@ -60,12 +60,12 @@ TEST_F(ProjectTest, VersionModeAndLanguageAreChecked) {
 }
 
 TEST_F(ProjectTest, TablesAnswerByIdAndKeepTheLaterDuplicate) {
-  ProjectSpec spec;
-  spec.tables[0] = {soundtool::TableRecord(1, 28, {11}), soundtool::TableRecord(2, 28, {22}),
+  ProjectDesc desc;
+  desc.tables[0] = {soundtool::TableRecord(1, 28, {11}), soundtool::TableRecord(2, 28, {22}),
                     soundtool::TableRecord(3, 28, {33}), soundtool::TableRecord(2, 28, {44})};
-  spec.tables[2] = {soundtool::TableRecord(9, 4)};
-  spec.tables[3] = {soundtool::TableRecord(5, 16, {0x880})};
-  ASSERT_TRUE(InitProject(spec));
+  desc.tables[2] = {soundtool::TableRecord(9, 4)};
+  desc.tables[3] = {soundtool::TableRecord(5, 16, {0x880})};
+  ASSERT_TRUE(InitProject(desc));
   Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
   EXPECT_EQ(Rulo::ReadBE32(settings->GetReverbPreset(1), 4), 11u);
   EXPECT_EQ(Rulo::ReadBE32(settings->GetReverbPreset(3), 4), 33u);
@@ -89,9 +89,9 @@ TEST_F(ProjectTest, ARefusedEngineConfigurationEmptiesTheTables) {
   Rulo::Private::DataLoadHooks hooks;
   hooks.postInitEngineConf = [] { return 0; };
   Rulo::Private::SetDataLoadHooks(hooks);
-  ProjectSpec spec;
-  spec.tables[0] = {soundtool::TableRecord(1, 28)};
-  EXPECT_FALSE(InitProject(spec));
+  ProjectDesc desc;
+  desc.tables[0] = {soundtool::TableRecord(1, 28)};
+  EXPECT_FALSE(InitProject(desc));
   EXPECT_EQ(Rulo::RuloProjectSettings::Instance()->GetReverbPreset(1), nullptr);
   EXPECT_FALSE(Rulo::Private::SND_fn_bIsProjectInitialisedImpl());
 }
@@ -99,9 +99,9 @@ TEST_F(ProjectTest, ARefusedEngineConfigurationEmptiesTheTables) {
 TEST_F(ProjectTest, ALanguageChangeReadsLocalisedSoundDataAgain) {
   SND_fn_vSetMasterDirectory("snd/");
   SND_fn_vSetCurrentLanguage("fr");
-  ProjectSpec spec;
-  spec.localised = 1;
-  ASSERT_TRUE(InitProject(spec));
+  ProjectDesc desc;
+  desc.localised = 1;
+  ASSERT_TRUE(InitProject(desc));
   PutObject(0x410, soundtool::SoundDataObject(Bytes(8, 0xF1)), "snd/fr/");
   PutObject(0x410, soundtool::SoundDataObject(Bytes(8, 0xE2)), "snd/en/");
   PutObject(0x411, soundtool::SoundDataObject(Bytes(8, 0xF1)), "snd/fr/");

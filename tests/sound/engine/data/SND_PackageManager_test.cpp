@@ -13,14 +13,14 @@ namespace sound_data_test {
 namespace {
 
 using soundtool::Bytes;
-using soundtool::PackageSpec;
+using soundtool::PackageDesc;
 
 Bytes Data(uint8_t fill) { return soundtool::SoundDataObject(Bytes(32, fill)); }
 
-PackageSpec WithObjects(std::initializer_list<uint32_t> ids) {
-  PackageSpec spec;
-  for (uint32_t id : ids) spec.objects.emplace_back(id, Data(static_cast<uint8_t>(id)));
-  return spec;
+PackageDesc WithObjects(std::initializer_list<uint32_t> ids) {
+  PackageDesc desc;
+  for (uint32_t id : ids) desc.objects.emplace_back(id, Data(static_cast<uint8_t>(id)));
+  return desc;
 }
 
 struct Callbacks {
@@ -34,7 +34,7 @@ class PackageTest : public DataTest {
     DataTest::SetUp();
     Callbacks::heard.clear();
   }
-  void PutPackage(const std::string& name, const PackageSpec& common, const PackageSpec& localised = {},
+  void PutPackage(const std::string& name, const PackageDesc& common, const PackageDesc& localised = {},
                   const std::string& lpkDirectory = "") {
     Put(name + ".pk", soundtool::PackageFile(common));
     Put(lpkDirectory + name + ".lpk", soundtool::PackageFile(localised));
@@ -50,7 +50,7 @@ class PackageTest : public DataTest {
 };
 
 TEST_F(PackageTest, BothPartsLoadAndSharedObjectsCountTwice) {
-  PackageSpec common = WithObjects({0x10, 0x11});
+  PackageDesc common = WithObjects({0x10, 0x11});
   common.streamed = {{0x90, "music.sbao", 4096, 7}};
   PutPackage("a", common, WithObjects({0x12}));
   PutPackage("b", WithObjects({0x11}));
@@ -75,9 +75,9 @@ TEST_F(PackageTest, BothPartsLoadAndSharedObjectsCountTwice) {
 }
 
 TEST_F(PackageTest, AStreamedIdListedTwiceCountsTwice) {
-  PackageSpec one;
+  PackageDesc one;
   one.streamed = {{0x91, "s.sbao", 10}};
-  PackageSpec two;
+  PackageDesc two;
   two.streamed = {{0x91, "s.sbao", 99}};
   PutPackage("one", one);
   PutPackage("two", two);
@@ -95,7 +95,7 @@ TEST_F(PackageTest, AStreamedIdListedTwiceCountsTwice) {
 
 // One damaged file for each refusal of the reader; nothing of the package may stay loaded.
 TEST_F(PackageTest, DamagedFilesAreRefusedWhole) {
-  PackageSpec good = WithObjects({0x20, 0x21});
+  PackageDesc good = WithObjects({0x20, 0x21});
   good.streamed = {{0x92, "x.sbao", 0}};
   good.further = {"more.pk"};
   Put("more.pk", soundtool::PackageFile(WithObjects({0x22})));
@@ -153,7 +153,7 @@ TEST_F(PackageTest, DamagedFilesAreRefusedWhole) {
 }
 
 TEST_F(PackageTest, AFailingSecondFurtherFileUndoesEverything) {
-  PackageSpec naming = WithObjects({0x30});
+  PackageDesc naming = WithObjects({0x30});
   naming.further = {"first.pk", "second.pk"};
   Put("first.pk", soundtool::PackageFile(WithObjects({0x31})));
   Bytes second = soundtool::PackageFile(WithObjects({0x32}));
@@ -163,7 +163,7 @@ TEST_F(PackageTest, AFailingSecondFurtherFileUndoesEverything) {
   EXPECT_EQ(SND_LoadPackage("top"), kNoPackage);
   for (uint32_t id : {0x30u, 0x31u, 0x32u}) EXPECT_FALSE(InMemory(id)) << id;
   // A file that names itself is a cycle: refused, never an endless load.
-  PackageSpec loop;
+  PackageDesc loop;
   loop.further = {"loop.pk"};
   PutPackage("loop", loop);
   EXPECT_EQ(SND_LoadPackage("loop"), kNoPackage);
