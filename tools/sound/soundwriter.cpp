@@ -1,6 +1,7 @@
 // Writers of sound object and package files.
 #include "tools/sound/soundwriter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,34 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   if (!file) return false;
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
+}
+
+bool WriteDemoSet(const std::string& directory, const std::string& mode) {
+  const std::string dir = directory + "/";
+  ProjectDesc project;
+  project.mode = mode;
+  constexpr uint32_t kEvent = kDemoEventId, kResource = 0x00020001, kData = 0x00030001, kRolloff = 0x00070001;
+  Bytes samples(8000 * 2);
+  for (size_t i = 0; i < samples.size() / 2; ++i) {
+    const int16_t v = static_cast<int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 8000.0));
+    samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    samples[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
+  }
+  const std::pair<uint32_t, Bytes> objects[] = {
+      {kData, SoundDataObject(samples)},
+      {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
+      {kResource, ResourceObject({.kind = 1, .soundData = kData, .dataLength = static_cast<uint32_t>(samples.size())})},
+      {kEvent, EventObject(1, {{8, kResource}, {28, kRolloff}})},
+  };
+  bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
+  if (mode == "ATOMIC") {
+    for (const auto& [id, bytes] : objects) ok = WriteFile(dir + AtomicFileName(id, false), bytes) && ok;
+  } else {
+    PackageDesc common;
+    for (const auto& object : objects) common.objects.push_back(object);
+    ok = WriteFile(dir + "sound.pk", PackageFile(common)) && WriteFile(dir + "sound.lpk", PackageFile({})) && ok;
+  }
+  return ok;
 }
 
 }  // namespace soundtool

@@ -80,6 +80,12 @@ struct PackageDesc {
 Bytes PackageFile(const PackageDesc& desc);
 
 std::string AtomicFileName(uint32_t id, bool streamed);
+
+// The demo's sound data in a directory: the project object "7fffffff.bao" and one sound (event
+// 0x00010001 playing a sample resource over its sound data and a rolloff curve), as single object files
+// in "ATOMIC" mode or as the package "sound" in "PACKAGE" mode. False when a file cannot be written.
+constexpr uint32_t kDemoEventId = 0x00010001u;
+bool WriteDemoSet(const std::string& directory, const std::string& mode);
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);
 

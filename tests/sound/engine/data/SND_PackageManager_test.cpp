@@ -308,3 +308,35 @@ TEST_F(LanguageTest, UnstackedPackagesReloadOnlyTheirLocalisedParts) {
 
 }  // namespace
 }  // namespace sound_data_test
+
+namespace sound_data_test {
+namespace {
+
+// The demo's sound data loads in both modes: project first, then its sound, whose whole dependency
+// tree is in memory.
+TEST_F(PackageTest, TheDemoSoundDataLoadsInBothModes) {
+  for (const char* mode : {"ATOMIC", "PACKAGE"}) {
+    ASSERT_TRUE(soundtool::WriteDemoSet((root_ / mode).string(), mode));
+    dvd_testing::SetDiscRoot(root_.string());
+    SND_fn_vSetMasterDirectory((std::string(mode) + "/").c_str());
+    SNDObjectHandle project = SND_LoadAtomicObject(Rulo::kProjectAtomicId, nullptr, 0, 0);
+    ASSERT_TRUE(SND_fn_bInitDataLoadSnd(project)) << mode;
+    void* package = kNoPackage;
+    if (std::string(mode) == "PACKAGE") {
+      package = SND_LoadPackage("sound");
+      ASSERT_NE(package, kNoPackage);
+    } else {
+      SNDObjectHandle event;
+      ASSERT_EQ(SND_LoadAtomicObject(event, soundtool::kDemoEventId, nullptr, 0, 0), Rulo::kResultOk);
+      for (uint32_t id : {0x00020001u, 0x00030001u, 0x00070001u}) SND_LoadAtomicObject(event, id, nullptr, 0, 0);
+    }
+    EXPECT_TRUE(SND_IsLoadedAtomicObject(soundtool::kDemoEventId, true, true)) << mode;
+    if (package != kNoPackage) SND_UnloadPackage(package);
+    SND_fn_bDesInitDataLoadSnd();
+    project = SNDObjectHandle();
+    SND_UnloadAtomicObject(Rulo::kProjectAtomicId);
+  }
+}
+
+}  // namespace
+}  // namespace sound_data_test
