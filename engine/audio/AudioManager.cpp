@@ -31,3 +31,14 @@ int32_t CAudioManager::SendMessage(uint32_t message, uint32_t id, OBJ_tdst_GameO
   if (g_messageObserver != nullptr) g_messageObserver(message, id, object);
   return m_bStarted ? 1 : 0;
 }
+
+CSpecialAudioProperties CSpecialAudioProperties::ms_Instance;
+
+uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char*, const char*) {
+  if (rolloff != nullptr) *rolloff = nullptr;
+  return 0;
+}
+
+void CSpecialAudioProperties::FreeSoundRolloff(void** rolloff) {
+  if (rolloff != nullptr) *rolloff = nullptr;
+}

@@ -186,6 +186,7 @@ class StartStopCycleTest : public ::testing::Test {
     std::filesystem::remove_all(disc_);
     BIGfile_MountMemoryFileForTesting("cycle_test.bf", nullptr, 0);
     GDInterface::pst_Instance = GDI_pst_GlobalDD = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;
     delete display_;
     ResetOptions();
     LOA_gb_SpeedMode = 1;
@@ -267,7 +268,10 @@ void EndEngineOnce(WOR_tdst_View_*) {
 
 TEST_F(StartStopCycleTest, ForceEndEngineRunsTheCycleAgainWithItsProgramResources) {
   WOR_tdst_World_ world = {};
-  WOR_tdst_View_ view = {1, display_, EndEngineOnce};
+  WOR_tdst_View_ view{};
+  view.uc_Flags = 1;
+  view.pst_Display = display_;
+  view.pfn_Update = EndEngineOnce;
   world.ul_NbViews = 1;
   world.dst_View = &view;
   TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 1.0f);
