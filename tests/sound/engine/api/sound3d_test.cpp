@@ -120,6 +120,37 @@ TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
   EXPECT_EQ(GetNbActiveMicros(), 0u);
 }
 
+// A package loader takes the API lock for each object it loads. The stop lets it finish before taking
+// the lock itself; the other way round the two would wait on each other for ever.
+std::atomic<bool> g_loaderStop{false};
+std::atomic<int32_t> g_loaderObjects{0};
+std::thread* g_loader = nullptr;
+void StopLoader() {
+  g_loaderStop.store(true);
+  g_loader->join();
+}
+
+TEST_F(SoundEngine, StopDrainsAPackageLoaderThatTakesTheApiLock) {
+  g_loaderStop.store(false);
+  g_loaderObjects.store(0);
+  std::thread loader([] {
+    while (!g_loaderStop.load()) {
+      SND_fn_vEnterCriticalSectionThreadSnd_();
+      g_loaderObjects.fetch_add(1);
+      SND_fn_vQuitCriticalSectionThreadSnd_();
+      std::this_thread::yield();
+    }
+  });
+  g_loader = &loader;
+  while (g_loaderObjects.load() == 0) std::this_thread::yield();
+  SndDataAccess access = SetSndDataAccess(nullptr);
+  access.stopLoadingThread = StopLoader;
+  SetSndDataAccess(&access);
+  SND_fn_vDesInitSound();
+  m_bStarted = false;
+  EXPECT_FALSE(loader.joinable());
+}
+
 TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {
   FakeData::events.push_back(FakeData::Play(0x10, 0x20));
   SND_fn_vRegisterDeadSoundRequestCallbackImpl(nullptr, CollectDead);
