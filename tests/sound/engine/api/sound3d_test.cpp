@@ -106,6 +106,27 @@ TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   OSHostUseRealClock();
 }
 
+// Without memory for the engine's singletons the start fails and reports, and nothing is left started.
+TEST(SoundStartUp, NoMemoryForTheSingletonsFailsCleanly) {
+  FakeSound::Install();
+  FakeData::Install();
+  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; }, [](void*, uint32_t) {}};
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&refuse);
+  _SND_tdstInitStruct init = {0, 0, 1};
+  const int32_t result = SND_fn_eInitSound(&init);
+  RuloExt::Memory::SetHooks(&previous);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(CDynamicSingleton<RuloDualScheduler>::instance, nullptr);
+  EXPECT_EQ(FakeSound::log, std::vector<std::string>{});
+  // The engine starts normally once memory is back.
+  OSHostUseManualClock(OSSecondsToTicks(1000));
+  EXPECT_EQ(SND_fn_eInitSound(&init), 1);
+  SND_fn_vDesInitSound();
+  SetSndPlayHooks(nullptr);
+  SetSndDataAccess(nullptr);
+  OSHostUseRealClock();
+}
+
 class SoundEngine : public StartedSound {};
 
 TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
