@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "sound/engine/RuloContainers.h"
+#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/internalquor.h"
 
-// The object registry's handle of an atomic object, as the asynchronous object-handle repository
-// keeps it; the registry's counting of it belongs to the data loading.
-struct SNDObjectHandlePriv {
-  void* object = nullptr;
-};
 
 // The per-track volume record of a multitrack channel.
 struct _tdstMTTrackVolume {

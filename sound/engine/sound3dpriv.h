@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sound/engine/RuloCommandScheduler.h"
+#include "sound/engine/data/RuloDataCommands.h"
 
 #define RULO_LEAST_POOLED_COMMAND(Name)                      \
   class Name : public ::Rulo::Private::PooledCommand<Name> { \
@@ -43,8 +44,6 @@ class UpdateCommand : public PooledCommand<UpdateCommand> {
   int32_t Execute() override;
   static PoolType PoolInstance;
 };
-RULO_LEAST_POOLED_COMMAND(LoadAtomicObjectCommand);
-RULO_LEAST_POOLED_COMMAND(UnloadAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(PrefetchAtomicObjectCommand);
 class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
  public:
@@ -167,10 +166,8 @@ class SetRetRolloffSoundObjectTypeCommand : public PooledCommand<SetRetRolloffSo
   void* m_pfnCallback = nullptr;
 };
 RULO_LEAST_POOLED_COMMAND(RegisterAtomicObjectLoadedCallbackCommand);
-RULO_LEAST_POOLED_COMMAND(LoadUnloadPackageCommand);
 RULO_LEAST_POOLED_COMMAND(GetInaudibleDistanceCommand);
 RULO_LEAST_POOLED_COMMAND(ForceFullAtomicPrefetchCommand);
-RULO_LEAST_POOLED_COMMAND(ModifyObjectRefCountCommand);
 RULO_LEAST_POOLED_COMMAND(NotifySoundObjectDestructionOnAllType);
 RULO_LEAST_POOLED_COMMAND(UnmarkObjectAsNonDynamicCommand);
 RULO_LEAST_POOLED_COMMAND(ChangeVolumeMTTChannelTrackCommand);

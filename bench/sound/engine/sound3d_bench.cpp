@@ -54,7 +54,7 @@ void Stop() {
 void RequestThroughInterface(benchmark::State& state) {
   Start();
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     const int32_t id =
@@ -70,7 +70,7 @@ BENCHMARK(RequestThroughInterface);
 void RequestThroughInterfaceAsync(benchmark::State& state) {
   Start(1);
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     for (int i = 0; i < 32; ++i) {
@@ -109,7 +109,7 @@ BENCHMARK(RequestDirect);
 void SynchroWith100Requests(benchmark::State& state) {
   Start();
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   for (int i = 0; i < 100; ++i)
     SND_fn_lSendSoundRequest(reinterpret_cast<void*>(0x100 + i), nullptr, event, 0.0f, SND_eFadeLinear, 4095,
                              nullptr, SND_C_EVENT_START_POSITION, 1);

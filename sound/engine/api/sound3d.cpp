@@ -121,7 +121,7 @@ int32_t SendSoundRequest(void* gameObject, void* objectType, void* userPointer, 
   command->m_pObjectType = objectType;
   command->m_pGameObject = gameObject;
   command->m_pUserPointer = userPointer;
-  command->m_ulEventId = event.atomicId;
+  command->m_ulEventId = event.GetId();
   command->m_lStartPosition = startPosition;
   command->m_eFadeType = fadeType;
   command->m_fFadeDuration = fadeDuration;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/play/sndplay.h"
 
 struct _SND_tdstInitStruct {
@@ -20,10 +21,6 @@ enum _SND_tdeVolumeValueType : int32_t {
   SND_eTargetVolume = 1,
 };
 
-// The public handle of an atomic object: its atomic id alone.
-struct SNDObjectHandle {
-  uint32_t atomicId = 0xFFFFFFFFu;
-};
 
 // The game's callbacks of an object type, eleven words (null entries take the engine's defaults).
 struct SND_tdstAllRetSoundObject {

@@ -186,7 +186,7 @@ class StartedSound : public ::testing::Test {
   static int32_t Send(uint32_t event, void* object = reinterpret_cast<void*>(0x100), void* type = nullptr,
                       uint32_t flags = 1) {
     SNDObjectHandle handle;
-    handle.atomicId = event;
+    handle.SetAtomicObjectIdOfPublicObjectHandle(event);
     return SND_fn_lSendSoundRequest(object, type, handle, 0.0f, SND_eFadeLinear, 4095, nullptr,
                                     SND_C_EVENT_START_POSITION, flags);
   }
