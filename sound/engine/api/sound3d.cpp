@@ -332,6 +332,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     ReportFailure("no scheduler for the execution mode; sound stays off");
   } else {
     scheduler->Start();
+    if (g_data.getEvent == NoEvent) g_data = DataLoadingAccess();
     DataAccess().initDataDirectories();
     InitObjectType();
     Asso::InitAsso();
