@@ -295,6 +295,10 @@ class RuloRepository {
   ClientBufferRepository m_ClientBuffers;
   QueuedBufferRepository m_QueuedBuffers;
   int32_t m_lEngineSettings = 1;
+  // Whether the output renders mono, stereo and surround.
+  int32_t m_lAudioModeMonoSupported = 0;
+  int32_t m_lAudioModeStereoSupported = 0;
+  int32_t m_lAudioModeSurroundSupported = 0;
   int32_t m_lCurrentGlobalEffectId = -1;
   std::atomic<int32_t> m_lPendingSoundRequests{0};
   int32_t m_lProjectLocalised = 0;

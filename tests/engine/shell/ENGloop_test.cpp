@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioManager_testing.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
 #include "engine/physics/SnP.h"
@@ -14,6 +16,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface_testing.h"
 #include "graphics/gx/GXInterface.h"
 #include "shell_environment.h"
 #include "tools/bigwriter.h"
@@ -28,6 +31,13 @@ void RecordingEngine(uintptr_t) { g_calls.push_back("engine"); }
 int g_viewUpdates[2];
 void UpdateView0(WOR_tdst_View_*) { ++g_viewUpdates[0]; }
 void UpdateView1(WOR_tdst_View_*) { ++g_viewUpdates[1]; }
+WOR_tdst_View_ View(GDInterface* display, WOR_tdpfn_ViewUpdate update) {
+  WOR_tdst_View_ v{};
+  v.uc_Flags = 1;
+  v.pst_Display = display;
+  v.pfn_Update = update;
+  return v;
+}
 
 // A running application with a display device and the universe key 0x3D00ABCD in its archive.
 class FrameLoopTest : public ::testing::Test {
@@ -48,6 +58,7 @@ class FrameLoopTest : public ::testing::Test {
     WOR_gul_UniverseKey = 0xFFFFFFFFu;
   }
   void TearDown() override {
+    WOR_Universe_Close(0);
     if (WOR_gst_Universe.st_Worlds.base != nullptr) TAB_PFtable_Close(&WOR_gst_Universe.st_Worlds);
     WOR_gst_Universe.st_Worlds = {};
     ENG_CloseEngine();
@@ -104,9 +115,11 @@ TEST_F(FrameLoopTest, PendingChangeValuesAreServedOnceAndReset) {
 TEST_F(FrameLoopTest, DisplayComesBeforeTheEngineCallAndPauseSkipsOnlyTheEngine) {
   ENG_gp_Engine = RecordingEngine;
   WOR_tdst_World_ world = {};
-  WOR_tdst_View_ view = {1, display_, UpdateView0};
+  WOR_tdst_View_ view = View(display_, UpdateView0);
   world.ul_NbViews = 1;
   world.dst_View = &view;
+  // Opening the universe would clear the main world handle: the universe is open already.
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_NoChange;
   MAI_gst_MainHandles.pst_World = &world;
   Run(2);
   EXPECT_EQ(display_->pst_World, &world);
@@ -124,6 +137,38 @@ TEST_F(FrameLoopTest, DisplayComesBeforeTheEngineCallAndPauseSkipsOnlyTheEngine)
   Run(3);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"engine"}));
   EXPECT_EQ(display_->ul_FrameCounter, flips + 3);
+  MAI_gst_MainHandles.pst_World = nullptr;
+}
+
+int g_attaches = 0;
+
+// The world is attached again only when it changed, was renamed, or an attach is forced.
+TEST_F(FrameLoopTest, TheWorldIsAttachedAgainWhenRenamedOrForced) {
+  WOR_tdst_World_ world = {};
+  WOR_tdst_View_ view = {1, display_, UpdateView0};
+  world.ul_NbViews = 1;
+  world.dst_View = &view;
+  std::snprintf(world.asz_Name, sizeof world.asz_Name, "first");
+  MAI_gst_MainHandles.pst_World = &world;
+  g_attaches = 0;
+  gdi_testing::SetAttachObserver([](GDInterface*, WOR_tdst_World_*) { ++g_attaches; });
+  struct Step {
+    const char* what;
+    void (*change)(WOR_tdst_World_&);
+    int attaches;
+  } steps[] = {
+      {"first frame", [](WOR_tdst_World_&) {}, 1},
+      {"same world", [](WOR_tdst_World_&) {}, 1},
+      {"renamed", [](WOR_tdst_World_& w) { std::snprintf(w.asz_Name, sizeof w.asz_Name, "second"); }, 2},
+      {"same name again", [](WOR_tdst_World_&) {}, 2},
+      {"forced", [](WOR_tdst_World_&) { ENG_gb_ForceAttach = 1; }, 3},
+  };
+  for (const Step& s : steps) {
+    s.change(world);
+    Run(1);
+    EXPECT_EQ(g_attaches, s.attaches) << s.what;
+  }
+  gdi_testing::SetAttachObserver(nullptr);
   MAI_gst_MainHandles.pst_World = nullptr;
 }
 
@@ -145,7 +190,7 @@ TEST_F(FrameLoopTest, SkipFlipCountsDownTheAfterDisplaySteps) {
 
 TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndTheFirstFrameUpdatesTheBroadPhaseFully) {
   WOR_tdst_World_ worlds[2] = {};
-  WOR_tdst_View_ views[2] = {{1, display_, UpdateView0}, {1, display_, UpdateView1}};
+  WOR_tdst_View_ views[2] = {View(display_, UpdateView0), View(display_, UpdateView1)};
   for (int i = 0; i < 2; ++i) {
     worlds[i].ul_NbViews = 1;
     worlds[i].dst_View = &views[i];
@@ -180,11 +225,19 @@ TEST_F(FrameLoopTest, AReinitRequestInTheEngineCallSkipsTheNextDisplay) {
   MAI_gst_MainHandles.pst_World = nullptr;
 }
 
+std::vector<uint32_t> g_audioMessages;
+
 TEST_F(FrameLoopTest, AfterTheLoopAllSoundsAreStopped) {
   CAudioManager::ms_bSoundEnabled = 1;
   ENG_InitAudio();
+  g_audioMessages.clear();
+  audio_testing::SetMessageObserver([](uint32_t message, uint32_t id, OBJ_tdst_GameObject_* object) {
+    if (id == 0xFFFFFFFFu && object == nullptr) g_audioMessages.push_back(message);
+  });
   Run(1);
+  audio_testing::SetMessageObserver(nullptr);
   EXPECT_EQ(ENG_gb_EngineRunning, 0);
+  EXPECT_EQ(g_audioMessages, std::vector<uint32_t>{CAudioManager::eMsg_StopAll});
   ENG_CloseAudio();
 }
 
