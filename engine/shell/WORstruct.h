@@ -30,6 +30,8 @@ struct WOR_tdst_World_ {
   uint32_t ul_BackgroundColor;
   char asz_Name[60];
   WAY_tdst_AllNetworks_* pst_AllNetworks;
+  // Script-owned: the parity of the world's script passes, for the objects' process marks.
+  uint32_t ul_AIParity;
 };
 
 // Pending-change values of the universe.
