@@ -384,10 +384,11 @@ void AI_FreeInstance(AI_tdst_Instance_* instance, int32_t yield) {
   YieldToMain(yield);
   {
     Section section(kScripts);
+    // An instance without model (its model was not in the universe's list) is freed all the same: the
+    // console left it untouched, and so lost it.
     AI_tdst_Model_* model = instance->pst_Model;
-    if (model == nullptr) return;
-    if (model->uw_NbUses > 0) --model->uw_NbUses;
-    if (model->uw_NbUses == 0) {
+    if (model != nullptr && model->uw_NbUses > 0) --model->uw_NbUses;
+    if (model != nullptr && model->uw_NbUses == 0) {
       if (CAIModelManager* m = CAIModelManager::GetInstance()) m->ReleaseModel(model);
       instance->pst_Model = nullptr;
     }
