@@ -15,5 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # The optimised program that ./run.sh runs must build and start too (optimisers warn differently).
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELIN_TESTS=OFF
 cmake --build build-run -j "$jobs"
-mkdir -p build/disc
-TAVELIN_DISC="$PWD/build/disc" TAVELIN_FRAMES=1 build-run/app/tavelin
+# It runs on a demo disc of its own build: the sanitised build's module cannot load into it.
+mkdir -p build-run/disc
+build-run/demo/make_demo_disc "$PWD/build-run/disc"
+TAVELIN_DISC="$PWD/build-run/disc" TAVELIN_FRAMES=1 build-run/app/tavelin

@@ -7,7 +7,7 @@
 
 #include "engine/base/BIGcomp.h"
 #include "engine/base/BIGopen.h"
-#include "engine/shell/ResetManager.h"
+#include "engine/base/LOAref.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
 
@@ -84,7 +84,7 @@ bool BFArchive::IOSeek(uint64_t position, bool toEnd) {
 }
 
 int64_t BFArchive::IORead(void* destination, uint32_t n) {
-  CHECK_MediaError();
+  LOA_MediaErrorWait();
   return m_File.Read(destination, n);
 }
 

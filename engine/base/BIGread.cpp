@@ -10,8 +10,6 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
-#include "engine/shell/ResetManager.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/system.h"
 #include "platform/os/os_report.h"
 
@@ -41,10 +39,6 @@ namespace {
 
 constexpr uint32_t kFirstPull = 0x20000;
 constexpr uint32_t kPullLimit = 0x40000;
-
-void YieldToMain() {
-  if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->CheckUsedTime();
-}
 
 }  // namespace
 
@@ -83,8 +77,8 @@ uint32_t BFArchive::GetDataFromStreamingBuffer(uint32_t min, char* destination, 
   uint32_t want = std::min(std::max(m_Stream.ReadyToRead(), min), max);
   uint32_t got = 0;
   while (got < want) {
-    YieldToMain();
-    CHECK_MediaError();
+    LOA_YieldToMain();
+    LOA_MediaErrorWait();
     uint32_t r = m_Stream.Read(destination + got, want - got);
     if (r == 0) {
       if (m_Stream.AtEnd()) break;  // nothing more can arrive: return what came
@@ -192,7 +186,7 @@ int32_t BFArchive::Read_SpeedMode(char** pointer, uint32_t n) {
         sm_iBinFileSize -= got;
         sm_iBinFileReadSize = std::min(sm_iBinFileSize, kPullLimit);
       }
-      YieldToMain();
+      LOA_YieldToMain();
       uint32_t before = sm_iDecompressedSize;
       if (!Fill(sm_iReadSize - sm_iDecompressedSize)) return 0;
       if (complete && sm_iDecompressedSize == before && !sm_bStreamEnded) {
@@ -250,7 +244,7 @@ char* BFManager::IOFetchFile(uint32_t* length, BFArchive* archive) {
       *length = 0;
       return nullptr;
     }
-    YieldToMain();
+    LOA_YieldToMain();
     if (key != expected && !LOA_g_OverrideKeyChecks) continue;
     *length = size;
     return data;

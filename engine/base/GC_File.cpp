@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/shell/ResetManager.h"
+#include "engine/base/LOAref.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 
@@ -20,7 +20,7 @@ bool WaitCommand(DVDFileInfo* info) {
     if (state == DVD_STATE_END) return true;
     if (state == DVD_STATE_FATAL_ERROR || state == DVD_STATE_CANCELED || state == DVD_STATE_IGNORED)
       return false;
-    CHECK_MediaError();
+    LOA_MediaErrorWait();
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/base/LOAref.h"
 
 LOA_tdst_Handle_ LOA_g_HandleBuffer[LOA_C_MaxHandles];
 LOAHandleManager LOA_g_HandleManager;
@@ -16,7 +16,7 @@ bool InUse(const LOA_tdst_Handle_& h) { return h.ul_Ref >= 2; }
 
 void Link(LOA_tdst_Handle_* h, OBJ_tdst_GameObject_* object) {
   h->pst_GO = object;
-  if ((h->ul_Ref & 1) != 0) object->uw_Status2 |= OBJ_Status2_Handle;
+  if ((h->ul_Ref & 1) != 0) LOA_MarkHandledObject(object);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ LOA_Handle LOAHandleManager::GetHandleForKey(uint32_t key, uint32_t mark) {
 LOA_Handle LOAHandleManager::GetHandleForPtr(OBJ_tdst_GameObject_* object, uint32_t mark) {
   CriticalSections::AutoSection cs(CriticalSections::eCS_LoaderHandles);
   LOA_Handle h = Find(false, 0xFFFFFFFFu, object, mark);
-  if (h != nullptr && object != nullptr) object->uw_Status2 |= OBJ_Status2_Handle;
+  if (h != nullptr && object != nullptr) LOA_MarkHandledObject(object);
   return h;
 }
 

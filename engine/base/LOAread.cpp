@@ -128,34 +128,27 @@ void _LOA_ReadBinFileHeader(char** cursor, const char* end, LOA_tdstBinFileHeade
   header->ul_Key = _LOA_ReadULong(cursor, end, flags);
 }
 
-namespace {
-
-// The flags a structure's fields are read with: binary data without the swapper was copied as it was on
-// the console, so there the absence flag does not apply.
-uint32_t FieldFlags(uint32_t flags) {
+uint32_t _LOA_FieldFlags(uint32_t flags) {
   return LOA_IsBinaryData() && !LOA_gb_SwapperActive ? uint32_t{LOA_eBinFlags_Normal} : flags;
 }
 
-// Without a destination the structure is skipped, unless it is absent.
-bool SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags) {
+bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags) {
   if (destination != nullptr) return false;
   if (!IsAbsent(flags)) Take(cursor, end, size);
   return true;
 }
 
-}  // namespace
-
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
-  if (SkipStruct(cursor, end, v, 12, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, v, 12, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   v->x = _LOA_ReadFloat(cursor, end, flags);
   v->y = _LOA_ReadFloat(cursor, end, flags);
   v->z = _LOA_ReadFloat(cursor, end, flags);
 }
 
 void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint32_t flags) {
-  if (SkipStruct(cursor, end, m, 68, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, m, 68, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   _LOA_ReadVector(cursor, end, &m->I, flags);
   m->Sx = _LOA_ReadFloat(cursor, end, flags);
   _LOA_ReadVector(cursor, end, &m->J, flags);
@@ -168,8 +161,8 @@ void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint3
 }
 
 void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* q, uint32_t flags) {
-  if (SkipStruct(cursor, end, q, 16, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, q, 16, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   q->x = _LOA_ReadFloat(cursor, end, flags);
   q->y = _LOA_ReadFloat(cursor, end, flags);
   q->z = _LOA_ReadFloat(cursor, end, flags);
@@ -178,8 +171,8 @@ void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* 
 
 void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_CompressedQuaternion_* q,
                                    uint32_t flags) {
-  if (SkipStruct(cursor, end, q, 6, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, q, 6, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   q->x = _LOA_ReadShort(cursor, end, flags);
   q->y = _LOA_ReadShort(cursor, end, flags);
   q->z = _LOA_ReadShort(cursor, end, flags);
@@ -187,8 +180,8 @@ void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_Com
 
 void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
                                         MATH_tdst_UltraCompressedQuaternion_* q, uint32_t flags) {
-  if (SkipStruct(cursor, end, q, 4, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, q, 4, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   q->s = _LOA_ReadShort(cursor, end, flags);
   q->a = _LOA_ReadChar(cursor, end, flags);
   q->b = _LOA_ReadChar(cursor, end, flags);
@@ -196,14 +189,14 @@ void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
 
 void _LOA_ReadCompressedQuaternion10(char** cursor, const char* end, MATH_tdst_CompressedQuaternion10_* q,
                                      uint32_t flags) {
-  if (SkipStruct(cursor, end, q, 4, flags)) return;
-  q->ul = _LOA_ReadULong(cursor, end, FieldFlags(flags));
+  if (_LOA_SkipStruct(cursor, end, q, 4, flags)) return;
+  q->ul = _LOA_ReadULong(cursor, end, _LOA_FieldFlags(flags));
 }
 
 void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_CompressedVector_* v,
                                uint32_t flags) {
-  if (SkipStruct(cursor, end, v, 6, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, v, 6, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   v->x = _LOA_ReadShort(cursor, end, flags);
   v->y = _LOA_ReadShort(cursor, end, flags);
   v->z = _LOA_ReadShort(cursor, end, flags);
@@ -211,36 +204,9 @@ void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_Compres
 
 void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
                                     uint32_t flags) {
-  if (SkipStruct(cursor, end, v, 4, flags)) return;
-  flags = FieldFlags(flags);
+  if (_LOA_SkipStruct(cursor, end, v, 4, flags)) return;
+  flags = _LOA_FieldFlags(flags);
   v->s = _LOA_ReadShort(cursor, end, flags);
   v->a = _LOA_ReadChar(cursor, end, flags);
   v->b = _LOA_ReadChar(cursor, end, flags);
-}
-
-void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node, uint32_t flags) {
-  if (SkipStruct(cursor, end, node, 8, flags)) return;
-  flags = FieldFlags(flags);
-  node->l_Param = _LOA_ReadLong(cursor, end, flags);
-  node->w_Type = _LOA_ReadShort(cursor, end, flags);
-  node->c_Flags = _LOA_ReadChar(cursor, end, flags);
-  node->c_Category = _LOA_ReadChar(cursor, end, flags);
-}
-
-void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
-                                uint32_t flags) {
-  if (SkipStruct(cursor, end, frame, 16, flags)) return;
-  flags = FieldFlags(flags);
-  frame->ul_Word0 = _LOA_ReadULong(cursor, end, flags);
-  frame->ul_Word1 = _LOA_ReadULong(cursor, end, flags);
-  frame->ul_Word2 = _LOA_ReadULong(cursor, end, flags);
-  frame->ul_Word3 = _LOA_ReadULong(cursor, end, flags);
-}
-
-void _LOA_ReadAILocal(char** cursor, const char* end, AI_tdst_Local_* local, uint32_t flags) {
-  if (SkipStruct(cursor, end, local, 60, flags)) return;
-  local->i_Type = _LOA_ReadULong(cursor, end, flags);
-  local->i_Offset = _LOA_ReadULong(cursor, end, flags);
-  _LOA_ReadString(cursor, end, local->asz_Name, 50, flags);
-  _LOA_ReadUShort(cursor, end, LOA_eBinFlags_NotInBin);
 }

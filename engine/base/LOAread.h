@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "engine/base/MATHstruct.h"
-#include "engine/script/AIstruct.h"
 
 enum LOA_eBinFlags_ : uint32_t {
   LOA_eBinFlags_Normal = 1,
@@ -72,13 +71,12 @@ void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_Compres
                                uint32_t flags = LOA_eBinFlags_Normal);
 void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
                                     uint32_t flags = LOA_eBinFlags_Normal);
-void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node,
-                     uint32_t flags = LOA_eBinFlags_Normal);
-void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
-                                uint32_t flags = LOA_eBinFlags_Normal);
-// Two words, a 50-byte text and a 16-bit word that is absent from binary data (60 bytes, 58 in binary data).
-void _LOA_ReadAILocal(char** cursor, const char* end, AI_tdst_Local_* local,
-                      uint32_t flags = LOA_eBinFlags_Normal);
+// For the structure readers of the modules above (the script's records, say), the two steps every
+// structure reader here begins with. Without a destination the structure of `size` bytes is skipped
+// (unless it is absent) and the result is true. The flags its fields are then read with: binary data
+// without the swapper was copied as it was on the console, so there the absence flag does not apply.
+bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags);
+uint32_t _LOA_FieldFlags(uint32_t flags);
 
 // Byte-order helpers shared with the archive reader.
 void SwapDWord(uint32_t* word);

@@ -6,8 +6,6 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/LOAread.h"
-#include "engine/shell/ResetManager.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 
@@ -36,11 +34,31 @@ void Grow() {
   LOA_gi_LastRef = n;
 }
 
-void YieldToMain() {
-  if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->CheckUsedTime();
-}
+const LOA_tdst_ShellHooks_* s_pShellHooks = nullptr;
 
 }  // namespace
+
+void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+
+void LOA_MediaErrorWait() {
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_MediaErrorWait != nullptr)
+    s_pShellHooks->pfn_MediaErrorWait();
+}
+
+void LOA_CheckConsoleReset() {
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_CheckConsoleReset != nullptr)
+    s_pShellHooks->pfn_CheckConsoleReset();
+}
+
+void LOA_YieldToMain() {
+  if (LOA_gb_SpeedMode != 0 && s_pShellHooks != nullptr && s_pShellHooks->pfn_LoaderYield != nullptr)
+    s_pShellHooks->pfn_LoaderYield();
+}
+
+void LOA_MarkHandledObject(OBJ_tdst_GameObject_* object) {
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_MarkHandledObject != nullptr)
+    s_pShellHooks->pfn_MarkHandledObject(object);
+}
 
 Quor::BlockingLock& LOA_g_Mutex() {
   static Quor::BlockingLock mutex;
@@ -70,7 +88,7 @@ void LOA_Resolve() {
         result = 0;
         if ((ref.uc_Flags & LOA_C_OnlyIfPtr) == 0 && ref.pfnul_Callback != nullptr) {
           result = ref.pfnul_Callback(ref.ul_Key);
-          RESET_CheckForConsoleReset();
+          LOA_CheckConsoleReset();
           if (result != 0 && (ref.uc_Flags & LOA_C_NotAddPtr) == 0)
             manager->AddAddressWithKey(ref.ul_Key, result);
         }
@@ -82,7 +100,7 @@ void LOA_Resolve() {
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;
     LOA_gi_CurRef = (LOA_gi_CurRef + 1) % s_Capacity;
-    YieldToMain();
+    LOA_YieldToMain();
   }
   LOA_g_HandleManager.LinkHandles();
   BIG_FreeGlobalBuffer();

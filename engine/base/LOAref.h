@@ -56,3 +56,29 @@ void LOA_InitModule();
 void LOA_CloseModule();
 // Empties the ring (the archive manager does it when it creates and frees its maps).
 void LOA_ResetRing();
+
+struct OBJ_tdst_GameObject_;
+
+// ---- What the loader needs of the engine shell -------------------------------------------------------
+// The shell stands above the loader and fills this table at its init. Until then, and for a null entry,
+// each service does nothing: a read is not held during a disc error, console requests wait for the
+// shell's own safe points, the loader never yields and handled objects are not marked.
+struct LOA_tdst_ShellHooks_ {
+  // Holds the calling reader while a disc error is shown; returns at once when none is.
+  void (*pfn_MediaErrorWait)();
+  // Acts on a pending console request (reset, power, return to the menu); returns when there is none.
+  void (*pfn_CheckConsoleReset)();
+  // The background loader's yield point: hands control to the main thread once its slice is used up.
+  void (*pfn_LoaderYield)();
+  // Sets OBJ_Status2_Handle in the object's second status half-word: a load handle refers to it.
+  void (*pfn_MarkHandledObject)(OBJ_tdst_GameObject_* object);
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks);
+
+// The services above, as the base modules and the engine modules over them call them.
+void LOA_MediaErrorWait();
+void LOA_CheckConsoleReset();
+// Speed mode only: the yield point of a reader that runs on the background loader.
+void LOA_YieldToMain();
+void LOA_MarkHandledObject(OBJ_tdst_GameObject_* object);

@@ -12,11 +12,6 @@
 #include "platform/gx/tpl.h"
 #include "platform/host/bytes.h"
 #include "platform/nand/nand.h"
-#include "ui/Language.h"
-
-// The shell's console-request callback that opens the console's data management. The shell defines it
-// with its reset handling; where it is not linked in (tests of the base alone) the request is dropped.
-void RESET_WiiReturnToDataManagerCallback() __attribute__((weak));
 
 revoINO_tdst_SavManager revoINO_gst_SavManager;
 
@@ -34,10 +29,14 @@ constexpr const char16_t* kSubtitle = u"Dance save data";
 constexpr const char16_t* kTitleJapanese = u"タヴェリン";
 constexpr const char16_t* kSubtitleJapanese = u"ダンスのセーブデータ";
 
-// The language id of the current locale (6: Japanese), which picks the banner's texts. The interface's
-// languages are not built yet, so the locale is English until they are.
+const revoINO_tdst_ShellHooks_* s_pShellHooks = nullptr;
+
+// The language id of the current locale (6: Japanese), which picks the banner's texts.
 constexpr int32_t kLanguageJapanese = 6;
-int32_t LocaleLanguage() { return static_cast<int32_t>(Language::GetCurrentTextLanguage()); }
+int32_t LocaleLanguage() {
+  if (s_pShellHooks == nullptr || s_pShellHooks->pfn_GetTextLanguage == nullptr) return 0;
+  return static_cast<int32_t>(s_pShellHooks->pfn_GetTextLanguage());
+}
 
 revoINO_tdst_SavManager& D() { return revoINO_gst_SavManager; }
 INO_tdst_SavManager& M() { return INO_gst_SavManager; }
@@ -287,6 +286,8 @@ void StepSave() {
 
 }  // namespace
 
+void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+
 // ---- Steps ---------------------------------------------------------------------------------------------
 
 int32_t revoINO_ReadFile() {
@@ -460,7 +461,8 @@ void revoINO_SavUpdate(INO_tdst_SavManager*) {
       if (answer == revoINO_Ci_AnswerGiveUp) {
         GiveUp();
       } else if (answer == revoINO_Ci_AnswerDataManager) {
-        if (RESET_WiiReturnToDataManagerCallback != nullptr) RESET_WiiReturnToDataManagerCallback();
+        if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ReturnToDataManager != nullptr)
+          s_pShellHooks->pfn_ReturnToDataManager();
         d.i_DialogResult = revoINO_Ci_AnswerDataManager;
         d.ul_Status = INO_Cul_SavStatusIdle;
         revoINO_Reset();

@@ -63,6 +63,18 @@ struct revoINO_tdst_SavManager {
 
 extern revoINO_tdst_SavManager revoINO_gst_SavManager;
 
+// ---- What the driver needs of the modules above ------------------------------------------------------
+// The engine shell fills this table at its init. Until then, and for a null entry, the banner's texts
+// are the English ones and the player's choice of the data management is not passed on.
+struct revoINO_tdst_ShellHooks_ {
+  // The language id of the interface texts (0 English ... 6 Japanese); Japanese picks the banner's texts.
+  uint32_t (*pfn_GetTextLanguage)();
+  // Records the request to leave for the console's data management.
+  void (*pfn_ReturnToDataManager)();
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks);
+
 // The driver's operations, installed by INO_SavInitModule.
 void revoINO_SavModuleInit();
 void revoINO_SavModuleClose(INO_tdst_SavManager* manager);

@@ -3,8 +3,20 @@
 // form: there are no modifiers yet.
 #pragma once
 
+#include <cstdint>
+
 struct TAB_tdst_PFtable_;
 struct WOR_tdst_World_;
+
+// A modifier of an object's chain, by the fields the world code reads. Least form.
+struct MDF_Modifier {
+  uint32_t ul_Type;
+  uint32_t ul_Flags;
+  MDF_Modifier* pst_Next;
+};
+
+constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;
+constexpr uint32_t MDF_C_Modifier_ApplyInEngineCall = 0x08000000;
 
 void MDF_Modifier_Init();
 void MDF_MainApplyGen(TAB_tdst_PFtable_* table);

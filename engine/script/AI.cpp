@@ -12,10 +12,6 @@
 #include "engine/script/AImsg.h"
 #include "engine/script/AIref.h"
 #include "engine/script/FactoryData.h"
-#include "engine/shell/ENGloop.h"
-#include "engine/shell/EOTservices.h"
-#include "engine/shell/WORstruct.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 
 AI_tdst_Instance_* AI_gpst_CurrentInstance = nullptr;
@@ -37,9 +33,13 @@ std::vector<char*>* g_WatchStrings = nullptr;
 std::vector<char*>* g_AllStrings = nullptr;
 int32_t g_bWatchStrings = 0;
 
-AI_tdst_ObjectHooks_ AI_gst_ObjectHooks = {nullptr, nullptr, nullptr, nullptr};
+AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 
 namespace {
+
+const AI_tdst_EngineHooks_* s_pEngineHooks = nullptr;
+const AI_tdst_ObjectHooks_ kNoObjectHooks = {};
+const AI_tdst_ObjectHooks_* s_pObjectHooks = &kNoObjectHooks;
 
 using Section = CriticalSections::AutoSection;
 constexpr auto kScripts = CriticalSections::eCS_Scripts;
@@ -63,7 +63,18 @@ AI_tdst_Node_* StartOf(const AI_tdst_Function_* f) {
 }
 
 void YieldToMain(int32_t yield) {
-  if (yield != 0 && gpLoader != nullptr) gpLoader->CheckUsedTime();
+  if (yield != 0 && s_pObjectHooks->pfn_LoaderCheckUsedTime != nullptr)
+    s_pObjectHooks->pfn_LoaderCheckUsedTime();
+}
+
+TAB_tdst_PFtable_* ScriptTable(WOR_tdst_World_* world, uint32_t which) {
+  return s_pObjectHooks->pfn_GetScriptTable != nullptr ? s_pObjectHooks->pfn_GetScriptTable(world, which)
+                                                       : nullptr;
+}
+
+AI_tdst_Instance_* UniverseInstance() {
+  return s_pObjectHooks->pfn_GetUniverseInstance != nullptr ? s_pObjectHooks->pfn_GetUniverseInstance()
+                                                            : nullptr;
 }
 
 void ForgetAddress(const void* p) {
@@ -81,6 +92,13 @@ const AI_tdst_ModelCallbacks_* ModelCallbacksOf(const AI_tdst_Instance_* instanc
 }
 
 }  // namespace
+
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_pEngineHooks = hooks; }
+const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks() { return s_pEngineHooks; }
+void AI_SetObjectHooks(const AI_tdst_ObjectHooks_* hooks) {
+  s_pObjectHooks = hooks != nullptr ? hooks : &kNoObjectHooks;
+}
+const AI_tdst_ObjectHooks_& AI_gst_ObjectHooks() { return *s_pObjectHooks; }
 
 // ---- Running ----------------------------------------------------------------------------------------
 
@@ -145,57 +163,64 @@ void AI_MainCall(WOR_tdst_World_* world) {
   Section section(kScripts);
   ++AI_guc_StaticFrameCounter;
   AI_ProcessPostedMessages();
-  TAB_tdst_PFtable_& table = world->st_EOT.st_AI;
-  const uint32_t parity = world->ul_AIParity;
-  for (size_t i = 0; table.base != nullptr && table.base + i < table.next; ++i) {
-    void* p = table.base[i].p;
+  TAB_tdst_PFtable_* table = ScriptTable(world, AI_Cul_TableMain);
+  uint32_t* const parityWord =
+      s_pObjectHooks->pfn_GetScriptParity != nullptr ? s_pObjectHooks->pfn_GetScriptParity(world) : nullptr;
+  const uint32_t parity = parityWord != nullptr ? *parityWord : 0;
+  for (size_t i = 0; table != nullptr && table->base != nullptr && table->base + i < table->next; ++i) {
+    void* p = table->base[i].p;
     if (p == nullptr || TAB_b_IsAHole(p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(p);
-    if (!AI_b_TestControl(object, AI_Cul_CtrlScriptsRun)) continue;
-    if ((AI_uw_Capabilities(object) & AI_Cuw_CapaScriptsOff) != 0) {
-      AI_SetProcessed(object, parity, AI_Cuc_ProcessMark);
+    AI_tdst_ObjectParts_ parts = AI_st_PartsOf(object);
+    if (parts.pul_Control == nullptr || (*parts.pul_Control & AI_Cul_CtrlScriptsRun) == 0) continue;
+    if (parts.puw_Capabilities != nullptr && (*parts.puw_Capabilities & AI_Cuw_CapaScriptsOff) != 0) {
+      AI_SetProcessed(parts, parity, AI_Cuc_ProcessMark);
       continue;
     }
-    if (AI_b_HasBeenProcessed(object, parity, AI_Cuc_ProcessMark)) continue;
-    if ((AI_uc_DesignOf(object) & AI_Cuc_DesignOnlyInView) != 0 && object->uc_InView == 0) {
-      AI_SetProcessed(object, parity, AI_Cuc_ProcessMark);
+    if (AI_b_HasBeenProcessed(parts, parity, AI_Cuc_ProcessMark)) continue;
+    if ((parts.uc_Design & AI_Cuc_DesignOnlyInView) != 0 && parts.puc_InView != nullptr &&
+        *parts.puc_InView == 0) {
+      AI_SetProcessed(parts, parity, AI_Cuc_ProcessMark);
       continue;
     }
     // Fathers run before their children: climb to the topmost ancestor not yet run, and come back to
     // this slot afterwards.
     bool climbed = false;
-    for (OBJ_tdst_GameObject_* father = AI_pst_FatherOf(object);
-         father != nullptr && !AI_b_HasBeenProcessed(father, parity, AI_Cuc_ProcessMark);
-         father = AI_pst_FatherOf(object)) {
-      object = father;
+    while (parts.pst_Father != nullptr) {
+      AI_tdst_ObjectParts_ father = AI_st_PartsOf(parts.pst_Father);
+      if (AI_b_HasBeenProcessed(father, parity, AI_Cuc_ProcessMark)) break;
+      object = parts.pst_Father;
+      parts = father;
       climbed = true;
     }
     if (climbed) --i;
-    AI_SetProcessed(object, parity, AI_Cuc_ProcessMark);
-    AI_tdst_Instance_* instance = AI_pst_InstanceOf(object);
+    AI_SetProcessed(parts, parity, AI_Cuc_ProcessMark);
+    AI_tdst_Instance_* instance = parts.ppst_Instance != nullptr ? *parts.ppst_Instance : nullptr;
     if (instance == nullptr) continue;
     AI_gpst_CurrentGameObject = AI_gpst_CurrentUltra = object;
-    if (AI_b_TestControl(object, AI_Cul_CtrlInactive)) continue;
+    if (parts.pul_Control != nullptr && (*parts.pul_Control & AI_Cul_CtrlInactive) != 0) continue;
     if (AI_RunInstance(instance) == 0) break;
   }
-  ++world->ul_AIParity;
+  if (parityWord != nullptr) ++*parityWord;
 }
 
 int32_t AI_ExecCallback(OBJ_tdst_GameObject_* object, int32_t number, int32_t nested) {
-  AI_tdst_Instance_* instance = AI_pst_InstanceOf(object);
+  const AI_tdst_ObjectParts_ parts = AI_st_PartsOf(object);
+  AI_tdst_Instance_* instance = parts.ppst_Instance != nullptr ? *parts.ppst_Instance : nullptr;
   if (instance == nullptr || instance->pst_Model == nullptr || instance->pst_Model->pst_VarDes == nullptr)
     return 0;
   const AI_tdst_Model_* model = instance->pst_Model;
   if (model->pst_VarDes->ul_NbCallbacks == 0 && instance->l_NbCallbacks == 0) return 0;
-  if ((object->uc_MiscFlags & AI_Cuc_MiscRefsResolved) == 0) return 0;
+  if (parts.puc_Misc == nullptr || (*parts.puc_Misc & AI_Cuc_MiscRefsResolved) == 0) return 0;
+  uint8_t& misc = *parts.puc_Misc;
   bool direct = false;
-  if (AI_b_TestControl(object, AI_Cul_CtrlInactive)) {
+  if (parts.pul_Control != nullptr && (*parts.pul_Control & AI_Cul_CtrlInactive) != 0) {
     switch (number) {
       case AI_C_Callback_Init:
       case AI_C_Callback_Reinit:
         break;
       case AI_C_Callback_Destroy:
-        if ((object->uc_MiscFlags & AI_Cuc_MiscInitDone) == 0) return 0;
+        if ((misc & AI_Cuc_MiscInitDone) == 0) return 0;
         direct = true;
         break;
       case AI_C_Callback_Deactivate:
@@ -209,9 +234,9 @@ int32_t AI_ExecCallback(OBJ_tdst_GameObject_* object, int32_t number, int32_t ne
   }
   if (!direct) {
     if (number == AI_C_Callback_Init || number == AI_C_Callback_Reinit) {
-      if ((object->uc_MiscFlags & AI_Cuc_MiscInitDone) != 0) return 0;
+      if ((misc & AI_Cuc_MiscInitDone) != 0) return 0;
       if (number == AI_C_Callback_Init) {
-        object->uc_MiscFlags |= AI_Cuc_MiscInitDone;
+        misc |= AI_Cuc_MiscInitDone;
       } else if (instance->l_NbCallbacks > 0 && !ModelHasCallback(model, AI_C_Callback_Init)) {
         int32_t first = -1;
         for (int32_t i = 0; i < instance->l_NbCallbacks; ++i) {
@@ -222,7 +247,7 @@ int32_t AI_ExecCallback(OBJ_tdst_GameObject_* object, int32_t number, int32_t ne
             break;
           }
         }
-        if (first != AI_C_Callback_Init) object->uc_MiscFlags |= AI_Cuc_MiscInitDone;
+        if (first != AI_C_Callback_Init) misc |= AI_Cuc_MiscInitDone;
       }
     }
     if (number == AI_C_Callback_ClearTrackMsg) instance->c_TrackMsg = 0;
@@ -260,18 +285,21 @@ int32_t AI_ExecCallback(OBJ_tdst_GameObject_* object, int32_t number, int32_t ne
 
 bool AI_ExecCallbackAll(WOR_tdst_World_* world, int32_t number) {
   Section section(kScripts);
-  if (ENG_gb_EngineRunning == 0 || world == nullptr) return false;
-  TAB_tdst_PFtable_& table = number == AI_C_Callback_AfterDyna  ? world->st_EOT.st_AICallback13
-                             : number == AI_C_Callback_AfterCol ? world->st_EOT.st_AICallback2
-                                                                : world->st_EOT.st_AI;
+  const bool running =
+      s_pObjectHooks->pfn_IsEngineRunning != nullptr && s_pObjectHooks->pfn_IsEngineRunning() != 0;
+  if (!running || world == nullptr) return false;
+  TAB_tdst_PFtable_* table = ScriptTable(world, number == AI_C_Callback_AfterDyna  ? AI_Cul_TableAfterDyna
+                                                : number == AI_C_Callback_AfterCol ? AI_Cul_TableAfterCol
+                                                                                   : AI_Cul_TableMain);
   int32_t sum = 0;
-  for (size_t i = 0; table.base != nullptr && table.base + i < table.next; ++i) {
-    void* p = table.base[i].p;
+  for (size_t i = 0; table != nullptr && table->base != nullptr && table->base + i < table->next; ++i) {
+    void* p = table->base[i].p;
     if (p == nullptr || TAB_b_IsAHole(p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(p);
-    if (!AI_b_TestControl(object, AI_Cul_CtrlScriptsRun)) continue;
-    if ((AI_uw_Capabilities(object) & AI_Cuw_CapaScriptsOff) != 0) continue;
-    const AI_tdst_Instance_* instance = AI_pst_InstanceOf(object);
+    const AI_tdst_ObjectParts_ parts = AI_st_PartsOf(object);
+    if (parts.pul_Control == nullptr || (*parts.pul_Control & AI_Cul_CtrlScriptsRun) == 0) continue;
+    if (parts.puw_Capabilities != nullptr && (*parts.puw_Capabilities & AI_Cuw_CapaScriptsOff) != 0) continue;
+    const AI_tdst_Instance_* instance = parts.ppst_Instance != nullptr ? *parts.ppst_Instance : nullptr;
     if (instance == nullptr || !ModelHasCallback(instance->pst_Model, number)) continue;
     sum += AI_ExecCallback(object, number, 0);
   }
@@ -284,7 +312,7 @@ void AI_ReinitInstance(AI_tdst_Instance_* instance, int32_t force) {
   if (instance == nullptr || instance->pst_Model == nullptr) return;
   const AI_tdst_Model_* model = instance->pst_Model;
   const AI_tdst_VarDes_* des = model->pst_VarDes;
-  const bool universe = instance == WOR_gst_Universe.pst_UniverseInstance;
+  const bool universe = instance == UniverseInstance();
   if (!universe) {
     for (int t = 0; t < 5; ++t) {
       AI_tdst_Function_* f = des != nullptr ? des->apst_TrackFct[t] : nullptr;
@@ -308,7 +336,7 @@ void AI_ReinitInstance(AI_tdst_Instance_* instance, int32_t force) {
 
 void AI_ReinitUniverse() {
   if (AIHypervisor::Interface* h = AIHypervisor::Instance()) h->ResetRequested();
-  AI_ReinitInstance(WOR_gst_Universe.pst_UniverseInstance, 1);
+  AI_ReinitInstance(UniverseInstance(), 1);
 }
 
 namespace {
@@ -345,7 +373,8 @@ AI_tdst_VarDes_* AI_pst_CopyVarDes(const AI_tdst_VarDes_* source) {
 
 void AI_DuplicateInstance(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* target, int32_t) {
   const AI_tdst_Instance_* from = AI_pst_InstanceOf(source);
-  if (from == nullptr || target == nullptr || target->pst_Extended == nullptr) return;
+  const AI_tdst_ObjectParts_ targetParts = AI_st_PartsOf(target);
+  if (from == nullptr || targetParts.ppst_Instance == nullptr) return;
   Section section(kScripts);
   auto* copy = static_cast<AI_tdst_Instance_*>(_MEM_p_Alloc(sizeof(AI_tdst_Instance_), "AI::Instance"));
   if (copy == nullptr) return;
@@ -364,7 +393,7 @@ void AI_DuplicateInstance(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* ta
   }
   if (from->pst_VarDes != nullptr) copy->pst_VarDes = AI_pst_CopyVarDes(from->pst_VarDes);
   if (copy->pst_Model != nullptr) ++copy->pst_Model->uw_NbUses;
-  target->pst_Extended->pst_Ai = copy;
+  *targetParts.ppst_Instance = copy;
   AI_ReinitInstance(copy, 0);
 }
 

@@ -126,6 +126,37 @@ void AI_FreeGPPFlashStrings();
 // Removes the script timers that have run out.
 void GarbageCollectAITimers(float dt);
 
+// ---- What the engine object tables read -------------------------------------------------------------
+
+// The callback table of a script model: callback n exists when n < ul_Nb and its entry is not null.
+struct AI_tdst_ModelCallbacks_ {
+  uint32_t ul_Nb;
+  void* const* dpfn_Callbacks;
+};
+
+// The callback table of an instance's model, or null. The script system sets the query; without one no
+// model has callbacks.
+using AI_tdpfn_GetModelCallbacks = const AI_tdst_ModelCallbacks_* (*)(const AI_tdst_Instance_* instance);
+extern AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks;
+
+inline bool AI_b_ModelHasCallback(const AI_tdst_ModelCallbacks_* table, uint32_t n) {
+  return table != nullptr && table->dpfn_Callbacks != nullptr && n < table->ul_Nb &&
+         table->dpfn_Callbacks[n] != nullptr;
+}
+
+// ---- What the runtime needs of the engine shell -----------------------------------------------------
+// The shell drives the runtime and fills this table at its init. Until then, and for a null entry, the
+// hypervisor's world step and first-frame callbacks do nothing.
+struct AI_tdst_EngineHooks_ {
+  // One world's engine step.
+  void (*pfn_OneWorldEngineCall)(WOR_tdst_World_* world);
+  // The first-frame script callbacks.
+  void (*pfn_RunAICallback)();
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks);
+const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks();
+
 // Set by a script exception; cleared by the first-frame callbacks before they start.
 extern int32_t g_bCaughtExceptionInAI;
 

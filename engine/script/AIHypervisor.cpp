@@ -1,13 +1,19 @@
 #include "engine/script/AIHypervisor.h"
 
-#include "engine/shell/ENGloop.h"
+#include "engine/script/AI.h"
 #include "platform/os/os_thread.h"
 
 AIHypervisor::Interface* AIHypervisor::s_hypervisor = nullptr;
 
-void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) { ENG_OneWorldEngineCall(world); }
+void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) {
+  const AI_tdst_EngineHooks_* hooks = AI_pst_GetEngineHooks();
+  if (hooks != nullptr && hooks->pfn_OneWorldEngineCall != nullptr) hooks->pfn_OneWorldEngineCall(world);
+}
 
-void AIHypervisor::VirtualHypervisor::Init() { ENG_RunAICallback(); }
+void AIHypervisor::VirtualHypervisor::Init() {
+  const AI_tdst_EngineHooks_* hooks = AI_pst_GetEngineHooks();
+  if (hooks != nullptr && hooks->pfn_RunAICallback != nullptr) hooks->pfn_RunAICallback();
+}
 
 // Host: the current console thread's record stands for its id.
 uintptr_t AIHypervisor::VirtualHypervisor::GetThreadId() {

@@ -14,9 +14,10 @@
 
 #include "engine/base/GC_File.h"
 #include "engine/base/MATHstruct.h"
-#include "engine/shell/MainWii.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os.h"
+
+int32_t g_bDisableVuriVode = 0;
 
 namespace {
 

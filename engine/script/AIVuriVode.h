@@ -11,6 +11,9 @@
 
 struct MATH_tdst_Vector_;
 
+// 1: the bridge stays off (the program's "--novurivode" option sets it).
+extern int32_t g_bDisableVuriVode;
+
 constexpr int32_t AI_VURIVODE_Cl_AccelCount = 8;
 constexpr int32_t AI_VURIVODE_Cl_ClassifierCount = 64;
 constexpr uint32_t AI_VURIVODE_Cul_FileNameSize = 128;

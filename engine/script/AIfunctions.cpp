@@ -2,16 +2,12 @@
 #include "engine/script/AIfunctions.h"
 
 #include <cstring>
-#include <new>
 
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
 #include "engine/script/AIload.h"
 #include "engine/script/AImsg.h"
 #include "engine/script/AIref.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORstruct.h"
-#include "framework/MEMdyn.h"
 
 AI_tdst_MessageOnly* AI_gpst_CurrentUnresolvedTrigger = nullptr;
 AI_tdst_Message_ AI_gst_TriggerMessage;
@@ -117,11 +113,14 @@ AI_tdst_Function_* AI_EvalFunc_AITrackGet_C(int32_t track) {
 }
 
 void AI_EvalFunc_AIPrioritySet_C(OBJ_tdst_GameObject_* object, int32_t priority) {
-  if (object == nullptr || object->pst_Extended == nullptr) return;
-  object->pst_Extended->uc_AiPrio = static_cast<uint8_t>(priority);
-  WOR_tdst_World_* super =
-      AI_gst_ObjectHooks.pfn_GetSuperWorld != nullptr ? AI_gst_ObjectHooks.pfn_GetSuperWorld() : nullptr;
-  if (super != nullptr) super->b_AISortNeeded = 1;
+  const AI_tdst_ObjectParts_ parts = AI_st_PartsOf(object);
+  if (parts.puc_AiPriority == nullptr) return;
+  *parts.puc_AiPriority = static_cast<uint8_t>(priority);
+  const AI_tdst_ObjectHooks_& h = AI_gst_ObjectHooks();
+  WOR_tdst_World_* super = h.pfn_GetSuperWorld != nullptr ? h.pfn_GetSuperWorld() : nullptr;
+  uint32_t* sort =
+      super != nullptr && h.pfn_GetSortRequest != nullptr ? h.pfn_GetSortRequest(super) : nullptr;
+  if (sort != nullptr) *sort = 1;
 }
 
 OBJ_tdst_GameObject_* AI_EvalFunc_AIMainActorGet_C(int32_t index) {
@@ -133,10 +132,8 @@ OBJ_tdst_GameObject_* AI_EvalFunc_AI_UnbindGetObject_C() { return AI_gpst_Unbind
 void AI_EvalFunc_SystemEnableStringsWatch_C(int32_t on) { g_bWatchStrings = on; }
 
 void AI_EvalFunc_AIDisableTracks_C() {
-  OBJ_tdst_GameObject_* object = AI_Mpst_GetCurrentObject();
-  if (object != nullptr && object->pst_Extended != nullptr)
-    object->pst_Extended->uw_FlagsA =
-        static_cast<uint16_t>(object->pst_Extended->uw_FlagsA | AI_Cuw_CapaScriptsOff);
+  uint16_t* capabilities = AI_st_PartsOf(AI_Mpst_GetCurrentObject()).puw_Capabilities;
+  if (capabilities != nullptr) *capabilities = static_cast<uint16_t>(*capabilities | AI_Cuw_CapaScriptsOff);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------------
@@ -187,49 +184,41 @@ void AI_EvalFunc_MSGClearMessage_C(AI_tdst_Message_* message) {
 
 namespace {
 
-// Gives or takes the message box through the object code; until it has the service, here.
 void ChangeIdentity(OBJ_tdst_GameObject_* object, uint32_t flags) {
-  if (AI_gst_ObjectHooks.pfn_ChangeIdentityFlags != nullptr) {
-    AI_gst_ObjectHooks.pfn_ChangeIdentityFlags(object, flags, 0xFFFFFFFFu);
-    return;
-  }
-  if (object->pst_Extended == nullptr) return;
-  const bool box = (flags & AI_Cul_IdMessageBox) != 0;
-  if (box && object->pst_Extended->pst_MessageBox == nullptr) {
-    auto* b = static_cast<AI_tdst_MessageBox_*>(_MEM_p_Alloc(sizeof(AI_tdst_MessageBox_), "OBJ::MessageBox"));
-    if (b == nullptr) return;
-    new (b) AI_tdst_MessageBox_{};
-    object->pst_Extended->pst_MessageBox = b;
-  } else if (!box && object->pst_Extended->pst_MessageBox != nullptr) {
-    _MEM_Free(object->pst_Extended->pst_MessageBox);
-    object->pst_Extended->pst_MessageBox = nullptr;
-  }
-  object->ul_IdentityFlags = flags;
+  const AI_tdst_ObjectHooks_& h = AI_gst_ObjectHooks();
+  if (h.pfn_ChangeIdentityFlags != nullptr) h.pfn_ChangeIdentityFlags(object, flags, 0xFFFFFFFFu);
+}
+
+uint32_t IdentityOf(OBJ_tdst_GameObject_* object) {
+  const uint32_t* identity = AI_st_PartsOf(object).pul_Identity;
+  return identity != nullptr ? *identity : 0;
 }
 
 }  // namespace
 
 void AI_EvalFunc_MSGOn_C(OBJ_tdst_GameObject_* object) {
   if (object != nullptr && !AI_b_TestIdentity(object, AI_Cul_IdMessageBox))
-    ChangeIdentity(object, object->ul_IdentityFlags | AI_Cul_IdMessageBox);
+    ChangeIdentity(object, IdentityOf(object) | AI_Cul_IdMessageBox);
 }
 
 void AI_EvalFunc_MSG_Off_C(OBJ_tdst_GameObject_* object) {
   if (AI_b_TestIdentity(object, AI_Cul_IdMessageBox))
-    ChangeIdentity(object, object->ul_IdentityFlags & ~AI_Cul_IdMessageBox);
+    ChangeIdentity(object, IdentityOf(object) & ~AI_Cul_IdMessageBox);
 }
 
 void AI_EvalFunc_MSGBroadcast_C(AI_tdst_Message_* message) {
-  WOR_tdst_World_* world = WOR_gpst_CurrentWorld;
-  if (world == nullptr) return;
-  TAB_tdst_PFtable_& table = world->st_EOT.st_AI;
-  for (size_t i = 0; table.base != nullptr && table.base + i < table.next; ++i) {
-    void* p = table.base[i].p;
+  const AI_tdst_ObjectHooks_& h = AI_gst_ObjectHooks();
+  WOR_tdst_World_* world = h.pfn_GetCurrentWorld != nullptr ? h.pfn_GetCurrentWorld() : nullptr;
+  TAB_tdst_PFtable_* table = world != nullptr && h.pfn_GetScriptTable != nullptr
+                                 ? h.pfn_GetScriptTable(world, AI_Cul_TableMain)
+                                 : nullptr;
+  for (size_t i = 0; table != nullptr && table->base != nullptr && table->base + i < table->next; ++i) {
+    void* p = table->base[i].p;
     if (p == nullptr || TAB_b_IsAHole(p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(p);
     if (!AI_b_TestControl(object, AI_Cul_CtrlScriptsRun) || AI_b_TestControl(object, AI_Cul_CtrlInactive))
       continue;
-    if ((object->ul_IdentityFlags & (AI_Cul_IdScript | AI_Cul_IdMessageBox)) !=
+    if ((IdentityOf(object) & (AI_Cul_IdScript | AI_Cul_IdMessageBox)) !=
         (AI_Cul_IdScript | AI_Cul_IdMessageBox))
       continue;
     AI_EvalFunc_MSGSend_C(object, message);

@@ -15,7 +15,7 @@ constexpr int64_t kFullBoxGraceUs = 5000000;
 
 std::list<AI_tdst_PostMessageEntry_>* g_posted = nullptr;
 
-bool HasBox(const OBJ_tdst_GameObject_* o) { return AI_pst_MessageBoxOf(o) != nullptr; }
+bool HasBox(OBJ_tdst_GameObject_* o) { return AI_pst_MessageBoxOf(o) != nullptr; }
 
 // now + delay seconds, as the console computes it: in single precision, then to an unsigned count.
 int64_t Offset(int64_t now, float delay) {

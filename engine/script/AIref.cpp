@@ -4,7 +4,7 @@
 
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/script/AIgao.h"
 
 CAI_ReferenceManager<OBJ_tdst_GameObject_>* AI_gpo_ReferenceManager = nullptr;
 OBJ_tdst_GameObject_* AI_gpst_UnbindGameObject = nullptr;
@@ -15,10 +15,9 @@ namespace {
 using Section = CriticalSections::AutoSection;
 
 void Mark(OBJ_tdst_GameObject_* o, bool on) {
-  if (on)
-    o->uw_Status2 = static_cast<uint16_t>(o->uw_Status2 | OBJ_Status2_Referenced);
-  else
-    o->uw_Status2 = static_cast<uint16_t>(o->uw_Status2 & ~OBJ_Status2_Referenced);
+  uint16_t* status = AI_st_PartsOf(o).puw_Status;
+  if (status == nullptr) return;
+  *status = static_cast<uint16_t>(on ? *status | AI_Cuw_StatusBound : *status & ~AI_Cuw_StatusBound);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/INO.h"
 #include "engine/base/LOAread.h"
+#include "engine/base/LOAref.h"
 #include "engine/base/MATH.h"
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/base/Tools_LogMsg.h"
+#include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/SnP.h"
@@ -23,14 +25,20 @@
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/OBJstruct.h"
+#include "engine/shell/ResetManager.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
+#include "engine/shell/WiiHomeButton.h"
+#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
+#include "ui/Language.h"
 #include "ui/Text.h"
 
 uint32_t SIZE_BIG_BUFFER = 0;
@@ -87,9 +95,46 @@ void FreeStrings(std::vector<char*>*& strings) {
   strings = nullptr;
 }
 
+// The services of the shell and the interface that the base modules reach through their hook tables.
+const LOA_tdst_ShellHooks_ kLoaderHooks = {
+    &CHECK_MediaError,
+    &RESET_CheckForConsoleReset,
+    [] {
+      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+    },
+    [](OBJ_tdst_GameObject_* object) { object->uw_Status2 |= OBJ_Status2_Handle; },
+};
+
+// The timers' owners mark that they have timers; whether an owner runs and its time factor come with the
+// object flags that the object module does not keep yet.
+const CTimerOwnerHooks kTimerHooks = {
+    [](OBJ_tdst_GameObject_* owner) { owner->uw_Status2 |= OBJ_Status2_Timers; },
+    nullptr,
+    nullptr,
+};
+
+const revoINO_tdst_ShellHooks_ kSaveHooks = {
+    [] { return Language::GetCurrentTextLanguage(); },
+    &RESET_WiiReturnToDataManagerCallback,
+};
+
+// And those of the modules that the shell drives and that call back into it.
+const AI_tdst_EngineHooks_ kScriptHooks = {&ENG_OneWorldEngineCall, &ENG_RunAICallback};
+const GDI_tdst_ShellHooks_ kDisplayHooks = {&HBM_Loop};
+
 }  // namespace
 
+void ENG_InitHooks() {
+  LOA_SetShellHooks(&kLoaderHooks);
+  revoINO_SetShellHooks(&kSaveHooks);
+  CTimer_SetOwnerHooks(&kTimerHooks);
+  AI_SetEngineHooks(&kScriptHooks);
+  AI_SetObjectHooks(&OBJ_gst_ScriptHooks);
+  GDI_SetShellHooks(&kDisplayHooks);
+}
+
 void ENG_InitDisplay() {
+  ENG_InitHooks();
   MAI_gst_MainHandles = {};
   size_SOFT_Compute = ENG_Cul_SoftComputeSize;
   SIZE_BIG_BUFFER = ENG_Cul_BigBufferSize;
@@ -103,6 +148,7 @@ void ENG_InitDisplay() {
 }
 
 void ENG_InitApplication() {
+  ENG_InitHooks();
   // Application close releases the display block and the time manager, which belong to the program; a
   // repeated cycle makes them again.
   if (SOFT_gpc_BigBuffer == nullptr && SIZE_BIG_BUFFER != 0) AllocBigBuffer();

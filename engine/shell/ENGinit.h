@@ -26,6 +26,12 @@ extern char* SOFT_gp_Compute;
 extern char* BIG_gp_GlobalTmpBuffer;
 extern int32_t BIG_gi_GlobalTmpBufferPos;
 
+// Fills the hook tables through which the base modules reach the shell's services (the disc-error wait,
+// the console-request check, the loader's yield point, the handle and timer marks, the save banner's
+// language) and through which the script runtime and the display device call back into it (the world
+// step and the first-frame callbacks, the HOME Button Menu service). Display and application init call
+// it; calling it again changes nothing.
+void ENG_InitHooks();
 // Display memory, text module and time manager; called once by main.
 void ENG_InitDisplay();
 // Engine singletons and modules; once per cycle.

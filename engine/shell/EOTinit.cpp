@@ -6,8 +6,6 @@
 #include "engine/shell/EOTservices.h"
 #include "engine/shell/OBJstruct.h"
 
-AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
-
 namespace {
 
 TAB_tdst_PFtable_* Tables(EOT_tdst_SetOfEOT_* set) { return &set->st_Anims; }

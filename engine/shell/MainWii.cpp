@@ -8,6 +8,7 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
+#include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/LoadModule.h"
@@ -25,7 +26,6 @@ char Wii_gasz_BigFile[256] = "KV_bin_wii.bf";
 int32_t LOG_gb_IsDebuggerAttached = 0;
 int32_t g_bUseWiiProfile = 0;
 int32_t g_bDisplayFramerate = 0;
-int32_t g_bDisableVuriVode = 0;
 const int32_t g_bAI2CActive = 1;
 int32_t ENG_gb_IsEngineInit = 0;
 

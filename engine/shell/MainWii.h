@@ -27,8 +27,6 @@ constexpr const char* MAI_Csz_DefaultBigFile = "KV_bin_wii.bf";
 extern int32_t LOG_gb_IsDebuggerAttached;
 extern int32_t g_bUseWiiProfile;
 extern int32_t g_bDisplayFramerate;
-// 1: the motion-recognition bridge stays off.
-extern int32_t g_bDisableVuriVode;
 // The compiled-script module is used; only printed in the banner.
 extern const int32_t g_bAI2CActive;
 // 0 while a cycle's start-up runs, 1 from the start of audio until the next cycle begins.

@@ -1,7 +1,14 @@
 #include "graphics/display/GDInterface.h"
 
-#include "engine/shell/ResetManager.h"
-#include "engine/shell/WiiHomeButton.h"
+#include "engine/base/LOAref.h"
+
+namespace {
+
+const GDI_tdst_ShellHooks_* s_pShellHooks = nullptr;
+
+}  // namespace
+
+void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
 
 GDInterface* GDInterface::pst_Instance = nullptr;
 GDInterface* GDI_pst_GlobalDD = nullptr;
@@ -14,12 +21,13 @@ void GDInterface::AttachDisplay(void*) { pst_Instance = this; }
 void GDInterface::BeforeDisplay() {}
 
 void GDInterface::AfterDisplay() {
-  HBM_Loop();
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_HomeMenuLoop != nullptr)
+    s_pShellHooks->pfn_HomeMenuLoop();
   if ((ul_RenderFlags & Cul_RF_SkipFlipOnce) != 0) {
     ul_RenderFlags &= ~Cul_RF_SkipFlipOnce;
     return;
   }
-  CHECK_MediaError();
+  LOA_MediaErrorWait();
   Flip();
   ++ul_FrameCounter;
 }

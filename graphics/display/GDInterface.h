@@ -8,6 +8,16 @@
 
 struct WOR_tdst_World_;
 
+// ---- What the device needs of the engine shell -----------------------------------------------------
+// The shell fills this table at its init. Until then, and for a null entry, the after-display step runs
+// no HOME Button Menu service.
+struct GDI_tdst_ShellHooks_ {
+  // The HOME Button Menu's per-frame service.
+  void (*pfn_HomeMenuLoop)();
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks);
+
 class GDInterface {
  public:
   // Render flag bits.
@@ -31,7 +41,7 @@ class GDInterface {
   // Starts the drawing of a frame.
   void BeforeDisplay();
   // Runs the HOME Button Menu service, then, unless the skip-flip flag is set (it is cleared then),
-  // waits out disc errors and shows the frame.
+  // waits out disc errors (the loader's disc-error wait) and shows the frame.
   void AfterDisplay();
   // Shows the finished frame; the abstract device's version does nothing.
   virtual void Flip() {}

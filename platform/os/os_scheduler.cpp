@@ -2,6 +2,7 @@
 #include "platform/os/os_scheduler.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/os/os_mutex.h"
@@ -134,7 +135,7 @@ void RunDeferred(OSThread* interrupted) {
   s.interrupted = interrupted;
   while (s.deferredCount > 0) {
     Scheduler::Deferred d = s.deferred[s.deferredHead];
-    s.deferredHead = (s.deferredHead + 1) % Scheduler::kDeferredMax;
+    s.deferredHead = (s.deferredHead + 1) % s.deferredCapacity;
     --s.deferredCount;
     Unlock();
     ++t_interruptDepth;
@@ -143,6 +144,27 @@ void RunDeferred(OSThread* interrupted) {
     Lock();
   }
   EndInterrupt();
+}
+
+// Holds an interrupt off until the running thread enables interrupts or blocks.
+void Defer(OSHostInterruptHandler handler, void* arg) {
+  Scheduler& s = Sched();
+  if (s.deferredCount == s.deferredCapacity) {
+    int capacity = s.deferredCapacity * 2;
+    auto* grown = static_cast<Scheduler::Deferred*>(std::malloc(sizeof(Scheduler::Deferred) * capacity));
+    if (!grown) {
+      Warn("no memory to hold an interrupt off");
+      __builtin_trap();
+    }
+    for (int i = 0; i < s.deferredCount; ++i) grown[i] = s.deferred[(s.deferredHead + i) % s.deferredCapacity];
+    if (s.deferred != s.deferredInPlace) std::free(s.deferred);
+    s.deferred = grown;
+    s.deferredCapacity = capacity;
+    s.deferredHead = 0;
+  }
+  s.deferred[(s.deferredHead + s.deferredCount) % s.deferredCapacity] = {handler, arg};
+  ++s.deferredCount;
+  s.attention.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -424,11 +446,8 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   OSThread* self = t_thread;
   if (!self) s.raising.fetch_add(1);
   Lock();
-  if (self && s.running == self && self->host.irqDisabled && s.deferredCount < Scheduler::kDeferredMax) {
-    // Held off until the thread enables interrupts or blocks.
-    s.deferred[(s.deferredHead + s.deferredCount) % Scheduler::kDeferredMax] = {handler, arg};
-    ++s.deferredCount;
-    s.attention.store(true, std::memory_order_relaxed);
+  if (self && s.running == self && self->host.irqDisabled) {
+    Defer(handler, arg);
     Unlock();
     return;
   }

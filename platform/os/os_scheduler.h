@@ -54,12 +54,16 @@ struct Scheduler {
   pthread_cond_t raisedCv;
 
   // Interrupts raised by a console thread while its interrupts were disabled, run at its next switch
-  // point with interrupts enabled, or as soon as it blocks.
-  static constexpr int kDeferredMax = 64;
+  // point with interrupts enabled, or as soon as it blocks. A ring that starts in place and grows on
+  // the host heap: however many are held off, none runs while interrupts are disabled.
   struct Deferred {
     OSHostInterruptHandler handler;
     void* arg;
-  } deferred[kDeferredMax];
+  };
+  static constexpr int kDeferredInPlace = 64;
+  Deferred deferredInPlace[kDeferredInPlace];
+  Deferred* deferred = deferredInPlace;
+  int deferredCapacity = kDeferredInPlace;
   int deferredHead = 0;
   int deferredCount = 0;
 

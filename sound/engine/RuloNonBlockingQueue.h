@@ -39,7 +39,8 @@ class RuloNonBlockingQueue {
 
   // False when no node can be had (the queue had no dummy node, or memory ran out).
   bool Push(const T& value) {
-    if (m_pHead == nullptr) return false;
+    // The head belongs to the consumer: producers see a queue without a dummy node by its tail.
+    if (m_tail.load(std::memory_order_relaxed) == nullptr) return false;
     QueueNode* node = NewNode(value);
     if (node == nullptr) return false;
     QueueNode* previous = m_tail.exchange(node, std::memory_order_acq_rel);

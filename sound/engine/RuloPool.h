@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/internalquor.h"
@@ -111,7 +112,7 @@ class BasicObjectPool : public Interface {
   void FreeLocked(T* object, bool destroy) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(object);
     uint32_t index;
-    RuloExt::Memory::MemCopy(&index, bytes - 4, 4);
+    std::memcpy(&index, bytes - 4, 4);
     auto* segment = reinterpret_cast<PoolSegment*>(bytes - 4 - static_cast<uintptr_t>(index) * SlotSize() -
                                                    m_headGap - kHeaderSize);
     if (destroy) object->~T();
@@ -159,7 +160,7 @@ class BasicObjectPool : public Interface {
     segment->freeCount = m_objectsPerSegment;
     unsigned char* slot = static_cast<unsigned char*>(block) + kHeaderSize + m_headGap;
     for (uint32_t j = 0; j < m_objectsPerSegment; ++j, slot += SlotSize()) {
-      RuloExt::Memory::MemCopy(slot, &j, 4);
+      std::memcpy(slot, &j, 4);
       *reinterpret_cast<void**>(slot + 4) = segment->firstFree;
       segment->firstFree = slot + 4;
     }
@@ -253,6 +254,8 @@ class NonBlockingPool {
   // A ring slot, or null when every slot is reserved (or the ring has no arrays).
   T* TryAllocate() {
     if (m_pObjects == nullptr) return nullptr;
+    // A full ring is seen without a write, so overflow allocations cost one read here.
+    if (m_inUse.load(std::memory_order_relaxed) >= m_ringSize) return nullptr;
     if (m_inUse.fetch_add(1) + 1 > m_ringSize) {
       m_inUse.fetch_sub(1);
       return nullptr;
@@ -278,9 +281,11 @@ class NonBlockingPool {
   void Release(T* object) {
     const uint32_t slot =
         static_cast<uint32_t>((reinterpret_cast<unsigned char*>(object) - m_pObjects) / sizeof(T));
-    uint32_t expected = kTaken;
-    if (std::atomic_ref<uint32_t>(m_pMarks[slot]).compare_exchange_strong(expected, kFree))
-      m_inUse.fetch_sub(1);
+    // Only the holder of a slot frees it, so a read and a store suffice.
+    std::atomic_ref<uint32_t> mark(m_pMarks[slot]);
+    if (mark.load(std::memory_order_relaxed) != kTaken) return;
+    mark.store(kFree, std::memory_order_release);
+    m_inUse.fetch_sub(1);
   }
 
   uint32_t GetRingSize() const { return m_ringSize; }
@@ -378,16 +383,75 @@ class StaticPoolCollector {
   uint32_t m_count = 0;
 };
 
-// The lock policy of the static pools: one mutex shared by all of them, taken only while alive.
+// The shared segment lock: a recursive blocking lock taken with one compare-and-swap and released with
+// one store. The console locked an OS mutex each time; on the host that call costs more than the
+// segment work it guards, so the OS is asked only when the lock is held (a wait on a condition until the
+// holder lets go). A waiter announces itself and then makes every running thread pass a memory barrier
+// (the host's process-wide barrier), so the releasing store needs none of its own and still sees it.
+class SegmentLock {
+ public:
+  SegmentLock();
+  SegmentLock(const SegmentLock&) = delete;
+  SegmentLock& operator=(const SegmentLock&) = delete;
+
+  void Lock() {
+    const void* self = Self();
+    if (m_owner.load(std::memory_order_relaxed) == self) {
+      ++m_depth;
+      return;
+    }
+    int32_t expected = 0;
+    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+      LockContended();
+    m_owner.store(self, std::memory_order_relaxed);
+    m_depth = 1;
+  }
+  void Unlock() {
+    if (--m_depth > 0) return;
+    m_owner.store(nullptr, std::memory_order_relaxed);
+    if (s_fenceOnRelease.load(std::memory_order_relaxed)) {
+      m_state.store(0, std::memory_order_seq_cst);
+      if (m_waiters.load(std::memory_order_seq_cst) != 0) WakeWaiters();
+      return;
+    }
+    m_state.store(0, std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (m_waiters.load(std::memory_order_relaxed) != 0) WakeWaiters();
+  }
+
+ private:
+  static const void* Self() {
+    static thread_local const char tag = 0;
+    return &tag;
+  }
+  void LockContended();
+  void WakeWaiters();
+
+  // Set when the host offers no process-wide barrier: every release is then a sequentially consistent
+  // store and load.
+  static std::atomic<bool> s_fenceOnRelease;
+  std::atomic<int32_t> m_state{0};
+  std::atomic<int32_t> m_waiters{0};
+  std::atomic<const void*> m_owner{nullptr};
+  int32_t m_depth = 0;
+  OSMutex m_mutex;
+  OSCond m_cond;
+};
+
+// The lock policy of the static pools: one lock shared by all of them, taken only while alive.
 class AsyncCommandStaticMutexProxy {
  public:
   struct InstanceSelector {
     InstanceSelector() : alive(1) {}
     ~InstanceSelector() { alive = 0; }
-    SndQuor::BlockingLock lock;
+    SegmentLock lock;
     int32_t alive;
   };
-  static InstanceSelector& Instance();
+  // Built on first use; the construction is safe against a concurrent first call.
+  static InstanceSelector& Instance() {
+    static InstanceSelector holder;
+    return holder;
+  }
   void Lock() {
     InstanceSelector& holder = Instance();
     if (holder.alive != 0) holder.lock.Lock();

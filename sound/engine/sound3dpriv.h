@@ -1,5 +1,6 @@
-// The engine's pooled command classes and their static pools. The classes are least forms here
-// (no fields, Execute succeeds); each one's own module gives it its fields and its work. Their pools
+// The engine's pooled command classes and their static pools. The classes of the public interface
+// carry their arguments here and have their Execute in the interface's module; the others are least
+// forms (no fields, Execute succeeds) until their own module gives them their work. Their pools
 // are built and registered during static initialisation, in the order below, and hold memory only
 // between CreateAllStaticPools and DestroyAllStaticPools.
 #pragma once
@@ -21,22 +22,141 @@ RULO_LEAST_POOLED_COMMAND(IsEventValidFor3DMTTFollowerCommand);
 
 namespace Rulo {
 namespace Private {
-RULO_LEAST_POOLED_COMMAND(SendSoundRequestCommand);
-RULO_LEAST_POOLED_COMMAND(UpdateCommand);
+class SendSoundRequestCommand : public PooledCommand<SendSoundRequestCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "SendSoundRequestCommand"; }
+  static PoolType PoolInstance;
+  void* m_pObjectType = nullptr;
+  void* m_pGameObject = nullptr;
+  void* m_pUserPointer = nullptr;
+  uint32_t m_ulEventId = 0xFFFFFFFFu;
+  int32_t m_lStartPosition = 0;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+  uint32_t m_ulStartPart = 4095;
+  int32_t m_eExcitation = 0;
+  uint32_t m_ulFlags = 0;
+  int32_t m_lRequestId = -1;
+};
+class UpdateCommand : public PooledCommand<UpdateCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "UpdateCommand"; }
+  static PoolType PoolInstance;
+};
 RULO_LEAST_POOLED_COMMAND(LoadAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(UnloadAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(PrefetchAtomicObjectCommand);
-RULO_LEAST_POOLED_COMMAND(KillSoundObjectCommand);
-RULO_LEAST_POOLED_COMMAND(PauseRequestCommand);
-RULO_LEAST_POOLED_COMMAND(ResumeRequestCommand);
-RULO_LEAST_POOLED_COMMAND(KillRequestCommand);
-RULO_LEAST_POOLED_COMMAND(ChangeVolumeRequestCommand);
-RULO_LEAST_POOLED_COMMAND(AddSoundObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(PauseObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(ResumeObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(ChangeVolumeObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(SetSoundEffectCommand);
-RULO_LEAST_POOLED_COMMAND(SetRetSoundMicrosCommand);
+class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "KillSoundObjectCommand"; }
+  static PoolType PoolInstance;
+  // 0 one game object, 1 every object of a type, 2 every type.
+  int32_t m_lKind = 0;
+  void* m_pGameObject = nullptr;
+  void* m_pObjectType = nullptr;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_eFadeType = 0;
+  // The command's own copy of the spared request ids (from the memory service), freed with it.
+  int32_t* m_pSparedIds = nullptr;
+  uint32_t m_ulSparedCount = 0;
+  ~KillSoundObjectCommand() override;
+};
+class PauseRequestCommand : public PooledCommand<PauseRequestCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "PauseRequestCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lRequestId = -1;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+};
+class ResumeRequestCommand : public PooledCommand<ResumeRequestCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "ResumeRequestCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lRequestId = -1;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+};
+class KillRequestCommand : public PooledCommand<KillRequestCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "KillRequestCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lRequestId = -1;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+};
+class ChangeVolumeRequestCommand : public PooledCommand<ChangeVolumeRequestCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "ChangeVolumeRequestCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lRequestId = -1;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+  float m_fVolume = 0.0f;
+};
+class AddSoundObjectTypeCommand : public PooledCommand<AddSoundObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "AddSoundObjectTypeCommand"; }
+  static PoolType PoolInstance;
+  // The type handle is drawn by the caller; the callbacks are copied into the command.
+  void* m_pObjectType = nullptr;
+  void* m_pVolumeLine = nullptr;
+  void* m_apCallbacks[11] = {};
+};
+class PauseObjectTypeCommand : public PooledCommand<PauseObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "PauseObjectTypeCommand"; }
+  static PoolType PoolInstance;
+  // 1 one game object of a type, 2 a whole type.
+  int32_t m_lKind = 0;
+  void* m_pGameObject = nullptr;
+  void* m_pObjectType = nullptr;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_eFadeType = 0;
+};
+class ResumeObjectTypeCommand : public PooledCommand<ResumeObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "ResumeObjectTypeCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lKind = 0;
+  void* m_pGameObject = nullptr;
+  void* m_pObjectType = nullptr;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_eFadeType = 0;
+};
+class ChangeVolumeObjectTypeCommand : public PooledCommand<ChangeVolumeObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "ChangeVolumeObjectTypeCommand"; }
+  static PoolType PoolInstance;
+  int32_t m_lKind = 1;
+  void* m_pObjectType = nullptr;
+  float m_fVolume = 0.0f;
+};
+class SetSoundEffectCommand : public PooledCommand<SetSoundEffectCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "SetSoundEffectCommand"; }
+  static PoolType PoolInstance;
+  uint32_t m_ulEffectId = 0;
+};
+class SetRetSoundMicrosCommand : public PooledCommand<SetRetSoundMicrosCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "SetRetSoundMicrosCommand"; }
+  static PoolType PoolInstance;
+  void* m_apCallbacks[4] = {};
+};
 RULO_LEAST_POOLED_COMMAND(SetRetInfoSoundObjectTypeCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetSoundObjectTypeCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetRolloffSoundObjectTypeCommand);
@@ -49,7 +169,14 @@ RULO_LEAST_POOLED_COMMAND(NotifySoundObjectDestructionOnAllType);
 RULO_LEAST_POOLED_COMMAND(UnmarkObjectAsNonDynamicCommand);
 RULO_LEAST_POOLED_COMMAND(ChangeVolumeMTTChannelTrackCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetUserBusCallBackCommand);
-RULO_LEAST_POOLED_COMMAND(RegisterWaveMarkerCallbackCommand);
+class RegisterWaveMarkerCallbackCommand : public PooledCommand<RegisterWaveMarkerCallbackCommand> {
+ public:
+  int32_t Execute() override;
+  const char* GetObjectClassName() const override { return "RegisterWaveMarkerCallbackCommand"; }
+  static PoolType PoolInstance;
+  void* m_pObjectType = nullptr;
+  void (*m_pfnCallback)(uint32_t, const void*) = nullptr;
+};
 RULO_LEAST_POOLED_COMMAND(SetDynamicRequestCommand);
 RULO_LEAST_POOLED_COMMAND(SetEffectStateCommand);
 RULO_LEAST_POOLED_COMMAND(SetEffectParamCommand);

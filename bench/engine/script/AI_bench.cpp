@@ -10,6 +10,8 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
 #include "engine/script/AImsg.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/initializer.h"
 #include "platform/os/os.h"
@@ -45,6 +47,7 @@ struct Scene {
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->m_DT = 0.016f;
     AI_InitModule();
+    AI_SetObjectHooks(&OBJ_gst_ScriptHooks);
     AIObjectManager::Initialize();
     track.pfn_Native = &Track;
     message.pfn_Native = &OnMessage;

@@ -7,13 +7,21 @@
 
 #include "archive_fixture.h"
 #include "engine/base/LOAHandle.h"
-#include "engine/shell/OBJstruct.h"
 
 namespace {
 
+// Stand-ins for game objects: the loader only passes their addresses on, and marks them through the
+// shell's hook, which here records the mark.
+struct FakeObject {
+  bool marked = false;
+};
+FakeObject* Fake(OBJ_tdst_GameObject_* o) { return reinterpret_cast<FakeObject*>(o); }
+const LOA_tdst_ShellHooks_ kMarkingHooks = {nullptr, nullptr, nullptr,
+                                            [](OBJ_tdst_GameObject_* o) { Fake(o)->marked = true; }};
+
 std::vector<uint32_t> g_Loaded;
 std::vector<uintptr_t> g_Post;
-std::map<uint32_t, OBJ_tdst_GameObject_> g_Objects;
+std::map<uint32_t, FakeObject> g_Objects;
 
 uintptr_t LoadObject(uint32_t key) {
   g_Loaded.push_back(key);
@@ -46,11 +54,17 @@ class LOArefTest : public ArchiveTest {
     g_Post.clear();
     g_Objects.clear();
     LOA_g_HandleManager.Reset();
+    LOA_SetShellHooks(&kMarkingHooks);
     tools::BigWriter w;
     w.AddFile(0x1, "x");
     ASSERT_NE(Open("refs.bf", w.Build()), nullptr);
   }
+  void TearDown() override {
+    LOA_SetShellHooks(nullptr);
+    ArchiveTest::TearDown();
+  }
   uintptr_t Obj(uint32_t key) { return reinterpret_cast<uintptr_t>(&g_Objects[key]); }
+  static OBJ_tdst_GameObject_* AsObject(FakeObject* f) { return reinterpret_cast<OBJ_tdst_GameObject_*>(f); }
 };
 
 TEST_F(LOArefTest, TwoReferencesToOneKeyLoadItOnceAndBothGetIt) {
@@ -140,6 +154,31 @@ TEST_F(LOArefTest, TheRingGrowsPastItsFirstSizeInOrder) {
   for (uint32_t i = 0; i < slots.size(); ++i) ASSERT_EQ(g_Loaded[i], 0x1000 + i);
 }
 
+// The shell's services run at their points once the shell has filled the table: the console-request
+// check after each load callback, the loader's yield after each resolved reference in speed mode only.
+TEST_F(LOArefTest, ShellServicesRunAtTheirPointsThroughTheHooks) {
+  static int resets, yields;
+  static const LOA_tdst_ShellHooks_ kCounting = {nullptr, [] { ++resets; }, [] { ++yields; }, nullptr};
+  struct Case {
+    uint32_t speedMode;
+    const LOA_tdst_ShellHooks_* hooks;
+    int resets, yields;
+  };
+  for (const Case& c : {Case{1, &kCounting, 2, 3}, Case{0, &kCounting, 2, 0}, Case{1, nullptr, 0, 0}}) {
+    resets = yields = 0;
+    LOA_gb_SpeedMode = c.speedMode;
+    LOA_SetShellHooks(c.hooks);
+    uintptr_t a = 0, b = 0, n = 0;
+    _LOA_MakeFileRef(0x60 + c.speedMode, &a, LoadObject, LOA_C_MustExist);
+    _LOA_MakeFileRef(0x60 + c.speedMode, &b, LoadObject, LOA_C_MustExist);
+    _LOA_MakeFileRef(0x70 + c.speedMode, &n, LoadNothing, LOA_C_MustExist);
+    LOA_Resolve();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(resets, c.resets) << c.speedMode;
+    EXPECT_EQ(yields, c.yields) << c.speedMode;
+  }
+}
+
 TEST_F(LOArefTest, HandlesLinkAfterTheLoadAndAgainAfterAReload) {
   LOA_Handle h = LOA_g_HandleManager.GetHandleForKey(0x90, 1);
   ASSERT_NE(h, nullptr);
@@ -150,19 +189,20 @@ TEST_F(LOArefTest, HandlesLinkAfterTheLoadAndAgainAfterAReload) {
   _LOA_MakeFileRef(0x90, nullptr, LoadObject, LOA_C_MustExist);
   LOA_Resolve();
   LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
-  EXPECT_EQ(o, &g_Objects[0x90]);
-  EXPECT_NE(g_Objects[0x90].uw_Status2 & OBJ_Status2_Handle, 0);
+  EXPECT_EQ(o, AsObject(&g_Objects[0x90]));
+  EXPECT_TRUE(g_Objects[0x90].marked);
   // The object goes and a new one is loaded under the key: the handle follows.
   LOA_g_HandleManager.BaseObjectFree(o);
   manager_->DeleteAddress(Obj(0x90));
   LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
   EXPECT_EQ(o, nullptr);
   EXPECT_EQ(LOA_g_HandleManager.GetKeyFromHandle(h), 0x90u);
-  static OBJ_tdst_GameObject_ second{};
+  static FakeObject second{};
   manager_->AddAddressWithKey(0x90, reinterpret_cast<uintptr_t>(&second));
   LOA_g_HandleManager.LinkHandles();
   LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
-  EXPECT_EQ(o, &second);
+  EXPECT_EQ(o, AsObject(&second));
+  EXPECT_TRUE(second.marked);
   // Two references: one release keeps it, the second frees it.
   LOA_g_HandleManager.ReleaseHandle(h);
   EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 1);
@@ -183,12 +223,12 @@ TEST_F(LOArefTest, HandleTableHoldsThreeHundredEightyFour) {
   LOA_g_HandleManager.ReleaseHandle(handles[382]);
   EXPECT_EQ(LOA_g_HandleManager.GetLastUsedIndex(), 381);  // one step only, past free entries below
   EXPECT_EQ(LOA_g_HandleManager.GetHandleForKey(0x999, 0), handles[10]);  // the free entry is reused
-  static OBJ_tdst_GameObject_ obj{};
-  LOA_Handle p = LOA_g_HandleManager.GetHandleForPtr(&obj, 0);
+  static FakeObject obj{};
+  LOA_Handle p = LOA_g_HandleManager.GetHandleForPtr(AsObject(&obj), 0);
   ASSERT_NE(p, nullptr);
-  EXPECT_NE(obj.uw_Status2 & OBJ_Status2_Handle, 0);
+  EXPECT_TRUE(obj.marked);
   EXPECT_EQ(LOA_g_HandleManager.GetKeyFromHandle(p), 0xFFFFFFFFu);
-  EXPECT_EQ(LOA_g_HandleManager.GetHandleForPtr(&obj, 0), p);
+  EXPECT_EQ(LOA_g_HandleManager.GetHandleForPtr(AsObject(&obj), 0), p);
 }
 
 // A whole load in speed mode: the stream holds the files in the order the references resolve.

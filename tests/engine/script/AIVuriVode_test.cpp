@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
-#include "engine/shell/MainWii.h"
 #include "motion/classify/lmState.h"
 #include "motion/consoleMsg.h"
 #include "platform/dvd/dvd.h"

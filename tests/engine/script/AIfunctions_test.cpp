@@ -217,7 +217,7 @@ TEST_F(LibraryTest, StateFunctions) {
   EXPECT_EQ(AI_EvalFunc_AIIsModel_C(&self_->gao, &model_->model), 1);
   EXPECT_EQ(AI_EvalFunc_AIIsModel_C(&self_->gao, nullptr), 0);
   static WOR_tdst_World_ super{};
-  AI_gst_ObjectHooks.pfn_GetSuperWorld = [] { return &super; };
+  script_test::g_hooks.pfn_GetSuperWorld = [] { return &super; };
   AI_EvalFunc_AIPrioritySet_C(&self_->gao, 0x105);
   EXPECT_EQ(self_->extended.uc_AiPrio, 5);
   EXPECT_EQ(super.b_AISortNeeded, 1u);

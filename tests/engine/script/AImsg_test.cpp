@@ -10,6 +10,7 @@
 #include "engine/script/AIref.h"
 #include "engine/script/FactoryData.h"
 #include "platform/host/bytes.h"
+#include "engine/shell/OBJstruct.h"
 #include "script_fixture.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
 #include "engine/shell/ENGloop.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/initializer.h"
 #include "platform/dvd/dvd.h"
@@ -49,6 +51,9 @@ struct TestModel {
   std::vector<AI_tdst_VarInfo_> vars;
 };
 
+// The shell's hooks, with the father and design flags that the test objects carry themselves.
+inline AI_tdst_ObjectHooks_ g_hooks;
+
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,17 +67,19 @@ class ScriptTest : public ::testing::Test {
     AI_InitModule();
     AIObjectManager::Initialize();
     EOT_SetOfEOT_Init(&world_.st_EOT);
-    AI_gst_ObjectHooks.pfn_GetFather = [](const OBJ_tdst_GameObject_* o) {
-      return reinterpret_cast<const TestObject*>(o)->father;
+    g_hooks = OBJ_gst_ScriptHooks;
+    g_hooks.pfn_GetParts = [](OBJ_tdst_GameObject_* o, AI_tdst_ObjectParts_* p) {
+      if (!OBJ_gst_ScriptHooks.pfn_GetParts(o, p)) return false;
+      p->pst_Father = reinterpret_cast<const TestObject*>(o)->father;
+      p->uc_Design = reinterpret_cast<const TestObject*>(o)->design;
+      return true;
     };
-    AI_gst_ObjectHooks.pfn_GetDesignFlags = [](const OBJ_tdst_GameObject_* o) {
-      return reinterpret_cast<const TestObject*>(o)->design;
-    };
+    AI_SetObjectHooks(&g_hooks);
     ENG_gb_EngineRunning = 1;
   }
   void TearDown() override {
     ENG_gb_EngineRunning = 0;
-    AI_gst_ObjectHooks = {};
+    AI_SetObjectHooks(nullptr);
     EOT_SetOfEOT_Close(&world_.st_EOT);
     AIObjectManager::Shutdown();
     AI_CloseModule();

@@ -6,6 +6,7 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
+#include "engine/base/LOAHandle.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
@@ -13,6 +14,7 @@
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
+#include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
@@ -115,6 +117,20 @@ TEST_F(EngineInitTest, ApplicationCloseUndoesApplicationInit) {
   EXPECT_EQ(g_AllStrings, nullptr);
   EXPECT_EQ(SOFT_gpc_BigBuffer, nullptr);
   EXPECT_EQ(CTimeManager::GetInstance(), nullptr);
+}
+
+// The loader and the timers mark the objects that handles and timers refer to through the hooks the
+// shell fills at display init.
+TEST_F(EngineInitTest, DisplayInitLetsTheBaseMarkObjects) {
+  OBJ_tdst_GameObject_ object{};
+  LOA_g_HandleManager.Reset();
+  ASSERT_NE(LOA_g_HandleManager.GetHandleForPtr(&object, 0), nullptr);
+  EXPECT_NE(object.uw_Status2 & OBJ_Status2_Handle, 0);
+  LOA_g_HandleManager.Reset();
+  CTimerList timers{};
+  ASSERT_NE(timers.AddTimer(&object, 1.0f), nullptr);
+  EXPECT_NE(object.uw_Status2 & OBJ_Status2_Timers, 0);
+  timers.Clear();
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {

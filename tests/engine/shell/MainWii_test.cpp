@@ -14,6 +14,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/Timer.h"
 #include "engine/physics/SnP.h"
+#include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WORinit.h"

@@ -82,6 +82,27 @@ TEST_F(InterruptTest, AnInterruptHeldOffByTheRaisingThreadRunsWhenItBlocks) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(InterruptTest, ManyInterruptsRaisedWhileDisabledAllWaitAndRunInOrder) {
+  // Far more than any fixed queue would hold: none may run before the restore.
+  constexpr int kRaised = 300;
+  static int order[kRaised];
+  static std::atomic<int> runs;
+  runs = 0;
+  bool level = OSDisableInterrupts();
+  for (intptr_t i = 0; i < kRaised; ++i) {
+    OSHostRaiseInterrupt(
+        [](void* arg) {
+          EXPECT_TRUE(OSHostInInterrupt());
+          order[runs++] = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+        },
+        reinterpret_cast<void*>(i));
+    ASSERT_EQ(runs, 0) << "interrupt " << i << " ran while interrupts were disabled";
+  }
+  OSRestoreInterrupts(level);
+  ASSERT_EQ(runs, kRaised);
+  for (int i = 0; i < kRaised; ++i) EXPECT_EQ(order[i], i);
+}
+
 void* DisableAndSleep(void* arg) {
   OSThreadQueue* queue = static_cast<OSThreadQueue*>(arg);
   bool level = OSDisableInterrupts();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "sound/engine/sound3dpriv.h"
@@ -179,6 +180,58 @@ TEST(RuloStaticPools, TableRegisteredOnceAndRingsLiveBetweenCreateAndDestroy) {
     EXPECT_EQ(add.GetSegmentCount(), 0u);
     EXPECT_FALSE(add.HasSpare());
   }
+}
+
+// Host threads run truly in parallel, so the shared segment lock is contended and its waiters sleep.
+TEST(RuloStaticPools, SegmentLockKeepsParallelHoldersApart) {
+  Rulo::Private::SegmentLock lock;
+  int64_t counter = 0;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        lock.Lock();
+        lock.Lock();  // recursive by its holder
+        ++counter;
+        lock.Unlock();
+        lock.Unlock();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
+}
+
+// Past its ring a static pool serves several threads from its segments at once.
+TEST(RuloStaticPools, ParallelAllocationsPastTheRingStayDistinct) {
+  auto& collector = Rulo::Private::StaticPoolCollector::Instance();
+  collector.CreateAllStaticPools();
+  auto& pool = Rulo::Private::LoadUnloadPackageCommand::PoolInstance;
+  constexpr int kThreads = 4;
+  constexpr int kHeld = 100;
+  std::vector<std::vector<Rulo::Private::LoadUnloadPackageCommand*>> held(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        held[t].clear();
+        for (int i = 0; i < kHeld; ++i) {
+          auto* o = static_cast<Rulo::Private::LoadUnloadPackageCommand*>(pool.Allocate());
+          if (o == nullptr) continue;
+          // Each object is written by its holder alone: a slot handed out twice shows as a race.
+          *reinterpret_cast<volatile int32_t*>(o) = t;
+          held[t].push_back(o);
+        }
+        for (auto* o : held[t]) pool.Free(o);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(pool.Ring().GetInUse(), 0u);
+  EXPECT_EQ(pool.GetFreeCount(), pool.GetSegmentCount() * pool.GetObjectsPerSegment());
+  collector.DestroyAllStaticPools();
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+// The private layer behind the public interface: fades, the volumes of object types and game objects,
+// the object types, associations (the live state of one sound request), notifications to the game, the
+// listener, and the private functions the commands call. Everything here runs where commands execute:
+// on the caller's thread under the API lock (synchronous mode) or on the command thread (asynchronous).
+#pragma once
+
+#include <cstdint>
+
+#include "sound/engine/api/snddataaccess.h"
+#include "sound/engine/api/sound3d.h"
+#include "sound/engine/SoundRequestRepository.h"
+
+namespace Rulo {
+namespace Private {
+
+// ---- Fades ---------------------------------------------------------------------------------------
+
+constexpr int32_t kSilence = static_cast<int32_t>(0xFFA00000u);  // -96 dB in 16.16
+constexpr int32_t kNoTimer = -2;
+
+// Float seconds or dB to 16.16, truncated toward zero and held within the 32-bit range.
+int32_t ToFixed(float value);
+
+// A fade laid on a sound: timer, start and target (16.16 dB), duration (16.16 s), curve, direction.
+struct FadeRecord {
+  int32_t timer = kNoTimer;
+  int32_t start = 0;
+  int32_t target = 0;
+  int32_t duration = 0;
+  _SND_tdeFadeType type = SND_eFadeLinear;
+  int32_t direction = 0;  // 0 none, 1 rising, 2 falling
+
+  // The value now; a fade whose time is up ends here.
+  int32_t Evaluate();
+  // Toward target over duration seconds. keepRemaining: a fade that keeps its direction keeps its
+  // remaining time (pause, resume, fade-in and stop fades). Any duration under 1/65536 s is immediate.
+  void StartTo(int32_t target, float duration, _SND_tdeFadeType type, bool keepRemaining);
+  bool IsRunning() const { return timer != kNoTimer; }
+  void End();
+};
+
+// The fading volume of an object type or a game object, with its cached current and target values.
+struct FadingVolume {
+  int32_t timer = kNoTimer;
+  int32_t start = 0;
+  int32_t target = 0;
+  int32_t duration = 0;
+  _SND_tdeFadeType type = SND_eFadeLinear;
+  int32_t cached[2] = {0, 0};
+  int32_t dirty[2] = {1, 1};
+
+  int32_t Get(_SND_tdeVolumeValueType which);
+  int32_t Compute(_SND_tdeVolumeValueType which);
+  // False when a timer was needed and none could be made (the volume is then at its target at once).
+  bool Set(int32_t volume, float duration, _SND_tdeFadeType type);
+  void SetDirty() { dirty[0] = dirty[1] = 1; }
+  void EndFade();
+  ~FadingVolume() { EndFade(); }
+};
+
+// ---- Object types and game-object volumes --------------------------------------------------------
+
+class CTypeObjectInfos;
+
+class ObjectVolume {
+ public:
+  ObjectVolume(void* object, void* type);
+  ~ObjectVolume();
+  int32_t GetVolume(_SND_tdeVolumeValueType which) { return m_volume.Get(which); }
+  void SetVolume(int32_t volume, float duration, _SND_tdeFadeType type);
+
+  ObjectVolume* m_pNext = nullptr;
+  ObjectVolume* m_pPrev = nullptr;
+  CTypeObjectInfos* m_pOwner = nullptr;
+  void* m_pGameObject;
+  void* m_pObjectType;
+  int32_t m_bDeletionEnabled = 0;
+  int32_t m_lAssoCount = 0;
+  FadingVolume m_volume;
+};
+
+class CTypeObjectInfos {
+ public:
+  explicit CTypeObjectInfos(void* type);
+  ~CTypeObjectInfos();
+
+  int32_t GetTypeVolume(_SND_tdeVolumeValueType which) { return m_volume.Get(which); }
+  void SetTypeVolume(int32_t volume, float duration, _SND_tdeFadeType type);
+  int32_t GetObjectVolume(void* object, _SND_tdeVolumeValueType which);
+  ObjectVolume* GetObjectVolumeContainer(void* object);
+  void SetObjectVolume(void* object, int32_t volume, float duration, _SND_tdeFadeType type);
+  void SetAllObjectVolume(int32_t volume, float duration, _SND_tdeFadeType type);
+  void SetAllObjectVolumeButOne(void* object, int32_t volume, float duration, _SND_tdeFadeType type);
+  void IncrementObjectVolumeContainerAssoRef(void* object);
+  void DecrementObjectVolumeContainerAssoRef(void* object);
+  void EnableObjectVolumeContainerDeletion(void* object);
+  void EnableAllObjectVolumesDeletion();
+  void DeleteObjectVolumeContainer(void* object);
+  void SetDirty();
+  void Unlink(ObjectVolume* record);
+
+  void* m_pObjectType;
+  uintptr_t m_hVolumeLine = static_cast<uintptr_t>(-2);
+  SND_tdstAllRetSoundObject m_stCallbacks{};
+  void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
+  ObjectVolume* m_pFirst = nullptr;
+  ObjectVolume* m_pLast = nullptr;
+  uint32_t m_ulCount = 0;
+  FadingVolume m_volume;
+};
+
+// Deletes the record when no association is left on it and it is back at 0 dB or given up.
+void DeleteVolumeStructure(ObjectVolume& record);
+void GarbageCollectVolumeChangedObject();
+void UdpateObjectAndTypeVolumes();
+
+// The type-information list, in insertion order. Null for a type without a record.
+CTypeObjectInfos* FindTypeObjectInfos(void* type);
+uint32_t GetTypeObjectInfosCount();
+CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index);
+
+void InitObjectType();
+void DesInitSoundObjectTypes();
+void DesInitVolumeLines();
+bool ValidateObjectType(void* type);
+void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject* callbacks, void* volumeLine);
+// Copies the eleven words and puts the engine's defaults in place of null ones (not words 7 and 9).
+SND_tdstAllRetSoundObject* UpdateTypeObjectSoundInfos(SND_tdstAllRetSoundObject* out,
+                                                      const SND_tdstAllRetSoundObject* in);
+void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* patch, const char* text);
+
+// ---- Listener ------------------------------------------------------------------------------------
+
+struct MICRO_DESCRIPTION_ {
+  int32_t handle = -2;
+  MICRO_DESCRIPTION_* next = nullptr;
+  MICRO_DESCRIPTION_* prev = nullptr;
+};
+
+void SetRetSoundMicros(const SND_tdstAllRetSoundMicro* callbacks);
+void InitMicro();
+void DesInitMicro();
+void GetMicroParam(MICRO_DESCRIPTION_* listener, _MicroParam* out);
+void UpdateSoundMicrosInfo();
+MICRO_DESCRIPTION_* FirstMicro();
+uint32_t GetNbActiveMicros();
+void InitEngineSettings();
+
+// ---- Associations --------------------------------------------------------------------------------
+
+class Asso {
+ public:
+  static constexpr uint32_t kMaxAssociations = 256;
+
+  Asso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const SND_tdstBlockEvent* event,
+       int32_t requestId, int32_t counted, uint32_t requestFlags);
+  virtual ~Asso();
+  Asso(const Asso&) = delete;
+  Asso& operator=(const Asso&) = delete;
+
+  // Starts the sound; 0 when it could not start.
+  virtual int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                             int32_t startPosition) = 0;
+  // The per-frame step; 0 once the association has ended.
+  virtual int32_t SetParamAsso(_SoundParam& param) = 0;
+  virtual void StopWithFade(float duration, _SND_tdeFadeType type) = 0;
+  virtual void PauseAsso() = 0;
+  virtual void ResumeAsso() = 0;
+  virtual float ComputePlaybackPosition() = 0;
+  virtual float GetLength() const { return -1.0f; }
+  virtual bool IsAtomicObjectReferenced(uint32_t id) const;
+
+  void UpdateSoundRequestRepository();
+  void PauseWithFade(float duration, _SND_tdeFadeType type);
+  void ResumeWithFade(float duration, _SND_tdeFadeType type);
+  void ChangeVolumeWithFade(int32_t volume, float duration, _SND_tdeFadeType type);
+  bool IsAssoToStop(const int32_t* spared, uint32_t count) const;
+  // The volume the sound gets this frame: own, line, type, object and fades, floored at -96 dB.
+  int32_t ComputeVolume();
+  void AddAsso();
+  void Unlink();
+
+  static void InitAsso();
+  static int32_t CreateAsso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                            const SND_tdstBlockEvent* event, float fadeDuration, _SND_tdeFadeType fadeType,
+                            uint32_t startPart, int32_t startPosition, int32_t requestId, int32_t counted,
+                            uint32_t requestFlags, Asso*& out);
+  static void KillAndDestroyAsso(Asso*& asso);
+  static void SynchroAsso();
+  static Asso* GetAssoFromSoundRequest(int32_t requestId);
+  static void StopObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type, const int32_t* spared,
+                                     uint32_t count);
+  static void StopAllSoundWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type,
+                                   const int32_t* spared, uint32_t count);
+  static void StopSoundEventWithFade(void* gameObject, void* objectType, uint32_t eventId, float duration,
+                                     _SND_tdeFadeType type);
+  static void PauseSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type);
+  static void ResumeSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type);
+  static void PauseSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+  static void ResumeSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+  static int32_t GetNbAssoObjectType(void* gameObject, void* objectType);
+  // Destroys every listed association that uses the object; true when one was destroyed.
+  static bool StopOnAtomicUnload(uint32_t id);
+  static uint32_t GetCount() { return s_count; }
+  static Asso* GetFirst() { return s_pFirst; }
+
+  const SND_tdstBlockEvent* m_pEvent;
+  void* m_pGameObject;
+  void* m_pObjectType;
+  void* m_pUserPointer;
+  int32_t m_lRequestId;
+  int32_t m_lPauseCount = 0;
+  FadeRecord m_stPauseFade;
+  _SoundParam m_stSoundParam{};
+  int32_t m_lVolume = 0;
+  FadeRecord m_stVolumeFade;
+  int32_t m_bResumePending = 0;
+  int32_t m_bNotifyDead;
+  int32_t m_bDynamic;
+  int32_t m_bCounted;
+  CTypeObjectInfos* m_pTypeInfos;
+  uint32_t m_ulRequestFlags;
+  float m_fPlaybackPosition = 0.0f;
+  int32_t m_bPositionStale = 1;
+  // Set while a walk is about to destroy the association: walks skip it.
+  int32_t m_bDying = 0;
+  Asso* m_pNext = nullptr;
+  Asso* m_pPrev = nullptr;
+  bool m_bListed = false;
+
+ private:
+  static inline Asso* s_pFirst = nullptr;
+  static inline Asso* s_pLast = nullptr;
+  static inline uint32_t s_count = 0;
+};
+
+// Plays one resource with the event's pitch, fade-in and the type's volumes.
+class AssoPlay : public Asso {
+ public:
+  using Asso::Asso;
+  ~AssoPlay() override;
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(_SoundParam& param) override;
+  void StopWithFade(float duration, _SND_tdeFadeType type) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
+  float ComputePlaybackPosition() override;
+  float GetLength() const override;
+  bool IsAtomicObjectReferenced(uint32_t id) const override;
+
+  int32_t m_hVoice = -1;
+  FadeRecord m_stFadeIn;
+  FadeRecord m_stStopFade;
+  int32_t m_bStopping = 0;
+  int32_t m_bPaused = 0;
+};
+
+// ---- Notifications -------------------------------------------------------------------------------
+
+// The queue of one kind: a subject per object type with the game's function and the records queued
+// since its last delivery. Producers on any thread and the per-frame delivery share one lock.
+template <typename T>
+class NotificationQueue {
+ public:
+  using Function = void (*)(uint32_t count, const T* records);
+  static NotificationQueue& Instance();
+
+  // Replaces the type's subject (dropping its pending records); a null function leaves none.
+  void Register(void* type, Function function);
+  // Appends a copy of the record when the type has a subject, else drops it.
+  void Queue(void* type, const T& record);
+  // Takes every subject's records first, then calls the functions in ascending type order.
+  void Deliver();
+  void Destroy();
+  uint32_t GetPendingCount(void* type);
+
+ private:
+  struct Subject {
+    void* type;
+    Function function;
+    T* records;
+    uint32_t count;
+    uint32_t capacity;
+    uint32_t generation;  // a new one at each registration
+  };
+  int32_t FindLocked(void* type) const;
+  static void FreeRecords(T* records, uint32_t count);
+
+  SndQuor::BlockingLock m_lock;
+  Subject* m_pSubjects = nullptr;  // sorted by type
+  uint32_t m_ulCount = 0;
+  uint32_t m_ulCapacity = 0;
+  uint32_t m_ulGeneration = 0;
+};
+
+// A wave-marker record owning a copy of the name (from the memory service; none when that fails).
+SND_tdstWaveMarkerOccurence MakeWaveMarker(const char* name, void* gameObject, void* userPointer, float position,
+                                           float elapsed, float toNext, uint32_t index);
+void SND_fn_vRegisterWaveMarkerCallbackImpl(void* type, SND_tdfnWaveMarkerCallback callback);
+void SND_fn_vRegisterDeadSoundRequestCallbackImpl(
+    void* type, void (*callback)(uint32_t, const SND_tdstDeadSoundRequestInfoOccurence*));
+void SND_fn_vRegisterResourcePlayCallbackImpl(void* type,
+                                              void (*callback)(uint32_t, const SND_tdstResourcePlayInfoOccurence*));
+void DestroyNotificationSubjects();
+
+// ---- Private functions of the commands ------------------------------------------------------------
+
+RuloRepository* Repository();
+int32_t SendSoundRequest(void* gameObject, void* objectType, void* userPointer, const SNDObjectHandle& event,
+                         int32_t startPosition, float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                         uint32_t flags);
+// Gives back the four counts of a request: pending word, type, pair and the request's entry.
+void GiveBackRequestBookkeeping(void* objectType, void* gameObject, int32_t requestId);
+void SND_fn_vPauseSoundRequestImpl(int32_t id, float duration, _SND_tdeFadeType type);
+void SND_fn_vResumeSoundRequestImpl(int32_t id, float duration, _SND_tdeFadeType type);
+void SND_fn_vStopSoundRequestWithFadeImpl(int32_t id, float duration, _SND_tdeFadeType type);
+float SND_fn_fGetPosSoundRequestImpl(int32_t id);
+int32_t SND_fn_bIsSoundRequestPlayingImpl(int32_t id);
+void SetSoundEffect(uint32_t effectId);
+void KillSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type,
+                             const int32_t* spared, uint32_t count);
+void KillAllSoundObjectsWithFade(void* objectType, float duration, _SND_tdeFadeType type, const int32_t* spared,
+                                 uint32_t count);
+void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, const int32_t* spared,
+                                     uint32_t count);
+void SND_fn_vSynchroSoundImpl();
+
+// The execution mode the engine started in (2 before start-up).
+int32_t ExecutionMode();
+
+}  // namespace Private
+}  // namespace Rulo

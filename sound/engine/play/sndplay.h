@@ -1,0 +1,110 @@
+// The play layer as the sound engine's interface and services see it: start and stop, voices (play,
+// stop, pause, parameters, position), the listener, the global effect, real-time timers and the fade
+// curves. The voices go through a table of hooks; with none installed a voice is refused, so nothing
+// plays until a play layer is installed. Timers read the OS time base, so a manual OS clock drives them.
+#pragma once
+
+#include <cstdint>
+
+struct _SND_tdstInitStruct;
+
+// The curve of a volume fade.
+enum _SND_tdeFadeType : int32_t {
+  SND_eFadeLinear = 0,
+};
+
+struct SND_tdstVectorFloat {
+  float x, y, z;
+};
+
+// The parameters a voice receives at each update; volumes and pitch in 16.16 fixed point.
+struct _SoundParam {
+  int32_t volume;  // 16.16 dB, 0 = unchanged, -96 dB = silence
+  int32_t pitch;   // 16.16 factor, 0x10000 = unchanged
+  int32_t pan;     // 0..127, 64 = centre
+  uint32_t flags;  // bit 0 not positioned, bit 1 no Doppler
+  SND_tdstVectorFloat position;
+  SND_tdstVectorFloat speed;
+};
+
+// A listener's position, speed, normal and tangent.
+struct _MicroParam {
+  SND_tdstVectorFloat position, speed, normal, tangent;
+};
+
+namespace Rulo {
+namespace Private {
+
+// What a play layer offers. A voice is a handle of 0 or more; -1 is a refused play.
+struct SndPlayHooks {
+  int32_t (*init)(const _SND_tdstInitStruct* init);
+  void (*desInit)();
+  int32_t (*play)(uint32_t resourceId, const _SoundParam& param, int32_t startPosition, int32_t secondArgument);
+  void (*stop)(int32_t voice);
+  void (*pause)(int32_t voice);
+  void (*resume)(int32_t voice);
+  // 1 while the voice still sounds.
+  int32_t (*isPlaying)(int32_t voice);
+  void (*setParam)(int32_t voice, const _SoundParam& param);
+  // Seconds from the voice's start; -1.0 for a voice that no longer plays.
+  float (*getPos)(int32_t voice);
+  // Seconds, -1.0 when unknown.
+  float (*getLength)(int32_t voice);
+  int32_t (*createMicro)(const _MicroParam& param);
+  void (*destroyMicro)(int32_t micro);
+  void (*setMicroParam)(int32_t micro, const _MicroParam& param);
+  void (*setEffect)(uint32_t effectId);
+  void (*synchro)();
+};
+
+// Installs a play layer (null restores the built-in one, which refuses every voice); returns the old one.
+SndPlayHooks SetSndPlayHooks(const SndPlayHooks* hooks);
+
+}  // namespace Private
+}  // namespace Rulo
+
+// ---- Start and stop ------------------------------------------------------------------------------
+
+// 1 when the play layer started; any other value is a failure after which it has stopped itself.
+int32_t SND_fn_eInitSnd(const _SND_tdstInitStruct* init);
+void SND_fn_vDesInitSnd();
+// The play layer's share of the per-frame pass.
+void SND_fn_vSynchroSnd();
+
+// ---- Voices --------------------------------------------------------------------------------------
+
+int32_t SND_fn_lPlaySnd(uint32_t resourceId, const _SoundParam& param, int32_t startPosition,
+                        int32_t secondArgument);
+void SND_fn_vStopSnd(int32_t voice);
+void SND_fn_vPauseSnd(int32_t voice);
+void SND_fn_vResumeSnd(int32_t voice);
+int32_t SND_fn_bIsPlayingSnd(int32_t voice);
+void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param);
+float SND_fn_fGetPosSnd(int32_t voice);
+float SND_fn_fGetLengthSnd(int32_t voice);
+
+// ---- Listener and effect -------------------------------------------------------------------------
+
+// The listener's handle, or -1 when the play layer could not make one.
+int32_t SND_fn_hCreateMicroSnd(const _MicroParam& param);
+void SND_fn_vDestroyMicroSnd(int32_t micro);
+void SND_fn_vSetMicroParamSnd(int32_t micro, const _MicroParam& param);
+// Stores the id in the engine's current-effect word and applies it.
+void SND_fn_vSetEffectSnd(uint32_t effectId);
+// The current-effect word, -1 until an effect is set.
+uint32_t SND_fn_vGetEffectSnd();
+
+// ---- Timers and fades ----------------------------------------------------------------------------
+
+// Timers read the time when asked; this step of the per-frame pass has nothing to do.
+void SND_fn_vSynchroTimer();
+// A timer started now; its handle is 0 or more, -2 when none could be made.
+int32_t SND_fn_hCreateTimer();
+void SND_fn_vResetTimer(int32_t timer);
+void SND_fn_vDestroyTimer(int32_t timer);
+// Time since the timer's start in 16.16 seconds; 0 for an unknown timer.
+int32_t SND_fn_rGetCurrentTime(int32_t timer);
+// a / b in 16.16 fixed point; 0 when b is 0.
+int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b);
+// The volume (16.16 dB) of a fade from `from` to `to` at progress (16.16, 0 to 1) by the fade's curve.
+int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType fade, int32_t from, int32_t to);

@@ -1,0 +1,423 @@
+// The layer rules: the record and table readers, the include scan, the layer and cycle checks.
+#include "layer_rules.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace layers {
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> words;
+  std::istringstream in(s);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A link entry as a library name: "$<LINK_ONLY:x>" is x; other generator expressions, paths and
+// imported targets are not libraries of the tree and come back as they are (nothing matches them).
+std::string LinkName(const std::string& entry) {
+  static const std::string kLinkOnly = "$<LINK_ONLY:";
+  if (entry.rfind(kLinkOnly, 0) == 0 && entry.back() == '>')
+    return entry.substr(kLinkOnly.size(), entry.size() - kLinkOnly.size() - 1);
+  return entry;
+}
+
+// True when `folder` is `parent` or lies below it.
+bool Within(const std::string& folder, const std::string& parent) {
+  return folder == parent || (folder.size() > parent.size() &&
+                              folder.compare(0, parent.size(), parent) == 0 && folder[parent.size()] == '/');
+}
+
+bool IsSourceFile(const fs::path& p) {
+  static const std::set<std::string> kExtensions = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"};
+  return kExtensions.count(p.extension().string()) != 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The name in a line "#include "name"" or "#include <name>" (spaces allowed around '#'); false for any
+// other line.
+bool ParseInclude(const std::string& line, std::string* name, bool* quoted) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return false;
+  i = line.find_first_not_of(" \t", i + 1);
+  static const std::string kInclude = "include";
+  if (i == std::string::npos || line.compare(i, kInclude.size(), kInclude) != 0) return false;
+  i = line.find_first_not_of(" \t", i + kInclude.size());
+  if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return false;
+  *quoted = line[i] == '"';
+  const size_t end = line.find(*quoted ? '"' : '>', i + 1);
+  if (end == std::string::npos) return false;
+  *name = line.substr(i + 1, end - i - 1);
+  return true;
+}
+
+bool IsFixtureFolder(const std::string& folder) {
+  return Within(folder, "tests") || Within(folder, "bench") || Within(folder, "fuzz");
+}
+
+// The tree-relative folder of an included file, or "" when the include names no file of the tree. A
+// quoted include is looked for beside the including file first, then from the root; <...> only from
+// the root.
+std::string IncludedFolder(const fs::path& root, const fs::path& includer, const std::string& name,
+                           bool quoted, std::string* file) {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  if (quoted) candidates.push_back(includer.parent_path() / name);
+  candidates.push_back(root / name);
+  for (const fs::path& c : candidates) {
+    if (!fs::is_regular_file(c, ec)) continue;
+    const fs::path canonical = fs::weakly_canonical(c, ec);
+    const fs::path relative = canonical.lexically_relative(fs::weakly_canonical(root, ec));
+    if (relative.empty() || *relative.begin() == "..") return "";
+    *file = relative.generic_string();
+    return relative.parent_path().generic_string();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<Target> ReadTargets(const std::string& text, std::vector<std::string>* errors) {
+  std::vector<Target> targets;
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (Trim(line).empty() || Trim(line)[0] == '#') continue;
+    std::vector<std::string> columns;
+    std::istringstream fields(line);
+    for (std::string c; std::getline(fields, c, '|');) columns.push_back(c);
+    const std::vector<std::string> head = columns.empty() ? std::vector<std::string>{} : Words(columns[0]);
+    if (columns.size() != 3 || head.size() != 3) {
+      errors->push_back("targets line " + std::to_string(number) + " is malformed: " + line);
+      continue;
+    }
+    Target t{head[0], head[1], head[2], {}, {}};
+    for (const std::string& w : Words(columns[1])) t.link.push_back(LinkName(w));
+    for (const std::string& w : Words(columns[2])) t.interfaceLink.push_back(LinkName(w));
+    targets.push_back(t);
+  }
+  return targets;
+}
+
+std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* errors) {
+  std::vector<Rule> rules;
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos || Trim(t.substr(0, colon)).empty()) {
+      errors->push_back("layer table line " + std::to_string(number) + " is malformed: " + line);
+      continue;
+    }
+    rules.push_back(Rule{Trim(t.substr(0, colon)), Words(t.substr(colon + 1))});
+  }
+  return rules;
+}
+
+std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<Target>& targets) {
+  std::map<std::string, const Target*> libraries;     // by name
+  std::map<std::string, std::string> libraryFolders;  // folder -> a library there
+  for (const Target& t : targets) {
+    if (t.kind != "library") continue;
+    libraries[t.name] = &t;
+    libraryFolders.emplace(t.folder, t.name);
+  }
+  // What each folder may include: the libraries that its targets declare, and for tests, benchmarks and
+  // fuzz targets everything those libraries link in turn.
+  std::map<std::string, std::set<std::string>> allowed;
+  std::map<std::string, bool> folderIsLibrary;
+  for (const Target& t : targets) {
+    std::set<std::string>& names = allowed[t.folder];
+    const bool library = t.kind == "library";
+    folderIsLibrary[t.folder] = folderIsLibrary[t.folder] || library;
+    if (library) names.insert(t.name);
+    std::vector<std::string> work(t.link.begin(), t.link.end());
+    while (!work.empty()) {
+      const std::string name = work.back();
+      work.pop_back();
+      auto lib = libraries.find(name);
+      if (lib == libraries.end() || !names.insert(name).second || library) continue;
+      for (const std::string& next : lib->second->link) work.push_back(next);
+      for (const std::string& next : lib->second->interfaceLink) work.push_back(next);
+    }
+  }
+
+  // The folder of the library that owns a header: the longest library folder that holds it.
+  auto ownerFolder = [&libraryFolders](const std::string& folder) {
+    std::string best;
+    for (const auto& [f, name] : libraryFolders)
+      if (Within(folder, f) && f.size() > best.size()) best = f;
+    return best;
+  };
+
+  std::vector<std::string> findings;
+  for (const auto& [folder, names] : allowed) {
+    std::error_code ec;
+    const bool library = folderIsLibrary[folder];
+    const std::string own = library ? folder : "";
+    // The folder's files and those of its subfolders, short of the folders of other targets.
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+      const std::string relative = it->path().lexically_relative(root).generic_string();
+      if (it->is_directory() && allowed.count(relative) != 0) it.disable_recursion_pending();
+      if (it->is_regular_file() && IsSourceFile(it->path())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+      std::ifstream in(path);
+      int number = 0;
+      for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::string name, file;
+        bool quoted = false;
+        if (!ParseInclude(line, &name, &quoted)) continue;
+        const std::string to = IncludedFolder(root, path, name, quoted, &file);
+        if (file.empty() || to == folder) continue;
+        const std::string owner = ownerFolder(to);
+        if (!own.empty() && owner == own) continue;
+        const std::string where = path.lexically_relative(root).generic_string() + ":" +
+                                  std::to_string(number) + " includes " + file;
+        if (library && (EndsWith(file, "_testing.h") || EndsWith(file, "_private.h"))) {
+          findings.push_back(where + ", another library's internal or test-only header");
+          continue;
+        }
+        if (owner.empty()) {
+          if (!library && IsFixtureFolder(to)) continue;
+          findings.push_back(where + ", which belongs to no library");
+          continue;
+        }
+        bool declared = false;
+        for (const std::string& n : names) {
+          auto lib = libraries.find(n);
+          declared = declared || (lib != libraries.end() && lib->second->folder == owner);
+        }
+        if (!declared)
+          findings.push_back(where + " of " + libraryFolders[owner] + ", which " +
+                             (library ? "no library of " + folder + " declares"
+                                      : "the targets of " + folder + " do not link"));
+      }
+    }
+  }
+  return findings;
+}
+
+namespace {
+
+// The table line a folder belongs to: the longest folder that holds it; null when none does.
+const Rule* RuleOf(const std::vector<Rule>& rules, const std::string& folder) {
+  const Rule* best = nullptr;
+  for (const Rule& r : rules)
+    if (Within(folder, r.folder) && (best == nullptr || r.folder.size() > best->folder.size())) best = &r;
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  // Every library that the given ones link, directly or through others, with them.
+  auto closure = [&libraries](const std::vector<std::string>& from) {
+    std::set<std::string> seen;
+    std::vector<std::string> work(from.begin(), from.end());
+    while (!work.empty()) {
+      const std::string name = work.back();
+      work.pop_back();
+      auto lib = libraries.find(name);
+      if (lib == libraries.end() || !seen.insert(name).second) continue;
+      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+    }
+    return seen;
+  };
+  static const std::string kTests = "tests/";
+  std::vector<std::string> findings;
+  for (const Target& t : targets) {
+    if (t.kind != "test" || t.folder.rfind(kTests, 0) != 0) continue;
+    const std::string tested = t.folder.substr(kTests.size());
+    std::vector<std::string> own;
+    for (const auto& [name, lib] : libraries)
+      if (lib->folder == tested) own.push_back(name);
+    const Rule* rule = RuleOf(rules, tested);
+    if (rule == nullptr || own.empty()) continue;
+    const std::set<std::string> below = closure(own);
+    for (const std::string& name : closure(t.link)) {
+      const std::string& folder = libraries[name]->folder;
+      const bool ok = below.count(name) != 0 || Within(folder, "tools") || Within(folder, rule->folder) ||
+                      std::any_of(rule->allowed.begin(), rule->allowed.end(),
+                                  [&](const std::string& a) { return Within(folder, a); });
+      if (!ok)
+        findings.push_back(t.name + " (" + t.folder + ") links " + name + " (" + folder +
+                           "), above the layer of " + rule->folder);
+    }
+  }
+  return findings;
+}
+
+std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  auto ruleOf = [&rules](const std::string& folder) { return RuleOf(rules, folder); };
+  std::vector<std::string> findings;
+  for (const auto& [name, t] : libraries) {
+    const Rule* rule = ruleOf(t->folder);
+    if (rule == nullptr) {
+      findings.push_back(name + " (" + t->folder + ") lies in no layer of cmake/layers.txt");
+      continue;
+    }
+    std::set<std::string> deps(t->link.begin(), t->link.end());
+    deps.insert(t->interfaceLink.begin(), t->interfaceLink.end());
+    for (const std::string& dep : deps) {
+      auto lib = libraries.find(dep);
+      if (lib == libraries.end()) continue;
+      const bool ok = std::any_of(rule->allowed.begin(), rule->allowed.end(),
+                                  [&](const std::string& a) { return Within(lib->second->folder, a); });
+      if (!ok)
+        findings.push_back(name + " (" + t->folder + ") declares " + dep + " (" + lib->second->folder +
+                           "), a layer that " + rule->folder + " may not use");
+    }
+  }
+  return findings;
+}
+
+namespace {
+
+std::string Demangled(const std::string& symbol) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
+  if (status != 0 || name == nullptr) return symbol;
+  std::string result = name;
+  std::free(name);
+  return result;
+}
+
+}  // namespace
+
+bool ReadSymbols(const std::string& archive, Symbols* symbols) {
+  // POSIX format: "name type [value size]" per symbol, "archive[member]:" before each member.
+  const std::string command = "nm -P -g \"" + archive + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+  if (pclose(pipe) != 0) return false;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() < 2 || line.back() == ':') continue;
+    const std::string& type = w[1];
+    if (type == "U") {
+      symbols->used.insert(w[0]);
+    } else if (type == "T" || type == "D" || type == "B" || type == "R" || type == "G" || type == "S") {
+      symbols->defined.insert(w[0]);
+    }
+  }
+  // A symbol that one member defines and another uses is the library's own.
+  for (const std::string& d : symbols->defined) symbols->used.erase(d);
+  return true;
+}
+
+std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
+                                      const std::map<std::string, Symbols>& symbols) {
+  std::map<std::string, const Target*> libraries;
+  for (const Target& t : targets)
+    if (t.kind == "library") libraries[t.name] = &t;
+  std::map<std::string, std::vector<std::string>> owners;  // symbol -> the libraries defining it
+  for (const auto& [name, s] : symbols)
+    for (const std::string& d : s.defined) owners[d].push_back(name);
+  auto replaceable = [](const std::string& symbol) {
+    for (const char* prefix : {"_Znw", "_Zna", "_Zdl", "_Zda"})
+      if (symbol.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> findings;
+  for (const auto& [name, s] : symbols) {
+    if (libraries.count(name) == 0) continue;
+    std::set<std::string> reach;
+    std::vector<std::string> work{name};
+    while (!work.empty()) {
+      const std::string n = work.back();
+      work.pop_back();
+      auto lib = libraries.find(n);
+      if (lib == libraries.end() || !reach.insert(n).second) continue;
+      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+    }
+    for (const std::string& used : s.used) {
+      auto owner = owners.find(used);
+      if (owner == owners.end() || replaceable(used)) continue;
+      const bool linked = std::any_of(owner->second.begin(), owner->second.end(),
+                                      [&reach](const std::string& o) { return reach.count(o) != 0; });
+      if (!linked)
+        findings.push_back(name + " uses " + Demangled(used) + ", defined in " + owner->second.front() +
+                           ", which " + name + " does not link");
+    }
+  }
+  return findings;
+}
+
+std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
+  std::map<std::string, std::set<std::string>> edges;
+  for (const Target& t : targets)
+    if (t.kind == "library") edges[t.name];
+  for (const Target& t : targets) {
+    if (t.kind != "library") continue;
+    for (const auto* list : {&t.link, &t.interfaceLink})
+      for (const std::string& dep : *list)
+        if (edges.count(dep) != 0 && dep != t.name) edges[t.name].insert(dep);
+  }
+  // Depth-first, reporting each cycle once by the path that closes it.
+  enum State { kNew, kOnPath, kDone };
+  std::map<std::string, State> state;
+  std::vector<std::string> path, findings;
+  std::function<void(const std::string&)> visit = [&](const std::string& n) {
+    state[n] = kOnPath;
+    path.push_back(n);
+    for (const std::string& next : edges[n]) {
+      if (state[next] == kOnPath) {
+        std::string cycle;
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
+          cycle += *it + " -> ";
+        findings.push_back("the libraries form a cycle: " + cycle + next);
+      } else if (state[next] == kNew) {
+        visit(next);
+      }
+    }
+    path.pop_back();
+    state[n] = kDone;
+  };
+  for (const auto& [name, next] : edges)
+    if (state[name] == kNew) visit(name);
+  return findings;
+}
+
+}  // namespace layers

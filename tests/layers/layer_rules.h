@@ -1,0 +1,64 @@
+// The layer rules of the code base, checked over a source tree: every include of a project header
+// against the libraries its folder's targets declare, every library's declarations against the layer
+// table, and the libraries' graph for cycles. Each check returns its findings, one readable line each;
+// none means the tree keeps its layers.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace layers {
+
+// A target as the build records it: kind ("library", "test", "bench", "fuzz"), name, folder relative to
+// the root, the libraries it links and those it passes on to whoever links it.
+struct Target {
+  std::string kind;
+  std::string name;
+  std::string folder;
+  std::vector<std::string> link;
+  std::vector<std::string> interfaceLink;
+};
+
+// One line of the layer table: a folder and the folders whose libraries its libraries may declare.
+struct Rule {
+  std::string folder;
+  std::vector<std::string> allowed;
+};
+
+// The record file that cmake/Tavelin.cmake writes: "kind name folder | links | interface links" lines,
+// '#' comments. A malformed line is reported in `errors`.
+std::vector<Target> ReadTargets(const std::string& text, std::vector<std::string>* errors);
+// The table cmake/layers.txt: "folder: allowed folders" lines, '#' comments.
+std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* errors);
+
+// Every "..." and <...> include that names a file of the tree, in every source and header directly in a
+// target's folder. A library may include its own folder and the libraries it declares; a test, benchmark
+// or fuzz target also whatever those libraries link in turn, and the test, benchmark and fuzz folders'
+// own fixtures. A library never includes another folder's *_testing.h or *_private.h.
+std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const std::vector<Target>& targets);
+// Every library's declared libraries against the table; a library outside every line is a finding.
+std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules);
+// The test suite of a library's folder (tests/<folder>) links nothing above that library's layer: every
+// library it links, directly or through others, is one the library links itself or lies in the library's
+// layer or one it may use, the project's writers and makers (tools/) aside.
+std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules);
+// The symbols of each library's archive: those it defines (strongly: a weak or inline definition names
+// no owner) and those it uses without defining them.
+struct Symbols {
+  std::set<std::string> defined;
+  std::set<std::string> used;
+};
+// Reads an archive through `nm`; false when nm cannot be run or fails.
+bool ReadSymbols(const std::string& archive, Symbols* symbols);
+// No library uses a symbol that only a library it does not link (directly or through others) defines:
+// an upward call that a local declaration hides from the include check. The global allocation
+// functions, which the framework replaces for the whole program, are not a library's own.
+std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
+                                      const std::map<std::string, Symbols>& symbols);
+// The libraries' link graph (own and interface links) has no cycle.
+std::vector<std::string> CheckCycles(const std::vector<Target>& targets);
+
+}  // namespace layers

@@ -1,0 +1,399 @@
+#include "sound/engine/api/sound3d.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "sound/engine/RuloCommandScheduler.h"
+#include "tests/sound/engine/api/sound_fakes.h"
+#include "sound/engine/sound3dpriv.h"
+
+namespace sound_test {
+namespace {
+
+using namespace Rulo::Private;
+
+void* const kObject = reinterpret_cast<void*>(0x100);
+
+int32_t TypeRequestCount(void* type) {
+  int32_t count = 0;
+  Repository()->m_ObjectTypes.InvokeGetter<int32_t>(
+      [](const Rulo::ObjectTypeData& d, int32_t& out) {
+        out = d.requestCount;
+        return 0;
+      },
+      reinterpret_cast<uintptr_t>(type), count);
+  return count;
+}
+
+struct Counts {
+  int32_t pending, type, pair, requests;
+  bool operator==(const Counts&) const = default;
+};
+Counts ReadCounts(void* type, void* object) {
+  Rulo::RuloRepository* r = Repository();
+  return {r->m_lPendingSoundRequests.load(), TypeRequestCount(type),
+          r->m_GameObjects.GetRefCount(Tuple<void*, void*>{type, object}),
+          static_cast<int32_t>(r->m_SoundRequests.GetEntryCount())};
+}
+
+std::vector<SND_tdstDeadSoundRequestInfoOccurence> g_dead;
+void CollectDead(uint32_t count, const SND_tdstDeadSoundRequestInfoOccurence* records) {
+  g_dead.insert(g_dead.end(), records, records + count);
+}
+
+TEST(SoundStartUp, VersionAndPositionNeedNoEngine) {
+  int32_t major = -1, minor = -1, patch = -1;
+  SND_fn_vGetSoundEngineVersion(&major, &minor, &patch);
+  EXPECT_EQ(major, 34);
+  EXPECT_EQ(minor, 0);
+  EXPECT_EQ(patch, 10);
+  EXPECT_EQ(SND_fn_fGetPosSoundRequest(-1), -1.0f);
+  EXPECT_FALSE(SND_AreAllSampleResourceCallbacksReceived());
+}
+
+TEST(SoundStartUp, VersionTextsParseAsTheEngineReadsThem) {
+  struct Case {
+    const char* text;
+    int32_t major, minor, patch;
+  };
+  const Case cases[] = {{"34.0.10", 34, 0, 10}, {"1.2", 1, 0, 0},       {"12", 0, 0, 0},
+                        {"-3.4.5", -3, 4, 5},   {"3.x.7", 3, 0, 7},     {"10.20.3000040005", 10, 20, 300004000}};
+  for (const Case& c : cases) {
+    int32_t major, minor, patch;
+    GetSoundEngineVersionFromString(&major, &minor, &patch, c.text);
+    EXPECT_EQ(major, c.major) << c.text;
+    EXPECT_EQ(minor, c.minor) << c.text;
+    EXPECT_EQ(patch, c.patch) << c.text;
+  }
+}
+
+TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
+  OSHostUseManualClock(OSSecondsToTicks(1000));
+  FakeSound::Install();
+  FakeData::Install();
+  FakeSound::initResult = 0;
+  _SND_tdstInitStruct init = {0, 0, 1};
+  EXPECT_EQ(SND_fn_eInitSound(&init), 0);
+  EXPECT_EQ(FakeSound::micros, 0);
+  EXPECT_EQ(GetNbActiveMicros(), 0u);
+  SND_fn_vDesInitSound();
+  for (const std::string& entry : FakeSound::log) EXPECT_NE(entry, "DesInitSnd");
+  SetSndPlayHooks(nullptr);
+  SetSndDataAccess(nullptr);
+  OSHostUseRealClock();
+}
+
+class SoundEngine : public StartedSound {};
+
+TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
+  EXPECT_EQ(GetNbActiveMicros(), 1u);
+  FakeSound::log.clear();
+  SND_fn_vDesInitSound();
+  m_bStarted = false;
+  const std::vector<std::string> expected = {"StopLoadingThread", "DestroyMicro",     "DesInitDataLoad",
+                                             "DestroyPackageManager", "DesInitSnd", "DesInitDataDirectories",
+                                             "ReleaseRegistry"};
+  EXPECT_EQ(FakeSound::log, expected);
+  EXPECT_EQ(GetNbActiveMicros(), 0u);
+}
+
+TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  SND_fn_vRegisterDeadSoundRequestCallbackImpl(nullptr, CollectDead);
+  g_dead.clear();
+  const int32_t id = Send(0x10);
+  EXPECT_EQ(id, 0);
+  ASSERT_EQ(FakeSound::voices.size(), 1u);
+  EXPECT_EQ(FakeSound::voices[0].resource, 0x20u);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(id), 1);
+  FakeSound::voices[0].position = 0.5f;
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(SND_fn_fGetPosSoundRequest(id), 0.5f);
+  FakeSound::voices[0].playing = false;
+  SND_fn_vSynchroSound();
+  ASSERT_EQ(g_dead.size(), 1u);
+  EXPECT_EQ(g_dead[0].requestId, id);
+  EXPECT_EQ(g_dead[0].eventId, 0x10u);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(id), 0);
+  EXPECT_EQ(SND_fn_fGetPosSoundRequest(id), -2.0f);
+  EXPECT_EQ(SND_fn_fGetPosSoundRequest(id + 5), -1.0f);
+  EXPECT_EQ(ReadCounts(nullptr, kObject), (Counts{0, 0, 0, 0}));
+}
+
+TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWasAndReportNoDeath) {
+  SND_fn_vRegisterDeadSoundRequestCallbackImpl(nullptr, CollectDead);
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  SND_tdstBlockEvent invalid = FakeData::Play(0x11, 0x20);
+  invalid.valid = 0;
+  FakeData::events.push_back(invalid);
+  struct Case {
+    const char* what;
+    uint32_t event;
+    void* type;
+    bool project, dependencies, play;
+  };
+  const Case cases[] = {
+      {"project not initialised", 0x10, nullptr, false, true, true},
+      {"event not loaded", 0x99, nullptr, true, true, true},
+      {"type never added", 0x10, reinterpret_cast<void*>(40), true, true, true},
+      {"dependencies not loaded", 0x10, nullptr, true, false, true},
+      {"event not valid", 0x11, nullptr, true, true, true},
+      {"voice refused", 0x10, nullptr, true, true, false},
+  };
+  for (const Case& c : cases) {
+    g_dead.clear();
+    FakeData::projectInitialised = c.project;
+    FakeData::dependenciesLoaded = c.dependencies;
+    FakeSound::refusePlay = !c.play;
+    const Counts before = ReadCounts(c.type, kObject);
+    const int32_t id = Send(c.event, kObject, c.type);
+    EXPECT_EQ(id, -1) << c.what;
+    EXPECT_EQ(ReadCounts(c.type, kObject), before) << c.what;
+    FakeData::projectInitialised = true;
+    SND_fn_vSynchroSound();
+    EXPECT_TRUE(g_dead.empty()) << c.what;
+  }
+}
+
+TEST_F(SoundEngine, KillSparesTheGivenRequests) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  int32_t ids[3];
+  for (int32_t& id : ids) id = Send(0x10);
+  SND_fn_vKillSoundObject(kObject, nullptr, &ids[1], 1);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(ids[0]), 0);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(ids[1]), 1);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(ids[2]), 0);
+  SND_fn_vKillAllSoundObjectTypesWithFade(0.0f, SND_eFadeLinear, nullptr, 0);
+  EXPECT_EQ(Asso::GetCount(), 0u);
+}
+
+TEST_F(SoundEngine, AtMost256AssociationsAndTheRefusedOneIsUndone) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  for (uint32_t i = 0; i < Asso::kMaxAssociations; ++i) ASSERT_GE(Send(0x10), 0);
+  const Counts before = ReadCounts(nullptr, kObject);
+  EXPECT_EQ(Send(0x10), -1);
+  EXPECT_EQ(ReadCounts(nullptr, kObject), before);
+  EXPECT_EQ(Asso::GetCount(), Asso::kMaxAssociations);
+}
+
+TEST_F(SoundEngine, StopOnAtomicUnloadDestroysEveryUserOfTheObject) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  FakeData::events.push_back(FakeData::Play(0x11, 0x21));
+  const int32_t a = Send(0x10), b = Send(0x11), c = Send(0x10);
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x20));
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(b), 1);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(c), 0);
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x20));
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x11));
+  EXPECT_EQ(Asso::GetCount(), 0u);
+}
+
+TEST_F(SoundEngine, StopWithFadeEndsTheRequestOnceTheFadeIsOver) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  const int32_t now = Send(0x10), later = Send(0x10);
+  SND_fn_vStopSoundRequestWithFade(now, 0.0f, SND_eFadeLinear);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(now), 0);
+  SND_fn_vStopSoundRequestWithFade(later, 0.5f, SND_eFadeLinear);
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(later), 1);
+  Advance(0.25);
+  SND_fn_vSynchroSound();
+  EXPECT_LT(FakeSound::voices[1].last.volume, 0);
+  EXPECT_GT(FakeSound::voices[1].last.volume, kSilence);
+  Advance(0.3);
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(later), 0);
+  // A stop shorter than the fixed-point unit is immediate, not a fade that never ends.
+  const int32_t tiny = Send(0x10);
+  SND_fn_vStopSoundRequestWithFade(tiny, 0.00001f, SND_eFadeLinear);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(tiny), 0);
+}
+
+TEST_F(SoundEngine, TypeFadesFollowTheManualClock) {
+  CTypeObjectInfos* infos = FindTypeObjectInfos(nullptr);
+  ASSERT_NE(infos, nullptr);
+  const int32_t minus20 = ToFixed(-20.0f);
+  infos->SetTypeVolume(minus20, 2.0f, SND_eFadeLinear);
+  Advance(1.0);
+  infos->SetDirty();
+  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), minus20 / 2, 65536 / 100);
+  EXPECT_EQ(infos->GetTypeVolume(SND_eTargetVolume), minus20);
+  // The same change again leaves the running fade alone.
+  infos->SetTypeVolume(minus20, 2.0f, SND_eFadeLinear);
+  Advance(1.0);
+  infos->SetDirty();
+  EXPECT_EQ(infos->GetTypeVolume(SND_eCurrentVolume), minus20);
+  EXPECT_EQ(infos->m_volume.timer, kNoTimer);
+  // A new target starts from the level reached.
+  infos->SetTypeVolume(0, 2.0f, SND_eFadeLinear);
+  Advance(1.0);
+  infos->SetDirty();
+  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), minus20 / 2, 65536 / 100);
+  // Below 1/65536 s is at once.
+  infos->SetTypeVolume(ToFixed(-6.0f), 0.00001f, SND_eFadeLinear);
+  infos->SetDirty();
+  EXPECT_EQ(infos->GetTypeVolume(SND_eCurrentVolume), ToFixed(-6.0f));
+  EXPECT_EQ(infos->m_volume.timer, kNoTimer);
+}
+
+TEST_F(SoundEngine, GameObjectVolumesAreCollectedByTheirRules) {
+  CTypeObjectInfos* infos = FindTypeObjectInfos(nullptr);
+  void* const a = reinterpret_cast<void*>(0x1);
+  void* const b = reinterpret_cast<void*>(0x2);
+  infos->SetObjectVolume(a, 0, 0.0f, SND_eFadeLinear);
+  EXPECT_EQ(infos->GetObjectVolumeContainer(a), nullptr);
+  infos->SetObjectVolume(a, ToFixed(-10.0f), 0.0f, SND_eFadeLinear);
+  infos->SetObjectVolume(b, ToFixed(-10.0f), 0.0f, SND_eFadeLinear);
+  EXPECT_EQ(infos->m_pLast, infos->GetObjectVolumeContainer(b));
+  infos->SetObjectVolume(a, 0, 0.0f, SND_eFadeLinear);
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(infos->GetObjectVolumeContainer(a), nullptr);
+  EXPECT_NE(infos->GetObjectVolumeContainer(b), nullptr);
+  SND_fn_vKillSoundObject(b, nullptr, nullptr, 0);
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(infos->GetObjectVolumeContainer(b), nullptr);
+  EXPECT_EQ(infos->GetObjectVolume(b, SND_eCurrentVolume), 0);
+}
+
+TEST_F(SoundEngine, VolumesOutsideTheRangeAreClampedOrIgnored) {
+  void* line = SND_fn_hAddSoundVolumeLine();
+  EXPECT_EQ(line, reinterpret_cast<void*>(1));
+  float value = 1.0f;
+  for (float volume : {3.0f, -120.0f}) {
+    SND_fn_vSetSoundVolumeLine(line, volume);
+    Repository()->m_VolumeLines.GetVolume(reinterpret_cast<uintptr_t>(line), value);
+    EXPECT_EQ(value, 0.0f) << volume;
+  }
+  SND_fn_vSetSoundVolumeLine(line, -96.0f);
+  Repository()->m_VolumeLines.GetVolume(reinterpret_cast<uintptr_t>(line), value);
+  EXPECT_EQ(value, -96.0f);
+}
+
+TEST_F(SoundEngine, NullListenerFunctionsAreRefused) {
+  SND_tdstAllRetSoundMicro partial = {nullptr, nullptr, nullptr, nullptr};
+  SND_fn_vSetRetSoundMicros(&partial);
+  _MicroParam param{};
+  GetMicroParam(FirstMicro(), &param);
+  EXPECT_EQ(param.normal.z, 1.0f);
+  EXPECT_EQ(param.tangent.x, 1.0f);
+}
+
+std::vector<uint32_t> g_markers;
+void CollectMarkers(uint32_t count, const SND_tdstWaveMarkerOccurence* records) {
+  for (uint32_t i = 0; i < count; ++i) g_markers.push_back(records[i].index);
+}
+
+TEST_F(SoundEngine, WaveMarkersArriveTogetherAndANullRegistrationUnregisters) {
+  g_markers.clear();
+  SND_fn_vRegisterWaveMarkerCallback(nullptr, CollectMarkers);
+  auto& queue = NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance();
+  for (uint32_t i = 0; i < 3; ++i) {
+    SND_tdstWaveMarkerOccurence marker = MakeWaveMarker("m", kObject, nullptr, 0.1f * i, 0, 0, i);
+    queue.Queue(nullptr, marker);
+    RuloExt::Memory::Free(marker.name, 0);
+  }
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(g_markers, (std::vector<uint32_t>{0, 1, 2}));
+  SND_fn_vRegisterWaveMarkerCallback(nullptr, nullptr);
+  queue.Queue(nullptr, SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 9});
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(g_markers.size(), 3u);
+  // A type never added is refused.
+  SND_fn_vRegisterWaveMarkerCallback(reinterpret_cast<void*>(77), CollectMarkers);
+  queue.Queue(reinterpret_cast<void*>(77), SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 9});
+  EXPECT_EQ(queue.GetPendingCount(reinterpret_cast<void*>(77)), 0u);
+}
+
+// Wave markers come from the tool thread too: producers on host threads and the frame's delivery.
+TEST_F(SoundEngine, WaveMarkerProducersOnOtherThreadsShareTheQueue) {
+  g_markers.clear();
+  SND_fn_vRegisterWaveMarkerCallback(nullptr, CollectMarkers);
+  auto& queue = NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance();
+  std::vector<std::thread> producers;
+  for (uint32_t t = 0; t < 3; ++t)
+    producers.emplace_back([&queue, t] {
+      for (uint32_t i = 0; i < 200; ++i)
+        queue.Queue(nullptr, SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, t * 1000 + i});
+    });
+  for (int frame = 0; frame < 20; ++frame) {
+    SND_fn_vSynchroSound();
+  }
+  for (std::thread& p : producers) p.join();
+  SND_fn_vSynchroSound();
+  ASSERT_EQ(g_markers.size(), 600u);
+  // Each producer's records keep their order.
+  uint32_t last[3] = {0, 0, 0};
+  bool first[3] = {true, true, true};
+  for (uint32_t index : g_markers) {
+    const uint32_t t = index / 1000;
+    if (!first[t]) {
+      EXPECT_GT(index, last[t]);
+    }
+    first[t] = false;
+    last[t] = index;
+  }
+}
+
+void* g_reRegisterType = nullptr;
+void ReRegisterDuringDelivery(uint32_t count, const SND_tdstDeadSoundRequestInfoOccurence* records) {
+  CollectDead(count, records);
+  // Re-enters the interface (the API lock is recursive) and replaces a later type's registration.
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(records[0].requestId), 0);
+  SND_fn_vRegisterDeadSoundRequestCallbackImpl(g_reRegisterType, CollectDead);
+}
+
+TEST_F(SoundEngine, ReRegistrationDuringDeliveryDropsThatTypesRecords) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  SND_tdstAllRetSoundObject callbacks{};
+  void* later = SND_fn_hAddSoundObjectType(&callbacks, nullptr);
+  g_reRegisterType = later;
+  g_dead.clear();
+  SND_fn_vRegisterDeadSoundRequestCallbackImpl(nullptr, ReRegisterDuringDelivery);
+  SND_fn_vRegisterDeadSoundRequestCallbackImpl(later, CollectDead);
+  const int32_t a = Send(0x10, kObject, nullptr);
+  const int32_t b = Send(0x10, kObject, later);
+  SND_fn_vStopSoundRequestWithFade(a, 0.0f, SND_eFadeLinear);
+  SND_fn_vStopSoundRequestWithFade(b, 0.0f, SND_eFadeLinear);
+  SND_fn_vSynchroSound();
+  ASSERT_EQ(g_dead.size(), 1u);
+  EXPECT_EQ(g_dead[0].requestId, a);
+}
+
+class SoundEngineAsync : public StartedSound {
+ protected:
+  void SetUp() override { Start(1); }
+};
+
+TEST_F(SoundEngineAsync, RequestsReturnAtOnceAndRunOnTheCommandThread) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  const int32_t good = Send(0x10);
+  const int32_t refused = Send(0x99);
+  EXPECT_GE(refused, 0);
+  DualScheduler()->Synchronize();
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(good), 1);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(refused), 0);
+  SND_fn_vSetSoundEffect(5);
+  EXPECT_EQ(SND_fn_vGetSoundEffect(), 5u);
+}
+
+TEST_F(SoundEngineAsync, AnEmptyPoolGivesTheRequestsCountsBack) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  auto& pool = SendSoundRequestCommand::PoolInstance;
+  std::vector<void*> held;
+  for (uint32_t i = 0; i < pool.Ring().GetRingSize(); ++i) held.push_back(pool.Allocate());
+  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; },
+                                         [](void*, uint32_t) {}};
+  const Counts before = ReadCounts(nullptr, kObject);
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&refuse);
+  const int32_t id = Send(0x10);
+  RuloExt::Memory::SetHooks(&previous);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(ReadCounts(nullptr, kObject), before);
+  for (void* p : held) pool.Free(static_cast<SendSoundRequestCommand*>(p));
+}
+
+}  // namespace
+}  // namespace sound_test
