@@ -23,9 +23,9 @@
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
 #include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
-#include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WAY.h"
@@ -129,7 +129,7 @@ void ENG_InitHooks() {
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
-  AI_SetObjectHooks(&OBJ_gst_ScriptHooks);
+  AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
   GDI_SetShellHooks(&kDisplayHooks);
 }
 

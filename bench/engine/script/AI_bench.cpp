@@ -10,7 +10,7 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
 #include "engine/script/AImsg.h"
-#include "engine/shell/OBJscript.h"
+#include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/initializer.h"
@@ -47,7 +47,7 @@ struct Scene {
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->m_DT = 0.016f;
     AI_InitModule();
-    AI_SetObjectHooks(&OBJ_gst_ScriptHooks);
+    AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
     AIObjectManager::Initialize();
     track.pfn_Native = &Track;
     message.pfn_Native = &OnMessage;

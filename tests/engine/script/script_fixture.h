@@ -12,8 +12,8 @@
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
+#include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGloop.h"
-#include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/initializer.h"
@@ -67,9 +67,9 @@ class ScriptTest : public ::testing::Test {
     AI_InitModule();
     AIObjectManager::Initialize();
     EOT_SetOfEOT_Init(&world_.st_EOT);
-    g_hooks = OBJ_gst_ScriptHooks;
+    g_hooks = ENG_gst_AIObjectHooks;
     g_hooks.pfn_GetParts = [](OBJ_tdst_GameObject_* o, AI_tdst_ObjectParts_* p) {
-      if (!OBJ_gst_ScriptHooks.pfn_GetParts(o, p)) return false;
+      if (!ENG_gst_AIObjectHooks.pfn_GetParts(o, p)) return false;
       p->pst_Father = reinterpret_cast<const TestObject*>(o)->father;
       p->uc_Design = reinterpret_cast<const TestObject*>(o)->design;
       return true;

@@ -4,4 +4,4 @@
 
 #include "engine/script/AIgao.h"
 
-extern const AI_tdst_ObjectHooks_ OBJ_gst_ScriptHooks;
+extern const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks;

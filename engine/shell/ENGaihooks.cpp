@@ -1,4 +1,4 @@
-#include "engine/shell/OBJscript.h"
+#include "engine/shell/ENGaihooks.h"
 
 #include <new>
 
@@ -55,7 +55,7 @@ TAB_tdst_PFtable_* ScriptTable(WOR_tdst_World_* w, uint32_t which) {
 
 }  // namespace
 
-const AI_tdst_ObjectHooks_ OBJ_gst_ScriptHooks = {
+const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
     &GetParts,
     &ChangeIdentityFlags,
     &ScriptTable,
