@@ -352,3 +352,36 @@ TEST(AIEnums, IdentifiersMapToTheirIndicesAndUnknownOnesToZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CallbackTest, ADuplicateStartsFromTheSourcesInitialValuesAndCountsAUseOfTheModel) {
+  TestModel* m = Model(0, 4);
+  m->vars = {{0, 1, 0, 0}};
+  m->des.pst_VarInfos = m->vars.data();
+  m->des.ul_NbVars = 1;
+  TestObject* source = Object(m, false);
+  char init[4] = {7, 0, 0, 0};
+  char live[4] = {9, 0, 0, 0};
+  source->instance.pc_VarsInit = init;
+  source->instance.pc_Vars = live;
+  AI_tdst_CallbackEntry_ entry{nullptr, 4, &source->gao};
+  source->instance.pst_Callbacks = &entry;
+  source->instance.l_NbCallbacks = 1;
+  TestObject* target = Object(nullptr, false);
+  target->extended.pst_Ai = nullptr;
+  AI_DuplicateInstance(&source->gao, &target->gao, 0);
+  AI_tdst_Instance_* copy = target->extended.pst_Ai;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->pc_Vars, live);
+  EXPECT_EQ(copy->pc_Vars[0], 7) << "from the initial values, not the live ones";
+  EXPECT_EQ(copy->l_NbCallbacks, 0);
+  EXPECT_EQ(m->model.uw_NbUses, 1);
+  AI_FreeInstance(copy, 0);
+  EXPECT_EQ(m->model.uw_NbUses, 0);
+  source->instance.pc_VarsInit = source->instance.pc_Vars = nullptr;
+  source->instance.pst_Callbacks = nullptr;
+  source->instance.l_NbCallbacks = 0;
+}
+
+}  // namespace
