@@ -59,7 +59,8 @@ function(tavelin_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_SYSTEM_DEPS})
 endfunction()
 
-# tavelin_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, its cases discovered by CTest.
+# tavelin_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, its cases discovered by CTest, and
+# the whole executable run once more as one test (<name>.whole).
 function(tavelin_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   _tavelin_record(test ${name})
@@ -69,6 +70,10 @@ function(tavelin_test name)
   # Tests never touch the user's flash-memory directory.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "TAVELIN_NAND=${CMAKE_BINARY_DIR}/test-nand/${name}")
+  # The whole suite in one process too: a test that leaves process state behind fails a later one.
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900
+                       ENVIRONMENT "TAVELIN_NAND=${CMAKE_BINARY_DIR}/test-nand/${name}.whole")
 endfunction()
 
 # tavelin_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program (not run by CTest).

@@ -100,9 +100,10 @@ void archive::cleanupDynamicObjects() {
   input = nullptr;
   channel = nullptr;
   if (objectManager != nullptr) {
-    objectManager->finishRequests(hasFailed && !writing);
+    const bool sound = objectManager->finishRequests(hasFailed && !writing);
     heapDelete(objectManager);
     objectManager = nullptr;
+    if (!sound && !writing) fail("an object read has no owner");
   }
 }
 
@@ -129,12 +130,21 @@ void archive::adoptFormatter(consoleFormatterBase* newFormatter) {
 void archive::appendFormatter(consoleFormatterBase* newFormatter) {
   if (newFormatter == nullptr) return;
   const bool keep = writing;
-  if (objectManager != nullptr) objectManager->finishRequests();
+  const bool sound = objectManager == nullptr || objectManager->finishRequests(hasFailed && !keep);
   adoptFormatter(newFormatter);
+  if (!sound && !keep) fail("an object read has no owner");
   writing = keep;
 }
 
 void archive::persistVersion() { persist("ver", ver); }
+
+bool archive::claimOwnership(const persistent* object) {
+  if (writing) return true;
+  if (hasFailed || objectManager == nullptr) return false;
+  if (objectManager->claimOwnership(object)) return true;
+  fail("a second owner for an object");
+  return false;
+}
 
 void archive::fail(const char* reason) {
   if (hasFailed) return;

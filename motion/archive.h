@@ -79,6 +79,10 @@ class archive {
   // minElementBytes each fit in the bytes left. Always true when writing.
   bool checkCount(int32_t count, uint32_t minElementBytes);
   uint32_t bytesLeft() const;
+  // When reading: makes the caller the owner of an object read in this pass that it holds through a
+  // plain pointer; false (and the pass failed) when the object was not read here or has an owner.
+  // Always true when writing.
+  bool claimOwnership(const persistent* object);
 
   template <class T>
   int32_t persist(const char* name, T& value) {

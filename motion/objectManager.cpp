@@ -33,6 +33,7 @@ void consoleObjectManager::addObjectImpl(persistent* object, typeTraitsBase* tra
   state.traits = traits;
   state.owned = owned;
   state.ownerClaimed = false;
+  state.wasRead = owned;
 }
 
 bool consoleObjectManager::resolveRequest(const unresolvedReq& req, objectState& state) {
@@ -68,7 +69,17 @@ bool consoleObjectManager::request(int32_t index, void** target, typeTraitsBase*
   return true;
 }
 
-void consoleObjectManager::finishRequests(bool failedPass) {
+bool consoleObjectManager::claimOwnership(const persistent* object) {
+  auto found = objectNumbers.find(object);
+  if (object == nullptr || found == objectNumbers.end() || found->second >= states.size()) return false;
+  objectState& state = states[found->second];
+  if (!state.wasRead || state.ownerClaimed) return false;
+  state.ownerClaimed = true;
+  state.owned = false;
+  return true;
+}
+
+bool consoleObjectManager::finishRequests(bool failedPass) {
   for (unresolvedRequestList* list : pending) {
     if (list == nullptr) continue;
     if (failedPass) {
@@ -83,8 +94,11 @@ void consoleObjectManager::finishRequests(bool failedPass) {
   }
   pending.clear();
   objectNumbers.clear();
+  bool sound = true;
   for (objectState& state : states) {
-    const bool drop = state.owned || (failedPass && !state.ownerClaimed);
+    const bool orphan = state.object != nullptr && state.wasRead && !state.owned && !state.ownerClaimed;
+    if (orphan && !failedPass) sound = false;
+    const bool drop = state.owned || (failedPass && !state.ownerClaimed) || orphan;
     if (state.object != nullptr && drop && state.traits != nullptr) {
       state.traits->deleteVoid(state.traits->getFromPersistent(state.object));
     }
@@ -92,6 +106,7 @@ void consoleObjectManager::finishRequests(bool failedPass) {
   }
   states.clear();
   nextNumber = 0;
+  return sound;
 }
 
 }  // namespace VeVeza

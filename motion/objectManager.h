@@ -32,6 +32,7 @@ class consoleObjectManager : public objectManagerBase {
     typeTraitsBase* traits = nullptr;
     bool owned = false;         // the manager deletes it at finishRequests
     bool ownerClaimed = false;  // an owning pointer holds it (host addition)
+    bool wasRead = false;       // made by the parser in this pass (host addition)
   };
 
   consoleObjectManager() = default;
@@ -48,10 +49,16 @@ class consoleObjectManager : public objectManagerBase {
   // second owner, or an owning request for an object not yet read; the slot then stays null.
   bool request(int32_t index, void** target, typeTraitsBase* traits, bool owning);
 
+  // Host addition: makes the holder of an object read in this pass its owner, for holders that own
+  // what they reach through plain pointers. False when the object was not read here or has an owner.
+  bool claimOwnership(const persistent* object);
+
   // Resolves every pending request, forgets the numbering and deletes the owned objects nobody claimed.
   // After a failed pass (host addition) pending requests are dropped and every object read that no
   // owning pointer holds is deleted, so a damaged buffer leaks nothing; owning holders delete the rest.
-  void finishRequests(bool failedPass = false);
+  // Host addition: an object read in a sound pass that only plain pointers reach has no owner and would
+  // never be freed; it is deleted and the result is false, which fails the read as damaged data.
+  bool finishRequests(bool failedPass = false);
 
   int32_t getNextNumber() const { return nextNumber; }
   uint32_t getStateCount() const { return static_cast<uint32_t>(states.size()); }

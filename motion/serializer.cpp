@@ -157,6 +157,8 @@ void bufferWithChecksumSerializer::persist(archive& ar, persistent*& root) {
       VEVEZA_WARN("Unserialize failed due to version incompatability.\n");
       root = nullptr;
       refused = true;
+      // The version record may already hold objects read with it: the failed pass frees them.
+      ar.fail("refused for its version");
       return;
     }
   }

@@ -2,7 +2,10 @@
 // 64 KiB, most freed within a few requests, some kept for long; and the 24-byte records of the
 // fixed-size allocator. Each run reports its throughput and, as "peak_kb", the memory the allocator
 // held from its provider (or the C library from the system) when the load's live bytes peaked.
+// mimalloc, where installed, runs beside them as a second anchor; it is loaded privately so that the
+// process's malloc stays the C library's.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <cstdint>
@@ -85,6 +88,32 @@ const Trace& GameTrace() {
   return trace;
 }
 
+// mimalloc's entry points, or null when it is not installed.
+struct Mimalloc {
+  void* (*malloc)(size_t) = nullptr;
+  void (*free)(void*) = nullptr;
+  void (*processInfo)(size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*) = nullptr;
+  bool Found() const { return malloc && free && processInfo; }
+  size_t Committed() const {
+    size_t elapsed, user, sys, rss, peakRss, commit = 0, peakCommit, faults;
+    processInfo(&elapsed, &user, &sys, &rss, &peakRss, &commit, &peakCommit, &faults);
+    return commit;
+  }
+};
+
+const Mimalloc& Mi() {
+  static const Mimalloc mi = [] {
+    Mimalloc m;
+    void* lib = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return m;
+    m.malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(lib, "mi_malloc"));
+    m.free = reinterpret_cast<void (*)(void*)>(dlsym(lib, "mi_free"));
+    m.processInfo = reinterpret_cast<decltype(m.processInfo)>(dlsym(lib, "mi_process_info"));
+    return m;
+  }();
+  return mi;
+}
+
 size_t HostFootprint() {
   const struct mallinfo2 m = mallinfo2();
   return m.arena + m.hblkhd;
@@ -125,6 +154,16 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
 void BM_GameLoad_HostMalloc(benchmark::State& state) {
   RunTrace(
       state, [](uint32_t n) { return std::malloc(n); }, [](void* p) { std::free(p); }, HostFootprint);
+}
+
+void BM_GameLoad_Mimalloc(benchmark::State& state) {
+  if (!Mi().Found()) {
+    state.SkipWithError("mimalloc is not installed");
+    return;
+  }
+  RunTrace(
+      state, [](uint32_t n) { return Mi().malloc(n); }, [](void* p) { Mi().free(p); },
+      [] { return Mi().Committed(); });
 }
 
 void BM_GameLoad_DefaultAllocator(benchmark::State& state) {
@@ -175,6 +214,15 @@ void BM_Records24_HostMalloc(benchmark::State& state) {
       state, [] { return std::malloc(24); }, [](void* p) { std::free(p); }, HostFootprint);
 }
 
+void BM_Records24_Mimalloc(benchmark::State& state) {
+  if (!Mi().Found()) {
+    state.SkipWithError("mimalloc is not installed");
+    return;
+  }
+  RunRecords(
+      state, [] { return Mi().malloc(24); }, [](void* p) { Mi().free(p); }, [] { return Mi().Committed(); });
+}
+
 void BM_Records24_FixedAllocator(benchmark::State& state) {
   EnsureStarted();
   Quor::MemAllocFixed fixed(24, 8, Quor::MemSysPage::pRef);
@@ -193,8 +241,10 @@ void BM_Records24_DefaultAllocator(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GameLoad_HostMalloc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLoad_Mimalloc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameLoad_DefaultAllocator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameLoad_MEM_p_Alloc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Records24_HostMalloc);
+BENCHMARK(BM_Records24_Mimalloc);
 BENCHMARK(BM_Records24_FixedAllocator);
 BENCHMARK(BM_Records24_DefaultAllocator);

@@ -6,3 +6,32 @@ void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_*) {}
 void EVE_MainCall(WOR_tdst_World_*) {}
 void AGI_PadLogicDriverMgr::Evaluate() {}
 void AGI_DriverMgr::Evaluate() {}
+
+#include <cstring>
+
+#include "framework/MEMdyn.h"
+
+ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
+  auto* a = static_cast<ANI_st_GameObjectAnim_*>(_MEM_p_Alloc(sizeof(ANI_st_GameObjectAnim_), nullptr));
+  if (a != nullptr) std::memset(a, 0, sizeof(*a));
+  return a;
+}
+
+void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
+  if (anim == nullptr) return;
+  _MEM_Free(anim->dpst_Visu);
+  _MEM_Free(anim->pst_Mask);
+  _MEM_Free(anim);
+}
+
+uintptr_t ACT_ul_ActionKitCallback(uint32_t) { return 0; }
+uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t) { return 0; }
+uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t) { return 0; }
+
+void* EVE_AllocateMainStruct() {
+  void* p = _MEM_p_Alloc(2 * sizeof(uintptr_t), nullptr);
+  if (p != nullptr) std::memset(p, 0, 2 * sizeof(uintptr_t));
+  return p;
+}
+
+void EVE_FreeMainStruct(void* events) { _MEM_Free(events); }

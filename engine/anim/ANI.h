@@ -2,6 +2,8 @@
 // drivers, blending and bone hierarchy, and the event tracks. Least form: nothing is animated yet.
 #pragma once
 
+#include <cstdint>
+
 struct WOR_tdst_World_;
 
 void ANI_InitModule();
@@ -18,3 +20,37 @@ class AGI_DriverMgr {
  public:
   static void Evaluate();
 };
+
+// The animation part of a game object. Least form: the keys and references its object file gives, kept
+// for the animation module to load; the stored visuals; and the skeleton group copy the bounding volume
+// walks.
+struct GRO_tdst_Visu_;
+struct OBJ_tdst_GameObject_;
+struct OBJ_tdst_Group_;
+
+struct ANI_st_GameObjectAnim_ {
+  uint32_t ul_DefaultAnimKey;
+  uint32_t ul_ShapeKey;
+  uint32_t ul_SkeletonKey;
+  uint32_t ul_SkeletonInfoKey;
+  uint32_t ul_NbVisu;
+  GRO_tdst_Visu_** dpst_Visu;
+  uintptr_t pst_ActionKit;
+  uintptr_t pst_AnimGraph;
+  OBJ_tdst_Group_* pst_Skeleton;  // the copy made for the object
+  uint8_t uc_Flags;
+  uint8_t uc_Flags2;
+  void* pst_Mask;
+};
+
+// A new zeroed animation part, null when it cannot be allocated.
+ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
+// Frees an animation part with its stored-visual array (the visuals themselves belong to the caller).
+// Least form: the part alone; the object code clears its slot.
+void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t keep);
+uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
+uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
+// Event tracks of an object: the event block (track list and a second word) and its load callback.
+uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t key);
+void* EVE_AllocateMainStruct();
+void EVE_FreeMainStruct(void* events);

@@ -21,3 +21,14 @@ void CAudioManager::UpdateSoundEngine() {}
 int32_t CAudioManager::SendMessage(uint32_t, uint32_t, OBJ_tdst_GameObject_*, uint32_t, void*) {
   return m_bStarted ? 1 : 0;
 }
+
+CSpecialAudioProperties CSpecialAudioProperties::ms_Instance;
+
+uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char*, const char*) {
+  if (rolloff != nullptr) *rolloff = nullptr;
+  return 0;
+}
+
+void CSpecialAudioProperties::FreeSoundRolloff(void** rolloff) {
+  if (rolloff != nullptr) *rolloff = nullptr;
+}

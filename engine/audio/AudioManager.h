@@ -41,3 +41,12 @@ class CAudioManager {
  private:
   bool m_bStarted = false;
 };
+
+// Sound rolloff of objects. Least form: a rolloff record holds no data yet.
+class CSpecialAudioProperties {
+ public:
+  static CSpecialAudioProperties ms_Instance;
+  // Reads a rolloff record at the cursor; returns the bytes read.
+  uint32_t LoadSoundRolloff(void** rolloff, char* cursor, const char* end);
+  void FreeSoundRolloff(void** rolloff);
+};

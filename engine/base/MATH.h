@@ -1,7 +1,7 @@
 // The maths module (MATH_): vectors, matrices, rotations and quaternions, the lookup tables and constants
 // that MATH_InitModule builds, the Perlin noise tables and the geometric solvers.
 //
-// The module keeps static scratch storage (MATH_TransformVector, MATH_MatrixBlend) and is therefore used
+// The module keeps static scratch storage (MATH_MatrixBlend) and is therefore used
 // by one thread at a time; in this system that is the main thread.
 #pragma once
 

@@ -1,8 +1,7 @@
 // Matrices of the maths module: parts and type word (MATHmatrixBase), scale (MATHmatrixScale), and applying
 // and combining matrices (MATHmatrixTransform). The destination comes first.
 //
-// The maths module is used by one thread at a time: MATH_TransformVector on a rotation without scale works
-// through one module-wide static matrix, and MATH_MatrixBlend keeps its quaternions in statics.
+// The maths module is used by one thread at a time: MATH_MatrixBlend keeps its quaternions in statics.
 #pragma once
 
 #include <cstdint>
@@ -81,10 +80,30 @@ void MATH_Scale33Matrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src, co
 void MATH_MakeOGLMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
 
 // Applying and combining.
-void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+// The transforms are inline: they sit in the innermost loops of the skinning and the geometry.
+// A vector: the rows, scaled when the type word says so (v.x Sx) I + (v.y Sy) J + (v.z Sz) K.
+inline void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  if (!(m->lType & MATH_Ci_LinearMask)) {
+    *dst = *v;
+    return;
+  }
+  const MATH_tdst_Vector_ p = *v;
+  if (!(m->lType & MATH_Ci_Scale)) {
+    MATH_InitVector(dst, m->I.x * p.x + m->J.x * p.y + m->K.x * p.z, m->I.y * p.x + m->J.y * p.y + m->K.y * p.z,
+                    m->I.z * p.x + m->J.z * p.y + m->K.z * p.z);
+    return;
+  }
+  const float sx = p.x * m->Sx, sy = p.y * m->Sy, sz = p.z * m->Sz;
+  MATH_InitVector(dst, sx * m->I.x + sy * m->J.x + sz * m->K.x, sx * m->I.y + sy * m->J.y + sz * m->K.y,
+                  sx * m->I.z + sy * m->J.z + sz * m->K.z);
+}
 void MATH_TransformVectorNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
                                  const MATH_tdst_Vector_* v);
-void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);
+// A point: the vector transform, then the translation.
+inline void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  MATH_TransformVector(dst, m, v);
+  MATH_AddEqualVector(dst, &m->T);
+}
 void MATH_TransformVertexNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
                                  const MATH_tdst_Vector_* v);
 void MATH_VertexLocalToGlobal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);

@@ -80,34 +80,25 @@ void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quater
 }
 
 void MATH_ConvertMatrixToQuaternion(MATH_tdst_Quaternion_* q, const MATH_tdst_Matrix_* m) {
+  // Built in locals and normalised there: the result is stored once.
   const MATH_tdst_Vector_ I = m->I, J = m->J, K = m->K;
   const float tr = I.x + J.y + K.z;
+  MATH_tdst_Quaternion_ r;
   if (tr > 0.0f) {
-    const float r = fNormalSqrt(1.0f + tr), f = 0.5f / r;
-    q->w = 0.5f * r;
-    q->x = (J.z - K.y) * f;
-    q->y = (K.x - I.z) * f;
-    q->z = (I.y - J.x) * f;
+    const float s = fNormalSqrt(1.0f + tr), f = 0.5f / s;
+    r = {(J.z - K.y) * f, (K.x - I.z) * f, (I.y - J.x) * f, 0.5f * s};
   } else if (I.x >= J.y && I.x >= K.z) {
-    const float r = fNormalSqrt(1.0f + I.x - J.y - K.z), f = 0.5f / r;
-    q->x = 0.5f * r;
-    q->y = (J.x + I.y) * f;
-    q->z = (K.x + I.z) * f;
-    q->w = (J.z - K.y) * f;
+    const float s = fNormalSqrt(1.0f + I.x - J.y - K.z), f = 0.5f / s;
+    r = {0.5f * s, (J.x + I.y) * f, (K.x + I.z) * f, (J.z - K.y) * f};
   } else if (J.y > I.x && J.y >= K.z) {
-    const float r = fNormalSqrt(1.0f - I.x + J.y - K.z), f = 0.5f / r;
-    q->y = 0.5f * r;
-    q->z = (K.y + J.z) * f;
-    q->x = (I.y + J.x) * f;
-    q->w = (K.x - I.z) * f;
+    const float s = fNormalSqrt(1.0f - I.x + J.y - K.z), f = 0.5f / s;
+    r = {(I.y + J.x) * f, 0.5f * s, (K.y + J.z) * f, (K.x - I.z) * f};
   } else {
-    const float r = fNormalSqrt(1.0f - I.x - J.y + K.z), f = 0.5f / r;
-    q->z = 0.5f * r;
-    q->x = (I.z + K.x) * f;
-    q->y = (J.z + K.y) * f;
-    q->w = (I.y - J.x) * f;
+    const float s = fNormalSqrt(1.0f - I.x - J.y + K.z), f = 0.5f / s;
+    r = {(I.z + K.x) * f, (J.z + K.y) * f, 0.5f * s, (I.y - J.x) * f};
   }
-  MATH_NormalizeQuaternion(q, q);
+  const float n = fNormalInvSqrt(MATH_f_QuaternionDotProduct(&r, &r));
+  *q = {r.x * n, r.y * n, r.z * n, r.w * n};
 }
 
 void MATH_MatrixBlend(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* a, const MATH_tdst_Matrix_* b, float t,

@@ -331,10 +331,12 @@ int32_t revoINO_ReadFile() {
 
 int32_t revoINO_WriteFile() {
   if (M().puc_Image == nullptr) return NAND_RESULT_INVALID;
-  INO_ComputeCRC(D().aul_Checksum, M().puc_Image, INO_Cul_SavChecksumOffset);
-  D().b_ChecksumKnown = 1;
+  // The checksum is remembered only once the file holds it: the console remembered it before writing,
+  // so after a failed write the intact old file no longer matched and was offered for deletion.
+  uint32_t sum[INO_Cul_SavChecksumWords];
+  INO_ComputeCRC(sum, M().puc_Image, INO_Cul_SavChecksumOffset);
   host::ByteWriter w(M().puc_Image + INO_Cul_SavChecksumOffset, 4 * INO_Cul_SavChecksumWords);
-  for (uint32_t i = 0; i < INO_Cul_SavChecksumWords; ++i) w.U32BE(D().aul_Checksum[i]);
+  for (uint32_t i = 0; i < INO_Cul_SavChecksumWords; ++i) w.U32BE(sum[i]);
   NANDFileInfo file;
   int32_t r = NANDOpen(kSaveFile, &file, NAND_ACCESS_WRITE);
   D().i_LastResult = r;
@@ -352,6 +354,8 @@ int32_t revoINO_WriteFile() {
     D().i_LastResult = r;
     return r;
   }
+  std::memcpy(D().aul_Checksum, sum, sizeof sum);
+  D().b_ChecksumKnown = 1;
   D().b_ImageLoaded = 1;
   return 0;
 }

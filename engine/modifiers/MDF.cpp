@@ -16,3 +16,8 @@ void GAO_ModifierAlphaOccluderManager::Destroy() {
   delete sm_pInstance;
   sm_pInstance = nullptr;
 }
+
+uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char*, const char*, int32_t, OBJ_tdst_GameObject_*) {
+  if (chain != nullptr) *chain = nullptr;
+  return 0;
+}

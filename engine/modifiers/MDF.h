@@ -32,3 +32,12 @@ class GAO_ModifierAlphaOccluderManager {
   static void Create();
   static void Destroy();
 };
+
+#include <cstdint>
+
+struct MDF_Modifier;
+struct OBJ_tdst_GameObject_;
+// Reads an object's modifier chain from its object file at the cursor; returns the bytes read. Least form:
+// modifier records are not read yet, so a chain holds no bytes.
+uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char* cursor, const char* end, int32_t mode,
+                              OBJ_tdst_GameObject_* object);

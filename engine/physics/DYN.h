@@ -16,3 +16,56 @@ void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 void REC_MainCall(WOR_tdst_World_* world, int32_t mode);
 void WIND_InitWindManager();
 void WIND_CloseWindManager();
+
+// The dynamics part of a game object. Least form: its flags and the values it is initialised with.
+struct MATH_tdst_Vector_;
+
+struct DYN_tdst_Dyna_ {
+  uint32_t ul_DynFlags;  // 0x80000000: dynamics active
+  float f_Mass;
+  float f_MaxSpeed;
+  float f_MaxForce;
+  float af_Speed[3];
+  float af_Position[3];
+};
+
+void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSpeed, float maxForce,
+                   const MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* position);
+// A new dynamics part, null when it cannot be allocated.
+DYN_tdst_Dyna_* DYN_pst_Dyna_Create();
+void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna);
+
+// The collision base of a game object: its detection list, collision instance and collision map.
+// Least form: the three pointers; an instance or map comes only from its (not yet read) file.
+struct COL_tdst_Base_ {
+  void* pst_List;
+  void* pst_Instance;
+  void* pst_ColMap;
+};
+constexpr uint32_t COL_Cul_DetectionListSize = 400;
+
+// A new zeroed collision base, null when it cannot be allocated.
+COL_tdst_Base_* COL_pst_AllocBase();
+// Gives the base a zeroed detection list when it has none; false when the allocation failed. Least form:
+// the object code makes the extended part and the base.
+bool COL_AllocDetectionList(COL_tdst_Base_* base);
+void COL_FreeDetectionList(COL_tdst_Base_* base);
+void COL_AllocColMap(COL_tdst_Base_* base);
+void COL_FreeColMap(COL_tdst_Base_* base);
+void COL_FreeInstance(COL_tdst_Base_* base);
+// Frees the detection list, instance, map and the base itself, and nulls the reference.
+void COL_Free(COL_tdst_Base_** base);
+uintptr_t COL_ul_CallBackLoadInstance(uint32_t key);
+uintptr_t COL_ul_CallBackLoadColMap(uint32_t key);
+
+// Wind currents of an object. Least form: a static current's record holds no data yet.
+class CCurrentStaticWind {
+ public:
+  // Reads the current's record at the cursor; returns the bytes read.
+  uint32_t Load(char* cursor, const char* end);
+  void Reinit() {}
+};
+class CCurrentDynamicWind {
+ public:
+  void Reinit() {}
+};

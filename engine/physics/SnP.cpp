@@ -10,4 +10,7 @@ void Manager::Update(int32_t mode) {
 
 void Manager::UpdateFromActiveObjects(TAB_tdst_PFtable_*) { ++ul_Rebuilds; }
 
+void Manager::AddObject(void*, int32_t) { ++l_NbObjects; }
+void Manager::RemoveObject(void*, int32_t) { --l_NbObjects; }
+
 }  // namespace SnP

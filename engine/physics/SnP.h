@@ -16,9 +16,13 @@ class Manager {
   // Rebuilds the broad phase from the given object table.
   void UpdateFromActiveObjects(TAB_tdst_PFtable_* table);
   void Reinit() {}
+  // Adds an object (the update argument is kept for the full broad phase) and removes it.
+  void AddObject(void* object, int32_t update);
+  void RemoveObject(void* object, int32_t update);
 
   uint32_t ul_FullUpdates = 0;
   uint32_t ul_Rebuilds = 0;
+  int32_t l_NbObjects = 0;
 };
 
 }  // namespace SnP

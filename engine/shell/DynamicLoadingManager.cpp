@@ -6,4 +6,6 @@ void Manager::InitializeInstance() {}
 void Manager::ShutdownInstance() {}
 void Manager::Tick() {}
 
+void Manager::ResetCurrentPortal() {}
+
 }  // namespace DynamicLoading

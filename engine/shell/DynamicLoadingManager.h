@@ -8,6 +8,8 @@ class Manager {
   static void InitializeInstance();
   static void ShutdownInstance();
   static void Tick();
+  // The portal the main actor is in becomes none.
+  static void ResetCurrentPortal();
 };
 
 }  // namespace DynamicLoading

@@ -130,6 +130,7 @@ void ENG_InitHooks() {
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
+  ENG_FillObjectScriptHooks();
   GDI_SetShellHooks(&kDisplayHooks);
 }
 

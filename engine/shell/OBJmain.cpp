@@ -1,3 +1,490 @@
+// Game object creation and the change of identity flags: the parts exist exactly when their flags are
+// set, and only these operations (with loading, duplication and deletion) make or free them.
 #include "engine/shell/OBJmain.h"
 
-void OBJ_GameObject_DoDelayedVisualFree(bool) {}
+#include <cstring>
+
+#include "engine/anim/ANI.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/physics/DYN.h"
+#include "engine/shell/EOTinit.h"
+#include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJBoundingvolume.h"
+#include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GRO.h"
+
+OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
+
+namespace {
+
+constexpr uint32_t kMessageBoxSize = 16;
+
+void* Zeroed(uint32_t size) {
+  void* p = _MEM_p_Alloc(size, nullptr);
+  if (p != nullptr) std::memset(p, 0, size);
+  return p;
+}
+
+void IdentityMatrix(MATH_tdst_Matrix_* m) {
+  MATH_SetIdentityMatrix(m);
+  m->lType &= ~MATH_Ci_LinearMask;
+}
+
+// The matrix block: second bank first, default allocator when that fails.
+MATH_tdst_Matrix_* AllocBlock(uint32_t count, bool secondBank) {
+  const uint32_t size = count * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_));
+  void* p = secondBank ? _MEM_p_Alloc2(size, nullptr) : nullptr;
+  if (p == nullptr) p = _MEM_p_Alloc(size, nullptr);
+  return static_cast<MATH_tdst_Matrix_*>(p);
+}
+
+GRO_tdst_Visu_* NewVisual(bool creation) {
+  GRO_tdst_Visu_* v = _GRO_AllocVisu(nullptr);
+  if (v == nullptr) return nullptr;
+  v->ul_DrawMask = GRO_Cul_NewVisuDrawMask;
+  v->w_TextureIndex = -1;
+  if (creation) v->uc_Flags |= 0x10;
+  return v;
+}
+
+void InitDyna(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna) {
+  float big;
+  const uint32_t bits = 0x7F7FFFF8u;
+  std::memcpy(&big, &bits, sizeof big);
+  const MATH_tdst_Vector_ zero = {0.0f, 0.0f, 0.0f};
+  DYN_Dyna_Init(dyna, 0x80000041u, 1.0f, big, big, &zero, &object->pst_GlobalMatrix->T);
+}
+
+OBJ_tdst_HierarchyLink_* NewLink() {
+  auto* l = static_cast<OBJ_tdst_HierarchyLink_*>(Zeroed(sizeof(OBJ_tdst_HierarchyLink_)));
+  if (l != nullptr) MATH_SetIdentityMatrix(&l->st_LocalMatrix);
+  return l;
+}
+
+void FreeGizmoSet(OBJ_tdst_BasicParts_* base) {
+  OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
+  if (g == nullptr) return;
+  if (g->l_NbGizmos != 0) _MEM_Free(g->p_Gizmos);
+  _MEM_Free(g->dst_Deform);
+  _MEM_Free(g);
+  base->pst_AddMatrix = nullptr;
+}
+
+void ReleaseVisual(OBJ_tdst_BasicParts_* base) {
+  auto* v = static_cast<GRO_tdst_Visu_*>(base->pst_Visu);
+  if (v == nullptr) return;
+  GRO_Struct_Release(v->pst_Object);
+  GRO_Struct_Release(v->pst_Material);
+  GRO_FreeVisu(&v);
+  base->pst_Visu = nullptr;
+}
+
+bool HasGeometryVisual(const OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || object->pst_Base == nullptr) return false;
+  auto* v = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+  return v != nullptr && v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_Geometric;
+}
+
+bool HasTables(WOR_tdst_World_* w) { return w != nullptr && w->b_HasEngineTables != 0; }
+
+void RefreshAndFilter(OBJ_tdst_GameObject_* object, uint32_t now, TAB_tdst_PFtable_* table, uint32_t mask) {
+  WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  if (w == nullptr) return;
+  object->ul_IdentityFlags = now;
+  if (w->st_ActivObjects.base != nullptr) EOT_UpdateIdentityFlagsOfTable(&w->st_ActivObjects);
+  if (HasTables(w) && table != nullptr && table->base != nullptr) EOT_RemoveObjectFromTableIfBadFlag(table, mask);
+}
+
+}  // namespace
+
+bool OBJ_AllocDetectionList(OBJ_tdst_GameObject_* object) {
+  if (object->pst_Extended == nullptr) {
+    OBJ_GameObject_CreateExtended(object);
+    if (object->pst_Extended == nullptr) return false;
+    object->ul_IdentityFlags |= OBJ_IdFlag_Extended;
+  }
+  if (object->pst_Extended->pst_Col == nullptr) object->pst_Extended->pst_Col = COL_pst_AllocBase();
+  return COL_AllocDetectionList(object->pst_Extended->pst_Col);
+}
+
+void OBJ_FreeAnim(OBJ_tdst_GameObject_* object, int32_t keep) {
+  if (object->pst_Base == nullptr) return;
+  ANI_Free(static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu), keep);
+  object->pst_Base->pst_Visu = nullptr;
+}
+
+void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr) return;
+  auto* a = static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu);
+  if (a == nullptr || a->dpst_Visu == nullptr) return;
+  for (uint32_t i = 0; i < a->ul_NbVisu; ++i) OBJ_GameObject_FreeVisual(a->dpst_Visu[i]);
+  _MEM_Free(a->dpst_Visu);
+  a->dpst_Visu = nullptr;
+  a->ul_NbVisu = 0;
+}
+
+uint32_t OBJ_ul_MatrixCount(uint32_t identity) {
+  return 1u + ((identity & OBJ_IdFlag_InitialMatrix) != 0 ? 1u : 0u) +
+         ((identity & OBJ_IdFlag_FlashMatrix) != 0 ? 1u : 0u);
+}
+
+MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) == 0) return nullptr;
+  return object->pst_GlobalMatrix + 1;
+}
+
+MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) == 0) return nullptr;
+  return object->pst_GlobalMatrix + ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1);
+}
+
+void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
+  auto* x = static_cast<OBJ_tdst_ExtraParts_*>(Zeroed(sizeof(OBJ_tdst_ExtraParts_)));
+  if (x == nullptr) return;
+  x->uc_AiPrio = OBJ_Cuc_DefaultAiPrio;
+  x->f_TimeFactor = 1.0f;
+  object->pst_Extended = x;
+}
+
+void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0) return;
+  OBJ_GameObject_CreateExtended(object);
+  object->ul_IdentityFlags |= OBJ_IdFlag_Extended;
+}
+
+OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
+  auto* o = static_cast<OBJ_tdst_GameObject_*>(Zeroed(sizeof(OBJ_tdst_GameObject_)));
+  if (o == nullptr) return nullptr;
+  if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
+  if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
+  o->ul_IdentityFlags = identity;
+  o->uw_BroadPhaseIndex = 0xFFFF;
+  o->f_FactorA = 1.0f;
+  o->f_FactorB = 1.0f;
+  const uint32_t n = OBJ_ul_MatrixCount(identity);
+  o->pst_GlobalMatrix = AllocBlock(n, true);
+  if (o->pst_GlobalMatrix != nullptr)
+    for (uint32_t i = 0; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
+
+  if ((identity & OBJ_IdFlag_Base) != 0) {
+    auto* b = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
+    o->pst_Base = b;
+    if (b != nullptr) {
+      if ((identity & OBJ_IdFlag_Visual) != 0) {
+        b->pst_Visu = NewVisual(true);
+      } else if ((identity & OBJ_IdFlag_Anim) != 0) {
+        ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
+        if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = Zeroed(16);
+        b->pst_Visu = a;
+      }
+      if ((identity & OBJ_IdFlag_Dyna) != 0) {
+        b->pst_Dyna = DYN_pst_Dyna_Create();
+        if (o->pst_GlobalMatrix != nullptr) InitDyna(o, b->pst_Dyna);
+      }
+      if ((identity & OBJ_IdFlag_Hierarchy) != 0) b->pst_Hierarchy = NewLink();
+      if ((identity & OBJ_IdFlag_Gizmos) != 0)
+        b->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
+    }
+  }
+  o->pst_BV = static_cast<OBJ_tdst_BoundingVolume_*>(
+      Zeroed((identity & OBJ_IdFlag_OrientedBox) != 0 ? OBJ_Cul_BVSizeWithOBox : OBJ_Cul_BVSizeNoOBox));
+  if ((identity & OBJ_IdFlag_Extended) != 0) {
+    OBJ_GameObject_CreateExtended(o);
+    if (o->pst_Extended != nullptr) {
+      if ((identity & OBJ_Cul_ColFlags) != 0)
+        o->pst_Extended->pst_Col = COL_pst_AllocBase();
+      if ((identity & OBJ_IdFlag_Script) != 0) {
+        o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+        OBJ_AllocDetectionList(o);
+      }
+      if ((identity & OBJ_IdFlag_MessageBox) != 0) o->pst_Extended->pst_MessageBox = Zeroed(kMessageBoxSize);
+    }
+  }
+  return o;
+}
+
+OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t nw, uint32_t old) {
+  if (object == nullptr) return nullptr;
+  if (old == 0xFFFFFFFFu) old = object->ul_IdentityFlags;
+  WOR_tdst_World_* world = WOR_gpst_CurrentWorld;
+  auto added = [&](uint32_t f) { return (nw & f) != 0 && (old & f) == 0; };
+  auto removed = [&](uint32_t f) { return (nw & f) == 0 && (old & f) != 0; };
+
+  // 1. Implied flags and the two parts, never freed here.
+  if ((nw & OBJ_IdFlag_GizmoLinks) != 0) nw |= OBJ_IdFlag_Gizmos;
+  if ((nw & OBJ_Cul_BaseFlags) != 0) nw |= OBJ_IdFlag_Base;
+  if ((nw & OBJ_Cul_ExtendedFlags) != 0) nw |= OBJ_IdFlag_Extended;
+  if ((nw & OBJ_IdFlag_Base) != 0 && object->pst_Base == nullptr)
+    object->pst_Base = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
+  if ((nw & OBJ_IdFlag_Extended) != 0 && object->pst_Extended == nullptr) OBJ_GameObject_CreateExtended(object);
+  OBJ_tdst_BasicParts_* base = object->pst_Base;
+  OBJ_tdst_ExtraParts_* ext = object->pst_Extended;
+
+  // 2. A missing matrix block, sized by the old word.
+  if (object->pst_GlobalMatrix == nullptr) {
+    const uint32_t n = OBJ_ul_MatrixCount(old);
+    object->pst_GlobalMatrix = AllocBlock(n, false);
+    if (object->pst_GlobalMatrix != nullptr)
+      for (uint32_t i = 0; i < n; ++i) IdentityMatrix(object->pst_GlobalMatrix + i);
+  }
+
+  // 3 and 4. Initial and flash matrices. A new initial matrix takes the moved flash matrix when there is
+  // one. Host: otherwise it starts from the global matrix (the console left it undefined).
+  const uint32_t layout = OBJ_IdFlag_InitialMatrix | OBJ_IdFlag_FlashMatrix;
+  if (object->pst_GlobalMatrix != nullptr && (nw & layout) != (old & layout)) {
+    MATH_tdst_Matrix_* src = object->pst_GlobalMatrix;
+    const MATH_tdst_Matrix_* oldInit = (old & OBJ_IdFlag_InitialMatrix) != 0 ? src + 1 : nullptr;
+    const MATH_tdst_Matrix_* oldFlash =
+        (old & OBJ_IdFlag_FlashMatrix) != 0 ? src + ((old & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1) : nullptr;
+    MATH_tdst_Matrix_* dst = AllocBlock(OBJ_ul_MatrixCount(nw), false);
+    if (dst != nullptr) {
+      dst[0] = src[0];
+      uint32_t i = 1;
+      if ((nw & OBJ_IdFlag_InitialMatrix) != 0) {
+        dst[i++] = oldInit != nullptr ? *oldInit : (oldFlash != nullptr ? *oldFlash : src[0]);
+      }
+      if ((nw & OBJ_IdFlag_FlashMatrix) != 0) {
+        if (oldFlash != nullptr)
+          dst[i] = *oldFlash;
+        else
+          MATH_SetIdentityMatrix(&dst[i]);
+      }
+      _MEM_Free(src);
+      object->pst_GlobalMatrix = dst;
+    } else {
+      nw = (nw & ~layout) | (old & layout);
+    }
+  }
+
+  // 5. Visual. Host: when one change adds both the visual and the animation, the visual wins, as in
+  // creation (the console put both in the one slot).
+  if (added(OBJ_IdFlag_Visual) && added(OBJ_IdFlag_Anim)) nw &= ~OBJ_IdFlag_Anim;
+  if (added(OBJ_IdFlag_Visual)) {
+    if ((old & OBJ_IdFlag_Anim) != 0 || base == nullptr)
+      nw &= ~OBJ_IdFlag_Visual;
+    else
+      base->pst_Visu = NewVisual(false);
+  } else if (removed(OBJ_IdFlag_Visual) && base != nullptr) {
+    ReleaseVisual(base);
+  }
+
+  // 6. Animation and its mask.
+  if (added(OBJ_IdFlag_Anim)) {
+    if ((old & OBJ_IdFlag_Visual) != 0 || base == nullptr)
+      nw &= ~(OBJ_IdFlag_Anim | OBJ_IdFlag_AnimMask);
+    else if (base->pst_Visu == nullptr)
+      base->pst_Visu = ANI_pst_CreateGameObjectAnim();
+  }
+  if ((nw & OBJ_IdFlag_Anim) != 0 && base != nullptr && base->pst_Visu != nullptr) {
+    auto* a = static_cast<ANI_st_GameObjectAnim_*>(base->pst_Visu);
+    if ((nw & OBJ_IdFlag_AnimMask) != 0 && a->pst_Mask == nullptr) a->pst_Mask = Zeroed(16);
+    if ((nw & OBJ_IdFlag_AnimMask) == 0 && (old & OBJ_IdFlag_AnimMask) != 0) {
+      _MEM_Free(a->pst_Mask);
+      a->pst_Mask = nullptr;
+      a->uc_Flags2 = static_cast<uint8_t>(a->uc_Flags2 & ~0x10);
+    }
+  }
+  if (removed(OBJ_IdFlag_Anim)) {
+    object->ul_IdentityFlags = old;
+    OBJ_FreeStoredVisuals(object);
+    OBJ_FreeAnim(object, 0);
+  }
+
+  // 7. Dynamics.
+  if (added(OBJ_IdFlag_Dyna) && base != nullptr) {
+    base->pst_Dyna = DYN_pst_Dyna_Create();
+    if (object->pst_GlobalMatrix != nullptr) InitDyna(object, base->pst_Dyna);
+    if (world != nullptr) OBJ_ResetProcess(object, world->ul_DynPass, OBJ_Process_Dyna);
+  } else if (removed(OBJ_IdFlag_Dyna) && base != nullptr) {
+    DYN_Dyna_Close(base->pst_Dyna);
+    base->pst_Dyna = nullptr;
+    RefreshAndFilter(object, nw, world != nullptr ? &world->st_EOT.st_Dyna : nullptr, OBJ_IdFlag_Dyna);
+  }
+
+  // 8. Bones are never visible.
+  if (added(OBJ_IdFlag_Bone) && world != nullptr) {
+    object->ul_IdentityFlags = nw;
+    WOR_MakeObjectInvisible(object, world);
+  } else if (removed(OBJ_IdFlag_Bone) && world != nullptr) {
+    object->ul_IdentityFlags = nw;
+    WOR_MakeObjectVisibleIfFlagsAllow(object, world);
+  }
+
+  // 9. Hierarchy.
+  const bool active = (object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0;
+  if (added(OBJ_IdFlag_Hierarchy) && base != nullptr) {
+    if (base->pst_Hierarchy == nullptr) base->pst_Hierarchy = NewLink();
+    if (active && HasTables(world)) {
+      CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
+      TAB_PFtable_AddElemWithDataAndResize(&world->st_EOT.st_Hierarchy, object, nw);
+    }
+  } else if (removed(OBJ_IdFlag_Hierarchy) && base != nullptr) {
+    if (active && HasTables(world)) {
+      CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
+      TAB_PFtable_RemoveElemWithPointer(&world->st_EOT.st_Hierarchy, object);
+      TAB_PFtable_RemoveElemWithPointer(&world->st_EOT.st_BoneHanging, object);
+    }
+    OBJ_tdst_HierarchyLink_* link = base->pst_Hierarchy;
+    MATH_tdst_Matrix_* init = (nw & OBJ_IdFlag_InitialMatrix) != 0 ? object->pst_GlobalMatrix + 1 : nullptr;
+    if (link != nullptr && init != nullptr && link->pst_FatherInit != nullptr) {
+      OBJ_tdst_GameObject_* f = link->pst_FatherInit;
+      MATH_tdst_Matrix_* fInit = OBJ_pst_GetInitialMatrixSlot(f);
+      // Bounded walk: a looping chain of initial fathers stops after as many steps as any chain can hold.
+      for (uint32_t guard = 0; fInit != nullptr && guard < 0x10000; ++guard) {
+        MATH_tdst_Matrix_ r;
+        MATH_MulMatrixMatrixForScaledAnim(&r, init, fInit);
+        *init = r;
+        if ((f->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || f->pst_Base == nullptr ||
+            f->pst_Base->pst_Hierarchy == nullptr || f->pst_Base->pst_Hierarchy->pst_FatherInit == nullptr)
+          break;
+        f = f->pst_Base->pst_Hierarchy->pst_FatherInit;
+        fInit = OBJ_pst_GetInitialMatrixSlot(f);
+      }
+    }
+    _MEM_Free(link);
+    base->pst_Hierarchy = nullptr;
+  }
+
+  // 10 and 11. Gizmos and gizmo links.
+  if (added(OBJ_IdFlag_Gizmos) && base != nullptr) {
+    if (base->pst_AddMatrix == nullptr)
+      base->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
+  } else if (removed(OBJ_IdFlag_Gizmos) && base != nullptr) {
+    FreeGizmoSet(base);
+  } else if ((nw & OBJ_IdFlag_Gizmos) != 0 && base != nullptr && base->pst_AddMatrix != nullptr &&
+             base->pst_AddMatrix->l_NbGizmos > 0) {
+    OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
+    const uint32_t n = static_cast<uint32_t>(g->l_NbGizmos);
+    if (added(OBJ_IdFlag_GizmoLinks)) {
+      void* links = Zeroed(n * static_cast<uint32_t>(sizeof(OBJ_tdst_GizmoPtr_)));
+      if (links != nullptr) {
+        _MEM_Free(g->p_Gizmos);
+        g->p_Gizmos = links;
+      }
+    } else if (removed(OBJ_IdFlag_GizmoLinks)) {
+      auto* m = static_cast<MATH_tdst_Matrix_*>(_MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), nullptr));
+      if (m != nullptr) {
+        for (uint32_t i = 0; i < n; ++i) MATH_SetIdentityMatrix(m + i);
+        _MEM_Free(g->p_Gizmos);
+        g->p_Gizmos = m;
+      }
+    }
+  }
+
+  if (ext != nullptr) {
+    // 12. Value record.
+    if (added(OBJ_IdFlag_ValueRecord)) {
+      ext->pst_ValueRecord = static_cast<OBJ_tdst_ValueRecord_*>(Zeroed(sizeof(OBJ_tdst_ValueRecord_)));
+    } else if (removed(OBJ_IdFlag_ValueRecord)) {
+      _MEM_Free(ext->pst_ValueRecord);
+      ext->pst_ValueRecord = nullptr;
+    }
+    // 13. Message box.
+    if (added(OBJ_IdFlag_MessageBox)) {
+      ext->pst_MessageBox = Zeroed(kMessageBoxSize);
+    } else if (removed(OBJ_IdFlag_MessageBox)) {
+      if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
+        OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(object);
+      _MEM_Free(ext->pst_MessageBox);
+      ext->pst_MessageBox = nullptr;
+    }
+    // 14. Collision map: only over a geometry.
+    if (added(OBJ_IdFlag_ColMap)) {
+      if (HasGeometryVisual(object)) {
+        if (ext->pst_Col == nullptr) ext->pst_Col = COL_pst_AllocBase();
+        COL_AllocColMap(ext->pst_Col);
+        object->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
+        OBJ_AddToSnPAndUpdate(object);
+      } else {
+        nw &= ~OBJ_IdFlag_ColMap;
+        object->ul_StatusAndControlFlags &= ~OBJ_StFlag_BroadPhase;
+      }
+    } else if (removed(OBJ_IdFlag_ColMap)) {
+      COL_FreeColMap(ext->pst_Col);
+    }
+    // 15. Collision instances come only from files or duplication.
+    nw &= ~(OBJ_Cul_ColFlags & ~OBJ_IdFlag_ColMap & ~old);
+    if (removed(OBJ_IdFlag_ColInstance1) || removed(OBJ_IdFlag_ColInstance2)) {
+      COL_FreeInstance(ext->pst_Col);
+      nw &= ~(OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2);
+    }
+    // 16. Script: adding gives only the detection list.
+    if (added(OBJ_IdFlag_Script)) {
+      if (OBJ_AllocDetectionList(object)) object->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+      ext = object->pst_Extended;
+      nw &= ~OBJ_IdFlag_Script;
+    } else if (removed(OBJ_IdFlag_Script)) {
+      if ((object->ul_StatusAndControlFlags & OBJ_CtlFlag_KeepDetectionList) == 0) {
+        COL_FreeDetectionList(ext->pst_Col);
+        object->ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList;
+      }
+      if (ext->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
+        OBJ_gst_ScriptHooks.pfn_FreeInstance(ext->pst_Ai, 0);
+      ext->pst_Ai = nullptr;
+      if (world != nullptr && HasTables(world)) {
+        RefreshAndFilter(object, nw, &world->st_EOT.st_AI, OBJ_IdFlag_Script);
+        EOT_RemoveObjectFromTableIfBadFlag(&world->st_EOT.st_AICallback13, OBJ_IdFlag_Script);
+        EOT_RemoveObjectFromTableIfBadFlag(&world->st_EOT.st_AICallback2, OBJ_IdFlag_Script);
+      }
+    }
+    // 17. Group: only from files and duplication.
+    if (added(OBJ_IdFlag_Group)) {
+      nw &= ~OBJ_IdFlag_Group;
+    } else if (removed(OBJ_IdFlag_Group)) {
+      object->ul_IdentityFlags = old;
+      GRP_ObjDetachGroup(object, 0);
+    }
+    // 18. Events.
+    if (added(OBJ_IdFlag_Events)) {
+      ext->pst_Events = EVE_AllocateMainStruct();
+    } else if (removed(OBJ_IdFlag_Events)) {
+      EVE_FreeMainStruct(ext->pst_Events);
+      ext->pst_Events = nullptr;
+      RefreshAndFilter(object, nw, world != nullptr ? &world->st_EOT.st_Events : nullptr, OBJ_IdFlag_Events);
+    }
+    // 19. Sound rolloff.
+    if (removed(OBJ_IdFlag_SoundRolloff))
+      CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&ext->pst_SoundRolloff);
+    // 20. Waypoint links.
+    if (added(OBJ_IdFlag_WaypointLinks)) {
+      ext->pst_Links = static_cast<WAY_tdst_Struct_*>(Zeroed(sizeof(WAY_tdst_Struct_)));
+    } else if (removed(OBJ_IdFlag_WaypointLinks)) {
+      WAY_FreeStruct(ext->pst_Links);
+      ext->pst_Links = nullptr;
+    }
+    // 21. Light.
+    if (added(OBJ_IdFlag_Light)) {
+      ext->pst_Light = GRO_pst_Struct_Create(GRO_Light);
+    } else if (removed(OBJ_IdFlag_Light)) {
+      GRO_Struct_Release(ext->pst_Light);
+      ext->pst_Light = nullptr;
+      if (world != nullptr && world->st_LightObjects.base != nullptr)
+        TAB_PFtable_RemoveElemWithPointer(&world->st_LightObjects, object);
+    }
+  }
+
+  // 22. The oriented box.
+  const bool boxChanged = ((nw ^ old) & OBJ_IdFlag_OrientedBox) != 0;
+  if (boxChanged) {
+    const uint32_t size = (nw & OBJ_IdFlag_OrientedBox) != 0 ? OBJ_Cul_BVSizeWithOBox : OBJ_Cul_BVSizeNoOBox;
+    auto* bv = static_cast<OBJ_tdst_BoundingVolume_*>(Zeroed(size));
+    if (bv != nullptr) {
+      if (object->pst_BV != nullptr) std::memcpy(bv, object->pst_BV, OBJ_Cul_BVSizeNoOBox);
+      _MEM_Free(object->pst_BV);
+      object->pst_BV = bv;
+    }
+  }
+
+  // 23.
+  object->ul_IdentityFlags = nw;
+  if (boxChanged) OBJ_ComputeBV(object, 0, OBJ_BV_Current);
+  return object;
+}

@@ -1,5 +1,83 @@
-// Game objects. Least form: the deferred visual release that the frame loop runs.
+// Game objects: creation with the parts that the identity flags select, the change of identity flags, the
+// per-frame process marks; duplication, deletion and reinitialisation; the deferred freeing of visuals.
 #pragma once
 
-// Frees the object visuals whose release was deferred and is now due.
+#include <cstdint>
+
+#include "engine/shell/OBJstruct.h"
+
+struct GRO_tdst_Visu_;
+
+// A new object with its matrix block, bounding volume and the parts the word selects. The caller passes
+// a consistent word. Host: null only when the record itself cannot be allocated.
+OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity);
+void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object);
+void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
+// Switches the object's parts from `old` (0xFFFFFFFF: its current word) to `new`; requests the flags
+// cannot satisfy are refused by clearing the flag.
+OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t newFlags, uint32_t old);
+
+// Matrices of the block: initial and flash are null when absent.
+MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object);
+MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object);
+uint32_t OBJ_ul_MatrixCount(uint32_t identity);
+// Gives the object a detection list, making its extended part and collision base when missing.
+bool OBJ_AllocDetectionList(OBJ_tdst_GameObject_* object);
+// Frees the object's animation part and clears its slot.
+void OBJ_FreeAnim(OBJ_tdst_GameObject_* object, int32_t keep);
+// Frees the visuals an animated object's file stored with its animation part.
+void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object);
+
+// Process marks against a parity: with an odd parity a mark is set when its bits are clear.
+inline bool OBJ_b_HasBeenProcess(const OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
+  const bool bits = (object->uc_ProcessMarks & mask) != 0;
+  return (parity & 1) != 0 ? !bits : bits;
+}
+inline void OBJ_SetProcess(OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
+  if ((parity & 1) != 0)
+    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks & ~mask);
+  else
+    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks | mask);
+}
+inline void OBJ_ResetProcess(OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
+  if ((parity & 1) != 0)
+    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks | mask);
+  else
+    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks & ~mask);
+}
+
+// Duplication flag: copy the light instead of sharing it.
+constexpr uint32_t OBJ_Duplicate_CopyLight = 0x1;
+
+OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_GameObject_* source,
+                                               int32_t attach, int32_t copyInitialStates,
+                                               const MATH_tdst_Vector_* position, int32_t unused,
+                                               const char* unusedText, uint32_t flags);
+// Frees the object and all its parts; `keep` is passed on to the animation and script modules.
+void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep);
+// The entry for callers that remove an object for good.
+void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep);
+void OBJ_Reinit(OBJ_tdst_GameObject_* object);
+void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object);
+void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object);
+void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object);
+
+// Deferred visual free: visuals of deleted objects live four displayed frames more.
+constexpr uint32_t OBJ_Cul_DelayedFreeSize = 1024;
+struct OBJ_tdst_DelayedVisuFree_ {
+  GRO_tdst_Visu_* pst_Visu;
+  uint32_t ul_Frame;
+};
+extern OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
+extern uint32_t OBJ_g_StartDelayIndex;
+extern uint32_t OBJ_g_CurrentDelayIndex;
+extern bool OBJ_gb_DelayedVisualFreeActive;
+extern bool OBJ_g_ForceVisuFreeDelay;
+extern uint32_t sgul_ExtendedDuplicationOrder;
+extern OBJ_tdst_GameObject_* OBJ_g_pCurrentInitObject;
+
+void OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object);
+void OBJ_GameObject_SetDelayedVisualFreeState(bool active);
+// Frees the object visuals whose release was deferred and is now due (all of them with `all`).
 void OBJ_GameObject_DoDelayedVisualFree(bool all);
+void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual);

@@ -1,23 +1,325 @@
+// The universe, the super world, worlds and views.
 #include "engine/shell/WORinit.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/script/AI.h"
+#include "engine/shell/EOTinit.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORload.h"
 #include "engine/shell/WORstruct.h"
+#include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "ui/Text.h"
 
 WOR_tdst_Universe_ WOR_gst_Universe = {nullptr, {}, WOR_Cuc_NoChange};
 WOR_tdst_World_* WOR_gpst_CurrentWorld = nullptr;
+WOR_tdst_World_* gpSuperWorld = nullptr;
+std::vector<uint32_t>* gp_MergedWOW = nullptr;
+std::vector<uint32_t>* gp_LoadedWOW = nullptr;
+int32_t WOR_g_bWorldIsBeingClosed = 0;
+uint32_t gKey = 0;
+uint32_t gLastKey = 0;
+OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
+int32_t WOR_gi_NumKilledGO = 0;
 int32_t WOR_gb_FirstTrameAfterLoad = 0;
 int32_t WOR_gb_SkipDisplayAfterLoad = 0;
 uint32_t WOR_gul_StartWolKey = 0xFFFFFFFFu;
 uint32_t WOR_gul_UniverseKey = 0xFFFFFFFFu;
 
+namespace {
+
+uint32_t s_ulSWN = 0;  // number of the next super world's name
+constexpr uint32_t kMergedReserve = 30;
+constexpr uint32_t kRemovalsPerCheck = 64;
+constexpr float kDefaultFocale = 0.9f;
+
+void CheckTime() {
+  if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+}
+
+void CloseTable(TAB_tdst_PFtable_* t) {
+  if (t->base != nullptr) TAB_PFtable_Close(t);
+  *t = {};
+}
+
+}  // namespace
+
 void WOR_InitModule() {}
 void WOR_CloseModule() {}
+
+void WOR_Universe_Init() {
+  WOR_gst_Universe = {};
+  TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 0.1f);
+}
+
+void WOR_Universe_Destroy() {
+  WOR_Universe_Close(3);
+  CloseTable(&WOR_gst_Universe.st_Worlds);
+}
+
+// The user map of graphic objects has no user beyond its life: nothing is kept for it.
 void WOR_Universe_CreateSingletons() {}
 void WOR_Universe_DestroySingletons() {}
 
-void WOR_Universe_Open(uint32_t key) { WOR_gul_UniverseKey = key; }
+void WOR_Universe_Open(uint32_t key) {
+  WOR_gul_UniverseKey = key;
+  WOR_Universe_Close(0);
+  WOR_SetSuperWorld(WOR_pst_CreateSuperWorld());
+  if (CAIModelManager::m_pInstance != nullptr) CAIModelManager::m_pInstance->Load();
+  BFManager* m = BFManager::GetInstance();
+  if (m != nullptr) m->BeginSpeedMode(key);
+  WOR_gst_Universe.pst_UniverseInstance = nullptr;
+  if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
+    WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
+  if (m != nullptr) m->EndSpeedMode();
+}
 
-void WOR_Universe_Close(int32_t) { WOR_gst_Universe.uc_PendingChange = WOR_Cuc_OpenUniverse; }
+void WOR_Universe_Close(int32_t) {
+  WOR_DestroySuperWorld();
+  if (WOR_gst_Universe.pst_UniverseInstance != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
+    OBJ_gst_ScriptHooks.pfn_FreeInstance(WOR_gst_Universe.pst_UniverseInstance, 0);
+  WOR_gst_Universe.pst_UniverseInstance = nullptr;
+  MAI_gst_MainHandles.pst_World = nullptr;
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_OpenUniverse;
+}
 
-void WOR_ResetKillGO() {}
+WOR_tdst_World_* WOR_pst_Universe_GetActiveWorld(uint32_t index) {
+  TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
+  if (t->base == nullptr) return nullptr;
+  for (TAB_tdst_PFelem_* e = t->base + index; e < t->next; ++e)
+    if (!TAB_b_IsAHole(e->p) && (e->flags & 1) != 0) return static_cast<WOR_tdst_World_*>(e->p);
+  return nullptr;
+}
+
+WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index) {
+  return static_cast<WOR_tdst_World_*>(WOR_gst_Universe.st_Worlds.base[index].p);
+}
+
+void WOR_Universe_SetWorldActive(uint32_t index) { WOR_gst_Universe.st_Worlds.base[index].flags |= 1; }
+
+WOR_tdst_World_* WOR_World_GetWorldOfObject(const OBJ_tdst_GameObject_*) { return WOR_gpst_CurrentWorld; }
+WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) { return object->pst_World; }
+
+void WOR_ResetKillGO() { WOR_gi_NumKilledGO = 0; }
+
+WOR_tdst_World_* WOR_pst_CreateSuperWorld() {
+  WOR_tdst_World_* w = WOR_pst_World_Create();
+  if (w == nullptr) return nullptr;
+  WOR_World_Init(w, 4000, true);
+  TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
+  if (t->base == nullptr) TAB_PFtable_Init(t, 4, 0.1f);
+  if (TAB_pst_PFtable_GetElemWithPointer(t, w) == nullptr) {
+    if (t->next > t->last) {
+      const double n = 1.1 * static_cast<double>(t->count + t->holes);
+      TAB_PFtable_Resize(t, static_cast<uint32_t>(std::lround(n)) + 1);
+    }
+    if (t->next <= t->last) TAB_PFtable_AddElemWithData(t, w, 0);
+  }
+  std::snprintf(w->asz_Name, sizeof w->asz_Name, "SuperWorld %u", s_ulSWN);
+  ++s_ulSWN;
+  gp_LoadedWOW = new std::vector<uint32_t>();
+  gp_LoadedWOW->reserve(kMergedReserve);
+  gp_MergedWOW = new std::vector<uint32_t>();
+  gp_MergedWOW->reserve(kMergedReserve);
+  // The background loader of speed mode is not built: every switch runs on the main thread.
+  return w;
+}
+
+void WOR_DestroySuperWorld() {
+  // The merged worlds go first: each takes its objects out of the super world and frees them.
+  if (gp_MergedWOW != nullptr && gpSuperWorld != nullptr) {
+    BFManager* m = BFManager::GetInstance();
+    for (uint32_t key : *gp_MergedWOW) {
+      const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
+      if (p == 0 || p == 0xFFFFFFFFu) continue;
+      auto* w = reinterpret_cast<WOR_tdst_World_*>(p);
+      WOR_RemoveWorld(gpSuperWorld, w, 0);
+      WOR_World_Destroy(w);
+    }
+  }
+  delete gp_LoadedWOW;
+  gp_LoadedWOW = nullptr;
+  delete gp_MergedWOW;
+  gp_MergedWOW = nullptr;
+  if (gpSuperWorld != nullptr) {
+    TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
+    if (t->base != nullptr) TAB_PFtable_RemoveElemWithPointer(t, gpSuperWorld);
+    WOR_World_Destroy(gpSuperWorld);
+  }
+  gpSuperWorld = nullptr;
+  WOR_gpst_CurrentWorld = nullptr;
+}
+
+void WOR_SetSuperWorld(WOR_tdst_World_* world) { gpSuperWorld = world; }
+WOR_tdst_World_* WOR_GetSuperWorld() { return gpSuperWorld; }
+
+WOR_tdst_World_* WOR_pst_World_Create() {
+  auto* w = static_cast<WOR_tdst_World_*>(_MEM_p_Alloc(sizeof(WOR_tdst_World_), nullptr));
+  if (w != nullptr) std::memset(static_cast<void*>(w), 0, sizeof(*w));
+  return w;
+}
+
+void WOR_World_Init(WOR_tdst_World_* world, uint32_t objectHint, bool withEngineTables) {
+  world->ul_NbObjectsHint = objectHint;
+  world->pst_MainLight = nullptr;
+  if (world->st_AllObjects.base != nullptr) TAB_PFtable_Close(&world->st_AllObjects);
+  TAB_PFtable_Init(&world->st_AllObjects, objectHint, 0.1f);
+  if (world->st_ActivObjects.base == nullptr) TAB_PFtable_Init(&world->st_ActivObjects, 1000, 0.1f);
+  if (withEngineTables) {
+    TAB_PFtable_Init(&world->st_LightObjects, 100, 0.1f);
+    TAB_PFtable_Init(&world->st_RenderObjectsB, 100, 0.1f);
+    TAB_PFtable_Init(&world->st_Modifier39Objects, 50, 0.1f);
+    TAB_PFtable_Init(&world->st_ParticleObjects, 10, 0.1f);
+    if (world->st_Collision.p_ReportBuffer == nullptr)
+      world->st_Collision.p_ReportBuffer = _MEM_p_Alloc(WOR_Cul_ReportBufferSize, nullptr);
+  }
+  world->ul_NbViews = 0;
+  world->dst_View = nullptr;
+  WOR_View_Create(world);
+  if (withEngineTables) {
+    EOT_SetOfEOT_Init(&world->st_EOT);
+    world->b_HasEngineTables = 1;
+  }
+  world->b_BroadPhaseRefresh = 1;
+  world->pst_AllNetworks = nullptr;
+}
+
+void WOR_World_Attached(WOR_tdst_World_*) {}
+
+void WOR_World_Close(WOR_tdst_World_* world) {
+  if (OBJ_gst_ScriptHooks.pfn_RumbleStopAll != nullptr) OBJ_gst_ScriptHooks.pfn_RumbleStopAll();
+  if (world == nullptr) return;
+  WOR_g_bWorldIsBeingClosed = 1;
+  CheckTime();
+  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  BFManager* m = BFManager::GetInstance();
+  TAB_tdst_PFtable_* all = &world->st_AllObjects;
+  uint32_t removed = 0;
+  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = world;
+  for (uint32_t i = 0; all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
+    TAB_tdst_PFelem_* e = all->base + i;
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    gKey = m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o)) : 0xFFFFFFFFu;
+    if (gpLoader != nullptr && removed > kRemovalsPerCheck) {
+      gpLoader->CheckUsedTime();
+      removed = 0;
+    }
+    TAB_PFtable_RemoveElem(all, e);
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0) OBJ_GameObject_Remove(o, 0);
+    ++removed;
+    gLastKey = gKey;
+  }
+  WOR_gpst_CurrentWorld = current == world ? nullptr : current;
+  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+  CheckTime();
+  if (world->ul_TextKey != 0 && world->ul_TextKey != 0xFFFFFFFFu) Text::UnloadWorldTXT(world->ul_TextKey);
+  CloseTable(&world->st_AllObjects);
+  CloseTable(&world->st_ActivObjects);
+  CloseTable(&world->st_LightObjects);
+  CloseTable(&world->st_RenderObjectsB);
+  CloseTable(&world->st_Modifier39Objects);
+  CloseTable(&world->st_ParticleObjects);
+  if (world->b_HasEngineTables != 0) EOT_SetOfEOT_Close(&world->st_EOT);
+  world->b_HasEngineTables = 0;
+  _MEM_Free(world->st_Collision.p_ReportBuffer);
+  world->st_Collision.p_ReportBuffer = nullptr;
+  CheckTime();
+  if (world->pst_AllNetworks != nullptr) {
+    WAY_RemoveAllNetworks(world->pst_AllNetworks);
+    world->pst_AllNetworks = nullptr;
+  }
+  if (MAI_gst_MainHandles.pst_World == world) MAI_gst_MainHandles.pst_World = nullptr;
+  _MEM_Free(world->dst_View);
+  world->dst_View = nullptr;
+  world->ul_NbViews = 0;
+  if (world->b_UsesAISystem != 0) {
+    if (OBJ_gst_ScriptHooks.pfn_SystemRelease != nullptr) OBJ_gst_ScriptHooks.pfn_SystemRelease();
+    world->b_UsesAISystem = 0;
+  }
+  WOR_g_bWorldIsBeingClosed = 0;
+}
+
+int32_t WOR_World_Destroy(WOR_tdst_World_* world) {
+  if (world == nullptr) return 1;
+  WOR_World_Close(world);
+  if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(world));
+  if (MAI_gst_MainHandles.pst_World == world) MAI_gst_MainHandles.pst_World = nullptr;
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world) d->DetachWorld();
+  WOR_DestroyPortals(world);
+  _MEM_Free(world);
+  return 1;
+}
+
+void WOR_DestroyPortals(WOR_tdst_World_* world) {
+  _MEM_Free(world->dpst_Portals);
+  world->dpst_Portals = nullptr;
+  world->ul_NbPortals = 0;
+}
+
+uint32_t WOR_View_Create(WOR_tdst_World_* world) {
+  uint32_t i = 0;
+  while (i < world->ul_NbViews && world->dst_View[i].pfn_Update != nullptr) ++i;
+  if (i == world->ul_NbViews) {
+    const uint32_t bytes = (world->ul_NbViews + 1) * static_cast<uint32_t>(sizeof(WOR_tdst_View_));
+    auto* views = static_cast<WOR_tdst_View_*>(_MEM_p_Alloc(bytes, nullptr));
+    if (views == nullptr) return 0;
+    if (world->dst_View != nullptr) std::memcpy(views, world->dst_View, bytes - sizeof(WOR_tdst_View_));
+    _MEM_Free(world->dst_View);
+    world->dst_View = views;
+    ++world->ul_NbViews;
+  }
+  WOR_tdst_View_* v = &world->dst_View[i];
+  MATH_tdst_Matrix_ identity;
+  MATH_SetIdentityMatrix(&identity);
+  WOR_View_Init(v, &identity, nullptr);
+  v->f_Focale = kDefaultFocale;
+  v->f_ViewportX = 0.0f;
+  v->f_ViewportY = 0.0f;
+  v->f_ViewportWidth = 1.0f;
+  v->f_ViewportHeight = 1.0f;
+  v->pst_Display = GDI_pst_GlobalDD;
+  v->f_Focale = world->dst_View[0].f_Focale;
+  return i;
+}
+
+void WOR_View_Init(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, OBJ_tdst_GameObject_* father) {
+  std::memset(static_cast<void*>(view), 0, sizeof(*view));
+  view->uc_Flags = 1;
+  view->st_ViewPoint = *matrix;
+  view->st_OldViewPoint = *matrix;
+  view->pst_Father = father;
+  view->pfn_Update = WOR_View_FollowFather;
+}
+
+void WOR_View_FollowFather(WOR_tdst_View_* view) {
+  if (view->pst_Father != nullptr) OBJ_MakeAbsoluteMatrix(view->pst_Father, &view->st_ViewPoint);
+}
+
+void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_*, int32_t,
+                           int32_t translationOnly) {
+  view->st_OldViewPoint = view->st_ViewPoint;
+  if (translationOnly != 0) {
+    view->st_ViewPoint.T = matrix->T;
+    view->st_ViewPoint.lType |= MATH_Ci_Translation;
+  } else {
+    view->st_ViewPoint = *matrix;
+  }
+}
+
+void WOR_View_SetFocale(WOR_tdst_View_* view, float focal) { view->f_Focale = focal; }
+void WOR_View_Close(WOR_tdst_View_*) {}
 
 void WOR_Render(WOR_tdst_World_*, GDInterface*) {}

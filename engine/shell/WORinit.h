@@ -1,27 +1,70 @@
-// The world module and the universe: start and stop, the universe's singletons, its opening and
-// closing, and the per-frame flags of a load. Least form: the universe opens with no world yet.
+// The universe and its worlds: start and stop, the universe's singletons, its opening and closing with
+// the super world, the life of worlds (create, init, attach, close, destroy) and their views.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
+struct WOR_tdst_View_;
+struct OBJ_tdst_GameObject_;
 class GDInterface;
 
 void WOR_InitModule();
 void WOR_CloseModule();
+void WOR_Universe_Init();
+void WOR_Universe_Destroy();
 void WOR_Universe_CreateSingletons();
 void WOR_Universe_DestroySingletons();
-// Opens the universe stored under the key.
+// Opens the universe stored under the key: a new super world and the universe's script instance.
 void WOR_Universe_Open(uint32_t key);
-// Closes the universe; the next frame opens it again.
+// Closes the universe; the next frame opens it again. The argument has no effect.
 void WOR_Universe_Close(int32_t mode);
+WOR_tdst_World_* WOR_pst_Universe_GetActiveWorld(uint32_t index);
+WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index);
+void WOR_Universe_SetWorldActive(uint32_t index);
+WOR_tdst_World_* WOR_World_GetWorldOfObject(const OBJ_tdst_GameObject_* object);
+WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object);
 // The count of objects killed this frame goes back to 0.
 void WOR_ResetKillGO();
+
+WOR_tdst_World_* WOR_pst_CreateSuperWorld();
+void WOR_DestroySuperWorld();
+void WOR_SetSuperWorld(WOR_tdst_World_* world);
+WOR_tdst_World_* WOR_GetSuperWorld();
+
+WOR_tdst_World_* WOR_pst_World_Create();
+void WOR_World_Init(WOR_tdst_World_* world, uint32_t objectHint, bool withEngineTables);
+void WOR_World_Attached(WOR_tdst_World_* world);
+void WOR_World_Close(WOR_tdst_World_* world);
+int32_t WOR_World_Destroy(WOR_tdst_World_* world);
+void WOR_DestroyPortals(WOR_tdst_World_* world);
+
+uint32_t WOR_View_Create(WOR_tdst_World_* world);
+void WOR_View_Init(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, OBJ_tdst_GameObject_* father);
+void WOR_View_FollowFather(WOR_tdst_View_* view);
+void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix,
+                           const MATH_tdst_Vector_* unused, int32_t unusedInt, int32_t translationOnly);
+void WOR_View_SetFocale(WOR_tdst_View_* view, float focal);
+void WOR_View_Close(WOR_tdst_View_* view);
+
 // Draws a world with a display device.
 void WOR_Render(WOR_tdst_World_* world, GDInterface* display);
 
 // The world the engine step and the loading functions work on.
 extern WOR_tdst_World_* WOR_gpst_CurrentWorld;
+extern WOR_tdst_World_* gpSuperWorld;
+// Sorted keys of the world files merged into the super world, and the second key vector.
+extern std::vector<uint32_t>* gp_MergedWOW;
+extern std::vector<uint32_t>* gp_LoadedWOW;
+extern int32_t WOR_g_bWorldIsBeingClosed;
+extern uint32_t gKey;
+extern uint32_t gLastKey;
+constexpr int32_t WOR_Cl_MaxKilledGO = 200;
+extern OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
+extern int32_t WOR_gi_NumKilledGO;
 // Set for the first frame after a load.
 extern int32_t WOR_gb_FirstTrameAfterLoad;
 // The display step is skipped while set.

@@ -1,37 +1,82 @@
-// The universe, its worlds and their views. Least form: the fields that the frame loop and the start
-// cycle read, in their order in the records; the world code completes the records around them.
+// The universe, its worlds and their views: the records that the frame loop, the loader, the display and
+// the object code walk.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/base/MATHstruct.h"
 #include "engine/base/TAB.h"
 #include "engine/shell/EOTinit.h"
 
 class GDInterface;
 struct AI_tdst_Instance_;
+struct OBJ_tdst_GameObject_;
 struct WOR_tdst_View_;
 struct WAY_tdst_AllNetworks_;
 
 using WOR_tdpfn_ViewUpdate = void (*)(WOR_tdst_View_* view);
 
 struct WOR_tdst_View_ {
+  MATH_tdst_Matrix_ st_ViewPoint;
+  MATH_tdst_Matrix_ st_OldViewPoint;
+  OBJ_tdst_GameObject_* pst_Father;
   uint8_t uc_Flags;  // bit 0: the view is active (drawn)
   GDInterface* pst_Display;
-  WOR_tdpfn_ViewUpdate pfn_Update;
+  float f_Focale;
+  float f_ViewportX;
+  float f_ViewportY;
+  float f_ViewportWidth;
+  float f_ViewportHeight;
+  WOR_tdpfn_ViewUpdate pfn_Update;  // null: a free slot
+};
+
+// The world's collision block: the collision module's data; the shell clears the count and the pointer
+// and owns the report buffer.
+constexpr uint32_t WOR_Cul_ReportBufferSize = 68000;
+struct WOR_tdst_CollisionBlock_ {
+  uint32_t ul_NbReports;
+  uint32_t aul_Words[16];
+  void* p_Current;
+  void* p_ReportBuffer;
+  uint32_t aul_More[107];
 };
 
 struct WOR_tdst_World_ {
+  uint32_t ul_FileWord;
+  uint32_t ul_NbObjectsHint;
   uint32_t ul_NbViews;
   uint32_t b_AISortNeeded;
   uint32_t b_BroadPhaseRefresh;
+  uint32_t b_UsesAISystem;
   TAB_tdst_PFtable_ st_AllObjects;
   WOR_tdst_View_* dst_View;
+  WOR_tdst_View_* pst_CurrentView;
+  TAB_tdst_PFtable_ st_ActivObjects;
+  TAB_tdst_PFtable_ st_LightObjects;
+  TAB_tdst_PFtable_ st_RenderObjectsB;
+  TAB_tdst_PFtable_ st_Modifier39Objects;
+  OBJ_tdst_GameObject_* pst_MainLight;
+  TAB_tdst_PFtable_ st_ParticleObjects;
   EOT_tdst_SetOfEOT_ st_EOT;
   uint32_t ul_BackgroundColor;
-  char asz_Name[60];
+  uint32_t b_HasBackgroundColor;
   WAY_tdst_AllNetworks_* pst_AllNetworks;
-  // Script-owned: the parity of the world's script passes, for the objects' process marks.
-  uint32_t ul_AIParity;
+  char asz_Name[60];
+  void* pst_Grids;
+  MATH_tdst_Matrix_ st_Matrix;
+  WOR_tdst_CollisionBlock_ st_Collision;
+  uint32_t ul_AIPass;
+  uint32_t ul_DynPass;
+  uint32_t ul_HierarchyPass;
+  void* apst_GFXList[3];
+  uint32_t ul_FileByte;
+  uint32_t ul_NbPortals;
+  void** dpst_Portals;
+  void* pst_InaudibleSectors;
+  uint32_t ul_Key;
+  uint32_t ul_TextKey;
+  // Host: true while the engine tables were made (the console told them apart by their storage).
+  uint32_t b_HasEngineTables;
 };
 
 // Pending-change values of the universe.

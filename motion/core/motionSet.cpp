@@ -53,7 +53,15 @@ motionSet::motionSet() {
 
 motionSet::motionSet(const VeVeza::string& name) : motionSet() { md = VeVeza::heapNew<metadata>(name); }
 
-motionSet::~motionSet() { VeVeza::heapDelete(md); }
+motionSet::~motionSet() {
+  freeOwnedMotions();
+  VeVeza::heapDelete(md);
+}
+
+void motionSet::freeOwnedMotions() {
+  for (motion* m : ownedMotions) VeVeza::heapDelete(m);
+  ownedMotions.clear();
+}
 
 const char* motionSet::getName() const { return md != nullptr ? md->getName().c_str() : ""; }
 
@@ -72,9 +80,21 @@ void motionSet::setControllerType(int32_t type) {
 }
 
 void motionSet::persist(VeVeza::archive& ar) {
-  // Motions read with a set belong to whoever takes the set (the registry); the set never frees them. A
-  // motion listed twice comes back as one motion listed twice.
+  // Motions read with a set belong to the set, which takes each as the owner of what it read. A motion
+  // listed twice comes back as one motion listed twice; one held by another owner fails the read.
+  if (ar.isReading()) freeOwnedMotions();
   VeVeza::consolePersistList<motion*>::persist(ar);
+  if (ar.isReading()) {
+    for (motion*& m : *this) {
+      if (m == nullptr || std::find(ownedMotions.begin(), ownedMotions.end(), m) != ownedMotions.end())
+        continue;
+      if (!ar.claimOwnership(m)) {
+        m = nullptr;
+        continue;
+      }
+      ownedMotions.push_back(m);
+    }
+  }
   ar.persist<summarize>("gsRawSummary", gsRawSummary);
   ar.persist<summarize>("gsProcSummary", gsProcSummary);
   ar.persistOwnedPointer<metadata>("md", md);

@@ -108,10 +108,19 @@ class motionSet : public VeVeza::consolePersistList<motion*> {
   // Sets the controller type of the set and of every member.
   void setControllerType(int32_t type);
 
+  // The motions this set read from a buffer, which it owns and frees with itself (host addition: the
+  // console's read set left them to nobody). A set built by adding motions owns none; the registry does.
+  const VeVeza::consoleList<motion*>& getOwnedMotions() const { return ownedMotions; }
+
   metadata* md = nullptr;
   summarize gsRawSummary;
   summarize gsProcSummary;
   int32_t controllerType = -1;
+
+ private:
+  void freeOwnedMotions();
+
+  VeVeza::consoleList<motion*> ownedMotions;
 };
 
 }  // namespace lm

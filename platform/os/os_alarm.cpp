@@ -50,7 +50,7 @@ void* TimerMain(void*) {
       // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
       // periodic alarm alone never races it ahead.
       if (!AdvanceWhenIdle() || !Idle() || !EarliestDeadline(&due, true)) {
-        pthread_cond_wait(&s.timerCv, &s.lock);
+        CondWait(&s.timerCv);
         continue;
       }
       Unlock();
@@ -60,12 +60,12 @@ void* TimerMain(void*) {
     }
     bool any = EarliestDeadline(&due, false);
     if (!any) {
-      pthread_cond_wait(&s.timerCv, &s.lock);
+      CondWait(&s.timerCv);
       continue;
     }
     if (due > Now()) {
       struct timespec ts = HostDeadline(due);
-      pthread_cond_timedwait(&s.timerCv, &s.lock, &ts);
+      CondTimedWait(&s.timerCv, &ts);
       continue;
     }
     Unlock();

@@ -1,6 +1,10 @@
 // The scheduler's core: the run token, the ready threads, thread queues and the interrupt level.
 #include "platform/os/os_scheduler.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -13,6 +17,20 @@ namespace {
 
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
+
+// Wake words moved on under the lock, to be woken once it is let go.
+constexpr int kPendingWakes = 4;
+thread_local uint32_t* t_pendingWakes[kPendingWakes];
+thread_local int t_pendingCount = 0;
+
+void FutexWake(uint32_t* word) {
+  syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+}
+
+void FlushWakes() {
+  for (int i = 0; i < t_pendingCount; ++i) FutexWake(t_pendingWakes[i]);
+  t_pendingCount = 0;
+}
 
 // A host thread that is not a console thread gets a record of its own on first use. The records are
 // static and handed back when the host thread ends, so a stale thread id stays a readable record that
@@ -75,7 +93,7 @@ void GrantInterrupt() {
   if (!s.irqHead) s.irqTail = nullptr;
   s.irqActive = true;
   req->granted = true;
-  pthread_cond_signal(&req->cv);
+  PostWake(&req->wakeSeq);
 }
 
 OSThread* BestReady() {
@@ -95,7 +113,7 @@ void GiveToken(OSThread* t) {
   s.running = t;
   t->host.ready = false;
   t->state = OS_THREAD_STATE_RUNNING;
-  pthread_cond_signal(&t->host.wake);
+  PostWake(&t->host.wakeSeq);
 }
 
 void RequeueReady(OSThread* t) {
@@ -213,6 +231,33 @@ void AfterForkInChild() {
 
 }  // namespace
 
+void Unlock() {
+  pthread_mutex_unlock(&Sched().lock);
+  if (t_pendingCount > 0) FlushWakes();
+}
+
+void PostWake(uint32_t* word) {
+  __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
+  if (t_pendingCount == kPendingWakes) FlushWakes();
+  t_pendingWakes[t_pendingCount++] = word;
+}
+
+void WaitWord(uint32_t* word, uint32_t seen) {
+  Unlock();
+  syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen, nullptr, nullptr, 0);
+  Lock();
+}
+
+void CondWait(pthread_cond_t* cv) {
+  if (t_pendingCount > 0) FlushWakes();
+  pthread_cond_wait(cv, &Sched().lock);
+}
+
+int CondTimedWait(pthread_cond_t* cv, const struct timespec* deadline) {
+  if (t_pendingCount > 0) FlushWakes();
+  return pthread_cond_timedwait(cv, &Sched().lock, deadline);
+}
+
 // Never destroyed: host threads left blocked at process exit still wait on its conditions.
 Scheduler& Sched() {
   alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
@@ -273,7 +318,7 @@ void WaitToken(OSThread* self) {
   for (;;) {
     if (self->host.cancelled) Park(self);
     if (s.running == self) return;
-    pthread_cond_wait(&self->host.wake, &s.lock);
+    WaitWord(&self->host.wakeSeq, LoadWord(&self->host.wakeSeq));
   }
 }
 
@@ -282,7 +327,7 @@ void Park(OSThread* self) {
   self->host.hostRunning = false;
   pthread_cond_broadcast(&s.foreignCv);
   t_thread = nullptr;
-  for (;;) pthread_cond_wait(&s.parkCv, &s.lock);
+  for (;;) CondWait(&s.parkCv);
 }
 
 void SwitchPoint(OSThread* self) {
@@ -297,7 +342,7 @@ void SwitchPoint(OSThread* self) {
   }
   for (;;) {
     if (!self->host.irqDisabled && s.raising.load() > 0) {
-      pthread_cond_wait(&s.raisedCv, &s.lock);
+      CondWait(&s.raisedCv);
       continue;
     }
     if (!self->host.irqDisabled && s.deferredCount > 0) {
@@ -348,7 +393,7 @@ void Block(OSThread* self) {
   Scheduler& s = Sched();
   if (self->host.foreign) {
     if (!s.running && !s.irqActive) Dispatch(true);
-    while (self->host.blocked) pthread_cond_wait(&s.foreignCv, &s.lock);
+    while (self->host.blocked) CondWait(&s.foreignCv);
     return;
   }
   self->host.ready = false;
@@ -469,7 +514,6 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   IrqRequest req;
   req.handler = handler;
   req.arg = arg;
-  pthread_cond_init(&req.cv, nullptr);
   if (s.irqTail)
     s.irqTail->next = &req;
   else
@@ -481,7 +525,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     pthread_cond_broadcast(&s.raisedCv);
   }
   if (!s.running && !s.irqActive) Dispatch(true);
-  while (!req.granted) pthread_cond_wait(&req.cv, &s.lock);
+  while (!req.granted) WaitWord(&req.wakeSeq, LoadWord(&req.wakeSeq));
   Unlock();
   ++t_interruptDepth;
   handler(arg);
@@ -489,7 +533,6 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   Lock();
   EndInterrupt();
   Unlock();
-  pthread_cond_destroy(&req.cv);
 }
 
 void Warn(const char* what) { std::fprintf(stderr, "OS: %s\n", what); }

@@ -2,8 +2,9 @@
 //
 // One lock guards every OS object. The run token is held by at most one of: a console thread
 // (`running`) or an interrupt (`irqActive`, with the thread it interrupted in `interrupted`). A console
-// thread gives the token on by choosing the next holder and waiting on its own `wake` condition until
-// it is given the token back.
+// thread gives the token on by choosing the next holder and waiting on its own wake word until it is
+// given the token back. A wake word is a futex: the giver moves it on under the lock and wakes its
+// waiter only once it has let the lock go, so the woken thread finds the lock free.
 #pragma once
 
 #include <pthread.h>
@@ -24,7 +25,7 @@ struct IrqRequest {
   void* arg = nullptr;
   IrqRequest* next = nullptr;
   bool granted = false;
-  pthread_cond_t cv;
+  uint32_t wakeSeq = 0;
 };
 
 struct Scheduler {
@@ -74,7 +75,17 @@ struct Scheduler {
 
 Scheduler& Sched();
 inline void Lock() { pthread_mutex_lock(&Sched().lock); }
-inline void Unlock() { pthread_mutex_unlock(&Sched().lock); }
+// Lets the lock go, then wakes the waiters whose wake words moved on meanwhile.
+void Unlock();
+// Under the lock: moves a wake word on; its waiter is woken at the caller's next Unlock or wait.
+void PostWake(uint32_t* word);
+// Under the lock: lets it go and waits until the word is no longer seen (or a spurious wake-up);
+// returns with the lock held. Callers loop on their condition.
+void WaitWord(uint32_t* word, uint32_t seen);
+inline uint32_t LoadWord(uint32_t* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
+// Waits on one of the scheduler's condition variables, waking what is posted first.
+void CondWait(pthread_cond_t* cv);
+int CondTimedWait(pthread_cond_t* cv, const struct timespec* deadline);
 
 enum class Caller { kThread, kInterrupt, kForeign };
 Caller CallerKind();

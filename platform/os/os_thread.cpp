@@ -63,7 +63,6 @@ void __OSInitThreads() {
   t->priority = kDefaultPriority;
   t->host.handle = pthread_self();
   t->host.hostRunning = true;
-  pthread_cond_init(&t->host.wake, nullptr);
   LinkLive(t);
   SetConsoleThread(t);
   if (!s.running && !s.irqActive) {
@@ -88,7 +87,7 @@ bool OSCreateThread(OSThread* thread, OSThreadStartFunction func, void* param, v
     return false;
   }
   // A host thread that has just ended is still leaving the record.
-  while (thread->host.hostRunning) pthread_cond_wait(&s.foreignCv, &s.lock);
+  while (thread->host.hostRunning) CondWait(&s.foreignCv);
   *thread = OSThread{};
   thread->attr = attr & OS_THREAD_ATTR_DETACH;
   thread->suspend = 1;
@@ -98,7 +97,6 @@ bool OSCreateThread(OSThread* thread, OSThreadStartFunction func, void* param, v
   thread->state = OS_THREAD_STATE_READY;
   thread->host.entry = func;
   thread->host.arg = param;
-  pthread_cond_init(&thread->host.wake, nullptr);
 
   size_t hostStack = stackSize < OS_HOST_THREAD_STACK_MIN ? OS_HOST_THREAD_STACK_MIN : stackSize;
   hostStack = (hostStack + 0xFFFF) & ~size_t{0xFFFF};
@@ -144,11 +142,11 @@ void OSCancelThread(OSThread* thread) {
   if (thread->host.live && !thread->host.foreign) {
     Finish(thread, nullptr);
     thread->host.cancelled = true;
-    pthread_cond_signal(&thread->host.wake);
+    PostWake(&thread->host.wakeSeq);
     Sched().attention.store(true, std::memory_order_relaxed);  // a running thread stops at its next call
     // The host thread reads its record until it parks; the caller may free the record once this returns.
     if (caller != Caller::kInterrupt) {
-      while (thread->host.hostRunning) pthread_cond_wait(&Sched().foreignCv, &Sched().lock);
+      while (thread->host.hostRunning) CondWait(&Sched().foreignCv);
     }
   }
   LeaveCall(caller, self);
@@ -330,7 +328,7 @@ void OSSleepTicks(OSTime ticks) {
     }
     Lock();
     OSTime end = Now() + ticks;
-    while (ManualClock() && Now() < end) pthread_cond_wait(&s.foreignCv, &s.lock);
+    while (ManualClock() && Now() < end) CondWait(&s.foreignCv);
     Unlock();
     return;
   }

@@ -75,7 +75,7 @@ struct OSThreadHost {
   OSThreadStartFunction entry = nullptr;
   void* arg = nullptr;
   pthread_t handle{};
-  pthread_cond_t wake{};  // signalled when the thread is given the run token
+  uint32_t wakeSeq = 0;   // moves on (and is woken) when the thread is given the run token
   bool live = false;      // in the scheduler's list: created or adopted, not ended
   bool ready = false;     // among the ready threads, in readySeq order
   bool blocked = false;   // waiting on a queue, a sleep or a join

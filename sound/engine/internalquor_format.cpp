@@ -9,19 +9,17 @@ namespace SndQuor {
 namespace Str {
 namespace Private {
 
-// The power, fraction and capital tables of the formatter.
+// The power and fraction tables of the formatter, as exact constants: powers built by repeated
+// multiplication drift from the nearest double from 1e23 on, which moves digits and the "toobig" limit.
+// clang-format off
+const double kPower[65] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55, 1e56, 1e57, 1e58, 1e59, 1e60, 1e61, 1e62, 1e63, 1e64};
+const double kFract[65] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22, 1e-23, 1e-24, 1e-25, 1e-26, 1e-27, 1e-28, 1e-29, 1e-30, 1e-31, 1e-32, 1e-33, 1e-34, 1e-35, 1e-36, 1e-37, 1e-38, 1e-39, 1e-40, 1e-41, 1e-42, 1e-43, 1e-44, 1e-45, 1e-46, 1e-47, 1e-48, 1e-49, 1e-50, 1e-51, 1e-52, 1e-53, 1e-54, 1e-55, 1e-56, 1e-57, 1e-58, 1e-59, 1e-60, 1e-61, 1e-62, 1e-63, 1e-64, 0.0};
+// clang-format on
+
+// The capital table of the formatter.
 struct Tables {
-  double power[65];
-  double fract[65];
   unsigned char upper[256];
   Tables() {
-    double p = 1.0;
-    for (int k = 0; k <= 64; ++k) {
-      power[k] = p;
-      p *= 10.0;
-    }
-    for (int k = 0; k < 64; ++k) fract[k] = std::pow(10.0, -(k + 1));
-    fract[64] = 0.0;
     for (int c = 0; c < 256; ++c) {
       const bool latin = (c >= 0xE0 && c <= 0xEF) || (c >= 0xF1 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFD);
       upper[c] = static_cast<unsigned char>(((c >= 'a' && c <= 'z') || latin) ? c - 0x20 : c);
@@ -35,7 +33,6 @@ const Tables& T() {
 }
 
 void FtoA(double value, char* out, int32_t size, int32_t decimals) {
-  const Tables& t = T();
   if (std::isnan(value)) {
     if (size >= 4) std::memcpy(out, "nan", 4);
     return;
@@ -44,7 +41,7 @@ void FtoA(double value, char* out, int32_t size, int32_t decimals) {
     if (size >= 4) std::memcpy(out, "inf", 4);
     return;
   }
-  if (std::fabs(value) > t.power[64]) {
+  if (std::fabs(value) > kPower[64]) {
     if (size >= 7) std::memcpy(out, "toobig", 7);
     return;
   }
@@ -53,11 +50,11 @@ void FtoA(double value, char* out, int32_t size, int32_t decimals) {
     value = -value;
     negative = true;
   }
-  if (decimals >= 0 && decimals <= 64) value += t.fract[decimals];
+  if (decimals >= 0 && decimals <= 64) value += kFract[decimals];
   if (decimals > 64) decimals = 64;
   if (decimals < 0) decimals = 0;
   int i = 0;
-  while (i <= 64 && t.power[i] <= value) ++i;
+  while (i <= 64 && kPower[i] <= value) ++i;
   int room = i == 0 ? size - 3 : size - 2;
   char* p = out;
   if (negative && room > 0) {
@@ -74,23 +71,23 @@ void FtoA(double value, char* out, int32_t size, int32_t decimals) {
     *p++ = '0';
   } else {
     for (int k = i - 1; k >= 0; --k) {
-      int digit = static_cast<int>(rest / t.power[k]);
+      int digit = static_cast<int>(rest / kPower[k]);
       if (digit > 9) digit = 9;
       if (digit < 0) digit = 0;
       *p++ = static_cast<char>('0' + digit);
-      rest -= digit * t.power[k];
-      sum += digit * t.power[k];
+      rest -= digit * kPower[k];
+      sum += digit * kPower[k];
     }
   }
   if (decimals != 0) {
     *p++ = '.';
-    double f = (value - sum) * t.power[decimals];
+    double f = (value - sum) * kPower[decimals];
     for (int k = decimals - 1; k >= 0; --k) {
-      int digit = static_cast<int>(f / t.power[k]);
+      int digit = static_cast<int>(f / kPower[k]);
       if (digit > 9) digit = 9;
       if (digit < 0) digit = 0;
       *p++ = static_cast<char>('0' + digit);
-      f -= digit * t.power[k];
+      f -= digit * kPower[k];
     }
     for (int removed = 0; removed < decimals - 1 && p[-1] == '0'; ++removed) --p;
   }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/framework/format_cases.h"
+
 namespace {
 
 using Quor::StrFormat::snprintf;
@@ -224,6 +226,12 @@ TEST(StrFormat, UpperCaseMapCoversLatin1) {
   EXPECT_EQ(map[0xFE], 0xDE);
   EXPECT_EQ(map[0xF7], 0xF7);
   EXPECT_EQ(map[0xFF], 0xFF);
+}
+
+// The same table as the other copy of the formatter: exact powers of ten give exact digits up to 1e64.
+TEST(StrFormat, EdgesOfThePowerTable) {
+  for (const FloatFormatCase& c : kFloatFormatCases)
+    EXPECT_EQ(Format(c.format, c.value), c.expected) << c.format;
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(BlockFormatTest, SharedAndDerivedPointersRoundTripAsOneObject) {
   testNode* a = nullptr;
   persistent* b = nullptr;
   EXPECT_TRUE(readFields(written, [&](archive& ar) {
-    ar.persistPointer("a", a);
+    ar.persistOwnedPointer("a", a);
     ar.persistPointer("b", b);
   }));
   auto* derived = dynamic_cast<testDerived*>(a);
@@ -180,9 +180,10 @@ TEST_F(BlockFormatTest, ObjectsAreNumberedInOrderOfFirstRegistration) {
   testNode* ra = nullptr;
   testNode* rb = nullptr;
   EXPECT_TRUE(readFields(written, [&](archive& ar) {
-    ar.persistPointer("a", ra);
-    ar.persistPointer("b", rb);
+    ar.persistOwnedPointer("a", ra);
+    ar.persistOwnedPointer("b", rb);
     EXPECT_EQ(ar.getObjectManager()->getNextNumber(), 3);
+    EXPECT_TRUE(ar.claimOwnership(ra->other)) << "the test frees the shared node";
   }));
   ASSERT_NE(ra, nullptr);
   ASSERT_NE(rb, nullptr);
@@ -205,7 +206,7 @@ TEST_F(BlockFormatTest, ForwardReferenceIsFilledOnlyWhenRequestsFinish) {
   testNode* defined = nullptr;
   EXPECT_TRUE(readFields(data, [&](archive& ar) {
     ar.persistPointer("early", early);
-    ar.persistPointer("defined", defined);
+    ar.persistOwnedPointer("defined", defined);
     EXPECT_EQ(early, nullptr);
     ASSERT_NE(defined, nullptr);
   }));
@@ -369,15 +370,41 @@ TEST_F(BlockFormatTest, ManagerDeletesOnlyTheObjectsNobodyClaimed) {
   manager.addObjectImpl(claimed, traits, again, isNew, true);
   EXPECT_FALSE(isNew);
   EXPECT_EQ(again, 0);
+  testNode* owner = nullptr;
+  EXPECT_TRUE(manager.request(0, reinterpret_cast<void**>(&owner), traits, true));
+  EXPECT_EQ(owner, claimed);
   testNode* holder = nullptr;
   EXPECT_TRUE(manager.request(0, reinterpret_cast<void**>(&holder), traits, false));
   EXPECT_EQ(holder, claimed);
   testNode* far = nullptr;
   EXPECT_FALSE(manager.request(3, reinterpret_cast<void**>(&far), traits, false));  // past the next number
-  manager.finishRequests();
+  EXPECT_TRUE(manager.finishRequests());
   EXPECT_EQ(motiontest::liveNodes, 1);
   EXPECT_EQ(manager.getStateCount(), 0u);
   heapDelete(claimed);
+}
+
+// An object read that only plain pointers reach has no owner: it is deleted and the pass is unsound.
+TEST_F(BlockFormatTest, ManagerDeletesAndReportsObjectsWithoutAnOwner) {
+  typeTraitsBase* traits = testNode::getR2();
+  for (bool failedPass : {false, true}) {
+    consoleObjectManager manager;
+    int32_t index = -1;
+    bool isNew = false;
+    manager.addObjectImpl(heapNew<testNode>(), traits, index, isNew, true);
+    testNode* holder = nullptr;
+    EXPECT_TRUE(manager.request(index, reinterpret_cast<void**>(&holder), traits, false));
+    EXPECT_EQ(manager.finishRequests(failedPass), failedPass) << "a failed pass is reported by its archive";
+    EXPECT_EQ(motiontest::liveNodes, 0);
+  }
+  // The archive fails the read; the version refusal of a buffer fails its pass the same way.
+  auto* node = heapNew<testNode>();
+  const bytes written = writeFields([&](archive& ar) { ar.persistPointer("p", node); });
+  heapDelete(node);
+  testNode* back = nullptr;
+  EXPECT_FALSE(readFields(written, [&](archive& ar) { ar.persistPointer("p", back); }));
+  EXPECT_EQ(motiontest::liveNodes, 0);
+  EXPECT_TRUE(warned("no owner"));
 }
 
 TEST_F(BlockFormatTest, FormatterDictionaryNumbersBasicNamesFirst) {

@@ -99,7 +99,10 @@ TEST_F(PersistTypesTest, PointerListSharesObjectsAndKeepsNulls) {
   consolePersistList<motiontest::testNode*> list;
   list.assign({shared, nullptr, shared});
   consolePersistList<motiontest::testNode*> back;
-  EXPECT_TRUE(readOne(writeOne(list), back));
+  EXPECT_TRUE(readFields(writeOne(list), [&](archive& ar) {
+    ar.persist("x", back);
+    EXPECT_TRUE(!back.empty() && ar.claimOwnership(back[0])) << "the test frees it";
+  }));
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0], back[2]);
   EXPECT_EQ(back[1], nullptr);

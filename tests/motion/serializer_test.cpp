@@ -349,4 +349,46 @@ TEST_F(SerializerLeakTest, ObjectsHeldOnlyByPlainPointersOfAFailedReadAreDeleted
   EXPECT_EQ(motiontest::liveNodes, 0);
 }
 
+// A buffer whose version record carries a node holding a second node only through its plain pointer:
+// whether the buffer is refused for its version or has no root, the read frees both.
+class metadataNodeSerial : public bufferWithChecksumSerializer {
+ public:
+  void persistVersionData(archive& ar) override {
+    if (ar.isWriting()) {
+      auto* node = heapNew<motiontest::testNode>();
+      node->other = &inner;
+      ar.getVersion().setMetaData(node);
+    }
+    ar.persist("ver", ar.getVersion());
+  }
+  motiontest::testNode inner;
+};
+
+TEST_F(SerializerLeakTest, ObjectsReadBeforeARefusalOrWithoutARootAreDeleted) {
+  motiontest::registerTestTypes();
+  struct Case {
+    const char* what;
+    bool withRoot;
+    uint32_t minimum;
+  } cases[] = {{"refused for its version", true, 50000}, {"no root", false, 0}};
+  for (const Case& c : cases) {
+    motiontest::bytes b;
+    {
+      metadataNodeSerial writer;
+      auto* root = c.withRoot ? heapNew<motiontest::testNode>() : nullptr;
+      const int32_t n = writer.serialize(root);
+      heapDelete(root);
+      ASSERT_GT(n, 0) << c.what;
+      b.assign(writer.getBuffer(), writer.getBuffer() + n);
+    }
+    ASSERT_EQ(motiontest::liveNodes, 0) << c.what;
+    metadataNodeSerial reader;
+    EXPECT_EQ(reader.unserialize(reinterpret_cast<const char*>(b.data()), static_cast<int32_t>(b.size()),
+                                 c.minimum),
+              nullptr)
+        << c.what;
+    EXPECT_EQ(motiontest::liveNodes, 1) << c.what << ": only the reader's own node is left";
+  }
+}
+
 }  // namespace

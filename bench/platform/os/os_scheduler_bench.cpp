@@ -1,8 +1,15 @@
 // Costs of the scheduler model: handing the run token between two console threads, an OS call with
-// nothing to switch to, an uncontended mutex, and an interrupt raised from a service thread.
+// nothing to switch to, an uncontended mutex, and an interrupt raised from a service thread. The
+// anchors are the host's own hand-offs between two threads in the same run: a mutex and condition
+// variable ping-pong, and a futex one.
 #include <benchmark/benchmark.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include "platform/os/os_internal.h"
@@ -12,6 +19,63 @@
 #include "platform/os/os_time.h"
 
 namespace {
+
+// Anchor: two host threads pass a turn back and forth under one mutex, each waiting on its own
+// condition variable, as the scheduler's run token does.
+void BM_AnchorCondvarPingPong(benchmark::State& state) {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t cv[2] = {PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER};
+  int turn = 0;
+  bool stop = false;
+  std::thread partner([&] {
+    pthread_mutex_lock(&lock);
+    for (;;) {
+      while (turn != 1 && !stop) pthread_cond_wait(&cv[1], &lock);
+      if (stop) break;
+      turn = 0;
+      pthread_cond_signal(&cv[0]);
+    }
+    pthread_mutex_unlock(&lock);
+  });
+  pthread_mutex_lock(&lock);
+  for (auto _ : state) {
+    turn = 1;
+    pthread_cond_signal(&cv[1]);
+    while (turn != 0) pthread_cond_wait(&cv[0], &lock);
+  }
+  stop = true;
+  pthread_cond_signal(&cv[1]);
+  pthread_mutex_unlock(&lock);
+  partner.join();
+}
+BENCHMARK(BM_AnchorCondvarPingPong)->UseRealTime();
+
+long Futex(std::atomic<int>* word, int op, int val) {
+  return syscall(SYS_futex, reinterpret_cast<int*>(word), op | FUTEX_PRIVATE_FLAG, val, nullptr, nullptr, 0);
+}
+
+// Anchor: the same turn in one word, waited on and woken with a futex.
+void BM_AnchorFutexPingPong(benchmark::State& state) {
+  std::atomic<int> turn{0};
+  std::thread partner([&] {
+    for (;;) {
+      int t;
+      while ((t = turn.load()) == 0) Futex(&turn, FUTEX_WAIT, 0);
+      if (t == 2) return;
+      turn.store(0);
+      Futex(&turn, FUTEX_WAKE, 1);
+    }
+  });
+  for (auto _ : state) {
+    turn.store(1);
+    Futex(&turn, FUTEX_WAKE, 1);
+    while (turn.load() != 0) Futex(&turn, FUTEX_WAIT, 1);
+  }
+  turn.store(2);
+  Futex(&turn, FUTEX_WAKE, 1);
+  partner.join();
+}
+BENCHMARK(BM_AnchorFutexPingPong)->UseRealTime();
 
 struct PingPong {
   OSSemaphore ping;
@@ -45,7 +109,7 @@ void BM_SemaphorePingPong(benchmark::State& state) {
   OSSignalSemaphore(&p.ping);
   OSJoinThread(&partner, nullptr);
 }
-BENCHMARK(BM_SemaphorePingPong)->Arg(10)->Arg(16);  // a higher-priority partner, an equal one
+BENCHMARK(BM_SemaphorePingPong)->Arg(10)->Arg(16)->UseRealTime();  // a higher-priority partner, an equal one
 
 void BM_GetTime(benchmark::State& state) {
   __OSInitThreads();
@@ -87,6 +151,6 @@ void BM_InterruptWakesWaiter(benchmark::State& state) {
   stop = true;
   service.join();  // it raises nothing more once every request was served
 }
-BENCHMARK(BM_InterruptWakesWaiter);
+BENCHMARK(BM_InterruptWakesWaiter)->UseRealTime();
 
 }  // namespace

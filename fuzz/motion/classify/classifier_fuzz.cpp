@@ -19,11 +19,6 @@ void noHalt(int32_t) {}
 
 }  // namespace
 
-// Leak detection is off for this target: a damaged segmenter graph inside a classifier can fail its read
-// after a feature list it points to was claimed, and the persistence library's object manager then frees
-// neither (the motion core's segmenter target is run the same way). Every other fault is still caught.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   VeVeza::ikPrintF = &quiet;

@@ -148,7 +148,7 @@ TEST_F(BIGreadTest, StreamSizeComesFromTheSizeFileWhenItHasAnEntry) {
   manager_->BeginSpeedMode(kRoot);
   EXPECT_EQ(Next(), "ten");
   manager_->EndSpeedMode();
-  // Without an entry a size word below 4 fails the first read.
+  // Without an entry a size word of 0 leaves nothing to read: the first read fails.
   ASSERT_NE(OpenStream(zeroed), nullptr);
   manager_->BeginSpeedMode(kRoot);
   EXPECT_EQ(Next(), "<null>");
@@ -211,7 +211,7 @@ TEST_F(BIGreadTest, ImpossibleStreamsFailWithoutWaiting) {
   };
   auto stream = [](std::string body) {
     host::ByteBuffer b;
-    b.U32LE(static_cast<uint32_t>(body.size() + 4));
+    b.U32LE(static_cast<uint32_t>(body.size()));
     b.Bytes(body.data(), body.size());
     return b.data();
   };
@@ -272,6 +272,34 @@ TEST_F(BIGreadTest, GetFileLengthInsideAStreamTakesTheNextFourBytes) {
   manager_->BeginSpeedMode(kRoot);
   EXPECT_EQ(manager_->GetDefaultBF()->GetFileLength(0x1), 5u);
   manager_->EndSpeedMode();
+}
+
+// Outside speed mode a stream root is a plain file: its length word is the stream's size word, and its
+// data the stream after that word, whether other records follow or the stream is the archive's last.
+TEST_F(BIGreadTest, AStreamRootReadsAsAPlainFile) {
+  LoadStreamWriter s;
+  s.SetMode(BlockMode::kStored);
+  s.AddFile(0x10, "ten");
+  const std::string stream = s.Build();
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last ? "written last" : "followed by a file");
+    manager_->Shutdown();
+    BigWriter w(43);
+    w.AddFile(0x1, "before");
+    w.AddLoadStream(kRoot, stream);
+    if (!last) w.AddFile(0x2, "after the stream");
+    BFArchive* a = Open("plain" + std::to_string(counter_++) + ".bf", w.Build());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Read(a, kRoot), stream.substr(4));
+    if (!last) {
+      EXPECT_EQ(Read(a, 0x2), "after the stream");
+    }
+    // and the same archive still serves the stream in speed mode
+    manager_->BeginSpeedMode(kRoot);
+    EXPECT_EQ(Next(), "ten");
+    EXPECT_EQ(Next(), "<null>");
+    manager_->EndSpeedMode();
+  }
 }
 
 }  // namespace

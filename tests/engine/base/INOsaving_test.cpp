@@ -219,19 +219,36 @@ TEST_F(SaveTest, AFileOfTheWrongSizeIsRefusedAsDamaged) {
   }
 }
 
-TEST_F(SaveTest, ALoadAfterAFailedSaveFindsTheFileNotAsWritten) {
+// A failed write leaves the old save whole, and the same run still takes it for sound: a later check
+// loads it and never offers to delete it.
+TEST_F(SaveTest, AfterAFailedSaveACheckLoadsTheOldSave) {
+  struct Case {
+    const char* name;
+    void (*inject)();
+  } cases[] = {
+      {"corrupt write", [] { nand_testing::InjectResult(Call::kWrite, NAND_RESULT_CORRUPT); }},
+      {"write cut short", [] { nand_testing::CutNextWrite(100); }},
+      {"failed close", [] { nand_testing::InjectResult(Call::kClose, NAND_RESULT_ECC_CRIT); }},
+  };
   CreateSave();
-  INO_gst_SavManager.auc_ProfileData[0] = 1;
-  nand_testing::CutNextWrite(100);
-  Save(0);
-  ASSERT_EQ(State(), revoINO_e_WriteFailed);
-  Request(INO_Ci_SavLoad, 0);  // the file still holds the old content, whose checksum is not the last
-  INO_Save_Update();
-  EXPECT_EQ(State(), revoINO_e_ReadFailed);
-  EXPECT_EQ(Status(), INO_Cul_SavStatusReadFailed);
-  Answer(revoINO_Ci_AnswerGiveUp);
-  EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 0);
-  EXPECT_EQ(Request(INO_Ci_SavIsBusy), 0);
+  const std::string old = ReadAll(Saved());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    INO_gst_SavManager.auc_ProfileData[0] = 1;
+    c.inject();
+    Save(0);
+    ASSERT_NE(Status(), INO_Cul_SavStatusSaveDone);
+    Answer(revoINO_Ci_AnswerGiveUp);
+    ASSERT_EQ(ReadAll(Saved()), old);
+    Request(INO_Ci_SavCheckAndLoad, 0);
+    INO_Save_Update();
+    EXPECT_EQ(Status(), INO_Cul_SavStatusIdle) << "the old save was taken for damaged";
+    EXPECT_EQ(State(), revoINO_e_Idle);
+    EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 1);
+    EXPECT_EQ(INO_gst_SavManager.auc_ProfileData[0], 0) << "the profile comes back as last saved";
+    EXPECT_EQ(ReadAll(Saved()), old);
+    nand_testing::Reset();
+  }
 }
 
 TEST_F(SaveTest, AFailedSaveShowsItsStatusAndLeavesTheOldFileWhole) {

@@ -191,7 +191,7 @@ TEST_F(WorldPassTest, FathersRunBeforeTheirChildrenAndEachObjectOncePerPass) {
     AI_MainCall(&world_);
     EXPECT_EQ(g_log, "dbac") << frame;
   }
-  EXPECT_EQ(world_.ul_AIParity, 3u);
+  EXPECT_EQ(world_.ul_AIPass, 3u);
   (void)other;
 }
 

@@ -110,7 +110,17 @@ TEST_F(LibraryTest, TheBoxIsReadMostRecentFirstAndAnEmptyReadGivesIdZero) {
   EXPECT_EQ(AI_EvalFunc_MSGGet_C(&other_->gao), nullptr);
 }
 
+// The object code's identity change, as far as the message box goes.
+AI_tdst_MessageBox_ g_givenBox;
+void ChangeIdentity(OBJ_tdst_GameObject_* o, uint32_t flags, uint32_t old) {
+  EXPECT_EQ(old, 0xFFFFFFFFu) << "the current flags stand for the old ones";
+  o->pst_Extended->pst_MessageBox = (flags & AI_Cul_IdMessageBox) != 0 ? &g_givenBox : nullptr;
+  o->ul_IdentityFlags = flags;
+}
+
 TEST_F(LibraryTest, MessageBoxesComeAndGoAndBroadcastsReachEveryReceiver) {
+  script_test::g_hooks.pfn_ChangeIdentityFlags = &ChangeIdentity;
+  g_givenBox = {};
   TestObject* plain = Object(model_);
   plain->gao.ul_IdentityFlags &= ~AI_Cul_IdMessageBox;
   plain->extended.pst_MessageBox = nullptr;

@@ -115,7 +115,7 @@ class ScriptTest : public ::testing::Test {
   TestObject* Object(TestModel* model, bool inTable = true) {
     objects_.push_back(std::make_unique<TestObject>());
     TestObject* t = objects_.back().get();
-    t->gao.ul_IdentityFlags = AI_Cul_IdScript | AI_Cul_IdMessageBox;
+    t->gao.ul_IdentityFlags = AI_Cul_IdScript | AI_Cul_IdMessageBox | OBJ_IdFlag_Extended;
     t->gao.ul_StatusAndControlFlags = AI_Cul_CtrlActive | AI_Cul_CtrlScriptsRun;
     t->gao.uc_MiscFlags = AI_Cuc_MiscRefsResolved;
     t->gao.pst_Extended = &t->extended;

@@ -28,6 +28,13 @@ void RecordingEngine(uintptr_t) { g_calls.push_back("engine"); }
 int g_viewUpdates[2];
 void UpdateView0(WOR_tdst_View_*) { ++g_viewUpdates[0]; }
 void UpdateView1(WOR_tdst_View_*) { ++g_viewUpdates[1]; }
+WOR_tdst_View_ View(GDInterface* display, WOR_tdpfn_ViewUpdate update) {
+  WOR_tdst_View_ v{};
+  v.uc_Flags = 1;
+  v.pst_Display = display;
+  v.pfn_Update = update;
+  return v;
+}
 
 // A running application with a display device and the universe key 0x3D00ABCD in its archive.
 class FrameLoopTest : public ::testing::Test {
@@ -48,6 +55,7 @@ class FrameLoopTest : public ::testing::Test {
     WOR_gul_UniverseKey = 0xFFFFFFFFu;
   }
   void TearDown() override {
+    WOR_Universe_Close(0);
     if (WOR_gst_Universe.st_Worlds.base != nullptr) TAB_PFtable_Close(&WOR_gst_Universe.st_Worlds);
     WOR_gst_Universe.st_Worlds = {};
     ENG_CloseEngine();
@@ -104,9 +112,11 @@ TEST_F(FrameLoopTest, PendingChangeValuesAreServedOnceAndReset) {
 TEST_F(FrameLoopTest, DisplayComesBeforeTheEngineCallAndPauseSkipsOnlyTheEngine) {
   ENG_gp_Engine = RecordingEngine;
   WOR_tdst_World_ world = {};
-  WOR_tdst_View_ view = {1, display_, UpdateView0};
+  WOR_tdst_View_ view = View(display_, UpdateView0);
   world.ul_NbViews = 1;
   world.dst_View = &view;
+  // Opening the universe would clear the main world handle: the universe is open already.
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_NoChange;
   MAI_gst_MainHandles.pst_World = &world;
   Run(2);
   EXPECT_EQ(display_->pst_World, &world);
@@ -145,7 +155,7 @@ TEST_F(FrameLoopTest, SkipFlipCountsDownTheAfterDisplaySteps) {
 
 TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndTheFirstFrameUpdatesTheBroadPhaseFully) {
   WOR_tdst_World_ worlds[2] = {};
-  WOR_tdst_View_ views[2] = {{1, display_, UpdateView0}, {1, display_, UpdateView1}};
+  WOR_tdst_View_ views[2] = {View(display_, UpdateView0), View(display_, UpdateView1)};
   for (int i = 0; i < 2; ++i) {
     worlds[i].ul_NbViews = 1;
     worlds[i].dst_View = &views[i];

@@ -146,6 +146,7 @@ TEST_F(EotTest, ModifierTablesFollowTheChainFlags) {
 
 TEST_F(EotTest, EntriesWhoseObjectChangedKindAreFilteredOrRefreshed) {
   static Gao kept, lost, gained, other;
+  for (Gao* g : {&kept, &lost, &gained, &other}) std::construct_at(g);  // as new on every run of the test
   gained.object.ul_IdentityFlags &= ~OBJ_IdFlag_Script;
   for (Gao* g : {&kept, &lost, &gained, &other})
     TAB_PFtable_AddElemWithData(&set_.st_Anims, &g->object, g->object.ul_IdentityFlags);

@@ -267,7 +267,10 @@ void EndEngineOnce(WOR_tdst_View_*) {
 
 TEST_F(StartStopCycleTest, ForceEndEngineRunsTheCycleAgainWithItsProgramResources) {
   WOR_tdst_World_ world = {};
-  WOR_tdst_View_ view = {1, display_, EndEngineOnce};
+  WOR_tdst_View_ view{};
+  view.uc_Flags = 1;
+  view.pst_Display = display_;
+  view.pfn_Update = EndEngineOnce;
   world.ul_NbViews = 1;
   world.dst_View = &view;
   TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 1.0f);

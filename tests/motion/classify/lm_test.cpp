@@ -124,12 +124,27 @@ TEST_F(LmTest, RegistryRefusesToDeleteObjectsInUse) {
 }
 
 TEST_F(LmTest, ForeignShortOrDamagedBuffersGiveNoClassifier) {
+  // A set with motions: refusing it as a classifier frees the set and every motion it read.
+  lmAcc a = lmNewAcc(0);
   lmMotionSet set = lmNewSet("moves");
+  for (int k = 0; k < 2; ++k) {
+    lmMotion m = lmBeginRecording(a);
+    for (int i = 0; i < 12; ++i) {
+      const lmAccState sample{static_cast<float>(i), 0.0f, 1.0f};
+      lmUpdate(a, &sample);
+    }
+    lmEndRecording(a);
+    lmAddToSet(set, m);
+  }
+  lmDeleteAcc(a);
   char* bytes = nullptr;
   int size = 0;
   lmSerial s = lmSerializeSet(set, &bytes, &size);
   ASSERT_GT(size, 8);
+  EXPECT_EQ(lmUnserializeClassifier(bytes, size), nullptr);  // the first read registers the types
+  const int64_t live = classifytest::liveBlocks;
   EXPECT_EQ(lmUnserializeClassifier(bytes, size), nullptr);
+  EXPECT_EQ(classifytest::liveBlocks, live) << "the refused set's motions were left behind";
   EXPECT_EQ(lmUnserializeClassifier(bytes, 7), nullptr);
   std::vector<char> damaged(bytes, bytes + size);
   damaged[static_cast<size_t>(size) / 2] ^= 0x5a;
@@ -207,8 +222,7 @@ TEST_F(LmTest, SerializedSetCarriesTheHeaderAndItsMotion) {
   EXPECT_STREQ(back->getName(), "dance");
   ASSERT_EQ(back->size(), 1u);
   EXPECT_EQ((*back)[0]->graw.size(), 40u);
-  for (lm::motion* member : *back) VeVeza::heapDelete(member);
-  VeVeza::heapDelete(root);
+  VeVeza::heapDelete(root);  // and the motion it read with it
   lmDeleteSerial(s);
   lmDeleteSetAndMotions(set);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "motion/core/segmenter.h"
 #include "tests/motion/core/coreTestSupport.h"
 
 namespace lm {
@@ -235,28 +236,33 @@ TEST_F(FeatureTest, SoundnessRefusesCyclesMissingInputsAndDeepGraphs) {
 }
 
 TEST_F(FeatureTest, GraphRoundTripKeepsLeafValuesAndSharing) {
-  auto* graph = VeVeza::heapNew<VeVeza::consolePersistList<lmFeature*>>();
-  lmLeafFeature* x = leaf(0.25f);
+  // A segmenter owns the nodes it declares, so the graph is read back with its owner.
+  VeVeza::usePersistable<segmenter>();
+  auto* graph = VeVeza::heapNew<segmenter>();
+  auto* x = VeVeza::heapNew<lmLeafFeature>();
+  x->setVal(0.25f);
   x->setResetVal(0.0f);
-  lmLeafFeature* y = leaf(-2.0f);
-  quiescence* q = make<quiescence>(x, y, 7u, 0.5f);
+  auto* y = VeVeza::heapNew<lmLeafFeature>();
+  y->setVal(-2.0f);
   for (lmFeature* f : {static_cast<lmFeature*>(x), static_cast<lmFeature*>(y),
-                       static_cast<lmFeature*>(make<greaterThan>(x, y)),
-                       static_cast<lmFeature*>(make<forceMagnitude>(x, y, x)), static_cast<lmFeature*>(q)})
-    graph->push_back(f);
+                       static_cast<lmFeature*>(VeVeza::heapNew<greaterThan>(x, y)),
+                       static_cast<lmFeature*>(VeVeza::heapNew<forceMagnitude>(x, y, x)),
+                       static_cast<lmFeature*>(VeVeza::heapNew<quiescence>(x, y, 7u, 0.5f))})
+    graph->declareFeature(f, "");
   const coretest::bytes data = coretest::serialize(graph, "graph");
   VeVeza::heapDelete(graph);
   ASSERT_FALSE(data.empty());
 
   VeVeza::persistent* root = coretest::unserialize(data, "graph");
-  auto* back = dynamic_cast<VeVeza::consolePersistList<lmFeature*>*>(root);
+  auto* back = dynamic_cast<segmenter*>(root);
   ASSERT_NE(back, nullptr);
-  ASSERT_EQ(back->size(), 5u);
-  auto* rx = dynamic_cast<lmLeafFeature*>((*back)[0]);
-  auto* ry = dynamic_cast<lmLeafFeature*>((*back)[1]);
-  auto* gt = dynamic_cast<greaterThan*>((*back)[2]);
-  auto* fm = dynamic_cast<forceMagnitude*>((*back)[3]);
-  auto* rq = dynamic_cast<quiescence*>((*back)[4]);
+  const VeVeza::consolePersistList<lmFeature*>& nodes = back->getAllFeatures();
+  ASSERT_EQ(nodes.size(), 5u);
+  auto* rx = dynamic_cast<lmLeafFeature*>(nodes[0]);
+  auto* ry = dynamic_cast<lmLeafFeature*>(nodes[1]);
+  auto* gt = dynamic_cast<greaterThan*>(nodes[2]);
+  auto* fm = dynamic_cast<forceMagnitude*>(nodes[3]);
+  auto* rq = dynamic_cast<quiescence*>(nodes[4]);
   ASSERT_TRUE(rx && ry && gt && fm && rq);
   EXPECT_EQ(rx->getVal(), 0.25f);
   EXPECT_EQ(rx->getResetVal(), kFeatureUnset) << "reset values are not stored";
@@ -268,8 +274,19 @@ TEST_F(FeatureTest, GraphRoundTripKeepsLeafValuesAndSharing) {
   EXPECT_EQ(rq->threshold, 0.5f);
   EXPECT_EQ(rq->lastActiveSample, -1);
   EXPECT_EQ(gt->getEvalStamp(), -2) << "a node read from data computes on its first read";
-  back->setOwnsElements(true);
   VeVeza::heapDelete(back);
+}
+
+// Nodes that only plain pointers reach would belong to nobody: such a buffer is refused, and freed.
+TEST_F(FeatureTest, NodesWithoutAnOwnerFailTheRead) {
+  auto* graph = VeVeza::heapNew<VeVeza::consolePersistList<lmFeature*>>();
+  graph->push_back(leaf(1.0f));
+  graph->push_back(make<greaterThan>(graph->front(), graph->front()));
+  const coretest::bytes data = coretest::serialize(graph, "graph");
+  VeVeza::heapDelete(graph);
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(coretest::unserialize(data, "graph"), nullptr);
+  EXPECT_TRUE(warned("no owner"));
 }
 
 }  // namespace

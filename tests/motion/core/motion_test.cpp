@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,8 +316,6 @@ TEST_F(MotionModelTest, SetRoundTripWithSummariesAndTheControllerTypeGate) {
   motionSet* back = keep<motionSet>(coretest::unserialize(data, "lmMotionSet"));
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->size(), 2u);
-  made.push_back((*back)[0]);
-  made.push_back((*back)[1]);
   auto* rb = dynamic_cast<embeddedMotion*>((*back)[0]);
   ASSERT_NE(rb, nullptr) << "members keep their own type";
   EXPECT_STREQ((*back)[1]->getTypeName(), "motion");
@@ -364,8 +361,6 @@ TEST_F(MotionModelTest, SetControllerTypeGate) {
     motionSet* back = keep<motionSet>(coretest::unserialize(data, "lmMotionSet"));
     ASSERT_NE(back, nullptr) << c.revision;
     ASSERT_EQ(back->size(), 2u);
-    made.push_back((*back)[0]);
-    made.push_back((*back)[1]);
     EXPECT_EQ(back->controllerType, c.controllerType) << c.revision;
     EXPECT_EQ((*back)[0]->controllerType, c.controllerType);
     EXPECT_EQ((*back)[1]->controllerType, c.controllerType);
@@ -383,7 +378,7 @@ TEST_F(MotionModelTest, MotionListedTwiceComesBackShared) {
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->size(), 2u);
   EXPECT_EQ((*back)[0], (*back)[1]);
-  made.push_back((*back)[0]);
+  EXPECT_EQ(back->getOwnedMotions().size(), 1u) << "the set frees it once";
 }
 
 TEST_F(MotionModelTest, DamagedSetBufferFailsWithoutLeaks) {
@@ -404,16 +399,13 @@ TEST_F(MotionModelTest, DamagedSetBufferFailsWithoutLeaks) {
     bytes damaged = data;
     std::fill(damaged.begin() + static_cast<long>(cut), damaged.end(), 0xFF);
     coretest::fixChecksum(damaged);
-    VeVeza::persistent* root = coretest::unserialize(damaged, "lmMotionSet");
-    if (auto* s = dynamic_cast<motionSet*>(root)) {
-      for (motion* m : *s)
-        if (std::find(made.begin(), made.end(), m) == made.end()) made.push_back(m);
-    }
-    keep<motionSet>(root);
+    keep<motionSet>(coretest::unserialize(damaged, "lmMotionSet"));
   }
 }
 
-TEST_F(MotionModelTest, FreeingASetLeavesItsMotions) {
+// A set built by adding motions leaves them to their owner; one read from a buffer frees what it read
+// (the fixture counts the blocks).
+TEST_F(MotionModelTest, FreeingABuiltSetLeavesItsMotions) {
   motion* m = make<motion>(int16_t{0});
   motionSet* set = VeVeza::heapNew<motionSet>(VeVeza::string("s"));
   set->push_back(m);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sound/engine/internalquor.h"
+#include "tests/framework/format_cases.h"
 
 namespace {
 
@@ -75,6 +76,12 @@ TEST(SndStaticString, SetTruncatesAtCapacity) {
   EXPECT_EQ(std::string(name.Get()), std::string(63, 'a'));
   EXPECT_TRUE(name.Set(nullptr));
   EXPECT_STREQ(name.Get(), "");
+}
+
+// The same table as the other copy of the formatter: exact powers of ten give exact digits up to 1e64.
+TEST(SndStrFormat, EdgesOfThePowerTable) {
+  for (const FloatFormatCase& c : kFloatFormatCases)
+    EXPECT_EQ(Format(c.format, c.value), c.expected) << c.format;
 }
 
 }  // namespace

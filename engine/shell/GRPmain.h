@@ -1,0 +1,20 @@
+// Groups of game objects: shared, use-counted object tables loaded from group and object-list files,
+// created empty, filled, duplicated with their hierarchy, looked up by rank and released.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/shell/OBJstruct.h"
+
+uintptr_t GRP_ul_LoadGrpCallback(uint32_t key);
+uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key);
+OBJ_tdst_Group_* GRP_pst_CreateNewGroup();
+void OBJ_AddInGroup(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* object);
+OBJ_tdst_GameObject_* OBJ_pst_GroupGetByRank(OBJ_tdst_Group_* group, uint32_t rank);
+OBJ_tdst_GameObject_* GRP_pst_CorresGAO(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy,
+                                        OBJ_tdst_GameObject_* object);
+void GRP_RepercuteHierarchy(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy);
+void GRP_DuplicateGroupObjects(WOR_tdst_World_* world, OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy);
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject_* object, int32_t checkTime);
+void OBJ_FreeGroupGrl(TAB_tdst_PFtable_* table);
+void OBJ_FreeGroup(OBJ_tdst_Group_* group);

@@ -1,0 +1,218 @@
+// Game object queries, flag operations and world assignment.
+#include "engine/shell/OBJaccess.h"
+
+#include <cstdio>
+
+#include "engine/anim/ANI.h"
+#include "engine/base/BIGopen.h"
+#include "engine/physics/DYN.h"
+#include "engine/physics/SnP.h"
+#include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORstruct.h"
+#include "graphics/display/GRO.h"
+
+namespace {
+bool IsMainActor(OBJ_tdst_GameObject_* object) {
+  return OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr && OBJ_gst_ScriptHooks.pfnp_GetMainActor(0) == object;
+}
+}  // namespace
+
+void OBJ_SetWorldOfObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
+  if (object == nullptr || world == nullptr || object->pst_World == world) return;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Generated) != 0) {
+    if (object->pst_World != nullptr && object->pst_World->st_AllObjects.base != nullptr)
+      TAB_PFtable_RemoveElemWithPointer(&object->pst_World->st_AllObjects, object);
+    TAB_PFtable_AddElemWithDataAndResize(&world->st_AllObjects, object, 0);
+  }
+  if (IsMainActor(object)) DynamicLoading::Manager::ResetCurrentPortal();
+  object->pst_World = world;
+}
+
+void OBJ_SetWorldOfObject(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* other) {
+  if (other != nullptr) OBJ_SetWorldOfObject(object, other->pst_World);
+}
+
+void OBJ_AssignToSuperWorld(OBJ_tdst_GameObject_* object) { OBJ_SetWorldOfObject(object, WOR_GetSuperWorld()); }
+
+void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object) {
+  if (SnP::Manager* m = SnP::Manager::sm_pInstance) {
+    m->AddObject(object, 0);
+    m->Update(0);
+  }
+}
+
+GRO_tdst_Visu_* OBJ_GetVisu(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || object->pst_Base == nullptr) return nullptr;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+  // An animation's reference object is the animation module's; without one there is no visual.
+  return nullptr;
+}
+
+void* OBJ_p_GetGro(OBJ_tdst_GameObject_* object) {
+  GRO_tdst_Visu_* v = OBJ_GetVisu(object);
+  return v != nullptr ? v->pst_Object : nullptr;
+}
+
+bool OBJ_CanReceiveTextureProjection(OBJ_tdst_GameObject_* object) {
+  GRO_tdst_Visu_* v = OBJ_GetVisu(object);
+  return v != nullptr && v->pst_Object != nullptr && (v->ul_DrawMask & (1u << 18)) != 0;
+}
+
+void OBJ_SetVisibilityPriority(OBJ_tdst_GameObject_* object, uint8_t value) {
+  object->uc_Visibility = static_cast<uint8_t>((object->uc_Visibility & 0xF0) | (value & 0x0F));
+}
+
+uint32_t OBJ_ul_FlagsIdentityGet(const OBJ_tdst_GameObject_* object) { return object->ul_IdentityFlags; }
+uint32_t OBJ_b_TestIdentityFlag(const OBJ_tdst_GameObject_* object, uint32_t mask) {
+  return object != nullptr ? object->ul_IdentityFlags & mask : 0;
+}
+uint32_t OBJ_ul_FlagsControlGet(const OBJ_tdst_GameObject_* object) {
+  return object->ul_StatusAndControlFlags & 0xFFFF0080u;
+}
+uint32_t OBJ_ul_FlagsStatusGet(const OBJ_tdst_GameObject_* object) { return object->ul_StatusAndControlFlags & 0xFFFFu; }
+uint32_t OBJ_b_TestControlFlag(const OBJ_tdst_GameObject_* object, uint32_t mask) {
+  return object->ul_StatusAndControlFlags & mask;
+}
+uint32_t OBJ_b_TestStatusFlag(const OBJ_tdst_GameObject_* object, uint32_t mask) {
+  return object->ul_StatusAndControlFlags & mask;
+}
+void OBJ_SetControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) { object->ul_StatusAndControlFlags |= mask; }
+
+void OBJ_ClearControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) {
+  object->ul_StatusAndControlFlags &= ~mask;
+  WOR_tdst_World_* w = WOR_World_GetWorldOfObject(object);
+  if (w == nullptr) return;
+  if ((mask & OBJ_CtlFlag_Inactive) != 0) WOR_ActivateObjectIfFlagsAllow(object, w);
+  if ((mask & OBJ_CtlFlag_Invisible) != 0) WOR_MakeObjectVisibleIfFlagsAllow(object, w);
+}
+
+void OBJ_FlagsControlSet(OBJ_tdst_GameObject_* object, uint32_t flags) {
+  const uint32_t old = object->ul_StatusAndControlFlags;
+  const uint32_t now = (old & 0xFF7Fu) | (flags & 0xFFFF0080u);
+  object->ul_StatusAndControlFlags = now;
+  WOR_tdst_World_* w = WOR_World_GetWorldOfObject(object);
+  if (w != nullptr && (now & OBJ_CtlFlag_Inactive) != 0) WOR_DeactivateObject(object, w);
+  if ((now & OBJ_CtlFlag_Invisible) != 0) {
+    if (w != nullptr) WOR_MakeObjectInvisible(object, w);
+    object->ul_StatusAndControlFlags |= OBJ_StFlag_Hidden;
+  }
+  if ((now & OBJ_StFlag_BroadPhase) != 0 && (old & OBJ_StFlag_BroadPhase) == 0 && w != nullptr)
+    OBJ_AddToSnPAndUpdate(object);
+  if (w != nullptr && (old & OBJ_CtlFlag_Inactive) != 0 && (now & OBJ_CtlFlag_Inactive) == 0)
+    WOR_ActivateObjectIfFlagsAllow(object, w);
+  if ((old & OBJ_CtlFlag_Invisible) != 0 && (now & OBJ_CtlFlag_Invisible) == 0) {
+    if (w != nullptr) WOR_MakeObjectVisibleIfFlagsAllow(object, w);
+    object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Hidden;
+  }
+  // A change of visibility mode re-registers a visible object; the visibility manager keeps no list yet.
+}
+
+void OBJ_SetMiscFlags(OBJ_tdst_GameObject_* object, uint8_t bits) { object->uc_MiscFlags |= bits; }
+uint8_t OBJ_uc_MiscFlagsTest(const OBJ_tdst_GameObject_* object, uint8_t mask) { return object->uc_MiscFlags & mask; }
+
+MATH_tdst_Matrix_* OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject_* object) {
+  return object != nullptr ? object->pst_GlobalMatrix : nullptr;
+}
+MATH_tdst_Vector_* OBJ_pst_GetAbsolutePosition(OBJ_tdst_GameObject_* object) { return &object->pst_GlobalMatrix->T; }
+MATH_tdst_Matrix_* OBJ_pst_GetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0) return object->pst_GlobalMatrix + 1;
+  return object->pst_GlobalMatrix;
+}
+MATH_tdst_Matrix_* OBJ_pst_GetMagicBoxMatrix(OBJ_tdst_GameObject_* object) {
+  MATH_tdst_Matrix_* local = OBJ_pst_GetLocalMatrix(object);
+  return local != nullptr ? local : object->pst_GlobalMatrix;
+}
+
+namespace {
+OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr) return nullptr;
+  return o->pst_Base->pst_Hierarchy;
+}
+}  // namespace
+
+OBJ_tdst_GameObject_* OBJ_pst_GetFather(const OBJ_tdst_GameObject_* object) {
+  OBJ_tdst_HierarchyLink_* l = Link(object);
+  return l != nullptr ? l->pst_Father : nullptr;
+}
+OBJ_tdst_GameObject_* OBJ_pst_GetFatherInit(const OBJ_tdst_GameObject_* object) {
+  OBJ_tdst_HierarchyLink_* l = Link(object);
+  return l != nullptr ? l->pst_FatherInit : nullptr;
+}
+DYN_tdst_Dyna_* OBJ_pst_GetDynaStruct(OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Dyna) == 0 || object->pst_Base == nullptr) return nullptr;
+  return object->pst_Base->pst_Dyna;
+}
+bool OBJ_b_IsDynActive(OBJ_tdst_GameObject_* object) {
+  DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object);
+  return d != nullptr && (d->ul_DynFlags & 0x80000000u) != 0;
+}
+float OBJ_fGetTimeFactor(const OBJ_tdst_GameObject_* object) {
+  return object->pst_Extended != nullptr ? object->pst_Extended->f_TimeFactor : 1.0f;
+}
+
+const char* OBJ_GetName(const OBJ_tdst_GameObject_* object) {
+  static char s_Name[32];
+  if (object == nullptr) return "None";
+  BFManager* m = BFManager::GetInstance();
+  const uint32_t key = m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(object)) : 0xFFFFFFFFu;
+  if (key == 0xFFFFFFFFu) return "Invalid Key";
+  std::snprintf(s_Name, sizeof s_Name, "(%x)", key);
+  return s_Name;
+}
+
+void OBJ_SetPosition(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* position) {
+  if (IsMainActor(object)) DynamicLoading::Manager::ResetCurrentPortal();
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0) {
+    OBJ_ComputeGlobalWhenHie(object);
+    object->pst_GlobalMatrix->T = *position;
+    OBJ_ComputeLocalWhenHie(object);
+  } else {
+    object->pst_GlobalMatrix->T = *position;
+  }
+  if (DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object)) d->ul_DynFlags |= 0x800000u;
+}
+
+bool OBJ_b_TestCameraSlaveSphere(OBJ_tdst_GameObject_* object) {
+  DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object);
+  return (object->uc_TestByte & 0x8) != 0 && d != nullptr && (d->ul_DynFlags & 0x40000000u) != 0;
+}
+
+bool OBJ_b_TestFlag(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind) {
+  const bool noFilter = any == 0xFFFFFFFFu;
+  const bool all = kind >= 10 && kind <= 15;
+  const int32_t k = all ? kind - 10 : kind;
+  auto rule = [&](uint32_t word) {
+    const bool hit = all ? (word & any) == any : (word & any) != 0;
+    return hit && (word & none) == 0;
+  };
+  OBJ_tdst_ExtraParts_* x = object->pst_Extended;
+  OBJ_tdst_ValueRecord_* vr = (object->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && x != nullptr
+                                  ? x->pst_ValueRecord
+                                  : nullptr;
+  switch (kind == 20 ? 20 : k) {
+    case 0:
+      return rule(object->ul_IdentityFlags);
+    case 1:
+      return (object->uc_TestByte == 0 && noFilter) || rule(object->uc_TestByte);
+    case 2:
+      return vr != nullptr && rule(vr->aul_Words[0]);
+    case 4:
+      return vr != nullptr && rule(vr->aul_Trailing[8]);
+    case 3:
+      return (object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && x != nullptr && rule(x->uw_FlagsA);
+    case 5:
+      return rule(object->ul_StatusAndControlFlags);
+    case 20: {
+      if (vr == nullptr) return false;
+      const uint32_t w = vr->aul_Words[0];
+      if (w != 0) return (w & any) != 0 && (w & none) == 0;
+      return noFilter;
+    }
+    default:
+      return false;
+  }
+}

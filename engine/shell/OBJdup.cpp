@@ -1,0 +1,410 @@
+// Game object duplication into a world, deletion with its parts, removal for good, reinitialisation to
+// the loaded state, script references after loading, and the ring that keeps the visuals of deleted
+// objects alive for four displayed frames so that the graphics processor never draws freed data.
+#include <cstring>
+
+#include "engine/anim/ANI.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/LOAHandle.h"
+#include "engine/base/Timer.h"
+#include "engine/physics/DYN.h"
+#include "engine/physics/SnP.h"
+#include "engine/script/AI.h"
+#include "engine/shell/EOTservices.h"
+#include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJBoundingvolume.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
+
+OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
+uint32_t OBJ_g_StartDelayIndex = 0;
+uint32_t OBJ_g_CurrentDelayIndex = 0;
+bool OBJ_gb_DelayedVisualFreeActive = true;
+bool OBJ_g_ForceVisuFreeDelay = false;
+uint32_t sgul_ExtendedDuplicationOrder = 1;
+OBJ_tdst_GameObject_* OBJ_g_pCurrentInitObject = nullptr;
+
+namespace {
+
+// Fathers deeper than this are not data: reinitialisation stops walking up there.
+constexpr int32_t kMaxFatherDepth = 256;
+
+uint32_t FrameCounter() {
+  return GDInterface::pst_Instance != nullptr ? GDInterface::pst_Instance->ul_FrameCounter : 0;
+}
+
+template <typename T>
+T* Copy(const T* source) {
+  if (source == nullptr) return nullptr;
+  auto* p = static_cast<T*>(_MEM_p_Alloc(sizeof(T), nullptr));
+  if (p != nullptr) std::memcpy(p, source, sizeof(T));
+  return p;
+}
+
+GRO_tdst_Visu_* DuplicateVisual(const GRO_tdst_Visu_* source) {
+  GRO_tdst_Visu_* v = _GRO_AllocVisu(nullptr);
+  if (v == nullptr) return nullptr;
+  *v = *source;
+  v->ul_BeforeTexture = 0;
+  if (source->pst_Object != nullptr && source->pst_Object->i_Type == GRO_ParticleGenerator)
+    v->p_ParticleBuffers = nullptr;
+  // The vertex colours and block array are the copy's own.
+  v->st_VertexColors = {};
+  if (source->st_VertexColors.ul_Count != 0 && source->st_VertexColors.dul_Colors != nullptr) {
+    const uint32_t bytes = source->st_VertexColors.ul_Count * 4u;
+    v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(bytes, nullptr));
+    if (v->st_VertexColors.dul_Colors != nullptr) {
+      std::memcpy(v->st_VertexColors.dul_Colors, source->st_VertexColors.dul_Colors, bytes);
+      v->st_VertexColors.ul_Count = source->st_VertexColors.ul_Count;
+    }
+  }
+  v->puw_Blocks = nullptr;
+  v->uw_NbBlocks = 0;
+  return v;
+}
+
+}  // namespace
+
+OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_GameObject_* source,
+                                               int32_t attach, int32_t copyInitialStates,
+                                               const MATH_tdst_Vector_* position, int32_t, const char*,
+                                               uint32_t flags) {
+  if (source == nullptr) return nullptr;
+  OBJ_tdst_GameObject_* o =
+      OBJ_GameObject_Create((source->ul_IdentityFlags | OBJ_IdFlag_Generated) & ~OBJ_IdFlag_WaypointLinks);
+  if (o == nullptr) return nullptr;
+  o->uc_ProcessMarks = static_cast<uint8_t>(source->uc_ProcessMarks & ~OBJ_Process_LoadMark);
+  o->uc_TestByte = source->uc_TestByte;
+  o->uc_Visibility = source->uc_Visibility;
+  o->uc_LoadedB = source->uc_LoadedB;
+  o->f_FactorA = source->f_FactorA;
+  o->f_FactorB = source->f_FactorB;
+  o->uc_MiscFlags = source->uc_MiscFlags;
+
+  const uint32_t sc = source->ul_StatusAndControlFlags;
+  uint32_t c = (o->ul_StatusAndControlFlags & 0xE77F00FFu) | (sc & 0x1881FF00u) | OBJ_CtlFlag_Process;
+  if (copyInitialStates != 0) c |= sc & (OBJ_CtlFlag_InitInactive | OBJ_CtlFlag_InitInvisible);
+  c |= sc & (0x1000000u | 0x2000000u | 0x80u | 0x80000u | OBJ_CtlFlag_KeepDetectionList);
+  o->ul_StatusAndControlFlags = c;
+  if ((sc & OBJ_CtlFlag_KeepDetectionList) != 0 && (c & OBJ_StFlag_DetectionList) == 0) {
+    if (OBJ_AllocDetectionList(o)) o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+  }
+
+  OBJ_tdst_ExtraParts_* sx = source->pst_Extended;
+  OBJ_tdst_ExtraParts_* nx = o->pst_Extended;
+  if (sx != nullptr && nx != nullptr) {
+    nx->uw_ExtraFlags = sx->uw_ExtraFlags;
+    nx->ul_SystemFlags = sx->ul_SystemFlags;
+    nx->pst_SystemContext = nullptr;
+    nx->pst_Personalities = nullptr;
+    if (sx->pst_Personalities != nullptr) {
+      nx->pst_Personalities = Copy(sx->pst_Personalities);
+      if (nx->pst_Personalities != nullptr) {
+        nx->pst_Personalities->ul_SharedMask = 0;
+        for (uint32_t i = 0; i < nx->pst_Personalities->ul_Count && i < 3; ++i) {
+          nx->pst_Personalities->ul_SharedMask |= 1u << i;
+          if (OBJ_gst_ScriptHooks.pfn_AddRefPersonality != nullptr)
+            OBJ_gst_ScriptHooks.pfn_AddRefPersonality(nx->pst_Personalities->apst_Personalities[i]);
+        }
+      }
+    }
+    if ((source->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0) nx->pst_Wind = new CCurrentStaticWind();
+    nx->ul_Order = sgul_ExtendedDuplicationOrder & 0x7FFFFFFFu;
+    ++sgul_ExtendedDuplicationOrder;
+  }
+
+  // Matrices: the flash matrix starts from the source's global matrix.
+  MATH_tdst_Matrix_* g = o->pst_GlobalMatrix;
+  if (g != nullptr && source->pst_GlobalMatrix != nullptr) {
+    g[0] = source->pst_GlobalMatrix[0];
+    if (position != nullptr) g[0].T = *position;
+    if (MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(o)) {
+      *init = *OBJ_pst_GetInitialMatrixSlot(source);
+      if (position != nullptr) init->T = *position;
+    }
+    if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(o)) {
+      *flash = source->pst_GlobalMatrix[0];
+      if (position != nullptr) flash->T = *position;
+    }
+  }
+
+  OBJ_tdst_BasicParts_* sb = source->pst_Base;
+  OBJ_tdst_BasicParts_* nb = o->pst_Base;
+  if (sb != nullptr && nb != nullptr) {
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && sb->pst_Visu != nullptr) {
+      auto* old = static_cast<GRO_tdst_Visu_*>(nb->pst_Visu);
+      GRO_FreeVisu(&old);
+      nb->pst_Visu = DuplicateVisual(static_cast<GRO_tdst_Visu_*>(sb->pst_Visu));
+    }
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && sb->pst_Hierarchy != nullptr &&
+        nb->pst_Hierarchy != nullptr)
+      *nb->pst_Hierarchy = *sb->pst_Hierarchy;
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Gizmos) != 0 && sb->pst_AddMatrix != nullptr &&
+        nb->pst_AddMatrix != nullptr && sb->pst_AddMatrix->l_NbGizmos > 0) {
+      const bool links = (source->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
+      const uint32_t n = static_cast<uint32_t>(sb->pst_AddMatrix->l_NbGizmos);
+      const uint32_t bytes = n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
+      void* e = _MEM_p_Alloc(bytes, nullptr);
+      if (e != nullptr) {
+        std::memcpy(e, sb->pst_AddMatrix->p_Gizmos, bytes);
+        nb->pst_AddMatrix->p_Gizmos = e;
+        nb->pst_AddMatrix->l_NbGizmos = sb->pst_AddMatrix->l_NbGizmos;
+      }
+    }
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr && nb->pst_Visu != nullptr) {
+      // The animation module's duplicate: the keys and references, without the stored visuals.
+      auto* na = static_cast<ANI_st_GameObjectAnim_*>(nb->pst_Visu);
+      void* mask = na->pst_Mask;
+      *na = *static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu);
+      na->pst_Mask = mask;
+      na->ul_NbVisu = 0;
+      na->dpst_Visu = nullptr;
+    }
+  }
+  if (sx != nullptr && nx != nullptr) {
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Group) != 0) nx->pst_Group = sx->pst_Group;
+  }
+  OBJ_DuplicateBV(source, o);
+
+  if (nx != nullptr && sx != nullptr) {
+    nx->uw_FlagsAInit = sx->uw_FlagsAInit;
+    nx->uc_AiPrio = sx->uc_AiPrio;
+    if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
+      sx->pst_Modifiers->ul_Flags &= ~0x4000000u;
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
+        OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
+      nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
+      if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
+        nx->pst_Light = Copy(sx->pst_Light);
+        if (nx->pst_Light != nullptr) nx->pst_Light->l_NbRef = 0;
+      } else {
+        nx->pst_Light = sx->pst_Light;
+      }
+    }
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && sx->pst_ValueRecord != nullptr &&
+        nx->pst_ValueRecord != nullptr)
+      *nx->pst_ValueRecord = *sx->pst_ValueRecord;
+    else if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0)
+      nx->pst_ValueRecord = Copy(sx->pst_ValueRecord);
+  }
+
+  if (attach != 0 && world != nullptr) {
+    o->pst_World = world;
+    WOR_World_AttachGameObject(world, o, 1);
+  }
+  return o;
+}
+
+void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual) {
+  if (visual == nullptr) return;
+  if (visual->pst_Object != nullptr) {
+    if (visual->pst_Object->i_Type == GRO_ParticleGenerator) {
+      _MEM_Free(visual->p_ParticleBuffers);
+      visual->p_ParticleBuffers = nullptr;
+    }
+    GRO_Struct_Release(visual->pst_Object);
+  }
+  GRO_Struct_Release(visual->pst_Material);
+  GRO_FreeVisuContent(visual, 1);
+  GRO_FreeVisu(&visual);
+}
+
+void OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || object->pst_Base == nullptr ||
+      object->pst_Base->pst_Visu == nullptr)
+    return;
+  const uint32_t next = (OBJ_g_CurrentDelayIndex + 1) % OBJ_Cul_DelayedFreeSize;
+  if (next == OBJ_g_StartDelayIndex) return;  // full: the visual goes with its object
+  OBJ_g_DelayedFreeVisuList[OBJ_g_CurrentDelayIndex] = {static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu),
+                                                        FrameCounter() + 4};
+  object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
+  object->pst_Base->pst_Visu = nullptr;
+  OBJ_g_CurrentDelayIndex = next;
+}
+
+void OBJ_GameObject_SetDelayedVisualFreeState(bool active) { OBJ_gb_DelayedVisualFreeActive = active; }
+
+void OBJ_GameObject_DoDelayedVisualFree(bool all) {
+  const uint32_t frame = FrameCounter();
+  uint32_t i = OBJ_g_StartDelayIndex;
+  for (; i != OBJ_g_CurrentDelayIndex; i = (i + 1) % OBJ_Cul_DelayedFreeSize) {
+    OBJ_tdst_DelayedVisuFree_& e = OBJ_g_DelayedFreeVisuList[i];
+    if (!all && e.ul_Frame > frame) {
+      OBJ_g_StartDelayIndex = i;
+      return;
+    }
+    OBJ_GameObject_FreeVisual(e.pst_Visu);
+    e = {};
+  }
+  OBJ_g_StartDelayIndex = 0;
+  OBJ_g_CurrentDelayIndex = 0;
+}
+
+void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object) {
+  OBJ_tdst_ExtraParts_* x = object->pst_Extended;
+  if (x == nullptr || x->pst_Personalities == nullptr) return;
+  OBJ_tdst_PersonalitySet_* set = x->pst_Personalities;
+  if (OBJ_gst_ScriptHooks.pfn_DestroyPersonality != nullptr)
+    for (uint32_t i = 0; i < set->ul_Count && i < 3; ++i)
+      if (set->apst_Personalities[i] != nullptr) OBJ_gst_ScriptHooks.pfn_DestroyPersonality(set->apst_Personalities[i]);
+  _MEM_Free(set);
+  x->pst_Personalities = nullptr;
+  x->ul_SystemFlags &= ~0x1u;
+}
+
+void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object) {
+  OBJ_tdst_ExtraParts_* x = object->pst_Extended;
+  if (x == nullptr || x->pst_SystemContext == nullptr) return;
+  if (OBJ_gst_ScriptHooks.pfn_DestroySystemContext != nullptr)
+    OBJ_gst_ScriptHooks.pfn_DestroySystemContext(x->pst_SystemContext);
+  x->pst_SystemContext = nullptr;
+}
+
+void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
+  if (object == nullptr) return;
+  if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
+    SnP::Manager::sm_pInstance->RemoveObject(object, 1);
+  OBJ_tdst_ExtraParts_* x = object->pst_Extended;
+  if (x != nullptr) x->pst_Modifiers = nullptr;  // modifier records are owned by their module
+  LOA_g_HandleManager.BaseObjectFree(object);
+
+  bool forcedHere = false;
+  if (OBJ_gb_DelayedVisualFreeActive &&
+      (OBJ_g_ForceVisuFreeDelay || (object->ul_IdentityFlags & OBJ_IdFlag_Generated) != 0)) {
+    OBJ_GameObject_AddToDelayedVisualFree(object);
+    if (!OBJ_g_ForceVisuFreeDelay) {
+      OBJ_g_ForceVisuFreeDelay = true;
+      forcedHere = true;
+    }
+  }
+  if (OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr && OBJ_gst_ScriptHooks.pfn_SetMainActor != nullptr) {
+    for (int32_t i = 0; i < 2; ++i)
+      if (OBJ_gst_ScriptHooks.pfnp_GetMainActor(i) == object) OBJ_gst_ScriptHooks.pfn_SetMainActor(i, nullptr);
+  }
+  if ((x != nullptr && (x->pst_Ai != nullptr || x->pst_MessageBox != nullptr)) ||
+      (object->uw_Status2 & OBJ_Status2_Referenced) != 0) {
+    AI_ExecCallback(object, 6, 0);
+    {
+      CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
+      if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr) OBJ_gst_ScriptHooks.pfn_RemoveReferences(object);
+    }
+    object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Referenced);
+    if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
+      OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(object);
+  }
+  if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(object));
+  if ((object->uw_Status2 & OBJ_Status2_Timers) != 0 && CTimeManager::sm_pInstance != nullptr &&
+      CTimeManager::sm_pInstance->GetTimerList() != nullptr)
+    CTimeManager::sm_pInstance->GetTimerList()->RemoveAllTimersOnObject(object);
+  if ((object->uw_Status2 & OBJ_Status2_Audio) != 0) {
+    if (CAudioManager::ms_pInstance != nullptr)
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13, nullptr);
+    object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
+  }
+
+  const bool owned = (object->ul_IdentityFlags & OBJ_IdFlag_MatrixNotOwned) == 0;
+  if (OBJ_tdst_BasicParts_* b = object->pst_Base) {
+    if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
+      OBJ_GameObject_FreeVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
+      b->pst_Visu = nullptr;
+      object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
+    } else if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
+      OBJ_FreeStoredVisuals(object);
+      OBJ_FreeAnim(object, keep);
+    }
+    DYN_Dyna_Close(b->pst_Dyna);
+    b->pst_Dyna = nullptr;
+    if (owned && b->pst_Hierarchy != nullptr) {
+      if (WOR_tdst_World_* w = WOR_gpst_CurrentWorld; w != nullptr && w->b_HasEngineTables != 0) {
+        CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
+        TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_Hierarchy, object);
+        TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_BoneHanging, object);
+      }
+      _MEM_Free(b->pst_Hierarchy);
+      b->pst_Hierarchy = nullptr;
+    }
+    if (OBJ_tdst_GizmoSet_* g = b->pst_AddMatrix) {
+      if (g->l_NbGizmos != 0) _MEM_Free(g->p_Gizmos);
+      _MEM_Free(g->dst_Deform);
+      _MEM_Free(g);
+    }
+    _MEM_Free(b);
+    object->pst_Base = nullptr;
+  }
+  if (x != nullptr) {
+    GRP_ObjDetachGroup(object, 0);
+    if (x->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
+      OBJ_gst_ScriptHooks.pfn_FreeInstance(x->pst_Ai, keep);
+    OBJ_GameObject_DestroyAIPersonalityInfo(object);
+    OBJ_DestroyAISystemContext(object);
+    EVE_FreeMainStruct(x->pst_Events);
+    WAY_FreeStruct(x->pst_Links);
+    GRO_Struct_Release(x->pst_Light);
+    _MEM_Free(x->pst_ValueRecord);
+    _MEM_Free(x->pst_MessageBox);
+    _MEM_Free(x->pst_LinkedObjects);
+    if ((object->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0)
+      delete static_cast<CCurrentStaticWind*>(x->pst_Wind);
+    else if ((object->uc_MiscFlags & OBJ_MiscFlag_DynamicWind) != 0)
+      delete static_cast<CCurrentDynamicWind*>(x->pst_Wind);
+    COL_Free(&x->pst_Col);
+    CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&x->pst_SoundRolloff);
+    _MEM_Free(x);
+    object->pst_Extended = nullptr;
+  }
+  if (owned) _MEM_Free(object->pst_GlobalMatrix);
+  _MEM_Free(object->pst_BV);
+  _MEM_Free(object);
+  if (forcedHere) OBJ_g_ForceVisuFreeDelay = false;
+}
+
+void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) { OBJ_GameObject_Delete(object, keep); }
+
+namespace {
+void Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0 && depth < kMaxFatherDepth) {
+    if (OBJ_tdst_GameObject_* f = OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy->pst_Father : nullptr)
+      Reinit(f, depth + 1);
+  }
+  OBJ_g_pCurrentInitObject = object;
+  OBJ_RestoreInitialPos(object);
+  if (object->pst_Base != nullptr) object->pst_Base->ul_Spare = 0;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && object->pst_Base != nullptr &&
+      object->pst_Base->pst_Visu != nullptr)
+    static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)->uc_Flags |= 0x10;
+  if (OBJ_tdst_ExtraParts_* x = object->pst_Extended; x != nullptr && x->pst_Wind != nullptr) {
+    // Host: wind pointers are always objects in memory (the console told them from keys by bit 31).
+    if ((object->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0)
+      static_cast<CCurrentStaticWind*>(x->pst_Wind)->Reinit();
+    else if ((object->uc_MiscFlags & OBJ_MiscFlag_DynamicWind) != 0)
+      static_cast<CCurrentDynamicWind*>(x->pst_Wind)->Reinit();
+  }
+  OBJ_g_pCurrentInitObject = nullptr;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Generated) == 0) {
+    object->ul_WordA = 0;
+    object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_InSector);
+  }
+}
+}  // namespace
+
+void OBJ_Reinit(OBJ_tdst_GameObject_* object) {
+  if (object != nullptr) Reinit(object, 0);
+}
+
+void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || object->pst_Extended == nullptr) return;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && object->pst_Extended->pst_Ai != nullptr &&
+      OBJ_gst_ScriptHooks.pfn_ResolveInstance != nullptr)
+    OBJ_gst_ScriptHooks.pfn_ResolveInstance(object->pst_Extended->pst_Ai);
+}

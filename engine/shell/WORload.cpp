@@ -1,0 +1,482 @@
+// World lists, world files and the synchronous world-list switch.
+#include "engine/shell/WORload.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/LOAref.h"
+#include "engine/base/Tools_LogMsg.h"
+#include "engine/script/AI.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/LOAcursor.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/OBJload.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJstruct.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORreinit.h"
+#include "engine/shell/WORstruct.h"
+#include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
+#include "platform/os/os_report.h"
+#include "ui/InterfaceManager.h"
+#include "ui/Text.h"
+
+WOR_tdst_World_* WOR_gpst_WorldToLoadIn = nullptr;
+uint32_t WOR_gul_CurrentWolKey = 0xFFFFFFFFu;
+uint32_t gul_LastWOW = 0xFFFFFFFFu;
+uint32_t gulLoadingCpt = 0;
+int32_t WOR_gb_HasAddedMaterial = 0;
+
+namespace {
+
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+constexpr uint32_t kMaxVersion = 7;
+// Host: the object count of a world file is a capacity hint; a damaged one cannot ask for more than this.
+constexpr uint32_t kMaxObjectsHint = 0x10000;
+constexpr uint32_t kInProgress = 0xFFFFFFFEu;
+// Longest father chain followed when looking for loops.
+constexpr uint32_t kMaxChain = 0x10000;
+
+bool Valid(uint32_t key) { return key != 0 && key != kNoKey; }
+
+BFArchive* Archive() {
+  BFManager* m = BFManager::GetInstance();
+  return m != nullptr ? m->GetDefaultBF() : nullptr;
+}
+
+bool FilePresent(uint32_t key) {
+  BFArchive* a = Archive();
+  return a != nullptr && a->IsFilePresent(key);
+}
+
+uintptr_t Registered(uint32_t key) {
+  BFManager* m = BFManager::GetInstance();
+  const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
+  return p == 0xFFFFFFFFu ? 0 : p;
+}
+
+uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32_t>* seen) {
+  if (!LOA_IsBinaryData() && !FilePresent(key)) return 0;
+  (*seen)[key] = kInProgress;
+  BFArchive* a = Archive();
+  uint32_t length = 0;
+  char* data = a != nullptr ? a->ReadFileTmp(key, &length, true, false) : nullptr;
+  // The shared buffer is reused by the nested lists: keep this one's entries.
+  std::vector<char> copy(data != nullptr ? data : "", data != nullptr ? data + (length / 8) * 8 : "");
+  uint32_t result = kNoKey;
+  std::vector<uint32_t> pending;
+  LOA_Cursor c(copy.data(), static_cast<uint32_t>(copy.size()));
+  for (size_t i = 0; i < copy.size() / 8; ++i) {
+    const uint32_t k = c.U32();
+    char kind[4];
+    c.Bytes(kind, 4);
+    if (std::memcmp(kind, ".wol", 4) == 0 && k != key) {
+      pending.push_back(k);
+      result = kNoKey;
+    } else if (std::memcmp(kind, ".wow", 4) == 0) {
+      set->insert(k);
+      result = k;
+    }
+  }
+  uint32_t last = kNoKey;
+  bool expanded = false;
+  for (uint32_t k : pending) {
+    auto it = seen->find(k);
+    if (it != seen->end()) {
+      // A list being expanded further up names this one again: a loop in the data, skipped.
+      if (it->second == kInProgress) {
+        OSReport("WOR: world list %08X names %08X, which is being expanded; skipped\n", key, k);
+        continue;
+      }
+      last = it->second;
+    } else {
+      last = Expand(k, set, seen);
+    }
+    expanded = true;
+  }
+  if (result == kNoKey && expanded) result = last;
+  (*seen)[key] = result;
+  return result;
+}
+
+// Cuts the father links of objects whose chain of fathers loops, so that every walk up a chain ends.
+void CutFatherLoops(WOR_tdst_World_* world) {
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  if (t->base == nullptr) return;
+  auto father = [](OBJ_tdst_GameObject_* o) -> OBJ_tdst_GameObject_* {
+    if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr ||
+        o->pst_Base->pst_Hierarchy == nullptr)
+      return nullptr;
+    return o->pst_Base->pst_Hierarchy->pst_Father;
+  };
+  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    // Two walkers, one twice as fast: they meet only on a loop.
+    OBJ_tdst_GameObject_* slow = o;
+    OBJ_tdst_GameObject_* fast = o;
+    bool loop = false;
+    for (uint32_t i = 0; i < kMaxChain; ++i) {
+      fast = father(father(fast));
+      slow = father(slow);
+      if (fast == nullptr) break;
+      if (fast == slow) {
+        loop = true;
+        break;
+      }
+    }
+    if (!loop) continue;
+    BFManager* m = BFManager::GetInstance();
+    OSReport("WOR: object %08X hangs in a loop of fathers; its father is cut\n",
+             m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o)) : kNoKey);
+    o->pst_Base->pst_Hierarchy->pst_Father = nullptr;
+    o->pst_Base->pst_Hierarchy->pst_FatherInit = nullptr;
+  }
+}
+
+WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
+  if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
+  WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
+  if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
+  if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
+  return w;
+}
+
+}  // namespace
+
+uint32_t WOR_ExpandWorldList(uint32_t key, std::set<uint32_t>* set, int32_t) {
+  std::map<uint32_t, uint32_t> seen;
+  return Expand(key, set, &seen);
+}
+
+void WOR_AddWorldToSet(std::set<uint32_t>* set, uint32_t key) {
+  if (key == kNoKey) return;
+  BFManager* m = BFManager::GetInstance();
+  const WOLInfo* info = m != nullptr ? m->GetWOLInfo(key) : nullptr;
+  if (info != nullptr) {
+    for (uint32_t i = 0; i < info->ul_NbKeys; ++i) set->insert(info->pul_Keys[i]);
+    return;
+  }
+  set->insert(key);
+}
+
+uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
+  BFArchive* a = Archive();
+  uint32_t length = 0;
+  char* data = a != nullptr ? a->ReadFileTmp(key, &length, true, false) : nullptr;
+  if (data == nullptr) return 0;
+  LOA_Cursor c(data, length);
+  char magic[4] = {};
+  c.Bytes(magic, 4);
+  const uint32_t version = c.U32();
+  if (c.Bad() || std::memcmp(magic, ".wow", 4) != 0 || version > kMaxVersion) return 0;
+  WOR_tdst_World_* w = WOR_pst_World_Create();
+  if (w == nullptr) return 0;
+  w->ul_Key = LOA_ul_GetCurrentKey();
+  w->ul_TextKey = kNoKey;
+  std::vector<LOA_tdst_Ref_> refs;
+  auto ref = [&](uint32_t k, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags) {
+    if (destination != nullptr) *destination = 0;
+    refs.push_back(LOA_tdst_Ref_{k, destination, callback, flags, nullptr});
+  };
+  if (version >= 6) w->ul_FileWord = c.U32();
+  const uint32_t count = c.U32();
+  WOR_World_Init(w, std::min(count, kMaxObjectsHint), false);
+  w->ul_NbObjectsHint = count;
+  c.U32(LOA_eBinFlags_NotInBin);
+  c.String(w->asz_Name, sizeof w->asz_Name);
+  const uint32_t sectors = c.U32();
+  // The inaudible sectors are the audio manager's: recorded without a loader until it reads them.
+  if (Valid(sectors)) ref(sectors, reinterpret_cast<uintptr_t*>(&w->pst_InaudibleSectors), nullptr, LOA_C_MustExist);
+  c.Mat(&w->st_Matrix);
+  WOR_tdst_World_* previous = WOR_gpst_WorldToLoadIn;
+  WOR_gpst_WorldToLoadIn = w;
+  const float focal = c.F32();
+  if (w->ul_NbViews > 0) {
+    w->dst_View[0].f_Focale = focal;
+    w->dst_View[0].f_Focale = 0.9f;
+  }
+  w->ul_BackgroundColor = c.U32();
+  if (version >= 7) w->b_HasBackgroundColor = c.U32();
+  if (version > 3) c.U32(LOA_eBinFlags_NotInBin);
+  c.U32(LOA_eBinFlags_NotInBin);
+  const uint32_t byte = c.U32();
+  w->ul_FileByte = byte > 255 ? 0 : byte;
+  c.Bytes(nullptr, 36, LOA_eBinFlags_NotInBin);
+  c.Bytes(nullptr, 4, LOA_eBinFlags_NotInBin);
+  c.U32(LOA_eBinFlags_NotInBin);
+  uint32_t grid = c.U32();
+  const uint32_t gridB = c.U32();
+  if (Valid(gridB)) grid = gridB;
+  // Grids are the collision module's: recorded without a loader until it reads them.
+  if (Valid(grid)) ref(grid, reinterpret_cast<uintptr_t*>(&w->pst_Grids), nullptr, 17);
+  ref(c.U32(), nullptr, WOR_ul_GameObjectGroupCallback, LOA_C_MustExist | LOA_C_NotAddPtr);
+  const uint32_t way = c.U32();
+  if (Valid(way)) ref(way, reinterpret_cast<uintptr_t*>(&w->pst_AllNetworks), WAY_ul_AllNetWorksCallback, LOA_C_MustExist);
+  const uint32_t text = c.U32();
+  if (c.Bad()) {
+    OSReport("WOR: world file %08X is damaged\n", key);
+    WOR_gpst_WorldToLoadIn = previous;
+    WOR_World_Destroy(w);
+    return 0;
+  }
+  if (Valid(text) && FilePresent(text)) w->ul_TextKey = text;
+  for (const LOA_tdst_Ref_& r : refs) _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  return reinterpret_cast<uintptr_t>(w);
+}
+
+uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
+  WOR_tdst_World_* w = WOR_gpst_WorldToLoadIn;
+  BFArchive* a = Archive();
+  uint32_t length = 0;
+  char* data = a != nullptr ? a->ReadFileTmp(key, &length, true, false) : nullptr;
+  if (w == nullptr || data == nullptr) return 0;
+  const uint32_t entry = LOA_IsBinaryData() ? 4u : 8u;
+  if (length % entry != 0) {
+    OSReport("WOR: object list %08X is damaged (%u bytes)\n", key, length);
+    return 0;
+  }
+  const uint32_t n = length / entry;
+  TAB_tdst_PFtable_* t = &w->st_AllObjects;
+  const uint32_t used = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
+  // The table must not move while the references into it wait.
+  if (t->base == nullptr || static_cast<uint32_t>(t->last - t->next + 1) < n)
+    if (!TAB_PFtable_Resize(t, used + n)) return 0;
+  LOA_Cursor c(data, length);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t object = c.U32();
+    c.U32(LOA_eBinFlags_NotInBin);
+    if (object == 0) continue;
+    TAB_PFtable_AddElemWithData(t, nullptr, 0);
+    _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback, LOA_C_MustExist);
+  }
+  return 0;
+}
+
+WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
+  uintptr_t result = 0;
+  _LOA_MakeFileRef(key, &result, WOR_ul_World_LoadCallback, LOA_C_MustExist);
+  LOA_Resolve();
+  auto* w = reinterpret_cast<WOR_tdst_World_*>(result);
+  WOR_gpst_WorldToLoadIn = nullptr;
+  if (w == nullptr) return nullptr;
+  if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
+  WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
+  TAB_tdst_PFtable_* t = &w->st_AllObjects;
+  // Entries whose object did not load are holes.
+  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e)
+    if (e->p == nullptr) TAB_PFtable_RemoveElem(t, e);
+  CutFatherLoops(w);
+  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
+    void* p = t->base[i].p;
+    if (TAB_b_IsAHole(p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
+    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0) continue;
+    o->pst_World = w;
+    WOR_World_JustAfterLoadObject(w, o, 0, 0);
+    WOR_World_AttachGameObject(w, o, 0);
+  }
+  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+  ENG_InitOneWorld(w);
+  return w;
+}
+
+void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t, void*) {
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = super;
+  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
+    void* p = t->base[i].p;
+    if (TAB_b_IsAHole(p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
+    ++o->w_WorldCount;
+    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0) continue;
+    o->uc_ProcessMarks |= OBJ_Process_LoadMark;
+    o->pst_World = super;
+    WOR_World_AddLoadedObject(super, o, 0);
+  }
+  WOR_gpst_CurrentWorld = current;
+  if (world->b_HasBackgroundColor != 0) super->ul_BackgroundColor = world->ul_BackgroundColor;
+  super->ul_FileByte = world->ul_FileByte;
+  super->st_Matrix = world->st_Matrix;
+  super->b_BroadPhaseRefresh = 1;
+}
+
+void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t) {
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = super;
+  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if (--o->w_WorldCount > 0) {
+      // Still held by another merged world, which keeps it.
+      TAB_PFtable_RemoveElem(t, e);
+      continue;
+    }
+    WOR_World_DetachObject(super, o);
+    WOR_DeactivateObject(o, super);
+    WOR_MakeObjectInvisible(o, super);
+    o->uc_ProcessMarks &= static_cast<uint8_t>(~OBJ_Process_LoadMark);
+    o->pst_World = world;
+  }
+  WOR_gpst_CurrentWorld = current;
+}
+
+WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode, uint32_t,
+                                                  int32_t) {
+  WOR_gul_CurrentWolKey = key;
+  // Background loading through the loader thread is not built: every switch is synchronous.
+  LOG_Msg(0, 0, "===========================Loading WOL: 0X%X===========================\n", key);
+  ++gulLoadingCpt;
+  BIG_gi_GlobalTmpBufferPos = 0;
+  WOR_gb_FirstTrameAfterLoad = 1;
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->DetachWorld();
+
+  BFManager* m = BFManager::GetInstance();
+  WOR_tdst_World_* super = WOR_GetSuperWorld();
+  std::set<uint32_t> set;
+  const WOLInfo* info = m != nullptr ? m->GetWOLInfo(key) : nullptr;
+  if (info != nullptr) {
+    for (uint32_t i = 0; i < info->ul_NbKeys; ++i) set.insert(info->pul_Keys[i]);
+    gul_LastWOW = info->ul_NbKeys != 0 ? info->pul_Keys[info->ul_NbKeys - 1] : kNoKey;
+  } else {
+    LOA_OverrideKeyChecks(true);
+    if (listInSpeedMode == 0 && m != nullptr) m->BeginSpeedMode(key);
+    gul_LastWOW = WOR_ExpandWorldList(key, &set, 0);
+    if (m != nullptr) m->EndSpeedMode();
+    LOA_OverrideKeyChecks(false);
+  }
+
+  std::vector<uint32_t>* merged = gp_MergedWOW;
+  if (merged != nullptr) {
+    // Worlds the new list no longer names leave the super world and memory.
+    for (auto it = merged->begin(); it != merged->end();) {
+      if (set.count(*it) != 0) {
+        ++it;
+        continue;
+      }
+      if (auto* w = reinterpret_cast<WOR_tdst_World_*>(Registered(*it))) {
+        if (super != nullptr) WOR_RemoveWorld(super, w, 0);
+        WOR_World_Destroy(w);
+      }
+      it = merged->erase(it);
+    }
+    auto isMerged = [&](uint32_t k) { return std::find(merged->begin(), merged->end(), k) != merged->end(); };
+    for (uint32_t k : set) {
+      if (k == gul_LastWOW || isMerged(k) || Registered(k) != 0) continue;
+      LoadRegisteredOrNew(k, super);
+      merged->push_back(k);
+    }
+    // The last world file is loaded last, so that its colour, byte value and matrix win the merge.
+    if (Valid(gul_LastWOW) && Registered(gul_LastWOW) == 0) {
+      LoadRegisteredOrNew(gul_LastWOW, super);
+      if (!isMerged(gul_LastWOW)) merged->push_back(gul_LastWOW);
+    }
+    std::sort(merged->begin(), merged->end());
+  }
+
+  WOR_gpst_CurrentWorld = super;
+  if (super == nullptr) return nullptr;
+  ENG_InitOneWorld(super);
+  super->b_BroadPhaseRefresh = 1;
+  Text::LoadQueuedWorldTXTs();
+  WOR_gb_HasAddedMaterial = 0;
+  ENG_gb_ForceAttach = 1;
+  WOR_World_ResolveAIRef(super);
+  AI_UpdateDynAIStackAfterword();
+  BIG_FreeGlobalBuffer();
+  if (super->pst_MainLight == nullptr && super->st_LightObjects.base != nullptr) {
+    TAB_tdst_PFtable_* t = &super->st_LightObjects;
+    for (TAB_tdst_PFelem_* e = t->base; e < t->next && super->pst_MainLight == nullptr; ++e) {
+      if (TAB_b_IsAHole(e->p)) continue;
+      auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+      GRO_tdst_Struct_* light = o->pst_Extended != nullptr ? o->pst_Extended->pst_Light : nullptr;
+      if (light != nullptr && (light->ul_Flags & 0x10000) != 0) super->pst_MainLight = o;
+    }
+  }
+  MAI_gst_MainHandles.pst_World = super;
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) DisplayAttach(d);
+  WOR_ActivateWorldObjects(super);
+  BIG_gi_GlobalTmpBufferPos = 0;
+  return super;
+}
+
+WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t, const uint32_t*, int32_t, int32_t) {
+  WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, kNoKey, 0);
+  return reinterpret_cast<WOR_tdst_World_*>(Registered(gul_LastWOW));
+}
+
+int32_t WOR_LoadListEx(uint32_t key, uint32_t prefetchKey, int32_t mode) {
+  if (mode == 0 && CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->ClearClips(0);
+  WOR_UnlinkObjectsBeforeLoad(WOR_gpst_CurrentWorld);
+  CriticalSections::Leave(CriticalSections::eCS_Scripts);
+  CriticalSections::Leave(CriticalSections::eCS_Scripts);
+  WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, prefetchKey, mode);
+  CriticalSections::Enter(CriticalSections::eCS_Scripts);
+  CriticalSections::Enter(CriticalSections::eCS_Scripts);
+  return 0;
+}
+
+void WOR_World_ResolveAIRef(WOR_tdst_World_* world) {
+  if (world == nullptr || world->st_AllObjects.base == nullptr) return;
+  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  std::vector<OBJ_tdst_GameObject_*> todo;
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((o->uc_MiscFlags & OBJ_MiscFlag_AIRefResolved) == 0 && (o->ul_IdentityFlags & OBJ_IdFlag_Generated) == 0)
+      todo.push_back(o);
+  }
+  for (OBJ_tdst_GameObject_* o : todo) {
+    o->uc_MiscFlags |= OBJ_MiscFlag_AIRefResolved;
+    OBJ_ResolveAIRef(o);
+  }
+  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+}
+
+void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
+  if (world == nullptr || world->st_AllObjects.base == nullptr) return;
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Visu == nullptr)
+      continue;
+    auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+    if ((v->uc_Flags & 0x8) != 0) v->pst_AmbientLight = nullptr;
+    if ((v->uc_Flags & 0x4) != 0) v->pst_SecondLight = nullptr;
+  }
+}
+
+// Textures and particle buffers are the kit's and the effects module's: nothing is held in hardware yet.
+void WOR_ReclaimUnusedTextures(WOR_tdst_World_*) {}
+
+void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
+  if (world == nullptr || world->st_AllObjects.base == nullptr) return;
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Visu == nullptr)
+      continue;
+    auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+    if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator) {
+      _MEM_Free(v->p_ParticleBuffers);
+      v->p_ParticleBuffers = nullptr;
+    }
+  }
+}

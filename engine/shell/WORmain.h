@@ -1,0 +1,26 @@
+// Object membership in a world: attaching an object after loading, activating and deactivating it,
+// showing and hiding it, detaching it, activating whole worlds and compacting a world's tables.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject_;
+struct WOR_tdst_World_;
+
+void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, uint32_t flags);
+void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst);
+void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                                   int32_t resolveScripts, int32_t attach);
+void WOR_ActivateObjectIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+void WOR_MakeObjectInvisible(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+bool WOR_b_ObjectPotentiallyVisible(OBJ_tdst_GameObject_* object);
+int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object);
+void WOR_ActivateWorldObjects(WOR_tdst_World_* world);
+void WOR_DeactivateWorldObjects(WOR_tdst_World_* world);
+void WOR_RemoveHolesInTables(WOR_tdst_World_* world);
+
+// The first modifier of the object's chain of that type, null when none.
+struct MDF_Modifier;
+MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_t unused1, int32_t unused2);

@@ -1,0 +1,250 @@
+// Copies out of the EFB: the display copy to a YUYV external frame buffer (vertical filter, y scale,
+// gamma) and the texture copy in any texture or copy format (with the half-size box filter), each
+// optionally clearing its source; and the pixel peeks and pokes.
+#include <cmath>
+#include <cstring>
+
+#include "platform/gx/gx_state.h"
+
+using namespace gxhost;
+
+namespace {
+
+struct Px {
+  int32_t r, g, b, a;
+  uint32_t z;
+};
+
+Px ReadPx(int x, int y) {
+  x = x < 0 ? 0 : (x >= kEfbWidth ? kEfbWidth - 1 : x);
+  y = y < 0 ? 0 : (y >= kEfbHeight ? kEfbHeight - 1 : y);
+  const uint32_t c = EfbColor()[y * kEfbWidth + x];
+  return {static_cast<int32_t>((c >> 16) & 255), static_cast<int32_t>((c >> 8) & 255),
+          static_cast<int32_t>(c & 255), static_cast<int32_t>(c >> 24), EfbDepth()[y * kEfbWidth + x]};
+}
+
+// Fills a rectangle of the EFB with the copy-clear colour and z, as far as the update masks allow.
+void ClearRect(int x0, int y0, int w, int h) {
+  const GXColor c = g.clearColor;
+  const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
+  const uint32_t a = g.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<uint32_t>(c.a) << 24 : 0xFF000000u;
+  for (int y = y0; y < y0 + h && y < kEfbHeight; ++y) {
+    for (int x = x0; x < x0 + w && x < kEfbWidth; ++x) {
+      uint32_t& px = EfbColor()[y * kEfbWidth + x];
+      if (g.colorUpdate) px = (px & 0xFF000000u) | rgb;
+      if (g.alphaUpdate) px = (px & 0x00FFFFFFu) | a;
+      if (g.zUpdate) EfbDepth()[y * kEfbWidth + x] = g.clearZ;
+    }
+  }
+}
+
+inline uint8_t Clamp8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+inline uint8_t Luma(const Px& p) { return Clamp8(((66 * p.r + 129 * p.g + 25 * p.b + 128) >> 8) + 16); }
+
+// Writes one texel of a copy into its place in the tiled layout.
+void EncodeTexel(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t x, uint32_t y, const Px& p) {
+  uint32_t tw, th, tb;
+  TileOf(fmt, &tw, &th, &tb);
+  const uint32_t tilesX = (w + tw - 1) / tw;
+  uint8_t* tile = dest + (static_cast<size_t>(y / th) * tilesX + x / tw) * tb;
+  const uint32_t i = (y % th) * tw + (x % tw);
+  auto nib = [&](uint8_t v4) {
+    uint8_t& b = tile[i / 2];
+    b = (i & 1) ? static_cast<uint8_t>((b & 0xF0) | v4) : static_cast<uint8_t>((b & 0x0F) | (v4 << 4));
+  };
+  auto pair = [&](uint8_t first, uint8_t second) { tile[2 * i] = first, tile[2 * i + 1] = second; };
+  const uint8_t r = Clamp8(p.r), gg = Clamp8(p.g), b = Clamp8(p.b), a = Clamp8(p.a);
+  switch (fmt) {
+    case GX_TF_I4:
+      nib(Luma(p) >> 4);
+      break;
+    case GX_CTF_R4:
+      nib(r >> 4);
+      break;
+    case GX_CTF_Z4:
+      nib(static_cast<uint8_t>(p.z >> 20));
+      break;
+    case GX_TF_I8:
+      tile[i] = Luma(p);
+      break;
+    case GX_TF_IA4:
+      tile[i] = static_cast<uint8_t>((a & 0xF0) | (Luma(p) >> 4));
+      break;
+    case GX_CTF_RA4:
+      tile[i] = static_cast<uint8_t>((a & 0xF0) | (r >> 4));
+      break;
+    case GX_CTF_A8:
+      tile[i] = a;
+      break;
+    case GX_CTF_R8:
+      tile[i] = r;
+      break;
+    case GX_CTF_G8:
+      tile[i] = gg;
+      break;
+    case GX_CTF_B8:
+      tile[i] = b;
+      break;
+    case GX_TF_Z8:
+    case GX_CTF_Z8M:
+      tile[i] = static_cast<uint8_t>(fmt == GX_TF_Z8 ? p.z >> 16 : p.z >> 8);
+      break;
+    case GX_CTF_Z8L:
+      tile[i] = static_cast<uint8_t>(p.z);
+      break;
+    case GX_TF_IA8:
+      pair(a, Luma(p));
+      break;
+    case GX_CTF_RA8:
+      pair(a, r);
+      break;
+    case GX_CTF_RG8:
+      pair(gg, r);
+      break;
+    case GX_CTF_GB8:
+      pair(b, gg);
+      break;
+    case GX_TF_Z16:
+      pair(static_cast<uint8_t>(p.z >> 16), static_cast<uint8_t>(p.z >> 8));
+      break;
+    case GX_CTF_Z16L:
+      pair(static_cast<uint8_t>(p.z >> 8), static_cast<uint8_t>(p.z));
+      break;
+    case GX_TF_RGB565: {
+      const uint16_t v = static_cast<uint16_t>(((r >> 3) << 11) | ((gg >> 2) << 5) | (b >> 3));
+      pair(static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+      break;
+    }
+    case GX_TF_RGB5A3: {
+      uint16_t v;
+      if (a >= 224) {
+        v = static_cast<uint16_t>(0x8000 | ((r >> 3) << 10) | ((gg >> 3) << 5) | (b >> 3));
+      } else {
+        v = static_cast<uint16_t>(((a >> 5) << 12) | ((r >> 4) << 8) | ((gg >> 4) << 4) | (b >> 4));
+      }
+      pair(static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+      break;
+    }
+    case GX_TF_Z24X8:
+      tile[2 * i] = 0xFF, tile[2 * i + 1] = static_cast<uint8_t>(p.z >> 16);
+      tile[32 + 2 * i] = static_cast<uint8_t>(p.z >> 8), tile[32 + 2 * i + 1] = static_cast<uint8_t>(p.z);
+      break;
+    default:  // RGBA8
+      tile[2 * i] = a, tile[2 * i + 1] = r;
+      tile[32 + 2 * i] = gg, tile[32 + 2 * i + 1] = b;
+      break;
+  }
+}
+
+float GammaOf(uint32_t gamma) { return gamma == GX_GM_1_7 ? 1.7f : (gamma == GX_GM_2_2 ? 2.2f : 1.0f); }
+
+}  // namespace
+
+void GXCopyDisp(void* dest, GXBool clear) {
+  Guard lock(Lock());
+  GX_TRACE("GXCopyDisp %u", clear);
+  gPixelDirty = true;
+  FlushRaster();
+  const int sx = g.dispSrc[0], sy = g.dispSrc[1], sw = g.dispSrc[2], sh = g.dispSrc[3];
+  const uint32_t stride = g.dispDst[0];
+  const uint32_t lines = GXGetNumXfbLines(static_cast<uint16_t>(sh), g.yScale);
+  uint8_t* out = static_cast<uint8_t*>(dest);
+  if (out != nullptr && sw > 0 && sh > 0 && stride > 0) {
+    int above = 0, centre = 64, below = 0;
+    if (g.copyVF) {
+      above = g.vfilter[0] + g.vfilter[1];
+      centre = g.vfilter[2] + g.vfilter[3] + g.vfilter[4];
+      below = g.vfilter[5] + g.vfilter[6];
+    }
+    const float gm = GammaOf(g.gamma);
+    uint8_t lut[256];
+    for (int i = 0; i < 256; ++i)
+      lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
+    const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
+    for (uint32_t j = 0; j < lines; ++j) {
+      const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
+      const int up = row - 1 < sy && (g.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
+      const int down = row + 1 >= sy + sh && (g.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
+      uint8_t* line = out + static_cast<size_t>(j) * stride * 2;
+      for (int x = 0; x + 1 < width + 1 && x < width; x += 2) {
+        int32_t rgb[2][3];
+        for (int k = 0; k < 2; ++k) {
+          const int px = sx + (x + k < width ? x + k : x);
+          const Px a = ReadPx(px, up), c = ReadPx(px, row), b = ReadPx(px, down);
+          rgb[k][0] = lut[Clamp8((a.r * above + c.r * centre + b.r * below + 32) >> 6)];
+          rgb[k][1] = lut[Clamp8((a.g * above + c.g * centre + b.g * below + 32) >> 6)];
+          rgb[k][2] = lut[Clamp8((a.b * above + c.b * centre + b.b * below + 32) >> 6)];
+        }
+        auto y = [](const int32_t* p) {
+          return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
+        };
+        const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
+                      b = (rgb[0][2] + rgb[1][2]) / 2;
+        line[2 * x] = y(rgb[0]);
+        line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
+        line[2 * x + 2] = y(rgb[1]);
+        line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+      }
+    }
+  }
+  if (clear) ClearRect(sx, sy, sw, sh);
+}
+
+void GXCopyTex(void* dest, GXBool clear) {
+  Guard lock(Lock());
+  GX_TRACE("GXCopyTex %u %ux%u %u", clear, g.texSrc[2], g.texSrc[3], g.texCopyFmt);
+  gPixelDirty = true;
+  FlushRaster();
+  const int sx = g.texSrc[0], sy = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
+  uint8_t* out = static_cast<uint8_t*>(dest);
+  uint32_t tw, th, tb;
+  if (out != nullptr && sw > 0 && sh > 0 && TileOf(g.texCopyFmt, &tw, &th, &tb)) {
+    const bool half = g.texCopyMip != 0;
+    const uint32_t dw = half ? static_cast<uint32_t>(sw / 2) : static_cast<uint32_t>(sw);
+    const uint32_t dh = half ? static_cast<uint32_t>(sh / 2) : static_cast<uint32_t>(sh);
+    std::memset(out, 0,
+                GXGetTexBufferSize(static_cast<uint16_t>(dw), static_cast<uint16_t>(dh), g.texCopyFmt, 0, 0));
+    for (uint32_t y = 0; y < dh; ++y) {
+      for (uint32_t x = 0; x < dw; ++x) {
+        Px p;
+        if (half) {
+          const int bx = sx + static_cast<int>(2 * x), by = sy + static_cast<int>(2 * y);
+          const Px a = ReadPx(bx, by), b = ReadPx(bx + 1, by), c = ReadPx(bx, by + 1),
+                   d = ReadPx(bx + 1, by + 1);
+          p = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
+               (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4,
+               static_cast<uint32_t>((uint64_t{a.z} + b.z + c.z + d.z) / 4)};
+        } else {
+          p = ReadPx(sx + static_cast<int>(x), sy + static_cast<int>(y));
+        }
+        EncodeTexel(out, g.texCopyFmt, dw, x, y, p);
+      }
+    }
+  }
+  if (clear) ClearRect(sx, sy, sw, sh);
+}
+
+void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color) {
+  Guard lock(Lock());
+  FlushRaster();
+  *color = x < kEfbWidth && y < kEfbHeight ? EfbColor()[y * kEfbWidth + x] : 0;
+}
+
+void GXPeekZ(uint16_t x, uint16_t y, uint32_t* z) {
+  Guard lock(Lock());
+  FlushRaster();
+  *z = x < kEfbWidth && y < kEfbHeight ? EfbDepth()[y * kEfbWidth + x] : 0;
+}
+
+void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color) {
+  Guard lock(Lock());
+  FlushRaster();
+  if (x < kEfbWidth && y < kEfbHeight) EfbColor()[y * kEfbWidth + x] = color;
+}
+
+void GXPokeZ(uint16_t x, uint16_t y, uint32_t z) {
+  Guard lock(Lock());
+  FlushRaster();
+  if (x < kEfbWidth && y < kEfbHeight) EfbDepth()[y * kEfbWidth + x] = z & 0xFFFFFF;
+}

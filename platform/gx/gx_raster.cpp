@@ -1,0 +1,880 @@
+// The host GX's rasteriser: queued triangles are binned into screen tiles and drawn tile by tile on
+// host worker threads (never console threads: they call neither the engine nor the OS stand-in), each
+// tile by one worker in submission order, so the EFB ends as if drawn in one pass. Per pixel: the
+// perspective-correct interpolation of colours and coordinates, the early or late z test against the
+// 24-bit z buffer, texture sampling (mip level per triangle, bilinear or nearest), indirect offsets,
+// the TEV stages, the alpha test, fog, blending or the logic op, and the write in the EFB's format.
+#include "platform/gx/gx_raster.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/gx/gx_testing.h"
+
+namespace gxhost {
+
+namespace {
+
+constexpr int kTile = 32;
+constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
+constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
+constexpr int kMaxWorkers = 16;
+
+uint32_t gEfbColor[kEfbWidth * kEfbHeight];
+uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
+
+struct Tri {
+  SVert v[3];
+  uint32_t state;
+};
+
+HostVec<Tri> gTris;
+HostVec<PixelState> gStates;
+HostVec<uint32_t> gBins[kTilesX * kTilesY];
+
+// A texture decoded for one flush: every level it may draw, as RGBA texels.
+struct Decoded {
+  const void* data;
+  uint32_t w, h, fmt, tlutName, tlutGen;
+  GXBool colourIndexed, mipmap;
+  uint32_t levels;
+  uint32_t lw[11], lh[11];
+  Rgba* texels[11];
+};
+HostVec<Decoded> gDecoded;
+
+// ---- Texture sampling --------------------------------------------------------------------------
+
+inline int Wrap(int x, int n, uint32_t mode) {
+  if (mode == GX_REPEAT) {
+    x %= n;
+    return x < 0 ? x + n : x;
+  }
+  if (mode == GX_MIRROR) {
+    const int p = 2 * n;
+    x %= p;
+    if (x < 0) x += p;
+    return x < n ? x : p - 1 - x;
+  }
+  return x < 0 ? 0 : (x >= n ? n - 1 : x);
+}
+
+int32_t DecodeFor(const GXTexObj& t) {
+  if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
+  const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
+  const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
+  for (uint32_t i = 0; i < gDecoded.size; ++i) {
+    const Decoded& d = gDecoded[i];
+    if (d.data == t.data && d.w == t.width && d.h == t.height && d.fmt == t.format && d.mipmap == t.mipmap &&
+        (!ci || (d.tlutName == tl && d.tlutGen == g.tlutGeneration[tl]))) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  Decoded d{};
+  d.data = t.data, d.w = t.width, d.h = t.height, d.fmt = t.format, d.tlutName = tl,
+  d.tlutGen = g.tlutGeneration[tl];
+  d.colourIndexed = ci, d.mipmap = t.mipmap;
+  const uint8_t* p = static_cast<const uint8_t*>(t.data);
+  uint32_t w = t.width, h = t.height;
+  const uint32_t maxLevels = t.mipmap ? 11 : 1;
+  const uint32_t lodCap =
+      t.mipmap ? static_cast<uint32_t>(t.maxLod < 0 ? 0 : (t.maxLod > 10 ? 10 : t.maxLod)) : 0;
+  for (uint32_t level = 0; level < maxLevels && level <= lodCap; ++level) {
+    d.lw[level] = w, d.lh[level] = h;
+    d.texels[level] = static_cast<Rgba*>(HostAlloc(sizeof(Rgba) * w * h));
+    if (!DecodeTexture(p, w, h, t.format, ci ? g.tlut[tl] : nullptr, g.tlutFmt[tl], g.tlutCount[tl],
+                       d.texels[level])) {
+      std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
+    }
+    d.levels = level + 1;
+    p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
+    if (w == 1 && h == 1) break;
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  gDecoded.Push(d);
+  return static_cast<int32_t>(gDecoded.size - 1);
+}
+
+void FreeDecoded() {
+  for (uint32_t i = 0; i < gDecoded.size; ++i)
+    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) HostFree(gDecoded[i].texels[l]);
+  gDecoded.Clear();
+}
+
+// Samples at texel coordinates (u, v) of level 0's scale.
+Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
+  uint32_t level = 0;
+  bool linear;
+  if (lod <= 0.0f) {
+    linear = t.magFilter == GX_LINEAR;
+  } else {
+    linear = t.minFilter == GX_LINEAR || t.minFilter == GX_LIN_MIP_NEAR || t.minFilter == GX_LIN_MIP_LIN;
+    if (t.mipmap && t.minFilter >= GX_NEAR_MIP_NEAR) {
+      float l = lod + t.lodBias;
+      if (l < t.minLod) l = t.minLod;
+      if (l > t.maxLod) l = t.maxLod;
+      level = l <= 0 ? 0 : static_cast<uint32_t>(l + 0.5f);
+      if (level >= d.levels) level = d.levels - 1;
+    }
+  }
+  const int w = static_cast<int>(d.lw[level]), h = static_cast<int>(d.lh[level]);
+  const Rgba* px = d.texels[level];
+  if (level > 0) {
+    u *= static_cast<float>(w) / static_cast<float>(d.w);
+    v *= static_cast<float>(h) / static_cast<float>(d.h);
+  }
+  if (!linear) {
+    const int x = Wrap(static_cast<int>(std::floor(u)), w, t.wrapS);
+    const int y = Wrap(static_cast<int>(std::floor(v)), h, t.wrapT);
+    return px[y * w + x];
+  }
+  u -= 0.5f, v -= 0.5f;
+  const float fu = std::floor(u), fv = std::floor(v);
+  const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
+  const int wx = static_cast<int>((u - fu) * 256.0f), wy = static_cast<int>((v - fv) * 256.0f);
+  const int xa = Wrap(x0, w, t.wrapS), xb = Wrap(x0 + 1, w, t.wrapS);
+  const int ya = Wrap(y0, h, t.wrapT), yb = Wrap(y0 + 1, h, t.wrapT);
+  const Rgba a = px[ya * w + xa], b = px[ya * w + xb], c = px[yb * w + xa], e = px[yb * w + xb];
+  auto mix = [&](uint8_t p00, uint8_t p10, uint8_t p01, uint8_t p11) -> uint8_t {
+    const int top = p00 * (256 - wx) + p10 * wx;
+    const int bot = p01 * (256 - wx) + p11 * wx;
+    return static_cast<uint8_t>((top * (256 - wy) + bot * wy) >> 16);
+  };
+  return {mix(a.r, b.r, c.r, e.r), mix(a.g, b.g, c.g, e.g), mix(a.b, b.b, c.b, e.b), mix(a.a, b.a, c.a, e.a)};
+}
+
+// ---- TEV -----------------------------------------------------------------------------------------------
+
+struct C4 {
+  int32_t v[4];
+};
+
+inline int32_t Clamp(int32_t x, int32_t lo, int32_t hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+inline int32_t Konst(const PixelState& ps, uint32_t sel, int ch) {
+  if (sel <= 7) return (8 - static_cast<int32_t>(sel)) * 255 / 8;
+  if (sel < 0x0C) return 0;
+  const GXColor& k = ps.kColor[sel & 3];
+  const uint8_t comp[4] = {k.r, k.g, k.b, k.a};
+  if (sel <= 0x0F) return comp[ch];
+  return comp[(sel - 0x10) >> 2];
+}
+
+inline int32_t Lerp8(int32_t a, int32_t b, int32_t c) {
+  a = Clamp(a, 0, 255), b = Clamp(b, 0, 255), c = Clamp(c, 0, 255);
+  const int32_t cc = c + (c >> 7);
+  return (a * (256 - cc) + b * cc) >> 8;
+}
+
+inline bool Compare(uint32_t func, int32_t a, int32_t b) {
+  switch (func) {
+    case GX_NEVER:
+      return false;
+    case GX_LESS:
+      return a < b;
+    case GX_EQUAL:
+      return a == b;
+    case GX_LEQUAL:
+      return a <= b;
+    case GX_GREATER:
+      return a > b;
+    case GX_NEQUAL:
+      return a != b;
+    case GX_GEQUAL:
+      return a >= b;
+    default:
+      return true;
+  }
+}
+
+int32_t ApplyOp(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp, int32_t a, int32_t b, int32_t c,
+                int32_t d, bool cmpResult) {
+  int32_t r;
+  if (op <= 1) {
+    const int32_t l = Lerp8(a, b, c);
+    r = op == 0 ? d + l : d - l;
+    if (bias == GX_TB_ADDHALF) r += 128;
+    if (bias == GX_TB_SUBHALF) r -= 128;
+    switch (scale) {
+      case GX_CS_SCALE_2:
+        r *= 2;
+        break;
+      case GX_CS_SCALE_4:
+        r *= 4;
+        break;
+      case GX_CS_DIVIDE_2:
+        r /= 2;
+        break;
+      default:
+        break;
+    }
+  } else {
+    r = d + (cmpResult ? Clamp(c, 0, 255) : 0);
+  }
+  return clamp ? Clamp(r, 0, 255) : Clamp(r, -1024, 1023);
+}
+
+// The comparison of ops 8-13 over packed red, green-red or blue-green-red values.
+bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
+  auto pack = [](const int32_t* x, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<uint32_t>(Clamp(x[i], 0, 255));
+    return v;
+  };
+  const int n = op <= 9 ? 1 : (op <= 11 ? 2 : 3);
+  const uint32_t pa = pack(a, n), pb = pack(b, n);
+  return (op & 1) ? pa == pb : pa > pb;
+}
+
+// ---- Pixels ------------------------------------------------------------------------------------------
+
+struct Interp {
+  float z, iw;
+  float c[2][4];
+  float t[kMaxCoords][3];
+};
+
+inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
+  switch (pixelFmt) {
+    case GX_PF_RGBA6_Z24: {
+      auto q = [](int32_t v) { return static_cast<uint32_t>(((v >> 2) << 2) | (v >> 6)); };
+      return (q(a) << 24) | (q(r) << 16) | (q(g8) << 8) | q(b);
+    }
+    case GX_PF_RGB565_Z16: {
+      const uint32_t r5 = static_cast<uint32_t>(r >> 3), g6 = static_cast<uint32_t>(g8 >> 2),
+                     b5 = static_cast<uint32_t>(b >> 3);
+      return 0xFF000000u | (((r5 << 3) | (r5 >> 2)) << 16) | (((g6 << 2) | (g6 >> 4)) << 8) |
+             ((b5 << 3) | (b5 >> 2));
+    }
+    default:
+      return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g8) << 8) |
+             static_cast<uint32_t>(b);
+  }
+}
+
+int32_t Factor(uint32_t f, bool isSrc, int ch, const int32_t* s, const int32_t* d) {
+  switch (f) {
+    case GX_BL_ZERO:
+      return 0;
+    case GX_BL_ONE:
+      return 255;
+    case GX_BL_SRCCLR:
+      return isSrc ? d[ch] : s[ch];
+    case GX_BL_INVSRCCLR:
+      return 255 - (isSrc ? d[ch] : s[ch]);
+    case GX_BL_SRCALPHA:
+      return s[3];
+    case GX_BL_INVSRCALPHA:
+      return 255 - s[3];
+    case GX_BL_DSTALPHA:
+      return d[3];
+    default:
+      return 255 - d[3];
+  }
+}
+
+int32_t Logic(uint32_t op, int32_t s, int32_t d) {
+  switch (op) {
+    case GX_LO_CLEAR:
+      return 0;
+    case GX_LO_AND:
+      return s & d;
+    case GX_LO_REVAND:
+      return s & ~d & 255;
+    case GX_LO_COPY:
+      return s;
+    case GX_LO_INVAND:
+      return ~s & d & 255;
+    case GX_LO_NOOP:
+      return d;
+    case GX_LO_XOR:
+      return s ^ d;
+    case GX_LO_OR:
+      return s | d;
+    case GX_LO_NOR:
+      return ~(s | d) & 255;
+    case GX_LO_EQUIV:
+      return ~(s ^ d) & 255;
+    case GX_LO_INV:
+      return ~d & 255;
+    case GX_LO_REVOR:
+      return (s | ~d) & 255;
+    case GX_LO_INVCOPY:
+      return ~s & 255;
+    case GX_LO_INVOR:
+      return (~s | d) & 255;
+    case GX_LO_NAND:
+      return ~(s & d) & 255;
+    default:
+      return 255;
+  }
+}
+
+float FogFactor(const PixelState& ps, const Interp& in) {
+  float ze;
+  if (ps.fogType < GX_FOG_ORTHO_LIN && ps.perspective) {
+    ze = in.iw > 0 ? 1.0f / in.iw : 0.0f;
+  } else {
+    ze = ps.fogNear + in.z * (ps.fogFar - ps.fogNear);
+  }
+  const float range = ps.fogEnd - ps.fogStart;
+  float t = range != 0 ? (ze - ps.fogStart) / range : (ze >= ps.fogEnd ? 1.0f : 0.0f);
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  switch (ps.fogType & 7) {
+    case 2:
+      return t;
+    case 4:
+      return 1.0f - std::exp2(-8.0f * t);
+    case 5:
+      return 1.0f - std::exp2(-8.0f * t * t);
+    case 6:
+      return std::exp2(-8.0f * (1.0f - t));
+    case 7:
+      return std::exp2(-8.0f * (1.0f - t) * (1.0f - t));
+    default:
+      return 0.0f;
+  }
+}
+
+// Mip level per triangle and coordinate, from its texel area over its screen area.
+struct TriSetup {
+  float lod[kMaxStages];
+};
+
+void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int x, int y) {
+  const size_t at = static_cast<size_t>(y) * kEfbWidth + x;
+  const uint32_t z = static_cast<uint32_t>(in.z * 16777215.0f + 0.5f);
+  uint32_t& zb = gEfbDepth[at];
+  bool zDone = false;
+  if (ps.zBeforeTex) {
+    if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) return;
+    if (ps.zCompare && ps.zUpdate) zb = z;
+    zDone = true;
+  }
+  const float inv = in.iw != 0 ? 1.0f / in.iw : 0.0f;
+  int32_t reg[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) reg[r][c] = ps.tevReg[r][c];
+  float prevInd[2] = {0, 0};
+  int32_t lastOutC = 0, lastOutA = 0;
+  for (int s = 0; s < ps.numStages; ++s) {
+    const TevStage& st = ps.stage[s];
+    // Rasterised colour through the swap table.
+    int32_t ras[4] = {0, 0, 0, 0};
+    const uint32_t ch = st.chan;
+    if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 || ch == GX_ALPHA1 ||
+        ch == GX_COLOR1A1) {
+      const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
+      int32_t raw[4];
+      for (int i = 0; i < 4; ++i) raw[i] = Clamp(static_cast<int32_t>(in.c[idx][i] * inv + 0.5f), 0, 255);
+      const uint8_t* sw = ps.swap[st.rasSwap];
+      for (int i = 0; i < 4; ++i) ras[i] = raw[sw[i]];
+    }
+    // Texture colour through the swap table.
+    int32_t tex[4] = {255, 255, 255, 255};
+    const uint32_t map = st.map;
+    if (map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[map] >= 0) {
+      const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
+      const GXTexObj& to = ps.maps[map];
+      const float* tc = in.t[st.coord];
+      float q = tc[2] * inv;
+      if (q == 0) q = 1e-6f;
+      float u = tc[0] * inv / q * static_cast<float>(d.w);
+      float v = tc[1] * inv / q * static_cast<float>(d.h);
+      const bool indirect =
+          st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
+      if (indirect) {
+        auto wrapInd = [](float c, uint32_t mode) {
+          if (mode == GX_ITW_OFF) return c;
+          if (mode == GX_ITW_0) return 0.0f;
+          const float period = static_cast<float>(256 >> (mode - 1));
+          return c - std::floor(c / period) * period;
+        };
+        u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
+        float off[2] = {0, 0};
+        if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
+          const IndOrder& io = ps.indOrder[st.indStage];
+          if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
+            const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
+            const float* ic = in.t[io.coord];
+            float iq = ic[2] * inv;
+            if (iq == 0) iq = 1e-6f;
+            const float is =
+                ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
+            const float it =
+                ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
+            GXTexObj near = ps.maps[io.map];
+            near.magFilter = near.minFilter = GX_NEAR;
+            const Rgba o = Sample(id, near, is, it, 0.0f);
+            const int bits = 8 - static_cast<int>(st.indFormat);
+            const int32_t mask = (1 << bits) - 1;
+            int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
+            for (int k = 0; k < 3; ++k) {
+              if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
+            }
+            const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
+            const float sc = std::ldexp(1.0f, m.scaleExp);
+            for (int r = 0; r < 2; ++r)
+              off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
+          }
+        }
+        if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
+        prevInd[0] = off[0], prevInd[1] = off[1];
+        u += off[0], v += off[1];
+      }
+      const Rgba t = Sample(d, to, u, v, ts.lod[s]);
+      const int32_t raw[4] = {t.r, t.g, t.b, t.a};
+      const uint8_t* sw = ps.swap[st.texSwap];
+      for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
+    }
+    // Colour inputs.
+    int32_t kc[4];
+    for (int i = 0; i < 3; ++i) kc[i] = Konst(ps, st.kcsel, i);
+    const int32_t ka = Konst(ps, st.kasel, 3);
+    auto colourArg = [&](uint32_t arg, int i) -> int32_t {
+      switch (arg) {
+        case GX_CC_CPREV:
+          return reg[0][i];
+        case GX_CC_APREV:
+          return reg[0][3];
+        case GX_CC_C0:
+          return reg[1][i];
+        case GX_CC_A0:
+          return reg[1][3];
+        case GX_CC_C1:
+          return reg[2][i];
+        case GX_CC_A1:
+          return reg[2][3];
+        case GX_CC_C2:
+          return reg[3][i];
+        case GX_CC_A2:
+          return reg[3][3];
+        case GX_CC_TEXC:
+          return tex[i];
+        case GX_CC_TEXA:
+          return tex[3];
+        case GX_CC_RASC:
+          return ras[i];
+        case GX_CC_RASA:
+          return ras[3];
+        case GX_CC_ONE:
+          return 255;
+        case GX_CC_HALF:
+          return 128;
+        case GX_CC_KONST:
+          return kc[i];
+        default:
+          return 0;
+      }
+    };
+    auto alphaArg = [&](uint32_t arg) -> int32_t {
+      switch (arg) {
+        case GX_CA_APREV:
+          return reg[0][3];
+        case GX_CA_A0:
+          return reg[1][3];
+        case GX_CA_A1:
+          return reg[2][3];
+        case GX_CA_A2:
+          return reg[3][3];
+        case GX_CA_TEXA:
+          return tex[3];
+        case GX_CA_RASA:
+          return ras[3];
+        case GX_CA_KONST:
+          return ka;
+        default:
+          return 0;
+      }
+    };
+    int32_t ca[3], cb[3], cc[3], cd[3];
+    for (int i = 0; i < 3; ++i) {
+      ca[i] = colourArg(st.ca, i), cb[i] = colourArg(st.cb, i), cc[i] = colourArg(st.cc, i),
+      cd[i] = colourArg(st.cd, i);
+    }
+    const int32_t aa = alphaArg(st.aa), ab = alphaArg(st.ab), ac = alphaArg(st.ac), ad = alphaArg(st.ad);
+    int32_t outC[3];
+    const bool packedC = st.cop >= 8 && st.cop <= 13 && PackedCompare(st.cop, ca, cb);
+    for (int i = 0; i < 3; ++i) {
+      const bool cmp = st.cop >= 14 ? (st.cop & 1 ? Clamp(ca[i], 0, 255) == Clamp(cb[i], 0, 255)
+                                                  : Clamp(ca[i], 0, 255) > Clamp(cb[i], 0, 255))
+                                    : packedC;
+      outC[i] = ApplyOp(st.cop, st.cbias, st.cscale, st.cclamp, ca[i], cb[i], cc[i], cd[i], cmp);
+    }
+    bool cmpA;
+    if (st.aop >= 14) {
+      cmpA = st.aop & 1 ? Clamp(aa, 0, 255) == Clamp(ab, 0, 255) : Clamp(aa, 0, 255) > Clamp(ab, 0, 255);
+    } else {
+      cmpA = st.aop >= 8 && PackedCompare(st.aop, ca, cb);
+    }
+    const int32_t outA = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, aa, ab, ac, ad, cmpA);
+    for (int i = 0; i < 3; ++i) reg[st.cout][i] = outC[i];
+    reg[st.aout][3] = outA;
+    lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
+  }
+  int32_t src[4] = {Clamp(reg[lastOutC][0], 0, 255), Clamp(reg[lastOutC][1], 0, 255),
+                    Clamp(reg[lastOutC][2], 0, 255), Clamp(reg[lastOutA][3], 0, 255)};
+  // Alpha test.
+  const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
+  const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
+  bool pass;
+  switch (ps.alphaOp) {
+    case GX_AOP_AND:
+      pass = p0 && p1;
+      break;
+    case GX_AOP_OR:
+      pass = p0 || p1;
+      break;
+    case GX_AOP_XOR:
+      pass = p0 != p1;
+      break;
+    default:
+      pass = p0 == p1;
+      break;
+  }
+  if (!pass) return;
+  if (!zDone) {
+    if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) return;
+    if (ps.zCompare && ps.zUpdate) zb = z;
+  }
+  if (ps.fogType != GX_FOG_NONE) {
+    const float f = FogFactor(ps, in);
+    const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
+    for (int i = 0; i < 3; ++i) src[i] = static_cast<int32_t>(src[i] + (fc[i] - src[i]) * f + 0.5f);
+  }
+  const uint32_t old = gEfbColor[at];
+  const int32_t dst[4] = {static_cast<int32_t>((old >> 16) & 255), static_cast<int32_t>((old >> 8) & 255),
+                          static_cast<int32_t>(old & 255), static_cast<int32_t>(old >> 24)};
+  int32_t out[4];
+  switch (ps.blendMode) {
+    case GX_BM_BLEND:
+      for (int i = 0; i < 4; ++i) {
+        const int32_t sf = Factor(ps.blendSrc, true, i, src, dst),
+                      df = Factor(ps.blendDst, false, i, src, dst);
+        out[i] = Clamp((src[i] * sf + dst[i] * df + 127) / 255, 0, 255);
+      }
+      break;
+    case GX_BM_SUBTRACT:
+      for (int i = 0; i < 4; ++i) out[i] = Clamp(dst[i] - src[i], 0, 255);
+      break;
+    case GX_BM_LOGIC:
+      for (int i = 0; i < 4; ++i) out[i] = Logic(ps.logicOp, src[i], dst[i]);
+      break;
+    default:
+      for (int i = 0; i < 4; ++i) out[i] = src[i];
+      break;
+  }
+  if (ps.dstAlphaEnable) out[3] = ps.dstAlpha;
+  if (!ps.colorUpdate && !ps.alphaUpdate && ps.pixelFmt == GX_PF_RGBA6_Z24) return;
+  // A channel that is not updated keeps its stored bits.
+  // Without an alpha channel in the EFB, alpha always reads one.
+  const bool alphaBits = ps.alphaUpdate || ps.pixelFmt != GX_PF_RGBA6_Z24;
+  const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
+  gEfbColor[at] = (Quantise(ps.pixelFmt, out[0], out[1], out[2], out[3]) & mask) | (old & ~mask);
+}
+
+void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
+  const float area = std::fabs((t.v[1].x - t.v[0].x) * (t.v[2].y - t.v[0].y) -
+                               (t.v[2].x - t.v[0].x) * (t.v[1].y - t.v[0].y));
+  for (int s = 0; s < ps.numStages; ++s) {
+    ts->lod[s] = 0.0f;
+    const TevStage& st = ps.stage[s];
+    if (st.map >= kMaxMaps || st.coord >= kMaxCoords || ps.decoded[st.map] < 0 || area <= 0) continue;
+    const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[st.map])];
+    float u[3], v[3];
+    for (int i = 0; i < 3; ++i) {
+      const SVert& sv = t.v[i];
+      const float inv = sv.invw != 0 ? 1.0f / sv.invw : 0.0f;
+      float q = sv.t[st.coord][2] * inv;
+      if (q == 0) q = 1e-6f;
+      u[i] = sv.t[st.coord][0] * inv / q * static_cast<float>(d.w);
+      v[i] = sv.t[st.coord][1] * inv / q * static_cast<float>(d.h);
+    }
+    const float texArea = std::fabs((u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]));
+    ts->lod[s] = texArea > 0 ? 0.5f * std::log2(texArea / area) : 0.0f;
+  }
+}
+
+void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
+  const PixelState& ps = gStates[t.state];
+  const SVert& a = t.v[0];
+  const SVert& b = t.v[1];
+  const SVert& c = t.v[2];
+  const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (area == 0.0f || !std::isfinite(area)) return;
+  int x0 = static_cast<int>(std::floor(std::fmin(a.x, std::fmin(b.x, c.x))));
+  int x1 = static_cast<int>(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x))));
+  int y0 = static_cast<int>(std::floor(std::fmin(a.y, std::fmin(b.y, c.y))));
+  int y1 = static_cast<int>(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y))));
+  x0 = x0 < rx0 ? rx0 : x0, y0 = y0 < ry0 ? ry0 : y0;
+  x1 = x1 > rx1 ? rx1 : x1, y1 = y1 > ry1 ? ry1 : y1;
+  x0 = x0 < ps.scissor[0] ? ps.scissor[0] : x0, y0 = y0 < ps.scissor[1] ? ps.scissor[1] : y0;
+  x1 = x1 > ps.scissor[2] ? ps.scissor[2] : x1, y1 = y1 > ps.scissor[3] ? ps.scissor[3] : y1;
+  if (x0 >= x1 || y0 >= y1) return;
+  TriSetup ts;
+  SetupTriangle(ps, t, &ts);
+  const float inv = 1.0f / area;
+  // Edge functions, oriented so that the inside is positive whatever the winding; top-left fill rule.
+  const float sgn = area > 0 ? 1.0f : -1.0f;
+  struct Edge {
+    float A, B, C;
+    bool topLeft;
+  } e[3];
+  const SVert* v[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    const SVert& p = *v[(i + 1) % 3];
+    const SVert& q = *v[(i + 2) % 3];
+    e[i].A = (p.y - q.y) * sgn;
+    e[i].B = (q.x - p.x) * sgn;
+    e[i].C = (p.x * q.y - p.y * q.x) * sgn;
+    e[i].topLeft = e[i].A > 0 || (e[i].A == 0 && e[i].B < 0);
+  }
+  const int nc = ps.numTexGens;
+  const int nch = ps.numChans;
+  Interp in;
+  for (int y = y0; y < y1; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    for (int x = x0; x < x1; ++x) {
+      const float px = static_cast<float>(x) + 0.5f;
+      float w[3];
+      bool inside = true;
+      for (int i = 0; i < 3 && inside; ++i) {
+        w[i] = e[i].A * px + e[i].B * py + e[i].C;
+        inside = w[i] > 0 || (w[i] == 0 && e[i].topLeft);
+      }
+      if (!inside) continue;
+      const float l0 = w[0] * inv * sgn, l1 = w[1] * inv * sgn, l2 = w[2] * inv * sgn;
+      in.z = l0 * a.z + l1 * b.z + l2 * c.z;
+      in.iw = l0 * a.invw + l1 * b.invw + l2 * c.invw;
+      for (int ch = 0; ch < nch; ++ch)
+        for (int k = 0; k < 4; ++k) in.c[ch][k] = l0 * a.c[ch][k] + l1 * b.c[ch][k] + l2 * c.c[ch][k];
+      for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
+      for (int tc = 0; tc < nc; ++tc)
+        for (int k = 0; k < 3; ++k) in.t[tc][k] = l0 * a.t[tc][k] + l1 * b.t[tc][k] + l2 * c.t[tc][k];
+      for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = in.iw;
+      ShadePixel(ps, ts, in, x, y);
+    }
+  }
+}
+
+void DrawTile(int tile) {
+  const int tx = tile % kTilesX, ty = tile / kTilesX;
+  const int x0 = tx * kTile, y0 = ty * kTile;
+  const int x1 = x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile;
+  const int y1 = y0 + kTile > kEfbHeight ? kEfbHeight : y0 + kTile;
+  const HostVec<uint32_t>& bin = gBins[tile];
+  for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(gTris[bin[i]], x0, y0, x1, y1);
+}
+
+// ---- Workers -----------------------------------------------------------------------------------------
+
+struct Pool {
+  std::mutex m;
+  std::condition_variable wake, done;
+  uint64_t generation = 0;
+  int running = 0;
+  int threads = 0;
+  std::atomic<int> nextTile{0};
+  int tileCount = 0;
+  const int* tiles = nullptr;
+};
+
+Pool& ThePool() {
+  static Pool* p = new (HostAlloc(sizeof(Pool))) Pool;
+  return *p;
+}
+
+uint32_t gWantedWorkers = 0;
+
+void RunTiles(Pool& p) {
+  for (;;) {
+    const int i = p.nextTile.fetch_add(1);
+    if (i >= p.tileCount) return;
+    DrawTile(p.tiles[i]);
+  }
+}
+
+void* WorkerMain(void* arg) {
+  Pool& p = *static_cast<Pool*>(arg);
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(p.m);
+      p.wake.wait(lock, [&] { return p.generation != seen; });
+      seen = p.generation;
+    }
+    RunTiles(p);
+    std::lock_guard<std::mutex> lock(p.m);
+    if (--p.running == 0) p.done.notify_all();
+  }
+  return nullptr;
+}
+
+int WorkerCount() {
+  if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
+  long n = 0;
+#ifdef _SC_NPROCESSORS_ONLN
+  n = sysconf(_SC_NPROCESSORS_ONLN);
+#endif
+  if (n < 1) n = 1;
+  return n > 8 ? 8 : static_cast<int>(n);
+}
+
+void StartWorkers(Pool& p, int wanted) {
+  while (p.threads < wanted - 1 && p.threads < kMaxWorkers) {
+    pthread_t t;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    const int rc = pthread_create(&t, &attr, WorkerMain, &p);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) break;
+    ++p.threads;
+  }
+}
+
+}  // namespace
+
+uint32_t* EfbColor() { return gEfbColor; }
+uint32_t* EfbDepth() { return gEfbDepth; }
+
+void ResetRasterCaches() {
+  DropRaster();
+  FreeDecoded();
+}
+
+void DropRaster() {
+  gTris.Clear();
+  gStates.Clear();
+  gPixelDirty = true;
+}
+
+void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
+  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing.
+  for (const SVert* v : {&a, &b, &c}) {
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->invw))
+      return;
+  }
+  if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
+    gPixelDirty = false;
+    PixelState ps;
+    ps.numStages = g.numStages, ps.numChans = g.numChans, ps.numIndStages = g.numIndStages;
+    ps.numTexGens = g.numTexGens;
+    std::memcpy(ps.stage, g.stage, sizeof ps.stage);
+    std::memcpy(ps.indOrder, g.indOrder, sizeof ps.indOrder);
+    std::memcpy(ps.indMtx, g.indMtx, sizeof ps.indMtx);
+    std::memcpy(ps.tevReg, g.tevReg, sizeof ps.tevReg);
+    std::memcpy(ps.kColor, g.kColor, sizeof ps.kColor);
+    std::memcpy(ps.swap, g.swap, sizeof ps.swap);
+    std::memcpy(ps.maps, g.maps, sizeof ps.maps);
+    std::memcpy(ps.mapLoaded, g.mapLoaded, sizeof ps.mapLoaded);
+    for (int& d : ps.decoded) d = -1;
+    ps.alphaComp0 = g.alphaComp0, ps.alphaOp = g.alphaOp, ps.alphaComp1 = g.alphaComp1;
+    ps.alphaRef0 = g.alphaRef0, ps.alphaRef1 = g.alphaRef1;
+    ps.zCompare = g.zCompare, ps.zUpdate = g.zUpdate, ps.zBeforeTex = g.zBeforeTex, ps.zFunc = g.zFunc;
+    ps.blendMode = g.blendMode, ps.blendSrc = g.blendSrc, ps.blendDst = g.blendDst, ps.logicOp = g.logicOp;
+    ps.colorUpdate = g.colorUpdate, ps.alphaUpdate = g.alphaUpdate;
+    ps.dstAlphaEnable = g.dstAlphaEnable, ps.dstAlpha = g.dstAlpha;
+    ps.pixelFmt = g.pixelFmt;
+    ps.fogType = g.fogType, ps.fogStart = g.fogStart, ps.fogEnd = g.fogEnd, ps.fogNear = g.fogNear;
+    ps.fogFar = g.fogFar, ps.fogColor = g.fogColor;
+    const int64_t sx0 = g.scissor[0], sy0 = g.scissor[1];
+    const int64_t sx1 = sx0 + g.scissor[2], sy1 = sy0 + g.scissor[3];
+    ps.scissor[0] = static_cast<int32_t>(sx0 > kEfbWidth ? kEfbWidth : sx0);
+    ps.scissor[1] = static_cast<int32_t>(sy0 > kEfbHeight ? kEfbHeight : sy0);
+    ps.scissor[2] = static_cast<int32_t>(sx1 > kEfbWidth ? kEfbWidth : sx1);
+    ps.scissor[3] = static_cast<int32_t>(sy1 > kEfbHeight ? kEfbHeight : sy1);
+    ps.perspective = g.projType == GX_PERSPECTIVE;
+    gStates.Push(ps);
+  }
+  Tri& t = gTris.Push(Tri{});
+  t.v[0] = a, t.v[1] = b, t.v[2] = c;
+  t.state = gStates.size - 1;
+}
+
+void FlushRaster() {
+  if (gTris.size == 0) return;
+  // Decode every texture the queued states read.
+  for (uint32_t i = 0; i < gStates.size; ++i) {
+    PixelState& ps = gStates[i];
+    auto use = [&](uint32_t map) {
+      if (map < kMaxMaps && ps.mapLoaded[map] && ps.decoded[map] < 0)
+        ps.decoded[map] = DecodeFor(ps.maps[map]);
+    };
+    for (int s = 0; s < ps.numStages; ++s) use(ps.stage[s].map);
+    for (int s = 0; s < ps.numIndStages; ++s) use(ps.indOrder[s].map);
+  }
+  // Bin the triangles by tile.
+  for (auto& bin : gBins) bin.Clear();
+  for (uint32_t i = 0; i < gTris.size; ++i) {
+    const Tri& t = gTris[i];
+    const PixelState& ps = gStates[t.state];
+    float fx0 = std::fmin(t.v[0].x, std::fmin(t.v[1].x, t.v[2].x));
+    float fx1 = std::fmax(t.v[0].x, std::fmax(t.v[1].x, t.v[2].x));
+    float fy0 = std::fmin(t.v[0].y, std::fmin(t.v[1].y, t.v[2].y));
+    float fy1 = std::fmax(t.v[0].y, std::fmax(t.v[1].y, t.v[2].y));
+    if (!(fx1 >= ps.scissor[0] && fx0 <= ps.scissor[2] && fy1 >= ps.scissor[1] && fy0 <= ps.scissor[3]))
+      continue;
+    const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
+    const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
+    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTile;
+    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTile;
+    for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
+      for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
+  }
+  static int tiles[kTilesX * kTilesY];
+  int count = 0;
+  for (int i = 0; i < kTilesX * kTilesY; ++i)
+    if (gBins[i].size != 0) tiles[count++] = i;
+  Pool& p = ThePool();
+  const int workers = WorkerCount();
+  if (workers <= 1 || count <= 1) {
+    for (int i = 0; i < count; ++i) DrawTile(tiles[i]);
+  } else {
+    StartWorkers(p, workers);
+    {
+      std::lock_guard<std::mutex> lock(p.m);
+      p.tiles = tiles;
+      p.tileCount = count;
+      p.nextTile = 0;
+      p.running = p.threads;
+      ++p.generation;
+    }
+    p.wake.notify_all();
+    RunTiles(p);
+    std::unique_lock<std::mutex> lock(p.m);
+    p.done.wait(lock, [&] { return p.running == 0; });
+  }
+  FreeDecoded();
+  gTris.Clear();
+  gStates.Clear();
+  gPixelDirty = true;
+}
+
+}  // namespace gxhost
+
+using namespace gxhost;
+
+uint32_t GXHostPendingTriangles() {
+  Guard lock(Lock());
+  return gTris.size;
+}
+
+void GXHostSetWorkers(uint32_t count) {
+  Guard lock(Lock());
+  gWantedWorkers = count > kMaxWorkers ? kMaxWorkers : count;
+}
+
+void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
+  Guard lock(Lock());
+  FlushRaster();
+  for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
+    for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbColor[y * kEfbWidth + x];
+}

@@ -1,0 +1,33 @@
+// Test controls of the host GX: the call trace, a withheld draw-done, the EFB and the state record.
+// Not for engine code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx.h"
+
+// Starts recording every GX call (vertex data calls excepted) as one line "Name arg arg ..."; a
+// primitive records as "GXBegin type fmt count". Off by default.
+void GXHostTraceStart();
+// Stops recording and returns the lines recorded since the start.
+std::vector<std::string> GXHostTraceStop();
+// The lines recorded so far, without stopping.
+std::vector<std::string> GXHostTraceLines();
+
+// While withheld, GXSetDrawDone draws but signals nothing: the callback does not run.
+void GXHostWithholdDrawDone(bool withhold);
+
+// Reads the whole EFB after drawing what is pending: width x height pixels 0xAARRGGBB, row by row.
+void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height);
+// The bound texture object of a map, and how many primitives are waiting to be drawn.
+const GXTexObj* GXHostBoundTexture(GXTexMapID map);
+uint32_t GXHostPendingTriangles();
+// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core (the
+// default).
+void GXHostSetWorkers(uint32_t count);
+// Decodes a texture in any readable format into RGBA bytes (4 a texel, row by row); false when the
+// format is unknown. For colour-index formats `tlut` gives `tlutCount` entries of `tlutFmt`.
+bool GXHostDecodeTexture(const void* data, uint32_t width, uint32_t height, uint32_t format,
+                         const uint16_t* tlut, uint32_t tlutFmt, uint32_t tlutCount, uint8_t* rgbaOut);

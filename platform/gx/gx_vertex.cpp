@@ -1,0 +1,716 @@
+// The host GX's vertex side: primitives written with GXBegin ... GXEnd or held in display lists are one
+// command stream in the console's byte order (big-endian); each draw command is decoded vertex by
+// vertex (direct values or indices into the arrays), transformed, lit, given its texture coordinates,
+// clipped, projected, culled and queued for the rasteriser.
+#include <cmath>
+#include <cstring>
+
+#include "platform/gx/gx_raster.h"
+#include "platform/os/os_memory.h"
+
+using namespace gxhost;
+
+namespace gxhost {
+
+namespace {
+
+// A vertex after transform and lighting, before clipping: everything interpolates linearly here.
+struct CVert {
+  float clip[4];
+  float c[2][4];
+  float t[kMaxCoords][3];
+};
+constexpr int kCVertFloats = sizeof(CVert) / sizeof(float);
+
+uint32_t TypeSize(uint32_t type) {
+  switch (type) {
+    case GX_U8:
+    case GX_S8:
+      return 1;
+    case GX_U16:
+    case GX_S16:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+uint32_t ColourSize(uint32_t type) {
+  switch (type) {
+    case GX_RGB565:
+    case GX_RGBA4:
+      return 2;
+    case GX_RGB8:
+    case GX_RGBA6:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+// Components and bytes of one attribute's value.
+uint32_t Components(uint32_t attr, const AttrFmt& f) {
+  if (attr == GX_VA_POS) return f.cnt == GX_POS_XY ? 2 : 3;
+  if (attr == GX_VA_NRM) return f.cnt == GX_NRM_XYZ ? 3 : 9;
+  return f.cnt == GX_TEX_S ? 1 : 2;
+}
+
+uint32_t ValueBytes(uint32_t attr, const AttrFmt& f) {
+  if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) return ColourSize(f.type);
+  return Components(attr, f) * TypeSize(f.type);
+}
+
+uint32_t IndexCount(uint32_t attr, const AttrFmt& f) {
+  return attr == GX_VA_NRM && f.cnt == GX_NRM_NBT3 ? 3 : 1;
+}
+
+float ReadComp(const uint8_t* p, uint32_t type, bool big, float scale) {
+  switch (type) {
+    case GX_U8:
+      return p[0] * scale;
+    case GX_S8:
+      return static_cast<int8_t>(p[0]) * scale;
+    case GX_U16:
+      return (big ? Be16(p) : Le16(p)) * scale;
+    case GX_S16:
+      return static_cast<int16_t>(big ? Be16(p) : Le16(p)) * scale;
+    default: {
+      const uint32_t u = big ? Be32(p) : Le32(p);
+      float f;
+      std::memcpy(&f, &u, 4);
+      return f;
+    }
+  }
+}
+
+void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
+  uint32_t v;
+  switch (type) {
+    case GX_RGB565:
+      v = big ? Be16(p) : Le16(p);
+      out[0] = ((v >> 11) & 31) * 255.0f / 31, out[1] = ((v >> 5) & 63) * 255.0f / 63,
+      out[2] = (v & 31) * 255.0f / 31;
+      out[3] = 255;
+      return;
+    case GX_RGB8:
+    case GX_RGBX8:
+      out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
+      return;
+    case GX_RGBA4:
+      v = big ? Be16(p) : Le16(p);
+      out[0] = ((v >> 12) & 15) * 17.0f, out[1] = ((v >> 8) & 15) * 17.0f, out[2] = ((v >> 4) & 15) * 17.0f;
+      out[3] = (v & 15) * 17.0f;
+      return;
+    case GX_RGBA6:
+      v = (p[0] << 16) | (p[1] << 8) | p[2];
+      for (int i = 0; i < 4; ++i) out[i] = ((v >> (18 - 6 * i)) & 63) * 255.0f / 63;
+      return;
+    default:
+      out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
+      return;
+  }
+}
+
+// Where an array may be read: its given size, else the memory bank that holds it.
+bool ArrayElement(const ArrayDesc& a, uint32_t index, uint32_t bytes, const uint8_t** out) {
+  if (a.base == nullptr) return false;
+  const uint64_t off = static_cast<uint64_t>(index) * a.stride;
+  uint64_t limit = a.bytes;
+  if (limit == 0) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(a.base);
+    if (OSHostIsInMEM1(a.base)) {
+      limit = OSHostGetMEM1Base() + OSGetPhysicalMem1Size() - p;
+    } else if (OSHostIsInMEM2(a.base)) {
+      limit = OSHostGetMEM2Base() + OSGetPhysicalMem2Size() - p;
+    } else {
+      return false;
+    }
+  }
+  if (off + bytes > limit) return false;
+  *out = a.base + off;
+  return true;
+}
+
+struct RawVertex {
+  uint32_t pnIdx;
+  uint32_t texIdx[kMaxCoords];
+  float pos[3];
+  float nrm[3];
+  float clr[2][4];
+  float tex[kMaxCoords][2];
+};
+
+// Reads one vertex from the stream; false when the stream is too short.
+bool FetchVertex(uint32_t fmtIdx, const uint8_t*& p, const uint8_t* end, RawVertex* v) {
+  v->pnIdx = g.currentMtx;
+  for (int i = 0; i < kMaxCoords; ++i) v->texIdx[i] = g.texGen[i].mtx;
+  v->pos[0] = v->pos[1] = v->pos[2] = 0;
+  v->nrm[0] = v->nrm[1] = 0, v->nrm[2] = 1;
+  for (auto& c : v->clr) c[0] = c[1] = c[2] = c[3] = 255;
+  for (auto& t : v->tex) t[0] = t[1] = 0;
+  for (uint32_t attr = 0; attr <= GX_VA_TEX7; ++attr) {
+    const uint32_t d = g.desc[attr];
+    if (d == GX_NONE) continue;
+    if (attr <= GX_VA_TEX7MTXIDX) {
+      if (p + 1 > end) return false;
+      if (attr == GX_VA_PNMTXIDX) {
+        v->pnIdx = *p <= 27 ? *p : 0;
+      } else {
+        v->texIdx[attr - GX_VA_TEX0MTXIDX] = *p;
+      }
+      ++p;
+      continue;
+    }
+    const AttrFmt& f = g.fmt[fmtIdx][attr];
+    const uint32_t bytes = ValueBytes(attr, f);
+    const uint8_t* src = nullptr;
+    bool big = true;
+    if (d == GX_DIRECT) {
+      if (p + bytes > end) return false;
+      src = p;
+      p += bytes;
+    } else {
+      const uint32_t isz = d == GX_INDEX8 ? 1 : 2;
+      const uint32_t n = IndexCount(attr, f);
+      if (p + isz * n > end) return false;
+      const uint32_t index = isz == 1 ? p[0] : Be16(p);
+      p += isz * n;
+      // Index 0xFF / 0xFFFF skips the vertex's value on the console; the host reads it as absent.
+      if ((isz == 1 && index == 0xFF) || (isz == 2 && index == 0xFFFF)) continue;
+      if (!ArrayElement(g.arrays[attr], index, bytes, &src)) continue;
+      big = false;
+    }
+    const float scale = 1.0f / static_cast<float>(1u << (f.frac & 31));
+    const uint32_t ts = TypeSize(f.type);
+    if (attr == GX_VA_POS) {
+      const uint32_t n = Components(attr, f);
+      for (uint32_t i = 0; i < n; ++i) v->pos[i] = ReadComp(src + i * ts, f.type, big, scale);
+    } else if (attr == GX_VA_NRM) {
+      const float ns = f.type == GX_S8 ? 1.0f / 64 : (f.type == GX_S16 ? 1.0f / 16384 : 1.0f);
+      for (uint32_t i = 0; i < 3; ++i) v->nrm[i] = ReadComp(src + i * ts, f.type, big, ns);
+    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+      ReadColour(src, f.type, big, v->clr[attr - GX_VA_CLR0]);
+    } else {
+      const uint32_t n = Components(attr, f);
+      for (uint32_t i = 0; i < n; ++i)
+        v->tex[attr - GX_VA_TEX0][i] = ReadComp(src + i * ts, f.type, big, scale);
+    }
+  }
+  return true;
+}
+
+void MulRow(const float (*m)[4], const float in[4], float out[3], int rows) {
+  for (int r = 0; r < rows; ++r)
+    out[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2] + m[r][3] * in[3];
+}
+
+// The lit value of one channel: rgb (n = 3) or alpha (n = 1).
+void Light(const ChanCtrl& cc, const float* matIn, const float* ambIn, const float eyePos[3],
+           const float eyeNrm[3], int first, int n, float* out) {
+  if (!cc.enable) {
+    for (int i = 0; i < n; ++i) out[i] = matIn[first + i];
+    return;
+  }
+  float sum[4];
+  for (int i = 0; i < n; ++i) sum[i] = ambIn[first + i] / 255.0f;
+  for (int l = 0; l < 8; ++l) {
+    if ((cc.lightMask & (1u << l)) == 0) continue;
+    const GXLightObj& lt = g.lights[l];
+    float ld[3] = {lt.pos[0] - eyePos[0], lt.pos[1] - eyePos[1], lt.pos[2] - eyePos[2]};
+    const float dist2 = ld[0] * ld[0] + ld[1] * ld[1] + ld[2] * ld[2];
+    const float dist = std::sqrt(dist2);
+    if (dist > 0) ld[0] /= dist, ld[1] /= dist, ld[2] /= dist;
+    const float nl = ld[0] * eyeNrm[0] + ld[1] * eyeNrm[1] + ld[2] * eyeNrm[2];
+    float diffuse = 1.0f;
+    if (cc.diffFn == GX_DF_SIGN) diffuse = nl;
+    if (cc.diffFn == GX_DF_CLAMP) diffuse = nl > 0 ? nl : 0;
+    float atten = 1.0f;
+    if (cc.attnFn == GX_AF_SPOT) {
+      // The direction is stored reversed, so the cosine of the angle off the beam is ld . dir.
+      const float cosA = ld[0] * lt.dir[0] + ld[1] * lt.dir[1] + ld[2] * lt.dir[2];
+      float aa = lt.a[0] + lt.a[1] * cosA + lt.a[2] * cosA * cosA;
+      if (aa < 0) aa = 0;
+      const float kk = lt.k[0] + lt.k[1] * dist + lt.k[2] * dist2;
+      atten = kk > 0 ? aa / kk : 0;
+    } else if (cc.attnFn == GX_AF_SPEC) {
+      float c = 0;
+      if (nl > 0) {
+        c = eyeNrm[0] * lt.dir[0] + eyeNrm[1] * lt.dir[1] + eyeNrm[2] * lt.dir[2];
+        if (c < 0) c = 0;
+      }
+      const float aa = lt.a[0] + lt.a[1] * c + lt.a[2] * c * c;
+      const float kk = lt.k[0] + lt.k[1] * c + lt.k[2] * c * c;
+      atten = kk > 0 ? aa / kk : 0;
+      if (atten < 0) atten = 0;
+    }
+    const uint8_t lc[4] = {lt.color.r, lt.color.g, lt.color.b, lt.color.a};
+    for (int i = 0; i < n; ++i) sum[i] += diffuse * atten * lc[first + i] / 255.0f;
+  }
+  for (int i = 0; i < n; ++i) {
+    const float s = sum[i] < 0 ? 0 : (sum[i] > 1 ? 1 : sum[i]);
+    out[i] = matIn[first + i] * s;
+  }
+}
+
+void TransformVertex(const RawVertex& v, CVert* o) {
+  const float(*pm)[4] = &g.posMtx[v.pnIdx];
+  const float in[4] = {v.pos[0], v.pos[1], v.pos[2], 1.0f};
+  float eye[3];
+  MulRow(pm, in, eye, 3);
+  const float* p = g.proj;
+  if (g.projType == GX_PERSPECTIVE) {
+    o->clip[0] = p[0] * eye[0] + p[1] * eye[2];
+    o->clip[1] = p[2] * eye[1] + p[3] * eye[2];
+    o->clip[2] = p[4] * eye[2] + p[5];
+    o->clip[3] = -eye[2];
+  } else {
+    o->clip[0] = p[0] * eye[0] + p[1];
+    o->clip[1] = p[2] * eye[1] + p[3];
+    o->clip[2] = p[4] * eye[2] + p[5];
+    o->clip[3] = 1.0f;
+  }
+  float nrm[3] = {0, 0, 1};
+  const bool needNormal = g.numChans > 0 || g.numTexGens > 0;
+  if (needNormal) {
+    const float(*nm)[3] = &g.nrmMtx[v.pnIdx];
+    for (int r = 0; r < 3; ++r) nrm[r] = nm[r][0] * v.nrm[0] + nm[r][1] * v.nrm[1] + nm[r][2] * v.nrm[2];
+    const float len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+    if (len > 0) nrm[0] /= len, nrm[1] /= len, nrm[2] /= len;
+  }
+  for (int ch = 0; ch < 2; ++ch) {
+    if (ch >= g.numChans) {
+      o->c[ch][0] = o->c[ch][1] = o->c[ch][2] = o->c[ch][3] = 0;
+      continue;
+    }
+    const ChanCtrl& cc = g.chan[ch];
+    const ChanCtrl& ac = g.chan[ch + 2];
+    const float regMat[4] = {static_cast<float>(g.mat[ch].r), static_cast<float>(g.mat[ch].g),
+                             static_cast<float>(g.mat[ch].b), static_cast<float>(g.mat[ch].a)};
+    const float regAmb[4] = {static_cast<float>(g.amb[ch].r), static_cast<float>(g.amb[ch].g),
+                             static_cast<float>(g.amb[ch].b), static_cast<float>(g.amb[ch].a)};
+    const float* vtx = v.clr[ch];
+    Light(cc, cc.matSrc == GX_SRC_VTX ? vtx : regMat, cc.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye, nrm, 0, 3,
+          o->c[ch]);
+    Light(ac, ac.matSrc == GX_SRC_VTX ? vtx : regMat, ac.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye, nrm, 3, 1,
+          &o->c[ch][3]);
+  }
+  for (int i = 0; i < g.numTexGens; ++i) {
+    const TexGen& tg = g.texGen[i];
+    float src[4] = {0, 0, 1, 1};
+    if (tg.src == GX_TG_POS) {
+      src[0] = v.pos[0], src[1] = v.pos[1], src[2] = v.pos[2];
+    } else if (tg.src == GX_TG_NRM || tg.src == GX_TG_BINRM || tg.src == GX_TG_TANGENT) {
+      src[0] = v.nrm[0], src[1] = v.nrm[1], src[2] = v.nrm[2];
+    } else if (tg.src >= GX_TG_TEX0 && tg.src <= GX_TG_TEX7) {
+      src[0] = v.tex[tg.src - GX_TG_TEX0][0], src[1] = v.tex[tg.src - GX_TG_TEX0][1];
+    } else if (tg.src >= GX_TG_TEXCOORD0 && tg.src <= GX_TG_TEXCOORD6) {
+      const int from = static_cast<int>(tg.src - GX_TG_TEXCOORD0);
+      if (from < i) src[0] = o->t[from][0], src[1] = o->t[from][1], src[2] = o->t[from][2];
+    } else if (tg.src == GX_TG_COLOR0 || tg.src == GX_TG_COLOR1) {
+      const float* c = o->c[tg.src - GX_TG_COLOR0];
+      src[0] = c[0] / 255.0f, src[1] = c[1] / 255.0f;
+    }
+    float* t = o->t[i];
+    if (tg.type == GX_TG_MTX3x4 || tg.type == GX_TG_MTX2x4) {
+      const uint32_t id = v.texIdx[i];
+      if (id >= GX_IDENTITY || id > 61) {
+        t[0] = src[0], t[1] = src[1], t[2] = tg.type == GX_TG_MTX3x4 ? src[2] : 1.0f;
+      } else {
+        MulRow(&g.posMtx[id], src, t, tg.type == GX_TG_MTX3x4 ? 3 : 2);
+        if (tg.type == GX_TG_MTX2x4) t[2] = 1.0f;
+      }
+    } else {
+      // Bump and colour-driven generations pass their source through.
+      t[0] = src[0], t[1] = src[1], t[2] = 1.0f;
+    }
+    if (tg.normalize) {
+      const float len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+      if (len > 0) t[0] /= len, t[1] /= len, t[2] /= len;
+    }
+    if (tg.postMtx != GX_PTIDENTITY && tg.postMtx >= GX_PTTEXMTX0 && tg.postMtx - GX_PTTEXMTX0 <= 61) {
+      const float in2[4] = {t[0], t[1], t[2], 1.0f};
+      MulRow(&g.postMtx[tg.postMtx - GX_PTTEXMTX0], in2, t, 3);
+    }
+  }
+}
+
+void Lerp(const CVert& a, const CVert& b, float t, CVert* o) {
+  const float* pa = reinterpret_cast<const float*>(&a);
+  const float* pb = reinterpret_cast<const float*>(&b);
+  float* po = reinterpret_cast<float*>(o);
+  for (int i = 0; i < kCVertFloats; ++i) po[i] = pa[i] + (pb[i] - pa[i]) * t;
+}
+
+// Distance of a vertex inside a clip plane (>= 0 inside). The x and y planes lie well outside the
+// viewport (a guard band), so that the scissor, not the clipper, cuts what lies beside the screen.
+constexpr float kGuard = 8.0f;
+float PlaneDist(const CVert& v, int plane) {
+  const float* c = v.clip;
+  switch (plane) {
+    case 0:
+      return c[2] + c[3];  // near: depth -w
+    case 1:
+      return -c[2];  // far: depth 0
+    case 2:
+      return kGuard * c[3] - c[0];
+    case 3:
+      return kGuard * c[3] + c[0];
+    case 4:
+      return kGuard * c[3] - c[1];
+    default:
+      return kGuard * c[3] + c[1];
+  }
+}
+
+void ToScreen(const CVert& v, SVert* s) {
+  const float w = v.clip[3];
+  const float iw = 1.0f / w;
+  const float* vp = g.viewport;
+  s->x = vp[0] + vp[2] * 0.5f * (1.0f + v.clip[0] * iw);
+  s->y = vp[1] + vp[3] * 0.5f * (1.0f - v.clip[1] * iw);
+  float z = vp[5] + (v.clip[2] * iw) * (vp[5] - vp[4]);
+  z = z * g.zScale + g.zOffset;
+  s->z = z < 0 ? 0 : (z > 1 ? 1 : z);
+  s->invw = g.projType == GX_PERSPECTIVE ? iw : 1.0f;
+  s->eye = 1.0f;
+  const float k = s->invw;
+  for (int ch = 0; ch < 2; ++ch)
+    for (int i = 0; i < 4; ++i) s->c[ch][i] = v.c[ch][i] * k;
+  for (int t = 0; t < g.numTexGens; ++t)
+    for (int i = 0; i < 3; ++i) s->t[t][i] = v.t[t][i] * k;
+}
+
+bool Culled(const SVert& a, const SVert& b, const SVert& c) {
+  const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  switch (g.cull) {
+    case GX_CULL_FRONT:
+      return area > 0;  // clockwise on the screen faces the viewer
+    case GX_CULL_BACK:
+      return area < 0;
+    case GX_CULL_ALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void EmitTriangle(const CVert& a, const CVert& b, const CVert& c) {
+  CVert bufA[12], bufB[12];
+  CVert* in = bufA;
+  CVert* out = bufB;
+  in[0] = a, in[1] = b, in[2] = c;
+  int n = 3;
+  bool inside = true;
+  for (int plane = 0; plane < 6 && inside; ++plane) {
+    bool allIn = true;
+    for (int i = 0; i < n; ++i) allIn = allIn && PlaneDist(in[i], plane) >= 0;
+    if (allIn) continue;
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const CVert& p = in[i];
+      const CVert& q = in[(i + 1) % n];
+      const float dp = PlaneDist(p, plane), dq = PlaneDist(q, plane);
+      if (dp >= 0) out[m++] = p;
+      if ((dp >= 0) != (dq >= 0) && m < 12) Lerp(p, q, dp / (dp - dq), &out[m++]);
+    }
+    n = m;
+    CVert* t = in;
+    in = out;
+    out = t;
+    inside = n >= 3;
+  }
+  if (!inside) return;
+  SVert s[12];
+  for (int i = 0; i < n; ++i) ToScreen(in[i], &s[i]);
+  if (Culled(s[0], s[1], s[2])) return;
+  for (int i = 1; i + 1 < n; ++i) SubmitTriangle(s[0], s[i], s[i + 1]);
+}
+
+// Lines and points become screen-aligned quads of the set width (in sixths of a pixel).
+void EmitQuad(const CVert& a, const CVert& b, bool point) {
+  if (a.clip[3] <= 0 || b.clip[3] <= 0 || PlaneDist(a, 0) < 0 || PlaneDist(b, 0) < 0) return;
+  SVert sa, sb;
+  ToScreen(a, &sa);
+  ToScreen(b, &sb);
+  const float half = (point ? g.pointSize : g.lineWidth) / 12.0f;
+  SVert q[4] = {sa, sa, sb, sb};
+  if (point) {
+    q[0].x -= half, q[0].y -= half, q[1].x += half, q[1].y -= half;
+    q[2].x += half, q[2].y += half, q[3].x -= half, q[3].y += half;
+  } else {
+    const float dx = sb.x - sa.x, dy = sb.y - sa.y;
+    // The console widens a line across its minor axis.
+    if (std::fabs(dx) >= std::fabs(dy)) {
+      q[0].y -= half, q[1].y += half, q[2].y += half, q[3].y -= half;
+    } else {
+      q[0].x -= half, q[1].x += half, q[2].x += half, q[3].x -= half;
+    }
+  }
+  SubmitTriangle(q[0], q[1], q[2]);
+  SubmitTriangle(q[0], q[2], q[3]);
+}
+
+HostVec<CVert> gVerts;
+
+}  // namespace
+
+uint32_t VertexSize(uint32_t fmt) {
+  uint32_t size = 0;
+  for (uint32_t attr = 0; attr <= GX_VA_TEX7; ++attr) {
+    const uint32_t d = g.desc[attr];
+    if (d == GX_NONE) continue;
+    if (attr <= GX_VA_TEX7MTXIDX) {
+      size += 1;
+    } else if (d == GX_DIRECT) {
+      size += ValueBytes(attr, g.fmt[fmt & 7][attr]);
+    } else {
+      size += (d == GX_INDEX8 ? 1 : 2) * IndexCount(attr, g.fmt[fmt & 7][attr]);
+    }
+  }
+  return size;
+}
+
+uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint32_t size) {
+  const uint32_t fmt = opcode & 7;
+  const uint32_t type = opcode & 0xF8;
+  const uint32_t vsize = VertexSize(fmt);
+  const uint64_t need = static_cast<uint64_t>(vsize) * count;
+  if (need > size) return UINT32_MAX;
+  gVerts.Clear();
+  gVerts.Reserve(count);
+  const uint8_t* p = data;
+  const uint8_t* end = data + need;
+  for (uint32_t i = 0; i < count; ++i) {
+    RawVertex raw;
+    if (!FetchVertex(fmt, p, end, &raw)) return UINT32_MAX;
+    CVert cv;
+    TransformVertex(raw, &cv);
+    gVerts.Push(cv);
+  }
+  const CVert* v = gVerts.data;
+  switch (type) {
+    case GX_QUADS:
+    case 0x88:  // the second quad opcode
+      for (uint32_t i = 0; i + 3 < count; i += 4) {
+        EmitTriangle(v[i], v[i + 1], v[i + 2]);
+        EmitTriangle(v[i], v[i + 2], v[i + 3]);
+      }
+      break;
+    case GX_TRIANGLES:
+      for (uint32_t i = 0; i + 2 < count; i += 3) EmitTriangle(v[i], v[i + 1], v[i + 2]);
+      break;
+    case GX_TRIANGLESTRIP:
+      for (uint32_t i = 2; i < count; ++i) {
+        if ((i & 1) == 0) {
+          EmitTriangle(v[i - 2], v[i - 1], v[i]);
+        } else {
+          EmitTriangle(v[i - 1], v[i - 2], v[i]);
+        }
+      }
+      break;
+    case GX_TRIANGLEFAN:
+      for (uint32_t i = 2; i < count; ++i) EmitTriangle(v[0], v[i - 1], v[i]);
+      break;
+    case GX_LINES:
+      for (uint32_t i = 0; i + 1 < count; i += 2) EmitQuad(v[i], v[i + 1], false);
+      break;
+    case GX_LINESTRIP:
+      for (uint32_t i = 1; i < count; ++i) EmitQuad(v[i - 1], v[i], false);
+      break;
+    case GX_POINTS:
+      for (uint32_t i = 0; i < count; ++i) EmitQuad(v[i], v[i], true);
+      break;
+    default:
+      break;
+  }
+  return static_cast<uint32_t>(need);
+}
+
+}  // namespace gxhost
+
+// ---- Immediate primitives ------------------------------------------------------------------------------
+
+namespace {
+
+uint8_t gPrimOpcode = 0;
+uint16_t gPrimCount = 0;
+
+void Append(const uint8_t* bytes, uint32_t n) {
+  if (!g.inBegin) return;
+  if (g.dlRecording) {
+    if (g.dlLen + n > g.dlSize) {
+      g.dlOverflow = true;
+      return;
+    }
+    std::memcpy(g.dlBase + g.dlLen, bytes, n);
+    g.dlLen += n;
+    return;
+  }
+  if (g.primLen + n > g.primCap) {
+    uint32_t cap = g.primCap ? g.primCap : 4096;
+    while (cap < g.primLen + n) cap *= 2;
+    uint8_t* b = static_cast<uint8_t*>(HostAlloc(cap));
+    if (g.primLen) std::memcpy(b, g.primBuf, g.primLen);
+    HostFree(g.primBuf);
+    g.primBuf = b;
+    g.primCap = cap;
+  }
+  std::memcpy(g.primBuf + g.primLen, bytes, n);
+  g.primLen += n;
+}
+
+void Put8(uint8_t v) { Append(&v, 1); }
+void Put16(uint16_t v) {
+  const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  Append(b, 2);
+}
+void Put32(uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  Append(b, 4);
+}
+void PutF(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  Put32(u);
+}
+
+}  // namespace
+
+void GXBegin(GXPrimitive type, GXVtxFmt fmt, uint16_t count) {
+  Lock().lock();  // released by GXEnd: the vertex calls between belong to this caller
+  GX_TRACE("GXBegin %u %u %u", type, fmt, count);
+  if (g.inBegin) Lock().unlock();  // a GXBegin without its GXEnd: the earlier one is dropped
+  gPrimOpcode = static_cast<uint8_t>((type & 0xF8) | (fmt & 7));
+  gPrimCount = count;
+  g.inBegin = true;
+  g.primLen = 0;
+  if (g.dlRecording) {
+    Put8(gPrimOpcode);
+    Put16(count);
+  }
+}
+
+void GXEnd() {
+  if (!g.inBegin) return;
+  g.inBegin = false;
+  if (!g.dlRecording) RunPrimitive(gPrimOpcode, gPrimCount, g.primBuf, g.primLen);
+  Lock().unlock();
+}
+
+void GXMatrixIndex1x8(uint8_t index) { Put8(index); }
+void GXPosition3f32(float x, float y, float z) { PutF(x), PutF(y), PutF(z); }
+void GXPosition2f32(float x, float y) { PutF(x), PutF(y); }
+void GXPosition3s16(int16_t x, int16_t y, int16_t z) {
+  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y)), Put16(static_cast<uint16_t>(z));
+}
+void GXPosition2s16(int16_t x, int16_t y) {
+  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y));
+}
+void GXPosition3u16(uint16_t x, uint16_t y, uint16_t z) { Put16(x), Put16(y), Put16(z); }
+void GXPosition3s8(int8_t x, int8_t y, int8_t z) {
+  Put8(static_cast<uint8_t>(x)), Put8(static_cast<uint8_t>(y)), Put8(static_cast<uint8_t>(z));
+}
+void GXPosition3u8(uint8_t x, uint8_t y, uint8_t z) { Put8(x), Put8(y), Put8(z); }
+void GXPosition1x8(uint8_t index) { Put8(index); }
+void GXPosition1x16(uint16_t index) { Put16(index); }
+void GXNormal3f32(float x, float y, float z) { PutF(x), PutF(y), PutF(z); }
+void GXNormal3s16(int16_t x, int16_t y, int16_t z) {
+  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y)), Put16(static_cast<uint16_t>(z));
+}
+void GXNormal3s8(int8_t x, int8_t y, int8_t z) {
+  Put8(static_cast<uint8_t>(x)), Put8(static_cast<uint8_t>(y)), Put8(static_cast<uint8_t>(z));
+}
+void GXNormal1x8(uint8_t index) { Put8(index); }
+void GXNormal1x16(uint16_t index) { Put16(index); }
+void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { Put8(r), Put8(g), Put8(b), Put8(a); }
+void GXColor3u8(uint8_t r, uint8_t g, uint8_t b) { Put8(r), Put8(g), Put8(b); }
+void GXColor1u32(uint32_t rgba) { Put32(rgba); }
+void GXColor1u16(uint16_t c) { Put16(c); }
+void GXColor1x8(uint8_t index) { Put8(index); }
+void GXColor1x16(uint16_t index) { Put16(index); }
+void GXTexCoord2f32(float s, float t) { PutF(s), PutF(t); }
+void GXTexCoord1f32(float s) { PutF(s); }
+void GXTexCoord2s16(int16_t s, int16_t t) {
+  Put16(static_cast<uint16_t>(s)), Put16(static_cast<uint16_t>(t));
+}
+void GXTexCoord2u16(uint16_t s, uint16_t t) { Put16(s), Put16(t); }
+void GXTexCoord2s8(int8_t s, int8_t t) { Put8(static_cast<uint8_t>(s)), Put8(static_cast<uint8_t>(t)); }
+void GXTexCoord2u8(uint8_t s, uint8_t t) { Put8(s), Put8(t); }
+void GXTexCoord1x8(uint8_t index) { Put8(index); }
+void GXTexCoord1x16(uint16_t index) { Put16(index); }
+
+// ---- Display lists -------------------------------------------------------------------------------------
+
+void GXBeginDisplayList(void* list, uint32_t size) {
+  Guard lock(Lock());
+  GX_TRACE("GXBeginDisplayList %u", size);
+  g.dlBase = static_cast<uint8_t*>(list);
+  g.dlSize = list != nullptr ? size : 0;
+  g.dlLen = 0;
+  g.dlOverflow = false;
+  g.dlRecording = true;
+}
+
+uint32_t GXEndDisplayList() {
+  Guard lock(Lock());
+  GX_TRACE("GXEndDisplayList");
+  if (!g.dlRecording) return 0;
+  g.dlRecording = false;
+  while (!g.dlOverflow && (g.dlLen & 31) != 0) {
+    if (g.dlLen >= g.dlSize) {
+      g.dlOverflow = true;
+      break;
+    }
+    g.dlBase[g.dlLen++] = 0;
+  }
+  return g.dlOverflow ? 0 : g.dlLen;
+}
+
+void GXCallDisplayList(const void* list, uint32_t size) {
+  Guard lock(Lock());
+  GX_TRACE("GXCallDisplayList %u", size);
+  if (list == nullptr) return;
+  const uint8_t* p = static_cast<const uint8_t*>(list);
+  uint32_t at = 0;
+  while (at < size) {
+    const uint8_t op = p[at++];
+    uint32_t skip = 0;
+    if (op >= 0x80 && op < 0xC0) {
+      if (size - at < 2) return;
+      const uint16_t count = Be16(p + at);
+      at += 2;
+      const uint32_t used = RunPrimitive(op, count, p + at, size - at);
+      if (used == UINT32_MAX) return;
+      at += used;
+      continue;
+    }
+    switch (op) {
+      case 0x00:  // no-op
+      case 0x48:  // invalidate the vertex cache
+        break;
+      case 0x08:  // command-processor register: address byte and value
+        skip = 5;
+        break;
+      case 0x10: {  // transform-unit registers: count - 1 and address, then the values
+        if (size - at < 4) return;
+        skip = 4 + 4 * ((Be32(p + at) >> 16) + 1);
+        break;
+      }
+      case 0x20:
+      case 0x28:
+      case 0x30:
+      case 0x38:  // indexed transform-unit loads
+      case 0x61:  // pixel-engine register
+        skip = 4;
+        break;
+      case 0x40:  // a call from a list: the console does not nest lists
+        skip = 8;
+        break;
+      default:
+        return;  // not a command: the list is damaged from here
+    }
+    if (size - at < skip) return;
+    at += skip;
+  }
+}

@@ -1,0 +1,301 @@
+// The video interface: retraces from a host service thread (raised as interrupts, so the callbacks run
+// as on the console), or by hand in tests; the frame-buffer switch at each retrace; and each frame
+// shown copied at interrupt level, then converted and handed to the backends outside it.
+#include "platform/vi/vi.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/host/settings.h"
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_thread.h"
+#include "platform/sc/sc.h"
+#include "platform/vi/vi_backend.h"
+#include "platform/vi/vi_testing.h"
+
+namespace vihost {
+
+namespace {
+
+WindowBackendFactory g_WindowFactory = nullptr;
+
+}  // namespace
+
+void RegisterWindowBackend(WindowBackendFactory factory) { g_WindowFactory = factory; }
+
+void YuyvToRgb(const uint8_t* yuyv, uint32_t width, uint32_t height, uint32_t stride, uint8_t* rgb) {
+  auto clamp = [](int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* line = yuyv + static_cast<size_t>(y) * stride * 2;
+    uint8_t* out = rgb + static_cast<size_t>(y) * width * 3;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t pair = x & ~1u;
+      const int32_t yy = (line[2 * x] - 16) * 298;
+      const int32_t u = line[2 * pair + 1] - 128, v = line[2 * pair + 3] - 128;
+      out[3 * x] = clamp((yy + 409 * v + 128) >> 8);
+      out[3 * x + 1] = clamp((yy - 100 * u - 208 * v + 128) >> 8);
+      out[3 * x + 2] = clamp((yy + 516 * u + 128) >> 8);
+    }
+  }
+}
+
+}  // namespace vihost
+
+using namespace vihost;
+
+namespace {
+
+// The interface's own memory comes from the host C library: frames are copied at interrupt level, where
+// the framework's allocator may not be entered, and they outlive every start and stop of the framework.
+template <class T>
+struct Malloc {
+  typedef T value_type;
+  Malloc() = default;
+  template <class U>
+  Malloc(const Malloc<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::malloc(n * sizeof(T));
+    if (p == nullptr) std::abort();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  bool operator==(const Malloc<U>&) const {
+    return true;
+  }
+};
+typedef std::vector<uint8_t, Malloc<uint8_t>> Bytes;
+
+struct Vi {
+  std::mutex lock;  // guards the captured frame between the interrupt and the presenter
+  std::atomic<uint32_t> count{0};
+  VIRetraceCallback pre = nullptr, post = nullptr;
+  void* next = nullptr;
+  void* current = nullptr;
+  bool nextBlack = true, black = true;
+  bool flushPending = false;
+  uint32_t width = 640, height = 480, stride = 640;
+  uint32_t nextWidth = 640, nextHeight = 480;
+  uint32_t tvMode = VI_TVMODE_NTSC_INT, nextTvMode = VI_TVMODE_NTSC_INT;
+  uint32_t tvFormat = VI_NTSC;
+  bool manual = false, started = false;
+  OSThreadQueue waiters;
+  // The frame copied at the last retrace that showed something new.
+  Bytes captured;
+  uint32_t capW = 0, capH = 0, capStride = 0;
+  bool capBlack = true, capFresh = false;
+  uint64_t shownHash = 0;
+  bool shownAny = false;
+  uint32_t framesShown = 0;
+  Bytes lastRgb;
+  uint32_t lastW = 0, lastH = 0;
+  std::vector<std::unique_ptr<Backend>> backends;
+};
+
+Vi& V() {
+  static Vi* v = new (std::malloc(sizeof(Vi))) Vi;
+  return *v;
+}
+
+uint64_t Hash(const uint8_t* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, n - i >= 8 ? 8 : n - i);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  return h ^ n;
+}
+
+// At interrupt level: callbacks, the switch, and a copy of what is now shown.
+void RetraceInterrupt(void*) {
+  Vi& v = V();
+  const uint32_t n = v.count.load() + 1;
+  if (v.pre != nullptr) v.pre(n);
+  bool show = false;
+  if (v.flushPending) {
+    v.flushPending = false;
+    v.current = v.next;
+    v.black = v.nextBlack;
+    v.width = v.nextWidth, v.height = v.nextHeight, v.stride = v.nextWidth, v.tvMode = v.nextTvMode;
+    show = true;
+  }
+  if (show || !v.shownAny) {
+    std::lock_guard<std::mutex> lock(v.lock);
+    v.capW = v.width, v.capH = v.height, v.capStride = v.stride;
+    v.capBlack = v.black || v.current == nullptr;
+    if (!v.capBlack) {
+      const size_t bytes = static_cast<size_t>(v.stride) * v.height * 2;
+      v.captured.resize(bytes);
+      std::memcpy(v.captured.data(), v.current, bytes);
+    }
+    v.capFresh = true;
+  }
+  v.count.store(n);
+  if (v.post != nullptr) v.post(n);
+  OSWakeupThread(&v.waiters);
+}
+
+void EnsureBackends() {
+  Vi& v = V();
+  if (!v.backends.empty()) return;
+  if (g_WindowFactory != nullptr) {
+    if (std::unique_ptr<Backend> w = g_WindowFactory()) v.backends.push_back(std::move(w));
+  }
+  const std::string& dir = host::GetSettings().screenshot;
+  if (!dir.empty()) {
+    std::string error;
+    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error)) v.backends.push_back(std::move(p));
+  }
+  if (v.backends.empty()) v.backends.push_back(CreateNullBackend());
+}
+
+// Outside interrupt level: the captured frame, converted, to every backend, unless it shows again what
+// is already on screen.
+void Present() {
+  Vi& v = V();
+  Bytes rgb;
+  uint32_t w, h;
+  {
+    std::lock_guard<std::mutex> lock(v.lock);
+    if (!v.capFresh) return;
+    v.capFresh = false;
+    w = v.capW, h = v.capH;
+    rgb.assign(static_cast<size_t>(w) * h * 3, 0);
+    if (!v.capBlack) YuyvToRgb(v.captured.data(), w, h, v.capStride, rgb.data());
+  }
+  const uint64_t hash = Hash(rgb.data(), rgb.size());
+  if (v.shownAny && hash == v.shownHash && w == v.lastW && h == v.lastH) return;
+  v.shownAny = true;
+  v.shownHash = hash;
+  ++v.framesShown;
+  EnsureBackends();
+  const bool wide = SCGetAspectRatio() == SC_ASPECT_RATIO_16x9;
+  for (auto& b : v.backends) b->Present(rgb.data(), w, h, wide);
+  v.lastRgb.swap(rgb);
+  v.lastW = w, v.lastH = h;
+}
+
+uint32_t PeriodMicroseconds(uint32_t tvMode) {
+  const uint32_t format = tvMode >> 2;
+  return format == VI_PAL || format == VI_DEBUG_PAL ? 20000 : 16683;  // 50 Hz; 60000/1001 Hz
+}
+
+void* RetraceThread(void*) {
+  timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  for (;;) {
+    const uint32_t us = PeriodMicroseconds(V().tvMode);
+    next.tv_nsec += static_cast<long>(us) * 1000;
+    while (next.tv_nsec >= 1000000000L) next.tv_nsec -= 1000000000L, ++next.tv_sec;
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
+    Present();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void VIInit() {
+  Vi& v = V();
+  if (v.started) return;
+  v.started = true;
+  OSInitThreadQueue(&v.waiters);
+  if (v.manual) return;
+  pthread_t t;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_create(&t, &attr, RetraceThread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+void VIConfigure(const GXRenderModeObj* rm) {
+  const bool level = OSDisableInterrupts();
+  Vi& v = V();
+  v.nextWidth = rm->fbWidth;
+  v.nextHeight = rm->xfbHeight;
+  v.nextTvMode = rm->viTVmode;
+  OSRestoreInterrupts(level);
+}
+
+void VIFlush() {
+  const bool level = OSDisableInterrupts();
+  V().flushPending = true;
+  OSRestoreInterrupts(level);
+}
+
+void VISetBlack(bool black) {
+  const bool level = OSDisableInterrupts();
+  V().nextBlack = black;
+  OSRestoreInterrupts(level);
+}
+
+void VISetNextFrameBuffer(void* fb) {
+  const bool level = OSDisableInterrupts();
+  V().next = fb;
+  OSRestoreInterrupts(level);
+}
+
+void* VIGetNextFrameBuffer() { return V().next; }
+void* VIGetCurrentFrameBuffer() { return V().current; }
+
+void VIWaitForRetrace() {
+  Vi& v = V();
+  if (v.manual) {
+    VIHostRetrace();
+    return;
+  }
+  const bool level = OSDisableInterrupts();
+  const uint32_t start = v.count.load();
+  while (v.count.load() == start) OSSleepThread(&v.waiters);
+  OSRestoreInterrupts(level);
+}
+
+uint32_t VIGetRetraceCount() { return V().count.load(); }
+uint32_t VIGetTvFormat() { return V().tvFormat; }
+uint32_t VIGetScanMode() { return (V().tvMode & 3) == VI_PROGRESSIVE ? VI_PROGRESSIVE : VI_INTERLACE; }
+uint32_t VIGetDTVStatus() { return 0; }
+uint32_t VIGetNextField() { return (V().count.load() + 1) & 1 ? VI_FIELD_ABOVE : VI_FIELD_BELOW; }
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) {
+  const bool level = OSDisableInterrupts();
+  VIRetraceCallback old = V().pre;
+  V().pre = cb;
+  OSRestoreInterrupts(level);
+  return old;
+}
+
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) {
+  const bool level = OSDisableInterrupts();
+  VIRetraceCallback old = V().post;
+  V().post = cb;
+  OSRestoreInterrupts(level);
+  return old;
+}
+
+void VIHostUseManualRetrace(bool manual) { V().manual = manual; }
+
+void VIHostRetrace() {
+  OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
+  Present();
+}
+
+void VIHostSetTvFormat(uint32_t format) { V().tvFormat = format; }
+uint32_t VIHostFramesShown() { return V().framesShown; }
+
+std::vector<uint8_t> VIHostLastFrameRgb(uint32_t* width, uint32_t* height) {
+  *width = V().lastW, *height = V().lastH;
+  return std::vector<uint8_t>(V().lastRgb.begin(), V().lastRgb.end());
+}
+
+uint32_t VIHostRetracePeriodMicroseconds() { return PeriodMicroseconds(V().nextTvMode); }

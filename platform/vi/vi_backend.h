@@ -1,0 +1,36 @@
+// Where the video interface's frames go: a backend receives each frame shown as RGB bytes. One file per
+// backend: vi_null.cpp (nowhere), vi_png.cpp (one PNG per frame into a directory), vi_sdl2.cpp (a
+// window; an object library that registers itself when the program links it). Not for engine code.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace vihost {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  static void* operator new(size_t size) { return std::malloc(size); }
+  static void operator delete(void* p) { std::free(p); }
+  virtual const char* Name() const = 0;
+  // One frame, `width` x `height` RGB pixels row by row; `wide` when the television is 16:9. Runs on
+  // the retrace thread, outside interrupt level.
+  virtual void Present(const uint8_t* rgb, uint32_t width, uint32_t height, bool wide) = 0;
+};
+
+std::unique_ptr<Backend> CreateNullBackend();
+// PNG files "frame_000000.png", ... into `dir` (made when missing); null with a message in *error when
+// the directory cannot be made.
+std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* error);
+
+// The window backend, when one is linked into the program; it returns null when there is no display.
+typedef std::unique_ptr<Backend> (*WindowBackendFactory)();
+void RegisterWindowBackend(WindowBackendFactory factory);
+
+// YUYV (Y0 U Y1 V per pixel pair, BT.601 video range) to RGB.
+void YuyvToRgb(const uint8_t* yuyv, uint32_t width, uint32_t height, uint32_t stride, uint8_t* rgb);
+
+}  // namespace vihost

@@ -1,0 +1,18 @@
+// The backend that shows nothing: headless runs.
+#include "platform/vi/vi_backend.h"
+
+namespace vihost {
+
+namespace {
+
+class NullBackend : public Backend {
+ public:
+  const char* Name() const override { return "null"; }
+  void Present(const uint8_t*, uint32_t, uint32_t, bool) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateNullBackend() { return std::unique_ptr<Backend>(new NullBackend); }
+
+}  // namespace vihost

@@ -1,0 +1,133 @@
+// Copies out of the EFB: the display copy's YUYV colours, vertical filter, line scaling and clear; the
+// texture copy in colour, intensity and depth formats with its half-size box filter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_testing.h"
+#include "tests/platform/gx/gx_scene.h"
+
+namespace {
+
+using gxtest::Argb;
+using gxtest::Peek;
+using gxtest::Quad;
+
+TEST(GXCopy, DisplayCopyWritesVideoRangeYuyv) {
+  struct Case {
+    uint32_t rgba;
+    uint8_t y, u, v;
+  } cases[] = {{0xFFFFFFFF, 235, 128, 128},
+               {0x000000FF, 16, 128, 128},
+               {0xFF0000FF, 82, 90, 240},
+               {0x00FF00FF, 145, 54, 34},
+               {0x0000FFFF, 41, 240, 110}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    Quad(0, 0, 640, 480, c.rgba);
+    std::vector<uint8_t> xfb(640 * 480 * 2);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    GXSetDispCopyYScale(1.0f);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    EXPECT_NEAR(xfb[1000], c.y, 1) << std::hex << c.rgba;
+    EXPECT_NEAR(xfb[1001], c.u, 1) << std::hex << c.rgba;
+    EXPECT_NEAR(xfb[1002], c.y, 1) << std::hex << c.rgba;
+    EXPECT_NEAR(xfb[1003], c.v, 1) << std::hex << c.rgba;
+  }
+}
+
+TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
+  gxtest::Setup2D({0, 0, 0, 0});
+  Quad(0, 10, 640, 11, 0xFFFFFFFF);  // one white line on black
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
+  GXSetCopyFilter(GX_FALSE, samples, GX_TRUE, soft);
+  GXSetDispCopySrc(0, 0, 640, 20);
+  GXSetDispCopyDst(640, 40);
+  EXPECT_EQ(GXSetDispCopyYScale(2.0f), 40u);
+  std::vector<uint8_t> xfb(640 * 40 * 2, 0xAA);
+  GXSetCopyClear({0, 0, 255, 0}, 0x123456);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXCopyDisp(xfb.data(), GX_TRUE);
+  auto y = [&](int line) { return static_cast<int>(xfb[static_cast<size_t>(line) * 640 * 2]); };
+  // Line 10 becomes XFB lines 20 and 21, filtered: a half of white; its neighbours a quarter.
+  EXPECT_NEAR(y(20), 16 + (235 - 16) / 2, 2);
+  EXPECT_NEAR(y(21), 16 + (235 - 16) / 2, 2);
+  EXPECT_NEAR(y(18), 16 + (235 - 16) / 4, 2);
+  EXPECT_NEAR(y(22), 16 + (235 - 16) / 4, 2);
+  EXPECT_EQ(y(10), 16);
+  // The source was cleared to the copy-clear colour and z.
+  EXPECT_EQ(Peek(5, 10), Argb(255, 0, 0, 255));
+  EXPECT_EQ(gxtest::PeekZ(5, 10), 0x123456u);
+  EXPECT_EQ(Peek(5, 30), Argb(255, 0, 0, 0));  // outside the copy source
+}
+
+TEST(GXCopy, TextureCopiesRoundTripThroughTheirFormats) {
+  struct Case {
+    GXTexFmt fmt;
+    int tolerance;
+    bool intensity;  // the copy keeps luma, not colour
+  } cases[] = {{GX_TF_RGBA8, 0, false}, {GX_TF_RGB565, 8, false}, {GX_TF_RGB5A3, 16, false},
+               {GX_TF_I8, 1, true},     {GX_TF_IA8, 1, true},     {GX_TF_I4, 17, true},
+               {GX_CTF_R8, 0, false}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    Quad(0, 0, 8, 8, 0xC0602000 | 0xFF);
+    Quad(8, 0, 16, 8, 0x20A0E0FF);
+    GXSetTexCopySrc(0, 0, 16, 8);
+    GXSetTexCopyDst(16, 8, c.fmt, GX_FALSE);
+    std::vector<uint8_t> tex(GXGetTexBufferSize(16, 8, c.fmt, GX_FALSE, 0));
+    GXCopyTex(tex.data(), GX_FALSE);
+    std::vector<uint8_t> rgba(16 * 8 * 4);
+    ASSERT_TRUE(GXHostDecodeTexture(tex.data(), 16, 8, c.fmt, nullptr, 0, 0, rgba.data()));
+    const int ex[2][3] = {{0xC0, 0x60, 0x20}, {0x20, 0xA0, 0xE0}};
+    for (int half = 0; half < 2; ++half) {
+      const uint8_t* t = &rgba[(3 * 16 + 4 + 8 * half) * 4];
+      for (int ch = 0; ch < 3; ++ch) {
+        int want = ex[half][ch];
+        if (c.intensity) want = ((66 * ex[half][0] + 129 * ex[half][1] + 25 * ex[half][2] + 128) >> 8) + 16;
+        if (c.fmt == GX_CTF_R8) want = ex[half][0];
+        EXPECT_NEAR(t[ch], want, c.tolerance) << c.fmt << " half " << half << " channel " << ch;
+      }
+    }
+  }
+}
+
+TEST(GXCopy, HalfSizeCopyAveragesTwoByTwoAndDepthCopiesKeepZ) {
+  gxtest::Setup2D();
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  for (int i = 0; i < 4; ++i) {
+    const float x = static_cast<float>(i % 2), y = static_cast<float>(i / 2);
+    const uint32_t grey = static_cast<uint32_t>(i * 80);
+    Quad(x, y, x + 1, y + 1, (grey << 24) | (grey << 16) | (grey << 8) | 0xFF, false, -0.5f);
+  }
+  alignas(32) static uint8_t half[64];
+  GXSetTexCopySrc(0, 0, 8, 8);
+  GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_TRUE);
+  GXCopyTex(half, GX_FALSE);
+  uint8_t rgba[16 * 4];
+  ASSERT_TRUE(GXHostDecodeTexture(half, 4, 4, GX_TF_RGBA8, nullptr, 0, 0, rgba));
+  EXPECT_EQ(rgba[0], (0 + 80 + 160 + 240 + 2) / 4);
+  alignas(32) static uint8_t depth[64];
+  GXSetTexCopyDst(4, 4, GX_TF_Z24X8, GX_FALSE);
+  GXSetTexCopySrc(0, 0, 4, 4);
+  GXCopyTex(depth, GX_FALSE);
+  const uint32_t z = (uint32_t{depth[1]} << 16) | (uint32_t{depth[32]} << 8) | depth[33];
+  EXPECT_EQ(z, gxtest::PeekZ(0, 0));
+  EXPECT_NEAR(static_cast<double>(z), 0.5 * 0xFFFFFF, 1.0);
+}
+
+TEST(GXCopy, PokesWriteAndPeeksOutsideReadZero) {
+  gxtest::Setup2D();
+  GXPokeARGB(3, 4, 0x80112233);
+  GXPokeZ(3, 4, 0xABCDEF);
+  EXPECT_EQ(Peek(3, 4), 0x80112233u);
+  EXPECT_EQ(gxtest::PeekZ(3, 4), 0xABCDEFu);
+  EXPECT_EQ(Peek(640, 0), 0u);
+  EXPECT_EQ(gxtest::PeekZ(0, 528), 0u);
+}
+
+}  // namespace

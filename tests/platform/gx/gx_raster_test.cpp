@@ -1,0 +1,530 @@
+// The host GX's rasteriser: coverage, culling, clipping, depth, perspective, the TEV, alpha test,
+// blending, logic ops, the EFB format, lighting, fog, indirect offsets, vertex arrays and display
+// lists, and that the tiled parallel drawing equals drawing on one thread.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_testing.h"
+#include "tests/platform/gx/gx_scene.h"
+
+namespace {
+
+using gxtest::Argb;
+using gxtest::Peek;
+using gxtest::PeekZ;
+using gxtest::Quad;
+
+TEST(GXRaster, QuadCoversItsPixelsOnceAndNoMore) {
+  gxtest::Setup2D();
+  // Two triangles of a quad added together: a pixel drawn twice or missed shows.
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY);
+  Quad(10, 20, 30, 40, 0x323232FF);
+  Quad(30, 20, 50, 40, 0x323232FF);  // shares an edge with the first
+  int covered = 0;
+  for (int y = 18; y < 42; ++y) {
+    for (int x = 8; x < 52; ++x) {
+      const uint32_t c = Peek(x, y);
+      const bool inside = x >= 10 && x < 50 && y >= 20 && y < 40;
+      ASSERT_EQ(c, inside ? Argb(255, 50, 50, 50) : Argb(255, 0, 0, 0)) << x << "," << y;
+      covered += inside;
+    }
+  }
+  EXPECT_EQ(covered, 40 * 20);
+}
+
+TEST(GXRaster, CullModesDropFacesByScreenWinding) {
+  struct Case {
+    GXCullMode mode;
+    bool clockwiseDrawn, counterDrawn;
+  } cases[] = {{GX_CULL_NONE, true, true},
+               {GX_CULL_FRONT, false, true},
+               {GX_CULL_BACK, true, false},
+               {GX_CULL_ALL, false, false}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetCullMode(c.mode);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+    gxtest::Emit({0, 0, 0, 0xFFFFFFFF, 0, 0}, false);  // clockwise with y down
+    gxtest::Emit({20, 0, 0, 0xFFFFFFFF, 0, 0}, false);
+    gxtest::Emit({0, 20, 0, 0xFFFFFFFF, 0, 0}, false);
+    gxtest::Emit({100, 0, 0, 0xFFFFFFFF, 0, 0}, false);  // counter-clockwise
+    gxtest::Emit({100, 20, 0, 0xFFFFFFFF, 0, 0}, false);
+    gxtest::Emit({120, 0, 0, 0xFFFFFFFF, 0, 0}, false);
+    GXEnd();
+    EXPECT_EQ(Peek(3, 3) != Argb(255, 0, 0, 0), c.clockwiseDrawn) << c.mode;
+    EXPECT_EQ(Peek(103, 3) != Argb(255, 0, 0, 0), c.counterDrawn) << c.mode;
+  }
+}
+
+TEST(GXRaster, DepthIs24BitsAndFollowsTheZMode) {
+  gxtest::Setup2D();
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  Quad(0, 0, 16, 16, 0xFF0000FF, false, -0.25f);  // eye z -0.25: a quarter of the depth range
+  EXPECT_NEAR(static_cast<double>(PeekZ(4, 4)), 0.25 * 0xFFFFFF, 1.0);
+  Quad(0, 0, 16, 16, 0x00FF00FF, false, -0.5f);  // behind: hidden
+  EXPECT_EQ(Peek(4, 4), Argb(255, 255, 0, 0));
+  GXSetZMode(GX_TRUE, GX_GREATER, GX_FALSE);
+  Quad(0, 0, 16, 16, 0x0000FFFF, false, -0.5f);  // passes, but z stays
+  EXPECT_EQ(Peek(4, 4), Argb(255, 0, 0, 255));
+  EXPECT_NEAR(static_cast<double>(PeekZ(4, 4)), 0.25 * 0xFFFFFF, 1.0);
+  EXPECT_EQ(PeekZ(100, 100), 0xFFFFFFu);
+  uint32_t outside = 1;
+  GXPeekZ(700, 10, &outside);
+  EXPECT_EQ(outside, 0u);
+}
+
+TEST(GXRaster, EarlyDepthWritesEvenWhenTheAlphaTestFails) {
+  for (const GXBool before : {GX_TRUE, GX_FALSE}) {
+    gxtest::Setup2D();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetZCompLoc(before);
+    GXSetAlphaCompare(GX_GREATER, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    Quad(0, 0, 8, 8, 0xFFFFFF40, false, -0.5f);  // alpha 64 fails
+    EXPECT_EQ(Peek(2, 2), Argb(255, 0, 0, 0));
+    EXPECT_EQ(PeekZ(2, 2) != 0xFFFFFFu, before == GX_TRUE);
+  }
+}
+
+TEST(GXRaster, ColoursInterpolateInPerspective) {
+  gxtest::Setup2D();
+  Mtx44 p;
+  C_MTXFrustum(p, 1, -1, -1, 1, 1, 10);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  // A strip from eye depth 1 (red 0) to eye depth 3 (red 255); on screen the far edge is a third as far
+  // out. Half way across the screen, red is a quarter, not a half.
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  gxtest::Emit({-1, -0.2f, -1, 0x000000FF, 0, 0}, false);
+  gxtest::Emit({3, -0.2f, -3, 0xFF0000FF, 0, 0}, false);
+  gxtest::Emit({3, 0.2f, -3, 0xFF0000FF, 0, 0}, false);
+  gxtest::Emit({-1, 0.2f, -1, 0x000000FF, 0, 0}, false);
+  GXEnd();
+  // Screen x of the ends: 0 and 640 at the near end's -1 .. far end's 3/3 = 1: mid screen is x 320.
+  const uint32_t c = Peek(320, 240);
+  EXPECT_NEAR(static_cast<int>((c >> 16) & 255), 64, 2);
+}
+
+TEST(GXRaster, TrianglesThroughTheNearPlaneAreClipped) {
+  gxtest::Setup2D();
+  Mtx44 p;
+  C_MTXFrustum(p, 1, -1, -1, 1, 1, 10);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+  gxtest::Emit({-1, -1, -2, 0xFFFFFFFF, 0, 0}, false);  // crosses the near plane
+  gxtest::Emit({1, -1, -2, 0xFFFFFFFF, 0, 0}, false);
+  gxtest::Emit({0, 3, 2, 0xFFFFFFFF, 0, 0}, false);
+  gxtest::Emit({-1, -1, 1, 0xFF0000FF, 0, 0}, false);  // wholly behind the eye
+  gxtest::Emit({1, -1, 1, 0xFF0000FF, 0, 0}, false);
+  gxtest::Emit({0, 1, 1, 0xFF0000FF, 0, 0}, false);
+  GXEnd();
+  const std::vector<uint32_t> efb = gxtest::Efb();
+  int lit = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t c = efb[y * 640 + x];
+      ASSERT_TRUE(c == Argb(255, 0, 0, 0) || c == Argb(255, 255, 255, 255));
+      lit += c != Argb(255, 0, 0, 0);
+    }
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(Peek(320, 20), Argb(255, 0, 0, 0));  // the part behind the near plane is gone
+  EXPECT_EQ(Peek(320, 300), Argb(255, 255, 255, 255));
+}
+
+TEST(GXRaster, TevPresetsCombineTextureAndColour) {
+  const gxtest::SolidTile tile(200, 100, 50, 128);
+  GXTexObj t;
+  GXInitTexObj(&t, const_cast<uint8_t*>(tile.bytes), 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  struct Case {
+    GXTevMode mode;
+    uint32_t want;  // vertex colour (100, 200, 255, 255)
+  } cases[] = {
+      {GX_MODULATE, Argb(128, 78, 78, 50)},   {GX_REPLACE, Argb(128, 200, 100, 50)},
+      {GX_PASSCLR, Argb(255, 100, 200, 255)}, {GX_DECAL, Argb(255, 150, 150, 153)},
+      {GX_BLEND, Argb(128, 221, 221, 255)},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    gxtest::UseTexture(t, c.mode);
+    Quad(0, 0, 8, 8, 0x64C8FFFF, true);
+    const uint32_t got = Peek(3, 3);
+    for (int shift = 0; shift < 32; shift += 8) {
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.want >> shift) & 255), 4)
+          << "mode " << c.mode << " shift " << shift;
+    }
+  }
+}
+
+TEST(GXRaster, TevCombinerArgumentsOpsAndSwapTables) {
+  struct Case {
+    const char* what;
+    void (*set)();
+    uint32_t want;
+  } cases[] = {
+      {"scale 2 with clamp",
+       [] {
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TEVPREV);
+       },
+       Argb(255, 200, 255, 20)},
+      {"subtract with half bias",
+       [] {
+         GXSetTevColor(GX_TEVREG0, {10, 10, 10, 0});
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_C0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+       },
+       Argb(255, 218, 255, 128)},
+      {"konstant fraction",
+       [] {
+         GXSetTevKColorSel(GX_TEVSTAGE0, static_cast<GXTevKColorSel>(4));  // 4/8
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_KONST, GX_CC_ZERO);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+       },
+       Argb(255, 50, 100, 5)},
+      {"compare red greater",
+       [] {
+         GXSetTevColor(GX_TEVREG0, {90, 0, 0, 0});
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_C0, GX_CC_ONE, GX_CC_ZERO);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_COMP_R8_GT, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+       },
+       Argb(255, 255, 255, 255)},
+      {"swap table reverses the engine's byte order",
+       [] {
+         GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+         GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP2, GX_TEV_SWAP0);
+       },
+       Argb(100, 255, 10, 200)},
+      {"output to a register, read by the next stage",
+       [] {
+         GXSetNumTevStages(2);
+         GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVREG1);
+         GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+         GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1);
+         GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+         GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+         GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+       },
+       Argb(255, 100, 200, 10)},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    c.set();
+    Quad(0, 0, 8, 8, 0x64C80AFF);  // (100, 200, 10, 255)
+    const uint32_t got = Peek(3, 3);
+    for (int shift = 0; shift < 32; shift += 8) {
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 255), static_cast<int>((c.want >> shift) & 255), 3)
+          << c.what << " shift " << shift;
+    }
+  }
+}
+
+TEST(GXRaster, AlphaTestCombinesTwoComparisons) {
+  struct Case {
+    GXCompare c0;
+    uint8_t r0;
+    GXAlphaOp op;
+    GXCompare c1;
+    uint8_t r1;
+    bool drawn;  // alpha 100
+  } cases[] = {{GX_GREATER, 50, GX_AOP_AND, GX_LESS, 150, true},
+               {GX_GREATER, 50, GX_AOP_AND, GX_LESS, 80, false},
+               {GX_NEVER, 0, GX_AOP_OR, GX_EQUAL, 100, true},
+               {GX_ALWAYS, 0, GX_AOP_XOR, GX_ALWAYS, 0, false},
+               {GX_LEQUAL, 99, GX_AOP_XNOR, GX_NEVER, 0, true}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetAlphaCompare(c.c0, c.r0, c.op, c.c1, c.r1);
+    Quad(0, 0, 8, 8, 0xFFFFFF64);
+    EXPECT_EQ(Peek(2, 2) == Argb(255, 255, 255, 255), c.drawn) << c.c0 << " " << c.op << " " << c.c1;
+  }
+}
+
+TEST(GXRaster, BlendFactorsSubtractAndLogicOps) {
+  struct Case {
+    GXBlendMode mode;
+    GXBlendFactor src, dst;
+    GXLogicOp op;
+    uint32_t want;  // source (200, 100, 0, 64) over destination (40, 80, 120, 255)
+  } cases[] = {
+      {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY, Argb(255, 80, 85, 90)},
+      {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY, Argb(255, 240, 180, 120)},
+      {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_ZERO, GX_LO_COPY, Argb(255, 31, 31, 0)},
+      {GX_BM_BLEND, GX_BL_ZERO, GX_BL_SRCCLR, GX_LO_COPY, Argb(255, 31, 31, 0)},
+      {GX_BM_BLEND, GX_BL_INVDSTALPHA, GX_BL_DSTALPHA, GX_LO_COPY, Argb(255, 40, 80, 120)},
+      {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY, Argb(255, 0, 0, 120)},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INV, Argb(255, 215, 175, 135)},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR, Argb(255, 200 ^ 40, 100 ^ 80, 120)},
+      {GX_BM_NONE, GX_BL_ZERO, GX_BL_ZERO, GX_LO_CLEAR, Argb(255, 200, 100, 0)},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D({40, 80, 120, 255});
+    GXSetBlendMode(c.mode, c.src, c.dst, c.op);
+    GXSetAlphaUpdate(GX_FALSE);
+    Quad(0, 0, 8, 8, 0xC8640040);
+    EXPECT_EQ(Peek(2, 2), c.want) << c.mode << " " << c.src << " " << c.dst << " " << c.op;
+  }
+}
+
+TEST(GXRaster, EfbFormatsQuantiseAndMasksKeepChannels) {
+  gxtest::Setup2D();
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  Quad(0, 0, 8, 8, 0x85FF0081);
+  EXPECT_EQ(Peek(2, 2), Argb(0x82, 0x86, 0xFF, 0x00));  // six bits each, widened again
+  GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+  Quad(0, 0, 8, 8, 0x85FF0081);
+  EXPECT_EQ(Peek(2, 2), Argb(0xFF, 0x84, 0xFF, 0x00));
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  GXSetColorUpdate(GX_FALSE);
+  Quad(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(Peek(2, 2) & 0x00FFFFFFu, Argb(0, 0x84, 0xFF, 0x00));
+  EXPECT_EQ(Peek(2, 2) >> 24, 0xFFu);
+  GXSetColorUpdate(GX_TRUE);
+  GXSetDstAlpha(GX_TRUE, 0x40);
+  Quad(0, 0, 8, 8, 0xFFFFFFFF);
+  EXPECT_EQ(Peek(2, 2), Argb(0x41, 0xFF, 0xFF, 0xFF));
+}
+
+TEST(GXRaster, TexturesSampleBilinearlyWithTheirWrapModes) {
+  // A 4 x 4 I8 texture: columns 0, 85, 170, 255.
+  alignas(32) static uint8_t texels[32];
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) texels[y * 8 + x] = static_cast<uint8_t>(x < 4 ? x * 85 : 0);
+  struct Case {
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+    float s;   // sampled at the centre of the quad's first pixel
+    int want;  // red of the texel read
+  } cases[] = {
+      {GX_CLAMP, GX_NEAR, 0.3f, 85},   {GX_CLAMP, GX_LINEAR, 0.25f, 43}, {GX_REPEAT, GX_NEAR, 1.3f, 85},
+      {GX_MIRROR, GX_NEAR, 1.3f, 170}, {GX_CLAMP, GX_NEAR, 1.7f, 255},   {GX_REPEAT, GX_LINEAR, 0.0f, 128},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXTexObj t;
+    GXInitTexObj(&t, texels, 4, 4, GX_TF_I8, c.wrap, c.wrap, GX_FALSE);
+    GXInitTexObjLOD(&t, c.filter, c.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    gxtest::UseTexture(t, GX_REPLACE);
+    // A one-pixel quad whose texture coordinate is s everywhere.
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, 0, 0xFFFFFFFF, c.s, 0.5f}, true);
+    gxtest::Emit({1, 0, 0, 0xFFFFFFFF, c.s, 0.5f}, true);
+    gxtest::Emit({1, 1, 0, 0xFFFFFFFF, c.s, 0.5f}, true);
+    gxtest::Emit({0, 1, 0, 0xFFFFFFFF, c.s, 0.5f}, true);
+    GXEnd();
+    EXPECT_NEAR(static_cast<int>((Peek(0, 0) >> 16) & 255), c.want, 2)
+        << c.wrap << " " << c.filter << " " << c.s;
+  }
+}
+
+TEST(GXRaster, ColourIndexTexturesReadTheLoadedTable) {
+  gxtest::Setup2D();
+  alignas(32) static uint8_t index[32];
+  for (int i = 0; i < 32; ++i) index[i] = 1;
+  alignas(32) static uint8_t table[32] = {0x00, 0x00, 0xF8, 0x00};  // entry 1: RGB565 red
+  GXTlutObj tl;
+  GXInitTlutObj(&tl, table, GX_TL_RGB565, 16);
+  GXLoadTlut(&tl, 17);
+  GXTexObj t;
+  GXInitTexObjCI(&t, index, 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, 17);
+  gxtest::UseTexture(t, GX_REPLACE);
+  Quad(0, 0, 8, 8, 0xFFFFFFFF, true);
+  // A table loaded after queuing does not change what was queued.
+  table[2] = 0x07, table[3] = 0xE0;  // green
+  GXLoadTlut(&tl, 17);
+  Quad(10, 0, 18, 8, 0xFFFFFFFF, true);
+  EXPECT_EQ(Peek(2, 2), Argb(255, 255, 0, 0));
+  EXPECT_EQ(Peek(12, 2), Argb(255, 0, 255, 0));
+}
+
+TEST(GXRaster, LightingAddsAmbientAndClampedDiffuse) {
+  struct Case {
+    float nx, ny, nz;
+    int want;  // red of a white material: ambient 64 plus a light of 160 from +z, by the clamped cosine
+  } cases[] = {{0, 0, 1, 224}, {0, 0, -1, 64}, {0.6f, 0, 0.8f, 192}, {1, 0, 0, 64}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, {64, 64, 64, 255});
+    GXSetChanMatColor(GX_COLOR0A0, {255, 255, 255, 255});
+    GXLightObj lt;
+    GXInitLightColor(&lt, {160, 160, 160, 255});
+    GXInitLightPos(&lt, 0, 0, 1e6f);
+    GXLoadLightObjImm(&lt, GX_LIGHT0);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const float xy[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    for (const auto& p : xy) {
+      GXPosition3f32(p[0], p[1], 0);
+      GXNormal3f32(c.nx, c.ny, c.nz);
+      GXColor1u32(0xFFFFFFFF);
+    }
+    GXEnd();
+    EXPECT_NEAR(static_cast<int>((Peek(2, 2) >> 16) & 255), c.want, 2) << c.nx << " " << c.nz;
+  }
+}
+
+TEST(GXRaster, SpotAttenuationDimsWithDistance) {
+  gxtest::Setup2D();
+  GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+  GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT1, GX_DF_NONE, GX_AF_SPOT);
+  GXSetChanAmbColor(GX_COLOR0A0, {0, 0, 0, 255});
+  GXSetChanMatColor(GX_COLOR0A0, {255, 255, 255, 255});
+  GXLightObj lt;
+  GXInitLightColor(&lt, {255, 255, 255, 255});
+  GXInitLightPos(&lt, 4, 4, 10);
+  GXInitLightDir(&lt, 0, 0, -1);
+  GXInitLightAttn(&lt, 1, 0, 0, 1, 0, 0.03f);  // 1 / (1 + 0.03 d^2)
+  GXLoadLightObjImm(&lt, GX_LIGHT1);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  const float xy[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+  for (const auto& p : xy) {
+    GXPosition3f32(p[0], p[1], 0);  // lit at the corners: d^2 = 132
+    GXNormal3f32(0, 0, 1);
+    GXColor1u32(0xFFFFFFFF);
+  }
+  GXEnd();
+  EXPECT_NEAR(static_cast<int>((Peek(4, 4) >> 16) & 255), 51, 2);
+}
+
+TEST(GXRaster, LinearFogReachesItsColourAtTheEnd) {
+  struct Case {
+    float z;  // eye depth of the quad in the orthographic depth range 0..1
+    int want;
+  } cases[] = {{-0.2f, 0}, {-0.5f, 128}, {-0.9f, 255}};  // depth 0.25 .. 0.75 fogs
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetFog(GX_FOG_ORTHO_LIN, 0.25f, 0.75f, 0.0f, 1.0f, {255, 255, 255, 255});
+    Quad(0, 0, 8, 8, 0x000000FF, false, c.z);
+    EXPECT_NEAR(static_cast<int>(Peek(2, 2) & 255), c.want, 1) << c.z;
+  }
+}
+
+TEST(GXRaster, IndirectOffsetsMoveTheTextureLookup) {
+  gxtest::Setup2D();
+  // Map 0: 8 x 4 I8 whose texel at column x reads 30 x; map 1: an IA8 offset texture whose s offset
+  // byte is 128 + 1, moved 2 texels by the matrix (0.125 x 2^4).
+  alignas(32) static uint8_t ramp[32];
+  for (int i = 0; i < 32; ++i) ramp[i] = static_cast<uint8_t>((i % 8) * 30);
+  alignas(32) static uint8_t offsets[32];
+  for (int i = 0; i < 16; ++i) offsets[2 * i] = 129, offsets[2 * i + 1] = 128;
+  GXTexObj base, off;
+  GXInitTexObj(&base, ramp, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXInitTexObjLOD(&base, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+  GXInitTexObj(&off, offsets, 4, 4, GX_TF_IA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  gxtest::UseTexture(base, GX_REPLACE);
+  GXLoadTexObj(&off, GX_TEXMAP1);
+  GXSetNumIndStages(1);
+  GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+  GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+  const float m[2][3] = {{0.125f, 0, 0}, {0, 0.125f, 0}};
+  GXSetIndTexMtx(GX_ITM_0, m, 4);
+  GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
+                   GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+  Quad(0, 0, 8, 4, 0xFFFFFFFF, true);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(static_cast<int>((Peek(x, 1) >> 16) & 255), (x + 2) * 30) << x;
+  GXSetTevDirect(GX_TEVSTAGE0);
+  Quad(0, 0, 8, 4, 0xFFFFFFFF, true);
+  EXPECT_EQ(static_cast<int>((Peek(1, 1) >> 16) & 255), 30);
+}
+
+TEST(GXRaster, IndexedArraysAreReadInsideTheirBoundsOnly) {
+  static float pos[4][3] = {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}};
+  alignas(4) static uint8_t col[4] = {255, 0, 0, 255};  // arrays are in host memory order
+  auto bind = [](bool bounded) {
+    gxtest::Setup2D();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+    if (bounded) {
+      GXSetArrayBounded(GX_VA_POS, pos, 12, sizeof pos);
+    } else {
+      GXSetArray(GX_VA_POS, pos, 12);
+    }
+    GXSetArrayBounded(GX_VA_CLR0, col, 4, sizeof col);
+  };
+  bind(true);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  for (uint8_t i = 0; i < 4; ++i) GXPosition1x8(i), GXColor1x16(0);
+  GXEnd();
+  EXPECT_EQ(Peek(2, 2), Argb(255, 255, 0, 0));
+  // An index past the array reads nothing: the vertex keeps its default (the origin, white).
+  bind(true);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+  GXPosition1x8(1), GXColor1x16(0);
+  GXPosition1x8(200), GXColor1x16(0);
+  GXPosition1x8(2), GXColor1x16(9);
+  GXEnd();
+  const uint32_t c = Peek(6, 2);
+  EXPECT_EQ(c >> 16 & 255, 255u);
+  EXPECT_GT(c & 255, 0u);
+  // An array of unknown size outside the memory banks is not read at all.
+  bind(false);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  for (uint8_t i = 0; i < 4; ++i) GXPosition1x8(i), GXColor1x16(0);
+  GXEnd();
+  EXPECT_EQ(Peek(2, 2), Argb(255, 0, 0, 0));
+}
+
+TEST(GXRaster, DisplayListsDrawAsImmediatePrimitivesAndStopAtDamage) {
+  gxtest::Setup2D();
+  Quad(5, 5, 60, 40, 0x20A0E0FF);
+  GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+  gxtest::Emit({100, 100, 0, 0xFF0000FF, 0, 0}, false);
+  gxtest::Emit({200, 100, 0, 0x00FF00FF, 0, 0}, false);
+  gxtest::Emit({220, 180, 0, 0x0000FFFF, 0, 0}, false);
+  gxtest::Emit({90, 170, 0, 0xFFFFFFFF, 0, 0}, false);
+  GXEnd();
+  const std::vector<uint32_t> immediate = gxtest::Efb();
+
+  gxtest::Setup2D();
+  alignas(32) static uint8_t list[512];
+  GXBeginDisplayList(list, sizeof list);
+  Quad(5, 5, 60, 40, 0x20A0E0FF);
+  GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+  gxtest::Emit({100, 100, 0, 0xFF0000FF, 0, 0}, false);
+  gxtest::Emit({200, 100, 0, 0x00FF00FF, 0, 0}, false);
+  gxtest::Emit({220, 180, 0, 0x0000FFFF, 0, 0}, false);
+  gxtest::Emit({90, 170, 0, 0xFFFFFFFF, 0, 0}, false);
+  GXEnd();
+  const uint32_t size = GXEndDisplayList();
+  ASSERT_GT(size, 0u);
+  GXCallDisplayList(list, size);
+  EXPECT_EQ(gxtest::Efb(), immediate);
+
+  // A list cut inside a primitive draws what comes before the cut and stops.
+  gxtest::Setup2D();
+  GXCallDisplayList(list, 3 + 4 * 16 + 10);
+  EXPECT_EQ(Peek(10, 10), immediate[10 * 640 + 10]);
+  EXPECT_EQ(Peek(150, 130), Argb(255, 0, 0, 0));
+  const uint8_t junk[] = {0x00, 0x61, 1, 2, 3, 4, 0x7F, 0x90, 0, 3};
+  GXCallDisplayList(junk, sizeof junk);
+  EXPECT_EQ(GXHostPendingTriangles(), 0u);
+}
+
+TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {
+  auto draw = [](uint32_t workers) {
+    gxtest::Setup2D();
+    GXHostSetWorkers(workers);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    for (int i = 0; i < 200; ++i) {
+      const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 440);
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+      gxtest::Emit({x, y, 0, 0xFF000080u | (static_cast<uint32_t>(i) << 8), 0, 0}, false);
+      gxtest::Emit({x + 90, y + 10, 0, 0x00FF0080, 0, 0}, false);
+      gxtest::Emit({x + 20, y + 70, 0, 0x0000FF80, 0, 0}, false);
+      GXEnd();
+    }
+    std::vector<uint32_t> efb = gxtest::Efb();
+    GXHostSetWorkers(0);
+    return efb;
+  };
+  EXPECT_EQ(draw(1), draw(8));
+}
+
+}  // namespace

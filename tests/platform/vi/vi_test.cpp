@@ -1,0 +1,133 @@
+// The video interface with retraces by hand: callbacks and their count, the frame-buffer switch at the
+// flush's next retrace, the frames shown and their colours, the rate of each mode, and the PNG backend.
+#include "platform/vi/vi.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "platform/vi/vi_backend.h"
+#include "platform/vi/vi_testing.h"
+
+namespace {
+
+std::vector<uint32_t> g_events;
+void Pre(uint32_t n) { g_events.push_back(n * 10); }
+void Post(uint32_t n) { g_events.push_back(n * 10 + 1); }
+
+class ViTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OSInit();
+    VIHostUseManualRetrace(true);
+    VIInit();
+  }
+};
+
+// A frame buffer of one YUYV colour.
+std::vector<uint8_t> Xfb(uint32_t w, uint32_t h, uint8_t y, uint8_t u, uint8_t v) {
+  std::vector<uint8_t> fb(static_cast<size_t>(w) * h * 2);
+  for (size_t i = 0; i < fb.size(); i += 4) fb[i] = y, fb[i + 1] = u, fb[i + 2] = y, fb[i + 3] = v;
+  return fb;
+}
+
+TEST_F(ViTest, RetracesRunBothCallbacksWithTheirCount) {
+  g_events.clear();
+  VISetPreRetraceCallback(Pre);
+  VISetPostRetraceCallback(Post);
+  const uint32_t start = VIGetRetraceCount();
+  VIHostRetrace();
+  VIWaitForRetrace();
+  EXPECT_EQ(VIGetRetraceCount(), start + 2);
+  const std::vector<uint32_t> want = {(start + 1) * 10, (start + 1) * 10 + 1, (start + 2) * 10,
+                                      (start + 2) * 10 + 1};
+  EXPECT_EQ(g_events, want);
+  EXPECT_EQ(VISetPreRetraceCallback(nullptr), &Pre);
+  VISetPostRetraceCallback(nullptr);
+  EXPECT_EQ(VIGetNextField(), (VIGetRetraceCount() + 1) & 1);
+}
+
+TEST_F(ViTest, AFrameBufferIsShownFromTheRetraceAfterItsFlush) {
+  std::vector<uint8_t> a = Xfb(640, 480, 235, 128, 128), b = Xfb(640, 480, 82, 90, 240);
+  VIConfigure(&GXNtsc480IntDf);
+  VISetNextFrameBuffer(a.data());
+  VISetBlack(false);
+  VIHostRetrace();
+  EXPECT_NE(VIGetCurrentFrameBuffer(), a.data());  // not flushed yet
+  VIFlush();
+  EXPECT_NE(VIGetCurrentFrameBuffer(), a.data());
+  VIHostRetrace();
+  EXPECT_EQ(VIGetCurrentFrameBuffer(), a.data());
+  const uint32_t shown = VIHostFramesShown();
+  VIHostRetrace();  // the same picture again is not a new frame
+  EXPECT_EQ(VIHostFramesShown(), shown);
+  VISetNextFrameBuffer(b.data());
+  VIFlush();
+  VIHostRetrace();
+  EXPECT_EQ(VIHostFramesShown(), shown + 1);
+  uint32_t w, h;
+  std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+  ASSERT_EQ(w, 640u);
+  ASSERT_EQ(h, 480u);
+  EXPECT_NEAR(rgb[0], 255, 2);
+  EXPECT_NEAR(rgb[1], 0, 2);
+  EXPECT_NEAR(rgb[2], 0, 2);
+  VISetBlack(true);
+  VIFlush();
+  VIHostRetrace();
+  rgb = VIHostLastFrameRgb(&w, &h);
+  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
+}
+
+TEST_F(ViTest, YuyvConvertsWithBt601VideoRange) {
+  struct Case {
+    uint8_t y, u, v;
+    uint8_t r, g, b;
+  } cases[] = {{235, 128, 128, 255, 255, 255}, {16, 128, 128, 0, 0, 0},   {82, 90, 240, 255, 0, 0},
+               {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255}, {126, 128, 128, 128, 128, 128}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> fb = Xfb(2, 1, c.y, c.u, c.v);
+    uint8_t rgb[6];
+    vihost::YuyvToRgb(fb.data(), 2, 1, 2, rgb);
+    EXPECT_NEAR(rgb[0], c.r, 2) << int{c.y};
+    EXPECT_NEAR(rgb[1], c.g, 2) << int{c.y};
+    EXPECT_NEAR(rgb[2], c.b, 2) << int{c.y};
+  }
+}
+
+TEST_F(ViTest, PalModesRetraceAt50Hz) {
+  VIConfigure(&GXPal528IntDf);
+  EXPECT_EQ(VIHostRetracePeriodMicroseconds(), 20000u);
+  VIConfigure(&GXEurgb60Hz480IntDf);
+  EXPECT_EQ(VIHostRetracePeriodMicroseconds(), 16683u);
+  VIConfigure(&GXNtsc480IntDf);
+  VIHostSetTvFormat(VI_PAL);
+  EXPECT_EQ(VIGetTvFormat(), VI_PAL);
+  VIHostSetTvFormat(VI_NTSC);
+}
+
+TEST_F(ViTest, PngBackendWritesOneNumberedFilePerFrame) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tavelin-vi-png-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::string error;
+  std::unique_ptr<vihost::Backend> png = vihost::CreatePngBackend(dir.string(), &error);
+  ASSERT_NE(png, nullptr) << error;
+  std::vector<uint8_t> rgb(8 * 4 * 3, 200);
+  png->Present(rgb.data(), 8, 4, false);
+  png->Present(rgb.data(), 8, 4, false);
+  std::ifstream f(dir / "frame_000001.png", std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(vihost::CreatePngBackend("/proc/no/such/dir", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
