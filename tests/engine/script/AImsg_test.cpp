@@ -9,8 +9,9 @@
 #include "engine/script/AIObjectManager.h"
 #include "engine/script/AIref.h"
 #include "engine/script/FactoryData.h"
-#include "platform/host/bytes.h"
 #include "engine/shell/OBJstruct.h"
+#include "engine/shell/WORreinit.h"
+#include "platform/host/bytes.h"
 #include "script_fixture.h"
 
 namespace {
@@ -288,6 +289,27 @@ TEST_F(ObjectMessageTest, TheSavedContextRestoresTheCurrentOneAndRequeuesItsMess
   factory->ResetAll();
   EXPECT_EQ(factory->pst_Current->ul_NbPointers, 0u);
   EXPECT_EQ(factory->pst_Current->pc_Messages, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectMessageTest, TheEngineReinitialisationRestoresTheSavedContextAndRequeuesItsMessages) {
+  auto* factory = FactoryDataManagement::Manager::GetInstance();
+  manager()->AddObject(10, &receiver_->gao);
+  factory->AllocateUniverseBuffer(8);
+  factory->pst_Saved->pc_Universe[0] = 5;
+  factory->pst_Current->pc_Universe[0] = 9;
+  const std::string block = Block(1, 2, 2);
+  ASSERT_TRUE(factory->pst_Saved->SetMessages(block.data(), static_cast<uint32_t>(block.size())));
+  AI_tdst_Message_ m = Message(1);
+  manager()->PostMessage(11, &m);
+  ENG_Reinit();
+  EXPECT_EQ(factory->pst_Current->pc_Universe[0], 5);
+  EXPECT_EQ(manager()->WaitingCount(11), 0u) << "the keyed queues were reset";
+  // The reset dropped the receiver's record too: the restored messages wait for the scripts to name it.
+  EXPECT_EQ(manager()->WaitingCount(10), 2u);
 }
 
 }  // namespace
