@@ -284,6 +284,7 @@ std::string WorldFile(const WorldDesc& w, DataForm form) {
 
 std::vector<FileRef> WorldRefs(const WorldDesc& w) {
   std::vector<FileRef> r;
+  r.reserve(2);  // also keeps GCC 12 at -O3 from a false stringop-overflow in the growth path
   if (Valid(w.objectList)) r.push_back({w.objectList, true, false});
   if (Valid(w.waypoints)) r.push_back({w.waypoints});
   return r;
@@ -411,15 +412,18 @@ std::vector<uint32_t> Level::WorldsOf(uint32_t list) const {
   // As the engine expands a list: depth first in file order, lists met before skipped, and the list's
   // last world file (the one the engine loads last) placed last.
   std::set<uint32_t> worlds;
-  std::set<uint32_t> lists;
+  std::map<uint32_t, uint32_t> seen;  // list -> its result, kInProgress while expanded
+  constexpr uint32_t kInProgress = 0xFFFFFFFEu;
   std::function<uint32_t(uint32_t)> expand = [&](uint32_t k) -> uint32_t {
-    lists.insert(k);
     auto it = lists_.find(k);
     if (it == lists_.end()) return 0;
+    seen[k] = kInProgress;
     uint32_t result = kNoKey;
     std::vector<uint32_t> nested;
     for (const auto& [key, kind] : it->second) {
-      if (kind == ".wol" && key != k) {
+      const auto open = seen.find(key);
+      const bool looping = open != seen.end() && open->second == kInProgress;
+      if (kind == ".wol" && key != k && !looping) {
         nested.push_back(key);
         result = kNoKey;
       } else if (kind == ".wow") {
@@ -430,11 +434,18 @@ std::vector<uint32_t> Level::WorldsOf(uint32_t list) const {
     uint32_t last = kNoKey;
     bool expanded = false;
     for (uint32_t n : nested) {
-      if (lists.count(n) != 0) continue;
-      last = expand(n);
+      auto done = seen.find(n);
+      if (done != seen.end()) {
+        if (done->second == kInProgress) continue;
+        last = done->second;
+      } else {
+        last = expand(n);
+      }
       expanded = true;
     }
-    return result == kNoKey && expanded ? last : result;
+    result = result == kNoKey && expanded ? last : result;
+    seen[k] = result;
+    return result;
   };
   const uint32_t last = expand(list);
   std::vector<uint32_t> out;

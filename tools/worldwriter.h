@@ -88,7 +88,7 @@ struct ObjectDesc {
   uint32_t waypointLinks = kNoKey;
   uint32_t light = kNoKey;
   std::array<uint32_t, 4> linked = {kNoKey, kNoKey, kNoKey, kNoKey};
-  std::array<uint32_t, 20> valueRecord{};  // three words, two floats, two vectors, eleven words (as bits)
+  std::array<uint32_t, 22> valueRecord{};  // three words, two floats, two vectors, eleven words (as bits)
   uint32_t order = 0;
   uint32_t colInstance = kNoKey;
   uint32_t colMap = kNoKey;

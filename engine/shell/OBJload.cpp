@@ -429,6 +429,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   }
   OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(identity);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
+    if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);
     return 0;
   }
@@ -439,6 +440,8 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     // Refused whole: the parts go with the object and none of its references is recorded.
     OSReport("OBJ: object file %08X is damaged\n", key);
     OBJ_gpst_ObjectToLoadIn = nullptr;
+    // The matrices were made here, whatever the file says of their owner.
+    o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     OBJ_GameObject_Delete(o, 0);
     return 0;
   }

@@ -194,8 +194,9 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
         b->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
     }
   }
-  o->pst_BV = static_cast<OBJ_tdst_BoundingVolume_*>(
-      Zeroed((identity & OBJ_IdFlag_OrientedBox) != 0 ? OBJ_Cul_BVSizeWithOBox : OBJ_Cul_BVSizeNoOBox));
+  // Host: the record always has room for the oriented box (the console sized it by the flag), so that no
+  // copy of the whole record can pass its end.
+  o->pst_BV = static_cast<OBJ_tdst_BoundingVolume_*>(Zeroed(OBJ_Cul_BVSizeWithOBox));
   if ((identity & OBJ_IdFlag_Extended) != 0) {
     OBJ_GameObject_CreateExtended(o);
     if (o->pst_Extended != nullptr) {
@@ -473,14 +474,9 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
 
   // 22. The oriented box.
   const bool boxChanged = ((nw ^ old) & OBJ_IdFlag_OrientedBox) != 0;
-  if (boxChanged) {
-    const uint32_t size = (nw & OBJ_IdFlag_OrientedBox) != 0 ? OBJ_Cul_BVSizeWithOBox : OBJ_Cul_BVSizeNoOBox;
-    auto* bv = static_cast<OBJ_tdst_BoundingVolume_*>(Zeroed(size));
-    if (bv != nullptr) {
-      if (object->pst_BV != nullptr) std::memcpy(bv, object->pst_BV, OBJ_Cul_BVSizeNoOBox);
-      _MEM_Free(object->pst_BV);
-      object->pst_BV = bv;
-    }
+  if (boxChanged && object->pst_BV != nullptr) {
+    object->pst_BV->st_OMin = {};
+    object->pst_BV->st_OMax = {};
   }
 
   // 23.

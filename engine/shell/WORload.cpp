@@ -81,7 +81,12 @@ uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32
     const uint32_t k = c.U32();
     char kind[4];
     c.Bytes(kind, 4);
-    if (std::memcmp(kind, ".wol", 4) == 0 && k != key) {
+    // A list being expanded further up is skipped as a list naming itself is: the loop ends there.
+    const auto open = seen->find(k);
+    const bool looping = open != seen->end() && open->second == kInProgress;
+    if (looping && std::memcmp(kind, ".wol", 4) == 0 && k != key)
+      OSReport("WOR: world list %08X names %08X, which is being expanded; skipped\n", key, k);
+    if (std::memcmp(kind, ".wol", 4) == 0 && k != key && !looping) {
       pending.push_back(k);
       result = kNoKey;
     } else if (std::memcmp(kind, ".wow", 4) == 0) {
@@ -94,11 +99,7 @@ uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32
   for (uint32_t k : pending) {
     auto it = seen->find(k);
     if (it != seen->end()) {
-      // A list being expanded further up names this one again: a loop in the data, skipped.
-      if (it->second == kInProgress) {
-        OSReport("WOR: world list %08X names %08X, which is being expanded; skipped\n", key, k);
-        continue;
-      }
+      if (it->second == kInProgress) continue;
       last = it->second;
     } else {
       last = Expand(k, set, seen);

@@ -69,6 +69,27 @@ TEST(SoundStartUp, VersionTextsParseAsTheEngineReadsThem) {
   }
 }
 
+TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
+  SND_tdstAllRetSoundObject none{};
+  SND_tdstAllRetSoundObject out{};
+  UpdateTypeObjectSoundInfos(&out, &none);
+  EXPECT_NE(out.position, nullptr);
+  EXPECT_NE(out.switchValue, nullptr);
+  EXPECT_NE(out.multitrackOccObst, nullptr);
+  EXPECT_EQ(out.multitrackPositions, nullptr);
+  EXPECT_EQ(out.multitrackRolloff, nullptr);
+  EXPECT_EQ(out.switchValue(nullptr, nullptr, 3), -1);
+  EXPECT_EQ(out.microLink(nullptr, nullptr, nullptr), 1);
+  SND_tdstVectorFloat v{9, 9, 9};
+  out.position(nullptr, nullptr, v);
+  EXPECT_EQ(v.x, 0.0f);
+  // Entries the game gives are kept.
+  SND_tdstAllRetSoundObject some{};
+  some.position = [](void*, void*, SND_tdstVectorFloat& o) { o = {4, 4, 4}; };
+  UpdateTypeObjectSoundInfos(&out, &some);
+  EXPECT_EQ(out.position, some.position);
+}
+
 TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   OSHostUseManualClock(OSSecondsToTicks(1000));
   FakeSound::Install();
@@ -362,6 +383,30 @@ TEST_F(SoundEngine, ReRegistrationDuringDeliveryDropsThatTypesRecords) {
   EXPECT_EQ(g_dead[0].requestId, a);
 }
 
+std::vector<uint32_t> g_resources;
+void CollectResources(uint32_t count, const SND_tdstResourcePlayInfoOccurence* records) {
+  for (uint32_t i = 0; i < count; ++i) g_resources.push_back(records[i].resourceId);
+}
+
+// A resource started between two passes is told at the start of the next one; one started by the play
+// layer's own step (a sequence's next element) is told at the end of the same pass.
+TEST_F(SoundEngine, ResourcePlaysAreToldBeforeOrAfterTheAssociations) {
+  g_resources.clear();
+  SND_fn_vRegisterResourcePlayCallbackImpl(nullptr, CollectResources);
+  auto& queue = NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance();
+  queue.Queue(nullptr, SND_tdstResourcePlayInfoOccurence{0x20, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  static std::vector<std::string>* log = &FakeSound::log;
+  FakeSound::onSynchro = [] {
+    log->push_back("resources told " + std::to_string(g_resources.size()));
+    NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Queue(
+        nullptr, SND_tdstResourcePlayInfoOccurence{0x21, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  };
+  FakeSound::log.clear();
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(FakeSound::log, (std::vector<std::string>{"SynchroSnd", "resources told 1"}));
+  EXPECT_EQ(g_resources, (std::vector<uint32_t>{0x20, 0x21}));
+}
+
 class SoundEngineAsync : public StartedSound {
  protected:
   void SetUp() override { Start(1); }
@@ -393,6 +438,41 @@ TEST_F(SoundEngineAsync, AnEmptyPoolGivesTheRequestsCountsBack) {
   EXPECT_EQ(id, -1);
   EXPECT_EQ(ReadCounts(nullptr, kObject), before);
   for (void* p : held) pool.Free(static_cast<SendSoundRequestCommand*>(p));
+}
+
+}  // namespace
+}  // namespace sound_test
+
+namespace sound_test {
+namespace {
+
+// Game threads send and stop requests at once in the asynchronous mode: the pools, the queue and the
+// repositories are shared with the command thread without the API lock.
+TEST_F(SoundEngineAsync, ManyGameThreadsSendAndStopRequests) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 150;
+  std::vector<std::thread> threads;
+  std::atomic<int32_t> refused{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + t));
+      for (int i = 0; i < kRequests; ++i) {
+        const int32_t id = Send(0x10, object);
+        if (id < 0) {
+          refused.fetch_add(1);
+          continue;
+        }
+        SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  DualScheduler()->Synchronize();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(Asso::GetCount(), 0u);
+  EXPECT_EQ(Repository()->m_lPendingSoundRequests.load(), 0);
+  EXPECT_EQ(Repository()->m_SoundRequests.GetEntryCount(), 0u);
 }
 
 }  // namespace
