@@ -472,9 +472,10 @@ std::string Level::LoadStream(uint32_t root) const {
   return s.Build();
 }
 
-std::string Level::Build(DataForm form, uint32_t universeKey) const {
-  BigWriter w;
+std::string Level::Build(DataForm form, uint32_t universeKey, uint32_t archiveId, uint32_t version) const {
+  BigWriter w(version);
   w.SetUniverseKey(universeKey);
+  w.SetArchiveId(archiveId);
   if (form == DataForm::kScript) {
     for (const auto& [key, f] : files_) w.AddFile(key, f.script);
     return w.Build();

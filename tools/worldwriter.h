@@ -160,7 +160,7 @@ class Level {
   std::string LoadStream(uint32_t root) const;
   // The archive: every file as it is (script form), or (binary form) every world file's load stream
   // and the world-list information of every list, with the lists and other files as they are.
-  std::string Build(DataForm form, uint32_t universeKey = 0) const;
+  std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0, uint32_t version = 42) const;
 
  private:
   struct File {

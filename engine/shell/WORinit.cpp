@@ -20,6 +20,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "platform/os/os_report.h"
 #include "ui/Text.h"
 
 WOR_tdst_Universe_ WOR_gst_Universe = {nullptr, {}, WOR_Cuc_NoChange};
@@ -83,6 +84,22 @@ void WOR_Universe_Open(uint32_t key) {
   if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
     WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
   if (m != nullptr) m->EndSpeedMode();
+  // Host: until the script runtime runs the universe's instance, which asks for the start map through the
+  // script library, the engine switches to the start map itself and reports what it loaded.
+  if (WOR_gst_Universe.pst_UniverseInstance == nullptr && WOR_gul_StartWolKey != 0xFFFFFFFFu) {
+    WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
+    const uint32_t worlds = gp_MergedWOW != nullptr ? static_cast<uint32_t>(gp_MergedWOW->size()) : 0;
+    if (worlds != 0)
+      OSReport("WOR: world list %08X: %u worlds, %u objects\n", WOR_gul_StartWolKey, worlds,
+             super != nullptr ? TAB_ul_PFtable_GetNbElems(&super->st_AllObjects) : 0);
+    for (uint32_t i = 0; i < worlds && m != nullptr; ++i) {
+      const uintptr_t p = m->SearchAddressWithKey((*gp_MergedWOW)[i]);
+      if (p == 0 || p == 0xFFFFFFFFu) continue;
+      const auto* w = reinterpret_cast<const WOR_tdst_World_*>(p);
+      OSReport("WOR:   world %08X \"%s\": %u objects\n", (*gp_MergedWOW)[i], w->asz_Name,
+               TAB_ul_PFtable_GetNbElems(&w->st_AllObjects));
+    }
+  }
 }
 
 void WOR_Universe_Close(int32_t) {
