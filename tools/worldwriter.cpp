@@ -329,7 +329,7 @@ std::string AllNetworksFile(const std::vector<uint32_t>& networks, DataForm form
   return o.Take();
 }
 
-std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA, uint32_t valueB) {
+std::string NetworkFile(uint32_t root, int32_t flags, DataForm form, uint32_t valueA, uint32_t valueB) {
   host::ByteBuffer b;
   b.U32LE(root);
   b.U32LE(static_cast<uint32_t>(flags));
@@ -338,10 +338,10 @@ std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA, uint32_t 
     b.U32LE(valueA);
     b.U32LE(valueB);
   }
-  return InFileHeader(1) + b.data();
+  return form == DataForm::kScript ? InFileHeader(1) + b.data() : b.data();
 }
 
-std::string LinkListsFile(const std::vector<LinkListDesc>& lists) {
+std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form) {
   host::ByteBuffer b;
   b.U32LE(static_cast<uint32_t>(lists.size()));
   for (const LinkListDesc& l : lists) {
@@ -354,7 +354,7 @@ std::string LinkListsFile(const std::vector<LinkListDesc>& lists) {
       b.U16LE(0);
     }
   }
-  return InFileHeader(1) + b.data();
+  return form == DataForm::kScript ? InFileHeader(1) + b.data() : b.data();
 }
 
 void Level::AddObject(uint32_t key, const ObjectDesc& o) {
@@ -386,13 +386,11 @@ void Level::AddAllNetworks(uint32_t key, const std::vector<uint32_t>& networks) 
 }
 
 void Level::AddNetwork(uint32_t key, uint32_t root, int32_t flags) {
-  const std::string bytes = NetworkFile(root, flags);
-  files_[key] = File{bytes, bytes, {{root}}};
+  files_[key] = File{NetworkFile(root, flags, DataForm::kScript), NetworkFile(root, flags, DataForm::kBinary), {{root}}};
 }
 
 void Level::AddLinkLists(uint32_t key, const std::vector<LinkListDesc>& lists) {
-  const std::string bytes = LinkListsFile(lists);
-  File f{bytes, bytes, {}};
+  File f{LinkListsFile(lists, DataForm::kScript), LinkListsFile(lists, DataForm::kBinary), {}};
   for (const LinkListDesc& l : lists)
     for (const LinkDesc& k : l.links) f.refs.push_back({k.target});
   files_[key] = f;

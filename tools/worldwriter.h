@@ -1,7 +1,7 @@
 // Writers of the world data the engine loads: world lists, world files, object lists, game object files
 // of every version, groups and waypoint networks, each in script form (every field; object, group and
 // network files open with the in-file header) or binary form (the fields absent from pre-built binary
-// data left out). A Level gathers the files by key and builds the archive file by file, or in speed
+// data left out, and no in-file headers). A Level gathers the files by key and builds the archive file by file, or in speed
 // form: one load stream per world file holding the files its load reads, in the order the loader asks
 // for them from an empty key map, and the pre-built world-list information.
 #pragma once
@@ -138,8 +138,9 @@ std::string WorldListFile(const std::vector<std::pair<uint32_t, std::string>>& e
 std::string ObjectListFile(const std::vector<uint32_t>& objects, DataForm form);
 std::string GroupFile(uint32_t objectList, uint32_t word, DataForm form);
 std::string AllNetworksFile(const std::vector<uint32_t>& networks, DataForm form);
-std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA = kNoKey, uint32_t valueB = kNoKey);
-std::string LinkListsFile(const std::vector<LinkListDesc>& lists);
+std::string NetworkFile(uint32_t root, int32_t flags, DataForm form, uint32_t valueA = kNoKey,
+                        uint32_t valueB = kNoKey);
+std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form);
 
 // The files of a level by key.
 class Level {
