@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
-  if (!tools::WriteWholeFile(path, level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
+  if (!tools::WriteWholeFile(path,
+                             level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
     return 1;
   }

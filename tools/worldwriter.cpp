@@ -15,7 +15,8 @@ namespace {
 // Identity flags the writers read.
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kAnim = 0x2, kHierarchy = 0x400000;
 constexpr uint32_t kGizmos = 0x200000, kGizmoLinks = 0x1000000, kInitial = 0x10000, kOBox = 0x80000;
-constexpr uint32_t kScript = 0x20, kEvents = 0x2000000, kRolloff = 0x20000000, kWayLinks = 0x40000, kLight = 0x10;
+constexpr uint32_t kScript = 0x20, kEvents = 0x2000000, kRolloff = 0x20000000, kWayLinks = 0x40000,
+                   kLight = 0x10;
 constexpr uint32_t kValue = 0x40, kColInst = 0x600, kColMap = 0x100, kGroup = 0x800000;
 
 bool Valid(uint32_t k) { return k != 0 && k != kNoKey; }
@@ -375,7 +376,8 @@ void Level::AddObjectList(uint32_t key, const std::vector<uint32_t>& objects) {
 }
 
 void Level::AddGroup(uint32_t key, uint32_t objectList, uint32_t word) {
-  files_[key] = File{GroupFile(objectList, word, DataForm::kScript), GroupFile(objectList, word, DataForm::kBinary),
+  files_[key] = File{GroupFile(objectList, word, DataForm::kScript),
+                     GroupFile(objectList, word, DataForm::kBinary),
                      {{objectList}}};
 }
 
@@ -386,7 +388,8 @@ void Level::AddAllNetworks(uint32_t key, const std::vector<uint32_t>& networks) 
 }
 
 void Level::AddNetwork(uint32_t key, uint32_t root, int32_t flags) {
-  files_[key] = File{NetworkFile(root, flags, DataForm::kScript), NetworkFile(root, flags, DataForm::kBinary), {{root}}};
+  files_[key] = File{
+      NetworkFile(root, flags, DataForm::kScript), NetworkFile(root, flags, DataForm::kBinary), {{root}}};
 }
 
 void Level::AddLinkLists(uint32_t key, const std::vector<LinkListDesc>& lists) {

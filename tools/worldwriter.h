@@ -1,9 +1,9 @@
 // Writers of the world data the engine loads: world lists, world files, object lists, game object files
 // of every version, groups and waypoint networks, each in script form (every field; object, group and
 // network files open with the in-file header) or binary form (the fields absent from pre-built binary
-// data left out, and no in-file headers). A Level gathers the files by key and builds the archive file by file, or in speed
-// form: one load stream per world file holding the files its load reads, in the order the loader asks
-// for them from an empty key map, and the pre-built world-list information.
+// data left out, no in-file headers). A Level gathers the files by key and builds the archive file by
+// file, or in speed form: one load stream per world file holding the files its load reads, in the order
+// the loader asks for them from an empty key map, and the pre-built world-list information.
 #pragma once
 
 #include <array>
@@ -161,7 +161,8 @@ class Level {
   std::string LoadStream(uint32_t root) const;
   // The archive: every file as it is (script form), or (binary form) every world file's load stream
   // and the world-list information of every list, with the lists and other files as they are.
-  std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0, uint32_t version = 42) const;
+  std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0,
+                    uint32_t version = 42) const;
 
  private:
   struct File {

@@ -87,11 +87,12 @@ void WOR_Universe_Open(uint32_t key) {
   // Host: until the script runtime runs the universe's instance, which asks for the start map through the
   // script library, the engine switches to the start map itself and reports what it loaded.
   if (WOR_gst_Universe.pst_UniverseInstance == nullptr && WOR_gul_StartWolKey != 0xFFFFFFFFu) {
-    WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
+    WOR_tdst_World_* super =
+        WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
     const uint32_t worlds = gp_MergedWOW != nullptr ? static_cast<uint32_t>(gp_MergedWOW->size()) : 0;
     if (worlds != 0)
       OSReport("WOR: world list %08X: %u worlds, %u objects\n", WOR_gul_StartWolKey, worlds,
-             super != nullptr ? TAB_ul_PFtable_GetNbElems(&super->st_AllObjects) : 0);
+               super != nullptr ? TAB_ul_PFtable_GetNbElems(&super->st_AllObjects) : 0);
     for (uint32_t i = 0; i < worlds && m != nullptr; ++i) {
       const uintptr_t p = m->SearchAddressWithKey((*gp_MergedWOW)[i]);
       if (p == 0 || p == 0xFFFFFFFFu) continue;
@@ -126,7 +127,9 @@ WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index) {
 void WOR_Universe_SetWorldActive(uint32_t index) { WOR_gst_Universe.st_Worlds.base[index].flags |= 1; }
 
 WOR_tdst_World_* WOR_World_GetWorldOfObject(const OBJ_tdst_GameObject_*) { return WOR_gpst_CurrentWorld; }
-WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) { return object->pst_World; }
+WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) {
+  return object->pst_World;
+}
 
 void WOR_ResetKillGO() { WOR_gi_NumKilledGO = 0; }
 
@@ -274,7 +277,8 @@ int32_t WOR_World_Destroy(WOR_tdst_World_* world) {
   WOR_World_Close(world);
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(world));
   if (MAI_gst_MainHandles.pst_World == world) MAI_gst_MainHandles.pst_World = nullptr;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world) d->DetachWorld();
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world)
+    d->DetachWorld();
   WOR_DestroyPortals(world);
   _MEM_Free(world);
   return 1;
@@ -325,8 +329,8 @@ void WOR_View_FollowFather(WOR_tdst_View_* view) {
   if (view->pst_Father != nullptr) OBJ_MakeAbsoluteMatrix(view->pst_Father, &view->st_ViewPoint);
 }
 
-void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_*, int32_t,
-                           int32_t translationOnly) {
+void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_*,
+                           int32_t, int32_t translationOnly) {
   view->st_OldViewPoint = view->st_ViewPoint;
   if (translationOnly != 0) {
     view->st_ViewPoint.T = matrix->T;

@@ -35,7 +35,9 @@ class WorldListTest : public WorldTest {
     }
     level->AddObjectList(key + 0x100, list);
   }
-  static std::vector<uint32_t> Merged() { return gp_MergedWOW != nullptr ? *gp_MergedWOW : std::vector<uint32_t>{}; }
+  static std::vector<uint32_t> Merged() {
+    return gp_MergedWOW != nullptr ? *gp_MergedWOW : std::vector<uint32_t>{};
+  }
   uintptr_t Registered(uint32_t key) { return manager_->SearchAddressWithKey(key); }
 };
 
@@ -127,9 +129,9 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
     tools::Level level;
-    AddWorld(&level, 0x10, 0x1000, 3);            // only in A
-    AddWorld(&level, 0x20, 0x2000, 2, 0xAA);      // shared
-    AddWorld(&level, 0x30, 0x3000, 4, 0xBB);      // only in B
+    AddWorld(&level, 0x10, 0x1000, 3);        // only in A
+    AddWorld(&level, 0x20, 0x2000, 2, 0xAA);  // shared
+    AddWorld(&level, 0x30, 0x3000, 4, 0xBB);  // only in B
     level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
     level.AddWorldList(0xB, {{0x20, ".wow"}, {0x30, ".wow"}});
     Open(level, form);
