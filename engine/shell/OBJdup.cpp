@@ -25,6 +25,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 uint32_t OBJ_g_StartDelayIndex = 0;
@@ -212,6 +213,7 @@ void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual) {
   if (visual == nullptr) return;
   if (visual->pst_Object != nullptr) {
     if (visual->pst_Object->i_Type == GRO_ParticleGenerator) {
+      PAG_FreeBuffers(visual->p_ParticleBuffers);
       _MEM_Free(visual->p_ParticleBuffers);
       visual->p_ParticleBuffers = nullptr;
     }

@@ -20,6 +20,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/effects/GFX.h"
 #include "platform/os/os_report.h"
 #include "ui/Text.h"
 
@@ -215,12 +216,16 @@ void WOR_World_Init(WOR_tdst_World_* world, uint32_t objectHint, bool withEngine
   world->pst_AllNetworks = nullptr;
 }
 
-void WOR_World_Attached(WOR_tdst_World_*) {}
+void WOR_World_Attached(WOR_tdst_World_* world) {
+  if (world == nullptr) return;
+  for (GFX_tdst_List_* list : world->apst_GFXList) GFX_Attached(list);
+}
 
 void WOR_World_Close(WOR_tdst_World_* world) {
   if (OBJ_gst_ScriptHooks.pfn_RumbleStopAll != nullptr) OBJ_gst_ScriptHooks.pfn_RumbleStopAll();
   if (world == nullptr) return;
   WOR_g_bWorldIsBeingClosed = 1;
+  for (GFX_tdst_List_*& list : world->apst_GFXList) GFX_Free(&list, 0);
   CheckTime();
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
   BFManager* m = BFManager::GetInstance();

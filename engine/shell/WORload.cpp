@@ -28,6 +28,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 #include "platform/os/os_report.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Text.h"
@@ -237,6 +238,7 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
   if (Valid(text) && FilePresent(text)) w->ul_TextKey = text;
   for (const LOA_tdst_Ref_& r : refs)
     _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  if (GFX_gpst_GO == nullptr) GFX_NeedGeom(4, 4, 2, 1);
   return reinterpret_cast<uintptr_t>(w);
 }
 
@@ -349,7 +351,10 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   ++gulLoadingCpt;
   BIG_gi_GlobalTmpBufferPos = 0;
   WOR_gb_FirstTrameAfterLoad = 1;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->DetachWorld();
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) {
+    d->DetachWorld();
+    GFX_End();
+  }
 
   BFManager* m = BFManager::GetInstance();
   WOR_tdst_World_* super = WOR_GetSuperWorld();
@@ -483,9 +488,8 @@ void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
         o->pst_Base->pst_Visu == nullptr)
       continue;
     auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
-    if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator) {
-      _MEM_Free(v->p_ParticleBuffers);
-      v->p_ParticleBuffers = nullptr;
-    }
+    if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator &&
+        v->p_ParticleBuffers != nullptr)
+      PAG_FreeBuffers(v->p_ParticleBuffers);
   }
 }

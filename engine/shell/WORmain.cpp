@@ -19,6 +19,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 
 namespace {
 
@@ -148,9 +149,8 @@ void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* ob
   if (GRO_tdst_Visu_* v = Visual(object)) {
     if (GRO_tdst_Struct_* g = v->pst_Object) {
       GRO_Struct_AddRef(g);
-      if (g->i_Type == GRO_ParticleGenerator && v->p_ParticleBuffers == nullptr) {
-        v->p_ParticleBuffers = _MEM_p_Alloc(16, nullptr);
-      }
+      if (g->i_Type == GRO_ParticleGenerator && v->p_ParticleBuffers == nullptr)
+        v->p_ParticleBuffers = PAG_AllocateBufferStruct(v);
       if (g->i_Type == GRO_Geometric || g->i_Type == GRO_GeoStaticLOD) {
         v->ul_DrawMask &= ~(0x10000u | 0x80000000u);
         if (MDF_pst_GetByType(object, 6, 1, 0) != nullptr) v->ul_DrawMask |= 0x80000000u;
