@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/WORmain.h"
+#include "graphics/display/GRO.h"
+#include "world_fixture.h"
+
+namespace {
+
+using DuplicationTest = WorldTest;
+
+uint32_t Pending() {
+  return (OBJ_g_CurrentDelayIndex + OBJ_Cul_DelayedFreeSize - OBJ_g_StartDelayIndex) %
+         OBJ_Cul_DelayedFreeSize;
+}
+
+TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
+  WOR_tdst_World_* w = NewWorld();
+  OBJ_tdst_GameObject_* src =
+      OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended |
+                            OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix | OBJ_IdFlag_FlashMatrix);
+  src->pst_GlobalMatrix[0].T = {1, 1, 1};
+  OBJ_pst_GetFlashMatrix(src)->T = {9, 9, 9};
+  src->ul_StatusAndControlFlags = OBJ_CtlFlag_InitInactive | 0x80000 | OBJ_CtlFlag_KeepDetectionList;
+  const MATH_tdst_Vector_ at = {5, 6, 7};
+  OBJ_tdst_GameObject_* a = OBJ_GameObject_Duplicate(w, src, 1, 0, &at, 0, nullptr, 0);
+  OBJ_tdst_GameObject_* b = OBJ_GameObject_Duplicate(w, src, 1, 1, nullptr, 0, nullptr, 0);
+  EXPECT_NE(a->ul_IdentityFlags & OBJ_IdFlag_Generated, 0u);
+  EXPECT_EQ(a->ul_IdentityFlags & OBJ_IdFlag_WaypointLinks, 0u);
+  EXPECT_NE(a->ul_StatusAndControlFlags & OBJ_CtlFlag_Process, 0u);
+  EXPECT_NE(a->ul_StatusAndControlFlags & 0x80000u, 0u);
+  EXPECT_EQ(a->ul_StatusAndControlFlags & OBJ_CtlFlag_InitInactive, 0u);
+  EXPECT_NE(b->ul_StatusAndControlFlags & OBJ_CtlFlag_InitInactive, 0u);
+  EXPECT_NE(a->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList, 0u);
+  EXPECT_EQ(b->pst_Extended->ul_Order, a->pst_Extended->ul_Order + 1);
+  EXPECT_EQ(a->pst_GlobalMatrix->T.x, 5.0f);
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(a)->T.y, 6.0f);  // from the global matrix, not the source's flash
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(b)->T.x, 1.0f);
+  EXPECT_NE(OBJ_GetVisu(a), OBJ_GetVisu(src));
+  EXPECT_EQ(OBJ_GetVisu(a)->ul_DrawMask, OBJ_GetVisu(src)->ul_DrawMask);
+  EXPECT_NE(TAB_pst_PFtable_GetElemWithPointer(&w->st_AllObjects, a), nullptr);
+  OBJ_GameObject_Delete(src, 0);
+}
+
+TEST_F(DuplicationTest, VisualsOfDeletedGeneratedObjectsAreFreedFourFramesLater) {
+  OBJ_tdst_GameObject_* loaded = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
+  OBJ_tdst_GameObject_* generated =
+      OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated);
+  OBJ_GameObject_Delete(loaded, 0);
+  EXPECT_EQ(Pending(), 0u);
+  display_->ul_FrameCounter = 10;
+  OBJ_GameObject_Delete(generated, 0);
+  EXPECT_EQ(Pending(), 1u);
+  for (uint32_t frame = 10; frame < 14; ++frame) {
+    display_->ul_FrameCounter = frame;
+    OBJ_GameObject_DoDelayedVisualFree(false);
+    EXPECT_EQ(Pending(), 1u) << frame;
+  }
+  display_->ul_FrameCounter = 14;
+  OBJ_GameObject_DoDelayedVisualFree(false);
+  EXPECT_EQ(Pending(), 0u);
+
+  // A forced walk frees all; a full ring frees the next visual at once.
+  for (uint32_t i = 0; i < OBJ_Cul_DelayedFreeSize - 1; ++i)
+    OBJ_GameObject_Delete(OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated),
+                          0);
+  EXPECT_EQ(Pending(), OBJ_Cul_DelayedFreeSize - 1);
+  OBJ_GameObject_Delete(OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated), 0);
+  EXPECT_EQ(Pending(), OBJ_Cul_DelayedFreeSize - 1);
+  OBJ_GameObject_DoDelayedVisualFree(true);
+  EXPECT_EQ(Pending(), 0u);
+  EXPECT_EQ(OBJ_g_StartDelayIndex, 0u);
+}
+
+TEST_F(DuplicationTest, GroupsShareByUseAndDuplicateWithTheirHierarchy) {
+  WOR_tdst_World_* w = NewWorld();
+  OBJ_tdst_Group_* g = GRP_pst_CreateNewGroup();
+  OBJ_tdst_Group_* empty = GRP_pst_CreateNewGroup();
+  OBJ_tdst_GameObject_* root = OBJ_GameObject_Create(OBJ_IdFlag_Base);
+  OBJ_tdst_GameObject_* limb = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy);
+  limb->pst_Base->pst_Hierarchy->pst_FatherInit = limb->pst_Base->pst_Hierarchy->pst_Father = root;
+  OBJ_AddInGroup(g, root);
+  OBJ_AddInGroup(g, limb);
+  OBJ_AddInGroup(g, root);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(g->pst_AllObjects), 2u);
+  g->ul_Word = 0x77;
+  OBJ_tdst_Group_* copy = GRP_pst_CreateNewGroup();
+  GRP_DuplicateGroupObjects(w, g, copy);
+  EXPECT_EQ(copy->ul_Word, 0x77u);
+  OBJ_tdst_GameObject_* root2 = OBJ_pst_GroupGetByRank(copy, 0);
+  OBJ_tdst_GameObject_* limb2 = OBJ_pst_GroupGetByRank(copy, 1);
+  ASSERT_NE(limb2, nullptr);
+  EXPECT_NE(root2, root);
+  EXPECT_EQ(OBJ_pst_GetFather(limb2), root2);
+  EXPECT_EQ(OBJ_pst_GetFatherInit(limb2), root2);
+  EXPECT_EQ(limb2->ul_IdentityFlags & OBJ_IdFlag_Generated, 0u);
+  EXPECT_EQ(GRP_pst_CorresGAO(g, copy, limb), limb2);
+  EXPECT_EQ(GRP_pst_CorresGAO(g, copy, reinterpret_cast<OBJ_tdst_GameObject_*>(uintptr_t{2})),
+            reinterpret_cast<OBJ_tdst_GameObject_*>(uintptr_t{2}));
+  // A hole still counts as a rank.
+  TAB_PFtable_RemoveElemWithPointer(g->pst_AllObjects, root);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 0), nullptr);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1), limb);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 5), nullptr);
+  OBJ_tdst_Group_* copy2 = GRP_pst_CreateNewGroup();
+  empty->ul_Word = 3;
+  GRP_DuplicateGroupObjects(w, empty, copy2);
+  EXPECT_EQ(copy2->ul_Word, 3u);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(copy2->pst_AllObjects), 0u);
+
+  // Two holders share the group; the last release frees it.
+  OBJ_tdst_GameObject_* h1 = OBJ_GameObject_Create(OBJ_IdFlag_Extended | OBJ_IdFlag_Group);
+  OBJ_tdst_GameObject_* h2 = OBJ_GameObject_Create(OBJ_IdFlag_Extended | OBJ_IdFlag_Group);
+  h1->pst_Extended->pst_Group = h2->pst_Extended->pst_Group = copy;
+  WOR_World_AttachGameObject(w, h1, 0);
+  WOR_World_AttachGameObject(w, h2, 0);
+  EXPECT_EQ(copy->l_NbUsers, 2);
+  GRP_ObjDetachGroup(h1, 0);
+  EXPECT_EQ(copy->l_NbUsers, 1);
+  EXPECT_EQ(h1->ul_IdentityFlags & OBJ_IdFlag_Group, 0u);
+  for (OBJ_tdst_GameObject_* o : {h1, h2, root, limb}) OBJ_GameObject_Delete(o, 0);
+  OBJ_FreeGroup(g);
+  OBJ_FreeGroup(empty);
+  OBJ_FreeGroup(copy2);
+}
+
+TEST_F(DuplicationTest, GroupFilesLoadTheirObjects) {
+  tools::Level level;
+  level.AddGroup(0x70, 0x71, 0x1234);
+  level.AddObjectList(0x71, {0x72, 0x73});
+  level.AddObject(0x72, tools::ObjectDesc{});
+  level.AddObject(0x73, tools::ObjectDesc{});
+  for (tools::DataForm form : {tools::DataForm::kScript, tools::DataForm::kBinary}) {
+    if (form == tools::DataForm::kScript) {
+      Open(level.Build(tools::DataForm::kScript));
+    } else {
+      // The load stream of the group alone.
+      tools::BigWriter w;
+      w.AddLoadStream(0x70, level.LoadStream(0x70));
+      Open(w.Build());
+      LOA_gb_SpeedMode = 1;
+    }
+    uintptr_t group = 0;
+    manager_->BeginSpeedMode(0x70);
+    _LOA_MakeFileRef(0x70, &group, GRP_ul_LoadGrpCallback, LOA_C_MustExist);
+    LOA_Resolve();
+    manager_->EndSpeedMode();
+    auto* g = reinterpret_cast<OBJ_tdst_Group_*>(group);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->ul_Word, 0x1234u);
+    EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1),
+              reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(0x73)));
+    for (uint32_t k : {0x72u, 0x73u})
+      OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k)), 0);
+    OBJ_FreeGroup(g);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "engine/shell/OBJmain.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/ANI.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/physics/DYN.h"
+#include "engine/shell/OBJorient.h"
+#include "graphics/display/GRO.h"
+#include "world_fixture.h"
+
+namespace {
+
+using ObjectTest = WorldTest;
+
+GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* o) {
+  return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+}
+
+TEST_F(ObjectTest, CreationMakesThePartsTheIdentitySelects) {
+  struct Case {
+    uint32_t identity;
+    bool base, visual, anim, dyna, hierarchy, gizmos, extended, col, detection, box;
+    uint32_t matrices;
+  };
+  const Case cases[] = {
+      {0, false, false, false, false, false, false, false, false, false, false, 1},
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, true, true, false, false, false, false, false,
+       false, false, false, 1},
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna, true, false, true, true, false, false, false,
+       false, false, false, 1},
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_GizmoLinks, true, false, false, false, true, true,
+       false, false, false, false, 1},
+      {OBJ_IdFlag_Extended | OBJ_IdFlag_Script | OBJ_IdFlag_InitialMatrix, false, false, false, false, false,
+       false, true, true, true, false, 2},
+      {OBJ_IdFlag_Extended | OBJ_IdFlag_ColMap | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix |
+           OBJ_IdFlag_OrientedBox,
+       false, false, false, false, false, false, true, true, false, true, 3},
+  };
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(c.identity);
+    ASSERT_NE(o, nullptr);
+    SCOPED_TRACE(testing::Message() << std::hex << c.identity);
+    EXPECT_EQ(o->pst_Base != nullptr, c.base);
+    if (o->pst_Base != nullptr) {
+      EXPECT_EQ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && o->pst_Base->pst_Visu != nullptr, c.visual);
+      EXPECT_EQ((o->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && o->pst_Base->pst_Visu != nullptr, c.anim);
+      EXPECT_EQ(o->pst_Base->pst_Dyna != nullptr, c.dyna);
+      EXPECT_EQ(o->pst_Base->pst_Hierarchy != nullptr, c.hierarchy);
+      EXPECT_EQ(o->pst_Base->pst_AddMatrix != nullptr, c.gizmos);
+    }
+    EXPECT_EQ(o->pst_Extended != nullptr, c.extended);
+    if (o->pst_Extended != nullptr) {
+      EXPECT_EQ(o->pst_Extended->pst_Col != nullptr, c.col);
+      EXPECT_EQ(o->pst_Extended->uc_AiPrio, 127);
+      EXPECT_EQ(o->pst_Extended->f_TimeFactor, 1.0f);
+      EXPECT_EQ((o->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0, c.detection);
+    }
+    EXPECT_EQ(OBJ_ul_MatrixCount(o->ul_IdentityFlags), c.matrices);
+    EXPECT_EQ(o->uw_BroadPhaseIndex, 0xFFFF);
+    EXPECT_EQ(o->f_FactorA, 1.0f);
+    if (c.visual) {
+      EXPECT_EQ(Visual(o)->ul_DrawMask, 0x052A51FFu);
+      EXPECT_EQ(Visual(o)->w_TextureIndex, -1);
+      EXPECT_NE(Visual(o)->uc_Flags & 0x10, 0);
+    }
+    OBJ_GameObject_Delete(o, 0);
+  }
+}
+
+TEST_F(ObjectTest, IdentityChangesAddAndRefuseParts) {
+  struct Case {
+    const char* what;
+    uint32_t from, to, expected;
+  };
+  const uint32_t B = OBJ_IdFlag_Base, X = OBJ_IdFlag_Extended;
+  const Case cases[] = {
+      {"visual over an animation is refused", B | OBJ_IdFlag_Anim, B | OBJ_IdFlag_Anim | OBJ_IdFlag_Visual,
+       B | OBJ_IdFlag_Anim},
+      {"animation over a visual is refused", B | OBJ_IdFlag_Visual, B | OBJ_IdFlag_Visual | OBJ_IdFlag_Anim,
+       B | OBJ_IdFlag_Visual},
+      {"both added at once: the visual wins", 0, OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, B | OBJ_IdFlag_Visual},
+      {"collision map without a geometry is refused", X, X | OBJ_IdFlag_ColMap, X},
+      {"collision instances come only from files", X, X | OBJ_IdFlag_ColInstance1, X},
+      {"a script gives only the detection list", 0, OBJ_IdFlag_Script, X},
+      {"a group comes only from files", X, X | OBJ_IdFlag_Group, X},
+      {"gizmo links imply gizmos and the base", 0, OBJ_IdFlag_GizmoLinks,
+       B | OBJ_IdFlag_Gizmos | OBJ_IdFlag_GizmoLinks},
+      {"a light implies the extended part", 0, OBJ_IdFlag_Light, X | OBJ_IdFlag_Light},
+  };
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(c.from);
+    OBJ_ChangeIdentityFlags(o, c.to, 0xFFFFFFFFu);
+    EXPECT_EQ(o->ul_IdentityFlags, c.expected) << c.what;
+    if ((c.expected & OBJ_IdFlag_Light) != 0) {
+      EXPECT_NE(o->pst_Extended->pst_Light, nullptr) << c.what;
+    }
+    if ((c.to & OBJ_IdFlag_Script) != 0) {
+      EXPECT_NE(o->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList, 0u) << c.what;
+      EXPECT_NE(o->pst_Extended->pst_Col->pst_List, nullptr) << c.what;
+    }
+    OBJ_GameObject_Delete(o, 0);
+  }
+}
+
+TEST_F(ObjectTest, MatrixBlockChangesKeepTheMatricesThatStay) {
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_InitialMatrix | OBJ_IdFlag_FlashMatrix);
+  o->pst_GlobalMatrix[0].T = {1, 2, 3};
+  o->pst_GlobalMatrix[1].T = {4, 5, 6};
+  o->pst_GlobalMatrix[2].T = {7, 8, 9};
+  // Removing the initial matrix moves the flash matrix to the second slot with its value.
+  OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_FlashMatrix, 0xFFFFFFFFu);
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(o)->T.x, 7.0f);
+  EXPECT_EQ(o->pst_GlobalMatrix[0].T.x, 1.0f);
+  // An initial matrix added back takes the flash matrix's copy.
+  OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix, 0xFFFFFFFFu);
+  EXPECT_EQ(OBJ_pst_GetInitialMatrixSlot(o)->T.x, 7.0f);
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(o)->T.x, 7.0f);
+  OBJ_GameObject_Delete(o, 0);
+
+  // Without a flash matrix a new initial matrix starts from the global one.
+  o = OBJ_GameObject_Create(0);
+  o->pst_GlobalMatrix[0].T = {1, 2, 3};
+  OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_InitialMatrix, 0xFFFFFFFFu);
+  EXPECT_EQ(OBJ_pst_GetInitialMatrixSlot(o)->T.z, 3.0f);
+  // A flash matrix set on an object without one grows the block and keeps both others.
+  MATH_tdst_Matrix_ m;
+  MATH_SetIdentityMatrix(&m);
+  m.T = {10, 11, 12};
+  OBJ_pst_GetInitialMatrixSlot(o)->T = {4, 5, 6};
+  OBJ_SetFlashMatrix(o, &m);
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(o)->T.x, 10.0f);
+  EXPECT_EQ(OBJ_pst_GetInitialMatrixSlot(o)->T.x, 4.0f);
+  EXPECT_EQ(o->pst_GlobalMatrix[0].T.x, 1.0f);
+  OBJ_GameObject_Delete(o, 0);
+}
+
+TEST_F(ObjectTest, RemovingTheScriptKeepsTheDetectionListWhenAskedTo) {
+  for (bool keep : {false, true}) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Extended | OBJ_IdFlag_Script);
+    if (keep) o->ul_StatusAndControlFlags |= OBJ_CtlFlag_KeepDetectionList;
+    OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_Extended, 0xFFFFFFFFu);
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_List != nullptr, keep);
+    EXPECT_EQ((o->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0, keep);
+    OBJ_GameObject_Delete(o, 0);
+  }
+}
+
+TEST_F(ObjectTest, ResettingTheHierarchyMakesARelativeInitialMatrixAbsolute) {
+  const uint32_t id = OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_InitialMatrix;
+  OBJ_tdst_GameObject_* grand = OBJ_GameObject_Create(OBJ_IdFlag_InitialMatrix);
+  OBJ_tdst_GameObject_* father = OBJ_GameObject_Create(id);
+  OBJ_tdst_GameObject_* child = OBJ_GameObject_Create(id);
+  OBJ_pst_GetInitialMatrixSlot(grand)->T = {100, 0, 0};
+  MATH_SetTranslationType(OBJ_pst_GetInitialMatrixSlot(grand));
+  OBJ_pst_GetInitialMatrixSlot(father)->T = {10, 0, 0};
+  MATH_SetTranslationType(OBJ_pst_GetInitialMatrixSlot(father));
+  OBJ_pst_GetInitialMatrixSlot(child)->T = {1, 0, 0};
+  MATH_SetTranslationType(OBJ_pst_GetInitialMatrixSlot(child));
+  father->pst_Base->pst_Hierarchy->pst_FatherInit = grand;
+  child->pst_Base->pst_Hierarchy->pst_FatherInit = father;
+  OBJ_HierarchyReset(child);
+  EXPECT_EQ(child->ul_IdentityFlags & OBJ_IdFlag_Hierarchy, 0u);
+  EXPECT_EQ(child->pst_Base->pst_Hierarchy, nullptr);
+  EXPECT_FLOAT_EQ(OBJ_pst_GetInitialMatrixSlot(child)->T.x, 111.0f);
+  for (OBJ_tdst_GameObject_* o : {grand, father, child}) OBJ_GameObject_Delete(o, 0);
+}
+
+TEST_F(ObjectTest, ProcessMarksReadAgainstTheParity) {
+  OBJ_tdst_GameObject_ o{};
+  for (uint32_t parity : {0u, 1u, 2u, 3u}) {
+    o.uc_ProcessMarks = (parity & 1) != 0 ? 0xFF : 0;
+    EXPECT_FALSE(OBJ_b_HasBeenProcess(&o, parity, OBJ_Process_Hierarchy)) << parity;
+    OBJ_SetProcess(&o, parity, OBJ_Process_Hierarchy);
+    EXPECT_TRUE(OBJ_b_HasBeenProcess(&o, parity, OBJ_Process_Hierarchy)) << parity;
+    // The next pass has the other parity: the mark reads as clear without being cleared.
+    EXPECT_FALSE(OBJ_b_HasBeenProcess(&o, parity + 1, OBJ_Process_Hierarchy)) << parity;
+    OBJ_ResetProcess(&o, parity, OBJ_Process_Hierarchy);
+    EXPECT_FALSE(OBJ_b_HasBeenProcess(&o, parity, OBJ_Process_Hierarchy)) << parity;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include "engine/shell/WORload.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/base/LOAHandle.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/WAY.h"
+#include "engine/shell/WORinit.h"
+#include "world_fixture.h"
+
+namespace {
+
+using tools::DataForm;
+
+class WorldListTest : public WorldTest {
+ protected:
+  // World file `key` holding `objects` objects keyed from `first`, placed at x = its own key's low byte.
+  void AddWorld(tools::Level* level, uint32_t key, uint32_t first, uint32_t objects, uint32_t colour = 0) {
+    tools::WorldDesc w;
+    w.name = "w";
+    w.objectCount = objects;
+    w.objectList = key + 0x100;
+    w.background = colour;
+    w.hasBackground = colour != 0;
+    level->AddWorld(key, w);
+    std::vector<uint32_t> list;
+    for (uint32_t i = 0; i < objects; ++i) {
+      tools::ObjectDesc o;
+      o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+      o.global = tools::Mat::Translation(static_cast<float>(first + i), 0, 0);
+      level->AddObject(first + i, o);
+      list.push_back(first + i);
+    }
+    level->AddObjectList(key + 0x100, list);
+  }
+  static std::vector<uint32_t> Merged() {
+    return gp_MergedWOW != nullptr ? *gp_MergedWOW : std::vector<uint32_t>{};
+  }
+  uintptr_t Registered(uint32_t key) { return manager_->SearchAddressWithKey(key); }
+};
+
+TEST_F(WorldListTest, ListExpansionEndsOnCyclesAndTakesTheLastWorld) {
+  tools::Level level;
+  // 0xA: w1, then nested 0xB (w2, then 0xA again): a two-list cycle; the last entry is a nested list.
+  level.AddWorldList(0xA, {{0x11, ".wow"}, {0xB, ".wol"}});
+  level.AddWorldList(0xB, {{0x12, ".wow"}, {0xA, ".wol"}});
+  // 0xC -> 0xD -> 0xE -> 0xC, and 0xC names itself.
+  level.AddWorldList(0xC, {{0xC, ".wol"}, {0xD, ".wol"}, {0x13, ".wow"}});
+  level.AddWorldList(0xD, {{0xE, ".wol"}});
+  level.AddWorldList(0xE, {{0x14, ".wow"}, {0xC, ".wol"}, {0x15, ".xyz"}});
+  Open(level, DataForm::kScript);
+  std::set<uint32_t> set;
+  EXPECT_EQ(WOR_ExpandWorldList(0xA, &set, 0), 0x12u);
+  EXPECT_EQ(set, (std::set<uint32_t>{0x11, 0x12}));
+  set.clear();
+  EXPECT_EQ(WOR_ExpandWorldList(0xC, &set, 0), 0x13u);
+  EXPECT_EQ(set, (std::set<uint32_t>{0x13, 0x14}));
+  set.clear();
+  EXPECT_EQ(WOR_ExpandWorldList(0x77, &set, 0), 0u);  // no such file
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(level.WorldsOf(0xA), (std::vector<uint32_t>{0x11, 0x12}));
+}
+
+TEST_F(WorldListTest, WorldFilesOfEachVersion) {
+  struct Case {
+    uint32_t version;
+    uint32_t fileWord, hasBackground;
+  };
+  for (const Case& c : {Case{3, 0, 0}, Case{5, 0, 0}, Case{6, 0x66, 0}, Case{7, 0x66, 1}}) {
+    for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+      tools::Level level;
+      tools::WorldDesc w;
+      w.version = c.version;
+      w.fileWord = 0x66;
+      w.hasBackground = 1;
+      w.name = "Hall";
+      w.focal = 2.5f;
+      w.byteValue = 300;
+      w.background = 0x123456;
+      w.text = 0x50;  // names a file
+      w.matrix = tools::Mat::Translation(0, 0, 9);
+      level.AddWorld(0x40, w);
+      level.AddRaw(0x50, "text");
+      w.text = 0x51;  // names nothing
+      level.AddWorld(0x41, w);
+      Open(level, form);
+      for (uint32_t key : {0x40u, 0x41u}) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " key " << key);
+        manager_->BeginSpeedMode(key);
+        WOR_tdst_World_* world = WOR_pst_LoadWorld(key);
+        manager_->EndSpeedMode();
+        ASSERT_NE(world, nullptr);
+        worlds_.push_back(world);
+        EXPECT_EQ(world->ul_FileWord, c.fileWord);
+        EXPECT_EQ(world->b_HasBackgroundColor, c.hasBackground);
+        EXPECT_STREQ(world->asz_Name, "Hall");
+        EXPECT_EQ(world->dst_View[0].f_Focale, 0.9f);
+        EXPECT_EQ(world->ul_FileByte, 0u);
+        EXPECT_EQ(world->ul_BackgroundColor, 0x123456u);
+        EXPECT_EQ(world->st_Matrix.T.z, 9.0f);
+        EXPECT_EQ(world->ul_Key, key);
+        EXPECT_EQ(world->ul_TextKey, key == 0x40 ? 0x50u : 0xFFFFFFFFu);
+      }
+      DestroyWorlds();
+      BIG_CloseModule();
+      BIG_InitModule();
+      manager_->BeforeLoading();
+    }
+  }
+}
+
+TEST_F(WorldListTest, ADamagedWorldFileIsRefused) {
+  tools::WorldDesc w;
+  const std::string whole = tools::WorldFile(w, DataForm::kScript);
+  tools::BigWriter writer;
+  for (uint32_t n = 0; n < whole.size(); ++n) writer.AddFile(0x100 + n, whole.substr(0, n));
+  tools::WorldDesc v8 = w;
+  v8.version = 8;
+  writer.AddFile(0x90, tools::WorldFile(v8, DataForm::kScript));
+  Open(writer.Build());
+  for (uint32_t n = 0; n < whole.size(); ++n) EXPECT_EQ(WOR_pst_LoadWorld(0x100 + n), nullptr) << n;
+  EXPECT_EQ(WOR_pst_LoadWorld(0x90), nullptr);
+  EXPECT_EQ(LOA_ul_GetPendingCount(), 0u);
+}
+
+TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::Level level;
+    AddWorld(&level, 0x10, 0x1000, 3);        // only in A
+    AddWorld(&level, 0x20, 0x2000, 2, 0xAA);  // shared
+    AddWorld(&level, 0x30, 0x3000, 4, 0xBB);  // only in B
+    level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
+    level.AddWorldList(0xB, {{0x20, ".wow"}, {0x30, ".wow"}});
+    Open(level, form);
+    WOR_Universe_Open(0xFFFFFFFFu);
+    EXPECT_EQ(WOR_gst_Universe.pst_UniverseInstance, nullptr);
+    WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+    ASSERT_NE(super, nullptr);
+    EXPECT_EQ(super, WOR_GetSuperWorld());
+    EXPECT_EQ(Merged(), (std::vector<uint32_t>{0x10, 0x20}));
+    EXPECT_EQ(gul_LastWOW, 0x10u);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 5u);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_ActivObjects), 5u);
+    const uintptr_t shared = Registered(0x20);
+    const uintptr_t sharedObject = Registered(0x2000);
+    EXPECT_EQ(MAI_gst_MainHandles.pst_World, super);
+
+    EXPECT_EQ(WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0), super);
+    EXPECT_EQ(Merged(), (std::vector<uint32_t>{0x20, 0x30}));
+    EXPECT_EQ(Registered(0x10), 0xFFFFFFFFu);
+    EXPECT_EQ(Registered(0x1000), 0xFFFFFFFFu);
+    EXPECT_EQ(Registered(0x20), shared);  // loaded once
+    EXPECT_EQ(Registered(0x2000), sharedObject);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 6u);
+    EXPECT_EQ(super->ul_BackgroundColor, 0xBBu);  // the last world wins the merge
+    // The synchronous entry returns the last world file's world.
+    WOR_tdst_World_* last = WOR_pst_Universe_LoadWOLSync(0xA, 0, nullptr, 0, 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(last), Registered(0x10));
+    WOR_Universe_Close(0);
+    EXPECT_EQ(Registered(0x20), 0xFFFFFFFFu);
+    EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+}
+
+TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::Level level;
+    tools::WorldDesc w;
+    w.objectList = 0x41;
+    w.waypoints = 0x42;
+    level.AddWorld(0x40, w);
+    level.AddObjectList(0x41, {0x50, 0x51});
+    level.AddAllNetworks(0x42, {0x43});
+    level.AddNetwork(0x43, 0x50, 0);
+    tools::ObjectDesc a;
+    a.identity = OBJ_IdFlag_Extended | OBJ_IdFlag_Waypoint | OBJ_IdFlag_WaypointLinks;
+    a.waypointLinks = 0x44;
+    tools::ObjectDesc b = a;
+    b.waypointLinks = tools::kNoKey;
+    b.identity = OBJ_IdFlag_Waypoint;
+    b.global = tools::Mat::Translation(3, 4, 0);
+    level.AddObject(0x50, a);
+    level.AddObject(0x51, b);
+    level.AddLinkLists(0x44, {{0x43, {{1, 0x51, 2}}}});
+    Open(level, form);
+    manager_->BeginSpeedMode(0x40);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(0x40);
+    manager_->EndSpeedMode();
+    ASSERT_NE(world, nullptr);
+    worlds_.push_back(world);
+    ASSERT_NE(world->pst_AllNetworks, nullptr);
+    ASSERT_EQ(world->pst_AllNetworks->ul_Num, 1u);
+    auto* root = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x50));
+    EXPECT_EQ(world->pst_AllNetworks->ppst_AllNetworks[0]->pst_Root, root);
+    ASSERT_NE(root->pst_Extended->pst_Links, nullptr);
+    ASSERT_EQ(root->pst_Extended->pst_Links->ul_Num, 1u);
+    const WAY_tdst_Link_& link = root->pst_Extended->pst_Links->pst_AllLinks[0].pst_Links[0];
+    EXPECT_EQ(link.pst_Next, reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x51)));
+    EXPECT_FLOAT_EQ(link.f_Pound, 5.0f);
+    DestroyWorlds();
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+}
+
+TEST_F(WorldListTest, HandlesRelinkAfterAReload) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 1);
+  AddWorld(&level, 0x30, 0x3000, 1);
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  level.AddWorldList(0xB, {{0x30, ".wow"}});
+  Open(level, DataForm::kScript);
+  LOA_g_HandleManager.Reset();
+  LOA_Handle h = LOA_g_HandleManager.GetHandleForKey(0x1000, 0);
+  ASSERT_NE(h, nullptr);
+  WOR_Universe_Open(0xFFFFFFFFu);
+  OBJ_tdst_GameObject_* o = nullptr;
+  WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(o), Registered(0x1000));
+  WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0);
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
+  EXPECT_EQ(o, nullptr);
+  WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(h, &o);
+  EXPECT_NE(o, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(o), Registered(0x1000));
+  LOA_g_HandleManager.ReleaseHandle(h);
+  LOA_g_HandleManager.Reset();
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Shared set-up of the world and object tests: the framework, an archive manager with the loader, the
+// shared buffers, a display device whose frame counter the tests advance, and archives served from memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/BIGfile_testing.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/LOAref.h"
+#include "engine/base/MATH.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "shell_environment.h"
+#include "tools/bigwriter.h"
+#include "tools/worldwriter.h"
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MATH_InitModule();
+    // No display device of an earlier test is left in the main handles.
+    MAI_gst_MainHandles.pst_World = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;
+    global_.assign(1 << 18, '\0');
+    BIG_gp_GlobalBuffer = global_.data();
+    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
+    BIG_InitBuffers();
+    manager_ = std::make_unique<BFManager>();
+    BIG_InitModule();
+    if (!manager_->MapsExist()) manager_->BeforeLoading();
+    LOA_gb_SpeedMode = 0;
+    LOA_SetIsSwapperActive(1);
+    LOA_OverrideCurrentKey(0xFFFFFFFFu);
+    LOA_OverrideKeyChecks(false);
+    display_ = std::make_unique<GDInterface>();
+    GDInterface::pst_Instance = display_.get();
+    OBJ_g_StartDelayIndex = OBJ_g_CurrentDelayIndex = 0;
+    OBJ_gb_DelayedVisualFreeActive = true;
+  }
+  void TearDown() override {
+    DestroyWorlds();
+    WOR_Universe_Close(0);
+    OBJ_GameObject_DoDelayedVisualFree(true);
+    if (WOR_gst_Universe.st_Worlds.base != nullptr) TAB_PFtable_Close(&WOR_gst_Universe.st_Worlds);
+    WOR_gst_Universe.st_Worlds = {};
+    WOR_gpst_CurrentWorld = nullptr;
+    GDInterface::pst_Instance = nullptr;
+    display_.reset();
+    BIG_CloseModule();
+    manager_.reset();
+    BIGfile_MountMemoryFileForTesting("world.bf", nullptr, 0);
+    BIG_gp_GlobalBuffer = nullptr;
+    BIG_gi_GlobalBufferSize = 0;
+    BIG_gi_ReadMode = 0;
+    LOA_gb_SpeedMode = 0;
+    _MEM_Free(BIG_BinBuffer);
+    BIG_BinBuffer = nullptr;
+    std::vector<char>().swap(global_);
+    image_.clear();
+  }
+  // Serves the archive and opens it.
+  void Open(std::string image) {
+    image_ = std::move(image);
+    BIGfile_MountMemoryFileForTesting("world.bf", image_.data(), image_.size());
+    ASSERT_NE(manager_->OpenArchive("world.bf", 1), nullptr);
+  }
+  void Open(const tools::Level& level, tools::DataForm form) {
+    Open(level.Build(form));
+    LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
+  }
+  // A world with engine tables, as the super world has, made current.
+  WOR_tdst_World_* NewWorld(bool tables = true) {
+    WOR_tdst_World_* w = WOR_pst_World_Create();
+    WOR_World_Init(w, 16, tables);
+    worlds_.push_back(w);
+    WOR_gpst_CurrentWorld = w;
+    return w;
+  }
+  void DestroyWorlds() {
+    for (WOR_tdst_World_* w : worlds_) WOR_World_Destroy(w);
+    worlds_.clear();
+  }
+
+  shell_test::FrameworkScope framework_;
+  std::vector<char> global_;
+  std::unique_ptr<BFManager> manager_;
+  std::unique_ptr<GDInterface> display_;
+  std::string image_;
+  std::vector<WOR_tdst_World_*> worlds_;
+};
