@@ -1,6 +1,7 @@
 // Writers of sound object and package files.
 #include "tools/sound/soundwriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,11 @@ void AppendLE32(Bytes& out, uint32_t value) {
 }
 
 Bytes ObjectFile(uint32_t type, const Bytes& payload, uint32_t allocationKind) {
-  Bytes out(40, 0);
+  // Sized once for header and payload: GCC 12 at -O3 sees a false overflow in the growth of an insert.
+  Bytes out(40 + payload.size(), 0);
   PutBE32(out, 32, type);
   PutBE32(out, 36, allocationKind);
-  out.insert(out.end(), payload.begin(), payload.end());
+  std::copy(payload.begin(), payload.end(), out.begin() + 40);
   return out;
 }
 

@@ -70,7 +70,7 @@ BENCHMARK(RequestThroughInterface);
 void RequestThroughInterfaceAsync(benchmark::State& state) {
   Start(1);
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     for (int i = 0; i < 32; ++i) {

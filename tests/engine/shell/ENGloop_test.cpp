@@ -65,6 +65,7 @@ class FrameLoopTest : public ::testing::Test {
     ENG_CloseApplication();
     BIGfile_MountMemoryFileForTesting("loop_test.bf", nullptr, 0);
     GDInterface::pst_Instance = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;  // the loop kept the device about to be deleted
     delete display_;
     WOR_gb_SkipDisplayAfterLoad = 0;
     ENG_gb_ForcePauseEngine = 0;
@@ -145,10 +146,11 @@ int g_attaches = 0;
 // The world is attached again only when it changed, was renamed, or an attach is forced.
 TEST_F(FrameLoopTest, TheWorldIsAttachedAgainWhenRenamedOrForced) {
   WOR_tdst_World_ world = {};
-  WOR_tdst_View_ view = {1, display_, UpdateView0};
+  WOR_tdst_View_ view = View(display_, UpdateView0);
   world.ul_NbViews = 1;
   world.dst_View = &view;
   std::snprintf(world.asz_Name, sizeof world.asz_Name, "first");
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_NoChange;
   MAI_gst_MainHandles.pst_World = &world;
   g_attaches = 0;
   gdi_testing::SetAttachObserver([](GDInterface*, WOR_tdst_World_*) { ++g_attaches; });
