@@ -1,16 +1,71 @@
 // make_demo_disc DISC-DIR: writes the demo disc into a directory: the archive "KV_bin_wii.bf", with the
-// extended header that carries the archive id and the universe key that the frame loop opens, and the
-// compiled-script module "AI2C_g.rel" that the build packed.
+// extended header that carries the archive id and the universe key that the frame loop opens, the
+// universe's script data as the load streams of speed mode (the model list with the universe's model,
+// its variables and its track function; the universe's instance), a world list of two worlds with their
+// objects in load streams, and the compiled-script module "AI2C_g.rel" that the build packed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo/scripts/DemoKeys.h"
+#include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
+#include "tools/worldwriter.h"
 
 namespace {
 
 constexpr uint32_t kDemoArchiveId = 20261221;
+
+// The universe's script data: one model whose track 0 runs the universe's native frame counter.
+void AddScripts(tools::Level* writer) {
+  tools::AIVarsFile vars;
+  vars.tracks[0] = demo::kUniverseTrackKey;
+  tools::AIFunctionFile track;
+  track.nodes = {{0, 0, 0, 31}};
+  tools::LoadStreamWriter models;
+  models.AddFile(demo::kModelListKey, tools::AIModelList({demo::kUniverseModelKey}));
+  models.AddFile(demo::kUniverseModelKey, tools::AIModel({{demo::kUniverseVarsKey, ".ova"},
+                                                           {demo::kUniverseTrackKey, ".ofc"}}));
+  models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
+  models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
+  writer->AddLoadStream(demo::kModelListKey, models.Build());
+  tools::LoadStreamWriter universe;
+  universe.AddFile(demo::kUniverseKey, tools::AIInstance(demo::kUniverseModelKey, 0, true));
+  writer->AddLoadStream(demo::kUniverseKey, universe.Build());
+}
+
+// The demo's world list ("--StartMap-3D000100") and its two worlds.
+constexpr uint32_t kWorldList = 0x3D000100;
+constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000, kInitial = 0x10000;
+
+void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t objects, uint32_t chain) {
+  tools::WorldDesc w;
+  w.name = name;
+  w.objectCount = objects;
+  w.objectList = key + 1;
+  w.background = 0x202040FF;
+  w.hasBackground = 1;
+  level->AddWorld(key, w);
+  std::vector<uint32_t> keys;
+  for (uint32_t i = 0; i < objects; ++i) {
+    const uint32_t k = key + 0x1000 + i;
+    tools::ObjectDesc o;
+    const bool child = chain != 0 && i % chain != 0;
+    o.identity = kBase | kVisual | kInitial | (child ? kHierarchy : 0);
+    o.name = name;
+    o.global = tools::Mat::Translation(static_cast<float>(i % 6), static_cast<float>(i / 6), 0);
+    o.initial = o.global;
+    o.father = child ? k - 1 : tools::kNoKey;
+    o.local = tools::Mat::Translation(0, 0, 1);
+    o.bvMin = {-0.5f, -0.5f, -0.5f};
+    o.bvMax = {0.5f, 0.5f, 0.5f};
+    level->AddObject(k, o);
+    keys.push_back(k);
+  }
+  level->AddObjectList(key + 1, keys);
+}
 
 }  // namespace
 
@@ -21,11 +76,14 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(argv[1], ec);
-  tools::BigWriter writer(43);
-  writer.SetArchiveId(kDemoArchiveId);
-  writer.SetUniverseKey(demo::kUniverseKey);
+  tools::Level level;
+  AddScripts(&level);
+  AddWorld(&level, kStage, "Stage", 24, 0);
+  AddWorld(&level, kDancers, "Dancers", 16, 4);
+  level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
-  if (!tools::WriteWholeFile(path, writer.Build())) {
+  if (!tools::WriteWholeFile(path,
+                             level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
     return 1;
   }

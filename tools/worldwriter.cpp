@@ -15,7 +15,8 @@ namespace {
 // Identity flags the writers read.
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kAnim = 0x2, kHierarchy = 0x400000;
 constexpr uint32_t kGizmos = 0x200000, kGizmoLinks = 0x1000000, kInitial = 0x10000, kOBox = 0x80000;
-constexpr uint32_t kScript = 0x20, kEvents = 0x2000000, kRolloff = 0x20000000, kWayLinks = 0x40000, kLight = 0x10;
+constexpr uint32_t kScript = 0x20, kEvents = 0x2000000, kRolloff = 0x20000000, kWayLinks = 0x40000,
+                   kLight = 0x10;
 constexpr uint32_t kValue = 0x40, kColInst = 0x600, kColMap = 0x100, kGroup = 0x800000;
 
 bool Valid(uint32_t k) { return k != 0 && k != kNoKey; }
@@ -329,7 +330,7 @@ std::string AllNetworksFile(const std::vector<uint32_t>& networks, DataForm form
   return o.Take();
 }
 
-std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA, uint32_t valueB) {
+std::string NetworkFile(uint32_t root, int32_t flags, DataForm form, uint32_t valueA, uint32_t valueB) {
   host::ByteBuffer b;
   b.U32LE(root);
   b.U32LE(static_cast<uint32_t>(flags));
@@ -338,10 +339,10 @@ std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA, uint32_t 
     b.U32LE(valueA);
     b.U32LE(valueB);
   }
-  return InFileHeader(1) + b.data();
+  return form == DataForm::kScript ? InFileHeader(1) + b.data() : b.data();
 }
 
-std::string LinkListsFile(const std::vector<LinkListDesc>& lists) {
+std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form) {
   host::ByteBuffer b;
   b.U32LE(static_cast<uint32_t>(lists.size()));
   for (const LinkListDesc& l : lists) {
@@ -354,7 +355,7 @@ std::string LinkListsFile(const std::vector<LinkListDesc>& lists) {
       b.U16LE(0);
     }
   }
-  return InFileHeader(1) + b.data();
+  return form == DataForm::kScript ? InFileHeader(1) + b.data() : b.data();
 }
 
 void Level::AddObject(uint32_t key, const ObjectDesc& o) {
@@ -375,7 +376,8 @@ void Level::AddObjectList(uint32_t key, const std::vector<uint32_t>& objects) {
 }
 
 void Level::AddGroup(uint32_t key, uint32_t objectList, uint32_t word) {
-  files_[key] = File{GroupFile(objectList, word, DataForm::kScript), GroupFile(objectList, word, DataForm::kBinary),
+  files_[key] = File{GroupFile(objectList, word, DataForm::kScript),
+                     GroupFile(objectList, word, DataForm::kBinary),
                      {{objectList}}};
 }
 
@@ -386,13 +388,12 @@ void Level::AddAllNetworks(uint32_t key, const std::vector<uint32_t>& networks) 
 }
 
 void Level::AddNetwork(uint32_t key, uint32_t root, int32_t flags) {
-  const std::string bytes = NetworkFile(root, flags);
-  files_[key] = File{bytes, bytes, {{root}}};
+  files_[key] = File{
+      NetworkFile(root, flags, DataForm::kScript), NetworkFile(root, flags, DataForm::kBinary), {{root}}};
 }
 
 void Level::AddLinkLists(uint32_t key, const std::vector<LinkListDesc>& lists) {
-  const std::string bytes = LinkListsFile(lists);
-  File f{bytes, bytes, {}};
+  File f{LinkListsFile(lists, DataForm::kScript), LinkListsFile(lists, DataForm::kBinary), {}};
   for (const LinkListDesc& l : lists)
     for (const LinkDesc& k : l.links) f.refs.push_back({k.target});
   files_[key] = f;
@@ -472,9 +473,11 @@ std::string Level::LoadStream(uint32_t root) const {
   return s.Build();
 }
 
-std::string Level::Build(DataForm form, uint32_t universeKey) const {
-  BigWriter w;
+std::string Level::Build(DataForm form, uint32_t universeKey, uint32_t archiveId, uint32_t version) const {
+  BigWriter w(version);
   w.SetUniverseKey(universeKey);
+  w.SetArchiveId(archiveId);
+  for (const auto& [key, stream] : streams_) w.AddLoadStream(key, stream);
   if (form == DataForm::kScript) {
     for (const auto& [key, f] : files_) w.AddFile(key, f.script);
     return w.Build();

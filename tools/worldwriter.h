@@ -1,9 +1,9 @@
 // Writers of the world data the engine loads: world lists, world files, object lists, game object files
 // of every version, groups and waypoint networks, each in script form (every field; object, group and
 // network files open with the in-file header) or binary form (the fields absent from pre-built binary
-// data left out). A Level gathers the files by key and builds the archive file by file, or in speed
-// form: one load stream per world file holding the files its load reads, in the order the loader asks
-// for them from an empty key map, and the pre-built world-list information.
+// data left out, no in-file headers). A Level gathers the files by key and builds the archive file by
+// file, or in speed form: one load stream per world file holding the files its load reads, in the order
+// the loader asks for them from an empty key map, and the pre-built world-list information.
 #pragma once
 
 #include <array>
@@ -138,8 +138,9 @@ std::string WorldListFile(const std::vector<std::pair<uint32_t, std::string>>& e
 std::string ObjectListFile(const std::vector<uint32_t>& objects, DataForm form);
 std::string GroupFile(uint32_t objectList, uint32_t word, DataForm form);
 std::string AllNetworksFile(const std::vector<uint32_t>& networks, DataForm form);
-std::string NetworkFile(uint32_t root, int32_t flags, uint32_t valueA = kNoKey, uint32_t valueB = kNoKey);
-std::string LinkListsFile(const std::vector<LinkListDesc>& lists);
+std::string NetworkFile(uint32_t root, int32_t flags, DataForm form, uint32_t valueA = kNoKey,
+                        uint32_t valueB = kNoKey);
+std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form);
 
 // The files of a level by key.
 class Level {
@@ -154,13 +155,16 @@ class Level {
   void AddWorldList(uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& entries);
   // Any other file, the same in both forms, that names nothing.
   void AddRaw(uint32_t key, const std::string& bytes);
+  // A load stream made elsewhere (the script data, say), entered as it is in both forms.
+  void AddLoadStream(uint32_t key, const std::string& stream) { streams_[key] = stream; }
   // The world files a list expands to, in order, each world once (lists already met are skipped).
   std::vector<uint32_t> WorldsOf(uint32_t list) const;
   // The load stream of one root key: its file, then every file its load reads, first asked first.
   std::string LoadStream(uint32_t root) const;
   // The archive: every file as it is (script form), or (binary form) every world file's load stream
   // and the world-list information of every list, with the lists and other files as they are.
-  std::string Build(DataForm form, uint32_t universeKey = 0) const;
+  std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0,
+                    uint32_t version = 42) const;
 
  private:
   struct File {
@@ -172,6 +176,7 @@ class Level {
   };
   std::map<uint32_t, File> files_;
   std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> lists_;
+  std::map<uint32_t, std::string> streams_;
 };
 
 }  // namespace tools

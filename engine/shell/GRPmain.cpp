@@ -101,17 +101,20 @@ void OBJ_AddInGroup(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* object) {
 }
 
 OBJ_tdst_GameObject_* OBJ_pst_GroupGetByRank(OBJ_tdst_Group_* group, uint32_t rank) {
-  if (group == nullptr || group->pst_AllObjects == nullptr || group->pst_AllObjects->base == nullptr) return nullptr;
+  if (group == nullptr || group->pst_AllObjects == nullptr || group->pst_AllObjects->base == nullptr)
+    return nullptr;
   TAB_tdst_PFtable_* t = group->pst_AllObjects;
   if (rank >= static_cast<uint32_t>(t->next - t->base)) return nullptr;
   void* p = t->base[rank].p;
   return TAB_b_IsAHole(p) ? nullptr : static_cast<OBJ_tdst_GameObject_*>(p);
 }
 
-OBJ_tdst_GameObject_* GRP_pst_CorresGAO(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy, OBJ_tdst_GameObject_* object) {
+OBJ_tdst_GameObject_* GRP_pst_CorresGAO(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy,
+                                        OBJ_tdst_GameObject_* object) {
   const uintptr_t marker = reinterpret_cast<uintptr_t>(object);
   if (marker == 1 || marker == 2) return object;
-  if (group == nullptr || group->pst_AllObjects == nullptr || group->pst_AllObjects->base == nullptr) return nullptr;
+  if (group == nullptr || group->pst_AllObjects == nullptr || group->pst_AllObjects->base == nullptr)
+    return nullptr;
   TAB_tdst_PFtable_* t = group->pst_AllObjects;
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e)
     if (e->p == object) return OBJ_pst_GroupGetByRank(copy, static_cast<uint32_t>(e - t->base));
@@ -119,8 +122,9 @@ OBJ_tdst_GameObject_* GRP_pst_CorresGAO(OBJ_tdst_Group_* group, OBJ_tdst_Group_*
 }
 
 void GRP_RepercuteHierarchy(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy) {
-  if (group == nullptr || copy == nullptr || group->pst_AllObjects == nullptr || copy->pst_AllObjects == nullptr ||
-      group->pst_AllObjects->base == nullptr || copy->pst_AllObjects->base == nullptr)
+  if (group == nullptr || copy == nullptr || group->pst_AllObjects == nullptr ||
+      copy->pst_AllObjects == nullptr || group->pst_AllObjects->base == nullptr ||
+      copy->pst_AllObjects->base == nullptr)
     return;
   TAB_tdst_PFtable_* a = group->pst_AllObjects;
   TAB_tdst_PFtable_* b = copy->pst_AllObjects;
@@ -147,8 +151,8 @@ void GRP_DuplicateGroupObjects(WOR_tdst_World_* world, OBJ_tdst_Group_* group, O
   for (uint32_t i = 0; i < static_cast<uint32_t>(t->next - t->base); ++i) {
     void* p = t->base[i].p;  // the table may not move while this runs: duplication adds to the copy only
     if (TAB_b_IsAHole(p)) continue;
-    OBJ_tdst_GameObject_* d =
-        OBJ_GameObject_Duplicate(world, static_cast<OBJ_tdst_GameObject_*>(p), 1, 0, nullptr, 0, nullptr, 255);
+    OBJ_tdst_GameObject_* d = OBJ_GameObject_Duplicate(world, static_cast<OBJ_tdst_GameObject_*>(p), 1, 0,
+                                                       nullptr, 0, nullptr, 255);
     if (d == nullptr) continue;
     d->ul_IdentityFlags &= ~OBJ_IdFlag_Generated;
     OBJ_AddInGroup(copy, d);

@@ -34,11 +34,21 @@ class LOA_Cursor {
     return false;
   }
 
-  uint32_t U32(uint32_t flags = LOA_eBinFlags_Normal) { return Need(4, flags) ? _LOA_ReadULong(&at_, end_, flags) : 0; }
-  uint16_t U16(uint32_t flags = LOA_eBinFlags_Normal) { return Need(2, flags) ? _LOA_ReadUShort(&at_, end_, flags) : 0; }
-  int16_t S16(uint32_t flags = LOA_eBinFlags_Normal) { return Need(2, flags) ? _LOA_ReadShort(&at_, end_, flags) : 0; }
-  uint8_t U8(uint32_t flags = LOA_eBinFlags_Normal) { return Need(1, flags) ? _LOA_ReadUChar(&at_, end_, flags) : 0; }
-  float F32(uint32_t flags = LOA_eBinFlags_Normal) { return Need(4, flags) ? _LOA_ReadFloat(&at_, end_, flags) : 0.0f; }
+  uint32_t U32(uint32_t flags = LOA_eBinFlags_Normal) {
+    return Need(4, flags) ? _LOA_ReadULong(&at_, end_, flags) : 0;
+  }
+  uint16_t U16(uint32_t flags = LOA_eBinFlags_Normal) {
+    return Need(2, flags) ? _LOA_ReadUShort(&at_, end_, flags) : 0;
+  }
+  int16_t S16(uint32_t flags = LOA_eBinFlags_Normal) {
+    return Need(2, flags) ? _LOA_ReadShort(&at_, end_, flags) : 0;
+  }
+  uint8_t U8(uint32_t flags = LOA_eBinFlags_Normal) {
+    return Need(1, flags) ? _LOA_ReadUChar(&at_, end_, flags) : 0;
+  }
+  float F32(uint32_t flags = LOA_eBinFlags_Normal) {
+    return Need(4, flags) ? _LOA_ReadFloat(&at_, end_, flags) : 0.0f;
+  }
   void Vec(MATH_tdst_Vector_* v, uint32_t flags = LOA_eBinFlags_Normal) {
     if (Need(12, flags))
       _LOA_ReadVector(&at_, end_, v, flags);

@@ -161,7 +161,8 @@ void OBJ_BV_AddPointToAABBox(OBJ_tdst_BoundingVolume_* bv, const MATH_tdst_Matri
   Grow(&bv->st_GMin, &bv->st_GMax, &p);
 }
 
-void OBJ_BV_InitOBBox(OBJ_tdst_BoundingVolume_* bv, const MATH_tdst_Vector_* point, const MATH_tdst_Vector_* scale) {
+void OBJ_BV_InitOBBox(OBJ_tdst_BoundingVolume_* bv, const MATH_tdst_Vector_* point,
+                      const MATH_tdst_Vector_* scale) {
   Scaled(&bv->st_OMin, point, scale);
   bv->st_OMax = bv->st_OMin;
 }
@@ -280,7 +281,8 @@ void OBJ_ComputeAnimBV(OBJ_tdst_GameObject_* object, int32_t) {
   OBJ_tdst_BoundingVolume_* bv = object->pst_BV;
   bv->st_GMin = {0.0f, 0.0f, 0.0f};
   bv->st_GMax = {0.0f, 0.0f, 0.0f};
-  auto* a = object->pst_Base != nullptr ? static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu) : nullptr;
+  auto* a = object->pst_Base != nullptr ? static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu)
+                                        : nullptr;
   if (a != nullptr && a->pst_Skeleton != nullptr && a->pst_Skeleton->pst_AllObjects != nullptr &&
       a->pst_Skeleton->pst_AllObjects->base != nullptr) {
     TAB_tdst_PFtable_* t = a->pst_Skeleton->pst_AllObjects;

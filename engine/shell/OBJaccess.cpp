@@ -17,7 +17,8 @@
 
 namespace {
 bool IsMainActor(OBJ_tdst_GameObject_* object) {
-  return OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr && OBJ_gst_ScriptHooks.pfnp_GetMainActor(0) == object;
+  return OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr &&
+         OBJ_gst_ScriptHooks.pfnp_GetMainActor(0) == object;
 }
 }  // namespace
 
@@ -36,7 +37,9 @@ void OBJ_SetWorldOfObject(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* ot
   if (other != nullptr) OBJ_SetWorldOfObject(object, other->pst_World);
 }
 
-void OBJ_AssignToSuperWorld(OBJ_tdst_GameObject_* object) { OBJ_SetWorldOfObject(object, WOR_GetSuperWorld()); }
+void OBJ_AssignToSuperWorld(OBJ_tdst_GameObject_* object) {
+  OBJ_SetWorldOfObject(object, WOR_GetSuperWorld());
+}
 
 void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object) {
   if (SnP::Manager* m = SnP::Manager::sm_pInstance) {
@@ -47,7 +50,8 @@ void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object) {
 
 GRO_tdst_Visu_* OBJ_GetVisu(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;
-  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
+    return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
   // An animation's reference object is the animation module's; without one there is no visual.
   return nullptr;
 }
@@ -73,14 +77,18 @@ uint32_t OBJ_b_TestIdentityFlag(const OBJ_tdst_GameObject_* object, uint32_t mas
 uint32_t OBJ_ul_FlagsControlGet(const OBJ_tdst_GameObject_* object) {
   return object->ul_StatusAndControlFlags & 0xFFFF0080u;
 }
-uint32_t OBJ_ul_FlagsStatusGet(const OBJ_tdst_GameObject_* object) { return object->ul_StatusAndControlFlags & 0xFFFFu; }
+uint32_t OBJ_ul_FlagsStatusGet(const OBJ_tdst_GameObject_* object) {
+  return object->ul_StatusAndControlFlags & 0xFFFFu;
+}
 uint32_t OBJ_b_TestControlFlag(const OBJ_tdst_GameObject_* object, uint32_t mask) {
   return object->ul_StatusAndControlFlags & mask;
 }
 uint32_t OBJ_b_TestStatusFlag(const OBJ_tdst_GameObject_* object, uint32_t mask) {
   return object->ul_StatusAndControlFlags & mask;
 }
-void OBJ_SetControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) { object->ul_StatusAndControlFlags |= mask; }
+void OBJ_SetControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) {
+  object->ul_StatusAndControlFlags |= mask;
+}
 
 void OBJ_ClearControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) {
   object->ul_StatusAndControlFlags &= ~mask;
@@ -112,12 +120,16 @@ void OBJ_FlagsControlSet(OBJ_tdst_GameObject_* object, uint32_t flags) {
 }
 
 void OBJ_SetMiscFlags(OBJ_tdst_GameObject_* object, uint8_t bits) { object->uc_MiscFlags |= bits; }
-uint8_t OBJ_uc_MiscFlagsTest(const OBJ_tdst_GameObject_* object, uint8_t mask) { return object->uc_MiscFlags & mask; }
+uint8_t OBJ_uc_MiscFlagsTest(const OBJ_tdst_GameObject_* object, uint8_t mask) {
+  return object->uc_MiscFlags & mask;
+}
 
 MATH_tdst_Matrix_* OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject_* object) {
   return object != nullptr ? object->pst_GlobalMatrix : nullptr;
 }
-MATH_tdst_Vector_* OBJ_pst_GetAbsolutePosition(OBJ_tdst_GameObject_* object) { return &object->pst_GlobalMatrix->T; }
+MATH_tdst_Vector_* OBJ_pst_GetAbsolutePosition(OBJ_tdst_GameObject_* object) {
+  return &object->pst_GlobalMatrix->T;
+}
 MATH_tdst_Matrix_* OBJ_pst_GetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0) return object->pst_GlobalMatrix + 1;
   return object->pst_GlobalMatrix;
@@ -129,7 +141,8 @@ MATH_tdst_Matrix_* OBJ_pst_GetMagicBoxMatrix(OBJ_tdst_GameObject_* object) {
 
 namespace {
 OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return o->pst_Base->pst_Hierarchy;
 }
 }  // namespace
@@ -158,7 +171,8 @@ const char* OBJ_GetName(const OBJ_tdst_GameObject_* object) {
   static char s_Name[32];
   if (object == nullptr) return "None";
   BFManager* m = BFManager::GetInstance();
-  const uint32_t key = m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(object)) : 0xFFFFFFFFu;
+  const uint32_t key =
+      m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(object)) : 0xFFFFFFFFu;
   if (key == 0xFFFFFFFFu) return "Invalid Key";
   std::snprintf(s_Name, sizeof s_Name, "(%x)", key);
   return s_Name;
@@ -190,9 +204,8 @@ bool OBJ_b_TestFlag(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, i
     return hit && (word & none) == 0;
   };
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
-  OBJ_tdst_ValueRecord_* vr = (object->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && x != nullptr
-                                  ? x->pst_ValueRecord
-                                  : nullptr;
+  OBJ_tdst_ValueRecord_* vr =
+      (object->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && x != nullptr ? x->pst_ValueRecord : nullptr;
   switch (kind == 20 ? 20 : k) {
     case 0:
       return rule(object->ul_IdentityFlags);

@@ -25,6 +25,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 uint32_t OBJ_g_StartDelayIndex = 0;
@@ -153,7 +154,8 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
         nb->pst_AddMatrix != nullptr && sb->pst_AddMatrix->l_NbGizmos > 0) {
       const bool links = (source->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
       const uint32_t n = static_cast<uint32_t>(sb->pst_AddMatrix->l_NbGizmos);
-      const uint32_t bytes = n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
+      const uint32_t bytes =
+          n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
       void* e = _MEM_p_Alloc(bytes, nullptr);
       if (e != nullptr) {
         std::memcpy(e, sb->pst_AddMatrix->p_Gizmos, bytes);
@@ -161,7 +163,8 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
         nb->pst_AddMatrix->l_NbGizmos = sb->pst_AddMatrix->l_NbGizmos;
       }
     }
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr && nb->pst_Visu != nullptr) {
+    if ((source->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr &&
+        nb->pst_Visu != nullptr) {
       // The animation module's duplicate: the keys and references, without the stored visuals.
       auto* na = static_cast<ANI_st_GameObjectAnim_*>(nb->pst_Visu);
       void* mask = na->pst_Mask;
@@ -210,6 +213,7 @@ void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual) {
   if (visual == nullptr) return;
   if (visual->pst_Object != nullptr) {
     if (visual->pst_Object->i_Type == GRO_ParticleGenerator) {
+      PAG_FreeBuffers(visual->p_ParticleBuffers);
       _MEM_Free(visual->p_ParticleBuffers);
       visual->p_ParticleBuffers = nullptr;
     }
@@ -226,8 +230,8 @@ void OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object) {
     return;
   const uint32_t next = (OBJ_g_CurrentDelayIndex + 1) % OBJ_Cul_DelayedFreeSize;
   if (next == OBJ_g_StartDelayIndex) return;  // full: the visual goes with its object
-  OBJ_g_DelayedFreeVisuList[OBJ_g_CurrentDelayIndex] = {static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu),
-                                                        FrameCounter() + 4};
+  OBJ_g_DelayedFreeVisuList[OBJ_g_CurrentDelayIndex] = {
+      static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu), FrameCounter() + 4};
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
   object->pst_Base->pst_Visu = nullptr;
   OBJ_g_CurrentDelayIndex = next;
@@ -257,7 +261,8 @@ void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object) {
   OBJ_tdst_PersonalitySet_* set = x->pst_Personalities;
   if (OBJ_gst_ScriptHooks.pfn_DestroyPersonality != nullptr)
     for (uint32_t i = 0; i < set->ul_Count && i < 3; ++i)
-      if (set->apst_Personalities[i] != nullptr) OBJ_gst_ScriptHooks.pfn_DestroyPersonality(set->apst_Personalities[i]);
+      if (set->apst_Personalities[i] != nullptr)
+        OBJ_gst_ScriptHooks.pfn_DestroyPersonality(set->apst_Personalities[i]);
   _MEM_Free(set);
   x->pst_Personalities = nullptr;
   x->ul_SystemFlags &= ~0x1u;
@@ -290,14 +295,16 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   }
   if (OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr && OBJ_gst_ScriptHooks.pfn_SetMainActor != nullptr) {
     for (int32_t i = 0; i < 2; ++i)
-      if (OBJ_gst_ScriptHooks.pfnp_GetMainActor(i) == object) OBJ_gst_ScriptHooks.pfn_SetMainActor(i, nullptr);
+      if (OBJ_gst_ScriptHooks.pfnp_GetMainActor(i) == object)
+        OBJ_gst_ScriptHooks.pfn_SetMainActor(i, nullptr);
   }
   if ((x != nullptr && (x->pst_Ai != nullptr || x->pst_MessageBox != nullptr)) ||
       (object->uw_Status2 & OBJ_Status2_Referenced) != 0) {
     AI_ExecCallback(object, 6, 0);
     {
       CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
-      if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr) OBJ_gst_ScriptHooks.pfn_RemoveReferences(object);
+      if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr)
+        OBJ_gst_ScriptHooks.pfn_RemoveReferences(object);
     }
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Referenced);
     if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
@@ -309,7 +316,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     CTimeManager::sm_pInstance->GetTimerList()->RemoveAllTimersOnObject(object);
   if ((object->uw_Status2 & OBJ_Status2_Audio) != 0) {
     if (CAudioManager::ms_pInstance != nullptr)
-      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13, nullptr);
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13,
+                                               nullptr);
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
   }
 
@@ -369,12 +377,15 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (forcedHere) OBJ_g_ForceVisuFreeDelay = false;
 }
 
-void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) { OBJ_GameObject_Delete(object, keep); }
+void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
+  OBJ_GameObject_Delete(object, keep);
+}
 
 namespace {
 void Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0 && depth < kMaxFatherDepth) {
-    if (OBJ_tdst_GameObject_* f = OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy->pst_Father : nullptr)
+    if (OBJ_tdst_GameObject_* f =
+            OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy->pst_Father : nullptr)
       Reinit(f, depth + 1);
   }
   OBJ_g_pCurrentInitObject = object;

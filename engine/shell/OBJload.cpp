@@ -56,8 +56,8 @@ struct Loader {
   uint32_t V;
   std::vector<LOA_tdst_Ref_> refs;
 
-  void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags = LOA_C_MustExist,
-           LOA_tdpfnv_PostCallback post = nullptr) {
+  void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
+           uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
     refs.push_back(LOA_tdst_Ref_{key, destination, callback, flags, post});
   }
@@ -129,7 +129,8 @@ struct Loader {
     if (ambient) {
       const uint32_t k = c.U32();
       if (k != kNoKey) {
-        Ref(k, Slot(&v->pst_AmbientLight), OBJ_ul_GameObjectCallback, LOA_C_MustExist, OBJ_ul_AmbientPostCallback);
+        Ref(k, Slot(&v->pst_AmbientLight), OBJ_ul_GameObjectCallback, LOA_C_MustExist,
+            OBJ_ul_AmbientPostCallback);
         v->uc_Flags |= 0x8;
       }
     }
@@ -215,7 +216,8 @@ struct Loader {
 
     OBJ_tdst_BasicParts_* base = o->pst_Base;
     if ((id & OBJ_IdFlag_Base) != 0 && base != nullptr) {
-      if ((id & OBJ_IdFlag_Visual) != 0 && base->pst_Visu != nullptr) Visual(static_cast<GRO_tdst_Visu_*>(base->pst_Visu));
+      if ((id & OBJ_IdFlag_Visual) != 0 && base->pst_Visu != nullptr)
+        Visual(static_cast<GRO_tdst_Visu_*>(base->pst_Visu));
       if ((id & OBJ_IdFlag_Hierarchy) != 0 && base->pst_Hierarchy != nullptr) {
         OBJ_tdst_HierarchyLink_* l = base->pst_Hierarchy;
         const uint32_t father = c.U32();
@@ -227,7 +229,8 @@ struct Loader {
         }
         c.Mat(&l->st_LocalMatrix);
       }
-      if ((id & OBJ_IdFlag_Anim) != 0 && base->pst_Visu != nullptr) Anim(static_cast<ANI_st_GameObjectAnim_*>(base->pst_Visu));
+      if ((id & OBJ_IdFlag_Anim) != 0 && base->pst_Visu != nullptr)
+        Anim(static_cast<ANI_st_GameObjectAnim_*>(base->pst_Visu));
       if ((id & OBJ_IdFlag_Gizmos) != 0 && base->pst_AddMatrix != nullptr) Gizmos(o, base->pst_AddMatrix);
     }
     if ((id & OBJ_IdFlag_Extended) != 0 && x != nullptr) Extended(o, x);
@@ -291,7 +294,8 @@ struct Loader {
     const bool links = (o->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
     const uint32_t size = links ? 8u : 68u + (LOA_IsBinaryData() ? 0u : kGizmoNameSize);
     if (n > 0x7FFFFFFF || !c.Fits(n, size)) return;
-    g->p_Gizmos = Zeroed(n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_)));
+    g->p_Gizmos =
+        Zeroed(n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_)));
     if (g->p_Gizmos == nullptr) {
       c.Fail();
       return;
@@ -358,7 +362,8 @@ struct Loader {
       const uint32_t k = c.U32();
       if (NamesFile(k)) {
         if (x->pst_Events == nullptr) x->pst_Events = EVE_AllocateMainStruct();
-        if (x->pst_Events != nullptr) Ref(k, static_cast<uintptr_t*>(x->pst_Events), EVE_ul_CallbackLoadListTracks);
+        if (x->pst_Events != nullptr)
+          Ref(k, static_cast<uintptr_t*>(x->pst_Events), EVE_ul_CallbackLoadListTracks);
       }
     }
     if ((id & OBJ_IdFlag_SoundRolloff) != 0 && !c.Bad())
@@ -445,7 +450,8 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     OBJ_GameObject_Delete(o, 0);
     return 0;
   }
-  for (const LOA_tdst_Ref_& r : loader.refs) _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  for (const LOA_tdst_Ref_& r : loader.refs)
+    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
   return reinterpret_cast<uintptr_t>(o);
 }
 

@@ -100,7 +100,8 @@ void RefreshAndFilter(OBJ_tdst_GameObject_* object, uint32_t now, TAB_tdst_PFtab
   if (w == nullptr) return;
   object->ul_IdentityFlags = now;
   if (w->st_ActivObjects.base != nullptr) EOT_UpdateIdentityFlagsOfTable(&w->st_ActivObjects);
-  if (HasTables(w) && table != nullptr && table->base != nullptr) EOT_RemoveObjectFromTableIfBadFlag(table, mask);
+  if (HasTables(w) && table != nullptr && table->base != nullptr)
+    EOT_RemoveObjectFromTableIfBadFlag(table, mask);
 }
 
 }  // namespace
@@ -200,8 +201,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
   if ((identity & OBJ_IdFlag_Extended) != 0) {
     OBJ_GameObject_CreateExtended(o);
     if (o->pst_Extended != nullptr) {
-      if ((identity & OBJ_Cul_ColFlags) != 0)
-        o->pst_Extended->pst_Col = COL_pst_AllocBase();
+      if ((identity & OBJ_Cul_ColFlags) != 0) o->pst_Extended->pst_Col = COL_pst_AllocBase();
       if ((identity & OBJ_IdFlag_Script) != 0) {
         o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
         OBJ_AllocDetectionList(o);
@@ -225,7 +225,8 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
   if ((nw & OBJ_Cul_ExtendedFlags) != 0) nw |= OBJ_IdFlag_Extended;
   if ((nw & OBJ_IdFlag_Base) != 0 && object->pst_Base == nullptr)
     object->pst_Base = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
-  if ((nw & OBJ_IdFlag_Extended) != 0 && object->pst_Extended == nullptr) OBJ_GameObject_CreateExtended(object);
+  if ((nw & OBJ_IdFlag_Extended) != 0 && object->pst_Extended == nullptr)
+    OBJ_GameObject_CreateExtended(object);
   OBJ_tdst_BasicParts_* base = object->pst_Base;
   OBJ_tdst_ExtraParts_* ext = object->pst_Extended;
 
@@ -371,7 +372,8 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
         g->p_Gizmos = links;
       }
     } else if (removed(OBJ_IdFlag_GizmoLinks)) {
-      auto* m = static_cast<MATH_tdst_Matrix_*>(_MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), nullptr));
+      auto* m = static_cast<MATH_tdst_Matrix_*>(
+          _MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), nullptr));
       if (m != nullptr) {
         for (uint32_t i = 0; i < n; ++i) MATH_SetIdentityMatrix(m + i);
         _MEM_Free(g->p_Gizmos);

@@ -22,7 +22,8 @@ namespace {
 constexpr uint32_t kMaxChain = 0x10000;
 
 OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return o->pst_Base->pst_Hierarchy;
 }
 
@@ -46,8 +47,12 @@ void MulInverse(MATH_tdst_Matrix_* m, const MATH_tdst_Matrix_* father) {
 
 }  // namespace
 
-void OBJ_SetAbsoluteMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m) { *object->pst_GlobalMatrix = *m; }
-void OBJ_MakeAbsoluteMatrix(OBJ_tdst_GameObject_* object, MATH_tdst_Matrix_* out) { *out = *object->pst_GlobalMatrix; }
+void OBJ_SetAbsoluteMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m) {
+  *object->pst_GlobalMatrix = *m;
+}
+void OBJ_MakeAbsoluteMatrix(OBJ_tdst_GameObject_* object, MATH_tdst_Matrix_* out) {
+  *out = *object->pst_GlobalMatrix;
+}
 
 void OBJ_SetAbsolutePosition(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v) {
   object->pst_GlobalMatrix->T = *v;
@@ -89,7 +94,8 @@ void OBJ_SetInitialAbsolutePosition(OBJ_tdst_GameObject_* object, const MATH_tds
   MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(object);
   (init != nullptr ? init : object->pst_GlobalMatrix)->T = *v;
   OBJ_tdst_HierarchyLink_* l = Link(object);
-  if (l != nullptr && l->pst_Father != nullptr && init != nullptr) MulInverse(init, l->pst_Father->pst_GlobalMatrix);
+  if (l != nullptr && l->pst_Father != nullptr && init != nullptr)
+    MulInverse(init, l->pst_Father->pst_GlobalMatrix);
 }
 
 void OBJ_SetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m) {
@@ -107,7 +113,8 @@ void OBJ_SetFlashMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m
     return;
   }
   const MATH_tdst_Matrix_ copy = *m;
-  OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_IdFlag_FlashMatrix, object->ul_IdentityFlags);
+  OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_IdFlag_FlashMatrix,
+                          object->ul_IdentityFlags);
   if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) *flash = copy;
 }
 
@@ -223,8 +230,10 @@ void OBJ_HierarchySet(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* father
   if (l == nullptr) return;
   l->pst_Father = father;
   OBJ_ComputeLocalWhenHie(object);
-  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 && (object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
-    OBJ_AddToBoneHangingIfNeeded(object, object->pst_World != nullptr ? object->pst_World : WOR_gpst_CurrentWorld);
+  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
+      (object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
+    OBJ_AddToBoneHangingIfNeeded(object,
+                                 object->pst_World != nullptr ? object->pst_World : WOR_gpst_CurrentWorld);
 }
 
 void OBJ_HierarchyReset(OBJ_tdst_GameObject_* object) {
@@ -289,7 +298,8 @@ void OBJ_GameObject_AllocateGizmo(OBJ_tdst_GameObject_* object, int32_t count, b
   OBJ_tdst_GizmoSet_* g = object->pst_Base != nullptr ? object->pst_Base->pst_AddMatrix : nullptr;
   if (g == nullptr || count <= 0) return;
   const uint32_t n = static_cast<uint32_t>(count);
-  const uint32_t size = n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
+  const uint32_t size =
+      n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
   _MEM_Free(g->p_Gizmos);
   g->p_Gizmos = _MEM_p_Alloc(size, nullptr);
   if (g->p_Gizmos == nullptr) {
@@ -316,8 +326,9 @@ void OBJ_Gizmo_UpdateGizmoPtr(OBJ_tdst_GameObject_* object) {
       continue;
     }
     OBJ_tdst_GameObject_* t = k.pst_GO;
-    if ((t->ul_IdentityFlags & OBJ_IdFlag_Gizmos) != 0 && (t->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) == 0 &&
-        t->pst_Base != nullptr && t->pst_Base->pst_AddMatrix != nullptr && k.l_Gizmo >= 0 &&
+    if ((t->ul_IdentityFlags & OBJ_IdFlag_Gizmos) != 0 &&
+        (t->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) == 0 && t->pst_Base != nullptr &&
+        t->pst_Base->pst_AddMatrix != nullptr && k.l_Gizmo >= 0 &&
         k.l_Gizmo < t->pst_Base->pst_AddMatrix->l_NbGizmos)
       k.pst_Matrix = static_cast<MATH_tdst_Matrix_*>(t->pst_Base->pst_AddMatrix->p_Gizmos) + k.l_Gizmo;
   }

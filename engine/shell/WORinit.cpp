@@ -20,6 +20,8 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/effects/GFX.h"
+#include "platform/os/os_report.h"
 #include "ui/Text.h"
 
 WOR_tdst_Universe_ WOR_gst_Universe = {nullptr, {}, WOR_Cuc_NoChange};
@@ -83,6 +85,23 @@ void WOR_Universe_Open(uint32_t key) {
   if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
     WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
   if (m != nullptr) m->EndSpeedMode();
+  // Host: until the script runtime runs the universe's instance, which asks for the start map through the
+  // script library, the engine switches to the start map itself and reports what it loaded.
+  if (WOR_gst_Universe.pst_UniverseInstance == nullptr && WOR_gul_StartWolKey != 0xFFFFFFFFu) {
+    WOR_tdst_World_* super =
+        WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
+    const uint32_t worlds = gp_MergedWOW != nullptr ? static_cast<uint32_t>(gp_MergedWOW->size()) : 0;
+    if (worlds != 0)
+      OSReport("WOR: world list %08X: %u worlds, %u objects\n", WOR_gul_StartWolKey, worlds,
+               super != nullptr ? TAB_ul_PFtable_GetNbElems(&super->st_AllObjects) : 0);
+    for (uint32_t i = 0; i < worlds && m != nullptr; ++i) {
+      const uintptr_t p = m->SearchAddressWithKey((*gp_MergedWOW)[i]);
+      if (p == 0 || p == 0xFFFFFFFFu) continue;
+      const auto* w = reinterpret_cast<const WOR_tdst_World_*>(p);
+      OSReport("WOR:   world %08X \"%s\": %u objects\n", (*gp_MergedWOW)[i], w->asz_Name,
+               TAB_ul_PFtable_GetNbElems(&w->st_AllObjects));
+    }
+  }
 }
 
 void WOR_Universe_Close(int32_t) {
@@ -109,7 +128,9 @@ WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index) {
 void WOR_Universe_SetWorldActive(uint32_t index) { WOR_gst_Universe.st_Worlds.base[index].flags |= 1; }
 
 WOR_tdst_World_* WOR_World_GetWorldOfObject(const OBJ_tdst_GameObject_*) { return WOR_gpst_CurrentWorld; }
-WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) { return object->pst_World; }
+WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) {
+  return object->pst_World;
+}
 
 void WOR_ResetKillGO() { WOR_gi_NumKilledGO = 0; }
 
@@ -195,12 +216,16 @@ void WOR_World_Init(WOR_tdst_World_* world, uint32_t objectHint, bool withEngine
   world->pst_AllNetworks = nullptr;
 }
 
-void WOR_World_Attached(WOR_tdst_World_*) {}
+void WOR_World_Attached(WOR_tdst_World_* world) {
+  if (world == nullptr) return;
+  for (GFX_tdst_List_* list : world->apst_GFXList) GFX_Attached(list);
+}
 
 void WOR_World_Close(WOR_tdst_World_* world) {
   if (OBJ_gst_ScriptHooks.pfn_RumbleStopAll != nullptr) OBJ_gst_ScriptHooks.pfn_RumbleStopAll();
   if (world == nullptr) return;
   WOR_g_bWorldIsBeingClosed = 1;
+  for (GFX_tdst_List_*& list : world->apst_GFXList) GFX_Free(&list, 0);
   CheckTime();
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
   BFManager* m = BFManager::GetInstance();
@@ -257,7 +282,8 @@ int32_t WOR_World_Destroy(WOR_tdst_World_* world) {
   WOR_World_Close(world);
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(world));
   if (MAI_gst_MainHandles.pst_World == world) MAI_gst_MainHandles.pst_World = nullptr;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world) d->DetachWorld();
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world)
+    d->DetachWorld();
   WOR_DestroyPortals(world);
   _MEM_Free(world);
   return 1;
@@ -308,8 +334,8 @@ void WOR_View_FollowFather(WOR_tdst_View_* view) {
   if (view->pst_Father != nullptr) OBJ_MakeAbsoluteMatrix(view->pst_Father, &view->st_ViewPoint);
 }
 
-void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_*, int32_t,
-                           int32_t translationOnly) {
+void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_*,
+                           int32_t, int32_t translationOnly) {
   view->st_OldViewPoint = view->st_ViewPoint;
   if (translationOnly != 0) {
     view->st_ViewPoint.T = matrix->T;

@@ -28,6 +28,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 #include "platform/os/os_report.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Text.h"
@@ -199,7 +200,8 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
   c.String(w->asz_Name, sizeof w->asz_Name);
   const uint32_t sectors = c.U32();
   // The inaudible sectors are the audio manager's: recorded without a loader until it reads them.
-  if (Valid(sectors)) ref(sectors, reinterpret_cast<uintptr_t*>(&w->pst_InaudibleSectors), nullptr, LOA_C_MustExist);
+  if (Valid(sectors))
+    ref(sectors, reinterpret_cast<uintptr_t*>(&w->pst_InaudibleSectors), nullptr, LOA_C_MustExist);
   c.Mat(&w->st_Matrix);
   WOR_tdst_World_* previous = WOR_gpst_WorldToLoadIn;
   WOR_gpst_WorldToLoadIn = w;
@@ -224,7 +226,8 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
   if (Valid(grid)) ref(grid, reinterpret_cast<uintptr_t*>(&w->pst_Grids), nullptr, 17);
   ref(c.U32(), nullptr, WOR_ul_GameObjectGroupCallback, LOA_C_MustExist | LOA_C_NotAddPtr);
   const uint32_t way = c.U32();
-  if (Valid(way)) ref(way, reinterpret_cast<uintptr_t*>(&w->pst_AllNetworks), WAY_ul_AllNetWorksCallback, LOA_C_MustExist);
+  if (Valid(way))
+    ref(way, reinterpret_cast<uintptr_t*>(&w->pst_AllNetworks), WAY_ul_AllNetWorksCallback, LOA_C_MustExist);
   const uint32_t text = c.U32();
   if (c.Bad()) {
     OSReport("WOR: world file %08X is damaged\n", key);
@@ -233,7 +236,9 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
     return 0;
   }
   if (Valid(text) && FilePresent(text)) w->ul_TextKey = text;
-  for (const LOA_tdst_Ref_& r : refs) _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  for (const LOA_tdst_Ref_& r : refs)
+    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  if (GFX_gpst_GO == nullptr) GFX_NeedGeom(4, 4, 2, 1);
   return reinterpret_cast<uintptr_t>(w);
 }
 
@@ -260,7 +265,8 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
     c.U32(LOA_eBinFlags_NotInBin);
     if (object == 0) continue;
     TAB_PFtable_AddElemWithData(t, nullptr, 0);
-    _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback, LOA_C_MustExist);
+    _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback,
+                     LOA_C_MustExist);
   }
   return 0;
 }
@@ -284,7 +290,8 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
     void* p = t->base[i].p;
     if (TAB_b_IsAHole(p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
-    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0) continue;
+    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0)
+      continue;
     o->pst_World = w;
     WOR_World_JustAfterLoadObject(w, o, 0, 0);
     WOR_World_AttachGameObject(w, o, 0);
@@ -336,15 +343,18 @@ void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t) {
   WOR_gpst_CurrentWorld = current;
 }
 
-WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode, uint32_t,
-                                                  int32_t) {
+WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode,
+                                                  uint32_t, int32_t) {
   WOR_gul_CurrentWolKey = key;
   // Background loading through the loader thread is not built: every switch is synchronous.
   LOG_Msg(0, 0, "===========================Loading WOL: 0X%X===========================\n", key);
   ++gulLoadingCpt;
   BIG_gi_GlobalTmpBufferPos = 0;
   WOR_gb_FirstTrameAfterLoad = 1;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->DetachWorld();
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) {
+    d->DetachWorld();
+    GFX_End();
+  }
 
   BFManager* m = BFManager::GetInstance();
   WOR_tdst_World_* super = WOR_GetSuperWorld();
@@ -439,7 +449,8 @@ void WOR_World_ResolveAIRef(WOR_tdst_World_* world) {
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->uc_MiscFlags & OBJ_MiscFlag_AIRefResolved) == 0 && (o->ul_IdentityFlags & OBJ_IdFlag_Generated) == 0)
+    if ((o->uc_MiscFlags & OBJ_MiscFlag_AIRefResolved) == 0 &&
+        (o->ul_IdentityFlags & OBJ_IdFlag_Generated) == 0)
       todo.push_back(o);
   }
   for (OBJ_tdst_GameObject_* o : todo) {
@@ -455,7 +466,8 @@ void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Visu == nullptr)
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr ||
+        o->pst_Base->pst_Visu == nullptr)
       continue;
     auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
     if ((v->uc_Flags & 0x8) != 0) v->pst_AmbientLight = nullptr;
@@ -472,12 +484,12 @@ void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Visu == nullptr)
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr ||
+        o->pst_Base->pst_Visu == nullptr)
       continue;
     auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
-    if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator) {
-      _MEM_Free(v->p_ParticleBuffers);
-      v->p_ParticleBuffers = nullptr;
-    }
+    if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator &&
+        v->p_ParticleBuffers != nullptr)
+      PAG_FreeBuffers(v->p_ParticleBuffers);
   }
 }

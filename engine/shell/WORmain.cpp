@@ -19,6 +19,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ bool IsBone(const OBJ_tdst_GameObject_* o) { return (o->ul_IdentityFlags & OBJ_I
 bool Tables(const WOR_tdst_World_* w) { return w != nullptr && w->b_HasEngineTables != 0; }
 
 MDF_Modifier* Modifiers(const OBJ_tdst_GameObject_* o) {
-  return (o->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr ? o->pst_Extended->pst_Modifiers
-                                                                                         : nullptr;
+  return (o->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr
+             ? o->pst_Extended->pst_Modifiers
+             : nullptr;
 }
 
 bool HasModifier(const OBJ_tdst_GameObject_* o, bool (*test)(const MDF_Modifier*)) {
@@ -147,9 +149,8 @@ void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* ob
   if (GRO_tdst_Visu_* v = Visual(object)) {
     if (GRO_tdst_Struct_* g = v->pst_Object) {
       GRO_Struct_AddRef(g);
-      if (g->i_Type == GRO_ParticleGenerator && v->p_ParticleBuffers == nullptr) {
-        v->p_ParticleBuffers = _MEM_p_Alloc(16, nullptr);
-      }
+      if (g->i_Type == GRO_ParticleGenerator && v->p_ParticleBuffers == nullptr)
+        v->p_ParticleBuffers = PAG_AllocateBufferStruct(v);
       if (g->i_Type == GRO_Geometric || g->i_Type == GRO_GeoStaticLOD) {
         v->ul_DrawMask &= ~(0x10000u | 0x80000000u);
         if (MDF_pst_GetByType(object, 6, 1, 0) != nullptr) v->ul_DrawMask |= 0x80000000u;
@@ -161,8 +162,8 @@ void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* ob
   object->uc_MiscFlags |= OBJ_MiscFlag_Attached;
 }
 
-void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t resolveScripts,
-                                   int32_t attach) {
+void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                                   int32_t resolveScripts, int32_t attach) {
   if (IsBone(object)) {
     GRO_tdst_Visu_* v = Visual(object);
     if (v != nullptr && v->pst_Material == nullptr) object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
@@ -214,7 +215,9 @@ void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) 
 bool WOR_b_ObjectPotentiallyVisible(OBJ_tdst_GameObject_* object) {
   if (IsBone(object)) return false;
   if ((object->ul_IdentityFlags & 0x40004012u) != 0) return true;
-  return HasModifier(object, [](const MDF_Modifier* m) { return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 36; });
+  return HasModifier(object, [](const MDF_Modifier* m) {
+    return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 36;
+  });
 }
 
 void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
@@ -226,8 +229,9 @@ void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_Wo
   const uint32_t id = object->ul_IdentityFlags;
   const bool shown = (id & (OBJ_IdFlag_Visual | OBJ_IdFlag_Anim)) != 0 ||
                      (object->ul_StatusAndControlFlags & OBJ_CtlFlag_VisibleWithoutVisual) != 0 ||
-                     (id & OBJ_IdFlag_Light) != 0 ||
-                     HasModifier(object, [](const MDF_Modifier* m) { return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 6; });
+                     (id & OBJ_IdFlag_Light) != 0 || HasModifier(object, [](const MDF_Modifier* m) {
+                       return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 6;
+                     });
   // The visibility manager keeps no object list yet: being visible is the status bit.
   if (shown) object->ul_StatusAndControlFlags |= OBJ_StFlag_Visible;
   auto list = [&](TAB_tdst_PFtable_* t) {
@@ -251,7 +255,8 @@ int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
     Remove(&world->st_AllObjects, object);
     return 0;
   }
-  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_HasChildren) != 0 && world->st_AllObjects.base != nullptr) {
+  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_HasChildren) != 0 &&
+      world->st_AllObjects.base != nullptr) {
     TAB_tdst_PFtable_* t = &world->st_AllObjects;
     for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
       if (TAB_b_IsAHole(e->p)) continue;
@@ -277,7 +282,8 @@ int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
     LeaveEngineTables(object, world);
     if (object->w_WorldCount <= 0) object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Active;
   }
-  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) == 0 && !WOR_b_ObjectPotentiallyVisible(object)) {
+  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) == 0 &&
+      !WOR_b_ObjectPotentiallyVisible(object)) {
     object->ul_StatusAndControlFlags |= OBJ_CtlFlag_Invisible | OBJ_CtlFlag_Inactive;
     return 0;
   }

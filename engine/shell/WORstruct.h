@@ -13,6 +13,7 @@ struct AI_tdst_Instance_;
 struct OBJ_tdst_GameObject_;
 struct WOR_tdst_View_;
 struct WAY_tdst_AllNetworks_;
+struct GFX_tdst_List_;
 
 using WOR_tdpfn_ViewUpdate = void (*)(WOR_tdst_View_* view);
 
@@ -68,7 +69,7 @@ struct WOR_tdst_World_ {
   uint32_t ul_AIPass;
   uint32_t ul_DynPass;
   uint32_t ul_HierarchyPass;
-  void* apst_GFXList[3];
+  GFX_tdst_List_* apst_GFXList[3];
   uint32_t ul_FileByte;
   uint32_t ul_NbPortals;
   void** dpst_Portals;

@@ -25,6 +25,9 @@ constexpr int kTile = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
 constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
 constexpr int kMaxWorkers = 16;
+constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
+// The console's largest texture side.
+constexpr uint32_t kMaxTextureSide = 1024;
 
 uint32_t gEfbColor[kEfbWidth * kEfbHeight];
 uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
@@ -68,6 +71,7 @@ inline int Wrap(int x, int n, uint32_t mode) {
 
 int32_t DecodeFor(const GXTexObj& t) {
   if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
+  if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
   const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
   const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
   for (uint32_t i = 0; i < gDecoded.size; ++i) {
@@ -380,10 +384,16 @@ inline __attribute__((always_inline)) void StageTexel(const PixelState& ps, cons
     const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
     const GXTexObj& to = ps.maps[map];
     const float* tc = in.t[st.coord];
-    float q = tc[2] * inv;
-    if (q == 0) q = 1e-6f;
-    float u = tc[0] * inv / q * static_cast<float>(d.w);
-    float v = tc[1] * inv / q * static_cast<float>(d.h);
+    float u, v;
+    if (ps.projective[st.coord]) {
+      float q = tc[2] * inv;
+      if (q == 0) q = 1e-6f;
+      u = tc[0] * inv / q * static_cast<float>(d.w);
+      v = tc[1] * inv / q * static_cast<float>(d.h);
+    } else {
+      u = tc[0] * inv * static_cast<float>(d.w);
+      v = tc[1] * inv * static_cast<float>(d.h);
+    }
     const bool indirect =
         st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
     if (indirect) {
@@ -558,24 +568,26 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     int32_t src[4] = {Clamp(S[4 * lastOutC][q], 0, 255), Clamp(S[4 * lastOutC + 1][q], 0, 255),
                       Clamp(S[4 * lastOutC + 2][q], 0, 255), Clamp(S[4 * lastOutA + 3][q], 0, 255)};
     // Alpha test.
-    const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
-    const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
-    bool pass;
-    switch (ps.alphaOp) {
-      case GX_AOP_AND:
-        pass = p0 && p1;
-        break;
-      case GX_AOP_OR:
-        pass = p0 || p1;
-        break;
-      case GX_AOP_XOR:
-        pass = p0 != p1;
-        break;
-      default:
-        pass = p0 == p1;
-        break;
+    if (!ps.alphaPasses) {
+      const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
+      const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
+      bool pass;
+      switch (ps.alphaOp) {
+        case GX_AOP_AND:
+          pass = p0 && p1;
+          break;
+        case GX_AOP_OR:
+          pass = p0 || p1;
+          break;
+        case GX_AOP_XOR:
+          pass = p0 != p1;
+          break;
+        default:
+          pass = p0 == p1;
+          break;
+      }
+      if (!pass) continue;
     }
-    if (!pass) continue;
     if (!ps.zBeforeTex) {
       if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
       if (ps.zCompare && ps.zUpdate) zb = z;
@@ -801,11 +813,16 @@ void DropRaster() {
 }
 
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
-  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing.
+  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing, nor does a
+  // triangle without area.
   for (const SVert* v : {&a, &b, &c}) {
     if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->invw))
       return;
   }
+  const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (area == 0.0f || !std::isfinite(area)) return;
+  // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
+  if (gTris.size >= kMaxQueuedTriangles) FlushRaster();
   if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
     gPixelDirty = false;
     PixelState ps;
@@ -836,6 +853,15 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
     ps.scissor[2] = static_cast<int32_t>(sx1 > kEfbWidth ? kEfbWidth : sx1);
     ps.scissor[3] = static_cast<int32_t>(sy1 > kEfbHeight ? kEfbHeight : sy1);
     ps.perspective = g.projType == GX_PERSPECTIVE;
+    for (int i = 0; i < kMaxCoords; ++i) {
+      const TexGen& tg = g.texGen[i];
+      // Only a 3 x 4 generation (or one normalised or post-transformed) gives a q other than one.
+      ps.projective[i] = tg.type == GX_TG_MTX3x4 || tg.normalize || tg.postMtx != GX_PTIDENTITY;
+    }
+    {
+      const bool a0 = ps.alphaComp0 == GX_ALWAYS, a1 = ps.alphaComp1 == GX_ALWAYS;
+      ps.alphaPasses = (ps.alphaOp == GX_AOP_AND && a0 && a1) || (ps.alphaOp == GX_AOP_OR && (a0 || a1));
+    }
     ps.rowsRead = 0;
     for (int st = 0; st < kMaxStages; ++st) {
       for (int i = 0; i < 3; ++i) ps.kc[st][i] = Konst(ps, ps.stage[st].kcsel, i);

@@ -60,6 +60,9 @@ struct SndDataAccess {
   void (*releaseRegistry)();
 };
 
+// The sound engine's own data loading as a table (start-up installs it while no other table is set).
+const SndDataAccess& DataLoadingAccess();
+
 // Installs the data side (null restores the empty one); returns the previous table.
 SndDataAccess SetSndDataAccess(const SndDataAccess* access);
 const SndDataAccess& DataAccess();

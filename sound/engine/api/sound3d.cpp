@@ -10,6 +10,7 @@
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -315,6 +316,10 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     ReportFailure("no scheduler for the execution mode; sound stays off");
   } else {
     scheduler->Start();
+    // The package loading's switches, read when its manager is first made.
+    SND_fn_vSetUseASyncLoadingThread(init->useAsyncLoadingThread);
+    SND_fn_vSetHLPStackingViolationWarning(init->stackingViolationWarning);
+    if (g_data.getEvent == NoEvent) g_data = DataLoadingAccess();
     DataAccess().initDataDirectories();
     InitObjectType();
     Asso::InitAsso();

@@ -33,7 +33,8 @@ TEST_F(ObjectFlagsTest, FlagsControlSetAppliesActivationAndVisibility) {
     o->ul_StatusAndControlFlags = c.before;
     OBJ_FlagsControlSet(o, c.set);
     EXPECT_EQ(o->ul_StatusAndControlFlags, c.expected) << c.what;
-    EXPECT_EQ(TAB_pst_PFtable_GetElemWithPointer(&w->st_ActivObjects, o) != nullptr, (c.expected & A) != 0) << c.what;
+    EXPECT_EQ(TAB_pst_PFtable_GetElemWithPointer(&w->st_ActivObjects, o) != nullptr, (c.expected & A) != 0)
+        << c.what;
     DestroyWorlds();
   }
 }

@@ -12,14 +12,15 @@ namespace {
 using DuplicationTest = WorldTest;
 
 uint32_t Pending() {
-  return (OBJ_g_CurrentDelayIndex + OBJ_Cul_DelayedFreeSize - OBJ_g_StartDelayIndex) % OBJ_Cul_DelayedFreeSize;
+  return (OBJ_g_CurrentDelayIndex + OBJ_Cul_DelayedFreeSize - OBJ_g_StartDelayIndex) %
+         OBJ_Cul_DelayedFreeSize;
 }
 
 TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
   WOR_tdst_World_* w = NewWorld();
-  OBJ_tdst_GameObject_* src = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended |
-                                                    OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix |
-                                                    OBJ_IdFlag_FlashMatrix);
+  OBJ_tdst_GameObject_* src =
+      OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended |
+                            OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix | OBJ_IdFlag_FlashMatrix);
   src->pst_GlobalMatrix[0].T = {1, 1, 1};
   OBJ_pst_GetFlashMatrix(src)->T = {9, 9, 9};
   src->ul_StatusAndControlFlags = OBJ_CtlFlag_InitInactive | 0x80000 | OBJ_CtlFlag_KeepDetectionList;
@@ -45,7 +46,8 @@ TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
 
 TEST_F(DuplicationTest, VisualsOfDeletedGeneratedObjectsAreFreedFourFramesLater) {
   OBJ_tdst_GameObject_* loaded = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
-  OBJ_tdst_GameObject_* generated = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated);
+  OBJ_tdst_GameObject_* generated =
+      OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated);
   OBJ_GameObject_Delete(loaded, 0);
   EXPECT_EQ(Pending(), 0u);
   display_->ul_FrameCounter = 10;
@@ -62,7 +64,8 @@ TEST_F(DuplicationTest, VisualsOfDeletedGeneratedObjectsAreFreedFourFramesLater)
 
   // A forced walk frees all; a full ring frees the next visual at once.
   for (uint32_t i = 0; i < OBJ_Cul_DelayedFreeSize - 1; ++i)
-    OBJ_GameObject_Delete(OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated), 0);
+    OBJ_GameObject_Delete(OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated),
+                          0);
   EXPECT_EQ(Pending(), OBJ_Cul_DelayedFreeSize - 1);
   OBJ_GameObject_Delete(OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated), 0);
   EXPECT_EQ(Pending(), OBJ_Cul_DelayedFreeSize - 1);
@@ -147,8 +150,10 @@ TEST_F(DuplicationTest, GroupFilesLoadTheirObjects) {
     auto* g = reinterpret_cast<OBJ_tdst_Group_*>(group);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->ul_Word, 0x1234u);
-    EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1), reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(0x73)));
-    for (uint32_t k : {0x72u, 0x73u}) OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k)), 0);
+    EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1),
+              reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(0x73)));
+    for (uint32_t k : {0x72u, 0x73u})
+      OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k)), 0);
     OBJ_FreeGroup(g);
     BIG_CloseModule();
     BIG_InitModule();

@@ -80,19 +80,22 @@ TEST_F(ObjectFileTest, EveryVersionLoadsFromBothForms) {
     uint16_t extraFlags;
   };
   const Case cases[] = {
-      {0, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},    {1, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},
-      {2, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},    {4, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},
-      {5, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},    {7, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF6},
-      {9, 0x07FBF9FF, 0, 0x7BF8FFA0, 0xF7},    {10, 0x07FBFBFF, 0, 0x7BF8FFA0, 0xF7},
-      {12, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},   {13, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},
-      {14, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},   {15, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},
-      {16, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},   {17, 0x07FBFFFF, 0xAE, 0x7BFBFFA0, 0xF7},
+      {0, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},     {1, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},
+      {2, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},     {4, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},
+      {5, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF4},     {6, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF6},
+      {7, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF6},     {8, 0x07EBF9FF, 0, 0x7BF8FFA0, 0xF7},
+      {9, 0x07FBF9FF, 0, 0x7BF8FFA0, 0xF7},     {10, 0x07FBFBFF, 0, 0x7BF8FFA0, 0xF7},
+      {11, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},    {12, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},
+      {13, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},    {14, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},
+      {15, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},    {16, 0x07FBFFFF, 0, 0x7BF8FFA0, 0xF7},
+      {17, 0x07FBFFFF, 0xAE, 0x7BFBFFA0, 0xF7}, {18, 0x07FBFFFF, 0xAE, 0x7BFBFFA0, 0xF7},
       {19, 0x0FFBFFFF, 0xAE, 0x7BFBFFA0, 0xF7}, {20, 0x0FFFFFFF, 0xAE, 0x7BFBFFA0, 0xF7},
       {21, 0x0FFFFFFF, 0xAC, 0x7BFBFFA0, 0xF7},
   };
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "version " << c.version << (form == DataForm::kBinary ? " binary" : ""));
+      SCOPED_TRACE(testing::Message()
+                   << "version " << c.version << (form == DataForm::kBinary ? " binary" : ""));
       OBJ_tdst_GameObject_* o = Load(Rich(c.version), form);
       ASSERT_NE(o, nullptr);
       EXPECT_EQ(o->ul_StatusAndControlFlags, c.control);
@@ -110,7 +113,8 @@ TEST_F(ObjectFileTest, EveryVersionLoadsFromBothForms) {
       EXPECT_EQ(v->c_Display, -5);  // 11 is above 10: less 16
       ASSERT_EQ(v->st_VertexColors.ul_Count, 2u);
       EXPECT_EQ(v->st_VertexColors.dul_Colors[1], 0x55667788u);
-      EXPECT_EQ(OBJ_pst_GetFather(o), reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFather)));
+      EXPECT_EQ(OBJ_pst_GetFather(o),
+                reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFather)));
       EXPECT_EQ(OBJ_pst_GetFatherInit(o), OBJ_pst_GetFather(o));
       EXPECT_EQ(o->pst_Extended->uw_FlagsA, 0x1234);
       EXPECT_EQ(o->pst_Extended->uc_AiPrio, 3);
@@ -197,7 +201,9 @@ TEST_F(ObjectFileTest, ALoopOfFathersIsCutAndTheRestLoads) {
   WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
   ASSERT_NE(world, nullptr);
   worlds_.push_back(world);
-  auto get = [&](uint32_t k) { return reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k)); };
+  auto get = [&](uint32_t k) {
+    return reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k));
+  };
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&world->st_AllObjects), 3u);
   EXPECT_TRUE(OBJ_pst_GetFather(get(0x2100)) == nullptr || OBJ_pst_GetFather(get(0x2101)) == nullptr);
   EXPECT_EQ(OBJ_pst_GetFather(get(0x2102)), get(0x2100));

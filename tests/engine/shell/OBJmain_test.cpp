@@ -13,7 +13,9 @@ namespace {
 
 using ObjectTest = WorldTest;
 
-GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* o) { return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu); }
+GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* o) {
+  return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+}
 
 TEST_F(ObjectTest, CreationMakesThePartsTheIdentitySelects) {
   struct Case {
@@ -23,14 +25,14 @@ TEST_F(ObjectTest, CreationMakesThePartsTheIdentitySelects) {
   };
   const Case cases[] = {
       {0, false, false, false, false, false, false, false, false, false, false, 1},
-      {OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, true, true, false, false, false, false, false, false,
-       false, false, 1},
-      {OBJ_IdFlag_Base | OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna, true, false, true, true, false, false, false, false, false,
-       false, 1},
-      {OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_GizmoLinks, true, false, false, false, true, true, false,
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, true, true, false, false, false, false, false,
        false, false, false, 1},
-      {OBJ_IdFlag_Extended | OBJ_IdFlag_Script | OBJ_IdFlag_InitialMatrix, false, false, false, false, false, false,
-       true, true, true, false, 2},
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna, true, false, true, true, false, false, false,
+       false, false, false, 1},
+      {OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_GizmoLinks, true, false, false, false, true, true,
+       false, false, false, false, 1},
+      {OBJ_IdFlag_Extended | OBJ_IdFlag_Script | OBJ_IdFlag_InitialMatrix, false, false, false, false, false,
+       false, true, true, true, false, 2},
       {OBJ_IdFlag_Extended | OBJ_IdFlag_ColMap | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix |
            OBJ_IdFlag_OrientedBox,
        false, false, false, false, false, false, true, true, false, true, 3},
@@ -82,7 +84,8 @@ TEST_F(ObjectTest, IdentityChangesAddAndRefuseParts) {
       {"collision instances come only from files", X, X | OBJ_IdFlag_ColInstance1, X},
       {"a script gives only the detection list", 0, OBJ_IdFlag_Script, X},
       {"a group comes only from files", X, X | OBJ_IdFlag_Group, X},
-      {"gizmo links imply gizmos and the base", 0, OBJ_IdFlag_GizmoLinks, B | OBJ_IdFlag_Gizmos | OBJ_IdFlag_GizmoLinks},
+      {"gizmo links imply gizmos and the base", 0, OBJ_IdFlag_GizmoLinks,
+       B | OBJ_IdFlag_Gizmos | OBJ_IdFlag_GizmoLinks},
       {"a light implies the extended part", 0, OBJ_IdFlag_Light, X | OBJ_IdFlag_Light},
   };
   for (const Case& c : cases) {

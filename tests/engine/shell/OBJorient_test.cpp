@@ -97,7 +97,8 @@ TEST_F(HierarchyTest, GizmoLinksPointAtTheNamedMatrices) {
   links[2] = {nullptr, skeleton, 2};  // beyond the skeleton's count
   OBJ_Gizmo_UpdateGizmoPtr(user);
   EXPECT_EQ(links[0].pst_Matrix, skeleton->pst_GlobalMatrix);
-  EXPECT_EQ(links[1].pst_Matrix, static_cast<MATH_tdst_Matrix_*>(skeleton->pst_Base->pst_AddMatrix->p_Gizmos) + 1);
+  EXPECT_EQ(links[1].pst_Matrix,
+            static_cast<MATH_tdst_Matrix_*>(skeleton->pst_Base->pst_AddMatrix->p_Gizmos) + 1);
   EXPECT_EQ(links[2].pst_Matrix, nullptr);
   OBJ_GameObject_Delete(user, 0);
   OBJ_GameObject_Delete(skeleton, 0);

@@ -6,6 +6,7 @@
 
 #include "engine/base/LOAHandle.h"
 #include "engine/shell/MainWii.h"
+#include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "world_fixture.h"
 
@@ -34,7 +35,9 @@ class WorldListTest : public WorldTest {
     }
     level->AddObjectList(key + 0x100, list);
   }
-  static std::vector<uint32_t> Merged() { return gp_MergedWOW != nullptr ? *gp_MergedWOW : std::vector<uint32_t>{}; }
+  static std::vector<uint32_t> Merged() {
+    return gp_MergedWOW != nullptr ? *gp_MergedWOW : std::vector<uint32_t>{};
+  }
   uintptr_t Registered(uint32_t key) { return manager_->SearchAddressWithKey(key); }
 };
 
@@ -126,9 +129,9 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
     tools::Level level;
-    AddWorld(&level, 0x10, 0x1000, 3);            // only in A
-    AddWorld(&level, 0x20, 0x2000, 2, 0xAA);      // shared
-    AddWorld(&level, 0x30, 0x3000, 4, 0xBB);      // only in B
+    AddWorld(&level, 0x10, 0x1000, 3);        // only in A
+    AddWorld(&level, 0x20, 0x2000, 2, 0xAA);  // shared
+    AddWorld(&level, 0x30, 0x3000, 4, 0xBB);  // only in B
     level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
     level.AddWorldList(0xB, {{0x20, ".wow"}, {0x30, ".wow"}});
     Open(level, form);
@@ -159,6 +162,49 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
     WOR_Universe_Close(0);
     EXPECT_EQ(Registered(0x20), 0xFFFFFFFFu);
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+}
+
+TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::Level level;
+    tools::WorldDesc w;
+    w.objectList = 0x41;
+    w.waypoints = 0x42;
+    level.AddWorld(0x40, w);
+    level.AddObjectList(0x41, {0x50, 0x51});
+    level.AddAllNetworks(0x42, {0x43});
+    level.AddNetwork(0x43, 0x50, 0);
+    tools::ObjectDesc a;
+    a.identity = OBJ_IdFlag_Extended | OBJ_IdFlag_Waypoint | OBJ_IdFlag_WaypointLinks;
+    a.waypointLinks = 0x44;
+    tools::ObjectDesc b = a;
+    b.waypointLinks = tools::kNoKey;
+    b.identity = OBJ_IdFlag_Waypoint;
+    b.global = tools::Mat::Translation(3, 4, 0);
+    level.AddObject(0x50, a);
+    level.AddObject(0x51, b);
+    level.AddLinkLists(0x44, {{0x43, {{1, 0x51, 2}}}});
+    Open(level, form);
+    manager_->BeginSpeedMode(0x40);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(0x40);
+    manager_->EndSpeedMode();
+    ASSERT_NE(world, nullptr);
+    worlds_.push_back(world);
+    ASSERT_NE(world->pst_AllNetworks, nullptr);
+    ASSERT_EQ(world->pst_AllNetworks->ul_Num, 1u);
+    auto* root = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x50));
+    EXPECT_EQ(world->pst_AllNetworks->ppst_AllNetworks[0]->pst_Root, root);
+    ASSERT_NE(root->pst_Extended->pst_Links, nullptr);
+    ASSERT_EQ(root->pst_Extended->pst_Links->ul_Num, 1u);
+    const WAY_tdst_Link_& link = root->pst_Extended->pst_Links->pst_AllLinks[0].pst_Links[0];
+    EXPECT_EQ(link.pst_Next, reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x51)));
+    EXPECT_FLOAT_EQ(link.f_Pound, 5.0f);
+    DestroyWorlds();
     BIG_CloseModule();
     BIG_InitModule();
     manager_->BeforeLoading();

@@ -10,7 +10,9 @@ namespace {
 
 using MembershipTest = WorldTest;
 
-bool In(TAB_tdst_PFtable_* t, OBJ_tdst_GameObject_* o) { return TAB_pst_PFtable_GetElemWithPointer(t, o) != nullptr; }
+bool In(TAB_tdst_PFtable_* t, OBJ_tdst_GameObject_* o) {
+  return TAB_pst_PFtable_GetElemWithPointer(t, o) != nullptr;
+}
 
 TEST_F(MembershipTest, ActivationAndVisibilityFollowTheFlags) {
   WOR_tdst_World_* w = NewWorld();
@@ -25,8 +27,8 @@ TEST_F(MembershipTest, ActivationAndVisibilityFollowTheFlags) {
       {"shown without a visual by the mode bit", 0, OBJ_CtlFlag_VisibleWithoutVisual, true, true, false},
       {"a light without a visual", OBJ_IdFlag_Extended | OBJ_IdFlag_Light, 0, true, true, true},
       {"a bone", OBJ_IdFlag_Bone | OBJ_IdFlag_Base | OBJ_IdFlag_Visual, 0, false, false, false},
-      {"inactive and invisible", OBJ_IdFlag_Base | OBJ_IdFlag_Visual, OBJ_CtlFlag_Inactive | OBJ_CtlFlag_Invisible,
-       false, false, false},
+      {"inactive and invisible", OBJ_IdFlag_Base | OBJ_IdFlag_Visual,
+       OBJ_CtlFlag_Inactive | OBJ_CtlFlag_Invisible, false, false, false},
       {"killed", OBJ_IdFlag_Base | OBJ_IdFlag_Visual, OBJ_CtlFlag_ActivationBlocked, false, true, false},
   };
   for (const Case& c : cases) {
@@ -48,8 +50,9 @@ TEST_F(MembershipTest, ActivationAndVisibilityFollowTheFlags) {
 TEST_F(MembershipTest, EngineTablesByIdentity) {
   WOR_tdst_World_* w = NewWorld();
   OBJ_tdst_GameObject_* father = OBJ_GameObject_Create(OBJ_IdFlag_Bone);
-  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna |
-                                                  OBJ_IdFlag_Hierarchy | OBJ_IdFlag_Extended | OBJ_IdFlag_Events);
+  OBJ_tdst_GameObject_* o =
+      OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna | OBJ_IdFlag_Hierarchy |
+                            OBJ_IdFlag_Extended | OBJ_IdFlag_Events);
   o->pst_Base->pst_Hierarchy->pst_Father = father;
   WOR_World_AddLoadedObject(w, father, 0);
   WOR_World_AddLoadedObject(w, o, 0);
@@ -81,7 +84,8 @@ TEST_F(MembershipTest, DetachDependsOnTheWorldAndTheWorldCount) {
   WOR_World_AddLoadedObject(super, b, 0);
   WOR_World_DetachObject(super, b);
   EXPECT_FALSE(In(&super->st_ActivObjects, b));
-  EXPECT_EQ(b->ul_StatusAndControlFlags & (OBJ_StFlag_Active | OBJ_StFlag_Visible), OBJ_StFlag_Active | OBJ_StFlag_Visible);
+  EXPECT_EQ(b->ul_StatusAndControlFlags & (OBJ_StFlag_Active | OBJ_StFlag_Visible),
+            OBJ_StFlag_Active | OBJ_StFlag_Visible);
   EXPECT_EQ(b->ul_StatusAndControlFlags & 0x600000u, 0x600000u);
   // A father detached from the super world cuts its children loose.
   OBJ_tdst_GameObject_* f = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);

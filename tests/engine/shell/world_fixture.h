@@ -11,8 +11,9 @@
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
-#include "engine/base/MATH.h"
 #include "engine/base/LOAref.h"
+#include "engine/base/MATH.h"
+#include "engine/shell/MainWii.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
@@ -26,6 +27,9 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
+    // No display device of an earlier test is left in the main handles.
+    MAI_gst_MainHandles.pst_World = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;
     global_.assign(1 << 18, '\0');
     BIG_gp_GlobalBuffer = global_.data();
     BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());

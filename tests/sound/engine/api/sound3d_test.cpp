@@ -106,6 +106,27 @@ TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   OSHostUseRealClock();
 }
 
+// Without memory for the engine's singletons the start fails and reports, and nothing is left started.
+TEST(SoundStartUp, NoMemoryForTheSingletonsFailsCleanly) {
+  FakeSound::Install();
+  FakeData::Install();
+  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; }, [](void*, uint32_t) {}};
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&refuse);
+  _SND_tdstInitStruct init = {0, 0, 1};
+  const int32_t result = SND_fn_eInitSound(&init);
+  RuloExt::Memory::SetHooks(&previous);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(CDynamicSingleton<RuloDualScheduler>::instance, nullptr);
+  EXPECT_EQ(FakeSound::log, std::vector<std::string>{});
+  // The engine starts normally once memory is back.
+  OSHostUseManualClock(OSSecondsToTicks(1000));
+  EXPECT_EQ(SND_fn_eInitSound(&init), 1);
+  SND_fn_vDesInitSound();
+  SetSndPlayHooks(nullptr);
+  SetSndDataAccess(nullptr);
+  OSHostUseRealClock();
+}
+
 class SoundEngine : public StartedSound {};
 
 TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
@@ -118,6 +139,37 @@ TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
                                              "ReleaseRegistry"};
   EXPECT_EQ(FakeSound::log, expected);
   EXPECT_EQ(GetNbActiveMicros(), 0u);
+}
+
+// A package loader takes the API lock for each object it loads. The stop lets it finish before taking
+// the lock itself; the other way round the two would wait on each other for ever.
+std::atomic<bool> g_loaderStop{false};
+std::atomic<int32_t> g_loaderObjects{0};
+std::thread* g_loader = nullptr;
+void StopLoader() {
+  g_loaderStop.store(true);
+  g_loader->join();
+}
+
+TEST_F(SoundEngine, StopDrainsAPackageLoaderThatTakesTheApiLock) {
+  g_loaderStop.store(false);
+  g_loaderObjects.store(0);
+  std::thread loader([] {
+    while (!g_loaderStop.load()) {
+      SND_fn_vEnterCriticalSectionThreadSnd_();
+      g_loaderObjects.fetch_add(1);
+      SND_fn_vQuitCriticalSectionThreadSnd_();
+      std::this_thread::yield();
+    }
+  });
+  g_loader = &loader;
+  while (g_loaderObjects.load() == 0) std::this_thread::yield();
+  SndDataAccess access = SetSndDataAccess(nullptr);
+  access.stopLoadingThread = StopLoader;
+  SetSndDataAccess(&access);
+  SND_fn_vDesInitSound();
+  m_bStarted = false;
+  EXPECT_FALSE(loader.joinable());
 }
 
 TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {

@@ -1,0 +1,159 @@
+// Loading a world of 2,000 objects from its files (file mode) and from its load stream (speed mode),
+// against reading (and, in speed mode, decompressing) the same bytes alone; and one hierarchy pass over
+// 10,000 objects hanging in chains of ten.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/BIGfile_testing.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/LOAref.h"
+#include "engine/base/MATH.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORload.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/MEMdyn.h"
+#include "tools/worldwriter.h"
+
+namespace {
+
+constexpr uint32_t kWorld = 0x10, kList = 0x11, kFirst = 0x1000, kObjects = 2000;
+
+tools::Level Level2000() {
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectCount = kObjects;
+  w.objectList = kList;
+  level.AddWorld(kWorld, w);
+  std::vector<uint32_t> keys;
+  for (uint32_t i = 0; i < kObjects; ++i) {
+    tools::ObjectDesc o;
+    o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended | OBJ_IdFlag_InitialMatrix |
+                 (i % 4 != 0 ? OBJ_IdFlag_Hierarchy : 0);
+    o.father = i % 4 != 0 ? kFirst + i - 1 : tools::kNoKey;
+    o.global = tools::Mat::Translation(static_cast<float>(i), 0, 0);
+    o.visual.colours.assign(16, 0xFF00FF00u);
+    level.AddObject(kFirst + i, o);
+    keys.push_back(kFirst + i);
+  }
+  level.AddObjectList(kList, keys);
+  return level;
+}
+
+class Archive {
+ public:
+  explicit Archive(tools::DataForm form) : global_(1 << 20) {
+    BIG_gp_GlobalBuffer = global_.data();
+    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
+    BIG_InitBuffers();
+    MATH_InitModule();
+    BIG_InitModule();
+    if (!manager_.MapsExist()) manager_.BeforeLoading();
+    LOA_SetIsSwapperActive(1);
+    LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
+    image_ = Level2000().Build(form);
+    BIGfile_MountMemoryFileForTesting("bench.bf", image_.data(), image_.size());
+    manager_.OpenArchive("bench.bf", 1);
+  }
+  ~Archive() {
+    BIG_CloseModule();
+    BIGfile_MountMemoryFileForTesting("bench.bf", nullptr, 0);
+    LOA_gb_SpeedMode = 0;
+  }
+  BFManager& manager() { return manager_; }
+
+ private:
+  std::vector<char> global_;
+  BFManager manager_;
+  std::string image_;
+};
+
+void LoadWorld(benchmark::State& state, tools::DataForm form) {
+  Archive archive(form);
+  for (auto _ : state) {
+    archive.manager().BeginSpeedMode(kWorld);
+    WOR_tdst_World_* w = WOR_pst_LoadWorld(kWorld);
+    archive.manager().EndSpeedMode();
+    state.PauseTiming();
+    benchmark::DoNotOptimize(w);
+    WOR_World_Destroy(w);
+    archive.manager().AfterLoading();
+    archive.manager().BeforeLoading();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// The same files read whole, one after the other, without parsing them.
+void ReadOnly(benchmark::State& state, tools::DataForm form) {
+  Archive archive(form);
+  BFArchive* a = archive.manager().GetDefaultBF();
+  for (auto _ : state) {
+    uint32_t total = 0, length = 0;
+    if (form == tools::DataForm::kBinary) {
+      archive.manager().BeginSpeedMode(kWorld);
+      LOA_OverrideKeyChecks(true);
+      for (uint32_t i = 0; i < kObjects + 2; ++i) {
+        a->ReadFileTmp(kWorld, &length, true, false);
+        total += length;
+      }
+      LOA_OverrideKeyChecks(false);
+      archive.manager().EndSpeedMode();
+    } else {
+      a->ReadFileTmp(kWorld, &length, true, false);
+      total += length;
+      a->ReadFileTmp(kList, &length, true, false);
+      total += length;
+      for (uint32_t i = 0; i < kObjects; ++i) {
+        a->ReadFileTmp(kFirst + i, &length, true, true);
+        total += length;
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void BM_LoadWorld2000_FileMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kScript); }
+void BM_ReadWorld2000_FileMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kScript); }
+void BM_LoadWorld2000_SpeedMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kBinary); }
+void BM_ReadWorld2000_SpeedMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kBinary); }
+BENCHMARK(BM_LoadWorld2000_FileMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWorld2000_FileMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorld2000_SpeedMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWorld2000_SpeedMode)->Unit(benchmark::kMillisecond);
+
+// One hierarchy pass; items are objects, so the rate reads as objects per second.
+void BM_HierarchyPass10000(benchmark::State& state) {
+  MATH_InitModule();
+  constexpr uint32_t kCount = 10000;
+  WOR_tdst_World_* w = WOR_pst_World_Create();
+  WOR_World_Init(w, kCount, true);
+  WOR_gpst_CurrentWorld = w;
+  std::vector<OBJ_tdst_GameObject_*> objects;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy);
+    o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
+    if (i % 10 != 0) {
+      o->pst_Base->pst_Hierarchy->pst_Father = objects.back();
+      o->pst_Base->pst_Hierarchy->st_LocalMatrix.T = {1, 0, 0};
+      MATH_SetTranslationType(&o->pst_Base->pst_Hierarchy->st_LocalMatrix);
+    }
+    objects.push_back(o);
+  }
+  // Listed children first, the worst order for the pass.
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) WOR_World_AddLoadedObject(w, *it, 0);
+  for (auto _ : state) OBJ_HierarchyMainCall(w);
+  state.SetItemsProcessed(state.iterations() * kCount);
+  WOR_World_Destroy(w);
+  WOR_gpst_CurrentWorld = nullptr;
+}
+BENCHMARK(BM_HierarchyPass10000);
+
+}  // namespace
