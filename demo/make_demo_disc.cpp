@@ -1,13 +1,15 @@
 // make_demo_disc DISC-DIR: writes the demo disc into a directory: the archive "KV_bin_wii.bf", with the
-// extended header that carries the archive id and the universe key that the frame loop opens, a world
-// list of two worlds with their objects in load streams, and the compiled-script module "AI2C_g.rel"
-// that the build packed.
+// extended header that carries the archive id and the universe key that the frame loop opens, the
+// universe's script data as the load streams of speed mode (the model list with the universe's model,
+// its variables and its track function; the universe's instance), a world list of two worlds with their
+// objects in load streams, and the compiled-script module "AI2C_g.rel" that the build packed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demo/scripts/DemoKeys.h"
+#include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/worldwriter.h"
 
@@ -47,6 +49,24 @@ void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t obje
   level->AddObjectList(key + 1, keys);
 }
 
+// The universe's script data: one model whose track 0 runs the universe's native frame counter.
+void AddScripts(tools::BigWriter* writer) {
+  tools::AIVarsFile vars;
+  vars.tracks[0] = demo::kUniverseTrackKey;
+  tools::AIFunctionFile track;
+  track.nodes = {{0, 0, 0, 31}};
+  tools::LoadStreamWriter models;
+  models.AddFile(demo::kModelListKey, tools::AIModelList({demo::kUniverseModelKey}));
+  models.AddFile(demo::kUniverseModelKey,
+                 tools::AIModel({{demo::kUniverseVarsKey, ".ova"}, {demo::kUniverseTrackKey, ".ofc"}}));
+  models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
+  models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
+  writer->AddLoadStream(demo::kModelListKey, models.Build());
+  tools::LoadStreamWriter universe;
+  universe.AddFile(demo::kUniverseKey, tools::AIInstance(demo::kUniverseModelKey, 0, true));
+  writer->AddLoadStream(demo::kUniverseKey, universe.Build());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,13 +76,17 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(argv[1], ec);
+  tools::BigWriter writer(43);
+  writer.SetArchiveId(kDemoArchiveId);
+  writer.SetUniverseKey(demo::kUniverseKey);
+  AddScripts(&writer);
   tools::Level level;
   AddWorld(&level, kStage, "Stage", 24, 0);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
+  level.AddTo(&writer, tools::DataForm::kBinary);
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
-  if (!tools::WriteWholeFile(path,
-                             level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
+  if (!tools::WriteWholeFile(path, writer.Build())) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
     return 1;
   }

@@ -5,9 +5,9 @@
 
 namespace demo {
 
+// The universe: the archive names it, and its script instance is the file under this key.
 constexpr uint32_t kUniverseKey = 0x3D000001;
 constexpr uint32_t kModelListKey = 0xFC000006;
-constexpr uint32_t kUniverseInstanceKey = 0x3D000010;
 constexpr uint32_t kUniverseModelKey = 0x3D000011;
 constexpr uint32_t kUniverseVarsKey = 0x3D000012;
 constexpr uint32_t kUniverseTrackKey = 0x3D000013;  // track 0 of the universe: the frame counter

@@ -1,5 +1,13 @@
 #include "engine/audio/AudioManager.h"
 
+#include "engine/audio/AudioManager_testing.h"
+
+namespace {
+audio_testing::MessageObserver g_messageObserver = nullptr;
+}  // namespace
+
+void audio_testing::SetMessageObserver(MessageObserver observer) { g_messageObserver = observer; }
+
 CAudioManager* CAudioManager::ms_pInstance = nullptr;
 uint8_t CAudioManager::ms_bSoundEnabled = 1;
 uint8_t CAudioManager::ms_bVerbose = 0;
@@ -18,7 +26,9 @@ void CAudioManager::Update(int32_t) {}
 
 void CAudioManager::UpdateSoundEngine() {}
 
-int32_t CAudioManager::SendMessage(uint32_t, uint32_t, OBJ_tdst_GameObject_*, uint32_t, void*) {
+int32_t CAudioManager::SendMessage(uint32_t message, uint32_t id, OBJ_tdst_GameObject_* object, uint32_t,
+                                   void*) {
+  if (g_messageObserver != nullptr) g_messageObserver(message, id, object);
   return m_bStarted ? 1 : 0;
 }
 

@@ -125,19 +125,29 @@ void INO_ReadProfile() {
 
 void INO_ComputeCRC(uint32_t* sum, const void* data, uint32_t length) {
   for (uint32_t i = 0; i < INO_Cul_SavChecksumWords; ++i) sum[i] = 53 * i * i + 24 * i + 17;
-  host::ByteReader r(data, length);
-  uint32_t k = 5;
-  while (!r.AtEnd()) {
-    uint32_t w = 0;
-    if (r.remaining() >= 4) {
-      w = r.U32BE();
-    } else {
-      // The console read the whole last word; the host pads it with zeros instead of reading past.
-      for (uint32_t shift = 24; !r.AtEnd(); shift -= 8) w |= static_cast<uint32_t>(r.U8()) << shift;
-    }
-    sum[k] += w;
-    k = (k + 3) % INO_Cul_SavChecksumWords;
+  // Each big-endian word goes to sum[k], k stepping by 3 modulo 8 from 5: whole runs of eight words
+  // fill the sums in the order 5, 0, 3, 6, 1, 4, 7, 2. Blocks of four runs are copied out and summed
+  // with fixed indexes, so the loop does one bound check per block.
+  static constexpr uint32_t kOrder[INO_Cul_SavChecksumWords] = {5, 0, 3, 6, 1, 4, 7, 2};
+  constexpr uint32_t kBlockWords = 4 * INO_Cul_SavChecksumWords;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint32_t s[INO_Cul_SavChecksumWords];
+  std::memcpy(s, sum, sizeof s);
+  uint32_t words = length / 4;
+  for (; words >= kBlockWords; words -= kBlockWords, p += 4 * kBlockWords) {
+    uint32_t w[kBlockWords];
+    std::memcpy(w, p, sizeof w);
+#pragma GCC unroll 32
+    for (uint32_t i = 0; i < kBlockWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += __builtin_bswap32(w[i]);
   }
+  // The rest: fewer than four runs of words, then a last partial word, which the console read whole;
+  // the host pads it with zeros instead of reading past.
+  uint32_t w[kBlockWords] = {};
+  const uint32_t rest = length - (length / (4 * kBlockWords)) * (4 * kBlockWords);
+  if (rest != 0) std::memcpy(w, p, rest);
+  const uint32_t restWords = (rest + 3) / 4;
+  for (uint32_t i = 0; i < restWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += __builtin_bswap32(w[i]);
+  std::memcpy(sum, s, sizeof s);
 }
 
 bool INO_bCheckCRC(const uint32_t* a, const uint32_t* b) {

@@ -76,13 +76,6 @@ inline Rows OglRows(const MATH_tdst_Matrix_* m) {
   return x;
 }
 
-// MATH_GetScaleFrom33Matrix's rounding of a row's length.
-inline float RoundToFourDecimals(float length) {
-  const float k = 10000.0f * length;
-  const int32_t n = MATH_l_FloatToInt(k > 0.0f ? k + 0.5f : k - 0.5f);
-  return static_cast<float>(n) * 0.0001f;
-}
-
 // MATH_GetScaleFrom33Matrix of rows I, J, K: their lengths, each rounded to four decimals, in the
 // first three lanes (the same operations as one row at a time, three lanes at once).
 inline V4 RowScales(const Rows& x) {
@@ -106,6 +99,12 @@ inline V4 RowScales(const Rows& x) {
   n = (n & ~big) | (I4{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX} & big);
   return reinterpret_cast<V4>(_mm_cvtepi32_ps(reinterpret_cast<__m128i>(n))) * 0.0001f;
 #else
+  // MATH_GetScaleFrom33Matrix's rounding of a row's length, one row at a time.
+  auto RoundToFourDecimals = [](float length) {
+    const float k = 10000.0f * length;
+    const int32_t n = MATH_l_FloatToInt(k > 0.0f ? k + 0.5f : k - 0.5f);
+    return static_cast<float>(n) * 0.0001f;
+  };
   V4 s = {};
   const V4* q[3] = {&q0, &q1, &q2};
   for (int i = 0; i < 3; ++i) s[i] = RoundToFourDecimals(std::sqrt((*q[i])[0] + (*q[i])[1] + (*q[i])[2]));

@@ -4,10 +4,10 @@
 void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, node, 8, flags)) return;
   flags = _LOA_FieldFlags(flags);
-  node->l_Param = _LOA_ReadULong(cursor, end, flags);
-  node->w_Param = _LOA_ReadShort(cursor, end, flags);
-  node->c_Type = _LOA_ReadUChar(cursor, end, flags);
-  node->c_Flags = _LOA_ReadUChar(cursor, end, flags);
+  node->l_Param = _LOA_ReadLong(cursor, end, flags);
+  node->w_Type = _LOA_ReadShort(cursor, end, flags);
+  node->c_Flags = _LOA_ReadChar(cursor, end, flags);
+  node->c_Category = _LOA_ReadChar(cursor, end, flags);
 }
 
 void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,

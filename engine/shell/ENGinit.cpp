@@ -23,6 +23,7 @@
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
 #include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJstruct.h"
@@ -128,6 +129,8 @@ void ENG_InitHooks() {
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
+  AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
+  ENG_FillObjectScriptHooks();
   GDI_SetShellHooks(&kDisplayHooks);
 }
 

@@ -212,7 +212,7 @@ void ENG_EngineCall(uintptr_t) {
     ENG_gb_NeedToReinit = 0;
   }
   AIObjectManager::Tick();
-  if (AIHypervisor::VirtualHypervisor* h = AIHypervisor::Instance())
+  if (AIHypervisor::Interface* h = AIHypervisor::Instance())
     ForEachWorld(true, [h](WOR_tdst_World_* world) { h->Tick(world); });
   WOR_ResetKillGO();
   ENG_gb_FirstFrame = 0;

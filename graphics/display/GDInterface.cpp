@@ -1,12 +1,16 @@
 #include "graphics/display/GDInterface.h"
 
 #include "engine/base/LOAref.h"
+#include "graphics/display/GDInterface_testing.h"
 
 namespace {
 
 const GDI_tdst_ShellHooks_* s_pShellHooks = nullptr;
+gdi_testing::AttachObserver s_AttachObserver = nullptr;
 
 }  // namespace
+
+void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
 
@@ -37,7 +41,10 @@ void GDInterface::Clear(uint32_t flags, uint32_t colour) {
   ul_LastClearColor = colour;
 }
 
-void GDInterface::AttachWorld(WOR_tdst_World_* world) { pst_World = world; }
+void GDInterface::AttachWorld(WOR_tdst_World_* world) {
+  pst_World = world;
+  if (s_AttachObserver != nullptr) s_AttachObserver(this, world);
+}
 
 void PRO_CloseModule() {}
 

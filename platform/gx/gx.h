@@ -4,6 +4,10 @@
 // YUYV external frame buffers and to textures. Drawing is deferred and done in parallel over screen
 // tiles whenever the result can be observed: a copy, a peek, draw-done or a draw-sync token.
 //
+// Byte order: the command stream (immediate primitives and display lists), texels and colour tables are
+// the console's (big-endian 16- and 32-bit words); vertex arrays are read in host order, as the engine
+// fills them.
+//
 // Host GX is one device: every call takes one lock, so the retrace callback, the disc-error thread and
 // the main thread may all draw. Vertex data calls between GXBegin and GXEnd belong to the caller that
 // began the primitive.

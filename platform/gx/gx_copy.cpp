@@ -28,12 +28,14 @@ void ClearRect(int x0, int y0, int w, int h) {
   const GXColor c = g.clearColor;
   const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
   const uint32_t a = g.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<uint32_t>(c.a) << 24 : 0xFF000000u;
+  const uint32_t keep = (g.colorUpdate ? 0u : 0x00FFFFFFu) | (g.alphaUpdate ? 0u : 0xFF000000u);
+  const uint32_t value = (rgb | a) & ~keep;
   for (int y = y0; y < y0 + h && y < kEfbHeight; ++y) {
+    uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
+    uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
     for (int x = x0; x < x0 + w && x < kEfbWidth; ++x) {
-      uint32_t& px = EfbColor()[y * kEfbWidth + x];
-      if (g.colorUpdate) px = (px & 0xFF000000u) | rgb;
-      if (g.alphaUpdate) px = (px & 0x00FFFFFFu) | a;
-      if (g.zUpdate) EfbDepth()[y * kEfbWidth + x] = g.clearZ;
+      colour[x] = (colour[x] & keep) | value;
+      if (g.zUpdate) depth[x] = g.clearZ;
     }
   }
 }
@@ -161,20 +163,40 @@ void GXCopyDisp(void* dest, GXBool clear) {
     uint8_t lut[256];
     for (int i = 0; i < 256; ++i)
       lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
+    const bool identity = gm == 1.0f;
+    const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
+    const uint32_t* efb = EfbColor();
+    auto rowAt = [&](int r) {
+      return efb + static_cast<size_t>(r < 0 ? 0 : (r >= kEfbHeight ? kEfbHeight - 1 : r)) * kEfbWidth;
+    };
+    auto colAt = [&](int x) { return x < 0 ? 0 : (x >= kEfbWidth ? kEfbWidth - 1 : x); };
     for (uint32_t j = 0; j < lines; ++j) {
       const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
       const int up = row - 1 < sy && (g.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
       const int down = row + 1 >= sy + sh && (g.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
+      const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
       uint8_t* line = out + static_cast<size_t>(j) * stride * 2;
-      for (int x = 0; x + 1 < width + 1 && x < width; x += 2) {
+      for (int x = 0; x < width; x += 2) {
         int32_t rgb[2][3];
         for (int k = 0; k < 2; ++k) {
-          const int px = sx + (x + k < width ? x + k : x);
-          const Px a = ReadPx(px, up), c = ReadPx(px, row), b = ReadPx(px, down);
-          rgb[k][0] = lut[Clamp8((a.r * above + c.r * centre + b.r * below + 32) >> 6)];
-          rgb[k][1] = lut[Clamp8((a.g * above + c.g * centre + b.g * below + 32) >> 6)];
-          rgb[k][2] = lut[Clamp8((a.b * above + c.b * centre + b.b * below + 32) >> 6)];
+          const int px = colAt(sx + (x + k < width ? x + k : x));
+          const uint32_t c = C[px];
+          if (plain) {
+            rgb[k][0] = (c >> 16) & 255, rgb[k][1] = (c >> 8) & 255, rgb[k][2] = c & 255;
+          } else {
+            const uint32_t a = U[px], b = D[px];
+            for (int ch = 0; ch < 3; ++ch) {
+              const int sh8 = 16 - 8 * ch;
+              const int32_t v = (static_cast<int32_t>((a >> sh8) & 255) * above +
+                                 static_cast<int32_t>((c >> sh8) & 255) * centre +
+                                 static_cast<int32_t>((b >> sh8) & 255) * below + 32) >>
+                                6;
+              rgb[k][ch] = Clamp8(v);
+            }
+          }
+          if (!identity)
+            for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = lut[rgb[k][ch]];
         }
         auto y = [](const int32_t* p) {
           return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
@@ -183,8 +205,11 @@ void GXCopyDisp(void* dest, GXBool clear) {
                       b = (rgb[0][2] + rgb[1][2]) / 2;
         line[2 * x] = y(rgb[0]);
         line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
-        line[2 * x + 2] = y(rgb[1]);
-        line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+        // A destination line ends at its width, even an odd one.
+        if (static_cast<uint32_t>(x) + 1 < stride) {
+          line[2 * x + 2] = y(rgb[1]);
+          line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+        }
       }
     }
   }

@@ -25,6 +25,9 @@ constexpr int kTile = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
 constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
 constexpr int kMaxWorkers = 16;
+constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
+// The console's largest texture side.
+constexpr uint32_t kMaxTextureSide = 1024;
 
 uint32_t gEfbColor[kEfbWidth * kEfbHeight];
 uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
@@ -52,6 +55,7 @@ HostVec<Decoded> gDecoded;
 // ---- Texture sampling --------------------------------------------------------------------------
 
 inline int Wrap(int x, int n, uint32_t mode) {
+  if (mode == GX_REPEAT && (n & (n - 1)) == 0) return x & (n - 1);
   if (mode == GX_REPEAT) {
     x %= n;
     return x < 0 ? x + n : x;
@@ -67,6 +71,7 @@ inline int Wrap(int x, int n, uint32_t mode) {
 
 int32_t DecodeFor(const GXTexObj& t) {
   if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
+  if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
   const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
   const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
   for (uint32_t i = 0; i < gDecoded.size; ++i) {
@@ -108,8 +113,14 @@ void FreeDecoded() {
   gDecoded.Clear();
 }
 
+inline int FloorInt(float f) {
+  const int i = static_cast<int>(f);
+  return f < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Samples at texel coordinates (u, v) of level 0's scale.
-Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
+inline __attribute__((always_inline)) Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v,
+                                                  float lod) {
   uint32_t level = 0;
   bool linear;
   if (lod <= 0.0f) {
@@ -130,15 +141,20 @@ Rgba Sample(const Decoded& d, const GXTexObj& t, float u, float v, float lod) {
     u *= static_cast<float>(w) / static_cast<float>(d.w);
     v *= static_cast<float>(h) / static_cast<float>(d.h);
   }
+  // Coordinates far outside the texture wrap the same way as near ones; keep them in integer range.
+  u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
+  v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
+  if (!(u == u)) u = 0;
+  if (!(v == v)) v = 0;
   if (!linear) {
-    const int x = Wrap(static_cast<int>(std::floor(u)), w, t.wrapS);
-    const int y = Wrap(static_cast<int>(std::floor(v)), h, t.wrapT);
+    const int x = Wrap(FloorInt(u), w, t.wrapS);
+    const int y = Wrap(FloorInt(v), h, t.wrapT);
     return px[y * w + x];
   }
-  u -= 0.5f, v -= 0.5f;
-  const float fu = std::floor(u), fv = std::floor(v);
-  const int x0 = static_cast<int>(fu), y0 = static_cast<int>(fv);
-  const int wx = static_cast<int>((u - fu) * 256.0f), wy = static_cast<int>((v - fv) * 256.0f);
+  // Bilinear in 8-bit fixed point.
+  const int ui = FloorInt((u - 0.5f) * 256.0f), vi = FloorInt((v - 0.5f) * 256.0f);
+  const int x0 = ui >> 8, y0 = vi >> 8;
+  const int wx = ui & 255, wy = vi & 255;
   const int xa = Wrap(x0, w, t.wrapS), xb = Wrap(x0 + 1, w, t.wrapS);
   const int ya = Wrap(y0, h, t.wrapT), yb = Wrap(y0 + 1, h, t.wrapT);
   const Rgba a = px[ya * w + xa], b = px[ya * w + xb], c = px[yb * w + xa], e = px[yb * w + xb];
@@ -173,7 +189,7 @@ inline int32_t Lerp8(int32_t a, int32_t b, int32_t c) {
   return (a * (256 - cc) + b * cc) >> 8;
 }
 
-inline bool Compare(uint32_t func, int32_t a, int32_t b) {
+inline __attribute__((always_inline)) bool Compare(uint32_t func, int32_t a, int32_t b) {
   switch (func) {
     case GX_NEVER:
       return false;
@@ -194,8 +210,9 @@ inline bool Compare(uint32_t func, int32_t a, int32_t b) {
   }
 }
 
-int32_t ApplyOp(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp, int32_t a, int32_t b, int32_t c,
-                int32_t d, bool cmpResult) {
+inline __attribute__((always_inline)) int32_t ApplyOp(uint32_t op, uint32_t bias, uint32_t scale,
+                                                      GXBool clamp, int32_t a, int32_t b, int32_t c,
+                                                      int32_t d, bool cmpResult) {
   int32_t r;
   if (op <= 1) {
     const int32_t l = Lerp8(a, b, c);
@@ -259,7 +276,8 @@ inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, in
   }
 }
 
-int32_t Factor(uint32_t f, bool isSrc, int ch, const int32_t* s, const int32_t* d) {
+inline __attribute__((always_inline)) int32_t Factor(uint32_t f, bool isSrc, int ch, const int32_t* s,
+                                                     const int32_t* d) {
   switch (f) {
     case GX_BL_ZERO:
       return 0;
@@ -348,236 +366,268 @@ struct TriSetup {
   float lod[kMaxStages];
 };
 
-void ShadePixel(const PixelState& ps, const TriSetup& ts, const Interp& in, int x, int y) {
-  const size_t at = static_cast<size_t>(y) * kEfbWidth + x;
-  const uint32_t z = static_cast<uint32_t>(in.z * 16777215.0f + 0.5f);
-  uint32_t& zb = gEfbDepth[at];
-  bool zDone = false;
-  if (ps.zBeforeTex) {
-    if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) return;
-    if (ps.zCompare && ps.zUpdate) zb = z;
-    zDone = true;
-  }
-  const float inv = in.iw != 0 ? 1.0f / in.iw : 0.0f;
-  int32_t reg[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) reg[r][c] = ps.tevReg[r][c];
-  float prevInd[2] = {0, 0};
-  int32_t lastOutC = 0, lastOutA = 0;
-  for (int s = 0; s < ps.numStages; ++s) {
-    const TevStage& st = ps.stage[s];
-    // Rasterised colour through the swap table.
-    int32_t ras[4] = {0, 0, 0, 0};
-    const uint32_t ch = st.chan;
-    if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 || ch == GX_ALPHA1 ||
-        ch == GX_COLOR1A1) {
-      const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
-      int32_t raw[4];
-      for (int i = 0; i < 4; ++i) raw[i] = Clamp(static_cast<int32_t>(in.c[idx][i] * inv + 0.5f), 0, 255);
-      const uint8_t* sw = ps.swap[st.rasSwap];
-      for (int i = 0; i < 4; ++i) ras[i] = raw[sw[i]];
-    }
-    // Texture colour through the swap table.
-    int32_t tex[4] = {255, 255, 255, 255};
-    const uint32_t map = st.map;
-    if (map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[map] >= 0) {
-      const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
-      const GXTexObj& to = ps.maps[map];
-      const float* tc = in.t[st.coord];
+// Where each colour argument sits in the input array, whether it is one channel given to all three,
+// and where each alpha argument sits.
+constexpr uint8_t kColourArg[16] = {0, 3, 4, 7, 8, 11, 12, 15, 16, 19, 20, 23, 28, 32, 24, 36};
+constexpr bool kColourBroadcast[16] = {false, true, false, true, false, true,  false, true,
+                                       false, true, false, true, false, false, false, false};
+constexpr uint8_t kAlphaArg[8] = {3, 7, 11, 15, 19, 23, 27, 39};
+
+// The texture colour of stage `s` at one pixel, through its swap table (white without a texture).
+inline __attribute__((always_inline)) void StageTexel(const PixelState& ps, const TriSetup& ts, int s,
+                                                      const Interp& in, float inv, float* prevInd,
+                                                      int32_t tex[4]) {
+  const TevStage& st = ps.stage[s];
+  tex[0] = tex[1] = tex[2] = tex[3] = 255;
+  const uint32_t map = st.map;
+  if (map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[map] >= 0) {
+    const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
+    const GXTexObj& to = ps.maps[map];
+    const float* tc = in.t[st.coord];
+    float u, v;
+    if (ps.projective[st.coord]) {
       float q = tc[2] * inv;
       if (q == 0) q = 1e-6f;
-      float u = tc[0] * inv / q * static_cast<float>(d.w);
-      float v = tc[1] * inv / q * static_cast<float>(d.h);
-      const bool indirect =
-          st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
-      if (indirect) {
-        auto wrapInd = [](float c, uint32_t mode) {
-          if (mode == GX_ITW_OFF) return c;
-          if (mode == GX_ITW_0) return 0.0f;
-          const float period = static_cast<float>(256 >> (mode - 1));
-          return c - std::floor(c / period) * period;
-        };
-        u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
-        float off[2] = {0, 0};
-        if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
-          const IndOrder& io = ps.indOrder[st.indStage];
-          if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
-            const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
-            const float* ic = in.t[io.coord];
-            float iq = ic[2] * inv;
-            if (iq == 0) iq = 1e-6f;
-            const float is =
-                ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
-            const float it =
-                ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
-            GXTexObj near = ps.maps[io.map];
-            near.magFilter = near.minFilter = GX_NEAR;
-            const Rgba o = Sample(id, near, is, it, 0.0f);
-            const int bits = 8 - static_cast<int>(st.indFormat);
-            const int32_t mask = (1 << bits) - 1;
-            int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
-            for (int k = 0; k < 3; ++k) {
-              if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
-            }
-            const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
-            const float sc = std::ldexp(1.0f, m.scaleExp);
-            for (int r = 0; r < 2; ++r)
-              off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
-          }
-        }
-        if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
-        prevInd[0] = off[0], prevInd[1] = off[1];
-        u += off[0], v += off[1];
-      }
-      const Rgba t = Sample(d, to, u, v, ts.lod[s]);
-      const int32_t raw[4] = {t.r, t.g, t.b, t.a};
-      const uint8_t* sw = ps.swap[st.texSwap];
-      for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
-    }
-    // Colour inputs.
-    int32_t kc[4];
-    for (int i = 0; i < 3; ++i) kc[i] = Konst(ps, st.kcsel, i);
-    const int32_t ka = Konst(ps, st.kasel, 3);
-    auto colourArg = [&](uint32_t arg, int i) -> int32_t {
-      switch (arg) {
-        case GX_CC_CPREV:
-          return reg[0][i];
-        case GX_CC_APREV:
-          return reg[0][3];
-        case GX_CC_C0:
-          return reg[1][i];
-        case GX_CC_A0:
-          return reg[1][3];
-        case GX_CC_C1:
-          return reg[2][i];
-        case GX_CC_A1:
-          return reg[2][3];
-        case GX_CC_C2:
-          return reg[3][i];
-        case GX_CC_A2:
-          return reg[3][3];
-        case GX_CC_TEXC:
-          return tex[i];
-        case GX_CC_TEXA:
-          return tex[3];
-        case GX_CC_RASC:
-          return ras[i];
-        case GX_CC_RASA:
-          return ras[3];
-        case GX_CC_ONE:
-          return 255;
-        case GX_CC_HALF:
-          return 128;
-        case GX_CC_KONST:
-          return kc[i];
-        default:
-          return 0;
-      }
-    };
-    auto alphaArg = [&](uint32_t arg) -> int32_t {
-      switch (arg) {
-        case GX_CA_APREV:
-          return reg[0][3];
-        case GX_CA_A0:
-          return reg[1][3];
-        case GX_CA_A1:
-          return reg[2][3];
-        case GX_CA_A2:
-          return reg[3][3];
-        case GX_CA_TEXA:
-          return tex[3];
-        case GX_CA_RASA:
-          return ras[3];
-        case GX_CA_KONST:
-          return ka;
-        default:
-          return 0;
-      }
-    };
-    int32_t ca[3], cb[3], cc[3], cd[3];
-    for (int i = 0; i < 3; ++i) {
-      ca[i] = colourArg(st.ca, i), cb[i] = colourArg(st.cb, i), cc[i] = colourArg(st.cc, i),
-      cd[i] = colourArg(st.cd, i);
-    }
-    const int32_t aa = alphaArg(st.aa), ab = alphaArg(st.ab), ac = alphaArg(st.ac), ad = alphaArg(st.ad);
-    int32_t outC[3];
-    const bool packedC = st.cop >= 8 && st.cop <= 13 && PackedCompare(st.cop, ca, cb);
-    for (int i = 0; i < 3; ++i) {
-      const bool cmp = st.cop >= 14 ? (st.cop & 1 ? Clamp(ca[i], 0, 255) == Clamp(cb[i], 0, 255)
-                                                  : Clamp(ca[i], 0, 255) > Clamp(cb[i], 0, 255))
-                                    : packedC;
-      outC[i] = ApplyOp(st.cop, st.cbias, st.cscale, st.cclamp, ca[i], cb[i], cc[i], cd[i], cmp);
-    }
-    bool cmpA;
-    if (st.aop >= 14) {
-      cmpA = st.aop & 1 ? Clamp(aa, 0, 255) == Clamp(ab, 0, 255) : Clamp(aa, 0, 255) > Clamp(ab, 0, 255);
+      u = tc[0] * inv / q * static_cast<float>(d.w);
+      v = tc[1] * inv / q * static_cast<float>(d.h);
     } else {
-      cmpA = st.aop >= 8 && PackedCompare(st.aop, ca, cb);
+      u = tc[0] * inv * static_cast<float>(d.w);
+      v = tc[1] * inv * static_cast<float>(d.h);
     }
-    const int32_t outA = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, aa, ab, ac, ad, cmpA);
-    for (int i = 0; i < 3; ++i) reg[st.cout][i] = outC[i];
-    reg[st.aout][3] = outA;
+    const bool indirect =
+        st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
+    if (indirect) {
+      auto wrapInd = [](float c, uint32_t mode) {
+        if (mode == GX_ITW_OFF) return c;
+        if (mode == GX_ITW_0) return 0.0f;
+        const float period = static_cast<float>(256 >> (mode - 1));
+        return c - std::floor(c / period) * period;
+      };
+      u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
+      float off[2] = {0, 0};
+      if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
+        const IndOrder& io = ps.indOrder[st.indStage];
+        if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
+          const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
+          const float* ic = in.t[io.coord];
+          float iq = ic[2] * inv;
+          if (iq == 0) iq = 1e-6f;
+          const float is = ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
+          const float it = ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
+          GXTexObj near = ps.maps[io.map];
+          near.magFilter = near.minFilter = GX_NEAR;
+          const Rgba o = Sample(id, near, is, it, 0.0f);
+          const int bits = 8 - static_cast<int>(st.indFormat);
+          const int32_t mask = (1 << bits) - 1;
+          int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
+          for (int k = 0; k < 3; ++k) {
+            if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
+          }
+          const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
+          const float sc = std::ldexp(1.0f, m.scaleExp);
+          for (int r = 0; r < 2; ++r)
+            off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
+        }
+      }
+      if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
+      prevInd[0] = off[0], prevInd[1] = off[1];
+      u += off[0], v += off[1];
+    }
+    const Rgba t = Sample(d, to, u, v, ts.lod[s]);
+    const int32_t raw[4] = {t.r, t.g, t.b, t.a};
+    const uint8_t* sw = ps.swap[st.texSwap];
+    for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
+  }
+}
+
+// The pixels of one row of a triangle: their positions, interpolants and depths.
+struct Span {
+  int n;
+  int x[kTile];
+  Interp in[kTile];
+};
+
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
+  int keep[kTile];
+  uint32_t zv[kTile];
+  float inv[kTile];
+  int n = 0;
+  for (int p = 0; p < sp.n; ++p) {
+    const uint32_t z = static_cast<uint32_t>(sp.in[p].z * 16777215.0f + 0.5f);
+    if (ps.zBeforeTex && ps.zCompare) {
+      uint32_t& zb = gEfbDepth[static_cast<size_t>(y) * kEfbWidth + sp.x[p]];
+      if (!Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
+      if (ps.zUpdate) zb = z;
+    }
+    keep[n] = p;
+    zv[n] = z;
+    inv[n] = sp.in[p].iw != 0 ? 1.0f / sp.in[p].iw : 0.0f;
+    ++n;
+  }
+  if (n == 0) return;
+  // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
+  // one, a half and zero, four channels each; arguments are row numbers.
+  alignas(32) int32_t S[40][kTile];
+  for (int r = 0; r < 16; ++r) {
+    if (ps.rowsRead & (1ull << r))
+      for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
+  }
+  for (int r = 28; r < 40; ++r) {
+    const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
+    if (ps.rowsRead & (1ull << r))
+      for (int p = 0; p < n; ++p) S[r][p] = v;
+  }
+  alignas(32) int32_t rawRas[2][4][kTile];
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 4; ++i)
+      for (int p = 0; p < n; ++p) {
+        rawRas[c][i][p] =
+            c < ps.numChans ? Clamp(static_cast<int32_t>(sp.in[keep[p]].c[c][i] * inv[p] + 0.5f), 0, 255) : 0;
+      }
+  float prevInd[kTile][2] = {};
+  int32_t lastOutC = 0, lastOutA = 0;
+  alignas(32) int32_t outC[3][kTile], outA[kTile];
+  for (int s = 0; s < ps.numStages; ++s) {
+    const TevStage& st = ps.stage[s];
+    const uint32_t ch = st.chan;
+    const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
+                        ch == GX_ALPHA1 || ch == GX_COLOR1A1;
+    const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
+    const uint8_t* rsw = ps.swap[st.rasSwap];
+    for (int i = 0; i < 4; ++i) {
+      if (hasRas) {
+        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof(int32_t) * n);
+      } else {
+        for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
+      }
+    }
+    if (st.map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[st.map] >= 0) {
+      for (int p = 0; p < n; ++p) {
+        int32_t tex[4];
+        StageTexel(ps, ts, s, sp.in[keep[p]], inv[p], prevInd[p], tex);
+        S[16][p] = tex[0], S[17][p] = tex[1], S[18][p] = tex[2], S[19][p] = tex[3];
+      }
+    } else {
+      for (int r = 16; r < 20; ++r)
+        for (int p = 0; p < n; ++p) S[r][p] = 255;
+    }
+    const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
+    for (int i = 0; i < 4; ++i)
+      for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
+    auto row = [&](uint32_t arg, int i) -> const int32_t* {
+      return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
+    };
+    if (st.cop == GX_TEV_ADD && st.cbias == GX_TB_ZERO && st.cscale == GX_CS_SCALE_1 && st.cclamp) {
+      for (int i = 0; i < 3; ++i) {
+        const int32_t *A = row(st.ca, i), *B = row(st.cb, i), *C = row(st.cc, i), *D = row(st.cd, i);
+        for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
+      }
+    } else {
+      for (int p = 0; p < n; ++p) {
+        int32_t ca[3], cb[3], cc[3], cd[3];
+        for (int i = 0; i < 3; ++i) {
+          ca[i] = row(st.ca, i)[p], cb[i] = row(st.cb, i)[p], cc[i] = row(st.cc, i)[p],
+          cd[i] = row(st.cd, i)[p];
+        }
+        const bool packedC = st.cop >= 8 && st.cop <= 13 && PackedCompare(st.cop, ca, cb);
+        for (int i = 0; i < 3; ++i) {
+          const bool cmp = st.cop >= 14 ? (st.cop & 1 ? Clamp(ca[i], 0, 255) == Clamp(cb[i], 0, 255)
+                                                      : Clamp(ca[i], 0, 255) > Clamp(cb[i], 0, 255))
+                                        : packedC;
+          outC[i][p] = ApplyOp(st.cop, st.cbias, st.cscale, st.cclamp, ca[i], cb[i], cc[i], cd[i], cmp);
+        }
+      }
+    }
+    const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
+                  *AD = S[kAlphaArg[st.ad]];
+    if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
+      for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
+    } else {
+      for (int p = 0; p < n; ++p) {
+        bool cmpA = false;
+        if (st.aop >= 14) {
+          cmpA = st.aop & 1 ? Clamp(AA[p], 0, 255) == Clamp(AB[p], 0, 255)
+                            : Clamp(AA[p], 0, 255) > Clamp(AB[p], 0, 255);
+        } else if (st.aop >= 8) {
+          int32_t ca[3], cb[3];
+          for (int i = 0; i < 3; ++i) ca[i] = row(st.ca, i)[p], cb[i] = row(st.cb, i)[p];
+          cmpA = PackedCompare(st.aop, ca, cb);
+        }
+        outA[p] = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, AA[p], AB[p], AC[p], AD[p], cmpA);
+      }
+    }
+    for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof(int32_t) * n);
+    std::memcpy(S[4 * st.aout + 3], outA, sizeof(int32_t) * n);
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
-  int32_t src[4] = {Clamp(reg[lastOutC][0], 0, 255), Clamp(reg[lastOutC][1], 0, 255),
-                    Clamp(reg[lastOutC][2], 0, 255), Clamp(reg[lastOutA][3], 0, 255)};
-  // Alpha test.
-  const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
-  const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
-  bool pass;
-  switch (ps.alphaOp) {
-    case GX_AOP_AND:
-      pass = p0 && p1;
-      break;
-    case GX_AOP_OR:
-      pass = p0 || p1;
-      break;
-    case GX_AOP_XOR:
-      pass = p0 != p1;
-      break;
-    default:
-      pass = p0 == p1;
-      break;
-  }
-  if (!pass) return;
-  if (!zDone) {
-    if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) return;
-    if (ps.zCompare && ps.zUpdate) zb = z;
-  }
-  if (ps.fogType != GX_FOG_NONE) {
-    const float f = FogFactor(ps, in);
-    const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
-    for (int i = 0; i < 3; ++i) src[i] = static_cast<int32_t>(src[i] + (fc[i] - src[i]) * f + 0.5f);
-  }
-  const uint32_t old = gEfbColor[at];
-  const int32_t dst[4] = {static_cast<int32_t>((old >> 16) & 255), static_cast<int32_t>((old >> 8) & 255),
-                          static_cast<int32_t>(old & 255), static_cast<int32_t>(old >> 24)};
-  int32_t out[4];
-  switch (ps.blendMode) {
-    case GX_BM_BLEND:
-      for (int i = 0; i < 4; ++i) {
-        const int32_t sf = Factor(ps.blendSrc, true, i, src, dst),
-                      df = Factor(ps.blendDst, false, i, src, dst);
-        out[i] = Clamp((src[i] * sf + dst[i] * df + 127) / 255, 0, 255);
+  for (int q = 0; q < n; ++q) {
+    const Interp& in = sp.in[keep[q]];
+    const size_t at = static_cast<size_t>(y) * kEfbWidth + sp.x[keep[q]];
+    const uint32_t z = zv[q];
+    uint32_t& zb = gEfbDepth[at];
+    int32_t src[4] = {Clamp(S[4 * lastOutC][q], 0, 255), Clamp(S[4 * lastOutC + 1][q], 0, 255),
+                      Clamp(S[4 * lastOutC + 2][q], 0, 255), Clamp(S[4 * lastOutA + 3][q], 0, 255)};
+    // Alpha test.
+    if (!ps.alphaPasses) {
+      const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
+      const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
+      bool pass;
+      switch (ps.alphaOp) {
+        case GX_AOP_AND:
+          pass = p0 && p1;
+          break;
+        case GX_AOP_OR:
+          pass = p0 || p1;
+          break;
+        case GX_AOP_XOR:
+          pass = p0 != p1;
+          break;
+        default:
+          pass = p0 == p1;
+          break;
       }
-      break;
-    case GX_BM_SUBTRACT:
-      for (int i = 0; i < 4; ++i) out[i] = Clamp(dst[i] - src[i], 0, 255);
-      break;
-    case GX_BM_LOGIC:
-      for (int i = 0; i < 4; ++i) out[i] = Logic(ps.logicOp, src[i], dst[i]);
-      break;
-    default:
-      for (int i = 0; i < 4; ++i) out[i] = src[i];
-      break;
+      if (!pass) continue;
+    }
+    if (!ps.zBeforeTex) {
+      if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
+      if (ps.zCompare && ps.zUpdate) zb = z;
+    }
+    if (ps.fogType != GX_FOG_NONE) {
+      const float f = FogFactor(ps, in);
+      const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
+      for (int i = 0; i < 3; ++i) src[i] = static_cast<int32_t>(src[i] + (fc[i] - src[i]) * f + 0.5f);
+    }
+    const uint32_t old = gEfbColor[at];
+    const int32_t dst[4] = {static_cast<int32_t>((old >> 16) & 255), static_cast<int32_t>((old >> 8) & 255),
+                            static_cast<int32_t>(old & 255), static_cast<int32_t>(old >> 24)};
+    int32_t out[4];
+    switch (ps.blendMode) {
+      case GX_BM_BLEND:
+        for (int i = 0; i < 4; ++i) {
+          const int32_t sf = Factor(ps.blendSrc, true, i, src, dst),
+                        df = Factor(ps.blendDst, false, i, src, dst);
+          const int32_t sum = src[i] * sf + dst[i] * df + 128;  // a rounded division by 255
+          out[i] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+        }
+        break;
+      case GX_BM_SUBTRACT:
+        for (int i = 0; i < 4; ++i) out[i] = Clamp(dst[i] - src[i], 0, 255);
+        break;
+      case GX_BM_LOGIC:
+        for (int i = 0; i < 4; ++i) out[i] = Logic(ps.logicOp, src[i], dst[i]);
+        break;
+      default:
+        for (int i = 0; i < 4; ++i) out[i] = src[i];
+        break;
+    }
+    if (ps.dstAlphaEnable) out[3] = ps.dstAlpha;
+    if (!ps.colorUpdate && !ps.alphaUpdate && ps.pixelFmt == GX_PF_RGBA6_Z24) continue;
+    // A channel that is not updated keeps its stored bits.
+    // Without an alpha channel in the EFB, alpha always reads one.
+    const bool alphaBits = ps.alphaUpdate || ps.pixelFmt != GX_PF_RGBA6_Z24;
+    const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
+    gEfbColor[at] = (Quantise(ps.pixelFmt, out[0], out[1], out[2], out[3]) & mask) | (old & ~mask);
   }
-  if (ps.dstAlphaEnable) out[3] = ps.dstAlpha;
-  if (!ps.colorUpdate && !ps.alphaUpdate && ps.pixelFmt == GX_PF_RGBA6_Z24) return;
-  // A channel that is not updated keeps its stored bits.
-  // Without an alpha channel in the EFB, alpha always reads one.
-  const bool alphaBits = ps.alphaUpdate || ps.pixelFmt != GX_PF_RGBA6_Z24;
-  const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
-  gEfbColor[at] = (Quantise(ps.pixelFmt, out[0], out[1], out[2], out[3]) & mask) | (old & ~mask);
 }
 
 void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
@@ -638,9 +688,15 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   }
   const int nc = ps.numTexGens;
   const int nch = ps.numChans;
-  Interp in;
+  Span sp;
+  for (Interp& in : sp.in) {
+    for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
+    for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = 1;
+  }
+  const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
+    sp.n = 0;
     for (int x = x0; x < x1; ++x) {
       const float px = static_cast<float>(x) + 0.5f;
       float w[3];
@@ -650,17 +706,17 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
         inside = w[i] > 0 || (w[i] == 0 && e[i].topLeft);
       }
       if (!inside) continue;
+      Interp& in = sp.in[sp.n];
+      sp.x[sp.n++] = x;
       const float l0 = w[0] * inv * sgn, l1 = w[1] * inv * sgn, l2 = w[2] * inv * sgn;
       in.z = l0 * a.z + l1 * b.z + l2 * c.z;
-      in.iw = l0 * a.invw + l1 * b.invw + l2 * c.invw;
+      in.iw = ortho ? 1.0f : l0 * a.invw + l1 * b.invw + l2 * c.invw;
       for (int ch = 0; ch < nch; ++ch)
         for (int k = 0; k < 4; ++k) in.c[ch][k] = l0 * a.c[ch][k] + l1 * b.c[ch][k] + l2 * c.c[ch][k];
-      for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
       for (int tc = 0; tc < nc; ++tc)
         for (int k = 0; k < 3; ++k) in.t[tc][k] = l0 * a.t[tc][k] + l1 * b.t[tc][k] + l2 * c.t[tc][k];
-      for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = in.iw;
-      ShadePixel(ps, ts, in, x, y);
     }
+    if (sp.n != 0) ShadeSpan(ps, ts, sp, y);
   }
 }
 
@@ -757,11 +813,16 @@ void DropRaster() {
 }
 
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
-  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing.
+  // A vertex that is not a number (damaged data, a degenerate projection) draws nothing, nor does a
+  // triangle without area.
   for (const SVert* v : {&a, &b, &c}) {
     if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->invw))
       return;
   }
+  const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (area == 0.0f || !std::isfinite(area)) return;
+  // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
+  if (gTris.size >= kMaxQueuedTriangles) FlushRaster();
   if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
     gPixelDirty = false;
     PixelState ps;
@@ -792,6 +853,29 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
     ps.scissor[2] = static_cast<int32_t>(sx1 > kEfbWidth ? kEfbWidth : sx1);
     ps.scissor[3] = static_cast<int32_t>(sy1 > kEfbHeight ? kEfbHeight : sy1);
     ps.perspective = g.projType == GX_PERSPECTIVE;
+    for (int i = 0; i < kMaxCoords; ++i) {
+      const TexGen& tg = g.texGen[i];
+      // Only a 3 x 4 generation (or one normalised or post-transformed) gives a q other than one.
+      ps.projective[i] = tg.type == GX_TG_MTX3x4 || tg.normalize || tg.postMtx != GX_PTIDENTITY;
+    }
+    {
+      const bool a0 = ps.alphaComp0 == GX_ALWAYS, a1 = ps.alphaComp1 == GX_ALWAYS;
+      ps.alphaPasses = (ps.alphaOp == GX_AOP_AND && a0 && a1) || (ps.alphaOp == GX_AOP_OR && (a0 || a1));
+    }
+    ps.rowsRead = 0;
+    for (int st = 0; st < kMaxStages; ++st) {
+      for (int i = 0; i < 3; ++i) ps.kc[st][i] = Konst(ps, ps.stage[st].kcsel, i);
+      ps.ka[st] = Konst(ps, ps.stage[st].kasel, 3);
+      if (st >= ps.numStages) continue;
+      const TevStage& ts = ps.stage[st];
+      for (const uint32_t arg : {ts.ca, ts.cb, ts.cc, ts.cd}) {
+        const uint32_t base = kColourArg[arg];
+        ps.rowsRead |= kColourBroadcast[arg] ? 1ull << base : 7ull << base;
+      }
+      for (const uint32_t arg : {ts.aa, ts.ab, ts.ac, ts.ad}) ps.rowsRead |= 1ull << kAlphaArg[arg];
+    }
+    // The registers are always there: the last stage's output and later stages' inputs.
+    ps.rowsRead |= 0xFFFFull;
     gStates.Push(ps);
   }
   Tri& t = gTris.Push(Tri{});

@@ -43,6 +43,11 @@ struct PixelState {
   GXColor fogColor;
   int32_t scissor[4];  // x0, y0, x1, y1 (exclusive), inside the EFB
   bool perspective;
+  int32_t kc[kMaxStages][3], ka[kMaxStages];  // each stage's konstant inputs
+  uint64_t rowsRead;
+  bool projective[kMaxCoords];  // the coordinate's q varies and must be divided by
+  bool alphaPasses;  // the alpha test passes every pixel                          // the TEV input rows the
+                     // stages read
 };
 
 // Queues one screen-space triangle with the current state (already culled).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gx/gx_testing.h"
+#include "platform/os/os_interrupt_host.h"
 
 namespace gxhost {
 
@@ -121,6 +122,22 @@ GXFifoObj* GXInit(void* base, uint32_t size) {
   return &g.fifo;
 }
 
+namespace {
+
+void RunDrawDone(void* cb) { reinterpret_cast<GXDrawDoneCallback>(cb)(); }
+
+struct SyncDelivery {
+  GXDrawSyncCallback cb;
+  uint16_t token;
+} gSyncDelivery;
+
+void RunDrawSync(void* arg) {
+  const SyncDelivery* d = static_cast<const SyncDelivery*>(arg);
+  d->cb(d->token);
+}
+
+}  // namespace
+
 void GXSetDrawDone() {
   GXDrawDoneCallback cb;
   {
@@ -129,7 +146,8 @@ void GXSetDrawDone() {
     FlushRaster();
     cb = gWithholdDrawDone.load() ? nullptr : g.drawDoneCb;
   }
-  if (cb != nullptr) cb();
+  // Delivered as the console's draw-done interrupt.
+  if (cb != nullptr) OSHostRaiseInterrupt(RunDrawDone, reinterpret_cast<void*>(cb));
 }
 
 void GXDrawDone() {
@@ -171,7 +189,10 @@ void GXSetDrawSync(uint16_t token) {
     g.drawSyncToken = token;
     cb = g.drawSyncCb;
   }
-  if (cb != nullptr) cb(token);
+  if (cb != nullptr) {
+    gSyncDelivery = {cb, token};
+    OSHostRaiseInterrupt(RunDrawSync, &gSyncDelivery);
+  }
 }
 
 uint16_t GXReadDrawSync() {

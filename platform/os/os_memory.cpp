@@ -12,6 +12,7 @@
 #include "platform/host/settings.h"
 #include "platform/os/os_internal.h"
 #include "platform/os/os_memory_testing.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
   Cell* c = reinterpret_cast<Cell*>(a) - 1;
   if (h == nullptr || a < h->start + sizeof(Cell) || a >= h->end || (a & (kHeapAlign - 1)) != 0 ||
       c->magic != kUsedMagic || c->size > h->end - reinterpret_cast<uintptr_t>(c)) {
-    std::fprintf(stderr, "OSFreeToHeap: %p is not a block of heap %d\n", ptr, heap);
+    OSReport("OSFreeToHeap: %p is not a block of heap %d\n", ptr, heap);
     return;
   }
   // Insert in address order, then merge with the neighbours it touches.

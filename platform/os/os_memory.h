@@ -50,7 +50,8 @@ void* OSAllocFromArenaLo(uint32_t size, uint32_t align);
 void* OSAllocFromArenaHi(uint32_t size, uint32_t align);
 
 // ---- OS heaps -----------------------------------------------------------------------------------
-// Blocks are 32-byte aligned; the heaps are not locked, as on the console (callers run one at a time).
+// Blocks are 32-byte aligned. Each call locks the heaps (the console's took no lock), since host threads
+// that are not console threads may reach them too.
 
 typedef int32_t OSHeapHandle;
 

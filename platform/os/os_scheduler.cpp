@@ -10,6 +10,7 @@
 #include <new>
 
 #include "platform/os/os_mutex.h"
+#include "platform/os/os_report.h"
 
 namespace os_sched {
 
@@ -535,7 +536,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   Unlock();
 }
 
-void Warn(const char* what) { std::fprintf(stderr, "OS: %s\n", what); }
+void Warn(const char* what) { OSReport("OS: %s\n", what); }
 
 // The adopted thread's identity is set here, where the thread-local lives.
 void SetConsoleThread(OSThread* t) { t_thread = t; }

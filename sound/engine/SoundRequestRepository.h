@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "sound/engine/RuloContainers.h"
+#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/internalquor.h"
 
-// The object registry's handle of an atomic object, as the asynchronous object-handle repository
-// keeps it; the registry's counting of it belongs to the data loading.
-struct SNDObjectHandlePriv {
-  void* object = nullptr;
-};
 
 // The per-track volume record of a multitrack channel.
 struct _tdstMTTrackVolume {
@@ -299,6 +295,10 @@ class RuloRepository {
   ClientBufferRepository m_ClientBuffers;
   QueuedBufferRepository m_QueuedBuffers;
   int32_t m_lEngineSettings = 1;
+  // Whether the output renders mono, stereo and surround.
+  int32_t m_lAudioModeMonoSupported = 0;
+  int32_t m_lAudioModeStereoSupported = 0;
+  int32_t m_lAudioModeSurroundSupported = 0;
   int32_t m_lCurrentGlobalEffectId = -1;
   std::atomic<int32_t> m_lPendingSoundRequests{0};
   int32_t m_lProjectLocalised = 0;

@@ -1,8 +1,11 @@
-// The sound memory service over the host heap, and the framework copy's default allocator.
+// The sound memory service over the host heap and the borrowed second-bank allocator, and the
+// framework copy's default allocator.
 #include "sound/engine/rulodefaultquorallocator.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "sound/engine/data/RuloExtError.h"
 
 namespace RuloExt {
 namespace Memory {
@@ -20,25 +23,90 @@ void* DefaultAlloc(size_t size, uint32_t alignment) {
 
 void DefaultFree(void* block, uint32_t) { std::free(block); }
 
-Hooks g_hooks = {DefaultAlloc, DefaultFree};
+void* DefaultRealloc(void* block, size_t size, uint32_t alignment) {
+  if (alignment > alignof(std::max_align_t)) return nullptr;
+  return std::realloc(block, size == 0 ? 1 : size);
+}
+
+const Hooks kHostHeap = {DefaultAlloc, DefaultFree, DefaultRealloc};
+Hooks g_hooks = kHostHeap;
+Hooks g_handedSecondary{};
+bool g_hasHandedSecondary = false;
+// The secondary allocator in use between the first Init and the last Uninit.
+const Hooks* g_pSecondary = nullptr;
+uint32_t g_ulSndMemNbInitCalled = 0;
 }  // namespace
 
 Hooks SetHooks(const Hooks* hooks) {
   const Hooks previous = g_hooks;
-  g_hooks = hooks != nullptr ? *hooks : Hooks{DefaultAlloc, DefaultFree};
+  g_hooks = hooks != nullptr ? *hooks : kHostHeap;
   return previous;
 }
 
+void SetSecondaryAllocator(const Hooks* hooks) {
+  g_hasHandedSecondary = hooks != nullptr;
+  if (hooks != nullptr) g_handedSecondary = *hooks;
+}
+
+bool Init() {
+  if (g_ulSndMemNbInitCalled == 0) g_pSecondary = g_hasHandedSecondary ? &g_handedSecondary : nullptr;
+  ++g_ulSndMemNbInitCalled;
+  return true;
+}
+
+// The console destroyed the engine's second-bank allocator here although it never created it; the
+// host engine keeps using it after the sound engine stops, so it is only forgotten.
+void Uninit() {
+  if (g_ulSndMemNbInitCalled == 0) return;
+  if (--g_ulSndMemNbInitCalled == 0) g_pSecondary = nullptr;
+}
+
+bool InitIfNotDone() {
+  if (g_ulSndMemNbInitCalled == 0 && !Init()) {
+    Error::SND_fn_vDisplayError("Malloc module has not been initialized", nullptr);
+    return false;
+  }
+  return true;
+}
+
+uint32_t GetInitCount() { return g_ulSndMemNbInitCalled; }
+
+const Hooks* GetAllocator(eMemoryType type, eAllocatorType allocator) {
+  if (type == kMemoryTypeMem2 || type == kMemoryTypeMem2Other) {
+    // Without a second bank the host serves these types from the default heap.
+    return g_pSecondary != nullptr ? g_pSecondary : &g_hooks;
+  }
+  if (type == kMemoryTypeDefault) {
+    if (allocator == kAllocatorDefault) return &g_hooks;
+    Error::SND_fn_vDisplayError("Unsupported memory type or allocator for the current platform!", nullptr);
+    return nullptr;
+  }
+  Error::SND_fn_vDisplayError("Unsupported memory type for the current platform!", nullptr);
+  return nullptr;
+}
+
+// The host's default heap needs no start, so the default type is served (and freed) before any Init;
+// the console refused a free before Init, which here would leak every block of the command system.
 void* Alloc(uint32_t size, uint32_t alignment, eMemoryType type, eAllocatorType allocator, eAllocationInfo,
             const char*, const void*, const char*, uint32_t) {
-  if (type != kMemoryTypeDefault || allocator != kAllocatorDefault) return nullptr;
-  return g_hooks.alloc(size, alignment);
+  const Hooks* hooks = GetAllocator(type, allocator);
+  if (hooks == nullptr) return nullptr;
+  return hooks->alloc(size, alignment);
+}
+
+void* Realloc(void* block, uint32_t size, uint32_t alignment, eMemoryType type, eAllocatorType allocator,
+              const char*, uint32_t) {
+  const Hooks* hooks = GetAllocator(type, allocator);
+  if (hooks == nullptr) return nullptr;
+  if (block == nullptr) return hooks->alloc(size, alignment);
+  return hooks->realloc != nullptr ? hooks->realloc(block, size, alignment) : nullptr;
 }
 
 void Free(void* block, uint32_t alignment, eMemoryType type, eAllocatorType allocator, const char*,
           uint32_t) {
-  if (block == nullptr || type != kMemoryTypeDefault || allocator != kAllocatorDefault) return;
-  g_hooks.free(block, alignment);
+  if (block == nullptr) return;
+  const Hooks* hooks = GetAllocator(type, allocator);
+  if (hooks != nullptr) hooks->free(block, alignment);
 }
 
 void MemCopy(void* destination, const void* source, uint32_t bytes) {
@@ -48,7 +116,7 @@ void MemMove(void* destination, const void* source, uint32_t bytes) {
   if (bytes != 0) std::memmove(destination, source, bytes);
 }
 void MemSet(void* destination, int value, uint32_t bytes) {
-  if (bytes != 0) std::memset(destination, value, bytes);
+  if (bytes != 0) std::memset(destination, value & 0xFF, bytes);
 }
 
 }  // namespace Memory

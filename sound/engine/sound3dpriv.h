@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sound/engine/RuloCommandScheduler.h"
+#include "sound/engine/data/RuloDataCommands.h"
 
 #define RULO_LEAST_POOLED_COMMAND(Name)                      \
   class Name : public ::Rulo::Private::PooledCommand<Name> { \
@@ -25,7 +26,6 @@ namespace Private {
 class SendSoundRequestCommand : public PooledCommand<SendSoundRequestCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "SendSoundRequestCommand"; }
   static PoolType PoolInstance;
   void* m_pObjectType = nullptr;
   void* m_pGameObject = nullptr;
@@ -42,16 +42,12 @@ class SendSoundRequestCommand : public PooledCommand<SendSoundRequestCommand> {
 class UpdateCommand : public PooledCommand<UpdateCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "UpdateCommand"; }
   static PoolType PoolInstance;
 };
-RULO_LEAST_POOLED_COMMAND(LoadAtomicObjectCommand);
-RULO_LEAST_POOLED_COMMAND(UnloadAtomicObjectCommand);
 RULO_LEAST_POOLED_COMMAND(PrefetchAtomicObjectCommand);
 class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "KillSoundObjectCommand"; }
   static PoolType PoolInstance;
   // 0 one game object, 1 every object of a type, 2 every type.
   int32_t m_lKind = 0;
@@ -67,7 +63,6 @@ class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
 class PauseRequestCommand : public PooledCommand<PauseRequestCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "PauseRequestCommand"; }
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -76,7 +71,6 @@ class PauseRequestCommand : public PooledCommand<PauseRequestCommand> {
 class ResumeRequestCommand : public PooledCommand<ResumeRequestCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "ResumeRequestCommand"; }
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -85,7 +79,6 @@ class ResumeRequestCommand : public PooledCommand<ResumeRequestCommand> {
 class KillRequestCommand : public PooledCommand<KillRequestCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "KillRequestCommand"; }
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -94,7 +87,6 @@ class KillRequestCommand : public PooledCommand<KillRequestCommand> {
 class ChangeVolumeRequestCommand : public PooledCommand<ChangeVolumeRequestCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "ChangeVolumeRequestCommand"; }
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -104,7 +96,6 @@ class ChangeVolumeRequestCommand : public PooledCommand<ChangeVolumeRequestComma
 class AddSoundObjectTypeCommand : public PooledCommand<AddSoundObjectTypeCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "AddSoundObjectTypeCommand"; }
   static PoolType PoolInstance;
   // The type handle is drawn by the caller; the callbacks are copied into the command.
   void* m_pObjectType = nullptr;
@@ -114,57 +105,69 @@ class AddSoundObjectTypeCommand : public PooledCommand<AddSoundObjectTypeCommand
 class PauseObjectTypeCommand : public PooledCommand<PauseObjectTypeCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "PauseObjectTypeCommand"; }
   static PoolType PoolInstance;
-  // 1 one game object of a type, 2 a whole type.
-  int32_t m_lKind = 0;
-  void* m_pGameObject = nullptr;
+  // Level 0 one game object, else the type level; kind 1 to 6 as the public functions post them.
+  int32_t m_lKind = 1;
   void* m_pObjectType = nullptr;
-  float m_fFadeDuration = 0.0f;
   int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_lLevel = 1;
+  void* m_pGameObject = nullptr;
 };
 class ResumeObjectTypeCommand : public PooledCommand<ResumeObjectTypeCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "ResumeObjectTypeCommand"; }
   static PoolType PoolInstance;
-  int32_t m_lKind = 0;
-  void* m_pGameObject = nullptr;
+  // Level 0 one game object, else the type level; kind 1 to 6 as the public functions post them.
+  int32_t m_lKind = 1;
   void* m_pObjectType = nullptr;
-  float m_fFadeDuration = 0.0f;
   int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_lLevel = 1;
+  void* m_pGameObject = nullptr;
 };
 class ChangeVolumeObjectTypeCommand : public PooledCommand<ChangeVolumeObjectTypeCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "ChangeVolumeObjectTypeCommand"; }
   static PoolType PoolInstance;
   int32_t m_lKind = 1;
   void* m_pObjectType = nullptr;
+  int32_t m_eFadeType = 0;
+  float m_fFadeDuration = 0.0f;
+  int32_t m_lLevel = 1;
+  void* m_pGameObject = nullptr;
   float m_fVolume = 0.0f;
 };
 class SetSoundEffectCommand : public PooledCommand<SetSoundEffectCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "SetSoundEffectCommand"; }
   static PoolType PoolInstance;
   uint32_t m_ulEffectId = 0;
 };
 class SetRetSoundMicrosCommand : public PooledCommand<SetRetSoundMicrosCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "SetRetSoundMicrosCommand"; }
   static PoolType PoolInstance;
   void* m_apCallbacks[4] = {};
 };
-RULO_LEAST_POOLED_COMMAND(SetRetInfoSoundObjectTypeCommand);
+class SetRetInfoSoundObjectTypeCommand : public PooledCommand<SetRetInfoSoundObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  static PoolType PoolInstance;
+  void* m_pObjectType = nullptr;
+  void* m_pfnCallback = nullptr;
+};
 RULO_LEAST_POOLED_COMMAND(SetRetSoundObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(SetRetRolloffSoundObjectTypeCommand);
+class SetRetRolloffSoundObjectTypeCommand : public PooledCommand<SetRetRolloffSoundObjectTypeCommand> {
+ public:
+  int32_t Execute() override;
+  static PoolType PoolInstance;
+  void* m_pObjectType = nullptr;
+  void* m_pfnCallback = nullptr;
+};
 RULO_LEAST_POOLED_COMMAND(RegisterAtomicObjectLoadedCallbackCommand);
-RULO_LEAST_POOLED_COMMAND(LoadUnloadPackageCommand);
 RULO_LEAST_POOLED_COMMAND(GetInaudibleDistanceCommand);
 RULO_LEAST_POOLED_COMMAND(ForceFullAtomicPrefetchCommand);
-RULO_LEAST_POOLED_COMMAND(ModifyObjectRefCountCommand);
 RULO_LEAST_POOLED_COMMAND(NotifySoundObjectDestructionOnAllType);
 RULO_LEAST_POOLED_COMMAND(UnmarkObjectAsNonDynamicCommand);
 RULO_LEAST_POOLED_COMMAND(ChangeVolumeMTTChannelTrackCommand);
@@ -172,7 +175,6 @@ RULO_LEAST_POOLED_COMMAND(SetRetUserBusCallBackCommand);
 class RegisterWaveMarkerCallbackCommand : public PooledCommand<RegisterWaveMarkerCallbackCommand> {
  public:
   int32_t Execute() override;
-  const char* GetObjectClassName() const override { return "RegisterWaveMarkerCallbackCommand"; }
   static PoolType PoolInstance;
   void* m_pObjectType = nullptr;
   void (*m_pfnCallback)(uint32_t, const void*) = nullptr;
@@ -191,7 +193,13 @@ RULO_LEAST_POOLED_COMMAND(SetParamClientBufferCommand);
 RULO_LEAST_POOLED_COMMAND(QueueDataClientBufferCommand);
 RULO_LEAST_POOLED_COMMAND(FlushQueueClientBufferCommand);
 RULO_LEAST_POOLED_COMMAND(SetRetSynthSoundObjectTypeCommand);
-RULO_LEAST_POOLED_COMMAND(SetRetSoundWiimoteSpeakerCommand);
+class SetRetSoundWiimoteSpeakerCommand : public PooledCommand<SetRetSoundWiimoteSpeakerCommand> {
+ public:
+  int32_t Execute() override;
+  static PoolType PoolInstance;
+  void* m_pObjectType = nullptr;
+  void* m_pfnCallback = nullptr;
+};
 
 // One row of the static pool table, in registration order.
 struct StaticPoolInfo {

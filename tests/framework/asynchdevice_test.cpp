@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -280,11 +281,19 @@ TEST_F(AsynchDeviceTest, OpenFileCacheSharesOneHandlePerPath) {
   EXPECT_TRUE(device_->CheckFileEntryTree());
 }
 
+// "<prefix>f<i>.bin", formatted: chained std::string additions here make GCC 12 at -O3 warn falsely of
+// overlapping copies.
+std::string NumberedFile(const char* prefix, int i) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%sf%d.bin", prefix, i);
+  return text;
+}
+
 TEST_F(AsynchDeviceTest, FileEntryTreeStaysBalancedThroughOpensAndCloses) {
   StartDevice();
   std::vector<AsynchFile*> files;
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".bin";
+    const std::string name = NumberedFile("", i);
     Write(disc_ / name, DiscPattern(64, static_cast<uint32_t>(i)));
     AsynchFile* f = OpenFile(("disk:" + name).c_str());
     ASSERT_NE(f, nullptr);
@@ -294,7 +303,7 @@ TEST_F(AsynchDeviceTest, FileEntryTreeStaysBalancedThroughOpensAndCloses) {
   for (size_t i = 0; i < files.size(); i += 2) AsynchDeviceManager::pRef->Close(files[i]);
   EXPECT_TRUE(device_->CheckFileEntryTree());
   for (size_t i = 1; i < files.size(); i += 2) {
-    AsynchFile* again = OpenFile(("disk:f" + std::to_string(i) + ".bin").c_str());
+    AsynchFile* again = OpenFile(NumberedFile("disk:", static_cast<int>(i)).c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->m_Handle, files[i]->m_Handle);
     AsynchDeviceManager::pRef->Close(again);

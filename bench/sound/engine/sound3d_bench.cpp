@@ -5,6 +5,7 @@
 
 #include "platform/os/os.h"
 #include "sound/engine/api/sound3d.h"
+#include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/sound3dpriv.h"
 
@@ -12,12 +13,12 @@ namespace {
 
 using namespace Rulo::Private;
 
-SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 0, 0}, 0, 0, 1, 1, 1, 0, 0};
+SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 0, 0}, 0, 0, 1, 1, 1, 0, 0, nullptr};
 
 int32_t Started(const _SND_tdstInitStruct*) { return 1; }
 void Nothing() {}
 int32_t g_nextVoice = 0;
-int32_t Play(uint32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
+int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
 void NoVoice(int32_t) {}
 int32_t Playing(int32_t) { return 1; }
 void NoParam(int32_t, const _SoundParam&) {}
@@ -25,19 +26,22 @@ float Pos(int32_t) { return 0.0f; }
 int32_t Micro(const _MicroParam&) { return 1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}
 void NoEffect(uint32_t) {}
+int32_t Stereo(int32_t mode) { return mode != 0 ? 1 : 0; }
+void NoBufferParam(int32_t, const _SoundParam&) {}
 int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }
 
-void Start() {
+void Start(int32_t mode = 0) {
   static const bool os = (OSInit(), true);
   (void)os;
   const SndPlayHooks play = {Started, Nothing, Play, NoVoice, NoVoice, NoVoice, Playing, NoParam,
-                             Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing};
+                             Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing, Stereo,
+                             NoBufferParam, Pos, NoVoice};
   SetSndPlayHooks(&play);
   const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
   SetSndDataAccess(&data);
-  _SND_tdstInitStruct init = {0, 0, 1};
+  _SND_tdstInitStruct init = {mode, 0, 1};
   SND_fn_eInitSound(&init);
 }
 
@@ -50,7 +54,7 @@ void Stop() {
 void RequestThroughInterface(benchmark::State& state) {
   Start();
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     const int32_t id =
@@ -61,6 +65,25 @@ void RequestThroughInterface(benchmark::State& state) {
   Stop();
 }
 BENCHMARK(RequestThroughInterface);
+
+// The same through the command thread: the caller's cost plus the wait for the thread to run them all.
+void RequestThroughInterfaceAsync(benchmark::State& state) {
+  Start(1);
+  SNDObjectHandle event;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
+  void* object = reinterpret_cast<void*>(0x100);
+  for (auto _ : state) {
+    for (int i = 0; i < 32; ++i) {
+      const int32_t id = SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear, 4095, nullptr,
+                                                  SND_C_EVENT_START_POSITION, 1);
+      SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+    }
+    DualScheduler()->Synchronize();
+  }
+  state.SetItemsProcessed(state.iterations() * 32);
+  Stop();
+}
+BENCHMARK(RequestThroughInterfaceAsync);
 
 // The same bookkeeping and association made and destroyed by direct calls, without the call frame.
 void RequestDirect(benchmark::State& state) {
@@ -73,7 +96,7 @@ void RequestDirect(benchmark::State& state) {
     repository->m_ObjectTypes.IncSoundRequestCount(0);
     repository->m_lPendingSoundRequests.fetch_add(1);
     Asso* asso = nullptr;
-    Asso::CreateAsso(object, nullptr, nullptr, 1, &g_event, 0.0f, SND_eFadeLinear, 4095, SND_C_EVENT_START_POSITION,
+    Asso::CreateAsso(object, nullptr, nullptr, 1, nullptr, &g_event, 0.0f, SND_eFadeLinear, 4095, SND_C_EVENT_START_POSITION,
                      id, 1, 1, asso);
     asso->AddAsso();
     Asso::KillAndDestroyAsso(asso);
@@ -86,7 +109,7 @@ BENCHMARK(RequestDirect);
 void SynchroWith100Requests(benchmark::State& state) {
   Start();
   SNDObjectHandle event;
-  event.atomicId = 0x10;
+  event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   for (int i = 0; i < 100; ++i)
     SND_fn_lSendSoundRequest(reinterpret_cast<void*>(0x100 + i), nullptr, event, 0.0f, SND_eFadeLinear, 4095,
                              nullptr, SND_C_EVENT_START_POSITION, 1);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/base/INOsaving.h"
 #include "platform/host/bytes.h"
@@ -28,9 +27,13 @@ struct Cleanup {
 };
 Cleanup g_cleanup;
 
-void Run(const uint8_t* data, size_t size) {
+void Put(const uint8_t* data, size_t size) {
   std::ofstream(g_home / "KV_SAVE", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Lets the save manager check and load what is on the flash memory.
+void Run() {
   INO_SavInitModule();
   INO_i_SavRequest(INO_Ci_SavCheckAndLoad, 1);
   INO_Save_Update();
@@ -45,8 +48,11 @@ void Run(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_home.empty()) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("nand_save_fuzz_" + std::to_string(getpid()));
+    // The flash memory in shared memory where the host has it: each input writes the whole file.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const std::filesystem::path root = base / ("nand_save_fuzz_" + std::to_string(getpid()));
     g_cleanup.root = root;
     nand_testing::SetRoot(root.string());
     NANDInit();
@@ -55,14 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_home = root / (home + 1);
     std::ofstream(g_home / "banner.bin", std::ios::binary) << std::string(29344, '\0');
   }
-  Run(data, size);
+  Put(data, size);
+  Run();
   if (size >= INO_Cul_SavChecksumOffset + 4 * INO_Cul_SavChecksumWords) {
-    std::vector<uint8_t> fixed(data, data + size);
+    // The same file with its checksum made to match: only the checksum words are written again.
     uint32_t sum[INO_Cul_SavChecksumWords];
-    INO_ComputeCRC(sum, fixed.data(), INO_Cul_SavChecksumOffset);
-    host::ByteWriter w(fixed.data() + INO_Cul_SavChecksumOffset, 4 * INO_Cul_SavChecksumWords);
+    INO_ComputeCRC(sum, data, INO_Cul_SavChecksumOffset);
+    uint8_t words[4 * INO_Cul_SavChecksumWords];
+    host::ByteWriter w(words, sizeof words);
     for (uint32_t s : sum) w.U32BE(s);
-    Run(fixed.data(), fixed.size());
+    std::fstream file(g_home / "KV_SAVE", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(INO_Cul_SavChecksumOffset);
+    file.write(reinterpret_cast<const char*>(words), sizeof words);
+    file.close();
+    Run();
   }
   return 0;
 }

@@ -1,4 +1,6 @@
-// Associations: the live state of one sound request, their list and the walks over it.
+// Associations: the live state of one sound request, their list and the walks over it, and the kinds
+// (play, switch, stop-and-go, multi-event). Parents hold their children outside the list and pass them
+// their own sound parameters, pauses, resumes and stops.
 #include <new>
 
 #include "sound/engine/RuloContainers.h"
@@ -8,80 +10,192 @@ namespace Rulo {
 namespace Private {
 
 namespace {
+
 bool IsPlayKind(uint32_t kind) {
   return kind == SND_eEventPlay || (kind >= SND_eEventPlayGamePitch && kind <= SND_eEventPlayGamePan) ||
          kind == SND_eEventPlayGameControls;
 }
-int32_t SumFloored(int64_t sum) { return sum < kSilence ? kSilence : (sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(sum)); }
+
+int32_t Floored(int64_t sum) {
+  if (sum < kSilence) return kSilence;
+  return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(sum);
+}
+
+float Seconds(uint32_t word) { return static_cast<float>(static_cast<int32_t>(word) / 65536.0); }
+
+// The fade word of a kind (play: fade-in; stop-and-go: fade-out) and the curve after it.
+uint32_t FadeWordIndex(uint32_t kind) {
+  if (kind == SND_eEventPlay) return 3;
+  if (kind == SND_eEventStopAndGo) return 2;
+  if (IsPlayKind(kind)) return 5;
+  return 8;
+}
+float GetFadeDuration(const SND_tdstBlockEvent& event) {
+  const uint32_t i = FadeWordIndex(event.kind);
+  return i < 8 ? Seconds(event.words[i]) : 0.0f;
+}
+_SND_tdeFadeType GetTypeOfFade(const SND_tdstBlockEvent& event) {
+  const uint32_t i = FadeWordIndex(event.kind);
+  return i < 8 && event.words[i] != 0 ? static_cast<_SND_tdeFadeType>(event.words[i + 1]) : SND_eFadeLinear;
+}
+
+int32_t GetDeTune(const SND_tdstBlockEvent& event) {
+  int32_t range = 0;
+  if (event.kind == SND_eEventPlay) {
+    range = static_cast<int32_t>(event.words[1]);
+  } else if (event.kind >= SND_eEventPlayGamePitch && event.kind <= SND_eEventPlayGamePan) {
+    range = static_cast<int32_t>(event.words[3]);
+  }
+  if (range <= 0) return 0x10000;
+  return SND_fn_rGetRandomSnd(2 * range) - range + 0x10000;
+}
+
+bool Immediate(float seconds) { return ToFixed(seconds) <= 0; }
+
 }  // namespace
 
 // ---- Asso ------------------------------------------------------------------------------------------
 
-Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const SND_tdstBlockEvent* event,
-           int32_t requestId, int32_t counted, uint32_t requestFlags)
+Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const _SoundParam* soundParam,
+           const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted, uint32_t requestFlags)
     : m_pEvent(event),
       m_pGameObject(gameObject),
       m_pObjectType(objectType),
       m_pUserPointer(userPointer),
       m_lRequestId(requestId),
       m_bNotifyDead(notifyDead),
-      m_bDynamic(event != nullptr ? static_cast<int32_t>(event->dynamic) : 0),
+      m_bDynamic(static_cast<int32_t>(event->dynamic)),
       m_bCounted(counted),
       m_pTypeInfos(FindTypeObjectInfos(objectType)),
-      m_ulRequestFlags(requestFlags) {
-  m_stSoundParam.pitch = 0x10000;
-  m_stSoundParam.pan = 64;
+      m_ulRequestFlags(requestFlags),
+      m_stPosSpeed(objectType) {
+  if (gameObject != SND_C_UNLOCALISED_OBJECT)
+    m_stPosSpeed.InitCallbackObject(MakeTuple(gameObject, userPointer), IsDynamic());
   if (m_bCounted != 0 && m_pTypeInfos != nullptr) {
     // A new sound on a given-up object starts from 0 dB.
     m_pTypeInfos->DeleteObjectVolumeContainer(gameObject);
     m_pTypeInfos->IncrementObjectVolumeContainerAssoRef(gameObject);
   }
+  if (soundParam != nullptr) {
+    m_stSoundParam = *soundParam;
+  } else {
+    m_stSoundParam = _SoundParam{};
+    GetObjectParam(1);
+  }
+  m_stSoundParam.objectType = objectType;
 }
 
 Asso::~Asso() {
-  m_stPauseFade.End();
-  m_stVolumeFade.End();
-  if (m_bListed) Unlink();
+  if (m_bNotifyDead != 0) {
+    const SND_tdstDeadSoundRequestInfoOccurence record = {m_pGameObject, m_pUserPointer, m_pEvent->id, m_lRequestId};
+    NotificationQueue<SND_tdstDeadSoundRequestInfoOccurence>::Instance().Queue(m_pObjectType, record);
+  }
   if (m_bCounted != 0) {
     if (m_pTypeInfos != nullptr) m_pTypeInfos->DecrementObjectVolumeContainerAssoRef(m_pGameObject);
     GiveBackRequestBookkeeping(m_pObjectType, m_pGameObject, m_lRequestId);
   }
-  if (m_bNotifyDead != 0) {
-    const SND_tdstDeadSoundRequestInfoOccurence record = {m_pGameObject, m_pUserPointer,
-                                                          m_pEvent != nullptr ? m_pEvent->id : 0xFFFFFFFFu,
-                                                          m_lRequestId};
-    NotificationQueue<SND_tdstDeadSoundRequestInfoOccurence>::Instance().Queue(m_pObjectType, record);
+  Unlink();
+  m_stVolumeFade.End();
+  m_stPauseFade.End();
+}
+
+bool Asso::IsAtomicObjectReferenced(uint32_t id) const { return m_pEvent->id == id; }
+
+void Asso::AddFloored(int32_t value) {
+  m_stSoundParam.volume = Floored(static_cast<int64_t>(m_stSoundParam.volume) + value);
+}
+
+void Asso::GetObjectParam(int32_t full) {
+  m_stSoundParam.volume = 0;
+  if (IsDynamic() != 0) {
+    m_stSoundParam.flags |= kDynamic;
+  } else {
+    m_stSoundParam.flags &= ~kDynamic;
+  }
+  if (full == 0) return;
+  m_stSoundParam.pan = 64;
+  if (m_pGameObject == SND_C_UNLOCALISED_OBJECT) {
+    m_stSoundParam.flags |= kNotPositioned | kNoDoppler;
+    m_stSoundParam.position = {0.0f, 0.0f, 0.0f};
+    m_stSoundParam.speed = {0.0f, 0.0f, 0.0f};
+    return;
+  }
+  if (CPosSpeedCallbackObject* object = m_stPosSpeed.Get()) {
+    SndQuor::RefCountedPtr<CPosSpeedCallbackObject> held(object);
+    m_stSoundParam.position = object->GetPosition();
+    m_stSoundParam.speed = object->GetSpeed();
   }
 }
 
-bool Asso::IsAtomicObjectReferenced(uint32_t id) const { return m_pEvent != nullptr && m_pEvent->id == id; }
+void Asso::SetDynamic(int32_t dynamic) {
+  m_stPosSpeed.ChangeMode(dynamic);
+  m_bDynamic = dynamic;
+}
 
 void Asso::UpdateSoundRequestRepository() {
+  m_bPositionStale = 1;
   RuloRepository* repository = Repository();
   if (repository == nullptr) return;
   if ((m_ulRequestFlags & 1u) != 0) {
-    m_fPlaybackPosition = ComputePlaybackPosition();
-    repository->m_SoundRequests.SetPos(m_lRequestId, m_fPlaybackPosition);
+    float position = GetPlaybackPosition();
+    if (position == -5.0f) position = -1.0f;
+    repository->m_SoundRequests.SetPos(m_lRequestId, position);
   }
-  repository->m_SoundRequests.SetLength(m_lRequestId, GetLength());
+  if (m_bLengthReported == 0) {
+    repository->m_SoundRequests.SetLength(m_lRequestId, GetLength());
+    m_bLengthReported = 1;
+  }
+}
+
+float Asso::GetPlaybackPosition() {
+  if (m_bPositionStale != 0) {
+    m_fPlaybackPosition = ComputePlaybackPosition();
+    m_bPositionStale = 0;
+  }
+  return m_fPlaybackPosition;
 }
 
 void Asso::PauseWithFade(float duration, _SND_tdeFadeType type) {
-  if (m_lPauseCount++ != 0) return;
+  ++m_lPauseCount;
+  if (m_lPauseCount > 1 && !m_stPauseFade.IsRunning()) return;
   m_stPauseFade.StartTo(kSilence, duration, type, true);
-  if (!m_stPauseFade.IsRunning()) PauseAsso();
+  m_bResumePending = 0;
+  if (Immediate(duration)) PauseAsso();
 }
 
 void Asso::ResumeWithFade(float duration, _SND_tdeFadeType type) {
-  if (m_lPauseCount == 0) return;
-  if (--m_lPauseCount != 0) return;
-  ResumeAsso();
+  if (m_lPauseCount <= 0) {
+    if (m_stPauseFade.IsRunning()) m_stPauseFade.StartTo(0, duration, type, true);
+    return;
+  }
+  if (--m_lPauseCount > 0) return;
+  m_stPauseFade.Evaluate();
+  m_bResumePending = m_stPauseFade.IsRunning() ? 0 : 1;
   m_stPauseFade.StartTo(0, duration, type, true);
 }
 
+void Asso::UpdateVolFadeOutForPause() {
+  if (m_stPauseFade.direction != 2) return;
+  AddFloored(m_stPauseFade.Evaluate());
+  if (!m_stPauseFade.IsRunning()) PauseAsso();
+}
+
+void Asso::UpdateVolFadeInForResume() {
+  if (m_stPauseFade.direction != 1) return;
+  AddFloored(m_stPauseFade.Evaluate());
+}
+
 void Asso::ChangeVolumeWithFade(int32_t volume, float duration, _SND_tdeFadeType type) {
-  m_lVolume = volume;
   m_stVolumeFade.StartTo(volume, duration, type, false);
+  m_lVolume = m_stVolumeFade.Evaluate();
+  m_lRequestedVolume = volume;
+}
+
+int32_t Asso::GetVolume(_SND_tdeVolumeValueType which) {
+  if (m_stVolumeFade.direction == 0 || which == SND_eTargetVolume) return m_lRequestedVolume;
+  m_lVolume = m_stVolumeFade.Evaluate();
+  if (!m_stVolumeFade.IsRunning()) m_lVolume = m_lRequestedVolume;
+  return Floored(m_lVolume);
 }
 
 bool Asso::IsAssoToStop(const int32_t* spared, uint32_t count) const {
@@ -91,103 +205,134 @@ bool Asso::IsAssoToStop(const int32_t* spared, uint32_t count) const {
   return true;
 }
 
-int32_t Asso::ComputeVolume() {
-  int64_t sum = m_stSoundParam.volume;
-  if (m_pTypeInfos != nullptr) {
-    if (m_pTypeInfos->m_hVolumeLine != 0 && m_pTypeInfos->m_hVolumeLine != static_cast<uintptr_t>(-2)) {
-      float line = 0.0f;
-      if (RuloRepository* repository = Repository()) repository->m_VolumeLines.GetVolume(m_pTypeInfos->m_hVolumeLine, line);
-      sum += ToFixed(line);
-    }
-    sum += m_pTypeInfos->GetTypeVolume(SND_eCurrentVolume);
-    sum += m_pTypeInfos->GetObjectVolume(m_pGameObject, SND_eCurrentVolume);
-  }
-  sum += m_stPauseFade.Evaluate();
-  sum += m_stVolumeFade.Evaluate();
-  return SumFloored(sum);
-}
-
-void Asso::AddAsso() {
-  m_pPrev = s_pLast;
-  m_pNext = nullptr;
-  if (s_pLast != nullptr) {
-    s_pLast->m_pNext = this;
-  } else {
-    s_pFirst = this;
-  }
-  s_pLast = this;
-  ++s_count;
-  m_bListed = true;
-}
-
 void Asso::Unlink() {
-  if (!m_bListed) return;
+  if (m_pOwner == nullptr) return;
   if (m_pPrev != nullptr) {
     m_pPrev->m_pNext = m_pNext;
   } else {
-    s_pFirst = m_pNext;
+    m_pOwner->first = m_pNext;
   }
   if (m_pNext != nullptr) {
     m_pNext->m_pPrev = m_pPrev;
   } else {
-    s_pLast = m_pPrev;
+    m_pOwner->last = m_pPrev;
   }
+  --m_pOwner->count;
   m_pNext = m_pPrev = nullptr;
-  m_bListed = false;
-  --s_count;
+  m_pOwner = nullptr;
 }
 
-void Asso::InitAsso() {
-  s_pFirst = s_pLast = nullptr;
-  s_count = 0;
+void Asso::LinkAtEnd(AssoList& list) {
+  Unlink();
+  m_pPrev = list.last;
+  if (list.last != nullptr) {
+    list.last->m_pNext = this;
+  } else {
+    list.first = this;
+  }
+  list.last = this;
+  ++list.count;
+  m_pOwner = &list;
 }
+
+void Asso::AddAsso() {
+  Unlink();
+  Asso* same = nullptr;
+  for (Asso* a = s_list.first; a != nullptr && same == nullptr; a = a->m_pNext)
+    if (a->m_pGameObject == m_pGameObject && a->m_pObjectType == m_pObjectType && a->m_pUserPointer == m_pUserPointer)
+      same = a;
+  if (same == nullptr) {
+    LinkAtEnd(s_list);
+    return;
+  }
+  // After the first association of the same object, so that one object's sounds stay together.
+  m_pPrev = same;
+  m_pNext = same->m_pNext;
+  if (same->m_pNext != nullptr) {
+    same->m_pNext->m_pPrev = this;
+  } else {
+    s_list.last = this;
+  }
+  same->m_pNext = this;
+  ++s_list.count;
+  m_pOwner = &s_list;
+}
+
+void Asso::InitAsso() { s_list = AssoList{}; }
 
 int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
-                         const SND_tdstBlockEvent* event, float fadeDuration, _SND_tdeFadeType fadeType,
-                         uint32_t startPart, int32_t startPosition, int32_t requestId, int32_t counted,
-                         uint32_t requestFlags, Asso*& out) {
+                         const _SoundParam* soundParam, const SND_tdstBlockEvent* event, float fadeDuration,
+                         _SND_tdeFadeType fadeType, uint32_t startPart, int32_t startPosition, int32_t requestId,
+                         int32_t counted, uint32_t requestFlags, Asso*& out) {
   out = nullptr;
   int32_t result = 0;
-  if (s_count < kMaxAssociations && event != nullptr && event->valid != 0) {
+  if (s_list.count < kMaxAssociations && event != nullptr && event->valid != 0) {
     const uint32_t kind = event->kind;
-    if (kind == SND_eEventStop) {
-      StopSoundEventWithFade(gameObject, objectType, event->words[0],
-                             static_cast<float>(static_cast<int32_t>(event->words[1]) / 65536.0),
-                             static_cast<_SND_tdeFadeType>(event->words[2]));
-      result = 1;
-    } else if (kind == SND_eEventStopAll) {
-      StopAllSoundWithFade(gameObject, objectType, static_cast<float>(static_cast<int32_t>(event->words[0]) / 65536.0),
-                           static_cast<_SND_tdeFadeType>(event->words[1]), nullptr, 0);
-      result = 1;
-    } else if (kind == SND_eEventEffect) {
-      SetSoundEffect(event->words[0]);
-      result = 1;
-    } else if (kind == SND_eEventChangeVolume) {
-      if (CTypeObjectInfos* infos = FindTypeObjectInfos(objectType)) {
-        const int32_t volume = static_cast<int32_t>(event->words[1]);
-        const float duration = static_cast<float>(static_cast<int32_t>(event->words[2]) / 65536.0);
-        const auto type = static_cast<_SND_tdeFadeType>(event->words[3]);
-        if (event->words[0] != 0) {
-          infos->SetTypeVolume(volume, duration, type);
-        } else {
-          infos->SetObjectVolume(gameObject, volume, duration, type);
+    void* memory = nullptr;
+    switch (kind) {
+      case SND_eEventStop:
+        StopSoundEventWithFade(gameObject, objectType, event->words[0], Seconds(event->words[1]),
+                               static_cast<_SND_tdeFadeType>(event->words[2]));
+        result = 1;
+        break;
+      case SND_eEventStopAll:
+        StopAllSoundWithFade(gameObject, objectType, Seconds(event->words[0]),
+                             static_cast<_SND_tdeFadeType>(event->words[1]), nullptr, 0);
+        result = 1;
+        break;
+      case SND_eEventEffect:
+        SetSoundEffect(event->words[0]);
+        result = 1;
+        break;
+      case SND_eEventChangeVolume:
+        // A track volume (track index not -1) belongs to the multitrack layer, which this build lacks.
+        if (event->words[4] == 0xFFFFFFFFu) {
+          if (CTypeObjectInfos* infos = FindTypeObjectInfos(objectType)) {
+            const int32_t volume = static_cast<int32_t>(event->words[1]);
+            const auto type = static_cast<_SND_tdeFadeType>(event->words[3]);
+            if (event->words[0] != 0) {
+              infos->SetTypeVolume(volume, Seconds(event->words[2]), type);
+            } else {
+              infos->SetObjectVolume(gameObject, volume, Seconds(event->words[2]), type);
+            }
+          }
         }
-      }
-      result = 1;
-    } else if (IsPlayKind(kind)) {
-      void* memory = RuloExt::Memory::Alloc(sizeof(AssoPlay), 4);
-      if (memory != nullptr) {
-        out = new (memory)
-            AssoPlay(gameObject, objectType, userPointer, notifyDead, event, requestId, counted, requestFlags);
-        result = out->Initialize(fadeDuration, fadeType, startPart, startPosition);
-        // The association gives back its own counts when destroyed; a refused request was never
-        // playing, so it reports no death.
-        if (result == 0) {
-          out->m_bNotifyDead = 0;
-          KillAndDestroyAsso(out);
+        result = 1;
+        break;
+      default:
+        // A synthesis event needs an excitation, which the public request never gives: it plays nothing.
+        if (IsPlayKind(kind) && event->synthesis == 0) {
+          memory = RuloExt::Memory::Alloc(sizeof(AssoPlay), 4);
+          if (memory != nullptr)
+            out = new (memory) AssoPlay(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId,
+                                        counted, requestFlags);
+        } else if (kind == SND_eEventSwitch) {
+          memory = RuloExt::Memory::Alloc(sizeof(AssoSwitch), 4);
+          if (memory != nullptr)
+            out = new (memory) AssoSwitch(gameObject, objectType, userPointer, notifyDead, soundParam, event,
+                                          requestId, counted, requestFlags);
+        } else if (kind == SND_eEventStopAndGo) {
+          memory = RuloExt::Memory::Alloc(sizeof(AssoStopNGo), 4);
+          if (memory != nullptr)
+            out = new (memory) AssoStopNGo(gameObject, objectType, userPointer, notifyDead, soundParam, event,
+                                           requestId, counted, requestFlags);
+        } else if (kind == SND_eEventMultiEvent) {
+          memory = RuloExt::Memory::Alloc(sizeof(AssoMultiEvent), 4);
+          if (memory != nullptr)
+            out = new (memory) AssoMultiEvent(gameObject, objectType, userPointer, notifyDead, soundParam, event,
+                                              requestId, counted, requestFlags);
         }
-        return result;
-      }
+        if (out != nullptr) {
+          result = out->Initialize(fadeDuration, fadeType, startPart, startPosition);
+          if (result == 0) {
+            // The association gives its counts back itself; a refused request never played, so it
+            // reports no death.
+            out->m_bNotifyDead = 0;
+            KillAndDestroyAsso(out);
+          }
+          return result;
+        }
+        break;
     }
   }
   if (counted != 0) GiveBackRequestBookkeeping(objectType, gameObject, requestId);
@@ -203,9 +348,10 @@ void Asso::KillAndDestroyAsso(Asso*& asso) {
 }
 
 void Asso::SynchroAsso() {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext) a->UpdateSoundRequestRepository();
-  for (Asso* a = s_pFirst; a != nullptr;) {
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext) a->UpdateSoundRequestRepository();
+  for (Asso* a = s_list.first; a != nullptr;) {
     Asso* next = a->m_pNext;
+    a->GetObjectParam(a->IsDynamic());
     if (a->SetParamAsso(a->m_stSoundParam) == 0) {
       Asso* doomed = a;
       KillAndDestroyAsso(doomed);
@@ -216,27 +362,29 @@ void Asso::SynchroAsso() {
 }
 
 Asso* Asso::GetAssoFromSoundRequest(int32_t requestId) {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (a->m_lRequestId == requestId) return a;
   return nullptr;
 }
 
 namespace {
-// Walks the list for the associations a test selects, stopping each; a stop with no fade destroys the
-// association at once, so the successor is taken first.
+// Stops the listed associations a test selects. A stop with no time destroys at once, and a destructor
+// may take other associations with it, so the walk then starts again from the head.
 template <typename Select>
 void StopSelected(Select select, float duration, _SND_tdeFadeType type) {
   for (Asso* a = Asso::GetFirst(); a != nullptr;) {
-    Asso* next = a->m_pNext;
-    if (select(*a)) {
-      if (ToFixed(duration) <= 0) {
-        Asso* doomed = a;
-        Asso::KillAndDestroyAsso(doomed);
-      } else {
-        a->StopWithFade(duration, type);
-      }
+    if (!select(*a)) {
+      a = a->m_pNext;
+      continue;
     }
-    a = next;
+    if (Immediate(duration)) {
+      Asso* doomed = a;
+      Asso::KillAndDestroyAsso(doomed);
+      a = Asso::GetFirst();
+    } else {
+      a->StopWithFade(duration, type);
+      a = a->m_pNext;
+    }
   }
 }
 }  // namespace
@@ -256,146 +404,610 @@ void Asso::StopAllSoundWithFade(void* gameObject, void* objectType, float durati
       duration, type);
 }
 
+bool Asso::StopSoundEventWithFadeRecursive(Asso*& slot, uint32_t eventId, float duration, _SND_tdeFadeType type) {
+  Asso* a = slot;
+  if (a->m_pEvent->id == eventId) {
+    if (Immediate(duration)) {
+      KillAndDestroyAsso(slot);
+      return true;
+    }
+    a->StopWithFade(duration, type);
+    return false;
+  }
+  if (a->PropagateStopSoundEventWithFade(eventId, duration, type)) {
+    KillAndDestroyAsso(slot);
+    return true;
+  }
+  return false;
+}
+
 void Asso::StopSoundEventWithFade(void* gameObject, void* objectType, uint32_t eventId, float duration,
                                   _SND_tdeFadeType type) {
-  StopSelected(
-      [&](const Asso& a) {
-        return a.m_pObjectType == objectType && a.m_pGameObject == gameObject && a.m_pEvent != nullptr &&
-               a.m_pEvent->id == eventId;
-      },
-      duration, type);
+  for (Asso* a = s_list.first; a != nullptr;) {
+    if (a->m_pGameObject != gameObject || a->m_pObjectType != objectType) {
+      a = a->m_pNext;
+      continue;
+    }
+    Asso* slot = a;
+    Asso* next = a->m_pNext;
+    a = StopSoundEventWithFadeRecursive(slot, eventId, duration, type) ? s_list.first : next;
+  }
 }
 
 void Asso::PauseSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type) {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (a->m_pGameObject == gameObject && a->m_pObjectType == objectType) a->PauseWithFade(duration, type);
 }
 
 void Asso::ResumeSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type) {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (a->m_pGameObject == gameObject && a->m_pObjectType == objectType) a->ResumeWithFade(duration, type);
 }
 
 void Asso::PauseSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type) {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (a->m_pObjectType == objectType) a->PauseWithFade(duration, type);
 }
 
 void Asso::ResumeSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type) {
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (a->m_pObjectType == objectType) a->ResumeWithFade(duration, type);
 }
 
 int32_t Asso::GetNbAssoObjectType(void* gameObject, void* objectType) {
   int32_t count = 0;
-  for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext)
-    if (a->m_pGameObject == gameObject && a->m_pObjectType == objectType && a->m_bCounted != 0) ++count;
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
+    if (a->m_pGameObject == gameObject && a->m_pObjectType == objectType) ++count;
   return count;
 }
 
 bool Asso::StopOnAtomicUnload(uint32_t id) {
-  // A destructor may destroy other associations (its children, a stop-and-go's waiting sounds), so a
-  // kept successor could be freed under the walk: the walk starts again from the head after each one.
+  // A destructor may destroy other listed associations (a stop-and-go those it waits for), so a kept
+  // successor could be freed under the walk: it starts again from the head after each one.
   bool any = false;
-  for (bool again = true; again;) {
-    again = false;
-    for (Asso* a = s_pFirst; a != nullptr; a = a->m_pNext) {
-      if (!a->IsAtomicObjectReferenced(id)) continue;
-      Asso* doomed = a;
-      KillAndDestroyAsso(doomed);
-      any = again = true;
-      break;
+  for (Asso* a = s_list.first; a != nullptr;) {
+    if (!a->IsAtomicObjectReferenced(id)) {
+      a = a->m_pNext;
+      continue;
     }
+    Asso* doomed = a;
+    KillAndDestroyAsso(doomed);
+    any = true;
+    a = s_list.first;
   }
   return any;
 }
 
+int32_t Asso::GetCanalVoice(void* gameObject, void* objectType, const SND_tdstBlockEvent* event) {
+  if (event->canalVoice == 0) return -1;
+  int32_t n = 0;
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
+    if (a->GetCanalVoiceAsso(gameObject, objectType, n)) return n;
+  return n + 1;
+}
+
 // ---- AssoPlay --------------------------------------------------------------------------------------
 
+AssoPlay::AssoPlay(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                   const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted,
+                   uint32_t requestFlags)
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags),
+      m_lDetune(GetDeTune(*event)),
+      m_ulResource(event->words[0]) {
+  m_lKind = 1;
+  m_stFadeIn.start = m_stFadeIn.target = kSilence;
+  m_lCanalVoice = GetCanalVoice(gameObject, objectType, event);
+}
+
 AssoPlay::~AssoPlay() {
-  if (m_hVoice >= 0) SND_fn_vStopSnd(m_hVoice);
+  if (m_hVoice != -1) SND_fn_vStopSnd(m_hVoice);
   m_hVoice = -1;
-  m_stFadeIn.End();
   m_stStopFade.End();
+  m_stFadeIn.End();
 }
 
-int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t, int32_t startPosition) {
-  const SND_tdstBlockEvent& event = *m_pEvent;
-  const bool kind1 = event.kind == SND_eEventPlay;
-  const uint32_t resource = event.words[0];
-  // Fade-in: the request's, or the event's own when the request gives none.
-  if (ToFixed(fadeDuration) <= 0) {
-    const uint32_t durationWord = kind1 ? event.words[3] : event.words[5];
-    fadeDuration = static_cast<float>(static_cast<int32_t>(durationWord) / 65536.0);
-    fadeType = durationWord != 0 ? static_cast<_SND_tdeFadeType>(kind1 ? event.words[4] : event.words[6])
-                                 : SND_eFadeLinear;
+bool AssoPlay::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) {
+  if (m_pGameObject == gameObject && m_pObjectType == objectType && m_pEvent->canalVoice != 0 &&
+      !m_stStopFade.IsRunning()) {
+    n = m_lCanalVoice;
+    return true;
   }
-  if (ToFixed(fadeDuration) > 0) {
-    m_stFadeIn.target = kSilence;
-    m_stFadeIn.start = kSilence;
-    m_stFadeIn.StartTo(0, fadeDuration, fadeType, true);
-  }
-  if (kind1) m_stSoundParam.pitch = event.words[2] != 0 ? static_cast<int32_t>(event.words[2]) : 0x10000;
-  if (event.positioned == 0) m_stSoundParam.flags |= 1u;
-  if (event.doppler == 0) m_stSoundParam.flags |= 2u;
-  if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(event.words[7]);
-  m_stSoundParam.volume = 0;
-  _SoundParam first = m_stSoundParam;
-  first.volume = ComputeVolume();
-  first.volume = SumFloored(static_cast<int64_t>(first.volume) + m_stFadeIn.Evaluate());
-  m_hVoice = SND_fn_lPlaySnd(resource, first, startPosition, event.secondPlayArgument);
-  return m_hVoice >= 0 ? 1 : 0;
-}
-
-int32_t AssoPlay::SetParamAsso(_SoundParam& param) {
-  if (m_hVoice < 0 || SND_fn_bIsPlayingSnd(m_hVoice) == 0) return 0;
-  int32_t stop = 0;
-  if (m_bStopping != 0) {
-    stop = m_stStopFade.Evaluate();
-    if (!m_stStopFade.IsRunning()) return 0;
-  }
-  if (m_bDynamic != 0 && m_pGameObject != SND_C_UNLOCALISED_OBJECT && m_pTypeInfos != nullptr) {
-    m_pTypeInfos->m_stCallbacks.position(m_pGameObject, m_pUserPointer, param.position);
-    m_pTypeInfos->m_stCallbacks.speed(m_pGameObject, m_pUserPointer, param.speed);
-  }
-  _SoundParam applied = param;
-  applied.volume = SumFloored(static_cast<int64_t>(ComputeVolume()) + m_stFadeIn.Evaluate() + stop);
-  // A pause fade that has reached silence pauses the voice.
-  if (m_lPauseCount != 0 && !m_stPauseFade.IsRunning() && m_bPaused == 0) PauseAsso();
-  SND_fn_vSetParamSnd(m_hVoice, applied);
-  return 1;
+  if (m_lCanalVoice != -1 && n < m_lCanalVoice) n = m_lCanalVoice;
+  return false;
 }
 
 void AssoPlay::StopWithFade(float duration, _SND_tdeFadeType type) {
-  if (m_bStopping == 0) {
-    m_bStopping = 1;
-    m_stStopFade.target = 0;
-    m_stStopFade.start = 0;
-  }
   m_stStopFade.StartTo(kSilence, duration, type, true);
-  // An immediate stop ends at the next step.
-  if (!m_stStopFade.IsRunning() && m_hVoice >= 0) {
+  // Under the fixed-point unit there is no fade to wait for: the sound ends at its next step.
+  if (!m_stStopFade.IsRunning() && m_hVoice != -1) {
     SND_fn_vStopSnd(m_hVoice);
+    m_hVoice = -1;
   }
+}
+
+float AssoPlay::ComputePlaybackPosition() { return m_hVoice != -1 ? SND_fn_fGetPosSnd(m_hVoice) : -1.0f; }
+float AssoPlay::GetLength() const { return m_hVoice != -1 ? SND_fn_fGetLengthSnd(m_hVoice) : -1.0f; }
+
+int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t, int32_t startPosition) {
+  GetEventParam(1);
+  if (Immediate(fadeDuration)) {
+    fadeDuration = GetFadeDuration(*m_pEvent);
+    fadeType = GetTypeOfFade(*m_pEvent);
+  }
+  if (!Immediate(fadeDuration)) {
+    m_stFadeIn.StartTo(0, fadeDuration, fadeType, true);
+    // The fade-in's clock waits until the voice really sounds.
+    if (m_stFadeIn.IsRunning()) SND_fn_vPauseTimer(m_stFadeIn.timer);
+    m_stSoundParam.volume = kSilence;
+  }
+  if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
+  m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument);
+  return m_hVoice != -1 ? 1 : 0;
+}
+
+void AssoPlay::GetEventParam(int32_t full) {
+  if (IsDynamic() != 0) {
+    m_stSoundParam.flags |= kDynamic;
+  } else {
+    m_stSoundParam.flags &= ~kDynamic;
+  }
+  if (m_pTypeInfos != nullptr) {
+    const uintptr_t line = m_pTypeInfos->m_hVolumeLine;
+    if (line != 0 && line != static_cast<uintptr_t>(-2)) {
+      float value = 0.0f;
+      if (RuloRepository* repository = Repository()) repository->m_VolumeLines.GetVolume(line, value);
+      AddFloored(ToFixed(value));
+    }
+    const int32_t t = m_pTypeInfos->GetTypeVolume(SND_eCurrentVolume);
+    const int32_t o = m_pTypeInfos->GetObjectVolume(m_pGameObject, SND_eCurrentVolume);
+    const int32_t a = GetVolume(SND_eCurrentVolume);
+    if (t != 0 || o != 0 || a != 0) AddFloored(static_cast<int64_t>(t) + o + a);
+  }
+  if (full == 0) return;
+  if (m_pEvent->doppler == 0) m_stSoundParam.flags |= kNoDoppler;
+  if (m_pEvent->positioned == 0) m_stSoundParam.flags |= kNotPositioned;
+  m_stSoundParam.pitch = m_lDetune;
+  if (m_pEvent->kind == SND_eEventPlay && m_pEvent->words[2] != 0x10000u)
+    m_stSoundParam.pitch = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[2]), m_lDetune);
+}
+
+int32_t AssoPlay::SetParamAsso(const _SoundParam& param) {
+  const _SoundParam copy = param;
+  m_stSoundParam = copy;
+  GetEventParam(IsDynamic());
+  if (m_hVoice == -1) return 0;
+  if (m_stStopFade.IsRunning()) {
+    AddFloored(m_stStopFade.Evaluate());
+    if (!m_stStopFade.IsRunning()) return 0;
+  }
+  if (m_stFadeIn.IsRunning()) {
+    if (m_bFadeInStarted == 0) {
+      const float position = GetPlaybackPosition();
+      if (position > 0.0f || position == -5.0f) {
+        SND_fn_vResumeTimer(m_stFadeIn.timer);
+        m_bFadeInStarted = 1;
+      }
+    }
+    AddFloored(m_stFadeIn.Evaluate());
+  }
+  UpdateVolFadeOutForPause();
+  UpdateVolFadeInForResume();
+  if (m_lPauseCount >= 1 && !m_stPauseFade.IsRunning()) return 1;
+  if (SND_fn_bIsPlayingSnd(m_hVoice) == 0) {
+    m_hVoice = -1;
+    return 0;
+  }
+  SND_fn_vSetParamSnd(m_hVoice, m_stSoundParam);
+  if (m_bResumePending != 0) {
+    ResumeAsso();
+    m_bResumePending = 0;
+  }
+  return 1;
 }
 
 void AssoPlay::PauseAsso() {
-  if (m_bPaused != 0 || m_hVoice < 0) return;
-  m_bPaused = 1;
-  SND_fn_vPauseSnd(m_hVoice);
+  if (m_hVoice != -1) SND_fn_vPauseSnd(m_hVoice);
 }
 
 void AssoPlay::ResumeAsso() {
-  if (m_bPaused == 0 || m_hVoice < 0) return;
-  m_bPaused = 0;
-  SND_fn_vResumeSnd(m_hVoice);
+  if (m_hVoice != -1) SND_fn_vResumeSnd(m_hVoice);
 }
 
-float AssoPlay::ComputePlaybackPosition() { return m_hVoice >= 0 ? SND_fn_fGetPosSnd(m_hVoice) : -1.0f; }
-float AssoPlay::GetLength() const { return m_hVoice >= 0 ? SND_fn_fGetLengthSnd(m_hVoice) : -1.0f; }
-
 bool AssoPlay::IsAtomicObjectReferenced(uint32_t id) const {
-  return Asso::IsAtomicObjectReferenced(id) || (m_pEvent != nullptr && m_pEvent->words[0] == id);
+  return Asso::IsAtomicObjectReferenced(id) || m_ulResource == id;
+}
+
+// ---- AssoSwitch ------------------------------------------------------------------------------------
+
+AssoSwitch::AssoSwitch(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                       const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId,
+                       int32_t counted, uint32_t requestFlags)
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags),
+      m_stSwitch(objectType) {
+  m_lKind = 2;
+  m_bDynamic = 1;
+  m_stSwitch.InitCallbackObject(MakeTuple(gameObject, userPointer, event->words[1]),
+                                IsDynamic() != 0 && event->words[0] != 0 ? 1 : 0);
+}
+
+AssoSwitch::~AssoSwitch() { KillAndDestroyAsso(m_pChild); }
+
+uint32_t AssoSwitch::ReadSwitchValue() const {
+  SwitchCallbackObject* object = m_stSwitch.Get();
+  if (object == nullptr) return 0xFFFFFFFFu;
+  SndQuor::RefCountedPtr<SwitchCallbackObject> held(object);
+  return static_cast<uint32_t>(object->GetSwitchValue());
+}
+
+const SND_tdstBlockEvent* AssoSwitch::GetSwitchEventElement(uint32_t value) const {
+  const uint32_t count = m_pEvent->words[4];
+  if (m_pEvent->tail != nullptr) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (m_pEvent->tail[3 * i + 2] == value) return DataAccess().getEvent(m_pEvent->tail[3 * i]);
+  }
+  return DataAccess().getEvent(m_pEvent->words[2]);
+}
+
+bool AssoSwitch::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) {
+  return m_pChild != nullptr && m_pChild->GetCanalVoiceAsso(gameObject, objectType, n);
+}
+
+void AssoSwitch::SetDynamic(int32_t dynamic) {
+  if (dynamic == m_bDynamic) return;
+  Asso::SetDynamic(dynamic);
+  m_stSwitch.ChangeMode(dynamic != 0 && m_pEvent->words[0] != 0 ? 1 : 0);
+  if (m_pChild != nullptr) m_pChild->SetDynamic(dynamic);
+}
+
+void AssoSwitch::UpdateSoundRequestRepository() {
+  Asso::UpdateSoundRequestRepository();
+  if (m_pChild != nullptr) m_pChild->UpdateSoundRequestRepository();
+}
+
+void AssoSwitch::StopWithFade(float duration, _SND_tdeFadeType type) {
+  if (m_pChild != nullptr) m_pChild->StopWithFade(duration, type);
+}
+
+float AssoSwitch::ComputePlaybackPosition() {
+  return m_pChild != nullptr ? m_pChild->ComputePlaybackPosition() : -1.0f;
+}
+
+int32_t AssoSwitch::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                               int32_t startPosition) {
+  const uint32_t value = ReadSwitchValue();
+  const SND_tdstBlockEvent* element = GetSwitchEventElement(value);
+  int32_t result = 0;
+  if (element != nullptr) {
+    m_ulValue = value;
+    result = CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, element, fadeDuration,
+                        fadeType, startPart, startPosition, m_lRequestId, 0, m_ulRequestFlags, m_pChild);
+  }
+  GetEventParam(1);
+  return result;
+}
+
+int32_t AssoSwitch::SetParamAsso(const _SoundParam& param) {
+  const _SoundParam copy = param;
+  m_stSoundParam = copy;
+  if (IsDynamic() != 0 && m_pEvent->words[0] != 0) {
+    const uint32_t value = ReadSwitchValue();
+    if (value != m_ulValue) {
+      KillAndDestroyAsso(m_pChild);
+      UpdateVolFadeOutForPause();
+      UpdateVolFadeInForResume();
+      // Fully paused: the new event starts once resumed and the value is read again.
+      if (m_lPauseCount >= 1 && m_stPauseFade.direction == 0) return 1;
+      const SND_tdstBlockEvent* element = GetSwitchEventElement(value);
+      if (element == nullptr) return 0;
+      if (CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, element, 0.0f,
+                     SND_eFadeLinear, 0, 0, m_lRequestId, 0, m_ulRequestFlags, m_pChild) == 0)
+        return 0;
+      m_ulValue = value;
+      return 1;
+    }
+  }
+  if (m_pChild == nullptr) return 1;
+  UpdateVolFadeOutForPause();
+  UpdateVolFadeInForResume();
+  if (m_pChild->SetParamAsso(m_stSoundParam) == 0) return 0;
+  if (m_bResumePending != 0) {
+    m_pChild->ResumeAsso();
+    m_bResumePending = 0;
+  }
+  return 1;
+}
+
+int32_t AssoSwitch::IsDynamic() const {
+  return m_bDynamic != 0 || (m_pChild != nullptr && m_pChild->IsDynamic() != 0) ? 1 : 0;
+}
+
+void AssoSwitch::GetEventParam(int32_t full) {
+  if (m_pChild == nullptr) return;
+  m_pChild->GetEventParam(full);
+  m_stSoundParam = m_pChild->m_stSoundParam;
+}
+
+void AssoSwitch::PauseAsso() {
+  if (m_pChild != nullptr) m_pChild->PauseAsso();
+}
+
+void AssoSwitch::ResumeAsso() {
+  if (m_pChild != nullptr) m_pChild->ResumeAsso();
+}
+
+bool AssoSwitch::IsAtomicObjectReferenced(uint32_t id) const {
+  return Asso::IsAtomicObjectReferenced(id) || (m_pChild != nullptr && m_pChild->IsAtomicObjectReferenced(id));
+}
+
+bool AssoSwitch::PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) {
+  if (m_pChild != nullptr) StopSoundEventWithFadeRecursive(m_pChild, eventId, duration, type);
+  return m_pChild == nullptr;
+}
+
+// ---- AssoStopNGo -----------------------------------------------------------------------------------
+
+AssoStopNGo::AssoStopNGo(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                         const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId,
+                         int32_t counted, uint32_t requestFlags)
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags) {
+  m_lKind = 3;
+  m_bDynamic = 1;
+}
+
+AssoStopNGo::~AssoStopNGo() {
+  for (uint32_t i = 0; i < m_ulWaitingCount; ++i) {
+    Asso* waited = GetAssoFromSoundRequest(m_plWaiting[i]);
+    KillAndDestroyAsso(waited);
+  }
+  FreeWaiting();
+  KillAndDestroyAsso(m_pFollowUp);
+}
+
+void AssoStopNGo::FreeWaiting() {
+  RuloExt::Memory::Free(m_plWaiting, 4);
+  m_plWaiting = nullptr;
+  m_ulWaitingCount = 0;
+}
+
+bool AssoStopNGo::GetStopAssoForStopNGo() {
+  const bool all = m_pEvent->words[5] != 0;
+  uint32_t count = 0;
+  for (Asso* a = GetFirst(); a != nullptr; a = a->m_pNext)
+    if (a->m_pGameObject == m_pGameObject && a->m_pObjectType == m_pObjectType &&
+        (all || a->m_pEvent->id == m_pEvent->words[0]))
+      ++count;
+  if (count == 0) return false;
+  m_plWaiting = static_cast<int32_t*>(RuloExt::Memory::Alloc(count * 4, 4));
+  if (m_plWaiting == nullptr) return false;
+  for (Asso* a = GetFirst(); a != nullptr; a = a->m_pNext)
+    if (a->m_pGameObject == m_pGameObject && a->m_pObjectType == m_pObjectType &&
+        (all || a->m_pEvent->id == m_pEvent->words[0]))
+      m_plWaiting[m_ulWaitingCount++] = a->m_lRequestId;
+  return true;
+}
+
+void AssoStopNGo::ProcessStopOfStopNGo(float duration, _SND_tdeFadeType type) {
+  if (Immediate(duration)) {
+    duration = GetFadeDuration(*m_pEvent);
+    type = GetTypeOfFade(*m_pEvent);
+  }
+  if (m_pEvent->words[5] != 0) {
+    StopAllSoundWithFade(m_pGameObject, m_pObjectType, duration, type, nullptr, 0);
+  } else {
+    StopSoundEventWithFade(m_pGameObject, m_pObjectType, m_pEvent->words[0], duration, type);
+  }
+}
+
+int32_t AssoStopNGo::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                                int32_t startPosition) {
+  const bool immediate = m_pEvent->words[2] == 0 || m_pEvent->words[4] != 0;
+  int32_t result;
+  if (!immediate && GetStopAssoForStopNGo()) {
+    ProcessStopOfStopNGo(fadeDuration, fadeType);
+    result = 1;
+  } else {
+    ProcessStopOfStopNGo(fadeDuration, fadeType);
+    const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[1]);
+    result = next != nullptr ? CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, next, 0.0f,
+                                          SND_eFadeLinear, startPart, startPosition, m_lRequestId, 0,
+                                          m_ulRequestFlags, m_pFollowUp)
+                             : 0;
+  }
+  if (result != 0) GetEventParam(1);
+  return result;
+}
+
+int32_t AssoStopNGo::SetParamAsso(const _SoundParam& param) {
+  const _SoundParam copy = param;
+  m_stSoundParam = copy;
+  if (m_pFollowUp != nullptr) {
+    UpdateVolFadeOutForPause();
+    UpdateVolFadeInForResume();
+    if (m_pFollowUp->SetParamAsso(m_stSoundParam) == 0) return 0;
+    if (m_bResumePending != 0) {
+      m_pFollowUp->ResumeAsso();
+      m_bResumePending = 0;
+    }
+    return 1;
+  }
+  for (uint32_t i = 0; i < m_ulWaitingCount; ++i)
+    if (GetAssoFromSoundRequest(m_plWaiting[i]) != nullptr) return 1;
+  if (m_lPauseCount != 0) return 1;
+  FreeWaiting();
+  UpdateVolFadeOutForPause();
+  UpdateVolFadeInForResume();
+  const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[1]);
+  if (next == nullptr || CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, next, 0.0f,
+                                    SND_eFadeLinear, 0, 0, m_lRequestId, 0, m_ulRequestFlags, m_pFollowUp) == 0)
+    return 0;
+  GetEventParam(1);
+  return 1;
+}
+
+bool AssoStopNGo::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) {
+  return m_pFollowUp != nullptr && m_pFollowUp->GetCanalVoiceAsso(gameObject, objectType, n);
+}
+
+void AssoStopNGo::SetDynamic(int32_t dynamic) {
+  if (dynamic == m_bDynamic) return;
+  Asso::SetDynamic(dynamic);
+  if (m_pFollowUp != nullptr) m_pFollowUp->SetDynamic(dynamic);
+}
+
+void AssoStopNGo::UpdateSoundRequestRepository() {
+  Asso::UpdateSoundRequestRepository();
+  if (m_pFollowUp != nullptr) m_pFollowUp->UpdateSoundRequestRepository();
+}
+
+void AssoStopNGo::StopWithFade(float duration, _SND_tdeFadeType type) {
+  if (m_pFollowUp != nullptr) m_pFollowUp->StopWithFade(duration, type);
+}
+
+float AssoStopNGo::ComputePlaybackPosition() {
+  return m_pFollowUp != nullptr ? m_pFollowUp->ComputePlaybackPosition() : 0.0f;
+}
+
+int32_t AssoStopNGo::IsDynamic() const {
+  return m_bDynamic != 0 || (m_pFollowUp != nullptr && m_pFollowUp->IsDynamic() != 0) ? 1 : 0;
+}
+
+void AssoStopNGo::GetEventParam(int32_t full) {
+  if (m_pFollowUp == nullptr) return;
+  m_pFollowUp->GetEventParam(full);
+  m_stSoundParam = m_pFollowUp->m_stSoundParam;
+}
+
+void AssoStopNGo::PauseAsso() {
+  if (m_pFollowUp != nullptr) m_pFollowUp->PauseAsso();
+}
+
+void AssoStopNGo::ResumeAsso() {
+  if (m_pFollowUp != nullptr) m_pFollowUp->ResumeAsso();
+}
+
+bool AssoStopNGo::IsAtomicObjectReferenced(uint32_t id) const {
+  return Asso::IsAtomicObjectReferenced(id) || (m_pFollowUp != nullptr && m_pFollowUp->IsAtomicObjectReferenced(id));
+}
+
+bool AssoStopNGo::PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) {
+  if (m_pFollowUp != nullptr) StopSoundEventWithFadeRecursive(m_pFollowUp, eventId, duration, type);
+  return m_pFollowUp == nullptr;
+}
+
+// ---- AssoMultiEvent --------------------------------------------------------------------------------
+
+AssoMultiEvent::AssoMultiEvent(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                               const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId,
+                               int32_t counted, uint32_t requestFlags)
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags) {
+  m_lKind = 4;
+  m_bDynamic = 1;
+}
+
+AssoMultiEvent::~AssoMultiEvent() {
+  while (m_stChildren.first != nullptr) {
+    Asso* child = m_stChildren.first;
+    KillAndDestroyAsso(child);
+  }
+}
+
+int32_t AssoMultiEvent::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                                   int32_t startPosition) {
+  bool any = false;
+  const uint32_t count = m_pEvent->tail != nullptr ? m_pEvent->words[1] : 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const SND_tdstBlockEvent* element = DataAccess().getEvent(m_pEvent->tail[i]);
+    if (element == nullptr) continue;
+    Asso* child = nullptr;
+    if (CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, element, fadeDuration, fadeType,
+                   startPart, startPosition, m_lRequestId, 0, m_ulRequestFlags, child) == 0)
+      continue;
+    if (child != nullptr) child->LinkAtEnd(m_stChildren);
+    GetEventParam(1);
+    any = true;
+  }
+  return any ? 1 : 0;
+}
+
+int32_t AssoMultiEvent::SetParamAsso(const _SoundParam& param) {
+  const _SoundParam copy = param;
+  m_stSoundParam = copy;
+  UpdateVolFadeOutForPause();
+  UpdateVolFadeInForResume();
+  bool any = false;
+  for (Asso* child = m_stChildren.first; child != nullptr;) {
+    Asso* next = child->m_pNext;
+    if (child->SetParamAsso(m_stSoundParam) == 0) {
+      Asso* doomed = child;
+      KillAndDestroyAsso(doomed);
+    } else {
+      any = true;
+    }
+    child = next;
+  }
+  if (m_bResumePending != 0) {
+    ResumeAsso();
+    m_bResumePending = 0;
+  }
+  return any ? 1 : 0;
+}
+
+bool AssoMultiEvent::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) {
+  bool any = false;
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext)
+    if (child->GetCanalVoiceAsso(gameObject, objectType, n)) any = true;
+  return any;
+}
+
+void AssoMultiEvent::SetDynamic(int32_t dynamic) {
+  if (dynamic == m_bDynamic) return;
+  Asso::SetDynamic(dynamic);
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->SetDynamic(dynamic);
+}
+
+void AssoMultiEvent::UpdateSoundRequestRepository() {
+  Asso::UpdateSoundRequestRepository();
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->UpdateSoundRequestRepository();
+}
+
+void AssoMultiEvent::StopWithFade(float duration, _SND_tdeFadeType type) {
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->StopWithFade(duration, type);
+}
+
+int32_t AssoMultiEvent::IsDynamic() const {
+  if (m_bDynamic != 0) return 1;
+  for (const Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext)
+    if (child->IsDynamic() != 0) return 1;
+  return 0;
+}
+
+void AssoMultiEvent::GetEventParam(int32_t full) {
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->GetEventParam(full);
+  if (m_stChildren.first != nullptr) m_stSoundParam = m_stChildren.first->m_stSoundParam;
+}
+
+void AssoMultiEvent::PauseAsso() {
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->PauseAsso();
+}
+
+void AssoMultiEvent::ResumeAsso() {
+  for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->ResumeAsso();
+}
+
+bool AssoMultiEvent::IsAtomicObjectReferenced(uint32_t id) const {
+  if (Asso::IsAtomicObjectReferenced(id)) return true;
+  for (const Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext)
+    if (child->IsAtomicObjectReferenced(id)) return true;
+  return false;
+}
+
+bool AssoMultiEvent::PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) {
+  for (Asso* child = m_stChildren.first; child != nullptr;) {
+    Asso* slot = child;
+    Asso* next = child->m_pNext;
+    child = StopSoundEventWithFadeRecursive(slot, eventId, duration, type) ? m_stChildren.first : next;
+  }
+  return m_stChildren.first == nullptr;
 }
 
 }  // namespace Private

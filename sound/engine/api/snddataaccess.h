@@ -35,6 +35,9 @@ struct SND_tdstBlockEvent {
   uint32_t positioned;
   uint32_t synthesis;
   int32_t secondPlayArgument;
+  // The tail of a switch (entries of {event id, unused, value}) or a multi-event (event ids); the
+  // entry count is the kind's count word.
+  const uint32_t* tail;
 };
 
 namespace Rulo {
@@ -56,6 +59,9 @@ struct SndDataAccess {
   void (*desInitDataDirectories)();
   void (*releaseRegistry)();
 };
+
+// The sound engine's own data loading as a table (start-up installs it while no other table is set).
+const SndDataAccess& DataLoadingAccess();
 
 // Installs the data side (null restores the empty one); returns the previous table.
 SndDataAccess SetSndDataAccess(const SndDataAccess* access);

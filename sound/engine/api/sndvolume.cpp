@@ -3,7 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "sound/engine/CPosSpeedCallbackObject.h"
+#include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloContainers.h"
+#include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sound3dimpl.h"
 
 namespace Rulo {
@@ -338,10 +341,10 @@ void DefaultCoefficients(void*, void*, uint32_t, float& pitch, float& pan, float
   pan = 64.0f;
   volume = 1.0f;
 }
-uint32_t DefaultSwitch(void*, void*, uint32_t) { return 0xFFFFFFFFu; }
+int32_t DefaultSwitch(void*, void*, uint32_t) { return -1; }
 float DefaultMultiLayerParameter(void*, void*, uint32_t) { return 0.0f; }
 int32_t DefaultMultiLayerActivation(void*, void*, uint32_t) { return 1; }
-int32_t DefaultOccObst(void*, void*, void*) { return 0; }
+int32_t DefaultOccObst(void*, void*, SND_tdstOccObstParam&) { return 0; }
 int32_t DefaultMultitrackOccObst(void*, void*, void*) { return 1; }
 int32_t DefaultMicroLink(void*, void*, void*) { return 1; }
 }  // namespace
@@ -371,6 +374,11 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   UpdateTypeObjectSoundInfos(&infos->m_stCallbacks, callbacks != nullptr ? callbacks : &none);
   infos->m_hVolumeLine = reinterpret_cast<uintptr_t>(volumeLine);
   g_pTypes[g_ulTypeCount++] = {type, infos};
+  // The type's game functions behind its callback objects.
+  if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance()) {
+    server->SetCallbacks<CPosSpeedCallbackObject>(type, {infos->m_stCallbacks.position, infos->m_stCallbacks.speed});
+    server->SetCallbacks<SwitchCallbackObject>(type, {infos->m_stCallbacks.switchValue});
+  }
   return type;
 }
 
@@ -502,8 +510,13 @@ MICRO_DESCRIPTION_* FirstMicro() { return g_pFirstMicro; }
 uint32_t GetNbActiveMicros() { return g_ulNbActiveMicros; }
 
 void InitEngineSettings() {
-  if (RuloRepository* repository = Repository())
-    std::atomic_ref<int32_t>(repository->m_lEngineSettings).exchange(1);
+  RuloRepository* repository = Repository();
+  if (repository == nullptr) return;
+  std::atomic_ref<int32_t>(repository->m_lEngineSettings).exchange(1);
+  // Each mode's answer goes into that mode's own word (surround is asked first, as the console did).
+  std::atomic_ref<int32_t>(repository->m_lAudioModeSurroundSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(3));
+  std::atomic_ref<int32_t>(repository->m_lAudioModeStereoSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(1));
+  std::atomic_ref<int32_t>(repository->m_lAudioModeMonoSupported).exchange(SND_fn_bIsAudioModeSupportedSnd(0));
 }
 
 }  // namespace Private

@@ -6,8 +6,11 @@
 #include <new>
 
 #include "platform/os/os_report.h"
+#include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloCommandScheduler.h"
+#include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -119,7 +122,7 @@ int32_t SendSoundRequest(void* gameObject, void* objectType, void* userPointer, 
   command->m_pObjectType = objectType;
   command->m_pGameObject = gameObject;
   command->m_pUserPointer = userPointer;
-  command->m_ulEventId = event.atomicId;
+  command->m_ulEventId = event.GetId();
   command->m_lStartPosition = startPosition;
   command->m_eFadeType = fadeType;
   command->m_fFadeDuration = fadeDuration;
@@ -183,10 +186,13 @@ void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, cons
 
 void SND_fn_vSynchroSoundImpl() {
   SND_fn_vSynchroTimer();
+  // In the synchronous mode the game is asked for every followed value now; else at the next read.
+  RefreshCallbackObjects(ExecutionMode());
   UpdateSoundMicrosInfo();
   UdpateObjectAndTypeVolumes();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
   Asso::SynchroAsso();
+  UpdateClientBuffersInfo();
   SND_fn_vSynchroSnd();
   NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance().Deliver();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
@@ -205,7 +211,7 @@ int32_t SendSoundRequestCommand::Execute() {
     return 1;
   }
   Asso* asso = nullptr;
-  if (Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, event, m_fFadeDuration,
+  if (Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, nullptr, event, m_fFadeDuration,
                        static_cast<_SND_tdeFadeType>(m_eFadeType), m_ulStartPart, m_lStartPosition, m_lRequestId, 1,
                        m_ulFlags, asso) == 0)
     return 1;
@@ -228,8 +234,12 @@ int32_t KillSoundObjectCommand::Execute() {
     KillSoundObjectWithFade(m_pGameObject, m_pObjectType, 0.0f, SND_eFadeLinear, m_pSparedIds, m_ulSparedCount);
   } else if (m_lKind == 1) {
     KillAllSoundObjectsWithFade(m_pObjectType, m_fFadeDuration, type, m_pSparedIds, m_ulSparedCount);
-  } else {
+  } else if (m_lKind == 2) {
     KillAllSoundObjectTypesWithFade(m_fFadeDuration, type, m_pSparedIds, m_ulSparedCount);
+  } else if (m_lKind == 3) {
+    KillSoundObjectOnAllTypesWithFade(m_pGameObject, m_fFadeDuration, type, m_pSparedIds, m_ulSparedCount);
+  } else {
+    return 1;
   }
   return 0;
 }
@@ -260,32 +270,6 @@ int32_t AddSoundObjectTypeCommand::Execute() {
   static_assert(sizeof(callbacks) == sizeof(m_apCallbacks));
   std::memcpy(&callbacks, m_apCallbacks, sizeof(callbacks));
   return SND_fn_hAddSoundObjectTypeImpl(m_pObjectType, &callbacks, m_pVolumeLine) == m_pObjectType ? 0 : 1;
-}
-
-int32_t PauseObjectTypeCommand::Execute() {
-  const auto type = static_cast<_SND_tdeFadeType>(m_eFadeType);
-  if (m_lKind == 1) {
-    Asso::PauseSoundObjectWithFade(m_pGameObject, m_pObjectType, 0.0f, SND_eFadeLinear);
-  } else {
-    Asso::PauseSoundObjectTypeWithFade(m_pObjectType, m_fFadeDuration, type);
-  }
-  return 0;
-}
-
-int32_t ResumeObjectTypeCommand::Execute() {
-  const auto type = static_cast<_SND_tdeFadeType>(m_eFadeType);
-  if (m_lKind == 1) {
-    Asso::ResumeSoundObjectWithFade(m_pGameObject, m_pObjectType, 0.0f, SND_eFadeLinear);
-  } else {
-    Asso::ResumeSoundObjectTypeWithFade(m_pObjectType, m_fFadeDuration, type);
-  }
-  return 0;
-}
-
-int32_t ChangeVolumeObjectTypeCommand::Execute() {
-  if (CTypeObjectInfos* infos = FindTypeObjectInfos(m_pObjectType))
-    infos->SetTypeVolume(ToFixed(m_fVolume), 0.0f, SND_eFadeLinear);
-  return 0;
 }
 
 int32_t SetSoundEffectCommand::Execute() {
@@ -332,6 +316,10 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     ReportFailure("no scheduler for the execution mode; sound stays off");
   } else {
     scheduler->Start();
+    // The package loading's switches, read when its manager is first made.
+    SND_fn_vSetUseASyncLoadingThread(init->useAsyncLoadingThread);
+    SND_fn_vSetHLPStackingViolationWarning(init->stackingViolationWarning);
+    if (g_data.getEvent == NoEvent) g_data = DataLoadingAccess();
     DataAccess().initDataDirectories();
     InitObjectType();
     Asso::InitAsso();
@@ -367,6 +355,9 @@ void SND_fn_vDesInitSound() {
   DataAccess().releaseRegistry();
   CDynamicSingleton<RuloDualScheduler>::Destroy();
   DestroyNotificationSubjects();
+  DestroyClientBufferVoices();
+  CDynamicSingleton<Rulo::CallbackServer>::Destroy();
+  CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();
   StaticPoolCollector::Instance().DestroyAllStaticPools();
   if (lock) SND_fn_vQuitCriticalSectionThreadSnd_();
@@ -499,46 +490,43 @@ void SND_fn_vKillAllSoundObjectTypesWithFade(float fadeDuration, _SND_tdeFadeTyp
   });
 }
 
-void SND_fn_vPauseSoundObject(void* gameObject, void* objectType) {
-  RunCommand<PauseObjectTypeCommand>([&](PauseObjectTypeCommand& c) {
-    c.m_lKind = 1;
-    c.m_pGameObject = gameObject;
+namespace {
+// The object and type commands as the public functions post them: the type level carries -2 as its
+// game object.
+template <typename T>
+void PostObjectCommand(int32_t level, int32_t kind, void* gameObject, void* objectType, float fadeDuration,
+                       _SND_tdeFadeType fadeType, float volume = 0.0f) {
+  RunCommand<T>([&](T& c) {
+    c.m_lLevel = level;
+    c.m_lKind = kind;
+    c.m_pGameObject = level == 0 ? gameObject : reinterpret_cast<void*>(-2);
     c.m_pObjectType = objectType;
+    c.m_fFadeDuration = fadeDuration;
+    c.m_eFadeType = fadeType;
+    if constexpr (requires { c.m_fVolume; }) c.m_fVolume = volume;
   });
+}
+}  // namespace
+
+void SND_fn_vPauseSoundObject(void* gameObject, void* objectType) {
+  PostObjectCommand<PauseObjectTypeCommand>(0, 1, gameObject, objectType, 0.0f, SND_eFadeLinear);
 }
 
 void SND_fn_vResumeSoundObject(void* gameObject, void* objectType) {
-  RunCommand<ResumeObjectTypeCommand>([&](ResumeObjectTypeCommand& c) {
-    c.m_lKind = 1;
-    c.m_pGameObject = gameObject;
-    c.m_pObjectType = objectType;
-  });
+  PostObjectCommand<ResumeObjectTypeCommand>(0, 1, gameObject, objectType, 0.0f, SND_eFadeLinear);
 }
 
 void SND_fn_vPauseSoundObjectTypeWithFade(void* objectType, float fadeDuration, _SND_tdeFadeType fadeType) {
-  RunCommand<PauseObjectTypeCommand>([&](PauseObjectTypeCommand& c) {
-    c.m_lKind = 2;
-    c.m_pObjectType = objectType;
-    c.m_fFadeDuration = fadeDuration;
-    c.m_eFadeType = fadeType;
-  });
+  PostObjectCommand<PauseObjectTypeCommand>(1, 2, nullptr, objectType, fadeDuration, fadeType);
 }
 
 void SND_fn_vResumeSoundObjectTypeWithFade(void* objectType, float fadeDuration, _SND_tdeFadeType fadeType) {
-  RunCommand<ResumeObjectTypeCommand>([&](ResumeObjectTypeCommand& c) {
-    c.m_lKind = 2;
-    c.m_pObjectType = objectType;
-    c.m_fFadeDuration = fadeDuration;
-    c.m_eFadeType = fadeType;
-  });
+  PostObjectCommand<ResumeObjectTypeCommand>(1, 2, nullptr, objectType, fadeDuration, fadeType);
 }
 
 void SND_fn_vChangeVolumeSoundObjectType(void* objectType, float volume) {
   SND_fn_vValidateVolumedB(volume);
-  RunCommand<ChangeVolumeObjectTypeCommand>([&](ChangeVolumeObjectTypeCommand& c) {
-    c.m_pObjectType = objectType;
-    c.m_fVolume = volume;
-  });
+  PostObjectCommand<ChangeVolumeObjectTypeCommand>(1, 1, nullptr, objectType, 0.0f, SND_eFadeLinear, volume);
 }
 
 void* SND_fn_hAddSoundObjectType(SND_tdstAllRetSoundObject* callbacks, void* volumeLine) {
@@ -547,6 +535,8 @@ void* SND_fn_hAddSoundObjectType(SND_tdstAllRetSoundObject* callbacks, void* vol
   DirectFrame frame;
   Rulo::RuloRepository* repository = Repository();
   if (repository == nullptr) return refused;
+  if (volumeLine != nullptr && repository->m_VolumeLines.DoesEntryExist(reinterpret_cast<uintptr_t>(volumeLine)) == 0)
+    return refused;
   void* type = reinterpret_cast<void*>(repository->m_ObjectTypes.CreateObjectType());
   RunCommand<AddSoundObjectTypeCommand>([&](AddSoundObjectTypeCommand& c) {
     c.m_pObjectType = type;
@@ -567,6 +557,30 @@ void SND_fn_vSetRetSoundMicros(SND_tdstAllRetSoundMicro* callbacks) {
   });
 }
 
+namespace {
+template <typename T>
+void PostTypeCallback(void* objectType, void* function) {
+  if (function == nullptr || !ValidateObjectType(objectType)) return;
+  RunCommand<T>([&](T& c) {
+    c.m_pObjectType = objectType;
+    c.m_pfnCallback = function;
+  });
+}
+}  // namespace
+
+void SND_fn_vSetRetInfoSoundObjectType(void* objectType, void (*callback)(void*, char*, int32_t)) {
+  PostTypeCallback<SetRetInfoSoundObjectTypeCommand>(objectType, reinterpret_cast<void*>(callback));
+}
+
+void SND_fn_vSetRetRolloffSoundObjectType(void* objectType, Rulo::RolloffFunction callback) {
+  PostTypeCallback<SetRetRolloffSoundObjectTypeCommand>(objectType, reinterpret_cast<void*>(callback));
+}
+
+void SND_fn_vSetRetSoundWiimoteSpeaker(void* objectType, SND_tdfnWiimoteSpeakerCallback callback) {
+  PostTypeCallback<SetRetSoundWiimoteSpeakerCommand>(objectType, reinterpret_cast<void*>(callback));
+}
+
+// A null function unregisters the type's wave-marker function (the registration replaces the old one).
 void SND_fn_vRegisterWaveMarkerCallback(void* objectType, SND_tdfnWaveMarkerCallback callback) {
   if (!ValidateObjectType(objectType)) return;
   RunCommand<RegisterWaveMarkerCallbackCommand>([&](RegisterWaveMarkerCallbackCommand& c) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/play/sndplay.h"
 
 struct _SND_tdstInitStruct {
@@ -20,24 +21,20 @@ enum _SND_tdeVolumeValueType : int32_t {
   SND_eTargetVolume = 1,
 };
 
-// The public handle of an atomic object: its atomic id alone.
-struct SNDObjectHandle {
-  uint32_t atomicId = 0xFFFFFFFFu;
-};
 
 // The game's callbacks of an object type, eleven words (null entries take the engine's defaults).
 struct SND_tdstAllRetSoundObject {
-  void (*position)(void* object, void* user, SND_tdstVectorFloat& out);
-  void (*speed)(void* object, void* user, SND_tdstVectorFloat& out);
+  Rulo::PositionFunction position;
+  Rulo::PositionFunction speed;
   void (*extraCoefficients)(void* object, void* user, uint32_t eventId, float& pitch, float& pan, float& volume);
-  uint32_t (*switchValue)(void* object, void* user, uint32_t switchId);
-  float (*multiLayerParameter)(void* object, void* user, uint32_t id);
-  int32_t (*multiLayerActivation)(void* object, void* user, uint32_t id);
-  int32_t (*occObst)(void* object, void* user, void* param);
+  Rulo::SwitchFunction switchValue;
+  Rulo::ParameterFunction multiLayerParameter;
+  Rulo::ActivationFlagFunction multiLayerActivation;
+  Rulo::OccObstFunction occObst;
   void* multitrackPositions;
   int32_t (*multitrackOccObst)(void* object, void* user, void* param);
   void* multitrackRolloff;
-  int32_t (*microLink)(void* object, void* user, void* listener);
+  Rulo::MicroLinkFunction microLink;
 };
 
 // The listener's four callbacks: position, speed, normal, tangent.
@@ -76,6 +73,8 @@ struct SND_tdstDeadSoundRequestInfoOccurence {
 };
 
 using SND_tdfnWaveMarkerCallback = void (*)(uint32_t count, const SND_tdstWaveMarkerOccurence* records);
+// Which remotes' speakers a sample of the type plays on (game object, user pointer, sample, mask out).
+using SND_tdfnWiimoteSpeakerCallback = void (*)(void* object, void* user, int32_t sample, uint32_t& mask);
 
 // The game object that has no position.
 inline void* const SND_C_UNLOCALISED_OBJECT = reinterpret_cast<void*>(~uintptr_t{0});
@@ -122,7 +121,12 @@ void SND_fn_vResumeSoundObjectTypeWithFade(void* objectType, float fadeDuration,
 void SND_fn_vChangeVolumeSoundObjectType(void* objectType, float volume);
 // A new object type handle, or -1 for a null table.
 void* SND_fn_hAddSoundObjectType(SND_tdstAllRetSoundObject* callbacks, void* volumeLine);
+// A listener function is called every frame: a table with a null one is refused.
 void SND_fn_vSetRetSoundMicros(SND_tdstAllRetSoundMicro* callbacks);
+// These take the function only for a type that exists and a function that is not null.
+void SND_fn_vSetRetInfoSoundObjectType(void* objectType, void (*callback)(void* object, char* text, int32_t size));
+void SND_fn_vSetRetRolloffSoundObjectType(void* objectType, Rulo::RolloffFunction callback);
+void SND_fn_vSetRetSoundWiimoteSpeaker(void* objectType, SND_tdfnWiimoteSpeakerCallback callback);
 // A null function unregisters the type's wave-marker function.
 void SND_fn_vRegisterWaveMarkerCallback(void* objectType, SND_tdfnWaveMarkerCallback callback);
 

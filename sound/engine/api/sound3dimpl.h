@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "sound/engine/CPosSpeedCallbackObject.h"
+#include "sound/engine/SwitchCallbackObject.h"
+#include "sound/engine/api/sndcallbackclient.h"
 #include "sound/engine/api/snddataaccess.h"
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/SoundRequestRepository.h"
@@ -103,6 +106,7 @@ class CTypeObjectInfos {
   uintptr_t m_hVolumeLine = static_cast<uintptr_t>(-2);
   SND_tdstAllRetSoundObject m_stCallbacks{};
   void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
+  SND_tdfnWiimoteSpeakerCallback m_pfnWiimoteSpeaker = nullptr;
   ObjectVolume* m_pFirst = nullptr;
   ObjectVolume* m_pLast = nullptr;
   uint32_t m_ulCount = 0;
@@ -148,43 +152,69 @@ void InitEngineSettings();
 
 // ---- Associations --------------------------------------------------------------------------------
 
+class Asso;
+
+// A list of associations: the global one, or a multi-event's children.
+struct AssoList {
+  Asso* first = nullptr;
+  Asso* last = nullptr;
+  uint32_t count = 0;
+};
+
 class Asso {
  public:
   static constexpr uint32_t kMaxAssociations = 256;
+  // Sound-parameter flags.
+  static constexpr uint32_t kNotPositioned = 1u << 0;
+  static constexpr uint32_t kNoDoppler = 1u << 1;
+  static constexpr uint32_t kDynamic = 1u << 3;
 
-  Asso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const SND_tdstBlockEvent* event,
-       int32_t requestId, int32_t counted, uint32_t requestFlags);
+  Asso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const _SoundParam* soundParam,
+       const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted, uint32_t requestFlags);
   virtual ~Asso();
   Asso(const Asso&) = delete;
   Asso& operator=(const Asso&) = delete;
 
-  // Starts the sound; 0 when it could not start.
+  // Whether this association lends its channel to a new sound of the object; n tracks the highest.
+  virtual bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) = 0;
+  // Swaps the callback objects between shared (dynamic) and frozen private copies.
+  virtual void SetDynamic(int32_t dynamic);
+  virtual void UpdateSoundRequestRepository();
+  virtual void StopWithFade(float duration, _SND_tdeFadeType type) = 0;
+  float GetPlaybackPosition();
+  virtual float ComputePlaybackPosition() = 0;
+  virtual float GetLength() const { return -1.0f; }
+  // Starts the kind; 0 when it could not start.
   virtual int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
                              int32_t startPosition) = 0;
   // The per-frame step; 0 once the association has ended.
-  virtual int32_t SetParamAsso(_SoundParam& param) = 0;
-  virtual void StopWithFade(float duration, _SND_tdeFadeType type) = 0;
+  virtual int32_t SetParamAsso(const _SoundParam& param) = 0;
+  virtual int32_t IsDynamic() const { return m_bDynamic; }
+  virtual void GetEventParam(int32_t full) = 0;
   virtual void PauseAsso() = 0;
   virtual void ResumeAsso() = 0;
-  virtual float ComputePlaybackPosition() = 0;
-  virtual float GetLength() const { return -1.0f; }
   virtual bool IsAtomicObjectReferenced(uint32_t id) const;
+  // Stops the event among the children; true when no child is left.
+  virtual bool PropagateStopSoundEventWithFade(uint32_t, float, _SND_tdeFadeType) { return false; }
 
-  void UpdateSoundRequestRepository();
+  void GetObjectParam(int32_t full);
   void PauseWithFade(float duration, _SND_tdeFadeType type);
   void ResumeWithFade(float duration, _SND_tdeFadeType type);
   void ChangeVolumeWithFade(int32_t volume, float duration, _SND_tdeFadeType type);
+  int32_t GetVolume(_SND_tdeVolumeValueType which);
+  void UpdateVolFadeOutForPause();
+  void UpdateVolFadeInForResume();
   bool IsAssoToStop(const int32_t* spared, uint32_t count) const;
-  // The volume the sound gets this frame: own, line, type, object and fades, floored at -96 dB.
-  int32_t ComputeVolume();
+  // Lists it in the global list, after the associations of the same object.
   void AddAsso();
+  void LinkAtEnd(AssoList& list);
   void Unlink();
 
   static void InitAsso();
   static int32_t CreateAsso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
-                            const SND_tdstBlockEvent* event, float fadeDuration, _SND_tdeFadeType fadeType,
-                            uint32_t startPart, int32_t startPosition, int32_t requestId, int32_t counted,
-                            uint32_t requestFlags, Asso*& out);
+                            const _SoundParam* soundParam, const SND_tdstBlockEvent* event, float fadeDuration,
+                            _SND_tdeFadeType fadeType, uint32_t startPart, int32_t startPosition, int32_t requestId,
+                            int32_t counted, uint32_t requestFlags, Asso*& out);
   static void KillAndDestroyAsso(Asso*& asso);
   static void SynchroAsso();
   static Asso* GetAssoFromSoundRequest(int32_t requestId);
@@ -194,6 +224,8 @@ class Asso {
                                    const int32_t* spared, uint32_t count);
   static void StopSoundEventWithFade(void* gameObject, void* objectType, uint32_t eventId, float duration,
                                      _SND_tdeFadeType type);
+  // Stops the event in the association or among its children; true when the association was destroyed.
+  static bool StopSoundEventWithFadeRecursive(Asso*& slot, uint32_t eventId, float duration, _SND_tdeFadeType type);
   static void PauseSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type);
   static void ResumeSoundObjectWithFade(void* gameObject, void* objectType, float duration, _SND_tdeFadeType type);
   static void PauseSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type);
@@ -201,8 +233,9 @@ class Asso {
   static int32_t GetNbAssoObjectType(void* gameObject, void* objectType);
   // Destroys every listed association that uses the object; true when one was destroyed.
   static bool StopOnAtomicUnload(uint32_t id);
-  static uint32_t GetCount() { return s_count; }
-  static Asso* GetFirst() { return s_pFirst; }
+  static int32_t GetCanalVoice(void* gameObject, void* objectType, const SND_tdstBlockEvent* event);
+  static uint32_t GetCount() { return s_list.count; }
+  static Asso* GetFirst() { return s_list.first; }
 
   const SND_tdstBlockEvent* m_pEvent;
   void* m_pGameObject;
@@ -210,50 +243,144 @@ class Asso {
   void* m_pUserPointer;
   int32_t m_lRequestId;
   int32_t m_lPauseCount = 0;
+  int32_t m_lKind = 0;
   FadeRecord m_stPauseFade;
   _SoundParam m_stSoundParam{};
   int32_t m_lVolume = 0;
+  int32_t m_lRequestedVolume = 0;
   FadeRecord m_stVolumeFade;
   int32_t m_bResumePending = 0;
   int32_t m_bNotifyDead;
   int32_t m_bDynamic;
   int32_t m_bCounted;
+  int32_t m_bLengthReported = 0;
   CTypeObjectInfos* m_pTypeInfos;
   uint32_t m_ulRequestFlags;
   float m_fPlaybackPosition = 0.0f;
   int32_t m_bPositionStale = 1;
-  // Set while a walk is about to destroy the association: walks skip it.
-  int32_t m_bDying = 0;
   Asso* m_pNext = nullptr;
   Asso* m_pPrev = nullptr;
-  bool m_bListed = false;
+  AssoList* m_pOwner = nullptr;
+  SingleCallbackClient<CPosSpeedCallbackObject> m_stPosSpeed;
+
+ protected:
+  // The common step of a parent before its children: pause fades into its own parameters.
+  void AddFloored(int32_t value);
 
  private:
-  static inline Asso* s_pFirst = nullptr;
-  static inline Asso* s_pLast = nullptr;
-  static inline uint32_t s_count = 0;
+  static inline AssoList s_list;
 };
 
 // Plays one resource with the event's pitch, fade-in and the type's volumes.
 class AssoPlay : public Asso {
  public:
-  using Asso::Asso;
+  AssoPlay(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const _SoundParam* soundParam,
+           const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted, uint32_t requestFlags);
   ~AssoPlay() override;
-  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
-                     int32_t startPosition) override;
-  int32_t SetParamAsso(_SoundParam& param) override;
+  bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) override;
   void StopWithFade(float duration, _SND_tdeFadeType type) override;
-  void PauseAsso() override;
-  void ResumeAsso() override;
   float ComputePlaybackPosition() override;
   float GetLength() const override;
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(const _SoundParam& param) override;
+  void GetEventParam(int32_t full) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
   bool IsAtomicObjectReferenced(uint32_t id) const override;
 
   int32_t m_hVoice = -1;
+  int32_t m_lDetune = 0x10000;
+  uint32_t m_ulResource;
   FadeRecord m_stFadeIn;
   FadeRecord m_stStopFade;
-  int32_t m_bStopping = 0;
-  int32_t m_bPaused = 0;
+  int32_t m_lCanalVoice = -1;
+  int32_t m_bFadeInStarted = 0;
+};
+
+// Plays the event the game's switch value selects, and replaces it when the value changes.
+class AssoSwitch : public Asso {
+ public:
+  AssoSwitch(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const _SoundParam* soundParam,
+             const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted, uint32_t requestFlags);
+  ~AssoSwitch() override;
+  bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) override;
+  void SetDynamic(int32_t dynamic) override;
+  void UpdateSoundRequestRepository() override;
+  void StopWithFade(float duration, _SND_tdeFadeType type) override;
+  float ComputePlaybackPosition() override;
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(const _SoundParam& param) override;
+  int32_t IsDynamic() const override;
+  void GetEventParam(int32_t full) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
+  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
+
+  // The event of the value: the first entry with that value, else the default event; null when not loaded.
+  const SND_tdstBlockEvent* GetSwitchEventElement(uint32_t value) const;
+  uint32_t ReadSwitchValue() const;
+
+  uint32_t m_ulValue = 0xFFFFFFFFu;
+  Asso* m_pChild = nullptr;
+  SingleCallbackClient<SwitchCallbackObject> m_stSwitch;
+};
+
+// Stops some sounds of its object, waits for them to end, then plays another event.
+class AssoStopNGo : public Asso {
+ public:
+  AssoStopNGo(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead, const _SoundParam* soundParam,
+              const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted, uint32_t requestFlags);
+  ~AssoStopNGo() override;
+  bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) override;
+  void SetDynamic(int32_t dynamic) override;
+  void UpdateSoundRequestRepository() override;
+  void StopWithFade(float duration, _SND_tdeFadeType type) override;
+  float ComputePlaybackPosition() override;
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(const _SoundParam& param) override;
+  int32_t IsDynamic() const override;
+  void GetEventParam(int32_t full) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
+  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
+
+  bool GetStopAssoForStopNGo();
+  void ProcessStopOfStopNGo(float duration, _SND_tdeFadeType type);
+  void FreeWaiting();
+
+  Asso* m_pFollowUp = nullptr;
+  int32_t* m_plWaiting = nullptr;  // request ids of the sounds waited for
+  uint32_t m_ulWaitingCount = 0;
+};
+
+// Plays several events at once; ends with its last child.
+class AssoMultiEvent : public Asso {
+ public:
+  AssoMultiEvent(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                 const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted,
+                 uint32_t requestFlags);
+  ~AssoMultiEvent() override;
+  bool GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) override;
+  void SetDynamic(int32_t dynamic) override;
+  void UpdateSoundRequestRepository() override;
+  void StopWithFade(float duration, _SND_tdeFadeType type) override;
+  float ComputePlaybackPosition() override { return -1.0f; }
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(const _SoundParam& param) override;
+  int32_t IsDynamic() const override;
+  void GetEventParam(int32_t full) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
+  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
+
+  AssoList m_stChildren;
 };
 
 // ---- Notifications -------------------------------------------------------------------------------
@@ -324,6 +451,25 @@ void KillAllSoundObjectsWithFade(void* objectType, float duration, _SND_tdeFadeT
                                  uint32_t count);
 void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, const int32_t* spared,
                                      uint32_t count);
+void KillSoundObjectOnAllTypesWithFade(void* gameObject, float duration, _SND_tdeFadeType type, const int32_t* spared,
+                                       uint32_t count);
+// The pause, resume and volume services of objects and types (volumes in dB).
+void PauseAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type);
+void ResumeAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type);
+void PauseAllSoundObjectTypesButOneWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+void ResumeAllSoundObjectTypesButOneWithFade(void* objectType, float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeSoundObjectWithFadeImpl(void* objectType, void* gameObject, float volume, float duration,
+                                                 _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeSoundObjectTypeWithFadeImpl(void* objectType, float volume, float duration,
+                                                     _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectsWithFadeImpl(void* objectType, float volume, float duration,
+                                                     _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectsButOneWithFadeImpl(void* gameObject, void* objectType, float volume,
+                                                           float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectTypesWithFadeImpl(float volume, float duration, _SND_tdeFadeType type);
+void SND_fn_vChangeVolumeAllSoundObjectTypesButOneWithFadeImpl(void* objectType, float volume, float duration,
+                                                               _SND_tdeFadeType type);
+void SetRetRollOffSoundObjectType(void* objectType, RolloffFunction function);
 void SND_fn_vSynchroSoundImpl();
 
 // The execution mode the engine started in (2 before start-up).

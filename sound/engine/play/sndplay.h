@@ -6,15 +6,13 @@
 
 #include <cstdint>
 
+#include "sound/engine/CallbackClasses.h"
+
 struct _SND_tdstInitStruct;
 
 // The curve of a volume fade.
 enum _SND_tdeFadeType : int32_t {
   SND_eFadeLinear = 0,
-};
-
-struct SND_tdstVectorFloat {
-  float x, y, z;
 };
 
 // The parameters a voice receives at each update; volumes and pitch in 16.16 fixed point.
@@ -25,6 +23,7 @@ struct _SoundParam {
   uint32_t flags;  // bit 0 not positioned, bit 1 no Doppler
   SND_tdstVectorFloat position;
   SND_tdstVectorFloat speed;
+  void* objectType;
 };
 
 // A listener's position, speed, normal and tangent.
@@ -39,7 +38,8 @@ namespace Private {
 struct SndPlayHooks {
   int32_t (*init)(const _SND_tdstInitStruct* init);
   void (*desInit)();
-  int32_t (*play)(uint32_t resourceId, const _SoundParam& param, int32_t startPosition, int32_t secondArgument);
+  int32_t (*play)(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
+                  int32_t secondArgument);
   void (*stop)(int32_t voice);
   void (*pause)(int32_t voice);
   void (*resume)(int32_t voice);
@@ -55,6 +55,12 @@ struct SndPlayHooks {
   void (*setMicroParam)(int32_t micro, const _MicroParam& param);
   void (*setEffect)(uint32_t effectId);
   void (*synchro)();
+  // 1 when the output can render the audio mode (0 mono, 1 stereo, 3 surround).
+  int32_t (*isAudioModeSupported)(int32_t mode);
+  // Client buffers by id: their parameters, their position (-1.0 for an id not held), their deletion.
+  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param);
+  float (*getPosBuffer)(int32_t buffer);
+  void (*deleteBuffer)(int32_t buffer);
 };
 
 // Installs a play layer (null restores the built-in one, which refuses every voice); returns the old one.
@@ -73,7 +79,8 @@ void SND_fn_vSynchroSnd();
 
 // ---- Voices --------------------------------------------------------------------------------------
 
-int32_t SND_fn_lPlaySnd(uint32_t resourceId, const _SoundParam& param, int32_t startPosition,
+// channel: the channel-voice number shared by sounds of one object (-1 none).
+int32_t SND_fn_lPlaySnd(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
                         int32_t secondArgument);
 void SND_fn_vStopSnd(int32_t voice);
 void SND_fn_vPauseSnd(int32_t voice);
@@ -94,6 +101,15 @@ void SND_fn_vSetEffectSnd(uint32_t effectId);
 // The current-effect word, -1 until an effect is set.
 uint32_t SND_fn_vGetEffectSnd();
 
+// 1 when the output can render the audio mode.
+int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode);
+
+// ---- Client buffers ------------------------------------------------------------------------------
+
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param);
+float SND_fn_fGetPosBufferSnd(int32_t buffer);
+void SND_fn_vDeleteBufferSnd(int32_t buffer);
+
 // ---- Timers and fades ----------------------------------------------------------------------------
 
 // Timers read the time when asked; this step of the per-frame pass has nothing to do.
@@ -102,8 +118,15 @@ void SND_fn_vSynchroTimer();
 int32_t SND_fn_hCreateTimer();
 void SND_fn_vResetTimer(int32_t timer);
 void SND_fn_vDestroyTimer(int32_t timer);
+// A paused timer stands still until resumed.
+void SND_fn_vPauseTimer(int32_t timer);
+void SND_fn_vResumeTimer(int32_t timer);
 // Time since the timer's start in 16.16 seconds; 0 for an unknown timer.
 int32_t SND_fn_rGetCurrentTime(int32_t timer);
+// A number drawn in [0, x] (16.16): the console library's 15-bit random number over 32767, times x.
+int32_t SND_fn_rGetRandomSnd(int32_t x);
+// a * b in 16.16 fixed point.
+int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b);
 // a / b in 16.16 fixed point; 0 when b is 0.
 int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b);
 // The volume (16.16 dB) of a fade from `from` to `to` at progress (16.16, 0 to 1) by the fade's curve.

@@ -189,6 +189,27 @@ TEST_F(BIGreadTest, ReadOfExactlyTheBytesLeftDecodesNothingMore) {
   manager_->EndSpeedMode();
 }
 
+// A read that the window could hold, but whose completing block does not fit beside the bytes still
+// unread, can never be served: it fails at once instead of waiting for room.
+TEST_F(BIGreadTest, ABlockThatCannotFitBesideTheUnreadBytesFailsTheRead) {
+  LoadStreamWriter s;
+  s.SetMode(BlockMode::kLzo);
+  s.SetBlockSize(0x100000);
+  s.AddContent(std::string(0x80000, 'a'));
+  s.CutBlock();
+  s.AddContent(std::string(0xC0000, 'b'));
+  ASSERT_NE(OpenStream(s.Build()), nullptr);
+  manager_->BeginSpeedMode(kRoot);
+  BFArchive* a = manager_->GetDefaultBF();
+  char* p = nullptr;
+  ASSERT_EQ(a->Read_SpeedMode(&p, 0x30000), 1);
+  EXPECT_EQ(BFArchive::sm_iDecompressedSize, 0x80000u) << "the second block waits for room";
+  // 0x50000 bytes unread and a block of 0xC0000: more than the window.
+  EXPECT_EQ(a->Read_SpeedMode(&p, 0x60000), 0);
+  EXPECT_EQ(a->Read_SpeedMode(&p, 1), 0) << "and the stream stays failed";
+  manager_->EndSpeedMode();
+}
+
 TEST_F(BIGreadTest, EndBlockStopsDecodingEvenWithBytesAfterIt) {
   LoadStreamWriter s;
   s.SetMode(BlockMode::kStored);

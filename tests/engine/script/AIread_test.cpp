@@ -34,7 +34,7 @@ TEST(AIread, AILocalTakesSixtyBytesOrFiftyEightInBinaryData) {
   cur = buf;
   AI_tdst_Node_ node;
   _LOA_ReadAINode(&cur, buf + 64, &node);
-  EXPECT_EQ(node.l_Param, 7u);
+  EXPECT_EQ(node.l_Param, 7);
   EXPECT_EQ(cur, buf + 8);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioManager_testing.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
 #include "engine/physics/SnP.h"
@@ -14,6 +16,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface_testing.h"
 #include "graphics/gx/GXInterface.h"
 #include "shell_environment.h"
 #include "tools/bigwriter.h"
@@ -62,6 +65,7 @@ class FrameLoopTest : public ::testing::Test {
     ENG_CloseApplication();
     BIGfile_MountMemoryFileForTesting("loop_test.bf", nullptr, 0);
     GDInterface::pst_Instance = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;  // the loop kept the device about to be deleted
     delete display_;
     WOR_gb_SkipDisplayAfterLoad = 0;
     ENG_gb_ForcePauseEngine = 0;
@@ -137,6 +141,39 @@ TEST_F(FrameLoopTest, DisplayComesBeforeTheEngineCallAndPauseSkipsOnlyTheEngine)
   MAI_gst_MainHandles.pst_World = nullptr;
 }
 
+int g_attaches = 0;
+
+// The world is attached again only when it changed, was renamed, or an attach is forced.
+TEST_F(FrameLoopTest, TheWorldIsAttachedAgainWhenRenamedOrForced) {
+  WOR_tdst_World_ world = {};
+  WOR_tdst_View_ view = View(display_, UpdateView0);
+  world.ul_NbViews = 1;
+  world.dst_View = &view;
+  std::snprintf(world.asz_Name, sizeof world.asz_Name, "first");
+  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_NoChange;
+  MAI_gst_MainHandles.pst_World = &world;
+  g_attaches = 0;
+  gdi_testing::SetAttachObserver([](GDInterface*, WOR_tdst_World_*) { ++g_attaches; });
+  struct Step {
+    const char* what;
+    void (*change)(WOR_tdst_World_&);
+    int attaches;
+  } steps[] = {
+      {"first frame", [](WOR_tdst_World_&) {}, 1},
+      {"same world", [](WOR_tdst_World_&) {}, 1},
+      {"renamed", [](WOR_tdst_World_& w) { std::snprintf(w.asz_Name, sizeof w.asz_Name, "second"); }, 2},
+      {"same name again", [](WOR_tdst_World_&) {}, 2},
+      {"forced", [](WOR_tdst_World_&) { ENG_gb_ForceAttach = 1; }, 3},
+  };
+  for (const Step& s : steps) {
+    s.change(world);
+    Run(1);
+    EXPECT_EQ(g_attaches, s.attaches) << s.what;
+  }
+  gdi_testing::SetAttachObserver(nullptr);
+  MAI_gst_MainHandles.pst_World = nullptr;
+}
+
 TEST_F(FrameLoopTest, WithoutADisplayNothingIsDrawnButTheEngineRuns) {
   ENG_gp_Engine = RecordingEngine;
   GDInterface::pst_Instance = nullptr;
@@ -190,11 +227,19 @@ TEST_F(FrameLoopTest, AReinitRequestInTheEngineCallSkipsTheNextDisplay) {
   MAI_gst_MainHandles.pst_World = nullptr;
 }
 
+std::vector<uint32_t> g_audioMessages;
+
 TEST_F(FrameLoopTest, AfterTheLoopAllSoundsAreStopped) {
   CAudioManager::ms_bSoundEnabled = 1;
   ENG_InitAudio();
+  g_audioMessages.clear();
+  audio_testing::SetMessageObserver([](uint32_t message, uint32_t id, OBJ_tdst_GameObject_* object) {
+    if (id == 0xFFFFFFFFu && object == nullptr) g_audioMessages.push_back(message);
+  });
   Run(1);
+  audio_testing::SetMessageObserver(nullptr);
   EXPECT_EQ(ENG_gb_EngineRunning, 0);
+  EXPECT_EQ(g_audioMessages, std::vector<uint32_t>{CAudioManager::eMsg_StopAll});
   ENG_CloseAudio();
 }
 

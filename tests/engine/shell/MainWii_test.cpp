@@ -186,6 +186,7 @@ class StartStopCycleTest : public ::testing::Test {
     std::filesystem::remove_all(disc_);
     BIGfile_MountMemoryFileForTesting("cycle_test.bf", nullptr, 0);
     GDInterface::pst_Instance = GDI_pst_GlobalDD = nullptr;
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;
     delete display_;
     ResetOptions();
     LOA_gb_SpeedMode = 1;

@@ -280,18 +280,28 @@ void release(handState& h) {
 }
 
 TEST_F(GaussianTest, ConfidencesOfOneValidArray) {
-  // n = 4, t = 4: the running score is col[3] / (1.414214 t); 0.5 needs col[3] = 2.828428.
-  handState h = handMade({{4, 1.0f}});
-  h.s->elementCount = 4;
-  h.s->columns[0] = {1.0f, 1.0f, 1.0f, 0.5f * 1.414214f * 4.0f};
-  h.s->bestCell[0] = 3;
-  h.c->calcClassConfidences(*h.s, -1);
-  const float undetermined = 1.0f / (1.0f + std::exp(5.0f));
-  EXPECT_NEAR(h.s->classConfidences[1], 0.75f * undetermined + 0.25f * 0.5f, 1e-5f);
-  EXPECT_NEAR(h.s->classConfidences[0], 0.75f * (1.0f - undetermined) + 0.25f * 0.5f, 1e-5f);
-  EXPECT_EQ(h.s->currentClass, 0);
-  EXPECT_EQ(h.s->classBestArray[0], 0);
-  release(h);
+  // t = 4 samples: the running score is col[3] / (1.414214 t); 0.5 needs col[3] = 2.828428, a ratio of
+  // 0.5 to the valid score 1. An array longer than the sample widens the margin by sqrt(n / t).
+  struct Case {
+    uint32_t n;
+    float margin;
+  } cases[] = {{4, 0.5f}, {16, 1.0f}, {64, 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    handState h = handMade({{c.n, 1.0f}});
+    h.s->elementCount = 4;
+    h.s->columns[0].assign(c.n, 1.0f);
+    h.s->columns[0][3] = 0.5f * 1.414214f * 4.0f;
+    h.s->bestCell[0] = 3;
+    h.c->calcClassConfidences(*h.s, -1);
+    const float d = c.margin > 1.0f ? c.margin - 1.0f : 5.0f * (1.0f - 1.0f / c.margin);
+    const float undetermined = 1.0f / (1.0f + std::exp(-d));
+    EXPECT_NEAR(h.s->classConfidences[1], 0.75f * undetermined + 0.25f * 0.5f, 1e-5f);
+    EXPECT_NEAR(h.s->classConfidences[0], 0.75f * (1.0f - undetermined) + 0.25f * 0.5f, 1e-5f);
+    EXPECT_EQ(h.s->currentClass, 0);
+    EXPECT_EQ(h.s->classBestArray[0], 0);
+    release(h);
+  }
 }
 
 TEST_F(GaussianTest, ConfidencesDecayWithoutAValidArray) {

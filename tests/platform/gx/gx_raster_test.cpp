@@ -3,6 +3,7 @@
 // lists, and that the tiled parallel drawing equals drawing on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -505,6 +506,32 @@ TEST(GXRaster, DisplayListsDrawAsImmediatePrimitivesAndStopAtDamage) {
   const uint8_t junk[] = {0x00, 0x61, 1, 2, 3, 4, 0x7F, 0x90, 0, 3};
   GXCallDisplayList(junk, sizeof junk);
   EXPECT_EQ(GXHostPendingTriangles(), 0u);
+}
+
+TEST(GXRaster, LongStreamsAndOversizedTexturesStayBounded) {
+  gxtest::Setup2D();
+  // Over a quarter of a million one-pixel triangles: the queue is drawn as it fills.
+  uint32_t most = 0;
+  for (int batch = 0; batch < 13; ++batch) {
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 21000);
+    for (int i = 0; i < 21000; ++i) {
+      const float x = static_cast<float>(i % 600), y = static_cast<float>(batch * 30 + (i / 600) % 30);
+      gxtest::Emit({x, y, 0, 0x00FF00FF, 0, 0}, false);
+      gxtest::Emit({x + 1, y, 0, 0x00FF00FF, 0, 0}, false);
+      gxtest::Emit({x, y + 1, 0, 0x00FF00FF, 0, 0}, false);
+    }
+    GXEnd();
+    most = std::max(most, GXHostPendingTriangles());
+  }
+  EXPECT_LE(most, 1u << 18);
+  EXPECT_EQ(Peek(10, 10), Argb(255, 0, 255, 0));
+  // A texture larger than the console's 1024 texels a side is not read: the stage sees white.
+  alignas(32) static uint8_t texels[64];
+  GXTexObj t;
+  GXInitTexObj(&t, texels, 2048, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  gxtest::UseTexture(t, GX_REPLACE);
+  Quad(0, 0, 8, 8, 0x000000FF, true);
+  EXPECT_EQ(Peek(2, 2), Argb(255, 255, 255, 255));
 }
 
 TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {

@@ -18,11 +18,8 @@ inline uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
 // GX started, RGB8 pixels, a 640 x 480 viewport with an orthographic projection in pixels (y down, z
 // 0 near to 1 far as depth), position (f32 xyz) and colour (rgba8) direct, one unlit channel from the
 // vertex, one TEV stage passing the colour, no blending, z off. The EFB is cleared to `clear`.
-inline void Setup2D(GXColor clear = {0, 0, 0, 0}) {
-  static uint8_t fifo[256];
-  GXInit(fifo, sizeof fifo);
-  GXHostSetWorkers(0);
-  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+// The 2D state alone, over whatever the EFB holds.
+inline void Setup2DState() {
   GXSetViewport(0, 0, 640, 480, 0, 1);
   GXSetScissor(0, 0, 640, 528);
   Mtx44 p;
@@ -51,6 +48,14 @@ inline void Setup2D(GXColor clear = {0, 0, 0, 0}) {
   GXSetCullMode(GX_CULL_NONE);
   GXSetColorUpdate(GX_TRUE);
   GXSetAlphaUpdate(GX_TRUE);
+}
+
+inline void Setup2D(GXColor clear = {0, 0, 0, 0}) {
+  static uint8_t fifo[256];
+  GXInit(fifo, sizeof fifo);
+  GXHostSetWorkers(0);
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  Setup2DState();
   GXSetCopyClear(clear, 0xFFFFFF);
   GXSetDispCopySrc(0, 0, 640, 528);
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);

@@ -127,6 +127,34 @@ TEST_F(AlarmTest, CancelledAndRetaggedAlarmsDoNotFire) {
   g_fired = nullptr;
 }
 
+// Sets its alarm again for now, up to ten firings.
+void RearmForNow(OSAlarm* alarm, OSContext*) {
+  g_fired->push_back(OSGetTime());
+  if (g_fired->size() < 10) OSSetAlarm(alarm, 0, RearmForNow);
+}
+
+TEST_F(AlarmTest, AnAlarmFiresAtLeastOneTickAfterItIsSet) {
+  OSHostUseManualClock(100);
+  std::vector<OSTime> fired;
+  g_fired = &fired;
+  OSAlarm a;
+  OSCreateAlarm(&a);
+  // Set for now, again and again from its handler: once a tick, never twice at one time.
+  OSSetAlarm(&a, 0, RearmForNow);
+  OSHostAdvanceClock(1);
+  OSHostAdvanceClock(1);
+  EXPECT_EQ(fired, (std::vector<OSTime>{101, 102}));
+  OSCancelAlarm(&a);
+  // Set for the past: at the next tick.
+  fired.clear();
+  OSSetAlarm(&a, -50, RecordFire);
+  OSHostAdvanceClock(0);
+  EXPECT_TRUE(fired.empty());
+  OSHostAdvanceClock(1);
+  EXPECT_EQ(fired, (std::vector<OSTime>{103}));
+  g_fired = nullptr;
+}
+
 TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {
   std::atomic<int> fired{0};
   OSAlarm a;

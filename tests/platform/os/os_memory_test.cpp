@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/os/os.h"
 #include "platform/os/os_memory_testing.h"
+#include "platform/os/os_report_testing.h"
 
 namespace {
 
@@ -84,8 +86,12 @@ TEST_F(OSMemory, HeapExhaustionAndBadCallsFailCleanly) {
   void* p = OSAllocFromHeap(h, 1000);
   ASSERT_NE(p, nullptr);
   int32_t before = OSCheckHeap(h);
+  OSHostBeginReportCapture();
   OSFreeToHeap(h, static_cast<char*>(p) + 32);  // not a block: refused
   OSFreeToHeap(h + 5, p);                       // not a heap: refused
+  const std::string reports = OSHostEndReportCapture();
+  EXPECT_NE(reports.find("is not a block of heap 0"), std::string::npos) << "reported through the sink";
+  EXPECT_NE(reports.find("is not a block of heap 5"), std::string::npos);
   EXPECT_EQ(OSCheckHeap(h), before);
   OSFreeToHeap(h, p);
   OSFreeToHeap(h, p);  // a second free is refused too

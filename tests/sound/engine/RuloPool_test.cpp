@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,7 @@ TEST(RuloPool, CreateDerivesSegmentsFromMaximum) {
       {64, 100, 2, 64, 1, 38},
       {64, 64, 1, 64, 1, 38},
       {65, 0xFFFFFFFFu, 66076419, 65, 0, 39},
+      {32, 0xFFFFFFFFu, 134217727, 32, 0, 19},
   };
   for (const Case& c : cases) {
     SegmentPool pool;
@@ -152,6 +154,33 @@ TEST(RuloPool, RingServesFirstThenSegmentsAndComesBack) {
   pool.Free(o);
   pool.Free(o);
   EXPECT_EQ(pool.Ring().GetInUse(), 0u);
+}
+
+// A pool of 64 just after start: the ring in cursor order, then a segment from its last element down;
+// a slot given back is the next probe's once the cursor comes round to it.
+TEST(RuloStaticPools, RingInCursorOrderThenSegmentElementsFromTheLast) {
+  using Command = Rulo::Private::SendSoundRequestCommand;
+  auto& collector = Rulo::Private::StaticPoolCollector::Instance();
+  collector.CreateAllStaticPools();
+  auto& pool = Command::PoolInstance;
+  std::vector<Command*> held;
+  for (uint32_t i = 0; i < 64; ++i) held.push_back(pool.Allocate());
+  const auto* base = reinterpret_cast<const unsigned char*>(held[0]);
+  for (uint32_t i = 1; i < 64; ++i)
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(held[i]), base + i * sizeof(Command)) << i;
+  for (uint32_t expected : {63u, 62u}) {
+    held.push_back(pool.Allocate());
+    EXPECT_FALSE(pool.Ring().Contains(held.back()));
+    uint32_t index;
+    std::memcpy(&index, reinterpret_cast<const unsigned char*>(held.back()) - 4, 4);
+    EXPECT_EQ(index, expected);
+  }
+  pool.Free(held[0]);
+  Command* again = pool.Allocate();
+  EXPECT_EQ(again, held[0]);
+  for (Command* o : held) pool.Free(o);
+  EXPECT_EQ(pool.Ring().GetInUse(), 0u);
+  collector.DestroyAllStaticPools();
 }
 
 TEST(RuloStaticPools, TableRegisteredOnceAndRingsLiveBetweenCreateAndDestroy) {

@@ -132,11 +132,12 @@ namespace {
 
 TEST(AsyncObjectHandleRepository, ChainedKeysAreCountedApart) {
   Rulo::AsyncObjectHandleRepository handles;
-  int a = 0, b = 0;
+  const SNDObjectHandlePriv a(Rulo::ObjManager()->GetObjectHandle(0x100));
+  const SNDObjectHandlePriv b(Rulo::ObjManager()->GetObjectHandle(0x200));
   // 5 and 1036 share a bucket of the 1031.
-  handles.CreateEntry(5, SNDObjectHandlePriv{&a});
-  handles.CreateEntry(1036, SNDObjectHandlePriv{&b});
-  handles.CreateEntry(5, SNDObjectHandlePriv{&b});
+  handles.CreateEntry(5, a);
+  handles.CreateEntry(1036, b);
+  handles.CreateEntry(5, b);
   EXPECT_EQ(handles.GetEntryCount(), 2u);
   EXPECT_EQ(handles.GetRefCount(5), 2);
   EXPECT_EQ(handles.GetRefCount(1036), 1);

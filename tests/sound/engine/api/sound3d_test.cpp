@@ -69,6 +69,27 @@ TEST(SoundStartUp, VersionTextsParseAsTheEngineReadsThem) {
   }
 }
 
+TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
+  SND_tdstAllRetSoundObject none{};
+  SND_tdstAllRetSoundObject out{};
+  UpdateTypeObjectSoundInfos(&out, &none);
+  EXPECT_NE(out.position, nullptr);
+  EXPECT_NE(out.switchValue, nullptr);
+  EXPECT_NE(out.multitrackOccObst, nullptr);
+  EXPECT_EQ(out.multitrackPositions, nullptr);
+  EXPECT_EQ(out.multitrackRolloff, nullptr);
+  EXPECT_EQ(out.switchValue(nullptr, nullptr, 3), -1);
+  EXPECT_EQ(out.microLink(nullptr, nullptr, nullptr), 1);
+  SND_tdstVectorFloat v{9, 9, 9};
+  out.position(nullptr, nullptr, v);
+  EXPECT_EQ(v.x, 0.0f);
+  // Entries the game gives are kept.
+  SND_tdstAllRetSoundObject some{};
+  some.position = [](void*, void*, SND_tdstVectorFloat& o) { o = {4, 4, 4}; };
+  UpdateTypeObjectSoundInfos(&out, &some);
+  EXPECT_EQ(out.position, some.position);
+}
+
 TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   OSHostUseManualClock(OSSecondsToTicks(1000));
   FakeSound::Install();
@@ -80,6 +101,27 @@ TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   EXPECT_EQ(GetNbActiveMicros(), 0u);
   SND_fn_vDesInitSound();
   for (const std::string& entry : FakeSound::log) EXPECT_NE(entry, "DesInitSnd");
+  SetSndPlayHooks(nullptr);
+  SetSndDataAccess(nullptr);
+  OSHostUseRealClock();
+}
+
+// Without memory for the engine's singletons the start fails and reports, and nothing is left started.
+TEST(SoundStartUp, NoMemoryForTheSingletonsFailsCleanly) {
+  FakeSound::Install();
+  FakeData::Install();
+  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; }, [](void*, uint32_t) {}};
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&refuse);
+  _SND_tdstInitStruct init = {0, 0, 1};
+  const int32_t result = SND_fn_eInitSound(&init);
+  RuloExt::Memory::SetHooks(&previous);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(CDynamicSingleton<RuloDualScheduler>::instance, nullptr);
+  EXPECT_EQ(FakeSound::log, std::vector<std::string>{});
+  // The engine starts normally once memory is back.
+  OSHostUseManualClock(OSSecondsToTicks(1000));
+  EXPECT_EQ(SND_fn_eInitSound(&init), 1);
+  SND_fn_vDesInitSound();
   SetSndPlayHooks(nullptr);
   SetSndDataAccess(nullptr);
   OSHostUseRealClock();
@@ -97,6 +139,37 @@ TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
                                              "ReleaseRegistry"};
   EXPECT_EQ(FakeSound::log, expected);
   EXPECT_EQ(GetNbActiveMicros(), 0u);
+}
+
+// A package loader takes the API lock for each object it loads. The stop lets it finish before taking
+// the lock itself; the other way round the two would wait on each other for ever.
+std::atomic<bool> g_loaderStop{false};
+std::atomic<int32_t> g_loaderObjects{0};
+std::thread* g_loader = nullptr;
+void StopLoader() {
+  g_loaderStop.store(true);
+  g_loader->join();
+}
+
+TEST_F(SoundEngine, StopDrainsAPackageLoaderThatTakesTheApiLock) {
+  g_loaderStop.store(false);
+  g_loaderObjects.store(0);
+  std::thread loader([] {
+    while (!g_loaderStop.load()) {
+      SND_fn_vEnterCriticalSectionThreadSnd_();
+      g_loaderObjects.fetch_add(1);
+      SND_fn_vQuitCriticalSectionThreadSnd_();
+      std::this_thread::yield();
+    }
+  });
+  g_loader = &loader;
+  while (g_loaderObjects.load() == 0) std::this_thread::yield();
+  SndDataAccess access = SetSndDataAccess(nullptr);
+  access.stopLoadingThread = StopLoader;
+  SetSndDataAccess(&access);
+  SND_fn_vDesInitSound();
+  m_bStarted = false;
+  EXPECT_FALSE(loader.joinable());
 }
 
 TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {
@@ -362,6 +435,30 @@ TEST_F(SoundEngine, ReRegistrationDuringDeliveryDropsThatTypesRecords) {
   EXPECT_EQ(g_dead[0].requestId, a);
 }
 
+std::vector<uint32_t> g_resources;
+void CollectResources(uint32_t count, const SND_tdstResourcePlayInfoOccurence* records) {
+  for (uint32_t i = 0; i < count; ++i) g_resources.push_back(records[i].resourceId);
+}
+
+// A resource started between two passes is told at the start of the next one; one started by the play
+// layer's own step (a sequence's next element) is told at the end of the same pass.
+TEST_F(SoundEngine, ResourcePlaysAreToldBeforeOrAfterTheAssociations) {
+  g_resources.clear();
+  SND_fn_vRegisterResourcePlayCallbackImpl(nullptr, CollectResources);
+  auto& queue = NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance();
+  queue.Queue(nullptr, SND_tdstResourcePlayInfoOccurence{0x20, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  static std::vector<std::string>* log = &FakeSound::log;
+  FakeSound::onSynchro = [] {
+    log->push_back("resources told " + std::to_string(g_resources.size()));
+    NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Queue(
+        nullptr, SND_tdstResourcePlayInfoOccurence{0x21, 0xFFFFFFFFu, 0x10, kObject, nullptr, 0, 0});
+  };
+  FakeSound::log.clear();
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(FakeSound::log, (std::vector<std::string>{"SynchroSnd", "resources told 1"}));
+  EXPECT_EQ(g_resources, (std::vector<uint32_t>{0x20, 0x21}));
+}
+
 class SoundEngineAsync : public StartedSound {
  protected:
   void SetUp() override { Start(1); }
@@ -393,6 +490,41 @@ TEST_F(SoundEngineAsync, AnEmptyPoolGivesTheRequestsCountsBack) {
   EXPECT_EQ(id, -1);
   EXPECT_EQ(ReadCounts(nullptr, kObject), before);
   for (void* p : held) pool.Free(static_cast<SendSoundRequestCommand*>(p));
+}
+
+}  // namespace
+}  // namespace sound_test
+
+namespace sound_test {
+namespace {
+
+// Game threads send and stop requests at once in the asynchronous mode: the pools, the queue and the
+// repositories are shared with the command thread without the API lock.
+TEST_F(SoundEngineAsync, ManyGameThreadsSendAndStopRequests) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 150;
+  std::vector<std::thread> threads;
+  std::atomic<int32_t> refused{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + t));
+      for (int i = 0; i < kRequests; ++i) {
+        const int32_t id = Send(0x10, object);
+        if (id < 0) {
+          refused.fetch_add(1);
+          continue;
+        }
+        SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  DualScheduler()->Synchronize();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(Asso::GetCount(), 0u);
+  EXPECT_EQ(Repository()->m_lPendingSoundRequests.load(), 0);
+  EXPECT_EQ(Repository()->m_SoundRequests.GetEntryCount(), 0u);
 }
 
 }  // namespace

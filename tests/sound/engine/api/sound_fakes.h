@@ -21,6 +21,7 @@ struct FakeVoice {
   bool paused = false;
   float position = 0.0f;
   float length = 2.0f;
+  int32_t channel = -1;
   _SoundParam last{};
 };
 
@@ -36,9 +37,10 @@ struct FakeSound {
     return initResult;
   }
   static void DesInit() { log.push_back("DesInitSnd"); }
-  static int32_t Play(uint32_t resource, const _SoundParam& param, int32_t start, int32_t) {
+  static int32_t Play(uint32_t resource, int32_t channel, const _SoundParam& param, int32_t start, int32_t) {
     if (refusePlay) return -1;
     voices.push_back({resource, start});
+    voices.back().channel = channel;
     voices.back().last = param;
     return static_cast<int32_t>(voices.size() - 1);
   }
@@ -80,7 +82,18 @@ struct FakeSound {
   }
   static void SetMicroParam(int32_t, const _MicroParam&) {}
   static void SetEffect(uint32_t) {}
-  static void Synchro() { log.push_back("SynchroSnd"); }
+  static inline void (*onSynchro)() = nullptr;
+  static void Synchro() {
+    log.push_back("SynchroSnd");
+    if (onSynchro != nullptr) onSynchro();
+  }
+  // Mono output only: each mode's word must say so.
+  static int32_t AudioMode(int32_t mode) { return mode == 0 ? 1 : 0; }
+  static inline _SoundParam lastBufferParam{};
+  static inline std::vector<int32_t> deletedBuffers;
+  static void SetParamBuffer(int32_t, const _SoundParam& param) { lastBufferParam = param; }
+  static float GetPosBuffer(int32_t buffer) { return buffer == 3 ? 1.5f : -1.0f; }
+  static void DeleteBuffer(int32_t buffer) { deletedBuffers.push_back(buffer); }
 
   static void Install() {
     voices.clear();
@@ -88,9 +101,12 @@ struct FakeSound {
     initResult = 1;
     refusePlay = false;
     micros = 0;
-    const Rulo::Private::SndPlayHooks hooks = {Init,     DesInit,     Play,        Stop,          Pause,
-                                               Resume,   IsPlaying,   SetParam,    GetPos,        GetLength,
-                                               CreateMicro, DestroyMicro, SetMicroParam, SetEffect, Synchro};
+    deletedBuffers.clear();
+    onSynchro = nullptr;
+    const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
+                                               Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,
+                                               CreateMicro,  DestroyMicro, SetMicroParam, SetEffect,    Synchro,
+                                               AudioMode,    SetParamBuffer, GetPosBuffer, DeleteBuffer};
     Rulo::Private::SetSndPlayHooks(&hooks);
   }
 };
@@ -170,7 +186,7 @@ class StartedSound : public ::testing::Test {
   static int32_t Send(uint32_t event, void* object = reinterpret_cast<void*>(0x100), void* type = nullptr,
                       uint32_t flags = 1) {
     SNDObjectHandle handle;
-    handle.atomicId = event;
+    handle.SetAtomicObjectIdOfPublicObjectHandle(event);
     return SND_fn_lSendSoundRequest(object, type, handle, 0.0f, SND_eFadeLinear, 4095, nullptr,
                                     SND_C_EVENT_START_POSITION, flags);
   }

@@ -1,0 +1,138 @@
+// The anchor for the rasteriser's figures: the same frame of N textured, blended triangles drawn by
+// the host's Mesa software renderer (llvmpipe) through OpenGL in an off-screen EGL context, read back
+// as the GX frame is copied out. Skipped when no such context can be made.
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Context {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLContext context = EGL_NO_CONTEXT;
+  GLuint fbo = 0, colour = 0, depth = 0, texture = 0;
+  bool ok = false;
+};
+
+Context* Make() {
+  static Context c;
+  static bool tried = false;
+  if (tried) return c.ok ? &c : nullptr;
+  tried = true;
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (getPlatformDisplay == nullptr) return nullptr;
+  c.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (c.display == EGL_NO_DISPLAY || !eglInitialize(c.display, nullptr, nullptr)) return nullptr;
+  const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config;
+  EGLint count = 0;
+  if (!eglChooseConfig(c.display, attrs, &config, 1, &count) || count == 0) return nullptr;
+  if (!eglBindAPI(EGL_OPENGL_API)) return nullptr;
+  c.context = eglCreateContext(c.display, config, EGL_NO_CONTEXT, nullptr);
+  if (c.context == EGL_NO_CONTEXT || !eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) {
+    return nullptr;
+  }
+  glGenFramebuffers(1, &c.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+  glGenRenderbuffers(1, &c.colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
+  glGenRenderbuffers(1, &c.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 480);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
+  std::vector<uint8_t> texels(64 * 64 * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 13);
+  glGenTextures(1, &c.texture);
+  glBindTexture(GL_TEXTURE_2D, c.texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glViewport(0, 0, 640, 480);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 640, 480, 0, 0, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  c.ok = true;
+  return &c;
+}
+
+std::vector<uint8_t> g_readback(640 * 480 * 4);
+
+void BM_LlvmpipeTexturedTriangles(benchmark::State& state) {
+  Context* c = Make();
+  if (c == nullptr) {
+    state.SkipWithError("no off-screen OpenGL context");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 440);
+      const float z = static_cast<float>(i % 100) / 100.0f;
+      glColor4ub(255, 255, 255, 192), glTexCoord2f(0, 0), glVertex3f(x, y, -z);
+      glColor4ub(255, 128, 128, 192), glTexCoord2f(1, 0), glVertex3f(x + 40, y + 5, -z);
+      glColor4ub(128, 128, 255, 192), glTexCoord2f(0, 1), glVertex3f(x + 10, y + 40, -z);
+    }
+    glEnd();
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, g_readback.data());
+  }
+  state.counters["triangles/s"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LlvmpipeTexturedTriangles)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("triangles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LlvmpipeFillRate(benchmark::State& state) {
+  Context* c = Make();
+  if (c == nullptr) {
+    state.SkipWithError("no off-screen OpenGL context");
+    return;
+  }
+  glDisable(GL_DEPTH_TEST);
+  for (auto _ : state) {
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+      glColor4ub(255, 255, 255, 128);
+      glTexCoord2f(0, 0), glVertex2f(0, 0);
+      glTexCoord2f(10, 0), glVertex2f(640, 0);
+      glTexCoord2f(10, 7.5f), glVertex2f(640, 480);
+      glTexCoord2f(0, 7.5f), glVertex2f(0, 480);
+    }
+    glEnd();
+    glFinish();
+  }
+  state.counters["pixels/s"] =
+      benchmark::Counter(640.0 * 480 * 4, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LlvmpipeFillRate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "engine/script/AIHypervisor.h"
+
+#include "engine/script/AI.h"
+#include "platform/os/os_thread.h"
+
+AIHypervisor::Interface* AIHypervisor::s_hypervisor = nullptr;
+
+void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) {
+  const AI_tdst_EngineHooks_* hooks = AI_pst_GetEngineHooks();
+  if (hooks != nullptr && hooks->pfn_OneWorldEngineCall != nullptr) hooks->pfn_OneWorldEngineCall(world);
+}
+
+void AIHypervisor::VirtualHypervisor::Init() {
+  const AI_tdst_EngineHooks_* hooks = AI_pst_GetEngineHooks();
+  if (hooks != nullptr && hooks->pfn_RunAICallback != nullptr) hooks->pfn_RunAICallback();
+}
+
+// Host: the current console thread's record stands for its id.
+uintptr_t AIHypervisor::VirtualHypervisor::GetThreadId() {
+  return reinterpret_cast<uintptr_t>(OSGetCurrentThread());
+}
+
+void AIHypervisor::Initialize() {
+  if (s_hypervisor == nullptr) s_hypervisor = new VirtualHypervisor;
+}
+
+void AIHypervisor::Shutdown() {
+  if (s_hypervisor != nullptr) s_hypervisor->StopRequested();
+  delete s_hypervisor;
+  s_hypervisor = nullptr;
+}

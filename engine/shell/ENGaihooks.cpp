@@ -1,0 +1,91 @@
+#include "engine/shell/ENGaihooks.h"
+
+#include <new>
+
+#include "engine/script/AI.h"
+#include "engine/script/AIload.h"
+#include "engine/script/AImsg.h"
+#include "engine/script/AIref.h"
+#include "engine/script/AIstruct.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJscript.h"
+#include "engine/shell/OBJstruct.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORstruct.h"
+#include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
+
+namespace {
+
+bool GetParts(OBJ_tdst_GameObject_* o, AI_tdst_ObjectParts_* p) {
+  *p = {};
+  if (o == nullptr) return false;
+  p->pul_Identity = &o->ul_IdentityFlags;
+  p->pul_Control = &o->ul_StatusAndControlFlags;
+  p->puc_Misc = &o->uc_MiscFlags;
+  p->puc_ProcessMarks = &o->uc_ProcessMarks;
+  p->puc_InView = &o->uc_InView;
+  p->puw_Status = &o->uw_Status2;
+  if (OBJ_tdst_ExtraParts_* x = o->pst_Extended) {
+    p->ppst_Instance = &x->pst_Ai;
+    p->ppv_MessageBox = &x->pst_MessageBox;
+    p->puw_Capabilities = &x->uw_FlagsA;
+    p->puc_AiPriority = &x->uc_AiPrio;
+  }
+  if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && o->pst_Base != nullptr &&
+      o->pst_Base->pst_Hierarchy != nullptr)
+    p->pst_Father = o->pst_Base->pst_Hierarchy->pst_Father;
+  return true;
+}
+
+void ChangeIdentityFlags(OBJ_tdst_GameObject_* o, uint32_t flags, uint32_t old) {
+  OBJ_ChangeIdentityFlags(o, flags, old);
+}
+
+TAB_tdst_PFtable_* ScriptTable(WOR_tdst_World_* w, uint32_t which) {
+  if (w == nullptr) return nullptr;
+  if (which == AI_Cul_TableAfterDyna) return &w->st_EOT.st_AICallback13;
+  if (which == AI_Cul_TableAfterCol) return &w->st_EOT.st_AICallback2;
+  return &w->st_EOT.st_AI;
+}
+
+}  // namespace
+
+const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
+    &GetParts,
+    &ChangeIdentityFlags,
+    &ScriptTable,
+    [](WOR_tdst_World_* w) { return w != nullptr ? &w->ul_AIPass : nullptr; },
+    [](WOR_tdst_World_* w) { return w != nullptr ? &w->b_AISortNeeded : nullptr; },
+    [] { return WOR_gpst_CurrentWorld; },
+    [] { return gpSuperWorld; },
+    [] { return WOR_gst_Universe.pst_UniverseInstance; },
+    [] { return ENG_gb_EngineRunning; },
+    [] {
+      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+    },
+};
+
+void ENG_FillObjectScriptHooks() {
+  OBJ_tdst_ScriptHooks_& h = OBJ_gst_ScriptHooks;
+  h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
+  h.pfnp_LoadInstance = &AI_pst_LoadInstance;
+  h.pfn_FreeInstance = &AI_FreeInstance;
+  h.pfnp_DuplicateInstance = [](OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy, int32_t initial) {
+    AI_DuplicateInstance(source, copy, initial);
+    return copy != nullptr && copy->pst_Extended != nullptr ? copy->pst_Extended->pst_Ai : nullptr;
+  };
+  h.pfn_ResolveInstance = [](AI_tdst_Instance_* instance) {
+    AI_ResolveInstanceRef(instance);
+    AI_ReinitInstance(instance, 0);
+  };
+  h.pfn_RemoveFromPostedMessages = [](OBJ_tdst_GameObject_* o) { AI_RemoveActorFromPostedMessages(o); };
+  h.pfn_RemoveReferences = [](OBJ_tdst_GameObject_* o) {
+    if (AI_gpo_ReferenceManager != nullptr) AI_gpo_ReferenceManager->fn_UnbindAll(o);
+  };
+  h.pfnp_GetMainActor = [](int32_t i) { return i == 0 || i == 1 ? AI_gpst_MainActors[i] : nullptr; };
+  h.pfn_SetMainActor = [](int32_t i, OBJ_tdst_GameObject_* o) {
+    if (i == 0 || i == 1) AI_gpst_MainActors[i] = o;
+  };
+}

@@ -1,0 +1,11 @@
+// The two tables that join the script runtime and the object code: the runtime's view of game objects and
+// worlds, through which it reads an object's flags and script parts and a world's script tables
+// (engine/script/AIgao.h), and the object code's script services, filled with the runtime's functions.
+#pragma once
+
+#include "engine/script/AIgao.h"
+
+extern const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks;
+
+// Fills the object code's table of script services (OBJ_gst_ScriptHooks) with the runtime's functions.
+void ENG_FillObjectScriptHooks();

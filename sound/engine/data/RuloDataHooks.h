@@ -1,0 +1,37 @@
+// What data loading needs of the playback side, the output and the public layer, as a table of hooks
+// that those layers fill at their start-up. Until then each call does the least thing: nothing plays
+// an object that is unloaded, the output accepts its configuration, and the tool lock is not taken.
+#pragma once
+
+#include <cstdint>
+
+struct _tdstBlockResourceMem;
+struct SndData;
+
+namespace Rulo {
+namespace Private {
+
+struct DataLoadHooks {
+  // Stops everything that plays the object (reload 1 when a hard reload drops the old copy).
+  void (*stopOnAtomicUnload)(uint32_t id, uint32_t type, int32_t reload) = nullptr;
+  void (*unloadResource)(_tdstBlockResourceMem* resource) = nullptr;
+  void (*unloadSndData)(SndData* data) = nullptr;
+  // 1 when the output accepts the project's engine configuration.
+  int32_t (*postInitEngineConf)() = nullptr;
+  void (*postDesInitEngineConf)() = nullptr;
+  void (*resetEffect)() = nullptr;
+  void (*toolLock)() = nullptr;
+  void (*toolUnlock)() = nullptr;
+  // Called with (id, data) after a notified load or reload when set.
+  void (*atomicObjectLoaded)(uint32_t id, const void* data) = nullptr;
+};
+
+DataLoadHooks& GetDataLoadHooks();
+// Installs a table; a default table restores the least behaviour.
+void SetDataLoadHooks(const DataLoadHooks& hooks);
+
+void DataToolLock();
+void DataToolUnlock();
+
+}  // namespace Private
+}  // namespace Rulo

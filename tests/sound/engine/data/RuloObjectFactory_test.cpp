@@ -1,0 +1,249 @@
+// Atomic object loading: builds and their failures, references by event and resource kind,
+// dependency checks, reloads, the language reload, public handles and rolloff curves.
+#include "sound/engine/data/RuloObjectFactory.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/data/RuloRolloff.h"
+#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/data/SndDataBridge.h"
+#include "tests/sound/engine/data/data_fixture.h"
+
+namespace sound_data_test {
+namespace {
+
+using soundtool::Bytes;
+using soundtool::ResourceDesc;
+
+Bytes Data(uint8_t fill, size_t size = 64) { return soundtool::SoundDataObject(Bytes(size, fill)); }
+
+int32_t Build(const Bytes& bytes) {
+  void* object = nullptr;
+  uint32_t userData = 0;
+  const int32_t result = Rulo::Private::LoadObjectFromMemory(0x1, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                             object, userData);
+  if (object != nullptr) Rulo::Private::FreeAtomicObjectMemory(object, userData);
+  return result;
+}
+
+TEST_F(DataTest, BuildFailuresGiveTheirCodes) {
+  Bytes unknownType = Data(1);
+  soundtool::PutBE32(unknownType, 32, 0x60000000u);
+  Bytes unknownKind = Data(1);
+  soundtool::PutBE32(unknownKind, 36, 7);
+  const Bytes shortEvent = soundtool::ObjectFile(soundtool::kTypeEvent, Bytes(20, 0));
+  Bytes rolloffPastEnd = soundtool::RolloffObject({{1.0f, 0.0f}});
+  soundtool::PutBE32(rolloffPastEnd, 40 + 4, 1000);
+  Bytes projectOffsetPastEnd = soundtool::ProjectObject({});
+  soundtool::PutBE32(projectOffsetPastEnd, 40 + 148, 100000);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"39 bytes", Bytes(39, 0), Rulo::kResultInvalidArg},
+      {"unknown type", unknownType, Rulo::kResultFail},
+      {"unknown allocation kind", unknownKind, Rulo::kResultOutOfMemory},
+      {"event kind 0", soundtool::EventObject(0, {}), Rulo::kResultFail},
+      {"event kind 13", soundtool::EventObject(13, {}), Rulo::kResultFail},
+      {"event list past its end", soundtool::EventObject(12, {{8, 0}, {12, 4}}, Bytes(8, 0)), Rulo::kResultFail},
+      {"event head cut", shortEvent, Rulo::kResultFail},
+      {"resource kind 10", soundtool::ResourceObject({.kind = 10}), Rulo::kResultFail},
+      {"empty rolloff", soundtool::RolloffObject({}), Rulo::kResultFail},
+      {"rolloff out of order", soundtool::RolloffObject({{10.0f, 0.0f}, {5.0f, -6.0f}}), Rulo::kResultFail},
+      {"rolloff points past the end", rolloffPastEnd, Rulo::kResultFail},
+      {"project data offset past the end", projectOffsetPastEnd, Rulo::kResultFail},
+      {"sound data", Data(1), Rulo::kResultOk},
+      {"kind-1 memory", soundtool::ObjectFile(soundtool::kTypeSndData, Bytes(8, 1), 1), Rulo::kResultOk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Build(c.bytes), c.expected) << c.name;
+}
+
+TEST_F(DataTest, AMissingOrShortFileFailsThePublicLoad) {
+  SNDObjectHandle handle;
+  EXPECT_EQ(SND_LoadAtomicObject(handle, 0x40, nullptr, 0, 0), Rulo::kResultFail);
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x40, false, false));
+  PutObject(0x41, Data(5, 5000));
+  dvd_testing::FailReadsOfFile(soundtool::AtomicFileName(0x41, false).c_str(), 1);
+  EXPECT_EQ(SND_LoadAtomicObject(handle, 0x41, nullptr, 0, 0), Rulo::kResultFail);
+  EXPECT_EQ(SND_LoadAtomicObject(handle, 0x41, nullptr, 0, 0), Rulo::kResultOk);
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x41, false, false));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x41, false, true));
+  EXPECT_EQ(SND_UnloadAtomicObject(0x41), Rulo::kResultOk);
+  EXPECT_EQ(SND_UnloadAtomicObject(0x41), Rulo::kResultFail);
+  EXPECT_EQ(SND_fn_vSetAtomicLoadingPolicy(0), Rulo::kResultUnexpected);
+  EXPECT_EQ(SND_fn_eGetAtomicLoadingPolicy(), 1);
+}
+
+TEST_F(DataTest, PublicHandlesOfOneIdHoldOneReference) {
+  {
+    SNDObjectHandle first;
+    SND_GetAtomicObject(first, 0x50);
+    SNDObjectHandle second = first;
+    SNDObjectHandle third;
+    third = second;
+    third = third;
+    EXPECT_EQ(Refs(0x50), 1u);
+    EXPECT_EQ(Rulo::GetPublicHandleCount(0x50), 3);
+  }
+  EXPECT_EQ(Entry(0x50), nullptr);
+  {
+    // The project's teardown clears the repository: the registry reference goes while handles remain.
+    SNDObjectHandle kept;
+    SND_GetAtomicObject(kept, 0x52);
+    EXPECT_EQ(Refs(0x52), 1u);
+    Rulo::Private::SND_fn_bDesInitDataLoadSndImpl();
+    EXPECT_EQ(Entry(0x52), nullptr);
+  }
+  EXPECT_EQ(Rulo::GetPublicHandleCount(0x52), 0);
+  // A loaded object stays while its load count holds it, whatever the public handles do.
+  PutObject(0x51, Data(1));
+  { const SNDObjectHandle loaded = SND_LoadAtomicObject(0x51, nullptr, 0, 0); }
+  EXPECT_TRUE(InMemory(0x51));
+  EXPECT_EQ(Refs(0x51), 0u);
+}
+
+// Each event kind, the objects it names and whether its dependency check passes while they are absent.
+struct EventKindCase {
+  uint32_t kind;
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  Bytes tail;
+  std::vector<uint32_t> referenced;
+  bool passesWithoutThem;
+};
+
+TEST_F(DataTest, EventsReferenceAndReleaseByKind) {
+  Bytes list(8, 0);
+  soundtool::PutBE32(list, 0, 0x301);
+  soundtool::PutBE32(list, 4, 0x302);
+  const EventKindCase cases[] = {
+      {1, {{8, 0x201}, {28, 0x701}}, {}, {0x201, 0x701}, false},
+      {2, {{8, 0x301}}, {}, {0x301}, false},
+      {3, {{8, 0x301}}, {}, {}, true},
+      {4, {{8, 0x301}, {12, 0x302}}, {}, {0x301, 0x302}, false},
+      {5, {{8, 0x201}, {24, 0x701}}, {}, {0x201, 0x701}, false},
+      {11, {{16, 0x301}, {20, 0}}, {}, {0x301}, true},
+      {12, {{8, 0}, {12, 2}}, list, {0x301, 0x302}, false},
+  };
+  for (const EventKindCase& c : cases) {
+    const Bytes event = soundtool::EventObject(c.kind, c.words, c.tail);
+    ASSERT_TRUE(Registry()->LoadObject(0x100, event.data(), static_cast<uint32_t>(event.size()))) << c.kind;
+    for (uint32_t id : c.referenced) EXPECT_EQ(Refs(id), 1u) << c.kind << " " << id;
+    EXPECT_EQ(SND_IsLoadedAtomicObject(0x100, true, false), c.passesWithoutThem) << c.kind;
+    EXPECT_EQ(Registry()->UnloadObject(0x100), Rulo::kResultOk);
+    for (uint32_t id : c.referenced) EXPECT_EQ(Entry(id), nullptr) << c.kind << " " << id;
+  }
+}
+
+TEST_F(DataTest, TheInterfaceReadsEventsWithTheirIds) {
+  const Bytes event = soundtool::EventObject(1, {{8, 0x201}, {28, 0x701}, {40, 1}});
+  ASSERT_TRUE(Registry()->LoadObject(0x102, event.data(), static_cast<uint32_t>(event.size())));
+  uint32_t words[17];
+  ASSERT_TRUE(Rulo::Private::DataGetEventWords(0x102, words));
+  EXPECT_EQ(words[0], 0x102u);
+  EXPECT_EQ(words[1], 1u);
+  EXPECT_EQ(words[2], 0x201u);
+  EXPECT_EQ(words[7], 0x701u);
+  EXPECT_EQ(words[10], 1u);
+  EXPECT_EQ(words[13], 1u);  // valid
+  EXPECT_FALSE(Rulo::Private::DataGetEventWords(0x201, words));
+  EXPECT_EQ(Rulo::Private::DataAreDependenciesLoaded(0x102), 0);
+}
+
+TEST_F(DataTest, AnUnloadedEventReachesTheErrorHookWithItsKind) {
+  static std::vector<std::pair<std::string, uint32_t>> heard;
+  heard.clear();
+  Rulo::Private::g_pfnDisplayAtomicError = [](const char* kind, uint32_t id) { heard.emplace_back(kind, id); };
+  const Bytes event = soundtool::EventObject(2, {{8, 0x333}});
+  ASSERT_TRUE(Registry()->LoadObject(0x101, event.data(), static_cast<uint32_t>(event.size())));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x101, true, false));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, "Event");
+  EXPECT_EQ(heard[0].second, 0x333u);
+  Rulo::Private::g_pfnDisplayAtomicError = [](const char*, uint32_t) {};
+}
+
+TEST_F(DataTest, ResourcesCheckTheirSoundDataAndStreamedFiles) {
+  PutObject(0x401, Data(1));
+  const Bytes sample = soundtool::ResourceObject({.kind = 1, .soundData = 0x401, .data = Bytes(16, 0)});
+  ASSERT_TRUE(Registry()->LoadObject(0x202, sample.data(), static_cast<uint32_t>(sample.size())));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x202, true, true));
+  ASSERT_TRUE(Registry()->LoadObject(0x401, nullptr, 0));
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x202, true, true));
+
+  // A streamed sample whose prefetch part covers the whole sound needs no streamed file.
+  PutObject(0x402, Data(2));
+  ASSERT_TRUE(Registry()->LoadObject(0x402, nullptr, 0));
+  const Bytes whole = soundtool::ResourceObject(
+      {.kind = 1, .flags = 5, .soundData = 0x402, .prefetchLength = 100, .dataLength = 100});
+  ASSERT_TRUE(Registry()->LoadObject(0x203, whole.data(), static_cast<uint32_t>(whole.size())));
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x203, true, true));
+  const Bytes part = soundtool::ResourceObject(
+      {.kind = 1, .flags = 5, .soundData = 0x402, .prefetchLength = 50, .dataLength = 100});
+  ASSERT_TRUE(Registry()->LoadObject(0x204, part.data(), static_cast<uint32_t>(part.size())));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x204, true, true));
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x204, true, false));
+  Put(soundtool::AtomicFileName(0x204, true), Bytes(4, 0));
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x204, true, true));
+
+  // A switch passes whatever its elements, and unloading it releases them.
+  const Bytes choice = soundtool::ResourceObject({.kind = 3, .list = {0x501, 0x502}});
+  ASSERT_TRUE(Registry()->LoadObject(0x205, choice.data(), static_cast<uint32_t>(choice.size())));
+  EXPECT_EQ(Refs(0x501), 1u);
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x205, true, true));
+  EXPECT_EQ(Registry()->UnloadObject(0x205), Rulo::kResultOk);
+  EXPECT_EQ(Entry(0x501), nullptr);
+  // A resource list that does not fit its data is refused.
+  Bytes broken = soundtool::ResourceObject({.kind = 2, .list = {0x601}});
+  soundtool::PutBE32(broken, 40 + 28, 1000);
+  EXPECT_FALSE(Registry()->LoadObject(0x206, broken.data(), static_cast<uint32_t>(broken.size())));
+}
+
+TEST_F(DataTest, ReloadsAreSoftOnlyWhenTheHeadsAgree) {
+  const Bytes original = soundtool::ResourceObject({.kind = 2, .list = {0x701}});
+  ASSERT_TRUE(Registry()->LoadObject(0x210, original.data(), static_cast<uint32_t>(original.size())));
+  void* address = Entry(0x210)->data;
+  const Bytes flagsOnly = soundtool::ResourceObject({.kind = 2, .flags = 2, .list = {0x701}});
+  EXPECT_EQ(Registry()->ReloadObject(0x210, flagsOnly.data(), static_cast<uint32_t>(flagsOnly.size())), Rulo::kResultOk);
+  EXPECT_EQ(Entry(0x210)->data, address);
+  EXPECT_EQ(Rulo::ReadBE32(address, 8), 2u);
+  EXPECT_EQ(Refs(0x701), 1u);
+  // Another list count is a head difference: the new copy replaces the old one with its references.
+  const Bytes other = soundtool::ResourceObject({.kind = 2, .list = {0x702, 0x703}});
+  EXPECT_EQ(Registry()->ReloadObject(0x210, other.data(), static_cast<uint32_t>(other.size())), Rulo::kResultOk);
+  EXPECT_NE(Entry(0x210)->data, address);
+  EXPECT_EQ(Entry(0x701), nullptr);
+  EXPECT_EQ(Refs(0x702), 1u);
+  EXPECT_EQ(Refs(0x703), 1u);
+  EXPECT_EQ(Registry()->ReloadObject(0x999, nullptr, 0), Rulo::kResultUnknownId);
+  EXPECT_EQ(Rulo::Private::SND_ReloadAtomicObjectImpl(Rulo::kProjectAtomicId, nullptr, 0), 1);
+  // A reload that builds nothing unloads the entry.
+  EXPECT_EQ(Registry()->ReloadObject(0x210, nullptr, 0), Rulo::kResultFail);
+  EXPECT_FALSE(InMemory(0x210));
+}
+
+TEST_F(DataTest, RolloffCurvesInterpolateAndStayFlatOutside) {
+  const Bytes curve = soundtool::RolloffObject({{5.0f, 0.0f}, {10.0f, -6.0f}, {20.0f, -12.0f}, {20.0005f, -40.0f}});
+  ASSERT_TRUE(Registry()->LoadObject(0x720, curve.data(), static_cast<uint32_t>(curve.size())));
+  struct Case {
+    float distance;
+    float expected;
+  };
+  const Case cases[] = {{15.0f, -9.0f}, {10.0f, -6.0f}, {2.0f, 0.0f}, {25.0f, -40.0f}, {20.0f, -12.0f}, {7.5f, -3.0f}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Rulo::Private::ComputeVolumeAttenuationFromRolloff(c.distance, 0x720), c.expected, 1e-4)
+        << c.distance;
+  }
+  EXPECT_EQ(Rulo::Private::ComputeVolumeAttenuationFromRolloff(15.0f, 0x721), 0.0f);
+  std::vector<std::pair<float, float>> many;
+  for (int i = 0; i < 200; ++i) many.emplace_back(static_cast<float>(i), -static_cast<float>(i));
+  const Bytes longCurve = soundtool::RolloffObject(many);
+  ASSERT_TRUE(Registry()->LoadObject(0x722, longCurve.data(), static_cast<uint32_t>(longCurve.size())));
+  EXPECT_NEAR(Rulo::Private::ComputeVolumeAttenuationFromRolloff(150.5f, 0x722), -150.5f, 1e-3);
+}
+
+}  // namespace
+}  // namespace sound_data_test

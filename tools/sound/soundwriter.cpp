@@ -1,0 +1,209 @@
+// Writers of sound object and package files.
+#include "tools/sound/soundwriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace soundtool {
+
+void PutBE32(Bytes& out, uint32_t offset, uint32_t value) {
+  if (out.size() < offset + 4) out.resize(offset + 4);
+  out[offset] = static_cast<uint8_t>(value >> 24);
+  out[offset + 1] = static_cast<uint8_t>(value >> 16);
+  out[offset + 2] = static_cast<uint8_t>(value >> 8);
+  out[offset + 3] = static_cast<uint8_t>(value);
+}
+
+void AppendBE32(Bytes& out, uint32_t value) { PutBE32(out, static_cast<uint32_t>(out.size()), value); }
+
+void AppendLE32(Bytes& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes ObjectFile(uint32_t type, const Bytes& payload, uint32_t allocationKind) {
+  // Sized once for header and payload: GCC 12 at -O3 sees a false overflow in the growth of an insert.
+  Bytes out(40 + payload.size(), 0);
+  PutBE32(out, 32, type);
+  PutBE32(out, 36, allocationKind);
+  std::copy(payload.begin(), payload.end(), out.begin() + 40);
+  return out;
+}
+
+Bytes EventObject(uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words, const Bytes& tail) {
+  Bytes head(68, 0);
+  PutBE32(head, 4, kind);
+  for (const auto& [offset, value] : words) PutBE32(head, offset, value);
+  head.insert(head.end(), tail.begin(), tail.end());
+  return ObjectFile(kTypeEvent, head);
+}
+
+static uint32_t ElementSize(uint32_t kind) {
+  switch (kind) {
+    case 2: return 4;
+    case 3: return 8;
+    case 4: return 16;
+    case 5: return 20;
+    case 6: return 40;
+    case 7: return 28;
+    default: return 0;
+  }
+}
+
+Bytes ResourceObject(const ResourceDesc& desc) {
+  Bytes head(128, 0);
+  PutBE32(head, 4, desc.kind);
+  PutBE32(head, 8, desc.flags);
+  PutBE32(head, 12, desc.soundData);
+  PutBE32(head, 16, desc.prefetchLength);
+  PutBE32(head, 20, desc.dataLength);
+  PutBE32(head, 24, desc.listOffset);
+  PutBE32(head, 28, static_cast<uint32_t>(desc.list.size()));
+  PutBE32(head, 32, desc.extraResource);
+  Bytes data(desc.listOffset, 0);
+  const uint32_t stride = ElementSize(desc.kind);
+  const uint32_t at = desc.kind == 6 ? 36 : 0;
+  for (uint32_t id : desc.list) {
+    Bytes element(stride, 0);
+    if (stride != 0) PutBE32(element, at, id);
+    data.insert(data.end(), element.begin(), element.end());
+  }
+  data.insert(data.end(), desc.data.begin(), desc.data.end());
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeResource, head);
+}
+
+Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }
+
+Bytes RolloffObject(const std::vector<std::pair<float, float>>& points) {
+  Bytes payload;
+  AppendBE32(payload, 0);
+  AppendBE32(payload, static_cast<uint32_t>(points.size()));
+  for (const auto& [distance, volume] : points) {
+    uint32_t bits;
+    std::memcpy(&bits, &distance, 4);
+    AppendBE32(payload, bits);
+    std::memcpy(&bits, &volume, 4);
+    AppendBE32(payload, bits);
+  }
+  return ObjectFile(kTypeRolloff, payload);
+}
+
+Bytes TableRecord(uint32_t id, uint32_t size, const std::vector<uint32_t>& words) {
+  Bytes record(size, 0);
+  PutBE32(record, 0, id);
+  for (size_t i = 0; i < words.size() && 4 + 4 * i + 4 <= size; ++i) PutBE32(record, static_cast<uint32_t>(4 + 4 * i), words[i]);
+  return record;
+}
+
+Bytes ProjectObject(const ProjectDesc& desc) {
+  Bytes head(244, 0);
+  PutBE32(head, 0, desc.version);
+  std::memcpy(head.data() + 4, desc.mode.c_str(), desc.mode.size() < 127 ? desc.mode.size() : 127);
+  PutBE32(head, 132, desc.localised);
+  PutBE32(head, 140, desc.maxStreams);
+  PutBE32(head, 148, 244);
+  PutBE32(head, 156, static_cast<uint32_t>(desc.prefetchLength));
+  const float full = 120.0f, none = 20000.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &full, 4);
+  PutBE32(head, 164, bits);
+  std::memcpy(&bits, &none, 4);
+  PutBE32(head, 168, bits);
+  Bytes data;
+  for (int t = 0; t < 5; ++t) {
+    PutBE32(head, 172 + 8 * t, static_cast<uint32_t>(data.size()));
+    PutBE32(head, 176 + 8 * t, static_cast<uint32_t>(desc.tables[t].size()));
+    for (const Bytes& record : desc.tables[t]) data.insert(data.end(), record.begin(), record.end());
+  }
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeProject, head);
+}
+
+Bytes PackageFile(const PackageDesc& desc) {
+  Bytes out(64, 0);
+  out[1] = desc.major;
+  out[2] = desc.minor;
+  out[3] = 10;
+  const uint32_t indexSize = static_cast<uint32_t>(desc.objects.size() * 8);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(indexSize >> (8 * i));
+  for (const auto& [id, object] : desc.objects) {
+    AppendLE32(out, id);
+    AppendLE32(out, static_cast<uint32_t>(object.size()));
+  }
+  for (const auto& [id, object] : desc.objects) out.insert(out.end(), object.begin(), object.end());
+  Bytes names;
+  std::vector<uint32_t> nameOffsets;
+  for (const StreamedRecord& record : desc.streamed) {
+    nameOffsets.push_back(static_cast<uint32_t>(names.size()));
+    names.insert(names.end(), record.file.begin(), record.file.end());
+    names.push_back(0);
+  }
+  AppendLE32(out, static_cast<uint32_t>(desc.streamed.size()));
+  AppendLE32(out, static_cast<uint32_t>(names.size()));
+  out.insert(out.end(), names.begin(), names.end());
+  for (size_t i = 0; i < desc.streamed.size(); ++i) {
+    AppendLE32(out, desc.streamed[i].id);
+    AppendLE32(out, nameOffsets[i]);
+    AppendLE32(out, desc.streamed[i].offset);
+    AppendLE32(out, desc.streamed[i].spare);
+  }
+  Bytes further;
+  for (const std::string& name : desc.further) {
+    further.insert(further.end(), name.begin(), name.end());
+    further.push_back(0);
+  }
+  AppendLE32(out, static_cast<uint32_t>(desc.further.size()));
+  AppendLE32(out, static_cast<uint32_t>(further.size()));
+  out.insert(out.end(), further.begin(), further.end());
+  return out;
+}
+
+std::string AtomicFileName(uint32_t id, bool streamed) {
+  char name[32];
+  std::snprintf(name, sizeof name, streamed ? "%08x.sbao" : "%08x.bao", id);
+  return name;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+  std::error_code error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, error);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+bool WriteDemoSet(const std::string& directory, const std::string& mode) {
+  const std::string dir = directory + "/";
+  ProjectDesc project;
+  project.mode = mode;
+  constexpr uint32_t kEvent = kDemoEventId, kResource = 0x00020001, kData = 0x00030001, kRolloff = 0x00070001;
+  Bytes samples(8000 * 2);
+  for (size_t i = 0; i < samples.size() / 2; ++i) {
+    const int16_t v = static_cast<int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 8000.0));
+    samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    samples[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
+  }
+  const std::pair<uint32_t, Bytes> objects[] = {
+      {kData, SoundDataObject(samples)},
+      {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
+      {kResource, ResourceObject({.kind = 1, .soundData = kData, .dataLength = static_cast<uint32_t>(samples.size())})},
+      {kEvent, EventObject(1, {{8, kResource}, {28, kRolloff}})},
+  };
+  bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
+  if (mode == "ATOMIC") {
+    for (const auto& [id, bytes] : objects) ok = WriteFile(dir + AtomicFileName(id, false), bytes) && ok;
+  } else {
+    PackageDesc common;
+    for (const auto& object : objects) common.objects.push_back(object);
+    ok = WriteFile(dir + "sound.pk", PackageFile(common)) && WriteFile(dir + "sound.lpk", PackageFile({})) && ok;
+  }
+  return ok;
+}
+
+}  // namespace soundtool

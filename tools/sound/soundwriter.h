@@ -1,0 +1,92 @@
+// Writers of the sound engine's data files: atomic object files ("%08x.bao": a 40-byte header, then
+// an event, resource, sound data, project or rolloff payload, big-endian), and package files (".pk"
+// common, ".lpk" localised: header, index, objects, streamed section, further package files,
+// little-endian words). Tests build their fixtures with them; the demo disc's sound data comes from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace soundtool {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kTypeEvent = 0x10000000u;
+constexpr uint32_t kTypeResource = 0x20000000u;
+constexpr uint32_t kTypeSndData = 0x30000000u;
+constexpr uint32_t kTypeProject = 0x40000000u;
+constexpr uint32_t kTypeRolloff = 0x70000000u;
+constexpr uint32_t kProjectId = 0x7FFFFFFFu;
+constexpr uint32_t kNullId = 0xFFFFFFFFu;
+
+void PutBE32(Bytes& out, uint32_t offset, uint32_t value);
+void AppendBE32(Bytes& out, uint32_t value);
+void AppendLE32(Bytes& out, uint32_t value);
+
+// The object file: header (type, allocation kind 1 or 2) and payload.
+Bytes ObjectFile(uint32_t type, const Bytes& payload, uint32_t allocationKind = 2);
+
+// An event: the 68-byte head with its kind at byte 4 and the given words, then the tail.
+Bytes EventObject(uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words, const Bytes& tail = {});
+
+struct ResourceDesc {
+  uint32_t kind = 1;
+  uint32_t flags = 0;  // bit 0 streamed, bit 1 localised, bit 2 prefetch part
+  uint32_t soundData = kNullId;
+  uint32_t prefetchLength = 0;
+  uint32_t dataLength = 0;
+  uint32_t listOffset = 0;
+  std::vector<uint32_t> list = {};  // element ids (rolloff ids for a multitrack)
+  uint32_t extraResource = kNullId;
+  Bytes data = {};  // bytes after the list
+};
+// A resource: the 128-byte disk head, then the list elements and the data.
+Bytes ResourceObject(const ResourceDesc& desc);
+
+Bytes SoundDataObject(const Bytes& samples);
+
+// A rolloff curve of (distance, dB) points.
+Bytes RolloffObject(const std::vector<std::pair<float, float>>& points);
+
+struct ProjectDesc {
+  uint32_t version = 0x00220000u;
+  std::string mode = "ATOMIC";
+  uint32_t localised = 0;
+  uint32_t maxStreams = 4;
+  int32_t prefetchLength = 0x8000;
+  // Tables: reverb (28-byte records), occlusion (36), multitrack channels (4), sound textures (16),
+  // multilayer parameters (12); each record starts with its id, the rest of a record is zero unless given.
+  std::vector<Bytes> tables[5] = {};
+};
+Bytes ProjectObject(const ProjectDesc& desc);
+// A table record of the given size that starts with the id.
+Bytes TableRecord(uint32_t id, uint32_t size, const std::vector<uint32_t>& words = {});
+
+struct StreamedRecord {
+  uint32_t id;
+  std::string file;
+  uint32_t offset;
+  uint32_t spare = 0;
+};
+struct PackageDesc {
+  uint8_t major = 34;
+  uint8_t minor = 0;
+  std::vector<std::pair<uint32_t, Bytes>> objects;  // id and whole object file
+  std::vector<StreamedRecord> streamed;
+  std::vector<std::string> further;  // further package file names, with their extension
+};
+Bytes PackageFile(const PackageDesc& desc);
+
+std::string AtomicFileName(uint32_t id, bool streamed);
+
+// The demo's sound data in a directory: the project object "7fffffff.bao" and one sound (event
+// 0x00010001 playing a sample resource over its sound data and a rolloff curve), as single object files
+// in "ATOMIC" mode or as the package "sound" in "PACKAGE" mode. False when a file cannot be written.
+constexpr uint32_t kDemoEventId = 0x00010001u;
+bool WriteDemoSet(const std::string& directory, const std::string& mode);
+// Writes the bytes, creating missing directories; false on failure.
+bool WriteFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace soundtool
