@@ -17,6 +17,24 @@ namespace {
 
 constexpr uint32_t kDemoArchiveId = 20261221;
 
+// The universe's script data: one model whose track 0 runs the universe's native frame counter.
+void AddScripts(tools::Level* writer) {
+  tools::AIVarsFile vars;
+  vars.tracks[0] = demo::kUniverseTrackKey;
+  tools::AIFunctionFile track;
+  track.nodes = {{0, 0, 0, 31}};
+  tools::LoadStreamWriter models;
+  models.AddFile(demo::kModelListKey, tools::AIModelList({demo::kUniverseModelKey}));
+  models.AddFile(demo::kUniverseModelKey, tools::AIModel({{demo::kUniverseVarsKey, ".ova"},
+                                                           {demo::kUniverseTrackKey, ".ofc"}}));
+  models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
+  models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
+  writer->AddLoadStream(demo::kModelListKey, models.Build());
+  tools::LoadStreamWriter universe;
+  universe.AddFile(demo::kUniverseKey, tools::AIInstance(demo::kUniverseModelKey, 0, true));
+  writer->AddLoadStream(demo::kUniverseKey, universe.Build());
+}
+
 // The demo's world list ("--StartMap-3D000100") and its two worlds.
 constexpr uint32_t kWorldList = 0x3D000100;
 constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
@@ -49,24 +67,6 @@ void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t obje
   level->AddObjectList(key + 1, keys);
 }
 
-// The universe's script data: one model whose track 0 runs the universe's native frame counter.
-void AddScripts(tools::BigWriter* writer) {
-  tools::AIVarsFile vars;
-  vars.tracks[0] = demo::kUniverseTrackKey;
-  tools::AIFunctionFile track;
-  track.nodes = {{0, 0, 0, 31}};
-  tools::LoadStreamWriter models;
-  models.AddFile(demo::kModelListKey, tools::AIModelList({demo::kUniverseModelKey}));
-  models.AddFile(demo::kUniverseModelKey,
-                 tools::AIModel({{demo::kUniverseVarsKey, ".ova"}, {demo::kUniverseTrackKey, ".ofc"}}));
-  models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
-  models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
-  writer->AddLoadStream(demo::kModelListKey, models.Build());
-  tools::LoadStreamWriter universe;
-  universe.AddFile(demo::kUniverseKey, tools::AIInstance(demo::kUniverseModelKey, 0, true));
-  writer->AddLoadStream(demo::kUniverseKey, universe.Build());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,17 +76,14 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(argv[1], ec);
-  tools::BigWriter writer(43);
-  writer.SetArchiveId(kDemoArchiveId);
-  writer.SetUniverseKey(demo::kUniverseKey);
-  AddScripts(&writer);
   tools::Level level;
+  AddScripts(&level);
   AddWorld(&level, kStage, "Stage", 24, 0);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
-  level.AddTo(&writer, tools::DataForm::kBinary);
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
-  if (!tools::WriteWholeFile(path, writer.Build())) {
+  if (!tools::WriteWholeFile(path,
+                             level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
     return 1;
   }

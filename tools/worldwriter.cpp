@@ -474,6 +474,7 @@ std::string Level::LoadStream(uint32_t root) const {
 }
 
 void Level::AddTo(BigWriter* w, DataForm form) const {
+  for (const auto& [key, stream] : streams_) w->AddLoadStream(key, stream);
   if (form == DataForm::kScript) {
     for (const auto& [key, f] : files_) w->AddFile(key, f.script);
     return;

@@ -157,6 +157,8 @@ class Level {
   void AddWorldList(uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& entries);
   // Any other file, the same in both forms, that names nothing.
   void AddRaw(uint32_t key, const std::string& bytes);
+  // A load stream made elsewhere (the script data, say), entered as it is in both forms.
+  void AddLoadStream(uint32_t key, const std::string& stream) { streams_[key] = stream; }
   // The world files a list expands to, in order, each world once (lists already met are skipped).
   std::vector<uint32_t> WorldsOf(uint32_t list) const;
   // The load stream of one root key: its file, then every file its load reads, first asked first.
@@ -178,6 +180,7 @@ class Level {
   };
   std::map<uint32_t, File> files_;
   std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> lists_;
+  std::map<uint32_t, std::string> streams_;
 };
 
 }  // namespace tools
