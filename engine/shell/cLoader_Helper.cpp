@@ -8,6 +8,7 @@
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
+#include "engine/shell/cLoaderGarbage.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
@@ -135,6 +136,7 @@ cLoader::cLoader(WOR_tdst_World_* super)
     OSReport("cLoader: the loader thread cannot start; world lists load synchronously\n");
     m_bEnabled = 0;
   }
+  InitializeHelpers();
   // Wait until the thread knows its id, so that the thread tests are right from the first call.
   while (m_bEnabled != 0 && m_ulThreadId.load() == 0) Quor::System::Sleep(1);
 }
@@ -148,6 +150,9 @@ cLoader::~cLoader() {
   m_pSynchro = nullptr;
   m_ulThreadId = 0;
   PurgeLoadedWorlds(1);
+  DoGarbageCollect();
+  while (HasEntriesToGarbageCollect()) DoGarbageCollect();
+  ShutdownHelpers();
   delete m_pActiveSet;
   delete m_pWantedSet;
 }
@@ -228,6 +233,27 @@ void cLoader::WaitForData() {
   m_ulLastVBlank = VBlankCounter.load();
 }
 
+void cLoader::InitializeHelpers() { GarbageCollector::Initialize(); }
+
+void cLoader::ShutdownHelpers() { GarbageCollector::Shutdown(); }
+
+bool cLoader::AddToGarbageCollect(uint32_t kind, void* pointer) {
+  if (!OnLoaderThread() || m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0) return false;
+  return GarbageCollector::sm_pInstance != nullptr && GarbageCollector::sm_pInstance->AddObject(kind, pointer);
+}
+
+void cLoader::DoGarbageCollect() {
+  if (GarbageCollector* gc = GarbageCollector::sm_pInstance) {
+    gc->DoFlushTemporaryRequests();
+    gc->DoGarbageCollect();
+  }
+}
+
+bool cLoader::HasEntriesToGarbageCollect() const {
+  const GarbageCollector* gc = GarbageCollector::sm_pInstance;
+  return gc != nullptr && gc->Count() != 0;
+}
+
 void cLoader::ThreadEntry(void* argument) { static_cast<cLoader*>(argument)->MainLoop(); }
 
 void cLoader::MainLoop() {
@@ -251,6 +277,12 @@ void cLoader::LoadWOL() {
   ManageLists();
   CheckUsedTime();
   PurgeLoadedWorlds(0);
+  // What the purge queued is collected by the main thread's dynamic-loading tick while this thread waits
+  // at its hand-overs; without hand-overs it is collected here.
+  while (HasEntriesToGarbageCollect()) {
+    cLoaderAutoCriticalSection section;
+    if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0) DoGarbageCollect();
+  }
   LoadWorlds();
   CheckUsedTime();
   MergeLoadedWorlds();

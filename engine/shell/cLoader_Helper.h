@@ -80,6 +80,14 @@ class cLoader {
   void EndCriticalSection();
   void WaitForData();
 
+  // The garbage collector's entry points: a request is queued only on the loader thread while it
+  // hands over; otherwise the caller does the work at once.
+  static void InitializeHelpers();
+  static void ShutdownHelpers();
+  bool AddToGarbageCollect(uint32_t kind, void* pointer);
+  void DoGarbageCollect();
+  bool HasEntriesToGarbageCollect() const;
+
   static void ThreadEntry(void* argument);
   void MainLoop();
   void LoadWOL();

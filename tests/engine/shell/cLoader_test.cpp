@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 
 #include "engine/base/CriticalSections.h"
 #include "engine/base/TAB.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
+#include "platform/os/os_thread.h"
+#include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_testing.h"
 #include "world_fixture.h"
@@ -22,11 +28,23 @@ class LoaderTest : public WorldTest {
     WorldTest::SetUp();
     CriticalSections::Initialize();
     ENG_InitHooks();
-    // The retraces come from the video interface's own service thread.
-    VIHostUseManualRetrace(false);
+    // Retraces come from a host thread of their own, as the console's interrupts do, only much faster, so
+    // that even a short load spans several of them.
+    VIHostUseManualRetrace(true);
     VIInit();
+    retrace_ = std::thread([this] {
+      while (!stop_.load()) {
+        VIHostRetrace();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+      done_ = true;
+    });
   }
   void TearDown() override {
+    stop_ = true;
+    // The retrace thread may wait for the run token: give it up until that thread is done.
+    while (!done_.load()) OSSleepTicks(OSMillisecondsToTicks(1));
+    retrace_.join();
     StopStreamingThread();
     WorldTest::TearDown();
     CriticalSections::Shutdown();
@@ -65,13 +83,17 @@ class LoaderTest : public WorldTest {
   uint32_t RunFramesUntilMerged(uint32_t key) {
     uint32_t frames = 0;
     while (gpLoader->m_iIdle.load() != 1 || gpLoader->m_ulMergedWOL.load() != key) {
-      VIWaitForRetrace();
+      OSSleepTicks(OSMillisecondsToTicks(1));
       gpLoader->WakeLoader();
       ++frames;
     }
     return frames;
   }
   static std::map<uint32_t, int32_t> States() { return gpLoader->m_LoadedMap; }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  std::thread retrace_;
 };
 
 TEST_F(LoaderTest, ListsLoadOnTheLoaderThreadWhileFramesRunAndLeftWorldsArePurged) {
