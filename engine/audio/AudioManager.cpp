@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/audio/AudioData.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/AudioInfo.h"
 #include "engine/audio/AudioManager_testing.h"
@@ -108,6 +109,8 @@ void CAudioManager::Start() {
     return;
   }
   CAudioObjectManager::CreateInstance();
+  CLoadingManager::CreateInstance();
+  CLoadingManager::ms_pInstance->Initialize();
   CRuloInterface::CreateMicrophone();
   CAudioMixer::CreateInstance();
   CreateMasterAudioTypes();
@@ -151,6 +154,7 @@ void CAudioManager::Load() {
 void CAudioManager::Stop() {
   if (ms_bIsInitialized == 0) return;
   CAudioObjectManager::DeleteInstance();
+  CLoadingManager::DeleteInstance();
   CAudioMixer::DeleteInstance();
   DestroyMasterTypeManagers();
   for (int32_t m = 0; m < 7; ++m) {
