@@ -11,6 +11,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioObject.h"
 #include "engine/audio/MasterTypeManager.h"
+#include "engine/audio/Microphone.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/Timer.h"
 
@@ -111,7 +112,7 @@ void CAudioManager::Start() {
   CAudioObjectManager::CreateInstance();
   CLoadingManager::CreateInstance();
   CLoadingManager::ms_pInstance->Initialize();
-  CRuloInterface::CreateMicrophone();
+  CMicrophone::CreateInstance();
   CAudioMixer::CreateInstance();
   CreateMasterAudioTypes();
   CreateMasterTypeManagers();
@@ -155,6 +156,7 @@ void CAudioManager::Stop() {
   if (ms_bIsInitialized == 0) return;
   CAudioObjectManager::DeleteInstance();
   CLoadingManager::DeleteInstance();
+  CMicrophone::DeleteInstance();
   CAudioMixer::DeleteInstance();
   DestroyMasterTypeManagers();
   for (int32_t m = 0; m < 7; ++m) {
@@ -535,17 +537,5 @@ void CAudioManager::SetReverbType(uint32_t type) {
 
 void CAudioManager::GameObjectDeleted(const OBJ_tdst_GameObject_* object) {
   CSpecialAudioProperties::ms_Instance.GameObjectDeleted(object);
-}
-
-// ---- Special properties -----------------------------------------------------------------------------
-
-CSpecialAudioProperties CSpecialAudioProperties::ms_Instance;
-
-uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char*, const char*) {
-  if (rolloff != nullptr) *rolloff = nullptr;
-  return 0;
-}
-
-void CSpecialAudioProperties::FreeSoundRolloff(void** rolloff) {
-  if (rolloff != nullptr) *rolloff = nullptr;
+  if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->ClearReference(object);
 }

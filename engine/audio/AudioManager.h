@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SpecialAudioProperties.h"
+
 struct OBJ_tdst_GameObject_;
 class CAudioObject;
 class CMasterTypeManager;
@@ -167,14 +169,3 @@ class CAudioManager {
 
 // The request id of the last request of the pause/resume jingle events (0x142E, 0x142F), -1 otherwise.
 extern int32_t g_hPauseResumeRequestId;
-
-// Sound rolloff of objects. Least form: a rolloff record holds no data yet.
-class CSpecialAudioProperties {
- public:
-  static CSpecialAudioProperties ms_Instance;
-  // Reads a rolloff record at the cursor; returns the bytes read.
-  uint32_t LoadSoundRolloff(void** rolloff, char* cursor, const char* end);
-  void FreeSoundRolloff(void** rolloff);
-  void GameObjectDeleted(const OBJ_tdst_GameObject_*) {}
-  void UpdateExtraPitch() {}
-};
