@@ -13,6 +13,8 @@ struct SAudioHooks {
   void (*pfn_NotifyMasterTypeRequest)(int32_t value, uint32_t eventId);
   // The engine's disc-error check, run after the sound engine asked for a media check.
   void (*pfn_CheckMediaError)();
+  // The clock of the pending events, seconds (null: the time manager's).
+  double (*pfn_NowSeconds)();
   // The engine log ("SOUND IS OFF", refused messages).
   void (*pfn_Log)(const char* text);
 

@@ -155,6 +155,7 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [](void* handle) { return SND_UnloadPackage(handle); },
     [] { return SND_fn_bIsMediaCheckRequested(); },
     [] { SND_fn_vMediaCheckDone(); },
+    [](uint32_t) { return 0; },
 };
 
 const SSoundEngineCalls* g_pCalls = &kSoundEngineCalls;
@@ -299,7 +300,7 @@ bool CRuloInterface::IsSoundRequestPlaying(int32_t id) {
 void CRuloInterface::SetReverbType(uint32_t type) {
   if (ms_bSoundInitialized && g_pCalls->getEffect() != type) g_pCalls->setEffect(type);
 }
-int32_t CRuloInterface::FindEventSource(uint32_t) { return 0; }
+int32_t CRuloInterface::FindEventSource(uint32_t eventId) { return g_pCalls->eventSource(eventId); }
 
 void* CRuloInterface::LoadPackage(uint32_t key) {
   if (!ms_bSoundInitialized) return K_NoPackage;
