@@ -10,6 +10,7 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAref.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTservices.h"
@@ -461,6 +462,8 @@ void OBJ_ul_AmbientPostCallback(uintptr_t address) {
   if (o == nullptr || o->pst_World != nullptr || w == nullptr) return;
   if (w->st_LightObjects.base == nullptr) TAB_PFtable_Init(&w->st_LightObjects, 100, 0.1f);
   o->ul_StatusAndControlFlags = (o->ul_StatusAndControlFlags & ~OBJ_StFlag_Active) | OBJ_CtlFlag_Inactive;
-  WOR_World_AttachGameObject(w, o, 1);
+  // Host: a light the world's object list names is there already; it is not listed twice.
+  const bool listed = TAB_pst_PFtable_GetElemWithPointer(&w->st_AllObjects, o) != nullptr;
+  WOR_World_AttachGameObject(w, o, listed ? 0 : 1);
   o->pst_World = w;
 }

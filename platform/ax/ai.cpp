@@ -1,0 +1,147 @@
+// AI: the render clock that paces AX. A host thread waits for the sink to have room, renders one frame
+// as an interrupt and hands it to the sink; the WAV recording is written inside the frame. Tests use the
+// manual sink instead, rendering frames when they ask.
+#include "platform/ax/ai.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/ax/ai_backend.h"
+#include "platform/ax/ax_internal.h"
+#include "platform/ax/ax_testing.h"
+#include "platform/host/settings.h"
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_interrupt_host.h"
+
+namespace aihost {
+DeviceSinkFactory g_deviceFactory = nullptr;
+
+void RegisterDeviceSink(DeviceSinkFactory factory) { g_deviceFactory = factory; }
+
+uint32_t Resampler::Convert(const int16_t* in, uint32_t frames, int16_t* out, uint32_t outCapacity) {
+  uint32_t written = 0;
+  for (uint32_t i = 0; i < frames; ++i) {
+    // Output samples fall between the kept frame (phase 0) and this input frame (phase 1).
+    while (phase_ < (uint64_t{1} << 32) && written < outCapacity) {
+      const int64_t t = static_cast<int64_t>(phase_ >> 16);
+      for (uint32_t c = 0; c < 2; ++c) {
+        const int64_t a = last_[c];
+        const int64_t b = in[i * 2 + c];
+        out[written * 2 + c] = static_cast<int16_t>(a + (((b - a) * t) >> 16));
+      }
+      ++written;
+      phase_ += step_;
+    }
+    phase_ -= uint64_t{1} << 32;
+    last_[0] = in[i * 2];
+    last_[1] = in[i * 2 + 1];
+  }
+  return written;
+}
+
+}  // namespace aihost
+
+namespace {
+
+// One run of the render thread. AXQuit cannot wait for the thread (it may be waiting for the run token
+// that AXQuit's caller holds), so the thread owns this block, frees it and leaves on its own; a frame
+// of a stopped run renders nothing.
+struct Run {
+  static void* operator new(size_t size) { return std::malloc(size); }
+  static void operator delete(void* p) { std::free(p); }
+  std::unique_ptr<aihost::Sink> sink;
+  volatile bool stop = false;
+  uint32_t generation = 0;
+  int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2] = {};
+  bool rendered = false;
+};
+
+bool g_aiInit = false;
+bool g_manual = false;
+std::atomic<uint32_t> g_generation{0};
+Run* g_run = nullptr;  // changed with interrupts disabled
+std::unique_ptr<aihost::WavWriter> g_wav;
+std::vector<int16_t> g_capture;
+
+void RenderInterrupt(void* arg) {
+  Run* run = static_cast<Run*>(arg);
+  run->rendered = false;
+  if (run != g_run || run->stop) return;
+  AXHostRenderFrame(run->frame);
+  if (g_wav) g_wav->Write(run->frame, AX_IN_SAMPLES_PER_FRAME);
+  run->rendered = true;
+}
+
+void RenderThread(Run* run) {
+  while (!run->stop) {
+    run->sink->WaitForRoom(&run->stop);
+    if (run->stop) break;
+    OSHostRaiseInterrupt(RenderInterrupt, run);
+    if (run->rendered) run->sink->Write(run->frame, AX_IN_SAMPLES_PER_FRAME);
+  }
+  delete run;
+}
+
+struct ManualFrame {
+  int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2];
+};
+
+void ManualInterrupt(void* arg) { AXHostRenderFrame(static_cast<ManualFrame*>(arg)->frame); }
+
+}  // namespace
+
+void AIInit(uint8_t*) { g_aiInit = true; }
+
+void AIReset() { g_aiInit = false; }
+
+bool AIIsInit() { return g_aiInit; }
+
+uint32_t AIGetDSPSampleRate() { return AX_SAMPLE_RATE; }
+
+void AXHostUseManualSink(bool manual) { g_manual = manual; }
+
+void AXHostStartClock() {
+  if (g_manual) return;
+  const std::string& path = host::GetSettings().wav;
+  if (!path.empty() && !g_wav) {
+    std::string error;
+    g_wav = aihost::WavWriter::Open(path, &error);
+    if (!g_wav) std::fprintf(stderr, "AX: %s\n", error.c_str());
+  }
+  Run* run = new Run();
+  if (aihost::g_deviceFactory != nullptr) run->sink = aihost::g_deviceFactory();
+  if (!run->sink) run->sink = aihost::CreateClockSink();
+  run->generation = ++g_generation;
+  const bool level = OSDisableInterrupts();
+  g_run = run;
+  OSRestoreInterrupts(level);
+  std::thread(RenderThread, run).detach();
+}
+
+void AXHostStopClock() {
+  const bool level = OSDisableInterrupts();
+  if (g_run != nullptr) {
+    g_run->stop = true;
+    g_run = nullptr;
+  }
+  g_wav.reset();
+  OSRestoreInterrupts(level);
+}
+
+void AXHostRunFrames(uint32_t frames) {
+  ManualFrame f;
+  for (uint32_t i = 0; i < frames; ++i) {
+    OSHostRaiseInterrupt(ManualInterrupt, &f);
+    g_capture.insert(g_capture.end(), f.frame, f.frame + AX_IN_SAMPLES_PER_FRAME * 2);
+  }
+}
+
+std::vector<int16_t> AXHostTakeCapture() {
+  std::vector<int16_t> out;
+  out.swap(g_capture);
+  return out;
+}
