@@ -11,7 +11,9 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioObject.h"
 #include "engine/audio/MasterTypeManager.h"
+#include "engine/audio/Microphone.h"
 #include "engine/audio/RuloInterface.h"
+#include "engine/audio/StreamServer.h"
 #include "engine/base/Timer.h"
 
 SAudioHooks g_AudioHooks = {};
@@ -90,6 +92,9 @@ uint8_t CAudioManager::ms_bAtomicLoading = 0;
 void* CAudioManager::ms_pMasterAudioTypesStopable[7] = {};
 void* CAudioManager::ms_pMasterAudioTypesNotStopable[7] = {};
 CMasterTypeManager* CAudioManager::ms_pMasterTypeManagers[7] = {};
+SQueuedEvent CAudioManager::ms_stPendingEventList[kPendingEventCount];
+int32_t CAudioManager::ms_iPendingEventWriteIndex = 0;
+float CAudioManager::ms_fLastPendingEventPass = 0.0f;
 
 void CAudioManager::SetAtomicLoading(bool on) {
   ms_bAtomicLoading = on ? 1 : 0;
@@ -111,8 +116,12 @@ void CAudioManager::Start() {
   CAudioObjectManager::CreateInstance();
   CLoadingManager::CreateInstance();
   CLoadingManager::ms_pInstance->Initialize();
-  CRuloInterface::CreateMicrophone();
+  CMicrophone::CreateInstance();
   CAudioMixer::CreateInstance();
+  CStreamServer::CreateInstance();
+  for (SQueuedEvent& entry : ms_stPendingEventList) entry.Clear();
+  ms_iPendingEventWriteIndex = 0;
+  ms_fLastPendingEventPass = 0.0f;
   CreateMasterAudioTypes();
   CreateMasterTypeManagers();
   CAudioStateStack::ClearStates();
@@ -155,7 +164,10 @@ void CAudioManager::Stop() {
   if (ms_bIsInitialized == 0) return;
   CAudioObjectManager::DeleteInstance();
   CLoadingManager::DeleteInstance();
+  CMicrophone::DeleteInstance();
   CAudioMixer::DeleteInstance();
+  CStreamServer::DeleteInstance();
+  for (SQueuedEvent& entry : ms_stPendingEventList) entry.Clear();
   DestroyMasterTypeManagers();
   for (int32_t m = 0; m < 7; ++m) {
     ms_pMasterAudioTypesStopable[m] = nullptr;
@@ -181,6 +193,8 @@ void CAudioManager::Update(int32_t argument) {
   for (CMasterTypeManager* manager : ms_pMasterTypeManagers)
     if (manager != nullptr) manager->Update(dt);
   CSpecialAudioProperties::ms_Instance.UpdateExtraPitch();
+  UpdatePendingEvents();
+  if (CStreamServer* streams = CStreamServer::GetInstance()) streams->Update(dt);
   if (argument != 0) UpdateSoundEngine();
   const SSoundEngineCalls& calls = CRuloInterface::Calls();
   if (calls.isMediaCheckRequested() != 0) {
@@ -294,6 +308,7 @@ int32_t CAudioManager::ProcessGlobalMessage(uint32_t message, const SParams_Glob
     ResumeAllSounds_FadeByType();
   } else if (message == eMsg_StopAll) {
     CRuloInterface::StopAllSounds(fade);
+    RemoveAllQueuedEvents();
     CAudioObjectManager::SetStatusAll(eAudioObject_Stopped);
   } else {
     return 0;
@@ -340,12 +355,14 @@ CAudioObject* CAudioManager::SendEvent(uint32_t eventId, int32_t type, const OBJ
   if (!CAudioInfo::IsValidMasterType(CAudioInfo::GetAudioType_MasterType(type)))
     type = CAudioInfo::kDefaultAudioType;
   const int32_t source = CRuloInterface::FindEventSource(eventId);
-  CMasterTypeManager* manager = ms_pMasterTypeManagers[CAudioInfo::GetAudioType_MasterType(type)];
-  if (manager == nullptr || manager->EvaluatePlayRequest(eventId, type, object, source) != eRequest_PlayNow)
-    return nullptr;
+  CStream* stream = nullptr;
+  CAudioObject* pending = nullptr;
+  if (EvaluatePlayRequest(eventId, type, object, source, &stream, &pending) != eRequest_PlayNow)
+    return pending;
   const int32_t requestId = SendSoundRequestId(eventId, type, object);
   if (requestId == K_SoundRequestId_None) return nullptr;
-  CAudioObject* played = CAudioObjectManager::AddActiveObject(eventId, type, object, requestId, source);
+  CAudioObject* played =
+      CAudioObjectManager::AddActiveObject(eventId, type, object, requestId, source, stream);
   if (played == nullptr) {
     CRuloInterface::StopSoundRequest(requestId, 0.0f);
     return nullptr;
@@ -376,9 +393,12 @@ void CAudioManager::StopEvent(CAudioObject* object, float fade) {
   if (ms_bIsInitialized == 0 || object == nullptr) return;
   if (fade < 0.5f) fade = CAudioInfo::GetAudioType_FadeOut(object->GetAudioType());
   if (object->GetStatus() == eAudioObject_Pending) {
-    // A held-back event has no request to stop: drop it, so its record is freed.
-    object->SetStatus(eAudioObject_Dropped);
-    return;
+    RemoveQueuedEvent(object);
+    // A held-back event without a request is dropped, so that its record is freed.
+    if (!HasRequest(object)) {
+      object->SetStatus(eAudioObject_Dropped);
+      return;
+    }
   }
   if (!HasRequest(object)) return;
   CRuloInterface::StopSoundRequest(object->GetSoundRequestId(), fade);
@@ -393,6 +413,11 @@ void CAudioManager::PauseEvent(CAudioObject* object, float fade) {
 
 void CAudioManager::ResumeEvent(CAudioObject* object, float fade) {
   if (ms_bIsInitialized == 0 || !HasRequest(object)) return;
+  if (object->IsSharingStream() != 0) {
+    object->SetStatus(eAudioObject_Pending);
+    QueueEvent(object, eRequest_Resume);
+    return;
+  }
   CRuloInterface::ResumeSoundRequest(object->GetSoundRequestId(), fade);
   object->SetStatus(eAudioObject_Playing);
 }
@@ -432,6 +457,7 @@ int32_t CAudioManager::ResumeAllSoundsOnGameObject(const OBJ_tdst_GameObject_* o
 int32_t CAudioManager::StopAllSoundsOnGameObject(const OBJ_tdst_GameObject_* object) {
   for (int32_t m = 0; m < 7; ++m) CRuloInterface::StopSoundOnObject(object, ms_pMasterAudioTypesStopable[m]);
   CAudioObjectManager::SetStatusOfAllInGameObject(object, eAudioObject_Stopped);
+  RemoveQueuedEventsOnGameObject(object);
   return 1;
 }
 
@@ -461,6 +487,7 @@ void CAudioManager::ResumeAllSoundsOfType(int32_t m) {
 
 void CAudioManager::StopAllSoundsOfType(int32_t m) {
   if (ms_bIsInitialized == 0 || !CAudioInfo::IsValidMasterType(m)) return;
+  RemoveQueuedEventsOfType(m);
   CRuloInterface::StopSoundType(ms_pMasterAudioTypesStopable[m],
                                 CAudioInfo::GetMasterType_StopFadeOutTime(m));
   CAudioObjectManager::SetStatusOfAllInType(m, eAudioObject_Stopped);
@@ -535,17 +562,181 @@ void CAudioManager::SetReverbType(uint32_t type) {
 
 void CAudioManager::GameObjectDeleted(const OBJ_tdst_GameObject_* object) {
   CSpecialAudioProperties::ms_Instance.GameObjectDeleted(object);
+  if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->ClearReference(object);
 }
 
-// ---- Special properties -----------------------------------------------------------------------------
+// ---- Pending events ---------------------------------------------------------------------------------
 
-CSpecialAudioProperties CSpecialAudioProperties::ms_Instance;
+namespace {
+constexpr float kPendingPassInterval = 0.5f;
+constexpr float kPendingLifetime = 10.0f;
 
-uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char*, const char*) {
-  if (rolloff != nullptr) *rolloff = nullptr;
-  return 0;
+void Drop(CAudioObject* object) {
+  if (object == nullptr) return;
+  // A held-back request that still has a sound (a shared stream waiting to resume) is stopped with it.
+  if (HasRequest(object)) CRuloInterface::StopSoundRequest(object->GetSoundRequestId(), 0.0f);
+  object->SetStatus(eAudioObject_Dropped);
+}
+}  // namespace
+
+float CAudioManager::Now() {
+  if (g_AudioHooks.pfn_NowSeconds != nullptr) return static_cast<float>(g_AudioHooks.pfn_NowSeconds());
+  const CTimeManager* tm = CTimeManager::GetInstance();
+  return tm != nullptr ? static_cast<float>(static_cast<double>(tm->GetTime_s64()) * 1e-6) : 0.0f;
 }
 
-void CSpecialAudioProperties::FreeSoundRolloff(void** rolloff) {
-  if (rolloff != nullptr) *rolloff = nullptr;
+int32_t CAudioManager::EvaluatePlayRequest(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
+                                           int32_t source, CStream** stream, CAudioObject** pending) {
+  int32_t status = eRequest_SourceUnknown;
+  if (source != eSource_Unknown) {
+    CMasterTypeManager* manager = GetMasterTypeManager(CAudioInfo::GetAudioType_MasterType(type));
+    status =
+        manager != nullptr ? manager->EvaluatePlayRequest(eventId, type, object, source) : eRequest_Refused;
+    if (status != eRequest_Refused && source == eSource_Stream)
+      status = GetStreamForRequest(status, type, source, stream);
+  }
+  if (status != eRequest_Refused && status != eRequest_PlayNow && pending != nullptr) {
+    const int32_t streamIndex = *stream != nullptr ? (*stream)->GetPoolIndex() : -1;
+    *pending = CAudioObjectManager::AddPendingObject(eventId, type, object, source, streamIndex);
+    if (*pending != nullptr) QueueEvent(*pending, status);
+  }
+  return status;
+}
+
+int32_t CAudioManager::GetStreamForRequest(int32_t status, int32_t type, int32_t source, CStream** stream) {
+  const int32_t m = CAudioInfo::GetAudioType_MasterType(type);
+  CMasterTypeManager* manager = GetMasterTypeManager(m);
+  if (manager != nullptr && manager->IsStreamSharingAllowed()) {
+    if (CStream* paused = CStreamServer::GetPausedStream(m)) {
+      *stream = paused;
+      return eRequest_ShareStream;
+    }
+  }
+  *stream = CStreamServer::RequestStream(type, source);
+  return *stream != nullptr ? status : eRequest_WaitStream;
+}
+
+void CAudioManager::QueueEvent(CAudioObject* object, int32_t status) {
+  for (int32_t probe = 0; probe < kPendingEventCount; ++probe) {
+    SQueuedEvent& entry = ms_stPendingEventList[ms_iPendingEventWriteIndex];
+    if (entry.object == nullptr) break;
+    if (CAudioInfo::GetAudioType_Priority(entry.object->GetAudioType()) == 3) {
+      ms_iPendingEventWriteIndex = (ms_iPendingEventWriteIndex + 1) % kPendingEventCount;
+      continue;
+    }
+    Drop(entry.object);
+    break;
+  }
+  ms_stPendingEventList[ms_iPendingEventWriteIndex].Fill(object, Now(), status);
+  ms_iPendingEventWriteIndex = (ms_iPendingEventWriteIndex + 1) % kPendingEventCount;
+}
+
+void CAudioManager::UpdatePendingEvents() {
+  const float now = Now();
+  if (now - ms_fLastPendingEventPass < kPendingPassInterval) return;
+  ms_fLastPendingEventPass = now;
+  for (SQueuedEvent& entry : ms_stPendingEventList) {
+    if (entry.object == nullptr) continue;
+    if (entry.object->GetStatus() == eAudioObject_Free) {
+      entry.Clear();
+    } else if (entry.status == eRequest_Resume) {
+      SendQueuedEventResume(&entry);
+    } else if (entry.status == eRequest_ShareStream) {
+      SendQueuedEventOnSharedStream(&entry);
+    } else {
+      SendQueuedEvent(&entry);
+    }
+  }
+}
+
+void CAudioManager::SendQueuedEvent(SQueuedEvent* entry) {
+  CAudioObject* object = entry->object;
+  if (Now() - entry->time >= kPendingLifetime) {
+    Drop(object);
+    entry->Clear();
+    return;
+  }
+  if (object->GetSource() == eSource_Unknown)
+    object->SetSource(CRuloInterface::FindEventSource(object->GetSoundEditorId()));
+  CStream* stream = nullptr;
+  entry->status = EvaluatePlayRequest(object->GetSoundEditorId(), object->GetAudioType(),
+                                      object->GetGameObject(), object->GetSource(), &stream, nullptr);
+  if (entry->status == eRequest_Refused) {
+    // Refused for good (a disabled manager, the same music playing): the record is freed.
+    object->SetStatus(eAudioObject_Dropped);
+    entry->Clear();
+    return;
+  }
+  if (entry->status != eRequest_PlayNow) return;
+  const int32_t requestId =
+      SendSoundRequestId(object->GetSoundEditorId(), object->GetAudioType(), object->GetGameObject());
+  if (requestId != K_SoundRequestId_None)
+    CAudioObjectManager::ActivatePendingObject(object, stream, requestId);
+  else
+    object->SetStatus(eAudioObject_Dropped);
+  entry->Clear();
+}
+
+void CAudioManager::SendQueuedEventOnSharedStream(SQueuedEvent* entry) {
+  CAudioObject* object = entry->object;
+  const float waited = Now() - entry->time;
+  if (waited >= kPendingLifetime) {
+    Drop(object);
+    entry->Clear();
+    return;
+  }
+  if (!(waited > CAudioInfo::GetMasterType_PauseFadeOutTime(
+                     CAudioInfo::GetAudioType_MasterType(object->GetAudioType()))))
+    return;
+  const int32_t requestId =
+      SendSoundRequestId(object->GetSoundEditorId(), object->GetAudioType(), object->GetGameObject());
+  if (requestId != K_SoundRequestId_None)
+    CAudioObjectManager::ActivatePendingObject(object, CStreamServer::GetStream(object->GetStreamIndex()),
+                                               requestId);
+  else
+    object->SetStatus(eAudioObject_Dropped);
+  entry->Clear();
+}
+
+void CAudioManager::SendQueuedEventResume(SQueuedEvent* entry) {
+  CAudioObject* object = entry->object;
+  const int32_t m = CAudioInfo::GetAudioType_MasterType(object->GetAudioType());
+  const float waited = Now() - entry->time;
+  if (waited >= kPendingLifetime) {
+    Drop(object);
+    entry->Clear();
+    return;
+  }
+  if (!(waited > CAudioInfo::GetMasterType_StopFadeOutTime(m))) return;
+  CAudioObjectManager::ActivatePendingObject(object, CStreamServer::GetStream(object->GetStreamIndex()),
+                                             object->GetSoundRequestId());
+  entry->Clear();
+  ResumeEvent(object, CAudioInfo::GetMasterType_ResumeFadeInTime(m));
+}
+
+template <typename Match>
+void CAudioManager::RemoveQueuedEventsWhere(Match match) {
+  for (SQueuedEvent& entry : ms_stPendingEventList) {
+    if (entry.object == nullptr || !match(*entry.object)) continue;
+    entry.object->SetStatus(eAudioObject_Dropped);
+    entry.Clear();
+  }
+}
+
+void CAudioManager::RemoveQueuedEvent(const CAudioObject* object) {
+  RemoveQueuedEventsWhere([object](const CAudioObject& queued) { return &queued == object; });
+}
+
+void CAudioManager::RemoveQueuedEventsOnGameObject(const OBJ_tdst_GameObject_* object) {
+  RemoveQueuedEventsWhere([object](const CAudioObject& queued) { return queued.GetGameObject() == object; });
+}
+
+void CAudioManager::RemoveQueuedEventsOfType(int32_t m) {
+  RemoveQueuedEventsWhere([m](const CAudioObject& queued) {
+    return CAudioInfo::GetAudioType_MasterType(queued.GetAudioType()) == m;
+  });
+}
+
+void CAudioManager::RemoveAllQueuedEvents() {
+  RemoveQueuedEventsWhere([](const CAudioObject&) { return true; });
 }

@@ -9,9 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SpecialAudioProperties.h"
+
 struct OBJ_tdst_GameObject_;
 class CAudioObject;
 class CMasterTypeManager;
+class CStream;
+
+// One entry of the pending-event list: a held-back audio object, when it was queued, its request status.
+struct SQueuedEvent {
+  CAudioObject* object = nullptr;
+  float time = 0.0f;
+  int32_t status = 0;
+  void Clear() { *this = SQueuedEvent{}; }
+  void Fill(CAudioObject* o, float t, int32_t s) { *this = SQueuedEvent{o, t, s}; }
+};
 
 // Parameter records of the messages (event and global messages carry a pointer to one; master-type and
 // state messages carry the number itself in the pointer argument).
@@ -106,7 +118,7 @@ class CAudioManager {
   // Events.
   CAudioObject* SendEvent(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
                           int32_t forcedGlobalId);
-  int32_t SendSoundRequestId(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object);
+  static int32_t SendSoundRequestId(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object);
   int32_t SendPAGEvent(uint32_t eventId, int32_t type, void* generator);
   static void StopEvent(CAudioObject* object, float fade);
   static void PauseEvent(CAudioObject* object, float fade);
@@ -116,6 +128,20 @@ class CAudioManager {
   static void* GetMasterAudioType(int32_t masterType, bool stoppable);
   static void* GetMasterFromSubType(int32_t type, bool stoppable);
   static CMasterTypeManager* GetMasterTypeManager(int32_t masterType);
+
+  // Play-request evaluation and the pending events (retried every 0.5 s, dropped after 10 s).
+  static constexpr int32_t kPendingEventCount = 64;
+  static int32_t EvaluatePlayRequest(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
+                                     int32_t source, CStream** stream, CAudioObject** pending);
+  static int32_t GetStreamForRequest(int32_t status, int32_t type, int32_t source, CStream** stream);
+  static void QueueEvent(CAudioObject* object, int32_t status);
+  static void UpdatePendingEvents();
+  static void RemoveQueuedEvent(const CAudioObject* object);
+  static void RemoveQueuedEventsOnGameObject(const OBJ_tdst_GameObject_* object);
+  static void RemoveQueuedEventsOfType(int32_t masterType);
+  static void RemoveAllQueuedEvents();
+  static const SQueuedEvent& GetQueuedEvent(int32_t index) { return ms_stPendingEventList[index & 63]; }
+  static float Now();
 
   // Groups.
   int32_t PauseAllSoundsOnGameObject(const OBJ_tdst_GameObject_* object);
@@ -158,6 +184,15 @@ class CAudioManager {
   void CreateMasterTypeManagers();
   void DestroyMasterTypeManagers();
 
+  static void SendQueuedEvent(SQueuedEvent* entry);
+  static void SendQueuedEventOnSharedStream(SQueuedEvent* entry);
+  static void SendQueuedEventResume(SQueuedEvent* entry);
+  template <typename Match>
+  static void RemoveQueuedEventsWhere(Match match);
+
+  static SQueuedEvent ms_stPendingEventList[kPendingEventCount];
+  static int32_t ms_iPendingEventWriteIndex;
+  static float ms_fLastPendingEventPass;
   static void* ms_pMasterAudioTypesStopable[7];
   static void* ms_pMasterAudioTypesNotStopable[7];
   static CMasterTypeManager* ms_pMasterTypeManagers[7];
@@ -167,14 +202,3 @@ class CAudioManager {
 
 // The request id of the last request of the pause/resume jingle events (0x142E, 0x142F), -1 otherwise.
 extern int32_t g_hPauseResumeRequestId;
-
-// Sound rolloff of objects. Least form: a rolloff record holds no data yet.
-class CSpecialAudioProperties {
- public:
-  static CSpecialAudioProperties ms_Instance;
-  // Reads a rolloff record at the cursor; returns the bytes read.
-  uint32_t LoadSoundRolloff(void** rolloff, char* cursor, const char* end);
-  void FreeSoundRolloff(void** rolloff);
-  void GameObjectDeleted(const OBJ_tdst_GameObject_*) {}
-  void UpdateExtraPitch() {}
-};

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/AudioInfo.h"
 #include "engine/audio/RuloInterface.h"
+#include "engine/audio/StreamServer.h"
 
 void CAudioObject::Reset() {
   SimpleFill(K_SoundEventId_None, 0, nullptr, K_SoundRequestId_None, 2, -1, -1, -1, eAudioObject_Free);
@@ -68,8 +69,12 @@ CAudioObject* CAudioObjectManager::Take(uint32_t eventId, int32_t type, const OB
 
 CAudioObject* CAudioObjectManager::AddActiveObject(uint32_t eventId, int32_t type,
                                                    const OBJ_tdst_GameObject_* object, int32_t requestId,
-                                                   int32_t source) {
-  return Take(eventId, type, object, requestId, source, -1, eAudioObject_Playing);
+                                                   int32_t source, CStream* stream) {
+  CAudioObject* record = Take(eventId, type, object, requestId, source,
+                              stream != nullptr ? stream->GetPoolIndex() : -1, eAudioObject_Playing);
+  if (record != nullptr && stream != nullptr)
+    CStreamServer::LinkStreamToAudioObject(stream->GetPoolIndex(), record, source);
+  return record;
 }
 
 CAudioObject* CAudioObjectManager::AddPendingObject(uint32_t eventId, int32_t type,
@@ -78,15 +83,26 @@ CAudioObject* CAudioObjectManager::AddPendingObject(uint32_t eventId, int32_t ty
   return Take(eventId, type, object, K_SoundRequestId_None, source, streamIndex, eAudioObject_Pending);
 }
 
-void CAudioObjectManager::ActivatePendingObject(CAudioObject* object, int32_t requestId) {
+void CAudioObjectManager::ActivatePendingObject(CAudioObject* object, CStream* stream, int32_t requestId) {
   if (object == nullptr) return;
   object->SetStatus(eAudioObject_Playing);
   object->SetSoundRequestId(requestId);
   object->SetSharingStreamStatus(0);
+  if (stream != nullptr) {
+    object->SimpleFill(object->GetSoundEditorId(), object->GetAudioType(), object->GetGameObject(), requestId,
+                       object->GetSource(), stream->GetPoolIndex(), object->GetPoolIndex(),
+                       object->GetGlobalId(), eAudioObject_Playing);
+    CStreamServer::LinkStreamToAudioObject(stream->GetPoolIndex(), object, object->GetSource());
+  }
 }
 
 void CAudioObjectManager::RemoveSimpleObject(CAudioObject* object) {
   if (object == nullptr || object->GetStatus() == eAudioObject_Free) return;
+  if (object->GetStreamIndex() != -1) {
+    CStream* stream = CStreamServer::GetStream(object->GetStreamIndex());
+    if (stream != nullptr && stream->GetAudioObject() == object)
+      CStreamServer::UnlinkStreamFromAudioObject(object->GetStreamIndex());
+  }
   --ms_iObjectCount;
   const int32_t type = object->GetAudioType();
   if (type >= 0 && type < 32) --ms_iObjectCountByType[type];

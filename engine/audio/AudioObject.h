@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject_;
+class CStream;
 
 enum eAudioObject_Status : int32_t {
   eAudioObject_Free = 0,
@@ -66,11 +67,12 @@ class CAudioObjectManager {
   static void ResetPool();
   static int32_t FindFreeObjectIndex();
   // Null when the pool is full. A non-null game object is marked as having sounds (engine hook).
+  // A stream slot given is linked to the new object.
   static CAudioObject* AddActiveObject(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
-                                       int32_t requestId, int32_t source);
+                                       int32_t requestId, int32_t source, CStream* stream = nullptr);
   static CAudioObject* AddPendingObject(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
                                         int32_t source, int32_t streamIndex);
-  static void ActivatePendingObject(CAudioObject* object, int32_t requestId);
+  static void ActivatePendingObject(CAudioObject* object, CStream* stream, int32_t requestId);
   static void RemoveSimpleObject(CAudioObject* object);
   // Frees every record whose request no longer plays, except pending and paused ones.
   static void Update();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine/audio/RuloCallbacks.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "sound/engine/api/sound3d.h"
@@ -60,8 +61,16 @@ void RealKillAll(float fade) { SND_fn_vKillAllSoundObjectTypesWithFade(fade, SND
 
 void* RealAddObjectType(void* line) {
   SND_tdstAllRetSoundObject callbacks{};
+  CRuloCallbacks::FillObjectCallbacks(callbacks);
   void* type = SND_fn_hAddSoundObjectType(&callbacks, line);
-  return type == reinterpret_cast<void*>(~uintptr_t{0}) ? nullptr : type;
+  if (type == reinterpret_cast<void*>(~uintptr_t{0})) return nullptr;
+  SND_fn_vSetRetInfoSoundObjectType(type, CRuloCallbacks::CallbackObjectInfo);
+  SND_fn_vSetRetRolloffSoundObjectType(type, CRuloCallbacks::CallbackSoundObjectRollOff);
+  SND_fn_vRegisterWaveMarkerCallback(type, CRuloCallbacks::CallbackWaveMarkers);
+  SND_fn_vSetRetSoundWiimoteSpeaker(type, [](void* object, void* user, int32_t sample, uint32_t& mask) {
+    CRuloCallbacks::CallbackSoundObjectWiimoteSpeaker(object, user, sample, mask);
+  });
+  return type;
 }
 
 int32_t RealLoadProject(const char* master, const char* const* partials, uint32_t count) {
@@ -114,7 +123,11 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [] { return SND_fn_hAddSoundVolumeLine(); },
     [](void* line, float dB) { SND_fn_vSetSoundVolumeLine(line, dB); },
     RealAddObjectType,
-    [] {},
+    [] {
+      SND_tdstAllRetSoundMicro micro{};
+      CRuloCallbacks::FillMicroCallbacks(micro);
+      SND_fn_vSetRetSoundMicros(&micro);
+    },
     RealLoadProject,
     RealUnloadProject,
     [](const char* name) { SND_fn_vSetCurrentLanguage(name); },
@@ -142,6 +155,7 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [](void* handle) { return SND_UnloadPackage(handle); },
     [] { return SND_fn_bIsMediaCheckRequested(); },
     [] { SND_fn_vMediaCheckDone(); },
+    [](uint32_t) { return 0; },
 };
 
 const SSoundEngineCalls* g_pCalls = &kSoundEngineCalls;
@@ -286,7 +300,7 @@ bool CRuloInterface::IsSoundRequestPlaying(int32_t id) {
 void CRuloInterface::SetReverbType(uint32_t type) {
   if (ms_bSoundInitialized && g_pCalls->getEffect() != type) g_pCalls->setEffect(type);
 }
-int32_t CRuloInterface::FindEventSource(uint32_t) { return 0; }
+int32_t CRuloInterface::FindEventSource(uint32_t eventId) { return g_pCalls->eventSource(eventId); }
 
 void* CRuloInterface::LoadPackage(uint32_t key) {
   if (!ms_bSoundInitialized) return K_NoPackage;

@@ -51,6 +51,8 @@ struct SSoundEngineCalls {
   int32_t (*unloadPackage)(void* handle);
   int32_t (*isMediaCheckRequested)();
   void (*mediaCheckDone)();
+  // Where an event plays from: 0 the sound engine's own data, 1 a stream, 2 not known yet.
+  int32_t (*eventSource)(uint32_t eventId);
 };
 
 class CRuloInterface {
@@ -94,7 +96,7 @@ class CRuloInterface {
   static float GetPositionSoundRequest(int32_t id);
   static bool IsSoundRequestPlaying(int32_t id);
   static void SetReverbType(uint32_t type);
-  // 0 (played by the sound engine from its own data) for every event.
+  // 0 (played by the sound engine from its own data) for every event of the sound engine's table.
   static int32_t FindEventSource(uint32_t eventId);
 
   // Packages: the key as "0x%08x"; the handle, or -1 (as a pointer) when both attempts failed.

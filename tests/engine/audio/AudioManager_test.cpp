@@ -12,12 +12,14 @@
 #include "engine/audio/AudioObject.h"
 #include "engine/audio/MasterTypeManager.h"
 #include "engine/audio/RuloInterface.h"
+#include "engine/audio/StreamServer.h"
 
 namespace {
 
 std::vector<std::string> g_log;
 std::vector<std::pair<int32_t, uint32_t>> g_notified;
 std::vector<const OBJ_tdst_GameObject_*> g_marked;
+double g_now = 100.0;
 
 OBJ_tdst_GameObject_* FakeObject(uintptr_t n) { return reinterpret_cast<OBJ_tdst_GameObject_*>(n * 16); }
 void* Number(intptr_t n) { return reinterpret_cast<void*>(n); }
@@ -34,6 +36,8 @@ class AudioManagerTest : public testing::Test {
     g_AudioHooks.pfn_Log = [](const char* text) { g_log.push_back(text); };
     g_AudioHooks.pfn_NotifyMasterTypeRequest = [](int32_t v, uint32_t id) { g_notified.emplace_back(v, id); };
     g_AudioHooks.pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) { g_marked.push_back(o); };
+    g_now = 100.0;
+    g_AudioHooks.pfn_NowSeconds = [] { return g_now; };
     CAudioManager::ms_bSoundEnabled = 1;
     manager.Start();
     fake_sound::Get().calls.clear();
@@ -424,6 +428,78 @@ TEST_F(AudioManagerTest, GateSilencesBothObjectTypesWithoutTouchingTheLine) {
   EXPECT_EQ(CAudioMixer::GetMasterTypeGate(3), 0);
   manager.SendMessage(19, 0, nullptr, 13, Number(3));
   EXPECT_EQ(CAudioMixer::GetMasterTypeGate(3), 1);
+}
+
+// Moves the clock by the seconds in half-second frames.
+void Pass(CAudioManager& manager, double seconds) {
+  for (double t = 0; t < seconds; t += 0.5) {
+    g_now += 0.5;
+    manager.Update(0);
+  }
+}
+
+TEST_F(AudioManagerTest, UnknownSourcesWaitAndAreDroppedAfterTenSeconds) {
+  fake_sound::Get().sources[0x700] = 2;
+  fake_sound::Get().sources[0x701] = 2;
+  const int32_t waiting = Play(0x700, 13);
+  const int32_t resolved = Play(0x701, 13);
+  ASSERT_GT(waiting, 0);
+  CAudioObject* held = CAudioObjectManager::FindObjectWithGlobalId(waiting);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Pending);
+  EXPECT_TRUE(fake_sound::Get().With("send").empty());
+
+  // Once its source is known, the request is sent on the next pass.
+  fake_sound::Get().sources[0x701] = 0;
+  Pass(manager, 0.5);
+  CAudioObject* played = CAudioObjectManager::FindObjectWithGlobalId(resolved);
+  ASSERT_NE(played, nullptr);
+  EXPECT_EQ(played->GetStatus(), eAudioObject_Playing);
+  EXPECT_NE(played->GetSoundRequestId(), -1);
+
+  Pass(manager, 9.0);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Pending);
+  Pass(manager, 1.5);
+  EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(waiting), nullptr);  // dropped and freed
+  EXPECT_EQ(CAudioObjectManager::GetObjectCount(), 1);
+}
+
+TEST_F(AudioManagerTest, HeldBackEventsThatAreStoppedOrFailFreeTheirRecord) {
+  fake_sound::Get().sources[0x710] = 2;
+  fake_sound::Get().sources[0x711] = 2;
+  const int32_t stopped = Play(0x710, 13);
+  const int32_t failing = Play(0x711, 13);
+  EXPECT_EQ(ToEvent(8, stopped, 0.0f), stopped);
+  EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(stopped), nullptr);
+
+  fake_sound::Get().sources[0x711] = 0;
+  fake_sound::Get().unknownEvents.insert(0x711);
+  Pass(manager, 1.0);
+  EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(failing), nullptr);
+  EXPECT_EQ(CAudioObjectManager::GetObjectCount(), 0);
+}
+
+TEST_F(AudioManagerTest, AtMostFourStreamedEventsAndAFadingOneGivesWay) {
+  std::vector<int32_t> ids;
+  for (uint32_t e = 0x720; e < 0x725; ++e) {
+    fake_sound::Get().sources[e] = 1;
+    ids.push_back(Play(e, 13));
+  }
+  EXPECT_EQ(CStreamServer::GetStreamCount(1), 4);
+  CAudioObject* fifth = CAudioObjectManager::FindObjectWithGlobalId(ids[4]);
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_EQ(fifth->GetStatus(), eAudioObject_Pending);
+  EXPECT_EQ(CAudioManager::GetQueuedEvent(0).status, eRequest_WaitStream);
+
+  CAudioObject* first = CAudioObjectManager::FindObjectWithGlobalId(ids[0]);
+  ToEvent(8, ids[0], 0.0f);
+  Pass(manager, 0.5);  // the fading slot is released: its sound is stopped again over 0.5 s
+  EXPECT_EQ(CStreamServer::GetStream(first->GetStreamIndex())->GetState(), 2);
+  EXPECT_EQ(fifth->GetStatus(), eAudioObject_Pending);
+  End(first->GetSoundRequestId());
+  Pass(manager, 0.5);
+  EXPECT_EQ(fifth->GetStatus(), eAudioObject_Playing);
+  EXPECT_EQ(CStreamServer::GetStream(fifth->GetStreamIndex())->GetAudioObject(), fifth);
+  EXPECT_EQ(CStreamServer::GetStreamCount(1), 4);
 }
 
 TEST(AudioObjectPoolTest, PendingObjectsKeepStatusAndStoppedPendingOnesAreFreed) {

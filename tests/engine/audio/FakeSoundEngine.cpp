@@ -91,6 +91,10 @@ const SSoundEngineCalls kCalls = {
     },
     [] { return 0; },
     [] {},
+    [](uint32_t eventId) {
+      const auto found = g_state.sources.find(eventId);
+      return found != g_state.sources.end() ? found->second : 0;
+    },
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct State {
   std::vector<std::string> calls;
   std::set<int32_t> playing;
   std::set<uint32_t> unknownEvents;
+  std::map<uint32_t, int32_t> sources;
   int32_t nextRequest = 100;
   int32_t initResult = 1;
   int32_t failingPackageLoads = 0;
