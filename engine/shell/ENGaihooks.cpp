@@ -10,6 +10,7 @@
 #include "engine/script/AIref.h"
 #include "engine/script/AIstruct.h"
 #include "engine/shell/ENGloop.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
@@ -67,6 +68,7 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
     [] {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
+    [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
 };
 
 void ENG_FillObjectScriptHooks() {
