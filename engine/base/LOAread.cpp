@@ -97,9 +97,41 @@ bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, ui
   return true;
 }
 
+namespace {
+
+// n four-byte fields of a structure the buffer holds whole, decoded in one pass; false (nothing read)
+// when the fields are absent or the buffer ends inside them, where the field-by-field readers decide.
+bool ReadWords(char** cursor, const char* end, uint32_t* words, uint32_t n, uint32_t flags) {
+  const char* at = *cursor;
+  if (LOA_detail::IsAbsent(flags) || at == nullptr || end == nullptr || at > end ||
+      static_cast<uint64_t>(end - at) < 4ull * n)
+    return false;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < n; ++i, b += 4)
+      words[i] = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  } else {
+    for (uint32_t i = 0; i < n; ++i, b += 4)
+      words[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+  }
+  *cursor += 4 * n;
+  return true;
+}
+
+float AsFloat(uint32_t bits) { return ReadAlignedFloat(&bits); }
+
+}  // namespace
+
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 12, flags)) return;
   flags = _LOA_FieldFlags(flags);
+  uint32_t w[3];
+  if (ReadWords(cursor, end, w, 3, flags)) {
+    v->x = AsFloat(w[0]);
+    v->y = AsFloat(w[1]);
+    v->z = AsFloat(w[2]);
+    return;
+  }
   v->x = _LOA_ReadFloat(cursor, end, flags);
   v->y = _LOA_ReadFloat(cursor, end, flags);
   v->z = _LOA_ReadFloat(cursor, end, flags);
@@ -108,6 +140,19 @@ void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint3
 void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, m, 68, flags)) return;
   flags = _LOA_FieldFlags(flags);
+  uint32_t w[17];
+  if (ReadWords(cursor, end, w, 17, flags)) {
+    m->I = {AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[2])};
+    m->Sx = AsFloat(w[3]);
+    m->J = {AsFloat(w[4]), AsFloat(w[5]), AsFloat(w[6])};
+    m->Sy = AsFloat(w[7]);
+    m->K = {AsFloat(w[8]), AsFloat(w[9]), AsFloat(w[10])};
+    m->Sz = AsFloat(w[11]);
+    m->T = {AsFloat(w[12]), AsFloat(w[13]), AsFloat(w[14])};
+    m->w = AsFloat(w[15]);
+    m->lType = w[16];
+    return;
+  }
   _LOA_ReadVector(cursor, end, &m->I, flags);
   m->Sx = _LOA_ReadFloat(cursor, end, flags);
   _LOA_ReadVector(cursor, end, &m->J, flags);
