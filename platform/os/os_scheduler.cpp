@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -270,22 +269,8 @@ void PostWake(uint32_t* word) {
   t_pendingWakes[t_pendingCount++] = word;
 }
 
-// How long a waiter looks for its hand-off before it sleeps in the kernel.
-constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
-
 void WaitWord(uint32_t* word, uint32_t seen) {
   Unlock();
-  // A hand-off usually comes within microseconds, from a host thread on another core: look for it a
-  // short while before sleeping, which spares the sleeper the kernel's wake-up.
-  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-  for (int i = 1;; ++i) {
-    if (__atomic_load_n(word, __ATOMIC_ACQUIRE) != seen) {
-      Lock();
-      return;
-    }
-    __builtin_ia32_pause();
-    if ((i & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
-  }
   syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen, nullptr, nullptr, 0);
   Lock();
 }
