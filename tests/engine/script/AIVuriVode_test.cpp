@@ -275,6 +275,12 @@ TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
     AI_EvalFunc_VURIVODE_EndMoveAndSave_C(1, Name(bad), Name("dance"));
     EXPECT_EQ(s_nextPendingFileIndex, first + 1) << bad;
   }
+  // After the 256th record nothing more is kept.
+  s_nextPendingFileIndex = AI_VURIVODE_Cl_PendingFileCount;
+  AI_EvalFunc_VURIVODE_StartMove_C(1);
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(1, Name("late"), Name("dance"));
+  EXPECT_EQ(s_nextPendingFileIndex, AI_VURIVODE_Cl_PendingFileCount);
+  s_nextPendingFileIndex = first + 1;
   EXPECT_TRUE(AI_VURIVODE_IsValidRecordingName(std::string(107, 'n').c_str()));
   EXPECT_FALSE(AI_VURIVODE_IsValidRecordingName(nullptr));
   // A slot that recognises, an invalid slot: nothing.
