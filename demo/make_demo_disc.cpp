@@ -2,7 +2,8 @@
 // extended header that carries the archive id and the universe key that the frame loop opens, the
 // universe's script data as the load streams of speed mode (the model list with the universe's model,
 // its variables and its track function; the universe's instance), a world list of two worlds with their
-// objects in load streams, and the compiled-script module "AI2C_g.rel" that the build packed.
+// objects in load streams, the sound project and its package, and the compiled-script module "AI2C_g.rel"
+// that the build packed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
+#include "tools/sound/soundwriter.h"
 #include "tools/worldwriter.h"
 
 namespace {
@@ -85,6 +87,12 @@ int main(int argc, char** argv) {
   if (!tools::WriteWholeFile(path,
                              level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  // The sound data, where the audio manager's project loading looks for packages.
+  const std::string sound = (std::filesystem::path(argv[1]) / "sound" / "bin" / "Wii" / "Packages").string();
+  if (!soundtool::WriteDemoSet(sound, "PACKAGE")) {
+    std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;
   }
   const std::filesystem::path module = std::filesystem::path(argv[1]) / "AI2C_g.rel";

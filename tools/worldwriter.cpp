@@ -473,24 +473,28 @@ std::string Level::LoadStream(uint32_t root) const {
   return s.Build();
 }
 
+void Level::AddTo(BigWriter* w, DataForm form) const {
+  for (const auto& [key, stream] : streams_) w->AddLoadStream(key, stream);
+  if (form == DataForm::kScript) {
+    for (const auto& [key, f] : files_) w->AddFile(key, f.script);
+    return;
+  }
+  std::vector<WolRecord> records;
+  for (const auto& [key, entries] : lists_) records.push_back({key, WorldsOf(key), "list"});
+  if (!records.empty()) w->AddFile(0xFC000001u, WolInfoFile(records));
+  for (const auto& [key, f] : files_) {
+    if (f.world)
+      w->AddLoadStream(key, LoadStream(key));
+    else
+      w->AddFile(key, f.script);
+  }
+}
+
 std::string Level::Build(DataForm form, uint32_t universeKey, uint32_t archiveId, uint32_t version) const {
   BigWriter w(version);
   w.SetUniverseKey(universeKey);
   w.SetArchiveId(archiveId);
-  for (const auto& [key, stream] : streams_) w.AddLoadStream(key, stream);
-  if (form == DataForm::kScript) {
-    for (const auto& [key, f] : files_) w.AddFile(key, f.script);
-    return w.Build();
-  }
-  std::vector<WolRecord> records;
-  for (const auto& [key, entries] : lists_) records.push_back({key, WorldsOf(key), "list"});
-  if (!records.empty()) w.AddFile(0xFC000001u, WolInfoFile(records));
-  for (const auto& [key, f] : files_) {
-    if (f.world)
-      w.AddLoadStream(key, LoadStream(key));
-    else
-      w.AddFile(key, f.script);
-  }
+  AddTo(&w, form);
   return w.Build();
 }
 

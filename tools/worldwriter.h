@@ -15,6 +15,8 @@
 
 namespace tools {
 
+class BigWriter;
+
 enum class DataForm { kScript, kBinary };
 
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
@@ -163,6 +165,8 @@ class Level {
   std::string LoadStream(uint32_t root) const;
   // The archive: every file as it is (script form), or (binary form) every world file's load stream
   // and the world-list information of every list, with the lists and other files as they are.
+  // The same files added to another archive being written.
+  void AddTo(BigWriter* writer, DataForm form) const;
   std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0,
                     uint32_t version = 42) const;
 

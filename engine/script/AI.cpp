@@ -43,6 +43,7 @@ const AI_tdst_ObjectHooks_* s_pObjectHooks = &kNoObjectHooks;
 
 using Section = CriticalSections::AutoSection;
 constexpr auto kScripts = CriticalSections::eCS_Scripts;
+constexpr uint32_t kMaxClimb = 256;
 
 float FrameStep() {
   const CTimeManager* time = CTimeManager::GetInstance();
@@ -185,8 +186,9 @@ void AI_MainCall(WOR_tdst_World_* world) {
     }
     // Fathers run before their children: climb to the topmost ancestor not yet run, and come back to
     // this slot afterwards.
+    // The climb is bounded: fathers that name each other in a ring would otherwise climb for ever.
     bool climbed = false;
-    while (parts.pst_Father != nullptr) {
+    for (uint32_t steps = 0; parts.pst_Father != nullptr && steps < kMaxClimb; ++steps) {
       AI_tdst_ObjectParts_ father = AI_st_PartsOf(parts.pst_Father);
       if (AI_b_HasBeenProcessed(father, parity, AI_Cuc_ProcessMark)) break;
       object = parts.pst_Father;
@@ -486,4 +488,3 @@ void AI_CloseModule() {
 
 void AI_UpdateDynAIStackAfterword() {}
 void AI_FreeGPPFlashStrings() {}
-void GarbageCollectAITimers(float) {}

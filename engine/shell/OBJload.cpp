@@ -10,6 +10,7 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAref.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTservices.h"
@@ -54,12 +55,28 @@ void* Zeroed(uint32_t size) {
 struct Loader {
   LOA_Cursor& c;
   uint32_t V;
-  std::vector<LOA_tdst_Ref_> refs;
+  // An object names a few files: the first references stay here, only the rest go to the heap.
+  static constexpr uint32_t kNear = 12;
+  LOA_tdst_Ref_ nearRefs[kNear] = {};
+  uint32_t nearCount = 0;
+  std::vector<LOA_tdst_Ref_> farRefs{};
 
   void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
            uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
-    refs.push_back(LOA_tdst_Ref_{key, destination, callback, flags, post});
+    const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
+    if (nearCount < kNear)
+      nearRefs[nearCount++] = r;
+    else
+      farRefs.push_back(r);
+  }
+  // Hands the references to the loader in the order they were met.
+  void MakeRefs() const {
+    for (uint32_t i = 0; i < nearCount; ++i) Make(nearRefs[i]);
+    for (const LOA_tdst_Ref_& r : farRefs) Make(r);
+  }
+  static void Make(const LOA_tdst_Ref_& r) {
+    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
   }
 
   void Visual(GRO_tdst_Visu_* v) {
@@ -439,7 +456,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     return 0;
   }
   OBJ_gpst_ObjectToLoadIn = o;
-  Loader loader{c, version, {}};
+  Loader loader{c, version};
   loader.Object(o);
   if (c.Bad()) {
     // Refused whole: the parts go with the object and none of its references is recorded.
@@ -450,8 +467,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     OBJ_GameObject_Delete(o, 0);
     return 0;
   }
-  for (const LOA_tdst_Ref_& r : loader.refs)
-    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  loader.MakeRefs();
   return reinterpret_cast<uintptr_t>(o);
 }
 
@@ -461,6 +477,8 @@ void OBJ_ul_AmbientPostCallback(uintptr_t address) {
   if (o == nullptr || o->pst_World != nullptr || w == nullptr) return;
   if (w->st_LightObjects.base == nullptr) TAB_PFtable_Init(&w->st_LightObjects, 100, 0.1f);
   o->ul_StatusAndControlFlags = (o->ul_StatusAndControlFlags & ~OBJ_StFlag_Active) | OBJ_CtlFlag_Inactive;
-  WOR_World_AttachGameObject(w, o, 1);
+  // Host: a light the world's object list names is there already; it is not listed twice.
+  const bool listed = TAB_pst_PFtable_GetElemWithPointer(&w->st_AllObjects, o) != nullptr;
+  WOR_World_AttachGameObject(w, o, listed ? 0 : 1);
   o->pst_World = w;
 }

@@ -85,9 +85,9 @@ void WOR_Universe_Open(uint32_t key) {
   if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
     WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
   if (m != nullptr) m->EndSpeedMode();
-  // Host: until the script runtime runs the universe's instance, which asks for the start map through the
-  // script library, the engine switches to the start map itself and reports what it loaded.
-  if (WOR_gst_Universe.pst_UniverseInstance == nullptr && WOR_gul_StartWolKey != 0xFFFFFFFFu) {
+  // Host: until the script library has its world-list function (the universe's scripts ask for the
+  // start map through it), the engine switches to the start map itself and reports what it loaded.
+  if (WOR_gul_StartWolKey != 0xFFFFFFFFu) {
     WOR_tdst_World_* super =
         WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
     const uint32_t worlds = gp_MergedWOW != nullptr ? static_cast<uint32_t>(gp_MergedWOW->size()) : 0;

@@ -281,9 +281,18 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;
-  // Entries whose object did not load are holes.
-  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e)
-    if (e->p == nullptr) TAB_PFtable_RemoveElem(t, e);
+  // Entries whose object did not load are holes. Host: so is a second entry of one object (a list naming
+  // a key twice), which the world would otherwise free twice when it closes.
+  std::vector<std::pair<uintptr_t, uint32_t>> seen;
+  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e) {
+    if (e->p == nullptr)
+      TAB_PFtable_RemoveElem(t, e);
+    else if (!TAB_b_IsAHole(e->p))
+      seen.emplace_back(reinterpret_cast<uintptr_t>(e->p), static_cast<uint32_t>(e - t->base));
+  }
+  std::sort(seen.begin(), seen.end());
+  for (size_t i = 1; i < seen.size(); ++i)
+    if (seen[i].first == seen[i - 1].first) TAB_PFtable_RemoveElem(t, t->base + seen[i].second);
   CutFatherLoops(w);
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
   for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {

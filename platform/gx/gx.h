@@ -8,6 +8,11 @@
 // the console's (big-endian 16- and 32-bit words); vertex arrays are read in host order, as the engine
 // fills them.
 //
+// What the host leaves out, as nothing the engine draws depends on it: anti-aliasing and dithering, field
+// rendering and its masks, z textures, fog range adjustment, the scissor box offset, anisotropic and
+// trilinear filtering (a triangle takes the nearest mip level by its texel-to-pixel area), and the bump
+// generations (they pass their source coordinates through).
+//
 // Host GX is one device: every call takes one lock, so the retrace callback, the disc-error thread and
 // the main thread may all draw. Vertex data calls between GXBegin and GXEnd belong to the caller that
 // began the primitive.

@@ -468,22 +468,30 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers.
   alignas(32) int32_t S[40][kTile];
-  for (int r = 0; r < 16; ++r) {
-    if (ps.rowsRead & (1ull << r))
-      for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
-  }
+  // Register rows are filled from the registers when first read, unless a stage wrote them before.
+  uint32_t regRowsReady = 0;
+  auto ensureRegRow = [&](uint32_t r) {
+    if (r >= 16 || (regRowsReady & (1u << r))) return;
+    for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
+    regRowsReady |= 1u << r;
+  };
   for (int r = 28; r < 40; ++r) {
     const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
     if (ps.rowsRead & (1ull << r))
       for (int p = 0; p < n; ++p) S[r][p] = v;
   }
   alignas(32) int32_t rawRas[2][4][kTile];
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < 4; ++i)
-      for (int p = 0; p < n; ++p) {
-        rawRas[c][i][p] =
-            c < ps.numChans ? Clamp(static_cast<int32_t>(sp.in[keep[p]].c[c][i] * inv[p] + 0.5f), 0, 255) : 0;
-      }
+  for (int c = 0; c < 2; ++c) {
+    if (c >= ps.numChans) {
+      std::memset(rawRas[c], 0, sizeof rawRas[c]);
+      continue;
+    }
+    for (int p = 0; p < n; ++p) {
+      const float* col = sp.in[keep[p]].c[c];
+      for (int i = 0; i < 4; ++i)
+        rawRas[c][i][p] = Clamp(static_cast<int32_t>(col[i] * inv[p] + 0.5f), 0, 255);
+    }
+  }
   float prevInd[kTile][2] = {};
   int32_t lastOutC = 0, lastOutA = 0;
   alignas(32) int32_t outC[3][kTile], outA[kTile];
@@ -517,10 +525,25 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
       return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
+    for (const uint32_t arg : {st.ca, st.cb, st.cc, st.cd}) {
+      const uint32_t base = kColourArg[arg];
+      ensureRegRow(base);
+      if (!kColourBroadcast[arg]) ensureRegRow(base + 1), ensureRegRow(base + 2);
+    }
+    for (const uint32_t arg : {st.aa, st.ab, st.ac, st.ad}) ensureRegRow(kAlphaArg[arg]);
     if (st.cop == GX_TEV_ADD && st.cbias == GX_TB_ZERO && st.cscale == GX_CS_SCALE_1 && st.cclamp) {
       for (int i = 0; i < 3; ++i) {
         const int32_t *A = row(st.ca, i), *B = row(st.cb, i), *C = row(st.cc, i), *D = row(st.cd, i);
-        for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
+        if (st.cc == GX_CC_ZERO && st.ca == GX_CC_ZERO) {  // d alone, as pass and replace set up
+          for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p], 0, 255);
+        } else if (st.ca == GX_CC_ZERO) {  // d + b c, as modulate sets up
+          for (int p = 0; p < n; ++p) {
+            const int32_t c = Clamp(C[p], 0, 255);
+            outC[i][p] = Clamp(D[p] + ((Clamp(B[p], 0, 255) * (c + (c >> 7))) >> 8), 0, 255);
+          }
+        } else {
+          for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
+        }
       }
     } else {
       for (int p = 0; p < n; ++p) {
@@ -541,7 +564,16 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
                   *AD = S[kAlphaArg[st.ad]];
     if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
-      for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
+      if (st.aa == GX_CA_ZERO && st.ac == GX_CA_ZERO) {
+        for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p], 0, 255);
+      } else if (st.aa == GX_CA_ZERO) {
+        for (int p = 0; p < n; ++p) {
+          const int32_t c = Clamp(AC[p], 0, 255);
+          outA[p] = Clamp(AD[p] + ((Clamp(AB[p], 0, 255) * (c + (c >> 7))) >> 8), 0, 255);
+        }
+      } else {
+        for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
+      }
     } else {
       for (int p = 0; p < n; ++p) {
         bool cmpA = false;
@@ -558,6 +590,7 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     }
     for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof(int32_t) * n);
     std::memcpy(S[4 * st.aout + 3], outA, sizeof(int32_t) * n);
+    regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
   for (int q = 0; q < n; ++q) {

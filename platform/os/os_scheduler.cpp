@@ -114,7 +114,7 @@ void GiveToken(OSThread* t) {
   s.running = t;
   t->host.ready = false;
   t->state = OS_THREAD_STATE_RUNNING;
-  PostWake(&t->host.wakeSeq);
+  if (t != t_thread || t_interruptDepth > 0) PostWake(&t->host.wakeSeq);  // no wake-up of oneself
 }
 
 void RequeueReady(OSThread* t) {
@@ -144,6 +144,32 @@ void EndInterrupt() {
     t->state = OS_THREAD_STATE_WAITING;  // suspended by the interrupt
   }
   Dispatch(true);
+}
+
+// Runs the interrupts that service threads wait to run, one after another, on the calling console
+// thread's host thread, as the console ran an interrupt on the processor it took: the thread that
+// would have handed the token to the raiser and waited for it back goes on at once. Each raiser only
+// learns that its handler ran. The token is free; interrupted is the thread they interrupt (null when
+// it blocks).
+void RunRequestsHere(OSThread* interrupted) {
+  Scheduler& s = Sched();
+  s.irqActive = true;
+  s.interrupted = interrupted;
+  while (IrqRequest* req = s.irqHead) {
+    s.irqHead = req->next;
+    if (!s.irqHead) s.irqTail = nullptr;
+    const OSHostInterruptHandler handler = req->handler;
+    void* const arg = req->arg;
+    Unlock();
+    ++t_interruptDepth;
+    handler(arg);
+    --t_interruptDepth;
+    Lock();
+    // The request lives on its raiser's stack: it is not touched once done.
+    req->done = true;
+    PostWake(&req->wakeSeq);
+  }
+  EndInterrupt();
 }
 
 // Runs the deferred interrupts on the calling console thread's host thread, one after another; the
@@ -362,8 +388,7 @@ void SwitchPoint(OSThread* self) {
     }
     if (s.irqHead && !self->host.irqDisabled) {
       s.running = nullptr;
-      s.interrupted = self;
-      GrantInterrupt();
+      RunRequestsHere(self);
       WaitToken(self);
       continue;
     }
@@ -402,6 +427,8 @@ void Block(OSThread* self) {
   s.running = nullptr;
   if (s.deferredCount > 0)
     RunDeferred(nullptr);
+  else if (s.irqHead)
+    RunRequestsHere(nullptr);
   else
     Dispatch(true);
   WaitToken(self);
@@ -526,7 +553,11 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     pthread_cond_broadcast(&s.raisedCv);
   }
   if (!s.running && !s.irqActive) Dispatch(true);
-  while (!req.granted) WaitWord(&req.wakeSeq, LoadWord(&req.wakeSeq));
+  while (!req.granted && !req.done) WaitWord(&req.wakeSeq, LoadWord(&req.wakeSeq));
+  if (req.done) {
+    Unlock();
+    return;
+  }
   Unlock();
   ++t_interruptDepth;
   handler(arg);

@@ -24,7 +24,8 @@ struct IrqRequest {
   OSHostInterruptHandler handler = nullptr;
   void* arg = nullptr;
   IrqRequest* next = nullptr;
-  bool granted = false;
+  bool granted = false;  // the raiser may run it now
+  bool done = false;     // it ran on the host thread of the console thread that took it
   uint32_t wakeSeq = 0;
 };
 

@@ -86,11 +86,16 @@ BENCHMARK(BM_TexturedTriangles)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Full-screen textured, blended quads: the fill rate.
+// Full-screen quads: the fill rate, textured or not, blended or not.
 void BM_FillRate(benchmark::State& state) {
   const int quads = 4;
   Setup(static_cast<uint32_t>(state.range(0)));
   GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  if (state.range(1) == 0) {
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+  }
+  if (state.range(2) == 0) GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4 * quads);
     for (int i = 0; i < quads; ++i) {
@@ -105,6 +110,10 @@ void BM_FillRate(benchmark::State& state) {
   state.counters["pixels/s"] =
       benchmark::Counter(640.0 * 480 * quads, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FillRate)->Arg(1)->Arg(0)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillRate)
+    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}})
+    ->ArgNames({"workers", "textured", "blended"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

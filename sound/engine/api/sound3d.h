@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/play/sndplay.h"
 
 struct _SND_tdstInitStruct {

@@ -195,6 +195,15 @@ TEST_F(WorldPassTest, FathersRunBeforeTheirChildrenAndEachObjectOncePerPass) {
   (void)other;
 }
 
+TEST_F(WorldPassTest, FathersNamingEachOtherInARingDoNotHangThePass) {
+  TestObject* a = Scripted(0);
+  TestObject* b = Scripted(1, false);
+  a->father = &b->gao;
+  b->father = &a->gao;
+  AI_MainCall(&world_);
+  EXPECT_EQ(g_log.size(), 1u) << "the pass ends, and no object runs twice";
+}
+
 TEST_F(WorldPassTest, ObjectsThatMayNotRunAreSkipped) {
   TestObject* off = Scripted(0);
   off->extended.uw_FlagsA = AI_Cuw_CapaScriptsOff;

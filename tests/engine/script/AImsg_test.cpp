@@ -9,8 +9,11 @@
 #include "engine/script/AIObjectManager.h"
 #include "engine/script/AIref.h"
 #include "engine/script/FactoryData.h"
+#include "engine/shell/ENGaihooks.h"
+#include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/WORreinit.h"
+#include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
 #include "script_fixture.h"
 
@@ -310,6 +313,42 @@ TEST_F(ObjectMessageTest, TheEngineReinitialisationRestoresTheSavedContextAndReq
   EXPECT_EQ(manager()->WaitingCount(11), 0u) << "the keyed queues were reset";
   // The reset dropped the receiver's record too: the restored messages wait for the scripts to name it.
   EXPECT_EQ(manager()->WaitingCount(10), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+AI_tdst_Instance_* NewInstance(AI_tdst_Model_* model) {
+  auto* i = static_cast<AI_tdst_Instance_*>(_MEM_p_Alloc(sizeof(AI_tdst_Instance_), "test"));
+  *i = AI_tdst_Instance_{};
+  i->pst_Model = model;
+  ++model->uw_NbUses;
+  return i;
+}
+
+TEST_F(MessageTest, DeletingAnObjectTellsTheObjectsBoundToItThroughCallback12) {
+  // Objects of the object code, with the shell's own hooks.
+  AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
+  ENG_FillObjectScriptHooks();
+  OBJ_tdst_GameObject_* objects[2];
+  for (auto*& o : objects) {
+    o = OBJ_GameObject_Create(OBJ_IdFlag_Script | OBJ_IdFlag_Extended);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->pst_Extended, nullptr);
+    o->ul_StatusAndControlFlags |= AI_Cul_CtrlScriptsRun;
+    o->uc_MiscFlags |= AI_Cuc_MiscRefsResolved;
+    o->pst_Extended->pst_Ai = NewInstance(&model_->model);
+  }
+  AI_gpo_ReferenceManager->fn_Bind(objects[0], objects[1]);
+  OBJ_GameObject_Remove(objects[0], 0);
+  EXPECT_EQ(g_unbinds, 1);
+  EXPECT_EQ(g_departed, objects[0]);
+  EXPECT_EQ(AI_gpo_ReferenceManager->Bindings(objects[1]), nullptr);
+  EXPECT_EQ(objects[1]->uw_Status2 & AI_Cuw_StatusBound, 0);
+  OBJ_GameObject_Remove(objects[1], 0);
+  EXPECT_EQ(g_unbinds, 1);
+  EXPECT_EQ(model_->model.uw_NbUses, 0) << "each object's instance went with it";
 }
 
 }  // namespace

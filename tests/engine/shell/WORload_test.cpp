@@ -211,6 +211,28 @@ TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
   }
 }
 
+TEST_F(WorldListTest, AnObjectListedTwiceOrLitByAListedLightIsHeldOnce) {
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = 0x41;
+  level.AddWorld(0x40, w);
+  level.AddObjectList(0x41, {0x50, 0x51, 0x50});
+  tools::ObjectDesc lit;
+  lit.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+  lit.visual.ambient = 0x51;
+  level.AddObject(0x50, lit);
+  level.AddObject(0x51, tools::ObjectDesc{});
+  Open(level, DataForm::kScript);
+  WOR_tdst_World_* world = WOR_pst_LoadWorld(0x40);
+  ASSERT_NE(world, nullptr);
+  worlds_.push_back(world);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&world->st_AllObjects), 2u);
+  auto* light = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x51));
+  EXPECT_NE(light->uc_MiscFlags & OBJ_MiscFlag_Attached, 0);
+  // Closing the world frees each object once.
+  DestroyWorlds();
+}
+
 TEST_F(WorldListTest, HandlesRelinkAfterAReload) {
   tools::Level level;
   AddWorld(&level, 0x10, 0x1000, 1);

@@ -1,9 +1,13 @@
-// The video interface's own retrace thread: waits return as retraces come and the callbacks run at
-// interrupt level, one per retrace.
+// The video interface's own retrace thread: waits return as retraces come, the callbacks run at
+// interrupt level, and each new frame lands in the screenshot directory as a PNG file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <vector>
 
+#include "platform/host/settings.h"
 #include "platform/os/os.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/vi/vi.h"
@@ -17,7 +21,13 @@ void Post(uint32_t) {
   if (!OSHostInInterrupt()) g_atInterrupt = false;
 }
 
-TEST(ViThread, WaitsFollowTheRetraceThread) {
+TEST(ViThread, RetracesPaceWaitsAndFramesBecomePngFiles) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tavelin-vi-shots-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  host::Settings settings = host::GetSettings();
+  settings.screenshot = dir.string();
+  host::OverrideSettingsForTesting(settings);
   OSInit();
   VIInit();
   VISetPostRetraceCallback(Post);
@@ -27,7 +37,22 @@ TEST(ViThread, WaitsFollowTheRetraceThread) {
   EXPECT_GE(VIGetRetraceCount(), start + 3);
   EXPECT_GE(g_posts.load(), 3u);
   EXPECT_TRUE(g_atInterrupt.load());
+  // Two different frames shown one after the other.
+  std::vector<uint8_t> a(640 * 480 * 2, 128), b(640 * 480 * 2, 200);
+  VIConfigure(&GXNtsc480IntDf);
+  VISetBlack(false);
+  VISetNextFrameBuffer(a.data());
+  VIFlush();
+  VIWaitForRetrace();
+  VIWaitForRetrace();
+  VISetNextFrameBuffer(b.data());
+  VIFlush();
+  VIWaitForRetrace();
+  VIWaitForRetrace();
   VISetPostRetraceCallback(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir / "frame_000001.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "frame_000002.png"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
