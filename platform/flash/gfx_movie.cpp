@@ -256,10 +256,10 @@ bool GFxMovieViewImpl::SetVariable(const char* path, const GFxValue& value, SetV
         delete wide;
         return false;
       }
-      for (unsigned i = 0; i < m_VariableCount; ++i) {
-        new (&grown[i]) Variable(m_pVariables[i]);
-        m_pVariables[i].~Variable();
-      }
+      // Variables are moved bytewise (their strings are a pointer and a length), so growing the table
+      // never copies a string and cannot lose one to a failed allocation.
+      if (m_VariableCount)
+        std::memcpy(static_cast<void*>(grown), m_pVariables, sizeof(Variable) * m_VariableCount);
       GMemory::Free(m_pVariables);
       m_pVariables = grown;
       m_VariableCapacity = capacity;

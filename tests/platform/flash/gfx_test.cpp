@@ -295,6 +295,41 @@ TEST_F(FlashKit, VariablesRoundTripExactly) {
   view->Release();
 }
 
+TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    const std::string text = "text " + std::to_string(i);
+    ASSERT_TRUE(i % 2 ? view->SetVariable(name.c_str(), GFxValue(text.c_str()))
+                      : view->SetVariable(name.c_str(), GFxValue(double(i))));
+  }
+  ASSERT_TRUE(view->SetVariable("v3", GFxValue(3.5)));  // a string variable becomes a number
+  for (int i = 0; i < 40; ++i) {
+    GFxValue v;
+    ASSERT_TRUE(view->GetVariable(&v, ("v" + std::to_string(i)).c_str()));
+    if (i == 3) {
+      EXPECT_EQ(v.GetNumber(), 3.5);
+    } else if (i % 2) {
+      EXPECT_EQ(std::string(v.GetString()), "text " + std::to_string(i));
+    } else {
+      EXPECT_EQ(v.GetNumber(), double(i));
+    }
+  }
+  view->Release();
+
+  GFxFontMap* map = new GFxFontMap;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(map->MapFont(("$Font" + std::to_string(i)).c_str(), ("Face" + std::to_string(i)).c_str(),
+                             GFxFontMap::MFF_BoldItalic));
+  EXPECT_FALSE(map->MapFont("$Font3", "Other"));
+  GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;
+  EXPECT_STREQ(map->GetFontMapping("$Font7", &flags), "Face7");
+  EXPECT_EQ(flags, GFxFontMap::MFF_BoldItalic);
+  EXPECT_EQ(map->GetFontMapping("$None"), nullptr);
+  map->Release();
+}
+
 TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
   GFxMovieView* view = Open("menu");
   ASSERT_NE(view, nullptr);
