@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/audio/RuloInterface.h"
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
 #include "framework/devicemanager.h"
 #include "framework/file.h"
 
@@ -43,6 +46,22 @@ class Reader {
 };
 
 constexpr uint32_t kNameSize = 255;
+
+// The key's file in the archive's temporary buffer; null for a missing or empty file.
+const uint8_t* ReadArchiveFile(uint32_t key, uint32_t* size) {
+  *size = 0;
+  BFManager* manager = BFManager::GetInstance();
+  BFArchive* archive = manager != nullptr ? manager->GetDefaultBF() : nullptr;
+  if (archive == nullptr) return nullptr;
+  const char* data = archive->ReadFileTmp(key, size, true, false);
+  if (data == nullptr || *size == 0) return nullptr;
+  return reinterpret_cast<const uint8_t*>(data);
+}
+
+void ForgetAddress(const void* object) {
+  if (BFManager* manager = BFManager::GetInstance())
+    manager->DeleteAddress(reinterpret_cast<uintptr_t>(object));
+}
 
 }  // namespace
 
@@ -127,6 +146,7 @@ void CAudioBank::FreeEvents() {
 
 bool CAudioBank::RemoveRef() {
   if (--m_iRefCount > 0) return false;
+  ForgetAddress(this);
   delete this;
   return true;
 }
@@ -169,6 +189,18 @@ uint32_t CAudioBank::Load(const uint8_t* data, uint32_t size) {
   return reader.Pos();
 }
 
+uintptr_t CAudioBank::SND_ul_CallbackLoadAudioBank(uint32_t key) {
+  uint32_t size = 0;
+  const uint8_t* data = ReadArchiveFile(key, &size);
+  if (data == nullptr) return 0;
+  CAudioBank* bank = new CAudioBank(10);
+  if (bank->Load(data, size) == 0) {
+    delete bank;
+    return 0;
+  }
+  return reinterpret_cast<uintptr_t>(bank);
+}
+
 // ---- Inaudible sectors ------------------------------------------------------------------------------
 
 SInaudibleSector* CInaudibleSectors::ms_pLastInaudibleSector = nullptr;
@@ -192,9 +224,18 @@ SInaudibleSector* CInaudibleSectors::Read(const uint8_t* data, uint32_t size, ui
   return sector;
 }
 
+uintptr_t CInaudibleSectors::Callback(uint32_t key) {
+  uint32_t size = 0;
+  const uint8_t* data = ReadArchiveFile(key, &size);
+  if (data == nullptr) return 0;
+  const uint32_t entrySize = LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2 ? 4 : 8;
+  return reinterpret_cast<uintptr_t>(Read(data, size, entrySize));
+}
+
 void CInaudibleSectors::Destroy(SInaudibleSector** sector) {
   if (sector == nullptr || *sector == nullptr) return;
   if (ms_pLastInaudibleSector == *sector) ms_pLastInaudibleSector = nullptr;
+  ForgetAddress(*sector);
   delete[](*sector)->keys;
   delete *sector;
   *sector = nullptr;

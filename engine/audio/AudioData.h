@@ -61,6 +61,10 @@ class CAudioBank {
   // unknown version consumes its 4 bytes and leaves the bank as it was.
   uint32_t Load(const uint8_t* data, uint32_t size);
 
+  // The loader's callback for sound-bank keys: the bank (as the loader's value), 0 for a missing, empty
+  // or damaged file.
+  static uintptr_t SND_ul_CallbackLoadAudioBank(uint32_t key);
+
  private:
   void FreeEvents();
 
@@ -82,6 +86,9 @@ class CInaudibleSectors {
   // Entries of 8 bytes (key, skipped word), or 4 in pre-built binary streams. Null for an empty or
   // damaged file (a size that is not a whole number of entries, keys not strictly ascending).
   static SInaudibleSector* Read(const uint8_t* data, uint32_t size, uint32_t entrySize);
+  // The loader's callback for inaudible-sector keys: the list (as the loader's value), 0 for a missing,
+  // empty or damaged file. Pre-built binary streams (speed mode, read mode 2) hold 4-byte entries.
+  static uintptr_t Callback(uint32_t key);
   static void Destroy(SInaudibleSector** sector);
   // The list in force (chosen by the world the listener's main actor stands in), null for none.
   static void SetCurrent(SInaudibleSector* sector) { ms_pLastInaudibleSector = sector; }

@@ -125,6 +125,8 @@ void CAudioManager::Start() {
   CreateMasterAudioTypes();
   CreateMasterTypeManagers();
   CAudioStateStack::ClearStates();
+  m_iLanguageChangeRequested = 0;
+  m_fLanguageChangeTime = 0.0f;
   ms_bInMicroGameCut = 0;
   g_hPauseResumeRequestId = -1;
   ms_bIsInitialized = 1;
@@ -188,6 +190,10 @@ int32_t CAudioManager::UnloadAllPackages() {
 void CAudioManager::Update(int32_t argument) {
   if (ms_bIsInitialized == 0) return;
   const float dt = FrameDT();
+  if (m_iLanguageChangeRequested != 0) {
+    m_fLanguageChangeTime += dt;
+    if (m_fLanguageChangeTime > 0.5f) PerformLanguageChange();
+  }
   CAudioObjectManager::Update();
   if (CAudioMixer* mixer = CAudioMixer::GetInstance()) mixer->Update(dt);
   for (CMasterTypeManager* manager : ms_pMasterTypeManagers)
@@ -554,6 +560,16 @@ void* CAudioManager::LoadMusicPackage(uint32_t key) {
     CRuloInterface::UnloadMusicPackage();
   }
   return CRuloInterface::LoadMusicPackage(name);
+}
+
+void CAudioManager::PerformLanguageChange() {
+  CRuloInterface::ChangeLanguage(true, false);
+  if (m_StoredEvent.eventId != 0xFFFFFFFFu) {
+    SendEvent(m_StoredEvent.eventId, m_StoredEvent.type, m_StoredEvent.object, m_StoredEvent.globalId);
+    m_StoredEvent = SStoredEvent{};
+  }
+  m_fLanguageChangeTime = 0.0f;
+  m_iLanguageChangeRequested = 0;
 }
 
 void CAudioManager::SetReverbType(uint32_t type) {

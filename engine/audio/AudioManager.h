@@ -172,6 +172,16 @@ class CAudioManager {
   void SetReverbType(uint32_t type);
   void GameObjectDeleted(const OBJ_tdst_GameObject_* object);
   static bool IsAdditionalFeatureEnabled(int32_t) { return false; }
+  // A language change waits 0.5 s of frame time; then the sound language is set again and the stored
+  // event, when there is one, is sent again.
+  void RequestLanguageChange() {
+    m_iLanguageChangeRequested = 1;
+    m_fLanguageChangeTime = 0.0f;
+  }
+  void StoreEvent(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object, int32_t globalId) {
+    m_StoredEvent = {globalId, eventId, type, object};
+  }
+  void PerformLanguageChange();
 
  private:
   int32_t ProcessEventMessage(uint32_t message, uint32_t id, const OBJ_tdst_GameObject_* object, int32_t type,
@@ -197,6 +207,15 @@ class CAudioManager {
   static void* ms_pMasterAudioTypesNotStopable[7];
   static CMasterTypeManager* ms_pMasterTypeManagers[7];
 
+  struct SStoredEvent {
+    int32_t globalId = -1;
+    uint32_t eventId = 0xFFFFFFFFu;
+    int32_t type = 0;
+    const OBJ_tdst_GameObject_* object = nullptr;
+  };
+  int32_t m_iLanguageChangeRequested = 0;
+  float m_fLanguageChangeTime = 0.0f;
+  SStoredEvent m_StoredEvent;
   std::vector<stReachedMarker> m_ReachedMarkers;
 };
 

@@ -502,6 +502,17 @@ TEST_F(AudioManagerTest, AtMostFourStreamedEventsAndAFadingOneGivesWay) {
   EXPECT_EQ(CStreamServer::GetStreamCount(1), 4);
 }
 
+TEST_F(AudioManagerTest, LanguageChangeResendsTheStoredEventWithItsGlobalId) {
+  manager.StoreEvent(0x800, 13, nullptr, 4242);
+  manager.RequestLanguageChange();
+  manager.PerformLanguageChange();
+  EXPECT_EQ(fake_sound::Get().With("language"), std::vector<std::string>{"language ENGLISH"});
+  EXPECT_NE(CAudioObjectManager::FindObjectWithGlobalId(4242), nullptr);
+  Calls().clear();
+  manager.PerformLanguageChange();  // the stored event was cleared
+  EXPECT_TRUE(fake_sound::Get().With("send").empty());
+}
+
 TEST(AudioObjectPoolTest, PendingObjectsKeepStatusAndStoppedPendingOnesAreFreed) {
   CAudioObjectManager::CreateInstance();
   CAudioObject* playing = CAudioObjectManager::AddActiveObject(1, 13, nullptr, -1, 0);
