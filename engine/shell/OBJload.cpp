@@ -72,11 +72,8 @@ struct Loader {
   }
   // Hands the references to the loader in the order they were met.
   void MakeRefs() const {
-    for (uint32_t i = 0; i < nearCount; ++i) Make(nearRefs[i]);
-    for (const LOA_tdst_Ref_& r : farRefs) Make(r);
-  }
-  static void Make(const LOA_tdst_Ref_& r) {
-    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+    _LOA_MakeFileRefs(nearRefs, nearCount);
+    if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
 
   void Visual(GRO_tdst_Visu_* v) {
