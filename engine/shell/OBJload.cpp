@@ -107,11 +107,12 @@ struct Loader {
     const uint32_t n = c.U32();
     if (n != 0 && c.Fits(n, 4)) {
       v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
-      if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.ul_Count = n;
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t colour = c.U32();
-        if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.dul_Colors[i] = colour;
+      if (v->st_VertexColors.dul_Colors != nullptr) {
+        v->st_VertexColors.ul_Count = n;
+        char* at = c.At();
+        _LOA_ReadULongArray(&at, c.End(), v->st_VertexColors.dul_Colors, n);
       }
+      c.Advance(n * 4u);
     }
     if (V < 15) {
       if (oldBlock1) {
