@@ -3,11 +3,14 @@
 #include <new>
 
 #include "engine/script/AI.h"
+#include "engine/script/AIfunctions_decision.h"
+#include "engine/script/AIfunctions_personality.h"
 #include "engine/script/AIload.h"
 #include "engine/script/AImsg.h"
 #include "engine/script/AIref.h"
 #include "engine/script/AIstruct.h"
 #include "engine/shell/ENGloop.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
@@ -65,6 +68,7 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
     [] {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
+    [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
 };
 
 void ENG_FillObjectScriptHooks() {
@@ -83,6 +87,26 @@ void ENG_FillObjectScriptHooks() {
   h.pfn_RemoveFromPostedMessages = [](OBJ_tdst_GameObject_* o) { AI_RemoveActorFromPostedMessages(o); };
   h.pfn_RemoveReferences = [](OBJ_tdst_GameObject_* o) {
     if (AI_gpo_ReferenceManager != nullptr) AI_gpo_ReferenceManager->fn_UnbindAll(o);
+  };
+  // The decision system and the personalities.
+  h.pfnul_LoadSystem = &AI_ul_SystemLoadingCallback;
+  h.pfnb_SystemLoaded = [] { return AI_System::msp_AI_System != nullptr && AI_System::msp_AI_System->b_Loaded != 0; };
+  h.pfn_SystemAddRef = [] {
+    if (AI_System* s = AI_System::Get()) ++s->ul_RefCount;
+  };
+  h.pfn_SystemRelease = [] {
+    if (AI_System::msp_AI_System != nullptr) AI_System::msp_AI_System->DecRefCount();
+  };
+  h.pfn_DestroySystemContext = [](void* context) {
+    if (AI_System::msp_AI_System != nullptr)
+      AI_System::msp_AI_System->DestroySystemContext(static_cast<AI_SystemContext*>(context));
+  };
+  h.pfnul_LoadPersonality = &AI_ul_PersonalityLoadingCallback;
+  h.pfn_PersonalityPostLoad = &AI_PersonalityPostLoadingCallback;
+  h.pfn_AddRefPersonality = [](void* p) { AI_PersonalityPostLoadingCallback(reinterpret_cast<uintptr_t>(p)); };
+  h.pfn_DestroyPersonality = [](void* p) {
+    if (AI_PersonalityMgr::ms_PersonalityMgr != nullptr)
+      AI_PersonalityMgr::ms_PersonalityMgr->DestroyPersonality(static_cast<AI_Personality*>(p));
   };
   h.pfnp_GetMainActor = [](int32_t i) { return i == 0 || i == 1 ? AI_gpst_MainActors[i] : nullptr; };
   h.pfn_SetMainActor = [](int32_t i, OBJ_tdst_GameObject_* o) {
