@@ -150,4 +150,29 @@ TEST_F(LoaderTest, ASynchronousSwitchRunsThePassAtOnceAndReturnsTheLastWorld) {
   WOR_DestroySuperWorld();
 }
 
+TEST_F(LoaderTest, AnObjectHeldByTwoPurgedWorldsIsDestroyedOnce) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 3, 0xAA);
+  AddWorld(&level, 0x20, 0x2000, 3, 0xBB);
+  AddWorld(&level, 0x30, 0x3000, 3, 0xCC);
+  // Both worlds of A also list object 0x1000.
+  level.AddObjectList(0x120, {0x2000, 0x2001, 0x2002, 0x1000});
+  level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
+  level.AddWorldList(0xB, {{0x30, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  auto* shared = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(0x1000));
+  ASSERT_NE(reinterpret_cast<uintptr_t>(shared), 0xFFFFFFFFu);
+  EXPECT_EQ(shared->w_WorldCount, 2);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 6u);  // held once
+  // Both worlds go at once: the shared object is freed by one of them only (the sanitizer sees a second).
+  gpLoader->SyncLoadWOL(0xB, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
 }  // namespace
