@@ -2,7 +2,7 @@
 // disc, pads and reset handling, the display device and the disc-error watcher, then runs the start/stop
 // cycle on this, the main thread, and shuts the framework down.
 //
-// Host: video has no platform library here yet; the display device paces frames itself.
+// Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT.
 #include "engine/base/LOAread.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/MainWii.h"

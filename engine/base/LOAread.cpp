@@ -35,7 +35,6 @@ const uint8_t* Take(char** cursor, const char* end, uint32_t n) {
 
 void LOA_SetIsSwapperActive(uint32_t active) { LOA_gb_SwapperActive = active; }
 uint32_t LOA_IsSwapperActive() { return LOA_gb_SwapperActive; }
-bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
 
 bool LOA_ReadError() { return LOA_detail::gb_ReadError; }
 void LOA_ClearReadError() { LOA_detail::gb_ReadError = false; }
@@ -114,13 +113,19 @@ bool ReadWords(char** cursor, const char* end, uint32_t* words, uint32_t n, uint
     for (uint32_t i = 0; i < n; ++i, b += 4)
       words[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
   }
-  *cursor += 4 * n;
+  *cursor += static_cast<size_t>(n) * 4;
   return true;
 }
 
 float AsFloat(uint32_t bits) { return ReadAlignedFloat(&bits); }
 
 }  // namespace
+
+void _LOA_ReadULongArray(char** cursor, const char* end, uint32_t* destination, uint32_t count,
+                         uint32_t flags) {
+  if (ReadWords(cursor, end, destination, count, flags)) return;
+  for (uint32_t i = 0; i < count; ++i) destination[i] = _LOA_ReadULong(cursor, end, flags);
+}
 
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 12, flags)) return;

@@ -26,7 +26,8 @@ extern uint32_t LOA_gb_SwapperActive;
 void LOA_SetIsSwapperActive(uint32_t active);
 uint32_t LOA_IsSwapperActive();
 // True while speed mode is on and a load stream is being read.
-bool LOA_IsBinaryData();
+extern int32_t BIG_gi_ReadMode;
+inline bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
 
 // The loader's read error: set by any reader that met the end of its buffer; sticky until cleared.
 bool LOA_ReadError();
@@ -34,7 +35,6 @@ void LOA_ClearReadError();
 
 // The scalar readers are inline: loaders call them for every field, and most of a load's time went to
 // the calls. The absence test and the bounds check stay in each of them.
-extern int32_t BIG_gi_ReadMode;
 
 namespace LOA_detail {
 extern bool gb_ReadError;
@@ -42,7 +42,7 @@ extern bool gb_ReadError;
 [[gnu::cold, gnu::noinline]] void FailField(char** cursor, const char* end);
 
 inline bool IsAbsent(uint32_t flags) {
-  return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2;
+  return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData();
 }
 
 template <uint32_t N>
@@ -95,6 +95,10 @@ inline float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags = LOA
   __builtin_memcpy(&f, &bits, 4);
   return f;
 }
+
+// count 32-bit fields in order into destination, as count calls of _LOA_ReadULong would read them.
+void _LOA_ReadULongArray(char** cursor, const char* end, uint32_t* destination, uint32_t count,
+                         uint32_t flags = LOA_eBinFlags_Normal);
 
 // Copies length bytes to the destination when one is given; the cursor advances by length.
 void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length,

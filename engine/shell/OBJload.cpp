@@ -72,11 +72,8 @@ struct Loader {
   }
   // Hands the references to the loader in the order they were met.
   void MakeRefs() const {
-    for (uint32_t i = 0; i < nearCount; ++i) Make(nearRefs[i]);
-    for (const LOA_tdst_Ref_& r : farRefs) Make(r);
-  }
-  static void Make(const LOA_tdst_Ref_& r) {
-    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+    _LOA_MakeFileRefs(nearRefs, nearCount);
+    if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
 
   void Visual(GRO_tdst_Visu_* v) {
@@ -110,11 +107,12 @@ struct Loader {
     const uint32_t n = c.U32();
     if (n != 0 && c.Fits(n, 4)) {
       v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
-      if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.ul_Count = n;
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t colour = c.U32();
-        if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.dul_Colors[i] = colour;
+      if (v->st_VertexColors.dul_Colors != nullptr) {
+        v->st_VertexColors.ul_Count = n;
+        char* at = c.At();
+        _LOA_ReadULongArray(&at, c.End(), v->st_VertexColors.dul_Colors, n);
       }
+      c.Advance(n * 4u);
     }
     if (V < 15) {
       if (oldBlock1) {

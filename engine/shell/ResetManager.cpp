@@ -17,6 +17,7 @@
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_thread.h"
+#include "platform/vi/vi.h"
 #include "ui/BIK.h"
 #include "ui/Language.h"
 
@@ -31,8 +32,8 @@ volatile int32_t bQuorError = 0;
 
 namespace {
 
-// The audio and video interfaces of the console have no host stand-in yet: these calls keep their
-// place in the sequences and do nothing, except that waiting for a retrace takes a field's time.
+// The audio interface of the console has no host stand-in here yet: these calls keep their place in
+// the sequences and do nothing.
 void AXSetMasterVolume(uint16_t) {}
 void AXSetAuxAReturnVolume(uint16_t) {}
 void AXSetAuxBReturnVolume(uint16_t) {}
@@ -40,11 +41,6 @@ void AXSetAuxCReturnVolume(uint16_t) {}
 void AIInit(void*) {}
 void AIStopDMA() {}
 void AIStartDMA() {}
-void GXDrawDone() {}
-void VISetBlack(bool) {}
-void VIFlush() {}
-// The host has no video interface: a retrace comes one field of the 59.94 Hz video later.
-void VIWaitForRetrace() { OSSleepTicks(static_cast<OSTime>(OS_TIMER_CLOCK) * 1001 / 60000); }
 
 // Sets every platform callback that could run while the program leaves to none: the audio DMA, the
 // mixer's auxiliary effects and frame callbacks, the GX breakpoint, draw-done, draw-sync and region

@@ -39,14 +39,14 @@ class GDInterface {
   // Attaches the device to the screen (rectangle null: the whole screen) and makes it the instance.
   void AttachDisplay(void* rectangle);
   // Starts the drawing of a frame.
-  void BeforeDisplay();
+  virtual void BeforeDisplay();
   // Runs the HOME Button Menu service, then, unless the skip-flip flag is set (it is cleared then),
   // waits out disc errors (the loader's disc-error wait) and shows the frame.
   void AfterDisplay();
   // Shows the finished frame; the abstract device's version does nothing.
   virtual void Flip() {}
   // Clears the buffers that `flags` selects (1 colour, 2 depth, 4 stencil).
-  void Clear(uint32_t flags, uint32_t colour);
+  virtual void Clear(uint32_t flags, uint32_t colour);
   // Detaches the previous world and attaches the given one.
   void AttachWorld(WOR_tdst_World_* world);
   void DetachWorld() { pst_World = nullptr; }

@@ -1,41 +1,93 @@
-// The platform's display device over GX and the renderer's helpers that the program entry and the start
-// cycle call. Least form: frames are paced at the console's field rate and go nowhere yet.
+// The platform's display device over GX and VI: the two external frame buffers, the frame's set-up,
+// clears and the flip with its GPU watchdog, and the renderer's start-up helpers that the program entry
+// and the start cycle call.
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXIhwstates.h"
+#include "platform/gx/gx.h"
 
 class GXInterface : public GDInterface {
  public:
-  // Swaps the frame buffers: here, waits for the next field of the video rate.
-  void Flip() override;
+  GXInterface();
+  ~GXInterface() override;
 
- private:
-  int64_t m_NextFieldTicks = 0;
+  void BeforeDisplay() override;
+  // Flags: 1 colour, 2 depth, 4 clear a sub-viewport by drawing.
+  void Clear(uint32_t flags, uint32_t colour) override;
+  // Copies the EFB into the current XFB, waits for the GPU (at most about 100 ms) and shows the buffer.
+  void Flip() override;
+  void SetMul2X(int32_t on);
+  // Recovery from a GPU that never signals draw-done: both XFBs black, GX and the cache reset.
+  void AbortFrame();
+
+  uint32_t ul_AmbientColor = 0;
+  int32_t i_Mul2X = 0;
+  int32_t i_FirstFrame = 1;
+  int32_t i_TexGenFromGeometry = 0;
+  int32_t i_Texturing = 0;
+  uint8_t* p_XfbA = nullptr;
+  uint8_t* p_XfbB = nullptr;
+  uint8_t* p_CurrentXfb = nullptr;
+  // Set by the post-retrace callback, consumed by Flip.
+  volatile int32_t i_Retrace = 0;
+  // Frames left before Flip turns the black level off again; 0 = nothing pending.
+  int32_t i_UnblankCountdown = 0;
+  int32_t i_LightingEnabled = 0;
+  uint8_t uc_LightCount = 0;
+  uint32_t ul_LightMask = 0;
+  uint32_t ul_FrameWidth = 0;
+  uint32_t ul_FrameHeight = 0;
+  int32_t i_Border = 0;
 };
 
-// The external frame-buffer size, computed at program start.
+// ---- Start-up, video modes and the loading screen --------------------------------------------------
+// The size of one external frame buffer for the console's television format; before the device exists.
 void GXI_ComputeXFBSize();
+// Brings VI and GX up in the render mode of the console's settings.
+void GXI_Init();
+// Puts GX into the neutral state that foreign renderers expect, then the renderer's own.
+void GXI_ResetNeutralStatesForExternalPlugins();
+// The display-copy filter of the mode (bright false) or a brightened one.
+void GXI_FreeFX(bool bright, bool second = false);
+// The post-retrace callback: the retrace flag, and the loading screen while it is active.
+void VIPostCallback(uint32_t retraceCount);
+// One retrace of the loading screen's fade: state 1 in, 2 out to the pulse minimum, 3 out to black.
+void GXI_LoadingScreenFade();
 // Allocates the debug font at program start.
 void GXI_alloc_font();
-// Resets the renderer's cache of GX hardware state.
-void GXI_HW_States_Init();
+
+extern GXRenderModeObj g_st_mode;
+extern GXRenderModeObj* g_pst_mode;
+extern uint32_t GXI_MaxExternalFrameBufferSize;
+extern int32_t g_bLoadingScreenOn;
+extern int32_t g_bLoadingScreenIsActive;
+extern int32_t g_eLoadingScreenState;
+extern float g_fLoadingScreenFadeProgress;
+extern int32_t g_bLoadingScreenFirstFrame;
+extern uint32_t g_ulTexObjLoadingScreenIndex;
+extern uint8_t g_bHandleError;
+extern int32_t g_bLowerBrightness;
+// Set by the draw-done callback.
+extern volatile uint8_t gbDrawDoneOccured;
 
 // The frame-buffer size in pixels.
 extern float FRAME_BUFFER_WIDTH;
 extern float FRAME_BUFFER_HEIGHT;
 
-// The renderer's cache of GX hardware state. Least form: nothing is cached yet.
-struct GXI_tdst_HW_States {
-  uint32_t ul_Flags = 0;
+// The renderer's global record (the fields the device and start-up use).
+struct GXI_tdst_Globals {
+  float f_FrameTime;
+  uint32_t aul_FrameWords[4];
+  Mtx44 st_Ortho2D;
+  Mtx44 st_OrthoWide;
+  Mtx st_Identity;
 };
-extern GXI_tdst_HW_States g_GXI_HW_States;
-// Sends a saved hardware-state record back to GX.
-void GX_GXRestoreHwStates(const GXI_tdst_HW_States* states);
-// Puts GX into the neutral state that external libraries expect.
-void GXI_ResetNeutralStatesForExternalPlugins();
+extern GXI_tdst_Globals gs_st_Globals;
 
+// ---- Error screen --------------------------------------------------------------------------------
 // The full-screen error display: open it, print a line, print a line centred, close and show it.
 // Lines are in Windows-1252 or Shift-JIS.
 void GXI_ErrBegin();

@@ -48,6 +48,21 @@ const uint8_t* BankByte(uint32_t byteAddress) {
   return reinterpret_cast<const uint8_t*>(a);
 }
 
+inline int32_t DecodeNibble(AXPBADPCM* d, int32_t nibble) {
+  const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+  const uint32_t predictor = (d->pred_scale >> 4) & 7u;
+  const int32_t scale = 1 << (d->pred_scale & 15);
+  const int32_t c1 = static_cast<int16_t>(d->a[predictor][0]);
+  const int32_t c2 = static_cast<int16_t>(d->a[predictor][1]);
+  const int32_t h1 = static_cast<int16_t>(d->yn1);
+  const int32_t h2 = static_cast<int16_t>(d->yn2);
+  const int64_t acc = int64_t{signedNibble} * scale * 2048 + int64_t{c1} * h1 + int64_t{c2} * h2 + 1024;
+  const int16_t s = static_cast<int16_t>(std::clamp<int64_t>(acc >> 11, -32768, 32767));
+  d->yn2 = d->yn1;
+  d->yn1 = static_cast<uint16_t>(s);
+  return s;
+}
+
 void ResetVoice(AXVPB* v) {
   const uint32_t index = v->index;
   std::memset(static_cast<void*>(v), 0, sizeof(*v));
@@ -87,7 +102,7 @@ int32_t Fetch(AXVPB* v, bool* pastEnd) {
       if (const uint8_t* p = BankByte(a.currentAddress / 2u)) {
         nibble = (a.currentAddress & 1u) ? (*p & 15) : (*p >> 4);
       }
-      s = AXHostDecodeAdpcmNibble(&v->adpcm, nibble);
+      s = DecodeNibble(&v->adpcm, nibble);
       break;
     }
     default:
@@ -185,20 +200,7 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
 
 }  // namespace
 
-int32_t AXHostDecodeAdpcmNibble(AXPBADPCM* d, int32_t nibble) {
-  const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-  const uint32_t predictor = (d->pred_scale >> 4) & 7u;
-  const int32_t scale = 1 << (d->pred_scale & 15);
-  const int32_t c1 = static_cast<int16_t>(d->a[predictor][0]);
-  const int32_t c2 = static_cast<int16_t>(d->a[predictor][1]);
-  const int32_t h1 = static_cast<int16_t>(d->yn1);
-  const int32_t h2 = static_cast<int16_t>(d->yn2);
-  const int64_t acc = int64_t{signedNibble} * scale * 2048 + int64_t{c1} * h1 + int64_t{c2} * h2 + 1024;
-  const int16_t s = Clamp16(static_cast<int32_t>(std::clamp<int64_t>(acc >> 11, -32768, 32767)));
-  d->yn2 = d->yn1;
-  d->yn1 = static_cast<uint16_t>(s);
-  return s;
-}
+int32_t AXHostDecodeAdpcmNibble(AXPBADPCM* d, int32_t nibble) { return DecodeNibble(d, nibble); }
 
 void AXHostRenderFrame(int16_t* out) {
   AXHostBuses b;

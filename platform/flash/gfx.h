@@ -656,7 +656,8 @@ class GFxMovieView : public GRefCountBaseImpl {
   // Steps the frame cursor by whole frame times of the movie while playing; the rest is kept.
   // Returns the time until the next frame is due.
   virtual float Advance(float deltaSeconds, unsigned frameCatchUpCount = 0) = 0;
-  // Draws through the loader's render configuration: the background (times the background alpha).
+  // Draws through the loader's render configuration: the background (times the background alpha), then
+  // the placed shapes by depth.
   virtual void Display() = 0;
   // Stores a copy of the value (strings copied). False for an empty path or a value without type.
   virtual bool SetVariable(const char* path, const GFxValue& value, SetVarType setType = SV_Sticky) = 0;
@@ -668,8 +669,16 @@ class GFxMovieView : public GRefCountBaseImpl {
 
 // ---- Movie headers --------------------------------------------------------------------------------------
 
+// A solid shape placed on the first frame, drawn as its bounds in its first solid fill colour.
+struct GFxPlacedShape {
+  unsigned Depth = 0;
+  GRectF Bounds;  // twips, after the placement's scale and translation
+  GColor Color;
+};
+
 // What a movie file's header gives. Frame rate in frames a second (8.8 fixed point in the file).
 struct GFxMovieHeader {
+  enum { MaxShapes = 32 };
   unsigned Version = 0;
   bool Compressed = false;
   uint32_t FileLength = 0;
@@ -678,9 +687,14 @@ struct GFxMovieHeader {
   unsigned FrameCount = 0;
   bool HasBackground = false;
   GColor Background;
+  // Shapes placed before the first frame ends, by depth (later placements at a depth replace earlier
+  // ones); further shapes are not kept.
+  GFxPlacedShape Shapes[MaxShapes];
+  unsigned ShapeCount = 0;
 };
 
-// Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count and the first
-// background tag. False for a damaged file: bad signature, stated length not matching the bytes, a zlib
-// error, a header cut short, a zero frame rate, or a tag running past the end.
+// Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count, the first
+// background tag and the solid shapes placed on the first frame. False for a damaged file: bad signature,
+// stated length not matching the bytes, a zlib error, a header cut short, a zero frame rate, or a tag running
+// past the end.
 bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header);

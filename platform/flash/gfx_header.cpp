@@ -80,7 +80,92 @@ struct BitReader {
   }
 };
 
+struct ShapeDef {
+  uint16_t Id;
+  GRectF Bounds;
+  GColor Color;
+};
+
+GRectF ReadRect(host::ByteReader& r) {
+  BitReader bits{r};
+  int n = int(bits.Bits(5));
+  GRectF rect;
+  rect.Left = float(bits.Signed(n));
+  rect.Right = float(bits.Signed(n));
+  rect.Top = float(bits.Signed(n));
+  rect.Bottom = float(bits.Signed(n));
+  return rect;
+}
+
+// A shape definition: its id, bounds and first fill style when that is solid (RGB, or RGBA from the
+// third version on). Shapes without a solid first fill are not kept.
+bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
+  shape->Id = r.U16LE();
+  shape->Bounds = ReadRect(r);
+  unsigned count = r.U8();
+  if (count == 0xFF && code != 2) count = r.U16LE();
+  if (count == 0 || r.U8() != 0x00) return false;
+  uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
+  uint8_t alpha = code == 32 ? r.U8() : 255;
+  shape->Color = GColor(red, green, blue, alpha);
+  return r.ok();
+}
+
+// A placement with a character: its depth, id and the matrix's scale and translation.
+bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) {
+  const uint8_t flags = r.U8();
+  *depth = r.U16LE();
+  if (!(flags & 0x02)) return false;
+  *id = r.U16LE();
+  m->SetIdentity();
+  if (flags & 0x04) {
+    BitReader bits{r};
+    if (bits.Bits(1)) {
+      int n = int(bits.Bits(5));
+      m->M_[0][0] = float(bits.Signed(n)) / 65536.0f;
+      m->M_[1][1] = float(bits.Signed(n)) / 65536.0f;
+    }
+    if (bits.Bits(1)) {
+      int n = int(bits.Bits(5));
+      bits.Signed(n);  // rotation and skew: the stand-in draws the bounds unrotated
+      bits.Signed(n);
+    }
+    int n = int(bits.Bits(5));
+    m->M_[0][2] = float(bits.Signed(n));
+    m->M_[1][2] = float(bits.Signed(n));
+  }
+  return r.ok();
+}
+
+void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, unsigned depth, uint16_t id,
+           const GMatrix2D& m) {
+  const ShapeDef* def = nullptr;
+  for (unsigned i = 0; i < defCount && !def; ++i)
+    if (defs[i].Id == id) def = &defs[i];
+  if (!def) return;
+  GFxPlacedShape placed;
+  placed.Depth = depth;
+  placed.Color = def->Color;
+  float x0 = def->Bounds.Left, y0 = def->Bounds.Top, x1 = def->Bounds.Right, y1 = def->Bounds.Bottom;
+  m.Transform(&x0, &y0);
+  m.Transform(&x1, &y1);
+  placed.Bounds = GRectF{x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+  unsigned at = 0;
+  while (at < h->ShapeCount && h->Shapes[at].Depth < depth) ++at;
+  if (at < h->ShapeCount && h->Shapes[at].Depth == depth) {
+    h->Shapes[at] = placed;
+    return;
+  }
+  if (h->ShapeCount == GFxMovieHeader::MaxShapes) return;
+  for (unsigned i = h->ShapeCount; i > at; --i) h->Shapes[i] = h->Shapes[i - 1];
+  h->Shapes[at] = placed;
+  ++h->ShapeCount;
+}
+
 bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
+  ShapeDef defs[GFxMovieHeader::MaxShapes];
+  unsigned defCount = 0;
+  bool firstFrame = true;
   BitReader bits{r};
   int n = int(bits.Bits(5));
   int32_t xmin = bits.Signed(n), xmax = bits.Signed(n), ymin = bits.Signed(n), ymax = bits.Signed(n);
@@ -96,7 +181,16 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (length == 0x3F) length = r.U32LE();
     if (r.failed() || length > r.remaining()) return false;
     code >>= 6;
-    if (code == 0) return true;                           // end tag
+    if (code == 0) return true;  // end tag
+    host::ByteReader tag(r.cursor(), length);
+    if (code == 1) firstFrame = false;  // show frame
+    if (firstFrame && (code == 2 || code == 22 || code == 32) && defCount < GFxMovieHeader::MaxShapes &&
+        ReadShape(tag, code, &defs[defCount]))
+      ++defCount;
+    unsigned depth = 0;
+    uint16_t id = 0;
+    GMatrix2D m;
+    if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m)) Place(h, defs, defCount, depth, id, m);
     if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
       size_t at = r.offset();
       uint8_t red = r.U8(), green = r.U8(), blue = r.U8();

@@ -266,10 +266,8 @@ bool GFxFontMap::MapFont(const char* fontName, const char* newFontName, MapFontF
     unsigned capacity = m_Capacity ? m_Capacity * 2 : 4;
     Entry* grown = static_cast<Entry*>(GMemory::Alloc(sizeof(Entry) * capacity));
     if (!grown) return false;
-    for (unsigned i = 0; i < m_Count; ++i) {
-      new (&grown[i]) Entry(m_pEntries[i]);
-      m_pEntries[i].~Entry();
-    }
+    // Entries move bytewise (their strings are a pointer and a length): no string is copied.
+    if (m_Count) std::memcpy(static_cast<void*>(grown), m_pEntries, sizeof(Entry) * m_Count);
     GMemory::Free(m_pEntries);
     m_pEntries = grown;
     m_Capacity = capacity;

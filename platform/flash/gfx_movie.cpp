@@ -80,6 +80,8 @@ class GFxMovieDefImpl final : public GFxMovieDef {
   const char* GetFileURL() const override { return m_URL.ToCStr(); }
   GFxMovieView* CreateInstance(bool) override { return new GFxMovieViewImpl(this); }
   GRenderer* GetRenderer() const { return m_pRenderConfig ? m_pRenderConfig->GetRenderer() : nullptr; }
+  unsigned GetShapeCount() const { return m_Header.ShapeCount; }
+  const GFxPlacedShape& GetShape(unsigned i) const { return m_Header.Shapes[i]; }
 
  private:
   GFxMovieHeader m_Header;
@@ -201,6 +203,23 @@ void GFxMovieViewImpl::Display() {
     renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
     renderer->FillStyleDisable();
   }
+  for (unsigned i = 0; i < m_pDef->GetShapeCount(); ++i) {
+    const GFxPlacedShape& shape = m_pDef->GetShape(i);
+    auto clamp16 = [](float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); };
+    const int16_t l = clamp16(shape.Bounds.Left), t = clamp16(shape.Bounds.Top);
+    const int16_t r = clamp16(shape.Bounds.Right), b = clamp16(shape.Bounds.Bottom);
+    const int16_t quad[8] = {l, t, r, t, r, b, l, b};
+    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->FillStyleColor(shape.Color);
+    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
+    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+    renderer->FillStyleDisable();
+  }
   renderer->EndDisplay();
 }
 
@@ -237,10 +256,10 @@ bool GFxMovieViewImpl::SetVariable(const char* path, const GFxValue& value, SetV
         delete wide;
         return false;
       }
-      for (unsigned i = 0; i < m_VariableCount; ++i) {
-        new (&grown[i]) Variable(m_pVariables[i]);
-        m_pVariables[i].~Variable();
-      }
+      // Variables are moved bytewise (their strings are a pointer and a length), so growing the table
+      // never copies a string and cannot lose one to a failed allocation.
+      if (m_VariableCount)
+        std::memcpy(static_cast<void*>(grown), m_pVariables, sizeof(Variable) * m_VariableCount);
       GMemory::Free(m_pVariables);
       m_pVariables = grown;
       m_VariableCapacity = capacity;

@@ -1,5 +1,6 @@
 // The console's system configuration, as the engine reads it: the menu language, the television's aspect
-// ratio and the sound mode. Host: fixed values (English, 4:3, stereo) that tests may change.
+// ratio, the sound mode and the video settings. Host: fixed values (English, 4:3, stereo, 50 Hz,
+// interlaced) that tests may change.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +29,6 @@ constexpr uint8_t SC_SOUND_MODE_SURROUND = 2;
 uint8_t SCGetLanguage();
 uint8_t SCGetAspectRatio();
 uint8_t SCGetSoundMode();
+// The PAL console's 60 Hz (EURGB60) setting and the progressive-scan setting: 1 on, 0 off.
+uint8_t SCGetEuRgb60Mode();
+uint8_t SCGetProgressiveMode();

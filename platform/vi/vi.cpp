@@ -203,6 +203,20 @@ void* RetraceThread(void*) {
   return nullptr;
 }
 
+void StartRetraceThread() {
+  pthread_t t;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_create(&t, &attr, RetraceThread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A forked child (a test's death test) has no retrace thread: it gets one of its own.
+void RestartInChild() {
+  if (V().started && !V().manual) StartRetraceThread();
+}
+
 }  // namespace
 
 void VIInit() {
@@ -211,12 +225,8 @@ void VIInit() {
   v.started = true;
   OSInitThreadQueue(&v.waiters);
   if (v.manual) return;
-  pthread_t t;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  pthread_create(&t, &attr, RetraceThread, nullptr);
-  pthread_attr_destroy(&attr);
+  pthread_atfork(nullptr, nullptr, RestartInChild);
+  StartRetraceThread();
 }
 
 void VIConfigure(const GXRenderModeObj* rm) {
@@ -252,6 +262,12 @@ void* VIGetCurrentFrameBuffer() { return V().current; }
 void VIWaitForRetrace() {
   Vi& v = V();
   if (v.manual) {
+    VIHostRetrace();
+    return;
+  }
+  // Before VIInit no retraces run: one comes after a field's time, made here.
+  if (!v.started) {
+    OSSleepTicks(OSMicrosecondsToTicks(PeriodMicroseconds(v.nextTvMode)));
     VIHostRetrace();
     return;
   }

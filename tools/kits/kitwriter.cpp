@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <initializer_list>
+
 namespace kitwriter {
 
 namespace {
@@ -44,6 +46,43 @@ void Tag(std::vector<uint8_t>& out, uint16_t code, const std::vector<uint8_t>& b
   out.insert(out.end(), body.begin(), body.end());
 }
 
+int SignedBits(std::initializer_list<int32_t> values) {
+  int bits = 1;
+  for (int32_t v : values) {
+    uint32_t magnitude = v < 0 ? ~uint32_t(v) : uint32_t(v);
+    while (bits < 31 && (magnitude >> (bits - 1)) != 0) ++bits;
+  }
+  return bits;
+}
+
+void Rect(std::vector<uint8_t>& out, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  const int bits = SignedBits({x0, x1, y0, y1});
+  BitWriter w{out};
+  w.Bits(uint32_t(bits), 5);
+  for (int32_t v : {x0, x1, y0, y1}) w.Bits(uint32_t(v), bits);
+  w.Flush();
+}
+
+void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
+  std::vector<uint8_t> define;
+  U16(define, shape.id);
+  Rect(define, shape.left, shape.right, shape.top, shape.bottom);
+  define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+  Tag(out, 2, define);
+  std::vector<uint8_t> place = {0x06};
+  U16(place, shape.depth);
+  U16(place, shape.id);
+  const int bits = SignedBits({shape.x, shape.y});
+  BitWriter w{place};
+  w.Bits(0, 1);  // no scale
+  w.Bits(0, 1);  // no rotation
+  w.Bits(uint32_t(bits), 5);
+  w.Bits(uint32_t(shape.x), bits);
+  w.Bits(uint32_t(shape.y), bits);
+  w.Flush();
+  Tag(out, 26, place);
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteMovie(const MovieSpec& spec) {
@@ -61,6 +100,7 @@ std::vector<uint8_t> WriteMovie(const MovieSpec& spec) {
   U16(body, spec.frameRate88);
   U16(body, spec.frameCount);
   if (spec.hasBackground) Tag(body, 9, {spec.red, spec.green, spec.blue});
+  for (const MovieShape& shape : spec.shapes) Shape(body, shape);
   for (uint32_t i = 0; i < spec.showFrames; ++i) Tag(body, 1, {});
   Tag(body, 0, {});
 

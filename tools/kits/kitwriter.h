@@ -7,6 +7,15 @@
 
 namespace kitwriter {
 
+// A solid rectangle defined and placed on the first frame (twips).
+struct MovieShape {
+  uint16_t id = 1;
+  int32_t left = 0, top = 0, right = 200, bottom = 200;
+  uint8_t red = 255, green = 0, blue = 0;
+  uint16_t depth = 1;
+  int32_t x = 0, y = 0;  // the placement's translation
+};
+
 struct MovieSpec {
   uint8_t version = 8;
   bool compressed = false;
@@ -16,6 +25,7 @@ struct MovieSpec {
   bool hasBackground = false;
   uint8_t red = 0, green = 0, blue = 0;
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
+  std::vector<MovieShape> shapes;
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.

@@ -157,6 +157,28 @@ TEST(LOAread, MatrixInEitherByteOrderAndCutShort) {
   LOA_ClearReadError();
 }
 
+TEST(LOAread, WordArraysReadAsSingleWordsDo) {
+  Swapper sw(0);
+  LOA_ClearReadError();
+  const char buf[10] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0};
+  for (int available : {8, 10}) {
+    char* cur = const_cast<char*>(buf);
+    uint32_t words[2] = {9, 9};
+    _LOA_ReadULongArray(&cur, buf + available, words, 2);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[1], 2u);
+    EXPECT_EQ(cur, buf + 8);
+  }
+  char* cur = const_cast<char*>(buf);
+  uint32_t words[3] = {9, 9, 9};
+  _LOA_ReadULongArray(&cur, buf + 10, words, 3);  // cut short: the whole words, then zeros and the error
+  EXPECT_EQ(words[1], 2u);
+  EXPECT_EQ(words[2], 0u);
+  EXPECT_EQ(cur, buf + 10);
+  EXPECT_TRUE(LOA_ReadError());
+  LOA_ClearReadError();
+}
+
 TEST(LOAread, ReadingPastTheEndFailsInsteadOfReadingBeyond) {
   Swapper sw(1);
   LOA_ClearReadError();

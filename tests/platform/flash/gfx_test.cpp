@@ -295,6 +295,41 @@ TEST_F(FlashKit, VariablesRoundTripExactly) {
   view->Release();
 }
 
+TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    const std::string text = "text " + std::to_string(i);
+    ASSERT_TRUE(i % 2 ? view->SetVariable(name.c_str(), GFxValue(text.c_str()))
+                      : view->SetVariable(name.c_str(), GFxValue(double(i))));
+  }
+  ASSERT_TRUE(view->SetVariable("v3", GFxValue(3.5)));  // a string variable becomes a number
+  for (int i = 0; i < 40; ++i) {
+    GFxValue v;
+    ASSERT_TRUE(view->GetVariable(&v, ("v" + std::to_string(i)).c_str()));
+    if (i == 3) {
+      EXPECT_EQ(v.GetNumber(), 3.5);
+    } else if (i % 2) {
+      EXPECT_EQ(std::string(v.GetString()), "text " + std::to_string(i));
+    } else {
+      EXPECT_EQ(v.GetNumber(), double(i));
+    }
+  }
+  view->Release();
+
+  GFxFontMap* map = new GFxFontMap;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(map->MapFont(("$Font" + std::to_string(i)).c_str(), ("Face" + std::to_string(i)).c_str(),
+                             GFxFontMap::MFF_BoldItalic));
+  EXPECT_FALSE(map->MapFont("$Font3", "Other"));
+  GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;
+  EXPECT_STREQ(map->GetFontMapping("$Font7", &flags), "Face7");
+  EXPECT_EQ(flags, GFxFontMap::MFF_BoldItalic);
+  EXPECT_EQ(map->GetFontMapping("$None"), nullptr);
+  map->Release();
+}
+
 TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
   GFxMovieView* view = Open("menu");
   ASSERT_NE(view, nullptr);
@@ -325,7 +360,36 @@ TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
   view->Release();
 }
 
-TEST_F(FlashKit, DisplayDrawsTheBackgroundThroughTheRenderer) {
+TEST(MovieHeader, KeepsSolidShapesPlacedOnTheFirstFrameByDepth) {
+  kitwriter::MovieSpec spec = Spec(25 * 256, 2);
+  spec.shapes.push_back({1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40});
+  spec.shapes.push_back({2, -20, -20, 20, 20, 0, 255, 0, 2, 0, 0});
+  spec.shapes.push_back({3, 0, 0, 10, 10, 0, 0, 255, 5, 0, 0});  // replaces depth 5
+  for (bool compressed : {false, true}) {
+    spec.compressed = compressed;
+    Bytes file = kitwriter::WriteMovie(spec);
+    GFxMovieHeader h;
+    ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
+    ASSERT_EQ(h.ShapeCount, 2u);
+    EXPECT_EQ(h.Shapes[0].Depth, 2u);
+    EXPECT_EQ(h.Shapes[0].Bounds.Left, -20.0f);
+    EXPECT_EQ(h.Shapes[0].Color.Raw, GColor(0, 255, 0, 255).Raw);
+    EXPECT_EQ(h.Shapes[1].Depth, 5u);
+    EXPECT_EQ(h.Shapes[1].Color.Raw, GColor(0, 0, 255, 255).Raw);
+    EXPECT_EQ(h.Shapes[1].Bounds.Right, 10.0f);
+  }
+  spec.compressed = false;
+  spec.shapes = {{1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40}};
+  Bytes file = kitwriter::WriteMovie(spec);
+  GFxMovieHeader h;
+  ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
+  ASSERT_EQ(h.ShapeCount, 1u);
+  EXPECT_EQ(h.Shapes[0].Bounds.Left, 100.0f);  // moved by its placement
+  EXPECT_EQ(h.Shapes[0].Bounds.Top, -40.0f);
+  EXPECT_EQ(h.Shapes[0].Bounds.Bottom, 160.0f);
+}
+
+TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
   GFxMovieView* view = Open("bg");
   ASSERT_NE(view, nullptr);
   view->SetViewport(GViewport(640, 448, 0, 0, 640, 448, 0));
@@ -340,6 +404,20 @@ TEST_F(FlashKit, DisplayDrawsTheBackgroundThroughTheRenderer) {
   view->Display();
   EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "EndDisplay"}));
   EXPECT_EQ(renderer_->background.GetAlpha(), 0);
+  view->Release();
+
+  // Placed shapes follow the background.
+  kitwriter::MovieSpec spec = Spec(25 * 256, 1);
+  spec.shapes.push_back({7, 0, 0, 100, 60, 1, 2, 3, 1, 20, 40});
+  opener_->files.push_back({"shape", kitwriter::WriteMovie(spec)});
+  view = Open("shape");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  renderer_->calls.clear();
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Tri 4 2", "EndDisplay"}));
+  EXPECT_EQ(renderer_->fill.Raw, GColor(1, 2, 3, 255).Raw);
+  EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{20, 40, 120, 40, 120, 100, 20, 100}));
   view->Release();
 }
 

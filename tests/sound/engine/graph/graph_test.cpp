@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/engine/graph/TAdder.h"
+#include "sound/engine/graph/TConverter.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/graph/TFader.h"
 #include "sound/engine/graph/TPitchShifter.h"
@@ -484,6 +485,75 @@ TEST_F(Graph, FaderRunsSixteenThousandFrames) {
   f->SetFadeInfos(&saved);
   EXPECT_EQ(f->m_lFramesLeft, 16000);
   TFader::Destroy_TFader(&f);
+}
+
+TEST_F(Graph, VirtualSampleKeepsTimeAndWarnsOnce) {
+  TVirtualSample* v = nullptr;
+  const _SND_tdstToolFormat f48{1, 1, 2, 48000};
+  EXPECT_EQ(TVirtualSample::Create_TVirtualSample(&v, f48, {0, 0, 0}, 48000), -1);
+  ASSERT_EQ(TVirtualSample::Create_TVirtualSample(&v, f48, {0, 0, 48000}, 48000), 0);
+  std::vector<int32_t> codes;
+  uint32_t got = 0;
+  for (int i = 0; i < 11; ++i) {
+    _SND_tdstToolBufferSample b{4800, nullptr};
+    codes.push_back(v->GetDataSample(&b, &got, nullptr));
+  }
+  EXPECT_EQ(codes, (std::vector<int32_t>{3, 3, 3, 3, 3, 8, 3, 3, 3, 3, 7}));
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(v->GetPos(), -2.0f);
+  TVirtualSample::Destroy_TVirtualSample(&v);
+}
+
+TEST_F(Graph, ConverterChangesTypeAndLayout) {
+  SampleSource hi(kStereo32, 32767, {{SND_TOOL_OK, 4}}), lo(kStereo32, -32768, {{SND_TOOL_OK, 4}});
+  TConverter* c = nullptr;
+  ASSERT_EQ(TConverter::Create_TConverter(&c, {3, 0, 2, 32000}), 0);
+  ASSERT_EQ(c->AddChild(&hi), 0);
+  EXPECT_EQ(c->m_eMode, TConverter::eToFloatPlanar);
+  std::vector<int16_t> in(8);
+  _SND_tdstToolBufferSample b{4, in.data()};
+  uint32_t got = 0;
+  EXPECT_EQ(c->GetDataSample(&b, &got, nullptr), SND_TOOL_OK);
+  EXPECT_NE(b.pData, in.data());  // the result is the converter's own
+  EXPECT_FLOAT_EQ(static_cast<float*>(b.pData)[7], 1.0f);
+  ASSERT_TRUE(c->ChangeChild(&lo, 0));
+  b = {4, in.data()};
+  c->GetDataSample(&b, &got, nullptr);
+  EXPECT_NEAR(static_cast<float*>(b.pData)[0], -1.00003f, 1e-5);
+  TConverter::Destroy_TConverter(&c);
+
+  // 1.5 in float wraps to the low 16 bits of 49150 in place of clipping.
+  class FloatSource : public SampleSource {
+   public:
+    FloatSource() : SampleSource({3, 0, 1, 32000}, 0, {{SND_TOOL_OK, 2}}) {}
+    int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
+      static_cast<float*>(b->pData)[0] = 1.5f;
+      static_cast<float*>(b->pData)[1] = -0.5f;
+      *produced = 2;
+      return SND_TOOL_OK;
+    }
+  } floats;
+  ASSERT_EQ(TConverter::Create_TConverter(&c, kMono32), 0);
+  ASSERT_EQ(c->AddChild(&floats), 0);
+  std::vector<float> fin(2);
+  b = {2, fin.data()};
+  c->GetDataSample(&b, &got, nullptr);
+  EXPECT_EQ(static_cast<int16_t*>(b.pData)[0], static_cast<int16_t>(49150 - 65536));
+  EXPECT_EQ(static_cast<int16_t*>(b.pData)[1], -16383);
+  TConverter::Destroy_TConverter(&c);
+
+  // Same formats: the data stays where the requester put it.
+  SampleSource same(kMono32, 5, {{SND_TOOL_OK, 3}});
+  ASSERT_EQ(TConverter::Create_TConverter(&c, kMono32), 0);
+  c->AddChild(&same);
+  EXPECT_EQ(c->m_eMode, TConverter::eCopy);
+  std::vector<int16_t> m(3);
+  b = {3, m.data()};
+  c->GetDataSample(&b, &got, nullptr);
+  EXPECT_EQ(static_cast<int16_t*>(b.pData)[2], 5);
+  SampleSource otherRate({1, 1, 1, 22050}, 0, {{SND_TOOL_OK, 1}});
+  EXPECT_FALSE(c->ChangeChild(&otherRate, 0));
+  TConverter::Destroy_TConverter(&c);
 }
 
 }  // namespace

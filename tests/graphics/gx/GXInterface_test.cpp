@@ -1,0 +1,155 @@
+// The GX display device over the host GX and a hand-driven video interface: the render mode and frame
+// sizes of each console setting, the first colour clear, the frame shown, the GPU watchdog and the
+// loading screen's fade.
+#include "graphics/gx/GXInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx_testing.h"
+#include "platform/os/os.h"
+#include "platform/os/os_report_testing.h"
+#include "platform/sc/sc_testing.h"
+#include "platform/vi/vi.h"
+#include "platform/vi/vi_testing.h"
+
+namespace {
+
+class GXInterfaceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OSInit();
+    VIHostUseManualRetrace(true);
+  }
+  void TearDown() override {
+    delete device_;
+    GDInterface::pst_Instance = nullptr;
+    GXHostWithholdDrawDone(false);
+    SCResetForTesting();
+    VIHostSetTvFormat(VI_NTSC);
+  }
+  GXInterface* Make() {
+    GXI_ComputeXFBSize();
+    device_ = static_cast<GXInterface*>(GDInterface::Create());
+    return device_;
+  }
+  GXInterface* device_ = nullptr;
+};
+
+size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(GXInterfaceTest, TheRenderModeFollowsTheTelevisionFormatAndTheConsoleSettings) {
+  struct Case {
+    uint32_t format;
+    uint8_t eurgb60;
+    uint32_t efbHeight, xfbSize;
+  };
+  const Case cases[] = {
+      {VI_NTSC, 0, 448, 614464},    {VI_MPAL, 0, 448, 614464}, {VI_PAL, 0, 528, 675904},
+      {VI_PAL, 1, 480, 675904},     {VI_EURGB60, 1, 480, 614464},
+  };
+  for (const Case& c : cases) {
+    VIHostSetTvFormat(c.format);
+    SCSetEuRgb60ModeForTesting(c.eurgb60);
+    GXInterface* d = Make();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GXI_MaxExternalFrameBufferSize, c.xfbSize) << c.format;
+    EXPECT_EQ(FRAME_BUFFER_WIDTH, 640.0f);
+    EXPECT_EQ(FRAME_BUFFER_HEIGHT, static_cast<float>(c.efbHeight)) << c.format;
+    EXPECT_EQ(d->ul_FrameHeight, c.efbHeight);
+    EXPECT_EQ(d->p_CurrentXfb, d->p_XfbB);
+    d->BeforeDisplay();
+    float v[6];
+    GXGetViewportv(v);
+    EXPECT_EQ(v[2], 640.0f);
+    EXPECT_EQ(v[3], static_cast<float>(c.efbHeight)) << c.format;
+    delete d;
+    device_ = nullptr;
+  }
+}
+
+TEST_F(GXInterfaceTest, TheFirstColourClearFlipsTwiceAndShowsTheColour) {
+  GXInterface* d = Make();
+  ASSERT_NE(d, nullptr);
+  GXHostTraceStart();
+  d->Clear(3, 0xFF0000FFu);  // opaque red, stored 0xAABBGGRR
+  std::vector<std::string> lines = GXHostTraceStop();
+  EXPECT_EQ(Count(lines, "GXCopyDisp"), 2u);
+  VIHostRetrace();
+  uint32_t w = 0, h = 0;
+  std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+  ASSERT_EQ(w, 640u);
+  ASSERT_EQ(h, 448u);
+  const uint8_t* mid = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+  EXPECT_NEAR(mid[0], 255, 4);
+  EXPECT_NEAR(mid[1], 0, 4);
+  EXPECT_NEAR(mid[2], 0, 4);
+
+  GXHostTraceStart();
+  d->Clear(3, 0xFF00FF00u);
+  EXPECT_EQ(Count(GXHostTraceStop(), "GXCopyDisp"), 0u);
+  // The copy of each flip clears the EFB with the colour set then: green reaches the screen one flip
+  // later, from the other frame buffer.
+  uint8_t* before = d->p_CurrentXfb;
+  for (int flip = 0; flip < 2; ++flip) {
+    VIHostRetrace();
+    d->Flip();
+    VIHostRetrace();
+    rgb = VIHostLastFrameRgb(&w, &h);
+    mid = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+    EXPECT_NEAR(mid[0], flip == 0 ? 255 : 0, 4) << flip;
+    EXPECT_NEAR(mid[1], flip == 0 ? 0 : 255, 4) << flip;
+  }
+  EXPECT_EQ(d->p_CurrentXfb, before);
+}
+
+TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
+  GXInterface* d = Make();
+  ASSERT_NE(d, nullptr);
+  GXHostWithholdDrawDone(true);
+  VIHostRetrace();
+  OSHostBeginReportCapture();
+  const OSTime start = OSGetTime();
+  d->Flip();
+  const OSTime waited = OSGetTime() - start;
+  EXPECT_EQ(OSHostEndReportCapture(), "\nGPU hang !!!!!!!!!!!!Abort frame...\n");
+  // 101 sleeps of at least 1 ms each.
+  EXPECT_GE(waited, OSMillisecondsToTicks(101));
+
+  GXHostWithholdDrawDone(false);
+  VIHostRetrace();
+  OSHostBeginReportCapture();
+  d->Flip();
+  EXPECT_EQ(OSHostEndReportCapture(), "");
+  EXPECT_EQ(gbDrawDoneOccured, 1);
+}
+
+TEST_F(GXInterfaceTest, TheLoadingPulseStaysBetweenAFifthAndFullOverEightyRetraces) {
+  g_eLoadingScreenState = 1;
+  g_fLoadingScreenFadeProgress = 0.2f;
+  int entered = -1, period = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t was = g_eLoadingScreenState;
+    GXI_LoadingScreenFade();
+    EXPECT_GE(g_fLoadingScreenFadeProgress, 0.2f);
+    EXPECT_LE(g_fLoadingScreenFadeProgress, 1.0f);
+    if (was == 1 && g_eLoadingScreenState == 2) {
+      if (entered >= 0) period = i - entered;
+      entered = i;
+    }
+  }
+  EXPECT_EQ(period, 80);
+  // A fade to black ends idle at 0.
+  g_eLoadingScreenState = 3;
+  for (int i = 0; i < 60; ++i) GXI_LoadingScreenFade();
+  EXPECT_EQ(g_eLoadingScreenState, 0);
+  EXPECT_EQ(g_fLoadingScreenFadeProgress, 0.0f);
+}
+
+}  // namespace
