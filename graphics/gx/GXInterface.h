@@ -43,6 +43,10 @@ class GXInterface : public GDInterface {
   int32_t i_Border = 0;
 };
 
+// One texel of a CMPR texture of `size` bytes at (u, v), wrapped: 0xBBGGRRFF, or 0 for a transparent
+// texel, a texture of no size or a texel outside the data.
+uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, uint32_t height, float u, float v);
+
 // ---- Start-up, video modes and the loading screen --------------------------------------------------
 // The size of one external frame buffer for the console's television format; before the device exists.
 void GXI_ComputeXFBSize();
