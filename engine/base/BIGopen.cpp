@@ -29,33 +29,16 @@ uint32_t BinFileIconKey = 0x0E00000Cu;
 uint32_t BinFileLoadingTextureHigh = 0xFC000004u;
 uint32_t BinFileLoadingTextureNorm = 0xFC000005u;
 
-namespace {
-
-template <typename K, typename V>
-typename std::vector<std::pair<K, V>>::iterator Lower(std::vector<std::pair<K, V>>& v, K key) {
-  return std::lower_bound(v.begin(), v.end(), key, [](const auto& e, K k) { return e.first < k; });
-}
-
-template <typename K, typename V>
-void Insert(std::vector<std::pair<K, V>>& v, K key, V value) {
-  auto it = Lower(v, key);
-  if (it != v.end() && it->first == key) {
-    it->second = value;
-  } else {
-    v.insert(it, {key, value});
-  }
-}
-
-}  // namespace
-
 BFManager::BFManager() {
-  for (BAS_tdst_barray_& bucket : m_Buckets) BAS_binit(&bucket, 0);
+  BAS_hinit(&m_Forward);
+  BAS_hinit(&m_Reverse);
   sm_pInstance = this;
 }
 
 BFManager::~BFManager() {
   Shutdown();
-  for (BAS_tdst_barray_& bucket : m_Buckets) BAS_bfree(&bucket);
+  BAS_hfree(&m_Forward);
+  BAS_hfree(&m_Reverse);
   if (sm_pInstance == this) sm_pInstance = nullptr;
 }
 
@@ -130,54 +113,54 @@ bool BFManager::IsFileValid(uint32_t key) const {
 uintptr_t BFManager::SearchAddressWithKey(uint32_t key) const {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;
-  return BAS_bsearch(key, &m_Buckets[KeyBucket(key)]);
+  uintptr_t object = 0;
+  return BAS_hsearch(&m_Forward, key, &object) ? object : BAS_Cul_NotFound;
 }
 
 uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;
-  auto& reverse = const_cast<std::vector<std::pair<uintptr_t, uint32_t>>&>(m_Reverse);
-  auto it = Lower(reverse, object);
-  return it != reverse.end() && it->first == object ? it->second : BIG_C_InvalidKey;
+  uintptr_t key = 0;
+  return BAS_hsearch(&m_Reverse, object, &key) ? static_cast<uint32_t>(key) : BIG_C_InvalidKey;
 }
 
 void BFManager::AddAddressWithKey(uint32_t key, uintptr_t object) {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
-  BAS_binsert(key, object, &m_Buckets[KeyBucket(key)]);
-  Insert(m_Reverse, object, key);
+  // Both or neither: a pair the reverse map could not hold is not registered.
+  uintptr_t previous = 0;
+  const bool had = BAS_hsearch(&m_Forward, key, &previous);
+  if (!BAS_hinsert(&m_Forward, key, object)) return;
+  if (!BAS_hinsert(&m_Reverse, object, key)) {
+    if (had)
+      BAS_hinsert(&m_Forward, key, previous);
+    else
+      BAS_hdelete(&m_Forward, key, &previous);
+  }
 }
 
 void BFManager::DeleteAddress(uintptr_t object) {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
-  auto it = Lower(m_Reverse, object);
-  if (it == m_Reverse.end() || it->first != object) return;
-  uint32_t key = it->second;
-  m_Reverse.erase(it);
-  uintptr_t removed = 0;
-  BAS_bdeletegetval(key, &m_Buckets[KeyBucket(key)], &removed);
+  uintptr_t key = 0, removed = 0;
+  if (!BAS_hdelete(&m_Reverse, object, &key)) return;
+  BAS_hdelete(&m_Forward, key, &removed);
 }
 
 void BFManager::BeforeLoading() {
   LOA_Lock lock;
-  for (BAS_tdst_barray_& bucket : m_Buckets) {
-    BAS_bfree(&bucket);
-    BAS_binit(&bucket, 40);
-  }
-  m_Reverse.clear();
-  m_Reverse.reserve(10000);
+  BAS_hclear(&m_Forward);
+  BAS_hclear(&m_Reverse);
+  BAS_hreserve(&m_Forward, 10000);
+  BAS_hreserve(&m_Reverse, 10000);
   m_bMaps = true;
   LOA_ResetRing();
 }
 
 void BFManager::AfterLoading() {
   LOA_Lock lock;
-  for (BAS_tdst_barray_& bucket : m_Buckets) {
-    BAS_bfree(&bucket);
-    BAS_binit(&bucket, 0);
-  }
-  std::vector<std::pair<uintptr_t, uint32_t>>().swap(m_Reverse);
+  BAS_hfree(&m_Forward);
+  BAS_hfree(&m_Reverse);
   m_bMaps = false;
   LOA_ResetRing();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/BASarray.h"
+#include "engine/base/BAShash.h"
 #include "engine/base/BIGfat.h"
 
 // The speed-mode stream buffer: the first 0x100000 bytes receive decompressed data, the rest compressed.
@@ -89,10 +90,12 @@ class BFManager {
   std::vector<BFArchive*> m_Archives;
   BFArchive* m_pDefault = nullptr;
   BFArchive* m_pCurrent = nullptr;
-  BAS_tdst_barray_ m_Buckets[256];
-  // Host: the reverse map is keyed by the full address (the console's barray key was the 32-bit word),
-  // so objects placed by the host C library before the banks exist are told apart too.
-  std::vector<std::pair<uintptr_t, uint32_t>> m_Reverse;  // sorted by address
+  // Host: both maps are hashed, so that registering each of a world's thousands of objects costs the
+  // same whatever the count (the console kept 256 sorted buckets by key and a sorted array by address).
+  // The reverse map is keyed by the full address, so objects placed by the host C library before the banks
+  // exist are told apart too.
+  BAS_tdst_hmap_ m_Forward;  // key -> address
+  BAS_tdst_hmap_ m_Reverse;  // address -> key
   bool m_bMaps = false;
 };
 

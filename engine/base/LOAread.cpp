@@ -9,77 +9,35 @@
 uint32_t LOA_gb_SpeedMode = 1;
 uint32_t LOA_gb_SwapperActive = 0;
 
+bool LOA_detail::gb_ReadError = false;
+
+void LOA_detail::FailField(char** cursor, const char* end) {
+  gb_ReadError = true;
+  if (*cursor != nullptr && end != nullptr && *cursor < end) *cursor = const_cast<char*>(end);
+}
+
 namespace {
 
-bool s_ReadError = false;
-
-bool IsAbsent(uint32_t flags) { return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData(); }
+bool IsAbsent(uint32_t flags) { return LOA_detail::IsAbsent(flags); }
 
 // Takes n bytes at the cursor, or fails the read (cursor to the end) when fewer are left.
 const uint8_t* Take(char** cursor, const char* end, uint32_t n) {
   char* at = *cursor;
   if (at == nullptr || end == nullptr || at > end || static_cast<uint32_t>(end - at) < n) {
-    s_ReadError = true;
-    if (at != nullptr && end != nullptr && at < end) *cursor = const_cast<char*>(end);
+    LOA_detail::FailField(cursor, end);
     return nullptr;
   }
   *cursor = at + n;
   return reinterpret_cast<const uint8_t*>(at);
 }
 
-uint32_t Combine(const uint8_t* b, uint32_t n) {
-  uint32_t v = 0;
-  if (LOA_gb_SwapperActive) {
-    for (uint32_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
-  } else {
-    for (uint32_t i = 0; i < n; ++i) v = (v << 8) | b[i];
-  }
-  return v;
-}
-
-uint32_t ReadScalar(char** cursor, const char* end, uint32_t n, uint32_t flags) {
-  if (IsAbsent(flags)) return 0;
-  const uint8_t* b = Take(cursor, end, n);
-  return b == nullptr ? 0 : Combine(b, n);
-}
-
 }  // namespace
 
 void LOA_SetIsSwapperActive(uint32_t active) { LOA_gb_SwapperActive = active; }
 uint32_t LOA_IsSwapperActive() { return LOA_gb_SwapperActive; }
-bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
 
-bool LOA_ReadError() { return s_ReadError; }
-void LOA_ClearReadError() { s_ReadError = false; }
-
-int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags) {
-  return static_cast<int8_t>(ReadScalar(cursor, end, 1, flags));
-}
-uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags) {
-  return static_cast<uint8_t>(ReadScalar(cursor, end, 1, flags));
-}
-int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags) {
-  return static_cast<int16_t>(ReadScalar(cursor, end, 2, flags));
-}
-uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags) {
-  return static_cast<uint16_t>(ReadScalar(cursor, end, 2, flags));
-}
-int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags) {
-  return static_cast<int32_t>(ReadScalar(cursor, end, 4, flags));
-}
-uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags) {
-  return ReadScalar(cursor, end, 4, flags);
-}
-int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags) {
-  return _LOA_ReadLong(cursor, end, flags);
-}
-uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags) {
-  return ReadScalar(cursor, end, 4, flags);
-}
-float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags) {
-  uint32_t bits = ReadScalar(cursor, end, 4, flags);
-  return ReadAlignedFloat(&bits);
-}
+bool LOA_ReadError() { return LOA_detail::gb_ReadError; }
+void LOA_ClearReadError() { LOA_detail::gb_ReadError = false; }
 
 void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length, uint32_t flags) {
   if (IsAbsent(flags)) return;
@@ -138,9 +96,47 @@ bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, ui
   return true;
 }
 
+namespace {
+
+// n four-byte fields of a structure the buffer holds whole, decoded in one pass; false (nothing read)
+// when the fields are absent or the buffer ends inside them, where the field-by-field readers decide.
+bool ReadWords(char** cursor, const char* end, uint32_t* words, uint32_t n, uint32_t flags) {
+  const char* at = *cursor;
+  if (LOA_detail::IsAbsent(flags) || at == nullptr || end == nullptr || at > end ||
+      static_cast<uint64_t>(end - at) < 4ull * n)
+    return false;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < n; ++i, b += 4)
+      words[i] = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  } else {
+    for (uint32_t i = 0; i < n; ++i, b += 4)
+      words[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+  }
+  *cursor += static_cast<size_t>(n) * 4;
+  return true;
+}
+
+float AsFloat(uint32_t bits) { return ReadAlignedFloat(&bits); }
+
+}  // namespace
+
+void _LOA_ReadULongArray(char** cursor, const char* end, uint32_t* destination, uint32_t count,
+                         uint32_t flags) {
+  if (ReadWords(cursor, end, destination, count, flags)) return;
+  for (uint32_t i = 0; i < count; ++i) destination[i] = _LOA_ReadULong(cursor, end, flags);
+}
+
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 12, flags)) return;
   flags = _LOA_FieldFlags(flags);
+  uint32_t w[3];
+  if (ReadWords(cursor, end, w, 3, flags)) {
+    v->x = AsFloat(w[0]);
+    v->y = AsFloat(w[1]);
+    v->z = AsFloat(w[2]);
+    return;
+  }
   v->x = _LOA_ReadFloat(cursor, end, flags);
   v->y = _LOA_ReadFloat(cursor, end, flags);
   v->z = _LOA_ReadFloat(cursor, end, flags);
@@ -149,6 +145,19 @@ void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint3
 void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, m, 68, flags)) return;
   flags = _LOA_FieldFlags(flags);
+  uint32_t w[17];
+  if (ReadWords(cursor, end, w, 17, flags)) {
+    m->I = {AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[2])};
+    m->Sx = AsFloat(w[3]);
+    m->J = {AsFloat(w[4]), AsFloat(w[5]), AsFloat(w[6])};
+    m->Sy = AsFloat(w[7]);
+    m->K = {AsFloat(w[8]), AsFloat(w[9]), AsFloat(w[10])};
+    m->Sz = AsFloat(w[11]);
+    m->T = {AsFloat(w[12]), AsFloat(w[13]), AsFloat(w[14])};
+    m->w = AsFloat(w[15]);
+    m->lType = w[16];
+    return;
+  }
   _LOA_ReadVector(cursor, end, &m->I, flags);
   m->Sx = _LOA_ReadFloat(cursor, end, flags);
   _LOA_ReadVector(cursor, end, &m->J, flags);

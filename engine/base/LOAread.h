@@ -26,21 +26,79 @@ extern uint32_t LOA_gb_SwapperActive;
 void LOA_SetIsSwapperActive(uint32_t active);
 uint32_t LOA_IsSwapperActive();
 // True while speed mode is on and a load stream is being read.
-bool LOA_IsBinaryData();
+extern int32_t BIG_gi_ReadMode;
+inline bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
 
 // The loader's read error: set by any reader that met the end of its buffer; sticky until cleared.
 bool LOA_ReadError();
 void LOA_ClearReadError();
 
-int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
-float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal);
+// The scalar readers are inline: loaders call them for every field, and most of a load's time went to
+// the calls. The absence test and the bounds check stay in each of them.
+
+namespace LOA_detail {
+extern bool gb_ReadError;
+// A field the buffer cannot hold: the cursor goes to the end and the read error is set.
+[[gnu::cold, gnu::noinline]] void FailField(char** cursor, const char* end);
+
+inline bool IsAbsent(uint32_t flags) {
+  return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData();
+}
+
+template <uint32_t N>
+inline uint32_t ReadScalar(char** cursor, const char* end, uint32_t flags) {
+  if (IsAbsent(flags)) return 0;
+  const char* at = *cursor;
+  if (at == nullptr || end == nullptr || at > end || static_cast<uint64_t>(end - at) < N) [[unlikely]] {
+    FailField(cursor, end);
+    return 0;
+  }
+  *cursor += N;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
+  uint32_t v = 0;
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  } else {
+    for (uint32_t i = 0; i < N; ++i) v = (v << 8) | b[i];
+  }
+  return v;
+}
+}  // namespace LOA_detail
+
+inline int8_t _LOA_ReadChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<int8_t>(LOA_detail::ReadScalar<1>(cursor, end, flags));
+}
+inline uint8_t _LOA_ReadUChar(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<uint8_t>(LOA_detail::ReadScalar<1>(cursor, end, flags));
+}
+inline int16_t _LOA_ReadShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<int16_t>(LOA_detail::ReadScalar<2>(cursor, end, flags));
+}
+inline uint16_t _LOA_ReadUShort(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<uint16_t>(LOA_detail::ReadScalar<2>(cursor, end, flags));
+}
+inline int32_t _LOA_ReadLong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<int32_t>(LOA_detail::ReadScalar<4>(cursor, end, flags));
+}
+inline uint32_t _LOA_ReadULong(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return LOA_detail::ReadScalar<4>(cursor, end, flags);
+}
+inline int32_t _LOA_ReadInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return static_cast<int32_t>(LOA_detail::ReadScalar<4>(cursor, end, flags));
+}
+inline uint32_t _LOA_ReadUInt(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  return LOA_detail::ReadScalar<4>(cursor, end, flags);
+}
+inline float _LOA_ReadFloat(char** cursor, const char* end, uint32_t flags = LOA_eBinFlags_Normal) {
+  const uint32_t bits = LOA_detail::ReadScalar<4>(cursor, end, flags);
+  float f;
+  __builtin_memcpy(&f, &bits, 4);
+  return f;
+}
+
+// count 32-bit fields in order into destination, as count calls of _LOA_ReadULong would read them.
+void _LOA_ReadULongArray(char** cursor, const char* end, uint32_t* destination, uint32_t count,
+                         uint32_t flags = LOA_eBinFlags_Normal);
 
 // Copies length bytes to the destination when one is given; the cursor advances by length.
 void _LOA_ReadCharArray(char** cursor, const char* end, char* destination, uint32_t length,

@@ -65,9 +65,9 @@ Quor::BlockingLock& LOA_g_Mutex() {
   return mutex;
 }
 
-void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
-                      LOA_tdpfnv_PostCallback postCallback) {
-  LOA_Lock lock;
+namespace {
+void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+          LOA_tdpfnv_PostCallback postCallback) {
   if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) {
     if (destination != nullptr) *destination = 0;
     return;
@@ -75,6 +75,19 @@ void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback
   if ((LOA_gi_LastRef + 1) % s_Capacity == LOA_gi_CurRef) Grow();
   LOA_gast_Stack[LOA_gi_LastRef] = LOA_tdst_Ref_{key, destination, callback, flags, postCallback};
   LOA_gi_LastRef = (LOA_gi_LastRef + 1) % s_Capacity;
+}
+}  // namespace
+
+void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+                      LOA_tdpfnv_PostCallback postCallback) {
+  LOA_Lock lock;
+  Push(key, destination, callback, flags, postCallback);
+}
+
+void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
+  LOA_Lock lock;
+  for (uint32_t i = 0; i < count; ++i)
+    Push(refs[i].ul_Key, refs[i].pul_Res, refs[i].pfnul_Callback, refs[i].uc_Flags, refs[i].pfn_PostCallback);
 }
 
 void LOA_Resolve() {

@@ -46,6 +46,8 @@ struct LOA_Lock {
 
 void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
                       LOA_tdpfnv_PostCallback postCallback = nullptr);
+// The same for count references in order, under one hold of the loader's lock.
+void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count);
 void LOA_Resolve();
 // During resolution: the key being loaded.
 uint32_t LOA_ul_GetCurrentKey();

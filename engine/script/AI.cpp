@@ -488,4 +488,3 @@ void AI_CloseModule() {
 
 void AI_UpdateDynAIStackAfterword() {}
 void AI_FreeGPPFlashStrings() {}
-void GarbageCollectAITimers(float) {}

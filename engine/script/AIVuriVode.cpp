@@ -7,6 +7,7 @@
 // the script thread never waits for the drive.
 #include "engine/script/AIVuriVode.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,9 +16,12 @@
 #include "engine/base/GC_File.h"
 #include "engine/base/MATHstruct.h"
 #include "framework/MEMdyn.h"
+#include "platform/nand/nand.h"
 #include "platform/os/os.h"
 
 int32_t g_bDisableVuriVode = 0;
+PendingMotionFile s_pendingFiles[AI_VURIVODE_Cl_PendingFileCount];
+int32_t s_nextPendingFileIndex = 0;
 
 namespace {
 
@@ -293,4 +297,74 @@ float AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(int slot, float accuracyS
     result = -1.0f;
   s_activeClassifiers[slot] = nullptr;
   return result;
+}
+
+// ---- Recording --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char kHostPrefix[] = "host:vurivode\\QN";
+constexpr const char kSuffix[] = ".raw";
+// The longest stem whose path still fits its field with the terminator.
+constexpr size_t kMaxStem = AI_VURIVODE_Cul_HostPathSize - 1 - (sizeof(kHostPrefix) - 1) - (sizeof(kSuffix) - 1);
+
+// Best effort: the flash memory may be absent or full; the record in memory stays either way.
+void WriteToFlash(const char* stem, const void* bytes, uint32_t size) {
+  char path[AI_VURIVODE_Cul_HostPathSize];
+  std::snprintf(path, sizeof(path), "%s%s", stem, kSuffix);
+  const int32_t created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
+  if (created != NAND_RESULT_OK && created != NAND_RESULT_EXISTS) return;
+  NANDFileInfo info;
+  if (NANDOpen(path, &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK) return;
+  NANDWrite(&info, bytes, size);
+  NANDClose(&info);
+}
+
+}  // namespace
+
+bool AI_VURIVODE_IsValidRecordingName(const char* fileName) {
+  if (fileName == nullptr) return false;
+  const size_t n = strnlen(fileName, kMaxStem + 1);
+  if (n == 0 || n > kMaxStem) return false;
+  if (std::strstr(fileName, "..") != nullptr) return false;
+  return std::strpbrk(fileName, "/\\:") == nullptr;
+}
+
+void AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set) {
+  if (s_nextPendingFileIndex >= AI_VURIVODE_Cl_PendingFileCount || set == nullptr) return;
+  if (!AI_VURIVODE_IsValidRecordingName(fileName)) return;
+  char* buffer = nullptr;
+  int size = 0;
+  lmSerial serial = lmSerializeSet(set, &buffer, &size);
+  if (serial == nullptr || buffer == nullptr || size <= 0 || size > AI_VURIVODE_Cl_PendingFileBytes) {
+    if (serial != nullptr) lmDeleteSerial(serial);
+    return;
+  }
+  PendingMotionFile& f = s_pendingFiles[s_nextPendingFileIndex];
+  std::snprintf(f.hostPath, sizeof(f.hostPath), "%s%s%s", kHostPrefix, fileName, kSuffix);
+  f.byteCount = size;
+  std::memcpy(f.bytes, buffer, static_cast<size_t>(size));
+  lmDeleteSerial(serial);
+  ++s_nextPendingFileIndex;
+  WriteToFlash(fileName, f.bytes, static_cast<uint32_t>(size));
+}
+
+void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName) {
+  lmMotionSet set = lmNewSet(setName != nullptr ? setName : "");
+  if (set != nullptr) {
+    lmAddToSet(set, s_activeMotions[slot]);
+    AI_VURIVODE_SerializeMotionSet(fileName, set);
+    lmDeleteSetAndMotions(set);
+  } else {
+    lmDeleteMotion(s_activeMotions[slot]);
+  }
+  s_activeMotions[slot] = nullptr;
+}
+
+void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidAccelID(slot)) return;
+  RuntimeLock lock;
+  if (s_activeMotions[slot] == nullptr) return;
+  lmEndRecording(s_accels[slot]);
+  AI_VURIVODE_SerializeAndDeleteMotion(slot, fileName, setName);
 }

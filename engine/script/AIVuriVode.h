@@ -42,6 +42,33 @@ void AI_EvalFunc_VURIVODE_StartRecognition_C(int slot, int classifierId);
 // -1 for any other class.
 float AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(int slot, float accuracyScale);
 
+// ---- Recording (the development path) -------------------------------------------------------------
+
+constexpr int32_t AI_VURIVODE_Cl_PendingFileCount = 256;
+constexpr int32_t AI_VURIVODE_Cl_PendingFileBytes = 2048;
+constexpr uint32_t AI_VURIVODE_Cul_HostPathSize = 128;
+
+// One serialised recording: its development-host path and the motion-set buffer.
+struct PendingMotionFile {
+  char hostPath[AI_VURIVODE_Cul_HostPathSize];
+  uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  int32_t byteCount;
+};
+
+extern PendingMotionFile s_pendingFiles[AI_VURIVODE_Cl_PendingFileCount];
+// The next free record; it only ever increases.
+extern int32_t s_nextPendingFileIndex;
+
+// Ends the slot's recording and keeps it, as a motion set of setName, under the file name stem. A slot
+// that does not record is ignored. The name comes from a script: a stem that is empty, too long for the
+// path, or holds a separator, a drive colon or ".." is refused (the recording is deleted all the same).
+// Each kept recording is also written to the flash memory's home directory as "<stem>.raw".
+void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName);
+void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
+void AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set);
+// True for a file name stem the recording path accepts.
+bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
+
 // ---- Internal operations
 // -----------------------------------------------------------------------------------
 

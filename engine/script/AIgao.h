@@ -68,6 +68,8 @@ struct AI_tdst_ObjectHooks_ {
   int32_t (*pfn_IsEngineRunning)();
   // Lets the background loader hand control back to the main thread.
   void (*pfn_LoaderCheckUsedTime)();
+  // The time factor of the object's extended part, 1.0 without one.
+  float (*pfn_GetTimeFactor)(const OBJ_tdst_GameObject_* object);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -2,19 +2,26 @@
 
 #include <new>
 
+#include "engine/audio/AudioHooks.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIfunctions_decision.h"
+#include "engine/script/AIfunctions_personality.h"
+#include "engine/script/AIObjectManager.h"
 #include "engine/script/AIload.h"
 #include "engine/script/AImsg.h"
 #include "engine/script/AIref.h"
 #include "engine/script/AIstruct.h"
 #include "engine/shell/ENGloop.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
+#include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
+#include "platform/os/os_report.h"
 
 namespace {
 
@@ -65,6 +72,7 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
     [] {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
+    [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
 };
 
 void ENG_FillObjectScriptHooks() {
@@ -84,8 +92,80 @@ void ENG_FillObjectScriptHooks() {
   h.pfn_RemoveReferences = [](OBJ_tdst_GameObject_* o) {
     if (AI_gpo_ReferenceManager != nullptr) AI_gpo_ReferenceManager->fn_UnbindAll(o);
   };
+  // The decision system and the personalities.
+  h.pfnul_LoadSystem = &AI_ul_SystemLoadingCallback;
+  h.pfnb_SystemLoaded = [] { return AI_System::msp_AI_System != nullptr && AI_System::msp_AI_System->b_Loaded != 0; };
+  h.pfn_SystemAddRef = [] {
+    if (AI_System* s = AI_System::Get()) ++s->ul_RefCount;
+  };
+  h.pfn_SystemRelease = [] {
+    if (AI_System::msp_AI_System != nullptr) AI_System::msp_AI_System->DecRefCount();
+  };
+  h.pfn_DestroySystemContext = [](void* context) {
+    if (AI_System::msp_AI_System != nullptr)
+      AI_System::msp_AI_System->DestroySystemContext(static_cast<AI_SystemContext*>(context));
+  };
+  h.pfnul_LoadPersonality = &AI_ul_PersonalityLoadingCallback;
+  h.pfn_PersonalityPostLoad = &AI_PersonalityPostLoadingCallback;
+  h.pfn_AddRefPersonality = [](void* p) { AI_PersonalityPostLoadingCallback(reinterpret_cast<uintptr_t>(p)); };
+  h.pfn_DestroyPersonality = [](void* p) {
+    if (AI_PersonalityMgr::ms_PersonalityMgr != nullptr)
+      AI_PersonalityMgr::ms_PersonalityMgr->DestroyPersonality(static_cast<AI_Personality*>(p));
+  };
   h.pfnp_GetMainActor = [](int32_t i) { return i == 0 || i == 1 ? AI_gpst_MainActors[i] : nullptr; };
   h.pfn_SetMainActor = [](int32_t i, OBJ_tdst_GameObject_* o) {
     if (i == 0 || i == 1) AI_gpst_MainActors[i] = o;
+  };
+}
+
+namespace {
+
+// The object code takes non-const objects; the audio manager only reads through these.
+OBJ_tdst_GameObject_* Mutable(const OBJ_tdst_GameObject_* o) { return const_cast<OBJ_tdst_GameObject_*>(o); }
+
+void CopyVector(const MATH_tdst_Vector_& v, float out[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+// One message record reused by every post: id 2, the value and the event id in the two integers, to the
+// default receiver key.
+void NotifyMasterTypeRequest(int32_t value, uint32_t eventId) {
+  static AI_tdst_Message_ message;
+  message = AI_tdst_Message_{};
+  message.i_Int1 = value;
+  message.i_Int2 = static_cast<int32_t>(eventId);
+  message.i_Id = 2;
+  if (AIObjectManager* m = AIObjectManager::GetInstance()) m->PostMessage(AI_Cul_DefaultSenderKey, &message);
+}
+
+}  // namespace
+
+void ENG_FillAudioHooks() {
+  SAudioHooks& h = g_AudioHooks;
+  h.pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) {
+    if (o != nullptr) Mutable(o)->uw_Status2 |= OBJ_Status2_Audio;
+  };
+  h.pfn_NotifyMasterTypeRequest = &NotifyMasterTypeRequest;
+  h.pfn_CheckMediaError = &CHECK_MediaError;
+  // The clock stays the time manager's (null entry).
+  h.pfn_NowSeconds = nullptr;
+  h.pfn_Log = [](const char* text) { OSReport("%s\n", text); };
+  h.pfn_IsObjectActive = [](const OBJ_tdst_GameObject_* o) {
+    return o != nullptr && (o->ul_StatusAndControlFlags & OBJ_CtlFlag_Process) != 0;
+  };
+  h.pfn_GetObjectMatrix = [](const OBJ_tdst_GameObject_* o, float t[3], float x[3], float y[3]) {
+    if (o == nullptr || o->pst_GlobalMatrix == nullptr) return false;
+    const MATH_tdst_Matrix_* m = OBJ_pst_GetAbsoluteMatrix(Mutable(o));
+    if (m == nullptr) return false;
+    CopyVector(m->T, t);
+    CopyVector(m->I, x);
+    CopyVector(m->J, y);
+    return true;
+  };
+  h.pfn_GetMainActor = [](int32_t i) { return i == 0 || i == 1 ? AI_gpst_MainActors[i] : nullptr; };
+  h.pfn_ExecCallback = [](const OBJ_tdst_GameObject_* o, int32_t callback) {
+    return o != nullptr ? AI_ExecCallback(Mutable(o), callback, 0) : 0;
   };
 }

@@ -131,6 +131,7 @@ void ENG_InitHooks() {
   AI_SetEngineHooks(&kScriptHooks);
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
   ENG_FillObjectScriptHooks();
+  ENG_FillAudioHooks();
   GDI_SetShellHooks(&kDisplayHooks);
 }
 

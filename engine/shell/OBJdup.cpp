@@ -320,6 +320,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
                                                nullptr);
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
   }
+  // The listener and the speaker sounds may hold the object without it having sounds of its own.
+  if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->GameObjectDeleted(object);
 
   const bool owned = (object->ul_IdentityFlags & OBJ_IdFlag_MatrixNotOwned) == 0;
   if (OBJ_tdst_BasicParts_* b = object->pst_Base) {

@@ -55,12 +55,25 @@ void* Zeroed(uint32_t size) {
 struct Loader {
   LOA_Cursor& c;
   uint32_t V;
-  std::vector<LOA_tdst_Ref_> refs;
+  // An object names a few files: the first references stay here, only the rest go to the heap.
+  static constexpr uint32_t kNear = 12;
+  LOA_tdst_Ref_ nearRefs[kNear] = {};
+  uint32_t nearCount = 0;
+  std::vector<LOA_tdst_Ref_> farRefs{};
 
   void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
            uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
-    refs.push_back(LOA_tdst_Ref_{key, destination, callback, flags, post});
+    const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
+    if (nearCount < kNear)
+      nearRefs[nearCount++] = r;
+    else
+      farRefs.push_back(r);
+  }
+  // Hands the references to the loader in the order they were met.
+  void MakeRefs() const {
+    _LOA_MakeFileRefs(nearRefs, nearCount);
+    if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
 
   void Visual(GRO_tdst_Visu_* v) {
@@ -94,11 +107,12 @@ struct Loader {
     const uint32_t n = c.U32();
     if (n != 0 && c.Fits(n, 4)) {
       v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
-      if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.ul_Count = n;
-      for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t colour = c.U32();
-        if (v->st_VertexColors.dul_Colors != nullptr) v->st_VertexColors.dul_Colors[i] = colour;
+      if (v->st_VertexColors.dul_Colors != nullptr) {
+        v->st_VertexColors.ul_Count = n;
+        char* at = c.At();
+        _LOA_ReadULongArray(&at, c.End(), v->st_VertexColors.dul_Colors, n);
       }
+      c.Advance(n * 4u);
     }
     if (V < 15) {
       if (oldBlock1) {
@@ -440,7 +454,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     return 0;
   }
   OBJ_gpst_ObjectToLoadIn = o;
-  Loader loader{c, version, {}};
+  Loader loader{c, version};
   loader.Object(o);
   if (c.Bad()) {
     // Refused whole: the parts go with the object and none of its references is recorded.
@@ -451,8 +465,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     OBJ_GameObject_Delete(o, 0);
     return 0;
   }
-  for (const LOA_tdst_Ref_& r : loader.refs)
-    _LOA_MakeFileRef(r.ul_Key, r.pul_Res, r.pfnul_Callback, r.uc_Flags, r.pfn_PostCallback);
+  loader.MakeRefs();
   return reinterpret_cast<uintptr_t>(o);
 }
 

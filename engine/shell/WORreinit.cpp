@@ -1,6 +1,7 @@
 #include "engine/shell/WORreinit.h"
 
 #include "engine/script/AI.h"
+#include "engine/script/AIfunctions_time.h"
 #include "engine/script/FactoryData.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WAY.h"
@@ -12,6 +13,7 @@ void ENG_Reinit() {
   // The scripts' part: keyed messages dropped, the universe's instance reinitialised, the saved factory
   // context and its messages restored, then the first-frame callbacks while the engine runs.
   AIObjectManager::Reset();
+  AI_TIME_DestroyAllTimers();
   AI_ReinitInstance(WOR_gst_Universe.pst_UniverseInstance, 0);
   FactoryDataManagement::Manager::GetInstance()->RestoreContext();
   FactoryDataManagement::Manager::GetInstance()->RestoreMessages();

@@ -1,10 +1,448 @@
-// Least form: no loader thread runs yet, so the yield point and the guard do nothing.
 #include "engine/shell/cLoader_Helper.h"
 
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/CriticalSections.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
+#include "engine/script/AI.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORload.h"
+#include "engine/shell/WORmain.h"
+#include "engine/shell/WORstruct.h"
+#include "framework/event.h"
+#include "framework/system.h"
+#include "framework/thread.h"
+#include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_report.h"
+#include "platform/vi/vi.h"
+#include "ui/Text.h"
+
 cLoader* gpLoader = nullptr;
+std::atomic<uint32_t> VBlankCounter{0};
+uint32_t g_CPTWait = 0;
+uint32_t g_CPTData = 0;
 
-void cLoader::CheckUsedTime() {}
+namespace {
 
-void cLoader::BeginCriticalSection() {}
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
-void cLoader::EndCriticalSection() {}
+// The loader thread: names itself and runs the entry.
+class XenonThread : public Quor::Thread {
+ public:
+  XenonThread(void (*entry)(void*), void* argument) : m_pEntry(entry), m_pArgument(argument) {}
+  void Run() override {
+    SetName("cLoader");
+    m_pEntry(m_pArgument);
+  }
+
+ private:
+  void (*m_pEntry)(void*);
+  void* m_pArgument;
+};
+
+WOR_tdst_World_* RegisteredWorld(uint32_t key) {
+  BFManager* m = BFManager::GetInstance();
+  const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : kNoKey;
+  return p == 0 || p == kNoKey ? nullptr : reinterpret_cast<WOR_tdst_World_*>(p);
+}
+
+// The retrace advances the loader's clock; the callback in place before it still runs.
+VIRetraceCallback s_PreviousRetrace = nullptr;
+void OnRetrace(uint32_t count) {
+  VBlankCounter.fetch_add(1);
+  if (s_PreviousRetrace != nullptr) s_PreviousRetrace(count);
+}
+
+}  // namespace
+
+// ---- Synchroniser ----
+
+SynchroXenon::~SynchroXenon() {
+  delete m_pThread;
+  delete m_pMainEvent;
+  delete m_pLoaderEvent;
+  delete m_pIdleEvent;
+}
+
+bool SynchroXenon::Sliced() const {
+  return m_pOwner->m_iCriticalDepth.load() > 0 && m_pOwner->m_bFinishing.load() == 0 &&
+         m_pOwner->m_bTimeSlicing.load() == 1;
+}
+
+bool SynchroXenon::StartThread(void (*entry)(void*), void* argument) {
+  m_pMainEvent = new Quor::Event(false, true);
+  m_pLoaderEvent = new Quor::Event(false, true);
+  m_pIdleEvent = new Quor::Event(false, false);
+  auto* t = new XenonThread(entry, argument);
+  t->SetPriority(16);
+  t->SetStackSize(0x20000);
+  m_pThread = t;
+  return t->Start();
+}
+
+bool SynchroXenon::CheckSema() { return m_pIdleEvent->TryWait(); }
+
+void SynchroXenon::ForceSema() { m_pIdleEvent->SetDone(); }
+
+void SynchroXenon::WaitSema() {
+  m_pIdleEvent->SetDone();
+  m_pLoaderEvent->Reset();
+  m_pMainEvent->SetDone();
+  if (m_pOwner->m_bFinishing.load() == 0 || m_pOwner->m_bExit.load() != 0) m_pLoaderEvent->WaitUntilDone();
+}
+
+void SynchroXenon::SignalSema() {
+  Start();
+  if (Sliced()) m_pMainEvent->WaitUntilDone();
+}
+
+void SynchroXenon::Start() {
+  m_pIdleEvent->Reset();
+  if (Sliced()) m_pMainEvent->Reset();
+  m_pLoaderEvent->SetDone();
+}
+
+void SynchroXenon::Sync() {
+  m_pIdleEvent->SetDone();
+  if (Sliced()) m_pMainEvent->WaitUntilDone();
+}
+
+bool SynchroXenon::InLoaderThread() { return Quor::System::GetTID() == m_pOwner->m_ulThreadId.load(); }
+
+void SynchroXenon::StopThread() {
+  if (m_pThread == nullptr) return;
+  // Host: the thread loop sees the exit word at its next wake-up and returns, so the thread is joined.
+  m_pOwner->m_bExit.store(1);
+  m_pMainEvent->SetDone();
+  m_pLoaderEvent->SetDone();
+  m_pThread->BlockUntilStopped(Quor::Event::kInfinite);
+}
+
+void SynchroXenon::WakeMainThread() { m_pMainEvent->SetDone(); }
+
+void SynchroXenon::LetThreadExit() { m_pLoaderEvent->SetDone(); }
+
+// ---- Loader ----
+
+cLoader::cLoader(WOR_tdst_World_* super)
+    : m_pActiveSet(new std::set<uint32_t>()), m_pWantedSet(new std::set<uint32_t>()), m_pSuperWorld(super) {
+  m_ulLastVBlank = VBlankCounter.load();
+  m_pSynchro = new SynchroXenon(this);
+  if (!m_pSynchro->StartThread(&cLoader::ThreadEntry, this)) {
+    OSReport("cLoader: the loader thread cannot start; world lists load synchronously\n");
+    m_bEnabled = 0;
+  }
+  // Wait until the thread knows its id, so that the thread tests are right from the first call.
+  while (m_bEnabled != 0 && m_ulThreadId.load() == 0) Quor::System::Sleep(1);
+}
+
+cLoader::~cLoader() {
+  if (m_ulThreadId.load() != 0) FinishCurrentLoad();
+  m_bEnabled = 0;
+  m_bTimeSlicing = 0;
+  m_pSynchro->StopThread();
+  delete m_pSynchro;
+  m_pSynchro = nullptr;
+  m_ulThreadId = 0;
+  PurgeLoadedWorlds(1);
+  delete m_pActiveSet;
+  delete m_pWantedSet;
+}
+
+bool cLoader::OnLoaderThread() const {
+  return m_pSynchro != nullptr && m_ulThreadId.load() != 0 && m_pSynchro->InLoaderThread();
+}
+
+void cLoader::StartLoader() {
+  if (m_iIdle.load() == 1 && m_ulRequestedWOL.load() == m_ulCurrentWOL.load()) return;
+  m_pSynchro->Start();
+}
+
+void cLoader::SyncLoader() {
+  if (m_iIdle.load() == 1 && m_ulRequestedWOL.load() == m_ulCurrentWOL.load()) return;
+  m_pSynchro->Sync();
+}
+
+void cLoader::WakeLoader() {
+  StartLoader();
+  SyncLoader();
+}
+
+void cLoader::FinishCurrentLoad() {
+  if (m_ulThreadId.load() == 0) return;
+  int32_t idle = 1;
+  m_iIdle.compare_exchange_strong(idle, -1);
+  m_bFinishing = 1;
+  // Host: rather than trusting a fixed sleep to let the thread pick the request up, wake it until the pass
+  // asked for has run through critical section 12.
+  for (;;) {
+    m_pSynchro->Start();
+    m_pSynchro->Sync();
+    Quor::System::Sleep(1);
+    CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
+    const bool done = m_iIdle.load() != 0 && (m_bEnabled == 0 || m_ulRequestedWOL.load() == m_ulCurrentWOL.load());
+    CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
+    if (done) break;
+  }
+  if (m_iIdle.load() == -1) m_iIdle = 1;
+  m_bFinishing = 0;
+}
+
+void cLoader::CheckUsedTime() {
+  if (!OnLoaderThread()) return;
+  // Host: a retrace interrupt is taken at switch points only, so each time check is one; on the console
+  // the retrace preempts the loader wherever it is.
+  OSHostSwitchPoint();
+  if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0) return;
+  if (m_ulLastVBlank.load() == VBlankCounter.load()) return;
+  ++g_CPTWait;
+  m_pSynchro->WaitSema();
+  m_ulLastVBlank = VBlankCounter.load();
+}
+
+void cLoader::BeginCriticalSection() {
+  if (!OnLoaderThread()) return;
+  if (m_iCriticalDepth.fetch_add(1) == 0) {
+    m_pSynchro->ForceSema();
+    CheckUsedTime();
+  }
+}
+
+void cLoader::EndCriticalSection() {
+  if (!OnLoaderThread()) return;
+  if (m_iCriticalDepth.fetch_sub(1) == 1 && m_bFinishing.load() == 0 && m_bTimeSlicing.load() != 0)
+    m_pSynchro->WakeMainThread();
+}
+
+void cLoader::WaitForData() {
+  if (!OnLoaderThread() || m_bTimeSlicing.load() == 0 || m_iCriticalDepth.load() <= 0) return;
+  BFManager* m = BFManager::GetInstance();
+  while (m != nullptr && m_bFinishing.load() == 0 && m->IsReadyToRead() == 0) {
+    ++g_CPTData;
+    m_pSynchro->WaitSema();
+    m_ulLastVBlank = VBlankCounter.load();
+  }
+  m_ulLastVBlank = VBlankCounter.load();
+}
+
+void cLoader::ThreadEntry(void* argument) { static_cast<cLoader*>(argument)->MainLoop(); }
+
+void cLoader::MainLoop() {
+  m_ulThreadId = Quor::System::GetTID();
+  for (;;) {
+    m_pSynchro->WaitSema();
+    if (m_bExit.load() != 0) return;
+    CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
+    if (m_bEnabled != 0 && m_ulRequestedWOL.load() != m_ulCurrentWOL.load()) LoadWOL();
+    m_iIdle = 1;
+    m_bFinishing = 0;
+    CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
+  }
+}
+
+void cLoader::LoadWOL() {
+  g_CPTData = g_CPTWait = 0;
+  m_iIdle = 0;
+  m_ulCurrentWOL = m_ulRequestedWOL.load();
+  m_ulLastVBlank = VBlankCounter.load();
+  ManageLists();
+  CheckUsedTime();
+  PurgeLoadedWorlds(0);
+  LoadWorlds();
+  CheckUsedTime();
+  MergeLoadedWorlds();
+}
+
+void cLoader::MarkForPurge(std::map<uint32_t, int32_t>::iterator it) {
+  const std::set<uint32_t>* keep = m_bTimeSlicing.load() != 0 ? m_pActiveSet : m_pWantedSet;
+  if (it->second == eMerged && keep->count(it->first) == 0) it->second = eToPurge;
+}
+
+void cLoader::ManageLists() {
+  m_pWantedSet->clear();
+  for (uint32_t k : m_Prefetch)
+    if (k != 0 && k != kNoKey) WOR_AddWorldToSet(m_pWantedSet, k);
+  BFManager* m = BFManager::GetInstance();
+  const uint32_t key = m_ulCurrentWOL.load();
+  const WOLInfo* info = m != nullptr ? m->GetWOLInfo(key) : nullptr;
+  if (info != nullptr) {
+    for (uint32_t i = 0; i < info->ul_NbKeys; ++i) m_pWantedSet->insert(info->pul_Keys[i]);
+    m_ulLastFetchedWOW = info->ul_NbKeys != 0 ? info->pul_Keys[info->ul_NbKeys - 1] : 0;
+  } else {
+    LOA_OverrideKeyChecks(true);
+    if (m != nullptr) m->BeginSpeedMode(key);
+    WaitForData();
+    const uint32_t last = WOR_ExpandWorldList(key, m_pWantedSet, 1);
+    m_ulLastFetchedWOW = last == kNoKey ? 0 : last;
+    CheckUsedTime();
+    if (m != nullptr) m->EndSpeedMode();
+    LOA_OverrideKeyChecks(false);
+  }
+  CheckUsedTime();
+  m_ToLoad.clear();
+  for (uint32_t k : *m_pWantedSet) {
+    auto it = m_LoadedMap.find(k);
+    if (it == m_LoadedMap.end())
+      m_ToLoad.insert(k);
+    else if (it->second == eDying || it->second == eToPurge)
+      it->second = eMerged;
+  }
+  for (auto it = m_LoadedMap.begin(); it != m_LoadedMap.end(); ++it)
+    if (m_pWantedSet->count(it->first) == 0) MarkForPurge(it);
+}
+
+void cLoader::LoadWorlds() {
+  CheckUsedTime();
+  BFManager* m = BFManager::GetInstance();
+  const uint32_t asked = m_ulRequestedWOL.load();
+  for (uint32_t key : m_ToLoad) {
+    if (RegisteredWorld(key) == nullptr) {
+      if (m != nullptr) m->BeginSpeedMode(key);
+      WaitForData();
+      WOR_pst_LoadWorld(key);
+      CheckUsedTime();
+      if (m != nullptr) m->EndSpeedMode();
+      CheckUsedTime();
+    }
+    m_LoadedMap[key] = eLoaded;
+    // A new request abandons the pass; what was loaded is still merged.
+    if (m_ulRequestedWOL.load() != asked) break;
+  }
+  Text::LoadQueuedWorldTXTs();
+}
+
+void cLoader::MergeLoadedWorlds() {
+  {
+    cLoaderAutoCriticalSection section;
+    for (auto& [key, state] : m_LoadedMap) {
+      if (state != eLoaded) continue;
+      if (WOR_tdst_World_* w = RegisteredWorld(key)) {
+        WOR_MergeWorld(m_pSuperWorld, w, 0, nullptr);
+        if (key == m_ulLastFetchedWOW) m_ulBackgroundColor = w->ul_BackgroundColor;
+      }
+      state = eMerged;
+    }
+    if (m_bTimeSlicing.load() == 0)
+      for (auto& [key, state] : m_LoadedMap)
+        if (state == eMerged) m_pActiveSet->insert(key);
+  }
+  m_ulMergedWOL = m_ulCurrentWOL.load();
+  m_bFinishing = 1;
+  WOR_World_ResolveAIRef(m_pSuperWorld);
+  AI_UpdateDynAIStackAfterword();
+  if (m_pSuperWorld != nullptr) m_pSuperWorld->b_BroadPhaseRefresh = 1;
+  ++gulLoadingCpt;
+}
+
+void cLoader::PurgeLoadedWorlds(int32_t all) {
+  cLoaderAutoCriticalSection section;
+  for (auto it = m_LoadedMap.begin(); it != m_LoadedMap.end();) {
+    if (all == 0 && it->second != eToPurge) {
+      ++it;
+      continue;
+    }
+    if (WOR_tdst_World_* w = RegisteredWorld(it->first)) {
+      if (m_pSuperWorld != nullptr) WOR_RemoveWorld(m_pSuperWorld, w, 0);
+      CheckUsedTime();
+      WOR_World_Destroy(w);
+      CheckUsedTime();
+    }
+    m_pActiveSet->erase(it->first);
+    it = m_LoadedMap.erase(it);
+  }
+}
+
+void cLoader::ChangeWorld(uint32_t key, int32_t deactivateOnly) {
+  cLoaderAutoCriticalSection section;
+  CTimeManager* time = CTimeManager::GetInstance();
+  if (m_iIdle.load() != 1) {
+    if (time != nullptr) time->m_SkipNextUpdate = 1;
+    FinishCurrentLoad();
+  }
+  if (key != m_ulMergedWOL.load()) {
+    if (time != nullptr) time->m_SkipNextUpdate = 1;
+    m_ulRequestedWOL = key;
+    FinishCurrentLoad();
+  }
+  std::set<uint32_t>* old = m_pActiveSet;
+  m_pActiveSet = m_pWantedSet;
+  m_pWantedSet = old;
+  for (uint32_t k : *old) {
+    if (m_pActiveSet->count(k) != 0) continue;
+    if (deactivateOnly != 0) {
+      if (WOR_tdst_World_* w = RegisteredWorld(k)) WOR_DeactivateWorldObjects(w);
+    } else {
+      auto it = m_LoadedMap.find(k);
+      if (it != m_LoadedMap.end()) it->second = eToPurge;
+    }
+  }
+  if (deactivateOnly == 0) {
+    old->clear();
+    PurgeLoadedWorlds(0);
+  }
+  for (uint32_t k : *m_pActiveSet)
+    if (WOR_tdst_World_* w = RegisteredWorld(k)) WOR_ActivateWorldObjects(w);
+  if (m_pSuperWorld != nullptr) m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
+  m_ulShownWOL = m_ulMergedWOL.load();
+  WOR_gb_FirstTrameAfterLoad = 1;
+  ENG_gb_FirstFrame = 1;
+}
+
+WOR_tdst_World_* cLoader::SyncLoadWOL(uint32_t key, int32_t mode, int32_t keepPrefetch) {
+  cLoaderAutoCriticalSection section;
+  FinishCurrentLoad();
+  m_bTimeSlicing = 0;
+  WOR_ReclaimPagBuffers(m_pSuperWorld);
+  if (!m_Prefetch.empty()) m_ulCurrentWOL = 0;
+  m_bUpdatePrefetch = keepPrefetch == 0 ? 1 : 0;
+  m_bKeepGenerated = static_cast<uint32_t>(mode);
+  bool full = false;
+  if (key != m_ulCurrentWOL.load()) {
+    m_pActiveSet->clear();
+    m_pWantedSet->clear();
+    m_ulRequestedWOL = key;
+    FinishCurrentLoad();
+    full = true;
+  }
+  ChangeWorld(key, full ? 1 : 0);
+  m_bTimeSlicing = 1;
+  m_bKeepGenerated = m_bUpdatePrefetch = 0;
+  return GetLastFetchedWorldPointer();
+}
+
+void cLoader::AddToLoadedMap(uint32_t key) {
+  m_LoadedMap[key] = eMerged;
+  m_pActiveSet->insert(key);
+}
+
+WOR_tdst_World_* cLoader::GetLastFetchedWorldPointer() const {
+  return m_ulLastFetchedWOW == 0 ? nullptr : RegisteredWorld(m_ulLastFetchedWOW);
+}
+
+cLoaderAutoCriticalSection::cLoaderAutoCriticalSection() {
+  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+}
+
+cLoaderAutoCriticalSection::~cLoaderAutoCriticalSection() {
+  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+}
+
+void StartStreamingThread(WOR_tdst_World_* super) {
+  if (gpLoader != nullptr) return;
+  s_PreviousRetrace = VISetPreRetraceCallback(&OnRetrace);
+  gpLoader = new cLoader(super);
+}
+
+void StopStreamingThread() {
+  cLoader* l = gpLoader;
+  if (l == nullptr) return;
+  delete l;
+  gpLoader = nullptr;
+  // Put the callback found back, unless another was installed since.
+  VIRetraceCallback mine = VISetPreRetraceCallback(s_PreviousRetrace);
+  if (mine != &OnRetrace) VISetPreRetraceCallback(mine);
+  s_PreviousRetrace = nullptr;
+}

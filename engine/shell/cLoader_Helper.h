@@ -1,15 +1,142 @@
-// The background world loader's services to the rest of the engine: its yield point and its guard
-// around changes of shared world data. Both do nothing on the main thread or without a loader.
+// The background world loader of speed mode: a thread that switches the super world to a new world list
+// (loads the world files it needs, merges them, purges those it no longer needs) while the main thread
+// keeps running frames. The two threads hand control to each other through SynchroXenon: while the loader
+// is inside one of its critical sections the main thread waits at its sync points; the loader yields at
+// its time checks once a retrace has passed since the last hand-over.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace Quor {
+class Event;
+class Thread;
+}  // namespace Quor
+
+struct WOR_tdst_World_;
+class cLoader;
+
+class SynchroXenon {
+ public:
+  explicit SynchroXenon(cLoader* owner) : m_pOwner(owner) {}
+  virtual ~SynchroXenon();
+  SynchroXenon(const SynchroXenon&) = delete;
+  SynchroXenon& operator=(const SynchroXenon&) = delete;
+
+  // Creates the events and starts the loader thread on entry(argument); false when it cannot.
+  virtual bool StartThread(void (*entry)(void*), void* argument);
+  virtual bool CheckSema();
+  virtual void ForceSema();
+  // Loader thread: lets the main thread run and waits until it starts the loader again.
+  virtual void WaitSema();
+  virtual void SignalSema();
+  // Main thread: lets the loader run; Sync then waits while the loader is in a critical section.
+  virtual void Start();
+  virtual void Sync();
+  virtual bool InLoaderThread();
+  virtual void StopThread();
+  virtual void WakeMainThread();
+  virtual void LetThreadExit();
+
+ private:
+  bool Sliced() const;
+
+  cLoader* m_pOwner;
+  Quor::Thread* m_pThread = nullptr;
+  Quor::Event* m_pMainEvent = nullptr;
+  Quor::Event* m_pLoaderEvent = nullptr;
+  Quor::Event* m_pIdleEvent = nullptr;
+};
 
 class cLoader {
  public:
-  // Hands control to the main thread when the loader's time slice is used up.
+  enum LoadingState : int32_t { eStillLoading = -1, eLoaded = 0, eMerged = 1, eDying = 2, eToPurge = 3 };
+
+  explicit cLoader(WOR_tdst_World_* super);
+  ~cLoader();
+  cLoader(const cLoader&) = delete;
+  cLoader& operator=(const cLoader&) = delete;
+
+  // Main thread sync points.
+  void StartLoader();
+  void SyncLoader();
+  void WakeLoader();
+  // Runs the pass asked for to its end without handing over.
+  void FinishCurrentLoad();
+  // Asks the loader for a world list; the pass runs through the following wake-ups.
+  void RequestWOL(uint32_t key) { m_ulRequestedWOL = key; }
+  // Makes the merged list the one in play; deactivateOnly only deactivates the worlds left.
+  void ChangeWorld(uint32_t key, int32_t deactivateOnly);
+  // The synchronous switch: the whole pass runs now; returns the list's last world.
+  WOR_tdst_World_* SyncLoadWOL(uint32_t key, int32_t mode, int32_t keepPrefetch);
+  void AddToLoadedMap(uint32_t key);
+  WOR_tdst_World_* GetLastFetchedWorldPointer() const;
+
+  // Loader thread services; each does nothing on another thread.
   void CheckUsedTime();
-  // Brackets a change of shared world data made by the loader thread.
   void BeginCriticalSection();
   void EndCriticalSection();
+  void WaitForData();
+
+  static void ThreadEntry(void* argument);
+  void MainLoop();
+  void LoadWOL();
+  void MergeLoadedWorlds();
+  void PurgeLoadedWorlds(int32_t all);
+
+  // Read by the synchroniser from both threads.
+  std::atomic<int32_t> m_iCriticalDepth{0};
+  std::atomic<uint32_t> m_bFinishing{0};
+  std::atomic<uint32_t> m_bTimeSlicing{1};
+  std::atomic<uintptr_t> m_ulThreadId{0};
+  std::atomic<uint32_t> m_bExit{0};  // host: lets the thread loop end when the loader goes
+
+  std::atomic<uint32_t> m_ulCurrentWOL{0};
+  std::atomic<uint32_t> m_ulMergedWOL{0};
+  std::atomic<uint32_t> m_ulRequestedWOL{0};
+  uint32_t m_ulLastFetchedWOW = 0;
+  uint32_t m_ulShownWOL = 0xFFFFFFFFu;
+  std::set<uint32_t> m_ToLoad;
+  std::set<uint32_t>* m_pActiveSet;
+  std::set<uint32_t>* m_pWantedSet;
+  WOR_tdst_World_* m_pSuperWorld;
+  SynchroXenon* m_pSynchro = nullptr;
+  std::atomic<int32_t> m_iIdle{1};
+  std::atomic<uint32_t> m_ulLastVBlank{0};
+  uint32_t m_bEnabled = 1;
+  std::set<uint32_t> m_Prefetch;
+  uint32_t m_bKeepGenerated = 0;
+  uint32_t m_bUpdatePrefetch = 0;
+  uint32_t m_ulBackgroundColor = 0;
+  std::map<uint32_t, int32_t> m_LoadedMap;
+
+ private:
+  bool OnLoaderThread() const;
+  void ManageLists();
+  void LoadWorlds();
+  void MarkForPurge(std::map<uint32_t, int32_t>::iterator it);
 };
+
+// Brackets a change of shared world data; does nothing without a loader.
+class cLoaderAutoCriticalSection {
+ public:
+  cLoaderAutoCriticalSection();
+  ~cLoaderAutoCriticalSection();
+  cLoaderAutoCriticalSection(const cLoaderAutoCriticalSection&) = delete;
+  cLoaderAutoCriticalSection& operator=(const cLoaderAutoCriticalSection&) = delete;
+};
+
+// Creates the universe's loader on the super world.
+void StartStreamingThread(WOR_tdst_World_* super);
+// Destroys it.
+void StopStreamingThread();
 
 // The universe's background loader; null outside speed mode or before the super world exists.
 extern cLoader* gpLoader;
+// Vertical blanks so far, advanced at each retrace while a loader exists.
+extern std::atomic<uint32_t> VBlankCounter;
+// Hand-overs at time checks and while waiting for disc data, counted from the start of each pass.
+extern uint32_t g_CPTWait;
+extern uint32_t g_CPTData;

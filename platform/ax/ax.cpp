@@ -38,11 +38,29 @@ AXVPB g_voices[AX_MAX_VOICES];
 
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
-// Voice memory is read only inside the banks; anything else reads as silence.
+// The banks' ranges, taken at AXInit: voice memory is read only inside them; anything else reads as
+// silence.
+uintptr_t g_bank[2][2] = {};
+
 const uint8_t* BankByte(uint32_t byteAddress) {
-  const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(byteAddress));
-  if (!OSHostIsInMEM1(p) && !OSHostIsInMEM2(p)) return nullptr;
-  return static_cast<const uint8_t*>(p);
+  const uintptr_t a = byteAddress;
+  if ((a - g_bank[0][0]) >= g_bank[0][1] && (a - g_bank[1][0]) >= g_bank[1][1]) return nullptr;
+  return reinterpret_cast<const uint8_t*>(a);
+}
+
+inline int32_t DecodeNibble(AXPBADPCM* d, int32_t nibble) {
+  const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+  const uint32_t predictor = (d->pred_scale >> 4) & 7u;
+  const int32_t scale = 1 << (d->pred_scale & 15);
+  const int32_t c1 = static_cast<int16_t>(d->a[predictor][0]);
+  const int32_t c2 = static_cast<int16_t>(d->a[predictor][1]);
+  const int32_t h1 = static_cast<int16_t>(d->yn1);
+  const int32_t h2 = static_cast<int16_t>(d->yn2);
+  const int64_t acc = int64_t{signedNibble} * scale * 2048 + int64_t{c1} * h1 + int64_t{c2} * h2 + 1024;
+  const int16_t s = static_cast<int16_t>(std::clamp<int64_t>(acc >> 11, -32768, 32767));
+  d->yn2 = d->yn1;
+  d->yn1 = static_cast<uint16_t>(s);
+  return s;
 }
 
 void ResetVoice(AXVPB* v) {
@@ -84,7 +102,7 @@ int32_t Fetch(AXVPB* v, bool* pastEnd) {
       if (const uint8_t* p = BankByte(a.currentAddress / 2u)) {
         nibble = (a.currentAddress & 1u) ? (*p & 15) : (*p >> 4);
       }
-      s = AXHostDecodeAdpcmNibble(&v->adpcm, nibble);
+      s = DecodeNibble(&v->adpcm, nibble);
       break;
     }
     default:
@@ -130,6 +148,21 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
   const uint32_t ratio = (uint32_t{v->src.ratioHi} << 16) | v->src.ratioLo;
   uint32_t frac = v->src.currentAddressFrac;
   AXPBMIX& m = v->mix;
+  // Only the buses the voice sends to are visited per sample.
+  struct Route {
+    int32_t* bus;
+    uint16_t* vol;
+    uint16_t delta;
+  };
+  const Route all[10] = {{b->mainL, &m.vL, m.vDeltaL},           {b->mainR, &m.vR, m.vDeltaR},
+                         {b->auxAL, &m.vAuxAL, m.vDeltaAuxAL},   {b->auxAR, &m.vAuxAR, m.vDeltaAuxAR},
+                         {b->mainL, &m.vAuxBL, m.vDeltaAuxBL},   {b->mainR, &m.vAuxBR, m.vDeltaAuxBR},
+                         {b->rearR, &m.vRearR, m.vDeltaRearR},   {b->rearL, &m.vRearL, m.vDeltaRearL},
+                         {b->auxAS, &m.vAuxARearL, m.vDeltaAuxARearL}, {b->auxAS, &m.vAuxARearR, m.vDeltaAuxARearR}};
+  Route routes[10];
+  uint32_t nRoutes = 0;
+  for (const Route& r : all)
+    if (*r.vol != 0 || r.delta != 0) routes[nRoutes++] = r;
   for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
     if (v->curPastEnd) {
       v->state = AX_PB_STATE_STOP;
@@ -152,16 +185,7 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
         if (r[k * 4] != 0) b->rmt[k][i] += Scale(x, r[k * 4]);
       }
     }
-    Send(b->mainL, i, x, &m.vL, m.vDeltaL);
-    Send(b->mainR, i, x, &m.vR, m.vDeltaR);
-    Send(b->auxAL, i, x, &m.vAuxAL, m.vDeltaAuxAL);
-    Send(b->auxAR, i, x, &m.vAuxAR, m.vDeltaAuxAR);
-    Send(b->mainL, i, x, &m.vAuxBL, m.vDeltaAuxBL);
-    Send(b->mainR, i, x, &m.vAuxBR, m.vDeltaAuxBR);
-    Send(b->rearR, i, x, &m.vRearR, m.vDeltaRearR);
-    Send(b->rearL, i, x, &m.vRearL, m.vDeltaRearL);
-    Send(b->auxAS, i, x, &m.vAuxARearL, m.vDeltaAuxARearL);
-    Send(b->auxAS, i, x, &m.vAuxARearR, m.vDeltaAuxARearR);
+    for (uint32_t r = 0; r < nRoutes; ++r) Send(routes[r].bus, i, x, routes[r].vol, routes[r].delta);
     frac += ratio;
     while (frac >= 0x10000u) {
       frac -= 0x10000u;
@@ -176,20 +200,7 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
 
 }  // namespace
 
-int32_t AXHostDecodeAdpcmNibble(AXPBADPCM* d, int32_t nibble) {
-  const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-  const uint32_t predictor = (d->pred_scale >> 4) & 7u;
-  const int32_t scale = 1 << (d->pred_scale & 15);
-  const int32_t c1 = static_cast<int16_t>(d->a[predictor][0]);
-  const int32_t c2 = static_cast<int16_t>(d->a[predictor][1]);
-  const int32_t h1 = static_cast<int16_t>(d->yn1);
-  const int32_t h2 = static_cast<int16_t>(d->yn2);
-  const int64_t acc = int64_t{signedNibble} * scale * 2048 + int64_t{c1} * h1 + int64_t{c2} * h2 + 1024;
-  const int16_t s = Clamp16(static_cast<int32_t>(std::clamp<int64_t>(acc >> 11, -32768, 32767)));
-  d->yn2 = d->yn1;
-  d->yn1 = static_cast<uint16_t>(s);
-  return s;
-}
+int32_t AXHostDecodeAdpcmNibble(AXPBADPCM* d, int32_t nibble) { return DecodeNibble(d, nibble); }
 
 void AXHostRenderFrame(int16_t* out) {
   AXHostBuses b;
@@ -263,6 +274,10 @@ void AXInit() {
       g_voices[i].index = i;
       ResetVoice(&g_voices[i]);
     }
+    g_bank[0][0] = OSHostGetMEM1Base();
+    g_bank[0][1] = OSGetPhysicalMem1Size();
+    g_bank[1][0] = OSHostGetMEM2Base();
+    g_bank[1][1] = OSGetPhysicalMem2Size();
     g_ax.init = true;
   }
   AXHostStartClock();

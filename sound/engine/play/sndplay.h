@@ -7,13 +7,10 @@
 #include <cstdint>
 
 #include "sound/engine/CallbackClasses.h"
+#include "sound/engine/graph/sndmath.h"
 
 struct _SND_tdstInitStruct;
 
-// The curve of a volume fade.
-enum _SND_tdeFadeType : int32_t {
-  SND_eFadeLinear = 0,
-};
 
 // The parameters a voice receives at each update; volumes and pitch in 16.16 fixed point.
 struct _SoundParam {

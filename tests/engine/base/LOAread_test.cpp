@@ -116,6 +116,69 @@ TEST(LOAread, StructuresReadFieldByFieldOrSkip) {
   EXPECT_EQ(cur, buf + 28);
 }
 
+// A matrix is read whole in either byte order; one the buffer cuts short keeps the fields before the cut,
+// reads the rest as zeros, and fails the read with the cursor at the end.
+TEST(LOAread, MatrixInEitherByteOrderAndCutShort) {
+  struct Case {
+    uint32_t swapper;
+    int available;  // bytes of the 68 the buffer holds
+  } cases[] = {{1, 68}, {0, 68}, {1, 30}, {0, 30}};
+  for (const Case& c : cases) {
+    Swapper sw(c.swapper);
+    LOA_ClearReadError();
+    char buf[68] = {};
+    for (int i = 0; i < 17; ++i) {
+      uint32_t bits;
+      const float f = static_cast<float>(i + 1);
+      std::memcpy(&bits, &f, 4);
+      if (i == 16) bits = 0x01020304u;  // the type word
+      for (int b = 0; b < 4; ++b)
+        buf[4 * i + b] = static_cast<char>(bits >> (8 * (c.swapper ? b : 3 - b)));
+    }
+    char* cur = buf;
+    MATH_tdst_Matrix_ m;
+    _LOA_ReadMatrix(&cur, buf + c.available, &m);
+    EXPECT_EQ(cur, buf + c.available);
+    EXPECT_EQ(m.I.x, 1.0f);
+    EXPECT_EQ(m.J.y, 6.0f);
+    if (c.available == 68) {
+      EXPECT_FALSE(LOA_ReadError());
+      EXPECT_EQ(m.T.z, 15.0f);
+      EXPECT_EQ(m.w, 16.0f);
+      EXPECT_EQ(m.lType, 0x01020304u);
+    } else {
+      EXPECT_TRUE(LOA_ReadError());
+      EXPECT_EQ(m.J.z, 7.0f);  // the last whole field
+      EXPECT_EQ(m.Sy, 0.0f);   // the field the cut runs through
+      EXPECT_EQ(m.T.z, 0.0f);
+      EXPECT_EQ(m.lType, 0u);
+    }
+  }
+  LOA_ClearReadError();
+}
+
+TEST(LOAread, WordArraysReadAsSingleWordsDo) {
+  Swapper sw(0);
+  LOA_ClearReadError();
+  const char buf[10] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0};
+  for (int available : {8, 10}) {
+    char* cur = const_cast<char*>(buf);
+    uint32_t words[2] = {9, 9};
+    _LOA_ReadULongArray(&cur, buf + available, words, 2);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[1], 2u);
+    EXPECT_EQ(cur, buf + 8);
+  }
+  char* cur = const_cast<char*>(buf);
+  uint32_t words[3] = {9, 9, 9};
+  _LOA_ReadULongArray(&cur, buf + 10, words, 3);  // cut short: the whole words, then zeros and the error
+  EXPECT_EQ(words[1], 2u);
+  EXPECT_EQ(words[2], 0u);
+  EXPECT_EQ(cur, buf + 10);
+  EXPECT_TRUE(LOA_ReadError());
+  LOA_ClearReadError();
+}
+
 TEST(LOAread, ReadingPastTheEndFailsInsteadOfReadingBeyond) {
   Swapper sw(1);
   LOA_ClearReadError();

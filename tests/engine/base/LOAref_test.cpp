@@ -123,6 +123,21 @@ TEST_F(LOArefTest, FlagsAndNoKeys) {
   }
 }
 
+TEST_F(LOArefTest, ABatchQueuesLikeSingleReferencesInOrder) {
+  uintptr_t a = 1, none = 5, b = 2;
+  const LOA_tdst_Ref_ batch[] = {{0x91, &a, LoadObject, LOA_C_MustExist, Post},
+                                 {0u, &none, LoadObject, LOA_C_MustExist, nullptr},
+                                 {0x90, &b, LoadObject, LOA_C_MustExist, nullptr}};
+  _LOA_MakeFileRefs(batch, 3);
+  EXPECT_EQ(none, 0u);  // no key: cleared, not queued
+  EXPECT_EQ(LOA_ul_GetPendingCount(), 2u);
+  LOA_Resolve();
+  EXPECT_EQ(g_Loaded, (std::vector<uint32_t>{0x91, 0x90}));
+  EXPECT_EQ(a, Obj(0x91));
+  EXPECT_EQ(b, Obj(0x90));
+  EXPECT_EQ(g_Post, (std::vector<uintptr_t>{Obj(0x91)}));
+}
+
 TEST_F(LOArefTest, WithoutAnEnabledArchiveReferencesAreDroppedUntouched) {
   manager_->Shutdown();
   uintptr_t d = 9;

@@ -14,9 +14,13 @@
 
 #include "engine/base/MATHstruct.h"
 #include "motion/classify/lmState.h"
+#include "motion/core/motionSet.h"
+#include "motion/core/serial.h"
 #include "motion/consoleMsg.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
+#include "platform/nand/nand.h"
+#include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
 #include "tools/classifier/classifierMaker.h"
 
@@ -224,6 +228,68 @@ TEST_F(VuriVodeTest, SwitchedOffRecognitionTouchesNothing) {
   EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(0, 1.0f), 0.0f);
   g_bDisableVuriVode = 0;
   EXPECT_GT(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(0, 1.0f), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
+  const fs::path flash = disc_ / "flash";
+  fs::create_directories(flash);
+  nand_testing::SetRoot(flash.string());
+  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  const int32_t first = s_nextPendingFileIndex;
+  AI_EvalFunc_VURIVODE_StartMove_C(3);
+  Feed(3, classmaker::syntheticMove(moveKind::pulseX, 5));
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(3, Name("move_a"), Name("dance"));
+  ASSERT_EQ(s_nextPendingFileIndex, first + 1);
+  const PendingMotionFile& f = s_pendingFiles[first];
+  EXPECT_STREQ(f.hostPath, "host:vurivode\\QNmove_a.raw");
+  ASSERT_GT(f.byteCount, 0);
+  ASSERT_LE(f.byteCount, AI_VURIVODE_Cl_PendingFileBytes);
+  const std::string bytes(reinterpret_cast<const char*>(f.bytes), static_cast<size_t>(f.byteCount));
+  {
+    // It reads back as a motion set holding the one recorded move.
+    lm::serial reader;
+    reader.setObjectName("lmMotionSet");
+    VeVeza::persistent* root = reader.unserialize(bytes.data(), f.byteCount, 0);
+    auto* set = dynamic_cast<lm::motionSet*>(root);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->size(), 1u);
+    VeVeza::heapDelete(root);
+  }
+  std::ifstream written(nand_testing::HostPath("move_a.raw"), std::ios::binary);
+  const std::string onFlash((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(onFlash, bytes);
+  // The slot records no more: a second end does nothing.
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(3, Name("move_b"), Name("dance"));
+  EXPECT_EQ(s_nextPendingFileIndex, first + 1);
+  // Names from scripts that could leave the directory, or not fit the path, are refused; the recording
+  // is deleted all the same.
+  const std::string longName(108, 'n');
+  for (const char* bad : {"../up", "a/b", "a\\b", "c:x", "..", "", longName.c_str()}) {
+    AI_EvalFunc_VURIVODE_StartMove_C(1);
+    Feed(1, classmaker::syntheticMove(moveKind::pulseX, 6));
+    AI_EvalFunc_VURIVODE_EndMoveAndSave_C(1, Name(bad), Name("dance"));
+    EXPECT_EQ(s_nextPendingFileIndex, first + 1) << bad;
+  }
+  // After the 256th record nothing more is kept.
+  s_nextPendingFileIndex = AI_VURIVODE_Cl_PendingFileCount;
+  AI_EvalFunc_VURIVODE_StartMove_C(1);
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(1, Name("late"), Name("dance"));
+  EXPECT_EQ(s_nextPendingFileIndex, AI_VURIVODE_Cl_PendingFileCount);
+  s_nextPendingFileIndex = first + 1;
+  EXPECT_TRUE(AI_VURIVODE_IsValidRecordingName(std::string(107, 'n').c_str()));
+  EXPECT_FALSE(AI_VURIVODE_IsValidRecordingName(nullptr));
+  // A slot that recognises, an invalid slot: nothing.
+  LoadAndWait(2, "good.cls");
+  AI_EvalFunc_VURIVODE_StartRecognition_C(0, 2);
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(0, Name("rec"), Name("dance"));
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(9, Name("rec"), Name("dance"));
+  EXPECT_EQ(s_nextPendingFileIndex, first + 1);
+  nand_testing::SetRoot("");
 }
 
 }  // namespace

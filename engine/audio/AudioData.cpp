@@ -1,0 +1,264 @@
+#include "engine/audio/AudioData.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/audio/RuloInterface.h"
+#include "engine/base/BIGfat.h"
+#include "engine/base/BIGopen.h"
+#include "engine/base/LOAread.h"
+#include "framework/devicemanager.h"
+#include "framework/file.h"
+
+namespace {
+
+// A little-endian reader that refuses to read past its end.
+class Reader {
+ public:
+  Reader(const uint8_t* data, uint32_t size) : m_data(data), m_size(data != nullptr ? size : 0) {}
+  bool U32(uint32_t& out) {
+    if (m_size - m_pos < 4) return false;
+    const uint8_t* p = m_data + m_pos;
+    out = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    m_pos += 4;
+    return true;
+  }
+  bool I32(int32_t& out) {
+    uint32_t value = 0;
+    if (!U32(value)) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+  }
+  bool Bytes(char* out, uint32_t count) {
+    if (m_size - m_pos < count) return false;
+    if (out != nullptr) std::memcpy(out, m_data + m_pos, count);
+    m_pos += count;
+    return true;
+  }
+  uint32_t Left() const { return m_size - m_pos; }
+  uint32_t Pos() const { return m_pos; }
+
+ private:
+  const uint8_t* m_data;
+  uint32_t m_size;
+  uint32_t m_pos = 0;
+};
+
+constexpr uint32_t kNameSize = 255;
+
+// The key's file in the archive's temporary buffer; null for a missing or empty file.
+const uint8_t* ReadArchiveFile(uint32_t key, uint32_t* size) {
+  *size = 0;
+  BFManager* manager = BFManager::GetInstance();
+  BFArchive* archive = manager != nullptr ? manager->GetDefaultBF() : nullptr;
+  if (archive == nullptr) return nullptr;
+  const char* data = archive->ReadFileTmp(key, size, true, false);
+  if (data == nullptr || *size == 0) return nullptr;
+  return reinterpret_cast<const uint8_t*>(data);
+}
+
+void ForgetAddress(const void* object) {
+  if (BFManager* manager = BFManager::GetInstance())
+    manager->DeleteAddress(reinterpret_cast<uintptr_t>(object));
+}
+
+}  // namespace
+
+// ---- Package list -----------------------------------------------------------------------------------
+
+bool AUDIO_ReadAudioInfo(const uint8_t* data, uint32_t size, std::set<uint32_t>& keys) {
+  keys.clear();
+  Reader reader(data, size);
+  uint32_t count = 0;
+  if (!reader.U32(count) || count > reader.Left() / 4) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t key = 0;
+    reader.U32(key);
+    keys.insert(key);
+  }
+  return true;
+}
+
+CLoadingManager* CLoadingManager::ms_pInstance = nullptr;
+
+void CLoadingManager::CreateInstance() {
+  if (ms_pInstance == nullptr) ms_pInstance = new CLoadingManager;
+}
+
+void CLoadingManager::DeleteInstance() {
+  delete ms_pInstance;
+  ms_pInstance = nullptr;
+}
+
+bool CLoadingManager::Initialize() {
+  LoadAudioInfoFile();
+  return true;
+}
+
+bool CLoadingManager::LoadAudioInfoFile(const char* path) {
+  m_Keys.clear();
+  Quor::DeviceManager* devices = Quor::DeviceManager::pRef;
+  if (devices == nullptr) return false;
+  Quor::File* file = devices->Open(path, 9);
+  if (file == nullptr) return false;
+  // The list is small: a count and 4 bytes a package; a file above 1 MiB is not one.
+  constexpr uint32_t kMaxSize = 1u << 20;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[4096];
+  bool ok = true;
+  for (;;) {
+    uint32_t got = 0;
+    const bool read = file->Read(chunk, sizeof chunk, &got);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > kMaxSize) ok = false;
+    if (!read || got == 0 || !ok) break;
+  }
+  devices->Close(file);
+  std::set<uint32_t> keys;
+  if (!ok || !AUDIO_ReadAudioInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), keys)) return false;
+  m_Keys = keys;
+  return true;
+}
+
+void* CLoadingManager::LoadPackage(uint32_t key) {
+  if (m_Keys.count(key) == 0) return nullptr;
+  return CRuloInterface::LoadPackage(key);
+}
+
+bool CLoadingManager::UnloadPackage(void* handle) { return CRuloInterface::UnloadPackage(handle); }
+
+// ---- Sound banks ------------------------------------------------------------------------------------
+
+CAudioBank::CAudioBank(uint32_t count) {
+  m_uiEventCount = count;
+  m_ppEvents = count != 0 ? new SSoundEvent*[count]() : nullptr;
+}
+
+CAudioBank::~CAudioBank() { FreeEvents(); }
+
+void CAudioBank::FreeEvents() {
+  for (uint32_t i = 0; i < m_uiEventCount; ++i) delete m_ppEvents[i];
+  delete[] m_ppEvents;
+  m_ppEvents = nullptr;
+  m_uiEventCount = 0;
+}
+
+bool CAudioBank::RemoveRef() {
+  if (--m_iRefCount > 0) return false;
+  ForgetAddress(this);
+  delete this;
+  return true;
+}
+
+const SSoundEvent* CAudioBank::pst_GetSoundEventFromIndex(uint32_t index) const {
+  return index < m_uiEventCount ? m_ppEvents[index] : nullptr;
+}
+
+uint32_t CAudioBank::Load(const uint8_t* data, uint32_t size) {
+  Reader reader(data, size);
+  int32_t version = 0;
+  if (!reader.I32(version)) return 0;
+  if (version != 1) return reader.Pos();
+
+  char name[kNameSize];
+  uint32_t count = 0;
+  if (!reader.Bytes(name, kNameSize) || !reader.U32(count) || count > reader.Left() / 4) return 0;
+  // Read into a new table first, so that damaged data leaves the bank as it was.
+  SSoundEvent** events = count != 0 ? new SSoundEvent*[count]() : nullptr;
+  bool ok = true;
+  for (uint32_t i = 0; i < count && ok; ++i) {
+    int32_t present = 0;
+    ok = reader.I32(present);
+    if (!ok || present == 0) continue;
+    SSoundEvent* event = new SSoundEvent;
+    events[i] = event;
+    ok = reader.Bytes(nullptr, kNameSize);
+    for (int32_t& field : event->fields) ok = ok && reader.I32(field);
+  }
+  if (!ok) {
+    for (uint32_t i = 0; i < count; ++i) delete events[i];
+    delete[] events;
+    return 0;
+  }
+  FreeEvents();
+  std::memcpy(m_szName, name, kNameSize);
+  m_szName[kNameSize - 1] = '\0';
+  m_ppEvents = events;
+  m_uiEventCount = count;
+  return reader.Pos();
+}
+
+uintptr_t CAudioBank::SND_ul_CallbackLoadAudioBank(uint32_t key) {
+  uint32_t size = 0;
+  const uint8_t* data = ReadArchiveFile(key, &size);
+  if (data == nullptr) return 0;
+  CAudioBank* bank = new CAudioBank(10);
+  if (bank->Load(data, size) == 0) {
+    delete bank;
+    return 0;
+  }
+  return reinterpret_cast<uintptr_t>(bank);
+}
+
+// ---- Inaudible sectors ------------------------------------------------------------------------------
+
+SInaudibleSector* CInaudibleSectors::ms_pLastInaudibleSector = nullptr;
+
+SInaudibleSector* CInaudibleSectors::Read(const uint8_t* data, uint32_t size, uint32_t entrySize) {
+  if (data == nullptr || size == 0 || (entrySize != 4 && entrySize != 8) || size % entrySize != 0)
+    return nullptr;
+  const uint32_t count = size / entrySize;
+  std::vector<uint32_t> keys(count);
+  Reader reader(data, size);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t skipped = 0;
+    reader.U32(keys[i]);
+    if (entrySize == 8) reader.U32(skipped);
+    if (i > 0 && !(keys[i - 1] < keys[i])) return nullptr;
+  }
+  SInaudibleSector* sector = new SInaudibleSector;
+  sector->count = count;
+  sector->keys = new uint32_t[count];
+  std::memcpy(sector->keys, keys.data(), count * sizeof(uint32_t));
+  return sector;
+}
+
+uintptr_t CInaudibleSectors::Callback(uint32_t key) {
+  uint32_t size = 0;
+  const uint8_t* data = ReadArchiveFile(key, &size);
+  if (data == nullptr) return 0;
+  const uint32_t entrySize = LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2 ? 4 : 8;
+  return reinterpret_cast<uintptr_t>(Read(data, size, entrySize));
+}
+
+void CInaudibleSectors::Destroy(SInaudibleSector** sector) {
+  if (sector == nullptr || *sector == nullptr) return;
+  if (ms_pLastInaudibleSector == *sector) ms_pLastInaudibleSector = nullptr;
+  ForgetAddress(*sector);
+  delete[](*sector)->keys;
+  delete *sector;
+  *sector = nullptr;
+}
+
+bool CInaudibleSectors::Contains(const SInaudibleSector* sector, uint32_t worldKey) {
+  if (sector == nullptr) return false;
+  uint32_t low = 0;
+  uint32_t high = sector->count;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    const uint32_t key = sector->keys[mid];
+    if (key < worldKey) {
+      low = mid + 1;
+    } else if (key > worldKey) {
+      high = mid;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CInaudibleSectors::IsAudibleInWorld(uint32_t worldKey) {
+  return !Contains(ms_pLastInaudibleSector, worldKey);
+}

@@ -1,0 +1,101 @@
+// Sound data read from files: the list of sound packages on the disc ("AudioInfo.bin") and the loading
+// manager that knows them, sound banks (event id and audio type by index), and the per-world lists of
+// worlds that cannot be heard from it. Every reader is bounded by the bytes it is given: a count or key
+// that runs past the end, or keys out of order, make the whole file damaged and it is refused.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+// ---- Package list -----------------------------------------------------------------------------------
+
+// "AudioInfo.bin": a little-endian count, then that many package keys. False (keys empty) when damaged.
+bool AUDIO_ReadAudioInfo(const uint8_t* data, uint32_t size, std::set<uint32_t>& keys);
+
+class CLoadingManager {
+ public:
+  static CLoadingManager* ms_pInstance;
+  static void CreateInstance();
+  static void DeleteInstance();
+
+  // Reads the package list from the disc; a missing or damaged file leaves no package known.
+  bool Initialize();
+  bool LoadAudioInfoFile(const char* path = "game:sound\\bin\\AudioInfo.bin");
+  // 0 for a key the list does not know (the sound engine is not asked), else the sound engine's handle
+  // (-1 as a pointer when the load failed).
+  void* LoadPackage(uint32_t key);
+  bool UnloadPackage(void* handle);
+  void DoLoading() {}
+  const std::set<uint32_t>& Keys() const { return m_Keys; }
+  void SetKeys(const std::set<uint32_t>& keys) { m_Keys = keys; }
+
+ private:
+  std::set<uint32_t> m_Keys;
+};
+
+// ---- Sound banks ------------------------------------------------------------------------------------
+
+struct SSoundEvent {
+  int32_t fields[9] = {-1, -1, 13, 1, 0, 0, 0, 0, 0};
+  int32_t EventId() const { return fields[1]; }
+  int32_t AudioType() const { return fields[2]; }
+};
+
+class CAudioBank {
+ public:
+  explicit CAudioBank(uint32_t count);
+  ~CAudioBank();
+  CAudioBank(const CAudioBank&) = delete;
+  CAudioBank& operator=(const CAudioBank&) = delete;
+
+  void AddRef() { ++m_iRefCount; }
+  // Deletes the bank when the last reference goes; true when it did.
+  bool RemoveRef();
+  int32_t GetRefCount() const { return m_iRefCount; }
+
+  const SSoundEvent* pst_GetSoundEventFromIndex(uint32_t index) const;
+  uint32_t GetEventCount() const { return m_uiEventCount; }
+  const char* GetName() const { return m_szName; }
+
+  // Loads from the bytes; the bytes consumed, 0 for damaged data (the bank is left as it was). An
+  // unknown version consumes its 4 bytes and leaves the bank as it was.
+  uint32_t Load(const uint8_t* data, uint32_t size);
+
+  // The loader's callback for sound-bank keys: the bank (as the loader's value), 0 for a missing, empty
+  // or damaged file.
+  static uintptr_t SND_ul_CallbackLoadAudioBank(uint32_t key);
+
+ private:
+  void FreeEvents();
+
+  char m_szName[256] = {};
+  uint32_t m_uiEventCount = 0;
+  SSoundEvent** m_ppEvents = nullptr;
+  int32_t m_iRefCount = 0;
+};
+
+// ---- Inaudible sectors ------------------------------------------------------------------------------
+
+struct SInaudibleSector {
+  uint32_t count = 0;
+  uint32_t* keys = nullptr;
+};
+
+class CInaudibleSectors {
+ public:
+  // Entries of 8 bytes (key, skipped word), or 4 in pre-built binary streams. Null for an empty or
+  // damaged file (a size that is not a whole number of entries, keys not strictly ascending).
+  static SInaudibleSector* Read(const uint8_t* data, uint32_t size, uint32_t entrySize);
+  // The loader's callback for inaudible-sector keys: the list (as the loader's value), 0 for a missing,
+  // empty or damaged file. Pre-built binary streams (speed mode, read mode 2) hold 4-byte entries.
+  static uintptr_t Callback(uint32_t key);
+  static void Destroy(SInaudibleSector** sector);
+  // The list in force (chosen by the world the listener's main actor stands in), null for none.
+  static void SetCurrent(SInaudibleSector* sector) { ms_pLastInaudibleSector = sector; }
+  static SInaudibleSector* GetCurrent() { return ms_pLastInaudibleSector; }
+  static bool IsAudibleInWorld(uint32_t worldKey);
+  static bool Contains(const SInaudibleSector* sector, uint32_t worldKey);
+
+ private:
+  static SInaudibleSector* ms_pLastInaudibleSector;
+};

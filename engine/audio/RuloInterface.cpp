@@ -1,0 +1,364 @@
+#include "engine/audio/RuloInterface.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "engine/audio/RuloCallbacks.h"
+#include "platform/os/os_report.h"
+#include "platform/os/os_thread.h"
+#include "sound/engine/api/sound3d.h"
+#include "sound/engine/data/RuloExtError.h"
+#include "sound/engine/data/RuloExtFile.h"
+#include "sound/engine/data/RuloExtStream.h"
+#include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/data/SND_PackageManager.h"
+#include "sound/engine/data/SndDataDirectories.h"
+
+namespace {
+
+constexpr uint32_t kProjectId = 0x7fffffffu;
+// A package load that has not ended after this many 10 ms waits is given up (and reported).
+constexpr int32_t kPackageWaitPasses = 3000;
+
+// ---- The sound engine's own table -----------------------------------------------------------------
+
+// Event handles by event id; cleared whenever the data may have changed.
+std::map<uint32_t, SNDObjectHandle>* g_pEventMap = nullptr;
+
+std::atomic<bool> g_bPackageLoaded{false};
+std::atomic<int32_t> g_PackageLoadedResult{0};
+
+void CallbackPackageLoaded(void*, _SND_PackageLoadResult result) {
+  g_PackageLoadedResult.store(result);
+  g_bPackageLoaded.store(true);
+}
+
+int32_t RealInit(int32_t atomicPolicy) {
+  _SND_tdstInitStruct init{0, 0, 1};
+  const int32_t result = SND_fn_eInitSound(&init);
+  SND_fn_vSetAtomicLoadingPolicy(atomicPolicy);
+  RuloExt::Error::SND_fn_vSetDisplayErrorMode(RuloExt::Error::kDisplayEngineSetting);
+  if (result == 1 && g_pEventMap == nullptr) g_pEventMap = new std::map<uint32_t, SNDObjectHandle>;
+  return result;
+}
+
+void RealClearEventCache() {
+  if (g_pEventMap != nullptr) g_pEventMap->clear();
+}
+
+void RealClose() {
+  RealClearEventCache();
+  SND_fn_vDesInitSound();
+  delete g_pEventMap;
+  g_pEventMap = nullptr;
+}
+
+void RealKillAll(float fade) { SND_fn_vKillAllSoundObjectTypesWithFade(fade, SND_eFadeLinear, nullptr, 0); }
+
+void* RealAddObjectType(void* line) {
+  SND_tdstAllRetSoundObject callbacks{};
+  CRuloCallbacks::FillObjectCallbacks(callbacks);
+  void* type = SND_fn_hAddSoundObjectType(&callbacks, line);
+  if (type == reinterpret_cast<void*>(~uintptr_t{0})) return nullptr;
+  SND_fn_vSetRetInfoSoundObjectType(type, CRuloCallbacks::CallbackObjectInfo);
+  SND_fn_vSetRetRolloffSoundObjectType(type, CRuloCallbacks::CallbackSoundObjectRollOff);
+  SND_fn_vRegisterWaveMarkerCallback(type, CRuloCallbacks::CallbackWaveMarkers);
+  SND_fn_vSetRetSoundWiimoteSpeaker(type, [](void* object, void* user, int32_t sample, uint32_t& mask) {
+    CRuloCallbacks::CallbackSoundObjectWiimoteSpeaker(object, user, sample, mask);
+  });
+  return type;
+}
+
+int32_t RealLoadProject(const char* master, const char* const* partials, uint32_t count) {
+  SetRuloPluginDevicePrefix("game:");
+  SND_fn_vSetMasterDirectory(master);
+  for (uint32_t i = 0; i < count; ++i) SND_fn_vAddPartialDirectory(partials[i]);
+  SNDObjectHandle project = SND_fn_eGetAtomicLoadingPolicy() == 0
+                                ? SND_GetAtomicObject(kProjectId)
+                                : SND_LoadAtomicObject(kProjectId, nullptr, 0, 0);
+  return SND_fn_bInitDataLoadSnd(project) ? 1 : 0;
+}
+
+int32_t RealUnloadProject() {
+  SND_UnloadAtomicObject(kProjectId);
+  return SND_fn_bDesInitDataLoadSnd() ? 1 : 0;
+}
+
+int32_t RealSendRequest(void* object, void* objectType, uint32_t eventId, float fadeIn, void* extra) {
+  if (g_pEventMap == nullptr) return -1;
+  auto found = g_pEventMap->find(eventId);
+  if (found == g_pEventMap->end()) {
+    SNDObjectHandle handle;
+    SND_GetSoundEventHandleFromId(handle, eventId);
+    if (handle.GetId() == Rulo::kNullAtomicId) return -1;
+    found = g_pEventMap->emplace(eventId, handle).first;
+  }
+  return SND_fn_lSendSoundRequest(object, objectType, found->second, fadeIn, SND_eFadeLinear, 4095, extra,
+                                  SND_C_EVENT_START_POSITION, 1);
+}
+
+void* RealLoadPackage(const char* name) {
+  g_bPackageLoaded.store(false);
+  g_PackageLoadedResult.store(0);
+  void* handle = SND_LoadPackageASync(name, CallbackPackageLoaded);
+  int32_t passes = 0;
+  while (!g_bPackageLoaded.load()) {
+    if (++passes > kPackageWaitPasses) {
+      OSReport("AUDIO: loading of the sound package %s timed out\n", name);
+      return nullptr;
+    }
+    OSSleepMilliseconds(10);
+  }
+  return g_PackageLoadedResult.load() == 0 ? nullptr : handle;
+}
+
+const SSoundEngineCalls kSoundEngineCalls = {
+    RealInit,
+    RealClose,
+    [] { SND_fn_vSynchroSound(); },
+    [] { return SND_fn_hAddSoundVolumeLine(); },
+    [](void* line, float dB) { SND_fn_vSetSoundVolumeLine(line, dB); },
+    RealAddObjectType,
+    [] {
+      SND_tdstAllRetSoundMicro micro{};
+      CRuloCallbacks::FillMicroCallbacks(micro);
+      SND_fn_vSetRetSoundMicros(&micro);
+    },
+    RealLoadProject,
+    RealUnloadProject,
+    [](const char* name) { SND_fn_vSetCurrentLanguage(name); },
+    RealSendRequest,
+    RealClearEventCache,
+    [](int32_t id, float fade) { SND_fn_vPauseSoundRequest(id, fade, SND_eFadeLinear); },
+    [](int32_t id, float fade) { SND_fn_vResumeSoundRequest(id, fade, SND_eFadeLinear); },
+    [](int32_t id, float fade) { SND_fn_vStopSoundRequestWithFade(id, fade, SND_eFadeLinear); },
+    [](int32_t id, float dB, float time) { SND_fn_vChangeVolumeSoundRequest(id, dB, time, SND_eFadeLinear); },
+    [](void* object, void* type) { SND_fn_vPauseSoundObject(object, type); },
+    [](void* object, void* type) { SND_fn_vResumeSoundObject(object, type); },
+    [](void* object, void* type) { SND_fn_vKillSoundObject(object, type, nullptr, 0); },
+    [](void* type, float fade) { SND_fn_vPauseSoundObjectTypeWithFade(type, fade, SND_eFadeLinear); },
+    [](void* type, float fade) { SND_fn_vResumeSoundObjectTypeWithFade(type, fade, SND_eFadeLinear); },
+    [](void* type, float fade) {
+      SND_fn_vKillAllSoundObjectsWithFade(type, fade, SND_eFadeLinear, nullptr, 0);
+    },
+    RealKillAll,
+    [](void* type, float dB) { SND_fn_vChangeVolumeSoundObjectType(type, dB); },
+    [](int32_t id) { return SND_fn_fGetPosSoundRequest(id); },
+    [](int32_t id) { return SND_fn_bIsSoundRequestPlaying(id); },
+    [](uint32_t id) { SND_fn_vSetSoundEffect(id); },
+    [] { return SND_fn_vGetSoundEffect(); },
+    RealLoadPackage,
+    [](void* handle) { return SND_UnloadPackage(handle); },
+    [] { return SND_fn_bIsMediaCheckRequested(); },
+    [] { SND_fn_vMediaCheckDone(); },
+    [](uint32_t) { return 0; },
+};
+
+const SSoundEngineCalls* g_pCalls = &kSoundEngineCalls;
+std::vector<CRuloInterface::PackageInfo>* g_pPackages = nullptr;
+
+void* ObjectFor(const OBJ_tdst_GameObject_* object) {
+  return object == nullptr ? K_Object_Unlocalized : const_cast<OBJ_tdst_GameObject_*>(object);
+}
+
+// Two attempts at a package load.
+void* LoadNamedPackage(const char* name) {
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    void* handle = g_pCalls->loadPackage(name);
+    if (handle != nullptr) return handle;
+  }
+  return K_NoPackage;
+}
+
+}  // namespace
+
+bool CRuloInterface::ms_bAtomicLoading = false;
+bool CRuloInterface::ms_bSoundInitialized = false;
+bool CRuloInterface::ms_bProjectIsLoaded = false;
+void* CRuloInterface::m_hLoadedMusicPackage = K_NoPackage;
+char CRuloInterface::m_csLoadedMusicPackageName[50] = {};
+void* CRuloInterface::m_hLastDynLoadedPackage = nullptr;
+
+void CRuloInterface::SetCalls(const SSoundEngineCalls* calls) {
+  g_pCalls = calls != nullptr ? calls : &kSoundEngineCalls;
+}
+const SSoundEngineCalls& CRuloInterface::Calls() { return *g_pCalls; }
+
+const std::vector<CRuloInterface::PackageInfo>& CRuloInterface::Packages() {
+  static const std::vector<PackageInfo> kNone;
+  return g_pPackages != nullptr ? *g_pPackages : kNone;
+}
+
+bool CRuloInterface::InitEngine() {
+  if (ms_bSoundInitialized) return true;
+  if (g_pCalls->init(ms_bAtomicLoading ? 0 : 1) != 1) return false;
+  if (g_pPackages == nullptr) g_pPackages = new std::vector<PackageInfo>;
+  m_hLoadedMusicPackage = K_NoPackage;
+  m_csLoadedMusicPackageName[0] = '\0';
+  ms_bSoundInitialized = true;
+  return true;
+}
+
+void CRuloInterface::CloseEngine() {
+  if (!ms_bSoundInitialized) return;
+  g_pCalls->clearEventCache();
+  g_pCalls->killAll(0.0f);
+  UnloadAllPackages();
+  UnloadProject();
+  g_pCalls->close();
+  delete g_pPackages;
+  g_pPackages = nullptr;
+  ms_bSoundInitialized = false;
+}
+
+const char* CRuloInterface::szGetAudioBinariesDirectory() {
+  return ms_bAtomicLoading ? "bin/Wii/Atomic/" : "bin/Wii/Packages/";
+}
+
+bool CRuloInterface::LoadProject(bool fallback) {
+  if (!ms_bSoundInitialized) return false;
+  char master[64];
+  std::snprintf(master, sizeof master, "sound/%s", szGetAudioBinariesDirectory());
+  static const char* const kLanguages[] = {"",         "english/", "french/",   "german/",
+                                           "italian/", "spanish/", "japanese/", "korean/"};
+  char partial[8][96];
+  const char* partials[8];
+  for (uint32_t i = 0; i < 8; ++i) {
+    std::snprintf(partial[i], sizeof partial[i], "%s%s", master, kLanguages[i]);
+    partials[i] = partial[i];
+  }
+  ChangeLanguage(false, fallback);
+  ms_bProjectIsLoaded = g_pCalls->loadProject(master, partials, 8) != 0;
+  return ms_bProjectIsLoaded;
+}
+
+bool CRuloInterface::UnloadProject() {
+  if (!ms_bProjectIsLoaded) return false;
+  ms_bProjectIsLoaded = false;
+  return g_pCalls->unloadProject() == 1;
+}
+
+void CRuloInterface::ChangeLanguage(bool, bool) {
+  if (!ms_bSoundInitialized) return;
+  // No locale service sets a sound language yet: every console hears the English sounds.
+  g_pCalls->setLanguage("ENGLISH");
+  g_pCalls->clearEventCache();
+}
+
+void CRuloInterface::UpdateEngine() {
+  if (ms_bSoundInitialized) g_pCalls->synchro();
+}
+
+void CRuloInterface::CreateMicrophone() {
+  if (ms_bSoundInitialized) g_pCalls->setListener();
+}
+void* CRuloInterface::CreateVolumeLine() {
+  return ms_bSoundInitialized ? g_pCalls->addVolumeLine() : nullptr;
+}
+void* CRuloInterface::CreateMasterAudioType(int32_t, void* volumeLine) {
+  return ms_bSoundInitialized ? g_pCalls->addObjectType(volumeLine) : nullptr;
+}
+
+int32_t CRuloInterface::SendRequestSoundId(uint32_t eventId, const OBJ_tdst_GameObject_* object,
+                                           void* objectType, float fadeIn, void* extra) {
+  if (!ms_bSoundInitialized) return -1;
+  void* target = extra != nullptr ? nullptr : ObjectFor(object);
+  return g_pCalls->sendRequest(target, objectType, eventId, fadeIn, extra);
+}
+
+void CRuloInterface::PauseSoundRequest(int32_t id, float fade) { g_pCalls->pauseRequest(id, fade); }
+void CRuloInterface::ResumeSoundRequest(int32_t id, float fade) { g_pCalls->resumeRequest(id, fade); }
+void CRuloInterface::StopSoundRequest(int32_t id, float fade) { g_pCalls->stopRequest(id, fade); }
+void CRuloInterface::PauseSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
+  g_pCalls->pauseObject(ObjectFor(object), type);
+}
+void CRuloInterface::ResumeSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
+  g_pCalls->resumeObject(ObjectFor(object), type);
+}
+void CRuloInterface::StopSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
+  g_pCalls->killObject(ObjectFor(object), type);
+}
+void CRuloInterface::PauseSoundType(void* type, float fade) { g_pCalls->pauseType(type, fade); }
+void CRuloInterface::ResumeSoundType(void* type, float fade) { g_pCalls->resumeType(type, fade); }
+void CRuloInterface::StopSoundType(void* type, float fade) { g_pCalls->killType(type, fade); }
+void CRuloInterface::StopAllSounds(float fade) { g_pCalls->killAll(fade); }
+void CRuloInterface::ChangeVolumeSoundRequest(int32_t id, float volume, float time) {
+  g_pCalls->changeRequestVolume(id, volume, time);
+}
+void CRuloInterface::SetVolumeLineValue(void* line, float dB) { g_pCalls->setVolumeLine(line, dB); }
+void CRuloInterface::SetVolumeOfType(void* type, float dB) { g_pCalls->setTypeVolume(type, dB); }
+float CRuloInterface::GetPositionSoundRequest(int32_t id) {
+  return id == -1 ? -1.0f : g_pCalls->requestPosition(id);
+}
+bool CRuloInterface::IsSoundRequestPlaying(int32_t id) {
+  return ms_bSoundInitialized && id != -1 && g_pCalls->isRequestPlaying(id) == 1;
+}
+void CRuloInterface::SetReverbType(uint32_t type) {
+  if (ms_bSoundInitialized && g_pCalls->getEffect() != type) g_pCalls->setEffect(type);
+}
+int32_t CRuloInterface::FindEventSource(uint32_t eventId) { return g_pCalls->eventSource(eventId); }
+
+void* CRuloInterface::LoadPackage(uint32_t key) {
+  if (!ms_bSoundInitialized) return K_NoPackage;
+  char name[16];
+  std::snprintf(name, sizeof name, "0x%08x", key);
+  void* handle = LoadNamedPackage(name);
+  if (handle == K_NoPackage) return handle;
+  bool listed = false;
+  for (const PackageInfo& info : *g_pPackages) listed = listed || info.key == key;
+  if (!listed) g_pPackages->push_back({handle, key});
+  return handle;
+}
+
+int32_t CRuloInterface::DynamicUnloadPackage(void* handle) {
+  g_pCalls->unloadPackage(handle);
+  return 1;
+}
+
+bool CRuloInterface::UnloadPackage(void* handle) {
+  if (!ms_bSoundInitialized) return true;
+  const bool ok = g_pCalls->unloadPackage(handle) == 1;
+  g_pCalls->clearEventCache();
+  if (ok) {
+    for (size_t i = 0; i < g_pPackages->size(); ++i) {
+      if ((*g_pPackages)[i].handle == handle) {
+        g_pPackages->erase(g_pPackages->begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+  return ok;
+}
+
+bool CRuloInterface::UnloadAllPackages() {
+  if (!ms_bSoundInitialized) return true;
+  // One pass over the list: a package whose unload fails stays listed instead of being retried forever.
+  bool ok = true;
+  const std::vector<PackageInfo> packages = *g_pPackages;
+  for (const PackageInfo& info : packages) ok = UnloadPackage(info.handle) && ok;
+  UnloadMusicPackage();
+  return ok;
+}
+
+void* CRuloInterface::LoadMusicPackage(const char* name) {
+  m_hLoadedMusicPackage = K_NoPackage;
+  m_csLoadedMusicPackageName[0] = '\0';
+  if (!ms_bSoundInitialized) return K_NoPackage;
+  void* handle = LoadNamedPackage(name);
+  if (handle != K_NoPackage) {
+    m_hLoadedMusicPackage = handle;
+    std::snprintf(m_csLoadedMusicPackageName, sizeof m_csLoadedMusicPackageName, "%s", name);
+  }
+  return handle;
+}
+
+void CRuloInterface::UnloadMusicPackage() {
+  if (m_hLoadedMusicPackage == K_NoPackage) return;
+  g_pCalls->unloadPackage(m_hLoadedMusicPackage);
+  m_hLoadedMusicPackage = K_NoPackage;
+  m_csLoadedMusicPackageName[0] = '\0';
+}

@@ -1,0 +1,31 @@
+// BAS_tdst_hmap_: a map from pointer-sized keys to pointer-sized values with constant-time insertion,
+// search and removal on average (open addressing, linear probing, at most half full). It keeps no order;
+// BAS_tdst_barray_ is the map for callers that walk the keys sorted.
+#pragma once
+
+#include <cstdint>
+
+struct BAS_tdst_HashSlot_ {
+  uintptr_t key;
+  uintptr_t value;
+  uintptr_t used;
+};
+
+struct BAS_tdst_hmap_ {
+  BAS_tdst_HashSlot_* slots;
+  uint32_t capacity;  // a power of two, or 0 before the first insertion
+  uint32_t count;
+};
+
+void BAS_hinit(BAS_tdst_hmap_* map);
+// Room for count pairs without growing; false when the memory could not be had (the map is unchanged).
+bool BAS_hreserve(BAS_tdst_hmap_* map, uint32_t count);
+// Empties the map and keeps its memory.
+void BAS_hclear(BAS_tdst_hmap_* map);
+void BAS_hfree(BAS_tdst_hmap_* map);
+// True and *value set when the key is there.
+bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);
+// Stores the pair, replacing the key's value; false when the map could not grow (it is then unchanged).
+bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value);
+// Removes the key; true and *value set to its value when it was there.
+bool BAS_hdelete(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);

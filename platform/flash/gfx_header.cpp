@@ -1,0 +1,230 @@
+// The movie header reader: signature, version, stated length, stage rectangle, frame rate and count,
+// then the tag list walked to its end for the background colour. Compressed movies are inflated with
+// zlib through the kit allocator into a buffer that grows only as output arrives.
+#include <zlib.h>
+
+#include <cstring>
+
+#include "platform/flash/gfx.h"
+#include "platform/host/bytes.h"
+
+namespace {
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  if (size != 0 && items > SIZE_MAX / size) return Z_NULL;
+  return GMemory::Alloc(size_t(items) * size);
+}
+void ZFree(voidpf, voidpf p) { GMemory::Free(p); }
+
+// Inflates src into a GMemory block of exactly `expected` bytes; null unless the stream ends there.
+uint8_t* Inflate(const uint8_t* src, size_t size, size_t expected) {
+  if (expected == 0) return nullptr;
+  z_stream zs{};
+  zs.zalloc = ZAlloc;
+  zs.zfree = ZFree;
+  if (inflateInit(&zs) != Z_OK) return nullptr;
+  size_t capacity = expected < 4096 ? expected : 4096;
+  uint8_t* out = static_cast<uint8_t*>(GMemory::Alloc(capacity));
+  size_t produced = 0;
+  int rc = Z_OK;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = uInt(size > UINT32_MAX ? UINT32_MAX : size);
+  while (out) {
+    if (produced == capacity) {
+      if (capacity == expected) break;  // more output than stated
+      size_t grown = capacity * 2 > expected ? expected : capacity * 2;
+      uint8_t* bigger = static_cast<uint8_t*>(GMemory::Realloc(out, grown));
+      if (!bigger) {
+        GMemory::Free(out);
+        out = nullptr;
+        break;
+      }
+      out = bigger;
+      capacity = grown;
+    }
+    zs.next_out = out + produced;
+    zs.avail_out = uInt(capacity - produced);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    produced = capacity - zs.avail_out;
+    if (rc != Z_OK) break;
+  }
+  inflateEnd(&zs);
+  if (out && (rc != Z_STREAM_END || produced != expected)) {
+    GMemory::Free(out);
+    out = nullptr;
+  }
+  return out;
+}
+
+// Bit reader over the stage rectangle.
+struct BitReader {
+  host::ByteReader& r;
+  uint32_t byte = 0;
+  int left = 0;
+  uint32_t Bits(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      if (left == 0) {
+        byte = r.U8();
+        left = 8;
+      }
+      v = (v << 1) | ((byte >> --left) & 1);
+    }
+    return v;
+  }
+  int32_t Signed(int n) {
+    if (n == 0) return 0;
+    uint32_t v = Bits(n);
+    if (n < 32 && (v & (1u << (n - 1)))) v |= ~0u << n;
+    return int32_t(v);
+  }
+};
+
+struct ShapeDef {
+  uint16_t Id;
+  GRectF Bounds;
+  GColor Color;
+};
+
+GRectF ReadRect(host::ByteReader& r) {
+  BitReader bits{r};
+  int n = int(bits.Bits(5));
+  GRectF rect;
+  rect.Left = float(bits.Signed(n));
+  rect.Right = float(bits.Signed(n));
+  rect.Top = float(bits.Signed(n));
+  rect.Bottom = float(bits.Signed(n));
+  return rect;
+}
+
+// A shape definition: its id, bounds and first fill style when that is solid (RGB, or RGBA from the
+// third version on). Shapes without a solid first fill are not kept.
+bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
+  shape->Id = r.U16LE();
+  shape->Bounds = ReadRect(r);
+  unsigned count = r.U8();
+  if (count == 0xFF && code != 2) count = r.U16LE();
+  if (count == 0 || r.U8() != 0x00) return false;
+  uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
+  uint8_t alpha = code == 32 ? r.U8() : 255;
+  shape->Color = GColor(red, green, blue, alpha);
+  return r.ok();
+}
+
+// A placement with a character: its depth, id and the matrix's scale and translation.
+bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) {
+  const uint8_t flags = r.U8();
+  *depth = r.U16LE();
+  if (!(flags & 0x02)) return false;
+  *id = r.U16LE();
+  m->SetIdentity();
+  if (flags & 0x04) {
+    BitReader bits{r};
+    if (bits.Bits(1)) {
+      int n = int(bits.Bits(5));
+      m->M_[0][0] = float(bits.Signed(n)) / 65536.0f;
+      m->M_[1][1] = float(bits.Signed(n)) / 65536.0f;
+    }
+    if (bits.Bits(1)) {
+      int n = int(bits.Bits(5));
+      bits.Signed(n);  // rotation and skew: the stand-in draws the bounds unrotated
+      bits.Signed(n);
+    }
+    int n = int(bits.Bits(5));
+    m->M_[0][2] = float(bits.Signed(n));
+    m->M_[1][2] = float(bits.Signed(n));
+  }
+  return r.ok();
+}
+
+void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, unsigned depth, uint16_t id,
+           const GMatrix2D& m) {
+  const ShapeDef* def = nullptr;
+  for (unsigned i = 0; i < defCount && !def; ++i)
+    if (defs[i].Id == id) def = &defs[i];
+  if (!def) return;
+  GFxPlacedShape placed;
+  placed.Depth = depth;
+  placed.Color = def->Color;
+  float x0 = def->Bounds.Left, y0 = def->Bounds.Top, x1 = def->Bounds.Right, y1 = def->Bounds.Bottom;
+  m.Transform(&x0, &y0);
+  m.Transform(&x1, &y1);
+  placed.Bounds = GRectF{x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+  unsigned at = 0;
+  while (at < h->ShapeCount && h->Shapes[at].Depth < depth) ++at;
+  if (at < h->ShapeCount && h->Shapes[at].Depth == depth) {
+    h->Shapes[at] = placed;
+    return;
+  }
+  if (h->ShapeCount == GFxMovieHeader::MaxShapes) return;
+  for (unsigned i = h->ShapeCount; i > at; --i) h->Shapes[i] = h->Shapes[i - 1];
+  h->Shapes[at] = placed;
+  ++h->ShapeCount;
+}
+
+bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
+  ShapeDef defs[GFxMovieHeader::MaxShapes];
+  unsigned defCount = 0;
+  bool firstFrame = true;
+  BitReader bits{r};
+  int n = int(bits.Bits(5));
+  int32_t xmin = bits.Signed(n), xmax = bits.Signed(n), ymin = bits.Signed(n), ymax = bits.Signed(n);
+  uint16_t rate = r.U16LE();
+  h->FrameCount = r.U16LE();
+  if (r.failed() || rate == 0) return false;
+  h->FrameRate = float(rate) / 256.0f;
+  h->Width = float(int64_t(xmax) - xmin) / 20.0f;
+  h->Height = float(int64_t(ymax) - ymin) / 20.0f;
+  while (!r.AtEnd()) {
+    uint16_t code = r.U16LE();
+    uint32_t length = code & 0x3F;
+    if (length == 0x3F) length = r.U32LE();
+    if (r.failed() || length > r.remaining()) return false;
+    code >>= 6;
+    if (code == 0) return true;  // end tag
+    host::ByteReader tag(r.cursor(), length);
+    if (code == 1) firstFrame = false;  // show frame
+    if (firstFrame && (code == 2 || code == 22 || code == 32) && defCount < GFxMovieHeader::MaxShapes &&
+        ReadShape(tag, code, &defs[defCount]))
+      ++defCount;
+    unsigned depth = 0;
+    uint16_t id = 0;
+    GMatrix2D m;
+    if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m)) Place(h, defs, defCount, depth, id, m);
+    if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
+      size_t at = r.offset();
+      uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
+      h->Background = GColor(red, green, blue, 255);
+      h->HasBackground = true;
+      r.Seek(at);
+    }
+    r.Skip(length);
+  }
+  return r.ok();
+}
+
+}  // namespace
+
+bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header) {
+  *header = GFxMovieHeader();
+  host::ByteReader r(data, size);
+  uint8_t sig[3] = {r.U8(), r.U8(), r.U8()};
+  header->Version = r.U8();
+  header->FileLength = r.U32LE();
+  if (r.failed() || sig[1] != 'W' || sig[2] != 'S' || (sig[0] != 'F' && sig[0] != 'C')) return false;
+  if (header->FileLength < 8) return false;
+  header->Compressed = sig[0] == 'C';
+  size_t bodySize = header->FileLength - 8;
+  if (!header->Compressed) {
+    // The bytes after the stated length (padding some tools add) are not the movie's.
+    if (bodySize > r.remaining()) return false;
+    host::ByteReader body(r.cursor(), bodySize);
+    return ReadBody(body, header);
+  }
+  uint8_t* body = Inflate(r.cursor(), r.remaining(), bodySize);
+  if (!body) return false;
+  host::ByteReader br(body, bodySize);
+  bool ok = ReadBody(br, header);
+  GMemory::Free(body);
+  return ok;
+}

@@ -1,0 +1,405 @@
+// The loader, its states, movie definitions read from their headers and views with a frame cursor,
+// variables and a display of the background.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/flash/gfx.h"
+
+// ---- Loader --------------------------------------------------------------------------------------------
+
+namespace {
+
+class GFxMovieDefImpl;
+
+class GFxMovieViewImpl final : public GFxMovieView {
+ public:
+  explicit GFxMovieViewImpl(GFxMovieDefImpl* def);
+  ~GFxMovieViewImpl() override;
+
+  GFxMovieDef* GetMovieDef() const override;
+  void SetViewport(const GViewport& viewport) override { m_Viewport = viewport; }
+  void GetViewport(GViewport* viewport) const override { *viewport = m_Viewport; }
+  void SetViewScaleMode(ScaleModeType mode) override { m_ScaleMode = mode; }
+  ScaleModeType GetViewScaleMode() const override { return m_ScaleMode; }
+  void SetBackgroundAlpha(float alpha) override { m_BackgroundAlpha = alpha; }
+  float GetBackgroundAlpha() const override { return m_BackgroundAlpha; }
+  void SetPlayState(PlayState state) override { m_PlayState = state; }
+  PlayState GetPlayState() const override { return m_PlayState; }
+  unsigned GetCurrentFrame() const override { return m_CurrentFrame; }
+  void GotoFrame(unsigned frame) override;
+  float Advance(float deltaSeconds, unsigned frameCatchUpCount) override;
+  void Display() override;
+  bool SetVariable(const char* path, const GFxValue& value, SetVarType setType) override;
+  bool GetVariable(GFxValue* value, const char* path) const override;
+
+ private:
+  struct Variable {
+    GFxString Path;
+    GFxValue::ValueType Type = GFxValue::VT_Undefined;
+    double Number = 0;
+    bool Bool = false;
+    GFxString Text;                     // VT_String, UTF-8
+    GFxWStringBuffer* pWide = nullptr;  // VT_StringW
+  };
+  Variable* Find(const char* path) const;
+  bool AnswerString(const Variable& v, GFxValue* out) const;
+  bool AnswerNumber(const Variable& v, GFxValue* out) const;
+
+  GFxMovieDefImpl* m_pDef;
+  GViewport m_Viewport;
+  ScaleModeType m_ScaleMode = SM_NoScale;
+  float m_BackgroundAlpha = 1.0f;
+  PlayState m_PlayState = State_Playing;
+  unsigned m_CurrentFrame = 0;
+  double m_Accumulator = 0;
+  Variable* m_pVariables = nullptr;
+  unsigned m_VariableCount = 0, m_VariableCapacity = 0;
+  mutable GFxString m_Answer;
+  mutable GFxWStringBuffer m_AnswerW;
+};
+
+class GFxMovieDefImpl final : public GFxMovieDef {
+ public:
+  GFxMovieDefImpl(const GFxMovieHeader& header, const char* url, GFxRenderConfig* config)
+      : m_Header(header), m_URL(url), m_pRenderConfig(config) {
+    if (config) config->AddRef();
+  }
+  ~GFxMovieDefImpl() override {
+    if (m_pRenderConfig) m_pRenderConfig->Release();
+  }
+  float GetFrameRate() const override { return m_Header.FrameRate; }
+  unsigned GetFrameCount() const override { return m_Header.FrameCount; }
+  unsigned GetVersion() const override { return m_Header.Version; }
+  float GetWidth() const override { return m_Header.Width; }
+  float GetHeight() const override { return m_Header.Height; }
+  GColor GetBackgroundColor() const override {
+    return m_Header.HasBackground ? m_Header.Background : GColor(255, 255, 255, 255);
+  }
+  const char* GetFileURL() const override { return m_URL.ToCStr(); }
+  GFxMovieView* CreateInstance(bool) override { return new GFxMovieViewImpl(this); }
+  GRenderer* GetRenderer() const { return m_pRenderConfig ? m_pRenderConfig->GetRenderer() : nullptr; }
+  unsigned GetShapeCount() const { return m_Header.ShapeCount; }
+  const GFxPlacedShape& GetShape(unsigned i) const { return m_Header.Shapes[i]; }
+
+ private:
+  GFxMovieHeader m_Header;
+  GFxString m_URL;
+  GFxRenderConfig* m_pRenderConfig;
+};
+
+}  // namespace
+
+GFxLoader::GFxLoader(GFxFileOpener* opener, unsigned) {
+  if (opener) SetState(GFxState::State_FileOpener, opener);
+}
+
+GFxLoader::~GFxLoader() {
+  for (GFxState*& state : m_pStates) {
+    if (state) state->Release();
+    state = nullptr;
+  }
+}
+
+void GFxLoader::SetState(GFxState::StateType kind, GFxState* state) {
+  if (kind <= GFxState::State_None || kind >= GFxState::State_Count) return;
+  if (state) state->AddRef();
+  if (m_pStates[kind]) m_pStates[kind]->Release();
+  m_pStates[kind] = state;
+}
+
+GFxState* GFxLoader::GetState(GFxState::StateType kind) const {
+  if (kind <= GFxState::State_None || kind >= GFxState::State_Count) return nullptr;
+  return m_pStates[kind];
+}
+
+GFxMovieDef* GFxLoader::CreateMovie(const char* fileName, unsigned) {
+  GFxFileOpener* opener = static_cast<GFxFileOpener*>(GetState(GFxState::State_FileOpener));
+  if (!opener || !fileName) return nullptr;
+  GFile* file = opener->OpenFile(fileName);
+  if (!file) return nullptr;
+  GFxMovieDef* def = nullptr;
+  int length = file->IsValid() ? file->GetLength() : 0;
+  uint8_t* bytes = length > 0 ? static_cast<uint8_t*>(GMemory::Alloc(size_t(length))) : nullptr;
+  if (bytes) {
+    int got = 0;
+    while (got < length) {
+      int n = file->Read(bytes + got, length - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    GFxMovieHeader header;
+    if (GFx_ReadMovieHeader(bytes, size_t(got), &header)) {
+      def = new GFxMovieDefImpl(header, fileName,
+                                static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)));
+    }
+    GMemory::Free(bytes);
+  }
+  file->Close();
+  file->Release();
+  return def;
+}
+
+// ---- Views ---------------------------------------------------------------------------------------------
+
+GFxMovieViewImpl::GFxMovieViewImpl(GFxMovieDefImpl* def) : m_pDef(def) { def->AddRef(); }
+
+GFxMovieViewImpl::~GFxMovieViewImpl() {
+  for (unsigned i = 0; i < m_VariableCount; ++i) {
+    delete m_pVariables[i].pWide;
+    m_pVariables[i].~Variable();
+  }
+  GMemory::Free(m_pVariables);
+  m_pDef->Release();
+}
+
+GFxMovieDef* GFxMovieViewImpl::GetMovieDef() const { return m_pDef; }
+
+void GFxMovieViewImpl::GotoFrame(unsigned frame) {
+  unsigned count = m_pDef->GetFrameCount();
+  m_CurrentFrame = count ? frame % count : 0;
+}
+
+float GFxMovieViewImpl::Advance(float deltaSeconds, unsigned) {
+  // The frame time in float, as callers step by it; a step of exactly one frame time advances once.
+  const float frameTime = 1.0f / m_pDef->GetFrameRate();
+  if (m_PlayState != State_Playing || !(deltaSeconds > 0)) return float(frameTime - m_Accumulator);
+  m_Accumulator += double(deltaSeconds);
+  const double step = double(frameTime);
+  const double slack = step * 1e-6;
+  unsigned count = m_pDef->GetFrameCount();
+  // A huge time step loops the cursor many times; only the remainder matters.
+  if (m_Accumulator > step * 1e6) m_Accumulator = std::fmod(m_Accumulator, step);
+  while (m_Accumulator + slack >= step) {
+    m_Accumulator -= step;
+    if (count) m_CurrentFrame = (m_CurrentFrame + 1) % count;
+  }
+  if (m_Accumulator < 0) m_Accumulator = 0;
+  return float(step - m_Accumulator);
+}
+
+void GFxMovieViewImpl::Display() {
+  GRenderer* renderer = m_pDef->GetRenderer();
+  if (!renderer) return;
+  const float width = m_pDef->GetWidth() * 20.0f, height = m_pDef->GetHeight() * 20.0f;
+  GColor background = m_pDef->GetBackgroundColor();
+  float alpha = m_BackgroundAlpha < 0 ? 0 : m_BackgroundAlpha > 1 ? 1 : m_BackgroundAlpha;
+  background = GColor(background.GetRed(), background.GetGreen(), background.GetBlue(),
+                      uint8_t(std::lround(background.GetAlpha() * alpha)));
+  renderer->BeginDisplay(background, m_Viewport, 0, width, 0, height);
+  if (background.GetAlpha() != 0) {
+    auto clamp16 = [](float v) { return int16_t(v > 32767 ? 32767 : v); };
+    const int16_t w = clamp16(width), h = clamp16(height);
+    const int16_t quad[8] = {0, 0, w, 0, w, h, 0, h};
+    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->FillStyleColor(background);
+    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
+    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+    renderer->FillStyleDisable();
+  }
+  for (unsigned i = 0; i < m_pDef->GetShapeCount(); ++i) {
+    const GFxPlacedShape& shape = m_pDef->GetShape(i);
+    auto clamp16 = [](float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); };
+    const int16_t l = clamp16(shape.Bounds.Left), t = clamp16(shape.Bounds.Top);
+    const int16_t r = clamp16(shape.Bounds.Right), b = clamp16(shape.Bounds.Bottom);
+    const int16_t quad[8] = {l, t, r, t, r, b, l, b};
+    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->FillStyleColor(shape.Color);
+    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
+    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+    renderer->FillStyleDisable();
+  }
+  renderer->EndDisplay();
+}
+
+GFxMovieViewImpl::Variable* GFxMovieViewImpl::Find(const char* path) const {
+  for (unsigned i = 0; i < m_VariableCount; ++i)
+    if (std::strcmp(m_pVariables[i].Path.ToCStr(), path) == 0) return &m_pVariables[i];
+  return nullptr;
+}
+
+bool GFxMovieViewImpl::SetVariable(const char* path, const GFxValue& value, SetVarType) {
+  if (!path || !*path) return false;
+  GFxValue::ValueType type = value.GetType();
+  if (type != GFxValue::VT_Null && type != GFxValue::VT_Boolean && type != GFxValue::VT_Number &&
+      type != GFxValue::VT_String && type != GFxValue::VT_StringW)
+    return false;
+  // The new value is built first, so a failed allocation leaves the old one.
+  GFxString text;
+  GFxWStringBuffer* wide = nullptr;
+  if (type == GFxValue::VT_String) {
+    const char* s = value.GetString() ? value.GetString() : "";
+    text = GFxString(s);
+    if (*s && text.GetLength() == 0) return false;
+  } else if (type == GFxValue::VT_StringW) {
+    wide = new GFxWStringBuffer;
+    if (!wide) return false;
+    wide->SetString(value.GetStringW());
+  }
+  Variable* v = Find(path);
+  if (!v) {
+    if (m_VariableCount == m_VariableCapacity) {
+      unsigned capacity = m_VariableCapacity ? m_VariableCapacity * 2 : 8;
+      Variable* grown = static_cast<Variable*>(GMemory::Alloc(sizeof(Variable) * capacity));
+      if (!grown) {
+        delete wide;
+        return false;
+      }
+      // Variables are moved bytewise (their strings are a pointer and a length), so growing the table
+      // never copies a string and cannot lose one to a failed allocation.
+      if (m_VariableCount)
+        std::memcpy(static_cast<void*>(grown), m_pVariables, sizeof(Variable) * m_VariableCount);
+      GMemory::Free(m_pVariables);
+      m_pVariables = grown;
+      m_VariableCapacity = capacity;
+    }
+    v = new (&m_pVariables[m_VariableCount]) Variable;
+    v->Path = GFxString(path);
+    if (v->Path.GetLength() == 0) {
+      v->~Variable();
+      delete wide;
+      return false;
+    }
+    ++m_VariableCount;
+  }
+  delete v->pWide;
+  v->pWide = wide;
+  v->Text = text;
+  v->Type = type;
+  v->Number = type == GFxValue::VT_Number ? value.GetNumber() : 0;
+  v->Bool = type == GFxValue::VT_Boolean && value.GetBool();
+  return true;
+}
+
+namespace {
+
+// Numbers print in their shortest exact form, so a number read back as a string parses to itself.
+void NumberToString(double d, char* out, size_t size) {
+  if (std::isnan(d)) {
+    std::strcpy(out, "NaN");
+  } else if (std::isinf(d)) {
+    std::strcpy(out, d > 0 ? "Infinity" : "-Infinity");
+  } else {
+    auto r = std::to_chars(out, out + size - 1, d);
+    *r.ptr = 0;
+  }
+}
+
+// The whole text (spaces around it allowed) must be a number.
+bool StringToNumber(const char* s, double* out) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') ++s;
+  const char* end = s + std::strlen(s);
+  while (end > s && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) --end;
+  if (s == end) return false;
+  if (*s == '+') ++s;
+  auto r = std::from_chars(s, end, *out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace
+
+bool GFxMovieViewImpl::AnswerString(const Variable& v, GFxValue* out) const {
+  char buffer[64];
+  switch (v.Type) {
+    case GFxValue::VT_String:
+      out->Value.pString = v.Text.ToCStr();
+      break;
+    case GFxValue::VT_StringW:
+      m_Answer = GFxString::FromWide(v.pWide->ToWStr());
+      out->Value.pString = m_Answer.ToCStr();
+      break;
+    case GFxValue::VT_Number:
+      NumberToString(v.Number, buffer, sizeof buffer);
+      m_Answer = GFxString(buffer);
+      out->Value.pString = m_Answer.ToCStr();
+      break;
+    case GFxValue::VT_Boolean:
+      out->Value.pString = v.Bool ? "true" : "false";
+      break;
+    default:
+      out->Value.pString = "null";
+      break;
+  }
+  out->Type = GFxValue::VT_String;
+  return true;
+}
+
+bool GFxMovieViewImpl::AnswerNumber(const Variable& v, GFxValue* out) const {
+  double d = 0;
+  switch (v.Type) {
+    case GFxValue::VT_Number:
+      d = v.Number;
+      break;
+    case GFxValue::VT_Boolean:
+      d = v.Bool ? 1 : 0;
+      break;
+    case GFxValue::VT_Null:
+      d = 0;
+      break;
+    case GFxValue::VT_String:
+      if (!StringToNumber(v.Text.ToCStr(), &d)) return false;
+      break;
+    case GFxValue::VT_StringW:
+      if (!StringToNumber(GFxString::FromWide(v.pWide->ToWStr()).ToCStr(), &d)) return false;
+      break;
+    default:
+      return false;
+  }
+  out->Type = GFxValue::VT_Number;
+  out->Value.NValue = d;
+  return true;
+}
+
+bool GFxMovieViewImpl::GetVariable(GFxValue* value, const char* path) const {
+  if (!value) return false;
+  const GFxValue::ValueType asked = value->GetType();
+  *value = GFxValue();
+  const Variable* v = path ? Find(path) : nullptr;
+  if (!v) return false;
+  switch (asked) {
+    case GFxValue::VT_ConvertNumber:
+      if (AnswerNumber(*v, value)) return true;
+      *value = GFxValue();
+      return false;
+    case GFxValue::VT_ConvertString:
+      return AnswerString(*v, value);
+    case GFxValue::VT_ConvertStringW: {
+      AnswerString(*v, value);
+      if (v->Type == GFxValue::VT_StringW) {
+        value->Value.pStringW = v->pWide->ToWStr();
+      } else {
+        m_AnswerW.SetUTF8(value->GetString());
+        value->Value.pStringW = m_AnswerW.ToWStr();
+      }
+      value->Type = GFxValue::VT_StringW;
+      return true;
+    }
+    case GFxValue::VT_ConvertBoolean: {
+      bool b = v->Type == GFxValue::VT_Boolean   ? v->Bool
+               : v->Type == GFxValue::VT_Number  ? (v->Number != 0 && !std::isnan(v->Number))
+               : v->Type == GFxValue::VT_String  ? v->Text.GetLength() != 0
+               : v->Type == GFxValue::VT_StringW ? v->pWide->GetLength() != 0
+                                                 : false;
+      *value = GFxValue(b);
+      return true;
+    }
+    default:
+      value->Type = v->Type;
+      if (v->Type == GFxValue::VT_Number) value->Value.NValue = v->Number;
+      if (v->Type == GFxValue::VT_Boolean) value->Value.BValue = v->Bool;
+      if (v->Type == GFxValue::VT_String) value->Value.pString = v->Text.ToCStr();
+      if (v->Type == GFxValue::VT_StringW) value->Value.pStringW = v->pWide->ToWStr();
+      return true;
+  }
+}

@@ -1,0 +1,409 @@
+// The video handle over a decoder back end, with frame timing on the host clock.
+#include "platform/video/bink.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/dvd/dvd.h"
+#include "platform/video/video_backend.h"
+#include "platform/video/video_testing.h"
+
+namespace {
+
+void* DefaultAlloc(uint32_t bytes) { return std::malloc(bytes ? bytes : 1); }
+void DefaultFree(void* p) { std::free(p); }
+
+std::atomic<RADMEMALLOC> g_Alloc{DefaultAlloc};
+std::atomic<RADMEMFREE> g_Free{DefaultFree};
+std::atomic<const char*> g_Error{""};
+std::atomic<BINKSNDSYSOPEN> g_SoundOpen{nullptr};
+std::atomic<uintptr_t> g_SoundParam{0};
+std::atomic<uint64_t (*)()> g_Clock{nullptr};
+
+uint64_t Now() {
+  if (uint64_t(*clock)() = g_Clock.load()) return clock();
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+template <typename T, typename... A>
+T* Make(A&&... args) {
+  void* p = radmalloc(sizeof(T));
+  return p ? new (p) T(static_cast<A&&>(args)...) : nullptr;
+}
+template <typename T>
+void Destroy(T* p) {
+  if (p) {
+    p->~T();
+    radfree(p);
+  }
+}
+
+// Reads a disc file through the drive's rules (32-byte aligned buffers and lengths) with a bounce
+// buffer of its own.
+class DiscSource final : public videohost::Source {
+ public:
+  enum : uint32_t { kChunk = 64 * 1024 };
+  ~DiscSource() override {
+    if (open_) DVDClose(&info_);
+    radfree(block_);
+  }
+  bool Open(const char* path) {
+    block_ = static_cast<uint8_t*>(radmalloc(kChunk + 32));
+    if (!block_) return false;
+    buffer_ = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block_) + 31) & ~uintptr_t(31));
+    open_ = DVDOpen(path, &info_);
+    return open_;
+  }
+  uint64_t Size() const override { return info_.length; }
+  bool ReadAt(uint64_t offset, void* dst, uint32_t size) override {
+    if (offset > info_.length || size > info_.length - offset) return false;
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    while (size > 0) {
+      const uint32_t base = uint32_t(offset) & ~31u;
+      if (!cached_ || base < cacheStart_ || offset + 1 > uint64_t(cacheStart_) + cacheLength_) {
+        uint32_t length = info_.length - base;
+        if (length > kChunk) length = kChunk;
+        const int32_t asked = int32_t((length + 31) & ~31u);
+        if (DVDReadPrio(&info_, buffer_, asked, int32_t(base), 2) < int32_t(length)) return false;
+        cacheStart_ = base;
+        cacheLength_ = length;
+        cached_ = true;
+      }
+      const uint32_t within = uint32_t(offset - cacheStart_);
+      uint32_t n = cacheLength_ - within;
+      if (n > size) n = size;
+      std::memcpy(out, buffer_ + within, n);
+      out += n;
+      offset += n;
+      size -= n;
+    }
+    return true;
+  }
+
+ private:
+  DVDFileInfo info_{};
+  bool open_ = false;
+  uint8_t* block_ = nullptr;
+  uint8_t* buffer_ = nullptr;
+  bool cached_ = false;
+  uint32_t cacheStart_ = 0, cacheLength_ = 0;
+};
+
+class ContainerDecoder final : public videohost::Decoder {
+ public:
+  explicit ContainerDecoder(videohost::Source* source) : source_(source) {}
+  ~ContainerDecoder() override {
+    radfree(offsets_);
+    radfree(audioBytes_);
+    radfree(row_);
+    radfree(audio_);
+  }
+  bool Open(const char** error) {
+    if (!videohost::ReadContainerHeader(*source_, &info_, error)) return false;
+    offsets_ = static_cast<uint64_t*>(radmalloc(info_.frames * uint32_t(sizeof(uint64_t))));
+    audioBytes_ = static_cast<uint32_t*>(radmalloc(info_.frames * uint32_t(sizeof(uint32_t))));
+    row_ = static_cast<uint8_t*>(radmalloc(info_.width));
+    if (!offsets_ || !audioBytes_ || !row_) {
+      *error = "out of memory";
+      return false;
+    }
+    if (!videohost::IndexContainer(*source_, info_, offsets_, audioBytes_, error)) return false;
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < info_.frames; ++i) most = audioBytes_[i] > most ? audioBytes_[i] : most;
+    if (most) {
+      audio_ = static_cast<int16_t*>(radmalloc(most));
+      if (!audio_) {
+        *error = "out of memory";
+        return false;
+      }
+    }
+    return true;
+  }
+  const videohost::ContainerInfo& Info() const override { return info_; }
+  bool DecodeFrame(uint32_t index, videohost::PlaneTarget y, videohost::PlaneTarget cr,
+                   videohost::PlaneTarget cb) override {
+    if (index >= info_.frames) return false;
+    uint64_t at = offsets_[index] + 4;
+    const uint32_t cw = info_.chromaWidth, ch = info_.chromaHeight;
+    if (!Plane(&at, info_.width, info_.height, y) || !Plane(&at, cw, ch, cb) || !Plane(&at, cw, ch, cr))
+      return false;
+    audioSamples_ = 0;
+    if (audioBytes_[index]) {
+      uint8_t* bytes = reinterpret_cast<uint8_t*>(audio_);
+      if (!source_->ReadAt(at, bytes, audioBytes_[index])) return false;
+      for (uint32_t i = 0; i + 1 < audioBytes_[index]; i += 2) {  // little-endian in the file
+        const int16_t s = int16_t(uint16_t(bytes[i]) | uint16_t(bytes[i + 1]) << 8);
+        std::memcpy(bytes + i, &s, 2);
+      }
+      audioSamples_ = audioBytes_[index] / (2 * info_.channels);
+    }
+    return true;
+  }
+  const int16_t* Audio(uint32_t* samples) const override {
+    *samples = audioSamples_;
+    return audioSamples_ ? audio_ : nullptr;
+  }
+
+ private:
+  bool Plane(uint64_t* at, uint32_t width, uint32_t height, videohost::PlaneTarget target) {
+    for (uint32_t row = 0; row < height; ++row) {
+      uint8_t* out = target.buffer ? target.buffer + size_t(row) * target.pitch : row_;
+      if (!source_->ReadAt(*at, out, width)) return false;
+      *at += width;
+    }
+    return true;
+  }
+
+  videohost::Source* source_;
+  videohost::ContainerInfo info_;
+  uint64_t* offsets_ = nullptr;
+  uint32_t* audioBytes_ = nullptr;
+  uint8_t* row_ = nullptr;
+  int16_t* audio_ = nullptr;
+  uint32_t audioSamples_ = 0;
+};
+
+struct Player {
+  DiscSource* source = nullptr;
+  videohost::Decoder* decoder = nullptr;
+  BINKFRAMEBUFFERS buffers{};
+  bool registered = false;
+  uint64_t start = 0;  // when frame `base` was due
+  uint32_t base = 1;
+  uint64_t pausedAt = 0;
+};
+
+Player* PlayerOf(HBINK bink) { return static_cast<Player*>(bink->Internal); }
+
+// When a frame is due: frames follow the rational rate exactly, never a rounded one.
+uint64_t DueAt(HBINK bink, uint32_t frame) {
+  const Player* p = PlayerOf(bink);
+  const uint64_t frames = frame > p->base ? frame - p->base : 0;
+  return p->start + frames * bink->FrameRateDiv * 1000000ull / bink->FrameRate;
+}
+
+uint64_t FrameTime(HBINK bink) { return uint64_t(bink->FrameRateDiv) * 1000000ull / bink->FrameRate; }
+
+bool PlaneFits(const BINKFRAMEPLANE& plane, uint32_t width) {
+  return !plane.Allocate || (plane.Buffer && plane.BufferPitch >= width);
+}
+
+}  // namespace
+
+namespace videohost {
+Decoder* OpenContainer(Source* source, const char** error) {
+  ContainerDecoder* decoder = Make<ContainerDecoder>(source);
+  if (!decoder) {
+    *error = "out of memory";
+    return nullptr;
+  }
+  if (!decoder->Open(error)) {
+    Destroy(decoder);
+    return nullptr;
+  }
+  return decoder;
+}
+void CloseDecoder(Decoder* decoder) { Destroy(decoder); }
+}  // namespace videohost
+
+void video_testing::SetClock(uint64_t (*nowMicroseconds)()) { g_Clock = nowMicroseconds; }
+
+void RADSetMemory(RADMEMALLOC allocate, RADMEMFREE release) {
+  g_Alloc = allocate ? allocate : DefaultAlloc;
+  g_Free = release ? release : DefaultFree;
+}
+void* radmalloc(uint32_t bytes) { return g_Alloc.load()(bytes); }
+void radfree(void* p) {
+  if (p) g_Free.load()(p);
+}
+
+int32_t BinkOpenAX(uintptr_t param) { return param != 0 ? 1 : 0; }
+
+int32_t BinkSetSoundSystem(BINKSNDSYSOPEN open, uintptr_t param) {
+  g_SoundOpen = open;
+  g_SoundParam = param;
+  return open ? open(param) : 0;
+}
+
+const char* BinkGetError() { return g_Error.load(); }
+
+HBINK BinkOpen(const char* name, uint32_t flags) {
+  if (!name || !*name) {
+    g_Error = "no file name";
+    return nullptr;
+  }
+  DiscSource* source = Make<DiscSource>();
+  if (!source) {
+    g_Error = "out of memory";
+    return nullptr;
+  }
+  if (!source->Open(name)) {
+    Destroy(source);
+    g_Error = "file not found";
+    return nullptr;
+  }
+  const char* error = "";
+  videohost::Decoder* decoder = videohost::OpenContainer(source, &error);
+  if (!decoder) {
+    Destroy(source);
+    g_Error = error;
+    return nullptr;
+  }
+  BINK* bink = Make<BINK>();
+  Player* player = Make<Player>();
+  if (!bink || !player) {
+    Destroy(bink);
+    Destroy(player);
+    Destroy(decoder);
+    Destroy(source);
+    g_Error = "out of memory";
+    return nullptr;
+  }
+  const videohost::ContainerInfo& info = decoder->Info();
+  *bink = BINK{};
+  bink->Width = info.width;
+  bink->Height = info.height;
+  bink->Frames = info.frames;
+  bink->FrameNum = 1;
+  bink->LastFrameNum = ~0u;
+  bink->FrameRate = info.rateNumerator;
+  bink->FrameRateDiv = info.rateDenominator;
+  bink->OpenFlags = flags;
+  BINKSNDSYSOPEN sound = g_SoundOpen.load();
+  bink->HasAudio = info.sampleRate != 0 && sound && sound(g_SoundParam.load()) ? 1 : 0;
+  bink->Volume = 32768;
+  bink->Internal = player;
+  player->source = source;
+  player->decoder = decoder;
+  player->start = Now();
+  return bink;
+}
+
+void BinkClose(HBINK bink) {
+  if (!bink) return;
+  Player* player = PlayerOf(bink);
+  Destroy(player->decoder);
+  Destroy(player->source);
+  Destroy(player);
+  Destroy(bink);
+}
+
+void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* info) {
+  if (!bink || !info) return;
+  const videohost::ContainerInfo& c = PlayerOf(bink)->decoder->Info();
+  *info = BINKFRAMEBUFFERS{};
+  info->TotalFrames = BINKMAXFRAMEBUFFERS;
+  info->YABufferWidth = c.width;
+  info->YABufferHeight = c.height;
+  info->cRcBBufferWidth = c.chromaWidth;
+  info->cRcBBufferHeight = c.chromaHeight;
+  for (BINKFRAMEPLANESET& set : info->Frames) {
+    set.YPlane.Allocate = 1;
+    set.cRPlane.Allocate = 1;
+    set.cBPlane.Allocate = 1;
+  }
+}
+
+void BinkRegisterFrameBuffers(HBINK bink, BINKFRAMEBUFFERS* buffers) {
+  if (!bink || !buffers) return;
+  Player* player = PlayerOf(bink);
+  const videohost::ContainerInfo& c = player->decoder->Info();
+  // Buffers too small for the file are refused: decoding into them would write past their rows.
+  const int32_t total = buffers->TotalFrames;
+  bool fits = total >= 1 && total <= BINKMAXFRAMEBUFFERS;
+  for (int32_t i = 0; fits && i < total; ++i) {
+    const BINKFRAMEPLANESET& set = buffers->Frames[i];
+    fits = PlaneFits(set.YPlane, c.width) && PlaneFits(set.cRPlane, c.chromaWidth) &&
+           PlaneFits(set.cBPlane, c.chromaWidth);
+  }
+  if (!fits) {
+    g_Error = "frame buffers do not fit the video";
+    player->registered = false;
+    bink->FrameBuffers = nullptr;
+    return;
+  }
+  player->buffers = *buffers;
+  player->registered = true;
+  bink->FrameBuffers = buffers;
+}
+
+int32_t BinkDoFrame(HBINK bink) {
+  if (!bink) return 1;
+  Player* player = PlayerOf(bink);
+  if (!player->registered) return 1;
+  BINKFRAMEBUFFERS* out = bink->FrameBuffers;
+  const uint32_t next = (out->FrameNum + 1) % uint32_t(player->buffers.TotalFrames);
+  const BINKFRAMEPLANESET& set = player->buffers.Frames[next];
+  auto target = [](const BINKFRAMEPLANE& plane) {
+    return videohost::PlaneTarget{plane.Allocate ? static_cast<uint8_t*>(plane.Buffer) : nullptr,
+                                  plane.BufferPitch};
+  };
+  if (!player->decoder->DecodeFrame(bink->FrameNum - 1, target(set.YPlane), target(set.cRPlane),
+                                    target(set.cBPlane))) {
+    bink->ReadError = 1;
+    return 1;
+  }
+  out->FrameNum = next;
+  bink->LastFrameNum = bink->FrameNum;
+  return 0;
+}
+
+void BinkNextFrame(HBINK bink) {
+  if (bink && bink->FrameNum < bink->Frames) ++bink->FrameNum;
+}
+
+int32_t BinkWait(HBINK bink) {
+  if (!bink) return 0;
+  if (bink->Paused) return 1;
+  return Now() < DueAt(bink, bink->FrameNum) ? 1 : 0;
+}
+
+int32_t BinkShouldSkip(HBINK bink) {
+  if (!bink || bink->Paused || (bink->OpenFlags & BINKNOSKIP) || bink->FrameNum >= bink->Frames) return 0;
+  const uint64_t now = Now(), due = DueAt(bink, bink->FrameNum);
+  return now > due && now - due > FrameTime(bink) ? 1 : 0;
+}
+
+void BinkGoto(HBINK bink, uint32_t frame, int32_t) {
+  if (!bink) return;
+  if (frame < 1) frame = 1;
+  if (frame > bink->Frames) frame = bink->Frames;
+  Player* player = PlayerOf(bink);
+  bink->FrameNum = frame;
+  player->base = frame;
+  player->start = Now();
+  player->pausedAt = player->start;
+}
+
+int32_t BinkPause(HBINK bink, int32_t pause) {
+  if (!bink) return 0;
+  Player* player = PlayerOf(bink);
+  const uint64_t now = Now();
+  if (pause && !bink->Paused) {
+    player->pausedAt = now;
+  } else if (!pause && bink->Paused) {
+    player->start += now - player->pausedAt;  // the time spent paused does not count
+  }
+  bink->Paused = pause ? 1 : 0;
+  return int32_t(bink->Paused);
+}
+
+void BinkSetVolume(HBINK bink, uint32_t, int32_t volume) {
+  if (bink) bink->Volume = volume < 0 ? 0 : volume > 65536 ? 65536 : volume;
+}
+
+const int16_t* BinkGetFrameAudio(HBINK bink, uint32_t* sampleCount, uint32_t* channels,
+                                 uint32_t* sampleRate) {
+  uint32_t samples = 0;
+  const int16_t* audio = bink ? PlayerOf(bink)->decoder->Audio(&samples) : nullptr;
+  const videohost::ContainerInfo* info = bink ? &PlayerOf(bink)->decoder->Info() : nullptr;
+  if (sampleCount) *sampleCount = samples;
+  if (channels) *channels = info ? info->channels : 0;
+  if (sampleRate) *sampleRate = info ? info->sampleRate : 0;
+  return audio;
+}

@@ -1,0 +1,131 @@
+#include "engine/shell/cLoader_Helper.h"
+
+#include <gtest/gtest.h>
+
+
+#include "engine/base/CriticalSections.h"
+#include "engine/base/TAB.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/WORinit.h"
+#include "engine/shell/WORload.h"
+#include "platform/vi/vi.h"
+#include "platform/vi/vi_testing.h"
+#include "world_fixture.h"
+
+namespace {
+
+using tools::DataForm;
+
+class LoaderTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    CriticalSections::Initialize();
+    ENG_InitHooks();
+    // The retraces come from the video interface's own service thread.
+    VIHostUseManualRetrace(false);
+    VIInit();
+  }
+  void TearDown() override {
+    StopStreamingThread();
+    WorldTest::TearDown();
+    CriticalSections::Shutdown();
+  }
+  void AddWorld(tools::Level* level, uint32_t key, uint32_t first, uint32_t objects, uint32_t colour) {
+    tools::WorldDesc w;
+    w.name = "w";
+    w.objectCount = objects;
+    w.objectList = key + 0x100;
+    w.background = colour;
+    w.hasBackground = true;
+    level->AddWorld(key, w);
+    std::vector<uint32_t> list;
+    for (uint32_t i = 0; i < objects; ++i) {
+      tools::ObjectDesc o;
+      o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+      level->AddObject(first + i, o);
+      list.push_back(first + i);
+    }
+    level->AddObjectList(key + 0x100, list);
+  }
+  // Lists A = {0x10, 0x20} and B = {0x20, 0x30}; 0x20 is shared.
+  WOR_tdst_World_* OpenTwoLists(DataForm form) {
+    tools::Level level;
+    AddWorld(&level, 0x10, 0x10000, 2000, 0xAA);  // long enough to span frames
+    AddWorld(&level, 0x20, 0x2000, 20, 0xBB);
+    AddWorld(&level, 0x30, 0x3000, 40, 0xCC);
+    level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
+    level.AddWorldList(0xB, {{0x20, ".wow"}, {0x30, ".wow"}});
+    Open(level, form);
+    WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+    StartStreamingThread(super);
+    return super;
+  }
+  // The main loop: one wake-up of the loader per frame, each after a retrace, until the list is merged.
+  uint32_t RunFramesUntilMerged(uint32_t key) {
+    uint32_t frames = 0;
+    while (gpLoader->m_iIdle.load() != 1 || gpLoader->m_ulMergedWOL.load() != key) {
+      VIWaitForRetrace();
+      gpLoader->WakeLoader();
+      ++frames;
+    }
+    return frames;
+  }
+  static std::map<uint32_t, int32_t> States() { return gpLoader->m_LoadedMap; }
+};
+
+TEST_F(LoaderTest, ListsLoadOnTheLoaderThreadWhileFramesRunAndLeftWorldsArePurged) {
+  // The loader runs in speed mode, on binary data.
+  {
+    WOR_tdst_World_* super = OpenTwoLists(DataForm::kBinary);
+    ASSERT_NE(gpLoader, nullptr);
+    gpLoader->RequestWOL(0xA);
+    const uint32_t frames = RunFramesUntilMerged(0xA);
+    // The loader handed over at its time checks after each retrace, so the load spread over frames.
+    EXPECT_GT(frames, 2u);
+    EXPECT_GT(g_CPTWait, 0u);
+    EXPECT_EQ(States(), (std::map<uint32_t, int32_t>{{0x10, cLoader::eMerged}, {0x20, cLoader::eMerged}}));
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 2020u);
+    gpLoader->ChangeWorld(0xA, 0);
+    EXPECT_EQ(gpLoader->m_ulShownWOL, 0xAu);
+    EXPECT_EQ(super->ul_BackgroundColor, 0xAAu);  // the list's last world file gives its colour
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gpLoader->GetLastFetchedWorldPointer()),
+              manager_->SearchAddressWithKey(0x10));
+
+    // The next list: the world only in A stays held until the change makes B the list in play.
+    const uintptr_t shared = manager_->SearchAddressWithKey(0x20);
+    gpLoader->RequestWOL(0xB);
+    RunFramesUntilMerged(0xB);
+    EXPECT_EQ(States().size(), 3u);
+    gpLoader->ChangeWorld(0xB, 0);
+    EXPECT_EQ(States(), (std::map<uint32_t, int32_t>{{0x20, cLoader::eMerged}, {0x30, cLoader::eMerged}}));
+    EXPECT_EQ(manager_->SearchAddressWithKey(0x10), 0xFFFFFFFFu);
+    EXPECT_EQ(manager_->SearchAddressWithKey(0x10000), 0xFFFFFFFFu);
+    EXPECT_EQ(manager_->SearchAddressWithKey(0x20), shared);  // loaded once
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 60u);
+    EXPECT_EQ(super->ul_BackgroundColor, 0xCCu);
+
+    StopStreamingThread();
+    EXPECT_EQ(manager_->SearchAddressWithKey(0x20), 0xFFFFFFFFu);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 0u);
+    WOR_DestroySuperWorld();
+  }
+}
+
+TEST_F(LoaderTest, ASynchronousSwitchRunsThePassAtOnceAndReturnsTheLastWorld) {
+  WOR_tdst_World_* super = OpenTwoLists(DataForm::kBinary);
+  WOR_tdst_World_* last = gpLoader->SyncLoadWOL(0xA, 0, 0);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(last), manager_->SearchAddressWithKey(0x10));
+  EXPECT_EQ(gpLoader->m_iIdle.load(), 1);
+  EXPECT_EQ(gpLoader->m_ulShownWOL, 0xAu);
+  last = gpLoader->SyncLoadWOL(0xB, 0, 0);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(last), manager_->SearchAddressWithKey(0x30));
+  EXPECT_EQ(States(), (std::map<uint32_t, int32_t>{{0x20, cLoader::eMerged}, {0x30, cLoader::eMerged}}));
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x10), 0xFFFFFFFFu);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 60u);
+  EXPECT_EQ(gpLoader->m_bTimeSlicing.load(), 1u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+}  // namespace

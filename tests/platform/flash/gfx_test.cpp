@@ -1,0 +1,527 @@
+// The Flash kit stand-in: movie headers, loading through the file opener, the frame cursor, variables
+// and their conversions, display through the renderer, the allocator and JPEG images.
+#include "platform/flash/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/kits/kitwriter.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A file over a copy of some bytes.
+class MemoryFile final : public GFile {
+ public:
+  explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
+  const char* GetFilePath() override { return ""; }
+  bool IsValid() override { return true; }
+  bool IsWritable() override { return false; }
+  int Tell() override { return pos_; }
+  int64_t LTell() override { return pos_; }
+  int GetLength() override { return int(bytes_.size()); }
+  int64_t LGetLength() override { return int64_t(bytes_.size()); }
+  int GetErrorCode() override { return 0; }
+  int Write(const uint8_t*, int) override { return 0; }
+  int Read(uint8_t* buffer, int count) override {
+    int n = std::min(count, int(bytes_.size()) - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, size_t(n));
+    pos_ += n;
+    return n;
+  }
+  int SkipBytes(int) override { return 0; }
+  int BytesAvailable() override { return int(bytes_.size()) - pos_; }
+  bool Flush() override { return true; }
+  int Seek(int offset, int) override { return pos_ = offset; }
+  int64_t LSeek(int64_t offset, int) override { return pos_ = int(offset); }
+  bool ChangeSize(int) override { return false; }
+  int CopyFromStream(GFile*, int) override { return 0; }
+  bool Close() override { return true; }
+
+ private:
+  Bytes bytes_;
+  int pos_ = 0;
+};
+
+class MapOpener final : public GFxFileOpener {
+ public:
+  std::vector<std::pair<std::string, Bytes>> files;
+  GFile* OpenFile(const char* url) override {
+    for (auto& [name, bytes] : files)
+      if (name == url) return new MemoryFile(bytes);
+    return nullptr;
+  }
+};
+
+// Records the renderer calls a display makes.
+class RecordingRenderer final : public GRenderer {
+ public:
+  std::vector<std::string> calls;
+  GColor background, fill;
+  GViewport viewport;
+  float frame[4] = {};
+  std::vector<int16_t> vertices;
+  bool GetRenderCaps(RenderCaps*) override { return false; }
+  GTexture* CreateTexture() override { return nullptr; }
+  void BeginFrame() override {}
+  void EndFrame() override {}
+  void BeginDisplay(GColor bg, const GViewport& vp, float x0, float x1, float y0, float y1) override {
+    calls.push_back("BeginDisplay");
+    background = bg;
+    viewport = vp;
+    frame[0] = x0, frame[1] = x1, frame[2] = y0, frame[3] = y1;
+  }
+  void EndDisplay() override { calls.push_back("EndDisplay"); }
+  void SetMatrix(const GMatrix2D&) override {}
+  void SetUserMatrix(const GMatrix2D&) override {}
+  void SetCxform(const Cxform&) override {}
+  void PushBlendMode(BlendType) override {}
+  void PopBlendMode() override {}
+  void SetVertexData(const void* v, int count, VertexFormat format, CacheProvider*) override {
+    if (v && format == Vertex_XY16i)
+      vertices.assign(static_cast<const int16_t*>(v), static_cast<const int16_t*>(v) + 2 * count);
+  }
+  void SetIndexData(const void*, int, IndexFormat, CacheProvider*) override {}
+  void ReleaseCachedData(void*, int) override {}
+  void DrawIndexedTriList(int, int, int vertexCount, int, int triangles) override {
+    calls.push_back("Tri " + std::to_string(vertexCount) + " " + std::to_string(triangles));
+  }
+  void DrawLineStrip(int, int) override {}
+  void LineStyleDisable() override {}
+  void LineStyleColor(GColor) override {}
+  void FillStyleDisable() override {}
+  void FillStyleColor(GColor c) override { fill = c; }
+  void FillStyleBitmap(const FillTexture*) override {}
+  void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
+                        const FillTexture*) override {}
+  void DrawBitmaps(BitmapDesc*, int, int, int, const GTexture*, const GMatrix2D&, CacheProvider*) override {}
+  void BeginSubmitMask(SubmitMaskMode) override {}
+  void EndSubmitMask() override {}
+  void DisableMask() override {}
+  void GetRenderStats(Stats*, bool) override {}
+  void ReleaseResources() override {}
+  bool AddEventHandler(GRendererEventHandler*) override { return true; }
+  void RemoveEventHandler(GRendererEventHandler*) override {}
+};
+
+kitwriter::MovieSpec Spec(uint16_t rate88, uint16_t frames, bool compressed = false) {
+  kitwriter::MovieSpec spec;
+  spec.frameRate88 = rate88;
+  spec.frameCount = frames;
+  spec.compressed = compressed;
+  return spec;
+}
+
+TEST(MovieHeader, ReadsRateCountStageAndBackground) {
+  struct Case {
+    bool compressed;
+    uint16_t rate88, frames;
+    float rate;
+  } cases[] = {{false, 25 * 256, 10, 25.0f},
+               {true, 25 * 256, 10, 25.0f},
+               {false, 0x1DF8, 1, 29.96875f},
+               {true, 60 * 256, 65535, 60.0f}};
+  for (const Case& c : cases) {
+    kitwriter::MovieSpec spec = Spec(c.rate88, c.frames, c.compressed);
+    spec.widthTwips = 854 * 20;
+    spec.hasBackground = true;
+    spec.red = 10, spec.green = 20, spec.blue = 30;
+    Bytes file = kitwriter::WriteMovie(spec);
+    GFxMovieHeader h;
+    ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h)) << c.compressed << " " << c.rate;
+    EXPECT_EQ(h.Compressed, c.compressed);
+    EXPECT_EQ(h.FrameRate, c.rate);
+    EXPECT_EQ(h.FrameCount, c.frames);
+    EXPECT_EQ(h.Width, 854.0f);
+    EXPECT_EQ(h.Height, 448.0f);
+    EXPECT_TRUE(h.HasBackground);
+    EXPECT_EQ(h.Background.Raw, GColor(10, 20, 30, 255).Raw);
+  }
+}
+
+TEST(MovieHeader, RefusesDamagedFiles) {
+  const Bytes plain = kitwriter::WriteMovie(Spec(25 * 256, 4));
+  const Bytes packed = kitwriter::WriteMovie(Spec(25 * 256, 4, true));
+  auto edit = [](Bytes b, size_t at, uint8_t v) {
+    b[at] = v;
+    return b;
+  };
+  auto cut = [](Bytes b, size_t n) {
+    b.resize(b.size() - n);
+    return b;
+  };
+  Bytes longer = plain;  // stated length one more than the bytes
+  longer[4]++;
+  Bytes packedShort = packed;  // inflates to one byte less than stated
+  packedShort[4]++;
+  Bytes packedLong = packed;  // inflates to one byte more than stated
+  packedLong[4]--;
+  Bytes tagPastEnd = plain;  // the last (end) tag claims 5 body bytes
+  tagPastEnd[tagPastEnd.size() - 2] = 5;
+  const struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"signature", edit(plain, 0, 'X')},
+      {"header only", Bytes(plain.begin(), plain.begin() + 8)},
+      {"stated length past the end", longer},
+      {"cut short", cut(plain, 1)},
+      {"zero frame rate",
+       [&] {
+         Bytes b = kitwriter::WriteMovie(Spec(0, 4));
+         return b;
+       }()},
+      {"corrupt zlib", edit(packed, 9, packed[9] ^ 0xFF)},
+      {"zlib cut short", cut(packed, 4)},
+      {"zlib shorter than stated", packedShort},
+      {"zlib longer than stated", packedLong},
+      {"tag past the end", tagPastEnd},
+  };
+  for (const Case& c : cases) {
+    GFxMovieHeader h;
+    EXPECT_FALSE(GFx_ReadMovieHeader(c.bytes.data(), c.bytes.size(), &h)) << c.what;
+  }
+}
+
+class FlashKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    opener_ = new MapOpener;
+    opener_->files.push_back({"menu", kitwriter::WriteMovie(Spec(25 * 256, 10))});
+    kitwriter::MovieSpec bg = Spec(30 * 256, 3, true);
+    bg.hasBackground = true;
+    bg.red = 255, bg.green = 128, bg.blue = 0;
+    opener_->files.push_back({"bg", kitwriter::WriteMovie(bg)});
+    loader_.SetState(GFxState::State_FileOpener, opener_);
+    renderer_ = new RecordingRenderer;
+    config_ = new GFxRenderConfig;
+    config_->SetRenderer(renderer_);
+    loader_.SetState(GFxState::State_RenderConfig, config_);
+  }
+  void TearDown() override {
+    config_->Release();
+    renderer_->Release();
+    opener_->Release();
+  }
+  GFxMovieView* Open(const char* name) {
+    GFxMovieDef* def = loader_.CreateMovie(name);
+    if (!def) return nullptr;
+    GFxMovieView* view = def->CreateInstance(false);
+    def->Release();  // the view holds its definition
+    return view;
+  }
+  GFxLoader loader_;
+  MapOpener* opener_;
+  RecordingRenderer* renderer_;
+  GFxRenderConfig* config_;
+};
+
+TEST_F(FlashKit, CreatesDefinitionsThroughTheOpener) {
+  GFxMovieDef* def = loader_.CreateMovie("menu");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->GetFrameRate(), 25.0f);
+  EXPECT_EQ(def->GetFrameCount(), 10u);
+  EXPECT_STREQ(def->GetFileURL(), "menu");
+  GFxMovieView* view = def->CreateInstance(false);
+  EXPECT_EQ(def->GetRefCount(), 2);
+  EXPECT_EQ(view->GetMovieDef(), def);
+  view->Release();
+  EXPECT_EQ(def->GetRefCount(), 1);
+  def->Release();
+
+  EXPECT_EQ(loader_.CreateMovie("absent"), nullptr);
+  opener_->files.push_back({"broken", Bytes{'F', 'W', 'S', 8}});
+  EXPECT_EQ(loader_.CreateMovie("broken"), nullptr);
+  GFxLoader bare;
+  EXPECT_EQ(bare.CreateMovie("menu"), nullptr);
+}
+
+TEST_F(FlashKit, AdvanceStepsWholeFramesAndKeepsTheRest) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  view->Advance(0.0001f);
+  EXPECT_EQ(view->GetCurrentFrame(), 0u);
+  view->GotoFrame(0);
+  view->Advance(0.1f - 0.0001f);
+  EXPECT_EQ(view->GetCurrentFrame(), 2u);  // 0.1 s at 25 fps: two frames, 0.02 s kept
+  view->Advance(0.02f);
+  EXPECT_EQ(view->GetCurrentFrame(), 3u);
+  // Steps of exactly one frame time, as the interface gives them, advance one frame each and loop.
+  const float step = 1.0f / 25.0f;
+  for (int i = 0; i < 27; ++i) view->Advance(step);
+  EXPECT_EQ(view->GetCurrentFrame(), 0u);  // 3 + 27 = 30 = 3 loops of 10
+  view->SetPlayState(GFxMovieView::State_Stopped);
+  view->Advance(1.0f);
+  EXPECT_EQ(view->GetCurrentFrame(), 0u);
+  view->SetPlayState(GFxMovieView::State_Playing);
+  view->Advance(1e9f);  // a huge step only loops
+  EXPECT_LT(view->GetCurrentFrame(), 10u);
+  view->Release();
+}
+
+TEST_F(FlashKit, VariablesRoundTripExactly) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  const double numbers[] = {0.1, 1.0 / 3.0, -2.5e-300, 1e300, 42, -0.0, 123456789.123456789};
+  for (double d : numbers) {
+    ASSERT_TRUE(view->SetVariable("_root.n", GFxValue(d)));
+    GFxValue v(GFxValue::VT_ConvertNumber);
+    ASSERT_TRUE(view->GetVariable(&v, "_root.n"));
+    EXPECT_EQ(v.GetType(), GFxValue::VT_Number);
+    EXPECT_EQ(std::memcmp(&d, &v.Value.NValue, sizeof d), 0) << d;
+    // Through its string form and back.
+    GFxValue s(GFxValue::VT_ConvertString);
+    ASSERT_TRUE(view->GetVariable(&s, "_root.n"));
+    std::string text = s.GetString();
+    ASSERT_TRUE(view->SetVariable("_root.t", GFxValue(text.c_str())));
+    GFxValue back(GFxValue::VT_ConvertNumber);
+    ASSERT_TRUE(view->GetVariable(&back, "_root.t"));
+    EXPECT_EQ(back.GetNumber(), d) << text;
+  }
+  // Wide text comes back as UTF-8 and as itself.
+  ASSERT_TRUE(view->SetVariable("w", GFxValue(u"Caf\u00e9 \U0001F600")));
+  GFxValue s(GFxValue::VT_ConvertString);
+  ASSERT_TRUE(view->GetVariable(&s, "w"));
+  EXPECT_STREQ(s.GetString(), "Caf\xc3\xa9 \xf0\x9f\x98\x80");
+  GFxValue w(GFxValue::VT_ConvertStringW);
+  ASSERT_TRUE(view->GetVariable(&w, "w"));
+  EXPECT_EQ(std::u16string(w.GetStringW()), u"Caf\u00e9 \U0001F600");
+  view->Release();
+}
+
+TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    const std::string text = "text " + std::to_string(i);
+    ASSERT_TRUE(i % 2 ? view->SetVariable(name.c_str(), GFxValue(text.c_str()))
+                      : view->SetVariable(name.c_str(), GFxValue(double(i))));
+  }
+  ASSERT_TRUE(view->SetVariable("v3", GFxValue(3.5)));  // a string variable becomes a number
+  for (int i = 0; i < 40; ++i) {
+    GFxValue v;
+    ASSERT_TRUE(view->GetVariable(&v, ("v" + std::to_string(i)).c_str()));
+    if (i == 3) {
+      EXPECT_EQ(v.GetNumber(), 3.5);
+    } else if (i % 2) {
+      EXPECT_EQ(std::string(v.GetString()), "text " + std::to_string(i));
+    } else {
+      EXPECT_EQ(v.GetNumber(), double(i));
+    }
+  }
+  view->Release();
+
+  GFxFontMap* map = new GFxFontMap;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(map->MapFont(("$Font" + std::to_string(i)).c_str(), ("Face" + std::to_string(i)).c_str(),
+                             GFxFontMap::MFF_BoldItalic));
+  EXPECT_FALSE(map->MapFont("$Font3", "Other"));
+  GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;
+  EXPECT_STREQ(map->GetFontMapping("$Font7", &flags), "Face7");
+  EXPECT_EQ(flags, GFxFontMap::MFF_BoldItalic);
+  EXPECT_EQ(map->GetFontMapping("$None"), nullptr);
+  map->Release();
+}
+
+TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
+  GFxMovieView* view = Open("menu");
+  ASSERT_NE(view, nullptr);
+  const struct Case {
+    const char* text;
+    bool number;
+    double value;
+  } cases[] = {
+      {"abc", false, 0}, {"", false, 0}, {"12abc", false, 0}, {" 42 ", true, 42}, {"-1.5e3", true, -1500}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(view->SetVariable("v", GFxValue(c.text)));
+    GFxValue v(GFxValue::VT_ConvertNumber);
+    EXPECT_EQ(view->GetVariable(&v, "v"), c.number) << c.text;
+    EXPECT_EQ(v.GetType(), c.number ? GFxValue::VT_Number : GFxValue::VT_Undefined) << c.text;
+    if (c.number) {
+      EXPECT_EQ(v.GetNumber(), c.value);
+    }
+  }
+  GFxValue missing(GFxValue::VT_ConvertString);
+  EXPECT_FALSE(view->GetVariable(&missing, "nothing"));
+  EXPECT_EQ(missing.GetType(), GFxValue::VT_Undefined);
+  EXPECT_FALSE(view->SetVariable("", GFxValue(1.0)));
+  EXPECT_FALSE(view->SetVariable("u", GFxValue()));
+  ASSERT_TRUE(view->SetVariable("b", GFxValue(true)));
+  GFxValue b(GFxValue::VT_ConvertString);
+  ASSERT_TRUE(view->GetVariable(&b, "b"));
+  EXPECT_STREQ(b.GetString(), "true");
+  view->Release();
+}
+
+TEST(MovieHeader, KeepsSolidShapesPlacedOnTheFirstFrameByDepth) {
+  kitwriter::MovieSpec spec = Spec(25 * 256, 2);
+  spec.shapes.push_back({1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40});
+  spec.shapes.push_back({2, -20, -20, 20, 20, 0, 255, 0, 2, 0, 0});
+  spec.shapes.push_back({3, 0, 0, 10, 10, 0, 0, 255, 5, 0, 0});  // replaces depth 5
+  for (bool compressed : {false, true}) {
+    spec.compressed = compressed;
+    Bytes file = kitwriter::WriteMovie(spec);
+    GFxMovieHeader h;
+    ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
+    ASSERT_EQ(h.ShapeCount, 2u);
+    EXPECT_EQ(h.Shapes[0].Depth, 2u);
+    EXPECT_EQ(h.Shapes[0].Bounds.Left, -20.0f);
+    EXPECT_EQ(h.Shapes[0].Color.Raw, GColor(0, 255, 0, 255).Raw);
+    EXPECT_EQ(h.Shapes[1].Depth, 5u);
+    EXPECT_EQ(h.Shapes[1].Color.Raw, GColor(0, 0, 255, 255).Raw);
+    EXPECT_EQ(h.Shapes[1].Bounds.Right, 10.0f);
+  }
+  spec.compressed = false;
+  spec.shapes = {{1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40}};
+  Bytes file = kitwriter::WriteMovie(spec);
+  GFxMovieHeader h;
+  ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
+  ASSERT_EQ(h.ShapeCount, 1u);
+  EXPECT_EQ(h.Shapes[0].Bounds.Left, 100.0f);  // moved by its placement
+  EXPECT_EQ(h.Shapes[0].Bounds.Top, -40.0f);
+  EXPECT_EQ(h.Shapes[0].Bounds.Bottom, 160.0f);
+}
+
+TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
+  GFxMovieView* view = Open("bg");
+  ASSERT_NE(view, nullptr);
+  view->SetViewport(GViewport(640, 448, 0, 0, 640, 448, 0));
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Tri 4 2", "EndDisplay"}));
+  EXPECT_EQ(renderer_->fill.Raw, GColor(255, 128, 0, 255).Raw);
+  EXPECT_EQ(renderer_->frame[1], 640.0f * 20);
+  EXPECT_EQ(renderer_->frame[3], 448.0f * 20);
+  EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{0, 0, 12800, 0, 12800, 8960, 0, 8960}));
+  renderer_->calls.clear();
+  view->SetBackgroundAlpha(0.0f);
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "EndDisplay"}));
+  EXPECT_EQ(renderer_->background.GetAlpha(), 0);
+  view->Release();
+
+  // Placed shapes follow the background.
+  kitwriter::MovieSpec spec = Spec(25 * 256, 1);
+  spec.shapes.push_back({7, 0, 0, 100, 60, 1, 2, 3, 1, 20, 40});
+  opener_->files.push_back({"shape", kitwriter::WriteMovie(spec)});
+  view = Open("shape");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  renderer_->calls.clear();
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Tri 4 2", "EndDisplay"}));
+  EXPECT_EQ(renderer_->fill.Raw, GColor(1, 2, 3, 255).Raw);
+  EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{20, 40, 120, 40, 120, 100, 20, 100}));
+  view->Release();
+}
+
+// Counts blocks, so every kit allocation is seen to pass through the installed allocator.
+class CountingAllocator final : public GAllocator {
+ public:
+  int live = 0, total = 0;
+  void* Alloc(size_t size) override {
+    ++live, ++total;
+    return std::malloc(size);
+  }
+  void Free(void* p) override {
+    --live;
+    std::free(p);
+  }
+  void* Realloc(void* p, size_t size) override {
+    if (!p) ++live, ++total;
+    return std::realloc(p, size);
+  }
+  const GAllocatorStats* GetStats() const override { return nullptr; }
+};
+
+TEST(FlashMemory, EveryAllocationGoesThroughTheInstalledAllocator) {
+  CountingAllocator counting;
+  GMemory::SetAllocator(&counting);
+  {
+    MapOpener* opener = new MapOpener;
+    opener->files.push_back({"m", kitwriter::WriteMovie(Spec(25 * 256, 2, true))});
+    GFxLoader loader(opener);
+    opener->Release();
+    GFxMovieDef* def = loader.CreateMovie("m");
+    ASSERT_NE(def, nullptr);
+    GFxMovieView* view = def->CreateInstance();
+    view->SetVariable("a", GFxValue(u"wide"));
+    view->SetVariable("b", GFxValue("text"));
+    view->Release();
+    def->Release();
+    void* aligned = GMemory::AllocAligned(100, 64);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+    GMemory::FreeAligned(aligned);
+  }
+  GMemory::SetAllocator(nullptr);
+  EXPECT_GT(counting.total, 5);
+  EXPECT_EQ(counting.live, 0);
+}
+
+TEST(FlashImages, DecodesJpegAndRefusesDamage) {
+  std::vector<uint8_t> rgb(16 * 8 * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200, rgb[i + 1] = 100, rgb[i + 2] = 50;
+  Bytes jpeg = kitwriter::WriteJpeg(16, 8, rgb);
+  ASSERT_FALSE(jpeg.empty());
+  GImage* image = GImage::ReadJpeg(jpeg.data(), jpeg.size());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Width, 16u);
+  EXPECT_EQ(image->Height, 8u);
+  EXPECT_EQ(image->Format, GImageBase::Image_RGB_888);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(image->pData[5 * 3 + c], rgb[c], 4);
+  image->Release();
+
+  Bytes cut(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2));
+  GImage* partial = GImage::ReadJpeg(cut.data(), cut.size());  // libjpeg pads a cut file: no crash
+  if (partial) partial->Release();
+  Bytes junk(64, 0x5A);
+  EXPECT_EQ(GImage::ReadJpeg(junk.data(), junk.size()), nullptr);
+
+  // The default image creator reads image files through the opener.
+  MapOpener* opener = new MapOpener;
+  opener->files.push_back({"pic.jpg", jpeg});
+  GFxImageCreator* creator = new GFxImageCreator;
+  GFxImageCreateInfo info;
+  info.Type = GFxImageCreateInfo::Input_File;
+  info.pFileName = "pic.jpg";
+  info.pFileOpener = opener;
+  GImageInfoBase* created = creator->CreateImage(info);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetWidth(), 16u);
+  created->Release();
+  info.pFileName = "absent.jpg";
+  EXPECT_EQ(creator->CreateImage(info), nullptr);
+  creator->Release();
+  opener->Release();
+}
+
+TEST(FlashRendererHelpers, ResizeAveragesAndMatricesCompose) {
+  const uint8_t src[] = {0, 100, 200, 255};  // a 2×2 grey image
+  uint8_t dst[1] = {};
+  ASSERT_TRUE(GRenderer::ResizeImage(dst, 1, 1, 1, src, 2, 2, 2, GRenderer::ResizeGray));
+  EXPECT_EQ(dst[0], 139);
+  EXPECT_FALSE(GRenderer::ResizeImage(dst, 1, 1, 1, src, 2, 2, 1, GRenderer::ResizeGray));
+
+  GMatrix2D m = GMatrix2D::Translation(10, 20);
+  m.Prepend(GMatrix2D::Scaling(2, 3));  // scale first, then translate
+  float x = 1, y = 1;
+  m.Transform(&x, &y);
+  EXPECT_EQ(x, 12.0f);
+  EXPECT_EQ(y, 23.0f);
+
+  GRenderer::Cxform cx;
+  cx.M_[GRenderer::Cxform::A][0] = 0.5f;
+  cx.M_[GRenderer::Cxform::R][1] = 300;
+  GColor c = cx.Transform(GColor(10, 20, 30, 200));
+  EXPECT_EQ(c.GetRed(), 255);
+  EXPECT_EQ(c.GetGreen(), 20);
+  EXPECT_EQ(c.GetAlpha(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Minimal movie and video container writers.
+#include "tools/kits/kitwriter.h"
+
+#include <zlib.h>
+
+#include <initializer_list>
+
+namespace kitwriter {
+
+namespace {
+
+void U16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void U32(std::vector<uint8_t>& out, uint32_t v) {
+  U16(out, v & 0xFFFF);
+  U16(out, v >> 16);
+}
+
+struct BitWriter {
+  std::vector<uint8_t>& out;
+  uint32_t byte = 0;
+  int used = 0;
+  void Bits(uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      byte = (byte << 1) | ((v >> i) & 1);
+      if (++used == 8) Flush();
+    }
+  }
+  void Flush() {
+    if (used == 0) return;
+    out.push_back(uint8_t(byte << (8 - used)));
+    byte = 0;
+    used = 0;
+  }
+};
+
+void Tag(std::vector<uint8_t>& out, uint16_t code, const std::vector<uint8_t>& body) {
+  if (body.size() < 0x3F) {
+    U16(out, uint32_t(code << 6) | uint32_t(body.size()));
+  } else {
+    U16(out, uint32_t(code << 6) | 0x3F);
+    U32(out, uint32_t(body.size()));
+  }
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+int SignedBits(std::initializer_list<int32_t> values) {
+  int bits = 1;
+  for (int32_t v : values) {
+    uint32_t magnitude = v < 0 ? ~uint32_t(v) : uint32_t(v);
+    while (bits < 31 && (magnitude >> (bits - 1)) != 0) ++bits;
+  }
+  return bits;
+}
+
+void Rect(std::vector<uint8_t>& out, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  const int bits = SignedBits({x0, x1, y0, y1});
+  BitWriter w{out};
+  w.Bits(uint32_t(bits), 5);
+  for (int32_t v : {x0, x1, y0, y1}) w.Bits(uint32_t(v), bits);
+  w.Flush();
+}
+
+void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
+  std::vector<uint8_t> define;
+  U16(define, shape.id);
+  Rect(define, shape.left, shape.right, shape.top, shape.bottom);
+  define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+  Tag(out, 2, define);
+  std::vector<uint8_t> place = {0x06};
+  U16(place, shape.depth);
+  U16(place, shape.id);
+  const int bits = SignedBits({shape.x, shape.y});
+  BitWriter w{place};
+  w.Bits(0, 1);  // no scale
+  w.Bits(0, 1);  // no rotation
+  w.Bits(uint32_t(bits), 5);
+  w.Bits(uint32_t(shape.x), bits);
+  w.Bits(uint32_t(shape.y), bits);
+  w.Flush();
+  Tag(out, 26, place);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteMovie(const MovieSpec& spec) {
+  std::vector<uint8_t> body;
+  const uint32_t biggest = spec.widthTwips > spec.heightTwips ? spec.widthTwips : spec.heightTwips;
+  int bits = 1;  // signed fields: one bit more than the magnitude needs
+  while (bits < 31 && (biggest >> (bits - 1)) != 0) ++bits;
+  BitWriter w{body};
+  w.Bits(uint32_t(bits), 5);
+  w.Bits(0, bits);
+  w.Bits(spec.widthTwips, bits);
+  w.Bits(0, bits);
+  w.Bits(spec.heightTwips, bits);
+  w.Flush();
+  U16(body, spec.frameRate88);
+  U16(body, spec.frameCount);
+  if (spec.hasBackground) Tag(body, 9, {spec.red, spec.green, spec.blue});
+  for (const MovieShape& shape : spec.shapes) Shape(body, shape);
+  for (uint32_t i = 0; i < spec.showFrames; ++i) Tag(body, 1, {});
+  Tag(body, 0, {});
+
+  std::vector<uint8_t> out = {uint8_t(spec.compressed ? 'C' : 'F'), 'W', 'S', spec.version};
+  U32(out, uint32_t(8 + body.size()));
+  if (!spec.compressed) {
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  }
+  uLongf packed = compressBound(uLong(body.size()));
+  std::vector<uint8_t> z(packed);
+  if (compress(z.data(), &packed, body.data(), uLong(body.size())) != Z_OK) return {};
+  out.insert(out.end(), z.begin(), z.begin() + long(packed));
+  return out;
+}
+
+uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y) { return uint8_t(frame + x + y); }
+uint8_t VideoCb(uint32_t frame) { return uint8_t(128 + frame); }
+uint8_t VideoCr(uint32_t frame) { return uint8_t(64 + frame); }
+
+std::vector<uint8_t> WriteVideo(const VideoSpec& spec) {
+  std::vector<uint8_t> out = {'T', 'V', 'I', 'D'};
+  for (uint32_t v : {1u, spec.width, spec.height, spec.frames, spec.rateNumerator, spec.rateDenominator,
+                     spec.sampleRate, spec.channels})
+    U32(out, v);
+  const uint32_t cw = (spec.width + 1) / 2, ch = (spec.height + 1) / 2;
+  for (uint32_t f = 0; f < spec.frames; ++f) {
+    U32(out, spec.samplesPerFrame * spec.channels * 2);
+    for (uint32_t y = 0; y < spec.height; ++y)
+      for (uint32_t x = 0; x < spec.width; ++x) out.push_back(VideoLuma(f, x, y));
+    out.insert(out.end(), size_t(cw) * ch, VideoCb(f));
+    out.insert(out.end(), size_t(cw) * ch, VideoCr(f));
+    for (uint32_t i = 0; i < spec.samplesPerFrame; ++i)
+      for (uint32_t c = 0; c < spec.channels; ++c) U16(out, uint16_t(int16_t(f * 1000 + i)));
+  }
+  return out;
+}
+
+}  // namespace kitwriter
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+namespace kitwriter {
+
+std::vector<uint8_t> WriteJpeg(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
+                               int quality) {
+  if (width == 0 || height == 0 || rgb.size() < size_t(width) * height * 3) return {};
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < height) {
+    JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + size_t(info.next_scanline) * width * 3;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace kitwriter

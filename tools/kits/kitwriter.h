@@ -1,0 +1,54 @@
+// Writers of minimal files for the two kit stand-ins: movies ("FWS", or "CWS" with zlib) and the
+// project's video container. Tests and the demo disc make their fixtures with them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kitwriter {
+
+// A solid rectangle defined and placed on the first frame (twips).
+struct MovieShape {
+  uint16_t id = 1;
+  int32_t left = 0, top = 0, right = 200, bottom = 200;
+  uint8_t red = 255, green = 0, blue = 0;
+  uint16_t depth = 1;
+  int32_t x = 0, y = 0;  // the placement's translation
+};
+
+struct MovieSpec {
+  uint8_t version = 8;
+  bool compressed = false;
+  uint32_t widthTwips = 640 * 20, heightTwips = 448 * 20;
+  uint16_t frameRate88 = 25 * 256;  // frames a second in 8.8 fixed point
+  uint16_t frameCount = 1;
+  bool hasBackground = false;
+  uint8_t red = 0, green = 0, blue = 0;
+  uint32_t showFrames = 1;  // show-frame tags written before the end tag
+  std::vector<MovieShape> shapes;
+};
+
+// A movie with its header, an optional background tag, show-frame tags and the end tag.
+std::vector<uint8_t> WriteMovie(const MovieSpec& spec);
+
+struct VideoSpec {
+  uint32_t width = 16, height = 8, frames = 4;
+  uint32_t rateNumerator = 25, rateDenominator = 1;
+  uint32_t sampleRate = 0, channels = 0;
+  uint32_t samplesPerFrame = 0;
+};
+
+// The value of each plane byte: Y = frame + x + y, Cb = 128 + frame, Cr = 64 + frame (mod 256); PCM
+// sample i of frame f is f * 1000 + i (per channel, the same).
+uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y);
+uint8_t VideoCb(uint32_t frame);
+uint8_t VideoCr(uint32_t frame);
+std::vector<uint8_t> WriteVideo(const VideoSpec& spec);
+
+}  // namespace kitwriter
+
+namespace kitwriter {
+// A baseline JPEG of an RGB image (rows of width × 3 bytes); empty on failure.
+std::vector<uint8_t> WriteJpeg(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
+                               int quality = 95);
+}  // namespace kitwriter
