@@ -267,9 +267,3 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
   return out.b << 24 | out.g << 16 | out.r << 8 | 0xFFu;
 }
 
-void GXI_alloc_font() {}
-
-void GXI_ErrBegin() {}
-void GXI_ErrPrint(const char*) {}
-void GXI_ErrPrintVC(const char*) {}
-void GXI_ErrEnd() {}

@@ -196,3 +196,27 @@ TEST(CmprTexel, ReadsTheColourOfEachIndexAndWrapsTheCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErrorPage, LongLinesAreCutAtSixtyCharactersAndANullCentredLineMovesUp) {
+  GDInterface::pst_Instance = nullptr;
+  FRAME_BUFFER_WIDTH = 640.0f;
+  GXI_ErrBegin();
+  EXPECT_EQ(gi_crash, 1);
+  EXPECT_EQ(gi_crashX, 32);
+  EXPECT_EQ(gi_crashY, 0);
+  const std::string text(130, 'x');
+  GXI_ErrPrint(text.c_str());
+  EXPECT_EQ(gi_crashY, 3 * 24);
+  GXI_ErrPrint("");
+  EXPECT_EQ(gi_crashY, 4 * 24);
+  GXI_ErrPrintVC(nullptr);
+  EXPECT_EQ(gi_crashY, 3 * 24);
+  GXI_ErrPrintVC("centred");
+  EXPECT_EQ(gi_crashY, 4 * 24);
+  GXI_ErrEnd();
+  EXPECT_EQ(gi_crash, 0);
+}
+
+}  // namespace
