@@ -1,5 +1,6 @@
 #include "graphics/gx/GXInterface.h"
 
+#include <cmath>
 #include <new>
 
 #include "framework/MEMdyn.h"
@@ -229,9 +230,40 @@ void GXInterface::AbortFrame() {
   GXI_HW_States_Init();
 }
 
-void GXI_alloc_font() {}
+uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, uint32_t height, float u, float v) {
+  if (data == nullptr || width == 0 || height == 0) return 0;
+  auto coordinate = [](float t, uint32_t extent) {
+    const float f = t - std::floor(t);
+    const uint32_t c = static_cast<uint32_t>(static_cast<float>(extent) * f);
+    return c < extent ? c : extent - 1;
+  };
+  const uint32_t x = coordinate(u, width), y = coordinate(v, height);
+  const size_t block = ((static_cast<size_t>(width / 8) * (y / 8) + x / 8) * 4 + ((x / 4) & 1) + ((y / 4) & 1) * 2) * 8;
+  if (block + 8 > size) return 0;
+  const uint8_t* b = data + block;
+  const uint32_t c0 = static_cast<uint32_t>(b[0]) << 8 | b[1], c1 = static_cast<uint32_t>(b[2]) << 8 | b[3];
+  const uint32_t index = (b[4 + (y & 3)] >> (6 - 2 * (x & 3))) & 3;
+  struct Rgb {
+    uint32_t r, g, b;
+  };
+  auto expand = [](uint32_t c) {
+    const uint32_t r = c >> 11, g = (c >> 5) & 63, bl = c & 31;
+    return Rgb{r << 3 | r >> 2, g << 2 | g >> 4, bl << 3 | bl >> 2};
+  };
+  const Rgb a = expand(c0), e = expand(c1);
+  Rgb out;
+  if (index == 0) {
+    out = a;
+  } else if (index == 1) {
+    out = e;
+  } else if (c1 >= c0) {
+    if (index == 3) return 0;
+    out = {(a.r + e.r) / 2, (a.g + e.g) / 2, (a.b + e.b) / 2};
+  } else if (index == 2) {
+    out = {(2 * a.r + e.r) / 3, (2 * a.g + e.g) / 3, (2 * a.b + e.b) / 3};
+  } else {
+    out = {(a.r + 2 * e.r) / 3, (a.g + 2 * e.g) / 3, (a.b + 2 * e.b) / 3};
+  }
+  return out.b << 24 | out.g << 16 | out.r << 8 | 0xFFu;
+}
 
-void GXI_ErrBegin() {}
-void GXI_ErrPrint(const char*) {}
-void GXI_ErrPrintVC(const char*) {}
-void GXI_ErrEnd() {}

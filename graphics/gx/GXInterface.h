@@ -43,6 +43,10 @@ class GXInterface : public GDInterface {
   int32_t i_Border = 0;
 };
 
+// One texel of a CMPR texture of `size` bytes at (u, v), wrapped: 0xBBGGRRFF, or 0 for a transparent
+// texel, a texture of no size or a texel outside the data.
+uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, uint32_t height, float u, float v);
+
 // ---- Start-up, video modes and the loading screen --------------------------------------------------
 // The size of one external frame buffer for the console's television format; before the device exists.
 void GXI_ComputeXFBSize();
@@ -94,3 +98,13 @@ void GXI_ErrBegin();
 void GXI_ErrPrint(const char* text);
 void GXI_ErrPrintVC(const char* text);
 void GXI_ErrEnd();
+// Draws a string with its top-left corner at pixel (x, y); blend kind 0 none, 1 alpha, 4 additive.
+void GXI_DrawText(int32_t x, int32_t y, const char* text, int32_t ignored, uint32_t colour, int32_t selector,
+                  int32_t kind);
+void GXI_init_font();
+// The error page's pen: set while the page is up, its position and the line height in pixels.
+extern int32_t gi_crash;
+extern int32_t gi_crashX;
+extern int32_t gi_crashY;
+extern int32_t gi_crashH;
+extern float g_FontScale;

@@ -153,3 +153,70 @@ TEST_F(GXInterfaceTest, TheLoadingPulseStaysBetweenAFifthAndFullOverEightyRetrac
 }
 
 }  // namespace
+
+namespace {
+
+// A 16 x 8 CMPR texture (four 4x4 blocks, two per 8x8 tile row): block 0 opaque red/blue with the
+// indices 0,1,2,3 along each row; block 1 with colours in transparent order.
+std::vector<uint8_t> CmprTexture() {
+  std::vector<uint8_t> t(4 * 8 * 2, 0);
+  auto put = [&](size_t block, uint16_t c0, uint16_t c1, uint8_t row) {
+    uint8_t* b = &t[block * 8];
+    b[0] = static_cast<uint8_t>(c0 >> 8), b[1] = static_cast<uint8_t>(c0);
+    b[2] = static_cast<uint8_t>(c1 >> 8), b[3] = static_cast<uint8_t>(c1);
+    for (int i = 0; i < 4; ++i) b[4 + i] = row;
+  };
+  put(0, 0xF800, 0x001F, 0x1B);  // indices 0 1 2 3
+  put(1, 0x001F, 0xF800, 0x1B);  // second colour not below the first: mean and transparent
+  return t;
+}
+
+TEST(CmprTexel, ReadsTheColourOfEachIndexAndWrapsTheCoordinates) {
+  const std::vector<uint8_t> t = CmprTexture();
+  struct Case {
+    float u, v;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {0.0f / 16, 0.0f, 0x0000FFFFu},   // red
+      {1.0f / 16, 0.0f, 0xFF0000FFu},   // blue
+      {2.0f / 16, 0.0f, 0x5500AAFFu},   // two thirds red
+      {3.0f / 16, 0.0f, 0xAA0055FFu},   // two thirds blue
+      {4.0f / 16, 0.0f, 0xFF0000FFu},   // block 1, index 0: blue
+      {6.0f / 16, 0.0f, 0x7F007FFFu},   // the mean
+      {7.0f / 16, 0.0f, 0u},            // transparent
+      {1.0f + 1.0f / 16, 0.0f, 0xFF0000FFu},  // u wraps
+      {-15.0f / 16, 0.0f, 0xFF0000FFu},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GXI_GetCmprTexel(t.data(), static_cast<uint32_t>(t.size()), 16, 8, c.u, c.v), c.want) << c.u;
+  // A texel outside the data or an empty texture reads as nothing.
+  EXPECT_EQ(GXI_GetCmprTexel(t.data(), 8, 16, 8, 0.5f, 0.0f), 0u);
+  EXPECT_EQ(GXI_GetCmprTexel(t.data(), static_cast<uint32_t>(t.size()), 0, 8, 0.5f, 0.0f), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ErrorPage, LongLinesAreCutAtSixtyCharactersAndANullCentredLineMovesUp) {
+  GDInterface::pst_Instance = nullptr;
+  FRAME_BUFFER_WIDTH = 640.0f;
+  GXI_ErrBegin();
+  EXPECT_EQ(gi_crash, 1);
+  EXPECT_EQ(gi_crashX, 32);
+  EXPECT_EQ(gi_crashY, 0);
+  const std::string text(130, 'x');
+  GXI_ErrPrint(text.c_str());
+  EXPECT_EQ(gi_crashY, 3 * 24);
+  GXI_ErrPrint("");
+  EXPECT_EQ(gi_crashY, 4 * 24);
+  GXI_ErrPrintVC(nullptr);
+  EXPECT_EQ(gi_crashY, 3 * 24);
+  GXI_ErrPrintVC("centred");
+  EXPECT_EQ(gi_crashY, 4 * 24);
+  GXI_ErrEnd();
+  EXPECT_EQ(gi_crash, 0);
+}
+
+}  // namespace
