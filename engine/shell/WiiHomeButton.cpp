@@ -1,5 +1,288 @@
 #include "engine/shell/WiiHomeButton.h"
 
-void HBM_InitModule() {}
-void HBM_Loop() {}
-bool HBM_IsMenuOpen() { return false; }
+#include <cstring>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/base/INO.h"
+#include "engine/base/INOQuorInput.h"
+#include "engine/base/INOsaving.h"
+#include "engine/base/Timer.h"
+#include "engine/base/Tools_LogMsg.h"
+#include "engine/script/AIfunctions_time.h"
+#include "engine/shell/ResetManager.h"
+#include "framework/MEMdyn.h"
+#include "platform/dvd/dvd.h"
+#include "platform/hbm/hbm.h"
+#include "platform/os/os.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/wpad.h"
+#include "platform/sc/sc.h"
+#include "platform/vi/vi.h"
+#include "ui/BIK.h"
+#include "ui/Language.h"
+
+uint8_t gb_MenuOpen = 0;
+uint8_t gb_IconDisplayed = 0;
+float gf_IconLifeTime = -1.0f;
+int32_t gi_LockCount = 0;
+int32_t gi_RenderStartCounter = 0;
+int32_t gi_RenderEndCounter = 0;
+float gf_OldSpeedFactor = 1.0f;
+uint8_t gb_OldGamePauseStatus = 0;
+uint8_t gb_OldSoundPauseStatus = 0;
+int32_t gi_IconAlpha = 0;
+
+namespace {
+
+constexpr const char* kDir = "HomeButton2/";
+constexpr uint32_t kSoundMemorySize = 100096;
+constexpr uint32_t kWorkMemorySize = 524288;
+constexpr int32_t kSamples = 16;
+
+void* gp_IconTpl = nullptr;
+void* gp_SoundFile = nullptr;
+void* gp_SoundMemory = nullptr;
+HBMDataInfo* gpst_HBInfo = nullptr;
+HBMControllerData* gpst_HBMControllerData = nullptr;
+KPADStatus sKpads[4][kSamples];
+
+void Free(void*& p) {
+  if (p != nullptr) _MEM_Free(p);
+  p = nullptr;
+}
+
+// Reads a whole disc file, its length rounded up to 32, into a new buffer (second bank when the first is full); null when the
+// file is missing or the read fails.
+void* sReadDvdFileEx(const char* name, uint32_t* length) {
+  char path[128];
+  std::strcpy(path, kDir);
+  std::strncat(path, name, sizeof(path) - std::strlen(path) - 1);
+  if (length != nullptr) *length = 0;
+  DVDFileInfo info{};
+  if (DVDConvertPathToEntrynum(path) < 0 || !DVDFastOpen(DVDConvertPathToEntrynum(path), &info)) return nullptr;
+  const uint32_t rounded = (info.length + 31u) & ~31u;
+  void* buffer = rounded != 0 ? _MEM_p_AllocAlign(rounded, 32, "WII::HBM::FILEBUFFER") : nullptr;
+  if (buffer != nullptr && DVDReadPrio(&info, buffer, static_cast<int32_t>(rounded), 0, 2) < 0) {
+    _MEM_Free(buffer);
+    buffer = nullptr;
+  }
+  DVDClose(&info);
+  if (length != nullptr) *length = buffer != nullptr ? rounded : 0;
+  return buffer;
+}
+
+void SendAudio(uint32_t message) {
+  if (CAudioManager::ms_pInstance != nullptr)
+    CAudioManager::ms_pInstance->SendMessage(message, 0xFFFFFFFFu, nullptr, 13, nullptr);
+}
+
+bool HomeJustPressed() {
+  if (g_pQuorInput == nullptr) return false;
+  for (int pad = 0; pad < 4; ++pad)
+    if (g_pQuorInput->IsButtonJustPressed(pad, INO_e_Home)) return true;
+  return false;
+}
+
+void OpenMenu() {
+  gb_MenuOpen = 1;
+  if (g_pQuorInput != nullptr) g_pQuorInput->LockInput();
+  gf_OldSpeedFactor = AI_EvalFunc_TIME_FactorGet_C();
+  INO_SetPadPointerState(1);
+  AI_EvalFunc_TIMEFactorSet_C(0.00001f);
+  gb_OldGamePauseStatus = AI_EvalFunc_TIMELock_C() > 1 ? 1 : 0;
+  gb_OldSoundPauseStatus = 0;
+  SendAudio(CAudioManager::eMsg_PauseAll);
+  if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(1, 0);
+  HBMCreate(gpst_HBInfo);
+  HBMCreateSound(gp_SoundFile, gp_SoundMemory, kSoundMemorySize);
+  HBMInit();
+  HBM_UpdatePad();
+  gi_RenderStartCounter = 0;
+  gi_RenderEndCounter = 0;
+}
+
+float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
+
+}  // namespace
+
+const char* HBM_LayoutArchiveName(uint32_t language) {
+  switch (language) {
+    case 1: return "homeBtn_FRA.arc";
+    case 2: return "homeBtn_SPA.arc";
+    case 3: return "homeBtn_ITA.arc";
+    case 4: return "homeBtn_GER.arc";
+    case 5: return "homeBtn_NED.arc";
+    case 6: return "homeBtn.arc";
+    default: return "homeBtn_ENG.arc";
+  }
+}
+
+void HBM_InitModule() {
+  Free(gp_IconTpl);
+  gp_IconTpl = sReadDvdFileEx("homeBtnIcon.tpl", nullptr);
+  if (gpst_HBInfo != nullptr) {
+    Free(gpst_HBInfo->layoutBuf);
+    Free(gpst_HBInfo->spkSeBuf);
+    Free(gpst_HBInfo->msgBuf);
+    Free(gpst_HBInfo->configBuf);
+    Free(gpst_HBInfo->mem);
+    void* p = gpst_HBInfo;
+    Free(p);
+  }
+  gpst_HBInfo = static_cast<HBMDataInfo*>(_MEM_p_AllocAlign(sizeof(HBMDataInfo), 32, "WII::HBM::INFO"));
+  if (gpst_HBInfo != nullptr) {
+    std::memset(gpst_HBInfo, 0, sizeof(HBMDataInfo));
+    gpst_HBInfo->region = SCGetLanguage() & 0xFF;
+    gpst_HBInfo->layoutBuf = sReadDvdFileEx(HBM_LayoutArchiveName(Language::GetCurrentTextLanguage()), nullptr);
+    gpst_HBInfo->spkSeBuf = sReadDvdFileEx("SpeakerSe.arc", nullptr);
+    gpst_HBInfo->msgBuf = sReadDvdFileEx("home_nosave.csv", nullptr);
+    gpst_HBInfo->configBuf = sReadDvdFileEx("config.txt", &gpst_HBInfo->configBufSize);
+    gpst_HBInfo->mem = _MEM_p_AllocAlign(kWorkMemorySize, 32, "WII::HBM::WORK");
+    gpst_HBInfo->memSize = kWorkMemorySize;
+    gpst_HBInfo->frameDelta = 1.0f;
+    gpst_HBInfo->adjust_x = 1.3684211f;
+    gpst_HBInfo->adjust_y = 1.0f;
+  }
+  if (gpst_HBMControllerData == nullptr)
+    gpst_HBMControllerData = static_cast<HBMControllerData*>(
+        _MEM_p_AllocAlign(sizeof(HBMControllerData), 32, "WII::HBM::CONTROLLERS"));
+  if (gpst_HBMControllerData != nullptr) std::memset(gpst_HBMControllerData, 0, sizeof(HBMControllerData));
+  Free(gp_SoundFile);
+  gp_SoundFile = sReadDvdFileEx("HomeButtonSe.arc", nullptr);
+  Free(gp_SoundMemory);
+  gp_SoundMemory = _MEM_p_AllocAlign(kSoundMemorySize, 32, "WII::HBM::SOUND");
+}
+
+bool HBM_CanOpenMenu() { return gi_LockCount == 0 && !CHECK_IsMediaError() && INO_i_CheckIfWriting() == 0; }
+bool HBM_IsMenuOpen() { return gb_MenuOpen != 0; }
+bool HBM_IsIconDisplayed() { return gb_IconDisplayed != 0; }
+
+void HBM_LockHomeMenu() {
+  LOG_WriteToLogFile("Locking home menu (%d->%d)\n", gi_LockCount, gi_LockCount + 1);
+  ++gi_LockCount;
+}
+
+void HBM_UnlockHomeMenu() {
+  if (gi_LockCount > 0) {
+    LOG_WriteToLogFile("Unlocking home menu (%d->%d)\n", gi_LockCount, gi_LockCount - 1);
+    --gi_LockCount;
+  } else {
+    LOG_WriteToLogFile("Unlocking home menu (NOT LOCKED!)\n");
+  }
+}
+
+void HBM_UpdatePad() {
+  if (gpst_HBMControllerData == nullptr) return;
+  for (int32_t chan = 0; chan < 4; ++chan) {
+    HBMKPadData& c = gpst_HBMControllerData->wiiCon[chan];
+    uint32_t type = 0;
+    const int32_t probe = WPADProbe(chan, &type);
+    if (probe != 0 && probe != -2 && probe != -3 && probe != -4 && probe != -7) {
+      c.kpad = nullptr;
+      continue;
+    }
+    c.use_devtype = type == WPAD_DEV_CLASSIC ? 0 : type;
+    KPADStatus* s = sKpads[chan];
+    if (KPADRead(chan, s, kSamples) <= 0) std::memset(&s[0], 0, sizeof(KPADStatus));
+    c.kpad = s;
+    if (s[0].dpd_valid_fg > 0) {
+      c.x = Clamp(s[0].pos.x);
+      c.y = Clamp(s[0].pos.y);
+    }
+  }
+}
+
+void HBM_Render() {
+  if (gi_RenderEndCounter == 0) {
+    HBMSetAdjustFlag(SCGetAspectRatio() != 0);
+    HBMDraw();
+  }
+  VIWaitForRetrace();
+  ++gi_RenderStartCounter;
+}
+
+void HBM_CloseMenu() {
+  if (gb_MenuOpen == 0) return;
+  gb_MenuOpen = 0;
+  HBMDeleteSound();
+  HBMDelete();
+  if (g_pQuorInput != nullptr) g_pQuorInput->ResetSpeakerVolume();
+  AI_EvalFunc_TIMEUnlock_C();
+  INO_SetPadPointerState(1);
+  AI_EvalFunc_TIMEFactorSet_C(gf_OldSpeedFactor);
+  if (g_pQuorInput != nullptr) g_pQuorInput->UnlockInput();
+  if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(0, 0);
+  if (gb_OldSoundPauseStatus == 0) SendAudio(CAudioManager::eMsg_ResumeAll);
+}
+
+void HBM_Update() {
+  if (gb_MenuOpen == 0) {
+    if (gb_IconDisplayed == 0 && HomeJustPressed()) {
+      if (HBM_CanOpenMenu())
+        OpenMenu();
+      else
+        gb_IconDisplayed = 1;
+    }
+    return;
+  }
+  HBM_UpdatePad();
+  if (CTimeManager::GetInstance() != nullptr) CTimeManager::GetInstance()->Update();
+  if (gi_RenderEndCounter != 0) {
+    --gi_RenderEndCounter;
+    return;
+  }
+  const HBMSelectBtnNum choice = HBMCalc(gpst_HBMControllerData);
+  HBMUpdateSound();
+  if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->UpdateSoundEngine();
+  switch (choice) {
+    case HBM_SELECT_HOMEBTN: break;
+    case HBM_SELECT_BTN1: RESET_WiiReturnToMenuCallback(); break;
+    case HBM_SELECT_BTN2: RESET_WiiResetCallback(); break;
+    default: return;
+  }
+  gi_RenderEndCounter = 1;
+  HBM_CloseMenu();
+}
+
+void HBM_Loop() {
+  HBM_Update();
+  while (gb_MenuOpen != 0) {
+    HBM_Update();
+    if (RESET_SystemWantAReset()) break;
+    HBM_Render();
+  }
+  // The disc-error watcher acts on a console request within 50 ms and the program leaves.
+  while (RESET_SystemWantAReset()) OSSleepTicks(OSMillisecondsToTicks(200));
+}
+
+void HBM_SmallUpdate() {
+  if (gb_IconDisplayed == 0 && HomeJustPressed()) gb_IconDisplayed = 1;
+}
+
+void HBM_DrawIcon(int32_t) {
+  if (gf_IconLifeTime < 0.0f) {
+    gf_IconLifeTime = 0.0f;
+  } else {
+    const CTimeManager* tm = CTimeManager::GetInstance();
+    if (tm != nullptr) gf_IconLifeTime += static_cast<float>(tm->m_FrameUs) / 1000.0f;
+  }
+  const float t = gf_IconLifeTime;
+  if (t < 300.0f) {
+    gi_IconAlpha = static_cast<int32_t>(255.0f * t / 300.0f);
+  } else if (t < 1300.0f) {
+    gi_IconAlpha = 255;
+  } else if (t < 1600.0f) {
+    gi_IconAlpha = static_cast<int32_t>(255.0f * (1.0f - (t - 1300.0f) / 300.0f));
+  } else {
+    gf_IconLifeTime = -1.0f;
+    gb_IconDisplayed = 0;
+    gi_IconAlpha = 0;
+  }
+  // The icon's quad is drawn by the renderer once it has the icon's palette; without it nothing shows.
+}
+
+void HBM_HideIcon(int32_t ownState) {
+  gf_IconLifeTime = 1700.0f;
+  gb_IconDisplayed = 0;
+  HBM_DrawIcon(ownState);
+}
