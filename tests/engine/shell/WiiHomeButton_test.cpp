@@ -1,0 +1,55 @@
+#include "engine/shell/WiiHomeButton.h"
+
+#include "platform/hbm/hbm_testing.h"
+#include "tests/engine/shell/strap_fixture.h"
+
+namespace {
+
+class HomeMenu : public shell_test::ManualFrames {
+ protected:
+  void SetUp() override {
+    ManualFrames::SetUp();
+    hbm_testing::Reset();
+    HBM_InitModule();
+    tm->SetWorldSpeedFactor(0.5f);
+  }
+  void PressHome() {
+    pad_testing::SetRemote(0, Remote(WPAD_BUTTON_HOME));
+    INO_Update();
+  }
+};
+
+TEST_F(HomeMenu, OverAPausedGameItKeepsTheGamesPauseAndRestoresTime) {
+  for (int alreadyPaused = 0; alreadyPaused < 2; ++alreadyPaused) {
+    if (alreadyPaused) tm->Lock();
+    const int32_t locks = tm->m_LockCount;
+    PressHome();
+    hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 2);
+    HBM_Loop();
+    EXPECT_FALSE(HBM_IsMenuOpen());
+    EXPECT_FALSE(hbm_testing::IsCreated());
+    EXPECT_EQ(gb_OldGamePauseStatus, alreadyPaused);
+    EXPECT_EQ(tm->m_LockCount, locks);
+    EXPECT_FLOAT_EQ(tm->GetWorldSpeedFactor(), 0.5f);
+    EXPECT_EQ(hbm_testing::CalcCount(), 3);
+    pad_testing::SetRemote(0, Remote(0));
+    INO_Update();
+  }
+  tm->Unlock();
+}
+
+TEST_F(HomeMenu, ALockShowsTheIconInstead) {
+  HBM_LockHomeMenu();
+  PressHome();
+  HBM_Loop();
+  EXPECT_FALSE(HBM_IsMenuOpen());
+  EXPECT_TRUE(HBM_IsIconDisplayed());
+  HBM_HideIcon(0);
+  EXPECT_FALSE(HBM_IsIconDisplayed());
+  HBM_UnlockHomeMenu();
+  HBM_UnlockHomeMenu();  // not locked: reported, the count stays at 0
+  EXPECT_EQ(gi_LockCount, 0);
+  EXPECT_EQ(hbm_testing::CreateCount(), 0);
+}
+
+}  // namespace
