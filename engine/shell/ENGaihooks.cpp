@@ -5,6 +5,7 @@
 #include "engine/audio/AudioHooks.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_decision.h"
+#include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_personality.h"
 #include "engine/script/AIObjectManager.h"
 #include "engine/script/AIload.h"
@@ -19,6 +20,7 @@
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
+#include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
@@ -80,6 +82,7 @@ void ENG_FillObjectScriptHooks() {
   h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
   h.pfn_FreeInstance = &AI_FreeInstance;
+  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
   h.pfnp_DuplicateInstance = [](OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy, int32_t initial) {
     AI_DuplicateInstance(source, copy, initial);
     return copy != nullptr && copy->pst_Extended != nullptr ? copy->pst_Extended->pst_Ai : nullptr;
