@@ -89,6 +89,11 @@ const Fw kFake = [] {
     g_calls.push_back(Narrow(name) + "=" + std::to_string(v));
     return 1;
   };
+  f.pfn_GetVariableString = [](CListElement*, Interface::CIString&) {
+    static Interface::CIString value;
+    value.SetTo(u"wide");
+    return &value;
+  };
   f.pfn_SetEnginePause = [](int32_t on) {
     g_calls.push_back("pause " + std::to_string(on));
     return 1;
@@ -196,6 +201,10 @@ TEST_F(ScriptInterface, VariablesNeedANameAndTranslatedTextsGoWide) {
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(8, "t", "ID_NAME: x"), 1);
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(8, "t", "ID_NAME"), 1);
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(8, "", "ID_NAME x"), 0);
+  const char* value = AI_EvalFunc_Interface_Layer_GetVariableAsString_C(8, "t");
+  ASSERT_NE(value, nullptr);
+  EXPECT_STREQ(value, "wide");
+  EXPECT_EQ(AI_EvalFunc_Interface_Layer_GetVariableAsString_C(5, "t"), nullptr);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"score=3", "t=plain", "t=w:ID_NAME: x", "t=ID_NAME"}));
 }
 
