@@ -18,6 +18,7 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WAYscript.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "engine/shell/WiiHomeButton.h"
@@ -75,6 +76,8 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
+    &WAY_i_ScriptLinkCount, &WAY_b_ScriptLink, &WAY_pst_ScriptNetworkRoot, &WAY_p_ScriptNetworkOf,
+    &OBJ_b_ScriptPositionAndSight, &OBJ_b_ScriptSpeed,
 };
 
 void ENG_FillObjectScriptHooks() {
