@@ -17,6 +17,7 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WAYscript.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
 #include "engine/shell/cLoader_Helper.h"
@@ -73,6 +74,8 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
+    &WAY_i_ScriptLinkCount, &WAY_b_ScriptLink, &WAY_pst_ScriptNetworkRoot, &WAY_p_ScriptNetworkOf,
+    &OBJ_b_ScriptPositionAndSight, &OBJ_b_ScriptSpeed,
 };
 
 void ENG_FillObjectScriptHooks() {
