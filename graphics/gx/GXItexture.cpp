@@ -459,3 +459,35 @@ void GXITexture::CopyFromFB() {
   GXCopyTex(p_Data, GX_TRUE);
   GXPixModeSync();
 }
+
+bool GXI_ReloadTexture(const uint8_t* data, uint32_t size, uint32_t index) {
+  GXI_tdst_Texture* e = Entry(index);
+  if (e == nullptr || data == nullptr || e->p_Data == nullptr || e->ul_Format != GX_TF_RGBA8) return false;
+  const uint32_t w = e->w_Width, h = e->w_Height;
+  if (static_cast<uint64_t>(w) * h * 4 > size) return false;
+  const uint32_t tilesPerRow = (w + 3) / 4;
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* t = data + (static_cast<size_t>(y) * w + x) * 4;
+      uint8_t* tile = e->p_Data + (static_cast<size_t>(y / 4) * tilesPerRow + x / 4) * 64;
+      const uint32_t i = (y % 4) * 4 + x % 4;
+      tile[2 * i] = t[0];
+      tile[2 * i + 1] = t[1];
+      tile[32 + 2 * i] = t[2];
+      tile[32 + 2 * i + 1] = t[3];
+    }
+  }
+  DCFlushRange(e->p_Data, GXGetTexBufferSize(e->w_Width, e->w_Height, GX_TF_RGBA8, e->uc_Mipmap, 0));
+  GXInitTexObjData(&e->st_TexObj, e->p_Data);
+  return true;
+}
+
+bool GXI_ReloadTexture2(const uint8_t* data, uint32_t size, uint32_t index) {
+  GXI_tdst_Texture* e = Entry(index);
+  if (e == nullptr || data == nullptr || e->p_Data == nullptr || e->ul_CIFormat != GX_TF_C8) return false;
+  if (static_cast<uint64_t>(e->w_Width) * e->w_Height > size) return false;
+  ConvertIndexed(data, e->p_Data, e->w_Width, e->w_Height, 8, 4, 8);
+  DCFlushRange(e->p_Data, GXGetTexBufferSize(e->w_Width, e->w_Height, GX_TF_C8, GX_FALSE, 0));
+  GXInitTexObjData(&e->st_TexObj, e->p_Data);
+  return true;
+}

@@ -109,3 +109,9 @@ class GXITexture {
   uint8_t* p_Data = nullptr;
   uint8_t* p_TlutData = nullptr;
 };
+
+// Re-uploads the texels of a loaded texture in place: RGBA8 from 4-byte (alpha, red, green, blue) texels,
+// or 8-bit index data into its C8 tiles. `size` bytes of source; false (nothing changed) when the entry
+// holds no data of that kind or the source is shorter than the image.
+bool GXI_ReloadTexture(const uint8_t* data, uint32_t size, uint32_t index);
+bool GXI_ReloadTexture2(const uint8_t* data, uint32_t size, uint32_t index);

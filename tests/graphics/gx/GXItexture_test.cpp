@@ -235,6 +235,36 @@ TEST_F(Textures, SharedIndexDataIsFreedOnceAndAnimationSwapsData) {
 }
 
 
+TEST_F(Textures, ReloadsRewriteTexelsInPlaceAndRefuseTheWrongKind) {
+  std::vector<uint8_t> src(6 * 5 * 4, 0);
+  GXI_tdst_TextureDesc d = {6, 5, 32, 0, 0, 0.0f, src.data(), static_cast<uint32_t>(src.size()), nullptr, 0};
+  ASSERT_EQ(GXI_Texture_Load(nullptr, &d, 0), 1);
+  std::vector<uint8_t> argb;
+  for (uint32_t i = 0; i < 30; ++i) argb.insert(argb.end(), {uint8_t(200 + i), uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
+  EXPECT_FALSE(GXI_ReloadTexture(argb.data(), static_cast<uint32_t>(argb.size() - 1), 0));
+  ASSERT_TRUE(GXI_ReloadTexture(argb.data(), static_cast<uint32_t>(argb.size()), 0));
+  const std::vector<uint8_t> out = Decode(gs_st_Textures.dst_Textures[0], GX_TF_RGBA8);
+  for (uint32_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(out[4 * i], i);
+    EXPECT_EQ(out[4 * i + 2], 3 * i);
+    EXPECT_EQ(out[4 * i + 3], 200 + i);
+  }
+  // An RGBA8 entry takes no index data, an index entry no RGBA8 texels.
+  std::vector<uint8_t> idx(6 * 5, 0);
+  EXPECT_FALSE(GXI_ReloadTexture2(idx.data(), static_cast<uint32_t>(idx.size()), 0));
+  GXI_tdst_TextureDesc c8 = {6, 5, 8, 0, 0, 0.0f, idx.data(), static_cast<uint32_t>(idx.size()), nullptr, 0};
+  ASSERT_EQ(GXI_Texture_Load(nullptr, &c8, 1), 1);
+  EXPECT_FALSE(GXI_ReloadTexture(argb.data(), static_cast<uint32_t>(argb.size()), 1));
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint8_t>(i + 1);
+  ASSERT_TRUE(GXI_ReloadTexture2(idx.data(), static_cast<uint32_t>(idx.size()), 1));
+  // Row 4 of the first tile holds texels (0..5, 4); the rest of that row stays clear.
+  const uint8_t* tile = gs_st_Textures.dst_Textures[1].p_Data;
+  EXPECT_EQ(tile[3 * 8 + 0], 19);
+  EXPECT_EQ(tile[3 * 8 + 5], 24);
+  EXPECT_EQ(tile[3 * 8 + 6], 0);
+  EXPECT_EQ(tile[32 + 0], 25);
+}
+
 TEST(CustomTexture, Dxt1KeepsItsColoursAndEightBitImagesDecodeThroughTheirPalette) {
   // One 8 x 4 DXT1 image: red 31 stays 31; index halves 0x1B00 and 0x00E4 reversed field by field.
   const uint8_t dxt[16] = {0xF8, 0x1F, 0, 0, 0x1B, 0x00, 0x00, 0xE4, 0, 0, 0, 0, 0, 0, 0, 0};
