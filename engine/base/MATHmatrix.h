@@ -82,27 +82,27 @@ void MATH_MakeOGLMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
 // Applying and combining.
 // The transforms are inline: they sit in the innermost loops of the skinning and the geometry.
 // A vector: the rows, scaled when the type word says so (v.x Sx) I + (v.y Sy) J + (v.z Sz) K.
-inline void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
-  if (!(m->lType & MATH_Ci_LinearMask)) {
-    *dst = *v;
-    return;
-  }
-  const MATH_tdst_Vector_ p = *v;
-  if (!(m->lType & MATH_Ci_Scale)) {
-    MATH_InitVector(dst, m->I.x * p.x + m->J.x * p.y + m->K.x * p.z, m->I.y * p.x + m->J.y * p.y + m->K.y * p.z,
-                    m->I.z * p.x + m->J.z * p.y + m->K.z * p.z);
-    return;
-  }
+// The transforms read everything into locals before the one store: dst may be v, and a store through dst
+// could otherwise make the compiler reload the matrix.
+inline MATH_tdst_Vector_ MATH_st_TransformedVector(const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_& p) {
+  const uint32_t type = m->lType;
+  if (!(type & MATH_Ci_LinearMask)) return p;
+  const MATH_tdst_Vector_ i = m->I, j = m->J, k = m->K;
+  if (!(type & MATH_Ci_Scale))
+    return {i.x * p.x + j.x * p.y + k.x * p.z, i.y * p.x + j.y * p.y + k.y * p.z,
+            i.z * p.x + j.z * p.y + k.z * p.z};
   const float sx = p.x * m->Sx, sy = p.y * m->Sy, sz = p.z * m->Sz;
-  MATH_InitVector(dst, sx * m->I.x + sy * m->J.x + sz * m->K.x, sx * m->I.y + sy * m->J.y + sz * m->K.y,
-                  sx * m->I.z + sy * m->J.z + sz * m->K.z);
+  return {sx * i.x + sy * j.x + sz * k.x, sx * i.y + sy * j.y + sz * k.y, sx * i.z + sy * j.z + sz * k.z};
+}
+inline void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  *dst = MATH_st_TransformedVector(m, *v);
 }
 void MATH_TransformVectorNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
                                  const MATH_tdst_Vector_* v);
 // A point: the vector transform, then the translation.
 inline void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
-  MATH_TransformVector(dst, m, v);
-  MATH_AddEqualVector(dst, &m->T);
+  const MATH_tdst_Vector_ t = m->T, r = MATH_st_TransformedVector(m, *v);
+  *dst = {r.x + t.x, r.y + t.y, r.z + t.z};
 }
 void MATH_TransformVertexNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
                                  const MATH_tdst_Vector_* v);

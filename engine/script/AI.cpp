@@ -487,4 +487,4 @@ void AI_CloseModule() {
 }
 
 void AI_UpdateDynAIStackAfterword() {}
-void AI_FreeGPPFlashStrings() {}
+

@@ -70,6 +70,19 @@ struct AI_tdst_ObjectHooks_ {
   void (*pfn_LoaderCheckUsedTime)();
   // The time factor of the object's extended part, 1.0 without one.
   float (*pfn_GetTimeFactor)(const OBJ_tdst_GameObject_* object);
+  // Waypoint networks. The link count of the waypoint's first link entry for the network, or -1 when
+  // it has no such entry or the entry has no link array.
+  int32_t (*pfn_WaypointLinkCount)(OBJ_tdst_GameObject_* waypoint, void* network);
+  // Link `index` of that entry: its flag word, length and target; false when there is none.
+  bool (*pfn_WaypointLink)(OBJ_tdst_GameObject_* waypoint, void* network, uint32_t index, uint16_t* flags,
+                           float* length, OBJ_tdst_GameObject_** target);
+  OBJ_tdst_GameObject_* (*pfn_WaypointNetworkRoot)(void* network);
+  // The network of the object's first link entry, null without one.
+  void* (*pfn_WaypointNetworkOf)(OBJ_tdst_GameObject_* object);
+  // The object's position and sight (the -Y axis of its global matrix); false without a matrix.
+  bool (*pfn_GetPositionAndSight)(OBJ_tdst_GameObject_* object, float position[3], float sight[3]);
+  // The object's velocity; false when it has no dynamics.
+  bool (*pfn_GetSpeed)(OBJ_tdst_GameObject_* object, float speed[3]);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioHooks.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_decision.h"
+#include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_personality.h"
 #include "engine/script/AIObjectManager.h"
 #include "engine/script/AIload.h"
@@ -17,8 +18,10 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WAYscript.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORstruct.h"
+#include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
@@ -73,6 +76,8 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     [](const OBJ_tdst_GameObject_* o) { return o != nullptr ? OBJ_fGetTimeFactor(o) : 1.0f; },
+    &WAY_i_ScriptLinkCount, &WAY_b_ScriptLink, &WAY_pst_ScriptNetworkRoot, &WAY_p_ScriptNetworkOf,
+    &OBJ_b_ScriptPositionAndSight, &OBJ_b_ScriptSpeed,
 };
 
 void ENG_FillObjectScriptHooks() {
@@ -80,6 +85,7 @@ void ENG_FillObjectScriptHooks() {
   h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
   h.pfn_FreeInstance = &AI_FreeInstance;
+  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
   h.pfnp_DuplicateInstance = [](OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy, int32_t initial) {
     AI_DuplicateInstance(source, copy, initial);
     return copy != nullptr && copy->pst_Extended != nullptr ? copy->pst_Extended->pst_Ai : nullptr;

@@ -171,6 +171,8 @@ void HBM_UnlockHomeMenu() {
   }
 }
 
+uint32_t HBM_GetLockCount() { return static_cast<uint32_t>(gi_LockCount); }
+
 void HBM_UpdatePad() {
   if (gpst_HBMControllerData == nullptr) return;
   for (int32_t chan = 0; chan < 4; ++chan) {

@@ -22,6 +22,7 @@ bool HBM_IsIconDisplayed();
 // Script locks; the menu cannot open while one is taken. An unlock without a lock is reported and ignored.
 void HBM_LockHomeMenu();
 void HBM_UnlockHomeMenu();
+uint32_t HBM_GetLockCount();
 // The HOME watch of screens that do not run the full service: shows the icon on a HOME press.
 void HBM_SmallUpdate();
 // Draws the icon with its fade (ownState 0: within the caller's GX state); ends it at once.
