@@ -210,7 +210,9 @@ class ByteBuffer {
   void U16BE(uint16_t v) { U16(v, Endian::kBig); }
   void U32BE(uint32_t v) { U32(v, Endian::kBig); }
   void F32BE(float v) { F32(v, Endian::kBig); }
-  void Bytes(const void* src, size_t n) { data_.append(static_cast<const char*>(src), n); }
+  void Bytes(const void* src, size_t n) {
+    if (n != 0) data_.append(static_cast<const char*>(src), n);  // an empty source may be null
+  }
   void Str(std::string_view s) { data_.append(s); }
   // Overwrites 4 bytes at an earlier offset (sizes and offsets patched after the fact).
   void PatchU32(size_t at, uint32_t v, Endian e) {

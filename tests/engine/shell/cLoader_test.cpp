@@ -69,7 +69,7 @@ class LoaderTest : public WorldTest {
   // Lists A = {0x10, 0x20} and B = {0x20, 0x30}; 0x20 is shared.
   WOR_tdst_World_* OpenTwoLists(DataForm form) {
     tools::Level level;
-    AddWorld(&level, 0x10, 0x10000, 6000, 0xAA);  // long enough to span frames
+    AddWorld(&level, 0x10, 0x10000, 3000, 0xAA);  // long enough to span frames
     AddWorld(&level, 0x20, 0x2000, 20, 0xBB);
     AddWorld(&level, 0x30, 0x3000, 40, 0xCC);
     level.AddWorldList(0xA, {{0x20, ".wow"}, {0x10, ".wow"}});
@@ -107,7 +107,7 @@ TEST_F(LoaderTest, ListsLoadOnTheLoaderThreadWhileFramesRunAndLeftWorldsArePurge
     EXPECT_GT(frames, 2u);
     EXPECT_GT(g_CPTWait, 0u);
     EXPECT_EQ(States(), (std::map<uint32_t, int32_t>{{0x10, cLoader::eMerged}, {0x20, cLoader::eMerged}}));
-    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 6020u);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3020u);
     gpLoader->ChangeWorld(0xA, 0);
     EXPECT_EQ(gpLoader->m_ulShownWOL, 0xAu);
     EXPECT_EQ(super->ul_BackgroundColor, 0xAAu);  // the list's last world file gives its colour
