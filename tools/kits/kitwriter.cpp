@@ -85,28 +85,28 @@ void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec) {
+std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   std::vector<uint8_t> body;
-  const uint32_t biggest = spec.widthTwips > spec.heightTwips ? spec.widthTwips : spec.heightTwips;
+  const uint32_t biggest = desc.widthTwips > desc.heightTwips ? desc.widthTwips : desc.heightTwips;
   int bits = 1;  // signed fields: one bit more than the magnitude needs
   while (bits < 31 && (biggest >> (bits - 1)) != 0) ++bits;
   BitWriter w{body};
   w.Bits(uint32_t(bits), 5);
   w.Bits(0, bits);
-  w.Bits(spec.widthTwips, bits);
+  w.Bits(desc.widthTwips, bits);
   w.Bits(0, bits);
-  w.Bits(spec.heightTwips, bits);
+  w.Bits(desc.heightTwips, bits);
   w.Flush();
-  U16(body, spec.frameRate88);
-  U16(body, spec.frameCount);
-  if (spec.hasBackground) Tag(body, 9, {spec.red, spec.green, spec.blue});
-  for (const MovieShape& shape : spec.shapes) Shape(body, shape);
-  for (uint32_t i = 0; i < spec.showFrames; ++i) Tag(body, 1, {});
+  U16(body, desc.frameRate88);
+  U16(body, desc.frameCount);
+  if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
+  for (const MovieShape& shape : desc.shapes) Shape(body, shape);
+  for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});
   Tag(body, 0, {});
 
-  std::vector<uint8_t> out = {uint8_t(spec.compressed ? 'C' : 'F'), 'W', 'S', spec.version};
+  std::vector<uint8_t> out = {uint8_t(desc.compressed ? 'C' : 'F'), 'W', 'S', desc.version};
   U32(out, uint32_t(8 + body.size()));
-  if (!spec.compressed) {
+  if (!desc.compressed) {
     out.insert(out.end(), body.begin(), body.end());
     return out;
   }
@@ -121,20 +121,20 @@ uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y) { return uint8_t(frame
 uint8_t VideoCb(uint32_t frame) { return uint8_t(128 + frame); }
 uint8_t VideoCr(uint32_t frame) { return uint8_t(64 + frame); }
 
-std::vector<uint8_t> WriteVideo(const VideoSpec& spec) {
+std::vector<uint8_t> WriteVideo(const VideoDesc& desc) {
   std::vector<uint8_t> out = {'T', 'V', 'I', 'D'};
-  for (uint32_t v : {1u, spec.width, spec.height, spec.frames, spec.rateNumerator, spec.rateDenominator,
-                     spec.sampleRate, spec.channels})
+  for (uint32_t v : {1u, desc.width, desc.height, desc.frames, desc.rateNumerator, desc.rateDenominator,
+                     desc.sampleRate, desc.channels})
     U32(out, v);
-  const uint32_t cw = (spec.width + 1) / 2, ch = (spec.height + 1) / 2;
-  for (uint32_t f = 0; f < spec.frames; ++f) {
-    U32(out, spec.samplesPerFrame * spec.channels * 2);
-    for (uint32_t y = 0; y < spec.height; ++y)
-      for (uint32_t x = 0; x < spec.width; ++x) out.push_back(VideoLuma(f, x, y));
+  const uint32_t cw = (desc.width + 1) / 2, ch = (desc.height + 1) / 2;
+  for (uint32_t f = 0; f < desc.frames; ++f) {
+    U32(out, desc.samplesPerFrame * desc.channels * 2);
+    for (uint32_t y = 0; y < desc.height; ++y)
+      for (uint32_t x = 0; x < desc.width; ++x) out.push_back(VideoLuma(f, x, y));
     out.insert(out.end(), size_t(cw) * ch, VideoCb(f));
     out.insert(out.end(), size_t(cw) * ch, VideoCr(f));
-    for (uint32_t i = 0; i < spec.samplesPerFrame; ++i)
-      for (uint32_t c = 0; c < spec.channels; ++c) U16(out, uint16_t(int16_t(f * 1000 + i)));
+    for (uint32_t i = 0; i < desc.samplesPerFrame; ++i)
+      for (uint32_t c = 0; c < desc.channels; ++c) U16(out, uint16_t(int16_t(f * 1000 + i)));
   }
   return out;
 }

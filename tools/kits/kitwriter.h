@@ -16,7 +16,7 @@ struct MovieShape {
   int32_t x = 0, y = 0;  // the placement's translation
 };
 
-struct MovieSpec {
+struct MovieDesc {
   uint8_t version = 8;
   bool compressed = false;
   uint32_t widthTwips = 640 * 20, heightTwips = 448 * 20;
@@ -29,9 +29,9 @@ struct MovieSpec {
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec);
+std::vector<uint8_t> WriteMovie(const MovieDesc& desc);
 
-struct VideoSpec {
+struct VideoDesc {
   uint32_t width = 16, height = 8, frames = 4;
   uint32_t rateNumerator = 25, rateDenominator = 1;
   uint32_t sampleRate = 0, channels = 0;
@@ -43,7 +43,7 @@ struct VideoSpec {
 uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y);
 uint8_t VideoCb(uint32_t frame);
 uint8_t VideoCr(uint32_t frame);
-std::vector<uint8_t> WriteVideo(const VideoSpec& spec);
+std::vector<uint8_t> WriteVideo(const VideoDesc& desc);
 
 }  // namespace kitwriter
 

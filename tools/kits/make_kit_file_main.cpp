@@ -31,49 +31,49 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1];
   std::vector<uint8_t> bytes;
   if (kind == "movie") {
-    kitwriter::MovieSpec spec;
+    kitwriter::MovieDesc desc;
     for (int i = 3; i < argc; ++i) {
       const std::string a = argv[i];
       if (a == "--compressed") {
-        spec.compressed = true;
+        desc.compressed = true;
       } else if (a == "--rate" && i + 1 < argc) {
-        spec.frameRate88 = uint16_t(std::strtod(argv[++i], nullptr) * 256.0 + 0.5);
+        desc.frameRate88 = uint16_t(std::strtod(argv[++i], nullptr) * 256.0 + 0.5);
       } else if (a == "--frames" && i + 1 < argc) {
-        spec.frameCount = uint16_t(Number(argv[++i]));
-        spec.showFrames = spec.frameCount;
+        desc.frameCount = uint16_t(Number(argv[++i]));
+        desc.showFrames = desc.frameCount;
       } else if (a == "--size" && i + 2 < argc) {
-        spec.widthTwips = Number(argv[++i]) * 20;
-        spec.heightTwips = Number(argv[++i]) * 20;
+        desc.widthTwips = Number(argv[++i]) * 20;
+        desc.heightTwips = Number(argv[++i]) * 20;
       } else if (a == "--background" && i + 1 < argc) {
         const uint32_t rgb = uint32_t(std::strtoul(argv[++i], nullptr, 16));
-        spec.hasBackground = true;
-        spec.red = uint8_t(rgb >> 16), spec.green = uint8_t(rgb >> 8), spec.blue = uint8_t(rgb);
+        desc.hasBackground = true;
+        desc.red = uint8_t(rgb >> 16), desc.green = uint8_t(rgb >> 8), desc.blue = uint8_t(rgb);
       } else {
         return Usage();
       }
     }
-    bytes = kitwriter::WriteMovie(spec);
+    bytes = kitwriter::WriteMovie(desc);
   } else if (kind == "video") {
-    kitwriter::VideoSpec spec;
+    kitwriter::VideoDesc desc;
     for (int i = 3; i < argc; ++i) {
       const std::string a = argv[i];
       if (a == "--size" && i + 2 < argc) {
-        spec.width = Number(argv[++i]);
-        spec.height = Number(argv[++i]);
+        desc.width = Number(argv[++i]);
+        desc.height = Number(argv[++i]);
       } else if (a == "--frames" && i + 1 < argc) {
-        spec.frames = Number(argv[++i]);
+        desc.frames = Number(argv[++i]);
       } else if (a == "--rate" && i + 2 < argc) {
-        spec.rateNumerator = Number(argv[++i]);
-        spec.rateDenominator = Number(argv[++i]);
+        desc.rateNumerator = Number(argv[++i]);
+        desc.rateDenominator = Number(argv[++i]);
       } else if (a == "--sound" && i + 3 < argc) {
-        spec.sampleRate = Number(argv[++i]);
-        spec.channels = Number(argv[++i]);
-        spec.samplesPerFrame = Number(argv[++i]);
+        desc.sampleRate = Number(argv[++i]);
+        desc.channels = Number(argv[++i]);
+        desc.samplesPerFrame = Number(argv[++i]);
       } else {
         return Usage();
       }
     }
-    bytes = kitwriter::WriteVideo(spec);
+    bytes = kitwriter::WriteVideo(desc);
   } else {
     return Usage();
   }

@@ -109,12 +109,12 @@ class RecordingRenderer final : public GRenderer {
   void RemoveEventHandler(GRendererEventHandler*) override {}
 };
 
-kitwriter::MovieSpec Spec(uint16_t rate88, uint16_t frames, bool compressed = false) {
-  kitwriter::MovieSpec spec;
-  spec.frameRate88 = rate88;
-  spec.frameCount = frames;
-  spec.compressed = compressed;
-  return spec;
+kitwriter::MovieDesc MovieOf(uint16_t rate88, uint16_t frames, bool compressed = false) {
+  kitwriter::MovieDesc desc;
+  desc.frameRate88 = rate88;
+  desc.frameCount = frames;
+  desc.compressed = compressed;
+  return desc;
 }
 
 TEST(MovieHeader, ReadsRateCountStageAndBackground) {
@@ -127,11 +127,11 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
                {false, 0x1DF8, 1, 29.96875f},
                {true, 60 * 256, 65535, 60.0f}};
   for (const Case& c : cases) {
-    kitwriter::MovieSpec spec = Spec(c.rate88, c.frames, c.compressed);
-    spec.widthTwips = 854 * 20;
-    spec.hasBackground = true;
-    spec.red = 10, spec.green = 20, spec.blue = 30;
-    Bytes file = kitwriter::WriteMovie(spec);
+    kitwriter::MovieDesc desc = MovieOf(c.rate88, c.frames, c.compressed);
+    desc.widthTwips = 854 * 20;
+    desc.hasBackground = true;
+    desc.red = 10, desc.green = 20, desc.blue = 30;
+    Bytes file = kitwriter::WriteMovie(desc);
     GFxMovieHeader h;
     ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h)) << c.compressed << " " << c.rate;
     EXPECT_EQ(h.Compressed, c.compressed);
@@ -145,8 +145,8 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
 }
 
 TEST(MovieHeader, RefusesDamagedFiles) {
-  const Bytes plain = kitwriter::WriteMovie(Spec(25 * 256, 4));
-  const Bytes packed = kitwriter::WriteMovie(Spec(25 * 256, 4, true));
+  const Bytes plain = kitwriter::WriteMovie(MovieOf(25 * 256, 4));
+  const Bytes packed = kitwriter::WriteMovie(MovieOf(25 * 256, 4, true));
   auto edit = [](Bytes b, size_t at, uint8_t v) {
     b[at] = v;
     return b;
@@ -174,7 +174,7 @@ TEST(MovieHeader, RefusesDamagedFiles) {
       {"cut short", cut(plain, 1)},
       {"zero frame rate",
        [&] {
-         Bytes b = kitwriter::WriteMovie(Spec(0, 4));
+         Bytes b = kitwriter::WriteMovie(MovieOf(0, 4));
          return b;
        }()},
       {"corrupt zlib", edit(packed, 9, packed[9] ^ 0xFF)},
@@ -193,8 +193,8 @@ class FlashKit : public ::testing::Test {
  protected:
   void SetUp() override {
     opener_ = new MapOpener;
-    opener_->files.push_back({"menu", kitwriter::WriteMovie(Spec(25 * 256, 10))});
-    kitwriter::MovieSpec bg = Spec(30 * 256, 3, true);
+    opener_->files.push_back({"menu", kitwriter::WriteMovie(MovieOf(25 * 256, 10))});
+    kitwriter::MovieDesc bg = MovieOf(30 * 256, 3, true);
     bg.hasBackground = true;
     bg.red = 255, bg.green = 128, bg.blue = 0;
     opener_->files.push_back({"bg", kitwriter::WriteMovie(bg)});
@@ -361,13 +361,13 @@ TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
 }
 
 TEST(MovieHeader, KeepsSolidShapesPlacedOnTheFirstFrameByDepth) {
-  kitwriter::MovieSpec spec = Spec(25 * 256, 2);
-  spec.shapes.push_back({1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40});
-  spec.shapes.push_back({2, -20, -20, 20, 20, 0, 255, 0, 2, 0, 0});
-  spec.shapes.push_back({3, 0, 0, 10, 10, 0, 0, 255, 5, 0, 0});  // replaces depth 5
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 2);
+  desc.shapes.push_back({1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40});
+  desc.shapes.push_back({2, -20, -20, 20, 20, 0, 255, 0, 2, 0, 0});
+  desc.shapes.push_back({3, 0, 0, 10, 10, 0, 0, 255, 5, 0, 0});  // replaces depth 5
   for (bool compressed : {false, true}) {
-    spec.compressed = compressed;
-    Bytes file = kitwriter::WriteMovie(spec);
+    desc.compressed = compressed;
+    Bytes file = kitwriter::WriteMovie(desc);
     GFxMovieHeader h;
     ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
     ASSERT_EQ(h.ShapeCount, 2u);
@@ -378,9 +378,9 @@ TEST(MovieHeader, KeepsSolidShapesPlacedOnTheFirstFrameByDepth) {
     EXPECT_EQ(h.Shapes[1].Color.Raw, GColor(0, 0, 255, 255).Raw);
     EXPECT_EQ(h.Shapes[1].Bounds.Right, 10.0f);
   }
-  spec.compressed = false;
-  spec.shapes = {{1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40}};
-  Bytes file = kitwriter::WriteMovie(spec);
+  desc.compressed = false;
+  desc.shapes = {{1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40}};
+  Bytes file = kitwriter::WriteMovie(desc);
   GFxMovieHeader h;
   ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
   ASSERT_EQ(h.ShapeCount, 1u);
@@ -407,9 +407,9 @@ TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
   view->Release();
 
   // Placed shapes follow the background.
-  kitwriter::MovieSpec spec = Spec(25 * 256, 1);
-  spec.shapes.push_back({7, 0, 0, 100, 60, 1, 2, 3, 1, 20, 40});
-  opener_->files.push_back({"shape", kitwriter::WriteMovie(spec)});
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.shapes.push_back({7, 0, 0, 100, 60, 1, 2, 3, 1, 20, 40});
+  opener_->files.push_back({"shape", kitwriter::WriteMovie(desc)});
   view = Open("shape");
   ASSERT_NE(view, nullptr);
   view->SetBackgroundAlpha(0.0f);
@@ -445,7 +445,7 @@ TEST(FlashMemory, EveryAllocationGoesThroughTheInstalledAllocator) {
   GMemory::SetAllocator(&counting);
   {
     MapOpener* opener = new MapOpener;
-    opener->files.push_back({"m", kitwriter::WriteMovie(Spec(25 * 256, 2, true))});
+    opener->files.push_back({"m", kitwriter::WriteMovie(MovieOf(25 * 256, 2, true))});
     GFxLoader loader(opener);
     opener->Release();
     GFxMovieDef* def = loader.CreateMovie("m");

@@ -28,9 +28,9 @@ uint64_t g_now = 0;
 uint64_t ManualClock() { return g_now; }
 
 TEST(VideoContainer, RefusesDamagedFiles) {
-  kitwriter::VideoSpec spec;
-  spec.sampleRate = 32000, spec.channels = 1, spec.samplesPerFrame = 3;
-  const Bytes good = kitwriter::WriteVideo(spec);
+  kitwriter::VideoDesc desc;
+  desc.sampleRate = 32000, desc.channels = 1, desc.samplesPerFrame = 3;
+  const Bytes good = kitwriter::WriteVideo(desc);
   auto word = [](Bytes b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
     return b;
@@ -115,11 +115,11 @@ class VideoKit : public ::testing::Test {
 };
 
 TEST_F(VideoKit, OpensAndDecodesIntoTheNextBuffer) {
-  kitwriter::VideoSpec spec;
-  spec.width = 6, spec.height = 4, spec.frames = 3;
-  spec.rateNumerator = 30000, spec.rateDenominator = 1001;
-  spec.sampleRate = 32000, spec.channels = 2, spec.samplesPerFrame = 5;
-  Write("clip.bik", kitwriter::WriteVideo(spec));
+  kitwriter::VideoDesc desc;
+  desc.width = 6, desc.height = 4, desc.frames = 3;
+  desc.rateNumerator = 30000, desc.rateDenominator = 1001;
+  desc.sampleRate = 32000, desc.channels = 2, desc.samplesPerFrame = 5;
+  Write("clip.bik", kitwriter::WriteVideo(desc));
   BinkSetSoundSystem(BinkOpenAX, 1);
   HBINK bink = BinkOpen("/videos/clip.bik", 0x100400);
   ASSERT_NE(bink, nullptr) << BinkGetError();
@@ -179,10 +179,10 @@ TEST_F(VideoKit, RefusesMissingDamagedAndUnfittingFiles) {
 }
 
 TEST_F(VideoKit, FramesFallDueAtTheRationalRate) {
-  kitwriter::VideoSpec spec;
-  spec.frames = 40;
-  spec.rateNumerator = 30000, spec.rateDenominator = 1001;
-  Write("ntsc.bik", kitwriter::WriteVideo(spec));
+  kitwriter::VideoDesc desc;
+  desc.frames = 40;
+  desc.rateNumerator = 30000, desc.rateDenominator = 1001;
+  Write("ntsc.bik", kitwriter::WriteVideo(desc));
   HBINK bink = BinkOpen("/videos/ntsc.bik", 0);
   ASSERT_NE(bink, nullptr);
   EXPECT_EQ(BinkWait(bink), 0);  // the first frame is due at once
