@@ -3,9 +3,11 @@
 #include "platform/ax/ax.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -380,7 +382,7 @@ TEST_F(AxTest, FrameCallbackRunsOncePerFrame) {
 }
 
 TEST(AiWav, RecordingHasAValidHeader) {
-  const std::string path = ::testing::TempDir() + "ax_test.wav";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_ax_test.wav";
   std::string error;
   {
     auto w = aihost::WavWriter::Open(path, &error);
@@ -457,7 +459,7 @@ TEST(AxfxReverb, ImpulseGivesAFiniteDecayingTail) {
 namespace {
 
 TEST(AxClock, WithoutADeviceFramesRunOnTheHostClockIntoTheRecording) {
-  const std::string path = ::testing::TempDir() + "ax_clock.wav";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_ax_clock.wav";
   host::Settings s = host::GetSettings();
   const host::Settings saved = s;
   s.wav = path;

@@ -2,6 +2,7 @@
 #include "platform/pad/pad_trace.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -77,7 +78,7 @@ TEST(PadTraceParse, RefusesDamagedTraces) {
 
 TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   OSInit();
-  const std::string path = ::testing::TempDir() + "pad_trace_replay.txt";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_pad_trace_replay.txt";
   tools::InputTraceWriter writer;
   writer.Record(2, 1, 0x0800, 0.0f, 0.0f, 1.0f);
   writer.Record(4, 1, 0, 0.5f, 0.0f, 1.0f, true, 0.0f, 0.0f);
