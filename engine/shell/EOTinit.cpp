@@ -4,7 +4,7 @@
 
 #include "engine/base/CriticalSections.h"
 #include "engine/shell/EOTservices.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 
 namespace {
 

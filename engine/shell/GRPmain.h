@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 
 uintptr_t GRP_ul_LoadGrpCallback(uint32_t key);
 uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key);

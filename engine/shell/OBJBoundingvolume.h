@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 
 constexpr int32_t OBJ_BV_AABBox = 0;
 constexpr int32_t OBJ_BV_Sphere = 1;

@@ -12,7 +12,7 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/display/GRO.h"
 
 namespace {

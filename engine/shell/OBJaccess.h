@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 
 struct GRO_tdst_Visu_;
 

@@ -17,7 +17,7 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 

@@ -11,9 +11,9 @@
 #include "engine/base/MATHvector.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORinit.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/base/MATHvector.h"
 #include "engine/base/TAB.h"
 #include "engine/shell/OBJload.h"
-#include "engine/shell/OBJstruct.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 
 BAS_tdst_barray_ WAY_gst_Seen;

@@ -1,7 +1,7 @@
 #include "engine/shell/WAYscript.h"
 
 #include "engine/shell/OBJaccess.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WAY.h"
 
 int32_t WAY_i_ScriptLinkCount(OBJ_tdst_GameObject_* waypoint, void* network) {

@@ -16,7 +16,7 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORload.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
@@ -24,7 +24,6 @@
 #include "platform/os/os_report.h"
 #include "ui/Text.h"
 
-WOR_tdst_Universe_ WOR_gst_Universe = {nullptr, {}, WOR_Cuc_NoChange};
 WOR_tdst_World_* WOR_gpst_CurrentWorld = nullptr;
 WOR_tdst_World_* gpSuperWorld = nullptr;
 std::vector<uint32_t>* gp_MergedWOW = nullptr;

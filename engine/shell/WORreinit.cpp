@@ -5,7 +5,7 @@
 #include "engine/script/FactoryData.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/effects/GRA.h"
 
 void ENG_Reinit() {

@@ -3,7 +3,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 

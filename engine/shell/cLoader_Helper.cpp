@@ -12,7 +12,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/event.h"
 #include "framework/system.h"
 #include "framework/thread.h"

@@ -11,8 +11,9 @@
 #include "engine/script/AIgao.h"
 #include "engine/script/AImsg.h"
 #include "engine/shell/ENGaihooks.h"
-#include "engine/shell/OBJstruct.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/shell/EOTinit.h"
 #include "framework/initializer.h"
 #include "platform/os/os.h"
 

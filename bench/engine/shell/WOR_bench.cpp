@@ -17,7 +17,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "tools/worldwriter.h"
 

@@ -9,7 +9,7 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WAY.h"
 #include "framework/MEMdyn.h"
 #include "tools/bigwriter.h"

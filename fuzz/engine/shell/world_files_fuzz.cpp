@@ -18,7 +18,7 @@
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "tools/bigwriter.h"
 #include "tools/worldwriter.h"
 

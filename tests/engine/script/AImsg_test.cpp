@@ -11,7 +11,7 @@
 #include "engine/script/FactoryData.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORreinit.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"

@@ -8,7 +8,7 @@
 #include "engine/script/AIObjectManager.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "world_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/shell/EOTservices.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "shell_environment.h"
 
 namespace {

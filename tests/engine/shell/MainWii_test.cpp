@@ -18,7 +18,7 @@
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WORinit.h"
-#include "engine/shell/WORstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/display/GDInterface.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os_report_testing.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "world_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/base/MATHstruct.h"
 #include "engine/base/TAB.h"
-#include "engine/shell/EOTinit.h"
+#include "engine/objects/EOTstruct.h"
 
 class GDInterface;
 struct AI_tdst_Instance_;
