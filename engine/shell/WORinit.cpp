@@ -232,7 +232,9 @@ void WOR_World_Close(WOR_tdst_World_* world) {
   uint32_t removed = 0;
   WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = world;
-  for (uint32_t i = 0; all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
+  // On the loader thread the destruction pass deletes the objects, children before their fathers.
+  const bool destroyed = gpLoader != nullptr && gpLoader->DestroyWorldObjects(world);
+  for (uint32_t i = 0; !destroyed && all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
     TAB_tdst_PFelem_* e = all->base + i;
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);

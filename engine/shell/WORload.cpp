@@ -310,48 +310,6 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   return w;
 }
 
-void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t, void*) {
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
-  WOR_gpst_CurrentWorld = super;
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
-    void* p = t->base[i].p;
-    if (TAB_b_IsAHole(p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
-    ++o->w_WorldCount;
-    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0) continue;
-    o->uc_ProcessMarks |= OBJ_Process_LoadMark;
-    o->pst_World = super;
-    WOR_World_AddLoadedObject(super, o, 0);
-  }
-  WOR_gpst_CurrentWorld = current;
-  if (world->b_HasBackgroundColor != 0) super->ul_BackgroundColor = world->ul_BackgroundColor;
-  super->ul_FileByte = world->ul_FileByte;
-  super->st_Matrix = world->st_Matrix;
-  super->b_BroadPhaseRefresh = 1;
-}
-
-void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t) {
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
-  WOR_gpst_CurrentWorld = super;
-  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if (--o->w_WorldCount > 0) {
-      // Still held by another merged world, which keeps it.
-      TAB_PFtable_RemoveElem(t, e);
-      continue;
-    }
-    WOR_World_DetachObject(super, o);
-    WOR_DeactivateObject(o, super);
-    WOR_MakeObjectInvisible(o, super);
-    o->uc_ProcessMarks &= static_cast<uint8_t>(~OBJ_Process_LoadMark);
-    o->pst_World = world;
-  }
-  WOR_gpst_CurrentWorld = current;
-}
-
 WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode,
                                                   uint32_t, int32_t) {
   WOR_gul_CurrentWolKey = key;

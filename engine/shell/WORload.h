@@ -25,11 +25,13 @@ void WOR_World_ResolveAIRef(WOR_tdst_World_* world);
 void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world);
 void WOR_ReclaimUnusedTextures(WOR_tdst_World_* world);
 void WOR_ReclaimPagBuffers(WOR_tdst_World_* world);
-// Merges a loaded world into the super world: its objects join the super world's table, and the last
-// world merged gives its colour, byte value and matrix.
-void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t mode, void* unused);
-// Takes a merged world's objects out of the super world.
-void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t mode);
+// Merges a loaded world into the super world: its objects join the super world's tables (through the
+// loader's merge world on the loader thread), the last world merged gives its colour, byte value and
+// matrix, and its waypoint networks and grids join the super world's. The int has no effect.
+void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t unused, WOR_tdst_World_* mergeWorld);
+// Takes a merged world out of the super world: objects no other held world keeps are detached (queued
+// with a loader, detached at the end unless keepQueued), its networks leave the super world's array.
+void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t keepQueued);
 
 extern WOR_tdst_World_* WOR_gpst_WorldToLoadIn;
 extern uint32_t WOR_gul_CurrentWolKey;
