@@ -152,11 +152,14 @@ WOR_tdst_World_* WOR_pst_CreateSuperWorld() {
   gp_LoadedWOW->reserve(kMergedReserve);
   gp_MergedWOW = new std::vector<uint32_t>();
   gp_MergedWOW->reserve(kMergedReserve);
-  // The background loader of speed mode is not built: every switch runs on the main thread.
+  WOR_ResetFirstSwitch();
+  if (LOA_gb_SpeedMode != 0) StartStreamingThread(w);
   return w;
 }
 
 void WOR_DestroySuperWorld() {
+  // The loader finishes its pass and purges every world it holds before the super world goes.
+  if (gpLoader != nullptr) StopStreamingThread();
   // The merged worlds go first: each takes its objects out of the super world and frees them.
   if (gp_MergedWOW != nullptr && gpSuperWorld != nullptr) {
     BFManager* m = BFManager::GetInstance();

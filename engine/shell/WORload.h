@@ -18,6 +18,9 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key);
 WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_* world, uint32_t key,
                                                   int32_t listInSpeedMode, uint32_t prefetchKey,
                                                   int32_t mode);
+// The next switch is the first of a run (synchronous, whatever the loader): a new super world's.
+void WOR_ResetFirstSwitch();
+// Through the background loader in speed mode (the keys join its prefetch set), else synchronous.
 WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t count, const uint32_t* keys,
                                               int32_t mode, int32_t unused);
 int32_t WOR_LoadListEx(uint32_t key, uint32_t prefetchKey, int32_t mode);
