@@ -106,6 +106,9 @@ void GXI_Init() {
   MTXOrtho(gs_st_Globals.st_Ortho2D, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   MTXOrtho(gs_st_Globals.st_OrthoWide, -1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 16777215.0f);
   PSMTXIdentity(gs_st_Globals.st_Identity);
+  PSMTXIdentity(gs_st_Globals.st_ViewMatrix);
+  gs_st_Globals.ul_ViewStackCount = 0;
+  gs_st_Globals.ul_ScreenHeight = 448;
   GXI_HW_States_Init();
 
   // Swap table 2 turns the engine's colour words (0xAABBGGRR) into GX colours.
