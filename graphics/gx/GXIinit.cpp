@@ -2,6 +2,8 @@
 // the post-retrace callback and its loading screen, and the neutral state for foreign renderers.
 #include <cstring>
 
+#include "graphics/gx/GXIafterfx.h"
+#include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
@@ -116,7 +118,15 @@ void GXI_Init() {
   GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
   GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN);
   for (uint32_t i = 0; i < 16; ++i) GX_GXSetTevSwapMode(i, GX_TEV_SWAP2, GX_TEV_SWAP0);
+  GXI_AfterFX_Init();
   GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
+}
+
+void GXI_Swap() {
+  GXInterface* device = Device();
+  if (g_bHandleError != 0) GXI_DrawRectangle(device, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0);
+  GXSetScissor(0, 0, static_cast<uint32_t>(FRAME_BUFFER_WIDTH), static_cast<uint32_t>(FRAME_BUFFER_HEIGHT));
+  GXI_set_fog(false);
 }
 
 void GXI_FreeFX(bool bright, bool) {

@@ -66,6 +66,8 @@ void GXI_FreeFX(bool bright, bool second = false);
 void VIPostCallback(uint32_t retraceCount);
 // One retrace of the loading screen's fade: state 1 in, 2 out to the pulse minimum, 3 out to black.
 void GXI_LoadingScreenFade();
+// Before the 2D pass: the black cover while error handling is on, the scissor opened, fog off.
+void GXI_Swap();
 // Allocates the debug font at program start.
 void GXI_alloc_font();
 
