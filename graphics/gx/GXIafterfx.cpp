@@ -9,7 +9,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/os/os.h"
 
-uint8_t* g_pstAfterFXMemory = nullptr;
+uint8_t* GXI_gp_AfterFXMemory = nullptr;
 GXTexObj g_AfterFXTextures[24];
 uint8_t* g_DepthMemory = nullptr;
 GXTexObj g_DepthTexture;
@@ -165,7 +165,7 @@ bool AfterFX_TextureInit() {
   W = static_cast<uint32_t>(FRAME_BUFFER_WIDTH), H = static_cast<uint32_t>(FRAME_BUFFER_HEIGHT);
   if (W > kMaxW) W = kMaxW;
   if (H > kMaxH) H = kMaxH;
-  uint8_t* base = g_pstAfterFXMemory;
+  uint8_t* base = GXI_gp_AfterFXMemory;
   if (base == nullptr) return false;
   const uint32_t full = Bytes(W, H, GX_TF_RGBA8), quarter = Bytes(W / 2, H / 2, GX_TF_RGBA8);
   g_DepthMemory = base;
@@ -221,17 +221,17 @@ bool GXI_AfterFX_Init() {
     const float defaults[2] = {300.0f, 1000.0f};
     std::memcpy(&g_pEffectParams[2], defaults, sizeof defaults);
   }
-  if (g_pstAfterFXMemory == nullptr) {
+  if (GXI_gp_AfterFXMemory == nullptr) {
     // The largest carving of either chain, for the largest frame buffer.
     const uint32_t full = Bytes(kMaxW, kMaxH, GX_TF_RGBA8), quarter = Bytes(kMaxW / 2, kMaxH / 2, GX_TF_RGBA8);
     g_BlockSize = full + quarter + 2 * Bytes(kMaxW, kMaxH, GX_TF_RGB565) + quarter * 3 + Bytes(kMaxW, kMaxH, GX_TF_I8) +
                   8192 + 32768;
-    g_pstAfterFXMemory = static_cast<uint8_t*>(_MEM_p_AllocAlign2(g_BlockSize, 32, "GXI_afx"));
+    GXI_gp_AfterFXMemory = static_cast<uint8_t*>(_MEM_p_AllocAlign2(g_BlockSize, 32, "GXI_afx"));
     g_I4Memory = static_cast<uint8_t*>(_MEM_p_AllocAlign2(Bytes(256, 1024, GX_TF_I4), 32, "GXI_afx"));
-    if (g_pstAfterFXMemory == nullptr || g_I4Memory == nullptr) {
-      _MEM_Free(g_pstAfterFXMemory);
+    if (GXI_gp_AfterFXMemory == nullptr || g_I4Memory == nullptr) {
+      _MEM_Free(GXI_gp_AfterFXMemory);
       _MEM_Free(g_I4Memory);
-      g_pstAfterFXMemory = g_I4Memory = nullptr;
+      GXI_gp_AfterFXMemory = g_I4Memory = nullptr;
       return false;
     }
   }

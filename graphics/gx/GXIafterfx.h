@@ -7,7 +7,9 @@
 
 #include "platform/gx/gx.h"
 
-extern uint8_t* g_pstAfterFXMemory;
+// The effects' own block, sized for the largest frame buffer (the shell's display block keeps the share
+// it reserves for them, which a PAL frame would not fit).
+extern uint8_t* GXI_gp_AfterFXMemory;
 extern GXTexObj g_AfterFXTextures[24];
 extern uint8_t* g_DepthMemory;
 extern GXTexObj g_DepthTexture;
