@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ax/ax_internal.h"
+#include "platform/ax/ax_testing.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 
@@ -601,3 +602,12 @@ int32_t AXRmtAdvancePtr(int32_t samples) {
   g_ax.rmtRead += n;
   return static_cast<int32_t>(n);
 }
+
+void AXHostTakeVoiceAway(AXVPB* vpb) {
+  if (vpb == nullptr) return;
+  Interrupts lock;
+  if (vpb->priority != AX_PRIORITY_FREE && vpb->callback != nullptr) vpb->callback(vpb);
+  ResetVoice(vpb);
+}
+
+const AXVPB* AXHostGetVoice(uint32_t index) { return index < AX_MAX_VOICES ? &g_voices[index] : nullptr; }
