@@ -288,4 +288,91 @@ TEST_F(DisplayTest, LightsGoToTheDeviceWithTheirTypes) {
   EXPECT_EQ(device_->m_Lights.size(), 2u);
 }
 
+TEST_F(DisplayTest, AttachingAWorldUploadsItsTexturesAndResetsProceduralOnes) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  static int32_t fresh = 0;
+  static const GDI_tdst_TextureHooks_ hooks = {
+      [] { return fresh; },
+      [](GDInterface*, WOR_tdst_World_*) { calls.push_back("load"); },
+      [](GDInterface*) { calls.push_back("reinit"); },
+      nullptr,
+      nullptr};
+  GDI_SetTextureHooks(&hooks);
+  WOR_tdst_World_ a{}, b{};
+  EXPECT_EQ(device_->AttachWorld(&a), 1);
+  fresh = 1;
+  EXPECT_EQ(device_->AttachWorld(&b), 1);
+  EXPECT_EQ(device_->pst_World, &b);
+  device_->DetachWorld();
+  device_->DetachWorld();
+  EXPECT_EQ(calls, (std::vector<std::string>{"reinit", "load", "reinit"}));
+  GDI_SetTextureHooks(nullptr);
+  fresh = 0;
+}
+
+TEST_F(DisplayTest, CopiedVisualsReferenceWhatTheyShowAndOwnTheirColours) {
+  static int refs = 0;
+  static const GDI_tdst_TextureHooks_ hooks = {nullptr, nullptr, nullptr, [](int16_t) { ++refs; },
+                                               [](int16_t) { --refs; }};
+  GDI_SetTextureHooks(&hooks);
+  refs = 0;
+  GRO_tdst_Struct_* shown = GRO_pst_Struct_Create(GRO_Camera);
+  GRO_tdst_Visu_* source = _GRO_AllocVisu(nullptr);
+  GRO_tdst_Visu_* target = _GRO_AllocVisu(nullptr);
+  source->pst_Object = shown;
+  source->w_TextureIndex = 3;
+  source->uc_CopiedByte = 9;
+  source->st_VertexColors.ul_Count = 2;
+  source->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(8, nullptr));
+  source->st_VertexColors.dul_Colors[1] = 0x1234;
+  target->w_TextureIndex = -1;
+  GRO_CopyVisu(source, target, 1, 0);
+  EXPECT_EQ(target->pst_Object, shown);
+  EXPECT_EQ(shown->l_NbRef, 2);
+  EXPECT_EQ(refs, 2);
+  EXPECT_EQ(target->uc_CopiedByte, 9);
+  ASSERT_NE(target->st_VertexColors.dul_Colors, source->st_VertexColors.dul_Colors);
+  EXPECT_EQ(target->st_VertexColors.dul_Colors[1], 0x1234u);
+  // Copying again releases what the target held first.
+  GRO_CopyVisu(source, target, 1, 0);
+  EXPECT_EQ(shown->l_NbRef, 2);
+  EXPECT_EQ(refs, 3);
+  GRO_FreeVisuContent(target, 1);
+  GRO_FreeVisu(&target);
+  GRO_FreeVisuContent(source, 1);
+  GRO_FreeVisu(&source);
+  EXPECT_EQ(source, nullptr);
+  shown->l_NbRef = 1;
+  GRO_Release(shown);
+  GDI_SetTextureHooks(nullptr);
+}
+
+TEST_F(DisplayTest, AmbientColourBlendsAcrossASwitchAndAddsTheOcclusion) {
+  Object actor({0, 0, 0});
+  actor.Visual();
+  Object amb({0, 0, 0});
+  amb.Light(0x200005, 0x00202020)->f_OcclusionFactor = 0.5f;
+  LIGHT_tdst_LightingInfo_ info{};
+  // The reference object's light gives the ambient; the occlusion (0x808080 grey) scaled by its factor is
+  // added.
+  uint32_t c = LIGHT_GetAmbientForGAO(&actor.o, &info, &amb.o, 0);
+  EXPECT_EQ(c, 0xFF606060u);
+  EXPECT_EQ(info.ul_CurrentAmbient, 0x00202020u);
+  // During a switch, one unit from where it began the colour is half-way from the previous ambient.
+  info.uc_Flags |= 0x2;
+  info.ul_PreviousAmbient = 0x00000000;
+  info.st_Position = {1, 0, 0};
+  c = LIGHT_GetAmbientForGAO(&actor.o, &info, &amb.o, 0);
+  EXPECT_NE(LIGHT_gb_UseAmbientSwitchBlend, 0);
+  EXPECT_EQ(info.ul_CurrentAmbient, LIGHT_ul_Interpol2Colors(0, 0x00202020, 0.5f));
+  // Two units or more away the switch ends.
+  info.st_Position = {3, 0, 0};
+  LIGHT_GetAmbientForGAO(&actor.o, &info, &amb.o, 0);
+  EXPECT_EQ(info.uc_Flags & 0x2, 0);
+  EXPECT_EQ(info.ul_PreviousAmbient, 0x00202020u);
+  LIGHT_gb_UseAmbientSwitchBlend = 0;
+  LIGHT_gb_DontUseDirectionals = 0;
+}
+
 }  // namespace
