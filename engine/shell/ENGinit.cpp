@@ -35,6 +35,9 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/visibility/PROprojector.h"
+#include "graphics/visibility/VIShooks.h"
+#include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
@@ -121,6 +124,12 @@ const revoINO_tdst_ShellHooks_ kSaveHooks = {
 // And those of the modules that the shell drives and that call back into it.
 const AI_tdst_EngineHooks_ kScriptHooks = {&ENG_OneWorldEngineCall, &ENG_RunAICallback};
 const GDI_tdst_ShellHooks_ kDisplayHooks = {&HBM_Loop};
+// The visibility system's services that exist so far: the script runtime's first main actor.
+const VIS_tdst_Hooks_ kVisibilityHooks = [] {
+  VIS_tdst_Hooks_ h{};
+  h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  return h;
+}();
 
 }  // namespace
 
@@ -133,6 +142,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   GDI_SetShellHooks(&kDisplayHooks);
+  VIS_SetHooks(&kVisibilityHooks);
 }
 
 void ENG_InitDisplay() {

@@ -46,17 +46,6 @@ void GDInterface::AttachWorld(WOR_tdst_World_* world) {
   if (s_AttachObserver != nullptr) s_AttachObserver(this, world);
 }
 
-void PRO_CloseModule() {}
-
-namespace VisibilityManagement {
-VisibilityManager* VisibilityManager::GetInstance() {
-  static VisibilityManager instance;
-  return &instance;
-}
-void VisibilityManager::Initialize() { m_bInitialized = true; }
-void VisibilityManager::Shutdown() { m_bInitialized = false; }
-}  // namespace VisibilityManagement
-
 DrawListManager* DrawListManager::sm_pInstance = nullptr;
 
 DrawListManager* DrawListManager::CreateInstance() {

@@ -65,23 +65,6 @@ class GDInterface {
 // The global display device: the one `main` creates.
 extern GDInterface* GDI_pst_GlobalDD;
 
-// Closes the projector module.
-void PRO_CloseModule();
-
-namespace VisibilityManagement {
-// The visibility system's manager, one instance.
-class VisibilityManager {
- public:
-  static VisibilityManager* GetInstance();
-  void Initialize();
-  void Shutdown();
-  bool IsInitialized() const { return m_bInitialized; }
-
- private:
-  bool m_bInitialized = false;
-};
-}  // namespace VisibilityManagement
-
 // The draw-list manager singleton.
 class DrawListManager {
  public:

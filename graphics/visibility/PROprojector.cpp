@@ -1,0 +1,3 @@
+#include "graphics/visibility/PROprojector.h"
+
+void PRO_CloseModule() {}
