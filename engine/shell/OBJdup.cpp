@@ -189,7 +189,11 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
       nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
     if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
       if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
-        nx->pst_Light = Copy(sx->pst_Light);
+        // A light record is larger than its header: the light module copies it whole.
+        nx->pst_Light = sx->pst_Light->i_Type == GRO_Light
+                            ? reinterpret_cast<GRO_tdst_Struct_*>(
+                                  LIGHT_pst_Copy(reinterpret_cast<const LIGHT_tdst_Light_*>(sx->pst_Light)))
+                            : Copy(sx->pst_Light);
         if (nx->pst_Light != nullptr) nx->pst_Light->l_NbRef = 0;
       } else {
         nx->pst_Light = sx->pst_Light;

@@ -44,7 +44,8 @@ struct VIS_tdst_Hooks_ {
   uint8_t* (*pfn_GetClipFlags)(OBJ_tdst_GameObject_* object);
   // Whether the object's visual carries the reflection bit.
   bool (*pfn_VisualReflects)(OBJ_tdst_GameObject_* object);
-  // Draws a visual object's graphic object; draws an animated object's skeleton.
+  // Draws a visual object's graphic object (null: GRO_Render on the current device); draws an animated
+  // object's skeleton.
   void (*pfn_RenderVisual)(OBJ_tdst_GameObject_* object);
   void (*pfn_RenderAnim)(OBJ_tdst_GameObject_* object);
   // Runs script callback 0 or 1 of the object.

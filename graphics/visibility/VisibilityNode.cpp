@@ -318,10 +318,13 @@ void Node::RenderObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_Ga
   OBJ_tdst_BasicParts_* base = o->pst_Base;
   if (VIS_HasId(o, OBJ_IdFlag_Visual) && base != nullptr && base->pst_Visu != nullptr) {
     VIS_SetObjectDrawFlag(device, true);
-    if (h.pfn_RenderVisual != nullptr) h.pfn_RenderVisual(o);
+    if (h.pfn_RenderVisual != nullptr)
+      h.pfn_RenderVisual(o);
+    else
+      GRO_Render(o);
     PRO_AddGAOToDynamicObjectsList(o, nullptr);
     const auto* visual = static_cast<GRO_tdst_Visu_*>(base->pst_Visu);
-    if (!noProjector && visual->pst_Object != nullptr && visual->pst_Object->i_Type == PRO_Cul_TextureProjectorType)
+    if (!noProjector && visual->pst_Object != nullptr && visual->pst_Object->i_Type == GRO_TextureProjector)
       PRO_AddTextureProjector(o);
     VIS_SetObjectDrawFlag(device, false);
   } else if (VIS_HasId(o, OBJ_IdFlag_Anim) && base != nullptr && base->pst_Visu != nullptr) {

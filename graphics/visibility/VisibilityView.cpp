@@ -17,5 +17,14 @@ const MATH_tdst_Vector_& VIS_ViewPosition(WOR_tdst_World_* world) {
   return view != nullptr ? view->st_ViewPoint.T : s_stOrigin;
 }
 
-void VIS_SetObjectDrawFlag(GDInterface*, bool) {}
-void VIS_ClearObjectDisplayFlags(GDInterface*) {}
+void VIS_SetObjectDrawFlag(GDInterface* device, bool on) {
+  if (device == nullptr) return;
+  if (on)
+    device->ul_ObjectDrawFlags |= 0x400000u;
+  else
+    device->ul_ObjectDrawFlags &= ~0x400000u;
+}
+
+void VIS_ClearObjectDisplayFlags(GDInterface* device) {
+  if (device != nullptr) device->ul_DisplayFlags &= ~(0x100u | 0x20000u);
+}
