@@ -194,6 +194,8 @@ void ENG_InitApplication() {
   MATH_InitModule();
   TAB_InitModule();
   GDInterface::InitModule();
+  // The projector types live with the visibility system, above the display.
+  PRO_ProjectorInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();

@@ -64,6 +64,12 @@ struct VIS_tdst_Hooks_ {
   bool (*pfn_BVOverlap)(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b);
   // The texture-list index of the texture with that file key, added when missing; -1 when none.
   int16_t (*pfn_AddTexture)(uint32_t key);
+  // The loader callback that loads or finds a game object by key (deferred references to objects).
+  uintptr_t (*pfn_GameObjectCallback)(uint32_t key);
+  // Reads a receiver's index-buffer record at the cursor (bounded by end); null when it is damaged.
+  // Frees one.
+  void* (*pfn_LoadIndexBuffer)(char** cursor, const char* end);
+  void (*pfn_FreeIndexBuffer)(void* indexBuffer);
 };
 
 // Null clears the table. The table is read at each call, so it must outlive its use.
