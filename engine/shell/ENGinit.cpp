@@ -36,6 +36,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/visibility/PROprojector.h"
+#include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
@@ -196,6 +197,7 @@ void ENG_InitApplication() {
   GDInterface::InitModule();
   // The projector types live with the visibility system, above the display.
   PRO_ProjectorInit();
+  PRO_TextureProjectorInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();

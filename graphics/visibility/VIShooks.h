@@ -8,6 +8,7 @@
 
 #include "engine/base/MATHstruct.h"
 
+struct GRO_tdst_Struct_;
 struct OBJ_tdst_GameObject_;
 struct WOR_tdst_View_;
 
@@ -70,6 +71,16 @@ struct VIS_tdst_Hooks_ {
   // Frees one.
   void* (*pfn_LoadIndexBuffer)(char** cursor, const char* end);
   void (*pfn_FreeIndexBuffer)(void* indexBuffer);
+  // Whether a receiver's index buffer holds data (a data pointer and elements).
+  bool (*pfn_IndexBufferHasData)(void* indexBuffer);
+  // Adapts a receiver's index buffer to the vertex format of its geometry's vertex buffer.
+  void (*pfn_SyncIndexBufferFormat)(void* indexBuffer, OBJ_tdst_GameObject_* receiver);
+  // Switches a material to projected texture coordinates for a projection draw (its first level's UV
+  // source 0xC, its flag 0x40 cleared) and returns the level's flags word; puts the word back.
+  uint32_t (*pfn_BeginProjectionMaterial)(GRO_tdst_Struct_* material);
+  void (*pfn_EndProjectionMaterial)(GRO_tdst_Struct_* material, uint32_t savedLevelFlags);
+  // Marks in `used` every texture index the material uses.
+  void (*pfn_MarkMaterialTextures)(GRO_tdst_Struct_* material, char* used);
 };
 
 // Null clears the table. The table is read at each call, so it must outlive its use.

@@ -6,7 +6,9 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
 #include "engine/objects/OBJstruct.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VISobject.h"
 #include "graphics/visibility/VisibilityCamera.h"
@@ -216,6 +218,38 @@ int NodeSector::IsObjectValid(OBJ_tdst_GameObject_* o) {
 float NodeSector::GetIntersectionVolume(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
                                         const MATH_tdst_Vector_& max) const {
   return IsObjectValid(object) ? AABBIntersectionVolume(min, max, m_stMin, m_stMax) : 0.0f;
+}
+
+void NodeSector::RenderProjectorOnStaticReceivers(const PRO_tdst_Matrix44_* projection, OBJ_tdst_GameObject_* projector,
+                                                  CAM_tdst_Camera_& camera, int throughDoors) {
+  if (m_bHidden) return;
+  const VIS_tdst_Hooks_& h = VIS_Hooks();
+  GDInterface* device = GDInterface::pst_Instance;
+  for (uint32_t i = 0; i < m_ulObjectCount; ++i) {
+    OBJ_tdst_GameObject_* o = m_ppObjects[i];
+    if (!VIS_HasCtl(o, OBJ_CtlFlag_Process) || VIS_HasCtl(o, OBJ_CtlFlag_Invisible | OBJ_StFlag_Hidden)) continue;
+    if ((o->uc_MiscFlags & VIS_MiscFlag_NeverShown) != 0) continue;
+    if (h.pfn_CanReceiveTextureProjection == nullptr || !h.pfn_CanReceiveTextureProjection(o)) continue;
+    if (PRO_TextureProjector_IsGOCulled(projector, o, &camera)) continue;
+    if (device != nullptr) device->pst_IndexBuffer = nullptr;
+    PRO_tdst_Matrix44_ uv;
+    PRO_ComputeUVProjectionMatrix(o->pst_GlobalMatrix, projection, uv);
+    PRO_RenderTextureProjectionOnGAO(nullptr, projector, o, uv);
+  }
+  if (!throughDoors) return;
+  for (const auto& [neighbour, door] : m_Links) {
+    const int32_t kept = door->IsEnabled();
+    door->SetEnabled(1);
+    door->UpdateVisibility(device, door->GetDoorObject()->pst_World, &camera);
+    if (door->IsEnabled()) {
+      CullingVars saved;
+      OBJ_BackupCullingVars(saved);
+      OBJ_UpdateCullingVars(door->GetCullingCamera());
+      neighbour->RenderProjectorOnStaticReceivers(projection, projector, *door->GetCullingCamera(), 0);
+      OBJ_RestoreCullingVars(saved);
+    }
+    door->SetEnabled(kept);
+  }
 }
 
 // ---- Door -------------------------------------------------------------------------------------------

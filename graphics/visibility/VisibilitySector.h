@@ -14,6 +14,7 @@
 #include "graphics/visibility/VisibilityNode.h"
 
 struct CAM_tdst_Camera_;
+struct PRO_tdst_Matrix44_;
 struct VIS_tdst_SectoElement_;
 
 namespace VisibilityManagement {
@@ -53,6 +54,10 @@ class NodeSector : public Node {
   static int IsObjectValid(OBJ_tdst_GameObject_* object);
   float GetIntersectionVolume(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
                               const MATH_tdst_Vector_& max) const;
+  // Projects a texture projector onto the static receivers of this sector and, through its visible
+  // doors, of the sectors directly behind them.
+  void RenderProjectorOnStaticReceivers(const PRO_tdst_Matrix44_* projection, OBJ_tdst_GameObject_* projector,
+                                        CAM_tdst_Camera_& camera, int throughDoors);
 
   OBJ_tdst_GameObject_* GetSectorObject() const { return m_pSectorObject; }
   OBJ_tdst_GameObject_* GetLightObject() const { return m_pLightObject; }
