@@ -24,6 +24,7 @@
 #include "engine/script/AI2C.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
+#include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
@@ -148,6 +149,7 @@ void ENG_InitHooks() {
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
+  ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   VIS_SetHooks(&kVisibilityHooks);
 }

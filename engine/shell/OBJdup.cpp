@@ -16,6 +16,8 @@
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
+#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoader_Helper.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
@@ -282,6 +284,7 @@ void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object) {
 
 void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
+  GroupObjList.SubObject(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
@@ -384,6 +387,9 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
 }
 
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
+  if (object == nullptr) return;
+  if (gpLoader != nullptr) gpLoader->NotifyRemove(object);
+  GroupObjList.ParseGroups(object);
   OBJ_GameObject_Delete(object, keep);
 }
 
