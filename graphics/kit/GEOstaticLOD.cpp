@@ -71,6 +71,10 @@ void GEO_StaticLOD_Free(void* object) {
   for (uint32_t i = 0; i < lod->uc_NbLOD; ++i)
     if (lod->dpst_Id[i] != nullptr) GEO_Release(lod->dpst_Id[i]);
   if (--lod->st_Id.l_NbRef > 0) return;
+  // Host: the reference each level took when the level of detail gained it goes back with it too; the
+  // console kept it, so the levels of a freed level of detail were never freed.
+  for (uint32_t i = 0; i < lod->uc_NbLOD; ++i)
+    if (lod->dpst_Id[i] != nullptr) GEO_Release(lod->dpst_Id[i]);
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(lod));
   _MEM_Free(lod);
 }
