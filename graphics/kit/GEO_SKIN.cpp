@@ -240,7 +240,7 @@ void GEO_SKN_ComputeNormals(GEO_tdst_Object_* geometry) {
   const bool mirrored = (GEO_ul_DisplayRenderFlags() & kMirrored) != 0;
   for (int32_t e = 0; e < geometry->l_NbElements; ++e) {
     const GEO_IndexBuffer& ib = geometry->dst_Element[e].st_IndexBuffer;
-    if (ib.GetData() == nullptr || !ib.HasNormalIndices()) continue;
+    if (ib.GetData() == nullptr || !ib.HasNormalIndices() || !ib.HasSlot(GEO_IB_Position)) continue;
     const uint32_t triangles = ib.GetNumTriangles();
     for (uint32_t t = 0; t < triangles; ++t) {
       const uint32_t v0 = ib.IsStrip() ? t : 3 * t;

@@ -236,6 +236,8 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
 // lists of the skin, so drawing never reads outside an array; a record that breaks this is refused.
 bool IndicesFit(const GEO_IndexBuffer& ib, const GEO_VertexBuffer& vb) {
   if (ib.GetData() == nullptr || ib.GetVertexCount() == 0) return true;
+  // Every vertex has a position.
+  if (!ib.HasSlot(GEO_IB_Position)) return false;
   const uint32_t limit[GEO_IB_MatrixIndex] = {
       vb.GetNumPosition(), vb.GetNumNormal(), vb.GetNumColor() != 0 ? vb.GetNumColor() : vb.GetNumColorConst(),
       vb.GetNumTexCoord0(), vb.GetNumTexCoord1()};
