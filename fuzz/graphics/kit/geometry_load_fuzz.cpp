@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GEO_SKN_ComputeNormals(mesh);
   }
-  GEO_Release(header);
+  GRO_Release(header);
   return 0;
 }

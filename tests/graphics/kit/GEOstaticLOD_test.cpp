@@ -59,15 +59,15 @@ TEST_F(LODArchiveTest, LevelsLoadThroughTheirKeysAndAreReferenced) {
   EXPECT_EQ(lod->dpst_Id[1]->l_NbRef, 2);
   EXPECT_EQ(GRO_p_GetMainGeo(&lod->st_Id), reinterpret_cast<GEO_tdst_Object_*>(lod->dpst_Id[0]));
   // AddRef reaches the levels; each release gives them back.
-  GEO_AddRef(&lod->st_Id);
-  GEO_AddRef(&lod->st_Id);
+  GRO_AddRef(&lod->st_Id);
+  GRO_AddRef(&lod->st_Id);
   EXPECT_EQ(lod->dpst_Id[0]->l_NbRef, 9);
-  GEO_Release(&lod->st_Id);
+  GRO_Release(&lod->st_Id);
   EXPECT_EQ(lod->st_Id.l_NbRef, 1);
   EXPECT_EQ(lod->dpst_Id[0]->l_NbRef, 6);
   // The last release frees the level of detail and gives back the references its levels took when it
   // gained them, so both meshes go too (the sanitisers see a leak otherwise).
-  GEO_Release(&lod->st_Id);
+  GRO_Release(&lod->st_Id);
 }
 
 using SubGeometryArchiveTest = ArchiveTest;
