@@ -66,6 +66,26 @@ void GXI_FreeFX(bool bright, bool second = false);
 void VIPostCallback(uint32_t retraceCount);
 // One retrace of the loading screen's fade: state 1 in, 2 out to the pulse minimum, 3 out to black.
 void GXI_LoadingScreenFade();
+// One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
+// the fade's grey, copied into the current frame buffer.
+void GXI_ExecuteLoadingScreen();
+// What the loading screen needs of the shell (the HOME Button Menu, the reset request); filled by the
+// shell, each entry may be null.
+struct GXI_tdst_LoadingHooks {
+  void (*pfn_HomeMenuSmallUpdate)();
+  bool (*pfn_HomeIconShown)();
+  void (*pfn_DrawHomeIcon)();
+  bool (*pfn_WantReset)();
+};
+extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
+// The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
+// a depth test (greater-or-equal, no update) or not, the TEV mode and the blend factors.
+void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint32_t tevMode, uint32_t src,
+                            uint32_t dst);
+// Generated textures: the 1D ramp, the heat-shimmer noise.
+extern GXTexObj g_TexObjRamp1D;
+extern GXTexObj g_TexObjNoise;
+extern uint16_t* g_pusDataNoise;
 // Before the 2D pass: the black cover while error handling is on, the scissor opened, fog off.
 void GXI_Swap();
 // Allocates the debug font at program start.

@@ -3,6 +3,8 @@
 // loading screen's fade.
 #include "graphics/gx/GXInterface.h"
 
+#include "graphics/gx/GXImaterial.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,44 @@ TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine
   d->Flip();
   EXPECT_EQ(OSHostEndReportCapture(), "");
   EXPECT_EQ(gbDrawDoneOccured, 1);
+}
+
+TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
+  GXInterface* d = Make();
+  ASSERT_NE(d, nullptr);
+  // A white 4 x 4 RGBA8 picture in map 0.
+  alignas(32) static uint8_t white[64];
+  std::fill(std::begin(white), std::end(white), 0xFF);
+  GXTexObj picture;
+  GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&picture, GX_TEXMAP0);
+  g_bLoadingScreenFirstFrame = 1;
+  g_eLoadingScreenState = 1;
+  g_fLoadingScreenFadeProgress = 0.5f;
+  g_bLoadingScreenIsActive = 1;
+  for (int i = 0; i < 3; ++i) VIHostRetrace();
+  g_bLoadingScreenIsActive = 0;
+  g_eLoadingScreenState = 0;
+  uint32_t w = 0, h = 0;
+  const std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+  ASSERT_EQ(w, 640u);
+  const uint8_t* centre = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+  const uint8_t* outside = &rgb[(static_cast<size_t>(h / 2) * w + w / 2 + 80) * 3];
+  EXPECT_NEAR(centre[0], 255 * 0.54, 12);
+  EXPECT_NEAR(centre[1], 255 * 0.54, 12);
+  EXPECT_NEAR(outside[0], 0, 4);
+  EXPECT_EQ(g_bLoadingScreenFirstFrame, 0);
+}
+
+TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {
+  ASSERT_NE(Make(), nullptr);
+  std::vector<uint8_t> rgba(256 * 256 * 4);
+  ASSERT_NE(GXGetTexObjData(&g_GradientTexture), nullptr);
+  ASSERT_TRUE(GXHostDecodeTexture(GXGetTexObjData(&g_GradientTexture), 256, 256, GX_TF_IA8, nullptr, 0, 0,
+                                  rgba.data()));
+  const uint8_t* t = &rgba[(7 * 256 + 5) * 4];
+  EXPECT_EQ(t[0], 5);  // intensity: the column
+  EXPECT_EQ(t[3], 7);  // alpha: the row
 }
 
 TEST_F(GXInterfaceTest, TheLoadingPulseStaysBetweenAFifthAndFullOverEightyRetraces) {
