@@ -425,6 +425,7 @@ void SND_HostUseManualToolThread(bool manual) { g_manual = manual; }
 void SND_HostRunToolPass() { fn_v_updateStreamBuffer(); }
 void SND_HostRunSpeakerUpdate() { UpdateSpeaker(nullptr, nullptr); }
 uint32_t SND_HostGetWriteOffset() { return g.ring[0] != nullptr ? g.writePosition - Physical(g.ring[0]) : 0; }
+uint32_t SND_HostGetPlayerOffset() { return g.ring[0] != nullptr ? StreamCurrentByte() - Physical(g.ring[0]) : 0; }
 AXVPB* SND_HostGetStreamAxVoice(uint32_t side) {
   return side < 2 && g.stream[side] != nullptr ? g.stream[side]->GetAxVoice(0) : nullptr;
 }
