@@ -57,6 +57,7 @@ struct SampleLayer {
   volatile bool toolThreadStop = false;
   OSAlarm speakerAlarm;
   bool speakerAlarmSet = false;
+  uint32_t speakerArms = 0;  // times the alarm was started
   WENCInfo encoder[kRemotes];
   bool firstBlock[kRemotes] = {true, true, true, true};
   int16_t remote[kRemotes][kRemoteBlock] = {};
@@ -221,6 +222,7 @@ void UpdateSpeaker(OSAlarm*, OSContext*) {
 }
 
 void StartSpeakerAlarm() {
+  ++g.speakerArms;
   if (g_manual) return;
   OSCreateAlarm(&g.speakerAlarm);
   OSSetPeriodicAlarm(&g.speakerAlarm, OSGetTime(), OSNanosecondsToTicks(kSpeakerPeriodNs), UpdateSpeaker);
@@ -429,4 +431,4 @@ uint32_t SND_HostGetPlayerOffset() { return g.ring[0] != nullptr ? StreamCurrent
 AXVPB* SND_HostGetStreamAxVoice(uint32_t side) {
   return side < 2 && g.stream[side] != nullptr ? g.stream[side]->GetAxVoice(0) : nullptr;
 }
-bool SND_HostIsSpeakerAlarmSet() { return g.speakerAlarmSet; }
+uint32_t SND_HostGetSpeakerAlarmStarts() { return g.speakerArms; }

@@ -258,4 +258,65 @@ TEST_F(OutputStage, StolenStreamVoiceIsRebuiltOnTheNextPass) {
   SndManager::Instance()->GetMasterMixer()->RemoveChild(1);
 }
 
+TEST_F(OutputStage, HomeMenuSuspendTwiceAndResumeOnceStartsTheSpeakerOnce) {
+  const uint32_t before = SND_HostGetSpeakerAlarmStarts();
+  SND_fn_vSuspendSample();
+  SND_fn_vSuspendSample();
+  SND_fn_vResumeSample();
+  SND_fn_vResumeSample();
+  EXPECT_EQ(SND_HostGetSpeakerAlarmStarts(), before + 1);
+}
+
+class MonoOutput : public StartedOutput {
+ protected:
+  void SetUp() override {
+    SCSetSoundModeForTesting(0);
+    AXHostUseManualSink(true);
+    SND_HostUseManualToolThread(true);
+    ASSERT_TRUE(SndManager::Instance()->Init({1, 1, 2, 32000}, nullptr));
+    renderer = RWii::Instance();
+  }
+};
+
+TEST_F(MonoOutput, StreamVoicesAndPannedSamplesPlayBothSidesEqually) {
+  for (uint32_t side = 0; side < 2; ++side) {
+    const AXVPB* v = SND_HostGetStreamAxVoice(side);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->mix.vL, 0x3FFF);
+    EXPECT_EQ(v->mix.vR, 0x3FFF);
+  }
+  LoadedSample s(renderer, Sine(2800, 440.0, 32000.0, 8000.0), 32000);
+  SND_tdstHwVoiceParam param = CentreParam();
+  param.ucPan = 0;  // hard left
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatStereo, 0);
+  ASSERT_GE(i, 0);
+  const AXVPB* v = SND_GetSampleVoice(i)->GetAxVoice(0);
+  EXPECT_EQ(v->mix.vL, 0x7FFF / 2);
+  EXPECT_EQ(v->mix.vR, 0x7FFF / 2);
+}
+
+TEST_F(OutputStage, SurroundShareGoesToTheRearAndPitchIsClamped) {
+  LoadedSample s(renderer, Sine(2800, 440.0, 32000.0, 8000.0), 32000);
+  SND_tdstHwVoiceParam param = CentreParam();
+  param.ucDolby = 128;
+  param.rPitch = 8 << 16;
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatSurround, 0);
+  ASSERT_GE(i, 0);
+  const AXVPB* v = SND_GetSampleVoice(i)->GetAxVoice(0);
+  EXPECT_EQ(v->mix.vL, 0);
+  EXPECT_EQ(v->mix.vR, 0);
+  EXPECT_EQ(v->mix.vRearL, 0x7FFF);
+  EXPECT_EQ(v->mix.vRearR, 0x7FFF);
+  EXPECT_EQ((uint32_t{v->src.ratioHi} << 16) | v->src.ratioLo, 0x40000u);
+  // Obstruction closes the low-pass filter down to 3 Hz.
+  param.stOccObst.obstruction = 1.0f;
+  AXHostRunFrames(3);
+  ASSERT_TRUE(SND_fn_bSetParamSample(i, &param, SND_ePositionFormatSurround));
+  uint16_t a0 = 0, b0 = 0;
+  AXGetLpfCoefs(3, &a0, &b0);
+  EXPECT_EQ(v->lpf.on, 1);
+  EXPECT_EQ(v->lpf.a0, a0);
+  EXPECT_EQ(v->lpf.b0, b0);
+}
+
 }  // namespace
