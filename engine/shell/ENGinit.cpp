@@ -131,6 +131,9 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
     nullptr,  // the effect module's visibility test: none yet
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
+    [] {
+      if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->WakeLoader();
+    },
 };
 // The visibility system's services that exist so far: the script runtime's first main actor.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {

@@ -180,6 +180,7 @@ void GXInterface::Flip() {
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_NEVER, 0);
   GX_GXSetZCompLoc(GX_FALSE);
   Scissor(ul_FrameWidth, ul_FrameHeight, false);
+  GDI_WakeLoader();
   GX_GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GX_GXSetColorUpdate(GX_TRUE);
   GX_GXSetAlphaUpdate(GX_TRUE);
