@@ -11,6 +11,8 @@
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_testing.h"
 #include "platform/pad/wpad.h"
+#include "platform/os/os_thread.h"
+#include "platform/vi/vi.h"
 #include "sound/engine/output/NVoice.h"
 
 namespace {
@@ -379,6 +381,35 @@ TEST_F(OutputStage, StereoDspSamplePlaysEachChannelOnItsOwnVoice) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSample(i));
   RuloExt::Memory::Free(data, 32);
   RuloExt::Memory::Free(const_cast<uint8_t*>(mem.pSoundData), 32);
+}
+
+// The tool thread and AX on their own clocks (the video retrace and the host clock): the tool's output
+// is pulled, written ahead of the player and played, and everything stops cleanly.
+TEST(RealClocks, ToolThreadFeedsTheRingsEveryRetrace) {
+  VIInit();
+  AXHostUseManualSink(false);
+  SND_HostUseManualToolThread(false);
+  SCSetSoundModeForTesting(1);
+  ASSERT_TRUE(SndManager::Instance()->Init({1, 1, 2, 32000}, nullptr));
+  ToneTool tone;
+  {
+    ToolLockGuard guard;
+    ASSERT_NE(SndManager::Instance()->GetMasterMixer()->AddChild(&tone), -1);
+  }
+  // Bounded waits for what must happen, not for how fast it happens.
+  for (int i = 0; i < 1000 && tone.frame < 4 * 512; ++i) OSSleepMilliseconds(5);
+  for (int i = 0; i < 1000 && SND_GetAudioFrameCount() < 40; ++i) OSSleepMilliseconds(5);
+  EXPECT_GE(tone.frame, 4u * 512u);
+  EXPECT_GE(SND_GetAudioFrameCount(), 40u);
+  {
+    ToolLockGuard guard;
+    SndManager::Instance()->GetMasterMixer()->RemoveChild(1);
+  }
+  SndManager::DestroyInstance();
+  EXPECT_FALSE(AXIsInit());
+  AXHostUseManualSink(true);
+  SND_HostUseManualToolThread(true);
+  SCResetForTesting();
 }
 
 }  // namespace
