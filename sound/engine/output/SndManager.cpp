@@ -146,6 +146,28 @@ bool SndManager::SetDynamicVoice(void* voice, int32_t dynamic) {
   return true;
 }
 
+bool SndManager::IsAtomicObjectReferencedByVoice(void* voice, uint32_t id, uint32_t kind) {
+  ToolLockGuard guard;
+  return voice != nullptr && g_hooks.isAtomicObjectReferenced != nullptr &&
+         g_hooks.isAtomicObjectReferenced(voice, id, kind);
+}
+
+void* SndManager::CreateMicro(_MicroParam* param, void* micro) const {
+  ToolLockGuard guard;
+  if (m_pRenderer != nullptr) m_pRenderer->CreateMicro(param);
+  return micro;
+}
+
+void SndManager::SetMicroParam(void*, _MicroParam* param) const {
+  ToolLockGuard guard;
+  if (m_pRenderer != nullptr) m_pRenderer->SetMicroParam(param);
+}
+
+void SndManager::DestroyMicro(void*) const {
+  ToolLockGuard guard;
+  if (m_pRenderer != nullptr) m_pRenderer->DestroyMicro();
+}
+
 void SndManager::SetEffect(uint32_t effect) const {
   ToolLockGuard guard;
   if (m_pRenderer != nullptr) m_pRenderer->SetEffect(effect);

@@ -27,6 +27,7 @@ struct ManagerVoiceHooks {
   bool (*setParam)(void* voice, _SoundParam* param) = nullptr;
   float (*getPos)(void* voice) = nullptr;
   void (*setDynamic)(void* voice, int32_t dynamic) = nullptr;
+  bool (*isAtomicObjectReferenced)(void* voice, uint32_t id, uint32_t kind) = nullptr;
   void (*deleteVoice)(void* voice) = nullptr;
 };
 
@@ -61,6 +62,11 @@ class SndManager {
   uint32_t GetMaxAudibleVoices() const;
   void Synchro();
   bool SetDynamicVoice(void* voice, int32_t dynamic);
+  bool IsAtomicObjectReferencedByVoice(void* voice, uint32_t id, uint32_t kind);
+  // Listeners are handled in software: the renderer is told, and the handle given is the one returned.
+  void* CreateMicro(_MicroParam* param, void* micro) const;
+  void SetMicroParam(void* micro, _MicroParam* param) const;
+  void DestroyMicro(void* micro) const;
   void SetEffect(uint32_t effect) const;
   uint32_t GetResourceNbHardwareVoice(const _tdstSampleResourceMem& resource) const;
   bool LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char* extra, char* data,
