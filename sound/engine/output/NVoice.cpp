@@ -8,6 +8,7 @@
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_time.h"
+#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/output/RWii.h"
@@ -222,7 +223,14 @@ void NVoice::SetAXVoiceParams() {
     if (m_pAx2 != nullptr) AXSetVoiceSrcType(m_pAx2, AX_SRC_TYPE_NONE);
     return;
   }
-  if (m_pResource == nullptr || m_pResource->pSoundData == nullptr || m_pResource->pDspHeader[0] == nullptr) return;
+  if (m_pResource == nullptr || m_pResource->pDspHeader[0] == nullptr) return;
+  if (m_pResource->pSoundData == nullptr && m_pResource->aulSourceFormat[1] != 0) {
+    // The frames are the sample's sound-data object, when it is loaded.
+    const Rulo::UnionFriendlyObjectHandle<SndData> data{m_pResource->aulSourceFormat[1]};
+    m_pResource->pSoundData = reinterpret_cast<const uint8_t*>(data.GetNativePtr());
+  }
+  if (m_pResource->pSoundData == nullptr) return;
+  m_bSampleReady = true;
   AXSetVoiceSrcType(m_pAx, AX_SRC_TYPE_LINEAR);
   SetSampleAddresses(m_pAx, 0);
   if (m_pAx2 != nullptr && m_pResource->pDspHeader[1] != nullptr) {
@@ -330,7 +338,13 @@ void NVoice::ApplyOcclusionVolume(int32_t* rVol) const {
 
 bool NVoice::Play(_tdstSampleResourceMem* resource, const SND_tdstHwVoiceParam* param, _tdePositionFormat format,
                   int32_t) {
+  m_bSampleReady = false;
   if (!Create(cbVoiceDestroyed, resource)) return false;
+  if (!m_bSampleReady) {
+    // No frames to play (the sound data is not loaded, or the sample is not DSP-ADPCM).
+    StopVoice();
+    return false;
+  }
   SaveOccObstPropreties(&param->stOccObst);
   ApplyOccObstPropreties(true);
   const uint32_t flags = GetWiimoteSpeakerFlags(param);

@@ -122,6 +122,17 @@ TEST_F(OutputStage, DspAdpcmSampleAt48kHzEndsOnTheZeroLoopBuffer) {
   for (uint32_t k = 4668; k < out.size() / 2; ++k) ASSERT_EQ(out[k * 2], 0) << "output " << k;
 }
 
+TEST_F(OutputStage, SampleWhoseSoundDataIsNotLoadedIsRefused) {
+  LoadedSample s(renderer, Sine(1400, 440.0, 32000.0, 8000.0), 32000);
+  const uint8_t* frames = s.mem.pSoundData;
+  s.mem.pSoundData = nullptr;  // the registry has no such object loaded
+  const SND_tdstHwVoiceParam param = CentreParam();
+  EXPECT_EQ(SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatStereo, 0), -1);
+  EXPECT_EQ(lGetNextAvailableVoiceIndex(), 0);
+  EXPECT_EQ(RWii::Instance()->Play(nullptr, &param, 0, 0), -1);
+  s.mem.pSoundData = frames;
+}
+
 // A mono 16-bit tool that gives `samples` samples of a known sequence, then the end.
 class CountedStream : public CTool {
  public:
