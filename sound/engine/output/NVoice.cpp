@@ -273,13 +273,13 @@ void NVoice::SetVolPanPitch(const SND_tdstHwVoiceParam* param, _tdePositionForma
   const int32_t level = Linear16(rVol);
   int32_t left = level;
   int32_t right = level;
-  if (format != SND_ePositionFormatPosition) {
+  if (format != SND_ePositionAngle) {
     pan = std::clamp(pan, 0, 128);
     if (pan > 64) left = level * (128 - pan) / 64;
     if (pan < 64) right = level * pan / 64;
   }
   if (!SND_IsOutputStereo()) left = right = (left + right) / 2;
-  if (format == SND_ePositionFormatSurround) {
+  if (format == SND_ePositionPanDolby) {
     const int32_t s = std::clamp<int32_t>(param->ucDolby, 0, 128);
     mix->vRearR = static_cast<uint16_t>((s * right) >> 7);
     mix->vRearL = static_cast<uint16_t>((s * left) >> 7);
@@ -397,7 +397,7 @@ bool NVoice::SetParam(const SND_tdstHwVoiceParam* param, _tdePositionFormat form
   SaveOccObstPropreties(&param->stOccObst);
   ApplyOccObstPropreties(false);
   if (!send) return true;
-  if (m_bTwoChannels) format = SND_ePositionFormatStereo;
+  if (m_bTwoChannels) format = SND_ePositionPan;
   const uint32_t flags = GetWiimoteSpeakerFlags(param);
   AXPBMIX mix;
   AXPBRMTMIX rmt;

@@ -17,7 +17,7 @@
 #include "sound/engine/graph/TPitchShifter.h"
 #include "sound/engine/graph/TVolPan.h"
 #include "sound/engine/internalquor.h"
-#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/rulodefaultquorallocator.h"
@@ -146,7 +146,7 @@ void BM_OutputStage64Pcm(benchmark::State& state) {
       frames += n * AX_IN_SAMPLES_PER_FRAME;
     }
     Report(state, frames);
-    ToolLockGuard guard;
+    SndToolAutoLock guard;
     for (uint32_t v = 0; v < kVoices; ++v) m->GetMasterMixer()->RemoveChild(static_cast<int32_t>(v + 1));
   }
   SndManager::DestroyInstance();
