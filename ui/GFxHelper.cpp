@@ -2,6 +2,7 @@
 // kit allocator and the reference-count hooks.
 #include "ui/GFxHelper.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/BIGfat.h"
@@ -195,8 +196,7 @@ GImageInfoBase* CFlashImageCreator::CreateImage(const GFxImageCreateInfo& info) 
 
 CStreamedImageInfo::CStreamedImageInfo(const char* name) {
   m_pRefCountImpl = &QOZGFX_RefCountImpl;
-  std::strncpy(m_szName, name != nullptr ? name : "", sizeof m_szName - 1);
-  m_szName[sizeof m_szName - 1] = 0;
+  std::snprintf(m_szName, sizeof m_szName, "%s", name != nullptr ? name : "");
   if (g_pGFxHelper != nullptr) g_pGFxHelper->RegisterStreamedImage(this);
 }
 

@@ -7,10 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/display/GRO.h"
-
-constexpr uint32_t GRO_MaterialMulti = 4;
-constexpr uint32_t GRO_MaterialMultiTexture = 5;
+#include "graphics/display/GRO.h"  // the graphic-object types, GRO_MaterialMulti and GRO_MaterialMultiTexture among them
 
 // Any material: its graphic-object header tells which type.
 struct MAT_tdst_Material_ {

@@ -14,6 +14,7 @@
 #include "sound/engine/sndreal.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/output/sndsample.h"
+#include "sound/engine/sndreal.h"
 
 namespace {
 
