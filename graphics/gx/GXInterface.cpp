@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/MEMdyn.h"
+#include "framework/memallocdl283.h"
 #include "graphics/display/GRO.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXIrequest.h"
@@ -54,6 +55,11 @@ void FullScreenQuad(float z, bool coloured, uint32_t colour) {
 GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 
 GXInterface::GXInterface() {
+  Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
+  if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
+    p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
+    if (p_FrameMemory != nullptr) ul_FrameMarker = p_FrameMemory->GetMarker();
+  }
   ul_FrameWidth = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
   ul_FrameHeight = static_cast<uint32_t>(FRAME_BUFFER_HEIGHT);
   if (GXI_MaxExternalFrameBufferSize == 0xFFFFFFFFu) GXI_ComputeXFBSize();
@@ -80,6 +86,7 @@ GXInterface::~GXInterface() {
     VIWaitForRetrace();
   }
   _MEM_Free(p_XfbA);
+  delete p_FrameMemory;
   if (pst_Instance == this) pst_Instance = nullptr;
 }
 
@@ -213,6 +220,14 @@ void GXInterface::Flip() {
   GXI_FreeFX(false);
   GX_GXSetAlphaUpdate(GX_FALSE);
   GXInvalidateTexAll();
+  if (p_FrameMemory != nullptr) {
+    p_FrameMemory->FreeMarker(ul_FrameMarker);
+    ul_FrameMarker = p_FrameMemory->GetMarker();
+  }
+}
+
+void* GXInterface::GetFrameMemory(uint32_t size, uint32_t alignment) {
+  return p_FrameMemory != nullptr ? p_FrameMemory->AllocAligned(size, alignment) : nullptr;
 }
 
 void GXInterface::AbortFrame() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "framework/memallocstack.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "platform/gx/gx.h"
@@ -58,6 +59,8 @@ class GXInterface : public GDInterface {
   void* CreateBinkTexture(uint32_t width, uint32_t height) override;
   void FreeCustomTexture(void* texture) override;
   void CopyToTexture(void* texture) override;
+  // Scratch memory of the frame: lives until the next Flip; null when the stack is out of room.
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override;
 
   uint32_t ul_AmbientColor = 0;
   int32_t i_Mul2X = 0;
@@ -71,6 +74,9 @@ class GXInterface : public GDInterface {
   volatile int32_t i_Retrace = 0;
   // Frames left before Flip turns the black level off again; 0 = nothing pending.
   int32_t i_UnblankCountdown = 0;
+  // The frame's stack (0x2E0000 bytes of the second bank's pages) and its marker of the last Flip.
+  Quor::MemAllocStack* p_FrameMemory = nullptr;
+  uintptr_t ul_FrameMarker = 0;
   int32_t i_LightingEnabled = 0;
   uint8_t uc_LightCount = 0;
   uint32_t ul_LightMask = 0;
