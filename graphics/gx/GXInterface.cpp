@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/LOAread.h"
 #include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
 #include "graphics/display/GRO.h"
@@ -178,6 +179,9 @@ void GXInterface::SetMul2X(int32_t on) {
 }
 
 void GXInterface::Flip() {
+  const GXI_tdst_LoadingHooks& hooks = GXI_gst_LoadingHooks;
+  if (hooks.pfn_HomeIconShown != nullptr && hooks.pfn_DrawHomeIcon != nullptr && hooks.pfn_HomeIconShown())
+    hooks.pfn_DrawHomeIcon();
   GXI_RectangleBatcher::Get().Flush(this);
   if (i_UnblankCountdown != 0 && --i_UnblankCountdown == 0) {
     VISetBlack(false);
@@ -187,6 +191,7 @@ void GXInterface::Flip() {
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_NEVER, 0);
   GX_GXSetZCompLoc(GX_FALSE);
   Scissor(ul_FrameWidth, ul_FrameHeight, false);
+  if (LOA_gb_SpeedMode != 0 && hooks.pfn_WakeLoader != nullptr) hooks.pfn_WakeLoader();
   GX_GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GX_GXSetColorUpdate(GX_TRUE);
   GX_GXSetAlphaUpdate(GX_TRUE);

@@ -113,13 +113,15 @@ void GXI_LoadingScreenFade();
 // One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
 // the fade's grey, copied into the current frame buffer.
 void GXI_ExecuteLoadingScreen();
-// What the loading screen needs of the shell (the HOME Button Menu, the reset request); filled by the
-// shell, each entry may be null.
+// What the loading screen and the flip need of the shell (the HOME Button Menu, the reset request, the
+// background loader); filled by the shell, each entry may be null.
 struct GXI_tdst_LoadingHooks {
   void (*pfn_HomeMenuSmallUpdate)();
   bool (*pfn_HomeIconShown)();
   void (*pfn_DrawHomeIcon)();
   bool (*pfn_WantReset)();
+  // Wakes the background loader in the loader's speed mode.
+  void (*pfn_WakeLoader)();
 };
 extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
