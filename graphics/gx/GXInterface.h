@@ -124,6 +124,8 @@ struct GXI_tdst_LoadingHooks {
   void (*pfn_WakeLoader)();
   // The disc media-error check, run while strap files are read.
   void (*pfn_CheckMediaError)();
+  // The number of the current territory's locale (the interface's languages); null: 0.
+  int32_t (*pfnl_CurrentLocale)();
 };
 // ---- Strap screens -------------------------------------------------------------------------------
 // The strap files' buffers (a whole TPL file each, 0x200000 bytes at most).

@@ -9,7 +9,6 @@
 #include "platform/gx/tpl.h"
 #include "platform/os/os.h"
 #include "platform/sc/sc.h"
-#include "ui/Language.h"
 
 uint8_t* splashMemA = nullptr;
 uint8_t* splashMemB = nullptr;
@@ -22,12 +21,7 @@ uint32_t g_SplashLength[2] = {};
 TPLPalette g_Splash[2] = {};
 
 int32_t CurrentLocaleNumber() {
-  Language::CTerritory* t = Language::GetCurrentTerritory();
-  const Language::CLocale* locale = t != nullptr ? t->GetCurrentLocale() : nullptr;
-  if (locale == nullptr) return 0;
-  for (int32_t i = 0; i < static_cast<int32_t>(Language::eLocale_Count); ++i)
-    if (Language::g_pLocales[i] == locale) return i;
-  return 0;
+  return GXI_gst_LoadingHooks.pfnl_CurrentLocale != nullptr ? GXI_gst_LoadingHooks.pfnl_CurrentLocale() : 0;
 }
 
 void CheckMediaError() {

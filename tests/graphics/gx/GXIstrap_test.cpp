@@ -67,9 +67,12 @@ class StrapTest : public ::testing::Test {
 
 TEST_F(StrapTest, AWideScreenFallsBackToTheLocaleZeroFileAndThePictureFillsTheFrame) {
   SCSetAspectRatioForTesting(1);
+  GXI_gst_LoadingHooks.pfnl_CurrentLocale = [] { return 3; };
   OSHostBeginReportCapture();
-  ASSERT_EQ(GXI_InitStrapTextures(), 1);
-  EXPECT_EQ(OSHostEndReportCapture(), "Can't open file 'strapA0_16x9.tpl'\n");
+  const int32_t loaded = GXI_InitStrapTextures();
+  GXI_gst_LoadingHooks.pfnl_CurrentLocale = nullptr;
+  ASSERT_EQ(loaded, 1);
+  EXPECT_EQ(OSHostEndReportCapture(), "Can't open file 'strapA3_16x9.tpl'\n");
   GXI_SplashScreenRender(true, false);
   std::vector<uint32_t> efb(640 * 448);
   GXHostReadEfb(efb.data(), 640, 448);
