@@ -36,6 +36,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
@@ -131,8 +132,20 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
     nullptr,  // the effect module's visibility test: none yet
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
+};
+// What the renderer's flip, loading screen and strap screens need of the shell.
+const GXI_tdst_LoadingHooks kRendererHooks = {
+    &HBM_SmallUpdate,
+    &HBM_IsIconDisplayed,
+    [] { HBM_DrawIcon(0); },
+    &RESET_SystemWantAReset,
     [] {
-      if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->WakeLoader();
+      if (gpLoader != nullptr) gpLoader->WakeLoader();
+    },
+    &CHECK_MediaError,
+    [] {
+      Language::CTerritory* t = Language::GetCurrentTerritory();
+      return t != nullptr ? static_cast<int32_t>(t->GetLocaleOf(t->GetCurrentLanguage())) : int32_t{0};
     },
 };
 // The visibility system's services that exist so far: the script runtime's first main actor.
@@ -154,6 +167,7 @@ void ENG_InitHooks() {
   ENG_FillAudioHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
+  GXI_gst_LoadingHooks = kRendererHooks;
   VIS_SetHooks(&kVisibilityHooks);
 }
 

@@ -24,10 +24,6 @@ constexpr int32_t kDefaultDisplayWidth = 640;
 void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-
-void GDI_WakeLoader() {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_WakeLoader != nullptr) s_pShellHooks->pfn_WakeLoader();
-}
 void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_pTextureHooks = hooks; }
 const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_pTextureHooks; }
 

@@ -38,11 +38,7 @@ struct GDI_tdst_ShellHooks_ {
   void (*pfn_ScriptCallback)(OBJ_tdst_GameObject_* object, int32_t number);
   // Tells a world's effect lists that it is attached to a display.
   void (*pfn_WorldAttached)(WOR_tdst_World_* world);
-  // Lets the background loader of speed mode run at the flip, when there is one.
-  void (*pfn_WakeLoader)();
 };
-// The loader hand-over that the device's flip makes.
-void GDI_WakeLoader();
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks);
 // Runs the object's display script callback through the hook table.

@@ -23,7 +23,7 @@ int g_homeSteps = 0;
 
 void Home() { ++g_homeSteps; }
 void Script(OBJ_tdst_GameObject_*, int32_t number) { g_events.push_back("script " + std::to_string(number)); }
-const GDI_tdst_ShellHooks_ kHooks = {&Home, nullptr, nullptr, &Script, nullptr, nullptr};
+const GDI_tdst_ShellHooks_ kHooks = {&Home, nullptr, nullptr, &Script, nullptr};
 
 // A drawable type for the tests: it answers as told and records the matrix-stack top it draws with.
 int32_t g_answer = 1;
