@@ -35,6 +35,9 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/GEO_SubGeometry.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOstaticLOD.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
@@ -130,6 +133,28 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
 
 }  // namespace
 
+// The graphics modules above the display that exist so far, started and closed in the display's order.
+const GDI_tdst_ModuleHooks_ kGraphicsModules = {
+    nullptr,  // materials
+    &GEO_Init,
+    &GEO_StaticLOD_Init,
+    nullptr,  // strings
+    nullptr,  // particles
+    nullptr,  // texture memory
+    nullptr,  // texture list
+    nullptr,  // procedural textures
+    &GEO_SubGeometryInit,
+    nullptr,  // projectors
+    nullptr,  // texture projectors
+    nullptr,  // grass
+    nullptr,  // strings close
+    nullptr,  // particles close
+    nullptr,  // the effect module's end
+    nullptr,  // texture memory close
+    nullptr,  // texture list free
+    nullptr,  // sprite generators close
+};
+
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
@@ -139,6 +164,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   GDI_SetShellHooks(&kDisplayHooks);
+  GDI_SetModuleHooks(&kGraphicsModules);
 }
 
 void ENG_InitDisplay() {
