@@ -13,6 +13,7 @@
 #include "graphics/display/COLOR.h"
 #include "graphics/display/GDIhelpers.h"
 #include "graphics/display/GDInterface.h"
+#include "platform/os/os_report.h"
 
 // The geometry's texture-coordinate pair, as the device's GetTexel takes it (the same definition as the
 // geometry module's).
@@ -154,6 +155,8 @@ void* LIGHT_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end
     // its end (the read error then refuses the record).
     if (v >= 8) {
       const uint32_t n = _LOA_ReadULong(cursor, end);
+      if (n > LIGHT_Cul_MaxBlockEntries && !LOA_ReadError())
+        OSReport("LIGHT: a fog light names %u doors; the first %u are kept\n", n, LIGHT_Cul_MaxBlockEntries);
       if (n != 0 && !LOA_ReadError()) {
         l->pst_Handles = static_cast<LIGHT_tdst_HandleBlock_*>(Zeroed(sizeof(LIGHT_tdst_HandleBlock_), "LIGHT_H"));
         if (l->pst_Handles != nullptr) l->pst_Handles->ul_Count = n < LIGHT_Cul_MaxBlockEntries ? n : LIGHT_Cul_MaxBlockEntries;
@@ -172,6 +175,8 @@ void* LIGHT_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end
     }
     if (v >= 9 && !LOA_ReadError()) {
       const uint32_t n = _LOA_ReadULong(cursor, end);
+      if (n > LIGHT_Cul_MaxBlockEntries && !LOA_ReadError())
+        OSReport("LIGHT: a fog light names %u zones; the first %u are kept\n", n, LIGHT_Cul_MaxBlockEntries);
       if (n != 0 && !LOA_ReadError()) {
         l->pst_Matrices = static_cast<LIGHT_tdst_MatrixBlock_*>(Zeroed(sizeof(LIGHT_tdst_MatrixBlock_), "LIGHT_M"));
         if (l->pst_Matrices != nullptr) l->pst_Matrices->ul_Count = n < LIGHT_Cul_MaxBlockEntries ? n : LIGHT_Cul_MaxBlockEntries;
