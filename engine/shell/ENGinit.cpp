@@ -37,6 +37,9 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
+#include "graphics/kit/GEO_SubGeometry.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOstaticLOD.h"
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
@@ -157,6 +160,28 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
 
 }  // namespace
 
+// The graphics modules above the display that exist so far, started and closed in the display's order.
+const GDI_tdst_ModuleHooks_ kGraphicsModules = {
+    nullptr,  // materials
+    &GEO_Init,
+    &GEO_StaticLOD_Init,
+    nullptr,  // strings
+    nullptr,  // particles
+    nullptr,  // texture memory
+    nullptr,  // texture list
+    nullptr,  // procedural textures
+    &GEO_SubGeometryInit,
+    nullptr,  // projectors
+    nullptr,  // texture projectors
+    nullptr,  // grass
+    nullptr,  // strings close
+    nullptr,  // particles close
+    nullptr,  // the effect module's end
+    nullptr,  // texture memory close
+    nullptr,  // texture list free
+    nullptr,  // sprite generators close
+};
+
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
@@ -168,6 +193,7 @@ void ENG_InitHooks() {
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   GXI_gst_LoadingHooks = kRendererHooks;
+  GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
 }
 
