@@ -8,6 +8,8 @@
 void BIKRunVideoIntro();
 // Destroys every video player.
 void BIKDestroyAll();
+// Starts the video manager again after BIKDestroyAll; 1 (the manager is already built).
+int32_t BIKInit();
 // Renders the video textures; non-zero when something was rendered.
 int32_t BIKRender2Texture();
 // Suspends (1) or resumes (0) the playing videos; the disc-error screen passes flag 1, the HOME Button
