@@ -1,4 +1,5 @@
-// The script library's interface functions over the real interface manager.
+// The script library's interface functions over the real interface manager (the stand-in of the other
+// suite replaced by the table the library starts with).
 #include <gtest/gtest.h>
 
 #include <string>
