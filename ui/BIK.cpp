@@ -18,6 +18,15 @@
 #include "ui/GRendererWii.h"
 #include "ui/MDF_FlashTex.h"
 
+namespace {
+// Copies at most size - 1 characters and terminates.
+void CopyName(char* out, size_t size, const char* in) {
+  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
+  if (n != 0) std::memcpy(out, in, n);
+  out[n] = 0;
+}
+}  // namespace
+
 BIK_tdst_Hooks_ BIK_gst_Hooks = {};
 BIKManager BIKmng;
 char LockingThread[25] = {};
@@ -72,7 +81,7 @@ void BIKManager::Start() {
 void BIKManager::enterCriticalSection(const char* name) {
   Start();
   while (!OSTryLockMutex(&m_Mutex)) OSSleepMilliseconds(25);
-  std::strncpy(LockingThread, name != nullptr ? name : "", sizeof LockingThread - 1);
+  CopyName(LockingThread, sizeof LockingThread, name);
 }
 
 void BIKManager::leaveCriticalSection() { OSUnlockMutex(&m_Mutex); }
@@ -197,8 +206,7 @@ BIKPlayer::BIKPlayer(BIKManager* manager, int32_t flag) : m_pManager(manager), m
 
 void BIKPlayer::AddVideoTrack(const char* name) {
   if (name == nullptr || m_iTrackCount >= int32_t(kMaxTracks)) return;
-  std::strncpy(m_aszTracks[m_iTrackCount], name, sizeof m_aszTracks[0] - 1);
-  m_aszTracks[m_iTrackCount][sizeof m_aszTracks[0] - 1] = 0;
+  CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
   ++m_iTrackCount;
 }
 
@@ -318,8 +326,7 @@ void BIKPlayer::Close() {
 BIKPlayerRevo::~BIKPlayerRevo() { Close(); }
 
 int32_t BIKPlayerRevo::Open(const char* name, int32_t flag) {
-  std::strncpy(m_szFileName, name != nullptr ? name : "", sizeof m_szFileName - 1);
-  m_szFileName[sizeof m_szFileName - 1] = 0;
+  CopyName(m_szFileName, sizeof m_szFileName, name);
   return open(flag);
 }
 
