@@ -387,6 +387,23 @@ TEST_F(FlashPlayerTest, ClipsCollectSortAndClear) {
   manager->Tick(0.1f, 0.1f, 1);
   EXPECT_EQ(manager->FindClipByUniqueIdentifier(goneId), nullptr) << "a clip without layers goes";
   EXPECT_EQ(manager->GetClips().GetCount(), 2u);
+  // A clip above the sort-order limit is not drawn but still ticks.
+  held->SetRenderingSortOrder(5);
+  EXPECT_EQ(held->Render(nullptr), 1);
+  manager->l_SortOrderLimit = 4;
+  EXPECT_EQ(held->Render(nullptr), 0);
+  EXPECT_EQ(held->Render2Texture(nullptr), 0);
+  EXPECT_EQ(held->Tick(0.1f, 0.1f), 1);
+  manager->l_SortOrderLimit = 0x7FFFFFFF;
+  // The engine pause reaches the layers, not the clip's own playback.
+  Interface::CListElement* quad = held->GetLayers().GetElement(0);
+  quad->GetPlayback()->m_ulFlags |= Interface::CPlayback::kPlaying;
+  held->GetPlayback()->m_ulFlags |= Interface::CPlayback::kPlaying;
+  EXPECT_EQ(manager->SetEnginePause(1), 1);
+  EXPECT_FALSE(quad->GetPlayback()->IsPlaying());
+  EXPECT_TRUE(held->GetPlayback()->IsPlaying());
+  manager->SetEnginePause(0);
+  EXPECT_TRUE(quad->GetPlayback()->IsPlaying());
   manager->ClearClips(0);
   ASSERT_EQ(manager->GetClips().GetCount(), 1u);
   EXPECT_EQ(manager->GetClips().GetElement(0), kept);
