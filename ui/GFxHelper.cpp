@@ -2,6 +2,7 @@
 // kit allocator and the reference-count hooks.
 #include "ui/GFxHelper.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/BIGfat.h"
