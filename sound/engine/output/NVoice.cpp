@@ -293,7 +293,7 @@ void NVoice::SetVolPanPitch(const SND_tdstHwVoiceParam* param, _tdePositionForma
   }
   uint32_t ratio;
   if (m_pResource != nullptr && frequency == 0) {
-    ratio = static_cast<uint32_t>(RuloGraph::SND_fn_rMulRealRealSnd(param->rPitch, m_pResource->rPitchRatio));
+    ratio = static_cast<uint32_t>(SND_fn_rMulRealRealSnd(param->rPitch, m_pResource->rPitchRatio));
   } else {
     const float r = static_cast<float>(param->rPitch) / 65536.0f * static_cast<float>(frequency) / 32000.0f;
     ratio = static_cast<uint32_t>(r * 65536.0f);

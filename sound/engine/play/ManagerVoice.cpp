@@ -3,16 +3,21 @@
 
 #include <new>
 
-#include "sound/engine/play/SndManagerHooks.h"
-#include "sound/engine/play/ToolExt.h"
+#include "sound/engine/output/SndManager.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
 
-bool RendererHasHardwareStreams() {
-  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
-  return hooks.isHardwareStreamToolSupported != nullptr && hooks.isHardwareStreamToolSupported();
+// Hardware stream outputs play through the virtual player, which is not built yet: until it is, every
+// output of a tool voice mixes in software, as on a renderer without hardware stream tools.
+bool RendererHasHardwareStreams() { return false; }
+
+TAdder* MasterMixer() {
+  const SndManager* manager = SndManager::InstanceIfCreated();
+  return manager != nullptr ? manager->GetMasterMixer() : nullptr;
 }
+
+ManagerVoice* V(void* voice) { return static_cast<ManagerVoice*>(voice); }
 
 // Whether the resource may play on hardware stream tools, for the parameters' no-position flag.
 bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param) {
@@ -26,6 +31,23 @@ bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, co
 }  // namespace
 
 // ---- Base -----------------------------------------------------------------------------------------
+
+void ManagerVoice::InstallInSoundManager() {
+  Rulo::Private::ManagerVoiceHooks hooks;
+  hooks.create = [](uint32_t index, _SoundParam* param, int32_t priority, int32_t drop) -> void* {
+    return CreateManagerVoice(SndResourceHandle(index), *param, RULOFXCHAININFO(), priority, drop);
+  };
+  hooks.play = [](void* voice, _SoundParam* param) { return V(voice)->Play(param, RULOFXCHAININFO()); };
+  hooks.stop = [](void* voice) { V(voice)->Stop(); };
+  hooks.pause = [](void* voice) { V(voice)->Pause(); };
+  hooks.resume = [](void* voice) { V(voice)->Resume(); };
+  hooks.testIsPlaying = [](void* voice) { return V(voice)->TestIsPlaying(); };
+  hooks.setParam = [](void* voice, _SoundParam* param) { return V(voice)->SetParam(param, RULOFXCHAININFO()); };
+  hooks.getPos = [](void* voice) { return V(voice)->GetPos(); };
+  hooks.setDynamic = [](void* voice, int32_t dynamic) { V(voice)->SetDynamic(dynamic); };
+  hooks.deleteVoice = [](void* voice) { DeleteManagerVoice(V(voice)); };
+  SndManager::SetManagerVoiceHooks(hooks);
+}
 
 RuloVector<ManagerVoice*>& ManagerVoice::List() {
   // Never destroyed: voices may still be deleted while the process ends.
@@ -126,10 +148,10 @@ void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, u
 
 bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {
   if (m_pOutputs == nullptr || m_ulNbOutputs == 0) return false;
-  const ToolExt* ext = SND_GetToolExt();
-  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  TAdder* mixer = MasterMixer();
+  if (mixer == nullptr) return false;
   _SND_tdstToolFormat format = {0, 1, 0, 0};
-  ext->GetMasterMixer()->GetOutputFormat(format);
+  mixer->GetOutputFormat(format);
   _SoundParam converted;
   ConvertPublicToPrivateSoundParam(param, 0, converted);
   _SND_tdstToolSourceFormat source = {};
@@ -167,12 +189,12 @@ bool ManagerToolVoice::ConnectToolVoice(const RULOFXCHAININFO&) {
 }
 
 bool ManagerToolVoice::ConnectChild() {
-  ToolExt* ext = SND_GetToolExt();
-  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  TAdder* mixer = MasterMixer();
+  if (mixer == nullptr) return false;
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     CTool* last = m_pPath->GetLastTool(output);
     if (last == nullptr || m_pOutputs[output].bSoftware == 0) return false;
-    m_pOutputs[output].lConnection = ext->GetMasterMixer()->AddChild(last);
+    m_pOutputs[output].lConnection = mixer->AddChild(last);
     if (m_pOutputs[output].lConnection == -1) return false;
   }
   return true;
@@ -187,11 +209,11 @@ bool ManagerToolVoice::IsChildConnected() const {
 }
 
 void ManagerToolVoice::DisConnectChild() {
-  ToolExt* ext = SND_GetToolExt();
+  TAdder* mixer = MasterMixer();
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     ToolVoiceOutput& o = m_pOutputs[output];
     if (o.bSoftware == 0 || o.lConnection == -1) continue;
-    if (ext != nullptr && ext->GetMasterMixer() != nullptr) ext->GetMasterMixer()->RemoveChild(o.lConnection);
+    if (mixer != nullptr) mixer->RemoveChild(o.lConnection);
     o.lConnection = -1;
   }
 }

@@ -8,7 +8,8 @@
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/internalquor.h"
 #include "platform/crt/crt.h"
-#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/output/SndManager.h"
+#include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
@@ -22,26 +23,26 @@ namespace {
 // Set once a start succeeded; never cleared.
 int32_t g_bInitialised = 0;
 
+void DesInit();
+
 int32_t StartInit(const _SND_tdstInitStruct* init) {
   pre_initSnd();
   const _SND_tdstToolFormat format = {1, 1, 2, 32000};
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  // Without a sound manager the play layer runs with nothing to play on.
-  const bool started =
-      manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
-  if (started) g_bInitialised = 1;
-  if (g_bInitialised != 1 && manager.desinit != nullptr) manager.desinit();
+  ManagerVoice::InstallInSoundManager();
+  SndManager* manager = SndManager::Instance();
+  if (manager != nullptr && manager->Init(format, const_cast<_SND_tdstInitStruct*>(init))) g_bInitialised = 1;
+  if (g_bInitialised != 1) DesInit();
   return g_bInitialised;
 }
 
 void DesInit() {
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  if (manager.desinit != nullptr) manager.desinit();
+  if (SndManager* manager = SndManager::Instance()) manager->Desinit();
+  // A later use builds a fresh manager.
+  SndManager::DestroyInstance();
 }
 
 void Synchro() {
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  if (manager.synchro != nullptr) manager.synchro();
+  if (SndManager* manager = SndManager::InstanceIfCreated()) manager->Synchro();
 }
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
@@ -80,14 +81,12 @@ void NoMicroVoice(int32_t) {}
 void NoMicroParam(int32_t, const _MicroParam&) {}
 
 void SetEffect(uint32_t effect) {
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  if (manager.setEffect != nullptr) manager.setEffect(effect);
+  if (SndManager* manager = SndManager::Instance()) manager->SetEffect(effect);
 }
 
 int32_t AudioMode(int32_t mode) {
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  if (manager.isAudioModeSupported != nullptr) return manager.isAudioModeSupported(mode) ? 1 : 0;
-  return mode == 1 || mode == 3 ? 1 : 0;
+  SndManager* manager = SndManager::Instance();
+  return manager != nullptr && manager->IsAudioModeSupported(static_cast<_SND_tdeAudioMode>(mode)) ? 1 : 0;
 }
 
 // Client buffers are not built yet: no buffer is held.

@@ -36,7 +36,7 @@ TEST_F(PlayTest, APcmSampleReachesTheMasterMixerSampleForSample) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
   // The ended voice gave its slot back and left the mixer.
   EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
-  EXPECT_EQ(ext_->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
   EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
@@ -147,7 +147,8 @@ TEST_F(PlayTest, PauseResumeAndPositionGoThroughTheSlot) {
   ASSERT_NE(voice, SND_C_NO_HANDLE);
   EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(Ref(kSample)), 1.0f);
   Pull(16000);
-  EXPECT_NEAR(SND_fn_fGetPosSnd(voice), 0.5f, 0.02f);
+  // The position as heard: the decoder's less the renderer's latency.
+  EXPECT_NEAR(SND_fn_fGetPosSnd(voice), 0.5f - SndManager::InstanceIfCreated()->GetRendererLatency(), 0.001f);
   SND_fn_vPauseSnd(voice);
   EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bPaused, 1u);
   const std::vector<int16_t> paused = Pull(512);
