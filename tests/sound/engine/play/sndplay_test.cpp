@@ -124,6 +124,7 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
       {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0)},
       {"codec without decoder", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 7)},
       {"three channels", SampleResource(kData, 3, 32000, 128)},
+      {"no rate", SampleResource(kData, 1, 0, 128)},
   };
   uint32_t id = 0x20000040;
   for (const Case& c : cases) {
@@ -137,6 +138,19 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   // An unknown resource claims nothing at all.
   _SoundParam param = Param();
   EXPECT_EQ(SND_fn_lPlaySnd(Ref(0x20000099), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+}
+
+// A rate word far past any real rate plays at the pitch shifter's fastest step and stays in its buffers.
+TEST_F(PlayTest, AnAbsurdRateIsHeldToTheFastestStep) {
+  Load(kData, Pcm(Ramp(20000)));
+  Load(kSample, SampleResource(kData, 2, 0x7FFFFF00u, 40000));
+  _SoundParam param = Param(0x800000);
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  auto* tool = static_cast<ManagerToolVoice*>(Rulo::Private::GetVoiceSlots()[0].hVoice);
+  EXPECT_EQ(static_cast<OneShotSAMPLEPath*>(tool->m_pPath)->m_pBranch->m_pPitchShifter->m_ulStep, 128u << 12);
+  Pull(2048);
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
 }
 
 TEST_F(PlayTest, PauseResumeAndPositionGoThroughTheSlot) {
