@@ -97,7 +97,8 @@ bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectTyp
   Rulo::DataLockGuard guard;
   const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
   if (res == nullptr) return false;
-  if (kind == SND_AtomicType_Resource && SndRes::Id(res) == id) return true;
+  // The registry's id of the entry is the resource's id.
+  if (kind == SND_AtomicType_Resource && m_hResource.GetObjectId() == id) return true;
   if (kind != SND_AtomicType_SndData && kind != SND_AtomicType_StreamedSndData) return false;
   if (SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
   const _SND_tdstToolSourceFormat f = SndRes::SourceFormat(res);
