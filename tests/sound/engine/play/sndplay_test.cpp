@@ -205,3 +205,31 @@ TEST(PlayParameters, PanLawAndFloor) {
 
 }  // namespace
 }  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// The entries the interface layer calls, over the real play layer: a voice number is its slot's index.
+TEST_F(PlayTest, TheInterfaceEntriesReachTheSlots) {
+  Rulo::Private::SetSndPlayHooks(nullptr);
+  Load(kData, Pcm(Ramp(3200)));
+  Load(kSample, SampleResource(kData, 1, 32000, 6400));
+  const _SoundParam param = Param();
+  const int32_t voice = SND_fn_lPlaySnd(kSample, -1, param, 0, 0);
+  ASSERT_EQ(voice, 0);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 0.1f);
+  SND_fn_vSetParamSnd(voice, Param(0x10000, -0x60000));
+  Pull(1024);
+  EXPECT_GT(SND_fn_fGetPosSnd(voice), 0.0f);
+  SND_fn_vStopSnd(voice);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
+  EXPECT_EQ(SND_fn_fGetPosSnd(voice), -1.0f);
+  // An id the registry does not hold plays nothing; numbers outside the slots are ignored.
+  EXPECT_EQ(SND_fn_lPlaySnd(0x2000FFFF, -1, param, 0, 0), -1);
+  SND_fn_vStopSnd(5000);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(-1), 0);
+}
+
+}  // namespace
+}  // namespace play_test
