@@ -4,6 +4,7 @@
 #include "tests/sound/engine/play/play_fixture.h"
 
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/sndplay.h"
 
 namespace play_test {
@@ -229,6 +230,73 @@ TEST_F(PlayTest, TheInterfaceEntriesReachTheSlots) {
   EXPECT_EQ(SND_fn_lPlaySnd(0x2000FFFF, -1, param, 0, 0), -1);
   SND_fn_vStopSnd(5000);
   EXPECT_EQ(SND_fn_bIsPlayingSnd(-1), 0);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A sample path switched to the next resource keeps its branch and plays the new bytes, at the new rate.
+TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
+  constexpr uint32_t kFirstData = 0x30000300, kSecondData = 0x30000301, kFirst = 0x20000300, kSecond = 0x20000301;
+  Load(kFirstData, Pcm(std::vector<int16_t>(256, 1000)));
+  Load(kSecondData, Pcm(std::vector<int16_t>(256, -2000)));
+  Load(kFirst, SampleResource(kFirstData, 1, 32000, 512));
+  Load(kSecond, SampleResource(kSecondData, 1, 16000, 512));
+  const SndResourceHandle first(Ref(kFirst).m_index), second(Ref(kSecond).m_index);
+  _SND_tdstToolSourceFormat firstSource, secondSource;
+  {
+    Rulo::DataLockGuard guard;
+    firstSource = SndRes::SourceFormat(first.GetNativePtr());
+    secondSource = SndRes::SourceFormat(second.GetNativePtr());
+  }
+  _SND_tdstToolFormat format = {1, 1, 2, 32000};
+  _SoundParam param = Param();
+  OneShotPath* path = nullptr;
+  ASSERT_EQ(Create_OneShotPath(&path, firstSource, &format, first, &param, nullptr), 0);
+  auto* sample = static_cast<OneShotSAMPLEPath*>(path);
+  BranchPath* branch = sample->m_pBranch;
+  auto pull = [&](uint32_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    _SND_tdstToolBufferSample request = {frames, out.data()};
+    uint32_t produced = 0;
+    path->GetLastTool(0)->GetDataSample(&request, &produced, nullptr);
+    return out;
+  };
+  EXPECT_EQ(pull(128)[100], 1000);
+  ASSERT_TRUE(path->PreSetResource(secondSource, second));
+  EXPECT_EQ(sample->m_pNextSource, nullptr);  // the same storage: the source itself prepared
+  ASSERT_TRUE(path->SetResource(secondSource, second));
+  EXPECT_EQ(sample->m_pBranch, branch);
+  EXPECT_EQ(sample->m_lSourceChildId, 0);
+  // The new bytes, their 16 kHz brought to the path's rate: 256 frames last 512 output frames.
+  const std::vector<int16_t> out = pull(400);
+  EXPECT_EQ(out[200], -2000);
+  EXPECT_EQ(out[201], -2000);
+  EXPECT_FALSE(path->IsDone());
+  // Another storage (streamed, its head holding all of it): a second source is prepared, then replaces
+  // the first.
+  constexpr uint32_t kThird = 0x20000302;
+  Load(kThird, SampleResource(kFirstData, 1, 32000, 512, 1 | 4, 512));
+  const SndResourceHandle third(Ref(kThird).m_index);
+  _SND_tdstToolSourceFormat thirdSource;
+  {
+    Rulo::DataLockGuard guard;
+    thirdSource = SndRes::SourceFormat(third.GetNativePtr());
+  }
+  CSource* before = sample->m_pSource;
+  ASSERT_TRUE(path->PreSetResource(thirdSource, third));
+  CSource* prepared = sample->m_pNextSource;
+  ASSERT_NE(prepared, nullptr);
+  ASSERT_TRUE(path->SetResource(thirdSource, third));
+  EXPECT_EQ(sample->m_pSource, prepared);
+  EXPECT_NE(sample->m_pSource, before);
+  EXPECT_EQ(sample->m_pNextSource, nullptr);
+  EXPECT_EQ(pull(64)[10], 1000);
+  CPath* base = path;
+  Destroy_Path(&base);
 }
 
 }  // namespace
