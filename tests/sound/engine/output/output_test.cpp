@@ -123,7 +123,10 @@ TEST_F(OutputStage, DspAdpcmSampleAt48kHzEndsOnTheZeroLoopBuffer) {
 // A mono 16-bit tool that gives `samples` samples of a known sequence, then the end.
 class CountedStream : public CTool {
  public:
-  explicit CountedStream(uint32_t samples) : remaining_(samples * 2) { m_stOutputFormat = {1, 1, 1, 32000}; }
+  explicit CountedStream(uint32_t samples, uint32_t channels = 1) : remaining_(samples * 2 * channels) {
+    m_stOutputFormat = {1, 1, channels, 32000};
+  }
+  // Sample n of the interleaved stream.
   static int16_t Sample(uint32_t n) { return static_cast<int16_t>((n % 1000) * 7 + 1); }
   int32_t AddChild(CTool*) override { return -1; }
   bool ChangeChild(CTool*, int32_t) override { return false; }
@@ -317,6 +320,65 @@ TEST_F(OutputStage, SurroundShareGoesToTheRearAndPitchIsClamped) {
   EXPECT_EQ(v->lpf.on, 1);
   EXPECT_EQ(v->lpf.a0, a0);
   EXPECT_EQ(v->lpf.b0, b0);
+}
+
+TEST_F(OutputStage, StereoStreamToolPlaysBothHalvesInStepAndStopsAtItsEnd) {
+  constexpr uint32_t kFrames = 9000;
+  CountedStream source(kFrames, 2);
+  SND_tdstHwVoiceParam param = CentreParam();
+  const int32_t handle = renderer->GetNewHardwareStreamTool(&source, nullptr, 0, 0, param);
+  ASSERT_GE(handle, 0);
+  void* h = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+  ASSERT_TRUE(renderer->SetParamHardwareStreamTool(h, &param));
+  std::vector<int16_t> out;
+  uint32_t r = 0;
+  for (; r < 120 && renderer->TestIsPlaying(&h); ++r) {
+    Retrace();
+    const std::vector<int16_t> part = AXHostTakeCapture();
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  size_t first = 0;
+  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  ASSERT_LT(first + kFrames, out.size() / 2);
+  // The end is seen within a retrace or two of being played: positions count the ring's interleaved
+  // bytes (measured in one channel's bytes, the end was seen up to half a ring late).
+  EXPECT_LT(out.size() / 2 - (first + kFrames), 1100u);
+  for (uint32_t n = 0; n < kFrames; ++n) {
+    ASSERT_EQ(out[(first + n) * 2], CountedStream::Sample(n * 2)) << "frame " << n;
+    ASSERT_EQ(out[(first + n) * 2 + 1], CountedStream::Sample(n * 2 + 1)) << "frame " << n;
+  }
+  renderer->Stop(&h);
+}
+
+TEST_F(OutputStage, StereoDspSamplePlaysEachChannelOnItsOwnVoice) {
+  constexpr uint32_t kSamples = 1400;
+  const output_test::DspEncoded left = output_test::EncodeDsp(Sine(kSamples, 500.0, 32000.0, 9000.0));
+  const output_test::DspEncoded right = output_test::EncodeDsp(Sine(kSamples, 1300.0, 32000.0, 6000.0));
+  output_test::SampleFile f = output_test::DspSampleFile(left, kSamples, 32000);
+  f.Set(68, 2);
+  f.data.resize(128);
+  std::memcpy(f.data.data() + 64, f.data.data(), 64);
+  output_test::PutBE16(f.data.data() + 64 + 50, right.bytes[0]);
+  uint8_t* data = output_test::BankCopy(f.data);
+  _tdstSampleResourceMem mem;
+  ASSERT_TRUE(renderer->LoadSampleResource(reinterpret_cast<const _tdstBlockResourceDisk*>(f.head), &mem, nullptr,
+                                           reinterpret_cast<char*>(data), 128));
+  std::vector<uint8_t> frames = left.bytes;
+  frames.insert(frames.end(), right.bytes.begin(), right.bytes.end());
+  mem.pSoundData = output_test::BankCopy(frames);
+  const SND_tdstHwVoiceParam param = CentreParam();
+  const int32_t i = SND_fn_lPlaySample(&mem, &param, SND_ePositionFormatStereo, 0);
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(mem.ulDspDataStart[1] - mem.ulDspDataStart[0], left.bytes.size() * 2);
+  AXHostRunFrames(16);
+  const std::vector<int16_t> out = AXHostTakeCapture();
+  for (uint32_t k = 0; k < kSamples; ++k) {
+    ASSERT_EQ(out[k * 2], left.decoded[k]) << "left " << k;
+    ASSERT_EQ(out[k * 2 + 1], right.decoded[k]) << "right " << k;
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSample(i));
+  RuloExt::Memory::Free(data, 32);
+  RuloExt::Memory::Free(const_cast<uint8_t*>(mem.pSoundData), 32);
 }
 
 }  // namespace
