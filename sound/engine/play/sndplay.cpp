@@ -36,6 +36,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
 }
 
 void DesInit() {
+  // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
+  for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
   if (SndManager* manager = SndManager::Instance()) manager->Desinit();
   // A later use builds a fresh manager.
   SndManager::DestroyInstance();

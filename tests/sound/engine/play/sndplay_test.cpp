@@ -301,3 +301,28 @@ TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
 
 }  // namespace
 }  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// Stopping the play layer ends what still plays: no voice is left on the list or in a slot.
+TEST_F(PlayTest, TheEndOfThePlayLayerEndsItsSounds) {
+  Load(kData, Pcm(Ramp(3200)));
+  Load(kSample, SampleResource(kData, 1, 32000, 6400));
+  _SoundParam param = Param();
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  SND_fn_vDesInitSnd();
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[1].bFree, 1u);
+  // A new start gives a working layer again.
+  _SND_tdstInitStruct init = {0, 0, 1};
+  ASSERT_EQ(SND_fn_eInitSnd(&init), 1);
+  mixer_ = SndManager::InstanceIfCreated()->GetMasterMixer();
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  EXPECT_EQ(Pull(512)[100], Ramp(3200)[50]);
+}
+
+}  // namespace
+}  // namespace play_test
