@@ -3,6 +3,8 @@
 // fill, refuse and are reused lowest first.
 #include "tests/sound/engine/play/play_fixture.h"
 
+#include "tests/sound/engine/graph/graph_fixtures.h"
+
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/sndplay.h"
@@ -322,6 +324,31 @@ TEST_F(PlayTest, TheEndOfThePlayLayerEndsItsSounds) {
   mixer_ = SndManager::InstanceIfCreated()->GetMasterMixer();
   ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
   EXPECT_EQ(Pull(512)[100], Ramp(3200)[50]);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// An IMA ADPCM stereo sample decoded in software reaches the mixer as the test encoder decodes it.
+TEST_F(PlayTest, AnImaSampleReachesTheMasterMixerAsDecoded) {
+  std::vector<int16_t> in(2 * 1000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>(((i / 2) * 53 % 9000) * ((i & 1) != 0 ? -1 : 1));
+  const graph_test::ImaStream ima = graph_test::EncodeIma(in, 2, false);
+  const uint32_t frames = static_cast<uint32_t>(ima.decoded.size() / 2);
+  Load(kData, soundtool::SoundDataObject(ima.bytes));
+  Bytes resource = SampleResource(kData, 2, 32000, static_cast<uint32_t>(ima.bytes.size()), 0, 0, 0, 3);
+  soundtool::PutBE32(resource, 40 + 84, frames);
+  Load(kSample, resource);
+  _SoundParam param = Param();
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  const std::vector<int16_t> out = Pull(frames + 512);
+  for (uint32_t i = 0; i < 2 * frames; ++i) ASSERT_EQ(out[i], ima.decoded[i]) << i;
+  for (uint32_t i = 2 * frames; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
 }
 
 }  // namespace
