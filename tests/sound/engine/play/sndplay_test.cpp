@@ -3,6 +3,7 @@
 // fill, refuse and are reused lowest first.
 #include "tests/sound/engine/play/play_fixture.h"
 
+#include "sound/engine/data/RuloDataHooks.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 
 #include "sound/engine/play/CPath.h"
@@ -349,6 +350,21 @@ TEST_F(PlayTest, AnImaSampleReachesTheMasterMixerAsDecoded) {
   for (uint32_t i = 0; i < 2 * frames; ++i) ASSERT_EQ(out[i], ima.decoded[i]) << i;
   for (uint32_t i = 2 * frames; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+TEST_F(PlayTest, AResetEffectIsForgottenButNotUndone) {
+  SND_fn_vSetEffectSnd(3);
+  EXPECT_EQ(SND_fn_vGetEffectSnd(), 3u);
+  // The project's end resets it through data loading.
+  ASSERT_NE(Rulo::Private::GetDataLoadHooks().resetEffect, nullptr);
+  Rulo::Private::GetDataLoadHooks().resetEffect();
+  EXPECT_EQ(SND_fn_vGetEffectSnd(), 0xFFFFFFFFu);
 }
 
 }  // namespace
