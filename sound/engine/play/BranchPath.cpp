@@ -4,14 +4,14 @@
 #include <new>
 
 #include "sound/engine/graph/sndmath.h"
-#include "sound/engine/output/SndManager.h"
+#include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
 
 float RendererLatency() {
-  const SndManager* manager = SndManager::InstanceIfCreated();
-  return manager != nullptr ? manager->GetRendererLatency() : 0.0f;
+  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+  return hooks.getRendererLatency != nullptr ? hooks.getRendererLatency() : 0.0f;
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ void BranchPath::SetPrivateSndParam(const _PrivateSoundParam* param) {
     int32_t left = 0, right = 0;
     if (m_stOutputFormat.ulNbChannels == 1) {
       left = right = SND_fn_rConvertdB2LinearFractionnal(param->rVol);
-    } else if (param->ePositionFormat == SND_ePositionFormatStereo) {
+    } else if (param->ePositionFormat == SND_ePositionPan) {
       int32_t l = 0, r = 0;
       SND_fn_vVolPanToVolLR(param->rVol, param->uPosition.ucPan, &l, &r);
       left = SND_fn_rConvertdB2LinearFractionnal(l);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -16,9 +17,10 @@ T* NewPath() {
   return memory != nullptr ? new (memory) T() : nullptr;
 }
 
-// The software mix's position format: stereo (the surround mode's angle needs the listener, not
-// built yet).
-_tdePositionFormat ToolPositionFormat() { return SND_ePositionFormatStereo; }
+_tdePositionFormat ToolPositionFormat() {
+  const ToolExt* ext = SND_GetToolExt();
+  return ext != nullptr ? ext->GetPositionFormatForTool() : SND_ePositionPan;
+}
 
 }  // namespace
 

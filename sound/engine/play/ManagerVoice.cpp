@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "sound/engine/output/SndManager.h"
+#include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
@@ -13,11 +13,9 @@ namespace {
 bool RendererHasHardwareStreams() { return false; }
 
 TAdder* MasterMixer() {
-  const SndManager* manager = SndManager::InstanceIfCreated();
-  return manager != nullptr ? manager->GetMasterMixer() : nullptr;
+  const ToolExt* ext = SND_GetToolExt();
+  return ext != nullptr ? ext->GetMasterMixer() : nullptr;
 }
-
-ManagerVoice* V(void* voice) { return static_cast<ManagerVoice*>(voice); }
 
 // Whether the resource may play on hardware stream tools, for the parameters' no-position flag.
 bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param) {
@@ -31,23 +29,6 @@ bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, co
 }  // namespace
 
 // ---- Base -----------------------------------------------------------------------------------------
-
-void ManagerVoice::InstallInSoundManager() {
-  Rulo::Private::ManagerVoiceHooks hooks;
-  hooks.create = [](uint32_t index, _SoundParam* param, int32_t priority, int32_t drop) -> void* {
-    return CreateManagerVoice(SndResourceHandle(index), *param, RULOFXCHAININFO(), priority, drop);
-  };
-  hooks.play = [](void* voice, _SoundParam* param) { return V(voice)->Play(param, RULOFXCHAININFO()); };
-  hooks.stop = [](void* voice) { V(voice)->Stop(); };
-  hooks.pause = [](void* voice) { V(voice)->Pause(); };
-  hooks.resume = [](void* voice) { V(voice)->Resume(); };
-  hooks.testIsPlaying = [](void* voice) { return V(voice)->TestIsPlaying(); };
-  hooks.setParam = [](void* voice, _SoundParam* param) { return V(voice)->SetParam(param, RULOFXCHAININFO()); };
-  hooks.getPos = [](void* voice) { return V(voice)->GetPos(); };
-  hooks.setDynamic = [](void* voice, int32_t dynamic) { V(voice)->SetDynamic(dynamic); };
-  hooks.deleteVoice = [](void* voice) { DeleteManagerVoice(V(voice)); };
-  SndManager::SetManagerVoiceHooks(hooks);
-}
 
 RuloVector<ManagerVoice*>& ManagerVoice::List() {
   // Never destroyed: voices may still be deleted while the process ends.

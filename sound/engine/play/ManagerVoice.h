@@ -13,14 +13,12 @@
 
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/play/CPath.h"
-#include "sound/engine/play/sndslots.h"
+#include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
 class ManagerVoice {
  public:
-  // Gives the sound manager the operations of the play layer's voices.
-  static void InstallInSoundManager();
   static ManagerVoice* CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                           const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
   static void DeleteManagerVoice(ManagerVoice* voice);

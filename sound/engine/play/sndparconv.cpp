@@ -39,7 +39,7 @@ void SND_fn_vSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _td
   out->rPitch = param->rPitch;
   out->rVol = param->rVol;
   out->uPosition.lAngle = 0;
-  if (format == SND_ePositionFormatPosition) {
+  if (format == SND_ePositionAngle) {
     out->uPosition.lAngle = 0;
   } else {
     out->uPosition.ucPan = param->ucPan;
@@ -50,7 +50,7 @@ void SND_fn_vSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _td
 void SND_fn_vBestConvertionForSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _tdePositionFormat format,
                                                  const _tdstBlockResourceMem* res, int32_t) {
   if (res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE && SND_fn_tdeGetResourceMaxNbChannel(*res) != 1)
-    format = SND_ePositionFormatStereo;
-  if (format == SND_ePositionFormatPosition && (param->ulFlags & SND_C_PARAM_NO_POSITION) != 0) format = SND_ePositionFormatStereo;
+    format = SND_ePositionPan;
+  if (format == SND_ePositionAngle && (param->ulFlags & SND_C_PARAM_NO_POSITION) != 0) format = SND_ePositionPan;
   SND_fn_vSndParToPrivSndPar(param, out, format);
 }

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "sound/engine/output/SndOutputTypes.h"
 #include "sound/engine/play/sndparam.h"
+
+enum _tdePositionFormat : int32_t { SND_ePositionPan = 0, SND_ePositionPanDolby = 1, SND_ePositionAngle = 2 };
 
 struct _PrivateSoundParam {
   int32_t rPitch;

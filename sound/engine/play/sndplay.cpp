@@ -9,8 +9,7 @@
 #include "sound/engine/internalquor.h"
 #include "platform/crt/crt.h"
 #include "sound/engine/data/RuloDataHooks.h"
-#include "sound/engine/output/SndManager.h"
-#include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
@@ -33,9 +32,11 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
   // Data loading forgets the global effect when the project goes.
   GetDataLoadHooks().resetEffect = ResetEffect;
   const _SND_tdstToolFormat format = {1, 1, 2, 32000};
-  ManagerVoice::InstallInSoundManager();
-  SndManager* manager = SndManager::Instance();
-  if (manager != nullptr && manager->Init(format, const_cast<_SND_tdstInitStruct*>(init))) g_bInitialised = 1;
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  // Without a sound manager the play layer runs with nothing to play on.
+  const bool started =
+      manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
+  if (started) g_bInitialised = 1;
   if (g_bInitialised != 1) DesInit();
   return g_bInitialised;
 }
@@ -44,13 +45,13 @@ void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
-  if (SndManager* manager = SndManager::Instance()) manager->Desinit();
-  // A later use builds a fresh manager.
-  SndManager::DestroyInstance();
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.desinit != nullptr) manager.desinit();
 }
 
 void Synchro() {
-  if (SndManager* manager = SndManager::InstanceIfCreated()) manager->Synchro();
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.synchro != nullptr) manager.synchro();
 }
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
@@ -89,12 +90,14 @@ void NoMicroVoice(int32_t) {}
 void NoMicroParam(int32_t, const _MicroParam&) {}
 
 void SetEffect(uint32_t effect) {
-  if (SndManager* manager = SndManager::Instance()) manager->SetEffect(effect);
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.setEffect != nullptr) manager.setEffect(effect);
 }
 
 int32_t AudioMode(int32_t mode) {
-  SndManager* manager = SndManager::Instance();
-  return manager != nullptr && manager->IsAudioModeSupported(static_cast<_SND_tdeAudioMode>(mode)) ? 1 : 0;
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.isAudioModeSupported != nullptr) return manager.isAudioModeSupported(mode) ? 1 : 0;
+  return mode == 1 || mode == 3 ? 1 : 0;
 }
 
 // Client buffers are not built yet: no buffer is held.

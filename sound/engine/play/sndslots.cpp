@@ -1,15 +1,14 @@
 // The play dispatch and its voice slots (see sndslots.h).
 #include "sound/engine/play/sndslots.h"
 
-#include "sound/engine/output/RuloToolLock.h"
-#include "sound/engine/output/SndManager.h"
-#include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/SndManagerHooks.h"
 
 namespace Rulo {
 namespace Private {
 
 namespace {
 
+SndManagerHooks g_managerHooks;
 SND_tdstVoiceSlot g_slots[SND_C_NB_VOICE_SLOTS];
 
 SND_tdstVoiceSlot* Slot(void* handle) {
@@ -34,6 +33,14 @@ int32_t SlotVolumeOffset(const SND_tdstVoiceSlot* slot) {
 }
 
 }  // namespace
+
+SndManagerHooks SetSndManagerHooks(const SndManagerHooks* hooks) {
+  const SndManagerHooks previous = g_managerHooks;
+  g_managerHooks = hooks != nullptr ? *hooks : SndManagerHooks();
+  return previous;
+}
+
+const SndManagerHooks& GetSndManagerHooks() { return g_managerHooks; }
 
 SND_tdstVoiceSlot* GetVoiceSlots() { return g_slots; }
 
@@ -64,6 +71,7 @@ const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,  kSampleRow, kEmptyRow,   kEmpt
 }  // namespace Private
 }  // namespace Rulo
 
+using Rulo::Private::g_managerHooks;
 using Rulo::Private::Slot;
 
 // ---- Slots -----------------------------------------------------------------------------------------
@@ -130,13 +138,8 @@ void* SND_fn_lPlaySnd(_tduRefRes res, int32_t, _SoundParam* param, int32_t prior
   if (slot == SND_C_NO_HANDLE) return SND_C_NO_HANDLE;
   UpdateDynVolume(param, offset);
   void* voice = SND_C_NO_HANDLE;
-  SndManager* manager = SndManager::Instance();
-  // The effect chain goes nowhere yet: no effect is built.
-  (void)chain;
-  if ((type == SND_C_RES_SAMPLE || type == SND_C_RES_SILENCE) && manager != nullptr) {
-    void* made = manager->Play(res.m_index, param, priority, dropWhenQuiet);
-    if (made != nullptr) voice = made;
-  }
+  if ((type == SND_C_RES_SAMPLE || type == SND_C_RES_SILENCE) && g_managerHooks.play != nullptr)
+    voice = g_managerHooks.play(res, param, priority, dropWhenQuiet, chain);
   return associe_snd(slot, voice, res, 0);
 }
 
@@ -225,35 +228,29 @@ bool SND_IsAtomicObjectReferencedByVoice(void* handle, uint32_t id, SND_AtomicRU
 }
 
 // ---- The sample row ------------------------------------------------------------------------------------
-// Each forwards to the sound manager, made on first use.
 
 void SND_fn_vPauseSxd(void* voice) {
-  if (SndManager* manager = SndManager::Instance()) manager->Pause(voice);
+  if (g_managerHooks.pause != nullptr) g_managerHooks.pause(voice);
 }
 void SND_fn_vResumeSxd(void* voice) {
-  if (SndManager* manager = SndManager::Instance()) manager->Resume(voice);
+  if (g_managerHooks.resume != nullptr) g_managerHooks.resume(voice);
 }
-bool SND_fn_bSetParamSxd(void* voice, _SoundParam* param, const RULOFXCHAININFO&) {
-  SndManager* manager = SndManager::Instance();
-  return manager != nullptr && manager->SetParam(voice, param);
+bool SND_fn_bSetParamSxd(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain) {
+  return g_managerHooks.setParam != nullptr && g_managerHooks.setParam(voice, param, chain);
 }
 void SND_fn_vStopSxd(void* voice) {
-  if (SndManager* manager = SndManager::Instance()) manager->Stop(voice);
+  if (g_managerHooks.stop != nullptr) g_managerHooks.stop(voice);
 }
 float SND_fn_fGetPosSxd(void* voice) {
-  SndManager* manager = SndManager::Instance();
-  return manager != nullptr ? manager->GetPos(voice) : -1.0f;
+  return g_managerHooks.getPos != nullptr ? g_managerHooks.getPos(voice) : -1.0f;
 }
-bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams&) {
-  SndManager* manager = SndManager::Instance();
-  return manager != nullptr && manager->TestIsPlaying(voice);
+bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams& params) {
+  return g_managerHooks.testIsPlaying != nullptr && g_managerHooks.testIsPlaying(voice, params);
 }
 // Wave markers are not built yet: a sample reports none.
 bool SND_fn_vGetWaveMarkerOccurenceListSxd(void*, const CWaveMarkerParams&) { return true; }
 bool SND_fn_bGetWaveMarkerOccurenceListDoNothing(void*, const CWaveMarkerParams&) { return true; }
 bool SMP_IsAtomicObjectReferencedSxd(void* voice, uint32_t id, SND_AtomicRULOObjectType kind) {
-  EnterCriticalSectionTool_();
-  const bool referenced = static_cast<ManagerVoice*>(voice)->IsAtomicObjectReferenced(id, kind);
-  QuitCriticalSectionTool_();
-  return referenced;
+  return g_managerHooks.isAtomicObjectReferencedByVoice != nullptr &&
+         g_managerHooks.isAtomicObjectReferencedByVoice(voice, id, kind);
 }

@@ -10,9 +10,6 @@
 #include "sound/engine/play/sndparam.h"
 
 constexpr uint32_t SND_C_NB_VOICE_SLOTS = 1024;
-
-// A handle that is none.
-inline void* const SND_C_NO_HANDLE = reinterpret_cast<void*>(~static_cast<uintptr_t>(0));
 constexpr uint32_t SND_C_SLOT_TAG = 0x04902385u;
 
 struct SND_tdstVoiceSlot {

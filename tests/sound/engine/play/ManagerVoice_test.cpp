@@ -25,7 +25,7 @@ TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
   uint32_t id = 0x20000200;
   for (const Case& c : cases) {
     Load(++id, c.resource);
-    ToolLockGuard lock;
+    SndToolAutoLock lock;
     ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id).m_index), Param(),
                                                            RULOFXCHAININFO(), 3, 1);
     EXPECT_EQ(voice != nullptr, c.toolVoice) << c.what;
@@ -42,7 +42,7 @@ TEST_F(PlayTest, AVoiceReferencesItsResourceAndItsSoundData) {
   Load(kData, Pcm(std::vector<int16_t>(64, 1)));
   constexpr uint32_t kSample = 0x20000210, kSequence = 0x20000211;
   Load(kSample, SampleResource(kData, 1, 32000, 128));
-  ToolLockGuard lock;
+  SndToolAutoLock lock;
   ManagerVoice* voice =
       ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kSample).m_index), Param(), RULOFXCHAININFO(), 0, 0);
   ASSERT_NE(voice, nullptr);

@@ -15,7 +15,7 @@
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/internalquor.h"
-#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/play/ManagerVoice.h"
@@ -58,6 +58,8 @@ class PlayTest : public ::testing::Test {
     AXHostUseManualSink(true);
     SND_HostUseManualToolThread(true);
     SCSetSoundModeForTesting(1);
+    // The play layer plays on the sound manager and the console's output stage.
+    SndManager::InstallHooks();
     _SND_tdstInitStruct init = {0, 0, 1};
     ASSERT_EQ(SND_fn_eInitSnd(&init), 1);
     ASSERT_NE(SndManager::InstanceIfCreated(), nullptr);
@@ -69,6 +71,8 @@ class PlayTest : public ::testing::Test {
     for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i)
       SND_fn_vStopSnd(Rulo::Private::SND_GetVoiceSlot(static_cast<int32_t>(i)));
     SND_fn_vDesInitSnd();
+    SndManager::DestroyInstance();
+    Rulo::Private::SetSndManagerHooks(nullptr);
     AXHostTakeCapture();
     SCResetForTesting();
     Rulo::SND_ObjectManagerBase::ReleaseInstance();
@@ -91,7 +95,7 @@ class PlayTest : public ::testing::Test {
       uint32_t produced = 0;
       int32_t code;
       {
-        ToolLockGuard lock;
+        SndToolAutoLock lock;
         code = mixer_->GetDataSample(&request, &produced, nullptr);
       }
       // A silent pull (code 3) or one with no voice leaves the block at zero.

@@ -1,5 +1,5 @@
-// The tool critical section over one recursive OS mutex, made on first use.
-#include "sound/engine/output/RuloToolLock.h"
+// The tool critical section (see sndtoollock.h): a recursive lock built on first use.
+#include "sound/engine/graph/sndtoollock.h"
 
 #include <new>
 
@@ -8,7 +8,7 @@
 namespace {
 
 SndQuor::BlockingLock& ToolLock() {
-  // Never destroyed: the tool thread may still hold it while the process ends.
+  // Never destroyed: the tool thread may still take it while the process ends.
   alignas(SndQuor::BlockingLock) static unsigned char storage[sizeof(SndQuor::BlockingLock)];
   static SndQuor::BlockingLock* lock = new (storage) SndQuor::BlockingLock();
   return *lock;
