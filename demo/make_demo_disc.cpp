@@ -2,8 +2,9 @@
 // extended header that carries the archive id and the universe key that the frame loop opens, the
 // universe's script data as the load streams of speed mode (the model list with the universe's model,
 // its variables and its track function; the universe's instance), a world list of two worlds with their
-// objects in load streams, the sound project and its package, and the compiled-script module "AI2C_g.rel"
-// that the build packed.
+// objects in load streams, the sound project, the stage world's sound package (a music and a sound effect
+// that the universe's script plays) with the list of packages on the disc, and the compiled-script module
+// "AI2C_g.rel" that the build packed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -90,9 +91,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.c_str());
     return 1;
   }
-  // The sound data, where the audio manager's project loading looks for packages.
+  // The sound data, where the audio manager's project loading looks for packages: the stage world's
+  // package, which the world loader loads by the world's key, and "AudioInfo.bin", the list of packages
+  // the disc has (a little-endian count and keys).
   const std::string sound = (std::filesystem::path(argv[1]) / "sound" / "bin" / "Wii" / "Packages").string();
-  if (!soundtool::WriteDemoSet(sound, "PACKAGE")) {
+  char package[16];
+  std::snprintf(package, sizeof package, "0x%08x", kStage);
+  const soundtool::Bytes info = {1, 0, 0, 0, kStage & 0xFF, (kStage >> 8) & 0xFF, (kStage >> 16) & 0xFF, kStage >> 24};
+  const std::string infoPath = (std::filesystem::path(argv[1]) / "sound" / "bin" / "AudioInfo.bin").string();
+  if (!soundtool::WriteDemoSet(sound, "PACKAGE", package) || !soundtool::WriteFile(infoPath, info)) {
     std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;
   }

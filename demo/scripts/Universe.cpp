@@ -1,9 +1,11 @@
 // The universe's scripts.
 #include <cstdint>
 
+#include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions.h"
+#include "engine/script/AIfunctions_audio.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -12,6 +14,15 @@ namespace {
 
 int32_t g_frames = 0;
 
+// Audio manager messages and audio types the universe uses.
+constexpr int32_t kPlayEvent = 1;
+constexpr uint32_t kMusicType = 4;   // music, stoppable
+constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
+
+int32_t Play(uint32_t type, uint32_t event) {
+  return AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, type, event, nullptr, -1, 0.0f);
+}
+
 }  // namespace
 
 int32_t Universe_Track0() {
@@ -19,6 +30,15 @@ int32_t Universe_Track0() {
   if (AI_EvalFunc_AITrackGet_C(0) != AI_gpst_CurrentFunction) return AI_Ci_ResStopInstance;
   ++g_frames;
   if (g_frames == 1 || g_frames % 60 == 0) OSReport("demo: the universe's scripts ran frame %d\n", g_frames);
+  // The music starts with the first frame; the effect sounds then and every second.
+  if (g_frames == 1) {
+    const int32_t music = Play(kMusicType, kMusicEventId);
+    OSReport("demo: music %s\n", music >= 0 ? "plays" : "is refused");
+  }
+  if (g_frames % 60 == 1) {
+    const int32_t effect = Play(kEffectType, kEffectEventId);
+    if (g_frames == 1) OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/audio/RuloCallbacks.h"
+#include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "sound/engine/api/sound3d.h"
@@ -18,6 +19,7 @@
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/data/SndDataDirectories.h"
 #include "sound/engine/output/SndManager.h"
+#include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
 
@@ -38,14 +40,28 @@ void CallbackPackageLoaded(void*, _SND_PackageLoadResult result) {
   g_bPackageLoaded.store(true);
 }
 
+// The sound engine's second-bank blocks (the output rings, the hardware voices' samples) come from the
+// engine's second-bank allocator: the audio hardware reads only inside the memory banks.
+void* SecondBankAlloc(size_t size, uint32_t alignment) {
+  if (size == 0 || size > 0xFFFFFFFFu || alignment > 0x8000u) return nullptr;
+  return _MEM_p_AllocAlign2(static_cast<uint32_t>(size), static_cast<uint16_t>(alignment < 8 ? 8 : alignment),
+                            "sound");
+}
+void SecondBankFree(void* block, uint32_t) { _MEM_Free(block); }
+const RuloExt::Memory::Hooks kSecondBank = {SecondBankAlloc, SecondBankFree, nullptr};
+
 int32_t RealInit(int32_t atomicPolicy) {
   // The play layer plays on the console's output stage.
   SndManager::InstallHooks();
+  // Without the engine's second-bank allocator (the framework not started) the host heap serves them.
+  RuloExt::Memory::SetSecondaryAllocator(MEM2_Allocator::sm_pMEM2Instance != nullptr ? &kSecondBank : nullptr);
+  RuloExt::Memory::Init();
   _SND_tdstInitStruct init{0, 0, 1};
   const int32_t result = SND_fn_eInitSound(&init);
   SND_fn_vSetAtomicLoadingPolicy(atomicPolicy);
   RuloExt::Error::SND_fn_vSetDisplayErrorMode(RuloExt::Error::kDisplayEngineSetting);
   if (result == 1 && g_pEventMap == nullptr) g_pEventMap = new std::map<uint32_t, SNDObjectHandle>;
+  if (result != 1) RuloExt::Memory::Uninit();
   return result;
 }
 
@@ -56,6 +72,7 @@ void RealClearEventCache() {
 void RealClose() {
   RealClearEventCache();
   SND_fn_vDesInitSound();
+  RuloExt::Memory::Uninit();
   delete g_pEventMap;
   g_pEventMap = nullptr;
 }

@@ -10,6 +10,8 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAref.h"
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
@@ -153,6 +155,7 @@ WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
   if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
+  WOR_LoadWorldSoundPackage(key);
   // The loader holds what the synchronous switch merged, so that its later passes purge it.
   if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->AddToLoadedMap(key);
   return w;
@@ -164,6 +167,11 @@ bool s_bFirstSwitch = true;
 bool s_bSwitchThroughLoader = true;
 
 }  // namespace
+
+void WOR_LoadWorldSoundPackage(uint32_t key) {
+  if (CAudioManager::ms_pInstance == nullptr || CAudioManager::ms_pInstance->IsActive() == 0) return;
+  if (CLoadingManager* loading = CLoadingManager::ms_pInstance) loading->LoadPackage(key);
+}
 
 void WOR_ResetFirstSwitch() { s_bFirstSwitch = true; }
 

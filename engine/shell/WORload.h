@@ -18,6 +18,9 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key);
 WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_* world, uint32_t key,
                                                   int32_t listInSpeedMode, uint32_t prefetchKey,
                                                   int32_t mode);
+// Loads the sound package of the world `key` when audio is active (the package list on the disc says
+// which worlds have one).
+void WOR_LoadWorldSoundPackage(uint32_t key);
 // The next switch is the first of a run (synchronous, whatever the loader): a new super world's.
 void WOR_ResetFirstSwitch();
 // Through the background loader in speed mode (the keys join its prefetch set), else synchronous.

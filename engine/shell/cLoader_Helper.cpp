@@ -386,6 +386,7 @@ void cLoader::LoadWorlds() {
       CheckUsedTime();
       if (m != nullptr) m->EndSpeedMode();
       CheckUsedTime();
+      WOR_LoadWorldSoundPackage(key);
     }
     m_LoadedMap[key] = eLoaded;
     // A new request abandons the pass; what was loaded is still merged.

@@ -78,6 +78,23 @@ Bytes ResourceObject(const ResourceDesc& desc) {
 
 Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }
 
+Bytes PcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t bytes) {
+  Bytes object = ResourceObject({.kind = 1, .soundData = soundData});
+  auto put = [&](uint32_t offset, uint32_t value) { PutBE32(object, 40 + offset, value); };
+  put(48, 1);  // software codec: PCM
+  put(68, channels);
+  put(76, rate);
+  put(80, rate * 2 * channels);
+  put(88, bytes);
+  put(100, 1);  // codec: PCM
+  put(112, 7);
+  return object;
+}
+
+Bytes PlayEventObject(uint32_t resource, uint32_t rolloff, bool positioned) {
+  return EventObject(1, {{8, resource}, {16, 0x10000u}, {28, rolloff}, {52, 1}, {56, positioned ? 1u : 0u}});
+}
+
 Bytes RolloffObject(const std::vector<std::pair<float, float>>& points) {
   Bytes payload;
   AppendBE32(payload, 0);
@@ -178,22 +195,44 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return static_cast<bool>(file);
 }
 
-bool WriteDemoSet(const std::string& directory, const std::string& mode) {
+namespace {
+
+// 16-bit little-endian PCM of notes (frequency in Hz, 0 for a rest) of `noteSamples` samples each at
+// `rate` Hz, each note faded in and out so that it does not click.
+Bytes Tune(const std::vector<double>& notes, uint32_t noteSamples, uint32_t rate, double amplitude) {
+  Bytes out(notes.size() * noteSamples * 2, 0);
+  size_t at = 0;
+  for (double hz : notes) {
+    for (uint32_t i = 0; i < noteSamples; ++i, at += 2) {
+      const double edge = std::min(1.0, std::min(i, noteSamples - 1 - i) / 400.0);
+      const double v = hz == 0.0 ? 0.0 : amplitude * edge * std::sin(2.0 * 3.14159265358979 * hz * i / rate);
+      const uint16_t bits = static_cast<uint16_t>(static_cast<int16_t>(std::lround(v)));
+      out[at] = static_cast<uint8_t>(bits & 0xFF);
+      out[at + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package) {
   const std::string dir = directory + "/";
   ProjectDesc project;
   project.mode = mode;
   constexpr uint32_t kEvent = kDemoEventId, kResource = 0x00020001, kData = 0x00030001, kRolloff = 0x00070001;
-  Bytes samples(8000 * 2);
-  for (size_t i = 0; i < samples.size() / 2; ++i) {
-    const int16_t v = static_cast<int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 8000.0));
-    samples[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-    samples[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
-  }
+  constexpr uint32_t kMusic = kDemoMusicEventId, kMusicResource = 0x00020002, kMusicData = 0x00030002;
+  constexpr uint32_t kRate = 32000;
+  const Bytes effect = Tune({880.0, 1320.0}, kRate / 4, kRate, 9000.0);
+  const Bytes music = Tune({262.0, 330.0, 392.0, 523.0, 392.0, 330.0, 262.0, 0.0}, kRate / 4, kRate, 7000.0);
   const std::pair<uint32_t, Bytes> objects[] = {
-      {kData, SoundDataObject(samples)},
+      {kData, SoundDataObject(effect)},
       {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
-      {kResource, ResourceObject({.kind = 1, .soundData = kData, .dataLength = static_cast<uint32_t>(samples.size())})},
-      {kEvent, EventObject(1, {{8, kResource}, {28, kRolloff}})},
+      {kResource, PcmSampleResource(kData, 1, kRate, static_cast<uint32_t>(effect.size()))},
+      {kEvent, PlayEventObject(kResource, kRolloff, false)},
+      {kMusicData, SoundDataObject(music)},
+      {kMusicResource, PcmSampleResource(kMusicData, 1, kRate, static_cast<uint32_t>(music.size()))},
+      {kMusic, PlayEventObject(kMusicResource, kNullId, false)},
   };
   bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
   if (mode == "ATOMIC") {
@@ -201,7 +240,8 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode) {
   } else {
     PackageDesc common;
     for (const auto& object : objects) common.objects.push_back(object);
-    ok = WriteFile(dir + "sound.pk", PackageFile(common)) && WriteFile(dir + "sound.lpk", PackageFile({})) && ok;
+    ok = WriteFile(dir + package + ".pk", PackageFile(common)) && WriteFile(dir + package + ".lpk", PackageFile({})) &&
+         ok;
   }
   return ok;
 }

@@ -46,6 +46,11 @@ struct ResourceDesc {
 Bytes ResourceObject(const ResourceDesc& desc);
 
 Bytes SoundDataObject(const Bytes& samples);
+// A sample resource that plays 16-bit little-endian PCM (`bytes` bytes of `channels` channels at `rate`
+// Hz) from the sound data object `soundData`.
+Bytes PcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t bytes);
+// A play event of a resource: pitch 1, valid, heard where it is played from when `positioned`.
+Bytes PlayEventObject(uint32_t resource, uint32_t rolloff, bool positioned);
 
 // A rolloff curve of (distance, dB) points.
 Bytes RolloffObject(const std::vector<std::pair<float, float>>& points);
@@ -81,11 +86,13 @@ Bytes PackageFile(const PackageDesc& desc);
 
 std::string AtomicFileName(uint32_t id, bool streamed);
 
-// The demo's sound data in a directory: the project object "7fffffff.bao" and one sound (event
-// 0x00010001 playing a sample resource over its sound data and a rolloff curve), as single object files
-// in "ATOMIC" mode or as the package "sound" in "PACKAGE" mode. False when a file cannot be written.
+// The demo's sound data in a directory: the project object "7fffffff.bao", a sound effect (event
+// 0x00010001 playing a half-second tone, with a rolloff curve) and a music (event 0x00010002 playing a
+// two-second tune), as single object files in "ATOMIC" mode or as the package `package` in "PACKAGE"
+// mode. False when a file cannot be written.
 constexpr uint32_t kDemoEventId = 0x00010001u;
-bool WriteDemoSet(const std::string& directory, const std::string& mode);
+constexpr uint32_t kDemoMusicEventId = 0x00010002u;
+bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package = "sound");
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);
 
