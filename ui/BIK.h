@@ -15,3 +15,15 @@ int32_t BIKRender2Texture();
 void BIKSuspendPlayingVideo(int32_t suspend, int32_t flag);
 // Pauses every video (before the console switches off).
 void BIKPauseAll(void* buffer);
+
+// The video players that scripts drive. Least form: no player can be opened yet, so creation answers -1
+// and the others have nothing to act on.
+struct MATH_tdst_Vector_;
+// Opens a player for the file drawn between the two corners (screen fractions); its index, -1 when none.
+int32_t BIKCreate(const char* path, const MATH_tdst_Vector_* topLeft, const MATH_tdst_Vector_* bottomRight,
+                  uint32_t flags);
+void BIKSetPriority(int32_t index, int32_t priority);
+void BIKSetAlpha(int32_t index, float alpha);
+int32_t BIKStop(int32_t index);
+int32_t BIKIsPlaying(int32_t index);
+void BIKSyncVideoWithAudio(int32_t index, int32_t mode, float value);

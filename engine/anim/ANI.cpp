@@ -51,3 +51,10 @@ float EVE_f_GetCurrentRatio() {
   if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
   return EVE_gf_DT / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
 }
+
+float* EVE_gpf_CurrentEventTime = nullptr;
+float EVE_f_GetCurrentEventRatio() {
+  if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
+  const float time = EVE_gpf_CurrentEventTime != nullptr ? *EVE_gpf_CurrentEventTime : 0.0f;
+  return time / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
+}

@@ -77,3 +77,7 @@ OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference
 extern float EVE_gf_DT;
 extern uint16_t* EVE_gpuw_CurrentEventDuration;
 float EVE_f_GetCurrentRatio();
+// The time reached in the current event (the first float of its parameters), null while no event runs;
+// the share of the event that time reaches (1.0 while no event runs or it has no duration).
+extern float* EVE_gpf_CurrentEventTime;
+float EVE_f_GetCurrentEventRatio();
