@@ -24,3 +24,9 @@ uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char*, const char*, int32_t,
 void AUDIO_ModifierSound_Stop(MDF_Modifier*) {}
 void MDF_Pause(OBJ_tdst_GameObject_*, int32_t) {}
 void MDF_UnPause(OBJ_tdst_GameObject_*, int32_t) {}
+
+namespace {
+int32_t g_alphaOccludersEnabled = 1;
+}  // namespace
+void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on) { g_alphaOccludersEnabled = on; }
+int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable() { return g_alphaOccludersEnabled; }

@@ -41,6 +41,18 @@ void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world);
 // Flushes the beam modifiers.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
+// The beam modifier (type 23): its beam index and 13 float parameters. Least form: the fields.
+constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
+constexpr int32_t MDF_Cl_BeamGenNbParams = 13;
+struct MDF_BeamGen : MDF_Modifier {
+  uint32_t ul_BeamIndex;
+  float af_Params[MDF_Cl_BeamGenNbParams];
+};
+
+// The global switch of the alpha-occluder modifiers (on at start).
+void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on);
+int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable();
+
 // Created by application init and destroyed by application close.
 class GAO_ModifierAlphaOccluderManager {
  public:
