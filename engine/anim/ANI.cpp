@@ -35,3 +35,7 @@ void* EVE_AllocateMainStruct() {
 }
 
 void EVE_FreeMainStruct(void* events) { _MEM_Free(events); }
+
+void ANI_Reinit(OBJ_tdst_GameObject_*) {}
+void ACT_SetAction(OBJ_tdst_GameObject_*, uint32_t, int32_t, void*) {}
+void EVE_ReinitData(void*) {}

@@ -41,6 +41,9 @@ struct ANI_st_GameObjectAnim_ {
   uint8_t uc_Flags;
   uint8_t uc_Flags2;
   void* pst_Mask;
+  OBJ_tdst_Group_* pst_SkeletonModel;         // the model the copy was made from
+  OBJ_tdst_Group_* pst_SkeletonReplace;       // replaces the copy when set
+  OBJ_tdst_Group_* pst_SkeletonModelReplace;  // replaces the model when set
 };
 
 // A new zeroed animation part, null when it cannot be allocated.
@@ -54,3 +57,10 @@ uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
 uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t key);
 void* EVE_AllocateMainStruct();
 void EVE_FreeMainStruct(void* events);
+
+// Puts an object's animation back to its start. Least form: nothing is animated yet.
+void ANI_Reinit(OBJ_tdst_GameObject_* object);
+// Sets an action of the object's action kit. Least form: no action kit is loaded yet.
+void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
+// Puts an object's event data back to its start. Least form: no event track is read yet.
+void EVE_ReinitData(void* events);

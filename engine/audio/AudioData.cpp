@@ -1,5 +1,6 @@
 #include "engine/audio/AudioData.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -127,6 +128,14 @@ void* CLoadingManager::LoadPackage(uint32_t key) {
 }
 
 bool CLoadingManager::UnloadPackage(void* handle) { return CRuloInterface::UnloadPackage(handle); }
+
+bool CLoadingManager::UnloadPackage(const char* name) {
+  if (name == nullptr || name[0] != '0' || name[1] != 'x') return false;
+  char* end = nullptr;
+  const unsigned long key = std::strtoul(name + 2, &end, 16);
+  if (end == name + 2 || *end != '\0' || key > 0xFFFFFFFFul) return false;
+  return CRuloInterface::UnloadPackageOfKey(static_cast<uint32_t>(key));
+}
 
 // ---- Sound banks ------------------------------------------------------------------------------------
 

@@ -25,6 +25,8 @@ class CLoadingManager {
   // (-1 as a pointer when the load failed).
   void* LoadPackage(uint32_t key);
   bool UnloadPackage(void* handle);
+  // By the package's name, the key written "0x%08x"; false for another name or a package not loaded.
+  bool UnloadPackage(const char* name);
   void DoLoading() {}
   const std::set<uint32_t>& Keys() const { return m_Keys; }
   void SetKeys(const std::set<uint32_t>& keys) { m_Keys = keys; }

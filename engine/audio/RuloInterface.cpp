@@ -319,6 +319,13 @@ int32_t CRuloInterface::DynamicUnloadPackage(void* handle) {
   return 1;
 }
 
+bool CRuloInterface::UnloadPackageOfKey(uint32_t key) {
+  if (!ms_bSoundInitialized) return false;
+  for (const PackageInfo& info : *g_pPackages)
+    if (info.key == key) return UnloadPackage(info.handle);
+  return false;
+}
+
 bool CRuloInterface::UnloadPackage(void* handle) {
   if (!ms_bSoundInitialized) return true;
   const bool ok = g_pCalls->unloadPackage(handle) == 1;

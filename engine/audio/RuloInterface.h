@@ -103,6 +103,8 @@ class CRuloInterface {
   static void* LoadPackage(uint32_t key);
   static int32_t DynamicUnloadPackage(void* handle);
   static bool UnloadPackage(void* handle);
+  // Unloads the package loaded for a key; false when none is.
+  static bool UnloadPackageOfKey(uint32_t key);
   static bool UnloadAllPackages();
   static void* LoadMusicPackage(const char* name);
   static void UnloadMusicPackage();

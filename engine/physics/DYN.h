@@ -37,10 +37,13 @@ void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna);
 
 // The collision base of a game object: its detection list, collision instance and collision map.
 // Least form: the three pointers; an instance or map comes only from its (not yet read) file.
+struct MATH_tdst_Matrix_;
 struct COL_tdst_Base_ {
   void* pst_List;
   void* pst_Instance;
   void* pst_ColMap;
+  // The object's matrix of the previous step, kept by the collision step; null until it runs.
+  MATH_tdst_Matrix_* pst_OldMatrix;
 };
 constexpr uint32_t COL_Cul_DetectionListSize = 400;
 

@@ -120,7 +120,13 @@ const revoINO_tdst_ShellHooks_ kSaveHooks = {
 
 // And those of the modules that the shell drives and that call back into it.
 const AI_tdst_EngineHooks_ kScriptHooks = {&ENG_OneWorldEngineCall, &ENG_RunAICallback};
-const GDI_tdst_ShellHooks_ kDisplayHooks = {&HBM_Loop};
+const GDI_tdst_ShellHooks_ kDisplayHooks = {
+    &HBM_Loop,
+    nullptr,  // shadow modifiers: none yet
+    nullptr,  // the effect module's visibility test: none yet
+    [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
+    &WOR_World_Attached,
+};
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
+#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoader_Helper.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
@@ -189,7 +191,11 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
       nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
     if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
       if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
-        nx->pst_Light = Copy(sx->pst_Light);
+        // A light record is larger than its header: the light module copies it whole.
+        nx->pst_Light = sx->pst_Light->i_Type == GRO_Light
+                            ? reinterpret_cast<GRO_tdst_Struct_*>(
+                                  LIGHT_pst_Copy(reinterpret_cast<const LIGHT_tdst_Light_*>(sx->pst_Light)))
+                            : Copy(sx->pst_Light);
         if (nx->pst_Light != nullptr) nx->pst_Light->l_NbRef = 0;
       } else {
         nx->pst_Light = sx->pst_Light;
@@ -278,6 +284,7 @@ void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object) {
 
 void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
+  GroupObjList.SubObject(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
@@ -380,6 +387,9 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
 }
 
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
+  if (object == nullptr) return;
+  if (gpLoader != nullptr) gpLoader->NotifyRemove(object);
+  GroupObjList.ParseGroups(object);
   OBJ_GameObject_Delete(object, keep);
 }
 

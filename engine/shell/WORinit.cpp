@@ -152,11 +152,14 @@ WOR_tdst_World_* WOR_pst_CreateSuperWorld() {
   gp_LoadedWOW->reserve(kMergedReserve);
   gp_MergedWOW = new std::vector<uint32_t>();
   gp_MergedWOW->reserve(kMergedReserve);
-  // The background loader of speed mode is not built: every switch runs on the main thread.
+  WOR_ResetFirstSwitch();
+  if (LOA_gb_SpeedMode != 0) StartStreamingThread(w);
   return w;
 }
 
 void WOR_DestroySuperWorld() {
+  // The loader finishes its pass and purges every world it holds before the super world goes.
+  if (gpLoader != nullptr) StopStreamingThread();
   // The merged worlds go first: each takes its objects out of the super world and frees them.
   if (gp_MergedWOW != nullptr && gpSuperWorld != nullptr) {
     BFManager* m = BFManager::GetInstance();
@@ -232,7 +235,9 @@ void WOR_World_Close(WOR_tdst_World_* world) {
   uint32_t removed = 0;
   WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = world;
-  for (uint32_t i = 0; all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
+  // On the loader thread the destruction pass deletes the objects, children before their fathers.
+  const bool destroyed = gpLoader != nullptr && gpLoader->DestroyWorldObjects(world);
+  for (uint32_t i = 0; !destroyed && all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
     TAB_tdst_PFelem_* e = all->base + i;
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);

@@ -12,6 +12,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/script/AI.h"
+#include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/LOAcursor.h"
@@ -152,10 +153,19 @@ WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
   if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
+  // The loader holds what the synchronous switch merged, so that its later passes purge it.
+  if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->AddToLoadedMap(key);
   return w;
 }
 
+// The first world-list switch of a run never goes through the loader; nor does the synchronous switch
+// that the loader path falls back to.
+bool s_bFirstSwitch = true;
+bool s_bSwitchThroughLoader = true;
+
 }  // namespace
+
+void WOR_ResetFirstSwitch() { s_bFirstSwitch = true; }
 
 uint32_t WOR_ExpandWorldList(uint32_t key, std::set<uint32_t>* set, int32_t) {
   std::map<uint32_t, uint32_t> seen;
@@ -310,52 +320,17 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   return w;
 }
 
-void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t, void*) {
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
-  WOR_gpst_CurrentWorld = super;
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
-    void* p = t->base[i].p;
-    if (TAB_b_IsAHole(p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
-    ++o->w_WorldCount;
-    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0) continue;
-    o->uc_ProcessMarks |= OBJ_Process_LoadMark;
-    o->pst_World = super;
-    WOR_World_AddLoadedObject(super, o, 0);
-  }
-  WOR_gpst_CurrentWorld = current;
-  if (world->b_HasBackgroundColor != 0) super->ul_BackgroundColor = world->ul_BackgroundColor;
-  super->ul_FileByte = world->ul_FileByte;
-  super->st_Matrix = world->st_Matrix;
-  super->b_BroadPhaseRefresh = 1;
-}
-
-void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t) {
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
-  WOR_gpst_CurrentWorld = super;
-  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if (--o->w_WorldCount > 0) {
-      // Still held by another merged world, which keeps it.
-      TAB_PFtable_RemoveElem(t, e);
-      continue;
-    }
-    WOR_World_DetachObject(super, o);
-    WOR_DeactivateObject(o, super);
-    WOR_MakeObjectInvisible(o, super);
-    o->uc_ProcessMarks &= static_cast<uint8_t>(~OBJ_Process_LoadMark);
-    o->pst_World = world;
-  }
-  WOR_gpst_CurrentWorld = current;
-}
-
 WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode,
-                                                  uint32_t, int32_t) {
+                                                  uint32_t prefetchKey, int32_t mode) {
+  // The first switch of a run is synchronous; later ones go through the background loader when there is
+  // one.
+  if (!s_bFirstSwitch && s_bSwitchThroughLoader && LOA_gb_SpeedMode != 0 && gpLoader != nullptr) {
+    WOR_gul_CurrentWolKey = key;
+    WOR_pst_Universe_LoadWOLSync(key, 1, &prefetchKey, mode, 0);
+    return WOR_GetSuperWorld();
+  }
+  s_bFirstSwitch = false;
   WOR_gul_CurrentWolKey = key;
-  // Background loading through the loader thread is not built: every switch is synchronous.
   LOG_Msg(0, 0, "===========================Loading WOL: 0X%X===========================\n", key);
   ++gulLoadingCpt;
   BIG_gi_GlobalTmpBufferPos = 0;
@@ -434,9 +409,18 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   return super;
 }
 
-WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t, const uint32_t*, int32_t, int32_t) {
-  WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, kNoKey, 0);
-  return reinterpret_cast<WOR_tdst_World_*>(Registered(gul_LastWOW));
+WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t count, const uint32_t* keys, int32_t mode,
+                                              int32_t keepPrefetch) {
+  DynamicLoading::Manager::ResetCurrentPortal();
+  if (LOA_gb_SpeedMode == 0 || gpLoader == nullptr) {
+    s_bSwitchThroughLoader = false;
+    WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, kNoKey, 0);
+    s_bSwitchThroughLoader = true;
+    return reinterpret_cast<WOR_tdst_World_*>(Registered(gul_LastWOW));
+  }
+  for (uint32_t i = 0; keys != nullptr && i < count; ++i)
+    if (Valid(keys[i])) gpLoader->m_Prefetch.insert(keys[i]);
+  return gpLoader->SyncLoadWOL(key, mode, keepPrefetch);
 }
 
 int32_t WOR_LoadListEx(uint32_t key, uint32_t prefetchKey, int32_t mode) {

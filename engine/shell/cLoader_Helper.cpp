@@ -9,6 +9,8 @@
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/cLoaderGarbage.h"
+#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/WORreinit.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
@@ -131,6 +133,7 @@ void SynchroXenon::LetThreadExit() { m_pLoaderEvent->SetDone(); }
 cLoader::cLoader(WOR_tdst_World_* super)
     : m_pActiveSet(new std::set<uint32_t>()), m_pWantedSet(new std::set<uint32_t>()), m_pSuperWorld(super) {
   m_ulLastVBlank = VBlankCounter.load();
+  InitializeMergeWorld();
   m_pSynchro = new SynchroXenon(this);
   if (!m_pSynchro->StartThread(&cLoader::ThreadEntry, this)) {
     OSReport("cLoader: the loader thread cannot start; world lists load synchronously\n");
@@ -152,6 +155,7 @@ cLoader::~cLoader() {
   PurgeLoadedWorlds(1);
   DoGarbageCollect();
   while (HasEntriesToGarbageCollect()) DoGarbageCollect();
+  FreeMergeWorld();
   ShutdownHelpers();
   delete m_pActiveSet;
   delete m_pWantedSet;
@@ -233,9 +237,49 @@ void cLoader::WaitForData() {
   m_ulLastVBlank = VBlankCounter.load();
 }
 
-void cLoader::InitializeHelpers() { GarbageCollector::Initialize(); }
+void cLoader::InitializeHelpers() {
+  GarbageCollector::Initialize();
+  if (ObjectDestroyHelper::sm_pInstance == nullptr) ObjectDestroyHelper::sm_pInstance = new ObjectDestroyHelper();
+  if (ObjectDetachHelper::sm_pInstance == nullptr) ObjectDetachHelper::sm_pInstance = new ObjectDetachHelper();
+  if (ObjectDeactivateHelper::sm_pInstance == nullptr)
+    ObjectDeactivateHelper::sm_pInstance = new ObjectDeactivateHelper();
+}
 
-void cLoader::ShutdownHelpers() { GarbageCollector::Shutdown(); }
+void cLoader::ShutdownHelpers() {
+  delete ObjectDeactivateHelper::sm_pInstance;
+  ObjectDeactivateHelper::sm_pInstance = nullptr;
+  delete ObjectDetachHelper::sm_pInstance;
+  ObjectDetachHelper::sm_pInstance = nullptr;
+  delete ObjectDestroyHelper::sm_pInstance;
+  ObjectDestroyHelper::sm_pInstance = nullptr;
+  GarbageCollector::Shutdown();
+}
+
+bool cLoader::DestroyWorldObjects(WOR_tdst_World_* world) {
+  if (!OnLoaderThread() || ObjectDestroyHelper::sm_pInstance == nullptr) return false;
+  return ObjectDestroyHelper::sm_pInstance->DestroyWorldObjects(world);
+}
+
+void cLoader::NotifyRemove(OBJ_tdst_GameObject_* object) {
+  ObjectDestroyHelper* h = ObjectDestroyHelper::sm_pInstance;
+  if (h != nullptr && h->World() != nullptr && OnLoaderThread()) h->OnRemoveObject(object);
+}
+
+uint32_t cLoader::QueueObjectForDetach(OBJ_tdst_GameObject_* object) {
+  return ObjectDetachHelper::sm_pInstance != nullptr ? ObjectDetachHelper::sm_pInstance->AddObject(object) : 0;
+}
+
+void cLoader::DetachQueuedObjects(WOR_tdst_World_* world) {
+  if (ObjectDetachHelper::sm_pInstance != nullptr) ObjectDetachHelper::sm_pInstance->DetachAllObjects(world);
+}
+
+void cLoader::QueueWorldForDeactivate(WOR_tdst_World_* world) {
+  if (ObjectDeactivateHelper::sm_pInstance != nullptr) ObjectDeactivateHelper::sm_pInstance->AddWorld(world);
+}
+
+void cLoader::DeactivateQueuedObjects() {
+  if (ObjectDeactivateHelper::sm_pInstance != nullptr) ObjectDeactivateHelper::sm_pInstance->DeactivateAllObjects();
+}
 
 bool cLoader::AddToGarbageCollect(uint32_t kind, void* pointer) {
   if (!OnLoaderThread() || m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0) return false;
@@ -290,7 +334,9 @@ void cLoader::LoadWOL() {
 
 void cLoader::MarkForPurge(std::map<uint32_t, int32_t>::iterator it) {
   const std::set<uint32_t>* keep = m_bTimeSlicing.load() != 0 ? m_pActiveSet : m_pWantedSet;
-  if (it->second == eMerged && keep->count(it->first) == 0) it->second = eToPurge;
+  if (it->second != eMerged || keep->count(it->first) != 0) return;
+  it->second = eToPurge;
+  if (WOR_tdst_World_* w = RegisteredWorld(it->first)) QueueWorldForDeactivate(w);
 }
 
 void cLoader::ManageLists() {
@@ -324,6 +370,7 @@ void cLoader::ManageLists() {
   }
   for (auto it = m_LoadedMap.begin(); it != m_LoadedMap.end(); ++it)
     if (m_pWantedSet->count(it->first) == 0) MarkForPurge(it);
+  DeactivateQueuedObjects();
 }
 
 void cLoader::LoadWorlds() {
@@ -347,20 +394,21 @@ void cLoader::LoadWorlds() {
 }
 
 void cLoader::MergeLoadedWorlds() {
-  {
-    cLoaderAutoCriticalSection section;
-    for (auto& [key, state] : m_LoadedMap) {
-      if (state != eLoaded) continue;
-      if (WOR_tdst_World_* w = RegisteredWorld(key)) {
-        WOR_MergeWorld(m_pSuperWorld, w, 0, nullptr);
-        if (key == m_ulLastFetchedWOW) m_ulBackgroundColor = w->ul_BackgroundColor;
-      }
-      state = eMerged;
+  WOR_tdst_World_* merge = OnLoaderThread() ? GetMergeWorld(nullptr, m_pSuperWorld) : nullptr;
+  if (merge == m_pSuperWorld) merge = nullptr;
+  for (auto& [key, state] : m_LoadedMap) {
+    if (state != eLoaded) continue;
+    if (WOR_tdst_World_* w = RegisteredWorld(key)) {
+      WOR_MergeWorld(m_pSuperWorld, w, 0, merge != nullptr ? merge : m_pSuperWorld);
+      if (key == m_ulLastFetchedWOW) m_ulBackgroundColor = w->ul_BackgroundColor;
     }
-    if (m_bTimeSlicing.load() == 0)
-      for (auto& [key, state] : m_LoadedMap)
-        if (state == eMerged) m_pActiveSet->insert(key);
+    CheckUsedTime();
+    state = eMerged;
   }
+  if (m_bTimeSlicing.load() == 0)
+    for (auto& [key, state] : m_LoadedMap)
+      if (state == eMerged) m_pActiveSet->insert(key);
+  if (merge != nullptr) MergeWorldTables(m_pSuperWorld);
   m_ulMergedWOL = m_ulCurrentWOL.load();
   m_bFinishing = 1;
   WOR_World_ResolveAIRef(m_pSuperWorld);
@@ -371,20 +419,32 @@ void cLoader::MergeLoadedWorlds() {
 
 void cLoader::PurgeLoadedWorlds(int32_t all) {
   cLoaderAutoCriticalSection section;
+  auto purged = [all](int32_t state) { return all != 0 || state == eToPurge; };
+  for (auto& [key, state] : m_LoadedMap) {
+    if (!purged(state)) continue;
+    if (WOR_tdst_World_* w = RegisteredWorld(key)) {
+      if (m_pSuperWorld != nullptr) WOR_RemoveWorld(m_pSuperWorld, w, 1);
+      CheckUsedTime();
+    }
+  }
+  if (m_pSuperWorld != nullptr) DetachQueuedObjects(m_pSuperWorld);
   for (auto it = m_LoadedMap.begin(); it != m_LoadedMap.end();) {
-    if (all == 0 && it->second != eToPurge) {
+    if (!purged(it->second)) {
       ++it;
       continue;
     }
     if (WOR_tdst_World_* w = RegisteredWorld(it->first)) {
-      if (m_pSuperWorld != nullptr) WOR_RemoveWorld(m_pSuperWorld, w, 0);
       CheckUsedTime();
-      WOR_World_Destroy(w);
+      WOR_World_Destroy(w);  // the archive forgets its address
       CheckUsedTime();
     }
     m_pActiveSet->erase(it->first);
     it = m_LoadedMap.erase(it);
   }
+  const bool handOversOff = m_bTimeSlicing.load() == 0 || m_ulThreadId.load() == 0;
+  if (handOversOff && m_bKeepGenerated == 0 && m_pSuperWorld != nullptr)
+    ENG_DestroyAllGeneratedGAOs(m_pSuperWorld, 0, 0);
+  GroupObjList.FreeObjects();
 }
 
 void cLoader::ChangeWorld(uint32_t key, int32_t deactivateOnly) {

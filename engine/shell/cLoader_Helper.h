@@ -15,6 +15,8 @@ class Event;
 class Thread;
 }  // namespace Quor
 
+struct OBJ_tdst_GameObject_;
+struct TAB_tdst_PFtable_;
 struct WOR_tdst_World_;
 class cLoader;
 
@@ -88,6 +90,28 @@ class cLoader {
   void DoGarbageCollect();
   bool HasEntriesToGarbageCollect() const;
 
+  // The clean-up passes: a closed world's objects destroyed on the loader thread (false elsewhere: the
+  // world close deletes them itself), a removal told to that pass, a purged world's objects detached in
+  // time slices, and the objects only a world about to go holds deactivated.
+  bool DestroyWorldObjects(WOR_tdst_World_* world);
+  void NotifyRemove(OBJ_tdst_GameObject_* object);
+  uint32_t QueueObjectForDetach(OBJ_tdst_GameObject_* object);
+  void DetachQueuedObjects(WOR_tdst_World_* world);
+  void QueueWorldForDeactivate(WOR_tdst_World_* world);
+  void DeactivateQueuedObjects();
+
+  // The merge world "ParallelWorld": merged objects go into its tables on the loader thread, then join
+  // the super world's in one step.
+  void InitializeMergeWorld();
+  void ClearMergeWorld();
+  void FreeMergeWorld();
+  WOR_tdst_World_* GetMergeWorld(WOR_tdst_World_* world, WOR_tdst_World_* super);
+  // Appends the source's slots behind the target's and clears the source; false when the target could
+  // not grow (both are then unchanged but for the target's holes).
+  static bool MergePFTables(TAB_tdst_PFtable_* target, TAB_tdst_PFtable_* source);
+  void MergeWorldTables(WOR_tdst_World_* super);
+  WOR_tdst_World_* MergeWorld() const { return m_pMergeWorld; }
+
   static void ThreadEntry(void* argument);
   void MainLoop();
   void LoadWOL();
@@ -119,6 +143,7 @@ class cLoader {
   uint32_t m_bUpdatePrefetch = 0;
   uint32_t m_ulBackgroundColor = 0;
   std::map<uint32_t, int32_t> m_LoadedMap;
+  WOR_tdst_World_* m_pMergeWorld = nullptr;
 
  private:
   bool OnLoaderThread() const;

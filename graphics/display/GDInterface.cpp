@@ -1,12 +1,18 @@
 #include "graphics/display/GDInterface.h"
 
 #include "engine/base/LOAref.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/display/GDInterface_testing.h"
+#include "graphics/display/GRO.h"
 
 namespace {
 
 const GDI_tdst_ShellHooks_* s_pShellHooks = nullptr;
 gdi_testing::AttachObserver s_AttachObserver = nullptr;
+
+// The display's height; the width is the frame buffer's.
+constexpr int32_t kDisplayHeight = 448;
+constexpr int32_t kDefaultDisplayWidth = 640;
 
 }  // namespace
 
@@ -14,21 +20,82 @@ void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver 
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
 
+void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number) {
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ScriptCallback != nullptr)
+    s_pShellHooks->pfn_ScriptCallback(object, number);
+}
+
+void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object) { GDI_RunScriptCallback(object, 0); }
+
 GDInterface* GDInterface::pst_Instance = nullptr;
 GDInterface* GDI_pst_GlobalDD = nullptr;
+int32_t (*GDI_gpfnl_FrameBufferWidth)() = nullptr;
 
-void GDInterface::InitModule() {}
+GDInterface::GDInterface() {
+  st_ScreenFormat.ul_Flags = GDI_Cul_SFF_HeightDrives;
+  st_ScreenFormat.f_PixelYoverX = 1.0f;
+  st_ScreenFormat.f_ScreenYoverX = 1.0f;
+  st_ScreenFormat.l_ScreenRatioConst = 2;
+  CAM_Engine_Init(&st_Camera);
+  SOFT_l_MatrixStack_Init(&st_MatrixStack);
+  LIGHT_List_Init(&st_LightList, 100);
+  pul_ComputeArea = aul_ComputeArea;
+}
+
+GDInterface::~GDInterface() {
+  SOFT_MatrixStack_Destroy(&st_MatrixStack);
+  LIGHT_List_Close(&st_LightList);
+  pul_ComputeArea = nullptr;
+  if (pst_Instance == this) pst_Instance = nullptr;
+}
+
+void GDInterface::InitModule() {
+  GRO_Struct_InitInterfaces();
+  LIGHT_Init();
+  CAM_Init();
+  WAY_Init();
+}
+
 void GDInterface::CloseModule() {}
 
-void GDInterface::AttachDisplay(void*) { pst_Instance = this; }
+int32_t GDInterface::AttachDisplay(void* rectangle) {
+  pst_Instance = this;
+  l_Width = GDI_gpfnl_FrameBufferWidth != nullptr ? GDI_gpfnl_FrameBufferWidth() : kDefaultDisplayWidth;
+  l_Height = kDisplayHeight;
+  f_ScreenScale255 = 255.0f / static_cast<float>(l_Width > l_Height ? l_Width : l_Height);
+  CAM_AssignCameraToDevice(&st_ScreenFormat, &st_Camera, l_Width, l_Height);
+  const int32_t result = OnAttachDisplay(static_cast<tagRECT*>(rectangle));
+  InitTexture(1537, 1024);
+  return result;
+}
 
-void GDInterface::BeforeDisplay() {}
+void GDInterface::BeforeDisplay() {
+  if ((ul_DisplayFlags & GDI_Cul_DF_NoDisplay) == 0) {
+    if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ApplyAllShadows != nullptr) s_pShellHooks->pfn_ApplyAllShadows();
+    CAM_AssignCameraToDevice(&st_ScreenFormat, &st_Camera, l_Width, l_Height);
+    SetProjectionMatrix(&st_Camera);
+    CAM_Inverse(&st_Camera);
+    SOFT_MatrixStack_Reset(&st_MatrixStack, &st_Camera.st_InverseMatrix);
+    const uint32_t colour = pst_World != nullptr ? pst_World->ul_BackgroundColor : 0;
+    if ((ul_DisplayFlags & GDI_Cul_DF_ClearMode2Once) != 0) {
+      Clear(2, colour);
+      ul_DisplayFlags &= ~GDI_Cul_DF_ClearMode2Once;
+    } else {
+      Clear(3, colour);
+    }
+    Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&st_Fog));
+    ++ul_FrameCount;
+  }
+  LIGHT_List_Reset(&st_LightList);
+}
 
 void GDInterface::AfterDisplay() {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_HomeMenuLoop != nullptr)
-    s_pShellHooks->pfn_HomeMenuLoop();
-  if ((ul_RenderFlags & Cul_RF_SkipFlipOnce) != 0) {
-    ul_RenderFlags &= ~Cul_RF_SkipFlipOnce;
+  if ((ul_DisplayFlags & GDI_Cul_DF_EffectTest) != 0 && pst_World != nullptr && s_pShellHooks != nullptr &&
+      s_pShellHooks->pfn_EffectTest != nullptr)
+    s_pShellHooks->pfn_EffectTest(pst_World);
+  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_HomeMenuLoop != nullptr) s_pShellHooks->pfn_HomeMenuLoop();
+  if ((ul_DisplayFlags & (GDI_Cul_DF_SkipFlipOnce | GDI_Cul_DF_NoDisplay)) != 0) {
+    ul_DisplayFlags &= ~GDI_Cul_DF_SkipFlipOnce;
     return;
   }
   LOA_MediaErrorWait();
@@ -36,14 +103,22 @@ void GDInterface::AfterDisplay() {
   ++ul_FrameCounter;
 }
 
-void GDInterface::Clear(uint32_t flags, uint32_t colour) {
-  ul_LastClearFlags = flags;
+void GDInterface::Clear(uint32_t mode, uint32_t colour) {
+  ul_LastClearFlags = mode;
   ul_LastClearColor = colour;
 }
 
-void GDInterface::AttachWorld(WOR_tdst_World_* world) {
+int32_t GDInterface::AttachWorld(WOR_tdst_World_* world) {
   pst_World = world;
+  if (world != nullptr && s_pShellHooks != nullptr && s_pShellHooks->pfn_WorldAttached != nullptr)
+    s_pShellHooks->pfn_WorldAttached(world);
   if (s_AttachObserver != nullptr) s_AttachObserver(this, world);
+  return 1;
+}
+
+int32_t GDInterface::DetachWorld() {
+  pst_World = nullptr;
+  return 1;
 }
 
 void PRO_CloseModule() {}
@@ -56,10 +131,3 @@ VisibilityManager* VisibilityManager::GetInstance() {
 void VisibilityManager::Initialize() { m_bInitialized = true; }
 void VisibilityManager::Shutdown() { m_bInitialized = false; }
 }  // namespace VisibilityManagement
-
-DrawListManager* DrawListManager::sm_pInstance = nullptr;
-
-DrawListManager* DrawListManager::CreateInstance() {
-  if (sm_pInstance == nullptr) sm_pInstance = new DrawListManager;
-  return sm_pInstance;
-}

@@ -1,69 +1,241 @@
-// The abstract display device: the device being drawn with and the global device that new views take,
-// the frame's before- and after-display steps, clears, the attached world, and the graphics modules'
-// start and stop. The platform's device derives from it (GXInterface). Least form: the device keeps its
-// flags, its frame counter and its attached world; drawing does nothing yet.
+// The abstract display device: the camera of the frame, the matrix stack used while drawing, the lights
+// of the frame, the per-draw state that the graphic-object types read and write, and the world whose
+// textures are in video memory. Everything that draws goes through its virtual operations; the
+// platform's device (GXInterface) derives from it and overrides them. The class also holds the start and
+// end of the graphics modules and the frame's common start (BeforeDisplay) and end (AfterDisplay).
 #pragma once
 
 #include <cstdint>
 
-struct WOR_tdst_World_;
+#include "graphics/display/CAM.h"
+#include "graphics/display/LIGHT.h"
+#include "graphics/display/SOFT.h"
 
-// ---- What the device needs of the engine shell -----------------------------------------------------
-// The shell fills this table at its init. Until then, and for a null entry, the after-display step runs
-// no HOME Button Menu service.
+struct WOR_tdst_World_;
+struct OBJ_tdst_GameObject_;
+struct GRO_tdst_Struct_;
+struct GEO_tdst_ElementIndexedTriangles_;
+struct GEO_tdst_ElementIndexedSprite_;
+struct GEO_tdst_UV_;
+struct TEX_tdst_Data_;
+struct TEX_tdst_File_Desc_;
+struct TEX_tdst_Palette_;
+struct GDI_tdst_RectExInfo_;
+struct tagRECT;
+class GEO_VertexBuffer;
+class GEO_IndexBuffer;
+
+// ---- What the device needs of the engine and the modules above it -------------------------------
+// The shell fills this table at its init. A null entry is skipped: the frame runs without that module.
 struct GDI_tdst_ShellHooks_ {
   // The HOME Button Menu's per-frame service.
   void (*pfn_HomeMenuLoop)();
+  // Renders every shadow modifier's shadow texture, before the frame.
+  void (*pfn_ApplyAllShadows)();
+  // The effect module's visibility test of a world's effect list.
+  void (*pfn_EffectTest)(WOR_tdst_World_* world);
+  // Runs script callback `number` of the object's script instance (0: display, 1: after drawing).
+  void (*pfn_ScriptCallback)(OBJ_tdst_GameObject_* object, int32_t number);
+  // Tells a world's effect lists that it is attached to a display.
+  void (*pfn_WorldAttached)(WOR_tdst_World_* world);
 };
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks);
+// Runs the object's display script callback through the hook table.
+void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object);
+void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number);
+
+// Display-flag bits (GDInterface::ul_DisplayFlags).
+constexpr uint32_t GDI_Cul_DF_ShowLights = 0x2;
+constexpr uint32_t GDI_Cul_DF_ShowCameras = 0x4;
+constexpr uint32_t GDI_Cul_DF_ShowUnknown = 0x20;
+constexpr uint32_t GDI_Cul_DF_NoDisplay = 0x80;
+constexpr uint32_t GDI_Cul_DF_PerObjectA = 0x100;
+constexpr uint32_t GDI_Cul_DF_PerObjectB = 0x20000;
+constexpr uint32_t GDI_Cul_DF_SkipFlipOnce = 0x200000;
+constexpr uint32_t GDI_Cul_DF_ClearMode2Once = 0x400000;
+constexpr uint32_t GDI_Cul_DF_No2DPass = 0x4000000;
+constexpr uint32_t GDI_Cul_DF_EffectTest = 0x20000000;
+
+// Object draw flags: the bits kept from one object to the next, the drawn-now bit that draw-list replay
+// sets, and the bit cleared after each object.
+constexpr uint32_t GDI_Cul_ODF_KeptPerObject = 0x0047080C;
+constexpr uint32_t GDI_Cul_ODF_DrawNow = 0x4;
+constexpr uint32_t GDI_Cul_ODF_Drawn = 0x400;
+
+constexpr uint32_t GDI_Cul_DefaultDrawMask = 0x052A517D;
+
+// The fog record sent by request 1 every frame.
+struct GDI_tdst_Fog_ {
+  int8_t c_Mode;  // 0 linear, 1 exponential, else squared exponential
+  uint8_t uc_Flags;  // bit 0: fog on
+  float f_Start;
+  float f_End;
+  uint32_t ul_Color;
+  float f_Density;
+};
+
+enum GDI_TexGenSource : int32_t { GDI_TexGenSource_Position = 0, GDI_TexGenSource_Normal = 1 };
+enum GDI_LightType : int32_t {
+  GDI_LightType_Directional = 1,
+  GDI_LightType_PointSoftware = 2,
+  GDI_LightType_Point = 3,
+  GDI_LightType_Spot = 4,
+};
+
+// Requests of the device.
+constexpr uint32_t GDI_Cul_Request_SetFog = 1;
+constexpr uint32_t GDI_Cul_Request_Begin2DEffects = 31;
+constexpr uint32_t GDI_Cul_Request_End2DEffects = 32;
 
 class GDInterface {
  public:
-  // Render flag bits.
-  static constexpr uint32_t Cul_RF_Attached = 0x2;               // set by the program entry
-  static constexpr uint32_t Cul_RF_SkipFlipOnce = 0x200000;      // the next after-display step does not flip
-  static constexpr uint32_t Cul_RF_NoWorldClear = 0x20000000;    // the world render does not clear
-  static constexpr uint32_t Cul_RF_NoScreenEffects = 0x4000000;  // no screen-space effect list
+  // Older names of the display-flag bits, kept for their callers.
+  static constexpr uint32_t Cul_RF_Attached = 0x2;  // set by the program entry
+  static constexpr uint32_t Cul_RF_SkipFlipOnce = GDI_Cul_DF_SkipFlipOnce;
+  static constexpr uint32_t Cul_RF_NoWorldClear = GDI_Cul_DF_EffectTest;
+  static constexpr uint32_t Cul_RF_NoScreenEffects = GDI_Cul_DF_No2DPass;
 
-  GDInterface() = default;
-  virtual ~GDInterface() = default;
+  GDInterface();
+  virtual ~GDInterface();
   GDInterface(const GDInterface&) = delete;
   GDInterface& operator=(const GDInterface&) = delete;
 
   // Creates the platform's display device (a GXInterface); null when it cannot be allocated.
   static GDInterface* Create();
+  // Starts the graphic-object types and the display modules; CloseModule closes them.
   static void InitModule();
   static void CloseModule();
+  static GDInterface* GetCurrent() { return pst_Instance; }
+  static void SetCurrent(GDInterface* display) { pst_Instance = display; }
 
-  // Attaches the device to the screen (rectangle null: the whole screen) and makes it the instance.
-  void AttachDisplay(void* rectangle);
-  // Starts the drawing of a frame.
+  // Binds the device to the screen (640 x 448 at most, the frame buffer's width) and makes it current;
+  // fits the camera, readies the texture tables. Returns what OnAttachDisplay returns.
+  int32_t AttachDisplay(void* rectangle);
+  // Attaches a world (the previous one is forgotten). 1, or 0 when called on no device.
+  int32_t AttachWorld(WOR_tdst_World_* world);
+  int32_t DetachWorld();
+
+  // ---- Virtual operations, in slot order ----
+  virtual int32_t OnAttachDisplay(tagRECT*) { return 1; }
+  virtual int32_t OnDetachDisplay() { return 1; }
+  virtual int32_t OnReadaptDisplay(tagRECT*) { return 1; }
+  // Frame start: shadows, camera fit, projection, view matrix, clear, fog request, frame count; the
+  // light list is emptied even with display off (flag 0x80).
   virtual void BeforeDisplay();
-  // Runs the HOME Button Menu service, then, unless the skip-flip flag is set (it is cleared then),
-  // waits out disc errors (the loader's disc-error wait) and shows the frame.
-  void AfterDisplay();
-  // Shows the finished frame; the abstract device's version does nothing.
+  // Frame end: the effect test, the HOME Button Menu step, then unless the skip flag (cleared then) or
+  // no-display is set, the disc check and the flip.
+  virtual void AfterDisplay();
+  // Clears what `mode` selects (1 colour, 2 depth, 4 by drawing); the base records the call.
+  virtual void Clear(uint32_t mode, uint32_t colour);
   virtual void Flip() {}
-  // Clears the buffers that `flags` selects (1 colour, 2 depth, 4 stencil).
-  virtual void Clear(uint32_t flags, uint32_t colour);
-  // Detaches the previous world and attaches the given one.
-  void AttachWorld(WOR_tdst_World_* world);
-  void DetachWorld() { pst_World = nullptr; }
+  virtual void SetViewMatrix(MATH_tdst_Matrix_*) {}
+  virtual void SetProjectionMatrix(CAM_tdst_Camera_*) {}
+  virtual void SetTexGen(GDI_TexGenSource, MATH_tdst_Matrix_*) {}
+  virtual void BeforeStitching(OBJ_tdst_GameObject_*) {}
+  virtual uint32_t Request(uint32_t, uintptr_t) { return 0; }
+  virtual void SetMul2X(int32_t) {}
+  virtual void SetTextureBlending(uint32_t, uint32_t, uint32_t, int32_t) {}
+  virtual void SetUseMipmaps(int32_t) {}
+  virtual void EnableLighting(int32_t) {}
+  virtual int32_t IsLightingEnable() { return 0; }
+  virtual void ResetLights() {}
+  virtual void SetLight(LIGHT_tdst_Light_*, GDI_LightType) {}
+  virtual void SetAmbientColor(uint32_t) {}
+  virtual uint32_t GetAmbientColor() { return 0; }
+  virtual void ModulateLightsAndAmbientWithColor(uint32_t) {}
+  virtual void RestoreLightColor() {}
+  virtual void ChangeLightColorForCartoon(LIGHT_tdst_Light_*) {}
+  virtual void DrawRectangle(float, float, float, float, uint32_t, uint32_t) {}
+  virtual void DrawRectangle(const GDI_tdst_RectExInfo_&) {}
+  virtual void DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_*, MATH_tdst_Vector_*, GEO_tdst_UV_*,
+                                    uint32_t) {}
+  virtual void DrawIndexedSprites(GEO_tdst_ElementIndexedSprite_*, MATH_tdst_Vector_*, uint32_t) {}
+  virtual void DrawLineStrips(MATH_tdst_Vector_*, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
+  virtual void DrawTriangles() {}
+  virtual void FlashDrawTriangles(int32_t, int32_t, int32_t, float (*)[2]) {}
+  virtual void OnDestroy(GEO_VertexBuffer*) {}
+  virtual void OnDestroy(GEO_IndexBuffer*) {}
+  virtual int32_t InitTexture(uint32_t, uint32_t) { return 0; }
+  virtual void LoadTexture(TEX_tdst_Data_*, TEX_tdst_File_Desc_*, uint32_t) {}
+  virtual int32_t StoreTexture(TEX_tdst_Data_*, TEX_tdst_File_Desc_*, uint32_t) { return 0; }
+  virtual void LoadPalette(TEX_tdst_Palette_*, uint32_t) {}
+  virtual void SetTexturePalette(uint32_t, uint32_t, uint32_t, uint32_t) {}
+  virtual void UnloadAllTextures() {}
+  virtual void UnloadTexture(uint32_t) {}
+  virtual void UnloadPalette(uint32_t) {}
+  virtual void SetTextureTarget(uint32_t, uint32_t) {}
+  virtual uint32_t GetTexel(uint32_t, const GEO_tdst_UV_&) { return 0; }
+  virtual void* CreateCustomTexture(uint32_t, uint32_t, void*, uint8_t, void*) { return nullptr; }
+  virtual void* CreateShadowTexture(uint32_t, uint32_t) { return nullptr; }
+  virtual void* CreateFlashTexture(uint32_t, uint32_t) { return nullptr; }
+  virtual void* CreateBinkTexture(uint32_t, uint32_t) { return nullptr; }
+  virtual void FreeCustomTexture(void*) {}
+  virtual void CopyToTexture(void*) {}
+  virtual void* GetFrameMemory(uint32_t, uint32_t) { return nullptr; }
+  virtual void BeforeDrawObject() {}
+  virtual void AfterDrawObject() {}
 
   static GDInterface* pst_Instance;
 
-  uint32_t ul_RenderFlags = 0;
-  uint32_t ul_RenderMode = 0;
-  // Incremented once per displayed frame.
-  uint32_t ul_FrameCounter = 0;
+  // ---- Engine-side state ----
+  uint32_t ul_UseVertexColors = 0;
+  uint32_t ul_UseConstantColor = 0;
+  uint32_t ul_UVSet = 0;
+  void* pst_ProjectorGraphicObject = nullptr;
+  OBJ_tdst_GameObject_* pst_ProjectorObject = nullptr;
+  GEO_VertexBuffer* apst_BoundVertexBuffers[8] = {};
+  uint32_t ul_BoundVertexBufferCount = 0;
+  GEO_IndexBuffer* pst_IndexBuffer = nullptr;
+  GEO_IndexBuffer* pst_OverrideIndexBuffer = nullptr;
+  uint8_t uc_OverrideIndexBufferCount = 0;
+  uint32_t ul_DefaultDrawMask = GDI_Cul_DefaultDrawMask;
+  uint32_t ul_ObjectDrawFlags = 0;
+  uint32_t ul_DrawMask = GDI_Cul_DefaultDrawMask;
+  float f_ScreenScale255 = 0.0f;
+  OBJ_tdst_GameObject_* pst_CurrentObject = nullptr;
+  OBJ_tdst_GameObject_* pst_CurrentAnimObject = nullptr;
+  GRO_tdst_Struct_* pst_CurrentGraphicObject = nullptr;
+  int32_t l_Width = 0;
+  int32_t l_Height = 0;
+  GDI_tdst_ScreenFormat_ st_ScreenFormat{};
+  CAM_tdst_Camera_ st_Camera{};
+  LIGHT_tdst_List_ st_LightList{};
+  SOFT_tdst_MatrixStack_ st_MatrixStack{};
+  // The software-compute scratch words: word 0 is cleared before every object, word 1 holds the
+  // constant colour of a draw.
+  uint32_t* pul_ComputeArea = nullptr;
+  GDI_tdst_Fog_ st_Fog{};
+  uint32_t ul_LoadedTextureCount = 0;
+  uint32_t ul_LoadedTextureCount2 = 0;
+  // Display flags (GDI_Cul_DF_*); ul_RenderFlags is the same word under its older name.
+  uint32_t ul_DisplayFlags = 0;
+  uint32_t& ul_RenderFlags = ul_DisplayFlags;
+  uint32_t ul_RenderMode = 0;  // bit 0x800 while the screen-space effect list draws
   WOR_tdst_World_* pst_World = nullptr;
+  MATH_tdst_Matrix_ st_ProjectionTextureMatrix{};
+  uint32_t ul_ProjectionTextureIndex = 0;
+  void* pst_ProjectionMaterial = nullptr;
+  // Frames started by BeforeDisplay.
+  uint32_t ul_FrameCount = 0;
+  // Frames shown by AfterDisplay.
+  uint32_t ul_FrameCounter = 0;
+  // The world render: a byte set before visibility, the level-of-detail factor and projection scale.
+  uint8_t uc_VisibilityPass = 0;
+  float f_LODFactor = 1.0f;
+  float f_ProjectionScale = 1.0f;
+  // The last clear, as the base records it.
   uint32_t ul_LastClearFlags = 0;
   uint32_t ul_LastClearColor = 0;
+
+ private:
+  uint32_t aul_ComputeArea[8] = {};
 };
 
-// The global display device: the one `main` creates.
+// The global display device: the one `main` creates, which every world view copies.
 extern GDInterface* GDI_pst_GlobalDD;
+// The frame buffer's width in pixels, which the platform's renderer sets; null: 640.
+extern int32_t (*GDI_gpfnl_FrameBufferWidth)();
 
 // Closes the projector module.
 void PRO_CloseModule();
@@ -82,11 +254,4 @@ class VisibilityManager {
 };
 }  // namespace VisibilityManagement
 
-// The draw-list manager singleton.
-class DrawListManager {
- public:
-  // Creates the instance when absent and returns it.
-  static DrawListManager* CreateInstance();
-  static DrawListManager* sm_pInstance;
-  void FlushTransparent() {}
-};
+#include "graphics/display/DrawList.h"

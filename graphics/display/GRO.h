@@ -1,7 +1,11 @@
-// Graphic objects and the object visual: the records that a game object's visual and light hold, their
-// use counts and the visual's allocation. Least form: a graphic object is its type, use count and the
-// few words the world code reads (a geometry's vertex positions, a light's kind and range, a particle
-// generator's flag word); a visual is the record the object file fills.
+// Graphic objects: the common header of every drawable record (a mesh, a light, a camera, a text, a
+// particle generator...), the table of the 16 graphic-object types that gives each its operations, the
+// header's file form, the object visual with its life, and GRO_Render, the single entry through which
+// one object is drawn.
+//
+// Host form of the header: it stores the type id (the row of GRO_gast_Interface) rather than a pointer
+// to the row, and keeps the few words the world code reads of a geometry, a light and a particle
+// generator until their modules give them records of their own.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +13,32 @@
 #include "engine/base/MATHstruct.h"
 
 struct OBJ_tdst_GameObject_;
+struct WOR_tdst_World_;
+struct GEO_tdst_Object_;
+struct LIGHT_tdst_LightMixInfo_;
 
 // Graphic-object types.
+constexpr uint32_t GRO_Unknown = 0;
 constexpr uint32_t GRO_Geometric = 1;
 constexpr uint32_t GRO_Light = 2;
+constexpr uint32_t GRO_MaterialMulti = 4;
+constexpr uint32_t GRO_MaterialMultiTexture = 5;
 constexpr uint32_t GRO_Camera = 6;
+constexpr uint32_t GRO_Waypoint = 7;
 constexpr uint32_t GRO_GeoStaticLOD = 8;
+constexpr uint32_t GRO_2DText = 10;
 constexpr uint32_t GRO_ParticleGenerator = 11;
+constexpr uint32_t GRO_GeoSubGeometry = 12;
+constexpr uint32_t GRO_Projector = 13;
+constexpr uint32_t GRO_GrassField = 14;
+constexpr uint32_t GRO_TextureProjector = 15;
+constexpr uint32_t GRO_Cul_NbTypes = 16;
 
 struct GRO_tdst_Struct_ {
-  uint32_t i_Type;
+  uint32_t i_Type;  // row of GRO_gast_Interface
   int32_t l_NbRef;
-  uint32_t ul_Flags;  // light: low four bits the kind, 0x10000 main light; particles: 0x80 listed
-  float f_Range;      // light range
+  uint32_t ul_Flags;  // light: its flags (low four bits the kind, 0x10000 main light); particles: 0x80 listed
+  float f_Range;      // light: its far distance, which the light's bounding sphere takes
   uint32_t ul_NbPoints;
   MATH_tdst_Vector_* dst_Point;         // geometry vertex positions
   struct GRO_tdst_Struct_* pst_Level0;  // static level of detail: its first level
@@ -50,19 +67,100 @@ struct GRO_tdst_Visu_ {
   uint8_t uc_Flags;  // 0x10 set at creation and reinit; 0x4 and 0x8: the light objects were set by a load
   uint32_t ul_BeforeTexture;
   int16_t w_TextureIndex;
+  uint8_t uc_LightChannelMask;  // bit n: lights of channel n do not light this visual
+  uint8_t uc_CopiedByte;        // copied again explicitly by GRO_CopyVisu
+  uint8_t uc_LightMixFlags;     // 0x80 the light mix lights the skeleton; 0x40 moved from its static set
+  uint8_t uc_AmbientFlags;      // 0x10 direction of the ambient-switch blend of directional lights
+  LIGHT_tdst_LightMixInfo_* pst_LightMix;
+  uint32_t* pul_Occlusion;  // occlusion colour, made on first use, owned, never copied
 };
 
 constexpr uint32_t GRO_Cul_NewVisuDrawMask = 0x052A51FF;
 
+// ---- The type table ------------------------------------------------------------------------------
+// Host: CreateFromBuffer also takes the end of the record, which every read is checked against.
+struct GRO_tdst_Interface_ {
+  uint32_t ul_Type;
+  GRO_tdst_Struct_* (*pfnp_CreateDefault)();
+  void* (*pfnp_CreateFromBuffer)(GRO_tdst_Struct_* header, char** cursor, const char* end,
+                                 WOR_tdst_World_* world, uint32_t version);
+  void* (*pfnp_Duplicate)(GRO_tdst_Struct_* object, char* name, uint32_t flags);
+  void (*pfn_Destroy)(void* object);
+  void (*pfn_GetTexturesUsed)(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material);
+  int32_t (*pfnl_HasSomethingToRender)(GRO_tdst_Visu_* visual, GEO_tdst_Object_** geometry);
+  void (*pfn_Render)(OBJ_tdst_GameObject_* object);
+  void (*pfn_AddRef)(void* object);
+  void (*pfn_Reinit)(GRO_tdst_Struct_* object);
+  uint32_t (*pfnul_User_0)(GRO_tdst_Struct_* object, uint32_t value);
+};
+
+// Starts with every row at the unknown-type defaults (the light and camera rows filled as their modules
+// fill them), so records can be made and read before the graphics start-up.
+extern GRO_tdst_Interface_ GRO_gast_Interface[GRO_Cul_NbTypes];
+
+// Writes the unknown-type defaults into all 16 rows; the modules then fill their rows.
+void GRO_Struct_InitInterfaces();
+// The row of a header; an id out of range gives row 0.
+const GRO_tdst_Interface_* GRO_pst_Interface(const GRO_tdst_Struct_* object);
+
+// The unknown-type operations.
+GRO_tdst_Struct_* GRO_p_UnknowCreateDefault();
+void* GRO_p_UnknowCreateFromBuffer(GRO_tdst_Struct_* header, char** cursor, const char* end,
+                                   WOR_tdst_World_* world, uint32_t version);
+void* GRO_p_UnknowDuplicate(GRO_tdst_Struct_* object, char* name, uint32_t flags);
+void GRO_UnknownRelease(void* object);
+int32_t GRO_l_UnknowHasSomethingToRender(GRO_tdst_Visu_* visual, GEO_tdst_Object_** geometry);
+void GRO_UnknowAddRef(void* object);
+void GRO_UnknowReinit(GRO_tdst_Struct_* object);
+uint32_t GRO_Unknow_User_0(GRO_tdst_Struct_* object, uint32_t value);
+
+// Reference count 0, the type's row.
+void GRO_Struct_Init(GRO_tdst_Struct_* object, uint32_t type);
+// Hook for the types' Release; does nothing.
+void GRO_Struct_Free(GRO_tdst_Struct_* object);
+// Reads the 8-byte record header (type id, version) at `record`: the header takes count 0 and the type
+// (an id of 16 or more becomes 0), the version goes to *version. Returns the bytes used: 8, or 0 when
+// the record is shorter than its header.
+uint32_t GRO_l_Struct_Load(GRO_tdst_Struct_* object, const char* record, const char* end, uint32_t* version);
+// A whole record: its header, then the type's CreateFromBuffer; null when the record is damaged.
+void* GRO_p_CreateFromBuffer(char** cursor, const char* end, WOR_tdst_World_* world);
+
+// A new graphic object of the type with one use: the type's own default when its module has one (a
+// light gets the light record), else a bare header of that type. Null for an id of 16 or more.
+GRO_tdst_Struct_* GRO_pst_Struct_Create(uint32_t type);
+// The uses the world code adds and releases. The last release frees nothing: a loaded object belongs to
+// its loader, and GRO_Release below is the type's own release.
+void GRO_Struct_AddRef(GRO_tdst_Struct_* object);
+void GRO_Struct_Release(GRO_tdst_Struct_* object);
+// The type's Release and AddRef (nothing for null).
+void GRO_Release(GRO_tdst_Struct_* object);
+void GRO_AddRef(GRO_tdst_Struct_* object);
+
+// ---- Visuals -------------------------------------------------------------------------------------
 // A new zeroed visual; the caller sets what creation asks for.
 GRO_tdst_Visu_* _GRO_AllocVisu(const char* tag);
 // Frees what the visual owns (its vertex colours and block array).
 void GRO_FreeVisuContent(GRO_tdst_Visu_* visual, int32_t all);
-// Frees the visual and nulls the reference.
+// Frees the visual with its occlusion record and nulls the reference.
 void GRO_FreeVisu(GRO_tdst_Visu_** visual);
-// A new graphic object of the type with one use.
-GRO_tdst_Struct_* GRO_pst_Struct_Create(uint32_t type);
-// Each graphic object's type adds and releases uses; the last release frees a graphic object this module
-// made (loaded ones belong to their loader).
-void GRO_Struct_AddRef(GRO_tdst_Struct_* object);
-void GRO_Struct_Release(GRO_tdst_Struct_* object);
+
+// ---- Drawing -------------------------------------------------------------------------------------
+// Draws one object on the current device: per-object draw state, the type's answer, the display script
+// callback, the object's matrix pushed (camera-relative, look-at or its own), the type's Render, pop.
+void GRO_Render(OBJ_tdst_GameObject_* object);
+// Pushes the camera-facing matrix of a look-at object on the current device's stack.
+class GDInterface;
+void GRO_PushLookAtMatrix(GDInterface* display, OBJ_tdst_GameObject_* object);
+
+// Identity flag of objects drawn facing the camera, and the draw-mask bit of camera-relative objects.
+constexpr uint32_t GRO_Cul_IdFlag_LookAt = 0x800000;
+constexpr uint32_t GRO_Cul_DM_CameraRelative = 0x40000000;
+// The draw-mask bits on when either the device or the visual has them.
+constexpr uint32_t GRO_Cul_DM_EitherSide = 0xFAD5AE00;
+
+// Only positions changed this frame: the types' Render is skipped.
+extern int32_t g_bOnlyPosChanged;
+
+// The waypoint type's start-up and its empty release.
+void WAY_Init();
+void WAY_Free(void* object);

@@ -140,7 +140,7 @@ void GXI_HW_States_Init() {
     s.aul_SwapRas[i] = s.aul_SwapTex[i] = 0;
     GXSetTevSwapMode(static_cast<GXTevStageID>(i), GX_TEV_SWAP0, GX_TEV_SWAP0);
   }
-  for (uint32_t i = 0; i < 256; ++i) s.apv_ArrayBase[i] = nullptr, s.auc_ArrayStride[i] = 0;
+  for (uint32_t i = 0; i < 256; ++i) s.apv_ArrayBase[i] = nullptr, s.auc_ArrayStride[i] = 0, s.aul_ArrayBytes[i] = 0;
   SetVtxFormats();
   s.ul_CurrentMtx = GX_PNMTX0;
   GXSetCurrentMtx(GX_PNMTX0);
@@ -307,9 +307,19 @@ void GX_GXSetTevSwapMode(uint32_t stage, uint32_t rasSel, uint32_t texSel) {
 }
 
 void GX_GXSetArray(uint32_t attr, const void* base, uint8_t stride) {
-  if (attr > 255 || (S().apv_ArrayBase[attr] == base && S().auc_ArrayStride[attr] == stride)) return;
-  S().apv_ArrayBase[attr] = base, S().auc_ArrayStride[attr] = stride;
+  if (attr > 255 || (S().apv_ArrayBase[attr] == base && S().auc_ArrayStride[attr] == stride &&
+                     S().aul_ArrayBytes[attr] == 0))
+    return;
+  S().apv_ArrayBase[attr] = base, S().auc_ArrayStride[attr] = stride, S().aul_ArrayBytes[attr] = 0;
   GXSetArray(static_cast<GXAttr>(attr), base, stride);
+}
+
+void GX_GXSetArrayBounded(uint32_t attr, const void* base, uint8_t stride, uint32_t bytes) {
+  if (attr > 255 || (S().apv_ArrayBase[attr] == base && S().auc_ArrayStride[attr] == stride &&
+                     S().aul_ArrayBytes[attr] == bytes))
+    return;
+  S().apv_ArrayBase[attr] = base, S().auc_ArrayStride[attr] = stride, S().aul_ArrayBytes[attr] = bytes;
+  GXSetArrayBounded(static_cast<GXAttr>(attr), base, stride, bytes);
 }
 
 void GX_GXSetCurrentMtx(uint32_t id) {

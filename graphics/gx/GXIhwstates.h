@@ -42,6 +42,8 @@ struct GXI_HW_States {
   uint8_t auc_ArrayStride[256];
   uint32_t ul_CurrentMtx;
   float af_Viewport[6];
+  // Host: the bytes behind each array base, where the caller knows them (0 = unknown).
+  uint32_t aul_ArrayBytes[256];
 };
 typedef GXI_HW_States GXI_tdst_HW_States;
 
@@ -88,6 +90,8 @@ void GX_GXSetColorUpdate(uint8_t enable);
 void GX_GXSetAlphaUpdate(uint8_t enable);
 void GX_GXSetTevSwapMode(uint32_t stage, uint32_t rasSel, uint32_t texSel);
 void GX_GXSetArray(uint32_t attr, const void* base, uint8_t stride);
+// Host: an array whose size the caller knows; reads stay inside its `bytes`.
+void GX_GXSetArrayBounded(uint32_t attr, const void* base, uint8_t stride, uint32_t bytes);
 void GX_GXSetCurrentMtx(uint32_t id);
 void GX_GXSetViewport(float x, float y, float w, float h, float nearZ, float farZ);
 // The renderer's TEV operation: the platform's modes with the colour scale, the constant alpha and the

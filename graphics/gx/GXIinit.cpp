@@ -2,6 +2,8 @@
 // the post-retrace callback and its loading screen, and the neutral state for foreign renderers.
 #include <cstring>
 
+#include "graphics/gx/GXIafterfx.h"
+#include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
@@ -106,6 +108,9 @@ void GXI_Init() {
   MTXOrtho(gs_st_Globals.st_Ortho2D, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   MTXOrtho(gs_st_Globals.st_OrthoWide, -1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 16777215.0f);
   PSMTXIdentity(gs_st_Globals.st_Identity);
+  PSMTXIdentity(gs_st_Globals.st_ViewMatrix);
+  gs_st_Globals.ul_ViewStackCount = 0;
+  gs_st_Globals.ul_ScreenHeight = 448;
   GXI_HW_States_Init();
 
   // Swap table 2 turns the engine's colour words (0xAABBGGRR) into GX colours.
@@ -113,7 +118,15 @@ void GXI_Init() {
   GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
   GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN);
   for (uint32_t i = 0; i < 16; ++i) GX_GXSetTevSwapMode(i, GX_TEV_SWAP2, GX_TEV_SWAP0);
+  GXI_AfterFX_Init();
   GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
+}
+
+void GXI_Swap() {
+  GXInterface* device = Device();
+  if (g_bHandleError != 0) GXI_DrawRectangle(device, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0);
+  GXSetScissor(0, 0, static_cast<uint32_t>(FRAME_BUFFER_WIDTH), static_cast<uint32_t>(FRAME_BUFFER_HEIGHT));
+  GXI_set_fog(false);
 }
 
 void GXI_FreeFX(bool bright, bool) {

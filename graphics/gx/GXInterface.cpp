@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/MEMdyn.h"
+#include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXIvertexspace.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
@@ -157,12 +158,14 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
 }
 
 void GXInterface::SetMul2X(int32_t on) {
+  GXI_RectangleBatcher::Get().Flush(this);
   i_Mul2X = on;
   GXI_gi_Mul2X = on;
   g_bTevDirty = 1;
 }
 
 void GXInterface::Flip() {
+  GXI_RectangleBatcher::Get().Flush(this);
   if (i_UnblankCountdown != 0 && --i_UnblankCountdown == 0) {
     VISetBlack(false);
     VIFlush();

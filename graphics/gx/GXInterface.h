@@ -41,6 +41,12 @@ class GXInterface : public GDInterface {
   uint32_t ul_FrameWidth = 0;
   uint32_t ul_FrameHeight = 0;
   int32_t i_Border = 0;
+  // The blending flags of the last material set (SetTextureBlending).
+  uint32_t ul_CurrentBlendingFlags = 0;
+  GXLightObj ast_Lights[4] = {};
+  // Filled per stitched object: bone matrices in view space and their normal matrices.
+  Mtx ast_SkinPos[512];
+  Mtx ast_SkinNrm[512];
 };
 
 // One texel of a CMPR texture of `size` bytes at (u, v), wrapped: 0xBBGGRRFF, or 0 for a transparent
@@ -60,6 +66,8 @@ void GXI_FreeFX(bool bright, bool second = false);
 void VIPostCallback(uint32_t retraceCount);
 // One retrace of the loading screen's fade: state 1 in, 2 out to the pulse minimum, 3 out to black.
 void GXI_LoadingScreenFade();
+// Before the 2D pass: the black cover while error handling is on, the scissor opened, fog off.
+void GXI_Swap();
 // Allocates the debug font at program start.
 void GXI_alloc_font();
 
@@ -81,13 +89,38 @@ extern volatile uint8_t gbDrawDoneOccured;
 extern float FRAME_BUFFER_WIDTH;
 extern float FRAME_BUFFER_HEIGHT;
 
-// The renderer's global record (the fields the device and start-up use).
+// The renderer's global record.
+constexpr uint32_t GXI_Cul_ViewStackSize = 100;
 struct GXI_tdst_Globals {
   float f_FrameTime;
+  // Cleared at each frame start: [0] and [1] the two special-draw flags of the materials.
   uint32_t aul_FrameWords[4];
   Mtx44 st_Ortho2D;
   Mtx44 st_OrthoWide;
   Mtx st_Identity;
+  // The current view matrix and the stack that takes matrices instead while the push flag is set.
+  Mtx st_ViewMatrix;
+  uint32_t ul_ViewStackCount;
+  Mtx ast_ViewStack[GXI_Cul_ViewStackSize];
+  uint32_t ul_PushViewMatrix;
+  // The camera's near and far distances of the last projection (fog).
+  float f_CameraNear, f_CameraFar;
+  // The current texture carries a second (mask) texture.
+  uint32_t ul_SecondStage;
+  // Fog as the fog request set it (GX fog type, start, end, divisor in world units).
+  uint8_t uc_FogEnable;
+  uint8_t uc_FogToBlack;
+  uint32_t ul_FogType;
+  GXColor st_FogColor;
+  float f_FogStart, f_FogEnd, f_FogDivisor;
+  // Set by whoever flushes the draw lists' glow list while it does.
+  uint32_t ul_GlowFlush;
+  // The floor-reflection probe: its enable and the plane it found.
+  uint32_t ul_ReflectionProbe;
+  uint32_t ul_ReflectionValid;
+  float f_ReflectionX, f_ReflectionY, f_ReflectionHeight;
+  // The screen height that pixel reads flip y with.
+  uint32_t ul_ScreenHeight;
 };
 extern GXI_tdst_Globals gs_st_Globals;
 

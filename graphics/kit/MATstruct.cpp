@@ -43,6 +43,28 @@ bool TextureIndexLevel(const MAT_tdst_MTLevel_* l) {
 }  // namespace
 
 void MAT_Init() {
+  GRO_tdst_Interface_& multi = GRO_gast_Interface[GRO_MaterialMulti];
+  multi.pfnp_CreateDefault = [] { return static_cast<GRO_tdst_Struct_*>(MAT_p_CreateMultiDefault()); };
+  multi.pfnp_CreateFromBuffer = [](GRO_tdst_Struct_* h, char** c, const char* e, WOR_tdst_World_* w, uint32_t v) {
+    return static_cast<void*>(MAT_pst_CreateMultiFromBuffer(h, c, e, w, v));
+  };
+  multi.pfn_Destroy = [](void* m) { MAT_FreeMultiMaterial(static_cast<MAT_tdst_Material_*>(m)); };
+  multi.pfn_AddRef = [](void* m) { MAT_MultiAddRef(static_cast<MAT_tdst_Multi_*>(m)); };
+  multi.pfnul_User_0 = [](GRO_tdst_Struct_* m, uint32_t i) {
+    return MAT_GetValidatedMask_MSM(reinterpret_cast<MAT_tdst_Material_*>(m), static_cast<int32_t>(i));
+  };
+  GRO_tdst_Interface_& mt = GRO_gast_Interface[GRO_MaterialMultiTexture];
+  mt.pfnp_CreateDefault = [] { return static_cast<GRO_tdst_Struct_*>(MAT_p_CreateMultitextureDefault()); };
+  mt.pfnp_CreateFromBuffer = [](GRO_tdst_Struct_* h, char** c, const char* e, WOR_tdst_World_* w, uint32_t v) {
+    return static_cast<void*>(MAT_pst_CreateMultiTextureFromBuffer(h, c, e, w, v));
+  };
+  mt.pfnp_Duplicate = [](GRO_tdst_Struct_* m, char* name, uint32_t f) {
+    return MAT_p_MultiTextureDuplicate(reinterpret_cast<MAT_tdst_Material_*>(m), name, f);
+  };
+  mt.pfn_Destroy = [](void* m) { MAT_FreeMultiTexture(static_cast<MAT_tdst_Material_*>(m)); };
+  mt.pfnul_User_0 = [](GRO_tdst_Struct_* m, uint32_t i) {
+    return MAT_GetValidatedMask_MTT(reinterpret_cast<MAT_tdst_Material_*>(m), static_cast<int32_t>(i));
+  };
   MAT_gst_DefaultMatMTLevel.l_TextureId = -1;
   MAT_tdst_MultiTexture_& d = MAT_gst_DefaultSingleMaterial;
   d = {};

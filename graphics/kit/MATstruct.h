@@ -9,8 +9,7 @@
 
 #include "graphics/display/GRO.h"
 
-constexpr uint32_t GRO_MaterialMulti = 4;
-constexpr uint32_t GRO_MaterialMultiTexture = 5;
+struct WOR_tdst_World_;
 
 // Any material: its graphic-object header tells which type.
 struct MAT_tdst_Material_ {
@@ -93,6 +92,7 @@ constexpr uint32_t MAT_Cul_EF_RotationSpeed = 0x8000;
 extern MAT_tdst_MultiTexture_ MAT_gst_DefaultSingleMaterial;
 extern MAT_tdst_MTLevel_ MAT_gst_DefaultMatMTLevel;
 
+// Fills the graphic-object rows of types 4 and 5 and readies the default material.
 void MAT_Init();
 
 // Through the material's type: add one reference; give one back (the last frees the material).
@@ -102,7 +102,7 @@ void MAT_Release(MAT_tdst_Material_* material);
 // Multi-material. The record readers take the load cursor and the end of its buffer; every count is
 // checked against the bytes left (a damaged record gives null).
 MAT_tdst_Multi_* MAT_pst_CreateMultiFromBuffer(GRO_tdst_Struct_* header, char** cursor, const char* end,
-                                               void* world, uint32_t version);
+                                               WOR_tdst_World_* world, uint32_t version);
 MAT_tdst_Multi_* MAT_pst_CreateMulti(const char* name);
 void* MAT_p_CreateMultiDefault();
 void MAT_AllocMultiMaterial(MAT_tdst_Material_* material, int32_t count);
@@ -118,7 +118,7 @@ MAT_tdst_Material_* MAT_pst_GetSubMaterial(const MAT_tdst_Multi_* multi, int32_t
 // float when it is 64.
 extern uint32_t MAT_gul_GroFileSize;
 MAT_tdst_MultiTexture_* MAT_pst_CreateMultiTextureFromBuffer(GRO_tdst_Struct_* header, char** cursor,
-                                                             const char* end, void* world, uint32_t version);
+                                                             const char* end, WOR_tdst_World_* world, uint32_t version);
 MAT_tdst_MultiTexture_* MAT_pst_CreateMultiTexture(const char* name);
 void* MAT_p_CreateMultitextureDefault();
 void MAT_FreeMultiTexture(MAT_tdst_Material_* material);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ax/ax_internal.h"
+#include "platform/ax/ax_testing.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 
@@ -139,14 +140,96 @@ void Send(int32_t* bus, uint32_t i, int32_t x, uint16_t* vol, uint16_t delta) {
   StepVolume(vol, delta);
 }
 
+// Fills out[0..n) with the voice's next n samples, as n Fetch calls would, and returns how many came
+// before a non-looping end (the rest are 0). DSP-ADPCM is decoded a run of nibbles at a time: up to the
+// end of the 8-byte frame, of the request or of the voice's data.
+uint32_t FetchMany(AXVPB* v, int32_t* out, uint32_t n) {
+  AXPBADDR& a = v->addr;
+  uint32_t k = 0;
+  if (a.format != AX_PB_FORMAT_ADPCM) {
+    for (; k < n; ++k) {
+      bool pastEnd = false;
+      const int32_t s = Fetch(v, &pastEnd);
+      if (pastEnd) break;
+      out[k] = s;
+    }
+  } else {
+    AXPBADPCM* d = &v->adpcm;
+    while (k < n && !v->ended) {
+      if ((a.currentAddress & 15u) == 0) {
+        if (const uint8_t* p = BankByte(a.currentAddress / 2u)) d->pred_scale = *p;
+        a.currentAddress += 2;
+      }
+      const uint32_t first = a.currentAddress;
+      uint32_t run = std::min(16u - (first & 15u), n - k);
+      const bool hitsEnd = a.endAddress >= first && a.endAddress - first < run;
+      if (hitsEnd) run = a.endAddress - first + 1;
+      const uint8_t* frame = BankByte((first & ~15u) / 2u);
+      if (frame != nullptr && BankByte((first | 15u) / 2u) == nullptr) frame = nullptr;
+      const uint32_t predictor = (d->pred_scale >> 4) & 7u;
+      const int32_t scale = (1 << (d->pred_scale & 15)) * 2048;
+      const int32_t c1 = static_cast<int16_t>(d->a[predictor][0]);
+      const int32_t c2 = static_cast<int16_t>(d->a[predictor][1]);
+      int32_t h1 = static_cast<int16_t>(d->yn1);
+      int32_t h2 = static_cast<int16_t>(d->yn2);
+      for (uint32_t i = 0; i < run; ++i) {
+        const uint32_t nib = (first & 15u) + i;
+        int32_t nibble = 0;
+        if (frame != nullptr) nibble = (nib & 1u) ? (frame[nib / 2] & 15) : (frame[nib / 2] >> 4);
+        const int32_t signedNibble = nibble >= 8 ? nibble - 16 : nibble;
+        // The part that does not wait for the last sample is summed first; the clamp is rare, so it is
+        // a branch rather than a select in the decoder's dependency chain.
+        const int64_t early = int64_t{signedNibble} * scale + int64_t{c2} * h2 + 1024;
+        int32_t y = static_cast<int32_t>((early + int64_t{c1} * h1) >> 11);
+        if (__builtin_expect(y > 32767 || y < -32768, 0)) y = y > 32767 ? 32767 : -32768;
+        out[k + i] = y;
+        h2 = h1;
+        h1 = y;
+      }
+      d->yn1 = static_cast<uint16_t>(h1);
+      d->yn2 = static_cast<uint16_t>(h2);
+      k += run;
+      if (!hitsEnd) {
+        a.currentAddress = first + run;
+      } else if (a.loopFlag) {
+        a.currentAddress = a.loopAddress;
+        if (v->hasAdpcmLoop) {
+          d->pred_scale = v->adpcmLoop.loop_pred_scale;
+          d->yn1 = v->adpcmLoop.loop_yn1;
+          d->yn2 = v->adpcmLoop.loop_yn2;
+        }
+      } else {
+        a.currentAddress = a.endAddress;
+        v->ended = true;
+      }
+    }
+  }
+  for (uint32_t i = k; i < n; ++i) out[i] = 0;
+  return k;
+}
+
 void RenderVoice(AXVPB* v, AXHostBuses* b) {
   if (!v->primed) {
-    v->cur = Fetch(v, &v->curPastEnd);
-    v->nxt = Fetch(v, &v->nxtPastEnd);
+    int32_t two[2];
+    const uint32_t valid = FetchMany(v, two, 2);
+    v->cur = two[0];
+    v->nxt = two[1];
+    v->curPastEnd = valid < 1;
+    v->nxtPastEnd = valid < 2;
     v->primed = true;
   }
   const uint32_t ratio = (uint32_t{v->src.ratioHi} << 16) | v->src.ratioLo;
   uint32_t frac = v->src.currentAddressFrac;
+  // The input samples this frame steps over: the two held ones, then as many as the frame advances.
+  const uint32_t advances =
+      static_cast<uint32_t>((uint64_t{frac} + uint64_t{ratio} * AX_IN_SAMPLES_PER_FRAME) >> 16);
+  int32_t in[AX_IN_SAMPLES_PER_FRAME * 4 + 4];
+  const uint32_t count = std::min<uint32_t>(advances, AX_IN_SAMPLES_PER_FRAME * 4 + 2);
+  in[0] = v->cur;
+  in[1] = v->nxt;
+  uint32_t end = v->curPastEnd ? 0 : (v->nxtPastEnd ? 1 : 2);
+  const uint32_t valid = FetchMany(v, in + 2, count);
+  if (end == 2) end += valid;
   AXPBMIX& m = v->mix;
   // Only the buses the voice sends to are visited per sample.
   struct Route {
@@ -161,39 +244,69 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
                          {b->auxAS, &m.vAuxARearL, m.vDeltaAuxARearL}, {b->auxAS, &m.vAuxARearR, m.vDeltaAuxARearR}};
   Route routes[10];
   uint32_t nRoutes = 0;
-  for (const Route& r : all)
-    if (*r.vol != 0 || r.delta != 0) routes[nRoutes++] = r;
-  for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
-    if (v->curPastEnd) {
-      v->state = AX_PB_STATE_STOP;
-      break;
-    }
-    int32_t x = v->cur;
-    if (v->srcType != AX_SRC_TYPE_NONE && frac != 0) {
-      x += static_cast<int32_t>((int64_t{v->nxt - v->cur} * frac) >> 16);
-    }
-    x = Scale(x, v->ve.currentVolume);
-    StepVolume(&v->ve.currentVolume, static_cast<uint16_t>(v->ve.currentDelta));
-    if (v->lpf.on) {
-      const int32_t y = (int32_t{v->lpf.a0} * x + int32_t{v->lpf.b0} * int32_t{static_cast<int16_t>(v->lpf.yn1)}) >> 15;
-      v->lpf.yn1 = static_cast<uint16_t>(Clamp16(y));
-      x = Clamp16(y);
-    }
-    if (v->rmtOn) {
-      const uint16_t* r = &v->rmtMix.vMain0;
-      for (uint32_t k = 0; k < AX_MAX_REMOTES; ++k) {
-        if (r[k * 4] != 0) b->rmt[k][i] += Scale(x, r[k * 4]);
-      }
-    }
-    for (uint32_t r = 0; r < nRoutes; ++r) Send(routes[r].bus, i, x, routes[r].vol, routes[r].delta);
-    frac += ratio;
-    while (frac >= 0x10000u) {
-      frac -= 0x10000u;
-      v->cur = v->nxt;
-      v->curPastEnd = v->nxtPastEnd;
-      v->nxt = Fetch(v, &v->nxtPastEnd);
+  bool steady = v->ve.currentDelta == 0 && !v->lpf.on && !v->rmtOn;
+  for (const Route& r : all) {
+    if (*r.vol != 0 || r.delta != 0) {
+      routes[nRoutes++] = r;
+      steady = steady && r.delta == 0;
     }
   }
+  const bool interpolate = v->srcType != AX_SRC_TYPE_NONE;
+  uint32_t j = 0;
+  if (steady) {
+    // No volume moves and no filter: the gains are constants of the frame.
+    int32_t* bus[10];
+    int32_t gain[10];
+    for (uint32_t r = 0; r < nRoutes; ++r) {
+      bus[r] = routes[r].bus;
+      gain[r] = *routes[r].vol;
+    }
+    const int32_t envelope = v->ve.currentVolume;
+    for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
+      if (j >= end) {
+        v->state = AX_PB_STATE_STOP;
+        break;
+      }
+      int32_t x = in[j];
+      if (interpolate && frac != 0) x += static_cast<int32_t>((int64_t{in[j + 1] - in[j]} * frac) >> 16);
+      if (envelope < 0x7FFF) x = (x * envelope) >> 15;
+      for (uint32_t r = 0; r < nRoutes; ++r) bus[r][i] += gain[r] >= 0x7FFF ? x : (x * gain[r]) >> 15;
+      frac += ratio;
+      j += frac >> 16;
+      frac &= 0xFFFFu;
+    }
+  } else {
+    for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
+      if (j >= end) {
+        v->state = AX_PB_STATE_STOP;
+        break;
+      }
+      int32_t x = in[j];
+      if (interpolate && frac != 0) x += static_cast<int32_t>((int64_t{in[j + 1] - in[j]} * frac) >> 16);
+      x = Scale(x, v->ve.currentVolume);
+      StepVolume(&v->ve.currentVolume, static_cast<uint16_t>(v->ve.currentDelta));
+      if (v->lpf.on) {
+        const int32_t y = (int32_t{v->lpf.a0} * x + int32_t{v->lpf.b0} * int32_t{static_cast<int16_t>(v->lpf.yn1)}) >> 15;
+        v->lpf.yn1 = static_cast<uint16_t>(Clamp16(y));
+        x = Clamp16(y);
+      }
+      if (v->rmtOn) {
+        const uint16_t* r = &v->rmtMix.vMain0;
+        for (uint32_t k = 0; k < AX_MAX_REMOTES; ++k) {
+          if (r[k * 4] != 0) b->rmt[k][i] += Scale(x, r[k * 4]);
+        }
+      }
+      for (uint32_t r = 0; r < nRoutes; ++r) Send(routes[r].bus, i, x, routes[r].vol, routes[r].delta);
+      frac += ratio;
+      j += frac >> 16;
+      frac &= 0xFFFFu;
+    }
+  }
+  j = std::min(j, count);
+  v->cur = in[j];
+  v->nxt = in[j + 1];
+  v->curPastEnd = j >= end;
+  v->nxtPastEnd = j + 1 >= end;
   v->src.currentAddressFrac = static_cast<uint16_t>(frac);
   v->currentAddress = v->addr.currentAddress;
 }
@@ -489,3 +602,12 @@ int32_t AXRmtAdvancePtr(int32_t samples) {
   g_ax.rmtRead += n;
   return static_cast<int32_t>(n);
 }
+
+void AXHostTakeVoiceAway(AXVPB* vpb) {
+  if (vpb == nullptr) return;
+  Interrupts lock;
+  if (vpb->priority != AX_PRIORITY_FREE && vpb->callback != nullptr) vpb->callback(vpb);
+  ResetVoice(vpb);
+}
+
+const AXVPB* AXHostGetVoice(uint32_t index) { return index < AX_MAX_VOICES ? &g_voices[index] : nullptr; }

@@ -16,3 +16,8 @@ std::vector<int16_t> AXHostTakeCapture();
 void AXHostSetVoiceCount(uint32_t count);
 // Frames rendered since AXInit.
 uint64_t AXHostGetFrameCount();
+// The library takes a voice away from its owner, as when a voice of higher priority needs it: the
+// destroyed callback runs at interrupt level and the voice is free.
+void AXHostTakeVoiceAway(AXVPB* vpb);
+// Voice `index` of the pool (null out of range), to look at its state.
+const AXVPB* AXHostGetVoice(uint32_t index);

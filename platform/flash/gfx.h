@@ -270,8 +270,10 @@ class GTexture : public GRefCountBaseImpl {
     virtual void OnChange(GRenderer* renderer, ChangeType type) = 0;
     virtual bool Recreate(GRenderer* renderer) = 0;
   };
+  // A destination point and the source rectangle of the image written there (right and bottom excluded).
   struct UpdateRect {
-    int DestX, DestY, Width, Height;
+    int DestX = 0, DestY = 0;
+    int SrcLeft = 0, SrcTop = 0, SrcRight = 0, SrcBottom = 0;
   };
   // Slots in order.
   virtual bool InitTexture(GImageBase* image, int targetWidth = 0, int targetHeight = 0) = 0;

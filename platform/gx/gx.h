@@ -6,7 +6,7 @@
 //
 // Byte order: the command stream (immediate primitives and display lists), texels and colour tables are
 // the console's (big-endian 16- and 32-bit words); vertex arrays are read in host order, as the engine
-// fills them.
+// fills them (an RGBA8 colour array holds 32-bit words whose top byte is red).
 //
 // What the host leaves out, as nothing the engine draws depends on it: anti-aliasing and dithering, field
 // rendering and its masks, z textures, fog range adjustment, the scissor box offset, anisotropic and
@@ -276,6 +276,9 @@ enum GXTexGenSrc : uint32_t {
   GX_TG_BINRM = 2,
   GX_TG_TANGENT = 3,
   GX_TG_TEX0 = 4,
+  GX_TG_TEX1 = 5,
+  GX_TG_TEX2 = 6,
+  GX_TG_TEX3 = 7,
   GX_TG_TEX7 = 11,
   GX_TG_TEXCOORD0 = 12,
   GX_TG_TEXCOORD6 = 18,
@@ -409,17 +412,41 @@ enum GXTevKColorSel : uint32_t {
   GX_TEV_KCSEL_K2 = 0x0E,
   GX_TEV_KCSEL_K3 = 0x0F,
   GX_TEV_KCSEL_K0_R = 0x10,
+  GX_TEV_KCSEL_K1_R = 0x11,
+  GX_TEV_KCSEL_K2_R = 0x12,
+  GX_TEV_KCSEL_K3_R = 0x13,
   GX_TEV_KCSEL_K0_G = 0x14,
+  GX_TEV_KCSEL_K1_G = 0x15,
+  GX_TEV_KCSEL_K2_G = 0x16,
+  GX_TEV_KCSEL_K3_G = 0x17,
   GX_TEV_KCSEL_K0_B = 0x18,
+  GX_TEV_KCSEL_K1_B = 0x19,
+  GX_TEV_KCSEL_K2_B = 0x1A,
+  GX_TEV_KCSEL_K3_B = 0x1B,
   GX_TEV_KCSEL_K0_A = 0x1C,
+  GX_TEV_KCSEL_K1_A = 0x1D,
+  GX_TEV_KCSEL_K2_A = 0x1E,
+  GX_TEV_KCSEL_K3_A = 0x1F,
 };
 enum GXTevKAlphaSel : uint32_t {
   GX_TEV_KASEL_8_8 = 0x00,
   GX_TEV_KASEL_1_8 = 0x07,
   GX_TEV_KASEL_K0_R = 0x10,
+  GX_TEV_KASEL_K1_R = 0x11,
+  GX_TEV_KASEL_K2_R = 0x12,
+  GX_TEV_KASEL_K3_R = 0x13,
   GX_TEV_KASEL_K0_G = 0x14,
+  GX_TEV_KASEL_K1_G = 0x15,
+  GX_TEV_KASEL_K2_G = 0x16,
+  GX_TEV_KASEL_K3_G = 0x17,
   GX_TEV_KASEL_K0_B = 0x18,
+  GX_TEV_KASEL_K1_B = 0x19,
+  GX_TEV_KASEL_K2_B = 0x1A,
+  GX_TEV_KASEL_K3_B = 0x1B,
   GX_TEV_KASEL_K0_A = 0x1C,
+  GX_TEV_KASEL_K1_A = 0x1D,
+  GX_TEV_KASEL_K2_A = 0x1E,
+  GX_TEV_KASEL_K3_A = 0x1F,
 };
 enum GXTevSwapSel : uint32_t { GX_TEV_SWAP0 = 0, GX_TEV_SWAP1, GX_TEV_SWAP2, GX_TEV_SWAP3 };
 enum GXTevColorChan : uint32_t { GX_CH_RED = 0, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA };

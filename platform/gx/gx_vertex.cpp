@@ -106,6 +106,13 @@ void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
       for (int i = 0; i < 4; ++i) out[i] = ((v >> (18 - 6 * i)) & 63) * 255.0f / 63;
       return;
     default:
+      if (!big) {
+        // An array of colour words filled by the host: the word's top byte is red, as in the console's
+        // memory.
+        v = Le32(p);
+        out[0] = v >> 24, out[1] = (v >> 16) & 255, out[2] = (v >> 8) & 255, out[3] = v & 255;
+        return;
+      }
       out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
       return;
   }

@@ -16,6 +16,7 @@
 #include "platform/os/os_time.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_backend.h"
+#include "platform/pad/pad_speaker.h"
 #include "platform/pad/pad_testing.h"
 #include "platform/pad/wpad.h"
 
@@ -293,7 +294,7 @@ void WPADControlMotor(int32_t chan, uint32_t command) {
 }
 
 bool WPADIsSpeakerEnabled(int32_t chan) {
-  return ValidChannel(chan) && Lib().ch[chan].speaker != WPAD_SPEAKER_OFF;
+  return ValidChannel(chan) && Lib().ch[chan].speaker != WPAD_SPEAKER_OFF && !padhost::SpeakerMuted(chan);
 }
 
 int32_t WPADControlSpeaker(int32_t chan, uint32_t command, WPADCallback callback) {
@@ -307,8 +308,10 @@ int32_t WPADControlSpeaker(int32_t chan, uint32_t command, WPADCallback callback
   }
   if (command == WPAD_SPEAKER_OFF) {
     c.speaker = WPAD_SPEAKER_OFF;
+    padhost::SpeakerRestart(chan);
   } else if (command == WPAD_SPEAKER_ON) {
     c.speaker = WPAD_SPEAKER_ON;
+    padhost::SpeakerRestart(chan);
   } else if (command == WPAD_SPEAKER_PLAY && c.speaker != WPAD_SPEAKER_OFF) {
     c.speaker = WPAD_SPEAKER_PLAY;
   }
@@ -320,11 +323,16 @@ uint8_t WPADGetSpeakerVolume() { return Lib().speakerVolume; }
 void WPADSetSpeakerVolume(uint8_t volume) { Lib().speakerVolume = volume > 127 ? 127 : volume; }
 
 bool WPADCanSendStreamData(int32_t chan) {
-  return ValidChannel(chan) && Lib().ch[chan].shown.connected && Lib().ch[chan].speaker != WPAD_SPEAKER_OFF;
+  if (!ValidChannel(chan) || !Lib().ch[chan].shown.connected || Lib().ch[chan].speaker == WPAD_SPEAKER_OFF) return false;
+  return !padhost::SpeakerBusy(chan);
 }
 
-int32_t WPADSendStreamData(int32_t chan, const void*, uint32_t) {
-  return WPADCanSendStreamData(chan) ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER;
+int32_t WPADSendStreamData(int32_t chan, const void* data, uint32_t length) {
+  if (!ValidChannel(chan) || !Lib().ch[chan].shown.connected || Lib().ch[chan].speaker == WPAD_SPEAKER_OFF) {
+    return WPAD_ERR_NO_CONTROLLER;
+  }
+  padhost::SpeakerReceive(chan, static_cast<const uint8_t*>(data), length);
+  return WPAD_ERR_NONE;
 }
 
 // ---- Test controls --------------------------------------------------------------------------------------
@@ -340,6 +348,7 @@ void UseScriptedInput() {
   delete L.backend;
   L.backend = nullptr;
   L.scripted = true;
+  pad_testing::ResetSpeakers();
   for (auto& s : L.script) s = padhost::RemoteState();
   L.ready = false;
   L.alloc = nullptr;

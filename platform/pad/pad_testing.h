@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/pad/pad_backend.h"
 #include "platform/pad/wpad.h"
@@ -34,5 +36,20 @@ bool IsPointerEnabled(int32_t chan);
 void DeliverPending();
 // The memory functions registered with WPADRegisterAllocator.
 WPADAlloc GetRegisteredAlloc();
+
+// ---- Speaker streams ----
+// The remotes' recordings go to files named after `base` ("" for none) in place of TAVELIN_WAV's; the
+// open recordings are closed first.
+void SetSpeakerWavBase(const std::string& base);
+// Back to TAVELIN_WAV's recordings.
+void UseSettingsSpeakerWav();
+// The samples (6,000 Hz) decoded from the channel's stream since the last take; clears them.
+std::vector<int16_t> TakeSpeakerSamples(int32_t chan);
+// A muted speaker reads as not enabled.
+void SetSpeakerMuted(int32_t chan, bool muted);
+// The channel takes no stream data for the next `count` asks.
+void SetSpeakerStreamBusy(int32_t chan, int32_t count);
+// Decoders, captures, mutes and busy counts as at start; the recordings are closed.
+void ResetSpeakers();
 
 }  // namespace pad_testing

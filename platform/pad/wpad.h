@@ -88,6 +88,7 @@ int32_t WPADGetInfoAsync(int32_t chan, WPADInfo* info, WPADCallback callback);
 
 // ---- Motor and speaker ---------------------------------------------------------------------------------
 void WPADControlMotor(int32_t chan, uint32_t command);
+// False while the speaker is off or muted.
 bool WPADIsSpeakerEnabled(int32_t chan);
 // WPAD_ERR_NONE when done (the callback, when given, is called with 0), WPAD_ERR_BUSY when the remote
 // cannot take the command now, WPAD_ERR_NO_CONTROLLER without a remote.
@@ -95,7 +96,8 @@ int32_t WPADControlSpeaker(int32_t chan, uint32_t command, WPADCallback callback
 // The console's remote-speaker volume setting, 0 to 127.
 uint8_t WPADGetSpeakerVolume();
 void WPADSetSpeakerVolume(uint8_t volume);
-// Whether the speaker takes stream data now (connected, speaker on).
+// Whether the speaker takes stream data now (connected, speaker on, not busy).
 bool WPADCanSendStreamData(int32_t chan);
-// Sends sound data to the speaker; the host plays nothing. WPAD_ERR_NONE or WPAD_ERR_NO_CONTROLLER.
+// Sends sound data (WENC ADPCM) to the speaker; the host decodes it into the remote's own recording
+// beside TAVELIN_WAV's. WPAD_ERR_NONE or WPAD_ERR_NO_CONTROLLER.
 int32_t WPADSendStreamData(int32_t chan, const void* data, uint32_t length);

@@ -12,6 +12,7 @@
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/WORreinit.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
@@ -308,7 +309,11 @@ TEST_F(ObjectMessageTest, TheEngineReinitialisationRestoresTheSavedContextAndReq
   ASSERT_TRUE(factory->pst_Saved->SetMessages(block.data(), static_cast<uint32_t>(block.size())));
   AI_tdst_Message_ m = Message(1);
   manager()->PostMessage(11, &m);
+  // The factory context is restored with the universe's instance, so the universe needs one.
+  AI_tdst_Instance_ universe{};
+  WOR_gst_Universe.pst_UniverseInstance = &universe;
   ENG_Reinit();
+  WOR_gst_Universe.pst_UniverseInstance = nullptr;
   EXPECT_EQ(factory->pst_Current->pc_Universe[0], 5);
   EXPECT_EQ(manager()->WaitingCount(11), 0u) << "the keyed queues were reset";
   // The reset dropped the receiver's record too: the restored messages wait for the scripts to name it.

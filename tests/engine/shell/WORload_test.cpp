@@ -8,6 +8,7 @@
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/cLoader_Helper.h"
 #include "world_fixture.h"
 
 namespace {
@@ -148,8 +149,13 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
     const uintptr_t sharedObject = Registered(0x2000);
     EXPECT_EQ(MAI_gst_MainHandles.pst_World, super);
 
+    // In speed mode the universe has a background loader, and every switch after the first goes
+    // through it; the synchronous switch's own list of merged worlds then stays as it was.
+    EXPECT_EQ(gpLoader != nullptr, form == DataForm::kBinary);
     EXPECT_EQ(WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0), super);
-    EXPECT_EQ(Merged(), (std::vector<uint32_t>{0x20, 0x30}));
+    if (form == DataForm::kScript) {
+      EXPECT_EQ(Merged(), (std::vector<uint32_t>{0x20, 0x30}));
+    }
     EXPECT_EQ(Registered(0x10), 0xFFFFFFFFu);
     EXPECT_EQ(Registered(0x1000), 0xFFFFFFFFu);
     EXPECT_EQ(Registered(0x20), shared);  // loaded once

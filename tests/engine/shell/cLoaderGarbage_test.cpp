@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/base/TAB.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/objects/OBJstruct.h"
 #include "world_fixture.h"
@@ -58,6 +59,50 @@ TEST_F(CollectorTest, ThirtyThreeTemporaryRequestsAreRefusedAtTheLast) {
   EXPECT_EQ(gc_->Count(), 16u);
   gc_->DoGarbageCollect();
   EXPECT_EQ(gc_->Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class DestroyHelperTest : public WorldTest {
+ protected:
+  OBJ_tdst_GameObject_* Add(WOR_tdst_World_* w, uint32_t identity, OBJ_tdst_GameObject_* father = nullptr) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(identity | (father != nullptr ? OBJ_IdFlag_Hierarchy : 0));
+    if (father != nullptr) o->pst_Base->pst_Hierarchy->pst_Father = father;
+    o->pst_World = w;
+    TAB_PFtable_AddElemWithDataAndResize(&w->st_AllObjects, o, 0);
+    return o;
+  }
+  ObjectDestroyHelper helper_;
+};
+
+TEST_F(DestroyHelperTest, ChildrenComeBeforeFathersAndGeneratedHierarchiesFirst) {
+  WOR_tdst_World_* w = NewWorld(false);
+  OBJ_tdst_GameObject_* root = Add(w, OBJ_IdFlag_Base);
+  OBJ_tdst_GameObject_* child = Add(w, OBJ_IdFlag_Base, root);
+  OBJ_tdst_GameObject_* grandchild = Add(w, OBJ_IdFlag_Base, child);
+  OBJ_tdst_GameObject_* generated = Add(w, OBJ_IdFlag_Base | OBJ_IdFlag_Generated);
+  EXPECT_EQ(helper_.ComputeRemoveOrder(root), 0);
+  EXPECT_EQ(helper_.ComputeRemoveOrder(grandchild), 2);
+  EXPECT_EQ(helper_.ComputeRemoveOrder(generated), 64);
+  // The pass deletes them all without touching a freed father (the sanitizer would see it).
+  EXPECT_TRUE(helper_.DestroyWorldObjects(w));
+  EXPECT_EQ(helper_.Count(), 0u);
+  TAB_PFtable_Clear(&w->st_AllObjects);
+}
+
+TEST_F(DestroyHelperTest, AnObjectRemovedMeanwhileIsNotDeletedAgain) {
+  WOR_tdst_World_* w = NewWorld(false);
+  OBJ_tdst_GameObject_* a = Add(w, OBJ_IdFlag_Base);
+  OBJ_tdst_GameObject_* b = Add(w, OBJ_IdFlag_Base);
+  helper_.AddObject(a, nullptr);
+  helper_.AddObject(b, nullptr);
+  helper_.OnRemoveObject(b);
+  EXPECT_EQ(helper_.Count(), 2u);
+  OBJ_GameObject_Delete(b, 0);
+  helper_.DestroyObjects();  // deletes a only
+  TAB_PFtable_Clear(&w->st_AllObjects);
 }
 
 }  // namespace

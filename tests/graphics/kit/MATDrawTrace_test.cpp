@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/TEXlist.h"
@@ -187,6 +188,25 @@ TEST_F(MatTraceTest, MissingAndDisabledMaterialsAndSpriteLevels) {
   MAT_tdst_MultiTexture_* s = Material({Lvl(4u << 13)});
   TEX_List_GetTexture(s->pst_FirstLevel->l_TextureId)->uw_Flags |= TEX_Cuw_DF_SpriteGen;
   EXPECT_EQ(Draw(s)[3], "sprites");
+}
+
+}  // namespace
+
+namespace {
+
+class DrawingDevice : public GDInterface {
+ public:
+  void SetTextureBlending(uint32_t t, uint32_t f, uint32_t, int32_t) override { calls.push_back(Hex(t) + " " + Hex(f)); }
+  void DrawTriangles() override { calls.push_back("draw"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(MatTraceTest, WithoutATableTheDrawTalksToTheDisplayDevice) {
+  MAT_SetDeviceOps(nullptr);
+  MAT_tdst_MultiTexture_* m = Material({Lvl(4u << 13)});
+  DrawingDevice device;
+  MAT_DrawIndexedTriangle(&device, &geo_, reinterpret_cast<MAT_tdst_Material_*>(m));
+  EXPECT_EQ(device.calls, (Trace{"0 8000", "draw", "FFFFFFFF 7"}));
 }
 
 }  // namespace

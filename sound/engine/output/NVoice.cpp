@@ -1,0 +1,636 @@
+// The AX voice of a sample, a ring or an output stream.
+#include "sound/engine/output/NVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_memory.h"
+#include "sound/engine/graph/sndmath.h"
+#include "sound/engine/output/RWii.h"
+#include "sound/engine/output/sndsample.h"
+
+namespace {
+
+struct Interrupts {
+  Interrupts() : level(OSDisableInterrupts()) {}
+  ~Interrupts() { OSRestoreInterrupts(level); }
+  bool level;
+};
+
+uint32_t Physical(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint8_t* FromPhysical(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+
+uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint32_t BE32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+constexpr uint32_t kRingChannelBytes = 8192;
+constexpr uint32_t kBlockChannelBytes = 1024;
+constexpr uint32_t kAxPriority = 30;
+
+// The linear 16-bit volume of a decibel volume (0x7FFF is 0 dB).
+uint16_t Linear16(int32_t dB) {
+  const int32_t v = SND_fn_lConvertDb2LinearVolume(dB, 16);
+  return static_cast<uint16_t>(std::clamp(v, 0, 0x7FFF));
+}
+
+}  // namespace
+
+// ---- Ring spec -------------------------------------------------------------------------------------
+
+bool NVoice::AudioBufferSpecWii::SetNbChannels(uint32_t channels) {
+  Destroy();
+  m_ulNbChannels = channels;
+  m_ulRingSize = channels * kRingChannelBytes;
+  m_ulBlockSize = channels * kBlockChannelBytes;
+  m_ulThreshold = channels * 3072;
+  m_pStaging = static_cast<uint8_t*>(RuloExt::Memory::Alloc(m_ulBlockSize, 32));
+  return m_pStaging != nullptr;
+}
+
+void NVoice::AudioBufferSpecWii::Destroy() {
+  RuloExt::Memory::Free(m_pStaging, 32);
+  m_pStaging = nullptr;
+}
+
+bool NVoice::AudioBufferSpecWii::GetBuffer(uint32_t, uint32_t writePosition, _SND_tdstToolBufferByte& out) {
+  if (writePosition >= m_ulRingSize || m_pStaging == nullptr) return false;
+  out.ulSize = m_ulBlockSize;
+  out.pData = m_pStaging;
+  return true;
+}
+
+void NVoice::AudioBufferSpecWii::ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) {
+  if (m_ulStartAddress == 0 || block.pData == nullptr) return;
+  uint8_t* ring = FromPhysical(m_ulStartAddress);
+  if (m_ulNbChannels == 1) {
+    std::memcpy(ring + writePosition, block.pData, m_ulBlockSize);
+    DCFlushRange(ring + writePosition, m_ulBlockSize);
+    return;
+  }
+  // 512 interleaved frames: the left samples to the first half of the ring, the right to the second.
+  int16_t* left = reinterpret_cast<int16_t*>(ring + writePosition / 2);
+  int16_t* right = reinterpret_cast<int16_t*>(ring + kRingChannelBytes + writePosition / 2);
+  const int16_t* in = static_cast<const int16_t*>(block.pData);
+  for (uint32_t i = 0; i < kBlockChannelBytes / 2; ++i) {
+    left[i] = in[i * 2];
+    right[i] = in[i * 2 + 1];
+  }
+  DCFlushRange(left, kBlockChannelBytes);
+  DCFlushRange(right, kBlockChannelBytes);
+}
+
+void NVoice::AudioBufferSpecWii::ClearRing() {
+  if (m_ulStartAddress == 0) return;
+  std::memset(FromPhysical(m_ulStartAddress), 0, m_ulRingSize);
+  DCFlushRange(FromPhysical(m_ulStartAddress), m_ulRingSize);
+}
+
+// ---- Voice -----------------------------------------------------------------------------------------
+
+NVoice::NVoice() = default;
+
+NVoice::~NVoice() { m_Spec.Destroy(); }
+
+bool NVoice::Create(AXVoiceCallback destroyed, _tdstSampleResourceMem* resource, uint32_t channels) {
+  Reset();
+  m_ulLastPlayerPos = 0;
+  m_ulConsumedTotal = 0;
+  m_fObstruction = 0.0f;
+  m_bObstructionChanged = false;
+  m_fOccVolume = 0.0f;
+  m_fOccCutoff = 16000.0f;
+  m_bOcclusionChanged = false;
+  m_bTwoChannels = false;
+  if (channels == 0) channels = resource != nullptr ? resource->ulNbChannels : 1;
+  Interrupts lock;
+  m_pAx = AXAcquireVoice(kAxPriority, destroyed, reinterpret_cast<uintptr_t>(this));
+  if (m_pAx == nullptr) return false;
+  if (channels == 2) {
+    m_bTwoChannels = true;
+    m_pAx2 = AXAcquireVoice(kAxPriority, destroyed, reinterpret_cast<uintptr_t>(this));
+    if (m_pAx2 == nullptr) {
+      AXFreeVoice(m_pAx);
+      m_pAx = nullptr;
+      m_bInUse = false;
+      m_bHwValid = false;
+      return false;
+    }
+  }
+  m_bHeld = true;
+  m_bInUse = true;
+  m_pResource = resource;
+  m_bHwValid = true;
+  SetAXVoiceParams();
+  return true;
+}
+
+bool NVoice::IsHWVoiceValid() const { return m_bHwValid && m_pAx != nullptr && (!m_bTwoChannels || m_pAx2 != nullptr); }
+
+void NVoice::SetAddress(uint32_t start, uint32_t end, void* memory) {
+  m_ulStartAddress = start;
+  m_ulEndAddress = end;
+  m_pRingMemory = memory;
+}
+
+uint32_t NVoice::GetCurrentAddress() const {
+  Interrupts lock;
+  return m_pAx != nullptr ? AXGetVoiceCurrentAddr(m_pAx) : 0;
+}
+
+void NVoice::SetSrcType(uint32_t type) {
+  Interrupts lock;
+  if (m_pAx != nullptr) AXSetVoiceSrcType(m_pAx, type);
+  if (m_pAx2 != nullptr) AXSetVoiceSrcType(m_pAx2, type);
+}
+
+void NVoice::SetPriority(uint32_t priority) {
+  Interrupts lock;
+  if (m_pAx != nullptr) AXSetVoicePriority(m_pAx, priority);
+}
+
+void NVoice::SetSampleAddresses(AXVPB* v, uint32_t channel) {
+  _tdstSampleResourceMem* r = m_pResource;
+  const uint8_t* header = r->pDspHeader[channel];
+  uint32_t start = Physical(r->pSoundData) * 2;
+  if (channel == 1) {
+    // The right channel's frames start at the first frame boundary after the left channel's.
+    const uint32_t total = r->aulSourceFormat[7] & ~1u;
+    start = r->ulDspDataStart[0] + ((total + 15u) & ~15u);
+  }
+  r->ulDspDataStart[channel] = start;
+  AXPBADDR a;
+  a.format = AX_PB_FORMAT_ADPCM;
+  a.loopFlag = 1;
+  a.currentAddress = start + 2;
+  a.endAddress = start + BE32(header + 8);
+  if (r->bLoop != 0) {
+    a.loopAddress = start + BE32(header + 4);
+  } else {
+    // After its end the voice loops on silence until it is seen as finished.
+    a.loopAddress = Physical(SND_GetZeroMemoryLoopBuffer()) * 2 + 2;
+  }
+  AXSetVoiceAddr(v, &a);
+  AXPBADPCM d;
+  for (uint32_t i = 0; i < 8; ++i) {
+    d.a[i][0] = BE16(header + 16 + i * 4);
+    d.a[i][1] = BE16(header + 18 + i * 4);
+  }
+  d.gain = BE16(header + 48);
+  d.pred_scale = BE16(header + 50);
+  d.yn1 = BE16(header + 52);
+  d.yn2 = BE16(header + 54);
+  AXSetVoiceAdpcm(v, &d);
+  AXPBADPCMLOOP loop{BE16(header + 56), BE16(header + 58), BE16(header + 60)};
+  AXSetVoiceAdpcmLoop(v, &loop);
+  if (channel == 0) m_ulStartAddress = (start + 2) >> 16;
+}
+
+void NVoice::SetAXVoiceParams() {
+  const AXPBVE ve{0x7FFF, 0};
+  AXSetVoiceVe(m_pAx, &ve);
+  if (m_pAx2 != nullptr) AXSetVoiceVe(m_pAx2, &ve);
+  if (IsRingVoice()) {
+    AXPBADDR a;
+    a.format = AX_PB_FORMAT_PCM16;
+    a.loopFlag = 1;
+    if (!m_bTwoChannels) {
+      a.loopAddress = m_ulStartAddress / 2;
+      a.currentAddress = m_ulStartAddress / 2;
+      a.endAddress = m_ulEndAddress / 2;
+      AXSetVoiceAddr(m_pAx, &a);
+    } else {
+      a.loopAddress = m_ulStartAddress / 2;
+      a.currentAddress = a.loopAddress;
+      a.endAddress = (m_ulStartAddress + kRingChannelBytes - 2) / 2;
+      AXSetVoiceAddr(m_pAx, &a);
+      a.loopAddress = (m_ulStartAddress + kRingChannelBytes) / 2;
+      a.currentAddress = a.loopAddress;
+      a.endAddress = m_ulEndAddress / 2;
+      AXSetVoiceAddr(m_pAx2, &a);
+    }
+    AXSetVoiceSrcType(m_pAx, AX_SRC_TYPE_NONE);
+    if (m_pAx2 != nullptr) AXSetVoiceSrcType(m_pAx2, AX_SRC_TYPE_NONE);
+    return;
+  }
+  if (m_pResource == nullptr || m_pResource->pSoundData == nullptr || m_pResource->pDspHeader[0] == nullptr) return;
+  AXSetVoiceSrcType(m_pAx, AX_SRC_TYPE_LINEAR);
+  SetSampleAddresses(m_pAx, 0);
+  if (m_pAx2 != nullptr && m_pResource->pDspHeader[1] != nullptr) {
+    AXSetVoiceSrcType(m_pAx2, AX_SRC_TYPE_LINEAR);
+    SetSampleAddresses(m_pAx2, 1);
+  }
+}
+
+bool NVoice::InitSpec(uint32_t channels) {
+  if (!m_Spec.SetNbChannels(channels)) return false;
+  m_Spec.SetStartAddress(m_ulStartAddress);
+  if (!SetAudioBufferSpec(&m_Spec)) return false;
+  SetSilenceProvider(SND_GetSilenceProvider(true));
+  return true;
+}
+
+uint32_t NVoice::GetWiimoteSpeakerFlags(const SND_tdstHwVoiceParam* param) {
+  m_bWiimoteSpeaker = false;
+  Rulo::Private::WiimoteSpeakerLookup lookup = Rulo::Private::GetWiimoteSpeakerLookup();
+  if (lookup == nullptr || param == nullptr) return 0;
+  SND_tdfnWiimoteSpeakerRouting routing = lookup(param->pvObjectType);
+  if (routing == nullptr || m_pResource == nullptr || m_pResource->bWiimoteSpeaker == 0) return 0;
+  m_bWiimoteSpeaker = true;
+  uint32_t mask = 0;
+  routing(param->pvGameObject, param->pvUserData, param->lEventId, mask);
+  return mask & 15u;
+}
+
+void NVoice::SetVolPanPitch(const SND_tdstHwVoiceParam* param, _tdePositionFormat format, uint32_t frequency,
+                            AXPBMIX* mix, AXPBRMTMIX* rmt, AXPBSRC* src, uint32_t flags) {
+  const bool effectSend = m_pResource != nullptr ? m_pResource->bEffectSend != 0 : m_bRingEffectSend;
+  int32_t pan = param->ucPan;
+  if (m_bTwoChannels && m_pResource != nullptr && m_pResource->bStereoPan == 0) pan = 64;
+  std::memset(mix, 0, sizeof(*mix));
+  std::memset(rmt, 0, sizeof(*rmt));
+  int32_t rVol = param->rVol;
+  ApplyOcclusionVolume(&rVol);
+  // The pan moves the level from one side to the other: the far side falls linearly to nothing.
+  const int32_t level = Linear16(rVol);
+  int32_t left = level;
+  int32_t right = level;
+  if (format != SND_ePositionFormatPosition) {
+    pan = std::clamp(pan, 0, 128);
+    if (pan > 64) left = level * (128 - pan) / 64;
+    if (pan < 64) right = level * pan / 64;
+  }
+  if (!SND_IsOutputStereo()) left = right = (left + right) / 2;
+  if (format == SND_ePositionFormatSurround) {
+    const int32_t s = std::clamp<int32_t>(param->ucDolby, 0, 128);
+    mix->vRearR = static_cast<uint16_t>((s * right) >> 7);
+    mix->vRearL = static_cast<uint16_t>((s * left) >> 7);
+    left = ((128 - s) * left) >> 7;
+    right = ((128 - s) * right) >> 7;
+  }
+  mix->vL = static_cast<uint16_t>(left);
+  mix->vR = static_cast<uint16_t>(right);
+  if (effectSend) {
+    mix->vAuxAL = mix->vL;
+    mix->vAuxAR = mix->vR;
+    mix->vAuxARearL = mix->vRearL;
+    mix->vAuxARearR = mix->vRearR;
+  }
+  if (m_bWiimoteSpeaker) {
+    AXSetVoiceRmtOn(m_pAx, 1);
+    const uint16_t v = mix->vL;
+    std::memset(mix, 0, sizeof(*mix));
+    uint16_t* r = &rmt->vMain0;
+    for (uint32_t k = 0; k < 4; ++k) {
+      if ((flags >> k) & 1u) {
+        r[k * 4] = v;
+        r[k * 4 + 2] = v;
+      }
+    }
+  }
+  uint32_t ratio;
+  if (m_pResource != nullptr && frequency == 0) {
+    ratio = static_cast<uint32_t>(RuloGraph::SND_fn_rMulRealRealSnd(param->rPitch, m_pResource->rPitchRatio));
+  } else {
+    const float r = static_cast<float>(param->rPitch) / 65536.0f * static_cast<float>(frequency) / 32000.0f;
+    ratio = static_cast<uint32_t>(r * 65536.0f);
+  }
+  ratio = std::clamp<uint32_t>(ratio, 0x80u, 0x40000u);
+  std::memset(src, 0, sizeof(*src));
+  src->ratioHi = static_cast<uint16_t>(ratio >> 16);
+  src->ratioLo = static_cast<uint16_t>(ratio & 0xFFFFu);
+}
+
+void NVoice::SendMix(const AXPBMIX& mix) {
+  if (!m_bTwoChannels || m_pAx2 == nullptr) {
+    AXSetVoiceMix(m_pAx, &mix);
+    return;
+  }
+  AXPBMIX left = mix;
+  left.vR = left.vAuxAR = left.vAuxBR = left.vRearR = left.vAuxARearR = 0;
+  AXPBMIX right = mix;
+  right.vL = right.vAuxAL = right.vAuxBL = right.vRearL = right.vAuxARearL = 0;
+  AXSetVoiceMix(m_pAx, &left);
+  AXSetVoiceMix(m_pAx2, &right);
+}
+
+void NVoice::ApplyOcclusionVolume(int32_t* rVol) const {
+  const int64_t v = int64_t{*rVol} + static_cast<int64_t>(m_fOccVolume * 65536.0f);
+  *rVol = static_cast<int32_t>(std::clamp<int64_t>(v, SND_C_VOLUME_SILENCE, 0));
+}
+
+bool NVoice::Play(_tdstSampleResourceMem* resource, const SND_tdstHwVoiceParam* param, _tdePositionFormat format,
+                  int32_t) {
+  if (!Create(cbVoiceDestroyed, resource)) return false;
+  SaveOccObstPropreties(&param->stOccObst);
+  ApplyOccObstPropreties(true);
+  const uint32_t flags = GetWiimoteSpeakerFlags(param);
+  AXPBMIX mix;
+  AXPBRMTMIX rmt;
+  AXPBSRC src;
+  {
+    Interrupts lock;
+    SetVolPanPitch(param, format, 0, &mix, &rmt, &src, flags);
+    AXSetVoiceSrc(m_pAx, &src);
+    if (m_pAx2 != nullptr) AXSetVoiceSrc(m_pAx2, &src);
+    SendMix(mix);
+    AXSetVoiceRmtMix(m_pAx, &rmt);
+  }
+  return StartVoice();
+}
+
+bool NVoice::StartVoice() {
+  Interrupts lock;
+  if (!IsHWVoiceValid()) {
+    m_bHwValid = false;
+    m_bInUse = false;
+    return false;
+  }
+  m_bHeld = false;
+  m_ulStartFrame = SND_GetAudioFrameCount();
+  AXSetVoiceState(m_pAx, AX_PB_STATE_RUN);
+  if (m_pAx2 != nullptr) AXSetVoiceState(m_pAx2, AX_PB_STATE_RUN);
+  return true;
+}
+
+bool NVoice::SetParam(const SND_tdstHwVoiceParam* param, _tdePositionFormat format, uint32_t frequency) {
+  if (!m_bInUse) return false;
+  Interrupts lock;
+  if (!IsHWVoiceValid()) {
+    m_bInUse = false;
+    return false;
+  }
+  bool result = true;
+  bool send = true;
+  if (!m_bHeld) {
+    if (SND_GetAudioFrameCount() - m_ulStartFrame > 2) {
+      result = TestAndModifyPlayingState();
+    } else {
+      send = false;
+    }
+  }
+  if (!result) return false;
+  SaveOccObstPropreties(&param->stOccObst);
+  ApplyOccObstPropreties(false);
+  if (!send) return true;
+  if (m_bTwoChannels) format = SND_ePositionFormatStereo;
+  const uint32_t flags = GetWiimoteSpeakerFlags(param);
+  AXPBMIX mix;
+  AXPBRMTMIX rmt;
+  AXPBSRC src;
+  SetVolPanPitch(param, format, frequency, &mix, &rmt, &src, flags);
+  const float ratio = static_cast<float>(src.ratioHi) + static_cast<float>(src.ratioLo) / 65535.0f;
+  AXSetVoiceSrcRatio(m_pAx, ratio);
+  if (m_pAx2 != nullptr) AXSetVoiceSrcRatio(m_pAx2, ratio);
+  AXSetVoiceRmtMix(m_pAx, &rmt);
+  SendMix(mix);
+  return true;
+}
+
+bool NVoice::SetParam(_tdeChannel channel) {
+  AXPBMIX mix;
+  std::memset(&mix, 0, sizeof(mix));
+  const bool stereo = SND_IsOutputStereo();
+  switch (channel) {
+    case SND_eChannelBoth:
+      mix.vL = mix.vR = 0x3FFF;
+      break;
+    case SND_eChannelLeft:
+      mix.vL = stereo ? 0x7FFF : 0x3FFF;
+      mix.vR = stereo ? 0 : 0x3FFF;
+      break;
+    case SND_eChannelRight:
+      mix.vL = stereo ? 0 : 0x3FFF;
+      mix.vR = stereo ? 0x7FFF : 0x3FFF;
+      break;
+  }
+  Interrupts lock;
+  if (m_pAx == nullptr) return false;
+  AXSetVoiceMix(m_pAx, &mix);
+  return true;
+}
+
+void NVoice::FreeAxVoices() {
+  if (m_pAx != nullptr) {
+    AXSetVoiceState(m_pAx, AX_PB_STATE_STOP);
+    AXFreeVoice(m_pAx);
+  }
+  if (m_pAx2 != nullptr) {
+    AXSetVoiceState(m_pAx2, AX_PB_STATE_STOP);
+    AXFreeVoice(m_pAx2);
+  }
+  m_pAx = nullptr;
+  m_pAx2 = nullptr;
+  m_bHwValid = false;
+}
+
+void NVoice::StopVoice() {
+  {
+    Interrupts lock;
+    if (m_bHwValid) FreeAxVoices();
+  }
+  Destroy();
+  m_bInUse = false;
+}
+
+void NVoice::Destroy() {
+  Interrupts lock;
+  if (m_pRingMemory != nullptr) RuloExt::Memory::Free(m_pRingMemory, 4, RuloExt::Memory::kMemoryTypeMem2);
+  m_pRingMemory = nullptr;
+  m_Spec.Destroy();
+  m_bInUse = false;
+  m_bHwValid = false;
+  m_bHeld = false;
+  m_pAx = nullptr;
+  m_pAx2 = nullptr;
+  m_pResource = nullptr;
+  m_ulStartAddress = 0;
+  m_ulEndAddress = 0;
+  m_bWiimoteSpeaker = false;
+  m_bTwoChannels = false;
+  m_bRingEffectSend = false;
+  m_fOccVolume = 0.0f;
+  m_fOccCutoff = 16000.0f;
+  m_fObstruction = 0.0f;
+  m_bLpfOn = false;
+}
+
+void NVoice::Pause() {
+  if (!m_bInUse || !m_bHwValid) return;
+  // A ring voice pauses through its tool: the console ran the sample voice's finished tests on it,
+  // which read a ring as finished and stopped it. Here the tool pauses and the ring plays its silence.
+  if (GetOwner() != nullptr) {
+    if (CTool* tool = GetOwner()->GetProducer().GetSource()) tool->Pause();
+    return;
+  }
+  Interrupts lock;
+  const bool finished = HasReachedItsEnd();
+  if (finished) {
+    AudioConsumer::Stop();
+  } else {
+    m_bHeld = true;
+    AXSetVoiceState(m_pAx, AX_PB_STATE_STOP);
+    if (m_pAx2 != nullptr) AXSetVoiceState(m_pAx2, AX_PB_STATE_STOP);
+  }
+}
+
+void NVoice::Resume() {
+  if (!m_bInUse) return;
+  if (GetOwner() != nullptr) {
+    if (CTool* tool = GetOwner()->GetProducer().GetSource()) tool->Resume();
+    m_bHeld = false;
+    return;
+  }
+  Interrupts lock;
+  if (m_bHwValid && m_bHeld) {
+    const bool finished = HasReachedItsEnd();
+    if (finished) {
+      AudioConsumer::Stop();
+    } else {
+      AXSetVoiceState(m_pAx, AX_PB_STATE_RUN);
+      if (m_pAx2 != nullptr) AXSetVoiceState(m_pAx2, AX_PB_STATE_RUN);
+    }
+  }
+  m_bHeld = false;
+}
+
+bool NVoice::HasReachedItsEnd() const {
+  if (IsRingVoice() || m_pAx == nullptr || m_pResource == nullptr || m_pResource->bLoop != 0) return false;
+  // The console compared the upper half of the address with the data start's, which holds only while
+  // the zero loop buffer lies in a lower 32 KB than the sample; here the address is tested against the
+  // sample's own range.
+  const uint32_t current = AXGetVoiceCurrentAddr(m_pAx);
+  const uint32_t start = m_pResource->ulDspDataStart[0];
+  return current < start || current > m_pAx->addr.endAddress;
+}
+
+bool NVoice::TestAndModifyPlayingState() {
+  const bool result = !(GetOwner() != nullptr && GetConsumerState() == eStopped);
+  if (m_pAx != nullptr && m_pAx->state == AX_PB_STATE_STOP) {
+    m_bInUse = false;
+    FreeAxVoices();
+  }
+  return m_bInUse ? result : false;
+}
+
+bool NVoice::TestIsPlaying() {
+  if (!m_bInUse) return false;
+  Interrupts lock;
+  if (!IsHWVoiceValid()) {
+    m_bInUse = false;
+    return false;
+  }
+  if (m_bHeld) return true;
+  if (SND_GetAudioFrameCount() - m_ulStartFrame <= 2) return true;
+  // A sample voice that went on to the zero loop has finished: its AX voice is stopped here.
+  if (HasReachedItsEnd()) {
+    AXSetVoiceState(m_pAx, AX_PB_STATE_STOP);
+    if (m_pAx2 != nullptr) AXSetVoiceState(m_pAx2, AX_PB_STATE_STOP);
+  }
+  return TestAndModifyPlayingState();
+}
+
+float NVoice::GetPosHW() const {
+  if (GetConsumerState() == eStopped) return -2.0f;
+  Interrupts lock;
+  if (!m_bHwValid || m_pAx == nullptr || m_pResource == nullptr) return -1.0f;
+  const uint32_t current = AXGetVoiceCurrentAddr(m_pAx);
+  const uint32_t start = m_pResource->ulDspDataStart[0];
+  if (current < start) return -2.0f;
+  const uint32_t samples = ((current - start) * 7) >> 3;
+  return static_cast<float>(samples) / static_cast<float>(m_pResource->ulSampleRate);
+}
+
+uint64_t NVoice::GetConsumedSize() {
+  const uint32_t p = GetCurrentPosInBuffer();
+  uint32_t played = 0;
+  if (p > m_ulLastPlayerPos) {
+    played = p - m_ulLastPlayerPos;
+  } else if (p < m_ulLastPlayerPos) {
+    played = p + m_Spec.m_ulRingSize - m_ulLastPlayerPos;
+  }
+  m_ulConsumedTotal += played;
+  m_ulLastPlayerPos = p;
+  return m_ulConsumedTotal;
+}
+
+uint32_t NVoice::GetCurrentPosInBuffer() const {
+  const uint32_t bytes = GetCurrentAddress() * 2;
+  if (bytes < m_ulStartAddress) return 0;
+  const uint32_t offset = bytes - m_ulStartAddress;
+  // The left channel's byte offset counts half the ring's interleaved bytes. The console compared the
+  // two directly, so a stereo ring's consumer saw half of what was played.
+  return m_bTwoChannels ? (offset * 2) % (m_Spec.m_ulRingSize == 0 ? 1 : m_Spec.m_ulRingSize) : offset;
+}
+
+void NVoice::GetLoopInfo(int32_t& looping, uint32_t& loopStart, uint32_t& loopLength) const {
+  looping = 0;
+  loopStart = 0;
+  loopLength = 0;
+}
+
+bool NVoice::InvalidateVoice(AXVPB* v) {
+  if (v == nullptr) return false;
+  if (v == m_pAx) {
+    m_bHwValid = false;
+    m_pAx = nullptr;
+    if (m_pAx2 != nullptr) {
+      AXFreeVoice(m_pAx2);
+      m_pAx2 = nullptr;
+    }
+    return true;
+  }
+  if (v == m_pAx2) {
+    m_pAx2 = nullptr;
+    if (m_bHwValid && m_pAx != nullptr) AXFreeVoice(m_pAx);
+    m_pAx = nullptr;
+    m_bHwValid = false;
+    return true;
+  }
+  return false;
+}
+
+void NVoice::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
+  if (p == nullptr) return;
+  if (p->obstruction != m_fObstruction) {
+    m_fObstruction = p->obstruction;
+    m_bObstructionChanged = true;
+  } else {
+    m_bObstructionChanged = false;
+  }
+}
+
+void NVoice::ApplyOccObstPropreties(bool force) {
+  if (!force && !m_bOcclusionChanged && !m_bObstructionChanged) return;
+  if (m_pAx == nullptr) return;
+  const float obstruction = std::clamp(m_fObstruction, 0.0f, 1.0f);
+  const float cutoff = std::min(m_fOccCutoff, 16000.0f * (1.0f - std::pow(obstruction, 0.1f)));
+  AXVPB* voices[2] = {m_pAx, m_pAx2};
+  if (cutoff >= 0.0f && cutoff < 16000.0f) {
+    uint16_t a0 = 0;
+    uint16_t b0 = 0;
+    AXGetLpfCoefs(static_cast<uint16_t>(std::max(cutoff, 3.0f)), &a0, &b0);
+    for (AXVPB* v : voices) {
+      if (v == nullptr) continue;
+      if (m_bLpfOn) {
+        AXSetVoiceLpfCoefs(v, a0, b0);
+      } else {
+        const AXPBLPF lpf{1, 0, a0, b0};
+        AXSetVoiceLpf(v, &lpf);
+      }
+    }
+    m_bLpfOn = true;
+  } else if (m_bLpfOn) {
+    for (AXVPB* v : voices) {
+      if (v == nullptr) continue;
+      const AXPBLPF lpf{0, 0, 0x7FFF, 0};
+      AXSetVoiceLpf(v, &lpf);
+    }
+    m_bLpfOn = false;
+  }
+  m_bObstructionChanged = false;
+  m_bOcclusionChanged = false;
+}

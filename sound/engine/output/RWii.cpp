@@ -1,0 +1,391 @@
+// The console renderer: the pull of the software mix, the hardware stream tools, the sample voices and
+// the conversion of sample resources.
+#include "sound/engine/output/RWii.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_memory.h"
+#include "platform/sc/sc.h"
+#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/output/NVoice.h"
+#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/output/sndsample.h"
+#include "sound/engine/rulodefaultquorallocator.h"
+
+namespace {
+
+struct Interrupts {
+  Interrupts() : level(OSDisableInterrupts()) {}
+  ~Interrupts() { OSRestoreInterrupts(level); }
+  bool level;
+};
+
+RWii* g_pRenderer = nullptr;
+SilenceProvider* g_pSilence = nullptr;
+
+constexpr uint32_t kZeroLoopBytes = 1312;
+constexpr uint32_t kZeroedBytes = 1280;
+constexpr uint32_t kMixFrames = 512;
+constexpr uint32_t kDiskHeadBytes = 128;
+constexpr uint32_t kDspHeaderBytes = 64;
+
+uint32_t Word(const uint8_t* head, uint32_t offset) {
+  const uint8_t* p = head + offset;
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+int32_t Index(void* handle) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(handle)); }
+
+}  // namespace
+
+RWii* RWii::Instance() { return g_pRenderer; }
+const uint8_t* SND_GetZeroMemoryLoopBuffer() { return g_pRenderer != nullptr ? g_pRenderer->GetZeroMemoryLoopBuffer() : nullptr; }
+
+const SilenceProvider* SND_GetSilenceProvider(bool create) {
+  if (g_pSilence == nullptr && create) {
+    void* memory = RuloExt::Memory::Alloc(sizeof(SilenceProvider), 4);
+    if (memory != nullptr) g_pSilence = new (memory) SilenceProvider();
+  }
+  return g_pSilence;
+}
+
+RWii::RWii() {
+  m_pMixBuffer = static_cast<int16_t*>(RuloExt::Memory::Alloc(kMixFrames * 4, 4));
+  m_pZeroLoop = static_cast<uint8_t*>(RuloExt::Memory::Alloc(kZeroLoopBytes, 32));
+  if (m_pZeroLoop != nullptr) {
+    std::memset(m_pZeroLoop, 0, kZeroedBytes);
+    DCFlushRange(m_pZeroLoop, kZeroedBytes);
+  }
+  if (SCGetSoundMode() == SC_SOUND_MODE_SURROUND) {
+    SetHardwareAudioMode(SND_eAudioModeSurround);
+  } else {
+    SetHardwareAudioMode(SND_eAudioModeStereo);
+  }
+  m_StreamVoices.Reserve(GetMaxAudibleVoices());
+}
+
+RWii::~RWii() {
+  SND_fn_vSetEffectSample(0xFFFFFFFFu);
+  RuloExt::Memory::Free(m_pZeroLoop, 32);
+  RuloExt::Memory::Free(m_pMixBuffer, 4);
+  if (g_pSilence != nullptr) {
+    g_pSilence->~SilenceProvider();
+    RuloExt::Memory::Free(g_pSilence, 4);
+    g_pSilence = nullptr;
+  }
+  for (uint32_t i = 0; i < m_StreamVoices.Size(); ++i) {
+    m_StreamVoices[i]->~Voice();
+    RuloExt::Memory::Free(m_StreamVoices[i], 4);
+  }
+  m_StreamVoices.Clear();
+}
+
+int32_t Create_RWii(CAudioRenderer** out, const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
+  *out = nullptr;
+  void* memory = RuloExt::Memory::Alloc(sizeof(RWii), 4);
+  if (memory == nullptr) return 0;
+  RWii* r = new (memory) RWii();
+  g_pRenderer = r;
+  if (!r->SetOutputFormat(format) || SND_fn_eInitSample(init) != 1) {
+    g_pRenderer = nullptr;
+    r->~RWii();
+    RuloExt::Memory::Free(memory, 4);
+    return 0;
+  }
+  *out = r;
+  return 1;
+}
+
+void Destroy_RWii(CAudioRenderer** p) {
+  if (p == nullptr || *p == nullptr) return;
+  SND_fn_vDesInitSample();
+  RWii* r = static_cast<RWii*>(*p);
+  r->~RWii();
+  RuloExt::Memory::Free(r, 4);
+  if (g_pRenderer == r) g_pRenderer = nullptr;
+  *p = nullptr;
+}
+
+bool RWii::SetHardwareAudioMode(_SND_tdeAudioMode mode) {
+  if (!CAudioRenderer::SetHardwareAudioMode(mode)) return false;
+  if (mode == SND_eAudioModeSurround) {
+    AXSetMode(AX_MODE_DPL2);
+    SetSoftwareAudioMode(SND_eAudioModeSurround);
+  } else if (mode == SND_eAudioModeStereo) {
+    AXSetMode(AX_MODE_STEREO);
+    SetSoftwareAudioMode(SND_eAudioModeStereo);
+  } else {
+    SetSoftwareAudioMode(SND_eAudioModeStereo);
+  }
+  return true;
+}
+
+bool RWii::IsHardwareAudioModeSupported(_SND_tdeAudioMode mode) const {
+  const bool mono = SCGetSoundMode() == SC_SOUND_MODE_MONO;
+  if (mode == SND_eAudioModeMono) return mono;
+  if (mode == SND_eAudioModeStereo || mode == SND_eAudioModeSurround) return !mono;
+  return false;
+}
+
+// The user latency offset (-0.12 s) that nothing changes.
+float RWii::GetLatency() const { return GetMaxLatency() + -0.12f; }
+
+uint32_t RWii::GetMaxAudibleVoices() const { return static_cast<uint32_t>(SND_fn_lGetNbVoiceWishedSample()); }
+
+_SND_tdeAngle RWii::GetSpeakerBusAngle(_tdeSpeaker speaker) const {
+  if (speaker == 1 || speaker == 2) return SND_eAngle45;
+  if (speaker == 3 || speaker == 4) return SND_eAngle135;
+  return SND_eAngle0;
+}
+
+uint32_t RWii::GetNbRequiredHardwareVoices(uint32_t channels, _SND_tdeTypeZip codec) const {
+  if (codec >= 1 && codec <= 4) return 1;
+  if (codec == SND_eTypeZipDspAdpcm) return channels;
+  return 0;
+}
+
+void RWii::Synchro() { SND_fn_vSynchroSample(); }
+void RWii::SetEffect(uint32_t effectId) { SND_fn_vSetEffectSample(effectId); }
+
+bool RWii::PostInitEngineConf() {
+  m_stHwModuleInfo.ulNbVoices = GetMaxAudibleVoices();
+  return true;
+}
+
+_tdePositionFormat RWii::GetPositionFormatForRenderer() const {
+  return GetSoftwareAudioMode() == SND_eAudioModeSurround ? SND_ePositionFormatSurround : SND_ePositionFormatStereo;
+}
+
+// ---- Sample resources ------------------------------------------------------------------------------
+
+bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char*, char* data,
+                              uint32_t dataSize) {
+  if (disk == nullptr || mem == nullptr) return false;
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(disk);
+  _tdstSampleResourceMem m;
+  std::memset(&m, 0, sizeof(m));
+  m.stHead = {Word(h, 0), Word(h, 4), static_cast<int32_t>(Word(h, 20)), Word(h, 24)};
+  m.bStereoPan = Word(h, 32);
+  m.bEffectSend = Word(h, 36);
+  m.bLoop = Word(h, 52);
+  m.bSoftwareCodec = Word(h, 48);
+  m.bNotify = Word(h, 56);
+  m.bWiimoteSpeaker = Word(h, 124);
+  m.bUserEffects = Word(h, 60);
+  m.ulNotifyValue = Word(h, 64);
+  m.ulSampleRate = Word(h, 76);
+  m.ulNbChannels = Word(h, 68);
+  m.eSpeaker = static_cast<_tdeSpeaker>(Word(h, 112));
+  // Counts the file carries are checked before anything is derived from them (the console trusted
+  // them): one or two channels and a rate that gives a pitch ratio.
+  if (m.ulNbChannels < 1 || m.ulNbChannels > 2 || m.ulSampleRate == 0 || m.ulSampleRate > 192000) return false;
+  m.rPitchRatio = static_cast<int32_t>((uint64_t{m.ulSampleRate} << 16) / 32000u);
+  const uint32_t soundData = Word(h, 28);
+  const uint32_t attackLength = Word(h, 84);
+  const uint32_t loopLength = Word(h, 92);
+  if (m.bSoftwareCodec != 0) {
+    m.eCodec = static_cast<_SND_tdeTypeZip>(Word(h, 100));
+    m.ulAttackSize = Word(h, 88);
+    m.ulAttackLength = m.eCodec == SND_eTypeZipPcm ? m.ulAttackSize >> m.ulNbChannels : attackLength;
+    const bool streamed = Word(h, 40) != 0;
+    const bool prefetch = Word(h, 44) != 0;
+    const uint32_t ref = Rulo::Private::SND_GetSndDataReference(soundData, true).m_index;
+    m.aulSourceFormat[0] = streamed ? 1 : 0;
+    m.aulSourceFormat[1] = streamed ? (prefetch ? 1 : 0) : ref;
+    if (streamed && prefetch) {
+      m.aulSourceFormat[2] = ref;
+      m.aulSourceFormat[3] = Word(h, 116);
+    }
+    if (streamed) {
+      m.aulSourceFormat[4] = ref;
+      m.aulSourceFormat[5] = 40;
+    }
+    m.aulSourceFormat[6] = Word(h, 80);
+    m.aulSourceFormat[7] = m.bLoop != 0 ? m.ulAttackSize + Word(h, 96) : m.ulAttackSize;
+    m.aulSourceFormat[8] = m.eCodec == SND_eTypeZipPcm ? m.aulSourceFormat[7] >> m.ulNbChannels
+                                                       : (m.bLoop != 0 ? attackLength + loopLength : attackLength);
+  } else {
+    m.eCodec = SND_eTypeZipDspAdpcm;
+    m.ulAttackLength = attackLength;
+    m.ulDspTotalLength = attackLength + loopLength;
+    const uint32_t headers = Word(h, 120);
+    if (data == nullptr || headers > dataSize || dataSize - headers < kDspHeaderBytes * m.ulNbChannels) return false;
+    m.pDspHeader[0] = reinterpret_cast<const uint8_t*>(data) + headers;
+    if (m.ulNbChannels == 2) m.pDspHeader[1] = m.pDspHeader[0] + kDspHeaderBytes;
+    m.aulSourceFormat[1] = Rulo::Private::SND_GetSndDataReference(soundData, true).m_index;
+    m.aulSourceFormat[7] = m.ulNbChannels * 8 * (m.ulDspTotalLength / 14);
+    m.aulSourceFormat[8] = m.ulDspTotalLength;
+    // A channel's end and loop offsets must lie inside its own frames.
+    const uint32_t channelNibbles = 16 * (m.ulDspTotalLength / 14) + 16;
+    for (uint32_t c = 0; c < m.ulNbChannels; ++c) {
+      if (Word(m.pDspHeader[c], 8) > channelNibbles || Word(m.pDspHeader[c], 4) > Word(m.pDspHeader[c], 8)) return false;
+    }
+  }
+  *mem = m;
+  return true;
+}
+
+void RWii::UnLoadSampleResource(_tdstSampleResourceMem* mem) {
+  if (mem != nullptr && mem->bSoftwareCodec == 0) mem->pDspHeader[0] = nullptr;
+}
+
+// ---- The pull ----------------------------------------------------------------------------------
+
+void RWii::GetDataRenderer(int16_t* out, uint32_t frames) {
+  ToolLockGuard guard;
+  GetData(out, frames);
+  ProcessVoices();
+}
+
+void RWii::GetData(int16_t* out, uint32_t frames) {
+  int16_t* left = out;
+  int16_t* right = out + frames;
+  if (m_pChild == nullptr || m_pMixBuffer == nullptr || frames > kMixFrames) {
+    std::memset(out, 0, frames * 4);
+    return;
+  }
+  _SND_tdstToolBufferSample b{frames, m_pMixBuffer};
+  uint32_t count = 0;
+  const int32_t result = m_pChild->GetDataSample(&b, &count, this);
+  switch (result) {
+    case SND_TOOL_OK:
+    case SND_TOOL_END:
+    case SND_TOOL_END_NEAR:
+    case SND_TOOL_NOT_READY: {
+      if (count > frames) count = frames;
+      for (uint32_t i = 0; i < count; ++i) {
+        left[i] = m_pMixBuffer[i * 2];
+        right[i] = m_pMixBuffer[i * 2 + 1];
+      }
+      for (uint32_t i = count; i < frames; ++i) left[i] = right[i] = 0;
+      break;
+    }
+    default:
+      // Paused, done or silent; and also any other code, for which the console left the staging buffer
+      // as it was, so that the last block was played again.
+      std::memset(out, 0, frames * 4);
+      break;
+  }
+}
+
+void RWii::ProcessVoices() {
+  Interrupts lock;
+  for (uint32_t i = 0; i < m_StreamVoices.Size(); ++i) {
+    if (m_StreamVoices[i]->IsPlaying()) m_StreamVoices[i]->Update();
+  }
+}
+
+// ---- Hardware stream tools and sample voices ------------------------------------------------------
+
+int32_t RWii::GetNewHardwareStreamTool(CTool* source, _tdstSampleResourceMem* resource, int32_t, int32_t,
+                                       const SND_tdstHwVoiceParam&) {
+  const int32_t i = lGetNextAvailableVoiceIndex();
+  if (i < 0) return -1;
+  _SND_tdstToolFormat format = {0, 1, 0, 0};
+  if (source == nullptr) return -2;
+  source->GetOutputFormat(format);
+  if (!IsInputFormatValidHardwareStreamTool(format)) return -2;
+  NVoice* v = SND_GetSampleVoice(i);
+  if (!AllocHWStreamToolBuffer(i, format.ulNbChannels)) return -2;
+  // The channel count comes from the format; the console set it in the resource for the call.
+  if (!v->Create(cbVoiceDestroyed, resource, format.ulNbChannels)) {
+    v->Destroy();
+    return -2;
+  }
+  v->SetSrcType(AX_SRC_TYPE_LINEAR);
+  v->SetFreq(format.ulFrequency);
+  void* memory = RuloExt::Memory::Alloc(sizeof(Voice), 4);
+  if (!v->InitSpec(format.ulNbChannels) || memory == nullptr) {
+    RuloExt::Memory::Free(memory, 4);
+    v->StopVoice();
+    return -2;
+  }
+  Voice* voice = new (memory) Voice(source);
+  if (!voice->AddConsumer(v) || !m_StreamVoices.PushBack(voice)) {
+    voice->~Voice();
+    RuloExt::Memory::Free(memory, 4);
+    v->Reset();
+    v->StopVoice();
+    return -2;
+  }
+  return i;
+}
+
+bool RWii::SetParamHardwareStreamTool(void* handle, const SND_tdstHwVoiceParam* param) {
+  NVoice* v = SND_GetSampleVoice(Index(handle));
+  if (v == nullptr) return false;
+  if (!v->SetParam(param, GetPositionFormatForRenderer(), v->GetFreq())) {
+    void* h = handle;
+    Stop(&h);
+    return false;
+  }
+  return true;
+}
+
+bool RWii::UpdateResHardwareStreamTool(void* handle, _tdstSampleResourceMem* resource) {
+  NVoice* v = SND_GetSampleVoice(Index(handle));
+  if (v == nullptr) return false;
+  v->SetResource(resource);
+  return true;
+}
+
+void RWii::Stop(void** handle) {
+  const int32_t i = Index(*handle);
+  NVoice* v = SND_GetSampleVoice(i);
+  if (v == nullptr) return;
+  if (Voice* owner = v->GetOwner()) {
+    for (uint32_t k = 0; k < m_StreamVoices.Size(); ++k) {
+      if (m_StreamVoices[k] == owner) {
+        m_StreamVoices.Erase(k);
+        break;
+      }
+    }
+    owner->~Voice();
+    RuloExt::Memory::Free(owner, 4);
+    v->Reset();
+  }
+  SND_fn_vStopSample(i);
+}
+
+bool RWii::MultiplePlay(int32_t n, void** handles, const _sHardwareVoiceAudioParam* params) {
+  Interrupts lock;
+  return CAudioRenderer::MultiplePlay(n, handles, params);
+}
+
+void RWii::MultipleStop(int32_t n, void** handles) {
+  Interrupts lock;
+  CAudioRenderer::MultipleStop(n, handles);
+}
+
+bool RWii::MultipleSetParam(int32_t n, void** handles, const _sHardwareVoiceAudioParam* params) {
+  Interrupts lock;
+  return CAudioRenderer::MultipleSetParam(n, handles, params);
+}
+
+void RWii::Pause(void* handle) { SND_fn_vPauseSample(Index(handle)); }
+
+void RWii::MultiplePause(int32_t n, void** handles) {
+  Interrupts lock;
+  CAudioRenderer::MultiplePause(n, handles);
+}
+
+void RWii::Resume(void* handle) { SND_fn_vResumeSample(Index(handle)); }
+
+void RWii::MultipleResume(int32_t n, void** handles) {
+  Interrupts lock;
+  CAudioRenderer::MultipleResume(n, handles);
+}
+
+bool RWii::TestIsPlaying(void** handle) { return SND_fn_bTestIsPlayingSample(Index(*handle)); }
+float RWii::GetPos(void* handle) { return SND_fn_fGetPosSample(Index(handle)); }
+
+int32_t RWii::Play(_tdstSampleResourceMem* resource, const SND_tdstHwVoiceParam* param, int32_t priority, int32_t) {
+  if (resource == nullptr) return -1;
+  return SND_fn_lPlaySample(resource, param, GetPositionFormatForRenderer(), priority);
+}
+
+bool RWii::SetParam(void* handle, const SND_tdstHwVoiceParam* param) {
+  return SND_fn_bSetParamSample(Index(handle), param, GetPositionFormatForRenderer());
+}

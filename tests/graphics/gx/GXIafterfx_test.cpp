@@ -1,0 +1,107 @@
+// After-effects on GX: how many passes each effect runs for its parameters, and what a pass draws.
+#include "graphics/gx/GXIafterfx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "graphics/gx/GXIhwstates.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/gx/gx_testing.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi_testing.h"
+
+namespace {
+
+class GXIafterfxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OSInit();
+    VIHostUseManualRetrace(true);
+  }
+  void SetUp() override {
+    GXI_ComputeXFBSize();
+    device_ = static_cast<GXInterface*>(GDInterface::Create());
+    ASSERT_NE(device_, nullptr);
+    device_->Clear(3, 0xFF000000u);
+    GXI_PreBefore2D();
+  }
+  void TearDown() override {
+    GXI_PostBefore2D();
+    delete device_;
+    GDInterface::pst_Instance = nullptr;
+  }
+  GXInterface* device_ = nullptr;
+};
+
+size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(GXIafterfxTest, BlursRunOneIterationPerHalvingAboveTheThreshold) {
+  struct Case {
+    void (*run)();
+    size_t copies, quads;
+  };
+  const Case cases[] = {
+      {[] { GXI_AE_BigBlur(0.001f, 1); }, 0, 0},
+      {[] { GXI_AE_BigBlur(0.01f, 1); }, 3, 12},
+      {[] { GXI_AE_MotionSmooth(0.001f, 0.0f); }, 0, 0},
+      {[] { GXI_AE_MotionSmooth(-0.01f, 0.0f); }, 3, 6},
+      {[] { GXI_AE_Remanence(0.05f); }, 0, 0},
+      {[] { GXI_AE_ColorBalance(0.0f, 0.3f); }, 0, 0},
+      // Glow with kernel 0.1: no blur iteration, the copies before and after it.
+      {[] { GXI_AE_Glow(16.0f, 32.0f, 0.1f); }, 3, 4},
+      {[] { GXI_AE_ZoomSmooth(0.1f, 0.5f, 0.5f, 0); }, 4, 8},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    GXHostTraceStart();
+    cases[i].run();
+    const std::vector<std::string> lines = GXHostTraceStop();
+    EXPECT_EQ(Count(lines, "GXCopyTex"), cases[i].copies) << i;
+    EXPECT_EQ(Count(lines, "GXBegin"), cases[i].quads) << i;
+  }
+}
+
+TEST_F(GXIafterfxTest, ANegativeRemanenceInvertsTheFrameAndBack) {
+  GXHostTraceStart();
+  GXI_AE_Remanence(-0.5f);
+  const std::vector<std::string> lines = GXHostTraceStop();
+  EXPECT_EQ(Count(lines, "GXSetBlendMode 1 3 0 5"), 2u);
+  GXHostTraceStart();
+  GXI_AE_Remanence(0.5f);
+  EXPECT_EQ(Count(GXHostTraceStop(), "GXSetBlendMode 1 3 0 5"), 0u);
+}
+
+TEST_F(GXIafterfxTest, MotionBlurAlphaIsCappedAt255) {
+  GXI_AE_MotionBlur(1.5f);
+  EXPECT_EQ(g_GXI_HW_States.auc_MatColor[3], 255);
+  GXI_AE_MotionBlur(0.5f);
+  EXPECT_EQ(g_GXI_HW_States.auc_MatColor[3], 127);
+}
+
+TEST_F(GXIafterfxTest, BrightnessAddsGreyAndDarkensThroughTheInvertedFrame) {
+  std::vector<uint32_t> efb(640 * 448);
+  GXI_AE_Brightness(0.75f);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_NEAR(static_cast<int>((efb[100 * 640 + 100] >> 8) & 255), 127, 4);
+  // Darker: a grey of 127 inverted (128), raised by 127 (255) and inverted back: black.
+  GXI_AE_Brightness(0.25f);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_NEAR(static_cast<int>((efb[100 * 640 + 100] >> 8) & 255), 0, 4);
+}
+
+TEST_F(GXIafterfxTest, TheFrameCopyKeepsWhatWasDrawn) {
+  GXI_AE_SendColorQuadToFrameBuffer(GXColor{0, 255, 0, 255}, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+  GXI_AE_CopyFrameBufferToTexture(&g_AfterFXTextures[0]);
+  const uint8_t* t = static_cast<const uint8_t*>(GXGetTexObjData(&g_AfterFXTextures[0]));
+  // RGBA8 tiles: AR pairs, then GB pairs 32 bytes on.
+  EXPECT_EQ(t[1], 0);
+  EXPECT_EQ(t[32], 255);
+  EXPECT_EQ(GetPtrPixel(const_cast<uint8_t*>(t), 640, 448, 5, 6), t + 161 * 64 + (2 * 4 + 1) * 2);
+}
+
+}  // namespace
