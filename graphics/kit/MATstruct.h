@@ -10,6 +10,7 @@
 #include "graphics/display/GRO.h"
 
 struct WOR_tdst_World_;
+class GDInterface;
 
 // Any material: its graphic-object header tells which type.
 struct MAT_tdst_Material_ {
@@ -142,3 +143,20 @@ int32_t MAT_IsMaterialDuplicated(MAT_tdst_Material_* material);
 MAT_tdst_Material_* MAT_DuplicateMaterial(MAT_tdst_Material_* material);
 // Marks, in a table of one byte per texture-list index, the textures the material's levels use.
 void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used);
+
+// ---- The textures a world uses -------------------------------------------------------------------------
+
+struct OBJ_tdst_GameObject_;
+
+// What the animation and the modifiers mark of an object (skeleton groups and bones, modifier chains,
+// shadow modifiers); those modules fill the table at their init. A null entry marks nothing.
+struct MAT_tdst_UsedTextureHooks_ {
+  void (*pfn_MarkSkeleton)(OBJ_tdst_GameObject_* object, uint8_t* used);
+  void (*pfn_MarkModifiers)(OBJ_tdst_GameObject_* object, uint8_t* used);
+  void (*pfn_MarkShadows)(uint8_t* used);
+};
+void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks);
+
+// A new table of `length` bytes, one per texture-list index, marking every texture the world's objects
+// use; the caller frees it (_MEM_Free). Null when it cannot be allocated.
+uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface* display, uint32_t length, WOR_tdst_World_* world);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/base/LOAread.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
 #include "tools/materialwriter.h"
@@ -361,6 +363,34 @@ TEST_F(MatTest, UsedTexturesAndLevelQueries) {
   EXPECT_EQ(colour, &m->ul_ConstantColor);
   MAT_GetColorPtr(mm, &colour, 2);
   EXPECT_EQ(colour, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatTest, TexturesOfAWorldsVisuals) {
+  MultiTextureDesc d;
+  d.levels = {L(0, 0x800)};
+  auto* m = reinterpret_cast<MAT_tdst_Material_*>(Load(d));
+  GRO_tdst_Visu_ visual = {};
+  visual.pst_Material = reinterpret_cast<GRO_tdst_Struct_*>(m);
+  visual.w_TextureIndex = -1;
+  OBJ_tdst_BasicParts_ base = {};
+  base.pst_Visu = &visual;
+  OBJ_tdst_GameObject_ object = {};
+  object.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+  object.pst_Base = &base;
+  TAB_tdst_PFelem_ elems[3] = {{nullptr, 0}, {&object, 0}, {TAB_Cp_Hole, 0}};
+  WOR_tdst_World_ world = {};
+  world.st_AllObjects.base = elems;
+  world.st_AllObjects.next = elems + 3;
+  uint8_t* used = MAT_pc_GetAllUsedTextureIndex(nullptr, 16, &world);
+  ASSERT_NE(used, nullptr);
+  const int32_t t = TEX_pst_List_FindTexture(0x800)->w_Index;
+  ASSERT_LT(t, 16);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(used[i], i == t ? 1 : 0) << i;
+  _MEM_Free(used);
 }
 
 }  // namespace
