@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "engine/shell/WORrender.h"
 
 struct WOR_tdst_World_;
 struct WOR_tdst_View_;
@@ -51,7 +52,6 @@ void WOR_View_SetFocale(WOR_tdst_View_* view, float focal);
 void WOR_View_Close(WOR_tdst_View_* view);
 
 // Draws a world with a display device.
-void WOR_Render(WOR_tdst_World_* world, GDInterface* display);
 
 // The world the engine step and the loading functions work on.
 extern WOR_tdst_World_* WOR_gpst_CurrentWorld;
@@ -62,9 +62,6 @@ extern std::vector<uint32_t>* gp_LoadedWOW;
 extern int32_t WOR_g_bWorldIsBeingClosed;
 extern uint32_t gKey;
 extern uint32_t gLastKey;
-constexpr int32_t WOR_Cl_MaxKilledGO = 200;
-extern OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
-extern int32_t WOR_gi_NumKilledGO;
 // Set for the first frame after a load.
 extern int32_t WOR_gb_FirstTrameAfterLoad;
 // The display step is skipped while set.

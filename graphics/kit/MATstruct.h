@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/display/GRO.h"
+#include "graphics/display/GRO.h"  // the graphic-object types, GRO_MaterialMulti and GRO_MaterialMultiTexture among them
 
 struct WOR_tdst_World_;
 class GDInterface;

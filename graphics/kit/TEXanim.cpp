@@ -4,10 +4,10 @@
 
 #include "engine/base/Timer.h"
 #include "framework/MEMdyn.h"
-#include "graphics/gx/GXItexture.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
 
+void (*TEX_gpfn_SetHardwareFrame)(int32_t, int32_t) = nullptr;
 TEX_tdst_Animated_* TEX_gdst_Animated = nullptr;
 int32_t TEX_gi_NbAnimated = 0;
 int32_t TEX_gi_NbAnimatedMax = 0;
@@ -89,7 +89,7 @@ void TEX_Anim_Update(GDInterface*) {
     const TEX_tdst_File_AnimFrame_& f = a.dst_Frame[a.uc_Current];
     a.w_Counter = f.w_Duration;
     SetPixelRecord(a.w_Texture, f.w_Index);
-    GXI_SetAnimatedTexture(a.w_Texture, f.w_Index);
+    if (TEX_gpfn_SetHardwareFrame != nullptr) TEX_gpfn_SetHardwareFrame(a.w_Texture, f.w_Index);
   }
 }
 

@@ -26,5 +26,8 @@ TEX_tdst_Animated_* TEX_pst_Anim_Add(int16_t index, uint8_t count, uint16_t valu
 // Frees the record of that texture index, dropping one reference of each frame's texture.
 void TEX_pst_Anim_Remove(int16_t index);
 void TEX_Anim_Update(GDInterface* display);
+// Points a texture's hardware object at another texture's data (a new frame of an animated texture).
+// The renderer sets it when its texture table starts; null draws nothing new on the hardware.
+extern void (*TEX_gpfn_SetHardwareFrame)(int32_t destination, int32_t source);
 // Frees every record (the display module's end). The tick remainder starts again at 0.
 void TEX_Anim_Close();
