@@ -1,5 +1,6 @@
 #include "graphics/kit/STRstruct.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/STRfont.h"
 
@@ -392,4 +394,44 @@ void STR_RecomputePos(STR_tdst_Struct_* t, int32_t n, int32_t first, int32_t cou
       lineStart = true;
     }
   }
+}
+
+void STR_SetSizeOf(STR_tdst_Struct_* t, MAT_tdst_Material_* material, int32_t n, int32_t first, int32_t count,
+                   const MATH_tdst_Vector_* size) {
+  STR_tdst_String_* s = STR_pst_GetString(t, n);
+  if (s == nullptr || size == nullptr || t->dst_Letter == nullptr) return;
+  Prepare(t, material);
+  const int32_t a = STR_l_GetValidIndex(t, n, first);
+  const int32_t c = STR_l_GetValidNumber(t, n, a, count);
+  const GDInterface* d = GDInterface::pst_Instance;
+  const float refW = t->uw_SW, refH = t->uw_SH;
+  for (int32_t i = a; i < a + c; ++i) {
+    STR_tdst_Letter_& l = t->dst_Letter[s->uw_First + i];
+    const STR_tdst_FontDesc_* f = PageFont(t, PageOf(l));
+    const uint32_t code = l.ul_Flags & 0xFF;
+    const STR_tdst_FontLetterDesc_* g = f != nullptr ? &f->ast_Letter[code < 32 ? 0 : code - 32] : nullptr;
+    const float glyphW = g != nullptr ? (g->f_RightU - g->f_LeftU) + g->f_Metric1 + g->f_Metric2 : 0.0f;
+    const float glyphH = g != nullptr ? g->f_BottomV - g->f_TopV : 0.0f;
+    if (size->x >= 0.0f) {
+      const float w = size->x * refW;
+      float h;
+      if (size->y > 0.0f)
+        h = size->y * refH;
+      else if (g != nullptr && glyphW != 0.0f)
+        h = size->x * glyphH / glyphW * refH;
+      else
+        h = w;
+      l.w_W = static_cast<int16_t>(w);
+      l.w_H = static_cast<int16_t>(h);
+    } else if (d != nullptr && g != nullptr) {
+      const float k = -size->x;
+      l.w_W = static_cast<int16_t>(std::trunc(0.5f + glyphW * f->uw_TextureWidth * static_cast<float>(d->l_Width) / 640.0f * k));
+      l.w_H = static_cast<int16_t>(std::trunc(0.5f + glyphH * f->uw_TextureHeight * static_cast<float>(d->l_Height) / 480.0f * k));
+    }
+  }
+  if ((s->uw_Flags & STR_Cuw_SF_NoAutoLayout) == 0 && c > 0) STR_RecomputePos(t, n, a, -1);
+}
+
+void STR_SetSize(OBJ_tdst_GameObject_* o, int32_t n, int32_t first, int32_t count, const MATH_tdst_Vector_* size) {
+  STR_SetSizeOf(STR_pst_Get(o), MaterialOf(o), n, first, count, size);
 }

@@ -121,6 +121,11 @@ void STR_SetFlag(STR_tdst_Struct_* text, int32_t n, uint32_t flags);
 uint32_t STR_ul_GetFlag(STR_tdst_Struct_* text, int32_t n);
 void STR_SetColor(STR_tdst_Struct_* text, int32_t n, int32_t first, int32_t count, uint32_t colour);
 void STR_ChangePage(STR_tdst_Struct_* text, int32_t n, int32_t first, int32_t count, int32_t page, int32_t filter);
+// Sizes the addressed letters (fractions of the reference screen, by the glyph's proportions, or in
+// texels of the font for a negative x: Host, the screen is the current display's).
+void STR_SetSize(OBJ_tdst_GameObject_* gameObject, int32_t n, int32_t first, int32_t count, const MATH_tdst_Vector_* size);
+void STR_SetSizeOf(STR_tdst_Struct_* text, MAT_tdst_Material_* material, int32_t n, int32_t first, int32_t count,
+                   const MATH_tdst_Vector_* size);
 void STR_GetRectShort(STR_tdst_Struct_* text, int32_t n, int32_t first, int32_t count, MATH_tdst_Vector_* min,
                       MATH_tdst_Vector_* max);
 void STR_GetMinMaxOfLine(STR_tdst_Struct_* text, int32_t n, int32_t first, int32_t count, int32_t* min,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/objects/OBJstruct.h"
+#include "graphics/kit/MATstruct.h"
 #include "kit_fixture.h"
 #include "tools/materialwriter.h"
 
@@ -153,6 +154,29 @@ TEST_F(StrTest, LayoutAndBounds) {
   STR_SetFlag(text_, 2, STR_Cuw_SF_NoAutoLayout);
   STR_SetStringOf(text_, nullptr, 2, "pq");
   EXPECT_EQ(text_->dst_Letter[STR_pst_GetString(text_, 2)->uw_First + 1].w_X, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StrTest, SizesFromFractionsAndGlyphProportions) {
+  ASSERT_NE(Make(8), nullptr);
+  MAT_Init();
+  MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+  auto* mat = reinterpret_cast<MAT_tdst_Material_*>(m);
+  STR_SetStringOf(text_, mat, 0, "ab");
+  const MATH_tdst_Vector_ both = {0.1f, 0.2f, 0};
+  STR_SetSizeOf(text_, mat, 0, 0, 1, &both);
+  EXPECT_EQ(text_->dst_Letter[0].w_W, 64);
+  EXPECT_EQ(text_->dst_Letter[0].w_H, 96);
+  EXPECT_EQ(text_->dst_Letter[1].w_X, 64);  // laid out again
+  // By the glyph: the material's own entry has glyphs of width 0, so the height takes the width.
+  const MATH_tdst_Vector_ wide = {0.05f, 0, 0};
+  STR_SetSizeOf(text_, mat, 0, 1, 1, &wide);
+  EXPECT_EQ(text_->dst_Letter[1].w_W, 32);
+  EXPECT_EQ(text_->dst_Letter[1].w_H, 32);
+  _MEM_Free(m);
 }
 
 }  // namespace
