@@ -6,6 +6,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
 #include "platform/gx/gx.h"
 #include "graphics/kit/TEXlist.h"
@@ -259,7 +260,11 @@ const MAT_tdst_DeviceOps_ kDisplayOps = {
       if (d != nullptr && d->ul_BoundVertexBufferCount > 0) --d->ul_BoundVertexBufferCount;
     },
     nullptr,
-    nullptr,
+    [](GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
+      const TEX_tdst_Data_* t = TEX_List_GetTexture(level->l_TextureId);
+      if (t == nullptr || geo->pst_SpriteSurface == nullptr) return;
+      MAT_RasterizeUV(d, geo->pst_SpriteSurface, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
+    },
 };
 const MAT_tdst_DeviceOps_& Ops() { return s_pOps != nullptr ? *s_pOps : kDisplayOps; }
 
