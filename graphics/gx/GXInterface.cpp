@@ -3,7 +3,9 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/LOAread.h"
 #include "framework/MEMdyn.h"
+#include "framework/memallocdl283.h"
 #include "graphics/display/GRO.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXIrequest.h"
@@ -54,6 +56,11 @@ void FullScreenQuad(float z, bool coloured, uint32_t colour) {
 GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 
 GXInterface::GXInterface() {
+  Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
+  if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
+    p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
+    if (p_FrameMemory != nullptr) ul_FrameMarker = p_FrameMemory->GetMarker();
+  }
   ul_FrameWidth = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
   ul_FrameHeight = static_cast<uint32_t>(FRAME_BUFFER_HEIGHT);
   if (GXI_MaxExternalFrameBufferSize == 0xFFFFFFFFu) GXI_ComputeXFBSize();
@@ -80,6 +87,7 @@ GXInterface::~GXInterface() {
     VIWaitForRetrace();
   }
   _MEM_Free(p_XfbA);
+  delete p_FrameMemory;
   if (pst_Instance == this) pst_Instance = nullptr;
 }
 
@@ -171,6 +179,9 @@ void GXInterface::SetMul2X(int32_t on) {
 }
 
 void GXInterface::Flip() {
+  const GXI_tdst_LoadingHooks& hooks = GXI_gst_LoadingHooks;
+  if (hooks.pfn_HomeIconShown != nullptr && hooks.pfn_DrawHomeIcon != nullptr && hooks.pfn_HomeIconShown())
+    hooks.pfn_DrawHomeIcon();
   GXI_RectangleBatcher::Get().Flush(this);
   if (i_UnblankCountdown != 0 && --i_UnblankCountdown == 0) {
     VISetBlack(false);
@@ -180,6 +191,7 @@ void GXInterface::Flip() {
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_NEVER, 0);
   GX_GXSetZCompLoc(GX_FALSE);
   Scissor(ul_FrameWidth, ul_FrameHeight, false);
+  if (LOA_gb_SpeedMode != 0 && hooks.pfn_WakeLoader != nullptr) hooks.pfn_WakeLoader();
   GX_GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GX_GXSetColorUpdate(GX_TRUE);
   GX_GXSetAlphaUpdate(GX_TRUE);
@@ -213,6 +225,14 @@ void GXInterface::Flip() {
   GXI_FreeFX(false);
   GX_GXSetAlphaUpdate(GX_FALSE);
   GXInvalidateTexAll();
+  if (p_FrameMemory != nullptr) {
+    p_FrameMemory->FreeMarker(ul_FrameMarker);
+    ul_FrameMarker = p_FrameMemory->GetMarker();
+  }
+}
+
+void* GXInterface::GetFrameMemory(uint32_t size, uint32_t alignment) {
+  return p_FrameMemory != nullptr ? p_FrameMemory->AllocAligned(size, alignment) : nullptr;
 }
 
 void GXInterface::AbortFrame() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "framework/memallocstack.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "platform/gx/gx.h"
@@ -58,6 +59,8 @@ class GXInterface : public GDInterface {
   void* CreateBinkTexture(uint32_t width, uint32_t height) override;
   void FreeCustomTexture(void* texture) override;
   void CopyToTexture(void* texture) override;
+  // Scratch memory of the frame: lives until the next Flip; null when the stack is out of room.
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override;
 
   uint32_t ul_AmbientColor = 0;
   int32_t i_Mul2X = 0;
@@ -71,6 +74,9 @@ class GXInterface : public GDInterface {
   volatile int32_t i_Retrace = 0;
   // Frames left before Flip turns the black level off again; 0 = nothing pending.
   int32_t i_UnblankCountdown = 0;
+  // The frame's stack (0x2E0000 bytes of the second bank's pages) and its marker of the last Flip.
+  Quor::MemAllocStack* p_FrameMemory = nullptr;
+  uintptr_t ul_FrameMarker = 0;
   int32_t i_LightingEnabled = 0;
   uint8_t uc_LightCount = 0;
   uint32_t ul_LightMask = 0;
@@ -107,14 +113,32 @@ void GXI_LoadingScreenFade();
 // One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
 // the fade's grey, copied into the current frame buffer.
 void GXI_ExecuteLoadingScreen();
-// What the loading screen needs of the shell (the HOME Button Menu, the reset request); filled by the
-// shell, each entry may be null.
+// What the loading screen and the flip need of the shell (the HOME Button Menu, the reset request, the
+// background loader); filled by the shell, each entry may be null.
 struct GXI_tdst_LoadingHooks {
   void (*pfn_HomeMenuSmallUpdate)();
   bool (*pfn_HomeIconShown)();
   void (*pfn_DrawHomeIcon)();
   bool (*pfn_WantReset)();
+  // Wakes the background loader in the loader's speed mode.
+  void (*pfn_WakeLoader)();
+  // The disc media-error check, run while strap files are read.
+  void (*pfn_CheckMediaError)();
+  // The number of the current territory's locale (the interface's languages); null: 0.
+  int32_t (*pfnl_CurrentLocale)();
 };
+// ---- Strap screens -------------------------------------------------------------------------------
+// The strap files' buffers (a whole TPL file each, 0x200000 bytes at most).
+extern uint8_t* splashMemA;
+extern uint8_t* splashMemB;
+// Allocates buffer A and loads strap file A into it; 0 (nothing kept) when either fails.
+int32_t GXI_InitStrapTextures();
+// Reads "strap<A|B><locale>[_16x9].tpl", else "strap<A|B>0.tpl"; 0 when neither exists (or the buffer is
+// missing or too small).
+int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA);
+// Draws strap A or B full screen; the caller copies and flips.
+void GXI_SplashScreenRender(bool isA, bool alreadyBound);
+void GXI_WiiStrapThread_stop();
 extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
 // a depth test (greater-or-equal, no update) or not, the TEV mode and the blend factors.

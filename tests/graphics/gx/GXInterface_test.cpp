@@ -3,6 +3,7 @@
 // loading screen's fade.
 #include "graphics/gx/GXInterface.h"
 
+#include "engine/base/LOAread.h"
 #include "graphics/gx/GXImaterial.h"
 #include "platform/os/os_font.h"
 
@@ -169,6 +170,28 @@ TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {
   const uint8_t* t = &rgba[(7 * 256 + 5) * 4];
   EXPECT_EQ(t[0], 5);  // intensity: the column
   EXPECT_EQ(t[3], 7);  // alpha: the row
+}
+
+int g_IconDraws = 0, g_Wakes = 0;
+
+TEST_F(GXInterfaceTest, TheFlipDrawsTheHomeIconAndWakesTheLoaderInSpeedMode) {
+  GXInterface* d = Make();
+  ASSERT_NE(d, nullptr);
+  g_IconDraws = g_Wakes = 0;
+  GXI_gst_LoadingHooks.pfn_HomeIconShown = [] { return true; };
+  GXI_gst_LoadingHooks.pfn_DrawHomeIcon = [] { ++g_IconDraws; };
+  GXI_gst_LoadingHooks.pfn_WakeLoader = [] { ++g_Wakes; };
+  const uint32_t speedMode = LOA_gb_SpeedMode;
+  LOA_gb_SpeedMode = 0;
+  VIHostRetrace();
+  d->Flip();
+  LOA_gb_SpeedMode = 1;
+  VIHostRetrace();
+  d->Flip();
+  LOA_gb_SpeedMode = speedMode;
+  GXI_gst_LoadingHooks = {};
+  EXPECT_EQ(g_IconDraws, 2);
+  EXPECT_EQ(g_Wakes, 1);
 }
 
 TEST_F(GXInterfaceTest, TheErrorPageDrawsWhiteGlyphsOnBlack) {
