@@ -129,11 +129,13 @@ void GEO_IndexBuffer::Unlock() {
 void GEO_IndexBuffer::SyncVertexFormat(const GEO_VertexBuffer& vertices) {
   if (m_pData != nullptr) {
     const uint8_t base = m_bStrip ? GEO_IB_Cuc_TriangleStrip : GEO_IB_Cuc_Triangles;
-    // Compression mode 2 has no vertex format of its own; its byte stays as it is.
-    if (vertices.GetCompression() == GEO_VertexBuffer::Compression_None)
-      m_pData[-3] = base;
-    else if (vertices.GetCompression() == GEO_VertexBuffer::Compression_16)
-      m_pData[-3] = static_cast<uint8_t>(base | 4);
+    // Host: compression mode 2 has a vertex format of its own (the console kept the byte as it was, so
+    // its 8-bit positions were read as floats).
+    switch (vertices.GetCompression()) {
+      case GEO_VertexBuffer::Compression_None: m_pData[-3] = base | GEO_IB_Cuc_VtxFmtFloat; break;
+      case GEO_VertexBuffer::Compression_16: m_pData[-3] = base | GEO_IB_Cuc_VtxFmtCompressed16; break;
+      case GEO_VertexBuffer::Compression_8: m_pData[-3] = base | GEO_IB_Cuc_VtxFmtCompressed8; break;
+    }
   }
   m_bLocked = 0;
   Flush();

@@ -244,3 +244,46 @@ TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three sub-materials; material n marks texture n.
+GRO_tdst_Struct_ g_subs[3];
+void TestUsed(GRO_tdst_Struct_* material, char* used) { used[material - g_subs] = 1; }
+int32_t SubCount(GRO_tdst_Struct_*) { return 3; }
+GRO_tdst_Struct_* Sub(GRO_tdst_Struct_*, int32_t index) { return &g_subs[index]; }
+
+TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
+  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount, Sub, nullptr, nullptr, nullptr, nullptr};
+  GEO_SetDrawHooks(&hooks);
+  GEO_tdst_Object_* mesh = GEO_pst_Create(0, 0, 2, 0, 0, 0, 0);
+  ASSERT_NE(mesh, nullptr);
+  GRO_tdst_Struct_ multi{};
+  multi.i_Type = GRO_MaterialMulti;
+  struct Case {
+    int16_t first, second;
+    uint32_t flags;
+    bool object;
+    const char* used;
+  } cases[] = {
+      {2, 7, 0, true, "\1\0\1"},      // 7 is past the three: the first
+      {-1, 1, 0, true, "\1\1\0"},     // negative: the first
+      {2, 2, 0x10000000, true, "\1\1\1"},  // every sub-material
+      {2, 2, 0, false, "\1\1\1"},     // no object: every sub-material
+  };
+  for (const Case& c : cases) {
+    mesh->dst_Element[0].l_MaterialId = c.first;
+    mesh->dst_Element[1].l_MaterialId = c.second;
+    mesh->ul_Flags = c.flags;
+    char used[3] = {};
+    GEO_GetTexturesUsed(c.object ? &mesh->st_Id : nullptr, used, &multi);
+    EXPECT_EQ(std::string(used, 3), std::string(c.used, 3)) << c.first << " " << c.second;
+  }
+  char used[3] = {};
+  GEO_GetTexturesUsed(&mesh->st_Id, used, &g_subs[1]);  // a plain material is itself
+  EXPECT_EQ(std::string(used, 3), std::string("\0\1\0", 3));
+  GEO_SetDrawHooks(nullptr);
+  GEO_Free(mesh);
+}
+
+}  // namespace

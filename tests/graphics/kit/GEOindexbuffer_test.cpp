@@ -150,17 +150,13 @@ TEST(IndexBufferTest, VertexFormatFollowsTheCompression) {
   } cases[] = {{GEO_VertexBuffer::Compression_None, 0, 0x90},
                {GEO_VertexBuffer::Compression_16, 0, 0x94},
                {GEO_VertexBuffer::Compression_16, 1, 0x9C},
-               {GEO_VertexBuffer::Compression_8, 0, 0x94}};  // mode 2 keeps the byte it had
+               {GEO_VertexBuffer::Compression_8, 0, 0x96},
+               {GEO_VertexBuffer::Compression_8, 1, 0x9E}};
   for (const Case& c : cases) {
     GEO_VertexBuffer vb;
     vb.Create(GEO_VertexBuffer::Usage_Default, 3, 0, 0, 0, 0, c.mode);
     IB ib;
     ASSERT_TRUE(ib.Create(IB::Usage_Mem2, 3, vb, 0, c.strip));
-    if (c.mode == GEO_VertexBuffer::Compression_8) {
-      GEO_VertexBuffer one;
-      one.Create(GEO_VertexBuffer::Usage_Default, 3, 0, 0, 0, 0, GEO_VertexBuffer::Compression_16);
-      ib.SyncVertexFormat(one);
-    }
     ib.Lock();
     ib.SyncVertexFormat(vb);
     EXPECT_EQ(ib.GetCommand(), c.command);
