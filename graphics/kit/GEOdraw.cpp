@@ -177,11 +177,14 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ResetLights();
   d->EnableLighting(mode == 3 ? 1 : 0);
   if (mode == 1 || mode == 3) {
+    // Host: no shared light sets or per-object ambients yet; the default ambient is black.
+    d->SetAmbientColor(0xFF000000);
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
-      d->SetAmbientColor(0xFF000000);
-      LIGHT_SendObjectToLight(&d->st_LightList, object);
-    } else {
-      d->SetAmbientColor(0xFF000000);
+      LIGHT_tdst_List_ selected{};
+      const MATH_tdst_Vector_ position = object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T
+                                                                            : MATH_tdst_Vector_{0, 0, 0};
+      LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
+      LIGHT_SendObjectToLight(&selected, object);
     }
     LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
   }
