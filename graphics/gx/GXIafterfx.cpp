@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/COLOR.h"
+#include "graphics/display/GDIafterfx.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXInterface.h"
@@ -144,21 +146,6 @@ void SetArea(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   GXSetScissor(x, y, w, h);
 }
 
-// Hue, lightness and saturation in 0..1 to a GX colour.
-GXColor HlsToRgb(float h, float l, float s) {
-  auto channel = [](float p, float q, float t) {
-    t -= std::floor(t);
-    if (t < 1.0f / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5f) return q;
-    if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
-    return p;
-  };
-  s = s < 0 ? 0 : (s > 1 ? 1 : s);
-  const float q = l < 0.5f ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-  return GXColor{Byte(255 * channel(p, q, h + 1.0f / 3)), Byte(255 * channel(p, q, h)),
-                 Byte(255 * channel(p, q, h - 1.0f / 3)), 255};
-}
-
 }  // namespace
 
 bool AfterFX_TextureInit() {
@@ -209,6 +196,21 @@ bool AfterFX_TextureInit() {
     InitTex(&g_AfterFXTextures[i], at, side, side, GX_TF_I8);
     at += Bytes(side, side, GX_TF_I8);
   }
+  GDI_AfterEffects::m_preBefore2D_CB = GXI_PreBefore2D;
+  GDI_AfterEffects::m_postBefore2D_CB = GXI_PostBefore2D;
+  GDI_AfterEffects::m_DepthBlur_CB = GXI_AE_DepthBlur;
+  GDI_AfterEffects::m_MotionBlur_CB = GXI_AE_MotionBlur;
+  GDI_AfterEffects::m_Blur_CB = GXI_AE_SmoothBlur;
+  GDI_AfterEffects::m_MotionSmooth_CB = GXI_AE_MotionSmooth;
+  GDI_AfterEffects::m_ZoomSmooth_CB = GXI_AE_ZoomSmooth;
+  GDI_AfterEffects::m_Remanence_CB = GXI_AE_Remanence;
+  GDI_AfterEffects::m_Brightness_CB = GXI_AE_Brightness;
+  GDI_AfterEffects::m_Contrast_CB = GXI_AE_Contrast;
+  GDI_AfterEffects::m_ColorBalance_CB = GXI_AE_ColorBalance;
+  GDI_AfterEffects::m_Monochromatic_CB = GXI_AE_Monochromatic;
+  GDI_AfterEffects::m_BigBlur_CB = GXI_AE_BigBlur;
+  GDI_AfterEffects::m_GodRay_CB = GXI_AE_GodRay;
+  GDI_AfterEffects::m_Glow_CB = GXI_AE_Glow;
   return true;
 }
 
@@ -452,14 +454,15 @@ void GXI_AE_Monochromatic(float amount, float hue, float saturation) {
   FilterOff();
   CopyArea(0, 0, W, H, &g_AfterFXTextures[20], static_cast<GXTexFmt>(GX_CTF_G8), false);
   FilterOn();
-  GXColor c = HlsToRgb(hue, 225.0f / 255.0f, saturation);
+  GXColor c = {0, 0, 0, 255};
+  COLOR_HLS_to_RGB(hue, 225.0, saturation, &c.r, &c.g, &c.b);
   c.a = Byte(255.0f * amount);
   g_bUseMask = 117;
   Send(&g_AfterFXTextures[20], GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, c);
   g_bUseMask = 0;
 }
 
-void GXI_AE_GodRay(const float*) {}
+void GXI_AE_GodRay(const MATH_tdst_Vector_*) {}
 
 void GXI_AE_DepthBlur(float zStart, float zEnd, float) {
   GXSetScissor(0, 0, W, H);

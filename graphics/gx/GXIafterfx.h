@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/base/MATHstruct.h"
 #include "platform/gx/gx.h"
 
 // The effects' own block, sized for the largest frame buffer (the shell's display block keeps the share
@@ -20,7 +21,8 @@ extern GXTexObj TextureObject;
 extern uint8_t g_bUseMask;
 extern uint32_t g_bAfxUseMul2X;
 
-// Allocates the effect memory and carves the textures at the frame-buffer size; false without memory.
+// Allocates the effect memory, carves the textures at the frame-buffer size and installs the effects'
+// callbacks of the after-effect pass; false without memory.
 bool GXI_AfterFX_Init();
 bool AfterFX_TextureInit();
 
@@ -52,5 +54,5 @@ void GXI_AE_Contrast(float factor);
 void GXI_AE_ColorBalance(float intensity, float spectre);
 void GXI_AE_Monochromatic(float amount, float hue, float saturation);
 void GXI_AE_BigBlur(float factor, int32_t highQuality);
-void GXI_AE_GodRay(const float direction[3]);
+void GXI_AE_GodRay(const MATH_tdst_Vector_* direction);
 void GXI_AE_Glow(float spread, float intensity, float kernel);

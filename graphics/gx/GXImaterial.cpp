@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/DrawList.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXItexture.h"
 
@@ -125,7 +126,8 @@ void GXI_SetTextureBlending(GXInterface* device, uintptr_t texture, uint32_t fla
     GX_GXSetZCompLoc(GX_TRUE);
   }
 
-  const bool glow = gs_st_Globals.ul_GlowFlush != 0;
+  const bool glow = gs_st_Globals.ul_GlowFlush != 0 ||
+                    (DrawListManager::sm_pInstance != nullptr && DrawListManager::sm_pInstance->m_bFlushingGlow != 0);
   GX_GXSetColorUpdate(glow || (flags & GXI_Cul_NoColorWrite) == 0 ? GX_TRUE : GX_FALSE);
   GX_GXSetAlphaUpdate(glow || (flags & GXI_Cul_AlphaWrite) != 0 ? GX_TRUE : GX_FALSE);
   GX_GXSetZMode(0xFF, (extra & GXI_Cul_ZEqual) != 0 ? GX_EQUAL : GX_LEQUAL,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display/GDIafterfx.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/gx/gx_testing.h"
@@ -74,6 +75,14 @@ TEST_F(GXIafterfxTest, ANegativeRemanenceInvertsTheFrameAndBack) {
   GXHostTraceStart();
   GXI_AE_Remanence(0.5f);
   EXPECT_EQ(Count(GXHostTraceStop(), "GXSetBlendMode 1 3 0 5"), 0u);
+}
+
+TEST_F(GXIafterfxTest, TheStartUpInstallsTheEffectsOfTheAfterEffectPass) {
+  EXPECT_EQ(GDI_AfterEffects::m_Blur_CB, GXI_AE_SmoothBlur);
+  EXPECT_EQ(GDI_AfterEffects::m_Glow_CB, GXI_AE_Glow);
+  EXPECT_EQ(GDI_AfterEffects::m_preBefore2D_CB, GXI_PreBefore2D);
+  EXPECT_EQ(GDI_AfterEffects::m_RotateSmooth_CB, nullptr);
+  EXPECT_EQ(GDI_AfterEffects::m_Pinch_CB, nullptr);
 }
 
 TEST_F(GXIafterfxTest, MotionBlurAlphaIsCappedAt255) {
