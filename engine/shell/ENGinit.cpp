@@ -35,6 +35,9 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/GEO_SubGeometry.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOstaticLOD.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
@@ -184,6 +187,10 @@ void ENG_InitApplication() {
   MATH_InitModule();
   TAB_InitModule();
   GDInterface::InitModule();
+  // The geometry types fill their rows of the graphic-object table the display has just reset.
+  GEO_Init();
+  GEO_StaticLOD_Init();
+  GEO_SubGeometryInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();
