@@ -11,6 +11,7 @@
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -228,6 +229,41 @@ TEST_F(DrawTest, SkinnedElementsDrawTheirBucketsAfterTheBlendMatrices) {
   EXPECT_EQ(display_.draws[0].bucketCount, 2u);
   EXPECT_EQ(gizmos.ul_SkinFrame, display_.ul_FrameCount);
   _MEM_Free(gizmos.dst_Deform);
+}
+
+TEST_F(DrawTest, SubGeometryDrawsItsOwnElementsWithTheMainBuffers) {
+  Load(3);
+  tools::SubGeometryDesc d;
+  tools::SubElementDesc e;
+  e.triangles = {{{2, 1, 0}, {0, 0, 0}}};
+  d.elements = {e, e};
+  std::string record = tools::SubGeometryRecord(d, tools::DataForm::kScript);
+  char* at = record.data() + 8;
+  auto* sub = static_cast<GEO_tdst_SubGeometry_*>(
+      GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, record.data() + record.size(), nullptr, 1));
+  ASSERT_NE(sub, nullptr);
+  sub->pst_MainGeo = mesh_;
+  GEO_tdst_ElementIndexedTriangles_* own = mesh_->dst_Element;
+  visual_.pst_Object = &sub->st_Id;
+  GEO_SubGeometry_Render(&object_);
+  // Two draws (the sub-geometry's element count), each from its own index buffer over the main buffers.
+  ASSERT_EQ(display_.draws.size(), 2u);
+  EXPECT_EQ(display_.draws[0].indices, &sub->dst_Element[0].st_IndexBuffer);
+  EXPECT_EQ(display_.draws[1].indices, &sub->dst_Element[1].st_IndexBuffer);
+  EXPECT_EQ(display_.draws[0].bound, &mesh_->st_VertexBuffer);
+  EXPECT_EQ(sub->dst_Element[0].st_IndexBuffer.GetPositionIndex(0), 2u);
+  // Everything borrowed is given back.
+  EXPECT_EQ(mesh_->dst_Element, own);
+  EXPECT_EQ(mesh_->l_NbElements, 3);
+  EXPECT_EQ(GEO_TypeOf(&mesh_->st_Id), GEO_C_TypeGeometric);
+  EXPECT_EQ(visual_.pst_Object, &sub->st_Id);
+  // Without a main geometry nothing is drawn.
+  display_.draws.clear();
+  sub->pst_MainGeo = nullptr;
+  GEO_SubGeometry_Render(&object_);
+  EXPECT_TRUE(display_.draws.empty());
+  display_.pst_CurrentGraphicObject = nullptr;
+  GEO_SubGeometry_Free(sub);
 }
 
 TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
