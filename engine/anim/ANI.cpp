@@ -39,3 +39,15 @@ void EVE_FreeMainStruct(void* events) { _MEM_Free(events); }
 void ANI_Reinit(OBJ_tdst_GameObject_*) {}
 void ACT_SetAction(OBJ_tdst_GameObject_*, uint32_t, int32_t, void*) {}
 void EVE_ReinitData(void*) {}
+
+OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_*) { return nullptr; }
+OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference, uint32_t channel) {
+  return channel == 255 ? reference : nullptr;
+}
+
+float EVE_gf_DT = 0.0f;
+uint16_t* EVE_gpuw_CurrentEventDuration = nullptr;
+float EVE_f_GetCurrentRatio() {
+  if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
+  return EVE_gf_DT / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
+}

@@ -64,3 +64,16 @@ void ANI_Reinit(OBJ_tdst_GameObject_* object);
 void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
 // Puts an object's event data back to its start. Least form: no event track is read yet.
 void EVE_ReinitData(void* events);
+
+// The animation's reference object (the top of its skeleton's father chain), null without one. Least
+// form: skeletons are not animated yet, so there is none.
+OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
+// The bone object on a script channel, or null; channel 255 names the reference itself. Least form: no
+// channel is mapped yet.
+OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference, uint32_t channel);
+
+// The step of the event tracks, and the fraction of the current event that this frame covers (its
+// step over its duration, which is in 1/60 s): 1.0 while no event runs.
+extern float EVE_gf_DT;
+extern uint16_t* EVE_gpuw_CurrentEventDuration;
+float EVE_f_GetCurrentRatio();

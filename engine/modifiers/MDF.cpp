@@ -21,3 +21,4 @@ uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char*, const char*, int32_t,
   if (chain != nullptr) *chain = nullptr;
   return 0;
 }
+void AUDIO_ModifierSound_Stop(MDF_Modifier*) {}

@@ -13,7 +13,17 @@ struct MDF_Modifier {
   uint32_t ul_Type;
   uint32_t ul_Flags;
   MDF_Modifier* pst_Next;
+
+  uint32_t GetType() const { return ul_Type; }
+  // A new flag word; the inactive bit's change is where a modifier's deactivation and activation run
+  // (no modifier kind reacts to it yet).
+  void ChangeFlags(uint32_t flags) { ul_Flags = flags; }
+  void SetFlagsOn(uint32_t mask) { ChangeFlags(ul_Flags | mask); }
+  void SetFlagsOff(uint32_t mask) { ChangeFlags(ul_Flags & ~mask); }
 };
+
+// Stops the sound that a sound modifier plays. Least form: sound modifiers play nothing yet.
+void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
 
 constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;
 constexpr uint32_t MDF_C_Modifier_ApplyInEngineCall = 0x08000000;

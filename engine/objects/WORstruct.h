@@ -91,3 +91,9 @@ struct WOR_tdst_Universe_ {
 };
 
 extern WOR_tdst_Universe_ WOR_gst_Universe;
+
+// The objects that the scripts destroyed during the current frame (at most 200 listed); the count is
+// reset every frame.
+constexpr int32_t WOR_Cl_MaxKilledGO = 200;
+extern OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
+extern int32_t WOR_gi_NumKilledGO;

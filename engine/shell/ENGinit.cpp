@@ -24,6 +24,7 @@
 #include "engine/script/AI2C.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
+#include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
@@ -38,6 +39,10 @@
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
+#include "graphics/visibility/PROprojector.h"
+#include "graphics/visibility/PROtextureProjector.h"
+#include "graphics/visibility/VIShooks.h"
+#include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
@@ -130,6 +135,12 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
 };
+// The visibility system's services that exist so far: the script runtime's first main actor.
+const VIS_tdst_Hooks_ kVisibilityHooks = [] {
+  VIS_tdst_Hooks_ h{};
+  h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  return h;
+}();
 
 }  // namespace
 
@@ -141,7 +152,9 @@ void ENG_InitHooks() {
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
+  ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
+  VIS_SetHooks(&kVisibilityHooks);
 }
 
 void ENG_InitDisplay() {
@@ -191,6 +204,9 @@ void ENG_InitApplication() {
   GEO_Init();
   GEO_StaticLOD_Init();
   GEO_SubGeometryInit();
+  // The projector types live with the visibility system, above the display.
+  PRO_ProjectorInit();
+  PRO_TextureProjectorInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();

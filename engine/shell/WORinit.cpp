@@ -31,8 +31,6 @@ std::vector<uint32_t>* gp_LoadedWOW = nullptr;
 int32_t WOR_g_bWorldIsBeingClosed = 0;
 uint32_t gKey = 0;
 uint32_t gLastKey = 0;
-OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
-int32_t WOR_gi_NumKilledGO = 0;
 int32_t WOR_gb_FirstTrameAfterLoad = 0;
 int32_t WOR_gb_SkipDisplayAfterLoad = 0;
 uint32_t WOR_gul_StartWolKey = 0xFFFFFFFFu;

@@ -62,9 +62,6 @@ extern std::vector<uint32_t>* gp_LoadedWOW;
 extern int32_t WOR_g_bWorldIsBeingClosed;
 extern uint32_t gKey;
 extern uint32_t gLastKey;
-constexpr int32_t WOR_Cl_MaxKilledGO = 200;
-extern OBJ_tdst_GameObject_* WOR_AllKilledGO[WOR_Cl_MaxKilledGO];
-extern int32_t WOR_gi_NumKilledGO;
 // Set for the first frame after a load.
 extern int32_t WOR_gb_FirstTrameAfterLoad;
 // The display step is skipped while set.

@@ -143,14 +143,3 @@ void GDInterface::LoadWorldTextures(WOR_tdst_World_* world) {
   if (s_pTextureHooks != nullptr && s_pTextureHooks->pfn_LoadWorldTextures != nullptr)
     s_pTextureHooks->pfn_LoadWorldTextures(this, world);
 }
-
-void PRO_CloseModule() {}
-
-namespace VisibilityManagement {
-VisibilityManager* VisibilityManager::GetInstance() {
-  static VisibilityManager instance;
-  return &instance;
-}
-void VisibilityManager::Initialize() { m_bInitialized = true; }
-void VisibilityManager::Shutdown() { m_bInitialized = false; }
-}  // namespace VisibilityManagement

@@ -255,21 +255,4 @@ extern GDInterface* GDI_pst_GlobalDD;
 // The frame buffer's width in pixels, which the platform's renderer sets; null: 640.
 extern int32_t (*GDI_gpfnl_FrameBufferWidth)();
 
-// Closes the projector module.
-void PRO_CloseModule();
-
-namespace VisibilityManagement {
-// The visibility system's manager, one instance.
-class VisibilityManager {
- public:
-  static VisibilityManager* GetInstance();
-  void Initialize();
-  void Shutdown();
-  bool IsInitialized() const { return m_bInitialized; }
-
- private:
-  bool m_bInitialized = false;
-};
-}  // namespace VisibilityManagement
-
 #include "graphics/display/DrawList.h"

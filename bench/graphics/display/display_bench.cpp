@@ -75,8 +75,10 @@ void BM_SelectLightsPlain(benchmark::State& state) {
     weight[i] = 3.0f * 0x80;
   }
   std::vector<float> inf(n);
+  // At most 32 candidates are weighed, as the engine keeps.
+  const uint32_t kept = n < 32 ? n : 32;
   for (auto _ : state) {
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < kept; ++i) {
       float a = 1.0f;
       if (kind[i] == 0) {
         const float d = std::fmax(std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]) - 0.5f, 0.0f);
@@ -87,7 +89,7 @@ void BM_SelectLightsPlain(benchmark::State& state) {
     int best[3] = {-1, -1, -1};
     for (int r = 0; r < 3; ++r) {
       float b = -1.0f;
-      for (uint32_t i = 0; i < n; ++i)
+      for (uint32_t i = 0; i < kept; ++i)
         if (inf[i] > b && i != static_cast<uint32_t>(best[0]) && i != static_cast<uint32_t>(best[1])) {
           b = inf[i];
           best[r] = static_cast<int>(i);

@@ -18,6 +18,7 @@
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/visibility/VisibilityManager.h"
 #include "shell_environment.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/LOAHandle.h"
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
@@ -184,6 +185,37 @@ TEST_F(WorldRenderTest, LevelOfDetailByteStaysBetweenOneAndTwoFiftyFive) {
   bv.st_GMin = {0, 0, 0};
   bv.st_GMax = {3, 4, 0};
   EXPECT_EQ(OBJ_uc_CalcLODVis(&o, &views_[0], 100.0f), 5);
+}
+
+TEST_F(WorldRenderTest, FogsSeenThroughADoorTakeTheCameraFog) {
+  Views({display_.get()});
+  // The camera at (10, 0, 0) looks along -y, inside fog C (near 1, far 9, density 0.5).
+  LightObject c(0x200003, {10, 0, 0}, 50), f(0x200003, {100, 0, 0}, 1), behind(0x200003, {10, -100, 0}, 1);
+  c.l->f_Near = 1.0f;
+  c.l->f_Far = 9.0f;
+  c.l->ul_Color = 0x00FCFCFC;
+  f.l->f_Param1 = 0.2f;
+  f.l->ul_Color = 0;
+  // F is seen through one door of C, five units ahead of the camera.
+  f.l->pst_Handles = static_cast<LIGHT_tdst_HandleBlock_*>(_MEM_p_Alloc(sizeof(LIGHT_tdst_HandleBlock_), nullptr));
+  std::memset(f.l->pst_Handles, 0, sizeof(LIGHT_tdst_HandleBlock_));
+  f.l->pst_Handles->ul_Count = 1;
+  f.l->pst_Handles->ah_Objects[0] = LOA_g_HandleManager.GetHandleForPtr(&c.o, 0);
+  f.l->pst_Handles->ast_Points[0] = {10, -5, 0};
+  for (LightObject* l : {&c, &f}) Add(*l);
+  WOR_Render(&world_, display_.get());
+  ASSERT_EQ(LIGHT_gul_CameraFog, 0u);
+  // t = (5 - 1) x 0.5 / 8 = 0.25, f = 0.75.
+  EXPECT_EQ(LIGHT_gst_BlendedFogTable[1].ul_Color, LIGHT_ul_Interpol2Colors(0, 0x00FCFCFC, 0.75f));
+  EXPECT_FLOAT_EQ(LIGHT_gst_BlendedFogTable[1].f_Density, 0.2f + 0.75f * 0.3f);
+  // Without a camera fog, a fog's distances move out by its distance along the sight.
+  TAB_PFtable_Clear(&world_.st_LightObjects);
+  Add(behind);
+  LIGHT_gul_CameraFog = LIGHT_Cul_NoCameraFog;
+  WOR_Render(&world_, display_.get());
+  ASSERT_EQ(LIGHT_gul_NbFogs, 1u);
+  EXPECT_FLOAT_EQ(LIGHT_gst_BlendedFogTable[0].f_Near, 2.0f + 99.0f);
+  LOA_g_HandleManager.Reset();
 }
 
 }  // namespace
