@@ -14,6 +14,8 @@
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATstruct.h"
 #include "tools/meshwriter/meshwriter.h"
 
 namespace {
@@ -264,6 +266,28 @@ TEST_F(DrawTest, SubGeometryDrawsItsOwnElementsWithTheMainBuffers) {
   EXPECT_TRUE(display_.draws.empty());
   display_.pst_CurrentGraphicObject = nullptr;
   GEO_SubGeometry_Free(sub);
+}
+
+std::vector<const GEO_IndexBuffer*> g_materialDraws;
+void MaterialDrawTriangles(GDInterface* d) { g_materialDraws.push_back(d->pst_IndexBuffer); }
+
+TEST_F(DrawTest, ElementsReachTheMaterialDrawOnceItIsInstalled) {
+  Load(2);
+  MAT_Init();
+  MAT_tdst_DeviceOps_ ops = {};
+  ops.pfn_DrawTriangles = MaterialDrawTriangles;
+  MAT_SetDeviceOps(&ops);
+  g_materialDraws.clear();
+  visual_.pst_Material = nullptr;  // the default material
+  GEO_UseMaterialDraw();
+  GEO_Render(&object_);
+  MAT_SetDeviceOps(nullptr);
+  EXPECT_TRUE(display_.draws.empty());
+  ASSERT_EQ(g_materialDraws.size(), 2u);
+  EXPECT_EQ(g_materialDraws[0], &mesh_->dst_Element[0].st_IndexBuffer);
+  EXPECT_EQ(g_materialDraws[1], &mesh_->dst_Element[1].st_IndexBuffer);
+  // The modifiers' entries stay as they were.
+  EXPECT_EQ(g_counts.apply, 1);
 }
 
 TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
