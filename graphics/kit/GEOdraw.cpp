@@ -52,7 +52,8 @@ uint32_t ValidityMask(GRO_tdst_Struct_* material, int32_t element, GEO_tdst_Obje
 uint32_t ElementMask(GRO_tdst_Struct_* material, const GEO_tdst_ElementIndexedTriangles_& element) {
   if (material == nullptr) return 0;
   auto user = GRO_pst_Interface(material)->pfnul_User_0;
-  return user != nullptr ? user(material, static_cast<uint32_t>(static_cast<int32_t>(element.l_MaterialId))) : 0;
+  return user != nullptr ? user(material, static_cast<uint32_t>(static_cast<int32_t>(element.l_MaterialId)))
+                         : 0;
 }
 
 void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material,
@@ -90,10 +91,9 @@ void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks) {
 }
 
 uint32_t GEO_ul_LightingMode(OBJ_tdst_GameObject_* object) {
-  if (s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0)
-    return 0;
-  const GRO_tdst_Visu_* v = (object != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) ? Visual(object)
-                                                                                                      : nullptr;
+  if (s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0) return 0;
+  const GRO_tdst_Visu_* v =
+      (object != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) ? Visual(object) : nullptr;
   if (v == nullptr || (v->ul_DrawMask & kVisuLit) == 0) return 0;
   if ((v->ul_DrawMask & kVisuBaked) != 0) return v->w_TextureIndex == -1 ? 1 : 2;
   return 3;
@@ -117,7 +117,8 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
     first = element;
     last = element + 1;
   }
-  const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && d->pst_CurrentObject != nullptr &&
+  const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 &&
+                         d->pst_CurrentObject != nullptr &&
                          (d->pst_CurrentObject->ul_StatusAndControlFlags & GEO_C_CtlFlag_Transparent) != 0;
   for (int pass = 0; pass < (twoPasses ? 2 : 1); ++pass) {
     for (int32_t e = first; e < last; ++e) {
@@ -184,7 +185,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
   if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
   DrawListManager* lists = DrawListManager::sm_pInstance;
-  const bool listsDrawing = lists != nullptr && (lists->m_bFlushingTransparent != 0 || lists->m_bFlushingGlow != 0);
+  const bool listsDrawing =
+      lists != nullptr && (lists->m_bFlushingTransparent != 0 || lists->m_bFlushingGlow != 0);
   if (!listsDrawing && HasModifiers(object)) ApplyModifiers(object);
   if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
 
@@ -196,8 +198,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     d->SetAmbientColor(0xFF000000);
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
       LIGHT_tdst_List_ selected{};
-      const MATH_tdst_Vector_ position = object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T
-                                                                            : MATH_tdst_Vector_{0, 0, 0};
+      const MATH_tdst_Vector_ position =
+          object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
       LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
       LIGHT_SendObjectToLight(&selected, object);
     }
@@ -212,7 +214,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
 
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
     if (HasModifiers(object)) {
-      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 && (control & GEO_C_CtlFlag_Transparent) != 0)
+      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 &&
+          (control & GEO_C_CtlFlag_Transparent) != 0)
         object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
       UnApplyModifiers(object);
     }
@@ -232,7 +235,8 @@ void GEO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_*
   auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(object);
   if (mesh == nullptr || (mesh->ul_Flags & GEO_C_Flag_AllSubMaterials) != 0) {
     for (int32_t i = 0; i < subs; ++i)
-      if (GRO_tdst_Struct_* sub = s_pHooks->pfnp_SubMaterial(material, i)) s_pHooks->pfn_TestUsedForMat(sub, used);
+      if (GRO_tdst_Struct_* sub = s_pHooks->pfnp_SubMaterial(material, i))
+        s_pHooks->pfn_TestUsedForMat(sub, used);
     return;
   }
   for (int32_t e = 0; e < mesh->l_NbElements; ++e) {

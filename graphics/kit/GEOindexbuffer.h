@@ -96,7 +96,9 @@ class GEO_IndexBuffer {
   void SetTexCoord0Index(uint32_t vertex, uint32_t index) { SetIndex(GEO_IB_TexCoord0, vertex, index); }
   void SetTexCoord1Index(uint32_t vertex, uint32_t index) { SetIndex(GEO_IB_TexCoord1, vertex, index); }
   // The matrix number k, stored as 3k (the processor's position-matrix slots step by three rows).
-  void SetMatrixIndex(uint32_t vertex, uint32_t matrix) { m_pData[vertex * m_ucRecordSize] = static_cast<uint8_t>(matrix * 3); }
+  void SetMatrixIndex(uint32_t vertex, uint32_t matrix) {
+    m_pData[vertex * m_ucRecordSize] = static_cast<uint8_t>(matrix * 3);
+  }
   uint32_t GetMatrixIndex(uint32_t vertex) const { return m_pData[vertex * m_ucRecordSize]; }
   // The highest index of a slot over every vertex (0 when empty or absent).
   uint32_t MaxIndex(uint32_t slot) const;

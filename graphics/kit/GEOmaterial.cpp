@@ -10,7 +10,9 @@
 
 namespace {
 
-MAT_tdst_Material_* Mat(GRO_tdst_Struct_* material) { return reinterpret_cast<MAT_tdst_Material_*>(material); }
+MAT_tdst_Material_* Mat(GRO_tdst_Struct_* material) {
+  return reinterpret_cast<MAT_tdst_Material_*>(material);
+}
 
 uint32_t ValidityMask(GRO_tdst_Struct_* material, int32_t element, GEO_tdst_Object_* mesh) {
   const int32_t count = mesh != nullptr && mesh->dst_Element != nullptr ? mesh->l_NbElements : 0;
@@ -38,7 +40,9 @@ void TestUsed(GRO_tdst_Struct_* material, char* used) {
   MAT_TestUsedForMat(Mat(material), reinterpret_cast<uint8_t*>(used));
 }
 
-int32_t SubCount(GRO_tdst_Struct_* multi) { return reinterpret_cast<MAT_tdst_Multi_*>(multi)->l_NumberOfSubMaterials; }
+int32_t SubCount(GRO_tdst_Struct_* multi) {
+  return reinterpret_cast<MAT_tdst_Multi_*>(multi)->l_NumberOfSubMaterials;
+}
 
 GRO_tdst_Struct_* Sub(GRO_tdst_Struct_* multi, int32_t index) {
   auto* m = reinterpret_cast<MAT_tdst_Multi_*>(multi);

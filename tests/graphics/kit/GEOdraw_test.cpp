@@ -31,7 +31,8 @@ class Recorder : public GDInterface {
     const GEO_VertexBuffer* bound;
   };
   void DrawTriangles() override {
-    draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount, ul_BoundVertexBufferCount,
+    draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount,
+                     ul_BoundVertexBufferCount,
                      ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr});
   }
   void BeforeDrawObject() override { ++before; }
@@ -53,7 +54,8 @@ void UnApply(OBJ_tdst_GameObject_*) { ++g_counts.unapply; }
 // Sub-material n of the test's multi-material is transparent when n is even.
 uint32_t SubMask(GRO_tdst_Struct_*, uint32_t n) { return n % 2 == 0 ? 0x40 : 0; }
 
-const GEO_tdst_DrawHooks_ kHooks = {Mask, nullptr, nullptr, nullptr, nullptr, nullptr, Apply, UnApply, nullptr, nullptr};
+const GEO_tdst_DrawHooks_ kHooks = {Mask,    nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, Apply,   UnApply, nullptr, nullptr};
 
 class DrawTest : public testing::Test {
  protected:
@@ -95,12 +97,14 @@ class DrawTest : public testing::Test {
       g.elements.push_back(e);
     }
     record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-    mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+    mesh_ = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
     ASSERT_NE(mesh_, nullptr);
     visual_.pst_Object = &mesh_->st_Id;
   }
   uint32_t Queued() const {
-    return DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance->m_Transparent.ul_Size : 0;
+    return DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance->m_Transparent.ul_Size
+                                                    : 0;
   }
   std::vector<int> DrawnElements() const {
     std::vector<int> out;
@@ -161,7 +165,8 @@ TEST_F(DrawTest, TransparentMaterialsAreDeferredUnlessAPassDrawsAtOnce) {
       {"from the transparent list", 0x40, GEO_C_ODF_FromTransparentList, 0, 0, false},
       {"inside an effect pass", 0x40, GEO_C_ODF_DrawAtOnce, 0, 0, false},
       {"depth bias loses its transparency", 0x40 | 0x80 | 0x200 | 0x400, 0, 0, 0, false},
-      {"depth bias with the object's transparency flag", 0x40 | 0x80 | 0x200 | 0x400, 0, GEO_C_CtlFlag_Transparent, 0, true},
+      {"depth bias with the object's transparency flag", 0x40 | 0x80 | 0x200 | 0x400, 0,
+       GEO_C_CtlFlag_Transparent, 0, true},
       {"depth bias with the visual's deferral flag", 0x40 | 0x80 | 0x200 | 0x400, 0, 0, 0x20000000, true},
       {"never deferred", 0x40, 0, 0, 0x10000000, false},
   };
@@ -217,7 +222,8 @@ TEST_F(DrawTest, SkinnedElementsDrawTheirBucketsAfterTheBlendMatrices) {
   e.buckets = {b, b};
   g.elements = {e};
   record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-  mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+  mesh_ = static_cast<GEO_tdst_Object_*>(
+      GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
   ASSERT_NE(mesh_, nullptr);
   visual_.pst_Object = &mesh_->st_Id;
   MATH_tdst_Matrix_ bone;
@@ -314,7 +320,8 @@ int32_t SubCount(GRO_tdst_Struct_*) { return 3; }
 GRO_tdst_Struct_* Sub(GRO_tdst_Struct_*, int32_t index) { return &g_subs[index]; }
 
 TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
-  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount, Sub, nullptr, nullptr, nullptr, nullptr};
+  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount,
+                                     Sub,     nullptr, nullptr, nullptr,  nullptr};
   GEO_SetDrawHooks(&hooks);
   GEO_tdst_Object_* mesh = GEO_pst_Create(0, 0, 2, 0, 0, 0, 0);
   ASSERT_NE(mesh, nullptr);
@@ -326,10 +333,10 @@ TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
     bool object;
     const char* used;
   } cases[] = {
-      {2, 7, 0, true, "\1\0\1"},      // 7 is past the three: the first
-      {-1, 1, 0, true, "\1\1\0"},     // negative: the first
+      {2, 7, 0, true, "\1\0\1"},           // 7 is past the three: the first
+      {-1, 1, 0, true, "\1\1\0"},          // negative: the first
       {2, 2, 0x10000000, true, "\1\1\1"},  // every sub-material
-      {2, 2, 0, false, "\1\1\1"},     // no object: every sub-material
+      {2, 2, 0, false, "\1\1\1"},          // no object: every sub-material
   };
   for (const Case& c : cases) {
     mesh->dst_Element[0].l_MaterialId = c.first;

@@ -19,10 +19,8 @@ TEST(IndexBufferTest, SlotsAndRecordSizeFollowTheMaskAndWidth) {
     uint8_t slots[GEO_IB_NbSlots];
     uint8_t recordSize;
   } cases[] = {
-      {1 | 2 | 4 | 8, 0, {0, 1, 2, 3, kNo, kNo}, 4},
-      {1 | 2 | 4 | 8 | 32, 0, {1, 2, 3, 4, kNo, 0}, 5},
-      {1 | 2 | 4 | 8 | 32, 1, {1, 3, 5, 7, kNo, 0}, 9},
-      {1 | 16, 1, {0, kNo, kNo, kNo, 2, kNo}, 4},
+      {1 | 2 | 4 | 8, 0, {0, 1, 2, 3, kNo, kNo}, 4},    {1 | 2 | 4 | 8 | 32, 0, {1, 2, 3, 4, kNo, 0}, 5},
+      {1 | 2 | 4 | 8 | 32, 1, {1, 3, 5, 7, kNo, 0}, 9}, {1 | 16, 1, {0, kNo, kNo, kNo, 2, kNo}, 4},
       {32, 0, {kNo, kNo, kNo, kNo, kNo, 0}, 1},
   };
   for (const Case& c : cases) {
@@ -132,7 +130,8 @@ TEST(IndexBufferTest, DamagedStreamsAreRefused) {
   tools::IndexBufferDesc usage = d;
   usage.usage = 2;
   std::string cases[] = {good.substr(0, good.size() - 1), tools::IndexBufferStream(huge),
-                         tools::IndexBufferStream(beyond), tools::IndexBufferStream(usage), good.substr(0, 10)};
+                         tools::IndexBufferStream(beyond), tools::IndexBufferStream(usage),
+                         good.substr(0, 10)};
   for (std::string& s : cases) {
     char* at = s.data();
     IB ib;

@@ -24,7 +24,8 @@ class GeometryTest : public testing::Test {
   GEO_tdst_Object_* Load(std::string record) {
     records_.push_back(std::move(record));
     std::string& r = records_.back();
-    auto* o = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(r.data(), static_cast<uint32_t>(r.size()), 0x1234, nullptr));
+    auto* o = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(r.data(), static_cast<uint32_t>(r.size()), 0x1234, nullptr));
     if (o != nullptr) objects_.push_back(o);
     return o;
   }
@@ -73,7 +74,8 @@ TEST(GeometryOverridesTest, FlagRulesApplyInOrder) {
 TEST_F(GeometryTest, RecordsOfEveryFormLoadTheSameMesh) {
   for (uint32_t version : {3u, 6u, 14u, 15u, 16u}) {
     for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
-      SCOPED_TRACE(testing::Message() << "version " << version << (form == DataForm::kBinary ? " binary" : " script"));
+      SCOPED_TRACE(testing::Message()
+                   << "version " << version << (form == DataForm::kBinary ? " binary" : " script"));
       if (form == DataForm::kBinary) Binary();
       tools::GeometryDesc g = Quad(version);
       GEO_tdst_Object_* o = Load(tools::GeometryRecord(g, form));
