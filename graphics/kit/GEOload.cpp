@@ -97,7 +97,7 @@ void CurrentForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
 
 void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   const int32_t positions = r.S32();
-  const uint32_t colors = r.U32();
+  const uint32_t colorCount = r.U32();
   const uint32_t colorFlag = version >= 3 ? r.U32() : 0;
   const int32_t uv0 = r.S32();
   const int32_t elements = r.S32();
@@ -119,7 +119,10 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   }
   const uint32_t normalFlag = r.U32();
   const uint32_t p = static_cast<uint32_t>(positions);
-  const uint32_t colorWords = std::min(colors, p);
+  const uint32_t colorWords = std::min(colorCount, p);
+  // Host: the colour stream has at most one colour per position (vertex numbers name both), so a
+  // damaged count cannot ask for more memory than the record describes.
+  const uint32_t colors = colorWords;
   const bool colorsPresent = colorFlag != 0 || !LOA_IsBinaryData();
   const uint64_t bytes = p * 12ull + (normalFlag ? p * 12ull : 0) + (colorsPresent ? colorWords * 4ull : 0) +
                          static_cast<uint64_t>(uv0) * 8 + static_cast<uint64_t>(fourFloats) * 16 +

@@ -108,12 +108,12 @@ TEST_F(GeometryTest, OlderFormReadsOnlyTheColoursItHasAndClampsIndices) {
   GEO_tdst_Object_* o = Load(tools::GeometryRecord(g, DataForm::kScript));
   ASSERT_NE(o, nullptr);
   const GEO_VertexBuffer& vb = o->st_VertexBuffer;
-  EXPECT_EQ(vb.GetNumColor(), 6u);
+  // One colour per position at most: vertex numbers name both.
+  EXPECT_EQ(vb.GetNumColor(), 4u);
   EXPECT_EQ(vb.GetColor(3), 0x44u);
-  EXPECT_EQ(vb.GetColor(5), 0u);
   const GEO_IndexBuffer& ib = o->dst_Element[0].st_IndexBuffer;
   EXPECT_EQ(ib.GetPositionIndex(2), 3u);  // 500 in a four-position mesh
-  EXPECT_EQ(ib.GetColorIndex(2), 5u);     // the colour stream is longer
+  EXPECT_EQ(ib.GetColorIndex(2), 3u);
   EXPECT_EQ(ib.GetTexCoord0Index(1), 3u);
   EXPECT_EQ(ib.GetTexCoord1Index(0), 1u);
   // Without the colour flag the words are there in editor data and the colours are 0.
@@ -121,6 +121,11 @@ TEST_F(GeometryTest, OlderFormReadsOnlyTheColoursItHasAndClampsIndices) {
   GEO_tdst_Object_* plain = Load(tools::GeometryRecord(g, DataForm::kScript));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->st_VertexBuffer.GetColor(3), 0u);
+  // A damaged colour count asks for no more than the positions.
+  g.oldColourCount = 0x40000000;
+  GEO_tdst_Object_* damaged = Load(tools::GeometryRecord(g, DataForm::kScript));
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_EQ(damaged->st_VertexBuffer.GetNumColor(), 4u);
 }
 
 TEST_F(GeometryTest, SkinMarkerAndBlendTablesByVersion) {
