@@ -81,14 +81,20 @@ uint32_t GEO_VertexBuffer::VertexSize(uint32_t mask) const {
 
 void GEO_VertexBuffer::Clear() {
   if (m_eUsage != Usage_FrameMemory) {
+    bool freed[GEO_VB_NbStreams] = {};
     for (uint32_t s = 0; s < GEO_VB_NbStreams; ++s) {
       uint8_t* p = m_ap_Data[s];
       if (p == nullptr) continue;
-      // A component inside the first entry of a stream freed before it shares that stream's block.
+      // A component inside the first entry of a stream freed before it shares that stream's block. Only
+      // a freed stream starts its block, so its first entry lies inside it; the first entry of a stream
+      // further into a block may reach past the block's end, onto the next block.
       bool shared = false;
       for (uint32_t t = 0; t < s && !shared; ++t)
-        shared = m_ap_Data[t] != nullptr && p >= m_ap_Data[t] && p < m_ap_Data[t] + m_auc_Stride[t];
-      if (!shared) _MEM_Free(p);
+        shared = freed[t] && p >= m_ap_Data[t] && p < m_ap_Data[t] + m_auc_Stride[t];
+      if (!shared) {
+        _MEM_Free(p);
+        freed[s] = true;
+      }
     }
   }
   for (uint32_t s = 0; s < GEO_VB_NbStreams; ++s) {

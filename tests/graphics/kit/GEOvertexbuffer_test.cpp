@@ -63,6 +63,14 @@ TEST(VertexBufferTest, RebuildsFreeEachBlockOnceAndColorConstReplacesEverything)
   vb.CreateWithoutConstColor(VB::Usage_Default, 5, 0, 0, 0, 0);
   EXPECT_EQ(vb.GetNumColorConst(), 0u);
   EXPECT_EQ(vb.GetStride(GEO_VB_Position), 12u);
+  // One entry of position, normal and constant colour (28 bytes, the normal's first entry reaching past
+  // the block) next to a block of three second coordinates: each block is freed, whichever follows the
+  // other in memory.
+  for (int i = 0; i < 64; ++i) {
+    VB pair;
+    pair.Create(VB::Usage_Mem2, 1, 1, 0, 0, 3);
+    EXPECT_EQ(pair.GetStride(GEO_VB_Normal), 28u);
+  }
 }
 
 struct CmprCase {
