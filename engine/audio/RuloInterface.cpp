@@ -17,6 +17,7 @@
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/data/SndDataDirectories.h"
+#include "sound/engine/output/SndManager.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void CallbackPackageLoaded(void*, _SND_PackageLoadResult result) {
 }
 
 int32_t RealInit(int32_t atomicPolicy) {
+  // The play layer plays on the console's output stage.
+  SndManager::InstallHooks();
   _SND_tdstInitStruct init{0, 0, 1};
   const int32_t result = SND_fn_eInitSound(&init);
   SND_fn_vSetAtomicLoadingPolicy(atomicPolicy);

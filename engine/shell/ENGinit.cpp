@@ -36,6 +36,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
@@ -135,6 +136,21 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
 };
+// What the renderer's flip, loading screen and strap screens need of the shell.
+const GXI_tdst_LoadingHooks kRendererHooks = {
+    &HBM_SmallUpdate,
+    &HBM_IsIconDisplayed,
+    [] { HBM_DrawIcon(0); },
+    &RESET_SystemWantAReset,
+    [] {
+      if (gpLoader != nullptr) gpLoader->WakeLoader();
+    },
+    &CHECK_MediaError,
+    [] {
+      Language::CTerritory* t = Language::GetCurrentTerritory();
+      return t != nullptr ? static_cast<int32_t>(t->GetLocaleOf(t->GetCurrentLanguage())) : int32_t{0};
+    },
+};
 // The visibility system's services that exist so far: the script runtime's first main actor.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
@@ -143,6 +159,28 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
 }();
 
 }  // namespace
+
+// The graphics modules above the display that exist so far, started and closed in the display's order.
+const GDI_tdst_ModuleHooks_ kGraphicsModules = {
+    nullptr,  // materials
+    &GEO_Init,
+    &GEO_StaticLOD_Init,
+    nullptr,  // strings
+    nullptr,  // particles
+    nullptr,  // texture memory
+    nullptr,  // texture list
+    nullptr,  // procedural textures
+    &GEO_SubGeometryInit,
+    nullptr,  // projectors
+    nullptr,  // texture projectors
+    nullptr,  // grass
+    nullptr,  // strings close
+    nullptr,  // particles close
+    nullptr,  // the effect module's end
+    nullptr,  // texture memory close
+    nullptr,  // texture list free
+    nullptr,  // sprite generators close
+};
 
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
@@ -154,6 +192,8 @@ void ENG_InitHooks() {
   ENG_FillAudioHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
+  GXI_gst_LoadingHooks = kRendererHooks;
+  GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
 }
 
@@ -200,10 +240,6 @@ void ENG_InitApplication() {
   MATH_InitModule();
   TAB_InitModule();
   GDInterface::InitModule();
-  // The geometry types fill their rows of the graphic-object table the display has just reset.
-  GEO_Init();
-  GEO_StaticLOD_Init();
-  GEO_SubGeometryInit();
   // The projector types live with the visibility system, above the display.
   PRO_ProjectorInit();
   PRO_TextureProjectorInit();

@@ -31,10 +31,12 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
+#include "engine/shell/WORrender.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/effects/GRA.h"
+#include "graphics/visibility/VisibilityManager.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 
@@ -70,7 +72,9 @@ void DropHierarchyLink(OBJ_tdst_GameObject_* object) {
 
 void ENG_Reinit() {
   BIKDestroyAll();
+  BIKInit();
   if (CTimeManager* time = CTimeManager::GetInstance()) time->m_LockCount = 0;
+  WOR_gb_EnableRendering = 1;
   if (gpLoader != nullptr) gpLoader->FinishCurrentLoad();
   DynamicLoading::Manager::ResetCurrentPortal();
   if (CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->ClearClips(0);
@@ -94,6 +98,7 @@ void ENG_Reinit() {
     ENG_ReinitOneWorld(w, kModeGlobal);
   }
   if (WOR_tdst_World_* super = WOR_GetSuperWorld()) WOR_RemoveHolesInTables(super);
+  VisibilityManagement::VisibilityManager::GetInstance()->RefreshAll();
   ++gulLoadingCpt;
   if (g_pQuorInput != nullptr) g_pQuorInput->ResetRegisteredGAO();
   if (ENG_gb_EngineRunning != 0)

@@ -17,6 +17,8 @@
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/visibility/OBJculling.h"
+#include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
 
 int32_t WOR_gb_EnableRendering = 1;
@@ -146,7 +148,7 @@ void BlendFogs(GDInterface* display) {
     const LIGHT_tdst_Light_* l = LightOf(LIGHT_gst_FogObjects[i]);
     if (l == nullptr || l->pst_Handles == nullptr) continue;
     OBJ_tdst_GameObject_* cameraFogObject = LIGHT_gst_FogObjects[LIGHT_gul_CameraFog];
-    bool chosen = false, chosenCulled = false;
+    bool chosen = false, chosenInView = false;
     float v = 0.0f, m = 0.0f;
     for (uint32_t k = 0; k < l->pst_Handles->ul_Count && k < LIGHT_Cul_MaxBlockEntries; ++k) {
       OBJ_tdst_GameObject_* door = nullptr;
@@ -157,17 +159,16 @@ void BlendFogs(GDInterface* display) {
       MATH_SubVector(&d, &point, &cam);
       const float dv = MATH_f_DotProduct(&d, &sight);
       const float dm = MATH_f_NormVector(&d);
-      const bool culled = s_pHooks != nullptr && s_pHooks->pfnb_CullingSphere != nullptr &&
-                          s_pHooks->pfnb_CullingSphere(&point, 1.0f);
+      const bool inView = OBJ_CullingSphere(&point, 1.0f) == 0;
       if (!chosen) {
         chosen = true;
         v = dv - l->pst_Handles->af_Offsets[k];
         m = dm;
-        chosenCulled = culled;
-      } else if (dm < m && (!(chosenCulled && !culled) || m < 2.5f)) {
+        chosenInView = inView;
+      } else if (dm < m && (!(chosenInView && !inView) || m < 2.5f)) {
         v = dv;
         m = dm;
-        chosenCulled = culled;
+        chosenInView = inView;
       }
     }
     const LIGHT_tdst_FogRecord_& camFog = LIGHT_gst_BlendedFogTable[LIGHT_gul_CameraFog];
@@ -181,7 +182,7 @@ void BlendFogs(GDInterface* display) {
   }
 }
 
-// Without the visibility manager: every processed, visible object with a visual, in table order.
+// Before the visibility manager starts: every processed, visible object with a visual, in table order.
 void RenderAllObjects(WOR_tdst_World_* world) {
   const TAB_tdst_PFtable_& t = world->st_ActivObjects;
   for (TAB_tdst_PFelem_* e = t.base; e != nullptr && e < t.next; ++e) {
@@ -233,14 +234,16 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
     if (WOR_gb_EnableRendering != 0) {
       WOR_SetCam(view);
       CAM_Engine_ComputePlans(&display->st_Camera);
+      OBJ_UpdateCullingVars(&display->st_Camera);
       if (drawn != 0) display->Clear(2, 0);
       LIGHT_List_Reset(&display->st_LightList);
       ChooseLightsAndFogs(world, display);
       BlendFogs(display);
       display->uc_VisibilityPass = 1;
-      if (s_pHooks != nullptr && s_pHooks->pfn_RenderVisibility != nullptr) {
-        if (s_pHooks->pfn_UpdateVisibility != nullptr) s_pHooks->pfn_UpdateVisibility(display, world);
-        s_pHooks->pfn_RenderVisibility(display, world);
+      VisibilityManagement::VisibilityManager* vm = VisibilityManagement::VisibilityManager::GetInstance();
+      if (vm->IsInitialized()) {
+        vm->UpdateVisibility(display, world);
+        vm->Render(display, world);
       } else {
         RenderAllObjects(world);
       }
@@ -252,8 +255,7 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       ConditionalClear(display, world);
       WOR_SetCam(view);
       ConditionalClear(display, world);
-      if (s_pHooks != nullptr && s_pHooks->pfn_RenderVisibilityAfter != nullptr)
-        s_pHooks->pfn_RenderVisibilityAfter(display, world);
+      if (vm->IsInitialized()) vm->RenderAfter(display, world);
       if (DrawListManager* dl = DrawListManager::sm_pInstance) dl->FlushTransparent();
       ConditionalClear(display, world);
     }

@@ -11,17 +11,10 @@ struct WOR_tdst_View_;
 struct WOR_tdst_World_;
 struct MATH_tdst_Vector_;
 
-// The modules the render drives that come after the shell's own: the visibility manager and the
-// interface. A null entry is skipped; without a visibility render every processed, visible object with
-// a visual is drawn in table order.
+// The modules the render drives that come after the shell's own: the interface's Flash clips. A null
+// entry is skipped.
 struct WOR_tdst_RenderHooks_ {
-  void (*pfn_UpdateVisibility)(GDInterface* display, WOR_tdst_World_* world);
-  void (*pfn_RenderVisibility)(GDInterface* display, WOR_tdst_World_* world);
-  void (*pfn_RenderVisibilityAfter)(GDInterface* display, WOR_tdst_World_* world);
-  // The interface manager's Flash clips.
   void (*pfn_RenderInterface)(GDInterface* display);
-  // True when a sphere around the point is outside the culling volume.
-  bool (*pfnb_CullingSphere)(const MATH_tdst_Vector_* centre, float radius);
 };
 void WOR_SetRenderHooks(const WOR_tdst_RenderHooks_* hooks);
 

@@ -122,7 +122,23 @@ struct GXI_tdst_LoadingHooks {
   bool (*pfn_WantReset)();
   // Wakes the background loader in the loader's speed mode.
   void (*pfn_WakeLoader)();
+  // The disc media-error check, run while strap files are read.
+  void (*pfn_CheckMediaError)();
+  // The number of the current territory's locale (the interface's languages); null: 0.
+  int32_t (*pfnl_CurrentLocale)();
 };
+// ---- Strap screens -------------------------------------------------------------------------------
+// The strap files' buffers (a whole TPL file each, 0x200000 bytes at most).
+extern uint8_t* splashMemA;
+extern uint8_t* splashMemB;
+// Allocates buffer A and loads strap file A into it; 0 (nothing kept) when either fails.
+int32_t GXI_InitStrapTextures();
+// Reads "strap<A|B><locale>[_16x9].tpl", else "strap<A|B>0.tpl"; 0 when neither exists (or the buffer is
+// missing or too small).
+int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA);
+// Draws strap A or B full screen; the caller copies and flips.
+void GXI_SplashScreenRender(bool isA, bool alreadyBound);
+void GXI_WiiStrapThread_stop();
 extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
 // a depth test (greater-or-equal, no update) or not, the TEV mode and the blend factors.

@@ -28,9 +28,9 @@ const T* Record(uintptr_t data) {
 void SetFog(const GXI_tdst_FogRequest* f) {
   GXI_tdst_Globals& g = gs_st_Globals;
   g.ul_FogType = f->c_Mode == 0 ? GX_FOG_PERSP_LIN : (f->c_Mode == 1 ? GX_FOG_PERSP_EXP : GX_FOG_PERSP_EXP2);
-  g.f_FogStart = f->f_Start, g.f_FogEnd = f->f_End, g.f_FogDivisor = f->f_Divisor;
-  g.st_FogColor = GXColor{static_cast<uint8_t>(f->ul_Colour), static_cast<uint8_t>(f->ul_Colour >> 8),
-                          static_cast<uint8_t>(f->ul_Colour >> 16), static_cast<uint8_t>(f->ul_Colour >> 24)};
+  g.f_FogStart = f->f_Start, g.f_FogEnd = f->f_End, g.f_FogDivisor = f->f_Density;
+  g.st_FogColor = GXColor{static_cast<uint8_t>(f->ul_Color), static_cast<uint8_t>(f->ul_Color >> 8),
+                          static_cast<uint8_t>(f->ul_Color >> 16), static_cast<uint8_t>(f->ul_Color >> 24)};
   g.uc_FogToBlack = 0;
   g.uc_FogEnable = (f->uc_Flags & 1) != 0 ? 1 : 0;
 }

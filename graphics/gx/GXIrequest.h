@@ -9,14 +9,9 @@
 #include "graphics/gx/GXInterface.h"
 #include "graphics/gx/GXItexture.h"
 
-// Parameter records, in the order the callers fill them.
-struct GXI_tdst_FogRequest {
-  int8_t c_Mode;  // 0 linear, 1 exponential, other exponential squared
-  uint8_t uc_Flags;  // bit 0: fog on
-  float f_Start, f_End;
-  uint32_t ul_Colour;  // 0xAABBGGRR
-  float f_Divisor;
-};
+// Parameter records, in the order the callers fill them. Kind 1 takes the display's fog record (its
+// density word is the fog's divisor).
+using GXI_tdst_FogRequest = GDI_tdst_Fog_;
 struct GXI_tdst_LineRequest {
   const MATH_tdst_Vector_* pst_A;
   const MATH_tdst_Vector_* pst_B;

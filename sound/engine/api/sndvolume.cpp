@@ -8,6 +8,7 @@
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/output/SndOutputTypes.h"
 
 namespace Rulo {
 namespace Private {
@@ -382,7 +383,16 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   return type;
 }
 
+namespace {
+// The output stage's look-up of a type's remote-speaker routing.
+SND_tdfnWiimoteSpeakerRouting WiimoteSpeakerOf(void* type) {
+  CTypeObjectInfos* infos = FindTypeObjectInfos(type);
+  return infos != nullptr ? infos->m_pfnWiimoteSpeaker : nullptr;
+}
+}  // namespace
+
 void InitObjectType() {
+  SetWiimoteSpeakerLookup(WiimoteSpeakerOf);
   if (g_pTypes == nullptr && !GrowTypes()) return;
   RuloRepository* repository = Repository();
   if (repository == nullptr) return;

@@ -1,7 +1,7 @@
 // The renderer base: the input tool, the output format, the audio modes and the Multiple loops.
 #include "sound/engine/output/CAudioRenderer.h"
 
-#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/graph/sndtoollock.h"
 
 CAudioRenderer::CAudioRenderer() = default;
 CAudioRenderer::~CAudioRenderer() = default;
@@ -19,7 +19,7 @@ int32_t CAudioRenderer::AddChild(CTool* tool) {
 bool CAudioRenderer::RemoveChild(int32_t id) {
   if (m_pChild == nullptr || id != GetChildID()) return false;
   // The tool thread reads the child while it pulls.
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   m_pChild = nullptr;
   m_ulNbChildren = 0;
   return true;

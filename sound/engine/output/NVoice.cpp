@@ -8,8 +8,10 @@
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_time.h"
+#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/sndreal.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/sndreal.h"
@@ -223,7 +225,14 @@ void NVoice::SetAXVoiceParams() {
     if (m_pAx2 != nullptr) AXSetVoiceSrcType(m_pAx2, AX_SRC_TYPE_NONE);
     return;
   }
-  if (m_pResource == nullptr || m_pResource->pSoundData == nullptr || m_pResource->pDspHeader[0] == nullptr) return;
+  if (m_pResource == nullptr || m_pResource->pDspHeader[0] == nullptr) return;
+  if (m_pResource->pSoundData == nullptr && m_pResource->aulSourceFormat[1] != 0) {
+    // The frames are the sample's sound-data object, when it is loaded.
+    const Rulo::UnionFriendlyObjectHandle<SndData> data{m_pResource->aulSourceFormat[1]};
+    m_pResource->pSoundData = reinterpret_cast<const uint8_t*>(data.GetNativePtr());
+  }
+  if (m_pResource->pSoundData == nullptr) return;
+  m_bSampleReady = true;
   AXSetVoiceSrcType(m_pAx, AX_SRC_TYPE_LINEAR);
   SetSampleAddresses(m_pAx, 0);
   if (m_pAx2 != nullptr && m_pResource->pDspHeader[1] != nullptr) {
@@ -265,13 +274,13 @@ void NVoice::SetVolPanPitch(const SND_tdstHwVoiceParam* param, _tdePositionForma
   const int32_t level = Linear16(rVol);
   int32_t left = level;
   int32_t right = level;
-  if (format != SND_ePositionFormatPosition) {
+  if (format != SND_ePositionAngle) {
     pan = std::clamp(pan, 0, 128);
     if (pan > 64) left = level * (128 - pan) / 64;
     if (pan < 64) right = level * pan / 64;
   }
   if (!SND_IsOutputStereo()) left = right = (left + right) / 2;
-  if (format == SND_ePositionFormatSurround) {
+  if (format == SND_ePositionPanDolby) {
     const int32_t s = std::clamp<int32_t>(param->ucDolby, 0, 128);
     mix->vRearR = static_cast<uint16_t>((s * right) >> 7);
     mix->vRearL = static_cast<uint16_t>((s * left) >> 7);
@@ -331,7 +340,13 @@ void NVoice::ApplyOcclusionVolume(int32_t* rVol) const {
 
 bool NVoice::Play(_tdstSampleResourceMem* resource, const SND_tdstHwVoiceParam* param, _tdePositionFormat format,
                   int32_t) {
+  m_bSampleReady = false;
   if (!Create(cbVoiceDestroyed, resource)) return false;
+  if (!m_bSampleReady) {
+    // No frames to play (the sound data is not loaded, or the sample is not DSP-ADPCM).
+    StopVoice();
+    return false;
+  }
   SaveOccObstPropreties(&param->stOccObst);
   ApplyOccObstPropreties(true);
   const uint32_t flags = GetWiimoteSpeakerFlags(param);
@@ -383,7 +398,7 @@ bool NVoice::SetParam(const SND_tdstHwVoiceParam* param, _tdePositionFormat form
   SaveOccObstPropreties(&param->stOccObst);
   ApplyOccObstPropreties(false);
   if (!send) return true;
-  if (m_bTwoChannels) format = SND_ePositionFormatStereo;
+  if (m_bTwoChannels) format = SND_ePositionPan;
   const uint32_t flags = GetWiimoteSpeakerFlags(param);
   AXPBMIX mix;
   AXPBRMTMIX rmt;

@@ -126,6 +126,7 @@ class NVoice : public AudioConsumer {
   bool m_bObstructionChanged = false;
   bool m_bLpfOn = false;
   bool m_bOccInitialised = false;
+  bool m_bSampleReady = false;  // the sample voice's AX voices have the sample's frames
   bool m_bTransition = false;  // the current values move toward the target over 0.25 s
   int64_t m_tTransitionStart = 0;
   float m_fStartCutoff = 16000.0f;

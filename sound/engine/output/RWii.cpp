@@ -10,7 +10,7 @@
 #include "platform/sc/sc.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/output/NVoice.h"
-#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
@@ -161,7 +161,7 @@ bool RWii::PostInitEngineConf() {
 }
 
 _tdePositionFormat RWii::GetPositionFormatForRenderer() const {
-  return GetSoftwareAudioMode() == SND_eAudioModeSurround ? SND_ePositionFormatSurround : SND_ePositionFormatStereo;
+  return GetSoftwareAudioMode() == SND_eAudioModeSurround ? SND_ePositionPanDolby : SND_ePositionPan;
 }
 
 // ---- Sample resources ------------------------------------------------------------------------------
@@ -240,7 +240,7 @@ void RWii::UnLoadSampleResource(_tdstSampleResourceMem* mem) {
 // ---- The pull ----------------------------------------------------------------------------------
 
 void RWii::GetDataRenderer(int16_t* out, uint32_t frames) {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   GetData(out, frames);
   ProcessVoices();
 }

@@ -5,13 +5,14 @@
 
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/output/RWii.h"
-#include "sound/engine/output/RuloToolLock.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
 
 SndManager* g_pManager = nullptr;
-Rulo::Private::ManagerVoiceHooks g_hooks;
+ManagerVoice* V(void* voice) { return static_cast<ManagerVoice*>(voice); }
+bool IsVoice(void* voice) { return voice != nullptr && voice != SND_C_NO_HANDLE; }
 
 }  // namespace
 
@@ -33,8 +34,6 @@ void SndManager::DestroyInstance() {
   g_pManager = nullptr;
 }
 
-void SndManager::SetManagerVoiceHooks(const Rulo::Private::ManagerVoiceHooks& hooks) { g_hooks = hooks; }
-
 namespace {
 
 // What data loading asks of the output: the tool lock around its changes, and the project's engine
@@ -46,12 +45,67 @@ void PostDesInitForData() {
   if (g_pManager != nullptr) g_pManager->PostDesInitEngineConf();
 }
 
+// The play layer's view of the manager.
+SndManager* M() { return SndManager::Instance(); }
+void* HookPlay(const _tduRefRes& res, _SoundParam* p, int32_t priority, int32_t drop, const RULOFXCHAININFO& chain) {
+  return M() != nullptr ? M()->Play(res, p, priority, drop, chain) : SND_C_NO_HANDLE;
+}
+void HookStop(void* v) { M()->Stop(v); }
+void HookPause(void* v) { M()->Pause(v); }
+void HookResume(void* v) { M()->Resume(v); }
+bool HookSetParam(void* v, _SoundParam* p, const RULOFXCHAININFO& chain) { return M()->SetParam(v, p, chain); }
+float HookGetPos(void* v) { return M()->GetPos(v); }
+bool HookTestIsPlaying(void* v, const CWaveMarkerParams& params) { return M()->TestIsPlaying(v, params); }
+bool HookSetDynamic(void* v, int32_t dynamic) { return M()->SetDynamicVoice(v, dynamic); }
+bool HookReferenced(void* v, uint32_t id, SND_AtomicRULOObjectType kind) {
+  return M()->IsAtomicObjectReferencedByVoice(v, id, kind);
+}
+bool HookInit(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
+  return M() != nullptr && M()->Init(format, init);
+}
+void HookDesinit() {
+  if (SndManager* m = SndManager::InstanceIfCreated()) m->Desinit();
+}
+void HookSynchro() { M()->Synchro(); }
+void* HookCreateMicro(_MicroParam* p, void* micro) { return M()->CreateMicro(p, micro); }
+void HookSetMicroParam(void* micro, _MicroParam* p) { M()->SetMicroParam(micro, p); }
+void HookDestroyMicro(void* micro) { M()->DestroyMicro(micro); }
+void HookSetEffect(uint32_t effect) { M()->SetEffect(effect); }
+bool HookAudioMode(int32_t mode) { return M()->IsAudioModeSupported(static_cast<_SND_tdeAudioMode>(mode)); }
+float HookLatency() { return M()->GetRendererLatency(); }
+bool HookStreamTools() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsHardwareStreamToolSupported(); }
+
 }  // namespace
+
+void SndManager::InstallHooks() {
+  Rulo::Private::SndManagerHooks h;
+  h.play = HookPlay;
+  h.stop = HookStop;
+  h.pause = HookPause;
+  h.resume = HookResume;
+  h.setParam = HookSetParam;
+  h.getPos = HookGetPos;
+  h.testIsPlaying = HookTestIsPlaying;
+  h.setDynamicVoice = HookSetDynamic;
+  h.isAtomicObjectReferencedByVoice = HookReferenced;
+  h.init = HookInit;
+  h.desinit = HookDesinit;
+  h.synchro = HookSynchro;
+  h.createMicro = HookCreateMicro;
+  h.setMicroParam = HookSetMicroParam;
+  h.destroyMicro = HookDestroyMicro;
+  h.setEffect = HookSetEffect;
+  h.isAudioModeSupported = HookAudioMode;
+  h.getRendererLatency = HookLatency;
+  h.isHardwareStreamToolSupported = HookStreamTools;
+  Rulo::Private::SetSndManagerHooks(&h);
+}
 
 SndManager::~SndManager() { Desinit(); }
 
+
 bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer != nullptr) return true;
   if (Create_RWii(&m_pRenderer, format, init) == 0) return false;
   Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
@@ -59,17 +113,30 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   data.toolUnlock = UnlockToolsForData;
   data.postInitEngineConf = PostInitForData;
   data.postDesInitEngineConf = PostDesInitForData;
-  if (TAdder::Create_TAdder(&m_pMasterMixer, format) != 0) return false;
-  return m_pRenderer->AddChild(m_pMasterMixer) != -1;
+  if (InitMixer(format) != 1) return false;
+  m_lMixerChildId = m_pRenderer->AddChild(GetMasterMixer());
+  if (m_lMixerChildId == -1) return false;
+  SetAudioModeTool(m_pRenderer->GetSoftwareAudioMode());
+  SND_SetToolExt(this);
+  return true;
 }
 
 void SndManager::Desinit() {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
+  // The voices go before the mixer they feed (they leave it as they stop).
+  RuloVector<ManagerVoice*>& voices = ManagerVoice::List();
+  while (voices.Size() > 0) {
+    ManagerVoice* v = voices[voices.Size() - 1];
+    v->Stop();
+    ManagerVoice::DeleteManagerVoice(v);
+  }
+  if (SND_GetToolExt() == this) SND_SetToolExt(nullptr);
   if (m_pRenderer == nullptr) {
-    TAdder::Destroy_TAdder(&m_pMasterMixer);
+    DestroyMixer();
     return;
   }
   if (m_pRenderer->GetChild() != nullptr) m_pRenderer->RemoveChild(m_pRenderer->GetChildID());
+  m_lMixerChildId = -1;
   Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
   if (data.toolLock == LockToolsForData) {
     data.toolLock = nullptr;
@@ -78,81 +145,104 @@ void SndManager::Desinit() {
     data.postDesInitEngineConf = nullptr;
   }
   Destroy_RWii(&m_pRenderer);
-  TAdder::Destroy_TAdder(&m_pMasterMixer);
+  DestroyMixer();
 }
 
 bool SndManager::IsAudioModeSupported(_SND_tdeAudioMode mode) const {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   return m_pRenderer != nullptr && m_pRenderer->IsHardwareAudioModeSupported(mode);
 }
 
-void* SndManager::Play(uint32_t resourceIndex, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet) {
-  ToolLockGuard guard;
-  if (g_hooks.create == nullptr || g_hooks.play == nullptr) return nullptr;
-  void* voice = g_hooks.create(resourceIndex, param, priority, dropWhenQuiet);
-  if (voice == nullptr) return nullptr;
-  if (g_hooks.play(voice, param)) return voice;
-  if (g_hooks.deleteVoice != nullptr) g_hooks.deleteVoice(voice);
-  return nullptr;
+void* SndManager::Play(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
+                       const RULOFXCHAININFO& chain) {
+  SndToolAutoLock guard;
+  if (param == nullptr) return SND_C_NO_HANDLE;
+  ManagerVoice* voice =
+      ManagerVoice::CreateManagerVoice(SndResourceHandle(res.m_index), *param, chain, priority, dropWhenQuiet);
+  if (voice == nullptr) return SND_C_NO_HANDLE;
+  if (voice->Play(param, chain)) return voice;
+  ManagerVoice::DeleteManagerVoice(voice);
+  return SND_C_NO_HANDLE;
 }
 
 uint32_t SndManager::GetMaxAudibleVoices() const { return m_pRenderer != nullptr ? m_pRenderer->GetMaxAudibleVoices() : 0; }
 
 void SndManager::Synchro() {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer != nullptr) m_pRenderer->Synchro();
 }
 
 void SndManager::Stop(void* voice) {
-  ToolLockGuard guard;
-  if (voice == nullptr) return;
-  if (g_hooks.stop != nullptr) g_hooks.stop(voice);
-  if (g_hooks.deleteVoice != nullptr) g_hooks.deleteVoice(voice);
+  SndToolAutoLock guard;
+  if (!IsVoice(voice)) return;
+  V(voice)->Stop();
+  ManagerVoice::DeleteManagerVoice(V(voice));
 }
 
 void SndManager::Pause(void* voice) const {
-  ToolLockGuard guard;
-  if (voice != nullptr && g_hooks.pause != nullptr) g_hooks.pause(voice);
+  SndToolAutoLock guard;
+  if (IsVoice(voice)) V(voice)->Pause();
 }
 
 void SndManager::Resume(void* voice) const {
-  ToolLockGuard guard;
-  if (voice != nullptr && g_hooks.resume != nullptr) g_hooks.resume(voice);
+  SndToolAutoLock guard;
+  if (IsVoice(voice)) V(voice)->Resume();
 }
 
 float SndManager::GetPos(void* voice) const {
-  ToolLockGuard guard;
-  return voice != nullptr && g_hooks.getPos != nullptr ? g_hooks.getPos(voice) : -1.0f;
+  SndToolAutoLock guard;
+  return IsVoice(voice) ? V(voice)->GetPos() : -1.0f;
 }
 
-bool SndManager::TestIsPlaying(void* voice) {
-  ToolLockGuard guard;
-  if (voice == nullptr || g_hooks.testIsPlaying == nullptr) return false;
-  if (g_hooks.testIsPlaying(voice)) return true;
-  if (g_hooks.deleteVoice != nullptr) g_hooks.deleteVoice(voice);
+bool SndManager::TestIsPlaying(void* voice, const CWaveMarkerParams&) {
+  SndToolAutoLock guard;
+  if (!IsVoice(voice)) return false;
+  if (V(voice)->TestIsPlaying()) return true;
+  ManagerVoice::DeleteManagerVoice(V(voice));
   return false;
 }
 
-bool SndManager::SetParam(void* voice, _SoundParam* param) {
-  ToolLockGuard guard;
-  if (voice == nullptr || g_hooks.setParam == nullptr) return false;
-  if (g_hooks.setParam(voice, param)) return true;
-  if (g_hooks.deleteVoice != nullptr) g_hooks.deleteVoice(voice);
+bool SndManager::SetParam(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain) {
+  SndToolAutoLock guard;
+  if (!IsVoice(voice)) return false;
+  if (V(voice)->SetParam(param, chain)) return true;
+  ManagerVoice::DeleteManagerVoice(V(voice));
   return false;
 }
 
 bool SndManager::SetDynamicVoice(void* voice, int32_t dynamic) {
-  if (voice != nullptr && g_hooks.setDynamic != nullptr) g_hooks.setDynamic(voice, dynamic);
+  if (IsVoice(voice)) V(voice)->SetDynamic(dynamic);
   return true;
 }
 
+bool SndManager::IsAtomicObjectReferencedByVoice(void* voice, uint32_t id, SND_AtomicRULOObjectType kind) {
+  SndToolAutoLock guard;
+  return IsVoice(voice) && V(voice)->IsAtomicObjectReferenced(id, kind);
+}
+
+void* SndManager::CreateMicro(_MicroParam* param, void* micro) const {
+  SndToolAutoLock guard;
+  if (m_pRenderer != nullptr) m_pRenderer->CreateMicro(param);
+  return micro;
+}
+
+void SndManager::SetMicroParam(void*, _MicroParam* param) const {
+  SndToolAutoLock guard;
+  if (m_pRenderer != nullptr) m_pRenderer->SetMicroParam(param);
+}
+
+void SndManager::DestroyMicro(void*) const {
+  SndToolAutoLock guard;
+  if (m_pRenderer != nullptr) m_pRenderer->DestroyMicro();
+}
+
 void SndManager::SetEffect(uint32_t effect) const {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer != nullptr) m_pRenderer->SetEffect(effect);
 }
 
 uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstSampleResourceMem& resource) const {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer == nullptr || resource.stHead.ulType != 1) return 0;
   return m_pRenderer->GetNbRequiredHardwareVoices(resource.ulNbChannels, resource.eCodec);
 }
@@ -171,12 +261,12 @@ void SndManager::UnloadResource(_tdstSampleResourceMem* mem) const {
 float SndManager::GetRendererLatency() const { return m_pRenderer != nullptr ? m_pRenderer->GetLatency() : 0.0f; }
 
 int32_t SndManager::PostInitEngineConf() {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer == nullptr) return 0;
   return m_pRenderer->PostInitEngineConf() ? 1 : 0;
 }
 
 void SndManager::PostDesInitEngineConf() const {
-  ToolLockGuard guard;
+  SndToolAutoLock guard;
   if (m_pRenderer != nullptr) m_pRenderer->PostDesInitEngineConf();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sound/engine/CallbackClasses.h"
+#include "sound/engine/play/sndparconv.h"
 
 struct _SND_tdstInitStruct;
 struct _MicroParam;
@@ -15,13 +16,6 @@ enum _SND_tdeAudioMode : int32_t {
   SND_eAudioModeMono = 0,
   SND_eAudioModeStereo = 1,
   SND_eAudioModeSurround = 3,  // matrix-encoded
-};
-
-// How a voice's parameters place it: 0 stereo (volume and pan), 1 surround (a rear share), 2 positions.
-enum _tdePositionFormat : int32_t {
-  SND_ePositionFormatStereo = 0,
-  SND_ePositionFormatSurround = 1,
-  SND_ePositionFormatPosition = 2,
 };
 
 // The output of an output stream voice: both sides, left or right.

@@ -255,7 +255,10 @@ int32_t SND_fn_eInitSample(_SND_tdstInitStruct*) {
   AXInit();
   AXFXSetHooks(AXCallback_Malloc, AXCallback_Free);
   AXRegisterCallback(callbackAudioFrame);
-  if (!fn_v_initStreamBuffer()) return 0;
+  if (!fn_v_initStreamBuffer()) {
+    SND_fn_vDesInitSample();
+    return 0;
+  }
   g.toolThreadStop = false;
   if (!g_manual) {
     g.toolThreadMade = OSCreateThread(&g.toolThread, ToolThread, nullptr, g_toolStack + kToolStackBytes,
@@ -266,7 +269,10 @@ int32_t SND_fn_eInitSample(_SND_tdstInitStruct*) {
   std::memset(g.silent, 0, sizeof(g.silent));
   for (uint32_t r = 0; r < kRemotes; ++r) g.firstBlock[r] = true;
   void* memory = RuloExt::Memory::Alloc(sizeof(NVoice) * SND_C_NB_SAMPLE_VOICES, 4);
-  if (memory == nullptr) return 0;
+  if (memory == nullptr) {
+    SND_fn_vDesInitSample();
+    return 0;
+  }
   g.voices = static_cast<NVoice*>(memory);
   for (uint32_t i = 0; i < SND_C_NB_SAMPLE_VOICES; ++i) new (&g.voices[i]) NVoice();
   g.initialised = true;

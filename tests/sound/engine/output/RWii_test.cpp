@@ -240,10 +240,10 @@ TEST_P(Modes, ConsoleSoundModeChoosesTheModes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Console, Modes,
-    ::testing::Values(ModeCase{0, SND_eAudioModeStereo, SND_eAudioModeStereo, AX_MODE_STEREO, SND_ePositionFormatStereo},
-                      ModeCase{1, SND_eAudioModeStereo, SND_eAudioModeStereo, AX_MODE_STEREO, SND_ePositionFormatStereo},
+    ::testing::Values(ModeCase{0, SND_eAudioModeStereo, SND_eAudioModeStereo, AX_MODE_STEREO, SND_ePositionPan},
+                      ModeCase{1, SND_eAudioModeStereo, SND_eAudioModeStereo, AX_MODE_STEREO, SND_ePositionPan},
                       ModeCase{2, SND_eAudioModeSurround, SND_eAudioModeSurround, AX_MODE_DPL2,
-                               SND_ePositionFormatSurround}));
+                               SND_ePositionPanDolby}));
 
 // ---- Sample resources ------------------------------------------------------------------------------
 

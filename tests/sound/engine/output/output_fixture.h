@@ -18,6 +18,7 @@
 #include "platform/sc/sc_testing.h"
 #include "sound/engine/internalquor.h"
 #include "sound/engine/output/RWii.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/output/sndsample_testing.h"

@@ -11,6 +11,8 @@
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_testing.h"
 #include "platform/pad/wpad.h"
+#include "platform/os/os_thread.h"
+#include "platform/vi/vi.h"
 #include "sound/engine/output/NVoice.h"
 
 namespace {
@@ -96,7 +98,7 @@ TEST_F(OutputStage, DspAdpcmSampleAt48kHzEndsOnTheZeroLoopBuffer) {
   LoadedSample s(renderer, pcm, 48000);
   EXPECT_EQ(s.mem.rPitchRatio, 98304);
   const SND_tdstHwVoiceParam param = CentreParam();
-  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatStereo, 0);
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionPan, 0);
   ASSERT_GE(i, 0);
   const AXVPB* ax = SND_GetSampleVoice(i)->GetAxVoice(0);
   EXPECT_EQ(ax->addr.loopAddress, Physical(SND_GetZeroMemoryLoopBuffer()) * 2 + 2);
@@ -118,6 +120,17 @@ TEST_F(OutputStage, DspAdpcmSampleAt48kHzEndsOnTheZeroLoopBuffer) {
     ASSERT_EQ(out[k * 2 + 1], s.encoded.decoded[k * 3 / 2]) << "output " << k;
   }
   for (uint32_t k = 4668; k < out.size() / 2; ++k) ASSERT_EQ(out[k * 2], 0) << "output " << k;
+}
+
+TEST_F(OutputStage, SampleWhoseSoundDataIsNotLoadedIsRefused) {
+  LoadedSample s(renderer, Sine(1400, 440.0, 32000.0, 8000.0), 32000);
+  const uint8_t* frames = s.mem.pSoundData;
+  s.mem.pSoundData = nullptr;  // the registry has no such object loaded
+  const SND_tdstHwVoiceParam param = CentreParam();
+  EXPECT_EQ(SND_fn_lPlaySample(&s.mem, &param, SND_ePositionPan, 0), -1);
+  EXPECT_EQ(lGetNextAvailableVoiceIndex(), 0);
+  EXPECT_EQ(RWii::Instance()->Play(nullptr, &param, 0, 0), -1);
+  s.mem.pSoundData = frames;
 }
 
 // A mono 16-bit tool that gives `samples` samples of a known sequence, then the end.
@@ -199,7 +212,7 @@ TEST_F(OutputStage, RemoteFlaggedSampleIsHeardInOneRemotesSpeakerFile) {
   Rulo::Private::SetWiimoteSpeakerLookup(RouteToRemote3);
   LoadedSample s(renderer, Sine(6000, 500.0, 32000.0, 12000.0), 32000, 1);
   const SND_tdstHwVoiceParam param = CentreParam();
-  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatStereo, 0);
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionPan, 0);
   ASSERT_GE(i, 0);
   EXPECT_TRUE(SND_GetSampleVoice(i)->IsWiimoteSpeakerOn());
   for (int k = 0; k < 4; ++k) {
@@ -291,7 +304,7 @@ TEST_F(MonoOutput, StreamVoicesAndPannedSamplesPlayBothSidesEqually) {
   LoadedSample s(renderer, Sine(2800, 440.0, 32000.0, 8000.0), 32000);
   SND_tdstHwVoiceParam param = CentreParam();
   param.ucPan = 0;  // hard left
-  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatStereo, 0);
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionPan, 0);
   ASSERT_GE(i, 0);
   const AXVPB* v = SND_GetSampleVoice(i)->GetAxVoice(0);
   EXPECT_EQ(v->mix.vL, 0x7FFF / 2);
@@ -303,7 +316,7 @@ TEST_F(OutputStage, SurroundShareGoesToTheRearAndPitchIsClamped) {
   SND_tdstHwVoiceParam param = CentreParam();
   param.ucDolby = 128;
   param.rPitch = 8 << 16;
-  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionFormatSurround, 0);
+  const int32_t i = SND_fn_lPlaySample(&s.mem, &param, SND_ePositionPanDolby, 0);
   ASSERT_GE(i, 0);
   const AXVPB* v = SND_GetSampleVoice(i)->GetAxVoice(0);
   EXPECT_EQ(v->mix.vL, 0);
@@ -314,7 +327,7 @@ TEST_F(OutputStage, SurroundShareGoesToTheRearAndPitchIsClamped) {
   // Obstruction closes the low-pass filter down to 3 Hz.
   param.stOccObst.obstruction = 1.0f;
   AXHostRunFrames(3);
-  ASSERT_TRUE(SND_fn_bSetParamSample(i, &param, SND_ePositionFormatSurround));
+  ASSERT_TRUE(SND_fn_bSetParamSample(i, &param, SND_ePositionPanDolby));
   uint16_t a0 = 0, b0 = 0;
   AXGetLpfCoefs(3, &a0, &b0);
   EXPECT_EQ(v->lpf.on, 1);
@@ -367,7 +380,7 @@ TEST_F(OutputStage, StereoDspSamplePlaysEachChannelOnItsOwnVoice) {
   frames.insert(frames.end(), right.bytes.begin(), right.bytes.end());
   mem.pSoundData = output_test::BankCopy(frames);
   const SND_tdstHwVoiceParam param = CentreParam();
-  const int32_t i = SND_fn_lPlaySample(&mem, &param, SND_ePositionFormatStereo, 0);
+  const int32_t i = SND_fn_lPlaySample(&mem, &param, SND_ePositionPan, 0);
   ASSERT_GE(i, 0);
   EXPECT_EQ(mem.ulDspDataStart[1] - mem.ulDspDataStart[0], left.bytes.size() * 2);
   AXHostRunFrames(16);
@@ -379,6 +392,35 @@ TEST_F(OutputStage, StereoDspSamplePlaysEachChannelOnItsOwnVoice) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSample(i));
   RuloExt::Memory::Free(data, 32);
   RuloExt::Memory::Free(const_cast<uint8_t*>(mem.pSoundData), 32);
+}
+
+// The tool thread and AX on their own clocks (the video retrace and the host clock): the tool's output
+// is pulled, written ahead of the player and played, and everything stops cleanly.
+TEST(RealClocks, ToolThreadFeedsTheRingsEveryRetrace) {
+  VIInit();
+  AXHostUseManualSink(false);
+  SND_HostUseManualToolThread(false);
+  SCSetSoundModeForTesting(1);
+  ASSERT_TRUE(SndManager::Instance()->Init({1, 1, 2, 32000}, nullptr));
+  ToneTool tone;
+  {
+    SndToolAutoLock guard;
+    ASSERT_NE(SndManager::Instance()->GetMasterMixer()->AddChild(&tone), -1);
+  }
+  // Bounded waits for what must happen, not for how fast it happens.
+  for (int i = 0; i < 1000 && tone.frame < 4 * 512; ++i) OSSleepMilliseconds(5);
+  for (int i = 0; i < 1000 && SND_GetAudioFrameCount() < 40; ++i) OSSleepMilliseconds(5);
+  EXPECT_GE(tone.frame, 4u * 512u);
+  EXPECT_GE(SND_GetAudioFrameCount(), 40u);
+  {
+    SndToolAutoLock guard;
+    SndManager::Instance()->GetMasterMixer()->RemoveChild(1);
+  }
+  SndManager::DestroyInstance();
+  EXPECT_FALSE(AXIsInit());
+  AXHostUseManualSink(true);
+  SND_HostUseManualToolThread(true);
+  SCResetForTesting();
 }
 
 }  // namespace

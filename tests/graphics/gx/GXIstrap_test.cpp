@@ -1,0 +1,91 @@
+// Strap screens: the file chosen by strap, locale and aspect with its fallback, and the picture drawn
+// over the whole frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/dvd/dvd_testing.h"
+#include "platform/gx/gx_testing.h"
+#include "platform/host/bytes.h"
+#include "platform/os/os.h"
+#include "platform/os/os_report_testing.h"
+#include "platform/sc/sc_testing.h"
+#include "platform/vi/vi_testing.h"
+
+namespace {
+
+// A TPL of one 4 x 4 RGBA8 texture: opaque green.
+std::string GreenTpl() {
+  host::ByteBuffer b;
+  b.U32BE(0x0020AF30), b.U32BE(1), b.U32BE(12);
+  b.U32BE(20), b.U32BE(0);
+  b.U16BE(4), b.U16BE(4), b.U32BE(GX_TF_RGBA8), b.U32BE(64);
+  for (int k = 0; k < 6; ++k) b.U32BE(0);
+  for (int k = 0; k < 8; ++k) b.U8(0);  // LOD bytes, then to the texels at 64
+  for (int i = 0; i < 16; ++i) b.U8(255), b.U8(0);    // alpha, red
+  for (int i = 0; i < 16; ++i) b.U8(255), b.U8(0);    // green, blue
+  return b.data();
+}
+
+class StrapTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OSInit();
+    VIHostUseManualRetrace(true);
+  }
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("gxstrap_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    const std::string tpl = GreenTpl();
+    FILE* f = std::fopen((dir_ / "strapA0.tpl").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(tpl.data(), 1, tpl.size(), f);
+    std::fclose(f);
+    dvd_testing::SetDiscRoot(dir_.string());
+    DVDInit();
+    GXI_ComputeXFBSize();
+    device_ = static_cast<GXInterface*>(GDInterface::Create());
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    GXI_WiiStrapThread_stop();
+    delete device_;
+    GDInterface::pst_Instance = nullptr;
+    dvd_testing::SetDiscRoot("");
+    SCResetForTesting();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  GXInterface* device_ = nullptr;
+};
+
+TEST_F(StrapTest, AWideScreenFallsBackToTheLocaleZeroFileAndThePictureFillsTheFrame) {
+  SCSetAspectRatioForTesting(1);
+  GXI_gst_LoadingHooks.pfnl_CurrentLocale = [] { return 3; };
+  OSHostBeginReportCapture();
+  const int32_t loaded = GXI_InitStrapTextures();
+  GXI_gst_LoadingHooks.pfnl_CurrentLocale = nullptr;
+  ASSERT_EQ(loaded, 1);
+  EXPECT_EQ(OSHostEndReportCapture(), "Can't open file 'strapA3_16x9.tpl'\n");
+  GXI_SplashScreenRender(true, false);
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_EQ(efb[10 * 640 + 10] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(efb[440 * 640 + 630] & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(StrapTest, AMissingStrapIsReportedTwiceAndSkipped) {
+  std::filesystem::remove(dir_ / "strapA0.tpl");
+  OSHostBeginReportCapture();
+  EXPECT_EQ(GXI_InitStrapTextures(), 0);
+  EXPECT_EQ(OSHostEndReportCapture(), "Can't open file 'strapA0.tpl'\nCan't open file 'strapA0.tpl'\n");
+  EXPECT_EQ(splashMemA, nullptr);
+}
+
+}  // namespace
