@@ -32,7 +32,8 @@ void Draw(GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material, GEO_tdst_ElementIn
                                       mesh->dst_UV1,
                                       mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u,
                                       element,
-                                      element->l_MaterialId};
+                                      element->l_MaterialId,
+                                      nullptr};  // no sprite surface: sprite levels draw nothing
   MAT_DrawIndexedTriangle(GDInterface::pst_Instance, &geo, Mat(material));
 }
 
