@@ -10,7 +10,7 @@
 #include "graphics/display/LIGHT.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
-#include "graphics/kit/STR.h"
+#include "graphics/kit/STRstruct.h"
 
 namespace {
 
@@ -212,20 +212,22 @@ uint32_t AI_EvalFunc_OBJ_TextFlagGet_C(OBJ_tdst_GameObject_* object, int32_t ind
 }
 int32_t AI_EvalFunc_OBJ_TextColorSet_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t from, int32_t to,
                                        uint32_t colour) {
-  STR_tdst_Struct_* text = STR_pst_Get(object);
-  return text != nullptr ? STR_SetColor(text, index, from, to, colour) : 0;
+  if (STR_tdst_Struct_* text = STR_pst_Get(object)) STR_SetColor(text, index, from, to, colour);
+  return 0;
 }
 int32_t AI_EvalFunc_OBJ_TextPageSet_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t a, int32_t b, int32_t c,
                                       int32_t d) {
-  STR_tdst_Struct_* text = STR_pst_Get(object);
-  return text != nullptr ? STR_ChangePage(text, index, a, b, c, d) : 0;
+  if (STR_tdst_Struct_* text = STR_pst_Get(object)) STR_ChangePage(text, index, a, b, c, d);
+  return 0;
 }
 int32_t AI_EvalFunc_STR_SetString_C(OBJ_tdst_GameObject_* object, int32_t index, const char* text) {
-  return STR_SetString(object, index, text);
+  STR_SetString(object, index, text);
+  return 0;
 }
 int32_t AI_EvalFunc_STR_InsertString_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t position,
                                        const char* text) {
-  return STR_InsertString(object, index, position, text);
+  STR_InsertString(object, index, position, text);
+  return 0;
 }
 void AI_EvalFunc_STR_SetSize_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t a, int32_t b,
                                const MATH_tdst_Vector_* size) {
@@ -233,8 +235,10 @@ void AI_EvalFunc_STR_SetSize_C(OBJ_tdst_GameObject_* object, int32_t index, int3
 }
 int32_t AI_EvalFunc_STR_InsertFloat_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t position, float value,
                                       int32_t decimals) {
-  return STR_InsertFloat(object, index, position, value, decimals);
+  STR_InsertFloat(object, index, position, value, decimals);
+  return 0;
 }
 int32_t AI_EvalFunc_STR_InsertInt_C(OBJ_tdst_GameObject_* object, int32_t index, int32_t position, int32_t value) {
-  return STR_InsertInt(object, index, position, value);
+  STR_InsertInt(object, index, position, value);
+  return 0;
 }

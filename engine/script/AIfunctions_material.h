@@ -1,6 +1,7 @@
 // The library's material, light and text functions: replacing, copying and duplicating an object's
 // material, its constant colour, texture-coordinate animation and switches of multi-texture levels, their
-// local alpha and alpha threshold, a light's colour and range, and text-object edits. Animated objects
+// local alpha and alpha threshold, a light's colour and range, and text-object edits (whose results are
+// always 0: the text operations report nothing). Animated objects
 // act through their channel-255 object (the one that carries the character's visual) where noted.
 #pragma once
 
