@@ -22,3 +22,5 @@ uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char*, const char*, int32_t,
   return 0;
 }
 void AUDIO_ModifierSound_Stop(MDF_Modifier*) {}
+void MDF_Pause(OBJ_tdst_GameObject_*, int32_t) {}
+void MDF_UnPause(OBJ_tdst_GameObject_*, int32_t) {}

@@ -22,6 +22,12 @@ struct MDF_Modifier {
   void SetFlagsOff(uint32_t mask) { ChangeFlags(ul_Flags & ~mask); }
 };
 
+// Pauses and resumes an object's modifiers (a world pause). Least form: no modifier kind runs on its own
+// yet, so there is nothing to hold.
+struct OBJ_tdst_GameObject_;
+void MDF_Pause(OBJ_tdst_GameObject_* object, int32_t mode);
+void MDF_UnPause(OBJ_tdst_GameObject_* object, int32_t mode);
+
 // Stops the sound that a sound modifier plays. Least form: sound modifiers play nothing yet.
 void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
 

@@ -53,6 +53,17 @@ struct AI_tdst_ShellServices_ {
   MATH_tdst_Matrix_* (*pfnp_GetFlashMatrix)(OBJ_tdst_GameObject_* object);
   // Nonzero while the event tracks run.
   int32_t (*pfn_EventTracksRunning)();
+  // Worlds: a world-list switch, the universe entry made active (and the main world), a reinitialisation
+  // asked for the next frame, the pause and resume of a world's objects, the world-list keys and the
+  // rendering switch.
+  int32_t (*pfn_LoadListEx)(uint32_t key, uint32_t prefetch, int32_t keep);
+  WOR_tdst_World_* (*pfnp_ActivateWorld)(uint32_t index);
+  void (*pfn_RequestReinit)();
+  void (*pfn_PauseWorld)(uint32_t index, uint32_t mask);
+  void (*pfn_UnpauseWorld)(uint32_t index, uint32_t mask);
+  uint32_t (*pfnul_StartWolKey)();
+  uint32_t (*pfnul_CurrentWolKey)();
+  void (*pfn_EnableRendering)(int32_t on);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -1,12 +1,19 @@
 // The shell's object operations offered to the script library's object families.
 #include "engine/shell/ENGshellservices.h"
 
+#include <vector>
+
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/SnP.h"
+#include "engine/script/AI.h"
 #include "engine/script/AIshell.h"
+#include "engine/shell/EOTinit.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/WORload.h"
+#include "engine/shell/WORrender.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
@@ -16,6 +23,7 @@
 #include "engine/shell/WORreinit.h"
 #include "engine/shell/cLoaderGarbage.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "platform/dvd/dvd.h"
 
 namespace {
 
@@ -71,6 +79,78 @@ MDF_Modifier* ModifierByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_
   return nullptr;
 }
 
+constexpr uint32_t kCtlPaused = OBJ_CtlFlag_ActivationBlocked;  // also marks killed objects
+constexpr uint32_t kCtlNoPause = 0x8000000u;
+constexpr uint16_t kStatusNoPause = 0x8000u;
+
+template <typename F>
+void ForEach(TAB_tdst_PFtable_* t, F&& f) {
+  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i)
+    if (!TAB_b_IsAHole(t->base[i].p)) f(static_cast<OBJ_tdst_GameObject_*>(t->base[i].p));
+}
+
+void PauseWorld(uint32_t index, uint32_t mask) {
+  WOR_tdst_World_* w = WOR_pst_Universe_GetWorldPointer(index);
+  if (w == nullptr) return;
+  // The walk collects first: deactivation takes objects out of the table it walks.
+  std::vector<OBJ_tdst_GameObject_*> paused;
+  ForEach(&w->st_ActivObjects, [&](OBJ_tdst_GameObject_* o) {
+    if (mask != 0 && (o->ul_IdentityFlags & mask) == 0) return;
+    if ((o->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0) return;
+    if (mask != 0 && ((o->uw_Status2 & kStatusNoPause) != 0 || (o->ul_StatusAndControlFlags & kCtlNoPause) != 0))
+      return;
+    paused.push_back(o);
+  });
+  for (OBJ_tdst_GameObject_* o : paused) {
+    o->ul_StatusAndControlFlags |= kCtlPaused;
+    WOR_DeactivateObject(o, w);
+    MDF_Pause(o, 1);
+  }
+  WOR_RemoveHolesInTables(w);
+  w->b_BroadPhaseRefresh = 1;
+}
+
+void Resume(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
+  o->ul_StatusAndControlFlags &= ~kCtlPaused;
+  WOR_ActivateObjectIfFlagsAllow(o, w);
+  MDF_UnPause(o, 1);
+}
+
+void UnpauseWorld(uint32_t index, uint32_t mask) {
+  // The menu's configuration file is read and dropped, as the console's menu glue does.
+  DVDFileInfo file;
+  if (DVDOpen("HomeButton2/config.txt", &file)) {
+    alignas(32) uint8_t buffer[32];
+    DVDReadPrio(&file, buffer, sizeof buffer, 0, 2);
+    DVDClose(&file);
+  }
+  WOR_tdst_World_* w = WOR_pst_Universe_GetWorldPointer(index);
+  if (w == nullptr) return;
+  ForEach(&w->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
+    if ((o->ul_IdentityFlags & mask) != 0) Resume(o, w);
+  });
+  for (OBJ_tdst_GameObject_* actor : AI_gpst_MainActors)
+    if (actor != nullptr && (actor->ul_StatusAndControlFlags & kCtlPaused) != 0 && (actor->ul_IdentityFlags & mask) != 0)
+      Resume(actor, w);
+  if (SnP::Manager* snp = SnP::Manager::sm_pInstance) {
+    if (WOR_tdst_World_* super = WOR_GetSuperWorld()) snp->UpdateFromActiveObjects(&super->st_AllObjects);
+    snp->Update(1);
+  }
+  if (w->b_AISortNeeded != 0 && w->b_HasEngineTables != 0) {
+    EOT_AISortWithPriority(&w->st_EOT.st_AI);
+    EOT_AISortWithPriority(&w->st_EOT.st_AICallback13);
+    EOT_AISortWithPriority(&w->st_EOT.st_AICallback2);
+    w->b_AISortNeeded = 0;
+  }
+}
+
+WOR_tdst_World_* ActivateWorld(uint32_t index) {
+  WOR_Universe_SetWorldActive(index);
+  WOR_tdst_World_* w = WOR_pst_Universe_GetActiveWorld(index);
+  MAI_gst_MainHandles.pst_World = w;
+  return w;
+}
+
 // The flash matrix follows the global one.
 void UpdateFlash(OBJ_tdst_GameObject_* object) {
   if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) *flash = *object->pst_GlobalMatrix;
@@ -103,6 +183,14 @@ const AI_tdst_ShellServices_ kServices = {
     UpdateFlash,
     OBJ_pst_GetFlashMatrix,
     [] { return ENG_gb_EVERunning; },
+    WOR_LoadListEx,
+    ActivateWorld,
+    [] { ENG_gb_NeedToReinit = 1; },
+    PauseWorld,
+    UnpauseWorld,
+    [] { return WOR_gul_StartWolKey; },
+    [] { return WOR_gul_CurrentWolKey; },
+    [](int32_t on) { WOR_gb_EnableRendering = on; },
 };
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "graphics/kit/MATusedtextures.h"
+#include "graphics/kit/TEXlist.h"
+#include "platform/os/os_report.h"
 
 RObjList GroupObjList;
 
@@ -245,6 +248,30 @@ void cLoader::MergeWorldTables(WOR_tdst_World_* super) {
     EOT_AISortWithPriority(&super->st_EOT.st_AICallback13);
     EOT_AISortWithPriority(&super->st_EOT.st_AICallback2);
   }
+}
+
+// ---- Textures no world uses ----
+
+void cLoader::PurgeUnUsedTextures() {
+  const int32_t count = TEX_List_GetMaxNbTextures();
+  char* used = MAT_pc_GetAllUsedTextureIndex(nullptr, count, nullptr);
+  if (used == nullptr) return;
+  for (const auto& [key, state] : m_LoadedMap) {
+    if (state == eStillLoading) {
+      OSReport("World Still Loading\n");
+      continue;
+    }
+    BFManager* m = BFManager::GetInstance();
+    const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
+    if (p != 0 && p != 0xFFFFFFFFu) MAT_pc_GetAllUsedTextureIndex(used, count, reinterpret_cast<WOR_tdst_World_*>(p));
+  }
+  MAT_pc_GetAllUsedTextureIndex(used, count, m_pSuperWorld);
+  for (int32_t i = 0; i < count; ++i) {
+    const TEX_tdst_Data_* t = TEX_List_GetTexture(i);
+    if (t != nullptr && (t->ul_State & 0x1u) != 0 && used[i] == 0 && (t->uw_Flags & 0x100u) == 0)
+      TEX_List_UnloadFromHardware(i);
+  }
+  _MEM_Free(used);
 }
 
 // ---- Group members freed after a purge ----

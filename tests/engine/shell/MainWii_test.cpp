@@ -219,6 +219,8 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
             "**   Start map is 0x00C0FFEE\n"
             "**\n"
             "** ---------------------\n"
+            // The logo video is looked for on the disc; the test disc has none, so the intro ends.
+            "BIKPlayerRevo::open /videos/OxaLogoNTSC4x3.bik (DISK) \n"
             "Unload module 0x" +
                 out.substr(out.size() - 9));
   // The loop ran its two frames on the universe of the archive, then everything of the cycle closed.
