@@ -189,6 +189,8 @@ CEffectManager* CEffectManager::GetInstance() {
   return g_pManager;
 }
 
+CEffectManager* CEffectManager::InstanceIfCreated() { return g_pManager; }
+
 void CEffectManager::DestroyInstance() {
   if (g_pManager == nullptr) return;
   g_pManager->~CEffectManager();

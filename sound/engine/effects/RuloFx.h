@@ -144,6 +144,8 @@ class CEffectManager {
  public:
   // The instance, created on first use; null when it cannot be allocated.
   static CEffectManager* GetInstance();
+  // The instance when it exists; never creates it (for teardown paths).
+  static CEffectManager* InstanceIfCreated();
   static void DestroyInstance();
 
   int32_t RegisterEffect(const RULOFXREGISTER& reg, uint32_t& id);

@@ -27,7 +27,7 @@ void TEffect::Destroy_TEffect(TEffect** p) { SndTool::Destroy(p); }
 
 TEffect::~TEffect() {
   if (m_pEffect == nullptr) return;
-  if (CEffectManager* m = CEffectManager::GetInstance()) m->DestroyRegisteredEffect(m_stInit, m_pEffect);
+  if (CEffectManager* m = CEffectManager::InstanceIfCreated()) m->DestroyRegisteredEffect(m_stInit, m_pEffect);
   m_pEffect = nullptr;
 }
 
@@ -225,7 +225,7 @@ int32_t TEffectChain::CreateEffectChain() {
 
 void TEffectChain::DestroyEffectChain() {
   if (m_hEffectChain == nullptr) return;
-  if (CEffectManager* m = CEffectManager::GetInstance()) m->DestroyEffectChain(m_hEffectChain);
+  if (CEffectManager* m = CEffectManager::InstanceIfCreated()) m->DestroyEffectChain(m_hEffectChain);
   m_hEffectChain = nullptr;
 }
 
