@@ -22,6 +22,14 @@ WOR_tdst_World_* CurrentWorld() {
   return h.pfn_GetCurrentWorld != nullptr ? h.pfn_GetCurrentWorld() : nullptr;
 }
 
+// The view of the current world, null without a world or for an index past its views.
+WOR_tdst_View_* ViewOf(int32_t view) {
+  WOR_tdst_World_* world = CurrentWorld();
+  if (world == nullptr || world->dst_View == nullptr || view < 0 || static_cast<uint32_t>(view) >= world->ul_NbViews)
+    return nullptr;
+  return &world->dst_View[view];
+}
+
 // Consumes the ultra target of one call, which these functions do not use.
 void DropUltra() { (void)AI_Mpst_GetCurrentObject(); }
 
@@ -45,25 +53,24 @@ void ApplyFocal(WOR_tdst_View_* view, float focal) {
 }  // namespace
 
 OBJ_tdst_GameObject_* AI_EvalFunc_VIEWAssignObject_C(OBJ_tdst_GameObject_* object, int32_t view) {
-  WOR_tdst_World_* world = CurrentWorld();
-  if (world == nullptr) return nullptr;
-  OBJ_tdst_GameObject_* previous = world->dst_View[view].pst_Father;
-  world->dst_View[view].pst_Father = object;
+  WOR_tdst_View_* v = ViewOf(view);
+  if (v == nullptr) return nullptr;
+  OBJ_tdst_GameObject_* previous = v->pst_Father;
+  v->pst_Father = object;
   return previous;
 }
 
 OBJ_tdst_GameObject_* AI_EvalFunc_VIEWGetObject_C(int32_t view) {
   DropUltra();
-  WOR_tdst_World_* world = CurrentWorld();
-  return world != nullptr ? world->dst_View[view].pst_Father : nullptr;
+  WOR_tdst_View_* v = ViewOf(view);
+  return v != nullptr ? v->pst_Father : nullptr;
 }
 
 void AI_EvalFunc_VIEWFocaleSetGeneral_C(int32_t view, float focal, int32_t, int32_t) {
   DropUltra();
-  WOR_tdst_World_* world = CurrentWorld();
-  if (world == nullptr) return;
+  WOR_tdst_View_* v = ViewOf(view);
+  if (v == nullptr) return;
   if (focal == 0.0f) focal = kZeroFocal;
-  WOR_tdst_View_* v = &world->dst_View[view];
   if (std::fabs(v->f_Focale - focal) == 0.0f) return;
   ApplyFocal(v, focal);
 }
@@ -76,20 +83,19 @@ void AI_EvalFunc_VIEWFocaleSetKey_C(int32_t view, float focal) { AI_EvalFunc_VIE
 
 void AI_EvalFunc_VIEWFocaleTransitionSet_C(int32_t view, float from, float to) {
   DropUltra();
-  WOR_tdst_World_* world = CurrentWorld();
-  if (world == nullptr) return;
+  WOR_tdst_View_* v = ViewOf(view);
+  if (v == nullptr) return;
   float focal = to;
   if (EVE_gpuw_CurrentEventDuration != nullptr && *EVE_gpuw_CurrentEventDuration != 0)
     focal = from + (to - from) * EVE_f_GetCurrentEventRatio();
-  WOR_tdst_View_* v = &world->dst_View[view];
   if (focal == v->f_Focale) return;
   ApplyFocal(v, focal);
 }
 
 float AI_EvalFunc_VIEWFocaleGet_C(int32_t view) {
   DropUltra();
-  WOR_tdst_World_* world = CurrentWorld();
-  return world != nullptr ? world->dst_View[view].f_Focale : 0.0f;
+  const WOR_tdst_View_* v = ViewOf(view);
+  return v != nullptr ? v->f_Focale : 0.0f;
 }
 
 void AI_EvalFunc_VIEW3dWorldTo2d_C(int32_t, const MATH_tdst_Vector_* world, MATH_tdst_Vector_* out) {

@@ -1,6 +1,7 @@
 // The library's view, projection and video functions: a view's camera object and focal (also as an
 // interpolation over the current event), projections between the world and the screen through the
-// current display device's camera, and the video players.
+// current display device's camera, and the video players. A view index past the current world's views
+// names no view: its functions do nothing and answer null or 0.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/BIGopen.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
@@ -106,6 +107,25 @@ TEST_F(MaterialFamilyTest, LevelSwitchesLocalAlphaAndThresholdTouchOnlyTheirBits
   EXPECT_EQ(t.level.ul_AdditionalFlags, 0xFFFF17FFu);
   AI_EvalFunc_SetALPHATRESH_C(&v.o, 0, 0, 0x1C8);
   EXPECT_EQ(t.level.ul_ExtendedFlags, 0xC8123456u);
+}
+
+TEST_F(MaterialFamilyTest, MaterialKeysNameLoadedMaterialsAndReplacingKeepsCountsRight) {
+  Texture loaded, old;
+  BFManager manager;
+  manager.BeforeLoading();
+  manager.AddAddressWithKey(0x2A000010u, reinterpret_cast<uintptr_t>(loaded.Material()));
+  Visible v(&old.mt.st_Id);
+  EXPECT_EQ(MAT_ValidateSUBMAT_C(&v.o, 0x2A000010u), loaded.Material());
+  EXPECT_EQ(MAT_ValidateSUBMAT_C(&v.o, 0x2A000011u), nullptr);
+  AI_EvalFunc_MATSetMat_C(&v.o, 0x2A000011u);
+  EXPECT_EQ(v.visu.pst_Material, &old.mt.st_Id) << "a key not loaded changes nothing";
+  AI_EvalFunc_MATSetMat_C(&v.o, 0x2A000010u);
+  EXPECT_EQ(v.visu.pst_Material, &loaded.mt.st_Id);
+  EXPECT_EQ(old.mt.st_Id.l_NbRef, 4);
+  EXPECT_EQ(loaded.mt.st_Id.l_NbRef, 6);
+  AI_EvalFunc_MATSetMat_C(&v.o, 0x2A000010u);
+  EXPECT_EQ(loaded.mt.st_Id.l_NbRef, 6) << "the material in use changes no count";
+  manager.AfterLoading();
 }
 
 TEST_F(MaterialFamilyTest, ConstantColourGoesToTheMaterialAndMarksTheObject) {

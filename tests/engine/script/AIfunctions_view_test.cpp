@@ -112,6 +112,10 @@ TEST_F(ViewFamilyTest, ViewObjectsSwapAndAnswerNullWithoutAWorld) {
   views_[1].pst_Father = &a;
   EXPECT_EQ(AI_EvalFunc_VIEWAssignObject_C(&b, 1), &a);
   EXPECT_EQ(AI_EvalFunc_VIEWGetObject_C(1), &b);
+  EXPECT_EQ(AI_EvalFunc_VIEWAssignObject_C(&a, 2), nullptr) << "past the world's views";
+  EXPECT_EQ(AI_EvalFunc_VIEWGetObject_C(-1), nullptr);
+  AI_EvalFunc_VIEWFocaleSet_C(2, 1.0f);
+  EXPECT_EQ(g_updates, 0);
   WOR_gpst_CurrentWorld = nullptr;
   EXPECT_EQ(AI_EvalFunc_VIEWAssignObject_C(&a, 1), nullptr);
   EXPECT_EQ(views_[1].pst_Father, &b);
