@@ -13,6 +13,7 @@
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
+#include "tools/kits/kitwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/sound/soundwriter.h"
 #include "tools/worldwriter.h"
@@ -131,6 +132,20 @@ int main(int argc, char** argv) {
   if (!soundtool::WriteDemoSet(sound, "PACKAGE")) {
     std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;
+  }
+  // The logo video the engine plays at start, for each television format and aspect ratio.
+  kitwriter::VideoDesc logo;
+  logo.width = 64;
+  logo.height = 48;
+  logo.frames = 50;  // two seconds
+  const std::vector<uint8_t> video = kitwriter::WriteVideo(logo);
+  std::filesystem::create_directories(std::filesystem::path(argv[1]) / "videos", ec);
+  for (const char* name : {"OxaLogoNTSC4x3.bik", "OxaLogoNTSC16x9.bik", "OxaLogoPAL4x3.bik", "OxaLogoPAL16x9.bik"}) {
+    const std::string file = (std::filesystem::path(argv[1]) / "videos" / name).string();
+    if (!tools::WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(video.data()), video.size()))) {
+      std::fprintf(stderr, "make_demo_disc: cannot write %s\n", file.c_str());
+      return 1;
+    }
   }
   const std::filesystem::path module = std::filesystem::path(argv[1]) / "AI2C_g.rel";
   std::filesystem::copy_file(TAVELIN_DEMO_MODULE, module, std::filesystem::copy_options::overwrite_existing,

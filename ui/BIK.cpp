@@ -1,7 +1,676 @@
+// The video manager, its players and the logo video.
 #include "ui/BIK.h"
 
-void BIKRunVideoIntro() {}
-void BIKDestroyAll() {}
-int32_t BIKRender2Texture() { return 0; }
-void BIKSuspendPlayingVideo(int32_t, int32_t) {}
-void BIKPauseAll(void*) {}
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/base/MATHstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/mtx.h"
+#include "platform/sc/sc.h"
+#include "platform/vi/vi.h"
+#include "ui/GRendererWii.h"
+#include "ui/MDF_FlashTex.h"
+
+namespace {
+// Copies at most size - 1 characters and terminates.
+void CopyName(char* out, size_t size, const char* in) {
+  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
+  if (n != 0) std::memcpy(out, in, n);
+  out[n] = 0;
+}
+}  // namespace
+
+BIK_tdst_Hooks_ BIK_gst_Hooks = {};
+BIKManager BIKmng;
+char LockingThread[25] = {};
+
+namespace {
+
+void* BINK_OLVO_CALLBACK_Alloc(uint32_t bytes) { return _MEM_p_Alloc(bytes != 0 ? bytes : 1, "Bink"); }
+void BINK_OLVO_CALLBACK_Free(void* p) { _MEM_Free(p); }
+void* BINK_WII_aram_malloc(uint32_t bytes) {
+  void* p = _MEM_p_Alloc2(bytes != 0 ? bytes : 1, "Bink sound");
+  return p != nullptr ? p : _MEM_p_Alloc(bytes != 0 ? bytes : 1, "Bink sound");
+}
+void BINK_WII_aram_free(void* p) { _MEM_Free(p); }
+BINKAXMEMORY g_AxMemory = {&BINK_WII_aram_malloc, &BINK_WII_aram_free};
+
+void* BIKManagerUpdateThread(void* param) {
+  auto* manager = static_cast<BIKManager*>(param);
+  while (manager->Update() != 0) OSSleepMilliseconds(16);
+  return nullptr;
+}
+
+bool IsHomeMenuOpen() { return BIK_gst_Hooks.pfn_IsHomeMenuOpen != nullptr && BIK_gst_Hooks.pfn_IsHomeMenuOpen(); }
+
+float DisplayWidth() { return g_pst_mode != nullptr ? float(g_pst_mode->fbWidth) : 640.0f; }
+float DisplayHeight() { return g_pst_mode != nullptr ? float(g_pst_mode->efbHeight) : 448.0f; }
+
+// A file that exists but does not open is tried this often, 51 ms apart, before the player gives up.
+constexpr int kOpenTries = 3;
+
+}  // namespace
+
+// ---- Manager --------------------------------------------------------------------------------------------
+
+BIKManager::BIKManager() {}
+
+BIKManager::~BIKManager() {
+  // Program exit: the update thread is stopped; the players go with the process.
+  m_bQuit = 1;
+}
+
+void BIKManager::Start() {
+  if (m_bStarted) return;
+  m_bStarted = true;
+  RADSetMemory(&BINK_OLVO_CALLBACK_Alloc, &BINK_OLVO_CALLBACK_Free);
+  BinkSetSoundSystem(&BinkOpenAX, reinterpret_cast<uintptr_t>(&g_AxMemory));
+  OSInitMutex(&m_Mutex);
+  if (!m_bNoThread &&
+      OSCreateThread(&m_Thread, &BIKManagerUpdateThread, this, m_aStack + sizeof m_aStack, sizeof m_aStack, 15, 0))
+    OSResumeThread(&m_Thread);
+}
+
+void BIKManager::enterCriticalSection(const char* name) {
+  Start();
+  while (!OSTryLockMutex(&m_Mutex)) OSSleepMilliseconds(25);
+  CopyName(LockingThread, sizeof LockingThread, name);
+}
+
+void BIKManager::leaveCriticalSection() { OSUnlockMutex(&m_Mutex); }
+
+int32_t BIKManager::Create(int32_t flag) {
+  Start();
+  if (m_ulCount >= kMaxPlayers) return -1;
+  BIKPlayer* player = nullptr;
+  for (int tries = 0; tries < 10 && player == nullptr; ++tries) player = new (std::nothrow) BIKPlayerRevo(this, flag);
+  if (player == nullptr) return -1;
+  enterCriticalSection("Create");
+  uint32_t slot = m_ulCount;
+  for (uint32_t i = 0; i < m_ulCount; ++i)
+    if (m_apPlayers[i] != nullptr && m_apPlayers[i]->m_bAlive.load() == 0) {
+      m_apPlayers[i]->Close();
+      delete m_apPlayers[i];
+      slot = i;
+      break;
+    }
+  m_apPlayers[slot] = player;
+  if (slot == m_ulCount) ++m_ulCount;
+  leaveCriticalSection();
+  return int32_t(slot);
+}
+
+int32_t BIKManager::Destroy(uint32_t index) {
+  if (index >= m_ulCount) return -1;
+  enterCriticalSection("Destroy");
+  BIKPlayer* player = m_apPlayers[index];
+  m_apPlayers[index] = m_apPlayers[m_ulCount - 1];
+  m_apPlayers[--m_ulCount] = nullptr;
+  leaveCriticalSection();
+  if (player != nullptr) {
+    player->Close();
+    delete player;
+  }
+  return -1;
+}
+
+void BIKManager::Reset() {
+  while (m_ulCount != 0) Destroy(0);
+}
+
+int32_t BIKManager::Update() {
+  if (m_ulCount != 0) {
+    enterCriticalSection("Update");
+    if (m_bSuspendPending.load() != 0) {
+      for (uint32_t i = 0; i < m_ulCount; ++i)
+        if (m_apPlayers[i] != nullptr && m_apPlayers[i]->m_bPlaying.load() != 0)
+          m_apPlayers[i]->Suspend(m_bSuspended.load(), m_bReloadOnResume.load());
+      m_bSuspendPending = 0;
+      m_bReloadOnResume = 0;
+    }
+    const bool forcePaused = BIK_gst_Hooks.pfn_IsEngineForcePaused != nullptr && BIK_gst_Hooks.pfn_IsEngineForcePaused();
+    if (m_bSuspended.load() == 0 && !IsHomeMenuOpen() && !forcePaused)
+      for (uint32_t i = 0; i < m_ulCount; ++i)
+        if (m_apPlayers[i] != nullptr) m_apPlayers[i]->Update();
+    leaveCriticalSection();
+  }
+  return m_bQuit.load() != 0 ? 0 : 1;
+}
+
+void BIKManager::RenderForeground() {
+  enterCriticalSection("RenderForeground");
+  for (uint32_t i = 0; i < m_ulCount; ++i) {
+    BIKPlayer* player = m_apPlayers[i];
+    if (player == nullptr || player->m_ulRenderPriority == 0) continue;
+    leaveCriticalSection();
+    player->HandleOpenFileRequest();
+    enterCriticalSection("RenderForeground");
+    player->Render();
+  }
+  leaveCriticalSection();
+}
+
+int32_t BIKManager::Render2Texture() {
+  enterCriticalSection("Render2Texture");
+  int32_t result = 0;
+  for (uint32_t i = 0; i < m_ulCount; ++i)
+    if (m_apPlayers[i] != nullptr && m_apPlayers[i]->m_bPlaying.load() != 0)
+      if (const int32_t r = m_apPlayers[i]->Render2Texture()) result = r;
+  m_bHasRendered = result;
+  leaveCriticalSection();
+  return result;
+}
+
+void BIKManager::SuspendPlayingVideo(int32_t bSuspend, int32_t bReload) {
+  if (bReload != 0) m_bReloadOnResume = 1;
+  // Only the outermost suspend and the last resume change the state: a nested pair in between leaves it
+  // as it is, even before the update thread has applied the change.
+  bool changed = false;
+  if (bSuspend != 0) {
+    changed = m_iSuspendCount.fetch_add(1) == 0;
+  } else if (m_iSuspendCount.load() > 0) {
+    changed = m_iSuspendCount.fetch_sub(1) == 1;
+  }
+  if (changed) {
+    m_bSuspended = bSuspend != 0 ? 1 : 0;
+    m_bSuspendPending = 1;
+  }
+}
+
+void BIKManager::UpdateAudioSync() {
+  if (IsHomeMenuOpen()) return;
+  for (uint32_t i = 0; i < m_ulCount; ++i)
+    if (m_apPlayers[i] != nullptr) m_apPlayers[i]->UpdateAudioSync();
+}
+
+void BIKManager::PauseAll(int32_t* states) {
+  for (uint32_t i = 0; i < m_ulCount; ++i) {
+    if (states != nullptr) states[i] = 0;
+    if (m_apPlayers[i] != nullptr && m_apPlayers[i]->m_bPlaying.load() != 0) {
+      m_apPlayers[i]->Pause();
+      if (states != nullptr) states[i] = 1;
+    }
+  }
+}
+
+// ---- Player ---------------------------------------------------------------------------------------------
+
+BIKPlayer::BIKPlayer(BIKManager* manager, int32_t flag) : m_pManager(manager), m_iCreationFlag(flag) {}
+
+void BIKPlayer::AddVideoTrack(const char* name) {
+  if (name == nullptr || m_iTrackCount >= int32_t(kMaxTracks)) return;
+  CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
+  ++m_iTrackCount;
+}
+
+void BIKPlayer::OpenVideoTrack(int32_t track) {
+  m_iCurrentTrack = track;
+  m_bTrackOpen = 0;
+  m_bOpenRequested = 1;
+}
+
+void BIKPlayer::HandleOpenFileRequest() {
+  if (m_bOpenRequested == 0) return;
+  const int32_t track = m_iCurrentTrack;
+  const int32_t result = track >= 0 && track < m_iTrackCount ? Open(m_aszTracks[track], m_iCreationFlag) : -1;
+  m_iCurrentTrack = track;
+  m_bOpenRequested = 0;
+  if (result != 2) {
+    // A track that does not open ends the player, so whoever waits for it (the logo) goes on.
+    Stop();
+    return;
+  }
+  m_bTrackOpen = 1;
+  Reset(m_iCreationFlag);
+}
+
+void BIKPlayer::Reset(int32_t flag) {
+  m_pManager->enterCriticalSection("BIKPlayer::Reset()");
+  m_bPaused = 1;
+  m_pManager->leaveCriticalSection();
+  if (flag == 0) Play(1);
+  m_iSyncTargetFrame = -1;
+}
+
+void BIKPlayer::Play(int32_t bRestart) {
+  m_pManager->enterCriticalSection("BIKPlayer::Play()");
+  m_bPlaying = 1;
+  m_bPaused = 0;
+  if (bRestart != 0 && m_pBink != nullptr) {
+    BinkGoto(m_pBink, 1, 0);
+    m_pBink->LastFrameNum = ~0u;
+    m_bFrameDecoded = 0;
+  }
+  m_pManager->leaveCriticalSection();
+}
+
+void BIKPlayer::Stop() {
+  m_pManager->enterCriticalSection("BIKPlayer::Stop()");
+  if (m_pBink != nullptr) BinkSetVolume(m_pBink, 0, 0);
+  m_bPlaying = 0;
+  m_bPaused = 1;
+  m_bAlive = 0;
+  m_pManager->leaveCriticalSection();
+}
+
+void BIKPlayer::ForcePause(int32_t paused) {
+  m_bPaused = paused;
+  if (m_pBink != nullptr) BinkPause(m_pBink, paused);
+}
+
+int32_t BIKPlayer::Pause() {
+  if (m_bPlaying.load() != 0) ForcePause(m_bPaused.load() != 0 ? 0 : 1);
+  else Play(1);
+  return m_bPaused.load();
+}
+
+void BIKPlayer::Suspend(int32_t bSuspend, int32_t bReload) {
+  if (bSuspend != 0) {
+    if (m_bPlaying.load() != 0 && m_bPaused.load() == 0) {
+      ForcePause(1);
+      m_bSuspended = 1;
+    }
+  } else if (m_bSuspended != 0) {
+    if (bReload != 0 && m_pBink != nullptr) Reload();
+    ForcePause(0);
+    m_bSuspended = 0;
+  }
+}
+
+int32_t BIKPlayer::Update() {
+  if (m_iCurrentTrack < 0 || m_bTrackOpen == 0 || m_pBink == nullptr || m_bPaused.load() != 0 ||
+      m_bPlaying.load() == 0)
+    return 0;
+  if (m_iSyncTargetFrame.load() == -1 && BinkWait(m_pBink) != 0) return 1;
+  decompressFrame(0, 0);
+  m_bFrameDecoded = 1;
+  return 1;
+}
+
+void BIKPlayer::UpdateAudioSync() {
+  int32_t target = -1;
+  if (m_bTrackOpen != 0 && m_pBink != nullptr && m_iSyncSound != -1) {
+    float position = -1.0f;
+    if (BIK_gst_Hooks.pfn_GetSoundProgress != nullptr) position = BIK_gst_Hooks.pfn_GetSoundProgress(m_iSyncSound);
+    else if (CAudioManager::ms_pInstance != nullptr) position = CAudioManager::ms_pInstance->GetSoundProgress(m_iSyncSound);
+    if (position >= 0.0f && m_pBink->FrameRateDiv != 0) {
+      // The file's rational rate: 30000/1001 frames a second stays 29.97, so the video keeps to the music.
+      const double frame = (double(position) + double(m_fSyncOffset)) * double(m_pBink->FrameRate) /
+                           double(m_pBink->FrameRateDiv);
+      target = frame >= 2147483647.0 ? 2147483647 : int32_t(frame);
+    }
+  }
+  m_iSyncTargetFrame = target;
+}
+
+bool BIKPlayer::CurrentTrackEnded() const {
+  return m_bTrackOpen != 0 && m_pBink != nullptr && m_pBink->FrameNum >= m_pBink->Frames;
+}
+
+bool BIKPlayer::PlayListIsFinished() const { return CurrentTrackEnded() && m_iCurrentTrack == m_iTrackCount - 1; }
+
+void BIKPlayer::Close() {
+  m_iCurrentTrack = -1;
+  m_bTrackOpen = 0;
+}
+
+// ---- Console player -------------------------------------------------------------------------------------
+
+BIKPlayerRevo::~BIKPlayerRevo() { Close(); }
+
+int32_t BIKPlayerRevo::Open(const char* name, int32_t flag) {
+  CopyName(m_szFileName, sizeof m_szFileName, name);
+  return open(flag);
+}
+
+int32_t BIKPlayerRevo::open(int32_t flag) {
+  if (m_pBink != nullptr) {
+    DeleteTextures(m_pTextures);
+    m_pTextures = nullptr;
+    BinkClose(m_pBink);
+    m_pBink = nullptr;
+  }
+  char path[300];
+  std::snprintf(path, sizeof path, "%s/%s", m_pManager->m_szRoot, m_szFileName);
+  OSReport("BIKPlayerRevo::open %s (%s) \n", path, flag != 0 ? "RAM" : "DISK");
+  DVDFileInfo info;
+  if (!DVDOpen(path, &info)) return -1;
+  DVDClose(&info);
+  OSReport("BIKPlayerRevo::open %s GC_fTouch ok \n", path);
+  if (flag != 0) {
+    m_bLooping = 1;
+    m_bPlaying = 0;
+  }
+  // A file that exists but does not open is tried again a few times, then given up with a report: a
+  // damaged file is not a disc error, and the player must not wait for it for ever.
+  for (int tries = 0; tries < kOpenTries && m_pBink == nullptr; ++tries) {
+    if (tries != 0) OSSleepMilliseconds(51);
+    m_pBink = BinkOpen(path, 0x100400);
+  }
+  if (m_pBink == nullptr) {
+    OSReport("BIKPlayerRevo::open %s failed: %s\n", path, BinkGetError());
+    return -1;
+  }
+  OSReport("BIKPlayerRevo::open BinkOpen done .%s \n", path);
+  if (!OwnTextures()) {
+    BinkClose(m_pBink);
+    m_pBink = nullptr;
+    return -1;
+  }
+  return 2;
+}
+
+BINKTEXTURESET* BIKPlayerRevo::CreateTextures(HBINK bink) {
+  auto* set = static_cast<BINKTEXTURESET*>(_MEM_p_Alloc(sizeof(BINKTEXTURESET), "Bink textures"));
+  if (set == nullptr) return nullptr;
+  std::memset(set, 0, sizeof *set);
+  VISetBlack(false);
+  BinkGetFrameBuffersInfo(bink, &set->bink_buffers);
+  BINKFRAMEBUFFERS& fb = set->bink_buffers;
+  bool ok = true;
+  for (int i = 0; i < fb.TotalFrames && i < BINKMAXFRAMEBUFFERS && ok; ++i) {
+    BINKFRAMEPLANE* planes[3] = {&fb.Frames[i].YPlane, &fb.Frames[i].cRPlane, &fb.Frames[i].cBPlane};
+    for (int p = 0; p < 3 && ok; ++p) {
+      if (planes[p]->Allocate == 0) continue;
+      const uint32_t w = p == 0 ? fb.YABufferWidth : fb.cRcBBufferWidth;
+      const uint32_t h = p == 0 ? fb.YABufferHeight : fb.cRcBBufferHeight;
+      set->planes[i][p] = _MEM_p_Alloc(w * h != 0 ? w * h : 1, "Bink plane");
+      planes[p]->Buffer = set->planes[i][p];
+      planes[p]->BufferPitch = w;
+      ok = set->planes[i][p] != nullptr;
+    }
+  }
+  const uint32_t w = fb.YABufferWidth, h = fb.YABufferHeight;
+  if (ok && w != 0 && h != 0 && w <= 1024 && h <= 1024) {
+    set->lumaBytes = GTextureWiiImpl::GetTextureSize(1, int(w), int(h));
+    set->luma = _MEM_p_AllocAlign(set->lumaBytes, 32, "Bink luma");
+    ok = set->luma != nullptr;
+    if (ok) std::memset(set->luma, 0, set->lumaBytes);
+  }
+  if (!ok) {
+    DeleteTextures(set);
+    return nullptr;
+  }
+  return set;
+}
+
+void BIKPlayerRevo::DeleteTextures(BINKTEXTURESET* set) {
+  if (set == nullptr) return;
+  // Draws still waiting in the pipe may read the luma texture.
+  if (set->luma != nullptr) GXDrawDone();
+  for (auto& frame : set->planes)
+    for (void* p : frame) _MEM_Free(p);
+  _MEM_Free(set->luma);
+  _MEM_Free(set);
+}
+
+bool BIKPlayerRevo::OwnTextures() {
+  if (m_pTextures == nullptr) m_pTextures = CreateTextures(m_pBink);
+  if (m_pTextures == nullptr) return false;
+  BinkRegisterFrameBuffers(m_pBink, &m_pTextures->bink_buffers);
+  return true;
+}
+
+void BIKPlayerRevo::Close() {
+  BIKPlayer::Close();
+  DeleteTextures(m_pTextures);
+  m_pTextures = nullptr;
+  if (m_pBink != nullptr) BinkClose(m_pBink);
+  m_pBink = nullptr;
+}
+
+int32_t BIKPlayerRevo::Reload() {
+  if (m_pBink == nullptr) return -1;
+  const uint32_t frame = m_pBink->FrameNum;
+  DeleteTextures(m_pTextures);
+  m_pTextures = nullptr;
+  BinkClose(m_pBink);
+  m_pBink = nullptr;
+  char path[300];
+  std::snprintf(path, sizeof path, "%s/%s", m_pManager->m_szRoot, m_szFileName);
+  m_pBink = BinkOpen(path, 0x100400);
+  if (m_pBink == nullptr || !OwnTextures()) {
+    OSReport("BIKPlayerRevo::Reload %s failed: %s\n", path, BinkGetError());
+    if (m_pBink != nullptr) BinkClose(m_pBink);
+    m_pBink = nullptr;
+    m_bTrackOpen = 0;
+    return -1;
+  }
+  BinkGoto(m_pBink, frame, frame > 20 ? 1 : 0);
+  return 2;
+}
+
+void BIKPlayerRevo::Play(int32_t bRestart) { BIKPlayer::Play(bRestart); }
+
+void BIKPlayerRevo::Stop() { BIKPlayer::Stop(); }
+
+int32_t BIKPlayerRevo::Pause() { return BIKPlayer::Pause(); }
+
+void BIKPlayerRevo::decompressFrame(int32_t, int32_t bNoSkip) {
+  if (m_pBink == nullptr) return;
+  const int32_t target = m_iSyncTargetFrame.load();
+  if (m_iSyncSound != -1 && target >= 0) {
+    // Frames are counted from 1 by the kit and from 0 by the music's position.
+    const uint32_t wanted = uint32_t(target) + 1;
+    if (wanted < m_pBink->FrameNum) return;  // the video waits for the music
+    BinkDoFrame(m_pBink);
+    while (m_pBink->FrameNum < wanted && m_pBink->FrameNum < m_pBink->Frames) {
+      BinkNextFrame(m_pBink);
+      BinkDoFrame(m_pBink);
+    }
+  } else {
+    BinkDoFrame(m_pBink);
+    if (bNoSkip == 0 && BinkShouldSkip(m_pBink) != 0) {
+      BinkNextFrame(m_pBink);
+      BinkDoFrame(m_pBink);
+    }
+  }
+  // The decoded luma plane becomes the texture drawn on screen.
+  if (m_pTextures != nullptr && m_pTextures->luma != nullptr) {
+    const BINKFRAMEBUFFERS& fb = m_pTextures->bink_buffers;
+    const uint32_t n = fb.FrameNum < uint32_t(BINKMAXFRAMEBUFFERS) ? fb.FrameNum : 0;
+    if (const auto* y = static_cast<const uint8_t*>(fb.Frames[n].YPlane.Buffer))
+      GTextureWiiImpl::LoadTextureTile(static_cast<uint8_t*>(m_pTextures->luma), y, int(fb.YABufferWidth),
+                                       int(fb.YABufferHeight), 1, int(fb.Frames[n].YPlane.BufferPitch));
+  }
+  BinkNextFrame(m_pBink);
+}
+
+void BIKPlayerRevo::SetUpperLeft(const MATH_tdst_Vector_* v) {
+  if (v == nullptr) return;
+  m_afUpperLeft[0] = v->x * DisplayWidth();
+  m_afUpperLeft[1] = v->y * DisplayHeight();
+  m_afUpperLeft[2] = v->z;
+}
+
+void BIKPlayerRevo::SetBottomRight(const MATH_tdst_Vector_* v) {
+  if (v == nullptr) return;
+  m_afBottomRight[0] = v->x * DisplayWidth();
+  m_afBottomRight[1] = v->y * DisplayHeight();
+  m_afBottomRight[2] = v->z;
+}
+
+void BIKPlayerRevo::Draw(bool toTexture) {
+  if (m_pTextures == nullptr || m_pTextures->luma == nullptr) return;
+  const BINKFRAMEBUFFERS& fb = m_pTextures->bink_buffers;
+  GXSetViewport(0.0f, 0.0f, DisplayWidth(), DisplayHeight(), 0.0f, 1.0f);
+  GXInvalidateVtxCache();
+  GXInvalidateTexAll();
+  Mtx44 projection;
+  C_MTXOrtho(projection, 0.0f, DisplayHeight(), 0.0f, DisplayWidth(), 0.0f, 1.0f);
+  GXSetProjection(projection, GX_ORTHOGRAPHIC);
+  Mtx identity;
+  PSMTXIdentity(identity);
+  GXLoadPosMtxImm(identity, GX_PNMTX0);
+  GXSetCurrentMtx(GX_PNMTX0);
+  GXTexObj tex;
+  GXInitTexObj(&tex, m_pTextures->luma, uint16_t(fb.YABufferWidth), uint16_t(fb.YABufferHeight), GX_TF_I8, GX_CLAMP,
+               GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&tex, GX_TEXMAP0);
+  GXSetNumChans(1);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  const auto a = uint8_t(m_fAlpha <= 0.0f ? 0 : m_fAlpha >= 1.0f ? 255 : int(m_fAlpha * 255.0f));
+  GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, a});
+  GXSetNumTexGens(1);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GXSetNumTevStages(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  // Into a texture the corners come the other way round.
+  const float* a0 = toTexture ? m_afBottomRight : m_afUpperLeft;
+  const float* b0 = toTexture ? m_afUpperLeft : m_afBottomRight;
+  GXBegin(GX_QUADS, GX_VTXFMT7, 4);
+  GXPosition3f32(a0[0], a0[1], -a0[2]);
+  GXTexCoord2f32(0.0f, 0.0f);
+  GXPosition3f32(b0[0], a0[1], -a0[2]);
+  GXTexCoord2f32(1.0f, 0.0f);
+  GXPosition3f32(b0[0], b0[1], -b0[2]);
+  GXTexCoord2f32(1.0f, 1.0f);
+  GXPosition3f32(a0[0], b0[1], -b0[2]);
+  GXTexCoord2f32(0.0f, 1.0f);
+  GXEnd();
+}
+
+void BIKPlayerRevo::Render() {
+  if (m_bPlaying.load() == 0 || m_bTrackOpen == 0 || m_pBink == nullptr) return;
+  if (m_bFrameDecoded == 0) {
+    decompressFrame(0, 1);
+    m_bFrameDecoded = 1;
+  }
+  Draw(false);
+  renderUpdate();
+}
+
+int32_t BIKPlayerRevo::Render2Texture() {
+  if (m_pRenderTarget == nullptr) return 0;
+  if (m_bPlaying.load() == 0 || m_bTrackOpen == 0 || m_pBink == nullptr) return 0;
+  if (m_bFrameDecoded == 0) {
+    decompressFrame(0, 1);
+    m_bFrameDecoded = 1;
+  }
+  m_pRenderTarget->BeforeDisplay();
+  Draw(true);
+  m_pRenderTarget->AfterDisplay();
+  renderUpdate();
+  return 1;
+}
+
+void BIKPlayerRevo::renderUpdate() {
+  if (m_bTrackOpen == 0 || m_bPlaying.load() == 0 || !CurrentTrackEnded()) return;
+  if (m_iCurrentTrack + 1 < m_iTrackCount) {
+    OpenVideoTrack(m_iCurrentTrack + 1);
+  } else if (m_bLooping != 0) {
+    if (m_iTrackCount == 1) BinkGoto(m_pBink, 0, 0);
+    else OpenVideoTrack(0);
+  } else {
+    Stop();
+  }
+}
+
+// ---- C interface ----------------------------------------------------------------------------------------
+
+int32_t BIKInit() {
+  BIKmng.Start();
+  return 1;
+}
+
+int32_t BIKCreatePlayer(const MATH_tdst_Vector_* upperLeft, const MATH_tdst_Vector_* bottomRight, int32_t flag) {
+  const int32_t index = BIKmng.Create(flag);
+  BIKPlayer* player = BIKmng.Get(index);
+  if (player == nullptr) return -1;
+  player->SetUpperLeft(upperLeft);
+  player->SetBottomRight(bottomRight);
+  return index;
+}
+
+int32_t BIKCreate(const char* path, const MATH_tdst_Vector_* upperLeft, const MATH_tdst_Vector_* bottomRight,
+                  int32_t flag) {
+  const int32_t index = BIKmng.Create(flag);
+  BIKPlayer* player = BIKmng.Get(index);
+  if (player == nullptr) return -1;
+  player->AddVideoTrack(path);
+  player->OpenVideoTrack(0);
+  player->SetUpperLeft(upperLeft);
+  player->SetBottomRight(bottomRight);
+  return index;
+}
+
+int32_t BIKSetPriority(int32_t index, BIK_Render_Pri priority) {
+  if (BIKPlayer* p = BIKmng.Get(index)) p->SetPriority(priority);
+  return 0;
+}
+
+void BIKSetAlpha(int32_t index, float alpha) {
+  if (BIKPlayer* p = BIKmng.Get(index)) p->m_fAlpha = alpha;
+}
+
+int32_t BIKStop(int32_t index) {
+  if (BIKPlayer* p = BIKmng.Get(index)) p->Stop();
+  return 0;
+}
+
+int32_t BIKIsPlaying(int32_t index) {
+  BIKPlayer* p = BIKmng.Get(index);
+  return p != nullptr ? p->m_bPlaying.load() : 0;
+}
+
+void BIKPauseAll(int32_t* states) { BIKmng.PauseAll(states); }
+void BIKSuspendPlayingVideo(int32_t bSuspend, int32_t bReload) { BIKmng.SuspendPlayingVideo(bSuspend, bReload); }
+
+void BIKSyncVideoWithAudio(int32_t index, int32_t soundId, float offset) {
+  if (BIKPlayer* p = BIKmng.Get(index)) p->SynchronizeWithAudio(soundId, offset);
+}
+
+void BIKUpdateAudioSync() { BIKmng.UpdateAudioSync(); }
+void BIKRenderForeground() { BIKmng.RenderForeground(); }
+int32_t BIKRender2Texture() { return BIKmng.Render2Texture(); }
+int32_t BIKHasRendered() { return BIKmng.m_bHasRendered.load() != 0 ? 1 : 0; }
+void BIKDestroyAll() { BIKmng.Reset(); }
+void* BIKRunLoadingVideo(void* p) { return p; }
+
+void BIKGetLogoName(char* out, uint32_t size) {
+  const uint32_t tv = VIGetTvFormat();
+  std::snprintf(out, size, "OxaLogo%s%s.bik", tv == 1 || tv == 5 ? "PAL" : "NTSC",
+                SCGetAspectRatio() == 1 ? "16x9" : "4x3");
+}
+
+void BIKRunVideoIntro() {
+  GXSetCullMode(GX_CULL_NONE);
+  const MATH_tdst_Vector_ upperLeft{0.0f, 0.0f, 0.0f}, bottomRight{1.0f, 1.0f, 0.0f};
+  const int32_t index = BIKCreatePlayer(&upperLeft, &bottomRight, 0);
+  BIKPlayer* player = BIKmng.Get(index);
+  if (player == nullptr) return;
+  char name[32];
+  BIKGetLogoName(name, sizeof name);
+  player->AddVideoTrack(name);
+  player->SetPriority(1);
+  player->m_bLooping = 0;
+  player->OpenVideoTrack(0);
+  while (player->m_bAlive.load() != 0) {
+    BIKmng.RenderForeground();
+    if (BIK_gst_Hooks.pfn_IntroFrame != nullptr) {
+      BIK_gst_Hooks.pfn_IntroFrame();
+    } else {
+      if (GDInterface::pst_Instance != nullptr) GDInterface::pst_Instance->Flip();
+      VIWaitForRetrace();
+    }
+    if (BIKmng.m_bNoThread) BIKmng.Update();
+  }
+  VISetBlack(true);
+  VIFlush();
+  VIWaitForRetrace();
+}

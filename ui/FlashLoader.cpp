@@ -13,6 +13,15 @@
 #include "ui/GFxHelper.h"
 #include "ui/Language.h"
 
+namespace {
+// Copies at most size - 1 characters and terminates.
+void CopyName(char* out, size_t size, const char* in) {
+  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
+  if (n != 0) std::memcpy(out, in, n);
+  out[n] = 0;
+}
+}  // namespace
+
 CFlashLoader* CFlashLoader::sm_pInstance = nullptr;
 int32_t g_iNbLanguages = 0;
 const char a_szLangName[7][20] = {"English", "French", "Spanish", "Italian", "German", "Dutch", "Japanese"};
@@ -289,7 +298,7 @@ int32_t CFlashLoader::AddTexture(const char* name, void* compressed, uint32_t co
   }
   SImage& e = m_pImages[m_ulCount++];
   std::memset(&e, 0, sizeof e);
-  std::strncpy(e.sz_Name, name, kNameSize - 1);
+  CopyName(e.sz_Name, kNameSize, name);
   e.p_Data = data;
   e.ul_Size = dataSize;
   e.ul_Width = width;

@@ -132,6 +132,7 @@ void CFlashTexture::CallHandlers(ChangeType type) {
 
 void CFlashTexture::FreeContent() {
   if (m_pCustom != nullptr) {
+    GXDrawDone();  // draws still waiting in the pipe may read the texture
     GMemory::FreeAligned(m_pCustom->p_Data);
     GMemory::Free(m_pCustom);
   }

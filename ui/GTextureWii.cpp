@@ -157,6 +157,8 @@ void GTextureWiiImpl::CallHandlers(ChangeType type) {
 }
 
 void GTextureWiiImpl::ReleaseTexture() {
+  // Draws still waiting in the pipe may read the storage.
+  if (m_pStorage != nullptr) GXDrawDone();
   GMemory::FreeAligned(m_pStorage);
   m_pStorage = nullptr;
   m_ulAllocatedBytes = 0;

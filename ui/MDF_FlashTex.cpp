@@ -67,6 +67,7 @@ void MDF_TextureModifier::CreateTexture() {
 
 void MDF_TextureModifier::FreeTexture() {
   if (pst_Texture == nullptr) return;
+  GXDrawDone();  // draws still waiting in the pipe may read the texture
   _MEM_Free(pst_Texture->p_Image);
   _MEM_Free(pst_Texture);
   pst_Texture = nullptr;

@@ -5,6 +5,8 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
 #include "framework/MEMdyn.h"
+#include "engine/base/MATHstruct.h"
+#include "ui/BIK.h"
 #include "ui/FlashLoader.h"
 #include "ui/IString.h"
 #include "ui/InterfaceManager.h"
@@ -409,4 +411,32 @@ int32_t AI_EvalFunc_Interface_Game_Pause_C() {
 }
 int32_t AI_EvalFunc_Interface_Game_Resume_C() {
   return F().pfn_SetEnginePause != nullptr ? F().pfn_SetEnginePause(0) : 0;
+}
+
+// ---- Videos -----------------------------------------------------------------------------------------------
+
+int32_t AI_EvalFunc_Video_Play_C(const char* name, float x, float y, float width, float height, int32_t priority) {
+  if (name == nullptr || name[0] == 0) return -1;
+  const MATH_tdst_Vector_ upperLeft{x, y, 0.0f}, bottomRight{x + width, y + height, 0.0f};
+  const int32_t index = BIKCreate(name, &upperLeft, &bottomRight, 0);
+  if (index >= 0) BIKSetPriority(index, static_cast<BIK_Render_Pri>(priority));
+  return index;
+}
+
+int32_t AI_EvalFunc_Video_Stop_C(int32_t index) { return BIKStop(index); }
+int32_t AI_EvalFunc_Video_IsPlaying_C(int32_t index) { return BIKIsPlaying(index); }
+
+int32_t AI_EvalFunc_Video_SetAlpha_C(int32_t index, float alpha) {
+  BIKSetAlpha(index, alpha);
+  return 0;
+}
+
+int32_t AI_EvalFunc_Video_PauseAll_C(int32_t pause) {
+  BIKSuspendPlayingVideo(pause != 0 ? 1 : 0, 0);
+  return 0;
+}
+
+int32_t AI_EvalFunc_Video_SyncWithSound_C(int32_t index, int32_t soundId, float offset) {
+  BIKSyncVideoWithAudio(index, soundId, offset);
+  return 0;
 }

@@ -105,3 +105,15 @@ int32_t AI_EvalFunc_Interface_Layer_Restart_C(uint32_t layer);
 int32_t AI_EvalFunc_Interface_Layer_SetSpeedByRatio_C(uint32_t layer, float ratio);
 int32_t AI_EvalFunc_Interface_Game_Pause_C();
 int32_t AI_EvalFunc_Interface_Game_Resume_C();
+
+// ---- Videos -----------------------------------------------------------------------------------------------
+// A video of "/videos" stretched over (x, y) to (x + width, y + height) in screen fractions, drawn with the
+// priority; the player's index, -1 when no player is free.
+int32_t AI_EvalFunc_Video_Play_C(const char* name, float x, float y, float width, float height, int32_t priority);
+int32_t AI_EvalFunc_Video_Stop_C(int32_t index);
+int32_t AI_EvalFunc_Video_IsPlaying_C(int32_t index);
+int32_t AI_EvalFunc_Video_SetAlpha_C(int32_t index, float alpha);
+// Pauses (1) or resumes (0) every video.
+int32_t AI_EvalFunc_Video_PauseAll_C(int32_t pause);
+// Keeps the video in step with the playing position of a sound (its global id), offset in seconds.
+int32_t AI_EvalFunc_Video_SyncWithSound_C(int32_t index, int32_t soundId, float offset);

@@ -7,6 +7,8 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
+#include "engine/base/INOQuorInput.h"
+#include "engine/base/Timer.h"
 #include "engine/base/LOAread.h"
 #include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
@@ -16,6 +18,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/WiiStrap.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
@@ -30,6 +33,16 @@ const int32_t g_bAI2CActive = 1;
 int32_t ENG_gb_IsEngineInit = 0;
 
 namespace {
+
+// One frame of the logo video: the disc-error check, the foreground video (drawn by the video manager
+// before this), the time and input updates, the small HOME Button Menu update and the flip.
+void LogoFrame() {
+  CHECK_MediaError();
+  if (CTimeManager* time = CTimeManager::GetInstance()) time->Update();
+  if (g_pQuorInput != nullptr) g_pQuorInput->Update();
+  HBM_SmallUpdate();
+  if (GDInterface::pst_Instance != nullptr) GDInterface::pst_Instance->Flip();
+}
 
 // The platform branch of the archive.
 constexpr uint32_t kBranchPlatform = 7;
@@ -98,6 +111,9 @@ bool OneCycle() {
   RESET_CheckForConsoleReset();
   ENG_gb_IsEngineInit = 1;
   GXI_HW_States_Init();
+  BIK_gst_Hooks.pfn_IsHomeMenuOpen = &HBM_IsMenuOpen;
+  BIK_gst_Hooks.pfn_IsEngineForcePaused = [] { return ENG_gb_ForcePauseEngine != 0; };
+  BIK_gst_Hooks.pfn_IntroFrame = &LogoFrame;
   BIKRunVideoIntro();
   ENG_Loop();
   RESET_CheckForConsoleReset();

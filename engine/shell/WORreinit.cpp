@@ -72,6 +72,7 @@ void DropHierarchyLink(OBJ_tdst_GameObject_* object) {
 
 void ENG_Reinit() {
   BIKDestroyAll();
+  BIKInit();
   if (CTimeManager* time = CTimeManager::GetInstance()) time->m_LockCount = 0;
   WOR_gb_EnableRendering = 1;
   if (gpLoader != nullptr) gpLoader->FinishCurrentLoad();

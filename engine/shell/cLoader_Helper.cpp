@@ -321,6 +321,7 @@ void cLoader::LoadWOL() {
   ManageLists();
   CheckUsedTime();
   PurgeLoadedWorlds(0);
+  PurgeUnUsedTextures();
   // What the purge queued is collected by the main thread's dynamic-loading tick while this thread waits
   // at its hand-overs; without hand-overs it is collected here.
   while (HasEntriesToGarbageCollect()) {

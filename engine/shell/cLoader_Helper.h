@@ -117,6 +117,8 @@ class cLoader {
   void LoadWOL();
   void MergeLoadedWorlds();
   void PurgeLoadedWorlds(int32_t all);
+  // Unloads from the hardware the loaded textures that no held world and not the super world uses.
+  void PurgeUnUsedTextures();
 
   // Read by the synchroniser from both threads.
   std::atomic<int32_t> m_iCriticalDepth{0};

@@ -16,7 +16,9 @@
 #include "ui/GFxHelper.h"
 #include "ui/InterfaceManager.h"
 #include "ui/MDF_FlashTex.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/gx/gx_testing.h"
 
 namespace {
 
@@ -186,8 +188,16 @@ class FlashPlayerTest : public ArchiveTest {
     const std::vector<uint8_t> text = Movie(1, 30);
     const std::vector<uint8_t> clip =
         kitwriter::WriteClipContainer(1, {{"Logo", std::vector<uint8_t>(32, 7), 8, 4, {}}}, Movie(2, 30));
-    const std::vector<uint8_t> package =
-        kitwriter::WriteFlashPackage({{"menu", menu}, {"TextBase", text}, {"clip", clip}});
+    kitwriter::MovieDesc shaped;
+    shaped.hasBackground = true;
+    shaped.red = 0, shaped.green = 0, shaped.blue = 255;
+    kitwriter::MovieShape square;  // 160 pixels square at (160, 80)
+    square.right = square.bottom = 160 * 20;
+    square.x = 160 * 20, square.y = 80 * 20;
+    square.red = 255, square.green = 0, square.blue = 0;
+    shaped.shapes.push_back(square);
+    const std::vector<uint8_t> package = kitwriter::WriteFlashPackage(
+        {{"menu", menu}, {"TextBase", text}, {"clip", clip}, {"shapes", kitwriter::WriteMovie(shaped)}});
     const std::vector<uint8_t> texts = kitwriter::WriteTextPackage(1, {{u"ID_PLAY", {u"Play"}}});
     tools::BigWriter w;
     w.AddFile(BinFileFlashPackageKey, std::string(package.begin(), package.end()));
@@ -377,11 +387,61 @@ TEST_F(FlashPlayerTest, ClipsCollectSortAndClear) {
   manager->Tick(0.1f, 0.1f, 1);
   EXPECT_EQ(manager->FindClipByUniqueIdentifier(goneId), nullptr) << "a clip without layers goes";
   EXPECT_EQ(manager->GetClips().GetCount(), 2u);
+  // A clip above the sort-order limit is not drawn but still ticks.
+  held->SetRenderingSortOrder(5);
+  EXPECT_EQ(held->Render(nullptr), 1);
+  manager->l_SortOrderLimit = 4;
+  EXPECT_EQ(held->Render(nullptr), 0);
+  EXPECT_EQ(held->Render2Texture(nullptr), 0);
+  EXPECT_EQ(held->Tick(0.1f, 0.1f), 1);
+  manager->l_SortOrderLimit = 0x7FFFFFFF;
+  // The engine pause reaches the layers, not the clip's own playback.
+  Interface::CListElement* quad = held->GetLayers().GetElement(0);
+  quad->GetPlayback()->m_ulFlags |= Interface::CPlayback::kPlaying;
+  held->GetPlayback()->m_ulFlags |= Interface::CPlayback::kPlaying;
+  EXPECT_EQ(manager->SetEnginePause(1), 1);
+  EXPECT_FALSE(quad->GetPlayback()->IsPlaying());
+  EXPECT_TRUE(held->GetPlayback()->IsPlaying());
+  manager->SetEnginePause(0);
+  EXPECT_TRUE(quad->GetPlayback()->IsPlaying());
   manager->ClearClips(0);
   ASSERT_EQ(manager->GetClips().GetCount(), 1u);
   EXPECT_EQ(manager->GetClips().GetElement(0), kept);
   manager->ClearClips(1);
   EXPECT_EQ(manager->GetClips().GetCount(), 0u);
+}
+
+TEST_F(FlashPlayerTest, AClipWithAMovieIsDrawnThroughTheGxBackEnd) {
+  static uint8_t fifo[256];
+  GXInit(fifo, sizeof fifo);
+  GXHostSetWorkers(1);
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  GXSetCopyClear(GXColor{0, 40, 0, 255}, 0xFFFFFF);
+  GXSetDispCopySrc(0, 0, 640, 528);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXCopyDisp(nullptr, GX_TRUE);
+  GXRenderModeObj mode{};
+  mode.fbWidth = 640;
+  mode.efbHeight = 448;
+  GXRenderModeObj* saved = g_pst_mode;
+  g_pst_mode = &mode;
+  g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode, nullptr, 0, 0);
+  CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+
+  Interface::CClipLayer_Flash* layer = FlashLayer("shapes");
+  ASSERT_EQ(layer->Activate(), 1);
+  GDInterface display;
+  EXPECT_EQ(manager->Render(&display), 0) << "the player's own movie list is empty";
+  EXPECT_EQ(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u) << "set only while Flash draws";
+  std::vector<uint32_t> efb(640 * 528);
+  GXHostReadEfb(efb.data(), 640, 528);
+  auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
+  EXPECT_EQ(at(240, 160), 0xFF0000u) << "the movie's square";
+  EXPECT_EQ(at(170, 90), 0xFF0000u);
+  EXPECT_EQ(at(100, 160), 0x002800u) << "on screen the movie's background is transparent";
+  EXPECT_EQ(at(330, 160), 0x002800u);
+  g_pst_mode = saved;
+  GXHostSetWorkers(0);
 }
 
 TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {

@@ -154,7 +154,7 @@ int32_t SND_fn_lStriCmp(const char* a, const char* b) {
   for (;; ++a, ++b) {
     const int ca = Lower(static_cast<unsigned char>(*a));
     const int cb = Lower(static_cast<unsigned char>(*b));
-    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca != cb) return ca - cb;
     if (ca == 0) return 0;
   }
 }

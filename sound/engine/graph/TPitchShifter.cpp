@@ -29,20 +29,33 @@ bool TPitchShifter::IsInputFormatValid(const _SND_tdstToolFormat& f) const {
          f.ulFrequency != 0;
 }
 
+namespace {
+
+// The step in 4.12 input frames per output frame, held between 1/4096 and 128: a rate word read from a
+// damaged resource must not make a step that overflows the work buffer's size or stands still.
+// The product is the 16.16 product of pitch and rate ratio, taken whole so that it cannot wrap.
+uint32_t StepOf(uint32_t pitch, int32_t ratio) {
+  const int64_t product = (static_cast<int64_t>(pitch) * ratio) >> 16;
+  if (product < 1) return 1;
+  return product > (128 << 12) ? (128u << 12) : static_cast<uint32_t>(product);
+}
+
+}  // namespace
+
 bool TPitchShifter::OnChildAttached(const _SND_tdstToolFormat& format) {
   m_rRateRatio = SND_fn_rDivRealRealSnd(static_cast<int32_t>(format.ulFrequency),
                                         static_cast<int32_t>(m_stOutputFormat.ulFrequency));
   m_ePitchChangeMode = (m_rRateRatio == 16384 || m_rRateRatio == 32768 || (m_rRateRatio & 0xFFFF) == 0)
                            ? eSpecialAllowed
                            : eFree;
-  m_ulStep = static_cast<uint32_t>(SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_ulPitch), m_rRateRatio));
+  m_ulStep = StepOf(m_ulPitch, m_rRateRatio);
   return true;
 }
 
 void TPitchShifter::SetPitch(int32_t pitch) {
   const float x = std::clamp(static_cast<float>(pitch) / 65536.0f, 0.008f, 128.0f);
   m_ulPitch = static_cast<uint32_t>(x * 4096.0f + 0.5f);
-  m_ulStep = static_cast<uint32_t>(SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_ulPitch), m_rRateRatio));
+  m_ulStep = StepOf(m_ulPitch, m_rRateRatio);
   if (m_ulStep != 4096) m_ePitchChangeMode = eFree;
 }
 

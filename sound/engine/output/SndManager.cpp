@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/graph/CSource.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
@@ -263,10 +264,13 @@ float SndManager::GetRendererLatency() const { return m_pRenderer != nullptr ? m
 int32_t SndManager::PostInitEngineConf() {
   SndToolAutoLock guard;
   if (m_pRenderer == nullptr) return 0;
+  // Streamed samples read through the source module, which starts once the project's settings are in.
+  if (!SND_fn_bInitSourceModule()) return 0;
   return m_pRenderer->PostInitEngineConf() ? 1 : 0;
 }
 
 void SndManager::PostDesInitEngineConf() const {
   SndToolAutoLock guard;
   if (m_pRenderer != nullptr) m_pRenderer->PostDesInitEngineConf();
+  SND_fn_vDesInitSourceModule();
 }

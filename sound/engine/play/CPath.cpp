@@ -129,7 +129,8 @@ void OneShotSAMPLEPath::ReleaseDataReferences() {
 bool OneShotSAMPLEPath::BranchInput(_SND_tdstToolFormat& in) const {
   Rulo::DataLockGuard guard;
   const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
-  if (res == nullptr) return false;
+  // A sample without a rate has no time to play in: refused like a format the branch refuses.
+  if (res == nullptr || SndRes::Rate(res) == 0) return false;
   in = {1, 1, SND_fn_tdeGetResourceMaxNbChannel(*res), SndRes::Rate(res)};
   return true;
 }

@@ -3,15 +3,18 @@
 
 #include <new>
 
-#include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
 
-bool RendererHasHardwareStreams() {
-  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
-  return hooks.isHardwareStreamToolSupported != nullptr && hooks.isHardwareStreamToolSupported();
+// Hardware stream outputs play through the virtual player, which is not built yet: until it is, every
+// output of a tool voice mixes in software, as on a renderer without hardware stream tools.
+bool RendererHasHardwareStreams() { return false; }
+
+TAdder* MasterMixer() {
+  const ToolExt* ext = SND_GetToolExt();
+  return ext != nullptr ? ext->GetMasterMixer() : nullptr;
 }
 
 // Whether the resource may play on hardware stream tools, for the parameters' no-position flag.
@@ -75,7 +78,8 @@ bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectTyp
   Rulo::DataLockGuard guard;
   const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
   if (res == nullptr) return false;
-  if (kind == SND_AtomicType_Resource && SndRes::Id(res) == id) return true;
+  // The registry's id of the entry is the resource's id.
+  if (kind == SND_AtomicType_Resource && m_hResource.GetObjectId() == id) return true;
   if (kind != SND_AtomicType_SndData && kind != SND_AtomicType_StreamedSndData) return false;
   if (SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
   const _SND_tdstToolSourceFormat f = SndRes::SourceFormat(res);
@@ -126,10 +130,10 @@ void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, u
 
 bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {
   if (m_pOutputs == nullptr || m_ulNbOutputs == 0) return false;
-  const ToolExt* ext = SND_GetToolExt();
-  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  TAdder* mixer = MasterMixer();
+  if (mixer == nullptr) return false;
   _SND_tdstToolFormat format = {0, 1, 0, 0};
-  ext->GetMasterMixer()->GetOutputFormat(format);
+  mixer->GetOutputFormat(format);
   _SoundParam converted;
   ConvertPublicToPrivateSoundParam(param, 0, converted);
   _SND_tdstToolSourceFormat source = {};
@@ -167,12 +171,12 @@ bool ManagerToolVoice::ConnectToolVoice(const RULOFXCHAININFO&) {
 }
 
 bool ManagerToolVoice::ConnectChild() {
-  ToolExt* ext = SND_GetToolExt();
-  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  TAdder* mixer = MasterMixer();
+  if (mixer == nullptr) return false;
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     CTool* last = m_pPath->GetLastTool(output);
     if (last == nullptr || m_pOutputs[output].bSoftware == 0) return false;
-    m_pOutputs[output].lConnection = ext->GetMasterMixer()->AddChild(last);
+    m_pOutputs[output].lConnection = mixer->AddChild(last);
     if (m_pOutputs[output].lConnection == -1) return false;
   }
   return true;
@@ -187,11 +191,11 @@ bool ManagerToolVoice::IsChildConnected() const {
 }
 
 void ManagerToolVoice::DisConnectChild() {
-  ToolExt* ext = SND_GetToolExt();
+  TAdder* mixer = MasterMixer();
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     ToolVoiceOutput& o = m_pOutputs[output];
     if (o.bSoftware == 0 || o.lConnection == -1) continue;
-    if (ext != nullptr && ext->GetMasterMixer() != nullptr) ext->GetMasterMixer()->RemoveChild(o.lConnection);
+    if (mixer != nullptr) mixer->RemoveChild(o.lConnection);
     o.lConnection = -1;
   }
 }

@@ -8,6 +8,7 @@
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/internalquor.h"
 #include "platform/crt/crt.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/data/SNDObjectHandle.h"
@@ -22,19 +23,28 @@ namespace {
 // Set once a start succeeded; never cleared.
 int32_t g_bInitialised = 0;
 
+void DesInit();
+
+void ResetEffect() { SND_fn_vResetEffectSnd(); }
+
 int32_t StartInit(const _SND_tdstInitStruct* init) {
   pre_initSnd();
+  // Data loading forgets the global effect when the project goes.
+  GetDataLoadHooks().resetEffect = ResetEffect;
   const _SND_tdstToolFormat format = {1, 1, 2, 32000};
   const SndManagerHooks& manager = GetSndManagerHooks();
   // Without a sound manager the play layer runs with nothing to play on.
   const bool started =
       manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
   if (started) g_bInitialised = 1;
-  if (g_bInitialised != 1 && manager.desinit != nullptr) manager.desinit();
+  if (g_bInitialised != 1) DesInit();
   return g_bInitialised;
 }
 
 void DesInit() {
+  // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
+  for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
+  if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.desinit != nullptr) manager.desinit();
 }
@@ -150,6 +160,11 @@ void SND_fn_vSetEffectSnd(uint32_t effectId) {
   if (repository != nullptr)
     std::atomic_ref<int32_t>(repository->m_lCurrentGlobalEffectId).exchange(static_cast<int32_t>(effectId));
   g_hooks.setEffect(effectId);
+}
+
+void SND_fn_vResetEffectSnd() {
+  Rulo::RuloRepository* repository = ::CDynamicSingleton<Rulo::RuloRepository>::Instance();
+  if (repository != nullptr) std::atomic_ref<int32_t>(repository->m_lCurrentGlobalEffectId).store(-1);
 }
 
 uint32_t SND_fn_vGetEffectSnd() {

@@ -86,6 +86,8 @@ void SND_fn_vDestroyMicroSnd(int32_t micro);
 void SND_fn_vSetMicroParamSnd(int32_t micro, const _MicroParam& param);
 // Stores the id in the engine's current-effect word and applies it.
 void SND_fn_vSetEffectSnd(uint32_t effectId);
+// Forgets the stored effect (the word reads -1 again); the output keeps the effect it has.
+void SND_fn_vResetEffectSnd();
 // The current-effect word, -1 until an effect is set.
 uint32_t SND_fn_vGetEffectSnd();
 

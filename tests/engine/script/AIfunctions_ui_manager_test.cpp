@@ -1,9 +1,11 @@
-// The script library's interface functions over the real interface manager.
+// The script library's interface functions over the real interface manager (the stand-in of the other
+// suite replaced by the table the library starts with).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/script/AIfunctions_ui.h"
+#include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 
 namespace {
@@ -55,6 +57,34 @@ TEST_F(ScriptOverManager, WithoutAFontConfigurationIdentifiersStandForThemselves
   if (text != source) {
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(text)), u"Press ID_PLAY now");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptVideo, PlayStretchesOverTheRectangleAndNamesThePlayer) {
+  BIKmng.m_bNoThread = true;
+  EXPECT_EQ(AI_EvalFunc_Video_Play_C("", 0, 0, 1, 1, 1), -1);
+  const int32_t i = AI_EvalFunc_Video_Play_C("intro.bik", 0.25f, 0.5f, 0.5f, 0.25f, 3);
+  ASSERT_GE(i, 0);
+  BIKPlayer* p = BIKmng.Get(i);
+  EXPECT_EQ(p->m_ulRenderPriority, 3u);
+  EXPECT_EQ(std::string(p->m_aszTracks[0]), "intro.bik");
+  EXPECT_FLOAT_EQ(p->m_afBottomRight[0] / p->m_afUpperLeft[0], 3.0f) << "x + width";
+  AI_EvalFunc_Video_SyncWithSound_C(i, 12, 0.5f);
+  EXPECT_EQ(p->m_iSyncSound, 12);
+  AI_EvalFunc_Video_SetAlpha_C(i, 0.5f);
+  EXPECT_FLOAT_EQ(p->m_fAlpha, 0.5f);
+  EXPECT_EQ(AI_EvalFunc_Video_IsPlaying_C(i), 1);
+  AI_EvalFunc_Video_Stop_C(i);
+  EXPECT_EQ(AI_EvalFunc_Video_IsPlaying_C(i), 0);
+  EXPECT_EQ(AI_EvalFunc_Video_IsPlaying_C(i + 1), 0) << "no such player";
+  AI_EvalFunc_Video_PauseAll_C(1);
+  EXPECT_EQ(BIKmng.m_iSuspendCount.load(), 1);
+  AI_EvalFunc_Video_PauseAll_C(0);
+  EXPECT_EQ(BIKmng.m_iSuspendCount.load(), 0);
+  BIKDestroyAll();
 }
 
 }  // namespace

@@ -203,7 +203,11 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
   OSHostBeginReportCapture();
   EXPECT_EQ(gamecubeMainThread(), 0);
   const std::string out = OSHostEndReportCapture();
-  ASSERT_EQ(out.rfind("Load module /AI2C_g.rel\nid                1\n", 0), 0u);
+  // The disc has no strap picture: the strap screen reports the locale's name and the fallback (both
+  // locale 0 here) and is skipped; then the module loads.
+  const std::string strap = "Can't open file 'strapA0.tpl'\nCan't open file 'strapA0.tpl'\n";
+  ASSERT_EQ(out.rfind(strap, 0), 0u) << out;
+  ASSERT_EQ(out.find("Load module /AI2C_g.rel\nid                1\n"), strap.size());
   const size_t loaded = out.find("AI2C was loaded correctly\n");
   ASSERT_NE(loaded, std::string::npos);
   EXPECT_EQ(out.substr(loaded),
@@ -219,6 +223,8 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
             "**   Start map is 0x00C0FFEE\n"
             "**\n"
             "** ---------------------\n"
+            // The logo video is looked for on the disc; the test disc has none, so the intro ends.
+            "BIKPlayerRevo::open /videos/OxaLogoNTSC4x3.bik (DISK) \n"
             "Unload module 0x" +
                 out.substr(out.size() - 9));
   // The loop ran its two frames on the universe of the archive, then everything of the cycle closed.
@@ -241,6 +247,8 @@ TEST_F(StartStopCycleTest, AMissingModuleStopsStartUpWithItsExitCode) {
   OSHostBeginReportCapture();
   EXPECT_EQ(gamecubeMainThread(), MAI_Ci_ExitNoScriptModule);
   EXPECT_EQ(OSHostEndReportCapture(),
+            "Can't open file 'strapA0.tpl'\n"
+            "Can't open file 'strapA0.tpl'\n"
             "Load module /AI2C_g.rel\n"
             "AI2C could not be loaded: the game cannot run without its compiled scripts\n");
   // No frame ran and the application closed again.

@@ -5,6 +5,9 @@
 #include <set>
 
 #include "engine/base/LOAHandle.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/script/AI.h"
+#include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
@@ -263,6 +266,57 @@ TEST_F(WorldListTest, HandlesRelinkAfterAReload) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(o), Registered(0x1000));
   LOA_g_HandleManager.ReleaseHandle(h);
   LOA_g_HandleManager.Reset();
+}
+
+}  // namespace
+
+namespace {
+
+class PortalSwitchTest : public WorldListTest {};
+
+TEST_F(PortalSwitchTest, GoingThroughAPortalSwitchesTheUniverseToTheListBehindIt) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary: through the background loader" : "script: synchronous");
+    tools::Level level;
+    // The actor's world 0x30 is in both lists, as a main actor's world is.
+    AddWorld(&level, 0x10, 0x1000, 2);
+    AddWorld(&level, 0x20, 0x2000, 2);
+    AddWorld(&level, 0x30, 0x3000, 1);
+    level.AddWorldList(0xA, {{0x30, ".wow"}, {0x10, ".wow"}});
+    level.AddWorldList(0xB, {{0x30, ".wow"}, {0x20, ".wow"}});
+    Open(level, form);
+    DynamicLoading::Manager::InitializeInstance();
+    WOR_Universe_Open(0xFFFFFFFFu);
+    WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+    ASSERT_NE(super, nullptr);
+    auto* actor = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x3000));
+    ASSERT_NE(reinterpret_cast<uintptr_t>(actor), 0xFFFFFFFFu);
+    // A portal owned by the actor, forced through: the next tick crosses it.
+    cPortal portal;
+    MATH_SetIdentityMatrix(&portal.st_BoxMatrix);
+    portal.pst_Owner = actor;
+    portal.ul_TargetWOL = 0xB;
+    portal.ul_ActorWorldKey = 0x20;
+    portal.b_ForcedThrough = 1;
+    portal.MoveToWorld(super);
+    AI_gpst_MainActors[0] = actor;
+    DynamicLoading::Manager::Tick();
+    if (gpLoader != nullptr) gpLoader->FinishCurrentLoad();
+    EXPECT_NE(Registered(0x20), 0xFFFFFFFFu) << "the list behind the portal is loaded";
+    EXPECT_EQ(DynamicLoading::Manager::GetInstance()->pst_CurrentPortal, nullptr);
+    EXPECT_EQ(portal.b_ForcedThrough, 0u);
+    EXPECT_NE(Registered(0x3000), 0xFFFFFFFFu) << "the actor's world is in both lists";
+    AI_gpst_MainActors[0] = nullptr;
+    // Passing through put the portal back in the world its owner came from.
+    for (uint32_t key : {0x10u, 0x20u, 0x30u})
+      if (Registered(key) != 0xFFFFFFFFu) WOR_DestroyPortals(reinterpret_cast<WOR_tdst_World_*>(Registered(key)));
+    WOR_DestroyPortals(super);
+    WOR_Universe_Close(0);
+    DynamicLoading::Manager::ShutdownInstance();
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A started framework copy with a registry of test resources, a sound manager that plays samples and
-// silences on tool voices connected to a master mixer, and the master mixer pulled offline in blocks.
+// The play layer started over the sound manager with a registry of test resources, and the master
+// mixer the voices feed pulled offline in blocks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,80 +7,75 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ax/ax.h"
+#include "platform/ax/ax_testing.h"
+#include "platform/os/os.h"
+#include "platform/os/os_memory.h"
+#include "platform/sc/sc_testing.h"
+#include "sound/engine/api/sound3d.h"
 #include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/internalquor.h"
 #include "sound/engine/graph/sndtoollock.h"
+#include "sound/engine/output/SndManager.h"
+#include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/play/ManagerVoice.h"
-#include "sound/engine/play/SndManagerHooks.h"
-#include "sound/engine/play/ToolExt.h"
+#include "sound/engine/play/sndplay.h"
 #include "sound/engine/play/sndslots.h"
-#include "tests/sound/engine/sound_os_environment.h"
+#include "sound/engine/rulodefaultquorallocator.h"
 #include "tools/sound/soundwriter.h"
 
 namespace play_test {
 
 using soundtool::Bytes;
 
-// The sound manager's play and voice operations as the play layer reaches them.
-struct TestManager {
-  static void* Play(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t drop,
-                    const RULOFXCHAININFO& chain) {
-    SndToolAutoLock lock;
-    ManagerVoice* voice =
-        ManagerVoice::CreateManagerVoice(SndResourceHandle(res.m_index), *param, chain, priority, drop);
-    if (voice == nullptr) return SND_C_NO_HANDLE;
-    if (voice->Play(param, chain)) return voice;
-    ManagerVoice::DeleteManagerVoice(voice);
-    return SND_C_NO_HANDLE;
+inline OSHeapHandle g_heap = -1;
+inline void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
+inline void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
+
+// The OS, the framework copy, and the sound memory service over a heap in the second bank, where the
+// output's AX voices read.
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    OSInit();
+    SndQuor::StartEngine();
+    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
+    char* lo = static_cast<char*>(OSInitAlloc(hi - (16 << 20), hi, 1));
+    g_heap = OSCreateHeap(lo, hi);
+    OSSetMEM2ArenaHi(hi - (16 << 20));
+    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
+    RuloExt::Memory::SetHooks(&hooks);
   }
-  static ManagerVoice* V(void* voice) { return static_cast<ManagerVoice*>(voice); }
-  static void Stop(void* voice) {
-    SndToolAutoLock lock;
-    V(voice)->Stop();
-    ManagerVoice::DeleteManagerVoice(V(voice));
-  }
-  static void Pause(void* voice) { V(voice)->Pause(); }
-  static void Resume(void* voice) { V(voice)->Resume(); }
-  static bool TestIsPlaying(void* voice, const CWaveMarkerParams&) {
-    SndToolAutoLock lock;
-    if (V(voice)->TestIsPlaying()) return true;
-    ManagerVoice::DeleteManagerVoice(V(voice));
-    return false;
-  }
-  static bool SetParam(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain) {
-    SndToolAutoLock lock;
-    if (V(voice)->SetParam(param, chain)) return true;
-    ManagerVoice::DeleteManagerVoice(V(voice));
-    return false;
-  }
-  static float GetPos(void* voice) { return V(voice)->GetPos(); }
 };
 
+inline ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+// The play layer started over the real sound manager, with AX under the manual sink and the tool thread
+// run by hand; the master mixer is pulled by the test.
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SndQuor::StartEngine();
-    pre_initSnd();
-    Rulo::Private::SndManagerHooks hooks;
-    hooks.play = TestManager::Play;
-    hooks.stop = TestManager::Stop;
-    hooks.pause = TestManager::Pause;
-    hooks.resume = TestManager::Resume;
-    hooks.testIsPlaying = TestManager::TestIsPlaying;
-    hooks.setParam = TestManager::SetParam;
-    hooks.getPos = TestManager::GetPos;
-    Rulo::Private::SetSndManagerHooks(&hooks);
-    ext_ = new ToolExt();
-    ASSERT_EQ(ext_->InitMixer({1, 1, 2, 32000}), 1);
-    SND_SetToolExt(ext_);
+    AXHostUseManualSink(true);
+    SND_HostUseManualToolThread(true);
+    SCSetSoundModeForTesting(1);
+    // The play layer plays on the sound manager and the console's output stage.
+    SndManager::InstallHooks();
+    _SND_tdstInitStruct init = {0, 0, 1};
+    ASSERT_EQ(SND_fn_eInitSnd(&init), 1);
+    ASSERT_NE(SndManager::InstanceIfCreated(), nullptr);
+    mixer_ = SndManager::InstanceIfCreated()->GetMasterMixer();
+    ASSERT_NE(mixer_, nullptr);
   }
 
   void TearDown() override {
-    for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(Rulo::Private::SND_GetVoiceSlot(static_cast<int32_t>(i)));
-    SND_SetToolExt(nullptr);
-    delete ext_;
+    for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i)
+      SND_fn_vStopSnd(Rulo::Private::SND_GetVoiceSlot(static_cast<int32_t>(i)));
+    SND_fn_vDesInitSnd();
+    SndManager::DestroyInstance();
     Rulo::Private::SetSndManagerHooks(nullptr);
+    AXHostTakeCapture();
+    SCResetForTesting();
     Rulo::SND_ObjectManagerBase::ReleaseInstance();
-    SndQuor::ShutDownEngine();
   }
 
   static void Load(uint32_t id, const Bytes& bytes) {
@@ -101,7 +96,7 @@ class PlayTest : public ::testing::Test {
       int32_t code;
       {
         SndToolAutoLock lock;
-        code = ext_->GetMasterMixer()->GetDataSample(&request, &produced, nullptr);
+        code = mixer_->GetDataSample(&request, &produced, nullptr);
       }
       // A silent pull (code 3) or one with no voice leaves the block at zero.
       if (code == SND_TOOL_SILENCE || code == SND_TOOL_DONE || code == SND_TOOL_FAILED) std::memset(block, 0, sizeof block);
@@ -121,7 +116,7 @@ class PlayTest : public ::testing::Test {
     return p;
   }
 
-  ToolExt* ext_ = nullptr;
+  TAdder* mixer_ = nullptr;
 };
 
 // A sample resource: PCM (codec 1) decoded in software, its bytes in sound data `data`.

@@ -3,7 +3,11 @@
 // fill, refuse and are reused lowest first.
 #include "tests/sound/engine/play/play_fixture.h"
 
+#include "sound/engine/data/RuloDataHooks.h"
+#include "tests/sound/engine/graph/graph_fixtures.h"
+
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/sndplay.h"
 
 namespace play_test {
@@ -36,7 +40,7 @@ TEST_F(PlayTest, APcmSampleReachesTheMasterMixerSampleForSample) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
   // The ended voice gave its slot back and left the mixer.
   EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
-  EXPECT_EQ(ext_->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
   EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
@@ -124,6 +128,7 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
       {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0)},
       {"codec without decoder", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 7)},
       {"three channels", SampleResource(kData, 3, 32000, 128)},
+      {"no rate", SampleResource(kData, 1, 0, 128)},
   };
   uint32_t id = 0x20000040;
   for (const Case& c : cases) {
@@ -139,6 +144,19 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   EXPECT_EQ(SND_fn_lPlaySnd(Ref(0x20000099), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
 }
 
+// A rate word far past any real rate plays at the pitch shifter's fastest step and stays in its buffers.
+TEST_F(PlayTest, AnAbsurdRateIsHeldToTheFastestStep) {
+  Load(kData, Pcm(Ramp(20000)));
+  Load(kSample, SampleResource(kData, 2, 0x7FFFFF00u, 40000));
+  _SoundParam param = Param(0x800000);
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  auto* tool = static_cast<ManagerToolVoice*>(Rulo::Private::GetVoiceSlots()[0].hVoice);
+  EXPECT_EQ(static_cast<OneShotSAMPLEPath*>(tool->m_pPath)->m_pBranch->m_pPitchShifter->m_ulStep, 128u << 12);
+  Pull(2048);
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
+}
+
 TEST_F(PlayTest, PauseResumeAndPositionGoThroughTheSlot) {
   Load(kData, Pcm(Ramp(32000)));
   Load(kSample, SampleResource(kData, 1, 32000, 64000));
@@ -147,7 +165,8 @@ TEST_F(PlayTest, PauseResumeAndPositionGoThroughTheSlot) {
   ASSERT_NE(voice, SND_C_NO_HANDLE);
   EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(Ref(kSample)), 1.0f);
   Pull(16000);
-  EXPECT_NEAR(SND_fn_fGetPosSnd(voice), 0.5f, 0.02f);
+  // The position as heard: the decoder's less the renderer's latency.
+  EXPECT_NEAR(SND_fn_fGetPosSnd(voice), 0.5f - SndManager::InstanceIfCreated()->GetRendererLatency(), 0.001f);
   SND_fn_vPauseSnd(voice);
   EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bPaused, 1u);
   const std::vector<int16_t> paused = Pull(512);
@@ -186,6 +205,166 @@ TEST(PlayParameters, PanLawAndFloor) {
   SND_fn_vVolPanToVolLR(0, 96, &left, &right);
   EXPECT_EQ(left, static_cast<int32_t>(-6.02 * 65536));
   EXPECT_EQ(right, 0);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// The entries the interface layer calls, over the real play layer: a voice number is its slot's index.
+TEST_F(PlayTest, TheInterfaceEntriesReachTheSlots) {
+  Rulo::Private::SetSndPlayHooks(nullptr);
+  Load(kData, Pcm(Ramp(3200)));
+  Load(kSample, SampleResource(kData, 1, 32000, 6400));
+  const _SoundParam param = Param();
+  const int32_t voice = SND_fn_lPlaySnd(kSample, -1, param, 0, 0);
+  ASSERT_EQ(voice, 0);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 0.1f);
+  SND_fn_vSetParamSnd(voice, Param(0x10000, -0x60000));
+  Pull(1024);
+  EXPECT_GT(SND_fn_fGetPosSnd(voice), 0.0f);
+  SND_fn_vStopSnd(voice);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
+  EXPECT_EQ(SND_fn_fGetPosSnd(voice), -1.0f);
+  // An id the registry does not hold plays nothing; numbers outside the slots are ignored.
+  EXPECT_EQ(SND_fn_lPlaySnd(0x2000FFFF, -1, param, 0, 0), -1);
+  SND_fn_vStopSnd(5000);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(-1), 0);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A sample path switched to the next resource keeps its branch and plays the new bytes, at the new rate.
+TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
+  constexpr uint32_t kFirstData = 0x30000300, kSecondData = 0x30000301, kFirst = 0x20000300, kSecond = 0x20000301;
+  Load(kFirstData, Pcm(std::vector<int16_t>(256, 1000)));
+  Load(kSecondData, Pcm(std::vector<int16_t>(256, -2000)));
+  Load(kFirst, SampleResource(kFirstData, 1, 32000, 512));
+  Load(kSecond, SampleResource(kSecondData, 1, 16000, 512));
+  const SndResourceHandle first(Ref(kFirst).m_index), second(Ref(kSecond).m_index);
+  _SND_tdstToolSourceFormat firstSource, secondSource;
+  {
+    Rulo::DataLockGuard guard;
+    firstSource = SndRes::SourceFormat(first.GetNativePtr());
+    secondSource = SndRes::SourceFormat(second.GetNativePtr());
+  }
+  _SND_tdstToolFormat format = {1, 1, 2, 32000};
+  _SoundParam param = Param();
+  OneShotPath* path = nullptr;
+  ASSERT_EQ(Create_OneShotPath(&path, firstSource, &format, first, &param, nullptr), 0);
+  auto* sample = static_cast<OneShotSAMPLEPath*>(path);
+  BranchPath* branch = sample->m_pBranch;
+  auto pull = [&](uint32_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    _SND_tdstToolBufferSample request = {frames, out.data()};
+    uint32_t produced = 0;
+    path->GetLastTool(0)->GetDataSample(&request, &produced, nullptr);
+    return out;
+  };
+  EXPECT_EQ(pull(128)[100], 1000);
+  ASSERT_TRUE(path->PreSetResource(secondSource, second));
+  EXPECT_EQ(sample->m_pNextSource, nullptr);  // the same storage: the source itself prepared
+  ASSERT_TRUE(path->SetResource(secondSource, second));
+  EXPECT_EQ(sample->m_pBranch, branch);
+  EXPECT_EQ(sample->m_lSourceChildId, 0);
+  // The new bytes, their 16 kHz brought to the path's rate: 256 frames last 512 output frames.
+  const std::vector<int16_t> out = pull(400);
+  EXPECT_EQ(out[200], -2000);
+  EXPECT_EQ(out[201], -2000);
+  EXPECT_FALSE(path->IsDone());
+  // Another storage (streamed, its head holding all of it): a second source is prepared, then replaces
+  // the first.
+  constexpr uint32_t kThird = 0x20000302;
+  Load(kThird, SampleResource(kFirstData, 1, 32000, 512, 1 | 4, 512));
+  const SndResourceHandle third(Ref(kThird).m_index);
+  _SND_tdstToolSourceFormat thirdSource;
+  {
+    Rulo::DataLockGuard guard;
+    thirdSource = SndRes::SourceFormat(third.GetNativePtr());
+  }
+  CSource* before = sample->m_pSource;
+  ASSERT_TRUE(path->PreSetResource(thirdSource, third));
+  CSource* prepared = sample->m_pNextSource;
+  ASSERT_NE(prepared, nullptr);
+  ASSERT_TRUE(path->SetResource(thirdSource, third));
+  EXPECT_EQ(sample->m_pSource, prepared);
+  EXPECT_NE(sample->m_pSource, before);
+  EXPECT_EQ(sample->m_pNextSource, nullptr);
+  EXPECT_EQ(pull(64)[10], 1000);
+  CPath* base = path;
+  Destroy_Path(&base);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// Stopping the play layer ends what still plays: no voice is left on the list or in a slot.
+TEST_F(PlayTest, TheEndOfThePlayLayerEndsItsSounds) {
+  Load(kData, Pcm(Ramp(3200)));
+  Load(kSample, SampleResource(kData, 1, 32000, 6400));
+  _SoundParam param = Param();
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  SND_fn_vDesInitSnd();
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[1].bFree, 1u);
+  // A new start gives a working layer again.
+  _SND_tdstInitStruct init = {0, 0, 1};
+  ASSERT_EQ(SND_fn_eInitSnd(&init), 1);
+  mixer_ = SndManager::InstanceIfCreated()->GetMasterMixer();
+  ASSERT_NE(SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  EXPECT_EQ(Pull(512)[100], Ramp(3200)[50]);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// An IMA ADPCM stereo sample decoded in software reaches the mixer as the test encoder decodes it.
+TEST_F(PlayTest, AnImaSampleReachesTheMasterMixerAsDecoded) {
+  std::vector<int16_t> in(2 * 1000);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>(((i / 2) * 53 % 9000) * ((i & 1) != 0 ? -1 : 1));
+  const graph_test::ImaStream ima = graph_test::EncodeIma(in, 2, false);
+  const uint32_t frames = static_cast<uint32_t>(ima.decoded.size() / 2);
+  Load(kData, soundtool::SoundDataObject(ima.bytes));
+  Bytes resource = SampleResource(kData, 2, 32000, static_cast<uint32_t>(ima.bytes.size()), 0, 0, 0, 3);
+  soundtool::PutBE32(resource, 40 + 84, frames);
+  Load(kSample, resource);
+  _SoundParam param = Param();
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  const std::vector<int16_t> out = Pull(frames + 512);
+  for (uint32_t i = 0; i < 2 * frames; ++i) ASSERT_EQ(out[i], ima.decoded[i]) << i;
+  for (uint32_t i = 2 * frames; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+TEST_F(PlayTest, AResetEffectIsForgottenButNotUndone) {
+  SND_fn_vSetEffectSnd(3);
+  EXPECT_EQ(SND_fn_vGetEffectSnd(), 3u);
+  // The project's end resets it through data loading.
+  ASSERT_NE(Rulo::Private::GetDataLoadHooks().resetEffect, nullptr);
+  Rulo::Private::GetDataLoadHooks().resetEffect();
+  EXPECT_EQ(SND_fn_vGetEffectSnd(), 0xFFFFFFFFu);
 }
 
 }  // namespace

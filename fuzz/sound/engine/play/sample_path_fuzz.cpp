@@ -1,0 +1,82 @@
+// A sample or silence resource whose head words come from the input, over sound data that is the rest of
+// the input: the one-shot path it builds is pulled for at most two seconds of output, then destroyed.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "sound/engine/data/RuloObjectManager.h"
+#include "sound/engine/internalquor.h"
+#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndresource.h"
+
+namespace {
+
+void PutBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  out[at] = static_cast<uint8_t>(v >> 24);
+  out[at + 1] = static_cast<uint8_t>(v >> 16);
+  out[at + 2] = static_cast<uint8_t>(v >> 8);
+  out[at + 3] = static_cast<uint8_t>(v);
+}
+
+std::vector<uint8_t> Object(uint32_t type, const uint8_t* payload, size_t size) {
+  std::vector<uint8_t> out(40 + size, 0);
+  PutBE32(out, 32, type);
+  PutBE32(out, 36, 2);
+  if (size != 0) std::memcpy(out.data() + 40, payload, size);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = [] {
+    OSInit();
+    SndQuor::StartEngine();
+    return true;
+  }();
+  (void)started;
+  if (size < 128) return 0;
+  constexpr uint32_t kData = 0x30000100, kResource = 0x20000100;
+  // The head as given, with the loader's own words kept sane: the kind (sample or silence), no list,
+  // and the sound data this input carries, in memory unless the flags ask for a stream.
+  std::vector<uint8_t> head(data, data + 128);
+  PutBE32(head, 4, (data[4] & 1) != 0 ? 8 : 1);
+  PutBE32(head, 8, data[8] & 5u);
+  PutBE32(head, 12, kData);
+  PutBE32(head, 24, 0);
+  PutBE32(head, 28, 0);
+  const std::vector<uint8_t> resource = Object(0x20000000u, head.data(), head.size());
+  const std::vector<uint8_t> sound = Object(0x30000000u, data + 128, size - 128);
+  Rulo::SND_ObjectManagerBase* registry = Rulo::ObjManager();
+  if (registry->LoadObject(kData, sound.data(), static_cast<uint32_t>(sound.size())) &&
+      registry->LoadObject(kResource, resource.data(), static_cast<uint32_t>(resource.size()))) {
+    const SndResourceHandle res(Rulo::Private::SND_GetReferenceIndex(kResource, false));
+    _SND_tdstToolSourceFormat source = {};
+    {
+      Rulo::DataLockGuard guard;
+      if (SndRes::Type(res.GetNativePtr()) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(res.GetNativePtr());
+    }
+    _SND_tdstToolFormat format = {1, 1, 2, 32000};
+    _SoundParam param{};
+    param.rPitch = static_cast<int32_t>(data[0] << 10);
+    param.ucPan = data[1];
+    param.ulFlags = 1;
+    OneShotPath* path = nullptr;
+    if (Create_OneShotPath(&path, source, &format, res, &param, nullptr) == 0) {
+      int16_t block[1024];
+      for (int i = 0; i < 125 && !path->IsDone(); ++i) {
+        CTool* last = path->GetLastTool(0);
+        if (last == nullptr) break;
+        _SND_tdstToolBufferSample request = {512, block};
+        uint32_t produced = 0;
+        last->GetDataSample(&request, &produced, nullptr);
+      }
+      CPath* base = path;
+      Destroy_Path(&base);
+    }
+  }
+  Rulo::SND_ObjectManagerBase::ReleaseInstance();
+  return 0;
+}

@@ -1,0 +1,107 @@
+// Manager voices by resource kind, their list, what they reference, and the path base's rules.
+#include "tests/sound/engine/play/play_fixture.h"
+
+#include "sound/engine/play/CPath.h"
+
+namespace play_test {
+namespace {
+
+constexpr uint32_t kData = 0x30000200;
+
+TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
+  Load(kData, Pcm(std::vector<int16_t>(64, 1)));
+  struct Case {
+    const char* what;
+    Bytes resource;
+    bool toolVoice;
+  } cases[] = {
+      {"sample decoded in software", SampleResource(kData, 1, 32000, 128), true},
+      {"silence", SilenceResource(1.0f), true},
+      // The hardware voice, themes and synthesis are not built: no voice.
+      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), false},
+      {"theme", soundtool::ResourceObject({.kind = 5}), false},
+      {"synthesis", soundtool::ResourceObject({.kind = 9}), false},
+  };
+  uint32_t id = 0x20000200;
+  for (const Case& c : cases) {
+    Load(++id, c.resource);
+    SndToolAutoLock lock;
+    ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id).m_index), Param(),
+                                                           RULOFXCHAININFO(), 3, 1);
+    EXPECT_EQ(voice != nullptr, c.toolVoice) << c.what;
+    if (voice == nullptr) continue;
+    EXPECT_EQ(voice->bIsToolVoice, 1) << c.what;
+    EXPECT_EQ(voice->m_lPriority, 3);
+    EXPECT_EQ(ManagerVoice::List().Size(), 1u);
+    ManagerVoice::DeleteManagerVoice(voice);
+    EXPECT_EQ(ManagerVoice::List().Size(), 0u) << c.what;
+  }
+}
+
+TEST_F(PlayTest, AVoiceReferencesItsResourceAndItsSoundData) {
+  Load(kData, Pcm(std::vector<int16_t>(64, 1)));
+  constexpr uint32_t kSample = 0x20000210, kSequence = 0x20000211;
+  Load(kSample, SampleResource(kData, 1, 32000, 128));
+  SndToolAutoLock lock;
+  ManagerVoice* voice =
+      ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kSample).m_index), Param(), RULOFXCHAININFO(), 0, 0);
+  ASSERT_NE(voice, nullptr);
+  struct Case {
+    uint32_t id;
+    SND_AtomicRULOObjectType kind;
+    bool referenced;
+  } cases[] = {
+      {kSample, SND_AtomicType_Resource, true},        {kSequence, SND_AtomicType_Resource, false},
+      {kData, SND_AtomicType_SndData, true},           {kData, SND_AtomicType_StreamedSndData, false},
+      {kSample, SND_AtomicType_Event, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(voice->IsAtomicObjectReferenced(c.id, c.kind), c.referenced) << c.id;
+  ManagerVoice::DeleteManagerVoice(voice);
+}
+
+// A path of two outputs whose last tools a test can end.
+class TwoOutputPath : public CPath {
+ public:
+  TwoOutputPath() : CPath(2) {}
+  void Pause() const override {}
+  void Resume() const override {}
+  void SetPos(int32_t) override {}
+  void StartFade(int32_t, _SND_tdeFadeType, int32_t, void (*)(void*), void*) override {}
+  void InitFadeVolume(int32_t) override {}
+  float GetPos() override { return -1.0f; }
+  void GetFinalVolume(int32_t&, int32_t&, uint32_t) const override {}
+  CTool* GetLastTool(uint32_t output) const override { return tools[output]; }
+  void SetPublicSndParam(_SoundParam*, uint32_t) override {}
+  void SetUserEffectParams(const RULOFXCHAININFO&, uint32_t) override {}
+  void SetOccObstParams(const SND_tdstOccObstParam*) override {}
+  void GetFadeInfos(SND_tdstFadeInfo_*) override {}
+  void SetFadeInfos(SND_tdstFadeInfo_*) override {}
+  CTool* tools[2] = {nullptr, nullptr};
+};
+
+TEST(Paths, FormatsAndDoneOutputs) {
+  TwoOutputPath path;
+  struct Case {
+    _SND_tdstToolFormat format;
+    bool valid;
+  } cases[] = {{{1, 1, 2, 32000}, true}, {{3, 1, 2, 32000}, false}, {{1, 1, 4, 32000}, false}, {{1, 1, 1, 48000}, true}};
+  for (const Case& c : cases) EXPECT_EQ(path.IsFormatValid(c.format), c.valid) << c.format.eSampleType;
+  EXPECT_FALSE(path.SetOutputFormat({1, 1, 4, 32000}));
+  EXPECT_EQ(path.m_stOutputFormat.eSampleType, 0u);
+  // No output, or only running ones: not done; the second output's tool done: done.
+  EXPECT_FALSE(path.IsDone());
+  TVirtualSample* running = nullptr;
+  TVirtualSample* ended = nullptr;
+  ASSERT_EQ(TVirtualSample::Create_TVirtualSample(&running, {1, 1, 2, 32000}, {0, 0, 32000}, 32000), 0);
+  ASSERT_EQ(TVirtualSample::Create_TVirtualSample(&ended, {1, 1, 2, 32000}, {0, 0, 32000}, 32000), 0);
+  path.tools[0] = running;
+  path.tools[1] = ended;
+  EXPECT_FALSE(path.IsDone());
+  ended->m_eState = CTool::eDone;
+  EXPECT_TRUE(path.IsDone());
+  TVirtualSample::Destroy_TVirtualSample(&running);
+  TVirtualSample::Destroy_TVirtualSample(&ended);
+}
+
+}  // namespace
+}  // namespace play_test
