@@ -49,6 +49,7 @@
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
+#include "engine/shell/WORrender.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
@@ -157,10 +158,13 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
       return t != nullptr ? static_cast<int32_t>(t->GetLocaleOf(t->GetCurrentLanguage())) : int32_t{0};
     },
 };
-// The visibility system's services that exist so far: the script runtime's first main actor.
+// The visibility system's services that exist so far: the script runtime's first main actor, the
+// level-of-detail byte of the world render and the drawing callbacks of animated objects.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
+  h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   return h;
 }();
 
