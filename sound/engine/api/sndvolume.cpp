@@ -379,6 +379,9 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance()) {
     server->SetCallbacks<CPosSpeedCallbackObject>(type, {infos->m_stCallbacks.position, infos->m_stCallbacks.speed});
     server->SetCallbacks<SwitchCallbackObject>(type, {infos->m_stCallbacks.switchValue});
+    server->SetCallbacks<PitchPanVolCallbackObject>(type, {infos->m_stCallbacks.extraCoefficients});
+    server->SetCallbacks<OccObstCallbackObject>(type, {infos->m_stCallbacks.occObst});
+    server->SetCallbacks<MicroLinkCallbackObject>(type, {infos->m_stCallbacks.microLink});
   }
   return type;
 }
