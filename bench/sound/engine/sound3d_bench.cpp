@@ -18,10 +18,10 @@ SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 
 int32_t Started(const _SND_tdstInitStruct*) { return 1; }
 void Nothing() {}
 int32_t g_nextVoice = 0;
-int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
+int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t, const RULOFXCHAININFO*) { return g_nextVoice++ & 0xFFFF; }
 void NoVoice(int32_t) {}
 int32_t Playing(int32_t) { return 1; }
-void NoParam(int32_t, const _SoundParam&) {}
+void NoParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 float Pos(int32_t) { return 0.0f; }
 int32_t Micro(const _MicroParam&) { return 1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}

@@ -422,6 +422,10 @@ void Asso::SynchroAsso() {
     }
     a = next;
   }
+  // Every voice has had this frame's chain changes.
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
+    if (RULOFXCHAININFO* chain = GetRuloFXChainInfo(a->m_pObjectType))
+      chain->aulWords[0] = chain->aulWords[1] = chain->aulWords[2] = 0;
   GarbageCollectVolumeChangedObject();
 }
 
@@ -606,7 +610,8 @@ int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint
     m_stSoundParam.rVol = kSilence;
   }
   if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
-  m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument);
+  m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument,
+                             GetRuloFXChainInfo(m_pObjectType));
   return m_hVoice != -1 ? 1 : 0;
 }
 
@@ -708,7 +713,7 @@ int32_t AssoPlay::SetParamAsso(const _SoundParam& param) {
     m_hVoice = -1;
     return 0;
   }
-  SND_fn_vSetParamSnd(m_hVoice, m_stSoundParam);
+  SND_fn_vSetParamSnd(m_hVoice, m_stSoundParam, GetRuloFXChainInfo(m_pObjectType));
   if (m_bResumePending != 0) {
     ResumeAsso();
     m_bResumePending = 0;

@@ -297,6 +297,11 @@ CTypeObjectInfos* FindTypeObjectInfos(void* type) {
     if (g_pTypes[i].type == type) return g_pTypes[i].infos;
   return nullptr;
 }
+
+RULOFXCHAININFO* GetRuloFXChainInfo(void* type) {
+  CTypeObjectInfos* infos = FindTypeObjectInfos(type);
+  return infos != nullptr ? &infos->m_stFXChain : nullptr;
+}
 uint32_t GetTypeObjectInfosCount() { return g_ulTypeCount; }
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index) {
   return index < g_ulTypeCount ? g_pTypes[index].infos : nullptr;

@@ -109,6 +109,8 @@ class CTypeObjectInfos {
   void* m_pObjectType;
   uintptr_t m_hVolumeLine = static_cast<uintptr_t>(-2);
   SND_tdstAllRetSoundObject m_stCallbacks{};
+  // The type's effect chain; its change words live one frame, until every sound has had them.
+  RULOFXCHAININFO m_stFXChain{};
   void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
   SND_tdfnWiimoteSpeakerCallback m_pfnWiimoteSpeaker = nullptr;
   ObjectVolume* m_pFirst = nullptr;
@@ -124,6 +126,8 @@ void UdpateObjectAndTypeVolumes();
 
 // The type-information list, in insertion order. Null for a type without a record.
 CTypeObjectInfos* FindTypeObjectInfos(void* type);
+// The effect chain of a type; null for a type without a record.
+RULOFXCHAININFO* GetRuloFXChainInfo(void* type);
 uint32_t GetTypeObjectInfosCount();
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index);
 

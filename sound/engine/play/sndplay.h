@@ -9,6 +9,7 @@
 
 #include "sound/engine/CallbackClasses.h"
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
 struct _SND_tdstInitStruct;
@@ -26,14 +27,15 @@ namespace Private {
 struct SndPlayHooks {
   int32_t (*init)(const _SND_tdstInitStruct* init);
   void (*desInit)();
+  // chain: the object type's effect chain and its change words (null: none).
   int32_t (*play)(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
-                  int32_t secondArgument);
+                  int32_t secondArgument, const RULOFXCHAININFO* chain);
   void (*stop)(int32_t voice);
   void (*pause)(int32_t voice);
   void (*resume)(int32_t voice);
   // 1 while the voice still sounds.
   int32_t (*isPlaying)(int32_t voice);
-  void (*setParam)(int32_t voice, const _SoundParam& param);
+  void (*setParam)(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain);
   // Seconds from the voice's start; -1.0 for a voice that no longer plays.
   float (*getPos)(int32_t voice);
   // Seconds, -1.0 when unknown.
@@ -69,12 +71,12 @@ void SND_fn_vSynchroSnd();
 
 // channel: the channel-voice number shared by sounds of one object (-1 none).
 int32_t SND_fn_lPlaySnd(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
-                        int32_t secondArgument);
+                        int32_t secondArgument, const RULOFXCHAININFO* chain = nullptr);
 void SND_fn_vStopSnd(int32_t voice);
 void SND_fn_vPauseSnd(int32_t voice);
 void SND_fn_vResumeSnd(int32_t voice);
 int32_t SND_fn_bIsPlayingSnd(int32_t voice);
-void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param);
+void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain = nullptr);
 float SND_fn_fGetPosSnd(int32_t voice);
 float SND_fn_fGetLengthSnd(int32_t voice);
 
