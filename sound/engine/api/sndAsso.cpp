@@ -348,8 +348,12 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
         result = 1;
         break;
       case SND_eEventChangeVolume:
-        // A track volume (track index not -1) belongs to the multitrack layer, which this build lacks.
-        if (event->words[4] == 0xFFFFFFFFu) {
+        if (event->words[4] != 0xFFFFFFFFu) {
+          // A track of a multitrack channel: the duration goes on as its 16.16 word.
+          SND_fn_vChangeTrackVolumeSnd(static_cast<int32_t>(event->words[1]), static_cast<int32_t>(event->words[2]),
+                                       static_cast<_SND_tdeFadeType>(event->words[3]),
+                                       static_cast<int32_t>(event->words[4]), event->words[5]);
+        } else {
           if (CTypeObjectInfos* infos = FindTypeObjectInfos(objectType)) {
             const int32_t volume = static_cast<int32_t>(event->words[1]);
             const auto type = static_cast<_SND_tdeFadeType>(event->words[3]);

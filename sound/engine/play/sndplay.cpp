@@ -11,6 +11,9 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
+#include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
 
@@ -182,6 +185,17 @@ int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode) { return g_hooks.isAudioMo
 void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param) { g_hooks.setParamBuffer(buffer, param); }
 float SND_fn_fGetPosBufferSnd(int32_t buffer) { return g_hooks.getPosBuffer(buffer); }
 void SND_fn_vDeleteBufferSnd(int32_t buffer) { g_hooks.deleteBuffer(buffer); }
+
+void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                  uint32_t channel) {
+  if (track < 0 || track >= 16) return;
+  if (Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance()) {
+    if (uint32_t* volumes = settings->GetMultitrackChannelVolume(channel))
+      volumes[track] = static_cast<uint32_t>(volume);
+  }
+  SndToolAutoLock lock;
+  ManagerToolVoice::ChangeTrackVolume(volume, duration, fade, track, channel);
+}
 
 void SND_fn_vSynchroTimer() {}
 

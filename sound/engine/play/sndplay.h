@@ -99,6 +99,13 @@ int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode);
 // ---- Client buffers ------------------------------------------------------------------------------
 
 void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param);
+
+// ---- Multitrack channels -------------------------------------------------------------------------
+
+// Sets track (0 to 15; others are ignored) of the multitrack channel's volume table in the project
+// settings to volume (16.16 dB) and fades that track in every multitrack voice over duration (16.16 s).
+void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                  uint32_t channel);
 float SND_fn_fGetPosBufferSnd(int32_t buffer);
 void SND_fn_vDeleteBufferSnd(int32_t buffer);
 
