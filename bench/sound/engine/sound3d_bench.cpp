@@ -27,7 +27,7 @@ int32_t Micro(const _MicroParam&) { return 1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}
 void NoEffect(uint32_t) {}
 int32_t Stereo(int32_t mode) { return mode != 0 ? 1 : 0; }
-void NoBufferParam(int32_t, const _SoundParam&) {}
+void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }

@@ -106,7 +106,7 @@ int32_t AudioMode(int32_t mode) {
 }
 
 // Client buffers are not built yet: no buffer is held.
-void NoBufferParam(int32_t, const _SoundParam&) {}
+void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 float NoBufferPos(int32_t) { return -1.0f; }
 void NoBuffer(int32_t) {}
 
@@ -182,7 +182,9 @@ uint32_t SND_fn_vGetEffectSnd() {
 
 int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode) { return g_hooks.isAudioModeSupported(mode); }
 
-void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param) { g_hooks.setParamBuffer(buffer, param); }
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+  g_hooks.setParamBuffer(buffer, param, chain);
+}
 float SND_fn_fGetPosBufferSnd(int32_t buffer) { return g_hooks.getPosBuffer(buffer); }
 void SND_fn_vDeleteBufferSnd(int32_t buffer) { g_hooks.deleteBuffer(buffer); }
 

@@ -48,7 +48,7 @@ struct SndPlayHooks {
   // 1 when the output can render the audio mode (0 mono, 1 stereo, 3 surround).
   int32_t (*isAudioModeSupported)(int32_t mode);
   // Client buffers by id: their parameters, their position (-1.0 for an id not held), their deletion.
-  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param);
+  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain);
   float (*getPosBuffer)(int32_t buffer);
   void (*deleteBuffer)(int32_t buffer);
 };
@@ -98,7 +98,7 @@ int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode);
 
 // ---- Client buffers ------------------------------------------------------------------------------
 
-void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param);
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain = nullptr);
 
 // ---- Multitrack channels -------------------------------------------------------------------------
 

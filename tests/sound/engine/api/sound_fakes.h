@@ -103,7 +103,11 @@ struct FakeSound {
   static int32_t AudioMode(int32_t mode) { return mode == 0 ? 1 : 0; }
   static inline _SoundParam lastBufferParam{};
   static inline std::vector<int32_t> deletedBuffers;
-  static void SetParamBuffer(int32_t, const _SoundParam& param) { lastBufferParam = param; }
+  static inline const RULOFXCHAININFO* lastBufferChain = nullptr;
+  static void SetParamBuffer(int32_t, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+    lastBufferParam = param;
+    lastBufferChain = chain;
+  }
   static float GetPosBuffer(int32_t buffer) { return buffer == 3 ? 1.5f : -1.0f; }
   static void DeleteBuffer(int32_t buffer) { deletedBuffers.push_back(buffer); }
 
@@ -114,6 +118,7 @@ struct FakeSound {
     refusePlay = false;
     micros = 0;
     deletedBuffers.clear();
+    lastBufferChain = nullptr;
     onSynchro = nullptr;
     const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
                                                Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,
