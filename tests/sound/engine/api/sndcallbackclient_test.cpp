@@ -280,5 +280,18 @@ TEST_F(GameControls, MakingASoundDynamicSharesEveryCallbackObject) {
   EXPECT_EQ(b->m_stOccObst.Get()->GetRefCount(), 1);
 }
 
+TEST_F(GameControls, AnObjectMarkedNotDynamicGetsNoCallbackObjectsAndItsRequestIsRefused) {
+  FakeData::events.push_back(Event(0x50, SND_eEventPlayGamePitch, 0x10000, 0, 0));
+  Rulo::CallbackServer* server = CDynamicSingleton<Rulo::CallbackServer>::Instance();
+  server->SetNonDynamic(m_pType, kObject, true);
+  const uint32_t before = Asso::GetCount();
+  EXPECT_EQ(Send(0x50, kObject, m_pType), -1);
+  EXPECT_EQ(Asso::GetCount(), before);
+  EXPECT_TRUE(FakeSound::voices.empty());
+  // Another object of the type still plays.
+  EXPECT_NE(Send(0x50, reinterpret_cast<void*>(0x200), m_pType), -1);
+  server->SetNonDynamic(m_pType, kObject, false);
+}
+
 }  // namespace
 }  // namespace sound_test
