@@ -102,7 +102,19 @@ Asso::~Asso() {
   m_stPauseFade.End();
 }
 
-bool Asso::IsAtomicObjectReferenced(uint32_t id) const { return m_pEvent->id == id; }
+namespace {
+// The rolloff curve an event names (kind 1 word 28, the other play kinds word 24); none for the rest.
+uint32_t EventRolloffId(const SND_tdstBlockEvent& event) {
+  if (event.kind == SND_eEventPlay) return event.words[5];
+  if (IsPlayKind(event.kind)) return event.words[4];
+  return 0xFFFFFFFFu;
+}
+}  // namespace
+
+bool Asso::IsAtomicObjectReferenced(uint32_t id) const {
+  if (m_pEvent->id == id) return true;
+  return id != 0xFFFFFFFFu && (id & 0xF0000000u) == SND_AtomicType_Rolloff && EventRolloffId(*m_pEvent) == id;
+}
 
 namespace {
 // Kind 9 reads the game's coefficients only through its pairs that are set.
@@ -676,13 +688,8 @@ void AssoPlay::GetEventParam(int32_t full) {
 }
 
 void AssoPlay::UpdateObjectRolloffInSoundParam() {
-  // The event's own curve (kind 1 word 28, the others word 24), unless the game gives one.
-  uint32_t id = 0xFFFFFFFFu;
-  if (m_pEvent->kind == SND_eEventPlay) {
-    id = m_pEvent->words[5];
-  } else if (IsPlayKind(m_pEvent->kind)) {
-    id = m_pEvent->words[4];
-  }
+  // The event's own curve, unless the game gives one.
+  uint32_t id = EventRolloffId(*m_pEvent);
   if (RolloffCallbackObject* object = m_stRolloff.Get()) {
     SndQuor::RefCountedPtr<RolloffCallbackObject> held(object);
     if (object->IsSetRolloff() && object->GetReturnValue() != 0) id = object->GetRolloff();

@@ -255,6 +255,12 @@ TEST_F(GameControls, OcclusionListenerLinkAndRolloffComeFromTheGame) {
   EXPECT_EQ(unlocalised->m_stRolloff.Get(), nullptr);
   EXPECT_NE(unlocalised->m_stOccObst.Get(), nullptr);
   EXPECT_EQ(free.bLinkedToMicro, 1u);
+  // Unloading a curve ends the sounds whose event names it, not those the game's curve serves.
+  const uint32_t count = Asso::GetCount();
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x70000042u));
+  EXPECT_EQ(Asso::GetCount(), count);
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x70000001u));
+  EXPECT_EQ(Asso::GetCount(), 0u);
 }
 
 TEST_F(GameControls, MakingASoundDynamicSharesEveryCallbackObject) {
