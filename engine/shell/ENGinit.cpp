@@ -40,6 +40,12 @@
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
+#include "graphics/kit/MATSprite.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/kit/STRstruct.h"
+#include "graphics/kit/TEXlist.h"
+#include "graphics/kit/TEXmanager.h"
+#include "graphics/kit/TEXprocedural.h"
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
@@ -160,26 +166,27 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
 
 }  // namespace
 
-// The graphics modules above the display that exist so far, started and closed in the display's order.
+// The graphics modules above the display, started and closed in the display's order (particles, projectors
+// and grass start on their own).
 const GDI_tdst_ModuleHooks_ kGraphicsModules = {
-    nullptr,  // materials
+    &MAT_Init,
     &GEO_Init,
     &GEO_StaticLOD_Init,
-    nullptr,  // strings
+    &STR_Init,
     nullptr,  // particles
-    nullptr,  // texture memory
-    nullptr,  // texture list
-    nullptr,  // procedural textures
+    &TEX_Memory_Init,
+    &TEX_List_Init,
+    &TEX_Procedural_Init,
     &GEO_SubGeometryInit,
     nullptr,  // projectors
     nullptr,  // texture projectors
     nullptr,  // grass
-    nullptr,  // strings close
+    &STR_Close,
     nullptr,  // particles close
     nullptr,  // the effect module's end
-    nullptr,  // texture memory close
-    nullptr,  // texture list free
-    nullptr,  // sprite generators close
+    &TEX_Memory_Close,
+    &TEX_List_Free,
+    &MAT_SpriteGen_Close,
 };
 
 void ENG_InitHooks() {
