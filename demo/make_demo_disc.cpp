@@ -51,7 +51,7 @@ void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t obje
   w.name = name;
   w.objectCount = objects;
   w.objectList = key + 1;
-  w.background = 0x202040FF;
+  w.background = 0xFF402020;  // a dark blue: the colour word holds red in its low byte, alpha in its high one
   w.hasBackground = 1;
   w.objectCount += static_cast<uint32_t>(keys.size());
   level->AddWorld(key, w);
