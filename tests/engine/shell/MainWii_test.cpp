@@ -1,6 +1,7 @@
 #include "engine/shell/MainWii.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -172,7 +173,7 @@ class StartStopCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disc_ = std::filesystem::temp_directory_path() /
-            ("tavelin_cycle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("tavelin_cycle_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(disc_);
     std::ifstream in(TAVELIN_TEST_MODULE, std::ios::binary);
