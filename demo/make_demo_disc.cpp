@@ -4,7 +4,8 @@
 // its variables and its track function; the universe's instance), a world list of two worlds with their
 // objects in load streams, the sound project, the stage world's sound package (a music and a sound effect
 // that the universe's script plays) with the list of packages on the disc, and the compiled-script module
-// "AI2C_g.rel" that the build packed.
+// "AI2C_g.rel" that the build packed. The stage holds a vertex-coloured cube in front of the world's view,
+// which starts at the origin looking along -y with z up.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/kits/kitwriter.h"
+#include "tools/meshwriter/meshwriter.h"
 #include "tools/sound/soundwriter.h"
 #include "tools/worldwriter.h"
 
@@ -44,15 +46,16 @@ constexpr uint32_t kWorldList = 0x3D000100;
 constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000, kInitial = 0x10000;
 
-void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t objects, uint32_t chain) {
+void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t objects, uint32_t chain,
+              std::vector<uint32_t> keys = {}) {
   tools::WorldDesc w;
   w.name = name;
   w.objectCount = objects;
   w.objectList = key + 1;
-  w.background = 0x202040FF;
+  w.background = 0xFF402020;  // a dark blue: the colour word holds red in its low byte, alpha in its high one
   w.hasBackground = 1;
+  w.objectCount += static_cast<uint32_t>(keys.size());
   level->AddWorld(key, w);
-  std::vector<uint32_t> keys;
   for (uint32_t i = 0; i < objects; ++i) {
     const uint32_t k = key + 0x1000 + i;
     tools::ObjectDesc o;
@@ -71,6 +74,39 @@ void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t obje
   level->AddObjectList(key + 1, keys);
 }
 
+// A cube of side 2 around its origin, each corner its own colour, drawn from one triangle list.
+constexpr uint32_t kCubeMesh = 0x3D000400, kCube = 0x3D000401;
+
+std::string CubeMesh() {
+  tools::GeometryDesc g;
+  for (int i = 0; i < 8; ++i)
+    g.vertices.positions.push_back({(i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f,
+                                    (i & 4) != 0 ? 1.0f : -1.0f});
+  g.vertices.colours = {0xFF2020E0, 0xFF20E020, 0xFFE02020, 0xFF20E0E0,
+                        0xFFE020E0, 0xFFE0E020, 0xFFF0F0F0, 0xFF808080};
+  tools::ElementDesc e;
+  // Two triangles per face, wound outwards.
+  e.indices = tools::TriangleList({0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5},
+                                  1 | 4);
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
+void AddCube(tools::Level* level) {
+  level->AddRaw(kCubeMesh, CubeMesh());
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = "Cube";
+  o.global = tools::Mat::Translation(0, -8, 0);
+  o.initial = o.global;
+  o.bvMin = {-1, -1, -1};
+  o.bvMax = {1, 1, 1};
+  o.visual.geometry = kCubeMesh;
+  o.visual.flags &= ~0x60u;  // unlit
+  level->AddObject(kCube, o);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +118,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(argv[1], ec);
   tools::Level level;
   AddScripts(&level);
-  AddWorld(&level, kStage, "Stage", 24, 0);
+  AddCube(&level);
+  AddWorld(&level, kStage, "Stage", 24, 0, {kCube});
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();

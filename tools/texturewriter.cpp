@@ -218,4 +218,28 @@ std::string PaletteFile(const std::vector<uint32_t>& colours, uint32_t bytesPerC
   return s;
 }
 
+std::string FontDescriptorFile(const std::vector<FontGlyph>& glyphs, const std::vector<FontMetric>& metrics,
+                               bool withMetrics) {
+  host::ByteBuffer b;
+  b.Str("FONTDESC");
+  b.U32LE(withMetrics ? 1 : 0);
+  for (const FontGlyph& g : glyphs) {
+    b.U32LE(g.code);
+    b.F32LE(g.left);
+    b.F32LE(g.top);
+    b.F32LE(g.right);
+    b.F32LE(g.bottom);
+  }
+  b.U32LE(0xFFFFFFFFu);
+  if (withMetrics) {
+    for (const FontMetric& m : metrics) {
+      b.U32LE(m.code);
+      b.F32LE(m.first);
+      b.F32LE(m.second);
+    }
+  }
+  b.U32LE(0xFFFFFFFFu);
+  return b.data();
+}
+
 }  // namespace tools

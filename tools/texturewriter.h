@@ -2,7 +2,8 @@
 // then trailer; an OTX file opens with the archive's in-file header) or in load-stream form (key,
 // trailer, data), and the payload of every kind: TGA plain and run-length encoded, BMP, OTX of every
 // version and format with its mipmap levels, raw pixels, raw pictures with a palette, procedural and
-// animated textures, sprite generators; and palette files of every size the reader takes.
+// animated textures, sprite generators; palette files of every size the reader takes, and font
+// descriptor files.
 #pragma once
 
 #include <cstdint>
@@ -86,5 +87,18 @@ std::string SpriteGenPayload(const SpriteGenDesc& d);
 // of the word, written low byte first as the file stores c0, c1, c2), padded with zeros to `size` bytes
 // when that is larger.
 std::string PaletteFile(const std::vector<uint32_t>& colours, uint32_t bytesPerColour, uint32_t size = 0);
+
+// A font descriptor file: "FONTDESC", the second-list flag, the glyph records closed by 0xFFFFFFFF,
+// the metric records when the flag is set, and the closing 0xFFFFFFFF.
+struct FontGlyph {
+  uint32_t code;
+  float left, top, right, bottom;
+};
+struct FontMetric {
+  uint32_t code;
+  float first, second;
+};
+std::string FontDescriptorFile(const std::vector<FontGlyph>& glyphs, const std::vector<FontMetric>& metrics,
+                               bool withMetrics);
 
 }  // namespace tools

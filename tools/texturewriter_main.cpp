@@ -10,8 +10,8 @@
 using namespace tools;
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: texturewriter TEXTURES MATERIALS\n");
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: texturewriter TEXTURES MATERIALS [FONTS TEXTS]\n");
     return 2;
   }
   const std::string tex = argv[1], mat = argv[2];
@@ -60,5 +60,14 @@ int main(int argc, char** argv) {
   }
   put(mat + "/multitexture_binary", std::string(1, 7) + MultiTextureRecord({.version = 7, .levels = {MatLevel{}}}, DataForm::kBinary));
   put(mat + "/multi", std::string(1, static_cast<char>(0x80)) + MultiMaterialRecord({0xFFFFFFFFu, 0x200, 0xFFFFFFFFu}));
+  if (argc == 5) {
+    const std::string font = argv[3], text = argv[4];
+    put(font + "/glyphs", FontDescriptorFile({{'A', 0, 0, 0.5f, 0.5f}, {'b', 0.5f, 0, 1, 0.5f}}, {}, false));
+    put(font + "/metrics", FontDescriptorFile({{'a', 0, 0, 1, 1}}, {{'a', 1, 8}, {'A', 2, -8}, {200, 0, 0}}, true));
+    put(font + "/code31", FontDescriptorFile({{31, 0, 0, 1, 1}}, {}, false));
+    put(text + "/plain", "Hello\nWorld\r\n\n!");
+    put(text + "/codes", "\\c00FF00FF\\A\\x0.5\\B\\y.25\\\\w0.1\\\\h0.2\\C\\p2\\D\\P3\\E\\m4\\F\\-G");
+    put(text + "/special", "\\a65\\\\u3xy\\d1\\n\\q\\c12");
+  }
   return ok ? 0 : 1;
 }

@@ -106,6 +106,9 @@ void Visual(Out& o, const VisualDesc& v, uint32_t V) {
 }
 
 void VisualRefs(std::vector<FileRef>* refs, const VisualDesc& v, uint32_t V) {
+  // The graphic object and the material, in the order the object loader asks for them.
+  if (v.geometry != kNoKey) refs->push_back({v.geometry});
+  if (v.material != kNoKey) refs->push_back({v.material});
   const bool amb = V >= 4 || (v.w & 0x400) == 0;
   const bool sec = V >= 4 || (v.w & 0x2000) == 0;
   if (amb && v.ambient != kNoKey) refs->push_back({v.ambient});

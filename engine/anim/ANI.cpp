@@ -51,3 +51,26 @@ float EVE_f_GetCurrentRatio() {
   if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
   return EVE_gf_DT / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
 }
+
+float* EVE_gpf_CurrentEventTime = nullptr;
+float EVE_f_GetCurrentEventRatio() {
+  if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
+  const float time = EVE_gpf_CurrentEventTime != nullptr ? *EVE_gpf_CurrentEventTime : 0.0f;
+  return time / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
+}
+
+void AMIX_cl_Animix::SetCoeff(uint32_t slot, float coefficient, OBJ_tdst_GameObject_*) {
+  if (slot < ul_NbSlots && slot < Cul_MaxSlots) af_Coeffs[slot] = coefficient;
+}
+
+int32_t ACT_HasKit(OBJ_tdst_GameObject_*) { return 0; }
+int32_t ACT_GetAction(OBJ_tdst_GameObject_*) { return 0; }
+int32_t ACT_GetActionCount(OBJ_tdst_GameObject_*) { return 0; }
+void ACT_SetActionFrameZero(OBJ_tdst_GameObject_*, int32_t, int32_t) {}
+void ACT_StopAction(OBJ_tdst_GameObject_*) {}
+void ACT_SetActionFrequency(OBJ_tdst_GameObject_*, int32_t, float) {}
+void ACT_SetActionFrame(OBJ_tdst_GameObject_*, int32_t, float) {}
+float ANI_GetFrequency(OBJ_tdst_GameObject_*, int32_t) { return 0.0f; }
+void ANI_SetFrequency(OBJ_tdst_GameObject_*, int32_t, float) {}
+void ANI_SetCurrentFrame(OBJ_tdst_GameObject_*, int32_t, float, int32_t) {}
+void ANI_ChangeBoneShape(OBJ_tdst_GameObject_*, uint32_t, uint32_t, int32_t) {}

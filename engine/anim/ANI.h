@@ -28,6 +28,7 @@ struct GRO_tdst_Visu_;
 struct OBJ_tdst_GameObject_;
 struct OBJ_tdst_Group_;
 
+class AMIX_cl_Animix;
 struct ANI_st_GameObjectAnim_ {
   uint32_t ul_DefaultAnimKey;
   uint32_t ul_ShapeKey;
@@ -44,7 +45,38 @@ struct ANI_st_GameObjectAnim_ {
   OBJ_tdst_Group_* pst_SkeletonModel;         // the model the copy was made from
   OBJ_tdst_Group_* pst_SkeletonReplace;       // replaces the copy when set
   OBJ_tdst_Group_* pst_SkeletonModelReplace;  // replaces the model when set
+  uint8_t uc_Pause;                            // nonzero: the animation does not advance
+  AMIX_cl_Animix* pst_Mixer;                   // the first layer animation's mixer, null without layers
 };
+
+// The animation mixer of a layer animation: blend slots with their flags (bit 0x1: in use) and
+// coefficients in [0, 1].
+class AMIX_cl_Animix {
+ public:
+  static constexpr uint32_t Cul_MaxSlots = 8;
+  // The first slot's in-use bit, 0 without slots.
+  int32_t HasAnimix() const { return ul_NbSlots > 0 && (aul_SlotFlags[0] & 0x1u) != 0 ? 1 : 0; }
+  // A slot beyond the mixer's does nothing.
+  void SetCoeff(uint32_t slot, float coefficient, OBJ_tdst_GameObject_* object);
+  uint32_t ul_NbSlots = 0;
+  uint32_t aul_SlotFlags[Cul_MaxSlots] = {};
+  float af_Coeffs[Cul_MaxSlots] = {};
+};
+
+// Actions of an object's action kit and its layer animations. Least form: no action kit or layer
+// animation is loaded yet, so the queries answer 0 and the changes have nothing to act on.
+int32_t ACT_HasKit(OBJ_tdst_GameObject_* object);
+int32_t ACT_GetAction(OBJ_tdst_GameObject_* object);
+int32_t ACT_GetActionCount(OBJ_tdst_GameObject_* object);
+void ACT_SetActionFrameZero(OBJ_tdst_GameObject_* object, int32_t action, int32_t force);
+void ACT_StopAction(OBJ_tdst_GameObject_* object);
+void ACT_SetActionFrequency(OBJ_tdst_GameObject_* object, int32_t action, float frequency);
+void ACT_SetActionFrame(OBJ_tdst_GameObject_* object, int32_t action, float frame);
+float ANI_GetFrequency(OBJ_tdst_GameObject_* object, int32_t layer);
+void ANI_SetFrequency(OBJ_tdst_GameObject_* object, int32_t layer, float frequency);
+void ANI_SetCurrentFrame(OBJ_tdst_GameObject_* object, int32_t layer, float frame, int32_t mode);
+// Gives the bone of a script channel another shape (channel 255: nothing).
+void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t channel, uint32_t shape, int32_t mode);
 
 // A new zeroed animation part, null when it cannot be allocated.
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
@@ -77,3 +109,7 @@ OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference
 extern float EVE_gf_DT;
 extern uint16_t* EVE_gpuw_CurrentEventDuration;
 float EVE_f_GetCurrentRatio();
+// The time reached in the current event (the first float of its parameters), null while no event runs;
+// the share of the event that time reaches (1.0 while no event runs or it has no duration).
+extern float* EVE_gpf_CurrentEventTime;
+float EVE_f_GetCurrentEventRatio();

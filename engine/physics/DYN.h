@@ -72,3 +72,29 @@ class CCurrentDynamicWind {
  public:
   void Reinit() {}
 };
+
+// The dynamics services the scripts use. Least form: the flag word is stored (no part is made or freed
+// for the bits yet) and the inertia tensor needs no computing while nothing moves.
+void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t oldFlags);
+struct OBJ_tdst_GameObject_;
+void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
+
+// The collision instance a collision base leads to, by the fields the scripts use. Least form.
+struct COL_tdst_Instance_ {
+  uint16_t uw_Activation;
+  MATH_tdst_Matrix_* pst_StartMatrix;
+};
+
+// The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
+using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind);
+struct TAB_tdst_PFtable_;
+// The object of the table whose bounding volume the ray from `origin` along the unit `direction` meets
+// first within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` 1
+// those with control flag 0x1000000 are skipped; the rest must pass the filter with the three values.
+// Bounding volumes are placed at their object's pivot: a box from pivot + min to pivot + max, a sphere
+// (and a cylinder, taken as its sphere) of the radius about pivot + centre.
+OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
+                                const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
+                                uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter);
+// 0 unless both objects are active; else whether B's pivot lies inside A's bounding volume.
+int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);

@@ -64,6 +64,10 @@ struct AI_tdst_ShellServices_ {
   uint32_t (*pfnul_StartWolKey)();
   uint32_t (*pfnul_CurrentWolKey)();
   void (*pfn_EnableRendering)(int32_t on);
+  // The object flag test of the collision rays (any, none, kind); null lets every object pass.
+  bool (*pfnb_TestFlag)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind);
+  // Names the object being initialised (null: none), which a particle generator's reset resynchronises.
+  void (*pfn_SetCurrentInitObject)(OBJ_tdst_GameObject_* object);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

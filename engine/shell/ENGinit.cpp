@@ -40,9 +40,16 @@
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
+#include "graphics/kit/MATSprite.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/kit/STRstruct.h"
+#include "graphics/kit/TEXlist.h"
+#include "graphics/kit/TEXmanager.h"
+#include "graphics/kit/TEXprocedural.h"
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
+#include "engine/shell/WORrender.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
 #include "ui/BIK.h"
@@ -151,35 +158,39 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
       return t != nullptr ? static_cast<int32_t>(t->GetLocaleOf(t->GetCurrentLanguage())) : int32_t{0};
     },
 };
-// The visibility system's services that exist so far: the script runtime's first main actor.
+// The visibility system's services that exist so far: the script runtime's first main actor, the
+// level-of-detail byte of the world render and the drawing callbacks of animated objects.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
+  h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   return h;
 }();
 
 }  // namespace
 
-// The graphics modules above the display that exist so far, started and closed in the display's order.
+// The graphics modules above the display, started and closed in the display's order (particles, projectors
+// and grass start on their own).
 const GDI_tdst_ModuleHooks_ kGraphicsModules = {
-    nullptr,  // materials
+    &MAT_Init,
     &GEO_Init,
     &GEO_StaticLOD_Init,
-    nullptr,  // strings
+    &STR_Init,
     nullptr,  // particles
-    nullptr,  // texture memory
-    nullptr,  // texture list
-    nullptr,  // procedural textures
+    &TEX_Memory_Init,
+    &TEX_List_Init,
+    &TEX_Procedural_Init,
     &GEO_SubGeometryInit,
     nullptr,  // projectors
     nullptr,  // texture projectors
     nullptr,  // grass
-    nullptr,  // strings close
+    &STR_Close,
     nullptr,  // particles close
     nullptr,  // the effect module's end
-    nullptr,  // texture memory close
-    nullptr,  // texture list free
-    nullptr,  // sprite generators close
+    &TEX_Memory_Close,
+    &TEX_List_Free,
+    &MAT_SpriteGen_Close,
 };
 
 void ENG_InitHooks() {

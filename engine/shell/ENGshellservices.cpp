@@ -191,6 +191,8 @@ const AI_tdst_ShellServices_ kServices = {
     [] { return WOR_gul_StartWolKey; },
     [] { return WOR_gul_CurrentWolKey; },
     [](int32_t on) { WOR_gb_EnableRendering = on; },
+    OBJ_b_TestFlag,
+    [](OBJ_tdst_GameObject_* o) { OBJ_g_pCurrentInitObject = o; },
 };
 
 }  // namespace

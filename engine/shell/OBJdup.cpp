@@ -28,6 +28,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/visibility/VisibilityManager.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 uint32_t OBJ_g_StartDelayIndex = 0;
@@ -287,6 +288,9 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   GroupObjList.SubObject(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
+  // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.
+  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) != 0)
+    VisibilityManagement::VisibilityManager::GetInstance()->RemoveObject(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x != nullptr) x->pst_Modifiers = nullptr;  // modifier records are owned by their module
   LOA_g_HandleManager.BaseObjectFree(object);

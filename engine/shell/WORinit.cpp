@@ -118,11 +118,23 @@ WOR_tdst_World_* WOR_pst_Universe_GetActiveWorld(uint32_t index) {
   return nullptr;
 }
 
+namespace {
+// The universe's entry `index`, null past the table's used part (scripts pass any index).
+TAB_tdst_PFelem_* UniverseEntry(uint32_t index) {
+  TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
+  if (t->base == nullptr || index >= static_cast<uint32_t>(t->next - t->base)) return nullptr;
+  return t->base + index;
+}
+}  // namespace
+
 WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index) {
-  return static_cast<WOR_tdst_World_*>(WOR_gst_Universe.st_Worlds.base[index].p);
+  TAB_tdst_PFelem_* e = UniverseEntry(index);
+  return e != nullptr && !TAB_b_IsAHole(e->p) ? static_cast<WOR_tdst_World_*>(e->p) : nullptr;
 }
 
-void WOR_Universe_SetWorldActive(uint32_t index) { WOR_gst_Universe.st_Worlds.base[index].flags |= 1; }
+void WOR_Universe_SetWorldActive(uint32_t index) {
+  if (TAB_tdst_PFelem_* e = UniverseEntry(index)) e->flags |= 1;
+}
 
 WOR_tdst_World_* WOR_World_GetWorldOfObject(const OBJ_tdst_GameObject_*) { return WOR_gpst_CurrentWorld; }
 WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* object) {

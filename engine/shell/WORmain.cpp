@@ -20,6 +20,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/visibility/VisibilityManager.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void LeaveEngineTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
     Remove(&eot.st_ModifierGen, o);
   }
 }
+
+VisibilityManagement::VisibilityManager* Visibility() { return VisibilityManagement::VisibilityManager::GetInstance(); }
 
 void LeaveRenderTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
   Remove(&w->st_LightObjects, o);
@@ -232,8 +235,10 @@ void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_Wo
                      (id & OBJ_IdFlag_Light) != 0 || HasModifier(object, [](const MDF_Modifier* m) {
                        return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 6;
                      });
-  // The visibility manager keeps no object list yet: being visible is the status bit.
-  if (shown) object->ul_StatusAndControlFlags |= OBJ_StFlag_Visible;
+  if (shown) {
+    object->ul_StatusAndControlFlags |= OBJ_StFlag_Visible;
+    Visibility()->AddObject(object);
+  }
   auto list = [&](TAB_tdst_PFtable_* t) {
     Add(t, object, id);
     object->ul_StatusAndControlFlags |= OBJ_StFlag_Visible;
@@ -246,6 +251,7 @@ void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_Wo
 
 void WOR_MakeObjectInvisible(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) == 0) return;
+  Visibility()->RemoveObject(object);
   object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Visible;
   LeaveRenderTables(object, world);
 }
@@ -280,6 +286,7 @@ int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0) {
     Remove(&world->st_ActivObjects, object);
     LeaveEngineTables(object, world);
+    if (Modifiers(object) != nullptr) Visibility()->RemoveSectorizationElement(object);
     if (object->w_WorldCount <= 0) object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Active;
   }
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) == 0 &&
@@ -287,6 +294,7 @@ int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
     object->ul_StatusAndControlFlags |= OBJ_CtlFlag_Invisible | OBJ_CtlFlag_Inactive;
     return 0;
   }
+  Visibility()->RemoveObject(object);
   LeaveRenderTables(object, world);
   if (object->w_WorldCount <= 0) object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Visible;
   object->ul_StatusAndControlFlags |= OBJ_CtlFlag_Invisible | OBJ_CtlFlag_Inactive;

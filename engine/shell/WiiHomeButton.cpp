@@ -9,6 +9,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/script/AIfunctions_time.h"
+#include "engine/script/AIfunctions_world.h"
 #include "engine/shell/ResetManager.h"
 #include "framework/MEMdyn.h"
 #include "platform/dvd/dvd.h"
@@ -90,6 +91,7 @@ void OpenMenu() {
   INO_SetPadPointerState(1);
   AI_EvalFunc_TIMEFactorSet_C(0.00001f);
   gb_OldGamePauseStatus = AI_EvalFunc_TIMELock_C() > 1 ? 1 : 0;
+  if (gb_OldGamePauseStatus == 0) AI_EvalFunc_WORPause_C(0, 0);
   gb_OldSoundPauseStatus = 0;
   SendAudio(CAudioManager::eMsg_PauseAll);
   if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(1, 0);
@@ -213,7 +215,10 @@ void HBM_CloseMenu() {
   INO_SetPadPointerState(1);
   AI_EvalFunc_TIMEFactorSet_C(gf_OldSpeedFactor);
   if (g_pQuorInput != nullptr) g_pQuorInput->UnlockInput();
-  if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(0, 0);
+  if (gb_OldGamePauseStatus == 0) {
+    AI_EvalFunc_WORUnPause_C(0, 0xFFFFFFFFu);
+    BIKSuspendPlayingVideo(0, 0);
+  }
   if (gb_OldSoundPauseStatus == 0) SendAudio(CAudioManager::eMsg_ResumeAll);
 }
 

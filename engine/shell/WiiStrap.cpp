@@ -4,6 +4,10 @@
 #include "engine/base/Timer.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WiiHomeButton.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXIhwstates.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/gx/gx.h"
 #include "platform/vi/vi.h"
 
 namespace {
@@ -19,13 +23,45 @@ constexpr INO_tden_ButtonId_ kButtons[] = {
 };
 
 int32_t g_FadeAlpha = 255;
+// True while the strap's picture is loaded: the renderer draws it and the fades. Without it (the tests'
+// runs of the timing alone) a frame only records the fade level and waits for the next retrace.
+bool g_bDrawing = false;
+bool g_bBound = false;
 
-// The picture and the fade quad are drawn by the renderer once it has the notice's textures; until then a
-// frame only shows the fade level and waits for the next retrace.
-void RenderPicture() {}
-void RenderFade(int32_t alpha) { g_FadeAlpha = alpha; }
-void FlipFrame() { VIWaitForRetrace(); }
-bool HavePicture() { return false; }
+void RenderPicture() {
+  if (!g_bDrawing) return;
+  GXI_SplashScreenRender(true, g_bBound);
+  g_bBound = true;
+}
+
+// One full-screen black quad blended with the alpha over the frame.
+void RenderFade(int32_t alpha) {
+  g_FadeAlpha = alpha;
+  if (!g_bDrawing) return;
+  GXI_HW_States_Init();
+  GXClearVtxDesc();
+  GXI_AE_PrepareBlending(GX_SRC_REG, false, false, GX_PASSCLR, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+  const GXColor colour{0, 0, 0, static_cast<uint8_t>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha)};
+  GXSetChanMatColor(GX_COLOR0A0, colour);
+  GXSetChanAmbColor(GX_COLOR0A0, colour);
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  GXPosition3f32(-1, -1, 0);
+  GXPosition3f32(1, -1, 0);
+  GXPosition3f32(1, 1, 0);
+  GXPosition3f32(-1, 1, 0);
+  GXEnd();
+}
+
+void FlipFrame() {
+  if (g_bDrawing && GDInterface::pst_Instance != nullptr)
+    GDInterface::pst_Instance->Flip();
+  else
+    VIWaitForRetrace();
+}
+
+bool HavePicture() { return GXI_InitStrapTextures() != 0; }
 
 int32_t Ramp(float elapsed) { return static_cast<int32_t>(kAlphaScale * elapsed / kFadeLength); }
 
@@ -49,9 +85,13 @@ int32_t WiiStrap_GetFadeAlpha() { return g_FadeAlpha; }
 
 void DisplayWiiStrap() {
   HBM_HideIcon(0);
-  // The notice's picture is not on the host's disc yet: no strap screen, the video stays as it was.
+  // Without the notice's picture on the disc there is no strap screen: the video stays as it was.
   if (!HavePicture()) return;
+  g_bDrawing = true;
+  g_bBound = false;
   WiiStrap_Run();
+  g_bDrawing = false;
+  GXI_WiiStrapThread_stop();
 }
 
 void WiiStrap_Run() {

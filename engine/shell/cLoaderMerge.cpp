@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioData.h"
@@ -22,7 +23,7 @@
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/cLoader_Helper.h"
-#include "graphics/kit/MATusedtextures.h"
+#include "graphics/kit/MATstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "platform/os/os_report.h"
 
@@ -254,8 +255,14 @@ void cLoader::MergeWorldTables(WOR_tdst_World_* super) {
 
 void cLoader::PurgeUnUsedTextures() {
   const int32_t count = TEX_List_GetMaxNbTextures();
-  char* used = MAT_pc_GetAllUsedTextureIndex(nullptr, count, nullptr);
-  if (used == nullptr) return;
+  if (count <= 0) return;
+  std::vector<uint8_t> used(static_cast<size_t>(count), 0);
+  auto add = [&](WOR_tdst_World_* world) {
+    uint8_t* marks = MAT_pc_GetAllUsedTextureIndex(nullptr, static_cast<uint32_t>(count), world);
+    if (marks == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) used[static_cast<size_t>(i)] |= marks[i];
+    _MEM_Free(marks);
+  };
   for (const auto& [key, state] : m_LoadedMap) {
     if (state == eStillLoading) {
       OSReport("World Still Loading\n");
@@ -263,15 +270,14 @@ void cLoader::PurgeUnUsedTextures() {
     }
     BFManager* m = BFManager::GetInstance();
     const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
-    if (p != 0 && p != 0xFFFFFFFFu) MAT_pc_GetAllUsedTextureIndex(used, count, reinterpret_cast<WOR_tdst_World_*>(p));
+    if (p != 0 && p != 0xFFFFFFFFu) add(reinterpret_cast<WOR_tdst_World_*>(p));
   }
-  MAT_pc_GetAllUsedTextureIndex(used, count, m_pSuperWorld);
+  add(m_pSuperWorld);
   for (int32_t i = 0; i < count; ++i) {
     const TEX_tdst_Data_* t = TEX_List_GetTexture(i);
-    if (t != nullptr && (t->ul_State & 0x1u) != 0 && used[i] == 0 && (t->uw_Flags & 0x100u) == 0)
+    if (t != nullptr && (t->ul_State & 0x1u) != 0 && used[static_cast<size_t>(i)] == 0 && (t->uw_Flags & 0x100u) == 0)
       TEX_List_UnloadFromHardware(i);
   }
-  _MEM_Free(used);
 }
 
 // ---- Group members freed after a purge ----

@@ -114,7 +114,13 @@ struct GDI_tdst_Fog_ {
   float f_Density;
 };
 
-enum GDI_TexGenSource : int32_t { GDI_TexGenSource_Position = 0, GDI_TexGenSource_Normal = 1 };
+// Where texture coordinate 0 comes from: the first coordinate set, or the position or the normal
+// through a matrix.
+enum GDI_TexGenSource : int32_t {
+  GDI_TexGenSource_TexCoord = 0,
+  GDI_TexGenSource_Position = 1,
+  GDI_TexGenSource_Normal = 2,
+};
 enum GDI_LightType : int32_t {
   GDI_LightType_Directional = 1,
   GDI_LightType_PointSoftware = 2,

@@ -9,12 +9,24 @@ constexpr uint32_t kNoPendingWrite = 0xFFFFFFFF;
 }  // namespace
 
 GEO_cl_Stream::GEO_cl_Stream(GEO_StreamUsageType usage)
-    : m_uwVersion(2), m_eUsage(usage), m_ullIdentity(0), m_ulUpdateCount(0), m_pData(nullptr), m_ulDataSize(0),
-      m_ulPendingWriteSize(kNoPendingWrite), m_ulReserved(0) {
+    : m_uwVersion(2),
+      m_eUsage(usage),
+      m_ullIdentity(0),
+      m_ulUpdateCount(0),
+      m_pData(nullptr),
+      m_ulDataSize(0),
+      m_ulPendingWriteSize(kNoPendingWrite),
+      m_ulReserved(0) {
   switch (usage) {
-    case GEO_StreamUsage_Owned: m_ullIdentity = ++g_ullNextIdentity; break;
-    case GEO_StreamUsage_External: m_ullIdentity = ~0ull; break;
-    default: m_ullIdentity = 0; break;
+    case GEO_StreamUsage_Owned:
+      m_ullIdentity = ++g_ullNextIdentity;
+      break;
+    case GEO_StreamUsage_External:
+      m_ullIdentity = ~0ull;
+      break;
+    default:
+      m_ullIdentity = 0;
+      break;
   }
 }
 

@@ -35,9 +35,11 @@ void Identity(MATH_tdst_Matrix_* m) {
 // matrix the entry points to. False when there is none (g is then the identity).
 bool ReferenceMatrix(OBJ_tdst_GameObject_* object, const OBJ_tdst_GizmoPtr_& entry, MATH_tdst_Matrix_* g) {
   const bool viaObject =
-      entry.l_Gizmo == -1 || (entry.pst_GO != nullptr && (entry.pst_GO->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0);
+      entry.l_Gizmo == -1 ||
+      (entry.pst_GO != nullptr && (entry.pst_GO->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0);
   if (viaObject) {
-    if (entry.pst_GO == nullptr || entry.pst_GO->pst_GlobalMatrix == nullptr || object->pst_GlobalMatrix == nullptr) {
+    if (entry.pst_GO == nullptr || entry.pst_GO->pst_GlobalMatrix == nullptr ||
+        object->pst_GlobalMatrix == nullptr) {
       Identity(g);
       return false;
     }
@@ -81,12 +83,14 @@ uint32_t GEO_SKN_Load(const char* data, uint32_t size, GEO_tdst_Object_* object)
   const int16_t first = r.S16();
   const uint16_t count = r.U16();
   if (r.bad || !r.Fits(count, kListHeaderSize)) return 0;
-  auto* skin = static_cast<GEO_tdst_ObjectPonderation_*>(_MEM_p_Alloc(sizeof(GEO_tdst_ObjectPonderation_), "GEO_SKN"));
+  auto* skin =
+      static_cast<GEO_tdst_ObjectPonderation_*>(_MEM_p_Alloc(sizeof(GEO_tdst_ObjectPonderation_), "GEO_SKN"));
   if (skin == nullptr) return 0;
   std::memset(skin, 0, sizeof(*skin));
   skin->w_First = first;
   if (count != 0) {
-    skin->pp_PdrtLst = static_cast<GEO_tdst_PonderationList_**>(_MEM_p_Alloc(count * sizeof(void*), "GEO_SKN"));
+    skin->pp_PdrtLst =
+        static_cast<GEO_tdst_PonderationList_**>(_MEM_p_Alloc(count * sizeof(void*), "GEO_SKN"));
     if (skin->pp_PdrtLst == nullptr) {
       _MEM_Free(skin);
       return 0;
@@ -98,7 +102,8 @@ uint32_t GEO_SKN_Load(const char* data, uint32_t size, GEO_tdst_Object_* object)
   for (uint32_t i = count; i-- > 0;) {
     const uint16_t bone = r.U16();
     const uint16_t words = r.U16();
-    auto* list = static_cast<GEO_tdst_PonderationList_*>(_MEM_p_Alloc(sizeof(GEO_tdst_PonderationList_), "GEO_SKN"));
+    auto* list =
+        static_cast<GEO_tdst_PonderationList_*>(_MEM_p_Alloc(sizeof(GEO_tdst_PonderationList_), "GEO_SKN"));
     if (list == nullptr) break;
     std::memset(list, 0, sizeof(*list));
     skin->pp_PdrtLst[i] = list;
@@ -130,7 +135,8 @@ void GEO_SKN_GetBoneMatrix(MATH_tdst_Matrix_* out, OBJ_tdst_GameObject_* object,
   GEO_tdst_ObjectPonderation_* skin = geometry->p_SKN_Objectponderation;
   OBJ_tdst_GizmoSet_* gizmos = Gizmos(object);
   // Host: a list number outside the skin gives the identity (the loader refuses such blend tables).
-  if (skin == nullptr || listNumber >= skin->NumberPdrtLists || gizmos == nullptr || gizmos->p_Gizmos == nullptr) {
+  if (skin == nullptr || listNumber >= skin->NumberPdrtLists || gizmos == nullptr ||
+      gizmos->p_Gizmos == nullptr) {
     Identity(out);
     return;
   }
@@ -188,7 +194,8 @@ void GEO_SKN_ComputeBlendMatrices(OBJ_tdst_GameObject_* object, GEO_tdst_Object_
   static Scratch scratch;
   const uint32_t lists = skin->NumberPdrtLists;
   if (scratch.capacity < lists) {
-    auto* m = static_cast<MATH_tdst_Matrix_*>(_MEM_p_Alloc(lists * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), "GEO_SKN_Scratch"));
+    auto* m = static_cast<MATH_tdst_Matrix_*>(
+        _MEM_p_Alloc(lists * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), "GEO_SKN_Scratch"));
     auto* f = static_cast<uint32_t*>(_MEM_p_Alloc(lists * 4u, "GEO_SKN_Scratch"));
     if (m == nullptr || f == nullptr) {
       _MEM_Free(m);
@@ -252,7 +259,8 @@ void GEO_SKN_ComputeAllDeformationMatrix(OBJ_tdst_GameObject_* object, GEO_tdst_
     }
     if ((object->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) == 0) {
       if (b < outCount)
-        MATH_MulMatrixMatrix(&out[b], &list->st_FlashedMatrix, &static_cast<MATH_tdst_Matrix_*>(gizmos->p_Gizmos)[b]);
+        MATH_MulMatrixMatrix(&out[b], &list->st_FlashedMatrix,
+                             &static_cast<MATH_tdst_Matrix_*>(gizmos->p_Gizmos)[b]);
       continue;
     }
     const OBJ_tdst_GizmoPtr_& entry = static_cast<OBJ_tdst_GizmoPtr_*>(gizmos->p_Gizmos)[b];
@@ -289,7 +297,8 @@ void GEO_SKN_ComputeNormals(GEO_tdst_Object_* geometry) {
         e1.x = -e1.x;
         e2.x = -e2.x;
       }
-      const MATH_tdst_Vector_ face{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+      const MATH_tdst_Vector_ face{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                                   e1.x * e2.y - e1.y * e2.x};
       for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t n = ib.GetNormalIndex(v0 + k);
         MATH_tdst_Vector_ sum;

@@ -12,7 +12,7 @@ struct GEO_tdst_Object_;
 struct OBJ_tdst_GameObject_;
 
 struct GEO_tdst_PonderationList_ {
-  uint16_t us_IndexOfMatrix;  // the bone: an entry of the game object's gizmo list
+  uint16_t us_IndexOfMatrix;           // the bone: an entry of the game object's gizmo list
   MATH_tdst_Matrix_ st_FlashedMatrix;  // the bind matrix, applied to mesh points before the bone's
   uint16_t us_NbPonderatedVertices;
   uint32_t* p_PdrtVrc_C;  // that many words, then four zero words; 16-byte aligned

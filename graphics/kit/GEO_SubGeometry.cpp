@@ -25,7 +25,8 @@ void* GEO_p_SubGeometry_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const
   const uint32_t count = r.U32();
   const uint32_t perTriangle = 16 + (LOA_IsBinaryData() ? 0 : 4);
   if (r.bad || !r.Fits(count, version >= 1 ? 8 : 4)) return nullptr;
-  auto* sub = static_cast<GEO_tdst_SubGeometry_*>(_MEM_p_Alloc(sizeof(GEO_tdst_SubGeometry_), "GEO_SubGeometry"));
+  auto* sub =
+      static_cast<GEO_tdst_SubGeometry_*>(_MEM_p_Alloc(sizeof(GEO_tdst_SubGeometry_), "GEO_SubGeometry"));
   if (sub == nullptr) return nullptr;
   std::memset(sub, 0, sizeof(*sub));
   sub->st_Id.i_Type = GEO_C_TypeSubGeometry;
@@ -44,8 +45,8 @@ void* GEO_p_SubGeometry_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const
     }
     el.l_NbTriangles = static_cast<uint16_t>(triangles);
     if (triangles != 0) {
-      el.dst_Triangle = static_cast<GEO_tdst_IndexedTriangle_*>(
-          _MEM_p_AllocAlign(triangles * static_cast<uint32_t>(sizeof(GEO_tdst_IndexedTriangle_)), 16, "GEO_SubTriangles"));
+      el.dst_Triangle = static_cast<GEO_tdst_IndexedTriangle_*>(_MEM_p_AllocAlign(
+          triangles * static_cast<uint32_t>(sizeof(GEO_tdst_IndexedTriangle_)), 16, "GEO_SubTriangles"));
       if (el.dst_Triangle == nullptr) {
         r.bad = true;
         break;
@@ -66,7 +67,8 @@ void* GEO_p_SubGeometry_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const
     return nullptr;
   }
   if (main != 0 && main != kNoKey)
-    _LOA_MakeFileRef(main, reinterpret_cast<uintptr_t*>(&sub->pst_MainGeo), GEO_ul_Load_ObjectCallback, LOA_C_MustExist);
+    _LOA_MakeFileRef(main, reinterpret_cast<uintptr_t*>(&sub->pst_MainGeo), GEO_ul_Load_ObjectCallback,
+                     LOA_C_MustExist);
   *cursor = r.at;
   return sub;
 }
@@ -104,7 +106,8 @@ void GEO_SubGeometry_BuildIndexBuffers(GEO_tdst_SubGeometry_* sub) {
     for (uint32_t t = 0; t < el.l_NbTriangles && fits; ++t) {
       for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t p = el.dst_Triangle[t].auw_Index[k], uv = el.dst_Triangle[t].auw_UV[k];
-        fits = fits && p < vb.GetNumPosition() && p < colors && (vb.GetNumNormal() == 0 || p < vb.GetNumNormal()) &&
+        fits = fits && p < vb.GetNumPosition() && p < colors &&
+               (vb.GetNumNormal() == 0 || p < vb.GetNumNormal()) &&
                (vb.GetNumTexCoord0() == 0 || uv < vb.GetNumTexCoord0()) &&
                (vb.GetNumTexCoord1() == 0 || uv < vb.GetNumTexCoord1());
       }

@@ -33,7 +33,8 @@ void GEO_DisplayBeforeStitching(OBJ_tdst_GameObject_* object) {
 uint32_t GEO_ul_DisplaySetRenderFlags(uint32_t visualFlags) {
   GDInterface* d = GDInterface::pst_Instance;
   if (d == nullptr) return visualFlags;
-  d->ul_DrawMask = (d->ul_DefaultDrawMask & visualFlags) | ((d->ul_DefaultDrawMask | visualFlags) & GRO_Cul_DM_EitherSide);
+  d->ul_DrawMask =
+      (d->ul_DefaultDrawMask & visualFlags) | ((d->ul_DefaultDrawMask | visualFlags) & GRO_Cul_DM_EitherSide);
   return d->ul_DrawMask;
 }
 

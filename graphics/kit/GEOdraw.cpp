@@ -10,7 +10,8 @@
 
 namespace {
 
-const GEO_tdst_DrawHooks_* s_pHooks = nullptr;
+GEO_tdst_DrawHooks_ s_stHooks = {};
+const GEO_tdst_DrawHooks_* const s_pHooks = &s_stHooks;  // read at each call
 
 // Visual flag bits.
 constexpr uint32_t kVisuLit = 0x20;
@@ -35,15 +36,15 @@ bool HasModifiers(OBJ_tdst_GameObject_* object) {
 }
 
 void ApplyModifiers(OBJ_tdst_GameObject_* object) {
-  if (s_pHooks != nullptr && s_pHooks->pfn_ApplyAll != nullptr) s_pHooks->pfn_ApplyAll(object);
+  if (s_pHooks->pfn_ApplyAll != nullptr) s_pHooks->pfn_ApplyAll(object);
 }
 
 void UnApplyModifiers(OBJ_tdst_GameObject_* object) {
-  if (s_pHooks != nullptr && s_pHooks->pfn_UnApplyAll != nullptr) s_pHooks->pfn_UnApplyAll(object);
+  if (s_pHooks->pfn_UnApplyAll != nullptr) s_pHooks->pfn_UnApplyAll(object);
 }
 
 uint32_t ValidityMask(GRO_tdst_Struct_* material, int32_t element, GEO_tdst_Object_* mesh) {
-  if (s_pHooks == nullptr || s_pHooks->pfnul_GetValidityMask == nullptr) return 0;
+  if (s_pHooks->pfnul_GetValidityMask == nullptr) return 0;
   return s_pHooks->pfnul_GetValidityMask(material, element, mesh);
 }
 
@@ -51,7 +52,8 @@ uint32_t ValidityMask(GRO_tdst_Struct_* material, int32_t element, GEO_tdst_Obje
 uint32_t ElementMask(GRO_tdst_Struct_* material, const GEO_tdst_ElementIndexedTriangles_& element) {
   if (material == nullptr) return 0;
   auto user = GRO_pst_Interface(material)->pfnul_User_0;
-  return user != nullptr ? user(material, static_cast<uint32_t>(static_cast<int32_t>(element.l_MaterialId))) : 0;
+  return user != nullptr ? user(material, static_cast<uint32_t>(static_cast<int32_t>(element.l_MaterialId)))
+                         : 0;
 }
 
 void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material,
@@ -64,7 +66,7 @@ void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* mater
     d->uc_OverrideIndexBufferCount = 0;
     d->pst_IndexBuffer = &element->st_IndexBuffer;
   }
-  if (s_pHooks != nullptr && s_pHooks->pfn_DrawIndexedTriangle != nullptr)
+  if (s_pHooks->pfn_DrawIndexedTriangle != nullptr)
     s_pHooks->pfn_DrawIndexedTriangle(mesh, material, element);
   else
     d->DrawTriangles();
@@ -72,13 +74,26 @@ void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* mater
 
 }  // namespace
 
-void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) { s_pHooks = hooks; }
+void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) {
+  if (hooks != nullptr)
+    s_stHooks = *hooks;
+  else
+    s_stHooks = {};
+}
+
+void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks) {
+  s_stHooks.pfnul_GetValidityMask = hooks.pfnul_GetValidityMask;
+  s_stHooks.pfnl_IsMaterialTransparent = hooks.pfnl_IsMaterialTransparent;
+  s_stHooks.pfn_DrawIndexedTriangle = hooks.pfn_DrawIndexedTriangle;
+  s_stHooks.pfn_TestUsedForMat = hooks.pfn_TestUsedForMat;
+  s_stHooks.pfnl_SubMaterialCount = hooks.pfnl_SubMaterialCount;
+  s_stHooks.pfnp_SubMaterial = hooks.pfnp_SubMaterial;
+}
 
 uint32_t GEO_ul_LightingMode(OBJ_tdst_GameObject_* object) {
-  if (s_pHooks != nullptr && s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0)
-    return 0;
-  const GRO_tdst_Visu_* v = (object != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) ? Visual(object)
-                                                                                                      : nullptr;
+  if (s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0) return 0;
+  const GRO_tdst_Visu_* v =
+      (object != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) ? Visual(object) : nullptr;
   if (v == nullptr || (v->ul_DrawMask & kVisuLit) == 0) return 0;
   if ((v->ul_DrawMask & kVisuBaked) != 0) return v->w_TextureIndex == -1 ? 1 : 2;
   return 3;
@@ -93,7 +108,7 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
   d->ul_BoundVertexBufferCount = 0;
   d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = &mesh->st_VertexBuffer;
   GEO_VertexBuffer* morph =
-      s_pHooks != nullptr && s_pHooks->pfnp_MorphingVertices != nullptr ? s_pHooks->pfnp_MorphingVertices() : nullptr;
+      s_pHooks->pfnp_MorphingVertices != nullptr ? s_pHooks->pfnp_MorphingVertices() : nullptr;
   if (morph != nullptr) d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = morph;
 
   const int32_t count = mesh->dst_Element != nullptr ? mesh->l_NbElements : 0;
@@ -102,7 +117,8 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
     first = element;
     last = element + 1;
   }
-  const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && d->pst_CurrentObject != nullptr &&
+  const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 &&
+                         d->pst_CurrentObject != nullptr &&
                          (d->pst_CurrentObject->ul_StatusAndControlFlags & GEO_C_CtlFlag_Transparent) != 0;
   for (int pass = 0; pass < (twoPasses ? 2 : 1); ++pass) {
     for (int32_t e = first; e < last; ++e) {
@@ -120,7 +136,7 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
   auto* override = static_cast<GRO_tdst_Struct_*>(d->pst_ProjectionMaterial);
   if (override != nullptr && (renderFlags & kRenderOverride) != 0) {
     const uint32_t flags = d->ul_ObjectDrawFlags;
-    const bool transparent = s_pHooks != nullptr && s_pHooks->pfnl_IsMaterialTransparent != nullptr &&
+    const bool transparent = s_pHooks->pfnl_IsMaterialTransparent != nullptr &&
                              s_pHooks->pfnl_IsMaterialTransparent(override, -1, renderFlags) != 0;
     if (transparent)
       d->ul_ObjectDrawFlags |= GEO_C_ODF_FromTransparentList;
@@ -169,7 +185,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
   if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
   DrawListManager* lists = DrawListManager::sm_pInstance;
-  const bool listsDrawing = lists != nullptr && (lists->m_bFlushingTransparent != 0 || lists->m_bFlushingGlow != 0);
+  const bool listsDrawing =
+      lists != nullptr && (lists->m_bFlushingTransparent != 0 || lists->m_bFlushingGlow != 0);
   if (!listsDrawing && HasModifiers(object)) ApplyModifiers(object);
   if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
 
@@ -177,11 +194,14 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ResetLights();
   d->EnableLighting(mode == 3 ? 1 : 0);
   if (mode == 1 || mode == 3) {
+    // Host: no shared light sets or per-object ambients yet; the default ambient is black.
+    d->SetAmbientColor(0xFF000000);
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
-      d->SetAmbientColor(0xFF000000);
-      LIGHT_SendObjectToLight(&d->st_LightList, object);
-    } else {
-      d->SetAmbientColor(0xFF000000);
+      LIGHT_tdst_List_ selected{};
+      const MATH_tdst_Vector_ position =
+          object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
+      LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
+      LIGHT_SendObjectToLight(&selected, object);
     }
     LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
   }
@@ -194,7 +214,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
 
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
     if (HasModifiers(object)) {
-      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 && (control & GEO_C_CtlFlag_Transparent) != 0)
+      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 &&
+          (control & GEO_C_CtlFlag_Transparent) != 0)
         object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
       UnApplyModifiers(object);
     }
@@ -204,7 +225,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
 }
 
 void GEO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material) {
-  if (material == nullptr || s_pHooks == nullptr || s_pHooks->pfn_TestUsedForMat == nullptr) return;
+  if (material == nullptr || s_pHooks->pfn_TestUsedForMat == nullptr) return;
   if (GEO_TypeOf(material) != GRO_MaterialMulti) {
     s_pHooks->pfn_TestUsedForMat(material, used);
     return;
@@ -213,12 +234,15 @@ void GEO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_*
   const int32_t subs = s_pHooks->pfnl_SubMaterialCount(material);
   auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(object);
   if (mesh == nullptr || (mesh->ul_Flags & GEO_C_Flag_AllSubMaterials) != 0) {
-    for (int32_t i = 0; i < subs; ++i) s_pHooks->pfn_TestUsedForMat(s_pHooks->pfnp_SubMaterial(material, i), used);
+    for (int32_t i = 0; i < subs; ++i)
+      if (GRO_tdst_Struct_* sub = s_pHooks->pfnp_SubMaterial(material, i))
+        s_pHooks->pfn_TestUsedForMat(sub, used);
     return;
   }
   for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
     int32_t index = mesh->dst_Element[e].l_MaterialId;
     if (index < 0 || index >= subs) index = 0;
-    if (subs > 0) s_pHooks->pfn_TestUsedForMat(s_pHooks->pfnp_SubMaterial(material, index), used);
+    GRO_tdst_Struct_* sub = subs > 0 ? s_pHooks->pfnp_SubMaterial(material, index) : nullptr;
+    if (sub != nullptr) s_pHooks->pfn_TestUsedForMat(sub, used);
   }
 }

@@ -38,8 +38,14 @@ struct GEO_tdst_DrawHooks_ {
   // The morphing modifier's vertex buffer while a morph is applied, else null.
   GEO_VertexBuffer* (*pfnp_MorphingVertices)();
 };
-// Null clears the table. The table is read at each call, so it must outlive its use.
+// Copies the table (null clears it).
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks);
+// Sets the material entries alone, keeping the modifiers'.
+void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks);
+// Draws elements through the materials module (MAT_DrawIndexedTriangle and its queries). Until it is
+// called an element is drawn by the display's DrawTriangles: the materials draw through their own table
+// of device operations, which the renderer fills.
+void GEO_UseMaterialDraw();
 
 // Object control flags the draw reads and sets.
 constexpr uint32_t GEO_C_CtlFlag_Transparent = 0x10;        // transparency, opaque elements first

@@ -9,16 +9,23 @@
 #include "platform/os/os_memory.h"
 
 namespace {
-constexpr uint32_t kMask[GEO_IB_NbSlots] = {GEO_IB_Cul_Position,  GEO_IB_Cul_Normal,    GEO_IB_Cul_Color,
-                                            GEO_IB_Cul_TexCoord0, GEO_IB_Cul_TexCoord1, GEO_IB_Cul_MatrixIndex};
+constexpr uint32_t kMask[GEO_IB_NbSlots] = {GEO_IB_Cul_Position,  GEO_IB_Cul_Normal,
+                                            GEO_IB_Cul_Color,     GEO_IB_Cul_TexCoord0,
+                                            GEO_IB_Cul_TexCoord1, GEO_IB_Cul_MatrixIndex};
 constexpr uint32_t kMaxVertices = 0xFFFF;
 }  // namespace
 
 GEO_IndexBuffer::GEO_IndexBuffer()
-    : m_eUsage(Usage_Mem2), m_pData(nullptr), m_ulVertexCount(0), m_ulBlockSize(0),
+    : m_eUsage(Usage_Mem2),
+      m_pData(nullptr),
+      m_ulVertexCount(0),
+      m_ulBlockSize(0),
       m_auc_Slot{GEO_IB_Cuc_NoSlot, GEO_IB_Cuc_NoSlot, GEO_IB_Cuc_NoSlot,
                  GEO_IB_Cuc_NoSlot, GEO_IB_Cuc_NoSlot, GEO_IB_Cuc_NoSlot},
-      m_ucRecordSize(0), m_bLocked(0), m_bWide(0), m_bStrip(0) {}
+      m_ucRecordSize(0),
+      m_bLocked(0),
+      m_bWide(0),
+      m_bStrip(0) {}
 
 GEO_IndexBuffer::GEO_IndexBuffer(const GEO_IndexBuffer& source) : GEO_IndexBuffer() {
   CopyFrom(source, 1, 1, 1, 1, 1, 1);
@@ -129,11 +136,19 @@ void GEO_IndexBuffer::Unlock() {
 void GEO_IndexBuffer::SyncVertexFormat(const GEO_VertexBuffer& vertices) {
   if (m_pData != nullptr) {
     const uint8_t base = m_bStrip ? GEO_IB_Cuc_TriangleStrip : GEO_IB_Cuc_Triangles;
-    // Compression mode 2 has no vertex format of its own; its byte stays as it is.
-    if (vertices.GetCompression() == GEO_VertexBuffer::Compression_None)
-      m_pData[-3] = base;
-    else if (vertices.GetCompression() == GEO_VertexBuffer::Compression_16)
-      m_pData[-3] = static_cast<uint8_t>(base | 4);
+    // Host: compression mode 2 has a vertex format of its own (the console kept the byte as it was, so
+    // its 8-bit positions were read as floats).
+    switch (vertices.GetCompression()) {
+      case GEO_VertexBuffer::Compression_None:
+        m_pData[-3] = base | GEO_IB_Cuc_VtxFmtFloat;
+        break;
+      case GEO_VertexBuffer::Compression_16:
+        m_pData[-3] = base | GEO_IB_Cuc_VtxFmtCompressed16;
+        break;
+      case GEO_VertexBuffer::Compression_8:
+        m_pData[-3] = base | GEO_IB_Cuc_VtxFmtCompressed8;
+        break;
+    }
   }
   m_bLocked = 0;
   Flush();
@@ -147,7 +162,8 @@ void GEO_IndexBuffer::CopyFrom(const GEO_IndexBuffer& source, int position, int 
   for (uint32_t s = 0; s < GEO_IB_NbSlots; ++s)
     if (want[s] && source.HasSlot(s)) mask |= kMask[s];
   const uint32_t count = source.GetVertexCount();
-  if (!Create(source.m_eUsage, count, static_cast<int>(source.m_bWide), mask, static_cast<int>(source.m_bStrip)))
+  if (!Create(source.m_eUsage, count, static_cast<int>(source.m_bWide), mask,
+              static_cast<int>(source.m_bStrip)))
     return;
   m_bLocked = 1;
   for (uint32_t v = 0; v < count; ++v) {
@@ -170,9 +186,11 @@ bool GEO_IndexBuffer::Load(char** cursor, const char* end) {
   uint32_t arrays = 0;
   for (uint32_t s = 0; s < GEO_IB_MatrixIndex; ++s)
     if ((mask & kMask[s]) != 0) ++arrays;
-  const uint64_t bytes = static_cast<uint64_t>(count) * (arrays * 2 + ((mask & GEO_IB_Cul_MatrixIndex) ? 1 : 0));
+  const uint64_t bytes =
+      static_cast<uint64_t>(count) * (arrays * 2 + ((mask & GEO_IB_Cul_MatrixIndex) ? 1 : 0));
   if (r.bad || usage > Usage_FrameMemory || count > kMaxVertices || bytes > r.Left() ||
-      !Create(static_cast<UsageType>(usage), count, static_cast<int>(wide != 0), mask, static_cast<int>(strip != 0))) {
+      !Create(static_cast<UsageType>(usage), count, static_cast<int>(wide != 0), mask,
+              static_cast<int>(strip != 0))) {
     Clear();
     return false;
   }

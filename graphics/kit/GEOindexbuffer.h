@@ -28,9 +28,16 @@ enum GEO_IB_Slot : uint32_t {
 };
 constexpr uint8_t GEO_IB_Cuc_NoSlot = 255;
 
-// Command bytes: triangle list and strip, ORed with the vertex format (0 floats, 4 compression mode 1).
+// Command bytes: triangle list and strip, ORed with the vertex format of the vertex buffer's compression.
 constexpr uint8_t GEO_IB_Cuc_Triangles = 0x90;
 constexpr uint8_t GEO_IB_Cuc_TriangleStrip = 0x98;
+// Vertex formats: 0 floats; 4 compression mode 1 (positions s16 with 9 fraction bits, normals s8 with 6,
+// texture coordinates 0 s16 with 9, texture coordinates 1 u16 with 16); 6 compression mode 2, which the
+// console left without a format of its own (positions and normals s8 with 7 fraction bits, texture
+// coordinates as mode 1). Colours are RGBA8 words in every format.
+constexpr uint8_t GEO_IB_Cuc_VtxFmtFloat = 0;
+constexpr uint8_t GEO_IB_Cuc_VtxFmtCompressed16 = 4;
+constexpr uint8_t GEO_IB_Cuc_VtxFmtCompressed8 = 6;
 
 class GEO_IndexBuffer {
  public:
@@ -89,7 +96,9 @@ class GEO_IndexBuffer {
   void SetTexCoord0Index(uint32_t vertex, uint32_t index) { SetIndex(GEO_IB_TexCoord0, vertex, index); }
   void SetTexCoord1Index(uint32_t vertex, uint32_t index) { SetIndex(GEO_IB_TexCoord1, vertex, index); }
   // The matrix number k, stored as 3k (the processor's position-matrix slots step by three rows).
-  void SetMatrixIndex(uint32_t vertex, uint32_t matrix) { m_pData[vertex * m_ucRecordSize] = static_cast<uint8_t>(matrix * 3); }
+  void SetMatrixIndex(uint32_t vertex, uint32_t matrix) {
+    m_pData[vertex * m_ucRecordSize] = static_cast<uint8_t>(matrix * 3);
+  }
   uint32_t GetMatrixIndex(uint32_t vertex) const { return m_pData[vertex * m_ucRecordSize]; }
   // The highest index of a slot over every vertex (0 when empty or absent).
   uint32_t MaxIndex(uint32_t slot) const;

@@ -49,7 +49,8 @@ void CurrentForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
     }
   }
   if (r.U32() == GEO_SKN_Cul_Marker) {
-    const uint32_t used = GEO_SKN_Load(r.at, static_cast<uint32_t>(std::min<uint64_t>(r.Left(), UINT32_MAX)), o);
+    const uint32_t used =
+        GEO_SKN_Load(r.at, static_cast<uint32_t>(std::min<uint64_t>(r.Left(), UINT32_MAX)), o);
     if (used == 0) {
       r.bad = true;
       return;
@@ -65,7 +66,8 @@ void CurrentForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   const uint16_t blends = r.U16();
   if (!r.Fits(blends, 24)) return;
   if (blends != 0) {
-    skin->dst_Blends = static_cast<GEO_tdst_Blend_*>(_MEM_p_Alloc(blends * static_cast<uint32_t>(sizeof(GEO_tdst_Blend_)), "GEO_SKN_Blends"));
+    skin->dst_Blends = static_cast<GEO_tdst_Blend_*>(
+        _MEM_p_Alloc(blends * static_cast<uint32_t>(sizeof(GEO_tdst_Blend_)), "GEO_SKN_Blends"));
     if (skin->dst_Blends == nullptr) {
       r.bad = true;
       return;
@@ -95,7 +97,7 @@ void CurrentForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
 
 void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   const int32_t positions = r.S32();
-  const uint32_t colors = r.U32();
+  const uint32_t colorCount = r.U32();
   const uint32_t colorFlag = version >= 3 ? r.U32() : 0;
   const int32_t uv0 = r.S32();
   const int32_t elements = r.S32();
@@ -107,7 +109,8 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
     return;
   }
   if (r.U32() == GEO_SKN_Cul_Marker) {
-    const uint32_t used = GEO_SKN_Load(r.at, static_cast<uint32_t>(std::min<uint64_t>(r.Left(), UINT32_MAX)), o);
+    const uint32_t used =
+        GEO_SKN_Load(r.at, static_cast<uint32_t>(std::min<uint64_t>(r.Left(), UINT32_MAX)), o);
     if (used == 0) {
       r.bad = true;
       return;
@@ -116,7 +119,10 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   }
   const uint32_t normalFlag = r.U32();
   const uint32_t p = static_cast<uint32_t>(positions);
-  const uint32_t colorWords = std::min(colors, p);
+  const uint32_t colorWords = std::min(colorCount, p);
+  // Host: the colour stream has at most one colour per position (vertex numbers name both), so a
+  // damaged count cannot ask for more memory than the record describes.
+  const uint32_t colors = colorWords;
   const bool colorsPresent = colorFlag != 0 || !LOA_IsBinaryData();
   const uint64_t bytes = p * 12ull + (normalFlag ? p * 12ull : 0) + (colorsPresent ? colorWords * 4ull : 0) +
                          static_cast<uint64_t>(uv0) * 8 + static_cast<uint64_t>(fourFloats) * 16 +
@@ -128,7 +134,8 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
   GEO_VertexBuffer& vb = o->st_VertexBuffer;
   vb.Create(GEO_SKN_IsSkinned(o) ? GEO_VertexBuffer::Usage_Default : GEO_VertexBuffer::Usage_Mem2, p,
             normalFlag ? p : 0, colors, static_cast<uint32_t>(uv0), static_cast<uint32_t>(uv1));
-  if (vb.GetNumPosition() != p || vb.GetNumColor() != colors || vb.GetNumTexCoord0() != static_cast<uint32_t>(uv0) ||
+  if (vb.GetNumPosition() != p || vb.GetNumColor() != colors ||
+      vb.GetNumTexCoord0() != static_cast<uint32_t>(uv0) ||
       vb.GetNumTexCoord1() != static_cast<uint32_t>(uv1) || vb.GetNumNormal() != (normalFlag ? p : 0)) {
     r.bad = true;
     return;
@@ -174,7 +181,8 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
     GEO_tdst_ElementIndexedTriangles_& el = o->dst_Element[e];
     const int32_t triangles = r.S32();
     if (triangles < 0 || triangles > 0xFFFF / 3 ||
-        !el.st_IndexBuffer.Create(GEO_IndexBuffer::Usage_Mem2, 3u * static_cast<uint32_t>(triangles), vb, 0, 0)) {
+        !el.st_IndexBuffer.Create(GEO_IndexBuffer::Usage_Mem2, 3u * static_cast<uint32_t>(triangles), vb, 0,
+                                  0)) {
       r.bad = true;
       return;
     }
@@ -223,8 +231,9 @@ bool IndicesFit(const GEO_IndexBuffer& ib, const GEO_VertexBuffer& vb) {
   // Every vertex has a position.
   if (!ib.HasSlot(GEO_IB_Position)) return false;
   const uint32_t limit[GEO_IB_MatrixIndex] = {
-      vb.GetNumPosition(), vb.GetNumNormal(), vb.GetNumColor() != 0 ? vb.GetNumColor() : vb.GetNumColorConst(),
-      vb.GetNumTexCoord0(), vb.GetNumTexCoord1()};
+      vb.GetNumPosition(), vb.GetNumNormal(),
+      vb.GetNumColor() != 0 ? vb.GetNumColor() : vb.GetNumColorConst(), vb.GetNumTexCoord0(),
+      vb.GetNumTexCoord1()};
   for (uint32_t s = 0; s < GEO_IB_MatrixIndex; ++s)
     if (ib.HasSlot(s) && ib.MaxIndex(s) >= limit[s]) return false;
   if (ib.HasMatrixIndices() && ib.MaxIndex(GEO_IB_MatrixIndex) >= 3 * GEO_C_NbBucketMatrices) return false;
@@ -278,7 +287,8 @@ bool GEO_LoadWiiGeoObject(GEO_tdst_Object_* object, char** cursor, const char* e
   return GEO_LoadGCGeoObject(object, cursor, end);
 }
 
-void* GEO_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, WOR_tdst_World_*, uint32_t version) {
+void* GEO_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, WOR_tdst_World_*,
+                             uint32_t version) {
   GEO_tdst_Object_* o = GEO_pst_Create(0, 0, 0, 0, 0, 0, 0);
   if (o == nullptr) return nullptr;
   GEO_Reader r(*cursor, end);
@@ -351,7 +361,8 @@ void* GEO_p_CreateFromRecord(char* data, uint32_t length, uint32_t key, WOR_tdst
   if (GRO_gast_Interface[type].pfnp_CreateFromBuffer == GRO_p_UnknowCreateFromBuffer) return nullptr;
   at = data;
   void* object = GRO_p_CreateFromBuffer(&at, end, world);
-  if (object == nullptr) OSReport("GEO: graphic object %08X (type %u, version %u) is damaged\n", key, type, version);
+  if (object == nullptr)
+    OSReport("GEO: graphic object %08X (type %u, version %u) is damaged\n", key, type, version);
   return object;
 }
 

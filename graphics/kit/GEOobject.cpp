@@ -68,20 +68,24 @@ void GEO_AllocContent(GEO_tdst_Object_* o, bool withNormals) {
     const uint32_t n = static_cast<uint32_t>(o->l_NbPoints);
     const uint32_t point = (o->ul_Flags & GEO_C_Flag_CompressedPoints) != 0 ? 6 : 12;
     o->dst_Point = static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc2(n * point, "GEO_Points"));
-    if (withNormals) o->dst_PointNormal = static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc2(n * 12, "GEO_Normals"));
+    if (withNormals)
+      o->dst_PointNormal = static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc2(n * 12, "GEO_Normals"));
     if (o->ul_NbPointColors != 0) {
       o->dul_PointColors =
           static_cast<uint32_t*>(_MEM_p_AllocAlign2((o->ul_NbPointColors + 1) * 4, 16, "GEO_PointColors"));
       if (o->dul_PointColors != nullptr) o->dul_PointColors[0] = o->ul_NbPointColors;
     }
     if (o->l_NbSPoints > 0)
-      o->dst_SPoint = static_cast<uint32_t*>(_MEM_p_AllocAlign(static_cast<uint32_t>(o->l_NbSPoints) * 16, 16, "GEO_SPoints"));
+      o->dst_SPoint = static_cast<uint32_t*>(
+          _MEM_p_AllocAlign(static_cast<uint32_t>(o->l_NbSPoints) * 16, 16, "GEO_SPoints"));
   }
   const uint32_t uv = (o->ul_Flags & GEO_C_Flag_CompressedPoints) != 0 ? 4 : 8;
   if (o->l_NbUVs > 0)
-    o->dst_UV = static_cast<GEO_tdst_UV_*>(_MEM_p_AllocAlign2(static_cast<uint32_t>(o->l_NbUVs) * uv, 32, "GEO_UV"));
+    o->dst_UV =
+        static_cast<GEO_tdst_UV_*>(_MEM_p_AllocAlign2(static_cast<uint32_t>(o->l_NbUVs) * uv, 32, "GEO_UV"));
   if (o->l_NbUVs1 > 0)
-    o->dst_UV1 = static_cast<GEO_tdst_UV_*>(_MEM_p_AllocAlign(static_cast<uint32_t>(o->l_NbUVs1) * uv, 32, "GEO_UV1"));
+    o->dst_UV1 =
+        static_cast<GEO_tdst_UV_*>(_MEM_p_AllocAlign(static_cast<uint32_t>(o->l_NbUVs1) * uv, 32, "GEO_UV1"));
   if (o->l_NbElements > 0) {
     o->dst_Element = NewElements(static_cast<uint32_t>(o->l_NbElements), true);
     if (o->dst_Element == nullptr) o->l_NbElements = 0;
@@ -161,8 +165,11 @@ GEO_tdst_Object_* GRO_p_GetMainGeo(GRO_tdst_Struct_* object) {
   if (object == nullptr) return nullptr;
   switch (GEO_TypeOf(object)) {
     case GEO_C_TypeGeometric:
-    case GEO_C_TypeSubGeometry: return reinterpret_cast<GEO_tdst_Object_*>(object);
-    case GEO_C_TypeStaticLOD: return GEO_pst_StaticLOD_FirstLevel(object);
-    default: return nullptr;
+    case GEO_C_TypeSubGeometry:
+      return reinterpret_cast<GEO_tdst_Object_*>(object);
+    case GEO_C_TypeStaticLOD:
+      return GEO_pst_StaticLOD_FirstLevel(object);
+    default:
+      return nullptr;
   }
 }

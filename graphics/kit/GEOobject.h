@@ -20,7 +20,7 @@ constexpr uint32_t GEO_C_TypeStaticLOD = 8;
 constexpr uint32_t GEO_C_TypeSubGeometry = 12;
 
 // Geometry flags.
-constexpr uint32_t GEO_C_Flag_CompressedPoints = 0x4000000;   // the per-point arrays use 16-bit values
+constexpr uint32_t GEO_C_Flag_CompressedPoints = 0x4000000;  // the per-point arrays use 16-bit values
 constexpr uint32_t GEO_C_Flag_AllSubMaterials = 0x10000000;  // every sub-material's textures are used
 constexpr uint32_t GEO_C_Flag_NormalMapped = 0x2000000;
 

@@ -83,7 +83,8 @@ void GEO_StaticLOD_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tds
   auto* lod = reinterpret_cast<GEO_tdst_StaticLOD_*>(object);
   for (uint32_t i = 0; i < lod->uc_NbLOD; ++i) {
     if (lod->dpst_Id[i] == nullptr) continue;
-    if (auto get = GRO_pst_Interface(lod->dpst_Id[i])->pfn_GetTexturesUsed) get(lod->dpst_Id[i], used, material);
+    if (auto get = GRO_pst_Interface(lod->dpst_Id[i])->pfn_GetTexturesUsed)
+      get(lod->dpst_Id[i], used, material);
   }
 }
 
@@ -91,7 +92,8 @@ int32_t GEO_l_StaticLOD_HasSomethingToRender(GRO_tdst_Visu_* visual, GEO_tdst_Ob
   auto* lod = reinterpret_cast<GEO_tdst_StaticLOD_*>(visual->pst_Object);
   const uint32_t flags = GEO_ul_DisplaySetRenderFlags(visual->ul_DrawMask);
   lod->uc_CurrentLOD = GEO_uc_DisplayObjectLOD();
-  GRO_tdst_Struct_* level = lod->uc_NbLOD != 0 ? lod->dpst_Id[GEO_ul_StaticLOD_ChooseLevel(lod, lod->uc_CurrentLOD)] : nullptr;
+  GRO_tdst_Struct_* level =
+      lod->uc_NbLOD != 0 ? lod->dpst_Id[GEO_ul_StaticLOD_ChooseLevel(lod, lod->uc_CurrentLOD)] : nullptr;
   if (geometry != nullptr) *geometry = reinterpret_cast<GEO_tdst_Object_*>(level);
   if (level == nullptr) return 0;
   return static_cast<int32_t>(flags & 0x8);

@@ -15,8 +15,8 @@ constexpr uint8_t kElementSize[3][GEO_VB_NbStreams] = {
     {6, 3, 4, 4, 4, 4},
     {3, 3, 4, 4, 4, 4},
 };
-constexpr uint32_t kStreamBit[GEO_VB_NbStreams] = {GEO_VB_Cul_Position, GEO_VB_Cul_Normal,
-                                                   GEO_VB_Cul_Color,    GEO_VB_Cul_ColorConst,
+constexpr uint32_t kStreamBit[GEO_VB_NbStreams] = {GEO_VB_Cul_Position,  GEO_VB_Cul_Normal,
+                                                   GEO_VB_Cul_Color,     GEO_VB_Cul_ColorConst,
                                                    GEO_VB_Cul_TexCoord0, GEO_VB_Cul_TexCoord1};
 
 // Scaled, rounded half away from zero and truncated. Host: a value beyond 32 bits (or NaN), whose
@@ -46,7 +46,11 @@ uint16_t GetU16(const uint8_t* at) {
 }  // namespace
 
 GEO_VertexBuffer::GEO_VertexBuffer()
-    : m_eUsage(Usage_Mem2), m_eCompression(Compression_None), m_aul_Count{}, m_ap_Data{}, m_auc_Stride{},
+    : m_eUsage(Usage_Mem2),
+      m_eCompression(Compression_None),
+      m_aul_Count{},
+      m_ap_Data{},
+      m_auc_Stride{},
       m_bLocked(0) {}
 
 GEO_VertexBuffer::GEO_VertexBuffer(const GEO_VertexBuffer& source) : GEO_VertexBuffer() {
@@ -77,14 +81,20 @@ uint32_t GEO_VertexBuffer::VertexSize(uint32_t mask) const {
 
 void GEO_VertexBuffer::Clear() {
   if (m_eUsage != Usage_FrameMemory) {
+    bool freed[GEO_VB_NbStreams] = {};
     for (uint32_t s = 0; s < GEO_VB_NbStreams; ++s) {
       uint8_t* p = m_ap_Data[s];
       if (p == nullptr) continue;
-      // A component inside the first entry of a stream freed before it shares that stream's block.
+      // A component inside the first entry of a stream freed before it shares that stream's block. Only
+      // a freed stream starts its block, so its first entry lies inside it; the first entry of a stream
+      // further into a block may reach past the block's end, onto the next block.
       bool shared = false;
       for (uint32_t t = 0; t < s && !shared; ++t)
-        shared = m_ap_Data[t] != nullptr && p >= m_ap_Data[t] && p < m_ap_Data[t] + m_auc_Stride[t];
-      if (!shared) _MEM_Free(p);
+        shared = freed[t] && p >= m_ap_Data[t] && p < m_ap_Data[t] + m_auc_Stride[t];
+      if (!shared) {
+        _MEM_Free(p);
+        freed[s] = true;
+      }
     }
   }
   for (uint32_t s = 0; s < GEO_VB_NbStreams; ++s) {
@@ -117,9 +127,15 @@ void GEO_VertexBuffer::Build() {
     if (bytes != 0 && bytes <= UINT32_MAX) {
       const uint32_t size = static_cast<uint32_t>(bytes);
       switch (m_eUsage) {
-        case Usage_Mem2: block = static_cast<uint8_t*>(_MEM_p_Alloc2(size, "GEO_VertexBuffer")); break;
-        case Usage_Default: block = static_cast<uint8_t*>(_MEM_p_Alloc(size, "GEO_VertexBuffer")); break;
-        case Usage_FrameMemory: block = static_cast<uint8_t*>(GEO_p_DisplayFrameMemory(32, size)); break;
+        case Usage_Mem2:
+          block = static_cast<uint8_t*>(_MEM_p_Alloc2(size, "GEO_VertexBuffer"));
+          break;
+        case Usage_Default:
+          block = static_cast<uint8_t*>(_MEM_p_Alloc(size, "GEO_VertexBuffer"));
+          break;
+        case Usage_FrameMemory:
+          block = static_cast<uint8_t*>(GEO_p_DisplayFrameMemory(32, size));
+          break;
       }
     }
     uint32_t offset = 0;
@@ -251,7 +267,9 @@ void GEO_VertexBuffer::SetTexCoord1(uint32_t entry, const GEO_tdst_UV_& value) {
 void GEO_VertexBuffer::SetPositionCmpr(uint32_t entry, const MATH_tdst_Vector_& value) {
   uint8_t* at = Entry(GEO_VB_Position, entry);
   switch (m_eCompression) {
-    case Compression_None: std::memcpy(at, &value.x, 12); break;
+    case Compression_None:
+      std::memcpy(at, &value.x, 12);
+      break;
     case Compression_16:
       Put16(at, Fix(value.x, 512.0f));
       Put16(at + 2, Fix(value.y, 512.0f));
@@ -269,10 +287,17 @@ void GEO_VertexBuffer::SetNormalCmpr(uint32_t entry, const MATH_tdst_Vector_& va
   uint8_t* at = Entry(GEO_VB_Normal, entry);
   float scale = 0.0f;
   switch (m_eCompression) {
-    case Compression_None: std::memcpy(at, &value.x, 12); return;
-    case Compression_16: scale = 64.0f; break;
-    case Compression_8: scale = 128.0f; break;
-    default: return;
+    case Compression_None:
+      std::memcpy(at, &value.x, 12);
+      return;
+    case Compression_16:
+      scale = 64.0f;
+      break;
+    case Compression_8:
+      scale = 128.0f;
+      break;
+    default:
+      return;
   }
   at[0] = static_cast<uint8_t>(Fix(value.x, scale));
   at[1] = static_cast<uint8_t>(Fix(value.y, scale));
@@ -308,7 +333,9 @@ void GEO_VertexBuffer::SetTexCoord1Cmpr(uint32_t entry, const GEO_tdst_UV_& valu
 void GEO_VertexBuffer::GetPositionCmpr(uint32_t entry, MATH_tdst_Vector_* out) const {
   const uint8_t* at = Entry(GEO_VB_Position, entry);
   switch (m_eCompression) {
-    case Compression_None: std::memcpy(&out->x, at, 12); break;
+    case Compression_None:
+      std::memcpy(&out->x, at, 12);
+      break;
     case Compression_16:
       *out = {GetS16(at) / 512.0f, GetS16(at + 2) / 512.0f, GetS16(at + 4) / 512.0f};
       break;
@@ -323,10 +350,17 @@ void GEO_VertexBuffer::GetNormalCmpr(uint32_t entry, MATH_tdst_Vector_* out) con
   const uint8_t* at = Entry(GEO_VB_Normal, entry);
   float scale = 0.0f;
   switch (m_eCompression) {
-    case Compression_None: std::memcpy(&out->x, at, 12); return;
-    case Compression_16: scale = 64.0f; break;
-    case Compression_8: scale = 128.0f; break;
-    default: return;
+    case Compression_None:
+      std::memcpy(&out->x, at, 12);
+      return;
+    case Compression_16:
+      scale = 64.0f;
+      break;
+    case Compression_8:
+      scale = 128.0f;
+      break;
+    default:
+      return;
   }
   *out = {static_cast<int8_t>(at[0]) / scale, static_cast<int8_t>(at[1]) / scale,
           static_cast<int8_t>(at[2]) / scale};
@@ -400,7 +434,8 @@ bool GEO_VertexBuffer::Load(char** cursor, const char* end) {
     return false;
   }
   uint64_t bytes = 0;
-  for (uint32_t k = 0; k < 5; ++k) bytes += static_cast<uint64_t>(counts[k]) * ElementSize(kFileStream[k], mode);
+  for (uint32_t k = 0; k < 5; ++k)
+    bytes += static_cast<uint64_t>(counts[k]) * ElementSize(kFileStream[k], mode);
   if (bytes > r.Left()) {
     Clear();
     return false;

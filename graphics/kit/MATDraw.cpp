@@ -5,7 +5,10 @@
 
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
+#include "platform/gx/gx.h"
 #include "graphics/kit/TEXlist.h"
 
 MAT_tdst_DrawState_ MAT_gst_DrawState = [] {
@@ -214,8 +217,56 @@ void MAT_VUDecompress(MAT_tdst_MTLevel_* l, MAT_tdst_Decompressed_UVMatrix_* m, 
 namespace {
 
 const MAT_tdst_DeviceOps_* s_pOps = nullptr;
-const MAT_tdst_DeviceOps_ kNoOps = {};
-const MAT_tdst_DeviceOps_& Ops() { return s_pOps != nullptr ? *s_pOps : kNoOps; }
+
+// Without a table of its own the draw talks to the display device it is given.
+const MAT_tdst_DeviceOps_ kDisplayOps = {
+    [](GDInterface* d, int32_t t, uint32_t f, uint32_t e, uint32_t c) {
+      if (d != nullptr) d->SetTextureBlending(static_cast<uint32_t>(t), f, e, static_cast<int32_t>(c));
+    },
+    [](GDInterface* d, uint32_t source, const MATH_tdst_Matrix_* m) {
+      if (d != nullptr) d->SetTexGen(static_cast<GDI_TexGenSource>(source), const_cast<MATH_tdst_Matrix_*>(m));
+    },
+    [](GDInterface* d) {
+      if (d != nullptr) d->DrawTriangles();
+    },
+    [](GDInterface* d, const void* element, const void* points, const void* uv, uint32_t n) {
+      if (d != nullptr)
+        d->DrawIndexedTriangles(static_cast<GEO_tdst_ElementIndexedTriangles_*>(const_cast<void*>(element)),
+                                static_cast<MATH_tdst_Vector_*>(const_cast<void*>(points)),
+                                static_cast<GEO_tdst_UV_*>(const_cast<void*>(uv)), n);
+    },
+    [](float scale, float offset) { GXSetZScaleOffset(scale, offset); },
+    [](GDInterface* d, uint32_t c) {
+      if (d != nullptr) d->ModulateLightsAndAmbientWithColor(c);
+    },
+    [](GDInterface* d) {
+      if (d != nullptr) d->RestoreLightColor();
+    },
+    [](GDInterface* d, int32_t on) {
+      if (d != nullptr) d->EnableLighting(on);
+    },
+    [](GDInterface* d) { return d != nullptr ? d->IsLightingEnable() : 0; },
+    [](GDInterface* d) {
+      if (d != nullptr) d->ResetLights();
+    },
+    [](GDInterface* d, uint32_t c) {
+      if (d != nullptr) d->SetAmbientColor(c);
+    },
+    [](GDInterface* d, void* buffer) {
+      if (d != nullptr && d->ul_BoundVertexBufferCount < 8)
+        d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = static_cast<GEO_VertexBuffer*>(buffer);
+    },
+    [](GDInterface* d) {
+      if (d != nullptr && d->ul_BoundVertexBufferCount > 0) --d->ul_BoundVertexBufferCount;
+    },
+    nullptr,
+    [](GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
+      const TEX_tdst_Data_* t = TEX_List_GetTexture(level->l_TextureId);
+      if (t == nullptr || geo->pst_SpriteSurface == nullptr) return;
+      MAT_RasterizeUV(d, geo->pst_SpriteSurface, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
+    },
+};
+const MAT_tdst_DeviceOps_& Ops() { return s_pOps != nullptr ? *s_pOps : kDisplayOps; }
 
 void SetBlending(GDInterface* d, int32_t texture, uint32_t flags, uint32_t extended, uint32_t custom) {
   if (Ops().pfn_SetTextureBlending != nullptr) Ops().pfn_SetTextureBlending(d, texture, flags, extended, custom);

@@ -117,6 +117,8 @@ struct MAT_tdst_DrawGeometry_ {
   uint32_t ul_NbPoints;
   const void* p_Element;
   int32_t l_MaterialIndex;
+  // The element as the sprite generator reads it (null: sprite levels draw nothing).
+  const struct MAT_tdst_SpriteSurface_* pst_SpriteSurface;
 };
 
 // The display device's operations the draw calls; the display fills the table when it starts. A null

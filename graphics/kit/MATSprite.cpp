@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/MATHmatrix.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
 #include "platform/crt/crt.h"
@@ -18,6 +19,24 @@ float MAT_SPR_RandomTableS[256];
 namespace {
 
 const MAT_tdst_SpriteOps_* s_pOps = nullptr;
+
+// Without a table of its own the draw hands its batch to the display device: request 18 opens it, 19
+// adds one sprite, 20 closes and draws it.
+const MAT_tdst_SpriteOps_ kDisplayOps = {
+    [](GDInterface* d, int32_t t, uint32_t f, uint32_t e, uint32_t c) {
+      if (d != nullptr) d->SetTextureBlending(static_cast<uint32_t>(t), f, e, static_cast<int32_t>(c));
+    },
+    [](GDInterface* d) {
+      if (d != nullptr) d->Request(18, 0);
+    },
+    [](GDInterface* d, const MAT_tdst_Sprite_* sprite) {
+      if (d != nullptr) d->Request(19, reinterpret_cast<uintptr_t>(sprite));
+    },
+    [](GDInterface* d) {
+      if (d != nullptr) d->Request(20, 0);
+    },
+};
+const MAT_tdst_SpriteOps_* Ops() { return s_pOps != nullptr ? s_pOps : &kDisplayOps; }
 bool s_bTables = false;
 
 constexpr int32_t kGrid = 32;
@@ -154,7 +173,7 @@ void Column(Work& w, int32_t u, const float* lo, const float* hi) {
         sp.ast_Corner[c] = {p.x + l * (sx[c] * cx.x + sy[c] * cy.x), p.y + l * (sx[c] * cx.y + sy[c] * cy.y),
                             p.z + l * (sx[c] * cx.z + sy[c] * cy.z)};
     }
-    if (s_pOps != nullptr && s_pOps->pfn_AddSprite != nullptr) s_pOps->pfn_AddSprite(w.display, &sp);
+    if (Ops()->pfn_AddSprite != nullptr) Ops()->pfn_AddSprite(w.display, &sp);
     ++w.count;
   }
 }
@@ -393,9 +412,9 @@ int32_t MAT_RasterizeUV(GDInterface* display, const MAT_tdst_SpriteSurface_* s, 
     else
       w.view = p;
   }
-  if (s_pOps != nullptr && s_pOps->pfn_SetTextureBlending != nullptr)
-    s_pOps->pfn_SetTextureBlending(display, g->w_TextureId, level->ul_Flags, level->ul_ExtendedFlags, 0);
-  if (s_pOps != nullptr && s_pOps->pfn_BeginBatch != nullptr) s_pOps->pfn_BeginBatch(display);
+  if (Ops()->pfn_SetTextureBlending != nullptr)
+    Ops()->pfn_SetTextureBlending(display, g->w_TextureId, level->ul_Flags, level->ul_ExtendedFlags, 0);
+  if (Ops()->pfn_BeginBatch != nullptr) Ops()->pfn_BeginBatch(display);
   if (!s_bTables) FillTables();
   const uint32_t stride = s->b_UVIndicesArePoints ? 3 : 6;
   for (uint32_t t = 0; t < s->ul_NbTriangles; ++t) {
@@ -405,6 +424,6 @@ int32_t MAT_RasterizeUV(GDInterface* display, const MAT_tdst_SpriteSurface_* s, 
     else
       Triangle(w, i[0], i[1], i[2], i[3], i[4], i[5]);
   }
-  if (s_pOps != nullptr && s_pOps->pfn_EndBatch != nullptr) s_pOps->pfn_EndBatch(display);
+  if (Ops()->pfn_EndBatch != nullptr) Ops()->pfn_EndBatch(display);
   return w.count;
 }

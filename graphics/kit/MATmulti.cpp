@@ -7,7 +7,7 @@
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/MATstruct.h"
 
-MAT_tdst_Multi_* MAT_pst_CreateMultiFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, void*,
+MAT_tdst_Multi_* MAT_pst_CreateMultiFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, WOR_tdst_World_*,
                                                uint32_t) {
   // Host: the world being loaded is the loader's own record of it (the console stored it here again).
   if (cursor == nullptr || *cursor == nullptr || end == nullptr || *cursor > end) return nullptr;

@@ -67,7 +67,7 @@ void ReadLevel(MAT_tdst_MTLevel_* l, char** cursor, const char* end, uint32_t v,
 }  // namespace
 
 MAT_tdst_MultiTexture_* MAT_pst_CreateMultiTextureFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end,
-                                                             void*, uint32_t version) {
+                                                             WOR_tdst_World_*, uint32_t version) {
   if (cursor == nullptr || *cursor == nullptr || end == nullptr || *cursor > end) return nullptr;
   const uint32_t v = version > 11 ? 11 : version;
   const bool hadError = LOA_ReadError();

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "engine/base/BIGopen.h"
+#include "engine/base/TAB.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/TEXlist.h"
@@ -43,6 +46,28 @@ bool TextureIndexLevel(const MAT_tdst_MTLevel_* l) {
 }  // namespace
 
 void MAT_Init() {
+  GRO_tdst_Interface_& multi = GRO_gast_Interface[GRO_MaterialMulti];
+  multi.pfnp_CreateDefault = [] { return static_cast<GRO_tdst_Struct_*>(MAT_p_CreateMultiDefault()); };
+  multi.pfnp_CreateFromBuffer = [](GRO_tdst_Struct_* h, char** c, const char* e, WOR_tdst_World_* w, uint32_t v) {
+    return static_cast<void*>(MAT_pst_CreateMultiFromBuffer(h, c, e, w, v));
+  };
+  multi.pfn_Destroy = [](void* m) { MAT_FreeMultiMaterial(static_cast<MAT_tdst_Material_*>(m)); };
+  multi.pfn_AddRef = [](void* m) { MAT_MultiAddRef(static_cast<MAT_tdst_Multi_*>(m)); };
+  multi.pfnul_User_0 = [](GRO_tdst_Struct_* m, uint32_t i) {
+    return MAT_GetValidatedMask_MSM(reinterpret_cast<MAT_tdst_Material_*>(m), static_cast<int32_t>(i));
+  };
+  GRO_tdst_Interface_& mt = GRO_gast_Interface[GRO_MaterialMultiTexture];
+  mt.pfnp_CreateDefault = [] { return static_cast<GRO_tdst_Struct_*>(MAT_p_CreateMultitextureDefault()); };
+  mt.pfnp_CreateFromBuffer = [](GRO_tdst_Struct_* h, char** c, const char* e, WOR_tdst_World_* w, uint32_t v) {
+    return static_cast<void*>(MAT_pst_CreateMultiTextureFromBuffer(h, c, e, w, v));
+  };
+  mt.pfnp_Duplicate = [](GRO_tdst_Struct_* m, char* name, uint32_t f) {
+    return MAT_p_MultiTextureDuplicate(reinterpret_cast<MAT_tdst_Material_*>(m), name, f);
+  };
+  mt.pfn_Destroy = [](void* m) { MAT_FreeMultiTexture(static_cast<MAT_tdst_Material_*>(m)); };
+  mt.pfnul_User_0 = [](GRO_tdst_Struct_* m, uint32_t i) {
+    return MAT_GetValidatedMask_MTT(reinterpret_cast<MAT_tdst_Material_*>(m), static_cast<int32_t>(i));
+  };
   MAT_gst_DefaultMatMTLevel.l_TextureId = -1;
   MAT_tdst_MultiTexture_& d = MAT_gst_DefaultSingleMaterial;
   d = {};
@@ -331,4 +356,60 @@ void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used) {
     const int16_t own = static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data)->w_TextureId;
     if (own >= 0 && own < max) used[own] = 1;
   }
+}
+
+// ---- The textures a world uses -------------------------------------------------------------------------
+
+namespace {
+const MAT_tdst_UsedTextureHooks_* s_pUsedHooks = nullptr;
+}
+
+void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks) { s_pUsedHooks = hooks; }
+
+uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface*, uint32_t length, WOR_tdst_World_* world) {
+  auto* used = static_cast<uint8_t*>(_MEM_p_Alloc(length != 0 ? length : 1, "MAT_used"));
+  if (used == nullptr) return nullptr;
+  std::memset(used, 0, length != 0 ? length : 1);
+  // Host: the marking functions write one byte per texture-list index; a shorter table is widened so
+  // that no index writes past it.
+  const uint32_t needed = static_cast<uint32_t>(TEX_List_GetMaxNbTextures());
+  uint8_t* table = used;
+  uint8_t* scratch = nullptr;
+  if (length < needed) {
+    scratch = static_cast<uint8_t*>(_MEM_p_Alloc(needed, "MAT_used"));
+    if (scratch == nullptr) return used;
+    std::memset(scratch, 0, needed);
+    table = scratch;
+  }
+  char* marks = reinterpret_cast<char*>(table);
+  if (world != nullptr && world->st_AllObjects.base != nullptr) {
+    for (TAB_tdst_PFelem_* e = world->st_AllObjects.base; e < world->st_AllObjects.next; ++e) {
+      if (TAB_b_IsAHole(e->p)) continue;
+      auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+      const uint32_t id = o->ul_IdentityFlags;
+      if ((id & OBJ_IdFlag_Base) != 0 && (id & OBJ_IdFlag_Visual) != 0 && o->pst_Base != nullptr &&
+          o->pst_Base->pst_Visu != nullptr) {
+        auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+        GRO_tdst_Struct_* g = v->pst_Object;
+        if (g != nullptr) {
+          const GRO_tdst_Interface_* row = GRO_pst_Interface(g);
+          if (row->pfn_GetTexturesUsed != nullptr && (g->i_Type == GRO_Projector || v->pst_Material != nullptr))
+            row->pfn_GetTexturesUsed(g, marks, v->pst_Material);
+          if (v->w_TextureIndex >= 0 && v->w_TextureIndex < static_cast<int32_t>(needed)) table[v->w_TextureIndex] = 1;
+        } else if (v->pst_Material != nullptr) {
+          MAT_TestUsedForMat(reinterpret_cast<MAT_tdst_Material_*>(v->pst_Material), table);
+        }
+      }
+      if (s_pUsedHooks != nullptr && (id & OBJ_IdFlag_Anim) != 0 && s_pUsedHooks->pfn_MarkSkeleton != nullptr)
+        s_pUsedHooks->pfn_MarkSkeleton(o, table);
+      if (s_pUsedHooks != nullptr && (id & OBJ_IdFlag_Extended) != 0 && s_pUsedHooks->pfn_MarkModifiers != nullptr)
+        s_pUsedHooks->pfn_MarkModifiers(o, table);
+    }
+  }
+  if (s_pUsedHooks != nullptr && s_pUsedHooks->pfn_MarkShadows != nullptr) s_pUsedHooks->pfn_MarkShadows(table);
+  if (scratch != nullptr) {
+    std::memcpy(used, scratch, length);
+    _MEM_Free(scratch);
+  }
+  return used;
 }

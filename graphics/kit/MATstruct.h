@@ -9,6 +9,9 @@
 
 #include "graphics/display/GRO.h"  // the graphic-object types, GRO_MaterialMulti and GRO_MaterialMultiTexture among them
 
+struct WOR_tdst_World_;
+class GDInterface;
+
 // Any material: its graphic-object header tells which type.
 struct MAT_tdst_Material_ {
   GRO_tdst_Struct_ st_Id;
@@ -90,6 +93,7 @@ constexpr uint32_t MAT_Cul_EF_RotationSpeed = 0x8000;
 extern MAT_tdst_MultiTexture_ MAT_gst_DefaultSingleMaterial;
 extern MAT_tdst_MTLevel_ MAT_gst_DefaultMatMTLevel;
 
+// Fills the graphic-object rows of types 4 and 5 and readies the default material.
 void MAT_Init();
 
 // Through the material's type: add one reference; give one back (the last frees the material).
@@ -99,7 +103,7 @@ void MAT_Release(MAT_tdst_Material_* material);
 // Multi-material. The record readers take the load cursor and the end of its buffer; every count is
 // checked against the bytes left (a damaged record gives null).
 MAT_tdst_Multi_* MAT_pst_CreateMultiFromBuffer(GRO_tdst_Struct_* header, char** cursor, const char* end,
-                                               void* world, uint32_t version);
+                                               WOR_tdst_World_* world, uint32_t version);
 MAT_tdst_Multi_* MAT_pst_CreateMulti(const char* name);
 void* MAT_p_CreateMultiDefault();
 void MAT_AllocMultiMaterial(MAT_tdst_Material_* material, int32_t count);
@@ -115,7 +119,7 @@ MAT_tdst_Material_* MAT_pst_GetSubMaterial(const MAT_tdst_Multi_* multi, int32_t
 // float when it is 64.
 extern uint32_t MAT_gul_GroFileSize;
 MAT_tdst_MultiTexture_* MAT_pst_CreateMultiTextureFromBuffer(GRO_tdst_Struct_* header, char** cursor,
-                                                             const char* end, void* world, uint32_t version);
+                                                             const char* end, WOR_tdst_World_* world, uint32_t version);
 MAT_tdst_MultiTexture_* MAT_pst_CreateMultiTexture(const char* name);
 void* MAT_p_CreateMultitextureDefault();
 void MAT_FreeMultiTexture(MAT_tdst_Material_* material);
@@ -139,3 +143,20 @@ int32_t MAT_IsMaterialDuplicated(MAT_tdst_Material_* material);
 MAT_tdst_Material_* MAT_DuplicateMaterial(MAT_tdst_Material_* material);
 // Marks, in a table of one byte per texture-list index, the textures the material's levels use.
 void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used);
+
+// ---- The textures a world uses -------------------------------------------------------------------------
+
+struct OBJ_tdst_GameObject_;
+
+// What the animation and the modifiers mark of an object (skeleton groups and bones, modifier chains,
+// shadow modifiers); those modules fill the table at their init. A null entry marks nothing.
+struct MAT_tdst_UsedTextureHooks_ {
+  void (*pfn_MarkSkeleton)(OBJ_tdst_GameObject_* object, uint8_t* used);
+  void (*pfn_MarkModifiers)(OBJ_tdst_GameObject_* object, uint8_t* used);
+  void (*pfn_MarkShadows)(uint8_t* used);
+};
+void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks);
+
+// A new table of `length` bytes, one per texture-list index, marking every texture the world's objects
+// use; the caller frees it (_MEM_Free). Null when it cannot be allocated.
+uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface* display, uint32_t length, WOR_tdst_World_* world);

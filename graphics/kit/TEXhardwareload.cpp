@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/TEXmanager.h"
@@ -52,10 +53,18 @@ void TEX_Hardware_Load(GDInterface* display, TEX_tdst_Data_* record, TEX_tdst_Fi
     record->w_Raw = static_cast<int16_t>(use->uw_Height);
   }
   if ((m->ul_Flags & TEX_Cul_Mgr_Mipmaps) == 0) use->st_Tex.uw_Flags &= static_cast<uint16_t>(~TEX_Cuw_TF_Mipmap);
-  if ((use->st_Tex.uw_Flags & TEX_Cuw_TF_Store) != 0 && (m->ul_Flags & TEX_Cul_Mgr_StoreTextures) != 0 &&
-      s_pOps != nullptr && s_pOps->pfn_StoreTexture != nullptr && s_pOps->pfn_StoreTexture(display, record, use, index) != 0)
-    return;
-  if (s_pOps != nullptr && s_pOps->pfn_LoadTexture != nullptr) s_pOps->pfn_LoadTexture(display, record, use, index);
+  if ((use->st_Tex.uw_Flags & TEX_Cuw_TF_Store) != 0 && (m->ul_Flags & TEX_Cul_Mgr_StoreTextures) != 0) {
+    int32_t stored = 0;
+    if (s_pOps != nullptr && s_pOps->pfn_StoreTexture != nullptr)
+      stored = s_pOps->pfn_StoreTexture(display, record, use, index);
+    else if (display != nullptr)
+      stored = display->StoreTexture(record, use, static_cast<uint32_t>(index));
+    if (stored != 0) return;
+  }
+  if (s_pOps != nullptr && s_pOps->pfn_LoadTexture != nullptr)
+    s_pOps->pfn_LoadTexture(display, record, use, index);
+  else if (display != nullptr)
+    display->LoadTexture(record, use, static_cast<uint32_t>(index));
   TEX_List_SetTextureHWLoaded(index);
   if (cached != nullptr) return;
   if (!generated && TEX_l_Memory_AddTexture(record->ul_Key, d) != 0) return;

@@ -1,6 +1,7 @@
-// Sending textures to the display device. The device's texture operations are reached through a table
-// that the display fills when it starts; until then, and for a null entry, an operation does nothing (a
-// load or store reports 0, a request gives nothing).
+// Sending textures to the display device. Its texture operations are the device's own; a table set
+// here takes their place (tests, tools), and its null entries do nothing (a store reports 0, a request
+// gives nothing). The texture manager of a device comes from the table; without one the default flags
+// hold.
 #pragma once
 
 #include <cstdint>

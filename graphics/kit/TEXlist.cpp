@@ -36,11 +36,21 @@ int32_t NextFree(const Record* records, int32_t from, int32_t max) {
 
 void UnloadTextureFromDevice(int32_t index) {
   const TEX_tdst_DeviceOps_* ops = TEX_GetDeviceOps();
-  if (ops != nullptr && ops->pfn_UnloadTexture != nullptr) ops->pfn_UnloadTexture(GDInterface::pst_Instance, index);
+  GDInterface* d = GDInterface::pst_Instance;
+  if (ops != nullptr) {
+    if (ops->pfn_UnloadTexture != nullptr) ops->pfn_UnloadTexture(d, index);
+  } else if (d != nullptr) {
+    d->UnloadTexture(static_cast<uint32_t>(index));
+  }
 }
 void UnloadPaletteFromDevice(int32_t index) {
   const TEX_tdst_DeviceOps_* ops = TEX_GetDeviceOps();
-  if (ops != nullptr && ops->pfn_UnloadPalette != nullptr) ops->pfn_UnloadPalette(GDInterface::pst_Instance, index);
+  GDInterface* d = GDInterface::pst_Instance;
+  if (ops != nullptr) {
+    if (ops->pfn_UnloadPalette != nullptr) ops->pfn_UnloadPalette(d, index);
+  } else if (d != nullptr) {
+    d->UnloadPalette(static_cast<uint32_t>(index));
+  }
 }
 
 void DestroyTextureRecord(int32_t index);

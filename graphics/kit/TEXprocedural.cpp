@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/TEXmanager.h"
@@ -135,9 +136,13 @@ void TEX_Procedural_AfterLoad(GDInterface* display) {
       p.uw_Height = static_cast<uint16_t>(t->w_Raw);
     }
     if (p.pul_Buffer != nullptr) continue;
-    if (DisplayBuffer(display, p) && ops != nullptr && ops->pfn_RequestProceduralBuffer != nullptr) {
+    if (DisplayBuffer(display, p)) {
       const TEX_tdst_Data_* t = TEX_List_GetTexture(p.w_Texture);
-      p.pul_Buffer = static_cast<uint32_t*>(ops->pfn_RequestProceduralBuffer(display, t != nullptr ? t->ul_Key : 0));
+      const uint32_t key = t != nullptr ? t->ul_Key : 0;
+      if (ops != nullptr && ops->pfn_RequestProceduralBuffer != nullptr)
+        p.pul_Buffer = static_cast<uint32_t*>(ops->pfn_RequestProceduralBuffer(display, key));
+      else if (ops == nullptr && display != nullptr)
+        p.pul_Buffer = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(display->Request(34, key)));
       p.b_BufferFromDisplay = p.pul_Buffer != nullptr;
     }
     if (p.pul_Buffer == nullptr) {

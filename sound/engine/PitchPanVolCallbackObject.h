@@ -74,6 +74,15 @@ class PitchPanVolCallbackObject : public PPVCallbackObjectBase {
     return NewCallbackObject<PitchPanVolCallbackObject>(other);
   }
 
+  // The coefficients of the event the object serves; new ones make it ask the game again.
+  void SetEventCoefficients(const PPVEventCoefficients& event) {
+    if (event.eventType == m_Event.eventType && event.words[0] == m_Event.words[0] &&
+        event.words[1] == m_Event.words[1] && event.words[2] == m_Event.words[2])
+      return;
+    m_Event = event;
+    SetDirty();
+  }
+
   const int32_t& Get_rPitch() { return Refreshed(m_rPitch); }
   const int32_t& Get_rVol() { return Refreshed(m_rVol); }
   const uint8_t& Get_ucPan() { return Refreshed(m_ucPan); }

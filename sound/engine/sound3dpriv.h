@@ -26,6 +26,8 @@ namespace Private {
 class SendSoundRequestCommand : public PooledCommand<SendSoundRequestCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   void* m_pObjectType = nullptr;
   void* m_pGameObject = nullptr;
@@ -48,6 +50,8 @@ RULO_LEAST_POOLED_COMMAND(PrefetchAtomicObjectCommand);
 class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   // 0 one game object, 1 every object of a type, 2 every type.
   int32_t m_lKind = 0;
@@ -63,6 +67,8 @@ class KillSoundObjectCommand : public PooledCommand<KillSoundObjectCommand> {
 class PauseRequestCommand : public PooledCommand<PauseRequestCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -71,6 +77,8 @@ class PauseRequestCommand : public PooledCommand<PauseRequestCommand> {
 class ResumeRequestCommand : public PooledCommand<ResumeRequestCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -79,6 +87,8 @@ class ResumeRequestCommand : public PooledCommand<ResumeRequestCommand> {
 class KillRequestCommand : public PooledCommand<KillRequestCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -87,6 +97,8 @@ class KillRequestCommand : public PooledCommand<KillRequestCommand> {
 class ChangeVolumeRequestCommand : public PooledCommand<ChangeVolumeRequestCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   int32_t m_lRequestId = -1;
   int32_t m_eFadeType = 0;
@@ -96,6 +108,8 @@ class ChangeVolumeRequestCommand : public PooledCommand<ChangeVolumeRequestComma
 class AddSoundObjectTypeCommand : public PooledCommand<AddSoundObjectTypeCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   // The type handle is drawn by the caller; the callbacks are copied into the command.
   void* m_pObjectType = nullptr;
@@ -105,6 +119,8 @@ class AddSoundObjectTypeCommand : public PooledCommand<AddSoundObjectTypeCommand
 class PauseObjectTypeCommand : public PooledCommand<PauseObjectTypeCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   // Level 0 one game object, else the type level; kind 1 to 6 as the public functions post them.
   int32_t m_lKind = 1;
@@ -117,6 +133,8 @@ class PauseObjectTypeCommand : public PooledCommand<PauseObjectTypeCommand> {
 class ResumeObjectTypeCommand : public PooledCommand<ResumeObjectTypeCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   // Level 0 one game object, else the type level; kind 1 to 6 as the public functions post them.
   int32_t m_lKind = 1;
@@ -129,6 +147,8 @@ class ResumeObjectTypeCommand : public PooledCommand<ResumeObjectTypeCommand> {
 class ChangeVolumeObjectTypeCommand : public PooledCommand<ChangeVolumeObjectTypeCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   int32_t m_lKind = 1;
   void* m_pObjectType = nullptr;
@@ -141,6 +161,8 @@ class ChangeVolumeObjectTypeCommand : public PooledCommand<ChangeVolumeObjectTyp
 class SetSoundEffectCommand : public PooledCommand<SetSoundEffectCommand> {
  public:
   int32_t Execute() override;
+  // The class name and the arguments, cut to size - 1 characters.
+  void ToString(char* buffer, uint32_t size) override;
   static PoolType PoolInstance;
   uint32_t m_ulEffectId = 0;
 };

@@ -43,11 +43,14 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   bool ok = true;
   for (uint32_t v : {3u, 6u, 14u, 15u, 16u}) {
-    ok &= Write(dir, "mesh_v" + std::to_string(v), false, tools::GeometryRecord(Quad(v, 0), tools::DataForm::kScript));
-    ok &= Write(dir, "mesh_v" + std::to_string(v) + "_bin", true, tools::GeometryRecord(Quad(v, 0), tools::DataForm::kBinary));
+    ok &= Write(dir, "mesh_v" + std::to_string(v), false,
+                tools::GeometryRecord(Quad(v, 0), tools::DataForm::kScript));
+    ok &= Write(dir, "mesh_v" + std::to_string(v) + "_bin", true,
+                tools::GeometryRecord(Quad(v, 0), tools::DataForm::kBinary));
   }
   for (uint32_t mode : {1u, 2u})
-    ok &= Write(dir, "mesh_mode" + std::to_string(mode), false, tools::GeometryRecord(Quad(16, mode), tools::DataForm::kScript));
+    ok &= Write(dir, "mesh_mode" + std::to_string(mode), false,
+                tools::GeometryRecord(Quad(16, mode), tools::DataForm::kScript));
   tools::GeometryDesc skinned = Quad(16, 0);
   skinned.skinned = true;
   skinned.loadFlags = 0x40;

@@ -71,28 +71,37 @@ std::string VertexBufferStream(const VertexBufferDesc& v) {
   o.U32(static_cast<uint32_t>(v.uv1.size()));
   for (const Vec& p : v.positions) {
     for (float f : {p.x, p.y, p.z}) {
-      if (mode == 0) o.F32(f);
-      else if (mode == 1) o.U16(static_cast<uint16_t>(Fix(f, 512.0f)));
-      else o.U8(static_cast<uint8_t>(Fix(f, 128.0f)));
+      if (mode == 0)
+        o.F32(f);
+      else if (mode == 1)
+        o.U16(static_cast<uint16_t>(Fix(f, 512.0f)));
+      else
+        o.U8(static_cast<uint8_t>(Fix(f, 128.0f)));
     }
   }
   for (const Vec& n : v.normals) {
     for (float f : {n.x, n.y, n.z}) {
-      if (mode == 0) o.F32(f);
-      else o.U8(static_cast<uint8_t>(Fix(f, mode == 1 ? 64.0f : 128.0f)));
+      if (mode == 0)
+        o.F32(f);
+      else
+        o.U8(static_cast<uint8_t>(Fix(f, mode == 1 ? 64.0f : 128.0f)));
     }
   }
   for (uint32_t c : v.colours) o.U32(c);
   for (const UV& t : v.uv0) {
     for (float f : {t.u, t.v}) {
-      if (mode == 0) o.F32(f);
-      else o.U16(static_cast<uint16_t>(Fix(f, 512.0f)));
+      if (mode == 0)
+        o.F32(f);
+      else
+        o.U16(static_cast<uint16_t>(Fix(f, 512.0f)));
     }
   }
   for (const UV& t : v.uv1) {
     for (float f : {t.u, t.v}) {
-      if (mode == 0) o.F32(f);
-      else o.U16(static_cast<uint16_t>(Fix(f, 65536.0f)));
+      if (mode == 0)
+        o.F32(f);
+      else
+        o.U16(static_cast<uint16_t>(Fix(f, 65536.0f)));
     }
   }
   return o.str();
@@ -102,7 +111,8 @@ std::string IndexBufferStream(const IndexBufferDesc& i) {
   Out o;
   o.U32(i.version);
   o.U32(i.usage);
-  o.U32(i.countOverride >= 0 ? static_cast<uint32_t>(i.countOverride) : static_cast<uint32_t>(i.vertices.size()));
+  o.U32(i.countOverride >= 0 ? static_cast<uint32_t>(i.countOverride)
+                             : static_cast<uint32_t>(i.vertices.size()));
   o.U32(i.wide);
   o.U32(i.mask);
   if (i.version >= 2) o.U32(i.strip);

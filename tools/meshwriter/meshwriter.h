@@ -78,8 +78,8 @@ struct OldTriangle {
 
 struct ElementDesc {
   int32_t material = 0;
-  IndexBufferDesc indices;           // current form
-  std::vector<BucketDesc> buckets;   // version 16, skinned
+  IndexBufferDesc indices;             // current form
+  std::vector<BucketDesc> buckets;     // version 16, skinned
   std::vector<OldTriangle> triangles;  // older form
 };
 

@@ -73,7 +73,9 @@ struct Scene {
       for (int k = 0; k < kBlends; ++k) {
         const uint32_t a = k % kBones, b = (k * 7 + 3) % kBones, c = (k * 13 + 5) % kBones;
         const int n = k % 3;
-        g.blends.push_back({{a, b, c}, {n == 0 ? 1.0f : 0.6f, n == 0 ? 0.0f : 0.4f - 0.2f * (n == 2), n == 2 ? 0.2f : 0.0f}});
+        g.blends.push_back(
+            {{a, b, c},
+             {n == 0 ? 1.0f : 0.6f, n == 0 ? 0.0f : 0.4f - 0.2f * (n == 2), n == 2 ? 0.2f : 0.0f}});
       }
       Dancer& x = dancers[d];
       x.record = tools::GeometryRecord(g, tools::DataForm::kScript);
@@ -117,7 +119,8 @@ BENCHMARK(BM_SkinFourDancers);
 void Mul(float out[16], const float a[16], const float b[16]) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+      out[r * 4 + c] =
+          a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
 }
 
 void BM_PlainPaletteFourDancers(benchmark::State& state) {

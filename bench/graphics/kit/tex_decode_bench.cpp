@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gx/GXItexture.h"
 #include "graphics/kit/TEXfile.h"
 #include "tools/texturewriter.h"
 
@@ -59,6 +60,45 @@ void BM_OtxMipmaps(benchmark::State& state) {
                                    tools::OtxPayload(h, std::string(tools::OtxLevelBytes(0, 256, 256, 5), 'x'))));
 }
 BENCHMARK(BM_OtxMipmaps);
+
+// A run-length TGA read and tiled into the console's RGBA8 layout, as the hardware load does it.
+void BM_TgaToConsoleTiles(benchmark::State& state) {
+  const auto w = static_cast<uint32_t>(state.range(0));
+  const std::string file = tools::TextureFile({.kind = 1, .format = 0x10}, tools::TgaPayload(w, w, 32, Picture(w, w), true));
+  if (GXI_l_Texture_Init(nullptr, 4, 4) == 0) {
+    state.SkipWithError("no texture table");
+    return;
+  }
+  TEX_tdst_File_Desc_ info = {};
+  info.uw_DescFlags = TEX_Cuw_DF_Info;
+  TEX_l_File_ReadBuffer(1, &info, file.data(), static_cast<uint32_t>(file.size()), false);
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    TEX_tdst_File_Desc_ d = info;
+    d.uw_DescFlags = TEX_Cuw_DF_Content;
+    if (TEX_l_File_ReadBuffer(1, &d, file.data(), static_cast<uint32_t>(file.size()), false) == 0) {
+      state.SkipWithError("content refused");
+      return;
+    }
+    GXI_tdst_TextureDesc gx = {};
+    gx.w_Width = d.uw_Width;
+    gx.w_Height = d.uw_Height;
+    gx.uc_BitsPerPixel = 32;
+    gx.f_LodBias = -2.0f;
+    gx.p_Data = static_cast<const uint8_t*>(d.p_Bitmap);
+    gx.ul_DataSize = d.ul_BitmapSize;
+    if (GXI_Texture_Load(nullptr, &gx, 1) == 0) {
+      state.SkipWithError("tiling refused");
+      return;
+    }
+    bytes += d.ul_BitmapSize;
+    GXI_Texture_Unload(nullptr, 1);
+    TEX_File_FreeDescription(&d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  GXI_Texture_UnloadAll(nullptr);
+}
+BENCHMARK(BM_TgaToConsoleTiles)->Arg(256)->Arg(512);
 
 void BM_Convert8To32(benchmark::State& state) {
   std::vector<uint32_t> pal(256);

@@ -18,16 +18,16 @@ SND_tdstBlockEvent g_event = {0x10, SND_eEventPlay, {0x20, 0, 0x10000, 0, 0, 0, 
 int32_t Started(const _SND_tdstInitStruct*) { return 1; }
 void Nothing() {}
 int32_t g_nextVoice = 0;
-int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t) { return g_nextVoice++ & 0xFFFF; }
+int32_t Play(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t, const RULOFXCHAININFO*) { return g_nextVoice++ & 0xFFFF; }
 void NoVoice(int32_t) {}
 int32_t Playing(int32_t) { return 1; }
-void NoParam(int32_t, const _SoundParam&) {}
+void NoParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 float Pos(int32_t) { return 0.0f; }
 int32_t Micro(const _MicroParam&) { return 1; }
 void NoMicroParam(int32_t, const _MicroParam&) {}
 void NoEffect(uint32_t) {}
 int32_t Stereo(int32_t mode) { return mode != 0 ? 1 : 0; }
-void NoBufferParam(int32_t, const _SoundParam&) {}
+void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }

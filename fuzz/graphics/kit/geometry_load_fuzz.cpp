@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
       const GEO_tdst_ElementIndexedTriangles_& el = mesh->dst_Element[e];
       Walk(el.st_IndexBuffer, mesh->st_VertexBuffer);
-      for (uint32_t k = 0; k < el.uc_NbStitchBuckets; ++k) Walk(el.dst_StitchBuckets[k], mesh->st_VertexBuffer);
+      for (uint32_t k = 0; k < el.uc_NbStitchBuckets; ++k)
+        Walk(el.dst_StitchBuckets[k], mesh->st_VertexBuffer);
     }
     GEO_SKN_ComputeNormals(mesh);
   }

@@ -68,9 +68,12 @@ Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notify
       m_bCounted(counted),
       m_pTypeInfos(FindTypeObjectInfos(objectType)),
       m_ulRequestFlags(requestFlags),
-      m_stPosSpeed(objectType) {
-  if (gameObject != SND_C_UNLOCALISED_OBJECT)
-    m_stPosSpeed.InitCallbackObject(MakeTuple(gameObject, userPointer), IsDynamic());
+      m_stPosSpeed(objectType),
+      m_stPitchPanVol(objectType),
+      m_stRolloff(objectType),
+      m_stOccObst(objectType),
+      m_stMicroLink(objectType) {
+  m_lStatus = InitCallbackObjects();
   if (m_bCounted != 0 && m_pTypeInfos != nullptr) {
     // A new sound on a given-up object starts from 0 dB.
     m_pTypeInfos->DeleteObjectVolumeContainer(gameObject);
@@ -99,7 +102,68 @@ Asso::~Asso() {
   m_stPauseFade.End();
 }
 
-bool Asso::IsAtomicObjectReferenced(uint32_t id) const { return m_pEvent->id == id; }
+namespace {
+// The rolloff curve an event names (kind 1 word 28, the other play kinds word 24); none for the rest.
+uint32_t EventRolloffId(const SND_tdstBlockEvent& event) {
+  if (event.kind == SND_eEventPlay) return event.words[5];
+  if (IsPlayKind(event.kind)) return event.words[4];
+  return 0xFFFFFFFFu;
+}
+}  // namespace
+
+bool Asso::IsAtomicObjectReferenced(uint32_t id) const {
+  if (m_pEvent->id == id) return true;
+  return id != 0xFFFFFFFFu && (id & 0xF0000000u) == SND_AtomicType_Rolloff && EventRolloffId(*m_pEvent) == id;
+}
+
+namespace {
+// Kind 9 reads the game's coefficients only through its pairs that are set.
+bool HasGameCoefficients(const SND_tdstBlockEvent& event) {
+  if (event.kind >= SND_eEventPlayGamePitch && event.kind <= SND_eEventPlayGamePan) return true;
+  return event.kind == SND_eEventPlayGameControls &&
+         (event.words[1] != 0 || event.words[2] != 0 || event.words[3] != 0);
+}
+
+bool HasRolloffFunction(void* objectType) {
+  CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance();
+  if (server == nullptr) return false;
+  SndQuor::AutoLock<SndQuor::BlockingLock> guard(server->GetLock());
+  const FlyweightManager<RolloffCallbackObject>* manager =
+      server->GetFlyweightManager<RolloffCallbackObject>(objectType);
+  return manager != nullptr && manager->GetSharedData()->rolloff != nullptr;
+}
+}  // namespace
+
+int32_t Asso::InitCallbackObjects() {
+  constexpr int32_t kFailed = static_cast<int32_t>(0x80004005u);
+  if (m_bCallbacksCreated != 0) return 0;
+  m_bCallbacksCreated = 1;
+  const int32_t dynamic = IsDynamic();
+  const bool localised = m_pGameObject != SND_C_UNLOCALISED_OBJECT;
+  if (localised) {
+    if (m_stPosSpeed.InitCallbackObject(MakeTuple(m_pGameObject, m_pUserPointer), dynamic) == nullptr)
+      return kFailed;
+    MICRO_DESCRIPTION_* micro = FirstMicro();
+    if (m_stMicroLink.InitCallbackObject(MakeTuple(m_pGameObject, m_pUserPointer, static_cast<void*>(micro)),
+                                         dynamic) == nullptr)
+      return kFailed;
+  }
+  if (HasGameCoefficients(*m_pEvent)) {
+    const PPVEventCoefficients coefficients = {
+        m_pEvent->kind,
+        {static_cast<int32_t>(m_pEvent->words[1]), static_cast<int32_t>(m_pEvent->words[2]),
+         static_cast<int32_t>(m_pEvent->words[3])}};
+    if (m_stPitchPanVol.InitCallbackObject(
+            MakeTuple(m_pGameObject, m_pUserPointer, m_pEvent->id), dynamic,
+            [&](PitchPanVolCallbackObject& object) { object.SetEventCoefficients(coefficients); }) == nullptr)
+      return kFailed;
+  }
+  if (localised && HasRolloffFunction(m_pObjectType) &&
+      m_stRolloff.InitCallbackObject(MakeTuple(m_pGameObject, m_pUserPointer), dynamic) == nullptr)
+    return kFailed;
+  if (m_stOccObst.InitCallbackObject(MakeTuple(m_pGameObject, m_pUserPointer), dynamic) == nullptr) return kFailed;
+  return 0;
+}
 
 void Asso::AddFloored(int32_t value) {
   m_stSoundParam.rVol = Floored(static_cast<int64_t>(m_stSoundParam.rVol) + value);
@@ -107,6 +171,13 @@ void Asso::AddFloored(int32_t value) {
 
 void Asso::GetObjectParam(int32_t full) {
   m_stSoundParam.rVol = 0;
+  m_stSoundParam.bLinkedToMicro = 1;
+  if (MicroLinkCallbackObject* object = m_stMicroLink.Get()) {
+    SndQuor::RefCountedPtr<MicroLinkCallbackObject> held(object);
+    m_stSoundParam.bLinkedToMicro = static_cast<uint32_t>(object->GetIsLinked());
+  }
+  MICRO_DESCRIPTION_* micro = FirstMicro();
+  m_stSoundParam.pvMicro = micro != nullptr ? reinterpret_cast<void*>(static_cast<intptr_t>(micro->handle)) : nullptr;
   if (IsDynamic() != 0) {
     m_stSoundParam.ulFlags |= kDynamic;
   } else {
@@ -129,6 +200,10 @@ void Asso::GetObjectParam(int32_t full) {
 
 void Asso::SetDynamic(int32_t dynamic) {
   m_stPosSpeed.ChangeMode(dynamic);
+  m_stPitchPanVol.ChangeMode(dynamic);
+  m_stRolloff.ChangeMode(dynamic);
+  m_stOccObst.ChangeMode(dynamic);
+  m_stMicroLink.ChangeMode(dynamic);
   m_bDynamic = dynamic;
 }
 
@@ -285,8 +360,12 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
         result = 1;
         break;
       case SND_eEventChangeVolume:
-        // A track volume (track index not -1) belongs to the multitrack layer, which this build lacks.
-        if (event->words[4] == 0xFFFFFFFFu) {
+        if (event->words[4] != 0xFFFFFFFFu) {
+          // A track of a multitrack channel: the duration goes on as its 16.16 word.
+          SND_fn_vChangeTrackVolumeSnd(static_cast<int32_t>(event->words[1]), static_cast<int32_t>(event->words[2]),
+                                       static_cast<_SND_tdeFadeType>(event->words[3]),
+                                       static_cast<int32_t>(event->words[4]), event->words[5]);
+        } else {
           if (CTypeObjectInfos* infos = FindTypeObjectInfos(objectType)) {
             const int32_t volume = static_cast<int32_t>(event->words[1]);
             const auto type = static_cast<_SND_tdeFadeType>(event->words[3]);
@@ -323,7 +402,8 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
                                               requestId, counted, requestFlags);
         }
         if (out != nullptr) {
-          result = out->Initialize(fadeDuration, fadeType, startPart, startPosition);
+          // Without the callback objects it needs the association does not start.
+          result = out->m_lStatus < 0 ? 0 : out->Initialize(fadeDuration, fadeType, startPart, startPosition);
           if (result == 0) {
             // The association gives its counts back itself; a refused request never played, so it
             // reports no death.
@@ -358,6 +438,10 @@ void Asso::SynchroAsso() {
     }
     a = next;
   }
+  // Every voice has had this frame's chain changes.
+  for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
+    if (RULOFXCHAININFO* chain = GetRuloFXChainInfo(a->m_pObjectType))
+      chain->aulWords[0] = chain->aulWords[1] = chain->aulWords[2] = 0;
   GarbageCollectVolumeChangedObject();
 }
 
@@ -497,6 +581,7 @@ AssoPlay::AssoPlay(void* gameObject, void* objectType, void* userPointer, int32_
   m_lKind = 1;
   m_stFadeIn.start = m_stFadeIn.target = kSilence;
   m_lCanalVoice = GetCanalVoice(gameObject, objectType, event);
+  if (m_lStatus >= 0) UpdateObjectRolloffInSoundParam();
 }
 
 AssoPlay::~AssoPlay() {
@@ -541,7 +626,8 @@ int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint
     m_stSoundParam.rVol = kSilence;
   }
   if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
-  m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument);
+  m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument,
+                             GetRuloFXChainInfo(m_pObjectType));
   return m_hVoice != -1 ? 1 : 0;
 }
 
@@ -569,12 +655,53 @@ void AssoPlay::GetEventParam(int32_t full) {
   m_stSoundParam.rPitch = m_lDetune;
   if (m_pEvent->kind == SND_eEventPlay && m_pEvent->words[2] != 0x10000u)
     m_stSoundParam.rPitch = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[2]), m_lDetune);
+  const uint32_t kind = m_pEvent->kind;
+  const bool controls = kind == SND_eEventPlayGameControls;
+  if (PitchPanVolCallbackObject* object = m_stPitchPanVol.Get()) {
+    SndQuor::RefCountedPtr<PitchPanVolCallbackObject> held(object);
+    if (kind == SND_eEventPlayGamePitch || (controls && m_pEvent->words[1] != 0)) {
+      const int32_t pitch = SND_fn_rMulRealRealSnd(object->Get_rPitch(), m_stSoundParam.rPitch);
+      m_stSoundParam.rPitch = pitch > 0 ? pitch : 0x10000;
+    }
+    if (kind == SND_eEventPlayGameVolume || (controls && m_pEvent->words[2] != 0)) {
+      const int32_t volume = object->Get_rVol();
+      if (volume < kSilence) {
+        m_stSoundParam.rVol = kSilence;
+      } else if (volume <= 0) {
+        AddFloored(volume);
+      }
+    }
+    if (kind == SND_eEventPlayGamePan || (controls && m_pEvent->words[3] != 0)) {
+      m_stSoundParam.ucPan = object->Get_ucPan();
+      // A panned sound is not positioned.
+      m_stSoundParam.ulFlags |= kNotPositioned;
+    }
+  }
+  OccObstCallbackObject* occObst = m_stOccObst.Get();
+  SndQuor::RefCountedPtr<OccObstCallbackObject> held(occObst);
+  if (occObst != nullptr && occObst->IsSetOccObst()) {
+    m_stSoundParam.stOccObst = occObst->GetOccObst();
+  } else {
+    m_stSoundParam.stOccObst.occlusionCount = 0;
+    m_stSoundParam.stOccObst.obstruction = 0.0f;
+  }
+}
+
+void AssoPlay::UpdateObjectRolloffInSoundParam() {
+  // The event's own curve, unless the game gives one.
+  uint32_t id = EventRolloffId(*m_pEvent);
+  if (RolloffCallbackObject* object = m_stRolloff.Get()) {
+    SndQuor::RefCountedPtr<RolloffCallbackObject> held(object);
+    if (object->IsSetRolloff() && object->GetReturnValue() != 0) id = object->GetRolloff();
+  }
+  m_stSoundParam.ulRolloffId = id;
 }
 
 int32_t AssoPlay::SetParamAsso(const _SoundParam& param) {
   const _SoundParam copy = param;
   m_stSoundParam = copy;
   GetEventParam(IsDynamic());
+  UpdateObjectRolloffInSoundParam();
   if (m_hVoice == -1) return 0;
   if (m_stStopFade.IsRunning()) {
     AddFloored(m_stStopFade.Evaluate());
@@ -597,7 +724,7 @@ int32_t AssoPlay::SetParamAsso(const _SoundParam& param) {
     m_hVoice = -1;
     return 0;
   }
-  SND_fn_vSetParamSnd(m_hVoice, m_stSoundParam);
+  SND_fn_vSetParamSnd(m_hVoice, m_stSoundParam, GetRuloFXChainInfo(m_pObjectType));
   if (m_bResumePending != 0) {
     ResumeAsso();
     m_bResumePending = 0;

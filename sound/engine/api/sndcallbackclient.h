@@ -21,8 +21,13 @@ class SingleCallbackClient {
   SingleCallbackClient& operator=(const SingleCallbackClient&) = delete;
 
   // The object for the key, or null (the pair is marked as not dynamic, or the type has no manager).
+  // prepare(object) runs on the object found or made, before a new one first asks the game.
   template <typename Key>
   T* InitCallbackObject(const Key& key, int32_t dynamic) {
+    return InitCallbackObject(key, dynamic, [](T&) {});
+  }
+  template <typename Key, typename Prepare>
+  T* InitCallbackObject(const Key& key, int32_t dynamic, Prepare&& prepare) {
     CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance();
     if (server == nullptr) return nullptr;
     SndQuor::AutoLock<SndQuor::BlockingLock> guard(server->GetLock());
@@ -32,6 +37,7 @@ class SingleCallbackClient {
         object = manager->GetObject(key, GetFlyweightManagerMode(dynamic));
         if (!!object) {
           object->SetTypeId(m_pType);
+          prepare(*object.GetPtr());
           if (dynamic != 0) server->Register(object.GetPtr());
           // A new or private object (no one else holds it) asks the game now.
           if (object->GetRefCount() <= 1) object->Update();

@@ -39,7 +39,7 @@ void ClientBufferVoice::ComputeSoundParam(_SoundParam& out, const SND_tdstClient
 void ClientBufferVoice::SetParam(const SND_tdstClientBufferParam& param) {
   _SoundParam out{};
   ComputeSoundParam(out, param);
-  SND_fn_vSetParamBufferSnd(m_lBufferId, out);
+  SND_fn_vSetParamBufferSnd(m_lBufferId, out, GetRuloFXChainInfo(m_pObjectType));
 }
 
 float ClientBufferVoice::GetPosition() const {

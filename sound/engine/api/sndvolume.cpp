@@ -297,6 +297,11 @@ CTypeObjectInfos* FindTypeObjectInfos(void* type) {
     if (g_pTypes[i].type == type) return g_pTypes[i].infos;
   return nullptr;
 }
+
+RULOFXCHAININFO* GetRuloFXChainInfo(void* type) {
+  CTypeObjectInfos* infos = FindTypeObjectInfos(type);
+  return infos != nullptr ? &infos->m_stFXChain : nullptr;
+}
 uint32_t GetTypeObjectInfosCount() { return g_ulTypeCount; }
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index) {
   return index < g_ulTypeCount ? g_pTypes[index].infos : nullptr;
@@ -379,6 +384,9 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance()) {
     server->SetCallbacks<CPosSpeedCallbackObject>(type, {infos->m_stCallbacks.position, infos->m_stCallbacks.speed});
     server->SetCallbacks<SwitchCallbackObject>(type, {infos->m_stCallbacks.switchValue});
+    server->SetCallbacks<PitchPanVolCallbackObject>(type, {infos->m_stCallbacks.extraCoefficients});
+    server->SetCallbacks<OccObstCallbackObject>(type, {infos->m_stCallbacks.occObst});
+    server->SetCallbacks<MicroLinkCallbackObject>(type, {infos->m_stCallbacks.microLink});
   }
   return type;
 }

@@ -10,6 +10,7 @@
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/sound3dpriv.h"
 
@@ -184,6 +185,19 @@ void KillAllSoundObjectTypesWithFade(float duration, _SND_tdeFadeType type, cons
   }
 }
 
+namespace {
+// Copies each multitrack channel's track volumes from the project into the channel repository.
+void UpdateMTTChannelInfo() {
+  RuloProjectSettings* settings = RuloProjectSettings::Instance();
+  RuloRepository* repository = Repository();
+  if (settings == nullptr || repository == nullptr) return;
+  ProjectIdTable& channels = settings->GetMultitrackChannelVolumeMap();
+  for (ProjectIdTable::Pair* pair = channels.Begin(); pair != channels.End(); ++pair)
+    if (pair->record != nullptr)
+      repository->m_MTTChannels.SetMTTChannelVolumeArray(pair->id, *static_cast<_tdstMTTrackVolume*>(pair->record));
+}
+}  // namespace
+
 void SND_fn_vSynchroSoundImpl() {
   SND_fn_vSynchroTimer();
   // In the synchronous mode the game is asked for every followed value now; else at the next read.
@@ -192,6 +206,7 @@ void SND_fn_vSynchroSoundImpl() {
   UdpateObjectAndTypeVolumes();
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Deliver();
   Asso::SynchroAsso();
+  UpdateMTTChannelInfo();
   UpdateClientBuffersInfo();
   SND_fn_vSynchroSnd();
   NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance().Deliver();

@@ -7,6 +7,10 @@
 #include <cstdint>
 
 #include "sound/engine/CPosSpeedCallbackObject.h"
+#include "sound/engine/MicroLinkCallbackObject.h"
+#include "sound/engine/OccObstCallbackObject.h"
+#include "sound/engine/PitchPanVolCallbackObject.h"
+#include "sound/engine/RolloffCallbackObject.h"
 #include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sndcallbackclient.h"
 #include "sound/engine/api/snddataaccess.h"
@@ -105,6 +109,8 @@ class CTypeObjectInfos {
   void* m_pObjectType;
   uintptr_t m_hVolumeLine = static_cast<uintptr_t>(-2);
   SND_tdstAllRetSoundObject m_stCallbacks{};
+  // The type's effect chain; its change words live one frame, until every sound has had them.
+  RULOFXCHAININFO m_stFXChain{};
   void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
   SND_tdfnWiimoteSpeakerCallback m_pfnWiimoteSpeaker = nullptr;
   ObjectVolume* m_pFirst = nullptr;
@@ -120,6 +126,8 @@ void UdpateObjectAndTypeVolumes();
 
 // The type-information list, in insertion order. Null for a type without a record.
 CTypeObjectInfos* FindTypeObjectInfos(void* type);
+// The effect chain of a type; null for a type without a record.
+RULOFXCHAININFO* GetRuloFXChainInfo(void* type);
 uint32_t GetTypeObjectInfosCount();
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index);
 
@@ -261,9 +269,19 @@ class Asso {
   Asso* m_pNext = nullptr;
   Asso* m_pPrev = nullptr;
   AssoList* m_pOwner = nullptr;
+  // Destroyed in reverse: listener link first, position and speed last.
   SingleCallbackClient<CPosSpeedCallbackObject> m_stPosSpeed;
+  SingleCallbackClient<PitchPanVolCallbackObject> m_stPitchPanVol;
+  SingleCallbackClient<RolloffCallbackObject> m_stRolloff;
+  SingleCallbackClient<OccObstCallbackObject> m_stOccObst;
+  SingleCallbackClient<MicroLinkCallbackObject> m_stMicroLink;
+  // Negative when a callback object the association needs could not be made.
+  int32_t m_lStatus = 0;
+  int32_t m_bCallbacksCreated = 0;
 
  protected:
+  // Makes the callback objects once; 0x80004005 when one could not be made.
+  int32_t InitCallbackObjects();
   // The common step of a parent before its children: pause fades into its own parameters.
   void AddFloored(int32_t value);
 
@@ -288,6 +306,8 @@ class AssoPlay : public Asso {
   void PauseAsso() override;
   void ResumeAsso() override;
   bool IsAtomicObjectReferenced(uint32_t id) const override;
+  // The rolloff curve of this frame: the event's, or the one the game's rolloff callback gives.
+  void UpdateObjectRolloffInSoundParam();
 
   int32_t m_hVoice = -1;
   int32_t m_lDetune = 0x10000;

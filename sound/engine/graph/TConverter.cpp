@@ -87,12 +87,14 @@ int32_t TConverter::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32_t* p
     case eToInt16: {
       const float* in = static_cast<const float*>(src);
       int16_t* out = static_cast<int16_t*>(dst);
-      // The low 16 bits of the truncated product, as the console kept them (no clamping).
+      // The truncated product saturated to 16 bits: a value out of range must not wrap to the other sign.
       for (uint32_t ch = 0; ch < c; ++ch)
         for (uint32_t k = 0; k < got; ++k) {
           const float v = in[ch * got + k] * 32767.0f;
-          const int64_t t = (v > 9.2e18f || v < -9.2e18f || v != v) ? 0 : static_cast<int64_t>(v);
-          out[k * c + ch] = static_cast<int16_t>(static_cast<uint16_t>(t & 0xFFFF));
+          out[k * c + ch] = v >= 32767.0f    ? int16_t{32767}
+                            : v <= -32768.0f ? int16_t{-32768}
+                            : v != v         ? int16_t{0}
+                                             : static_cast<int16_t>(static_cast<int32_t>(v));
         }
       break;
     }

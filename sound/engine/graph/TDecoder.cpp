@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "sound/engine/graph/TOggVorbis.h"
+
 namespace {
 
 constexpr int16_t kStepSize[89] = {
@@ -54,6 +56,7 @@ void adpcm_decoder(const char* in, int16_t* out, int32_t frames, _eChannelMode m
 int32_t Create_TDecoder(TDecoder** out, const _SND_tdstToolFormat& format, uint32_t codec) {
   if (codec == 1) return TPCM::Create_TPCM(reinterpret_cast<TPCM**>(out), format);
   if (codec == 3) return TImaAdpcm::Create_TImaAdpcm(reinterpret_cast<TImaAdpcm**>(out), format);
+  if (codec == 4) return TOggVorbis::Create_TOggVorbis(out, format);
   return -1;
 }
 

@@ -12,7 +12,7 @@ class TDecoder : public CSingleChildTool {
   DestroyFunc m_fnDestroy = nullptr;
 };
 
-// A decoder for a codec id (1 PCM, 3 IMA ADPCM); -1 for any other id.
+// A decoder for a codec id (1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis); -1 for any other id.
 int32_t Create_TDecoder(TDecoder** out, const _SND_tdstToolFormat& format, uint32_t codec);
 void Destroy_TDecoder(TDecoder** p);
 

@@ -11,6 +11,9 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
+#include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
 
@@ -56,12 +59,13 @@ void Synchro() {
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
 
-int32_t Play(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t, int32_t) {
+int32_t Play(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t, int32_t,
+             const RULOFXCHAININFO* chain) {
   // The slot keeps an uncounted reference, as every holder of a resource reference inside the engine.
   const _tduRefRes res = SND_GetReference<_tdstBlockResourceMem>(resourceId, false);
   _SoundParam copy = param;
-  const RULOFXCHAININFO chain;
-  void* slot = SND_fn_lPlaySnd(res, channel, &copy, 0, 0, chain);
+  const RULOFXCHAININFO none;
+  void* slot = SND_fn_lPlaySnd(res, channel, &copy, 0, 0, chain != nullptr ? *chain : none);
   return slot == SND_C_NO_HANDLE ? -1 : SND_GetVoiceSlotIndex(slot);
 }
 
@@ -70,9 +74,10 @@ void Pause(int32_t voice) { SND_fn_vPauseSnd(SlotOf(voice)); }
 void Resume(int32_t voice) { SND_fn_vResumeSnd(SlotOf(voice)); }
 int32_t IsPlaying(int32_t voice) { return SND_fn_bTestIsPlayingSnd(SlotOf(voice), CWaveMarkerParams()) ? 1 : 0; }
 
-void SetParam(int32_t voice, const _SoundParam& param) {
+void SetParam(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain) {
   _SoundParam copy = param;
-  SND_fn_bSetParamSnd(SlotOf(voice), &copy, RULOFXCHAININFO());
+  const RULOFXCHAININFO none;
+  SND_fn_bSetParamSnd(SlotOf(voice), &copy, chain != nullptr ? *chain : none);
 }
 
 float GetPos(int32_t voice) { return SND_fn_fGetPosSnd(SlotOf(voice)); }
@@ -101,7 +106,7 @@ int32_t AudioMode(int32_t mode) {
 }
 
 // Client buffers are not built yet: no buffer is held.
-void NoBufferParam(int32_t, const _SoundParam&) {}
+void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 float NoBufferPos(int32_t) { return -1.0f; }
 void NoBuffer(int32_t) {}
 
@@ -140,14 +145,16 @@ void SND_fn_vDesInitSnd() { g_hooks.desInit(); }
 void SND_fn_vSynchroSnd() { g_hooks.synchro(); }
 
 int32_t SND_fn_lPlaySnd(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
-                        int32_t secondArgument) {
-  return g_hooks.play(resourceId, channel, param, startPosition, secondArgument);
+                        int32_t secondArgument, const RULOFXCHAININFO* chain) {
+  return g_hooks.play(resourceId, channel, param, startPosition, secondArgument, chain);
 }
 void SND_fn_vStopSnd(int32_t voice) { g_hooks.stop(voice); }
 void SND_fn_vPauseSnd(int32_t voice) { g_hooks.pause(voice); }
 void SND_fn_vResumeSnd(int32_t voice) { g_hooks.resume(voice); }
 int32_t SND_fn_bIsPlayingSnd(int32_t voice) { return g_hooks.isPlaying(voice); }
-void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param) { g_hooks.setParam(voice, param); }
+void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+  g_hooks.setParam(voice, param, chain);
+}
 float SND_fn_fGetPosSnd(int32_t voice) { return g_hooks.getPos(voice); }
 float SND_fn_fGetLengthSnd(int32_t voice) { return g_hooks.getLength(voice); }
 
@@ -175,9 +182,22 @@ uint32_t SND_fn_vGetEffectSnd() {
 
 int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode) { return g_hooks.isAudioModeSupported(mode); }
 
-void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param) { g_hooks.setParamBuffer(buffer, param); }
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+  g_hooks.setParamBuffer(buffer, param, chain);
+}
 float SND_fn_fGetPosBufferSnd(int32_t buffer) { return g_hooks.getPosBuffer(buffer); }
 void SND_fn_vDeleteBufferSnd(int32_t buffer) { g_hooks.deleteBuffer(buffer); }
+
+void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                  uint32_t channel) {
+  if (track < 0 || track >= 16) return;
+  if (Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance()) {
+    if (uint32_t* volumes = settings->GetMultitrackChannelVolume(channel))
+      volumes[track] = static_cast<uint32_t>(volume);
+  }
+  SndToolAutoLock lock;
+  ManagerToolVoice::ChangeTrackVolume(volume, duration, fade, track, channel);
+}
 
 void SND_fn_vSynchroTimer() {}
 

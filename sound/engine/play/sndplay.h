@@ -9,6 +9,7 @@
 
 #include "sound/engine/CallbackClasses.h"
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
 struct _SND_tdstInitStruct;
@@ -26,14 +27,15 @@ namespace Private {
 struct SndPlayHooks {
   int32_t (*init)(const _SND_tdstInitStruct* init);
   void (*desInit)();
+  // chain: the object type's effect chain and its change words (null: none).
   int32_t (*play)(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
-                  int32_t secondArgument);
+                  int32_t secondArgument, const RULOFXCHAININFO* chain);
   void (*stop)(int32_t voice);
   void (*pause)(int32_t voice);
   void (*resume)(int32_t voice);
   // 1 while the voice still sounds.
   int32_t (*isPlaying)(int32_t voice);
-  void (*setParam)(int32_t voice, const _SoundParam& param);
+  void (*setParam)(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain);
   // Seconds from the voice's start; -1.0 for a voice that no longer plays.
   float (*getPos)(int32_t voice);
   // Seconds, -1.0 when unknown.
@@ -46,7 +48,7 @@ struct SndPlayHooks {
   // 1 when the output can render the audio mode (0 mono, 1 stereo, 3 surround).
   int32_t (*isAudioModeSupported)(int32_t mode);
   // Client buffers by id: their parameters, their position (-1.0 for an id not held), their deletion.
-  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param);
+  void (*setParamBuffer)(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain);
   float (*getPosBuffer)(int32_t buffer);
   void (*deleteBuffer)(int32_t buffer);
 };
@@ -69,12 +71,12 @@ void SND_fn_vSynchroSnd();
 
 // channel: the channel-voice number shared by sounds of one object (-1 none).
 int32_t SND_fn_lPlaySnd(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t startPosition,
-                        int32_t secondArgument);
+                        int32_t secondArgument, const RULOFXCHAININFO* chain = nullptr);
 void SND_fn_vStopSnd(int32_t voice);
 void SND_fn_vPauseSnd(int32_t voice);
 void SND_fn_vResumeSnd(int32_t voice);
 int32_t SND_fn_bIsPlayingSnd(int32_t voice);
-void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param);
+void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain = nullptr);
 float SND_fn_fGetPosSnd(int32_t voice);
 float SND_fn_fGetLengthSnd(int32_t voice);
 
@@ -96,7 +98,14 @@ int32_t SND_fn_bIsAudioModeSupportedSnd(int32_t mode);
 
 // ---- Client buffers ------------------------------------------------------------------------------
 
-void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param);
+void SND_fn_vSetParamBufferSnd(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain = nullptr);
+
+// ---- Multitrack channels -------------------------------------------------------------------------
+
+// Sets track (0 to 15; others are ignored) of the multitrack channel's volume table in the project
+// settings to volume (16.16 dB) and fades that track in every multitrack voice over duration (16.16 s).
+void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                  uint32_t channel);
 float SND_fn_fGetPosBufferSnd(int32_t buffer);
 void SND_fn_vDeleteBufferSnd(int32_t buffer);
 

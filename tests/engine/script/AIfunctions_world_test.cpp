@@ -79,6 +79,8 @@ TEST_F(WorldFamilyTest, AReinitialisationIsAskedForAndTheFixedAnswersHold) {
   ENG_gb_NeedToReinit = 0;
   EXPECT_EQ(AI_EvalFunc_Language_GetCount_C(), 8);
   EXPECT_EQ(AI_EvalFunc_WORActive_C(0), world_);
+  EXPECT_EQ(AI_EvalFunc_WORActive_C(7), nullptr) << "an index past the universe's table names no world";
+  AI_EvalFunc_WORPause_C(7, 0);  // nor does it pause anything
   AI_SetShellServices(nullptr);
   EXPECT_EQ(AI_EvalFunc_WORGetCurrentWOLKey_C(), 0xFFFFFFFFu);
   EXPECT_EQ(AI_EvalFunc_WORActive_C(0), nullptr);

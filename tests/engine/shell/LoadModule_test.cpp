@@ -1,6 +1,7 @@
 #include "engine/shell/LoadModule.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,7 @@ class LoadModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("tavelin_loadmodule_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("tavelin_loadmodule_" + std::to_string(getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     dvd_testing::SetDiscRoot(dir_.string());

@@ -1,6 +1,7 @@
 #include "engine/shell/MainWii.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,21 @@
 #include "ui/InterfaceManager.h"
 
 namespace {
+
+// The report without the second bank's allocation failures: the test's framework has no second-bank
+// allocator, so the texture list and the renderer's tables report each allocation they would make there.
+std::string ReportWithoutBank2Failures(const std::string& report) {
+  std::string out;
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find('\n', start);
+    end = end == std::string::npos ? report.size() : end + 1;
+    const std::string line = report.substr(start, end - start);
+    if (line.rfind("_MEM_p_Alloc2(", 0) != 0) out += line;
+    start = end;
+  }
+  return out;
+}
 
 struct OptionState {
   std::string bigfile = "KV_bin_wii.bf";
@@ -157,7 +173,7 @@ class StartStopCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disc_ = std::filesystem::temp_directory_path() /
-            ("tavelin_cycle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ("tavelin_cycle_" + std::to_string(getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(disc_);
     std::ifstream in(TAVELIN_TEST_MODULE, std::ios::binary);
@@ -202,8 +218,12 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
   shell_test::FrameLimit limit(2);
   OSHostBeginReportCapture();
   EXPECT_EQ(gamecubeMainThread(), 0);
-  const std::string out = OSHostEndReportCapture();
-  ASSERT_EQ(out.rfind("Load module /AI2C_g.rel\nid                1\n", 0), 0u);
+  const std::string out = ReportWithoutBank2Failures(OSHostEndReportCapture());
+  // The disc has no strap picture: the strap screen reports the locale's name and the fallback (both
+  // locale 0 here) and is skipped; then the module loads.
+  const std::string strap = "Can't open file 'strapA0.tpl'\nCan't open file 'strapA0.tpl'\n";
+  ASSERT_EQ(out.rfind(strap, 0), 0u) << out;
+  ASSERT_EQ(out.find("Load module /AI2C_g.rel\nid                1\n"), strap.size());
   const size_t loaded = out.find("AI2C was loaded correctly\n");
   ASSERT_NE(loaded, std::string::npos);
   EXPECT_EQ(out.substr(loaded),
@@ -242,7 +262,9 @@ TEST_F(StartStopCycleTest, AMissingModuleStopsStartUpWithItsExitCode) {
   shell_test::FrameLimit limit(2);
   OSHostBeginReportCapture();
   EXPECT_EQ(gamecubeMainThread(), MAI_Ci_ExitNoScriptModule);
-  EXPECT_EQ(OSHostEndReportCapture(),
+  EXPECT_EQ(ReportWithoutBank2Failures(OSHostEndReportCapture()),
+            "Can't open file 'strapA0.tpl'\n"
+            "Can't open file 'strapA0.tpl'\n"
             "Load module /AI2C_g.rel\n"
             "AI2C could not be loaded: the game cannot run without its compiled scripts\n");
   // No frame ran and the application closed again.

@@ -312,4 +312,15 @@ TEST_F(GXItransformTest, AFifthLightIsIgnoredAndTheColourIsRaised) {
   EXPECT_EQ(c.g, 0x24);  // the light object keeps its own colour
 }
 
+TEST_F(GXItransformTest, TexGenSourcesOfTheDisplayReachGX) {
+  const struct {
+    GDI_TexGenSource source;
+    int32_t fromGeometry;
+  } cases[] = {{GDI_TexGenSource_Position, 1}, {GDI_TexGenSource_TexCoord, 0}, {GDI_TexGenSource_Normal, 1}};
+  for (const auto& c : cases) {
+    device_->SetTexGen(c.source, nullptr);
+    EXPECT_EQ(device_->i_TexGenFromGeometry, c.fromGeometry) << c.source;
+  }
+}
+
 }  // namespace

@@ -77,10 +77,13 @@ class SkinTest : public testing::Test {
     }
     g.blends = blends;
     record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-    mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+    mesh_ = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
     ASSERT_NE(mesh_, nullptr);
   }
-  MATH_tdst_Matrix_ Bind(uint32_t list) const { return mesh_->p_SKN_Objectponderation->pp_PdrtLst[list]->st_FlashedMatrix; }
+  MATH_tdst_Matrix_ Bind(uint32_t list) const {
+    return mesh_->p_SKN_Objectponderation->pp_PdrtLst[list]->st_FlashedMatrix;
+  }
 
   MATH_tdst_Matrix_ global_;
   MATH_tdst_Matrix_ bones_[4];
@@ -102,7 +105,7 @@ TEST_F(SkinTest, BlendMatricesMoveAPointAsTheWeightedBonesDo) {
     std::vector<std::pair<uint32_t, float>> weighted;  // list, weight
   } cases[] = {
       {0, {{0, 0.5f}, {1, 0.3f}, {2, 0.2f}}},
-      {1, {{2, 1.0f}}},  // the loop stops at the first weight that is not above 0
+      {1, {{2, 1.0f}}},               // the loop stops at the first weight that is not above 0
       {2, {{3, 0.25f}, {1, 0.75f}}},  // list 3's bone is outside the gizmos
   };
   for (const Case& c : cases) {
@@ -197,7 +200,8 @@ TEST_F(SkinTest, NormalsFromTrianglesLeaveUntouchedVerticesAtZero) {
   e.indices = tools::TriangleList({0, 1, 2}, 1 | 2 | 4);
   g.elements = {e};
   record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-  mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+  mesh_ = static_cast<GEO_tdst_Object_*>(
+      GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
   ASSERT_NE(mesh_, nullptr);
   GEO_SKN_ComputeNormals(mesh_);
   const GEO_VertexBuffer& vb = mesh_->st_VertexBuffer;
@@ -219,7 +223,8 @@ TEST(SkinBlockTest, ShortBlocksAttachNothing) {
   const std::string block = tools::SkinBlock(s);
   GEO_tdst_Object_* o = GEO_pst_Create(0, 0, 0, 0, 0, 0, 0);
   ASSERT_NE(o, nullptr);
-  for (size_t cut = 0; cut < block.size(); cut += 7) EXPECT_EQ(GEO_SKN_Load(block.data(), static_cast<uint32_t>(cut), o), 0u) << cut;
+  for (size_t cut = 0; cut < block.size(); cut += 7)
+    EXPECT_EQ(GEO_SKN_Load(block.data(), static_cast<uint32_t>(cut), o), 0u) << cut;
   EXPECT_FALSE(GEO_SKN_IsSkinned(o));
   EXPECT_EQ(GEO_SKN_Load(block.data(), static_cast<uint32_t>(block.size()), o), block.size());
   EXPECT_TRUE(GEO_SKN_IsSkinned(o));

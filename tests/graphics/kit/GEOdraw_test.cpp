@@ -11,8 +11,11 @@
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATstruct.h"
 #include "tools/meshwriter/meshwriter.h"
 
 namespace {
@@ -28,7 +31,8 @@ class Recorder : public GDInterface {
     const GEO_VertexBuffer* bound;
   };
   void DrawTriangles() override {
-    draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount, ul_BoundVertexBufferCount,
+    draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount,
+                     ul_BoundVertexBufferCount,
                      ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr});
   }
   void BeforeDrawObject() override { ++before; }
@@ -50,7 +54,8 @@ void UnApply(OBJ_tdst_GameObject_*) { ++g_counts.unapply; }
 // Sub-material n of the test's multi-material is transparent when n is even.
 uint32_t SubMask(GRO_tdst_Struct_*, uint32_t n) { return n % 2 == 0 ? 0x40 : 0; }
 
-const GEO_tdst_DrawHooks_ kHooks = {Mask, nullptr, nullptr, nullptr, nullptr, nullptr, Apply, UnApply, nullptr, nullptr};
+const GEO_tdst_DrawHooks_ kHooks = {Mask,    nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, Apply,   UnApply, nullptr, nullptr};
 
 class DrawTest : public testing::Test {
  protected:
@@ -92,12 +97,14 @@ class DrawTest : public testing::Test {
       g.elements.push_back(e);
     }
     record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-    mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+    mesh_ = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
     ASSERT_NE(mesh_, nullptr);
     visual_.pst_Object = &mesh_->st_Id;
   }
   uint32_t Queued() const {
-    return DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance->m_Transparent.ul_Size : 0;
+    return DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance->m_Transparent.ul_Size
+                                                    : 0;
   }
   std::vector<int> DrawnElements() const {
     std::vector<int> out;
@@ -158,7 +165,8 @@ TEST_F(DrawTest, TransparentMaterialsAreDeferredUnlessAPassDrawsAtOnce) {
       {"from the transparent list", 0x40, GEO_C_ODF_FromTransparentList, 0, 0, false},
       {"inside an effect pass", 0x40, GEO_C_ODF_DrawAtOnce, 0, 0, false},
       {"depth bias loses its transparency", 0x40 | 0x80 | 0x200 | 0x400, 0, 0, 0, false},
-      {"depth bias with the object's transparency flag", 0x40 | 0x80 | 0x200 | 0x400, 0, GEO_C_CtlFlag_Transparent, 0, true},
+      {"depth bias with the object's transparency flag", 0x40 | 0x80 | 0x200 | 0x400, 0,
+       GEO_C_CtlFlag_Transparent, 0, true},
       {"depth bias with the visual's deferral flag", 0x40 | 0x80 | 0x200 | 0x400, 0, 0, 0x20000000, true},
       {"never deferred", 0x40, 0, 0, 0x10000000, false},
   };
@@ -214,7 +222,8 @@ TEST_F(DrawTest, SkinnedElementsDrawTheirBucketsAfterTheBlendMatrices) {
   e.buckets = {b, b};
   g.elements = {e};
   record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
-  mesh_ = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+  mesh_ = static_cast<GEO_tdst_Object_*>(
+      GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
   ASSERT_NE(mesh_, nullptr);
   visual_.pst_Object = &mesh_->st_Id;
   MATH_tdst_Matrix_ bone;
@@ -230,6 +239,63 @@ TEST_F(DrawTest, SkinnedElementsDrawTheirBucketsAfterTheBlendMatrices) {
   _MEM_Free(gizmos.dst_Deform);
 }
 
+TEST_F(DrawTest, SubGeometryDrawsItsOwnElementsWithTheMainBuffers) {
+  Load(3);
+  tools::SubGeometryDesc d;
+  tools::SubElementDesc e;
+  e.triangles = {{{2, 1, 0}, {0, 0, 0}}};
+  d.elements = {e, e};
+  std::string record = tools::SubGeometryRecord(d, tools::DataForm::kScript);
+  char* at = record.data() + 8;
+  auto* sub = static_cast<GEO_tdst_SubGeometry_*>(
+      GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, record.data() + record.size(), nullptr, 1));
+  ASSERT_NE(sub, nullptr);
+  sub->pst_MainGeo = mesh_;
+  GEO_tdst_ElementIndexedTriangles_* own = mesh_->dst_Element;
+  visual_.pst_Object = &sub->st_Id;
+  GEO_SubGeometry_Render(&object_);
+  // Two draws (the sub-geometry's element count), each from its own index buffer over the main buffers.
+  ASSERT_EQ(display_.draws.size(), 2u);
+  EXPECT_EQ(display_.draws[0].indices, &sub->dst_Element[0].st_IndexBuffer);
+  EXPECT_EQ(display_.draws[1].indices, &sub->dst_Element[1].st_IndexBuffer);
+  EXPECT_EQ(display_.draws[0].bound, &mesh_->st_VertexBuffer);
+  EXPECT_EQ(sub->dst_Element[0].st_IndexBuffer.GetPositionIndex(0), 2u);
+  // Everything borrowed is given back.
+  EXPECT_EQ(mesh_->dst_Element, own);
+  EXPECT_EQ(mesh_->l_NbElements, 3);
+  EXPECT_EQ(GEO_TypeOf(&mesh_->st_Id), GEO_C_TypeGeometric);
+  EXPECT_EQ(visual_.pst_Object, &sub->st_Id);
+  // Without a main geometry nothing is drawn.
+  display_.draws.clear();
+  sub->pst_MainGeo = nullptr;
+  GEO_SubGeometry_Render(&object_);
+  EXPECT_TRUE(display_.draws.empty());
+  display_.pst_CurrentGraphicObject = nullptr;
+  GEO_SubGeometry_Free(sub);
+}
+
+std::vector<const GEO_IndexBuffer*> g_materialDraws;
+void MaterialDrawTriangles(GDInterface* d) { g_materialDraws.push_back(d->pst_IndexBuffer); }
+
+TEST_F(DrawTest, ElementsReachTheMaterialDrawOnceItIsInstalled) {
+  Load(2);
+  MAT_Init();
+  MAT_tdst_DeviceOps_ ops = {};
+  ops.pfn_DrawTriangles = MaterialDrawTriangles;
+  MAT_SetDeviceOps(&ops);
+  g_materialDraws.clear();
+  visual_.pst_Material = nullptr;  // the default material
+  GEO_UseMaterialDraw();
+  GEO_Render(&object_);
+  MAT_SetDeviceOps(nullptr);
+  EXPECT_TRUE(display_.draws.empty());
+  ASSERT_EQ(g_materialDraws.size(), 2u);
+  EXPECT_EQ(g_materialDraws[0], &mesh_->dst_Element[0].st_IndexBuffer);
+  EXPECT_EQ(g_materialDraws[1], &mesh_->dst_Element[1].st_IndexBuffer);
+  // The modifiers' entries stay as they were.
+  EXPECT_EQ(g_counts.apply, 1);
+}
+
 TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
   struct Case {
     uint32_t flags;
@@ -241,6 +307,50 @@ TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
     visual_.w_TextureIndex = c.texture;
     EXPECT_EQ(GEO_ul_LightingMode(&object_), c.mode) << std::hex << c.flags;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Three sub-materials; material n marks texture n.
+GRO_tdst_Struct_ g_subs[3];
+void TestUsed(GRO_tdst_Struct_* material, char* used) { used[material - g_subs] = 1; }
+int32_t SubCount(GRO_tdst_Struct_*) { return 3; }
+GRO_tdst_Struct_* Sub(GRO_tdst_Struct_*, int32_t index) { return &g_subs[index]; }
+
+TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
+  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount,
+                                     Sub,     nullptr, nullptr, nullptr,  nullptr};
+  GEO_SetDrawHooks(&hooks);
+  GEO_tdst_Object_* mesh = GEO_pst_Create(0, 0, 2, 0, 0, 0, 0);
+  ASSERT_NE(mesh, nullptr);
+  GRO_tdst_Struct_ multi{};
+  multi.i_Type = GRO_MaterialMulti;
+  struct Case {
+    int16_t first, second;
+    uint32_t flags;
+    bool object;
+    const char* used;
+  } cases[] = {
+      {2, 7, 0, true, "\1\0\1"},           // 7 is past the three: the first
+      {-1, 1, 0, true, "\1\1\0"},          // negative: the first
+      {2, 2, 0x10000000, true, "\1\1\1"},  // every sub-material
+      {2, 2, 0, false, "\1\1\1"},          // no object: every sub-material
+  };
+  for (const Case& c : cases) {
+    mesh->dst_Element[0].l_MaterialId = c.first;
+    mesh->dst_Element[1].l_MaterialId = c.second;
+    mesh->ul_Flags = c.flags;
+    char used[3] = {};
+    GEO_GetTexturesUsed(c.object ? &mesh->st_Id : nullptr, used, &multi);
+    EXPECT_EQ(std::string(used, 3), std::string(c.used, 3)) << c.first << " " << c.second;
+  }
+  char used[3] = {};
+  GEO_GetTexturesUsed(&mesh->st_Id, used, &g_subs[1]);  // a plain material is itself
+  EXPECT_EQ(std::string(used, 3), std::string("\0\1\0", 3));
+  GEO_SetDrawHooks(nullptr);
+  GEO_Free(mesh);
 }
 
 }  // namespace

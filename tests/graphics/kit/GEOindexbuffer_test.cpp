@@ -19,10 +19,8 @@ TEST(IndexBufferTest, SlotsAndRecordSizeFollowTheMaskAndWidth) {
     uint8_t slots[GEO_IB_NbSlots];
     uint8_t recordSize;
   } cases[] = {
-      {1 | 2 | 4 | 8, 0, {0, 1, 2, 3, kNo, kNo}, 4},
-      {1 | 2 | 4 | 8 | 32, 0, {1, 2, 3, 4, kNo, 0}, 5},
-      {1 | 2 | 4 | 8 | 32, 1, {1, 3, 5, 7, kNo, 0}, 9},
-      {1 | 16, 1, {0, kNo, kNo, kNo, 2, kNo}, 4},
+      {1 | 2 | 4 | 8, 0, {0, 1, 2, 3, kNo, kNo}, 4},    {1 | 2 | 4 | 8 | 32, 0, {1, 2, 3, 4, kNo, 0}, 5},
+      {1 | 2 | 4 | 8 | 32, 1, {1, 3, 5, 7, kNo, 0}, 9}, {1 | 16, 1, {0, kNo, kNo, kNo, 2, kNo}, 4},
       {32, 0, {kNo, kNo, kNo, kNo, kNo, 0}, 1},
   };
   for (const Case& c : cases) {
@@ -132,7 +130,8 @@ TEST(IndexBufferTest, DamagedStreamsAreRefused) {
   tools::IndexBufferDesc usage = d;
   usage.usage = 2;
   std::string cases[] = {good.substr(0, good.size() - 1), tools::IndexBufferStream(huge),
-                         tools::IndexBufferStream(beyond), tools::IndexBufferStream(usage), good.substr(0, 10)};
+                         tools::IndexBufferStream(beyond), tools::IndexBufferStream(usage),
+                         good.substr(0, 10)};
   for (std::string& s : cases) {
     char* at = s.data();
     IB ib;
@@ -150,17 +149,13 @@ TEST(IndexBufferTest, VertexFormatFollowsTheCompression) {
   } cases[] = {{GEO_VertexBuffer::Compression_None, 0, 0x90},
                {GEO_VertexBuffer::Compression_16, 0, 0x94},
                {GEO_VertexBuffer::Compression_16, 1, 0x9C},
-               {GEO_VertexBuffer::Compression_8, 0, 0x94}};  // mode 2 keeps the byte it had
+               {GEO_VertexBuffer::Compression_8, 0, 0x96},
+               {GEO_VertexBuffer::Compression_8, 1, 0x9E}};
   for (const Case& c : cases) {
     GEO_VertexBuffer vb;
     vb.Create(GEO_VertexBuffer::Usage_Default, 3, 0, 0, 0, 0, c.mode);
     IB ib;
     ASSERT_TRUE(ib.Create(IB::Usage_Mem2, 3, vb, 0, c.strip));
-    if (c.mode == GEO_VertexBuffer::Compression_8) {
-      GEO_VertexBuffer one;
-      one.Create(GEO_VertexBuffer::Usage_Default, 3, 0, 0, 0, 0, GEO_VertexBuffer::Compression_16);
-      ib.SyncVertexFormat(one);
-    }
     ib.Lock();
     ib.SyncVertexFormat(vb);
     EXPECT_EQ(ib.GetCommand(), c.command);

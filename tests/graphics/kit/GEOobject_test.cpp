@@ -24,7 +24,8 @@ class GeometryTest : public testing::Test {
   GEO_tdst_Object_* Load(std::string record) {
     records_.push_back(std::move(record));
     std::string& r = records_.back();
-    auto* o = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(r.data(), static_cast<uint32_t>(r.size()), 0x1234, nullptr));
+    auto* o = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(r.data(), static_cast<uint32_t>(r.size()), 0x1234, nullptr));
     if (o != nullptr) objects_.push_back(o);
     return o;
   }
@@ -73,7 +74,8 @@ TEST(GeometryOverridesTest, FlagRulesApplyInOrder) {
 TEST_F(GeometryTest, RecordsOfEveryFormLoadTheSameMesh) {
   for (uint32_t version : {3u, 6u, 14u, 15u, 16u}) {
     for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
-      SCOPED_TRACE(testing::Message() << "version " << version << (form == DataForm::kBinary ? " binary" : " script"));
+      SCOPED_TRACE(testing::Message()
+                   << "version " << version << (form == DataForm::kBinary ? " binary" : " script"));
       if (form == DataForm::kBinary) Binary();
       tools::GeometryDesc g = Quad(version);
       GEO_tdst_Object_* o = Load(tools::GeometryRecord(g, form));
@@ -106,12 +108,12 @@ TEST_F(GeometryTest, OlderFormReadsOnlyTheColoursItHasAndClampsIndices) {
   GEO_tdst_Object_* o = Load(tools::GeometryRecord(g, DataForm::kScript));
   ASSERT_NE(o, nullptr);
   const GEO_VertexBuffer& vb = o->st_VertexBuffer;
-  EXPECT_EQ(vb.GetNumColor(), 6u);
+  // One colour per position at most: vertex numbers name both.
+  EXPECT_EQ(vb.GetNumColor(), 4u);
   EXPECT_EQ(vb.GetColor(3), 0x44u);
-  EXPECT_EQ(vb.GetColor(5), 0u);
   const GEO_IndexBuffer& ib = o->dst_Element[0].st_IndexBuffer;
   EXPECT_EQ(ib.GetPositionIndex(2), 3u);  // 500 in a four-position mesh
-  EXPECT_EQ(ib.GetColorIndex(2), 5u);     // the colour stream is longer
+  EXPECT_EQ(ib.GetColorIndex(2), 3u);
   EXPECT_EQ(ib.GetTexCoord0Index(1), 3u);
   EXPECT_EQ(ib.GetTexCoord1Index(0), 1u);
   // Without the colour flag the words are there in editor data and the colours are 0.
@@ -119,6 +121,11 @@ TEST_F(GeometryTest, OlderFormReadsOnlyTheColoursItHasAndClampsIndices) {
   GEO_tdst_Object_* plain = Load(tools::GeometryRecord(g, DataForm::kScript));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->st_VertexBuffer.GetColor(3), 0u);
+  // A damaged colour count asks for no more than the positions.
+  g.oldColourCount = 0x40000000;
+  GEO_tdst_Object_* damaged = Load(tools::GeometryRecord(g, DataForm::kScript));
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_EQ(damaged->st_VertexBuffer.GetNumColor(), 4u);
 }
 
 TEST_F(GeometryTest, SkinMarkerAndBlendTablesByVersion) {

@@ -1,7 +1,6 @@
 #include "graphics/kit/GEOstaticLOD.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -125,7 +124,8 @@ TEST(SubGeometryRecordTest, ShortRecordsAreRefused) {
   for (size_t cut = 8; cut < good.size(); cut += 5) {
     std::string r = good.substr(0, cut);
     char* at = r.data() + 8;
-    EXPECT_EQ(GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, r.data() + r.size(), nullptr, 1), nullptr) << cut;
+    EXPECT_EQ(GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, r.data() + r.size(), nullptr, 1), nullptr)
+        << cut;
   }
 }
 

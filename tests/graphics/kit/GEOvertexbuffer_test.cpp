@@ -39,8 +39,10 @@ TEST(VertexBufferTest, ComponentsWithEqualCountsShareOneInterleavedBlock) {
         continue;
       }
       EXPECT_EQ(vb.GetStride(s), c.stride[s]);
-      if (c.offset[s] >= 0) EXPECT_EQ(vb.GetData(s) - base, c.offset[s]);
-      else EXPECT_TRUE(vb.GetData(s) < base || vb.GetData(s) >= base + c.positions * c.stride[0]);
+      if (c.offset[s] >= 0)
+        EXPECT_EQ(vb.GetData(s) - base, c.offset[s]);
+      else
+        EXPECT_TRUE(vb.GetData(s) < base || vb.GetData(s) >= base + c.positions * c.stride[0]);
     }
   }
   VB empty;
@@ -61,13 +63,21 @@ TEST(VertexBufferTest, RebuildsFreeEachBlockOnceAndColorConstReplacesEverything)
   vb.CreateWithoutConstColor(VB::Usage_Default, 5, 0, 0, 0, 0);
   EXPECT_EQ(vb.GetNumColorConst(), 0u);
   EXPECT_EQ(vb.GetStride(GEO_VB_Position), 12u);
+  // One entry of position, normal and constant colour (28 bytes, the normal's first entry reaching past
+  // the block) next to a block of three second coordinates: each block is freed, whichever follows the
+  // other in memory.
+  for (int i = 0; i < 64; ++i) {
+    VB pair;
+    pair.Create(VB::Usage_Mem2, 1, 1, 0, 0, 3);
+    EXPECT_EQ(pair.GetStride(GEO_VB_Normal), 28u);
+  }
 }
 
 struct CmprCase {
   VB::CompressionMode mode;
   uint32_t stream;
   float value;
-  int32_t stored;   // the first stored value, as its type reads it
+  int32_t stored;  // the first stored value, as its type reads it
   float decoded;
 };
 
@@ -111,10 +121,24 @@ TEST(VertexBufferTest, CompressedValuesRoundHalfAwayFromZeroAndWrap) {
     MATH_tdst_Vector_ out{};
     GEO_tdst_UV_ outUV{};
     switch (c.stream) {
-      case GEO_VB_Position: vb.SetPosition(0, v); vb.GetPositionCmpr(0, &out); break;
-      case GEO_VB_Normal: vb.SetNormal(0, v); vb.GetNormalCmpr(0, &out); break;
-      case GEO_VB_TexCoord0: vb.SetTexCoord0(0, uv); vb.GetTexCoord0Cmpr(0, &outUV); out.x = outUV.fU; break;
-      case GEO_VB_TexCoord1: vb.SetTexCoord1(0, uv); vb.GetTexCoord1Cmpr(0, &outUV); out.x = outUV.fU; break;
+      case GEO_VB_Position:
+        vb.SetPosition(0, v);
+        vb.GetPositionCmpr(0, &out);
+        break;
+      case GEO_VB_Normal:
+        vb.SetNormal(0, v);
+        vb.GetNormalCmpr(0, &out);
+        break;
+      case GEO_VB_TexCoord0:
+        vb.SetTexCoord0(0, uv);
+        vb.GetTexCoord0Cmpr(0, &outUV);
+        out.x = outUV.fU;
+        break;
+      case GEO_VB_TexCoord1:
+        vb.SetTexCoord1(0, uv);
+        vb.GetTexCoord1Cmpr(0, &outUV);
+        out.x = outUV.fU;
+        break;
     }
     EXPECT_EQ(StoredFirst(vb, c.stream), c.stored);
     EXPECT_EQ(out.x, c.decoded);
@@ -186,17 +210,20 @@ TEST(VertexBufferTest, DamagedStreamsAreRefusedAndLeaveTheCursor) {
     std::string bytes;
   } cases[] = {
       {"short", good.substr(0, good.size() - 1)},
-      {"count beyond the data", [&] {
+      {"count beyond the data",
+       [&] {
          tools::VertexBufferDesc e = d;
          e.positionCountOverride = 0x40000000;
          return tools::VertexBufferStream(e);
        }()},
-      {"unknown compression", [&] {
+      {"unknown compression",
+       [&] {
          tools::VertexBufferDesc e = d;
          e.compression = 3;
          return tools::VertexBufferStream(e);
        }()},
-      {"unknown usage", [&] {
+      {"unknown usage",
+       [&] {
          tools::VertexBufferDesc e = d;
          e.usage = 7;
          return tools::VertexBufferStream(e);

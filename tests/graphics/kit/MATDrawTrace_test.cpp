@@ -2,7 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATSprite.h"
+#include "engine/base/MATHmatrix.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
@@ -187,6 +190,67 @@ TEST_F(MatTraceTest, MissingAndDisabledMaterialsAndSpriteLevels) {
   MAT_tdst_MultiTexture_* s = Material({Lvl(4u << 13)});
   TEX_List_GetTexture(s->pst_FirstLevel->l_TextureId)->uw_Flags |= TEX_Cuw_DF_SpriteGen;
   EXPECT_EQ(Draw(s)[3], "sprites");
+}
+
+}  // namespace
+
+namespace {
+
+class DrawingDevice : public GDInterface {
+ public:
+  void SetTextureBlending(uint32_t t, uint32_t f, uint32_t, int32_t) override { calls.push_back(Hex(t) + " " + Hex(f)); }
+  void DrawTriangles() override { calls.push_back("draw"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(MatTraceTest, WithoutATableTheDrawTalksToTheDisplayDevice) {
+  MAT_SetDeviceOps(nullptr);
+  MAT_tdst_MultiTexture_* m = Material({Lvl(4u << 13)});
+  DrawingDevice device;
+  MAT_DrawIndexedTriangle(&device, &geo_, reinterpret_cast<MAT_tdst_Material_*>(m));
+  EXPECT_EQ(device.calls, (Trace{"0 8000", "draw", "FFFFFFFF 7"}));
+}
+
+}  // namespace
+
+namespace {
+
+int g_spriteCount = 0;
+
+TEST_F(MatTraceTest, SpriteLevelsDrawTheirGeneratorOverTheElement) {
+  MAT_SetDeviceOps(nullptr);
+  MAT_tdst_SpriteOps_ sprites = {};
+  sprites.pfn_AddSprite = [](GDInterface*, const MAT_tdst_Sprite_*) { ++g_spriteCount; };
+  MAT_SetSpriteOps(&sprites);
+  MAT_tdst_MultiTexture_* m = Material({Lvl(4u << 13)});
+  TEX_tdst_Data_* t = TEX_List_GetTexture(m->pst_FirstLevel->l_TextureId);
+  t->uw_Flags |= TEX_Cuw_DF_SpriteGen;
+  MAT_tdst_SpriteGen_ gen = {0xC0DE1999u, 0xC0DE2000u, 0xFFFFFFFFu, 0, -1, 1.0f, 0.0f, 0, 0.0f, 0.0f, 1.0f, 1.2f,
+                             0xFFFFFFFFu, nullptr, 1.0f, 0.0f, 0};
+  t->p_Data = &gen;
+  const MATH_tdst_Vector_ points[3] = {{-3, -3, 4}, {3, -3, 4}, {-3, 3, 4}};
+  const MATH_tdst_Vector_ normals[3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  const float uv[6] = {0, 0, 1, 0, 0, 1};
+  const uint16_t tri[3] = {0, 1, 2};
+  MAT_tdst_SpriteSurface_ surface = {};
+  surface.dst_Point = points;
+  surface.dst_Normal = normals;
+  surface.ul_NbPoints = 3;
+  surface.df_UV = uv;
+  surface.ul_NbUV = 3;
+  surface.ul_ConstantColor = 0xFFFFFFFFu;
+  surface.duw_Triangles = tri;
+  surface.ul_NbTriangles = 1;
+  surface.b_UVIndicesArePoints = 1;
+  MATH_SetIdentityMatrix(&surface.st_ObjectToCamera);
+  surface.f_FieldOfView = 3.14159265f / 2.0f;
+  geo_.pst_SpriteSurface = &surface;
+  g_spriteCount = 0;
+  DrawingDevice device;
+  MAT_DrawIndexedTriangle(&device, &geo_, reinterpret_cast<MAT_tdst_Material_*>(m));
+  EXPECT_EQ(g_spriteCount, 528);
+  t->p_Data = nullptr;
+  MAT_SetSpriteOps(nullptr);
 }
 
 }  // namespace

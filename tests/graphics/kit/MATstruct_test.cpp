@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/base/LOAread.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
 #include "tools/materialwriter.h"
@@ -361,6 +363,71 @@ TEST_F(MatTest, UsedTexturesAndLevelQueries) {
   EXPECT_EQ(colour, &m->ul_ConstantColor);
   MAT_GetColorPtr(mm, &colour, 2);
   EXPECT_EQ(colour, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatTest, TexturesOfAWorldsVisuals) {
+  MultiTextureDesc d;
+  d.levels = {L(0, 0x800)};
+  auto* m = reinterpret_cast<MAT_tdst_Material_*>(Load(d));
+  GRO_tdst_Visu_ visual = {};
+  visual.pst_Material = reinterpret_cast<GRO_tdst_Struct_*>(m);
+  visual.w_TextureIndex = -1;
+  OBJ_tdst_BasicParts_ base = {};
+  base.pst_Visu = &visual;
+  OBJ_tdst_GameObject_ object = {};
+  object.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+  object.pst_Base = &base;
+  TAB_tdst_PFelem_ elems[3] = {{nullptr, 0}, {&object, 0}, {TAB_Cp_Hole, 0}};
+  WOR_tdst_World_ world = {};
+  world.st_AllObjects.base = elems;
+  world.st_AllObjects.next = elems + 3;
+  uint8_t* used = MAT_pc_GetAllUsedTextureIndex(nullptr, 16, &world);
+  ASSERT_NE(used, nullptr);
+  const int32_t t = TEX_pst_List_FindTexture(0x800)->w_Index;
+  ASSERT_LT(t, 16);
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(used[i], i == t ? 1 : 0) << i;
+  _MEM_Free(used);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatTest, EveryVersionReadsTheFieldsItCarries) {
+  for (uint32_t v = 1; v <= 12; ++v) {
+    SCOPED_TRACE(v);
+    MultiTextureDesc d;
+    d.version = v;
+    d.color = 0x12345678;
+    d.constantColor = 0x00404040;
+    d.extraKey = 0xABCD;
+    d.extraValue = 3.0f;
+    d.flags = 0x80;
+    MatLevel l = L(0x5, 0x700, 0x22000001);
+    l.additional = 0x00012300;
+    l.grid = 0x01010000;
+    l.extra = 7;
+    l.centerU = 0.5f;
+    d.levels = {l, l};
+    MAT_tdst_MultiTexture_* m = Load(tools::MultiTextureRecord(d), v);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ul_Color, v >= 11 ? 0x12345678u : 0u);
+    EXPECT_EQ(m->ul_ConstantColor, v <= 3 ? 0x00202020u : 0x00404040u);
+    EXPECT_EQ(m->ul_ExtraKey, v >= 8 ? 0xABCDu : 0xFFFFFFFFu);
+    EXPECT_EQ(m->ul_Flags, v <= 1 ? 0u : 0x80u);
+    const MAT_tdst_MTLevel_* a = Level(m, 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->ul_AdditionalFlags, v >= 7 ? 0x00012300u : 0x2300u);
+    EXPECT_EQ(a->ul_Grid, v >= 10 ? 0x01010000u : 0u);
+    EXPECT_EQ(a->uc_Extra, v >= 9 ? 7 : 0);
+    EXPECT_EQ(a->f_CenterU, v >= 9 ? 0.5f : 0.0f);
+    EXPECT_EQ(a->ul_ExtendedFlags & 0xFFFF, v >= 3 ? 0x1u : 0u);
+    EXPECT_EQ(TEX_List_GetTexture(a->l_TextureId)->ul_Key, 0x700u);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "graphics/kit/TEXmanager.h"
 
+#include "graphics/display/GDInterface.h"
+
 #include <string>
 #include <vector>
 
@@ -225,6 +227,41 @@ TEST_F(TexManagerTest, GeneratedTexturesGetABufferOfTheirSize) {
   EXPECT_EQ(TEX_gdst_Procedural[0].b_BufferFromDisplay, 0);
   TEX_Procedural_Reinit(nullptr);
   EXPECT_EQ(TEX_gi_NbProcedural, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a table the load goes to the display device itself.
+class LoadingDevice : public GDInterface {
+ public:
+  void LoadTexture(TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, uint32_t index) override {
+    loads.push_back(index);
+    bpp = d->uc_BPP;
+  }
+  void UnloadTexture(uint32_t index) override { unloads.push_back(index); }
+  std::vector<uint32_t> loads, unloads;
+  uint8_t bpp = 0;
+};
+
+using TexDeviceTest = KitTest;
+
+TEST_F(TexDeviceTest, TexturesReachTheDisplayDeviceItself) {
+  OpenFiles({{0x10, tools::TextureFile({.kind = 6, .format = 0x10, .width = 2, .height = 2}, std::string(16, 'x'))}});
+  LoadingDevice device;
+  GDInterface* previous = GDInterface::pst_Instance;
+  GDInterface::pst_Instance = &device;
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  TEX_List_AddRefTexture(t);
+  TEX_tdst_File_Desc_ d = {};
+  ASSERT_EQ(TEX_l_File_GetInfo(0x10, &d, 0), 1);
+  TEX_Hardware_Load(&device, TEX_List_GetTexture(t), &d, t);
+  EXPECT_EQ(device.loads, std::vector<uint32_t>{static_cast<uint32_t>(t)});
+  EXPECT_EQ(device.bpp, 32);
+  TEX_List_DestroyTexture(t);
+  EXPECT_EQ(device.unloads, std::vector<uint32_t>{static_cast<uint32_t>(t)});
+  GDInterface::pst_Instance = previous;
 }
 
 }  // namespace

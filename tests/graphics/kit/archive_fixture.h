@@ -13,9 +13,9 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "framework/MEMdyn.h"
+#include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
-#include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOstaticLOD.h"
 #include "tools/bigwriter.h"
 

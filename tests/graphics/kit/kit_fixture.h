@@ -20,6 +20,7 @@
 #include "framework/initializer.h"
 #include "framework/switcherhook.h"
 #include "graphics/kit/MATSprite_testing.h"
+#include "graphics/kit/STRfont.h"
 #include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXlist.h"
 #include "platform/os/os.h"
@@ -56,6 +57,7 @@ class KitTest : public ::testing::Test {
   void TearDown() override {
     TEX_Anim_Close();
     mat_testing::FreeAllSpriteGenerators();
+    STR_FontClose();
     TEX_List_Free();
     if (BIG_gi_ReadMode == 2) manager_->EndSpeedMode();
     BIG_CloseModule();

@@ -215,5 +215,30 @@ TEST_F(Associations, UnlocalisedObjectsAreNotPositionedAndStayTogether) {
   EXPECT_EQ(Asso::GetFirst()->m_pNext->m_pGameObject, kObject);
 }
 
+
+TEST_F(Associations, EffectChainChangesReachEveryVoiceForOneFrame) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  RULOFXCHAININFO* chain = GetRuloFXChainInfo(nullptr);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(GetRuloFXChainInfo(reinterpret_cast<void*>(0x999)), nullptr);
+  chain->aulWords[0] = 1;
+  chain->aulWords[2] = 2;
+  Send(0x10, kObject);
+  Send(0x10, reinterpret_cast<void*>(0x200));
+  EXPECT_EQ(FakeSound::voices[0].chain, chain);
+  EXPECT_EQ(FakeSound::voices[0].chainWords[0], 1u);
+  SND_fn_vSynchroSound();
+  for (const FakeVoice& voice : FakeSound::voices) {
+    EXPECT_EQ(voice.chain, chain);
+    EXPECT_EQ(voice.chainWords[0], 1u);
+    EXPECT_EQ(voice.chainWords[1], 0u);
+    EXPECT_EQ(voice.chainWords[2], 2u);
+  }
+  // Cleared once every voice has had them.
+  EXPECT_EQ(chain->aulWords[0] | chain->aulWords[1] | chain->aulWords[2], 0u);
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(FakeSound::voices[1].chainWords[0], 0u);
+}
+
 }  // namespace
 }  // namespace sound_test

@@ -26,6 +26,8 @@ TEST_F(ClientBuffers, GameParametersBecomeFixedPointPlayParameters) {
     EXPECT_EQ(FakeSound::lastBufferParam.rVol, c.volumeWord);
     EXPECT_EQ(FakeSound::lastBufferParam.ucPan, c.pan);
     EXPECT_EQ(FakeSound::lastBufferParam.ulFlags, 1u);
+    // The buffer's type's effect chain goes with its parameters.
+    EXPECT_EQ(FakeSound::lastBufferChain, GetRuloFXChainInfo(nullptr));
   }
 }
 

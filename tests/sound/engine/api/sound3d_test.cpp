@@ -8,6 +8,7 @@
 #include "sound/engine/RuloCommandScheduler.h"
 #include "tests/sound/engine/api/sound_fakes.h"
 #include "sound/engine/sound3dpriv.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 
 namespace sound_test {
 namespace {
@@ -465,6 +466,48 @@ class SoundEngineAsync : public StartedSound {
  protected:
   void SetUp() override { Start(1); }
 };
+
+TEST_F(SoundEngine, TrackVolumeEventsSetTheProjectsTrackAndReachTheChannelNextFrame) {
+  constexpr uint32_t kChannel = 7;
+  Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
+  ASSERT_NE(settings, nullptr);
+  auto* block = static_cast<uint32_t*>(RuloExt::Memory::Alloc(64, 4));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 16; ++i) block[i] = 0;
+  ASSERT_TRUE(settings->GetMultitrackChannelVolumeMap().Append(kChannel, block));
+  Repository()->m_MTTChannels.CreateEntry(kChannel);
+  const int32_t volume = ToFixed(-6.0f);
+  auto trackEvent = [&](uint32_t id, uint32_t track) {
+    SND_tdstBlockEvent e{};
+    e.id = id;
+    e.kind = SND_eEventChangeVolume;
+    e.words[1] = static_cast<uint32_t>(volume);
+    e.words[2] = 0x10000;
+    e.words[4] = track;
+    e.words[5] = kChannel;
+    e.valid = 1;
+    return e;
+  };
+  FakeData::events.reserve(4);
+  FakeData::events.push_back(trackEvent(0x40, 3));
+  FakeData::events.push_back(trackEvent(0x41, 16));
+  Send(0x40);
+  Send(0x41);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(block[i], i == 3 ? static_cast<uint32_t>(volume) : 0u) << i;
+  // Neither the type's nor the object's volume moved.
+  EXPECT_EQ(FindTypeObjectInfos(nullptr)->GetTypeVolume(SND_eTargetVolume), 0);
+  auto read = +[](const Rulo::MTTChannelData& data, _tdstMTTrackVolume& out) -> int32_t {
+    out = data.volumes;
+    return 0;
+  };
+  _tdstMTTrackVolume seen{};
+  Repository()->m_MTTChannels.InvokeGetter(read, kChannel, seen);
+  EXPECT_EQ(seen.words[3], 0u);
+  SND_fn_vSynchroSound();
+  Repository()->m_MTTChannels.InvokeGetter(read, kChannel, seen);
+  EXPECT_EQ(seen.words[3], static_cast<uint32_t>(volume));
+  Rulo::RuloProjectSettings::Destroy();
+}
 
 TEST_F(SoundEngineAsync, RequestsReturnAtOnceAndRunOnTheCommandThread) {
   FakeData::events.push_back(FakeData::Play(0x10, 0x20));

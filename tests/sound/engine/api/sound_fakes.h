@@ -23,6 +23,9 @@ struct FakeVoice {
   float length = 2.0f;
   int32_t channel = -1;
   _SoundParam last{};
+  // The effect chain of the last play or parameters, and its change words then (all ones: none).
+  const RULOFXCHAININFO* chain = nullptr;
+  uint32_t chainWords[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 struct FakeSound {
@@ -37,11 +40,17 @@ struct FakeSound {
     return initResult;
   }
   static void DesInit() { log.push_back("DesInitSnd"); }
-  static int32_t Play(uint32_t resource, int32_t channel, const _SoundParam& param, int32_t start, int32_t) {
+  static void Chain(FakeVoice& voice, const RULOFXCHAININFO* chain) {
+    voice.chain = chain;
+    for (int i = 0; i < 3; ++i) voice.chainWords[i] = chain != nullptr ? chain->aulWords[i] : 0xFFFFFFFFu;
+  }
+  static int32_t Play(uint32_t resource, int32_t channel, const _SoundParam& param, int32_t start, int32_t,
+                      const RULOFXCHAININFO* chain) {
     if (refusePlay) return -1;
     voices.push_back({resource, start});
     voices.back().channel = channel;
     voices.back().last = param;
+    Chain(voices.back(), chain);
     return static_cast<int32_t>(voices.size() - 1);
   }
   static FakeVoice* Voice(int32_t v) {
@@ -60,8 +69,11 @@ struct FakeSound {
     FakeVoice* voice = Voice(v);
     return voice != nullptr && voice->playing ? 1 : 0;
   }
-  static void SetParam(int32_t v, const _SoundParam& param) {
-    if (FakeVoice* voice = Voice(v)) voice->last = param;
+  static void SetParam(int32_t v, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+    FakeVoice* voice = Voice(v);
+    if (voice == nullptr) return;
+    voice->last = param;
+    Chain(*voice, chain);
   }
   static float GetPos(int32_t v) {
     FakeVoice* voice = Voice(v);
@@ -91,7 +103,11 @@ struct FakeSound {
   static int32_t AudioMode(int32_t mode) { return mode == 0 ? 1 : 0; }
   static inline _SoundParam lastBufferParam{};
   static inline std::vector<int32_t> deletedBuffers;
-  static void SetParamBuffer(int32_t, const _SoundParam& param) { lastBufferParam = param; }
+  static inline const RULOFXCHAININFO* lastBufferChain = nullptr;
+  static void SetParamBuffer(int32_t, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+    lastBufferParam = param;
+    lastBufferChain = chain;
+  }
   static float GetPosBuffer(int32_t buffer) { return buffer == 3 ? 1.5f : -1.0f; }
   static void DeleteBuffer(int32_t buffer) { deletedBuffers.push_back(buffer); }
 
@@ -102,6 +118,7 @@ struct FakeSound {
     refusePlay = false;
     micros = 0;
     deletedBuffers.clear();
+    lastBufferChain = nullptr;
     onSynchro = nullptr;
     const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
                                                Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,

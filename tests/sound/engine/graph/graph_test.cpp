@@ -519,7 +519,7 @@ TEST_F(Graph, ConverterChangesTypeAndLayout) {
   EXPECT_NEAR(static_cast<float*>(b.pData)[0], -1.00003f, 1e-5);
   TConverter::Destroy_TConverter(&c);
 
-  // 1.5 in float wraps to the low 16 bits of 49150 in place of clipping.
+  // 1.5 in float saturates to 32767 in place of wrapping to the low 16 bits of 49150.
   class FloatSource : public SampleSource {
    public:
     FloatSource() : SampleSource({3, 0, 1, 32000}, 0, {{SND_TOOL_OK, 2}}) {}
@@ -535,7 +535,7 @@ TEST_F(Graph, ConverterChangesTypeAndLayout) {
   std::vector<float> fin(2);
   b = {2, fin.data()};
   c->GetDataSample(&b, &got, nullptr);
-  EXPECT_EQ(static_cast<int16_t*>(b.pData)[0], static_cast<int16_t>(49150 - 65536));
+  EXPECT_EQ(static_cast<int16_t*>(b.pData)[0], 32767);
   EXPECT_EQ(static_cast<int16_t*>(b.pData)[1], -16383);
   TConverter::Destroy_TConverter(&c);
 
