@@ -171,6 +171,9 @@ void ENG_FillAudioHooks() {
     return true;
   };
   h.pfn_GetMainActor = [](int32_t i) { return i == 0 || i == 1 ? AI_gpst_MainActors[i] : nullptr; };
+  h.pfn_GetObjectWorldKey = [](const OBJ_tdst_GameObject_* o) {
+    return o != nullptr && o->pst_World != nullptr ? o->pst_World->ul_Key : 0xFFFFFFFFu;
+  };
   h.pfn_ExecCallback = [](const OBJ_tdst_GameObject_* o, int32_t callback) {
     return o != nullptr ? AI_ExecCallback(Mutable(o), callback, 0) : 0;
   };

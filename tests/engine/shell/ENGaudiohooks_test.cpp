@@ -9,6 +9,7 @@
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "world_fixture.h"
 
 namespace {
@@ -71,6 +72,22 @@ TEST_F(AudioHooksTest, AcceptedMusicPostsMessage210ToTheScripts) {
   // The same music again is refused: no second message.
   EXPECT_EQ(Play(0xA1, 4, nullptr), -1);
   EXPECT_EQ(scripts->WaitingCount(AI_Cul_DefaultSenderKey) + scripts->QueuedCount(AI_Cul_DefaultSenderKey), 1u);
+}
+
+// Inaudible sectors are keyed by world: the hook gives the key of the object's world, none without one.
+TEST_F(AudioHooksTest, AnObjectsWorldKeyComesFromItsWorld) {
+  ASSERT_NE(g_AudioHooks.pfn_GetObjectWorldKey, nullptr);
+  OBJ_tdst_GameObject_* object = OBJ_GameObject_Create(OBJ_IdFlag_Base);
+  ASSERT_NE(object, nullptr);
+  WOR_tdst_World_ world{};
+  world.ul_Key = 0x3D000200u;
+  object->pst_World = nullptr;
+  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(object), 0xFFFFFFFFu);
+  object->pst_World = &world;
+  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(object), 0x3D000200u);
+  object->pst_World = nullptr;
+  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(nullptr), 0xFFFFFFFFu);
+  OBJ_GameObject_Remove(object, 0);
 }
 
 }  // namespace
