@@ -114,6 +114,16 @@ inline void** TAB_ppv_Ptable_GetLastElem(TAB_tdst_Ptable_* table) { return table
 inline uint32_t TAB_ul_PFtable_GetNbElems(const TAB_tdst_PFtable_* table) { return table->count; }
 inline uint32_t TAB_ul_PFtable_GetNbHoles(const TAB_tdst_PFtable_* table) { return table->holes; }
 
+// Calls f(T*) for every element that is not a hole, in order. The walk keeps its place as an index, so f
+// may add to the table (which may move its array). A null table or one without slots walks nothing.
+template <typename T, typename F>
+void TAB_PFtable_ForEach(TAB_tdst_PFtable_* table, F&& f) {
+  for (uint32_t i = 0; table != nullptr && table->base != nullptr &&
+                       i < static_cast<uint32_t>(table->next - table->base);
+       ++i)
+    if (!TAB_b_IsAHole(table->base[i].p)) f(static_cast<T*>(table->base[i].p));
+}
+
 // Doubly linked list.
 void TAB_DLlist_Create(TAB_tdst_DLlist_* list);
 // Returns false (and *out null) when the element cannot be allocated.

@@ -44,9 +44,7 @@ template <typename F>
 void ForEachMember(OBJ_tdst_GameObject_* group, F&& f) {
   if (group == nullptr || (group->ul_IdentityFlags & kIdGroup) == 0 || group->pst_Extended == nullptr) return;
   OBJ_tdst_Group_* g = group->pst_Extended->pst_Group;
-  TAB_tdst_PFtable_* t = g != nullptr ? g->pst_AllObjects : nullptr;
-  for (uint32_t i = 0; t != nullptr && t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i)
-    if (!TAB_b_IsAHole(t->base[i].p)) f(static_cast<OBJ_tdst_GameObject_*>(t->base[i].p));
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(g != nullptr ? g->pst_AllObjects : nullptr, f);
 }
 
 MDF_Modifier* ModifierOf(OBJ_tdst_GameObject_* o, int32_t type, int32_t index) {
@@ -167,7 +165,8 @@ uint32_t AI_EvalFunc_OBJ_FlagsStatusGet_C(OBJ_tdst_GameObject_* object) {
 void AI_EvalFunc_OBJ_CapaSet_C(OBJ_tdst_GameObject_* object, uint32_t set, uint32_t clear) {
   OBJ_tdst_ExtraParts_* x = object != nullptr ? object->pst_Extended : nullptr;
   if (x == nullptr) return;  // the caller's precondition; refused rather than written through null
-  x->uw_ExtraFlags = static_cast<uint16_t>((x->uw_ExtraFlags & ~static_cast<uint16_t>(clear)) | static_cast<uint16_t>(set));
+  const uint32_t kept = x->uw_ExtraFlags & ~(clear & 0xFFFFu);
+  x->uw_ExtraFlags = static_cast<uint16_t>(kept | (set & 0xFFFFu));
 }
 
 uint32_t AI_EvalFunc_OBJ_CapaTest_C(OBJ_tdst_GameObject_* object, uint32_t mask) {

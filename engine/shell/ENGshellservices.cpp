@@ -83,18 +83,12 @@ constexpr uint32_t kCtlPaused = OBJ_CtlFlag_ActivationBlocked;  // also marks ki
 constexpr uint32_t kCtlNoPause = 0x8000000u;
 constexpr uint16_t kStatusNoPause = 0x8000u;
 
-template <typename F>
-void ForEach(TAB_tdst_PFtable_* t, F&& f) {
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i)
-    if (!TAB_b_IsAHole(t->base[i].p)) f(static_cast<OBJ_tdst_GameObject_*>(t->base[i].p));
-}
-
 void PauseWorld(uint32_t index, uint32_t mask) {
   WOR_tdst_World_* w = WOR_pst_Universe_GetWorldPointer(index);
   if (w == nullptr) return;
   // The walk collects first: deactivation takes objects out of the table it walks.
   std::vector<OBJ_tdst_GameObject_*> paused;
-  ForEach(&w->st_ActivObjects, [&](OBJ_tdst_GameObject_* o) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&w->st_ActivObjects, [&](OBJ_tdst_GameObject_* o) {
     if (mask != 0 && (o->ul_IdentityFlags & mask) == 0) return;
     if ((o->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0) return;
     if (mask != 0 && ((o->uw_Status2 & kStatusNoPause) != 0 || (o->ul_StatusAndControlFlags & kCtlNoPause) != 0))
@@ -126,11 +120,12 @@ void UnpauseWorld(uint32_t index, uint32_t mask) {
   }
   WOR_tdst_World_* w = WOR_pst_Universe_GetWorldPointer(index);
   if (w == nullptr) return;
-  ForEach(&w->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&w->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
     if ((o->ul_IdentityFlags & mask) != 0) Resume(o, w);
   });
   for (OBJ_tdst_GameObject_* actor : AI_gpst_MainActors)
-    if (actor != nullptr && (actor->ul_StatusAndControlFlags & kCtlPaused) != 0 && (actor->ul_IdentityFlags & mask) != 0)
+    if (actor != nullptr && (actor->ul_StatusAndControlFlags & kCtlPaused) != 0 &&
+        (actor->ul_IdentityFlags & mask) != 0)
       Resume(actor, w);
   if (SnP::Manager* snp = SnP::Manager::sm_pInstance) {
     if (WOR_tdst_World_* super = WOR_GetSuperWorld()) snp->UpdateFromActiveObjects(&super->st_AllObjects);

@@ -49,14 +49,6 @@ constexpr int32_t kModeGlobal = 15;
 constexpr int32_t kModeBlockedOnly = 20;
 constexpr uint32_t kCtlInitCallbacksDone = 0x80000000u;
 
-template <typename F>
-void ForEachObject(TAB_tdst_PFtable_* t, F&& f) {
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
-    void* p = t->base[i].p;
-    if (!TAB_b_IsAHole(p)) f(static_cast<OBJ_tdst_GameObject_*>(p));
-  }
-}
-
 void DropHierarchyLink(OBJ_tdst_GameObject_* object) {
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Hierarchy;
   _MEM_Free(object->pst_Base->pst_Hierarchy);
@@ -154,7 +146,7 @@ void ENG_DestroyAllGeneratedGAOs(WOR_tdst_World_* world, int32_t reinitOthers, i
   if (world == nullptr || TAB_ul_PFtable_GetNbElems(&world->st_AllObjects) == 0) return;
   std::vector<OBJ_tdst_GameObject_*> generated;
   std::vector<OBJ_tdst_GameObject_*> others;
-  ForEachObject(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
     ((o->ul_IdentityFlags & OBJ_IdFlag_Generated) != 0 ? generated : others).push_back(o);
   });
   if (reinitOthers != 0) {

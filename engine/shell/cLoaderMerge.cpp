@@ -36,14 +36,6 @@ namespace {
 
 constexpr uint32_t kMaxGroupDepth = 64;
 
-template <typename F>
-void ForEachObject(TAB_tdst_PFtable_* t, F&& f) {
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
-    void* p = t->base[i].p;
-    if (!TAB_b_IsAHole(p)) f(static_cast<OBJ_tdst_GameObject_*>(p));
-  }
-}
-
 // Appends `count` networks to a network record, growing its array.
 bool AppendNetworks(WAY_tdst_AllNetworks_* target, WAY_tdst_Network_** networks, uint32_t count) {
   const uint32_t total = target->ul_Num + count;
@@ -62,12 +54,13 @@ bool AppendNetworks(WAY_tdst_AllNetworks_* target, WAY_tdst_Network_** networks,
 
 void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t, WOR_tdst_World_* mergeWorld) {
   if (super == nullptr || world == nullptr) return;
-  ForEachObject(&super->st_AllObjects, [](OBJ_tdst_GameObject_* o) { o->uc_ProcessMarks |= OBJ_Process_LoadMark; });
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(
+      &super->st_AllObjects, [](OBJ_tdst_GameObject_* o) { o->uc_ProcessMarks |= OBJ_Process_LoadMark; });
   WOR_tdst_World_* target = super;
   if (gpLoader != nullptr) target = mergeWorld != nullptr ? mergeWorld : gpLoader->GetMergeWorld(world, super);
   WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = super;
-  ForEachObject(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
     ++o->w_WorldCount;
     if (o->pst_World == nullptr) o->pst_World = world;
     if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0) return;
@@ -123,7 +116,7 @@ void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t kee
   world->st_AllObjects.ratio = 1.0f;
   WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = super;
-  ForEachObject(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_AllObjects, [&](OBJ_tdst_GameObject_* o) {
     if (--o->w_WorldCount > 0) {
       WOR_World_DetachObject(world, o);
       if (o->pst_World == world) o->pst_World = nullptr;
@@ -342,7 +335,7 @@ void RObjList::Parse(OBJ_tdst_GameObject_* object, uint32_t depth) {
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x == nullptr || x->pst_Group == nullptr || x->pst_Group->pst_AllObjects == nullptr) return;
   TAB_tdst_PFtable_* t = x->pst_Group->pst_AllObjects;
-  ForEachObject(t, [&](OBJ_tdst_GameObject_* member) {
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(t, [&](OBJ_tdst_GameObject_* member) {
     if (member == object) return;
     Parse(member, depth + 1);
     AddObject(member);
