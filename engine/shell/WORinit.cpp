@@ -350,4 +350,3 @@ void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix
 void WOR_View_SetFocale(WOR_tdst_View_* view, float focal) { view->f_Focale = focal; }
 void WOR_View_Close(WOR_tdst_View_*) {}
 
-void WOR_Render(WOR_tdst_World_*, GDInterface*) {}

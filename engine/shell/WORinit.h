@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "engine/shell/WORrender.h"
 
 struct WOR_tdst_World_;
 struct WOR_tdst_View_;
@@ -51,7 +52,6 @@ void WOR_View_SetFocale(WOR_tdst_View_* view, float focal);
 void WOR_View_Close(WOR_tdst_View_* view);
 
 // Draws a world with a display device.
-void WOR_Render(WOR_tdst_World_* world, GDInterface* display);
 
 // The world the engine step and the loading functions work on.
 extern WOR_tdst_World_* WOR_gpst_CurrentWorld;

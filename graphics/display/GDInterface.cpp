@@ -8,6 +8,11 @@
 namespace {
 
 const GDI_tdst_ShellHooks_* s_pShellHooks = nullptr;
+const GDI_tdst_TextureHooks_* s_pTextureHooks = nullptr;
+
+void ReinitProcedural(GDInterface* d) {
+  if (s_pTextureHooks != nullptr && s_pTextureHooks->pfn_ReinitProcedural != nullptr) s_pTextureHooks->pfn_ReinitProcedural(d);
+}
 gdi_testing::AttachObserver s_AttachObserver = nullptr;
 
 // The display's height; the width is the frame buffer's.
@@ -19,6 +24,8 @@ constexpr int32_t kDefaultDisplayWidth = 640;
 void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_pTextureHooks = hooks; }
+const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_pTextureHooks; }
 
 void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number) {
   if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ScriptCallback != nullptr)
@@ -109,15 +116,30 @@ void GDInterface::Clear(uint32_t mode, uint32_t colour) {
 }
 
 int32_t GDInterface::AttachWorld(WOR_tdst_World_* world) {
+  if (pst_World != nullptr) {
+    ReinitProcedural(this);
+    pst_World = nullptr;
+  }
   pst_World = world;
-  if (world != nullptr && s_pShellHooks != nullptr && s_pShellHooks->pfn_WorldAttached != nullptr)
-    s_pShellHooks->pfn_WorldAttached(world);
+  if (world != nullptr) {
+    if (s_pTextureHooks != nullptr && s_pTextureHooks->pfnl_HasNewTextures != nullptr &&
+        s_pTextureHooks->pfnl_HasNewTextures() != 0)
+      LoadWorldTextures(world);
+    if (s_pShellHooks != nullptr && s_pShellHooks->pfn_WorldAttached != nullptr) s_pShellHooks->pfn_WorldAttached(world);
+  }
   if (s_AttachObserver != nullptr) s_AttachObserver(this, world);
   return 1;
 }
 
 int32_t GDInterface::DetachWorld() {
-  pst_World = nullptr;
+  if (pst_World != nullptr) {
+    ReinitProcedural(this);
+    pst_World = nullptr;
+  }
   return 1;
 }
 
+void GDInterface::LoadWorldTextures(WOR_tdst_World_* world) {
+  if (s_pTextureHooks != nullptr && s_pTextureHooks->pfn_LoadWorldTextures != nullptr)
+    s_pTextureHooks->pfn_LoadWorldTextures(this, world);
+}

@@ -45,6 +45,20 @@ void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks);
 void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object);
 void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number);
 
+// What the device needs of the texture list, which lives with the textures and materials above the
+// display: whether the list holds textures not yet loaded, the upload of a world's new textures and
+// palettes (in the pre-built stream's order), the reset of procedural textures, and the references of a
+// visual's texture. A null entry does nothing.
+struct GDI_tdst_TextureHooks_ {
+  int32_t (*pfnl_HasNewTextures)();
+  void (*pfn_LoadWorldTextures)(GDInterface* display, WOR_tdst_World_* world);
+  void (*pfn_ReinitProcedural)(GDInterface* display);
+  void (*pfn_AddRefTexture)(int16_t index);
+  void (*pfn_DestroyTexture)(int16_t index);
+};
+void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks);
+const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks();
+
 // Display-flag bits (GDInterface::ul_DisplayFlags).
 constexpr uint32_t GDI_Cul_DF_ShowLights = 0x2;
 constexpr uint32_t GDI_Cul_DF_ShowCameras = 0x4;
@@ -113,8 +127,12 @@ class GDInterface {
   // fits the camera, readies the texture tables. Returns what OnAttachDisplay returns.
   int32_t AttachDisplay(void* rectangle);
   // Attaches a world (the previous one is forgotten). 1, or 0 when called on no device.
+  // A world already attached is forgotten (procedural textures reset); the new one's textures are
+  // uploaded when the texture list has new ones, and the world is told it is attached.
   int32_t AttachWorld(WOR_tdst_World_* world);
   int32_t DetachWorld();
+  // Uploads the world's new textures and palettes through the texture hooks.
+  void LoadWorldTextures(WOR_tdst_World_* world);
 
   // ---- Virtual operations, in slot order ----
   virtual int32_t OnAttachDisplay(tagRECT*) { return 1; }

@@ -204,6 +204,56 @@ void GRO_FreeVisu(GRO_tdst_Visu_** visual) {
   *visual = nullptr;
 }
 
+void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t copyBuffer, int32_t duplicateMaterial) {
+  if (source == nullptr || target == nullptr || source == target) return;
+  const GDI_tdst_TextureHooks_* tex = GDI_pst_TextureHooks();
+  if (copyBuffer != 0) {
+    _MEM_Free(target->st_VertexColors.dul_Colors);
+    target->st_VertexColors = {};
+  }
+  _MEM_Free(target->puw_Blocks);
+  GRO_Release(target->pst_Object);
+  GRO_Release(target->pst_Material);
+  if (target->w_TextureIndex != -1 && tex != nullptr && tex->pfn_DestroyTexture != nullptr)
+    tex->pfn_DestroyTexture(target->w_TextureIndex);
+  LIGHT_FreeLightMix(target);
+  _MEM_Free(target->pul_Occlusion);
+
+  const GEO_tdst_VertexColors_ colours = target->st_VertexColors;
+  *target = *source;
+  target->st_VertexColors = colours;
+  target->pul_Occlusion = nullptr;
+  target->pst_LightMix = nullptr;
+  target->puw_Blocks = nullptr;
+  target->uw_NbBlocks = 0;
+  if (source->w_TextureIndex != -1 && tex != nullptr && tex->pfn_AddRefTexture != nullptr) {
+    // The copy holds two references on the texture.
+    tex->pfn_AddRefTexture(source->w_TextureIndex);
+    tex->pfn_AddRefTexture(source->w_TextureIndex);
+  }
+  GRO_AddRef(target->pst_Object);
+  if (source->pst_Material != nullptr) {
+    void* copy = nullptr;
+    if (duplicateMaterial != 0)
+      if (auto dup = GRO_pst_Interface(source->pst_Material)->pfnp_Duplicate) copy = dup(source->pst_Material, nullptr, 0);
+    if (copy != nullptr) {
+      target->pst_Material = static_cast<GRO_tdst_Struct_*>(copy);
+      GRO_AddRef(target->pst_Material);
+    } else {
+      GRO_AddRef(target->pst_Material);
+    }
+  }
+  if (copyBuffer != 0 && source->st_VertexColors.dul_Colors != nullptr && source->st_VertexColors.ul_Count != 0) {
+    const uint32_t n = source->st_VertexColors.ul_Count;
+    auto* c = static_cast<uint32_t*>(_MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(uint32_t)), "GRO_Colors"));
+    if (c != nullptr) {
+      std::memcpy(c, source->st_VertexColors.dul_Colors, n * sizeof(uint32_t));
+      target->st_VertexColors = {n, c};
+    }
+  }
+  target->uc_CopiedByte = source->uc_CopiedByte;
+}
+
 // ---- Drawing -------------------------------------------------------------------------------------
 
 namespace {

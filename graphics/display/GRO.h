@@ -143,6 +143,11 @@ GRO_tdst_Visu_* _GRO_AllocVisu(const char* tag);
 void GRO_FreeVisuContent(GRO_tdst_Visu_* visual, int32_t all);
 // Frees the visual with its occlusion record and nulls the reference.
 void GRO_FreeVisu(GRO_tdst_Visu_** visual);
+// Makes the target a copy of the source: the target's own graphic object, material and texture reference
+// are released first; the copy references the source's graphic object, its material (a duplicate of it
+// through the material's type when asked) and its texture twice. The occlusion record and the light mix
+// are never copied; the colours are copied only with copyBuffer.
+void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t copyBuffer, int32_t duplicateMaterial);
 
 // ---- Drawing -------------------------------------------------------------------------------------
 // Draws one object on the current device: per-object draw state, the type's answer, the display script

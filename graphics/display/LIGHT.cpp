@@ -33,6 +33,10 @@ float DefaultLight_SideAngle = 4.2f;
 float DefaultLight_Inclinaison = 1.0f;
 uint32_t DefaultLight_Color = 0x58585858;
 LIGHT_tdst_LightingInfo_ LIGHT_gst_DefaultLightingInfo;
+OBJ_tdst_GameObject_* LIGHT_gst_FogObjects[LIGHT_Cul_MaxFogs];
+LIGHT_tdst_FogRecord_ LIGHT_gst_BlendedFogTable[LIGHT_Cul_MaxFogs];
+uint32_t LIGHT_gul_NbFogs = 0;
+uint32_t LIGHT_gul_CameraFog = LIGHT_Cul_NoCameraFog;
 
 // The light being examined and the colour being computed, read by the device's SetLight.
 LIGHT_tdst_Light_* LIGHT_gpst_Cur = nullptr;

@@ -251,3 +251,27 @@ void LIGHT_SetPartitionFinder(LIGHT_tdpfnp_FindPartition finder);
 
 uint32_t LIGHT_GetOcclusion(OBJ_tdst_GameObject_* object);
 void LIGHT_UpdateOcclusion(OBJ_tdst_GameObject_* object);
+
+// ---- Fogs of the frame -------------------------------------------------------------------------------
+// Filled by the world render for each view from the world's fog lights (kind 3) that are on.
+constexpr uint32_t LIGHT_Cul_MaxFogs = 48;
+constexpr uint32_t LIGHT_Cul_NoCameraFog = 0xFFFFFFFFu;
+constexpr uint8_t LIGHT_Cuc_FogFlag_On = 0x1;
+constexpr uint8_t LIGHT_Cuc_FogFlag_NotBlended = 0x4;
+constexpr uint8_t LIGHT_Cuc_CameraInsideFog = 0x80;
+
+struct LIGHT_tdst_FogRecord_ {
+  uint8_t uc_Zero;
+  uint8_t uc_Flags;
+  uint16_t uw_Pad;
+  float f_Near;
+  float f_Far;
+  uint32_t ul_Color;
+  float f_Density;
+};
+static_assert(sizeof(LIGHT_tdst_FogRecord_) == 20);
+
+extern OBJ_tdst_GameObject_* LIGHT_gst_FogObjects[LIGHT_Cul_MaxFogs];
+extern LIGHT_tdst_FogRecord_ LIGHT_gst_BlendedFogTable[LIGHT_Cul_MaxFogs];
+extern uint32_t LIGHT_gul_NbFogs;
+extern uint32_t LIGHT_gul_CameraFog;

@@ -70,44 +70,43 @@ void SOFT_MatrixStack_UnPopAll(SOFT_tdst_MatrixStack_* stack) {
 
 namespace {
 
-inline void ProjectOne(MATH_tdst_Vector_* out, const MATH_tdst_Vector_& p, const CAM_tdst_Camera_* c) {
-  const float w = fOptInv(p.z);
-  if ((c->ul_Flags & CAM_Cul_Flags_Perspective) != 0) {
-    out->x = c->f_CenterX + c->f_FactorX * (p.x * w);
-    out->y = c->f_CenterY - c->f_FactorY * (p.y * w);
-  } else {
-    out->x = c->f_CenterX + p.x * c->f_FactorX;
-    out->y = c->f_CenterY - p.y * c->f_FactorY;
+// The camera's projection values, read once: stores to the output could otherwise make the compiler read
+// the camera again for every point.
+struct Projector {
+  float cx, cy, fx, fy;
+  bool perspective;
+  explicit Projector(const CAM_tdst_Camera_* c)
+      : cx(c->f_CenterX), cy(c->f_CenterY), fx(c->f_FactorX), fy(c->f_FactorY),
+        perspective((c->ul_Flags & CAM_Cul_Flags_Perspective) != 0) {}
+  MATH_tdst_Vector_ operator()(const MATH_tdst_Vector_& p) const {
+    const float w = fOptInv(p.z);
+    if (perspective) return {cx + fx * (p.x * w), cy - fy * (p.y * w), w};
+    return {cx + p.x * fx, cy - p.y * fy, w};
   }
-  out->z = w;
-}
+};
 
 }  // namespace
 
 void SOFT_TransformAndProject(MATH_tdst_Vector_* out, const MATH_tdst_Vector_* in, int32_t count,
                               const CAM_tdst_Camera_* camera) {
   if (out == nullptr || in == nullptr || camera == nullptr) return;
-  const MATH_tdst_Matrix_* m =
-      camera->pst_ObjectToCameraMatrix != nullptr ? camera->pst_ObjectToCameraMatrix : &camera->st_InverseMatrix;
-  const bool perspective = (camera->ul_Flags & CAM_Cul_Flags_Perspective) != 0;
+  const MATH_tdst_Matrix_ m =
+      camera->pst_ObjectToCameraMatrix != nullptr ? *camera->pst_ObjectToCameraMatrix : camera->st_InverseMatrix;
+  const Projector project(camera);
   for (int32_t i = 0; i < count; ++i) {
     MATH_tdst_Vector_ p;
-    MATH_TransformVertex(&p, m, &in[i]);
-    if (perspective && p.z <= 0.0f) {
-      out[i].x = CAM_Cf_BehindMarker;
-      out[i].y = CAM_Cf_BehindMarker;
-      out[i].z = p.z;
+    MATH_TransformVertex(&p, &m, &in[i]);
+    if (project.perspective && p.z <= 0.0f) {
+      out[i] = {CAM_Cf_BehindMarker, CAM_Cf_BehindMarker, p.z};
       continue;
     }
-    ProjectOne(&out[i], p, camera);
+    out[i] = project(p);
   }
 }
 
 void SOFT_Project(MATH_tdst_Vector_* out, const MATH_tdst_Vector_* in, int32_t count,
                   const CAM_tdst_Camera_* camera) {
   if (out == nullptr || in == nullptr || camera == nullptr) return;
-  for (int32_t i = 0; i < count; ++i) {
-    const MATH_tdst_Vector_ p = in[i];
-    ProjectOne(&out[i], p, camera);
-  }
+  const Projector project(camera);
+  for (int32_t i = 0; i < count; ++i) out[i] = project(in[i]);
 }
