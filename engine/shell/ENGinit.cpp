@@ -29,6 +29,9 @@
 #include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WORrender.h"
+#include "engine/shell/OBJload.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/objects/WORstruct.h"
@@ -132,10 +135,15 @@ const GDI_tdst_ShellHooks_ kDisplayHooks = {
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
 };
-// The visibility system's services that exist so far: the script runtime's first main actor.
+// The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
+// and main actor, the object loader's callback and who may receive a texture projection.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
+  h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
+  h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  h.pfn_CanReceiveTextureProjection = &OBJ_CanReceiveTextureProjection;
+  h.pfn_GameObjectCallback = &OBJ_ul_GameObjectCallback;
   return h;
 }();
 

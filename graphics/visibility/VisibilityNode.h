@@ -88,6 +88,11 @@ class Node {
   float GetOpacity() const { return m_fOpacity; }
   const std::vector<OBJ_tdst_GameObject_*>& GetAfterList() const { return m_AfterList; }
   void ClearAfterList() { m_AfterList.clear(); }
+  // Appends this node's after-pass objects to `to` and empties its own list.
+  virtual void MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) {
+    to.insert(to.end(), m_AfterList.begin(), m_AfterList.end());
+    m_AfterList.clear();
+  }
 
  protected:
   // Removes the entry at an index, the entries behind moving down.

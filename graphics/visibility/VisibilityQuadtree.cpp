@@ -164,6 +164,12 @@ void NodeQuadtree::OccludeObjects(GDInterface* device, WOR_tdst_World_* world, f
   OcclusionCullAllObjects(threshold);
 }
 
+void NodeQuadtree::MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) {
+  Node::MoveAfterObjects(to);
+  for (NodeQuadtree* child : m_apChildren)
+    if (child != nullptr) child->MoveAfterObjects(to);
+}
+
 void NodeQuadtree::Render(GDInterface* device, WOR_tdst_World_* world) {
   if (m_bHidden || IsEmpty()) return;
   RenderAllObjects(device, world);

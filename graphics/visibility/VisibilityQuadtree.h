@@ -32,6 +32,7 @@ class NodeQuadtree : public Node {
   int IsEmpty() override;
   uint32_t GetObjectTableGranularity() override { return 4; }
 
+  void MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) override;
   void FreeContent();
   static int IsObjectValid(OBJ_tdst_GameObject_* object);
 

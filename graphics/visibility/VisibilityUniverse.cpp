@@ -405,6 +405,10 @@ void NodeUniverse::Render(GDInterface* device, WOR_tdst_World_* world) {
   for (NodeSector* s : m_Sectors) s->Render(device, world);
   for (NodeQuadtree* q : m_Quadtrees) q->Render(device, world);
   RenderAllObjects(device, world);
+  // Host: the after-pass objects queued by sectors and quadtree cells join the universe's list, which the
+  // after pass draws and the next render empties (the console let those lists grow and never drew them).
+  for (NodeSector* s : m_Sectors) s->MoveAfterObjects(m_AfterList);
+  for (NodeQuadtree* q : m_Quadtrees) q->MoveAfterObjects(m_AfterList);
   PRO_RenderTextureProjectionAllVisibleProjectors();
 }
 

@@ -220,6 +220,20 @@ TEST_F(Sectors, OnlySixteenOccludersApplyAndTheyHideWhatLiesBehind) {
   EXPECT_FALSE(Hidden(aside));
 }
 
+TEST_F(Sectors, AfterPassObjectsOfSectorsAreDrawnAfterAndNeverPileUp) {
+  AddSector(0, 10);
+  OBJ_tdst_GameObject_* late = Thing({0, 5, 0});
+  late->ul_IdentityFlags |= VIS_IdFlag_AfterPass;
+  for (int frame = 0; frame < 3; ++frame) {
+    Pass();
+    drawn_.clear();
+    manager_->Render(&device_, &world_);
+    EXPECT_TRUE(drawn_.empty());
+    manager_->RenderAfter(&device_, &world_);
+    EXPECT_EQ(drawn_, std::vector<OBJ_tdst_GameObject_*>{late}) << frame;
+  }
+}
+
 TEST(DoorQuad, ThinnestAxisWithTiesOnZ) {
   MATH_tdst_Vector_ c[4];
   BuildQuad({0, 0, 0}, {1, 1, 3}, c);  // dx = dy < dz: z mid-plane
