@@ -60,8 +60,10 @@ int NodeQuadtree::AddGameObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Ve
     if ((qmin & mask) == (qmax & mask)) {
       NodeQuadtree*& child = m_apChildren[qmin];
       if (child == nullptr) {
-        const MATH_tdst_Vector_ cmin = {(qmin & 2) != 0 ? cx : m_stMin.x, (qmin & 1) != 0 ? cy : m_stMin.y, min.z};
-        const MATH_tdst_Vector_ cmax = {(qmin & 2) != 0 ? m_stMax.x : cx, (qmin & 1) != 0 ? m_stMax.y : cy, max.z};
+        const MATH_tdst_Vector_ cmin = {(qmin & 2) != 0 ? cx : m_stMin.x, (qmin & 1) != 0 ? cy : m_stMin.y,
+                                        min.z};
+        const MATH_tdst_Vector_ cmax = {(qmin & 2) != 0 ? m_stMax.x : cx, (qmin & 1) != 0 ? m_stMax.y : cy,
+                                        max.z};
         child = new NodeQuadtree(cmin, cmax, m_ulLevel + 1);
       }
       taken = child->AddObject(object, min, max) != 0;

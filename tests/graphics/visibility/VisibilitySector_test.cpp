@@ -58,8 +58,8 @@ class Sectors : public World {
     manager_->AddDoor(d);
     return d;
   }
-  OBJ_tdst_GameObject_* Thing(const MATH_tdst_Vector_& at, uint32_t ctl = OBJ_CtlFlag_Process, uint8_t priority = 15,
-                              float half = 0.5f) {
+  OBJ_tdst_GameObject_* Thing(const MATH_tdst_Vector_& at, uint32_t ctl = OBJ_CtlFlag_Process,
+                              uint8_t priority = 15, float half = 0.5f) {
     OBJ_tdst_GameObject_* o = Box(at, {half, half, half}, OBJ_IdFlag_Visual, ctl);
     o->uc_Visibility = priority;
     manager_->AddObject(o);
@@ -100,7 +100,8 @@ TEST_F(Sectors, WalkThroughDoorsHonoursEachSidesDepth) {
   EXPECT_FALSE(Hidden(inC));
   // Depth 1 through the door into b: b is updated, nothing beyond it.
   for (auto& [object, element] : elements_)
-    if (element.ul_Kind == VIS_Cul_SectoDoor && element.ul_SecondSectorKey == keys_[b]) element.ul_DepthSecond = 1;
+    if (element.ul_Kind == VIS_Cul_SectoDoor && element.ul_SecondSectorKey == keys_[b])
+      element.ul_DepthSecond = 1;
   Pass();
   EXPECT_FALSE(Hidden(inB));
   EXPECT_TRUE(Hidden(inC));
@@ -207,7 +208,8 @@ TEST_F(Sectors, OnlySixteenOccludersApplyAndTheyHideWhatLiesBehind) {
   ASSERT_FALSE(Hidden(aside));
   std::vector<OBJ_tdst_GameObject_*> occluders;
   for (int i = 0; i < 20; ++i) {
-    OBJ_tdst_GameObject_* o = Element(VIS_Cul_SectoOccluder, {-10, 10.0f + i * 0.2f, -10}, {10, 10.1f + i * 0.2f, 10});
+    OBJ_tdst_GameObject_* o =
+        Element(VIS_Cul_SectoOccluder, {-10, 10.0f + i * 0.2f, -10}, {10, 10.1f + i * 0.2f, 10});
     manager_->AddOccluder(o);
     occluders.push_back(o);
   }
