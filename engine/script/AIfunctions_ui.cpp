@@ -5,9 +5,123 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
 #include "framework/MEMdyn.h"
+#include "ui/FlashLoader.h"
 #include "ui/IString.h"
+#include "ui/InterfaceManager.h"
 
-AI_tdst_InterfaceForwards_ AI_gst_InterfaceForwards = {};
+namespace {
+
+// ---- The interface manager behind the table ----------------------------------------------------------
+
+using Interface::CClipLayer;
+
+CInterfaceManager* Manager() { return CInterfaceManager::m_pInstance; }
+
+Interface::CListElement* RealCreateClip() { return Manager() != nullptr ? Manager()->CreateClip() : nullptr; }
+Interface::CListElement* RealFindClip(uint32_t id) {
+  return Manager() != nullptr ? Manager()->FindClipByUniqueIdentifier(id) : nullptr;
+}
+Interface::CListElement* RealFindLayer(uint32_t id) {
+  return Manager() != nullptr ? Manager()->FindLayerByUniqueIdentifier(id) : nullptr;
+}
+uint32_t RealGetUniqueIdentifier(Interface::CListElement* e) { return e->GetUniqueIdentifier(); }
+Interface::CListElement* RealAddLayer(Interface::CListElement* clip, int32_t type) {
+  return static_cast<Interface::CClip*>(clip)->AddLayer(type);
+}
+void RealAttachToObject(Interface::CListElement* layer, OBJ_tdst_GameObject_* object) {
+  static_cast<CClipLayer*>(layer)->AttachToObject(object);
+}
+int32_t RealGetLayerType(Interface::CListElement* layer) { return static_cast<CClipLayer*>(layer)->GetLayerType(); }
+int32_t RealElement(Interface::CListElement* e, AI_tdst_InterfaceForwards_::eElementOp op) {
+  switch (op) {
+    case AI_tdst_InterfaceForwards_::eOp_ReleaseReference:
+      return e->ReleaseReference();
+    case AI_tdst_InterfaceForwards_::eOp_Activate:
+      return e->Activate();
+    case AI_tdst_InterfaceForwards_::eOp_Deactivate:
+      return e->Deactivate();
+    case AI_tdst_InterfaceForwards_::eOp_Show:
+      return e->Show();
+    case AI_tdst_InterfaceForwards_::eOp_Hide:
+      return e->Hide();
+  }
+  return 0;
+}
+void RealSetRenderingSortOrder(Interface::CListElement* e, int32_t order) { e->SetRenderingSortOrder(order); }
+int32_t RealViewport(Interface::CListElement* e, AI_tdst_InterfaceForwards_::eViewportOp op, float x, float y) {
+  switch (op) {
+    case AI_tdst_InterfaceForwards_::eOp_SetPosition:
+      return e->GetViewport()->SetPosition(x, y);
+    case AI_tdst_InterfaceForwards_::eOp_SetSize:
+      return e->GetViewport()->SetSize(x, y);
+    case AI_tdst_InterfaceForwards_::eOp_Scale:
+      return e->GetViewport()->Scale(x, y);
+  }
+  return 0;
+}
+int32_t RealPlayback(Interface::CListElement* e, AI_tdst_InterfaceForwards_::ePlaybackOp op, float ratio) {
+  Interface::CPlayback* p = e->GetPlayback();
+  switch (op) {
+    case AI_tdst_InterfaceForwards_::eOp_Pause:
+      return p->Pause();
+    case AI_tdst_InterfaceForwards_::eOp_Resume:
+      return p->Resume();
+    case AI_tdst_InterfaceForwards_::eOp_Restart:
+      return p->Restart();
+    case AI_tdst_InterfaceForwards_::eOp_SetSpeedByRatio:
+      return p->SetSpeedByRatio(ratio);
+  }
+  return 0;
+}
+void RealSetRenderTarget(Interface::CListElement* layer, OBJ_tdst_GameObject_* object) {
+  static_cast<CClipLayer*>(layer)->SetRenderTarget(object);
+}
+int32_t RealSetFileByName(Interface::CListElement* layer, Interface::CIString& name) {
+  return static_cast<CClipLayer*>(layer)->SetFileByName(name);
+}
+int32_t RealSetVariableInt(Interface::CListElement* layer, Interface::CIString& name, int32_t value) {
+  return static_cast<CClipLayer*>(layer)->SetVariable(name, value);
+}
+int32_t RealSetVariableFloat(Interface::CListElement* layer, Interface::CIString& name, float value) {
+  return static_cast<CClipLayer*>(layer)->SetVariable(name, value);
+}
+int32_t RealSetVariableString(Interface::CListElement* layer, Interface::CIString& name, Interface::CIString& value) {
+  return static_cast<CClipLayer*>(layer)->SetVariable(name, value);
+}
+int32_t RealGetVariableInt(Interface::CListElement* layer, Interface::CIString& name) {
+  return static_cast<CClipLayer*>(layer)->GetVariableAsInt(name);
+}
+float RealGetVariableFloat(Interface::CListElement* layer, Interface::CIString& name) {
+  return static_cast<CClipLayer*>(layer)->GetVariableAsFloat(name);
+}
+Interface::CIString* RealGetVariableString(Interface::CListElement* layer, Interface::CIString& name) {
+  return &static_cast<CClipLayer*>(layer)->GetVariableAsString(name);
+}
+int32_t RealSetEnginePause(int32_t on) { return Manager() != nullptr ? Manager()->SetEnginePause(on) : 0; }
+void RealGetTranslationItem(const char16_t* key, char16_t* out, uint32_t capacity) {
+  FontConfig* config = g_pGFxHelper != nullptr ? g_pGFxHelper->GetFontConfig() : nullptr;
+  if (config != nullptr) {
+    config->GetTranslationItem(key, out, static_cast<int32_t>(capacity));
+    return;
+  }
+  // No font configuration yet: the key stands for itself.
+  uint32_t n = 0;
+  while (key[n] != 0) ++n;
+  if (n + 1 > capacity) return;
+  for (uint32_t i = 0; i <= n; ++i) out[i] = key[i];
+}
+
+}  // namespace
+
+const AI_tdst_InterfaceForwards_ AI_gst_ManagerInterfaceForwards = {
+    &RealCreateClip,        &RealFindClip,          &RealFindLayer,        &RealGetUniqueIdentifier,
+    &RealAddLayer,          &RealAttachToObject,    &RealGetLayerType,     &RealElement,
+    &RealSetRenderingSortOrder, &RealViewport,      &RealPlayback,         &RealSetRenderTarget,
+    &RealSetFileByName,     &RealSetVariableInt,    &RealSetVariableFloat, &RealSetVariableString,
+    &RealGetVariableInt,    &RealGetVariableFloat,  &RealGetVariableString, &RealSetEnginePause,
+    &RealGetTranslationItem,
+};
+AI_tdst_InterfaceForwards_ AI_gst_InterfaceForwards = AI_gst_ManagerInterfaceForwards;
 char16_t* g_pszGPPFlashString[AI_Cl_MaxFlashStrings] = {};
 int32_t g_iIndexOfCurrentFlashString = 0;
 

@@ -13,9 +13,9 @@ class CListElement;
 }  // namespace Interface
 
 // ---- The interface manager as the script library reaches it -------------------------------------------
-// The clip and layer operations of the interface manager meet here. The manager has no clips yet, so the
-// table starts empty: a null entry answers 0 (nothing found, nothing changed) and does nothing. The
-// interface code fills it once its clips and layers exist. Clips and layers are both list elements.
+// The clip and layer operations of the interface manager meet here; the table starts over the manager
+// (nothing exists while it is not created). A null entry answers 0 (nothing found, nothing changed) and
+// does nothing, so tests may put a table of their own. Clips and layers are both list elements.
 struct AI_tdst_InterfaceForwards_ {
   enum eElementOp : int32_t { eOp_ReleaseReference, eOp_Activate, eOp_Deactivate, eOp_Show, eOp_Hide };
   enum eViewportOp : int32_t { eOp_SetPosition, eOp_SetSize, eOp_Scale };
@@ -52,6 +52,8 @@ struct AI_tdst_InterfaceForwards_ {
   void (*pfn_GetTranslationItem)(const char16_t* key, char16_t* out, uint32_t capacity);
 };
 extern AI_tdst_InterfaceForwards_ AI_gst_InterfaceForwards;
+// The table over the interface manager (CInterfaceManager::m_pInstance), which the table starts as.
+extern const AI_tdst_InterfaceForwards_ AI_gst_ManagerInterfaceForwards;
 
 // Layer types.
 constexpr int32_t AI_Cl_LayerFlash = 1;

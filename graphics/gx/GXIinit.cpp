@@ -2,9 +2,12 @@
 // the post-retrace callback and its loading screen, and the neutral state for foreign renderers.
 #include <cstring>
 
+#include "engine/base/Timer.h"
+#include "framework/MEMdyn.h"
 #include "graphics/gx/GXIafterfx.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/crt/crt.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
 #include "platform/sc/sc.h"
@@ -22,6 +25,10 @@ uint32_t g_ulTexObjLoadingScreenIndex = 1536;
 uint8_t g_bHandleError = 0;
 int32_t g_bLowerBrightness = 0;
 GXI_tdst_Globals gs_st_Globals;
+GXI_tdst_LoadingHooks GXI_gst_LoadingHooks = {};
+GXTexObj g_TexObjRamp1D;
+GXTexObj g_TexObjNoise;
+uint16_t* g_pusDataNoise = nullptr;
 
 namespace {
 
@@ -34,6 +41,48 @@ uint32_t XfbSize(const GXRenderModeObj& m) {
 }
 
 GXInterface* Device() { return static_cast<GXInterface*>(GDInterface::pst_Instance); }
+
+// The 8 x 1 I4 ramp: intensities 0, 12, 10, 8, 6, 4, 4, 2 of 15.
+alignas(32) uint8_t g_Ramp1D[32] = {0x0C, 0xA8, 0x64, 0x42};
+
+void GenerateRamp() {
+  GXInitTexObj(&g_TexObjRamp1D, g_Ramp1D, 8, 1, GX_TF_I4, GX_CLAMP, GX_CLAMP, GX_FALSE);
+}
+
+void GenerateHeatShimmerTexture() {
+  if (g_pusDataNoise == nullptr) {
+    const uint32_t size = GXGetTexBufferSize(16, 16, GX_TF_IA8, GX_TRUE, 4);
+    g_pusDataNoise = static_cast<uint16_t*>(_MEM_p_AllocAlign2(size, 32, "GXI_noise"));
+    if (g_pusDataNoise == nullptr) return;
+    std::memset(g_pusDataNoise, 0, size);
+    auto* bytes = reinterpret_cast<uint8_t*>(g_pusDataNoise);
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint32_t v = static_cast<uint32_t>(crt::rand() % 90) << 8 | static_cast<uint32_t>(crt::rand() % 90);
+      bytes[2 * i] = static_cast<uint8_t>(v >> 8), bytes[2 * i + 1] = static_cast<uint8_t>(v);
+    }
+    DCFlushRange(g_pusDataNoise, size);
+  }
+  GXInitTexObj(&g_TexObjNoise, g_pusDataNoise, 16, 16, GX_TF_IA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  GXInitTexObjLOD(&g_TexObjNoise, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+}
+
+uint8_t* g_GradientData = nullptr;
+
+void GenerateGradientTexture() {
+  if (g_GradientData == nullptr) {
+    g_GradientData = static_cast<uint8_t*>(_MEM_p_AllocAlign2(0x20000, 32, "GXI_gradient"));
+    if (g_GradientData == nullptr) return;
+    // IA8 tiles of 4 x 4: rows in groups of four, tiles left to right, each tile row by row.
+    uint8_t* out = g_GradientData;
+    for (uint32_t ty = 0; ty < 256; ty += 4)
+      for (uint32_t tx = 0; tx < 256; tx += 4)
+        for (uint32_t y = ty; y < ty + 4; ++y)
+          for (uint32_t x = tx; x < tx + 4; ++x) *out++ = static_cast<uint8_t>(y), *out++ = static_cast<uint8_t>(x);
+    DCFlushRange(g_GradientData, 0x20000);
+  }
+  GXInitTexObj(&g_GradientTexture, g_GradientData, 256, 256, GX_TF_IA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXInitTexObjLOD(&g_GradientTexture, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+}
 
 }  // namespace
 
@@ -120,6 +169,9 @@ void GXI_Init() {
   for (uint32_t i = 0; i < 16; ++i) GX_GXSetTevSwapMode(i, GX_TEV_SWAP2, GX_TEV_SWAP0);
   GXI_AfterFX_Init();
   GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
+  GenerateRamp();
+  GenerateHeatShimmerTexture();
+  GenerateGradientTexture();
 }
 
 void GXI_Swap() {
@@ -171,7 +223,98 @@ void VIPostCallback(uint32_t) {
     VISetNextFrameBuffer(device->p_XfbB);
     VIFlush();
   }
-  if (g_bLoadingScreenIsActive != 0) GXI_LoadingScreenFade();
+  if (g_bLoadingScreenIsActive != 0) GXI_ExecuteLoadingScreen();
+}
+
+void GXI_ExecuteLoadingScreen() {
+  GXInterface* device = Device();
+  if (device == nullptr) return;
+  GXI_LoadingScreenFade();
+  if (device->p_CurrentXfb != nullptr) VISetNextFrameBuffer(device->p_CurrentXfb);
+  GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+  float projection[7];
+  GXGetProjectionv(projection);
+  GXSetProjection(gs_st_Globals.st_Ortho2D, GX_ORTHOGRAPHIC);
+  GX_GXSetCullMode(GX_CULL_NONE);
+  GXLoadPosMtxImm(gs_st_Globals.st_Identity, GX_PNMTX0);
+  GX_GXSetCurrentMtx(GX_PNMTX0);
+  GX_GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
+  GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
+  GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
+  GX_GXSetZCompLoc(GX_FALSE);
+  GX_GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+  GXI_set_fog(false);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GX_GXSetNumChans(1);
+  GX_GXSetNumTexGens(1);
+  GX_GXSetNumTevStages(1);
+  GX_GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GX_GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+  const float hw = 64.0f / FRAME_BUFFER_WIDTH, hh = 64.0f / FRAME_BUFFER_HEIGHT;
+  const uint32_t g = static_cast<uint32_t>(255.0f * g_fLoadingScreenFadeProgress) & 255;
+  const uint32_t grey = g << 24 | g << 16 | g << 8 | g;
+  const float corners[4][4] = {{0.5f - hw, 0.5f - hh, 0, 0},
+                               {0.5f - hw, 0.5f + hh, 0, 1},
+                               {0.5f + hw, 0.5f + hh, 1, 1},
+                               {0.5f + hw, 0.5f - hh, 1, 0}};
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  for (const auto& c : corners) {
+    GXPosition3f32(c[0], c[1], 0.0f);
+    GXColor1u32(grey);
+    GXTexCoord2f32(c[2], c[3]);
+  }
+  GXEnd();
+  GXSetProjectionv(projection);
+  GXLoadPosMtxImm(gs_st_Globals.st_ViewMatrix, GX_PNMTX0);
+  if (CTimeManager::GetInstance() != nullptr) CTimeManager::GetInstance()->Update();
+  const GXI_tdst_LoadingHooks& hooks = GXI_gst_LoadingHooks;
+  if (hooks.pfn_HomeMenuSmallUpdate != nullptr) hooks.pfn_HomeMenuSmallUpdate();
+  if (hooks.pfn_HomeIconShown != nullptr && hooks.pfn_DrawHomeIcon != nullptr && hooks.pfn_HomeIconShown())
+    hooks.pfn_DrawHomeIcon();
+  VISetBlack(g_bLoadingScreenFirstFrame != 0 ? true : false);
+  g_bLoadingScreenFirstFrame = 0;
+  if (device->p_CurrentXfb != nullptr) GXCopyDisp(device->p_CurrentXfb, GX_TRUE);
+  VIFlush();
+  if (g_bHandleError != 0) return;
+  if (g_bLoadingScreenIsActive != 0 && hooks.pfn_WantReset != nullptr && hooks.pfn_WantReset()) {
+    g_eLoadingScreenState = 3;
+    g_fLoadingScreenFadeProgress = 0.0f;
+    VISetBlack(true);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    uint8_t* other = device->p_CurrentXfb == device->p_XfbA ? device->p_XfbB : device->p_XfbA;
+    if (other != nullptr) GXCopyDisp(other, GX_TRUE);
+    VIFlush();
+  }
+}
+
+void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint32_t tevMode, uint32_t src,
+                            uint32_t dst) {
+  GXSetProjection(gs_st_Globals.st_Ortho2D, GX_ORTHOGRAPHIC);
+  GXLoadPosMtxImm(gs_st_Globals.st_Identity, GX_PNMTX0);
+  GX_GXSetCurrentMtx(GX_PNMTX0);
+  GX_GXSetCullMode(GX_CULL_NONE);
+  GX_GXSetNumChans(1);
+  GX_GXSetNumTexGens(textured ? 1 : 0);
+  if (textured) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GX_GXSetNumTevStages(1);
+  GXSetNumIndStages(0);
+  GX_GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                   GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, static_cast<GXTevMode>(tevMode));
+  g_bTevDirty = 1;
+  GX_GXSetBlendMode(GX_BM_BLEND, src, dst, GX_LO_NOOP);
+  GX_GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
+  GX_GXSetVtxDesc(GX_VA_CLR0, source == GX_SRC_VTX ? GX_DIRECT : GX_NONE);
+  GX_GXSetVtxDesc(GX_VA_TEX0, textured ? GX_DIRECT : GX_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, 0, GX_DF_NONE, GX_AF_NONE);
+  if (depthTest) GX_GXSetZMode(GX_TRUE, GX_GEQUAL, GX_FALSE);
+  else GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
 }
 
 void GXI_ResetNeutralStatesForExternalPlugins() {

@@ -4,8 +4,14 @@
 #include <new>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/GRO.h"
 #include "graphics/gx/GXImaterial.h"
+#include "graphics/gx/GXIrequest.h"
+#include "graphics/gx/GXItexture.h"
+#include "graphics/gx/GXItransform.h"
 #include "graphics/gx/GXIvertexspace.h"
+#include "graphics/kit/GEOindexbuffer.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
@@ -270,3 +276,171 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
   return out.b << 24 | out.g << 16 | out.r << 8 | 0xFFu;
 }
 
+
+// ---- The base's operations on GX ----------------------------------------------------------------------
+
+void GXInterface::SetViewMatrix(MATH_tdst_Matrix_* matrix) { GXI_SetViewMatrix(matrix, ul_DrawMask, ul_ObjectDrawFlags); }
+
+void GXInterface::SetProjectionMatrix(CAM_tdst_Camera_* c) {
+  if (c == nullptr) return;
+  GXI_tdst_Projection p = {};
+  p.ul_Perspective = (c->ul_Flags & CAM_Cul_Flags_Perspective) != 0 ? 1 : 0;
+  p.f_FieldOfVision = c->f_FieldOfVision;
+  p.f_Near = c->f_NearPlane, p.f_Far = c->f_FarPlane;
+  p.f_YoverX = c->f_YoverX;
+  p.f_ViewportLeft = c->f_ViewportLeft, p.f_ViewportTop = c->f_ViewportTop;
+  p.f_ViewportWidth = c->f_ViewportWidth, p.f_ViewportHeight = c->f_ViewportHeight;
+  p.f_ViewportRatio = c->f_ViewportRatio;
+  p.f_IsoSize = c->f_IsoSize, p.f_IsoFactor = c->f_IsoFactor;
+  p.ul_FitFlags = st_ScreenFormat.ul_Flags;
+  p.f_PixelYoverX = st_ScreenFormat.f_PixelYoverX;
+  p.f_ScreenYoverX = st_ScreenFormat.f_ScreenYoverX;
+  p.ul_RatioMode = st_ScreenFormat.l_ScreenRatioConst;
+  p.l_DisplayWidth = l_Width != 0 ? l_Width : static_cast<int32_t>(FRAME_BUFFER_WIDTH);
+  p.l_DisplayHeight = l_Height != 0 ? l_Height : static_cast<int32_t>(FRAME_BUFFER_HEIGHT);
+  const bool reset = c->f_ViewportWidth == 0.0f;
+  GXI_SetProjectionMatrix(this, &p);
+  if (reset) {
+    CAM_ResizeViewport(c, 1.0f, 1.0f);
+    c->f_ViewportLeft = c->f_ViewportTop = 0.0f;
+  }
+  c->l_ViewportRealLeft = p.l_RealLeft, c->l_ViewportRealTop = p.l_RealTop;
+  MATH_tdst_Matrix_& m = c->st_ProjectionMatrix;
+  // The engine matrix holds the projection as rows I, J, K, T with the fourth components in the scale
+  // words: the transpose of GX's 4 x 4.
+  float* rows[4] = {&m.I.x, &m.J.x, &m.K.x, &m.T.x};
+  for (int r = 0; r < 4; ++r) {
+    rows[r][0] = p.st_Matrix[0][r], rows[r][1] = p.st_Matrix[1][r], rows[r][2] = p.st_Matrix[2][r];
+    rows[r][3] = p.st_Matrix[3][r];
+  }
+  m.lType &= ~0x3Cu;
+}
+
+void GXInterface::SetTexGen(GDI_TexGenSource source, MATH_tdst_Matrix_* matrix) {
+  GXI_SetTexGen(this, static_cast<uint32_t>(source), matrix);
+}
+
+uint32_t GXInterface::Request(uint32_t kind, uintptr_t data) {
+  const GXI_tdst_RequestState state = {ul_DrawMask,
+                                       pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0};
+  return static_cast<uint32_t>(GXI_l_Request(this, kind, data, &state));
+}
+
+void GXInterface::SetTextureBlending(uint32_t texture, uint32_t flags, uint32_t extra, int32_t custom) {
+  GXI_SetTextureBlending(this, texture, flags, extra, custom != 0);
+}
+
+void GXInterface::ResetLights() {
+  uc_LightCount = 0;
+  ul_LightMask = 0;
+}
+
+void GXInterface::SetLight(LIGHT_tdst_Light_* light, GDI_LightType type) {
+  if (light == nullptr) return;
+  const int32_t n = GXI_SetLight(this, static_cast<uint32_t>(type), light->ul_Color, &LIGHT_gst_LP, &LIGHT_gst_NIM,
+                                 light->f_Far);
+  if (n >= 0) apst_LightSent[n] = light;
+}
+
+void GXInterface::SetAmbientColor(uint32_t colour) { GXI_SetAmbientColor(this, colour); }
+
+void GXInterface::ModulateLightsAndAmbientWithColor(uint32_t colour) {
+  GXI_ModulateLightsAndAmbientWithColor(this, colour);
+}
+
+void GXInterface::ChangeLightColorForCartoon(LIGHT_tdst_Light_* light) {
+  int32_t n = -1;
+  for (int32_t i = 0; i < uc_LightCount && i < 4; ++i)
+    if (apst_LightSent[i] == light) n = i;
+  if (n < 0 || pul_ComputeArea == nullptr) return;
+  pul_ComputeArea[1] = GXI_ChangeLightColorForCartoon(this, n, pul_ComputeArea[1]);
+  ul_UseVertexColors = 0;
+  ul_UseConstantColor = 1;
+}
+
+void GXInterface::DrawRectangle(float x, float y, float w, float h, uint32_t colour, uint32_t flags) {
+  GXI_DrawRectangle(this, x, y, w, h, colour, flags);
+}
+
+void GXInterface::DrawLineStrips(MATH_tdst_Vector_* points, uint32_t count, uint32_t colour, uint32_t first,
+                                 uint32_t number, float width) {
+  GXI_DrawLineStrips(this, points, count, colour, first, number, width);
+}
+
+void GXInterface::DrawTriangles() {
+  GEO_IndexBuffer* ib = pst_OverrideIndexBuffer != nullptr ? pst_OverrideIndexBuffer : pst_IndexBuffer;
+  if (ib == nullptr || ib->GetBlock() == nullptr) return;
+  GXI_tdst_MeshBuffers b = {};
+  auto stream = [&](uint32_t s, GXI_tdst_Stream* out) {
+    for (uint32_t i = ul_BoundVertexBufferCount > 8 ? 8 : ul_BoundVertexBufferCount; i-- > 0;) {
+      const GEO_VertexBuffer* vb = apst_BoundVertexBuffers[i];
+      if (vb == nullptr || vb->GetCount(s) == 0 || vb->GetData(s) == nullptr) continue;
+      *out = {vb->GetData(s), vb->GetCount(s) * vb->GetStride(s), vb->GetStride(s)};
+      return true;
+    }
+    return false;
+  };
+  if (!stream(GEO_VB_Position, &b.st_Position)) return;
+  stream(GEO_VB_Normal, &b.st_Normal);
+  b.b_HasColourBuffer = stream(GEO_VB_Color, &b.st_Colour);
+  stream(GEO_VB_ColorConst, &b.st_ConstantColour);
+  b.b_HasUV0Buffer = stream(GEO_VB_TexCoord0, &b.st_UV0);
+  b.b_HasUV1Buffer = stream(GEO_VB_TexCoord1, &b.st_UV1);
+  GXI_tdst_Element e = {};
+  e.p_DisplayList = ib->GetBlock();
+  e.ul_Size = ib->GetBlockSize();
+  e.uc_Index16 = ib->IsWide() ? 1 : 0;
+  e.uc_NormalSlot = ib->GetSlot(GEO_IB_Normal), e.uc_ColourSlot = ib->GetSlot(GEO_IB_Color);
+  e.uc_UV0Slot = ib->GetSlot(GEO_IB_TexCoord0), e.uc_UV1Slot = ib->GetSlot(GEO_IB_TexCoord1);
+  for (uint16_t& m : e.auw_Matrices) m = 0xFFFF;
+  GXI_tdst_DrawState st = {ul_DrawMask,
+                           pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0,
+                           0,
+                           pul_ComputeArea != nullptr ? pul_ComputeArea[1] : 0,
+                           ul_UseVertexColors,
+                           ul_UseConstantColor};
+  GXI_DrawTriangles(this, &st, &b, &e, 1, false);
+  ul_UseConstantColor = st.ul_UseConstantColor;
+}
+
+int32_t GXInterface::InitTexture(uint32_t textures, uint32_t palettes) { return GXI_l_Texture_Init(this, textures, palettes); }
+
+void GXInterface::SetTexturePalette(uint32_t texture, uint32_t source, uint32_t palette, uint32_t alternate) {
+  GXI_Set_Texture_Palette(this, static_cast<int32_t>(texture), static_cast<int32_t>(source),
+                          static_cast<int32_t>(palette), static_cast<int32_t>(alternate));
+}
+
+void GXInterface::UnloadAllTextures() { GXI_Texture_UnloadAll(this); }
+void GXInterface::UnloadTexture(uint32_t index) { GXI_Texture_Unload(this, index); }
+void GXInterface::UnloadPalette(uint32_t index) { GXI_Palette_Unload(this, index); }
+
+uint32_t GXInterface::GetTexel(uint32_t texture, const GEO_tdst_UV_& uv) {
+  if (gs_st_Textures.dst_Textures == nullptr || texture >= gs_st_Textures.ul_TextureCount) return 0;
+  const GXI_tdst_Texture& e = gs_st_Textures.dst_Textures[texture];
+  if (e.ul_Format != GX_TF_CMPR || e.p_Data == nullptr) return 0;
+  const uint32_t size = GXGetTexBufferSize(e.w_Width, e.w_Height, GX_TF_CMPR, GX_FALSE, 0);
+  return GXI_GetCmprTexel(e.p_Data, size, e.w_Width, e.w_Height, uv.fU, uv.fV);
+}
+
+void* GXInterface::CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) {
+  // The image's size follows from its format: 4 bits a texel for DXT1, 8 for the indexed one.
+  const uint64_t texels = static_cast<uint64_t>(width) * height;
+  const uint64_t size = format == GXITexture::Cul_FormatDXT1 ? texels / 2 : texels;
+  if (size > 0xFFFFFFFFu) return nullptr;
+  return new (std::nothrow) GXITexture(width, height, static_cast<const uint8_t*>(data), static_cast<uint32_t>(size),
+                                       format, static_cast<const uint8_t*>(palette));
+}
+
+void* GXInterface::CreateShadowTexture(uint32_t width, uint32_t height) {
+  return new (std::nothrow) GXITexture(width, height);
+}
+void* GXInterface::CreateFlashTexture(uint32_t width, uint32_t height) {
+  return new (std::nothrow) GXITexture(width, height, true);
+}
+void* GXInterface::CreateBinkTexture(uint32_t width, uint32_t height) {
+  return new (std::nothrow) GXITexture(width, height, true);
+}
+void GXInterface::FreeCustomTexture(void* texture) { delete static_cast<GXITexture*>(texture); }
+void GXInterface::CopyToTexture(void* texture) {
+  if (texture != nullptr) static_cast<GXITexture*>(texture)->CopyFromFB();
+}

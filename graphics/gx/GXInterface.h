@@ -19,9 +19,45 @@ class GXInterface : public GDInterface {
   void Clear(uint32_t flags, uint32_t colour) override;
   // Copies the EFB into the current XFB, waits for the GPU (at most about 100 ms) and shows the buffer.
   void Flip() override;
-  void SetMul2X(int32_t on);
+  void SetMul2X(int32_t on) override;
   // Recovery from a GPU that never signals draw-done: both XFBs black, GX and the cache reset.
   void AbortFrame();
+
+  // Transforms, lights and meshes with the frame state of the base.
+  void SetViewMatrix(MATH_tdst_Matrix_* matrix) override;
+  void SetProjectionMatrix(CAM_tdst_Camera_* camera) override;
+  // Source 0 texture coordinates, 1 position, 2 normal.
+  void SetTexGen(GDI_TexGenSource source, MATH_tdst_Matrix_* matrix) override;
+  uint32_t Request(uint32_t kind, uintptr_t data) override;
+  void SetTextureBlending(uint32_t texture, uint32_t flags, uint32_t extra, int32_t custom) override;
+  void EnableLighting(int32_t on) override { i_LightingEnabled = on; }
+  int32_t IsLightingEnable() override { return i_LightingEnabled; }
+  void ResetLights() override;
+  void SetLight(LIGHT_tdst_Light_* light, GDI_LightType type) override;
+  void SetAmbientColor(uint32_t colour) override;
+  uint32_t GetAmbientColor() override { return ul_AmbientColor; }
+  void ModulateLightsAndAmbientWithColor(uint32_t colour) override;
+  void RestoreLightColor() override {}
+  void ChangeLightColorForCartoon(LIGHT_tdst_Light_* light) override;
+  void DrawRectangle(float x, float y, float w, float h, uint32_t colour, uint32_t flags) override;
+  using GDInterface::DrawRectangle;
+  void DrawLineStrips(MATH_tdst_Vector_* points, uint32_t count, uint32_t colour, uint32_t first, uint32_t number,
+                      float width) override;
+  // The bound vertex buffers (each stream from the topmost buffer that has it) and the index buffer's
+  // stored draw command.
+  void DrawTriangles() override;
+  int32_t InitTexture(uint32_t textures, uint32_t palettes) override;
+  void SetTexturePalette(uint32_t texture, uint32_t source, uint32_t palette, uint32_t alternate) override;
+  void UnloadAllTextures() override;
+  void UnloadTexture(uint32_t index) override;
+  void UnloadPalette(uint32_t index) override;
+  uint32_t GetTexel(uint32_t texture, const GEO_tdst_UV_& uv) override;
+  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) override;
+  void* CreateShadowTexture(uint32_t width, uint32_t height) override;
+  void* CreateFlashTexture(uint32_t width, uint32_t height) override;
+  void* CreateBinkTexture(uint32_t width, uint32_t height) override;
+  void FreeCustomTexture(void* texture) override;
+  void CopyToTexture(void* texture) override;
 
   uint32_t ul_AmbientColor = 0;
   int32_t i_Mul2X = 0;
@@ -44,6 +80,8 @@ class GXInterface : public GDInterface {
   // The blending flags of the last material set (SetTextureBlending).
   uint32_t ul_CurrentBlendingFlags = 0;
   GXLightObj ast_Lights[4] = {};
+  // The engine light each hardware light was sent for.
+  const LIGHT_tdst_Light_* apst_LightSent[4] = {};
   // Filled per stitched object: bone matrices in view space and their normal matrices.
   Mtx ast_SkinPos[512];
   Mtx ast_SkinNrm[512];
@@ -66,6 +104,26 @@ void GXI_FreeFX(bool bright, bool second = false);
 void VIPostCallback(uint32_t retraceCount);
 // One retrace of the loading screen's fade: state 1 in, 2 out to the pulse minimum, 3 out to black.
 void GXI_LoadingScreenFade();
+// One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
+// the fade's grey, copied into the current frame buffer.
+void GXI_ExecuteLoadingScreen();
+// What the loading screen needs of the shell (the HOME Button Menu, the reset request); filled by the
+// shell, each entry may be null.
+struct GXI_tdst_LoadingHooks {
+  void (*pfn_HomeMenuSmallUpdate)();
+  bool (*pfn_HomeIconShown)();
+  void (*pfn_DrawHomeIcon)();
+  bool (*pfn_WantReset)();
+};
+extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
+// The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
+// a depth test (greater-or-equal, no update) or not, the TEV mode and the blend factors.
+void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint32_t tevMode, uint32_t src,
+                            uint32_t dst);
+// Generated textures: the 1D ramp, the heat-shimmer noise.
+extern GXTexObj g_TexObjRamp1D;
+extern GXTexObj g_TexObjNoise;
+extern uint16_t* g_pusDataNoise;
 // Before the 2D pass: the black cover while error handling is on, the scissor opened, fog off.
 void GXI_Swap();
 // Allocates the debug font at program start.

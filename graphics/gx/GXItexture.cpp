@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "graphics/kit/TEXanim.h"
 #include "platform/os/os_memory.h"
 
 GXI_tdst_TextureTables gs_st_Textures = {};
@@ -121,6 +122,7 @@ bool GXI_Texture_Load_S3TC(const uint8_t* source, uint32_t sourceSize, uint8_t* 
 }
 
 int32_t GXI_l_Texture_Init(GXInterface*, uint32_t count, uint32_t) {
+  TEX_gpfn_SetHardwareFrame = GXI_SetAnimatedTexture;
   GXI_Texture_UnloadAll(nullptr);
   if (count == 0) count = 1;
   auto* table = static_cast<GXI_tdst_Texture*>(_MEM_p_AllocAlign2(count * sizeof(GXI_tdst_Texture), 32, "GXI_tex"));

@@ -177,6 +177,33 @@ void GEO_SKN_ComputeBlendMatrices(OBJ_tdst_GameObject_* object, GEO_tdst_Object_
     gizmos->dst_Deform = static_cast<MATH_tdst_Matrix_*>(grown);
     gizmos->uw_DeformCapacity = skin->uw_NbBlends;
   }
+  // Each list's bone matrix is made once per computation, however many blends share it: the skin has far
+  // fewer lists than blend weights.
+  struct Scratch {
+    MATH_tdst_Matrix_* matrices = nullptr;
+    uint32_t* frame = nullptr;
+    uint32_t capacity = 0;
+    uint32_t pass = 0;
+  };
+  static Scratch scratch;
+  const uint32_t lists = skin->NumberPdrtLists;
+  if (scratch.capacity < lists) {
+    auto* m = static_cast<MATH_tdst_Matrix_*>(_MEM_p_Alloc(lists * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), "GEO_SKN_Scratch"));
+    auto* f = static_cast<uint32_t*>(_MEM_p_Alloc(lists * 4u, "GEO_SKN_Scratch"));
+    if (m == nullptr || f == nullptr) {
+      _MEM_Free(m);
+      _MEM_Free(f);
+      return;
+    }
+    _MEM_Free(scratch.matrices);
+    _MEM_Free(scratch.frame);
+    scratch = {m, f, lists, 0};
+    std::memset(f, 0, lists * 4u);
+  }
+  if (++scratch.pass == 0) {
+    std::memset(scratch.frame, 0, scratch.capacity * 4u);
+    scratch.pass = 1;
+  }
   for (uint32_t i = 0; i < skin->uw_NbBlends; ++i) {
     const GEO_tdst_Blend_& blend = skin->dst_Blends[i];
     MATH_tdst_Matrix_* m = &gizmos->dst_Deform[i];
@@ -185,9 +212,19 @@ void GEO_SKN_ComputeBlendMatrices(OBJ_tdst_GameObject_* object, GEO_tdst_Object_
     m->w = 1.0f;
     m->lType = (m->lType & ~MATH_Ci_TypeMask) | MATH_Ci_Translation | MATH_Ci_Rotation;
     for (uint32_t j = 0; j < 3 && blend.af_Weight[j] > 0.0f; ++j) {
-      MATH_tdst_Matrix_ bone;
-      GEO_SKN_GetBoneMatrix(&bone, object, geometry, blend.aul_List[j]);
-      const float* b = &bone.I.x;
+      const uint32_t list = blend.aul_List[j];
+      MATH_tdst_Matrix_ outside;
+      const MATH_tdst_Matrix_* bone = &outside;
+      if (list < lists) {
+        if (scratch.frame[list] != scratch.pass) {
+          GEO_SKN_GetBoneMatrix(&scratch.matrices[list], object, geometry, list);
+          scratch.frame[list] = scratch.pass;
+        }
+        bone = &scratch.matrices[list];
+      } else {
+        GEO_SKN_GetBoneMatrix(&outside, object, geometry, list);
+      }
+      const float* b = &bone->I.x;
       const float weight = blend.af_Weight[j];
       for (int k = 0; k < 16; ++k) sum[k] += weight * b[k];
     }
@@ -240,7 +277,7 @@ void GEO_SKN_ComputeNormals(GEO_tdst_Object_* geometry) {
   const bool mirrored = (GEO_ul_DisplayRenderFlags() & kMirrored) != 0;
   for (int32_t e = 0; e < geometry->l_NbElements; ++e) {
     const GEO_IndexBuffer& ib = geometry->dst_Element[e].st_IndexBuffer;
-    if (ib.GetData() == nullptr || !ib.HasNormalIndices()) continue;
+    if (ib.GetData() == nullptr || !ib.HasNormalIndices() || !ib.HasSlot(GEO_IB_Position)) continue;
     const uint32_t triangles = ib.GetNumTriangles();
     for (uint32_t t = 0; t < triangles; ++t) {
       const uint32_t v0 = ib.IsStrip() ? t : 3 * t;

@@ -149,9 +149,9 @@ void GEO_SubGeometry_Render(OBJ_tdst_GameObject_* object) {
 }
 
 void GEO_SubGeometryInit() {
-  GEO_tdst_TypeOps_* row = GEO_pst_TypeOps(GEO_C_TypeSubGeometry);
-  row->pfnp_CreateFromBuffer = GEO_p_SubGeometry_CreateFromBuffer;
-  row->pfn_Release = GEO_SubGeometry_Free;
-  row->pfnl_HasSomethingToRender = GEO_l_SubGeometry_HasSomethingToRender;
-  row->pfn_Render = GEO_SubGeometry_Render;
+  GRO_tdst_Interface_& row = GRO_gast_Interface[GRO_GeoSubGeometry];
+  row.pfnp_CreateFromBuffer = GEO_p_SubGeometry_CreateFromBuffer;
+  row.pfn_Destroy = GEO_SubGeometry_Free;
+  row.pfnl_HasSomethingToRender = GEO_l_SubGeometry_HasSomethingToRender;
+  row.pfn_Render = GEO_SubGeometry_Render;
 }

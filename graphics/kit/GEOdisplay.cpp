@@ -1,23 +1,41 @@
 #include "graphics/kit/GEOdisplay.h"
 
 #include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
 
-// The device of this build keeps no frame memory and nothing per buffer yet.
-void* GEO_p_DisplayFrameMemory(uint32_t, uint32_t) { return nullptr; }
+void* GEO_p_DisplayFrameMemory(uint32_t alignment, uint32_t size) {
+  GDInterface* d = GDInterface::pst_Instance;
+  return d != nullptr ? d->GetFrameMemory(alignment, size) : nullptr;
+}
 
-void GEO_DisplayOnDestroy(GEO_VertexBuffer*) {}
+void GEO_DisplayOnDestroy(GEO_VertexBuffer* buffer) {
+  if (GDInterface* d = GDInterface::pst_Instance) d->OnDestroy(buffer);
+}
 
-void GEO_DisplayOnDestroy(GEO_IndexBuffer*) {}
+void GEO_DisplayOnDestroy(GEO_IndexBuffer* buffer) {
+  if (GDInterface* d = GDInterface::pst_Instance) d->OnDestroy(buffer);
+}
 
 uint32_t GEO_ul_DisplayFrameCounter() {
   const GDInterface* d = GDInterface::pst_Instance;
-  return d != nullptr ? d->ul_FrameCounter : 0;
+  return d != nullptr ? d->ul_FrameCount : 0;
 }
 
-uint32_t GEO_ul_DisplayRenderFlags() { return 0; }
+uint32_t GEO_ul_DisplayRenderFlags() {
+  const GDInterface* d = GDInterface::pst_Instance;
+  return d != nullptr ? d->ul_DrawMask : 0;
+}
 
-void GEO_DisplayBeforeStitching(OBJ_tdst_GameObject_*) {}
+void GEO_DisplayBeforeStitching(OBJ_tdst_GameObject_* object) {
+  if (GDInterface* d = GDInterface::pst_Instance) d->BeforeStitching(object);
+}
 
-uint32_t GEO_ul_DisplaySetRenderFlags(uint32_t visualFlags) { return visualFlags; }
+uint32_t GEO_ul_DisplaySetRenderFlags(uint32_t visualFlags) {
+  GDInterface* d = GDInterface::pst_Instance;
+  if (d == nullptr) return visualFlags;
+  d->ul_DrawMask = (d->ul_DefaultDrawMask & visualFlags) | ((d->ul_DefaultDrawMask | visualFlags) & GRO_Cul_DM_EitherSide);
+  return d->ul_DrawMask;
+}
 
+// The object records carry no level-of-detail byte yet: every object counts as near.
 uint8_t GEO_uc_DisplayObjectLOD() { return 255; }

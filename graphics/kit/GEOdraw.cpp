@@ -1,19 +1,224 @@
 #include "graphics/kit/GEOdraw.h"
 
 #include "engine/objects/OBJstruct.h"
+#include "graphics/display/DrawList.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 #include "graphics/kit/GEO_SKIN.h"
 #include "graphics/kit/GEOobject.h"
 
-// Least form until the display keeps its per-draw state: skinned meshes get their blend matrices, and
-// nothing is drawn.
-void GEO_Render(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || object->pst_Base == nullptr) return;
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  if (visual == nullptr || visual->pst_Object == nullptr) return;
-  auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(visual->pst_Object);
-  if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
-  GEO_ProcessObjectElements(mesh, visual->pst_Material, -1);
+namespace {
+
+const GEO_tdst_DrawHooks_* s_pHooks = nullptr;
+
+// Visual flag bits.
+constexpr uint32_t kVisuLit = 0x20;
+constexpr uint32_t kVisuBaked = 0x40;
+constexpr uint32_t kVisuNeverDeferred = 0x10000000;
+constexpr uint32_t kVisuDeferred = 0x20000000;
+// Render flags.
+constexpr uint32_t kRenderDraw = 0x8;
+constexpr uint32_t kRenderOverride = 0x20;
+// Per-object draw flags cleared for each object.
+constexpr uint32_t kODFOwnBuffer = 0x400;
+constexpr uint32_t kODFCleared = 0x1000;
+
+GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || object->pst_Base == nullptr) return nullptr;
+  return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
 }
 
-void GEO_ProcessObjectElements(GEO_tdst_Object_*, GRO_tdst_Struct_*, int32_t) {}
+bool HasModifiers(OBJ_tdst_GameObject_* object) {
+  return (object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr &&
+         object->pst_Extended->pst_Modifiers != nullptr;
+}
+
+void ApplyModifiers(OBJ_tdst_GameObject_* object) {
+  if (s_pHooks != nullptr && s_pHooks->pfn_ApplyAll != nullptr) s_pHooks->pfn_ApplyAll(object);
+}
+
+void UnApplyModifiers(OBJ_tdst_GameObject_* object) {
+  if (s_pHooks != nullptr && s_pHooks->pfn_UnApplyAll != nullptr) s_pHooks->pfn_UnApplyAll(object);
+}
+
+uint32_t ValidityMask(GRO_tdst_Struct_* material, int32_t element, GEO_tdst_Object_* mesh) {
+  if (s_pHooks == nullptr || s_pHooks->pfnul_GetValidityMask == nullptr) return 0;
+  return s_pHooks->pfnul_GetValidityMask(material, element, mesh);
+}
+
+// The sub-material's validity mask of an element: the material type's User_0 with its material index.
+uint32_t ElementMask(GRO_tdst_Struct_* material, const GEO_tdst_ElementIndexedTriangles_& element) {
+  if (material == nullptr) return 0;
+  auto user = GRO_pst_Interface(material)->pfnul_User_0;
+  return user != nullptr ? user(material, static_cast<uint32_t>(static_cast<int32_t>(element.l_MaterialId))) : 0;
+}
+
+void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material,
+                 GEO_tdst_ElementIndexedTriangles_* element) {
+  if (element->uc_NbStitchBuckets != 0 && element->dst_StitchBuckets != nullptr) {
+    d->pst_OverrideIndexBuffer = element->dst_StitchBuckets;
+    d->uc_OverrideIndexBufferCount = element->uc_NbStitchBuckets;
+  } else {
+    d->pst_OverrideIndexBuffer = nullptr;
+    d->uc_OverrideIndexBufferCount = 0;
+    d->pst_IndexBuffer = &element->st_IndexBuffer;
+  }
+  if (s_pHooks != nullptr && s_pHooks->pfn_DrawIndexedTriangle != nullptr)
+    s_pHooks->pfn_DrawIndexedTriangle(mesh, material, element);
+  else
+    d->DrawTriangles();
+}
+
+}  // namespace
+
+void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) { s_pHooks = hooks; }
+
+uint32_t GEO_ul_LightingMode(OBJ_tdst_GameObject_* object) {
+  if (s_pHooks != nullptr && s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0)
+    return 0;
+  const GRO_tdst_Visu_* v = (object != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) ? Visual(object)
+                                                                                                      : nullptr;
+  if (v == nullptr || (v->ul_DrawMask & kVisuLit) == 0) return 0;
+  if ((v->ul_DrawMask & kVisuBaked) != 0) return v->w_TextureIndex == -1 ? 1 : 2;
+  return 3;
+}
+
+void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_t element) {
+  GDInterface* d = GDInterface::pst_Instance;
+  if (d == nullptr || mesh == nullptr) return;
+  GRO_tdst_Visu_* visual = Visual(d->pst_CurrentObject);
+  GRO_tdst_Struct_* material = visual != nullptr ? visual->pst_Material : nullptr;
+  const uint32_t renderFlags = d->ul_DrawMask;
+  d->ul_BoundVertexBufferCount = 0;
+  d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = &mesh->st_VertexBuffer;
+  GEO_VertexBuffer* morph =
+      s_pHooks != nullptr && s_pHooks->pfnp_MorphingVertices != nullptr ? s_pHooks->pfnp_MorphingVertices() : nullptr;
+  if (morph != nullptr) d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = morph;
+
+  const int32_t count = mesh->dst_Element != nullptr ? mesh->l_NbElements : 0;
+  int32_t first = 0, last = count;
+  if (element != -1 && element >= 0 && element < count) {
+    first = element;
+    last = element + 1;
+  }
+  const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && d->pst_CurrentObject != nullptr &&
+                         (d->pst_CurrentObject->ul_StatusAndControlFlags & GEO_C_CtlFlag_Transparent) != 0;
+  for (int pass = 0; pass < (twoPasses ? 2 : 1); ++pass) {
+    for (int32_t e = first; e < last; ++e) {
+      GEO_tdst_ElementIndexedTriangles_* el = &mesh->dst_Element[e];
+      if (twoPasses) {
+        const bool transparent =
+            (ElementMask(material, *el) & (GEO_C_Mask_Transparent | GEO_C_Mask_TransparentB)) != 0;
+        if (transparent != (pass == 1)) continue;
+      }
+      DrawElement(d, mesh, material, el);
+      d->ul_DrawMask = renderFlags;
+    }
+  }
+  // The override material (a projection or a shadow refresh) draws every element again.
+  auto* override = static_cast<GRO_tdst_Struct_*>(d->pst_ProjectionMaterial);
+  if (override != nullptr && (renderFlags & kRenderOverride) != 0) {
+    const uint32_t flags = d->ul_ObjectDrawFlags;
+    const bool transparent = s_pHooks != nullptr && s_pHooks->pfnl_IsMaterialTransparent != nullptr &&
+                             s_pHooks->pfnl_IsMaterialTransparent(override, -1, renderFlags) != 0;
+    if (transparent)
+      d->ul_ObjectDrawFlags |= GEO_C_ODF_FromTransparentList;
+    else
+      d->ul_ObjectDrawFlags &= ~GEO_C_ODF_FromTransparentList;
+    for (int32_t e = 0; e < count; ++e) DrawElement(d, mesh, override, &mesh->dst_Element[e]);
+    d->ul_DrawMask = renderFlags;
+    d->ul_ObjectDrawFlags = flags;
+  }
+  d->pst_OverrideIndexBuffer = nullptr;
+  d->uc_OverrideIndexBufferCount = 0;
+  d->pst_IndexBuffer = nullptr;
+}
+
+void GEO_Render(OBJ_tdst_GameObject_* object) {
+  GDInterface* d = GDInterface::pst_Instance;
+  GRO_tdst_Visu_* visual = Visual(object);
+  if (d == nullptr || visual == nullptr || visual->pst_Object == nullptr) return;
+  auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(visual->pst_Object);
+  d->pst_CurrentGraphicObject = visual->pst_Object;
+  d->pst_CurrentObject = object;
+  d->ul_ObjectDrawFlags &= ~kODFCleared;
+  if ((d->ul_DrawMask & kRenderDraw) == 0) {
+    // Not drawn, but the modifiers' per-frame work still happens.
+    if (HasModifiers(object)) {
+      ApplyModifiers(object);
+      UnApplyModifiers(object);
+    }
+    return;
+  }
+  d->BeforeDrawObject();
+  // Host: the visual keeps no cached mask, so it is asked of the material each time.
+  uint32_t mask = ValidityMask(visual->pst_Material, -1, mesh);
+  if ((mask & GEO_C_Mask_DepthBias) != 0) mask &= ~GEO_C_Mask_Transparent;
+  const uint32_t control = object->ul_StatusAndControlFlags;
+  const bool wantsTransparency = (mask & (GEO_C_Mask_TransparentB | GEO_C_Mask_Transparent)) != 0 ||
+                                 (control & GEO_C_CtlFlag_Transparent) != 0;
+  const bool deferred = (mask & GEO_C_Mask_Transparent) != 0 || (control & GEO_C_CtlFlag_Transparent) != 0 ||
+                        (visual->ul_DrawMask & kVisuDeferred) != 0;
+  if ((d->ul_ObjectDrawFlags & GEO_C_ODF_DrawAtOnce) == 0 && wantsTransparency &&
+      (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && deferred &&
+      (visual->ul_DrawMask & kVisuNeverDeferred) == 0) {
+    DrawListManager::CreateInstance()->AddTransparent(object);
+    return;
+  }
+  d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
+  if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
+  DrawListManager* lists = DrawListManager::sm_pInstance;
+  const bool listsDrawing = lists != nullptr && (lists->m_bFlushingTransparent != 0 || lists->m_bFlushingGlow != 0);
+  if (!listsDrawing && HasModifiers(object)) ApplyModifiers(object);
+  if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
+
+  const uint32_t mode = GEO_ul_LightingMode(object);
+  d->ResetLights();
+  d->EnableLighting(mode == 3 ? 1 : 0);
+  if (mode == 1 || mode == 3) {
+    if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
+      d->SetAmbientColor(0xFF000000);
+      LIGHT_SendObjectToLight(&d->st_LightList, object);
+    } else {
+      d->SetAmbientColor(0xFF000000);
+    }
+    LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
+  }
+  // No fog object on this visual: the next draws take the disabled fog.
+  GDI_tdst_Fog_ fog = d->st_Fog;
+  fog.uc_Flags = 0;
+  d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fog));
+
+  GEO_ProcessObjectElements(mesh, visual->pst_Material, -1);
+
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
+    if (HasModifiers(object)) {
+      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 && (control & GEO_C_CtlFlag_Transparent) != 0)
+        object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
+      UnApplyModifiers(object);
+    }
+    GDI_RunScriptCallback(object, 1);
+  }
+  d->AfterDrawObject();
+}
+
+void GEO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material) {
+  if (material == nullptr || s_pHooks == nullptr || s_pHooks->pfn_TestUsedForMat == nullptr) return;
+  if (GEO_TypeOf(material) != GRO_MaterialMulti) {
+    s_pHooks->pfn_TestUsedForMat(material, used);
+    return;
+  }
+  if (s_pHooks->pfnl_SubMaterialCount == nullptr || s_pHooks->pfnp_SubMaterial == nullptr) return;
+  const int32_t subs = s_pHooks->pfnl_SubMaterialCount(material);
+  auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(object);
+  if (mesh == nullptr || (mesh->ul_Flags & GEO_C_Flag_AllSubMaterials) != 0) {
+    for (int32_t i = 0; i < subs; ++i) s_pHooks->pfn_TestUsedForMat(s_pHooks->pfnp_SubMaterial(material, i), used);
+    return;
+  }
+  for (int32_t e = 0; e < mesh->l_NbElements; ++e) {
+    int32_t index = mesh->dst_Element[e].l_MaterialId;
+    if (index < 0 || index >= subs) index = 0;
+    if (subs > 0) s_pHooks->pfn_TestUsedForMat(s_pHooks->pfnp_SubMaterial(material, index), used);
+  }
+}

@@ -15,22 +15,6 @@
 
 namespace {
 
-void DefaultAddRef(void* object) { ++static_cast<GRO_tdst_Struct_*>(object)->l_NbRef; }
-void DefaultRelease(void* object) { --static_cast<GRO_tdst_Struct_*>(object)->l_NbRef; }
-
-GEO_tdst_TypeOps_* Table() {
-  static GEO_tdst_TypeOps_ table[GEO_C_NbTypes] = {};
-  static bool ready = false;
-  if (!ready) {
-    for (GEO_tdst_TypeOps_& row : table) {
-      row.pfn_AddRef = DefaultAddRef;
-      row.pfn_Release = DefaultRelease;
-    }
-    ready = true;
-  }
-  return table;
-}
-
 constexpr uint32_t kNotInBin = LOA_eBinFlags_NotInBin;
 
 // The stream of each index buffer after the vertex buffer's.
@@ -236,6 +220,8 @@ void OlderForm(GEO_Reader& r, GEO_tdst_Object_* o, uint32_t version) {
 // lists of the skin, so drawing never reads outside an array; a record that breaks this is refused.
 bool IndicesFit(const GEO_IndexBuffer& ib, const GEO_VertexBuffer& vb) {
   if (ib.GetData() == nullptr || ib.GetVertexCount() == 0) return true;
+  // Every vertex has a position.
+  if (!ib.HasSlot(GEO_IB_Position)) return false;
   const uint32_t limit[GEO_IB_MatrixIndex] = {
       vb.GetNumPosition(), vb.GetNumNormal(), vb.GetNumColor() != 0 ? vb.GetNumColor() : vb.GetNumColorConst(),
       vb.GetNumTexCoord0(), vb.GetNumTexCoord1()};
@@ -266,20 +252,6 @@ bool ObjectFits(const GEO_tdst_Object_* o) {
 }
 
 }  // namespace
-
-GEO_tdst_TypeOps_* GEO_pst_TypeOps(uint32_t type) { return type < GEO_C_NbTypes ? &Table()[type] : nullptr; }
-
-GEO_tdst_TypeOps_* GEO_pst_TypeOpsOf(const GRO_tdst_Struct_* object) {
-  return object != nullptr ? GEO_pst_TypeOps(GEO_TypeOf(object)) : nullptr;
-}
-
-void GEO_AddRef(GRO_tdst_Struct_* object) {
-  if (GEO_tdst_TypeOps_* ops = GEO_pst_TypeOpsOf(object)) ops->pfn_AddRef(object);
-}
-
-void GEO_Release(GRO_tdst_Struct_* object) {
-  if (GEO_tdst_TypeOps_* ops = GEO_pst_TypeOpsOf(object)) ops->pfn_Release(object);
-}
 
 bool GEO_LoadGCGeoObject(GEO_tdst_Object_* o, char** cursor, const char* end) {
   GEO_Reader r(*cursor, end);
@@ -359,7 +331,7 @@ bool GEO_b_ReadHeader(char** cursor, const char* end, uint32_t* type, uint32_t* 
   uint32_t t = r.U32();
   const uint32_t v = r.U32();
   if (r.bad) return false;
-  if (t >= GEO_C_NbTypes) t = 0;
+  if (t >= GRO_Cul_NbTypes) t = 0;
   *type = t;
   *version = v;
   *cursor = r.at;
@@ -375,11 +347,10 @@ void* GEO_p_CreateFromRecord(char* data, uint32_t length, uint32_t key, WOR_tdst
     OSReport("GEO: graphic object %08X is damaged\n", key);
     return nullptr;
   }
-  GEO_tdst_TypeOps_* ops = GEO_pst_TypeOps(type);
-  if (ops->pfnp_CreateFromBuffer == nullptr) return nullptr;
-  GRO_tdst_Struct_ header{};
-  header.i_Type = type;
-  void* object = ops->pfnp_CreateFromBuffer(&header, &at, end, world, version);
+  // Types whose module has not filled its row yet give nothing rather than a bare header.
+  if (GRO_gast_Interface[type].pfnp_CreateFromBuffer == GRO_p_UnknowCreateFromBuffer) return nullptr;
+  at = data;
+  void* object = GRO_p_CreateFromBuffer(&at, end, world);
   if (object == nullptr) OSReport("GEO: graphic object %08X (type %u, version %u) is damaged\n", key, type, version);
   return object;
 }
@@ -396,9 +367,11 @@ uintptr_t GEO_ul_Load_ObjectCallback(uint32_t key) {
 void GEO_LoadGCGaoVisu(GRO_tdst_Visu_*, char**, const char*, uint32_t) {}
 
 void GEO_Init() {
-  GEO_tdst_TypeOps_* row = GEO_pst_TypeOps(GEO_C_TypeGeometric);
-  row->pfnp_CreateFromBuffer = GEO_p_CreateFromBuffer;
-  row->pfn_Release = GEO_Free;
-  row->pfnl_HasSomethingToRender = GEO_l_HasSomethingToRender;
-  row->pfn_Render = GEO_Render;
+  GRO_tdst_Interface_& row = GRO_gast_Interface[GRO_Geometric];
+  row.pfnp_CreateFromBuffer = GEO_p_CreateFromBuffer;
+  row.pfnp_Duplicate = GEO_p_Duplicate;
+  row.pfn_Destroy = GEO_Free;
+  row.pfn_GetTexturesUsed = GEO_GetTexturesUsed;
+  row.pfnl_HasSomethingToRender = GEO_l_HasSomethingToRender;
+  row.pfn_Render = GEO_Render;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // A level gained through a file reference takes a reference.
-void LevelLoaded(uintptr_t object) { GEO_AddRef(reinterpret_cast<GRO_tdst_Struct_*>(object)); }
+void LevelLoaded(uintptr_t object) { GRO_AddRef(reinterpret_cast<GRO_tdst_Struct_*>(object)); }
 
 GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0)
@@ -62,15 +62,19 @@ void GEO_StaticLOD_AddRef(void* object) {
   auto* lod = static_cast<GEO_tdst_StaticLOD_*>(object);
   ++lod->st_Id.l_NbRef;
   for (uint32_t i = 0; i < lod->uc_NbLOD; ++i)
-    if (lod->dpst_Id[i] != nullptr) GEO_AddRef(lod->dpst_Id[i]);
+    if (lod->dpst_Id[i] != nullptr) GRO_AddRef(lod->dpst_Id[i]);
 }
 
 void GEO_StaticLOD_Free(void* object) {
   auto* lod = static_cast<GEO_tdst_StaticLOD_*>(object);
   if (lod == nullptr || GEO_TypeOf(&lod->st_Id) != GEO_C_TypeStaticLOD) return;
   for (uint32_t i = 0; i < lod->uc_NbLOD; ++i)
-    if (lod->dpst_Id[i] != nullptr) GEO_Release(lod->dpst_Id[i]);
+    if (lod->dpst_Id[i] != nullptr) GRO_Release(lod->dpst_Id[i]);
   if (--lod->st_Id.l_NbRef > 0) return;
+  // Host: the reference each level took when the level of detail gained it goes back with it too; the
+  // console kept it, so the levels of a freed level of detail were never freed.
+  for (uint32_t i = 0; i < lod->uc_NbLOD; ++i)
+    if (lod->dpst_Id[i] != nullptr) GRO_Release(lod->dpst_Id[i]);
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(lod));
   _MEM_Free(lod);
 }
@@ -78,8 +82,8 @@ void GEO_StaticLOD_Free(void* object) {
 void GEO_StaticLOD_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material) {
   auto* lod = reinterpret_cast<GEO_tdst_StaticLOD_*>(object);
   for (uint32_t i = 0; i < lod->uc_NbLOD; ++i) {
-    GEO_tdst_TypeOps_* ops = GEO_pst_TypeOpsOf(lod->dpst_Id[i]);
-    if (ops != nullptr && ops->pfn_GetTexturesUsed != nullptr) ops->pfn_GetTexturesUsed(lod->dpst_Id[i], used, material);
+    if (lod->dpst_Id[i] == nullptr) continue;
+    if (auto get = GRO_pst_Interface(lod->dpst_Id[i])->pfn_GetTexturesUsed) get(lod->dpst_Id[i], used, material);
   }
 }
 
@@ -99,19 +103,20 @@ void GEO_StaticLOD_Render(OBJ_tdst_GameObject_* object) {
   auto* lod = reinterpret_cast<GEO_tdst_StaticLOD_*>(visual->pst_Object);
   if (lod->uc_NbLOD == 0) return;
   GRO_tdst_Struct_* level = lod->dpst_Id[GEO_ul_StaticLOD_ChooseLevel(lod, lod->uc_CurrentLOD)];
-  GEO_tdst_TypeOps_* ops = GEO_pst_TypeOpsOf(level);
-  if (ops == nullptr || ops->pfn_Render == nullptr) return;
+  if (level == nullptr) return;
+  auto render = GRO_pst_Interface(level)->pfn_Render;
+  if (render == nullptr) return;
   visual->pst_Object = level;
-  ops->pfn_Render(object);
+  render(object);
   visual->pst_Object = &lod->st_Id;
 }
 
 void GEO_StaticLOD_Init() {
-  GEO_tdst_TypeOps_* row = GEO_pst_TypeOps(GEO_C_TypeStaticLOD);
-  row->pfnp_CreateFromBuffer = GEO_p_StaticLOD_CreateFromBuffer;
-  row->pfn_Release = GEO_StaticLOD_Free;
-  row->pfn_AddRef = GEO_StaticLOD_AddRef;
-  row->pfn_GetTexturesUsed = GEO_StaticLOD_GetTexturesUsed;
-  row->pfnl_HasSomethingToRender = GEO_l_StaticLOD_HasSomethingToRender;
-  row->pfn_Render = GEO_StaticLOD_Render;
+  GRO_tdst_Interface_& row = GRO_gast_Interface[GRO_GeoStaticLOD];
+  row.pfnp_CreateFromBuffer = GEO_p_StaticLOD_CreateFromBuffer;
+  row.pfn_Destroy = GEO_StaticLOD_Free;
+  row.pfn_AddRef = GEO_StaticLOD_AddRef;
+  row.pfn_GetTexturesUsed = GEO_StaticLOD_GetTexturesUsed;
+  row.pfnl_HasSomethingToRender = GEO_l_StaticLOD_HasSomethingToRender;
+  row.pfn_Render = GEO_StaticLOD_Render;
 }

@@ -1,12 +1,10 @@
 #include "sound/engine/PitchPanVolCallbackObject.h"
 
+#include "sound/engine/sndreal.h"
+
 namespace Rulo {
 
 namespace Private {
-
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b) {
-  return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16);
-}
 
 void SND_fn_vSndRealTwinToSndReal(int32_t packed, int32_t& scale, int32_t& offset) {
   const auto bits = static_cast<uint32_t>(packed);
@@ -43,10 +41,10 @@ void PitchPanVolCallbackObject::PostInvokeExtraCoef() {
     Private::SND_fn_vSndRealTwinToSndReal(m_Event.words[word], scale, offset);
     return true;
   };
-  if (driven(5, 0)) m_rPitch = Add(Private::SND_fn_rMulRealRealSnd(ToFixed(m_fPitch), scale), offset);
-  if (driven(6, 1)) m_rVol = Add(Private::SND_fn_rMulRealRealSnd(ToFixed(m_fVol), scale), offset);
+  if (driven(5, 0)) m_rPitch = Add(::SND_fn_rMulRealRealSnd(ToFixed(m_fPitch), scale), offset);
+  if (driven(6, 1)) m_rVol = Add(::SND_fn_rMulRealRealSnd(ToFixed(m_fVol), scale), offset);
   if (driven(7, 2)) {
-    const int32_t pan = Add(Private::SND_fn_rMulRealRealSnd(ToFixed(m_fPan), scale), offset) >> 16;
+    const int32_t pan = Add(::SND_fn_rMulRealRealSnd(ToFixed(m_fPan), scale), offset) >> 16;
     m_ucPan = static_cast<uint8_t>(pan < 0 ? 0 : pan > 128 ? 128 : pan);
   }
 }

@@ -97,8 +97,6 @@ class PitchPanVolCallbackObject : public PPVCallbackObjectBase {
 };
 
 namespace Private {
-// The 16.16 product.
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b);
 // A packed word of two signed 8.8 values (scale high, offset low) as two 16.16 values.
 void SND_fn_vSndRealTwinToSndReal(int32_t packed, int32_t& scale, int32_t& offset);
 }  // namespace Private

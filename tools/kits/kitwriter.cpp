@@ -178,3 +178,73 @@ std::vector<uint8_t> WriteJpeg(uint32_t width, uint32_t height, const std::vecto
 }
 
 }  // namespace kitwriter
+
+namespace kitwriter {
+
+std::vector<uint8_t> WriteFlashPackage(const std::vector<PackageEntry>& entries, int32_t valid) {
+  std::vector<uint8_t> out;
+  U32(out, uint32_t(valid));
+  U32(out, uint32_t(entries.size()));
+  uint32_t offset = 0;
+  for (const PackageEntry& e : entries) {
+    std::string name = e.name;
+    name.resize(64, '\0');
+    out.insert(out.end(), name.begin(), name.end());
+    U32(out, uint32_t(e.data.size()));
+    U32(out, offset);
+    offset += uint32_t(e.data.size());
+  }
+  for (const PackageEntry& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
+  return out;
+}
+
+std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<ClipImage>& images,
+                                        const std::vector<uint8_t>& movie, uint32_t skippedWords) {
+  std::vector<uint8_t> out = {'C', 'L', 'I', 'P'};
+  U32(out, version);
+  U32(out, uint32_t(movie.size()));
+  U32(out, uint32_t(images.size()));
+  if (version >= 3) U32(out, 0);
+  if (version >= 2) {
+    U32(out, skippedWords);
+    for (uint32_t i = 0; i < skippedWords; ++i) U32(out, i);
+  }
+  for (const ClipImage& image : images) {
+    std::string name = image.name;
+    name.resize(64, '\0');
+    out.insert(out.end(), name.begin(), name.end());
+    U32(out, uint32_t(image.data.size()));
+    U32(out, image.width);
+    U32(out, image.height);
+    out.insert(out.end(), 1024, 0);
+    std::vector<uint8_t> packed = image.compressed;
+    if (packed.empty() && !image.data.empty()) {
+      uLongf n = compressBound(uLong(image.data.size()));
+      packed.resize(n);
+      compress(packed.data(), &n, image.data.data(), uLong(image.data.size()));
+      packed.resize(n);
+    }
+    U32(out, uint32_t(packed.size()));
+    out.insert(out.end(), packed.begin(), packed.end());
+  }
+  out.insert(out.end(), movie.begin(), movie.end());
+  return out;
+}
+
+std::vector<uint8_t> WriteTextPackage(int32_t languages, const std::vector<TextEntry>& entries) {
+  std::vector<uint8_t> out;
+  U32(out, uint32_t(languages));
+  U32(out, uint32_t(entries.size()));
+  auto string = [&](const std::u16string& s) {
+    U16(out, uint32_t((s.size() + 1) * 2));
+    for (char16_t c : s) U16(out, c);
+    U16(out, 0);
+  };
+  for (const TextEntry& e : entries) {
+    string(e.key);
+    for (int32_t l = 0; l < languages; ++l) string(size_t(l) < e.texts.size() ? e.texts[size_t(l)] : u"");
+  }
+  return out;
+}
+
+}  // namespace kitwriter

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kitwriter {
@@ -51,4 +52,34 @@ namespace kitwriter {
 // A baseline JPEG of an RGB image (rows of width × 3 bytes); empty on failure.
 std::vector<uint8_t> WriteJpeg(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
                                int quality = 95);
+}  // namespace kitwriter
+
+namespace kitwriter {
+
+// A Flash package: the valid flag, the directory (64-byte names, sizes, offsets into the data area) and the
+// entries' bytes one after the other.
+struct PackageEntry {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+std::vector<uint8_t> WriteFlashPackage(const std::vector<PackageEntry>& entries, int32_t valid = 1);
+
+// A compressed container ("CLIP") of a movie with its images; each image's data is zlib-compressed unless
+// `compressed` is given.
+struct ClipImage {
+  std::string name;
+  std::vector<uint8_t> data;
+  uint32_t width = 4, height = 4;
+  std::vector<uint8_t> compressed;  // written as it stands when not empty
+};
+std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<ClipImage>& images,
+                                        const std::vector<uint8_t>& movie, uint32_t skippedWords = 0);
+
+// A text package: each entry a key and one translation per language (UTF-16 with terminators).
+struct TextEntry {
+  std::u16string key;
+  std::vector<std::u16string> texts;
+};
+std::vector<uint8_t> WriteTextPackage(int32_t languages, const std::vector<TextEntry>& entries);
+
 }  // namespace kitwriter

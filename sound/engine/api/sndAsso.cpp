@@ -82,7 +82,7 @@ Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notify
     m_stSoundParam = _SoundParam{};
     GetObjectParam(1);
   }
-  m_stSoundParam.objectType = objectType;
+  m_stSoundParam.pvObjectType = objectType;
 }
 
 Asso::~Asso() {
@@ -102,28 +102,28 @@ Asso::~Asso() {
 bool Asso::IsAtomicObjectReferenced(uint32_t id) const { return m_pEvent->id == id; }
 
 void Asso::AddFloored(int32_t value) {
-  m_stSoundParam.volume = Floored(static_cast<int64_t>(m_stSoundParam.volume) + value);
+  m_stSoundParam.rVol = Floored(static_cast<int64_t>(m_stSoundParam.rVol) + value);
 }
 
 void Asso::GetObjectParam(int32_t full) {
-  m_stSoundParam.volume = 0;
+  m_stSoundParam.rVol = 0;
   if (IsDynamic() != 0) {
-    m_stSoundParam.flags |= kDynamic;
+    m_stSoundParam.ulFlags |= kDynamic;
   } else {
-    m_stSoundParam.flags &= ~kDynamic;
+    m_stSoundParam.ulFlags &= ~kDynamic;
   }
   if (full == 0) return;
-  m_stSoundParam.pan = 64;
+  m_stSoundParam.ucPan = 64;
   if (m_pGameObject == SND_C_UNLOCALISED_OBJECT) {
-    m_stSoundParam.flags |= kNotPositioned | kNoDoppler;
-    m_stSoundParam.position = {0.0f, 0.0f, 0.0f};
-    m_stSoundParam.speed = {0.0f, 0.0f, 0.0f};
+    m_stSoundParam.ulFlags |= kNotPositioned | kNoDoppler;
+    m_stSoundParam.stPos = {0.0f, 0.0f, 0.0f};
+    m_stSoundParam.stSpeed = {0.0f, 0.0f, 0.0f};
     return;
   }
   if (CPosSpeedCallbackObject* object = m_stPosSpeed.Get()) {
     SndQuor::RefCountedPtr<CPosSpeedCallbackObject> held(object);
-    m_stSoundParam.position = object->GetPosition();
-    m_stSoundParam.speed = object->GetSpeed();
+    m_stSoundParam.stPos = object->GetPosition();
+    m_stSoundParam.stSpeed = object->GetSpeed();
   }
 }
 
@@ -538,7 +538,7 @@ int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint
     m_stFadeIn.StartTo(0, fadeDuration, fadeType, true);
     // The fade-in's clock waits until the voice really sounds.
     if (m_stFadeIn.IsRunning()) SND_fn_vPauseTimer(m_stFadeIn.timer);
-    m_stSoundParam.volume = kSilence;
+    m_stSoundParam.rVol = kSilence;
   }
   if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
   m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument);
@@ -547,9 +547,9 @@ int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint
 
 void AssoPlay::GetEventParam(int32_t full) {
   if (IsDynamic() != 0) {
-    m_stSoundParam.flags |= kDynamic;
+    m_stSoundParam.ulFlags |= kDynamic;
   } else {
-    m_stSoundParam.flags &= ~kDynamic;
+    m_stSoundParam.ulFlags &= ~kDynamic;
   }
   if (m_pTypeInfos != nullptr) {
     const uintptr_t line = m_pTypeInfos->m_hVolumeLine;
@@ -564,11 +564,11 @@ void AssoPlay::GetEventParam(int32_t full) {
     if (t != 0 || o != 0 || a != 0) AddFloored(static_cast<int64_t>(t) + o + a);
   }
   if (full == 0) return;
-  if (m_pEvent->doppler == 0) m_stSoundParam.flags |= kNoDoppler;
-  if (m_pEvent->positioned == 0) m_stSoundParam.flags |= kNotPositioned;
-  m_stSoundParam.pitch = m_lDetune;
+  if (m_pEvent->doppler == 0) m_stSoundParam.ulFlags |= kNoDoppler;
+  if (m_pEvent->positioned == 0) m_stSoundParam.ulFlags |= kNotPositioned;
+  m_stSoundParam.rPitch = m_lDetune;
   if (m_pEvent->kind == SND_eEventPlay && m_pEvent->words[2] != 0x10000u)
-    m_stSoundParam.pitch = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[2]), m_lDetune);
+    m_stSoundParam.rPitch = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[2]), m_lDetune);
 }
 
 int32_t AssoPlay::SetParamAsso(const _SoundParam& param) {

@@ -25,14 +25,14 @@ void ClientBufferVoice::ComputeSoundParam(_SoundParam& out, const SND_tdstClient
     if (RuloRepository* repository = Repository()) repository->m_VolumeLines.GetVolume(infos->m_hVolumeLine, line);
   }
   out = _SoundParam{};
-  out.flags = 1;
-  out.objectType = m_pObjectType;
-  out.pitch = ToFixed(param.pitch);
-  out.pan = param.pan;
+  out.ulFlags = 1;
+  out.pvObjectType = m_pObjectType;
+  out.rPitch = ToFixed(param.pitch);
+  out.ucPan = param.pan;
   int64_t volume = ToFixed(param.volume);
   if (infos != nullptr) volume += infos->GetTypeVolume(SND_eCurrentVolume);
   volume += ToFixed(line);
-  out.volume = static_cast<int32_t>(volume);
+  out.rVol = static_cast<int32_t>(volume);
   m_stParam = param;
 }
 

@@ -375,9 +375,17 @@ void FreeAtomicObjectMemory(void* data, uint32_t userData) {
 
 // ---- Building --------------------------------------------------------------------------------------
 
+namespace {
+uint32_t g_ulLastLoadedSize = 0;
+}  // namespace
+
+uint32_t LastLoadedObjectSize() { return g_ulLastLoadedSize; }
+
 int32_t LoadObjectFromMemory(uint32_t id, const void* data, uint32_t size, void*& object, uint32_t& userData) {
   object = nullptr;
+  g_ulLastLoadedSize = 0;
   if (data == nullptr || size < kObjectHeaderSize) return kResultInvalidArg;
+  g_ulLastLoadedSize = size - kObjectHeaderSize;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   AtomicObjectLoader loader{id, bytes + kObjectHeaderSize, size - kObjectHeaderSize, object, userData,
                             ReadBE32(bytes, 36), ReadBE32(bytes, 32)};

@@ -143,7 +143,10 @@ ObjectInfoHandle SND_ObjectManagerBase::RegisterObjectInfo(const ObjectInfo& ent
     }
   }
   ObjectInfo& slot = m_entries[index];
-  if (entry.data != nullptr) slot.data = entry.data;
+  if (entry.data != nullptr) {
+    slot.data = entry.data;
+    slot.size = entry.size;
+  }
   if (setUserData) slot.userData = entry.userData;
   return ObjectInfoHandle(index);
 }
@@ -165,6 +168,7 @@ ObjectInfoHandle SND_ObjectManagerBase::LoadObjectInternal(uint32_t id) {
   entry.id = id;
   entry.data = object;
   entry.userData = userData;
+  entry.size = Private::LastLoadedObjectSize();
   return RegisterObjectInfo(entry, true);
 }
 
@@ -200,6 +204,7 @@ int32_t SND_ObjectManagerBase::ReloadObjectInternal(uint32_t id) {
   entry.id = id;
   entry.data = fresh;
   entry.userData = userData;
+  entry.size = Private::LastLoadedObjectSize();
   const ObjectInfoHandle handle = RegisterObjectInfo(entry, true);
   return handle ? kResultOk : kResultFail;
 }

@@ -58,6 +58,7 @@ struct ObjectInfo {
   void* data = nullptr;
   uint32_t counts = 0;    // references << 8 | loads
   uint32_t userData = 0;  // type in the top nibble; low bits 3: memory type 1, 0: default, 1: not owned
+  uint32_t size = 0;      // bytes of the object's data as loaded (0 when registered from memory)
 
   uint32_t GetRefCount() const { return counts >> 8; }
   uint32_t GetLoadCount() const { return counts & 0xFFu; }
@@ -277,6 +278,8 @@ struct UnionFriendlyObjectHandle {
   T* operator->() const { return GetNativePtr(); }
   uint32_t GetObjectId() const;
   uint32_t GetUserData() const;
+  // Bytes of the loaded data; 0 when not loaded.
+  uint32_t GetSize() const;
   bool operator==(const UnionFriendlyObjectHandle& other) const { return m_index == other.m_index; }
   explicit operator bool() const { return m_index != 0; }
   bool IsLoaded() const;
@@ -285,6 +288,8 @@ struct UnionFriendlyObjectHandle {
 };
 
 namespace Private {
+// The payload size of the object the factory built last (the caller holds the data lock).
+uint32_t LastLoadedObjectSize();
 void UFAddRef(uint32_t index);
 void UFReleaseRef(uint32_t index);
 const ObjectInfo* UFInfo(uint32_t index);
@@ -319,6 +324,12 @@ uint32_t UnionFriendlyObjectHandle<T>::GetUserData() const {
   DataLockGuard guard;
   const ObjectInfo* info = Private::UFInfo(m_index);
   return info != nullptr ? info->userData : 0;
+}
+template <typename T>
+uint32_t UnionFriendlyObjectHandle<T>::GetSize() const {
+  DataLockGuard guard;
+  const ObjectInfo* info = Private::UFInfo(m_index);
+  return info != nullptr && info->data != nullptr ? info->size : 0;
 }
 template <typename T>
 bool UnionFriendlyObjectHandle<T>::IsLoaded() const {

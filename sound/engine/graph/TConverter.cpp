@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 namespace {
 uint32_t SampleBytes(uint32_t type) { return type == 1 ? 2 : type == 2 ? 1 : type == 3 ? 4 : 0; }

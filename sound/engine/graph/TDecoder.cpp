@@ -29,13 +29,25 @@ int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8))
 
 void adpcm_decoder(const char* in, int16_t* out, int32_t frames, _eChannelMode mode, _channel_ima_adpcm_state* states) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(in);
+  // The states live in locals for the loop, so that each step's result stays in registers.
   if (mode == eStereo) {
+    _channel_ima_adpcm_state left = states[0];
+    _channel_ima_adpcm_state right = states[1];
     for (int32_t i = 0; i < frames; ++i) {
-      out[i * 2] = Step(&states[0], b[i] >> 4);
-      out[i * 2 + 1] = Step(&states[1], b[i] & 15);
+      out[i * 2] = Step(&left, b[i] >> 4);
+      out[i * 2 + 1] = Step(&right, b[i] & 15);
     }
+    states[0] = left;
+    states[1] = right;
   } else {
-    for (int32_t i = 0; i < frames; ++i) out[i] = Step(&states[0], (i & 1) ? (b[i / 2] & 15) : (b[i / 2] >> 4));
+    _channel_ima_adpcm_state mono = states[0];
+    int32_t i = 0;
+    for (; i + 1 < frames; i += 2) {
+      out[i] = Step(&mono, b[i / 2] >> 4);
+      out[i + 1] = Step(&mono, b[i / 2] & 15);
+    }
+    if (i < frames) out[i] = Step(&mono, b[i / 2] >> 4);
+    states[0] = mono;
   }
 }
 

@@ -1,9 +1,6 @@
 // The fader tool (see TFader.h).
 #include "sound/engine/graph/TFader.h"
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 int32_t TFader::Create_TFader(TFader** out, const _SND_tdstToolFormat& format) {
   return SndTool::Create(out, format, [](TFader*) { return true; });

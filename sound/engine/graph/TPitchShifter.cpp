@@ -6,9 +6,6 @@
 
 #include "sound/engine/graph/sndmath.h"
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 int32_t TPitchShifter::Create_TPitchShifter(TPitchShifter** out, const _SND_tdstToolFormat& format) {
   return SndTool::Create(out, format, [](TPitchShifter*) { return true; });

@@ -6,9 +6,6 @@
 
 #include "sound/engine/graph/sndmath.h"
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 namespace {
 // The console stored the low 16 bits of each product; gains above 1.0 then wrapped, so the host

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
 
 namespace {
 
@@ -92,23 +90,10 @@ struct TanTable {
 
 }  // namespace
 
-namespace RuloGraph {
-
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b) {
-  const uint32_t ua = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-  const uint32_t ub = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
-  const uint32_t ah = ua >> 16, al = ua & 0xFFFFu, bh = ub >> 16, bl = ub & 0xFFFFu;
-  const uint32_t r = ((ah * bh) << 16) + ah * bl + al * bh + ((al * bl) >> 16);
-  return static_cast<int32_t>((a < 0) != (b < 0) ? 0u - r : r);
-}
-
-}  // namespace RuloGraph
-
 int32_t SND_fn_rMulRealRealQuickSnd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a >> 8) * static_cast<uint32_t>(b >> 8));
 }
 
-namespace RuloGraph {
 
 int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b) {
   if (b == 0) return 0;
@@ -118,7 +103,6 @@ int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b) {
   return static_cast<int32_t>(q);
 }
 
-}  // namespace RuloGraph
 
 int32_t SND_fn_rDivRealRealQuickSnd(int32_t a, int32_t b) {
   const int64_t aa = a < 0 ? -int64_t{a} : a;
@@ -184,7 +168,6 @@ int32_t fn_rGetVolFadeAttenuation(int32_t progress, _SND_tdeFadeType type) {
   return SND_fn_rGetFadeTableEntry(type, static_cast<uint32_t>(index));
 }
 
-namespace RuloGraph {
 
 int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType type, int32_t from, int32_t to) {
   if (from == to) return to;
@@ -200,7 +183,6 @@ int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType type,
   return SND_fn_rConvertLinearVolume2dB(static_cast<int32_t>(gain * 100));
 }
 
-}  // namespace RuloGraph
 
 float SND_fn_fFastAtan(float x) {
   static const TanTable table;

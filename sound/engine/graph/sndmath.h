@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sound/engine/sndreal.h"
+
 // The curve of a volume fade; any other value stays at -96 dB.
 enum _SND_tdeFadeType : int32_t {
   SND_eFadeLinear = 0,     // the progress taken as a linear gain
@@ -58,15 +60,9 @@ float SND_fn_fFastAtan(float x);
 bool SND_SndFloatEqual(float a, float b, float tolerance);
 float calcul_pseudo_d(float a, float b);
 
-// ---- The exact forms the tools use ---------------------------------------------------------------
-// The play layer still carries its own least forms of these three under the global names; the tools
-// call these until it takes them over.
-namespace RuloGraph {
-// The exact 16.16 product, on the magnitudes' 16-bit halves in unsigned 32-bit arithmetic.
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b);
+// ---- The exact forms ----------------------------------------------------------------------------
 // The float quotient times 65536, truncated; 0 when b is 0 (the console divided by zero).
 int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b);
 // The volume of a fade from `from` to `to` (16.16 dB) at progress; a falling fade runs the curve
 // backwards in time.
 int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType type, int32_t from, int32_t to);
-}  // namespace RuloGraph

@@ -7,9 +7,12 @@
 
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_time.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/output/sndsample.h"
+#include "sound/engine/sndreal.h"
 
 namespace {
 
@@ -104,6 +107,10 @@ bool NVoice::Create(AXVoiceCallback destroyed, _tdstSampleResourceMem* resource,
   m_fOccVolume = 0.0f;
   m_fOccCutoff = 16000.0f;
   m_bOcclusionChanged = false;
+  m_bOccInitialised = false;
+  m_bTransition = false;
+  m_ulLastItems = 0;
+  m_fLastAmounts = 0.0f;
   m_bTwoChannels = false;
   if (channels == 0) channels = resource != nullptr ? resource->ulNbChannels : 1;
   Interrupts lock;
@@ -293,7 +300,7 @@ void NVoice::SetVolPanPitch(const SND_tdstHwVoiceParam* param, _tdePositionForma
   }
   uint32_t ratio;
   if (m_pResource != nullptr && frequency == 0) {
-    ratio = static_cast<uint32_t>(RuloGraph::SND_fn_rMulRealRealSnd(param->rPitch, m_pResource->rPitchRatio));
+    ratio = static_cast<uint32_t>(SND_fn_rMulRealRealSnd(param->rPitch, m_pResource->rPitchRatio));
   } else {
     const float r = static_cast<float>(param->rPitch) / 65536.0f * static_cast<float>(frequency) / 32000.0f;
     ratio = static_cast<uint32_t>(r * 65536.0f);
@@ -455,6 +462,8 @@ void NVoice::Destroy() {
   m_fOccVolume = 0.0f;
   m_fOccCutoff = 16000.0f;
   m_fObstruction = 0.0f;
+  m_bOccInitialised = false;
+  m_bTransition = false;
   m_bLpfOn = false;
 }
 
@@ -593,14 +602,90 @@ bool NVoice::InvalidateVoice(AXVPB* v) {
   return false;
 }
 
+namespace {
+
+constexpr float kOpenCutoff = 16000.0f;
+constexpr float kTransitionSeconds = 0.25f;
+
+float PresetFloat(const uint8_t* preset, uint32_t word) {
+  const uint32_t bits = BE32(preset + word * 4);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+}  // namespace
+
 void NVoice::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
   if (p == nullptr) return;
-  if (p->obstruction != m_fObstruction) {
-    m_fObstruction = p->obstruction;
-    m_bObstructionChanged = true;
-  } else {
-    m_bObstructionChanged = false;
+  // The target: the first group's items mixed serially, the second group mixed in by its gain.
+  float targetCutoff = kOpenCutoff;
+  float targetVolume = 0.0f;
+  uint32_t items = 0;
+  float amounts = 0.0f;
+  Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::InstanceIfCreated();
+  const uint32_t groups = std::min<uint32_t>(p->occlusionCount, 2);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const SND_tdstOccObstParam::Occlusion& group = p->occlusions[g];
+    float cutoff = kOpenCutoff;
+    float volume = 0.0f;
+    const uint32_t count = std::min<uint32_t>(group.pairCount, 5);
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* preset = settings != nullptr ? settings->GetOcclusionPreset(group.pairs[k].presetId) : nullptr;
+      if (preset == nullptr) return;  // an unknown preset changes nothing
+      const float amount = group.pairs[k].amount;
+      const float presetVolume = PresetFloat(preset, 3);
+      const float presetCutoff = PresetFloat(preset, 4);
+      if (k == 0) {
+        cutoff = presetCutoff + (kOpenCutoff - presetCutoff) * (1.0f - std::pow(amount, 0.1f));
+        volume = presetVolume * amount;
+      } else {
+        cutoff = std::clamp(std::min(cutoff, presetCutoff), 0.0f, kOpenCutoff);
+        volume += presetVolume * amount;
+      }
+      ++items;
+      amounts += amount;
+    }
+    if (g == 0) {
+      targetCutoff = cutoff;
+      targetVolume = volume;
+    } else {
+      targetCutoff = targetCutoff * (1.0f - group.gain) + cutoff * group.gain;
+      targetVolume = targetVolume * (1.0f - group.gain) + volume * group.gain;
+    }
   }
+  targetCutoff = std::clamp(targetCutoff, 0.0f, kOpenCutoff);
+  targetVolume = std::clamp(targetVolume, -96.0f, 6.0f);
+  bool changed = targetCutoff != m_fOccCutoff || targetVolume != m_fOccVolume;
+  m_bObstructionChanged = p->obstruction != m_fObstruction;
+  m_fObstruction = p->obstruction;
+  float measure = std::fabs(amounts - m_fLastAmounts);
+  if (items != 0) measure /= static_cast<float>(items);
+  if (m_bOccInitialised && (items != m_ulLastItems || measure > 0.3f) && changed) {
+    m_bTransition = true;
+    m_tTransitionStart = OSGetTime();
+    m_fStartCutoff = m_fOccCutoff;
+    m_fStartVolume = m_fOccVolume;
+  }
+  m_bOccInitialised = true;
+  if (m_bTransition) {
+    float t = static_cast<float>(OSTicksToMicroseconds(OSGetTime() - m_tTransitionStart)) / 1e6f / kTransitionSeconds;
+    if (t > 1.0f) {
+      m_bTransition = false;
+      t = 1.0f;
+    }
+    m_fOccCutoff = m_fStartCutoff * (1.0f - t) + targetCutoff * t;
+    m_fOccVolume = m_fStartVolume * (1.0f - t) + targetVolume * t;
+    changed = true;
+  } else if (changed) {
+    m_fOccCutoff = targetCutoff;
+    m_fOccVolume = targetVolume;
+  }
+  m_fOccCutoff = std::clamp(m_fOccCutoff, 0.0f, kOpenCutoff);
+  m_fOccVolume = std::clamp(m_fOccVolume, -96.0f, 6.0f);
+  m_ulLastItems = items;
+  m_fLastAmounts = amounts;
+  m_bOcclusionChanged = changed;
 }
 
 void NVoice::ApplyOccObstPropreties(bool force) {

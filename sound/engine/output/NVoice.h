@@ -74,6 +74,8 @@ class NVoice : public AudioConsumer {
   void Resume();
   bool TestIsPlaying();
   float GetPosHW() const;
+  float GetOcclusionVolume() const { return m_fOccVolume; }
+  float GetOcclusionCutoff() const { return m_fOccCutoff; }
   // The AX library took `v` away; true when it was this voice's.
   bool InvalidateVoice(AXVPB* v);
   void Destroy();
@@ -123,4 +125,11 @@ class NVoice : public AudioConsumer {
   bool m_bOcclusionChanged = false;
   bool m_bObstructionChanged = false;
   bool m_bLpfOn = false;
+  bool m_bOccInitialised = false;
+  bool m_bTransition = false;  // the current values move toward the target over 0.25 s
+  int64_t m_tTransitionStart = 0;
+  float m_fStartCutoff = 16000.0f;
+  float m_fStartVolume = 0.0f;
+  uint32_t m_ulLastItems = 0;
+  float m_fLastAmounts = 0.0f;
 };

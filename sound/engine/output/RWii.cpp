@@ -75,6 +75,10 @@ RWii::~RWii() {
     RuloExt::Memory::Free(g_pSilence, 4);
     g_pSilence = nullptr;
   }
+  ReleaseStreamVoices();
+}
+
+void RWii::ReleaseStreamVoices() {
   for (uint32_t i = 0; i < m_StreamVoices.Size(); ++i) {
     m_StreamVoices[i]->~Voice();
     RuloExt::Memory::Free(m_StreamVoices[i], 4);
@@ -100,8 +104,10 @@ int32_t Create_RWii(CAudioRenderer** out, const _SND_tdstToolFormat& format, _SN
 
 void Destroy_RWii(CAudioRenderer** p) {
   if (p == nullptr || *p == nullptr) return;
-  SND_fn_vDesInitSample();
   RWii* r = static_cast<RWii*>(*p);
+  // The stream tools' Voices stop their consumers, the sample layer's voices, while these still exist.
+  r->ReleaseStreamVoices();
+  SND_fn_vDesInitSample();
   r->~RWii();
   RuloExt::Memory::Free(r, 4);
   if (g_pRenderer == r) g_pRenderer = nullptr;

@@ -70,6 +70,8 @@ class RWii : public CAudioRenderer {
   void ProcessVoices();
   const uint8_t* GetZeroMemoryLoopBuffer() const { return m_pZeroLoop; }
   uint32_t GetNbHardwareStreamVoices() const { return m_StreamVoices.Size(); }
+  // Destroys every hardware stream tool's Voice.
+  void ReleaseStreamVoices();
 
   // The one renderer, null while none exists.
   static RWii* Instance();

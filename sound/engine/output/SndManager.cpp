@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/output/RuloToolLock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
@@ -34,12 +35,30 @@ void SndManager::DestroyInstance() {
 
 void SndManager::SetManagerVoiceHooks(const Rulo::Private::ManagerVoiceHooks& hooks) { g_hooks = hooks; }
 
+namespace {
+
+// What data loading asks of the output: the tool lock around its changes, and the project's engine
+// configuration.
+void LockToolsForData() { EnterCriticalSectionTool_(); }
+void UnlockToolsForData() { QuitCriticalSectionTool_(); }
+int32_t PostInitForData() { return g_pManager != nullptr ? g_pManager->PostInitEngineConf() : 0; }
+void PostDesInitForData() {
+  if (g_pManager != nullptr) g_pManager->PostDesInitEngineConf();
+}
+
+}  // namespace
+
 SndManager::~SndManager() { Desinit(); }
 
 bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
   ToolLockGuard guard;
   if (m_pRenderer != nullptr) return true;
   if (Create_RWii(&m_pRenderer, format, init) == 0) return false;
+  Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
+  data.toolLock = LockToolsForData;
+  data.toolUnlock = UnlockToolsForData;
+  data.postInitEngineConf = PostInitForData;
+  data.postDesInitEngineConf = PostDesInitForData;
   if (TAdder::Create_TAdder(&m_pMasterMixer, format) != 0) return false;
   return m_pRenderer->AddChild(m_pMasterMixer) != -1;
 }
@@ -51,6 +70,13 @@ void SndManager::Desinit() {
     return;
   }
   if (m_pRenderer->GetChild() != nullptr) m_pRenderer->RemoveChild(m_pRenderer->GetChildID());
+  Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
+  if (data.toolLock == LockToolsForData) {
+    data.toolLock = nullptr;
+    data.toolUnlock = nullptr;
+    data.postInitEngineConf = nullptr;
+    data.postDesInitEngineConf = nullptr;
+  }
   Destroy_RWii(&m_pRenderer);
   TAdder::Destroy_TAdder(&m_pMasterMixer);
 }

@@ -57,6 +57,7 @@ struct SampleLayer {
   volatile bool toolThreadStop = false;
   OSAlarm speakerAlarm;
   bool speakerAlarmSet = false;
+  uint32_t speakerArms = 0;  // times the alarm was started
   WENCInfo encoder[kRemotes];
   bool firstBlock[kRemotes] = {true, true, true, true};
   int16_t remote[kRemotes][kRemoteBlock] = {};
@@ -221,6 +222,7 @@ void UpdateSpeaker(OSAlarm*, OSContext*) {
 }
 
 void StartSpeakerAlarm() {
+  ++g.speakerArms;
   if (g_manual) return;
   OSCreateAlarm(&g.speakerAlarm);
   OSSetPeriodicAlarm(&g.speakerAlarm, OSGetTime(), OSNanosecondsToTicks(kSpeakerPeriodNs), UpdateSpeaker);
@@ -425,7 +427,8 @@ void SND_HostUseManualToolThread(bool manual) { g_manual = manual; }
 void SND_HostRunToolPass() { fn_v_updateStreamBuffer(); }
 void SND_HostRunSpeakerUpdate() { UpdateSpeaker(nullptr, nullptr); }
 uint32_t SND_HostGetWriteOffset() { return g.ring[0] != nullptr ? g.writePosition - Physical(g.ring[0]) : 0; }
+uint32_t SND_HostGetPlayerOffset() { return g.ring[0] != nullptr ? StreamCurrentByte() - Physical(g.ring[0]) : 0; }
 AXVPB* SND_HostGetStreamAxVoice(uint32_t side) {
   return side < 2 && g.stream[side] != nullptr ? g.stream[side]->GetAxVoice(0) : nullptr;
 }
-bool SND_HostIsSpeakerAlarmSet() { return g.speakerAlarmSet; }
+uint32_t SND_HostGetSpeakerAlarmStarts() { return g.speakerArms; }

@@ -13,8 +13,10 @@ void SND_HostRunToolPass();
 void SND_HostRunSpeakerUpdate();
 // The byte offset of the next block in the output rings.
 uint32_t SND_HostGetWriteOffset();
+// The byte offset of the left output stream voice in its ring.
+uint32_t SND_HostGetPlayerOffset();
 // The output stream voices' AX voices (0 left, 1 right), null while lost.
 struct AXVPB;
 AXVPB* SND_HostGetStreamAxVoice(uint32_t side);
-// Whether the speaker alarm is set.
-bool SND_HostIsSpeakerAlarmSet();
+// How many times the speaker alarm was started (by hand too, where no alarm is set).
+uint32_t SND_HostGetSpeakerAlarmStarts();

@@ -7,28 +7,98 @@
 #include "sound/engine/SoundRequestRepository.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/internalquor.h"
+#include "platform/crt/crt.h"
+#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndslots.h"
+#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/graph/CTool.h"
 
 namespace Rulo {
 namespace Private {
 namespace {
 
-int32_t StartInit(const _SND_tdstInitStruct*) { return 1; }
-void Nothing() {}
-int32_t RefusePlay(uint32_t, int32_t, const _SoundParam&, int32_t, int32_t) { return -1; }
-void NoVoice(int32_t) {}
-int32_t NotPlaying(int32_t) { return 0; }
-void NoParam(int32_t, const _SoundParam&) {}
-float NoPos(int32_t) { return -1.0f; }
-int32_t NoMicro(const _MicroParam&) { return -1; }
-void NoMicroParam(int32_t, const _MicroParam&) {}
-void NoEffect(uint32_t) {}
-int32_t Stereo(int32_t mode) { return mode == 1 || mode == 3 ? 1 : 0; }
-void NoBufferParam(int32_t, const _SoundParam&) {}
+// ---- The built-in hooks: the real play layer under the api's voice numbers ----------------------------
 
-const SndPlayHooks kBuiltIn = {StartInit, Nothing,      RefusePlay, NoVoice, NoVoice,       NoVoice,
-                               NotPlaying, NoParam,      NoPos,      NoPos,   NoMicro,       NoVoice,
-                               NoMicroParam, NoEffect,   Nothing,    Stereo,  NoBufferParam, NoPos,
-                               NoVoice};
+// Set once a start succeeded; never cleared.
+int32_t g_bInitialised = 0;
+
+int32_t StartInit(const _SND_tdstInitStruct* init) {
+  pre_initSnd();
+  const _SND_tdstToolFormat format = {1, 1, 2, 32000};
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  // Without a sound manager the play layer runs with nothing to play on.
+  const bool started =
+      manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
+  if (started) g_bInitialised = 1;
+  if (g_bInitialised != 1 && manager.desinit != nullptr) manager.desinit();
+  return g_bInitialised;
+}
+
+void DesInit() {
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.desinit != nullptr) manager.desinit();
+}
+
+void Synchro() {
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.synchro != nullptr) manager.synchro();
+}
+
+void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
+
+int32_t Play(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t, int32_t) {
+  // The slot keeps an uncounted reference, as every holder of a resource reference inside the engine.
+  const _tduRefRes res = SND_GetReference<_tdstBlockResourceMem>(resourceId, false);
+  _SoundParam copy = param;
+  const RULOFXCHAININFO chain;
+  void* slot = SND_fn_lPlaySnd(res, channel, &copy, 0, 0, chain);
+  return slot == SND_C_NO_HANDLE ? -1 : SND_GetVoiceSlotIndex(slot);
+}
+
+void Stop(int32_t voice) { SND_fn_vStopSnd(SlotOf(voice)); }
+void Pause(int32_t voice) { SND_fn_vPauseSnd(SlotOf(voice)); }
+void Resume(int32_t voice) { SND_fn_vResumeSnd(SlotOf(voice)); }
+int32_t IsPlaying(int32_t voice) { return SND_fn_bTestIsPlayingSnd(SlotOf(voice), CWaveMarkerParams()) ? 1 : 0; }
+
+void SetParam(int32_t voice, const _SoundParam& param) {
+  _SoundParam copy = param;
+  SND_fn_bSetParamSnd(SlotOf(voice), &copy, RULOFXCHAININFO());
+}
+
+float GetPos(int32_t voice) { return SND_fn_fGetPosSnd(SlotOf(voice)); }
+
+float GetLength(int32_t voice) {
+  const int32_t index = SND_GetVoiceSlotIndex(SlotOf(voice));
+  if (index < 0) return -1.0f;
+  const SND_tdstVoiceSlot& slot = GetVoiceSlots()[index];
+  return slot.bFree != 0 ? -1.0f : SND_fn_fGetLengthSnd(slot.hResource);
+}
+
+// Listeners are not built yet: none can be made.
+int32_t NoMicro(const _MicroParam&) { return -1; }
+void NoMicroVoice(int32_t) {}
+void NoMicroParam(int32_t, const _MicroParam&) {}
+
+void SetEffect(uint32_t effect) {
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.setEffect != nullptr) manager.setEffect(effect);
+}
+
+int32_t AudioMode(int32_t mode) {
+  const SndManagerHooks& manager = GetSndManagerHooks();
+  if (manager.isAudioModeSupported != nullptr) return manager.isAudioModeSupported(mode) ? 1 : 0;
+  return mode == 1 || mode == 3 ? 1 : 0;
+}
+
+// Client buffers are not built yet: no buffer is held.
+void NoBufferParam(int32_t, const _SoundParam&) {}
+float NoBufferPos(int32_t) { return -1.0f; }
+void NoBuffer(int32_t) {}
+
+const SndPlayHooks kBuiltIn = {StartInit, DesInit,      Play,       Stop,     Pause,         Resume,
+                               IsPlaying, SetParam,     GetPos,     GetLength, NoMicro,      NoMicroVoice,
+                               NoMicroParam, SetEffect, Synchro,    AudioMode, NoBufferParam, NoBufferPos,
+                               NoBuffer};
 SndPlayHooks g_hooks = kBuiltIn;
 
 // Timers: the start of each live timer; a paused one keeps the time it had reached.
@@ -116,6 +186,7 @@ void SND_fn_vResetTimer(int32_t timer) {
   if (timer < 0 || timer >= kTimerCount || !g_timerLive[timer]) return;
   g_timerStart[timer] = OSGetTime();
   g_timerPausedAt[timer] = g_timerStart[timer];
+  g_timerPaused[timer] = false;
 }
 
 void SND_fn_vPauseTimer(int32_t timer) {
@@ -140,45 +211,28 @@ void SND_fn_vDestroyTimer(int32_t timer) {
   if (timer >= 0 && timer < kTimerCount) g_timerLive[timer] = false;
 }
 
-int32_t SND_fn_rGetCurrentTime(int32_t timer) {
+float SND_fn_fGetCurrentTime(int32_t timer) {
   using namespace Rulo::Private;
   OSTime start;
   OSTime now;
   {
     SndQuor::AutoLock<SndQuor::BlockingLock> guard(TimerLock());
-    if (timer < 0 || timer >= kTimerCount || !g_timerLive[timer]) return 0;
+    if (timer < 0 || timer >= kTimerCount || !g_timerLive[timer]) return 0.0f;
     start = g_timerStart[timer];
     now = g_timerPaused[timer] ? g_timerPausedAt[timer] : OSGetTime();
   }
-  const OSTime elapsed = now - start;
-  if (elapsed <= 0) return 0;
-  // Ticks to 16.16 seconds, held below the largest 16.16 value (past 0x7FFF s the product would not fit).
-  if (elapsed >= static_cast<OSTime>(OS_TIMER_CLOCK) * 0x7FFF) return 0x7FFFFFFF;
-  const int64_t fixed = (elapsed << 16) / OS_TIMER_CLOCK;
-  return fixed > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(fixed);
+  // Microseconds from the time base, as the console converts them, then seconds.
+  const int64_t micro = OSTicksToMicroseconds(now - start);
+  return static_cast<float>(static_cast<double>(micro) * 0.000001);
+}
+
+int32_t SND_fn_rGetCurrentTime(int32_t timer) {
+  const double fixed = 65536.0 * static_cast<double>(SND_fn_fGetCurrentTime(timer));
+  if (fixed >= 2147483647.0) return 0x7FFFFFFF;
+  if (fixed <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(fixed);
 }
 
 int32_t SND_fn_rGetRandomSnd(int32_t x) {
-  // The console library's generator (RAND_MAX 32767), kept by the play layer for its own draws.
-  static std::atomic<uint32_t> seed{1};
-  uint32_t next = seed.load();
-  while (!seed.compare_exchange_weak(next, next * 1103515245u + 12345u)) {
-  }
-  const int64_t draw = ((next * 1103515245u + 12345u) >> 16) & 0x7FFF;
-  return static_cast<int32_t>(draw * x / 0x7FFF);
-}
-
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b) {
-  return static_cast<int32_t>((static_cast<int64_t>(a) * b) / 65536);
-}
-
-int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b) {
-  if (b == 0) return 0;
-  return static_cast<int32_t>((static_cast<int64_t>(a) * 65536) / b);
-}
-
-int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType, int32_t from, int32_t to) {
-  if (progress <= 0) return from;
-  if (progress >= 0x10000) return to;
-  return from + static_cast<int32_t>((static_cast<int64_t>(to) - from) * progress / 65536);
+  return SND_fn_rMulRealRealQuickSnd(SND_fn_rDivRealRealSnd(crt::rand(), crt::kRandMax), x);
 }

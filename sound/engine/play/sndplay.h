@@ -1,27 +1,18 @@
 // The play layer as the sound engine's interface and services see it: start and stop, voices (play,
-// stop, pause, parameters, position), the listener, the global effect, real-time timers and the fade
-// curves. The voices go through a table of hooks; with none installed a voice is refused, so nothing
-// plays until a play layer is installed. Timers read the OS time base, so a manual OS clock drives them.
+// stop, pause, parameters, position), the listener, the global effect, real-time timers and random
+// numbers. The voices go through a table of hooks whose built-in form is the play layer itself (the
+// voice slots and their dispatch, sndslots.h), a voice number being the index of its slot; tests
+// install fakes in its place. Timers read the OS time base, so a manual OS clock drives them.
 #pragma once
 
 #include <cstdint>
 
 #include "sound/engine/CallbackClasses.h"
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/sndparam.h"
 
 struct _SND_tdstInitStruct;
 
-
-// The parameters a voice receives at each update; volumes and pitch in 16.16 fixed point.
-struct _SoundParam {
-  int32_t volume;  // 16.16 dB, 0 = unchanged, -96 dB = silence
-  int32_t pitch;   // 16.16 factor, 0x10000 = unchanged
-  int32_t pan;     // 0..127, 64 = centre
-  uint32_t flags;  // bit 0 not positioned, bit 1 no Doppler
-  SND_tdstVectorFloat position;
-  SND_tdstVectorFloat speed;
-  void* objectType;
-};
 
 // A listener's position, speed, normal and tangent.
 struct _MicroParam {
@@ -60,7 +51,7 @@ struct SndPlayHooks {
   void (*deleteBuffer)(int32_t buffer);
 };
 
-// Installs a play layer (null restores the built-in one, which refuses every voice); returns the old one.
+// Installs a play layer (null restores the built-in one, the real play layer); returns the old one.
 SndPlayHooks SetSndPlayHooks(const SndPlayHooks* hooks);
 
 }  // namespace Private
@@ -122,9 +113,5 @@ void SND_fn_vResumeTimer(int32_t timer);
 int32_t SND_fn_rGetCurrentTime(int32_t timer);
 // A number drawn in [0, x] (16.16): the console library's 15-bit random number over 32767, times x.
 int32_t SND_fn_rGetRandomSnd(int32_t x);
-// a * b in 16.16 fixed point.
-int32_t SND_fn_rMulRealRealSnd(int32_t a, int32_t b);
-// a / b in 16.16 fixed point; 0 when b is 0.
-int32_t SND_fn_rDivRealRealSnd(int32_t a, int32_t b);
-// The volume (16.16 dB) of a fade from `from` to `to` at progress (16.16, 0 to 1) by the fade's curve.
-int32_t fn_rGetVolFadeAttenuationFromTo(int32_t progress, _SND_tdeFadeType fade, int32_t from, int32_t to);
+// Seconds since the timer's start; 0 for an unknown timer.
+float SND_fn_fGetCurrentTime(int32_t timer);

@@ -3,6 +3,9 @@
 // loading screen's fade.
 #include "graphics/gx/GXInterface.h"
 
+#include "graphics/gx/GXImaterial.h"
+#include "platform/os/os_font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +131,84 @@ TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine
   d->Flip();
   EXPECT_EQ(OSHostEndReportCapture(), "");
   EXPECT_EQ(gbDrawDoneOccured, 1);
+}
+
+TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
+  GXInterface* d = Make();
+  ASSERT_NE(d, nullptr);
+  // A white 4 x 4 RGBA8 picture in map 0.
+  alignas(32) static uint8_t white[64];
+  std::fill(std::begin(white), std::end(white), 0xFF);
+  GXTexObj picture;
+  GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&picture, GX_TEXMAP0);
+  g_bLoadingScreenFirstFrame = 1;
+  g_eLoadingScreenState = 1;
+  g_fLoadingScreenFadeProgress = 0.5f;
+  g_bLoadingScreenIsActive = 1;
+  for (int i = 0; i < 3; ++i) VIHostRetrace();
+  g_bLoadingScreenIsActive = 0;
+  g_eLoadingScreenState = 0;
+  uint32_t w = 0, h = 0;
+  const std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+  ASSERT_EQ(w, 640u);
+  const uint8_t* centre = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+  const uint8_t* outside = &rgb[(static_cast<size_t>(h / 2) * w + w / 2 + 80) * 3];
+  EXPECT_NEAR(centre[0], 255 * 0.54, 12);
+  EXPECT_NEAR(centre[1], 255 * 0.54, 12);
+  EXPECT_NEAR(outside[0], 0, 4);
+  EXPECT_EQ(g_bLoadingScreenFirstFrame, 0);
+}
+
+TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {
+  ASSERT_NE(Make(), nullptr);
+  std::vector<uint8_t> rgba(256 * 256 * 4);
+  ASSERT_NE(GXGetTexObjData(&g_GradientTexture), nullptr);
+  ASSERT_TRUE(GXHostDecodeTexture(GXGetTexObjData(&g_GradientTexture), 256, 256, GX_TF_IA8, nullptr, 0, 0,
+                                  rgba.data()));
+  const uint8_t* t = &rgba[(7 * 256 + 5) * 4];
+  EXPECT_EQ(t[0], 5);  // intensity: the column
+  EXPECT_EQ(t[3], 7);  // alpha: the row
+}
+
+TEST_F(GXInterfaceTest, TheErrorPageDrawsWhiteGlyphsOnBlack) {
+  ASSERT_NE(Make(), nullptr);
+  GXI_alloc_font();
+  GXI_ErrBegin();
+  GXI_ErrPrint("HI");
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  // The glyphs start at the 5 % margin (x 32) of the first line.
+  uint32_t lit = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 32; x < 56; ++x) lit += (efb[y * 640 + x] & 0xFF) > 200 ? 1 : 0;
+  EXPECT_GT(lit, 20u);
+  uint32_t stray = 0;
+  for (int y = 30; y < 448; y += 7)
+    for (int x = 0; x < 640; x += 7) stray += (efb[y * 640 + x] & 0xFFFFFF) != 0 ? 1 : 0;
+  EXPECT_EQ(stray, 0u);
+  // Blend kind 2 leaves the blend as it was.
+  GX_GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_SRCALPHA, GX_LO_NOOP);
+  GXI_DrawText(0, 100, "x", 0, 0, 0, 2);
+  EXPECT_EQ(g_GXI_HW_States.ul_BlendDst, static_cast<uint32_t>(GX_BL_SRCALPHA));
+  VIHostRetrace();  // the page's flip waits for a retrace
+  GXI_ErrEnd();
+}
+
+TEST(RomFont, EachCharacterHasItsCellAndOthersShowAsAQuestionMark) {
+  alignas(32) static uint8_t buffer[OS_FONT_SIZE_ANSI];
+  ASSERT_EQ(OSInitFont(reinterpret_cast<OSFontHeader*>(buffer)), 1u);
+  void* image = nullptr;
+  int32_t x = -1, y = -1, w = 0;
+  const char* text = "A\x80";
+  const char* next = OSGetFontTexture(text, &image, &x, &y, &w);
+  EXPECT_EQ(next, text + 1);
+  EXPECT_EQ(x, 12);  // 'A' is cell 33: column 1, row 2
+  EXPECT_EQ(y, 32);
+  EXPECT_EQ(w, 12);
+  OSGetFontTexture(next, &image, &x, &y, &w);
+  EXPECT_EQ(x, ('?' - 0x20) % 16 * 12);
+  EXPECT_EQ(OSGetFontTexture("", &image, &x, &y, &w)[0], 0);
 }
 
 TEST_F(GXInterfaceTest, TheLoadingPulseStaysBetweenAFifthAndFullOverEightyRetraces) {

@@ -12,6 +12,8 @@
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXItexture.h"
+#include "graphics/kit/GEOindexbuffer.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/os/os.h"
 #include "platform/os/os_report_testing.h"
@@ -161,6 +163,57 @@ TEST_F(GXItransformTest, ALitTexturedMeshReachesTheFrame) {
   EXPECT_NEAR(px[0], 0, 8);
   EXPECT_NEAR(px[1], 64, 8);
   EXPECT_NEAR(px[2], 0, 8);
+}
+
+TEST_F(GXItransformTest, TheDeviceDrawsTheBoundGeometryBuffers) {
+  GXInterface* d = device_;
+  d->Clear(3, 0xFF000000u);
+  d->BeforeDisplay();
+  LoadHalfAndHalf(d);
+  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+  d->st_Camera.f_FieldOfVision = 1.5707964f;
+  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
+  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
+  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
+  d->l_Width = 640, d->l_Height = 448;
+  d->SetProjectionMatrix(&d->st_Camera);
+  EXPECT_EQ(d->st_Camera.l_ViewportRealLeft, 21);
+  d->ul_DrawMask = GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+  MATH_tdst_Matrix_ object = Identity();
+  object.T.z = 10.0f;
+  d->SetViewMatrix(&object);
+  d->EnableLighting(1);
+  d->ResetLights();
+  d->SetAmbientColor(0xFFFFFFFFu);
+  d->SetTextureBlending(1, 0, 0, 0);
+
+  GEO_VertexBuffer vb;
+  vb.Create(GEO_VertexBuffer::Usage_Default, 4, 1, 0, 4, 0);
+  const MATH_tdst_Vector_ corners[4] = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+  const GEO_tdst_UV_ uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (uint32_t i = 0; i < 4; ++i) vb.SetPosition(i, corners[i]), vb.SetTexCoord0(i, uvs[i]);
+  vb.SetNormal(0, MATH_tdst_Vector_{0, 0, -1});
+  vb.Unlock();
+  GEO_IndexBuffer ib;
+  ASSERT_TRUE(ib.Create(GEO_IndexBuffer::Usage_Mem2, 6, vb, 0, 0));
+  const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t v = 0; v < 6; ++v) {
+    ib.SetPositionIndex(v, order[v]);
+    ib.SetNormalIndex(v, 0);
+    ib.SetTexCoord0Index(v, order[v]);
+    ib.SetColorIndex(v, 0);
+  }
+  ib.SyncVertexFormat(vb);
+  d->apst_BoundVertexBuffers[0] = &vb;
+  d->ul_BoundVertexBufferCount = 1;
+  d->pst_IndexBuffer = &ib;
+  d->DrawTriangles();
+  d->pst_IndexBuffer = nullptr;
+  d->ul_BoundVertexBufferCount = 0;
+  const uint32_t left = EfbAt(200, 224), right = EfbAt(440, 224);
+  EXPECT_GT(left & 0xFF, 240u);
+  EXPECT_LT((right >> 16) & 0xFF, 10u);
+  EXPECT_GT((right >> 8) & 0xFF, 240u);
 }
 
 TEST_F(GXItransformTest, AStoredCommandWithoutPositionsDrawsNothing) {

@@ -250,12 +250,12 @@ TEST_F(GeometryTest, ReferencesAreCountedAndMeshesNeverDuplicated) {
       GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->st_Id.l_NbRef, 0);
-  GEO_AddRef(&o->st_Id);
-  GEO_AddRef(&o->st_Id);
+  GRO_AddRef(&o->st_Id);
+  GRO_AddRef(&o->st_Id);
   EXPECT_EQ(GEO_p_Duplicate(&o->st_Id, nullptr, 0), nullptr);
-  GEO_Release(&o->st_Id);
+  GRO_Release(&o->st_Id);
   EXPECT_EQ(o->st_Id.l_NbRef, 1);
-  GEO_Release(&o->st_Id);  // the last: freed (the sanitisers see a leak otherwise)
+  GRO_Release(&o->st_Id);  // the last: freed (the sanitisers see a leak otherwise)
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class Associations : public StartedSound {
     return e;
   }
   static FakeVoice& LastVoice() { return FakeSound::voices.back(); }
-  static int32_t Volume(size_t voice) { return FakeSound::voices[voice].last.volume; }
+  static int32_t Volume(size_t voice) { return FakeSound::voices[voice].last.rVol; }
 };
 
 TEST_F(Associations, PauseAndResumeFollowTheirCountAndFades) {
@@ -83,7 +83,8 @@ TEST_F(Associations, FadeInWaitsSilentUntilTheVoiceHasAPosition) {
   SND_fn_vSynchroSound();
   Advance(0.5);
   SND_fn_vSynchroSound();
-  EXPECT_NEAR(Volume(0), kSilence / 2, 65536 / 10);
+  // Half-way through a linear fade in: half the gain, -6 dB.
+  EXPECT_NEAR(Volume(0), ToFixed(-6.02f), 65536 / 10);
   Advance(0.6);
   SND_fn_vSynchroSound();
   EXPECT_EQ(Volume(0), 0);
@@ -206,10 +207,10 @@ TEST_F(Associations, UnlocalisedObjectsAreNotPositionedAndStayTogether) {
   Send(0x10, reinterpret_cast<void*>(0x200));
   Send(0x10, SND_C_UNLOCALISED_OBJECT);
   Send(0x10, kObject);
-  EXPECT_EQ(LastVoice().last.flags & (Asso::kNotPositioned | Asso::kNoDoppler), 0u);
-  EXPECT_EQ(FakeSound::voices[2].last.flags & (Asso::kNotPositioned | Asso::kNoDoppler),
+  EXPECT_EQ(LastVoice().last.ulFlags & (Asso::kNotPositioned | Asso::kNoDoppler), 0u);
+  EXPECT_EQ(FakeSound::voices[2].last.ulFlags & (Asso::kNotPositioned | Asso::kNoDoppler),
             Asso::kNotPositioned | Asso::kNoDoppler);
-  EXPECT_EQ(FakeSound::voices[2].last.pan, 64);
+  EXPECT_EQ(FakeSound::voices[2].last.ucPan, 64);
   // The second sound of the first object follows the first one in the list.
   EXPECT_EQ(Asso::GetFirst()->m_pNext->m_pGameObject, kObject);
 }

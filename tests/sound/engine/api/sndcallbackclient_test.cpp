@@ -48,37 +48,37 @@ TEST_F(CallbackObjects, DynamicSoundsOfOneObjectShareOneObjectThatFollowsTheGame
   EXPECT_EQ(Manager()->GetObjectCount(), 1u);
   g_x = 5.0f;
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::voices[0].last.position.x, 5.0f);
-  EXPECT_EQ(FakeSound::voices[1].last.position.x, 5.0f);
+  EXPECT_EQ(FakeSound::voices[0].last.stPos.x, 5.0f);
+  EXPECT_EQ(FakeSound::voices[1].last.stPos.x, 5.0f);
   // The last holder gone, the object leaves the manager; the next one is made and asked anew.
   SND_fn_vStopSoundRequestWithFade(a, 0.0f, SND_eFadeLinear);
   SND_fn_vStopSoundRequestWithFade(b, 0.0f, SND_eFadeLinear);
   EXPECT_EQ(Manager()->GetObjectCount(), 0u);
   g_x = 7.0f;
   Send(0x10, kObject, m_pType);
-  EXPECT_EQ(FakeSound::voices[2].last.position.x, 7.0f);
+  EXPECT_EQ(FakeSound::voices[2].last.stPos.x, 7.0f);
 }
 
 TEST_F(CallbackObjects, StillSoundsKeepTheirFirstPositionAndSwapWhenMadeDynamic) {
   const int32_t id = Send(0x11, kObject, m_pType);
   Asso* asso = Asso::GetAssoFromSoundRequest(id);
   EXPECT_EQ(Manager()->GetObjectCount(), 0u);
-  EXPECT_EQ(FakeSound::voices[0].last.position.x, 1.0f);
+  EXPECT_EQ(FakeSound::voices[0].last.stPos.x, 1.0f);
   g_x = 3.0f;
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::voices[0].last.position.x, 1.0f);
+  EXPECT_EQ(FakeSound::voices[0].last.stPos.x, 1.0f);
   // Made dynamic: the shared object, made for the key and followed.
   asso->SetDynamic(1);
   EXPECT_EQ(Manager()->GetObjectCount(), 1u);
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::voices[0].last.position.x, 3.0f);
+  EXPECT_EQ(FakeSound::voices[0].last.stPos.x, 3.0f);
   // Still again: a private copy frozen at the values reached.
   asso->SetDynamic(0);
   EXPECT_EQ(Manager()->GetObjectCount(), 0u);
   g_x = 9.0f;
   const int asked = g_asked;
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::voices[0].last.position.x, 3.0f);
+  EXPECT_EQ(FakeSound::voices[0].last.stPos.x, 3.0f);
   EXPECT_EQ(g_asked, asked);
 }
 

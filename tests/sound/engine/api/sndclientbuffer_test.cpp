@@ -22,10 +22,10 @@ TEST_F(ClientBuffers, GameParametersBecomeFixedPointPlayParameters) {
   ASSERT_NE(voice, nullptr);
   for (const Case& c : cases) {
     voice->SetParam({c.pitch, c.volume, c.pan});
-    EXPECT_EQ(FakeSound::lastBufferParam.pitch, c.pitchWord);
-    EXPECT_EQ(FakeSound::lastBufferParam.volume, c.volumeWord);
-    EXPECT_EQ(FakeSound::lastBufferParam.pan, c.pan);
-    EXPECT_EQ(FakeSound::lastBufferParam.flags, 1u);
+    EXPECT_EQ(FakeSound::lastBufferParam.rPitch, c.pitchWord);
+    EXPECT_EQ(FakeSound::lastBufferParam.rVol, c.volumeWord);
+    EXPECT_EQ(FakeSound::lastBufferParam.ucPan, c.pan);
+    EXPECT_EQ(FakeSound::lastBufferParam.ulFlags, 1u);
   }
 }
 
@@ -34,7 +34,7 @@ TEST_F(ClientBuffers, EachFrameAppliesTheTypeVolumeAgain) {
   voice->SetParam({1.0f, -6.0f, 64});
   FindTypeObjectInfos(nullptr)->SetTypeVolume(ToFixed(-10.0f), 0.0f, SND_eFadeLinear);
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::lastBufferParam.volume, ToFixed(-6.0f) + ToFixed(-10.0f));
+  EXPECT_EQ(FakeSound::lastBufferParam.rVol, ToFixed(-6.0f) + ToFixed(-10.0f));
   EXPECT_EQ(voice->GetPosition(), 1.5f);
 }
 

@@ -49,7 +49,7 @@ TEST_F(ObjectCommands, AddingATypeChecksItsTableAndVolumeLine) {
   SND_fn_vSetSoundVolumeLine(line, -12.0f);
   Send(0x10, kA, lined);
   SND_fn_vSynchroSound();
-  EXPECT_EQ(FakeSound::voices.back().last.volume, ToFixed(-12.0f));
+  EXPECT_EQ(FakeSound::voices.back().last.rVol, ToFixed(-12.0f));
 }
 
 TEST_F(ObjectCommands, TypeVolumesAreClampedAndReachTheirTypesAlone) {

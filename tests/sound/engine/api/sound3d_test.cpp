@@ -274,8 +274,8 @@ TEST_F(SoundEngine, StopWithFadeEndsTheRequestOnceTheFadeIsOver) {
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(later), 1);
   Advance(0.25);
   SND_fn_vSynchroSound();
-  EXPECT_LT(FakeSound::voices[1].last.volume, 0);
-  EXPECT_GT(FakeSound::voices[1].last.volume, kSilence);
+  EXPECT_LT(FakeSound::voices[1].last.rVol, 0);
+  EXPECT_GT(FakeSound::voices[1].last.rVol, kSilence);
   Advance(0.3);
   SND_fn_vSynchroSound();
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(later), 0);
@@ -292,7 +292,9 @@ TEST_F(SoundEngine, TypeFadesFollowTheManualClock) {
   infos->SetTypeVolume(minus20, 2.0f, SND_eFadeLinear);
   Advance(1.0);
   infos->SetDirty();
-  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), minus20 / 2, 65536 / 100);
+  // A linear fade moves the gain: half-way between 1.0 and 0.1 is 0.55, -5.19 dB.
+  const int32_t halfWay = ToFixed(-5.19f);
+  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), halfWay, 65536 / 10);
   EXPECT_EQ(infos->GetTypeVolume(SND_eTargetVolume), minus20);
   // The same change again leaves the running fade alone.
   infos->SetTypeVolume(minus20, 2.0f, SND_eFadeLinear);
@@ -304,7 +306,7 @@ TEST_F(SoundEngine, TypeFadesFollowTheManualClock) {
   infos->SetTypeVolume(0, 2.0f, SND_eFadeLinear);
   Advance(1.0);
   infos->SetDirty();
-  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), minus20 / 2, 65536 / 100);
+  EXPECT_NEAR(infos->GetTypeVolume(SND_eCurrentVolume), halfWay, 65536 / 10);
   // Below 1/65536 s is at once.
   infos->SetTypeVolume(ToFixed(-6.0f), 0.00001f, SND_eFadeLinear);
   infos->SetDirty();

@@ -14,9 +14,6 @@
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/sound_os_environment.h"
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 namespace {
 

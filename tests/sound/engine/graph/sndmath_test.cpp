@@ -5,9 +5,6 @@
 
 #include <cmath>
 
-using RuloGraph::SND_fn_rMulRealRealSnd;
-using RuloGraph::SND_fn_rDivRealRealSnd;
-using RuloGraph::fn_rGetVolFadeAttenuationFromTo;
 
 namespace {
 

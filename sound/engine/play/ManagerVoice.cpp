@@ -1,0 +1,264 @@
+// Manager voices and the tool voice (see ManagerVoice.h).
+#include "sound/engine/play/ManagerVoice.h"
+
+#include <new>
+
+#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/ToolExt.h"
+#include "sound/engine/play/sndresource.h"
+
+namespace {
+
+bool RendererHasHardwareStreams() {
+  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+  return hooks.isHardwareStreamToolSupported != nullptr && hooks.isHardwareStreamToolSupported();
+}
+
+// Whether the resource may play on hardware stream tools, for the parameters' no-position flag.
+bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param) {
+  if (res == nullptr || SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
+  const bool mono = SndRes::Channels(res) == 1;
+  return SndRes::Word(res, SndRes::Sample::kEffectSend) != 0 || SndRes::Word(res, SndRes::Sample::kSpeaker) != 7 ||
+         (mono && SndRes::Word(res, SndRes::Sample::kRemoteSpeaker) != 0) ||
+         (mono && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0);
+}
+
+}  // namespace
+
+// ---- Base -----------------------------------------------------------------------------------------
+
+RuloVector<ManagerVoice*>& ManagerVoice::List() {
+  // Never destroyed: voices may still be deleted while the process ends.
+  alignas(RuloVector<ManagerVoice*>) static unsigned char storage[sizeof(RuloVector<ManagerVoice*>)];
+  static RuloVector<ManagerVoice*>* list = new (storage) RuloVector<ManagerVoice*>();
+  return *list;
+}
+
+ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
+                                               const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
+  bool tool;
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* r = res.GetNativePtr();
+    const uint32_t type = SndRes::Type(r);
+    tool = type == SND_C_RES_SILENCE || (type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r));
+  }
+  if (!tool) return nullptr;
+  void* memory = SndTool::Alloc(sizeof(ManagerToolVoice));
+  if (memory == nullptr) return nullptr;
+  ManagerVoice* voice = new (memory) ManagerToolVoice(res, param, priority, dropWhenQuiet);
+  if (!List().PushBack(voice)) {
+    voice->~ManagerVoice();
+    SndTool::Free(memory);
+    return nullptr;
+  }
+  return voice;
+}
+
+void ManagerVoice::DeleteManagerVoice(ManagerVoice* voice) {
+  RuloVector<ManagerVoice*>& list = List();
+  for (uint32_t i = list.Size(); i-- > 0;)
+    if (list[i] == voice) list.Erase(i);
+  if (list.Size() == 0) list.Resize(0);
+  if (voice == nullptr) return;
+  voice->~ManagerVoice();
+  SndTool::Free(voice);
+}
+
+ManagerVoice::ManagerVoice(int32_t isToolVoice, const SndResourceHandle& res, int32_t priority, int32_t dropWhenQuiet)
+    : m_hMarkerResource(res), m_hResource(res), bIsToolVoice(isToolVoice), m_lPriority(priority),
+      m_lDropWhenQuiet(dropWhenQuiet) {}
+
+ManagerVoice::~ManagerVoice() = default;
+
+bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectType kind) {
+  Rulo::DataLockGuard guard;
+  const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
+  if (res == nullptr) return false;
+  if (kind == SND_AtomicType_Resource && SndRes::Id(res) == id) return true;
+  if (kind != SND_AtomicType_SndData && kind != SND_AtomicType_StreamedSndData) return false;
+  if (SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
+  const _SND_tdstToolSourceFormat f = SndRes::SourceFormat(res);
+  uint32_t looked = 0;
+  if (f.bStreamed != 0) {
+    if (kind == SND_AtomicType_SndData && f.hMemoryData != 0) looked = f.hPrefetchData;
+    if (kind == SND_AtomicType_StreamedSndData) looked = f.hStreamData;
+  } else if (kind == SND_AtomicType_SndData) {
+    looked = f.hMemoryData;
+  }
+  const Rulo::UnionFriendlyObjectHandle<SndData> data{looked};
+  return looked != 0 && data.GetNativePtr() != nullptr && data.GetObjectId() == id;
+}
+
+// ---- Tool voice -------------------------------------------------------------------------------------
+
+ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundParam& param, int32_t priority,
+                                   int32_t dropWhenQuiet)
+    : ManagerVoice(1, res, priority, dropWhenQuiet) {
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* r = res.GetNativePtr();
+    bHwStreamCompatible = IsHardwareStreamToolCompatibleResource(r, param) ? 1 : 0;
+    const uint32_t type = SndRes::Type(r);
+    if (type == SND_C_RES_SAMPLE) m_ePathKind = SndRes::IsLooping(r) ? ePathLooping : ePathOneShot;
+    if (type == SND_C_RES_SILENCE) m_ePathKind = ePathOneShot;
+  }
+  m_pOutputs = static_cast<ToolVoiceOutput*>(SndTool::Alloc(sizeof(ToolVoiceOutput) * m_ulNbOutputs));
+  if (m_pOutputs == nullptr) {
+    m_ulNbOutputs = 0;
+    return;
+  }
+  const bool software = !(RendererHasHardwareStreams() && bHwStreamCompatible != 0);
+  for (uint32_t i = 0; i < m_ulNbOutputs; ++i) {
+    m_pOutputs[i] = {software ? 1u : 0u, software ? -1 : -2};
+    if (!software) ++m_ulNbHwStreamOutputs;
+  }
+}
+
+ManagerToolVoice::~ManagerToolVoice() {
+  DestroyToolPath();
+  SndTool::Free(m_pOutputs);
+}
+
+void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t, _SoundParam& out) const {
+  out = in;
+}
+
+bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {
+  if (m_pOutputs == nullptr || m_ulNbOutputs == 0) return false;
+  const ToolExt* ext = SND_GetToolExt();
+  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  _SND_tdstToolFormat format = {0, 1, 0, 0};
+  ext->GetMasterMixer()->GetOutputFormat(format);
+  _SoundParam converted;
+  ConvertPublicToPrivateSoundParam(param, 0, converted);
+  _SND_tdstToolSourceFormat source = {};
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* r = m_hResource.GetNativePtr();
+    if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
+  }
+  // Looping samples play through the looping path, which is not built yet.
+  if (m_ePathKind != ePathOneShot) return false;
+  OneShotPath* path = nullptr;
+  if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;
+  m_pPath = path;
+  return true;
+}
+
+bool ManagerToolVoice::Play(_SoundParam* param, const RULOFXCHAININFO& chain) {
+  if (!CreatePath(*param, chain)) return false;
+  // Hardware stream outputs play through the virtual player, which is not built yet.
+  if (!IsPureTool()) {
+    DestroyToolPath();
+    return false;
+  }
+  return ConnectToolVoice(chain);
+}
+
+bool ManagerToolVoice::ConnectToolVoice(const RULOFXCHAININFO&) {
+  if (m_pPath == nullptr) return false;
+  if (ConnectChild()) {
+    m_lVirtualState = 2;
+    return true;
+  }
+  DestroyToolPath();
+  return false;
+}
+
+bool ManagerToolVoice::ConnectChild() {
+  ToolExt* ext = SND_GetToolExt();
+  if (ext == nullptr || ext->GetMasterMixer() == nullptr) return false;
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    CTool* last = m_pPath->GetLastTool(output);
+    if (last == nullptr || m_pOutputs[output].bSoftware == 0) return false;
+    m_pOutputs[output].lConnection = ext->GetMasterMixer()->AddChild(last);
+    if (m_pOutputs[output].lConnection == -1) return false;
+  }
+  return true;
+}
+
+bool ManagerToolVoice::IsChildConnected() const {
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    const ToolVoiceOutput& o = m_pOutputs[output];
+    if (o.lConnection != (o.bSoftware != 0 ? -1 : -2)) return true;
+  }
+  return false;
+}
+
+void ManagerToolVoice::DisConnectChild() {
+  ToolExt* ext = SND_GetToolExt();
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    ToolVoiceOutput& o = m_pOutputs[output];
+    if (o.bSoftware == 0 || o.lConnection == -1) continue;
+    if (ext != nullptr && ext->GetMasterMixer() != nullptr) ext->GetMasterMixer()->RemoveChild(o.lConnection);
+    o.lConnection = -1;
+  }
+}
+
+void ManagerToolVoice::DestroyToolPath() {
+  if (m_pOutputs != nullptr && IsChildConnected()) DisConnectChild();
+  Destroy_Path(&m_pPath);
+  m_lVirtualState = 0;
+}
+
+bool ManagerToolVoice::TestIsPathPlaying() {
+  if (m_pPath == nullptr || m_lVirtualState == 0) return false;
+  if (!m_pPath->IsDone()) return true;
+  DestroyToolPath();
+  return false;
+}
+
+void ManagerToolVoice::Stop() {
+  // A pure tool voice ends when its manager deletes it; the destructor destroys the path.
+}
+
+bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain) {
+  bool result = true;
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    if (m_pOutputs[output].bSoftware == 0) continue;
+    if (!TestIsPathPlaying()) return false;
+    _SoundParam converted;
+    ConvertPublicToPrivateSoundParam(*param, output, converted);
+    m_pPath->SetOccObstParams(&converted.stOccObst);
+    m_pPath->SetPublicSndParam(&converted, output);
+    m_pPath->SetUserEffectParams(chain, 0);
+  }
+  return result;
+}
+
+void ManagerToolVoice::Pause() const {
+  if (m_pPath != nullptr) m_pPath->Pause();
+}
+
+void ManagerToolVoice::Resume() const {
+  if (m_pPath != nullptr) m_pPath->Resume();
+}
+
+bool ManagerToolVoice::TestIsPlaying() { return TestIsPathPlaying(); }
+
+float ManagerToolVoice::GetPos() const { return m_pPath != nullptr ? m_pPath->GetPos() : -1.0f; }
+
+void ManagerToolVoice::SetPos(int32_t time) const {
+  if (m_pPath != nullptr) m_pPath->SetPos(time);
+}
+
+void ManagerToolVoice::ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                         uint32_t channel) {
+  RuloVector<ManagerVoice*>& list = List();
+  for (uint32_t i = 0; i < list.Size(); ++i) {
+    if (list[i]->bIsToolVoice == 0) continue;
+    ManagerToolVoice* voice = static_cast<ManagerToolVoice*>(list[i]);
+    if (voice->m_pPath != nullptr) voice->m_pPath->SetTrackVolume(volume, duration, fade, track, channel);
+  }
+}
+
+void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                              uint32_t channel) {
+  RuloVector<ManagerVoice*>& list = List();
+  for (uint32_t i = 0; i < list.Size(); ++i) {
+    if (list[i]->bIsToolVoice == 0) continue;
+    ManagerToolVoice* voice = static_cast<ManagerToolVoice*>(list[i]);
+    if (voice->m_pPath != nullptr) voice->m_pPath->IndexedFadeTrack(volume, duration, fade, track, channel);
+  }
+}

@@ -1,0 +1,230 @@
+#include "graphics/kit/TEXmanager.h"
+
+#include <string>
+#include <vector>
+
+#include "graphics/kit/TEXfile.h"
+#include "graphics/kit/TEXhardwareload.h"
+#include "graphics/kit/TEXlist.h"
+#include "graphics/kit/TEXprocedural.h"
+#include "kit_fixture.h"
+#include "tools/texturewriter.h"
+
+using kit_test::KitTest;
+
+namespace {
+
+// A device that records what reaches it.
+struct Recorder {
+  std::vector<std::string> calls;
+  int32_t store = 0;
+  TEX_tdst_Manager_ manager = {TEX_Cul_Mgr_Default};
+  uint8_t lastBpp = 0;
+};
+Recorder* g_rec = nullptr;
+
+TEX_tdst_DeviceOps_ RecorderOps() {
+  TEX_tdst_DeviceOps_ ops = {};
+  ops.pfn_LoadTexture = [](GDInterface*, TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, int32_t i) {
+    g_rec->calls.push_back("load " + std::to_string(i));
+    g_rec->lastBpp = d->uc_BPP;
+  };
+  ops.pfn_StoreTexture = [](GDInterface*, TEX_tdst_Data_*, TEX_tdst_File_Desc_*, int32_t i) {
+    g_rec->calls.push_back("store " + std::to_string(i));
+    return g_rec->store;
+  };
+  ops.pfn_GetManager = [](GDInterface*) { return &g_rec->manager; };
+  return ops;
+}
+
+class TexManagerTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    g_rec = &rec_;
+    ops_ = RecorderOps();
+    TEX_SetDeviceOps(&ops_);
+  }
+  void TearDown() override {
+    TEX_SetDeviceOps(nullptr);
+    g_rec = nullptr;
+    KitTest::TearDown();
+  }
+  Recorder rec_;
+  TEX_tdst_DeviceOps_ ops_ = {};
+};
+
+TEX_tdst_File_Desc_ RawPal(uint32_t raw, uint32_t pal, uint32_t alt, uint16_t flags = 0) {
+  TEX_tdst_File_Desc_ d = {};
+  d.st_Tex.uc_Type = TEX_FP_RawPal;
+  d.st_Tex.uw_Flags = flags;
+  d.st_Tex.ul_FontDesc = raw;
+  d.st_Tex.ul_Magic0 = pal;
+  d.st_Tex.ul_Magic1 = alt;
+  return d;
+}
+
+TEST_F(TexManagerTest, RawPictureWithPaletteIsPairedUnderTheDefaultFlags) {
+  TEX_tdst_Manager_ m;
+  TEX_Manager_Init(&m);
+  EXPECT_EQ(m.ul_Flags, 0x7105u);
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  TEX_tdst_File_Desc_ d = RawPal(0x11, 0x12, 0x13, TEX_Cuw_TF_KeepPalette);
+  const int16_t raw = TEX_w_Manager_ChooseGoodInTex(&m, &d, t);
+  ASSERT_GE(raw, 0);
+  EXPECT_NE(raw, t);
+  const TEX_tdst_Data_* rec = TEX_List_GetTexture(t);
+  EXPECT_EQ(rec->w_Raw, raw);
+  EXPECT_EQ(TEX_List_GetTexture(raw)->ul_Key, 0x11u);
+  EXPECT_NE(rec->uw_Flags & TEX_Cuw_DF_Palettised, 0);
+  EXPECT_EQ(d.ul_PairFlags, TEX_Cul_Pair_PaletteAndRaw);
+  EXPECT_EQ(static_cast<int32_t>(d.st_Tex.ul_FontDesc), raw);
+  EXPECT_EQ(static_cast<int32_t>(d.st_Tex.ul_Magic0), rec->w_Palette);
+  const TEX_tdst_Palette_* pal = TEX_List_GetPalette(rec->w_Palette);
+  ASSERT_NE(pal, nullptr);
+  EXPECT_EQ(pal->ul_Key, 0x12u);
+  EXPECT_EQ(pal->uc_Flags & 0x18, 0x18);  // kept with texture flag 0x100
+  // The raw picture is private: it is not queued for loading by itself.
+  TEX_tdst_Iterator_ it;
+  TEX_List_StartEnumeratingNonLoadedTextures(&it);
+  while (TEX_tdst_Data_* n = TEX_List_GetNextNonLoadedTexture(&it)) EXPECT_NE(n->w_Index, raw);
+
+  // Without bit 0x1000 the alternative picture is used.
+  m.ul_Flags &= ~0x1000u;
+  TEX_tdst_File_Desc_ d2 = RawPal(0x21, 0x22, 0x23);
+  const int16_t t2 = TEX_w_List_AddTexture(0x20, 0, 0);
+  const int16_t alt = TEX_w_Manager_ChooseGoodInTex(&m, &d2, t2);
+  EXPECT_EQ(TEX_List_GetTexture(alt)->ul_Key, 0x23u);
+  EXPECT_EQ(d2.ul_PairFlags, TEX_Cul_Pair_Alternative);
+  // Without an alternative it pairs, marked for widening.
+  TEX_tdst_File_Desc_ d3 = RawPal(0x31, 0x32, 0xFFFFFFFFu);
+  const int16_t t3 = TEX_w_List_AddTexture(0x30, 0, 0);
+  EXPECT_GE(TEX_w_Manager_ChooseGoodInTex(&m, &d3, t3), 0);
+  EXPECT_EQ(d3.ul_PairFlags, TEX_Cul_Pair_PaletteAndRaw | TEX_Cul_Pair_Widen);
+  // Nothing to pair with.
+  TEX_tdst_File_Desc_ d4 = RawPal(0xFFFFFFFFu, 0x42, 0xFFFFFFFFu);
+  EXPECT_EQ(TEX_w_Manager_ChooseGoodInTex(&m, &d4, t3), -1);
+  TEX_tdst_File_Desc_ tga = {};
+  tga.st_Tex.uc_Type = TEX_FP_TgaFile;
+  EXPECT_EQ(TEX_w_Manager_ChooseGoodInTex(&m, &tga, t3), -1);
+}
+
+TEST_F(TexManagerTest, PalettisedOtxHoldsItsOwnPixels) {
+  TEX_tdst_Manager_ m;
+  TEX_Manager_Init(&m);
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  TEX_List_AddRefTexture(t);
+  TEX_tdst_File_Desc_ d = {};
+  d.st_Tex.uc_Type = TEX_FP_OtxFile;
+  d.st_Tex.uc_Format = TEX_FF_4;
+  d.uc_BPP = 4;
+  d.l_Palette = 0x99;
+  EXPECT_EQ(TEX_w_Manager_ChooseGoodInTex(&m, &d, t), t);
+  const TEX_tdst_Data_* rec = TEX_List_GetTexture(t);
+  EXPECT_EQ(rec->w_Raw, t);
+  EXPECT_EQ(TEX_List_GetPalette(rec->w_Palette)->ul_Key, 0x99u);
+  EXPECT_EQ(d.ul_PairFlags, 0u);
+  // The depth decision keeps 4 bits; one outside reference destroys the self-paired record.
+  std::vector<TEX_tdst_File_Desc_> all(2);
+  all[t] = d;
+  TEX_Manager_ComputeCompression(&m, all.data(), 2, 0);
+  EXPECT_EQ(all[t].uc_BPP, 4);
+  const int16_t pal = rec->w_Palette;
+  TEX_List_AddRefPalette(pal);
+  TEX_List_DestroyTexture(t);
+  EXPECT_EQ(TEX_List_GetTexture(t), nullptr);
+  EXPECT_EQ(TEX_List_GetRefCount(TEX_List_GetPalette(pal)->ul_State), 1u);
+}
+
+TEST_F(TexManagerTest, DepthDecisionPerClass) {
+  TEX_tdst_Manager_ m;
+  TEX_Manager_Init(&m);
+  struct Case {
+    uint8_t bpp, kind;
+    uint16_t flags;
+    uint16_t mode;
+    uint32_t mgr;
+    int32_t cls;
+    uint8_t out;
+  } cases[] = {
+      {24, TEX_FP_TgaFile, 0, 0, 0x7105, 0, 32},
+      {16, TEX_FP_TgaFile, 0, 0, 0x7105, 0, 32},
+      {24, TEX_FP_TgaFile, 0, 0, 0x7105 | 0x200, 0, 24},
+      {16, TEX_FP_TgaFile, 0, 0, 0x7105 | 0x400, 0, 16},
+      {8, TEX_FP_RawPal, 0, 0, 0x7105, 0, 32},
+      {8, TEX_FP_BmpFile, 0, 0, 0x7105, 0, 8},
+      {24, TEX_FP_TgaFile, 0, TEX_Cuw_DF_NotLoadedAlone, 0x7105, 0, 24},
+      {24, TEX_FP_TgaFile, TEX_Cuw_TF_Store, 0, 0x7105, 1, 24},  // class 1 needs the manager's bit
+      {24, TEX_FP_TgaFile, TEX_Cuw_TF_Store, 0, 0x7105, 0, 32},
+      {24, TEX_FP_TgaFile, TEX_Cuw_TF_Store, 0, 0x7105 | 0x200000, 1, 32},
+      {24, TEX_FP_TgaFile, TEX_Cuw_TF_Store, 0, 0x7105 | 0x200000, 0, 24},
+  };
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  for (const Case& c : cases) {
+    TEX_tdst_File_Desc_ d = {};
+    d.uc_BPP = c.bpp;
+    d.st_Tex.uc_Type = c.kind;
+    d.st_Tex.uw_Flags = c.flags;
+    d.uw_DescFlags = c.mode;
+    m.ul_Flags = c.mgr;
+    TEX_Manager_ComputeCompression(&m, &d, t + 1, c.cls);
+    EXPECT_EQ(d.uc_BPP, c.out) << int(c.bpp) << " kind " << int(c.kind) << " class " << c.cls;
+  }
+}
+
+TEST_F(TexManagerTest, HardwareLoadReadsSendsAndFrees) {
+  const std::string px(2 * 2 * 3, 'p');
+  OpenFiles({{0x10, tools::TextureFile({.kind = 1, .format = 0x20, .flags = TEX_Cuw_TF_Store | TEX_Cuw_TF_Mipmap},
+                                       tools::TgaPayload(2, 2, 24, px, false))}});
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  TEX_tdst_File_Desc_ d = {};
+  ASSERT_EQ(TEX_l_File_GetInfo(0x10, &d, 0), 1);
+  // Default flags: a texture to be stored is loaded, and mipmaps are dropped.
+  TEX_Hardware_Load(nullptr, TEX_List_GetTexture(t), &d, t);
+  EXPECT_EQ(rec_.calls, std::vector<std::string>{"load 0"});
+  EXPECT_EQ(d.p_Bitmap, nullptr);
+  EXPECT_EQ(d.st_Tex.uw_Flags & TEX_Cuw_TF_Mipmap, 0);
+  const TEX_tdst_Data_* r = TEX_List_GetTexture(t);
+  EXPECT_NE(r->ul_State & TEX_Cul_State_InDisplay, 0u);
+  EXPECT_EQ(r->w_Palette, 2);
+  EXPECT_EQ(r->w_Raw, 2);
+  // With the store bit the display may keep it: then the record is not marked and the buffers stay.
+  rec_.calls.clear();
+  rec_.manager.ul_Flags |= TEX_Cul_Mgr_StoreTextures;
+  rec_.store = 1;
+  TEX_List_UnloadFromHardware(t);
+  ASSERT_EQ(TEX_l_File_GetInfo(0x10, &d, 0), 1);
+  TEX_Hardware_Load(nullptr, TEX_List_GetTexture(t), &d, t);
+  EXPECT_EQ(rec_.calls, std::vector<std::string>{"store 0"});
+  EXPECT_EQ(TEX_List_GetTexture(t)->ul_State & TEX_Cul_State_InDisplay, 0u);
+  EXPECT_NE(d.p_Bitmap, nullptr);
+  TEX_File_FreeDescription(&d);
+  // A file that cannot be read again ends the load.
+  rec_.calls.clear();
+  manager_->Shutdown();
+  TEX_Hardware_Load(nullptr, TEX_List_GetTexture(t), &d, t);
+  EXPECT_TRUE(rec_.calls.empty());
+}
+
+TEST_F(TexManagerTest, GeneratedTexturesGetABufferOfTheirSize) {
+  TEX_Procedural_Init();
+  OpenFiles({{0x10, tools::TextureFile({.kind = 5, .format = 0x10}, tools::ProceduralPayload(1, 16, 8, 1))}});
+  const int16_t t = TEX_w_List_AddTexture(0x10, 0, 0);
+  TEX_tdst_File_Desc_ d = {};
+  ASSERT_EQ(TEX_l_File_GetInfo(0x10, &d, 0), 1);
+  TEX_Procedural_Add(t, d.st_Tex.ul_FontDesc, static_cast<uint16_t>(d.st_Tex.ul_Magic0), d.st_Tex.p_KindData);
+  TEX_Hardware_Load(nullptr, TEX_List_GetTexture(t), &d, t);
+  EXPECT_EQ(rec_.lastBpp, 32);
+  EXPECT_EQ(d.p_Bitmap, nullptr);  // freed after the load
+  // Flagged for storage under the default flags: an allocated buffer of its size, not the display's.
+  TEX_Procedural_AfterLoad(nullptr);
+  ASSERT_EQ(TEX_gi_NbProcedural, 1);
+  EXPECT_EQ(TEX_gdst_Procedural[0].uw_Width, 16);
+  EXPECT_EQ(TEX_gdst_Procedural[0].uw_Height, 8);
+  EXPECT_NE(TEX_gdst_Procedural[0].pul_Buffer, nullptr);
+  EXPECT_EQ(TEX_gdst_Procedural[0].b_BufferFromDisplay, 0);
+  TEX_Procedural_Reinit(nullptr);
+  EXPECT_EQ(TEX_gi_NbProcedural, 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Flash and video texture modifiers.
+#include "ui/MDF_FlashTex.h"
+
+#include <cstring>
+
+#include "engine/objects/OBJstruct.h"
+#include "framework/MEMdyn.h"
+#include "platform/gx/mtx.h"
+#include "platform/host/bytes.h"
+
+MDF_FlashTex* MDF_FlashTex::pst_FirstFlashTexMdf = nullptr;
+MDF_BinkTex* MDF_BinkTex::pst_FirstBinkTexMdf = nullptr;
+
+namespace {
+
+// Unlinks m from the kind's list that starts at head; the others keep their order.
+template <class T>
+void Unlink(T*& head, MDF_TextureModifier* m) {
+  if (head == m) {
+    head = static_cast<T*>(m->pst_NextOfKind);
+    return;
+  }
+  for (MDF_TextureModifier* p = head; p != nullptr; p = p->pst_NextOfKind)
+    if (p->pst_NextOfKind == m) {
+      p->pst_NextOfKind = m->pst_NextOfKind;
+      return;
+    }
+}
+
+}  // namespace
+
+uint32_t MDF_TextureModifier::Load(const uint8_t* data, uint32_t size) {
+  host::ByteReader r(data, size);
+  const uint32_t version = r.U32LE() & 0x7FFFFFFFu;
+  const uint32_t identifier = r.U32LE();
+  if (version == 1) r.Skip(12);
+  const float w = r.F32LE(), h = r.F32LE(), third = r.F32LE();
+  const uint32_t background = version >= 2 ? r.U32LE() : 1u;
+  if (!r.ok()) return 0;
+  ul_Identifier = identifier;
+  f_Width = w;
+  f_Height = h;
+  f_Third = third;
+  ul_Background = background;
+  return uint32_t(r.offset());
+}
+
+void MDF_TextureModifier::CreateTexture() {
+  if (pst_Texture != nullptr) return;
+  const float fw = f_Width, fh = f_Height;
+  if (!(fw >= 1.0f && fw <= 1024.0f && fh >= 1.0f && fh <= 1024.0f)) return;
+  const auto w = uint32_t(fw), h = uint32_t(fh);
+  auto* t = static_cast<MDF_tdst_RenderTexture_*>(_MEM_p_Alloc(sizeof(MDF_tdst_RenderTexture_), "MDF texture"));
+  if (t == nullptr) return;
+  const uint32_t bytes = GXGetTexBufferSize(uint16_t(w), uint16_t(h), GX_TF_RGBA8, GX_FALSE, 0);
+  t->p_Image = _MEM_p_AllocAlign(bytes, 32, "MDF texture image");
+  if (t->p_Image == nullptr) {
+    _MEM_Free(t);
+    return;
+  }
+  std::memset(t->p_Image, 0, bytes);
+  t->ul_Width = w;
+  t->ul_Height = h;
+  GXInitTexObj(&t->st_TexObj, t->p_Image, uint16_t(w), uint16_t(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  pst_Texture = t;
+}
+
+void MDF_TextureModifier::FreeTexture() {
+  if (pst_Texture == nullptr) return;
+  _MEM_Free(pst_Texture->p_Image);
+  _MEM_Free(pst_Texture);
+  pst_Texture = nullptr;
+}
+
+void MDF_TextureModifier::CopyTexture() {
+  if (pst_Texture == nullptr) return;
+  GXDrawDone();
+  GXSetTexCopySrc(0, 0, uint16_t(pst_Texture->ul_Width), uint16_t(pst_Texture->ul_Height));
+  GXSetTexCopyDst(uint16_t(pst_Texture->ul_Width), uint16_t(pst_Texture->ul_Height), GX_TF_RGBA8, GX_FALSE);
+  GXCopyTex(pst_Texture->p_Image, GX_FALSE);
+  GXPixModeSync();
+}
+
+MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source) {
+  ul_Type = MDF_C_Modifier_FlashTex;
+  ul_Flags = 0;
+  pst_Next = nullptr;
+  if (source != nullptr) {
+    ul_Identifier = source->ul_Identifier;
+    f_Width = source->f_Width;
+    f_Height = source->f_Height;
+    ul_Background = source->ul_Background;
+  }
+  pst_Owner = owner;
+  pst_NextOfKind = pst_FirstFlashTexMdf;
+  pst_FirstFlashTexMdf = this;
+}
+
+MDF_FlashTex::~MDF_FlashTex() {
+  FreeTexture();
+  Unlink(pst_FirstFlashTexMdf, this);
+}
+
+void MDF_FlashTex::BeforeDisplay() {
+  const uint32_t w = uint32_t(f_Width), h = uint32_t(f_Height);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  GXSetAlphaUpdate(GX_TRUE);
+  GXSetDstAlpha(GX_FALSE, 0);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
+  GXSetViewport(0.0f, 0.0f, float(w), float(h), 0.0f, 1.0f);
+  GXSetScissor(0, 0, w, h);
+}
+
+void MDF_FlashTex::AfterDisplay() {
+  Mtx44 projection;
+  C_MTXOrtho(projection, 1.0f, -1.0f, -1.0f, 1.0f, 0.0f, 255.0f);
+  GXSetProjection(projection, GX_ORTHOGRAPHIC);
+  Mtx identity;
+  PSMTXIdentity(identity);
+  GXLoadPosMtxImm(identity, GX_PNMTX0);
+  GXSetCurrentMtx(GX_PNMTX0);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  GXSetNumChans(1);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanMatColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
+  GXSetNumTexGens(0);
+  GXSetNumTevStages(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+  GXBegin(GX_QUADS, GX_VTXFMT7, 4);
+  GXPosition2f32(1.0f, 1.0f);
+  GXPosition2f32(1.0f, -1.0f);
+  GXPosition2f32(-1.0f, -1.0f);
+  GXPosition2f32(-1.0f, 1.0f);
+  GXEnd();
+}
+
+MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source) {
+  ul_Type = MDF_C_Modifier_BinkTex;
+  ul_Flags = 0;
+  pst_Next = nullptr;
+  if (source != nullptr) {
+    ul_Identifier = source->ul_Identifier;
+    f_Width = source->f_Width;
+    f_Height = source->f_Height;
+    ul_Background = source->ul_Background;
+  }
+  pst_Owner = owner;
+  pst_NextOfKind = pst_FirstBinkTexMdf;
+  pst_FirstBinkTexMdf = this;
+}
+
+MDF_BinkTex::~MDF_BinkTex() {
+  FreeTexture();
+  Unlink(pst_FirstBinkTexMdf, this);
+}
+
+MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || object->pst_Extended == nullptr) return nullptr;
+  for (MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->ul_Type == MDF_C_Modifier_FlashTex) return static_cast<MDF_FlashTex*>(m);
+  return nullptr;
+}
