@@ -39,6 +39,9 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/GEO_SubGeometry.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOstaticLOD.h"
 #include "graphics/visibility/PROprojector.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
@@ -149,6 +152,28 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
 
 }  // namespace
 
+// The graphics modules above the display that exist so far, started and closed in the display's order.
+const GDI_tdst_ModuleHooks_ kGraphicsModules = {
+    nullptr,  // materials
+    &GEO_Init,
+    &GEO_StaticLOD_Init,
+    nullptr,  // strings
+    nullptr,  // particles
+    nullptr,  // texture memory
+    nullptr,  // texture list
+    nullptr,  // procedural textures
+    &GEO_SubGeometryInit,
+    &PRO_ProjectorInit,
+    &PRO_TextureProjectorInit,
+    nullptr,  // grass
+    nullptr,  // strings close
+    nullptr,  // particles close
+    nullptr,  // the effect module's end
+    nullptr,  // texture memory close
+    nullptr,  // texture list free
+    nullptr,  // sprite generators close
+};
+
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
@@ -159,6 +184,7 @@ void ENG_InitHooks() {
   ENG_FillAudioHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
+  GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
 }
 
@@ -205,9 +231,6 @@ void ENG_InitApplication() {
   MATH_InitModule();
   TAB_InitModule();
   GDInterface::InitModule();
-  // The projector types live with the visibility system, above the display.
-  PRO_ProjectorInit();
-  PRO_TextureProjectorInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();

@@ -24,6 +24,15 @@ constexpr int32_t kDefaultDisplayWidth = 640;
 void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+namespace {
+const GDI_tdst_ModuleHooks_* s_pModuleHooks = nullptr;
+template <typename F, typename... A>
+void Run(F GDI_tdst_ModuleHooks_::*entry, A... args) {
+  if (s_pModuleHooks != nullptr && s_pModuleHooks->*entry != nullptr) (s_pModuleHooks->*entry)(args...);
+}
+}  // namespace
+
+void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks) { s_pModuleHooks = hooks; }
 void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_pTextureHooks = hooks; }
 const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_pTextureHooks; }
 
@@ -57,13 +66,34 @@ GDInterface::~GDInterface() {
 }
 
 void GDInterface::InitModule() {
+  using H = GDI_tdst_ModuleHooks_;
   GRO_Struct_InitInterfaces();
+  Run(&H::pfn_MaterialsInit);
   LIGHT_Init();
+  Run(&H::pfn_GeometryInit);
+  Run(&H::pfn_StaticLODInit);
   CAM_Init();
   WAY_Init();
+  Run(&H::pfn_StringsInit);
+  Run(&H::pfn_ParticlesInit);
+  Run(&H::pfn_TextureMemoryInit, 20000000u);
+  Run(&H::pfn_TextureListInit);
+  Run(&H::pfn_ProceduralInit);
+  Run(&H::pfn_SubGeometryInit);
+  Run(&H::pfn_ProjectorInit);
+  Run(&H::pfn_TextureProjectorInit);
+  Run(&H::pfn_GrassInit);
 }
 
-void GDInterface::CloseModule() {}
+void GDInterface::CloseModule() {
+  using H = GDI_tdst_ModuleHooks_;
+  Run(&H::pfn_StringsClose);
+  Run(&H::pfn_ParticlesClose);
+  Run(&H::pfn_EffectsEnd);
+  Run(&H::pfn_TextureMemoryClose);
+  Run(&H::pfn_TextureListFree);
+  Run(&H::pfn_SpriteGenClose);
+}
 
 int32_t GDInterface::AttachDisplay(void* rectangle) {
   pst_Instance = this;

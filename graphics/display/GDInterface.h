@@ -59,6 +59,31 @@ struct GDI_tdst_TextureHooks_ {
 void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks);
 const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks();
 
+// The start and close of the graphics modules that live above the display (materials, geometry, text,
+// particles, textures, projectors, grass, effects), which InitModule and CloseModule run in their order
+// among the display's own. A null entry is skipped.
+struct GDI_tdst_ModuleHooks_ {
+  void (*pfn_MaterialsInit)();
+  void (*pfn_GeometryInit)();
+  void (*pfn_StaticLODInit)();
+  void (*pfn_StringsInit)();
+  void (*pfn_ParticlesInit)();
+  void (*pfn_TextureMemoryInit)(uint32_t bytes);
+  void (*pfn_TextureListInit)();
+  void (*pfn_ProceduralInit)();
+  void (*pfn_SubGeometryInit)();
+  void (*pfn_ProjectorInit)();
+  void (*pfn_TextureProjectorInit)();
+  void (*pfn_GrassInit)();
+  void (*pfn_StringsClose)();
+  void (*pfn_ParticlesClose)();
+  void (*pfn_EffectsEnd)();
+  void (*pfn_TextureMemoryClose)();
+  void (*pfn_TextureListFree)();
+  void (*pfn_SpriteGenClose)();
+};
+void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks);
+
 // Display-flag bits (GDInterface::ul_DisplayFlags).
 constexpr uint32_t GDI_Cul_DF_ShowLights = 0x2;
 constexpr uint32_t GDI_Cul_DF_ShowCameras = 0x4;

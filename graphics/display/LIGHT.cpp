@@ -13,6 +13,7 @@
 #include "graphics/display/COLOR.h"
 #include "graphics/display/GDIhelpers.h"
 #include "graphics/display/GDInterface.h"
+#include "platform/os/os_report.h"
 
 // The geometry's texture-coordinate pair, as the device's GetTexel takes it (the same definition as the
 // geometry module's).
@@ -154,6 +155,8 @@ void* LIGHT_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end
     // its end (the read error then refuses the record).
     if (v >= 8) {
       const uint32_t n = _LOA_ReadULong(cursor, end);
+      if (n > LIGHT_Cul_MaxBlockEntries && !LOA_ReadError())
+        OSReport("LIGHT: a fog light names %u doors; the first %u are kept\n", n, LIGHT_Cul_MaxBlockEntries);
       if (n != 0 && !LOA_ReadError()) {
         l->pst_Handles = static_cast<LIGHT_tdst_HandleBlock_*>(Zeroed(sizeof(LIGHT_tdst_HandleBlock_), "LIGHT_H"));
         if (l->pst_Handles != nullptr) l->pst_Handles->ul_Count = n < LIGHT_Cul_MaxBlockEntries ? n : LIGHT_Cul_MaxBlockEntries;
@@ -172,6 +175,8 @@ void* LIGHT_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end
     }
     if (v >= 9 && !LOA_ReadError()) {
       const uint32_t n = _LOA_ReadULong(cursor, end);
+      if (n > LIGHT_Cul_MaxBlockEntries && !LOA_ReadError())
+        OSReport("LIGHT: a fog light names %u zones; the first %u are kept\n", n, LIGHT_Cul_MaxBlockEntries);
       if (n != 0 && !LOA_ReadError()) {
         l->pst_Matrices = static_cast<LIGHT_tdst_MatrixBlock_*>(Zeroed(sizeof(LIGHT_tdst_MatrixBlock_), "LIGHT_M"));
         if (l->pst_Matrices != nullptr) l->pst_Matrices->ul_Count = n < LIGHT_Cul_MaxBlockEntries ? n : LIGHT_Cul_MaxBlockEntries;
@@ -349,6 +354,13 @@ uint32_t LIGHT_SelectPotentialLights(const LIGHT_tdst_List_* list, OBJ_tdst_Game
   if (list == nullptr || list->dpst_Light == nullptr || object == nullptr) return 0;
   const MATH_tdst_Vector_ where = position != nullptr ? *position : GDI_st_Position(object);
   const bool hasBV = GDI_b_HasBV(object);
+  // The object's volume, read once for every light.
+  const bool sphere = hasBV && GDI_l_BVKind(object) == 1;
+  const MATH_tdst_Vector_ bvCentre = GDI_st_BVCenter(object);
+  const float bvRadius = GDI_f_BVRadius(object);
+  MATH_tdst_Vector_ boxMin{}, boxMax{};
+  if (hasBV && !sphere) GDI_b_BVBox(object, &boxMin, &boxMax);
+  const MATH_tdst_Vector_ objectPosition = GDI_st_Position(object);
   uint32_t n = 0;
   for (uint32_t i = 0; i < list->ul_Current && n < LIGHT_Cul_MaxPotential; ++i) {
     OBJ_tdst_GameObject_* lo = list->dpst_Light[i];
@@ -359,12 +371,11 @@ uint32_t LIGHT_SelectPotentialLights(const LIGHT_tdst_List_* list, OBJ_tdst_Game
     if (hasBV) {
       if (kind == LIGHT_Cul_LF_Point) {
         const float reach = 2.0f * l->f_Far;
-        if (GDI_l_BVKind(object) == 1) {
-          const MATH_tdst_Vector_ c = GDI_st_BVCenter(object);
-          if (INT_SphereSphere(&lp, reach, &c, GDI_f_BVRadius(object)) == 0) continue;
+        if (sphere) {
+          if (INT_SphereSphere(&lp, reach, &bvCentre, bvRadius) == 0) continue;
         } else {
-          MATH_tdst_Vector_ lo3, hi3;
-          GDI_b_BVBox(object, &lo3, &hi3);
+          const MATH_tdst_Vector_& lo3 = boxMin;
+          const MATH_tdst_Vector_& hi3 = boxMax;
           const float out[3] = {std::fmax(std::fmax(lo3.x - lp.x, lp.x - hi3.x), 0.0f),
                                 std::fmax(std::fmax(lo3.y - lp.y, lp.y - hi3.y), 0.0f),
                                 std::fmax(std::fmax(lo3.z - lp.z, lp.z - hi3.z), 0.0f)};
@@ -374,8 +385,7 @@ uint32_t LIGHT_SelectPotentialLights(const LIGHT_tdst_List_* list, OBJ_tdst_Game
         MATH_tdst_Vector_ axis = {0.0f, 0.0f, -1.0f};
         if (const MATH_tdst_Matrix_* m = MatrixOf(lo)) MATH_NegVector(&axis, &m->J);
         MATH_NormalizeEqualAnyVector(&axis);
-        const MATH_tdst_Vector_ op = GDI_st_Position(object);
-        if (INT_SphereCone(&op, GDI_f_BVRadius(object), &lp, &axis, l->f_Far, l->f_Cone) == 0) continue;
+        if (INT_SphereCone(&objectPosition, bvRadius, &lp, &axis, l->f_Far, l->f_Cone) == 0) continue;
       }
     }
     if (DirectionalSkipped(l)) continue;
@@ -396,13 +406,19 @@ uint32_t LIGHT_SelectPotentialLights(const LIGHT_tdst_List_* list, OBJ_tdst_Game
 
 uint32_t LIGHT_SelectMostInfluencialLights(OBJ_tdst_GameObject_** lights, float* influences, uint32_t n,
                                            OBJ_tdst_GameObject_** outLights, float* outInfluences) {
+  // Whether each entry may be chosen at all (a light, not an ambient one), decided once.
+  bool eligible[LIGHT_Cul_MaxPotential];
+  if (n > LIGHT_Cul_MaxPotential) n = LIGHT_Cul_MaxPotential;
+  for (uint32_t i = 0; i < n; ++i) {
+    const LIGHT_tdst_Light_* l = LIGHT_pst_GetLight(lights[i]);
+    eligible[i] = l != nullptr && LIGHT_ul_Kind(l) != LIGHT_Cul_LF_Ambient;
+  }
   uint32_t count = 0;
   for (uint32_t round = 0; round < LIGHT_Cul_MixSlots; ++round) {
     int32_t best = -1;
     float bestInfluence = -1.0f;
     for (uint32_t i = 0; i < n; ++i) {
-      const LIGHT_tdst_Light_* l = LIGHT_pst_GetLight(lights[i]);
-      if (l == nullptr || LIGHT_ul_Kind(l) == LIGHT_Cul_LF_Ambient) continue;
+      if (!eligible[i]) continue;
       if (influences[i] > bestInfluence) {
         bestInfluence = influences[i];
         best = static_cast<int32_t>(i);
@@ -413,6 +429,7 @@ uint32_t LIGHT_SelectMostInfluencialLights(OBJ_tdst_GameObject_** lights, float*
     if (outInfluences != nullptr) outInfluences[count] = influences[best];
     ++count;
     lights[best] = nullptr;
+    eligible[best] = false;
   }
   return count;
 }

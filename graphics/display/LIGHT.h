@@ -130,6 +130,10 @@ extern uint8_t LIGHT_gb_UseAmbientSwitchBlend;
 extern float LIGHT_gf_AmbientSwitchBlendFactor;
 extern MATH_tdst_Matrix_ LIGHT_gst_NIM;
 extern MATH_tdst_Matrix_ LIGHT_gst_LP;
+// The light being sent and its colour as computed for the object; the device's SetLight reads them with
+// LIGHT_gst_LP (the light's matrix in the object's space).
+extern LIGHT_tdst_Light_* LIGHT_gpst_Cur;
+extern uint32_t LIGHT_gul_Color;
 extern float DefaultLight_SideAngle;
 extern float DefaultLight_Inclinaison;
 extern uint32_t DefaultLight_Color;

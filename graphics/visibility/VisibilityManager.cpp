@@ -266,7 +266,14 @@ void ComputeObjectBounds(OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* corners) {
   }
   const OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
   if (bv == nullptr) {
-    CubeCorners(corners, {1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f});
+    // Without a volume the object counts as the unit box around its position, as ExtractBV gives it.
+    MATH_tdst_Vector_ min, max;
+    ExtractBV(o, &min, &max);
+    if (o->pst_GlobalMatrix != nullptr) {
+      MATH_AddEqualVector(&min, &VIS_Position(o));
+      MATH_AddEqualVector(&max, &VIS_Position(o));
+    }
+    CubeCorners(corners, max, min);
     return;
   }
   if (VIS_BVGetKind(bv) != VIS_BV_Box) {

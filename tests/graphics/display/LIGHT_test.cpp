@@ -10,6 +10,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/MATH.h"
 #include "LightFixture.h"
+#include "platform/os/os_report_testing.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ TEST_F(LightTest, FogBlocksKeepEightEntriesAndCutRecordsAreRefused) {
   const uint32_t head[2] = {GRO_Light, 9};
   std::memcpy(r.data(), head, 8);
   std::memcpy(r.data() + 8, w.data(), 4 * w.size());
+  OSHostBeginReportCapture();
   LIGHT_tdst_Light_* l = Load(r);
+  EXPECT_EQ(OSHostEndReportCapture(), "LIGHT: a fog light names 10 doors; the first 8 are kept\n");
   ASSERT_NE(l, nullptr);
   ASSERT_NE(l->pst_Handles, nullptr);
   EXPECT_EQ(l->pst_Handles->ul_Count, 8u);
@@ -117,14 +120,18 @@ TEST_F(LightTest, FogBlocksKeepEightEntriesAndCutRecordsAreRefused) {
   GRO_Release(&l->st_Id);
   EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 0);
   // Cut anywhere inside, the record is refused and leaves no handle behind.
+  OSHostBeginReportCapture();
   for (size_t cut : {size_t{4}, size_t{80}, r.size() - 16}) {
     EXPECT_EQ(Load(r, cut), nullptr) << cut;
     LOA_ClearReadError();
   }
+  OSHostEndReportCapture();
   EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 0);
   // A count far beyond the record stops at its end.
   std::vector<char> big = Record(8, {0x200003, 0, 0, 0, F(1), F(9), F(1), F(1), F(1), 0xFFFFFFFFu, 1, 2});
+  OSHostBeginReportCapture();
   EXPECT_EQ(Load(big), nullptr);
+  OSHostEndReportCapture();
 }
 
 TEST_F(LightTest, ColourHelpers) {
