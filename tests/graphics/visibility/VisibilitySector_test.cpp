@@ -236,6 +236,37 @@ TEST_F(Sectors, AfterPassObjectsOfSectorsAreDrawnAfterAndNeverPileUp) {
   }
 }
 
+TEST_F(Sectors, PlacementRulesDecideWhatSectorsTake) {
+  struct Case {
+    const char* what;
+    uint32_t id, ctl;
+    int valid;
+  } cases[] = {
+      {"static visual", OBJ_IdFlag_Visual, OBJ_CtlFlag_Process, 1},
+      {"animated", OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, OBJ_CtlFlag_Process, 0},
+      {"animated but moving", OBJ_IdFlag_Anim, OBJ_CtlFlag_Process | VIS_CtlFlag_Moving, 1},
+      {"generated", OBJ_IdFlag_Visual | OBJ_IdFlag_Generated, OBJ_CtlFlag_Process, 0},
+      {"always visible", OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | VIS_CtlFlag_AlwaysVisible, 0},
+      {"no visual, no parts", 0, OBJ_CtlFlag_Process, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NodeSector::IsObjectValid(Box({0, 5, 0}, {1, 1, 1}, c.id, c.ctl)), c.valid) << c.what;
+
+  // A light is not placed in its sector; the first one flagged for it becomes the sector's light object.
+  OBJ_tdst_GameObject_* a = AddSector(0, 10);
+  Pass();
+  OBJ_tdst_GameObject_* lamp = Box({0, 5, 0}, {1, 1, 1}, OBJ_IdFlag_Light, OBJ_CtlFlag_Process);
+  GRO_tdst_Struct_ light{};
+  light.ul_Flags = 0x40000;
+  Of(lamp)->extra.pst_Light = &light;
+  manager_->AddObject(lamp);
+  EXPECT_EQ(universe_->FindSector(a)->GetLightObject(), lamp);
+  EXPECT_NE(universe_->FindObject(lamp), INVALID_INDEX);
+  // An object overlapping a sector by 0.005 or less is not in it.
+  EXPECT_EQ(universe_->FindSector(a)->IsInSector({-1, 9.9f, 4.98f}, {1, 10.1f, 5.0f}), 0);
+  EXPECT_EQ(universe_->FindSector(a)->IsInSector({-1, 9.0f, 4.0f}, {1, 10.1f, 5.0f}), 1);
+}
+
 TEST(DoorQuad, ThinnestAxisWithTiesOnZ) {
   MATH_tdst_Vector_ c[4];
   BuildQuad({0, 0, 0}, {1, 1, 3}, c);  // dx = dy < dz: z mid-plane
