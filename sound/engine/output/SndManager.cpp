@@ -22,6 +22,7 @@ SndManager* SndManager::Instance() {
     void* memory = RuloExt::Memory::Alloc(sizeof(SndManager), 4);
     if (memory == nullptr) return nullptr;
     g_pManager = new (memory) SndManager();
+    SND_SetThemeExt(g_pManager);
   }
   return g_pManager;
 }

@@ -3,6 +3,7 @@
 
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/sndslots.h"
 
@@ -122,6 +123,10 @@ void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*fn)(void*)) { ThemeExt::Se
 
 void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
                                uint32_t channel) {
+  if (MultitrackExt* ext = SND_GetMultitrackExt()) {
+    ext->IndexedFadeTrack(volume, duration, fade, track, channel);
+    return;
+  }
   SndToolAutoLock lock;
   ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
