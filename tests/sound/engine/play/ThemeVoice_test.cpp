@@ -148,6 +148,26 @@ TEST_F(ThemeVoiceTest, ASynchronisedSwitchContinuesAtTheSamePlaceInTheNewTheme) 
   EXPECT_EQ(SND_fn_fGetPosSnd(first), -2.0f);
 }
 
+TEST_F(ThemeVoiceTest, AStartingPartCountsTheLengthsBeforeItAndAReferenceQueryChangesNothing) {
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}, P{kPart + 1}}, .passes = 0}));
+  Load(kTheme + 1, soundtool::ThemeResource({.parts = {P{kPart + 3}, P{kPart + 4}, P{kPart + 5}}, .passes = 1}));
+  void* first = PlayTheme(kTheme, 7);
+  PullDelivering(512);
+  void* second = PlayTheme(kTheme + 1, 7, 2);
+  ASSERT_NE(second, SND_C_NO_HANDLE);
+  CThemeChannel* channel = g_pThemeManager->m_lstChannels.GetHead();
+  // Asking what the channel will play next looks at the new theme's third part and moves nothing.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(SND_IsAtomicObjectReferencedByVoice(first, kPart + 5, SND_AtomicType_Resource));
+  EXPECT_FALSE(SND_IsAtomicObjectReferencedByVoice(first, kPart + 4, SND_AtomicType_Resource));
+  EXPECT_EQ(channel->GetPendingPosition(), 0.0f);
+  // At the boundary after the part already named, the new theme starts at its third part with the
+  // lengths of the two before it as its position.
+  const std::vector<int16_t> out = PullDelivering(3000 + 3500 - 512 + 4096);
+  const std::vector<int16_t> heard = Concat({0, 1, 5});
+  EXPECT_TRUE(Plays(out, std::vector<int16_t>(heard.begin() + 512, heard.begin() + 3000 + 3500 + 4096)));
+  EXPECT_GT(SND_fn_fGetPosSnd(second), 9500.0f / 32000.0f);
+}
+
 TEST_F(ThemeVoiceTest, NotificationsQueuedForAVoiceThatGoesAreWithdrawn) {
   Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}, P{kPart + 1}}, .passes = 1}));
   void* slot = PlayTheme(kTheme, 7);
