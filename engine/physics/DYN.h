@@ -98,3 +98,12 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
                                 uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter);
 // 0 unless both objects are active; else whether B's pivot lies inside A's bounding volume.
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
+
+// One collision report of a world, kept in its report buffer (the world's collision block counts them).
+// Least form: the two objects and the flag word; the collision step that fills them is not built yet.
+constexpr uint32_t COL_Cul_ReportChoosesSector = 0x40;
+struct COL_tdst_Report_ {
+  OBJ_tdst_GameObject_* pst_A;
+  OBJ_tdst_GameObject_* pst_B;
+  uint32_t ul_Flags;
+};
