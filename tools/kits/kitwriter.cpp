@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace kitwriter {
@@ -133,8 +134,14 @@ std::vector<uint8_t> WriteVideo(const VideoDesc& desc) {
       for (uint32_t x = 0; x < desc.width; ++x) out.push_back(VideoLuma(f, x, y));
     out.insert(out.end(), size_t(cw) * ch, VideoCb(f));
     out.insert(out.end(), size_t(cw) * ch, VideoCr(f));
-    for (uint32_t i = 0; i < desc.samplesPerFrame; ++i)
-      for (uint32_t c = 0; c < desc.channels; ++c) U16(out, uint16_t(int16_t(f * 1000 + i)));
+    for (uint32_t i = 0; i < desc.samplesPerFrame; ++i) {
+      int16_t sample = int16_t(f * 1000 + i);
+      if (desc.toneHz != 0) {
+        const double t = double(f * desc.samplesPerFrame + i) / double(desc.sampleRate);
+        sample = int16_t(std::lround(6000.0 * std::sin(2.0 * 3.141592653589793 * desc.toneHz * t)));
+      }
+      for (uint32_t c = 0; c < desc.channels; ++c) U16(out, uint16_t(sample));
+    }
   }
   return out;
 }

@@ -37,10 +37,11 @@ struct VideoDesc {
   uint32_t rateNumerator = 25, rateDenominator = 1;
   uint32_t sampleRate = 0, channels = 0;
   uint32_t samplesPerFrame = 0;
+  uint32_t toneHz = 0;  // non-zero: the PCM is a sine of this frequency instead
 };
 
 // The value of each plane byte: Y = frame + x + y, Cb = 128 + frame, Cr = 64 + frame (mod 256); PCM
-// sample i of frame f is f * 1000 + i (per channel, the same).
+// sample i of frame f is f * 1000 + i (per channel, the same), or the tone's sine when toneHz is set.
 uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y);
 uint8_t VideoCb(uint32_t frame);
 uint8_t VideoCr(uint32_t frame);
