@@ -17,6 +17,20 @@ struct MovieShape {
   int32_t x = 0, y = 0;  // the placement's translation
 };
 
+// A text field (edit text) defined and placed on the first frame (twips).
+struct MovieText {
+  uint16_t id = 10;
+  int32_t left = 0, top = 0, right = 2000, bottom = 400;
+  uint16_t fontHeight = 240;
+  uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+  uint8_t align = 0;  // 0 left, 1 right, 2 centre
+  bool wordWrap = false;
+  std::string variable;
+  std::string text;  // written (with the has-text flag) when not empty
+  uint16_t depth = 2;
+  int32_t x = 0, y = 0;
+};
+
 struct MovieDesc {
   uint8_t version = 8;
   bool compressed = false;
@@ -27,6 +41,7 @@ struct MovieDesc {
   uint8_t red = 0, green = 0, blue = 0;
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
   std::vector<MovieShape> shapes;
+  std::vector<MovieText> texts;  // written after the shapes
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
