@@ -235,7 +235,7 @@ void OneShotMULTITRACKPath::SetTrackStaticVolumes() {
   const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
   for (uint32_t i = 0; i < m_ulArrayTracks; ++i) {
     if (m_ppBranches == nullptr || m_ppBranches[i] == nullptr) continue;
-    const _PrivateSoundParam track = {65536, M::Element(res, i).rStaticVolume, SND_ePositionPan, {64}, {}};
+    const _PrivateSoundParam track = {65536, M::Element(res, i).rStaticVolume, SND_ePositionPan, {{64, 0}}, {}};
     m_ppBranches[i]->SetPrivateSndParam(&track);
   }
 }

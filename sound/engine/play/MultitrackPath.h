@@ -73,7 +73,7 @@ class OneShotMULTITRACKPath : public OneShotPath {
   uint32_t m_ulFrequency = 0;
   uint32_t* m_pbInitFadePending = nullptr;
   uint32_t m_ulChannel = 0;
-  _PrivateSoundParam m_stPrivate = {65536, 0, SND_ePositionPan, {64}, {}};
+  _PrivateSoundParam m_stPrivate = {65536, 0, SND_ePositionPan, {{64, 0}}, {}};
   RULOFXCHAININFO m_stChain;
 };
 
