@@ -19,6 +19,8 @@
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
+#include "sound/engine/play/Containers.h"
+#include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
 namespace Private {
@@ -45,6 +47,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
         manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
     if (started) {
       g_bInitialised = 1;
+      SND_fn_vInitTheme();
+      SND_fn_vInitSeq();
       for (const PlayModuleStart& module : GetPlayModuleStarts())
         if (module.init != nullptr) module.init();
     }
@@ -56,6 +60,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
 void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
+  SND_fn_vDesInitSeq();
+  SND_fn_vDesInitTheme();
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
   const auto& modules = GetPlayModuleStarts();
   for (uint32_t i = kNbPlayModules; i-- > 0;)
@@ -67,6 +73,7 @@ void DesInit() {
 void Synchro() {
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.synchro != nullptr) manager.synchro();
+  SND_fn_vSynchroTheme();
 }
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
