@@ -13,6 +13,7 @@
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
+#include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -374,6 +375,7 @@ void SND_fn_vDesInitSound() {
   Rulo::Private::SetSndPlayNotifyHooks(nullptr);
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
+  CEffectManager::DestroyInstance();
   CDynamicSingleton<Rulo::CallbackServer>::Destroy();
   CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();

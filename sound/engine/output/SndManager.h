@@ -10,10 +10,11 @@
 
 #include "sound/engine/output/CAudioRenderer.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ToolExt.h"
 
-class SndManager : public ToolExt, public ThemeExt {
+class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt, public ThemeExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();

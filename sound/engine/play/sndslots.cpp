@@ -3,6 +3,7 @@
 
 #include "sound/engine/play/Containers.h"
 #include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndmultitrack.h"
 #include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
@@ -64,6 +65,11 @@ constexpr SND_tdstPlayRow kSilenceRow = {SND_fn_vPauseSxd, SND_fn_vResumeSxd, SN
                                          SND_fn_vStopSxd,  SND_fn_fGetPosSxd, SND_fn_bTestIsPlayingSxd,
                                          SND_fn_bGetWaveMarkerOccurenceListDoNothing, nullptr,
                                          SMP_IsAtomicObjectReferencedSxd};
+constexpr SND_tdstPlayRow kMultitrackRow = {SND_fn_vPauseMultiTrack,   SND_fn_vResumeMultiTrack,
+                                            SND_fn_bSetParamMultiTrack, SND_fn_vStopMultiTrack,
+                                            SND_fn_fGetPosMultiTrack,   SND_fn_bTestIsPlayingMultiTrack,
+                                            SND_fn_vGetWaveMarkerOccurenceListSxd, MTT_SetDynamicVoice,
+                                            MTT_IsAtomicObjectReferenced};
 constexpr SND_tdstPlayRow kEmptyRow = {};
 constexpr SND_tdstPlayRow kSequenceRow = {SND_fn_vPauseSeq,       SND_fn_vResumeSeq,
                                           SND_fn_bSetParamSeq,    SND_fn_vStopSeq,
@@ -91,9 +97,8 @@ constexpr SND_tdstPlayRow kMultiLayerRow = {SND_fn_vPauseMultiLayer,    SND_fn_v
                                             SND_fn_vGetWaveMarkerOccurenceListMultiLayer, ML_SetDynamicVoice,
                                             ML_IsAtomicObjectReferenced};
 
-// Row 6 (multitracks) belongs to a player not built yet.
-const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,  kSampleRow,     kSequenceRow, kSwitchRow,  kRandomRow, kThemeRow,
-                                      kEmptyRow,  kMultiLayerRow, kSilenceRow,  kSilenceRow, kSilenceRow};
+const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,      kSampleRow,     kSequenceRow, kSwitchRow,  kRandomRow, kThemeRow,
+                                      kMultitrackRow, kMultiLayerRow, kSilenceRow,  kSilenceRow, kSilenceRow};
 
 }  // namespace Private
 }  // namespace Rulo
@@ -172,6 +177,7 @@ void* SND_fn_lPlaySnd(_tduRefRes res, int32_t canalVoice, _SoundParam* param, in
     case SND_C_RES_SWITCH: voice = SND_fn_lPlaySwitch(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_RANDOM: voice = SND_fn_lPlayRandom(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_THEME: voice = SND_fn_lPlayTheme(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_MULTITRACK: voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_MULTILAYER: voice = SND_fn_lPlayMultiLayer(res, param, priority, dropWhenQuiet, chain); break;
     default: break;
   }
