@@ -3,6 +3,11 @@
 // notifications withdrawn when the voice goes. The renderer's end-of-pull delivery is done by hand.
 #include "tests/sound/engine/play/play_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "sound/engine/play/ThemeExt.h"
@@ -190,6 +195,61 @@ TEST_F(ThemeVoiceTest, AThemeWithAPartThatIsNoSoftwareSampleIsRefused) {
   EXPECT_EQ(PlayTheme(kTheme + 1, 7), SND_C_NO_HANDLE);
   EXPECT_EQ(ManagerVoice::List().Size(), 0u);
   EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 0u);
+}
+
+TEST_F(ThemeVoiceTest, ChannelsAreFoundByIdUntilTheyEndAndAnonymousOnesAreNever) {
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}}, .passes = 1}));
+  void* a = PlayTheme(kTheme, -1);
+  void* b = PlayTheme(kTheme, -1);
+  ASSERT_NE(a, SND_C_NO_HANDLE);
+  ASSERT_NE(b, SND_C_NO_HANDLE);
+  EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 2u);
+  SND_fn_vStopSnd(a);
+  SND_fn_vStopSnd(b);
+  played_.clear();
+  EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 0u);
+  // A theme that ended by itself leaves its channel ended, with a voice that no longer plays: the next
+  // request on the id plays there again on a new voice.
+  void* first = PlayTheme(kTheme, 3);
+  PullDelivering(3000 + 4096);
+  ASSERT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 1u);
+  CThemeChannel* ended = g_pThemeManager->m_lstChannels.GetHead();
+  EXPECT_EQ(ended->GetState(), CThemeChannel::eEnded);
+  // The ended theme reads -2.0 while its channel holds it.
+  EXPECT_EQ(SND_fn_fGetPosSnd(first), -2.0f);
+  void* second = PlayTheme(kTheme, 3);
+  ASSERT_NE(second, SND_C_NO_HANDLE);
+  EXPECT_EQ(g_pThemeManager->FindThemeChannelById(3), ended);
+  EXPECT_TRUE(Plays(PullDelivering(3000 + 4096), parts_[0]));
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(first, CWaveMarkerParams()));
+}
+
+TEST_F(ThemeVoiceTest, TheDemoDiscsThemePlaysTheTuneThenLoopsItsSecondHalf) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("theme_demo_" + std::to_string(getpid()));
+  ASSERT_TRUE(soundtool::WriteDemoSet(dir.string(), "ATOMIC"));
+  auto read = [&](uint32_t id) {
+    std::ifstream in(dir / soundtool::AtomicFileName(id, false), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  };
+  for (uint32_t id : {0x00030001u, 0x00020001u, 0x00030002u, 0x00020002u, 0x00030003u, 0x00020004u, 0x00020003u})
+    Load(id, read(id));
+  const Bytes tune = read(0x00030002u), half = read(0x00030003u);
+  std::filesystem::remove_all(dir);
+  auto samples = [](const Bytes& object) {
+    std::vector<int16_t> out;
+    for (size_t i = 40; i + 1 < object.size(); i += 2)
+      out.push_back(static_cast<int16_t>(object[i] | object[i + 1] << 8));
+    return out;
+  };
+  std::vector<int16_t> expected = samples(tune);
+  const std::vector<int16_t> loop = samples(half);
+  for (int k = 0; k < 2; ++k) expected.insert(expected.end(), loop.begin(), loop.end());
+  void* slot = PlayTheme(0x00020003u, -1);
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  const std::vector<int16_t> out = PullDelivering(static_cast<uint32_t>(expected.size()));
+  EXPECT_TRUE(Plays(out, expected));
+  EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
 }
 
 }  // namespace
