@@ -160,7 +160,7 @@ void CThemeChannel::SetNextTheme(CTheme* theme, _SoundParam* param) {
 }
 
 void* CThemeChannel::Play(_SoundParam* param, int32_t priority, int32_t dropWhenQuiet, const RULOFXCHAININFO& chain) {
-  m_stWaveMarkerParams.pvObjectType = param->pvObjectType;
+  m_stWaveMarkerParams.pvSubjectKey = param->pvObjectType;
   m_stWaveMarkerParams.pvGameObject = param->pvGameObject;
   CTheme* theme = m_pCurrentTheme;
   CThemePart* first = nullptr;
@@ -460,7 +460,8 @@ bool CThemeChannel::SetParam(CTheme* theme, _SoundParam* param, const RULOFXCHAI
 
 bool CThemeChannel::IsThemePlaying(CTheme* theme, const CWaveMarkerParams& params) {
   if (theme == nullptr) return false;
-  if (params.ulFirstWord != 0xFFFFFFFFu) theme->GetWaveMarkerOccurenceList(m_pVoice, params);
+  if (params.pvSubjectKey != reinterpret_cast<void*>(~static_cast<uintptr_t>(0)))
+    theme->GetWaveMarkerOccurenceList(m_pVoice, params);
   return !CleanRetired(theme);
 }
 

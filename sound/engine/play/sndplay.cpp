@@ -13,6 +13,7 @@
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/ThemeManager.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/data/RuloProjectSettings.h"
@@ -64,9 +65,12 @@ void DesInit() {
   if (manager.desinit != nullptr) manager.desinit();
 }
 
+// The synthesis manager has nothing to do here; then the sound manager (virtual player, renderer), then
+// the themes.
 void Synchro() {
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.synchro != nullptr) manager.synchro();
+  SND_fn_vSynchroTheme();
 }
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
@@ -172,7 +176,7 @@ SndQuor::BlockingLock& TimerLock() {
 }  // namespace
 
 std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
-  static std::array<PlayModuleStart, kNbPlayModules> modules{};
+  static std::array<PlayModuleStart, kNbPlayModules> modules{{{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {}}};
   return modules;
 }
 
@@ -269,12 +273,6 @@ void SND_fn_vSetMicroParamSnd(void* micro, _MicroParam* param) {
   SND_fn_vSetMicroParamSxdMic(micro, param);
   const Rulo::Private::SndManagerHooks& manager = Rulo::Private::GetSndManagerHooks();
   if (manager.setMicroParam != nullptr) manager.setMicroParam(micro, param);
-}
-
-void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
-                               uint32_t channel) {
-  SndToolAutoLock lock;
-  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
 
 void SND_fn_vSynchroTimer() {}
