@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/data/CMemoryManager.h"
 #include "sound/engine/graph/CSource.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/play/sndresource.h"
@@ -23,6 +24,7 @@ SndManager* SndManager::Instance() {
     void* memory = RuloExt::Memory::Alloc(sizeof(SndManager), 4);
     if (memory == nullptr) return nullptr;
     g_pManager = new (memory) SndManager();
+    SND_SetMultitrackExt(g_pManager);
   }
   return g_pManager;
 }
@@ -31,6 +33,7 @@ SndManager* SndManager::InstanceIfCreated() { return g_pManager; }
 
 void SndManager::DestroyInstance() {
   if (g_pManager == nullptr) return;
+  if (SND_GetMultitrackExt() == g_pManager) SND_SetMultitrackExt(nullptr);
   g_pManager->~SndManager();
   RuloExt::Memory::Free(g_pManager, 4);
   g_pManager = nullptr;
@@ -119,6 +122,10 @@ bool HookSpeakerBus() { return M()->GetRenderer() != nullptr && M()->GetRenderer
 int32_t HookSpeakerAngle(int32_t speaker) {
   return M()->GetRenderer() != nullptr ? M()->GetRenderer()->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(speaker)) : 0;
 }
+// Multitrack resources convert through the manager's multitrack extension, made on first use.
+bool HookLoadMultiTrack(const uint8_t* disk, uint8_t* memory, uint8_t* data, uint32_t size) {
+  return M() != nullptr && M()->LoadMultiTrackResource(disk, memory, nullptr, data, size);
+}
 bool HookStreamTools() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsHardwareStreamToolSupported(); }
 
 }  // namespace
@@ -156,6 +163,7 @@ void SndManager::InstallHooks() {
   h.isSpeakerBusSupported = HookSpeakerBus;
   h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
+  Rulo::Private::GetDataLoadHooks().loadResourceKind[SND_C_RES_MULTITRACK] = HookLoadMultiTrack;
 }
 
 SndManager::~SndManager() { Desinit(); }
@@ -167,6 +175,8 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   if (Create_RWii(&m_pRenderer, format, init) == 0) return false;
   if (InitVirtualPlayer(GetMaxAudibleVoices()) == 0) return false;
   SND_SetVirtualPlayer(&GetVirtualPlayer());
+  // The block caches of the multitrack demultiplexer's track buffers.
+  if (!CMemoryManager::InitializeBlockMemoryPool() || !CDataMemoryManager::InitializeDataBlockMemoryPool()) return false;
   Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
   data.toolLock = LockToolsForData;
   data.toolUnlock = UnlockToolsForData;
@@ -211,6 +221,8 @@ void SndManager::Desinit() {
   }
   Destroy_RWii(&m_pRenderer);
   DestroyMixer();
+  CDataMemoryManager::TerminateDataBlockMemoryPool();
+  CMemoryManager::TerminateBlockMemoryPool();
 }
 
 bool SndManager::IsAudioModeSupported(_SND_tdeAudioMode mode) const {

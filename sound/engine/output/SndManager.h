@@ -9,10 +9,11 @@
 
 #include "sound/engine/output/CAudioRenderer.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/VirtualPlayer.h"
 
-class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferExt {
+class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferExt, public MultitrackExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();

@@ -460,8 +460,7 @@ bool CThemeChannel::SetParam(CTheme* theme, _SoundParam* param, const RULOFXCHAI
 
 bool CThemeChannel::IsThemePlaying(CTheme* theme, const CWaveMarkerParams& params) {
   if (theme == nullptr) return false;
-  if (params.pvSubjectKey != reinterpret_cast<void*>(~static_cast<uintptr_t>(0)))
-    theme->GetWaveMarkerOccurenceList(m_pVoice, params);
+  if (params.pvSubjectKey != reinterpret_cast<void*>(~static_cast<uintptr_t>(0))) theme->GetWaveMarkerOccurenceList(m_pVoice, params);
   return !CleanRetired(theme);
 }
 

@@ -14,6 +14,7 @@
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/sndtransition.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/data/RuloProjectSettings.h"
@@ -273,6 +274,12 @@ void SND_fn_vSetMicroParamSnd(void* micro, _MicroParam* param) {
   SND_fn_vSetMicroParamSxdMic(micro, param);
   const Rulo::Private::SndManagerHooks& manager = Rulo::Private::GetSndManagerHooks();
   if (manager.setMicroParam != nullptr) manager.setMicroParam(micro, param);
+}
+
+void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                               uint32_t channel) {
+  SndToolAutoLock lock;
+  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
 
 void SND_fn_vSynchroTimer() {}

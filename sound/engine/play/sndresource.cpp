@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/MultitrackExt.h"
 
 namespace SndRes {
 
@@ -99,6 +100,7 @@ bool SND_IsLoopingResource(const _tdstBlockResourceMem* res) {
   if (res == nullptr) return false;
   const uint32_t type = SndRes::Type(res);
   if (type == SND_C_RES_SAMPLE) return SndRes::IsLooping(res);
+  if (type == SND_C_RES_MULTITRACK) return SndRes::Multitrack::IsLooping(res);
   if (type < 16 && g_queries[type].isLooping != nullptr) return g_queries[type].isLooping(res);
   if (type == SND_C_RES_SWITCH || type == SND_C_RES_RANDOM || type == SND_C_RES_MULTILAYER)
     return AnyElementLoops(res, 0);

@@ -119,9 +119,3 @@ bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(void* handle, const CWaveMa
 
 void SND_fn_vSetImminentCallbackTransitionSnd(void (*fn)(void*)) { ThemeExt::SetImminentCallbackTransition(fn); }
 void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*fn)(void*)) { ThemeExt::SetEffectiveCallbackTransition(fn); }
-
-void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
-                               uint32_t channel) {
-  SndToolAutoLock lock;
-  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
-}
