@@ -13,6 +13,8 @@
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/sndtransition.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/data/RuloProjectSettings.h"
@@ -70,6 +72,8 @@ void DesInit() {
   if (manager.desinit != nullptr) manager.desinit();
 }
 
+// The synthesis manager has nothing to do here; then the sound manager (virtual player, renderer), then
+// the themes.
 void Synchro() {
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.synchro != nullptr) manager.synchro();
@@ -179,7 +183,7 @@ SndQuor::BlockingLock& TimerLock() {
 }  // namespace
 
 std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
-  static std::array<PlayModuleStart, kNbPlayModules> modules{};
+  static std::array<PlayModuleStart, kNbPlayModules> modules{{{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {}}};
   return modules;
 }
 
