@@ -185,7 +185,16 @@ class FlashPlayerTest : public ArchiveTest {
   void SetUp() override {
     ArchiveTest::SetUp();
     const std::vector<uint8_t> menu = Movie(10, 25);
-    const std::vector<uint8_t> text = Movie(1, 30);
+    // The shared text movie: one white field over the top of the stage, 2-pixel dots, showing "Text".
+    kitwriter::MovieDesc textBase;
+    textBase.frameRate88 = 30 * 256;
+    kitwriter::MovieText field;
+    field.right = 640 * 20, field.bottom = 100 * 20;
+    field.fontHeight = 16 * 20;
+    field.red = field.green = field.blue = 255;
+    field.variable = "Text";
+    textBase.texts.push_back(field);
+    const std::vector<uint8_t> text = kitwriter::WriteMovie(textBase);
     const std::vector<uint8_t> clip =
         kitwriter::WriteClipContainer(1, {{"Logo", std::vector<uint8_t>(32, 7), 8, 4, {}}}, Movie(2, 30));
     kitwriter::MovieDesc shaped;
@@ -440,6 +449,46 @@ TEST_F(FlashPlayerTest, AClipWithAMovieIsDrawnThroughTheGxBackEnd) {
   EXPECT_EQ(at(170, 90), 0xFF0000u);
   EXPECT_EQ(at(100, 160), 0x002800u) << "on screen the movie's background is transparent";
   EXPECT_EQ(at(330, 160), 0x002800u);
+  g_pst_mode = saved;
+  GXHostSetWorkers(0);
+}
+
+// A text layer's text reaches the frame buffer in the host font through the shared text movie.
+TEST_F(FlashPlayerTest, ATextLayerIsDrawnInTheHostFont) {
+  static uint8_t fifo[256];
+  GXInit(fifo, sizeof fifo);
+  GXHostSetWorkers(1);
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  GXSetCopyClear(GXColor{0, 0, 64, 255}, 0xFFFFFF);
+  GXSetDispCopySrc(0, 0, 640, 528);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXCopyDisp(nullptr, GX_TRUE);
+  GXRenderModeObj mode{};
+  mode.fbWidth = 640;
+  mode.efbHeight = 448;
+  GXRenderModeObj* saved = g_pst_mode;
+  g_pst_mode = &mode;
+  g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode, nullptr, 0, 0);
+  CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+
+  CClip* clip = manager->CreateClip();
+  auto* layer = static_cast<Interface::CClipLayer_Text*>(clip->AddLayer(CClipLayer::eLayer_Text));
+  ASSERT_NE(layer, nullptr);
+  layer->GetText().SetTo("P");
+  layer->GetView()->SetBackgroundAlpha(0.0f);  // the test's movie has no background of its own to show
+  GDInterface display;
+  manager->Render(&display);
+  std::vector<uint32_t> efb(640 * 528);
+  GXHostReadEfb(efb.data(), 640, 528);
+  auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
+  // 'P' from the 2-pixel gutter: its first column is lit top to bottom, its second only in rows 0 and 3.
+  EXPECT_EQ(at(3, 3), 0xFFFFFFu);
+  EXPECT_EQ(at(3, 14), 0xFFFFFFu);
+  EXPECT_EQ(at(5, 3), 0xFFFFFFu);
+  EXPECT_EQ(at(5, 5), 0x000040u);
+  EXPECT_EQ(at(5, 9), 0xFFFFFFu);
+  EXPECT_EQ(at(3, 17), 0x000040u) << "below the glyph";
+  EXPECT_EQ(at(30, 8), 0x000040u) << "past the text";
   g_pst_mode = saved;
   GXHostSetWorkers(0);
 }
