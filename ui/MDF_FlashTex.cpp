@@ -72,8 +72,10 @@ void MDF_TextureModifier::FreeTexture() {
 void MDF_TextureModifier::CreateMaterial(bool firstSubMaterial) {
   if (pst_Texture != nullptr) return;
   GRO_tdst_Struct_* material = nullptr;
-  if (pst_Owner != nullptr && (pst_Owner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && pst_Owner->pst_Base != nullptr)
-    if (auto* visual = static_cast<GRO_tdst_Visu_*>(pst_Owner->pst_Base->pst_Visu)) material = visual->pst_Material;
+  if (pst_Owner != nullptr && (pst_Owner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 &&
+      pst_Owner->pst_Base != nullptr)
+    if (auto* visual = static_cast<GRO_tdst_Visu_*>(pst_Owner->pst_Base->pst_Visu))
+      material = visual->pst_Material;
   if (firstSubMaterial && material != nullptr && material->i_Type == GRO_MaterialMulti) {
     auto* multi = reinterpret_cast<MAT_tdst_Multi_*>(material);
     material = multi->l_NumberOfSubMaterials >= 1 && multi->dpst_SubMaterial != nullptr
@@ -111,7 +113,8 @@ void MDF_TextureModifier::Apply() {
 }
 
 void MDF_TextureModifier::Unapply() {
-  if (pst_Material == nullptr || pst_Texture == nullptr || reinterpret_cast<uintptr_t>(pst_Texture) > 0x7FFFFFFFu)
+  if (pst_Material == nullptr || pst_Texture == nullptr ||
+      reinterpret_cast<uintptr_t>(pst_Texture) > 0x7FFFFFFFu)
     return;
   MAT_tdst_MTLevel_* level = pst_Material->pst_FirstLevel;
   if (level == nullptr) return;
@@ -210,7 +213,8 @@ MDF_BinkTex::~MDF_BinkTex() {
 namespace {
 template <class F>
 void ForEachTextureModifier(OBJ_tdst_GameObject_* object, F f) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 || object->pst_Extended == nullptr)
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 ||
+      object->pst_Extended == nullptr)
     return;
   for (MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
     if (m->ul_Type == MDF_C_Modifier_FlashTex || m->ul_Type == MDF_C_Modifier_BinkTex)

@@ -1,5 +1,7 @@
 // The Flash side: package, container and text-package readers, the package file, the fixed-step movie tick,
 // variables, layers and the shared text movie, over an archive that holds the packages.
+#include "ui/FlashPlayer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,17 +10,16 @@
 
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/gx/gx_testing.h"
 #include "tests/engine/base/archive_fixture.h"
 #include "tools/kits/kitwriter.h"
 #include "ui/FlashLoader.h"
-#include "ui/FlashPlayer.h"
 #include "ui/FlashRenderer.h"
 #include "ui/GFxHelper.h"
 #include "ui/InterfaceManager.h"
 #include "ui/MDF_FlashTex.h"
-#include "graphics/display/GDInterface.h"
-#include "graphics/gx/GXInterface.h"
-#include "platform/gx/gx_testing.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ TEST_F(FlashLoaderTest, ContainersOfEachVersionServeTheirMovieAndImages) {
   const std::vector<uint8_t> movie = {'F', 'W', 'S', 8, 1, 2, 3, 4};
   const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
   for (uint32_t version : {1u, 2u, 3u}) {
-    CFlashFile* file = OpenContainer(kitwriter::WriteClipContainer(version, {{"Logo", pixels, 4, 4, {}}}, movie, 2));
+    CFlashFile* file =
+        OpenContainer(kitwriter::WriteClipContainer(version, {{"Logo", pixels, 4, 4, {}}}, movie, 2));
     ASSERT_NE(file, nullptr) << version;
     std::vector<uint8_t> read(movie.size());
     EXPECT_EQ(file->Read(read.data(), int(read.size()) + 5), int(movie.size()));
@@ -108,7 +110,8 @@ TEST_F(FlashLoaderTest, ContainersOfEachVersionServeTheirMovieAndImages) {
 TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
   const std::vector<uint8_t> movie = {'F', 'W', 'S', 8};
   // An image whose zlib data is damaged is dropped; the movie still opens.
-  CFlashFile* file = OpenContainer(kitwriter::WriteClipContainer(1, {{"bad", {1, 2, 3, 4}, 2, 2, {9, 9, 9, 9}}}, movie));
+  CFlashFile* file =
+      OpenContainer(kitwriter::WriteClipContainer(1, {{"bad", {1, 2, 3, 4}, 2, 2, {9, 9, 9, 9}}}, movie));
   ASSERT_NE(file, nullptr);
   file->Release();
   EXPECT_FALSE(CFlashLoader::sm_pInstance->IsTexturePresent("bad"));
@@ -120,8 +123,8 @@ TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
   hugeImage[16 + 64 + 12 + 1024 + 3] = 0x7F;  // compressed size past the file
   std::vector<uint8_t> hugeSkip = kitwriter::WriteClipContainer(2, {}, movie, 0);
   hugeSkip[16 + 3] = 0x7F;
-  const std::vector<std::vector<uint8_t>> bad = {kitwriter::WriteClipContainer(0, {}, movie), shortMovie, hugeImage,
-                                                 hugeSkip};
+  const std::vector<std::vector<uint8_t>> bad = {kitwriter::WriteClipContainer(0, {}, movie), shortMovie,
+                                                 hugeImage, hugeSkip};
   for (const auto& b : bad) EXPECT_EQ(OpenContainer(b), nullptr);
 }
 
@@ -154,10 +157,10 @@ TEST(FlashFile, QualifiedNamesLoseTheirExtension) {
 }
 
 TEST(FlashTextPackage, TranslationsOfOneLanguageUpToTheirLimit) {
-  const std::u16string fits(1022, u'a');   // 2,046 bytes with the terminator
+  const std::u16string fits(1022, u'a');  // 2,046 bytes with the terminator
   const std::u16string tooLong(1023, u'b');
-  const std::vector<uint8_t> package =
-      kitwriter::WriteTextPackage(2, {{u"ID_OK", {u"OK", u"D'accord"}}, {u"ID_A", {u"x", fits}}, {u"ID_B", {u"y", tooLong}}});
+  const std::vector<uint8_t> package = kitwriter::WriteTextPackage(
+      2, {{u"ID_OK", {u"OK", u"D'accord"}}, {u"ID_A", {u"x", fits}}, {u"ID_B", {u"y", tooLong}}});
   auto* config = new FontConfig();
   EXPECT_EQ(FontConfig_ReadTextPackage(package.data(), uint32_t(package.size()), 1, config), 2);
   char16_t out[1100];

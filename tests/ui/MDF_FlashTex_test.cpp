@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/objects/OBJstruct.h"
+#include "framework/MEMdyn.h"
 #include "framework/initializer.h"
 #include "framework/switcherhook.h"
-#include "framework/MEMdyn.h"
 #include "graphics/gx/GXItexture.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATstruct.h"
@@ -101,56 +101,56 @@ TEST(TextureModifier, TheTextureReachesTheMaterialWhileDrawn) {
   AllocMEM2AllocatorInMEM2();
   Quor::StartEngine();
   {
-  MAT_tdst_MTLevel_ level{};
-  level.l_TextureId = 12;
-  MAT_tdst_MultiTexture_ textured{};
-  textured.st_Id.i_Type = GRO_MaterialMultiTexture;
-  textured.pst_FirstLevel = &level;
-  MAT_tdst_Material_* subs[1] = {reinterpret_cast<MAT_tdst_Material_*>(&textured)};
-  MAT_tdst_Multi_ multi{};
-  multi.st_Id.i_Type = GRO_MaterialMulti;
-  multi.l_NumberOfSubMaterials = 1;
-  multi.dpst_SubMaterial = subs;
+    MAT_tdst_MTLevel_ level{};
+    level.l_TextureId = 12;
+    MAT_tdst_MultiTexture_ textured{};
+    textured.st_Id.i_Type = GRO_MaterialMultiTexture;
+    textured.pst_FirstLevel = &level;
+    MAT_tdst_Material_* subs[1] = {reinterpret_cast<MAT_tdst_Material_*>(&textured)};
+    MAT_tdst_Multi_ multi{};
+    multi.st_Id.i_Type = GRO_MaterialMulti;
+    multi.l_NumberOfSubMaterials = 1;
+    multi.dpst_SubMaterial = subs;
 
-  Owner owner(&multi.st_Id);
-  MDF_FlashTex flash(&owner.o, nullptr);
-  flash.f_Width = 16, flash.f_Height = 16;
-  owner.ext.pst_Modifiers = &flash;
-  flash.Reinit();
-  ASSERT_EQ(flash.pst_Material, &textured);
-  ASSERT_NE(flash.pst_Texture, nullptr);
-  MDF_TextureModifiers_InitModule();
-  MDF_TextureModifiers_ApplyAll(&owner.o);
-  EXPECT_EQ(level.l_TextureId, int32_t(reinterpret_cast<uintptr_t>(flash.pst_Texture)));
-  EXPECT_NE(level.ul_AdditionalFlags & MAT_Cul_AF_CustomTexture, 0u);
-  MDF_TextureModifiers_UnApplyAll(&owner.o);
-  EXPECT_EQ(level.l_TextureId, 12);
-  EXPECT_EQ(level.ul_AdditionalFlags & MAT_Cul_AF_CustomTexture, 0u);
-  GEO_SetModifierHooks(nullptr, nullptr);
+    Owner owner(&multi.st_Id);
+    MDF_FlashTex flash(&owner.o, nullptr);
+    flash.f_Width = 16, flash.f_Height = 16;
+    owner.ext.pst_Modifiers = &flash;
+    flash.Reinit();
+    ASSERT_EQ(flash.pst_Material, &textured);
+    ASSERT_NE(flash.pst_Texture, nullptr);
+    MDF_TextureModifiers_InitModule();
+    MDF_TextureModifiers_ApplyAll(&owner.o);
+    EXPECT_EQ(level.l_TextureId, int32_t(reinterpret_cast<uintptr_t>(flash.pst_Texture)));
+    EXPECT_NE(level.ul_AdditionalFlags & MAT_Cul_AF_CustomTexture, 0u);
+    MDF_TextureModifiers_UnApplyAll(&owner.o);
+    EXPECT_EQ(level.l_TextureId, 12);
+    EXPECT_EQ(level.ul_AdditionalFlags & MAT_Cul_AF_CustomTexture, 0u);
+    GEO_SetModifierHooks(nullptr, nullptr);
 
-  // Video does not look into a multi-material: it keeps a texture but touches no material.
-  MDF_BinkTex video(&owner.o, nullptr);
-  video.f_Width = 8, video.f_Height = 8;
-  video.Reinit();
-  EXPECT_EQ(video.pst_Material, nullptr);
-  EXPECT_NE(video.pst_Texture, nullptr);
-  video.Apply();
-  EXPECT_EQ(level.l_TextureId, 12);
+    // Video does not look into a multi-material: it keeps a texture but touches no material.
+    MDF_BinkTex video(&owner.o, nullptr);
+    video.f_Width = 8, video.f_Height = 8;
+    video.Reinit();
+    EXPECT_EQ(video.pst_Material, nullptr);
+    EXPECT_NE(video.pst_Texture, nullptr);
+    video.Apply();
+    EXPECT_EQ(level.l_TextureId, 12);
 
-  // A multi-texture material without levels gets a first level (lighting 7) to show the texture in.
-  MAT_tdst_MultiTexture_ bare{};
-  bare.st_Id.i_Type = GRO_MaterialMultiTexture;
-  Owner plain(&bare.st_Id);
-  MDF_BinkTex onBare(&plain.o, nullptr);
-  onBare.f_Width = 8, onBare.f_Height = 8;
-  onBare.Reinit();
-  ASSERT_NE(bare.pst_FirstLevel, nullptr);
-  EXPECT_EQ(MAT_GetLighting(bare.pst_FirstLevel->ul_Flags), 7u);
-  onBare.Apply();
-  EXPECT_EQ(bare.pst_FirstLevel->l_TextureId, int32_t(reinterpret_cast<uintptr_t>(onBare.pst_Texture)));
-  onBare.Unapply();
-  EXPECT_EQ(bare.pst_FirstLevel->l_TextureId, 0);
-  _MEM_Free(bare.pst_FirstLevel);
+    // A multi-texture material without levels gets a first level (lighting 7) to show the texture in.
+    MAT_tdst_MultiTexture_ bare{};
+    bare.st_Id.i_Type = GRO_MaterialMultiTexture;
+    Owner plain(&bare.st_Id);
+    MDF_BinkTex onBare(&plain.o, nullptr);
+    onBare.f_Width = 8, onBare.f_Height = 8;
+    onBare.Reinit();
+    ASSERT_NE(bare.pst_FirstLevel, nullptr);
+    EXPECT_EQ(MAT_GetLighting(bare.pst_FirstLevel->ul_Flags), 7u);
+    onBare.Apply();
+    EXPECT_EQ(bare.pst_FirstLevel->l_TextureId, int32_t(reinterpret_cast<uintptr_t>(onBare.pst_Texture)));
+    onBare.Unapply();
+    EXPECT_EQ(bare.pst_FirstLevel->l_TextureId, 0);
+    _MEM_Free(bare.pst_FirstLevel);
   }
   Quor::ShutDownEngine();
 }

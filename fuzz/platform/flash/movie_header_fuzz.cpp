@@ -85,7 +85,8 @@ class CheckingRenderer final : public GRenderer {
   void FillStyleDisable() override {}
   void FillStyleColor(GColor) override {}
   void FillStyleBitmap(const FillTexture*) override {}
-  void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*, const FillTexture*) override {}
+  void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
+                        const FillTexture*) override {}
   void DrawBitmaps(BitmapDesc*, int, int, int, const GTexture*, const GMatrix2D&, CacheProvider*) override {}
   void BeginSubmitMask(SubmitMaskMode) override {}
   void EndSubmitMask() override {}
