@@ -324,6 +324,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   }
   CutFatherLoops(w);
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  OBJ_BeginReinitPass(entries);
   for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
     void* p = t->base[i].p;
     if (TAB_b_IsAHole(p)) continue;
@@ -334,6 +335,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
     WOR_World_JustAfterLoadObject(w, o, 0, 0);
     WOR_World_AttachGameObject(w, o, 0);
   }
+  OBJ_EndReinitPass();
   if (gpLoader != nullptr) gpLoader->EndCriticalSection();
   ENG_InitOneWorld(w);
   return w;
