@@ -7,6 +7,7 @@
 #include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/SwitchCallbackObject.h"
+#include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/output/SndOutputTypes.h"
 
@@ -388,6 +389,8 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
     server->SetCallbacks<OccObstCallbackObject>(type, {infos->m_stCallbacks.occObst});
     server->SetCallbacks<MicroLinkCallbackObject>(type, {infos->m_stCallbacks.microLink});
   }
+  // The multitrack group: positions and rolloff as the game gave them, occlusion with its default.
+  MTT_SetCallbacks(type, infos->m_stCallbacks);
   return type;
 }
 

@@ -9,9 +9,10 @@
 
 #include "sound/engine/output/CAudioRenderer.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
 
-class SndManager : public ToolExt {
+class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();

@@ -2,6 +2,7 @@
 #include "sound/engine/play/sndparam.h"
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace SndRes {
@@ -37,7 +38,11 @@ float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
       return rate == 0 ? -1.0f : static_cast<float>(SndRes::FrameCount(res)) / static_cast<float>(rate);
     }
     case SND_C_RES_SILENCE: return SndRes::SilenceLength(res);
-    // Sequences, themes, multitracks and multilayers keep their lengths in layouts not built yet.
+    case SND_C_RES_MULTITRACK: {
+      const _tdstMultiTrackElement first = SndRes::Multitrack::Element(res, 0);
+      return first.ulFrequency == 0 ? -1.0f : static_cast<float>(first.ulNbSamples) / static_cast<float>(first.ulFrequency);
+    }
+    // Sequences, themes and multilayers keep their lengths in layouts not built yet.
     default: return -1.0f;
   }
 }
@@ -48,6 +53,9 @@ float SND_fn_fGetLengthSnd(_tduRefRes ref) {
 }
 
 uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res) {
-  const uint32_t channels = SndRes::Type(&res) == SND_C_RES_SAMPLE ? SndRes::Channels(&res) : 0;
+  const uint32_t type = SndRes::Type(&res);
+  const uint32_t channels = type == SND_C_RES_SAMPLE       ? SndRes::Channels(&res)
+                            : type == SND_C_RES_MULTITRACK ? SndRes::Multitrack::MaxChannels(&res)
+                                                           : 0;
   return channels == 1 ? 1 : channels == 2 ? 2 : 3;
 }

@@ -2,6 +2,7 @@
 #include "sound/engine/play/sndslots.h"
 
 #include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndmultitrack.h"
 
 namespace Rulo {
 namespace Private {
@@ -62,11 +63,16 @@ constexpr SND_tdstPlayRow kSilenceRow = {SND_fn_vPauseSxd, SND_fn_vResumeSxd, SN
                                          SND_fn_vStopSxd,  SND_fn_fGetPosSxd, SND_fn_bTestIsPlayingSxd,
                                          SND_fn_bGetWaveMarkerOccurenceListDoNothing, nullptr,
                                          SMP_IsAtomicObjectReferencedSxd};
+constexpr SND_tdstPlayRow kMultitrackRow = {SND_fn_vPauseMultiTrack,   SND_fn_vResumeMultiTrack,
+                                            SND_fn_bSetParamMultiTrack, SND_fn_vStopMultiTrack,
+                                            SND_fn_fGetPosMultiTrack,   SND_fn_bTestIsPlayingMultiTrack,
+                                            SND_fn_vGetWaveMarkerOccurenceListSxd, MTT_SetDynamicVoice,
+                                            MTT_IsAtomicObjectReferenced};
 constexpr SND_tdstPlayRow kEmptyRow = {};
 
-// Rows 2 to 7 belong to players not built yet.
+// Rows 2 to 5 and 7 belong to players not built yet.
 const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,  kSampleRow, kEmptyRow,   kEmptyRow,   kEmptyRow,  kEmptyRow,
-                                      kEmptyRow,  kEmptyRow,  kSilenceRow, kSilenceRow, kSilenceRow};
+                                      kMultitrackRow, kEmptyRow, kSilenceRow, kSilenceRow, kSilenceRow};
 
 }  // namespace Private
 }  // namespace Rulo
@@ -140,6 +146,7 @@ void* SND_fn_lPlaySnd(_tduRefRes res, int32_t, _SoundParam* param, int32_t prior
   void* voice = SND_C_NO_HANDLE;
   if ((type == SND_C_RES_SAMPLE || type == SND_C_RES_SILENCE) && g_managerHooks.play != nullptr)
     voice = g_managerHooks.play(res, param, priority, dropWhenQuiet, chain);
+  if (type == SND_C_RES_MULTITRACK) voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain);
   return associe_snd(slot, voice, res, 0);
 }
 
