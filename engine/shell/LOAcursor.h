@@ -83,6 +83,13 @@ class LOA_Cursor {
     if (Need(68, flags)) _LOA_ReadMatrix(&at_, end_, m != nullptr ? m : &skip, flags);
   }
   void Bytes(char* destination, uint32_t n, uint32_t flags = LOA_eBinFlags_Normal) {
+    if (flags == LOA_eBinFlags_Normal && destination != nullptr && n != 0) {
+      // Ordinary bytes to keep: copied here, after the one bounds check.
+      if (!NeedSome(n)) return;
+      __builtin_memcpy(destination, at_, n);
+      at_ += n;
+      return;
+    }
     if (Need(n, flags)) _LOA_ReadCharArray(&at_, end_, destination, n, flags);
   }
   void String(char* destination, uint32_t n, uint32_t flags = LOA_eBinFlags_Normal) {
