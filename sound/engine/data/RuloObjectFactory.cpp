@@ -334,8 +334,12 @@ bool SND_fn_bLoadResBinarySnd(const uint8_t* diskHead, uint8_t* memory, void*, u
   // Everything is checked before the first reference is taken, so a refusal has nothing to give back.
   const uint32_t soundData = ReadBE32(diskHead, RL::kSndData);
   const uint32_t extra = ReadBE32(diskHead, RL::kExtraResource);
-  WriteRef(memory, RL::kSndData, 0);
-  WriteRef(memory, RL::kExtraResource, 0);
+  // A synthesis resource holds no references: its words at 12 and 32 are its own (the tables' offset
+  // and the rolling low-pass flag) and stay as the file gives them.
+  if (kind != 9) {
+    WriteRef(memory, RL::kSndData, 0);
+    WriteRef(memory, RL::kExtraResource, 0);
+  }
   if (HasSoundData(kind)) {
     if (HoldsSndDataRef(memory)) WriteRef(memory, RL::kSndData, SND_GetSndDataReference(soundData, true).m_index);
   }

@@ -12,6 +12,8 @@ namespace {
 // output of a tool voice mixes in software, as on a renderer without hardware stream tools.
 bool RendererHasHardwareStreams() { return false; }
 
+ManagerVoiceMaker g_synthVoiceMaker = nullptr;
+
 TAdder* MasterMixer() {
   const ToolExt* ext = SND_GetToolExt();
   return ext != nullptr ? ext->GetMasterMixer() : nullptr;
@@ -37,22 +39,34 @@ RuloVector<ManagerVoice*>& ManagerVoice::List() {
   return *list;
 }
 
+ManagerVoiceMaker ManagerVoice::SetSynthVoiceMaker(ManagerVoiceMaker maker) {
+  const ManagerVoiceMaker old = g_synthVoiceMaker;
+  g_synthVoiceMaker = maker;
+  return old;
+}
+
 ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
-                                               const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
+                                               const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet) {
   bool tool;
+  bool synth;
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
     const uint32_t type = SndRes::Type(r);
     tool = type == SND_C_RES_SILENCE || (type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r));
+    synth = type == SND_C_RES_SYNTHESIS;
   }
-  if (!tool) return nullptr;
-  void* memory = SndTool::Alloc(sizeof(ManagerToolVoice));
-  if (memory == nullptr) return nullptr;
-  ManagerVoice* voice = new (memory) ManagerToolVoice(res, param, priority, dropWhenQuiet);
+  ManagerVoice* voice = nullptr;
+  if (synth && g_synthVoiceMaker != nullptr) {
+    voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
+  } else if (tool) {
+    void* memory = SndTool::Alloc(sizeof(ManagerToolVoice));
+    if (memory != nullptr) voice = new (memory) ManagerToolVoice(res, param, priority, dropWhenQuiet);
+  }
+  if (voice == nullptr) return nullptr;
   if (!List().PushBack(voice)) {
     voice->~ManagerVoice();
-    SndTool::Free(memory);
+    SndTool::Free(voice);
     return nullptr;
   }
   return voice;

@@ -5,8 +5,9 @@
 // handle the sound manager gives out is the ManagerVoice pointer.
 //
 // Built so far: the tool voice with outputs mixed in software. The hardware kinds (a sample decoded by
-// the audio processor, the hardware stream outputs through the virtual player), themes and synthesis
-// are not built: such a resource makes no voice.
+// the audio processor, the hardware stream outputs through the virtual player) and themes are not
+// built: such a resource makes no voice. Synthesis voices come from the maker the synthesis library
+// installs.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,17 @@
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
+class ManagerVoice;
+
+// Makes the voice of a resource kind built outside the play layer (synthesis); the voice or null.
+using ManagerVoiceMaker = ManagerVoice* (*)(const SndResourceHandle& res, const _SoundParam& param,
+                                            const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
+
 class ManagerVoice {
  public:
+  // The maker of synthesis voices, installed by the synthesis library (null: such a resource makes no
+  // voice); returns the old one.
+  static ManagerVoiceMaker SetSynthVoiceMaker(ManagerVoiceMaker maker);
   static ManagerVoice* CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                           const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
   static void DeleteManagerVoice(ManagerVoice* voice);

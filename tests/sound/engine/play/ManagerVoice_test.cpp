@@ -17,10 +17,10 @@ TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
   } cases[] = {
       {"sample decoded in software", SampleResource(kData, 1, 32000, 128), true},
       {"silence", SilenceResource(1.0f), true},
-      // The hardware voice, themes and synthesis are not built: no voice.
+      // The hardware voice and themes are not built: no voice. Synthesis makes its own tool voice.
       {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), false},
       {"theme", soundtool::ResourceObject({.kind = 5}), false},
-      {"synthesis", soundtool::ResourceObject({.kind = 9}), false},
+      {"synthesis", soundtool::ResourceObject({.kind = 9}), true},
   };
   uint32_t id = 0x20000200;
   for (const Case& c : cases) {
