@@ -183,6 +183,11 @@ TEST_F(SynthManagerTest, PathParametersFollowTheOutputAndThePositionFormat) {
   base = path;
   Destroy_Path(&base);
 
+  // The channel class of the resource is its own channel count.
+  {
+    Rulo::DataLockGuard guard;
+    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(*SndResourceHandle(Ref(kSynth).m_index).GetNativePtr()), 1u);
+  }
   // Not loaded, or not a usable output: nothing.
   const _SND_tdstToolFormat none{1, 1, 3, 32000};
   EXPECT_EQ(Create_SynthPath(path, &none, SndResourceHandle(Ref(kSynth).m_index), &p, &chain_), -1);
