@@ -11,7 +11,7 @@
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/ToolExt.h"
 
-class SndManager : public ToolExt {
+class SndManager : public ToolExt, public ClientBufferExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();
