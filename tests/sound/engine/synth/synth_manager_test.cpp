@@ -183,10 +183,16 @@ TEST_F(SynthManagerTest, PathParametersFollowTheOutputAndThePositionFormat) {
   base = path;
   Destroy_Path(&base);
 
-  // The channel class of the resource is its own channel count.
+  // The channel class and the output format of the resource are its own; a sample gives its own too.
+  Load(kTextureSample, play_test::SampleResource(kTextureData, 2, 22050, 64));
   {
     Rulo::DataLockGuard guard;
-    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(*SndResourceHandle(Ref(kSynth).m_index).GetNativePtr()), 1u);
+    const _tdstBlockResourceMem* synth = SndResourceHandle(Ref(kSynth).m_index).GetNativePtr();
+    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(*synth), 1u);
+    EXPECT_EQ(SND_GetResourceOutputFormat(synth).ulFrequency, 32000u);
+    const _tdstToolFormatPCM sample = SND_GetResourceOutputFormat(SndResourceHandle(Ref(kTextureSample).m_index).GetNativePtr());
+    EXPECT_EQ(sample.ulNbChannels, 2u);
+    EXPECT_EQ(sample.ulFrequency, 22050u);
   }
   // Not loaded, or not a usable output: nothing.
   const _SND_tdstToolFormat none{1, 1, 3, 32000};
