@@ -237,6 +237,27 @@ TEST_F(SynthManagerTest, AResourceWithoutAContactTimeClicks) {
   M()->Stop(H(v));
 }
 
+TEST_F(SynthManagerTest, ARollingSoundsItsTextureThroughTheResonator) {
+  // The built-in texture path: the texture's sample read by the play layer's path.
+  std::vector<int16_t> texture(4096);
+  for (size_t i = 0; i < texture.size(); ++i) texture[i] = static_cast<int16_t>((i * 7919) % 20000 - 10000);
+  Load(kTextureData, play_test::Pcm(texture));
+  Load(kTextureSample, play_test::SampleResource(kTextureData, 1, 32000, static_cast<uint32_t>(texture.size() * 2)));
+  LoadProject({{5, kTextureSample, 1.0f, 0.0f}});
+  LoadSynth();
+  _SoundParam p = Param();
+  const intptr_t v = M()->StartRolling(6, Ref(kSynth), p, {0.0f, {0, 5, 1.0f}}, 0, 0, chain_);
+  ASSERT_NE(v, -1);
+  EXPECT_EQ(M()->IsRollingPlaying(H(v)), 1);
+  EXPECT_GT(Peak(2048), 100);
+  // A texture that names no loaded sample makes no contact: the start fails and leaves nothing.
+  const intptr_t none = M()->StartScraping(7, Ref(kSynth), p, {0, 99, 1.0f}, 0, 0, chain_);
+  EXPECT_EQ(none, -1);
+  EXPECT_EQ(M()->ChannelCount(), 1u);
+  EXPECT_EQ(M()->StopRolling(H(v)), 1);
+  M()->Stop(H(v));
+}
+
 // A looping path the test can watch: its last tool plays a constant, the parameters are kept.
 class WatchedPath : public CPath {
  public:
