@@ -1,9 +1,11 @@
 // The synthesis voice and the synthesis service (see ManagerSynthVoice.h).
 #include "sound/engine/synth/ManagerSynthVoice.h"
 
+#include <algorithm>
 #include <new>
 
 #include "sound/engine/graph/sndtoollock.h"
+#include "sound/engine/play/Theme.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/synth/CSynthManager.h"
@@ -29,14 +31,34 @@ void Neutral(_SoundParam& p) {
 
 }  // namespace
 
-_tdstToolFormatPCM SND_GetResourceOutputFormat(const _tdstBlockResourceMem* res) {
+namespace {
+
+// Themes may hold themes: the depth is bounded, so that a theme that holds itself ends the walk.
+constexpr uint32_t kMaxThemeDepth = 8;
+
+_tdstToolFormatPCM OutputFormat(const _tdstBlockResourceMem* res, uint32_t depth) {
   if (res == nullptr) return {0, 0};
   switch (SndRes::Type(res)) {
     case SND_C_RES_SAMPLE: return {SndRes::Channels(res), SndRes::Rate(res)};
     case SND_C_RES_SYNTHESIS: return {SndRes::Word(res, SndSynth::kChannels), SndRes::Word(res, SndSynth::kRate)};
+    case SND_C_RES_THEME: {
+      _tdstToolFormatPCM most = {0, 0};
+      if (depth >= kMaxThemeDepth) return most;
+      const uint32_t parts = ThemeRes::PartCount(res);
+      for (uint32_t i = 0; i < parts; ++i) {
+        const _tdstToolFormatPCM f = OutputFormat(ThemeRes::Part(res, i).ref.GetNativePtr(), depth + 1);
+        most.ulNbChannels = std::max(most.ulNbChannels, f.ulNbChannels);
+        most.ulFrequency = std::max(most.ulFrequency, f.ulFrequency);
+      }
+      return most;
+    }
     default: return {0, 0};
   }
 }
+
+}  // namespace
+
+_tdstToolFormatPCM SND_GetResourceOutputFormat(const _tdstBlockResourceMem* res) { return OutputFormat(res, 0); }
 
 // ---- The voice --------------------------------------------------------------------------------------
 

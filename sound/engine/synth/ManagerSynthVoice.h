@@ -76,6 +76,7 @@ class SynthesisExt {
 // The sound manager's synthesis service.
 SynthesisExt* SND_GetSynthesisExt();
 
-// The channel count and rate a resource produces: a sample's own, a synthesis resource's output format;
-// 0 and 0 for kinds without one here.
+// The channel count and rate a resource produces: a sample's own, a synthesis resource's output format,
+// for a theme the largest channel count and the largest rate among its parts' resources; 0 and 0 for
+// the other kinds. The caller holds the data lock.
 _tdstToolFormatPCM SND_GetResourceOutputFormat(const _tdstBlockResourceMem* res);

@@ -194,6 +194,17 @@ TEST_F(SynthManagerTest, PathParametersFollowTheOutputAndThePositionFormat) {
     EXPECT_EQ(sample.ulNbChannels, 2u);
     EXPECT_EQ(sample.ulFrequency, 22050u);
   }
+  // A theme of a mono 32 kHz sample and a stereo 22.05 kHz one, and a theme holding that theme: the
+  // largest of each.
+  Load(kTextureSample + 2, play_test::SampleResource(kTextureData, 1, 32000, 64));
+  Load(kTextureSample + 3, soundtool::ThemeResource({.parts = {{kTextureSample}, {kTextureSample + 2}}}));
+  Load(kTextureSample + 4, soundtool::ThemeResource({.parts = {{kTextureSample + 3}}}));
+  for (uint32_t theme : {kTextureSample + 3, kTextureSample + 4}) {
+    Rulo::DataLockGuard guard;
+    const _tdstToolFormatPCM f = SND_GetResourceOutputFormat(SndResourceHandle(Ref(theme).m_index).GetNativePtr());
+    EXPECT_EQ(f.ulNbChannels, 2u) << theme;
+    EXPECT_EQ(f.ulFrequency, 32000u) << theme;
+  }
   // Not loaded, or not a usable output: nothing.
   const _SND_tdstToolFormat none{1, 1, 3, 32000};
   EXPECT_EQ(Create_SynthPath(path, &none, SndResourceHandle(Ref(kSynth).m_index), &p, &chain_), -1);
