@@ -315,6 +315,100 @@ std::string AtomicFileName(uint32_t id, bool streamed) {
   return name;
 }
 
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, const std::vector<std::vector<uint32_t>>& chunks) {
+  const uint32_t n = static_cast<uint32_t>(tracks.size());
+  Bytes area;
+  for (const MttTrack& t : tracks) AppendBE32(area, static_cast<uint32_t>(t.extraHeader.size()));
+  for (const MttTrack& t : tracks) area.insert(area.end(), t.extraHeader.begin(), t.extraHeader.end());
+  std::vector<Bytes> bodies;
+  std::vector<size_t> at(n, 0);
+  for (const std::vector<uint32_t>& counts : chunks) {
+    Bytes chunk;
+    AppendBE32(chunk, 3);
+    AppendBE32(chunk, 0);
+    for (uint32_t i = 0; i < n; ++i) AppendBE32(chunk, i < counts.size() ? counts[i] : 0);
+    for (uint32_t i = 0; i < n && i < counts.size(); ++i) {
+      const Bytes& data = tracks[i].data;
+      const size_t take = std::min<size_t>(counts[i], data.size() - std::min(at[i], data.size()));
+      chunk.insert(chunk.end(), data.begin() + static_cast<std::ptrdiff_t>(at[i]),
+                   data.begin() + static_cast<std::ptrdiff_t>(at[i] + take));
+      at[i] += take;
+    }
+    bodies.push_back(std::move(chunk));
+  }
+  for (size_t c = 0; c + 1 < bodies.size(); ++c) PutBE32(bodies[c], 4, static_cast<uint32_t>(bodies[c + 1].size()));
+  Bytes out(92, 0);
+  PutBE32(out, 0, 0x00100009u);
+  PutBE32(out, 8, n);
+  PutBE32(out, 12, static_cast<uint32_t>(bodies.size()));
+  PutBE32(out, 16, 8 + 4 * n);
+  PutBE32(out, 20, static_cast<uint32_t>(area.size()));
+  PutBE32(out, 24, bodies.empty() ? 0 : static_cast<uint32_t>(bodies[0].size()));
+  for (uint32_t i = 0; i < n && i < 16; ++i) PutBE32(out, 28 + 4 * i, static_cast<uint32_t>(tracks[i].data.size()));
+  out.insert(out.end(), area.begin(), area.end());
+  for (const Bytes& b : bodies) out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, uint32_t chunkCount) {
+  std::vector<std::vector<uint32_t>> chunks(chunkCount, std::vector<uint32_t>(tracks.size(), 0));
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const size_t size = tracks[i].data.size();
+    for (uint32_t c = 0; c < chunkCount; ++c)
+      chunks[c][i] = static_cast<uint32_t>(size * (c + 1) / chunkCount - size * c / chunkCount);
+  }
+  return MultitrackStream(tracks, chunks);
+}
+
+Bytes MultitrackResource(const MultitrackDesc& desc) {
+  Bytes head(128, 0);
+  const uint32_t tracks = static_cast<uint32_t>(desc.elements.size());
+  PutBE32(head, 0, desc.id);
+  PutBE32(head, 4, 6);
+  PutBE32(head, 12, 0);  // the element table starts the data part
+  PutBE32(head, 20, static_cast<uint32_t>(desc.volumeOffset));
+  PutBE32(head, 28, desc.channel);
+  PutBE32(head, 32, tracks);
+  PutBE32(head, 36, desc.hwStream);
+  PutBE32(head, 40, desc.looping);
+  PutBE32(head, 44, desc.streamed);
+  PutBE32(head, 48, desc.notify);
+  PutBE32(head, 52, desc.userEffects);
+  PutBE32(head, 56, desc.notifyValue);
+  PutBE32(head, 60, desc.streamed != 0 && desc.prefetch != 0 ? 1 : 0);
+  PutBE32(head, 64, desc.byteRate);
+  PutBE32(head, 68, static_cast<uint32_t>(desc.stream.size()));
+  PutBE32(head, 76, 40 * tracks);
+  PutBE32(head, 80, desc.streamed != 0 ? desc.prefetch : 0);
+  Bytes data(40 * tracks, 0);
+  for (uint32_t i = 0; i < tracks; ++i) {
+    const MttElement& e = desc.elements[i];
+    const uint32_t words[10] = {e.rate,     e.channels, e.codec,       static_cast<uint32_t>(e.staticVolume), e.frames,
+                                e.hwWord20, e.hwWord24, e.spatialMode, e.speaker,                             e.rolloff};
+    for (uint32_t w = 0; w < 10; ++w) PutBE32(data, 40 * i + 4 * w, words[w]);
+  }
+  const size_t embedded = desc.streamed != 0 ? std::min<size_t>(desc.prefetch, desc.stream.size()) : desc.stream.size();
+  data.insert(data.end(), desc.stream.begin(), desc.stream.begin() + static_cast<std::ptrdiff_t>(embedded));
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeResource, head);
+}
+
+Bytes StreamedSoundFile(const Bytes& bytes) { return ObjectFile(0x50000000u, bytes); }
+
+Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, double amplitude) {
+  Bytes out(static_cast<size_t>(frames) * channels * 2, 0);
+  size_t at = 0;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = amplitude * std::sin(2.0 * 3.14159265358979 * hz * i / rate);
+    const uint16_t bits = static_cast<uint16_t>(static_cast<int16_t>(std::lround(v)));
+    for (uint32_t c = 0; c < channels; ++c, at += 2) {
+      out[at] = static_cast<uint8_t>(bits & 0xFF);
+      out[at + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+  }
+  return out;
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::error_code error;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();

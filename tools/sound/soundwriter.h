@@ -166,6 +166,55 @@ Bytes PackageFile(const PackageDesc& desc);
 
 std::string AtomicFileName(uint32_t id, bool streamed);
 
+// ---- Multitrack streams and resources --------------------------------------------------------------
+
+// One track of a multitrack stream: its extra header (handed to its decoder first) and its data.
+struct MttTrack {
+  Bytes extraHeader;
+  Bytes data;
+};
+// A multitrack stream: the 92-byte header, the extra header area and one chunk per entry of `chunks`,
+// each entry giving every track's byte count in that chunk (the counts of a track sum to its data size).
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, const std::vector<std::vector<uint32_t>>& chunks);
+// The same with each track's data cut into `chunkCount` nearly equal pieces.
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, uint32_t chunkCount);
+
+// A track element of a multitrack resource.
+struct MttElement {
+  uint32_t rate = 32000;
+  uint32_t channels = 1;
+  uint32_t codec = 1;
+  int32_t staticVolume = 0;  // 16.16 dB
+  uint32_t frames = 0;
+  uint32_t hwWord20 = 0;
+  uint32_t hwWord24 = 0;
+  uint32_t spatialMode = 3;  // 3 not positioned
+  uint32_t speaker = 0;
+  uint32_t rolloff = kNullId;
+};
+struct MultitrackDesc {
+  uint32_t id = 0;
+  uint32_t channel = 0;
+  uint32_t hwStream = 0;
+  uint32_t looping = 0;
+  uint32_t streamed = 0;
+  uint32_t notify = 0;
+  uint32_t userEffects = 0;
+  uint32_t notifyValue = 0;
+  int32_t volumeOffset = 0;
+  uint32_t byteRate = 0;
+  std::vector<MttElement> elements;
+  Bytes stream;      // the whole stream
+  uint32_t prefetch = 0;  // streamed: the bytes of its head embedded in the resource (0 none)
+};
+// A multitrack resource: the 128-byte head, the element table, then the embedded stream (or, streamed,
+// its prefetched head). A streamed resource's stream goes in its own file: StreamedSoundFile.
+Bytes MultitrackResource(const MultitrackDesc& desc);
+// A streamed sound data file ("%08x.sbao"): the 40-byte object header and the bytes.
+Bytes StreamedSoundFile(const Bytes& bytes);
+// 16-bit little-endian PCM of a sine (frequency in Hz) of `frames` frames of `channels` channels.
+Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, double amplitude);
+
 // The demo's sound data in a directory: the project object "7fffffff.bao", a sound effect (event
 // 0x00010001 playing a half-second tone, with a rolloff curve) and a music (event 0x00010002 playing a
 // two-second tune), as single object files in "ATOMIC" mode or as the package `package` in "PACKAGE"

@@ -376,9 +376,11 @@ void StopOnUnload(uint32_t id, uint32_t type, int32_t reload) {
 
 // ---- Resource heads (least form of the playback side) ----------------------------------------------
 
-bool SND_fn_bLoadResBinarySnd(const uint8_t* diskHead, uint8_t* memory, void*, uint8_t*, uint32_t dataSize) {
+bool SND_fn_bLoadResBinarySnd(const uint8_t* diskHead, uint8_t* memory, void*, uint8_t* data, uint32_t dataSize) {
   const uint32_t kind = ReadBE32(diskHead, RL::kKind);
   if (kind < 1 || kind > 9) return false;
+  if (GetDataLoadHooks().loadResourceKind[kind] != nullptr)
+    return GetDataLoadHooks().loadResourceKind[kind](diskHead, memory, data, dataSize);
   std::memcpy(memory, diskHead, kResourceDiskHeadSize);
   std::memset(memory + kResourceDiskHeadSize, 0, kResourceMemHeadSize - kResourceDiskHeadSize);
   WriteRef(memory, RL::kDataSize, dataSize);

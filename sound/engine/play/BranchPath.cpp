@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/sndreal.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndresource.h"
@@ -54,7 +55,8 @@ bool BranchPath::SetOutputFormat(const _SND_tdstToolFormat& format) {
   return true;
 }
 
-uint32_t BranchPath::CodecOf(const _tdstBlockResourceMem* res, uint32_t) {
+uint32_t BranchPath::CodecOf(const _tdstBlockResourceMem* res, uint32_t track) {
+  if (res != nullptr && SndRes::Type(res) == SND_C_RES_MULTITRACK) return SndRes::Multitrack::Element(res, track).ulCodec;
   return res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE ? SndRes::Codec(res) : 0;
 }
 

@@ -51,7 +51,7 @@ class BranchPath {
   void SetPos(int32_t time);
   float GetPos();
 
-  // The track's codec: a sample's, else 0.
+  // The track's codec: a sample's or a multitrack track's, else 0.
   static uint32_t CodecOf(const _tdstBlockResourceMem* res, uint32_t track);
 
   _SND_tdstToolFormat m_stInputFormat;

@@ -18,8 +18,9 @@ ManagerSynthVoice* S(void* voice) {
 
 ManagerVoice* MakeSynthVoice(const SndResourceHandle& res, const _SoundParam& param, const RULOFXCHAININFO&,
                              int32_t priority, int32_t dropWhenQuiet) {
-  void* memory = SndTool::Alloc(sizeof(ManagerSynthVoice));
-  return memory != nullptr ? new (memory) ManagerSynthVoice(res, param, priority, dropWhenQuiet) : nullptr;
+  using Voice = ManagerVoiceForVirtualPlayer<ManagerSynthVoice>;
+  void* memory = SndTool::Alloc(sizeof(Voice));
+  return memory != nullptr ? new (memory) Voice(res, param, priority, dropWhenQuiet) : nullptr;
 }
 
 // What the hardware side applies itself: unit pitch, full volume, centre.
@@ -113,8 +114,8 @@ int32_t ManagerSynthVoice::PlaySynth(_SoundParam& param, const RULOFXCHAININFO& 
   }
   if (result != 0 && m_bConnected == 0) {
     if (m_ulNbHwStreamOutputs != 0) {
-      // Hardware stream outputs go through the virtual player, which synthesis does not reach yet.
-      result = 0;
+      // Hardware stream outputs go through the virtual player.
+      result = InternalPlay(&copy, chain) ? 1 : 0;
     } else {
       result = ConnectToolVoice(chain) ? 1 : 0;
     }
@@ -154,12 +155,14 @@ bool ManagerSynthVoice::SetParamSynthScraping(const SND_tdstSynthScrapingParam& 
 }
 
 void ManagerSynthVoice::InternalStop(int32_t mode) {
-  // The tool voice's own part of the stop belongs to the virtual player.
   if (mode == 0 && Path() != nullptr) Path()->StopImpact();
+  ManagerToolVoice::InternalStop(mode);
 }
 
-bool ManagerSynthVoice::InternalIsVirtualisable() const {
-  return CSynthManager::GetInstance()->IsVoiceVirtualisable(static_cast<CSynthManager::CSynthChannel*>(m_pSynthChannel));
+int32_t ManagerSynthVoice::InternalIsVirtualisable() const {
+  return CSynthManager::GetInstance()->IsVoiceVirtualisable(static_cast<CSynthManager::CSynthChannel*>(m_pSynthChannel))
+             ? 1
+             : 0;
 }
 
 // ---- The service ------------------------------------------------------------------------------------

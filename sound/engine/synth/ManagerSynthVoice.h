@@ -43,9 +43,9 @@ class ManagerSynthVoice : public ManagerToolVoice {
   bool SetParamSynthRolling(const SND_tdstSynthRollingParam& rolling);
   bool SetParamSynthScraping(const SND_tdstSynthScrapingParam& scraping);
   // Argument 0 (moved to virtual) stops the impact generators first.
-  void InternalStop(int32_t mode);
+  void InternalStop(int32_t mode) override;
   // While the synthesis channel lists a rolling or a scraping.
-  bool InternalIsVirtualisable() const;
+  int32_t InternalIsVirtualisable() const override;
 
   SynthPath* Path() const { return static_cast<SynthPath*>(m_pPath); }
   bool FirstOutputIsSoftware() const { return m_pOutputs != nullptr && m_ulNbOutputs > 0 && m_pOutputs[0].bSoftware != 0; }
