@@ -119,8 +119,12 @@ TEST_F(SynthManagerTest, AnImpactOnAVirtualVoiceStartsNothingAndIsNotKept) {
   LoadSynth();
   const intptr_t v = Impact(3);
   ASSERT_NE(v, -1);
-  Pull(32000);
-  MV(v)->m_lVirtualState = 3;
+  Pull(512);
+  // Made virtual by the player: the impact generators stop and the path leaves the mixer.
+  MV(v)->VirtSwitchToVirtual(0);
+  EXPECT_TRUE(MV(v)->IsVoiceVirtual());
+  EXPECT_FALSE(MV(v)->IsSynthImpacting());
+  EXPECT_EQ(Peak(512), 0);
   const intptr_t again = Impact(3);
   ASSERT_NE(again, -1);
   EXPECT_FALSE(MV(again)->IsSynthImpacting());
