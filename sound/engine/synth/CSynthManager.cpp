@@ -5,6 +5,7 @@
 
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndresource.h"
 
 namespace {
 
@@ -44,13 +45,24 @@ void EraseValue(RuloVector<T*>& v, const T* x) {
 
 }  // namespace
 
-CSynthManager::CSynthManager() { ManagerSynthVoice::Register(); }
+// What the play layer asks of a synthesis resource: it never loops, it takes the request's effect
+// chain when its user-effects word is set, and it has no speaker assignment.
+namespace {
+bool SynthIsUsingUserEffects(const _tdstBlockResourceMem* res) { return SndRes::Word(res, 40) != 0; }
+}  // namespace
+
+CSynthManager::CSynthManager() {
+  ManagerSynthVoice::Register();
+  const SND_tdstResourceQueries queries{nullptr, SynthIsUsingUserEffects, nullptr};
+  SND_SetResourceQueries(SND_C_RES_SYNTHESIS, &queries);
+}
 
 CSynthManager::~CSynthManager() {
   // Each remaining record is stopped and deleted once, from the head of the list.
   while (m_voices.Size() > 0) Stop(m_voices[0]);
   while (m_channels.Size() > 0) RemoveChannel(m_channels[0]);
   ManagerVoice::SetSynthVoiceMaker(nullptr);
+  SND_SetResourceQueries(SND_C_RES_SYNTHESIS, nullptr);
 }
 
 CSynthManager* CSynthManager::GetInstance() { return &g_instance; }

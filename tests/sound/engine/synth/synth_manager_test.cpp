@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/synth/CSynthManager.h"
 #include "sound/engine/synth/SynthPath.h"
 #include "tests/sound/engine/synth/synth_fixtures.h"
@@ -193,10 +194,19 @@ TEST_F(SynthManagerTest, PathParametersFollowTheOutputAndThePositionFormat) {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* synth = SndResourceHandle(Ref(kSynth).m_index).GetNativePtr();
     EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(*synth), 1u);
+    EXPECT_FALSE(SND_IsUsingUserEffects(synth));
+    EXPECT_FALSE(SND_IsLoopingResource(synth));
     EXPECT_EQ(SND_GetResourceOutputFormat(synth).ulFrequency, 32000u);
     const _tdstToolFormatPCM sample = SND_GetResourceOutputFormat(SndResourceHandle(Ref(kTextureSample).m_index).GetNativePtr());
     EXPECT_EQ(sample.ulNbChannels, 2u);
     EXPECT_EQ(sample.ulFrequency, 22050u);
+  }
+  SynthDesc effects;
+  effects.userEffects = 1;
+  Load(0x9F0, SynthResource(effects));
+  {
+    Rulo::DataLockGuard guard;
+    EXPECT_TRUE(SND_IsUsingUserEffects(SndResourceHandle(Ref(0x9F0).m_index).GetNativePtr()));
   }
   // A theme of a mono 32 kHz sample and a stereo 22.05 kHz one, and a theme holding that theme: the
   // largest of each.

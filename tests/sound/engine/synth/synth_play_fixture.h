@@ -23,6 +23,7 @@ inline uint32_t Bits(float f) {
 struct SynthDesc {
   uint32_t impactNoise = 0;
   uint32_t rollingLowPass = 0;
+  uint32_t userEffects = 0;
   float resonatorGain = 1.0f;
   float impactContactTime = 0.002f;
   float rollingVolume = 0.0f;
@@ -45,6 +46,7 @@ inline Bytes SynthHeadAndData(const SynthDesc& d) {
   put(12, d.tablesOffset);
   put(28, d.impactNoise);
   put(32, d.rollingLowPass);
+  put(40, d.userEffects);
   put(44, Bits(d.resonatorGain));
   put(48, Bits(d.impactContactTime));
   put(52, Bits(d.rollingVolume));
