@@ -147,7 +147,8 @@ int32_t TTicGenerator::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32_t
     if (m_fW != 0.0f) {
       const float t = static_cast<float>(m_ulCounter) / fs;
       const float e = static_cast<float>(m_fEnvelopeGain * std::exp(-m_fW * t));
-      if (e < 32.0f) {
+      // Below the threshold, or no number at all, the pulse is over.
+      if (!(e >= 32.0f)) {
         m_bPlaying = 0;
         break;
       }
@@ -211,7 +212,7 @@ int32_t TNoiseGenerator::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32
   if (m_fDecay < 0.0f) {
     for (; i < count; ++i) {
       const float e = static_cast<float>(m_fAmplitude * std::exp(m_fDecay * static_cast<float>(m_ulCounter) / fs) * 32767.0);
-      if (e < 1.0f) {
+      if (!(e >= 1.0f)) {
         m_bPlaying = 0;
         break;
       }
@@ -220,7 +221,7 @@ int32_t TNoiseGenerator::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32
     }
   } else {
     const float e = 32767.0f * m_fAmplitude;
-    if (e < 1.0f) {
+    if (!(e >= 1.0f)) {
       m_bPlaying = 0;
     } else {
       for (; i < count; ++i) out[i] = Sat16(Truncate(e * (1.0 - 2.0 * CFastRandSnd::Draw())));
@@ -385,7 +386,8 @@ void TContactGenerator::SetParam(float volume, const SND_tdstSynthContactParam& 
     }
   }
   const float speed = contact.fSpeed == contact.fSpeed ? contact.fSpeed : 0.0f;
-  const float b = m_fPeriod * speed * static_cast<float>(0.95 + 0.05 * (2.0 * CFastRandSnd::Draw() - 1.0));
+  float b = m_fPeriod * speed * static_cast<float>(0.95 + 0.05 * (2.0 * CFastRandSnd::Draw() - 1.0));
+  if (b != b) b = 0.0f;
   // The pitch shifter takes at most 128; the bound keeps the 16.16 value in range.
   const float rate = std::min(std::max(b, kMinContactRate), 32767.0f);
   const int32_t pitch = static_cast<int32_t>(65536.0f * rate);
