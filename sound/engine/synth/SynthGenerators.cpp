@@ -7,6 +7,8 @@
 #include <new>
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/LoopingPath.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/play/sndresource.h"
@@ -33,11 +35,20 @@ int64_t Truncate(double v) {
 int32_t CreatePlayLayerPath(CPath** out, const _SND_tdstToolFormat& format, const SndResourceHandle& res,
                             _SoundParam* param, const RULOFXCHAININFO* chain) {
   _SND_tdstToolSourceFormat source = {};
+  bool looping = false;
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
     if (r == nullptr || SndRes::Type(r) != SND_C_RES_SAMPLE) return -1;
     source = SndRes::SourceFormat(r);
+    looping = SND_IsLoopingResource(r);
+  }
+  // A looping texture plays its attack, then its loop for as long as the contact lasts.
+  if (looping) {
+    LoopingPath* loop = nullptr;
+    if (Create_LoopingPath(&loop, format, res, param, chain) != 0) return -1;
+    *out = loop;
+    return 0;
   }
   _SND_tdstToolFormat output = format;
   OneShotPath* path = nullptr;

@@ -120,7 +120,7 @@ class TImpactNoiseGenerator : public TSynthGenerator {
 };
 
 // How a contact generator makes the path that loops its texture's sample: 0 with the path stored, or
-// -1. The built-in one is the play layer's one-shot path.
+// -1. The built-in one is the play layer's looping path for a looping sample, else its one-shot path.
 using SynthLoopingPathFactory = int32_t (*)(CPath** out, const _SND_tdstToolFormat& format,
                                             const SndResourceHandle& res, _SoundParam* param,
                                             const RULOFXCHAININFO* chain);
