@@ -62,3 +62,8 @@ void KPADSetAccParam(int32_t chan, float playRadius, float sensitivity);
 void KPADEnableDPD(int32_t chan);
 void KPADDisableDPD(int32_t chan);
 void KPADEnableAimingMode(int32_t chan);
+
+// Host: the engine calls this once a frame, before it reads the remotes. A headless run (TAVELIN_FRAMES)
+// that replays an input trace plays the trace by these frames rather than by the clock, so the trace's
+// frame N is read on the engine's frame N however fast the machine runs. Otherwise it does nothing.
+void KPADHostStepFrame();

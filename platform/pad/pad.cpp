@@ -54,6 +54,9 @@ struct Library {
   RemoteState script[kChannels];
   Channel ch[kChannels];
   OSTime start = 0;
+  // A headless replay: the backend is polled at the engine's frame count, not the clock's.
+  bool stepped = false;
+  uint64_t steps = 0;
   OSAlarm alarm;
   bool alarmSet = false;
   WPADAlloc alloc = nullptr;
@@ -76,6 +79,8 @@ void PumpLocked(Library& L) {
   RemoteState now[kChannels];
   if (L.scripted) {
     for (int i = 0; i < kChannels; ++i) now[i] = L.script[i];
+  } else if (L.backend != nullptr && L.stepped) {
+    L.backend->Poll(L.steps, now);
   } else if (L.backend != nullptr) {
     const OSTime elapsed = OSGetTime() - L.start;
     L.backend->Poll(elapsed > 0 ? static_cast<uint64_t>(elapsed / kFrameTicks) : 0, now);
@@ -128,6 +133,7 @@ void ChooseBackend(Library& L) {
     std::unique_ptr<Backend> trace = CreateTraceBackend(settings.input, &error);
     if (trace == nullptr)
       OSReport("KPAD: input trace %s not used: %s\n", settings.input.c_str(), error.c_str());
+    L.stepped = trace != nullptr && settings.frames >= 0;
     L.backend = trace.release();
   } else if (LiveBackendFactory live = GetLiveBackend()) {
     L.backend = live().release();
@@ -166,12 +172,20 @@ void KPADInit() {
   padhost::ChooseBackend(L);
   padhost::ForgetChannels(L);
   L.start = OSGetTime();
+  L.steps = 0;
   L.ready = true;
   if (!L.scripted && L.backend->Paced()) {
     OSCreateAlarm(&L.alarm);
     OSSetPeriodicAlarm(&L.alarm, L.start + padhost::kFrameTicks, padhost::kFrameTicks, padhost::AlarmHandler);
     L.alarmSet = true;
   }
+  OSRestoreInterrupts(level);
+}
+
+void KPADHostStepFrame() {
+  padhost::Library& L = Lib();
+  const bool level = OSDisableInterrupts();
+  if (L.stepped) ++L.steps;
   OSRestoreInterrupts(level);
 }
 
@@ -347,6 +361,7 @@ void UseScriptedInput() {
   padhost::ForgetChannels(L);
   delete L.backend;
   L.backend = nullptr;
+  L.stepped = false;
   L.scripted = true;
   pad_testing::ResetSpeakers();
   for (auto& s : L.script) s = padhost::RemoteState();

@@ -24,6 +24,7 @@ TEST(PadTraceParse, ReadsRecordsOffLinesCommentsAndPointerGaps) {
   const std::string text =
       "tavelin-input 1\r\n"
       "# frame channel buttons ax ay az px py\n"
+      "  # a comment of many more words than a record has fields: it is not split\n"
       "\n"
       "0 0 0x0800 0 -0.5 1.25 - -\n"
       "12 3 2048 0.1 0.2 0.3 -1 1\n"
@@ -105,6 +106,39 @@ TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   EXPECT_EQ(s[0].dpd_valid_fg, 1);
   OSHostAdvanceClock(2 * frame);
   EXPECT_EQ(KPADRead(1, s, 1), 0);
+  pad_testing::UseScriptedInput();
+  OSHostUseRealClock();
+  host::OverrideSettingsForTesting(saved);
+  std::remove(path.c_str());
+}
+
+// A headless run replays a trace by the engine's frames: the clock does not move it, the frame steps do.
+TEST(PadTraceReplay, HeadlessRunsPlayTheTraceByTheEnginesFrames) {
+  OSInit();
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_pad_trace_stepped.txt";
+  tools::InputTraceWriter writer;
+  writer.Record(2, 0, 0x0800, 0.0f, 0.0f, 1.0f);
+  writer.Record(3, 0, 0, 2.0f, 0.0f, 1.0f);
+  ASSERT_TRUE(writer.Save(path));
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input = path;
+  settings.frames = 100;
+  host::OverrideSettingsForTesting(settings);
+  OSHostUseManualClock(OSSecondsToTicks(10));
+  pad_testing::UseHostInput();
+  KPADInit();
+  KPADStatus s[1];
+  OSHostAdvanceClock(OSSecondsToTicks(5));
+  EXPECT_EQ(KPADRead(0, s, 1), 0);  // still frame 0
+  KPADHostStepFrame();
+  EXPECT_EQ(KPADRead(0, s, 1), 0);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_EQ(s[0].hold, 0x800u);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 2.0f);
   pad_testing::UseScriptedInput();
   OSHostUseRealClock();
   host::OverrideSettingsForTesting(saved);
