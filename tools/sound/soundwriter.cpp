@@ -53,16 +53,26 @@ static uint32_t ElementSize(uint32_t kind) {
   }
 }
 
+// Sequences, switches, randoms, themes and multilayers keep the list offset at 12 and its count in a
+// word of their own kind; other kinds keep the loader's words (offset 24, count 28).
+static bool IsContainer(uint32_t kind) { return (kind >= 2 && kind <= 5) || kind == 7; }
+static uint32_t ListCountWord(uint32_t kind) { return kind == 2 ? 0x2C : kind == 5 ? 44 : 0x1C; }
+
 Bytes ResourceObject(const ResourceDesc& desc) {
   Bytes head(128, 0);
   PutBE32(head, 4, desc.kind);
   PutBE32(head, 8, desc.flags);
-  PutBE32(head, 12, desc.soundData);
-  PutBE32(head, 16, desc.prefetchLength);
   PutBE32(head, 20, desc.dataLength);
-  PutBE32(head, 24, desc.listOffset);
-  PutBE32(head, 28, static_cast<uint32_t>(desc.list.size()));
-  PutBE32(head, 32, desc.extraResource);
+  const uint32_t count = static_cast<uint32_t>(desc.list.size());
+  if (IsContainer(desc.kind)) {
+    PutBE32(head, 12, desc.listOffset);
+    PutBE32(head, ListCountWord(desc.kind), count);
+  } else {
+    PutBE32(head, 12, desc.soundData);
+    PutBE32(head, 16, desc.prefetchLength);
+    PutBE32(head, 24, desc.listOffset);
+    PutBE32(head, 28, count);
+  }
   Bytes data(desc.listOffset, 0);
   const uint32_t stride = ElementSize(desc.kind);
   const uint32_t at = desc.kind == 6 ? 36 : 0;
@@ -71,9 +81,129 @@ Bytes ResourceObject(const ResourceDesc& desc) {
     if (stride != 0) PutBE32(element, at, id);
     data.insert(data.end(), element.begin(), element.end());
   }
+  if (desc.kind == 5) {
+    // The outro record follows the part table; -1 says there is none.
+    PutBE32(head, 48, desc.extraResource == kNullId ? kNullId : count * stride);
+    if (desc.extraResource != kNullId) {
+      Bytes outro(stride, 0);
+      PutBE32(outro, 0, desc.extraResource);
+      data.insert(data.end(), outro.begin(), outro.end());
+    }
+  }
   data.insert(data.end(), desc.data.begin(), desc.data.end());
   head.insert(head.end(), data.begin(), data.end());
   return ObjectFile(kTypeResource, head);
+}
+
+namespace {
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+// A word of a resource object's 128-byte head (the object header comes first).
+void PutHead(Bytes& object, uint32_t offset, uint32_t value) { PutBE32(object, 40 + offset, value); }
+// A word of a list element: `index` from the list's start, element size `stride`.
+void PutElement(Bytes& object, uint32_t stride, uint32_t index, uint32_t offset, uint32_t value) {
+  PutBE32(object, 40 + 128 + index * stride + offset, value);
+}
+}  // namespace
+
+Bytes ThemeResource(const ThemeDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const ThemePartDesc& part : desc.parts) ids.push_back(part.resource);
+  Bytes object = ResourceObject({.kind = 5, .list = ids, .extraResource = desc.outro});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  PutHead(object, 28, desc.loopStart);
+  PutHead(object, 32, desc.passes);
+  PutHead(object, 36, FloatBits(desc.length));
+  PutHead(object, 52, static_cast<uint32_t>(desc.fadeIn));
+  PutHead(object, 60, static_cast<uint32_t>(desc.fadeOut));
+  PutHead(object, 64, desc.fadeType);
+  PutHead(object, 68, desc.fadeOutAtOnce);
+  PutHead(object, 72, desc.notify);
+  PutHead(object, 76, desc.notifyValue);
+  PutHead(object, 80, desc.trackMask);
+  PutHead(object, 84, desc.transitionType);
+  for (uint32_t i = 0; i < desc.parts.size(); ++i) {
+    PutElement(object, 20, i, 4, desc.parts[i].repeat);
+    PutElement(object, 20, i, 8, desc.parts[i].endOfBlock);
+    PutElement(object, 20, i, 12, desc.parts[i].count);
+  }
+  return object;
+}
+
+Bytes SequenceResource(const SequenceDesc& desc) {
+  Bytes object = ResourceObject({.kind = 2, .list = desc.elements});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  PutHead(object, 0x1C, desc.loop ? 1u : 0u);
+  PutHead(object, 0x20, desc.loopStart);
+  PutHead(object, 0x24, desc.loopEnd);
+  PutHead(object, 0x28, desc.loopCount);
+  PutHead(object, 0x30, FloatBits(desc.length));
+  return object;
+}
+
+Bytes RandomResource(const RandomDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const RandomElementDesc& e : desc.elements) ids.push_back(e.resource);
+  Bytes object = ResourceObject({.kind = 4, .list = ids});
+  PutHead(object, 0x20, static_cast<uint32_t>(desc.silenceWeight));
+  PutHead(object, 0x24, desc.silenceMayRepeat);
+  PutHead(object, 0x28, desc.shuffle);
+  for (uint32_t i = 0; i < desc.elements.size(); ++i) {
+    PutElement(object, 16, i, 4, static_cast<uint32_t>(desc.elements[i].weight));
+    PutElement(object, 16, i, 8, desc.elements[i].mayRepeat);
+  }
+  return object;
+}
+
+Bytes SwitchResource(const SwitchDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const auto& [resource, value] : desc.elements) ids.push_back(resource);
+  Bytes object = ResourceObject({.kind = 3, .list = ids});
+  PutHead(object, 0x20, desc.switchId);
+  PutHead(object, 0x24, desc.defaultValue);
+  PutHead(object, 0x28, desc.mayChange);
+  for (uint32_t i = 0; i < desc.elements.size(); ++i) PutElement(object, 8, i, 4, desc.elements[i].second);
+  return object;
+}
+
+Bytes MultiLayerResource(const MultiLayerDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const MultiLayerLayerDesc& layer : desc.layers) ids.push_back(layer.resource);
+  // After the layer records: every layer's graph records, then every graph's points.
+  const uint32_t layers = static_cast<uint32_t>(desc.layers.size()) * 28;
+  uint32_t graphs = 0;
+  for (const MultiLayerLayerDesc& layer : desc.layers) graphs += static_cast<uint32_t>(layer.graphs.size());
+  Bytes tail(graphs * 24, 0);
+  uint32_t graphAt = layers, pointAt = layers + graphs * 24, g = 0;
+  std::vector<uint32_t> graphOffsets;
+  for (const MultiLayerLayerDesc& layer : desc.layers) {
+    graphOffsets.push_back(graphAt);
+    for (const MultiLayerGraphDesc& graph : layer.graphs) {
+      PutBE32(tail, g * 24 + 0, graph.type);
+      PutBE32(tail, g * 24 + 4, graph.parameter);
+      PutBE32(tail, g * 24 + 8, static_cast<uint32_t>(graph.points.size()));
+      PutBE32(tail, g * 24 + 12, pointAt);
+      for (const auto& [x, y] : graph.points) {
+        AppendBE32(tail, FloatBits(x));
+        AppendBE32(tail, FloatBits(y));
+        pointAt += 8;
+      }
+      ++g;
+      graphAt += 24;
+    }
+  }
+  Bytes object = ResourceObject({.kind = 7, .list = ids, .data = tail});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  for (uint32_t i = 0; i < desc.layers.size(); ++i) {
+    PutElement(object, 28, i, 4, static_cast<uint32_t>(desc.layers[i].graphs.size()));
+    PutElement(object, 28, i, 8, graphOffsets[i]);
+    PutElement(object, 28, i, 12, desc.layers[i].flag);
+    PutElement(object, 28, i, 16, desc.layers[i].invert);
+  }
+  return object;
 }
 
 Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }
@@ -183,6 +313,100 @@ std::string AtomicFileName(uint32_t id, bool streamed) {
   char name[32];
   std::snprintf(name, sizeof name, streamed ? "%08x.sbao" : "%08x.bao", id);
   return name;
+}
+
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, const std::vector<std::vector<uint32_t>>& chunks) {
+  const uint32_t n = static_cast<uint32_t>(tracks.size());
+  Bytes area;
+  for (const MttTrack& t : tracks) AppendBE32(area, static_cast<uint32_t>(t.extraHeader.size()));
+  for (const MttTrack& t : tracks) area.insert(area.end(), t.extraHeader.begin(), t.extraHeader.end());
+  std::vector<Bytes> bodies;
+  std::vector<size_t> at(n, 0);
+  for (const std::vector<uint32_t>& counts : chunks) {
+    Bytes chunk;
+    AppendBE32(chunk, 3);
+    AppendBE32(chunk, 0);
+    for (uint32_t i = 0; i < n; ++i) AppendBE32(chunk, i < counts.size() ? counts[i] : 0);
+    for (uint32_t i = 0; i < n && i < counts.size(); ++i) {
+      const Bytes& data = tracks[i].data;
+      const size_t take = std::min<size_t>(counts[i], data.size() - std::min(at[i], data.size()));
+      chunk.insert(chunk.end(), data.begin() + static_cast<std::ptrdiff_t>(at[i]),
+                   data.begin() + static_cast<std::ptrdiff_t>(at[i] + take));
+      at[i] += take;
+    }
+    bodies.push_back(std::move(chunk));
+  }
+  for (size_t c = 0; c + 1 < bodies.size(); ++c) PutBE32(bodies[c], 4, static_cast<uint32_t>(bodies[c + 1].size()));
+  Bytes out(92, 0);
+  PutBE32(out, 0, 0x00100009u);
+  PutBE32(out, 8, n);
+  PutBE32(out, 12, static_cast<uint32_t>(bodies.size()));
+  PutBE32(out, 16, 8 + 4 * n);
+  PutBE32(out, 20, static_cast<uint32_t>(area.size()));
+  PutBE32(out, 24, bodies.empty() ? 0 : static_cast<uint32_t>(bodies[0].size()));
+  for (uint32_t i = 0; i < n && i < 16; ++i) PutBE32(out, 28 + 4 * i, static_cast<uint32_t>(tracks[i].data.size()));
+  out.insert(out.end(), area.begin(), area.end());
+  for (const Bytes& b : bodies) out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, uint32_t chunkCount) {
+  std::vector<std::vector<uint32_t>> chunks(chunkCount, std::vector<uint32_t>(tracks.size(), 0));
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const size_t size = tracks[i].data.size();
+    for (uint32_t c = 0; c < chunkCount; ++c)
+      chunks[c][i] = static_cast<uint32_t>(size * (c + 1) / chunkCount - size * c / chunkCount);
+  }
+  return MultitrackStream(tracks, chunks);
+}
+
+Bytes MultitrackResource(const MultitrackDesc& desc) {
+  Bytes head(128, 0);
+  const uint32_t tracks = static_cast<uint32_t>(desc.elements.size());
+  PutBE32(head, 0, desc.id);
+  PutBE32(head, 4, 6);
+  PutBE32(head, 12, 0);  // the element table starts the data part
+  PutBE32(head, 20, static_cast<uint32_t>(desc.volumeOffset));
+  PutBE32(head, 28, desc.channel);
+  PutBE32(head, 32, tracks);
+  PutBE32(head, 36, desc.hwStream);
+  PutBE32(head, 40, desc.looping);
+  PutBE32(head, 44, desc.streamed);
+  PutBE32(head, 48, desc.notify);
+  PutBE32(head, 52, desc.userEffects);
+  PutBE32(head, 56, desc.notifyValue);
+  PutBE32(head, 60, desc.streamed != 0 && desc.prefetch != 0 ? 1 : 0);
+  PutBE32(head, 64, desc.byteRate);
+  PutBE32(head, 68, static_cast<uint32_t>(desc.stream.size()));
+  PutBE32(head, 76, 40 * tracks);
+  PutBE32(head, 80, desc.streamed != 0 ? desc.prefetch : 0);
+  Bytes data(40 * tracks, 0);
+  for (uint32_t i = 0; i < tracks; ++i) {
+    const MttElement& e = desc.elements[i];
+    const uint32_t words[10] = {e.rate,     e.channels, e.codec,       static_cast<uint32_t>(e.staticVolume), e.frames,
+                                e.hwWord20, e.hwWord24, e.spatialMode, e.speaker,                             e.rolloff};
+    for (uint32_t w = 0; w < 10; ++w) PutBE32(data, 40 * i + 4 * w, words[w]);
+  }
+  const size_t embedded = desc.streamed != 0 ? std::min<size_t>(desc.prefetch, desc.stream.size()) : desc.stream.size();
+  data.insert(data.end(), desc.stream.begin(), desc.stream.begin() + static_cast<std::ptrdiff_t>(embedded));
+  head.insert(head.end(), data.begin(), data.end());
+  return ObjectFile(kTypeResource, head);
+}
+
+Bytes StreamedSoundFile(const Bytes& bytes) { return ObjectFile(0x50000000u, bytes); }
+
+Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, double amplitude) {
+  Bytes out(static_cast<size_t>(frames) * channels * 2, 0);
+  size_t at = 0;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const double v = amplitude * std::sin(2.0 * 3.14159265358979 * hz * i / rate);
+    const uint16_t bits = static_cast<uint16_t>(static_cast<int16_t>(std::lround(v)));
+    for (uint32_t c = 0; c < channels; ++c, at += 2) {
+      out[at] = static_cast<uint8_t>(bits & 0xFF);
+      out[at + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+  }
+  return out;
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {

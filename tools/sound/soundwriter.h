@@ -39,11 +39,91 @@ struct ResourceDesc {
   uint32_t dataLength = 0;
   uint32_t listOffset = 0;
   std::vector<uint32_t> list = {};  // element ids (rolloff ids for a multitrack)
-  uint32_t extraResource = kNullId;
+  uint32_t extraResource = kNullId;  // a theme's outro
   Bytes data = {};  // bytes after the list
 };
 // A resource: the 128-byte disk head, then the list elements and the data.
 Bytes ResourceObject(const ResourceDesc& desc);
+
+// Music themes: a table of parts (sample or multitrack ids) with their repeat rules, and the words of a
+// theme change. Offsets and fades in 16.16.
+struct ThemePartDesc {
+  uint32_t resource;
+  uint32_t repeat = 0;
+  uint32_t endOfBlock = 0;
+  uint32_t count = 0;
+};
+struct ThemeDesc {
+  std::vector<ThemePartDesc> parts;
+  uint32_t loopStart = 0;
+  uint32_t passes = 1;  // 0 loops without end
+  float length = -1.0f;
+  uint32_t outro = kNullId;
+  int32_t volume = 0;
+  int32_t fadeIn = 0;
+  int32_t fadeOut = 0;
+  uint32_t fadeType = 0;
+  uint32_t fadeOutAtOnce = 0;
+  uint32_t notify = 0;
+  uint32_t notifyValue = 0;
+  uint32_t trackMask = 0;
+  uint32_t transitionType = 0;  // 3 synchronised track switch
+};
+Bytes ThemeResource(const ThemeDesc& desc);
+
+// A sequence of child ids with its loop range (loop count 0 loops without end).
+struct SequenceDesc {
+  std::vector<uint32_t> elements;
+  bool loop = false;
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint32_t loopCount = 0;
+  float length = -1.0f;
+  int32_t volume = 0;
+};
+Bytes SequenceResource(const SequenceDesc& desc);
+
+// A random: weighted (16.16 weights) or shuffled children, with a silence weight.
+struct RandomElementDesc {
+  uint32_t resource;
+  int32_t weight = 0;
+  uint32_t mayRepeat = 0;
+};
+struct RandomDesc {
+  std::vector<RandomElementDesc> elements;
+  int32_t silenceWeight = 0;
+  uint32_t silenceMayRepeat = 0;
+  uint32_t shuffle = 0;
+};
+Bytes RandomResource(const RandomDesc& desc);
+
+// A switch: (child id, switch value) pairs, the game switch that drives it and the default value.
+struct SwitchDesc {
+  std::vector<std::pair<uint32_t, uint32_t>> elements;
+  uint32_t switchId = 0;
+  uint32_t defaultValue = kNullId;
+  uint32_t mayChange = 0;
+};
+Bytes SwitchResource(const SwitchDesc& desc);
+
+// A multilayer: layers with an optional activation flag and effect graphs (type 0 volume dB, 1 pitch
+// factor, 2 pan) of (parameter, value) points.
+struct MultiLayerGraphDesc {
+  uint32_t type;
+  uint32_t parameter;
+  std::vector<std::pair<float, float>> points;
+};
+struct MultiLayerLayerDesc {
+  uint32_t resource;
+  uint32_t flag = kNullId;
+  uint32_t invert = 0;
+  std::vector<MultiLayerGraphDesc> graphs = {};
+};
+struct MultiLayerDesc {
+  std::vector<MultiLayerLayerDesc> layers;
+  int32_t volume = 0;
+};
+Bytes MultiLayerResource(const MultiLayerDesc& desc);
 
 Bytes SoundDataObject(const Bytes& samples);
 // A sample resource that plays 16-bit little-endian PCM (`bytes` bytes of `channels` channels at `rate`
@@ -85,6 +165,55 @@ struct PackageDesc {
 Bytes PackageFile(const PackageDesc& desc);
 
 std::string AtomicFileName(uint32_t id, bool streamed);
+
+// ---- Multitrack streams and resources --------------------------------------------------------------
+
+// One track of a multitrack stream: its extra header (handed to its decoder first) and its data.
+struct MttTrack {
+  Bytes extraHeader;
+  Bytes data;
+};
+// A multitrack stream: the 92-byte header, the extra header area and one chunk per entry of `chunks`,
+// each entry giving every track's byte count in that chunk (the counts of a track sum to its data size).
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, const std::vector<std::vector<uint32_t>>& chunks);
+// The same with each track's data cut into `chunkCount` nearly equal pieces.
+Bytes MultitrackStream(const std::vector<MttTrack>& tracks, uint32_t chunkCount);
+
+// A track element of a multitrack resource.
+struct MttElement {
+  uint32_t rate = 32000;
+  uint32_t channels = 1;
+  uint32_t codec = 1;
+  int32_t staticVolume = 0;  // 16.16 dB
+  uint32_t frames = 0;
+  uint32_t hwWord20 = 0;
+  uint32_t hwWord24 = 0;
+  uint32_t spatialMode = 3;  // 3 not positioned
+  uint32_t speaker = 0;
+  uint32_t rolloff = kNullId;
+};
+struct MultitrackDesc {
+  uint32_t id = 0;
+  uint32_t channel = 0;
+  uint32_t hwStream = 0;
+  uint32_t looping = 0;
+  uint32_t streamed = 0;
+  uint32_t notify = 0;
+  uint32_t userEffects = 0;
+  uint32_t notifyValue = 0;
+  int32_t volumeOffset = 0;
+  uint32_t byteRate = 0;
+  std::vector<MttElement> elements;
+  Bytes stream;      // the whole stream
+  uint32_t prefetch = 0;  // streamed: the bytes of its head embedded in the resource (0 none)
+};
+// A multitrack resource: the 128-byte head, the element table, then the embedded stream (or, streamed,
+// its prefetched head). A streamed resource's stream goes in its own file: StreamedSoundFile.
+Bytes MultitrackResource(const MultitrackDesc& desc);
+// A streamed sound data file ("%08x.sbao"): the 40-byte object header and the bytes.
+Bytes StreamedSoundFile(const Bytes& bytes);
+// 16-bit little-endian PCM of a sine (frequency in Hz) of `frames` frames of `channels` channels.
+Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, double amplitude);
 
 // The demo's sound data in a directory: the project object "7fffffff.bao", a sound effect (event
 // 0x00010001 playing a half-second tone, with a rolloff curve) and a music (event 0x00010002 playing a

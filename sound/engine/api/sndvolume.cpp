@@ -6,7 +6,9 @@
 #include "sound/engine/CPosSpeedCallbackObject.h"
 #include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloContainers.h"
+#include "sound/engine/MultilayerCallbackObject.h"
 #include "sound/engine/SwitchCallbackObject.h"
+#include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/output/SndOutputTypes.h"
 
@@ -384,10 +386,14 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance()) {
     server->SetCallbacks<CPosSpeedCallbackObject>(type, {infos->m_stCallbacks.position, infos->m_stCallbacks.speed});
     server->SetCallbacks<SwitchCallbackObject>(type, {infos->m_stCallbacks.switchValue});
+    server->SetCallbacks<MultiLayerActivationFlagCallbackObject>(type, {infos->m_stCallbacks.multiLayerActivation});
+    server->SetCallbacks<MultiLayerParameterCallbackObject>(type, {infos->m_stCallbacks.multiLayerParameter});
     server->SetCallbacks<PitchPanVolCallbackObject>(type, {infos->m_stCallbacks.extraCoefficients});
     server->SetCallbacks<OccObstCallbackObject>(type, {infos->m_stCallbacks.occObst});
     server->SetCallbacks<MicroLinkCallbackObject>(type, {infos->m_stCallbacks.microLink});
   }
+  // The multitrack group: positions and rolloff as the game gave them, occlusion with its default.
+  MTT_SetCallbacks(type, infos->m_stCallbacks);
   return type;
 }
 

@@ -10,8 +10,10 @@
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
+#include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -339,6 +341,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     InitObjectType();
     Asso::InitAsso();
     StaticPoolCollector::Instance().CreateAllStaticPools();
+    InstallPlayNotifyHooks();
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {
@@ -369,8 +372,10 @@ void SND_fn_vDesInitSound() {
   DataAccess().desInitDataDirectories();
   DataAccess().releaseRegistry();
   CDynamicSingleton<RuloDualScheduler>::Destroy();
+  Rulo::Private::SetSndPlayNotifyHooks(nullptr);
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
+  CEffectManager::DestroyInstance();
   CDynamicSingleton<Rulo::CallbackServer>::Destroy();
   CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();

@@ -24,6 +24,9 @@ struct DataLoadHooks {
   void (*toolUnlock)() = nullptr;
   // Called with (id, data) after a notified load or reload when set.
   void (*atomicObjectLoaded)(uint32_t id, const void* data) = nullptr;
+  // The playback side's converter of a resource kind (1..9) from its disk head to its memory head, over
+  // the data part copied behind it; a kind without one is built in the loader's least form.
+  bool (*loadResourceKind[10])(const uint8_t* diskHead, uint8_t* memory, uint8_t* data, uint32_t dataSize) = {};
 };
 
 DataLoadHooks& GetDataLoadHooks();

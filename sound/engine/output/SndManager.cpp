@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/data/CMemoryManager.h"
 #include "sound/engine/graph/CSource.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/graph/sndtoollock.h"
@@ -22,6 +23,8 @@ SndManager* SndManager::Instance() {
     void* memory = RuloExt::Memory::Alloc(sizeof(SndManager), 4);
     if (memory == nullptr) return nullptr;
     g_pManager = new (memory) SndManager();
+    SND_SetMultitrackExt(g_pManager);
+    SND_SetThemeExt(g_pManager);
   }
   return g_pManager;
 }
@@ -30,6 +33,7 @@ SndManager* SndManager::InstanceIfCreated() { return g_pManager; }
 
 void SndManager::DestroyInstance() {
   if (g_pManager == nullptr) return;
+  if (SND_GetMultitrackExt() == g_pManager) SND_SetMultitrackExt(nullptr);
   g_pManager->~SndManager();
   RuloExt::Memory::Free(g_pManager, 4);
   g_pManager = nullptr;
@@ -64,8 +68,10 @@ bool HookReferenced(void* v, uint32_t id, SND_AtomicRULOObjectType kind) {
 bool HookInit(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
   return M() != nullptr && M()->Init(format, init);
 }
+// The manager goes with the play layer, so that the next start builds a fresh one.
 void HookDesinit() {
-  if (SndManager* m = SndManager::InstanceIfCreated()) m->Desinit();
+  if (SndManager* m = SndManager::Instance()) m->Desinit();
+  SndManager::DestroyInstance();
 }
 void HookSynchro() { M()->Synchro(); }
 void* HookCreateMicro(_MicroParam* p, void* micro) { return M()->CreateMicro(p, micro); }
@@ -74,6 +80,10 @@ void HookDestroyMicro(void* micro) { M()->DestroyMicro(micro); }
 void HookSetEffect(uint32_t effect) { M()->SetEffect(effect); }
 bool HookAudioMode(int32_t mode) { return M()->IsAudioModeSupported(static_cast<_SND_tdeAudioMode>(mode)); }
 float HookLatency() { return M()->GetRendererLatency(); }
+// Multitrack resources convert through the manager's multitrack extension, made on first use.
+bool HookLoadMultiTrack(const uint8_t* disk, uint8_t* memory, uint8_t* data, uint32_t size) {
+  return M() != nullptr && M()->LoadMultiTrackResource(disk, memory, nullptr, data, size);
+}
 bool HookStreamTools() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsHardwareStreamToolSupported(); }
 
 }  // namespace
@@ -100,6 +110,7 @@ void SndManager::InstallHooks() {
   h.getRendererLatency = HookLatency;
   h.isHardwareStreamToolSupported = HookStreamTools;
   Rulo::Private::SetSndManagerHooks(&h);
+  Rulo::Private::GetDataLoadHooks().loadResourceKind[SND_C_RES_MULTITRACK] = HookLoadMultiTrack;
 }
 
 SndManager::~SndManager() { Desinit(); }
@@ -109,6 +120,8 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   SndToolAutoLock guard;
   if (m_pRenderer != nullptr) return true;
   if (Create_RWii(&m_pRenderer, format, init) == 0) return false;
+  // The block caches of the multitrack demultiplexer's track buffers.
+  if (!CMemoryManager::InitializeBlockMemoryPool() || !CDataMemoryManager::InitializeDataBlockMemoryPool()) return false;
   Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
   data.toolLock = LockToolsForData;
   data.toolUnlock = UnlockToolsForData;
@@ -119,6 +132,7 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   if (m_lMixerChildId == -1) return false;
   SetAudioModeTool(m_pRenderer->GetSoftwareAudioMode());
   SND_SetToolExt(this);
+  SND_SetClientBufferExt(this);
   return true;
 }
 
@@ -131,7 +145,9 @@ void SndManager::Desinit() {
     v->Stop();
     ManagerVoice::DeleteManagerVoice(v);
   }
+  DeleteAllBuffers();
   if (SND_GetToolExt() == this) SND_SetToolExt(nullptr);
+  if (SND_GetClientBufferExt() == this) SND_SetClientBufferExt(nullptr);
   if (m_pRenderer == nullptr) {
     DestroyMixer();
     return;
@@ -147,6 +163,8 @@ void SndManager::Desinit() {
   }
   Destroy_RWii(&m_pRenderer);
   DestroyMixer();
+  CDataMemoryManager::TerminateDataBlockMemoryPool();
+  CMemoryManager::TerminateBlockMemoryPool();
 }
 
 bool SndManager::IsAudioModeSupported(_SND_tdeAudioMode mode) const {

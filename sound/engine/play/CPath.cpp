@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "sound/engine/play/MultitrackPath.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
@@ -70,7 +71,7 @@ int32_t Create_OneShotPath(OneShotPath** out, const _SND_tdstToolSourceFormat& s
   switch (type) {
     case SND_C_RES_SAMPLE: return Create_OneShotSAMPLEPath(out, source, *format, res, param, chain);
     case SND_C_RES_SILENCE: return Create_OneShotSILENCEPath(out, *format, res, param, chain);
-    // Multitracks play through paths that are not built yet.
+    case SND_C_RES_MULTITRACK: return Create_OneShotMULTITRACKPath(out, source, *format, res, param, chain);
     default: return -1;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -44,7 +45,8 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
     const uint32_t type = SndRes::Type(r);
-    tool = type == SND_C_RES_SILENCE || (type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r));
+    tool = type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK ||
+           (type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r));
   }
   if (!tool) return nullptr;
   void* memory = SndTool::Alloc(sizeof(ManagerToolVoice));
@@ -81,8 +83,10 @@ bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectTyp
   // The registry's id of the entry is the resource's id.
   if (kind == SND_AtomicType_Resource && m_hResource.GetObjectId() == id) return true;
   if (kind != SND_AtomicType_SndData && kind != SND_AtomicType_StreamedSndData) return false;
-  if (SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
-  const _SND_tdstToolSourceFormat f = SndRes::SourceFormat(res);
+  const uint32_t type = SndRes::Type(res);
+  if (type != SND_C_RES_SAMPLE && type != SND_C_RES_MULTITRACK) return false;
+  const _SND_tdstToolSourceFormat f =
+      type == SND_C_RES_SAMPLE ? SndRes::SourceFormat(res) : SndRes::Multitrack::SourceFormat(res);
   uint32_t looked = 0;
   if (f.bStreamed != 0) {
     if (kind == SND_AtomicType_SndData && f.hMemoryData != 0) looked = f.hPrefetchData;
@@ -106,6 +110,12 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     const uint32_t type = SndRes::Type(r);
     if (type == SND_C_RES_SAMPLE) m_ePathKind = SndRes::IsLooping(r) ? ePathLooping : ePathOneShot;
     if (type == SND_C_RES_SILENCE) m_ePathKind = ePathOneShot;
+    if (type == SND_C_RES_MULTITRACK) {
+      m_ePathKind = SndRes::Multitrack::IsLooping(r) ? ePathLooping : ePathOneShot;
+      bMultitrack3D = SndRes::Multitrack::Has3DTrack(r) ? 1 : 0;
+      // A 3D multitrack keeps its tracks apart: one output each.
+      if (bMultitrack3D != 0) m_ulNbOutputs = SndRes::Multitrack::TrackCount(r);
+    }
   }
   m_pOutputs = static_cast<ToolVoiceOutput*>(SndTool::Alloc(sizeof(ToolVoiceOutput) * m_ulNbOutputs));
   if (m_pOutputs == nullptr) {
@@ -141,6 +151,7 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = m_hResource.GetNativePtr();
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
+    if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
   // Looping samples play through the looping path, which is not built yet.
   if (m_ePathKind != ePathOneShot) return false;

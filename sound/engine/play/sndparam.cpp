@@ -2,6 +2,9 @@
 #include "sound/engine/play/sndparam.h"
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/Containers.h"
+#include "sound/engine/play/Theme.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace SndRes {
@@ -37,7 +40,18 @@ float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
       return rate == 0 ? -1.0f : static_cast<float>(SndRes::FrameCount(res)) / static_cast<float>(rate);
     }
     case SND_C_RES_SILENCE: return SndRes::SilenceLength(res);
-    // Sequences, themes, multitracks and multilayers keep their lengths in layouts not built yet.
+    case SND_C_RES_MULTITRACK: {
+      const _tdstMultiTrackElement first = SndRes::Multitrack::Element(res, 0);
+      return first.ulFrequency == 0 ? -1.0f : static_cast<float>(first.ulNbSamples) / static_cast<float>(first.ulFrequency);
+    }
+    case SND_C_RES_SEQUENCE: return SeqRes::Length(res);
+    case SND_C_RES_THEME: return ThemeRes::Length(res);
+    // A multilayer of one layer lasts as long as its child (one level: a nested one is not looked into).
+    case SND_C_RES_MULTILAYER: {
+      if (SND_GetMultiLayerCount(res) != 1) return -1.0f;
+      const _tdstBlockResourceMem* child = SND_GetMultiLayerChild(res, 0).GetNativePtr();
+      return child != nullptr && SndRes::Type(child) != SND_C_RES_MULTILAYER ? SND_GetResourceLength(child) : -1.0f;
+    }
     default: return -1.0f;
   }
 }
@@ -48,6 +62,9 @@ float SND_fn_fGetLengthSnd(_tduRefRes ref) {
 }
 
 uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res) {
-  const uint32_t channels = SndRes::Type(&res) == SND_C_RES_SAMPLE ? SndRes::Channels(&res) : 0;
+  const uint32_t type = SndRes::Type(&res);
+  const uint32_t channels = type == SND_C_RES_SAMPLE       ? SndRes::Channels(&res)
+                            : type == SND_C_RES_MULTITRACK ? SndRes::Multitrack::MaxChannels(&res)
+                                                           : 0;
   return channels == 1 ? 1 : channels == 2 ? 2 : 3;
 }

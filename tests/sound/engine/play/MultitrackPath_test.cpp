@@ -1,0 +1,199 @@
+// Multitracks through the play layer: the resource's memory form, tracks of different rates and channels
+// mixed at the output rate, the pan rule, a track's extra header reaching its decoder, and the channel
+// track volumes (the fade of one track, the stored volume a later multitrack starts at).
+#include "sound/engine/play/MultitrackPath.h"
+
+#include <cmath>
+
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/play/MultitrackExt.h"
+#include "tests/sound/engine/graph/graph_fixtures.h"
+#include "tests/sound/engine/play/play_fixture.h"
+
+namespace play_test {
+namespace {
+
+using soundtool::MttElement;
+using soundtool::MttTrack;
+
+constexpr uint32_t kResource = 0x20000300;
+constexpr uint32_t kChannel = 7;
+
+Bytes Dc(uint32_t frames, std::vector<int16_t> frame) {
+  Bytes b;
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int16_t s : frame) {
+      b.push_back(static_cast<uint8_t>(s & 0xFF));
+      b.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+  return b;
+}
+
+class MultitrackTest : public PlayTest {
+ protected:
+  // The project with a track volume table for kChannel.
+  void LoadProject() {
+    soundtool::ProjectDesc desc;
+    desc.tables[2] = {soundtool::TableRecord(kChannel, 4)};
+    Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
+    ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
+                  SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
+              Rulo::kResultOk);
+  }
+  void TearDown() override {
+    PlayTest::TearDown();
+    if (Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::InstanceIfCreated()) settings->FreeMemory();
+  }
+  void LoadMultitrack(uint32_t id, const std::vector<MttTrack>& tracks, std::vector<MttElement> elements,
+                      uint32_t chunks = 4) {
+    soundtool::MultitrackDesc desc;
+    desc.id = id;
+    desc.channel = kChannel;
+    desc.elements = std::move(elements);
+    desc.stream = soundtool::MultitrackStream(tracks, chunks);
+    Load(id, soundtool::MultitrackResource(desc));
+  }
+  int32_t Play(uint32_t id, uint8_t pan = 64) {
+    _SoundParam p = Param();
+    p.ucPan = pan;
+    return SND_fn_lPlaySnd(id, -1, p, 0, 0);
+  }
+};
+
+TEST_F(MultitrackTest, TheResourceLoadsWithItsElementsAndItsEmbeddedStream) {
+  const Bytes stream = soundtool::MultitrackStream({{{}, Dc(10, {1})}, {{}, Dc(10, {2, 3})}}, 1);
+  soundtool::MultitrackDesc desc;
+  desc.channel = 9;
+  desc.looping = 1;
+  desc.elements = {{.rate = 22050, .channels = 1, .staticVolume = -0x60000, .frames = 44100, .spatialMode = 3},
+                   {.rate = 32000, .channels = 2, .frames = 10, .spatialMode = 2, .speaker = 4}};
+  desc.stream = stream;
+  Load(kResource, soundtool::MultitrackResource(desc));
+  Rulo::DataLockGuard guard;
+  const _tdstBlockResourceMem* res = Ref(kResource).GetNativePtr();
+  ASSERT_NE(res, nullptr);
+  namespace M = SndRes::Multitrack;
+  EXPECT_EQ(M::TrackCount(res), 2u);
+  EXPECT_EQ(M::ChannelId(res), 9u);
+  EXPECT_TRUE(SND_IsLoopingResource(res));
+  EXPECT_TRUE(M::Has3DTrack(res));
+  EXPECT_EQ(M::MaxFrequency(res), 32000u);
+  EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(*res), 2u);
+  EXPECT_FLOAT_EQ(SND_GetResourceLength(res), 2.0f);
+  const _tdstMultiTrackElement first = M::Element(res, 0);
+  EXPECT_EQ(first.rStaticVolume, -0x60000);
+  EXPECT_FALSE(first.Is3DTrack());
+  EXPECT_EQ(M::Element(res, 1).ulSpeakerOrBus, 4u);
+  EXPECT_EQ(first.hRolloff, 0u);  // rolloff -1: the null reference
+  // The embedded stream is sound data of its own, of the stream's size, that the source reads.
+  const _SND_tdstToolSourceFormat f = M::SourceFormat(res);
+  EXPECT_EQ(f.bStreamed, 0u);
+  EXPECT_EQ(f.ulDataSize, stream.size());
+  const Rulo::UnionFriendlyObjectHandle<SndData> data{f.hMemoryData};
+  ASSERT_NE(data.GetNativePtr(), nullptr);
+  EXPECT_EQ(data.GetSize(), stream.size());
+  EXPECT_EQ(std::memcmp(data.GetNativePtr(), stream.data(), stream.size()), 0);
+}
+
+TEST_F(MultitrackTest, AResourceWhoseTablesDoNotFitItsDataIsRefused) {
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{}, {}};
+  desc.stream = Bytes(100, 0);
+  Bytes good = soundtool::MultitrackResource(desc);
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    uint32_t value;
+  } cases[] = {{"element table past the data", 12, 1000}, {"track count past the data", 32, 100},
+               {"embedded stream past the data", 68, 1000}};
+  uint32_t id = kResource;
+  for (const Case& c : cases) {
+    Bytes bytes = good;
+    soundtool::PutBE32(bytes, 40 + c.offset, c.value);
+    EXPECT_FALSE(Rulo::ObjManager()->LoadObject(++id, bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.what;
+  }
+}
+
+TEST_F(MultitrackTest, AMonoAndAStereoTrackAtTwoRatesMixAtTheOutputRate) {
+  // A mono track at 22.05 kHz and a stereo one at 32 kHz, both a quarter second; the pan is ignored
+  // because a track is stereo.
+  LoadMultitrack(kResource, {{{}, Dc(5512, {1000})}, {{}, Dc(8000, {2000, -3000})}},
+                 {{.rate = 22050, .channels = 1, .frames = 5512}, {.rate = 32000, .channels = 2, .frames = 8000}});
+  ASSERT_GE(Play(kResource, 0), 0);
+  const std::vector<int16_t> out = Pull(4000);
+  for (size_t f = 64; f < 4000; ++f) {
+    ASSERT_NEAR(out[2 * f], 3000, 2) << f;
+    ASSERT_NEAR(out[2 * f + 1], -2000, 2) << f;
+  }
+}
+
+TEST_F(MultitrackTest, AMixOfMonoTracksFollowsThePanAndEndsWithItsTracks) {
+  LoadMultitrack(kResource, {{{}, Dc(2000, {1000})}, {{}, Dc(1000, {500})}},
+                 {{.rate = 32000, .channels = 1, .frames = 2000}, {.rate = 32000, .channels = 1, .frames = 1000}});
+  const int32_t voice = Play(kResource, 0);
+  ASSERT_GE(voice, 0);
+  const std::vector<int16_t> out = Pull(3000);
+  EXPECT_NEAR(out[2 * 500], 1500, 2);   // both tracks, hard left
+  EXPECT_NEAR(out[2 * 500 + 1], 0, 1);  // nothing on the right
+  EXPECT_NEAR(out[2 * 1500], 1000, 2);  // the shorter track has ended
+  EXPECT_EQ(out[2 * 2500], 0);
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
+}
+
+TEST_F(MultitrackTest, ATracksExtraHeaderReachesItsDecoderBeforeItsData) {
+  // Track 0 is IMA ADPCM: its 28-byte stream header travels as the track's extra header.
+  std::vector<int16_t> tone(600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(i / 9.0)));
+  const graph_test::ImaStream ima = graph_test::EncodeIma(tone, 1, false);
+  const Bytes header(ima.bytes.begin(), ima.bytes.begin() + 28);
+  const Bytes data(ima.bytes.begin() + 28, ima.bytes.end());
+  const uint32_t frames = static_cast<uint32_t>(ima.decoded.size());
+  LoadMultitrack(kResource, {{header, data}, {{}, Dc(frames, {0})}},
+                 {{.rate = 32000, .channels = 1, .codec = 3, .frames = frames},
+                  {.rate = 32000, .channels = 1, .frames = frames}},
+                 3);
+  ASSERT_GE(Play(kResource), 0);
+  const std::vector<int16_t> out = Pull(frames);
+  for (uint32_t f = 0; f < frames; ++f) {
+    ASSERT_NEAR(out[2 * f], ima.decoded[f], 1) << f;
+    ASSERT_NEAR(out[2 * f + 1], ima.decoded[f], 1) << f;
+  }
+}
+
+TEST_F(MultitrackTest, AChannelTrackVolumeFadesThatTrackOnlyAndLaterMultitracksStartAtIt) {
+  LoadProject();
+  const std::vector<MttTrack> tracks = {{{}, Dc(32000, {1000})}, {{}, Dc(32000, {2000})}};
+  const std::vector<MttElement> elements = {{.rate = 32000, .channels = 1, .frames = 32000},
+                                            {.rate = 32000, .channels = 1, .frames = 32000}};
+  LoadMultitrack(kResource, tracks, elements);
+  ASSERT_GE(Play(kResource), 0);
+  EXPECT_NEAR(Pull(512)[2 * 256], 3000, 2);
+  // Another channel's change does nothing; this channel's track 1 drops to -12 dB at once.
+  SND_fn_vChangeTrackVolumeSnd(-12 * 65536, 0, SND_eFadeLinear, 1, kChannel + 1);
+  EXPECT_NEAR(Pull(512)[2 * 256], 3000, 2);
+  SND_fn_vChangeTrackVolumeSnd(-12 * 65536, 0, SND_eFadeLinear, 1, kChannel);
+  const double quiet = 2000.0 * std::pow(10.0, -12.0 / 20.0);
+  EXPECT_NEAR(Pull(512)[2 * 256], 1000 + quiet, 15);  // the engine's table conversion
+  // A fade back to 0 dB over a quarter second moves through the values between, then holds.
+  SND_fn_vChangeTrackVolumeSnd(0, 0x4000, SND_eFadeLinear, 1, kChannel);
+  const std::vector<int16_t> fade = Pull(8000);
+  EXPECT_GT(fade[2 * 4000], 1000 + quiet + 50);
+  EXPECT_LT(fade[2 * 4000], 2950);
+  EXPECT_NEAR(Pull(512)[2 * 256], 3000, 2);
+  // The table keeps track 1 at its last volume: a multitrack of the channel started now begins there.
+  SND_fn_vChangeTrackVolumeSnd(-96 * 65536, 0, SND_eFadeLinear, 1, kChannel);
+  EXPECT_EQ(static_cast<int32_t>(Rulo::RuloProjectSettings::Instance()->GetMultitrackChannelVolume(kChannel)[1]),
+            -96 * 65536);
+  LoadMultitrack(kResource + 1, tracks, elements);
+  for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(Rulo::Private::SND_GetVoiceSlot(static_cast<int32_t>(i)));
+  ASSERT_GE(Play(kResource + 1), 0);
+  EXPECT_NEAR(Pull(512)[2 * 256], 1000, 2);
+}
+
+TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
+  LoadMultitrack(kResource, {{{}, Dc(100, {1})}, {{}, Dc(100, {1})}}, {{.frames = 100}});
+  EXPECT_EQ(Play(kResource), -1);
+}
+
+}  // namespace
+}  // namespace play_test
