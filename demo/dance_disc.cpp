@@ -42,13 +42,17 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 // What a dancer does on a cue.
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
-// The remote connects when the song is to start and holds still between the moves; each move's samples
-// fill the cue's window from its first frame, one a frame, then the remote rests again.
+constexpr uint32_t kButtonA = 0x0800;
+
+// The remote connects, then A starts the song; the remote holds still between the moves; each move's
+// samples fill the cue's window from its first frame, one a frame, then the remote rests again.
 tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]) {
   tools::InputTraceWriter w;
   w.Comment(what);
   w.Comment("frame channel buttons ax ay az px py");
-  w.Record(kTraceSongStart, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceConnect, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceSongStart, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceSongStart + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
   for (uint32_t i = 0; i < kCueCount; ++i) {
     const Cue& cue = kCues[i];
     const uint32_t seed = 9000 + 17 * i;
@@ -154,7 +158,8 @@ tools::InputTraceWriter BadDanceTrace() {
 }
 
 bool WriteDanceTraces(const std::string& discDir) {
-  return Write(fs::path(discDir) / kGoodTrace, GoodDanceTrace().Text()) &&
+  const std::string good = GoodDanceTrace().Text();
+  return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text());
 }
 

@@ -27,7 +27,7 @@ namespace demo {
 
 namespace {
 
-constexpr int32_t kRemote = 0;    // the dancer's remote
+constexpr int32_t kRemote = 0;    // the dancer's remote; its A button (button 3) starts the song
 constexpr int32_t kSlot = 0;      // the bridge's accelerometer slot it feeds
 constexpr int32_t kProfile = 0;   // the save's player profile
 constexpr uint32_t kSettle = 8;   // frames after the loader's queue empties: its last file is in
@@ -44,6 +44,8 @@ struct Song {
   uint32_t frame = 0;  // of the song, from the frame the remote connected
   int32_t score = 0;
   bool saveRequested = false;
+  uint32_t elapsed = 0;  // frames the universe ran
+  uint32_t waited = 0;   // the frame the song started on
 };
 
 Song g_song;
@@ -184,6 +186,7 @@ void StepSaving() {
 }  // namespace
 
 void DanceFrame() {
+  ++g_song.elapsed;
   if (g_song.save == Save::kChecking && g_song.phase != Phase::kStart) StepSaveCheck();
   switch (g_song.phase) {
     case Phase::kStart:
@@ -193,12 +196,13 @@ void DanceFrame() {
     case Phase::kLoading:
       if (AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0) break;
       if (++g_song.settle < kSettle || g_song.save == Save::kChecking) break;
-      OSReport("demo: ready; the song starts when the remote connects\n");
+      OSReport("demo: ready; press A on the remote to dance\n");
       g_song.phase = Phase::kWaiting;
       break;
     case Phase::kWaiting:
-      if (AI_EvalFunc_IsPadConnected_C(kRemote) == 0) break;
-      OSReport("demo: the song starts\n");
+      if (AI_EvalFunc_IoButtonJustPressed_C(kRemote, INO_e_Button3) == 0) break;
+      g_song.waited = g_song.elapsed;
+      OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
       StepSong();
       break;

@@ -30,9 +30,12 @@ constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
 // The song ends this many frames after it started.
 constexpr uint32_t kSongFrames = 520;
 
-// The song starts on the frame the remote on channel 0 connects; the demo's traces connect it on this
-// frame of the input library's clock, which leaves time for the classifiers and the save to load.
+// The song starts on the frame the A button of the remote on channel 0 goes down, once the classifiers
+// and the save are loaded. The demo's traces connect the remote on one frame of the input library's
+// clock and press A on a later one, which leaves time for the loading.
+constexpr uint32_t kTraceConnect = 20;
 constexpr uint32_t kTraceSongStart = 90;
+constexpr uint32_t kTracePressFrames = 6;
 
 // A judged move's accuracy scale (the margin a full-accuracy move needs, as the classifier counts it).
 constexpr float kAccuracyScale = 1.0f;
@@ -43,5 +46,7 @@ constexpr int32_t kPointsPerMove = 1000;
 // who dances them badly (the wrong move, standing still, shaking, a weak move).
 constexpr const char* kGoodTrace = "input/dance_good.trace";
 constexpr const char* kBadTrace = "input/dance_bad.trace";
+// Where the input library looks for the trace that plays while no controller is connected: the good one.
+constexpr const char* kStandbyTrace = "input/standby.trace";
 
 }  // namespace demo

@@ -63,7 +63,10 @@ void KPADEnableDPD(int32_t chan);
 void KPADDisableDPD(int32_t chan);
 void KPADEnableAimingMode(int32_t chan);
 
+// Host: without TAVELIN_INPUT, a disc that carries "input/standby.trace" plays it as the remotes while no
+// controller is connected; a controller takes over as it connects.
+//
 // Host: the engine calls this once a frame, before it reads the remotes. A headless run (TAVELIN_FRAMES)
-// that replays an input trace plays the trace by these frames rather than by the clock, so the trace's
+// that replays an input trace (or the standby trace) plays it by these frames rather than by the clock, so the trace's
 // frame N is read on the engine's frame N however fast the machine runs. Otherwise it does nothing.
 void KPADHostStepFrame();

@@ -5,9 +5,13 @@
 // remote shows while no one reads it.
 #include "platform/pad/pad.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/host/settings.h"
 #include "platform/os/os_alarm.h"
@@ -125,6 +129,28 @@ void Pump() {
 
 void AlarmHandler(OSAlarm*, OSContext*) { PumpLocked(Lib()); }
 
+// The live controllers while one is connected, else the disc's standby trace.
+class StandbyBackend : public Backend {
+ public:
+  StandbyBackend(std::unique_ptr<Backend> live, std::unique_ptr<Backend> trace)
+      : live_(std::move(live)), trace_(std::move(trace)) {}
+  const char* Name() const override { return "standby"; }
+  bool Paced() const override { return true; }
+  void Poll(uint64_t frame, RemoteState out[kChannels]) override {
+    live_->Poll(frame, out);
+    for (int i = 0; i < kChannels; ++i)
+      if (out[i].connected) return;
+    trace_->Poll(frame, out);
+  }
+  void SetMotor(int32_t chan, bool on) override { live_->SetMotor(chan, on); }
+
+ private:
+  std::unique_ptr<Backend> live_;
+  std::unique_ptr<Backend> trace_;
+};
+
+constexpr const char* kStandbyTrace = "/input/standby.trace";
+
 void ChooseBackend(Library& L) {
   if (L.scripted || L.backend != nullptr) return;
   const host::Settings& settings = host::GetSettings();
@@ -135,8 +161,23 @@ void ChooseBackend(Library& L) {
       OSReport("KPAD: input trace %s not used: %s\n", settings.input.c_str(), error.c_str());
     L.stepped = trace != nullptr && settings.frames >= 0;
     L.backend = trace.release();
-  } else if (LiveBackendFactory live = GetLiveBackend()) {
-    L.backend = live().release();
+  } else {
+    LiveBackendFactory factory = GetLiveBackend();
+    std::unique_ptr<Backend> live = factory != nullptr ? factory() : nullptr;
+    if (live == nullptr) live = CreateNullBackend();
+    // A disc may carry a trace that plays the remotes while no controller is connected.
+    const std::string standby = settings.disc.empty() ? std::string() : settings.disc + kStandbyTrace;
+    if (!standby.empty() && access(standby.c_str(), R_OK) == 0) {
+      std::string error;
+      std::unique_ptr<Backend> trace = CreateTraceBackend(standby, &error);
+      if (trace == nullptr) {
+        OSReport("KPAD: standby trace %s not used: %s\n", standby.c_str(), error.c_str());
+      } else {
+        L.stepped = settings.frames >= 0;
+        live.reset(new StandbyBackend(std::move(live), std::move(trace)));
+      }
+    }
+    L.backend = live.release();
   }
   if (L.backend == nullptr) L.backend = CreateNullBackend().release();
 }

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The song starts when the trace connects the remote and takes its frames; then the save is written.
+// The song starts when the trace presses A and takes its frames; then the save is written.
 constexpr uint32_t kFrames = demo::kTraceSongStart + demo::kSongFrames + 40;
 
 struct Judged {

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
 #include "platform/os/os_testing.h"
 #include "platform/pad/kpad.h"
+#include "platform/pad/pad_backend.h"
 #include "platform/pad/pad_testing.h"
 #include "tools/input/tracewriter.h"
 
@@ -143,6 +146,52 @@ TEST(PadTraceReplay, HeadlessRunsPlayTheTraceByTheEnginesFrames) {
   OSHostUseRealClock();
   host::OverrideSettingsForTesting(saved);
   std::remove(path.c_str());
+}
+
+// A live source that shows one remote on channel 0 while `connected` is set.
+bool g_liveConnected = false;
+class FakeLive : public padhost::Backend {
+ public:
+  const char* Name() const override { return "fake"; }
+  bool Paced() const override { return true; }
+  void Poll(uint64_t, padhost::RemoteState out[padhost::kChannels]) override {
+    for (int i = 0; i < padhost::kChannels; ++i) out[i] = padhost::RemoteState();
+    out[0].connected = g_liveConnected;
+    out[0].acc[0] = 3.0f;
+  }
+};
+std::unique_ptr<padhost::Backend> MakeFakeLive() { return std::unique_ptr<padhost::Backend>(new FakeLive()); }
+
+// Without TAVELIN_INPUT the disc's standby trace plays while no controller is connected.
+TEST(PadTraceReplay, TheDiscsStandbyTracePlaysUntilAControllerConnects) {
+  OSInit();
+  const std::string disc = ::testing::TempDir() + std::to_string(getpid()) + "_pad_standby";
+  std::filesystem::create_directories(disc + "/input");
+  tools::InputTraceWriter writer;
+  writer.Record(1, 0, 0, 0.5f, 0.0f, 1.0f);
+  ASSERT_TRUE(writer.Save(disc + "/input/standby.trace"));
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input.clear();
+  settings.disc = disc;
+  settings.frames = 10;
+  host::OverrideSettingsForTesting(settings);
+  padhost::RegisterLiveBackend(&MakeFakeLive);
+  g_liveConnected = false;
+  pad_testing::UseHostInput();
+  KPADInit();
+  KPADStatus s[1];
+  EXPECT_EQ(KPADRead(0, s, 1), 0);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 0.5f);
+  g_liveConnected = true;
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 3.0f);
+  pad_testing::UseScriptedInput();
+  padhost::RegisterLiveBackend(nullptr);
+  host::OverrideSettingsForTesting(saved);
+  std::filesystem::remove_all(disc);
 }
 
 }  // namespace
