@@ -1,8 +1,10 @@
 // The song: its move cues judged through the motion-recognition bridge, the score, and the best score
 // kept in the save file's shared block (the universe's variable "BestScore", flagged common). Until
 // animation exists the dancer is the stage's cube, which the remote's swings turn while the song plays.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSong.h"
@@ -46,6 +48,9 @@ struct Song {
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
   uint32_t waited = 0;   // the frame the song started on
+  // The processor time of the whole program over each frame of the song, for the benchmarks.
+  std::clock_t lastClock = 0;
+  float frameCost[kSongFrames] = {};
 };
 
 Song g_song;
@@ -139,6 +144,16 @@ void StartLoading() {
   OSReport("demo: loading the move classifiers\n");
 }
 
+// The processor time a frame of the song took, over the whole program (every thread).
+void ReportFrameCost() {
+  float* costs = g_song.frameCost + 1;
+  const uint32_t n = kSongFrames - 1;
+  std::sort(costs, costs + n);
+  OSReport("demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
+           "percentile\n",
+           static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
+}
+
 // The song's frame: a cue starts recognition on its first frame, feeds the remote's acceleration on every
 // frame of its window and is judged on the last.
 void StepSong() {
@@ -157,7 +172,12 @@ void StepSong() {
       if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
     }
   }
+  const std::clock_t now = std::clock();
+  if (f > 0 && now != static_cast<std::clock_t>(-1))
+    g_song.frameCost[f] = static_cast<float>(now - g_song.lastClock) * 1000.0f / CLOCKS_PER_SEC;
+  g_song.lastClock = now;
   if (++g_song.frame >= kSongFrames) {
+    ReportFrameCost();
     OSReport("final score: %d\n", g_song.score);
     g_song.phase = Phase::kSaving;
   }

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -58,9 +59,10 @@ struct Library {
   RemoteState script[kChannels];
   Channel ch[kChannels];
   OSTime start = 0;
-  // A headless replay: the backend is polled at the engine's frame count, not the clock's.
-  bool stepped = false;
-  uint64_t steps = 0;
+  // The program steps frames and traces play by them; stepped: the backend is polled at the step count.
+  bool byFrames = false;
+  std::atomic<bool> stepped{false};
+  std::atomic<uint64_t> steps{0};
   OSAlarm alarm;
   bool alarmSet = false;
   WPADAlloc alloc = nullptr;
@@ -84,7 +86,7 @@ void PumpLocked(Library& L) {
   if (L.scripted) {
     for (int i = 0; i < kChannels; ++i) now[i] = L.script[i];
   } else if (L.backend != nullptr && L.stepped) {
-    L.backend->Poll(L.steps, now);
+    L.backend->Poll(L.steps.load(), now);
   } else if (L.backend != nullptr) {
     const OSTime elapsed = OSGetTime() - L.start;
     L.backend->Poll(elapsed > 0 ? static_cast<uint64_t>(elapsed / kFrameTicks) : 0, now);
@@ -159,7 +161,7 @@ void ChooseBackend(Library& L) {
     std::unique_ptr<Backend> trace = CreateTraceBackend(settings.input, &error);
     if (trace == nullptr)
       OSReport("KPAD: input trace %s not used: %s\n", settings.input.c_str(), error.c_str());
-    L.stepped = trace != nullptr && settings.frames >= 0;
+    L.stepped = trace != nullptr && L.byFrames;
     L.backend = trace.release();
   } else {
     LiveBackendFactory factory = GetLiveBackend();
@@ -173,7 +175,7 @@ void ChooseBackend(Library& L) {
       if (trace == nullptr) {
         OSReport("KPAD: standby trace %s not used: %s\n", standby.c_str(), error.c_str());
       } else {
-        L.stepped = settings.frames >= 0;
+        L.stepped = L.byFrames;
         live.reset(new StandbyBackend(std::move(live), std::move(trace)));
       }
     }
@@ -223,11 +225,16 @@ void KPADInit() {
   OSRestoreInterrupts(level);
 }
 
-void KPADHostStepFrame() {
+void KPADHostPlayTracesByFrames(bool on) {
   padhost::Library& L = Lib();
   const bool level = OSDisableInterrupts();
-  if (L.stepped) ++L.steps;
+  L.byFrames = on;
   OSRestoreInterrupts(level);
+}
+
+void KPADHostStepFrame() {
+  padhost::Library& L = Lib();
+  if (L.stepped.load()) L.steps.fetch_add(1);
 }
 
 int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length) {
@@ -403,6 +410,7 @@ void UseScriptedInput() {
   delete L.backend;
   L.backend = nullptr;
   L.stepped = false;
+  L.byFrames = false;
   L.scripted = true;
   pad_testing::ResetSpeakers();
   for (auto& s : L.script) s = padhost::RemoteState();

@@ -115,8 +115,8 @@ TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   std::remove(path.c_str());
 }
 
-// A headless run replays a trace by the engine's frames: the clock does not move it, the frame steps do.
-TEST(PadTraceReplay, HeadlessRunsPlayTheTraceByTheEnginesFrames) {
+// A program that steps frames plays a trace by them: the clock does not move it, the frame steps do.
+TEST(PadTraceReplay, AProgramThatStepsFramesPlaysTheTraceByThem) {
   OSInit();
   const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_pad_trace_stepped.txt";
   tools::InputTraceWriter writer;
@@ -126,10 +126,10 @@ TEST(PadTraceReplay, HeadlessRunsPlayTheTraceByTheEnginesFrames) {
   host::Settings settings = host::GetSettings();
   const host::Settings saved = settings;
   settings.input = path;
-  settings.frames = 100;
   host::OverrideSettingsForTesting(settings);
   OSHostUseManualClock(OSSecondsToTicks(10));
   pad_testing::UseHostInput();
+  KPADHostPlayTracesByFrames(true);
   KPADInit();
   KPADStatus s[1];
   OSHostAdvanceClock(OSSecondsToTicks(5));
@@ -174,11 +174,11 @@ TEST(PadTraceReplay, TheDiscsStandbyTracePlaysUntilAControllerConnects) {
   const host::Settings saved = settings;
   settings.input.clear();
   settings.disc = disc;
-  settings.frames = 10;
   host::OverrideSettingsForTesting(settings);
   padhost::RegisterLiveBackend(&MakeFakeLive);
   g_liveConnected = false;
   pad_testing::UseHostInput();
+  KPADHostPlayTracesByFrames(true);
   KPADInit();
   KPADStatus s[1];
   EXPECT_EQ(KPADRead(0, s, 1), 0);
