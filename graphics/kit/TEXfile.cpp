@@ -47,6 +47,24 @@ uint8_t* AllocBitmap(TEX_tdst_File_Desc_* d, uint32_t bytes) {
   return static_cast<uint8_t*>(d->p_Bitmap);
 }
 
+// The picture read at `fileBpp` widened in place to the 32 bits the depth decision asked (24-bit pixels
+// of blue, green, red gain an opaque alpha byte).
+bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp) {
+  if (fileBpp != 24 || d->p_Bitmap == nullptr) return fileBpp == 32;
+  const uint32_t count = static_cast<uint32_t>(d->uw_Width) * d->uw_Height;
+  auto* out = static_cast<uint8_t*>(_MEM_p_Alloc2(count * 4u, nullptr));
+  if (out == nullptr) return false;
+  const auto* in = static_cast<const uint8_t*>(d->p_Bitmap);
+  for (uint32_t i = 0; i < count; ++i) {
+    out[4 * i] = in[3 * i], out[4 * i + 1] = in[3 * i + 1], out[4 * i + 2] = in[3 * i + 2], out[4 * i + 3] = 0xFF;
+  }
+  _MEM_Free(d->p_Bitmap);
+  d->p_Bitmap = out;
+  d->ul_BitmapSize = count * 4u;
+  d->uc_BPP = 32;
+  return true;
+}
+
 void MipmapWanted(TEX_tdst_File_Desc_* d) {
   if ((d->st_Tex.uw_Flags & TEX_Cuw_TF_Mipmap) != 0) d->uw_ExtraFlags |= TEX_Cuw_EF_Mipmap;
 }
@@ -76,6 +94,21 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
     d->uw_PaletteLength = mapLength;
     d->uc_PaletteBPC = mapBits;
     MipmapWanted(d);
+    return 1;
+  }
+  // Host: the depth decision may have raised a 24-bit picture to 32 bits; its pixels are read at the
+  // file's own depth and then widened (read at 32 bits they would run past the file's pixels).
+  const uint8_t fileBpp = static_cast<uint8_t>(data[16]);
+  if (d->uc_BPP == 32 && fileBpp == 24) {
+    d->uc_BPP = 24;
+    const int32_t read = TEX_l_File_LoadTga(data, size, d);
+    d->uc_BPP = 32;
+    if (read == 0) return 0;
+    d->uc_BPP = 24;
+    if (!WidenTo32(d, 24)) {
+      d->uc_BPP = 32;
+      return 0;
+    }
     return 1;
   }
   const uint32_t bytes = PictureBytes(d->uw_Width, d->uw_Height, d->uc_BPP);
@@ -132,6 +165,16 @@ int32_t TEX_l_File_LoadBmp(const char* data, uint32_t size, TEX_tdst_File_Desc_*
     d->uw_Height = static_cast<uint16_t>(h);
     d->uc_BPP = static_cast<uint8_t>(U16(data + 28));
     MipmapWanted(d);
+    return 1;
+  }
+  if (size >= 30 && d->uc_BPP == 32 && U16(data + 28) == 24) {
+    // Host: raised to 32 bits by the depth decision, as for TGA.
+    d->uc_BPP = 24;
+    const int32_t read = TEX_l_File_LoadBmp(data, size, d);
+    if (read == 0 || !WidenTo32(d, 24)) {
+      d->uc_BPP = 32;
+      return 0;
+    }
     return 1;
   }
   const uint8_t bpp = d->uc_BPP;
@@ -418,9 +461,12 @@ int32_t TEX_l_File_ReadBuffer(uint32_t key, TEX_tdst_File_Desc_* d, const char* 
 
 namespace {
 
+// The byte counts a palette file may have.
+bool PaletteSize(uint32_t n) { return n == 48 || n == 64 || n == 256 || n == 768 || n == 1024 || n == 2176; }
+
 // Reads the file of the key into the archive's temporary buffer: in speed mode the stream's next file
 // whose leading key is the key. Null when the archive cannot give it.
-const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm) {
+const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm, bool texture) {
   *size = 0;
   *speedForm = false;
   BFManager* m = BFManager::GetInstance();
@@ -433,20 +479,22 @@ const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm) {
   LOA_OverrideKeyChecks(true);
   const char* data = nullptr;
   uint32_t len = 0;
+  // A file in stream form opens with its key and the trailer's mark. Streaming reads the stream's next
+  // file each time, until the key's; a read by key gives the file itself, in whichever form it was
+  // stored (the world texture loader reads by key once the world's stream is done).
   bool keyed = false;
   while (true) {
     data = a->ReadFileTmp(key, &len, true, false);
-    if (data == nullptr || !speed) break;
-    keyed = len >= 4 && U32(data) == key;
-    // Streaming reads the stream's next file each time, until the key's; a read by key gives the file
-    // itself, which is in stream form only when it opens with its key.
-    if (keyed || BIG_gi_ReadMode != 2) break;
+    if (data == nullptr) break;
+    keyed = len >= 4 && U32(data) == key &&
+            (texture ? len < 4 + TEX_Cul_TrailerSize || U32(data + 4) == TEX_Cul_TrailerMark : PaletteSize(len - 4));
+    if (!speed || keyed || BIG_gi_ReadMode != 2) break;
   }
   LOA_OverrideCurrentKey(0xFFFFFFFFu);
   LOA_OverrideKeyChecks(checks);
   if (data == nullptr) return nullptr;
   *size = len;
-  *speedForm = speed && keyed;
+  *speedForm = keyed;
   return data;
 }
 
@@ -460,7 +508,7 @@ int32_t TEX_l_File_Read(uint32_t key, TEX_tdst_File_Desc_* d) {
   }
   uint32_t size = 0;
   bool speed = false;
-  const char* data = ReadArchiveFile(key, &size, &speed);
+  const char* data = ReadArchiveFile(key, &size, &speed, true);
   if (data == nullptr) return 0;
   return TEX_l_File_ReadBuffer(key, d, data, size, speed);
 }
@@ -548,7 +596,7 @@ int32_t TEX_File_LoadPalette(TEX_tdst_Palette_* palette, int32_t swapRedBlue) {
   }
   uint32_t size = 0;
   bool speed = false;
-  const char* data = ReadArchiveFile(palette->ul_Key, &size, &speed);
+  const char* data = ReadArchiveFile(palette->ul_Key, &size, &speed, false);
   if (data == nullptr) return 0;
   if (speed) {
     data += 4;

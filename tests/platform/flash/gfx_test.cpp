@@ -17,6 +17,14 @@
 
 namespace {
 
+// A prefix and a number, appended rather than concatenated: g++ 12 at -O3 wrongly sees overlapping
+// copies (-Wrestrict) in `"literal" + std::to_string(n)`.
+std::string Numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 using Bytes = std::vector<uint8_t>;
 
 // A file over a copy of some bytes.
@@ -94,8 +102,9 @@ class RecordingRenderer final : public GRenderer {
   void SetIndexData(const void*, int, IndexFormat, CacheProvider*) override {}
   void ReleaseCachedData(void*, int) override {}
   void DrawIndexedTriList(int, int, int vertexCount, int, int triangles) override {
-    drawn.insert(drawn.end(), vertices.begin(), vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
-    calls.push_back("Tri " + std::to_string(vertexCount) + " " + std::to_string(triangles));
+    drawn.insert(drawn.end(), vertices.begin(),
+                 vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
+    calls.push_back(Numbered("Tri ", vertexCount) + Numbered(" ", triangles));
   }
   void DrawLineStrip(int, int) override {}
   void LineStyleDisable() override {}
@@ -305,19 +314,19 @@ TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
   GFxMovieView* view = Open("menu");
   ASSERT_NE(view, nullptr);
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "v" + std::to_string(i);
-    const std::string text = "text " + std::to_string(i);
+    const std::string name = Numbered("v", i);
+    const std::string text = Numbered("text ", i);
     ASSERT_TRUE(i % 2 ? view->SetVariable(name.c_str(), GFxValue(text.c_str()))
                       : view->SetVariable(name.c_str(), GFxValue(double(i))));
   }
   ASSERT_TRUE(view->SetVariable("v3", GFxValue(3.5)));  // a string variable becomes a number
   for (int i = 0; i < 40; ++i) {
     GFxValue v;
-    ASSERT_TRUE(view->GetVariable(&v, ("v" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(view->GetVariable(&v, Numbered("v", i).c_str()));
     if (i == 3) {
       EXPECT_EQ(v.GetNumber(), 3.5);
     } else if (i % 2) {
-      EXPECT_EQ(std::string(v.GetString()), "text " + std::to_string(i));
+      EXPECT_EQ(std::string(v.GetString()), Numbered("text ", i));
     } else {
       EXPECT_EQ(v.GetNumber(), double(i));
     }
@@ -326,7 +335,7 @@ TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
 
   GFxFontMap* map = new GFxFontMap;
   for (int i = 0; i < 10; ++i)
-    EXPECT_TRUE(map->MapFont(("$Font" + std::to_string(i)).c_str(), ("Face" + std::to_string(i)).c_str(),
+    EXPECT_TRUE(map->MapFont(Numbered("$Font", i).c_str(), Numbered("Face", i).c_str(),
                              GFxFontMap::MFF_BoldItalic));
   EXPECT_FALSE(map->MapFont("$Font3", "Other"));
   GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;
@@ -486,7 +495,8 @@ std::set<std::pair<int, int>> Expected(const char* text, int column, int row) {
 TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
   kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
   kitwriter::MovieText field;
-  field.left = 0, field.right = 40 + 30 * (6 * 4 - 1) + 40, field.top = 0, field.bottom = 2000;  // 4 glyphs wide
+  field.left = 0, field.right = 40 + 30 * (6 * 4 - 1) + 40, field.top = 0,
+  field.bottom = 2000;     // 4 glyphs wide
   field.fontHeight = 240;  // 30-twip dots
   field.red = 10, field.green = 20, field.blue = 30;
   field.variable = "Text";
@@ -529,7 +539,7 @@ TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
   ASSERT_NE(view, nullptr);
   view->SetBackgroundAlpha(0.0f);
   view->Display();
-  std::set<std::pair<int, int>> want = Expected("A", 9, 0);  // (23 - 5) / 2 dots in
+  std::set<std::pair<int, int>> want = Expected("A", 9, 0);   // (23 - 5) / 2 dots in
   for (const auto& d : Expected("BB", 6, 8)) want.insert(d);  // (23 - 11) / 2, a line down
   EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), want);
   view->Release();
