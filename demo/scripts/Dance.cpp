@@ -12,10 +12,10 @@
 #include "engine/base/INOsaving.h"
 #include "engine/base/MATHstruct.h"
 #include "engine/base/revoINOsaving.h"
-#include "engine/script/AI.h"
-#include "engine/script/AIVuriVode.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/script/AI.h"
+#include "engine/script/AIVuriVode.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_placement.h"
@@ -43,7 +43,7 @@ struct Song {
   bool saveRetried = false;
   bool answered = false;
   uint32_t settle = 0;
-  uint32_t frame = 0;  // of the song, from the frame the remote connected
+  uint32_t frame = 0;  // of the song, from the frame A went down
   int32_t score = 0;
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
@@ -74,7 +74,7 @@ OBJ_tdst_GameObject_* FindDancer() {
   return nullptr;
 }
 
-// The dancer turns with the swing: the acceleration beyond gravity's 1 g on z.
+// The dancer turns with the swing: about z with the remote's x acceleration, about x with its y.
 void MoveDancer(const MATH_tdst_Vector_& acc) {
   OBJ_tdst_GameObject_* dancer = FindDancer();
   if (dancer == nullptr) return;
