@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   logo.width = 64;
   logo.height = 48;
   logo.frames = 50;  // two seconds
+  logo.sampleRate = 32000, logo.channels = 1, logo.samplesPerFrame = 1280, logo.toneHz = 440;  // heard at start
   const std::vector<uint8_t> video = kitwriter::WriteVideo(logo);
   std::filesystem::create_directories(std::filesystem::path(argv[1]) / "videos", ec);
   for (const char* name : {"OxaLogoNTSC4x3.bik", "OxaLogoNTSC16x9.bik", "OxaLogoPAL4x3.bik", "OxaLogoPAL16x9.bik"}) {

@@ -145,6 +145,8 @@ int32_t BIKManager::Update() {
 }
 
 void BIKManager::RenderForeground() {
+  // Without a player there is nothing to draw, and the kit need not be started for it.
+  if (m_ulCount == 0) return;
   enterCriticalSection("RenderForeground");
   for (uint32_t i = 0; i < m_ulCount; ++i) {
     BIKPlayer* player = m_apPlayers[i];

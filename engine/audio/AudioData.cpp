@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/audio/AudioHooks.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -213,6 +215,8 @@ uintptr_t CAudioBank::SND_ul_CallbackLoadAudioBank(uint32_t key) {
 // ---- Inaudible sectors ------------------------------------------------------------------------------
 
 SInaudibleSector* CInaudibleSectors::ms_pLastInaudibleSector = nullptr;
+// No engine time is negative, so the first query walks the reports.
+double CInaudibleSectors::ms_fTimeToSetSectorInaudible = -1.0;
 
 SInaudibleSector* CInaudibleSectors::Read(const uint8_t* data, uint32_t size, uint32_t entrySize) {
   if (data == nullptr || size == 0 || (entrySize != 4 && entrySize != 8) || size % entrySize != 0)
@@ -268,6 +272,18 @@ bool CInaudibleSectors::Contains(const SInaudibleSector* sector, uint32_t worldK
   return false;
 }
 
-bool CInaudibleSectors::IsAudibleInWorld(uint32_t worldKey) {
-  return !Contains(ms_pLastInaudibleSector, worldKey);
+SInaudibleSector* CInaudibleSectors::GetCurrent() {
+  const double now = CAudioManager::Now();
+  if (now == ms_fTimeToSetSectorInaudible || g_AudioHooks.pfn_GetMainActor == nullptr ||
+      g_AudioHooks.pfn_FindActorSector == nullptr)
+    return ms_pLastInaudibleSector;
+  const OBJ_tdst_GameObject_* actor = g_AudioHooks.pfn_GetMainActor(0);
+  void* sector = nullptr;
+  if (actor != nullptr && g_AudioHooks.pfn_FindActorSector(actor, &sector)) {
+    ms_pLastInaudibleSector = static_cast<SInaudibleSector*>(sector);
+    ms_fTimeToSetSectorInaudible = now;
+  }
+  return ms_pLastInaudibleSector;
 }
+
+bool CInaudibleSectors::IsAudibleInWorld(uint32_t worldKey) { return !Contains(GetCurrent(), worldKey); }

@@ -92,12 +92,14 @@ class CInaudibleSectors {
   // empty or damaged file. Pre-built binary streams (speed mode, read mode 2) hold 4-byte entries.
   static uintptr_t Callback(uint32_t key);
   static void Destroy(SInaudibleSector** sector);
-  // The list in force (chosen by the world the listener's main actor stands in), null for none.
+  // The list in force, null for none. GetCurrent chooses it again, at most once per engine time, from the
+  // collision report that pairs the first main actor with an object of some world.
   static void SetCurrent(SInaudibleSector* sector) { ms_pLastInaudibleSector = sector; }
-  static SInaudibleSector* GetCurrent() { return ms_pLastInaudibleSector; }
+  static SInaudibleSector* GetCurrent();
   static bool IsAudibleInWorld(uint32_t worldKey);
   static bool Contains(const SInaudibleSector* sector, uint32_t worldKey);
 
  private:
   static SInaudibleSector* ms_pLastInaudibleSector;
+  static double ms_fTimeToSetSectorInaudible;
 };

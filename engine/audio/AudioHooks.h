@@ -37,6 +37,9 @@ struct SAudioHooks {
   uint8_t (*pfn_GetSpeakerVolume)();
   // The position of a particle generator (the extra data of its sounds).
   bool (*pfn_GetGeneratorPosition)(const void* generator, float out[3]);
+  // The inaudible-sector list (an SInaudibleSector, or null) of the world of the object that the first
+  // sector-choosing collision report of the current world pairs with the actor; false when no report does.
+  bool (*pfn_FindActorSector)(const OBJ_tdst_GameObject_* actor, void** sector);
 };
 
 extern SAudioHooks g_AudioHooks;

@@ -45,6 +45,29 @@ inline bool IsAbsent(uint32_t flags) {
   return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData();
 }
 
+// Decodes an N-byte field at `at` in the swapper's byte order; the caller has checked that it fits.
+template <uint32_t N>
+inline uint32_t Decode(const char* at) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
+  uint32_t v = 0;
+  if (LOA_gb_SwapperActive) {
+    for (uint32_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  } else {
+    for (uint32_t i = 0; i < N; ++i) v = (v << 8) | b[i];
+  }
+  return v;
+}
+
+// Decodes n four-byte fields at `at` into 32-bit words (floats keep their bits); the caller has checked
+// that they fit.
+inline void DecodeWords(const char* at, void* words, uint32_t n) {
+  __builtin_memcpy(words, at, 4ull * n);
+  if (LOA_gb_SwapperActive && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) return;
+  if (!LOA_gb_SwapperActive && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) return;
+  uint32_t* w = static_cast<uint32_t*>(words);
+  for (uint32_t i = 0; i < n; ++i) w[i] = __builtin_bswap32(w[i]);
+}
+
 template <uint32_t N>
 inline uint32_t ReadScalar(char** cursor, const char* end, uint32_t flags) {
   if (IsAbsent(flags)) return 0;
@@ -54,14 +77,7 @@ inline uint32_t ReadScalar(char** cursor, const char* end, uint32_t flags) {
     return 0;
   }
   *cursor += N;
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
-  uint32_t v = 0;
-  if (LOA_gb_SwapperActive) {
-    for (uint32_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
-  } else {
-    for (uint32_t i = 0; i < N; ++i) v = (v << 8) | b[i];
-  }
-  return v;
+  return Decode<N>(at);
 }
 }  // namespace LOA_detail
 

@@ -6,6 +6,19 @@ void MDF_MainUnApplyGen(TAB_tdst_PFtable_*) {}
 void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_*) {}
 void GAO_ModifierBeamGen_DrawAllBeams() {}
 
+void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
+
+uint32_t g_ulFrameCounter = 0;
+
+int32_t GAO_ModifierXMEN_DRAW_ALL() {
+  ++g_ulFrameCounter;
+  return 0;
+}
+
+MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
+
+void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }
+
 GAO_ModifierAlphaOccluderManager* GAO_ModifierAlphaOccluderManager::sm_pInstance = nullptr;
 
 void GAO_ModifierAlphaOccluderManager::Create() {

@@ -41,6 +41,35 @@ void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world);
 // Flushes the beam modifiers.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
+// The per-frame steps of the world render. Least form: no modifier record is read from object files yet,
+// so there is no ambiance zone, no queued trail and no applied lazy modifier.
+// The ambiance zones and pockets of the world drive the screen post-effects; before the world is drawn.
+void Ambiance_Modifier_Manager(WOR_tdst_World_* world);
+// Draws the queued trails; the number drawn. Every call is one trail frame.
+int32_t GAO_ModifierXMEN_DRAW_ALL();
+extern uint32_t g_ulFrameCounter;
+
+// The lazy modifier (type 3): a bone that follows its computed place with a delay. Applied ones stay
+// applied until UnapplyAll puts back the matrices they changed, after the world is drawn.
+constexpr uint32_t MDF_Cul_Type_Lazy = 3;
+struct MDF_Lazy : MDF_Modifier {
+  MDF_Lazy* p_NextToUnapply;
+  static MDF_Lazy* p_FirsToUnapply;
+  static void UnapplyAll();
+};
+
+// The alpha occluder (type 53): makes its object see-through while it stands between the camera and the
+// main actor. The world render's camera ray sets the occluding word of the registered ones.
+constexpr uint32_t MDF_Cul_Type_AlphaOccluder = 53;
+constexpr uint32_t MDF_Cul_AlphaOccluder_Registered = 0x1;
+struct MDF_AlphaOccluder : MDF_Modifier {
+  uint32_t ul_OccluderFlags;
+  void* pst_OwnMaterial;
+  void* pst_SeeThroughMaterial;
+  int32_t l_Occluding;
+  float f_Alpha;
+};
+
 // The beam modifier (type 23): its beam index and 13 float parameters. Least form: the fields.
 constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
 constexpr int32_t MDF_Cl_BeamGenNbParams = 13;

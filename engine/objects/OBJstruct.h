@@ -110,6 +110,10 @@ struct OBJ_tdst_GameObject_ {
   uint8_t uc_LoadedB;
   uint8_t uc_TestByte;
   uint8_t uc_ProcessMarks;
+  // Host: the bytes of the record's own block, which also holds the parts made with it (bounding volume,
+  // base and extended parts, hierarchy link); 0 when each part is a block of its own. Sits in what was
+  // padding, so the record keeps its size.
+  uint32_t ul_OwnBlockSize;
   MATH_tdst_Matrix_* pst_GlobalMatrix;  // the matrix block: global, [initial], [flash]
   struct OBJ_tdst_BoundingVolume_* pst_BV;
   struct OBJ_tdst_BasicParts_* pst_Base;

@@ -187,3 +187,13 @@ int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, in
              ? 1
              : 0;
 }
+
+OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_*, OBJ_tdst_GameObject_*, const MATH_tdst_Vector_*,
+                                         const MATH_tdst_Vector_*, float, uint32_t, uint32_t, uint32_t,
+                                         int32_t* free, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                         OBJ_tdst_GameObject_*, float, float, OBJ_tdst_GameObject_*, int32_t,
+                                         OBJ_tdst_GameObject_**, uint32_t, uint32_t* count, TAB_tdst_PFtable_*) {
+  if (free != nullptr) *free = 1;
+  if (count != nullptr) *count = 0;
+  return nullptr;
+}

@@ -98,3 +98,27 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
                                 uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter);
 // 0 unless both objects are active; else whether B's pivot lies inside A's bounding volume.
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
+
+// Casts a ray from `origin` along the unit `direction` against the collision maps of the candidates (the
+// table when given, else the world's objects with a collision map); the object of the nearest hit (in
+// list mode, with `list` and `count`, the hit objects are listed up to `maxCount` and the last one is
+// returned), or null. `free`, when given, becomes 0 when something blocks the line. Least form: no
+// collision map is read from the archive yet, so nothing is hit: `*free` = 1, `*count` = 0, null.
+OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameObject_* caster,
+                                         const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction,
+                                         float maxDistance, uint32_t with, uint32_t without, uint32_t kind,
+                                         int32_t* free, int32_t crossedMode, int32_t useCasterMask,
+                                         int32_t skipFlag1000, int32_t skipFlag200000, int32_t skipMainActor,
+                                         OBJ_tdst_GameObject_* ignored, float minWidth, float minHeight,
+                                         OBJ_tdst_GameObject_* listOwner, int32_t bothSides,
+                                         OBJ_tdst_GameObject_** list, uint32_t maxCount, uint32_t* count,
+                                         TAB_tdst_PFtable_* table);
+
+// One collision report of a world, kept in its report buffer (the world's collision block counts them).
+// Least form: the two objects and the flag word; the collision step that fills them is not built yet.
+constexpr uint32_t COL_Cul_ReportChoosesSector = 0x40;
+struct COL_tdst_Report_ {
+  OBJ_tdst_GameObject_* pst_A;
+  OBJ_tdst_GameObject_* pst_B;
+  uint32_t ul_Flags;
+};

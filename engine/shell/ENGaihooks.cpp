@@ -1,8 +1,10 @@
 #include "engine/shell/ENGaihooks.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/audio/AudioHooks.h"
+#include "engine/physics/DYN.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_decision.h"
 #include "engine/script/AIfunctions_input.h"
@@ -24,6 +26,7 @@
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
+#include "platform/pad/wpad.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -129,6 +132,25 @@ namespace {
 // The object code takes non-const objects; the audio manager only reads through these.
 OBJ_tdst_GameObject_* Mutable(const OBJ_tdst_GameObject_* o) { return const_cast<OBJ_tdst_GameObject_*>(o); }
 
+// Walks the current world's collision reports for the first sector-choosing report that pairs the actor
+// with an object of some world; that world's inaudible sectors are the answer.
+bool FindActorSector(const OBJ_tdst_GameObject_* actor, void** sector) {
+  const WOR_tdst_World_* world = WOR_gpst_CurrentWorld;
+  if (world == nullptr || world->st_Collision.p_ReportBuffer == nullptr) return false;
+  const uint32_t most = WOR_Cul_ReportBufferSize / sizeof(COL_tdst_Report_);
+  const uint32_t count = std::min(world->st_Collision.ul_NbReports, most);
+  const auto* reports = static_cast<const COL_tdst_Report_*>(world->st_Collision.p_ReportBuffer);
+  for (uint32_t i = 0; i < count; ++i) {
+    const COL_tdst_Report_& r = reports[i];
+    if ((r.ul_Flags & COL_Cul_ReportChoosesSector) == 0) continue;
+    const OBJ_tdst_GameObject_* other = r.pst_A == actor ? r.pst_B : r.pst_B == actor ? r.pst_A : nullptr;
+    if (other == nullptr || other->pst_World == nullptr) continue;
+    *sector = other->pst_World->pst_InaudibleSectors;
+    return true;
+  }
+  return false;
+}
+
 void CopyVector(const MATH_tdst_Vector_& v, float out[3]) {
   out[0] = v.x;
   out[1] = v.y;
@@ -177,4 +199,19 @@ void ENG_FillAudioHooks() {
   h.pfn_ExecCallback = [](const OBJ_tdst_GameObject_* o, int32_t callback) {
     return o != nullptr ? AI_ExecCallback(Mutable(o), callback, 0) : 0;
   };
+  h.pfn_GetObjectVelocity = [](const OBJ_tdst_GameObject_* o, float out[3]) {
+    if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Dyna) == 0 || o->pst_Base == nullptr ||
+        o->pst_Base->pst_Dyna == nullptr)
+      return false;
+    for (int i = 0; i < 3; ++i) out[i] = o->pst_Base->pst_Dyna->af_Speed[i];
+    return true;
+  };
+  h.pfn_GetSoundRolloff = [](const OBJ_tdst_GameObject_* o) -> const void* {
+    if (o == nullptr || o->pst_Extended == nullptr) return nullptr;
+    return o->pst_Extended->pst_SoundRolloff;
+  };
+  h.pfn_GetSpeakerVolume = &WPADGetSpeakerVolume;
+  // Particle generators are not built: their sounds have no position of their own (null entry).
+  h.pfn_GetGeneratorPosition = nullptr;
+  h.pfn_FindActorSector = &FindActorSector;
 }

@@ -29,6 +29,9 @@
 #include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WORrender.h"
+#include "engine/shell/OBJload.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/objects/WORstruct.h"
@@ -158,13 +161,15 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
       return t != nullptr ? static_cast<int32_t>(t->GetLocaleOf(t->GetCurrentLanguage())) : int32_t{0};
     },
 };
-// The visibility system's services that exist so far: the script runtime's first main actor, the
-// level-of-detail byte of the world render and the drawing callbacks of animated objects.
+// The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
+// and main actor, the object loader's callback and who may receive a texture projection.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
-  h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
+  h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  h.pfn_CanReceiveTextureProjection = &OBJ_CanReceiveTextureProjection;
+  h.pfn_GameObjectCallback = &OBJ_ul_GameObjectCallback;
   return h;
 }();
 
@@ -182,8 +187,8 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &TEX_List_Init,
     &TEX_Procedural_Init,
     &GEO_SubGeometryInit,
-    nullptr,  // projectors
-    nullptr,  // texture projectors
+    &PRO_ProjectorInit,
+    &PRO_TextureProjectorInit,
     nullptr,  // grass
     &STR_Close,
     nullptr,  // particles close
@@ -251,9 +256,6 @@ void ENG_InitApplication() {
   MATH_InitModule();
   TAB_InitModule();
   GDInterface::InitModule();
-  // The projector types live with the visibility system, above the display.
-  PRO_ProjectorInit();
-  PRO_TextureProjectorInit();
   MDF_Modifier_Init();
   DYN_InitModule();
   COL_InitModule();

@@ -34,28 +34,39 @@ class LOA_Cursor {
     return false;
   }
 
-  uint32_t U32(uint32_t flags = LOA_eBinFlags_Normal) {
-    return Need(4, flags) ? _LOA_ReadULong(&at_, end_, flags) : 0;
-  }
-  uint16_t U16(uint32_t flags = LOA_eBinFlags_Normal) {
-    return Need(2, flags) ? _LOA_ReadUShort(&at_, end_, flags) : 0;
-  }
-  int16_t S16(uint32_t flags = LOA_eBinFlags_Normal) {
-    return Need(2, flags) ? _LOA_ReadShort(&at_, end_, flags) : 0;
-  }
-  uint8_t U8(uint32_t flags = LOA_eBinFlags_Normal) {
-    return Need(1, flags) ? _LOA_ReadUChar(&at_, end_, flags) : 0;
-  }
+  uint32_t U32(uint32_t flags = LOA_eBinFlags_Normal) { return Scalar<4>(flags); }
+  uint16_t U16(uint32_t flags = LOA_eBinFlags_Normal) { return static_cast<uint16_t>(Scalar<2>(flags)); }
+  int16_t S16(uint32_t flags = LOA_eBinFlags_Normal) { return static_cast<int16_t>(Scalar<2>(flags)); }
+  uint8_t U8(uint32_t flags = LOA_eBinFlags_Normal) { return static_cast<uint8_t>(Scalar<1>(flags)); }
   float F32(uint32_t flags = LOA_eBinFlags_Normal) {
-    return Need(4, flags) ? _LOA_ReadFloat(&at_, end_, flags) : 0.0f;
+    const uint32_t bits = Scalar<4>(flags);
+    float f;
+    __builtin_memcpy(&f, &bits, 4);
+    return f;
   }
   void Vec(MATH_tdst_Vector_* v, uint32_t flags = LOA_eBinFlags_Normal) {
+    if (flags == LOA_eBinFlags_Normal) {
+      // An ordinary vector: decoded here, after the one bounds check.
+      if (!Need(12)) {
+        if (v != nullptr) *v = {};
+        return;
+      }
+      if (v != nullptr) LOA_detail::DecodeWords(at_, v, 3);
+      at_ += 12;
+      return;
+    }
     if (Need(12, flags))
       _LOA_ReadVector(&at_, end_, v, flags);
     else if (v != nullptr)
       *v = {};
   }
   void Mat(MATH_tdst_Matrix_* m, uint32_t flags = LOA_eBinFlags_Normal) {
+    if (flags == LOA_eBinFlags_Normal) {
+      if (!Need(68)) return;
+      if (m != nullptr) LOA_detail::DecodeWords(at_, m, 17);
+      at_ += 68;
+      return;
+    }
     MATH_tdst_Matrix_ skip;
     if (Need(68, flags)) _LOA_ReadMatrix(&at_, end_, m != nullptr ? m : &skip, flags);
   }
@@ -69,10 +80,23 @@ class LOA_Cursor {
  private:
   bool Need(uint32_t n, uint32_t flags) {
     if ((flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData()) return true;  // absent: no bytes
-    if (!bad_ && n <= Left()) return true;
+    return Need(n);
+  }
+  bool Need(uint32_t n) {
+    if (!bad_ && n <= Left()) [[likely]]
+      return true;
     bad_ = true;
     at_ = end_;
     return false;
+  }
+  // A scalar field: checked once here, then decoded without the free readers' second check.
+  template <uint32_t N>
+  uint32_t Scalar(uint32_t flags) {
+    if ((flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData()) return 0;  // absent: no bytes
+    if (!Need(N)) return 0;
+    const uint32_t v = LOA_detail::Decode<N>(at_);
+    at_ += N;
+    return v;
   }
 
   char* at_;

@@ -352,7 +352,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_Hierarchy, object);
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_BoneHanging, object);
       }
-      _MEM_Free(b->pst_Hierarchy);
+      OBJ_FreePart(object, b->pst_Hierarchy);
       b->pst_Hierarchy = nullptr;
     }
     if (OBJ_tdst_GizmoSet_* g = b->pst_AddMatrix) {
@@ -360,7 +360,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       _MEM_Free(g->dst_Deform);
       _MEM_Free(g);
     }
-    _MEM_Free(b);
+    OBJ_FreePart(object, b);
     object->pst_Base = nullptr;
   }
   if (x != nullptr) {
@@ -381,11 +381,11 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       delete static_cast<CCurrentDynamicWind*>(x->pst_Wind);
     COL_Free(&x->pst_Col);
     CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&x->pst_SoundRolloff);
-    _MEM_Free(x);
+    OBJ_FreePart(object, x);
     object->pst_Extended = nullptr;
   }
   if (owned) _MEM_Free(object->pst_GlobalMatrix);
-  _MEM_Free(object->pst_BV);
+  OBJ_FreePart(object, object->pst_BV);
   _MEM_Free(object);
   if (forcedHere) OBJ_g_ForceVisuFreeDelay = false;
 }

@@ -53,11 +53,13 @@ void* Zeroed(uint32_t size) {
 }
 
 struct Loader {
+  Loader(LOA_Cursor& cursor, uint32_t version) : c(cursor), V(version) {}
   LOA_Cursor& c;
   uint32_t V;
-  // An object names a few files: the first references stay here, only the rest go to the heap.
+  // An object names a few files: the first references stay here, only the rest go to the heap. Only
+  // the first nearCount entries are ever read, so the array is not cleared.
   static constexpr uint32_t kNear = 12;
-  LOA_tdst_Ref_ nearRefs[kNear] = {};
+  LOA_tdst_Ref_ nearRefs[kNear];
   uint32_t nearCount = 0;
   std::vector<LOA_tdst_Ref_> farRefs{};
 

@@ -63,11 +63,42 @@ void InitDyna(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna) {
   DYN_Dyna_Init(dyna, 0x80000041u, 1.0f, big, big, &zero, &object->pst_GlobalMatrix->T);
 }
 
+void InitLink(OBJ_tdst_HierarchyLink_* l) { MATH_SetIdentityMatrix(&l->st_LocalMatrix); }
+
 OBJ_tdst_HierarchyLink_* NewLink() {
   auto* l = static_cast<OBJ_tdst_HierarchyLink_*>(Zeroed(sizeof(OBJ_tdst_HierarchyLink_)));
-  if (l != nullptr) MATH_SetIdentityMatrix(&l->st_LocalMatrix);
+  if (l != nullptr) InitLink(l);
   return l;
 }
+
+void InitExtended(OBJ_tdst_ExtraParts_* x) {
+  x->uc_AiPrio = OBJ_Cuc_DefaultAiPrio;
+  x->f_TimeFactor = 1.0f;
+}
+
+// The record's own block: the record, then the parts its word selects at creation, each on a 16-byte
+// boundary. One allocation instead of up to five.
+struct OwnBlock {
+  static constexpr uint32_t Up(uint32_t n) { return (n + 15u) & ~15u; }
+  uint32_t bv = 0, base = 0, link = 0, extended = 0, size = 0;
+  explicit OwnBlock(uint32_t identity) {
+    size = Up(sizeof(OBJ_tdst_GameObject_));
+    bv = size;
+    size += Up(OBJ_Cul_BVSizeWithOBox);
+    if ((identity & OBJ_IdFlag_Base) != 0) {
+      base = size;
+      size += Up(sizeof(OBJ_tdst_BasicParts_));
+      if ((identity & OBJ_IdFlag_Hierarchy) != 0) {
+        link = size;
+        size += Up(sizeof(OBJ_tdst_HierarchyLink_));
+      }
+    }
+    if ((identity & OBJ_IdFlag_Extended) != 0) {
+      extended = size;
+      size += Up(sizeof(OBJ_tdst_ExtraParts_));
+    }
+  }
+};
 
 void FreeGizmoSet(OBJ_tdst_BasicParts_* base) {
   OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
@@ -150,9 +181,15 @@ MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object) {
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
   auto* x = static_cast<OBJ_tdst_ExtraParts_*>(Zeroed(sizeof(OBJ_tdst_ExtraParts_)));
   if (x == nullptr) return;
-  x->uc_AiPrio = OBJ_Cuc_DefaultAiPrio;
-  x->f_TimeFactor = 1.0f;
+  InitExtended(x);
   object->pst_Extended = x;
+}
+
+void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
+  const auto* p = static_cast<const char*>(part);
+  const auto* block = reinterpret_cast<const char*>(object);
+  if (p >= block && p < block + object->ul_OwnBlockSize) return;
+  _MEM_Free(part);
 }
 
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
@@ -162,10 +199,13 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
 }
 
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
-  auto* o = static_cast<OBJ_tdst_GameObject_*>(Zeroed(sizeof(OBJ_tdst_GameObject_)));
-  if (o == nullptr) return nullptr;
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
   if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
+  const OwnBlock layout(identity);
+  char* block = static_cast<char*>(Zeroed(layout.size));
+  if (block == nullptr) return nullptr;
+  auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(block);
+  o->ul_OwnBlockSize = layout.size;
   o->ul_IdentityFlags = identity;
   o->uw_BroadPhaseIndex = 0xFFFF;
   o->f_FactorA = 1.0f;
@@ -176,38 +216,39 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
     for (uint32_t i = 0; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
 
   if ((identity & OBJ_IdFlag_Base) != 0) {
-    auto* b = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
+    auto* b = reinterpret_cast<OBJ_tdst_BasicParts_*>(block + layout.base);
     o->pst_Base = b;
-    if (b != nullptr) {
-      if ((identity & OBJ_IdFlag_Visual) != 0) {
-        b->pst_Visu = NewVisual(true);
-      } else if ((identity & OBJ_IdFlag_Anim) != 0) {
-        ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
-        if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = Zeroed(16);
-        b->pst_Visu = a;
-      }
-      if ((identity & OBJ_IdFlag_Dyna) != 0) {
-        b->pst_Dyna = DYN_pst_Dyna_Create();
-        if (o->pst_GlobalMatrix != nullptr) InitDyna(o, b->pst_Dyna);
-      }
-      if ((identity & OBJ_IdFlag_Hierarchy) != 0) b->pst_Hierarchy = NewLink();
-      if ((identity & OBJ_IdFlag_Gizmos) != 0)
-        b->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
+    if ((identity & OBJ_IdFlag_Visual) != 0) {
+      b->pst_Visu = NewVisual(true);
+    } else if ((identity & OBJ_IdFlag_Anim) != 0) {
+      ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
+      if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = Zeroed(16);
+      b->pst_Visu = a;
     }
+    if ((identity & OBJ_IdFlag_Dyna) != 0) {
+      b->pst_Dyna = DYN_pst_Dyna_Create();
+      if (o->pst_GlobalMatrix != nullptr) InitDyna(o, b->pst_Dyna);
+    }
+    if ((identity & OBJ_IdFlag_Hierarchy) != 0) {
+      b->pst_Hierarchy = reinterpret_cast<OBJ_tdst_HierarchyLink_*>(block + layout.link);
+      InitLink(b->pst_Hierarchy);
+    }
+    if ((identity & OBJ_IdFlag_Gizmos) != 0)
+      b->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
   }
   // Host: the record always has room for the oriented box (the console sized it by the flag), so that no
   // copy of the whole record can pass its end.
-  o->pst_BV = static_cast<OBJ_tdst_BoundingVolume_*>(Zeroed(OBJ_Cul_BVSizeWithOBox));
+  o->pst_BV = reinterpret_cast<OBJ_tdst_BoundingVolume_*>(block + layout.bv);
   if ((identity & OBJ_IdFlag_Extended) != 0) {
-    OBJ_GameObject_CreateExtended(o);
-    if (o->pst_Extended != nullptr) {
-      if ((identity & OBJ_Cul_ColFlags) != 0) o->pst_Extended->pst_Col = COL_pst_AllocBase();
-      if ((identity & OBJ_IdFlag_Script) != 0) {
-        o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
-        OBJ_AllocDetectionList(o);
-      }
-      if ((identity & OBJ_IdFlag_MessageBox) != 0) o->pst_Extended->pst_MessageBox = Zeroed(kMessageBoxSize);
+    OBJ_tdst_ExtraParts_* x = reinterpret_cast<OBJ_tdst_ExtraParts_*>(block + layout.extended);
+    o->pst_Extended = x;
+    InitExtended(x);
+    if ((identity & OBJ_Cul_ColFlags) != 0) x->pst_Col = COL_pst_AllocBase();
+    if ((identity & OBJ_IdFlag_Script) != 0) {
+      o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+      OBJ_AllocDetectionList(o);
     }
+    if ((identity & OBJ_IdFlag_MessageBox) != 0) x->pst_MessageBox = Zeroed(kMessageBoxSize);
   }
   return o;
 }
@@ -351,7 +392,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
         fInit = OBJ_pst_GetInitialMatrixSlot(f);
       }
     }
-    _MEM_Free(link);
+    OBJ_FreePart(object, link);
     base->pst_Hierarchy = nullptr;
   }
 

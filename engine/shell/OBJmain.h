@@ -12,6 +12,9 @@ struct GRO_tdst_Visu_;
 // a consistent word. Host: null only when the record itself cannot be allocated.
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity);
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object);
+// Frees a part of the object (bounding volume, base or extended part, hierarchy link) unless it was made
+// in the object's own block, where it goes with the object.
+void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part);
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
 // Switches the object's parts from `old` (0xFFFFFFFF: its current word) to `new`; requests the flags
 // cannot satisfy are refused by clearing the flag.

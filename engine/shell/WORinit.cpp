@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/audio/AudioData.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/MATHmatrix.h"
@@ -299,6 +300,8 @@ int32_t WOR_World_Destroy(WOR_tdst_World_* world) {
   if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && d->pst_World == world)
     d->DetachWorld();
   WOR_DestroyPortals(world);
+  auto** sectors = reinterpret_cast<SInaudibleSector**>(&world->pst_InaudibleSectors);
+  CInaudibleSectors::Destroy(sectors);
   _MEM_Free(world);
   return 1;
 }

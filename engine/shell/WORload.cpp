@@ -217,9 +217,10 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
   c.U32(LOA_eBinFlags_NotInBin);
   c.String(w->asz_Name, sizeof w->asz_Name);
   const uint32_t sectors = c.U32();
-  // The inaudible sectors are the audio manager's: recorded without a loader until it reads them.
+  // The inaudible sectors are read by the audio manager's loader callback.
   if (Valid(sectors))
-    ref(sectors, reinterpret_cast<uintptr_t*>(&w->pst_InaudibleSectors), nullptr, LOA_C_MustExist);
+    ref(sectors, reinterpret_cast<uintptr_t*>(&w->pst_InaudibleSectors), &CInaudibleSectors::Callback,
+        LOA_C_MustExist);
   c.Mat(&w->st_Matrix);
   WOR_tdst_World_* previous = WOR_gpst_WorldToLoadIn;
   WOR_gpst_WorldToLoadIn = w;

@@ -278,7 +278,7 @@ int32_t WOR_World_DetachObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
         Remove(&world->st_EOT.st_Hierarchy, child);
         Remove(&world->st_EOT.st_BoneHanging, child);
       }
-      _MEM_Free(child->pst_Base->pst_Hierarchy);
+      OBJ_FreePart(child, child->pst_Base->pst_Hierarchy);
       child->pst_Base->pst_Hierarchy = nullptr;
     }
   }

@@ -51,7 +51,7 @@ constexpr uint32_t kCtlInitCallbacksDone = 0x80000000u;
 
 void DropHierarchyLink(OBJ_tdst_GameObject_* object) {
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Hierarchy;
-  _MEM_Free(object->pst_Base->pst_Hierarchy);
+  OBJ_FreePart(object, object->pst_Base->pst_Hierarchy);
   object->pst_Base->pst_Hierarchy = nullptr;
   WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
   if (w == nullptr || w->b_HasEngineTables == 0) return;

@@ -6,26 +6,35 @@
 #include "engine/base/LOAHandle.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
+#include "engine/anim/ANI.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/DYN.h"
 #include "engine/physics/INT.h"
+#include "engine/script/AI.h"
 #include "engine/shell/MainWii.h"
+#include "engine/shell/WORmain.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GRA.h"
+#include "graphics/gx/GXIhwstates.h"
 #include "graphics/visibility/OBJculling.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "platform/os/os.h"
+#include "ui/BIK.h"
+#include "ui/InterfaceManager.h"
 
 int32_t WOR_gb_EnableRendering = 1;
 
 namespace {
 
-const WOR_tdst_RenderHooks_* s_pHooks = nullptr;
+// The number of objects the main actor's occlusion ray collects.
+constexpr uint32_t ulMaxInfoBufferSize = 16;
 
 // The smallest fog volume starts at the float with bits 0x7F7FFFF8.
 const float kLargeVolume = std::bit_cast<float>(0x7F7FFFF8u);
@@ -195,13 +204,38 @@ void RenderAllObjects(WOR_tdst_World_* world) {
   }
 }
 
+// Objects between the camera and the main actor (or its bone on script channel 3) that carry an
+// alpha occluder with its registered bit are told they occlude this frame.
+void MarkMainActorOccluders(WOR_tdst_World_* world, const GDInterface* display) {
+  OBJ_tdst_GameObject_* actor = AI_gpst_MainActors[0];
+  if (actor == nullptr) return;
+  OBJ_tdst_GameObject_* target = actor;
+  if ((actor->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0)
+    if (OBJ_tdst_GameObject_* bone = ANI_pst_GetObjectByAICanal(actor, 3)) target = bone;
+  if (target->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Vector_ origin = display->st_Camera.st_Matrix.T;
+  MATH_tdst_Vector_ direction;
+  MATH_SubVector(&direction, &target->pst_GlobalMatrix->T, &origin);
+  const float distance = MATH_f_NormVector(&direction);
+  if (!(distance > 0.0f)) return;
+  MATH_ScaleEqualVector(&direction, 1.0f / distance);
+  OBJ_tdst_GameObject_* hits[ulMaxInfoBufferSize] = {};
+  uint32_t count = 0;
+  COL_ColMap_RayCast(world, actor, &origin, &direction, distance, 0x2000, 0, 0, nullptr, 0, 0, 0, 0, 0, nullptr, 0.0f,
+                     0.0f, nullptr, 0, hits, ulMaxInfoBufferSize, &count, nullptr);
+  for (uint32_t i = 0; i < count && i < ulMaxInfoBufferSize; ++i) {
+    if (hits[i] == nullptr) continue;
+    auto* occluder = static_cast<MDF_AlphaOccluder*>(MDF_pst_GetByType(hits[i], MDF_Cul_Type_AlphaOccluder, 1, 0));
+    if (occluder != nullptr && (occluder->ul_OccluderFlags & MDF_Cul_AlphaOccluder_Registered) != 0)
+      occluder->l_Occluding = 1;
+  }
+}
+
 void ConditionalClear(GDInterface* display, const WOR_tdst_World_* world) {
   if ((display->ul_DisplayFlags & GDInterface::Cul_RF_NoWorldClear) == 0) display->Clear(6, world->ul_BackgroundColor);
 }
 
 }  // namespace
-
-void WOR_SetRenderHooks(const WOR_tdst_RenderHooks_* hooks) { s_pHooks = hooks; }
 
 void WOR_SetCam(WOR_tdst_View_* view) {
   if (view == nullptr || view->pst_Display == nullptr) return;
@@ -224,6 +258,7 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
   if (display == nullptr || world == nullptr) return;
   GDInterface::pst_Instance = display;
   MAI_gst_MainHandles.pst_DisplayData = display;
+  Ambiance_Modifier_Manager(world);
   WOR_tdst_View_* first = nullptr;
   uint32_t drawn = 0;
   for (uint32_t i = 0; i < world->ul_NbViews && world->dst_View != nullptr; ++i) {
@@ -239,6 +274,8 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       LIGHT_List_Reset(&display->st_LightList);
       ChooseLightsAndFogs(world, display);
       BlendFogs(display);
+      MarkMainActorOccluders(world, display);
+      GRA_GrassField_BeforeDraw();
       display->uc_VisibilityPass = 1;
       VisibilityManagement::VisibilityManager* vm = VisibilityManagement::VisibilityManager::GetInstance();
       if (vm->IsInitialized()) {
@@ -250,9 +287,13 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       GFX_Render(&world->apst_GFXList[0], 0);
       if (DrawListManager* dl = DrawListManager::sm_pInstance) dl->FlushTransparent();
       GFX_Render(&world->apst_GFXList[2], 2);
+      GAO_ModifierXMEN_DRAW_ALL();
       display->EnableLighting(0);
       GAO_ModifierBeamGen_DrawAllBeams();
+      MDF_Lazy::UnapplyAll();
       ConditionalClear(display, world);
+      GX_GXRestoreHwStates(&g_GXI_HW_States);
+      if (BIKHasRendered() == 0) BIKRenderForeground();
       WOR_SetCam(view);
       ConditionalClear(display, world);
       if (vm->IsInitialized()) vm->RenderAfter(display, world);
@@ -260,7 +301,7 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       ConditionalClear(display, world);
     }
     GDI_AfterEffects::Before2D();
-    if (s_pHooks != nullptr && s_pHooks->pfn_RenderInterface != nullptr) s_pHooks->pfn_RenderInterface(display);
+    if (CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->Render(display);
     if ((display->ul_DisplayFlags & GDI_Cul_DF_No2DPass) == 0 && world->apst_GFXList[1] != nullptr) {
       display->Request(GDI_Cul_Request_Begin2DEffects, 0);
       ConditionalClear(display, world);

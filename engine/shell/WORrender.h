@@ -11,13 +11,6 @@ struct WOR_tdst_View_;
 struct WOR_tdst_World_;
 struct MATH_tdst_Vector_;
 
-// The modules the render drives that come after the shell's own: the interface's Flash clips. A null
-// entry is skipped.
-struct WOR_tdst_RenderHooks_ {
-  void (*pfn_RenderInterface)(GDInterface* display);
-};
-void WOR_SetRenderHooks(const WOR_tdst_RenderHooks_* hooks);
-
 // 0 skips all 3D drawing; the screen-space pass still runs.
 extern int32_t WOR_gb_EnableRendering;
 

@@ -3,3 +3,5 @@
 
 // Empties both disturber lists of the grass fields; called by the global reinitialisation.
 void GRA_GrassField_Reset();
+// Before the visible objects of a view are drawn: switches the disturber lists and purges the patch caches.
+void GRA_GrassField_BeforeDraw();

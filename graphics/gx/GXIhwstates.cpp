@@ -76,12 +76,15 @@ void SetVtxFormats() {
     GXCompType tex1;
     uint8_t tex1Frac;
   };
-  static const Entry kFormats[6] = {
+  // Format 6 is the meshes of compression mode 2 (positions and normals in 8 bits with 7 fraction
+  // bits); format 7 belongs to the error screen, which sets it itself.
+  static const Entry kFormats[7] = {
       {GX_F32, 0, GX_F32, 0, GX_F32, 0, GX_F32, 0},  {GX_F32, 0, GX_F32, 0, GX_U16, 16, GX_U16, 16},
       {GX_F32, 0, GX_F32, 0, GX_S16, 16, GX_U16, 16}, {GX_F32, 0, GX_F32, 0, GX_F32, 0, GX_U16, 16},
       {GX_S16, 9, GX_S8, 6, GX_S16, 9, GX_U16, 16},   {GX_S16, 9, GX_F32, 0, GX_S16, 9, GX_U16, 16},
+      {GX_S8, 7, GX_S8, 7, GX_S16, 9, GX_U16, 16},
   };
-  for (uint32_t f = 0; f < 6; ++f) {
+  for (uint32_t f = 0; f < 7; ++f) {
     const Entry& e = kFormats[f];
     const GXVtxFmt fmt = static_cast<GXVtxFmt>(f);
     GXSetVtxAttrFmt(fmt, GX_VA_POS, GX_POS_XYZ, e.pos, e.posFrac);

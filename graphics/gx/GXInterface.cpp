@@ -1,18 +1,24 @@
 #include "graphics/gx/GXInterface.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/LOAread.h"
 #include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
+#include "graphics/display/GDIrectangle.h"
 #include "graphics/display/GRO.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXIrequest.h"
 #include "graphics/gx/GXItexture.h"
 #include "graphics/gx/GXItransform.h"
 #include "graphics/gx/GXIvertexspace.h"
+#include "graphics/kit/GEO_SKIN.h"
 #include "graphics/kit/GEOindexbuffer.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/TEXfile.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/mtx.h"
 #include "platform/os/os.h"
@@ -387,40 +393,129 @@ void GXInterface::DrawLineStrips(MATH_tdst_Vector_* points, uint32_t count, uint
   GXI_DrawLineStrips(this, points, count, colour, first, number, width);
 }
 
+namespace {
+
+GXI_tdst_Element ElementOf(const GEO_IndexBuffer& ib) {
+  GXI_tdst_Element e = {};
+  e.p_DisplayList = ib.GetBlock();
+  e.ul_Size = ib.GetBlockSize();
+  e.uc_Index16 = ib.IsWide() ? 1 : 0;
+  e.uc_NormalSlot = ib.GetSlot(GEO_IB_Normal), e.uc_ColourSlot = ib.GetSlot(GEO_IB_Color);
+  e.uc_UV0Slot = ib.GetSlot(GEO_IB_TexCoord0), e.uc_UV1Slot = ib.GetSlot(GEO_IB_TexCoord1);
+  for (uint16_t& m : e.auw_Matrices) m = 0xFFFF;
+  return e;
+}
+
+// A frame-memory array of `count` colour words; null when the frame is out of room.
+uint32_t* FrameColours(GXInterface* device, uint32_t count) {
+  if (count == 0 || count > 0x3FFFFFFFu) return nullptr;
+  return static_cast<uint32_t*>(device->GetFrameMemory(count * 4u, 32));
+}
+
+}  // namespace
+
 void GXInterface::DrawTriangles() {
-  GEO_IndexBuffer* ib = pst_OverrideIndexBuffer != nullptr ? pst_OverrideIndexBuffer : pst_IndexBuffer;
+  const bool stitched = pst_OverrideIndexBuffer != nullptr && uc_OverrideIndexBufferCount != 0;
+  GEO_IndexBuffer* ib = stitched ? pst_OverrideIndexBuffer : pst_IndexBuffer;
   if (ib == nullptr || ib->GetBlock() == nullptr) return;
   GXI_tdst_MeshBuffers b = {};
-  auto stream = [&](uint32_t s, GXI_tdst_Stream* out) {
+  auto stream = [&](uint32_t s, GXI_tdst_Stream* out, uint32_t* count = nullptr) {
     for (uint32_t i = ul_BoundVertexBufferCount > 8 ? 8 : ul_BoundVertexBufferCount; i-- > 0;) {
       const GEO_VertexBuffer* vb = apst_BoundVertexBuffers[i];
       if (vb == nullptr || vb->GetCount(s) == 0 || vb->GetData(s) == nullptr) continue;
       *out = {vb->GetData(s), vb->GetCount(s) * vb->GetStride(s), vb->GetStride(s)};
+      if (count != nullptr) *count = vb->GetCount(s);
       return true;
     }
     return false;
   };
-  if (!stream(GEO_VB_Position, &b.st_Position)) return;
+  uint32_t positions = 0, colours = 0;
+  if (!stream(GEO_VB_Position, &b.st_Position, &positions)) return;
   stream(GEO_VB_Normal, &b.st_Normal);
-  b.b_HasColourBuffer = stream(GEO_VB_Color, &b.st_Colour);
-  stream(GEO_VB_ColorConst, &b.st_ConstantColour);
+  b.b_HasColourBuffer = stream(GEO_VB_Color, &b.st_Colour, &colours);
   b.b_HasUV0Buffer = stream(GEO_VB_TexCoord0, &b.st_UV0);
-  b.b_HasUV1Buffer = stream(GEO_VB_TexCoord1, &b.st_UV1);
-  GXI_tdst_Element e = {};
-  e.p_DisplayList = ib->GetBlock();
-  e.ul_Size = ib->GetBlockSize();
-  e.uc_Index16 = ib->IsWide() ? 1 : 0;
-  e.uc_NormalSlot = ib->GetSlot(GEO_IB_Normal), e.uc_ColourSlot = ib->GetSlot(GEO_IB_Color);
-  e.uc_UV0Slot = ib->GetSlot(GEO_IB_TexCoord0), e.uc_UV1Slot = ib->GetSlot(GEO_IB_TexCoord1);
-  for (uint16_t& m : e.auw_Matrices) m = 0xFFFF;
+  b.b_HasUV1Buffer = ul_UVSet != 0 && stream(GEO_VB_TexCoord1, &b.st_UV1);
+  const uint32_t constant = pul_ComputeArea != nullptr ? pul_ComputeArea[1] : 0xFFFFFFFFu;
+  const uint32_t mask = pul_ComputeArea != nullptr ? pul_ComputeArea[2] : 0;
+  // The constant-colour stream: one colour word per entry, filled with the draw's constant colour, as
+  // long as the colour indices reach (the positions when the mesh has no colours of its own).
+  const uint32_t constantCount = colours > positions ? colours : positions;
+  if (uint32_t* c = FrameColours(this, constantCount)) {
+    for (uint32_t i = 0; i < constantCount; ++i) c[i] = constant;
+    b.st_ConstantColour = {c, constantCount * 4u, 4};
+  }
+  // Host: the colour mask is applied to a frame copy of the colours, so the mesh's own colours stay as
+  // they were loaded (the console XORed them in place, again at every draw).
+  if (mask != 0 && b.b_HasColourBuffer) {
+    if (uint32_t* c = FrameColours(this, colours)) {
+      const auto* src = static_cast<const uint8_t*>(b.st_Colour.p_Data);
+      for (uint32_t i = 0; i < colours; ++i) std::memcpy(&c[i], src + static_cast<size_t>(i) * b.st_Colour.uc_Stride, 4);
+      b.st_Colour = {c, colours * 4u, 4};
+      b.pul_Colours = c;
+      b.ul_ColourCount = colours;
+    }
+  }
   GXI_tdst_DrawState st = {ul_DrawMask,
                            pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0,
-                           0,
-                           pul_ComputeArea != nullptr ? pul_ComputeArea[1] : 0,
+                           mask,
+                           constant,
                            ul_UseVertexColors,
                            ul_UseConstantColor};
-  GXI_DrawTriangles(this, &st, &b, &e, 1, false);
+  if (!stitched) {
+    const GXI_tdst_Element e = ElementOf(*ib);
+    GXI_DrawTriangles(this, &st, &b, &e, 1, false);
+  } else {
+    // The buckets of a skinned element, each with the blend matrices its vertices name.
+    GXI_tdst_Element elements[255];
+    const auto* buckets = static_cast<const GEO_tdst_StitchBucket_*>(pst_OverrideIndexBuffer);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < uc_OverrideIndexBufferCount; ++i) {
+      if (buckets[i].GetBlock() == nullptr) continue;
+      GXI_tdst_Element& e = elements[n++];
+      e = ElementOf(buckets[i]);
+      for (uint32_t j = 0; j < GEO_C_NbBucketMatrices; ++j) e.auw_Matrices[j] = buckets[i].auw_Blends[j];
+    }
+    GXI_DrawTriangles(this, &st, &b, elements, n, true);
+  }
   ul_UseConstantColor = st.ul_UseConstantColor;
+}
+
+void GXInterface::BeforeStitching(OBJ_tdst_GameObject_* object) {
+  uint32_t count = 0;
+  const MATH_tdst_Matrix_* blends = GEO_SKN_pst_GetBlendMatrices(object, &count);
+  if (blends != nullptr) GXI_BeforeStitching(this, blends, count);
+}
+
+void GXInterface::DrawRectangle(const GDI_tdst_RectExInfo_& r) {
+  const float st[4] = {r.f_S0, r.f_T0, r.f_S1, r.f_T1};
+  GXI_DrawRectangleEx(this, r.ast_Corners, r.f_Depth, st, r.aul_Colors, r.ul_BlendingFlags, r.ul_Texture, r.ul_Options);
+}
+
+void GXInterface::LoadTexture(TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, uint32_t index) {
+  if (d == nullptr) return;
+  GXI_tdst_TextureDesc t = {};
+  t.w_Width = d->uw_Width;
+  t.w_Height = d->uw_Height;
+  t.uc_BitsPerPixel = d->uc_BPP;
+  t.uc_SourceFormat = d->st_Tex.uc_Format == TEX_FF_Block8 ? GXI_Cuc_SourceDXT1 : d->st_Tex.uc_Format;
+  t.uc_MipmapLevels = d->uc_NbMipmaps;
+  t.f_LodBias = d->f_LodBias;
+  t.p_Data = static_cast<const uint8_t*>(d->p_Bitmap);
+  t.ul_DataSize = d->ul_BitmapSize;
+  t.p_Mask = static_cast<const uint8_t*>(d->p_Bitmap2);
+  t.ul_MaskSize = d->ul_Bitmap2Size;
+  GXI_Texture_Load(this, &t, index);
+}
+
+void GXInterface::LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) {
+  if (palette == nullptr || palette->pul_Color == nullptr) return;
+  // The record's flags: bit 0x1 sixteen colours (from 48 or 64 bytes), bit 0x2 colours with alpha.
+  const bool sixteen = (palette->uc_Flags & TEX_Cuc_Pal_16From48) != 0;
+  GXI_tdst_Palette p = {};
+  p.ul_Flags = (sixteen ? 0x1u : 0u) | ((palette->uc_Flags & TEX_Cuc_Pal_32Bits) != 0 ? 0x2u : 0u);
+  p.p_Colours = reinterpret_cast<const uint8_t*>(palette->pul_Color);
+  p.ul_ColourCount = sixteen ? 16 : 256;
+  GXI_Palette_Load(this, &p, index);
 }
 
 int32_t GXInterface::InitTexture(uint32_t textures, uint32_t palettes) { return GXI_l_Texture_Init(this, textures, palettes); }

@@ -41,12 +41,20 @@ class GXInterface : public GDInterface {
   void RestoreLightColor() override {}
   void ChangeLightColorForCartoon(LIGHT_tdst_Light_* light) override;
   void DrawRectangle(float x, float y, float w, float h, uint32_t colour, uint32_t flags) override;
-  using GDInterface::DrawRectangle;
   void DrawLineStrips(MATH_tdst_Vector_* points, uint32_t count, uint32_t colour, uint32_t first, uint32_t number,
                       float width) override;
   // The bound vertex buffers (each stream from the topmost buffer that has it) and the index buffer's
   // stored draw command.
+  // A stitched element (the override index buffer) is its buckets, each with the blend matrices that
+  // BeforeStitching put in view space.
   void DrawTriangles() override;
+  // The skinning matrices of the object's blend matrices, once per object.
+  void BeforeStitching(OBJ_tdst_GameObject_* object) override;
+  // An interface rectangle, batched with the ones before it of the same material.
+  void DrawRectangle(const GDI_tdst_RectExInfo_& rectangle) override;
+  // A texture and a palette of the texture list, converted into the device's tables.
+  void LoadTexture(TEX_tdst_Data_* record, TEX_tdst_File_Desc_* description, uint32_t index) override;
+  void LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) override;
   int32_t InitTexture(uint32_t textures, uint32_t palettes) override;
   void SetTexturePalette(uint32_t texture, uint32_t source, uint32_t palette, uint32_t alternate) override;
   void UnloadAllTextures() override;

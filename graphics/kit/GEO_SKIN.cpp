@@ -238,6 +238,13 @@ void GEO_SKN_ComputeBlendMatrices(OBJ_tdst_GameObject_* object, GEO_tdst_Object_
   }
 }
 
+const MATH_tdst_Matrix_* GEO_SKN_pst_GetBlendMatrices(OBJ_tdst_GameObject_* object, uint32_t* count) {
+  const OBJ_tdst_GizmoSet_* gizmos = Gizmos(object);
+  const bool some = gizmos != nullptr && gizmos->dst_Deform != nullptr && gizmos->uw_DeformCapacity != 0;
+  if (count != nullptr) *count = some ? gizmos->uw_DeformCapacity : 0;
+  return some ? gizmos->dst_Deform : nullptr;
+}
+
 void GEO_SKN_Compute4Display(OBJ_tdst_GameObject_* object, GEO_tdst_Object_* geometry) {
   GEO_SKN_ComputeBlendMatrices(object, geometry, GEO_ul_DisplayFrameCounter());
   GEO_DisplayBeforeStitching(object);

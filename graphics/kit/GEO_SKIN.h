@@ -43,6 +43,9 @@ void GEO_SKN_GetBoneMatrix(MATH_tdst_Matrix_* out, OBJ_tdst_GameObject_* object,
                            uint32_t list);
 // The blend matrices, at most once per display frame; then the display's BeforeStitching.
 void GEO_SKN_Compute4Display(OBJ_tdst_GameObject_* object, GEO_tdst_Object_* geometry);
+// The object's blend matrices as the last computation left them (the skeleton the renderer stitches
+// with): their count in `count`; null when the object has none.
+const MATH_tdst_Matrix_* GEO_SKN_pst_GetBlendMatrices(OBJ_tdst_GameObject_* object, uint32_t* count);
 // The same work for a given frame number, without the display (the draw and benchmarks use it).
 void GEO_SKN_ComputeBlendMatrices(OBJ_tdst_GameObject_* object, GEO_tdst_Object_* geometry, uint32_t frame);
 // One matrix per list, written at the list's bone (or gizmo slot). Host: out holds outCount matrices and

@@ -1,14 +1,173 @@
-// The geometry draw's material entries, answered by the materials module.
+// The geometry draw's material entries, answered by the materials module, and the material draw's
+// device operations and per-draw state, taken from the display device.
 #include <cstddef>
 #include <vector>
 
+#include "engine/base/MATHmatrix.h"
+#include "engine/objects/OBJstruct.h"
+#include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
+#include "platform/gx/gx.h"
 
 namespace {
+
+// ---- The material draw's device operations: the display device's own ----------------------------------
+
+// The draw's switches and constant colour, as the device reads them when it draws: the vertex-colour
+// and constant-colour switches, the second coordinate set, and the compute area's constant colour
+// (word 1) and colour XOR mask (word 2).
+void ToDevice(GDInterface* d) {
+  const MAT_tdst_DrawState_& s = MAT_gst_DrawState;
+  d->ul_UseVertexColors = s.b_VertexColors;
+  d->ul_UseConstantColor = s.b_ConstantColor;
+  d->ul_UVSet = s.b_SecondUVSet;
+  if (d->pul_ComputeArea != nullptr) {
+    d->pul_ComputeArea[1] = s.ul_ConstantColor;
+    d->pul_ComputeArea[2] = s.ul_ColorXor;
+  }
+}
+
+void OpSetTextureBlending(GDInterface* d, int32_t texture, uint32_t flags, uint32_t extended, uint32_t custom) {
+  if (d != nullptr) d->SetTextureBlending(static_cast<uint32_t>(texture), flags, extended, custom != 0 ? 1 : 0);
+}
+void OpSetTexGen(GDInterface* d, uint32_t source, const MATH_tdst_Matrix_* matrix) {
+  if (d == nullptr) return;
+  MATH_tdst_Matrix_ copy;
+  if (matrix != nullptr) copy = *matrix;
+  d->SetTexGen(static_cast<GDI_TexGenSource>(source), matrix != nullptr ? &copy : nullptr);
+}
+void OpDrawTriangles(GDInterface* d) {
+  if (d == nullptr) return;
+  ToDevice(d);
+  d->DrawTriangles();
+  // The draw that takes the constant colour clears its switch.
+  MAT_gst_DrawState.b_ConstantColor = static_cast<uint8_t>(d->ul_UseConstantColor != 0);
+}
+void OpDrawIndexedTriangles(GDInterface* d, const void* element, const void* points, const void* uv,
+                            uint32_t count) {
+  if (d == nullptr) return;
+  ToDevice(d);
+  d->DrawIndexedTriangles(static_cast<GEO_tdst_ElementIndexedTriangles_*>(const_cast<void*>(element)),
+                          static_cast<MATH_tdst_Vector_*>(const_cast<void*>(points)),
+                          static_cast<GEO_tdst_UV_*>(const_cast<void*>(uv)), count);
+}
+void OpModulate(GDInterface* d, uint32_t colour) {
+  if (d != nullptr) d->ModulateLightsAndAmbientWithColor(colour);
+}
+void OpRestoreLightColor(GDInterface* d) {
+  if (d != nullptr) d->RestoreLightColor();
+}
+void OpEnableLighting(GDInterface* d, int32_t on) {
+  if (d != nullptr) d->EnableLighting(on);
+}
+int32_t OpIsLightingEnable(GDInterface* d) { return d != nullptr ? d->IsLightingEnable() : 0; }
+void OpResetLights(GDInterface* d) {
+  if (d != nullptr) d->ResetLights();
+}
+void OpSetAmbientColor(GDInterface* d, uint32_t colour) {
+  if (d != nullptr) d->SetAmbientColor(colour);
+}
+// The visual's per-instance colours are a buffer of the display's bound-buffer stack while a level
+// draws with them.
+void OpPushVertexBuffer(GDInterface* d, void* buffer) {
+  if (d == nullptr || buffer == nullptr || d->ul_BoundVertexBufferCount >= 8) return;
+  d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = static_cast<GEO_VertexBuffer*>(buffer);
+}
+void OpPopVertexBuffer(GDInterface* d) {
+  if (d != nullptr && d->ul_BoundVertexBufferCount > 1) --d->ul_BoundVertexBufferCount;
+}
+// The cartoon ramp shades with the first light of the display's list.
+void OpChangeLightColorForCartoon(GDInterface* d) {
+  if (d == nullptr || d->st_LightList.ul_Current == 0 || d->st_LightList.dpst_Light == nullptr) return;
+  LIGHT_tdst_Light_* light = LIGHT_pst_GetLight(d->st_LightList.dpst_Light[0]);
+  if (light == nullptr) return;
+  if (d->pul_ComputeArea != nullptr) d->pul_ComputeArea[1] = MAT_gst_DrawState.ul_ConstantColor;
+  d->ChangeLightColorForCartoon(light);
+  if (d->pul_ComputeArea != nullptr) MAT_gst_DrawState.ul_ConstantColor = d->pul_ComputeArea[1];
+  MAT_gst_DrawState.b_VertexColors = static_cast<uint8_t>(d->ul_UseVertexColors != 0);
+  MAT_gst_DrawState.b_ConstantColor = static_cast<uint8_t>(d->ul_UseConstantColor != 0);
+}
+
+const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
+                                         OpSetTexGen,
+                                         OpDrawTriangles,
+                                         OpDrawIndexedTriangles,
+                                         GXSetZScaleOffset,
+                                         OpModulate,
+                                         OpRestoreLightColor,
+                                         OpEnableLighting,
+                                         OpIsLightingEnable,
+                                         OpResetLights,
+                                         OpSetAmbientColor,
+                                         OpPushVertexBuffer,
+                                         OpPopVertexBuffer,
+                                         OpChangeLightColorForCartoon,
+                                         nullptr};
+
+// ---- The per-draw state of an element, from the display -------------------------------------------------
+
+constexpr uint32_t kKilled = 0x4000000;
+
+void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh) {
+  MAT_tdst_DrawState_& s = MAT_gst_DrawState;
+  OBJ_tdst_GameObject_* object = d->pst_CurrentObject;
+  const GRO_tdst_Visu_* visual =
+      object != nullptr && object->pst_Base != nullptr && (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0
+          ? static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)
+          : nullptr;
+  s.ul_FrameCounter = d->ul_FrameCount;
+  // Host: the draw runs only inside the frame loop's display, so the engine runs whenever it draws.
+  s.b_ObjectMayAdvance = static_cast<uint8_t>(object != nullptr && (object->ul_StatusAndControlFlags & kKilled) == 0);
+  s.ul_RenderFlags = d->ul_DrawMask;
+  s.pst_OverrideMaterial = reinterpret_cast<MAT_tdst_Material_*>(d->pst_ProjectionMaterial);
+  const DrawListManager* lists = DrawListManager::sm_pInstance;
+  s.b_GlowPass = static_cast<uint8_t>(lists != nullptr && lists->m_bFlushingGlow != 0);
+  s.b_ObjectHasBase = static_cast<uint8_t>(object != nullptr && object->pst_Base != nullptr);
+  s.b_HasVisual = static_cast<uint8_t>(visual != nullptr);
+  s.ul_VisualFlags = visual != nullptr ? visual->ul_DrawMask : 0;
+  s.l_VisualTexture = visual != nullptr ? visual->w_TextureIndex : -1;
+  // Host: the visual keeps its per-instance colours as a plain array, not a vertex buffer, and no glow
+  // byte: those levels draw with the mesh's own colours and leave no glow mark.
+  s.puc_VisualGlow = nullptr;
+  s.p_VisualVertexBuffer = nullptr;
+  s.b_LightmapCoordinates = static_cast<uint8_t>(mesh->st_VertexBuffer.GetNumTexCoord1() != 0);
+  s.ul_CurrentColor = 0xFFFFFFFFu;
+  s.ul_AmbientColor = d->GetAmbientColor();
+  // A mesh drawn with no material level shows its own vertex colours.
+  s.b_VertexColors = 1;
+  s.b_ConstantColor = 0;
+  s.ul_ConstantColor = 0xFFFFFFFFu;
+  s.b_SecondUVSet = 0;
+  const SOFT_tdst_MatrixStack_& stack = d->st_MatrixStack;
+  if (stack.pst_CurrentMatrix != nullptr)
+    s.st_ObjectToCamera = *stack.pst_CurrentMatrix;
+  else
+    MATH_SetIdentityMatrix(&s.st_ObjectToCamera);
+  if (object != nullptr && object->pst_GlobalMatrix != nullptr)
+    s.st_ObjectGlobal = *object->pst_GlobalMatrix;
+  else
+    MATH_SetIdentityMatrix(&s.st_ObjectGlobal);
+  s.st_BoundingFirst = object != nullptr && object->pst_BV != nullptr ? object->pst_BV->st_GMin : MATH_tdst_Vector_{0, 0, 0};
+  s.st_TextureProjection = d->st_ProjectionTextureMatrix;
+  s.b_HasLight = 0;
+  if (d->st_LightList.ul_Current != 0 && d->st_LightList.dpst_Light != nullptr) {
+    OBJ_tdst_GameObject_* lightObject = d->st_LightList.dpst_Light[0];
+    if (const LIGHT_tdst_Light_* light = LIGHT_pst_GetLight(lightObject)) {
+      s.b_HasLight = 1;
+      s.ul_LightKind = LIGHT_ul_Kind(light);
+      if (lightObject->pst_GlobalMatrix != nullptr) {
+        s.st_LightPosition = lightObject->pst_GlobalMatrix->T;
+        s.st_LightJ = lightObject->pst_GlobalMatrix->J;
+      }
+    }
+  }
+}
 
 MAT_tdst_Material_* Mat(GRO_tdst_Struct_* material) {
   return reinterpret_cast<MAT_tdst_Material_*>(material);
@@ -26,7 +185,10 @@ int32_t Transparent(GRO_tdst_Struct_* material, int32_t element, uint32_t) {
 }
 
 void Draw(GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material, GEO_tdst_ElementIndexedTriangles_* element) {
-  const MAT_tdst_DrawGeometry_ geo = {1,
+  GDInterface* d = GDInterface::pst_Instance;
+  if (d == nullptr) return;
+  FillDrawState(d, mesh);
+  const MAT_tdst_DrawGeometry_ geo = {static_cast<uint8_t>(mesh->st_VertexBuffer.GetNumPosition() != 0),
                                       mesh->dst_Point,
                                       mesh->dst_UV,
                                       mesh->dst_UV1,
@@ -34,7 +196,7 @@ void Draw(GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material, GEO_tdst_ElementIn
                                       element,
                                       element->l_MaterialId,
                                       nullptr};  // no sprite surface: sprite levels draw nothing
-  MAT_DrawIndexedTriangle(GDInterface::pst_Instance, &geo, Mat(material));
+  MAT_DrawIndexedTriangle(d, &geo, Mat(material));
 }
 
 void TestUsed(GRO_tdst_Struct_* material, char* used) {
@@ -63,4 +225,5 @@ void GEO_UseMaterialDraw() {
   hooks.pfnl_SubMaterialCount = SubCount;
   hooks.pfnp_SubMaterial = Sub;
   GEO_SetMaterialHooks(hooks);
+  MAT_SetDeviceOps(&kDisplayOps);
 }

@@ -7,6 +7,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/TEXlist.h"
 
@@ -76,6 +77,8 @@ void MAT_Init() {
   d.ul_ConstantColor = 0xFFFFFFFFu;
   d.ul_ExtraKey = 0xFFFFFFFFu;
   MAT_Validate_Multitexture(&MAT_gst_DefaultSingleMaterial);
+  // Meshes draw through the materials from now on, on the display's own operations.
+  GEO_UseMaterialDraw();
 }
 
 void MAT_AddRef(MAT_tdst_Material_* m) {

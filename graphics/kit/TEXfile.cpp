@@ -433,16 +433,20 @@ const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm) {
   LOA_OverrideKeyChecks(true);
   const char* data = nullptr;
   uint32_t len = 0;
+  bool keyed = false;
   while (true) {
     data = a->ReadFileTmp(key, &len, true, false);
     if (data == nullptr || !speed) break;
-    if (len >= 4 && U32(data) == key) break;
+    keyed = len >= 4 && U32(data) == key;
+    // Streaming reads the stream's next file each time, until the key's; a read by key gives the file
+    // itself, which is in stream form only when it opens with its key.
+    if (keyed || BIG_gi_ReadMode != 2) break;
   }
   LOA_OverrideCurrentKey(0xFFFFFFFFu);
   LOA_OverrideKeyChecks(checks);
   if (data == nullptr) return nullptr;
   *size = len;
-  *speedForm = speed;
+  *speedForm = speed && keyed;
   return data;
 }
 

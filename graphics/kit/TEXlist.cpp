@@ -1,4 +1,5 @@
 #include "graphics/kit/TEXlist.h"
+#include "graphics/kit/TEXworld.h"
 
 #include <cstring>
 
@@ -80,6 +81,7 @@ void TEX_List_Init() {
   }
   TAB_LList_Init(&l.st_NonLoadedTextures, CompareTextures, 0);
   TAB_LList_Init(&l.st_NonLoadedPalettes, ComparePalettes, 0);
+  TEX_InstallDisplayHooks();
 }
 
 void TEX_List_Free() {

@@ -13,8 +13,8 @@ MATH_tdst_Vector_ g_stGlobalFrontPlanePos;
 namespace {
 
 // dot(corner - origin, n) for the corner chosen per axis: max where take_max says so, else min.
-inline float PlaneDistance(const MATH_tdst_Vector_& n, const MATH_tdst_Vector_& origin, const MATH_tdst_Vector_& a,
-                           const MATH_tdst_Vector_& b) {
+inline float PlaneDistance(const MATH_tdst_Vector_& n, const MATH_tdst_Vector_& origin,
+                           const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) {
   const float x = n.x >= 0.0f ? a.x : b.x;
   const float y = n.y >= 0.0f ? a.y : b.y;
   const float z = n.z >= 0.0f ? a.z : b.z;
@@ -37,8 +37,8 @@ void OBJ_EnableFrontPlaneTest(const MATH_tdst_Vector_* sight, const MATH_tdst_Ve
 
 void OBJ_DisableFrontPlaneTest() { g_bTestFrontPlane = 0; }
 
-void OBJ_ApplyDecisionPlane(MATH_tdst_Vector_* out, const MATH_tdst_Vector_& normal, const MATH_tdst_Vector_* a,
-                            const MATH_tdst_Vector_* b) {
+void OBJ_ApplyDecisionPlane(MATH_tdst_Vector_* out, const MATH_tdst_Vector_& normal,
+                            const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b) {
   out->x = normal.x >= 0.0f ? a->x : b->x;
   out->y = normal.y >= 0.0f ? a->y : b->y;
   out->z = normal.z >= 0.0f ? a->z : b->z;
@@ -51,7 +51,8 @@ int OBJ_CullingAABBox(const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max
   const MATH_tdst_Vector_& nearNormal = g_bTestFrontPlane ? g_stGlobalFrontPlaneSight : v.st_Sight;
   const MATH_tdst_Vector_& nearPoint = g_bTestFrontPlane ? g_stGlobalFrontPlanePos : v.st_Position;
   if (PlaneDistance(nearNormal, nearPoint, *max, *min) < threshold) return 1;
-  if (flags != nullptr && PlaneDistance(nearNormal, nearPoint, *min, *max) < threshold) *flags |= OBJ_Cc_ClipNear;
+  if (flags != nullptr && PlaneDistance(nearNormal, nearPoint, *min, *max) < threshold)
+    *flags |= OBJ_Cc_ClipNear;
   for (int i : kSideOrder) {
     const MATH_tdst_Vector_& n = v.ast_PlaneNormal[i];
     if (PlaneDistance(n, v.st_Position, *max, *min) < threshold) return 1;

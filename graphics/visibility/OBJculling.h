@@ -37,8 +37,8 @@ void OBJ_RestoreCullingVars(const CullingVars& in);
 void OBJ_EnableFrontPlaneTest(const MATH_tdst_Vector_* sight, const MATH_tdst_Vector_* position);
 void OBJ_DisableFrontPlaneTest();
 // Per axis, a's component where the normal's is 0 or more, else b's: (max, min) gives the far corner.
-void OBJ_ApplyDecisionPlane(MATH_tdst_Vector_* out, const MATH_tdst_Vector_& normal, const MATH_tdst_Vector_* a,
-                            const MATH_tdst_Vector_* b);
+void OBJ_ApplyDecisionPlane(MATH_tdst_Vector_* out, const MATH_tdst_Vector_& normal,
+                            const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b);
 // 1 when the world box lies wholly outside the volume; else 0, with the clip flags (may be null).
 int OBJ_CullingAABBox(const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max, char* flags);
 // 0 when the box lies wholly inside the volume closed by the front plane (occluded), else 1.

@@ -136,8 +136,8 @@ int32_t PRO_l_Projector_HasSomethingToRender(GRO_tdst_Visu_*, GEO_tdst_Object_**
 void PRO_GetTexturesUsed(GRO_tdst_Struct_*, char*, GRO_tdst_Struct_*) {}
 
 void PRO_Projector_GetFourVertexByDistance(const PRO_tdst_Projector_* p, float distance, float depth,
-                                           MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1, MATH_tdst_Vector_* c2,
-                                           MATH_tdst_Vector_* c3) {
+                                           MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1,
+                                           MATH_tdst_Vector_* c2, MATH_tdst_Vector_* c3) {
   const float hx = p->f_HorizontalTangent * distance, hz = p->f_VerticalTangent * distance;
   *c0 = {-hx, -depth, -hz};
   *c1 = {hx, -depth, -hz};

@@ -34,9 +34,9 @@ struct PRO_tdst_Projector_ {
   float af_Params[2];
   float f_ParamD;
   float f_ParamE;
-  float f_ParamF;  // forced 1.0
-  float f_ParamG;  // forced 1.0
-  float f_ParamH;  // forced 0.5
+  float f_ParamF;            // forced 1.0
+  float f_ParamG;            // forced 1.0
+  float f_ParamH;            // forced 0.5
   uint16_t uw_FirstTexture;  // texture-list indices, 0xFFFF for none
   uint16_t uw_SecondTexture;
   float f_HorizontalTangent;
@@ -65,5 +65,5 @@ void PRO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_*
 // Tangents, corners, centre and radius of the volume.
 void CreateFreeShapeBoundingBoxForProjector(PRO_tdst_Projector_* projector);
 void PRO_Projector_GetFourVertexByDistance(const PRO_tdst_Projector_* projector, float distance, float depth,
-                                           MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1, MATH_tdst_Vector_* c2,
-                                           MATH_tdst_Vector_* c3);
+                                           MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1,
+                                           MATH_tdst_Vector_* c2, MATH_tdst_Vector_* c3);

@@ -46,7 +46,8 @@ void SetDefaults(PRO_tdst_TextureProjector_* p) {
 void FreeReceivers(PRO_tdst_TextureProjector_* p) {
   const VIS_tdst_Hooks_& h = VIS_Hooks();
   for (PRO_ReceiverInfo& r : p->st_Receivers)
-    if (r.p_IndexBuffer != nullptr && h.pfn_FreeIndexBuffer != nullptr) h.pfn_FreeIndexBuffer(r.p_IndexBuffer);
+    if (r.p_IndexBuffer != nullptr && h.pfn_FreeIndexBuffer != nullptr)
+      h.pfn_FreeIndexBuffer(r.p_IndexBuffer);
   p->st_Receivers.clear();
 }
 
@@ -54,7 +55,9 @@ void FreeReceivers(PRO_tdst_TextureProjector_* p) {
 PRO_tdst_Matrix44_ ToMatrix44(const MATH_tdst_Matrix_* in) {
   MATH_tdst_Matrix_ m;
   MATH_MakeOGLMatrix(&m, in);
-  return {{{m.I.x, m.I.y, m.I.z, m.Sx}, {m.J.x, m.J.y, m.J.z, m.Sy}, {m.K.x, m.K.y, m.K.z, m.Sz},
+  return {{{m.I.x, m.I.y, m.I.z, m.Sx},
+           {m.J.x, m.J.y, m.J.z, m.Sy},
+           {m.K.x, m.K.y, m.K.z, m.Sz},
            {m.T.x, m.T.y, m.T.z, m.w}}};
 }
 
@@ -73,20 +76,23 @@ MATH_tdst_Matrix_ ToEngine(const PRO_tdst_Matrix44_& a) {
 }
 
 PRO_tdst_TextureProjector_* ProjectorOf(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || object->pst_Base == nullptr || object->pst_Base->pst_Visu == nullptr) return nullptr;
+  if (object == nullptr || object->pst_Base == nullptr || object->pst_Base->pst_Visu == nullptr)
+    return nullptr;
   GRO_tdst_Struct_* g = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)->pst_Object;
   if (g == nullptr || g->i_Type != GRO_TextureProjector) return nullptr;
   return reinterpret_cast<PRO_tdst_TextureProjector_*>(g);
 }
 
 GRO_tdst_Struct_* MaterialOf(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || object->pst_Base == nullptr || object->pst_Base->pst_Visu == nullptr) return nullptr;
+  if (object == nullptr || object->pst_Base == nullptr || object->pst_Base->pst_Visu == nullptr)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)->pst_Material;
 }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-bool SphereBox(const MATH_tdst_Vector_& c, float r, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) {
+bool SphereBox(const MATH_tdst_Vector_& c, float r, const MATH_tdst_Vector_& min,
+               const MATH_tdst_Vector_& max) {
   const float dx = c.x - Clamp(c.x, min.x, max.x), dy = c.y - Clamp(c.y, min.y, max.y),
               dz = c.z - Clamp(c.z, min.z, max.z);
   return dx * dx + dy * dy + dz * dz <= r * r;
@@ -120,7 +126,8 @@ PRO_tdst_Matrix44_ PRO_Mul(const PRO_tdst_Matrix44_& a, const PRO_tdst_Matrix44_
   PRO_tdst_Matrix44_ r{};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+      r.m[i][j] =
+          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
   return r;
 }
 
@@ -144,8 +151,8 @@ PRO_tdst_TextureProjector_* PRO_TextureProjectorCreate() {
   return p;
 }
 
-void* PRO_p_TextureProjector_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, WOR_tdst_World_*,
-                                              uint32_t version) {
+void* PRO_p_TextureProjector_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end,
+                                              WOR_tdst_World_*, uint32_t version) {
   if (cursor == nullptr || *cursor == nullptr || end == nullptr || *cursor > end) return nullptr;
   if (end - *cursor < 48) return nullptr;
   char* at = *cursor;
@@ -236,11 +243,12 @@ int32_t PRO_l_TextureProjector_HasSomethingToRender(GRO_tdst_Visu_*, GEO_tdst_Ob
 
 void PRO_GetProjectionTextureUsed(GRO_tdst_Struct_*, char* used, GRO_tdst_Struct_* material) {
   const VIS_tdst_Hooks_& h = VIS_Hooks();
-  if (material != nullptr && h.pfn_MarkMaterialTextures != nullptr) h.pfn_MarkMaterialTextures(material, used);
+  if (material != nullptr && h.pfn_MarkMaterialTextures != nullptr)
+    h.pfn_MarkMaterialTextures(material, used);
 }
 
-void PRO_TextureProjector_GetFourVertexByDistance(const PRO_tdst_TextureProjector_* p, float distance, float depth,
-                                                  MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1,
+void PRO_TextureProjector_GetFourVertexByDistance(const PRO_tdst_TextureProjector_* p, float distance,
+                                                  float depth, MATH_tdst_Vector_* c0, MATH_tdst_Vector_* c1,
                                                   MATH_tdst_Vector_* c2, MATH_tdst_Vector_* c3) {
   const float hx = p->f_HorizontalTangent * distance, hz = p->f_VerticalTangent * distance;
   *c0 = {-hx, -depth, -hz};
@@ -282,7 +290,8 @@ void PRO_TextureProjectorSetUpViewFrustum(const OBJ_tdst_GameObject_* object, CA
   CAM_Inverse(camera);
   camera->f_NearPlane = p->f_Near;
   camera->f_FarPlane = p->f_Far;
-  const float h = p->f_HorizontalAngle * kDegreesToHalfRadians, v = p->f_VerticalAngle * kDegreesToHalfRadians;
+  const float h = p->f_HorizontalAngle * kDegreesToHalfRadians,
+              v = p->f_VerticalAngle * kDegreesToHalfRadians;
   const float ch = std::cos(h), sh = std::sin(h), cv = std::cos(v), sv = std::sin(v);
   camera->st_NormPlans[0] = {0.0f, cv, sv};
   camera->st_NormPlans[1] = {0.0f, -cv, sv};
@@ -307,8 +316,9 @@ int PRO_TextureProjector_IsGOCulled(OBJ_tdst_GameObject_* projector, OBJ_tdst_Ga
   } else {
     MATH_tdst_Vector_ c;
     MATH_TransformVertexNoScale(&c, receiver->pst_GlobalMatrix, &bv->st_GMin);
-    meets = VIS_BVGetKind(bv) == VIS_BV_Sphere ? SphereSphere(c, bv->st_GMax.x, centre, radius)
-                                                : CylinderSphere(c, bv->st_GMax.x, bv->st_GMax.y, centre, radius);
+    meets = VIS_BVGetKind(bv) == VIS_BV_Sphere
+                ? SphereSphere(c, bv->st_GMax.x, centre, radius)
+                : CylinderSphere(c, bv->st_GMax.x, bv->st_GMax.y, centre, radius);
   }
   if (!meets) return 1;
   if ((camera->ul_Flags & 1u) == 0) return 0;
@@ -316,17 +326,18 @@ int PRO_TextureProjector_IsGOCulled(OBJ_tdst_GameObject_* projector, OBJ_tdst_Ga
 }
 
 void PRO_ComputeViewProjScaleOffsetMatrix(PRO_tdst_TextureProjector_* p, OBJ_tdst_GameObject_* object,
-                                          PRO_tdst_Matrix44_& viewProjection, PRO_tdst_Matrix44_& projection) {
+                                          PRO_tdst_Matrix44_& viewProjection,
+                                          PRO_tdst_Matrix44_& projection) {
   const MATH_tdst_Matrix_* g = object->pst_GlobalMatrix;
   const MATH_tdst_Vector_ X = g->I, Y = g->J, Z = g->K;
   MATH_tdst_Vector_ eye;
   MATH_AddScaleVector(&eye, &g->T, &Y, p->f_Near);
   p->st_EyePosition = eye;
-  const PRO_tdst_Matrix44_ V = {{{X.x, Z.x, Y.x, 0.0f},
-                                 {X.y, Z.y, Y.y, 0.0f},
-                                 {X.z, Z.z, Y.z, 0.0f},
-                                 {-MATH_f_DotProduct(&X, &eye), -MATH_f_DotProduct(&Z, &eye),
-                                  -MATH_f_DotProduct(&Y, &eye), 1.0f}}};
+  const PRO_tdst_Matrix44_ V = {
+      {{X.x, Z.x, Y.x, 0.0f},
+       {X.y, Z.y, Y.y, 0.0f},
+       {X.z, Z.z, Y.z, 0.0f},
+       {-MATH_f_DotProduct(&X, &eye), -MATH_f_DotProduct(&Z, &eye), -MATH_f_DotProduct(&Y, &eye), 1.0f}}};
   const float c = 1.0f / std::tan(p->f_VerticalAngle * kDegreesToHalfRadians);
   const float sx = p->f_HorizontalAngle != 0.0f ? c * p->f_VerticalAngle / p->f_HorizontalAngle : 0.0f;
   const float n = p->f_Near, f = p->f_Far;
@@ -357,7 +368,8 @@ void PRO_RenderTextureProjectionOnGAO(const PRO_tdst_TextureProjector_*, OBJ_tds
   const VIS_tdst_Hooks_& h = VIS_Hooks();
   d->st_ProjectionTextureMatrix = ToEngine(uv);
   d->ul_ProjectionTextureIndex = 0;
-  const uint32_t saved = h.pfn_BeginProjectionMaterial != nullptr ? h.pfn_BeginProjectionMaterial(material) : 0;
+  const uint32_t saved =
+      h.pfn_BeginProjectionMaterial != nullptr ? h.pfn_BeginProjectionMaterial(material) : 0;
   d->pst_ProjectionMaterial = material;
   d->SetUseMipmaps(0);
   Draw(receiver);
@@ -366,7 +378,8 @@ void PRO_RenderTextureProjectionOnGAO(const PRO_tdst_TextureProjector_*, OBJ_tds
   d->pst_ProjectionMaterial = nullptr;
 }
 
-void PRO_RenderTextureProjectionForStaticObjects(const PRO_tdst_Matrix44_* projection, PRO_tdst_TextureProjector_* p,
+void PRO_RenderTextureProjectionForStaticObjects(const PRO_tdst_Matrix44_* projection,
+                                                 PRO_tdst_TextureProjector_* p,
                                                  OBJ_tdst_GameObject_* object) {
   GDInterface* d = GDInterface::pst_Instance;
   if (d == nullptr) return;
@@ -390,11 +403,13 @@ void PRO_RenderTextureProjectionForStaticObjects(const PRO_tdst_Matrix44_* proje
   }
   CAM_tdst_Camera_ camera;
   PRO_TextureProjectorSetUpViewFrustum(object, &camera);
-  VisibilityManagement::NodeSector* sector = VisibilityManagement::VisibilityManager::GetInstance()->GetSectorOfObject(object);
+  VisibilityManagement::NodeSector* sector =
+      VisibilityManagement::VisibilityManager::GetInstance()->GetSectorOfObject(object);
   if (sector != nullptr) sector->RenderProjectorOnStaticReceivers(projection, object, camera, 1);
 }
 
-void PRO_RenderTextureProjectionForDynamicObjects(const PRO_tdst_Matrix44_* projection, PRO_tdst_TextureProjector_* p,
+void PRO_RenderTextureProjectionForDynamicObjects(const PRO_tdst_Matrix44_* projection,
+                                                  PRO_tdst_TextureProjector_* p,
                                                   OBJ_tdst_GameObject_* object) {
   GDInterface* d = GDInterface::pst_Instance;
   if (d == nullptr) return;
@@ -434,7 +449,9 @@ void PRO_AddGAOToDynamicObjectsList(OBJ_tdst_GameObject_* object, MATH_tdst_Matr
   g_DynamicObjectMatrixList.push_back(matrix);
 }
 
-void PRO_AddTextureProjector(OBJ_tdst_GameObject_* object) { g_VisibleTextureProjectorList.push_back(object); }
+void PRO_AddTextureProjector(OBJ_tdst_GameObject_* object) {
+  g_VisibleTextureProjectorList.push_back(object);
+}
 
 void PRO_ClearTextureProjectorDynamicObjectsList() {
   g_VisibleTextureProjectorList.clear();

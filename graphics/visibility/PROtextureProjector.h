@@ -78,12 +78,15 @@ void PRO_ComputeViewProjScaleOffsetMatrix(PRO_tdst_TextureProjector_* projector,
                                           PRO_tdst_Matrix44_& viewProjection, PRO_tdst_Matrix44_& projection);
 void PRO_ComputeUVProjectionMatrix(const MATH_tdst_Matrix_* matrix, const PRO_tdst_Matrix44_* projection,
                                    PRO_tdst_Matrix44_& uv);
-void PRO_RenderTextureProjectionOnGAO(const PRO_tdst_TextureProjector_* projector, OBJ_tdst_GameObject_* object,
-                                      OBJ_tdst_GameObject_* receiver, const PRO_tdst_Matrix44_& uv);
+void PRO_RenderTextureProjectionOnGAO(const PRO_tdst_TextureProjector_* projector,
+                                      OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* receiver,
+                                      const PRO_tdst_Matrix44_& uv);
 void PRO_RenderTextureProjectionForStaticObjects(const PRO_tdst_Matrix44_* projection,
-                                                 PRO_tdst_TextureProjector_* projector, OBJ_tdst_GameObject_* object);
+                                                 PRO_tdst_TextureProjector_* projector,
+                                                 OBJ_tdst_GameObject_* object);
 void PRO_RenderTextureProjectionForDynamicObjects(const PRO_tdst_Matrix44_* projection,
-                                                  PRO_tdst_TextureProjector_* projector, OBJ_tdst_GameObject_* object);
+                                                  PRO_tdst_TextureProjector_* projector,
+                                                  OBJ_tdst_GameObject_* object);
 
 // Appends a drawn object that can receive a projection (neither hidden nor invisible), with the matrix
 // it was drawn with (null: its own global matrix).

@@ -14,7 +14,7 @@ struct WOR_tdst_View_;
 
 // The fields of an object's sectorisation modifier (modifier type 36) that the visibility system reads.
 struct VIS_tdst_SectoElement_ {
-  uint32_t ul_Kind;  // 0 sector, 1 door, 2 occluder, 3 quadtree
+  uint32_t ul_Kind;   // 0 sector, 1 door, 2 occluder, 3 quadtree
   uint32_t ul_Flags;  // bit 0: registered with the visibility manager
   uint32_t ul_FirstSectorKey;
   uint32_t ul_SecondSectorKey;

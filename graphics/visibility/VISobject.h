@@ -33,7 +33,9 @@ inline uint8_t VIS_Priority(const OBJ_tdst_GameObject_* o) { return o->uc_Visibi
 inline bool VIS_HasCtl(const OBJ_tdst_GameObject_* o, uint32_t bits) {
   return (o->ul_StatusAndControlFlags & bits) != 0;
 }
-inline bool VIS_HasId(const OBJ_tdst_GameObject_* o, uint32_t bits) { return (o->ul_IdentityFlags & bits) != 0; }
+inline bool VIS_HasId(const OBJ_tdst_GameObject_* o, uint32_t bits) {
+  return (o->ul_IdentityFlags & bits) != 0;
+}
 inline void VIS_Hide(OBJ_tdst_GameObject_* o) { o->ul_StatusAndControlFlags |= OBJ_StFlag_Hidden; }
 inline void VIS_Show(OBJ_tdst_GameObject_* o) { o->ul_StatusAndControlFlags &= ~OBJ_StFlag_Hidden; }
 

@@ -20,7 +20,9 @@ void VIS_CameraCopy(CAM_tdst_Camera_* to, const CAM_tdst_Camera_* from) {
 }
 
 MATH_tdst_Vector_* VIS_CameraPlanes(CAM_tdst_Camera_* camera) { return camera->st_NormPlans; }
-const MATH_tdst_Matrix_* VIS_CameraViewMatrix(const CAM_tdst_Camera_* camera) { return &camera->st_InverseMatrix; }
+const MATH_tdst_Matrix_* VIS_CameraViewMatrix(const CAM_tdst_Camera_* camera) {
+  return &camera->st_InverseMatrix;
+}
 
 const CAM_tdst_Camera_* VIS_FrameCamera(GDInterface* device) {
   return device != nullptr ? &device->st_Camera : nullptr;

@@ -18,9 +18,9 @@
 namespace VisibilityManagement {
 
 const VIZ_SquareDistance VIZ_SQUARE_DISTANCES[12] = {
-    {900.0f, 1600.0f},       {1600.0f, 3600.0f},       {3600.0f, 6400.0f},     {6400.0f, 10000.0f},
-    {10000.0f, 14400.0f},    {160000.0f, 176400.0f},   {302500.0f, 324900.0f}, {422500.0f, 490000.0f},
-    {640000.0f, 672400.0f},  {1960000.0f, 2560000.0f}, {2890000.0f, 4410000.0f}, {22500.0f, 36100.0f},
+    {900.0f, 1600.0f},      {1600.0f, 3600.0f},       {3600.0f, 6400.0f},       {6400.0f, 10000.0f},
+    {10000.0f, 14400.0f},   {160000.0f, 176400.0f},   {302500.0f, 324900.0f},   {422500.0f, 490000.0f},
+    {640000.0f, 672400.0f}, {1960000.0f, 2560000.0f}, {2890000.0f, 4410000.0f}, {22500.0f, 36100.0f},
 };
 
 float s_fFadeSpeedFactor = 1.0f;
@@ -106,11 +106,11 @@ void VisibilityManager::RemoveObject(OBJ_tdst_GameObject_* object) {
   m_pRoot->RemoveObject(object);
 }
 
-#define VIS_FORWARD(Name)                                            \
-  void VisibilityManager::Name(OBJ_tdst_GameObject_* object) {       \
-    if (m_pRoot == nullptr) return;                                  \
-    Section s;                                                       \
-    m_pRoot->Name(object);                                           \
+#define VIS_FORWARD(Name)                                      \
+  void VisibilityManager::Name(OBJ_tdst_GameObject_* object) { \
+    if (m_pRoot == nullptr) return;                            \
+    Section s;                                                 \
+    m_pRoot->Name(object);                                     \
   }
 VIS_FORWARD(AddSector)
 VIS_FORWARD(AddDoor)
@@ -266,7 +266,14 @@ void ComputeObjectBounds(OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* corners) {
   }
   const OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
   if (bv == nullptr) {
-    CubeCorners(corners, {1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f});
+    // Without a volume the object counts as the unit box around its position, as ExtractBV gives it.
+    MATH_tdst_Vector_ min, max;
+    ExtractBV(o, &min, &max);
+    if (o->pst_GlobalMatrix != nullptr) {
+      MATH_AddEqualVector(&min, &VIS_Position(o));
+      MATH_AddEqualVector(&max, &VIS_Position(o));
+    }
+    CubeCorners(corners, max, min);
     return;
   }
   if (VIS_BVGetKind(bv) != VIS_BV_Box) {
@@ -390,7 +397,7 @@ void AssignVisibilityPriority(OBJ_tdst_GameObject_* o) {
         MATH_SubVector(&d, &bv->st_GMax, &bv->st_GMin);
       v = std::fmax(std::fabs(d.x), 1.0f) * std::fmax(std::fabs(d.y), 1.0f) * std::fmax(std::fabs(d.z), 1.0f);
     }
-    static const float kLadder[] = {4.0f,    16.0f,    64.0f,     256.0f,     1024.0f,    4096.0f,
+    static const float kLadder[] = {4.0f,     16.0f,    64.0f,     256.0f,     1024.0f,    4096.0f,
                                     16384.0f, 65536.0f, 262144.0f, 1048576.0f, 4194304.0f, 16777216.0f};
     static const uint8_t kPriority[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13};
     p = 14;

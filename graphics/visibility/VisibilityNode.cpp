@@ -21,7 +21,9 @@ constexpr float kFloatMax = 3.402822e38f;
 
 bool InRange(float v, float lo, float hi) { return lo - VIZ_BOX_EPSILON <= v && v <= hi + VIZ_BOX_EPSILON; }
 
-bool IsAnimated(const OBJ_tdst_GameObject_* o) { return VIS_HasId(o, OBJ_IdFlag_Hierarchy | OBJ_IdFlag_Anim); }
+bool IsAnimated(const OBJ_tdst_GameObject_* o) {
+  return VIS_HasId(o, OBJ_IdFlag_Hierarchy | OBJ_IdFlag_Anim);
+}
 
 uint8_t LODByte(OBJ_tdst_GameObject_* o, WOR_tdst_World_* world, float d2) {
   const VIS_tdst_Hooks_& h = VIS_Hooks();
@@ -48,8 +50,8 @@ int IsAABBInAABB(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax, c
                  const MATH_tdst_Vector_& bMax) {
   return IsPointInAABB(aMin, bMin, bMax) && IsPointInAABB(aMax, bMin, bMax);
 }
-int IsAABBInAABBNoZ(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax, const MATH_tdst_Vector_& bMin,
-                    const MATH_tdst_Vector_& bMax) {
+int IsAABBInAABBNoZ(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax,
+                    const MATH_tdst_Vector_& bMin, const MATH_tdst_Vector_& bMax) {
   return IsPointInAABBNoZ(aMin, bMin, bMax) && IsPointInAABBNoZ(aMax, bMin, bMax);
 }
 
@@ -313,7 +315,8 @@ void Node::RenderAllAfterObjects(GDInterface* device, WOR_tdst_World_* world) {
   for (size_t i = 0; i < m_AfterList.size(); ++i) RenderObject(device, world, m_AfterList[i], 0);
 }
 
-void Node::RenderObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_GameObject_* o, int noProjector) {
+void Node::RenderObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_GameObject_* o,
+                        int noProjector) {
   const VIS_tdst_Hooks_& h = VIS_Hooks();
   OBJ_tdst_BasicParts_* base = o->pst_Base;
   if (VIS_HasId(o, OBJ_IdFlag_Visual) && base != nullptr && base->pst_Visu != nullptr) {

@@ -30,11 +30,12 @@ using ObjectCallback = int (*)(OBJ_tdst_GameObject_* object, void* user);
 
 // Box tests with a tolerance of VIZ_BOX_EPSILON; the NoZ forms ignore z.
 int IsPointInAABB(const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max);
-int IsPointInAABBNoZ(const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max);
+int IsPointInAABBNoZ(const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& min,
+                     const MATH_tdst_Vector_& max);
 int IsAABBInAABB(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax, const MATH_tdst_Vector_& bMin,
                  const MATH_tdst_Vector_& bMax);
-int IsAABBInAABBNoZ(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax, const MATH_tdst_Vector_& bMin,
-                    const MATH_tdst_Vector_& bMax);
+int IsAABBInAABBNoZ(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax,
+                    const MATH_tdst_Vector_& bMin, const MATH_tdst_Vector_& bMax);
 // The volume the two boxes share; 0 when they are apart on some axis.
 float AABBIntersectionVolume(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax,
                              const MATH_tdst_Vector_& bMin, const MATH_tdst_Vector_& bMax);
@@ -48,7 +49,8 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   // Inserts in address order (no duplicate check); 1.
-  virtual int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max);
+  virtual int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                        const MATH_tdst_Vector_& max);
   // 1 when the object was found and removed.
   virtual int RemoveObject(OBJ_tdst_GameObject_* object);
   virtual void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) = 0;
@@ -66,13 +68,15 @@ class Node {
   void OcclusionCullAllObjects(float threshold);
   void RenderAllObjects(GDInterface* device, WOR_tdst_World_* world);
   void RenderAllAfterObjects(GDInterface* device, WOR_tdst_World_* world);
-  void RenderObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int noProjector);
+  void RenderObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                    int noProjector);
   void CullNode(int* allVisible, int* culled, const MATH_tdst_Vector_* cameraPosition, int fade);
   void HideAllObjects();
   void ShowAllObjects(GDInterface* device, WOR_tdst_World_* world);
   void CullObject(GDInterface* device, WOR_tdst_World_* world, OBJ_tdst_GameObject_* object);
   void OcclusionCullObject(OBJ_tdst_GameObject_* object, float threshold);
-  int OcclusionCullAABox(const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max, int* inside, int* outside);
+  int OcclusionCullAABox(const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max, int* inside,
+                         int* outside);
 
   uint32_t GetObjectCount() const { return m_ulObjectCount; }
   OBJ_tdst_GameObject_* GetObject(uint32_t index) const { return m_ppObjects[index]; }
@@ -88,6 +92,11 @@ class Node {
   float GetOpacity() const { return m_fOpacity; }
   const std::vector<OBJ_tdst_GameObject_*>& GetAfterList() const { return m_AfterList; }
   void ClearAfterList() { m_AfterList.clear(); }
+  // Appends this node's after-pass objects to `to` and empties its own list.
+  virtual void MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) {
+    to.insert(to.end(), m_AfterList.begin(), m_AfterList.end());
+    m_AfterList.clear();
+  }
 
  protected:
   // Removes the entry at an index, the entries behind moving down.

@@ -17,7 +17,9 @@ class NodeOccluder : public Node {
   explicit NodeOccluder(OBJ_tdst_GameObject_* occluderObject);
   ~NodeOccluder() override;
 
-  int AddObject(OBJ_tdst_GameObject_*, const MATH_tdst_Vector_&, const MATH_tdst_Vector_&) override { return 0; }
+  int AddObject(OBJ_tdst_GameObject_*, const MATH_tdst_Vector_&, const MATH_tdst_Vector_&) override {
+    return 0;
+  }
   int RemoveObject(OBJ_tdst_GameObject_*) override { return 0; }
   void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) override;
   void OccludeObjects(GDInterface*, WOR_tdst_World_*, float) override {}
@@ -46,7 +48,8 @@ class NodeOccluder : public Node {
 
 class NodeReflection : public Node {
  public:
-  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) override;
+  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                const MATH_tdst_Vector_& max) override;
   void UpdateVisibility(GDInterface*, WOR_tdst_World_*) override {}
   void OccludeObjects(GDInterface*, WOR_tdst_World_*, float) override {}
   void Render(GDInterface*, WOR_tdst_World_*) override {}

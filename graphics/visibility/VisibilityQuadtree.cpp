@@ -60,8 +60,10 @@ int NodeQuadtree::AddGameObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Ve
     if ((qmin & mask) == (qmax & mask)) {
       NodeQuadtree*& child = m_apChildren[qmin];
       if (child == nullptr) {
-        const MATH_tdst_Vector_ cmin = {(qmin & 2) != 0 ? cx : m_stMin.x, (qmin & 1) != 0 ? cy : m_stMin.y, min.z};
-        const MATH_tdst_Vector_ cmax = {(qmin & 2) != 0 ? m_stMax.x : cx, (qmin & 1) != 0 ? m_stMax.y : cy, max.z};
+        const MATH_tdst_Vector_ cmin = {(qmin & 2) != 0 ? cx : m_stMin.x, (qmin & 1) != 0 ? cy : m_stMin.y,
+                                        min.z};
+        const MATH_tdst_Vector_ cmax = {(qmin & 2) != 0 ? m_stMax.x : cx, (qmin & 1) != 0 ? m_stMax.y : cy,
+                                        max.z};
         child = new NodeQuadtree(cmin, cmax, m_ulLevel + 1);
       }
       taken = child->AddObject(object, min, max) != 0;
@@ -162,6 +164,12 @@ void NodeQuadtree::OccludeObjects(GDInterface* device, WOR_tdst_World_* world, f
   for (NodeQuadtree* child : m_apChildren)
     if (child != nullptr) child->OccludeObjects(device, world, threshold);
   OcclusionCullAllObjects(threshold);
+}
+
+void NodeQuadtree::MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) {
+  Node::MoveAfterObjects(to);
+  for (NodeQuadtree* child : m_apChildren)
+    if (child != nullptr) child->MoveAfterObjects(to);
 }
 
 void NodeQuadtree::Render(GDInterface* device, WOR_tdst_World_* world) {

@@ -20,11 +20,13 @@ class NodeQuadtree : public Node {
 
   // Refuses objects that may not sit in a quadtree or that lie outside the cell (x, y and z for the root,
   // x and y below it); else places them as deep as they fit.
-  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) override;
+  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                const MATH_tdst_Vector_& max) override;
   int AddGameObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max);
   int RemoveObject(OBJ_tdst_GameObject_* object) override;
   void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) override;
-  void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world, int allVisible, int culled, int occluded);
+  void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world, int allVisible, int culled,
+                        int occluded);
   void OccludeObjects(GDInterface* device, WOR_tdst_World_* world, float threshold) override;
   void Render(GDInterface* device, WOR_tdst_World_* world) override;
   int EnumerateObjects(ObjectCallback callback, void* user) override;
@@ -32,6 +34,7 @@ class NodeQuadtree : public Node {
   int IsEmpty() override;
   uint32_t GetObjectTableGranularity() override { return 4; }
 
+  void MoveAfterObjects(std::vector<OBJ_tdst_GameObject_*>& to) override;
   void FreeContent();
   static int IsObjectValid(OBJ_tdst_GameObject_* object);
 

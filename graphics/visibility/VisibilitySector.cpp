@@ -76,8 +76,8 @@ void QuadNormal(const MATH_tdst_Vector_* c, MATH_tdst_Vector_* normal) {
   MATH_NormalizeEqualAnyVector(normal);
 }
 
-void ComputeQuadFrustum(CAM_tdst_Camera_* out, const CAM_tdst_Camera_* camera, const MATH_tdst_Vector_* corners,
-                        bool narrow) {
+void ComputeQuadFrustum(CAM_tdst_Camera_* out, const CAM_tdst_Camera_* camera,
+                        const MATH_tdst_Vector_* corners, bool narrow) {
   VIS_CameraCopy(out, camera);
   const MATH_tdst_Matrix_* view = VIS_CameraViewMatrix(camera);
   MATH_tdst_Vector_ q[4];
@@ -110,7 +110,8 @@ NodeSector::NodeSector(OBJ_tdst_GameObject_* sectorObject, NodeUniverse* univers
 
 NodeSector::~NodeSector() { NodeSector::RemoveAll(0); }
 
-int NodeSector::AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) {
+int NodeSector::AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                          const MATH_tdst_Vector_& max) {
   Node::AddObject(object, min, max);
   object->uw_Status2 |= OBJ_Status2_InSector;
   if (m_bAllVisible)
@@ -155,8 +156,9 @@ void NodeSector::Render(GDInterface* device, WOR_tdst_World_* world) {
 void NodeSector::RemoveAll(int) {
   RemoveAllObjects(1);
   const VIS_tdst_Hooks_& h = VIS_Hooks();
-  VIS_tdst_SectoElement_* e =
-      h.pfn_GetSectoElement != nullptr && m_pSectorObject != nullptr ? h.pfn_GetSectoElement(m_pSectorObject) : nullptr;
+  VIS_tdst_SectoElement_* e = h.pfn_GetSectoElement != nullptr && m_pSectorObject != nullptr
+                                  ? h.pfn_GetSectoElement(m_pSectorObject)
+                                  : nullptr;
   if (e != nullptr && e->p_LightPartition != nullptr) {
     if (h.pfn_DestroyLightPartition != nullptr) h.pfn_DestroyLightPartition(e->p_LightPartition);
     e->p_LightPartition = nullptr;
@@ -220,14 +222,16 @@ float NodeSector::GetIntersectionVolume(OBJ_tdst_GameObject_* object, const MATH
   return IsObjectValid(object) ? AABBIntersectionVolume(min, max, m_stMin, m_stMax) : 0.0f;
 }
 
-void NodeSector::RenderProjectorOnStaticReceivers(const PRO_tdst_Matrix44_* projection, OBJ_tdst_GameObject_* projector,
-                                                  CAM_tdst_Camera_& camera, int throughDoors) {
+void NodeSector::RenderProjectorOnStaticReceivers(const PRO_tdst_Matrix44_* projection,
+                                                  OBJ_tdst_GameObject_* projector, CAM_tdst_Camera_& camera,
+                                                  int throughDoors) {
   if (m_bHidden) return;
   const VIS_tdst_Hooks_& h = VIS_Hooks();
   GDInterface* device = GDInterface::pst_Instance;
   for (uint32_t i = 0; i < m_ulObjectCount; ++i) {
     OBJ_tdst_GameObject_* o = m_ppObjects[i];
-    if (!VIS_HasCtl(o, OBJ_CtlFlag_Process) || VIS_HasCtl(o, OBJ_CtlFlag_Invisible | OBJ_StFlag_Hidden)) continue;
+    if (!VIS_HasCtl(o, OBJ_CtlFlag_Process) || VIS_HasCtl(o, OBJ_CtlFlag_Invisible | OBJ_StFlag_Hidden))
+      continue;
     if ((o->uc_MiscFlags & VIS_MiscFlag_NeverShown) != 0) continue;
     if (h.pfn_CanReceiveTextureProjection == nullptr || !h.pfn_CanReceiveTextureProjection(o)) continue;
     if (PRO_TextureProjector_IsGOCulled(projector, o, &camera)) continue;
@@ -254,7 +258,8 @@ void NodeSector::RenderProjectorOnStaticReceivers(const PRO_tdst_Matrix44_* proj
 
 // ---- Door -------------------------------------------------------------------------------------------
 
-NodeDoor::NodeDoor(OBJ_tdst_GameObject_* doorObject) : m_pDoorObject(doorObject), m_pCullingCamera(VIS_CameraCreate()) {
+NodeDoor::NodeDoor(OBJ_tdst_GameObject_* doorObject)
+    : m_pDoorObject(doorObject), m_pCullingCamera(VIS_CameraCreate()) {
   const VIS_tdst_Hooks_& h = VIS_Hooks();
   m_pModifier = h.pfn_GetSectoElement != nullptr ? h.pfn_GetSectoElement(doorObject) : nullptr;
   if (m_pModifier != nullptr) {

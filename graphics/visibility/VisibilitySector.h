@@ -29,15 +29,16 @@ void QuadNormal(const MATH_tdst_Vector_* corners, MATH_tdst_Vector_* normal);
 // The four planes through the camera's origin and the quad's edges, pointing into the frustum through the
 // quad, written into the private camera (a copy of `camera`); with `narrow`, no side is wider than the
 // camera's own.
-void ComputeQuadFrustum(CAM_tdst_Camera_* out, const CAM_tdst_Camera_* camera, const MATH_tdst_Vector_* corners,
-                        bool narrow);
+void ComputeQuadFrustum(CAM_tdst_Camera_* out, const CAM_tdst_Camera_* camera,
+                        const MATH_tdst_Vector_* corners, bool narrow);
 
 class NodeSector : public Node {
  public:
   NodeSector(OBJ_tdst_GameObject_* sectorObject, NodeUniverse* universe);
   ~NodeSector() override;
 
-  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) override;
+  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                const MATH_tdst_Vector_& max) override;
   int RemoveObject(OBJ_tdst_GameObject_* object) override;
   void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) override;
   void OccludeObjects(GDInterface*, WOR_tdst_World_*, float) override {}
@@ -47,7 +48,8 @@ class NodeSector : public Node {
 
   void Refresh();
   // The door walk from this sector.
-  void CullSectors(GDInterface* device, WOR_tdst_World_* world, const CAM_tdst_Camera_* camera, uint32_t depth);
+  void CullSectors(GDInterface* device, WOR_tdst_World_* world, const CAM_tdst_Camera_* camera,
+                   uint32_t depth);
   void Link(NodeSector* neighbour, NodeDoor* door);
   void UnlinkAll() { m_Links.clear(); }
   int IsInSector(const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) const;
@@ -85,7 +87,9 @@ class NodeDoor : public Node {
   explicit NodeDoor(OBJ_tdst_GameObject_* doorObject);
   ~NodeDoor() override;
 
-  int AddObject(OBJ_tdst_GameObject_*, const MATH_tdst_Vector_&, const MATH_tdst_Vector_&) override { return 0; }
+  int AddObject(OBJ_tdst_GameObject_*, const MATH_tdst_Vector_&, const MATH_tdst_Vector_&) override {
+    return 0;
+  }
   int RemoveObject(OBJ_tdst_GameObject_*) override { return 0; }
   // Without a camera there is no portal to build: the door counts as not visible.
   void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) override;

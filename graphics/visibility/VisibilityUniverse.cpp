@@ -80,7 +80,8 @@ int NodeUniverse::AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector
   m_pReflection->AddObject(object, min, max);
   for (NodeQuadtree* q : m_Quadtrees)
     if (q->AddObject(object, min, max)) return 1;
-  if ((object->uc_TestByte & VIS_Display_OutsideSectors) == 0 && AddObjectToSector(object, min, max)) return 1;
+  if ((object->uc_TestByte & VIS_Display_OutsideSectors) == 0 && AddObjectToSector(object, min, max))
+    return 1;
   if (VIS_HasCtl(object, VIS_CtlFlag_Moving)) RecordMoving(object, nullptr);
   return Node::AddObject(object, min, max);
 }
@@ -160,7 +161,9 @@ void NodeUniverse::AddDoor(OBJ_tdst_GameObject_* object) {
   m_bCacheValid = 0;
 }
 
-void NodeUniverse::AddOccluder(OBJ_tdst_GameObject_* object) { m_Occluders.push_back(new NodeOccluder(object)); }
+void NodeUniverse::AddOccluder(OBJ_tdst_GameObject_* object) {
+  m_Occluders.push_back(new NodeOccluder(object));
+}
 
 void NodeUniverse::AddQuadtree(OBJ_tdst_GameObject_* object) {
   auto* q = new NodeQuadtree(object);
@@ -405,6 +408,10 @@ void NodeUniverse::Render(GDInterface* device, WOR_tdst_World_* world) {
   for (NodeSector* s : m_Sectors) s->Render(device, world);
   for (NodeQuadtree* q : m_Quadtrees) q->Render(device, world);
   RenderAllObjects(device, world);
+  // Host: the after-pass objects queued by sectors and quadtree cells join the universe's list, which the
+  // after pass draws and the next render empties (the console let those lists grow and never drew them).
+  for (NodeSector* s : m_Sectors) s->MoveAfterObjects(m_AfterList);
+  for (NodeQuadtree* q : m_Quadtrees) q->MoveAfterObjects(m_AfterList);
   PRO_RenderTextureProjectionAllVisibleProjectors();
 }
 

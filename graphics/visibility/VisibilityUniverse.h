@@ -24,7 +24,8 @@ class NodeUniverse : public Node {
   NodeUniverse();
   ~NodeUniverse() override;
 
-  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) override;
+  int AddObject(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                const MATH_tdst_Vector_& max) override;
   int RemoveObject(OBJ_tdst_GameObject_* object) override;
   void UpdateVisibility(GDInterface* device, WOR_tdst_World_* world) override;
   void OccludeObjects(GDInterface* device, WOR_tdst_World_* world, float threshold) override;
@@ -49,7 +50,8 @@ class NodeUniverse : public Node {
   NodeSector* GetSectorOfObject(OBJ_tdst_GameObject_* object) const;
   void AddConstraint(NodeSector* sector) { m_Constraints.push_back(sector); }
 
-  int AddObjectToSector(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max);
+  int AddObjectToSector(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                        const MATH_tdst_Vector_& max);
   void UpdateDynamicObjects();
   void CheckSectors(const MATH_tdst_Vector_& point, NodeSector** sector, int* found);
   void BuildVisibilityCache();
@@ -73,8 +75,8 @@ class NodeUniverse : public Node {
 
  private:
   // The sector of largest shared volume with the box (a later sector wins ties); null when none overlaps.
-  NodeSector* BestSector(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max,
-                         uint32_t* index) const;
+  NodeSector* BestSector(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_& min,
+                         const MATH_tdst_Vector_& max, uint32_t* index) const;
   void RecordMoving(OBJ_tdst_GameObject_* object, NodeSector* sector);
 
   // Host: the registries are vectors (the console grew arrays of pointers by 4, 64 and 128 entries).

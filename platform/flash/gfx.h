@@ -1,8 +1,8 @@
 // The Flash player kit stand-in: the kit's names, virtual slots and value types as the interface calls
 // them. There is no SWF or ActionScript player behind it: a movie is its header (frame rate, frame
 // count, stage size) and its background colour; a view steps a looping frame cursor at the movie's rate,
-// keeps its variables exactly as set (with the kit's conversions on reading) and displays the background
-// through the installed renderer. Every allocation goes through the installed kit allocator.
+// keeps its variables exactly as set (with the kit's conversions on reading) and displays the background,
+// solid shapes and text fields through the installed renderer. Every allocation goes through the installed kit allocator.
 #pragma once
 
 #include <cstdarg>
@@ -659,7 +659,7 @@ class GFxMovieView : public GRefCountBaseImpl {
   // Returns the time until the next frame is due.
   virtual float Advance(float deltaSeconds, unsigned frameCatchUpCount = 0) = 0;
   // Draws through the loader's render configuration: the background (times the background alpha), then
-  // the placed shapes by depth.
+  // the placed shapes and text fields by depth (a text's glyphs as solid runs of its font's dots).
   virtual void Display() = 0;
   // Stores a copy of the value (strings copied). False for an empty path or a value without type.
   virtual bool SetVariable(const char* path, const GFxValue& value, SetVarType setType = SV_Sticky) = 0;
@@ -678,9 +678,24 @@ struct GFxPlacedShape {
   GColor Color;
 };
 
+// A text field placed on the first frame. It shows the view's variable of its name when that is set, else
+// its initial text, in the host's 5 x 7 dot font at its font height.
+struct GFxPlacedText {
+  enum Align { Align_Left = 0, Align_Right = 1, Align_Center = 2, Align_Justify = 3 };
+  enum { MaxVariable = 64, MaxText = 256 };
+  unsigned Depth = 0;
+  GRectF Bounds;  // twips, after the placement's scale and translation
+  GColor Color = GColor(0, 0, 0, 255);
+  float FontHeight = 240;  // twips, after the placement's vertical scale
+  unsigned Alignment = Align_Left;
+  bool WordWrap = false;
+  char Variable[MaxVariable] = {};   // cut to fit
+  char InitialText[MaxText] = {};    // UTF-8, cut to fit
+};
+
 // What a movie file's header gives. Frame rate in frames a second (8.8 fixed point in the file).
 struct GFxMovieHeader {
-  enum { MaxShapes = 32 };
+  enum { MaxShapes = 32, MaxTexts = 16 };
   unsigned Version = 0;
   bool Compressed = false;
   uint32_t FileLength = 0;
@@ -693,10 +708,14 @@ struct GFxMovieHeader {
   // ones); further shapes are not kept.
   GFxPlacedShape Shapes[MaxShapes];
   unsigned ShapeCount = 0;
+  // Text fields placed before the first frame ends, by depth, as the shapes (a placement at a depth takes
+  // the place of a shape or text there).
+  GFxPlacedText Texts[MaxTexts];
+  unsigned TextCount = 0;
 };
 
 // Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count, the first
-// background tag and the solid shapes placed on the first frame. False for a damaged file: bad signature,
+// background tag and the solid shapes and text fields placed on the first frame. False for a damaged file: bad signature,
 // stated length not matching the bytes, a zlib error, a header cut short, a zero frame rate, or a tag running
 // past the end.
 bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header);

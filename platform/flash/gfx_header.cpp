@@ -111,6 +111,52 @@ bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
   return r.ok();
 }
 
+struct TextDef {
+  uint16_t Id;
+  GFxPlacedText Field;  // bounds in the definition's own space
+};
+
+// Copies a zero-terminated string of the tag into out (cut to fit); false when the tag ends first.
+bool ReadString(host::ByteReader& r, char* out, size_t size) {
+  size_t n = 0;
+  for (;;) {
+    const uint8_t c = r.U8();
+    if (r.failed()) return false;
+    if (c == 0) break;
+    if (n + 1 < size) out[n++] = char(c);
+  }
+  out[n] = 0;
+  return true;
+}
+
+// An edit-text definition: bounds, font height, colour, alignment, variable name and initial text.
+bool ReadEditText(host::ByteReader r, TextDef* def) {
+  def->Id = r.U16LE();
+  GFxPlacedText& f = def->Field;
+  f = GFxPlacedText();
+  f.Bounds = ReadRect(r);
+  const uint8_t flags1 = r.U8(), flags2 = r.U8();
+  f.WordWrap = (flags1 & 0x40) != 0;
+  if (flags1 & 0x01) r.U16LE();  // font id: every font is the host's
+  if (flags2 & 0x80) {           // font class name
+    char name[2];
+    if (!ReadString(r, name, sizeof name)) return false;
+  }
+  if (flags1 & 0x01) f.FontHeight = float(r.U16LE());
+  if (flags1 & 0x04) {
+    uint8_t red = r.U8(), green = r.U8(), blue = r.U8(), alpha = r.U8();
+    f.Color = GColor(red, green, blue, alpha);
+  }
+  if (flags1 & 0x02) r.U16LE();  // maximum length
+  if (flags2 & 0x20) {
+    f.Alignment = r.U8();
+    r.Skip(8);  // margins, indent and leading
+  }
+  if (!ReadString(r, f.Variable, sizeof f.Variable)) return false;
+  if ((flags1 & 0x80) && !ReadString(r, f.InitialText, sizeof f.InitialText)) return false;
+  return r.ok();
+}
+
 // A placement with a character: its depth, id and the matrix's scale and translation.
 bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) {
   const uint8_t flags = r.U8();
@@ -137,34 +183,69 @@ bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) 
   return r.ok();
 }
 
-void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, unsigned depth, uint16_t id,
-           const GMatrix2D& m) {
-  const ShapeDef* def = nullptr;
-  for (unsigned i = 0; i < defCount && !def; ++i)
-    if (defs[i].Id == id) def = &defs[i];
-  if (!def) return;
-  GFxPlacedShape placed;
-  placed.Depth = depth;
-  placed.Color = def->Color;
-  float x0 = def->Bounds.Left, y0 = def->Bounds.Top, x1 = def->Bounds.Right, y1 = def->Bounds.Bottom;
+GRectF PlaceRect(const GRectF& b, const GMatrix2D& m) {
+  float x0 = b.Left, y0 = b.Top, x1 = b.Right, y1 = b.Bottom;
   m.Transform(&x0, &y0);
   m.Transform(&x1, &y1);
-  placed.Bounds = GRectF{x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+  return GRectF{x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+}
+
+// Puts an entry into a list kept by depth: an entry at the same depth is replaced; a full list keeps what
+// it has.
+template <typename T>
+void PutByDepth(T* list, unsigned* count, unsigned max, const T& entry) {
   unsigned at = 0;
-  while (at < h->ShapeCount && h->Shapes[at].Depth < depth) ++at;
-  if (at < h->ShapeCount && h->Shapes[at].Depth == depth) {
-    h->Shapes[at] = placed;
+  while (at < *count && list[at].Depth < entry.Depth) ++at;
+  if (at < *count && list[at].Depth == entry.Depth) {
+    list[at] = entry;
     return;
   }
-  if (h->ShapeCount == GFxMovieHeader::MaxShapes) return;
-  for (unsigned i = h->ShapeCount; i > at; --i) h->Shapes[i] = h->Shapes[i - 1];
-  h->Shapes[at] = placed;
-  ++h->ShapeCount;
+  if (*count == max) return;
+  for (unsigned i = *count; i > at; --i) list[i] = list[i - 1];
+  list[at] = entry;
+  ++*count;
+}
+
+template <typename T>
+void RemoveDepth(T* list, unsigned* count, unsigned depth) {
+  for (unsigned i = 0; i < *count; ++i) {
+    if (list[i].Depth != depth) continue;
+    for (unsigned j = i + 1; j < *count; ++j) list[j - 1] = list[j];
+    --*count;
+    return;
+  }
+}
+
+void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, const TextDef* texts, unsigned textCount,
+           unsigned depth, uint16_t id, const GMatrix2D& m) {
+  for (unsigned i = 0; i < defCount; ++i) {
+    if (defs[i].Id != id) continue;
+    GFxPlacedShape placed;
+    placed.Depth = depth;
+    placed.Color = defs[i].Color;
+    placed.Bounds = PlaceRect(defs[i].Bounds, m);
+    RemoveDepth(h->Texts, &h->TextCount, depth);
+    PutByDepth(h->Shapes, &h->ShapeCount, unsigned(GFxMovieHeader::MaxShapes), placed);
+    return;
+  }
+  for (unsigned i = 0; i < textCount; ++i) {
+    if (texts[i].Id != id) continue;
+    GFxPlacedText placed = texts[i].Field;
+    placed.Depth = depth;
+    placed.Bounds = PlaceRect(placed.Bounds, m);
+    const float scale = m.M_[1][1] < 0 ? -m.M_[1][1] : m.M_[1][1];
+    placed.FontHeight *= scale;
+    RemoveDepth(h->Shapes, &h->ShapeCount, depth);
+    PutByDepth(h->Texts, &h->TextCount, unsigned(GFxMovieHeader::MaxTexts), placed);
+    return;
+  }
 }
 
 bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
   ShapeDef defs[GFxMovieHeader::MaxShapes];
   unsigned defCount = 0;
+  TextDef texts[GFxMovieHeader::MaxTexts];
+  unsigned textCount = 0;
   bool firstFrame = true;
   BitReader bits{r};
   int n = int(bits.Bits(5));
@@ -187,10 +268,13 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (firstFrame && (code == 2 || code == 22 || code == 32) && defCount < GFxMovieHeader::MaxShapes &&
         ReadShape(tag, code, &defs[defCount]))
       ++defCount;
+    if (firstFrame && code == 37 && textCount < GFxMovieHeader::MaxTexts && ReadEditText(tag, &texts[textCount]))
+      ++textCount;
     unsigned depth = 0;
     uint16_t id = 0;
     GMatrix2D m;
-    if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m)) Place(h, defs, defCount, depth, id, m);
+    if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m))
+      Place(h, defs, defCount, texts, textCount, depth, id, m);
     if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
       size_t at = r.offset();
       uint8_t red = r.U8(), green = r.U8(), blue = r.U8();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/flash/gfx.h"
+#include "platform/os/os_font.h"
 
 // ---- Loader --------------------------------------------------------------------------------------------
 
@@ -45,6 +46,8 @@ class GFxMovieViewImpl final : public GFxMovieView {
   };
   Variable* Find(const char* path) const;
   bool AnswerString(const Variable& v, GFxValue* out) const;
+  void DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const;
+  void DisplayText(GRenderer* renderer, const GFxPlacedText& text) const;
   bool AnswerNumber(const Variable& v, GFxValue* out) const;
 
   GFxMovieDefImpl* m_pDef;
@@ -82,6 +85,8 @@ class GFxMovieDefImpl final : public GFxMovieDef {
   GRenderer* GetRenderer() const { return m_pRenderConfig ? m_pRenderConfig->GetRenderer() : nullptr; }
   unsigned GetShapeCount() const { return m_Header.ShapeCount; }
   const GFxPlacedShape& GetShape(unsigned i) const { return m_Header.Shapes[i]; }
+  unsigned GetTextCount() const { return m_Header.TextCount; }
+  const GFxPlacedText& GetText(unsigned i) const { return m_Header.Texts[i]; }
 
  private:
   GFxMovieHeader m_Header;
@@ -203,24 +208,152 @@ void GFxMovieViewImpl::Display() {
     renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
     renderer->FillStyleDisable();
   }
-  for (unsigned i = 0; i < m_pDef->GetShapeCount(); ++i) {
-    const GFxPlacedShape& shape = m_pDef->GetShape(i);
-    auto clamp16 = [](float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); };
-    const int16_t l = clamp16(shape.Bounds.Left), t = clamp16(shape.Bounds.Top);
-    const int16_t r = clamp16(shape.Bounds.Right), b = clamp16(shape.Bounds.Bottom);
-    const int16_t quad[8] = {l, t, r, t, r, b, l, b};
-    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
-    renderer->SetMatrix(GMatrix2D());
-    renderer->SetCxform(GRenderer::Cxform());
-    renderer->FillStyleColor(shape.Color);
-    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
-    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
-    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
-    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
-    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
-    renderer->FillStyleDisable();
+  // Shapes and texts together by depth.
+  unsigned shape = 0, text = 0;
+  while (shape < m_pDef->GetShapeCount() || text < m_pDef->GetTextCount()) {
+    const bool takeText = shape == m_pDef->GetShapeCount() ||
+                          (text < m_pDef->GetTextCount() && m_pDef->GetText(text).Depth < m_pDef->GetShape(shape).Depth);
+    if (takeText) DisplayText(renderer, m_pDef->GetText(text++));
+    else DisplayShape(renderer, m_pDef->GetShape(shape++));
   }
   renderer->EndDisplay();
+}
+
+namespace {
+
+int16_t Clamp16(float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// Draws quads (4 vertices each, twips) in one fill colour, in batches that 16-bit indices can address.
+void DrawQuads(GRenderer* renderer, const int16_t* vertices, unsigned quads, uint16_t* indices, GColor color) {
+  constexpr unsigned kBatch = 8192;  // 32,768 vertices
+  renderer->SetMatrix(GMatrix2D());
+  renderer->SetCxform(GRenderer::Cxform());
+  renderer->FillStyleColor(color);
+  for (unsigned first = 0; first < quads; first += kBatch) {
+    const unsigned n = quads - first < kBatch ? quads - first : kBatch;
+    for (unsigned q = 0; q < n; ++q) {
+      const uint16_t b = uint16_t(4 * q);
+      const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+      std::memcpy(indices + 6 * q, quad, sizeof quad);
+    }
+    renderer->SetVertexData(vertices + 8 * size_t(first), int(4 * n), GRenderer::Vertex_XY16i);
+    renderer->SetIndexData(indices, int(6 * n), GRenderer::Index_16);
+    renderer->DrawIndexedTriList(0, 0, int(4 * n), 0, int(2 * n));
+  }
+  renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+  renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+  renderer->FillStyleDisable();
+}
+
+// The characters of UTF-8 text: ASCII as it is, any other sequence as one '?'.
+unsigned NextCharacter(const char** text) {
+  const uint8_t c = uint8_t(*(*text)++);
+  if (c < 0x80) return c;
+  while ((uint8_t(**text) & 0xC0) == 0x80) ++*text;
+  return '?';
+}
+
+// Glyph cells of the host font: 5 x 7 dots in a cell of 6 x 8.
+constexpr int kCellDots = 6, kLineDots = 8;
+constexpr float kGutter = 40.0f;  // a text field's 2-pixel inner margin, in twips
+
+// Lays out one text field: calls put(x, y, character) for every glyph inside its bounds, in twips.
+template <typename Put>
+void LayOut(const GFxPlacedText& field, const char* text, float dot, Put put) {
+  const float left = field.Bounds.Left + kGutter, right = field.Bounds.Right - kGutter;
+  const float width = right - left, advance = dot * kCellDots;
+  float y = field.Bounds.Top + kGutter;
+  const char* at = text;
+  while (*at && y + dot * (kLineDots - 1) <= field.Bounds.Bottom) {
+    // One line: up to a line break, or with word wrap up to the last space that lets it fit.
+    const char* start = at;
+    const char* end = at;
+    const char* lastSpace = nullptr;
+    unsigned count = 0, countAtSpace = 0;
+    while (*end && *end != '\n' && *end != '\r') {
+      const char* next = end;
+      const unsigned c = NextCharacter(&next);
+      if (field.WordWrap && count > 0 && float(count + 1) * advance - dot > width) break;
+      if (c == ' ') lastSpace = end, countAtSpace = count;
+      end = next;
+      ++count;
+    }
+    const char* resume = end;
+    if (*end && *end != '\n' && *end != '\r' && lastSpace) {
+      end = lastSpace;
+      count = countAtSpace;
+      resume = lastSpace + 1;
+    }
+    const float lineWidth = count ? float(count) * advance - dot : 0.0f;
+    float x = left;
+    if (field.Alignment == GFxPlacedText::Align_Right) x = right - lineWidth;
+    else if (field.Alignment == GFxPlacedText::Align_Center) x = left + (width - lineWidth) / 2;
+    for (const char* c = start; c < end;) {
+      const unsigned ch = NextCharacter(&c);
+      // Glyphs that pass the field's sides are not drawn.
+      if (x >= field.Bounds.Left && x + advance - dot <= field.Bounds.Right) put(x, y, ch);
+      x += advance;
+    }
+    at = resume;
+    if (*at == '\r' && at[1] == '\n') ++at;
+    if (*at == '\n' || *at == '\r') ++at;
+    y += dot * kLineDots;
+  }
+}
+
+}  // namespace
+
+void GFxMovieViewImpl::DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const {
+  const int16_t l = Clamp16(shape.Bounds.Left), t = Clamp16(shape.Bounds.Top);
+  const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
+  const int16_t quad[8] = {l, t, r, t, r, b, l, b};
+  uint16_t indices[6];
+  DrawQuads(renderer, quad, 1, indices, shape.Color);
+}
+
+void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& field) const {
+  const char* text = field.InitialText;
+  if (field.Variable[0]) {
+    if (const Variable* v = Find(field.Variable)) {
+      GFxValue answer;
+      AnswerString(*v, &answer);
+      text = answer.GetString() ? answer.GetString() : "";
+    }
+  }
+  const float dot = field.FontHeight / kLineDots;
+  if (!*text || !(dot > 0)) return;
+  // Each column's lit dots are drawn as vertical runs: count them, then fill one vertex array.
+  unsigned quads = 0;
+  LayOut(field, text, dot, [&](float, float, unsigned ch) {
+    const uint8_t* glyph = OSHostFontGlyph(ch);
+    for (int col = 0; col < 5; ++col)
+      for (int row = 0; row < 7; ++row)
+        if ((glyph[col] >> row & 1) && (row == 0 || !(glyph[col] >> (row - 1) & 1))) ++quads;
+  });
+  if (quads == 0) return;
+  auto* vertices = static_cast<int16_t*>(GMemory::Alloc(sizeof(int16_t) * 8 * size_t(quads)));
+  auto* indices = static_cast<uint16_t*>(GMemory::Alloc(sizeof(uint16_t) * 6 * size_t(quads < 8192 ? quads : 8192)));
+  if (vertices && indices) {
+    int16_t* out = vertices;
+    LayOut(field, text, dot, [&](float x, float y, unsigned ch) {
+      const uint8_t* glyph = OSHostFontGlyph(ch);
+      for (int col = 0; col < 5; ++col) {
+        for (int row = 0; row < 7; ++row) {
+          if (!(glyph[col] >> row & 1) || (row != 0 && (glyph[col] >> (row - 1) & 1))) continue;
+          int end = row;
+          while (end + 1 < 7 && (glyph[col] >> (end + 1) & 1)) ++end;
+          const int16_t l = Clamp16(x + dot * float(col)), r = Clamp16(x + dot * float(col + 1));
+          const int16_t t = Clamp16(y + dot * float(row)), b = Clamp16(y + dot * float(end + 1));
+          const int16_t quad[8] = {l, t, r, t, r, b, l, b};
+          std::memcpy(out, quad, sizeof quad);
+          out += 8;
+        }
+      }
+    });
+    DrawQuads(renderer, vertices, quads, indices, field.Color);
+  }
+  GMemory::Free(vertices);
+  GMemory::Free(indices);
 }
 
 GFxMovieViewImpl::Variable* GFxMovieViewImpl::Find(const char* path) const {

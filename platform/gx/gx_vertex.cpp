@@ -193,7 +193,11 @@ bool FetchVertex(uint32_t fmtIdx, const uint8_t*& p, const uint8_t* end, RawVert
       const uint32_t n = Components(attr, f);
       for (uint32_t i = 0; i < n; ++i) v->pos[i] = ReadComp(src + i * ts, f.type, big, scale);
     } else if (attr == GX_VA_NRM) {
-      const float ns = f.type == GX_S8 ? 1.0f / 64 : (f.type == GX_S16 ? 1.0f / 16384 : 1.0f);
+      // Fixed-point normals take the hardware's fraction (6 bits for s8, 14 for s16) unless the format
+      // names its own, as the 8-bit meshes' format does (7 bits).
+      const float ns = f.type == GX_S8    ? (f.frac != 0 ? scale : 1.0f / 64)
+                       : f.type == GX_S16 ? (f.frac != 0 ? scale : 1.0f / 16384)
+                                          : 1.0f;
       for (uint32_t i = 0; i < 3; ++i) v->nrm[i] = ReadComp(src + i * ts, f.type, big, ns);
     } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
       ReadColour(src, f.type, big, v->clr[attr - GX_VA_CLR0]);

@@ -63,6 +63,10 @@ uint32_t Index(char c) {
 
 uint16_t OSGetFontEncode() { return OS_FONT_ENCODE_ANSI; }
 
+const uint8_t* OSHostFontGlyph(uint32_t character) {
+  return kGlyphs[character >= 0x20 && character <= 0x7E ? character - 0x20u : '?' - 0x20u];
+}
+
 uint32_t OSInitFont(OSFontHeader* f) {
   if (f == nullptr) return 0;
   auto* base = reinterpret_cast<uint8_t*>(f);

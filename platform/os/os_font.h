@@ -30,3 +30,7 @@ uint32_t OSInitFont(OSFontHeader* fontData);
 // the string past it. Nothing is read past the terminating zero.
 const char* OSGetFontTexture(const char* string, void** image, int32_t* x, int32_t* y, int32_t* width);
 const char* OSGetFontWidth(const char* string, int32_t* width);
+
+// The host font's dot pattern of a character: 5 columns, bit 0 the top row of 7; '?' for characters
+// outside printable ASCII. For the host's own text drawing (the Flash kit stand-in's text fields).
+const uint8_t* OSHostFontGlyph(uint32_t character);

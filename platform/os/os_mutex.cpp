@@ -7,8 +7,19 @@ using namespace os_sched;
 
 namespace {
 
+// The owner is written under the scheduler lock but read without it by the owner's own fast path.
+OSThread* Owner(const OSMutex* m) { return __atomic_load_n(&m->thread, __ATOMIC_RELAXED); }
+void SetOwner(OSMutex* m, OSThread* t) { __atomic_store_n(&m->thread, t, __ATOMIC_RELAXED); }
+
+// A thread that holds the mutex already takes or lets go of it once more: only its own count changes,
+// so the scheduler lock is not needed unless something waits for the scheduler's attention (the call is
+// then a switch point, or hands a free run token on).
+bool OwnerFastPath(OSMutex* m, Caller caller, OSThread* self) {
+  return caller != Caller::kInterrupt && self != nullptr && Owner(m) == self && !Sched().NeedsAttention();
+}
+
 void Own(OSMutex* m, OSThread* t) {
-  m->thread = t;
+  SetOwner(m, t);
   m->count = 1;
   m->next = nullptr;
   m->prev = t->queueMutex.tail;
@@ -30,7 +41,7 @@ void Disown(OSMutex* m) {
   else
     t->queueMutex.tail = m->prev;
   m->next = m->prev = nullptr;
-  m->thread = nullptr;
+  SetOwner(m, nullptr);
   m->count = 0;
   WakeupQueue(&m->queue);
 }
@@ -65,6 +76,10 @@ void OSLockMutex(OSMutex* mutex) {
     return;
   }
   OSThread* self = Self(caller);
+  if (OwnerFastPath(mutex, caller, self)) {
+    ++mutex->count;
+    return;
+  }
   Lock();
   LockLocked(mutex, self, 1);
   LeaveCall(caller, self);
@@ -73,6 +88,10 @@ void OSLockMutex(OSMutex* mutex) {
 void OSUnlockMutex(OSMutex* mutex) {
   Caller caller = CallerKind();
   OSThread* self = Self(caller);
+  if (OwnerFastPath(mutex, caller, self) && mutex->count > 1) {
+    --mutex->count;
+    return;
+  }
   Lock();
   if (self && mutex->thread == self && --mutex->count <= 0) Disown(mutex);
   LeaveCall(caller, self);

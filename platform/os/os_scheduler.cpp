@@ -493,7 +493,7 @@ void Finish(OSThread* t, void* val) {
   while (OSMutex* m = t->queueMutex.head) {
     t->queueMutex.head = m->next;
     m->next = m->prev = nullptr;
-    m->thread = nullptr;
+    __atomic_store_n(&m->thread, nullptr, __ATOMIC_RELAXED);
     m->count = 0;
     WakeupQueue(&m->queue);
   }

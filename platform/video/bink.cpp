@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ax/ax.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os_interrupt.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
 
@@ -22,6 +24,8 @@ std::atomic<const char*> g_Error{""};
 std::atomic<BINKSNDSYSOPEN> g_SoundOpen{nullptr};
 std::atomic<uintptr_t> g_SoundParam{0};
 std::atomic<uint64_t (*)()> g_Clock{nullptr};
+// The sound memory of the AX output, given to BinkOpenAX.
+std::atomic<const BINKAXMEMORY*> g_AxMemory{nullptr};
 
 uint64_t Now() {
   if (uint64_t(*clock)() = g_Clock.load()) return clock();
@@ -168,6 +172,24 @@ class ContainerDecoder final : public videohost::Decoder {
   uint32_t audioSamples_ = 0;
 };
 
+// A file's sound on AX: one voice a channel looping over a ring of 16-bit samples in the low banks. Each
+// decoded frame's samples are written after the last ones; the voices start a frame and a little more
+// behind the writer, so the next frame arrives before they need it, and what lies between the writer and
+// the voices (already played) is cleared, so a late frame or the end of the file plays silence.
+struct AudioOut {
+  const BINKAXMEMORY* memory = nullptr;
+  uint32_t channels = 0;
+  uint32_t ringSamples = 0;
+  uint32_t leadSamples = 0;
+  int16_t* ring[2] = {};
+  AXVPB* voices[2] = {};
+  uint32_t writeAt = 0;  // the next sample of the ring to write
+  bool started = false;
+  bool paused = false;
+  uint32_t lastFrame = 0;  // the last frame whose samples went to the ring (0: none)
+  int32_t volume = 32768;
+};
+
 struct Player {
   DiscSource* source = nullptr;
   videohost::Decoder* decoder = nullptr;
@@ -176,6 +198,7 @@ struct Player {
   uint64_t start = 0;  // when frame `base` was due
   uint32_t base = 1;
   uint64_t pausedAt = 0;
+  AudioOut audio;
 };
 
 Player* PlayerOf(HBINK bink) { return static_cast<Player*>(bink->Internal); }
@@ -191,6 +214,164 @@ uint64_t FrameTime(HBINK bink) { return uint64_t(bink->FrameRateDiv) * 1000000ul
 
 bool PlaneFits(const BINKFRAMEPLANE& plane, uint32_t width) {
   return !plane.Allocate || (plane.Buffer && plane.BufferPitch >= width);
+}
+
+// The voice's sample address of a ring position (PCM16 addresses count samples).
+uint32_t SampleAddress(const int16_t* ring, uint32_t at) {
+  return uint32_t(reinterpret_cast<uintptr_t>(ring) / 2u) + at;
+}
+
+// Runs at interrupt level when AX takes a voice away: the channel goes silent.
+void AudioVoiceTaken(void* vpb) {
+  auto* voice = static_cast<AXVPB*>(vpb);
+  auto* audio = reinterpret_cast<AudioOut*>(voice->userContext);
+  for (AXVPB*& v : audio->voices)
+    if (v == voice) v = nullptr;
+}
+
+uint16_t MixVolume(int32_t volume) {
+  const int64_t v = int64_t(volume) * 0x7FFF / 32768;
+  return uint16_t(v > 0x7FFF ? 0x7FFF : v < 0 ? 0 : v);
+}
+
+void AudioApplyVolume(AudioOut* audio) {
+  const uint16_t v = MixVolume(audio->volume);
+  for (uint32_t c = 0; c < audio->channels; ++c) {
+    if (!audio->voices[c]) continue;
+    AXPBMIX mix{};
+    // A mono file is heard on both sides; a stereo one keeps its sides apart.
+    if (audio->channels == 1 || c == 0) mix.vL = v;
+    if (audio->channels == 1 || c == 1) mix.vR = v;
+    AXSetVoiceMix(audio->voices[c], &mix);
+  }
+}
+
+void AudioRelease(AudioOut* audio) {
+  for (AXVPB*& v : audio->voices) {
+    if (!v) continue;
+    AXSetVoiceState(v, AX_PB_STATE_STOP);
+    AXFreeVoice(v);
+    v = nullptr;
+  }
+  for (int16_t*& r : audio->ring) {
+    if (r && audio->memory) audio->memory->release(r);
+    r = nullptr;
+  }
+  audio->started = false;
+  audio->writeAt = 0;
+  audio->lastFrame = 0;
+}
+
+// The ring and the voices, at the first frame with samples; false when the sound cannot be played (AX
+// not running, no voice or no memory): the video then plays silent.
+bool AudioPrepare(AudioOut* audio, HBINK bink, uint32_t sampleRate, uint32_t channels, uint32_t frameSamples) {
+  if (audio->ring[0]) return true;
+  if (!audio->memory || !AXIsInit() || channels < 1 || channels > 2 || sampleRate == 0) return false;
+  // A frame and 32 ms of lead; the ring holds half a second or four times the lead and the largest frame.
+  const uint64_t perFrame = uint64_t(sampleRate) * bink->FrameRateDiv / bink->FrameRate;
+  audio->leadSamples = uint32_t(perFrame + sampleRate * 32ull / 1000ull);
+  uint64_t ring = sampleRate / 2u;
+  if (ring < 4ull * (audio->leadSamples + frameSamples)) ring = 4ull * (audio->leadSamples + frameSamples);
+  if (ring > (1u << 22)) return false;
+  audio->ringSamples = uint32_t(ring);
+  audio->channels = channels;
+  for (uint32_t c = 0; c < channels; ++c) {
+    void* block = audio->memory->allocate(audio->ringSamples * 2u);
+    // The voices reach the ring by a 32-bit address.
+    if (!block || reinterpret_cast<uintptr_t>(block) > 0x7FFFFFFFu) {
+      if (block) audio->memory->release(block);
+      AudioRelease(audio);
+      return false;
+    }
+    audio->ring[c] = static_cast<int16_t*>(block);
+    std::memset(block, 0, audio->ringSamples * 2u);
+  }
+  for (uint32_t c = 0; c < channels; ++c) {
+    AXVPB* v = AXAcquireVoice(AX_PRIORITY_NODROP - 1, AudioVoiceTaken, reinterpret_cast<uintptr_t>(audio));
+    if (!v) {
+      AudioRelease(audio);
+      return false;
+    }
+    audio->voices[c] = v;
+    AXPBADDR addr{};
+    addr.loopFlag = 1;
+    addr.format = AX_PB_FORMAT_PCM16;
+    addr.loopAddress = SampleAddress(audio->ring[c], 0);
+    addr.endAddress = SampleAddress(audio->ring[c], audio->ringSamples - 1);
+    addr.currentAddress = addr.loopAddress;
+    AXSetVoiceAddr(v, &addr);
+    AXSetVoiceSrcType(v, AX_SRC_TYPE_LINEAR);
+    AXSetVoiceSrcRatio(v, float(sampleRate) / float(AX_SAMPLE_RATE));
+    const AXPBVE ve{0x7FFF, 0};
+    AXSetVoiceVe(v, &ve);
+  }
+  AudioApplyVolume(audio);
+  audio->writeAt = audio->leadSamples;
+  return true;
+}
+
+// Where the voices read (the first channel's voice; before they start, the ring's start).
+uint32_t AudioReadAt(const AudioOut* audio) {
+  if (!audio->started || !audio->voices[0]) return 0;
+  const uint32_t at = AXGetVoiceCurrentAddr(audio->voices[0]) - SampleAddress(audio->ring[0], 0);
+  return at < audio->ringSamples ? at : 0;
+}
+
+void AudioSetRunning(AudioOut* audio, bool run) {
+  for (AXVPB* v : audio->voices)
+    if (v) AXSetVoiceState(v, run ? AX_PB_STATE_RUN : AX_PB_STATE_STOP);
+}
+
+// The samples of the frame just decoded go after the last ones.
+void AudioFeed(HBINK bink, Player* player) {
+  AudioOut* audio = &player->audio;
+  if (!bink->HasAudio || bink->LastFrameNum == audio->lastFrame) return;
+  uint32_t samples = 0;
+  const int16_t* pcm = player->decoder->Audio(&samples);
+  const videohost::ContainerInfo& info = player->decoder->Info();
+  if (!pcm || samples == 0) return;
+  if (!AudioPrepare(audio, bink, info.sampleRate, info.channels, samples)) return;
+  audio->lastFrame = bink->LastFrameNum;
+  const uint32_t ring = audio->ringSamples;
+  // Samples beyond what the ring holds ahead of the voices are dropped.
+  if (samples > ring - audio->leadSamples) samples = ring - audio->leadSamples;
+  const bool level = OSDisableInterrupts();
+  for (uint32_t c = 0; c < audio->channels; ++c) {
+    int16_t* out = audio->ring[c];
+    uint32_t at = audio->writeAt;
+    for (uint32_t i = 0; i < samples; ++i) {
+      out[at] = pcm[size_t(i) * audio->channels + c];
+      if (++at == ring) at = 0;
+    }
+  }
+  audio->writeAt = (audio->writeAt + samples) % ring;
+  // Clear from the writer up to the voices: that part is played already.
+  const uint32_t readAt = AudioReadAt(audio);
+  for (uint32_t c = 0; c < audio->channels; ++c) {
+    int16_t* out = audio->ring[c];
+    for (uint32_t at = audio->writeAt; at != readAt; at = at + 1 == ring ? 0 : at + 1) out[at] = 0;
+  }
+  OSRestoreInterrupts(level);
+  if (!audio->started) {
+    audio->started = true;
+    if (!bink->Paused) AudioSetRunning(audio, true);
+  }
+}
+
+// A jump in the file starts the sound again from silence at the new frame.
+void AudioRestart(Player* player) {
+  AudioOut* audio = &player->audio;
+  if (!audio->ring[0]) return;
+  AudioSetRunning(audio, false);
+  const bool level = OSDisableInterrupts();
+  for (uint32_t c = 0; c < audio->channels; ++c) {
+    std::memset(audio->ring[c], 0, audio->ringSamples * 2u);
+    if (audio->voices[c]) AXSetVoiceCurrentAddr(audio->voices[c], SampleAddress(audio->ring[c], 0));
+  }
+  OSRestoreInterrupts(level);
+  audio->writeAt = audio->leadSamples;
+  audio->started = false;
+  audio->lastFrame = 0;
 }
 
 }  // namespace
@@ -222,7 +403,12 @@ void radfree(void* p) {
   if (p) g_Free.load()(p);
 }
 
-int32_t BinkOpenAX(uintptr_t param) { return param != 0 ? 1 : 0; }
+int32_t BinkOpenAX(uintptr_t param) {
+  const auto* memory = reinterpret_cast<const BINKAXMEMORY*>(param);
+  if (!memory || !memory->allocate || !memory->release) return 0;
+  g_AxMemory = memory;
+  return 1;
+}
 
 int32_t BinkSetSoundSystem(BINKSNDSYSOPEN open, uintptr_t param) {
   g_SoundOpen = open;
@@ -281,12 +467,14 @@ HBINK BinkOpen(const char* name, uint32_t flags) {
   player->source = source;
   player->decoder = decoder;
   player->start = Now();
+  player->audio.memory = bink->HasAudio ? g_AxMemory.load() : nullptr;
   return bink;
 }
 
 void BinkClose(HBINK bink) {
   if (!bink) return;
   Player* player = PlayerOf(bink);
+  AudioRelease(&player->audio);
   Destroy(player->decoder);
   Destroy(player->source);
   Destroy(player);
@@ -350,6 +538,7 @@ int32_t BinkDoFrame(HBINK bink) {
   }
   out->FrameNum = next;
   bink->LastFrameNum = bink->FrameNum;
+  AudioFeed(bink, player);
   return 0;
 }
 
@@ -378,6 +567,7 @@ void BinkGoto(HBINK bink, uint32_t frame, int32_t) {
   player->base = frame;
   player->start = Now();
   player->pausedAt = player->start;
+  AudioRestart(player);
 }
 
 int32_t BinkPause(HBINK bink, int32_t pause) {
@@ -390,11 +580,15 @@ int32_t BinkPause(HBINK bink, int32_t pause) {
     player->start += now - player->pausedAt;  // the time spent paused does not count
   }
   bink->Paused = pause ? 1 : 0;
+  if (player->audio.started) AudioSetRunning(&player->audio, !bink->Paused);
   return int32_t(bink->Paused);
 }
 
 void BinkSetVolume(HBINK bink, uint32_t, int32_t volume) {
-  if (bink) bink->Volume = volume < 0 ? 0 : volume > 65536 ? 65536 : volume;
+  if (!bink) return;
+  bink->Volume = volume < 0 ? 0 : volume > 65536 ? 65536 : volume;
+  PlayerOf(bink)->audio.volume = bink->Volume;
+  AudioApplyVolume(&PlayerOf(bink)->audio);
 }
 
 const int16_t* BinkGetFrameAudio(HBINK bink, uint32_t* sampleCount, uint32_t* channels,

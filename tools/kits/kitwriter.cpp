@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace kitwriter {
@@ -63,24 +64,48 @@ void Rect(std::vector<uint8_t>& out, int32_t x0, int32_t x1, int32_t y0, int32_t
   w.Flush();
 }
 
+void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, int32_t y) {
+  std::vector<uint8_t> place = {0x06};
+  U16(place, depth);
+  U16(place, id);
+  const int bits = SignedBits({x, y});
+  BitWriter w{place};
+  w.Bits(0, 1);  // no scale
+  w.Bits(0, 1);  // no rotation
+  w.Bits(uint32_t(bits), 5);
+  w.Bits(uint32_t(x), bits);
+  w.Bits(uint32_t(y), bits);
+  w.Flush();
+  Tag(out, 26, place);
+}
+
+void Text(std::vector<uint8_t>& out, const MovieText& text) {
+  std::vector<uint8_t> define;
+  U16(define, text.id);
+  Rect(define, text.left, text.right, text.top, text.bottom);
+  const uint8_t flags1 = uint8_t((text.text.empty() ? 0 : 0x80) | (text.wordWrap ? 0x40 : 0) | 0x04 | 0x01);
+  define.insert(define.end(), {flags1, 0x20});
+  U16(define, 1);  // font id
+  U16(define, text.fontHeight);
+  define.insert(define.end(), {text.red, text.green, text.blue, text.alpha, text.align});
+  for (int i = 0; i < 4; ++i) U16(define, 0);  // margins, indent, leading
+  define.insert(define.end(), text.variable.begin(), text.variable.end());
+  define.push_back(0);
+  if (!text.text.empty()) {
+    define.insert(define.end(), text.text.begin(), text.text.end());
+    define.push_back(0);
+  }
+  Tag(out, 37, define);
+  Place(out, text.depth, text.id, text.x, text.y);
+}
+
 void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
   std::vector<uint8_t> define;
   U16(define, shape.id);
   Rect(define, shape.left, shape.right, shape.top, shape.bottom);
   define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
   Tag(out, 2, define);
-  std::vector<uint8_t> place = {0x06};
-  U16(place, shape.depth);
-  U16(place, shape.id);
-  const int bits = SignedBits({shape.x, shape.y});
-  BitWriter w{place};
-  w.Bits(0, 1);  // no scale
-  w.Bits(0, 1);  // no rotation
-  w.Bits(uint32_t(bits), 5);
-  w.Bits(uint32_t(shape.x), bits);
-  w.Bits(uint32_t(shape.y), bits);
-  w.Flush();
-  Tag(out, 26, place);
+  Place(out, shape.depth, shape.id, shape.x, shape.y);
 }
 
 }  // namespace
@@ -101,6 +126,7 @@ std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   U16(body, desc.frameCount);
   if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
   for (const MovieShape& shape : desc.shapes) Shape(body, shape);
+  for (const MovieText& text : desc.texts) Text(body, text);
   for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});
   Tag(body, 0, {});
 
@@ -133,8 +159,14 @@ std::vector<uint8_t> WriteVideo(const VideoDesc& desc) {
       for (uint32_t x = 0; x < desc.width; ++x) out.push_back(VideoLuma(f, x, y));
     out.insert(out.end(), size_t(cw) * ch, VideoCb(f));
     out.insert(out.end(), size_t(cw) * ch, VideoCr(f));
-    for (uint32_t i = 0; i < desc.samplesPerFrame; ++i)
-      for (uint32_t c = 0; c < desc.channels; ++c) U16(out, uint16_t(int16_t(f * 1000 + i)));
+    for (uint32_t i = 0; i < desc.samplesPerFrame; ++i) {
+      int16_t sample = int16_t(f * 1000 + i);
+      if (desc.toneHz != 0) {
+        const double t = double(f * desc.samplesPerFrame + i) / double(desc.sampleRate);
+        sample = int16_t(std::lround(6000.0 * std::sin(2.0 * 3.141592653589793 * desc.toneHz * t)));
+      }
+      for (uint32_t c = 0; c < desc.channels; ++c) U16(out, uint16_t(sample));
+    }
   }
   return out;
 }

@@ -17,6 +17,20 @@ struct MovieShape {
   int32_t x = 0, y = 0;  // the placement's translation
 };
 
+// A text field (edit text) defined and placed on the first frame (twips).
+struct MovieText {
+  uint16_t id = 10;
+  int32_t left = 0, top = 0, right = 2000, bottom = 400;
+  uint16_t fontHeight = 240;
+  uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+  uint8_t align = 0;  // 0 left, 1 right, 2 centre
+  bool wordWrap = false;
+  std::string variable;
+  std::string text;  // written (with the has-text flag) when not empty
+  uint16_t depth = 2;
+  int32_t x = 0, y = 0;
+};
+
 struct MovieDesc {
   uint8_t version = 8;
   bool compressed = false;
@@ -27,6 +41,7 @@ struct MovieDesc {
   uint8_t red = 0, green = 0, blue = 0;
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
   std::vector<MovieShape> shapes;
+  std::vector<MovieText> texts;  // written after the shapes
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
@@ -37,10 +52,11 @@ struct VideoDesc {
   uint32_t rateNumerator = 25, rateDenominator = 1;
   uint32_t sampleRate = 0, channels = 0;
   uint32_t samplesPerFrame = 0;
+  uint32_t toneHz = 0;  // non-zero: the PCM is a sine of this frequency instead
 };
 
 // The value of each plane byte: Y = frame + x + y, Cb = 128 + frame, Cr = 64 + frame (mod 256); PCM
-// sample i of frame f is f * 1000 + i (per channel, the same).
+// sample i of frame f is f * 1000 + i (per channel, the same), or the tone's sine when toneHz is set.
 uint8_t VideoLuma(uint32_t frame, uint32_t x, uint32_t y);
 uint8_t VideoCb(uint32_t frame);
 uint8_t VideoCr(uint32_t frame);

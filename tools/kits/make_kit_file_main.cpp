@@ -1,5 +1,6 @@
 // make_kit_file: writes a minimal movie or video file (the demo disc's menus and logo video).
 //   make_kit_file movie OUT [--compressed] [--rate FPS] [--frames N] [--size W H] [--background RRGGBB]
+//                           [--text VARIABLE TEXT]
 //   make_kit_file video OUT [--size W H] [--frames N] [--rate NUM DEN] [--sound RATE CHANNELS SAMPLES]
 // Sizes are pixels; a video's sound is SAMPLES sample frames each frame.
 #include <cstdio>
@@ -18,7 +19,7 @@ uint32_t Number(const char* s) { return uint32_t(std::strtoul(s, nullptr, 0)); }
 int Usage() {
   std::fprintf(stderr,
                "usage: make_kit_file movie OUT [--compressed] [--rate FPS] [--frames N] [--size W H] "
-               "[--background RRGGBB]\n"
+               "[--background RRGGBB] [--text VARIABLE TEXT]\n"
                "       make_kit_file video OUT [--size W H] [--frames N] [--rate NUM DEN] "
                "[--sound RATE CHANNELS SAMPLES]\n");
   return 2;
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
         const uint32_t rgb = uint32_t(std::strtoul(argv[++i], nullptr, 16));
         desc.hasBackground = true;
         desc.red = uint8_t(rgb >> 16), desc.green = uint8_t(rgb >> 8), desc.blue = uint8_t(rgb);
+      } else if (a == "--text" && i + 2 < argc) {
+        // A text field over the top of the stage, shown through the variable.
+        kitwriter::MovieText text;
+        text.id = uint16_t(10 + desc.texts.size());
+        text.depth = uint16_t(10 + desc.texts.size());
+        text.right = int32_t(desc.widthTwips);
+        text.variable = argv[++i];
+        text.text = argv[++i];
+        desc.texts.push_back(text);
       } else {
         return Usage();
       }

@@ -53,16 +53,26 @@ static uint32_t ElementSize(uint32_t kind) {
   }
 }
 
+// Sequences, switches, randoms, themes and multilayers keep the list offset at 12 and its count in a
+// word of their own kind; other kinds keep the loader's words (offset 24, count 28).
+static bool IsContainer(uint32_t kind) { return (kind >= 2 && kind <= 5) || kind == 7; }
+static uint32_t ListCountWord(uint32_t kind) { return kind == 2 ? 0x2C : kind == 5 ? 44 : 0x1C; }
+
 Bytes ResourceObject(const ResourceDesc& desc) {
   Bytes head(128, 0);
   PutBE32(head, 4, desc.kind);
   PutBE32(head, 8, desc.flags);
-  PutBE32(head, 12, desc.soundData);
-  PutBE32(head, 16, desc.prefetchLength);
   PutBE32(head, 20, desc.dataLength);
-  PutBE32(head, 24, desc.listOffset);
-  PutBE32(head, 28, static_cast<uint32_t>(desc.list.size()));
-  PutBE32(head, 32, desc.extraResource);
+  const uint32_t count = static_cast<uint32_t>(desc.list.size());
+  if (IsContainer(desc.kind)) {
+    PutBE32(head, 12, desc.listOffset);
+    PutBE32(head, ListCountWord(desc.kind), count);
+  } else {
+    PutBE32(head, 12, desc.soundData);
+    PutBE32(head, 16, desc.prefetchLength);
+    PutBE32(head, 24, desc.listOffset);
+    PutBE32(head, 28, count);
+  }
   Bytes data(desc.listOffset, 0);
   const uint32_t stride = ElementSize(desc.kind);
   const uint32_t at = desc.kind == 6 ? 36 : 0;
@@ -71,9 +81,129 @@ Bytes ResourceObject(const ResourceDesc& desc) {
     if (stride != 0) PutBE32(element, at, id);
     data.insert(data.end(), element.begin(), element.end());
   }
+  if (desc.kind == 5) {
+    // The outro record follows the part table; -1 says there is none.
+    PutBE32(head, 48, desc.extraResource == kNullId ? kNullId : count * stride);
+    if (desc.extraResource != kNullId) {
+      Bytes outro(stride, 0);
+      PutBE32(outro, 0, desc.extraResource);
+      data.insert(data.end(), outro.begin(), outro.end());
+    }
+  }
   data.insert(data.end(), desc.data.begin(), desc.data.end());
   head.insert(head.end(), data.begin(), data.end());
   return ObjectFile(kTypeResource, head);
+}
+
+namespace {
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+// A word of a resource object's 128-byte head (the object header comes first).
+void PutHead(Bytes& object, uint32_t offset, uint32_t value) { PutBE32(object, 40 + offset, value); }
+// A word of a list element: `index` from the list's start, element size `stride`.
+void PutElement(Bytes& object, uint32_t stride, uint32_t index, uint32_t offset, uint32_t value) {
+  PutBE32(object, 40 + 128 + index * stride + offset, value);
+}
+}  // namespace
+
+Bytes ThemeResource(const ThemeDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const ThemePartDesc& part : desc.parts) ids.push_back(part.resource);
+  Bytes object = ResourceObject({.kind = 5, .list = ids, .extraResource = desc.outro});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  PutHead(object, 28, desc.loopStart);
+  PutHead(object, 32, desc.passes);
+  PutHead(object, 36, FloatBits(desc.length));
+  PutHead(object, 52, static_cast<uint32_t>(desc.fadeIn));
+  PutHead(object, 60, static_cast<uint32_t>(desc.fadeOut));
+  PutHead(object, 64, desc.fadeType);
+  PutHead(object, 68, desc.fadeOutAtOnce);
+  PutHead(object, 72, desc.notify);
+  PutHead(object, 76, desc.notifyValue);
+  PutHead(object, 80, desc.trackMask);
+  PutHead(object, 84, desc.transitionType);
+  for (uint32_t i = 0; i < desc.parts.size(); ++i) {
+    PutElement(object, 20, i, 4, desc.parts[i].repeat);
+    PutElement(object, 20, i, 8, desc.parts[i].endOfBlock);
+    PutElement(object, 20, i, 12, desc.parts[i].count);
+  }
+  return object;
+}
+
+Bytes SequenceResource(const SequenceDesc& desc) {
+  Bytes object = ResourceObject({.kind = 2, .list = desc.elements});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  PutHead(object, 0x1C, desc.loop ? 1u : 0u);
+  PutHead(object, 0x20, desc.loopStart);
+  PutHead(object, 0x24, desc.loopEnd);
+  PutHead(object, 0x28, desc.loopCount);
+  PutHead(object, 0x30, FloatBits(desc.length));
+  return object;
+}
+
+Bytes RandomResource(const RandomDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const RandomElementDesc& e : desc.elements) ids.push_back(e.resource);
+  Bytes object = ResourceObject({.kind = 4, .list = ids});
+  PutHead(object, 0x20, static_cast<uint32_t>(desc.silenceWeight));
+  PutHead(object, 0x24, desc.silenceMayRepeat);
+  PutHead(object, 0x28, desc.shuffle);
+  for (uint32_t i = 0; i < desc.elements.size(); ++i) {
+    PutElement(object, 16, i, 4, static_cast<uint32_t>(desc.elements[i].weight));
+    PutElement(object, 16, i, 8, desc.elements[i].mayRepeat);
+  }
+  return object;
+}
+
+Bytes SwitchResource(const SwitchDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const auto& [resource, value] : desc.elements) ids.push_back(resource);
+  Bytes object = ResourceObject({.kind = 3, .list = ids});
+  PutHead(object, 0x20, desc.switchId);
+  PutHead(object, 0x24, desc.defaultValue);
+  PutHead(object, 0x28, desc.mayChange);
+  for (uint32_t i = 0; i < desc.elements.size(); ++i) PutElement(object, 8, i, 4, desc.elements[i].second);
+  return object;
+}
+
+Bytes MultiLayerResource(const MultiLayerDesc& desc) {
+  std::vector<uint32_t> ids;
+  for (const MultiLayerLayerDesc& layer : desc.layers) ids.push_back(layer.resource);
+  // After the layer records: every layer's graph records, then every graph's points.
+  const uint32_t layers = static_cast<uint32_t>(desc.layers.size()) * 28;
+  uint32_t graphs = 0;
+  for (const MultiLayerLayerDesc& layer : desc.layers) graphs += static_cast<uint32_t>(layer.graphs.size());
+  Bytes tail(graphs * 24, 0);
+  uint32_t graphAt = layers, pointAt = layers + graphs * 24, g = 0;
+  std::vector<uint32_t> graphOffsets;
+  for (const MultiLayerLayerDesc& layer : desc.layers) {
+    graphOffsets.push_back(graphAt);
+    for (const MultiLayerGraphDesc& graph : layer.graphs) {
+      PutBE32(tail, g * 24 + 0, graph.type);
+      PutBE32(tail, g * 24 + 4, graph.parameter);
+      PutBE32(tail, g * 24 + 8, static_cast<uint32_t>(graph.points.size()));
+      PutBE32(tail, g * 24 + 12, pointAt);
+      for (const auto& [x, y] : graph.points) {
+        AppendBE32(tail, FloatBits(x));
+        AppendBE32(tail, FloatBits(y));
+        pointAt += 8;
+      }
+      ++g;
+      graphAt += 24;
+    }
+  }
+  Bytes object = ResourceObject({.kind = 7, .list = ids, .data = tail});
+  PutHead(object, 20, static_cast<uint32_t>(desc.volume));
+  for (uint32_t i = 0; i < desc.layers.size(); ++i) {
+    PutElement(object, 28, i, 4, static_cast<uint32_t>(desc.layers[i].graphs.size()));
+    PutElement(object, 28, i, 8, graphOffsets[i]);
+    PutElement(object, 28, i, 12, desc.layers[i].flag);
+    PutElement(object, 28, i, 16, desc.layers[i].invert);
+  }
+  return object;
 }
 
 Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }

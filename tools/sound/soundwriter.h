@@ -39,11 +39,91 @@ struct ResourceDesc {
   uint32_t dataLength = 0;
   uint32_t listOffset = 0;
   std::vector<uint32_t> list = {};  // element ids (rolloff ids for a multitrack)
-  uint32_t extraResource = kNullId;
+  uint32_t extraResource = kNullId;  // a theme's outro
   Bytes data = {};  // bytes after the list
 };
 // A resource: the 128-byte disk head, then the list elements and the data.
 Bytes ResourceObject(const ResourceDesc& desc);
+
+// Music themes: a table of parts (sample or multitrack ids) with their repeat rules, and the words of a
+// theme change. Offsets and fades in 16.16.
+struct ThemePartDesc {
+  uint32_t resource;
+  uint32_t repeat = 0;
+  uint32_t endOfBlock = 0;
+  uint32_t count = 0;
+};
+struct ThemeDesc {
+  std::vector<ThemePartDesc> parts;
+  uint32_t loopStart = 0;
+  uint32_t passes = 1;  // 0 loops without end
+  float length = -1.0f;
+  uint32_t outro = kNullId;
+  int32_t volume = 0;
+  int32_t fadeIn = 0;
+  int32_t fadeOut = 0;
+  uint32_t fadeType = 0;
+  uint32_t fadeOutAtOnce = 0;
+  uint32_t notify = 0;
+  uint32_t notifyValue = 0;
+  uint32_t trackMask = 0;
+  uint32_t transitionType = 0;  // 3 synchronised track switch
+};
+Bytes ThemeResource(const ThemeDesc& desc);
+
+// A sequence of child ids with its loop range (loop count 0 loops without end).
+struct SequenceDesc {
+  std::vector<uint32_t> elements;
+  bool loop = false;
+  uint32_t loopStart = 0;
+  uint32_t loopEnd = 0;
+  uint32_t loopCount = 0;
+  float length = -1.0f;
+  int32_t volume = 0;
+};
+Bytes SequenceResource(const SequenceDesc& desc);
+
+// A random: weighted (16.16 weights) or shuffled children, with a silence weight.
+struct RandomElementDesc {
+  uint32_t resource;
+  int32_t weight = 0;
+  uint32_t mayRepeat = 0;
+};
+struct RandomDesc {
+  std::vector<RandomElementDesc> elements;
+  int32_t silenceWeight = 0;
+  uint32_t silenceMayRepeat = 0;
+  uint32_t shuffle = 0;
+};
+Bytes RandomResource(const RandomDesc& desc);
+
+// A switch: (child id, switch value) pairs, the game switch that drives it and the default value.
+struct SwitchDesc {
+  std::vector<std::pair<uint32_t, uint32_t>> elements;
+  uint32_t switchId = 0;
+  uint32_t defaultValue = kNullId;
+  uint32_t mayChange = 0;
+};
+Bytes SwitchResource(const SwitchDesc& desc);
+
+// A multilayer: layers with an optional activation flag and effect graphs (type 0 volume dB, 1 pitch
+// factor, 2 pan) of (parameter, value) points.
+struct MultiLayerGraphDesc {
+  uint32_t type;
+  uint32_t parameter;
+  std::vector<std::pair<float, float>> points;
+};
+struct MultiLayerLayerDesc {
+  uint32_t resource;
+  uint32_t flag = kNullId;
+  uint32_t invert = 0;
+  std::vector<MultiLayerGraphDesc> graphs = {};
+};
+struct MultiLayerDesc {
+  std::vector<MultiLayerLayerDesc> layers;
+  int32_t volume = 0;
+};
+Bytes MultiLayerResource(const MultiLayerDesc& desc);
 
 Bytes SoundDataObject(const Bytes& samples);
 // A sample resource that plays 16-bit little-endian PCM (`bytes` bytes of `channels` channels at `rate`

@@ -48,7 +48,8 @@ struct Scene {
 
   static Scene* current;
 
-  OBJ_tdst_GameObject_* Make(const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max, uint32_t id, uint32_t ctl) {
+  OBJ_tdst_GameObject_* Make(const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max, uint32_t id,
+                             uint32_t ctl) {
     auto t = std::make_unique<Thing>();
     MATH_SetIdentityMatrix(&t->m);
     t->m.T = {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f};
@@ -115,11 +116,11 @@ struct Scene {
       for (int j = 0; j < kGrid; ++j) {
         const float cx = (i + 0.5f) * kCell, cy = (j + 0.5f) * kCell;
         if (j + 1 < kGrid)
-          m->AddDoor(Element(VIS_Cul_SectoDoor, {cx - 8, (j + 1) * kCell - 0.1f, -5}, {cx + 8, (j + 1) * kCell + 0.1f, 5},
-                             keyOf(i, j), keyOf(i, j + 1)));
+          m->AddDoor(Element(VIS_Cul_SectoDoor, {cx - 8, (j + 1) * kCell - 0.1f, -5},
+                             {cx + 8, (j + 1) * kCell + 0.1f, 5}, keyOf(i, j), keyOf(i, j + 1)));
         if (i + 1 < kGrid)
-          m->AddDoor(Element(VIS_Cul_SectoDoor, {(i + 1) * kCell - 0.1f, cy - 8, -5}, {(i + 1) * kCell + 0.1f, cy + 8, 5},
-                             keyOf(i, j), keyOf(i + 1, j)));
+          m->AddDoor(Element(VIS_Cul_SectoDoor, {(i + 1) * kCell - 0.1f, cy - 8, -5},
+                             {(i + 1) * kCell + 0.1f, cy + 8, 5}, keyOf(i, j), keyOf(i + 1, j)));
       }
     for (int k = 0; k < 20; ++k) {
       const float x = 5.0f + static_cast<float>(k % 5) * 40.0f, y = 20.0f + static_cast<float>(k / 5) * 45.0f;
@@ -132,8 +133,8 @@ struct Scene {
     };
     for (int k = 0; k < kObjects; ++k) {
       const float x = next() * kGrid * kCell, y = next() * kGrid * kCell, z = next() * 10.0f - 5.0f;
-      OBJ_tdst_GameObject_* o =
-          Make({x - 0.5f, y - 0.5f, z - 0.5f}, {x + 0.5f, y + 0.5f, z + 0.5f}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process);
+      OBJ_tdst_GameObject_* o = Make({x - 0.5f, y - 0.5f, z - 0.5f}, {x + 0.5f, y + 0.5f, z + 0.5f},
+                                     OBJ_IdFlag_Visual, OBJ_CtlFlag_Process);
       o->uc_Visibility = 5;
       objects.push_back(o);
       m->AddObject(o);
@@ -153,9 +154,9 @@ Scene& TheScene() {
 }
 
 void PerObject(benchmark::State& state) {
-  state.counters["per_object"] = benchmark::Counter(static_cast<double>(kObjects),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_object"] =
+      benchmark::Counter(static_cast<double>(kObjects),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainFrustumEveryObject(benchmark::State& state) {

@@ -441,7 +441,7 @@ void Asso::SynchroAsso() {
   // Every voice has had this frame's chain changes.
   for (Asso* a = s_list.first; a != nullptr; a = a->m_pNext)
     if (RULOFXCHAININFO* chain = GetRuloFXChainInfo(a->m_pObjectType))
-      chain->aulWords[0] = chain->aulWords[1] = chain->aulWords[2] = 0;
+      chain->m_bChainChanged = chain->m_abUpdate[0] = chain->m_abUpdate[1] = 0;
   GarbageCollectVolumeChangedObject();
 }
 

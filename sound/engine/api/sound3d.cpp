@@ -12,6 +12,7 @@
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
+#include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -371,6 +372,7 @@ void SND_fn_vDesInitSound() {
   CDynamicSingleton<RuloDualScheduler>::Destroy();
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
+  CEffectManager::DestroyInstance();
   CDynamicSingleton<Rulo::CallbackServer>::Destroy();
   CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();

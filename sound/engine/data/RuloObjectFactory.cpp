@@ -37,6 +37,15 @@ uint32_t ElementSize(uint32_t kind) {
   }
 }
 uint32_t ElementRefOffset(uint32_t kind) { return kind == 6 ? 36 : 0; }
+uint32_t ListOffsetWord(uint32_t kind) { return kind == 6 ? kListOffset : kContainerListOffset; }
+uint32_t ListCountWord(uint32_t kind) {
+  switch (kind) {
+    case 2: return 0x2C;
+    case 5: return 44;
+    case 6: return kListCount;
+    default: return 0x1C;
+  }
+}
 }  // namespace ResourceLayout
 
 namespace Private {
@@ -94,11 +103,51 @@ void ReleaseEvent(uint8_t* event) {
 // ---- Resources ---------------------------------------------------------------------------------
 
 bool ResourceList(const uint8_t* resource, uint32_t& offset, uint32_t& count, uint32_t& stride) {
-  stride = RL::ElementSize(ResourceKind(resource));
-  offset = ReadBE32(resource, RL::kListOffset);
-  count = ReadBE32(resource, RL::kListCount);
+  const uint32_t kind = ResourceKind(resource);
+  stride = RL::ElementSize(kind);
+  if (stride == 0) {
+    offset = count = 0;
+    return true;
+  }
+  offset = ReadBE32(resource, RL::ListOffsetWord(kind));
+  count = ReadBE32(resource, RL::ListCountWord(kind));
   const uint64_t dataSize = ReadRef(resource, RL::kDataSize);
-  return stride == 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) * stride <= dataSize;
+  return static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) * stride <= dataSize;
+}
+
+// Where a theme's outro record sits in the image (its first word the outro's reference); 0 for none.
+// The record is checked to fit the data and to lie behind the part table.
+uint32_t ThemeOutroAt(const uint8_t* resource, bool& valid) {
+  valid = true;
+  if (ResourceKind(resource) != 5) return 0;
+  const uint32_t outro = ReadBE32(resource, RL::kThemeOutroOffset);
+  if (outro == 0xFFFFFFFFu) return 0;
+  const uint64_t at = static_cast<uint64_t>(ReadBE32(resource, RL::kContainerListOffset)) + outro;
+  // Inside the table it would convert a part's reference a second time.
+  const uint64_t table = static_cast<uint64_t>(ReadBE32(resource, RL::ListCountWord(5))) * RL::ElementSize(5);
+  if (outro < table || at + 4 > ReadRef(resource, RL::kDataSize)) {
+    valid = false;
+    return 0;
+  }
+  return kResourceMemHeadSize + static_cast<uint32_t>(at);
+}
+
+// A multilayer's layers name their effect graphs and the graphs their points by offsets into the data:
+// every array must fit it.
+bool MultiLayerArraysFit(const uint8_t* resource, uint32_t offset, uint32_t count) {
+  const uint64_t dataSize = ReadRef(resource, RL::kDataSize);
+  const uint8_t* data = resource + kResourceMemHeadSize;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* layer = data + offset + i * 28u;
+    const uint64_t graphs = ReadBE32(layer, 8), nbGraphs = ReadBE32(layer, 4);
+    if (graphs + nbGraphs * 24 > dataSize) return false;
+    for (uint64_t g = 0; g < nbGraphs; ++g) {
+      const uint8_t* graph = data + graphs + g * 24;
+      if (static_cast<uint64_t>(ReadBE32(graph, 12)) + static_cast<uint64_t>(ReadBE32(graph, 8)) * 8 > dataSize)
+        return false;
+    }
+  }
+  return true;
 }
 
 void ReleaseResource(uint8_t* resource) {
@@ -113,7 +162,9 @@ void ReleaseResource(uint8_t* resource) {
       for (uint32_t i = 0; i < count; ++i) Release(ReadRef(resource, kResourceMemHeadSize + offset + i * stride + at));
     }
   }
-  if (kind == 5) Release(ReadRef(resource, RL::kExtraResource));
+  bool valid = true;
+  const uint32_t outro = ThemeOutroAt(resource, valid);
+  if (outro != 0) Release(ReadRef(resource, outro));
 }
 
 // ---- Dependency walks ----------------------------------------------------------------------------
@@ -190,8 +241,10 @@ bool WalkResource(const uint8_t* resource, Visit visit, uint32_t depth) {
     for (uint32_t i = 0; i < count; ++i) {
       all = CheckAndWalk(ReadRef(resource, kResourceMemHeadSize + offset + i * stride), "Resource", visit, depth) && all;
     }
-    if (kind == 5 && ReadRef(resource, RL::kExtraResource) != 0) {
-      all = CheckAndWalk(ReadRef(resource, RL::kExtraResource), "Resource", visit, depth) && all;
+    bool valid = true;
+    const uint32_t outro = ThemeOutroAt(resource, valid);
+    if (outro != 0 && ReadRef(resource, outro) != 0) {
+      all = CheckAndWalk(ReadRef(resource, outro), "Resource", visit, depth) && all;
     }
     return all;
   }
@@ -334,11 +387,13 @@ bool SND_fn_bLoadResBinarySnd(const uint8_t* diskHead, uint8_t* memory, void*, u
   uint32_t offset = 0, count = 0, stride = 0;
   if (!ResourceList(memory, offset, count, stride)) return false;
   // Everything is checked before the first reference is taken, so a refusal has nothing to give back.
+  bool outroValid = true;
+  const uint32_t outroAt = ThemeOutroAt(memory, outroValid);
+  if (!outroValid) return false;
+  if (kind == 7 && !MultiLayerArraysFit(memory, offset, count)) return false;
   const uint32_t soundData = ReadBE32(diskHead, RL::kSndData);
-  const uint32_t extra = ReadBE32(diskHead, RL::kExtraResource);
-  WriteRef(memory, RL::kSndData, 0);
-  WriteRef(memory, RL::kExtraResource, 0);
   if (HasSoundData(kind)) {
+    WriteRef(memory, RL::kSndData, 0);
     if (HoldsSndDataRef(memory)) WriteRef(memory, RL::kSndData, SND_GetSndDataReference(soundData, true).m_index);
   }
   if (stride != 0) {
@@ -349,7 +404,13 @@ bool SND_fn_bLoadResBinarySnd(const uint8_t* diskHead, uint8_t* memory, void*, u
       WriteRef(element, 0, kind == 6 ? SND_GetRolloffReference(id).m_index : SND_GetResourceReference(id).m_index);
     }
   }
-  if (kind == 5 && !IsNullAtomicId(extra)) WriteRef(memory, RL::kExtraResource, SND_GetResourceReference(extra).m_index);
+  if (outroAt != 0) WriteRef(memory, outroAt, SND_GetResourceReference(ReadBE32(memory, outroAt)).m_index);
+  if (kind == 4) {
+    // A random starts with no choice made: reset pending, last choice and element none (-2), every
+    // element still to choose in the first cycle.
+    const uint32_t state[6] = {1, 0xFFFFFFFEu, 0xFFFFFFFEu, count, 1, 0};
+    for (uint32_t i = 0; i < 6; ++i) WriteRef(memory, RL::kRandomState + 4 * i, state[i]);
+  }
   return true;
 }
 

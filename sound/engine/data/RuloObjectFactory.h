@@ -47,9 +47,15 @@ constexpr uint32_t kFlags = 8;  // bit 0 streamed, bit 1 localised, bit 2 has a 
 constexpr uint32_t kSndData = 12;  // the memory sound data, or the prefetch part when streamed
 constexpr uint32_t kPrefetchLength = 16;
 constexpr uint32_t kDataLength = 20;
-constexpr uint32_t kListOffset = 24;  // from the start of the data
+constexpr uint32_t kListOffset = 24;  // from the start of the data (multitracks)
 constexpr uint32_t kListCount = 28;
-constexpr uint32_t kExtraResource = 32;  // a theme's one more resource, or the null id
+// Sequences, switches, randoms, themes and multilayers keep their list's offset in the common word at
+// 12 and their count in a word of their own kind (ListCountWord).
+constexpr uint32_t kContainerListOffset = 12;
+constexpr uint32_t kThemeOutroOffset = 48;  // from the part table; -1 none
+// A random's choice state, native words written at load over head words the random does not use:
+// cycle reset pending, last choice, last element, choices left, cycle-start guard, silence taken.
+constexpr uint32_t kRandomState = 64;
 constexpr uint32_t kStreamedSndData = 128;
 constexpr uint32_t kDataSize = 132;
 constexpr uint32_t kFlagStreamed = 1;
@@ -58,6 +64,8 @@ constexpr uint32_t kFlagPrefetch = 4;
 // Element size of a kind's list and where its reference sits; 0 for kinds without a list.
 uint32_t ElementSize(uint32_t kind);
 uint32_t ElementRefOffset(uint32_t kind);
+uint32_t ListOffsetWord(uint32_t kind);
+uint32_t ListCountWord(uint32_t kind);
 }  // namespace ResourceLayout
 
 namespace Private {

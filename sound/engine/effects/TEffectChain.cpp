@@ -383,6 +383,12 @@ void TEffectChain::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
     m_bObstructionChanged = obstruction != m_fObstruction ? 1 : 0;
     m_fObstruction = obstruction;
   }
+  // The first block sets the private effects' states, so that a sound without occlusion or obstruction
+  // starts with both off and is pulled without conversion.
+  if (m_bOccInitialised == 0) {
+    changed = true;
+    m_bObstructionChanged = 1;
+  }
   float measure = std::fabs(amounts - m_fLastAmounts);
   if (items != 0) measure /= static_cast<float>(items);
   if (m_bOccInitialised != 0 && (items != m_ulLastItems || measure > 0.3f) && changed) {

@@ -67,8 +67,10 @@ bool HookReferenced(void* v, uint32_t id, SND_AtomicRULOObjectType kind) {
 bool HookInit(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init) {
   return M() != nullptr && M()->Init(format, init);
 }
+// The manager goes with the play layer, so that the next start builds a fresh one.
 void HookDesinit() {
-  if (SndManager* m = SndManager::InstanceIfCreated()) m->Desinit();
+  if (SndManager* m = SndManager::Instance()) m->Desinit();
+  SndManager::DestroyInstance();
 }
 void HookSynchro() { M()->Synchro(); }
 void* HookCreateMicro(_MicroParam* p, void* micro) { return M()->CreateMicro(p, micro); }
@@ -129,6 +131,7 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   if (m_lMixerChildId == -1) return false;
   SetAudioModeTool(m_pRenderer->GetSoftwareAudioMode());
   SND_SetToolExt(this);
+  SND_SetClientBufferExt(this);
   return true;
 }
 
@@ -141,7 +144,9 @@ void SndManager::Desinit() {
     v->Stop();
     ManagerVoice::DeleteManagerVoice(v);
   }
+  DeleteAllBuffers();
   if (SND_GetToolExt() == this) SND_SetToolExt(nullptr);
+  if (SND_GetClientBufferExt() == this) SND_SetClientBufferExt(nullptr);
   if (m_pRenderer == nullptr) {
     DestroyMixer();
     return;

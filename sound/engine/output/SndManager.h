@@ -12,7 +12,7 @@
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
 
-class SndManager : public ToolExt, public MultitrackExt {
+class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();

@@ -28,10 +28,7 @@ enum _SND_tdeTypeZip : uint32_t {
   SND_eTypeZipDspAdpcm = 9,
 };
 
-// 7 is no speaker; 1 and 2 are the front pair, 3 and 4 the rear pair.
-enum _tdeSpeaker : int32_t { SND_eSpeakerNone = 7 };
-// Angles in steps of 22.5 degrees: 0 is 0 degrees, 2 is 45, 5 is 135.
-enum _SND_tdeAngle : int32_t { SND_eAngle0 = 0, SND_eAngle45 = 2, SND_eAngle135 = 5 };
+// Speakers and their angles (_tdeSpeaker, _SND_tdeAngle) are the listener layer's (sndparconv.h).
 
 struct _tdstHwModuleInfo {
   uint32_t ulNbVoices;

@@ -5,6 +5,7 @@
 
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/sndreal.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -26,9 +27,11 @@ BranchPath::BranchPath()
       m_pPitchShifter(nullptr),
       m_pVolPan(nullptr),
       m_pFader(nullptr),
+      m_pEffectChain(nullptr),
+      m_lDecoderInEffectId(-1),
       m_lVolPanInFaderId(-1),
+      m_lEffectInPitchId(-1),
       m_lPitchInVolPanId(-1),
-      m_lDecoderInPitchId(-1),
       m_lSurroundAngle(0),
       m_fLatency(RendererLatency()),
       m_fPreviousLatency(m_fLatency),
@@ -99,11 +102,19 @@ bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track) {
     return CreateBranch_Failure();
   }
   m_pFader->m_ulResourceIndex = track;
-  // Connect from the fader down; the pitch shifter takes the decoder's rate when the decoder attaches.
+  // The effect chain works at the decoded track's format.
+  if (m_pEffectChain != nullptr) {
+    if (!m_pEffectChain->SetOutputFormat(m_stInputFormat)) return CreateBranch_Failure();
+  } else if (TEffectChain::Create_TEffectChain(&m_pEffectChain, m_stInputFormat) != 0) {
+    return CreateBranch_Failure();
+  }
+  m_pEffectChain->m_ulResourceIndex = track;
+  // Connect from the fader down; the pitch shifter takes the decoder's rate when the chain attaches.
   m_lVolPanInFaderId = m_pFader->AddChild(m_pVolPan);
   m_lPitchInVolPanId = m_pVolPan->AddChild(m_pPitchShifter);
   if (m_lVolPanInFaderId != 0 || m_lPitchInVolPanId != 0) return CreateBranch_Failure();
-  m_lDecoderInPitchId = m_pPitchShifter->AddChild(m_pDecoder);
+  m_lEffectInPitchId = m_pPitchShifter->AddChild(m_pEffectChain);
+  m_lDecoderInEffectId = m_pEffectChain->AddChild(m_pDecoder);
   return true;
 }
 
@@ -115,8 +126,8 @@ bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFor
     id = -1;
     return removed;
   };
-  if (!detach(m_pPitchShifter, m_lDecoderInPitchId) || !detach(m_pVolPan, m_lPitchInVolPanId) ||
-      !detach(m_pFader, m_lVolPanInFaderId)) {
+  if (!detach(m_pPitchShifter, m_lEffectInPitchId) || !detach(m_pVolPan, m_lPitchInVolPanId) ||
+      !detach(m_pFader, m_lVolPanInFaderId) || !detach(m_pEffectChain, m_lDecoderInEffectId)) {
     DestroyPath();
     return false;
   }
@@ -131,7 +142,7 @@ bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFor
 }
 
 void BranchPath::ResetTools(uint32_t track) {
-  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader};
+  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader, m_pEffectChain};
   for (CTool* tool : tools) {
     if (tool == nullptr) continue;
     tool->Reset();
@@ -144,7 +155,8 @@ void BranchPath::DestroyPath() {
   TPitchShifter::Destroy_TPitchShifter(&m_pPitchShifter);
   TVolPan::Destroy_TVolPan(&m_pVolPan);
   TFader::Destroy_TFader(&m_pFader);
-  m_lVolPanInFaderId = m_lPitchInVolPanId = m_lDecoderInPitchId = -1;
+  TEffectChain::Destroy_TEffectChain(&m_pEffectChain);
+  m_lDecoderInEffectId = m_lVolPanInFaderId = m_lEffectInPitchId = m_lPitchInVolPanId = -1;
 }
 
 int32_t BranchPath::AddChild(CTool* child) { return m_pDecoder != nullptr ? m_pDecoder->AddChild(child) : -1; }
@@ -168,9 +180,12 @@ void BranchPath::SetPrivateSndParam(const _PrivateSoundParam* param) {
       SND_fn_vVolPanToVolLR(param->rVol, param->uPosition.ucPan, &l, &r);
       left = SND_fn_rConvertdB2LinearFractionnal(l);
       right = SND_fn_rConvertdB2LinearFractionnal(r);
+    } else if (param->ePositionFormat == SND_ePositionAngle) {
+      m_lSurroundAngle = SND_fn_lSoundAngleToDolbyAngle(m_lSurroundAngle, param->uPosition.lAngle);
+      const int32_t gain = SND_fn_rConvertdB2LinearFractionnal(param->rVol);
+      left = SND_fn_rMulRealRealSnd(static_cast<int32_t>(SND_fn_fGetDolbyLtCoef(m_lSurroundAngle) * 65536.0f), gain);
+      right = SND_fn_rMulRealRealSnd(static_cast<int32_t>(SND_fn_fGetDolbyRtCoef(m_lSurroundAngle) * 65536.0f), gain);
     }
-    // The surround angle (format 2) needs the listener's matrix coefficients, which are not built yet:
-    // such a sound is silent, as every format other than the pan.
     m_pVolPan->SetVolPan(left, right);
   }
   if (m_pPitchShifter != nullptr) m_pPitchShifter->SetPitch(param->rPitch);
@@ -204,14 +219,24 @@ void BranchPath::SetFadeInfos(SND_tdstFadeInfo_* info) {
   if (m_pFader != nullptr) m_pFader->SetFadeInfos(info);
 }
 
+void BranchPath::SetUserEffectParams(const RULOFXCHAININFO& chain) {
+  if (m_pEffectChain != nullptr) m_pEffectChain->UpdateRuloFXChainInfos(chain);
+}
+
+void BranchPath::SetOccObstParams(const SND_tdstOccObstParam* param) {
+  if (m_pEffectChain == nullptr || param == nullptr) return;
+  m_pEffectChain->SaveOccObstPropreties(param);
+  m_pEffectChain->ApplyOccObstPropreties(0);
+}
+
 void BranchPath::Pause() const {
-  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader};
+  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader, m_pEffectChain};
   for (CTool* tool : tools)
     if (tool != nullptr) tool->Pause();
 }
 
 void BranchPath::Resume() const {
-  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader};
+  CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader, m_pEffectChain};
   for (CTool* tool : tools)
     if (tool != nullptr) tool->Resume();
 }

@@ -1,11 +1,12 @@
-// A branch path: the chain of tools that plays one track (or one sample) inside a path: decoder, pitch
-// shifter (the track's pitch and its rate to the path's rate), volume and pan (the track's channels to
-// the path's), and fader, the last tool, which the path pulls. The effect chain of the track is not
-// built yet: the decoder feeds the pitch shifter directly. The branch is owned by its path.
+// A branch path: the chain of tools that plays one track (or one sample) inside a path: decoder, effect
+// chain (the request's user effects and the software occlusion and obstruction), pitch shifter (the
+// track's pitch and its rate to the path's rate), volume and pan (the track's channels to the path's),
+// and fader, the last tool, which the path pulls. The branch is owned by its path.
 #pragma once
 
 #include <cstdint>
 
+#include "sound/engine/effects/TEffectChain.h"
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/graph/TFader.h"
@@ -38,8 +39,8 @@ class BranchPath {
   CTool* GetLastTool() const;
 
   void SetPrivateSndParam(const _PrivateSoundParam* param);
-  void SetUserEffectParams(const RULOFXCHAININFO&) {}
-  void SetOccObstParams(const SND_tdstOccObstParam*) {}
+  void SetUserEffectParams(const RULOFXCHAININFO& chain);
+  void SetOccObstParams(const SND_tdstOccObstParam* param);
   void GetFinalVolume(int32_t& left, int32_t& right) const;
   void StartFade(int32_t duration, _SND_tdeFadeType type, int32_t volume);
   void InitFadeVolume(int32_t volume);
@@ -61,9 +62,11 @@ class BranchPath {
   TPitchShifter* m_pPitchShifter;
   TVolPan* m_pVolPan;
   TFader* m_pFader;
+  TEffectChain* m_pEffectChain;
+  int32_t m_lDecoderInEffectId;
   int32_t m_lVolPanInFaderId;
+  int32_t m_lEffectInPitchId;
   int32_t m_lPitchInVolPanId;
-  int32_t m_lDecoderInPitchId;
   int32_t m_lSurroundAngle;
   float m_fLatency;
   float m_fPreviousLatency;

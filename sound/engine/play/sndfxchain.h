@@ -1,19 +1,15 @@
-// The least forms the play layer passes along for later parts of the engine: the effect chain of a
-// play request and the wave-marker query. No effect is applied and no marker is reported yet.
+// What a play request carries besides its parameters: the effect chain description (the effects
+// library's, RuloFx.h) and the wave-marker query that the voices answer with the markers they passed.
 #pragma once
 
 #include <cstdint>
 
-// An effect chain description: the effect and parameter vectors are not built yet, so a chain is empty.
-struct RULOFXCHAININFO {
-  uint32_t ulNbEffects = 0;
-  uint32_t aulWords[3] = {0, 0, 0};
-};
+#include "sound/engine/effects/RuloFx.h"
 
-// A wave-marker query; a first word of -1 asks for no marker list.
+// A wave-marker query: the subject the occurrences go to (the sound's object type; -1 asks for no
+// marker), then the two words copied into every occurrence (the game object and the user data).
 struct CWaveMarkerParams {
-  uint32_t ulFirstWord = 0xFFFFFFFFu;
-  void* pvObjectType = nullptr;
+  void* pvSubjectKey = reinterpret_cast<void*>(~static_cast<uintptr_t>(0));
   void* pvGameObject = nullptr;
   void* pvUserData = nullptr;
 };

@@ -1,9 +1,18 @@
-// Parameter conversion, least form (see sndparconv.h).
+// Listener-relative parameter conversion and its geometry (see sndparconv.h).
 #include "sound/engine/play/sndparconv.h"
 
 #include <cmath>
 
+#include "sound/engine/data/RuloRolloff.h"
+#include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/sndresource.h"
+#include "sound/engine/sndreal.h"
+
 namespace {
+
+constexpr int32_t kFloor96 = static_cast<int32_t>(0xFFA00000u);
+constexpr int32_t kSoundSpeed = 340;
 
 // 16.16 dB of a pan step: entry 0 is -100 dB, entry i is 20 log10(i / 64) to two decimals.
 struct PanTable {
@@ -22,9 +31,146 @@ const PanTable& Pans() {
   return table;
 }
 
-int32_t Floor96(int64_t v) { return v < -0x600000 ? static_cast<int32_t>(0xFFA00000u) : static_cast<int32_t>(v); }
+// cos(45 + i/2) and cos(45 - i/2) degrees for i in 0..359.
+struct DolbyTables {
+  float lt[360];
+  float rt[360];
+  DolbyTables() {
+    const double toRad = 3.14159265358979323846 / 180.0;
+    for (int i = 0; i < 360; ++i) {
+      lt[i] = static_cast<float>(std::cos((45.0 + i / 2.0) * toRad));
+      rt[i] = static_cast<float>(std::cos((45.0 - i / 2.0) * toRad));
+    }
+  }
+};
+
+const DolbyTables& Dolby() {
+  static const DolbyTables tables;
+  return tables;
+}
+
+// (cos, sin) of 0, 30, 45, 90, 120 and 135 degrees.
+struct AnglePair {
+  float c;
+  float s;
+};
+constexpr AnglePair kPrecomputedAngle[6] = {
+    {1.0f, 0.0f}, {0.866025403f, 0.5f}, {0.707106781f, 0.707106781f},
+    {0.0f, 1.0f}, {-0.5f, 0.866025403f}, {-0.707106781f, 0.707106781f},
+};
+
+int32_t Floor96(int64_t v) { return v < -0x600000 ? kFloor96 : static_cast<int32_t>(v); }
+
+SND_tdstVectorFloat Sub(const SND_tdstVectorFloat& a, const SND_tdstVectorFloat& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// Truncation toward zero, held to the 32-bit range (the console's conversion of a float).
+int32_t Truncate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 0x7FFFFFFF;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The pan of a position against one axis: 64 at the listener, 0 and 128 at the two ends.
+uint8_t AxisToByte(const SND_tdstVectorFloat& d, const SND_tdstVectorFloat& axis, bool reversed) {
+  const float a = SND_fn_fPseudoNormeVectorSnd(d);
+  const float b = SND_fn_fScalaireVectorSnd(d, axis);
+  if (std::fabs(2.0f * a) <= 0.00001f) return 64;
+  if (b <= -a) return reversed ? 128 : 0;
+  if (b >= a) return reversed ? 0 : 128;
+  float v = reversed ? 64.0f - 128.0f * b / (2.0f * a) : 64.0f + 128.0f * b / (2.0f * a);
+  if (v < 0.0f) v = 0.0f;
+  if (v > 128.0f) v = 128.0f;
+  return static_cast<uint8_t>(v);
+}
+
+uint32_t g_ulTrackChannelsDefault(const _tdstBlockResourceMem*, int32_t) { return 1; }
+SND_tdfnTrackChannels g_pfnTrackChannels = g_ulTrackChannelsDefault;
+
+bool IsWideTrack(const _tdstBlockResourceMem* res, int32_t track) {
+  return res != nullptr && SndRes::Type(res) == SND_C_RES_MULTITRACK && track != -1 && g_pfnTrackChannels(res, track) > 1;
+}
 
 }  // namespace
+
+void SND_SetTrackChannelsQuery(SND_tdfnTrackChannels query) {
+  g_pfnTrackChannels = query != nullptr ? query : g_ulTrackChannelsDefault;
+}
+
+// ---- Vectors ---------------------------------------------------------------------------------------
+
+float SND_fn_fPseudoNormeVectorSnd(const SND_tdstVectorFloat& v) { return calcul_pseudo_d(calcul_pseudo_d(v.x, v.y), v.z); }
+
+float SND_fn_fScalaireVectorSnd(const SND_tdstVectorFloat& p, const SND_tdstVectorFloat& q) {
+  return p.z * q.z + (p.x * q.x + p.y * q.y);
+}
+
+// ---- Geometry --------------------------------------------------------------------------------------
+
+uint8_t SND_fn_ucPositionToPan(const SND_tdstVectorFloat& pos, const SND_tdstVectorFloat& micro,
+                               const SND_tdstVectorFloat&, const SND_tdstVectorFloat& tangent) {
+  return AxisToByte(Sub(pos, micro), tangent, false);
+}
+
+uint8_t SND_fn_ucPositionToDolby(const SND_tdstVectorFloat& pos, const SND_tdstVectorFloat& micro,
+                                 const SND_tdstVectorFloat& normal) {
+  return AxisToByte(Sub(pos, micro), normal, true);
+}
+
+float SND_fn_fDopplerPitch(const SND_tdstVectorFloat& pos, const SND_tdstVectorFloat& speed,
+                           const SND_tdstVectorFloat& micro, const SND_tdstVectorFloat& microSpeed) {
+  if (kSoundSpeed == 0) return 1.0f;
+  const SND_tdstVectorFloat d = Sub(pos, micro);
+  const float n = SND_fn_fPseudoNormeVectorSnd(d);
+  if (std::fabs(n) <= 0.0001f) return 1.0f;
+  const float big = n * static_cast<float>(kSoundSpeed);
+  const float k = SND_fn_fScalaireVectorSnd(speed, d) - SND_fn_fScalaireVectorSnd(microSpeed, d);
+  if (k >= big) return 1.0f;
+  return big / (big - k);
+}
+
+float fn_fGetObjectAngleWithMicroNor(const SND_tdstVectorFloat* pos) {
+  const _MicroParam* micro = SND_GetFirstMicro();
+  if (micro == nullptr || pos == nullptr) return 0.0f;
+  const SND_tdstVectorFloat d = Sub(*pos, micro->position);
+  const float f = SND_fn_fScalaireVectorSnd(d, micro->normal);
+  const float s = SND_fn_fScalaireVectorSnd(d, micro->tangent);
+  if (f == 0.0f) return s == 0.0f ? 0.0f : s > 0.0f ? 0.25f : 0.75f;
+  if (s == 0.0f) return f > 0.0f ? 0.0f : 0.5f;
+  float t = SND_fn_fFastAtan(s / f);
+  if (t < 0.0f) return s > 0.0f ? t + 0.5f : t + 1.0f;
+  if (t > 0.0f) return s < 0.0f ? t + 0.5f : t;
+  return s > 0.0f ? 0.5f : 0.0f;
+}
+
+float SND_fn_fGetDolbyLtCoef(int32_t i) {
+  if (i < 0 || i >= 720) return 0.0f;
+  return i < 360 ? Dolby().lt[i] : -Dolby().lt[i - 360];
+}
+
+float SND_fn_fGetDolbyRtCoef(int32_t i) {
+  if (i < 0 || i >= 720) return 0.0f;
+  return i < 360 ? Dolby().rt[i] : -Dolby().rt[i - 360];
+}
+
+int32_t SND_fn_lSoundAngleToDolbyAngle(int32_t previous, int32_t angle) {
+  const int32_t c = previous % 360;
+  const int32_t e = angle > c ? angle - c : c - angle;
+  int32_t step;
+  if (e > 180) {
+    step = 360 - e;
+    if (angle > c) step = -step;
+  } else {
+    step = e;
+    if (angle < c) step = -step;
+  }
+  int32_t result = previous + step;
+  if (result < 0) result += 720;
+  if (result >= 720) result -= 720;
+  return result;
+}
 
 void SND_fn_vVolPanToVolLR(int32_t volume, uint8_t pan, int32_t* left, int32_t* right) {
   if (left == nullptr || right == nullptr) return;
@@ -34,23 +180,113 @@ void SND_fn_vVolPanToVolLR(int32_t volume, uint8_t pan, int32_t* left, int32_t* 
   *left = mirrored >= 0 && mirrored <= 63 ? Floor96(int64_t{volume} + t.dB[mirrored]) : Floor96(volume);
 }
 
-void SND_fn_vSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _tdePositionFormat format) {
-  out->ePositionFormat = format;
+float SND_GetSoundObjectDistanceToMic(const _SoundParam& param) {
+  return SND_fn_fPseudoNormeVectorSnd(Sub(param.stPos, SND_GetMicroPosition()));
+}
+
+void SND_ScaleSoundObjectDistanceToMic(_SoundParam& param, float factor) {
+  const SND_tdstVectorFloat m = SND_GetMicroPosition();
+  param.stPos = {m.x + factor * (param.stPos.x - m.x), m.y + factor * (param.stPos.y - m.y),
+                 m.z + factor * (param.stPos.z - m.z)};
+}
+
+SND_tdstVectorFloat SND_GetSpeakerPositionFromAngle(_SND_tdeAngle angle, _tdeSpeaker speaker) {
+  const _MicroParam* micro = SND_GetFirstMicro();
+  const _MicroParam none{};
+  const _MicroParam& m = micro != nullptr ? *micro : none;
+  const AnglePair a = angle >= 0 && angle < 6 ? kPrecomputedAngle[angle] : kPrecomputedAngle[0];
+  const SND_tdstVectorFloat& p = m.position;
+  const SND_tdstVectorFloat& n = m.normal;
+  const SND_tdstVectorFloat& t = m.tangent;
+  switch (static_cast<int32_t>(speaker)) {
+    case 0: return {p.x + 10.0f * n.x, p.y + 10.0f * n.y, p.z + 10.0f * n.z};
+    case 1:
+    case 3:
+      return {p.x + 10.0f * (a.c * n.x - a.s * t.x), p.y + 10.0f * (a.c * n.y - a.s * t.y),
+              p.z + 10.0f * (a.c * n.z - a.s * t.z)};
+    case 2:
+    case 4:
+      return {p.x + 10.0f * (a.c * n.x + a.s * t.x), p.y + 10.0f * (a.c * n.y + a.s * t.y),
+              p.z + 10.0f * (a.c * n.z + a.s * t.z)};
+    case 5: return {p.x + n.x, p.y + n.y, p.z + n.z};
+    default: return {0.0f, 0.0f, 0.0f};
+  }
+}
+
+// ---- Conversion ------------------------------------------------------------------------------------
+
+float SND_GetVolumeAttenuationFromRolloff(const _SoundParam& param) {
+  if ((param.ulFlags & SND_C_PARAM_NO_POSITION) != 0) return 0.0f;
+  if (SND_GetNbMicros() == 0 || param.bLinkedToMicro == 0) return -96.0f;
+  return Rulo::Private::ComputeVolumeAttenuationFromRolloff(SND_GetSoundObjectDistanceToMic(param), param.ulRolloffId);
+}
+
+void Snd_ParConv_ConvertWithNoPosition(_SoundParam* param, _PrivateSoundParam* out) {
   out->rPitch = param->rPitch;
   out->rVol = param->rVol;
   out->uPosition.lAngle = 0;
-  if (format == SND_ePositionAngle) {
-    out->uPosition.lAngle = 0;
-  } else {
-    out->uPosition.ucPan = param->ucPan;
+  if (out->ePositionFormat != SND_ePositionAngle) out->uPosition.ucPan = param->ucPan;
+}
+
+void Snd_ParConv_ConvertWithNoMicro(_SoundParam*, _PrivateSoundParam* out) {
+  out->rPitch = 0x10000;
+  out->rVol = 0;
+  out->uPosition.lAngle = 0;
+  if (out->ePositionFormat != SND_ePositionAngle) out->uPosition.ucPan = 64;
+}
+
+void Snd_ParConv_ConvertWithOneMicro(_SoundParam* param, _PrivateSoundParam* out) {
+  const _MicroParam* micro = SND_GetFirstMicro();
+  if (micro == nullptr) {
+    Snd_ParConv_ConvertWithNoMicro(param, out);
+    return;
   }
-  out->stOccObst = param->stOccObst;
+  uint8_t pan = 64;
+  uint8_t dolby = 0;
+  int32_t angle = 0;
+  float doppler = 1.0f;
+  if (param->bLinkedToMicro != 0) {
+    if (out->ePositionFormat == SND_ePositionAngle) {
+      angle = Truncate(360.0 * static_cast<double>(fn_fGetObjectAngleWithMicroNor(&param->stPos)));
+    } else {
+      pan = SND_fn_ucPositionToPan(param->stPos, micro->position, micro->normal, micro->tangent);
+      if (out->ePositionFormat == SND_ePositionPanDolby)
+        dolby = SND_fn_ucPositionToDolby(param->stPos, micro->position, micro->normal);
+    }
+    if ((param->ulFlags & SND_C_PARAM_NO_DOPPLER) == 0)
+      doppler = SND_fn_fDopplerPitch(param->stPos, param->stSpeed, micro->position, micro->speed);
+  }
+  out->rPitch = SND_fn_rMulRealRealSnd(Truncate(65536.0 * static_cast<double>(doppler)), param->rPitch);
+  const int64_t attenuation = Truncate(65536.0 * static_cast<double>(SND_GetVolumeAttenuationFromRolloff(*param)));
+  out->rVol = Floor96(int64_t{param->rVol} + attenuation);
+  out->uPosition.lAngle = 0;
+  if (out->ePositionFormat == SND_ePositionAngle) {
+    out->uPosition.lAngle = angle;
+  } else {
+    out->uPosition.ucPan = pan;
+    if (out->ePositionFormat == SND_ePositionPanDolby) out->uPosition.ucDolby = dolby;
+  }
+}
+
+void SND_fn_vSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _tdePositionFormat format) {
+  out->ePositionFormat = format;
+  if ((param->ulFlags & SND_C_PARAM_NO_POSITION) != 0) {
+    Snd_ParConv_ConvertWithNoPosition(param, out);
+  } else if (SND_GetNbMicros() != 0) {
+    Snd_ParConv_ConvertWithOneMicro(param, out);
+  } else {
+    Snd_ParConv_ConvertWithNoMicro(param, out);
+  }
 }
 
 void SND_fn_vBestConvertionForSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _tdePositionFormat format,
-                                                 const _tdstBlockResourceMem* res, int32_t) {
-  if (res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE && SND_fn_tdeGetResourceMaxNbChannel(*res) != 1)
-    format = SND_ePositionPan;
+                                                 const _tdstBlockResourceMem* res, int32_t track) {
+  const bool wideSample =
+      res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE && SND_fn_tdeGetResourceMaxNbChannel(*res) != 1;
+  const bool wideTrack = IsWideTrack(res, track);
+  if (wideSample || wideTrack) format = SND_ePositionPan;
   if (format == SND_ePositionAngle && (param->ulFlags & SND_C_PARAM_NO_POSITION) != 0) format = SND_ePositionPan;
   SND_fn_vSndParToPrivSndPar(param, out, format);
+  if ((wideSample && SndRes::Word(res, SndRes::Sample::kStereoPan) == 0) || wideTrack) out->uPosition.ucPan = 64;
+  out->stOccObst = param->stOccObst;
 }

@@ -1,6 +1,7 @@
 // The play layer's least form: voices through the installed hooks, timers over the OS time base.
 #include "sound/engine/play/sndplay.h"
 
+#include <array>
 #include <atomic>
 
 #include "platform/os/os_time.h"
@@ -11,6 +12,8 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
+#include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndtoollock.h"
@@ -35,11 +38,17 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
   // Data loading forgets the global effect when the project goes.
   GetDataLoadHooks().resetEffect = ResetEffect;
   const _SND_tdstToolFormat format = {1, 1, 2, 32000};
-  const SndManagerHooks& manager = GetSndManagerHooks();
-  // Without a sound manager the play layer runs with nothing to play on.
-  const bool started =
-      manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
-  if (started) g_bInitialised = 1;
+  if (SND_fn_eInitSxdMic(init) == 1) {
+    const SndManagerHooks& manager = GetSndManagerHooks();
+    // Without a sound manager the play layer runs with nothing to play on.
+    const bool started =
+        manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
+    if (started) {
+      g_bInitialised = 1;
+      for (const PlayModuleStart& module : GetPlayModuleStarts())
+        if (module.init != nullptr) module.init();
+    }
+  }
   if (g_bInitialised != 1) DesInit();
   return g_bInitialised;
 }
@@ -48,6 +57,9 @@ void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
+  const auto& modules = GetPlayModuleStarts();
+  for (uint32_t i = kNbPlayModules; i-- > 0;)
+    if (modules[i].desInit != nullptr) modules[i].desInit();
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.desinit != nullptr) manager.desinit();
 }
@@ -59,13 +71,16 @@ void Synchro() {
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
 
-int32_t Play(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t, int32_t,
+// The interface's two play words (its start position and the event's second play argument) are the
+// play layer's priority and drop-when-quiet flag: they go unchanged to the type's player and end in the
+// virtual player.
+int32_t Play(uint32_t resourceId, int32_t channel, const _SoundParam& param, int32_t priority, int32_t dropWhenQuiet,
              const RULOFXCHAININFO* chain) {
   // The slot keeps an uncounted reference, as every holder of a resource reference inside the engine.
   const _tduRefRes res = SND_GetReference<_tdstBlockResourceMem>(resourceId, false);
   _SoundParam copy = param;
   const RULOFXCHAININFO none;
-  void* slot = SND_fn_lPlaySnd(res, channel, &copy, 0, 0, chain != nullptr ? *chain : none);
+  void* slot = SND_fn_lPlaySnd(res, channel, &copy, priority, dropWhenQuiet, chain != nullptr ? *chain : none);
   return slot == SND_C_NO_HANDLE ? -1 : SND_GetVoiceSlotIndex(slot);
 }
 
@@ -89,10 +104,26 @@ float GetLength(int32_t voice) {
   return slot.bFree != 0 ? -1.0f : SND_fn_fGetLengthSnd(slot.hResource);
 }
 
-// Listeners are not built yet: none can be made.
-int32_t NoMicro(const _MicroParam&) { return -1; }
-void NoMicroVoice(int32_t) {}
-void NoMicroParam(int32_t, const _MicroParam&) {}
+// The interface names a listener by a number: the record's address, which lies in the low banks.
+int32_t CreateMicro(const _MicroParam& param) {
+  _MicroParam copy = param;
+  void* micro = SND_fn_hCreateMicroSnd(&copy);
+  if (micro == SND_C_NO_HANDLE) return -1;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(micro);
+  if (address > 0x7FFFFFFFu) {
+    SND_fn_vDestroyMicroSnd(micro);
+    return -1;
+  }
+  return static_cast<int32_t>(address);
+}
+void* MicroOf(int32_t micro) {
+  return micro <= 0 ? nullptr : reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(micro)));
+}
+void DestroyMicro(int32_t micro) { SND_fn_vDestroyMicroSnd(MicroOf(micro)); }
+void SetMicroParam(int32_t micro, const _MicroParam& param) {
+  _MicroParam copy = param;
+  SND_fn_vSetMicroParamSnd(MicroOf(micro), &copy);
+}
 
 void SetEffect(uint32_t effect) {
   const SndManagerHooks& manager = GetSndManagerHooks();
@@ -105,15 +136,26 @@ int32_t AudioMode(int32_t mode) {
   return mode == 1 || mode == 3 ? 1 : 0;
 }
 
-// Client buffers are not built yet: no buffer is held.
-void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
-float NoBufferPos(int32_t) { return -1.0f; }
-void NoBuffer(int32_t) {}
+// Client buffers live in the sound manager's client-buffer extension.
+void SetParamBuffer(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain) {
+  ClientBufferExt* ext = SND_GetClientBufferExt();
+  if (ext == nullptr) return;
+  _SoundParam copy = param;
+  const RULOFXCHAININFO none;
+  ext->SetParamBuffer(buffer, &copy, chain != nullptr ? *chain : none);
+}
+float GetPosBuffer(int32_t buffer) {
+  ClientBufferExt* ext = SND_GetClientBufferExt();
+  return ext != nullptr ? ext->GetPosBuffer(buffer) : -1.0f;
+}
+void DeleteBuffer(int32_t buffer) {
+  if (ClientBufferExt* ext = SND_GetClientBufferExt()) ext->DeleteBuffer(buffer);
+}
 
-const SndPlayHooks kBuiltIn = {StartInit, DesInit,      Play,       Stop,     Pause,         Resume,
-                               IsPlaying, SetParam,     GetPos,     GetLength, NoMicro,      NoMicroVoice,
-                               NoMicroParam, SetEffect, Synchro,    AudioMode, NoBufferParam, NoBufferPos,
-                               NoBuffer};
+const SndPlayHooks kBuiltIn = {StartInit, DesInit,      Play,          Stop,      Pause,          Resume,
+                               IsPlaying, SetParam,     GetPos,        GetLength, CreateMicro,    DestroyMicro,
+                               SetMicroParam, SetEffect, Synchro,      AudioMode, SetParamBuffer, GetPosBuffer,
+                               DeleteBuffer};
 SndPlayHooks g_hooks = kBuiltIn;
 
 // Timers: the start of each live timer; a paused one keeps the time it had reached.
@@ -128,6 +170,11 @@ SndQuor::BlockingLock& TimerLock() {
 }
 
 }  // namespace
+
+std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
+  static std::array<PlayModuleStart, kNbPlayModules> modules{};
+  return modules;
+}
 
 SndPlayHooks SetSndPlayHooks(const SndPlayHooks* hooks) {
   const SndPlayHooks previous = g_hooks;
@@ -197,6 +244,37 @@ void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFade
   }
   SndToolAutoLock lock;
   ManagerToolVoice::ChangeTrackVolume(volume, duration, fade, track, channel);
+}
+
+// ---- The play layer's own listener and track-fade entries ----------------------------------------------
+
+void* SND_fn_hCreateMicroSnd(_MicroParam* param) {
+  void* micro = SND_fn_hCreateMicroSxdMic(param);
+  if (micro == nullptr) return SND_C_NO_HANDLE;
+  const Rulo::Private::SndManagerHooks& manager = Rulo::Private::GetSndManagerHooks();
+  if (manager.createMicro != nullptr && manager.createMicro(param, micro) == SND_C_NO_HANDLE) {
+    SND_fn_vDestroyMicroSxdMic(micro);
+    return SND_C_NO_HANDLE;
+  }
+  return micro;
+}
+
+void SND_fn_vDestroyMicroSnd(void* micro) {
+  SND_fn_vDestroyMicroSxdMic(micro);
+  const Rulo::Private::SndManagerHooks& manager = Rulo::Private::GetSndManagerHooks();
+  if (manager.destroyMicro != nullptr) manager.destroyMicro(micro);
+}
+
+void SND_fn_vSetMicroParamSnd(void* micro, _MicroParam* param) {
+  SND_fn_vSetMicroParamSxdMic(micro, param);
+  const Rulo::Private::SndManagerHooks& manager = Rulo::Private::GetSndManagerHooks();
+  if (manager.setMicroParam != nullptr) manager.setMicroParam(micro, param);
+}
+
+void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                               uint32_t channel) {
+  SndToolAutoLock lock;
+  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
 
 void SND_fn_vSynchroTimer() {}

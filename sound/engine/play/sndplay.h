@@ -5,6 +5,7 @@
 // install fakes in its place. Timers read the OS time base, so a manual OS clock drives them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "sound/engine/CallbackClasses.h"
@@ -55,6 +56,15 @@ struct SndPlayHooks {
 
 // Installs a play layer (null restores the built-in one, the real play layer); returns the old one.
 SndPlayHooks SetSndPlayHooks(const SndPlayHooks* hooks);
+
+// The players that start after the sound manager and stop before it, in their start order: the theme
+// manager, the multitrack sound type, the sequences. Each fills its own entry; an empty one is skipped.
+struct PlayModuleStart {
+  void (*init)();
+  void (*desInit)();
+};
+enum : uint32_t { kPlayModuleTheme = 0, kPlayModuleMultiTrack = 1, kPlayModuleSequence = 2, kNbPlayModules = 3 };
+std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts();
 
 }  // namespace Private
 }  // namespace Rulo
@@ -108,6 +118,18 @@ void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFade
                                   uint32_t channel);
 float SND_fn_fGetPosBufferSnd(int32_t buffer);
 void SND_fn_vDeleteBufferSnd(int32_t buffer);
+// Under the tool lock, every tool voice playing multitrack channel `channel` starts an indexed fade of
+// track `track` toward volume over duration.
+void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                               uint32_t channel);
+
+// ---- The play layer's listener entries (handles are the listener layer's records) -----------------
+
+// The new listener, or -1 (SND_C_NO_HANDLE) with none left behind when the listener layer or the sound
+// manager refused it.
+void* SND_fn_hCreateMicroSnd(_MicroParam* param);
+void SND_fn_vDestroyMicroSnd(void* micro);
+void SND_fn_vSetMicroParamSnd(void* micro, _MicroParam* param);
 
 // ---- Timers and fades ----------------------------------------------------------------------------
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "FakeSoundEngine.h"
+#include "engine/audio/AudioData.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/RuloInterface.h"
+#include "engine/physics/DYN.h"
+#include "engine/script/AI.h"
 #include "engine/script/AIObjectManager.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "platform/pad/wpad.h"
 #include "world_fixture.h"
 
 namespace {
@@ -88,6 +92,81 @@ TEST_F(AudioHooksTest, AnObjectsWorldKeyComesFromItsWorld) {
   object->pst_World = nullptr;
   EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(nullptr), 0xFFFFFFFFu);
   OBJ_GameObject_Remove(object, 0);
+}
+
+// The first main actor's collision report with an object of another world chooses that world's inaudible
+// sectors, walked once per engine time; a time with no such report keeps the list in force.
+TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
+  static double now = 1.0;
+  g_AudioHooks.pfn_NowSeconds = [] { return now; };
+  uint32_t keys[] = {0x3D000300u};
+  SInaudibleSector silent{1, keys};
+  WOR_tdst_World_ stage{};
+  WOR_tdst_World_ room{};
+  room.pst_InaudibleSectors = &silent;
+  std::vector<COL_tdst_Report_> reports(4);
+  stage.st_Collision.p_ReportBuffer = reports.data();
+  WOR_tdst_World_* savedWorld = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = &stage;
+  OBJ_tdst_GameObject_ actor{};
+  OBJ_tdst_GameObject_ wall{};
+  OBJ_tdst_GameObject_ floor{};
+  wall.pst_World = &room;
+  OBJ_tdst_GameObject_* savedActor = AI_gpst_MainActors[0];
+  AI_gpst_MainActors[0] = &actor;
+  CInaudibleSectors::SetCurrent(nullptr);
+
+  // A report without the sector flag, and one whose other object has no world, choose nothing.
+  reports[0] = {&actor, &wall, 0};
+  reports[1] = {&floor, &actor, COL_Cul_ReportChoosesSector};
+  reports[2] = {&wall, &actor, COL_Cul_ReportChoosesSector};
+  stage.st_Collision.ul_NbReports = 2;
+  EXPECT_TRUE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
+  stage.st_Collision.ul_NbReports = 3;
+  EXPECT_FALSE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
+  // Once chosen at this time, the reports are not walked again until the time moves.
+  stage.st_Collision.ul_NbReports = 0;
+  room.pst_InaudibleSectors = nullptr;
+  reports[0] = {&actor, &wall, COL_Cul_ReportChoosesSector};
+  stage.st_Collision.ul_NbReports = 1;
+  EXPECT_FALSE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
+  now = 2.0;
+  EXPECT_TRUE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
+
+  CInaudibleSectors::SetCurrent(nullptr);
+  AI_gpst_MainActors[0] = savedActor;
+  WOR_gpst_CurrentWorld = savedWorld;
+}
+
+TEST_F(AudioHooksTest, VelocityRolloffAndSpeakerVolumeComeFromTheObjectAndTheConsole) {
+  DYN_tdst_Dyna_ dyna{};
+  dyna.af_Speed[0] = 1.5f;
+  dyna.af_Speed[2] = -2.0f;
+  OBJ_tdst_BasicParts_ base{};
+  OBJ_tdst_ExtraParts_ extra{};
+  int rolloff = 0;
+  OBJ_tdst_GameObject_ object{};
+  float v[3] = {9, 9, 9};
+  EXPECT_FALSE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));
+  EXPECT_EQ(g_AudioHooks.pfn_GetSoundRolloff(&object), nullptr);
+  object.pst_Base = &base;
+  base.pst_Dyna = &dyna;
+  EXPECT_FALSE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));  // no dynamics flag
+  object.ul_IdentityFlags = OBJ_IdFlag_Dyna;
+  ASSERT_TRUE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));
+  EXPECT_EQ(v[0], 1.5f);
+  EXPECT_EQ(v[1], 0.0f);
+  EXPECT_EQ(v[2], -2.0f);
+  object.pst_Extended = &extra;
+  extra.pst_SoundRolloff = &rolloff;
+  EXPECT_EQ(g_AudioHooks.pfn_GetSoundRolloff(&object), &rolloff);
+
+  const uint8_t saved = WPADGetSpeakerVolume();
+  WPADSetSpeakerVolume(0);
+  EXPECT_EQ(g_AudioHooks.pfn_GetSpeakerVolume(), 0);
+  WPADSetSpeakerVolume(77);
+  EXPECT_EQ(g_AudioHooks.pfn_GetSpeakerVolume(), 77);
+  WPADSetSpeakerVolume(saved);
 }
 
 }  // namespace

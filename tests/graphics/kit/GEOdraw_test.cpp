@@ -279,13 +279,12 @@ void MaterialDrawTriangles(GDInterface* d) { g_materialDraws.push_back(d->pst_In
 
 TEST_F(DrawTest, ElementsReachTheMaterialDrawOnceItIsInstalled) {
   Load(2);
-  MAT_Init();
+  MAT_Init();  // installs the material draw on the display's operations
   MAT_tdst_DeviceOps_ ops = {};
   ops.pfn_DrawTriangles = MaterialDrawTriangles;
   MAT_SetDeviceOps(&ops);
   g_materialDraws.clear();
   visual_.pst_Material = nullptr;  // the default material
-  GEO_UseMaterialDraw();
   GEO_Render(&object_);
   MAT_SetDeviceOps(nullptr);
   EXPECT_TRUE(display_.draws.empty());

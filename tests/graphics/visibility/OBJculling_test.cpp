@@ -1,5 +1,7 @@
 #include "graphics/visibility/OBJculling.h"
 
+#include "engine/base/MATH.h"
+#include "graphics/display/CAM.h"
 #include "visibility_fixture.h"
 
 namespace {
@@ -101,6 +103,39 @@ TEST_F(ObjectCullingOfObjects, ObjectVolumesAreTestedByKind) {
 
   EXPECT_EQ(OBJ_CullingObject(Sphere({0, 10, 0}, 1.0f), nullptr), 0);
   EXPECT_EQ(OBJ_CullingObject(Sphere({30, 10, 0}, 1.0f), nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectCullingCamera, CameraVolumeLoadsPlanesInRecordOrderAndOrthoOffset) {
+  MATH_InitModule();
+  CAM_tdst_Camera_ c;
+  CAM_Engine_Init(&c);  // looks along +y from (0, -20, 2)
+  OBJ_UpdateCullingVars(&c);
+  EXPECT_EQ(g_stCullingVars.f_PlaneOffset, 0.0f);
+  EXPECT_FLOAT_EQ(g_stCullingVars.st_Position.y, -20.0f);
+  EXPECT_FLOAT_EQ(g_stCullingVars.st_Sight.y, 1.0f);
+  // Record entries are the camera's planes 1, 2, 4, 3 rotated into the world.
+  const int from[4] = {0, 1, 3, 2};
+  for (int i = 0; i < 4; ++i) {
+    MATH_tdst_Vector_ w;
+    MATH_TransformVector(&w, &c.st_Matrix, &c.st_NormPlans[from[i]]);
+    EXPECT_NEAR(g_stCullingVars.ast_PlaneNormal[i].x, w.x, 1e-6) << i;
+    EXPECT_NEAR(g_stCullingVars.ast_PlaneNormal[i].y, w.y, 1e-6) << i;
+    EXPECT_NEAR(g_stCullingVars.ast_PlaneNormal[i].z, w.z, 1e-6) << i;
+  }
+  OBJ_DisableFrontPlaneTest();
+  const MATH_tdst_Vector_ min = {-1, 9, 1}, max = {1, 11, 3};
+  EXPECT_EQ(OBJ_CullingAABBox(&min, &max, nullptr), 0);
+  const MATH_tdst_Vector_ bmin = {-1, -30, 1}, bmax = {1, -25, 3};
+  EXPECT_EQ(OBJ_CullingAABBox(&bmin, &bmax, nullptr), 1);
+  c.ul_Flags = 0;
+  c.f_IsoSize = 10.0f;
+  c.f_IsoFactor = 2.0f;
+  OBJ_UpdateCullingVars(&c);
+  EXPECT_EQ(g_stCullingVars.f_PlaneOffset, -20.0f);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ class Projector : public ::testing::Test {
   PRO_tdst_Projector_* Load(Record& r, uint32_t version, char** after = nullptr) {
     char* at = r.bytes.data();
     GRO_tdst_Struct_ header{};
-    void* p = PRO_p_Projector_CreateFromBuffer(&header, &at, r.bytes.data() + r.bytes.size(), nullptr, version);
+    void* p =
+        PRO_p_Projector_CreateFromBuffer(&header, &at, r.bytes.data() + r.bytes.size(), nullptr, version);
     if (after != nullptr) *after = at;
     return static_cast<PRO_tdst_Projector_*>(p);
   }
@@ -70,7 +71,7 @@ TEST_F(Projector, VolumeOfNinetyDegreesNearOneFarEleven) {
   PRO_tdst_Projector_* p = Load(r, 2, &after);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(after, r.bytes.data() + r.bytes.size());
-  const float expected[8][3] = {{-1, 0, -1},   {1, 0, -1},   {1, 0, 1},   {-1, 0, 1},
+  const float expected[8][3] = {{-1, 0, -1},     {1, 0, -1},     {1, 0, 1},     {-1, 0, 1},
                                 {-11, -10, -11}, {11, -10, -11}, {11, -10, 11}, {-11, -10, 11}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_NEAR(p->ast_Corners[i].x, expected[i][0], 1e-5) << i;

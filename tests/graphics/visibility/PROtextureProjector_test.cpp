@@ -62,7 +62,8 @@ class TextureProjector : public World {
   }
   // A shown projector object at the origin whose visual carries the projector and a material.
   OBJ_tdst_GameObject_* ProjectorObject(PRO_tdst_TextureProjector_* p) {
-    OBJ_tdst_GameObject_* o = Box({0, 0, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Visible);
+    OBJ_tdst_GameObject_* o =
+        Box({0, 0, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Visible);
     Of(o)->visu.pst_Object = &p->st_Id;
     Of(o)->visu.pst_Material = &material_;
     return o;
@@ -153,7 +154,8 @@ TEST_F(TextureProjector, PassProjectsOnlyWhenReceiversWereDrawn) {
   hooks_.pfn_IndexBufferHasData = [](void*) { return true; };
   OBJ_tdst_GameObject_* projector = ProjectorObject(p);
   OBJ_tdst_GameObject_* shownStatic = Box({0, -3, 0}, {1, 1, 1});
-  OBJ_tdst_GameObject_* hiddenStatic = Box({0, -3, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
+  OBJ_tdst_GameObject_* hiddenStatic =
+      Box({0, -3, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
   int subset = 0;
   p->st_Receivers.push_back({0, shownStatic, &subset});
   p->st_Receivers.push_back({0, hiddenStatic, &subset});

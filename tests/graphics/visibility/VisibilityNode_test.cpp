@@ -48,7 +48,8 @@ TEST_F(VisibilityNodeObjects, TableKeepsAddressOrderAndDuplicates) {
   node.AddObject(a, z, z);
   ASSERT_EQ(node.GetObjectCount(), 4u);
   for (uint32_t i = 1; i < 4; ++i)
-    EXPECT_LE(reinterpret_cast<uintptr_t>(node.GetObject(i - 1)), reinterpret_cast<uintptr_t>(node.GetObject(i)));
+    EXPECT_LE(reinterpret_cast<uintptr_t>(node.GetObject(i - 1)),
+              reinterpret_cast<uintptr_t>(node.GetObject(i)));
   EXPECT_EQ(node.RemoveObject(a), 1);
   EXPECT_EQ(node.GetObjectCount(), 3u);
   EXPECT_NE(node.FindObject(a), INVALID_INDEX);
@@ -71,7 +72,12 @@ TEST_F(VisibilityNodeObjects, CullObjectDecidesShownHiddenAndFadeState) {
       {"not processed", {0, 10, 0}, 0, true, 0.5f, 0.5f},
       {"invisible", {0, 10, 0}, OBJ_CtlFlag_Process | OBJ_CtlFlag_Invisible, true, 0.0f, 0.5f},
       {"behind the camera", {0, -10, 0}, OBJ_CtlFlag_Process, true, 0.0f, -1.0f},
-      {"always visible, behind", {0, -10, 0}, OBJ_CtlFlag_Process | VIS_CtlFlag_AlwaysVisible, false, 1.0f, 1.0f},
+      {"always visible, behind",
+       {0, -10, 0},
+       OBJ_CtlFlag_Process | VIS_CtlFlag_AlwaysVisible,
+       false,
+       1.0f,
+       1.0f},
       {"at the camera", {0, 0, 0}, OBJ_CtlFlag_Process, true, 0.0f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -127,8 +133,10 @@ TEST_F(VisibilityNodeObjects, RenderDrawsShownObjectsAndQueuesAfterPassOnes) {
   PlainNode node;
   const MATH_tdst_Vector_ z = {0, 0, 0};
   OBJ_tdst_GameObject_* shown = Box({0, 10, 0}, {1, 1, 1});
-  OBJ_tdst_GameObject_* hidden = Box({0, 10, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
-  OBJ_tdst_GameObject_* outside = Box({0, 10, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
+  OBJ_tdst_GameObject_* hidden =
+      Box({0, 10, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
+  OBJ_tdst_GameObject_* outside =
+      Box({0, 10, 0}, {1, 1, 1}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | OBJ_StFlag_Hidden);
   outside->uc_TestByte = VIS_Display_OutsideSectors;
   OBJ_tdst_GameObject_* after = Box({0, 10, 0}, {1, 1, 1}, OBJ_IdFlag_Visual | VIS_IdFlag_AfterPass);
   for (OBJ_tdst_GameObject_* o : {shown, hidden, outside, after}) node.AddObject(o, z, z);

@@ -74,8 +74,12 @@ TEST_F(Quadtree, AcceptanceRules) {
     int accepted;
   } cases[] = {
       {"static visual", {10, 10, 0}, {1, 1, 0.5f}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process, 1},
-      {"moving, even forced", {10, 10, 0}, {1, 1, 0.5f}, OBJ_IdFlag_Visual,
-       OBJ_CtlFlag_Process | VIS_CtlFlag_Moving | VIS_CtlFlag_Forced, 0},
+      {"moving, even forced",
+       {10, 10, 0},
+       {1, 1, 0.5f},
+       OBJ_IdFlag_Visual,
+       OBJ_CtlFlag_Process | VIS_CtlFlag_Moving | VIS_CtlFlag_Forced,
+       0},
       {"animated", {10, 10, 0}, {1, 1, 0.5f}, OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, OBJ_CtlFlag_Process, 0},
       {"forced light", {10, 10, 0}, {1, 1, 0.5f}, OBJ_IdFlag_Light, VIS_CtlFlag_Forced, 1},
       {"root checks z", {10, 10, 5}, {1, 1, 0.5f}, OBJ_IdFlag_Visual, OBJ_CtlFlag_Process, 0},
@@ -108,6 +112,32 @@ TEST_F(Quadtree, CulledCellHidesItsObjectsAndVisibleCellShowsThem) {
   drawn_.clear();
   q->Render(nullptr, &world_);
   EXPECT_TRUE(drawn_.empty());
+}
+
+TEST_F(Quadtree, OccludedCellComesBackOneFrameAfterTheOccluderGoes) {
+  NodeQuadtree* q = Root();
+  SetView({32, -40, 0});
+  OBJ_tdst_GameObject_* o = Box({32, 40, 0}, {4, 4, 0.5f});
+  o->uc_Visibility = 15;  // shown whenever the frustum sees it
+  Add(q, o);
+  auto frustumPass = [&] {
+    LoadFrustum({32, -40, 0});
+    OBJ_DisableFrontPlaneTest();
+    q->UpdateVisibility(nullptr, &world_);
+  };
+  frustumPass();
+  ASSERT_FALSE(Hidden(o));
+  // An occluder close to the camera: its shadow volume is the frustum closed by a plane at y = -30.
+  const MATH_tdst_Vector_ sight = {0, 1, 0}, at = {32, -30, 0};
+  OBJ_EnableFrontPlaneTest(&sight, &at);
+  q->OccludeObjects(nullptr, &world_, 1.0f);
+  OBJ_DisableFrontPlaneTest();
+  EXPECT_TRUE(Hidden(o));
+  EXPECT_EQ(q->IsOccludedNow(), 1);
+  frustumPass();  // the occluder is gone, but the cell keeps the state the occlusion gave it
+  EXPECT_TRUE(Hidden(o));
+  frustumPass();
+  EXPECT_FALSE(Hidden(o));
 }
 
 }  // namespace

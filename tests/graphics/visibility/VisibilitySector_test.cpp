@@ -58,8 +58,8 @@ class Sectors : public World {
     manager_->AddDoor(d);
     return d;
   }
-  OBJ_tdst_GameObject_* Thing(const MATH_tdst_Vector_& at, uint32_t ctl = OBJ_CtlFlag_Process, uint8_t priority = 15,
-                              float half = 0.5f) {
+  OBJ_tdst_GameObject_* Thing(const MATH_tdst_Vector_& at, uint32_t ctl = OBJ_CtlFlag_Process,
+                              uint8_t priority = 15, float half = 0.5f) {
     OBJ_tdst_GameObject_* o = Box(at, {half, half, half}, OBJ_IdFlag_Visual, ctl);
     o->uc_Visibility = priority;
     manager_->AddObject(o);
@@ -100,7 +100,8 @@ TEST_F(Sectors, WalkThroughDoorsHonoursEachSidesDepth) {
   EXPECT_FALSE(Hidden(inC));
   // Depth 1 through the door into b: b is updated, nothing beyond it.
   for (auto& [object, element] : elements_)
-    if (element.ul_Kind == VIS_Cul_SectoDoor && element.ul_SecondSectorKey == keys_[b]) element.ul_DepthSecond = 1;
+    if (element.ul_Kind == VIS_Cul_SectoDoor && element.ul_SecondSectorKey == keys_[b])
+      element.ul_DepthSecond = 1;
   Pass();
   EXPECT_FALSE(Hidden(inB));
   EXPECT_TRUE(Hidden(inC));
@@ -207,7 +208,8 @@ TEST_F(Sectors, OnlySixteenOccludersApplyAndTheyHideWhatLiesBehind) {
   ASSERT_FALSE(Hidden(aside));
   std::vector<OBJ_tdst_GameObject_*> occluders;
   for (int i = 0; i < 20; ++i) {
-    OBJ_tdst_GameObject_* o = Element(VIS_Cul_SectoOccluder, {-10, 10.0f + i * 0.2f, -10}, {10, 10.1f + i * 0.2f, 10});
+    OBJ_tdst_GameObject_* o =
+        Element(VIS_Cul_SectoOccluder, {-10, 10.0f + i * 0.2f, -10}, {10, 10.1f + i * 0.2f, 10});
     manager_->AddOccluder(o);
     occluders.push_back(o);
   }
@@ -218,6 +220,51 @@ TEST_F(Sectors, OnlySixteenOccludersApplyAndTheyHideWhatLiesBehind) {
   EXPECT_EQ(enabled, 16);
   EXPECT_TRUE(Hidden(behind));
   EXPECT_FALSE(Hidden(aside));
+}
+
+TEST_F(Sectors, AfterPassObjectsOfSectorsAreDrawnAfterAndNeverPileUp) {
+  AddSector(0, 10);
+  OBJ_tdst_GameObject_* late = Thing({0, 5, 0});
+  late->ul_IdentityFlags |= VIS_IdFlag_AfterPass;
+  for (int frame = 0; frame < 3; ++frame) {
+    Pass();
+    drawn_.clear();
+    manager_->Render(&device_, &world_);
+    EXPECT_TRUE(drawn_.empty());
+    manager_->RenderAfter(&device_, &world_);
+    EXPECT_EQ(drawn_, std::vector<OBJ_tdst_GameObject_*>{late}) << frame;
+  }
+}
+
+TEST_F(Sectors, PlacementRulesDecideWhatSectorsTake) {
+  struct Case {
+    const char* what;
+    uint32_t id, ctl;
+    int valid;
+  } cases[] = {
+      {"static visual", OBJ_IdFlag_Visual, OBJ_CtlFlag_Process, 1},
+      {"animated", OBJ_IdFlag_Visual | OBJ_IdFlag_Anim, OBJ_CtlFlag_Process, 0},
+      {"animated but moving", OBJ_IdFlag_Anim, OBJ_CtlFlag_Process | VIS_CtlFlag_Moving, 1},
+      {"generated", OBJ_IdFlag_Visual | OBJ_IdFlag_Generated, OBJ_CtlFlag_Process, 0},
+      {"always visible", OBJ_IdFlag_Visual, OBJ_CtlFlag_Process | VIS_CtlFlag_AlwaysVisible, 0},
+      {"no visual, no parts", 0, OBJ_CtlFlag_Process, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NodeSector::IsObjectValid(Box({0, 5, 0}, {1, 1, 1}, c.id, c.ctl)), c.valid) << c.what;
+
+  // A light is not placed in its sector; the first one flagged for it becomes the sector's light object.
+  OBJ_tdst_GameObject_* a = AddSector(0, 10);
+  Pass();
+  OBJ_tdst_GameObject_* lamp = Box({0, 5, 0}, {1, 1, 1}, OBJ_IdFlag_Light, OBJ_CtlFlag_Process);
+  GRO_tdst_Struct_ light{};
+  light.ul_Flags = 0x40000;
+  Of(lamp)->extra.pst_Light = &light;
+  manager_->AddObject(lamp);
+  EXPECT_EQ(universe_->FindSector(a)->GetLightObject(), lamp);
+  EXPECT_NE(universe_->FindObject(lamp), INVALID_INDEX);
+  // An object overlapping a sector by 0.005 or less is not in it.
+  EXPECT_EQ(universe_->FindSector(a)->IsInSector({-1, 9.9f, 4.98f}, {1, 10.1f, 5.0f}), 0);
+  EXPECT_EQ(universe_->FindSector(a)->IsInSector({-1, 9.0f, 4.0f}, {1, 10.1f, 5.0f}), 1);
 }
 
 TEST(DoorQuad, ThinnestAxisWithTiesOnZ) {

@@ -64,7 +64,11 @@ class World : public ::testing::Test {
     VisibilityManagement::s_ulDisableFade = 0;
     VisibilityManagement::s_fFadeSpeedFactor = 1.0f;
     VisibilityManagement::s_bUseSightBasedFade = 0;
-    VisibilityManagement::VisibilityManager::GetInstance()->Initialize();
+    VisibilityManagement::VisibilityManager* m = VisibilityManagement::VisibilityManager::GetInstance();
+    MATH_tdst_Matrix_ identity;
+    MATH_SetIdentityMatrix(&identity);
+    m->SetCullingCamera(identity, identity);  // no test inherits another's screen measure
+    m->Initialize();
   }
   void TearDown() override {
     VisibilityManagement::VisibilityManager::GetInstance()->Shutdown();

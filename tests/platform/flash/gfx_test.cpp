@@ -1,14 +1,18 @@
 // The Flash kit stand-in: movie headers, loading through the file opener, the frame cursor, variables
-// and their conversions, display through the renderer, the allocator and JPEG images.
+// and their conversions, display of shapes and text fields through the renderer, the allocator and JPEG
+// images.
 #include "platform/flash/gfx.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/os/os_font.h"
 #include "tools/kits/kitwriter.h"
 
 namespace {
@@ -66,6 +70,7 @@ class RecordingRenderer final : public GRenderer {
   GViewport viewport;
   float frame[4] = {};
   std::vector<int16_t> vertices;
+  std::vector<int16_t> drawn;  // the vertices of every draw, one after the other
   bool GetRenderCaps(RenderCaps*) override { return false; }
   GTexture* CreateTexture() override { return nullptr; }
   void BeginFrame() override {}
@@ -89,6 +94,7 @@ class RecordingRenderer final : public GRenderer {
   void SetIndexData(const void*, int, IndexFormat, CacheProvider*) override {}
   void ReleaseCachedData(void*, int) override {}
   void DrawIndexedTriList(int, int, int vertexCount, int, int triangles) override {
+    drawn.insert(drawn.end(), vertices.begin(), vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
     calls.push_back("Tri " + std::to_string(vertexCount) + " " + std::to_string(triangles));
   }
   void DrawLineStrip(int, int) override {}
@@ -360,6 +366,38 @@ TEST_F(FlashKit, ConversionsThatFailAnswerUndefined) {
   view->Release();
 }
 
+TEST(MovieHeader, KeepsTextFieldsAndTheirDepths) {
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.shapes.push_back({1, 0, 0, 10, 10, 0, 0, 255, 3, 0, 0});
+  kitwriter::MovieText a;
+  a.id = 4, a.depth = 3, a.variable = std::string(100, 'v'), a.text = "x", a.align = 1, a.x = 20, a.y = 10;
+  kitwriter::MovieText b;
+  b.id = 5, b.depth = 1, b.fontHeight = 400, b.alpha = 128;
+  desc.texts = {a, b};
+  Bytes file = kitwriter::WriteMovie(desc);
+  GFxMovieHeader h;
+  ASSERT_TRUE(GFx_ReadMovieHeader(file.data(), file.size(), &h));
+  EXPECT_EQ(h.ShapeCount, 0u);  // the text at depth 3 took the shape's place
+  ASSERT_EQ(h.TextCount, 2u);
+  EXPECT_EQ(h.Texts[0].Depth, 1u);
+  EXPECT_EQ(h.Texts[0].FontHeight, 400.0f);
+  EXPECT_EQ(h.Texts[0].Color.GetAlpha(), 128);
+  EXPECT_STREQ(h.Texts[0].InitialText, "");
+  EXPECT_EQ(h.Texts[1].Alignment, 1u);
+  EXPECT_EQ(std::strlen(h.Texts[1].Variable), size_t(GFxPlacedText::MaxVariable - 1));  // cut to fit
+  EXPECT_STREQ(h.Texts[1].InitialText, "x");
+  EXPECT_EQ(h.Texts[1].Bounds.Left, 20.0f);
+  EXPECT_EQ(h.Texts[1].Bounds.Bottom, 410.0f);
+  // A text field whose string runs past its tag is left out; the rest of the movie stands.
+  Bytes cut = file;
+  const uint8_t marker[] = {'v', 0, 'x', 0};  // the end of the variable name, the initial text
+  auto at = std::search(cut.begin(), cut.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(at, cut.end());
+  *(at + 3) = 'y';  // the initial text loses its terminator inside the tag
+  EXPECT_TRUE(GFx_ReadMovieHeader(cut.data(), cut.size(), &h));
+  EXPECT_EQ(h.TextCount, 1u);
+}
+
 TEST(MovieHeader, KeepsSolidShapesPlacedOnTheFirstFrameByDepth) {
   kitwriter::MovieDesc desc = MovieOf(25 * 256, 2);
   desc.shapes.push_back({1, 0, 0, 400, 200, 255, 0, 0, 5, 100, -40});
@@ -418,6 +456,94 @@ TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
   EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Tri 4 2", "EndDisplay"}));
   EXPECT_EQ(renderer_->fill.Raw, GColor(1, 2, 3, 255).Raw);
   EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{20, 40, 120, 40, 120, 100, 20, 100}));
+  view->Release();
+}
+
+// The dots (column, row) that quads cover, on a grid of `dot` twips from the origin.
+std::set<std::pair<int, int>> Dots(const std::vector<int16_t>& v, int originX, int originY, int dot) {
+  std::set<std::pair<int, int>> dots;
+  for (size_t q = 0; q + 8 <= v.size(); q += 8)
+    for (int y = v[q + 1]; y < v[q + 5]; y += dot)
+      for (int x = v[q]; x < v[q + 4]; x += dot) dots.insert({(x - originX) / dot, (y - originY) / dot});
+  return dots;
+}
+
+// The dots of a string laid out in the host font from (column, row), 6 columns a character.
+std::set<std::pair<int, int>> Expected(const char* text, int column, int row) {
+  std::set<std::pair<int, int>> dots;
+  for (int i = 0; text[i]; ++i) {
+    const uint8_t* glyph = OSHostFontGlyph(uint8_t(text[i]));
+    for (int c = 0; c < 5; ++c)
+      for (int r = 0; r < 7; ++r)
+        if (glyph[c] >> r & 1) dots.insert({column + 6 * i + c, row + r});
+  }
+  return dots;
+}
+
+// Text fields show their variable (else their initial text) in the host font at their font height, in
+// their colour, aligned, broken at line breaks and, with word wrap, at spaces; glyphs past the sides are
+// left out.
+TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  kitwriter::MovieText field;
+  field.left = 0, field.right = 40 + 30 * (6 * 4 - 1) + 40, field.top = 0, field.bottom = 2000;  // 4 glyphs wide
+  field.fontHeight = 240;  // 30-twip dots
+  field.red = 10, field.green = 20, field.blue = 30;
+  field.variable = "Text";
+  field.text = "Hi";
+  field.x = 100, field.y = 60;
+  desc.texts.push_back(field);
+  kitwriter::MovieDesc centred = desc;
+  centred.texts[0].align = 2;
+  centred.texts[0].text = "A\nBB";
+  kitwriter::MovieDesc wrapped = desc;
+  wrapped.texts[0].wordWrap = true;
+  wrapped.texts[0].text = "ab cd efghij";
+  opener_->files.push_back({"text", kitwriter::WriteMovie(desc)});
+  opener_->files.push_back({"centred", kitwriter::WriteMovie(centred)});
+  opener_->files.push_back({"wrapped", kitwriter::WriteMovie(wrapped)});
+  const int ox = 100 + 40, oy = 60 + 40;
+
+  GFxMovieView* view = Open("text");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  view->Display();
+  EXPECT_EQ(renderer_->fill.Raw, GColor(10, 20, 30, 255).Raw);
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), Expected("Hi", 0, 0));
+  renderer_->drawn.clear();
+  view->SetVariable("Text", GFxValue(42.0));
+  view->Display();
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), Expected("42", 0, 0));
+  renderer_->drawn.clear();
+  view->SetVariable("Text", GFxValue("too wide"));  // only the first four fit
+  view->Display();
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), Expected("too ", 0, 0));
+  renderer_->drawn.clear();
+  view->SetVariable("Text", GFxValue(u"\u00e9!"));  // a character the font lacks shows as '?'
+  view->Display();
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), Expected("?!", 0, 0));
+  view->Release();
+
+  renderer_->drawn.clear();
+  view = Open("centred");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  view->Display();
+  std::set<std::pair<int, int>> want = Expected("A", 9, 0);  // (23 - 5) / 2 dots in
+  for (const auto& d : Expected("BB", 6, 8)) want.insert(d);  // (23 - 11) / 2, a line down
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), want);
+  view->Release();
+
+  renderer_->drawn.clear();
+  view = Open("wrapped");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  view->Display();
+  want = Expected("ab", 0, 0);
+  for (const auto& d : Expected("cd", 0, 8)) want.insert(d);
+  for (const auto& d : Expected("efgh", 0, 16)) want.insert(d);  // a word wider than the field breaks
+  for (const auto& d : Expected("ij", 0, 24)) want.insert(d);
+  EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), want);
   view->Release();
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ax/ai.h"
+#include "platform/ax/ax.h"
+#include "platform/ax/ax_testing.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os.h"
@@ -26,6 +29,11 @@ using Bytes = std::vector<uint8_t>;
 
 uint64_t g_now = 0;
 uint64_t ManualClock() { return g_now; }
+
+// The sound memory of the AX output: low-bank memory, as the voices read it.
+void* SoundAlloc(uint32_t bytes) { return OSAllocFromMEM2ArenaLo(bytes, 32); }
+void SoundFree(void*) {}
+const BINKAXMEMORY kSoundMemory{SoundAlloc, SoundFree};
 
 TEST(VideoContainer, RefusesDamagedFiles) {
   kitwriter::VideoDesc desc;
@@ -120,7 +128,8 @@ TEST_F(VideoKit, OpensAndDecodesIntoTheNextBuffer) {
   desc.rateNumerator = 30000, desc.rateDenominator = 1001;
   desc.sampleRate = 32000, desc.channels = 2, desc.samplesPerFrame = 5;
   Write("clip.bik", kitwriter::WriteVideo(desc));
-  BinkSetSoundSystem(BinkOpenAX, 1);
+  EXPECT_EQ(BinkSetSoundSystem(BinkOpenAX, 0), 0);  // no sound memory, no sound
+  EXPECT_EQ(BinkSetSoundSystem(BinkOpenAX, reinterpret_cast<uintptr_t>(&kSoundMemory)), 1);
   HBINK bink = BinkOpen("/videos/clip.bik", 0x100400);
   ASSERT_NE(bink, nullptr) << BinkGetError();
   EXPECT_EQ(bink->Width, 6u);
@@ -224,6 +233,60 @@ void* CountedAlloc(uint32_t bytes) {
 void CountedFree(void* p) {
   --g_live;
   std::free(p);
+}
+
+// The file's samples are heard on AX a frame and a little after the first frame is decoded, at the file's
+// rate; a pause silences them and closing gives the voice back.
+TEST_F(VideoKit, SoundPlaysOnAnAxVoiceBehindTheFrames) {
+  kitwriter::VideoDesc desc;
+  desc.frames = 10;
+  desc.sampleRate = 16000, desc.channels = 1, desc.samplesPerFrame = 640;  // 25 fps
+  Write("tone.bik", kitwriter::WriteVideo(desc));
+  AXHostUseManualSink(true);
+  AXHostSetVoiceCount(0);
+  AIInit(nullptr);
+  AXInit();
+  BinkSetSoundSystem(BinkOpenAX, reinterpret_cast<uintptr_t>(&kSoundMemory));
+  HBINK bink = BinkOpen("/videos/tone.bik", 0);
+  ASSERT_NE(bink, nullptr) << BinkGetError();
+  ASSERT_EQ(bink->HasAudio, 1u);
+  Buffers b;
+  Register(bink, &b);
+  auto busyVoices = [] {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < AX_MAX_VOICES; ++i)
+      if (const AXVPB* v = AXHostGetVoice(i); v && v->priority != AX_PRIORITY_FREE) ++n;
+    return n;
+  };
+  // Frames 1 to 8 decoded ahead; at 16 kHz each AX output sample is half an input sample.
+  for (int f = 0; f < 8; ++f) {
+    ASSERT_EQ(BinkDoFrame(bink), 0);
+    BinkNextFrame(bink);
+  }
+  EXPECT_EQ(busyVoices(), 1u);
+  AXHostRunFrames(300);  // 28,800 output samples: the lead, then 8 frames of 1,280
+  const std::vector<int16_t> out = AXHostTakeCapture();
+  ASSERT_EQ(out.size(), 2u * 28800u);
+  size_t first = 0;
+  while (first < out.size() / 2 && out[2 * first] == 0) ++first;
+  // The lead is one frame (640 input samples) and 32 ms (512): 1,152 input samples, 2,304 output ones.
+  EXPECT_NEAR(double(first), 2304.0, 4.0);
+  // Frame 2's samples (2000 + i) half-way through it, on both sides.
+  const size_t at = first + 2 * (2 * 640 + 320);
+  EXPECT_NEAR(out[2 * at], 2000 + 320, 3);
+  EXPECT_EQ(out[2 * at], out[2 * at + 1]);
+  // Past the last frame written the ring plays silence, not old samples.
+  EXPECT_EQ(out[2 * (first + 2 * 8 * 640 + 200)], 0);
+
+  BinkPause(bink, 1);
+  ASSERT_EQ(BinkDoFrame(bink), 0);
+  AXHostRunFrames(20);
+  for (int16_t s : AXHostTakeCapture()) ASSERT_EQ(s, 0);
+  BinkClose(bink);
+  EXPECT_EQ(busyVoices(), 0u);
+  AXQuit();
+  AIReset();
+  AXHostUseManualSink(false);
 }
 
 TEST_F(VideoKit, EveryAllocationGoesThroughTheMemoryHooks) {

@@ -221,8 +221,8 @@ TEST_F(Associations, EffectChainChangesReachEveryVoiceForOneFrame) {
   RULOFXCHAININFO* chain = GetRuloFXChainInfo(nullptr);
   ASSERT_NE(chain, nullptr);
   EXPECT_EQ(GetRuloFXChainInfo(reinterpret_cast<void*>(0x999)), nullptr);
-  chain->aulWords[0] = 1;
-  chain->aulWords[2] = 2;
+  chain->m_bChainChanged = 1;
+  chain->m_abUpdate[1] = 2;
   Send(0x10, kObject);
   Send(0x10, reinterpret_cast<void*>(0x200));
   EXPECT_EQ(FakeSound::voices[0].chain, chain);
@@ -235,7 +235,7 @@ TEST_F(Associations, EffectChainChangesReachEveryVoiceForOneFrame) {
     EXPECT_EQ(voice.chainWords[2], 2u);
   }
   // Cleared once every voice has had them.
-  EXPECT_EQ(chain->aulWords[0] | chain->aulWords[1] | chain->aulWords[2], 0u);
+  EXPECT_EQ(chain->m_bChainChanged | chain->m_abUpdate[0] | chain->m_abUpdate[1], 0u);
   SND_fn_vSynchroSound();
   EXPECT_EQ(FakeSound::voices[1].chainWords[0], 0u);
 }

@@ -42,7 +42,10 @@ struct FakeSound {
   static void DesInit() { log.push_back("DesInitSnd"); }
   static void Chain(FakeVoice& voice, const RULOFXCHAININFO* chain) {
     voice.chain = chain;
-    for (int i = 0; i < 3; ++i) voice.chainWords[i] = chain != nullptr ? chain->aulWords[i] : 0xFFFFFFFFu;
+    const uint32_t words[3] = {chain != nullptr ? chain->m_bChainChanged : 0xFFFFFFFFu,
+                               chain != nullptr ? chain->m_abUpdate[0] : 0xFFFFFFFFu,
+                               chain != nullptr ? chain->m_abUpdate[1] : 0xFFFFFFFFu};
+    for (int i = 0; i < 3; ++i) voice.chainWords[i] = words[i];
   }
   static int32_t Play(uint32_t resource, int32_t channel, const _SoundParam& param, int32_t start, int32_t,
                       const RULOFXCHAININFO* chain) {

@@ -198,7 +198,7 @@ TEST_F(DataTest, ResourcesCheckTheirSoundDataAndStreamedFiles) {
   EXPECT_EQ(Entry(0x501), nullptr);
   // A resource list that does not fit its data is refused.
   Bytes broken = soundtool::ResourceObject({.kind = 2, .list = {0x601}});
-  soundtool::PutBE32(broken, 40 + 28, 1000);
+  soundtool::PutBE32(broken, 40 + 0x2C, 1000);
   EXPECT_FALSE(Registry()->LoadObject(0x206, broken.data(), static_cast<uint32_t>(broken.size())));
 }
 

@@ -1,0 +1,154 @@
+#include "graphics/kit/TEXworld.h"
+
+#include <cstring>
+
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/kit/TEXfile.h"
+#include "graphics/kit/TEXhardwareload.h"
+#include "graphics/kit/TEXlist.h"
+#include "graphics/kit/TEXmanager.h"
+#include "graphics/kit/TEXprocedural.h"
+
+namespace {
+
+// Widens a raw picture with palette (4 or 8 bits) to 32-bit words through its palette.
+void WidenRawPalette(TEX_tdst_File_Desc_* d, const TEX_tdst_Palette_* palette) {
+  if (d->p_Bitmap == nullptr || palette == nullptr || palette->pul_Color == nullptr) return;
+  const uint32_t count = static_cast<uint32_t>(d->uw_Width) * d->uw_Height;
+  const uint32_t colours = (palette->uc_Flags & TEX_Cuc_Pal_16From48) != 0 ? 16 : 256;
+  const uint32_t needed = d->uc_BPP == 4 ? (count + 1) / 2 : count;
+  if (count == 0 || d->ul_BitmapSize < needed || (d->uc_BPP != 4 && d->uc_BPP != 8)) return;
+  auto* out = static_cast<uint32_t*>(_MEM_p_Alloc2(count * 4u, nullptr));
+  if (out == nullptr) return;
+  const auto* src = static_cast<const uint8_t*>(d->p_Bitmap);
+  if (d->uc_BPP == 4)
+    TEX_Convert_4To32(out, src, palette->pul_Color, colours, count);
+  else
+    TEX_Convert_8To32(out, src, palette->pul_Color, colours, count);
+  _MEM_Free(d->p_Bitmap);
+  d->p_Bitmap = out;
+  d->ul_BitmapSize = count * 4u;
+  d->uc_BPP = 32;
+}
+
+int32_t HasNewTextures() { return TEX_List_HasNewTextures() ? 1 : 0; }
+void AddRef(int16_t index) { TEX_List_AddRefTexture(index); }
+void Destroy(int16_t index) { TEX_List_DestroyTexture(index); }
+
+const GDI_tdst_TextureHooks_ kHooks = {HasNewTextures, TEX_LoadWorldTextures, TEX_Procedural_Reinit, AddRef, Destroy};
+
+}  // namespace
+
+void TEX_InstallDisplayHooks() { GDI_SetTextureHooks(&kHooks); }
+
+void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
+  TEX_tdst_Manager_ none = {TEX_Cul_Mgr_Default};
+  TEX_tdst_Manager_* manager = TEX_pst_GetManager(display);
+  if (manager == nullptr) manager = &none;
+
+  // The descriptions, indexed by texture-list index as the depth decision reads them.
+  const uint32_t tableBytes = static_cast<uint32_t>(sizeof(TEX_tdst_File_Desc_)) * TEX_Cl_MaxTextures;
+  auto* descs = static_cast<TEX_tdst_File_Desc_*>(_MEM_p_Alloc(tableBytes, "TEX_WorldDescs"));
+  auto* pending = static_cast<int32_t*>(_MEM_p_Alloc(4u * TEX_Cl_MaxTextures, "TEX_WorldPending"));
+  if (descs == nullptr || pending == nullptr) {
+    _MEM_Free(descs);
+    _MEM_Free(pending);
+    return;
+  }
+  std::memset(descs, 0, tableBytes);
+  uint32_t count = 0;
+  TEX_tdst_Iterator_ it;
+  TEX_List_StartEnumeratingNonLoadedTextures(&it);
+  while (TEX_tdst_Data_* record = TEX_List_GetNextNonLoadedTexture(&it)) {
+    const int32_t index = record->w_Index;
+    if (index < 0 || index >= TEX_Cl_MaxTextures || count >= static_cast<uint32_t>(TEX_Cl_MaxTextures)) continue;
+    pending[count++] = index;
+  }
+  // 1. Descriptions and pairing.
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t index = pending[i];
+    TEX_tdst_Data_* record = TEX_List_GetTexture(index);
+    TEX_tdst_File_Desc_* d = &descs[index];
+    if (record == nullptr || TEX_l_File_GetInfo(record->ul_Key, d, 0) == 0) {
+      pending[i] = -1;
+      continue;
+    }
+    if ((manager->ul_Flags & TEX_Cul_Mgr_Mipmaps) == 0) d->st_Tex.uw_Flags &= static_cast<uint16_t>(~TEX_Cuw_TF_Mipmap);
+    const bool otxPalettised = d->st_Tex.uc_Type == TEX_FP_OtxFile &&
+                               (d->st_Tex.uc_Format == TEX_FF_8 || d->st_Tex.uc_Format == TEX_FF_4);
+    if (d->st_Tex.uc_Type == TEX_FP_RawPal || otxPalettised) {
+      const int16_t carrier = TEX_w_Manager_ChooseGoodInTex(manager, d, static_cast<int16_t>(index));
+      if (d->st_Tex.uc_Type == TEX_FP_RawPal && carrier >= 0 && (d->ul_PairFlags & TEX_Cul_Pair_PaletteAndRaw) != 0) {
+        // The pixels come from the raw picture's record.
+        TEX_tdst_Data_* raw = TEX_List_GetTexture(carrier);
+        TEX_tdst_File_Desc_ pixels = {};
+        if (raw != nullptr && TEX_l_File_GetContent(raw->ul_Key, &pixels) != 0) {
+          _MEM_Free(d->p_Bitmap);
+          d->p_Bitmap = pixels.p_Bitmap;
+          d->ul_BitmapSize = pixels.ul_BitmapSize;
+          d->uw_Width = pixels.uw_Width;
+          d->uw_Height = pixels.uw_Height;
+          d->uc_BPP = pixels.uc_BPP;
+          pixels.p_Bitmap = nullptr;
+          TEX_File_FreeDescription(&pixels);
+        }
+      }
+    }
+  }
+  // 2. Palette files, to the display.
+  TEX_List_StartEnumeratingNonLoadedPalettes(&it);
+  int32_t palettes[TEX_Cl_MaxPalettes];
+  uint32_t paletteCount = 0;
+  while (TEX_tdst_Palette_* p = TEX_List_GetNextNonLoadedPalette(&it))
+    if (paletteCount < static_cast<uint32_t>(TEX_Cl_MaxPalettes)) palettes[paletteCount++] = p->w_Index;
+  const int32_t swap = (manager->ul_Flags & TEX_Cul_Mgr_SwapRB) != 0 ? 1 : 0;
+  for (uint32_t i = 0; i < paletteCount; ++i) {
+    TEX_tdst_Palette_* p = TEX_List_GetPalette(palettes[i]);
+    if (p == nullptr || TEX_File_LoadPalette(p, swap) == 0) continue;
+    TEX_List_SetPaletteLoaded(palettes[i]);
+  }
+  // 3. The depth decision, by class.
+  TEX_Manager_ComputeCompression(manager, descs, TEX_Cl_MaxTextures, 0);
+  TEX_Manager_ComputeCompression(manager, descs, TEX_Cl_MaxTextures, 1);
+  // 4. Raw pictures with palettes widened where the decision asks 32 bits, then the hardware load.
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t index = pending[i];
+    if (index < 0) continue;
+    TEX_tdst_Data_* record = TEX_List_GetTexture(index);
+    TEX_tdst_File_Desc_* d = &descs[index];
+    if (record == nullptr || (d->uw_DescFlags & TEX_Cuw_DF_NotLoadedAlone) != 0) continue;
+    if (d->st_Tex.uc_Type == TEX_FP_RawPal) {
+      if (d->p_Bitmap == nullptr) continue;
+      if (d->uc_BPP != 32 || (d->ul_PairFlags & TEX_Cul_Pair_Widen) != 0)
+        WidenRawPalette(d, TEX_List_GetPalette(record->w_Palette));
+    }
+    TEX_Hardware_Load(display, record, d, index);
+    TEX_List_SetTextureLoaded(index);
+  }
+  // 5. Palettes to the display, and palettised textures bound to theirs.
+  for (uint32_t i = 0; i < paletteCount; ++i) {
+    TEX_tdst_Palette_* p = TEX_List_GetPalette(palettes[i]);
+    if (p == nullptr || p->pul_Color == nullptr) continue;
+    if (display != nullptr) display->LoadPalette(p, static_cast<uint32_t>(palettes[i]));
+    TEX_List_SetPaletteHWLoaded(palettes[i]);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t index = pending[i];
+    if (index < 0 || display == nullptr) continue;
+    TEX_tdst_Data_* record = TEX_List_GetTexture(index);
+    if (record == nullptr || descs[index].st_Tex.uc_Type != TEX_FP_OtxFile || record->w_Palette < 0 ||
+        (descs[index].ul_PairFlags & TEX_Cul_Pair_Widen) != 0)
+      continue;
+    display->SetTexturePalette(static_cast<uint32_t>(index), static_cast<uint32_t>(index),
+                               static_cast<uint32_t>(record->w_Palette), 0xFFFFFFFFu);
+  }
+  // Host: palette colours stay with their records (the display keeps its own converted copy); they are
+  // freed with the palette.
+  for (uint32_t i = 0; i < count; ++i)
+    if (pending[i] >= 0) TEX_File_FreeDescription(&descs[pending[i]]);
+  TEX_Procedural_AfterLoad(display);
+  TEX_List_ResetNewTextureStatus();
+  _MEM_Free(descs);
+  _MEM_Free(pending);
+}
