@@ -313,9 +313,11 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
     const uint32_t size = m_ulChunksRead == 0 ? HeaderWord(24) : m_ulNextChunkSize;
     if (size < headerSize || size > kMaxChunkSize) return SND_TOOL_FAILED;
     if (m_ulChunkCapacity < size) {
-      void* grown = m_pChunkBuffer;
-      if (!SndTool::Grow(&grown, &m_ulChunkCapacity, size)) return SND_TOOL_FAILED;
-      m_pChunkBuffer = static_cast<uint8_t*>(grown);
+      // The old chunk is spent: a new buffer needs none of it (and not every memory service reallocates).
+      SndTool::Free(m_pChunkBuffer);
+      m_pChunkBuffer = static_cast<uint8_t*>(SndTool::Alloc(size));
+      m_ulChunkCapacity = m_pChunkBuffer != nullptr ? size : 0;
+      if (m_pChunkBuffer == nullptr) return SND_TOOL_FAILED;
     }
     _SND_tdstToolBufferByte request = {size, m_pChunkBuffer};
     uint32_t got = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -134,8 +135,25 @@ ManagerToolVoice::~ManagerToolVoice() {
   SndTool::Free(m_pOutputs);
 }
 
-void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t, _SoundParam& out) const {
+void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const {
   out = in;
+  if (bMultitrack3D != 0) UpdateMultitrack3DSoundParam(output, out);
+}
+
+// A 3D multitrack's track by its spatial mode: not positioned (3) plays as a 2D sound without rolloff;
+// the others are positioned, at the sound's own place (the game's per-track positions, speakers and
+// user buses are not reached yet), with the track's rolloff curve; no track has Doppler.
+void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const {
+  param.ulFlags |= SND_C_PARAM_NO_DOPPLER;
+  Rulo::DataLockGuard guard;
+  const _tdstMultiTrackElement track = SndRes::Multitrack::Element(m_hResource.GetNativePtr(), output);
+  param.ulRolloffId = 0xFFFFFFFFu;
+  if (!track.Is3DTrack()) {
+    param.ulFlags |= SND_C_PARAM_NO_POSITION;
+    return;
+  }
+  param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
+  if (track.hRolloff != 0) param.ulRolloffId = Rulo::UnionFriendlyObjectHandle<tdstRolloff>{track.hRolloff}.GetObjectId();
 }
 
 bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {
@@ -153,10 +171,36 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
+  if (bMultitrack3D != 0) return CreateMultitrack3DPath(source, format, param, chain);
   // Looping samples play through the looping path, which is not built yet.
   if (m_ePathKind != ePathOneShot) return false;
   OneShotPath* path = nullptr;
   if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;
+  m_pPath = path;
+  return true;
+}
+
+bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source,
+                                              const _SND_tdstToolFormat& mixer, const _SoundParam& param,
+                                              const RULOFXCHAININFO& chain) {
+  if (m_ulNbOutputs > 16) return false;
+  // Every output mixes in software: each takes the master mixer's format.
+  _SND_tdstToolFormat formats[16];
+  _SoundParam params[16];
+  RULOFXCHAININFO chains[16];
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    formats[output] = mixer;
+    ConvertPublicToPrivateSoundParam(param, output, params[output]);
+    chains[output] = chain;
+  }
+  if (m_ePathKind == ePathLooping) {
+    CMultitrack3DLoopingPath* path = nullptr;
+    if (Create_Multitrack3DLoopingPath(&path, formats, m_hResource, params, chains) != 0) return false;
+    m_pPath = path;
+    return true;
+  }
+  OneShotPath* path = nullptr;
+  if (Create_OneShotPath(&path, source, formats, m_hResource, params, chains) != 0) return false;
   m_pPath = path;
   return true;
 }
@@ -237,7 +281,7 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     ConvertPublicToPrivateSoundParam(*param, output, converted);
     m_pPath->SetOccObstParams(&converted.stOccObst);
     m_pPath->SetPublicSndParam(&converted, output);
-    m_pPath->SetUserEffectParams(chain, 0);
+    m_pPath->SetUserEffectParams(chain, output);
   }
   return result;
 }

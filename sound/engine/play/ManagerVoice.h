@@ -88,6 +88,9 @@ class ManagerToolVoice : public ManagerVoice {
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;
+  void UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const;
+  bool CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source, const _SND_tdstToolFormat& mixer,
+                              const _SoundParam& param, const RULOFXCHAININFO& chain);
   static void ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
                                 uint32_t channel);
   static void ChangeTrackIndexedFade(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,

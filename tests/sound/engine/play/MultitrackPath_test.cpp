@@ -190,6 +190,43 @@ TEST_F(MultitrackTest, AChannelTrackVolumeFadesThatTrackOnlyAndLaterMultitracksS
   EXPECT_NEAR(Pull(512)[2 * 256], 1000, 2);
 }
 
+TEST_F(MultitrackTest, TheTracksOfA3DMultitrackPlayApartEachWithItsVolumeClamped) {
+  // Track 0 is not positioned and +6 dB static: it plays at 0 dB. Track 1 is positioned and -100 dB
+  // static: it plays at -96 dB, silent.
+  LoadMultitrack(kResource, {{{}, Dc(2000, {1000})}, {{}, Dc(2000, {2000})}},
+                 {{.rate = 32000, .channels = 1, .staticVolume = 6 * 65536, .frames = 2000, .spatialMode = 3},
+                  {.rate = 32000, .channels = 1, .staticVolume = -100 * 65536, .frames = 2000, .spatialMode = 2}});
+  const int32_t voice = Play(kResource);
+  ASSERT_GE(voice, 0);
+  EXPECT_EQ(mixer_->m_lNextChildId, 3);  // one mixer input per track
+  // Volume plus static volume is clamped at 0 dB.
+  const std::vector<int16_t> out = Pull(1000);
+  EXPECT_NEAR(out[2 * 500], 1000, 2);
+  EXPECT_NEAR(out[2 * 500 + 1], 1000, 2);
+}
+
+TEST_F(MultitrackTest, ALooping3DMultitrackJoinsEachPassToTheLastSampleExactly) {
+  constexpr uint32_t kFrames = 700;
+  std::vector<int16_t> ramp(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) ramp[i] = static_cast<int16_t>(i + 1);
+  Bytes pcm;
+  for (int16_t v : ramp) {
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  soundtool::MultitrackDesc desc;
+  desc.looping = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, Dc(kFrames, {0})}}, 3);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  const int32_t voice = Play(kResource);
+  ASSERT_GE(voice, 0);
+  const std::vector<int16_t> out = Pull(3 * kFrames + 100);
+  for (uint32_t f = 0; f < 3 * kFrames + 100; ++f) ASSERT_EQ(out[2 * f], ramp[f % kFrames]) << f;
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+}
+
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
   LoadMultitrack(kResource, {{{}, Dc(100, {1})}, {{}, Dc(100, {1})}}, {{.frames = 100}});
   EXPECT_EQ(Play(kResource), -1);
