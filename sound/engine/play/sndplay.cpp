@@ -13,12 +13,16 @@
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/sndtransition.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
+#include "sound/engine/play/Containers.h"
+#include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
 namespace Private {
@@ -45,6 +49,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
         manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
     if (started) {
       g_bInitialised = 1;
+      SND_fn_vInitTheme();
+      SND_fn_vInitSeq();
       for (const PlayModuleStart& module : GetPlayModuleStarts())
         if (module.init != nullptr) module.init();
     }
@@ -56,6 +62,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
 void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
+  SND_fn_vDesInitSeq();
+  SND_fn_vDesInitTheme();
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
   const auto& modules = GetPlayModuleStarts();
   for (uint32_t i = kNbPlayModules; i-- > 0;)
@@ -64,9 +72,12 @@ void DesInit() {
   if (manager.desinit != nullptr) manager.desinit();
 }
 
+// The synthesis manager has nothing to do here; then the sound manager (virtual player, renderer), then
+// the themes.
 void Synchro() {
   const SndManagerHooks& manager = GetSndManagerHooks();
   if (manager.synchro != nullptr) manager.synchro();
+  SND_fn_vSynchroTheme();
 }
 
 void* SlotOf(int32_t voice) { return SND_GetVoiceSlot(voice); }
@@ -172,7 +183,7 @@ SndQuor::BlockingLock& TimerLock() {
 }  // namespace
 
 std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
-  static std::array<PlayModuleStart, kNbPlayModules> modules{};
+  static std::array<PlayModuleStart, kNbPlayModules> modules{{{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {}}};
   return modules;
 }
 
