@@ -500,7 +500,10 @@ void CMultitrack3DLoopingPath::TransitionCallback(void* context) {
   if (path->m_pInner == nullptr) return;
   if (path->m_bLoopPrepared != 0) {
     // The stream restarts from its header at the end of the current pass.
-    if (!path->m_pInner->SetResource()) return;
+    if (!path->m_pInner->SetResource()) {
+      path->m_bRebuildFailed = 1;
+      return;
+    }
     path->m_bLoopPrepared = 0;
   }
   bool all = true;
@@ -509,11 +512,14 @@ void CMultitrack3DLoopingPath::TransitionCallback(void* context) {
     for (uint32_t i = 0; i < path->m_ulNbTracks; ++i) path->m_pbEndImminent[i] = 0;
   TTransition* t = path->m_ppTransitions[track];
   t->Reset();
-  // A track that cannot be rebuilt stays silent: its transition has no child.
   if (path->m_pInner->ResetOneTrack(track)) {
     path->m_lLastTransitionId = t->AddChild(path->m_pInner->GetLastTool(track));
     path->m_pbLooped[track] = 1;
+    return;
   }
+  // The inner graph is gone: no track plays on, and the path ends.
+  for (uint32_t i = 0; i < path->m_ulNbTracks; ++i) path->m_ppTransitions[i]->Reset();
+  path->m_bRebuildFailed = 1;
 }
 
 void CMultitrack3DLoopingPath::Pause() const {

@@ -95,6 +95,9 @@ class CMultitrack3DLoopingPath : public CPath {
   float GetPos() override;
   void GetFinalVolume(int32_t& left, int32_t& right, uint32_t track) const override;
   CTool* GetLastTool(uint32_t track) const override;
+  // Also done once a track could not be rebuilt for its next pass, where the console let the voice
+  // play on with that track silent for ever.
+  bool IsDone() const override { return m_bRebuildFailed != 0 || CPath::IsDone(); }
   bool Prepare() override;
   void SetPublicSndParam(_SoundParam* param, uint32_t track) override;
   void SetUserEffectParams(const RULOFXCHAININFO& chain, uint32_t track) override;
@@ -122,6 +125,7 @@ class CMultitrack3DLoopingPath : public CPath {
   _SND_tdstToolFormat* m_pFormats = nullptr;
   uint32_t* m_pbEndImminent = nullptr;
   uint32_t m_bLoopPrepared = 0;
+  uint32_t m_bRebuildFailed = 0;
 };
 
 int32_t Create_Multitrack3DLoopingPath(CMultitrack3DLoopingPath** out, const _SND_tdstToolFormat* formats,

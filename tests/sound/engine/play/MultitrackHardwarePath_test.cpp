@@ -59,6 +59,13 @@ TEST_F(HardwarePathTest, ALoopingStreamContinuesIntoItsNextPassInTheSameBuffer) 
   ASSERT_NE(path, nullptr);
   ASSERT_NE(path->m_pTransition, nullptr);
   EXPECT_EQ(path->GetLastTool(0), path->m_pTransition);
+  // A voice that no channel of the transition is associated with is refused.
+  int stranger = 0;
+  Bytes block(4);
+  _SND_tdstToolBufferByte request = {4, block.data()};
+  uint32_t got = 0;
+  EXPECT_EQ(path->m_pTransition->GetDataByte(&request, &got, &stranger, 0), SND_TOOL_FAILED);
+  EXPECT_FALSE(path->m_pTransition->AssociateChildToParent(2, path->m_pDemux, &stranger));
   std::vector<Bytes> out(2);
   for (int round = 0; round < 12; ++round)
     for (uint32_t t = 0; t < 2; ++t) Pull(t, 10, out[t]);

@@ -2,6 +2,7 @@
 // mixed at the output rate, the pan rule, a track's extra header reaching its decoder, and the channel
 // track volumes (the fade of one track, the stored volume a later multitrack starts at).
 #include "sound/engine/play/MultitrackPath.h"
+#include "sound/engine/play/MultitrackPath3D.h"
 
 #include <cmath>
 
@@ -225,6 +226,30 @@ TEST_F(MultitrackTest, ALooping3DMultitrackJoinsEachPassToTheLastSampleExactly) 
   const std::vector<int16_t> out = Pull(3 * kFrames + 100);
   for (uint32_t f = 0; f < 3 * kFrames + 100; ++f) ASSERT_EQ(out[2 * f], ramp[f % kFrames]) << f;
   EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+}
+
+TEST_F(MultitrackTest, ALooping3DMultitrackWhoseTrackCannotBeRebuiltEnds) {
+  soundtool::MultitrackDesc desc;
+  desc.looping = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = 100, .spatialMode = 3},
+                   {.rate = 32000, .channels = 1, .frames = 100, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(100, {5})}, {{}, Dc(100, {5})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  SndToolAutoLock lock;
+  ManagerVoice* voice =
+      ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), Param(), RULOFXCHAININFO(), 3, 1);
+  ASSERT_NE(voice, nullptr);
+  _SoundParam p = Param();
+  ASSERT_TRUE(voice->Play(&p, RULOFXCHAININFO()));
+  auto* path = static_cast<CMultitrack3DLoopingPath*>(static_cast<ManagerToolVoice*>(voice)->m_pPath);
+  EXPECT_FALSE(path->IsDone());
+  // The inner graph is lost; the next transition of track 0 finds nothing to rebuild.
+  path->m_pInner->RemovePath();
+  CMultitrack3DLoopingPath::TransitionCallback(&path->m_pContexts[0]);
+  EXPECT_EQ(path->GetLastTool(1)->m_ulNbChildren, 0u);
+  EXPECT_TRUE(path->IsDone());
+  EXPECT_FALSE(voice->TestIsPlaying());
+  ManagerVoice::DeleteManagerVoice(voice);
 }
 
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
