@@ -129,7 +129,7 @@ bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectTyp
 
 ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundParam& param, int32_t priority,
                                    int32_t dropWhenQuiet)
-    : ManagerVoice(1, res, priority, dropWhenQuiet) {
+    : ManagerVoice(1, res, priority, dropWhenQuiet), m_stMtt3D(param.pvObjectType) {
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
@@ -149,6 +149,10 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     m_ulNbOutputs = 0;
     return;
   }
+  if (bMultitrack3D != 0) {
+    m_stMtt3D.InitCallbackObject(Rulo::MakeTuple(param.pvGameObject, param.pvUserData),
+                                 (param.ulFlags & SND_C_PARAM_DYNAMIC) != 0 ? 1 : 0);
+  }
   const bool software = !(RendererHasHardwareStreams() && bHwStreamCompatible != 0);
   for (uint32_t i = 0; i < m_ulNbOutputs; ++i) {
     m_pOutputs[i] = {software ? 1u : 0u, software ? -1 : -2};
@@ -167,19 +171,63 @@ void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, u
 }
 
 // A 3D multitrack's track by its spatial mode: not positioned (3) plays as a 2D sound without rolloff;
-// the others are positioned, at the sound's own place (the game's per-track positions, speakers and
-// user buses are not reached yet), with the track's rolloff curve; no track has Doppler.
+// positioned by the game (2) takes its position and occlusion from the multitrack callbacks; placed by
+// the user bus (1) asks the multitrack extension's bus callback; placed at a speaker (0) stays at the
+// sound's own place (the renderer's speaker buses are not reached). No track has Doppler.
 void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const {
   param.ulFlags |= SND_C_PARAM_NO_DOPPLER;
-  Rulo::DataLockGuard guard;
-  const _tdstMultiTrackElement track = SndRes::Multitrack::Element(m_hResource.GetNativePtr(), output);
+  _tdstMultiTrackElement track;
+  {
+    Rulo::DataLockGuard guard;
+    track = SndRes::Multitrack::Element(m_hResource.GetNativePtr(), output);
+  }
   param.ulRolloffId = 0xFFFFFFFFu;
   if (!track.Is3DTrack()) {
     param.ulFlags |= SND_C_PARAM_NO_POSITION;
     return;
   }
   param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
-  if (track.hRolloff != 0) param.ulRolloffId = Rulo::UnionFriendlyObjectHandle<tdstRolloff>{track.hRolloff}.GetObjectId();
+  if (track.ulSpatialMode == 2) SetMtt3dParam(param, output);
+  if (track.ulSpatialMode == 1) {
+    if (const MultitrackExt* ext = SND_GetMultitrackExt())
+      ext->CallUserBusCallback(param.pvGameObject, param.pvUserData, track.ulSpeakerOrBus, param.stPos);
+  }
+  if (track.ulSpatialMode == 1 || track.ulSpatialMode == 2) UpdateMttRolloffInSoundParam(param, output, track);
+}
+
+void ManagerToolVoice::SetMtt3dParam(_SoundParam& param, uint32_t output) const {
+  Rulo::MTT3DCallbackObject* object = m_stMtt3D.Get();
+  if (object == nullptr) return;
+  if (object->IsSetMttPos()) {
+    const SND_tdstMultitrack3DPosParam& positions = object->GetMttPos();
+    const uint32_t count = positions.trackCount < 16 ? positions.trackCount : 16;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (positions.entries[i].trackId != output) continue;
+      param.stPos = positions.entries[i].position;
+      break;
+    }
+  }
+  const SND_tdstMultitrack3DOccObstParam& occlusion = object->GetOccObst();
+  const uint32_t count = occlusion.trackCount < 16 ? occlusion.trackCount : 16;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (occlusion.entries[i].trackId != output) continue;
+    param.stOccObst = occlusion.entries[i].occObst;
+    break;
+  }
+}
+
+void ManagerToolVoice::UpdateMttRolloffInSoundParam(_SoundParam& param, uint32_t output,
+                                                    const _tdstMultiTrackElement& track) const {
+  param.ulRolloffId = Rulo::UnionFriendlyObjectHandle<tdstRolloff>{track.hRolloff}.GetObjectId();
+  Rulo::MTT3DCallbackObject* object = m_stMtt3D.Get();
+  if (object == nullptr || !object->IsSetMttRolloff() || object->GetRolloffReturn() == 0) return;
+  const SND_tdstMultitrack3DRolloffParam& rolloffs = object->GetRolloffParam();
+  const uint32_t count = rolloffs.trackCount < 16 ? rolloffs.trackCount : 16;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (rolloffs.entries[i].trackId != output) continue;
+    param.ulRolloffId = rolloffs.entries[i].rolloffId;
+    break;
+  }
 }
 
 bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {

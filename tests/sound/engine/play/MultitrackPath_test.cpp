@@ -252,6 +252,57 @@ TEST_F(MultitrackTest, ALooping3DMultitrackWhoseTrackCannotBeRebuiltEnds) {
   ManagerVoice::DeleteManagerVoice(voice);
 }
 
+int32_t TrackPositions(void*, void*, SND_tdstMultitrack3DPosParam& out) {
+  out.trackCount = 2;
+  out.entries[0] = {{1.0f, 2.0f, 3.0f}, 2};
+  out.entries[1] = {{-4.0f, 0.0f, 8.0f}, 1};
+  return 1;
+}
+
+int32_t TrackRolloffs(void*, void*, SND_tdstMultitrack3DRolloffParam& out) {
+  out.trackCount = 1;
+  out.entries[0] = {0x70000077u, 1};
+  return 1;
+}
+
+TEST_F(MultitrackTest, EachTrackTakesItsPlaceFromTheGamesPerTrackCallbacksByItsMode) {
+  int type = 0, object = 0, user = 0;
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
+      &type, {TrackPositions, nullptr, TrackRolloffs});
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.frames = 10, .spatialMode = 3, .rolloff = 0x70000001u},
+                   {.frames = 10, .spatialMode = 2, .rolloff = 0x70000002u},
+                   {.frames = 10, .spatialMode = 2, .rolloff = 0x70000003u}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(10, {0})}, {{}, Dc(10, {0})}, {{}, Dc(10, {0})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  _SoundParam p = Param();
+  p.pvObjectType = &type;
+  p.pvGameObject = &object;
+  p.pvUserData = &user;
+  p.stPos = {9.0f, 9.0f, 9.0f};
+  SndToolAutoLock lock;
+  ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), p, RULOFXCHAININFO(), 3, 1);
+  ASSERT_NE(voice, nullptr);
+  auto* tool = static_cast<ManagerToolVoice*>(voice);
+  EXPECT_EQ(tool->m_ulNbOutputs, 3u);
+  _SoundParam out[3];
+  for (uint32_t t = 0; t < 3; ++t) tool->ConvertPublicToPrivateSoundParam(p, t, out[t]);
+  // Not positioned: a 2D sound without rolloff.
+  EXPECT_NE(out[0].ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_EQ(out[0].ulRolloffId, 0xFFFFFFFFu);
+  // Positioned by the game: the entry with the track's key, and its rolloff when the game gives one.
+  EXPECT_EQ(out[1].ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_FLOAT_EQ(out[1].stPos.x, -4.0f);
+  EXPECT_FLOAT_EQ(out[1].stPos.z, 8.0f);
+  EXPECT_EQ(out[1].ulRolloffId, 0x70000077u);
+  EXPECT_FLOAT_EQ(out[2].stPos.x, 1.0f);
+  EXPECT_EQ(out[2].ulRolloffId, 0x70000003u);
+  for (const _SoundParam& o : out) EXPECT_NE(o.ulFlags & SND_C_PARAM_NO_DOPPLER, 0u);
+  ManagerVoice::DeleteManagerVoice(voice);
+  // The type's callbacks go with the test.
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
   LoadMultitrack(kResource, {{{}, Dc(100, {1})}, {{}, Dc(100, {1})}}, {{.frames = 100}});
   EXPECT_EQ(Play(kResource), -1);
