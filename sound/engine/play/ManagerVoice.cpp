@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "sound/engine/play/LoopingPath.h"
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/MultitrackPath3D.h"
@@ -246,7 +247,12 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
   if (bMultitrack3D != 0) return CreateMultitrack3DPath(source, format, param, chain);
-  // Looping samples play through the looping path, which is not built yet.
+  if (m_ePathKind == ePathLooping) {
+    LoopingPath* looping = nullptr;
+    if (Create_LoopingPath(&looping, format, m_hResource, &converted, &chain) != 0) return false;
+    m_pPath = looping;
+    return true;
+  }
   if (m_ePathKind != ePathOneShot) return false;
   OneShotPath* path = nullptr;
   if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;

@@ -206,7 +206,9 @@ TEST_F(MultitrackTest, TheTracksOfA3DMultitrackPlayApartEachWithItsVolumeClamped
   EXPECT_NEAR(out[2 * 500 + 1], 1000, 2);
 }
 
-TEST_F(MultitrackTest, ALooping3DMultitrackJoinsEachPassToTheLastSampleExactly) {
+TEST_F(MultitrackTest, ALoopingMultitrackJoinsEachPassToTheLastSampleExactly) {
+  for (uint32_t mode : {3u, 2u}) {
+  SCOPED_TRACE(mode == 3 ? "2D tracks: the looping path" : "a 3D track: the 3D looping path");
   constexpr uint32_t kFrames = 700;
   std::vector<int16_t> ramp(kFrames);
   for (uint32_t i = 0; i < kFrames; ++i) ramp[i] = static_cast<int16_t>(i + 1);
@@ -218,14 +220,16 @@ TEST_F(MultitrackTest, ALooping3DMultitrackJoinsEachPassToTheLastSampleExactly) 
   soundtool::MultitrackDesc desc;
   desc.looping = 1;
   desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3},
-                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2}};
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = mode}};
   desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, Dc(kFrames, {0})}}, 3);
-  Load(kResource, soundtool::MultitrackResource(desc));
-  const int32_t voice = Play(kResource);
+  Load(kResource + mode, soundtool::MultitrackResource(desc));
+  const int32_t voice = Play(kResource + mode);
   ASSERT_GE(voice, 0);
   const std::vector<int16_t> out = Pull(3 * kFrames + 100);
   for (uint32_t f = 0; f < 3 * kFrames + 100; ++f) ASSERT_EQ(out[2 * f], ramp[f % kFrames]) << f;
   EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+  SND_fn_vStopSnd(voice);
+  }
 }
 
 TEST_F(MultitrackTest, ALooping3DMultitrackWhoseTrackCannotBeRebuiltEnds) {
