@@ -4,7 +4,13 @@
 #include "sound/engine/play/MultitrackPath.h"
 #include "sound/engine/play/MultitrackPath3D.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/play/MultitrackExt.h"
@@ -305,6 +311,27 @@ TEST_F(MultitrackTest, EachTrackTakesItsPlaceFromTheGamesPerTrackCallbacksByItsM
   ManagerVoice::DeleteManagerVoice(voice);
   // The type's callbacks go with the test.
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
+TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputRate) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("multitrack_demo_" + std::to_string(getpid()));
+  ASSERT_TRUE(soundtool::WriteDemoSet(dir.string(), "ATOMIC"));
+  std::ifstream in(dir / soundtool::AtomicFileName(0x00020005u, false), std::ios::binary);
+  const Bytes object{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  std::filesystem::remove_all(dir);
+  Load(0x00020005u, object);
+  const int32_t voice = Play(0x00020005u);
+  ASSERT_GE(voice, 0);
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 2.0f);
+  // Two seconds of sound, then the voice ends with its tracks.
+  const std::vector<int16_t> out = Pull(2 * 32000 + 1024);
+  double energy = 0.0;
+  for (size_t i = 0; i < 2 * 64000; ++i) energy += std::abs(static_cast<double>(out[i]));
+  EXPECT_GT(energy / (2 * 64000), 1000.0);
+  for (size_t i = 2 * 64100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
 }
 
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
