@@ -14,8 +14,11 @@
 
 #include <cstdint>
 
+#include "sound/engine/CallbackClient.h"
+#include "sound/engine/MTTPosCallbackObject.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/VirtualPlayer.h"
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/play/SndManagerHooks.h"
@@ -118,6 +121,11 @@ class ManagerToolVoice : public ManagerVoice {
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;
+  void UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const;
+  void SetMtt3dParam(_SoundParam& param, uint32_t output) const;
+  void UpdateMttRolloffInSoundParam(_SoundParam& param, uint32_t output, const _tdstMultiTrackElement& track) const;
+  bool CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source, const _SND_tdstToolFormat& mixer,
+                              const _SoundParam& param, const RULOFXCHAININFO& chain);
   static void ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
                                 uint32_t channel);
   static void ChangeTrackIndexedFade(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
@@ -129,6 +137,8 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t bHwStreamCompatible = 0;
   uint32_t bMultitrack3D = 0;
   uint32_t bHwMultitrack = 0;
+  // A 3D multitrack's per-track positions, occlusion and rolloff, from the game's multitrack callbacks.
+  Rulo::SingleCallbackClient<Rulo::MTT3DCallbackObject> m_stMtt3D;
 };
 
 // The manager voice kind T as the virtual player drives it: the internal operations go through the

@@ -130,8 +130,8 @@ TEST_F(Markers, NoKeyOrABadTableReportsNothing) {
   EXPECT_EQ(bad.m_ulNbWaveMarkers, 0u);
   EXPECT_EQ(bad.RetrieveWaveMarkerListFromResource().ulNbMarkers, 0u);
   SND_tdstMultitrack3DOccObstParam occ;
-  EXPECT_EQ(occ.ulNbTracks, 16u);
-  EXPECT_EQ(occ.astEntries[15].ulTrack, 15u);
+  EXPECT_EQ(occ.trackCount, 16u);
+  EXPECT_EQ(occ.entries[15].trackId, 15u);
 }
 
 }  // namespace
