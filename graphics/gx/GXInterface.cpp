@@ -15,6 +15,7 @@
 #include "graphics/gx/GXItransform.h"
 #include "graphics/gx/GXIvertexspace.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/TEXfile.h"
@@ -62,6 +63,7 @@ void FullScreenQuad(float z, bool coloured, uint32_t colour) {
 GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 
 GXInterface::GXInterface() {
+  GEO_SetReflectionOwnerClear([] { gs_st_Globals.ul_ReflectionValid = 0; });
   Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
   if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
     p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
