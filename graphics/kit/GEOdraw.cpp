@@ -96,6 +96,11 @@ void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks) {
   s_stHooks.pfnp_SubMaterial = hooks.pfnp_SubMaterial;
 }
 
+void GEO_SetModifierHooks(void (*apply)(OBJ_tdst_GameObject_*), void (*unapply)(OBJ_tdst_GameObject_*)) {
+  s_stHooks.pfn_ApplyAll = apply;
+  s_stHooks.pfn_UnApplyAll = unapply;
+}
+
 uint32_t GEO_ul_LightingMode(OBJ_tdst_GameObject_* object) {
   if (s_pHooks->pfnl_ShadowRendering != nullptr && s_pHooks->pfnl_ShadowRendering() != 0) return 0;
   const GRO_tdst_Visu_* v =

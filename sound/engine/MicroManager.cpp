@@ -20,6 +20,26 @@ void MicroCallbackObject::Invoke(int which) {
   if (functions[which] == nullptr) return;
   functions[which](m_pFirst, m_pSecond, m_Vectors[which]);
   m_Fetched[which] = 1;
+  // The normal and the tangent are directions.
+  if (which == 2 || which == 3) NormalizeVector(m_Vectors[which]);
+}
+
+namespace {
+float Pseudo(float a, float b) {
+  const float x = a < 0.0f ? -a : a, y = b < 0.0f ? -b : b;
+  return (x > y ? x : y) + 0.5f * (x > y ? y : x);
+}
+}  // namespace
+
+float MicroCallbackObject::NormalizeVector(SND_tdstVectorFloat& v) {
+  if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v.x = 65536.0f;
+  const float n = Pseudo(Pseudo(v.x, v.y), v.z);
+  if (n < 0.55f || n > 1.45f) {
+    v.x /= n;
+    v.y /= n;
+    v.z /= n;
+  }
+  return n;
 }
 
 void MicroCallbackObject::UpdateSelf() {

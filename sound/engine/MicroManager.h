@@ -38,6 +38,12 @@ class MicroCallbackObject : public CallbackObjectHelper<SND_tdstAllRetSoundMicro
   const SND_tdstVectorFloat& GetSpeed() { return Locked(1); }
   const SND_tdstVectorFloat& GetNormal() { return Locked(2); }
   const SND_tdstVectorFloat& GetTangent() { return Locked(3); }
+  const SND_tdstVectorFloat& GetTangeant() { return Locked(3); }
+  // Whether the game has filled the vector (0 position, 1 speed, 2 normal, 3 tangent).
+  bool IsReceived(int which) const { return m_Fetched[which] != 0; }
+  // Keeps a direction usable: a zero vector becomes (1, 0, 0); one whose pseudo-norm is outside
+  // [0.55, 1.45] is divided by it. Returns the pseudo-norm before the division.
+  static float NormalizeVector(SND_tdstVectorFloat& v);
   // Reads one vector (0 position, 1 speed, 2 normal, 3 tangent) with the server lock held.
   const SND_tdstVectorFloat& GetVectorUnsafe(int which);
 

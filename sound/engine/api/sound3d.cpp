@@ -14,6 +14,7 @@
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/effects/RuloFx.h"
+#include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -314,6 +315,16 @@ using namespace Rulo::Private;
 
 // ---- Start and stop --------------------------------------------------------------------------------
 
+namespace {
+// The play layer's passed wave markers go to the subject of their object type (the queue copies the
+// name, which lives in the resource).
+void QueueWaveMarker(void* key, const char* name, void* gameObject, void* user, float time, float toEnd,
+                     float toNext, uint32_t index) {
+  const SND_tdstWaveMarkerOccurence record = {const_cast<char*>(name), gameObject, user, time, toEnd, toNext, index};
+  NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance().Queue(key, record);
+}
+}  // namespace
+
 int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
   if (init == nullptr) return 0;
   SndQuor::StartEngine();
@@ -345,6 +356,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {
+      SND_SetWaveMarkerSink(QueueWaveMarker);
       InitMicro();
       InitEngineSettings();
       g_bInitDoneSound = 1;
@@ -369,6 +381,7 @@ void SND_fn_vDesInitSound() {
   DataAccess().destroyPackageManager();
   if (g_bInitDoneSnd != 0) SND_fn_vDesInitSnd();
   g_bInitDoneSnd = 0;
+  SND_SetWaveMarkerSink(nullptr);
   DataAccess().desInitDataDirectories();
   DataAccess().releaseRegistry();
   CDynamicSingleton<RuloDualScheduler>::Destroy();

@@ -2,6 +2,9 @@
 // the conversion of sample resources.
 #include "sound/engine/output/RWii.h"
 
+#include "sound/engine/output/SndManager.h"
+#include "sound/engine/play/sndresource.h"
+
 #include <cstring>
 #include <new>
 
@@ -167,10 +170,20 @@ _tdePositionFormat RWii::GetPositionFormatForRenderer() const {
 
 // ---- Sample resources ------------------------------------------------------------------------------
 
-bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char*, char* data,
-                              uint32_t dataSize) {
-  if (disk == nullptr || mem == nullptr) return false;
-  const uint8_t* h = reinterpret_cast<const uint8_t*>(disk);
+namespace {
+
+// Where a sample's bytes are: the sound data reference (the prefetched head when streamed), the stream
+// reference, the streamed and prefetch flags and the prefetch word.
+struct SampleData {
+  uint32_t ref;
+  uint32_t streamRef;
+  bool streamed;
+  bool prefetch;
+  uint32_t prefetchWord;
+};
+
+bool FillSampleForm(const uint8_t* h, const char* data, uint32_t dataSize, const SampleData& d,
+                    _tdstSampleResourceMem* mem) {
   _tdstSampleResourceMem m;
   std::memset(&m, 0, sizeof(m));
   m.stHead = {Word(h, 0), Word(h, 4), static_cast<int32_t>(Word(h, 20)), Word(h, 24)};
@@ -189,24 +202,20 @@ bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleRes
   // them): one or two channels and a rate that gives a pitch ratio.
   if (m.ulNbChannels < 1 || m.ulNbChannels > 2 || m.ulSampleRate == 0 || m.ulSampleRate > 192000) return false;
   m.rPitchRatio = static_cast<int32_t>((uint64_t{m.ulSampleRate} << 16) / 32000u);
-  const uint32_t soundData = Word(h, 28);
   const uint32_t attackLength = Word(h, 84);
   const uint32_t loopLength = Word(h, 92);
   if (m.bSoftwareCodec != 0) {
     m.eCodec = static_cast<_SND_tdeTypeZip>(Word(h, 100));
     m.ulAttackSize = Word(h, 88);
     m.ulAttackLength = m.eCodec == SND_eTypeZipPcm ? m.ulAttackSize >> m.ulNbChannels : attackLength;
-    const bool streamed = Word(h, 40) != 0;
-    const bool prefetch = Word(h, 44) != 0;
-    const uint32_t ref = Rulo::Private::SND_GetSndDataReference(soundData, true).m_index;
-    m.aulSourceFormat[0] = streamed ? 1 : 0;
-    m.aulSourceFormat[1] = streamed ? (prefetch ? 1 : 0) : ref;
-    if (streamed && prefetch) {
-      m.aulSourceFormat[2] = ref;
-      m.aulSourceFormat[3] = Word(h, 116);
+    m.aulSourceFormat[0] = d.streamed ? 1 : 0;
+    m.aulSourceFormat[1] = d.streamed ? (d.prefetch ? 1 : 0) : d.ref;
+    if (d.streamed && d.prefetch) {
+      m.aulSourceFormat[2] = d.ref;
+      m.aulSourceFormat[3] = d.prefetchWord;
     }
-    if (streamed) {
-      m.aulSourceFormat[4] = ref;
+    if (d.streamed) {
+      m.aulSourceFormat[4] = d.streamRef;
       m.aulSourceFormat[5] = 40;
     }
     m.aulSourceFormat[6] = Word(h, 80);
@@ -221,7 +230,7 @@ bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleRes
     if (data == nullptr || headers > dataSize || dataSize - headers < kDspHeaderBytes * m.ulNbChannels) return false;
     m.pDspHeader[0] = reinterpret_cast<const uint8_t*>(data) + headers;
     if (m.ulNbChannels == 2) m.pDspHeader[1] = m.pDspHeader[0] + kDspHeaderBytes;
-    m.aulSourceFormat[1] = Rulo::Private::SND_GetSndDataReference(soundData, true).m_index;
+    m.aulSourceFormat[1] = d.ref;
     m.aulSourceFormat[7] = m.ulNbChannels * 8 * (m.ulDspTotalLength / 14);
     m.aulSourceFormat[8] = m.ulDspTotalLength;
     // A channel's end and loop offsets must lie inside its own frames.
@@ -232,6 +241,26 @@ bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleRes
   }
   *mem = m;
   return true;
+}
+
+}  // namespace
+
+bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char*, char* data,
+                              uint32_t dataSize) {
+  if (disk == nullptr || mem == nullptr) return false;
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(disk);
+  const uint32_t ref = Rulo::Private::SND_GetSndDataReference(Word(h, 28), true).m_index;
+  return FillSampleForm(h, data, dataSize, {ref, ref, Word(h, 40) != 0, Word(h, 44) != 0, Word(h, 116)}, mem);
+}
+
+bool SND_MakeSampleForm(const _tdstBlockResourceMem* image, _tdstSampleResourceMem* out) {
+  if (image == nullptr || out == nullptr || SndRes::Type(image) != SND_C_RES_SAMPLE) return false;
+  const _SND_tdstToolSourceFormat f = SndRes::SourceFormat(image);
+  const bool streamed = f.bStreamed != 0;
+  const bool prefetch = streamed && f.hMemoryData != 0;
+  const SampleData d{streamed ? f.hPrefetchData : f.hMemoryData, f.hStreamData, streamed, prefetch, f.ulPrefetchSize};
+  return FillSampleForm(reinterpret_cast<const uint8_t*>(image), reinterpret_cast<const char*>(SndRes::Data(image)),
+                        SndRes::DataSize(image), d, out);
 }
 
 void RWii::UnLoadSampleResource(_tdstSampleResourceMem* mem) {

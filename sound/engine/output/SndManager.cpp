@@ -7,6 +7,7 @@
 #include "sound/engine/data/CMemoryManager.h"
 #include "sound/engine/graph/CSource.h"
 #include "sound/engine/output/RWii.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
@@ -80,6 +81,48 @@ void HookDestroyMicro(void* micro) { M()->DestroyMicro(micro); }
 void HookSetEffect(uint32_t effect) { M()->SetEffect(effect); }
 bool HookAudioMode(int32_t mode) { return M()->IsAudioModeSupported(static_cast<_SND_tdeAudioMode>(mode)); }
 float HookLatency() { return M()->GetRendererLatency(); }
+uint32_t HookNbHardwareVoices(const _tdstBlockResourceMem* res) { return M()->GetResourceNbHardwareVoice(res); }
+uint32_t HookModuleId(const _tdstBlockResourceMem* res) {
+  _tdstSampleResourceMem form;
+  const CAudioRenderer* r = M()->GetRenderer();
+  return r != nullptr && SND_MakeSampleForm(res, &form) ? r->GetHardwareModuleId(form) : 0;
+}
+int32_t HookHwPlay(const _tduRefRes& res, _SoundParam* p, int32_t priority, int32_t drop, const RULOFXCHAININFO& chain) {
+  return M()->PlayHardware(res, p, priority, drop, chain);
+}
+void* HwHandle(int32_t h) { return reinterpret_cast<void*>(static_cast<intptr_t>(h)); }
+void HookHwStop(int32_t* h) {
+  SndToolAutoLock guard;
+  if (CAudioRenderer* r = M()->GetRenderer()) {
+    void* handle = HwHandle(*h);
+    r->Stop(&handle);
+  }
+}
+bool HookHwSetParam(int32_t h, _SoundParam* p, const RULOFXCHAININFO& chain) { return M()->SetParamHardware(h, p, chain); }
+void HookHwPause(int32_t h) {
+  SndToolAutoLock guard;
+  if (CAudioRenderer* r = M()->GetRenderer()) r->Pause(HwHandle(h));
+}
+void HookHwResume(int32_t h) {
+  SndToolAutoLock guard;
+  if (CAudioRenderer* r = M()->GetRenderer()) r->Resume(HwHandle(h));
+}
+bool HookHwTestIsPlaying(int32_t* h) {
+  SndToolAutoLock guard;
+  CAudioRenderer* r = M()->GetRenderer();
+  if (r == nullptr) return false;
+  void* handle = HwHandle(*h);
+  return r->TestIsPlaying(&handle);
+}
+float HookHwGetPos(int32_t h) {
+  SndToolAutoLock guard;
+  CAudioRenderer* r = M()->GetRenderer();
+  return r != nullptr ? r->GetPos(HwHandle(h)) : -1.0f;
+}
+bool HookSpeakerBus() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsSpeakerBusSupportedByHardware(); }
+int32_t HookSpeakerAngle(int32_t speaker) {
+  return M()->GetRenderer() != nullptr ? M()->GetRenderer()->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(speaker)) : 0;
+}
 // Multitrack resources convert through the manager's multitrack extension, made on first use.
 bool HookLoadMultiTrack(const uint8_t* disk, uint8_t* memory, uint8_t* data, uint32_t size) {
   return M() != nullptr && M()->LoadMultiTrackResource(disk, memory, nullptr, data, size);
@@ -109,6 +152,17 @@ void SndManager::InstallHooks() {
   h.isAudioModeSupported = HookAudioMode;
   h.getRendererLatency = HookLatency;
   h.isHardwareStreamToolSupported = HookStreamTools;
+  h.getResourceNbHardwareVoice = HookNbHardwareVoices;
+  h.getHardwareModuleId = HookModuleId;
+  h.hwPlay = HookHwPlay;
+  h.hwStop = HookHwStop;
+  h.hwSetParam = HookHwSetParam;
+  h.hwPause = HookHwPause;
+  h.hwResume = HookHwResume;
+  h.hwTestIsPlaying = HookHwTestIsPlaying;
+  h.hwGetPos = HookHwGetPos;
+  h.isSpeakerBusSupported = HookSpeakerBus;
+  h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
   Rulo::Private::GetDataLoadHooks().loadResourceKind[SND_C_RES_MULTITRACK] = HookLoadMultiTrack;
 }
@@ -120,6 +174,8 @@ bool SndManager::Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* in
   SndToolAutoLock guard;
   if (m_pRenderer != nullptr) return true;
   if (Create_RWii(&m_pRenderer, format, init) == 0) return false;
+  if (InitVirtualPlayer(GetMaxAudibleVoices()) == 0) return false;
+  SND_SetVirtualPlayer(&GetVirtualPlayer());
   // The block caches of the multitrack demultiplexer's track buffers.
   if (!CMemoryManager::InitializeBlockMemoryPool() || !CDataMemoryManager::InitializeDataBlockMemoryPool()) return false;
   Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
@@ -146,6 +202,9 @@ void SndManager::Desinit() {
     ManagerVoice::DeleteManagerVoice(v);
   }
   DeleteAllBuffers();
+  for (uint32_t i = 0; i < 32; ++i) FreeHardwareForm(i);
+  if (SND_GetVirtualPlayer() == &GetVirtualPlayer()) SND_SetVirtualPlayer(nullptr);
+  GetVirtualPlayer().DesInit();
   if (SND_GetToolExt() == this) SND_SetToolExt(nullptr);
   if (SND_GetClientBufferExt() == this) SND_SetClientBufferExt(nullptr);
   if (m_pRenderer == nullptr) {
@@ -188,7 +247,71 @@ uint32_t SndManager::GetMaxAudibleVoices() const { return m_pRenderer != nullptr
 
 void SndManager::Synchro() {
   SndToolAutoLock guard;
+  GetVirtualPlayer().Synchro();
   if (m_pRenderer != nullptr) m_pRenderer->Synchro();
+}
+
+uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstBlockResourceMem* resource) const {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || resource == nullptr) return 0;
+  // Samples here; multitracks, themes and synthesis answer through their players once built.
+  if (SndRes::Type(resource) != SND_C_RES_SAMPLE) return 0;
+  return m_pRenderer->GetNbRequiredHardwareVoices(SndRes::Channels(resource),
+                                                  static_cast<_SND_tdeTypeZip>(SndRes::Codec(resource)));
+}
+
+void SndManager::FreeHardwareForm(uint32_t i) {
+  if (i >= 32 || m_apHardwareForms[i] == nullptr) return;
+  RuloExt::Memory::Free(m_apHardwareForms[i], 4);
+  m_apHardwareForms[i] = nullptr;
+}
+
+void SndManager::ToHardwareParam(_SoundParam* param, SND_tdstHwVoiceParam& out) const {
+  _PrivateSoundParam priv{};
+  const _tdePositionFormat format = m_pRenderer != nullptr ? m_pRenderer->GetPositionFormatForRenderer() : SND_ePositionPan;
+  SND_fn_vSndParToPrivSndPar(param, &priv, format);
+  out = SND_tdstHwVoiceParam{};
+  out.rVol = priv.rVol;
+  out.rPitch = priv.rPitch;
+  out.ucPan = format == SND_ePositionAngle ? 64 : priv.uPosition.ucPan;
+  out.ucDolby = format == SND_ePositionPanDolby ? priv.uPosition.ucDolby : 0;
+  out.stOccObst = param->stOccObst;
+  out.pvGameObject = param->pvGameObject;
+  out.pvObjectType = param->pvObjectType;
+  out.pvUserData = param->pvUserData;
+  out.lEventId = param->lSoundRequestId;
+}
+
+int32_t SndManager::PlayHardware(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t,
+                                 const RULOFXCHAININFO&) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr) return -1;
+  auto* form = static_cast<_tdstSampleResourceMem*>(RuloExt::Memory::Alloc(sizeof(_tdstSampleResourceMem), 4));
+  if (form == nullptr) return -1;
+  bool made;
+  {
+    Rulo::DataLockGuard data;
+    made = SND_MakeSampleForm(res.GetNativePtr(), form);
+  }
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  const int32_t handle = made ? m_pRenderer->Play(form, &hw, priority, 0) : -1;
+  if (handle < 0 || handle >= 32) {
+    RuloExt::Memory::Free(form, 4);
+    return -1;
+  }
+  // The voice plays from this form; the one the voice had before is no longer read.
+  FreeHardwareForm(static_cast<uint32_t>(handle));
+  m_apHardwareForms[handle] = form;
+  return handle;
+}
+
+bool SndManager::SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO&) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr) return false;
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  return m_pRenderer->SetParam(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw);
 }
 
 void SndManager::Stop(void* voice) {
@@ -284,7 +407,12 @@ int32_t SndManager::PostInitEngineConf() {
   if (m_pRenderer == nullptr) return 0;
   // Streamed samples read through the source module, which starts once the project's settings are in.
   if (!SND_fn_bInitSourceModule()) return 0;
-  return m_pRenderer->PostInitEngineConf() ? 1 : 0;
+  if (!m_pRenderer->PostInitEngineConf()) return 0;
+  const _tdstHwModuleInfo* table = nullptr;
+  uint32_t count = 0;
+  m_pRenderer->GetHardwareModuleInfo(&table, &count);
+  if (table != nullptr && count != 0) GetVirtualPlayer().SetHwModuleInfo(GetMaxAudibleVoices(), table, count);
+  return 1;
 }
 
 void SndManager::PostDesInitEngineConf() const {

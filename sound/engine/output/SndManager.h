@@ -13,8 +13,10 @@
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ToolExt.h"
+#include "sound/engine/play/VirtualPlayer.h"
 
-class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt, public ThemeExt {
+class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferExt, public MultitrackExt,
+                   public ThemeExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();
@@ -50,6 +52,14 @@ class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt,
   void DestroyMicro(void* micro) const;
   void SetEffect(uint32_t effect) const;
   uint32_t GetResourceNbHardwareVoice(const _tdstSampleResourceMem& resource) const;
+  uint32_t GetResourceNbHardwareVoice(const _tdstBlockResourceMem* resource) const;
+  // A hardware voice's sample on a renderer sample voice: the voice index, or -1. The sample's
+  // renderer form is made from the loaded image and kept with the voice until the voice is reused.
+  int32_t PlayHardware(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
+                       const RULOFXCHAININFO& chain);
+  bool SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO& chain);
+  // The parameters a sample voice takes, converted through the listener in the renderer's format.
+  void ToHardwareParam(_SoundParam* param, SND_tdstHwVoiceParam& out) const;
   bool LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char* extra, char* data,
                           uint32_t dataSize) const;
   void UnloadResource(_tdstSampleResourceMem* mem) const;
@@ -58,5 +68,12 @@ class SndManager : public ToolExt, public ClientBufferExt, public MultitrackExt,
   void PostDesInitEngineConf() const;
 
  private:
+  void FreeHardwareForm(uint32_t i);
   CAudioRenderer* m_pRenderer = nullptr;
+  _tdstSampleResourceMem* m_apHardwareForms[32] = {};
 };
+
+// The renderer form of a sample resource made from its loaded image: the sound data and stream
+// references are the image's own (not counted again). False for a resource that is not a sample or
+// whose words the renderer refuses.
+bool SND_MakeSampleForm(const _tdstBlockResourceMem* image, _tdstSampleResourceMem* out);

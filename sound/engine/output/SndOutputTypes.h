@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sound/engine/CallbackClasses.h"
+#include "sound/engine/play/VirtualPlayer.h"
 #include "sound/engine/play/sndparconv.h"
 
 struct _SND_tdstInitStruct;
@@ -30,9 +31,7 @@ enum _SND_tdeTypeZip : uint32_t {
 
 // Speakers and their angles (_tdeSpeaker, _SND_tdeAngle) are the listener layer's (sndparconv.h).
 
-struct _tdstHwModuleInfo {
-  uint32_t ulNbVoices;
-};
+// The hardware module record (_tdstHwModuleInfo) is the virtual player's (VirtualPlayer.h).
 
 // The generic hardware-voice records; the console renderer offers no generic hardware voices.
 struct _sHardwareVoiceParam {

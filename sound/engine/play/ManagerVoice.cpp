@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "sound/engine/play/LoopingPath.h"
+#include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
@@ -38,23 +40,40 @@ RuloVector<ManagerVoice*>& ManagerVoice::List() {
   return *list;
 }
 
+namespace {
+
+template <class T>
+ManagerVoice* Make(const SndResourceHandle& res, const _SoundParam& param, int32_t priority, int32_t dropWhenQuiet) {
+  void* memory = SndTool::Alloc(sizeof(ManagerVoiceForVirtualPlayer<T>));
+  if (memory == nullptr) return nullptr;
+  return new (memory) ManagerVoiceForVirtualPlayer<T>(res, param, priority, dropWhenQuiet);
+}
+
+}  // namespace
+
 ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                                const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
-  bool tool;
+  uint32_t type;
+  bool software;
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
-    const uint32_t type = SndRes::Type(r);
-    tool = type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK ||
-           (type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r));
+    type = SndRes::Type(r);
+    software = type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r);
   }
-  if (!tool) return nullptr;
-  void* memory = SndTool::Alloc(sizeof(ManagerToolVoice));
-  if (memory == nullptr) return nullptr;
-  ManagerVoice* voice = new (memory) ManagerToolVoice(res, param, priority, dropWhenQuiet);
+  ManagerVoice* voice;
+  if (type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK || software) {
+    voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_SAMPLE) {
+    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else {
+    // Multitracks, themes and synthesis have their own kinds, made by their players.
+    return nullptr;
+  }
+  if (voice == nullptr) return nullptr;
   if (!List().PushBack(voice)) {
     voice->~ManagerVoice();
-    SndTool::Free(memory);
+    SndTool::Free(voice);
     return nullptr;
   }
   return voice;
@@ -71,8 +90,16 @@ void ManagerVoice::DeleteManagerVoice(ManagerVoice* voice) {
 }
 
 ManagerVoice::ManagerVoice(int32_t isToolVoice, const SndResourceHandle& res, int32_t priority, int32_t dropWhenQuiet)
-    : m_hMarkerResource(res), m_hResource(res), bIsToolVoice(isToolVoice), m_lPriority(priority),
+    : WaveMarkerVoice(res), m_hResource(res), bIsToolVoice(isToolVoice), m_lPriority(priority),
       m_lDropWhenQuiet(dropWhenQuiet) {}
+
+void ManagerVoice::RetrieveWaveMarkers(float position, const _SoundParam& param) {
+  CWaveMarkerParams query;
+  query.pvSubjectKey = param.pvObjectType;
+  query.pvGameObject = param.pvGameObject;
+  query.pvUserData = param.pvUserData;
+  RetrieveWaveMarkerList(position, param.pvObjectType, query);
+}
 
 ManagerVoice::~ManagerVoice() = default;
 
@@ -153,7 +180,12 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
-  // Looping samples play through the looping path, which is not built yet.
+  if (m_ePathKind == ePathLooping) {
+    LoopingPath* looping = nullptr;
+    if (Create_LoopingPath(&looping, format, m_hResource, &converted, &chain) != 0) return false;
+    m_pPath = looping;
+    return true;
+  }
   if (m_ePathKind != ePathOneShot) return false;
   OneShotPath* path = nullptr;
   if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;
@@ -232,13 +264,17 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
   bool result = true;
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     if (m_pOutputs[output].bSoftware == 0) continue;
-    if (!TestIsPathPlaying()) return false;
+    if (!TestIsPathPlaying()) {
+      result = false;
+      break;
+    }
     _SoundParam converted;
     ConvertPublicToPrivateSoundParam(*param, output, converted);
     m_pPath->SetOccObstParams(&converted.stOccObst);
     m_pPath->SetPublicSndParam(&converted, output);
     m_pPath->SetUserEffectParams(chain, 0);
   }
+  RetrieveWaveMarkers(result ? GetPos() : -2.0f, *param);
   return result;
 }
 
@@ -276,4 +312,48 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
     ManagerToolVoice* voice = static_cast<ManagerToolVoice*>(list[i]);
     if (voice->m_pPath != nullptr) voice->m_pPath->IndexedFadeTrack(volume, duration, fade, track, channel);
   }
+}
+
+// ---- Tool voice under the virtual player -----------------------------------------------------------
+// Only outputs on hardware stream tools register with the player; until the renderer's stream tools
+// are driven from here, a tool voice has none, and these serve the path it already owns.
+
+bool ManagerToolVoice::InternalPlay(_SoundParam*, const RULOFXCHAININFO& chain) {
+  if (m_pPath == nullptr && !CreatePath(_SoundParam{}, chain)) return false;
+  if (!ConnectToolVoice(chain)) return false;
+  m_pRendererVoice = this;
+  return true;
+}
+
+void ManagerToolVoice::InternalStop(int32_t kill) {
+  if (kill != 0) {
+    DestroyToolPath();
+  } else if (m_pOutputs != nullptr && IsChildConnected()) {
+    DisConnectChild();
+  }
+}
+
+bool ManagerToolVoice::InternalSetParam(_SoundParam* params, const RULOFXCHAININFO& chain) {
+  if (m_pPath == nullptr) return false;
+  m_pPath->SetUserEffectParams(chain, 0);
+  if (params != nullptr) m_pPath->SetOccObstParams(&params->stOccObst);
+  return true;
+}
+
+void ManagerToolVoice::InternalPause() const {
+  if (m_pPath != nullptr) m_pPath->Pause();
+}
+
+void ManagerToolVoice::InternalResume() const {
+  if (m_pPath != nullptr) m_pPath->Resume();
+}
+
+bool ManagerToolVoice::InternalTestIsPlaying() { return TestIsPathPlaying(); }
+
+float ManagerToolVoice::InternalGetPos() const { return m_pPath != nullptr ? m_pPath->GetPos() : -1.0f; }
+
+uint32_t ManagerToolVoice::InternalGetHwModuleId() const {
+  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+  Rulo::DataLockGuard guard;
+  return hooks.getHardwareModuleId != nullptr ? hooks.getHardwareModuleId(m_hResource.GetNativePtr()) : 0;
 }

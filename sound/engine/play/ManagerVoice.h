@@ -4,20 +4,24 @@
 // ManagerToolVoice plays in software through a path of tools connected to the master mixer. The
 // handle the sound manager gives out is the ManagerVoice pointer.
 //
-// Built so far: the tool voice with outputs mixed in software. The hardware kinds (a sample decoded by
-// the audio processor, the hardware stream outputs through the virtual player), themes and synthesis
-// are not built: such a resource makes no voice.
+// Every voice is made wrapped in ManagerVoiceForVirtualPlayer<T>, which routes the internal play, stop,
+// parameter, pause, resume, playing and position operations through the virtual player, while the
+// player's switches to audible and to virtual reach T's own. Built so far: the tool voice with outputs
+// mixed in software (which needs no hardware voice and so does not register with the player) and the
+// hardware voice (ManagerHardwareVoice.h), which plays a sample straight on a renderer voice.
 #pragma once
 
 #include <cstdint>
 
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/VirtualPlayer.h"
+#include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
-class ManagerVoice {
+class ManagerVoice : public VirtualVoiceExt, public WaveMarkerVoice {
  public:
   static ManagerVoice* CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                           const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
@@ -38,14 +42,18 @@ class ManagerVoice {
   virtual void SetPos(int32_t time) const = 0;
   virtual void SetDynamic(int32_t dynamic) = 0;
   virtual bool IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectType kind);
+  // What the kinds do for the virtual player; the defaults hold no real voice.
+  virtual bool InternalPlay(_SoundParam*, const RULOFXCHAININFO&) { return false; }
+  virtual void InternalStop(int32_t) {}
+  virtual bool InternalSetParam(_SoundParam*, const RULOFXCHAININFO&) { return false; }
+  virtual void InternalPause() const {}
+  virtual void InternalResume() const {}
+  virtual bool InternalTestIsPlaying() { return false; }
+  virtual float InternalGetPos() const { return -1.0f; }
 
-  // The virtual player's view of the voice.
-  int32_t m_lVirtualHandle = -1;
-  int32_t m_lVirtualState = 0;
-  // The wave-marker state.
-  uint32_t m_ulNbWaveMarkers = 0;
-  uint32_t m_ulWaveMarkerWord = 0;
-  SndResourceHandle m_hMarkerResource;
+  // The markers passed up to `position` (-2 once stopped), reported for the parameters' object type,
+  // game object and user data.
+  void RetrieveWaveMarkers(float position, const _SoundParam& param);
 
   SndResourceHandle m_hResource;
   int32_t bIsToolVoice;
@@ -54,6 +62,9 @@ class ManagerVoice {
   int32_t m_lPriority;
   int32_t m_lDropWhenQuiet;
   void* m_pRendererVoice = SND_C_NO_HANDLE;
+
+ protected:
+  const _tdstBlockResourceMem* VirtualResource() const override { return m_hResource.GetNativePtr(); }
 };
 
 struct ToolVoiceOutput {
@@ -80,6 +91,15 @@ class ManagerToolVoice : public ManagerVoice {
 
   virtual void DestroyToolPath();
   virtual bool CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain);
+  // Reached through the virtual player (only outputs on hardware stream tools register with it).
+  bool InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) override;
+  void InternalStop(int32_t kill) override;
+  bool InternalSetParam(_SoundParam* params, const RULOFXCHAININFO& chain) override;
+  void InternalPause() const override;
+  void InternalResume() const override;
+  bool InternalTestIsPlaying() override;
+  float InternalGetPos() const override;
+  uint32_t InternalGetHwModuleId() const override;
 
   bool IsPureTool() const { return m_ulNbHwStreamOutputs == 0; }
   bool TestIsPathPlaying();
@@ -99,4 +119,89 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t bHwStreamCompatible = 0;
   uint32_t bMultitrack3D = 0;
   uint32_t bHwMultitrack = 0;
+};
+
+// The manager voice kind T as the virtual player drives it: the internal operations go through the
+// player, which calls T's own when the voice becomes audible, is made virtual or changes while audible.
+template <class T>
+class ManagerVoiceForVirtualPlayer : public T {
+ public:
+  using T::T;
+  // A voice still registered leaves the player (its real voice stopped for good) before it goes.
+  ~ManagerVoiceForVirtualPlayer() override { ManagerVoiceForVirtualPlayer::InternalStop(1); }
+
+  bool InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) override {
+    CVirtualPlayer* player = SND_GetVirtualPlayer();
+    uint32_t needed = 0;
+    {
+      Rulo::DataLockGuard guard;
+      const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+      if (hooks.getResourceNbHardwareVoice != nullptr)
+        needed = hooks.getResourceNbHardwareVoice(this->m_hResource.GetNativePtr());
+    }
+    this->m_pVirtualVoice =
+        player != nullptr ? player->Add(needed, static_cast<VirtualVoiceExt*>(this), this->m_ulNbHwStreamOutputs, params,
+                                        this->m_lPriority, this->m_lDropWhenQuiet, chain)
+                          : SND_C_VIRTUAL_NONE;
+    this->m_lVirtualState = 1;
+    if (this->m_pVirtualVoice == SND_C_VIRTUAL_NONE) return false;
+    player->StartIfRoom(this->m_pVirtualVoice);
+    // A voice started at once whose real start failed is no play at all.
+    if (CVirtualPlayer::StateOf(this->m_pVirtualVoice) == SND_C_VIRTUAL_DEAD) {
+      player->Remove(this->m_pVirtualVoice);
+      this->m_pVirtualVoice = SND_C_VIRTUAL_NONE;
+      return false;
+    }
+    return true;
+  }
+  void InternalStop(int32_t) override {
+    if (CVirtualPlayer* player = SND_GetVirtualPlayer(); player != nullptr && this->m_pVirtualVoice != SND_C_VIRTUAL_NONE)
+      player->Remove(this->m_pVirtualVoice);
+    this->m_pVirtualVoice = SND_C_VIRTUAL_NONE;
+  }
+  bool InternalSetParam(_SoundParam* params, const RULOFXCHAININFO& chain) override {
+    CVirtualPlayer* player = SND_GetVirtualPlayer();
+    if (player == nullptr || this->m_pVirtualVoice == SND_C_VIRTUAL_NONE) return false;
+    if (player->SetParam(this->m_pVirtualVoice, params, chain) != 0) return true;
+    this->m_pVirtualVoice = SND_C_VIRTUAL_NONE;  // the player deleted its record
+    return false;
+  }
+  void InternalPause() const override {
+    if (CVirtualPlayer* player = SND_GetVirtualPlayer(); player != nullptr && this->m_pVirtualVoice != SND_C_VIRTUAL_NONE)
+      player->Pause(this->m_pVirtualVoice);
+  }
+  void InternalResume() const override {
+    if (CVirtualPlayer* player = SND_GetVirtualPlayer(); player != nullptr && this->m_pVirtualVoice != SND_C_VIRTUAL_NONE)
+      player->Resume(this->m_pVirtualVoice);
+  }
+  bool InternalTestIsPlaying() override {
+    CVirtualPlayer* player = SND_GetVirtualPlayer();
+    if (player == nullptr || this->m_pVirtualVoice == SND_C_VIRTUAL_NONE) return false;
+    if (player->TestIsPlaying(this->m_pVirtualVoice) != 0) return true;
+    this->m_pVirtualVoice = SND_C_VIRTUAL_NONE;
+    return false;
+  }
+  float InternalGetPos() const override {
+    CVirtualPlayer* player = SND_GetVirtualPlayer();
+    return player != nullptr && this->m_pVirtualVoice != SND_C_VIRTUAL_NONE ? player->GetPos(this->m_pVirtualVoice) : -1.0f;
+  }
+
+  int32_t VirtSwitchToAudible(_SoundParam* params, const RULOFXCHAININFO& chain) override {
+    const bool started = T::InternalPlay(params, chain);
+    if (started) this->m_lVirtualState = 2;
+    return started ? 1 : 0;
+  }
+  void VirtSwitchToVirtual(int32_t kill) override {
+    if (this->m_lVirtualState == 2) T::InternalStop(kill);
+    if (kill == 0) this->m_lVirtualState = 3;
+  }
+  int32_t VirtSetParam(_SoundParam* params, const RULOFXCHAININFO& chain) override {
+    return T::InternalSetParam(params, chain) ? 1 : 0;
+  }
+  void VirtPause() override { T::InternalPause(); }
+  void VirtResume() override { T::InternalResume(); }
+  float VirtGetPos() const override { return T::InternalGetPos(); }
+  int32_t VirtTestIsPlaying() override { return T::InternalTestIsPlaying() ? 1 : 0; }
+  int32_t VirtIsVirtualisable() const override { return T::InternalIsVirtualisable(); }
+  uint32_t VirtGetHwModuleId() const override { return T::InternalGetHwModuleId(); }
 };

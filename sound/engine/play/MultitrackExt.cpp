@@ -138,13 +138,7 @@ bool SND_fn_bLoadMultiTrackResourceImage(const uint8_t* disk, uint8_t* memory, u
   return true;
 }
 
-bool SND_IsLoopingResource(const _tdstBlockResourceMem* res) {
-  switch (SndRes::Type(res)) {
-    case SND_C_RES_SAMPLE: return SndRes::IsLooping(res);
-    case SND_C_RES_MULTITRACK: return SndRes::Multitrack::IsLooping(res);
-    default: return false;
-  }
-}
+// SND_IsLoopingResource (sndresource.h) answers multitracks by their looping flag.
 
 // ---- The extension ------------------------------------------------------------------------------------
 

@@ -41,6 +41,22 @@ struct SndManagerHooks {
   // The renderer's answers the voices and paths ask for.
   float (*getRendererLatency)() = nullptr;
   bool (*isHardwareStreamToolSupported)() = nullptr;
+  // What the virtual player asks of a resource: the hardware voices it needs and its module.
+  uint32_t (*getResourceNbHardwareVoice)(const _tdstBlockResourceMem* res) = nullptr;
+  uint32_t (*getHardwareModuleId)(const _tdstBlockResourceMem* res) = nullptr;
+  // The renderer's sample voices, on which a hardware voice plays its sample: a handle of 0 or more,
+  // -1 when the renderer refused.
+  int32_t (*hwPlay)(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
+                    const RULOFXCHAININFO& chain) = nullptr;
+  void (*hwStop)(int32_t* handle) = nullptr;
+  bool (*hwSetParam)(int32_t handle, _SoundParam* param, const RULOFXCHAININFO& chain) = nullptr;
+  void (*hwPause)(int32_t handle) = nullptr;
+  void (*hwResume)(int32_t handle) = nullptr;
+  bool (*hwTestIsPlaying)(int32_t* handle) = nullptr;
+  float (*hwGetPos)(int32_t handle) = nullptr;
+  // Whether the renderer places speakers itself, and the angle of a speaker's bus.
+  bool (*isSpeakerBusSupported)() = nullptr;
+  int32_t (*getSpeakerBusAngle)(int32_t speaker) = nullptr;
 };
 
 // Installs the table (null restores the empty one); returns the old one.

@@ -421,10 +421,11 @@ ManagerThemeVoice* ManagerThemeVoice::Create(const _tduRefRes& theme, const _tdu
     const _tdstBlockResourceMem* res = transition.GetNativePtr();
     if (res == nullptr || IsHardwareOnlySample(res) || IsHardwareOnlySample(next.GetNativePtr())) return nullptr;
   }
-  void* memory = SndTool::Alloc(sizeof(ManagerThemeVoice));
+  // Driven by the virtual player like every manager voice.
+  using Voice = ManagerVoiceForVirtualPlayer<ManagerThemeVoice>;
+  void* memory = SndTool::Alloc(sizeof(Voice));
   if (memory == nullptr) return nullptr;
-  ManagerThemeVoice* voice =
-      new (memory) ManagerThemeVoice(SndResourceHandle(theme.m_index), *param, priority, dropWhenQuiet);
+  ManagerThemeVoice* voice = new (memory) Voice(SndResourceHandle(theme.m_index), *param, priority, dropWhenQuiet);
   if (!List().PushBack(voice)) {
     voice->~ManagerThemeVoice();
     SndTool::Free(memory);

@@ -126,7 +126,11 @@ float SND_fn_fDopplerPitch(const SND_tdstVectorFloat& pos, const SND_tdstVectorF
   const float n = SND_fn_fPseudoNormeVectorSnd(d);
   if (std::fabs(n) <= 0.0001f) return 1.0f;
   const float big = n * static_cast<float>(kSoundSpeed);
-  const float k = SND_fn_fScalaireVectorSnd(speed, d) - SND_fn_fScalaireVectorSnd(microSpeed, d);
+  // k is the closing speed times the distance: measured along the way from the source to the listener,
+  // so that an approaching source sounds higher and one closing at the speed of sound is capped (the
+  // console measured it along the other way, which lowered an approaching sound).
+  const SND_tdstVectorFloat toMicro{-d.x, -d.y, -d.z};
+  const float k = SND_fn_fScalaireVectorSnd(speed, toMicro) - SND_fn_fScalaireVectorSnd(microSpeed, toMicro);
   if (k >= big) return 1.0f;
   return big / (big - k);
 }

@@ -118,10 +118,6 @@ void SND_fn_vChangeTrackVolumeSnd(int32_t volume, int32_t duration, _SND_tdeFade
                                   uint32_t channel);
 float SND_fn_fGetPosBufferSnd(int32_t buffer);
 void SND_fn_vDeleteBufferSnd(int32_t buffer);
-// Under the tool lock, every tool voice playing multitrack channel `channel` starts an indexed fade of
-// track `track` toward volume over duration.
-void SND_fn_vStartIndexFadeSnd(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
-                               uint32_t channel);
 
 // ---- The play layer's listener entries (handles are the listener layer's records) -----------------
 

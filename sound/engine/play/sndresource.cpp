@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/MultitrackExt.h"
+
 namespace SndRes {
 
 namespace S = Sample;
@@ -48,6 +51,9 @@ _SND_tdstToolSourceFormat SourceFormat(const _tdstBlockResourceMem* res) {
   return f;
 }
 
+uint32_t Speaker(const _tdstBlockResourceMem* res) { return Word(res, S::kSpeaker); }
+bool UsesUserEffects(const _tdstBlockResourceMem* res) { return Word(res, S::kUserEffects) != 0; }
+
 float SilenceLength(const _tdstBlockResourceMem* res) {
   const uint32_t bits = Word(res, 28);
   float length;
@@ -56,3 +62,63 @@ float SilenceLength(const _tdstBlockResourceMem* res) {
 }
 
 }  // namespace SndRes
+
+namespace {
+
+SND_tdstResourceQueries g_queries[16] = {};
+
+// The element references of a container, as the data loader keeps them in its image.
+bool AnyElementLoops(const _tdstBlockResourceMem* res, uint32_t depth) {
+  namespace RL = Rulo::ResourceLayout;
+  const uint32_t kind = SndRes::Type(res);
+  const uint32_t stride = RL::ElementSize(kind);
+  if (stride == 0 || depth > 8) return false;
+  const uint32_t offset = SndRes::Word(res, RL::kListOffset);
+  const uint32_t count = SndRes::Word(res, RL::kListCount);
+  const uint64_t size = SndRes::DataSize(res);
+  if (uint64_t{offset} + uint64_t{count} * stride > size) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const _tduRefRes child{Rulo::ReadRef(SndRes::Data(res), offset + i * stride + RL::ElementRefOffset(kind))};
+    const _tdstBlockResourceMem* c = child.GetNativePtr();
+    if (c == nullptr) continue;
+    const uint32_t type = SndRes::Type(c);
+    const bool loops = type == SND_C_RES_SWITCH || type == SND_C_RES_RANDOM || type == SND_C_RES_MULTILAYER
+                           ? AnyElementLoops(c, depth + 1)
+                           : SND_IsLoopingResource(c);
+    if (loops) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SND_SetResourceQueries(uint32_t type, const SND_tdstResourceQueries* queries) {
+  if (type < 16) g_queries[type] = queries != nullptr ? *queries : SND_tdstResourceQueries{};
+}
+
+bool SND_IsLoopingResource(const _tdstBlockResourceMem* res) {
+  if (res == nullptr) return false;
+  const uint32_t type = SndRes::Type(res);
+  if (type == SND_C_RES_SAMPLE) return SndRes::IsLooping(res);
+  if (type == SND_C_RES_MULTITRACK) return SndRes::Multitrack::IsLooping(res);
+  if (type < 16 && g_queries[type].isLooping != nullptr) return g_queries[type].isLooping(res);
+  if (type == SND_C_RES_SWITCH || type == SND_C_RES_RANDOM || type == SND_C_RES_MULTILAYER)
+    return AnyElementLoops(res, 0);
+  return false;
+}
+
+bool SND_IsUsingUserEffects(const _tdstBlockResourceMem* res) {
+  if (res == nullptr) return false;
+  const uint32_t type = SndRes::Type(res);
+  if (type == SND_C_RES_SAMPLE) return SndRes::UsesUserEffects(res);
+  if (type < 16 && g_queries[type].isUsingUserEffects != nullptr) return g_queries[type].isUsingUserEffects(res);
+  return false;
+}
+
+uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res) {
+  if (res == nullptr) return 7;
+  const uint32_t type = SndRes::Type(res);
+  if (type == SND_C_RES_SAMPLE) return SndRes::Speaker(res);
+  if (type < 16 && g_queries[type].speaker != nullptr) return g_queries[type].speaker(res);
+  return 7;
+}

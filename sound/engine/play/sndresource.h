@@ -51,5 +51,26 @@ uint32_t FrameCount(const _tdstBlockResourceMem* res);
 _SND_tdstToolSourceFormat SourceFormat(const _tdstBlockResourceMem* res);
 // A silence's length in seconds (the float at 28).
 float SilenceLength(const _tdstBlockResourceMem* res);
+// A sample's speaker assignment (7 none) and user-effects flag.
+uint32_t Speaker(const _tdstBlockResourceMem* res);
+bool UsesUserEffects(const _tdstBlockResourceMem* res);
 
 }  // namespace SndRes
+
+// What the players of the other resource types answer about their resources; each player installs
+// its own (null clears it). A type without a query answers false.
+struct SND_tdstResourceQueries {
+  bool (*isLooping)(const _tdstBlockResourceMem* res);
+  bool (*isUsingUserEffects)(const _tdstBlockResourceMem* res);
+  // The speaker assignment the resource plays at (7 none).
+  uint32_t (*speaker)(const _tdstBlockResourceMem* res);
+};
+void SND_SetResourceQueries(uint32_t type, const SND_tdstResourceQueries* queries);
+// Whether a resource loops: a sample's loop flag; a switch, random or multilayer when one of its
+// elements loops; the other types by their player's query. Under the data lock.
+bool SND_IsLoopingResource(const _tdstBlockResourceMem* res);
+// Whether a resource plays through the request's effect chain: a sample's user-effects flag; the
+// other types by their player's query. Under the data lock.
+bool SND_IsUsingUserEffects(const _tdstBlockResourceMem* res);
+// A sample's speaker assignment; the other types by their player's query (7 without one).
+uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res);

@@ -1,7 +1,9 @@
 // The play dispatch and its voice slots (see sndslots.h).
 #include "sound/engine/play/sndslots.h"
 
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/Containers.h"
+#include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndmultitrack.h"
 #include "sound/engine/play/ThemeManager.h"
@@ -289,7 +291,13 @@ bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams& params) {
   return g_managerHooks.testIsPlaying != nullptr && g_managerHooks.testIsPlaying(voice, params);
 }
 // Wave markers are not built yet: a sample reports none.
-bool SND_fn_vGetWaveMarkerOccurenceListSxd(void*, const CWaveMarkerParams&) { return true; }
+bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* voice, const CWaveMarkerParams& params) {
+  if (voice == nullptr || voice == SND_C_NO_HANDLE) return true;
+  SndToolAutoLock lock;
+  auto* v = static_cast<ManagerVoice*>(voice);
+  const _tdstWaveMarkerList list = v->RetrieveWaveMarkerListFromResource();
+  return v->GetWaveMarkerOccurenceList(v->GetPos(), params, &list) != 0;
+}
 bool SND_fn_bGetWaveMarkerOccurenceListDoNothing(void*, const CWaveMarkerParams&) { return true; }
 bool SMP_IsAtomicObjectReferencedSxd(void* voice, uint32_t id, SND_AtomicRULOObjectType kind) {
   return g_managerHooks.isAtomicObjectReferencedByVoice != nullptr &&

@@ -129,3 +129,38 @@ TEST_F(FlyweightTest, MicroManagerKeepsOneRegisteredObjectPerListener) {
 }
 
 }  // namespace
+
+namespace {
+
+void ZeroNormal(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; }
+void LongTangent(void*, void*, SND_tdstVectorFloat& out) { out = {2.0f, 0.0f, 0.0f}; }
+
+}  // namespace
+
+// The directions of a listener stay usable: a zero normal becomes (1, 0, 0), a tangent of length 2
+// is halved; a position read twice without an update asks the game once, and a missing speed stays
+// zero and unreceived.
+TEST_F(FlyweightTest, ListenerDirectionsAreKeptNearUnitLength) {
+  MicroCallbackObject micro(&object, nullptr);
+  const SND_tdstAllRetSoundMicro callbacks{Position, nullptr, ZeroNormal, LongTangent};
+  micro.SetSharedData(&callbacks);
+  EXPECT_EQ(micro.GetNormal().x, 1.0f);
+  EXPECT_EQ(micro.GetTangeant().x, 1.0f);
+  micro.GetPosition();
+  micro.GetPosition();
+  EXPECT_EQ(g_positionCalls, 1);
+  EXPECT_EQ(micro.GetSpeed().x, 0.0f);
+  EXPECT_FALSE(micro.IsReceived(1));
+  EXPECT_TRUE(micro.IsReceived(2));
+  struct Case {
+    SND_tdstVectorFloat in;
+    float norm;
+    float x;
+  } cases[] = {{{1.4f, 0, 0}, 1.4f, 1.4f}, {{0.55f, 0, 0}, 0.55f, 0.55f}, {{0.5f, 0, 0}, 0.5f, 1.0f},
+               {{0, 0, 0}, 65536.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SND_tdstVectorFloat v = c.in;
+    EXPECT_EQ(MicroCallbackObject::NormalizeVector(v), c.norm) << c.in.x;
+    EXPECT_EQ(v.x, c.x) << c.in.x;
+  }
+}

@@ -67,3 +67,104 @@ TEST_F(Played, PcmSampleThroughThePlayLayerReachesTheOutputAndEnds) {
 }
 
 }  // namespace
+
+// ---- Hardware voices through the virtual player ----------------------------------------------------
+
+namespace {
+
+// A DSP-ADPCM sample resource as the data loader keeps it, its channel header in its data part and its
+// frames in sound data `data`.
+soundtool::Bytes DspSampleResource(const output_test::DspEncoded& e, uint32_t samples, uint32_t data, uint32_t loop,
+                                   uint32_t speaker = 7) {
+  const output_test::SampleFile f = output_test::DspSampleFile(e, samples, 32000);
+  soundtool::Bytes object = soundtool::ResourceObject({.kind = 1, .soundData = data, .data = f.data});
+  auto put = [&](uint32_t offset, uint32_t value) { soundtool::PutBE32(object, 40 + offset, value); };
+  put(48, 0);
+  put(52, loop);
+  put(68, 1);
+  put(76, 32000);
+  put(84, samples);
+  put(112, speaker);
+  put(120, 0);
+  return object;
+}
+
+_tduRefRes Res(uint32_t id) { return Rulo::Private::SND_GetReference<_tdstBlockResourceMem>(id, false); }
+
+_SoundParam Centre() {
+  _SoundParam p{};
+  p.rPitch = 0x10000;
+  p.ucPan = 64;
+  p.ulFlags = SND_C_PARAM_NO_POSITION;
+  p.ulRolloffId = 0xFFFFFFFFu;
+  return p;
+}
+
+}  // namespace
+
+TEST_F(Played, ADspAdpcmSamplePlaysOnAHardwareVoiceAndEnds) {
+  std::vector<int16_t> pcm(2800);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(8000.0 * std::sin(i * 0.05)));
+  const output_test::DspEncoded e = output_test::EncodeDsp(pcm);
+  const soundtool::Bytes data = soundtool::SoundDataObject(e.bytes);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x30000007u, data.data(), static_cast<uint32_t>(data.size())));
+  const soundtool::Bytes res = DspSampleResource(e, 2800, 0x30000007u, 0);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x20000007u, res.data(), static_cast<uint32_t>(res.size())));
+  _SoundParam p = Centre();
+  void* slot = SND_fn_lPlaySnd(Res(0x20000007u), -1, &p, 5, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  ASSERT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+  // 2,800 samples are 29 AX frames and a bit: the centred voice gives the decoded samples on both sides.
+  AXHostRunFrames(40);
+  const std::vector<int16_t> out = AXHostTakeCapture();
+  for (uint32_t k = 0; k < 2700; ++k) {
+    ASSERT_EQ(out[k * 2], e.decoded[k]) << k;
+    ASSERT_EQ(out[k * 2 + 1], e.decoded[k]) << k;
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
+}
+
+// 40 looping voices on the renderer's 32: the 8 of lowest priority wait virtual and come back when
+// places free up; a voice that does not loop and loses its place ends.
+TEST_F(Played, LoopingVoicesBeyondTheBudgetWaitVirtualInPriorityOrder) {
+  std::vector<int16_t> pcm(14000, 3000);
+  const output_test::DspEncoded e = output_test::EncodeDsp(pcm);
+  const soundtool::Bytes data = soundtool::SoundDataObject(e.bytes);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x30000008u, data.data(), static_cast<uint32_t>(data.size())));
+  const soundtool::Bytes looping = DspSampleResource(e, 14000, 0x30000008u, 1);
+  const soundtool::Bytes once = DspSampleResource(e, 14000, 0x30000008u, 0);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x20000008u, looping.data(), static_cast<uint32_t>(looping.size())));
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x20000009u, once.data(), static_cast<uint32_t>(once.size())));
+  CVirtualPlayer& player = SndManager::Instance()->GetVirtualPlayer();
+  // Priorities 100 + k, played in a shuffled order.
+  std::vector<void*> slots(40);
+  for (int32_t n = 0; n < 40; ++n) {
+    const int32_t k = (n * 17) % 40;
+    _SoundParam p = Centre();
+    slots[k] = SND_fn_lPlaySnd(Res(0x20000008u), -1, &p, 100 + k, 0, RULOFXCHAININFO());
+    ASSERT_NE(slots[k], SND_C_NO_HANDLE);
+  }
+  _SoundParam p = Centre();
+  void* lowly = SND_fn_lPlaySnd(Res(0x20000009u), -1, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(lowly, SND_C_NO_HANDLE);
+  SND_fn_vSynchroSnd();
+  auto state = [&](int32_t k) {
+    auto* voice = static_cast<ManagerVoice*>(Rulo::Private::GetVoiceSlots()[Rulo::Private::SND_GetVoiceSlotIndex(slots[k])].hVoice);
+    return CVirtualPlayer::StateOf(voice->m_pVirtualVoice);
+  };
+  for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(state(k), SND_C_VIRTUAL_VIRTUAL) << k;
+  for (int32_t k = 8; k < 40; ++k) EXPECT_EQ(state(k), SND_C_VIRTUAL_AUDIBLE) << k;
+  // Virtual voices still play for the game; the one that cannot wait has ended.
+  for (int32_t k = 0; k < 40; ++k) EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slots[k], CWaveMarkerParams())) << k;
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(lowly, CWaveMarkerParams()));
+  EXPECT_EQ(SND_fn_fGetPosSnd(slots[0]), -1.0f);
+  // Eight of the loudest stop: the waiting ones take their places at the next update.
+  for (int32_t k = 32; k < 40; ++k) SND_fn_vStopSnd(slots[k]);
+  SND_fn_vSynchroSnd();
+  for (int32_t k = 0; k < 32; ++k) EXPECT_EQ(state(k), SND_C_VIRTUAL_AUDIBLE) << k;
+  EXPECT_EQ(player.GetNbVoices(), 32u);
+  AXHostRunFrames(4);
+  for (int32_t k = 0; k < 32; ++k) EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slots[k], CWaveMarkerParams())) << k;
+}

@@ -10,17 +10,17 @@ constexpr uint32_t kData = 0x30000200;
 
 TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
   Load(kData, Pcm(std::vector<int16_t>(64, 1)));
+  // The kind: 1 tool voice, 0 hardware voice, -1 none (themes and synthesis are made by their players).
   struct Case {
     const char* what;
     Bytes resource;
-    bool toolVoice;
+    int32_t kind;
   } cases[] = {
-      {"sample decoded in software", SampleResource(kData, 1, 32000, 128), true},
-      {"silence", SilenceResource(1.0f), true},
-      // The hardware voice, themes and synthesis are not built: no voice.
-      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), false},
-      {"theme", soundtool::ResourceObject({.kind = 5}), false},
-      {"synthesis", soundtool::ResourceObject({.kind = 9}), false},
+      {"sample decoded in software", SampleResource(kData, 1, 32000, 128), 1},
+      {"silence", SilenceResource(1.0f), 1},
+      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), 0},
+      {"theme", soundtool::ResourceObject({.kind = 5}), -1},
+      {"synthesis", soundtool::ResourceObject({.kind = 9}), -1},
   };
   uint32_t id = 0x20000200;
   for (const Case& c : cases) {
@@ -28,9 +28,9 @@ TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
     SndToolAutoLock lock;
     ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id).m_index), Param(),
                                                            RULOFXCHAININFO(), 3, 1);
-    EXPECT_EQ(voice != nullptr, c.toolVoice) << c.what;
+    EXPECT_EQ(voice != nullptr, c.kind != -1) << c.what;
     if (voice == nullptr) continue;
-    EXPECT_EQ(voice->bIsToolVoice, 1) << c.what;
+    EXPECT_EQ(voice->bIsToolVoice, c.kind) << c.what;
     EXPECT_EQ(voice->m_lPriority, 3);
     EXPECT_EQ(ManagerVoice::List().Size(), 1u);
     ManagerVoice::DeleteManagerVoice(voice);
