@@ -49,6 +49,7 @@ struct Decoded {
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
+  uint64_t* spread[11];  // the same texels spread for the span sampler (see Spread)
 };
 HostVec<Decoded> gDecoded;
 
@@ -67,6 +68,14 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
+}
+
+// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
+inline uint64_t Spread(Rgba t) {
+  uint32_t v;
+  std::memcpy(&v, &t, 4);
+  const uint64_t x = v;
+  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
 }
 
 int32_t DecodeFor(const GXTexObj& t) {
@@ -97,6 +106,8 @@ int32_t DecodeFor(const GXTexObj& t) {
                        d.texels[level])) {
       std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
     }
+    d.spread[level] = static_cast<uint64_t*>(HostAlloc(sizeof(uint64_t) * w * h));
+    for (uint32_t i = 0; i < w * h; ++i) d.spread[level][i] = Spread(d.texels[level][i]);
     d.levels = level + 1;
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
     if (w == 1 && h == 1) break;
@@ -109,7 +120,10 @@ int32_t DecodeFor(const GXTexObj& t) {
 
 void FreeDecoded() {
   for (uint32_t i = 0; i < gDecoded.size; ++i)
-    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) HostFree(gDecoded[i].texels[l]);
+    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
+      HostFree(gDecoded[i].texels[l]);
+      HostFree(gDecoded[i].spread[l]);
+    }
   gDecoded.Clear();
 }
 
@@ -257,6 +271,7 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 // colours and coordinates still divided by w.
 struct Span {
   int n;
+  bool contiguous;  // the pixels are x[0], x[0] + 1, ...
   alignas(32) int32_t x[kTile];
   alignas(32) uint32_t zq[kTile];
   alignas(32) float z[kTile];
@@ -385,7 +400,7 @@ struct StageSampler {
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
   uint32_t wrapS, wrapT;
-  const Rgba* px;
+  const uint64_t* spread;
 };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
@@ -472,14 +487,6 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
   for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
-// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
-inline uint64_t Spread(Rgba t) {
-  uint32_t v;
-  std::memcpy(&v, &t, 4);
-  const uint64_t x = v;
-  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
-}
-
 // The bilinear mix of four spread texels with 8-bit weights, all four channels at once. The second
 // step splits each row's sum into its high and low bytes so no lane outgrows 16 bits; the result is
 // exactly ((top (256 - wy) + bottom wy) >> 16) per channel.
@@ -491,36 +498,67 @@ inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_
   return ((hi + ((lo >> 8) & m)) >> 8) & m;
 }
 
-template <bool Pow2Repeat>
-inline int WrapAxis(int x, int n, uint32_t mode) {
-  if (Pow2Repeat) return x & (n - 1);
-  return Wrap(x, n, mode);
-}
-
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
-// the stage's swap table).
-template <bool Pow2Repeat, bool Linear>
+// the stage's swap table). The integer coordinates and weights come first in a pass of their own.
+template <bool Pow2Repeat, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
-  const Rgba* px = sm.px;
+  const uint64_t* px = sm.spread;
+  alignas(32) int32_t ui[kTile], vi[kTile];
+  if (Linear) {
+    for (int p = 0; p < n; ++p) ui[p] = FloorInt((u[p] - 0.5f) * 256.0f), vi[p] = FloorInt((v[p] - 0.5f) * 256.0f);
+  } else {
+    for (int p = 0; p < n; ++p) ui[p] = FloorInt(u[p]), vi[p] = FloorInt(v[p]);
+  }
+  alignas(32) int32_t i00[kTile], i01[kTile], i10[kTile], i11[kTile];
+  if (Pow2Repeat) {
+    const int mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
+    if (Linear) {
+      for (int p = 0; p < n; ++p) {
+        const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+        const int xa = x0 & mw, xb = (x0 + 1) & mw, ya = (y0 & mh) << shift, yb = ((y0 + 1) & mh) << shift;
+        i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+      }
+    } else {
+      for (int p = 0; p < n; ++p) i00[p] = ((vi[p] & mh) << shift) + (ui[p] & mw);
+    }
+  } else if (Linear) {
+    for (int p = 0; p < n; ++p) {
+      const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+      const int xa = Wrap(x0, w, sm.wrapS), xb = Wrap(x0 + 1, w, sm.wrapS);
+      const int ya = Wrap(y0, h, sm.wrapT) * w, yb = Wrap(y0 + 1, h, sm.wrapT) * w;
+      i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+    }
+  } else {
+    for (int p = 0; p < n; ++p) i00[p] = Wrap(vi[p], h, sm.wrapT) * w + Wrap(ui[p], w, sm.wrapS);
+  }
   for (int p = 0; p < n; ++p) {
     uint64_t r;
-    if (!Linear) {
-      const int x = WrapAxis<Pow2Repeat>(FloorInt(u[p]), w, sm.wrapS);
-      const int y = WrapAxis<Pow2Repeat>(FloorInt(v[p]), h, sm.wrapT);
-      r = Spread(px[y * w + x]);
+    if (Linear) {
+      r = Bilinear(px[i00[p]], px[i01[p]], px[i10[p]], px[i11[p]], static_cast<uint64_t>(ui[p] & 255),
+                   static_cast<uint64_t>(vi[p] & 255));
     } else {
-      const int ui = FloorInt((u[p] - 0.5f) * 256.0f), vi = FloorInt((v[p] - 0.5f) * 256.0f);
-      const int x0 = ui >> 8, y0 = vi >> 8;
-      const int xa = WrapAxis<Pow2Repeat>(x0, w, sm.wrapS), xb = WrapAxis<Pow2Repeat>(x0 + 1, w, sm.wrapS);
-      const int ya = WrapAxis<Pow2Repeat>(y0, h, sm.wrapT), yb = WrapAxis<Pow2Repeat>(y0 + 1, h, sm.wrapT);
-      r = Bilinear(Spread(px[ya * w + xa]), Spread(px[ya * w + xb]), Spread(px[yb * w + xa]),
-                   Spread(px[yb * w + xb]), static_cast<uint64_t>(ui & 255), static_cast<uint64_t>(vi & 255));
+      r = px[i00[p]];
     }
-    const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
-                            static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
-    out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
+    if (Identity) {
+      out[0][p] = static_cast<int32_t>(r & 255), out[1][p] = static_cast<int32_t>((r >> 32) & 255);
+      out[2][p] = static_cast<int32_t>((r >> 16) & 255), out[3][p] = static_cast<int32_t>(r >> 48);
+    } else {
+      const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
+                              static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
+      out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
+    }
+  }
+}
+
+template <bool Pow2Repeat, bool Linear>
+void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
+                      int32_t* const out[4]) {
+  if (sw[0] == 0 && sw[1] == 1 && sw[2] == 2 && sw[3] == 3) {
+    FetchSpan<Pow2Repeat, Linear, true>(sm, sw, u, v, n, out);
+  } else {
+    FetchSpan<Pow2Repeat, Linear, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -559,14 +597,14 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   const uint8_t* sw = ps.swap[st.texSwap];
   if (sm.pow2Repeat) {
     if (sm.linear) {
-      FetchSpan<true, true>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<true, true>(sm, sw, u, v, n, out);
     } else {
-      FetchSpan<true, false>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<true, false>(sm, sw, u, v, n, out);
     }
   } else if (sm.linear) {
-    FetchSpan<false, true>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<false, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpan<false, false>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<false, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -575,99 +613,131 @@ enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBle
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
 // format and the kind of blend.
 template <uint32_t Fmt, int Blend>
-void WriteSpan(const PixelState& ps, const Span& sp, int y, const int32_t* const src4[4]) {
-  const size_t rowAt = static_cast<size_t>(y) * kEfbWidth;
+void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+  const int n = sp.n;
+  uint32_t* const row = gEfbColor + static_cast<size_t>(y) * kEfbWidth;
   // Without an alpha channel in the EFB, alpha always reads one.
   const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
   const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
   const bool noWrite = !ps.colorUpdate && !ps.alphaUpdate && Fmt == GX_PF_RGBA6_Z24;
   const bool lateZ = !ps.zBeforeTex && ps.zCompare;
-  for (int q = 0; q < sp.n; ++q) {
-    const size_t at = rowAt + static_cast<size_t>(sp.x[q]);
-    int32_t src[4] = {src4[0][q], src4[1][q], src4[2][q], src4[3][q]};
-    // Alpha test.
-    if (!ps.alphaPasses) {
-      const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
-      const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
-      bool pass;
-      switch (ps.alphaOp) {
-        case GX_AOP_AND:
-          pass = p0 && p1;
-          break;
-        case GX_AOP_OR:
-          pass = p0 || p1;
-          break;
-        case GX_AOP_XOR:
-          pass = p0 != p1;
-          break;
-        default:
-          pass = p0 == p1;
-          break;
+  // The alpha test, then the late z test (which updates z only for pixels that pass both).
+  alignas(32) uint8_t pass[kTile];
+  const bool all = ps.alphaPasses && !lateZ;
+  if (!all) {
+    uint32_t* const zrow = gEfbDepth + static_cast<size_t>(y) * kEfbWidth;
+    for (int q = 0; q < n; ++q) {
+      bool ok = true;
+      if (!ps.alphaPasses) {
+        const bool p0 = Compare(ps.alphaComp0, src[3][q], ps.alphaRef0);
+        const bool p1 = Compare(ps.alphaComp1, src[3][q], ps.alphaRef1);
+        switch (ps.alphaOp) {
+          case GX_AOP_AND:
+            ok = p0 && p1;
+            break;
+          case GX_AOP_OR:
+            ok = p0 || p1;
+            break;
+          case GX_AOP_XOR:
+            ok = p0 != p1;
+            break;
+          default:
+            ok = p0 == p1;
+            break;
+        }
       }
-      if (!pass) continue;
+      if (ok && lateZ) {
+        uint32_t& zb = zrow[sp.x[q]];
+        const uint32_t z = sp.zq[q];
+        ok = Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb));
+        if (ok && ps.zUpdate) zb = z;
+      }
+      pass[q] = ok;
     }
-    if (lateZ) {
-      uint32_t& zb = gEfbDepth[at];
-      const uint32_t z = sp.zq[q];
-      if (!Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
-      if (ps.zUpdate) zb = z;
-    }
-    if (ps.fogType != GX_FOG_NONE) {
+  }
+  if (noWrite) return;
+  if (ps.fogType != GX_FOG_NONE) {
+    const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
+    for (int q = 0; q < n; ++q) {
       const float f = FogFactor(ps, sp.iw[q], sp.z[q]);
-      const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
-      for (int i = 0; i < 3; ++i) src[i] = static_cast<int32_t>(src[i] + (fc[i] - src[i]) * f + 0.5f);
+      for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
-    if (noWrite) continue;
-    const uint32_t old = gEfbColor[at];
-    int32_t out[4];
-    if (Blend == kBlendNone) {
-      for (int i = 0; i < 4; ++i) out[i] = src[i];
+  }
+  alignas(32) uint32_t old[kTile];
+  if (sp.contiguous) {
+    std::memcpy(old, row + sp.x[0], sizeof(uint32_t) * n);
+  } else {
+    for (int q = 0; q < n; ++q) old[q] = row[sp.x[q]];
+  }
+  alignas(32) int32_t outRows[4][kTile];
+  int32_t(*out)[kTile] = src;
+  if (Blend != kBlendNone) {
+    out = outRows;
+    alignas(32) int32_t dst[4][kTile];
+    for (int q = 0; q < n; ++q) {
+      dst[0][q] = static_cast<int32_t>((old[q] >> 16) & 255), dst[1][q] = static_cast<int32_t>((old[q] >> 8) & 255);
+      dst[2][q] = static_cast<int32_t>(old[q] & 255), dst[3][q] = static_cast<int32_t>(old[q] >> 24);
+    }
+    if (Blend == kBlendSrcAlpha) {
+      for (int i = 0; i < 4; ++i) {
+        for (int q = 0; q < n; ++q) {
+          const int32_t sum = src[i][q] * src[3][q] + dst[i][q] * (255 - src[3][q]) + 128;  // a rounded /255
+          out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+        }
+      }
+    } else if (Blend == kBlendSubtract) {
+      for (int i = 0; i < 4; ++i)
+        for (int q = 0; q < n; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
     } else {
-      const int32_t dst[4] = {static_cast<int32_t>((old >> 16) & 255), static_cast<int32_t>((old >> 8) & 255),
-                              static_cast<int32_t>(old & 255), static_cast<int32_t>(old >> 24)};
-      if (Blend == kBlendSrcAlpha) {
-        const int32_t sf = src[3], df = 255 - src[3];
+      for (int q = 0; q < n; ++q) {
+        const int32_t s[4] = {src[0][q], src[1][q], src[2][q], src[3][q]};
+        const int32_t d[4] = {dst[0][q], dst[1][q], dst[2][q], dst[3][q]};
         for (int i = 0; i < 4; ++i) {
-          const int32_t sum = src[i] * sf + dst[i] * df + 128;  // a rounded division by 255
-          out[i] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+          if (Blend == kBlendGeneral) {
+            const int32_t sf = Factor(ps.blendSrc, true, i, s, d), df = Factor(ps.blendDst, false, i, s, d);
+            const int32_t sum = s[i] * sf + d[i] * df + 128;
+            out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+          } else {
+            out[i][q] = Logic(ps.logicOp, s[i], d[i]);
+          }
         }
-      } else if (Blend == kBlendGeneral) {
-        for (int i = 0; i < 4; ++i) {
-          const int32_t sf = Factor(ps.blendSrc, true, i, src, dst),
-                        df = Factor(ps.blendDst, false, i, src, dst);
-          const int32_t sum = src[i] * sf + dst[i] * df + 128;
-          out[i] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
-        }
-      } else if (Blend == kBlendSubtract) {
-        for (int i = 0; i < 4; ++i) out[i] = Clamp(dst[i] - src[i], 0, 255);
-      } else {
-        for (int i = 0; i < 4; ++i) out[i] = Logic(ps.logicOp, src[i], dst[i]);
       }
     }
-    if (ps.dstAlphaEnable) out[3] = ps.dstAlpha;
-    // A channel that is not updated keeps its stored bits.
-    gEfbColor[at] = (Quantise(Fmt, out[0], out[1], out[2], out[3]) & mask) | (old & ~mask);
+  }
+  if (ps.dstAlphaEnable)
+    for (int q = 0; q < n; ++q) out[3][q] = ps.dstAlpha;
+  // A channel that is not updated keeps its stored bits.
+  alignas(32) uint32_t packed[kTile];
+  for (int q = 0; q < n; ++q)
+    packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+  if (all && sp.contiguous) {
+    std::memcpy(row + sp.x[0], packed, sizeof(uint32_t) * n);
+  } else if (all) {
+    for (int q = 0; q < n; ++q) row[sp.x[q]] = packed[q];
+  } else {
+    for (int q = 0; q < n; ++q)
+      if (pass[q]) row[sp.x[q]] = packed[q];
   }
 }
 
 template <uint32_t Fmt>
-void WriteSpanAs(const PixelState& ps, const Span& sp, int y, const int32_t* const src4[4]) {
+void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
   switch (ps.blendMode) {
     case GX_BM_BLEND:
       if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
-        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src4);
+        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src);
       } else {
-        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src4);
+        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src);
       }
       break;
     case GX_BM_SUBTRACT:
-      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src4);
+      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src);
       break;
     case GX_BM_LOGIC:
-      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src4);
+      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src);
       break;
     default:
-      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src4);
+      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src);
       break;
   }
 }
@@ -812,16 +882,15 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
   for (int i = 0; i < 3; ++i)
     for (int p = 0; p < n; ++p) src[i][p] = Clamp(S[4 * lastOutC + i][p], 0, 255);
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
-  const int32_t* const src4[4] = {src[0], src[1], src[2], src[3]};
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
-      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src4);
+      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src);
       break;
     case GX_PF_RGB565_Z16:
-      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src4);
+      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src);
       break;
     default:
-      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src4);
+      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src);
       break;
   }
 }
@@ -869,7 +938,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       }
     }
     sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
-    sm.px = d.texels[level];
+    sm.spread = d.spread[level];
     sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
     sm.scaled = level > 0;
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
@@ -919,43 +988,39 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   }
 }
 
+// The early z test over a row's run of pixels, updating z where it passes and it is asked to;
+// returns how many pass and marks them.
 template <uint32_t Func>
-inline bool CompareAs(int32_t a, int32_t b) {
-  return Compare(Func, a, b);
-}
-
-// The early z test over a row's run of pixels: keeps those that pass, in order.
-template <uint32_t Func>
-int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int xs, int count, int32_t* keep) {
+int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
   int n = 0;
   for (int k = 0; k < count; ++k) {
-    uint32_t& zb = zrow[xs + k];
-    const bool pass = CompareAs<Func>(static_cast<int32_t>(zq[k]), static_cast<int32_t>(zb));
-    if (pass && update) zb = zq[k];
-    keep[n] = k;
-    n += pass;
+    const int32_t z = static_cast<int32_t>(zq[k]), zb = static_cast<int32_t>(zrow[k]);
+    const bool ok = Compare(Func, z, zb);
+    zrow[k] = ok && update ? zq[k] : zrow[k];
+    pass[k] = ok;
+    n += ok;
   }
   return n;
 }
 
-int EarlyZAs(uint32_t func, uint32_t* zrow, const uint32_t* zq, bool update, int xs, int count, int32_t* keep) {
+int EarlyZAs(uint32_t func, uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return EarlyZ<GX_LESS>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_LESS>(zrow, zq, update, count, pass);
     case GX_EQUAL:
-      return EarlyZ<GX_EQUAL>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_EQUAL>(zrow, zq, update, count, pass);
     case GX_LEQUAL:
-      return EarlyZ<GX_LEQUAL>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_LEQUAL>(zrow, zq, update, count, pass);
     case GX_GREATER:
-      return EarlyZ<GX_GREATER>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_GREATER>(zrow, zq, update, count, pass);
     case GX_NEQUAL:
-      return EarlyZ<GX_NEQUAL>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_NEQUAL>(zrow, zq, update, count, pass);
     case GX_GEQUAL:
-      return EarlyZ<GX_GEQUAL>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_GEQUAL>(zrow, zq, update, count, pass);
     default:
-      return EarlyZ<GX_ALWAYS>(zrow, zq, update, xs, count, keep);
+      return EarlyZ<GX_ALWAYS>(zrow, zq, update, count, pass);
   }
 }
 
@@ -996,12 +1061,21 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   Span sp;
   alignas(32) float l0[kTile], l1[kTile], l2[kTile], zf[kTile];
   alignas(32) uint32_t zq[kTile];
-  alignas(32) int32_t keep[kTile];
+  alignas(32) uint8_t pass[kTile];
+  // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
+  // edge function is monotonic along each axis): only the others clip the rows.
+  Edge clip[3];
+  int nclip = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int cx = e[i].A >= 0 ? x0 : x1 - 1;
+    const float cy = static_cast<float>(e[i].B >= 0 ? y0 : y1 - 1) + 0.5f;
+    if (!Inside(e[i], e[i].B * cy, cx)) clip[nclip++] = e[i];
+  }
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
     int xs = x0, xe = x1;
-    for (int i = 0; i < 3; ++i) ClipRow(e[i], bpy[i], &xs, &xe);
+    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
     // Barycentric weights and depth over the run, as the per-pixel edge functions give them.
@@ -1016,16 +1090,23 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     }
     int n;
     if (earlyZ) {
-      n = EarlyZAs(ps.zFunc, gEfbDepth + static_cast<size_t>(y) * kEfbWidth, zq, ps.zUpdate, xs, count, keep);
+      n = EarlyZAs(ps.zFunc, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, zq, ps.zUpdate, count, pass);
       if (n == 0) continue;
-      // Pack the survivors' weights to the front.
-      for (int p = 0; p < n; ++p) {
-        const int k = keep[p];
-        l0[p] = l0[k], l1[p] = l1[k], l2[p] = l2[k], zf[p] = zf[k], zq[p] = zq[k];
-        sp.x[p] = xs + k;
+      sp.contiguous = n == count;
+      if (sp.contiguous) {
+        for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
+      } else {
+        // Pack the survivors' weights to the front.
+        int p = 0;
+        for (int k = 0; k < count; ++k) {
+          l0[p] = l0[k], l1[p] = l1[k], l2[p] = l2[k], zf[p] = zf[k], zq[p] = zq[k];
+          sp.x[p] = xs + k;
+          p += pass[k];
+        }
       }
     } else {
       n = count;
+      sp.contiguous = true;
       for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
     }
     sp.n = n;
