@@ -253,10 +253,21 @@ void SndManager::Synchro() {
 uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstBlockResourceMem* resource) const {
   SndToolAutoLock guard;
   if (m_pRenderer == nullptr || resource == nullptr) return 0;
-  // Samples here; multitracks, themes and synthesis answer through their players once built.
-  if (SndRes::Type(resource) != SND_C_RES_SAMPLE) return 0;
-  return m_pRenderer->GetNbRequiredHardwareVoices(SndRes::Channels(resource),
-                                                  static_cast<_SND_tdeTypeZip>(SndRes::Codec(resource)));
+  switch (SndRes::Type(resource)) {
+    case SND_C_RES_SAMPLE:
+      return m_pRenderer->GetNbRequiredHardwareVoices(SndRes::Channels(resource),
+                                                      static_cast<_SND_tdeTypeZip>(SndRes::Codec(resource)));
+    case SND_C_RES_MULTITRACK: {
+      uint32_t sum = 0;
+      for (uint32_t i = 0; i < SndRes::Multitrack::TrackCount(resource); ++i) {
+        const _tdstMultiTrackElement e = SndRes::Multitrack::Element(resource, i);
+        sum += m_pRenderer->GetNbRequiredHardwareVoices(e.ulNbChannels, static_cast<_SND_tdeTypeZip>(e.ulCodec));
+      }
+      return sum;
+    }
+    // Themes and synthesis answer through their players once built.
+    default: return 0;
+  }
 }
 
 void SndManager::FreeHardwareForm(uint32_t i) {
