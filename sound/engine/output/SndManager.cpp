@@ -118,6 +118,11 @@ float HookHwGetPos(int32_t h) {
   CAudioRenderer* r = M()->GetRenderer();
   return r != nullptr ? r->GetPos(HwHandle(h)) : -1.0f;
 }
+int32_t HookHwStreamNew(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* p,
+                        const RULOFXCHAININFO&) {
+  return M()->NewHardwareStream(tool, res, priority, output, p);
+}
+bool HookHwStreamSetParam(int32_t h, _SoundParam* p, const RULOFXCHAININFO&) { return M()->SetParamHardwareStream(h, p); }
 bool HookSpeakerBus() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsSpeakerBusSupportedByHardware(); }
 int32_t HookSpeakerAngle(int32_t speaker) {
   return M()->GetRenderer() != nullptr ? M()->GetRenderer()->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(speaker)) : 0;
@@ -160,6 +165,8 @@ void SndManager::InstallHooks() {
   h.hwResume = HookHwResume;
   h.hwTestIsPlaying = HookHwTestIsPlaying;
   h.hwGetPos = HookHwGetPos;
+  h.hwStreamNew = HookHwStreamNew;
+  h.hwStreamSetParam = HookHwStreamSetParam;
   h.isSpeakerBusSupported = HookSpeakerBus;
   h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
@@ -314,6 +321,39 @@ int32_t SndManager::PlayHardware(const _tduRefRes& res, _SoundParam* param, int3
   FreeHardwareForm(static_cast<uint32_t>(handle));
   m_apHardwareForms[handle] = form;
   return handle;
+}
+
+int32_t SndManager::NewHardwareStream(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output,
+                                      _SoundParam* param) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr || tool == nullptr) return -2;
+  auto* form = static_cast<_tdstSampleResourceMem*>(RuloExt::Memory::Alloc(sizeof(_tdstSampleResourceMem), 4));
+  if (form == nullptr) return -2;
+  bool made;
+  {
+    Rulo::DataLockGuard data;
+    made = SND_MakeSampleForm(res.GetNativePtr(), form);
+  }
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  const int32_t handle = made ? m_pRenderer->GetNewHardwareStreamTool(tool, form, priority, static_cast<int32_t>(output), hw) : -2;
+  if (handle < 0 || handle >= 32) {
+    RuloExt::Memory::Free(form, 4);
+    return handle < 0 ? handle : -2;
+  }
+  FreeHardwareForm(static_cast<uint32_t>(handle));
+  m_apHardwareForms[handle] = form;
+  // A refused parameter set stops the stream tool again.
+  if (!m_pRenderer->SetParamHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw)) return -2;
+  return handle;
+}
+
+bool SndManager::SetParamHardwareStream(int32_t handle, _SoundParam* param) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr) return false;
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  return m_pRenderer->SetParamHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw);
 }
 
 bool SndManager::SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO&) {
