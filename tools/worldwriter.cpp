@@ -251,6 +251,7 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
   if ((id & kExtended) != 0) {
     if ((id & kGroup) != 0 && d.group != 0) r.push_back({d.group});
     if ((id & kWayLinks) != 0) r.push_back({d.waypointLinks});
+    if ((id & kLight) != 0) r.push_back({d.light});
     if (V >= 12 && (d.linkedWord & 1) != 0)
       for (uint32_t k : d.linked) r.push_back({k});
   }

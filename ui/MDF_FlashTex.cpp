@@ -2,9 +2,14 @@
 #include "ui/MDF_FlashTex.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GRO.h"
+#include "graphics/gx/GXItexture.h"
+#include "graphics/kit/GEOdraw.h"
+#include "graphics/kit/MATstruct.h"
 #include "platform/gx/mtx.h"
 #include "platform/host/bytes.h"
 
@@ -49,36 +54,81 @@ void MDF_TextureModifier::CreateTexture() {
   if (pst_Texture != nullptr) return;
   const float fw = f_Width, fh = f_Height;
   if (!(fw >= 1.0f && fw <= 1024.0f && fh >= 1.0f && fh <= 1024.0f)) return;
-  const auto w = uint32_t(fw), h = uint32_t(fh);
-  auto* t = static_cast<MDF_tdst_RenderTexture_*>(_MEM_p_Alloc(sizeof(MDF_tdst_RenderTexture_), "MDF texture"));
-  if (t == nullptr) return;
-  const uint32_t bytes = GXGetTexBufferSize(uint16_t(w), uint16_t(h), GX_TF_RGBA8, GX_FALSE, 0);
-  t->p_Image = _MEM_p_AllocAlign(bytes, 32, "MDF texture image");
-  if (t->p_Image == nullptr) {
-    _MEM_Free(t);
-    return;
+  auto* t = new (std::nothrow) GXITexture(uint32_t(fw), uint32_t(fh), true);
+  if (t != nullptr && t->p_Data == nullptr) {
+    delete t;
+    t = nullptr;
   }
-  std::memset(t->p_Image, 0, bytes);
-  t->ul_Width = w;
-  t->ul_Height = h;
-  GXInitTexObj(&t->st_TexObj, t->p_Image, uint16_t(w), uint16_t(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
   pst_Texture = t;
 }
 
 void MDF_TextureModifier::FreeTexture() {
   if (pst_Texture == nullptr) return;
   GXDrawDone();  // draws still waiting in the pipe may read the texture
-  _MEM_Free(pst_Texture->p_Image);
-  _MEM_Free(pst_Texture);
+  delete pst_Texture;
   pst_Texture = nullptr;
+}
+
+void MDF_TextureModifier::CreateMaterial(bool firstSubMaterial) {
+  if (pst_Texture != nullptr) return;
+  GRO_tdst_Struct_* material = nullptr;
+  if (pst_Owner != nullptr && (pst_Owner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 &&
+      pst_Owner->pst_Base != nullptr)
+    if (auto* visual = static_cast<GRO_tdst_Visu_*>(pst_Owner->pst_Base->pst_Visu))
+      material = visual->pst_Material;
+  if (firstSubMaterial && material != nullptr && material->i_Type == GRO_MaterialMulti) {
+    auto* multi = reinterpret_cast<MAT_tdst_Multi_*>(material);
+    material = multi->l_NumberOfSubMaterials >= 1 && multi->dpst_SubMaterial != nullptr
+                   ? reinterpret_cast<GRO_tdst_Struct_*>(multi->dpst_SubMaterial[0])
+                   : nullptr;
+  }
+  pst_Material = material != nullptr && material->i_Type == GRO_MaterialMultiTexture
+                     ? reinterpret_cast<MAT_tdst_MultiTexture_*>(material)
+                     : nullptr;
+  CreateTexture();
+  if (pst_Material == nullptr) return;
+  MAT_tdst_MTLevel_* level = pst_Material->pst_FirstLevel;
+  if (level == nullptr || reinterpret_cast<uintptr_t>(level) == ~uintptr_t{0}) {
+    level = static_cast<MAT_tdst_MTLevel_*>(_MEM_p_Alloc(sizeof(MAT_tdst_MTLevel_), "MAT_level"));
+    if (level == nullptr) {
+      pst_Material = nullptr;
+      return;
+    }
+    std::memset(static_cast<void*>(level), 0, sizeof(MAT_tdst_MTLevel_));
+    level->ul_Flags = 7u << 13;
+    pst_Material->pst_FirstLevel = level;
+  }
+  ul_SavedTextureWord = level->l_TextureId;
+}
+
+void MDF_TextureModifier::Apply() {
+  if (pst_Material == nullptr || pst_Texture == nullptr) return;
+  // The level's texture word is 32 bits: a texture the word cannot name (outside the memory banks) is not
+  // shown.
+  if (reinterpret_cast<uintptr_t>(pst_Texture) > 0x7FFFFFFFu) return;
+  MAT_tdst_MTLevel_* level = pst_Material->pst_FirstLevel;
+  if (level == nullptr) return;
+  level->l_TextureId = int32_t(reinterpret_cast<uintptr_t>(pst_Texture));
+  level->ul_AdditionalFlags |= MAT_Cul_AF_CustomTexture;
+}
+
+void MDF_TextureModifier::Unapply() {
+  if (pst_Material == nullptr || pst_Texture == nullptr ||
+      reinterpret_cast<uintptr_t>(pst_Texture) > 0x7FFFFFFFu)
+    return;
+  MAT_tdst_MTLevel_* level = pst_Material->pst_FirstLevel;
+  if (level == nullptr) return;
+  level->l_TextureId = ul_SavedTextureWord;
+  level->ul_AdditionalFlags &= ~MAT_Cul_AF_CustomTexture;
 }
 
 void MDF_TextureModifier::CopyTexture() {
   if (pst_Texture == nullptr) return;
+  const uint16_t w = pst_Texture->st_TexObj.width, h = pst_Texture->st_TexObj.height;
   GXDrawDone();
-  GXSetTexCopySrc(0, 0, uint16_t(pst_Texture->ul_Width), uint16_t(pst_Texture->ul_Height));
-  GXSetTexCopyDst(uint16_t(pst_Texture->ul_Width), uint16_t(pst_Texture->ul_Height), GX_TF_RGBA8, GX_FALSE);
-  GXCopyTex(pst_Texture->p_Image, GX_FALSE);
+  GXSetTexCopySrc(0, 0, w, h);
+  GXSetTexCopyDst(w, h, GX_TF_RGBA8, GX_FALSE);
+  GXCopyTex(pst_Texture->p_Data, GX_FALSE);
   GXPixModeSync();
 }
 
@@ -158,6 +208,30 @@ MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source)
 MDF_BinkTex::~MDF_BinkTex() {
   FreeTexture();
   Unlink(pst_FirstBinkTexMdf, this);
+}
+
+namespace {
+template <class F>
+void ForEachTextureModifier(OBJ_tdst_GameObject_* object, F f) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 ||
+      object->pst_Extended == nullptr)
+    return;
+  for (MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->ul_Type == MDF_C_Modifier_FlashTex || m->ul_Type == MDF_C_Modifier_BinkTex)
+      f(static_cast<MDF_TextureModifier*>(m));
+}
+}  // namespace
+
+void MDF_TextureModifiers_ApplyAll(OBJ_tdst_GameObject_* object) {
+  ForEachTextureModifier(object, [](MDF_TextureModifier* m) { m->Apply(); });
+}
+
+void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object) {
+  ForEachTextureModifier(object, [](MDF_TextureModifier* m) { m->Unapply(); });
+}
+
+void MDF_TextureModifiers_InitModule() {
+  GEO_SetModifierHooks(&MDF_TextureModifiers_ApplyAll, &MDF_TextureModifiers_UnApplyAll);
 }
 
 MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object) {

@@ -1,6 +1,7 @@
 // The Flash and video texture modifiers: a game object shows a Flash movie or a video on its surface. Each
 // owns a render-target texture of its own size; a movie or a player renders into the top-left corner of
-// the frame buffer, which is then copied into the texture.
+// the frame buffer, which is then copied into the texture. While the object is drawn the texture takes the
+// place of the first level's texture in the object's multi-texture material.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +10,28 @@
 #include "platform/gx/gx.h"
 
 struct OBJ_tdst_GameObject_;
+struct MAT_tdst_MultiTexture_;
+class GXITexture;
 
 constexpr uint32_t MDF_C_Modifier_FlashTex = 65;
 constexpr uint32_t MDF_C_Modifier_BinkTex = 66;
-
-// The render target of a texture modifier: an RGBA8 GX texture of the modifier's size.
-struct MDF_tdst_RenderTexture_ {
-  GXTexObj st_TexObj;
-  void* p_Image;
-  uint32_t ul_Width, ul_Height;
-};
 
 struct MDF_TextureModifier : MDF_Modifier {
   // Reads the payload (version, identifier, three reserved words in version 1 only, the size, and the
   // background flag from version 2); returns the bytes read, 0 when the payload is cut short.
   uint32_t Load(const uint8_t* data, uint32_t size);
-  // Creates the render-target texture once.
+  // Once: finds the material (the visual's multi-texture material, or for Flash the first sub-material of
+  // a multi-material), creates the texture, gives the material a first level when it has none, and keeps
+  // that level's texture word.
+  void CreateMaterial(bool firstSubMaterial);
+  // The render-target texture (the GX display's RGBA8 custom texture), once; sizes outside 1 .. 1024 get
+  // none.
   void CreateTexture();
   void FreeTexture();
+  // Around each draw of the owner: the texture goes into the material's first level as a custom texture,
+  // and the saved word comes back. Nothing without a material or a texture.
+  void Apply();
+  void Unapply();
   // Copies the frame-buffer rectangle (0, 0, width, height) into the texture as RGBA8.
   void CopyTexture();
 
@@ -34,9 +39,9 @@ struct MDF_TextureModifier : MDF_Modifier {
   MDF_TextureModifier* pst_NextOfKind = nullptr;
   OBJ_tdst_GameObject_* pst_Owner = nullptr;
   float f_Width = 512.0f, f_Height = 512.0f, f_Third = 0.0f;
-  void* pst_Material = nullptr;
-  MDF_tdst_RenderTexture_* pst_Texture = nullptr;
-  uint32_t ul_SavedTextureWord = 0;
+  MAT_tdst_MultiTexture_* pst_Material = nullptr;
+  GXITexture* pst_Texture = nullptr;
+  int32_t ul_SavedTextureWord = 0;
   uint32_t ul_Background = 1;  // 0: a movie drawn into the texture has a transparent background
 };
 
@@ -46,7 +51,7 @@ struct MDF_FlashTex : MDF_TextureModifier {
   ~MDF_FlashTex();
   MDF_FlashTex(const MDF_FlashTex&) = delete;
   MDF_FlashTex& operator=(const MDF_FlashTex&) = delete;
-  void Reinit() { CreateTexture(); }
+  void Reinit() { CreateMaterial(true); }
   // Prepares GX to draw into the top-left corner of the frame buffer.
   void BeforeDisplay();
   // Wipes the corner again.
@@ -59,10 +64,15 @@ struct MDF_BinkTex : MDF_TextureModifier {
   ~MDF_BinkTex();
   MDF_BinkTex(const MDF_BinkTex&) = delete;
   MDF_BinkTex& operator=(const MDF_BinkTex&) = delete;
-  void Reinit() { CreateTexture(); }
+  void Reinit() { CreateMaterial(false); }
   void BeforeDisplay() {}
   void AfterDisplay() { CopyTexture(); }
 };
 
 // The first Flash texture modifier of an object's chain, or null.
 MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object);
+// Apply and unapply the texture modifiers of an object's chain, around the draw of its geometry.
+void MDF_TextureModifiers_ApplyAll(OBJ_tdst_GameObject_* object);
+void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object);
+// Puts the two into the geometry draw; called once at the engine's start.
+void MDF_TextureModifiers_InitModule();

@@ -48,14 +48,22 @@ inline bool IsAbsent(uint32_t flags) {
 // Decodes an N-byte field at `at` in the swapper's byte order; the caller has checked that it fits.
 template <uint32_t N>
 inline uint32_t Decode(const char* at) {
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
-  uint32_t v = 0;
-  if (LOA_gb_SwapperActive) {
-    for (uint32_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
+  static_assert(N == 1 || N == 2 || N == 4);
+  if constexpr (N == 1) {
+    return static_cast<uint8_t>(at[0]);
   } else {
-    for (uint32_t i = 0; i < N; ++i) v = (v << 8) | b[i];
+    // One load, swapped when the field's order is not the host's.
+    constexpr bool kHostLittle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    if constexpr (N == 2) {
+      uint16_t v;
+      __builtin_memcpy(&v, at, 2);
+      return (LOA_gb_SwapperActive != 0) == kHostLittle ? v : __builtin_bswap16(v);
+    } else {
+      uint32_t v;
+      __builtin_memcpy(&v, at, 4);
+      return (LOA_gb_SwapperActive != 0) == kHostLittle ? v : __builtin_bswap32(v);
+    }
   }
-  return v;
 }
 
 // Decodes n four-byte fields at `at` into 32-bit words (floats keep their bits); the caller has checked

@@ -60,6 +60,8 @@ void LOA_MarkHandledObject(OBJ_tdst_GameObject_* object) {
     s_pShellHooks->pfn_MarkHandledObject(object);
 }
 
+thread_local uint32_t LOA_detail::t_LockDepth = 0;
+
 Quor::BlockingLock& LOA_g_Mutex() {
   static Quor::BlockingLock mutex;
   return mutex;

@@ -37,9 +37,18 @@ extern uint32_t LOA_gi_CurRef;
 // The loader's mutex: serialises recording and resolving between the main and loader threads; the
 // thread that holds it may take it again. Made on first use, so it exists before any static loader.
 Quor::BlockingLock& LOA_g_Mutex();
+namespace LOA_detail {
+// How often the calling thread holds the loader's mutex: the references that load callbacks record
+// while a resolution holds it take it again without going to the OS.
+extern thread_local uint32_t t_LockDepth;
+}  // namespace LOA_detail
 struct LOA_Lock {
-  LOA_Lock() { LOA_g_Mutex().Lock(); }
-  ~LOA_Lock() { LOA_g_Mutex().Unlock(); }
+  LOA_Lock() {
+    if (LOA_detail::t_LockDepth++ == 0) LOA_g_Mutex().Lock();
+  }
+  ~LOA_Lock() {
+    if (--LOA_detail::t_LockDepth == 0) LOA_g_Mutex().Unlock();
+  }
   LOA_Lock(const LOA_Lock&) = delete;
   LOA_Lock& operator=(const LOA_Lock&) = delete;
 };

@@ -58,6 +58,7 @@
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Language.h"
+#include "ui/MDF_FlashTex.h"
 #include "ui/Text.h"
 
 uint32_t SIZE_BIG_BUFFER = 0;
@@ -257,6 +258,7 @@ void ENG_InitApplication() {
   TAB_InitModule();
   GDInterface::InitModule();
   MDF_Modifier_Init();
+  MDF_TextureModifiers_InitModule();
   DYN_InitModule();
   COL_InitModule();
   ANI_InitModule();

@@ -55,6 +55,10 @@ class LOA_Cursor {
       at_ += 12;
       return;
     }
+    if (AbsentStruct(flags)) {
+      if (v != nullptr) *v = {};
+      return;
+    }
     if (Need(12, flags))
       _LOA_ReadVector(&at_, end_, v, flags);
     else if (v != nullptr)
@@ -65,6 +69,10 @@ class LOA_Cursor {
       if (!Need(68)) return;
       if (m != nullptr) LOA_detail::DecodeWords(at_, m, 17);
       at_ += 68;
+      return;
+    }
+    if (AbsentStruct(flags)) {
+      if (m != nullptr) *m = {};
       return;
     }
     MATH_tdst_Matrix_ skip;
@@ -88,6 +96,11 @@ class LOA_Cursor {
     bad_ = true;
     at_ = end_;
     return false;
+  }
+  // A structure left out of a load stream reads as zeros and takes no bytes, as the structure readers
+  // give it. Without the swapper a stream's structures were copied as they were and are always there.
+  static bool AbsentStruct(uint32_t flags) {
+    return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData() && LOA_gb_SwapperActive != 0;
   }
   // A scalar field: checked once here, then decoded without the free readers' second check.
   template <uint32_t N>

@@ -2,6 +2,7 @@
 // the loaded state, script references after loading, and the ring that keeps the visuals of deleted
 // objects alive for four displayed frames so that the graphics processor never draws freed data.
 #include <cstring>
+#include <vector>
 
 #include "engine/anim/ANI.h"
 #include "engine/audio/AudioManager.h"
@@ -398,11 +399,48 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
 }
 
 namespace {
-void Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
+
+// The objects a reinitialisation pass has made final: an object whose whole father chain was
+// reinitialised in the pass, up to a root, each father being its initial father. Reinitialising one of
+// them again gives the same result, so the pass does it once. A bone does not reinitialise its father,
+// and a chain cut short or a father that is not the initial one may change later: neither is recorded.
+struct ReinitPass {
+  std::vector<uintptr_t> slots;
+  uint32_t bits = 0;
+  uint32_t used = 0;
+  bool active = false;
+
+  uint64_t Home(uintptr_t key) const { return (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits); }
+  bool Has(const OBJ_tdst_GameObject_* o) const {
+    const uintptr_t key = reinterpret_cast<uintptr_t>(o);
+    const uint64_t mask = slots.size() - 1;
+    for (uint64_t i = Home(key);; i = (i + 1) & mask) {
+      if (slots[i] == key) return true;
+      if (slots[i] == 0) return false;
+    }
+  }
+  void Add(const OBJ_tdst_GameObject_* o) {
+    if (2 * (used + 1) > slots.size()) return;  // full: the rest are reinitialised each time, as without
+    const uintptr_t key = reinterpret_cast<uintptr_t>(o);
+    const uint64_t mask = slots.size() - 1;
+    uint64_t i = Home(key);
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = key;
+    ++used;
+  }
+};
+ReinitPass s_ReinitPass;
+
+// Reinitialises the object, fathers first; true when the result is final for a pass.
+bool Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
+  ReinitPass& pass = s_ReinitPass;
+  if (pass.active && pass.Has(object)) return true;
+  OBJ_tdst_HierarchyLink_* link = OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy : nullptr;
+  bool final = link == nullptr || link->pst_Father == link->pst_FatherInit;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0 && depth < kMaxFatherDepth) {
-    if (OBJ_tdst_GameObject_* f =
-            OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy->pst_Father : nullptr)
-      Reinit(f, depth + 1);
+    if (link != nullptr) final = Reinit(link->pst_Father, depth + 1) && final;
+  } else if (link != nullptr) {
+    final = false;
   }
   OBJ_g_pCurrentInitObject = object;
   OBJ_RestoreInitialPos(object);
@@ -422,11 +460,28 @@ void Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
     object->ul_WordA = 0;
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_InSector);
   }
+  if (pass.active && final) pass.Add(object);
+  return final;
 }
 }  // namespace
 
 void OBJ_Reinit(OBJ_tdst_GameObject_* object) {
   if (object != nullptr) Reinit(object, 0);
+}
+
+void OBJ_BeginReinitPass(uint32_t objects) {
+  ReinitPass& pass = s_ReinitPass;
+  pass.bits = 4;
+  while ((1u << pass.bits) < 2 * objects + 2) ++pass.bits;
+  pass.slots.assign(size_t{1} << pass.bits, 0);
+  pass.used = 0;
+  pass.active = true;
+}
+
+void OBJ_EndReinitPass() {
+  ReinitPass& pass = s_ReinitPass;
+  pass.active = false;
+  std::vector<uintptr_t>().swap(pass.slots);
 }
 
 void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object) {

@@ -61,6 +61,11 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep);
 // The entry for callers that remove an object for good.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep);
 void OBJ_Reinit(OBJ_tdst_GameObject_* object);
+// Around a run of reinitialisations in which nothing else moves the objects (a world's objects just
+// after its load): each object is reinitialised once, not again for each of its children. `objects`
+// sizes the pass; passes do not nest.
+void OBJ_BeginReinitPass(uint32_t objects);
+void OBJ_EndReinitPass();
 void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object);
 void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object);
 void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object);

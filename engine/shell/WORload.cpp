@@ -301,19 +301,31 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;
   // Entries whose object did not load are holes. Host: so is a second entry of one object (a list naming
-  // a key twice), which the world would otherwise free twice when it closes.
-  std::vector<std::pair<uintptr_t, uint32_t>> seen;
-  for (TAB_tdst_PFelem_* e = t->base; t->base != nullptr && e < t->next; ++e) {
-    if (e->p == nullptr)
+  // a key twice), which the world would otherwise free twice when it closes. The objects met so far are
+  // kept in an open-addressed set, so the pass is linear in the entries.
+  const uint32_t entries = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
+  uint32_t bits = 4;
+  while ((1u << bits) < 2 * entries) ++bits;
+  std::vector<uintptr_t> met(size_t{1} << bits, 0);
+  const uint64_t mask = (uint64_t{1} << bits) - 1;
+  for (uint32_t i = 0; i < entries; ++i) {
+    TAB_tdst_PFelem_* e = t->base + i;
+    if (e->p == nullptr) {
       TAB_PFtable_RemoveElem(t, e);
-    else if (!TAB_b_IsAHole(e->p))
-      seen.emplace_back(reinterpret_cast<uintptr_t>(e->p), static_cast<uint32_t>(e - t->base));
+      continue;
+    }
+    if (TAB_b_IsAHole(e->p)) continue;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(e->p);
+    uint64_t slot = (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits);
+    while (met[slot] != 0 && met[slot] != key) slot = (slot + 1) & mask;
+    if (met[slot] == key)
+      TAB_PFtable_RemoveElem(t, e);
+    else
+      met[slot] = key;
   }
-  std::sort(seen.begin(), seen.end());
-  for (size_t i = 1; i < seen.size(); ++i)
-    if (seen[i].first == seen[i - 1].first) TAB_PFtable_RemoveElem(t, t->base + seen[i].second);
   CutFatherLoops(w);
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  OBJ_BeginReinitPass(entries);
   for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
     void* p = t->base[i].p;
     if (TAB_b_IsAHole(p)) continue;
@@ -324,6 +336,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
     WOR_World_JustAfterLoadObject(w, o, 0, 0);
     WOR_World_AttachGameObject(w, o, 0);
   }
+  OBJ_EndReinitPass();
   if (gpLoader != nullptr) gpLoader->EndCriticalSection();
   ENG_InitOneWorld(w);
   return w;

@@ -3,10 +3,10 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/anim/ANI.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
-#include "engine/anim/ANI.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -58,7 +58,8 @@ bool LocalBox(const OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* lo, MATH_tdst_Ve
 }
 
 // Whether the camera stands inside the fog light's zones (or, without zones, its object's box).
-bool CameraInside(OBJ_tdst_GameObject_* o, const LIGHT_tdst_Light_* l, const MATH_tdst_Vector_& cam, float* volume) {
+bool CameraInside(OBJ_tdst_GameObject_* o, const LIGHT_tdst_Light_* l, const MATH_tdst_Vector_& cam,
+                  float* volume) {
   MATH_tdst_Vector_ lo{}, hi{};
   const bool hasBox = LocalBox(o, &lo, &hi);
   *volume = hasBox ? (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z) : kLargeVolume;
@@ -78,7 +79,8 @@ bool CameraInside(OBJ_tdst_GameObject_* o, const LIGHT_tdst_Light_* l, const MAT
 
 // Lights and fogs of a view.
 void ChooseLightsAndFogs(WOR_tdst_World_* world, GDInterface* display) {
-  OBJ_tdst_GameObject_* previous = LIGHT_gul_CameraFog < LIGHT_gul_NbFogs ? LIGHT_gst_FogObjects[LIGHT_gul_CameraFog] : nullptr;
+  OBJ_tdst_GameObject_* previous =
+      LIGHT_gul_CameraFog < LIGHT_gul_NbFogs ? LIGHT_gst_FogObjects[LIGHT_gul_CameraFog] : nullptr;
   LIGHT_gul_NbFogs = 0;
   LIGHT_gul_CameraFog = LIGHT_Cul_NoCameraFog;
   float smallest = kLargeVolume;
@@ -105,7 +107,9 @@ void ChooseLightsAndFogs(WOR_tdst_World_* world, GDInterface* display) {
       const uint32_t i = LIGHT_gul_NbFogs++;
       LIGHT_tdst_FogRecord_& r = LIGHT_gst_BlendedFogTable[i];
       r = {};
-      r.uc_Flags = static_cast<uint8_t>(LIGHT_Cuc_FogFlag_On | ((flags & LIGHT_Cul_LF_FogNotBlended) != 0 ? LIGHT_Cuc_FogFlag_NotBlended : 0));
+      r.uc_Flags = static_cast<uint8_t>(
+          LIGHT_Cuc_FogFlag_On |
+          ((flags & LIGHT_Cul_LF_FogNotBlended) != 0 ? LIGHT_Cuc_FogFlag_NotBlended : 0));
       r.f_Near = l->f_Near;
       r.f_Far = l->f_Far;
       r.ul_Color = l->ul_Color;
@@ -117,11 +121,14 @@ void ChooseLightsAndFogs(WOR_tdst_World_* world, GDInterface* display) {
         smallest = volume;
         LIGHT_gul_CameraFog = i;
       }
-      if (inside) l->uc_FogFlags |= LIGHT_Cuc_CameraInsideFog;
-      else l->uc_FogFlags &= static_cast<uint8_t>(~LIGHT_Cuc_CameraInsideFog);
+      if (inside)
+        l->uc_FogFlags |= LIGHT_Cuc_CameraInsideFog;
+      else
+        l->uc_FogFlags &= static_cast<uint8_t>(~LIGHT_Cuc_CameraInsideFog);
       l->uc_FogIndex = static_cast<uint8_t>(i);
     } else if (on) {
-      if ((flags & LIGHT_Cul_LF_Listed) != 0 && kind != LIGHT_Cul_LF_Ambient && (flags & LIGHT_Cul_LF_Excluded) == 0)
+      if ((flags & LIGHT_Cul_LF_Listed) != 0 && kind != LIGHT_Cul_LF_Ambient &&
+          (flags & LIGHT_Cul_LF_Excluded) == 0)
         LIGHT_List_AddLight(&display->st_LightList, o);
     } else if (kind == LIGHT_Cul_LF_Fog) {
       l->uc_FogIndex = 0;
@@ -221,18 +228,20 @@ void MarkMainActorOccluders(WOR_tdst_World_* world, const GDInterface* display) 
   MATH_ScaleEqualVector(&direction, 1.0f / distance);
   OBJ_tdst_GameObject_* hits[ulMaxInfoBufferSize] = {};
   uint32_t count = 0;
-  COL_ColMap_RayCast(world, actor, &origin, &direction, distance, 0x2000, 0, 0, nullptr, 0, 0, 0, 0, 0, nullptr, 0.0f,
-                     0.0f, nullptr, 0, hits, ulMaxInfoBufferSize, &count, nullptr);
+  COL_ColMap_RayCast(world, actor, &origin, &direction, distance, 0x2000, 0, 0, nullptr, 0, 0, 0, 0, 0,
+                     nullptr, 0.0f, 0.0f, nullptr, 0, hits, ulMaxInfoBufferSize, &count, nullptr);
   for (uint32_t i = 0; i < count && i < ulMaxInfoBufferSize; ++i) {
     if (hits[i] == nullptr) continue;
-    auto* occluder = static_cast<MDF_AlphaOccluder*>(MDF_pst_GetByType(hits[i], MDF_Cul_Type_AlphaOccluder, 1, 0));
+    auto* occluder =
+        static_cast<MDF_AlphaOccluder*>(MDF_pst_GetByType(hits[i], MDF_Cul_Type_AlphaOccluder, 1, 0));
     if (occluder != nullptr && (occluder->ul_OccluderFlags & MDF_Cul_AlphaOccluder_Registered) != 0)
       occluder->l_Occluding = 1;
   }
 }
 
 void ConditionalClear(GDInterface* display, const WOR_tdst_World_* world) {
-  if ((display->ul_DisplayFlags & GDInterface::Cul_RF_NoWorldClear) == 0) display->Clear(6, world->ul_BackgroundColor);
+  if ((display->ul_DisplayFlags & GDInterface::Cul_RF_NoWorldClear) == 0)
+    display->Clear(6, world->ul_BackgroundColor);
 }
 
 }  // namespace
@@ -321,12 +330,15 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
     GDI_AfterEffects::After2D();
     ++drawn;
   }
-  if (first != nullptr) WOR_SetCam(first);
-  else if (world->ul_NbViews > 0 && world->dst_View != nullptr) WOR_SetCam(&world->dst_View[0]);
+  if (first != nullptr)
+    WOR_SetCam(first);
+  else if (world->ul_NbViews > 0 && world->dst_View != nullptr)
+    WOR_SetCam(&world->dst_View[0]);
 }
 
 uint8_t OBJ_uc_CalcLODVis(OBJ_tdst_GameObject_* object, WOR_tdst_View_* view, float factor) {
-  GDInterface* d = view != nullptr && view->pst_Display != nullptr ? view->pst_Display : GDInterface::pst_Instance;
+  GDInterface* d =
+      view != nullptr && view->pst_Display != nullptr ? view->pst_Display : GDInterface::pst_Instance;
   if (factor == 0.0f || d == nullptr || object == nullptr || object->pst_BV == nullptr) return 255;
   const OBJ_tdst_BoundingVolume_* bv = object->pst_BV;
   const float s = d->f_ProjectionScale;
@@ -336,8 +348,10 @@ uint8_t OBJ_uc_CalcLODVis(OBJ_tdst_GameObject_* object, WOR_tdst_View_* view, fl
     q = s * s * bv->st_GMax.x * bv->st_GMax.x / factor;
   } else {
     MATH_tdst_Vector_ e;
-    if ((object->ul_IdentityFlags & OBJ_IdFlag_OrientedBox) != 0) MATH_SubVector(&e, &bv->st_OMax, &bv->st_OMin);
-    else MATH_SubVector(&e, &bv->st_GMax, &bv->st_GMin);
+    if ((object->ul_IdentityFlags & OBJ_IdFlag_OrientedBox) != 0)
+      MATH_SubVector(&e, &bv->st_OMax, &bv->st_OMin);
+    else
+      MATH_SubVector(&e, &bv->st_GMax, &bv->st_GMin);
     q = s * s * MATH_f_SqrNormVector(&e) / factor;
   }
   float v = d->f_LODFactor * std::sqrt(std::fabs(q));

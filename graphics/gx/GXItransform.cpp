@@ -68,6 +68,9 @@ void JustBeforeDrawing(GXInterface* device, GXI_tdst_DrawState* st, const GXI_td
   CullFromMask(st->ul_DrawMask, st->ul_GraphicObjectFlags);
   GX_GXSetZMode((st->ul_DrawMask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, 0xFFFFFFFFu, 0xFF);
   GXI_set_fog((st->ul_DrawMask & GXI_Cul_DM_Fog) != 0);
+  // The rasterised colour is an engine colour word: swap table 2 puts it in GX order. Whoever drew last
+  // (the interface's renderer resets every stage to the identity tables) may have left another.
+  GX_GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP2, GX_TEV_SWAP0);
   const bool lit = device->i_LightingEnabled != 0;
   if (b->b_HasColourBuffer || lit) {
     GXI_prepare_to_draw_material(device, GX_SRC_VTX);

@@ -21,6 +21,9 @@ constexpr uint32_t kVisuDeferred = 0x20000000;
 // Render flags.
 constexpr uint32_t kRenderDraw = 0x8;
 constexpr uint32_t kRenderOverride = 0x20;
+constexpr uint32_t kRenderComputeAmbient = 0x100;
+// The display's default ambient colour (black).
+constexpr uint32_t kDefaultAmbient = 0;
 // Per-object draw flags cleared for each object.
 constexpr uint32_t kODFOwnBuffer = 0x400;
 constexpr uint32_t kODFCleared = 0x1000;
@@ -88,6 +91,11 @@ void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks) {
   s_stHooks.pfn_TestUsedForMat = hooks.pfn_TestUsedForMat;
   s_stHooks.pfnl_SubMaterialCount = hooks.pfnl_SubMaterialCount;
   s_stHooks.pfnp_SubMaterial = hooks.pfnp_SubMaterial;
+}
+
+void GEO_SetModifierHooks(void (*apply)(OBJ_tdst_GameObject_*), void (*unapply)(OBJ_tdst_GameObject_*)) {
+  s_stHooks.pfn_ApplyAll = apply;
+  s_stHooks.pfn_UnApplyAll = unapply;
 }
 
 uint32_t GEO_ul_LightingMode(OBJ_tdst_GameObject_* object) {
@@ -194,14 +202,21 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ResetLights();
   d->EnableLighting(mode == 3 ? 1 : 0);
   if (mode == 1 || mode == 3) {
-    // Host: no shared light sets or per-object ambients yet; the default ambient is black.
-    d->SetAmbientColor(0xFF000000);
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
+      // Host: the display holds no light owner, so no shared light set is active: the object's own
+      // ambient (render flag 0x100) or the default one, and the lights chosen for it.
+      const uint32_t ambient = (d->ul_DrawMask & kRenderComputeAmbient) != 0
+                                   ? LIGHT_GetAmbientForGAO(object, nullptr, visual->pst_AmbientLight,
+                                                            visual->uc_AmbientFlags)
+                                   : kDefaultAmbient | 0xFF000000u;
+      d->SetAmbientColor(ambient);
       LIGHT_tdst_List_ selected{};
       const MATH_tdst_Vector_ position =
           object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
       LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
       LIGHT_SendObjectToLight(&selected, object);
+    } else if (mode == 1) {
+      d->SetAmbientColor(kDefaultAmbient | 0xFF000000u);
     }
     LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
   }

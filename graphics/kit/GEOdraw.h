@@ -42,6 +42,8 @@ struct GEO_tdst_DrawHooks_ {
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks);
 // Sets the material entries alone, keeping the modifiers'.
 void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks);
+// Sets the modifiers' apply and unapply entries alone, keeping the rest.
+void GEO_SetModifierHooks(void (*apply)(OBJ_tdst_GameObject_* object), void (*unapply)(OBJ_tdst_GameObject_* object));
 // Draws elements through the materials module (MAT_DrawIndexedTriangle and its queries). Until it is
 // called an element is drawn by the display's DrawTriangles: the materials draw through their own table
 // of device operations, which the renderer fills.

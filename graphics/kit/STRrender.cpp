@@ -11,7 +11,10 @@
 #include "graphics/display/CAM.h"
 #include "graphics/display/COLOR.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/kit/GEOdraw.h"
+#include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/STRfont.h"
 #include "graphics/kit/STRstruct.h"
@@ -61,6 +64,72 @@ float Float(uint32_t w) {
 }  // namespace
 
 void STR_SetRenderOps(const STR_tdst_RenderOps_* ops) { s_pOps = ops; }
+
+void STR_DrawBatch(GDInterface* d, STR_tdst_Struct_*, MAT_tdst_Material_* material, const STR_tdst_QuadBatch_* b) {
+  if (d == nullptr || b == nullptr || b->ul_NbQuads == 0 || b->ul_NbElements == 0) return;
+  // Host: a geometric object of the draw's own stands for the effects' shared scratch geometry; it lives
+  // for this draw only.
+  GEO_tdst_Object_* geo = GEO_pst_Create(0, 0, static_cast<int32_t>(b->ul_NbElements), 0, 0, 0, 0);
+  if (geo == nullptr) return;
+  const uint32_t quads = b->ul_NbQuads;
+  GEO_VertexBuffer& vb = geo->st_VertexBuffer;
+  vb.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 4 * quads, 0, quads, 4 * quads, 0);
+  vb.Lock();
+  for (uint32_t q = 0; q < quads; ++q) {
+    const STR_tdst_Quad_& quad = b->dst_Quad[q];
+    for (uint32_t i = 0; i < 4; ++i) {
+      vb.SetPosition(4 * q + i, quad.ast_Vertex[i]);
+      vb.SetTexCoord0(4 * q + i, GEO_tdst_UV_{quad.af_UV[i][0], quad.af_UV[i][1]});
+    }
+    vb.SetColor(q, quad.ul_Color);
+  }
+  vb.Unlock();
+  static constexpr uint32_t kCorners[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t e = 0; e < b->ul_NbElements; ++e) {
+    GEO_tdst_ElementIndexedTriangles_& el = geo->dst_Element[e];
+    el.l_MaterialId = static_cast<int16_t>(b->al_ElementPage[e < static_cast<uint32_t>(STR_Cl_MaxPages) ? e : 0]);
+    uint32_t count = 0;
+    for (uint32_t q = 0; q < quads; ++q) count += b->dst_Quad[q].l_Element == static_cast<int32_t>(e) ? 1 : 0;
+    if (count == 0 || !el.st_IndexBuffer.Create(GEO_IndexBuffer::Usage_Mem2, 6 * count, vb, 0, 0)) continue;
+    el.st_IndexBuffer.Lock();
+    uint32_t v = 0;
+    for (uint32_t q = 0; q < quads; ++q) {
+      if (b->dst_Quad[q].l_Element != static_cast<int32_t>(e)) continue;
+      for (uint32_t k : kCorners) {
+        el.st_IndexBuffer.SetPositionIndex(v, 4 * q + k);
+        el.st_IndexBuffer.SetTexCoord0Index(v, 4 * q + k);
+        el.st_IndexBuffer.SetColorIndex(v, q);
+        ++v;
+      }
+    }
+    el.st_IndexBuffer.SyncVertexFormat(vb);
+  }
+  // The private text object: an unlit visual carrying the geometry and the text's material, at the
+  // camera (the quads are in camera space).
+  MATH_tdst_Matrix_ placement;
+  MATH_SetIdentityMatrix(&placement);
+  GRO_tdst_Visu_ visual{};
+  visual.pst_Object = &geo->st_Id;
+  visual.pst_Material = material != nullptr ? &material->st_Id : nullptr;
+  visual.ul_DrawMask = 0;
+  visual.w_TextureIndex = -1;
+  OBJ_tdst_BasicParts_ base{};
+  base.pst_Visu = &visual;
+  OBJ_tdst_GameObject_ object{};
+  object.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
+  object.pst_GlobalMatrix = &placement;
+  object.pst_Base = &base;
+  OBJ_tdst_GameObject_* const savedObject = d->pst_CurrentObject;
+  GRO_tdst_Struct_* const savedGeometry = d->pst_CurrentGraphicObject;
+  const uint32_t savedMask = d->ul_DrawMask;
+  d->ul_DrawMask |= 0x8;  // drawn
+  GEO_Render(&object);
+  d->ul_DrawMask = savedMask;
+  d->pst_CurrentObject = savedObject;
+  d->pst_CurrentGraphicObject = savedGeometry;
+  _MEM_Free(visual.pul_Occlusion);
+  GEO_FreeObject(geo);
+}
 
 void STR_AddSprite(GDInterface* display, STR_tdst_QuadBatch_* b, uint32_t quad, uint32_t colour,
                    const STR_tdst_FontLetterDesc_* g, int32_t element, float left, float top, float right,
@@ -217,7 +286,10 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
         }
       }
       STR_Effect_TreatAll(t, &b);
-      if (s_pOps != nullptr && s_pOps->pfn_DrawBatch != nullptr) s_pOps->pfn_DrawBatch(d, t, material, &b);
+      if (s_pOps != nullptr && s_pOps->pfn_DrawBatch != nullptr)
+        s_pOps->pfn_DrawBatch(d, t, material, &b);
+      else if (s_pOps == nullptr)
+        STR_DrawBatch(d, t, material, &b);
     }
     _MEM_Free(b.dst_Quad);
     _MEM_Free(b.dl_QuadOfLetter);

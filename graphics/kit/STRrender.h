@@ -37,13 +37,17 @@ struct STR_tdst_QuadBatch_ {
   int32_t* dl_QuadOfLetter;
 };
 
-// How a finished batch is drawn (the shared effect geometry carrying the text's material). Until the
-// table is set the batch is made and dropped.
+// How a finished batch is drawn. Without a table the batch is drawn by STR_DrawBatch; a table with a
+// null entry makes and drops it.
 struct STR_tdst_RenderOps_ {
   void (*pfn_DrawBatch)(GDInterface* display, STR_tdst_Struct_* text, MAT_tdst_Material_* material,
                         const STR_tdst_QuadBatch_* batch);
 };
 void STR_SetRenderOps(const STR_tdst_RenderOps_* ops);
+// Draws a batch as one geometric object with an element per page, through the geometry draw with the
+// text's material: four positions and coordinates a quad, one colour a quad.
+void STR_DrawBatch(GDInterface* display, STR_tdst_Struct_* text, MAT_tdst_Material_* material,
+                   const STR_tdst_QuadBatch_* batch);
 
 extern int16_t STR_w_XPivot, STR_w_YPivot;
 extern float STR_f_XFramePivot, STR_f_YFramePivot, STR_f_ZFramePivot;

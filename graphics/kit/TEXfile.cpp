@@ -418,9 +418,12 @@ int32_t TEX_l_File_ReadBuffer(uint32_t key, TEX_tdst_File_Desc_* d, const char* 
 
 namespace {
 
+// The byte counts a palette file may have.
+bool PaletteSize(uint32_t n) { return n == 48 || n == 64 || n == 256 || n == 768 || n == 1024 || n == 2176; }
+
 // Reads the file of the key into the archive's temporary buffer: in speed mode the stream's next file
 // whose leading key is the key. Null when the archive cannot give it.
-const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm) {
+const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm, bool texture) {
   *size = 0;
   *speedForm = false;
   BFManager* m = BFManager::GetInstance();
@@ -433,20 +436,22 @@ const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm) {
   LOA_OverrideKeyChecks(true);
   const char* data = nullptr;
   uint32_t len = 0;
+  // A file in stream form opens with its key and the trailer's mark. Streaming reads the stream's next
+  // file each time, until the key's; a read by key gives the file itself, in whichever form it was
+  // stored (the world texture loader reads by key once the world's stream is done).
   bool keyed = false;
   while (true) {
     data = a->ReadFileTmp(key, &len, true, false);
-    if (data == nullptr || !speed) break;
-    keyed = len >= 4 && U32(data) == key;
-    // Streaming reads the stream's next file each time, until the key's; a read by key gives the file
-    // itself, which is in stream form only when it opens with its key.
-    if (keyed || BIG_gi_ReadMode != 2) break;
+    if (data == nullptr) break;
+    keyed = len >= 4 && U32(data) == key &&
+            (texture ? len < 4 + TEX_Cul_TrailerSize || U32(data + 4) == TEX_Cul_TrailerMark : PaletteSize(len - 4));
+    if (!speed || keyed || BIG_gi_ReadMode != 2) break;
   }
   LOA_OverrideCurrentKey(0xFFFFFFFFu);
   LOA_OverrideKeyChecks(checks);
   if (data == nullptr) return nullptr;
   *size = len;
-  *speedForm = speed && keyed;
+  *speedForm = keyed;
   return data;
 }
 
@@ -460,7 +465,7 @@ int32_t TEX_l_File_Read(uint32_t key, TEX_tdst_File_Desc_* d) {
   }
   uint32_t size = 0;
   bool speed = false;
-  const char* data = ReadArchiveFile(key, &size, &speed);
+  const char* data = ReadArchiveFile(key, &size, &speed, true);
   if (data == nullptr) return 0;
   return TEX_l_File_ReadBuffer(key, d, data, size, speed);
 }
@@ -548,7 +553,7 @@ int32_t TEX_File_LoadPalette(TEX_tdst_Palette_* palette, int32_t swapRedBlue) {
   }
   uint32_t size = 0;
   bool speed = false;
-  const char* data = ReadArchiveFile(palette->ul_Key, &size, &speed);
+  const char* data = ReadArchiveFile(palette->ul_Key, &size, &speed, false);
   if (data == nullptr) return 0;
   if (speed) {
     data += 4;

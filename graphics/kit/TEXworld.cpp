@@ -71,6 +71,7 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
     TEX_tdst_Data_* record = TEX_List_GetTexture(index);
     TEX_tdst_File_Desc_* d = &descs[index];
     if (record == nullptr || TEX_l_File_GetInfo(record->ul_Key, d, 0) == 0) {
+
       pending[i] = -1;
       continue;
     }

@@ -2,7 +2,8 @@
 // them. There is no SWF or ActionScript player behind it: a movie is its header (frame rate, frame
 // count, stage size) and its background colour; a view steps a looping frame cursor at the movie's rate,
 // keeps its variables exactly as set (with the kit's conversions on reading) and displays the background,
-// solid shapes and text fields through the installed renderer. Every allocation goes through the installed kit allocator.
+// solid shapes and text fields through the installed renderer. Every allocation goes through the installed
+// kit allocator.
 #pragma once
 
 #include <cstdarg>
@@ -689,8 +690,8 @@ struct GFxPlacedText {
   float FontHeight = 240;  // twips, after the placement's vertical scale
   unsigned Alignment = Align_Left;
   bool WordWrap = false;
-  char Variable[MaxVariable] = {};   // cut to fit
-  char InitialText[MaxText] = {};    // UTF-8, cut to fit
+  char Variable[MaxVariable] = {};  // cut to fit
+  char InitialText[MaxText] = {};   // UTF-8, cut to fit
 };
 
 // What a movie file's header gives. Frame rate in frames a second (8.8 fixed point in the file).
@@ -715,7 +716,7 @@ struct GFxMovieHeader {
 };
 
 // Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count, the first
-// background tag and the solid shapes and text fields placed on the first frame. False for a damaged file: bad signature,
-// stated length not matching the bytes, a zlib error, a header cut short, a zero frame rate, or a tag running
-// past the end.
+// background tag and the solid shapes and text fields placed on the first frame. False for a damaged file:
+// bad signature, stated length not matching the bytes, a zlib error, a header cut short, a zero frame rate,
+// or a tag running past the end.
 bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header);

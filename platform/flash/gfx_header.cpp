@@ -216,8 +216,8 @@ void RemoveDepth(T* list, unsigned* count, unsigned depth) {
   }
 }
 
-void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, const TextDef* texts, unsigned textCount,
-           unsigned depth, uint16_t id, const GMatrix2D& m) {
+void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, const TextDef* texts,
+           unsigned textCount, unsigned depth, uint16_t id, const GMatrix2D& m) {
   for (unsigned i = 0; i < defCount; ++i) {
     if (defs[i].Id != id) continue;
     GFxPlacedShape placed;
@@ -268,7 +268,8 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (firstFrame && (code == 2 || code == 22 || code == 32) && defCount < GFxMovieHeader::MaxShapes &&
         ReadShape(tag, code, &defs[defCount]))
       ++defCount;
-    if (firstFrame && code == 37 && textCount < GFxMovieHeader::MaxTexts && ReadEditText(tag, &texts[textCount]))
+    if (firstFrame && code == 37 && textCount < GFxMovieHeader::MaxTexts &&
+        ReadEditText(tag, &texts[textCount]))
       ++textCount;
     unsigned depth = 0;
     uint16_t id = 0;

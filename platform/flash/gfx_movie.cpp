@@ -211,10 +211,13 @@ void GFxMovieViewImpl::Display() {
   // Shapes and texts together by depth.
   unsigned shape = 0, text = 0;
   while (shape < m_pDef->GetShapeCount() || text < m_pDef->GetTextCount()) {
-    const bool takeText = shape == m_pDef->GetShapeCount() ||
-                          (text < m_pDef->GetTextCount() && m_pDef->GetText(text).Depth < m_pDef->GetShape(shape).Depth);
-    if (takeText) DisplayText(renderer, m_pDef->GetText(text++));
-    else DisplayShape(renderer, m_pDef->GetShape(shape++));
+    const bool takeText =
+        shape == m_pDef->GetShapeCount() ||
+        (text < m_pDef->GetTextCount() && m_pDef->GetText(text).Depth < m_pDef->GetShape(shape).Depth);
+    if (takeText)
+      DisplayText(renderer, m_pDef->GetText(text++));
+    else
+      DisplayShape(renderer, m_pDef->GetShape(shape++));
   }
   renderer->EndDisplay();
 }
@@ -224,7 +227,8 @@ namespace {
 int16_t Clamp16(float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 // Draws quads (4 vertices each, twips) in one fill colour, in batches that 16-bit indices can address.
-void DrawQuads(GRenderer* renderer, const int16_t* vertices, unsigned quads, uint16_t* indices, GColor color) {
+void DrawQuads(GRenderer* renderer, const int16_t* vertices, unsigned quads, uint16_t* indices,
+               GColor color) {
   constexpr unsigned kBatch = 8192;  // 32,768 vertices
   renderer->SetMatrix(GMatrix2D());
   renderer->SetCxform(GRenderer::Cxform());
@@ -286,8 +290,10 @@ void LayOut(const GFxPlacedText& field, const char* text, float dot, Put put) {
     }
     const float lineWidth = count ? float(count) * advance - dot : 0.0f;
     float x = left;
-    if (field.Alignment == GFxPlacedText::Align_Right) x = right - lineWidth;
-    else if (field.Alignment == GFxPlacedText::Align_Center) x = left + (width - lineWidth) / 2;
+    if (field.Alignment == GFxPlacedText::Align_Right)
+      x = right - lineWidth;
+    else if (field.Alignment == GFxPlacedText::Align_Center)
+      x = left + (width - lineWidth) / 2;
     for (const char* c = start; c < end;) {
       const unsigned ch = NextCharacter(&c);
       // Glyphs that pass the field's sides are not drawn.
@@ -332,7 +338,8 @@ void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& fie
   });
   if (quads == 0) return;
   auto* vertices = static_cast<int16_t*>(GMemory::Alloc(sizeof(int16_t) * 8 * size_t(quads)));
-  auto* indices = static_cast<uint16_t*>(GMemory::Alloc(sizeof(uint16_t) * 6 * size_t(quads < 8192 ? quads : 8192)));
+  auto* indices =
+      static_cast<uint16_t*>(GMemory::Alloc(sizeof(uint16_t) * 6 * size_t(quads < 8192 ? quads : 8192)));
   if (vertices && indices) {
     int16_t* out = vertices;
     LayOut(field, text, dot, [&](float x, float y, unsigned ch) {

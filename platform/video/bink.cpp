@@ -264,7 +264,8 @@ void AudioRelease(AudioOut* audio) {
 
 // The ring and the voices, at the first frame with samples; false when the sound cannot be played (AX
 // not running, no voice or no memory): the video then plays silent.
-bool AudioPrepare(AudioOut* audio, HBINK bink, uint32_t sampleRate, uint32_t channels, uint32_t frameSamples) {
+bool AudioPrepare(AudioOut* audio, HBINK bink, uint32_t sampleRate, uint32_t channels,
+                  uint32_t frameSamples) {
   if (audio->ring[0]) return true;
   if (!audio->memory || !AXIsInit() || channels < 1 || channels > 2 || sampleRate == 0) return false;
   // A frame and 32 ms of lead; the ring holds half a second or four times the lead and the largest frame.

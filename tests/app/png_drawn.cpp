@@ -1,15 +1,17 @@
-// png_drawn FILE MIN: succeeds when at least MIN pixels of the PNG differ from its top-left pixel (the
-// background), and prints the count.
+// png_drawn FILE MIN [coloured]: succeeds when at least MIN pixels of the PNG differ from its top-left
+// pixel (the background), and prints the count. With "coloured" only pixels that are neither dark nor
+// grey count: a channel above 96 and channels at least 48 apart.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FILE MIN\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s FILE MIN [coloured]\n", argv[0]);
     return 2;
   }
   png_image image;
@@ -26,9 +28,17 @@ int main(int argc, char** argv) {
     png_image_free(&image);
     return 1;
   }
+  const bool coloured = argc == 4 && std::strcmp(argv[3], "coloured") == 0;
   size_t drawn = 0;
-  for (size_t i = 4; i + 4 <= pixels.size(); i += 4)
-    if (std::memcmp(&pixels[i], &pixels[0], 3) != 0) ++drawn;
+  for (size_t i = 4; i + 4 <= pixels.size(); i += 4) {
+    if (std::memcmp(&pixels[i], &pixels[0], 3) == 0) continue;
+    if (coloured) {
+      const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+      const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+      if (hi <= 96 || hi - lo < 48) continue;
+    }
+    ++drawn;
+  }
   std::printf("%zu pixels drawn\n", drawn);
   return drawn >= std::strtoull(argv[2], nullptr, 10) ? 0 : 1;
 }

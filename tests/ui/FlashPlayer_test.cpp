@@ -1,5 +1,7 @@
 // The Flash side: package, container and text-package readers, the package file, the fixed-step movie tick,
 // variables, layers and the shared text movie, over an archive that holds the packages.
+#include "ui/FlashPlayer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,17 +10,16 @@
 
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/gx/gx_testing.h"
 #include "tests/engine/base/archive_fixture.h"
 #include "tools/kits/kitwriter.h"
 #include "ui/FlashLoader.h"
-#include "ui/FlashPlayer.h"
 #include "ui/FlashRenderer.h"
 #include "ui/GFxHelper.h"
 #include "ui/InterfaceManager.h"
 #include "ui/MDF_FlashTex.h"
-#include "graphics/display/GDInterface.h"
-#include "graphics/gx/GXInterface.h"
-#include "platform/gx/gx_testing.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ TEST_F(FlashLoaderTest, ContainersOfEachVersionServeTheirMovieAndImages) {
   const std::vector<uint8_t> movie = {'F', 'W', 'S', 8, 1, 2, 3, 4};
   const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
   for (uint32_t version : {1u, 2u, 3u}) {
-    CFlashFile* file = OpenContainer(kitwriter::WriteClipContainer(version, {{"Logo", pixels, 4, 4, {}}}, movie, 2));
+    CFlashFile* file =
+        OpenContainer(kitwriter::WriteClipContainer(version, {{"Logo", pixels, 4, 4, {}}}, movie, 2));
     ASSERT_NE(file, nullptr) << version;
     std::vector<uint8_t> read(movie.size());
     EXPECT_EQ(file->Read(read.data(), int(read.size()) + 5), int(movie.size()));
@@ -108,7 +110,8 @@ TEST_F(FlashLoaderTest, ContainersOfEachVersionServeTheirMovieAndImages) {
 TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
   const std::vector<uint8_t> movie = {'F', 'W', 'S', 8};
   // An image whose zlib data is damaged is dropped; the movie still opens.
-  CFlashFile* file = OpenContainer(kitwriter::WriteClipContainer(1, {{"bad", {1, 2, 3, 4}, 2, 2, {9, 9, 9, 9}}}, movie));
+  CFlashFile* file =
+      OpenContainer(kitwriter::WriteClipContainer(1, {{"bad", {1, 2, 3, 4}, 2, 2, {9, 9, 9, 9}}}, movie));
   ASSERT_NE(file, nullptr);
   file->Release();
   EXPECT_FALSE(CFlashLoader::sm_pInstance->IsTexturePresent("bad"));
@@ -120,8 +123,8 @@ TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
   hugeImage[16 + 64 + 12 + 1024 + 3] = 0x7F;  // compressed size past the file
   std::vector<uint8_t> hugeSkip = kitwriter::WriteClipContainer(2, {}, movie, 0);
   hugeSkip[16 + 3] = 0x7F;
-  const std::vector<std::vector<uint8_t>> bad = {kitwriter::WriteClipContainer(0, {}, movie), shortMovie, hugeImage,
-                                                 hugeSkip};
+  const std::vector<std::vector<uint8_t>> bad = {kitwriter::WriteClipContainer(0, {}, movie), shortMovie,
+                                                 hugeImage, hugeSkip};
   for (const auto& b : bad) EXPECT_EQ(OpenContainer(b), nullptr);
 }
 
@@ -154,10 +157,10 @@ TEST(FlashFile, QualifiedNamesLoseTheirExtension) {
 }
 
 TEST(FlashTextPackage, TranslationsOfOneLanguageUpToTheirLimit) {
-  const std::u16string fits(1022, u'a');   // 2,046 bytes with the terminator
+  const std::u16string fits(1022, u'a');  // 2,046 bytes with the terminator
   const std::u16string tooLong(1023, u'b');
-  const std::vector<uint8_t> package =
-      kitwriter::WriteTextPackage(2, {{u"ID_OK", {u"OK", u"D'accord"}}, {u"ID_A", {u"x", fits}}, {u"ID_B", {u"y", tooLong}}});
+  const std::vector<uint8_t> package = kitwriter::WriteTextPackage(
+      2, {{u"ID_OK", {u"OK", u"D'accord"}}, {u"ID_A", {u"x", fits}}, {u"ID_B", {u"y", tooLong}}});
   auto* config = new FontConfig();
   EXPECT_EQ(FontConfig_ReadTextPackage(package.data(), uint32_t(package.size()), 1, config), 2);
   char16_t out[1100];
@@ -185,7 +188,16 @@ class FlashPlayerTest : public ArchiveTest {
   void SetUp() override {
     ArchiveTest::SetUp();
     const std::vector<uint8_t> menu = Movie(10, 25);
-    const std::vector<uint8_t> text = Movie(1, 30);
+    // The shared text movie: one white field over the top of the stage, 2-pixel dots, showing "Text".
+    kitwriter::MovieDesc textBase;
+    textBase.frameRate88 = 30 * 256;
+    kitwriter::MovieText field;
+    field.right = 640 * 20, field.bottom = 100 * 20;
+    field.fontHeight = 16 * 20;
+    field.red = field.green = field.blue = 255;
+    field.variable = "Text";
+    textBase.texts.push_back(field);
+    const std::vector<uint8_t> text = kitwriter::WriteMovie(textBase);
     const std::vector<uint8_t> clip =
         kitwriter::WriteClipContainer(1, {{"Logo", std::vector<uint8_t>(32, 7), 8, 4, {}}}, Movie(2, 30));
     kitwriter::MovieDesc shaped;
@@ -440,6 +452,46 @@ TEST_F(FlashPlayerTest, AClipWithAMovieIsDrawnThroughTheGxBackEnd) {
   EXPECT_EQ(at(170, 90), 0xFF0000u);
   EXPECT_EQ(at(100, 160), 0x002800u) << "on screen the movie's background is transparent";
   EXPECT_EQ(at(330, 160), 0x002800u);
+  g_pst_mode = saved;
+  GXHostSetWorkers(0);
+}
+
+// A text layer's text reaches the frame buffer in the host font through the shared text movie.
+TEST_F(FlashPlayerTest, ATextLayerIsDrawnInTheHostFont) {
+  static uint8_t fifo[256];
+  GXInit(fifo, sizeof fifo);
+  GXHostSetWorkers(1);
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  GXSetCopyClear(GXColor{0, 0, 64, 255}, 0xFFFFFF);
+  GXSetDispCopySrc(0, 0, 640, 528);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXCopyDisp(nullptr, GX_TRUE);
+  GXRenderModeObj mode{};
+  mode.fbWidth = 640;
+  mode.efbHeight = 448;
+  GXRenderModeObj* saved = g_pst_mode;
+  g_pst_mode = &mode;
+  g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode, nullptr, 0, 0);
+  CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+
+  CClip* clip = manager->CreateClip();
+  auto* layer = static_cast<Interface::CClipLayer_Text*>(clip->AddLayer(CClipLayer::eLayer_Text));
+  ASSERT_NE(layer, nullptr);
+  layer->GetText().SetTo("P");
+  layer->GetView()->SetBackgroundAlpha(0.0f);  // the test's movie has no background of its own to show
+  GDInterface display;
+  manager->Render(&display);
+  std::vector<uint32_t> efb(640 * 528);
+  GXHostReadEfb(efb.data(), 640, 528);
+  auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
+  // 'P' from the 2-pixel gutter: its first column is lit top to bottom, its second only in rows 0 and 3.
+  EXPECT_EQ(at(3, 3), 0xFFFFFFu);
+  EXPECT_EQ(at(3, 14), 0xFFFFFFu);
+  EXPECT_EQ(at(5, 3), 0xFFFFFFu);
+  EXPECT_EQ(at(5, 5), 0x000040u);
+  EXPECT_EQ(at(5, 9), 0xFFFFFFu);
+  EXPECT_EQ(at(3, 17), 0x000040u) << "below the glyph";
+  EXPECT_EQ(at(30, 8), 0x000040u) << "past the text";
   g_pst_mode = saved;
   GXHostSetWorkers(0);
 }

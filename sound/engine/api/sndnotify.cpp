@@ -6,6 +6,7 @@
 #include <new>
 
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/play/sndnotifyhooks.h"
 
 namespace Rulo {
 namespace Private {
@@ -178,6 +179,22 @@ void SND_fn_vRegisterDeadSoundRequestCallbackImpl(
 void SND_fn_vRegisterResourcePlayCallbackImpl(void* type,
                                               void (*callback)(uint32_t, const SND_tdstResourcePlayInfoOccurence*)) {
   NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Register(type, callback);
+}
+
+namespace {
+// The play layer's resource-play records (the parts themes play) go to the type's subject.
+void PushResourcePlay(void* objectType, uint32_t resourceId, uint32_t themeResourceId, void* event, void* gameObject,
+                      void* userData, int32_t requestId, uint32_t notifyValue) {
+  const SND_tdstResourcePlayInfoOccurence record = {resourceId, themeResourceId,
+                                                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event)),
+                                                    gameObject, userData, requestId, notifyValue};
+  NotificationQueue<SND_tdstResourcePlayInfoOccurence>::Instance().Queue(objectType, record);
+}
+}  // namespace
+
+void InstallPlayNotifyHooks() {
+  const SndPlayNotifyHooks hooks = {PushResourcePlay, SND_AreAllSampleResourceCallbacksReceived};
+  SetSndPlayNotifyHooks(&hooks);
 }
 
 void DestroyNotificationSubjects() {

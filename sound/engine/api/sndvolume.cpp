@@ -6,6 +6,7 @@
 #include "sound/engine/CPosSpeedCallbackObject.h"
 #include "sound/engine/FlyweightManager.h"
 #include "sound/engine/RuloContainers.h"
+#include "sound/engine/MultilayerCallbackObject.h"
 #include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
@@ -385,6 +386,8 @@ void* SND_fn_hAddSoundObjectTypeImpl(void* type, const SND_tdstAllRetSoundObject
   if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance()) {
     server->SetCallbacks<CPosSpeedCallbackObject>(type, {infos->m_stCallbacks.position, infos->m_stCallbacks.speed});
     server->SetCallbacks<SwitchCallbackObject>(type, {infos->m_stCallbacks.switchValue});
+    server->SetCallbacks<MultiLayerActivationFlagCallbackObject>(type, {infos->m_stCallbacks.multiLayerActivation});
+    server->SetCallbacks<MultiLayerParameterCallbackObject>(type, {infos->m_stCallbacks.multiLayerParameter});
     server->SetCallbacks<PitchPanVolCallbackObject>(type, {infos->m_stCallbacks.extraCoefficients});
     server->SetCallbacks<OccObstCallbackObject>(type, {infos->m_stCallbacks.occObst});
     server->SetCallbacks<MicroLinkCallbackObject>(type, {infos->m_stCallbacks.microLink});

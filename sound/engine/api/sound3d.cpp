@@ -10,6 +10,7 @@
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/effects/RuloFx.h"
@@ -351,6 +352,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     InitObjectType();
     Asso::InitAsso();
     StaticPoolCollector::Instance().CreateAllStaticPools();
+    InstallPlayNotifyHooks();
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {
@@ -383,6 +385,7 @@ void SND_fn_vDesInitSound() {
   DataAccess().desInitDataDirectories();
   DataAccess().releaseRegistry();
   CDynamicSingleton<RuloDualScheduler>::Destroy();
+  Rulo::Private::SetSndPlayNotifyHooks(nullptr);
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
   CEffectManager::DestroyInstance();

@@ -450,6 +450,8 @@ void SND_fn_vRegisterDeadSoundRequestCallbackImpl(
 void SND_fn_vRegisterResourcePlayCallbackImpl(void* type,
                                               void (*callback)(uint32_t, const SND_tdstResourcePlayInfoOccurence*));
 void DestroyNotificationSubjects();
+// Gives the play layer the resource-play queue (the parts themes play).
+void InstallPlayNotifyHooks();
 
 // ---- Private functions of the commands ------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "sound/engine/output/NVoice.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/sndsample.h"
+#include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
@@ -272,6 +273,8 @@ void RWii::GetDataRenderer(int16_t* out, uint32_t frames) {
   SndToolAutoLock guard;
   GetData(out, frames);
   ProcessVoices();
+  // The theme paths' notifications queued during the pull, in order.
+  if (ThemeExt* ext = SND_GetThemeExt()) ext->SendCallback();
 }
 
 void RWii::GetData(int16_t* out, uint32_t frames) {

@@ -25,6 +25,7 @@ SndManager* SndManager::Instance() {
     if (memory == nullptr) return nullptr;
     g_pManager = new (memory) SndManager();
     SND_SetMultitrackExt(g_pManager);
+    SND_SetThemeExt(g_pManager);
   }
   return g_pManager;
 }

@@ -2,7 +2,8 @@
 // layer's tool extension (the master mixer that the software voices feed, the renderer's child), makes
 // a manager voice for every sample, silence and multitrack that the play layer starts, and carries out
 // every operation on such a voice inside the tool critical section, so that the tool thread never sees
-// a half-changed graph. The play layer reaches it through the hooks that InstallHooks fills.
+// a half-changed graph. The play layer reaches it through the hooks that InstallHooks fills, and theme
+// voices through its theme extension.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,12 @@
 #include "sound/engine/output/CAudioRenderer.h"
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/VirtualPlayer.h"
 
-class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferExt, public MultitrackExt {
+class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferExt, public MultitrackExt,
+                   public ThemeExt {
  public:
   // Created on first use; destroyed only by DestroyInstance.
   static SndManager* Instance();

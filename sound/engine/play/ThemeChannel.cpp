@@ -4,29 +4,22 @@
 #include <new>
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndtransition.h"
 
 namespace SndMultitrackRes {
-uint32_t TrackCount(const _tdstBlockResourceMem* res) { return SndRes::Word(res, 32); }
-uint32_t Channel(const _tdstBlockResourceMem* res) { return SndRes::Word(res, 28); }
-uint32_t Notify(const _tdstBlockResourceMem* res) { return SndRes::Word(res, 48); }
-uint32_t NotifyValue(const _tdstBlockResourceMem* res) { return SndRes::Word(res, 56); }
+uint32_t TrackCount(const _tdstBlockResourceMem* res) { return SndRes::Multitrack::TrackCount(res); }
+uint32_t Channel(const _tdstBlockResourceMem* res) { return SndRes::Multitrack::ChannelId(res); }
+uint32_t Notify(const _tdstBlockResourceMem* res) { return SndRes::Word(res, SndRes::Multitrack::kNotify); }
+uint32_t NotifyValue(const _tdstBlockResourceMem* res) { return SndRes::Word(res, SndRes::Multitrack::kNotifyValue); }
 uint32_t TrackMode(const _tdstBlockResourceMem* res, uint32_t track) {
-  if (res == nullptr) return 3;
-  const uint32_t table = SndRes::Word(res, Rulo::ResourceLayout::ListOffsetWord(SND_C_RES_MULTITRACK));
-  const uint64_t at = static_cast<uint64_t>(table) + static_cast<uint64_t>(track) * 40 + 28;
-  if (at + 4 > SndRes::DataSize(res)) return 3;
-  return Rulo::ReadBE32(SndRes::Data(res), static_cast<uint32_t>(at));
+  return res == nullptr || track >= TrackCount(res) ? 3 : SndRes::Multitrack::Element(res, track).ulSpatialMode;
 }
 bool Is3D(const _tdstBlockResourceMem* res) {
-  if (res == nullptr || SndRes::Type(res) != SND_C_RES_MULTITRACK) return false;
-  const uint32_t tracks = TrackCount(res);
-  for (uint32_t t = 0; t < tracks && t < 16; ++t)
-    if (TrackMode(res, t) != 3) return true;
-  return false;
+  return res != nullptr && SndRes::Type(res) == SND_C_RES_MULTITRACK && SndRes::Multitrack::Has3DTrack(res);
 }
 }  // namespace SndMultitrackRes
 

@@ -52,12 +52,3 @@ void ThemeExt::SetEffectiveCallbackTransition(void (*fn)(void*)) {
   SndToolAutoLock lock;
   g_pfnEffectiveTransitionCallback = fn;
 }
-
-// Theme voices are not built yet: no transition can play.
-void* ThemeExt::PlayTransition(const _tduRefRes&, const _tduRefRes&, const _tduRefRes&, _SoundParam*, int32_t, int32_t,
-                               void*, const RULOFXCHAININFO&) {
-  return SND_C_NO_HANDLE;
-}
-bool ThemeExt::SetNextTransition(void*, const _tduRefRes&) { return false; }
-void ThemeExt::EffectiveTransition(void*, const _tduRefRes&) {}
-bool ThemeExt::GetWaveMarkerOccurenceListTransition(void*, const CWaveMarkerParams&) { return true; }

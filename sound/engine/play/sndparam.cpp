@@ -3,6 +3,8 @@
 
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/Containers.h"
+#include "sound/engine/play/Theme.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace SndRes {
@@ -42,7 +44,14 @@ float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
       const _tdstMultiTrackElement first = SndRes::Multitrack::Element(res, 0);
       return first.ulFrequency == 0 ? -1.0f : static_cast<float>(first.ulNbSamples) / static_cast<float>(first.ulFrequency);
     }
-    // Sequences, themes and multilayers keep their lengths in layouts not built yet.
+    case SND_C_RES_SEQUENCE: return SeqRes::Length(res);
+    case SND_C_RES_THEME: return ThemeRes::Length(res);
+    // A multilayer of one layer lasts as long as its child (one level: a nested one is not looked into).
+    case SND_C_RES_MULTILAYER: {
+      if (SND_GetMultiLayerCount(res) != 1) return -1.0f;
+      const _tdstBlockResourceMem* child = SND_GetMultiLayerChild(res, 0).GetNativePtr();
+      return child != nullptr && SndRes::Type(child) != SND_C_RES_MULTILAYER ? SND_GetResourceLength(child) : -1.0f;
+    }
     default: return -1.0f;
   }
 }

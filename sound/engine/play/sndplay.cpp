@@ -21,6 +21,8 @@
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/CTool.h"
+#include "sound/engine/play/Containers.h"
+#include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
 namespace Private {
@@ -47,6 +49,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
         manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
     if (started) {
       g_bInitialised = 1;
+      SND_fn_vInitTheme();
+      SND_fn_vInitSeq();
       for (const PlayModuleStart& module : GetPlayModuleStarts())
         if (module.init != nullptr) module.init();
     }
@@ -58,6 +62,8 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
 void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
+  SND_fn_vDesInitSeq();
+  SND_fn_vDesInitTheme();
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
   const auto& modules = GetPlayModuleStarts();
   for (uint32_t i = kNbPlayModules; i-- > 0;)

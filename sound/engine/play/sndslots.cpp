@@ -2,10 +2,11 @@
 #include "sound/engine/play/sndslots.h"
 
 #include "sound/engine/graph/sndtoollock.h"
+#include "sound/engine/play/Containers.h"
 #include "sound/engine/play/ManagerVoice.h"
-
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndmultitrack.h"
+#include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
 namespace Private {
@@ -72,10 +73,34 @@ constexpr SND_tdstPlayRow kMultitrackRow = {SND_fn_vPauseMultiTrack,   SND_fn_vR
                                             SND_fn_vGetWaveMarkerOccurenceListSxd, MTT_SetDynamicVoice,
                                             MTT_IsAtomicObjectReferenced};
 constexpr SND_tdstPlayRow kEmptyRow = {};
+constexpr SND_tdstPlayRow kSequenceRow = {SND_fn_vPauseSeq,       SND_fn_vResumeSeq,
+                                          SND_fn_bSetParamSeq,    SND_fn_vStopSeq,
+                                          SND_fn_fGetPosSeq,      SND_fn_bTestIsPlayingSeq,
+                                          SND_fn_vGetWaveMarkerOccurenceListSeq, SEQ_SetDynamicVoice,
+                                          SEQ_IsAtomicObjectReferenced};
+constexpr SND_tdstPlayRow kSwitchRow = {SND_fn_vPauseSwitch,    SND_fn_vResumeSwitch,
+                                        SND_fn_bSetParamSwitch, SND_fn_vStopSwitch,
+                                        SND_fn_fGetPosSwitch,   SND_fn_bTestIsPlayingSwitch,
+                                        SND_fn_vGetWaveMarkerOccurenceListSwitch, SW_SetDynamicVoice,
+                                        SW_IsAtomicObjectReferenced};
+constexpr SND_tdstPlayRow kRandomRow = {SND_fn_vPauseRandom,    SND_fn_vResumeRandom,
+                                        SND_fn_bSetParamRandom, SND_fn_vStopRandom,
+                                        SND_fn_fGetPosRandom,   SND_fn_bTestIsPlayingRandom,
+                                        SND_fn_vGetWaveMarkerOccurenceListRandom, RND_SetDynamicVoice,
+                                        RND_IsAtomicObjectReferenced};
+constexpr SND_tdstPlayRow kThemeRow = {SND_fn_vPauseTheme,    SND_fn_vResumeTheme,
+                                       SND_fn_bSetParamTheme, SND_fn_vStopTheme,
+                                       SND_fn_fGetPosTheme,   SND_fn_bTestIsPlayingTheme,
+                                       SND_fn_vGetWaveMarkerOccurenceListTheme, THM_SetDynamicVoice,
+                                       THM_IsAtomicObjectReferenced};
+constexpr SND_tdstPlayRow kMultiLayerRow = {SND_fn_vPauseMultiLayer,    SND_fn_vResumeMultiLayer,
+                                            SND_fn_bSetParamMultiLayer, SND_fn_vStopMultiLayer,
+                                            SND_fn_fGetPosMultiLayer,   SND_fn_bTestIsPlayingMultiLayer,
+                                            SND_fn_vGetWaveMarkerOccurenceListMultiLayer, ML_SetDynamicVoice,
+                                            ML_IsAtomicObjectReferenced};
 
-// Rows 2 to 5 and 7 belong to players not built yet.
-const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,  kSampleRow, kEmptyRow,   kEmptyRow,   kEmptyRow,  kEmptyRow,
-                                      kMultitrackRow, kEmptyRow, kSilenceRow, kSilenceRow, kSilenceRow};
+const SND_tdstPlayRow a_fnFunc[11] = {kEmptyRow,      kSampleRow,     kSequenceRow, kSwitchRow,  kRandomRow, kThemeRow,
+                                      kMultitrackRow, kMultiLayerRow, kSilenceRow,  kSilenceRow, kSilenceRow};
 
 }  // namespace Private
 }  // namespace Rulo
@@ -132,7 +157,7 @@ void desassocie_snd(void* handle) {
 
 // ---- Playing -----------------------------------------------------------------------------------------
 
-void* SND_fn_lPlaySnd(_tduRefRes res, int32_t, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
+void* SND_fn_lPlaySnd(_tduRefRes res, int32_t canalVoice, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
                       const RULOFXCHAININFO& chain) {
   uint32_t type;
   int32_t offset;
@@ -149,7 +174,15 @@ void* SND_fn_lPlaySnd(_tduRefRes res, int32_t, _SoundParam* param, int32_t prior
   void* voice = SND_C_NO_HANDLE;
   if ((type == SND_C_RES_SAMPLE || type == SND_C_RES_SILENCE) && g_managerHooks.play != nullptr)
     voice = g_managerHooks.play(res, param, priority, dropWhenQuiet, chain);
-  if (type == SND_C_RES_MULTITRACK) voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain);
+  switch (type) {
+    case SND_C_RES_SEQUENCE: voice = SND_fn_lPlaySeq(res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_SWITCH: voice = SND_fn_lPlaySwitch(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_RANDOM: voice = SND_fn_lPlayRandom(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_THEME: voice = SND_fn_lPlayTheme(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_MULTITRACK: voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_MULTILAYER: voice = SND_fn_lPlayMultiLayer(res, param, priority, dropWhenQuiet, chain); break;
+    default: break;
+  }
   return associe_snd(slot, voice, res, 0);
 }
 

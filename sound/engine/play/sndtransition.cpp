@@ -3,6 +3,7 @@
 
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/sndslots.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/base/MATHmatrix.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORmain.h"
@@ -50,6 +52,51 @@ TEST_F(HierarchyTest, AChainListedChildFirstIsComputedTopDownOnce) {
   grand->pst_GlobalMatrix->T.x = 200;
   OBJ_HierarchyMainCall(w);
   EXPECT_FLOAT_EQ(child->pst_GlobalMatrix->T.x, 211.0f);
+}
+
+// A reinitialisation pass does each object once, yet ends with what reinitialising every object of the
+// list in turn (fathers first, each time) gives: a bone does not reinitialise its father, so a bone
+// whose father moves later in the pass is done again for its children.
+TEST_F(HierarchyTest, AReinitialisationPassEndsAsReinitialisingEachInTurn) {
+  struct Spec {
+    int father;  // index in the list, -1: none
+    bool bone;
+    float initial, global;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Spec> list;
+  };
+  const Case cases[] = {
+      {"a chain listed child first", {{1, false, 1, 0}, {2, false, 10, 0}, {-1, false, 100, 3}}},
+      {"a bone whose father moves after it", {{1, true, 1, 0}, {-1, false, 5, 50}, {0, false, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    float result[2][3];
+    for (int withPass = 0; withPass < 2; ++withPass) {
+      std::vector<OBJ_tdst_GameObject_*> objects;
+      for (const Spec& s : c.list) {
+        OBJ_tdst_GameObject_* o =
+            OBJ_GameObject_Create(kChild | OBJ_IdFlag_InitialMatrix | (s.bone ? OBJ_IdFlag_Bone : 0));
+        o->pst_GlobalMatrix[0].T = {s.global, 0, 0};
+        o->pst_GlobalMatrix[1].T = {s.initial, 0, 0};
+        MATH_SetTranslationType(&o->pst_GlobalMatrix[0]);
+        MATH_SetTranslationType(&o->pst_GlobalMatrix[1]);
+        objects.push_back(o);
+      }
+      for (size_t i = 0; i < objects.size(); ++i) {
+        if (c.list[i].father < 0) continue;
+        OBJ_tdst_HierarchyLink_* l = objects[i]->pst_Base->pst_Hierarchy;
+        l->pst_Father = l->pst_FatherInit = objects[static_cast<size_t>(c.list[i].father)];
+      }
+      if (withPass != 0) OBJ_BeginReinitPass(static_cast<uint32_t>(objects.size()));
+      for (OBJ_tdst_GameObject_* o : objects) OBJ_Reinit(o);
+      if (withPass != 0) OBJ_EndReinitPass();
+      for (size_t i = 0; i < objects.size(); ++i) result[withPass][i] = objects[i]->pst_GlobalMatrix->T.x;
+      for (OBJ_tdst_GameObject_* o : objects) OBJ_GameObject_Delete(o, 0);
+    }
+    for (size_t i = 0; i < c.list.size(); ++i) EXPECT_EQ(result[1][i], result[0][i]) << c.what << " " << i;
+  }
 }
 
 TEST_F(HierarchyTest, ALoopOfFathersEndsThePass) {

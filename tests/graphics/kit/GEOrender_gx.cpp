@@ -1,5 +1,5 @@
 // A mesh from its record to the frame: loaded by the geometry loader, drawn by the geometry draw through
-// the GX device into the embedded frame buffer, floats and the 16-bit compressed form alike.
+// the GX device into the embedded frame buffer, floats and the 16-bit and 8-bit compressed forms alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,11 +58,12 @@ class GeometryRenderTest : public testing::Test {
   GXInterface* device_ = nullptr;
 };
 
-// A 10 x 10 quad facing the camera, its vertices coloured red, green, blue and white.
+// A red quad facing the camera, 10 x 10 (1.8 x 1.8 in the 8-bit form, whose positions stay within 1).
 tools::GeometryDesc ColouredQuad(uint32_t compression) {
   tools::GeometryDesc g;
   g.vertices.compression = compression;
-  g.vertices.positions = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+  const float h = compression == 2 ? 0.9f : 5.0f;
+  g.vertices.positions = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
   g.vertices.colours = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
   tools::ElementDesc e;
   e.indices = tools::TriangleList({0, 1, 2, 0, 2, 3}, 1 | 4);
@@ -71,7 +72,7 @@ tools::GeometryDesc ColouredQuad(uint32_t compression) {
 }
 
 TEST_F(GeometryRenderTest, ALoadedMeshDrawsIntoTheFrame) {
-  for (uint32_t compression : {0u, 1u}) {
+  for (uint32_t compression : {0u, 1u, 2u}) {
     SCOPED_TRACE(compression);
     GXInterface* d = device_;
     d->Clear(3, 0xFF000000u);
@@ -84,7 +85,7 @@ TEST_F(GeometryRenderTest, ALoadedMeshDrawsIntoTheFrame) {
     d->l_Width = 640, d->l_Height = 448;
     d->SetProjectionMatrix(&d->st_Camera);
     MATH_tdst_Matrix_ placement = Identity();
-    placement.T.z = 10.0f;
+    placement.T.z = compression == 2 ? 1.8f : 10.0f;
     d->SetViewMatrix(&placement);
     d->SetTextureBlending(0xFFFFFFFF, 0, 0, 0);
 
@@ -92,7 +93,8 @@ TEST_F(GeometryRenderTest, ALoadedMeshDrawsIntoTheFrame) {
     auto* mesh = static_cast<GEO_tdst_Object_*>(
         GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->dst_Element[0].st_IndexBuffer.GetCommand(), compression == 0 ? 0x90 : 0x94);
+    // Vertex formats 0, 4 and 6.
+    EXPECT_EQ(mesh->dst_Element[0].st_IndexBuffer.GetCommand(), 0x90 | (compression == 0 ? 0 : compression * 2 + 2));
     GRO_tdst_Visu_ visual{};
     visual.pst_Object = &mesh->st_Id;
     visual.w_TextureIndex = -1;
@@ -110,6 +112,9 @@ TEST_F(GeometryRenderTest, ALoadedMeshDrawsIntoTheFrame) {
     EXPECT_GT((inside >> 16) & 0xFF, 200u) << std::hex << inside;
     EXPECT_LT((inside >> 8) & 0xFF, 40u) << std::hex << inside;
     EXPECT_EQ(outside & 0xFFFFFFu, 0u);
+    // Its left edge, half a width left of the centre, lands at x 107 in every form.
+    EXPECT_GT((EfbAt(112, 224) >> 16) & 0xFF, 200u);
+    EXPECT_EQ(EfbAt(102, 224) & 0xFFFFFFu, 0u);
     // The next object's render clears these; the mesh goes before that.
     d->pst_CurrentGraphicObject = nullptr;
     d->pst_CurrentObject = nullptr;

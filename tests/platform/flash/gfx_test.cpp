@@ -94,7 +94,8 @@ class RecordingRenderer final : public GRenderer {
   void SetIndexData(const void*, int, IndexFormat, CacheProvider*) override {}
   void ReleaseCachedData(void*, int) override {}
   void DrawIndexedTriList(int, int, int vertexCount, int, int triangles) override {
-    drawn.insert(drawn.end(), vertices.begin(), vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
+    drawn.insert(drawn.end(), vertices.begin(),
+                 vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
     calls.push_back("Tri " + std::to_string(vertexCount) + " " + std::to_string(triangles));
   }
   void DrawLineStrip(int, int) override {}
@@ -486,7 +487,8 @@ std::set<std::pair<int, int>> Expected(const char* text, int column, int row) {
 TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
   kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
   kitwriter::MovieText field;
-  field.left = 0, field.right = 40 + 30 * (6 * 4 - 1) + 40, field.top = 0, field.bottom = 2000;  // 4 glyphs wide
+  field.left = 0, field.right = 40 + 30 * (6 * 4 - 1) + 40, field.top = 0,
+  field.bottom = 2000;     // 4 glyphs wide
   field.fontHeight = 240;  // 30-twip dots
   field.red = 10, field.green = 20, field.blue = 30;
   field.variable = "Text";
@@ -529,7 +531,7 @@ TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
   ASSERT_NE(view, nullptr);
   view->SetBackgroundAlpha(0.0f);
   view->Display();
-  std::set<std::pair<int, int>> want = Expected("A", 9, 0);  // (23 - 5) / 2 dots in
+  std::set<std::pair<int, int>> want = Expected("A", 9, 0);   // (23 - 5) / 2 dots in
   for (const auto& d : Expected("BB", 6, 8)) want.insert(d);  // (23 - 11) / 2, a line down
   EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), want);
   view->Release();
