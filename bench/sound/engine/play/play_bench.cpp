@@ -1,6 +1,7 @@
 // 32 positioned voices through the play layer, each with a user low-pass effect and the listener
-// conversion (pan, Doppler, rolloff), mixed by the master mixer in 512-frame blocks. The counter
-// "realtime" is the share of one core the mix takes to keep up with the output.
+// conversion (pan, Doppler, rolloff). Positioned mono sounds play on hardware stream tools: each video
+// retrace the tool thread's pass pulls every voice's path into its ring, and AX plays the rings (5 or
+// 6 frames of 96 samples). The counter "realtime" is the share of one core this takes to keep up.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,22 +96,18 @@ void BM_ThirtyTwoVoicesWithEffectsAnd3D(benchmark::State& state) {
     voices[i] = SND_fn_lPlaySnd(ref, -1, &p, 0, 0, chain);
   };
   for (uint32_t i = 0; i < kVoices; ++i) play(i);
-  TAdder* mixer = SndManager::InstanceIfCreated()->GetMasterMixer();
-  std::vector<int16_t> block(1024);
+  uint32_t retraces = 0;
   for (auto _ : state) {
-    _SND_tdstToolBufferSample request = {512, block.data()};
-    uint32_t produced = 0;
-    {
-      SndToolAutoLock lock;
-      mixer->GetDataSample(&request, &produced, nullptr);
-    }
-    benchmark::DoNotOptimize(block.data());
+    SND_HostRunToolPass();
+    AXHostRunFrames((retraces++ % 2) == 0 ? 5 : 6);
     state.PauseTiming();
+    AXHostTakeCapture();
     for (uint32_t i = 0; i < kVoices; ++i)
       if (!SND_fn_bTestIsPlayingSnd(voices[i], CWaveMarkerParams())) play(i);
     state.ResumeTiming();
   }
-  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * 512.0 / 32000.0,
+  state.counters["voices"] = static_cast<double>(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices());
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (void* v : voices) SND_fn_vStopSnd(v);
   SND_fn_vDestroyMicroSxdMic(listener);
