@@ -94,6 +94,7 @@ GXInterface::~GXInterface() {
   }
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
+  for (ColourScratch& c : ast_ColourScratch) _MEM_Free(c.pul_Colours);
   if (pst_Instance == this) pst_Instance = nullptr;
 }
 
@@ -406,10 +407,20 @@ GXI_tdst_Element ElementOf(const GEO_IndexBuffer& ib) {
   return e;
 }
 
-// A frame-memory array of `count` colour words; null when the frame is out of room.
-uint32_t* FrameColours(GXInterface* device, uint32_t count) {
+// An array of `count` colour words for one draw: frame memory, or without it (a device made before the
+// memory banks) the device's scratch array `which`, which the next draw may reuse (GX fetches the
+// vertices when the draw command is called). Null when neither has room.
+uint32_t* DrawColours(GXInterface* device, uint32_t count, uint32_t which) {
   if (count == 0 || count > 0x3FFFFFFFu) return nullptr;
-  return static_cast<uint32_t*>(device->GetFrameMemory(count * 4u, 32));
+  if (void* p = device->GetFrameMemory(count * 4u, 32)) return static_cast<uint32_t*>(p);
+  GXInterface::ColourScratch& s = device->ast_ColourScratch[which];
+  if (s.ul_Count < count) {
+    auto* grown = static_cast<uint32_t*>(_MEM_p_Alloc(count * 4u, "GXI_Colours"));
+    if (grown == nullptr) return nullptr;
+    _MEM_Free(s.pul_Colours);
+    s = {grown, count};
+  }
+  return s.pul_Colours;
 }
 
 }  // namespace
@@ -440,14 +451,14 @@ void GXInterface::DrawTriangles() {
   // The constant-colour stream: one colour word per entry, filled with the draw's constant colour, as
   // long as the colour indices reach (the positions when the mesh has no colours of its own).
   const uint32_t constantCount = colours > positions ? colours : positions;
-  if (uint32_t* c = FrameColours(this, constantCount)) {
+  if (uint32_t* c = DrawColours(this, constantCount, 0)) {
     for (uint32_t i = 0; i < constantCount; ++i) c[i] = constant;
     b.st_ConstantColour = {c, constantCount * 4u, 4};
   }
   // Host: the colour mask is applied to a frame copy of the colours, so the mesh's own colours stay as
   // they were loaded (the console XORed them in place, again at every draw).
   if (mask != 0 && b.b_HasColourBuffer) {
-    if (uint32_t* c = FrameColours(this, colours)) {
+    if (uint32_t* c = DrawColours(this, colours, 1)) {
       const auto* src = static_cast<const uint8_t*>(b.st_Colour.p_Data);
       for (uint32_t i = 0; i < colours; ++i) std::memcpy(&c[i], src + static_cast<size_t>(i) * b.st_Colour.uc_Stride, 4);
       b.st_Colour = {c, colours * 4u, 4};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "sound/engine/play/LoopingPath.h"
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/ToolExt.h"
@@ -18,6 +19,8 @@ bool RendererHasHardwareStreams() {
   return Hooks().hwStreamNew != nullptr && Hooks().isHardwareStreamToolSupported != nullptr &&
          Hooks().isHardwareStreamToolSupported();
 }
+
+ManagerVoiceMaker g_synthVoiceMaker = nullptr;
 
 TAdder* MasterMixer() {
   const ToolExt* ext = SND_GetToolExt();
@@ -55,8 +58,14 @@ ManagerVoice* Make(const SndResourceHandle& res, const _SoundParam& param, int32
 
 }  // namespace
 
+ManagerVoiceMaker ManagerVoice::SetSynthVoiceMaker(ManagerVoiceMaker maker) {
+  const ManagerVoiceMaker old = g_synthVoiceMaker;
+  g_synthVoiceMaker = maker;
+  return old;
+}
+
 ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
-                                               const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
+                                               const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet) {
   uint32_t type;
   bool software;
   {
@@ -70,8 +79,10 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
     voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
   } else if (type == SND_C_RES_SAMPLE) {
     voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
+    voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
   } else {
-    // Multitracks, themes and synthesis have their own kinds, made by their players.
+    // Themes have their own kind, made by their player.
     return nullptr;
   }
   if (voice == nullptr) return nullptr;
@@ -194,7 +205,12 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
-  // Looping samples play through the looping path, which is not built yet.
+  if (m_ePathKind == ePathLooping) {
+    LoopingPath* looping = nullptr;
+    if (Create_LoopingPath(&looping, format, m_hResource, &converted, &chain) != 0) return false;
+    m_pPath = looping;
+    return true;
+  }
   if (m_ePathKind != ePathOneShot) return false;
   OneShotPath* path = nullptr;
   if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;
