@@ -15,6 +15,7 @@
 #include "graphics/gx/GXItransform.h"
 #include "graphics/gx/GXIvertexspace.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/TEXfile.h"
@@ -62,6 +63,7 @@ void FullScreenQuad(float z, bool coloured, uint32_t colour) {
 GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 
 GXInterface::GXInterface() {
+  GEO_SetReflectionOwnerClear([] { gs_st_Globals.ul_ReflectionValid = 0; });
   Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
   if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
     p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
@@ -524,8 +526,21 @@ void GXInterface::LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) {
   const bool sixteen = (palette->uc_Flags & TEX_Cuc_Pal_16From48) != 0;
   GXI_tdst_Palette p = {};
   p.ul_Flags = (sixteen ? 0x1u : 0u) | ((palette->uc_Flags & TEX_Cuc_Pal_32Bits) != 0 ? 0x2u : 0u);
-  p.p_Colours = reinterpret_cast<const uint8_t*>(palette->pul_Color);
   p.ul_ColourCount = sixteen ? 16 : 256;
+  // The colours are 0xAARRGGBB words. The RGB565 conversion reads an entry's bytes as the console's
+  // memory holds the word (alpha first), the RGB5A3 one in the opposite order: host words are handed
+  // to each in the order it reads.
+  uint8_t bytes[256 * 4];
+  if ((p.ul_Flags & 0x2u) == 0) {
+    for (uint32_t i = 0; i < p.ul_ColourCount; ++i) {
+      const uint32_t c = palette->pul_Color[i];
+      bytes[4 * i] = static_cast<uint8_t>(c >> 24), bytes[4 * i + 1] = static_cast<uint8_t>(c >> 16);
+      bytes[4 * i + 2] = static_cast<uint8_t>(c >> 8), bytes[4 * i + 3] = static_cast<uint8_t>(c);
+    }
+    p.p_Colours = bytes;
+  } else {
+    p.p_Colours = reinterpret_cast<const uint8_t*>(palette->pul_Color);
+  }
   GXI_Palette_Load(this, &p, index);
 }
 

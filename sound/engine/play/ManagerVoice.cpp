@@ -16,6 +16,8 @@ namespace {
 // output of a tool voice mixes in software, as on a renderer without hardware stream tools.
 bool RendererHasHardwareStreams() { return false; }
 
+ManagerVoiceMaker g_synthVoiceMaker = nullptr;
+
 TAdder* MasterMixer() {
   const ToolExt* ext = SND_GetToolExt();
   return ext != nullptr ? ext->GetMasterMixer() : nullptr;
@@ -52,8 +54,14 @@ ManagerVoice* Make(const SndResourceHandle& res, const _SoundParam& param, int32
 
 }  // namespace
 
+ManagerVoiceMaker ManagerVoice::SetSynthVoiceMaker(ManagerVoiceMaker maker) {
+  const ManagerVoiceMaker old = g_synthVoiceMaker;
+  g_synthVoiceMaker = maker;
+  return old;
+}
+
 ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
-                                               const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
+                                               const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet) {
   uint32_t type;
   bool software;
   {
@@ -67,8 +75,10 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
     voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
   } else if (type == SND_C_RES_SAMPLE) {
     voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
+    voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
   } else {
-    // Multitracks, themes and synthesis have their own kinds, made by their players.
+    // Themes have their own kind, made by their player.
     return nullptr;
   }
   if (voice == nullptr) return nullptr;

@@ -9,6 +9,7 @@
 // player's switches to audible and to virtual reach T's own. Built so far: the tool voice with outputs
 // mixed in software (which needs no hardware voice and so does not register with the player) and the
 // hardware voice (ManagerHardwareVoice.h), which plays a sample straight on a renderer voice.
+// Synthesis voices come from the maker the synthesis library installs.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,17 @@
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
+class ManagerVoice;
+
+// Makes the voice of a resource kind built outside the play layer (synthesis); the voice or null.
+using ManagerVoiceMaker = ManagerVoice* (*)(const SndResourceHandle& res, const _SoundParam& param,
+                                            const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
+
 class ManagerVoice : public VirtualVoiceExt, public WaveMarkerVoice {
  public:
+  // The maker of synthesis voices, installed by the synthesis library (null: such a resource makes no
+  // voice); returns the old one.
+  static ManagerVoiceMaker SetSynthVoiceMaker(ManagerVoiceMaker maker);
   static ManagerVoice* CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                           const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
   static void DeleteManagerVoice(ManagerVoice* voice);

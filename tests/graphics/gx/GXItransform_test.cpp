@@ -13,6 +13,7 @@
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXItexture.h"
 #include "graphics/kit/GEOindexbuffer.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/os/os.h"
@@ -268,6 +269,28 @@ TEST_F(GXItransformTest, WithoutVertexColoursTheMeshTakesTheConstantColour) {
   d->pul_ComputeArea[2] = 0;
   d->pst_IndexBuffer = nullptr;
   d->ul_BoundVertexBufferCount = 0;
+}
+
+TEST_F(GXItransformTest, TheTextureListsPalettesKeepTheirColoursInBothTlutFormats) {
+  ASSERT_EQ(GXI_l_Texture_Init(device_, 4, 0), 1);
+  // Words 0xAARRGGBB: entry 1 a red, entry 2 a blue; without alpha RGB565, with it RGB5A3.
+  std::vector<uint32_t> words(256, 0u);
+  words[1] = 0x80F80000u;
+  words[2] = 0x800000F8u;
+  struct Case {
+    uint8_t flags;
+    uint16_t red, blue;
+  } cases[] = {{0, 0xF800, 0x001F}, {TEX_Cuc_Pal_32Bits, 0x4F00, 0x400F}};
+  for (const Case& c : cases) {
+    TEX_tdst_Palette_ palette = {};
+    palette.pul_Color = words.data();
+    palette.uc_Flags = c.flags;
+    device_->LoadPalette(&palette, 3);
+    const uint8_t* tlut = gs_st_Textures.dst_Palettes[3].p_Data;
+    ASSERT_NE(tlut, nullptr);
+    EXPECT_EQ(tlut[2] << 8 | tlut[3], c.red) << int(c.flags);
+    EXPECT_EQ(tlut[4] << 8 | tlut[5], c.blue) << int(c.flags);
+  }
 }
 
 TEST_F(GXItransformTest, AStoredCommandWithoutPositionsDrawsNothing) {

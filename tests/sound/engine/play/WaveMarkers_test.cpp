@@ -29,7 +29,8 @@ void* const kType = reinterpret_cast<void*>(0x1234);
 Bytes MarkedSample(const std::vector<float>& times, uint32_t loop, uint32_t attack, uint32_t tableOffset = 0) {
   Bytes data(times.size() * 8, 0);
   for (size_t i = 0; i < times.size(); ++i) {
-    const std::string name = "m" + std::to_string(i);
+    std::string name = "m";
+    name += std::to_string(i);
     soundtool::PutBE32(data, static_cast<uint32_t>(i * 8), static_cast<uint32_t>(data.size()));
     uint32_t bits;
     std::memcpy(&bits, &times[i], 4);
