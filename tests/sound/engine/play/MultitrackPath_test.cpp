@@ -47,9 +47,10 @@ class MultitrackTest : public PlayTest {
                   SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
               Rulo::kResultOk);
   }
+  // The settings go first, while the sound manager that their start reached is still there.
   void TearDown() override {
+    Rulo::RuloProjectSettings::Destroy();
     PlayTest::TearDown();
-    if (Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::InstanceIfCreated()) settings->FreeMemory();
   }
   void LoadMultitrack(uint32_t id, const std::vector<MttTrack>& tracks, std::vector<MttElement> elements,
                       uint32_t chunks = 4) {
