@@ -49,6 +49,7 @@ struct Decoded {
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
+  uint64_t* spread[11];  // the same texels spread for the span sampler (see Spread)
 };
 HostVec<Decoded> gDecoded;
 
@@ -67,6 +68,14 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
+}
+
+// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
+inline uint64_t Spread(Rgba t) {
+  uint32_t v;
+  std::memcpy(&v, &t, 4);
+  const uint64_t x = v;
+  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
 }
 
 int32_t DecodeFor(const GXTexObj& t) {
@@ -97,6 +106,8 @@ int32_t DecodeFor(const GXTexObj& t) {
                        d.texels[level])) {
       std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
     }
+    d.spread[level] = static_cast<uint64_t*>(HostAlloc(sizeof(uint64_t) * w * h));
+    for (uint32_t i = 0; i < w * h; ++i) d.spread[level][i] = Spread(d.texels[level][i]);
     d.levels = level + 1;
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
     if (w == 1 && h == 1) break;
@@ -109,7 +120,10 @@ int32_t DecodeFor(const GXTexObj& t) {
 
 void FreeDecoded() {
   for (uint32_t i = 0; i < gDecoded.size; ++i)
-    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) HostFree(gDecoded[i].texels[l]);
+    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
+      HostFree(gDecoded[i].texels[l]);
+      HostFree(gDecoded[i].spread[l]);
+    }
   gDecoded.Clear();
 }
 
@@ -252,12 +266,25 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 
 // ---- Pixels ------------------------------------------------------------------------------------------
 
-struct Interp {
-  float z, iw;
-  float c[2][4];
-  float t[kMaxCoords][3];
+// The pixels of one row of a triangle that reach shading, one array per value so that the loops
+// over them vectorise: positions, quantised and interpolated depth, 1/w and its inverse, and the
+// colours and coordinates still divided by w.
+struct Span {
+  int n;
+  bool contiguous;  // the pixels are x[0], x[0] + 1, ...
+  alignas(32) int32_t x[kTile];
+  alignas(32) uint32_t zq[kTile];
+  alignas(32) float z[kTile];
+  alignas(32) float iw[kTile];
+  alignas(32) float inv[kTile];
+  alignas(32) float c[2][4][kTile];
+  alignas(32) float t[kMaxCoords][3][kTile];
 };
 
+// What a coordinate the vertices do not carry reads: s = t = 0, q = 1.
+alignas(32) constexpr float kZeros[kTile] = {};
+alignas(32) constexpr float kOnes[kTile] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -335,12 +362,12 @@ int32_t Logic(uint32_t op, int32_t s, int32_t d) {
   }
 }
 
-float FogFactor(const PixelState& ps, const Interp& in) {
+float FogFactor(const PixelState& ps, float iw, float z) {
   float ze;
   if (ps.fogType < GX_FOG_ORTHO_LIN && ps.perspective) {
-    ze = in.iw > 0 ? 1.0f / in.iw : 0.0f;
+    ze = iw > 0 ? 1.0f / iw : 0.0f;
   } else {
-    ze = ps.fogNear + in.z * (ps.fogFar - ps.fogNear);
+    ze = ps.fogNear + z * (ps.fogFar - ps.fogNear);
   }
   const float range = ps.fogEnd - ps.fogStart;
   float t = range != 0 ? (ze - ps.fogStart) / range : (ze >= ps.fogEnd ? 1.0f : 0.0f);
@@ -361,9 +388,25 @@ float FogFactor(const PixelState& ps, const Interp& in) {
   }
 }
 
+// How one stage samples its texture over a triangle: the mip level and filter are chosen per
+// triangle, so the loops over a span carry no per-pixel choice of either.
+struct StageSampler {
+  bool active;    // the stage reads a decoded texture
+  bool indirect;  // the stage's coordinates take indirect offsets: the general per-pixel path
+  bool linear;
+  bool scaled;        // a level below the base: coordinates scale by its size over the base's
+  bool pow2Repeat;    // both axes repeat over power-of-two sizes
+  float dw, dh;       // the base level's size
+  float sx, sy;       // the level's size over the base's
+  int w, h;           // the level's size
+  uint32_t wrapS, wrapT;
+  const uint64_t* spread;
+};
+
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
   float lod[kMaxStages];
+  StageSampler smp[kMaxStages];
 };
 
 // Where each colour argument sits in the input array, whether it is one channel given to all three,
@@ -374,97 +417,333 @@ constexpr bool kColourBroadcast[16] = {false, true, false, true, false, true,  f
 constexpr uint8_t kAlphaArg[8] = {3, 7, 11, 15, 19, 23, 27, 39};
 
 // The texture colour of stage `s` at one pixel, through its swap table (white without a texture).
-inline __attribute__((always_inline)) void StageTexel(const PixelState& ps, const TriSetup& ts, int s,
-                                                      const Interp& in, float inv, float* prevInd,
-                                                      int32_t tex[4]) {
+
+// A coordinate component's row in a span; a coordinate the vertices do not carry reads (0, 0, 1).
+inline const float* CoordRow(const Span& sp, int nc, uint32_t coord, int k) {
+  if (coord < static_cast<uint32_t>(nc)) return sp.t[coord][k];
+  return k == 2 ? kOnes : kZeros;
+}
+
+// The texture colour of stage `s` at pixel `p` of a span, through its swap table, on the general
+// path that takes indirect offsets.
+void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const Span& sp, int nc, int p,
+                        float* prevInd, int32_t tex[4]) {
   const TevStage& st = ps.stage[s];
-  tex[0] = tex[1] = tex[2] = tex[3] = 255;
   const uint32_t map = st.map;
-  if (map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[map] >= 0) {
-    const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
-    const GXTexObj& to = ps.maps[map];
-    const float* tc = in.t[st.coord];
-    float u, v;
-    if (ps.projective[st.coord]) {
-      float q = tc[2] * inv;
-      if (q == 0) q = 1e-6f;
-      u = tc[0] * inv / q * static_cast<float>(d.w);
-      v = tc[1] * inv / q * static_cast<float>(d.h);
-    } else {
-      u = tc[0] * inv * static_cast<float>(d.w);
-      v = tc[1] * inv * static_cast<float>(d.h);
-    }
-    const bool indirect =
-        st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
-    if (indirect) {
-      auto wrapInd = [](float c, uint32_t mode) {
-        if (mode == GX_ITW_OFF) return c;
-        if (mode == GX_ITW_0) return 0.0f;
-        const float period = static_cast<float>(256 >> (mode - 1));
-        return c - std::floor(c / period) * period;
-      };
-      u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
-      float off[2] = {0, 0};
-      if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
-        const IndOrder& io = ps.indOrder[st.indStage];
-        if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
-          const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
-          const float* ic = in.t[io.coord];
-          float iq = ic[2] * inv;
-          if (iq == 0) iq = 1e-6f;
-          const float is = ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
-          const float it = ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
-          GXTexObj near = ps.maps[io.map];
-          near.magFilter = near.minFilter = GX_NEAR;
-          const Rgba o = Sample(id, near, is, it, 0.0f);
-          const int bits = 8 - static_cast<int>(st.indFormat);
-          const int32_t mask = (1 << bits) - 1;
-          int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
-          for (int k = 0; k < 3; ++k) {
-            if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
-          }
-          const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
-          const float sc = std::ldexp(1.0f, m.scaleExp);
-          for (int r = 0; r < 2; ++r)
-            off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
-        }
+  const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
+  const GXTexObj& to = ps.maps[map];
+  const float inv = sp.inv[p];
+  const float tc[3] = {CoordRow(sp, nc, st.coord, 0)[p], CoordRow(sp, nc, st.coord, 1)[p],
+                       CoordRow(sp, nc, st.coord, 2)[p]};
+  float u, v;
+  if (ps.projective[st.coord]) {
+    float q = tc[2] * inv;
+    if (q == 0) q = 1e-6f;
+    u = tc[0] * inv / q * static_cast<float>(d.w);
+    v = tc[1] * inv / q * static_cast<float>(d.h);
+  } else {
+    u = tc[0] * inv * static_cast<float>(d.w);
+    v = tc[1] * inv * static_cast<float>(d.h);
+  }
+  auto wrapInd = [](float c, uint32_t mode) {
+    if (mode == GX_ITW_OFF) return c;
+    if (mode == GX_ITW_0) return 0.0f;
+    const float period = static_cast<float>(256 >> (mode - 1));
+    return c - std::floor(c / period) * period;
+  };
+  u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
+  float off[2] = {0, 0};
+  if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
+    const IndOrder& io = ps.indOrder[st.indStage];
+    if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
+      const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
+      const float ic[3] = {CoordRow(sp, nc, io.coord, 0)[p], CoordRow(sp, nc, io.coord, 1)[p],
+                           CoordRow(sp, nc, io.coord, 2)[p]};
+      float iq = ic[2] * inv;
+      if (iq == 0) iq = 1e-6f;
+      const float is = ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
+      const float it = ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
+      GXTexObj near = ps.maps[io.map];
+      near.magFilter = near.minFilter = GX_NEAR;
+      const Rgba o = Sample(id, near, is, it, 0.0f);
+      const int bits = 8 - static_cast<int>(st.indFormat);
+      const int32_t mask = (1 << bits) - 1;
+      int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
+      for (int k = 0; k < 3; ++k) {
+        if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
       }
-      if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
-      prevInd[0] = off[0], prevInd[1] = off[1];
-      u += off[0], v += off[1];
+      const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
+      const float sc = std::ldexp(1.0f, m.scaleExp);
+      for (int r = 0; r < 2; ++r)
+        off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
     }
-    const Rgba t = Sample(d, to, u, v, ts.lod[s]);
-    const int32_t raw[4] = {t.r, t.g, t.b, t.a};
-    const uint8_t* sw = ps.swap[st.texSwap];
-    for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
+  }
+  if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
+  prevInd[0] = off[0], prevInd[1] = off[1];
+  u += off[0], v += off[1];
+  const Rgba t = Sample(d, to, u, v, ts.lod[s]);
+  const int32_t raw[4] = {t.r, t.g, t.b, t.a};
+  const uint8_t* sw = ps.swap[st.texSwap];
+  for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
+}
+
+// The bilinear mix of four spread texels with 8-bit weights, all four channels at once. The second
+// step splits each row's sum into its high and low bytes so no lane outgrows 16 bits; the result is
+// exactly ((top (256 - wy) + bottom wy) >> 16) per channel.
+inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_t wx, uint64_t wy) {
+  constexpr uint64_t m = 0x00FF00FF00FF00FFull;
+  const uint64_t top = a * (256 - wx) + b * wx, bot = c * (256 - wx) + e * wx;
+  const uint64_t hi = ((top >> 8) & m) * (256 - wy) + ((bot >> 8) & m) * wy;
+  const uint64_t lo = (top & m) * (256 - wy) + (bot & m) * wy;
+  return ((hi + ((lo >> 8) & m)) >> 8) & m;
+}
+
+// Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
+// the stage's swap table). The integer coordinates and weights come first in a pass of their own.
+template <bool Pow2Repeat, bool Linear, bool Identity>
+void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
+               int32_t* const out[4]) {
+  const int w = sm.w, h = sm.h;
+  const uint64_t* px = sm.spread;
+  alignas(32) int32_t ui[kTile], vi[kTile];
+  if (Linear) {
+    for (int p = 0; p < n; ++p) ui[p] = FloorInt((u[p] - 0.5f) * 256.0f), vi[p] = FloorInt((v[p] - 0.5f) * 256.0f);
+  } else {
+    for (int p = 0; p < n; ++p) ui[p] = FloorInt(u[p]), vi[p] = FloorInt(v[p]);
+  }
+  alignas(32) int32_t i00[kTile], i01[kTile], i10[kTile], i11[kTile];
+  if (Pow2Repeat) {
+    const int mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
+    if (Linear) {
+      for (int p = 0; p < n; ++p) {
+        const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+        const int xa = x0 & mw, xb = (x0 + 1) & mw, ya = (y0 & mh) << shift, yb = ((y0 + 1) & mh) << shift;
+        i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+      }
+    } else {
+      for (int p = 0; p < n; ++p) i00[p] = ((vi[p] & mh) << shift) + (ui[p] & mw);
+    }
+  } else if (Linear) {
+    for (int p = 0; p < n; ++p) {
+      const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+      const int xa = Wrap(x0, w, sm.wrapS), xb = Wrap(x0 + 1, w, sm.wrapS);
+      const int ya = Wrap(y0, h, sm.wrapT) * w, yb = Wrap(y0 + 1, h, sm.wrapT) * w;
+      i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+    }
+  } else {
+    for (int p = 0; p < n; ++p) i00[p] = Wrap(vi[p], h, sm.wrapT) * w + Wrap(ui[p], w, sm.wrapS);
+  }
+  for (int p = 0; p < n; ++p) {
+    uint64_t r;
+    if (Linear) {
+      r = Bilinear(px[i00[p]], px[i01[p]], px[i10[p]], px[i11[p]], static_cast<uint64_t>(ui[p] & 255),
+                   static_cast<uint64_t>(vi[p] & 255));
+    } else {
+      r = px[i00[p]];
+    }
+    if (Identity) {
+      out[0][p] = static_cast<int32_t>(r & 255), out[1][p] = static_cast<int32_t>((r >> 32) & 255);
+      out[2][p] = static_cast<int32_t>((r >> 16) & 255), out[3][p] = static_cast<int32_t>(r >> 48);
+    } else {
+      const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
+                              static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
+      out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
+    }
   }
 }
 
-// The pixels of one row of a triangle: their positions, interpolants and depths.
-struct Span {
-  int n;
-  int x[kTile];
-  Interp in[kTile];
-};
-
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
-  int keep[kTile];
-  uint32_t zv[kTile];
-  float inv[kTile];
-  int n = 0;
-  for (int p = 0; p < sp.n; ++p) {
-    const uint32_t z = static_cast<uint32_t>(sp.in[p].z * 16777215.0f + 0.5f);
-    if (ps.zBeforeTex && ps.zCompare) {
-      uint32_t& zb = gEfbDepth[static_cast<size_t>(y) * kEfbWidth + sp.x[p]];
-      if (!Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
-      if (ps.zUpdate) zb = z;
-    }
-    keep[n] = p;
-    zv[n] = z;
-    inv[n] = sp.in[p].iw != 0 ? 1.0f / sp.in[p].iw : 0.0f;
-    ++n;
+template <bool Pow2Repeat, bool Linear>
+void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
+                      int32_t* const out[4]) {
+  if (sw[0] == 0 && sw[1] == 1 && sw[2] == 2 && sw[3] == 3) {
+    FetchSpan<Pow2Repeat, Linear, true>(sm, sw, u, v, n, out);
+  } else {
+    FetchSpan<Pow2Repeat, Linear, false>(sm, sw, u, v, n, out);
   }
-  if (n == 0) return;
+}
+
+// One stage's texels over a span without indirect offsets: the texel coordinates in one vectorised
+// pass, then the fetch specialised by filter and wrap.
+void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st, const Span& sp, int nc,
+                int32_t* const out[4]) {
+  const int n = sp.n;
+  alignas(32) float u[kTile], v[kTile];
+  const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
+  const float dw = sm.dw, dh = sm.dh;
+  if (ps.projective[st.coord]) {
+    const float* q0 = CoordRow(sp, nc, st.coord, 2);
+    for (int p = 0; p < n; ++p) {
+      float q = q0[p] * sp.inv[p];
+      q = q == 0 ? 1e-6f : q;
+      u[p] = s0[p] * sp.inv[p] / q * dw;
+      v[p] = t0[p] * sp.inv[p] / q * dh;
+    }
+  } else {
+    for (int p = 0; p < n; ++p) {
+      u[p] = s0[p] * sp.inv[p] * dw;
+      v[p] = t0[p] * sp.inv[p] * dh;
+    }
+  }
+  if (sm.scaled) {
+    for (int p = 0; p < n; ++p) u[p] *= sm.sx, v[p] *= sm.sy;
+  }
+  // Coordinates far outside the texture wrap the same way as near ones; keep them in integer range.
+  for (int p = 0; p < n; ++p) {
+    float a = u[p] < -1048576.0f ? -1048576.0f : (u[p] > 1048576.0f ? 1048576.0f : u[p]);
+    float b = v[p] < -1048576.0f ? -1048576.0f : (v[p] > 1048576.0f ? 1048576.0f : v[p]);
+    u[p] = a == a ? a : 0.0f;
+    v[p] = b == b ? b : 0.0f;
+  }
+  const uint8_t* sw = ps.swap[st.texSwap];
+  if (sm.pow2Repeat) {
+    if (sm.linear) {
+      FetchSpanSwapped<true, true>(sm, sw, u, v, n, out);
+    } else {
+      FetchSpanSwapped<true, false>(sm, sw, u, v, n, out);
+    }
+  } else if (sm.linear) {
+    FetchSpanSwapped<false, true>(sm, sw, u, v, n, out);
+  } else {
+    FetchSpanSwapped<false, false>(sm, sw, u, v, n, out);
+  }
+}
+
+enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBlendLogic };
+
+// The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
+// format and the kind of blend.
+template <uint32_t Fmt, int Blend>
+void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+  const int n = sp.n;
+  uint32_t* const row = gEfbColor + static_cast<size_t>(y) * kEfbWidth;
+  // Without an alpha channel in the EFB, alpha always reads one.
+  const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
+  const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
+  const bool noWrite = !ps.colorUpdate && !ps.alphaUpdate && Fmt == GX_PF_RGBA6_Z24;
+  const bool lateZ = !ps.zBeforeTex && ps.zCompare;
+  // The alpha test, then the late z test (which updates z only for pixels that pass both).
+  alignas(32) uint8_t pass[kTile];
+  const bool all = ps.alphaPasses && !lateZ;
+  if (!all) {
+    uint32_t* const zrow = gEfbDepth + static_cast<size_t>(y) * kEfbWidth;
+    for (int q = 0; q < n; ++q) {
+      bool ok = true;
+      if (!ps.alphaPasses) {
+        const bool p0 = Compare(ps.alphaComp0, src[3][q], ps.alphaRef0);
+        const bool p1 = Compare(ps.alphaComp1, src[3][q], ps.alphaRef1);
+        switch (ps.alphaOp) {
+          case GX_AOP_AND:
+            ok = p0 && p1;
+            break;
+          case GX_AOP_OR:
+            ok = p0 || p1;
+            break;
+          case GX_AOP_XOR:
+            ok = p0 != p1;
+            break;
+          default:
+            ok = p0 == p1;
+            break;
+        }
+      }
+      if (ok && lateZ) {
+        uint32_t& zb = zrow[sp.x[q]];
+        const uint32_t z = sp.zq[q];
+        ok = Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb));
+        if (ok && ps.zUpdate) zb = z;
+      }
+      pass[q] = ok;
+    }
+  }
+  if (noWrite) return;
+  if (ps.fogType != GX_FOG_NONE) {
+    const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
+    for (int q = 0; q < n; ++q) {
+      const float f = FogFactor(ps, sp.iw[q], sp.z[q]);
+      for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
+    }
+  }
+  alignas(32) uint32_t old[kTile];
+  if (sp.contiguous) {
+    std::memcpy(old, row + sp.x[0], sizeof(uint32_t) * n);
+  } else {
+    for (int q = 0; q < n; ++q) old[q] = row[sp.x[q]];
+  }
+  alignas(32) int32_t outRows[4][kTile];
+  int32_t(*out)[kTile] = src;
+  if (Blend != kBlendNone) {
+    out = outRows;
+    alignas(32) int32_t dst[4][kTile];
+    for (int q = 0; q < n; ++q) {
+      dst[0][q] = static_cast<int32_t>((old[q] >> 16) & 255), dst[1][q] = static_cast<int32_t>((old[q] >> 8) & 255);
+      dst[2][q] = static_cast<int32_t>(old[q] & 255), dst[3][q] = static_cast<int32_t>(old[q] >> 24);
+    }
+    if (Blend == kBlendSrcAlpha) {
+      for (int i = 0; i < 4; ++i) {
+        for (int q = 0; q < n; ++q) {
+          const int32_t sum = src[i][q] * src[3][q] + dst[i][q] * (255 - src[3][q]) + 128;  // a rounded /255
+          out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+        }
+      }
+    } else if (Blend == kBlendSubtract) {
+      for (int i = 0; i < 4; ++i)
+        for (int q = 0; q < n; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
+    } else {
+      for (int q = 0; q < n; ++q) {
+        const int32_t s[4] = {src[0][q], src[1][q], src[2][q], src[3][q]};
+        const int32_t d[4] = {dst[0][q], dst[1][q], dst[2][q], dst[3][q]};
+        for (int i = 0; i < 4; ++i) {
+          if (Blend == kBlendGeneral) {
+            const int32_t sf = Factor(ps.blendSrc, true, i, s, d), df = Factor(ps.blendDst, false, i, s, d);
+            const int32_t sum = s[i] * sf + d[i] * df + 128;
+            out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+          } else {
+            out[i][q] = Logic(ps.logicOp, s[i], d[i]);
+          }
+        }
+      }
+    }
+  }
+  if (ps.dstAlphaEnable)
+    for (int q = 0; q < n; ++q) out[3][q] = ps.dstAlpha;
+  // A channel that is not updated keeps its stored bits.
+  alignas(32) uint32_t packed[kTile];
+  for (int q = 0; q < n; ++q)
+    packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+  if (all && sp.contiguous) {
+    std::memcpy(row + sp.x[0], packed, sizeof(uint32_t) * n);
+  } else if (all) {
+    for (int q = 0; q < n; ++q) row[sp.x[q]] = packed[q];
+  } else {
+    for (int q = 0; q < n; ++q)
+      if (pass[q]) row[sp.x[q]] = packed[q];
+  }
+}
+
+template <uint32_t Fmt>
+void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+  switch (ps.blendMode) {
+    case GX_BM_BLEND:
+      if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
+        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src);
+      } else {
+        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src);
+      }
+      break;
+    case GX_BM_SUBTRACT:
+      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src);
+      break;
+    case GX_BM_LOGIC:
+      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src);
+      break;
+    default:
+      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src);
+      break;
+  }
+}
+
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
+  const int n = sp.n;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers.
   alignas(32) int32_t S[40][kTile];
@@ -482,14 +761,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
   }
   alignas(32) int32_t rawRas[2][4][kTile];
   for (int c = 0; c < 2; ++c) {
-    if (c >= ps.numChans) {
-      std::memset(rawRas[c], 0, sizeof rawRas[c]);
-      continue;
-    }
-    for (int p = 0; p < n; ++p) {
-      const float* col = sp.in[keep[p]].c[c];
-      for (int i = 0; i < 4; ++i)
-        rawRas[c][i][p] = Clamp(static_cast<int32_t>(col[i] * inv[p] + 0.5f), 0, 255);
+    for (int i = 0; i < 4; ++i) {
+      int32_t* out = rawRas[c][i];
+      if (c >= ps.numChans) {
+        for (int p = 0; p < n; ++p) out[p] = 0;
+        continue;
+      }
+      const float* col = sp.c[c][i];
+      for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
   }
   float prevInd[kTile][2] = {};
@@ -509,11 +788,17 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
         for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
       }
     }
-    if (st.map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[st.map] >= 0) {
-      for (int p = 0; p < n; ++p) {
-        int32_t tex[4];
-        StageTexel(ps, ts, s, sp.in[keep[p]], inv[p], prevInd[p], tex);
-        S[16][p] = tex[0], S[17][p] = tex[1], S[18][p] = tex[2], S[19][p] = tex[3];
+    const StageSampler& sm = ts.smp[s];
+    if (sm.active) {
+      int32_t* const rows[4] = {S[16], S[17], S[18], S[19]};
+      if (!sm.indirect) {
+        SampleSpan(ps, sm, st, sp, nc, rows);
+      } else {
+        for (int p = 0; p < n; ++p) {
+          int32_t tex[4];
+          StageTexelIndirect(ps, ts, s, sp, nc, p, prevInd[p], tex);
+          S[16][p] = tex[0], S[17][p] = tex[1], S[18][p] = tex[2], S[19][p] = tex[3];
+        }
       }
     } else {
       for (int r = 16; r < 20; ++r)
@@ -593,73 +878,20 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y) {
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
-  for (int q = 0; q < n; ++q) {
-    const Interp& in = sp.in[keep[q]];
-    const size_t at = static_cast<size_t>(y) * kEfbWidth + sp.x[keep[q]];
-    const uint32_t z = zv[q];
-    uint32_t& zb = gEfbDepth[at];
-    int32_t src[4] = {Clamp(S[4 * lastOutC][q], 0, 255), Clamp(S[4 * lastOutC + 1][q], 0, 255),
-                      Clamp(S[4 * lastOutC + 2][q], 0, 255), Clamp(S[4 * lastOutA + 3][q], 0, 255)};
-    // Alpha test.
-    if (!ps.alphaPasses) {
-      const bool p0 = Compare(ps.alphaComp0, src[3], ps.alphaRef0);
-      const bool p1 = Compare(ps.alphaComp1, src[3], ps.alphaRef1);
-      bool pass;
-      switch (ps.alphaOp) {
-        case GX_AOP_AND:
-          pass = p0 && p1;
-          break;
-        case GX_AOP_OR:
-          pass = p0 || p1;
-          break;
-        case GX_AOP_XOR:
-          pass = p0 != p1;
-          break;
-        default:
-          pass = p0 == p1;
-          break;
-      }
-      if (!pass) continue;
-    }
-    if (!ps.zBeforeTex) {
-      if (ps.zCompare && !Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb))) continue;
-      if (ps.zCompare && ps.zUpdate) zb = z;
-    }
-    if (ps.fogType != GX_FOG_NONE) {
-      const float f = FogFactor(ps, in);
-      const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
-      for (int i = 0; i < 3; ++i) src[i] = static_cast<int32_t>(src[i] + (fc[i] - src[i]) * f + 0.5f);
-    }
-    const uint32_t old = gEfbColor[at];
-    const int32_t dst[4] = {static_cast<int32_t>((old >> 16) & 255), static_cast<int32_t>((old >> 8) & 255),
-                            static_cast<int32_t>(old & 255), static_cast<int32_t>(old >> 24)};
-    int32_t out[4];
-    switch (ps.blendMode) {
-      case GX_BM_BLEND:
-        for (int i = 0; i < 4; ++i) {
-          const int32_t sf = Factor(ps.blendSrc, true, i, src, dst),
-                        df = Factor(ps.blendDst, false, i, src, dst);
-          const int32_t sum = src[i] * sf + dst[i] * df + 128;  // a rounded division by 255
-          out[i] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
-        }
-        break;
-      case GX_BM_SUBTRACT:
-        for (int i = 0; i < 4; ++i) out[i] = Clamp(dst[i] - src[i], 0, 255);
-        break;
-      case GX_BM_LOGIC:
-        for (int i = 0; i < 4; ++i) out[i] = Logic(ps.logicOp, src[i], dst[i]);
-        break;
-      default:
-        for (int i = 0; i < 4; ++i) out[i] = src[i];
-        break;
-    }
-    if (ps.dstAlphaEnable) out[3] = ps.dstAlpha;
-    if (!ps.colorUpdate && !ps.alphaUpdate && ps.pixelFmt == GX_PF_RGBA6_Z24) continue;
-    // A channel that is not updated keeps its stored bits.
-    // Without an alpha channel in the EFB, alpha always reads one.
-    const bool alphaBits = ps.alphaUpdate || ps.pixelFmt != GX_PF_RGBA6_Z24;
-    const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
-    gEfbColor[at] = (Quantise(ps.pixelFmt, out[0], out[1], out[2], out[3]) & mask) | (old & ~mask);
+  alignas(32) int32_t src[4][kTile];
+  for (int i = 0; i < 3; ++i)
+    for (int p = 0; p < n; ++p) src[i][p] = Clamp(S[4 * lastOutC + i][p], 0, 255);
+  for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
+  switch (ps.pixelFmt) {
+    case GX_PF_RGBA6_Z24:
+      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src);
+      break;
+    case GX_PF_RGB565_Z16:
+      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src);
+      break;
+    default:
+      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src);
+      break;
   }
 }
 
@@ -668,20 +900,127 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
                                (t.v[2].x - t.v[0].x) * (t.v[1].y - t.v[0].y));
   for (int s = 0; s < ps.numStages; ++s) {
     ts->lod[s] = 0.0f;
+    StageSampler& sm = ts->smp[s];
     const TevStage& st = ps.stage[s];
-    if (st.map >= kMaxMaps || st.coord >= kMaxCoords || ps.decoded[st.map] < 0 || area <= 0) continue;
+    sm.active = st.map < kMaxMaps && st.coord < kMaxCoords && ps.decoded[st.map] >= 0;
+    if (!sm.active) continue;
     const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[st.map])];
-    float u[3], v[3];
-    for (int i = 0; i < 3; ++i) {
-      const SVert& sv = t.v[i];
-      const float inv = sv.invw != 0 ? 1.0f / sv.invw : 0.0f;
-      float q = sv.t[st.coord][2] * inv;
-      if (q == 0) q = 1e-6f;
-      u[i] = sv.t[st.coord][0] * inv / q * static_cast<float>(d.w);
-      v[i] = sv.t[st.coord][1] * inv / q * static_cast<float>(d.h);
+    if (area > 0) {
+      float u[3], v[3];
+      for (int i = 0; i < 3; ++i) {
+        const SVert& sv = t.v[i];
+        const float inv = sv.invw != 0 ? 1.0f / sv.invw : 0.0f;
+        float q = sv.t[st.coord][2] * inv;
+        if (q == 0) q = 1e-6f;
+        u[i] = sv.t[st.coord][0] * inv / q * static_cast<float>(d.w);
+        v[i] = sv.t[st.coord][1] * inv / q * static_cast<float>(d.h);
+      }
+      const float texArea = std::fabs((u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]));
+      ts->lod[s] = texArea > 0 ? 0.5f * std::log2(texArea / area) : 0.0f;
     }
-    const float texArea = std::fabs((u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]));
-    ts->lod[s] = texArea > 0 ? 0.5f * std::log2(texArea / area) : 0.0f;
+    sm.indirect =
+        st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
+    // The level and filter, as the sampler picks them for this triangle's level of detail.
+    const GXTexObj& to = ps.maps[st.map];
+    const float lod = ts->lod[s];
+    uint32_t level = 0;
+    if (lod <= 0.0f) {
+      sm.linear = to.magFilter == GX_LINEAR;
+    } else {
+      sm.linear =
+          to.minFilter == GX_LINEAR || to.minFilter == GX_LIN_MIP_NEAR || to.minFilter == GX_LIN_MIP_LIN;
+      if (to.mipmap && to.minFilter >= GX_NEAR_MIP_NEAR) {
+        float l = lod + to.lodBias;
+        if (l < to.minLod) l = to.minLod;
+        if (l > to.maxLod) l = to.maxLod;
+        level = l <= 0 ? 0 : static_cast<uint32_t>(l + 0.5f);
+        if (level >= d.levels) level = d.levels - 1;
+      }
+    }
+    sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
+    sm.spread = d.spread[level];
+    sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
+    sm.scaled = level > 0;
+    sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
+    sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
+    sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
+    sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
+                    (sm.h & (sm.h - 1)) == 0;
+  }
+}
+
+// Edge functions, oriented so that the inside is positive whatever the winding; top-left fill rule.
+struct Edge {
+  float A, B, C;
+  bool topLeft;
+};
+
+// Whether pixel x of a row (whose B y term is `bpy`) lies inside an edge.
+inline bool Inside(const Edge& e, float bpy, int x) {
+  const float w = e.A * (static_cast<float>(x) + 0.5f) + bpy + e.C;
+  return w > 0 || (w == 0 && e.topLeft);
+}
+
+// Narrows a row's pixels [*xs, *xe) to those inside an edge. An edge function is monotonic along a
+// row in floating point too (each rounding step is), so the inside is one run ending or starting at
+// a boundary found from the estimate and checked pixel by pixel as the per-pixel test would.
+inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
+  if (*xs >= *xe) return;
+  if (!(e.A > 0) && !(e.A < 0)) {
+    if (!Inside(e, bpy, *xs)) *xe = *xs;
+    return;
+  }
+  const float est = -(bpy + e.C) / e.A - 0.5f;
+  int g = *xs;
+  if (est >= static_cast<float>(*xe)) {
+    g = *xe;
+  } else if (est > static_cast<float>(*xs)) {
+    g = static_cast<int>(est);
+  }
+  if (e.A > 0) {  // inside from the boundary on
+    while (g > *xs && Inside(e, bpy, g - 1)) --g;
+    while (g < *xe && !Inside(e, bpy, g)) ++g;
+    *xs = g;
+  } else {  // inside up to the boundary
+    while (g > *xs && !Inside(e, bpy, g - 1)) --g;
+    while (g < *xe && Inside(e, bpy, g)) ++g;
+    *xe = g;
+  }
+}
+
+// The early z test over a row's run of pixels, updating z where it passes and it is asked to;
+// returns how many pass and marks them.
+template <uint32_t Func>
+int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+  int n = 0;
+  for (int k = 0; k < count; ++k) {
+    const int32_t z = static_cast<int32_t>(zq[k]), zb = static_cast<int32_t>(zrow[k]);
+    const bool ok = Compare(Func, z, zb);
+    zrow[k] = ok && update ? zq[k] : zrow[k];
+    pass[k] = ok;
+    n += ok;
+  }
+  return n;
+}
+
+int EarlyZAs(uint32_t func, uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+  switch (func) {
+    case GX_NEVER:
+      return 0;
+    case GX_LESS:
+      return EarlyZ<GX_LESS>(zrow, zq, update, count, pass);
+    case GX_EQUAL:
+      return EarlyZ<GX_EQUAL>(zrow, zq, update, count, pass);
+    case GX_LEQUAL:
+      return EarlyZ<GX_LEQUAL>(zrow, zq, update, count, pass);
+    case GX_GREATER:
+      return EarlyZ<GX_GREATER>(zrow, zq, update, count, pass);
+    case GX_NEQUAL:
+      return EarlyZ<GX_NEQUAL>(zrow, zq, update, count, pass);
+    case GX_GEQUAL:
+      return EarlyZ<GX_GEQUAL>(zrow, zq, update, count, pass);
+    default:
+      return EarlyZ<GX_ALWAYS>(zrow, zq, update, count, pass);
   }
 }
 
@@ -704,12 +1043,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
   const float inv = 1.0f / area;
-  // Edge functions, oriented so that the inside is positive whatever the winding; top-left fill rule.
   const float sgn = area > 0 ? 1.0f : -1.0f;
-  struct Edge {
-    float A, B, C;
-    bool topLeft;
-  } e[3];
+  Edge e[3];
   const SVert* v[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) {
     const SVert& p = *v[(i + 1) % 3];
@@ -719,37 +1054,87 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     e[i].C = (p.x * q.y - p.y * q.x) * sgn;
     e[i].topLeft = e[i].A > 0 || (e[i].A == 0 && e[i].B < 0);
   }
-  const int nc = ps.numTexGens;
-  const int nch = ps.numChans;
-  Span sp;
-  for (Interp& in : sp.in) {
-    for (int ch = nch; ch < 2; ++ch) in.c[ch][0] = in.c[ch][1] = in.c[ch][2] = in.c[ch][3] = 0;
-    for (int tc = nc; tc < kMaxCoords; ++tc) in.t[tc][0] = in.t[tc][1] = 0, in.t[tc][2] = 1;
-  }
+  const int nc = ps.numTexGens < kMaxCoords ? ps.numTexGens : kMaxCoords;
+  const int nch = ps.numChans < 2 ? ps.numChans : 2;
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
+  const bool earlyZ = ps.zBeforeTex && ps.zCompare;
+  Span sp;
+  alignas(32) float l0[kTile], l1[kTile], l2[kTile], zf[kTile];
+  alignas(32) uint32_t zq[kTile];
+  alignas(32) uint8_t pass[kTile];
+  // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
+  // edge function is monotonic along each axis): only the others clip the rows.
+  Edge clip[3];
+  int nclip = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int cx = e[i].A >= 0 ? x0 : x1 - 1;
+    const float cy = static_cast<float>(e[i].B >= 0 ? y0 : y1 - 1) + 0.5f;
+    if (!Inside(e[i], e[i].B * cy, cx)) clip[nclip++] = e[i];
+  }
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
-    sp.n = 0;
-    for (int x = x0; x < x1; ++x) {
-      const float px = static_cast<float>(x) + 0.5f;
-      float w[3];
-      bool inside = true;
-      for (int i = 0; i < 3 && inside; ++i) {
-        w[i] = e[i].A * px + e[i].B * py + e[i].C;
-        inside = w[i] > 0 || (w[i] == 0 && e[i].topLeft);
-      }
-      if (!inside) continue;
-      Interp& in = sp.in[sp.n];
-      sp.x[sp.n++] = x;
-      const float l0 = w[0] * inv * sgn, l1 = w[1] * inv * sgn, l2 = w[2] * inv * sgn;
-      in.z = l0 * a.z + l1 * b.z + l2 * c.z;
-      in.iw = ortho ? 1.0f : l0 * a.invw + l1 * b.invw + l2 * c.invw;
-      for (int ch = 0; ch < nch; ++ch)
-        for (int k = 0; k < 4; ++k) in.c[ch][k] = l0 * a.c[ch][k] + l1 * b.c[ch][k] + l2 * c.c[ch][k];
-      for (int tc = 0; tc < nc; ++tc)
-        for (int k = 0; k < 3; ++k) in.t[tc][k] = l0 * a.t[tc][k] + l1 * b.t[tc][k] + l2 * c.t[tc][k];
+    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
+    int xs = x0, xe = x1;
+    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
+    const int count = xe - xs;
+    if (count <= 0) continue;
+    // Barycentric weights and depth over the run, as the per-pixel edge functions give them.
+    for (int k = 0; k < count; ++k) {
+      const float px = static_cast<float>(xs + k) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[k] = w0 * inv * sgn, l1[k] = w1 * inv * sgn, l2[k] = w2 * inv * sgn;
+      zf[k] = l0[k] * a.z + l1[k] * b.z + l2[k] * c.z;
+      zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zf[k] * 16777215.0f + 0.5f));
     }
-    if (sp.n != 0) ShadeSpan(ps, ts, sp, y);
+    int n;
+    if (earlyZ) {
+      n = EarlyZAs(ps.zFunc, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, zq, ps.zUpdate, count, pass);
+      if (n == 0) continue;
+      sp.contiguous = n == count;
+      if (sp.contiguous) {
+        for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
+      } else {
+        // Pack the survivors' weights to the front.
+        int p = 0;
+        for (int k = 0; k < count; ++k) {
+          l0[p] = l0[k], l1[p] = l1[k], l2[p] = l2[k], zf[p] = zf[k], zq[p] = zq[k];
+          sp.x[p] = xs + k;
+          p += pass[k];
+        }
+      }
+    } else {
+      n = count;
+      sp.contiguous = true;
+      for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
+    }
+    sp.n = n;
+    for (int p = 0; p < n; ++p) sp.z[p] = zf[p], sp.zq[p] = zq[p];
+    if (ortho) {
+      for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
+    } else {
+      for (int p = 0; p < n; ++p) {
+        const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
+        sp.iw[p] = iw;
+        sp.inv[p] = iw != 0 ? 1.0f / iw : 0.0f;
+      }
+    }
+    for (int ch = 0; ch < nch; ++ch) {
+      for (int k = 0; k < 4; ++k) {
+        const float ca = a.c[ch][k], cb = b.c[ch][k], cc = c.c[ch][k];
+        float* out = sp.c[ch][k];
+        for (int p = 0; p < n; ++p) out[p] = l0[p] * ca + l1[p] * cb + l2[p] * cc;
+      }
+    }
+    for (int tc = 0; tc < nc; ++tc) {
+      for (int k = 0; k < 3; ++k) {
+        const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
+        float* out = sp.t[tc][k];
+        for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
+      }
+    }
+    ShadeSpan(ps, ts, sp, y, nc);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/MultitrackPath.h"
 #include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndtransition.h"
@@ -250,6 +251,58 @@ TEST_F(ThemeVoiceTest, TheDemoDiscsThemePlaysTheTuneThenLoopsItsSecondHalf) {
   const std::vector<int16_t> out = PullDelivering(static_cast<uint32_t>(expected.size()));
   EXPECT_TRUE(Plays(out, expected));
   EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+Bytes Dc(uint32_t frames, int16_t value) {
+  Bytes b;
+  for (uint32_t i = 0; i < frames; ++i) {
+    b.push_back(static_cast<uint8_t>(value & 0xFF));
+    b.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+  }
+  return b;
+}
+
+TEST_F(ThemeVoiceTest, ASynchronisedSwitchFadesTheMaskedTracksOutAndInAndSetsTheOthers) {
+  constexpr uint32_t kMulti = 0x20000390, kChannel = 5;
+  for (uint32_t k = 0; k < 2; ++k) {
+    soundtool::MultitrackDesc desc;
+    desc.id = kMulti + k;
+    desc.channel = kChannel;
+    desc.elements = {{.frames = 6000}, {.frames = 6000}};
+    desc.stream = soundtool::MultitrackStream({{{}, Dc(6000, 1000)}, {{}, Dc(6000, 2000)}}, 4);
+    Load(kMulti + k, soundtool::MultitrackResource(desc));
+  }
+  // Track 0 takes part in the theme-change fades: out at once over 0.25 s with the old theme's words,
+  // in over 0.5 s with the new one's.
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kMulti}}, .passes = 0, .fadeOut = 0x4000, .fadeOutAtOnce = 1,
+                                         .trackMask = 1, .transitionType = 3}));
+  Load(kTheme + 1, soundtool::ThemeResource({.parts = {P{kMulti + 1}}, .passes = 1, .fadeIn = 0x8000, .trackMask = 1}));
+  void* first = PlayTheme(kTheme, 7);
+  ASSERT_NE(first, SND_C_NO_HANDLE);
+  PullDelivering(512);
+  auto faders = [] {
+    ManagerThemeVoice* voice = nullptr;
+    for (uint32_t i = 0; i < ManagerVoice::List().Size(); ++i)
+      if ((voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i])) != nullptr) break;
+    EXPECT_NE(voice, nullptr);
+    return static_cast<OneShotMULTITRACKPath*>(voice->Path()->m_pCurrentPath)->m_ppFaders;
+  };
+  ASSERT_NE(PlayTheme(kTheme + 1, 7), SND_C_NO_HANDLE);
+  EXPECT_EQ(faders()[0]->m_rTargetVolume, SND_C_PARAM_VOLUME_FLOOR);
+  EXPECT_EQ(faders()[0]->m_rDuration, 0x4000);
+  EXPECT_EQ(faders()[1]->m_bFading, 0u);
+  // When the switch is heard the masked track fades back in on the new part, the others are set.
+  PullDelivering(6000 + 4096);
+  EXPECT_EQ(faders()[0]->m_rTargetVolume, 0);
+  EXPECT_EQ(faders()[0]->m_rDuration, 0x8000);
+  EXPECT_EQ(faders()[1]->m_rTargetVolume, 0);
+  EXPECT_EQ(faders()[1]->m_rDuration, 0);
 }
 
 }  // namespace
