@@ -988,14 +988,36 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   }
 }
 
-// The early z test over a row's run of pixels, updating z where it passes and it is asked to;
-// returns how many pass and marks them.
-template <uint32_t Func>
-int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+// What a row's depth needs of a triangle: the edge functions' row terms and the weights' scale.
+struct DepthRow {
+  float A[3], Bpy[3], C[3];
+  float inv, sgn, za, zb, zc;
+};
+
+// The depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z is updated
+// where it passes and `update` asks, the passing pixels are marked and counted. The run is worked
+// in whole groups of eight (the pixels past its end compute values no one reads), so the depth
+// loop vectorises without a scalar tail; only the run's own z values are read and written.
+template <uint32_t Func, bool Test>
+int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
+             uint32_t* __restrict zq, uint8_t* __restrict pass) {
+  const int padded = (count + 7) & ~7;
+  for (int k = 0; k < padded; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float l0 = w0 * r.inv * r.sgn, l1 = w1 * r.inv * r.sgn, l2 = w2 * r.inv * r.sgn;
+    const float z = l0 * r.za + l1 * r.zb + l2 * r.zc;
+    // Kept inside integer range for the conversion (past the run's end and beyond the far plane).
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+  }
+  if (!Test) return count;
   int n = 0;
   for (int k = 0; k < count; ++k) {
-    const int32_t z = static_cast<int32_t>(zq[k]), zb = static_cast<int32_t>(zrow[k]);
-    const bool ok = Compare(Func, z, zb);
+    const bool ok = Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
     zrow[k] = ok && update ? zq[k] : zrow[k];
     pass[k] = ok;
     n += ok;
@@ -1003,24 +1025,25 @@ int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* 
   return n;
 }
 
-int EarlyZAs(uint32_t func, uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
+               uint32_t* zq, uint8_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return EarlyZ<GX_LESS>(zrow, zq, update, count, pass);
+      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_EQUAL:
-      return EarlyZ<GX_EQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_LEQUAL:
-      return EarlyZ<GX_LEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_GREATER:
-      return EarlyZ<GX_GREATER>(zrow, zq, update, count, pass);
+      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_NEQUAL:
-      return EarlyZ<GX_NEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_GEQUAL:
-      return EarlyZ<GX_GEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     default:
-      return EarlyZ<GX_ALWAYS>(zrow, zq, update, count, pass);
+      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, zf, zq, pass);
   }
 }
 
@@ -1059,8 +1082,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
-  alignas(32) float l0[kTile], l1[kTile], l2[kTile], zf[kTile];
-  alignas(32) uint32_t zq[kTile];
+  alignas(32) float l0[kTile], l1[kTile], l2[kTile];
   alignas(32) uint8_t pass[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
@@ -1078,39 +1100,40 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
-    // Barycentric weights and depth over the run, as the per-pixel edge functions give them.
-    for (int k = 0; k < count; ++k) {
-      const float px = static_cast<float>(xs + k) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[k] = w0 * inv * sgn, l1[k] = w1 * inv * sgn, l2[k] = w2 * inv * sgn;
-      zf[k] = l0[k] * a.z + l1[k] * b.z + l2[k] * c.z;
-      zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zf[k] * 16777215.0f + 0.5f));
-    }
+    DepthRow dr;
+    for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.Bpy[i] = bpy[i], dr.C[i] = e[i].C;
+    dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
     int n;
     if (earlyZ) {
-      n = EarlyZAs(ps.zFunc, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, zq, ps.zUpdate, count, pass);
+      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
+                     sp.z, sp.zq, pass);
       if (n == 0) continue;
       sp.contiguous = n == count;
       if (sp.contiguous) {
         for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
       } else {
-        // Pack the survivors' weights to the front.
+        // Pack the survivors to the front.
         int p = 0;
         for (int k = 0; k < count; ++k) {
-          l0[p] = l0[k], l1[p] = l1[k], l2[p] = l2[k], zf[p] = zf[k], zq[p] = zq[k];
+          sp.z[p] = sp.z[k], sp.zq[p] = sp.zq[k];
           sp.x[p] = xs + k;
           p += pass[k];
         }
       }
     } else {
-      n = count;
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, sp.z, sp.zq, nullptr);
       sp.contiguous = true;
       for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
     }
+    // The survivors' barycentric weights, as the per-pixel edge functions give them.
+    for (int p = 0; p < n; ++p) {
+      const float px = static_cast<float>(sp.x[p]) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[p] = w0 * inv * sgn, l1[p] = w1 * inv * sgn, l2[p] = w2 * inv * sgn;
+    }
     sp.n = n;
-    for (int p = 0; p < n; ++p) sp.z[p] = zf[p], sp.zq[p] = zq[p];
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
@@ -1138,7 +1161,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   }
 }
 
-void DrawTile(int tile) {
+// Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
+__attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int tile) {
   const int tx = tile % kTilesX, ty = tile / kTilesX;
   const int x0 = tx * kTile, y0 = ty * kTile;
   const int x1 = x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile;
