@@ -14,6 +14,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "platform/pad/kpad.h"
 #include "platform/pad/pad.h"
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
            static_cast<int>(ArenaFree(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi()) >> 20));
   DVDSetAutoFatalMessaging(false);
 
+  // The frame loop steps the remotes' library once a frame: input traces play by the engine's frames.
+  KPADHostPlayTracesByFrames(true);
   RegisterMemoryHook();
   AllocMEM2AllocatorInMEM2();
   Quor::StartEngine();

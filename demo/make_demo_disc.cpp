@@ -5,12 +5,13 @@
 // objects in load streams, the sound project, the stage world's sound package (a music and a sound effect
 // that the universe's script plays) with the list of packages on the disc, and the compiled-script module
 // "AI2C_g.rel" that the build packed. The stage holds a textured cube lit by a sun in front of the world's
-// view, which starts at the origin looking along -y with z up.
+// view, which starts at the origin looking along -y with z up. The dance's files are dance_disc.h's.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "demo/dance_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
@@ -25,10 +26,14 @@ namespace {
 
 constexpr uint32_t kDemoArchiveId = 20261221;
 
-// The universe's script data: one model whose track 0 runs the universe's native frame counter.
+// The universe's script data: one model whose track 0 runs the universe's native frame counter and the
+// song, with the song's best score as its one variable.
 void AddScripts(tools::Level* writer) {
   tools::AIVarsFile vars;
   vars.tracks[0] = demo::kUniverseTrackKey;
+  // "BestScore", an int the save file's shared block keeps (flag 0x400).
+  vars.vars = {{"BestScore", 0, 1, 32, 0x400}};
+  vars.init = {0};
   tools::AIFunctionFile track;
   track.nodes = {{0, 0, 0, 31}};
   tools::LoadStreamWriter models;
@@ -247,6 +252,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The dance: the move classifiers, the traces that dance the song, the save file's banner textures.
+  if (!demo::WriteDanceClassifiers(argv[1]) || !demo::WriteDanceTraces(argv[1]) ||
+      !demo::WriteSaveBannerIcons(argv[1]))
+    return 1;
   const std::filesystem::path module = std::filesystem::path(argv[1]) / "AI2C_g.rel";
   std::filesystem::copy_file(TAVELIN_DEMO_MODULE, module, std::filesystem::copy_options::overwrite_existing,
                              ec);

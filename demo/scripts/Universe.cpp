@@ -39,10 +39,14 @@ int32_t Universe_Track0() {
     const int32_t effect = Play(kEffectType, kEffectEventId);
     if (g_frames == 1) OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");
   }
+  DanceFrame();
   return 0;
 }
 
-void ResetScripts() { g_frames = 0; }
+void ResetScripts() {
+  g_frames = 0;
+  ResetDance();
+}
 
 void ReportUnresolved() { OSReport("demo: the module reached an unbound symbol\n"); }
 

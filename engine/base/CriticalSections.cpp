@@ -20,7 +20,7 @@ CriticalSections::LockWrapper::LockWrapper(LockType t) : lock(nullptr), type(t) 
 
 void CriticalSections::Initialize() {
   for (int32_t n = 0; n < eCS_Count; ++n) {
-    const bool locks = n == eCS_ObjectsAndWorlds || n == eCS_BackgroundLoader;
+    const bool locks = Locks(static_cast<CriticalSectionType>(n));
     void* p = _MEM_p_Alloc(sizeof(LockWrapper), nullptr);
     s_astAllCriticalSections[n] =
         p ? new (p) LockWrapper(locks ? LockWrapper::eBlockingLock : LockWrapper::eNoLock) : nullptr;

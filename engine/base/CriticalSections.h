@@ -37,6 +37,11 @@ class CriticalSections {
     LockType type;
   };
 
+  // The sections that hold a lock; entering any other does nothing.
+  static constexpr bool Locks(CriticalSectionType n) {
+    return n == eCS_ObjectsAndWorlds || n == eCS_BackgroundLoader;
+  }
+
   // Creates the twenty wrappers; before the modules start.
   static void Initialize();
   // Frees the locks and wrappers and forgets them, so that a late Enter or Leave does nothing.
@@ -48,8 +53,13 @@ class CriticalSections {
 
   class AutoSection {
    public:
-    explicit AutoSection(CriticalSectionType n) : m_Type(n) { Enter(n); }
-    ~AutoSection() { Leave(m_Type); }
+    // A section that holds no lock costs nothing to enter.
+    explicit AutoSection(CriticalSectionType n) : m_Type(n) {
+      if (Locks(n)) Enter(n);
+    }
+    ~AutoSection() {
+      if (Locks(m_Type)) Leave(m_Type);
+    }
     AutoSection(const AutoSection&) = delete;
     AutoSection& operator=(const AutoSection&) = delete;
 

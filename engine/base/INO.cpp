@@ -5,6 +5,7 @@
 
 #include "engine/base/INOQuorInput.h"
 #include "engine/base/INOsaving.h"
+#include "platform/pad/kpad.h"
 
 uint32_t INO_gul_InputLogFlags = 0;
 bool INO_gb_EnableVibration = true;
@@ -32,6 +33,7 @@ void INO_CloseModule() {
 }
 
 void INO_Update() {
+  KPADHostStepFrame();
   if (g_pQuorInput != nullptr) g_pQuorInput->Update();
   INO_Save_Update();
 }

@@ -14,7 +14,11 @@ class LOA_Cursor {
 
   uint32_t Left() const { return static_cast<uint32_t>(end_ - at_); }
   bool Bad() const { return bad_; }
-  void Fail() { bad_ = true; }
+  // A failed file reads nothing more: the cursor stays at the end.
+  void Fail() {
+    bad_ = true;
+    at_ = end_;
+  }
   char* At() { return at_; }
   const char* End() const { return end_; }
   // Moves on by bytes that a neighbour's own reader took; false (and the file fails) past the end.
@@ -30,7 +34,7 @@ class LOA_Cursor {
   // True when `count` records of `size` bytes fit in what is left.
   bool Fits(uint64_t count, uint32_t size) {
     if (count * size <= Left()) return true;
-    bad_ = true;
+    Fail();
     return false;
   }
 
@@ -47,7 +51,7 @@ class LOA_Cursor {
   void Vec(MATH_tdst_Vector_* v, uint32_t flags = LOA_eBinFlags_Normal) {
     if (flags == LOA_eBinFlags_Normal) {
       // An ordinary vector: decoded here, after the one bounds check.
-      if (!Need(12)) {
+      if (!NeedSome(12)) {
         if (v != nullptr) *v = {};
         return;
       }
@@ -66,7 +70,7 @@ class LOA_Cursor {
   }
   void Mat(MATH_tdst_Matrix_* m, uint32_t flags = LOA_eBinFlags_Normal) {
     if (flags == LOA_eBinFlags_Normal) {
-      if (!Need(68)) return;
+      if (!NeedSome(68)) return;
       if (m != nullptr) LOA_detail::DecodeWords(at_, m, 17);
       at_ += 68;
       return;
@@ -79,6 +83,13 @@ class LOA_Cursor {
     if (Need(68, flags)) _LOA_ReadMatrix(&at_, end_, m != nullptr ? m : &skip, flags);
   }
   void Bytes(char* destination, uint32_t n, uint32_t flags = LOA_eBinFlags_Normal) {
+    if (flags == LOA_eBinFlags_Normal && destination != nullptr && n != 0) {
+      // Ordinary bytes to keep: copied here, after the one bounds check.
+      if (!NeedSome(n)) return;
+      __builtin_memcpy(destination, at_, n);
+      at_ += n;
+      return;
+    }
     if (Need(n, flags)) _LOA_ReadCharArray(&at_, end_, destination, n, flags);
   }
   void String(char* destination, uint32_t n, uint32_t flags = LOA_eBinFlags_Normal) {
@@ -93,8 +104,15 @@ class LOA_Cursor {
   bool Need(uint32_t n) {
     if (!bad_ && n <= Left()) [[likely]]
       return true;
-    bad_ = true;
-    at_ = end_;
+    Fail();
+    return false;
+  }
+  // The same for a field of at least one byte: a failed cursor sits at the end, so the length alone
+  // tells.
+  bool NeedSome(uint32_t n) {
+    if (n <= Left()) [[likely]]
+      return true;
+    Fail();
     return false;
   }
   // A structure left out of a load stream reads as zeros and takes no bytes, as the structure readers
@@ -106,7 +124,7 @@ class LOA_Cursor {
   template <uint32_t N>
   uint32_t Scalar(uint32_t flags) {
     if ((flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData()) return 0;  // absent: no bytes
-    if (!Need(N)) return 0;
+    if (!NeedSome(N)) return 0;
     const uint32_t v = LOA_detail::Decode<N>(at_);
     at_ += N;
     return v;

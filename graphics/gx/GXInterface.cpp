@@ -15,6 +15,7 @@
 #include "graphics/gx/GXItransform.h"
 #include "graphics/gx/GXIvertexspace.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/TEXfile.h"
@@ -62,6 +63,7 @@ void FullScreenQuad(float z, bool coloured, uint32_t colour) {
 GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 
 GXInterface::GXInterface() {
+  GEO_SetReflectionOwnerClear([] { gs_st_Globals.ul_ReflectionValid = 0; });
   Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
   if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
     p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
@@ -94,6 +96,7 @@ GXInterface::~GXInterface() {
   }
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
+  for (ColourScratch& c : ast_ColourScratch) _MEM_Free(c.pul_Colours);
   if (pst_Instance == this) pst_Instance = nullptr;
 }
 
@@ -406,10 +409,20 @@ GXI_tdst_Element ElementOf(const GEO_IndexBuffer& ib) {
   return e;
 }
 
-// A frame-memory array of `count` colour words; null when the frame is out of room.
-uint32_t* FrameColours(GXInterface* device, uint32_t count) {
+// An array of `count` colour words for one draw: frame memory, or without it (a device made before the
+// memory banks) the device's scratch array `which`, which the next draw may reuse (GX fetches the
+// vertices when the draw command is called). Null when neither has room.
+uint32_t* DrawColours(GXInterface* device, uint32_t count, uint32_t which) {
   if (count == 0 || count > 0x3FFFFFFFu) return nullptr;
-  return static_cast<uint32_t*>(device->GetFrameMemory(count * 4u, 32));
+  if (void* p = device->GetFrameMemory(count * 4u, 32)) return static_cast<uint32_t*>(p);
+  GXInterface::ColourScratch& s = device->ast_ColourScratch[which];
+  if (s.ul_Count < count) {
+    auto* grown = static_cast<uint32_t*>(_MEM_p_Alloc(count * 4u, "GXI_Colours"));
+    if (grown == nullptr) return nullptr;
+    _MEM_Free(s.pul_Colours);
+    s = {grown, count};
+  }
+  return s.pul_Colours;
 }
 
 }  // namespace
@@ -440,14 +453,14 @@ void GXInterface::DrawTriangles() {
   // The constant-colour stream: one colour word per entry, filled with the draw's constant colour, as
   // long as the colour indices reach (the positions when the mesh has no colours of its own).
   const uint32_t constantCount = colours > positions ? colours : positions;
-  if (uint32_t* c = FrameColours(this, constantCount)) {
+  if (uint32_t* c = DrawColours(this, constantCount, 0)) {
     for (uint32_t i = 0; i < constantCount; ++i) c[i] = constant;
     b.st_ConstantColour = {c, constantCount * 4u, 4};
   }
   // Host: the colour mask is applied to a frame copy of the colours, so the mesh's own colours stay as
   // they were loaded (the console XORed them in place, again at every draw).
   if (mask != 0 && b.b_HasColourBuffer) {
-    if (uint32_t* c = FrameColours(this, colours)) {
+    if (uint32_t* c = DrawColours(this, colours, 1)) {
       const auto* src = static_cast<const uint8_t*>(b.st_Colour.p_Data);
       for (uint32_t i = 0; i < colours; ++i) std::memcpy(&c[i], src + static_cast<size_t>(i) * b.st_Colour.uc_Stride, 4);
       b.st_Colour = {c, colours * 4u, 4};
@@ -513,8 +526,21 @@ void GXInterface::LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) {
   const bool sixteen = (palette->uc_Flags & TEX_Cuc_Pal_16From48) != 0;
   GXI_tdst_Palette p = {};
   p.ul_Flags = (sixteen ? 0x1u : 0u) | ((palette->uc_Flags & TEX_Cuc_Pal_32Bits) != 0 ? 0x2u : 0u);
-  p.p_Colours = reinterpret_cast<const uint8_t*>(palette->pul_Color);
   p.ul_ColourCount = sixteen ? 16 : 256;
+  // The colours are 0xAARRGGBB words. The RGB565 conversion reads an entry's bytes as the console's
+  // memory holds the word (alpha first), the RGB5A3 one in the opposite order: host words are handed
+  // to each in the order it reads.
+  uint8_t bytes[256 * 4];
+  if ((p.ul_Flags & 0x2u) == 0) {
+    for (uint32_t i = 0; i < p.ul_ColourCount; ++i) {
+      const uint32_t c = palette->pul_Color[i];
+      bytes[4 * i] = static_cast<uint8_t>(c >> 24), bytes[4 * i + 1] = static_cast<uint8_t>(c >> 16);
+      bytes[4 * i + 2] = static_cast<uint8_t>(c >> 8), bytes[4 * i + 3] = static_cast<uint8_t>(c);
+    }
+    p.p_Colours = bytes;
+  } else {
+    p.p_Colours = reinterpret_cast<const uint8_t*>(palette->pul_Color);
+  }
   GXI_Palette_Load(this, &p, index);
 }
 

@@ -96,6 +96,12 @@ class GXInterface : public GDInterface {
   GXLightObj ast_Lights[4] = {};
   // The engine light each hardware light was sent for.
   const LIGHT_tdst_Light_* apst_LightSent[4] = {};
+  // Colour arrays of a draw when there is no frame memory: the constant colours and the masked copy.
+  struct ColourScratch {
+    uint32_t* pul_Colours;
+    uint32_t ul_Count;
+  };
+  ColourScratch ast_ColourScratch[2] = {};
   // Filled per stitched object: bone matrices in view space and their normal matrices.
   Mtx ast_SkinPos[512];
   Mtx ast_SkinNrm[512];

@@ -11,6 +11,7 @@
 namespace {
 
 GEO_tdst_DrawHooks_ s_stHooks = {};
+void (*s_pfnClearReflectionOwner)() = nullptr;
 const GEO_tdst_DrawHooks_* const s_pHooks = &s_stHooks;  // read at each call
 
 // Visual flag bits.
@@ -76,6 +77,8 @@ void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* mater
 }
 
 }  // namespace
+
+void GEO_SetReflectionOwnerClear(void (*clear)()) { s_pfnClearReflectionOwner = clear; }
 
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) {
   if (hooks != nullptr)
@@ -226,6 +229,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fog));
 
   GEO_ProcessObjectElements(mesh, visual->pst_Material, -1);
+  // The display holds no light owner (no shared light sets here), so the reflection plane is released.
+  if (s_pfnClearReflectionOwner != nullptr) s_pfnClearReflectionOwner();
 
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
     if (HasModifiers(object)) {

@@ -49,6 +49,10 @@ void GEO_SetModifierHooks(void (*apply)(OBJ_tdst_GameObject_* object), void (*un
 // of device operations, which the renderer fills.
 void GEO_UseMaterialDraw();
 
+// Clears the renderer's reflection-plane owner (the floor plane found for an animated object), which a
+// draw without a light owner does; the renderer sets it when it starts. Null: nothing to clear.
+void GEO_SetReflectionOwnerClear(void (*clear)());
+
 // Object control flags the draw reads and sets.
 constexpr uint32_t GEO_C_CtlFlag_Transparent = 0x10;        // transparency, opaque elements first
 constexpr uint32_t GEO_C_CtlFlag_DrawnTransparent = 0x100;  // set when drawn from the transparent list

@@ -47,6 +47,24 @@ uint8_t* AllocBitmap(TEX_tdst_File_Desc_* d, uint32_t bytes) {
   return static_cast<uint8_t*>(d->p_Bitmap);
 }
 
+// The picture read at `fileBpp` widened in place to the 32 bits the depth decision asked (24-bit pixels
+// of blue, green, red gain an opaque alpha byte).
+bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp) {
+  if (fileBpp != 24 || d->p_Bitmap == nullptr) return fileBpp == 32;
+  const uint32_t count = static_cast<uint32_t>(d->uw_Width) * d->uw_Height;
+  auto* out = static_cast<uint8_t*>(_MEM_p_Alloc2(count * 4u, nullptr));
+  if (out == nullptr) return false;
+  const auto* in = static_cast<const uint8_t*>(d->p_Bitmap);
+  for (uint32_t i = 0; i < count; ++i) {
+    out[4 * i] = in[3 * i], out[4 * i + 1] = in[3 * i + 1], out[4 * i + 2] = in[3 * i + 2], out[4 * i + 3] = 0xFF;
+  }
+  _MEM_Free(d->p_Bitmap);
+  d->p_Bitmap = out;
+  d->ul_BitmapSize = count * 4u;
+  d->uc_BPP = 32;
+  return true;
+}
+
 void MipmapWanted(TEX_tdst_File_Desc_* d) {
   if ((d->st_Tex.uw_Flags & TEX_Cuw_TF_Mipmap) != 0) d->uw_ExtraFlags |= TEX_Cuw_EF_Mipmap;
 }
@@ -76,6 +94,21 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
     d->uw_PaletteLength = mapLength;
     d->uc_PaletteBPC = mapBits;
     MipmapWanted(d);
+    return 1;
+  }
+  // Host: the depth decision may have raised a 24-bit picture to 32 bits; its pixels are read at the
+  // file's own depth and then widened (read at 32 bits they would run past the file's pixels).
+  const uint8_t fileBpp = static_cast<uint8_t>(data[16]);
+  if (d->uc_BPP == 32 && fileBpp == 24) {
+    d->uc_BPP = 24;
+    const int32_t read = TEX_l_File_LoadTga(data, size, d);
+    d->uc_BPP = 32;
+    if (read == 0) return 0;
+    d->uc_BPP = 24;
+    if (!WidenTo32(d, 24)) {
+      d->uc_BPP = 32;
+      return 0;
+    }
     return 1;
   }
   const uint32_t bytes = PictureBytes(d->uw_Width, d->uw_Height, d->uc_BPP);
@@ -132,6 +165,16 @@ int32_t TEX_l_File_LoadBmp(const char* data, uint32_t size, TEX_tdst_File_Desc_*
     d->uw_Height = static_cast<uint16_t>(h);
     d->uc_BPP = static_cast<uint8_t>(U16(data + 28));
     MipmapWanted(d);
+    return 1;
+  }
+  if (size >= 30 && d->uc_BPP == 32 && U16(data + 28) == 24) {
+    // Host: raised to 32 bits by the depth decision, as for TGA.
+    d->uc_BPP = 24;
+    const int32_t read = TEX_l_File_LoadBmp(data, size, d);
+    if (read == 0 || !WidenTo32(d, 24)) {
+      d->uc_BPP = 32;
+      return 0;
+    }
     return 1;
   }
   const uint8_t bpp = d->uc_BPP;

@@ -62,3 +62,13 @@ void KPADSetAccParam(int32_t chan, float playRadius, float sensitivity);
 void KPADEnableDPD(int32_t chan);
 void KPADDisableDPD(int32_t chan);
 void KPADEnableAimingMode(int32_t chan);
+
+// Host: without TAVELIN_INPUT, a disc that carries "input/standby.trace" plays it as the remotes while no
+// controller is connected; a controller takes over as it connects.
+//
+// Host: a program whose frame loop calls KPADHostStepFrame once a frame, before it reads the remotes,
+// says so before KPADInit; a trace (TAVELIN_INPUT or the standby one) then plays by those frames rather
+// than by the clock: the trace's frame N is read on the program's frame N however long its start-up takes
+// and however fast the machine runs. Otherwise traces play by the clock and the steps do nothing.
+void KPADHostPlayTracesByFrames(bool on);
+void KPADHostStepFrame();

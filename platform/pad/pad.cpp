@@ -5,9 +5,14 @@
 // remote shows while no one reads it.
 #include "platform/pad/pad.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/host/settings.h"
 #include "platform/os/os_alarm.h"
@@ -54,6 +59,10 @@ struct Library {
   RemoteState script[kChannels];
   Channel ch[kChannels];
   OSTime start = 0;
+  // The program steps frames and traces play by them; stepped: the backend is polled at the step count.
+  bool byFrames = false;
+  std::atomic<bool> stepped{false};
+  std::atomic<uint64_t> steps{0};
   OSAlarm alarm;
   bool alarmSet = false;
   WPADAlloc alloc = nullptr;
@@ -76,6 +85,8 @@ void PumpLocked(Library& L) {
   RemoteState now[kChannels];
   if (L.scripted) {
     for (int i = 0; i < kChannels; ++i) now[i] = L.script[i];
+  } else if (L.backend != nullptr && L.stepped) {
+    L.backend->Poll(L.steps.load(), now);
   } else if (L.backend != nullptr) {
     const OSTime elapsed = OSGetTime() - L.start;
     L.backend->Poll(elapsed > 0 ? static_cast<uint64_t>(elapsed / kFrameTicks) : 0, now);
@@ -120,6 +131,28 @@ void Pump() {
 
 void AlarmHandler(OSAlarm*, OSContext*) { PumpLocked(Lib()); }
 
+// The live controllers while one is connected, else the disc's standby trace.
+class StandbyBackend : public Backend {
+ public:
+  StandbyBackend(std::unique_ptr<Backend> live, std::unique_ptr<Backend> trace)
+      : live_(std::move(live)), trace_(std::move(trace)) {}
+  const char* Name() const override { return "standby"; }
+  bool Paced() const override { return true; }
+  void Poll(uint64_t frame, RemoteState out[kChannels]) override {
+    live_->Poll(frame, out);
+    for (int i = 0; i < kChannels; ++i)
+      if (out[i].connected) return;
+    trace_->Poll(frame, out);
+  }
+  void SetMotor(int32_t chan, bool on) override { live_->SetMotor(chan, on); }
+
+ private:
+  std::unique_ptr<Backend> live_;
+  std::unique_ptr<Backend> trace_;
+};
+
+constexpr const char* kStandbyTrace = "/input/standby.trace";
+
 void ChooseBackend(Library& L) {
   if (L.scripted || L.backend != nullptr) return;
   const host::Settings& settings = host::GetSettings();
@@ -128,9 +161,25 @@ void ChooseBackend(Library& L) {
     std::unique_ptr<Backend> trace = CreateTraceBackend(settings.input, &error);
     if (trace == nullptr)
       OSReport("KPAD: input trace %s not used: %s\n", settings.input.c_str(), error.c_str());
+    L.stepped = trace != nullptr && L.byFrames;
     L.backend = trace.release();
-  } else if (LiveBackendFactory live = GetLiveBackend()) {
-    L.backend = live().release();
+  } else {
+    LiveBackendFactory factory = GetLiveBackend();
+    std::unique_ptr<Backend> live = factory != nullptr ? factory() : nullptr;
+    if (live == nullptr) live = CreateNullBackend();
+    // A disc may carry a trace that plays the remotes while no controller is connected.
+    const std::string standby = settings.disc.empty() ? std::string() : settings.disc + kStandbyTrace;
+    if (!standby.empty() && access(standby.c_str(), R_OK) == 0) {
+      std::string error;
+      std::unique_ptr<Backend> trace = CreateTraceBackend(standby, &error);
+      if (trace == nullptr) {
+        OSReport("KPAD: standby trace %s not used: %s\n", standby.c_str(), error.c_str());
+      } else {
+        L.stepped = L.byFrames;
+        live.reset(new StandbyBackend(std::move(live), std::move(trace)));
+      }
+    }
+    L.backend = live.release();
   }
   if (L.backend == nullptr) L.backend = CreateNullBackend().release();
 }
@@ -166,6 +215,7 @@ void KPADInit() {
   padhost::ChooseBackend(L);
   padhost::ForgetChannels(L);
   L.start = OSGetTime();
+  L.steps = 0;
   L.ready = true;
   if (!L.scripted && L.backend->Paced()) {
     OSCreateAlarm(&L.alarm);
@@ -173,6 +223,18 @@ void KPADInit() {
     L.alarmSet = true;
   }
   OSRestoreInterrupts(level);
+}
+
+void KPADHostPlayTracesByFrames(bool on) {
+  padhost::Library& L = Lib();
+  const bool level = OSDisableInterrupts();
+  L.byFrames = on;
+  OSRestoreInterrupts(level);
+}
+
+void KPADHostStepFrame() {
+  padhost::Library& L = Lib();
+  if (L.stepped.load()) L.steps.fetch_add(1);
 }
 
 int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length) {
@@ -347,6 +409,8 @@ void UseScriptedInput() {
   padhost::ForgetChannels(L);
   delete L.backend;
   L.backend = nullptr;
+  L.stepped = false;
+  L.byFrames = false;
   L.scripted = true;
   pad_testing::ResetSpeakers();
   for (auto& s : L.script) s = padhost::RemoteState();

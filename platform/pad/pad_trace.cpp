@@ -91,6 +91,9 @@ bool ParseTrace(const uint8_t* data, size_t size, TraceRecords* records, std::st
     }
     if (length > 0 && buffer[length - 1] == '\r') --length;
     std::string_view line(buffer, length);
+    // A comment holds any words; only records are split into fields.
+    const size_t first = line.find_first_not_of(" \t");
+    if (header && first != std::string_view::npos && line[first] == '#') continue;
     std::string_view f[9];
     size_t n = 0;
     if (!SplitFields(line, f, 9, &n)) {

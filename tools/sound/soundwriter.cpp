@@ -449,6 +449,19 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
   constexpr uint32_t kRate = 32000;
   const Bytes effect = Tune({880.0, 1320.0}, kRate / 4, kRate, 9000.0);
   const Bytes music = Tune({262.0, 330.0, 392.0, 523.0, 392.0, 330.0, 262.0, 0.0}, kRate / 4, kRate, 7000.0);
+  // The interactive music: the tune once, then the tune's second half again and again, the effect as
+  // the theme's outro.
+  constexpr uint32_t kTheme = kDemoThemeEventId, kThemeResource = 0x00020003, kHalfResource = 0x00020004;
+  constexpr uint32_t kHalfData = 0x00030003;
+  const Bytes half(music.begin() + static_cast<std::ptrdiff_t>(music.size() / 2), music.end());
+  constexpr uint32_t kMultitrack = kDemoMultitrackEventId, kMultitrackResource = 0x00020005, kBassRate = 22050;
+  const uint32_t tuneFrames = static_cast<uint32_t>(music.size() / 2);
+  const uint32_t bassFrames = static_cast<uint32_t>(static_cast<uint64_t>(tuneFrames) * kBassRate / kRate);
+  MultitrackDesc multitrack;
+  multitrack.id = kMultitrackResource;
+  multitrack.elements = {{.rate = kRate, .channels = 1, .frames = tuneFrames},
+                         {.rate = kBassRate, .channels = 1, .staticVolume = -6 * 65536, .frames = bassFrames}};
+  multitrack.stream = MultitrackStream({{{}, music}, {{}, SinePcm(110.0, bassFrames, kBassRate, 1, 5000.0)}}, 8);
   const std::pair<uint32_t, Bytes> objects[] = {
       {kData, SoundDataObject(effect)},
       {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
@@ -457,6 +470,16 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
       {kMusicData, SoundDataObject(music)},
       {kMusicResource, PcmSampleResource(kMusicData, 1, kRate, static_cast<uint32_t>(music.size()))},
       {kMusic, PlayEventObject(kMusicResource, kNullId, false)},
+      {kHalfData, SoundDataObject(half)},
+      {kHalfResource, PcmSampleResource(kHalfData, 1, kRate, static_cast<uint32_t>(half.size()))},
+      {kThemeResource, ThemeResource({.parts = {{kMusicResource}, {kHalfResource}},
+                                      .loopStart = 1,
+                                      .passes = 0,
+                                      .length = static_cast<float>(music.size() / 2) / kRate,
+                                      .outro = kResource})},
+      {kTheme, PlayEventObject(kThemeResource, kNullId, false)},
+      {kMultitrackResource, MultitrackResource(multitrack)},
+      {kMultitrack, PlayEventObject(kMultitrackResource, kNullId, false)},
   };
   bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
   if (mode == "ATOMIC") {

@@ -216,11 +216,16 @@ Bytes StreamedSoundFile(const Bytes& bytes);
 Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, double amplitude);
 
 // The demo's sound data in a directory: the project object "7fffffff.bao", a sound effect (event
-// 0x00010001 playing a half-second tone, with a rolloff curve) and a music (event 0x00010002 playing a
-// two-second tune), as single object files in "ATOMIC" mode or as the package `package` in "PACKAGE"
-// mode. False when a file cannot be written.
+// 0x00010001 playing a half-second tone, with a rolloff curve), a music (event 0x00010002 playing a
+// two-second tune), that music as a theme (event 0x00010003) and as a multitrack with a bass line (event
+// 0x00010004), as single object files in "ATOMIC"
+// mode or as the package `package` in "PACKAGE" mode. False when a file cannot be written.
 constexpr uint32_t kDemoEventId = 0x00010001u;
 constexpr uint32_t kDemoMusicEventId = 0x00010002u;
+// The music as an interactive theme: the tune, then its second half looping, the effect as its outro.
+constexpr uint32_t kDemoThemeEventId = 0x00010003u;
+// The music as a multitrack: the tune at 32 kHz over a bass line at 22.05 kHz, in one embedded stream.
+constexpr uint32_t kDemoMultitrackEventId = 0x00010004u;
 bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package = "sound");
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);

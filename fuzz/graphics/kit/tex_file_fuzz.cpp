@@ -1,5 +1,6 @@
 // Reads a mutated texture file in both forms (archive and load stream), as a description and then its
-// content, and the same bytes as a palette file; everything the reads made is freed again.
+// content (also at the 32 bits a 24-bit picture may be raised to), and the same bytes as a palette file;
+// everything the reads made is freed again.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (d.p_Bitmap != nullptr && d.ul_BitmapSize != 0) {
         volatile uint8_t last = static_cast<uint8_t*>(d.p_Bitmap)[d.ul_BitmapSize - 1];
         (void)last;
+      }
+      // The depth decision may raise a 24-bit picture to 32 bits before its content is read.
+      if (d.uc_BPP == 24) {
+        d.uc_BPP = 32;
+        d.uw_DescFlags = TEX_Cuw_DF_Content;
+        if (TEX_l_File_ReadBuffer(0x1000, &d, bytes.data(), n, speed) != 0 && d.ul_BitmapSize != 0) {
+          volatile uint8_t last = static_cast<uint8_t*>(d.p_Bitmap)[d.ul_BitmapSize - 1];
+          (void)last;
+        }
       }
     }
     FreeKindData(&d);

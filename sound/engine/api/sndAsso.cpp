@@ -338,7 +338,7 @@ void Asso::InitAsso() { s_list = AssoList{}; }
 int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
                          const _SoundParam* soundParam, const SND_tdstBlockEvent* event, float fadeDuration,
                          _SND_tdeFadeType fadeType, uint32_t startPart, int32_t startPosition, int32_t requestId,
-                         int32_t counted, uint32_t requestFlags, Asso*& out) {
+                         int32_t counted, uint32_t requestFlags, Asso*& out, _SND_tdeSynthExcitationType excitation) {
   out = nullptr;
   int32_t result = 0;
   if (s_list.count < kMaxAssociations && event != nullptr && event->valid != 0) {
@@ -379,8 +379,13 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
         result = 1;
         break;
       default:
-        // A synthesis event needs an excitation, which the public request never gives: it plays nothing.
-        if (IsPlayKind(kind) && event->synthesis == 0) {
+        if (IsPlayKind(kind) && event->synthesis != 0) {
+          // Without an excitation (the public request gives none) it starts nothing and is refused.
+          memory = RuloExt::Memory::Alloc(sizeof(AssoPlaySynth), 4);
+          if (memory != nullptr)
+            out = new (memory) AssoPlaySynth(gameObject, objectType, userPointer, notifyDead, soundParam, event,
+                                             requestId, counted, requestFlags, excitation);
+        } else if (IsPlayKind(kind)) {
           memory = RuloExt::Memory::Alloc(sizeof(AssoPlay), 4);
           if (memory != nullptr)
             out = new (memory) AssoPlay(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId,
@@ -408,6 +413,9 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
             // The association gives its counts back itself; a refused request never played, so it
             // reports no death.
             out->m_bNotifyDead = 0;
+            KillAndDestroyAsso(out);
+          } else if (out->m_lKind == 5 && static_cast<AssoPlaySynth*>(out)->IsStopRequest()) {
+            // A synthesis stop has done its work.
             KillAndDestroyAsso(out);
           }
           return result;

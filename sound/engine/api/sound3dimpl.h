@@ -16,6 +16,17 @@
 #include "sound/engine/api/snddataaccess.h"
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/SoundRequestRepository.h"
+#include "sound/engine/synth/SynthGenerators.h"
+
+// The excitation a synthesis request asks for; the public sound request always passes none.
+enum _SND_tdeSynthExcitationType : int32_t {
+  SND_eSynthNone = 0,
+  SND_eSynthImpact = 1,
+  SND_eSynthRolling = 2,
+  SND_eSynthScraping = 3,
+  SND_eSynthStopRolling = 4,
+  SND_eSynthStopScraping = 5,
+};
 
 namespace Rulo {
 namespace Private {
@@ -113,6 +124,11 @@ class CTypeObjectInfos {
   RULOFXCHAININFO m_stFXChain{};
   void (*m_pfnObjectInfo)(void*, char*, int32_t) = nullptr;
   SND_tdfnWiimoteSpeakerCallback m_pfnWiimoteSpeaker = nullptr;
+  // The synthesis parameter callbacks (game object, user pointer, record to fill, association); no
+  // public call registers them, so they stay null unless set here.
+  void (*m_pfnSynthImpact)(void*, void*, SND_tdstSynthImpactParam&, void*) = nullptr;
+  void (*m_pfnSynthRolling)(void*, void*, SND_tdstSynthRollingParam&, void*) = nullptr;
+  void (*m_pfnSynthScraping)(void*, void*, SND_tdstSynthScrapingParam&, void*) = nullptr;
   ObjectVolume* m_pFirst = nullptr;
   ObjectVolume* m_pLast = nullptr;
   uint32_t m_ulCount = 0;
@@ -222,7 +238,8 @@ class Asso {
   static int32_t CreateAsso(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
                             const _SoundParam* soundParam, const SND_tdstBlockEvent* event, float fadeDuration,
                             _SND_tdeFadeType fadeType, uint32_t startPart, int32_t startPosition, int32_t requestId,
-                            int32_t counted, uint32_t requestFlags, Asso*& out);
+                            int32_t counted, uint32_t requestFlags, Asso*& out,
+                            _SND_tdeSynthExcitationType excitation = SND_eSynthNone);
   static void KillAndDestroyAsso(Asso*& asso);
   static void SynchroAsso();
   static Asso* GetAssoFromSoundRequest(int32_t requestId);
@@ -316,6 +333,44 @@ class AssoPlay : public Asso {
   FadeRecord m_stStopFade;
   int32_t m_lCanalVoice = -1;
   int32_t m_bFadeInStarted = 0;
+};
+
+// Drives the synthesis manager instead of the play layer: starts the impact, rolling or scraping the
+// excitation names with the records the type's synthesis callbacks give, updates it every frame, or
+// stops the object's running rolling or scraping. Excitations of one game object, type and resource
+// share a synthesis channel. Its voice belongs to the synthesis manager, never to the play layer.
+class AssoPlaySynth : public AssoPlay {
+ public:
+  AssoPlaySynth(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
+                const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId, int32_t counted,
+                uint32_t requestFlags, _SND_tdeSynthExcitationType excitation);
+  ~AssoPlaySynth() override;
+  void StopWithFade(float duration, _SND_tdeFadeType type) override;
+  float ComputePlaybackPosition() override;
+  int32_t Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                     int32_t startPosition) override;
+  int32_t SetParamAsso(const _SoundParam& param) override;
+  void PauseAsso() override;
+  void ResumeAsso() override;
+  bool IsAtomicObjectReferenced(uint32_t id) const override { return Asso::IsAtomicObjectReferenced(id); }
+
+  // A stop request, destroyed as soon as it has acted.
+  bool IsStopRequest() const {
+    return m_eExcitation == SND_eSynthStopRolling || m_eExcitation == SND_eSynthStopScraping;
+  }
+  // The new voice (a synthesis manager handle), 0 for a stop that has acted, or -1.
+  intptr_t PlayAssoSynth(int32_t startPosition, const RULOFXCHAININFO& chain);
+  int32_t SetParamAssoSynth();
+  static AssoPlaySynth* FindAssoSynth(void* gameObject, void* type, _SND_tdeSynthExcitationType excitation);
+  bool GetSynthImpactParam(SND_tdstSynthImpactParam& params);
+  bool GetSynthRollingParam(SND_tdstSynthRollingParam& params);
+  bool GetSynthScrapingParam(SND_tdstSynthScrapingParam& params);
+  int32_t GetSynthChannelId() const;
+
+  static inline int32_t m_lNewSynthChannelId = 0;
+  int32_t m_lSynthChannelId = -1;
+  _SND_tdeSynthExcitationType m_eExcitation = SND_eSynthNone;
+  intptr_t m_pSynthVoice = -1;
 };
 
 // Plays the event the game's switch value selects, and replaces it when the value changes.

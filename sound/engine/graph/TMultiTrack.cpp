@@ -103,6 +103,12 @@ void TMultiTrack::ResetToInitState() {
     m_pbTrackEnded[i] = 0;
     m_pbHeaderPending[i] = 1;
     m_ppvKeys[i] = nullptr;
+    // A new stream starts every track afresh: nothing of an earlier one is left queued.
+    CTrackBuffer& tb = m_pTrackBuffers[i];
+    for (uint32_t b = 0; b < tb.m_ulNbBlocks; ++b) tb.SetMemoryBlockFree(tb.m_apBlocks[b]);
+    tb.m_ulNbBlocks = 0;
+    tb.m_ulAvailable = 0;
+    tb.m_ulRemaining = 0;
   }
 }
 
@@ -138,10 +144,9 @@ void TMultiTrack::ResetForLooping() {
   m_bStreamHeaderPending = 1;
   m_stReadRequest = {0, nullptr};
   std::memset(m_aucHeader, 0, sizeof m_aucHeader);
-  for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
-    m_pbTrackEnded[i] = 0;
-    m_pbHeaderPending[i] = 1;
-  }
+  // A track that has not reached its end yet gets its extra header when it does (TrackEnded), not in
+  // the middle of its remaining data, where the console put it.
+  for (uint32_t i = 0; i < m_ulNbTracks; ++i) m_pbTrackEnded[i] = 0;
   m_eState = eRunning;
 }
 
@@ -192,7 +197,12 @@ int32_t TMultiTrack::GetMTTHeader() {
       m_eState = eDone;
       return SND_TOOL_FAILED;
     }
-    for (uint32_t i = 0; i < m_ulNbTracks; ++i) m_pTrackBuffers[i].SetTrackSize(HeaderWord(28 + 4 * i));
+    // A track still inside its previous pass keeps what it has left of it.
+    for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
+      CTrackBuffer& tb = m_pTrackBuffers[i];
+      tb.m_ulTrackSize = HeaderWord(28 + 4 * i);
+      if (tb.m_ulRemaining == 0) tb.m_ulRemaining = tb.m_ulTrackSize;
+    }
   }
   const uint32_t areaSize = HeaderWord(20);
   if (m_pExtraHeaderArea == nullptr || m_ulExtraHeaderAreaSize != areaSize) {
@@ -303,9 +313,11 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
     const uint32_t size = m_ulChunksRead == 0 ? HeaderWord(24) : m_ulNextChunkSize;
     if (size < headerSize || size > kMaxChunkSize) return SND_TOOL_FAILED;
     if (m_ulChunkCapacity < size) {
-      void* grown = m_pChunkBuffer;
-      if (!SndTool::Grow(&grown, &m_ulChunkCapacity, size)) return SND_TOOL_FAILED;
-      m_pChunkBuffer = static_cast<uint8_t*>(grown);
+      // The old chunk is spent: a new buffer needs none of it (and not every memory service reallocates).
+      SndTool::Free(m_pChunkBuffer);
+      m_pChunkBuffer = static_cast<uint8_t*>(SndTool::Alloc(size));
+      m_ulChunkCapacity = m_pChunkBuffer != nullptr ? size : 0;
+      if (m_pChunkBuffer == nullptr) return SND_TOOL_FAILED;
     }
     _SND_tdstToolBufferByte request = {size, m_pChunkBuffer};
     uint32_t got = 0;

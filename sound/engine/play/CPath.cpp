@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/play/MultitrackPath.h"
+#include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
@@ -64,9 +65,19 @@ void Destroy_Path(CPath** p) {
 int32_t Create_OneShotPath(OneShotPath** out, const _SND_tdstToolSourceFormat& source, _SND_tdstToolFormat* format,
                            const SndResourceHandle& res, _SoundParam* param, const RULOFXCHAININFO* chain) {
   uint32_t type;
+  bool tracks3D;
   {
     Rulo::DataLockGuard guard;
     type = SndRes::Type(res.GetNativePtr());
+    tracks3D = type == SND_C_RES_MULTITRACK && SndRes::Multitrack::Has3DTrack(res.GetNativePtr());
+  }
+  // A multitrack with a 3D track keeps its tracks apart: arrays of one format, parameter block and chain
+  // per track.
+  if (tracks3D) {
+    OneShotMULTITRACK3DPath* path = nullptr;
+    const int32_t made = Create_OneShotMULTITRACK3DPath(&path, source, format, res, param, chain);
+    *out = path;
+    return made;
   }
   switch (type) {
     case SND_C_RES_SAMPLE: return Create_OneShotSAMPLEPath(out, source, *format, res, param, chain);

@@ -3,8 +3,10 @@
 
 #include <new>
 
+#include "sound/engine/play/LoopingPath.h"
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -13,6 +15,8 @@ namespace {
 // Hardware stream outputs play through the virtual player, which is not built yet: until it is, every
 // output of a tool voice mixes in software, as on a renderer without hardware stream tools.
 bool RendererHasHardwareStreams() { return false; }
+
+ManagerVoiceMaker g_synthVoiceMaker = nullptr;
 
 TAdder* MasterMixer() {
   const ToolExt* ext = SND_GetToolExt();
@@ -50,8 +54,14 @@ ManagerVoice* Make(const SndResourceHandle& res, const _SoundParam& param, int32
 
 }  // namespace
 
+ManagerVoiceMaker ManagerVoice::SetSynthVoiceMaker(ManagerVoiceMaker maker) {
+  const ManagerVoiceMaker old = g_synthVoiceMaker;
+  g_synthVoiceMaker = maker;
+  return old;
+}
+
 ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
-                                               const RULOFXCHAININFO&, int32_t priority, int32_t dropWhenQuiet) {
+                                               const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet) {
   uint32_t type;
   bool software;
   {
@@ -65,8 +75,10 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
     voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
   } else if (type == SND_C_RES_SAMPLE) {
     voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
+    voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
   } else {
-    // Multitracks, themes and synthesis have their own kinds, made by their players.
+    // Themes have their own kind, made by their player.
     return nullptr;
   }
   if (voice == nullptr) return nullptr;
@@ -128,7 +140,7 @@ bool ManagerVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectTyp
 
 ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundParam& param, int32_t priority,
                                    int32_t dropWhenQuiet)
-    : ManagerVoice(1, res, priority, dropWhenQuiet) {
+    : ManagerVoice(1, res, priority, dropWhenQuiet), m_stMtt3D(param.pvObjectType) {
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
@@ -148,6 +160,10 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     m_ulNbOutputs = 0;
     return;
   }
+  if (bMultitrack3D != 0) {
+    m_stMtt3D.InitCallbackObject(Rulo::MakeTuple(param.pvGameObject, param.pvUserData),
+                                 (param.ulFlags & SND_C_PARAM_DYNAMIC) != 0 ? 1 : 0);
+  }
   const bool software = !(RendererHasHardwareStreams() && bHwStreamCompatible != 0);
   for (uint32_t i = 0; i < m_ulNbOutputs; ++i) {
     m_pOutputs[i] = {software ? 1u : 0u, software ? -1 : -2};
@@ -160,8 +176,69 @@ ManagerToolVoice::~ManagerToolVoice() {
   SndTool::Free(m_pOutputs);
 }
 
-void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t, _SoundParam& out) const {
+void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const {
   out = in;
+  if (bMultitrack3D != 0) UpdateMultitrack3DSoundParam(output, out);
+}
+
+// A 3D multitrack's track by its spatial mode: not positioned (3) plays as a 2D sound without rolloff;
+// positioned by the game (2) takes its position and occlusion from the multitrack callbacks; placed by
+// the user bus (1) asks the multitrack extension's bus callback; placed at a speaker (0) stays at the
+// sound's own place (the renderer's speaker buses are not reached). No track has Doppler.
+void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const {
+  param.ulFlags |= SND_C_PARAM_NO_DOPPLER;
+  _tdstMultiTrackElement track;
+  {
+    Rulo::DataLockGuard guard;
+    track = SndRes::Multitrack::Element(m_hResource.GetNativePtr(), output);
+  }
+  param.ulRolloffId = 0xFFFFFFFFu;
+  if (!track.Is3DTrack()) {
+    param.ulFlags |= SND_C_PARAM_NO_POSITION;
+    return;
+  }
+  param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
+  if (track.ulSpatialMode == 2) SetMtt3dParam(param, output);
+  if (track.ulSpatialMode == 1) {
+    if (const MultitrackExt* ext = SND_GetMultitrackExt())
+      ext->CallUserBusCallback(param.pvGameObject, param.pvUserData, track.ulSpeakerOrBus, param.stPos);
+  }
+  if (track.ulSpatialMode == 1 || track.ulSpatialMode == 2) UpdateMttRolloffInSoundParam(param, output, track);
+}
+
+void ManagerToolVoice::SetMtt3dParam(_SoundParam& param, uint32_t output) const {
+  Rulo::MTT3DCallbackObject* object = m_stMtt3D.Get();
+  if (object == nullptr) return;
+  if (object->IsSetMttPos()) {
+    const SND_tdstMultitrack3DPosParam& positions = object->GetMttPos();
+    const uint32_t count = positions.trackCount < 16 ? positions.trackCount : 16;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (positions.entries[i].trackId != output) continue;
+      param.stPos = positions.entries[i].position;
+      break;
+    }
+  }
+  const SND_tdstMultitrack3DOccObstParam& occlusion = object->GetOccObst();
+  const uint32_t count = occlusion.trackCount < 16 ? occlusion.trackCount : 16;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (occlusion.entries[i].trackId != output) continue;
+    param.stOccObst = occlusion.entries[i].occObst;
+    break;
+  }
+}
+
+void ManagerToolVoice::UpdateMttRolloffInSoundParam(_SoundParam& param, uint32_t output,
+                                                    const _tdstMultiTrackElement& track) const {
+  param.ulRolloffId = Rulo::UnionFriendlyObjectHandle<tdstRolloff>{track.hRolloff}.GetObjectId();
+  Rulo::MTT3DCallbackObject* object = m_stMtt3D.Get();
+  if (object == nullptr || !object->IsSetMttRolloff() || object->GetRolloffReturn() == 0) return;
+  const SND_tdstMultitrack3DRolloffParam& rolloffs = object->GetRolloffParam();
+  const uint32_t count = rolloffs.trackCount < 16 ? rolloffs.trackCount : 16;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (rolloffs.entries[i].trackId != output) continue;
+    param.ulRolloffId = rolloffs.entries[i].rolloffId;
+    break;
+  }
 }
 
 bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain) {
@@ -179,10 +256,41 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
-  // Looping samples play through the looping path, which is not built yet.
+  if (bMultitrack3D != 0) return CreateMultitrack3DPath(source, format, param, chain);
+  if (m_ePathKind == ePathLooping) {
+    LoopingPath* looping = nullptr;
+    if (Create_LoopingPath(&looping, format, m_hResource, &converted, &chain) != 0) return false;
+    m_pPath = looping;
+    return true;
+  }
   if (m_ePathKind != ePathOneShot) return false;
   OneShotPath* path = nullptr;
   if (Create_OneShotPath(&path, source, &format, m_hResource, &converted, &chain) != 0) return false;
+  m_pPath = path;
+  return true;
+}
+
+bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source,
+                                              const _SND_tdstToolFormat& mixer, const _SoundParam& param,
+                                              const RULOFXCHAININFO& chain) {
+  if (m_ulNbOutputs > 16) return false;
+  // Every output mixes in software: each takes the master mixer's format.
+  _SND_tdstToolFormat formats[16];
+  _SoundParam params[16];
+  RULOFXCHAININFO chains[16];
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    formats[output] = mixer;
+    ConvertPublicToPrivateSoundParam(param, output, params[output]);
+    chains[output] = chain;
+  }
+  if (m_ePathKind == ePathLooping) {
+    CMultitrack3DLoopingPath* path = nullptr;
+    if (Create_Multitrack3DLoopingPath(&path, formats, m_hResource, params, chains) != 0) return false;
+    m_pPath = path;
+    return true;
+  }
+  OneShotPath* path = nullptr;
+  if (Create_OneShotPath(&path, source, formats, m_hResource, params, chains) != 0) return false;
   m_pPath = path;
   return true;
 }
@@ -266,7 +374,7 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     ConvertPublicToPrivateSoundParam(*param, output, converted);
     m_pPath->SetOccObstParams(&converted.stOccObst);
     m_pPath->SetPublicSndParam(&converted, output);
-    m_pPath->SetUserEffectParams(chain, 0);
+    m_pPath->SetUserEffectParams(chain, output);
   }
   RetrieveWaveMarkers(result ? GetPos() : -2.0f, *param);
   return result;

@@ -9,20 +9,33 @@
 // player's switches to audible and to virtual reach T's own. Built so far: the tool voice with outputs
 // mixed in software (which needs no hardware voice and so does not register with the player) and the
 // hardware voice (ManagerHardwareVoice.h), which plays a sample straight on a renderer voice.
+// Synthesis voices come from the maker the synthesis library installs.
 #pragma once
 
 #include <cstdint>
 
+#include "sound/engine/CallbackClient.h"
+#include "sound/engine/MTTPosCallbackObject.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/VirtualPlayer.h"
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
 
+class ManagerVoice;
+
+// Makes the voice of a resource kind built outside the play layer (synthesis); the voice or null.
+using ManagerVoiceMaker = ManagerVoice* (*)(const SndResourceHandle& res, const _SoundParam& param,
+                                            const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
+
 class ManagerVoice : public VirtualVoiceExt, public WaveMarkerVoice {
  public:
+  // The maker of synthesis voices, installed by the synthesis library (null: such a resource makes no
+  // voice); returns the old one.
+  static ManagerVoiceMaker SetSynthVoiceMaker(ManagerVoiceMaker maker);
   static ManagerVoice* CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
                                           const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet);
   static void DeleteManagerVoice(ManagerVoice* voice);
@@ -108,6 +121,11 @@ class ManagerToolVoice : public ManagerVoice {
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;
+  void UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const;
+  void SetMtt3dParam(_SoundParam& param, uint32_t output) const;
+  void UpdateMttRolloffInSoundParam(_SoundParam& param, uint32_t output, const _tdstMultiTrackElement& track) const;
+  bool CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source, const _SND_tdstToolFormat& mixer,
+                              const _SoundParam& param, const RULOFXCHAININFO& chain);
   static void ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
                                 uint32_t channel);
   static void ChangeTrackIndexedFade(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
@@ -119,6 +137,8 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t bHwStreamCompatible = 0;
   uint32_t bMultitrack3D = 0;
   uint32_t bHwMultitrack = 0;
+  // A 3D multitrack's per-track positions, occlusion and rolloff, from the game's multitrack callbacks.
+  Rulo::SingleCallbackClient<Rulo::MTT3DCallbackObject> m_stMtt3D;
 };
 
 // The manager voice kind T as the virtual player drives it: the internal operations go through the

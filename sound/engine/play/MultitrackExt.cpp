@@ -8,6 +8,7 @@
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/ManagerVoice.h"
+#include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
@@ -141,6 +142,15 @@ bool SND_fn_bLoadMultiTrackResourceImage(const uint8_t* disk, uint8_t* memory, u
 // SND_IsLoopingResource (sndresource.h) answers multitracks by their looping flag.
 
 // ---- The extension ------------------------------------------------------------------------------------
+
+namespace {
+uint32_t TrackChannels(const _tdstBlockResourceMem* res, int32_t track) {
+  return track < 0 ? 0 : SndRes::Multitrack::Element(res, static_cast<uint32_t>(track)).ulNbChannels;
+}
+}  // namespace
+
+MultitrackExt::MultitrackExt() { SND_SetTrackChannelsQuery(TrackChannels); }
+MultitrackExt::~MultitrackExt() { SND_SetTrackChannelsQuery(nullptr); }
 
 bool MultitrackExt::LoadMultiTrackResource(const uint8_t* diskHead, uint8_t* memory, char*, uint8_t* data,
                                            uint32_t dataSize) const {

@@ -97,8 +97,9 @@ typedef void (*SND_tdpfnUserBusCallback)(void* gameObject, void* userData, uint3
 
 class MultitrackExt {
  public:
-  MultitrackExt() = default;
-  virtual ~MultitrackExt() = default;
+  // The extension answers the parameter conversion's query of a track's channel count while it exists.
+  MultitrackExt();
+  virtual ~MultitrackExt();
 
   bool LoadMultiTrackResource(const uint8_t* diskHead, uint8_t* memory, char* extra, uint8_t* data,
                               uint32_t dataSize) const;

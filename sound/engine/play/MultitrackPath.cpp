@@ -148,10 +148,11 @@ void OneShotMULTITRACKPath::RemovePath() {
   TAdder::Destroy_TAdder(&m_pMixer);
   TPitchShifter::Destroy_TPitchShifter(&m_pFinalPitch);
   TVolPan::Destroy_TVolPan(&m_pFinalVolPan);
+  TEffectChain::Destroy_TEffectChain(&m_pFinalEffectChain);
   TMultiTrack::Destroy_TMultiTrack(&m_pDemux);
   CSource::Destroy_Source(&m_pSource);
   CSource::Destroy_Source(&m_pNextSource);
-  m_lSourceInDemuxId = m_lMixerInPitchId = m_lPitchInVolPanId = -1;
+  m_lSourceInDemuxId = m_lMixerInPitchId = m_lPitchInVolPanId = m_lVolPanInEffectId = -1;
 }
 
 bool OneShotMULTITRACKPath::CreateMultiTrackPath() {
@@ -210,6 +211,11 @@ bool OneShotMULTITRACKPath::CreateMultiTrackPath() {
   if (m_pFinalVolPan == nullptr && TVolPan::Create_TVolPan(&m_pFinalVolPan, m_stOutputFormat) != 0) return false;
   if (m_lPitchInVolPanId == -1) m_lPitchInVolPanId = m_pFinalVolPan->AddChild(m_pFinalPitch);
   if (m_lPitchInVolPanId == -1) return false;
+  if (m_pFinalEffectChain == nullptr &&
+      TEffectChain::Create_TEffectChain(&m_pFinalEffectChain, m_stOutputFormat) != 0)
+    return false;
+  if (m_lVolPanInEffectId == -1) m_lVolPanInEffectId = m_pFinalEffectChain->AddChild(m_pFinalVolPan);
+  if (m_lVolPanInEffectId == -1) return false;
   // The parameters: the sound's pitch and volume, each track's channel volume and static volume.
   m_pFinalPitch->SetPitch(m_stPrivate.rPitch);
   SetVolPan();
@@ -220,7 +226,18 @@ bool OneShotMULTITRACKPath::CreateMultiTrackPath() {
   }
   SetTrackStaticVolumes();
   for (uint32_t i = 0; i < tracks; ++i) m_pbInitFadePending[i] = 0;
+  m_pFinalEffectChain->UpdateRuloFXChainInfos(m_stChain);
   return true;
+}
+
+void OneShotMULTITRACKPath::SetUserEffectParams(const RULOFXCHAININFO& chain, uint32_t) {
+  if (m_pFinalEffectChain != nullptr) m_pFinalEffectChain->UpdateRuloFXChainInfos(chain);
+}
+
+void OneShotMULTITRACKPath::SetOccObstParams(const SND_tdstOccObstParam* param) {
+  if (m_pFinalEffectChain == nullptr || param == nullptr) return;
+  m_pFinalEffectChain->SaveOccObstPropreties(param);
+  m_pFinalEffectChain->ApplyOccObstPropreties(0);
 }
 
 int32_t OneShotMULTITRACKPath::GetFadeVolumeTrack(uint32_t track) const {
@@ -235,7 +252,7 @@ void OneShotMULTITRACKPath::SetTrackStaticVolumes() {
   const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
   for (uint32_t i = 0; i < m_ulArrayTracks; ++i) {
     if (m_ppBranches == nullptr || m_ppBranches[i] == nullptr) continue;
-    const _PrivateSoundParam track = {65536, M::Element(res, i).rStaticVolume, SND_ePositionPan, {{64, 0}}, {}};
+    const _PrivateSoundParam track = SND_MttNeutralPrivateParam(M::Element(res, i).rStaticVolume);
     m_ppBranches[i]->SetPrivateSndParam(&track);
   }
 }
@@ -328,6 +345,7 @@ void OneShotMULTITRACKPath::SetFadeInfos(SND_tdstFadeInfo_* info) {
 
 void OneShotMULTITRACKPath::Pause() const {
   if (m_pFinalVolPan != nullptr) m_pFinalVolPan->Pause();
+  if (m_pFinalEffectChain != nullptr) m_pFinalEffectChain->Pause();
   if (m_pFinalPitch != nullptr) m_pFinalPitch->Pause();
   if (m_pMixer != nullptr) m_pMixer->Pause();
   for (uint32_t i = 0; i < m_ulArrayTracks; ++i) {
@@ -348,6 +366,7 @@ void OneShotMULTITRACKPath::Resume() const {
   if (m_pMixer != nullptr) m_pMixer->Resume();
   if (m_pFinalPitch != nullptr) m_pFinalPitch->Resume();
   if (m_pFinalVolPan != nullptr) m_pFinalVolPan->Resume();
+  if (m_pFinalEffectChain != nullptr) m_pFinalEffectChain->Resume();
 }
 
 bool OneShotMULTITRACKPath::PreSetResource(const _SND_tdstToolSourceFormat& source, const SndResourceHandle& res) {
@@ -367,8 +386,9 @@ bool OneShotMULTITRACKPath::SetResource(const _SND_tdstToolSourceFormat& source,
     m_plDemuxInDecoderId[i] = -1;
     ok = ok && Detach(m_ppFaders[i], m_plBranchInFaderId[i]) && Detach(m_pMixer, m_plFaderInMixerId[i]);
   }
-  ok = ok && Detach(m_pFinalPitch, m_lMixerInPitchId) && Detach(m_pFinalVolPan, m_lPitchInVolPanId);
-  CTool* tools[] = {m_pDemux, m_pMixer, m_pFinalPitch, m_pFinalVolPan};
+  ok = ok && Detach(m_pFinalPitch, m_lMixerInPitchId) && Detach(m_pFinalVolPan, m_lPitchInVolPanId) &&
+       Detach(m_pFinalEffectChain, m_lVolPanInEffectId);
+  CTool* tools[] = {m_pDemux, m_pMixer, m_pFinalPitch, m_pFinalVolPan, m_pFinalEffectChain};
   for (CTool* tool : tools) {
     if (tool == nullptr) continue;
     tool->Reset();

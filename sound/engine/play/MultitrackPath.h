@@ -2,19 +2,31 @@
 // stream is read once through a source and split by the demultiplexer; each track plays through its own
 // branch (decoder, pitch, volume and pan, fader carrying the channel's track volume) and its own path
 // fader (indexed fades); a mixer at the highest track rate sums them, then a final pitch shifter (to the
-// output rate, with the sound's pitch) and a final volume and pan. Track volumes thus act at three
+// output rate, with the sound's pitch), a final volume and pan and a final effect chain, the path's last
+// tool. Track volumes thus act at three
 // places: the branch's volume and pan holds the track's static volume, the branch fader the channel's
 // track volume and its changes, the path fader the indexed fades.
 #pragma once
 
 #include <cstdint>
 
+#include "sound/engine/effects/TEffectChain.h"
 #include "sound/engine/graph/TAdder.h"
 #include "sound/engine/graph/TMultiTrack.h"
 #include "sound/engine/graph/TPitchShifter.h"
 #include "sound/engine/graph/TVolPan.h"
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/MultitrackExt.h"
+
+// Pitch 1.0 and pan 64 in format 0, at the volume.
+inline _PrivateSoundParam SND_MttNeutralPrivateParam(int32_t volume) {
+  _PrivateSoundParam p{};
+  p.rPitch = 65536;
+  p.rVol = volume;
+  p.ePositionFormat = SND_ePositionPan;
+  p.uPosition.ucPan = 64;
+  return p;
+}
 
 class OneShotMULTITRACKPath : public OneShotPath {
  public:
@@ -28,10 +40,10 @@ class OneShotMULTITRACKPath : public OneShotPath {
   void InitFadeVolume(int32_t) override {}
   float GetPos() override;
   void GetFinalVolume(int32_t& left, int32_t& right, uint32_t output) const override;
-  CTool* GetLastTool(uint32_t) const override { return m_pFinalVolPan; }
+  CTool* GetLastTool(uint32_t) const override { return m_pFinalEffectChain; }
   void SetPublicSndParam(_SoundParam* param, uint32_t output) override;
-  void SetUserEffectParams(const RULOFXCHAININFO& chain, uint32_t) override { m_stChain = chain; }
-  void SetOccObstParams(const SND_tdstOccObstParam*) override {}
+  void SetUserEffectParams(const RULOFXCHAININFO& chain, uint32_t) override;
+  void SetOccObstParams(const SND_tdstOccObstParam* param) override;
   void SetTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType type, int32_t track, uint32_t channel) override;
   void IndexedFadeTrack(int32_t volume, int32_t duration, _SND_tdeFadeType type, int32_t track,
                         uint32_t channel) override;
@@ -60,11 +72,13 @@ class OneShotMULTITRACKPath : public OneShotPath {
   TPitchShifter* m_pFinalPitch = nullptr;
   TAdder* m_pMixer = nullptr;
   TVolPan* m_pFinalVolPan = nullptr;
+  TEffectChain* m_pFinalEffectChain = nullptr;
   TFader** m_ppFaders = nullptr;
   BranchPath** m_ppBranches = nullptr;
   int32_t m_lSourceInDemuxId = -1;
   int32_t m_lMixerInPitchId = -1;
   int32_t m_lPitchInVolPanId = -1;
+  int32_t m_lVolPanInEffectId = -1;
   int32_t* m_plFaderInMixerId = nullptr;
   int32_t* m_plBranchInFaderId = nullptr;
   int32_t* m_plDemuxInDecoderId = nullptr;
@@ -73,7 +87,7 @@ class OneShotMULTITRACKPath : public OneShotPath {
   uint32_t m_ulFrequency = 0;
   uint32_t* m_pbInitFadePending = nullptr;
   uint32_t m_ulChannel = 0;
-  _PrivateSoundParam m_stPrivate = {65536, 0, SND_ePositionPan, {{64, 0}}, {}};
+  _PrivateSoundParam m_stPrivate = SND_MttNeutralPrivateParam(0);
   RULOFXCHAININFO m_stChain;
 };
 

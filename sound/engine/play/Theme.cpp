@@ -93,8 +93,11 @@ CTheme::CTheme(_tduRefRes theme) : m_hTheme(theme) {
   m_ulLoopStartPos = 0;
   int32_t number = -1;
   bool loopStartReached = false;
-  for (uint32_t pass = 0; pass < passes; ++pass) {
-    for (uint32_t i = 0; i < nbParts; ++i) {
+  // The data's counts are bounded by what a sequence may hold: a table that expands past it is cut, and
+  // once a pass after the first adds nothing the later ones (the same) are not walked.
+  for (uint32_t pass = 0; pass < passes && GetNbPart() < kMaxThemeEntries; ++pass) {
+    const uint32_t before = GetNbPart();
+    for (uint32_t i = 0; i < nbParts && GetNbPart() < kMaxThemeEntries; ++i) {
       ++number;
       if (i == loopStart) loopStartReached = true;
       if (loopStartReached && i < loopStart) continue;
@@ -107,20 +110,23 @@ CTheme::CTheme(_tduRefRes theme) : m_hTheme(theme) {
       if (record.repeat == 0) {
         Append(record.ref, number);
       } else if (record.endOfBlock != 0) {
-        for (uint32_t k = 0; k < record.count; ++k) Append(record.ref, number);
+        for (uint32_t k = 0; k < record.count && Append(record.ref, number); ++k) {
+        }
       } else {
         // A block: this record through the first that closes it (or the table's end), laid out
         // repeat-count times. A count of 0 lays out nothing and still steps over the block.
         uint32_t last = i + 1;
         while (last < nbParts && ThemeRes::Part(res, last).endOfBlock == 0) ++last;
         if (last >= nbParts) last = nbParts - 1;
-        for (uint32_t k = 0; k < record.count; ++k)
-          for (uint32_t j = i; j <= last; ++j)
-            Append(ThemeRes::Part(res, j).ref, number + static_cast<int32_t>(j - i));
+        bool room = true;
+        for (uint32_t k = 0; k < record.count && room; ++k)
+          for (uint32_t j = i; j <= last && room; ++j)
+            room = Append(ThemeRes::Part(res, j).ref, number + static_cast<int32_t>(j - i));
         number += static_cast<int32_t>(last - i);
         i = last;
       }
     }
+    if (pass > 0 && GetNbPart() == before) break;
   }
   if (!loopStartPosKnown) m_ulLoopStartPos = GetNbPart();
   const _tduRefRes outro = ThemeRes::Outro(res);
@@ -136,6 +142,7 @@ CTheme::~CTheme() {
 }
 
 bool CTheme::Append(_tduRefRes ref, int32_t number) {
+  if (GetNbPart() >= kMaxThemeEntries) return false;
   CThemePart* part = NewPart(ref, number);
   if (part == nullptr) return false;
   if (m_lstParts.AddTail(part)) return true;

@@ -537,10 +537,34 @@ bool ManagerThemeVoice::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObje
   return looked != 0 && Rulo::UnionFriendlyObjectHandle<SndData>{looked}.GetObjectId() == id;
 }
 
-bool ManagerThemeVoice::GetWaveMarkerOccurenceListTransition(const CWaveMarkerParams&) {
-  // Wave markers are not read yet: a voice has none, and the answer is the one for no markers.
+_tdstWaveMarkerList ManagerThemeVoice::RetrieveWaveMarkerListFromResource() const {
+  Rulo::DataLockGuard guard;
+  const _tdstBlockResourceMem* res = m_hHeardTransition.GetNativePtr();
+  const uint32_t type = SndRes::Type(res);
+  if (type != SND_C_RES_SAMPLE && type != SND_C_RES_MULTITRACK) return _tdstWaveMarkerList{};
+  return SND_GetWaveMarkerList(res);
+}
+
+// At an effective transition: the markers of the part that ended, from the last position to its end;
+// the new part's are then counted from its start.
+bool ManagerThemeVoice::GetWaveMarkerOccurenceListTransition(const CWaveMarkerParams& params) {
   if (m_ulNbWaveMarkers == 0) return true;
-  return Path() != nullptr && Path()->m_hPreviousTransition;
+  if (Path() == nullptr || !Path()->m_hPreviousTransition) return false;
+  _tdstWaveMarkerList list{};
+  uint32_t type;
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* previous = Path()->m_hPreviousTransition.GetNativePtr();
+    type = SndRes::Type(previous);
+    if (type == SND_C_RES_SAMPLE || type == SND_C_RES_MULTITRACK) list = SND_GetWaveMarkerList(previous);
+  }
+  if (type == SND_C_RES_SAMPLE || type == SND_C_RES_MULTITRACK) {
+    if (RetrieveWaveMarkersInsideTimeInterval(list, m_rLastPosition, 0x70000000, 1, params) == 0) return false;
+  } else if (type != SND_C_RES_SILENCE) {
+    return false;
+  }
+  m_rLastPosition = 0;
+  return true;
 }
 
 void ManagerThemeVoice::DestroyToolPath() {

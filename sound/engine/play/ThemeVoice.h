@@ -125,6 +125,8 @@ class ManagerThemeVoice : public ManagerToolVoice {
   bool SetParam(_SoundParam* param, const RULOFXCHAININFO& chain) override;
   bool IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectType kind) override;
   bool GetWaveMarkerOccurenceListTransition(const CWaveMarkerParams& params);
+  // The markers of the part heard (a sample or multitrack); none for any other kind.
+  _tdstWaveMarkerList RetrieveWaveMarkerListFromResource() const override;
   void DestroyToolPath() override;
   ThemePath* Path() const { return static_cast<ThemePath*>(m_pPath); }
 

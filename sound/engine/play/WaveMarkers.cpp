@@ -56,13 +56,6 @@ _tdstWaveMarkerList SND_GetWaveMarkerList(const _tdstBlockResourceMem* res) {
   return {SndRes::Data(res), size, table, count};
 }
 
-SND_tdstMultitrack3DOccObstParam::SND_tdstMultitrack3DOccObstParam() : ulNbTracks(16) {
-  for (uint32_t i = 0; i < 16; ++i) {
-    std::memset(&astEntries[i].stOccObst, 0, sizeof astEntries[i].stOccObst);
-    astEntries[i].ulTrack = i;
-  }
-}
-
 WaveMarkerVoice::WaveMarkerVoice(const Rulo::ObjectHandle<_tdstBlockResourceMem>& res)
     : m_ulNbWaveMarkers(0), m_hMarkerResource(res) {
   Rulo::DataLockGuard guard;

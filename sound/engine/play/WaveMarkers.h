@@ -36,17 +36,6 @@ using SND_tdfnWaveMarkerSink = void (*)(void* subjectKey, const char* name, void
                                         float time, float toIntervalEnd, float toNextMarker, uint32_t index);
 void SND_SetWaveMarkerSink(SND_tdfnWaveMarkerSink sink);
 
-// The per-track occlusion and obstruction of a 3D multitrack: 16 entries with track indexes 0 to 15.
-struct SND_tdstMultitrack3DOccObstParam {
-  struct Entry {
-    SND_tdstOccObstParam stOccObst;
-    uint32_t ulTrack;
-  };
-  SND_tdstMultitrack3DOccObstParam();
-  uint32_t ulNbTracks;
-  Entry astEntries[16];
-};
-
 class WaveMarkerVoice {
  public:
   explicit WaveMarkerVoice(const Rulo::ObjectHandle<_tdstBlockResourceMem>& res);

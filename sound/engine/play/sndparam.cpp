@@ -63,8 +63,10 @@ float SND_fn_fGetLengthSnd(_tduRefRes ref) {
 
 uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res) {
   const uint32_t type = SndRes::Type(&res);
+  // A synthesis resource keeps its channel count at file word 88.
   const uint32_t channels = type == SND_C_RES_SAMPLE       ? SndRes::Channels(&res)
                             : type == SND_C_RES_MULTITRACK ? SndRes::Multitrack::MaxChannels(&res)
+                            : type == SND_C_RES_SYNTHESIS  ? SndRes::Word(&res, 88)
                                                            : 0;
   return channels == 1 ? 1 : channels == 2 ? 2 : 3;
 }

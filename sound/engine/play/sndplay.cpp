@@ -49,8 +49,6 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
         manager.init == nullptr || manager.init(format, const_cast<_SND_tdstInitStruct*>(init));
     if (started) {
       g_bInitialised = 1;
-      SND_fn_vInitTheme();
-      SND_fn_vInitSeq();
       for (const PlayModuleStart& module : GetPlayModuleStarts())
         if (module.init != nullptr) module.init();
     }
@@ -62,8 +60,6 @@ int32_t StartInit(const _SND_tdstInitStruct* init) {
 void DesInit() {
   // Sounds still playing end with the play layer, so that no voice outlives the mixer it feeds.
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(SND_GetVoiceSlot(static_cast<int32_t>(i)));
-  SND_fn_vDesInitSeq();
-  SND_fn_vDesInitTheme();
   if (GetDataLoadHooks().resetEffect == ResetEffect) GetDataLoadHooks().resetEffect = nullptr;
   const auto& modules = GetPlayModuleStarts();
   for (uint32_t i = kNbPlayModules; i-- > 0;)
@@ -183,7 +179,8 @@ SndQuor::BlockingLock& TimerLock() {
 }  // namespace
 
 std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
-  static std::array<PlayModuleStart, kNbPlayModules> modules{{{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {}}};
+  static std::array<PlayModuleStart, kNbPlayModules> modules{
+      {{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {SND_fn_vInitSeq, SND_fn_vDesInitSeq}}};
   return modules;
 }
 

@@ -293,3 +293,57 @@ TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The development path end to end: moves recorded through the bridge and kept as motion sets are read
+// back, trained into a classifier by the classifier maker, and that classifier judges new moves.
+TEST_F(VuriVodeTest, RecordedMovesTrainAClassifierThatJudgesNewOnes) {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  struct Take {
+    moveKind kind;
+    int16_t classId;
+  };
+  std::vector<Take> takes;
+  for (uint32_t i = 0; i < 6; ++i) {
+    takes.push_back({moveKind::pulseX, 0});
+    takes.push_back({moveKind::twoLobeY, 1});
+    takes.push_back({moveKind::noise, -1});
+  }
+  std::vector<classmaker::example> examples;
+  for (size_t i = 0; i < takes.size(); ++i) {
+    const int32_t index = s_nextPendingFileIndex;
+    ASSERT_LT(index, AI_VURIVODE_Cl_PendingFileCount);
+    AI_EvalFunc_VURIVODE_StartMove_C(5);
+    Feed(5, classmaker::syntheticMove(takes[i].kind, 400 + static_cast<uint32_t>(i)));
+    const std::string name = "take_" + std::to_string(i);
+    AI_EvalFunc_VURIVODE_EndMoveAndSave_C(5, Name(name.c_str()), Name("takes"));
+    ASSERT_EQ(s_nextPendingFileIndex, index + 1);
+    const PendingMotionFile& f = s_pendingFiles[index];
+    lm::serial reader;
+    reader.setObjectName("lmMotionSet");
+    VeVeza::persistent* root = reader.unserialize(reinterpret_cast<const char*>(f.bytes), f.byteCount, 0);
+    auto* set = dynamic_cast<lm::motionSet*>(root);
+    ASSERT_NE(set, nullptr) << name;
+    ASSERT_EQ(set->size(), 1u);
+    classmaker::example e{{}, takes[i].classId};
+    for (uint32_t k = 0; k < (*set)[0]->graw.size(); ++k) {
+      const lm::motionElement& s = (*set)[0]->graw[k];
+      e.raw.push_back({s.x, s.y, s.z});
+    }
+    // The recording holds every sample fed.
+    EXPECT_EQ(e.raw.size(), classmaker::syntheticMove(takes[i].kind, 400 + static_cast<uint32_t>(i)).size());
+    examples.push_back(std::move(e));
+    VeVeza::heapDelete(root);
+  }
+  // The bridge's runtime is open: the maker trains in it.
+  const std::vector<uint8_t> trained = classmaker::makeClassifierBuffer(examples, classmaker::options{});
+  ASSERT_GT(trained.size(), 64u);
+  Write("trained.cls", trained);
+  LoadAndWait(9, "trained.cls");
+  for (uint32_t seed : {7001u, 7004u, 7005u}) EXPECT_GT(Judge(2, 9, moveKind::pulseX, seed), 0.0f) << seed;
+  EXPECT_EQ(Judge(2, 9, moveKind::twoLobeY, 7002), -1.0f);
+  EXPECT_EQ(Judge(2, 9, moveKind::noise, 7003), 0.0f);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display/GDIrectangle.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/os/os.h"
@@ -141,6 +142,31 @@ TEST_F(GXImaterialTest, RectanglesDrawInTheEngineColourOrder) {
   EXPECT_EQ(red & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(blue & 0xFFFFFFu, 0x0000FFu);
   EXPECT_EQ(black & 0xFFFFFFu, 0u);
+}
+
+TEST_F(GXImaterialTest, TheDisplaysRectangleRecordIsBatchedFieldByField) {
+  device_->Clear(3, 0xFF000000u);
+  // A record's corners, colours and options reach the batch: a green quad over the right half, with
+  // the depth test on.
+  GDI_tdst_RectExInfo_ r = {};
+  r.ast_Corners[0] = {0.5f, 0.0f, 0};
+  r.ast_Corners[1] = {1.0f, 0.0f, 0};
+  r.ast_Corners[2] = {0.5f, 1.0f, 0};
+  r.ast_Corners[3] = {1.0f, 1.0f, 0};
+  r.f_Depth = 0.5f;
+  r.f_S1 = r.f_T1 = 1.0f;
+  for (uint32_t& c : r.aul_Colors) c = 0xFF00FF00u;
+  r.ul_Texture = GXI_Cul_NoTexture;
+  r.ul_Options = GDI_Cul_RectEx_DepthTest;
+  GDInterface* display = device_;
+  display->DrawRectangle(r);
+  EXPECT_EQ(GXI_RectangleBatcher::Get().l_Count, 4);
+  EXPECT_EQ(GXI_RectangleBatcher::Get().uc_DepthTest, 1);
+  GXI_RectangleBatcher::Get().Flush(device_);
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_EQ(efb[224 * 640 + 500] & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(efb[224 * 640 + 100] & 0xFFFFFFu, 0u);
 }
 
 // A floor at a fixed height under every ray.

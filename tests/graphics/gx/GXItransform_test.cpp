@@ -13,6 +13,7 @@
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXItexture.h"
 #include "graphics/kit/GEOindexbuffer.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/os/os.h"
@@ -214,6 +215,82 @@ TEST_F(GXItransformTest, TheDeviceDrawsTheBoundGeometryBuffers) {
   EXPECT_GT(left & 0xFF, 240u);
   EXPECT_LT((right >> 16) & 0xFF, 10u);
   EXPECT_GT((right >> 8) & 0xFF, 240u);
+}
+
+TEST_F(GXItransformTest, WithoutVertexColoursTheMeshTakesTheConstantColour) {
+  GXInterface* d = device_;
+  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+  d->st_Camera.f_FieldOfVision = 1.5707964f;
+  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
+  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
+  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
+  d->l_Width = 640, d->l_Height = 448;
+  d->SetProjectionMatrix(&d->st_Camera);
+  d->ul_DrawMask = GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+  MATH_tdst_Matrix_ object = Identity();
+  object.T.z = 10.0f;
+  d->SetViewMatrix(&object);
+  d->EnableLighting(0);
+  d->SetTextureBlending(0xFFFFFFFFu, 0, 0, 0);
+  // A red quad with a colour a vertex, and its stored command (position and colour indices).
+  GEO_VertexBuffer vb;
+  vb.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 4, 0, 4, 0, 0);
+  const MATH_tdst_Vector_ corners[4] = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
+  for (uint32_t i = 0; i < 4; ++i) vb.SetPosition(i, corners[i]), vb.SetColor(i, 0xFF0000FFu);
+  vb.Unlock();
+  GEO_IndexBuffer ib;
+  ASSERT_TRUE(ib.Create(GEO_IndexBuffer::Usage_Mem2, 6, vb, 0, 0));
+  const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
+  for (uint32_t v = 0; v < 6; ++v) ib.SetPositionIndex(v, order[v]), ib.SetColorIndex(v, order[v]);
+  ib.SyncVertexFormat(vb);
+  d->apst_BoundVertexBuffers[0] = &vb;
+  d->ul_BoundVertexBufferCount = 1;
+  d->pst_IndexBuffer = &ib;
+  struct Case {
+    uint32_t vertexColors, constantColor, colour, mask;
+    uint32_t expected;  // 0xRRGGBB in the EFB
+  } cases[] = {
+      {1, 0, 0xFF00FF00u, 0, 0xFF0000u},           // the vertex colours
+      {0, 0, 0xFF00FF00u, 0, 0x00FF00u},           // the constant colour, engine order
+      {1, 1, 0xFFFF0000u, 0, 0x0000FFu},           // the constant-colour switch wins, once
+      {1, 0, 0, 0x00FFFF00u, 0xFFFFFFu},           // the colour mask on a copy of the vertex colours
+      {1, 0, 0, 0, 0xFF0000u},                     // ... which stay as they were loaded
+  };
+  for (const Case& c : cases) {
+    d->Clear(3, 0xFF000000u);
+    d->ul_UseVertexColors = c.vertexColors;
+    d->ul_UseConstantColor = c.constantColor;
+    d->pul_ComputeArea[1] = c.colour;
+    d->pul_ComputeArea[2] = c.mask;
+    d->DrawTriangles();
+    EXPECT_EQ(EfbAt(320, 224) & 0xFFFFFFu, c.expected) << std::hex << c.colour << " " << c.mask;
+    EXPECT_EQ(d->ul_UseConstantColor, 0u);
+  }
+  d->pul_ComputeArea[2] = 0;
+  d->pst_IndexBuffer = nullptr;
+  d->ul_BoundVertexBufferCount = 0;
+}
+
+TEST_F(GXItransformTest, TheTextureListsPalettesKeepTheirColoursInBothTlutFormats) {
+  ASSERT_EQ(GXI_l_Texture_Init(device_, 4, 0), 1);
+  // Words 0xAARRGGBB: entry 1 a red, entry 2 a blue; without alpha RGB565, with it RGB5A3.
+  std::vector<uint32_t> words(256, 0u);
+  words[1] = 0x80F80000u;
+  words[2] = 0x800000F8u;
+  struct Case {
+    uint8_t flags;
+    uint16_t red, blue;
+  } cases[] = {{0, 0xF800, 0x001F}, {TEX_Cuc_Pal_32Bits, 0x4F00, 0x400F}};
+  for (const Case& c : cases) {
+    TEX_tdst_Palette_ palette = {};
+    palette.pul_Color = words.data();
+    palette.uc_Flags = c.flags;
+    device_->LoadPalette(&palette, 3);
+    const uint8_t* tlut = gs_st_Textures.dst_Palettes[3].p_Data;
+    ASSERT_NE(tlut, nullptr);
+    EXPECT_EQ(tlut[2] << 8 | tlut[3], c.red) << int(c.flags);
+    EXPECT_EQ(tlut[4] << 8 | tlut[5], c.blue) << int(c.flags);
+  }
 }
 
 TEST_F(GXItransformTest, AStoredCommandWithoutPositionsDrawsNothing) {

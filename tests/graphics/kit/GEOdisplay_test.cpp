@@ -55,16 +55,19 @@ TEST_F(DisplayBuffersTest, FrameMemoryBuffersAreNeverFreed) {
 }
 
 TEST_F(DisplayBuffersTest, DestroyedBuffersAreReported) {
-  const void* v;
-  const void* i;
+  // The addresses are kept as numbers: they are only compared once the buffers are gone.
+  uintptr_t v;
+  uintptr_t i;
   {
     GEO_VertexBuffer vb;
     GEO_IndexBuffer ib;
-    v = &vb;
-    i = &ib;
+    v = reinterpret_cast<uintptr_t>(&vb);
+    i = reinterpret_cast<uintptr_t>(&ib);
   }
-  EXPECT_EQ(display_.vertexGone, std::vector<const void*>{v});
-  EXPECT_EQ(display_.indexGone, std::vector<const void*>{i});
+  ASSERT_EQ(display_.vertexGone.size(), 1u);
+  ASSERT_EQ(display_.indexGone.size(), 1u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(display_.vertexGone[0]), v);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(display_.indexGone[0]), i);
 }
 
 }  // namespace

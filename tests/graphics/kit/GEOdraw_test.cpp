@@ -29,12 +29,18 @@ class Recorder : public GDInterface {
     uint32_t bucketCount;
     uint32_t boundCount;
     const GEO_VertexBuffer* bound;
+    // The material's switches and constant colour as the device sees them, and the texture set.
+    uint32_t vertexColors, constantColor, colour;
+    uint32_t texture;
   };
   void DrawTriangles() override {
     draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount,
                      ul_BoundVertexBufferCount,
-                     ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr});
+                     ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr, ul_UseVertexColors,
+                     ul_UseConstantColor, pul_ComputeArea[1], texture});
   }
+  void SetTextureBlending(uint32_t t, uint32_t, uint32_t, int32_t) override { texture = t; }
+  uint32_t texture = 0;
   void BeforeDrawObject() override { ++before; }
   void AfterDrawObject() override { ++after; }
   void BeforeStitching(OBJ_tdst_GameObject_*) override { ++stitching; }
@@ -293,6 +299,41 @@ TEST_F(DrawTest, ElementsReachTheMaterialDrawOnceItIsInstalled) {
   EXPECT_EQ(g_materialDraws[1], &mesh_->dst_Element[1].st_IndexBuffer);
   // The modifiers' entries stay as they were.
   EXPECT_EQ(g_counts.apply, 1);
+}
+
+TEST_F(DrawTest, MaterialLevelsReachTheDisplayWithTheirColourSwitches) {
+  Load(1);
+  MAT_Init();  // the materials draw on the display's own operations
+  MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+  ASSERT_NE(m, nullptr);
+  m->ul_ConstantColor = 0x11223344u;
+  // Level 0: the constant colour (lighting mode 2) on texture 3; level 1: the vertex colours (mode 3).
+  MAT_tdst_MTLevel_ levels[2] = {};
+  levels[0].ul_Flags = 2u << 13;
+  levels[0].l_TextureId = 3;
+  levels[0].pst_NextLevel = &levels[1];
+  levels[1].ul_Flags = 3u << 13;
+  levels[1].l_TextureId = 4;
+  levels[1].pst_NextLevel = nullptr;
+  m->pst_FirstLevel = &levels[0];
+  visual_.pst_Material = &m->st_Id;
+  display_.ul_DrawMask |= 0x1;  // texturing
+  GEO_Render(&object_);
+  ASSERT_EQ(display_.draws.size(), 2u);
+  const Recorder::Draw& constant = display_.draws[0];
+  EXPECT_EQ(constant.vertexColors, 0u);
+  EXPECT_EQ(constant.constantColor, 1u);
+  EXPECT_EQ(constant.colour, 0xFF223344u);  // the colour without its top byte, made opaque
+  EXPECT_EQ(constant.texture, 3u);
+  EXPECT_EQ(constant.indices, &mesh_->dst_Element[0].st_IndexBuffer);
+  const Recorder::Draw& vertex = display_.draws[1];
+  EXPECT_EQ(vertex.vertexColors, 1u);
+  EXPECT_EQ(vertex.constantColor, 0u);
+  EXPECT_EQ(vertex.texture, 4u);
+  // After the element the device is back to no texture.
+  EXPECT_EQ(display_.texture, 0xFFFFFFFFu);
+  m->pst_FirstLevel = nullptr;
+  _MEM_Free(m);
 }
 
 TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {

@@ -191,7 +191,10 @@ TEST_F(GoldenFrameTest, ALitSkinnedTexturedMeshAndALineOfText) {
 
   d->SetViewMatrix(&placement);
   d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+  gs_st_Globals.ul_ReflectionValid = 1;
   GEO_Render(&object);
+  // Drawn without a light owner: the reflection plane is released.
+  EXPECT_EQ(gs_st_Globals.ul_ReflectionValid, 0u);
 
   // The text: "ab" low on the screen, drawn with a material without levels (plain letters).
   MAT_tdst_MultiTexture_* font = MAT_pst_CreateMultiTexture(nullptr);

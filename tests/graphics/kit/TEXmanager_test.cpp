@@ -265,3 +265,72 @@ TEST_F(TexDeviceTest, TexturesReachTheDisplayDeviceItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display that records the palettes it is given and the palette bindings.
+class PaletteDisplay : public GDInterface {
+ public:
+  void LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) override {
+    calls.push_back("palette " + std::to_string(index) + " " + std::to_string(palette->pul_Color[1] & 0xFF));
+  }
+  void SetTexturePalette(uint32_t texture, uint32_t source, uint32_t palette, uint32_t alternate) override {
+    calls.push_back("bind " + std::to_string(texture) + " " + std::to_string(source) + " " + std::to_string(palette) +
+                    " " + std::to_string(static_cast<int32_t>(alternate)));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
+  tools::OtxHeader otx;
+  otx.format = 2;  // 4 bits with the palette of its key
+  otx.width = otx.height = 8;
+  otx.paletteKey = 0x77;
+  std::vector<uint32_t> colours(16, 0xFF000000u);
+  colours[1] = 0xFF000042u;
+  const std::string px(2 * 2 * 3, 'p');
+  OpenFiles({{0x10, tools::TextureFile({.kind = 1, .format = 0x10}, tools::TgaPayload(2, 2, 32, std::string(16, 'q'), false))},
+             {0x11, tools::TextureStreamFile(0x11, {.kind = 1, .format = 0x20}, tools::TgaPayload(2, 2, 24, px, false))},
+             {0x12, tools::TextureFile({.kind = 10, .format = 0x50}, tools::OtxPayload(otx, std::string(32, 0)))},
+             {0x77, tools::PaletteFile(colours, 4)}});
+  const int16_t plain = TEX_w_List_AddTexture(0x10, 0, 0);
+  const int16_t keyed = TEX_w_List_AddTexture(0x11, 0, 0);
+  const int16_t otx4 = TEX_w_List_AddTexture(0x12, 0, 0);
+  const int16_t missing = TEX_w_List_AddTexture(0x13, 0, 0);
+  ASSERT_TRUE(TEX_List_HasNewTextures());
+  // Each load: the index, the depth and the size of its pixels, and for 32 bits the first pixel's
+  // blue and alpha bytes.
+  ops_.pfn_LoadTexture = [](GDInterface*, TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, int32_t i) {
+    std::string s = "load " + std::to_string(i) + " " + std::to_string(d->uc_BPP) + " " + std::to_string(d->ul_BitmapSize);
+    if (d->uc_BPP == 32) {
+      const auto* px = static_cast<const uint8_t*>(d->p_Bitmap);
+      s += " " + std::to_string(px[0]) + " " + std::to_string(px[3]);
+    }
+    g_rec->calls.push_back(s);
+  };
+  PaletteDisplay display;
+  // The display's hook is the loader: the texture list installs it.
+  ASSERT_NE(GDI_pst_TextureHooks(), nullptr);
+  display.LoadWorldTextures(nullptr);
+
+  const std::vector<std::string> loads = {"load " + std::to_string(plain) + " 32 16 113 113",
+                                          // 24 bits widened to 32, opaque
+                                          "load " + std::to_string(keyed) + " 32 16 112 255",
+                                          "load " + std::to_string(otx4) + " 4 32"};
+  EXPECT_EQ(rec_.calls, loads);
+  const int16_t palette = TEX_List_GetTexture(otx4)->w_Palette;
+  ASSERT_GE(palette, 0);
+  const std::vector<std::string> palettes = {
+      "palette " + std::to_string(palette) + " 66",
+      "bind " + std::to_string(otx4) + " " + std::to_string(otx4) + " " + std::to_string(palette) + " -1"};
+  EXPECT_EQ(display.calls, palettes);
+  for (int16_t t : {plain, keyed, otx4}) EXPECT_NE(TEX_List_GetTexture(t)->ul_State & TEX_Cul_State_InDisplay, 0u) << t;
+  // A texture whose file is missing stays to be loaded; the list has nothing new any more.
+  EXPECT_EQ(TEX_List_GetTexture(missing)->ul_State & TEX_Cul_State_InDisplay, 0u);
+  TEX_tdst_Iterator_ it;
+  TEX_List_StartEnumeratingNonLoadedTextures(&it);
+  EXPECT_EQ(TEX_List_GetNextNonLoadedTexture(&it), TEX_List_GetTexture(missing));
+  EXPECT_FALSE(TEX_List_HasNewTextures());
+}
+
+}  // namespace

@@ -17,6 +17,14 @@
 
 namespace {
 
+// A prefix and a number, appended rather than concatenated: g++ 12 at -O3 wrongly sees overlapping
+// copies (-Wrestrict) in `"literal" + std::to_string(n)`.
+std::string Numbered(const char* prefix, int n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 using Bytes = std::vector<uint8_t>;
 
 // A file over a copy of some bytes.
@@ -96,7 +104,7 @@ class RecordingRenderer final : public GRenderer {
   void DrawIndexedTriList(int, int, int vertexCount, int, int triangles) override {
     drawn.insert(drawn.end(), vertices.begin(),
                  vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
-    calls.push_back("Tri " + std::to_string(vertexCount) + " " + std::to_string(triangles));
+    calls.push_back(Numbered("Tri ", vertexCount) + Numbered(" ", triangles));
   }
   void DrawLineStrip(int, int) override {}
   void LineStyleDisable() override {}
@@ -306,19 +314,19 @@ TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
   GFxMovieView* view = Open("menu");
   ASSERT_NE(view, nullptr);
   for (int i = 0; i < 40; ++i) {
-    const std::string name = "v" + std::to_string(i);
-    const std::string text = "text " + std::to_string(i);
+    const std::string name = Numbered("v", i);
+    const std::string text = Numbered("text ", i);
     ASSERT_TRUE(i % 2 ? view->SetVariable(name.c_str(), GFxValue(text.c_str()))
                       : view->SetVariable(name.c_str(), GFxValue(double(i))));
   }
   ASSERT_TRUE(view->SetVariable("v3", GFxValue(3.5)));  // a string variable becomes a number
   for (int i = 0; i < 40; ++i) {
     GFxValue v;
-    ASSERT_TRUE(view->GetVariable(&v, ("v" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(view->GetVariable(&v, Numbered("v", i).c_str()));
     if (i == 3) {
       EXPECT_EQ(v.GetNumber(), 3.5);
     } else if (i % 2) {
-      EXPECT_EQ(std::string(v.GetString()), "text " + std::to_string(i));
+      EXPECT_EQ(std::string(v.GetString()), Numbered("text ", i));
     } else {
       EXPECT_EQ(v.GetNumber(), double(i));
     }
@@ -327,7 +335,7 @@ TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
 
   GFxFontMap* map = new GFxFontMap;
   for (int i = 0; i < 10; ++i)
-    EXPECT_TRUE(map->MapFont(("$Font" + std::to_string(i)).c_str(), ("Face" + std::to_string(i)).c_str(),
+    EXPECT_TRUE(map->MapFont(Numbered("$Font", i).c_str(), Numbered("Face", i).c_str(),
                              GFxFontMap::MFF_BoldItalic));
   EXPECT_FALSE(map->MapFont("$Font3", "Other"));
   GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
 #include "platform/os/os_testing.h"
 #include "platform/pad/kpad.h"
+#include "platform/pad/pad_backend.h"
 #include "platform/pad/pad_testing.h"
 #include "tools/input/tracewriter.h"
 
@@ -24,6 +27,7 @@ TEST(PadTraceParse, ReadsRecordsOffLinesCommentsAndPointerGaps) {
   const std::string text =
       "tavelin-input 1\r\n"
       "# frame channel buttons ax ay az px py\n"
+      "  # a comment of many more words than a record has fields: it is not split\n"
       "\n"
       "0 0 0x0800 0 -0.5 1.25 - -\n"
       "12 3 2048 0.1 0.2 0.3 -1 1\n"
@@ -109,6 +113,85 @@ TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   OSHostUseRealClock();
   host::OverrideSettingsForTesting(saved);
   std::remove(path.c_str());
+}
+
+// A program that steps frames plays a trace by them: the clock does not move it, the frame steps do.
+TEST(PadTraceReplay, AProgramThatStepsFramesPlaysTheTraceByThem) {
+  OSInit();
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_pad_trace_stepped.txt";
+  tools::InputTraceWriter writer;
+  writer.Record(2, 0, 0x0800, 0.0f, 0.0f, 1.0f);
+  writer.Record(3, 0, 0, 2.0f, 0.0f, 1.0f);
+  ASSERT_TRUE(writer.Save(path));
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input = path;
+  host::OverrideSettingsForTesting(settings);
+  OSHostUseManualClock(OSSecondsToTicks(10));
+  pad_testing::UseHostInput();
+  KPADHostPlayTracesByFrames(true);
+  KPADInit();
+  KPADStatus s[1];
+  OSHostAdvanceClock(OSSecondsToTicks(5));
+  EXPECT_EQ(KPADRead(0, s, 1), 0);  // still frame 0
+  KPADHostStepFrame();
+  EXPECT_EQ(KPADRead(0, s, 1), 0);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_EQ(s[0].hold, 0x800u);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 2.0f);
+  pad_testing::UseScriptedInput();
+  OSHostUseRealClock();
+  host::OverrideSettingsForTesting(saved);
+  std::remove(path.c_str());
+}
+
+// A live source that shows one remote on channel 0 while `connected` is set.
+bool g_liveConnected = false;
+class FakeLive : public padhost::Backend {
+ public:
+  const char* Name() const override { return "fake"; }
+  bool Paced() const override { return true; }
+  void Poll(uint64_t, padhost::RemoteState out[padhost::kChannels]) override {
+    for (int i = 0; i < padhost::kChannels; ++i) out[i] = padhost::RemoteState();
+    out[0].connected = g_liveConnected;
+    out[0].acc[0] = 3.0f;
+  }
+};
+std::unique_ptr<padhost::Backend> MakeFakeLive() { return std::unique_ptr<padhost::Backend>(new FakeLive()); }
+
+// Without TAVELIN_INPUT the disc's standby trace plays while no controller is connected.
+TEST(PadTraceReplay, TheDiscsStandbyTracePlaysUntilAControllerConnects) {
+  OSInit();
+  const std::string disc = ::testing::TempDir() + std::to_string(getpid()) + "_pad_standby";
+  std::filesystem::create_directories(disc + "/input");
+  tools::InputTraceWriter writer;
+  writer.Record(1, 0, 0, 0.5f, 0.0f, 1.0f);
+  ASSERT_TRUE(writer.Save(disc + "/input/standby.trace"));
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input.clear();
+  settings.disc = disc;
+  host::OverrideSettingsForTesting(settings);
+  padhost::RegisterLiveBackend(&MakeFakeLive);
+  g_liveConnected = false;
+  pad_testing::UseHostInput();
+  KPADHostPlayTracesByFrames(true);
+  KPADInit();
+  KPADStatus s[1];
+  EXPECT_EQ(KPADRead(0, s, 1), 0);
+  KPADHostStepFrame();
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 0.5f);
+  g_liveConnected = true;
+  ASSERT_EQ(KPADRead(0, s, 1), 1);
+  EXPECT_FLOAT_EQ(s[0].acc.x, 3.0f);
+  pad_testing::UseScriptedInput();
+  padhost::RegisterLiveBackend(nullptr);
+  host::OverrideSettingsForTesting(saved);
+  std::filesystem::remove_all(disc);
 }
 
 }  // namespace

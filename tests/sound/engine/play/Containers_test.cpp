@@ -59,22 +59,31 @@ TEST_F(ContainerTest, ASequencePlaysItsLoopRangeLoopCountPlusOneTimes) {
   LoadSilences();
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < 5; ++i) ids.push_back(kFirst + i);
+  // The loop words of a sequence over `ids` (built by a function: g++ 12 at -O3 misreads the element
+  // vectors of designated initialisers in an array as uninitialised).
+  auto seq = [&](bool loop, uint32_t start, uint32_t end, uint32_t count) {
+    soundtool::SequenceDesc d;
+    d.elements = ids;
+    d.loop = loop;
+    d.loopStart = start;
+    d.loopEnd = end;
+    d.loopCount = count;
+    return d;
+  };
   struct Case {
     const char* what;
     soundtool::SequenceDesc desc;
     std::vector<uint32_t> order;
-  } cases[] = {
-      {"loop 1..3 twice more", {.elements = ids, .loop = true, .loopStart = 1, .loopEnd = 3, .loopCount = 2},
-       {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4}},
-      {"a single element looped", {.elements = ids, .loop = true, .loopStart = 2, .loopEnd = 2, .loopCount = 1},
-       {0, 1, 2, 2, 3, 4}},
-      {"no loop", {.elements = ids}, {0, 1, 2, 3, 4}},
-      // A range outside the elements (or reversed) plays the sequence straight through.
-      {"loop end past the elements", {.elements = ids, .loop = true, .loopStart = 1, .loopEnd = 5, .loopCount = 0},
-       {0, 1, 2, 3, 4}},
-      {"reversed range", {.elements = ids, .loop = true, .loopStart = 3, .loopEnd = 1, .loopCount = 0},
-       {0, 1, 2, 3, 4}},
   };
+  const std::vector<Case> cases = {
+      {"loop 1..3 twice more", seq(true, 1, 3, 2), {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4}},
+      {"a single element looped", seq(true, 2, 2, 1), {0, 1, 2, 2, 3, 4}},
+      {"no loop", seq(false, 0, 0, 0), {0, 1, 2, 3, 4}},
+      // A range outside the elements (or reversed) plays the sequence straight through.
+      {"loop end past the elements", seq(true, 1, 5, 0), {0, 1, 2, 3, 4}},
+      {"reversed range", seq(true, 3, 1, 0), {0, 1, 2, 3, 4}},
+  };
+
   uint32_t id = kContainer;
   for (const Case& c : cases) {
     Load(++id, soundtool::SequenceResource(c.desc));

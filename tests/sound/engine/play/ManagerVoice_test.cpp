@@ -20,7 +20,8 @@ TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
       {"silence", SilenceResource(1.0f), 1},
       {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), 0},
       {"theme", soundtool::ResourceObject({.kind = 5}), -1},
-      {"synthesis", soundtool::ResourceObject({.kind = 9}), -1},
+      // Synthesis makes its own tool voice.
+      {"synthesis", soundtool::ResourceObject({.kind = 9}), 1},
   };
   uint32_t id = 0x20000200;
   for (const Case& c : cases) {

@@ -2,8 +2,15 @@
 // mixed at the output rate, the pan rule, a track's extra header reaching its decoder, and the channel
 // track volumes (the fade of one track, the stored volume a later multitrack starts at).
 #include "sound/engine/play/MultitrackPath.h"
+#include "sound/engine/play/MultitrackPath3D.h"
+
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/play/MultitrackExt.h"
@@ -188,6 +195,143 @@ TEST_F(MultitrackTest, AChannelTrackVolumeFadesThatTrackOnlyAndLaterMultitracksS
   for (uint32_t i = 0; i < SND_C_NB_VOICE_SLOTS; ++i) SND_fn_vStopSnd(Rulo::Private::SND_GetVoiceSlot(static_cast<int32_t>(i)));
   ASSERT_GE(Play(kResource + 1), 0);
   EXPECT_NEAR(Pull(512)[2 * 256], 1000, 2);
+}
+
+TEST_F(MultitrackTest, TheTracksOfA3DMultitrackPlayApartEachWithItsVolumeClamped) {
+  // Track 0 is not positioned and +6 dB static: it plays at 0 dB. Track 1 is positioned and -100 dB
+  // static: it plays at -96 dB, silent.
+  LoadMultitrack(kResource, {{{}, Dc(2000, {1000})}, {{}, Dc(2000, {2000})}},
+                 {{.rate = 32000, .channels = 1, .staticVolume = 6 * 65536, .frames = 2000, .spatialMode = 3},
+                  {.rate = 32000, .channels = 1, .staticVolume = -100 * 65536, .frames = 2000, .spatialMode = 2}});
+  const int32_t voice = Play(kResource);
+  ASSERT_GE(voice, 0);
+  EXPECT_EQ(mixer_->m_lNextChildId, 3);  // one mixer input per track
+  // Volume plus static volume is clamped at 0 dB.
+  const std::vector<int16_t> out = Pull(1000);
+  EXPECT_NEAR(out[2 * 500], 1000, 2);
+  EXPECT_NEAR(out[2 * 500 + 1], 1000, 2);
+}
+
+TEST_F(MultitrackTest, ALoopingMultitrackJoinsEachPassToTheLastSampleExactly) {
+  for (uint32_t mode : {3u, 2u}) {
+  SCOPED_TRACE(mode == 3 ? "2D tracks: the looping path" : "a 3D track: the 3D looping path");
+  constexpr uint32_t kFrames = 700;
+  std::vector<int16_t> ramp(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) ramp[i] = static_cast<int16_t>(i + 1);
+  Bytes pcm;
+  for (int16_t v : ramp) {
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  soundtool::MultitrackDesc desc;
+  desc.looping = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = mode}};
+  desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, Dc(kFrames, {0})}}, 3);
+  Load(kResource + mode, soundtool::MultitrackResource(desc));
+  const int32_t voice = Play(kResource + mode);
+  ASSERT_GE(voice, 0);
+  const std::vector<int16_t> out = Pull(3 * kFrames + 100);
+  for (uint32_t f = 0; f < 3 * kFrames + 100; ++f) ASSERT_EQ(out[2 * f], ramp[f % kFrames]) << f;
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 1);
+  SND_fn_vStopSnd(voice);
+  }
+}
+
+TEST_F(MultitrackTest, ALooping3DMultitrackWhoseTrackCannotBeRebuiltEnds) {
+  soundtool::MultitrackDesc desc;
+  desc.looping = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = 100, .spatialMode = 3},
+                   {.rate = 32000, .channels = 1, .frames = 100, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(100, {5})}, {{}, Dc(100, {5})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  SndToolAutoLock lock;
+  ManagerVoice* voice =
+      ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), Param(), RULOFXCHAININFO(), 3, 1);
+  ASSERT_NE(voice, nullptr);
+  _SoundParam p = Param();
+  ASSERT_TRUE(voice->Play(&p, RULOFXCHAININFO()));
+  auto* path = static_cast<CMultitrack3DLoopingPath*>(static_cast<ManagerToolVoice*>(voice)->m_pPath);
+  EXPECT_FALSE(path->IsDone());
+  // The inner graph is lost; the next transition of track 0 finds nothing to rebuild.
+  path->m_pInner->RemovePath();
+  CMultitrack3DLoopingPath::TransitionCallback(&path->m_pContexts[0]);
+  EXPECT_EQ(path->GetLastTool(1)->m_ulNbChildren, 0u);
+  EXPECT_TRUE(path->IsDone());
+  EXPECT_FALSE(voice->TestIsPlaying());
+  ManagerVoice::DeleteManagerVoice(voice);
+}
+
+int32_t TrackPositions(void*, void*, SND_tdstMultitrack3DPosParam& out) {
+  out.trackCount = 2;
+  out.entries[0] = {{1.0f, 2.0f, 3.0f}, 2};
+  out.entries[1] = {{-4.0f, 0.0f, 8.0f}, 1};
+  return 1;
+}
+
+int32_t TrackRolloffs(void*, void*, SND_tdstMultitrack3DRolloffParam& out) {
+  out.trackCount = 1;
+  out.entries[0] = {0x70000077u, 1};
+  return 1;
+}
+
+TEST_F(MultitrackTest, EachTrackTakesItsPlaceFromTheGamesPerTrackCallbacksByItsMode) {
+  int type = 0, object = 0, user = 0;
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
+      &type, {TrackPositions, nullptr, TrackRolloffs});
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.frames = 10, .spatialMode = 3, .rolloff = 0x70000001u},
+                   {.frames = 10, .spatialMode = 2, .rolloff = 0x70000002u},
+                   {.frames = 10, .spatialMode = 2, .rolloff = 0x70000003u}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(10, {0})}, {{}, Dc(10, {0})}, {{}, Dc(10, {0})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  _SoundParam p = Param();
+  p.pvObjectType = &type;
+  p.pvGameObject = &object;
+  p.pvUserData = &user;
+  p.stPos = {9.0f, 9.0f, 9.0f};
+  SndToolAutoLock lock;
+  ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), p, RULOFXCHAININFO(), 3, 1);
+  ASSERT_NE(voice, nullptr);
+  auto* tool = static_cast<ManagerToolVoice*>(voice);
+  EXPECT_EQ(tool->m_ulNbOutputs, 3u);
+  _SoundParam out[3];
+  for (uint32_t t = 0; t < 3; ++t) tool->ConvertPublicToPrivateSoundParam(p, t, out[t]);
+  // Not positioned: a 2D sound without rolloff.
+  EXPECT_NE(out[0].ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_EQ(out[0].ulRolloffId, 0xFFFFFFFFu);
+  // Positioned by the game: the entry with the track's key, and its rolloff when the game gives one.
+  EXPECT_EQ(out[1].ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_FLOAT_EQ(out[1].stPos.x, -4.0f);
+  EXPECT_FLOAT_EQ(out[1].stPos.z, 8.0f);
+  EXPECT_EQ(out[1].ulRolloffId, 0x70000077u);
+  EXPECT_FLOAT_EQ(out[2].stPos.x, 1.0f);
+  EXPECT_EQ(out[2].ulRolloffId, 0x70000003u);
+  for (const _SoundParam& o : out) EXPECT_NE(o.ulFlags & SND_C_PARAM_NO_DOPPLER, 0u);
+  ManagerVoice::DeleteManagerVoice(voice);
+  // The type's callbacks go with the test.
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
+TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputRate) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("multitrack_demo_" + std::to_string(getpid()));
+  ASSERT_TRUE(soundtool::WriteDemoSet(dir.string(), "ATOMIC"));
+  std::ifstream in(dir / soundtool::AtomicFileName(0x00020005u, false), std::ios::binary);
+  const Bytes object{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  std::filesystem::remove_all(dir);
+  Load(0x00020005u, object);
+  const int32_t voice = Play(0x00020005u);
+  ASSERT_GE(voice, 0);
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 2.0f);
+  // Two seconds of sound, then the voice ends with its tracks.
+  const std::vector<int16_t> out = Pull(2 * 32000 + 1024);
+  double energy = 0.0;
+  for (size_t i = 0; i < 2 * 64000; ++i) energy += std::abs(static_cast<double>(out[i]));
+  EXPECT_GT(energy / (2 * 64000), 1000.0);
+  for (size_t i = 2 * 64100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
 }
 
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {

@@ -3,10 +3,16 @@
 // notifications withdrawn when the voice goes. The renderer's end-of-pull delivery is done by hand.
 #include "tests/sound/engine/play/play_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/MultitrackPath.h"
 #include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndtransition.h"
@@ -148,6 +154,26 @@ TEST_F(ThemeVoiceTest, ASynchronisedSwitchContinuesAtTheSamePlaceInTheNewTheme) 
   EXPECT_EQ(SND_fn_fGetPosSnd(first), -2.0f);
 }
 
+TEST_F(ThemeVoiceTest, AStartingPartCountsTheLengthsBeforeItAndAReferenceQueryChangesNothing) {
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}, P{kPart + 1}}, .passes = 0}));
+  Load(kTheme + 1, soundtool::ThemeResource({.parts = {P{kPart + 3}, P{kPart + 4}, P{kPart + 5}}, .passes = 1}));
+  void* first = PlayTheme(kTheme, 7);
+  PullDelivering(512);
+  void* second = PlayTheme(kTheme + 1, 7, 2);
+  ASSERT_NE(second, SND_C_NO_HANDLE);
+  CThemeChannel* channel = g_pThemeManager->m_lstChannels.GetHead();
+  // Asking what the channel will play next looks at the new theme's third part and moves nothing.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(SND_IsAtomicObjectReferencedByVoice(first, kPart + 5, SND_AtomicType_Resource));
+  EXPECT_FALSE(SND_IsAtomicObjectReferencedByVoice(first, kPart + 4, SND_AtomicType_Resource));
+  EXPECT_EQ(channel->GetPendingPosition(), 0.0f);
+  // At the boundary after the part already named, the new theme starts at its third part with the
+  // lengths of the two before it as its position.
+  const std::vector<int16_t> out = PullDelivering(3000 + 3500 - 512 + 4096);
+  const std::vector<int16_t> heard = Concat({0, 1, 5});
+  EXPECT_TRUE(Plays(out, std::vector<int16_t>(heard.begin() + 512, heard.begin() + 3000 + 3500 + 4096)));
+  EXPECT_GT(SND_fn_fGetPosSnd(second), 9500.0f / 32000.0f);
+}
+
 TEST_F(ThemeVoiceTest, NotificationsQueuedForAVoiceThatGoesAreWithdrawn) {
   Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}, P{kPart + 1}}, .passes = 1}));
   void* slot = PlayTheme(kTheme, 7);
@@ -170,6 +196,113 @@ TEST_F(ThemeVoiceTest, AThemeWithAPartThatIsNoSoftwareSampleIsRefused) {
   EXPECT_EQ(PlayTheme(kTheme + 1, 7), SND_C_NO_HANDLE);
   EXPECT_EQ(ManagerVoice::List().Size(), 0u);
   EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 0u);
+}
+
+TEST_F(ThemeVoiceTest, ChannelsAreFoundByIdUntilTheyEndAndAnonymousOnesAreNever) {
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}}, .passes = 1}));
+  void* a = PlayTheme(kTheme, -1);
+  void* b = PlayTheme(kTheme, -1);
+  ASSERT_NE(a, SND_C_NO_HANDLE);
+  ASSERT_NE(b, SND_C_NO_HANDLE);
+  EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 2u);
+  SND_fn_vStopSnd(a);
+  SND_fn_vStopSnd(b);
+  played_.clear();
+  EXPECT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 0u);
+  // A theme that ended by itself leaves its channel ended, with a voice that no longer plays: the next
+  // request on the id plays there again on a new voice.
+  void* first = PlayTheme(kTheme, 3);
+  PullDelivering(3000 + 4096);
+  ASSERT_EQ(g_pThemeManager->m_lstChannels.GetCount(), 1u);
+  CThemeChannel* ended = g_pThemeManager->m_lstChannels.GetHead();
+  EXPECT_EQ(ended->GetState(), CThemeChannel::eEnded);
+  // The ended theme reads -2.0 while its channel holds it.
+  EXPECT_EQ(SND_fn_fGetPosSnd(first), -2.0f);
+  void* second = PlayTheme(kTheme, 3);
+  ASSERT_NE(second, SND_C_NO_HANDLE);
+  EXPECT_EQ(g_pThemeManager->FindThemeChannelById(3), ended);
+  EXPECT_TRUE(Plays(PullDelivering(3000 + 4096), parts_[0]));
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(first, CWaveMarkerParams()));
+}
+
+TEST_F(ThemeVoiceTest, TheDemoDiscsThemePlaysTheTuneThenLoopsItsSecondHalf) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("theme_demo_" + std::to_string(getpid()));
+  ASSERT_TRUE(soundtool::WriteDemoSet(dir.string(), "ATOMIC"));
+  auto read = [&](uint32_t id) {
+    std::ifstream in(dir / soundtool::AtomicFileName(id, false), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  };
+  for (uint32_t id : {0x00030001u, 0x00020001u, 0x00030002u, 0x00020002u, 0x00030003u, 0x00020004u, 0x00020003u})
+    Load(id, read(id));
+  const Bytes tune = read(0x00030002u), half = read(0x00030003u);
+  std::filesystem::remove_all(dir);
+  auto samples = [](const Bytes& object) {
+    std::vector<int16_t> out;
+    for (size_t i = 40; i + 1 < object.size(); i += 2)
+      out.push_back(static_cast<int16_t>(object[i] | object[i + 1] << 8));
+    return out;
+  };
+  std::vector<int16_t> expected = samples(tune);
+  const std::vector<int16_t> loop = samples(half);
+  for (int k = 0; k < 2; ++k) expected.insert(expected.end(), loop.begin(), loop.end());
+  void* slot = PlayTheme(0x00020003u, -1);
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  const std::vector<int16_t> out = PullDelivering(static_cast<uint32_t>(expected.size()));
+  EXPECT_TRUE(Plays(out, expected));
+  EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+Bytes Dc(uint32_t frames, int16_t value) {
+  Bytes b;
+  for (uint32_t i = 0; i < frames; ++i) {
+    b.push_back(static_cast<uint8_t>(value & 0xFF));
+    b.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+  }
+  return b;
+}
+
+TEST_F(ThemeVoiceTest, ASynchronisedSwitchFadesTheMaskedTracksOutAndInAndSetsTheOthers) {
+  constexpr uint32_t kMulti = 0x20000390, kChannel = 5;
+  for (uint32_t k = 0; k < 2; ++k) {
+    soundtool::MultitrackDesc desc;
+    desc.id = kMulti + k;
+    desc.channel = kChannel;
+    desc.elements = {{.frames = 6000}, {.frames = 6000}};
+    desc.stream = soundtool::MultitrackStream({{{}, Dc(6000, 1000)}, {{}, Dc(6000, 2000)}}, 4);
+    Load(kMulti + k, soundtool::MultitrackResource(desc));
+  }
+  // Track 0 takes part in the theme-change fades: out at once over 0.25 s with the old theme's words,
+  // in over 0.5 s with the new one's.
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kMulti}}, .passes = 0, .fadeOut = 0x4000, .fadeOutAtOnce = 1,
+                                         .trackMask = 1, .transitionType = 3}));
+  Load(kTheme + 1, soundtool::ThemeResource({.parts = {P{kMulti + 1}}, .passes = 1, .fadeIn = 0x8000, .trackMask = 1}));
+  void* first = PlayTheme(kTheme, 7);
+  ASSERT_NE(first, SND_C_NO_HANDLE);
+  PullDelivering(512);
+  auto faders = [] {
+    ManagerThemeVoice* voice = nullptr;
+    for (uint32_t i = 0; i < ManagerVoice::List().Size(); ++i)
+      if ((voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i])) != nullptr) break;
+    EXPECT_NE(voice, nullptr);
+    return static_cast<OneShotMULTITRACKPath*>(voice->Path()->m_pCurrentPath)->m_ppFaders;
+  };
+  ASSERT_NE(PlayTheme(kTheme + 1, 7), SND_C_NO_HANDLE);
+  EXPECT_EQ(faders()[0]->m_rTargetVolume, SND_C_PARAM_VOLUME_FLOOR);
+  EXPECT_EQ(faders()[0]->m_rDuration, 0x4000);
+  EXPECT_EQ(faders()[1]->m_bFading, 0u);
+  // When the switch is heard the masked track fades back in on the new part, the others are set.
+  PullDelivering(6000 + 4096);
+  EXPECT_EQ(faders()[0]->m_rTargetVolume, 0);
+  EXPECT_EQ(faders()[0]->m_rDuration, 0x8000);
+  EXPECT_EQ(faders()[1]->m_rTargetVolume, 0);
+  EXPECT_EQ(faders()[1]->m_rDuration, 0);
 }
 
 }  // namespace

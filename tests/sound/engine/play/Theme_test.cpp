@@ -147,6 +147,17 @@ TEST_F(ThemeTest, PositionsAndPlayedPartsStayInTheSequence) {
   EXPECT_EQ(empty.GetPartFromIdx(0, position), nullptr);
 }
 
+TEST_F(ThemeTest, CountsFromTheDataAreBoundedBySequenceRoom) {
+  using P = soundtool::ThemePartDesc;
+  Load(kTheme + 0x70, soundtool::ThemeResource({.parts = {P{kA, 1, 1, 0xFFFFFFFFu}, P{kB}}, .passes = 0xFFFFFFFFu}));
+  CTheme huge(Ref(kTheme + 0x70));
+  EXPECT_EQ(huge.GetNbPart(), kMaxThemeEntries);
+  // Endless passes over parts that are all missing end as soon as a pass adds nothing.
+  Load(kTheme + 0x71, soundtool::ThemeResource({.parts = {P{kMissing}, P{kMissing}}, .passes = 0xFFFFFFFFu}));
+  CTheme none(Ref(kTheme + 0x71));
+  EXPECT_EQ(none.GetNbPart(), 0u);
+}
+
 TEST_F(ThemeTest, TheLoaderBoundsTheOutroRecord) {
   using P = soundtool::ThemePartDesc;
   const Bytes good = soundtool::ThemeResource({.parts = {P{kA}, P{kB}}, .outro = kD});

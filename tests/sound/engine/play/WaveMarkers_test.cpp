@@ -29,7 +29,8 @@ void* const kType = reinterpret_cast<void*>(0x1234);
 Bytes MarkedSample(const std::vector<float>& times, uint32_t loop, uint32_t attack, uint32_t tableOffset = 0) {
   Bytes data(times.size() * 8, 0);
   for (size_t i = 0; i < times.size(); ++i) {
-    const std::string name = "m" + std::to_string(i);
+    std::string name = "m";
+    name += std::to_string(i);
     soundtool::PutBE32(data, static_cast<uint32_t>(i * 8), static_cast<uint32_t>(data.size()));
     uint32_t bits;
     std::memcpy(&bits, &times[i], 4);
@@ -129,8 +130,8 @@ TEST_F(Markers, NoKeyOrABadTableReportsNothing) {
   EXPECT_EQ(bad.m_ulNbWaveMarkers, 0u);
   EXPECT_EQ(bad.RetrieveWaveMarkerListFromResource().ulNbMarkers, 0u);
   SND_tdstMultitrack3DOccObstParam occ;
-  EXPECT_EQ(occ.ulNbTracks, 16u);
-  EXPECT_EQ(occ.astEntries[15].ulTrack, 15u);
+  EXPECT_EQ(occ.trackCount, 16u);
+  EXPECT_EQ(occ.entries[15].trackId, 15u);
 }
 
 }  // namespace

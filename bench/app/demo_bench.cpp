@@ -1,0 +1,139 @@
+// The program on its demo disc, run as a child process as ./run.sh runs it, headless:
+// - engine start to the first frame: from the process's start to the first frame shown (its PNG file);
+// - the steady frame cost on the busiest scene, the stage during the song: the processor time of the
+//   whole program over each frame, median and 99th percentile, as the demo's scripts measure and report it;
+// - the peak resident memory of the whole process (the console's two banks are 24 and 64 MiB; the host's
+//   libraries and its own buffers count here too).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The disc's good dance, and frames enough for its song to end (it reports its frame cost then).
+constexpr const char* kGoodTrace = "input/dance_good.trace";
+constexpr uint32_t kSongRunFrames = 700;
+
+const fs::path& Dir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("tavelin_demo_bench_" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d / "disc");
+    const std::string make = std::string("'" TAVELIN_MAKE_DISC "' '") + (d / "disc").string() + "' >/dev/null";
+    if (std::system(make.c_str()) != 0) std::fprintf(stderr, "demo_bench: the disc was not made\n");
+    return d;
+  }();
+  return dir;
+}
+
+struct Cleanup {
+  ~Cleanup() { fs::remove_all(Dir()); }
+};
+
+// Starts the program with these variables added; its output goes to `log`.
+pid_t Start(const std::vector<std::string>& env, const fs::path& log, const std::vector<std::string>& args = {}) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    dup2(fd, 2);
+  }
+  unsetenv("DISPLAY");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("TAVELIN_DISC", (Dir() / "disc").c_str(), 1);
+  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> argv{const_cast<char*>(TAVELIN_APP)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(TAVELIN_APP, argv.data());
+  _exit(127);
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void StartToFirstFrame(benchmark::State& state) {
+  const fs::path shots = Dir() / "first";
+  for (auto _ : state) {
+    fs::remove_all(shots);
+    fs::create_directories(shots);
+    const fs::path first = shots / "frame_000000.png";
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t pid = Start({"TAVELIN_SCREENSHOT=" + shots.string(), "TAVELIN_FRAMES=1",
+                             "TAVELIN_NAND=" + (Dir() / "nand-first").string()},
+                            Dir() / "first.log");
+    struct stat st;
+    bool shown = false;
+    int status = 0;
+    while (!(shown = stat(first.c_str(), &st) == 0)) {
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (shown) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    if (!shown) {
+      state.SkipWithError("no frame was shown");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  }
+}
+BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reads a number that follows `key` in the text; -1 when absent.
+double After(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size());
+}
+
+void SongOnTheStage(benchmark::State& state) {
+  for (auto _ : state) {
+    fs::remove_all(Dir() / "nand-song");
+    const fs::path log = Dir() / "song.log";
+    const pid_t pid = Start({"TAVELIN_FRAMES=" + std::to_string(kSongRunFrames),
+                             "TAVELIN_NAND=" + (Dir() / "nand-song").string(),
+                             "TAVELIN_INPUT=" + (Dir() / "disc" / kGoodTrace).string()},
+                            log, {"--StartMap-3D000100"});
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const std::string out = ReadAll(log);
+    const double median = After(out, "took ");
+    const double p99 = After(out, "ms of processor time at the median, ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || median < 0 || p99 < 0) {
+      state.SkipWithError("the song did not run to its end");
+      break;
+    }
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.SetIterationTime(median / 1000.0);
+  }
+}
+BENCHMARK(SongOnTheStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+Cleanup g_cleanup;
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "demo/dance_disc.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/scripts/DemoSong.h"
+#include "motion/classify/lm.h"
+#include "motion/consoleMsg.h"
+#include "platform/host/bytes.h"
+#include "tools/bigwriter.h"
+#include "tools/classifier/classifierMaker.h"
+
+namespace demo {
+
+namespace {
+
+namespace fs = std::filesystem;
+using classmaker::moveKind;
+
+void* HostAllocate(unsigned long size) { return std::malloc(size == 0 ? 1 : size); }
+void HostFree(void* p) { std::free(p); }
+int Quiet(const char*, ...) { return 0; }
+
+bool Write(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (tools::WriteWholeFile(path.string(), bytes)) return true;
+  std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
+  return false;
+}
+
+moveKind KindOf(Move m) { return m == Move::kPulse ? moveKind::pulseX : moveKind::twoLobeY; }
+
+// The trace's rest: the remote held still, face up.
+constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
+
+// What a dancer does on a cue.
+enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
+
+constexpr uint32_t kButtonA = 0x0800;
+
+// The remote connects, then A starts the song; the remote holds still between the moves; each move's
+// samples fill the cue's window from its first frame, one a frame, then the remote rests again.
+tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]) {
+  tools::InputTraceWriter w;
+  w.Comment(what);
+  w.Comment("frame channel buttons ax ay az px py");
+  w.Record(kTraceConnect, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceSongStart, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceSongStart + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
+  for (uint32_t i = 0; i < kCueCount; ++i) {
+    const Cue& cue = kCues[i];
+    const uint32_t seed = 9000 + 17 * i;
+    classmaker::samples move;
+    switch (dances[i]) {
+      case Dance::kAsCued:
+        move = classmaker::syntheticMove(KindOf(cue.move), seed);
+        break;
+      case Dance::kOtherMove:
+        move = classmaker::syntheticMove(KindOf(cue.move == Move::kPulse ? Move::kTwoLobe : Move::kPulse), seed);
+        break;
+      case Dance::kStill:
+        break;
+      case Dance::kShake:
+        move = classmaker::syntheticMove(moveKind::noise, seed);
+        break;
+      case Dance::kWeak:
+        move = classmaker::syntheticMove(KindOf(cue.move), seed);
+        for (lmAccState& s : move) {
+          s.x *= 0.35f;
+          s.y *= 0.35f;
+          s.z = 1.0f + (s.z - 1.0f) * 0.35f;
+        }
+        break;
+    }
+    if (move.size() > kCueFrames) move.resize(kCueFrames);
+    const uint32_t first = kTraceSongStart + cue.start;
+    for (size_t j = 0; j < move.size(); ++j)
+      w.Record(first + static_cast<uint32_t>(j), 0, 0, move[j].x, move[j].y, move[j].z);
+    w.Record(first + static_cast<uint32_t>(move.size()), 0, 0, kRest[0], kRest[1], kRest[2]);
+  }
+  return w;
+}
+
+// A TPL of the banner image (192 x 64) and icon (48 x 48) in RGB5A3, one opaque colour each.
+std::string BannerIcons() {
+  struct Image {
+    uint16_t width, height, colour;
+  };
+  const Image images[2] = {{192, 64, 0xC1F8}, {48, 48, 0xFE10}};
+  constexpr uint32_t kRgb5a3 = 5;
+  host::ByteBuffer b;
+  b.U32BE(0x0020AF30);
+  b.U32BE(2);
+  b.U32BE(12);
+  const uint32_t headers = 12 + 8 * 2;
+  for (uint32_t i = 0; i < 2; ++i) {
+    b.U32BE(headers + 64 * i);
+    b.U32BE(0);
+  }
+  uint32_t texels = headers + 64 * 2;
+  for (const Image& t : images) {
+    b.U16BE(t.height);
+    b.U16BE(t.width);
+    b.U32BE(kRgb5a3);
+    b.U32BE(texels);
+    for (int k = 0; k < 6; ++k) b.U32BE(0);  // wrap, filters, LOD bias, edge and LOD range
+    for (int k = 0; k < 28; ++k) b.U8(0);
+    texels += 2u * t.width * t.height;
+  }
+  for (const Image& t : images)
+    for (uint32_t k = 0; k < 1u * t.width * t.height; ++k) b.U16BE(t.colour);
+  return b.data();
+}
+
+}  // namespace
+
+bool WriteDanceClassifiers(const std::string& discDir) {
+  VeVeza::ikPrintF = &Quiet;
+  lmOpenMemoryCallback(&HostAllocate, &HostFree);
+  bool ok = true;
+  for (int32_t id = 0; id < kClassifierCount && ok; ++id) {
+    // Class 0 is the classifier's own move, class 1 the other one; noise examples teach it to reject.
+    const bool twoLobeFirst = static_cast<Move>(id) == Move::kTwoLobe;
+    std::vector<classmaker::example> examples = classmaker::syntheticExamples(11 + 31 * static_cast<uint32_t>(id), 6);
+    classmaker::options opts;
+    if (twoLobeFirst) {
+      for (classmaker::example& e : examples)
+        if (e.classId >= 0) e.classId = static_cast<int16_t>(1 - e.classId);
+      opts.classNames = {"twoLobe", "pulse"};
+    }
+    const std::vector<uint8_t> buffer = classmaker::makeClassifierBuffer(examples, opts);
+    if (buffer.empty()) {
+      std::fprintf(stderr, "make_demo_disc: the classifier maker made no classifier %d\n", id);
+      ok = false;
+      break;
+    }
+    ok = Write(fs::path(discDir) / kClassifierFiles[id],
+               std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+  }
+  lmClose();
+  return ok;
+}
+
+tools::InputTraceWriter GoodDanceTrace() {
+  return Trace("the demo song danced as cued",
+               {Dance::kAsCued, Dance::kAsCued, Dance::kAsCued, Dance::kAsCued});
+}
+
+tools::InputTraceWriter BadDanceTrace() {
+  return Trace("the demo song danced badly: the other move, standing still, shaking, a weak move",
+               {Dance::kOtherMove, Dance::kStill, Dance::kShake, Dance::kWeak});
+}
+
+bool WriteDanceTraces(const std::string& discDir) {
+  const std::string good = GoodDanceTrace().Text();
+  return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
+         Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text());
+}
+
+bool WriteSaveBannerIcons(const std::string& discDir) {
+  return Write(fs::path(discDir) / "bannericons.tpl", BannerIcons());
+}
+
+}  // namespace demo

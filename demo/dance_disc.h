@@ -1,0 +1,20 @@
+// The dance's part of the demo disc: the move classifiers, trained by the classifier maker from synthetic
+// moves; the two input traces that dance the song well and badly; the banner textures the save file
+// needs. Each writer answers false with a message on standard error when a file cannot be written.
+#pragma once
+
+#include <string>
+
+#include "tools/input/tracewriter.h"
+
+namespace demo {
+
+bool WriteDanceClassifiers(const std::string& discDir);
+bool WriteDanceTraces(const std::string& discDir);
+bool WriteSaveBannerIcons(const std::string& discDir);
+
+// The traces themselves, for tests that change them.
+tools::InputTraceWriter GoodDanceTrace();
+tools::InputTraceWriter BadDanceTrace();
+
+}  // namespace demo

@@ -1,0 +1,242 @@
+// The song: its move cues judged through the motion-recognition bridge, the score, and the best score
+// kept in the save file's shared block (the universe's variable "BestScore", flagged common). Until
+// animation exists the dancer is the stage's cube, which the remote's swings turn while the song plays.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+
+#include "demo/scripts/DemoScripts.h"
+#include "demo/scripts/DemoSong.h"
+#include "engine/base/INO.h"
+#include "engine/base/INOsaving.h"
+#include "engine/base/MATHstruct.h"
+#include "engine/base/revoINOsaving.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AI.h"
+#include "engine/script/AIVuriVode.h"
+#include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_placement.h"
+#include "engine/script/AIfunctions_save.h"
+#include "engine/script/AIstruct.h"
+#include "engine/shell/MainWii.h"
+#include "graphics/display/GRO.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+constexpr int32_t kRemote = 0;    // the dancer's remote; its A button (button 3) starts the song
+constexpr int32_t kSlot = 0;      // the bridge's accelerometer slot it feeds
+constexpr int32_t kProfile = 0;   // the save's player profile
+constexpr uint32_t kSettle = 8;   // frames after the loader's queue empties: its last file is in
+
+enum class Phase { kStart, kLoading, kWaiting, kSong, kSaving, kDone };
+enum class Save { kChecking, kReady, kOff };
+
+struct Song {
+  Phase phase = Phase::kStart;
+  Save save = Save::kChecking;
+  bool saveRetried = false;
+  bool answered = false;
+  uint32_t settle = 0;
+  uint32_t frame = 0;  // of the song, from the frame A went down
+  int32_t score = 0;
+  bool saveRequested = false;
+  uint32_t elapsed = 0;  // frames the universe ran
+  uint32_t waited = 0;   // the frame the song started on
+  // The processor time of the whole program over each frame of the song, for the benchmarks.
+  std::clock_t lastClock = 0;
+  float frameCost[kSongFrames] = {};
+};
+
+Song g_song;
+
+// The dancer: the main world's first object drawn with a geometry of its own (the stage's other
+// objects are markers without one). Looked for every frame, as the main world may change.
+constexpr float kTurnPerG = 0.06f;  // radians a frame for each g of swing
+
+OBJ_tdst_GameObject_* FindDancer() {
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  if (world == nullptr) return nullptr;
+  TAB_tdst_PFtable_& all = world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    const uint32_t id = AI_EvalFunc_OBJ_FlagsIdentityGet_C(object);
+    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || object->pst_Base == nullptr) continue;
+    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+    if (visual != nullptr && visual->pst_Object != nullptr) return object;
+  }
+  return nullptr;
+}
+
+// The dancer turns with the swing: about z with the remote's x acceleration, about x with its y.
+void MoveDancer(const MATH_tdst_Vector_& acc) {
+  OBJ_tdst_GameObject_* dancer = FindDancer();
+  if (dancer == nullptr) return;
+  AI_EvalFunc_OBJRotateLocalZ_C(dancer, kTurnPerG * acc.x);
+  AI_EvalFunc_OBJRotateLocalX_C(dancer, kTurnPerG * acc.y);
+}
+
+int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }
+
+// The universe's saved best score: its first variable.
+int32_t* BestScore() {
+  AI_tdst_Instance_* u = AI_gpst_CurrentInstance;
+  if (u == nullptr || u->pc_Vars == nullptr) return nullptr;
+  return reinterpret_cast<int32_t*>(u->pc_Vars);
+}
+
+// One step of the save check that runs while the song waits: an existing save is read, a missing one is
+// created (the demo answers the question itself), a damaged one is deleted and made again; a save that
+// cannot be made leaves the demo to play without one.
+void StepSaveCheck() {
+  if (SaveRequest(INO_Ci_SavIsBusy) == 0) {
+    if (SaveRequest(INO_Ci_SavIsEnabled) != 0) {
+      AI_EvalFunc_SAVEUnvalidateAl_C();
+      const int32_t* best = BestScore();
+      OSReport("demo: best score so far %d\n", best != nullptr ? *best : 0);
+      g_song.save = Save::kReady;
+    } else if (!g_song.saveRetried && SaveRequest(INO_Ci_SavGetDialogResult) == revoINO_Ci_AnswerDelete) {
+      g_song.saveRetried = true;
+      g_song.answered = false;
+      SaveRequest(INO_Ci_SavCheckAndLoad, kProfile);
+    } else {
+      OSReport("demo: playing without a save file\n");
+      g_song.save = Save::kOff;
+    }
+    return;
+  }
+  if (g_song.answered) return;
+  switch (static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus))) {
+    case INO_Cul_SavStatusAskCreate:
+      OSReport("demo: creating the save file\n");
+      SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerCreate);
+      g_song.answered = true;
+      break;
+    case INO_Cul_SavStatusDamaged:
+      OSReport("demo: the save file is damaged; it is made again\n");
+      SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerDelete);
+      g_song.answered = true;
+      break;
+    case INO_Cul_SavStatusNoBlocks:
+    case INO_Cul_SavStatusNoInodes:
+    case INO_Cul_SavStatusCreateFailed:
+    case INO_Cul_SavStatusReadFailed:
+    case INO_Cul_SavStatusCorrupt:
+      SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerGiveUp);
+      g_song.answered = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void StartLoading() {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  for (int32_t id = 0; id < kClassifierCount; ++id)
+    AI_EvalFunc_VURIVODE_UnserializeClassifier_C(id, const_cast<char*>(kClassifierFiles[id]));
+  SaveRequest(INO_Ci_SavCheckAndLoad, kProfile);
+  OSReport("demo: loading the move classifiers\n");
+}
+
+// The processor time a frame of the song took, over the whole program (every thread).
+void ReportFrameCost() {
+  float* costs = g_song.frameCost + 1;
+  const uint32_t n = kSongFrames - 1;
+  std::sort(costs, costs + n);
+  OSReport("demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
+           "percentile\n",
+           static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
+}
+
+// The song's frame: a cue starts recognition on its first frame, feeds the remote's acceleration on every
+// frame of its window and is judged on the last.
+void StepSong() {
+  const uint32_t f = g_song.frame;
+  MATH_tdst_Vector_ swing{0.0f, 0.0f, 0.0f};
+  AI_EvalFunc_GetPadVector_C(kRemote, INO_e_Acceleration0, &swing);
+  MoveDancer(swing);
+  for (uint32_t i = 0; i < kCueCount; ++i) {
+    const Cue& cue = kCues[i];
+    if (f < cue.start || f >= cue.start + kCueFrames) continue;
+    if (f == cue.start) AI_EvalFunc_VURIVODE_StartRecognition_C(kSlot, static_cast<int32_t>(cue.move));
+    AI_EvalFunc_VURIVODE_UpdateAccel_C(kSlot, &swing);
+    if (f + 1 == cue.start + kCueFrames) {
+      const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kSlot, kAccuracyScale);
+      OSReport("move %u: accuracy %.3f\n", i + 1, static_cast<double>(accuracy));
+      if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+    }
+  }
+  const std::clock_t now = std::clock();
+  if (f > 0 && now != static_cast<std::clock_t>(-1))
+    g_song.frameCost[f] = static_cast<float>(now - g_song.lastClock) * 1000.0f / CLOCKS_PER_SEC;
+  g_song.lastClock = now;
+  if (++g_song.frame >= kSongFrames) {
+    ReportFrameCost();
+    OSReport("final score: %d\n", g_song.score);
+    g_song.phase = Phase::kSaving;
+  }
+}
+
+void StepSaving() {
+  int32_t* best = BestScore();
+  if (!g_song.saveRequested) {
+    g_song.saveRequested = true;
+    if (best != nullptr && g_song.score > *best) *best = g_song.score;
+    OSReport("best score: %d\n", best != nullptr ? *best : g_song.score);
+    if (g_song.save != Save::kReady) {
+      g_song.phase = Phase::kDone;
+      return;
+    }
+    AI_EvalFunc_SAVEValidateAl_C();
+    SaveRequest(INO_Ci_SavSave, kProfile);
+    return;
+  }
+  if (SaveRequest(INO_Ci_SavIsBusy) != 0) return;
+  const bool saved = static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus)) == INO_Cul_SavStatusSaveDone;
+  OSReport("demo: the best score is %s\n", saved ? "saved" : "not saved");
+  g_song.phase = Phase::kDone;
+}
+
+}  // namespace
+
+void DanceFrame() {
+  ++g_song.elapsed;
+  if (g_song.save == Save::kChecking && g_song.phase != Phase::kStart) StepSaveCheck();
+  switch (g_song.phase) {
+    case Phase::kStart:
+      StartLoading();
+      g_song.phase = Phase::kLoading;
+      break;
+    case Phase::kLoading:
+      if (AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0) break;
+      if (++g_song.settle < kSettle || g_song.save == Save::kChecking) break;
+      OSReport("demo: ready; press A on the remote to dance\n");
+      g_song.phase = Phase::kWaiting;
+      break;
+    case Phase::kWaiting:
+      if (AI_EvalFunc_IoButtonJustPressed_C(kRemote, INO_e_Button3) == 0) break;
+      g_song.waited = g_song.elapsed;
+      OSReport("demo: the song starts on frame %u\n", g_song.waited);
+      g_song.phase = Phase::kSong;
+      StepSong();
+      break;
+    case Phase::kSong:
+      StepSong();
+      break;
+    case Phase::kSaving:
+      StepSaving();
+      break;
+    case Phase::kDone:
+      break;
+  }
+}
+
+void ResetDance() { g_song = Song(); }
+
+}  // namespace demo

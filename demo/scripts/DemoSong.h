@@ -1,0 +1,52 @@
+// The demo's song: its move cues, the classifiers that judge them and the files the disc carries for
+// them. Shared by the compiled scripts, which run the song, and the disc maker, which trains the
+// classifiers and writes the input traces that dance it.
+#pragma once
+
+#include <cstdint>
+
+namespace demo {
+
+// The moves of the song. Each has a classifier whose class 0 is the move itself and whose class 1 is the
+// other move, so that only the cued move earns an accuracy.
+enum class Move : int32_t { kPulse = 0, kTwoLobe = 1 };
+
+// Classifier files on the disc, by the classifier id the scripts store them under.
+constexpr int32_t kClassifierCount = 2;
+constexpr const char* kClassifierFiles[kClassifierCount] = {"classifiers/pulse.cls", "classifiers/twolobe.cls"};
+
+// One cue: the move is danced during [start, start + kCueFrames) frames of the song; the classifier id
+// equals the move's number.
+struct Cue {
+  uint32_t start;
+  Move move;
+};
+
+// A move's window: long enough for the slowest move the classifiers were trained on.
+constexpr uint32_t kCueFrames = 110;
+constexpr Cue kCues[] = {
+    {20, Move::kPulse}, {145, Move::kTwoLobe}, {270, Move::kPulse}, {395, Move::kTwoLobe}};
+constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
+// The song ends this many frames after it started.
+constexpr uint32_t kSongFrames = 520;
+
+// The song starts on the frame the A button of the remote on channel 0 goes down, once the classifiers
+// and the save are loaded. The demo's traces connect the remote on one frame of the input library's
+// clock and press A on a later one, which leaves time for the loading.
+constexpr uint32_t kTraceConnect = 20;
+constexpr uint32_t kTraceSongStart = 90;
+constexpr uint32_t kTracePressFrames = 6;
+
+// A judged move's accuracy scale (the margin a full-accuracy move needs, as the classifier counts it).
+constexpr float kAccuracyScale = 1.0f;
+// Points of a move: its accuracy times this, and nothing for a move that was not recognised.
+constexpr int32_t kPointsPerMove = 1000;
+
+// The input traces beside the disc, for TAVELIN_INPUT: a dancer who dances every move as cued, and one
+// who dances them badly (the wrong move, standing still, shaking, a weak move).
+constexpr const char* kGoodTrace = "input/dance_good.trace";
+constexpr const char* kBadTrace = "input/dance_bad.trace";
+// Where the input library looks for the trace that plays while no controller is connected: the good one.
+constexpr const char* kStandbyTrace = "input/standby.trace";
+
+}  // namespace demo

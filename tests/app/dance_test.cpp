@@ -1,0 +1,199 @@
+// The demo danced headless with the disc's two input traces: every cued move is judged and reported, the
+// good dance scores higher than the bad one move by move, a move that stays undetermined gives 0, the
+// best score goes to the save file and comes back after a restart, and the run is seen and heard.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoSong.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The song starts when the trace presses A and takes its frames; then the save is written.
+constexpr uint32_t kFrames = demo::kTraceSongStart + demo::kSongFrames + 40;
+
+struct Judged {
+  std::string output;
+  std::vector<float> accuracies;  // by move
+  int final = -1;
+  int best = -1;
+  int bestBefore = -1;
+  bool saved = false;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tavelin_dance_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the demo on the disc with a trace; extra is put before the program (more variables). The song
+  // runs in the universe's scripts whatever the map; on the demo's world list the stage with the dancer is
+  // drawn and its music plays, which costs the most time.
+  Judged Dance(const char* trace, const std::string& extra = "", bool stage = false) {
+    const fs::path log = dir_ / "run.log";
+    const std::string command = "env TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" + (dir_ / "nand").string() +
+                                "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" + trace + "' TAVELIN_FRAMES=" +
+                                std::to_string(kFrames) + " SDL_AUDIODRIVER=dummy " + extra + " '" TAVELIN_APP
+                                "' " + (stage ? "--StartMap-3D000100" : "") + " >'" + log.string() + "' 2>&1";
+    Judged j;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    j.output = ReadAll(log);
+    for (const char* fault : {"AddressSanitizer", "LeakSanitizer", "runtime error"})
+      EXPECT_EQ(j.output.find(fault), std::string::npos) << j.output;
+    // The program's lines that report the dance.
+    size_t at = 0;
+    while (at < j.output.size()) {
+      size_t end = j.output.find('\n', at);
+      if (end == std::string::npos) end = j.output.size();
+      const std::string line = j.output.substr(at, end - at);
+      at = end + 1;
+      unsigned n = 0;
+      float a = 0.0f;
+      int v = 0;
+      if (std::sscanf(line.c_str(), "move %u: accuracy %f", &n, &a) == 2) {
+        EXPECT_EQ(n, j.accuracies.size() + 1) << line;
+        j.accuracies.push_back(a);
+      } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
+        j.final = v;
+      } else if (std::sscanf(line.c_str(), "best score: %d", &v) == 1) {
+        j.best = v;
+      } else if (std::sscanf(line.c_str(), "demo: best score so far %d", &v) == 1) {
+        j.bestBefore = v;
+      }
+    }
+    j.saved = j.output.find("demo: the best score is saved\n") != std::string::npos;
+    return j;
+  }
+
+  fs::path SaveFile() const {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+      if (e.path().filename() == "KV_SAVE") return e.path();
+    return {};
+  }
+
+  fs::path dir_;
+};
+
+// The RGBA pixels of a PNG file; empty when it cannot be read.
+std::vector<png_byte> Pixels(const fs::path& file) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
+  png_image_free(&image);
+  return pixels;
+}
+
+// Pixels of a that differ from b (b empty: from a's top-left pixel, the background).
+size_t Differing(const std::vector<png_byte>& a, const std::vector<png_byte>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i + 4 <= a.size(); i += 4) {
+    const png_byte* other = b.empty() ? &a[0] : (i + 4 <= b.size() ? &b[i] : nullptr);
+    if (other == nullptr || std::memcmp(&a[i], other, 3) != 0) ++n;
+  }
+  return n;
+}
+
+int Points(const std::vector<float>& accuracies) {
+  int sum = 0;
+  for (float a : accuracies)
+    if (a > 0.0f) sum += static_cast<int>(a * demo::kPointsPerMove + 0.5f);
+  return sum;
+}
+
+TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
+  const fs::path wav = dir_ / "mix.wav";
+  const fs::path shots = dir_ / "shots";
+  fs::create_directories(shots);
+  const Judged good =
+      Dance(demo::kGoodTrace, "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
+  ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
+  for (float a : good.accuracies) {
+    EXPECT_GT(a, 0.5f) << good.output;
+    EXPECT_LE(a, 1.0f);
+  }
+  // The first run makes the save file, and the score goes there.
+  EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;
+  EXPECT_EQ(good.bestBefore, 0);
+  EXPECT_EQ(good.final, Points(good.accuracies));
+  EXPECT_EQ(good.best, good.final);
+  EXPECT_TRUE(good.saved) << good.output;
+  ASSERT_FALSE(SaveFile().empty());
+
+  // The mix holds the music: well above silence over many samples.
+  const std::string mix = ReadAll(wav);
+  ASSERT_GT(mix.size(), 44u);
+  size_t loud = 0;
+  for (size_t i = 44; i + 1 < mix.size(); i += 2) {
+    const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(mix[i]) | static_cast<uint8_t>(mix[i + 1]) << 8);
+    if (s > 1000 || s < -1000) ++loud;
+  }
+  EXPECT_GT(loud, 8000u);
+
+  // The frames show the stage, and the dancer turns with the moves: a frame becomes a file only when it
+  // differs from the one before, so most files are of the moves; the last and a middle one differ.
+  std::vector<fs::path> frames;
+  for (const fs::directory_entry& e : fs::directory_iterator(shots)) frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GT(frames.size(), static_cast<size_t>(demo::kCueCount * demo::kCueFrames / 2));
+  const std::vector<png_byte> last = Pixels(frames.back());
+  const std::vector<png_byte> mid = Pixels(frames[frames.size() / 2]);
+  ASSERT_FALSE(last.empty());
+  EXPECT_GT(Differing(last, {}), 1000u);
+  EXPECT_GT(Differing(last, mid), 500u);
+  fs::remove_all(shots);
+
+  // The restart reads the best score back; the bad dance scores lower on every move and keeps it.
+  const Judged bad = Dance(demo::kBadTrace);
+  ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
+  EXPECT_EQ(bad.bestBefore, good.final) << bad.output;
+  for (size_t i = 0; i < bad.accuracies.size(); ++i) EXPECT_LT(bad.accuracies[i], good.accuracies[i]) << "move " << i + 1;
+  // The other move is recognised as the other class; standing still and shaking stay undetermined.
+  EXPECT_EQ(bad.accuracies[0], -1.0f);
+  EXPECT_EQ(bad.accuracies[1], 0.0f);
+  EXPECT_EQ(bad.accuracies[2], 0.0f);
+  EXPECT_EQ(bad.final, Points(bad.accuracies));
+  EXPECT_LT(bad.final, good.final);
+  EXPECT_EQ(bad.best, good.final);
+  EXPECT_TRUE(bad.saved);
+
+  // A damaged save file is made again, from nothing.
+  const fs::path save = SaveFile();
+  std::string bytes = ReadAll(save);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes[bytes.size() / 2] ^= 0x40;
+  std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
+  const Judged again = Dance(demo::kBadTrace);
+  EXPECT_NE(again.output.find("demo: the save file is damaged; it is made again\n"), std::string::npos)
+      << again.output;
+  EXPECT_EQ(again.bestBefore, 0);
+  EXPECT_EQ(again.best, bad.final);
+  EXPECT_TRUE(again.saved);
+}
+
+}  // namespace
