@@ -1179,9 +1179,10 @@ struct Pool {
   uint64_t generation = 0;
   int running = 0;
   int threads = 0;
-  std::atomic<int> nextTile{0};
-  int tileCount = 0;
-  const int* tiles = nullptr;
+  std::atomic<int> next{0};
+  int count = 0;
+  void (*job)(void*, int) = nullptr;
+  void* ctx = nullptr;
 };
 
 Pool& ThePool() {
@@ -1191,11 +1192,11 @@ Pool& ThePool() {
 
 uint32_t gWantedWorkers = 0;
 
-void RunTiles(Pool& p) {
+void RunJobs(Pool& p) {
   for (;;) {
-    const int i = p.nextTile.fetch_add(1);
-    if (i >= p.tileCount) return;
-    DrawTile(p.tiles[i]);
+    const int i = p.next.fetch_add(1);
+    if (i >= p.count) return;
+    p.job(p.ctx, i);
   }
 }
 
@@ -1208,7 +1209,7 @@ void* WorkerMain(void* arg) {
       p.wake.wait(lock, [&] { return p.generation != seen; });
       seen = p.generation;
     }
-    RunTiles(p);
+    RunJobs(p);
     std::lock_guard<std::mutex> lock(p.m);
     if (--p.running == 0) p.done.notify_all();
   }
@@ -1239,6 +1240,28 @@ void StartWorkers(Pool& p, int wanted) {
 }
 
 }  // namespace
+
+void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  const int workers = WorkerCount();
+  if (workers <= 1 || count <= 1) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  Pool& p = ThePool();
+  StartWorkers(p, workers);
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    p.job = job, p.ctx = ctx;
+    p.count = count;
+    p.next = 0;
+    p.running = p.threads;
+    ++p.generation;
+  }
+  p.wake.notify_all();
+  RunJobs(p);
+  std::unique_lock<std::mutex> lock(p.m);
+  p.done.wait(lock, [&] { return p.running == 0; });
+}
 
 uint32_t* EfbColor() { return gEfbColor; }
 uint32_t* EfbDepth() { return gEfbDepth; }
@@ -1359,25 +1382,7 @@ void FlushRaster() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) tiles[count++] = i;
-  Pool& p = ThePool();
-  const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1) {
-    for (int i = 0; i < count; ++i) DrawTile(tiles[i]);
-  } else {
-    StartWorkers(p, workers);
-    {
-      std::lock_guard<std::mutex> lock(p.m);
-      p.tiles = tiles;
-      p.tileCount = count;
-      p.nextTile = 0;
-      p.running = p.threads;
-      ++p.generation;
-    }
-    p.wake.notify_all();
-    RunTiles(p);
-    std::unique_lock<std::mutex> lock(p.m);
-    p.done.wait(lock, [&] { return p.running == 0; });
-  }
+  ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
   FreeDecoded();
   gTris.Clear();
   gStates.Clear();
