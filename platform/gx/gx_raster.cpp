@@ -759,19 +759,31 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     if (ps.rowsRead & (1ull << r))
       for (int p = 0; p < n; ++p) S[r][p] = v;
   }
+  // The rasterised colours, converted only for the channels some stage reads.
   alignas(32) int32_t rawRas[2][4][kTile];
+  bool rasUsed[2] = {false, false};
+  bool anyIndirect = false;
+  for (int s = 0; s < ps.numStages; ++s) {
+    const uint32_t ch = ps.stage[s].chan;
+    if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0) rasUsed[0] = true;
+    if (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) rasUsed[1] = true;
+    anyIndirect |= ts.smp[s].active && ts.smp[s].indirect;
+  }
   for (int c = 0; c < 2; ++c) {
+    if (!rasUsed[c]) continue;
     for (int i = 0; i < 4; ++i) {
       int32_t* out = rawRas[c][i];
       if (c >= ps.numChans) {
-        for (int p = 0; p < n; ++p) out[p] = 0;
+        for (int p = 0; p < kTile; ++p) out[p] = 0;
         continue;
       }
       const float* col = sp.c[c][i];
       for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
   }
-  float prevInd[kTile][2] = {};
+  float prevInd[kTile][2];
+  if (anyIndirect) std::memset(prevInd, 0, sizeof prevInd);
+  const bool konstRead = (ps.rowsRead & (0xFull << 24)) != 0;
   int32_t lastOutC = 0, lastOutA = 0;
   alignas(32) int32_t outC[3][kTile], outA[kTile];
   for (int s = 0; s < ps.numStages; ++s) {
@@ -783,7 +795,7 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     const uint8_t* rsw = ps.swap[st.rasSwap];
     for (int i = 0; i < 4; ++i) {
       if (hasRas) {
-        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof(int32_t) * n);
+        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof S[20 + i]);  // whole rows: no call
       } else {
         for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
       }
@@ -805,8 +817,9 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         for (int p = 0; p < n; ++p) S[r][p] = 255;
     }
     const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
-    for (int i = 0; i < 4; ++i)
-      for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
+    if (konstRead)
+      for (int i = 0; i < 4; ++i)
+        for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
       return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
@@ -873,8 +886,8 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         outA[p] = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, AA[p], AB[p], AC[p], AD[p], cmpA);
       }
     }
-    for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof(int32_t) * n);
-    std::memcpy(S[4 * st.aout + 3], outA, sizeof(int32_t) * n);
+    for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof outC[i]);
+    std::memcpy(S[4 * st.aout + 3], outA, sizeof outA);
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
