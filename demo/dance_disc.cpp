@@ -51,6 +51,8 @@ tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]
   w.Comment(what);
   w.Comment("frame channel buttons ax ay az px py");
   w.Record(kTraceConnect, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceStrapPress, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
+  w.Record(kTraceStrapPress + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
   w.Record(kTraceSongStart, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
   w.Record(kTraceSongStart + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
   for (uint32_t i = 0; i < kCueCount; ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
@@ -256,6 +257,7 @@ int main(int argc, char** argv) {
   if (!demo::WriteDanceClassifiers(argv[1]) || !demo::WriteDanceTraces(argv[1]) ||
       !demo::WriteSaveBannerIcons(argv[1]))
     return 1;
+  if (!demo::WriteUiFiles(argv[1])) return 1;
   const std::filesystem::path module = std::filesystem::path(argv[1]) / "AI2C_g.rel";
   std::filesystem::copy_file(TAVELIN_DEMO_MODULE, module, std::filesystem::copy_options::overwrite_existing,
                              ec);

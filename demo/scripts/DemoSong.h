@@ -32,9 +32,12 @@ constexpr uint32_t kSongFrames = 520;
 
 // The song starts on the frame the A button of the remote on channel 0 goes down, once the classifiers
 // and the save are loaded. The demo's traces connect the remote on one frame of the input library's
-// clock and press A on a later one, which leaves time for the loading.
+// clock, press A to leave the strap screen (which takes buttons only after a second and a half, and
+// steps the input library once a frame it shows) and press A again later, which leaves time for the
+// strap's fade, the logo video and the loading.
 constexpr uint32_t kTraceConnect = 20;
-constexpr uint32_t kTraceSongStart = 90;
+constexpr uint32_t kTraceStrapPress = 120;
+constexpr uint32_t kTraceSongStart = 330;
 constexpr uint32_t kTracePressFrames = 6;
 
 // A judged move's accuracy scale (the margin a full-accuracy move needs, as the classifier counts it).

@@ -1,0 +1,74 @@
+#include "demo/ui_disc.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/os/os_font.h"
+#include "tools/bigwriter.h"
+#include "tools/tplwriter.h"
+
+namespace demo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kStrapWidth = 640, kStrapHeight = 448;
+
+// Draws `text` in the host's 5 x 7 dot font, `scale` pixels a dot, centred on the row at `top`.
+void DrawLine(tools::TplPicture* p, const char* text, uint32_t top, uint32_t scale, uint32_t colour) {
+  const uint32_t advance = 6 * scale;
+  uint32_t length = 0;
+  for (const char* c = text; *c != '\0'; ++c) ++length;
+  const uint32_t width = length * advance;
+  uint32_t left = width < p->width ? (p->width - width) / 2 : 0;
+  for (const char* c = text; *c != '\0'; ++c, left += advance) {
+    const uint8_t* glyph = OSHostFontGlyph(static_cast<unsigned char>(*c));
+    for (uint32_t col = 0; col < 5; ++col)
+      for (uint32_t row = 0; row < 7; ++row) {
+        if ((glyph[col] >> row & 1) == 0) continue;
+        for (uint32_t dy = 0; dy < scale; ++dy)
+          for (uint32_t dx = 0; dx < scale; ++dx) {
+            const uint32_t x = left + col * scale + dx, y = top + row * scale + dy;
+            if (x < p->width && y < p->height) p->pixels[static_cast<size_t>(y) * p->width + x] = colour;
+          }
+      }
+  }
+}
+
+// The notice: a dark blue screen framed in white, its title in yellow and its lines in white.
+tools::TplPicture StrapPicture() {
+  tools::TplPicture p{kStrapWidth, kStrapHeight, {}};
+  p.pixels.assign(static_cast<size_t>(kStrapWidth) * kStrapHeight, 0x101840FFu);
+  for (uint32_t y = 24; y < kStrapHeight - 24u; ++y)
+    for (uint32_t x = 24; x < kStrapWidth - 24u; ++x) {
+      const bool edge = y < 28 || y >= kStrapHeight - 28u || x < 28 || x >= kStrapWidth - 28u;
+      if (edge) p.pixels[static_cast<size_t>(y) * kStrapWidth + x] = 0xF0F0F0FFu;
+    }
+  DrawLine(&p, "WARNING - HEALTH AND SAFETY", 74, 3, 0xFFD020FFu);
+  const char* lines[] = {"BEFORE PLAYING, READ YOUR OPERATIONS", "MANUAL FOR IMPORTANT INFORMATION",
+                         "ABOUT YOUR HEALTH AND SAFETY.", "", "USE THE WRIST STRAP.",
+                         "LEAVE ROOM AROUND YOU TO DANCE."};
+  uint32_t top = 150;
+  for (const char* line : lines) {
+    DrawLine(&p, line, top, 2, 0xF0F0F0FFu);
+    top += 26;
+  }
+  DrawLine(&p, "Press any button to continue.", 370, 2, 0xA0C8FFFFu);
+  return p;
+}
+
+bool Write(const fs::path& path, const std::string& data) {
+  if (!data.empty() && tools::WriteWholeFile(path.string(), data)) return true;
+  std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
+  return false;
+}
+
+}  // namespace
+
+bool WriteUiFiles(const std::string& discDir) {
+  // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
+  return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));
+}
+
+}  // namespace demo
