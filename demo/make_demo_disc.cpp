@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddCube(&level);
   AddSun(&level);
+  if (!demo::AddUi(&level, argv[1])) return 1;
   AddWorld(&level, kStage, "Stage", 24, 0, {kCube, kSun});
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
@@ -257,7 +258,6 @@ int main(int argc, char** argv) {
   if (!demo::WriteDanceClassifiers(argv[1]) || !demo::WriteDanceTraces(argv[1]) ||
       !demo::WriteSaveBannerIcons(argv[1]))
     return 1;
-  if (!demo::WriteUiFiles(argv[1])) return 1;
   const std::filesystem::path module = std::filesystem::path(argv[1]) / "AI2C_g.rel";
   std::filesystem::copy_file(TAVELIN_DEMO_MODULE, module, std::filesystem::copy_options::overwrite_existing,
                              ec);

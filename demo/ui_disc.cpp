@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "demo/scripts/DemoTexts.h"
+#include "engine/base/BIGfat.h"
 #include "platform/os/os_font.h"
+#include "tools/kits/kitwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/tplwriter.h"
 
@@ -58,6 +61,28 @@ tools::TplPicture StrapPicture() {
   return p;
 }
 
+// The score clip: a transparent movie the size of the screen with two text fields, the line at the top
+// (variable "Line") and the score at the bottom ("Score"), in large yellow dots, centred.
+std::vector<uint8_t> ScoreMovie() {
+  kitwriter::MovieDesc movie;
+  kitwriter::MovieText line;
+  line.id = 10;
+  line.left = 0, line.top = 0, line.right = 640 * 20, line.bottom = 40 * 20;
+  line.x = 0, line.y = 24 * 20;
+  line.fontHeight = 28 * 20;
+  line.red = 255, line.green = 220, line.blue = 40;
+  line.align = 2;
+  line.variable = "Line";
+  line.depth = 2;
+  kitwriter::MovieText score = line;
+  score.id = 11;
+  score.y = 380 * 20;
+  score.variable = "Score";
+  score.depth = 3;
+  movie.texts = {line, score};
+  return kitwriter::WriteMovie(movie);
+}
+
 bool Write(const fs::path& path, const std::string& data) {
   if (!data.empty() && tools::WriteWholeFile(path.string(), data)) return true;
   std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
@@ -66,7 +91,13 @@ bool Write(const fs::path& path, const std::string& data) {
 
 }  // namespace
 
-bool WriteUiFiles(const std::string& discDir) {
+bool AddUi(tools::Level* level, const std::string& discDir) {
+  std::vector<kitwriter::TextEntry> texts;
+  for (const DemoText& t : kDemoTexts) texts.push_back({t.id, std::vector<std::u16string>(t.texts, t.texts + kTextLanguages)});
+  const std::vector<uint8_t> package = kitwriter::WriteTextPackage(kTextLanguages, texts);
+  level->AddRaw(BinFileTextPackageKey, std::string(package.begin(), package.end()));
+  const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()}});
+  level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
   return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));
 }

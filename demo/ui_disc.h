@@ -1,11 +1,14 @@
-// The demo disc's interface files: the health-and-safety strap picture shown at start. Answers false with
-// a message on standard error when a file cannot be written.
+// The demo disc's interface files: the health-and-safety strap picture shown at start, beside the archive,
+// and in the archive the text package with the demo's lines in the seven languages and the Flash package
+// with the score clip. Answers false with a message on standard error when a file cannot be written.
 #pragma once
 
 #include <string>
 
+#include "tools/worldwriter.h"
+
 namespace demo {
 
-bool WriteUiFiles(const std::string& discDir);
+bool AddUi(tools::Level* level, const std::string& discDir);
 
 }  // namespace demo

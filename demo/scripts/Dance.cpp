@@ -189,6 +189,7 @@ void StepSaving() {
     g_song.saveRequested = true;
     if (best != nullptr && g_song.score > *best) *best = g_song.score;
     OSReport("best score: %d\n", best != nullptr ? *best : g_song.score);
+    ShowScore(g_song.score, best != nullptr ? *best : g_song.score);
     if (g_song.save != Save::kReady) {
       g_song.phase = Phase::kDone;
       return;
@@ -217,6 +218,7 @@ void DanceFrame() {
       if (AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0) break;
       if (++g_song.settle < kSettle || g_song.save == Save::kChecking) break;
       OSReport("demo: ready; press A on the remote to dance\n");
+      ShowReadyLine();
       g_song.phase = Phase::kWaiting;
       break;
     case Phase::kWaiting:
@@ -224,6 +226,7 @@ void DanceFrame() {
       g_song.waited = g_song.elapsed;
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
+      ShowDanceLine();
       StepSong();
       break;
     case Phase::kSong:
@@ -237,6 +240,9 @@ void DanceFrame() {
   }
 }
 
-void ResetDance() { g_song = Song(); }
+void ResetDance() {
+  g_song = Song();
+  ResetScreen();
+}
 
 }  // namespace demo

@@ -12,6 +12,12 @@ int32_t Universe_Track0();
 void DanceFrame();
 void ResetDance();
 
+// The on-screen lines: the song's invitation, its start, and the score with the best one at its end.
+void ShowReadyLine();
+void ShowDanceLine();
+void ShowScore(int32_t score, int32_t best);
+void ResetScreen();
+
 void ResetScripts();
 void ReportUnresolved();
 

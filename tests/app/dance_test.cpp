@@ -144,6 +144,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(good.best, good.final);
   EXPECT_TRUE(good.saved) << good.output;
   ASSERT_FALSE(SaveFile().empty());
+  // The lines shown come from the disc's text package, in the console's language (English).
+  EXPECT_NE(good.output.find("demo: on screen: Press A to dance\n"), std::string::npos) << good.output;
+  EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"), std::string::npos);
 
   // The mix holds the music: well above silence over many samples.
   const std::string mix = ReadAll(wav);
@@ -166,6 +169,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   ASSERT_FALSE(last.empty());
   EXPECT_GT(Differing(last, {}), 1000u);
   EXPECT_GT(Differing(last, mid), 500u);
+  // The score clip's text field draws the score in yellow dots along the bottom of the last frame.
+  size_t yellow = 0;
+  for (size_t i = 4 * 640 * 360; i + 4 <= last.size(); i += 4)
+    if (last[i] > 200 && last[i + 1] > 170 && last[i + 2] < 100) ++yellow;
+  EXPECT_GT(yellow, 200u);
   fs::remove_all(shots);
 
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it.

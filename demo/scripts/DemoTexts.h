@@ -1,0 +1,32 @@
+// The demo's on-screen lines: the text identifiers of the disc's text package, translated into the
+// console's language by the script library, shared by the scripts and the disc maker.
+#pragma once
+
+namespace demo {
+
+// The score clip's movie in the disc's Flash package, with its two text fields' variables.
+constexpr const char* kScoreClipFile = "DemoScore";
+constexpr const char* kScoreClipLine = "Line";
+constexpr const char* kScoreClipScore = "Score";
+
+// One identifier's translations, in the order of the engine's text languages: English, French, Spanish,
+// Italian, German, Dutch, Japanese.
+constexpr int kTextLanguages = 7;
+struct DemoText {
+  const char16_t* id;
+  const char16_t* texts[kTextLanguages];
+};
+
+constexpr DemoText kDemoTexts[] = {
+    {u"ID_DEMO_READY",
+     {u"Press A to dance", u"Appuie sur A pour danser", u"Pulsa A para bailar", u"Premi A per ballare",
+      u"Dr\u00fccke A zum Tanzen", u"Druk op A om te dansen", u"A\u30dc\u30bf\u30f3\u3067\u30c0\u30f3\u30b9"}},
+    {u"ID_DEMO_DANCE",
+     {u"Dance!", u"Danse !", u"\u00a1Baila!", u"Balla!", u"Tanz!", u"Dansen!", u"\u30c0\u30f3\u30b9\uff01"}},
+    {u"ID_DEMO_SCORE",
+     {u"Score", u"Score", u"Puntos", u"Punti", u"Punkte", u"Score", u"\u30b9\u30b3\u30a2"}},
+    {u"ID_DEMO_BEST",
+     {u"Best", u"Record", u"R\u00e9cord", u"Record", u"Bestwert", u"Record", u"\u30d9\u30b9\u30c8"}},
+};
+
+}  // namespace demo
