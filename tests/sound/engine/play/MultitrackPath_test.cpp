@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/play/play_fixture.h"
@@ -211,6 +212,58 @@ TEST_F(MultitrackTest, TheTracksOfA3DMultitrackPlayApartEachWithItsVolumeClamped
   const std::vector<int16_t> out = Pull(1000);
   EXPECT_NEAR(out[2 * 500], 1000, 2);
   EXPECT_NEAR(out[2 * 500 + 1], 1000, 2);
+}
+
+// A tone at a quarter of the rate on a positioned track: a user low-pass at 500 Hz takes most of it away,
+// given with the play request at once, given later from the next parameter update on.
+TEST_F(MultitrackTest, AUserLowPassActsOnThe3DTrackItIsGivenTo) {
+  constexpr uint32_t kFrames = 8192;
+  std::vector<int16_t> tone(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) tone[i] = static_cast<int16_t>(i % 4 == 0 ? 12000 : i % 4 == 2 ? -12000 : 0);
+  Bytes pcm;
+  for (int16_t v : tone) {
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  soundtool::MultitrackDesc desc;
+  desc.userEffects = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3}};
+  desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, Dc(kFrames, {0})}}, 8);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  RULOFXINIT lowPass{CRULOPrivateEffects::m_ulLowPassId, nullptr};
+  RULOFXCHAININFO chain;
+  ASSERT_TRUE(chain.Append(&lowPass));
+  ASSERT_TRUE(chain.Info(0).stParams.Set(0, {1, RULOFXPARAM::FromFloat(500.0f)}));
+  chain.m_bChainChanged = 1;
+  // The largest sample of the last half of a pull.
+  const auto peak = [this](uint32_t frames) {
+    const std::vector<int16_t> out = Pull(frames);
+    int32_t most = 0;
+    for (uint32_t i = frames; i < 2 * frames; ++i) most = std::max(most, std::abs(int32_t{out[i]}));
+    return most;
+  };
+  const _SoundParam p = Param();
+  int32_t voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0);
+  ASSERT_GE(voice, 0);
+  const int32_t plain = peak(1024);
+  ASSERT_GT(plain, 2000);
+  SND_fn_vStopSnd(voice);
+  Pull(256);
+
+  voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0, &chain);
+  ASSERT_GE(voice, 0);
+  EXPECT_LT(peak(1024), plain / 5);
+  SND_fn_vStopSnd(voice);
+  Pull(256);
+
+  voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0);
+  ASSERT_GE(voice, 0);
+  EXPECT_GT(peak(512), plain / 2);
+  SND_fn_vSetParamSnd(voice, p, &chain);
+  SND_fn_vSetParamSnd(voice, p, &chain);
+  EXPECT_LT(peak(1024), plain / 5);
+  SND_fn_vStopSnd(voice);
 }
 
 TEST_F(MultitrackTest, ALoopingMultitrackJoinsEachPassToTheLastSampleExactly) {
