@@ -412,6 +412,58 @@ TEST_F(MultitrackTest, TheFinalVolumeAveragesTheTracksAndAnIndexedFadeLeavesTheC
   EXPECT_EQ(Rulo::RuloProjectSettings::Instance()->GetMultitrackChannelVolume(kChannel)[1], 0u);
 }
 
+// The fade record keeps every track's fade with the multitrack's channel, and a path that takes it over
+// continues each track's own fade; entries of another channel are left alone. The 3D path appends.
+TEST_F(MultitrackTest, TheFadeRecordKeepsEachTracksFadeForItsChannel) {
+  for (uint32_t mode : {3u, 2u}) {
+    SCOPED_TRACE(mode == 3 ? "mixed tracks" : "3D tracks");
+    const uint32_t id = kResource + mode;
+    LoadMultitrack(id, {{{}, Dc(32000, {1000})}, {{}, Dc(32000, {2000})}},
+                   {{.rate = 32000, .channels = 1, .frames = 32000},
+                    {.rate = 32000, .channels = 1, .frames = 32000, .spatialMode = mode}});
+    const int32_t first = Play(id);
+    const int32_t second = Play(id);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    SndToolAutoLock lock;
+    ASSERT_EQ(ManagerVoice::List().Size(), 2u);
+    CPath* from = static_cast<ManagerToolVoice*>(ManagerVoice::List()[0])->m_pPath;
+    CPath* to = static_cast<ManagerToolVoice*>(ManagerVoice::List()[1])->m_pPath;
+    from->SetTrackVolume(-12 * 65536, 0x8000, SND_eFadeLinear, 1, kChannel);
+
+    SND_tdstFadeInfo_ record{};
+    // The 3D path keeps what the record holds and appends; the mixed one starts it again.
+    SND_tdstFadeInfo_ ignored{};
+    record.AppendTrack(ignored, kChannel + 1);
+    from->GetFadeInfos(&record);
+    const uint32_t at = mode == 2 ? 1 : 0;
+    ASSERT_EQ(record.ulNbTracks, at + 2);
+    EXPECT_EQ(record.astTracks[at].bFading, 0u);
+    EXPECT_EQ(record.astTracks[at + 1].bFading, 1u);
+    EXPECT_EQ(record.astTracks[at + 1].rTargetVolume, -12 * 65536);
+    for (uint32_t i = at; i < at + 2; ++i) EXPECT_EQ(record.astTracks[i].ulChannel, kChannel);
+
+    SND_tdstFadeInfo_ own{};
+    own.AppendTrack(record.Track(at), kChannel);
+    own.AppendTrack(record.Track(at + 1), kChannel);
+    SND_tdstFadeInfo_ other = own;
+    for (SND_tdstTrackFadeInfo& t : other.astTracks) t.ulChannel = kChannel + 1;
+    SND_tdstFadeInfo_ after{};
+    to->SetFadeInfos(&other);
+    to->GetFadeInfos(&after);
+    EXPECT_EQ(after.astTracks[1].bFading, 0u);
+    to->SetFadeInfos(&own);
+    after = {};
+    to->GetFadeInfos(&after);
+    EXPECT_EQ(after.astTracks[0].bFading, 0u);
+    EXPECT_EQ(after.astTracks[1].bFading, 1u);
+    EXPECT_EQ(after.astTracks[1].rTargetVolume, -12 * 65536);
+    EXPECT_EQ(after.astTracks[1].rDuration, 0x8000);
+    SND_fn_vStopSnd(first);
+    SND_fn_vStopSnd(second);
+  }
+}
+
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
   LoadMultitrack(kResource, {{{}, Dc(100, {1})}, {{}, Dc(100, {1})}}, {{.frames = 100}});
   EXPECT_EQ(Play(kResource), -1);
