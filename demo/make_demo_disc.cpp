@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/stage_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
@@ -216,7 +217,9 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddCube(&level);
   AddSun(&level);
-  AddWorld(&level, kStage, "Stage", 24, 0, {kCube, kSun});
+  std::vector<uint32_t> stage = {kCube, kSun};
+  for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
+  AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
