@@ -104,7 +104,74 @@ void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_
   level->AddObject(key, o);
 }
 
+// The dancer: a figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own
+// that turns about the shoulder), skinned so that each vertex follows its bone, in the cube's checker.
+constexpr uint32_t kDancerMesh = 0x3D000600, kDancerMaterial = 0x3D000601, kDancerTexture = 0x3D000602;
+constexpr uint32_t kDancer = 0x3D000610;
+constexpr uint32_t kGizmos = 0x200000;
+constexpr float kShoulderX = 0.6f, kShoulderZ = 2.6f;
+
+std::string DancerMesh() {
+  tools::GeometryDesc g;
+  std::vector<uint16_t> triangles;
+  std::vector<uint8_t> bones;  // per vertex
+  const uint32_t noBottom = 0x3F & ~0x20u;
+  AddBox(&g, &triangles, {-0.5f, -0.2f, 0}, {-0.1f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
+  AddBox(&g, &triangles, {0.1f, -0.2f, 0}, {0.5f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
+  AddBox(&g, &triangles, {-kShoulderX, -0.3f, 1.4f}, {kShoulderX, 0.3f, 2.8f}, 1, 0x3F, &bones, 0);
+  AddBox(&g, &triangles, {-0.3f, -0.3f, 2.9f}, {0.3f, 0.3f, 3.5f}, 0.5f, 0x3F, &bones, 0);
+  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f}, {-kShoulderX, 0.15f, kShoulderZ + 0.15f},
+         0.5f, 0x3F & ~0x2u, &bones, 1);
+  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f}, {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f},
+         0.5f, 0x3F & ~0x1u, &bones, 2);
+  // One ponderation list per bone, each bind matrix taking the mesh to its bone's rest place (the
+  // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
+  g.skinned = true;
+  const float pivots[3] = {0, -kShoulderX, kShoulderX};
+  for (int bone = 2; bone >= 0; --bone) {
+    tools::SkinList list;
+    list.bone = static_cast<uint16_t>(bone);
+    list.bind = tools::Mat::Translation(-pivots[bone], 0, bone == 0 ? 0 : -kShoulderZ);
+    g.skin.lists.push_back(list);
+  }
+  for (uint32_t bone = 0; bone < 3; ++bone) g.blends.push_back({{bone, 0, 0}, {1.0f, 0.0f, 0.0f}});
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
+  tools::BucketDesc bucket;
+  bucket.blends[0] = 0, bucket.blends[1] = 1, bucket.blends[2] = 2;
+  bucket.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8 | 32);
+  for (uint16_t v : triangles) bucket.indices.matrices.push_back(bones[v]);
+  e.buckets = {bucket};
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
 }  // namespace
+
+uint32_t AddStageDancer(tools::Level* level) {
+  level->AddRaw(kDancerMesh, DancerMesh());
+  level->AddRaw(kDancerMaterial, Material(kDancerTexture));
+  // A 16 x 16 checker of warm orange and cream.
+  level->AddRaw(kDancerTexture, Texture(kDancerTexture, [](int x, int y) -> uint32_t {
+                  return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0xFFF8E8C0u;
+                }));
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial | kGizmos;
+  o.name = "Dancer";
+  // On the floor in front of the view, facing it.
+  o.global = tools::Mat::Translation(0, -9, -2);
+  o.initial = o.global;
+  o.bvMin = {-1.8f, -0.5f, 0};
+  o.bvMax = {1.8f, 0.5f, 3.6f};
+  o.visual.geometry = kDancerMesh;
+  o.visual.material = kDancerMaterial;
+  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  // The bones at rest: the body at the figure's origin, the arms at their shoulders.
+  o.gizmos = {tools::Mat::Translation(0, 0, 0), tools::Mat::Translation(-kShoulderX, 0, kShoulderZ),
+              tools::Mat::Translation(kShoulderX, 0, kShoulderZ)};
+  level->AddObject(kDancer, o);
+  return kDancer;
+}
 
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   // The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
