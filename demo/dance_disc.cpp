@@ -72,9 +72,9 @@ tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]
       case Dance::kWeak:
         move = classmaker::syntheticMove(KindOf(cue.move), seed);
         for (lmAccState& s : move) {
-          s.x *= 0.35f;
-          s.y *= 0.35f;
-          s.z = 1.0f + (s.z - 1.0f) * 0.35f;
+          s.x *= 0.5f;
+          s.y *= 0.5f;
+          s.z = 1.0f + (s.z - 1.0f) * 0.5f;
         }
         break;
     }

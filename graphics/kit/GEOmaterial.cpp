@@ -114,7 +114,7 @@ const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
 
 constexpr uint32_t kKilled = 0x4000000;
 
-void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh) {
+void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* instanceColours) {
   MAT_tdst_DrawState_& s = MAT_gst_DrawState;
   OBJ_tdst_GameObject_* object = d->pst_CurrentObject;
   const GRO_tdst_Visu_* visual =
@@ -132,10 +132,20 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh) {
   s.b_HasVisual = static_cast<uint8_t>(visual != nullptr);
   s.ul_VisualFlags = visual != nullptr ? visual->ul_DrawMask : 0;
   s.l_VisualTexture = visual != nullptr ? visual->w_TextureIndex : -1;
-  // Host: the visual keeps its per-instance colours as a plain array, not a vertex buffer, and no glow
-  // byte: those levels draw with the mesh's own colours and leave no glow mark.
+  // Host: the visual keeps no glow byte, so a glowing level leaves no glow mark; its per-instance
+  // colours are a plain array, which a vertex buffer of this draw carries.
   s.puc_VisualGlow = nullptr;
   s.p_VisualVertexBuffer = nullptr;
+  if (visual != nullptr && visual->st_VertexColors.ul_Count != 0 && visual->st_VertexColors.dul_Colors != nullptr) {
+    const uint32_t n = visual->st_VertexColors.ul_Count;
+    instanceColours->CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 0, 0, n, 0, 0);
+    if (instanceColours->GetData(GEO_VB_Color) != nullptr) {
+      instanceColours->Lock();
+      for (uint32_t i = 0; i < n; ++i) instanceColours->SetColor(i, visual->st_VertexColors.dul_Colors[i]);
+      instanceColours->Unlock();
+      s.p_VisualVertexBuffer = instanceColours;
+    }
+  }
   s.b_LightmapCoordinates = static_cast<uint8_t>(mesh->st_VertexBuffer.GetNumTexCoord1() != 0);
   s.ul_CurrentColor = 0xFFFFFFFFu;
   s.ul_AmbientColor = d->GetAmbientColor();
@@ -187,7 +197,8 @@ int32_t Transparent(GRO_tdst_Struct_* material, int32_t element, uint32_t) {
 void Draw(GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material, GEO_tdst_ElementIndexedTriangles_* element) {
   GDInterface* d = GDInterface::pst_Instance;
   if (d == nullptr) return;
-  FillDrawState(d, mesh);
+  GEO_VertexBuffer instanceColours;
+  FillDrawState(d, mesh, &instanceColours);
   const MAT_tdst_DrawGeometry_ geo = {static_cast<uint8_t>(mesh->st_VertexBuffer.GetNumPosition() != 0),
                                       mesh->dst_Point,
                                       mesh->dst_UV,

@@ -11,13 +11,19 @@
 #include "platform/gx/gx.h"
 #include "graphics/kit/TEXlist.h"
 
-MAT_tdst_DrawState_ MAT_gst_DrawState = [] {
+namespace {
+MAT_tdst_DrawState_ InitialDrawState() {
   MAT_tdst_DrawState_ s = {};
   s.l_CurrentLevel = -1;
   s.l_VisualTexture = -1;
   for (uint16_t& a : s.st_AnimatedMaterial.auw_Alpha) a = 0xFFFF;
   return s;
-}();
+}
+}  // namespace
+
+MAT_tdst_DrawState_ MAT_gst_DrawState = InitialDrawState();
+
+void MAT_ResetDrawState() { MAT_gst_DrawState = InitialDrawState(); }
 
 const float MAT_SinTable[16] = {0.0f,       0.382683f,  0.707107f,  0.92388f,   1.0f,       0.92388f,
                                 0.707107f,  0.382683f,  0.0f,       -0.382683f, -0.707107f, -0.92388f,

@@ -80,6 +80,8 @@ struct MAT_tdst_DrawState_ {
   MATH_tdst_Vector_ st_LightJ;
 };
 extern MAT_tdst_DrawState_ MAT_gst_DrawState;
+// Back to the state before any draw (no object, no visual, no animated material).
+void MAT_ResetDrawState();
 
 extern const float MAT_SinTable[16];
 constexpr float MAT_C_f_8Bits = 49152.0f;

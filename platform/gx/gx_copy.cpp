@@ -24,20 +24,39 @@ Px ReadPx(int x, int y) {
 }
 
 // Fills a rectangle of the EFB with the copy-clear colour and z, as far as the update masks allow.
+// Rows of the EFB per job when a copy or clear is shared among the host workers.
+constexpr int kRowsPerJob = 16;
+
+struct ClearJob {
+  int x0, y0, x1, y1;
+  uint32_t keep, value, z;
+  bool zUpdate;
+};
+
+void ClearRows(void* ctx, int job) {
+  const ClearJob& c = *static_cast<const ClearJob*>(ctx);
+  const int yEnd = c.y0 + (job + 1) * kRowsPerJob < c.y1 ? c.y0 + (job + 1) * kRowsPerJob : c.y1;
+  for (int y = c.y0 + job * kRowsPerJob; y < yEnd; ++y) {
+    uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
+    uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
+    for (int x = c.x0; x < c.x1; ++x) colour[x] = (colour[x] & c.keep) | c.value;
+    if (c.zUpdate)
+      for (int x = c.x0; x < c.x1; ++x) depth[x] = c.z;
+  }
+}
+
 void ClearRect(int x0, int y0, int w, int h) {
   const GXColor c = g.clearColor;
   const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
   const uint32_t a = g.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<uint32_t>(c.a) << 24 : 0xFF000000u;
   const uint32_t keep = (g.colorUpdate ? 0u : 0x00FFFFFFu) | (g.alphaUpdate ? 0u : 0xFF000000u);
-  const uint32_t value = (rgb | a) & ~keep;
-  for (int y = y0; y < y0 + h && y < kEfbHeight; ++y) {
-    uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
-    uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
-    for (int x = x0; x < x0 + w && x < kEfbWidth; ++x) {
-      colour[x] = (colour[x] & keep) | value;
-      if (g.zUpdate) depth[x] = g.clearZ;
-    }
-  }
+  ClearJob job;
+  job.x0 = x0, job.y0 = y0;
+  job.x1 = x0 + w < kEfbWidth ? x0 + w : kEfbWidth;
+  job.y1 = y0 + h < kEfbHeight ? y0 + h : kEfbHeight;
+  job.keep = keep, job.value = (rgb | a) & ~keep, job.z = g.clearZ, job.zUpdate = g.zUpdate;
+  if (job.x0 >= job.x1 || job.y0 >= job.y1) return;
+  ParallelFor((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job);
 }
 
 inline uint8_t Clamp8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -141,6 +160,73 @@ void EncodeTexel(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t x, uint32_t y
 
 float GammaOf(uint32_t gamma) { return gamma == GX_GM_1_7 ? 1.7f : (gamma == GX_GM_2_2 ? 2.2f : 1.0f); }
 
+// A share of the display copy: destination lines [part * kRowsPerJob, ...).
+struct DispJob {
+  int sx, sy, sh;
+  uint32_t lines, stride;
+  int width, above, centre, below;
+  uint32_t copyClamp;
+  bool identity, plain;
+  uint8_t* out;
+  uint8_t lut[256];
+};
+
+void DispRows(void* ctx, int part) {
+  const DispJob& jb = *static_cast<const DispJob*>(ctx);
+  const int sx = jb.sx, sy = jb.sy, sh = jb.sh, width = jb.width;
+  const int above = jb.above, centre = jb.centre, below = jb.below;
+  const uint32_t lines = jb.lines, stride = jb.stride;
+  const bool plain = jb.plain, identity = jb.identity;
+  const uint8_t* lut = jb.lut;
+  const uint32_t* efb = EfbColor();
+  auto rowAt = [&](int r) {
+    return efb + static_cast<size_t>(r < 0 ? 0 : (r >= kEfbHeight ? kEfbHeight - 1 : r)) * kEfbWidth;
+  };
+  auto colAt = [&](int x) { return x < 0 ? 0 : (x >= kEfbWidth ? kEfbWidth - 1 : x); };
+  const uint32_t jEnd = (static_cast<uint32_t>(part) + 1) * kRowsPerJob < lines
+                            ? (static_cast<uint32_t>(part) + 1) * kRowsPerJob
+                            : lines;
+  for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
+    const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
+    const int up = row - 1 < sy && (jb.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
+    const int down = row + 1 >= sy + sh && (jb.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
+    const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
+    uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
+    for (int x = 0; x < width; x += 2) {
+      int32_t rgb[2][3];
+      for (int k = 0; k < 2; ++k) {
+        const int px = colAt(sx + (x + k < width ? x + k : x));
+        const uint32_t c = C[px];
+        if (plain) {
+          rgb[k][0] = (c >> 16) & 255, rgb[k][1] = (c >> 8) & 255, rgb[k][2] = c & 255;
+        } else {
+          const uint32_t a = U[px], b = D[px];
+          for (int ch = 0; ch < 3; ++ch) {
+            const int sh8 = 16 - 8 * ch;
+            const int32_t v = (static_cast<int32_t>((a >> sh8) & 255) * above +
+                               static_cast<int32_t>((c >> sh8) & 255) * centre +
+                               static_cast<int32_t>((b >> sh8) & 255) * below + 32) >>
+                              6;
+            rgb[k][ch] = Clamp8(v);
+          }
+        }
+        if (!identity)
+          for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = lut[rgb[k][ch]];
+      }
+      auto y = [](const int32_t* p) { return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16); };
+      const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
+                    b = (rgb[0][2] + rgb[1][2]) / 2;
+      line[2 * x] = y(rgb[0]);
+      line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
+      // A destination line ends at its width, even an odd one.
+      if (static_cast<uint32_t>(x) + 1 < stride) {
+        line[2 * x + 2] = y(rgb[1]);
+        line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void GXCopyDisp(void* dest, GXBool clear) {
@@ -166,52 +252,9 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const bool identity = gm == 1.0f;
     const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
-    const uint32_t* efb = EfbColor();
-    auto rowAt = [&](int r) {
-      return efb + static_cast<size_t>(r < 0 ? 0 : (r >= kEfbHeight ? kEfbHeight - 1 : r)) * kEfbWidth;
-    };
-    auto colAt = [&](int x) { return x < 0 ? 0 : (x >= kEfbWidth ? kEfbWidth - 1 : x); };
-    for (uint32_t j = 0; j < lines; ++j) {
-      const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
-      const int up = row - 1 < sy && (g.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
-      const int down = row + 1 >= sy + sh && (g.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
-      const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
-      uint8_t* line = out + static_cast<size_t>(j) * stride * 2;
-      for (int x = 0; x < width; x += 2) {
-        int32_t rgb[2][3];
-        for (int k = 0; k < 2; ++k) {
-          const int px = colAt(sx + (x + k < width ? x + k : x));
-          const uint32_t c = C[px];
-          if (plain) {
-            rgb[k][0] = (c >> 16) & 255, rgb[k][1] = (c >> 8) & 255, rgb[k][2] = c & 255;
-          } else {
-            const uint32_t a = U[px], b = D[px];
-            for (int ch = 0; ch < 3; ++ch) {
-              const int sh8 = 16 - 8 * ch;
-              const int32_t v = (static_cast<int32_t>((a >> sh8) & 255) * above +
-                                 static_cast<int32_t>((c >> sh8) & 255) * centre +
-                                 static_cast<int32_t>((b >> sh8) & 255) * below + 32) >>
-                                6;
-              rgb[k][ch] = Clamp8(v);
-            }
-          }
-          if (!identity)
-            for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = lut[rgb[k][ch]];
-        }
-        auto y = [](const int32_t* p) {
-          return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
-        };
-        const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
-                      b = (rgb[0][2] + rgb[1][2]) / 2;
-        line[2 * x] = y(rgb[0]);
-        line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
-        // A destination line ends at its width, even an odd one.
-        if (static_cast<uint32_t>(x) + 1 < stride) {
-          line[2 * x + 2] = y(rgb[1]);
-          line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
-        }
-      }
-    }
+    DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out, {}};
+    std::memcpy(job.lut, lut, sizeof lut);
+    ParallelFor(static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob), DispRows, &job);
   }
   if (clear) ClearRect(sx, sy, sw, sh);
 }

@@ -21,9 +21,12 @@ namespace gxhost {
 
 namespace {
 
-constexpr int kTile = 32;
+// Tiles are wide so that a row's span is long enough for the vectorised loops over it; kTile, the
+// width, bounds every span.
+constexpr int kTile = 64;
+constexpr int kTileH = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
-constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
+constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
 constexpr int kMaxWorkers = 16;
 constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
 // The console's largest texture side.
@@ -283,8 +286,14 @@ struct Span {
 
 // What a coordinate the vertices do not carry reads: s = t = 0, q = 1.
 alignas(32) constexpr float kZeros[kTile] = {};
-alignas(32) constexpr float kOnes[kTile] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+struct Ones {
+  float v[kTile];
+  constexpr Ones() : v() {
+    for (float& f : v) f = 1.0f;
+  }
+};
+alignas(32) constexpr Ones kOnesRow;
+constexpr const float* kOnes = kOnesRow.v;
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -759,19 +768,31 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     if (ps.rowsRead & (1ull << r))
       for (int p = 0; p < n; ++p) S[r][p] = v;
   }
+  // The rasterised colours, converted only for the channels some stage reads.
   alignas(32) int32_t rawRas[2][4][kTile];
+  bool rasUsed[2] = {false, false};
+  bool anyIndirect = false;
+  for (int s = 0; s < ps.numStages; ++s) {
+    const uint32_t ch = ps.stage[s].chan;
+    if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0) rasUsed[0] = true;
+    if (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) rasUsed[1] = true;
+    anyIndirect |= ts.smp[s].active && ts.smp[s].indirect;
+  }
   for (int c = 0; c < 2; ++c) {
+    if (!rasUsed[c]) continue;
     for (int i = 0; i < 4; ++i) {
       int32_t* out = rawRas[c][i];
       if (c >= ps.numChans) {
-        for (int p = 0; p < n; ++p) out[p] = 0;
+        for (int p = 0; p < kTile; ++p) out[p] = 0;
         continue;
       }
       const float* col = sp.c[c][i];
       for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
   }
-  float prevInd[kTile][2] = {};
+  float prevInd[kTile][2];
+  if (anyIndirect) std::memset(prevInd, 0, sizeof prevInd);
+  const bool konstRead = (ps.rowsRead & (0xFull << 24)) != 0;
   int32_t lastOutC = 0, lastOutA = 0;
   alignas(32) int32_t outC[3][kTile], outA[kTile];
   for (int s = 0; s < ps.numStages; ++s) {
@@ -783,7 +804,7 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     const uint8_t* rsw = ps.swap[st.rasSwap];
     for (int i = 0; i < 4; ++i) {
       if (hasRas) {
-        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof(int32_t) * n);
+        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof S[20 + i]);  // whole rows: no call
       } else {
         for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
       }
@@ -805,8 +826,9 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         for (int p = 0; p < n; ++p) S[r][p] = 255;
     }
     const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
-    for (int i = 0; i < 4; ++i)
-      for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
+    if (konstRead)
+      for (int i = 0; i < 4; ++i)
+        for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
       return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
@@ -873,8 +895,8 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         outA[p] = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, AA[p], AB[p], AC[p], AD[p], cmpA);
       }
     }
-    for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof(int32_t) * n);
-    std::memcpy(S[4 * st.aout + 3], outA, sizeof(int32_t) * n);
+    for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof outC[i]);
+    std::memcpy(S[4 * st.aout + 3], outA, sizeof outA);
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
@@ -988,14 +1010,36 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   }
 }
 
-// The early z test over a row's run of pixels, updating z where it passes and it is asked to;
-// returns how many pass and marks them.
-template <uint32_t Func>
-int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+// What a row's depth needs of a triangle: the edge functions' row terms and the weights' scale.
+struct DepthRow {
+  float A[3], Bpy[3], C[3];
+  float inv, sgn, za, zb, zc;
+};
+
+// The depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z is updated
+// where it passes and `update` asks, the passing pixels are marked and counted. The run is worked
+// in whole groups of eight (the pixels past its end compute values no one reads), so the depth
+// loop vectorises without a scalar tail; only the run's own z values are read and written.
+template <uint32_t Func, bool Test>
+int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
+             uint32_t* __restrict zq, uint8_t* __restrict pass) {
+  const int padded = (count + 7) & ~7;
+  for (int k = 0; k < padded; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float l0 = w0 * r.inv * r.sgn, l1 = w1 * r.inv * r.sgn, l2 = w2 * r.inv * r.sgn;
+    const float z = l0 * r.za + l1 * r.zb + l2 * r.zc;
+    // Kept inside integer range for the conversion (past the run's end and beyond the far plane).
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+  }
+  if (!Test) return count;
   int n = 0;
   for (int k = 0; k < count; ++k) {
-    const int32_t z = static_cast<int32_t>(zq[k]), zb = static_cast<int32_t>(zrow[k]);
-    const bool ok = Compare(Func, z, zb);
+    const bool ok = Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
     zrow[k] = ok && update ? zq[k] : zrow[k];
     pass[k] = ok;
     n += ok;
@@ -1003,24 +1047,25 @@ int EarlyZ(uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* 
   return n;
 }
 
-int EarlyZAs(uint32_t func, uint32_t* zrow, const uint32_t* zq, bool update, int count, uint8_t* pass) {
+int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
+               uint32_t* zq, uint8_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return EarlyZ<GX_LESS>(zrow, zq, update, count, pass);
+      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_EQUAL:
-      return EarlyZ<GX_EQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_LEQUAL:
-      return EarlyZ<GX_LEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_GREATER:
-      return EarlyZ<GX_GREATER>(zrow, zq, update, count, pass);
+      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_NEQUAL:
-      return EarlyZ<GX_NEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     case GX_GEQUAL:
-      return EarlyZ<GX_GEQUAL>(zrow, zq, update, count, pass);
+      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
     default:
-      return EarlyZ<GX_ALWAYS>(zrow, zq, update, count, pass);
+      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, zf, zq, pass);
   }
 }
 
@@ -1059,8 +1104,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
-  alignas(32) float l0[kTile], l1[kTile], l2[kTile], zf[kTile];
-  alignas(32) uint32_t zq[kTile];
+  alignas(32) float l0[kTile], l1[kTile], l2[kTile];
   alignas(32) uint8_t pass[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
@@ -1078,39 +1122,40 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
-    // Barycentric weights and depth over the run, as the per-pixel edge functions give them.
-    for (int k = 0; k < count; ++k) {
-      const float px = static_cast<float>(xs + k) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[k] = w0 * inv * sgn, l1[k] = w1 * inv * sgn, l2[k] = w2 * inv * sgn;
-      zf[k] = l0[k] * a.z + l1[k] * b.z + l2[k] * c.z;
-      zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zf[k] * 16777215.0f + 0.5f));
-    }
+    DepthRow dr;
+    for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.Bpy[i] = bpy[i], dr.C[i] = e[i].C;
+    dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
     int n;
     if (earlyZ) {
-      n = EarlyZAs(ps.zFunc, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, zq, ps.zUpdate, count, pass);
+      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
+                     sp.z, sp.zq, pass);
       if (n == 0) continue;
       sp.contiguous = n == count;
       if (sp.contiguous) {
         for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
       } else {
-        // Pack the survivors' weights to the front.
+        // Pack the survivors to the front.
         int p = 0;
         for (int k = 0; k < count; ++k) {
-          l0[p] = l0[k], l1[p] = l1[k], l2[p] = l2[k], zf[p] = zf[k], zq[p] = zq[k];
+          sp.z[p] = sp.z[k], sp.zq[p] = sp.zq[k];
           sp.x[p] = xs + k;
           p += pass[k];
         }
       }
     } else {
-      n = count;
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, sp.z, sp.zq, nullptr);
       sp.contiguous = true;
       for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
     }
+    // The survivors' barycentric weights, as the per-pixel edge functions give them.
+    for (int p = 0; p < n; ++p) {
+      const float px = static_cast<float>(sp.x[p]) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[p] = w0 * inv * sgn, l1[p] = w1 * inv * sgn, l2[p] = w2 * inv * sgn;
+    }
     sp.n = n;
-    for (int p = 0; p < n; ++p) sp.z[p] = zf[p], sp.zq[p] = zq[p];
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
@@ -1138,11 +1183,12 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   }
 }
 
-void DrawTile(int tile) {
+// Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
+__attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int tile) {
   const int tx = tile % kTilesX, ty = tile / kTilesX;
-  const int x0 = tx * kTile, y0 = ty * kTile;
+  const int x0 = tx * kTile, y0 = ty * kTileH;
   const int x1 = x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile;
-  const int y1 = y0 + kTile > kEfbHeight ? kEfbHeight : y0 + kTile;
+  const int y1 = y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH;
   const HostVec<uint32_t>& bin = gBins[tile];
   for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(gTris[bin[i]], x0, y0, x1, y1);
 }
@@ -1155,9 +1201,10 @@ struct Pool {
   uint64_t generation = 0;
   int running = 0;
   int threads = 0;
-  std::atomic<int> nextTile{0};
-  int tileCount = 0;
-  const int* tiles = nullptr;
+  std::atomic<int> next{0};
+  int count = 0;
+  void (*job)(void*, int) = nullptr;
+  void* ctx = nullptr;
 };
 
 Pool& ThePool() {
@@ -1167,11 +1214,11 @@ Pool& ThePool() {
 
 uint32_t gWantedWorkers = 0;
 
-void RunTiles(Pool& p) {
+void RunJobs(Pool& p) {
   for (;;) {
-    const int i = p.nextTile.fetch_add(1);
-    if (i >= p.tileCount) return;
-    DrawTile(p.tiles[i]);
+    const int i = p.next.fetch_add(1);
+    if (i >= p.count) return;
+    p.job(p.ctx, i);
   }
 }
 
@@ -1184,7 +1231,7 @@ void* WorkerMain(void* arg) {
       p.wake.wait(lock, [&] { return p.generation != seen; });
       seen = p.generation;
     }
-    RunTiles(p);
+    RunJobs(p);
     std::lock_guard<std::mutex> lock(p.m);
     if (--p.running == 0) p.done.notify_all();
   }
@@ -1215,6 +1262,28 @@ void StartWorkers(Pool& p, int wanted) {
 }
 
 }  // namespace
+
+void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  const int workers = WorkerCount();
+  if (workers <= 1 || count <= 1) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  Pool& p = ThePool();
+  StartWorkers(p, workers);
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    p.job = job, p.ctx = ctx;
+    p.count = count;
+    p.next = 0;
+    p.running = p.threads;
+    ++p.generation;
+  }
+  p.wake.notify_all();
+  RunJobs(p);
+  std::unique_lock<std::mutex> lock(p.m);
+  p.done.wait(lock, [&] { return p.running == 0; });
+}
 
 uint32_t* EfbColor() { return gEfbColor; }
 uint32_t* EfbDepth() { return gEfbDepth; }
@@ -1326,8 +1395,8 @@ void FlushRaster() {
       continue;
     const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
     const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
-    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTile;
-    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTile;
+    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
+    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
     for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
       for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
   }
@@ -1335,25 +1404,7 @@ void FlushRaster() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) tiles[count++] = i;
-  Pool& p = ThePool();
-  const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1) {
-    for (int i = 0; i < count; ++i) DrawTile(tiles[i]);
-  } else {
-    StartWorkers(p, workers);
-    {
-      std::lock_guard<std::mutex> lock(p.m);
-      p.tiles = tiles;
-      p.tileCount = count;
-      p.nextTile = 0;
-      p.running = p.threads;
-      ++p.generation;
-    }
-    p.wake.notify_all();
-    RunTiles(p);
-    std::unique_lock<std::mutex> lock(p.m);
-    p.done.wait(lock, [&] { return p.running == 0; });
-  }
+  ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
   FreeDecoded();
   gTris.Clear();
   gStates.Clear();

@@ -238,6 +238,9 @@ uint32_t VertexSize(uint32_t fmt);
 
 // Draws every pending primitive into the EFB.
 void FlushRaster();
+// Runs job(ctx, i) for every i below count on the rasteriser's host workers and the calling thread,
+// in any order, and returns when all are done. Called with the GX lock held.
+void ParallelFor(int count, void (*job)(void*, int), void* ctx);
 // Drops the pending primitives.
 void DropRaster();
 // The EFB, for copies and peeks (after FlushRaster): colour 0xAARRGGBB and 24-bit z.

@@ -177,6 +177,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(bad.accuracies[0], -1.0f);
   EXPECT_EQ(bad.accuracies[1], 0.0f);
   EXPECT_EQ(bad.accuracies[2], 0.0f);
+  // A weak version of the cued move is recognised, with a lower accuracy.
+  EXPECT_GT(bad.accuracies[3], 0.0f);
   EXPECT_EQ(bad.final, Points(bad.accuracies));
   EXPECT_LT(bad.final, good.final);
   EXPECT_EQ(bad.best, good.final);

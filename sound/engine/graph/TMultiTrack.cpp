@@ -310,6 +310,14 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
   int32_t result = SND_TOOL_FAILED;
   bool endNear = false;
   while (needed != 0 && m_bEndOfStream == 0) {
+    // Every chunk the header counts has come: a stream source that tells its end only at the read after
+    // its last bytes would otherwise be asked for a chunk of the size the last one leaves (nothing).
+    if (m_ulChunksRead >= HeaderWord(12)) {
+      m_bEndOfStream = 1;
+      m_ulNextChunkSize = 0;
+      result = SND_TOOL_OK;
+      break;
+    }
     const uint32_t size = m_ulChunksRead == 0 ? HeaderWord(24) : m_ulNextChunkSize;
     if (size < headerSize || size > kMaxChunkSize) return SND_TOOL_FAILED;
     if (m_ulChunkCapacity < size) {

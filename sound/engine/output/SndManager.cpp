@@ -119,6 +119,11 @@ float HookHwGetPos(int32_t h) {
   CAudioRenderer* r = M()->GetRenderer();
   return r != nullptr ? r->GetPos(HwHandle(h)) : -1.0f;
 }
+int32_t HookHwStreamNew(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* p,
+                        const RULOFXCHAININFO&) {
+  return M()->NewHardwareStream(tool, res, priority, output, p);
+}
+bool HookHwStreamSetParam(int32_t h, _SoundParam* p, const RULOFXCHAININFO&) { return M()->SetParamHardwareStream(h, p); }
 bool HookSpeakerBus() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsSpeakerBusSupportedByHardware(); }
 int32_t HookSpeakerAngle(int32_t speaker) {
   return M()->GetRenderer() != nullptr ? M()->GetRenderer()->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(speaker)) : 0;
@@ -161,6 +166,8 @@ void SndManager::InstallHooks() {
   h.hwResume = HookHwResume;
   h.hwTestIsPlaying = HookHwTestIsPlaying;
   h.hwGetPos = HookHwGetPos;
+  h.hwStreamNew = HookHwStreamNew;
+  h.hwStreamSetParam = HookHwStreamSetParam;
   h.isSpeakerBusSupported = HookSpeakerBus;
   h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
@@ -254,10 +261,21 @@ void SndManager::Synchro() {
 uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstBlockResourceMem* resource) const {
   SndToolAutoLock guard;
   if (m_pRenderer == nullptr || resource == nullptr) return 0;
-  // Samples here; multitracks, themes and synthesis answer through their players once built.
-  if (SndRes::Type(resource) != SND_C_RES_SAMPLE) return 0;
-  return m_pRenderer->GetNbRequiredHardwareVoices(SndRes::Channels(resource),
-                                                  static_cast<_SND_tdeTypeZip>(SndRes::Codec(resource)));
+  switch (SndRes::Type(resource)) {
+    case SND_C_RES_SAMPLE:
+      return m_pRenderer->GetNbRequiredHardwareVoices(SndRes::Channels(resource),
+                                                      static_cast<_SND_tdeTypeZip>(SndRes::Codec(resource)));
+    case SND_C_RES_MULTITRACK: {
+      uint32_t sum = 0;
+      for (uint32_t i = 0; i < SndRes::Multitrack::TrackCount(resource); ++i) {
+        const _tdstMultiTrackElement e = SndRes::Multitrack::Element(resource, i);
+        sum += m_pRenderer->GetNbRequiredHardwareVoices(e.ulNbChannels, static_cast<_SND_tdeTypeZip>(e.ulCodec));
+      }
+      return sum;
+    }
+    // Themes and synthesis answer through their players once built.
+    default: return 0;
+  }
 }
 
 void SndManager::FreeHardwareForm(uint32_t i) {
@@ -304,6 +322,39 @@ int32_t SndManager::PlayHardware(const _tduRefRes& res, _SoundParam* param, int3
   FreeHardwareForm(static_cast<uint32_t>(handle));
   m_apHardwareForms[handle] = form;
   return handle;
+}
+
+int32_t SndManager::NewHardwareStream(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output,
+                                      _SoundParam* param) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr || tool == nullptr) return -2;
+  auto* form = static_cast<_tdstSampleResourceMem*>(RuloExt::Memory::Alloc(sizeof(_tdstSampleResourceMem), 4));
+  if (form == nullptr) return -2;
+  bool made;
+  {
+    Rulo::DataLockGuard data;
+    made = SND_MakeSampleForm(res.GetNativePtr(), form);
+  }
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  const int32_t handle = made ? m_pRenderer->GetNewHardwareStreamTool(tool, form, priority, static_cast<int32_t>(output), hw) : -2;
+  if (handle < 0 || handle >= 32) {
+    RuloExt::Memory::Free(form, 4);
+    return handle < 0 ? handle : -2;
+  }
+  FreeHardwareForm(static_cast<uint32_t>(handle));
+  m_apHardwareForms[handle] = form;
+  // A refused parameter set stops the stream tool again.
+  if (!m_pRenderer->SetParamHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw)) return -2;
+  return handle;
+}
+
+bool SndManager::SetParamHardwareStream(int32_t handle, _SoundParam* param) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || param == nullptr) return false;
+  SND_tdstHwVoiceParam hw;
+  ToHardwareParam(param, hw);
+  return m_pRenderer->SetParamHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw);
 }
 
 bool SndManager::SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO&) {

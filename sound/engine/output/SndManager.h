@@ -58,6 +58,10 @@ class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferE
   int32_t PlayHardware(const _tduRefRes& res, _SoundParam* param, int32_t priority, int32_t dropWhenQuiet,
                        const RULOFXCHAININFO& chain);
   bool SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO& chain);
+  // A hardware stream tool playing `tool`'s output, its sample's renderer form kept with its voice: the
+  // voice index, or a negative value.
+  int32_t NewHardwareStream(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* param);
+  bool SetParamHardwareStream(int32_t handle, _SoundParam* param);
   // The parameters a sample voice takes, converted through the listener in the renderer's format.
   void ToHardwareParam(_SoundParam* param, SND_tdstHwVoiceParam& out) const;
   bool LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char* extra, char* data,

@@ -1,6 +1,7 @@
 // Manager voices and the tool voice (see ManagerVoice.h).
 #include "sound/engine/play/ManagerVoice.h"
 
+#include <cstring>
 #include <new>
 
 #include "sound/engine/play/LoopingPath.h"
@@ -12,9 +13,13 @@
 
 namespace {
 
-// Hardware stream outputs play through the virtual player, which is not built yet: until it is, every
-// output of a tool voice mixes in software, as on a renderer without hardware stream tools.
-bool RendererHasHardwareStreams() { return false; }
+const Rulo::Private::SndManagerHooks& Hooks() { return Rulo::Private::GetSndManagerHooks(); }
+
+// Outputs go to hardware stream tools when the renderer has them (through the virtual player).
+bool RendererHasHardwareStreams() {
+  return Hooks().hwStreamNew != nullptr && Hooks().isHardwareStreamToolSupported != nullptr &&
+         Hooks().isHardwareStreamToolSupported();
+}
 
 ManagerVoiceMaker g_synthVoiceMaker = nullptr;
 
@@ -253,6 +258,16 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = m_hResource.GetNativePtr();
+    if (m_pOutputs[0].bSoftware == 0 && SndRes::Type(r) == SND_C_RES_SAMPLE) {
+      // A hardware output plays the sample's own channels at its own rate, with neutral parameters:
+      // the real ones (occlusion included) go to the hardware stream tool.
+      format = {1, 1, SndRes::Channels(r), SndRes::Rate(r)};
+      converted.rVol = 0;
+      converted.rPitch = 0x10000;
+      converted.ucPan = 64;
+      converted.ulFlags |= SND_C_PARAM_NO_POSITION;
+      std::memset(&converted.stOccObst, 0, sizeof converted.stOccObst);
+    }
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
@@ -295,14 +310,24 @@ bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& s
   return true;
 }
 
+_SoundParam* ManagerToolVoice::HardwareParams(const _SoundParam& param) const {
+  auto* params = static_cast<_SoundParam*>(SndTool::Alloc(sizeof(_SoundParam) * (m_ulNbHwStreamOutputs + 1)));
+  if (params == nullptr) return nullptr;
+  uint32_t next = 0;
+  for (uint32_t output = 0; output < m_ulNbOutputs && next < m_ulNbHwStreamOutputs; ++output)
+    if (m_pOutputs[output].bSoftware == 0) ConvertPublicToPrivateSoundParam(param, output, params[next++]);
+  return params;
+}
+
 bool ManagerToolVoice::Play(_SoundParam* param, const RULOFXCHAININFO& chain) {
   if (!CreatePath(*param, chain)) return false;
-  // Hardware stream outputs play through the virtual player, which is not built yet.
-  if (!IsPureTool()) {
-    DestroyToolPath();
-    return false;
-  }
-  return ConnectToolVoice(chain);
+  if (IsPureTool()) return ConnectToolVoice(chain);
+  // Outputs on hardware stream tools are registered with the virtual player, which starts them.
+  _SoundParam* params = HardwareParams(*param);
+  if (params == nullptr) return false;
+  const bool result = InternalPlay(params, chain);
+  SndTool::Free(params);
+  return result;
 }
 
 bool ManagerToolVoice::ConnectToolVoice(const RULOFXCHAININFO&) {
@@ -318,11 +343,25 @@ bool ManagerToolVoice::ConnectToolVoice(const RULOFXCHAININFO&) {
 bool ManagerToolVoice::ConnectChild() {
   TAdder* mixer = MasterMixer();
   if (mixer == nullptr) return false;
+  if (!IsPureTool() && m_pConnectParams == nullptr) return false;
+  const RULOFXCHAININFO none;
+  uint32_t next = 0;
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     CTool* last = m_pPath->GetLastTool(output);
-    if (last == nullptr || m_pOutputs[output].bSoftware == 0) return false;
-    m_pOutputs[output].lConnection = mixer->AddChild(last);
-    if (m_pOutputs[output].lConnection == -1) return false;
+    if (last == nullptr) return false;
+    ToolVoiceOutput& o = m_pOutputs[output];
+    if (o.bSoftware != 0) {
+      o.lConnection = mixer->AddChild(last);
+      if (o.lConnection == -1) return false;
+      continue;
+    }
+    _SoundParam* params = &m_pConnectParams[next++];
+    const _tduRefRes ref{m_hResource.GetInternalIndex()};
+    o.lConnection = Hooks().hwStreamNew(last, ref, m_lPriority, output, params, none);
+    if (o.lConnection < 0) {
+      o.lConnection = -2;
+      return false;
+    }
   }
   return true;
 }
@@ -339,7 +378,12 @@ void ManagerToolVoice::DisConnectChild() {
   TAdder* mixer = MasterMixer();
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     ToolVoiceOutput& o = m_pOutputs[output];
-    if (o.bSoftware == 0 || o.lConnection == -1) continue;
+    if (o.bSoftware == 0) {
+      if (o.lConnection >= 0 && Hooks().hwStop != nullptr) Hooks().hwStop(&o.lConnection);
+      o.lConnection = -2;
+      continue;
+    }
+    if (o.lConnection == -1) continue;
     if (mixer != nullptr) mixer->RemoveChild(o.lConnection);
     o.lConnection = -1;
   }
@@ -354,12 +398,20 @@ void ManagerToolVoice::DestroyToolPath() {
 bool ManagerToolVoice::TestIsPathPlaying() {
   if (m_pPath == nullptr || m_lVirtualState == 0) return false;
   if (!m_pPath->IsDone()) return true;
+  // A hardware stream tool still plays what its ring holds after the path is done.
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    ToolVoiceOutput& o = m_pOutputs[output];
+    if (o.bSoftware == 0 && o.lConnection >= 0 && Hooks().hwTestIsPlaying != nullptr &&
+        Hooks().hwTestIsPlaying(&o.lConnection))
+      return true;
+  }
   DestroyToolPath();
   return false;
 }
 
 void ManagerToolVoice::Stop() {
   // A pure tool voice ends when its manager deletes it; the destructor destroys the path.
+  if (!IsPureTool()) InternalStop(1);
 }
 
 bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain) {
@@ -376,21 +428,44 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     m_pPath->SetPublicSndParam(&converted, output);
     m_pPath->SetUserEffectParams(chain, output);
   }
+  if (result && !IsPureTool()) {
+    const bool userEffects = [&] {
+      Rulo::DataLockGuard guard;
+      return SND_IsUsingUserEffects(m_hResource.GetNativePtr());
+    }();
+    const RULOFXCHAININFO none;
+    _SoundParam* params = HardwareParams(*param);
+    result = params != nullptr && InternalSetParam(params, userEffects ? chain : none);
+    SndTool::Free(params);
+  }
   RetrieveWaveMarkers(result ? GetPos() : -2.0f, *param);
   return result;
 }
 
 void ManagerToolVoice::Pause() const {
-  if (m_pPath != nullptr) m_pPath->Pause();
+  if (m_pPath == nullptr) return;
+  if (IsPureTool()) {
+    m_pPath->Pause();
+  } else {
+    InternalPause();
+  }
 }
 
 void ManagerToolVoice::Resume() const {
-  if (m_pPath != nullptr) m_pPath->Resume();
+  if (m_pPath == nullptr) return;
+  if (IsPureTool()) {
+    m_pPath->Resume();
+  } else {
+    InternalResume();
+  }
 }
 
-bool ManagerToolVoice::TestIsPlaying() { return TestIsPathPlaying(); }
+bool ManagerToolVoice::TestIsPlaying() { return IsPureTool() ? TestIsPathPlaying() : InternalTestIsPlaying(); }
 
-float ManagerToolVoice::GetPos() const { return m_pPath != nullptr ? m_pPath->GetPos() : -1.0f; }
+float ManagerToolVoice::GetPos() const {
+  if (IsPureTool()) return m_pPath != nullptr ? m_pPath->GetPos() : -1.0f;
+  return InternalGetPos();
+}
 
 void ManagerToolVoice::SetPos(int32_t time) const {
   if (m_pPath != nullptr) m_pPath->SetPos(time);
@@ -420,9 +495,14 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
 // Only outputs on hardware stream tools register with the player; until the renderer's stream tools
 // are driven from here, a tool voice has none, and these serve the path it already owns.
 
-bool ManagerToolVoice::InternalPlay(_SoundParam*, const RULOFXCHAININFO& chain) {
-  if (m_pPath == nullptr && !CreatePath(_SoundParam{}, chain)) return false;
-  if (!ConnectToolVoice(chain)) return false;
+bool ManagerToolVoice::InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) {
+  if (m_pPath == nullptr) return false;
+  m_pConnectParams = params;
+  const bool connected = ConnectToolVoice(chain);
+  m_pConnectParams = nullptr;
+  if (!connected) return false;
+  // The request's effects run in the path: the renderer does none in hardware.
+  if (!IsPureTool()) m_pPath->SetUserEffectParams(chain, 0);
   m_pRendererVoice = this;
   return true;
 }
@@ -431,15 +511,26 @@ void ManagerToolVoice::InternalStop(int32_t kill) {
   if (kill != 0) {
     DestroyToolPath();
   } else if (m_pOutputs != nullptr && IsChildConnected()) {
+    // The path stays, ready to be connected again.
     DisConnectChild();
   }
 }
 
 bool ManagerToolVoice::InternalSetParam(_SoundParam* params, const RULOFXCHAININFO& chain) {
-  if (m_pPath == nullptr) return false;
-  m_pPath->SetUserEffectParams(chain, 0);
-  if (params != nullptr) m_pPath->SetOccObstParams(&params->stOccObst);
-  return true;
+  if (m_pPath == nullptr || params == nullptr) return false;
+  bool result = true;
+  uint32_t next = 0;
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    ToolVoiceOutput& o = m_pOutputs[output];
+    if (o.bSoftware != 0) continue;
+    _SoundParam* p = &params[next++];
+    if (!TestIsPathPlaying()) return false;
+    m_pPath->SetUserEffectParams(chain, 0);
+    result = o.lConnection >= 0 && Hooks().hwStreamSetParam != nullptr && Hooks().hwStreamSetParam(o.lConnection, p, chain);
+    if (!result) o.lConnection = -2;
+  }
+  if (!result) DestroyToolPath();
+  return result;
 }
 
 void ManagerToolVoice::InternalPause() const {

@@ -118,6 +118,10 @@ class ManagerToolVoice : public ManagerVoice {
   bool TestIsPathPlaying();
   bool ConnectToolVoice(const RULOFXCHAININFO& chain);
   bool ConnectChild();
+  // The parameters of the hardware outputs while they connect (one per hardware output, in order).
+  _SoundParam* m_pConnectParams = nullptr;
+  // The converted parameters of every hardware output, in output order; null without memory.
+  _SoundParam* HardwareParams(const _SoundParam& param) const;
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;

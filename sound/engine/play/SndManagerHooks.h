@@ -13,6 +13,7 @@
 struct _SND_tdstInitStruct;
 struct _SND_tdstToolFormat;
 struct _MicroParam;
+class CTool;
 
 namespace Rulo {
 namespace Private {
@@ -54,6 +55,11 @@ struct SndManagerHooks {
   void (*hwResume)(int32_t handle) = nullptr;
   bool (*hwTestIsPlaying)(int32_t* handle) = nullptr;
   float (*hwGetPos)(int32_t handle) = nullptr;
+  // A hardware stream tool: a sample voice that plays `tool`'s output from a ring, with the output's
+  // parameters; its handle, or a negative value when none could be made.
+  int32_t (*hwStreamNew)(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* param,
+                         const RULOFXCHAININFO& chain) = nullptr;
+  bool (*hwStreamSetParam)(int32_t handle, _SoundParam* param, const RULOFXCHAININFO& chain) = nullptr;
   // Whether the renderer places speakers itself, and the angle of a speaker's bus.
   bool (*isSpeakerBusSupported)() = nullptr;
   int32_t (*getSpeakerBusAngle)(int32_t speaker) = nullptr;

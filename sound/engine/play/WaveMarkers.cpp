@@ -26,6 +26,7 @@ float FloatAt(const uint8_t* data, uint32_t offset) {
 }  // namespace
 
 void SND_SetWaveMarkerSink(SND_tdfnWaveMarkerSink sink) { g_pfnSink = sink; }
+SND_tdfnWaveMarkerSink SND_GetWaveMarkerSink() { return g_pfnSink; }
 
 float _tdstWaveMarkerList::Time(uint32_t i) const { return FloatAt(data, ulTableOffset + i * 8 + 4); }
 

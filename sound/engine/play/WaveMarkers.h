@@ -35,6 +35,7 @@ _tdstWaveMarkerList SND_GetWaveMarkerList(const _tdstBlockResourceMem* res);
 using SND_tdfnWaveMarkerSink = void (*)(void* subjectKey, const char* name, void* gameObject, void* userData,
                                         float time, float toIntervalEnd, float toNextMarker, uint32_t index);
 void SND_SetWaveMarkerSink(SND_tdfnWaveMarkerSink sink);
+SND_tdfnWaveMarkerSink SND_GetWaveMarkerSink();
 
 class WaveMarkerVoice {
  public:

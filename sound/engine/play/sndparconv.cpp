@@ -5,6 +5,7 @@
 
 #include "sound/engine/data/RuloRolloff.h"
 #include "sound/engine/graph/sndmath.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/sndreal.h"
@@ -86,7 +87,11 @@ uint8_t AxisToByte(const SND_tdstVectorFloat& d, const SND_tdstVectorFloat& axis
   return static_cast<uint8_t>(v);
 }
 
-uint32_t g_ulTrackChannelsDefault(const _tdstBlockResourceMem*, int32_t) { return 1; }
+// A multitrack's track: its element's channel count.
+uint32_t g_ulTrackChannelsDefault(const _tdstBlockResourceMem* res, int32_t track) {
+  if (track < 0 || static_cast<uint32_t>(track) >= SndRes::Multitrack::TrackCount(res)) return 1;
+  return SndRes::Multitrack::Element(res, static_cast<uint32_t>(track)).ulNbChannels;
+}
 SND_tdfnTrackChannels g_pfnTrackChannels = g_ulTrackChannelsDefault;
 
 bool IsWideTrack(const _tdstBlockResourceMem* res, int32_t track) {

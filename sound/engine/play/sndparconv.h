@@ -77,7 +77,7 @@ float SND_GetSoundObjectDistanceToMic(const _SoundParam& param);
 void SND_ScaleSoundObjectDistanceToMic(_SoundParam& param, float factor);
 SND_tdstVectorFloat SND_GetSpeakerPositionFromAngle(_SND_tdeAngle angle, _tdeSpeaker speaker);
 
-// The channel count of a multitrack's track, which the multitrack extension answers; until it installs
-// its query every track counts as mono. Null restores that default.
+// The channel count of a multitrack's track: by default its element's; a player may install its own
+// query (null restores the default).
 using SND_tdfnTrackChannels = uint32_t (*)(const _tdstBlockResourceMem* res, int32_t track);
 void SND_SetTrackChannelsQuery(SND_tdfnTrackChannels query);

@@ -11,6 +11,7 @@
 #include "platform/crt/crt.h"
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndmultitrack.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/ThemeManager.h"
@@ -180,7 +181,9 @@ SndQuor::BlockingLock& TimerLock() {
 
 std::array<PlayModuleStart, kNbPlayModules>& GetPlayModuleStarts() {
   static std::array<PlayModuleStart, kNbPlayModules> modules{
-      {{SND_fn_vInitTheme, SND_fn_vDesInitTheme}, {}, {SND_fn_vInitSeq, SND_fn_vDesInitSeq}}};
+      {{SND_fn_vInitTheme, SND_fn_vDesInitTheme},
+       {SND_fn_vInitMultiTrackSxd, SND_fn_vDesInitMultiTrackSxd},
+       {SND_fn_vInitSeq, SND_fn_vDesInitSeq}}};
   return modules;
 }
 

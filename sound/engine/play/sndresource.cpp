@@ -5,6 +5,7 @@
 
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/Theme.h"
 
 namespace SndRes {
 
@@ -67,6 +68,25 @@ namespace {
 
 SND_tdstResourceQueries g_queries[16] = {};
 
+// A theme's parts (and its outro) are resources of their own; the walk is held to a small depth.
+bool ThemeUsesUserEffects(const _tdstBlockResourceMem* res, uint32_t depth);
+bool UsesUserEffectsAt(const _tdstBlockResourceMem* res, uint32_t depth) {
+  if (res == nullptr) return false;
+  const uint32_t type = SndRes::Type(res);
+  if (type == SND_C_RES_SAMPLE) return SndRes::UsesUserEffects(res);
+  if (type == SND_C_RES_MULTITRACK) return SndRes::Word(res, SndRes::Multitrack::kUserEffects) != 0;
+  if (type == SND_C_RES_THEME) return depth < 8 && ThemeUsesUserEffects(res, depth + 1);
+  if (type < 16 && g_queries[type].isUsingUserEffects != nullptr) return g_queries[type].isUsingUserEffects(res);
+  return false;
+}
+bool ThemeUsesUserEffects(const _tdstBlockResourceMem* res, uint32_t depth) {
+  const uint32_t parts = ThemeRes::PartCount(res);
+  for (uint32_t i = 0; i < parts; ++i)
+    if (UsesUserEffectsAt(ThemeRes::Part(res, i).ref.GetNativePtr(), depth)) return true;
+  const _tduRefRes outro = ThemeRes::Outro(res);
+  return outro && UsesUserEffectsAt(outro.GetNativePtr(), depth);
+}
+
 // The element references of a container, as the data loader keeps them in its image.
 bool AnyElementLoops(const _tdstBlockResourceMem* res, uint32_t depth) {
   namespace RL = Rulo::ResourceLayout;
@@ -101,24 +121,25 @@ bool SND_IsLoopingResource(const _tdstBlockResourceMem* res) {
   const uint32_t type = SndRes::Type(res);
   if (type == SND_C_RES_SAMPLE) return SndRes::IsLooping(res);
   if (type == SND_C_RES_MULTITRACK) return SndRes::Multitrack::IsLooping(res);
+  // An endless theme (no count of passes) can wait virtual.
+  if (type == SND_C_RES_THEME) return ThemeRes::Passes(res) == 0;
   if (type < 16 && g_queries[type].isLooping != nullptr) return g_queries[type].isLooping(res);
   if (type == SND_C_RES_SWITCH || type == SND_C_RES_RANDOM || type == SND_C_RES_MULTILAYER)
     return AnyElementLoops(res, 0);
   return false;
 }
 
-bool SND_IsUsingUserEffects(const _tdstBlockResourceMem* res) {
-  if (res == nullptr) return false;
-  const uint32_t type = SndRes::Type(res);
-  if (type == SND_C_RES_SAMPLE) return SndRes::UsesUserEffects(res);
-  if (type < 16 && g_queries[type].isUsingUserEffects != nullptr) return g_queries[type].isUsingUserEffects(res);
-  return false;
-}
+bool SND_IsUsingUserEffects(const _tdstBlockResourceMem* res) { return UsesUserEffectsAt(res, 0); }
 
 uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res) {
   if (res == nullptr) return 7;
   const uint32_t type = SndRes::Type(res);
   if (type == SND_C_RES_SAMPLE) return SndRes::Speaker(res);
+  // A theme plays at the speaker of the sample its first part is.
+  if (type == SND_C_RES_THEME && ThemeRes::PartCount(res) != 0) {
+    const _tdstBlockResourceMem* first = ThemeRes::Part(res, 0).ref.GetNativePtr();
+    return first != nullptr && SndRes::Type(first) == SND_C_RES_SAMPLE ? SndRes::Speaker(first) : 7;
+  }
   if (type < 16 && g_queries[type].speaker != nullptr) return g_queries[type].speaker(res);
   return 7;
 }

@@ -32,12 +32,18 @@ class Recorder : public GDInterface {
     // The material's switches and constant colour as the device sees them, and the texture set.
     uint32_t vertexColors, constantColor, colour;
     uint32_t texture;
+    uint32_t topColour;  // colour 0 of the topmost bound buffer with colours
   };
   void DrawTriangles() override {
     draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount,
                      ul_BoundVertexBufferCount,
                      ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr, ul_UseVertexColors,
-                     ul_UseConstantColor, pul_ComputeArea[1], texture});
+                     ul_UseConstantColor, pul_ComputeArea[1], texture, TopColour()});
+  }
+  uint32_t TopColour() const {
+    for (uint32_t i = ul_BoundVertexBufferCount; i-- > 0;)
+      if (apst_BoundVertexBuffers[i]->GetNumColor() != 0) return apst_BoundVertexBuffers[i]->GetColor(0);
+    return 0;
   }
   void SetTextureBlending(uint32_t t, uint32_t, uint32_t, int32_t) override { texture = t; }
   uint32_t texture = 0;
@@ -87,6 +93,8 @@ class DrawTest : public testing::Test {
   }
   void TearDown() override {
     GEO_SetDrawHooks(nullptr);
+    MAT_SetDeviceOps(nullptr);
+    MAT_ResetDrawState();
     GRO_gast_Interface[GRO_MaterialMulti].pfnul_User_0 = savedUser0_;
     if (DrawListManager::sm_pInstance != nullptr) DrawListManager::sm_pInstance->m_Transparent.ul_Size = 0;
     GDInterface::pst_Instance = nullptr;
@@ -332,6 +340,39 @@ TEST_F(DrawTest, MaterialLevelsReachTheDisplayWithTheirColourSwitches) {
   EXPECT_EQ(vertex.texture, 4u);
   // After the element the device is back to no texture.
   EXPECT_EQ(display_.texture, 0xFFFFFFFFu);
+  m->pst_FirstLevel = nullptr;
+  _MEM_Free(m);
+}
+
+TEST_F(DrawTest, PrecomputedColoursOfTheVisualColourItsLevels) {
+  Load(1);
+  MAT_Init();
+  MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+  ASSERT_NE(m, nullptr);
+  MAT_tdst_MTLevel_ level = {};  // lighting mode 0
+  level.l_TextureId = -1;
+  m->pst_FirstLevel = &level;
+  visual_.pst_Material = &m->st_Id;
+  // Lit with precomputed colours and no lightmap: the visual's own colours, above the mesh's.
+  uint32_t colours[3] = {0xFF112233u, 0xFF112233u, 0xFF112233u};
+  visual_.ul_DrawMask = 0x20 | 0x40;
+  visual_.w_TextureIndex = -1;
+  visual_.st_VertexColors = {3, colours};
+  display_.ul_DrawMask |= 0x1;
+  GEO_Render(&object_);
+  ASSERT_EQ(display_.draws.size(), 1u);
+  EXPECT_EQ(display_.draws[0].boundCount, 2u);
+  EXPECT_EQ(display_.draws[0].topColour, 0xFF112233u);
+  EXPECT_EQ(display_.draws[0].vertexColors, 1u);
+  // Without them the level takes the constant white.
+  display_.draws.clear();
+  visual_.ul_DrawMask = 0x20;
+  visual_.st_VertexColors = {};
+  GEO_Render(&object_);
+  ASSERT_EQ(display_.draws.size(), 1u);
+  EXPECT_EQ(display_.draws[0].boundCount, 1u);
+  EXPECT_EQ(display_.draws[0].vertexColors, 0u);
+  EXPECT_EQ(display_.draws[0].colour, 0xFFFFFFFFu);
   m->pst_FirstLevel = nullptr;
   _MEM_Free(m);
 }

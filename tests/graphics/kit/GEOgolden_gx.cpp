@@ -18,6 +18,7 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/STRrender.h"
 #include "graphics/kit/STRstruct.h"
@@ -95,6 +96,8 @@ class GoldenFrameTest : public testing::Test {
     GDInterface::pst_Instance = nullptr;
     STR_Close();
     GEO_SetDrawHooks(nullptr);
+    MAT_SetDeviceOps(nullptr);
+    MAT_ResetDrawState();
     VIHostSetTvFormat(VI_NTSC);
     SCResetForTesting();
   }

@@ -555,3 +555,57 @@ TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {
 }
 
 }  // namespace
+
+// The span paths chosen per triangle (sampler filter and wrap, early z, blending) and the display
+// copy shared among workers give the same EFB, z buffer and external frame on eight workers as on one.
+TEST(GXRaster, TexturedDepthTestedFrameAndItsCopyOnManyThreadsEqualOneThread) {
+  struct Case {
+    uint16_t w, h;
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+  };
+  const Case cases[] = {
+      {32, 32, GX_REPEAT, GX_NEAR}, {32, 32, GX_REPEAT, GX_LINEAR},
+      {24, 16, GX_MIRROR, GX_LINEAR}, {24, 16, GX_CLAMP, GX_NEAR}};
+  alignas(32) static uint8_t texels[32 * 32 * 4];
+  for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 29 + (i >> 5));
+  alignas(32) static uint8_t xfb[640 * 480 * 2];
+  for (const Case& c : cases) {
+    auto draw = [&](uint32_t workers, std::vector<uint8_t>* frame, std::vector<uint32_t>* z) {
+      gxtest::Setup2D({10, 20, 30, 255});
+      GXHostSetWorkers(workers);
+      GXTexObj t;
+      GXInitTexObj(&t, texels, c.w, c.h, GX_TF_RGBA8, c.wrap, c.wrap, GX_FALSE);
+      GXInitTexObjLOD(&t, c.filter, c.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+      for (int i = 0; i < 300; ++i) {
+        const float x = static_cast<float>((i * 37) % 600) + 0.3f, y = static_cast<float>((i * 53) % 440) + 0.7f;
+        const float zz = static_cast<float>(i % 7) / 8.0f;
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        gxtest::Emit({x, y, zz, 0xFFFFFFC0u - (static_cast<uint32_t>(i) << 8), -0.5f, 0}, true);
+        gxtest::Emit({x + 70, y + 9, zz, 0xFF8080A0, 2.5f, 0.25f}, true);
+        gxtest::Emit({x + 15, y + 50, zz, 0x8080FF60, 0.5f, 1.75f}, true);
+        GXEnd();
+      }
+      z->clear();
+      for (int py = 0; py < 480; py += 3)
+        for (int px = 0; px < 640; px += 5) z->push_back(PeekZ(px, py));
+      GXSetDispCopySrc(0, 0, 640, 480);
+      GXSetDispCopyDst(640, 480);
+      GXCopyDisp(xfb, GX_FALSE);
+      frame->assign(xfb, xfb + sizeof xfb);
+      std::vector<uint8_t> efb;
+      for (uint32_t v : gxtest::Efb()) efb.push_back(static_cast<uint8_t>(v >> 16));
+      frame->insert(frame->end(), efb.begin(), efb.end());
+      GXHostSetWorkers(0);
+    };
+    std::vector<uint8_t> one, many;
+    std::vector<uint32_t> zOne, zMany;
+    draw(1, &one, &zOne);
+    draw(8, &many, &zMany);
+    EXPECT_TRUE(one == many) << c.w << "x" << c.h << " wrap " << c.wrap << " filter " << c.filter;
+    EXPECT_TRUE(zOne == zMany) << c.w << "x" << c.h;
+  }
+}

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <thread>
 #include <vector>
 
 #include "sound/engine/RuloCommandScheduler.h"
 #include "tests/sound/engine/api/sound_fakes.h"
+#include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 
@@ -381,6 +384,27 @@ TEST_F(SoundEngine, WaveMarkersArriveTogetherAndANullRegistrationUnregisters) {
   SND_fn_vRegisterWaveMarkerCallback(reinterpret_cast<void*>(77), CollectMarkers);
   queue.Queue(reinterpret_cast<void*>(77), SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 9});
   EXPECT_EQ(queue.GetPendingCount(reinterpret_cast<void*>(77)), 0u);
+}
+
+// The play layer's passed markers reach the callback of the sound's object type at the next frame,
+// each with its own copy of the marker's name.
+std::vector<std::string> g_markerNames;
+void CollectMarkerNames(uint32_t count, const SND_tdstWaveMarkerOccurence* records) {
+  for (uint32_t i = 0; i < count; ++i) g_markerNames.push_back(records[i].name != nullptr ? records[i].name : "");
+}
+
+TEST_F(SoundEngine, MarkersThePlayLayerPassedReachTheTypesCallback) {
+  g_markerNames.clear();
+  SND_fn_vRegisterWaveMarkerCallback(nullptr, CollectMarkerNames);
+  const SND_tdfnWaveMarkerSink sink = SND_GetWaveMarkerSink();
+  ASSERT_NE(sink, nullptr);
+  char name[] = "chorus";
+  sink(nullptr, name, kObject, nullptr, 1.0f, 0.5f, -1.0f, 3);
+  sink(nullptr, nullptr, kObject, nullptr, 2.0f, 0.1f, -1.0f, 4);
+  name[0] = 'X';  // the resource's bytes may change once queued
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(g_markerNames, (std::vector<std::string>{"chorus", ""}));
+  SND_fn_vRegisterWaveMarkerCallback(nullptr, nullptr);
 }
 
 // Wave markers come from the tool thread too: producers on host threads and the frame's delivery.

@@ -195,7 +195,6 @@ TEST_F(MultiTrackTest, ADamagedChunkOrAWrongChunkCountFailsThePull) {
       {"chunk tag", firstChunk, 4},
       {"counts past the chunk", firstChunk + 8, 1000},
       {"one chunk more in the header", 12, 4},
-      {"one chunk fewer in the header", 12, 2},
   };
   for (const Case& c : cases) {
     Bytes bytes = good;
@@ -228,6 +227,16 @@ TEST_F(MultiTrackTest, TrackCountsOutside2To16AreRefusedAndUnknownKeysFail) {
   EXPECT_EQ(tool_->GetDataByte(&request, &got, &stranger, 0), SND_TOOL_FAILED);
   TMultiTrack* none = nullptr;
   EXPECT_EQ(TMultiTrack::Create_TMultiTrack(&none, 0), -1);
+}
+
+TEST_F(MultiTrackTest, ChunksPastTheHeadersCountAreNotReadAndTheTracksEndWithWhatCame) {
+  Bytes bytes = soundtool::MultitrackStream(kTracks, kChunks);
+  soundtool::PutBE32(bytes, 12, 2);
+  StreamSource source(bytes, false);
+  Make(3, source);
+  const std::vector<Bytes> out = Drain(3, 64);
+  EXPECT_EQ(out[1].size(), 10u);  // track 1 has nothing in chunk 2, its 15 bytes of chunk 3 never come
+  EXPECT_TRUE(tool_->IsDone());
 }
 
 TEST_F(MultiTrackTest, ATrackShorterThanItsSizeEndsWithWhatItHas) {

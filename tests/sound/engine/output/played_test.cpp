@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output_fixture.h"
+#include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndslots.h"
 #include "tests/sound/engine/play/play_fixture.h"
 
@@ -167,4 +168,45 @@ TEST_F(Played, LoopingVoicesBeyondTheBudgetWaitVirtualInPriorityOrder) {
   EXPECT_EQ(player.GetNbVoices(), 32u);
   AXHostRunFrames(4);
   for (int32_t k = 0; k < 32; ++k) EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(slots[k], CWaveMarkerParams())) << k;
+}
+
+// A positioned mono sample decoded in software plays on a hardware stream tool: registered with the
+// virtual player, not on the master mixer, heard through its ring voice, and gone when it ends.
+TEST_F(Played, APositionedMonoSamplePlaysOnAHardwareStreamTool) {
+  constexpr uint32_t kSamples = 8000;
+  std::vector<int16_t> pcm(kSamples);
+  for (uint32_t i = 0; i < kSamples; ++i) pcm[i] = static_cast<int16_t>(std::lround(7000.0 * std::sin(i * 0.09)) + 20);
+  const soundtool::Bytes data = play_test::Pcm(pcm);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x3000000Au, data.data(), static_cast<uint32_t>(data.size())));
+  const soundtool::Bytes sample = play_test::SampleResource(0x3000000Au, 1, 32000, kSamples * 2);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x2000000Au, sample.data(), static_cast<uint32_t>(sample.size())));
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Centre();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  void* slot = SND_fn_lPlaySnd(Res(0x2000000Au), -1, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
+  std::vector<int16_t> out;
+  for (int r = 0; r < 60 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
+    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
+    Retrace();
+    const std::vector<int16_t> part = AXHostTakeCapture();
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+  size_t first = 0;
+  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  ASSERT_LT(first + kSamples, out.size() / 2);
+  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / pcm[22];
+  ASSERT_GT(gain, 0.3);
+  for (uint32_t n = 0; n < kSamples; ++n)
+    ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
+  SND_fn_vDestroyMicroSxdMic(listener);
 }

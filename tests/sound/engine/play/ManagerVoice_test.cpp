@@ -2,6 +2,7 @@
 #include "tests/sound/engine/play/play_fixture.h"
 
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndresource.h"
 
 namespace play_test {
 namespace {
@@ -102,6 +103,46 @@ TEST(Paths, FormatsAndDoneOutputs) {
   EXPECT_TRUE(path.IsDone());
   TVirtualSample::Destroy_TVirtualSample(&running);
   TVirtualSample::Destroy_TVirtualSample(&ended);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// What a voice asks of its resource for the virtual player and the effect chain: a theme uses the
+// request's effects when one of its parts does and can wait virtual when it never ends; a silence
+// never uses them; a theme plays at its first sample's speaker.
+TEST_F(PlayTest, AResourceAnswersForItsPartsWhetherItLoopsAndUsesEffects) {
+  constexpr uint32_t kData = 0x30000500, kPlain = 0x20000500, kEffects = 0x20000501, kSilence = 0x20000502;
+  constexpr uint32_t kEndless = 0x20000503, kOnce = 0x20000504;
+  Load(kData, Pcm(std::vector<int16_t>(64, 1)));
+  Bytes plain = SampleResource(kData, 1, 32000, 128);
+  soundtool::PutBE32(plain, 40 + 112, 2);  // speaker 2
+  Load(kPlain, plain);
+  Bytes effects = SampleResource(kData, 1, 32000, 128);
+  soundtool::PutBE32(effects, 40 + 60, 1);
+  Load(kEffects, effects);
+  Load(kSilence, SilenceResource(1.0f));
+  using P = soundtool::ThemePartDesc;
+  Load(kEndless, soundtool::ThemeResource({.parts = {P{kPlain}, P{kEffects}}, .passes = 0}));
+  Load(kOnce, soundtool::ThemeResource({.parts = {P{kPlain}}, .passes = 1}));
+  Rulo::DataLockGuard guard;
+  struct Case {
+    uint32_t id;
+    bool effects;
+    bool loops;
+    uint32_t speaker;
+  } cases[] = {{kPlain, false, false, 2}, {kEffects, true, false, 7}, {kSilence, false, false, 7},
+               {kEndless, true, true, 2}, {kOnce, false, false, 2}};
+  for (const Case& c : cases) {
+    const _tdstBlockResourceMem* res = Ref(c.id).GetNativePtr();
+    ASSERT_NE(res, nullptr) << std::hex << c.id;
+    EXPECT_EQ(SND_IsUsingUserEffects(res), c.effects) << std::hex << c.id;
+    EXPECT_EQ(SND_IsLoopingResource(res), c.loops) << std::hex << c.id;
+    EXPECT_EQ(SND_GetResourceSpeaker(res), c.speaker) << std::hex << c.id;
+  }
 }
 
 }  // namespace

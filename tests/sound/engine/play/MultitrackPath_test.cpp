@@ -47,9 +47,10 @@ class MultitrackTest : public PlayTest {
                   SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
               Rulo::kResultOk);
   }
+  // The settings go first, while the sound manager that their start reached is still there.
   void TearDown() override {
+    Rulo::RuloProjectSettings::Destroy();
     PlayTest::TearDown();
-    if (Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::InstanceIfCreated()) settings->FreeMemory();
   }
   void LoadMultitrack(uint32_t id, const std::vector<MttTrack>& tracks, std::vector<MttElement> elements,
                       uint32_t chunks = 4) {
@@ -332,6 +333,30 @@ TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputR
   EXPECT_GT(energy / (2 * 64000), 1000.0);
   for (size_t i = 2 * 64100; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
   EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
+}
+
+TEST_F(MultitrackTest, TheFinalVolumeAveragesTheTracksAndAnIndexedFadeLeavesTheChannelTable) {
+  LoadProject();
+  LoadMultitrack(kResource, {{{}, Dc(8000, {1000})}, {{}, Dc(8000, {1000})}},
+                 {{.rate = 32000, .channels = 1, .frames = 8000},
+                  {.rate = 32000, .channels = 1, .staticVolume = -393216, .frames = 8000}});  // -6 dB
+  const int32_t voice = Play(kResource, 64);
+  ASSERT_GE(voice, 0);
+  Pull(512);
+  {
+    SndToolAutoLock lock;
+    ASSERT_EQ(ManagerVoice::List().Size(), 1u);
+    CPath* path = static_cast<ManagerToolVoice*>(ManagerVoice::List()[0])->m_pPath;
+    int32_t left = 0, right = 0;
+    path->GetFinalVolume(left, right, 0);
+    // (1 + 0.5) / 2 of the final volume and pan's full level.
+    EXPECT_NEAR(left, 0.75 * 65536, 700);
+    EXPECT_NEAR(right, 0.75 * 65536, 700);
+  }
+  // The indexed fade silences track 1 in its path fader; the channel's stored volume stays.
+  SND_GetMultitrackExt()->IndexedFadeTrack(-96 * 65536, 0, SND_eFadeLinear, 1, kChannel);
+  EXPECT_NEAR(Pull(512)[2 * 256], 1000, 2);
+  EXPECT_EQ(Rulo::RuloProjectSettings::Instance()->GetMultitrackChannelVolume(kChannel)[1], 0u);
 }
 
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {

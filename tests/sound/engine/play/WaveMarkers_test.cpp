@@ -26,7 +26,8 @@ void Sink(void*, const char* name, void*, void*, float time, float toEnd, float 
 void* const kType = reinterpret_cast<void*>(0x1234);
 
 // A sample with markers at the given times, named "m0", "m1", ...; `attack` samples before its loop.
-Bytes MarkedSample(const std::vector<float>& times, uint32_t loop, uint32_t attack, uint32_t tableOffset = 0) {
+Bytes MarkedSample(const std::vector<float>& times, uint32_t loop, uint32_t attack, uint32_t tableOffset = 0,
+                   uint32_t soundData = 0, uint32_t rate = 1000, uint32_t bytes = 0) {
   Bytes data(times.size() * 8, 0);
   for (size_t i = 0; i < times.size(); ++i) {
     std::string name = "m";
@@ -38,12 +39,15 @@ Bytes MarkedSample(const std::vector<float>& times, uint32_t loop, uint32_t atta
     data.insert(data.end(), name.begin(), name.end());
     data.push_back(0);
   }
-  Bytes object = soundtool::ResourceObject({.kind = 1, .data = data});
+  Bytes object = soundtool::ResourceObject({.kind = 1, .soundData = soundData, .data = data});
   auto put = [&](uint32_t offset, uint32_t value) { soundtool::PutBE32(object, 40 + offset, value); };
   put(48, 1);
   put(52, loop);
   put(68, 1);
-  put(76, 1000);
+  put(76, rate);
+  put(80, rate * 2);
+  put(88, bytes);
+  put(112, 7);
   put(84, attack);
   put(100, 1);
   put(104, static_cast<uint32_t>(times.size()));
@@ -132,6 +136,25 @@ TEST_F(Markers, NoKeyOrABadTableReportsNothing) {
   SND_tdstMultitrack3DOccObstParam occ;
   EXPECT_EQ(occ.trackCount, 16u);
   EXPECT_EQ(occ.entries[15].trackId, 15u);
+}
+
+// Through the play layer: each parameter update of a playing sample reports the markers its position
+// passed, to the subject of the sound's object type.
+TEST_F(Markers, AParameterUpdateOfAPlayingSampleReportsThePassedMarkers) {
+  constexpr uint32_t kData = 0x30000305, kSample = 0x20000305;
+  Load(kData, Pcm(std::vector<int16_t>(3200, 100)));
+  Load(kSample, MarkedSample({0.01f, 0.05f}, 0, 0, 0, kData, 32000, 6400));
+  _SoundParam param = Param();
+  param.pvObjectType = kType;
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  // 256 frames are 0.008 s; the renderer reports 0.024 s ahead: past 0.01 s, short of 0.05 s.
+  Pull(256);
+  ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"m0"}));
+  Pull(2048);
+  ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"m0", "m1"}));
 }
 
 }  // namespace

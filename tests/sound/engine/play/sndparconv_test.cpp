@@ -120,6 +120,28 @@ TEST_F(Listener, AStereoSampleConvertsInStereoCentred) {
   EXPECT_EQ(out.uPosition.ucPan, 64);
 }
 
+// A multitrack's stereo track converts in stereo, centred; its mono track keeps the position. The
+// multitrack needs one hardware voice per software-decoded track.
+TEST_F(Listener, AMultitrackConvertsPerTrackAndNeedsAVoicePerTrack) {
+  constexpr uint32_t kMulti = 0x20000040;
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.channels = 1, .frames = 10}, {.channels = 2, .frames = 10}};
+  desc.stream = soundtool::MultitrackStream({{{}, Bytes(20, 0)}, {{}, Bytes(40, 0)}}, 1);
+  Load(kMulti, soundtool::MultitrackResource(desc));
+  Rulo::DataLockGuard guard;
+  const _tdstBlockResourceMem* res = Ref(kMulti).GetNativePtr();
+  ASSERT_NE(res, nullptr);
+  _SoundParam p = At({5, 0, 0});
+  _PrivateSoundParam out{};
+  SND_fn_vBestConvertionForSndParToPrivSndPar(&p, &out, SND_ePositionAngle, res, 1);
+  EXPECT_EQ(out.ePositionFormat, SND_ePositionPan);
+  EXPECT_EQ(out.uPosition.ucPan, 64);
+  SND_fn_vBestConvertionForSndParToPrivSndPar(&p, &out, SND_ePositionAngle, res, 0);
+  EXPECT_EQ(out.ePositionFormat, SND_ePositionAngle);
+  EXPECT_EQ(out.uPosition.lAngle, 90);
+  EXPECT_EQ(SndManager::InstanceIfCreated()->GetResourceNbHardwareVoice(res), 2u);
+}
+
 TEST(PanLaw, VolumesAndSurroundStepsFollowTheTables) {
   int32_t left = 0, right = 0;
   SND_fn_vVolPanToVolLR(0, 0, &left, &right);
