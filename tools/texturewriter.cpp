@@ -53,7 +53,7 @@ std::string TgaPayload(uint16_t width, uint16_t height, uint8_t bpp, std::string
   b.U8(bpp);
   b.U8(0);
   b.Str(colourMap);
-  b.Str(rle ? TgaRle(pixels, bpp == 24 ? 3 : 4) : std::string(pixels));
+  b.Str(rle ? TgaRle(pixels, (bpp + 7u) / 8u) : std::string(pixels));
   return b.data();
 }
 

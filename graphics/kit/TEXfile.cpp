@@ -47,16 +47,28 @@ uint8_t* AllocBitmap(TEX_tdst_File_Desc_* d, uint32_t bytes) {
   return static_cast<uint8_t*>(d->p_Bitmap);
 }
 
-// The picture read at `fileBpp` widened in place to the 32 bits the depth decision asked (24-bit pixels
-// of blue, green, red gain an opaque alpha byte).
-bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp) {
-  if (fileBpp != 24 || d->p_Bitmap == nullptr) return fileBpp == 32;
+// The picture read at `fileBpp` widened in place to the 32 bits the depth decision asked: 24-bit pixels
+// of blue, green, red gain an opaque alpha byte; 16-bit ones (five bits each of blue, green and red, low
+// first) get their channels scaled to eight bits, and their top bit as alpha when `topBitIsAlpha`.
+bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp, bool topBitIsAlpha = false) {
+  if ((fileBpp != 24 && fileBpp != 16) || d->p_Bitmap == nullptr) return fileBpp == 32;
   const uint32_t count = static_cast<uint32_t>(d->uw_Width) * d->uw_Height;
   auto* out = static_cast<uint8_t*>(_MEM_p_Alloc2(count * 4u, nullptr));
   if (out == nullptr) return false;
   const auto* in = static_cast<const uint8_t*>(d->p_Bitmap);
-  for (uint32_t i = 0; i < count; ++i) {
-    out[4 * i] = in[3 * i], out[4 * i + 1] = in[3 * i + 1], out[4 * i + 2] = in[3 * i + 2], out[4 * i + 3] = 0xFF;
+  if (fileBpp == 24) {
+    for (uint32_t i = 0; i < count; ++i) {
+      out[4 * i] = in[3 * i], out[4 * i + 1] = in[3 * i + 1], out[4 * i + 2] = in[3 * i + 2], out[4 * i + 3] = 0xFF;
+    }
+  } else {
+    auto eight = [](uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); };
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t w = in[2 * i] | (uint32_t{in[2 * i + 1]} << 8);
+      out[4 * i] = eight(w & 0x1F);
+      out[4 * i + 1] = eight((w >> 5) & 0x1F);
+      out[4 * i + 2] = eight((w >> 10) & 0x1F);
+      out[4 * i + 3] = !topBitIsAlpha || (w & 0x8000) != 0 ? 0xFF : 0x00;
+    }
   }
   _MEM_Free(d->p_Bitmap);
   d->p_Bitmap = out;
@@ -96,16 +108,17 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
     MipmapWanted(d);
     return 1;
   }
-  // Host: the depth decision may have raised a 24-bit picture to 32 bits; its pixels are read at the
-  // file's own depth and then widened (read at 32 bits they would run past the file's pixels).
+  // Host: the depth decision may have raised a 16- or 24-bit picture to 32 bits; its pixels are read at
+  // the file's own depth and then widened (read at 32 bits they would run past the file's pixels). A
+  // 16-bit pixel's top bit is its alpha when the descriptor gives the picture an alpha bit.
   const uint8_t fileBpp = static_cast<uint8_t>(data[16]);
-  if (d->uc_BPP == 32 && fileBpp == 24) {
-    d->uc_BPP = 24;
+  if (d->uc_BPP == 32 && (fileBpp == 24 || fileBpp == 16)) {
+    d->uc_BPP = fileBpp;
     const int32_t read = TEX_l_File_LoadTga(data, size, d);
     d->uc_BPP = 32;
     if (read == 0) return 0;
-    d->uc_BPP = 24;
-    if (!WidenTo32(d, 24)) {
+    d->uc_BPP = fileBpp;
+    if (!WidenTo32(d, fileBpp, (static_cast<uint8_t>(data[17]) & 0x0F) != 0)) {
       d->uc_BPP = 32;
       return 0;
     }
@@ -126,7 +139,7 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
   }
   // Run-length packets: a count byte, then one pixel repeated or `count` pixels. The last pixel is cut
   // at the picture's end; a stream that ends before the picture is full is damaged.
-  const uint32_t px = d->uc_BPP == 24 ? 3 : 4;
+  const uint32_t px = (d->uc_BPP + 7u) / 8u;
   uint32_t o = 0;
   uint64_t i = at;
   while (o < bytes) {

@@ -292,11 +292,15 @@ TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
   OpenFiles({{0x10, tools::TextureFile({.kind = 1, .format = 0x10}, tools::TgaPayload(2, 2, 32, std::string(16, 'q'), false))},
              {0x11, tools::TextureStreamFile(0x11, {.kind = 1, .format = 0x20}, tools::TgaPayload(2, 2, 24, px, false))},
              {0x12, tools::TextureFile({.kind = 10, .format = 0x50}, tools::OtxPayload(otx, std::string(32, 0)))},
+             // 16-bit pixels, run-length packed: pure blue (31 scales to 255), then white.
+             {0x14, tools::TextureStreamFile(0x14, {.kind = 1, .format = 0x20},
+                                             tools::TgaPayload(2, 2, 16, std::string("\x1f\x00\x1f\x00\xff\x7f\xff\x7f", 8), true))},
              {0x77, tools::PaletteFile(colours, 4)}});
   const int16_t plain = TEX_w_List_AddTexture(0x10, 0, 0);
   const int16_t keyed = TEX_w_List_AddTexture(0x11, 0, 0);
   const int16_t otx4 = TEX_w_List_AddTexture(0x12, 0, 0);
   const int16_t missing = TEX_w_List_AddTexture(0x13, 0, 0);
+  const int16_t wide16 = TEX_w_List_AddTexture(0x14, 0, 0);
   ASSERT_TRUE(TEX_List_HasNewTextures());
   // Each load: the index, the depth and the size of its pixels, and for 32 bits the first pixel's
   // blue and alpha bytes.
@@ -316,7 +320,9 @@ TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
   const std::vector<std::string> loads = {"load " + std::to_string(plain) + " 32 16 113 113",
                                           // 24 bits widened to 32, opaque
                                           "load " + std::to_string(keyed) + " 32 16 112 255",
-                                          "load " + std::to_string(otx4) + " 4 32"};
+                                          "load " + std::to_string(otx4) + " 4 32",
+                                          // 16 bits widened to 32, opaque without an alpha bit
+                                          "load " + std::to_string(wide16) + " 32 16 255 255"};
   EXPECT_EQ(rec_.calls, loads);
   const int16_t palette = TEX_List_GetTexture(otx4)->w_Palette;
   ASSERT_GE(palette, 0);
@@ -324,7 +330,7 @@ TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
       "palette " + std::to_string(palette) + " 66",
       "bind " + std::to_string(otx4) + " " + std::to_string(otx4) + " " + std::to_string(palette) + " -1"};
   EXPECT_EQ(display.calls, palettes);
-  for (int16_t t : {plain, keyed, otx4}) EXPECT_NE(TEX_List_GetTexture(t)->ul_State & TEX_Cul_State_InDisplay, 0u) << t;
+  for (int16_t t : {plain, keyed, otx4, wide16}) EXPECT_NE(TEX_List_GetTexture(t)->ul_State & TEX_Cul_State_InDisplay, 0u) << t;
   // A texture whose file is missing stays to be loaded; the list has nothing new any more.
   EXPECT_EQ(TEX_List_GetTexture(missing)->ul_State & TEX_Cul_State_InDisplay, 0u);
   TEX_tdst_Iterator_ it;
