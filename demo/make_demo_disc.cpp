@@ -4,14 +4,16 @@
 // its variables and its track function; the universe's instance), a world list of two worlds with their
 // objects in load streams, the sound project, the stage world's sound package (a music and a sound effect
 // that the universe's script plays) with the list of packages on the disc, and the compiled-script module
-// "AI2C_g.rel" that the build packed. The stage holds a textured cube lit by a sun in front of the world's
-// view, which starts at the origin looking along -y with z up. The dance's files are dance_disc.h's.
+// "AI2C_g.rel" that the build packed. The stage (stage_disc.h) holds the dancer and its decor, lit by a
+// sun, in front of the world's view, which starts at the origin looking along -y with z up. The dance's
+// files are dance_disc.h's.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/stage_disc.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
@@ -82,76 +84,7 @@ void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t obje
   level->AddObjectList(key + 1, keys);
 }
 
-// The stage's cube: side 2 around its origin, four corners per face with the face's normal and the
-// texture's corners, drawn from one triangle list with a textured material, lit by the stage's sun.
-constexpr uint32_t kCubeMesh = 0x3D000400, kCube = 0x3D000401;
-constexpr uint32_t kCubeMaterial = 0x3D000402, kCubeTexture = 0x3D000403;
 constexpr uint32_t kSun = 0x3D000404, kSunLight = 0x3D000405;
-
-std::string CubeMesh() {
-  tools::GeometryDesc g;
-  // Each face: its normal axis and sign, and the two axes its corners run along.
-  struct Face {
-    int axis;
-    float sign;
-  };
-  const Face faces[6] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
-  std::vector<uint16_t> triangles;
-  for (const Face& f : faces) {
-    const int u = (f.axis + 1) % 3, v = (f.axis + 2) % 3;
-    const auto base = static_cast<uint16_t>(g.vertices.positions.size());
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-      float p[3];
-      p[f.axis] = f.sign;
-      p[u] = c[0];
-      p[v] = c[1];
-      g.vertices.positions.push_back({p[0], p[1], p[2]});
-      float n[3] = {0, 0, 0};
-      n[f.axis] = f.sign;
-      g.vertices.normals.push_back({n[0], n[1], n[2]});
-      g.vertices.uv0.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
-      g.vertices.colours.push_back(0xFFFFFFFF);
-    }
-    // Wound outwards: counter-clockwise seen from outside for a positive face, the other way otherwise.
-    const uint16_t a = base, b = static_cast<uint16_t>(base + 1), c = static_cast<uint16_t>(base + 2),
-                   d = static_cast<uint16_t>(base + 3);
-    if (f.sign > 0)
-      triangles.insert(triangles.end(), {a, b, c, a, c, d});
-    else
-      triangles.insert(triangles.end(), {a, c, b, a, d, c});
-  }
-  tools::ElementDesc e;
-  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  g.elements = {e};
-  return tools::GeometryRecord(g, tools::DataForm::kBinary);
-}
-
-// A 16 x 16 checker of warm orange and cream, 32 bits a pixel (blue, green, red, alpha).
-std::string CubeTexture() {
-  std::string pixels;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const bool dark = ((x / 4) + (y / 4)) % 2 == 0;
-      pixels += dark ? std::string("\x20\x70\xE0\xFF", 4) : std::string("\xC0\xE8\xF8\xFF", 4);
-    }
-  tools::TextureTrailer t;
-  t.kind = 1;  // TGA
-  t.format = 0x10;
-  return tools::TextureStreamFile(kCubeTexture, t, tools::TgaPayload(16, 16, 32, pixels, false));
-}
-
-// One opaque level in the texture's coordinates, repeated in both directions, lit.
-std::string CubeMaterial() {
-  tools::MultiTextureDesc m;
-  m.color = 0xFFFFFFFF;
-  tools::MatLevel level;
-  level.flags = 0x1 | 0x2;
-  level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = kCubeTexture;
-  m.levels = {level};
-  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
-}
 
 // A directional light, on and listed, shining from behind the camera, above and to the right.
 std::string SunLight() {
@@ -170,7 +103,7 @@ void AddSun(tools::Level* level) {
   tools::ObjectDesc o;
   o.identity = kBase | kInitial | 0x2000 | 0x10;  // extended, light
   o.name = "Sun";
-  // The light's J axis points towards it: from the cube towards the camera, up and to the right.
+  // The light's J axis points towards it: from the stage towards the camera, up and to the right.
   const float j[3] = {0.4f, 0.75f, 0.53f};
   const float i[3] = {0.88f, -0.47f, 0.0f};
   const float k[3] = {i[1] * j[2] - i[2] * j[1], i[2] * j[0] - i[0] * j[2], i[0] * j[1] - i[1] * j[0]};
@@ -184,26 +117,6 @@ void AddSun(tools::Level* level) {
   level->AddObject(kSun, o);
 }
 
-void AddCube(tools::Level* level) {
-  level->AddRaw(kCubeMesh, CubeMesh());
-  level->AddRaw(kCubeMaterial, CubeMaterial());
-  level->AddRaw(kCubeTexture, CubeTexture());
-  tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial;
-  o.name = "Cube";
-  // Turned a little about z and x, so three faces catch the light differently.
-  const float c = 0.866f, s = 0.5f, cx = 0.94f, sx = 0.342f;
-  o.global.m = {c, s, 0, 0, -s * cx, c * cx, sx, 0, s * sx, -c * sx, cx, 0, 0, -8, 0, 1};
-  o.global.type = 0x2 | 0x4;
-  o.initial = o.global;
-  o.bvMin = {-1, -1, -1};
-  o.bvMax = {1, 1, 1};
-  o.visual.geometry = kCubeMesh;
-  o.visual.material = kCubeMaterial;
-  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
-  level->AddObject(kCube, o);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,10 +128,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(argv[1], ec);
   tools::Level level;
   AddScripts(&level);
-  AddCube(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  AddWorld(&level, kStage, "Stage", 24, 0, {kCube, kSun});
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), kSun};
+  for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
+  AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();

@@ -1,6 +1,7 @@
 // The song: its move cues judged through the motion-recognition bridge, the score, and the best score
 // kept in the save file's shared block (the universe's variable "BestScore", flagged common). Until
-// animation exists the dancer is the stage's cube, which the remote's swings turn while the song plays.
+// animation exists the remote's swings move the stage's dancer while the song plays: they turn it and
+// raise its arms, bones of its skeleton.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -51,13 +52,27 @@ struct Song {
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
   float frameCost[kSongFrames] = {};
+  float leftArm = 0.0f, rightArm = 0.0f;  // the dancer's arms, radians above the shoulders
 };
 
 Song g_song;
 
-// The dancer: the main world's first object drawn with a geometry of its own (the stage's other
-// objects are markers without one). Looked for every frame, as the main world may change.
+// The dancer: the main world's first object drawn with a skeleton of its own, a gizmo list of matrices
+// (the decor has none). Looked for every frame, as the main world may change.
 constexpr float kTurnPerG = 0.06f;  // radians a frame for each g of swing
+constexpr float kArmPerG = 0.6f;    // radians an arm rises for each g of swing
+constexpr float kArmEase = 0.25f;   // share of the way to its aim an arm goes each frame
+constexpr int32_t kLeftArm = 1, kRightArm = 2;
+
+OBJ_tdst_GizmoSet_* Skeleton(OBJ_tdst_GameObject_* object) {
+  if (object->pst_Base == nullptr) return nullptr;
+  OBJ_tdst_GizmoSet_* bones = object->pst_Base->pst_AddMatrix;
+  const uint32_t id = AI_EvalFunc_OBJ_FlagsIdentityGet_C(object);
+  if (bones == nullptr || bones->p_Gizmos == nullptr || bones->l_NbGizmos <= kRightArm ||
+      (id & OBJ_IdFlag_GizmoLinks) != 0)
+    return nullptr;
+  return bones;
+}
 
 OBJ_tdst_GameObject_* FindDancer() {
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
@@ -67,19 +82,34 @@ OBJ_tdst_GameObject_* FindDancer() {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
     const uint32_t id = AI_EvalFunc_OBJ_FlagsIdentityGet_C(object);
-    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || object->pst_Base == nullptr) continue;
+    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || Skeleton(object) == nullptr) continue;
     const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
     if (visual != nullptr && visual->pst_Object != nullptr) return object;
   }
   return nullptr;
 }
 
-// The dancer turns with the swing: about z with the remote's x acceleration, about x with its y.
+// An arm's bone: turned by `angle` about the figure's y axis at its shoulder (which it keeps).
+void SetArm(OBJ_tdst_GizmoSet_* bones, int32_t arm, float angle) {
+  MATH_tdst_Matrix_& m = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[arm];
+  const float c = std::cos(angle), s = std::sin(angle);
+  m.I = {c, 0.0f, s};
+  m.J = {0.0f, 1.0f, 0.0f};
+  m.K = {-s, 0.0f, c};
+  m.lType |= MATH_Ci_Translation | MATH_Ci_Rotation;
+}
+
+// The dancer turns with the swing, about z with the remote's x acceleration, and raises its arms: the
+// left one with the swing's y, the right one with its x, each easing towards its aim.
 void MoveDancer(const MATH_tdst_Vector_& acc) {
   OBJ_tdst_GameObject_* dancer = FindDancer();
   if (dancer == nullptr) return;
   AI_EvalFunc_OBJRotateLocalZ_C(dancer, kTurnPerG * acc.x);
-  AI_EvalFunc_OBJRotateLocalX_C(dancer, kTurnPerG * acc.y);
+  g_song.leftArm += kArmEase * (std::clamp(kArmPerG * acc.y, -1.2f, 1.2f) - g_song.leftArm);
+  g_song.rightArm += kArmEase * (std::clamp(kArmPerG * acc.x, -1.2f, 1.2f) - g_song.rightArm);
+  OBJ_tdst_GizmoSet_* bones = Skeleton(dancer);
+  SetArm(bones, kLeftArm, -g_song.leftArm);
+  SetArm(bones, kRightArm, g_song.rightArm);
 }
 
 int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }

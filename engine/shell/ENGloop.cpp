@@ -46,6 +46,7 @@ int32_t ENG_gb_ForceAttach = 0;
 ENG_tdpfn_Input ENG_gp_Input = nullptr;
 ENG_tdpfn_Display ENG_gp_Display = nullptr;
 ENG_tdpfn_Engine ENG_gp_Engine = nullptr;
+ENG_tdpfn_FrameEnd ENG_gp_FrameEnd = nullptr;
 
 namespace {
 
@@ -161,6 +162,7 @@ void ENG_Loop() {
     DynamicLoading::Manager::Tick();
     OBJ_GameObject_DoDelayedVisualFree(false);
     CHECK_MediaError();
+    if (ENG_gp_FrameEnd != nullptr) ENG_gp_FrameEnd();
   }
 
   if (CAudioManager* am = CAudioManager::ms_pInstance)

@@ -30,6 +30,9 @@ using ENG_tdpfn_Engine = void (*)(uintptr_t argument);
 extern ENG_tdpfn_Input ENG_gp_Input;
 extern ENG_tdpfn_Display ENG_gp_Display;
 extern ENG_tdpfn_Engine ENG_gp_Engine;
+// Called at the end of every iteration when set; null in the game. The benchmarks time frames with it.
+using ENG_tdpfn_FrameEnd = void (*)();
+extern ENG_tdpfn_FrameEnd ENG_gp_FrameEnd;
 
 // Runs until the loop ends; once per start/stop cycle.
 void ENG_Loop();

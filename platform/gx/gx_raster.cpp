@@ -21,9 +21,12 @@ namespace gxhost {
 
 namespace {
 
-constexpr int kTile = 32;
+// Tiles are wide so that a row's span is long enough for the vectorised loops over it; kTile, the
+// width, bounds every span.
+constexpr int kTile = 64;
+constexpr int kTileH = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
-constexpr int kTilesY = (kEfbHeight + kTile - 1) / kTile;
+constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
 constexpr int kMaxWorkers = 16;
 constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
 // The console's largest texture side.
@@ -283,8 +286,14 @@ struct Span {
 
 // What a coordinate the vertices do not carry reads: s = t = 0, q = 1.
 alignas(32) constexpr float kZeros[kTile] = {};
-alignas(32) constexpr float kOnes[kTile] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+struct Ones {
+  float v[kTile];
+  constexpr Ones() : v() {
+    for (float& f : v) f = 1.0f;
+  }
+};
+alignas(32) constexpr Ones kOnesRow;
+constexpr const float* kOnes = kOnesRow.v;
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -1177,9 +1186,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
 // Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
 __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int tile) {
   const int tx = tile % kTilesX, ty = tile / kTilesX;
-  const int x0 = tx * kTile, y0 = ty * kTile;
+  const int x0 = tx * kTile, y0 = ty * kTileH;
   const int x1 = x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile;
-  const int y1 = y0 + kTile > kEfbHeight ? kEfbHeight : y0 + kTile;
+  const int y1 = y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH;
   const HostVec<uint32_t>& bin = gBins[tile];
   for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(gTris[bin[i]], x0, y0, x1, y1);
 }
@@ -1386,8 +1395,8 @@ void FlushRaster() {
       continue;
     const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
     const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
-    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTile;
-    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTile;
+    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
+    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
     for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
       for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
   }

@@ -389,6 +389,21 @@ Bytes MultitrackResource(const MultitrackDesc& desc) {
   }
   const size_t embedded = desc.streamed != 0 ? std::min<size_t>(desc.prefetch, desc.stream.size()) : desc.stream.size();
   data.insert(data.end(), desc.stream.begin(), desc.stream.begin() + static_cast<std::ptrdiff_t>(embedded));
+  if (!desc.markers.empty()) {
+    // 8-byte entries {name offset, time}, the names after the table; offsets from the data part's start.
+    const uint32_t table = static_cast<uint32_t>(data.size());
+    PutBE32(head, 84, static_cast<uint32_t>(desc.markers.size()));
+    PutBE32(head, 88, table);
+    data.resize(data.size() + 8 * desc.markers.size(), 0);
+    for (size_t i = 0; i < desc.markers.size(); ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &desc.markers[i].second, 4);
+      PutBE32(data, table + static_cast<uint32_t>(8 * i), static_cast<uint32_t>(data.size()));
+      PutBE32(data, table + static_cast<uint32_t>(8 * i + 4), bits);
+      data.insert(data.end(), desc.markers[i].first.begin(), desc.markers[i].first.end());
+      data.push_back(0);
+    }
+  }
   head.insert(head.end(), data.begin(), data.end());
   return ObjectFile(kTypeResource, head);
 }

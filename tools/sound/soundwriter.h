@@ -206,6 +206,8 @@ struct MultitrackDesc {
   std::vector<MttElement> elements;
   Bytes stream;      // the whole stream
   uint32_t prefetch = 0;  // streamed: the bytes of its head embedded in the resource (0 none)
+  // Wave markers {name, time in seconds}, in increasing time: a table after the embedded bytes.
+  std::vector<std::pair<std::string, float>> markers;
 };
 // A multitrack resource: the 128-byte head, the element table, then the embedded stream (or, streamed,
 // its prefetched head). A streamed resource's stream goes in its own file: StreamedSoundFile.

@@ -92,6 +92,13 @@ void* Alloc(uint32_t bytes) { return RuloExt::Memory::Alloc(bytes == 0 ? 4 : byt
 bool Grow(void** block, uint32_t* size, uint32_t bytes) {
   if (*size >= bytes && *block != nullptr) return true;
   void* grown = RuloExt::Memory::Realloc(*block, bytes, 4);
+  if (grown == nullptr && *block != nullptr) {
+    // Not every memory service resizes: a new block takes the old contents.
+    grown = RuloExt::Memory::Alloc(bytes, 4);
+    if (grown == nullptr) return false;
+    std::memcpy(grown, *block, *size < bytes ? *size : bytes);
+    RuloExt::Memory::Free(*block, 4);
+  }
   if (grown == nullptr) return false;
   *block = grown;
   *size = bytes;

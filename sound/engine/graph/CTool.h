@@ -104,7 +104,8 @@ namespace SndTool {
 
 // Tool memory, from the sound engine's memory service.
 void* Alloc(uint32_t bytes);
-// Grows *block (kept on failure) to hold at least `bytes`; false when it cannot.
+// Grows *block (kept on failure) to hold at least `bytes`, keeping its first *size bytes, also over a
+// memory service that cannot resize; false when it cannot.
 bool Grow(void** block, uint32_t* size, uint32_t bytes);
 void Free(void* block);
 

@@ -35,6 +35,28 @@ void TFader::InitFadeVolume(int32_t volume) {
   m_bFading = 0;
 }
 
+bool SND_tdstFadeInfo_::AppendTrack(const SND_tdstFadeInfo_& fade, uint32_t channel) {
+  if (ulNbTracks >= SND_C_FADE_INFO_MAX_TRACKS) return false;
+  astTracks[ulNbTracks++] = {fade.rProgress,     fade.eFadeType, fade.rDuration,      fade.rStartVolume,
+                             fade.rTargetVolume, fade.bFading,   fade.rCurrentVolume, channel};
+  return true;
+}
+
+SND_tdstFadeInfo_ SND_tdstFadeInfo_::Track(uint32_t i) const {
+  const SND_tdstTrackFadeInfo& t = astTracks[i];
+  return {t.rProgress, t.eFadeType, t.rDuration, t.rStartVolume, t.rTargetVolume, t.bFading, t.rCurrentVolume};
+}
+
+void SND_tdstFadeInfo_::CopyWords(const SND_tdstFadeInfo_& fade) {
+  rProgress = fade.rProgress;
+  eFadeType = fade.eFadeType;
+  rDuration = fade.rDuration;
+  rStartVolume = fade.rStartVolume;
+  rTargetVolume = fade.rTargetVolume;
+  bFading = fade.bFading;
+  rCurrentVolume = fade.rCurrentVolume;
+}
+
 void TFader::GetFadeInfos(SND_tdstFadeInfo_* info) const {
   const int32_t total = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_stOutputFormat.ulFrequency), m_rDuration);
   info->rProgress = m_bFading ? 65536 - SND_fn_rDivRealRealSnd(m_lFramesLeft, total) : 0;

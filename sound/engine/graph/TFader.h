@@ -6,6 +6,21 @@
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/graph/sndmath.h"
 
+// One track's fade in the record of a multitrack: the seven fade words and the multitrack's channel id.
+struct SND_tdstTrackFadeInfo {
+  int32_t rProgress;
+  _SND_tdeFadeType eFadeType;
+  int32_t rDuration;
+  int32_t rStartVolume;
+  int32_t rTargetVolume;
+  uint32_t bFading;
+  int32_t rCurrentVolume;
+  uint32_t ulChannel;
+};
+
+// A multitrack has at most this many tracks, so one record holds the entries of a whole path.
+constexpr uint32_t SND_C_FADE_INFO_MAX_TRACKS = 16;
+
 struct SND_tdstFadeInfo_ {
   int32_t rProgress;  // 16.16 fraction elapsed
   _SND_tdeFadeType eFadeType;
@@ -14,6 +29,16 @@ struct SND_tdstFadeInfo_ {
   int32_t rTargetVolume;
   uint32_t bFading;
   int32_t rCurrentVolume;
+  // The multitrack paths' per-track entries, in track order; entries past the table are dropped.
+  uint32_t ulNbTracks = 0;
+  SND_tdstTrackFadeInfo astTracks[SND_C_FADE_INFO_MAX_TRACKS] = {};
+
+  // Appends {the seven words of `fade`, channel}; false when the table is full.
+  bool AppendTrack(const SND_tdstFadeInfo_& fade, uint32_t channel);
+  // The seven words of entry i as a record of its own (no entries).
+  SND_tdstFadeInfo_ Track(uint32_t i) const;
+  // Takes the seven words of `fade`; the entries stay.
+  void CopyWords(const SND_tdstFadeInfo_& fade);
 };
 
 class TFader : public CSingleChildTool {

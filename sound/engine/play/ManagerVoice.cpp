@@ -9,6 +9,8 @@
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/ToolExt.h"
+#include "sound/engine/play/sndmic.h"
+#include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace {
@@ -188,8 +190,9 @@ void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, u
 
 // A 3D multitrack's track by its spatial mode: not positioned (3) plays as a 2D sound without rolloff;
 // positioned by the game (2) takes its position and occlusion from the multitrack callbacks; placed by
-// the user bus (1) asks the multitrack extension's bus callback; placed at a speaker (0) stays at the
-// sound's own place (the renderer's speaker buses are not reached). No track has Doppler.
+// the user bus (1) asks the multitrack extension's bus callback; placed at a speaker (0) goes to that
+// speaker's place around the listener (speaker 5 of a positioned sound keeps its distance), or, with
+// speaker buses in hardware, to the listener. No track has Doppler.
 void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const {
   param.ulFlags |= SND_C_PARAM_NO_DOPPLER;
   _tdstMultiTrackElement track;
@@ -202,13 +205,30 @@ void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam
     param.ulFlags |= SND_C_PARAM_NO_POSITION;
     return;
   }
+  const bool keepDistance =
+      track.ulSpatialMode == 0 && track.ulSpeakerOrBus == 5 && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
   param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
+  if (track.ulSpatialMode == 0) PlaceAtSpeaker(param, track.ulSpeakerOrBus, keepDistance);
   if (track.ulSpatialMode == 2) SetMtt3dParam(param, output);
   if (track.ulSpatialMode == 1) {
     if (const MultitrackExt* ext = SND_GetMultitrackExt())
       ext->CallUserBusCallback(param.pvGameObject, param.pvUserData, track.ulSpeakerOrBus, param.stPos);
   }
-  if (track.ulSpatialMode == 1 || track.ulSpatialMode == 2) UpdateMttRolloffInSoundParam(param, output, track);
+  if (track.ulSpatialMode == 1 || track.ulSpatialMode == 2 || keepDistance)
+    UpdateMttRolloffInSoundParam(param, output, track);
+}
+
+void ManagerToolVoice::PlaceAtSpeaker(_SoundParam& param, uint32_t speaker, bool keepDistance) {
+  const Rulo::Private::SndManagerHooks& hooks = Hooks();
+  const bool bus = hooks.isSpeakerBusSupported != nullptr && hooks.isSpeakerBusSupported();
+  if (!bus) {
+    const float distance = keepDistance ? SND_GetSoundObjectDistanceToMic(param) : 1.0f;
+    const int32_t angle = hooks.getSpeakerBusAngle != nullptr ? hooks.getSpeakerBusAngle(static_cast<int32_t>(speaker)) : 0;
+    param.stPos = SND_GetSpeakerPositionFromAngle(static_cast<_SND_tdeAngle>(angle), static_cast<_tdeSpeaker>(speaker));
+    if (keepDistance) SND_ScaleSoundObjectDistanceToMic(param, distance < 0.01f ? 0.01f : distance);
+  } else if (!keepDistance) {
+    param.stPos = SND_GetMicroPosition();
+  }
 }
 
 void ManagerToolVoice::SetMtt3dParam(_SoundParam& param, uint32_t output) const {

@@ -127,6 +127,9 @@ class ManagerToolVoice : public ManagerVoice {
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;
   void UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const;
   void SetMtt3dParam(_SoundParam& param, uint32_t output) const;
+  // A speaker track's place: the speaker's position (at the sound's own distance when keepDistance), or
+  // the listener's with speaker buses in hardware.
+  static void PlaceAtSpeaker(_SoundParam& param, uint32_t speaker, bool keepDistance);
   void UpdateMttRolloffInSoundParam(_SoundParam& param, uint32_t output, const _tdstMultiTrackElement& track) const;
   bool CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& source, const _SND_tdstToolFormat& mixer,
                               const _SoundParam& param, const RULOFXCHAININFO& chain);

@@ -154,8 +154,7 @@ MultitrackExt::~MultitrackExt() { SND_SetTrackChannelsQuery(nullptr); }
 
 bool MultitrackExt::LoadMultiTrackResource(const uint8_t* diskHead, uint8_t* memory, char*, uint8_t* data,
                                            uint32_t dataSize) const {
-  // Wave markers of multitracks are bound by the wave marker extension once it exists; their count and
-  // table offset stay in the head.
+  // The wave marker count and table offset stay in the head, where the marker queries read them.
   return SND_fn_bLoadMultiTrackResourceImage(diskHead, memory, data, dataSize);
 }
 

@@ -331,16 +331,25 @@ void OneShotMULTITRACKPath::IndexedFadeTrack(int32_t volume, int32_t duration, _
   if (m_ppBranches[track] != nullptr && m_ppFaders[track] != nullptr) m_ppFaders[track]->StartFade(duration, type, volume);
 }
 
+// One entry per track, the record's own count started again; the head words are the last track's.
 void OneShotMULTITRACKPath::GetFadeInfos(SND_tdstFadeInfo_* info) {
-  if (m_ppBranches != nullptr && m_ulArrayTracks > 0 && m_ppBranches[0] != nullptr) {
-    m_ppBranches[0]->GetFadeInfos(info);
-  } else {
-    *info = SND_tdstFadeInfo_{};
+  info->ulNbTracks = 0;
+  for (uint32_t i = 0; m_ppBranches != nullptr && i < m_ulArrayTracks; ++i) {
+    SND_tdstFadeInfo_ fade{};
+    if (m_ppBranches[i] == nullptr) continue;
+    m_ppBranches[i]->GetFadeInfos(&fade);
+    info->CopyWords(fade);
+    info->AppendTrack(fade, m_ulChannel);
   }
 }
 
+// Each track takes its own entry back, when the entry was made for this path's channel.
 void OneShotMULTITRACKPath::SetFadeInfos(SND_tdstFadeInfo_* info) {
-  if (m_ppBranches != nullptr && m_ulArrayTracks > 0 && m_ppBranches[0] != nullptr) m_ppBranches[0]->SetFadeInfos(info);
+  for (uint32_t i = 0; m_ppBranches != nullptr && i < m_ulArrayTracks && i < info->ulNbTracks; ++i) {
+    if (m_ppBranches[i] == nullptr || info->astTracks[i].ulChannel != m_ulChannel) continue;
+    SND_tdstFadeInfo_ fade = info->Track(i);
+    m_ppBranches[i]->SetFadeInfos(&fade);
+  }
 }
 
 void OneShotMULTITRACKPath::Pause() const {

@@ -312,16 +312,25 @@ void OneShotMULTITRACK3DPath::IndexedFadeTrack(int32_t volume, int32_t duration,
   if (m_ppBranches[track] != nullptr && m_ppFaders[track] != nullptr) m_ppFaders[track]->StartFade(duration, type, volume);
 }
 
+// One entry per track after those already present (zeros for a track without branch); the head words
+// are the last track's.
 void OneShotMULTITRACK3DPath::GetFadeInfos(SND_tdstFadeInfo_* info) {
-  if (m_ppBranches != nullptr && m_ppBranches[0] != nullptr) {
-    m_ppBranches[0]->GetFadeInfos(info);
-  } else {
-    *info = SND_tdstFadeInfo_{};
+  for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
+    SND_tdstFadeInfo_ fade{};
+    if (m_ppBranches != nullptr && m_ppBranches[i] != nullptr) {
+      m_ppBranches[i]->GetFadeInfos(&fade);
+      info->CopyWords(fade);
+    }
+    info->AppendTrack(fade, m_ppBranches != nullptr && m_ppBranches[i] != nullptr ? m_ulChannel : 0);
   }
 }
 
 void OneShotMULTITRACK3DPath::SetFadeInfos(SND_tdstFadeInfo_* info) {
-  if (m_ppBranches != nullptr && m_ppBranches[0] != nullptr) m_ppBranches[0]->SetFadeInfos(info);
+  for (uint32_t i = 0; m_ppBranches != nullptr && i < m_ulNbTracks && i < info->ulNbTracks; ++i) {
+    if (m_ppBranches[i] == nullptr || info->astTracks[i].ulChannel != m_ulChannel) continue;
+    SND_tdstFadeInfo_ fade = info->Track(i);
+    m_ppBranches[i]->SetFadeInfos(&fade);
+  }
 }
 
 void OneShotMULTITRACK3DPath::Pause() const {

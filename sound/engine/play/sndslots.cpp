@@ -290,7 +290,7 @@ float SND_fn_fGetPosSxd(void* voice) {
 bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams& params) {
   return g_managerHooks.testIsPlaying != nullptr && g_managerHooks.testIsPlaying(voice, params);
 }
-// Wave markers are not built yet: a sample reports none.
+// The markers a sample's or multitrack's position passed since the last query.
 bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* voice, const CWaveMarkerParams& params) {
   if (voice == nullptr || voice == SND_C_NO_HANDLE) return true;
   SndToolAutoLock lock;

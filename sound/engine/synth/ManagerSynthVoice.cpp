@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sound/engine/graph/sndtoollock.h"
+#include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/Theme.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
@@ -42,6 +43,8 @@ _tdstToolFormatPCM OutputFormat(const _tdstBlockResourceMem* res, uint32_t depth
   switch (SndRes::Type(res)) {
     case SND_C_RES_SAMPLE: return {SndRes::Channels(res), SndRes::Rate(res)};
     case SND_C_RES_SYNTHESIS: return {SndRes::Word(res, SndSynth::kChannels), SndRes::Word(res, SndSynth::kRate)};
+    // The largest channel count and, apart from it, the largest rate of its tracks.
+    case SND_C_RES_MULTITRACK: return {SndRes::Multitrack::MaxChannels(res), SndRes::Multitrack::MaxFrequency(res)};
     case SND_C_RES_THEME: {
       _tdstToolFormatPCM most = {0, 0};
       if (depth >= kMaxThemeDepth) return most;

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "sound/engine/graph/CTool.h"
 #include "sound/engine/graph/TAdder.h"
 #include "sound/engine/graph/TConverter.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/graph/TFader.h"
 #include "sound/engine/graph/TPitchShifter.h"
 #include "sound/engine/graph/TVolPan.h"
+#include "sound/engine/rulodefaultquorallocator.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/sound_os_environment.h"
 
@@ -324,6 +328,43 @@ TEST_F(Graph, MixerSumsAndSaturates) {
     EXPECT_EQ(buf[127], c.expected) << c.what;
     TAdder::Destroy_TAdder(&adder);
   }
+}
+
+// Over a memory service that cannot resize, the mixer's scratch buffer still grows when the pulls do,
+// and a grown block keeps what it held.
+TEST_F(Graph, ToolMemoryGrowsWithoutAResizingService) {
+  struct Plain {
+    static void* Alloc(size_t size, uint32_t) { return std::malloc(size); }
+    static void Free(void* block, uint32_t) { std::free(block); }
+  };
+  static const RuloExt::Memory::Hooks plain{Plain::Alloc, Plain::Free, nullptr};
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&plain);
+
+  void* block = SndTool::Alloc(8);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, "abcdefgh", 8);
+  uint32_t size = 8;
+  ASSERT_TRUE(SndTool::Grow(&block, &size, 4096));
+  EXPECT_EQ(size, 4096u);
+  EXPECT_EQ(std::memcmp(block, "abcdefgh", 8), 0);
+  SndTool::Free(block);
+
+  TAdder* adder = nullptr;
+  ASSERT_EQ(TAdder::Create_TAdder(&adder, kStereo32), 0);
+  SampleSource a(kStereo32, 1000, {{SND_TOOL_OK, 256}, {SND_TOOL_OK, 512}});
+  SampleSource b(kStereo32, 2000, {{SND_TOOL_OK, 256}, {SND_TOOL_OK, 512}});
+  adder->AddChild(&a);
+  adder->AddChild(&b);
+  std::vector<int16_t> buf(1024);
+  for (uint32_t frames : {256u, 512u}) {
+    _SND_tdstToolBufferSample request{frames, buf.data()};
+    uint32_t got = 0;
+    EXPECT_EQ(adder->GetDataSample(&request, &got, nullptr), SND_TOOL_OK) << frames;
+    EXPECT_EQ(got, frames);
+    EXPECT_EQ(buf[2 * frames - 1], 3000) << frames;
+  }
+  TAdder::Destroy_TAdder(&adder);
+  RuloExt::Memory::SetHooks(&previous);
 }
 
 TEST_F(Graph, MixerPadsShortChildrenAndCountsIds) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/play/play_fixture.h"
@@ -213,6 +214,58 @@ TEST_F(MultitrackTest, TheTracksOfA3DMultitrackPlayApartEachWithItsVolumeClamped
   EXPECT_NEAR(out[2 * 500 + 1], 1000, 2);
 }
 
+// A tone at a quarter of the rate on a positioned track: a user low-pass at 500 Hz takes most of it away,
+// given with the play request at once, given later from the next parameter update on.
+TEST_F(MultitrackTest, AUserLowPassActsOnThe3DTrackItIsGivenTo) {
+  constexpr uint32_t kFrames = 8192;
+  std::vector<int16_t> tone(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) tone[i] = static_cast<int16_t>(i % 4 == 0 ? 12000 : i % 4 == 2 ? -12000 : 0);
+  Bytes pcm;
+  for (int16_t v : tone) {
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  soundtool::MultitrackDesc desc;
+  desc.userEffects = 1;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3}};
+  desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, Dc(kFrames, {0})}}, 8);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  RULOFXINIT lowPass{CRULOPrivateEffects::m_ulLowPassId, nullptr};
+  RULOFXCHAININFO chain;
+  ASSERT_TRUE(chain.Append(&lowPass));
+  ASSERT_TRUE(chain.Info(0).stParams.Set(0, {1, RULOFXPARAM::FromFloat(500.0f)}));
+  chain.m_bChainChanged = 1;
+  // The largest sample of the last half of a pull.
+  const auto peak = [this](uint32_t frames) {
+    const std::vector<int16_t> out = Pull(frames);
+    int32_t most = 0;
+    for (uint32_t i = frames; i < 2 * frames; ++i) most = std::max(most, std::abs(int32_t{out[i]}));
+    return most;
+  };
+  const _SoundParam p = Param();
+  int32_t voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0);
+  ASSERT_GE(voice, 0);
+  const int32_t plain = peak(1024);
+  ASSERT_GT(plain, 2000);
+  SND_fn_vStopSnd(voice);
+  Pull(256);
+
+  voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0, &chain);
+  ASSERT_GE(voice, 0);
+  EXPECT_LT(peak(1024), plain / 5);
+  SND_fn_vStopSnd(voice);
+  Pull(256);
+
+  voice = SND_fn_lPlaySnd(kResource, -1, p, 0, 0);
+  ASSERT_GE(voice, 0);
+  EXPECT_GT(peak(512), plain / 2);
+  SND_fn_vSetParamSnd(voice, p, &chain);
+  SND_fn_vSetParamSnd(voice, p, &chain);
+  EXPECT_LT(peak(1024), plain / 5);
+  SND_fn_vStopSnd(voice);
+}
+
 TEST_F(MultitrackTest, ALoopingMultitrackJoinsEachPassToTheLastSampleExactly) {
   for (uint32_t mode : {3u, 2u}) {
   SCOPED_TRACE(mode == 3 ? "2D tracks: the looping path" : "a 3D track: the 3D looping path");
@@ -357,6 +410,58 @@ TEST_F(MultitrackTest, TheFinalVolumeAveragesTheTracksAndAnIndexedFadeLeavesTheC
   SND_GetMultitrackExt()->IndexedFadeTrack(-96 * 65536, 0, SND_eFadeLinear, 1, kChannel);
   EXPECT_NEAR(Pull(512)[2 * 256], 1000, 2);
   EXPECT_EQ(Rulo::RuloProjectSettings::Instance()->GetMultitrackChannelVolume(kChannel)[1], 0u);
+}
+
+// The fade record keeps every track's fade with the multitrack's channel, and a path that takes it over
+// continues each track's own fade; entries of another channel are left alone. The 3D path appends.
+TEST_F(MultitrackTest, TheFadeRecordKeepsEachTracksFadeForItsChannel) {
+  for (uint32_t mode : {3u, 2u}) {
+    SCOPED_TRACE(mode == 3 ? "mixed tracks" : "3D tracks");
+    const uint32_t id = kResource + mode;
+    LoadMultitrack(id, {{{}, Dc(32000, {1000})}, {{}, Dc(32000, {2000})}},
+                   {{.rate = 32000, .channels = 1, .frames = 32000},
+                    {.rate = 32000, .channels = 1, .frames = 32000, .spatialMode = mode}});
+    const int32_t first = Play(id);
+    const int32_t second = Play(id);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    SndToolAutoLock lock;
+    ASSERT_EQ(ManagerVoice::List().Size(), 2u);
+    CPath* from = static_cast<ManagerToolVoice*>(ManagerVoice::List()[0])->m_pPath;
+    CPath* to = static_cast<ManagerToolVoice*>(ManagerVoice::List()[1])->m_pPath;
+    from->SetTrackVolume(-12 * 65536, 0x8000, SND_eFadeLinear, 1, kChannel);
+
+    SND_tdstFadeInfo_ record{};
+    // The 3D path keeps what the record holds and appends; the mixed one starts it again.
+    SND_tdstFadeInfo_ ignored{};
+    record.AppendTrack(ignored, kChannel + 1);
+    from->GetFadeInfos(&record);
+    const uint32_t at = mode == 2 ? 1 : 0;
+    ASSERT_EQ(record.ulNbTracks, at + 2);
+    EXPECT_EQ(record.astTracks[at].bFading, 0u);
+    EXPECT_EQ(record.astTracks[at + 1].bFading, 1u);
+    EXPECT_EQ(record.astTracks[at + 1].rTargetVolume, -12 * 65536);
+    for (uint32_t i = at; i < at + 2; ++i) EXPECT_EQ(record.astTracks[i].ulChannel, kChannel);
+
+    SND_tdstFadeInfo_ own{};
+    own.AppendTrack(record.Track(at), kChannel);
+    own.AppendTrack(record.Track(at + 1), kChannel);
+    SND_tdstFadeInfo_ other = own;
+    for (SND_tdstTrackFadeInfo& t : other.astTracks) t.ulChannel = kChannel + 1;
+    SND_tdstFadeInfo_ after{};
+    to->SetFadeInfos(&other);
+    to->GetFadeInfos(&after);
+    EXPECT_EQ(after.astTracks[1].bFading, 0u);
+    to->SetFadeInfos(&own);
+    after = {};
+    to->GetFadeInfos(&after);
+    EXPECT_EQ(after.astTracks[0].bFading, 0u);
+    EXPECT_EQ(after.astTracks[1].bFading, 1u);
+    EXPECT_EQ(after.astTracks[1].rTargetVolume, -12 * 65536);
+    EXPECT_EQ(after.astTracks[1].rDuration, 0x8000);
+    SND_fn_vStopSnd(first);
+    SND_fn_vStopSnd(second);
+  }
 }
 
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {

@@ -157,5 +157,47 @@ TEST_F(Markers, AParameterUpdateOfAPlayingSampleReportsThePassedMarkers) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"m0", "m1"}));
 }
 
+// A multitrack reports the markers of its own table as its position passes them, with its tracks
+// unpositioned or one of them in 3D; a looping one starts its wrap at 0.
+TEST_F(Markers, AMultitrackReportsItsMarkersAsItPlays) {
+  constexpr uint32_t kMulti = 0x20000306;
+  for (uint32_t mode : {3u, 2u}) {
+    SCOPED_TRACE(mode);
+    Log().clear();
+    soundtool::MultitrackDesc desc;
+    desc.id = kMulti + mode;
+    desc.elements = {{.frames = 3200}, {.frames = 3200, .spatialMode = mode}};
+    const Bytes pcm(6400, 0x10);
+    desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, pcm}}, 4);
+    desc.markers = {{"m0", 0.01f}, {"m1", 0.05f}};
+    Load(kMulti + mode, soundtool::MultitrackResource(desc));
+    _SoundParam param = Param();
+    param.pvObjectType = kType;
+    void* voice = SND_fn_lPlaySnd(Ref(kMulti + mode), -1, &param, 0, 0, RULOFXCHAININFO());
+    ASSERT_NE(voice, SND_C_NO_HANDLE);
+    Pull(256);
+    ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"m0"}));
+    // Pulls larger than the first grow the mix buffers of the path.
+    Pull(2048);
+    ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"m0", "m1"}));
+    SND_fn_vStopSnd(voice);
+  }
+  soundtool::MultitrackDesc looping;
+  looping.id = kMulti;
+  looping.looping = 1;
+  looping.elements = {{.frames = 100}, {.frames = 100}};
+  looping.stream = soundtool::MultitrackStream({{{}, Bytes(200, 0)}, {{}, Bytes(200, 0)}}, 1);
+  looping.markers = {{"a", 0.5f}, {"b", 2.0f}, {"c", 2.9f}};
+  WaveMarkerVoice v = Voice(kMulti, soundtool::MultitrackResource(looping));
+  EXPECT_EQ(v.m_ulNbWaveMarkers, 3u);
+  const _tdstWaveMarkerList list = v.RetrieveWaveMarkerListFromResource();
+  Log().clear();
+  EXPECT_EQ(v.GetWaveMarkerOccurenceList(2.8f, query_, &list), 1);
+  EXPECT_EQ(v.GetWaveMarkerOccurenceList(1.0f, query_, &list), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "a"}));
+}
+
 }  // namespace
 }  // namespace play_test

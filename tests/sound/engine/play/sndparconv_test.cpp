@@ -216,5 +216,48 @@ TEST_F(Listener, ASampleAssignedToASpeakerIsPlacedThere) {
   }
 }
 
+// A multitrack's speaker tracks take the same places: speaker 1 its own without rolloff, speaker 5 of a
+// positioned sound the listener's direction at the sound's distance with the track's rolloff, speaker 5
+// of an unpositioned sound speaker 5's place; the 2D track stays unpositioned.
+TEST_F(Listener, AMultitracksSpeakerTracksArePlacedAtTheirSpeakers) {
+  constexpr uint32_t kMulti = 0x20000041;
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.frames = 10, .spatialMode = 0, .speaker = 1, .rolloff = 0x70000001u},
+                   {.frames = 10, .spatialMode = 0, .speaker = 5, .rolloff = 0x70000002u},
+                   {.frames = 10, .spatialMode = 3}};
+  const Bytes pcm(20, 0);
+  desc.stream = soundtool::MultitrackStream({{{}, pcm}, {{}, pcm}, {{}, pcm}}, 1);
+  Load(kMulti, soundtool::MultitrackResource(desc));
+  SndToolAutoLock lock;
+  ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kMulti).m_index), Param(), RULOFXCHAININFO(), 3, 1);
+  ASSERT_NE(voice, nullptr);
+  auto* tool = static_cast<ManagerToolVoice*>(voice);
+  ASSERT_EQ(tool->m_ulNbOutputs, 3u);
+  _SoundParam positioned = At({6, 0, 0});
+  positioned.ulFlags = 0;
+  _SoundParam out[3];
+  for (uint32_t t = 0; t < 3; ++t) tool->ConvertPublicToPrivateSoundParam(positioned, t, out[t]);
+  EXPECT_NEAR(out[0].stPos.x, -7.0710678f, 0.001f);
+  EXPECT_NEAR(out[0].stPos.z, 7.0710678f, 0.001f);
+  EXPECT_EQ(out[0].ulRolloffId, 0xFFFFFFFFu);
+  EXPECT_NEAR(out[1].stPos.x, 0.0f, 0.001f);
+  EXPECT_NEAR(out[1].stPos.z, 6.0f, 0.001f);
+  EXPECT_EQ(out[1].ulRolloffId, 0x70000002u);
+  for (uint32_t t = 0; t < 2; ++t) EXPECT_EQ(out[t].ulFlags & SND_C_PARAM_NO_POSITION, 0u) << t;
+  EXPECT_NE(out[2].ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+
+  _SoundParam flat = At({6, 0, 0});
+  flat.ulFlags = SND_C_PARAM_NO_POSITION;
+  _SoundParam speaker5;
+  tool->ConvertPublicToPrivateSoundParam(flat, 1, speaker5);
+  const SND_tdstVectorFloat place = SND_GetSpeakerPositionFromAngle(
+      static_cast<_SND_tdeAngle>(Rulo::Private::GetSndManagerHooks().getSpeakerBusAngle(5)), static_cast<_tdeSpeaker>(5));
+  EXPECT_NEAR(speaker5.stPos.x, place.x, 0.001f);
+  EXPECT_NEAR(speaker5.stPos.z, place.z, 0.001f);
+  EXPECT_EQ(speaker5.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_EQ(speaker5.ulRolloffId, 0xFFFFFFFFu);
+  ManagerVoice::DeleteManagerVoice(voice);
+}
+
 }  // namespace
 }  // namespace play_test

@@ -219,6 +219,20 @@ TEST_F(SynthManagerTest, PathParametersFollowTheOutputAndThePositionFormat) {
     EXPECT_EQ(f.ulNbChannels, 2u) << theme;
     EXPECT_EQ(f.ulFrequency, 32000u) << theme;
   }
+  // A multitrack gives its largest channel count and its largest rate, each apart (here from different
+  // tracks), and so does a theme playing it.
+  soundtool::MultitrackDesc multi;
+  multi.id = kTextureSample + 5;
+  multi.elements = {{.rate = 44100, .channels = 1, .frames = 4}, {.rate = 22050, .channels = 2, .frames = 4}};
+  multi.stream = soundtool::MultitrackStream({{{}, soundtool::Bytes(8, 0)}, {{}, soundtool::Bytes(16, 0)}}, 1);
+  Load(kTextureSample + 5, soundtool::MultitrackResource(multi));
+  Load(kTextureSample + 6, soundtool::ThemeResource({.parts = {{kTextureSample + 5}}}));
+  for (uint32_t res : {kTextureSample + 5, kTextureSample + 6}) {
+    Rulo::DataLockGuard guard;
+    const _tdstToolFormatPCM f = SND_GetResourceOutputFormat(SndResourceHandle(Ref(res).m_index).GetNativePtr());
+    EXPECT_EQ(f.ulNbChannels, 2u) << res;
+    EXPECT_EQ(f.ulFrequency, 44100u) << res;
+  }
   // Not loaded, or not a usable output: nothing.
   const _SND_tdstToolFormat none{1, 1, 3, 32000};
   EXPECT_EQ(Create_SynthPath(path, &none, SndResourceHandle(Ref(kSynth).m_index), &p, &chain_), -1);

@@ -1,0 +1,376 @@
+// The program on the demo disc, in this process: the time from the engine's start to its first frame, the
+// steady cost of a frame on the demo's busiest scene (the stage during the song, danced by the disc's good
+// input trace, with the music playing) as CPU time per frame with its median and 99th percentile, and the
+// peak use of the two memory banks. Headless: SDL's audio goes to its dummy device and no window is
+// linked. (app_demo_bench measures the same program as a child process, as run.sh starts it.)
+//
+// The process is brought up once as the program's entry does it (OS, memory, framework, video, disc,
+// pads, display); each benchmark iteration then runs the engine's own start/stop cycle, the one a reset
+// repeats, for as many frames as it needs. The disc is made by make_demo_disc into a directory of its own;
+// the engine's messages of each cycle go to a log file there, which the benchmark reads.
+//
+// Frame figures: "main" is the main thread's CPU time (the engine's frame, with the main thread's share
+// of the host's software rasteriser), "all" the CPU time of every thread of the process in that frame
+// (the rasteriser's workers and the sound mixer too), "wall" the time between two frame ends, paced by
+// the video's retraces. Memory figures per bank: "touched" is the bank's pages the process ever wrote or
+// read (the banks are reserved without backing, so this is the high-water mark the OS sees), "in_use"
+// the highest use seen at the ends of frames: the bank less the free pages of its framework page reserve,
+// the free bytes of its OS heaps and its free arena. Both cover the whole process up to that benchmark.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "engine/base/LOAread.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/ResetManager.h"
+#include "framework/MEMdyn.h"
+#include "framework/initializer.h"
+#include "framework/memheap.h"
+#include "framework/memhook.h"
+#include "framework/memsecondarypagealloc.h"
+#include "framework/memsyspage.h"
+#include "framework/switcherhook.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/host/settings.h"
+#include "platform/os/os.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad.h"
+
+extern char** environ;
+
+namespace {
+
+// The demo's world list, where run.sh starts, and the disc's good dance: the song starts on the trace's
+// frame 90 and lasts 520 frames (demo/scripts/DemoSong.h). The remotes' library starts with the framework,
+// once a process, and its trace plays by the frames of every cycle since: the song runs first.
+char kBusiestScene[] = "--StartMap-3D000100";
+constexpr const char* kGoodTrace = "input/dance_good.trace";
+constexpr int kSongFrames = 520, kSongRunFrames = 700;
+
+int64_t Now(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Mark {
+  int64_t wall, main, all;
+};
+
+// Read on the main thread, where the frame loop runs.
+Mark Read() { return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID)}; }
+
+// Frame-end records, fixed arrays: nothing is allocated while the engine runs.
+constexpr int kMaxFrames = 20000;
+Mark g_marks[kMaxFrames];
+int g_frames = 0;
+
+struct Bank {
+  const char* name;
+  uintptr_t base;
+  uint32_t size;
+  uint64_t peakInUse;
+};
+Bank g_banks[2];
+
+uint64_t ArenaFree(void* lo, void* hi) {
+  return hi > lo ? static_cast<uint64_t>(static_cast<char*>(hi) - static_cast<char*>(lo)) : 0;
+}
+
+uint64_t HeapFree(OSHeapHandle heap) {
+  const int32_t n = heap >= 0 ? OSCheckHeap(heap) : -1;
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+uint64_t ReserveFree(Quor::MemReservePageProvider* provider) {
+  if (provider == nullptr) return 0;
+  return static_cast<uint64_t>(provider->Reserve().FreePageCount()) * provider->Reserve().GetPageSize();
+}
+
+// Under the memory lock, which every change of the page reserves holds.
+void SampleMemory() {
+  uint64_t free1 = 0, free2 = 0;
+  {
+    Quor::MemAutoLock lock;
+    free1 = ReserveFree(Quor::MemSysPage::pRef) + ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi());
+    free2 = ReserveFree(Quor::MemSecondaryPageAlloc::pRef) + ArenaFree(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi());
+  }
+  free1 += HeapFree(Quor::MemHeap::m_DefaultHeap);
+  if (OSCurrHeap != Quor::MemHeap::m_DefaultHeap) free1 += HeapFree(OSCurrHeap);
+  const uint64_t free[2] = {free1, free2};
+  for (int b = 0; b < 2; ++b) {
+    const uint64_t used = g_banks[b].size > free[b] ? g_banks[b].size - free[b] : 0;
+    g_banks[b].peakInUse = std::max(g_banks[b].peakInUse, used);
+  }
+}
+
+// Pages of [base, base + size) the process has touched.
+uint64_t TouchedBytes(const Bank& bank) {
+  static unsigned char pages[(512u << 20) / 4096];
+  const long page = sysconf(_SC_PAGESIZE);
+  const size_t count = (bank.size + page - 1) / page;
+  if (count > sizeof pages || mincore(reinterpret_cast<void*>(bank.base), bank.size, pages) != 0) return 0;
+  uint64_t n = 0;
+  for (size_t i = 0; i < count; ++i) n += pages[i] & 1;
+  return n * static_cast<uint64_t>(page);
+}
+
+void OnFrameEnd() {
+  if (g_frames < kMaxFrames) g_marks[g_frames++] = Read();
+  SampleMemory();
+}
+
+// ---- The process -------------------------------------------------------------------------------------
+
+std::string g_disc;
+std::string g_nand;
+std::string g_log;
+int64_t g_processStartNs = 0;
+bool g_started = false;
+
+bool MakeDisc() {
+  const std::string tool = TAVELIN_BENCH_MAKE_DISC;
+  char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(g_disc.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the program's entry does before its start/stop cycle.
+bool StartProcess() {
+  const std::string id = std::to_string(getpid());
+  g_disc = (std::filesystem::temp_directory_path() / ("tavelin-bench-disc-" + id)).string();
+  g_nand = (std::filesystem::temp_directory_path() / ("tavelin-bench-nand-" + id)).string();
+  g_log = g_disc + ".log";
+  if (!MakeDisc()) {
+    std::fprintf(stderr, "app_bench: make_demo_disc could not write %s\n", g_disc.c_str());
+    return false;
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::Settings settings = host::GetSettings();
+  settings.disc = g_disc;
+  settings.nand = g_nand;
+  settings.screenshot.clear();
+  settings.wav.clear();
+  settings.input = (std::filesystem::path(g_disc) / kGoodTrace).string();
+  settings.frames = 1;
+  host::OverrideSettingsForTesting(settings);
+
+  const int64_t start = Now(CLOCK_MONOTONIC);
+  OSInit();
+  DVDSetAutoFatalMessaging(false);
+  KPADHostPlayTracesByFrames(true);
+  RegisterMemoryHook();
+  AllocMEM2AllocatorInMEM2();
+  Quor::StartEngine();
+  GXI_ComputeXFBSize();
+  GXI_alloc_font();
+  CHECK_MediaError();
+  char program[] = "app_bench";
+  char* argv[] = {program, kBusiestScene, nullptr};
+  MAI_ReadCommandLine(2, argv);
+  DVDInit();
+  PADInit();
+  RESET_Init();
+  LOA_SetIsSwapperActive(1);
+  ENG_InitDisplay();
+  GDInterface* display = GDInterface::Create();
+  GDI_pst_GlobalDD = display;
+  MAI_gst_MainHandles.pst_DisplayData = display;
+  GDInterface::pst_Instance = display;
+  if (display != nullptr) {
+    display->ul_RenderFlags |= GDInterface::Cul_RF_Attached;
+    display->AttachDisplay(nullptr);
+  }
+  RESET_CheckForConsoleReset();
+  CHECK_EnableMediaError();
+  g_processStartNs = Now(CLOCK_MONOTONIC) - start;
+
+  g_banks[0] = {"mem1", OSHostGetMEM1Base(), OSGetPhysicalMem1Size(), 0};
+  g_banks[1] = {"mem2", OSHostGetMEM2Base(), OSGetPhysicalMem2Size(), 0};
+  ENG_gp_FrameEnd = OnFrameEnd;
+  return true;
+}
+
+void StopProcess() {
+  if (g_started) {
+    ENG_gp_FrameEnd = nullptr;
+    Quor::ShutDownEngine();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(g_disc, ec);
+  std::filesystem::remove_all(g_nand, ec);
+  std::filesystem::remove(g_log, ec);
+}
+
+// Standard output and error go to the log file while the engine runs.
+class Captured {
+ public:
+  Captured() {
+    std::cout.flush();
+    std::fflush(nullptr);
+    out_ = dup(1);
+    err_ = dup(2);
+    const int fd = open(g_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+  }
+  ~Captured() {
+    std::fflush(nullptr);
+    dup2(out_, 1);
+    dup2(err_, 2);
+    close(out_);
+    close(err_);
+  }
+  Captured(const Captured&) = delete;
+  Captured& operator=(const Captured&) = delete;
+
+ private:
+  int out_, err_;
+};
+
+std::string ReadLog() {
+  std::ifstream in(g_log, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One start/stop cycle of the engine, `frames` frames long; false when start-up stopped.
+bool RunCycle(int64_t frames, benchmark::State& state) {
+  host::Settings settings = host::GetSettings();
+  settings.frames = frames;
+  host::OverrideSettingsForTesting(settings);
+  g_frames = 0;
+  int status = 0;
+  {
+    Captured captured;
+    status = gamecubeMainThread();
+  }
+  if (status != 0 || g_frames == 0) {
+    state.SkipWithError("the engine did not reach its frame loop on the demo disc");
+    return false;
+  }
+  return true;
+}
+
+double Ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+void AddMemoryCounters(benchmark::State& state) {
+  for (const Bank& b : g_banks) {
+    const double mib = 1024.0 * 1024.0;
+    const std::string n = b.name;
+    state.counters[n + "_bank_MiB"] = b.size / mib;
+    state.counters[n + "_in_use_peak_MiB"] = static_cast<double>(b.peakInUse) / mib;
+    state.counters[n + "_touched_MiB"] = static_cast<double>(TouchedBytes(b)) / mib;
+  }
+}
+
+// ---- Start-up ----------------------------------------------------------------------------------------
+
+// From the start of the cycle to the end of its first frame, in which the universe opens and the worlds
+// load. The demo's logo video plays before the frame loop, to its end (two seconds); without it on the
+// disc the figure is the engine's own work. The process's one-time start comes on top (a counter).
+void BM_StartToFirstFrame(benchmark::State& state, bool video) {
+  const std::filesystem::path shown = std::filesystem::path(g_disc) / "videos";
+  const std::filesystem::path hidden = std::filesystem::path(g_disc) / "videos-hidden";
+  std::error_code ec;
+  if (!video) std::filesystem::rename(shown, hidden, ec);
+  std::filesystem::remove_all(g_nand, ec);
+  int64_t firstFrameCpu = 0;
+  for (auto _ : state) {
+    const Mark start = Read();
+    if (!RunCycle(1, state)) break;
+    state.SetIterationTime(static_cast<double>(g_marks[0].wall - start.wall) / 1e9);
+    firstFrameCpu += g_marks[0].main - start.main;
+  }
+  if (!video) std::filesystem::rename(hidden, shown, ec);
+  state.counters["main_cpu_ms"] = Ms(firstFrameCpu) / std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["process_start_ms"] = Ms(g_processStartNs);
+  AddMemoryCounters(state);
+}
+
+// ---- Steady frames -----------------------------------------------------------------------------------
+
+// The q-quantile of the per-frame differences of one clock over frames [first, last).
+double Quantile(int first, int last, int64_t Mark::*clock, double q) {
+  static int64_t d[kMaxFrames];
+  int n = 0;
+  for (int i = first; i < last; ++i) d[n++] = g_marks[i].*clock - g_marks[i - 1].*clock;
+  if (n == 0) return 0;
+  const int k = std::min(n - 1, static_cast<int>(q * n));
+  std::nth_element(d, d + k, d + n);
+  return Ms(d[k]);
+}
+
+// The song's frames, from a few frames after it started to a few before its end. The demo's scripts
+// report their own figure of the same frames (the processor time of the whole program): a counter too.
+void BM_SongFrame(benchmark::State& state) {
+  std::error_code ec;
+  for (auto _ : state) {
+    std::filesystem::remove_all(g_nand, ec);  // no best score yet: every run saves one
+    if (!RunCycle(kSongRunFrames, state)) break;
+    const std::string log = ReadLog();
+    const size_t start = log.find("demo: the song starts on frame ");
+    const size_t report = log.find("demo: a frame of the song took ");
+    // The song's frame N is the loop's frame N (the universe's scripts run once a frame from the first).
+    const int first = start == std::string::npos ? 0 : std::atoi(log.c_str() + start + 31) + 10;
+    const int last = first + kSongFrames - 20;
+    if (start == std::string::npos || report == std::string::npos || g_frames < last) {
+      state.SkipWithError("the song did not run to its end");
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(g_marks[last - 1].wall - g_marks[first - 1].wall) / 1e9);
+    state.counters["main_cpu_median_ms"] = Quantile(first, last, &Mark::main, 0.5);
+    state.counters["main_cpu_p99_ms"] = Quantile(first, last, &Mark::main, 0.99);
+    state.counters["all_cpu_median_ms"] = Quantile(first, last, &Mark::all, 0.5);
+    state.counters["all_cpu_p99_ms"] = Quantile(first, last, &Mark::all, 0.99);
+    state.counters["wall_median_ms"] = Quantile(first, last, &Mark::wall, 0.5);
+    state.counters["wall_p99_ms"] = Quantile(first, last, &Mark::wall, 0.99);
+    state.counters["script_all_cpu_median_ms"] = std::atof(log.c_str() + report + 31);
+    state.SetItemsProcessed(last - first);
+  }
+  AddMemoryCounters(state);
+}
+
+// The song first (see kGoodTrace), then the start-up's cycles of one frame each.
+BENCHMARK(BM_SongFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StartToFirstFrame, no_logo_video, false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_StartToFirstFrame, with_logo_video, true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!StartProcess()) {
+    StopProcess();
+    return 1;
+  }
+  g_started = true;
+  benchmark::RunSpecifiedBenchmarks();
+  StopProcess();
+  benchmark::Shutdown();
+  return 0;
+}

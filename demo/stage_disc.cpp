@@ -1,0 +1,202 @@
+#include "demo/stage_disc.h"
+
+#include <string>
+
+#include "tools/materialwriter.h"
+#include "tools/meshwriter/meshwriter.h"
+#include "tools/texturewriter.h"
+
+namespace demo {
+
+namespace {
+
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
+
+// The decor's files: a mesh, a material and a texture for the floor and for the pillars, and the objects.
+constexpr uint32_t kFloorMesh = 0x3D000500, kFloorMaterial = 0x3D000501, kFloorTexture = 0x3D000502;
+constexpr uint32_t kPillarMesh = 0x3D000503, kPillarMaterial = 0x3D000504, kPillarTexture = 0x3D000505;
+constexpr uint32_t kFloor = 0x3D000510, kLeftPillar = 0x3D000511, kRightPillar = 0x3D000512;
+
+// A box's faces from lo to hi, four corners per face with the face's normal, the texture repeated `repeat`
+// times along each side; `faces` picks the faces (bit 2 * axis for the positive side, the next bit for the
+// negative one). Wound counter-clockwise seen from outside.
+void AddBox(tools::GeometryDesc* g, std::vector<uint16_t>* triangles, tools::Vec lo, tools::Vec hi,
+            float repeat, uint32_t faces = 0x3F, std::vector<uint8_t>* bones = nullptr, uint8_t bone = 0) {
+  const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      if ((faces & (1u << (axis * 2 + side))) == 0) continue;
+      const float sign = side == 0 ? 1.0f : -1.0f;
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      const auto base = static_cast<uint16_t>(g->vertices.positions.size());
+      const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (const auto& c : corners) {
+        float p[3];
+        p[axis] = side == 0 ? high[axis] : low[axis];
+        p[u] = c[0] != 0 ? high[u] : low[u];
+        p[v] = c[1] != 0 ? high[v] : low[v];
+        g->vertices.positions.push_back({p[0], p[1], p[2]});
+        float n[3] = {0, 0, 0};
+        n[axis] = sign;
+        g->vertices.normals.push_back({n[0], n[1], n[2]});
+        g->vertices.uv0.push_back({c[0] * repeat, c[1] * repeat});
+        g->vertices.colours.push_back(0xFFFFFFFF);
+        if (bones != nullptr) bones->push_back(bone);
+      }
+      const uint16_t a = base, b = static_cast<uint16_t>(base + 1), c = static_cast<uint16_t>(base + 2),
+                     d = static_cast<uint16_t>(base + 3);
+      if (sign > 0)
+        triangles->insert(triangles->end(), {a, b, c, a, c, d});
+      else
+        triangles->insert(triangles->end(), {a, c, b, a, d, c});
+    }
+}
+
+std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) {
+  tools::GeometryDesc g;
+  std::vector<uint16_t> triangles;
+  AddBox(&g, &triangles, lo, hi, repeat, faces);
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
+// A 16 x 16 texture, 32 bits a pixel (blue, green, red, alpha), each pixel from `pick`.
+template <typename Pick>
+std::string Texture(uint32_t key, Pick pick) {
+  std::string pixels;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t bgra = pick(x, y);
+      for (int s = 0; s < 32; s += 8) pixels += static_cast<char>((bgra >> s) & 0xFF);
+    }
+  tools::TextureTrailer t;
+  t.kind = 1;  // TGA
+  t.format = 0x10;
+  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
+}
+
+// One opaque level in the texture's coordinates, repeated in both directions, lit.
+std::string Material(uint32_t texture) {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  level.flags = 0x1 | 0x2;
+  level.uvU = level.uvV = 0x3F800000;
+  level.textureKey = texture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+}
+
+void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,
+                    tools::Vec at, tools::Vec lo, tools::Vec hi) {
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = name;
+  o.global = tools::Mat::Translation(at.x, at.y, at.z);
+  o.initial = o.global;
+  o.bvMin = lo;
+  o.bvMax = hi;
+  o.visual.geometry = mesh;
+  o.visual.material = material;
+  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  level->AddObject(key, o);
+}
+
+// The dancer: a figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own
+// that turns about the shoulder), skinned so that each vertex follows its bone, in the cube's checker.
+constexpr uint32_t kDancerMesh = 0x3D000600, kDancerMaterial = 0x3D000601, kDancerTexture = 0x3D000602;
+constexpr uint32_t kDancer = 0x3D000610;
+constexpr uint32_t kGizmos = 0x200000;
+constexpr float kShoulderX = 0.6f, kShoulderZ = 2.6f;
+
+std::string DancerMesh() {
+  tools::GeometryDesc g;
+  std::vector<uint16_t> triangles;
+  std::vector<uint8_t> bones;  // per vertex
+  const uint32_t noBottom = 0x3F & ~0x20u;
+  AddBox(&g, &triangles, {-0.5f, -0.2f, 0}, {-0.1f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
+  AddBox(&g, &triangles, {0.1f, -0.2f, 0}, {0.5f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
+  AddBox(&g, &triangles, {-kShoulderX, -0.3f, 1.4f}, {kShoulderX, 0.3f, 2.8f}, 1, 0x3F, &bones, 0);
+  AddBox(&g, &triangles, {-0.3f, -0.3f, 2.9f}, {0.3f, 0.3f, 3.5f}, 0.5f, 0x3F, &bones, 0);
+  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f}, {-kShoulderX, 0.15f, kShoulderZ + 0.15f},
+         0.5f, 0x3F & ~0x2u, &bones, 1);
+  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f}, {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f},
+         0.5f, 0x3F & ~0x1u, &bones, 2);
+  // One ponderation list per bone, each bind matrix taking the mesh to its bone's rest place (the
+  // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
+  g.skinned = true;
+  const float pivots[3] = {0, -kShoulderX, kShoulderX};
+  for (int bone = 2; bone >= 0; --bone) {
+    tools::SkinList list;
+    list.bone = static_cast<uint16_t>(bone);
+    list.bind = tools::Mat::Translation(-pivots[bone], 0, bone == 0 ? 0 : -kShoulderZ);
+    g.skin.lists.push_back(list);
+  }
+  for (uint32_t bone = 0; bone < 3; ++bone) g.blends.push_back({{bone, 0, 0}, {1.0f, 0.0f, 0.0f}});
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
+  tools::BucketDesc bucket;
+  bucket.blends[0] = 0, bucket.blends[1] = 1, bucket.blends[2] = 2;
+  bucket.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8 | 32);
+  for (uint16_t v : triangles) bucket.indices.matrices.push_back(bones[v]);
+  e.buckets = {bucket};
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
+}  // namespace
+
+uint32_t AddStageDancer(tools::Level* level) {
+  level->AddRaw(kDancerMesh, DancerMesh());
+  level->AddRaw(kDancerMaterial, Material(kDancerTexture));
+  // A 16 x 16 checker of warm orange and cream.
+  level->AddRaw(kDancerTexture, Texture(kDancerTexture, [](int x, int y) -> uint32_t {
+                  return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0xFFF8E8C0u;
+                }));
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial | kGizmos;
+  o.name = "Dancer";
+  // On the floor in front of the view, facing it.
+  o.global = tools::Mat::Translation(0, -9, -2);
+  o.initial = o.global;
+  o.bvMin = {-1.8f, -0.5f, 0};
+  o.bvMax = {1.8f, 0.5f, 3.6f};
+  o.visual.geometry = kDancerMesh;
+  o.visual.material = kDancerMaterial;
+  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  // The bones at rest: the body at the figure's origin, the arms at their shoulders.
+  o.gizmos = {tools::Mat::Translation(0, 0, 0), tools::Mat::Translation(-kShoulderX, 0, kShoulderZ),
+              tools::Mat::Translation(kShoulderX, 0, kShoulderZ)};
+  level->AddObject(kDancer, o);
+  return kDancer;
+}
+
+std::vector<uint32_t> AddStageDecor(tools::Level* level) {
+  // The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
+  const tools::Vec floorLo{-7, -7, -0.2f}, floorHi{7, 7, 0};
+  level->AddRaw(kFloorMesh, BoxMesh(floorLo, floorHi, 4, 0x10));
+  level->AddRaw(kFloorMaterial, Material(kFloorTexture));
+  level->AddRaw(kFloorTexture, Texture(kFloorTexture, [](int x, int y) -> uint32_t {
+                  const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+                  const bool grout = x % 8 == 0 || y % 8 == 0;
+                  return grout ? 0xFF303030u : dark ? 0xFF805A40u : 0xFFA0A0A0u;
+                }));
+  AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi);
+  // The pillars: tall square columns either side of the dancer, green marble with light veins.
+  const tools::Vec pillarLo{-0.5f, -0.5f, 0}, pillarHi{0.5f, 0.5f, 5};
+  level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));
+  level->AddRaw(kPillarMaterial, Material(kPillarTexture));
+  level->AddRaw(kPillarTexture, Texture(kPillarTexture, [](int x, int y) -> uint32_t {
+                  const bool vein = (x + y / 2) % 7 == 0 || (x * 3 + y) % 11 == 0;
+                  return vein ? 0xFFD0F0D0u : 0xFF408030u;
+                }));
+  AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-3.2f, -13, -2}, pillarLo,
+                 pillarHi);
+  AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {3.2f, -13, -2}, pillarLo,
+                 pillarHi);
+  return {kFloor, kLeftPillar, kRightPillar};
+}
+
+}  // namespace demo
