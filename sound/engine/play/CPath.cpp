@@ -119,23 +119,31 @@ OneShotSAMPLEPath::~OneShotSAMPLEPath() {
   ReleaseDataReferences();
 }
 
-void OneShotSAMPLEPath::TakeDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.AddRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.AddRef();
+void SND_TakeSourceDataReferences(const _SND_tdstToolSourceFormat& format) {
+  if (format.bStreamed != 0) {
+    SndDataRef{format.hStreamData}.AddRef();
+    if (format.hMemoryData != 0) SndDataRef{format.hPrefetchData}.AddRef();
   } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.AddRef();
+    SndDataRef{format.hMemoryData}.AddRef();
   }
 }
 
-void OneShotSAMPLEPath::ReleaseDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.ReleaseRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.ReleaseRef();
+void SND_ReleaseSourceDataReferences(_SND_tdstToolSourceFormat& format) {
+  if (format.bStreamed != 0) {
+    SndDataRef{format.hStreamData}.ReleaseRef();
+    if (format.hMemoryData != 0) SndDataRef{format.hPrefetchData}.ReleaseRef();
   } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.ReleaseRef();
+    SndDataRef{format.hMemoryData}.ReleaseRef();
   }
-  m_stSourceFormat = {};
+  format = {};
+}
+
+void OneShotSAMPLEPath::TakeDataReferences() {
+  SND_TakeSourceDataReferences(m_stSourceFormat);
+}
+
+void OneShotSAMPLEPath::ReleaseDataReferences() {
+  SND_ReleaseSourceDataReferences(m_stSourceFormat);
 }
 
 bool OneShotSAMPLEPath::BranchInput(_SND_tdstToolFormat& in) const {

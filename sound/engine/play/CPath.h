@@ -16,6 +16,11 @@
 
 using SndResourceHandle = Rulo::ObjectHandle<_tdstBlockResourceMem>;
 
+// The sound-data references a source format holds: its stream (and the prefetch, when memory data goes
+// with it), or its memory data. Release gives them back and clears the format.
+void SND_TakeSourceDataReferences(const _SND_tdstToolSourceFormat& format);
+void SND_ReleaseSourceDataReferences(_SND_tdstToolSourceFormat& format);
+
 class CPath {
  public:
   explicit CPath(uint32_t nbOutputs);

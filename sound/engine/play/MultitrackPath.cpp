@@ -12,7 +12,6 @@
 
 namespace {
 
-using SndDataRef = Rulo::UnionFriendlyObjectHandle<SndData>;
 namespace M = SndRes::Multitrack;
 
 _tdePositionFormat ToolPositionFormat() {
@@ -92,22 +91,11 @@ OneShotMULTITRACKPath::~OneShotMULTITRACKPath() {
 }
 
 void OneShotMULTITRACKPath::TakeDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.AddRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.AddRef();
-  } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.AddRef();
-  }
+  SND_TakeSourceDataReferences(m_stSourceFormat);
 }
 
 void OneShotMULTITRACKPath::ReleaseDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.ReleaseRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.ReleaseRef();
-  } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.ReleaseRef();
-  }
-  m_stSourceFormat = {};
+  SND_ReleaseSourceDataReferences(m_stSourceFormat);
 }
 
 bool OneShotMULTITRACKPath::AllocateBuffers() {

@@ -10,7 +10,6 @@
 
 namespace {
 
-using SndDataRef = Rulo::UnionFriendlyObjectHandle<SndData>;
 namespace M = SndRes::Multitrack;
 
 _tdePositionFormat ToolPositionFormat() {
@@ -109,22 +108,11 @@ OneShotMULTITRACK3DPath::~OneShotMULTITRACK3DPath() {
 }
 
 void OneShotMULTITRACK3DPath::TakeDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.AddRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.AddRef();
-  } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.AddRef();
-  }
+  SND_TakeSourceDataReferences(m_stSourceFormat);
 }
 
 void OneShotMULTITRACK3DPath::ReleaseDataReferences() {
-  if (m_stSourceFormat.bStreamed != 0) {
-    SndDataRef{m_stSourceFormat.hStreamData}.ReleaseRef();
-    if (m_stSourceFormat.hMemoryData != 0) SndDataRef{m_stSourceFormat.hPrefetchData}.ReleaseRef();
-  } else {
-    SndDataRef{m_stSourceFormat.hMemoryData}.ReleaseRef();
-  }
-  m_stSourceFormat = {};
+  SND_ReleaseSourceDataReferences(m_stSourceFormat);
 }
 
 bool OneShotMULTITRACK3DPath::AllocateBuffers() {
