@@ -3,19 +3,9 @@
 // cycle on this, the main thread, and shuts the framework down.
 //
 // Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT.
-#include "engine/base/LOAread.h"
-#include "engine/shell/ENGinit.h"
 #include "engine/shell/MainWii.h"
-#include "engine/shell/ResetManager.h"
-#include "framework/MEMdyn.h"
 #include "framework/initializer.h"
-#include "framework/switcherhook.h"
-#include "graphics/display/GDInterface.h"
-#include "graphics/gx/GXInterface.h"
-#include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
-#include "platform/pad/kpad.h"
-#include "platform/pad/pad.h"
 
 namespace {
 
@@ -31,38 +21,7 @@ int main(int argc, char** argv) {
            static_cast<int>(ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi()) >> 20));
   OSReport("Mem2 size = %dMB, free = %dMB\n", static_cast<int>(OSGetPhysicalMem2Size() >> 20),
            static_cast<int>(ArenaFree(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi()) >> 20));
-  DVDSetAutoFatalMessaging(false);
-
-  // The frame loop steps the remotes' library once a frame: input traces play by the engine's frames.
-  KPADHostPlayTracesByFrames(true);
-  RegisterMemoryHook();
-  AllocMEM2AllocatorInMEM2();
-  Quor::StartEngine();
-
-  GXI_ComputeXFBSize();
-  GXI_alloc_font();
-  CHECK_MediaError();
-
-  MAI_ReadCommandLine(argc, argv);
-
-  DVDInit();
-  PADInit();
-  RESET_Init();
-  LOA_SetIsSwapperActive(1);
-
-  ENG_InitDisplay();
-
-  GDInterface* display = GDInterface::Create();
-  GDI_pst_GlobalDD = display;
-  MAI_gst_MainHandles.pst_DisplayData = display;
-  GDInterface::pst_Instance = display;
-  if (display != nullptr) {
-    display->ul_RenderFlags |= GDInterface::Cul_RF_Attached;
-    display->AttachDisplay(nullptr);
-  }
-
-  RESET_CheckForConsoleReset();
-  CHECK_EnableMediaError();
+  MAI_StartProcess(argc, argv);
 
   const int status = gamecubeMainThread();
 

@@ -176,32 +176,9 @@ bool StartProcess() {
 
   const int64_t start = Now(CLOCK_MONOTONIC);
   OSInit();
-  DVDSetAutoFatalMessaging(false);
-  KPADHostPlayTracesByFrames(true);
-  RegisterMemoryHook();
-  AllocMEM2AllocatorInMEM2();
-  Quor::StartEngine();
-  GXI_ComputeXFBSize();
-  GXI_alloc_font();
-  CHECK_MediaError();
   char program[] = "app_bench";
   char* argv[] = {program, kBusiestScene, nullptr};
-  MAI_ReadCommandLine(2, argv);
-  DVDInit();
-  PADInit();
-  RESET_Init();
-  LOA_SetIsSwapperActive(1);
-  ENG_InitDisplay();
-  GDInterface* display = GDInterface::Create();
-  GDI_pst_GlobalDD = display;
-  MAI_gst_MainHandles.pst_DisplayData = display;
-  GDInterface::pst_Instance = display;
-  if (display != nullptr) {
-    display->ul_RenderFlags |= GDInterface::Cul_RF_Attached;
-    display->AttachDisplay(nullptr);
-  }
-  RESET_CheckForConsoleReset();
-  CHECK_EnableMediaError();
+  MAI_StartProcess(2, argv);
   g_processStartNs = Now(CLOCK_MONOTONIC) - start;
 
   g_banks[0] = {"mem1", OSHostGetMEM1Base(), OSGetPhysicalMem1Size(), 0};

@@ -18,9 +18,15 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/WiiStrap.h"
+#include "framework/MEMdyn.h"
+#include "framework/initializer.h"
+#include "framework/switcherhook.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 
@@ -181,3 +187,37 @@ void FlipEndian_32(void* buffer, int32_t n) { FlipEndian<4>(buffer, n); }
 void FlipEndian_16(void* buffer, int32_t n) { FlipEndian<2>(buffer, n); }
 
 int32_t IsMasterBuild() { return 1; }
+
+void MAI_StartProcess(int argc, char** argv) {
+  DVDSetAutoFatalMessaging(false);
+  // The frame loop steps the remotes' library once a frame: input traces play by the engine's frames.
+  KPADHostPlayTracesByFrames(true);
+  RegisterMemoryHook();
+  AllocMEM2AllocatorInMEM2();
+  Quor::StartEngine();
+
+  GXI_ComputeXFBSize();
+  GXI_alloc_font();
+  CHECK_MediaError();
+
+  MAI_ReadCommandLine(argc, argv);
+
+  DVDInit();
+  PADInit();
+  RESET_Init();
+  LOA_SetIsSwapperActive(1);
+
+  ENG_InitDisplay();
+
+  GDInterface* display = GDInterface::Create();
+  GDI_pst_GlobalDD = display;
+  MAI_gst_MainHandles.pst_DisplayData = display;
+  GDInterface::pst_Instance = display;
+  if (display != nullptr) {
+    display->ul_RenderFlags |= GDInterface::Cul_RF_Attached;
+    display->AttachDisplay(nullptr);
+  }
+
+  RESET_CheckForConsoleReset();
+  CHECK_EnableMediaError();
+}

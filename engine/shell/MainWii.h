@@ -39,6 +39,11 @@ void MAI_ReadCommandLine(int argc, char** argv);
 // Prints the start-up banner.
 void MAI_PrintBanner();
 
+// Brings the process up after OSInit, as the program does before its start/stop cycle: memory and the
+// core framework, video memory and the ROM font, the command-line options, the disc, pads and reset
+// handling, the display device and the disc-error watcher. Input traces play by the engine's frames.
+void MAI_StartProcess(int argc, char** argv);
+
 // Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0,
 // or MAI_Ci_ExitNoScriptModule when start-up stopped because the compiled-script module is missing or
 // does not link (the program's exit code).
