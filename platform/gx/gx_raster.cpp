@@ -1431,3 +1431,10 @@ void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
   for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
     for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbColor[y * kEfbWidth + x];
 }
+
+void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height) {
+  Guard lock(Lock());
+  FlushRaster();
+  for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
+    for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbDepth[y * kEfbWidth + x];
+}
