@@ -33,19 +33,22 @@ struct ClearJob {
   bool zUpdate;
 };
 
-void ClearRow(const ClearJob& c, int y) {
+inline __attribute__((always_inline)) void ClearRow(const ClearJob& c, int y) {
+  // Locals, so that the stores into the EFB cannot be taken to change them.
+  const int x0 = c.x0, x1 = c.x1;
+  const uint32_t keep = c.keep, value = c.value, z = c.z;
   uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
   uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
-  if (c.keep == 0) {
-    for (int x = c.x0; x < c.x1; ++x) colour[x] = c.value;
+  if (keep == 0) {
+    for (int x = x0; x < x1; ++x) colour[x] = value;
   } else {
-    for (int x = c.x0; x < c.x1; ++x) colour[x] = (colour[x] & c.keep) | c.value;
+    for (int x = x0; x < x1; ++x) colour[x] = (colour[x] & keep) | value;
   }
   if (c.zUpdate)
-    for (int x = c.x0; x < c.x1; ++x) depth[x] = c.z;
+    for (int x = x0; x < x1; ++x) depth[x] = z;
 }
 
-void ClearRows(void* ctx, int job) {
+__attribute__((target_clones("avx2", "default"))) void ClearRows(void* ctx, int job) {
   const ClearJob& c = *static_cast<const ClearJob*>(ctx);
   const int yEnd = c.y0 + (job + 1) * kRowsPerJob < c.y1 ? c.y0 + (job + 1) * kRowsPerJob : c.y1;
   for (int y = c.y0 + job * kRowsPerJob; y < yEnd; ++y) ClearRow(c, y);
@@ -189,23 +192,35 @@ inline uint8_t Luma3(int32_t r, int32_t g8, int32_t b) {
 
 // A line of the plain copy (no filter, no gamma) whose pixel pairs lie inside the EFB row: each pair
 // is one word of the YUYV line, Y0 U Y1 V.
-void PlainPairs(const uint32_t* src, int pairs, uint8_t* line) {
-  for (int i = 0; i < pairs; ++i) {
-    const uint32_t c0 = src[2 * i], c1 = src[2 * i + 1];
-    const int32_t r0 = static_cast<int32_t>((c0 >> 16) & 255), g0 = static_cast<int32_t>((c0 >> 8) & 255),
-                  b0 = static_cast<int32_t>(c0 & 255);
-    const int32_t r1 = static_cast<int32_t>((c1 >> 16) & 255), g1 = static_cast<int32_t>((c1 >> 8) & 255),
-                  b1 = static_cast<int32_t>(c1 & 255);
-    const int32_t r = (r0 + r1) >> 1, gg = (g0 + g1) >> 1, b = (b0 + b1) >> 1;
-    const uint32_t y0 = Luma3(r0, g0, b0), y1 = Luma3(r1, g1, b1);
-    const uint32_t u = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
-    const uint32_t v = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
-    const uint32_t word = y0 | (u << 8) | (y1 << 16) | (v << 24);
-    line[4 * i] = static_cast<uint8_t>(word), line[4 * i + 1] = static_cast<uint8_t>(word >> 8);
-    line[4 * i + 2] = static_cast<uint8_t>(word >> 16), line[4 * i + 3] = static_cast<uint8_t>(word >> 24);
+inline __attribute__((always_inline)) void PlainPairs(const uint32_t* src, int pairs, uint8_t* line) {
+  constexpr int kChunk = 64;
+  for (int base = 0; base < pairs; base += kChunk) {
+    const int n = pairs - base < kChunk ? pairs - base : kChunk;
+    const uint32_t* s = src + 2 * base;
+    alignas(32) uint32_t words[kChunk];
+    for (int i = 0; i < n; ++i) {
+      const uint32_t c0 = s[2 * i], c1 = s[2 * i + 1];
+      const int32_t r0 = static_cast<int32_t>((c0 >> 16) & 255), g0 = static_cast<int32_t>((c0 >> 8) & 255),
+                    b0 = static_cast<int32_t>(c0 & 255);
+      const int32_t r1 = static_cast<int32_t>((c1 >> 16) & 255), g1 = static_cast<int32_t>((c1 >> 8) & 255),
+                    b1 = static_cast<int32_t>(c1 & 255);
+      const int32_t r = (r0 + r1) >> 1, gg = (g0 + g1) >> 1, b = (b0 + b1) >> 1;
+      const uint32_t y0 = Luma3(r0, g0, b0), y1 = Luma3(r1, g1, b1);
+      const uint32_t u = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
+      const uint32_t v = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+      words[i] = y0 | (u << 8) | (y1 << 16) | (v << 24);
+    }
+    // The words in memory order: Y0 U Y1 V.
+    for (int i = 0; i < n; ++i) {
+      uint8_t* o = line + 4 * (base + i);
+      o[0] = static_cast<uint8_t>(words[i]), o[1] = static_cast<uint8_t>(words[i] >> 8);
+      o[2] = static_cast<uint8_t>(words[i] >> 16), o[3] = static_cast<uint8_t>(words[i] >> 24);
+    }
   }
 }
 
+// Drawn with the host's widest vectors where it has them.
+__attribute__((target_clones("avx2", "default")))
 void DispRows(void* ctx, int part) {
   const DispJob& jb = *static_cast<const DispJob*>(ctx);
   const int sx = jb.sx, sy = jb.sy, sh = jb.sh, width = jb.width;
