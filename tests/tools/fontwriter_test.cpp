@@ -40,15 +40,16 @@ class FontWriterTest : public ::testing::Test {
     return at < file_.size() && static_cast<uint8_t>(file_[at]) == 0xFF;
   }
 
-  // The opaque texels of a code's rectangle, as (column, row from the top) within it.
+  // The opaque texels of a code's rectangle, as (column, row from the top) within it: its top is its
+  // "bottom" v.
   std::set<std::pair<uint32_t, uint32_t>> Dots(uint32_t code) const {
     const STR_tdst_FontLetterDesc_& l = font_.ast_Letter[code - 32];
     std::set<std::pair<uint32_t, uint32_t>> dots;
     const auto w = static_cast<uint32_t>(std::lround((l.f_RightU - l.f_LeftU) * kSheetWidth));
-    const auto h = static_cast<uint32_t>(std::lround((l.f_TopV - l.f_BottomV) * kSheetHeight));
+    const auto h = static_cast<uint32_t>(std::lround((l.f_BottomV - l.f_TopV) * kSheetHeight));
     for (uint32_t y = 0; y < h; ++y)
       for (uint32_t x = 0; x < w; ++x)
-        if (Opaque(l.f_LeftU + (x + 0.5f) / kSheetWidth, l.f_TopV - (y + 0.5f) / kSheetHeight))
+        if (Opaque(l.f_LeftU + (x + 0.5f) / kSheetWidth, l.f_BottomV - (y + 0.5f) / kSheetHeight))
           dots.insert({x, y});
     return dots;
   }
@@ -75,11 +76,11 @@ TEST_F(FontWriterTest, EveryRectangleIsItsOwnCellOnTheSheet) {
   for (uint32_t code = 32; code <= 255; ++code) {
     const STR_tdst_FontLetterDesc_& l = font_.ast_Letter[code - 32];
     EXPECT_LT(l.f_LeftU, l.f_RightU) << code;
-    EXPECT_GT(l.f_TopV, l.f_BottomV) << code;
+    EXPECT_LT(l.f_TopV, l.f_BottomV) << code;
     EXPECT_GE(l.f_LeftU, 0.0f);
     EXPECT_LE(l.f_RightU, 1.0f);
-    EXPECT_GE(l.f_BottomV, 0.0f);
-    EXPECT_LE(l.f_TopV, 1.0f);
+    EXPECT_GE(l.f_TopV, 0.0f);
+    EXPECT_LE(l.f_BottomV, 1.0f);
     EXPECT_TRUE(corners.insert({l.f_LeftU, l.f_TopV}).second) << code;
   }
 }

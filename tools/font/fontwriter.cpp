@@ -154,12 +154,13 @@ Sheet DrawLatin1() {
   s.glyphs.reserve(kLastCode - kFirstCode + 1);
   for (uint32_t code = kFirstCode; code <= kLastCode; ++code) {
     DrawCode(&s, code);
-    // v grows upwards: a cell's top row is the larger v.
+    // v grows upwards from the picture's bottom row, and the text draw puts a glyph's "bottom" v on its
+    // letter's top edge and its "top" v on the lower one: the cell's top row has the larger v, "bottom".
     const float left = static_cast<float>(CellLeft(code)) / kSheetWidth;
     const float right = static_cast<float>(CellLeft(code) + kCellWidth) / kSheetWidth;
-    const float top = 1.0f - static_cast<float>(CellTop(code)) / kSheetHeight;
-    const float bottom = 1.0f - static_cast<float>(CellTop(code) + kCellHeight) / kSheetHeight;
-    s.glyphs.push_back({code, left, top, right, bottom});
+    const float upper = 1.0f - static_cast<float>(CellTop(code)) / kSheetHeight;
+    const float lower = 1.0f - static_cast<float>(CellTop(code) + kCellHeight) / kSheetHeight;
+    s.glyphs.push_back({code, left, lower, right, upper});
   }
   return s;
 }
@@ -167,7 +168,7 @@ Sheet DrawLatin1() {
 std::string FontTexture(uint32_t key, uint32_t descriptorKey, const Sheet& sheet) {
   std::string pixels;
   pixels.reserve(static_cast<size_t>(kSheetWidth) * kSheetHeight * 4);
-  // A TGA without the top-first bit stores its bottom row first.
+  // A TGA stores its bottom row first; the kit takes the rows in that order, the first at v = 0.
   for (uint32_t row = kSheetHeight; row-- > 0;)
     for (uint32_t x = 0; x < kSheetWidth; ++x) {
       const char alpha = sheet.Dot(x, row) ? static_cast<char>(0xFF) : 0;

@@ -34,7 +34,8 @@ uint32_t CellTop(uint32_t code);
 Sheet DrawLatin1();
 
 // The texture file in load-stream form under `key`: a 32-bit TGA (white, the dots opaque, the rest
-// transparent; rows bottom first, so v grows upwards) with the font flag and `descriptorKey`.
+// transparent; rows bottom first, so v grows upwards) with the font flag and `descriptorKey`. A glyph's
+// "top" v is its cell's lower edge and its "bottom" v the upper one, as the text draw places them.
 std::string FontTexture(uint32_t key, uint32_t descriptorKey, const Sheet& sheet);
 // The descriptor: every code's cell, without metrics.
 std::string FontDescriptor(const Sheet& sheet);
