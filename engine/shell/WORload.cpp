@@ -307,6 +307,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   auto* w = reinterpret_cast<WOR_tdst_World_*>(result);
   WOR_gpst_WorldToLoadIn = nullptr;
   if (w == nullptr) return nullptr;
+  OBJ_BlockPool_Release(&w->st_ObjectPool);
   if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;
