@@ -190,6 +190,10 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
       na->pst_Mask = mask;
       na->ul_NbVisu = 0;
       na->dpst_Visu = nullptr;
+      // The copy chooses its own lights and fog handle.
+      na->st_LightSet = {};
+      na->st_LightSet.uc_Flags = static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu)->st_LightSet.uc_Flags;
+      na->st_LightSet.ul_Frame = 0xFFFFFFFFu;
     }
   }
   if (sx != nullptr && nx != nullptr) {

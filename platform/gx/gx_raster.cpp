@@ -9,10 +9,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "platform/gx/gx_testing.h"
@@ -1195,17 +1194,31 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
 
 // ---- Workers -----------------------------------------------------------------------------------------
 
+// One batch of jobs at a time. The ticket packs the batch's number, its job count and the next job to
+// hand out, so a worker takes a job only by a compare-and-swap on the batch it saw: a worker that
+// wakes late finds its batch ended and takes nothing of a later one by mistake. The caller waits for
+// its batch's jobs to be done, not for every worker to have woken, so a worker the host schedules
+// late costs the batch nothing unless it holds a job. Idle workers spin a little before they sleep,
+// so batches that follow closely (a frame's drawing, copy and clear) do not pay a wake-up each.
+constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
+constexpr int kMaxJobs = static_cast<int>(kIndexMask);
+
 struct Pool {
-  std::mutex m;
-  std::condition_variable wake, done;
-  uint64_t generation = 0;
-  int running = 0;
-  int threads = 0;
-  std::atomic<int> next{0};
-  int count = 0;
+  std::atomic<uint64_t> ticket{0};  // batch << 40 | count << 20 | next
+  std::atomic<uint32_t> batch{0};   // the batch's number, for the sleepers to wait on
+  std::atomic<int> done{0};         // jobs of the current batch finished
+  std::atomic<bool> callerWaits{false};
+  std::atomic<int> active{0};  // workers that take part: those numbered below it
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  int threads = 0;
 };
+
+struct WorkerArg {
+  Pool* pool;
+  int id;
+};
+WorkerArg gWorkerArgs[kMaxWorkers];
 
 Pool& ThePool() {
   static Pool* p = new (HostAlloc(sizeof(Pool))) Pool;
@@ -1214,26 +1227,48 @@ Pool& ThePool() {
 
 uint32_t gWantedWorkers = 0;
 
-void RunJobs(Pool& p) {
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Takes and runs jobs of the given batch while it has any left.
+void RunJobs(Pool& p, uint64_t batch) {
+  uint64_t t = p.ticket.load(std::memory_order_acquire);
   for (;;) {
-    const int i = p.next.fetch_add(1);
-    if (i >= p.count) return;
-    p.job(p.ctx, i);
+    if ((t >> 40) != batch) return;
+    const uint64_t count = (t >> kIndexBits) & kIndexMask, next = t & kIndexMask;
+    if (next >= count) return;
+    if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    p.job(p.ctx, static_cast<int>(next));
+    // With the caller's flag store and done load, both sequentially consistent: either it sees the
+    // last job done or this sees that it waits.
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<int>(count) &&
+        p.callerWaits.load(std::memory_order_seq_cst)) {
+      p.done.notify_all();
+    }
+    t = p.ticket.load(std::memory_order_acquire);
   }
 }
 
 void* WorkerMain(void* arg) {
-  Pool& p = *static_cast<Pool*>(arg);
-  uint64_t seen = 0;
+  Pool& p = *static_cast<WorkerArg*>(arg)->pool;
+  const int id = static_cast<WorkerArg*>(arg)->id;
+  uint32_t seen = p.batch.load(std::memory_order_acquire);
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(p.m);
-      p.wake.wait(lock, [&] { return p.generation != seen; });
-      seen = p.generation;
+    uint32_t now = p.batch.load(std::memory_order_acquire);
+    for (int spin = 0; now == seen && spin < 20000; ++spin) {
+      CpuRelax();
+      now = p.batch.load(std::memory_order_acquire);
     }
-    RunJobs(p);
-    std::lock_guard<std::mutex> lock(p.m);
-    if (--p.running == 0) p.done.notify_all();
+    if (now == seen) {
+      p.batch.wait(seen, std::memory_order_acquire);
+      continue;
+    }
+    seen = now;
+    if (id < p.active.load(std::memory_order_acquire)) RunJobs(p, now & 0xFFFFFF);
   }
   return nullptr;
 }
@@ -1254,7 +1289,8 @@ void StartWorkers(Pool& p, int wanted) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    const int rc = pthread_create(&t, &attr, WorkerMain, &p);
+    gWorkerArgs[p.threads] = {&p, p.threads};
+    const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
     pthread_attr_destroy(&attr);
     if (rc != 0) break;
     ++p.threads;
@@ -1263,26 +1299,29 @@ void StartWorkers(Pool& p, int wanted) {
 
 }  // namespace
 
+// Called with the GX lock held, so one batch runs at a time.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
   const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1) {
+  if (workers <= 1 || count <= 1 || count > kMaxJobs) {
     for (int i = 0; i < count; ++i) job(ctx, i);
     return;
   }
   Pool& p = ThePool();
   StartWorkers(p, workers);
-  {
-    std::lock_guard<std::mutex> lock(p.m);
-    p.job = job, p.ctx = ctx;
-    p.count = count;
-    p.next = 0;
-    p.running = p.threads;
-    ++p.generation;
-  }
-  p.wake.notify_all();
-  RunJobs(p);
-  std::unique_lock<std::mutex> lock(p.m);
-  p.done.wait(lock, [&] { return p.running == 0; });
+  const uint32_t batch = p.batch.load(std::memory_order_relaxed) + 1;
+  p.job = job, p.ctx = ctx;
+  p.active.store(workers - 1, std::memory_order_relaxed);
+  p.done.store(0, std::memory_order_relaxed);
+  p.callerWaits.store(false, std::memory_order_relaxed);
+  const uint64_t b40 = static_cast<uint64_t>(batch) & 0xFFFFFF;
+  p.ticket.store((b40 << 40) | (static_cast<uint64_t>(count) << kIndexBits), std::memory_order_release);
+  p.batch.store(batch, std::memory_order_release);
+  p.batch.notify_all();
+  RunJobs(p, b40);
+  for (int spin = 0; p.done.load(std::memory_order_acquire) != count && spin < 20000; ++spin) CpuRelax();
+  p.callerWaits.store(true, std::memory_order_seq_cst);
+  for (int d = p.done.load(std::memory_order_seq_cst); d != count; d = p.done.load(std::memory_order_seq_cst))
+    p.done.wait(d, std::memory_order_seq_cst);
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -1430,4 +1469,11 @@ void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
   FlushRaster();
   for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
     for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbColor[y * kEfbWidth + x];
+}
+
+void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height) {
+  Guard lock(Lock());
+  FlushRaster();
+  for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
+    for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbDepth[y * kEfbWidth + x];
 }
