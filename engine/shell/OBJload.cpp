@@ -470,7 +470,8 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   const uint32_t version = r.U32();
   r.Skip(4);
   const uint32_t identity = r.U32();
-  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(identity);
+  WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_CreateIn(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);

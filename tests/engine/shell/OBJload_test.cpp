@@ -371,6 +371,7 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   // The state both forms gave when each part was a block of its own (with the matrix block zeroed
   // first, as the record's own block is now).
   constexpr uint64_t kDigest = 2043927663759235465ull;
+  const uint32_t chunks = OBJ_ul_PoolChunkCount();
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
     Open(level, form);
@@ -380,7 +381,11 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
     ASSERT_NE(world, nullptr);
     worlds_.push_back(world);
     EXPECT_EQ(Digest(keys), kDigest);
+    // The records came from the world's pool, whose chunks go with the world.
+    const auto* first = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFirst));
+    EXPECT_NE(first->ul_OwnBlockSize & OBJ_Cul_BlockInPool, 0u);
     DestroyWorlds();
+    EXPECT_EQ(OBJ_ul_PoolChunkCount(), chunks);
     BIG_CloseModule();
     BIG_InitModule();
     manager_->BeforeLoading();
