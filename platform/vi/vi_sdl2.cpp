@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <mutex>
 
+#include "platform/host/media_lock.h"
 #include "platform/vi/vi_backend.h"
 
 namespace vihost {
@@ -27,6 +29,7 @@ class Sdl2Backend : public Backend {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
   }
   bool Open() {
+    std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     window_ = SDL_CreateWindow("Tavelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                SDL_WINDOW_RESIZABLE);
@@ -61,7 +64,10 @@ class Sdl2Backend : public Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    // This thread pumps SDL's events; what they mean is taken by event watches as they arrive (the
+    // power button here, the keyboard and mouse in the remotes' backend), so the queue is emptied.
     SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
  private:
