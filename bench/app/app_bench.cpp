@@ -35,7 +35,6 @@
 #include <string>
 #include <vector>
 
-#include "demo/scripts/DemoSong.h"
 #include "engine/base/LOAread.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
@@ -60,15 +59,16 @@ extern char** environ;
 
 namespace {
 
-// The demo's world list, where run.sh starts, and the disc's good dance. The remotes' library starts with
-// the framework, once a process, and its trace plays by the frames of every cycle since: the song runs
-// first. The trace chooses the song on its own frame kTraceSongStart, and it steps at least once a loop
-// frame (the strap screen before the loop steps it too), so the song starts by that loop frame at the
-// latest; the cycle runs past its end with a margin.
+// The demo's world list, where run.sh starts, and the disc's good dance (demo/scripts/DemoSong.h: the
+// song lasts 520 frames, and the trace chooses it on the trace's frame 330). The remotes' library starts
+// with the framework, once a process, and its trace plays by the frames of every cycle since: the song
+// runs first. The trace steps at least once a loop frame (the strap screen before the loop steps it
+// too), so the song starts by the loop's frame 330 at the latest; the cycle runs past its end with a
+// margin.
 char kBusiestScene[] = "--StartMap-3D000100";
-constexpr const char* kGoodTrace = demo::kGoodTrace;
-constexpr int kSongFrames = static_cast<int>(demo::kSongFrames);
-constexpr int kSongRunFrames = static_cast<int>(demo::kTraceSongStart) + kSongFrames + 60;
+constexpr const char* kGoodTrace = "input/dance_good.trace";
+constexpr int kSongFrames = 520, kTraceSongStart = 330;
+constexpr int kSongRunFrames = kTraceSongStart + kSongFrames + 60;
 
 int64_t Now(clockid_t clock) {
   timespec t;

@@ -64,8 +64,12 @@ class Sdl2Backend : public Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
-    // This thread pumps SDL's events; what they mean is taken by event watches as they arrive (the
-    // power button here, the keyboard and mouse in the remotes' backend), so the queue is emptied.
+  }
+
+  void Retrace() override {
+    // This thread pumps SDL's events, every retrace so that the window answers while the picture stands
+    // still; what they mean is taken by event watches as they arrive (the power button here, the
+    // keyboard and mouse in the remotes' backend), so the queue is emptied.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
