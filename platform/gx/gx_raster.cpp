@@ -1047,7 +1047,7 @@ struct DepthRow {
 // loop vectorises without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
 int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
-             uint32_t* __restrict zq, uint8_t* __restrict pass) {
+             uint32_t* __restrict zq, int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
@@ -1062,18 +1062,24 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
+  // The test too runs in whole groups of eight, over a copy of the run's z values: the pixels past
+  // its end fail, and only the run's own values are written back.
+  alignas(32) uint32_t zl[kTile + 8];
+  std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
+  std::memset(zl + count, 0, sizeof(uint32_t) * 8);
   int n = 0;
-  for (int k = 0; k < count; ++k) {
-    const bool ok = Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
-    zrow[k] = ok && update ? zq[k] : zrow[k];
+  for (int k = 0; k < padded; ++k) {
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zl[k]));
+    zl[k] = ok && update ? zq[k] : zl[k];
     pass[k] = ok;
     n += ok;
   }
+  if (update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
   return n;
 }
 
 int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
-               uint32_t* zq, uint8_t* pass) {
+               uint32_t* zq, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
@@ -1133,7 +1139,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
   alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  alignas(32) uint8_t pass[kTile];
+  alignas(32) int32_t pass[kTile];  // words, so that the test loop keeps the vector width of its z values
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1143,6 +1149,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     const float cy = static_cast<float>(e[i].B >= 0 ? y0 : y1 - 1) + 0.5f;
     if (!Inside(e[i], e[i].B * cy, cx)) clip[nclip++] = e[i];
   }
+  DepthRow dr;
+  for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
+  dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
@@ -1150,9 +1159,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
-    DepthRow dr;
-    for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.Bpy[i] = bpy[i], dr.C[i] = e[i].C;
-    dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
     int n;
     if (earlyZ) {
       n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
