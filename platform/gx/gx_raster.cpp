@@ -268,15 +268,18 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 
 // ---- Pixels ------------------------------------------------------------------------------------------
 
-// The pixels of one row of a triangle that reach shading, one array per value so that the loops
-// over them vectorise: positions, quantised and interpolated depth, 1/w and its inverse, and the
-// colours and coordinates still divided by w.
+// Pixels of a triangle that reach shading, gathered from one or more of its rows so that the work
+// set up per span is shared by enough pixels, one array per value so that the loops over them
+// vectorise: places in the EFB, quantised and interpolated depth, 1/w and its inverse, and the
+// colours and coordinates still divided by w. Each pixel is shaded on its own, so how the pixels
+// are gathered does not change what they get.
 struct Span {
   int n;
-  bool contiguous;  // the pixels are x[0], x[0] + 1, ...
-  alignas(32) int32_t x[kTile];
-  alignas(32) uint32_t zq[kTile];
-  alignas(32) float z[kTile];
+  bool contiguous;  // the pixels are at[0], at[0] + 1, ...
+  // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
+  alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
+  alignas(32) uint32_t zq[kTile + 1];
+  alignas(32) float z[kTile + 1];
   alignas(32) float iw[kTile];
   alignas(32) float inv[kTile];
   alignas(32) float c[2][4][kTile];
@@ -654,9 +657,9 @@ enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBle
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
 // format and the kind of blend.
 template <uint32_t Fmt, int Blend>
-void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   const int n = sp.n;
-  uint32_t* const row = gEfbColor + static_cast<size_t>(y) * kEfbWidth;
+  uint32_t* const row = gEfbColor;
   // Without an alpha channel in the EFB, alpha always reads one.
   const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
   const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
@@ -666,7 +669,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   alignas(32) uint8_t pass[kTile];
   const bool all = ps.alphaPasses && !lateZ;
   if (!all) {
-    uint32_t* const zrow = gEfbDepth + static_cast<size_t>(y) * kEfbWidth;
+    uint32_t* const zrow = gEfbDepth;
     for (int q = 0; q < n; ++q) {
       bool ok = true;
       if (!ps.alphaPasses) {
@@ -688,7 +691,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
         }
       }
       if (ok && lateZ) {
-        uint32_t& zb = zrow[sp.x[q]];
+        uint32_t& zb = zrow[sp.at[q]];
         const uint32_t z = sp.zq[q];
         ok = Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb));
         if (ok && ps.zUpdate) zb = z;
@@ -706,9 +709,9 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   }
   alignas(32) uint32_t old[kTile];
   if (sp.contiguous) {
-    std::memcpy(old, row + sp.x[0], sizeof(uint32_t) * n);
+    std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
   } else {
-    for (int q = 0; q < n; ++q) old[q] = row[sp.x[q]];
+    for (int q = 0; q < n; ++q) old[q] = row[sp.at[q]];
   }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
@@ -752,38 +755,38 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   for (int q = 0; q < n; ++q)
     packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.x[0], packed, sizeof(uint32_t) * n);
+    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.x[q]] = packed[q];
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.x[q]] = packed[q];
+      if (pass[q]) row[sp.at[q]] = packed[q];
   }
 }
 
 template <uint32_t Fmt>
-void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   switch (ps.blendMode) {
     case GX_BM_BLEND:
       if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
-        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, src);
       } else {
-        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendGeneral>(ps, sp, src);
       }
       break;
     case GX_BM_SUBTRACT:
-      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendSubtract>(ps, sp, src);
       break;
     case GX_BM_LOGIC:
-      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendLogic>(ps, sp, src);
       break;
     default:
-      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendNone>(ps, sp, src);
       break;
   }
 }
 
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   const int n = sp.n;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
@@ -930,13 +933,13 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
-      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
       break;
     case GX_PF_RGB565_Z16:
-      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, src);
       break;
     default:
-      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, src);
       break;
   }
 }
@@ -1139,7 +1142,12 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
   alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  alignas(32) int32_t pass[kTile];  // words, so that the test loop keeps the vector width of its z values
+  // One row's depths and early z marks; words, so that the test loop keeps the vector width of its z
+  // values, and eight more for the groups of eight.
+  alignas(32) float rz[kTile + 8];
+  alignas(32) uint32_t rzq[kTile + 8];
+  alignas(32) int32_t pass[kTile + 8];
+  alignas(32) int32_t rx[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1152,45 +1160,13 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   DepthRow dr;
   for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
-  for (int y = y0; y < y1; ++y) {
-    const float py = static_cast<float>(y) + 0.5f;
-    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
-    int xs = x0, xe = x1;
-    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
-    const int count = xe - xs;
-    if (count <= 0) continue;
-    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
-    int n;
-    if (earlyZ) {
-      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     sp.z, sp.zq, pass);
-      if (n == 0) continue;
-      sp.contiguous = n == count;
-      if (sp.contiguous) {
-        for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
-      } else {
-        // Pack the survivors to the front.
-        int p = 0;
-        for (int k = 0; k < count; ++k) {
-          sp.z[p] = sp.z[k], sp.zq[p] = sp.zq[k];
-          sp.x[p] = xs + k;
-          p += pass[k];
-        }
-      }
-    } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, sp.z, sp.zq, nullptr);
-      sp.contiguous = true;
-      for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
-    }
-    // The survivors' barycentric weights, as the per-pixel edge functions give them.
-    for (int p = 0; p < n; ++p) {
-      const float px = static_cast<float>(sp.x[p]) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[p] = w0 * inv * sgn, l1[p] = w1 * inv * sgn, l2[p] = w2 * inv * sgn;
-    }
+  // The pixels gathered so far, and whether they are one whole run of one row.
+  int m = 0, rows = 0;
+  bool wholeRun = false;
+  auto shade = [&]() {
+    const int n = m;
     sp.n = n;
+    sp.contiguous = rows == 1 && wholeRun;
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
@@ -1214,8 +1190,56 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
         for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
       }
     }
-    ShadeSpan(ps, ts, sp, y, nc);
+    ShadeSpan(ps, ts, sp, nc);
+    m = 0, rows = 0;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
+    int xs = x0, xe = x1;
+    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
+    const int count = xe - xs;
+    if (count <= 0) continue;
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
+    int n;
+    bool whole;
+    if (earlyZ) {
+      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
+                     rz, rzq, pass);
+      if (n == 0) continue;
+      whole = n == count;
+    } else {
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, rz, rzq, nullptr);
+      whole = true;
+    }
+    if (m + n > kTile) shade();
+    // The survivors join the span.
+    const int base = y * kEfbWidth;
+    if (whole) {
+      for (int p = 0; p < n; ++p) {
+        rx[p] = xs + p;
+        sp.at[m + p] = base + xs + p, sp.z[m + p] = rz[p], sp.zq[m + p] = rzq[p];
+      }
+    } else {
+      int p = 0;
+      for (int k = 0; k < count; ++k) {
+        rx[p] = xs + k;
+        sp.at[m + p] = base + xs + k, sp.z[m + p] = rz[k], sp.zq[m + p] = rzq[k];
+        p += pass[k];
+      }
+    }
+    // Their barycentric weights, as the per-pixel edge functions give them.
+    for (int p = 0; p < n; ++p) {
+      const float px = static_cast<float>(rx[p]) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[m + p] = w0 * inv * sgn, l1[m + p] = w1 * inv * sgn, l2[m + p] = w2 * inv * sgn;
+    }
+    m += n, ++rows;
+    wholeRun = whole;
   }
+  if (m > 0) shade();
 }
 
 // Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
