@@ -51,7 +51,7 @@ struct Decoded {
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
-  uint64_t* spread[11];  // the same texels spread for the span sampler (see Spread)
+  uint32_t* words[11];  // the same texels as words, red in the low byte, for the span sampler
 };
 HostVec<Decoded> gDecoded;
 
@@ -70,14 +70,6 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
-}
-
-// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
-inline uint64_t Spread(Rgba t) {
-  uint32_t v;
-  std::memcpy(&v, &t, 4);
-  const uint64_t x = v;
-  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
 }
 
 int32_t DecodeFor(const GXTexObj& t) {
@@ -108,8 +100,11 @@ int32_t DecodeFor(const GXTexObj& t) {
                        d.texels[level])) {
       std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
     }
-    d.spread[level] = static_cast<uint64_t*>(HostAlloc(sizeof(uint64_t) * w * h));
-    for (uint32_t i = 0; i < w * h; ++i) d.spread[level][i] = Spread(d.texels[level][i]);
+    d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
+    for (uint32_t i = 0; i < w * h; ++i) {
+      const Rgba& t = d.texels[level][i];
+      d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
+    }
     d.levels = level + 1;
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
     if (w == 1 && h == 1) break;
@@ -124,7 +119,7 @@ void FreeDecoded() {
   for (uint32_t i = 0; i < gDecoded.size; ++i)
     for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
       HostFree(gDecoded[i].texels[l]);
-      HostFree(gDecoded[i].spread[l]);
+      HostFree(gDecoded[i].words[l]);
     }
   gDecoded.Clear();
 }
@@ -424,7 +419,7 @@ struct StageSampler {
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
   uint32_t wrapS, wrapT;
-  const uint64_t* spread;
+  const uint32_t* words;
 };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
@@ -511,15 +506,13 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
   for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
-// The bilinear mix of four spread texels with 8-bit weights, all four channels at once. The second
-// step splits each row's sum into its high and low bytes so no lane outgrows 16 bits; the result is
-// exactly ((top (256 - wy) + bottom wy) >> 16) per channel.
-inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_t wx, uint64_t wy) {
-  constexpr uint64_t m = 0x00FF00FF00FF00FFull;
-  const uint64_t top = a * (256 - wx) + b * wx, bot = c * (256 - wx) + e * wx;
-  const uint64_t hi = ((top >> 8) & m) * (256 - wy) + ((bot >> 8) & m) * wy;
-  const uint64_t lo = (top & m) * (256 - wy) + (bot & m) * wy;
-  return ((hi + ((lo >> 8) & m)) >> 8) & m;
+// One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
+// per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
+// over a span's pixels vectorises.
+inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy, int shift) {
+  const int32_t top = static_cast<int32_t>((a >> shift) & 255) * (256 - wx) + static_cast<int32_t>((b >> shift) & 255) * wx;
+  const int32_t bot = static_cast<int32_t>((c >> shift) & 255) * (256 - wx) + static_cast<int32_t>((e >> shift) & 255) * wx;
+  return (top * (256 - wy) + bot * wy) >> 16;
 }
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
@@ -530,7 +523,7 @@ template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
-  const uint64_t* px = sm.spread;
+  const uint32_t* px = sm.words;
   alignas(32) int32_t ui[kTile], vi[kTile];
   if (Linear) {
     for (int p = 0; p < n; ++p) ui[p] = FloorInt((u[p] - 0.5f) * 256.0f), vi[p] = FloorInt((v[p] - 0.5f) * 256.0f);
@@ -572,19 +565,18 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) i00[p] = Wrap(vi[p], h, sm.wrapT) * w + Wrap(ui[p], w, sm.wrapS);
   }
   for (int p = 0; p < n; ++p) {
-    uint64_t r;
+    int32_t raw[4];
     if (Linear) {
-      r = Bilinear(px[i00[p]], px[i01[p]], px[i10[p]], px[i11[p]], static_cast<uint64_t>(ui[p] & 255),
-                   static_cast<uint64_t>(vi[p] & 255));
+      const uint32_t a = px[i00[p]], b = px[i01[p]], c = px[i10[p]], e = px[i11[p]];
+      const int32_t wx = ui[p] & 255, wy = vi[p] & 255;
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = MixChannel(a, b, c, e, wx, wy, 8 * ch);
     } else {
-      r = px[i00[p]];
+      const uint32_t a = px[i00[p]];
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = static_cast<int32_t>((a >> (8 * ch)) & 255);
     }
     if (Identity) {
-      out[0][p] = static_cast<int32_t>(r & 255), out[1][p] = static_cast<int32_t>((r >> 32) & 255);
-      out[2][p] = static_cast<int32_t>((r >> 16) & 255), out[3][p] = static_cast<int32_t>(r >> 48);
+      out[0][p] = raw[0], out[1][p] = raw[1], out[2][p] = raw[2], out[3][p] = raw[3];
     } else {
-      const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
-                              static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
       out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
     }
   }
@@ -987,7 +979,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       }
     }
     sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
-    sm.spread = d.spread[level];
+    sm.words = d.words[level];
     sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
     sm.scaled = level > 0;
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
