@@ -293,6 +293,18 @@ struct Ones {
 };
 alignas(32) constexpr Ones kOnesRow;
 constexpr const float* kOnes = kOnesRow.v;
+
+// TEV input rows of one value: one, a half and zero.
+template <int32_t V>
+struct ConstRow {
+  int32_t v[kTile];
+  constexpr ConstRow() : v() {
+    for (int32_t& x : v) x = V;
+  }
+};
+alignas(32) constexpr ConstRow<255> kRow255;
+alignas(32) constexpr ConstRow<128> kRow128;
+alignas(32) constexpr ConstRow<0> kRow0;
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -404,6 +416,7 @@ struct StageSampler {
   bool linear;
   bool scaled;        // a level below the base: coordinates scale by its size over the base's
   bool pow2Repeat;    // both axes repeat over power-of-two sizes
+  bool clamped;       // both axes clamp
   float dw, dh;       // the base level's size
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
@@ -508,7 +521,9 @@ inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
 // the stage's swap table). The integer coordinates and weights come first in a pass of their own.
-template <bool Pow2Repeat, bool Linear, bool Identity>
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny };
+
+template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
@@ -520,7 +535,7 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) ui[p] = FloorInt(u[p]), vi[p] = FloorInt(v[p]);
   }
   alignas(32) int32_t i00[kTile], i01[kTile], i10[kTile], i11[kTile];
-  if (Pow2Repeat) {
+  if (Kind == kWrapPow2Repeat) {
     const int mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
     if (Linear) {
       for (int p = 0; p < n; ++p) {
@@ -530,6 +545,18 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
       }
     } else {
       for (int p = 0; p < n; ++p) i00[p] = ((vi[p] & mh) << shift) + (ui[p] & mw);
+    }
+  } else if (Kind == kWrapClamp) {
+    // As Wrap clamps, without its choice of mode per texel.
+    auto cl = [](int x, int size) { return x < 0 ? 0 : (x >= size ? size - 1 : x); };
+    if (Linear) {
+      for (int p = 0; p < n; ++p) {
+        const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+        const int xa = cl(x0, w), xb = cl(x0 + 1, w), ya = cl(y0, h) * w, yb = cl(y0 + 1, h) * w;
+        i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+      }
+    } else {
+      for (int p = 0; p < n; ++p) i00[p] = cl(vi[p], h) * w + cl(ui[p], w);
     }
   } else if (Linear) {
     for (int p = 0; p < n; ++p) {
@@ -560,13 +587,13 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
   }
 }
 
-template <bool Pow2Repeat, bool Linear>
+template <int Kind, bool Linear>
 void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                       int32_t* const out[4]) {
   if (sw[0] == 0 && sw[1] == 1 && sw[2] == 2 && sw[3] == 3) {
-    FetchSpan<Pow2Repeat, Linear, true>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpan<Pow2Repeat, Linear, false>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -605,14 +632,20 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   const uint8_t* sw = ps.swap[st.texSwap];
   if (sm.pow2Repeat) {
     if (sm.linear) {
-      FetchSpanSwapped<true, true>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
     } else {
-      FetchSpanSwapped<true, false>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, false>(sm, sw, u, v, n, out);
+    }
+  } else if (sm.clamped) {
+    if (sm.linear) {
+      FetchSpanSwapped<kWrapClamp, true>(sm, sw, u, v, n, out);
+    } else {
+      FetchSpanSwapped<kWrapClamp, false>(sm, sw, u, v, n, out);
     }
   } else if (sm.linear) {
-    FetchSpanSwapped<false, true>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpanSwapped<false, false>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -753,8 +786,12 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTi
 void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
   const int n = sp.n;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
-  // one, a half and zero, four channels each; arguments are row numbers.
-  alignas(32) int32_t S[40][kTile];
+  // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
+  // and konstants are filled here; the rasterised colours and the constants are read where they lie.
+  alignas(32) int32_t S[28][kTile];
+  const int32_t* R[40];
+  for (int r = 0; r < 28; ++r) R[r] = S[r];
+  for (int r = 28; r < 40; ++r) R[r] = r < 32 ? kRow255.v : (r < 36 ? kRow128.v : kRow0.v);
   // Register rows are filled from the registers when first read, unless a stage wrote them before.
   uint32_t regRowsReady = 0;
   auto ensureRegRow = [&](uint32_t r) {
@@ -762,13 +799,9 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
     regRowsReady |= 1u << r;
   };
-  for (int r = 28; r < 40; ++r) {
-    const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
-    if (ps.rowsRead & (1ull << r))
-      for (int p = 0; p < n; ++p) S[r][p] = v;
-  }
   // The rasterised colours, converted only for the channels some stage reads.
   alignas(32) int32_t rawRas[2][4][kTile];
+  const int32_t* ras[2][4];
   bool rasUsed[2] = {false, false};
   bool anyIndirect = false;
   for (int s = 0; s < ps.numStages; ++s) {
@@ -778,13 +811,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     anyIndirect |= ts.smp[s].active && ts.smp[s].indirect;
   }
   for (int c = 0; c < 2; ++c) {
-    if (!rasUsed[c]) continue;
     for (int i = 0; i < 4; ++i) {
+      ras[c][i] = kRow0.v;
+      if (!rasUsed[c] || c >= ps.numChans) continue;
       int32_t* out = rawRas[c][i];
-      if (c >= ps.numChans) {
-        for (int p = 0; p < kTile; ++p) out[p] = 0;
-        continue;
-      }
+      ras[c][i] = out;
       const float* col = sp.c[c][i];
       for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
@@ -801,15 +832,10 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
                         ch == GX_ALPHA1 || ch == GX_COLOR1A1;
     const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
     const uint8_t* rsw = ps.swap[st.rasSwap];
-    for (int i = 0; i < 4; ++i) {
-      if (hasRas) {
-        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof S[20 + i]);  // whole rows: no call
-      } else {
-        for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
-      }
-    }
+    for (int i = 0; i < 4; ++i) R[20 + i] = hasRas ? ras[idx][rsw[i]] : kRow0.v;
     const StageSampler& sm = ts.smp[s];
     if (sm.active) {
+      for (int r = 16; r < 20; ++r) R[r] = S[r];
       int32_t* const rows[4] = {S[16], S[17], S[18], S[19]};
       if (!sm.indirect) {
         SampleSpan(ps, sm, st, sp, nc, rows);
@@ -821,15 +847,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     } else {
-      for (int r = 16; r < 20; ++r)
-        for (int p = 0; p < n; ++p) S[r][p] = 255;
+      for (int r = 16; r < 20; ++r) R[r] = kRow255.v;
     }
     const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
     if (konstRead)
       for (int i = 0; i < 4; ++i)
         for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
-      return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
+      return R[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
     for (const uint32_t arg : {st.ca, st.cb, st.cc, st.cd}) {
       const uint32_t base = kColourArg[arg];
@@ -867,8 +892,8 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     }
-    const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
-                  *AD = S[kAlphaArg[st.ad]];
+    const int32_t *AA = R[kAlphaArg[st.aa]], *AB = R[kAlphaArg[st.ab]], *AC = R[kAlphaArg[st.ac]],
+                  *AD = R[kAlphaArg[st.ad]];
     if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
       if (st.aa == GX_CA_ZERO && st.ac == GX_CA_ZERO) {
         for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p], 0, 255);
@@ -965,6 +990,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
+    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
@@ -1086,6 +1112,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   if (x0 >= x1 || y0 >= y1) return;
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
+  // A coordinate's q is read only where it divides or where a stage takes indirect offsets.
+  bool qRows = false;
+  for (int s = 0; s < ps.numStages; ++s) qRows |= ts.smp[s].active && ts.smp[s].indirect;
   const float inv = 1.0f / area;
   const float sgn = area > 0 ? 1.0f : -1.0f;
   Edge e[3];
@@ -1172,7 +1201,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       }
     }
     for (int tc = 0; tc < nc; ++tc) {
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
         const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
         float* out = sp.t[tc][k];
         for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;

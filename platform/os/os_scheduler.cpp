@@ -18,6 +18,8 @@ namespace os_sched {
 
 namespace {
 
+std::atomic<OSHostIdleWork> g_idleWork{nullptr};
+
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
@@ -492,8 +494,19 @@ void Block(OSThread* self) {
     RunRequestsHere(nullptr);
   else
     Dispatch(true);
+  // Nothing can run: this host thread does the stand-ins' pending work itself while that lasts.
+  while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
+    const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
+    if (!work) break;
+    Unlock();
+    const bool did = work();
+    Lock();
+    if (!did) break;
+  }
   WaitToken(self);
 }
+
+void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
 
 void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
   OSThreadHost& h = t->host;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/ANI.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORmain.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 #include "world_fixture.h"
 
 namespace {
@@ -41,6 +43,26 @@ TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
   EXPECT_NE(OBJ_GetVisu(a), OBJ_GetVisu(src));
   EXPECT_EQ(OBJ_GetVisu(a)->ul_DrawMask, OBJ_GetVisu(src)->ul_DrawMask);
   EXPECT_NE(TAB_pst_PFtable_GetElemWithPointer(&w->st_AllObjects, a), nullptr);
+  OBJ_GameObject_Delete(src, 0);
+}
+
+TEST_F(DuplicationTest, AnAnimatedDuplicateChoosesItsOwnLightSet) {
+  WOR_tdst_World_* w = NewWorld();
+  OBJ_tdst_GameObject_* src = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Anim);
+  auto* anim = static_cast<ANI_st_GameObjectAnim_*>(src->pst_Base->pst_Visu);
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->st_LightSet.uc_Flags, ANI_Cuc_LightSet_Shared);
+  LIGHT_tdst_List_ none{};
+  LIGHT_SelectLightsForMix(&none, src, &anim->st_LightSet.pst_Mix, &anim->st_LightSet.uc_MixFlags, 0);
+  ASSERT_NE(anim->st_LightSet.pst_Mix, nullptr);
+  anim->st_LightSet.ul_Frame = 7;
+  OBJ_tdst_GameObject_* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr, 0, nullptr, 0);
+  const auto* copied = static_cast<ANI_st_GameObjectAnim_*>(copy->pst_Base->pst_Visu);
+  EXPECT_EQ(copied->st_LightSet.pst_Mix, nullptr);
+  EXPECT_EQ(copied->st_LightSet.ul_Frame, 0xFFFFFFFFu);
+  EXPECT_EQ(copied->st_LightSet.uc_Flags, ANI_Cuc_LightSet_Shared);
+  // Each frees its own set.
+  OBJ_GameObject_Delete(copy, 0);
   OBJ_GameObject_Delete(src, 0);
 }
 
