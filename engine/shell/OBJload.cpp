@@ -63,7 +63,7 @@ struct Loader {
   uint32_t nearCount = 0;
   std::vector<LOA_tdst_Ref_> farRefs{};
 
-  void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
+  [[gnu::always_inline]] void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
            uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
     const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
