@@ -1,7 +1,7 @@
 // Reads the input as each of the world data files: a world list (expanded), a world file, an object list
-// loaded into a world, a game object file (alone and into a world), a group file and a group's object list. Each loader parses
-// the file alone; the references it records are dropped, as their targets are not here, and what it made
-// is freed.
+// loaded into a world, a game object file (alone and into a world), a group file and a group's object list.
+// Each loader parses the file alone; the references it records are dropped, as their targets are not here,
+// and what it made is freed.
 #include <cstddef>
 #include <cstdint>
 #include <set>
