@@ -708,8 +708,32 @@ void MemAllocDl283::TrimUnusedPages() { SysTrim(0); }
 
 uint32_t MemAllocDl283::GarbageCollect() { return ReleaseUnusedSegments(); }
 
+bool MemAllocDl283::CheckBins() const {
+  // Every binned chunk is free, of its bin's sizes and linked both ways; the bitmaps tell the bins that
+  // hold any.
+  for (uint32_t i = 0; i < kSmallBins + kLargeBins; ++i) {
+    const Chunk* b = i < kSmallBins ? &m_SmallBins[i] : &m_LargeBins[i - kSmallBins];
+    const bool marked = i < kSmallBins ? (m_SmallMap >> i) & 1u
+                                       : (m_LargeMap[(i - kSmallBins) >> 6] >> ((i - kSmallBins) & 63)) & 1u;
+    if ((b->m_pFd != b) != marked) return false;
+    const Chunk* prev = b;
+    size_t left = m_Footprint / kMinChunk + 1;  // a damaged list may be a cycle
+    for (const Chunk* q = b->m_pFd; q != b; prev = q, q = q->m_pFd) {
+      if (--left == 0 || q->m_pBk != prev || CINUSE(q) || q == m_pDv || q == m_pTop) return false;
+      const size_t size = CSIZE(q);
+      if (i < kSmallBins ? size != (static_cast<size_t>(i) << 4)
+                         : (size < kSmallLimit || LargeIndex(size) != i - kSmallBins)) {
+        return false;
+      }
+    }
+    if (b->m_pBk != prev) return false;
+  }
+  return true;
+}
+
 bool MemAllocDl283::CheckConsistency() const {
   if (m_pTop == nullptr) return true;
+  if (!CheckBins()) return false;
   for (const Segment* s = &m_Seg; s != nullptr; s = s->m_pNext) {
     const uintptr_t end = s->m_Base + s->m_Size - kFence;
     uintptr_t a = s->m_Base;

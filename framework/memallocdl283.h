@@ -101,6 +101,7 @@ class MemAllocDl283 : public MemInterface {
   void InsertChunk(Chunk* p, size_t size);
   void UnlinkChunk(Chunk* p, size_t size);
   void ReplaceDv(Chunk* p, size_t size);
+  bool CheckBins() const;
   Segment* SegmentHolding(uintptr_t address);
   void Corrupted(const char* what);
   static uint32_t LargeIndex(size_t size);

@@ -68,15 +68,18 @@ Quor::BlockingLock& LOA_g_Mutex() {
 }
 
 namespace {
-void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
-          LOA_tdpfnv_PostCallback postCallback) {
-  if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) {
+uint32_t Next(uint32_t i) { return i + 1 == s_Capacity ? 0 : i + 1; }
+
+inline void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+                 LOA_tdpfnv_PostCallback postCallback) {
+  if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) [[unlikely]] {
     if (destination != nullptr) *destination = 0;
     return;
   }
-  if ((LOA_gi_LastRef + 1) % s_Capacity == LOA_gi_CurRef) Grow();
+  if (Next(LOA_gi_LastRef) == LOA_gi_CurRef) [[unlikely]]
+    Grow();
   LOA_gast_Stack[LOA_gi_LastRef] = LOA_tdst_Ref_{key, destination, callback, flags, postCallback};
-  LOA_gi_LastRef = (LOA_gi_LastRef + 1) % s_Capacity;
+  LOA_gi_LastRef = Next(LOA_gi_LastRef);
 }
 }  // namespace
 
@@ -114,7 +117,7 @@ void LOA_Resolve() {
     }
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;
-    LOA_gi_CurRef = (LOA_gi_CurRef + 1) % s_Capacity;
+    LOA_gi_CurRef = Next(LOA_gi_CurRef);
     LOA_YieldToMain();
   }
   LOA_g_HandleManager.LinkHandles();

@@ -9,10 +9,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "platform/gx/gx_testing.h"
@@ -294,6 +293,18 @@ struct Ones {
 };
 alignas(32) constexpr Ones kOnesRow;
 constexpr const float* kOnes = kOnesRow.v;
+
+// TEV input rows of one value: one, a half and zero.
+template <int32_t V>
+struct ConstRow {
+  int32_t v[kTile];
+  constexpr ConstRow() : v() {
+    for (int32_t& x : v) x = V;
+  }
+};
+alignas(32) constexpr ConstRow<255> kRow255;
+alignas(32) constexpr ConstRow<128> kRow128;
+alignas(32) constexpr ConstRow<0> kRow0;
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -405,6 +416,7 @@ struct StageSampler {
   bool linear;
   bool scaled;        // a level below the base: coordinates scale by its size over the base's
   bool pow2Repeat;    // both axes repeat over power-of-two sizes
+  bool clamped;       // both axes clamp
   float dw, dh;       // the base level's size
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
@@ -509,7 +521,9 @@ inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
 // the stage's swap table). The integer coordinates and weights come first in a pass of their own.
-template <bool Pow2Repeat, bool Linear, bool Identity>
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny };
+
+template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
@@ -521,7 +535,7 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) ui[p] = FloorInt(u[p]), vi[p] = FloorInt(v[p]);
   }
   alignas(32) int32_t i00[kTile], i01[kTile], i10[kTile], i11[kTile];
-  if (Pow2Repeat) {
+  if (Kind == kWrapPow2Repeat) {
     const int mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
     if (Linear) {
       for (int p = 0; p < n; ++p) {
@@ -531,6 +545,18 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
       }
     } else {
       for (int p = 0; p < n; ++p) i00[p] = ((vi[p] & mh) << shift) + (ui[p] & mw);
+    }
+  } else if (Kind == kWrapClamp) {
+    // As Wrap clamps, without its choice of mode per texel.
+    auto cl = [](int x, int size) { return x < 0 ? 0 : (x >= size ? size - 1 : x); };
+    if (Linear) {
+      for (int p = 0; p < n; ++p) {
+        const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+        const int xa = cl(x0, w), xb = cl(x0 + 1, w), ya = cl(y0, h) * w, yb = cl(y0 + 1, h) * w;
+        i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+      }
+    } else {
+      for (int p = 0; p < n; ++p) i00[p] = cl(vi[p], h) * w + cl(ui[p], w);
     }
   } else if (Linear) {
     for (int p = 0; p < n; ++p) {
@@ -561,13 +587,13 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
   }
 }
 
-template <bool Pow2Repeat, bool Linear>
+template <int Kind, bool Linear>
 void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                       int32_t* const out[4]) {
   if (sw[0] == 0 && sw[1] == 1 && sw[2] == 2 && sw[3] == 3) {
-    FetchSpan<Pow2Repeat, Linear, true>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpan<Pow2Repeat, Linear, false>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -606,14 +632,20 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   const uint8_t* sw = ps.swap[st.texSwap];
   if (sm.pow2Repeat) {
     if (sm.linear) {
-      FetchSpanSwapped<true, true>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
     } else {
-      FetchSpanSwapped<true, false>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, false>(sm, sw, u, v, n, out);
+    }
+  } else if (sm.clamped) {
+    if (sm.linear) {
+      FetchSpanSwapped<kWrapClamp, true>(sm, sw, u, v, n, out);
+    } else {
+      FetchSpanSwapped<kWrapClamp, false>(sm, sw, u, v, n, out);
     }
   } else if (sm.linear) {
-    FetchSpanSwapped<false, true>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpanSwapped<false, false>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -754,8 +786,12 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTi
 void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
   const int n = sp.n;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
-  // one, a half and zero, four channels each; arguments are row numbers.
-  alignas(32) int32_t S[40][kTile];
+  // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
+  // and konstants are filled here; the rasterised colours and the constants are read where they lie.
+  alignas(32) int32_t S[28][kTile];
+  const int32_t* R[40];
+  for (int r = 0; r < 28; ++r) R[r] = S[r];
+  for (int r = 28; r < 40; ++r) R[r] = r < 32 ? kRow255.v : (r < 36 ? kRow128.v : kRow0.v);
   // Register rows are filled from the registers when first read, unless a stage wrote them before.
   uint32_t regRowsReady = 0;
   auto ensureRegRow = [&](uint32_t r) {
@@ -763,13 +799,9 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
     regRowsReady |= 1u << r;
   };
-  for (int r = 28; r < 40; ++r) {
-    const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
-    if (ps.rowsRead & (1ull << r))
-      for (int p = 0; p < n; ++p) S[r][p] = v;
-  }
   // The rasterised colours, converted only for the channels some stage reads.
   alignas(32) int32_t rawRas[2][4][kTile];
+  const int32_t* ras[2][4];
   bool rasUsed[2] = {false, false};
   bool anyIndirect = false;
   for (int s = 0; s < ps.numStages; ++s) {
@@ -779,13 +811,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     anyIndirect |= ts.smp[s].active && ts.smp[s].indirect;
   }
   for (int c = 0; c < 2; ++c) {
-    if (!rasUsed[c]) continue;
     for (int i = 0; i < 4; ++i) {
+      ras[c][i] = kRow0.v;
+      if (!rasUsed[c] || c >= ps.numChans) continue;
       int32_t* out = rawRas[c][i];
-      if (c >= ps.numChans) {
-        for (int p = 0; p < kTile; ++p) out[p] = 0;
-        continue;
-      }
+      ras[c][i] = out;
       const float* col = sp.c[c][i];
       for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
@@ -802,15 +832,10 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
                         ch == GX_ALPHA1 || ch == GX_COLOR1A1;
     const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
     const uint8_t* rsw = ps.swap[st.rasSwap];
-    for (int i = 0; i < 4; ++i) {
-      if (hasRas) {
-        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof S[20 + i]);  // whole rows: no call
-      } else {
-        for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
-      }
-    }
+    for (int i = 0; i < 4; ++i) R[20 + i] = hasRas ? ras[idx][rsw[i]] : kRow0.v;
     const StageSampler& sm = ts.smp[s];
     if (sm.active) {
+      for (int r = 16; r < 20; ++r) R[r] = S[r];
       int32_t* const rows[4] = {S[16], S[17], S[18], S[19]};
       if (!sm.indirect) {
         SampleSpan(ps, sm, st, sp, nc, rows);
@@ -822,15 +847,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     } else {
-      for (int r = 16; r < 20; ++r)
-        for (int p = 0; p < n; ++p) S[r][p] = 255;
+      for (int r = 16; r < 20; ++r) R[r] = kRow255.v;
     }
     const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
     if (konstRead)
       for (int i = 0; i < 4; ++i)
         for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
-      return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
+      return R[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
     for (const uint32_t arg : {st.ca, st.cb, st.cc, st.cd}) {
       const uint32_t base = kColourArg[arg];
@@ -868,8 +892,8 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     }
-    const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
-                  *AD = S[kAlphaArg[st.ad]];
+    const int32_t *AA = R[kAlphaArg[st.aa]], *AB = R[kAlphaArg[st.ab]], *AC = R[kAlphaArg[st.ac]],
+                  *AD = R[kAlphaArg[st.ad]];
     if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
       if (st.aa == GX_CA_ZERO && st.ac == GX_CA_ZERO) {
         for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p], 0, 255);
@@ -966,6 +990,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
+    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
@@ -1087,6 +1112,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   if (x0 >= x1 || y0 >= y1) return;
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
+  // A coordinate's q is read only where it divides or where a stage takes indirect offsets.
+  bool qRows = false;
+  for (int s = 0; s < ps.numStages; ++s) qRows |= ts.smp[s].active && ts.smp[s].indirect;
   const float inv = 1.0f / area;
   const float sgn = area > 0 ? 1.0f : -1.0f;
   Edge e[3];
@@ -1173,7 +1201,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       }
     }
     for (int tc = 0; tc < nc; ++tc) {
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
         const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
         float* out = sp.t[tc][k];
         for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
@@ -1195,17 +1223,31 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
 
 // ---- Workers -----------------------------------------------------------------------------------------
 
+// One batch of jobs at a time. The ticket packs the batch's number, its job count and the next job to
+// hand out, so a worker takes a job only by a compare-and-swap on the batch it saw: a worker that
+// wakes late finds its batch ended and takes nothing of a later one by mistake. The caller waits for
+// its batch's jobs to be done, not for every worker to have woken, so a worker the host schedules
+// late costs the batch nothing unless it holds a job. Idle workers spin a little before they sleep,
+// so batches that follow closely (a frame's drawing, copy and clear) do not pay a wake-up each.
+constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
+constexpr int kMaxJobs = static_cast<int>(kIndexMask);
+
 struct Pool {
-  std::mutex m;
-  std::condition_variable wake, done;
-  uint64_t generation = 0;
-  int running = 0;
-  int threads = 0;
-  std::atomic<int> next{0};
-  int count = 0;
+  std::atomic<uint64_t> ticket{0};  // batch << 40 | count << 20 | next
+  std::atomic<uint32_t> batch{0};   // the batch's number, for the sleepers to wait on
+  std::atomic<int> done{0};         // jobs of the current batch finished
+  std::atomic<bool> callerWaits{false};
+  std::atomic<int> active{0};  // workers that take part: those numbered below it
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  int threads = 0;
 };
+
+struct WorkerArg {
+  Pool* pool;
+  int id;
+};
+WorkerArg gWorkerArgs[kMaxWorkers];
 
 Pool& ThePool() {
   static Pool* p = new (HostAlloc(sizeof(Pool))) Pool;
@@ -1214,26 +1256,48 @@ Pool& ThePool() {
 
 uint32_t gWantedWorkers = 0;
 
-void RunJobs(Pool& p) {
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Takes and runs jobs of the given batch while it has any left.
+void RunJobs(Pool& p, uint64_t batch) {
+  uint64_t t = p.ticket.load(std::memory_order_acquire);
   for (;;) {
-    const int i = p.next.fetch_add(1);
-    if (i >= p.count) return;
-    p.job(p.ctx, i);
+    if ((t >> 40) != batch) return;
+    const uint64_t count = (t >> kIndexBits) & kIndexMask, next = t & kIndexMask;
+    if (next >= count) return;
+    if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    p.job(p.ctx, static_cast<int>(next));
+    // With the caller's flag store and done load, both sequentially consistent: either it sees the
+    // last job done or this sees that it waits.
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<int>(count) &&
+        p.callerWaits.load(std::memory_order_seq_cst)) {
+      p.done.notify_all();
+    }
+    t = p.ticket.load(std::memory_order_acquire);
   }
 }
 
 void* WorkerMain(void* arg) {
-  Pool& p = *static_cast<Pool*>(arg);
-  uint64_t seen = 0;
+  Pool& p = *static_cast<WorkerArg*>(arg)->pool;
+  const int id = static_cast<WorkerArg*>(arg)->id;
+  uint32_t seen = p.batch.load(std::memory_order_acquire);
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(p.m);
-      p.wake.wait(lock, [&] { return p.generation != seen; });
-      seen = p.generation;
+    uint32_t now = p.batch.load(std::memory_order_acquire);
+    for (int spin = 0; now == seen && spin < 20000; ++spin) {
+      CpuRelax();
+      now = p.batch.load(std::memory_order_acquire);
     }
-    RunJobs(p);
-    std::lock_guard<std::mutex> lock(p.m);
-    if (--p.running == 0) p.done.notify_all();
+    if (now == seen) {
+      p.batch.wait(seen, std::memory_order_acquire);
+      continue;
+    }
+    seen = now;
+    if (id < p.active.load(std::memory_order_acquire)) RunJobs(p, now & 0xFFFFFF);
   }
   return nullptr;
 }
@@ -1254,7 +1318,8 @@ void StartWorkers(Pool& p, int wanted) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    const int rc = pthread_create(&t, &attr, WorkerMain, &p);
+    gWorkerArgs[p.threads] = {&p, p.threads};
+    const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
     pthread_attr_destroy(&attr);
     if (rc != 0) break;
     ++p.threads;
@@ -1263,26 +1328,29 @@ void StartWorkers(Pool& p, int wanted) {
 
 }  // namespace
 
+// Called with the GX lock held, so one batch runs at a time.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
   const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1) {
+  if (workers <= 1 || count <= 1 || count > kMaxJobs) {
     for (int i = 0; i < count; ++i) job(ctx, i);
     return;
   }
   Pool& p = ThePool();
   StartWorkers(p, workers);
-  {
-    std::lock_guard<std::mutex> lock(p.m);
-    p.job = job, p.ctx = ctx;
-    p.count = count;
-    p.next = 0;
-    p.running = p.threads;
-    ++p.generation;
-  }
-  p.wake.notify_all();
-  RunJobs(p);
-  std::unique_lock<std::mutex> lock(p.m);
-  p.done.wait(lock, [&] { return p.running == 0; });
+  const uint32_t batch = p.batch.load(std::memory_order_relaxed) + 1;
+  p.job = job, p.ctx = ctx;
+  p.active.store(workers - 1, std::memory_order_relaxed);
+  p.done.store(0, std::memory_order_relaxed);
+  p.callerWaits.store(false, std::memory_order_relaxed);
+  const uint64_t b40 = static_cast<uint64_t>(batch) & 0xFFFFFF;
+  p.ticket.store((b40 << 40) | (static_cast<uint64_t>(count) << kIndexBits), std::memory_order_release);
+  p.batch.store(batch, std::memory_order_release);
+  p.batch.notify_all();
+  RunJobs(p, b40);
+  for (int spin = 0; p.done.load(std::memory_order_acquire) != count && spin < 20000; ++spin) CpuRelax();
+  p.callerWaits.store(true, std::memory_order_seq_cst);
+  for (int d = p.done.load(std::memory_order_seq_cst); d != count; d = p.done.load(std::memory_order_seq_cst))
+    p.done.wait(d, std::memory_order_seq_cst);
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -1430,4 +1498,11 @@ void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
   FlushRaster();
   for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
     for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbColor[y * kEfbWidth + x];
+}
+
+void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height) {
+  Guard lock(Lock());
+  FlushRaster();
+  for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
+    for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbDepth[y * kEfbWidth + x];
 }

@@ -21,6 +21,8 @@ void GXHostWithholdDrawDone(bool withhold);
 
 // Reads the whole EFB after drawing what is pending: width x height pixels 0xAARRGGBB, row by row.
 void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height);
+// The same for the z buffer: 24-bit depths.
+void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height);
 // The bound texture object of a map, and how many primitives are waiting to be drawn.
 const GXTexObj* GXHostBoundTexture(GXTexMapID map);
 uint32_t GXHostPendingTriangles();

@@ -2,7 +2,9 @@
 #include "platform/os/os_scheduler.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace os_sched {
 
 namespace {
 
+std::atomic<OSHostIdleWork> g_idleWork{nullptr};
+
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
@@ -26,6 +30,53 @@ thread_local int t_pendingCount = 0;
 
 void FutexWake(uint32_t* word) {
   syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+}
+
+// A wake word counts in steps of two; bit 0 says its waiter sleeps in the kernel, so that a giver
+// whose waiter is still spinning saves the wake-up call.
+constexpr uint32_t kSleeper = 1;
+constexpr uint32_t kStep = 2;
+
+// A thread given the token is usually woken within microseconds of starting to wait (the other side
+// of a semaphore, a disc completion): it looks at its word for a while before it sleeps, which saves
+// the kernel's wake-up latency. Only where another processor can hand the token over meanwhile.
+constexpr int64_t kSpinNanoseconds = 30000;
+constexpr int kYields = 4;
+
+bool SpinPays() {
+  static const bool pays = [] {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+  }();
+  return pays;
+}
+
+int64_t HostNanoseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Without the lock: true once the word has moved on from seen.
+bool SpinOn(uint32_t* word, uint32_t seen) {
+  const int64_t until = HostNanoseconds() + kSpinNanoseconds;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
+      __builtin_ia32_pause();
+    }
+    if (HostNanoseconds() >= until) return false;
+  }
+}
+
+// With one processor the giver can only run once this thread lets it: a few yields hand it the
+// processor without the cost of a sleep and a wake-up in the kernel.
+bool YieldOn(uint32_t* word, uint32_t seen) {
+  for (int i = 0; i < kYields; ++i) {
+    if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
+    sched_yield();
+  }
+  return (LoadWord(word) | kSleeper) != (seen | kSleeper);
 }
 
 void FlushWakes() {
@@ -264,14 +315,26 @@ void Unlock() {
 }
 
 void PostWake(uint32_t* word) {
-  __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
+  uint32_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(word, &old, (old + kStep) & ~kSleeper, true, __ATOMIC_SEQ_CST,
+                                      __ATOMIC_RELAXED)) {
+  }
+  if ((old & kSleeper) == 0) return;  // its waiter is spinning, or not waiting at all
   if (t_pendingCount == kPendingWakes) FlushWakes();
   t_pendingWakes[t_pendingCount++] = word;
 }
 
 void WaitWord(uint32_t* word, uint32_t seen) {
   Unlock();
-  syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen, nullptr, nullptr, 0);
+  if (!(SpinPays() ? SpinOn(word, seen) : YieldOn(word, seen))) {
+    // Announce the sleep; a giver that moved the word on meanwhile makes the exchange fail.
+    uint32_t expected = seen;
+    if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST) ||
+        expected == (seen | kSleeper)) {
+      syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen | kSleeper, nullptr, nullptr, 0);
+    }
+  }
   Lock();
 }
 
@@ -431,8 +494,19 @@ void Block(OSThread* self) {
     RunRequestsHere(nullptr);
   else
     Dispatch(true);
+  // Nothing can run: this host thread does the stand-ins' pending work itself while that lasts.
+  while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
+    const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
+    if (!work) break;
+    Unlock();
+    const bool did = work();
+    Lock();
+    if (!did) break;
+  }
   WaitToken(self);
 }
+
+void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
 
 void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
   OSThreadHost& h = t->host;

@@ -9,8 +9,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <vector>
+
+#include "demo_scene.h"
 
 namespace {
 
@@ -134,5 +138,112 @@ void BM_LlvmpipeFillRate(benchmark::State& state) {
       benchmark::Counter(640.0 * 480 * 4, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LlvmpipeFillRate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The demo's stage frame (see demo_scene.h): the same meshes, camera, light and textures in fixed-function
+// OpenGL, the score clip over it, then the frame read back.
+void BM_LlvmpipeDemoFrame(benchmark::State& state) {
+  Context* c = Make();
+  if (c == nullptr) {
+    state.SkipWithError("no off-screen OpenGL context");
+    return;
+  }
+  GLuint textures[4];
+  glGenTextures(4, textures);
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  for (int t = 0; t < 4; ++t) {
+    if (t < 3) {
+      demoscene::Texels(t, rgba.data());
+    } else {
+      demoscene::ClipTexels(rgba.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, textures[t]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = t < 3 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  }
+  const std::vector<demoscene::Mesh> meshes = demoscene::Meshes();
+  const std::vector<demoscene::Quad2D> quads = demoscene::ScoreClip();
+  float view[3][4];
+  demoscene::LookAt(view);
+  glClearColor(40 / 255.0f, 50 / 255.0f, 80 / 255.0f, 1);
+  int frame = 0;
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float top = demoscene::kNear * std::tan(demoscene::kFovY * 3.14159265f / 360.0f);
+    glFrustum(-top * 640 / 480, top * 640 / 480, -top, top, demoscene::kNear, demoscene::kFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat lightPos[4] = {2000, 3000, 4000, 1}, white[4] = {1, 0.94f, 0.86f, 1},
+                  ambient[4] = {60 / 255.0f, 60 / 255.0f, 70 / 255.0f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (const demoscene::Mesh& m : meshes) {
+      glBindTexture(GL_TEXTURE_2D, textures[m.texture]);
+      for (int b = 0; b < 3; ++b) {
+        float bone[3][4], mv[16];
+        demoscene::Bone(b, frame, bone);
+        for (int r = 0; r < 3; ++r)
+          for (int col = 0; col < 4; ++col) {
+            float sum = 0.0f;
+            for (int k = 0; k < 3; ++k) sum += view[r][k] * bone[k][col];
+            if (col == 3) sum += view[r][3];
+            mv[col * 4 + r] = sum;
+          }
+        mv[3] = mv[7] = mv[11] = 0, mv[15] = 1;
+        glLoadMatrixf(mv);
+        glBegin(GL_TRIANGLES);
+        for (const uint16_t i : m.tri) {
+          const demoscene::Vertex& v = m.v[i];
+          if (v.bone != b) continue;
+          glNormal3fv(v.n), glTexCoord2fv(v.uv), glVertex3fv(v.p);
+        }
+        glEnd();
+      }
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, textures[3]);
+    glBegin(GL_QUADS);
+    for (const demoscene::Quad2D& q : quads) {
+      glColor4ub(static_cast<GLubyte>(q.rgba >> 24), static_cast<GLubyte>(q.rgba >> 16),
+                 static_cast<GLubyte>(q.rgba >> 8), static_cast<GLubyte>(q.rgba));
+      glTexCoord2f(0, 0), glVertex2f(q.x0, q.y0);
+      glTexCoord2f(1, 0), glVertex2f(q.x1, q.y0);
+      glTexCoord2f(1, 1), glVertex2f(q.x1, q.y1);
+      glTexCoord2f(0, 1), glVertex2f(q.x0, q.y1);
+    }
+    glEnd();
+    glColor4ub(255, 255, 255, 255);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, g_readback.data());
+    ++frame;
+  }
+  glDeleteTextures(4, textures);
+  glBindTexture(GL_TEXTURE_2D, c->texture);
+}
+BENCHMARK(BM_LlvmpipeDemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "demo_scene.h"
 #include "platform/gx/gx_testing.h"
 
 namespace {
@@ -117,3 +118,159 @@ BENCHMARK(BM_FillRate)
     ->UseRealTime();
 
 }  // namespace
+
+// ---- The demo frame --------------------------------------------------------------------------------
+
+namespace demo {
+
+struct DrawnMesh {
+  std::vector<float> pos, nrm, uv;
+  alignas(32) uint8_t list[16384];
+  uint32_t listSize = 0;
+  int texture = 0;
+  bool skinned = false;
+};
+
+alignas(32) uint8_t g_demoTexels[4][64 * 64 * 4];
+DrawnMesh g_meshes[3];
+GXTexObj g_textures[4];
+
+// Texels in the console's RGBA8 tiles of 4 x 4 (alpha and red, then green and blue).
+void ToTiles(const uint8_t* rgba, uint8_t* out) {
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const uint8_t* p = rgba + 4 * (y * 64 + x);
+      uint8_t* tile = out + ((y / 4) * 16 + x / 4) * 64;
+      const int i = (y % 4) * 4 + x % 4;
+      tile[2 * i] = p[3], tile[2 * i + 1] = p[0], tile[32 + 2 * i] = p[1], tile[32 + 2 * i + 1] = p[2];
+    }
+}
+
+// Builds the meshes' arrays and display lists once; the lists index position, normal and coordinates
+// and carry each vertex's matrix index, as the engine's skinned meshes do.
+void Build() {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  for (int t = 0; t < 4; ++t) {
+    if (t < 3) {
+      demoscene::Texels(t, rgba.data());
+    } else {
+      demoscene::ClipTexels(rgba.data());
+    }
+    ToTiles(rgba.data(), g_demoTexels[t]);
+    GXInitTexObj(&g_textures[t], g_demoTexels[t], 64, 64, GX_TF_RGBA8, t < 3 ? GX_REPEAT : GX_CLAMP,
+                 t < 3 ? GX_REPEAT : GX_CLAMP, GX_FALSE);
+  }
+  const std::vector<demoscene::Mesh> meshes = demoscene::Meshes();
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    DrawnMesh& d = g_meshes[m];
+    d.texture = meshes[m].texture;
+    d.skinned = m == 2;
+    for (const demoscene::Vertex& v : meshes[m].v) {
+      d.pos.insert(d.pos.end(), v.p, v.p + 3);
+      d.nrm.insert(d.nrm.end(), v.n, v.n + 3);
+      d.uv.insert(d.uv.end(), v.uv, v.uv + 2);
+    }
+    GXBeginDisplayList(d.list, sizeof d.list);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT1, static_cast<uint16_t>(meshes[m].tri.size()));
+    for (const uint16_t i : meshes[m].tri) {
+      GXMatrixIndex1x8(static_cast<uint8_t>(GX_PNMTX0 + 3 * meshes[m].v[i].bone));
+      GXPosition1x16(i), GXNormal1x16(i), GXTexCoord1x16(i);
+    }
+    GXEnd();
+    d.listSize = GXEndDisplayList();
+  }
+}
+
+void Frame(int frame) {
+  // The stage in perspective: lit, textured, depth tested, back faces culled.
+  Mtx44 p;
+  C_MTXPerspective(p, demoscene::kFovY, 640.0f / 480.0f, demoscene::kNear, demoscene::kFar);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetViewport(0, 0, 640, 480, 0, 1);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  GXSetCullMode(GX_CULL_BACK);
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+  GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
+  GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
+  GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  GXSetNumChans(1);
+  GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+  GXSetChanAmbColor(GX_COLOR0A0, {60, 60, 70, 255});
+  GXSetChanMatColor(GX_COLOR0A0, {255, 255, 255, 255});
+  GXLightObj light;
+  GXInitLightColor(&light, {255, 240, 220, 255});
+  GXInitLightPos(&light, 2000, 3000, 4000);
+  GXLoadLightObjImm(&light, GX_LIGHT0);
+  GXSetNumTexGens(1);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GXSetNumTevStages(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+  Mtx view;
+  demoscene::LookAt(view);
+  for (const DrawnMesh& d : g_meshes) {
+    for (int b = 0; b < (d.skinned ? 3 : 1); ++b) {
+      Mtx bone, mv, nrm;
+      demoscene::Bone(b, frame, bone);
+      PSMTXConcat(view, bone, mv);
+      GXLoadPosMtxImm(mv, GX_PNMTX0 + 3 * b);
+      PSMTXInvXpose(mv, nrm);
+      GXLoadNrmMtxImm(nrm, GX_PNMTX0 + 3 * b);
+    }
+    GXSetArrayBounded(GX_VA_POS, d.pos.data(), 12, static_cast<uint32_t>(d.pos.size() * 4));
+    GXSetArrayBounded(GX_VA_NRM, d.nrm.data(), 12, static_cast<uint32_t>(d.nrm.size() * 4));
+    GXSetArrayBounded(GX_VA_TEX0, d.uv.data(), 8, static_cast<uint32_t>(d.uv.size() * 4));
+    GXLoadTexObj(&g_textures[d.texture], GX_TEXMAP0);
+    GXCallDisplayList(d.list, d.listSize);
+  }
+  // The score clip over it in 2D: textured, blended, no depth.
+  Mtx44 o;
+  C_MTXOrtho(o, 0, 480, 0, 640, 0, 1);
+  GXSetProjection(o, GX_ORTHOGRAPHIC);
+  Mtx id;
+  PSMTXIdentity(id);
+  GXLoadPosMtxImm(id, GX_PNMTX0);
+  GXSetCurrentMtx(GX_PNMTX0);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+  GXSetCullMode(GX_CULL_NONE);
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GXLoadTexObj(&g_textures[3], GX_TEXMAP0);
+  const std::vector<demoscene::Quad2D> quads = demoscene::ScoreClip();
+  GXBegin(GX_QUADS, GX_VTXFMT0, static_cast<uint16_t>(4 * quads.size()));
+  for (const demoscene::Quad2D& q : quads) {
+    Vertex(q.x0, q.y0, 0, q.rgba, 0, 0);
+    Vertex(q.x1, q.y0, 0, q.rgba, 1, 0);
+    Vertex(q.x1, q.y1, 0, q.rgba, 1, 1);
+    Vertex(q.x0, q.y1, 0, q.rgba, 0, 1);
+  }
+  GXEnd();
+  // The copy clears z only where z is updated.
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  GXCopyDisp(g_xfb, GX_TRUE);
+}
+
+}  // namespace demo
+
+// One frame of the demo's stage at 640 x 480, from the first command to the frame copied out.
+void BM_DemoFrame(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  GXSetCopyClear({40, 50, 80, 255}, 0xFFFFFF);
+  demo::Build();
+  int frame = 0;
+  for (auto _ : state) demo::Frame(frame++);
+}
+BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,8 @@
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/MultitrackPath3D.h"
+#include "sound/engine/play/Theme.h"
+#include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndparconv.h"
@@ -30,8 +32,20 @@ TAdder* MasterMixer() {
   return ext != nullptr ? ext->GetMasterMixer() : nullptr;
 }
 
-// Whether the resource may play on hardware stream tools, for the parameters' no-position flag.
-bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param) {
+// Whether the resource may play on hardware stream tools, for the parameters' no-position flag: a
+// sample by its routing words, a theme when every part may (themes nest: the depth is bounded). A
+// multitrack stays in software: the renderer's stream tools take their voice words from a sample.
+// Synthesis voices decide for themselves.
+bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param,
+                                            uint32_t depth = 0) {
+  if (res != nullptr && SndRes::Type(res) == SND_C_RES_THEME) {
+    const uint32_t parts = ThemeRes::PartCount(res);
+    if (parts == 0 || depth >= 8) return false;
+    for (uint32_t i = 0; i < parts; ++i)
+      if (!IsHardwareStreamToolCompatibleResource(ThemeRes::Part(res, i).ref.GetNativePtr(), param, depth + 1))
+        return false;
+    return true;
+  }
   if (res == nullptr || SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
   const bool mono = SndRes::Channels(res) == 1;
   return SndRes::Word(res, SndRes::Sample::kEffectSend) != 0 || SndRes::Word(res, SndRes::Sample::kSpeaker) != 7 ||
@@ -155,11 +169,13 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     const uint32_t type = SndRes::Type(r);
     if (type == SND_C_RES_SAMPLE) m_ePathKind = SndRes::IsLooping(r) ? ePathLooping : ePathOneShot;
     if (type == SND_C_RES_SILENCE) m_ePathKind = ePathOneShot;
-    if (type == SND_C_RES_MULTITRACK) {
-      m_ePathKind = SndRes::Multitrack::IsLooping(r) ? ePathLooping : ePathOneShot;
-      bMultitrack3D = SndRes::Multitrack::Has3DTrack(r) ? 1 : 0;
-      // A 3D multitrack keeps its tracks apart: one output each.
-      if (bMultitrack3D != 0) m_ulNbOutputs = SndRes::Multitrack::TrackCount(r);
+    if (type == SND_C_RES_MULTITRACK) m_ePathKind = SndRes::Multitrack::IsLooping(r) ? ePathLooping : ePathOneShot;
+    // A 3D multitrack, or a theme that starts with one, keeps its tracks apart: one output each.
+    const _tdstBlockResourceMem* first = SND_GetFirstPlayedResource(r);
+    if ((type == SND_C_RES_MULTITRACK || type == SND_C_RES_THEME) && first != nullptr &&
+        SndRes::Type(first) == SND_C_RES_MULTITRACK && SndRes::Multitrack::Has3DTrack(first)) {
+      bMultitrack3D = 1;
+      m_ulNbOutputs = SndRes::Multitrack::TrackCount(first);
     }
   }
   m_pOutputs = static_cast<ToolVoiceOutput*>(SndTool::Alloc(sizeof(ToolVoiceOutput) * m_ulNbOutputs));
@@ -198,7 +214,8 @@ void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam
   _tdstMultiTrackElement track;
   {
     Rulo::DataLockGuard guard;
-    track = SndRes::Multitrack::Element(m_hResource.GetNativePtr(), output);
+    // A theme voice's resource is the theme until its first part is heard.
+    track = SndRes::Multitrack::Element(SND_GetFirstPlayedResource(m_hResource.GetNativePtr()), output);
   }
   param.ulRolloffId = 0xFFFFFFFFu;
   if (!track.Is3DTrack()) {
@@ -376,8 +393,7 @@ bool ManagerToolVoice::ConnectChild() {
       continue;
     }
     _SoundParam* params = &m_pConnectParams[next++];
-    const _tduRefRes ref{m_hResource.GetInternalIndex()};
-    o.lConnection = Hooks().hwStreamNew(last, ref, m_lPriority, output, params, none);
+    o.lConnection = Hooks().hwStreamNew(last, HardwareStreamResource(), m_lPriority, output, params, none);
     if (o.lConnection < 0) {
       o.lConnection = -2;
       return false;

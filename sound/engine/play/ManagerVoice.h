@@ -122,6 +122,8 @@ class ManagerToolVoice : public ManagerVoice {
   _SoundParam* m_pConnectParams = nullptr;
   // The converted parameters of every hardware output, in output order; null without memory.
   _SoundParam* HardwareParams(const _SoundParam& param) const;
+  // The resource a hardware stream tool of this voice describes itself with.
+  virtual _tduRefRes HardwareStreamResource() const { return _tduRefRes{m_hResource.GetInternalIndex()}; }
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;

@@ -305,6 +305,9 @@ void CThemeChannel::EffectiveTransition() {
   SND_POSITION before = sndCList<stPartInfo>::Previous(m_lstPartInfos.GetTailPosition());
   CTheme* heardTheme = before != nullptr ? m_lstPartInfos.GetAt(before).theme : ended.theme;
   if (ended.theme != nullptr) ended.theme->EffectiveTransition(m_pVoice, ended.part, m_stWaveMarkerParams);
+  // An ended channel plays nothing after this part: its theme has finished even when the part was not
+  // its last (a next part was refused), and must not report playing any more.
+  if (m_eState == eEnded && before == nullptr && ended.theme != nullptr) ended.theme->Stop();
   if (m_eState != eEnded && m_pHeardPart != nullptr) {
     SND_EffectiveTransition(m_pVoice, m_pHeardPart->GetRefRes());
     if (heardTheme != nullptr) PushResourceNotification(heardTheme->GetThemeRefRes(), m_pHeardPart->GetRefRes());

@@ -248,4 +248,14 @@ TEST(GXGolden, FixedProgramMatchesItsReferencePictureAndTrace) {
   EXPECT_EQ(trace, wantTrace);
 }
 
+// The reference picture allows small differences; the exact colours and depths are held by a hash.
+TEST(GXGolden, FixedProgramKeepsItsExactColoursAndDepths) {
+  DrawScene();
+  std::vector<uint32_t> depth(640 * 528);
+  GXHostReadEfbDepth(depth.data(), 640, 528);
+  const std::vector<uint32_t> efb = gxtest::Efb();
+  const uint64_t h = gxtest::Hash(depth.data(), depth.size() * 4, gxtest::Hash(efb.data(), efb.size() * 4));
+  EXPECT_EQ(h, 0xf03ac5b7c7e04ae1ull) << std::hex << "0x" << h;
+}
+
 }  // namespace

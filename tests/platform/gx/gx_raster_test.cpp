@@ -326,7 +326,8 @@ TEST(GXRaster, ColourIndexTexturesReadTheLoadedTable) {
   gxtest::Setup2D();
   alignas(32) static uint8_t index[32];
   for (int i = 0; i < 32; ++i) index[i] = 1;
-  alignas(32) static uint8_t table[32] = {0x00, 0x00, 0xF8, 0x00};  // entry 1: RGB565 red
+  alignas(32) static uint8_t table[32];
+  table[2] = 0xF8, table[3] = 0x00;  // entry 1: RGB565 red
   GXTlutObj tl;
   GXInitTlutObj(&tl, table, GX_TL_RGB565, 16);
   GXLoadTlut(&tl, 17);

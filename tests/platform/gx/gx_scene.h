@@ -107,6 +107,13 @@ inline uint32_t PeekZ(int x, int y) {
   return z;
 }
 
+// FNV-1a over bytes, continuing from `h`.
+inline uint64_t Hash(const void* data, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
 inline std::vector<uint32_t> Efb() {
   std::vector<uint32_t> px(640 * 528);
   GXHostReadEfb(px.data(), 640, 528);

@@ -1,0 +1,248 @@
+// Scenes whose exact result is held by a hash of the EFB's colours and depths and of the frame copied
+// out: the vertex side's paths (indexed and direct attributes in fixed and floating point, matrix
+// indices, lighting, generated and projective coordinates, clipping, culling, every primitive kind) in
+// perspective, and a depth-tested field of textured, blended triangles in 2D. Drawn on one worker and
+// on eight, the bits must not move. A change that means to alter the pictures updates the hashes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_testing.h"
+#include "tests/platform/gx/gx_scene.h"
+
+namespace {
+
+alignas(32) uint8_t g_xfb[640 * 480 * 2];
+
+// The hash of the EFB (colour and depth) and of its copy to an external frame.
+uint64_t FrameHash() {
+  std::vector<uint32_t> colour(640 * 528), depth(640 * 528);
+  GXHostReadEfb(colour.data(), 640, 528);
+  GXHostReadEfbDepth(depth.data(), 640, 528);
+  GXSetDispCopySrc(0, 0, 640, 480);
+  GXSetDispCopyDst(640, 480);
+  GXCopyDisp(g_xfb, GX_FALSE);
+  uint64_t h = gxtest::Hash(colour.data(), colour.size() * 4);
+  h = gxtest::Hash(depth.data(), depth.size() * 4, h);
+  return gxtest::Hash(g_xfb, sizeof g_xfb, h);
+}
+
+
+// Arrays of the perspective scene, in the host's order as the engine fills them.
+alignas(32) int16_t g_pos[17 * 17 * 3];
+alignas(32) int8_t g_nrm[17 * 17 * 3];
+alignas(32) uint16_t g_clr[17 * 17];
+alignas(32) uint8_t g_texels[16 * 16 * 4];
+alignas(32) uint8_t g_list[65536];
+
+void PerspectiveScene(uint32_t workers) {
+  gxtest::Setup2D({30, 40, 50, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 37 + (i >> 4) * 11);
+  // A 17 x 17 terrain of s16 positions (8 fraction bits), s8 normals and RGBA4 colours.
+  for (int r = 0; r < 17; ++r) {
+    for (int c = 0; c < 17; ++c) {
+      const int i = r * 17 + c;
+      const float x = (c - 8) * 0.5f, z = -(r * 0.6f) + 1.5f;
+      const float y = 0.4f * std::sin(c * 0.7f) * std::cos(r * 0.5f) - 1.0f;
+      g_pos[3 * i] = static_cast<int16_t>(std::lround(x * 256)), g_pos[3 * i + 1] = static_cast<int16_t>(std::lround(y * 256));
+      g_pos[3 * i + 2] = static_cast<int16_t>(std::lround(z * 256));
+      const float nx = -0.3f * std::cos(c * 0.7f), nz = 0.2f * std::sin(r * 0.5f);
+      const float len = std::sqrt(nx * nx + 1 + nz * nz);
+      g_nrm[3 * i] = static_cast<int8_t>(std::lround(nx / len * 64)), g_nrm[3 * i + 1] = static_cast<int8_t>(std::lround(64 / len));
+      g_nrm[3 * i + 2] = static_cast<int8_t>(std::lround(nz / len * 64));
+      g_clr[i] = static_cast<uint16_t>(((c & 15) << 12) | ((r & 15) << 8) | (((r + c) & 15) << 4) | 0xC);
+    }
+  }
+  GXTexObj tex;
+  GXInitTexObj(&tex, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_MIRROR, GX_FALSE);
+  GXLoadTexObj(&tex, GX_TEXMAP0);
+
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 30);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetViewport(0, 0, 640, 480, 0, 1);
+  Mtx view, rot, trans, model, mv, nrm;
+  PSMTXRotRad(rot, 'x', 0.35f);
+  PSMTXTrans(trans, 0, -0.4f, -3.0f);
+  PSMTXConcat(trans, rot, view);
+  GXLoadPosMtxImm(view, GX_PNMTX0);
+  PSMTXInvXpose(view, nrm);
+  GXLoadNrmMtxImm(nrm, GX_PNMTX0);
+  PSMTXRotRad(model, 'y', 0.6f);
+  PSMTXConcat(view, model, mv);
+  GXLoadPosMtxImm(mv, GX_PNMTX3);
+  PSMTXInvXpose(mv, nrm);
+  GXLoadNrmMtxImm(nrm, GX_PNMTX3);
+  Mtx texMtx, proj;
+  PSMTXScale(texMtx, 1.5f, 2.0f, 1.0f);
+  texMtx[0][3] = 0.25f;
+  GXLoadTexMtxImm(texMtx, GX_TEXMTX0, GX_MTX2x4);
+  C_MTXLightPerspective(proj, 40, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
+  GXLoadTexMtxImm(proj, GX_TEXMTX1, GX_MTX3x4);
+
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+  GXSetVtxDesc(GX_VA_NRM, GX_INDEX8);
+  GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 8);
+  GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA4, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_S16, 10);
+  GXSetArrayBounded(GX_VA_POS, g_pos, 6, sizeof g_pos);
+  GXSetArrayBounded(GX_VA_NRM, g_nrm, 3, sizeof g_nrm);
+  GXSetArrayBounded(GX_VA_CLR0, g_clr, 2, sizeof g_clr);
+
+  GXSetNumChans(2);
+  GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT2, GX_DF_CLAMP, GX_AF_NONE);
+  GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR1A1, GX_TRUE, GX_SRC_VTX, GX_SRC_REG, GX_LIGHT1, GX_DF_SIGN, GX_AF_SPOT);
+  GXSetChanAmbColor(GX_COLOR0A0, {50, 40, 30, 255});
+  GXSetChanMatColor(GX_COLOR1A1, {200, 220, 255, 200});
+  GXLightObj l0, l1, l2;
+  GXInitLightColor(&l0, {255, 240, 200, 255});
+  GXInitLightPos(&l0, 1e4f, 2e4f, 1e4f);
+  GXLoadLightObjImm(&l0, GX_LIGHT0);
+  GXInitLightColor(&l1, {90, 160, 255, 255});
+  GXInitLightPos(&l1, 0.5f, 1.0f, -2.0f);
+  GXInitLightDir(&l1, 0, -1, 0);
+  GXInitLightSpot(&l1, 50, GX_SP_COS2);
+  GXInitLightDistAttn(&l1, 3, 0.5f, GX_DA_GENTLE);
+  GXLoadLightObjImm(&l1, GX_LIGHT1);
+  GXInitLightColor(&l2, {60, 30, 30, 255});
+  GXInitLightPos(&l2, -3, 0.2f, -1);
+  GXLoadLightObjImm(&l2, GX_LIGHT2);
+
+  GXSetNumTexGens(2);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
+  GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
+  GXSetNumTevStages(2);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+  GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP0, GX_COLOR1A1);
+  GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_CPREV, GX_CC_TEXC, GX_CC_RASA, GX_CC_ZERO);
+  GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_APREV, GX_CA_RASA, GX_CA_ZERO);
+  GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+  GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+  GXSetCullMode(GX_CULL_FRONT);
+
+  auto vertex = [](int r, int c, uint8_t mtx) {
+    const int i = r * 17 + c;
+    GXMatrixIndex1x8(mtx);
+    GXPosition1x16(static_cast<uint16_t>(i));
+    GXNormal1x8(static_cast<uint8_t>(i < 255 ? i : 254));
+    GXColor1x16(static_cast<uint16_t>(i));
+    GXTexCoord2s16(static_cast<int16_t>(c * 256), static_cast<int16_t>(r * 200));
+  };
+  // The terrain as strips (it runs through the near plane, so the clipper cuts it), in a display list.
+  GXBeginDisplayList(g_list, sizeof g_list);
+  for (int r = 0; r < 16; ++r) {
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT2, 34);
+    for (int c = 0; c < 17; ++c) vertex(r + 1, c, GX_PNMTX0), vertex(r, c, GX_PNMTX0);
+    GXEnd();
+  }
+  const uint32_t size = GXEndDisplayList();
+  ASSERT_GT(size, 0u);
+  GXCallDisplayList(g_list, size);
+  // The same vertices under the turned matrix as the other kinds of primitive, immediate.
+  GXSetCullMode(GX_CULL_BACK);
+  GXBegin(GX_TRIANGLEFAN, GX_VTXFMT2, 8);
+  for (int k = 0; k < 8; ++k) vertex(8 + (k % 3), 4 + k, GX_PNMTX3);
+  GXEnd();
+  GXSetCullMode(GX_CULL_NONE);
+  GXBegin(GX_QUADS, GX_VTXFMT2, 8);
+  vertex(2, 2, GX_PNMTX3), vertex(2, 6, GX_PNMTX3), vertex(6, 6, GX_PNMTX3), vertex(6, 2, GX_PNMTX3);
+  vertex(10, 10, GX_PNMTX3), vertex(10, 14, GX_PNMTX3), vertex(14, 14, GX_PNMTX3), vertex(14, 10, GX_PNMTX3);
+  GXEnd();
+  GXBegin(GX_TRIANGLES, GX_VTXFMT2, 9);
+  for (int k = 0; k < 9; ++k) vertex(3 + k, (k * 5) % 17, GX_PNMTX3);
+  GXEnd();
+  GXSetLineWidth(18, 0);
+  GXBegin(GX_LINESTRIP, GX_VTXFMT2, 6);
+  for (int k = 0; k < 6; ++k) vertex(12, 2 + 2 * k, GX_PNMTX0);
+  GXEnd();
+  GXBegin(GX_LINES, GX_VTXFMT2, 4);
+  vertex(1, 1, GX_PNMTX3), vertex(15, 3, GX_PNMTX3), vertex(3, 15, GX_PNMTX3), vertex(15, 15, GX_PNMTX3);
+  GXEnd();
+  GXSetPointSize(30, 0);
+  GXBegin(GX_POINTS, GX_VTXFMT2, 5);
+  for (int k = 0; k < 5; ++k) vertex(4 + 2 * k, 3 * k, GX_PNMTX0);
+  GXEnd();
+
+  // Direct floating-point attributes in a second format, with colours as words.
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_CLR1, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR1, GX_CLR_RGB, GX_RGB565, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  GXSetCurrentMtx(GX_PNMTX3);
+  GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT3, 12);
+  for (int k = 0; k < 12; ++k) {
+    const float a = static_cast<float>(k) * 0.55f;
+    GXPosition3f32(std::cos(a) * (k & 1 ? 1.6f : 0.9f), 0.3f * (k & 1) - 0.2f, std::sin(a) * 1.2f - 1.0f);
+    GXNormal3f32(std::cos(a), 0.0f, std::sin(a));
+    GXColor1u32(0xFF000080u | (static_cast<uint32_t>(k * 20) << 16) | (static_cast<uint32_t>(255 - k * 20) << 8));
+    GXColor1u16(static_cast<uint16_t>(0xF800 | (k << 5)));
+    GXTexCoord2f32(a, static_cast<float>(k & 1) * 1.5f);
+  }
+  GXEnd();
+}
+
+// The rasteriser benchmark's scene: small textured, blended triangles with depth tested.
+void TriangleField(uint32_t workers) {
+  gxtest::Setup2D({10, 20, 30, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 13);
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  gxtest::UseTexture(t, GX_MODULATE);
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 1500);
+  for (int i = 0; i < 1500; ++i) {
+    const float x = static_cast<float>((i * 37) % 600) + 0.25f, y = static_cast<float>((i * 53) % 440) + 0.6f;
+    const float z = static_cast<float>(i % 100) / 100.0f;
+    gxtest::Emit({x, y, z, 0xFFFFFFC0, 0, 0}, true);
+    gxtest::Emit({x + 40, y + 5, z, 0xFF8080C0, 1, 0}, true);
+    gxtest::Emit({x + 10, y + 40, z, 0x8080FFC0, 0, 1}, true);
+  }
+  GXEnd();
+}
+
+TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
+  struct Case {
+    const char* name;
+    void (*draw)(uint32_t workers);
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"perspective", PerspectiveScene, 0xf1f0835e99596b0eull},
+      {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
+  };
+  for (const Case& c : cases) {
+    for (const uint32_t workers : {1u, 8u}) {
+      c.draw(workers);
+      const uint64_t h = FrameHash();
+      GXHostSetWorkers(0);
+      EXPECT_EQ(h, c.hash) << c.name << " on " << workers << " workers: 0x" << std::hex << h;
+    }
+  }
+}
+
+}  // namespace
