@@ -13,6 +13,8 @@
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
+#include "framework/system.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
@@ -189,6 +191,46 @@ TEST_F(LoaderTest, AnObjectHeldByTwoPurgedWorldsIsDestroyedOnce) {
   gpLoader->SyncLoadWOL(0xB, 0, 0);
   EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+std::atomic<bool> g_rescued{false};
+cLoader* g_rescuedLoader = nullptr;
+void RescueLoader(OSAlarm*, OSContext*) {
+  g_rescued = true;
+  g_rescuedLoader->m_pSynchro->LetThreadExit();
+}
+
+// A stop asked for while the loader thread is on its way back to its wait (woken, then kept from running
+// by a thread of higher priority) ends the thread; the wake-up it drains on the way must not be the
+// stop's. Without that the stop waits for ever: here an alarm lets the loader go after two seconds.
+TEST_F(LoaderTest, AStopAskedForWhileTheLoaderIsOnItsWayBackToItsWaitEndsTheThread) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 3, 0xAA);
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  cLoader* loader = gpLoader;
+  Quor::System::Sleep(10);  // the loader waits for its next wake-up
+  OSThread* self = OSGetCurrentThread();
+  const int32_t priority = OSGetThreadPriority(self);
+  OSSetThreadPriority(self, priority - 1);
+  CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
+  loader->m_pSynchro->Start();
+  Quor::System::Sleep(1);  // the loader wakes and waits for the section
+  CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
+  // The loader is ready; it runs again only once this thread waits, for the stop.
+  OSSetThreadPriority(self, priority);
+  g_rescued = false;
+  g_rescuedLoader = loader;
+  OSAlarm watchdog;
+  OSCreateAlarm(&watchdog);
+  OSSetAlarm(&watchdog, OSSecondsToTicks(OSTime{2}), &RescueLoader);
+  loader->m_pSynchro->StopThread();
+  OSCancelAlarm(&watchdog);
+  EXPECT_FALSE(g_rescued.load());
   StopStreamingThread();
   WOR_DestroySuperWorld();
 }
