@@ -253,12 +253,12 @@ TEST_F(Played, APositionedThemePlaysItsPartsOnAHardwareStreamTool) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
   EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
   EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
-  // The theme ends when its last part's data has been pulled; what the stream's ring still held then
-  // is not heard. Everything heard is the parts in order, well past their join.
+  // The theme plays on until the stream has played out what its buffer held: both parts are heard in
+  // order, to the last sample.
   size_t first = 0;
   while (first < out.size() / 2 && out[first * 2] == 0) ++first;
-  const size_t heard = std::min(expected.size(), out.size() / 2 - first);
-  ASSERT_GT(heard, kFrames[0] + 1000u);
+  ASSERT_GE(out.size() / 2 - first, expected.size());
+  const size_t heard = expected.size();
   const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / expected[22];
   ASSERT_GT(gain, 0.3);
   for (size_t n = 0; n < heard; ++n)
