@@ -90,9 +90,26 @@ void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback
 }
 
 void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
+  if (count == 0) return;
   LOA_Lock lock;
-  for (uint32_t i = 0; i < count; ++i)
-    Push(refs[i].ul_Key, refs[i].pul_Res, refs[i].pfnul_Callback, refs[i].uc_Flags, refs[i].pfn_PostCallback);
+  if (LOA_gast_Stack == nullptr) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (refs[i].pul_Res != nullptr) *refs[i].pul_Res = 0;
+    return;
+  }
+  // Room for the whole batch first, then the entries copied without a check each.
+  while ((LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef) % s_Capacity + count >= s_Capacity) Grow();
+  uint32_t last = LOA_gi_LastRef;
+  for (uint32_t i = 0; i < count; ++i) {
+    const LOA_tdst_Ref_& r = refs[i];
+    if (r.ul_Key == 0 || r.ul_Key == 0xFFFFFFFFu) [[unlikely]] {
+      if (r.pul_Res != nullptr) *r.pul_Res = 0;
+      continue;
+    }
+    LOA_gast_Stack[last] = r;
+    last = Next(last);
+  }
+  LOA_gi_LastRef = last;
 }
 
 void LOA_Resolve() {

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/GRPmain.h"
@@ -17,7 +18,6 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
@@ -293,7 +293,9 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
   object->ul_IdentityFlags |= OBJ_IdFlag_Extended;
 }
 
-OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) { return OBJ_GameObject_CreateIn(identity, nullptr); }
+OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
+  return OBJ_GameObject_CreateIn(identity, nullptr);
+}
 
 OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;

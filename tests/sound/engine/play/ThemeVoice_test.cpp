@@ -407,6 +407,7 @@ int32_t RolloffTrack1(void*, void*, SND_tdstMultitrack3DRolloffParam& out) {
 // on both outputs.
 TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksPlacesEachTrackAndJoinsThemSampleExact) {
   constexpr uint32_t kMulti = 0x200003A0, kFrames[2] = {2300, 1700};
+  MixInSoftwareOnly();
   int type = 0, object = 0;
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
       &type, {PlaceTracks, nullptr, RolloffTrack1});
