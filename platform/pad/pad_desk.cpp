@@ -31,7 +31,7 @@ uint32_t DeskButtonFor(SDL_Scancode key) {
 }
 
 void DeskInput::ReleaseKeys() {
-  for (bool& d : down_) d = false;
+  for (int k = 0; k < SDL_NUM_SCANCODES; ++k) down_[k] = tapping_[k] = false;
 }
 
 void DeskInput::OnEvent(const SDL_Event& event) {
@@ -47,6 +47,10 @@ void DeskInput::OnEvent(const SDL_Event& event) {
       const SDL_Scancode key = event.key.keysym.scancode;
       if (key < 0 || key >= SDL_NUM_SCANCODES) break;
       const bool down = event.type == SDL_KEYDOWN;
+      if (down && !down_[key]) {
+        tapping_[key] = true;
+        tapUntil_[key] = event.key.timestamp + kMinHoldMs;
+      }
       down_[key] = down;
       if (down && DeskButtonFor(key) != 0) used_ = true;
       break;
@@ -75,11 +79,13 @@ void DeskInput::OnEvent(const SDL_Event& event) {
   }
 }
 
-DeskState DeskInput::State() const {
+DeskState DeskInput::State(uint32_t nowMs) const {
   std::lock_guard<std::mutex> lock(mutex_);
   DeskState s;
   for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
-    if (down_[k]) s.buttons |= DeskButtonFor(static_cast<SDL_Scancode>(k));
+    // The difference as signed, so that the tick counter's wrap does not end a tap early.
+    const bool tapped = tapping_[k] && static_cast<int32_t>(tapUntil_[k] - nowMs) > 0;
+    if (down_[k] || tapped) s.buttons |= DeskButtonFor(static_cast<SDL_Scancode>(k));
   }
   s.used = used_;
   if (inside_ && moved_ && width_ > 0 && height_ > 0) {

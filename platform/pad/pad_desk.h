@@ -8,7 +8,8 @@
 //   H, Home             HOME
 // and the mouse over the window is the pointer. DeskInput follows SDL's events from an event watch, so
 // it runs on whichever thread pumps the events and never takes an event from the queue; the backend's
-// thread reads its state under its lock.
+// thread reads its state under its lock. A key tapped shorter than kMinHoldMs shows held for that long,
+// so that a quick tap, pressed and released between two pumps of the events, is still seen.
 #pragma once
 
 #include <SDL.h>
@@ -32,9 +33,12 @@ uint32_t DeskButtonFor(SDL_Scancode key);
 
 class DeskInput {
  public:
+  static constexpr uint32_t kMinHoldMs = 50;
+
   // Takes one event as it enters the queue (keys, focus, mouse motion, window size and crossing).
   void OnEvent(const SDL_Event& event);
-  DeskState State() const;
+  // The state at `nowMs`, on the clock of the events' timestamps (SDL_GetTicks).
+  DeskState State(uint32_t nowMs) const;
 
   // Adds and removes the event watch that feeds OnEvent.
   void Watch();
@@ -46,6 +50,8 @@ class DeskInput {
 
   mutable std::mutex mutex_;
   bool down_[SDL_NUM_SCANCODES] = {};
+  bool tapping_[SDL_NUM_SCANCODES] = {};  // shows held until tapUntil_ even when released
+  uint32_t tapUntil_[SDL_NUM_SCANCODES] = {};
   bool used_ = false;
   bool inside_ = false;
   bool moved_ = false;

@@ -107,7 +107,7 @@ class Sdl2Backend : public Backend {
           rumbling[i] = want;
         }
       }
-      MergeDesk(desk_.State(), next);
+      MergeDesk(desk_.State(SDL_GetTicks()), next);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (int i = 0; i < kChannels; ++i) snapshot_[i] = next[i];

@@ -11,9 +11,13 @@ using padhost::DeskInput;
 using padhost::DeskState;
 using padhost::RemoteState;
 
-SDL_Event Key(SDL_Scancode key, bool down, bool repeat = false) {
+// Well after every tap of the tests has run out.
+constexpr uint32_t kLater = 1000;
+
+SDL_Event Key(SDL_Scancode key, bool down, uint32_t ms = 0, bool repeat = false) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.timestamp = ms;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.repeat = repeat ? 1 : 0;
   e.key.keysym.scancode = key;
@@ -59,12 +63,12 @@ TEST(DeskTest, KeysStandForTheRemotesButtons) {
     SCOPED_TRACE(SDL_GetScancodeName(c.key));
     DeskInput desk;
     desk.OnEvent(Key(c.key, true));
-    const DeskState held = desk.State();
+    const DeskState held = desk.State(kLater);
     EXPECT_EQ(held.buttons, c.button);
     // Only a key that stands for a button makes the desk a remote.
     EXPECT_EQ(held.used, c.button != 0);
-    desk.OnEvent(Key(c.key, false));
-    EXPECT_EQ(desk.State().buttons, 0u);
+    desk.OnEvent(Key(c.key, false, kLater));
+    EXPECT_EQ(desk.State(kLater).buttons, 0u);
   }
 }
 
@@ -73,41 +77,61 @@ TEST(DeskTest, HeldKeysFollowPressesReleasesAndFocus) {
   desk.OnEvent(Key(SDL_SCANCODE_DOWN, true));
   desk.OnEvent(Key(SDL_SCANCODE_RETURN, true));
   desk.OnEvent(Key(SDL_SCANCODE_SPACE, true));
-  desk.OnEvent(Key(SDL_SCANCODE_DOWN, true, true));  // auto-repeat changes nothing
-  EXPECT_EQ(desk.State().buttons, WPAD_BUTTON_DOWN | WPAD_BUTTON_A);
+  desk.OnEvent(Key(SDL_SCANCODE_DOWN, true, 0, true));  // auto-repeat changes nothing
+  EXPECT_EQ(desk.State(kLater).buttons, WPAD_BUTTON_DOWN | WPAD_BUTTON_A);
   // Two keys for one button: it stays held until both are released.
-  desk.OnEvent(Key(SDL_SCANCODE_RETURN, false));
-  EXPECT_EQ(desk.State().buttons, WPAD_BUTTON_DOWN | WPAD_BUTTON_A);
-  desk.OnEvent(Key(SDL_SCANCODE_SPACE, false));
-  EXPECT_EQ(desk.State().buttons, WPAD_BUTTON_DOWN);
+  desk.OnEvent(Key(SDL_SCANCODE_RETURN, false, kLater));
+  EXPECT_EQ(desk.State(kLater).buttons, WPAD_BUTTON_DOWN | WPAD_BUTTON_A);
+  desk.OnEvent(Key(SDL_SCANCODE_SPACE, false, kLater));
+  EXPECT_EQ(desk.State(kLater).buttons, WPAD_BUTTON_DOWN);
   // The window losing focus lets go of every key, whose releases then go elsewhere.
   desk.OnEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
-  EXPECT_EQ(desk.State().buttons, 0u);
-  EXPECT_TRUE(desk.State().used);
+  EXPECT_EQ(desk.State(kLater).buttons, 0u);
+  EXPECT_TRUE(desk.State(kLater).used);
   // An out-of-range scancode is ignored.
   desk.OnEvent(Key(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 5), true));
-  EXPECT_EQ(desk.State().buttons, 0u);
+  EXPECT_EQ(desk.State(kLater).buttons, 0u);
+}
+
+TEST(DeskTest, AQuickTapShowsHeldForTheLeastHold) {
+  // Pressed and released within one pump of the events, just before the tick counter wraps.
+  const uint32_t press = 0xFFFFFFF0u;
+  DeskInput desk;
+  desk.OnEvent(Key(SDL_SCANCODE_RETURN, true, press));
+  desk.OnEvent(Key(SDL_SCANCODE_RETURN, false, press + 3));
+  EXPECT_EQ(desk.State(press + 5).buttons, WPAD_BUTTON_A);
+  EXPECT_EQ(desk.State(press + DeskInput::kMinHoldMs - 1).buttons, WPAD_BUTTON_A);  // past the wrap
+  EXPECT_EQ(desk.State(press + DeskInput::kMinHoldMs).buttons, 0u);
+  // Held longer than the least hold: released at once.
+  desk.OnEvent(Key(SDL_SCANCODE_SPACE, true, 100));
+  desk.OnEvent(Key(SDL_SCANCODE_SPACE, false, 400));
+  EXPECT_EQ(desk.State(400).buttons, 0u);
+  // Losing focus ends a tap too.
+  desk.OnEvent(Key(SDL_SCANCODE_DOWN, true, 500));
+  desk.OnEvent(Key(SDL_SCANCODE_DOWN, false, 501));
+  desk.OnEvent(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_EQ(desk.State(502).buttons, 0u);
 }
 
 TEST(DeskTest, MouseOverTheWindowIsThePointer) {
   DeskInput desk;
   desk.OnEvent(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480));
-  EXPECT_FALSE(desk.State().pointerValid);  // not moved yet: where it is is unknown
+  EXPECT_FALSE(desk.State(kLater).pointerValid);  // not moved yet: where it is is unknown
   desk.OnEvent(Motion(480, 120));
-  DeskState s = desk.State();
+  DeskState s = desk.State(kLater);
   ASSERT_TRUE(s.pointerValid);
   EXPECT_FLOAT_EQ(s.pos[0], 0.5f);
   EXPECT_FLOAT_EQ(s.pos[1], -0.5f);
   desk.OnEvent(Window(SDL_WINDOWEVENT_RESIZED, 320, 240));
-  EXPECT_FLOAT_EQ(desk.State().pos[0], 2.0f);  // the last place seen, against the new size
+  EXPECT_FLOAT_EQ(desk.State(kLater).pos[0], 2.0f);  // the last place seen, against the new size
   desk.OnEvent(Window(SDL_WINDOWEVENT_LEAVE));
-  EXPECT_FALSE(desk.State().pointerValid);
+  EXPECT_FALSE(desk.State(kLater).pointerValid);
   desk.OnEvent(Window(SDL_WINDOWEVENT_ENTER));
-  EXPECT_TRUE(desk.State().pointerValid);
+  EXPECT_TRUE(desk.State(kLater).pointerValid);
   // Motion before any size is known gives no pointer.
   DeskInput unsized;
   unsized.OnEvent(Motion(10, 10));
-  EXPECT_FALSE(unsized.State().pointerValid);
+  EXPECT_FALSE(unsized.State(kLater).pointerValid);
 }
 
 TEST(DeskTest, JoinsTheFirstControllerOrStandsAloneOnceUsed) {
