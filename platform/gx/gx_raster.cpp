@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -1503,6 +1504,11 @@ void FlushRaster() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) tiles[count++] = i;
+  // The busiest tiles first, so that no long tile is left to start last while the other workers idle.
+  // Tiles are independent: the order changes no pixel.
+  std::sort(tiles, tiles + count, [](int x, int y) {
+    return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
+  });
   ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
   FreeDecoded();
   gTris.Clear();
