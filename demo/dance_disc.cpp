@@ -42,17 +42,25 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 // What a dancer does on a cue.
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
-constexpr uint32_t kButtonA = 0x0800;
+constexpr uint32_t kButtonA = 0x0800, kButtonDown = 0x0004, kButtonUp = 0x0008;
 
-// The remote connects, then A starts the song; the remote holds still between the moves; each move's
+// The remote connects, A leaves the strap screen, the cross and A go through the menu and A on Play starts
+// the song; the remote holds still between the moves; each move's
 // samples fill the cue's window from its first frame, one a frame, then the remote rests again.
-tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]) {
+tools::InputTraceWriter Trace(const char* what, const std::vector<uint32_t>& menu,
+                              const Dance (&dances)[kCueCount]) {
   tools::InputTraceWriter w;
   w.Comment(what);
   w.Comment("frame channel buttons ax ay az px py");
   w.Record(kTraceConnect, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
   w.Record(kTraceStrapPress, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
   w.Record(kTraceStrapPress + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
+  uint32_t at = kTraceMenuFirst;
+  for (uint32_t button : menu) {
+    w.Record(at, 0, button, kRest[0], kRest[1], kRest[2]);
+    w.Record(at + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
+    at += kTraceMenuStep;
+  }
   w.Record(kTraceSongStart, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
   w.Record(kTraceSongStart + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
   for (uint32_t i = 0; i < kCueCount; ++i) {
@@ -64,7 +72,8 @@ tools::InputTraceWriter Trace(const char* what, const Dance (&dances)[kCueCount]
         move = classmaker::syntheticMove(KindOf(cue.move), seed);
         break;
       case Dance::kOtherMove:
-        move = classmaker::syntheticMove(KindOf(cue.move == Move::kPulse ? Move::kTwoLobe : Move::kPulse), seed);
+        move =
+            classmaker::syntheticMove(KindOf(cue.move == Move::kPulse ? Move::kTwoLobe : Move::kPulse), seed);
         break;
       case Dance::kStill:
         break;
@@ -129,7 +138,8 @@ bool WriteDanceClassifiers(const std::string& discDir) {
   for (int32_t id = 0; id < kClassifierCount && ok; ++id) {
     // Class 0 is the classifier's own move, class 1 the other one; noise examples teach it to reject.
     const bool twoLobeFirst = static_cast<Move>(id) == Move::kTwoLobe;
-    std::vector<classmaker::example> examples = classmaker::syntheticExamples(11 + 31 * static_cast<uint32_t>(id), 6);
+    std::vector<classmaker::example> examples =
+        classmaker::syntheticExamples(11 + 31 * static_cast<uint32_t>(id), 6);
     classmaker::options opts;
     if (twoLobeFirst) {
       for (classmaker::example& e : examples)
@@ -150,12 +160,13 @@ bool WriteDanceClassifiers(const std::string& discDir) {
 }
 
 tools::InputTraceWriter GoodDanceTrace() {
-  return Trace("the demo song danced as cued",
+  return Trace("the demo song danced as cued", {kButtonDown, kButtonUp},
                {Dance::kAsCued, Dance::kAsCued, Dance::kAsCued, Dance::kAsCued});
 }
 
 tools::InputTraceWriter BadDanceTrace() {
-  return Trace("the demo song danced badly: the other move, standing still, shaking, a weak move",
+  return Trace("the demo song danced badly: the other move, standing still, shaking, a weak move; in French",
+               {kButtonDown, kButtonA, kButtonUp},
                {Dance::kOtherMove, Dance::kStill, Dance::kShake, Dance::kWeak});
 }
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "demo/scripts/DemoTexts.h"
 #include "engine/base/BIGfat.h"
 #include "platform/os/os_font.h"
-#include "tools/kits/kitwriter.h"
 #include "tools/bigwriter.h"
+#include "tools/kits/kitwriter.h"
 #include "tools/tplwriter.h"
 
 namespace demo {
@@ -49,8 +50,11 @@ tools::TplPicture StrapPicture() {
       if (edge) p.pixels[static_cast<size_t>(y) * kStrapWidth + x] = 0xF0F0F0FFu;
     }
   DrawLine(&p, "WARNING - HEALTH AND SAFETY", 74, 3, 0xFFD020FFu);
-  const char* lines[] = {"BEFORE PLAYING, READ YOUR OPERATIONS", "MANUAL FOR IMPORTANT INFORMATION",
-                         "ABOUT YOUR HEALTH AND SAFETY.", "", "USE THE WRIST STRAP.",
+  const char* lines[] = {"BEFORE PLAYING, READ YOUR OPERATIONS",
+                         "MANUAL FOR IMPORTANT INFORMATION",
+                         "ABOUT YOUR HEALTH AND SAFETY.",
+                         "",
+                         "USE THE WRIST STRAP.",
                          "LEAVE ROOM AROUND YOU TO DANCE."};
   uint32_t top = 150;
   for (const char* line : lines) {
@@ -83,6 +87,45 @@ std::vector<uint8_t> ScoreMovie() {
   return kitwriter::WriteMovie(movie);
 }
 
+// The menu clip: a transparent movie the size of the screen with a small framed panel in its lower half,
+// one row per entry, each row a white field ("Item0", ...) and a yellow one ("Sel0", ...) over each
+// other, centred. The panel is kept small: the frame draws it while the menu is up.
+std::vector<uint8_t> MenuMovie() {
+  kitwriter::MovieDesc movie;
+  kitwriter::MovieShape frame;
+  frame.id = 1;
+  frame.left = kMenuLeft * 20, frame.top = kMenuTop * 20, frame.right = kMenuRight * 20,
+  frame.bottom = kMenuBottom * 20;
+  frame.red = kMenuFrameRgb[0], frame.green = kMenuFrameRgb[1], frame.blue = kMenuFrameRgb[2];
+  frame.depth = 1;
+  kitwriter::MovieShape panel = frame;
+  panel.id = 2;
+  panel.left += 3 * 20, panel.top += 3 * 20, panel.right -= 3 * 20, panel.bottom -= 3 * 20;
+  panel.red = kMenuPanelRgb[0], panel.green = kMenuPanelRgb[1], panel.blue = kMenuPanelRgb[2];
+  panel.depth = 2;
+  movie.shapes = {frame, panel};
+  uint16_t depth = 3;
+  for (int row = 0; row < kMenuEntries; ++row) {
+    for (int selected = 0; selected < 2; ++selected) {
+      kitwriter::MovieText t;
+      t.id = static_cast<uint16_t>(20 + 2 * row + selected);
+      t.left = 0, t.top = 0, t.right = (kMenuRight - kMenuLeft) * 20, t.bottom = 36 * 20;
+      t.x = kMenuLeft * 20, t.y = (kMenuTop + 14 + row * kMenuRowHeight) * 20;
+      t.fontHeight = 20 * 20;
+      if (selected != 0) {
+        t.red = 255, t.green = 220, t.blue = 40;
+      } else {
+        t.red = 0xF0, t.green = 0xF0, t.blue = 0xF0;
+      }
+      t.align = 2;
+      t.variable = std::string(selected != 0 ? kMenuClipSelected : kMenuClipItem) + std::to_string(row);
+      t.depth = depth++;
+      movie.texts.push_back(t);
+    }
+  }
+  return kitwriter::WriteMovie(movie);
+}
+
 bool Write(const fs::path& path, const std::string& data) {
   if (!data.empty() && tools::WriteWholeFile(path.string(), data)) return true;
   std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
@@ -93,10 +136,12 @@ bool Write(const fs::path& path, const std::string& data) {
 
 bool AddUi(tools::Level* level, const std::string& discDir) {
   std::vector<kitwriter::TextEntry> texts;
-  for (const DemoText& t : kDemoTexts) texts.push_back({t.id, std::vector<std::u16string>(t.texts, t.texts + kTextLanguages)});
+  for (const DemoText& t : kDemoTexts)
+    texts.push_back({t.id, std::vector<std::u16string>(t.texts, t.texts + kTextLanguages)});
   const std::vector<uint8_t> package = kitwriter::WriteTextPackage(kTextLanguages, texts);
   level->AddRaw(BinFileTextPackageKey, std::string(package.begin(), package.end()));
-  const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()}});
+  const std::vector<uint8_t> flash =
+      kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()}, {kMenuClipFile, MenuMovie()}});
   level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
   return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));

@@ -1,7 +1,7 @@
-// The song: its move cues judged through the motion-recognition bridge, the score, and the best score
-// kept in the save file's shared block (the universe's variable "BestScore", flagged common). Until
-// animation exists the remote's swings move the stage's dancer while the song plays: they turn it and
-// raise its arms, bones of its skeleton.
+// The song, started from the menu (Menu.cpp): its move cues judged through the motion-recognition bridge, the
+// score, and the best score kept in the save file's shared block (the universe's variable "BestScore",
+// flagged common). Until animation exists the remote's swings move the stage's dancer while the song plays:
+// they turn it and raise its arms, bones of its skeleton.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,12 +30,12 @@ namespace demo {
 
 namespace {
 
-constexpr int32_t kRemote = 0;    // the dancer's remote; its A button (button 3) starts the song
-constexpr int32_t kSlot = 0;      // the bridge's accelerometer slot it feeds
-constexpr int32_t kProfile = 0;   // the save's player profile
-constexpr uint32_t kSettle = 8;   // frames after the loader's queue empties: its last file is in
+constexpr int32_t kRemote = 0;   // the dancer's remote
+constexpr int32_t kSlot = 0;     // the bridge's accelerometer slot it feeds
+constexpr int32_t kProfile = 0;  // the save's player profile
+constexpr uint32_t kSettle = 8;  // frames after the loader's queue empties: its last file is in
 
-enum class Phase { kStart, kLoading, kWaiting, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -179,9 +179,10 @@ void ReportFrameCost() {
   float* costs = g_song.frameCost + 1;
   const uint32_t n = kSongFrames - 1;
   std::sort(costs, costs + n);
-  OSReport("demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
-           "percentile\n",
-           static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
+  OSReport(
+      "demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
+      "percentile\n",
+      static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
 }
 
 // The song's frame: a cue starts recognition on its first frame, feeds the remote's acceleration on every
@@ -247,12 +248,13 @@ void DanceFrame() {
     case Phase::kLoading:
       if (AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0) break;
       if (++g_song.settle < kSettle || g_song.save == Save::kChecking) break;
-      OSReport("demo: ready; press A on the remote to dance\n");
+      OSReport("demo: ready on frame %u; the menu is shown\n", g_song.elapsed);
       ShowReadyLine();
-      g_song.phase = Phase::kWaiting;
+      g_song.phase = Phase::kMenu;
+      MenuFrame();
       break;
-    case Phase::kWaiting:
-      if (AI_EvalFunc_IoButtonJustPressed_C(kRemote, INO_e_Button3) == 0) break;
+    case Phase::kMenu:
+      if (MenuFrame() != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
@@ -273,6 +275,7 @@ void DanceFrame() {
 void ResetDance() {
   g_song = Song();
   ResetScreen();
+  ResetMenu();
 }
 
 }  // namespace demo

@@ -16,7 +16,16 @@ void ResetDance();
 void ShowReadyLine();
 void ShowDanceLine();
 void ShowScore(int32_t score, int32_t best);
+// The menu clip with its rows, `selected` the chosen one; hiding it keeps it for the next show.
+void ShowMenu(int32_t selected);
+void HideMenu();
 void ResetScreen();
+
+// The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
+// language entry makes the next language current; Play answers kPlay.
+enum class MenuChoice { kNone, kPlay };
+MenuChoice MenuFrame();
+void ResetMenu();
 
 void ResetScripts();
 void ReportUnresolved();

@@ -13,7 +13,8 @@ enum class Move : int32_t { kPulse = 0, kTwoLobe = 1 };
 
 // Classifier files on the disc, by the classifier id the scripts store them under.
 constexpr int32_t kClassifierCount = 2;
-constexpr const char* kClassifierFiles[kClassifierCount] = {"classifiers/pulse.cls", "classifiers/twolobe.cls"};
+constexpr const char* kClassifierFiles[kClassifierCount] = {"classifiers/pulse.cls",
+                                                            "classifiers/twolobe.cls"};
 
 // One cue: the move is danced during [start, start + kCueFrames) frames of the song; the classifier id
 // equals the move's number.
@@ -30,13 +31,17 @@ constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
 // The song ends this many frames after it started.
 constexpr uint32_t kSongFrames = 520;
 
-// The song starts on the frame the A button of the remote on channel 0 goes down, once the classifiers
-// and the save are loaded. The demo's traces connect the remote on one frame of the input library's
-// clock, press A to leave the strap screen (which takes buttons only after a second and a half, and
-// steps the input library once a frame it shows) and press A again later, which leaves time for the
-// strap's fade, the logo video and the loading.
+// Once the classifiers and the save are loaded the menu shows; the song starts on the frame the A button
+// of the remote on channel 0 chooses its Play entry. The demo's traces connect the remote on one frame of
+// the input library's clock, press A to leave the strap screen (which takes buttons only after a second
+// and a half, and steps the input library once a frame it shows), move through the menu with the cross
+// once it is up and press A on Play, which leaves time for the strap's fade, the logo video and the
+// loading. The good dancer goes down to the language entry and back up; the bad one also chooses the
+// language entry once, so its texts come in the next language (French).
 constexpr uint32_t kTraceConnect = 20;
 constexpr uint32_t kTraceStrapPress = 120;
+constexpr uint32_t kTraceMenuFirst = 230;  // the first press in the menu, 30 frames apart from the next
+constexpr uint32_t kTraceMenuStep = 30;
 constexpr uint32_t kTraceSongStart = 330;
 constexpr uint32_t kTracePressFrames = 6;
 

@@ -9,6 +9,20 @@ constexpr const char* kScoreClipFile = "DemoScore";
 constexpr const char* kScoreClipLine = "Line";
 constexpr const char* kScoreClipScore = "Score";
 
+// The menu clip's movie: a panel with one row per entry, each row two text fields at the same place, the
+// entry's text in white (variable "Item" and the row's number) and the chosen entry's in yellow ("Sel"
+// and the number); the scripts fill one of the two and empty the other.
+constexpr const char* kMenuClipFile = "DemoMenu";
+constexpr const char* kMenuClipItem = "Item";
+constexpr const char* kMenuClipSelected = "Sel";
+constexpr int kMenuEntries = 2;  // Play, and the language the texts come from
+// The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
+// dark blue-violet.
+constexpr int kMenuLeft = 150, kMenuRight = 490, kMenuTop = 288, kMenuRowHeight = 44;
+constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
+constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
+constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
+
 // One identifier's translations, in the order of the engine's text languages: English, French, Spanish,
 // Italian, German, Dutch, Japanese.
 constexpr int kTextLanguages = 7;
@@ -20,11 +34,15 @@ struct DemoText {
 constexpr DemoText kDemoTexts[] = {
     {u"ID_DEMO_READY",
      {u"Press A to dance", u"Appuie sur A pour danser", u"Pulsa A para bailar", u"Premi A per ballare",
-      u"Dr\u00fccke A zum Tanzen", u"Druk op A om te dansen", u"A\u30dc\u30bf\u30f3\u3067\u30c0\u30f3\u30b9"}},
+      u"Dr\u00fccke A zum Tanzen", u"Druk op A om te dansen",
+      u"A\u30dc\u30bf\u30f3\u3067\u30c0\u30f3\u30b9"}},
     {u"ID_DEMO_DANCE",
      {u"Dance!", u"Danse !", u"\u00a1Baila!", u"Balla!", u"Tanz!", u"Dansen!", u"\u30c0\u30f3\u30b9\uff01"}},
-    {u"ID_DEMO_SCORE",
-     {u"Score", u"Score", u"Puntos", u"Punti", u"Punkte", u"Score", u"\u30b9\u30b3\u30a2"}},
+    {u"ID_DEMO_SCORE", {u"Score", u"Score", u"Puntos", u"Punti", u"Punkte", u"Score", u"\u30b9\u30b3\u30a2"}},
+    {u"ID_DEMO_PLAY", {u"Play", u"Jouer", u"Jugar", u"Gioca", u"Spielen", u"Spelen", u"\u30d7\u30ec\u30a4"}},
+    {u"ID_DEMO_LANGUAGE",
+     {u"Language: English", u"Langue : Fran\u00e7ais", u"Idioma: Espa\u00f1ol", u"Lingua: Italiano",
+      u"Sprache: Deutsch", u"Taal: Nederlands", u"\u8a00\u8a9e\uff1a\u65e5\u672c\u8a9e"}},
     {u"ID_DEMO_BEST",
      {u"Best", u"Record", u"R\u00e9cord", u"Record", u"Bestwert", u"Record", u"\u30d9\u30b9\u30c8"}},
 };

@@ -10,15 +10,22 @@ void AGI_DriverMgr::Evaluate() {}
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "graphics/display/LIGHT.h"
 
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
   auto* a = static_cast<ANI_st_GameObjectAnim_*>(_MEM_p_Alloc(sizeof(ANI_st_GameObjectAnim_), nullptr));
-  if (a != nullptr) std::memset(a, 0, sizeof(*a));
+  if (a != nullptr) {
+    std::memset(a, 0, sizeof(*a));
+    a->st_LightSet.uc_Flags = ANI_Cuc_LightSet_Shared;
+    a->st_LightSet.ul_Frame = 0xFFFFFFFFu;
+  }
   return a;
 }
 
 void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
   if (anim == nullptr) return;
+  LIGHT_FreeMix(&anim->st_LightSet.pst_Mix);
+  LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
   _MEM_Free(anim->dpst_Visu);
   _MEM_Free(anim->pst_Mask);
   _MEM_Free(anim);

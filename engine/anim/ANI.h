@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/base/LOAHandle.h"
+
 struct WOR_tdst_World_;
 
 void ANI_InitModule();
@@ -29,6 +31,22 @@ struct OBJ_tdst_GameObject_;
 struct OBJ_tdst_Group_;
 
 class AMIX_cl_Animix;
+struct LIGHT_tdst_LightMixInfo_;
+
+// The light set an animated object lends to the parts it draws, when the geometry draw takes it as its
+// light owner: the lights chosen for the object (a light mix) with their ambient colour, the display
+// frame they were last chosen in, and the fog the parts are drawn in (the object, or a handle on it).
+constexpr uint8_t ANI_Cuc_LightSet_Shared = 0x1;  // the parts share this object's light set
+struct ANI_tdst_LightSet_ {
+  uint8_t uc_Flags;
+  uint8_t uc_MixFlags;  // the light mix's state byte (0x40: moved away from its static set)
+  uint32_t ul_Frame;    // display frame counter of the last refresh (0xFFFFFFFF: never)
+  LIGHT_tdst_LightMixInfo_* pst_Mix;
+  uint32_t ul_Ambient;
+  OBJ_tdst_GameObject_* pst_FogObject;
+  LOA_Handle h_FogObject;
+};
+
 struct ANI_st_GameObjectAnim_ {
   uint32_t ul_DefaultAnimKey;
   uint32_t ul_ShapeKey;
@@ -47,6 +65,7 @@ struct ANI_st_GameObjectAnim_ {
   OBJ_tdst_Group_* pst_SkeletonModelReplace;  // replaces the model when set
   uint8_t uc_Pause;                            // nonzero: the animation does not advance
   AMIX_cl_Animix* pst_Mixer;                   // the first layer animation's mixer, null without layers
+  ANI_tdst_LightSet_ st_LightSet;              // owned: a copy of the part starts with an empty set
 };
 
 // The animation mixer of a layer animation: blend slots with their flags (bit 0x1: in use) and
@@ -78,10 +97,10 @@ void ANI_SetCurrentFrame(OBJ_tdst_GameObject_* object, int32_t layer, float fram
 // Gives the bone of a script channel another shape (channel 255: nothing).
 void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t channel, uint32_t shape, int32_t mode);
 
-// A new zeroed animation part, null when it cannot be allocated.
+// A new zeroed animation part whose parts share its light set, null when it cannot be allocated.
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
-// Frees an animation part with its stored-visual array (the visuals themselves belong to the caller).
-// Least form: the part alone; the object code clears its slot.
+// Frees an animation part with its stored-visual array (the visuals themselves belong to the caller)
+// and its light set. Least form: the part alone; the object code clears its slot.
 void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t keep);
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);

@@ -46,6 +46,7 @@ MAT_tdst_Material_* LoadedMaterial(uint32_t key) {
 void ReplaceMaterial(GRO_tdst_Visu_* visual, MAT_tdst_Material_* material) {
   MAT_Release(MaterialOf(visual));
   visual->pst_Material = &material->st_Id;
+  visual->ul_ValidityMask = 0;  // asked again of the new material
   MAT_AddRef(material);
 }
 
@@ -105,6 +106,7 @@ void AI_EvalFunc_OBJ_DuplicateMaterial_C(OBJ_tdst_GameObject_* object) {
   if (copy == nullptr) return;
   MAT_Release(shared);
   visual->pst_Material = &copy->st_Id;
+  visual->ul_ValidityMask = 0;
 }
 
 void AI_EvalFunc_MATSetConstant_C(OBJ_tdst_GameObject_* object, uint32_t colour, uint32_t subMaterial) {

@@ -95,6 +95,20 @@ class LOA_Cursor {
   void String(char* destination, uint32_t n, uint32_t flags = LOA_eBinFlags_Normal) {
     if (Need(n, flags)) _LOA_ReadString(&at_, end_, destination, n, flags);
   }
+  // n four-byte words decoded into `destination` after the one bounds check.
+  void Words(uint32_t* destination, uint32_t n) {
+    if (!NeedSome(n * 4u)) return;
+    LOA_detail::DecodeWords(at_, destination, n);
+    at_ += n * 4u;
+  }
+  // The next `n` bytes, for a run of fields read without further checks; null (and the file fails) when
+  // fewer are left.
+  const char* Take(uint32_t n) {
+    if (!NeedSome(n)) return nullptr;
+    const char* p = at_;
+    at_ += n;
+    return p;
+  }
 
  private:
   bool Need(uint32_t n, uint32_t flags) {
@@ -134,3 +148,61 @@ class LOA_Cursor {
   char* end_;
   bool bad_ = false;
 };
+
+// A run of fields whose layout the reader knows before reading them (the cursor's Take checked the whole
+// run), decoded without a check per field.
+class LOA_Run {
+ public:
+  // The byte order is the swapper's when the run starts: a run is read in one go.
+  explicit LOA_Run(const char* at)
+      : at_(at), swap_((LOA_gb_SwapperActive != 0) != (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)) {}
+  uint32_t U32() { return Scalar<4>(); }
+  uint16_t U16() { return static_cast<uint16_t>(Scalar<2>()); }
+  uint8_t U8() { return static_cast<uint8_t>(Scalar<1>()); }
+  float F32() {
+    const uint32_t bits = Scalar<4>();
+    float f;
+    __builtin_memcpy(&f, &bits, 4);
+    return f;
+  }
+  void Vec(MATH_tdst_Vector_* v) { Words(v, 3); }
+  void Mat(MATH_tdst_Matrix_* m) { Words(m, 17); }
+  void Skip(uint32_t n) { at_ += n; }
+
+ private:
+  template <uint32_t N>
+  uint32_t Scalar() {
+    static_assert(N == 1 || N == 2 || N == 4);
+    uint32_t v;
+    if constexpr (N == 1) {
+      v = static_cast<uint8_t>(at_[0]);
+    } else if constexpr (N == 2) {
+      uint16_t h;
+      __builtin_memcpy(&h, at_, 2);
+      v = swap_ ? __builtin_bswap16(h) : h;
+    } else {
+      __builtin_memcpy(&v, at_, 4);
+      if (swap_) v = __builtin_bswap32(v);
+    }
+    at_ += N;
+    return v;
+  }
+  void Words(void* destination, uint32_t n) {
+    __builtin_memcpy(destination, at_, 4ull * n);
+    if (swap_) {
+      auto* w = static_cast<uint32_t*>(destination);
+      for (uint32_t i = 0; i < n; ++i) w[i] = __builtin_bswap32(w[i]);
+    }
+    at_ += 4ull * n;
+  }
+  const char* at_;
+  bool swap_;
+};
+
+// Bytes a field marked LOA_eBinFlags_NotInBin takes in the data being read: scalars are left out of load
+// streams; structures only while the swapper is active (without it a stream's structures were copied as
+// they were).
+inline uint32_t LOA_ul_NotInBinScalar(uint32_t size) { return LOA_IsBinaryData() ? 0 : size; }
+inline uint32_t LOA_ul_NotInBinStruct(uint32_t size) {
+  return LOA_IsBinaryData() && LOA_gb_SwapperActive != 0 ? 0 : size;
+}

@@ -56,9 +56,8 @@ T* Copy(const T* source) {
   return p;
 }
 
-GRO_tdst_Visu_* DuplicateVisual(const GRO_tdst_Visu_* source) {
-  GRO_tdst_Visu_* v = _GRO_AllocVisu(nullptr);
-  if (v == nullptr) return nullptr;
+// Makes `v` a copy of `source` that owns its own vertex colours and block array; `v` owns nothing yet.
+void CopyVisual(GRO_tdst_Visu_* v, const GRO_tdst_Visu_* source) {
   *v = *source;
   v->ul_BeforeTexture = 0;
   if (source->pst_Object != nullptr && source->pst_Object->i_Type == GRO_ParticleGenerator)
@@ -75,7 +74,20 @@ GRO_tdst_Visu_* DuplicateVisual(const GRO_tdst_Visu_* source) {
   }
   v->puw_Blocks = nullptr;
   v->uw_NbBlocks = 0;
-  return v;
+}
+
+// Releases what a visual refers to and owns, leaving its record to its owner.
+void ReleaseVisualParts(GRO_tdst_Visu_* visual) {
+  if (visual->pst_Object != nullptr) {
+    if (visual->pst_Object->i_Type == GRO_ParticleGenerator) {
+      PAG_FreeBuffers(visual->p_ParticleBuffers);
+      _MEM_Free(visual->p_ParticleBuffers);
+      visual->p_ParticleBuffers = nullptr;
+    }
+    GRO_Struct_Release(visual->pst_Object);
+  }
+  GRO_Struct_Release(visual->pst_Material);
+  GRO_FreeVisuContent(visual, 1);
 }
 
 }  // namespace
@@ -147,9 +159,11 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
   OBJ_tdst_BasicParts_* nb = o->pst_Base;
   if (sb != nullptr && nb != nullptr) {
     if ((source->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && sb->pst_Visu != nullptr) {
-      auto* old = static_cast<GRO_tdst_Visu_*>(nb->pst_Visu);
-      GRO_FreeVisu(&old);
-      nb->pst_Visu = DuplicateVisual(static_cast<GRO_tdst_Visu_*>(sb->pst_Visu));
+      // The new object's visual is a fresh one that owns nothing: the copy takes its place.
+      auto* v = static_cast<GRO_tdst_Visu_*>(nb->pst_Visu);
+      if (v == nullptr) v = _GRO_AllocVisu(nullptr);
+      if (v != nullptr) CopyVisual(v, static_cast<GRO_tdst_Visu_*>(sb->pst_Visu));
+      nb->pst_Visu = v;
     }
     if ((source->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && sb->pst_Hierarchy != nullptr &&
         nb->pst_Hierarchy != nullptr)
@@ -176,6 +190,10 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
       na->pst_Mask = mask;
       na->ul_NbVisu = 0;
       na->dpst_Visu = nullptr;
+      // The copy chooses its own lights and fog handle.
+      na->st_LightSet = {};
+      na->st_LightSet.uc_Flags = static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu)->st_LightSet.uc_Flags;
+      na->st_LightSet.ul_Frame = 0xFFFFFFFFu;
     }
   }
   if (sx != nullptr && nx != nullptr) {
@@ -219,30 +237,24 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
 
 void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual) {
   if (visual == nullptr) return;
-  if (visual->pst_Object != nullptr) {
-    if (visual->pst_Object->i_Type == GRO_ParticleGenerator) {
-      PAG_FreeBuffers(visual->p_ParticleBuffers);
-      _MEM_Free(visual->p_ParticleBuffers);
-      visual->p_ParticleBuffers = nullptr;
-    }
-    GRO_Struct_Release(visual->pst_Object);
-  }
-  GRO_Struct_Release(visual->pst_Material);
-  GRO_FreeVisuContent(visual, 1);
+  ReleaseVisualParts(visual);
   GRO_FreeVisu(&visual);
 }
 
-void OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object) {
+bool OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || object->pst_Base == nullptr ||
       object->pst_Base->pst_Visu == nullptr)
-    return;
+    return false;
   const uint32_t next = (OBJ_g_CurrentDelayIndex + 1) % OBJ_Cul_DelayedFreeSize;
-  if (next == OBJ_g_StartDelayIndex) return;  // full: the visual goes with its object
-  OBJ_g_DelayedFreeVisuList[OBJ_g_CurrentDelayIndex] = {
-      static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu), FrameCounter() + 4};
+  if (next == OBJ_g_StartDelayIndex) return false;  // full: the visual goes with its object
+  auto* v = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+  // A visual in the object's own block keeps the block alive with it.
+  void* block = OBJ_b_InOwnBlock(object, v) ? object : nullptr;
+  OBJ_g_DelayedFreeVisuList[OBJ_g_CurrentDelayIndex] = {v, FrameCounter() + 4, block};
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
   object->pst_Base->pst_Visu = nullptr;
   OBJ_g_CurrentDelayIndex = next;
+  return block != nullptr;
 }
 
 void OBJ_GameObject_SetDelayedVisualFreeState(bool active) { OBJ_gb_DelayedVisualFreeActive = active; }
@@ -256,7 +268,13 @@ void OBJ_GameObject_DoDelayedVisualFree(bool all) {
       OBJ_g_StartDelayIndex = i;
       return;
     }
-    OBJ_GameObject_FreeVisual(e.pst_Visu);
+    if (e.p_Block != nullptr) {
+      ReleaseVisualParts(e.pst_Visu);
+      OBJ_FreeVisualRecord(static_cast<OBJ_tdst_GameObject_*>(e.p_Block), e.pst_Visu);
+      OBJ_FreeOwnBlock(static_cast<OBJ_tdst_GameObject_*>(e.p_Block));
+    } else {
+      OBJ_GameObject_FreeVisual(e.pst_Visu);
+    }
     e = {};
   }
   OBJ_g_StartDelayIndex = 0;
@@ -296,10 +314,10 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (x != nullptr) x->pst_Modifiers = nullptr;  // modifier records are owned by their module
   LOA_g_HandleManager.BaseObjectFree(object);
 
-  bool forcedHere = false;
+  bool forcedHere = false, blockDelayed = false;
   if (OBJ_gb_DelayedVisualFreeActive &&
       (OBJ_g_ForceVisuFreeDelay || (object->ul_IdentityFlags & OBJ_IdFlag_Generated) != 0)) {
-    OBJ_GameObject_AddToDelayedVisualFree(object);
+    blockDelayed = OBJ_GameObject_AddToDelayedVisualFree(object);
     if (!OBJ_g_ForceVisuFreeDelay) {
       OBJ_g_ForceVisuFreeDelay = true;
       forcedHere = true;
@@ -338,7 +356,10 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   const bool owned = (object->ul_IdentityFlags & OBJ_IdFlag_MatrixNotOwned) == 0;
   if (OBJ_tdst_BasicParts_* b = object->pst_Base) {
     if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
-      OBJ_GameObject_FreeVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
+      if (auto* v = static_cast<GRO_tdst_Visu_*>(b->pst_Visu)) {
+        ReleaseVisualParts(v);
+        OBJ_FreeVisualRecord(object, v);
+      }
       b->pst_Visu = nullptr;
       object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
     } else if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
@@ -385,9 +406,9 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     OBJ_FreePart(object, x);
     object->pst_Extended = nullptr;
   }
-  if (owned) _MEM_Free(object->pst_GlobalMatrix);
+  if (owned) OBJ_FreePart(object, object->pst_GlobalMatrix);
   OBJ_FreePart(object, object->pst_BV);
-  _MEM_Free(object);
+  if (!blockDelayed) OBJ_FreeOwnBlock(object);
   if (forcedHere) OBJ_g_ForceVisuFreeDelay = false;
 }
 

@@ -63,8 +63,8 @@ struct Loader {
   uint32_t nearCount = 0;
   std::vector<LOA_tdst_Ref_> farRefs{};
 
-  void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
-           uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
+  [[gnu::always_inline]] void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
+                                  uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
     const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
     if (nearCount < kNear)
@@ -79,19 +79,22 @@ struct Loader {
   }
 
   void Visual(GRO_tdst_Visu_* v) {
-    const uint32_t geo = c.U32();
+    const char* head = c.Take(12u + (V >= 3 ? 1u : 0u) + (V >= 5 ? 1u : 0u) + 8u);
+    if (head == nullptr) return;
+    LOA_Run r(head);
+    const uint32_t geo = r.U32();
     if (ArchiveValid(geo)) Ref(geo, Slot(&v->pst_Object), GEO_ul_Load_ObjectCallback);
-    const uint32_t mat = c.U32();
+    const uint32_t mat = r.U32();
     if (ArchiveValid(mat)) Ref(mat, Slot(&v->pst_Material), GEO_ul_Load_ObjectCallback);
-    uint32_t f = c.U32();
+    uint32_t f = r.U32();
     if (V < 9) f &= ~0x100000u;
     if (V < 10) f &= ~0x200u;
     if (V < 11) f &= ~0x400u;
     if (V < 19) f &= ~0x8000000u;
     if (V < 20) f &= ~0x40000u;
-    v->uc_DrawMode = V >= 3 ? static_cast<uint8_t>(c.U8() & 0xDF) : 0;
-    v->uc_Lighting = V >= 5 ? c.U8() : 0;
-    const uint32_t w = c.U32();
+    v->uc_DrawMode = V >= 3 ? static_cast<uint8_t>(r.U8() & 0xDF) : 0;
+    v->uc_Lighting = V >= 5 ? r.U8() : 0;
+    const uint32_t w = r.U32();
     int8_t display = static_cast<int8_t>(w & 0xFF);
     if ((w & 0xFF) == 0xFF) display = 0;
     if (display > 10) display = static_cast<int8_t>(display - 16);
@@ -106,15 +109,15 @@ struct Loader {
       if ((w & 0x1000) != 0) f ^= 0x02C1A800u;
     }
     v->ul_DrawMask = f;
-    const uint32_t n = c.U32();
+    const uint32_t n = r.U32();
     if (n != 0 && c.Fits(n, 4)) {
       v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
       if (v->st_VertexColors.dul_Colors != nullptr) {
         v->st_VertexColors.ul_Count = n;
-        char* at = c.At();
-        _LOA_ReadULongArray(&at, c.End(), v->st_VertexColors.dul_Colors, n);
+        c.Words(v->st_VertexColors.dul_Colors, n);
+      } else {
+        c.Advance(n * 4u);
       }
-      c.Advance(n * 4u);
     }
     if (V < 15) {
       if (oldBlock1) {
@@ -143,8 +146,14 @@ struct Loader {
         }
       }
     }
+    // The lights, then fields the system no longer reads.
+    const uint32_t nib = LOA_ul_NotInBinScalar(4);
+    const char* tail = c.Take((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V >= 4 && V <= 6 ? 2u : 0u) +
+                              (V >= 7 ? 4u * nib : 0u) + (V >= 13 ? 3u * nib : 0u));
+    if (tail == nullptr) return;
+    r = LOA_Run(tail);
     if (ambient) {
-      const uint32_t k = c.U32();
+      const uint32_t k = r.U32();
       if (k != kNoKey) {
         Ref(k, Slot(&v->pst_AmbientLight), OBJ_ul_GameObjectCallback, LOA_C_MustExist,
             OBJ_ul_AmbientPostCallback);
@@ -152,19 +161,19 @@ struct Loader {
       }
     }
     if (second) {
-      const uint32_t k = c.U32();
+      const uint32_t k = r.U32();
       if (k != kNoKey) {
         Ref(k, Slot(&v->pst_SecondLight), OBJ_ul_GameObjectCallback);
         v->uc_Flags |= 0x4;
       }
     }
-    if (V >= 4 && V <= 6) c.S16();
+    if (V >= 4 && V <= 6) r.Skip(2);
     if (V >= 7) {
-      for (int i = 0; i < 4; ++i) c.U32(LOA_eBinFlags_NotInBin);
+      r.Skip(4u * nib);
       if (V >= 13) {
-        c.U32(LOA_eBinFlags_NotInBin);
-        const uint32_t x = c.U32(LOA_eBinFlags_NotInBin);
-        c.U32(LOA_eBinFlags_NotInBin);
+        r.Skip(nib);
+        const uint32_t x = nib != 0 ? r.U32() : 0u;
+        r.Skip(nib);
         if (!c.Bad()) {
           char* at = c.At();
           GEO_LoadGCGaoVisu(v, &at, c.End(), x);
@@ -186,7 +195,14 @@ struct Loader {
   void Object(OBJ_tdst_GameObject_* o) {
     const uint32_t id = o->ul_IdentityFlags;
     if (V >= 2) Name();
-    const uint32_t value = c.U32();
+    // The flag words, bytes, matrices and bounding volume: one run.
+    const bool initial = (id & OBJ_IdFlag_InitialMatrix) != 0, oriented = (id & OBJ_IdFlag_OrientedBox) != 0;
+    const uint32_t nib = LOA_ul_NotInBinScalar(4);
+    const char* head = c.Take(4u + 2u + LOA_ul_NotInBinScalar(2) + 4u + 68u + (initial ? 68u : 0u) +
+                              (V >= 16 ? LOA_ul_NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
+    if (head == nullptr) return;
+    LOA_Run r(head);
+    const uint32_t value = r.U32();
     uint32_t ctl = 0x7B980080u | (V >= 17 ? 0x30000u : 0u);
     ctl &= value;
     OBJ_tdst_ExtraParts_* x = o->pst_Extended;
@@ -200,35 +216,35 @@ struct Loader {
       o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
     x = o->pst_Extended;
 
-    o->uc_MiscFlags = static_cast<uint8_t>(c.U8() & 0xF0);
-    uint8_t vis = c.U8();
+    o->uc_MiscFlags = static_cast<uint8_t>(r.U8() & 0xF0);
+    uint8_t vis = r.U8();
     if (V < 17) {
       vis = 0;
     } else if (V < 21 && (vis & 0x0F) >= 10) {
       vis = static_cast<uint8_t>((vis & 0xF0) | (((vis & 0x0F) + 2) & 0x0F));
     }
     o->uc_Visibility = vis;
-    c.S16(LOA_eBinFlags_NotInBin);
-    o->uc_InView = c.U8();
-    const uint8_t b = c.U8();
+    r.Skip(LOA_ul_NotInBinScalar(2));
+    o->uc_InView = r.U8();
+    const uint8_t b = r.U8();
     o->uc_LoadedB = b == 255 ? 0 : b;
-    o->uc_TestByte = c.U8();
-    const uint8_t p = c.U8();
+    o->uc_TestByte = r.U8();
+    const uint8_t p = r.U8();
     o->uc_ProcessMarks = static_cast<uint8_t>(((p >> 2) & 3) * 5);
 
-    c.Mat(o->pst_GlobalMatrix);
-    if ((id & OBJ_IdFlag_InitialMatrix) != 0) c.Mat(o->pst_GlobalMatrix + 1);
-    if (V >= 16) c.Mat(nullptr, LOA_eBinFlags_NotInBin);
+    r.Mat(o->pst_GlobalMatrix);
+    if (initial) r.Mat(o->pst_GlobalMatrix + 1);
+    if (V >= 16) r.Skip(LOA_ul_NotInBinStruct(68));
 
     OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
-    c.U32(LOA_eBinFlags_NotInBin);
-    c.Vec(&bv->st_GMinInit);
-    c.Vec(&bv->st_GMaxInit);
+    r.Skip(nib);
+    r.Vec(&bv->st_GMinInit);
+    r.Vec(&bv->st_GMaxInit);
     bv->st_GMin = bv->st_GMinInit;
     bv->st_GMax = bv->st_GMaxInit;
-    if ((id & OBJ_IdFlag_OrientedBox) != 0) {
-      c.Vec(&bv->st_OMin);
-      c.Vec(&bv->st_OMax);
+    if (oriented) {
+      r.Vec(&bv->st_OMin);
+      r.Vec(&bv->st_OMax);
     }
 
     OBJ_tdst_BasicParts_* base = o->pst_Base;
@@ -237,14 +253,17 @@ struct Loader {
         Visual(static_cast<GRO_tdst_Visu_*>(base->pst_Visu));
       if ((id & OBJ_IdFlag_Hierarchy) != 0 && base->pst_Hierarchy != nullptr) {
         OBJ_tdst_HierarchyLink_* l = base->pst_Hierarchy;
-        const uint32_t father = c.U32();
+        const char* link = c.Take(4u + 68u);
+        if (link == nullptr) return;
+        LOA_Run lr(link);
+        const uint32_t father = lr.U32();
         if (father == kNoKey) {
           l->pst_FatherInit = l->pst_Father = nullptr;
         } else {
           Ref(father, Slot(&l->pst_FatherInit), OBJ_ul_GameObjectCallback);
           Ref(father, Slot(&l->pst_Father), OBJ_ul_GameObjectCallback);
         }
-        c.Mat(&l->st_LocalMatrix);
+        lr.Mat(&l->st_LocalMatrix);
       }
       if ((id & OBJ_IdFlag_Anim) != 0 && base->pst_Visu != nullptr)
         Anim(static_cast<ANI_st_GameObjectAnim_*>(base->pst_Visu));
@@ -264,9 +283,7 @@ struct Loader {
       }
     }
     if (V < 2) Name();
-    for (int i = 0; i < 5; ++i) c.U32(LOA_eBinFlags_NotInBin);
-    if (V >= 1)
-      for (int i = 0; i < 4; ++i) c.U32(LOA_eBinFlags_NotInBin);
+    c.Advance(nib * (V >= 1 ? 9u : 5u));
   }
 
   void Anim(ANI_st_GameObjectAnim_* a) {
@@ -333,25 +350,29 @@ struct Loader {
 
   void Extended(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* x) {
     const uint32_t id = o->ul_IdentityFlags;
-    const uint32_t group = c.U32();
+    const char* head =
+        c.Take(20u + LOA_ul_NotInBinScalar(16) + 2u + LOA_ul_NotInBinScalar(2) + 4u + (V >= 14 ? 4u : 0u));
+    if (head == nullptr) return;
+    LOA_Run r(head);
+    const uint32_t group = r.U32();
     if ((id & OBJ_IdFlag_Group) != 0 && group != 0) Ref(group, Slot(&x->pst_Group), GRP_ul_LoadGrpCallback);
-    const uint32_t m = c.U32();
-    x->f_ValueA = c.F32();
-    c.F32();
+    const uint32_t m = r.U32();
+    x->f_ValueA = r.F32();
+    r.Skip(4);
     x->f_ValueB = 0.0f;
-    const uint32_t l = c.U32();
+    const uint32_t l = r.U32();
     const bool linked = V >= 12 && (l & 1) != 0;
-    for (int i = 0; i < 4; ++i) c.U32(LOA_eBinFlags_NotInBin);
-    x->uw_FlagsAInit = c.U16();
+    r.Skip(LOA_ul_NotInBinScalar(16));
+    x->uw_FlagsAInit = r.U16();
     x->uw_FlagsA = x->uw_FlagsAInit;
-    c.U16(LOA_eBinFlags_NotInBin);
-    x->uc_AiPrio = c.U8();
-    x->uc_LoadedC = c.U8();
-    uint16_t ef = static_cast<uint16_t>(c.U16() & ~0x8);
+    r.Skip(LOA_ul_NotInBinScalar(2));
+    x->uc_AiPrio = r.U8();
+    x->uc_LoadedC = r.U8();
+    uint16_t ef = static_cast<uint16_t>(r.U16() & ~0x8);
     if (V < 6) ef = static_cast<uint16_t>(ef & ~0x2);
     if (V < 8) ef = static_cast<uint16_t>(ef & ~0x1);
     x->uw_ExtraFlags = ef;
-    x->ul_SystemFlags = V >= 14 ? c.U32() : 0;
+    x->ul_SystemFlags = V >= 14 ? r.U32() : 0;
     const OBJ_tdst_ScriptHooks_& ai = OBJ_gst_ScriptHooks;
     if ((id & OBJ_IdFlag_Script) != 0) Ref(c.U32(), Slot(&x->pst_Ai), ai.pfnul_LoadInstance, 0x11);
     x->pst_Personalities = nullptr;
@@ -439,17 +460,19 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   char* data = a->ReadFileTmp(key, &length, true, true);
   if (data == nullptr) return 0;
   LOA_Cursor c(data, length);
-  char magic[4] = {};
-  c.Bytes(magic, 4);
-  if (c.Bad() || std::memcmp(magic, ".gao", 4) != 0) return 0;
-  const uint32_t version = c.U32();
-  c.U32();
-  const uint32_t identity = c.U32();
-  if (c.Bad()) {
+  if (length < 4 || std::memcmp(data, ".gao", 4) != 0) return 0;
+  const char* head = c.Take(16);
+  if (head == nullptr) {
     OSReport("OBJ: object file %08X is damaged\n", key);
     return 0;
   }
-  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(identity);
+  LOA_Run r(head + 4);
+  const uint32_t version = r.U32();
+  r.Skip(4);
+  const uint32_t identity = r.U32();
+  WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
+  OBJ_tdst_GameObject_* o =
+      OBJ_GameObject_CreateIn(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);

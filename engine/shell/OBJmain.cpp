@@ -8,6 +8,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/GRPmain.h"
@@ -17,9 +18,9 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 
 OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
 
@@ -38,20 +39,21 @@ void IdentityMatrix(MATH_tdst_Matrix_* m) {
   m->lType &= ~MATH_Ci_LinearMask;
 }
 
-// The matrix block: second bank first, default allocator when that fails.
-MATH_tdst_Matrix_* AllocBlock(uint32_t count, bool secondBank) {
-  const uint32_t size = count * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_));
-  void* p = secondBank ? _MEM_p_Alloc2(size, nullptr) : nullptr;
-  if (p == nullptr) p = _MEM_p_Alloc(size, nullptr);
-  return static_cast<MATH_tdst_Matrix_*>(p);
+// A matrix block of its own, for an identity change that resizes it.
+MATH_tdst_Matrix_* AllocBlock(uint32_t count) {
+  return static_cast<MATH_tdst_Matrix_*>(
+      _MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), nullptr));
+}
+
+void InitVisual(GRO_tdst_Visu_* v, bool creation) {
+  v->ul_DrawMask = GRO_Cul_NewVisuDrawMask;
+  v->w_TextureIndex = -1;
+  if (creation) v->uc_Flags |= 0x10;
 }
 
 GRO_tdst_Visu_* NewVisual(bool creation) {
   GRO_tdst_Visu_* v = _GRO_AllocVisu(nullptr);
-  if (v == nullptr) return nullptr;
-  v->ul_DrawMask = GRO_Cul_NewVisuDrawMask;
-  v->w_TextureIndex = -1;
-  if (creation) v->uc_Flags |= 0x10;
+  if (v != nullptr) InitVisual(v, creation);
   return v;
 }
 
@@ -77,17 +79,24 @@ void InitExtended(OBJ_tdst_ExtraParts_* x) {
 }
 
 // The record's own block: the record, then the parts its word selects at creation, each on a 16-byte
-// boundary. One allocation instead of up to five.
+// boundary: matrix block, bounding volume, base part with its visual and hierarchy link, extended part.
+// One allocation instead of up to seven.
 struct OwnBlock {
   static constexpr uint32_t Up(uint32_t n) { return (n + 15u) & ~15u; }
-  uint32_t bv = 0, base = 0, link = 0, extended = 0, size = 0;
+  uint32_t matrices = 0, bv = 0, base = 0, visual = 0, link = 0, extended = 0, size = 0;
   explicit OwnBlock(uint32_t identity) {
     size = Up(sizeof(OBJ_tdst_GameObject_));
+    matrices = size;
+    size += Up(OBJ_ul_MatrixCount(identity) * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)));
     bv = size;
     size += Up(OBJ_Cul_BVSizeWithOBox);
     if ((identity & OBJ_IdFlag_Base) != 0) {
       base = size;
       size += Up(sizeof(OBJ_tdst_BasicParts_));
+      if ((identity & OBJ_IdFlag_Visual) != 0) {
+        visual = size;
+        size += Up(sizeof(GRO_tdst_Visu_));
+      }
       if ((identity & OBJ_IdFlag_Hierarchy) != 0) {
         link = size;
         size += Up(sizeof(OBJ_tdst_HierarchyLink_));
@@ -100,6 +109,49 @@ struct OwnBlock {
   }
 };
 
+}  // namespace
+
+// A chunk of a pool: its header, then records, each after a header that names the chunk.
+struct OBJ_tdst_PoolChunk_ {
+  uint32_t ul_Live;  // records in the chunk not yet freed
+  uint32_t ul_Used;  // bytes handed out, headers included
+  uint32_t ul_Size;
+  uint32_t b_Current;  // the pool still carves from it
+};
+
+namespace {
+
+constexpr uint32_t kChunkSize = 64u * 1024u;
+constexpr uint32_t kRecordHeader = 16;
+static_assert(sizeof(OBJ_tdst_PoolChunk_) <= kRecordHeader);
+// Larger records are blocks of their own: a chunk holds a good number of them.
+constexpr uint32_t kLargestPooled = kChunkSize / 8;
+uint32_t s_PoolChunks = 0;
+
+// A zeroed block of `size` bytes for a record, from the pool when there is one (and `*pooled` set);
+// null when out of memory.
+char* AllocRecord(uint32_t size, OBJ_tdst_BlockPool_* pool, bool* pooled) {
+  *pooled = false;
+  if (pool == nullptr || size > kLargestPooled) return static_cast<char*>(Zeroed(size));
+  OBJ_tdst_PoolChunk_* chunk = pool->pst_Current;
+  if (chunk == nullptr || chunk->ul_Size - chunk->ul_Used < kRecordHeader + size) {
+    auto* fresh = static_cast<OBJ_tdst_PoolChunk_*>(_MEM_p_Alloc(kChunkSize, nullptr));
+    if (fresh == nullptr) return static_cast<char*>(Zeroed(size));
+    ++s_PoolChunks;
+    *fresh = {0, kRecordHeader, kChunkSize, 1};
+    OBJ_BlockPool_Release(pool);
+    pool->pst_Current = chunk = fresh;
+  }
+  char* header = reinterpret_cast<char*>(chunk) + chunk->ul_Used;
+  chunk->ul_Used += kRecordHeader + size;
+  ++chunk->ul_Live;
+  std::memcpy(header, &chunk, sizeof chunk);
+  char* record = header + kRecordHeader;
+  std::memset(record, 0, size);
+  *pooled = true;
+  return record;
+}
+
 void FreeGizmoSet(OBJ_tdst_BasicParts_* base) {
   OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
   if (g == nullptr) return;
@@ -109,12 +161,12 @@ void FreeGizmoSet(OBJ_tdst_BasicParts_* base) {
   base->pst_AddMatrix = nullptr;
 }
 
-void ReleaseVisual(OBJ_tdst_BasicParts_* base) {
+void ReleaseVisual(OBJ_tdst_GameObject_* object, OBJ_tdst_BasicParts_* base) {
   auto* v = static_cast<GRO_tdst_Visu_*>(base->pst_Visu);
   if (v == nullptr) return;
   GRO_Struct_Release(v->pst_Object);
   GRO_Struct_Release(v->pst_Material);
-  GRO_FreeVisu(&v);
+  OBJ_FreeVisualRecord(object, v);
   base->pst_Visu = nullptr;
 }
 
@@ -185,11 +237,54 @@ void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
   object->pst_Extended = x;
 }
 
-void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
+bool OBJ_b_InOwnBlock(const OBJ_tdst_GameObject_* object, const void* part) {
   const auto* p = static_cast<const char*>(part);
   const auto* block = reinterpret_cast<const char*>(object);
-  if (p >= block && p < block + object->ul_OwnBlockSize) return;
-  _MEM_Free(part);
+  return p >= block && p < block + (object->ul_OwnBlockSize & ~OBJ_Cul_BlockInPool);
+}
+
+void OBJ_FreeOwnBlock(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr) return;
+  if ((object->ul_OwnBlockSize & OBJ_Cul_BlockInPool) == 0) {
+    _MEM_Free(object);
+    return;
+  }
+  OBJ_tdst_PoolChunk_* chunk;
+  std::memcpy(&chunk, reinterpret_cast<char*>(object) - kRecordHeader, sizeof chunk);
+  if (--chunk->ul_Live == 0 && chunk->b_Current == 0) {
+    _MEM_Free(chunk);
+    --s_PoolChunks;
+  }
+}
+
+uint32_t OBJ_ul_PoolChunkCount() { return s_PoolChunks; }
+
+void OBJ_BlockPool_Release(OBJ_tdst_BlockPool_* pool) {
+  OBJ_tdst_PoolChunk_* chunk = pool->pst_Current;
+  if (chunk == nullptr) return;
+  pool->pst_Current = nullptr;
+  chunk->b_Current = 0;
+  if (chunk->ul_Live == 0) {
+    _MEM_Free(chunk);
+    --s_PoolChunks;
+  }
+}
+
+void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
+  if (!OBJ_b_InOwnBlock(object, part)) _MEM_Free(part);
+}
+
+void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
+  if (visual == nullptr) return;
+  if (object == nullptr || !OBJ_b_InOwnBlock(object, visual)) {
+    GRO_FreeVisu(&visual);
+    return;
+  }
+  // What the visual owns goes; its record stays in the block, which goes with the object.
+  GRO_FreeVisuContent(visual, 1);
+  LIGHT_FreeLightMix(visual);
+  _MEM_Free(visual->pul_Occlusion);
+  visual->pul_Occlusion = nullptr;
 }
 
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
@@ -199,27 +294,36 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
 }
 
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
+  return OBJ_GameObject_CreateIn(identity, nullptr);
+}
+
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
   if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
   const OwnBlock layout(identity);
-  char* block = static_cast<char*>(Zeroed(layout.size));
+  bool pooled = false;
+  char* block = AllocRecord(layout.size, pool, &pooled);
   if (block == nullptr) return nullptr;
   auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(block);
-  o->ul_OwnBlockSize = layout.size;
+  o->ul_OwnBlockSize = layout.size | (pooled ? OBJ_Cul_BlockInPool : 0u);
   o->ul_IdentityFlags = identity;
   o->uw_BroadPhaseIndex = 0xFFFF;
   o->f_FactorA = 1.0f;
   o->f_FactorB = 1.0f;
+  // Host: the matrix block sits in the record's block (the console took it from the second bank), so
+  // that a load makes one allocation per object; it is freed alone only when the identity flags move
+  // it to a block of its own.
   const uint32_t n = OBJ_ul_MatrixCount(identity);
-  o->pst_GlobalMatrix = AllocBlock(n, true);
-  if (o->pst_GlobalMatrix != nullptr)
-    for (uint32_t i = 0; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
+  o->pst_GlobalMatrix = reinterpret_cast<MATH_tdst_Matrix_*>(block + layout.matrices);
+  for (uint32_t i = 0; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
 
   if ((identity & OBJ_IdFlag_Base) != 0) {
     auto* b = reinterpret_cast<OBJ_tdst_BasicParts_*>(block + layout.base);
     o->pst_Base = b;
     if ((identity & OBJ_IdFlag_Visual) != 0) {
-      b->pst_Visu = NewVisual(true);
+      auto* v = reinterpret_cast<GRO_tdst_Visu_*>(block + layout.visual);
+      InitVisual(v, true);
+      b->pst_Visu = v;
     } else if ((identity & OBJ_IdFlag_Anim) != 0) {
       ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
       if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = Zeroed(16);
@@ -274,7 +378,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
   // 2. A missing matrix block, sized by the old word.
   if (object->pst_GlobalMatrix == nullptr) {
     const uint32_t n = OBJ_ul_MatrixCount(old);
-    object->pst_GlobalMatrix = AllocBlock(n, false);
+    object->pst_GlobalMatrix = AllocBlock(n);
     if (object->pst_GlobalMatrix != nullptr)
       for (uint32_t i = 0; i < n; ++i) IdentityMatrix(object->pst_GlobalMatrix + i);
   }
@@ -287,7 +391,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
     const MATH_tdst_Matrix_* oldInit = (old & OBJ_IdFlag_InitialMatrix) != 0 ? src + 1 : nullptr;
     const MATH_tdst_Matrix_* oldFlash =
         (old & OBJ_IdFlag_FlashMatrix) != 0 ? src + ((old & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1) : nullptr;
-    MATH_tdst_Matrix_* dst = AllocBlock(OBJ_ul_MatrixCount(nw), false);
+    MATH_tdst_Matrix_* dst = AllocBlock(OBJ_ul_MatrixCount(nw));
     if (dst != nullptr) {
       dst[0] = src[0];
       uint32_t i = 1;
@@ -300,7 +404,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
         else
           MATH_SetIdentityMatrix(&dst[i]);
       }
-      _MEM_Free(src);
+      OBJ_FreePart(object, src);
       object->pst_GlobalMatrix = dst;
     } else {
       nw = (nw & ~layout) | (old & layout);
@@ -316,7 +420,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
     else
       base->pst_Visu = NewVisual(false);
   } else if (removed(OBJ_IdFlag_Visual) && base != nullptr) {
-    ReleaseVisual(base);
+    ReleaseVisual(object, base);
   }
 
   // 6. Animation and its mask.

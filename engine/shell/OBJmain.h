@@ -11,10 +11,22 @@ struct GRO_tdst_Visu_;
 // A new object with its matrix block, bounding volume and the parts the word selects. The caller passes
 // a consistent word. Host: null only when the record itself cannot be allocated.
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity);
+// The same with the record's own block carved from `pool` (null: a block of its own).
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool);
+// Frees the record's own block, into its pool's chunk when it came from one.
+void OBJ_FreeOwnBlock(OBJ_tdst_GameObject_* object);
+// The pool carves no more from its current chunk, which goes with its last record.
+void OBJ_BlockPool_Release(OBJ_tdst_BlockPool_* pool);
+// Chunks of all pools allocated and not yet freed.
+uint32_t OBJ_ul_PoolChunkCount();
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object);
 // Frees a part of the object (bounding volume, base or extended part, hierarchy link) unless it was made
 // in the object's own block, where it goes with the object.
 void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part);
+bool OBJ_b_InOwnBlock(const OBJ_tdst_GameObject_* object, const void* part);
+// Frees a visual record of the object with what it owns; a record in the object's own block keeps its
+// bytes, which go with the block.
+void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
 // Switches the object's parts from `old` (0xFFFFFFFF: its current word) to `new`; requests the flags
 // cannot satisfy are refused by clearing the flag.
@@ -75,6 +87,8 @@ constexpr uint32_t OBJ_Cul_DelayedFreeSize = 1024;
 struct OBJ_tdst_DelayedVisuFree_ {
   GRO_tdst_Visu_* pst_Visu;
   uint32_t ul_Frame;
+  // The deleted object's own block when the visual sits in it: freed with the visual.
+  void* p_Block;
 };
 extern OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 extern uint32_t OBJ_g_StartDelayIndex;
@@ -84,7 +98,9 @@ extern bool OBJ_g_ForceVisuFreeDelay;
 extern uint32_t sgul_ExtendedDuplicationOrder;
 extern OBJ_tdst_GameObject_* OBJ_g_pCurrentInitObject;
 
-void OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object);
+// For an object being deleted: hands its visual to the ring; true when the ring also took the object's
+// own block, which holds the visual, so that the deletion must not free it.
+bool OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object);
 void OBJ_GameObject_SetDelayedVisualFreeState(bool active);
 // Frees the object visuals whose release was deferred and is now due (all of them with `all`).
 void OBJ_GameObject_DoDelayedVisualFree(bool all);

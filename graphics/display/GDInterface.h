@@ -244,6 +244,11 @@ class GDInterface {
   float f_ScreenScale255 = 0.0f;
   OBJ_tdst_GameObject_* pst_CurrentObject = nullptr;
   OBJ_tdst_GameObject_* pst_CurrentAnimObject = nullptr;
+  // The animated object whose light set the parts being drawn share (the skeleton draw sets it), the
+  // ambient of the object being drawn (0 between objects) and the ambient of objects that compute none.
+  OBJ_tdst_GameObject_* pst_LightOwner = nullptr;
+  uint32_t ul_ObjectAmbientColor = 0;
+  uint32_t ul_DefaultAmbientColor = 0;
   GRO_tdst_Struct_* pst_CurrentGraphicObject = nullptr;
   int32_t l_Width = 0;
   int32_t l_Height = 0;

@@ -200,6 +200,7 @@ void GRO_FreeVisu(GRO_tdst_Visu_** visual) {
   GRO_FreeVisuContent(*visual, 1);
   LIGHT_FreeLightMix(*visual);
   _MEM_Free((*visual)->pul_Occlusion);
+  _MEM_Free((*visual)->pst_LightingInfo);
   _MEM_Free(*visual);
   *visual = nullptr;
 }
@@ -218,12 +219,15 @@ void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t 
     tex->pfn_DestroyTexture(target->w_TextureIndex);
   LIGHT_FreeLightMix(target);
   _MEM_Free(target->pul_Occlusion);
+  _MEM_Free(target->pst_LightingInfo);
 
   const GEO_tdst_VertexColors_ colours = target->st_VertexColors;
   *target = *source;
   target->st_VertexColors = colours;
   target->pul_Occlusion = nullptr;
   target->pst_LightMix = nullptr;
+  target->pst_LightingInfo = nullptr;
+  target->ul_ValidityMask = 0;  // a duplicated material is asked again
   target->puw_Blocks = nullptr;
   target->uw_NbBlocks = 0;
   if (source->w_TextureIndex != -1 && tex != nullptr && tex->pfn_AddRefTexture != nullptr) {

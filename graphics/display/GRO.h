@@ -16,6 +16,7 @@ struct OBJ_tdst_GameObject_;
 struct WOR_tdst_World_;
 struct GEO_tdst_Object_;
 struct LIGHT_tdst_LightMixInfo_;
+struct LIGHT_tdst_LightingInfo_;
 
 // Graphic-object types.
 constexpr uint32_t GRO_Unknown = 0;
@@ -73,7 +74,17 @@ struct GRO_tdst_Visu_ {
   uint8_t uc_AmbientFlags;      // 0x10 direction of the ambient-switch blend of directional lights
   LIGHT_tdst_LightMixInfo_* pst_LightMix;
   uint32_t* pul_Occlusion;  // occlusion colour, made on first use, owned, never copied
+  // What the geometry draw keeps on the visual between frames.
+  uint8_t uc_Glow;  // 0x2 and 0x4 forbid deferral; 0x8 the glow mark a glowing material level sets
+  OBJ_tdst_GameObject_* pst_FogObject;  // a fog light's object whose fog the visual is drawn in, or null
+  uint32_t ul_ValidityMask;             // the material's validity mask as last computed; 0 not yet
+  // Ambient-switch state of the object; null takes the shared default. Owned, never copied.
+  LIGHT_tdst_LightingInfo_* pst_LightingInfo;
 };
+// The glow byte's bits.
+constexpr uint8_t GRO_Cuc_Glow_NoDeferA = 0x2;
+constexpr uint8_t GRO_Cuc_Glow_NoDeferB = 0x4;
+constexpr uint8_t GRO_Cuc_Glow_Mark = 0x8;
 
 constexpr uint32_t GRO_Cul_NewVisuDrawMask = 0x052A51FF;
 

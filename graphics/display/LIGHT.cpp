@@ -576,11 +576,18 @@ void LIGHT_ComputeLightMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* o
 void LIGHT_SelectLightsForAnimObject(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
                                      GRO_tdst_Visu_* visual) {
   if (visual == nullptr || object == nullptr) return;
-  LIGHT_tdst_LightMixInfo_*& mix = visual->pst_LightMix;
+  LIGHT_SelectLightsForMix(list, object, &visual->pst_LightMix, &visual->uc_LightMixFlags,
+                           visual->uc_LightChannelMask);
+}
+
+void LIGHT_SelectLightsForMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
+                              LIGHT_tdst_LightMixInfo_** mixSlot, uint8_t* mixFlags, uint8_t channelMask) {
+  if (mixSlot == nullptr || mixFlags == nullptr || object == nullptr) return;
+  LIGHT_tdst_LightMixInfo_*& mix = *mixSlot;
   if (mix == nullptr) mix = static_cast<LIGHT_tdst_LightMixInfo_*>(Zeroed(sizeof(LIGHT_tdst_LightMixInfo_), "LIGHT_Mix"));
   if (mix == nullptr) return;
   const MATH_tdst_Vector_ here = GDI_st_Position(object);
-  if ((mix->uw_Flags & (LIGHT_Cuw_MixStatic | LIGHT_Cuw_MixDynamic)) == 0 && (visual->uc_LightMixFlags & 0x40) == 0) {
+  if ((mix->uw_Flags & (LIGHT_Cuw_MixStatic | LIGHT_Cuw_MixDynamic)) == 0 && (*mixFlags & 0x40) == 0) {
     LIGHT_tdst_LightSet_* set = LIGHT_ComputeLightSetForObject(list, object);
     if (set != nullptr) {
       // The set's handles pass to the mix.
@@ -604,7 +611,7 @@ void LIGHT_SelectLightsForAnimObject(const LIGHT_tdst_List_* list, OBJ_tdst_Game
     MATH_tdst_Vector_ d;
     MATH_SubVector(&d, &here, &mix->st_Reference);
     if (MATH_f_SqrNormVector(&d) > 100.0f) {
-      visual->uc_LightMixFlags |= 0x40;
+      *mixFlags |= 0x40;
       mix->uw_Flags = static_cast<uint16_t>((mix->uw_Flags & ~LIGHT_Cuw_MixStatic) | LIGHT_Cuw_MixDynamic);
       for (uint32_t i = 0; i < mix->uw_Count; ++i) {
         mix->auc_States[i] = LIGHT_Cuc_Full;
@@ -612,15 +619,19 @@ void LIGHT_SelectLightsForAnimObject(const LIGHT_tdst_List_* list, OBJ_tdst_Game
       }
     }
   }
-  if ((mix->uw_Flags & LIGHT_Cuw_MixDynamic) != 0) LIGHT_ComputeLightMix(list, object, mix, visual->uc_LightChannelMask);
+  if ((mix->uw_Flags & LIGHT_Cuw_MixDynamic) != 0) LIGHT_ComputeLightMix(list, object, mix, channelMask);
 }
 
 void LIGHT_FreeLightMix(GRO_tdst_Visu_* visual) {
-  if (visual == nullptr || visual->pst_LightMix == nullptr) return;
-  LIGHT_tdst_LightMixInfo_* mix = visual->pst_LightMix;
+  if (visual != nullptr) LIGHT_FreeMix(&visual->pst_LightMix);
+}
+
+void LIGHT_FreeMix(LIGHT_tdst_LightMixInfo_** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  LIGHT_tdst_LightMixInfo_* mix = *slot;
   for (uint32_t i = 0; i < LIGHT_Cul_MixSlots; ++i) ReleaseSlot(mix, i);
   _MEM_Free(mix);
-  visual->pst_LightMix = nullptr;
+  *slot = nullptr;
 }
 
 // ---- Lighting ----------------------------------------------------------------------------------------
@@ -628,8 +639,13 @@ void LIGHT_FreeLightMix(GRO_tdst_Visu_* visual) {
 void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks) { s_pAmbientHooks = hooks; }
 
 uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_LightingInfo_* info,
-                                OBJ_tdst_GameObject_* reference, uint32_t) {
+                                OBJ_tdst_GameObject_* reference, uint32_t, OBJ_tdst_GameObject_** ambientOwner,
+                                OBJ_tdst_GameObject_** lightOwner) {
   if (info == nullptr) info = &LIGHT_gst_DefaultLightingInfo;
+  if (reference != nullptr && reference != object && LIGHT_pst_GetLight(reference) == nullptr) {
+    if (ambientOwner != nullptr) *ambientOwner = reference;
+    if (lightOwner != nullptr && (reference->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) *lightOwner = reference;
+  }
   LIGHT_gf_AmbientSwitchBlendFactor = 1.0f;
   OBJ_tdst_GameObject_* ambient = nullptr;
   if (s_pAmbientHooks != nullptr && s_pAmbientHooks->pfnp_SectorAmbient != nullptr)
@@ -677,11 +693,12 @@ uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_Lightin
   return occlusion | 0xFF000000u;
 }
 
-void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object) {
+void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
+                             const LIGHT_tdst_LightMixInfo_* shared) {
   GDInterface* d = GDInterface::pst_Instance;
   if (d == nullptr || object == nullptr || object->pst_GlobalMatrix == nullptr) return;
-  const LIGHT_tdst_LightMixInfo_* mix = nullptr;
-  if (OBJ_tdst_GameObject_* anim = d->pst_CurrentAnimObject) {
+  const LIGHT_tdst_LightMixInfo_* mix = shared;
+  if (OBJ_tdst_GameObject_* anim = d->pst_CurrentAnimObject; mix == nullptr && anim != nullptr) {
     const GRO_tdst_Visu_* av = GDI_pst_GetVisu(anim);
     if (av != nullptr && (av->uc_LightMixFlags & 0x80) != 0) mix = av->pst_LightMix;
   }

@@ -173,10 +173,15 @@ void LIGHT_FreeLightSet(LIGHT_tdst_LightSet_* set);
 // 10 units of where its set was chosen, else re-chosen with fades each call.
 void LIGHT_SelectLightsForAnimObject(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
                                      GRO_tdst_Visu_* visual);
+// The same on a mix held elsewhere (an animation part's shared light set) with its state byte.
+void LIGHT_SelectLightsForMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
+                              LIGHT_tdst_LightMixInfo_** mix, uint8_t* mixFlags, uint8_t channelMask);
 void LIGHT_ComputeLightMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
                            LIGHT_tdst_LightMixInfo_* mix, uint8_t channelMask);
 // Releases the mix's handles and frees it (called when an animated object's visual goes).
 void LIGHT_FreeLightMix(GRO_tdst_Visu_* visual);
+// Releases a mix's handles, frees it and nulls the pointer (nothing for null).
+void LIGHT_FreeMix(LIGHT_tdst_LightMixInfo_** mix);
 
 // ---- Lighting ----------------------------------------------------------------------------------------
 // The ambient object of an object (its sector's, its father's sector's, the world's), through the
@@ -194,11 +199,17 @@ struct LIGHT_tdst_LightingInfo_ {
   uint8_t uc_Flags;  // 0x2 ambient switch; 0x20 no directionals; 0x40; 0x80 saved DontUseDirectionals
 };
 extern LIGHT_tdst_LightingInfo_ LIGHT_gst_DefaultLightingInfo;
-// The ambient colour of the object with alpha 0xFF.
+// The ambient colour of the object with alpha 0xFF. A reference that is a game object but no light is
+// the object's ambient owner, named in *ambientOwner: the object is drawn in its owner's light group
+// and fog, and an animated owner becomes the light owner (*lightOwner) that lends its light set.
 uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_LightingInfo_* info,
-                                OBJ_tdst_GameObject_* reference, uint32_t flags);
-// Sends the object's lights (its animated object's mix, or the list) to the current device.
-void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object);
+                                OBJ_tdst_GameObject_* reference, uint32_t flags,
+                                OBJ_tdst_GameObject_** ambientOwner = nullptr,
+                                OBJ_tdst_GameObject_** lightOwner = nullptr);
+// Sends the object's lights to the current device: those of `shared` (a light owner's set) when given,
+// else its animated object's mix, else the list.
+void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object,
+                             const LIGHT_tdst_LightMixInfo_* shared = nullptr);
 void LIGHT_ComputeVertexColor(int32_t count, uint16_t* indices);
 void LIGHT_GetDefaultLightVector(uint32_t flags, const MATH_tdst_Vector_* sight, MATH_tdst_Vector_* out,
                                  uint32_t& colour);

@@ -1,5 +1,7 @@
 #include "graphics/kit/GEOdraw.h"
 
+#include "engine/anim/ANI.h"
+#include "engine/base/LOAHandle.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
@@ -23,8 +25,6 @@ constexpr uint32_t kVisuDeferred = 0x20000000;
 constexpr uint32_t kRenderDraw = 0x8;
 constexpr uint32_t kRenderOverride = 0x20;
 constexpr uint32_t kRenderComputeAmbient = 0x100;
-// The display's default ambient colour (black).
-constexpr uint32_t kDefaultAmbient = 0;
 // Per-object draw flags cleared for each object.
 constexpr uint32_t kODFOwnBuffer = 0x400;
 constexpr uint32_t kODFCleared = 0x1000;
@@ -74,6 +74,28 @@ void DrawElement(GDInterface* d, GEO_tdst_Object_* mesh, GRO_tdst_Struct_* mater
     s_pHooks->pfn_DrawIndexedTriangle(mesh, material, element);
   else
     d->DrawTriangles();
+}
+
+ANI_tdst_LightSet_* AnimLightSet(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr ||
+      object->pst_Base->pst_Visu == nullptr)
+    return nullptr;
+  return &static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu)->st_LightSet;
+}
+
+// The light owner's set when it is shared and has been chosen.
+ANI_tdst_LightSet_* SharedLightSet(OBJ_tdst_GameObject_* owner) {
+  ANI_tdst_LightSet_* set = AnimLightSet(owner);
+  return set != nullptr && (set->uc_Flags & ANI_Cuc_LightSet_Shared) != 0 && set->pst_Mix != nullptr ? set
+                                                                                                    : nullptr;
+}
+
+// The fog of an animated object's parts: its object, or the object behind its handle.
+OBJ_tdst_GameObject_* SetFog(const ANI_tdst_LightSet_& set) {
+  if (set.pst_FogObject != nullptr) return set.pst_FogObject;
+  OBJ_tdst_GameObject_* o = nullptr;
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(set.h_FogObject, &o);
+  return o;
 }
 
 }  // namespace
@@ -179,9 +201,12 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     return;
   }
   d->BeforeDrawObject();
-  // Host: the visual keeps no cached mask, so it is asked of the material each time.
-  uint32_t mask = ValidityMask(visual->pst_Material, -1, mesh);
-  if ((mask & GEO_C_Mask_DepthBias) != 0) mask &= ~GEO_C_Mask_Transparent;
+  uint32_t mask = visual->ul_ValidityMask;
+  if (mask == 0) {
+    mask = ValidityMask(visual->pst_Material, -1, mesh);
+    if ((mask & GEO_C_Mask_DepthBias) != 0) mask &= ~GEO_C_Mask_Transparent;
+    visual->ul_ValidityMask = mask;
+  }
   const uint32_t control = object->ul_StatusAndControlFlags;
   const bool wantsTransparency = (mask & (GEO_C_Mask_TransparentB | GEO_C_Mask_Transparent)) != 0 ||
                                  (control & GEO_C_CtlFlag_Transparent) != 0;
@@ -189,10 +214,12 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
                         (visual->ul_DrawMask & kVisuDeferred) != 0;
   if ((d->ul_ObjectDrawFlags & GEO_C_ODF_DrawAtOnce) == 0 && wantsTransparency &&
       (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && deferred &&
-      (visual->ul_DrawMask & kVisuNeverDeferred) == 0) {
+      (visual->ul_DrawMask & kVisuNeverDeferred) == 0 &&
+      (visual->uc_Glow & (GRO_Cuc_Glow_NoDeferA | GRO_Cuc_Glow_NoDeferB)) == 0) {
     DrawListManager::CreateInstance()->AddTransparent(object);
     return;
   }
+  ANI_tdst_LightSet_* const sharedSet = SharedLightSet(d->pst_LightOwner);
   d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
   if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
   DrawListManager* lists = DrawListManager::sm_pInstance;
@@ -201,36 +228,99 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   if (!listsDrawing && HasModifiers(object)) ApplyModifiers(object);
   if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
 
+  OBJ_tdst_GameObject_* fog = visual->pst_FogObject;
   const uint32_t mode = GEO_ul_LightingMode(object);
   d->ResetLights();
   d->EnableLighting(mode == 3 ? 1 : 0);
   if (mode == 1 || mode == 3) {
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
-      // Host: the display holds no light owner, so no shared light set is active: the object's own
-      // ambient (render flag 0x100) or the default one, and the lights chosen for it.
-      const uint32_t ambient = (d->ul_DrawMask & kRenderComputeAmbient) != 0
-                                   ? LIGHT_GetAmbientForGAO(object, nullptr, visual->pst_AmbientLight,
-                                                            visual->uc_AmbientFlags)
-                                   : kDefaultAmbient | 0xFF000000u;
-      d->SetAmbientColor(ambient);
       LIGHT_tdst_List_ selected{};
-      const MATH_tdst_Vector_ position =
-          object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
-      LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
-      LIGHT_SendObjectToLight(&selected, object);
+      const LIGHT_tdst_LightMixInfo_* shared = nullptr;
+      bool ownerSetHere = false;
+      const uint8_t group = visual->uc_LightChannelMask;
+      if (sharedSet != nullptr) {
+        // The parts of one animated object share its lights, ambient and fog.
+        d->ul_ObjectAmbientColor = sharedSet->ul_Ambient;
+        d->SetAmbientColor(sharedSet->ul_Ambient);
+        fog = SetFog(*sharedSet);
+        shared = sharedSet->pst_Mix;
+      } else {
+        OBJ_tdst_GameObject_* lightOwner = d->pst_LightOwner;
+        OBJ_tdst_GameObject_* ambientOwner = nullptr;
+        if ((d->ul_DrawMask & kRenderComputeAmbient) != 0)
+          d->ul_ObjectAmbientColor =
+              LIGHT_GetAmbientForGAO(d->pst_CurrentObject, visual->pst_LightingInfo, visual->pst_AmbientLight,
+                                     visual->uc_AmbientFlags, &ambientOwner, &lightOwner);
+        else
+          d->ul_ObjectAmbientColor = d->ul_DefaultAmbientColor | 0xFF000000u;
+        d->SetAmbientColor(d->ul_ObjectAmbientColor);
+        ANI_tdst_LightSet_* ownerSet = AnimLightSet(lightOwner);
+        if (ambientOwner != nullptr) {
+          // Drawn in the light group and the fog of the object it takes its ambient from.
+          if (const GRO_tdst_Visu_* ov = Visual(ambientOwner); ov != nullptr && ov != visual &&
+              (ambientOwner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
+            visual->uc_LightChannelMask = ov->uc_LightChannelMask;
+            fog = ov->pst_FogObject;
+          } else if (ANI_tdst_LightSet_* as = AnimLightSet(ambientOwner)) {
+            fog = SetFog(*as);
+          }
+          if (ownerSet != nullptr) {
+            OBJ_tdst_GameObject_* held = nullptr;
+            LOA_g_HandleManager.GetGameObjectPtrFromHandle(ownerSet->h_FogObject, &held);
+            if (held != fog) {
+              LOA_g_HandleManager.ReleaseHandle(ownerSet->h_FogObject);
+              ownerSet->h_FogObject = fog != nullptr ? LOA_g_HandleManager.GetHandleForPtr(fog, 1) : nullptr;
+            }
+          }
+        }
+        if (ownerSet != nullptr) {
+          fog = SetFog(*ownerSet);
+          if (d->pst_LightOwner == nullptr && (ownerSet->uc_Flags & ANI_Cuc_LightSet_Shared) != 0) {
+            if (ownerSet->ul_Frame != d->ul_FrameCount) {
+              // Chosen once a frame for all the owner's parts; the set keeps the ambient of the part
+              // that chose it.
+              LIGHT_SelectLightsForMix(&d->st_LightList, lightOwner, &ownerSet->pst_Mix, &ownerSet->uc_MixFlags,
+                                       visual->uc_LightChannelMask);
+              ownerSet->ul_Frame = d->ul_FrameCount;
+              ownerSet->ul_Ambient = d->ul_ObjectAmbientColor;
+            }
+            if (ownerSet->pst_Mix != nullptr) {
+              d->pst_LightOwner = lightOwner;
+              ownerSetHere = true;
+              d->ul_ObjectAmbientColor = ownerSet->ul_Ambient;
+              d->SetAmbientColor(ownerSet->ul_Ambient);
+              shared = ownerSet->pst_Mix;
+            }
+          }
+        }
+        if (shared == nullptr) {
+          const MATH_tdst_Vector_ position =
+              object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
+          LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
+        }
+      }
+      LIGHT_SendObjectToLight(&selected, object, shared);
+      if (ownerSetHere) d->pst_LightOwner = nullptr;
+      visual->uc_LightChannelMask = group;
     } else if (mode == 1) {
-      d->SetAmbientColor(kDefaultAmbient | 0xFF000000u);
+      d->SetAmbientColor(d->ul_DefaultAmbientColor | 0xFF000000u);
     }
     LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
   }
-  // No fog object on this visual: the next draws take the disabled fog.
-  GDI_tdst_Fog_ fog = d->st_Fog;
-  fog.uc_Flags = 0;
-  d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fog));
+  // The fog of the fog object's light as the frame blended it, else the fog switched off.
+  GDI_tdst_Fog_ fogRecord = d->st_Fog;
+  fogRecord.uc_Flags = 0;
+  if (const LIGHT_tdst_Light_* fl = LIGHT_pst_GetLight(fog); fl != nullptr && fl->uc_FogIndex < LIGHT_Cul_MaxFogs) {
+    const LIGHT_tdst_FogRecord_& r = LIGHT_gst_BlendedFogTable[fl->uc_FogIndex];
+    fogRecord = {static_cast<int8_t>(r.uc_Zero), r.uc_Flags, r.f_Near, r.f_Far, r.ul_Color, r.f_Density};
+  }
+  d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fogRecord));
 
+  visual->uc_Glow &= static_cast<uint8_t>(~GRO_Cuc_Glow_Mark);
   GEO_ProcessObjectElements(mesh, visual->pst_Material, -1);
-  // The display holds no light owner (no shared light sets here), so the reflection plane is released.
-  if (s_pfnClearReflectionOwner != nullptr) s_pfnClearReflectionOwner();
+  // A glowing level marked the visual, and nothing forbids it: drawn again with the glow list.
+  if (!listsDrawing && visual->uc_Glow == GRO_Cuc_Glow_Mark) DrawListManager::CreateInstance()->AddGlow(object);
+  if (d->pst_LightOwner == nullptr && s_pfnClearReflectionOwner != nullptr) s_pfnClearReflectionOwner();
 
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
     if (HasModifiers(object)) {
@@ -242,6 +332,8 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     GDI_RunScriptCallback(object, 1);
   }
   d->AfterDrawObject();
+  d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
+  d->ul_ObjectAmbientColor = 0;
 }
 
 void GEO_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material) {

@@ -132,9 +132,8 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* ins
   s.b_HasVisual = static_cast<uint8_t>(visual != nullptr);
   s.ul_VisualFlags = visual != nullptr ? visual->ul_DrawMask : 0;
   s.l_VisualTexture = visual != nullptr ? visual->w_TextureIndex : -1;
-  // Host: the visual keeps no glow byte, so a glowing level leaves no glow mark; its per-instance
-  // colours are a plain array, which a vertex buffer of this draw carries.
-  s.puc_VisualGlow = nullptr;
+  // Host: the visual's per-instance colours are a plain array, which a vertex buffer of this draw carries.
+  s.puc_VisualGlow = visual != nullptr ? &const_cast<GRO_tdst_Visu_*>(visual)->uc_Glow : nullptr;
   s.p_VisualVertexBuffer = nullptr;
   if (visual != nullptr && visual->st_VertexColors.ul_Count != 0 && visual->st_VertexColors.dul_Colors != nullptr) {
     const uint32_t n = visual->st_VertexColors.ul_Count;

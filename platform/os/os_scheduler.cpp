@@ -2,7 +2,9 @@
 #include "platform/os/os_scheduler.h"
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace os_sched {
 
 namespace {
 
+std::atomic<OSHostIdleWork> g_idleWork{nullptr};
+
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
 
@@ -26,6 +30,44 @@ thread_local int t_pendingCount = 0;
 
 void FutexWake(uint32_t* word) {
   syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr, nullptr, 0);
+}
+
+// A wake word counts in steps of two; bit 0 says its waiter sleeps in the kernel, so that a giver
+// whose waiter is still spinning saves the wake-up call.
+constexpr uint32_t kSleeper = 1;
+constexpr uint32_t kStep = 2;
+
+// A thread given the token is usually woken within microseconds of starting to wait (the other side
+// of a semaphore, a disc completion): it looks at its word for a while before it sleeps, which saves
+// the kernel's sleep and wake-up. It yields as it looks, so that the giver, often queued on the same
+// processor by the wake-up that made it run, runs at once; on a busy host a waiter that held its
+// processor in a busy loop would keep its own giver off it. With one processor only a few yields.
+constexpr int64_t kLookNanoseconds = 30000;
+constexpr int kLookYieldsAlone = 4;
+
+bool SeveralProcessors() {
+  static const bool several = [] {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
+  }();
+  return several;
+}
+
+int64_t HostNanoseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Without the lock: true once the word has moved on from seen.
+bool LookBeforeSleeping(uint32_t* word, uint32_t seen) {
+  const bool several = SeveralProcessors();
+  const int64_t until = several ? HostNanoseconds() + kLookNanoseconds : 0;
+  for (int i = 0;; ++i) {
+    if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
+    if (several ? HostNanoseconds() >= until : i == kLookYieldsAlone) return false;
+    sched_yield();
+  }
 }
 
 void FlushWakes() {
@@ -264,14 +306,26 @@ void Unlock() {
 }
 
 void PostWake(uint32_t* word) {
-  __atomic_add_fetch(word, 1, __ATOMIC_RELEASE);
+  uint32_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(word, &old, (old + kStep) & ~kSleeper, true, __ATOMIC_SEQ_CST,
+                                      __ATOMIC_RELAXED)) {
+  }
+  if ((old & kSleeper) == 0) return;  // its waiter is spinning, or not waiting at all
   if (t_pendingCount == kPendingWakes) FlushWakes();
   t_pendingWakes[t_pendingCount++] = word;
 }
 
 void WaitWord(uint32_t* word, uint32_t seen) {
   Unlock();
-  syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen, nullptr, nullptr, 0);
+  if (!LookBeforeSleeping(word, seen)) {
+    // Announce the sleep; a giver that moved the word on meanwhile makes the exchange fail.
+    uint32_t expected = seen;
+    if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST) ||
+        expected == (seen | kSleeper)) {
+      syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen | kSleeper, nullptr, nullptr, 0);
+    }
+  }
   Lock();
 }
 
@@ -431,8 +485,19 @@ void Block(OSThread* self) {
     RunRequestsHere(nullptr);
   else
     Dispatch(true);
+  // Nothing can run: this host thread does the stand-ins' pending work itself while that lasts.
+  while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
+    const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
+    if (!work) break;
+    Unlock();
+    const bool did = work();
+    Lock();
+    if (!did) break;
+  }
   WaitToken(self);
 }
+
+void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
 
 void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
   OSThreadHost& h = t->host;

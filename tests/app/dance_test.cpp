@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoSong.h"
+#include "demo/scripts/DemoTexts.h"
 
 namespace {
 
@@ -53,10 +53,11 @@ class DanceTest : public ::testing::Test {
   // drawn and its music plays, which costs the most time.
   Judged Dance(const char* trace, const std::string& extra = "", bool stage = false) {
     const fs::path log = dir_ / "run.log";
-    const std::string command = "env TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" + (dir_ / "nand").string() +
-                                "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" + trace + "' TAVELIN_FRAMES=" +
-                                std::to_string(kFrames) + " SDL_AUDIODRIVER=dummy " + extra + " '" TAVELIN_APP
-                                "' " + (stage ? "--StartMap-3D000100" : "") + " >'" + log.string() + "' 2>&1";
+    const std::string command = "env TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
+                                (dir_ / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" + trace +
+                                "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " SDL_AUDIODRIVER=dummy " +
+                                extra + " '" TAVELIN_APP "' " + (stage ? "--StartMap-3D000100" : "") + " >'" +
+                                log.string() + "' 2>&1";
     Judged j;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     j.output = ReadAll(log);
@@ -119,6 +120,27 @@ size_t Differing(const std::vector<png_byte>& a, const std::vector<png_byte>& b)
   return n;
 }
 
+// Whether a frame shows the menu's panel: its frame's colour on its left side.
+bool ShowsMenu(const std::vector<png_byte>& frame) {
+  const size_t at = 4 * (static_cast<size_t>(demo::kMenuTop + 20) * 640 + demo::kMenuLeft + 1);
+  if (at + 3 > frame.size()) return false;
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(frame[at + c] - demo::kMenuFrameRgb[c]) > 8) return false;
+  return true;
+}
+
+// Lines (or their starts) in the order given, each after the one before; "" when all are there, else the
+// first missing one.
+std::string MissingInOrder(const std::string& output, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find(line, at);
+    if (at == std::string::npos) return line;
+    at += line.size();
+  }
+  return "";
+}
+
 int Points(const std::vector<float>& accuracies) {
   int sum = 0;
   for (float a : accuracies)
@@ -131,7 +153,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const fs::path shots = dir_ / "shots";
   fs::create_directories(shots);
   const Judged good =
-      Dance(demo::kGoodTrace, "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
+      Dance(demo::kGoodTrace,
+            "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
   ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
   for (float a : good.accuracies) {
     EXPECT_GT(a, 0.5f) << good.output;
@@ -144,16 +167,26 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(good.best, good.final);
   EXPECT_TRUE(good.saved) << good.output;
   ASSERT_FALSE(SaveFile().empty());
-  // The lines shown come from the disc's text package, in the console's language (English).
-  EXPECT_NE(good.output.find("demo: on screen: Press A to dance\n"), std::string::npos) << good.output;
-  EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"), std::string::npos);
+  // The lines shown come from the disc's text package, in the console's language (English). The menu
+  // comes first; the cross moves its choice down and back up, and A on Play starts the song.
+  EXPECT_EQ(
+      MissingInOrder(good.output, {"demo: on screen: Press A to dance",
+                                   "demo: on screen: menu > Play < | Language: English",
+                                   "demo: on screen: menu Play | > Language: English <",
+                                   "demo: on screen: menu > Play < | Language: English",
+                                   "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
+      "")
+      << good.output;
+  EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
+            std::string::npos);
 
   // The mix holds the music: well above silence over many samples.
   const std::string mix = ReadAll(wav);
   ASSERT_GT(mix.size(), 44u);
   size_t loud = 0;
   for (size_t i = 44; i + 1 < mix.size(); i += 2) {
-    const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(mix[i]) | static_cast<uint8_t>(mix[i + 1]) << 8);
+    const int16_t s =
+        static_cast<int16_t>(static_cast<uint8_t>(mix[i]) | static_cast<uint8_t>(mix[i + 1]) << 8);
     if (s > 1000 || s < -1000) ++loud;
   }
   EXPECT_GT(loud, 8000u);
@@ -168,6 +201,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const std::vector<png_byte> mid = Pixels(frames[frames.size() / 2]);
   ASSERT_FALSE(last.empty());
   EXPECT_GT(Differing(last, {}), 1000u);
+  // The menu's panel is seen before the song, and gone once Play is chosen.
+  EXPECT_TRUE(
+      std::any_of(frames.begin(), frames.end(), [](const fs::path& f) { return ShowsMenu(Pixels(f)); }));
+  EXPECT_FALSE(ShowsMenu(mid));
+  EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
   // The score clip's text field draws the score in yellow dots along the bottom of the last frame.
   size_t yellow = 0;
@@ -176,11 +214,20 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_GT(yellow, 200u);
   fs::remove_all(shots);
 
-  // The restart reads the best score back; the bad dance scores lower on every move and keeps it.
+  // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its
+  // dancer first takes the menu's language entry, so the texts come in French from then on.
   const Judged bad = Dance(demo::kBadTrace);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
+  EXPECT_EQ(MissingInOrder(bad.output,
+                           {"demo: on screen: menu Play | > Language: English <",
+                            "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
+                            "demo: on screen: menu > Jouer < | Langue : Fran?ais", "demo: Play is chosen",
+                            "demo: on screen: Danse !"}),
+            "")
+      << bad.output;
   EXPECT_EQ(bad.bestBefore, good.final) << bad.output;
-  for (size_t i = 0; i < bad.accuracies.size(); ++i) EXPECT_LT(bad.accuracies[i], good.accuracies[i]) << "move " << i + 1;
+  for (size_t i = 0; i < bad.accuracies.size(); ++i)
+    EXPECT_LT(bad.accuracies[i], good.accuracies[i]) << "move " << i + 1;
   // The other move is recognised as the other class; standing still and shaking stay undetermined.
   EXPECT_EQ(bad.accuracies[0], -1.0f);
   EXPECT_EQ(bad.accuracies[1], 0.0f);

@@ -129,27 +129,30 @@ void BM_UncontendedMutex(benchmark::State& state) {
 BENCHMARK(BM_UncontendedMutex);
 
 // A console thread waits on a semaphore that an interrupt from a service thread signals: the path of
-// a disc read's completion back to the thread that waits for it.
+// a disc read's completion back to the thread that waits for it. The service thread sleeps on a futex
+// until asked, as the anchors' partners do, so one iteration is the same two hand-offs.
 void BM_InterruptWakesWaiter(benchmark::State& state) {
   __OSInitThreads();
   static OSSemaphore done;
   OSInitSemaphore(&done, 0);
-  std::atomic<int> requests{0};
-  std::atomic<bool> stop{false};
+  std::atomic<int> requests{0};  // 1: raise one, 2: stop
   std::thread service([&] {
-    int served = 0;
-    while (!stop) {
-      if (requests.load() == served) continue;
-      ++served;
+    for (;;) {
+      int r;
+      while ((r = requests.load()) == 0) Futex(&requests, FUTEX_WAIT, 0);
+      if (r == 2) return;
+      requests.store(0);
       OSHostRaiseInterrupt([](void*) { OSSignalSemaphore(&done); }, nullptr);
     }
   });
   for (auto _ : state) {
-    requests++;
+    requests.store(1);
+    Futex(&requests, FUTEX_WAKE, 1);
     OSWaitSemaphore(&done);
   }
-  stop = true;
-  service.join();  // it raises nothing more once every request was served
+  requests.store(2);
+  Futex(&requests, FUTEX_WAKE, 1);
+  service.join();
 }
 BENCHMARK(BM_InterruptWakesWaiter)->UseRealTime();
 

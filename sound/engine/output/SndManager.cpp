@@ -7,6 +7,7 @@
 #include "sound/engine/data/CMemoryManager.h"
 #include "sound/engine/graph/CSource.h"
 #include "sound/engine/output/RWii.h"
+#include "sound/engine/play/Theme.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
@@ -124,6 +125,7 @@ int32_t HookHwStreamNew(CTool* tool, const _tduRefRes& res, int32_t priority, ui
   return M()->NewHardwareStream(tool, res, priority, output, p);
 }
 bool HookHwStreamSetParam(int32_t h, _SoundParam* p, const RULOFXCHAININFO&) { return M()->SetParamHardwareStream(h, p); }
+bool HookHwStreamSetResource(int32_t h, const _tduRefRes& res) { return M()->SetResourceHardwareStream(h, res); }
 bool HookSpeakerBus() { return M()->GetRenderer() != nullptr && M()->GetRenderer()->IsSpeakerBusSupportedByHardware(); }
 int32_t HookSpeakerAngle(int32_t speaker) {
   return M()->GetRenderer() != nullptr ? M()->GetRenderer()->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(speaker)) : 0;
@@ -168,6 +170,7 @@ void SndManager::InstallHooks() {
   h.hwGetPos = HookHwGetPos;
   h.hwStreamNew = HookHwStreamNew;
   h.hwStreamSetParam = HookHwStreamSetParam;
+  h.hwStreamSetResource = HookHwStreamSetResource;
   h.isSpeakerBusSupported = HookSpeakerBus;
   h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
@@ -273,9 +276,26 @@ uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstBlockResourceMem* res
       }
       return sum;
     }
-    // Themes and synthesis answer through their players once built.
+    case SND_C_RES_THEME: return ThemeNbHardwareVoice(resource, 0);
+    // A synthesis voice streams one mono output.
+    case SND_C_RES_SYNTHESIS:
+      return m_pRenderer->IsHardwareStreamToolSupported() ? m_pRenderer->GetNbRequiredHardwareVoices(1, static_cast<_SND_tdeTypeZip>(1))
+                                                          : 0;
     default: return 0;
   }
+}
+
+// The most any part of the theme needs; themes nest, the depth is bounded.
+uint32_t SndManager::ThemeNbHardwareVoice(const _tdstBlockResourceMem* theme, uint32_t depth) const {
+  uint32_t most = 0;
+  if (depth >= 8) return most;
+  for (uint32_t i = 0; i < ThemeRes::PartCount(theme); ++i) {
+    const _tdstBlockResourceMem* part = ThemeRes::Part(theme, i).ref.GetNativePtr();
+    const uint32_t need = part != nullptr && SndRes::Type(part) == SND_C_RES_THEME ? ThemeNbHardwareVoice(part, depth + 1)
+                                                                                  : GetResourceNbHardwareVoice(part);
+    if (need > most) most = need;
+  }
+  return most;
 }
 
 void SndManager::FreeHardwareForm(uint32_t i) {
@@ -335,9 +355,14 @@ int32_t SndManager::NewHardwareStream(CTool* tool, const _tduRefRes& res, int32_
     Rulo::DataLockGuard data;
     made = SND_MakeSampleForm(res.GetNativePtr(), form);
   }
+  // A stream of no sample (a synthesis voice's) has no voice words of its own: the voice goes without.
+  if (!made) {
+    RuloExt::Memory::Free(form, 4);
+    form = nullptr;
+  }
   SND_tdstHwVoiceParam hw;
   ToHardwareParam(param, hw);
-  const int32_t handle = made ? m_pRenderer->GetNewHardwareStreamTool(tool, form, priority, static_cast<int32_t>(output), hw) : -2;
+  const int32_t handle = m_pRenderer->GetNewHardwareStreamTool(tool, form, priority, static_cast<int32_t>(output), hw);
   if (handle < 0 || handle >= 32) {
     RuloExt::Memory::Free(form, 4);
     return handle < 0 ? handle : -2;
@@ -355,6 +380,26 @@ bool SndManager::SetParamHardwareStream(int32_t handle, _SoundParam* param) {
   SND_tdstHwVoiceParam hw;
   ToHardwareParam(param, hw);
   return m_pRenderer->SetParamHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), &hw);
+}
+
+bool SndManager::SetResourceHardwareStream(int32_t handle, const _tduRefRes& res) {
+  SndToolAutoLock guard;
+  if (m_pRenderer == nullptr || handle < 0 || handle >= 32) return false;
+  auto* form = static_cast<_tdstSampleResourceMem*>(RuloExt::Memory::Alloc(sizeof(_tdstSampleResourceMem), 4));
+  if (form == nullptr) return false;
+  bool made;
+  {
+    Rulo::DataLockGuard data;
+    made = SND_MakeSampleForm(res.GetNativePtr(), form);
+  }
+  if (!made || !m_pRenderer->UpdateResHardwareStreamTool(reinterpret_cast<void*>(static_cast<intptr_t>(handle)), form)) {
+    RuloExt::Memory::Free(form, 4);
+    return false;
+  }
+  // The voice reads the new form from now on: the old one can go.
+  FreeHardwareForm(static_cast<uint32_t>(handle));
+  m_apHardwareForms[handle] = form;
+  return true;
 }
 
 bool SndManager::SetParamHardware(int32_t handle, _SoundParam* param, const RULOFXCHAININFO&) {

@@ -62,6 +62,9 @@ class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferE
   // voice index, or a negative value.
   int32_t NewHardwareStream(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* param);
   bool SetParamHardwareStream(int32_t handle, _SoundParam* param);
+  // The stream tool describes itself with `res` from now on; false (the old form kept) when `res` is no
+  // sample.
+  bool SetResourceHardwareStream(int32_t handle, const _tduRefRes& res);
   // The parameters a sample voice takes, converted through the listener in the renderer's format.
   void ToHardwareParam(_SoundParam* param, SND_tdstHwVoiceParam& out) const;
   bool LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char* extra, char* data,
@@ -73,6 +76,7 @@ class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferE
 
  private:
   void FreeHardwareForm(uint32_t i);
+  uint32_t ThemeNbHardwareVoice(const _tdstBlockResourceMem* theme, uint32_t depth) const;
   CAudioRenderer* m_pRenderer = nullptr;
   _tdstSampleResourceMem* m_apHardwareForms[32] = {};
 };

@@ -115,6 +115,8 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t InternalGetHwModuleId() const override;
 
   bool IsPureTool() const { return m_ulNbHwStreamOutputs == 0; }
+  // Whether the virtual player could start the voice's hardware outputs at once.
+  bool HardwareBudgetHolds() const;
   bool TestIsPathPlaying();
   bool ConnectToolVoice(const RULOFXCHAININFO& chain);
   bool ConnectChild();
@@ -122,6 +124,8 @@ class ManagerToolVoice : public ManagerVoice {
   _SoundParam* m_pConnectParams = nullptr;
   // The converted parameters of every hardware output, in output order; null without memory.
   _SoundParam* HardwareParams(const _SoundParam& param) const;
+  // The resource a hardware stream tool of this voice describes itself with.
+  virtual _tduRefRes HardwareStreamResource() const { return _tduRefRes{m_hResource.GetInternalIndex()}; }
   void DisConnectChild();
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;

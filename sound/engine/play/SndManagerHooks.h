@@ -60,6 +60,8 @@ struct SndManagerHooks {
   int32_t (*hwStreamNew)(CTool* tool, const _tduRefRes& res, int32_t priority, uint32_t output, _SoundParam* param,
                          const RULOFXCHAININFO& chain) = nullptr;
   bool (*hwStreamSetParam)(int32_t handle, _SoundParam* param, const RULOFXCHAININFO& chain) = nullptr;
+  // A hardware stream tool whose output now comes from another resource (a theme's next part).
+  bool (*hwStreamSetResource)(int32_t handle, const _tduRefRes& res) = nullptr;
   // Whether the renderer places speakers itself, and the angle of a speaker's bus.
   bool (*isSpeakerBusSupported)() = nullptr;
   int32_t (*getSpeakerBusAngle)(int32_t speaker) = nullptr;

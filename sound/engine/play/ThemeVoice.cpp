@@ -1,10 +1,13 @@
 // The theme path, the theme voice and the theme extension's voice entries (see ThemeVoice.h).
 #include "sound/engine/play/ThemeVoice.h"
 
+#include <cstring>
 #include <new>
 
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/Theme.h"
 #include "sound/engine/play/ThemeChannel.h"
 #include "sound/engine/play/ThemeExt.h"
 #include "sound/engine/play/ToolExt.h"
@@ -23,13 +26,6 @@ void DestroyOneShot(OneShotPath** path) {
   *path = nullptr;
 }
 
-// The first part of a theme, looked through nested themes (bounded: a theme naming itself ends it).
-const _tdstBlockResourceMem* FirstNonTheme(const _tdstBlockResourceMem* res) {
-  for (int depth = 0; res != nullptr && SndRes::Type(res) == SND_C_RES_THEME && depth < 8; ++depth)
-    res = ThemeRes::PartCount(res) != 0 ? ThemeRes::Part(res, 0).ref.GetNativePtr() : nullptr;
-  return res != nullptr && SndRes::Type(res) == SND_C_RES_THEME ? nullptr : res;
-}
-
 bool IsHardwareOnlySample(const _tdstBlockResourceMem* res) {
   return res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE && !SndRes::IsSoftwareCodec(res);
 }
@@ -44,7 +40,16 @@ _SND_tdstToolSourceFormat fnGetSourceFormat(const _tdstBlockResourceMem* res) {
   }
 }
 
-bool SND_IsMultitrack3DResource(const _tdstBlockResourceMem* res) { return SndMultitrackRes::Is3D(FirstNonTheme(res)); }
+// Bounded: a theme naming itself ends the walk.
+const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res) {
+  for (int depth = 0; res != nullptr && SndRes::Type(res) == SND_C_RES_THEME && depth < 8; ++depth)
+    res = ThemeRes::PartCount(res) != 0 ? ThemeRes::Part(res, 0).ref.GetNativePtr() : nullptr;
+  return res != nullptr && SndRes::Type(res) == SND_C_RES_THEME ? nullptr : res;
+}
+
+bool SND_IsMultitrack3DResource(const _tdstBlockResourceMem* res) {
+  return SndMultitrackRes::Is3D(SND_GetFirstPlayedResource(res));
+}
 
 // ---- Theme path: making and unmaking ---------------------------------------------------------------
 
@@ -462,25 +467,94 @@ bool ManagerThemeVoice::PlayTransition(const _tduRefRes& transition, const _tduR
   const SndResourceHandle following(next.m_index);
   if (!CreatePath(current, following, *param, chain)) return false;
   Path()->SetCallbackParameter(user);
-  // Theme voices mix in software: hardware stream outputs are not offered to them.
-  return ConnectToolVoice(chain);
+  if (IsPureTool()) return ConnectToolVoice(chain);
+  // Outputs on hardware stream tools are registered with the virtual player, which starts them.
+  _SoundParam* params = HardwareParams(*param);
+  if (params == nullptr) return false;
+  const bool result = InternalPlay(params, chain);
+  SndTool::Free(params);
+  return result;
 }
+
+namespace {
+
+// The channel count and rate a hardware output of a theme takes: the largest of its parts (themes
+// nest: the depth is bounded).
+void LargestOutputFormat(const _tdstBlockResourceMem* res, uint32_t depth, uint32_t& channels, uint32_t& rate) {
+  if (res == nullptr) return;
+  uint32_t c = 0, r = 0;
+  switch (SndRes::Type(res)) {
+    case SND_C_RES_SAMPLE:
+      c = SndRes::Channels(res);
+      r = SndRes::Rate(res);
+      break;
+    case SND_C_RES_MULTITRACK:
+      c = SndRes::Multitrack::MaxChannels(res);
+      r = SndRes::Multitrack::MaxFrequency(res);
+      break;
+    case SND_C_RES_THEME:
+      if (depth < 8)
+        for (uint32_t i = 0; i < ThemeRes::PartCount(res); ++i)
+          LargestOutputFormat(ThemeRes::Part(res, i).ref.GetNativePtr(), depth + 1, channels, rate);
+      break;
+    default: break;
+  }
+  if (c > channels) channels = c;
+  if (r > rate) rate = r;
+}
+
+}  // namespace
 
 bool ManagerThemeVoice::CreatePath(const SndResourceHandle& transition, const SndResourceHandle& next,
                                    const _SoundParam& param, const RULOFXCHAININFO& chain) {
   const ToolExt* ext = SND_GetToolExt();
-  if (ext == nullptr || ext->GetMasterMixer() == nullptr || m_pOutputs == nullptr) return false;
+  if (ext == nullptr || ext->GetMasterMixer() == nullptr || m_pOutputs == nullptr || m_ulNbOutputs == 0 ||
+      m_ulNbOutputs > 16)
+    return false;
   {
     Rulo::DataLockGuard guard;
-    // Parts positioned track by track need one output per track, which only the multitrack paths give.
-    if (SND_IsMultitrack3DResource(transition.GetNativePtr())) return false;
+    // The parts play on the outputs the theme was given: a first part with other outputs cannot.
+    const bool partIs3D = SND_IsMultitrack3DResource(transition.GetNativePtr());
+    if (partIs3D != (bMultitrack3D != 0) ||
+        (partIs3D && SndRes::Multitrack::TrackCount(transition.GetNativePtr()) != m_ulNbOutputs))
+      return false;
   }
-  _SND_tdstToolFormat format = {0, 1, 0, 0};
-  ext->GetMasterMixer()->GetOutputFormat(format);
-  _SoundParam converted;
-  ConvertPublicToPrivateSoundParam(param, 0, converted);
+  _SND_tdstToolFormat mixer = {0, 1, 0, 0};
+  ext->GetMasterMixer()->GetOutputFormat(mixer);
+  _SND_tdstToolFormat formats[16];
+  _SoundParam params[16];
+  RULOFXCHAININFO chains[16];
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
+    ConvertPublicToPrivateSoundParam(param, output, params[output]);
+    chains[output] = chain;
+    if (m_pOutputs[output].bSoftware != 0) {
+      formats[output] = mixer;
+      continue;
+    }
+    // A hardware output streams the part's own channels at its own rate, with neutral parameters: the
+    // real ones go to the hardware stream tool.
+    uint32_t channels = 0, rate = 0;
+    {
+      Rulo::DataLockGuard guard;
+      const _tdstBlockResourceMem* theme = m_hResource.GetNativePtr();
+      if (bMultitrack3D != 0) {
+        const _tdstMultiTrackElement track = SndRes::Multitrack::Element(SND_GetFirstPlayedResource(theme), output);
+        channels = track.ulNbChannels;
+        rate = track.ulFrequency;
+      } else {
+        LargestOutputFormat(theme, 0, channels, rate);
+      }
+    }
+    formats[output] = {1, 1, channels, rate};
+    _SoundParam& p = params[output];
+    p.rVol = 0;
+    p.rPitch = 0x10000;
+    p.ucPan = 64;
+    p.ulFlags |= SND_C_PARAM_NO_POSITION;
+    std::memset(&p.stOccObst, 0, sizeof p.stOccObst);
+  }
   ThemePath* path = nullptr;
-  if (Create_ThemePath(&path, &format, transition, next, &converted, &chain, 1) != 0) return false;
+  if (Create_ThemePath(&path, formats, transition, next, params, chains, m_ulNbOutputs) != 0) return false;
   m_pPath = path;
   return true;
 }
@@ -509,8 +583,20 @@ bool ManagerThemeVoice::SetNextTransition(const _tduRefRes& next) const {
 }
 
 void ManagerThemeVoice::EffectiveTransition(const _tduRefRes& part) {
-  // Theme voices have no hardware outputs whose stream tools would need the new resource.
   m_hResource = SndResourceHandle(part.m_index);
+  // The hardware stream tools describe themselves with the part now heard.
+  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+  if (hooks.hwStreamSetResource == nullptr || m_pOutputs == nullptr) return;
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output)
+    if (m_pOutputs[output].bSoftware == 0 && m_pOutputs[output].lConnection >= 0)
+      hooks.hwStreamSetResource(m_pOutputs[output].lConnection, part);
+}
+
+_tduRefRes ManagerThemeVoice::HardwareStreamResource() const {
+  // The part being played: the theme itself is no sound a stream tool could describe itself with.
+  const ThemePath* path = Path();
+  return path != nullptr && path->m_hCurrentTransition ? _tduRefRes{path->m_hCurrentTransition.GetInternalIndex()}
+                                                       : ManagerToolVoice::HardwareStreamResource();
 }
 
 bool ManagerThemeVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain) {

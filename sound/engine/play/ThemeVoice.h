@@ -100,6 +100,9 @@ int32_t Create_ThemePath(ThemePath** out, const _SND_tdstToolFormat* formats, co
 
 // The source format a sample or multitrack stores; all zero for any other type.
 _SND_tdstToolSourceFormat fnGetSourceFormat(const _tdstBlockResourceMem* res);
+// The resource itself, or for a theme its first part looked through nested themes (null when there is
+// none). The caller holds the data lock.
+const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res);
 // A multitrack with a 3D track, or a theme whose first part is one (looked through nested themes).
 bool SND_IsMultitrack3DResource(const _tdstBlockResourceMem* res);
 
@@ -128,6 +131,7 @@ class ManagerThemeVoice : public ManagerToolVoice {
   // The markers of the part heard (a sample or multitrack); none for any other kind.
   _tdstWaveMarkerList RetrieveWaveMarkerListFromResource() const override;
   void DestroyToolPath() override;
+  _tduRefRes HardwareStreamResource() const override;
   ThemePath* Path() const { return static_cast<ThemePath*>(m_pPath); }
 
   SndResourceHandle m_hHeardTransition;

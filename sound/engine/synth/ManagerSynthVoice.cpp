@@ -6,6 +6,7 @@
 
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/Theme.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndresource.h"
@@ -70,6 +71,20 @@ ManagerSynthVoice::ManagerSynthVoice(const SndResourceHandle& res, const _SoundP
                                      int32_t dropWhenQuiet)
     : ManagerToolVoice(res, param, priority, dropWhenQuiet) {
   m_ePathKind = ePathSynth;
+  // A positioned mono synthesis sound streams to a hardware voice when the renderer has them.
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* r = res.GetNativePtr();
+    bHwStreamCompatible =
+        r != nullptr && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0 && SndRes::Word(r, SndSynth::kChannels) == 1 ? 1 : 0;
+  }
+  const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
+  const bool streams = hooks.hwStreamNew != nullptr && hooks.isHardwareStreamToolSupported != nullptr &&
+                       hooks.isHardwareStreamToolSupported();
+  if (bHwStreamCompatible != 0 && streams && FirstOutputIsSoftware()) {
+    m_pOutputs[0] = {0, -2};
+    ++m_ulNbHwStreamOutputs;
+  }
 }
 
 void ManagerSynthVoice::Register() { ManagerVoice::SetSynthVoiceMaker(MakeSynthVoice); }
@@ -117,8 +132,10 @@ int32_t ManagerSynthVoice::PlaySynth(_SoundParam& param, const RULOFXCHAININFO& 
   }
   if (result != 0 && m_bConnected == 0) {
     if (m_ulNbHwStreamOutputs != 0) {
-      // Hardware stream outputs go through the virtual player.
-      result = InternalPlay(&copy, chain) ? 1 : 0;
+      // Hardware stream outputs go through the virtual player, which hands the stream tool the real
+      // parameters: the path's are neutral.
+      _SoundParam real = param;
+      result = InternalPlay(&real, chain) ? 1 : 0;
     } else {
       result = ConnectToolVoice(chain) ? 1 : 0;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/ANI.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
@@ -207,6 +208,191 @@ TEST_F(ObjectFileTest, ALoopOfFathersIsCutAndTheRestLoads) {
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&world->st_AllObjects), 3u);
   EXPECT_TRUE(OBJ_pst_GetFather(get(0x2100)) == nullptr || OBJ_pst_GetFather(get(0x2101)) == nullptr);
   EXPECT_EQ(OBJ_pst_GetFather(get(0x2102)), get(0x2100));
+}
+
+// Everything an object holds after its world is loaded, with objects named by their keys, so that a
+// change of how the records are laid out or read can be checked to leave the loaded state as it was.
+class LoadedStateTest : public ObjectFileTest {
+ protected:
+  void Put(const void* p, size_t n) { dump_.append(static_cast<const char*>(p), n); }
+  template <typename T>
+  void Put(const T& v) {
+    Put(&v, sizeof v);
+  }
+  void PutKey(const void* object) {
+    Put(object == nullptr ? 0u : manager_->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(object)));
+  }
+  void PutMat(const MATH_tdst_Matrix_& m) { Put(&m, sizeof m); }
+  void PutVisual(const GRO_tdst_Visu_* v) {
+    Put(v != nullptr);
+    if (v == nullptr) return;
+    Put(v->ul_DrawMask);
+    Put(v->st_VertexColors.ul_Count);
+    if (v->st_VertexColors.ul_Count != 0)
+      Put(v->st_VertexColors.dul_Colors, v->st_VertexColors.ul_Count * 4u);
+    Put(v->ul_NbVertices);
+    Put(v->uc_Lighting);
+    Put(v->uc_DrawMode);
+    Put(v->c_Display);
+    Put(v->uw_NbBlocks);
+    if (v->uw_NbBlocks != 0) Put(v->puw_Blocks, v->uw_NbBlocks * 2u);
+    PutKey(v->pst_AmbientLight);
+    PutKey(v->pst_SecondLight);
+    Put(v->uc_Flags);
+    Put(v->w_TextureIndex);
+  }
+  void PutObject(OBJ_tdst_GameObject_* o) {
+    Put(o->ul_IdentityFlags);
+    Put(o->ul_StatusAndControlFlags);
+    Put(o->uc_MiscFlags);
+    Put(o->uc_Visibility);
+    Put(o->uw_BroadPhaseIndex);
+    Put(o->uw_Status2);
+    Put(o->uc_InView);
+    Put(o->uc_LoadedB);
+    Put(o->uc_TestByte);
+    Put(o->uc_ProcessMarks);
+    Put(o->f_FactorA);
+    Put(o->f_FactorB);
+    Put(o->ul_WordA);
+    Put(o->ul_WordB);
+    for (uint32_t i = 0; i < OBJ_ul_MatrixCount(o->ul_IdentityFlags); ++i) PutMat(o->pst_GlobalMatrix[i]);
+    Put(o->pst_BV, OBJ_Cul_BVSizeWithOBox);
+    if (OBJ_tdst_BasicParts_* b = o->pst_Base) {
+      if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
+        PutVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
+      if ((o->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
+        const auto* a = static_cast<ANI_st_GameObjectAnim_*>(b->pst_Visu);
+        Put(a->ul_DefaultAnimKey);
+        Put(a->ul_ShapeKey);
+        Put(a->ul_SkeletonKey);
+        Put(a->ul_SkeletonInfoKey);
+        Put(a->ul_NbVisu);
+        for (uint32_t i = 0; i < a->ul_NbVisu; ++i) PutVisual(a->dpst_Visu[i]);
+      }
+      if (OBJ_tdst_HierarchyLink_* l = b->pst_Hierarchy) {
+        PutKey(l->pst_FatherInit);
+        PutKey(l->pst_Father);
+        PutMat(l->st_LocalMatrix);
+      }
+      if (OBJ_tdst_GizmoSet_* g = b->pst_AddMatrix) {
+        Put(g->l_NbGizmos);
+        for (int32_t i = 0; i < g->l_NbGizmos; ++i) {
+          if ((o->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0) {
+            const auto& k = static_cast<OBJ_tdst_GizmoPtr_*>(g->p_Gizmos)[i];
+            PutKey(k.pst_GO);
+            Put(k.l_Gizmo);
+          } else {
+            PutMat(static_cast<MATH_tdst_Matrix_*>(g->p_Gizmos)[i]);
+          }
+        }
+      }
+    }
+    if (OBJ_tdst_ExtraParts_* x = o->pst_Extended) {
+      Put(x->uw_FlagsA);
+      Put(x->uw_FlagsAInit);
+      Put(x->uc_AiPrio);
+      Put(x->uc_LoadedC);
+      Put(x->uw_ExtraFlags);
+      Put(x->ul_SystemFlags);
+      Put(x->f_ValueA);
+      Put(x->f_ValueB);
+      Put(x->f_TimeFactor);
+      Put(x->ul_Order);
+      Put(x->pst_ValueRecord != nullptr);
+      if (x->pst_ValueRecord != nullptr) Put(*x->pst_ValueRecord);
+      Put(x->pst_Personalities != nullptr);
+      if (x->pst_Personalities != nullptr) {
+        Put(x->pst_Personalities->ul_Count);
+        Put(x->pst_Personalities->ul_SharedMask);
+      }
+      Put(x->pst_LinkedObjects != nullptr);
+      if (x->pst_LinkedObjects != nullptr) {
+        Put(x->pst_LinkedObjects->ul_Flags);
+        for (OBJ_tdst_GameObject_* l : x->pst_LinkedObjects->apst_Objects) PutKey(l);
+      }
+    }
+  }
+  // FNV-1a of the state of the objects under `keys`, in that order.
+  uint64_t Digest(const std::vector<uint32_t>& keys) {
+    dump_.clear();
+    for (uint32_t k : keys) {
+      const uintptr_t p = manager_->SearchAddressWithKey(k);
+      Put(k);
+      if (p != 0xFFFFFFFFu) PutObject(reinterpret_cast<OBJ_tdst_GameObject_*>(p));
+    }
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (char c : dump_) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+    return h;
+  }
+  std::string dump_;
+};
+
+TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
+  constexpr uint32_t kFirst = 0x2200;
+  std::vector<tools::ObjectDesc> objects(8);
+  objects[0] = Rich(21);
+  objects[0].father = kFirst + 6;
+  objects[1].identity =
+      OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix;
+  objects[1].global = tools::Mat::Translation(7, 8, 9);
+  objects[1].initial = tools::Mat::Translation(-7, -8, -9);
+  objects[1].visual.colours.assign(16, 0xFF00FF00u);
+  objects[1].visual.ambient = kFirst + 7;
+  objects[2].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+  objects[2].animKeys = {0x10, 0x11, 0x12, 0x13};
+  objects[2].storedVisuals = {{true, {}}, {false, {}}};
+  objects[2].storedVisuals[0].second.colours = {1, 2, 3};
+  objects[3].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Gizmos;
+  objects[3].gizmos = {tools::Mat::Translation(1, 1, 1), tools::Mat::Translation(2, 2, 2)};
+  objects[4].identity = OBJ_IdFlag_Base | OBJ_IdFlag_GizmoLinks;
+  objects[4].gizmoLinks = {{kFirst + 3, 1}, {kFirst + 3, -1}};
+  objects[5].identity = OBJ_IdFlag_Extended | OBJ_IdFlag_OrientedBox;
+  objects[5].systemFlags = 0x1;
+  objects[5].personalities = {0x5000, 0x5001};
+  objects[5].linkedWord = 0x3;
+  objects[5].linked = {kFirst, kFirst + 1, tools::kNoKey, kFirst + 2};
+  objects[5].oMin = {-1, -1, -1};
+  objects[5].oMax = {1, 1, 1};
+  // A chain listed child first: 0 hangs from 6, which hangs from 7.
+  objects[6].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_InitialMatrix;
+  objects[6].father = kFirst + 7;
+  objects[6].local = tools::Mat::Translation(0, 3, 0);
+  objects[6].initial = tools::Mat::Translation(5, 3, 0);
+  objects[7].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_InitialMatrix;
+  objects[7].global = objects[7].initial = tools::Mat::Translation(5, 0, 0);
+  std::vector<uint32_t> keys;
+  tools::Level level;
+  for (uint32_t i = 0; i < objects.size(); ++i) {
+    level.AddObject(kFirst + i, objects[i]);
+    keys.push_back(kFirst + i);
+  }
+  tools::WorldDesc w;
+  w.objectList = kList;
+  level.AddWorld(kWorld, w);
+  level.AddObjectList(kList, keys);
+  // The state both forms gave when each part was a block of its own (with the matrix block zeroed
+  // first, as the record's own block is now).
+  constexpr uint64_t kDigest = 2043927663759235465ull;
+  const uint32_t chunks = OBJ_ul_PoolChunkCount();
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    Open(level, form);
+    manager_->BeginSpeedMode(kWorld);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
+    manager_->EndSpeedMode();
+    ASSERT_NE(world, nullptr);
+    worlds_.push_back(world);
+    EXPECT_EQ(Digest(keys), kDigest);
+    // The records came from the world's pool, whose chunks go with the world.
+    const auto* first = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFirst));
+    EXPECT_NE(first->ul_OwnBlockSize & OBJ_Cul_BlockInPool, 0u);
+    DestroyWorlds();
+    EXPECT_EQ(OBJ_ul_PoolChunkCount(), chunks);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "engine/anim/ANI.h"
+#include "engine/base/LOAHandle.h"
 
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
@@ -35,6 +39,7 @@ class Recorder : public GDInterface {
     uint32_t topColour;  // colour 0 of the topmost bound buffer with colours
   };
   void DrawTriangles() override {
+    trace.push_back("draw");
     draws.push_back({pst_IndexBuffer, pst_OverrideIndexBuffer, uc_OverrideIndexBufferCount,
                      ul_BoundVertexBufferCount,
                      ul_BoundVertexBufferCount != 0 ? apst_BoundVertexBuffers[0] : nullptr, ul_UseVertexColors,
@@ -51,16 +56,39 @@ class Recorder : public GDInterface {
   void AfterDrawObject() override { ++after; }
   void BeforeStitching(OBJ_tdst_GameObject_*) override { ++stitching; }
   void EnableLighting(int32_t on) override { lighting = on; }
+  int32_t IsLightingEnable() override { return lighting == 1 ? 1 : 0; }
+  void SetAmbientColor(uint32_t c) override { Log("ambient %08X", c); }
+  void SetLight(LIGHT_tdst_Light_*, GDI_LightType type) override { Log("light %08X", LIGHT_gul_Color, type); }
+  uint32_t Request(uint32_t kind, uintptr_t data) override {
+    if (kind != GDI_Cul_Request_SetFog) return 0;
+    const auto* f = reinterpret_cast<const GDI_tdst_Fog_*>(data);
+    if ((f->uc_Flags & 1) != 0)
+      Log("fog %08X %g %g %g", f->ul_Color, static_cast<double>(f->f_Start), static_cast<double>(f->f_End),
+          static_cast<double>(f->f_Density));
+    else
+      trace.push_back("fog off");
+    return 0;
+  }
+  template <typename... A>
+  void Log(const char* format, A... args) {
+    char line[96];
+    std::snprintf(line, sizeof line, format, args...);
+    trace.push_back(line);
+  }
+  std::vector<std::string> trace;
   std::vector<Draw> draws;
   int before = 0, after = 0, stitching = 0, lighting = -1;
 };
 
 struct Counts {
-  int apply = 0, unapply = 0;
+  int apply = 0, unapply = 0, masks = 0;
   uint32_t mask = 0;
 } g_counts;
 
-uint32_t Mask(GRO_tdst_Struct_*, int32_t, GEO_tdst_Object_*) { return g_counts.mask; }
+uint32_t Mask(GRO_tdst_Struct_*, int32_t, GEO_tdst_Object_*) {
+  ++g_counts.masks;
+  return g_counts.mask;
+}
 void Apply(OBJ_tdst_GameObject_*) { ++g_counts.apply; }
 void UnApply(OBJ_tdst_GameObject_*) { ++g_counts.unapply; }
 // Sub-material n of the test's multi-material is transparent when n is even.
@@ -96,7 +124,10 @@ class DrawTest : public testing::Test {
     MAT_SetDeviceOps(nullptr);
     MAT_ResetDrawState();
     GRO_gast_Interface[GRO_MaterialMulti].pfnul_User_0 = savedUser0_;
-    if (DrawListManager::sm_pInstance != nullptr) DrawListManager::sm_pInstance->m_Transparent.ul_Size = 0;
+    if (DrawListManager::sm_pInstance != nullptr) {
+      DrawListManager::sm_pInstance->m_Transparent.ul_Size = 0;
+      DrawListManager::sm_pInstance->m_Glow.ul_Size = 0;
+    }
     GDInterface::pst_Instance = nullptr;
     if (mesh_ != nullptr) GEO_Free(mesh_);
   }
@@ -190,6 +221,7 @@ TEST_F(DrawTest, TransparentMaterialsAreDeferredUnlessAPassDrawsAtOnce) {
     display_.ul_ObjectDrawFlags = c.objectDrawFlags;
     object_.ul_StatusAndControlFlags = c.control;
     visual_.ul_DrawMask = c.visualFlags;
+    visual_.ul_ValidityMask = 0;  // the material changed: asked again
     display_.draws.clear();
     DrawListManager::CreateInstance()->m_Transparent.ul_Size = 0;
     GEO_Render(&object_);
@@ -388,6 +420,255 @@ TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
     visual_.w_TextureIndex = c.texture;
     EXPECT_EQ(GEO_ul_LightingMode(&object_), c.mode) << std::hex << c.flags;
   }
+}
+
+
+TEST_F(DrawTest, TheValidityMaskIsAskedOnceAndKeptOnTheVisual) {
+  Load(1);
+  g_counts.mask = 0x1;
+  GEO_Render(&object_);
+  GEO_Render(&object_);
+  EXPECT_EQ(g_counts.masks, 1);
+  EXPECT_EQ(visual_.ul_ValidityMask, 0x1u);
+  // Depth bias keeps the transparency bit out of the kept mask.
+  visual_.ul_ValidityMask = 0;
+  g_counts.mask = 0x40 | 0x400;
+  GEO_Render(&object_);
+  EXPECT_EQ(visual_.ul_ValidityMask, 0x400u);
+}
+
+TEST_F(DrawTest, GlowingLevelsQueueTheObjectOnTheGlowList) {
+  Load(1);
+  MAT_Init();
+  MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+  ASSERT_NE(m, nullptr);
+  MAT_tdst_MTLevel_ level = {};
+  level.l_TextureId = -1;
+  level.ul_Flags = 4u << 13;
+  m->pst_FirstLevel = &level;
+  visual_.pst_Material = &m->st_Id;
+  display_.ul_DrawMask |= 0x1;  // texturing: the levels are drawn
+  struct Case {
+    const char* what;
+    uint32_t extended;
+    uint8_t glowBefore;
+    bool glowPass;
+    uint8_t glowAfter;
+    bool queued;
+  } cases[] = {
+      {"a glowing level", MAT_Cul_EF_AlphaGlow, 0, false, 0x8, true},
+      {"another glow bit: not queued", MAT_Cul_EF_AlphaGlow, 0x1, false, 0x9, false},
+      {"no glowing level: last frame's mark goes", 0, 0x8, false, 0, false},
+      {"drawn by the glow list itself", MAT_Cul_EF_AlphaGlow, 0, true, 0x8, false},
+  };
+  DrawListManager* lists = DrawListManager::CreateInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    level.ul_ExtendedFlags = c.extended;
+    visual_.uc_Glow = c.glowBefore;
+    lists->m_Glow.ul_Size = 0;
+    lists->m_bFlushingGlow = c.glowPass ? 1 : 0;
+    GEO_Render(&object_);
+    lists->m_bFlushingGlow = 0;
+    EXPECT_EQ(visual_.uc_Glow, c.glowAfter);
+    EXPECT_EQ(lists->m_Glow.ul_Size, c.queued ? 1u : 0u);
+  }
+  // A glow bit 0x2 or 0x4 keeps a transparent object from the transparent list.
+  visual_.ul_ValidityMask = 0x40;
+  visual_.uc_Glow = 0x4;
+  lists->m_Transparent.ul_Size = 0;
+  display_.draws.clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(Queued(), 0u);
+  EXPECT_EQ(display_.draws.size(), 1u);
+  m->pst_FirstLevel = nullptr;
+  _MEM_Free(m);
+}
+
+// Lights, an animated light owner and fog lights for the lighting steps of the draw.
+class LitDrawTest : public DrawTest {
+ protected:
+  struct Thing {
+    OBJ_tdst_GameObject_ o{};
+    MATH_tdst_Matrix_ m{};
+    OBJ_tdst_BasicParts_ base{};
+    OBJ_tdst_ExtraParts_ ext{};
+    GRO_tdst_Visu_ visu{};
+    ANI_st_GameObjectAnim_ anim{};
+    LIGHT_tdst_Light_* light = nullptr;
+    Thing() {
+      MATH_SetIdentityMatrix(&m);
+      o.pst_GlobalMatrix = &m;
+      o.pst_Base = &base;
+      o.ul_IdentityFlags = OBJ_IdFlag_Base;
+    }
+    ~Thing() {
+      if (light != nullptr) _MEM_Free(light);
+      _MEM_Free(visu.pul_Occlusion);
+      LIGHT_FreeMix(&anim.st_LightSet.pst_Mix);
+      LOA_g_HandleManager.ReleaseHandle(anim.st_LightSet.h_FogObject);
+    }
+  };
+  void SetUp() override {
+    DrawTest::SetUp();
+    Load(1);
+    g_counts.mask = GEO_C_Mask_Lit;
+    visual_.ul_DrawMask = 0x20;  // lit
+    display_.ul_DrawMask = 0x8 | 0x100;  // drawn, its ambient computed
+    display_.ul_FrameCount = 5;
+    LIGHT_List_Reset(&display_.st_LightList);
+    // Four directional lights on channels 0 to 3, dimmest first: three are chosen.
+    for (uint32_t i = 0; i < 4; ++i) {
+      Thing& t = lights_[i];
+      t.light = LIGHT_pst_Create();
+      t.light->st_Id.ul_Flags = LIGHT_Cul_LF_Direct | LIGHT_Cul_LF_On | LIGHT_Cul_LF_Listed | (i << 24);
+      t.light->ul_Color = 0xFF202020u * (i + 1);
+      t.o.ul_IdentityFlags |= OBJ_IdFlag_Light | OBJ_IdFlag_Extended;
+      t.o.pst_Extended = &t.ext;
+      t.ext.pst_Light = &t.light->st_Id;
+      LIGHT_List_AddLight(&display_.st_LightList, &t.o);
+    }
+    // The fog light: fog 2 of the frame's blended table.
+    fog_.light = LIGHT_pst_Create();
+    fog_.light->st_Id.ul_Flags = LIGHT_Cul_LF_Fog | LIGHT_Cul_LF_On;
+    fog_.light->uc_FogIndex = 2;
+    fog_.o.ul_IdentityFlags |= OBJ_IdFlag_Light | OBJ_IdFlag_Extended;
+    fog_.o.pst_Extended = &fog_.ext;
+    fog_.ext.pst_Light = &fog_.light->st_Id;
+    LIGHT_gst_BlendedFogTable[2] = {0, LIGHT_Cuc_FogFlag_On, 0, 10.0f, 50.0f, 0x00336699u, 0.5f};
+    // The animated owner: its parts share its light set.
+    owner_.o.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+    owner_.base.pst_Visu = &owner_.anim;
+    owner_.anim.st_LightSet.uc_Flags = ANI_Cuc_LightSet_Shared;
+    owner_.anim.st_LightSet.ul_Frame = 0xFFFFFFFFu;
+    // The part's own choice leaves light 3 out.
+    visual_.uc_LightChannelMask = 0x8;
+  }
+  void TearDown() override {
+    LIGHT_List_Reset(&display_.st_LightList);
+    _MEM_Free(visual_.pul_Occlusion);
+    visual_.pul_Occlusion = nullptr;
+    LIGHT_gst_BlendedFogTable[2] = {};
+    display_.pst_LightOwner = nullptr;
+    DrawTest::TearDown();
+  }
+  // The lighting and fog lines of the trace, after the ambient.
+  std::vector<std::string> Lights() const {
+    std::vector<std::string> out;
+    for (const std::string& line : display_.trace)
+      if (line.rfind("light", 0) == 0 || line.rfind("fog", 0) == 0) out.push_back(line);
+    return out;
+  }
+  std::string Ambient(uint32_t c) const {
+    char line[32];
+    std::snprintf(line, sizeof line, "ambient %08X", c);
+    return line;
+  }
+  Thing lights_[4];
+  Thing fog_;
+  Thing owner_;
+};
+
+TEST_F(LitDrawTest, WithoutAnOwnerThePartChoosesItsOwnLightsAndTakesNoFog) {
+  GEO_Render(&object_);
+  EXPECT_EQ(Lights(), (std::vector<std::string>{"light FF606060", "light FF404040", "light FF202020", "fog off"}));
+  // The visual's fog object names its fog in the frame's table.
+  visual_.pst_FogObject = &fog_.o;
+  display_.trace.clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(Lights().back(), "fog 00336699 10 50 0.5");
+  // A fog object that is no fog light gives no fog.
+  visual_.pst_FogObject = &owner_.o;
+  display_.trace.clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(Lights().back(), "fog off");
+}
+
+TEST_F(LitDrawTest, PartsOfAnAnimatedAmbientOwnerShareItsLightSetOnceAFrame) {
+  visual_.pst_AmbientLight = &owner_.o;
+  GEO_Render(&object_);
+  // The owner's set: the three brightest of the frame's lights (the owner has no channel mask).
+  const ANI_tdst_LightSet_& set = owner_.anim.st_LightSet;
+  ASSERT_NE(set.pst_Mix, nullptr);
+  EXPECT_EQ(set.ul_Frame, 5u);
+  EXPECT_EQ(Lights(), (std::vector<std::string>{"light FF808080", "light FF606060", "light FF404040", "fog off"}));
+  EXPECT_EQ(display_.trace.front(), Ambient(set.ul_Ambient));
+  // The owner was the display's light owner for that draw only.
+  EXPECT_EQ(display_.pst_LightOwner, nullptr);
+  EXPECT_EQ(display_.ul_ObjectAmbientColor, 0u);
+  // A second part in the same frame takes the set as chosen, whatever the lights do meanwhile.
+  const LIGHT_tdst_LightMixInfo_* mix = set.pst_Mix;
+  lights_[0].light->ul_Color = 0xFFF0F0F0u;
+  display_.trace.clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(set.pst_Mix, mix);
+  EXPECT_EQ(Lights()[0], "light FF808080");
+  // Next frame the set is refreshed; without the shared bit the part chooses for itself.
+  display_.ul_FrameCount = 6;
+  GEO_Render(&object_);
+  EXPECT_EQ(set.ul_Frame, 6u);
+  owner_.anim.st_LightSet.uc_Flags = 0;
+  display_.trace.clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(Lights()[0], "light FFF0F0F0");
+}
+
+int g_reflectionClears = 0;
+
+TEST_F(LitDrawTest, TheDisplaysLightOwnerLendsItsSetAmbientAndFog) {
+  g_reflectionClears = 0;
+  GEO_SetReflectionOwnerClear([] { ++g_reflectionClears; });
+  owner_.anim.st_LightSet.ul_Frame = 5;
+  LIGHT_SelectLightsForMix(&display_.st_LightList, &owner_.o, &owner_.anim.st_LightSet.pst_Mix,
+                           &owner_.anim.st_LightSet.uc_MixFlags, 0);
+  owner_.anim.st_LightSet.ul_Ambient = 0xFF123456u;
+  owner_.anim.st_LightSet.pst_FogObject = &fog_.o;
+  display_.pst_LightOwner = &owner_.o;
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.trace, (std::vector<std::string>{"ambient FF123456", "light FF808080", "light FF606060",
+                                                     "light FF404040", "fog 00336699 10 50 0.5", "draw"}));
+  EXPECT_EQ(display_.pst_LightOwner, &owner_.o);
+  // The owner's reflection plane stays while its parts draw; without an owner it is released.
+  EXPECT_EQ(g_reflectionClears, 0);
+  display_.pst_LightOwner = nullptr;
+  GEO_Render(&object_);
+  EXPECT_EQ(g_reflectionClears, 1);
+  GEO_SetReflectionOwnerClear(nullptr);
+}
+
+TEST_F(LitDrawTest, AnAmbientOwnerLendsItsLightGroupAndFog) {
+  Thing prop;
+  prop.o.ul_IdentityFlags |= OBJ_IdFlag_Visual;
+  prop.base.pst_Visu = &prop.visu;
+  prop.visu.uc_LightChannelMask = 0x4;  // light 2 left out
+  prop.visu.pst_FogObject = &fog_.o;
+  visual_.pst_AmbientLight = &prop.o;
+  GEO_Render(&object_);
+  EXPECT_EQ(Lights(), (std::vector<std::string>{"light FF808080", "light FF404040", "light FF202020",
+                                                "fog 00336699 10 50 0.5"}));
+  EXPECT_EQ(visual_.uc_LightChannelMask, 0x8) << "the part's own group comes back";
+  // With an animated light owner that has no set yet, the owner keeps a handle on that fog, and its
+  // parts are drawn in it.
+  display_.pst_LightOwner = &owner_.o;
+  display_.trace.clear();
+  GEO_Render(&object_);
+  OBJ_tdst_GameObject_* held = nullptr;
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(owner_.anim.st_LightSet.h_FogObject, &held);
+  EXPECT_EQ(held, &fog_.o);
+  EXPECT_EQ(Lights().back(), "fog 00336699 10 50 0.5");
+  // Another fog: the handle follows.
+  Thing otherFog;
+  otherFog.light = LIGHT_pst_Create();
+  otherFog.light->st_Id.ul_Flags = LIGHT_Cul_LF_Fog | LIGHT_Cul_LF_On;
+  otherFog.o.ul_IdentityFlags |= OBJ_IdFlag_Light | OBJ_IdFlag_Extended;
+  otherFog.o.pst_Extended = &otherFog.ext;
+  otherFog.ext.pst_Light = &otherFog.light->st_Id;
+  prop.visu.pst_FogObject = &otherFog.o;
+  GEO_Render(&object_);
+  LOA_g_HandleManager.GetGameObjectPtrFromHandle(owner_.anim.st_LightSet.h_FogObject, &held);
+  EXPECT_EQ(held, &otherFog.o);
+  LOA_g_HandleManager.ReleaseHandle(owner_.anim.st_LightSet.h_FogObject);
+  owner_.anim.st_LightSet.h_FogObject = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "sound/engine/play/ThemeManager.h"
 #include "sound/engine/play/MultitrackPath.h"
 #include "sound/engine/play/ThemeVoice.h"
+#include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndtransition.h"
 
@@ -303,6 +306,214 @@ TEST_F(ThemeVoiceTest, ASynchronisedSwitchFadesTheMaskedTracksOutAndInAndSetsThe
   EXPECT_EQ(faders()[0]->m_rDuration, 0x8000);
   EXPECT_EQ(faders()[1]->m_rTargetVolume, 0);
   EXPECT_EQ(faders()[1]->m_rDuration, 0);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A positioned theme of mono software samples streams to a hardware voice: the stream tool describes
+// itself with the part being played and hears of every next part, takes the real parameters while the
+// theme path plays neutral, and its source joins the parts sample-exact, also across a stay in virtual.
+TEST_F(ThemeVoiceTest, APositionedThemeStreamsToAHardwareVoiceAndJoinsItsParts) {
+  StreamRenderer renderer;
+  renderer.Install();
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kPart}, P{kPart + 1}}, .passes = 1}));
+  _SoundParam p = Param(0x10000, -6 * 65536);
+  p.ulFlags = 0;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  void* slot = SND_fn_lPlaySnd(Ref(kTheme), 7, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  played_.push_back(slot);
+  ASSERT_EQ(renderer.streams.size(), 1u);
+  const StreamRenderer::Stream& stream = renderer.streams[0];
+  EXPECT_EQ(stream.resource, kPart);
+  EXPECT_EQ(stream.param.rVol, -6 * 65536);
+  EXPECT_EQ(stream.param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), 1u);
+  _SND_tdstToolFormat format = {};
+  stream.tool->GetOutputFormat(format);
+  EXPECT_EQ(format.ulNbChannels, 1u);
+  EXPECT_EQ(format.ulFrequency, 32000u);
+
+  const std::vector<int16_t> expected = Concat({0, 1});
+  const auto deliver = [] { SND_GetThemeExt()->SendCallback(); };
+  std::vector<int16_t> out = renderer.Pull(0, 3072 + 1024, 1, deliver);
+  EXPECT_EQ(renderer.streams[0].resources, std::vector<uint32_t>{kPart + 1});
+  // Made virtual and audible again by the player, the voice streams anew from the part it plays.
+  ManagerThemeVoice* voice = nullptr;
+  for (uint32_t i = 0; i < ManagerVoice::List().Size() && voice == nullptr; ++i)
+    voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i]);
+  ASSERT_NE(voice, nullptr);
+  voice->VirtSwitchToVirtual(0);
+  EXPECT_TRUE(renderer.streams[0].stopped);
+  ASSERT_EQ(voice->VirtSwitchToAudible(&p, RULOFXCHAININFO()), 1);
+  ASSERT_EQ(renderer.streams.size(), 2u);
+  EXPECT_EQ(renderer.streams[1].resource, kPart + 1);
+  const std::vector<int16_t> rest = renderer.Pull(1, static_cast<uint32_t>(expected.size()) + 4096, 1, deliver);
+  out.insert(out.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(Plays(out, expected));
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  played_.clear();
+  EXPECT_EQ(renderer.Live(), 0u);
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
+}
+
+// Part k, track t of a 3D multitrack: a pattern no shift of a sample leaves alike.
+std::vector<int16_t> TrackPattern(uint32_t k, uint32_t t, uint32_t frames) {
+  std::vector<int16_t> s(frames);
+  for (uint32_t i = 0; i < frames; ++i)
+    s[i] = static_cast<int16_t>(4000 + 3000 * t + 1500 * k + static_cast<int32_t>((i * 131 + 7 * k) % 2003));
+  return s;
+}
+
+Bytes LittleEndian(const std::vector<int16_t>& samples) {
+  Bytes b;
+  for (int16_t v : samples) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  return b;
+}
+
+// A multitrack of two tracks placed by the game, playing TrackPattern(k, track) each.
+Bytes Multitrack3D(uint32_t k, uint32_t frames) {
+  soundtool::MultitrackDesc desc;
+  desc.byteRate = 2 * 2 * 32000;  // the source warns of its end half a second ahead
+  desc.elements = {{.frames = frames, .spatialMode = 2}, {.frames = frames, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream(
+      {{{}, LittleEndian(TrackPattern(k, 0, frames))}, {{}, LittleEndian(TrackPattern(k, 1, frames))}}, 3);
+  return soundtool::MultitrackResource(desc);
+}
+
+int32_t PlaceTracks(void*, void*, SND_tdstMultitrack3DPosParam& out) {
+  out.trackCount = 2;
+  out.entries[0] = {{-2.0f, 0.0f, 1.0f}, 0};
+  out.entries[1] = {{2.0f, 0.0f, 1.0f}, 1};
+  return 1;
+}
+
+int32_t RolloffTrack1(void*, void*, SND_tdstMultitrack3DRolloffParam& out) {
+  out.trackCount = 1;
+  out.entries[0] = {0x70000055u, 1};
+  return 1;
+}
+
+// A theme whose parts are 3D multitracks of two tracks plays with one output per track, each placed by
+// the game's per-track callbacks as a 3D multitrack is, and the join into the next part is sample-exact
+// on both outputs.
+TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksPlacesEachTrackAndJoinsThemSampleExact) {
+  constexpr uint32_t kMulti = 0x200003A0, kFrames[2] = {2300, 1700};
+  MixInSoftwareOnly();
+  int type = 0, object = 0;
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
+      &type, {PlaceTracks, nullptr, RolloffTrack1});
+  for (uint32_t k = 0; k < 2; ++k) Load(kMulti + k, Multitrack3D(k, kFrames[k]));
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kMulti}, P{kMulti + 1}}, .passes = 1}));
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Param();
+  p.ulFlags = 0;
+  p.pvObjectType = &type;
+  p.pvGameObject = &object;
+  p.bLinkedToMicro = 1;
+  void* slot = SND_fn_lPlaySnd(Ref(kTheme), 7, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  played_.push_back(slot);
+  ManagerThemeVoice* voice = nullptr;
+  for (uint32_t i = 0; i < ManagerVoice::List().Size() && voice == nullptr; ++i)
+    voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i]);
+  ASSERT_NE(voice, nullptr);
+  ASSERT_EQ(voice->m_ulNbOutputs, 2u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 2u);
+  // Each output takes its track's place and rolloff, as the tool voice of a 3D multitrack gives them.
+  _SoundParam converted[2];
+  for (uint32_t t = 0; t < 2; ++t) voice->ConvertPublicToPrivateSoundParam(p, t, converted[t]);
+  EXPECT_FLOAT_EQ(converted[0].stPos.x, -2.0f);
+  EXPECT_FLOAT_EQ(converted[1].stPos.x, 2.0f);
+  EXPECT_EQ(converted[1].ulRolloffId, 0x70000055u);
+
+  // Both outputs pulled in each block, the notifications delivered after it, as the renderer does.
+  ThemePath* path = voice->Path();
+  std::vector<int16_t> out[2];
+  const uint32_t total = kFrames[0] + kFrames[1] + 4096;
+  for (uint32_t done = 0; done < total; done += 512) {
+    for (uint32_t t = 0; t < 2; ++t) {
+      int16_t block[1024] = {};
+      SndToolAutoLock lock;
+      _SND_tdstToolBufferSample request = {512, block};
+      uint32_t produced = 0;
+      const int32_t code = path->GetLastTool(t)->GetDataSample(&request, &produced, nullptr);
+      if (code == SND_TOOL_SILENCE || code == SND_TOOL_DONE || code == SND_TOOL_FAILED) std::memset(block, 0, sizeof block);
+      out[t].insert(out[t].end(), block, block + 1024);
+    }
+    SND_GetThemeExt()->SendCallback();
+  }
+  for (uint32_t t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    std::vector<int16_t> expected = TrackPattern(0, t, kFrames[0]);
+    const std::vector<int16_t> second = TrackPattern(1, t, kFrames[1]);
+    expected.insert(expected.end(), second.begin(), second.end());
+    // The track sits on its own side.
+    const double left = out[t][2 * 100] / static_cast<double>(expected[100]);
+    const double right = out[t][2 * 100 + 1] / static_cast<double>(expected[100]);
+    EXPECT_GT(t == 0 ? left : right, (t == 0 ? right : left) + 0.1);
+    for (size_t i = 0; i < out[t].size() / 2; ++i) {
+      const double want = i < expected.size() ? expected[i] : 0.0;
+      ASSERT_NEAR(out[t][2 * i], want * left, 2.0 + std::fabs(want) * 0.002) << "frame " << i;
+      ASSERT_NEAR(out[t][2 * i + 1], want * right, 2.0 + std::fabs(want) * 0.002) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  played_.clear();
+  SND_fn_vDestroyMicroSxdMic(listener);
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A part that plays on other outputs than the one before cannot follow it: the theme ends after the
+// first part, in either order.
+TEST_F(ThemeVoiceTest, APartWithAnotherOutputLayoutEndsTheTheme) {
+  constexpr uint32_t kMulti = 0x200003B0;
+  Load(kMulti, Multitrack3D(0, 2000));
+  struct Case {
+    const char* what;
+    std::vector<P> parts;
+    uint32_t outputs;
+  };
+  const Case cases[] = {{"a 3D multitrack, then a sample", {P{kMulti}, P{kPart}}, 2},
+                        {"a sample, then a 3D multitrack", {P{kPart}, P{kMulti}}, 1}};
+  uint32_t theme = kTheme;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(theme, soundtool::ThemeResource({.parts = c.parts, .passes = 1}));
+    void* slot = PlayTheme(theme++, 7);
+    ASSERT_NE(slot, SND_C_NO_HANDLE);
+    ManagerThemeVoice* voice = nullptr;
+    for (uint32_t i = 0; i < ManagerVoice::List().Size() && voice == nullptr; ++i)
+      voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i]);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->m_ulNbOutputs, c.outputs);
+    PullDelivering(3000 + 2000 + 8192);
+    EXPECT_EQ(g_pThemeManager->m_lstChannels.GetHead()->GetState(), CThemeChannel::eEnded);
+    EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+    // What played was the first part only.
+    std::vector<uint32_t> heard;
+    for (const Record& r : g_records) heard.push_back(r.resource);
+    EXPECT_EQ(heard, std::vector<uint32_t>{c.parts[0].resource});
+    g_records.clear();
+    SND_fn_vStopSnd(slot);
+    played_.clear();
+  }
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,14 @@ class PlayTest : public ::testing::Test {
     Rulo::SND_ObjectManagerBase::ReleaseInstance();
   }
 
+  // The renderer as one without hardware stream tools: every output mixes in software, where the
+  // test pulls it. The tear-down takes the hooks away.
+  static void MixInSoftwareOnly() {
+    Rulo::Private::SndManagerHooks h = Rulo::Private::GetSndManagerHooks();
+    h.isHardwareStreamToolSupported = [] { return false; };
+    Rulo::Private::SetSndManagerHooks(&h);
+  }
+
   static void Load(uint32_t id, const Bytes& bytes) {
     ASSERT_TRUE(Rulo::ObjManager()->LoadObject(id, bytes.data(), static_cast<uint32_t>(bytes.size()))) << id;
   }
@@ -117,6 +126,94 @@ class PlayTest : public ::testing::Test {
   }
 
   TAdder* mixer_ = nullptr;
+};
+
+// A renderer that offers hardware stream tools in place of the console's: each stream tool a voice
+// asks for is recorded with the tool it plays and the parameters it is given, and the test pulls that
+// tool itself. The other hooks stay those of the sound manager. Installed over the play fixture's
+// hooks; the fixture's tear-down takes them away.
+class StreamRenderer {
+ public:
+  struct Stream {
+    CTool* tool;
+    uint32_t resource;  // the id the stream describes itself with
+    uint32_t output;
+    _SoundParam param;  // the last parameters given
+    bool stopped = false;
+    std::vector<uint32_t> resources;  // ids given later, in order
+  };
+
+  // `need`: the hardware voices every resource needs.
+  void Install(uint32_t need = 1) {
+    current_ = this;
+    need_ = need;
+    Rulo::Private::SndManagerHooks h = Rulo::Private::GetSndManagerHooks();
+    h.isHardwareStreamToolSupported = [] { return true; };
+    h.getResourceNbHardwareVoice = [](const _tdstBlockResourceMem*) { return current_->need_; };
+    h.hwStreamNew = [](CTool* tool, const _tduRefRes& res, int32_t, uint32_t output, _SoundParam* param,
+                       const RULOFXCHAININFO&) {
+      current_->streams.push_back({tool, Id(res), output, *param, false, {}});
+      return static_cast<int32_t>(current_->streams.size() - 1);
+    };
+    h.hwStreamSetParam = [](int32_t handle, _SoundParam* param, const RULOFXCHAININFO&) {
+      if (!Valid(handle)) return false;
+      current_->streams[handle].param = *param;
+      return true;
+    };
+    h.hwStreamSetResource = [](int32_t handle, const _tduRefRes& res) {
+      if (!Valid(handle)) return false;
+      current_->streams[handle].resources.push_back(Id(res));
+      return true;
+    };
+    h.hwStop = [](int32_t* handle) {
+      if (Valid(*handle)) current_->streams[*handle].stopped = true;
+    };
+    // A stream tool has nothing left to play once its source is done.
+    h.hwTestIsPlaying = [](int32_t*) { return false; };
+    Rulo::Private::SetSndManagerHooks(&h);
+  }
+
+  // The streams not stopped.
+  uint32_t Live() const {
+    uint32_t n = 0;
+    for (const Stream& s : streams) n += s.stopped ? 0 : 1;
+    return n;
+  }
+
+  // Pulls stream `handle`'s tool for `frames` frames of `channels` channels in blocks of 512 under the
+  // tool lock, running `afterBlock` after each; the samples in order (a block that gives nothing, zero).
+  template <typename F>
+  std::vector<int16_t> Pull(uint32_t handle, uint32_t frames, uint32_t channels, F afterBlock) {
+    std::vector<int16_t> out;
+    std::vector<int16_t> block(512 * channels);
+    while (frames > 0) {
+      const uint32_t n = frames < 512 ? frames : 512;
+      std::fill(block.begin(), block.end(), 0);
+      {
+        SndToolAutoLock lock;
+        _SND_tdstToolBufferSample request = {n, block.data()};
+        uint32_t produced = 0;
+        const int32_t code = streams[handle].tool->GetDataSample(&request, &produced, nullptr);
+        if (code == SND_TOOL_SILENCE || code == SND_TOOL_DONE || code == SND_TOOL_FAILED)
+          std::fill(block.begin(), block.end(), 0);
+      }
+      out.insert(out.end(), block.begin(), block.begin() + n * channels);
+      afterBlock();
+      frames -= n;
+    }
+    return out;
+  }
+
+  std::vector<Stream> streams;
+
+ private:
+  static uint32_t Id(const _tduRefRes& res) {
+    Rulo::DataLockGuard guard;
+    return SndResourceHandle(res.m_index).GetObjectId();
+  }
+  static bool Valid(int32_t handle) { return handle >= 0 && static_cast<size_t>(handle) < current_->streams.size(); }
+  static inline StreamRenderer* current_ = nullptr;
+  uint32_t need_ = 1;
 };
 
 // A sample resource: PCM (codec 1) decoded in software, its bytes in sound data `data`.

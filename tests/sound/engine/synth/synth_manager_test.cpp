@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/engine/output/RWii.h"
+#include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/synth/CSynthManager.h"
 #include "sound/engine/synth/SynthPath.h"
@@ -431,6 +433,83 @@ TEST_F(SynthContactTest, AStoppedRollingSharingItsChannelIsDroppedOnTheNextUpdat
   EXPECT_EQ(M()->IsVoiceDead(H(scraping)), 0u);
   M()->Stop(H(impact));
   EXPECT_EQ(M()->StopScraping(H(scraping)), 0);
+}
+
+// On a renderer with hardware stream tools a positioned mono synthesis sound streams through the
+// virtual player: past the budget the least important rollings wait virtual, whatever their order of
+// arrival, and the most important of them come back first when room is made. The stream tool gets the
+// request's parameters; the path under it plays neutral.
+TEST_F(SynthContactTest, PositionedRollingsStreamThroughTheVirtualPlayerByPriority) {
+  play_test::StreamRenderer renderer;
+  renderer.Install();
+  LoadSynth();
+  const uint32_t budget = SndManager::InstanceIfCreated()->GetMaxAudibleVoices();
+  ASSERT_GT(budget, 0u);
+  ASSERT_LT(budget, 100u);
+  const uint32_t count = budget + 3;
+  std::vector<intptr_t> v(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    _SoundParam p = Param(0x10000, -6 * 65536);
+    p.ulFlags = 0;
+    p.stPos = {1.0f, 0.0f, 2.0f};
+    v[i] = M()->StartRolling(static_cast<int32_t>(100 + i), Ref(kSynth), p, {0.0f, {0, 5, 1.0f}},
+                             static_cast<int32_t>(i), 0, chain_);
+    ASSERT_NE(v[i], -1) << i;
+  }
+  ASSERT_EQ(renderer.streams.size(), budget);
+  EXPECT_EQ(renderer.streams[0].param.rVol, -6 * 65536);
+  EXPECT_EQ(renderer.streams[0].param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  int32_t left = 0, right = 0;
+  MV(v[0])->Path()->m_pVolPan->GetVolPan(left, right);
+  EXPECT_EQ(left, 0x10000);
+  EXPECT_EQ(right, 0x10000);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  auto synchro = [] {
+    SndToolAutoLock lock;
+    SndManager::InstanceIfCreated()->GetVirtualPlayer().Synchro();
+  };
+  synchro();
+  for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(MV(v[i])->IsVoiceVirtual(), i < 3) << i;
+  EXPECT_EQ(renderer.Live(), budget);
+  EXPECT_EQ(renderer.streams.size(), budget + 3);
+  // The two most important go: the two best of the waiting ones stream again, the least waits on.
+  M()->Stop(H(v[count - 1]));
+  M()->Stop(H(v[count - 2]));
+  synchro();
+  EXPECT_TRUE(MV(v[0])->IsVoiceVirtual());
+  EXPECT_FALSE(MV(v[1])->IsVoiceVirtual());
+  EXPECT_FALSE(MV(v[2])->IsVoiceVirtual());
+  EXPECT_EQ(renderer.Live(), budget);
+  for (uint32_t i = 0; i + 2 < count; ++i) M()->Stop(H(v[i]));
+  EXPECT_EQ(renderer.Live(), 0u);
+  EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), 0u);
+}
+
+// On the console's renderer a positioned mono impact streams from its own stream tool, which has no
+// sample to describe itself with, and is heard through it.
+TEST_F(SynthManagerTest, APositionedImpactIsHeardThroughTheConsolesStreamTool) {
+  LoadSynth();
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Param();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 2.0f};
+  const intptr_t v = M()->StartImpacting(2, Ref(kSynth), p, {0, 0, 1.0f}, 0, 0, chain_);
+  ASSERT_NE(v, -1);
+  EXPECT_EQ(MV(v)->m_ulNbHwStreamOutputs, 1u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  EXPECT_EQ(RWii::Instance()->GetNbHardwareStreamVoices(), 1u);
+  int peak = 0;
+  for (int r = 0; r < 8; ++r) {
+    SND_HostRunToolPass();
+    AXHostRunFrames(5);
+    for (int16_t sample : AXHostTakeCapture()) peak = std::max(peak, std::abs(int{sample}));
+  }
+  EXPECT_GT(peak, 500);
+  M()->Stop(H(v));
+  EXPECT_EQ(RWii::Instance()->GetNbHardwareStreamVoices(), 0u);
+  SND_fn_vDestroyMicroSxdMic(listener);
 }
 
 // The play fixture's heap, refusing from the n-th allocation on.
