@@ -1,5 +1,6 @@
 // Texture decoding: a texture file's pixels read into a description (TGA run-length packets, plain TGA,
-// OTX with its mipmap levels) and palettised pixels widened to 32 bits, in bytes of picture per second.
+// OTX with its mipmap levels), read and put into the console's tiled and block layouts, and palettised
+// pixels widened to 32 bits, in bytes of picture per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -99,6 +100,51 @@ void BM_TgaToConsoleTiles(benchmark::State& state) {
   GXI_Texture_UnloadAll(nullptr);
 }
 BENCHMARK(BM_TgaToConsoleTiles)->Arg(256)->Arg(512);
+
+// An OTX picture of 8-byte blocks read and reordered into the console's block layout (CMPR).
+void BM_OtxBlocksToConsoleBlocks(benchmark::State& state) {
+  const auto w = static_cast<uint32_t>(state.range(0));
+  tools::OtxHeader h;
+  h.format = 5;
+  h.width = h.height = w;
+  std::string blocks(tools::OtxLevelBytes(5, w, w, 0), '\0');
+  for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<char>(i * 37 + (i >> 5));
+  const std::string file = tools::TextureFile({.kind = 10, .format = 0x60}, tools::OtxPayload(h, blocks));
+  if (GXI_l_Texture_Init(nullptr, 4, 4) == 0) {
+    state.SkipWithError("no texture table");
+    return;
+  }
+  TEX_tdst_File_Desc_ info = {};
+  info.uw_DescFlags = TEX_Cuw_DF_Info;
+  TEX_l_File_ReadBuffer(1, &info, file.data(), static_cast<uint32_t>(file.size()), false);
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    TEX_tdst_File_Desc_ d = info;
+    d.uw_DescFlags = TEX_Cuw_DF_Content;
+    if (TEX_l_File_ReadBuffer(1, &d, file.data(), static_cast<uint32_t>(file.size()), false) == 0) {
+      state.SkipWithError("content refused");
+      return;
+    }
+    GXI_tdst_TextureDesc gx = {};
+    gx.w_Width = d.uw_Width;
+    gx.w_Height = d.uw_Height;
+    gx.uc_BitsPerPixel = 4;
+    gx.uc_SourceFormat = GXI_Cuc_SourceDXT1;
+    gx.f_LodBias = -2.0f;
+    gx.p_Data = static_cast<const uint8_t*>(d.p_Bitmap);
+    gx.ul_DataSize = d.ul_BitmapSize;
+    if (GXI_Texture_Load(nullptr, &gx, 1) == 0) {
+      state.SkipWithError("blocks refused");
+      return;
+    }
+    bytes += d.ul_BitmapSize;
+    GXI_Texture_Unload(nullptr, 1);
+    TEX_File_FreeDescription(&d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  GXI_Texture_UnloadAll(nullptr);
+}
+BENCHMARK(BM_OtxBlocksToConsoleBlocks)->Arg(256)->Arg(512);
 
 void BM_Convert8To32(benchmark::State& state) {
   std::vector<uint32_t> pal(256);

@@ -613,7 +613,11 @@ TEST_F(LitDrawTest, PartsOfAnAnimatedAmbientOwnerShareItsLightSetOnceAFrame) {
   EXPECT_EQ(Lights()[0], "light FFF0F0F0");
 }
 
+int g_reflectionClears = 0;
+
 TEST_F(LitDrawTest, TheDisplaysLightOwnerLendsItsSetAmbientAndFog) {
+  g_reflectionClears = 0;
+  GEO_SetReflectionOwnerClear([] { ++g_reflectionClears; });
   owner_.anim.st_LightSet.ul_Frame = 5;
   LIGHT_SelectLightsForMix(&display_.st_LightList, &owner_.o, &owner_.anim.st_LightSet.pst_Mix,
                            &owner_.anim.st_LightSet.uc_MixFlags, 0);
@@ -624,6 +628,12 @@ TEST_F(LitDrawTest, TheDisplaysLightOwnerLendsItsSetAmbientAndFog) {
   EXPECT_EQ(display_.trace, (std::vector<std::string>{"ambient FF123456", "light FF808080", "light FF606060",
                                                      "light FF404040", "fog 00336699 10 50 0.5", "draw"}));
   EXPECT_EQ(display_.pst_LightOwner, &owner_.o);
+  // The owner's reflection plane stays while its parts draw; without an owner it is released.
+  EXPECT_EQ(g_reflectionClears, 0);
+  display_.pst_LightOwner = nullptr;
+  GEO_Render(&object_);
+  EXPECT_EQ(g_reflectionClears, 1);
+  GEO_SetReflectionOwnerClear(nullptr);
 }
 
 TEST_F(LitDrawTest, AnAmbientOwnerLendsItsLightGroupAndFog) {
