@@ -558,6 +558,10 @@ float ManagerToolVoice::GetPos() const {
   return InternalGetPos();
 }
 
+void ManagerToolVoice::SetDynamic(int32_t dynamic) {
+  if (bMultitrack3D != 0) m_stMtt3D.ChangeMode(dynamic);
+}
+
 void ManagerToolVoice::SetPos(int32_t time) const {
   if (m_pPath != nullptr) m_pPath->SetPos(time);
 }

@@ -100,7 +100,8 @@ class ManagerToolVoice : public ManagerVoice {
   bool TestIsPlaying() override;
   float GetPos() const override;
   void SetPos(int32_t time) const override;
-  void SetDynamic(int32_t) override {}
+  // A 3D multitrack's callback object follows the game (shared and registered) or stays as it is now.
+  void SetDynamic(int32_t dynamic) override;
 
   virtual void DestroyToolPath();
   virtual bool CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain);
