@@ -587,8 +587,8 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
 }
 
 // ---- Tool voice under the virtual player -----------------------------------------------------------
-// Only outputs on hardware stream tools register with the player; until the renderer's stream tools
-// are driven from here, a tool voice has none, and these serve the path it already owns.
+// Only a voice with outputs on hardware stream tools registers with the player, which connects its
+// outputs when it becomes audible and disconnects them when it is made virtual.
 
 bool ManagerToolVoice::InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) {
   if (m_pPath == nullptr) return false;
