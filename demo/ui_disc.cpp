@@ -96,7 +96,7 @@ std::vector<uint8_t> MenuMovie() {
   frame.id = 1;
   frame.left = kMenuLeft * 20, frame.top = kMenuTop * 20, frame.right = kMenuRight * 20,
   frame.bottom = kMenuBottom * 20;
-  frame.red = 0xA0, frame.green = 0xC8, frame.blue = 0xFF;
+  frame.red = kMenuFrameRgb[0], frame.green = kMenuFrameRgb[1], frame.blue = kMenuFrameRgb[2];
   frame.depth = 1;
   kitwriter::MovieShape panel = frame;
   panel.id = 2;

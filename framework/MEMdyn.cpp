@@ -26,8 +26,14 @@ void* HostAlloc(size_t size, size_t alignment) {
   return p;
 }
 
-void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator) {
+// Null with *down set when the framework stopped before the lock was taken.
+void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator, bool* down) {
   Quor::MemAutoLock lock;
+  if (!Quor::MemSystemIsUpLocked()) {
+    *down = true;
+    return nullptr;
+  }
+  if (allocator == nullptr) allocator = Quor::MemDefaultAllocator::pRef;
   Quor::MemHook* root = Quor::MemHook::pRef;
   if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
     // The default hook alone would call the default allocator: done here without the two calls.
@@ -44,10 +50,14 @@ void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator
 }
 
 void* AllocDefault(size_t size, size_t alignment) {
-  if (!Quor::MemSystemIsUp()) return HostAlloc(size, alignment);
-  if (size > 0xFFFFFFFFu) return nullptr;
-  return HookAlloc(static_cast<uint32_t>(size), static_cast<uint32_t>(alignment),
-                   Quor::MemDefaultAllocator::pRef);
+  if (Quor::MemSystemIsUp()) {
+    if (size > 0xFFFFFFFFu) return nullptr;
+    bool down = false;
+    // The allocator is named under the lock: the reference outside it may be to one being destroyed.
+    void* p = HookAlloc(static_cast<uint32_t>(size), static_cast<uint32_t>(alignment), nullptr, &down);
+    if (!down) return p;
+  }
+  return HostAlloc(size, alignment);
 }
 
 }  // namespace
@@ -59,40 +69,48 @@ void* _MEM_p_AllocAlign(uint32_t size, uint16_t alignment, const char*) {
 }
 
 void* _MEM_p_Realloc(void* pointer, uint32_t size) {
-  if (!Quor::MemSystemIsUp()) {
-    if (pointer != nullptr && InBanks(pointer)) return nullptr;  // its allocator is gone
-    return std::realloc(pointer, size);
-  }
-  Quor::MemInterface* allocator = Quor::MemDefaultAllocator::pRef;
-  if (pointer != nullptr) {
-    Quor::MemInterface* owner = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
-    if (owner == nullptr) {
-      // A block from before the framework started stays with the host C library.
-      if (InBanks(pointer)) return nullptr;
-      return std::realloc(pointer, size);
+  if (Quor::MemSystemIsUp()) {
+    Quor::MemAutoLock lock;
+    if (Quor::MemSystemIsUpLocked()) {
+      Quor::MemInterface* allocator = Quor::MemDefaultAllocator::pRef;
+      if (pointer != nullptr) {
+        // The owner is looked up under the lock, so that it cannot be destroyed (and built again at the
+        // same address by a restart) between the lookup and its use.
+        Quor::MemInterface* owner = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
+        if (owner == nullptr) {
+          // A block from before the framework started stays with the host C library.
+          if (InBanks(pointer)) return nullptr;
+          return std::realloc(pointer, size);
+        }
+        // The console named the default allocator even for a block of another one, which that
+        // allocator then took for its own; the block's owner serves it instead (the switcher hook still
+        // sees the default allocator named for the blocks that are the default allocator's).
+        if (owner != Quor::MemDefaultAllocator::pRef && owner != GetMEM2Allocator()) allocator = owner;
+      }
+      return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, allocator, 0, nullptr);
     }
-    // The console named the default allocator even for a block of another one, which that allocator
-    // then took for its own; the block's owner serves it instead (the switcher hook still sees the
-    // default allocator named for the blocks that are the default allocator's).
-    if (owner != Quor::MemDefaultAllocator::pRef && owner != GetMEM2Allocator()) allocator = owner;
   }
-  Quor::MemAutoLock lock;
-  return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, allocator, 0, nullptr);
+  if (pointer != nullptr && InBanks(pointer)) return nullptr;  // its allocator is gone
+  return std::realloc(pointer, size);
 }
 
 void _MEM_Free(void* pointer) {
   if (pointer == nullptr) return;
   if (Quor::MemSystemIsUp()) {
-    Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
-    if (allocator != nullptr) {
-      Quor::MemAutoLock lock;
-      Quor::MemHook* root = Quor::MemHook::pRef;
-      if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
-        Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
-      } else {
-        root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+    Quor::MemAutoLock lock;
+    if (Quor::MemSystemIsUpLocked()) {
+      // Looked up under the lock: a host thread that found the owner before a framework stop and freed
+      // after the restart would hand a block of the old heap to the new allocator at the same address.
+      Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
+      if (allocator != nullptr) {
+        Quor::MemHook* root = Quor::MemHook::pRef;
+        if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+          Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
+        } else {
+          root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+        }
+        return;
       }
-      return;
     }
   }
   if (InBanks(pointer)) return;  // no owner: its allocator has been destroyed, or it is not a heap block
@@ -103,11 +121,9 @@ Quor::MemAllocDl283* GetMEM2Allocator() { return MEM2_Allocator::sm_pMEM2Instanc
 
 static void* Alloc2(uint32_t size, uint32_t alignment, const char* tag) {
   void* p = nullptr;
-  if (!Quor::MemSystemIsUp()) {
-    p = HostAlloc(size, alignment);
-  } else if (GetMEM2Allocator() != nullptr) {
-    p = HookAlloc(size, alignment, GetMEM2Allocator());
-  }
+  bool down = !Quor::MemSystemIsUp();
+  if (!down && GetMEM2Allocator() != nullptr) p = HookAlloc(size, alignment, GetMEM2Allocator(), &down);
+  if (down) p = HostAlloc(size, alignment);
   if (p == nullptr) {
     OSReport("_MEM_p_Alloc2(%d, %s) failed, QUOR_ALLOC returned NULL\n", static_cast<int>(size),
              tag != nullptr ? tag : "");

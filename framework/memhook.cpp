@@ -14,11 +14,14 @@
 namespace Quor {
 
 namespace Private {
-bool g_MemSystemUp = false;
+std::atomic<bool> g_MemSystemUp{false};
 uintptr_t g_BankRange[4] = {0, 0, 0, 0};
 }  // namespace Private
 
-void MemSetSystemUp(bool up) { Private::g_MemSystemUp = up; }
+void MemSetSystemUp(bool up) {
+  MemAutoLock lock;
+  Private::g_MemSystemUp.store(up, std::memory_order_relaxed);
+}
 
 void MemRecordBanks() {
   if (Private::g_BankRange[1] != 0) return;
@@ -149,6 +152,7 @@ void MemHook::Destructor() { m_Default.Remove(); }
 // ---- Memory lock ------------------------------------------------------------------------------------
 
 void MemLock::LockSlow(uintptr_t me) {
+  m_Waiters.fetch_add(1, std::memory_order_acq_rel);
   uint32_t spins = 0;
   for (;;) {
     uintptr_t expected = 0;
@@ -161,6 +165,7 @@ void MemLock::LockSlow(uintptr_t me) {
     }
   }
   m_Depth = 1;
+  m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 // ---- User hook manager ------------------------------------------------------------------------------
@@ -195,9 +200,12 @@ void MemHelperFastFree(int32_t kind, void* pointer, MemInterface* allocator, int
 
 void MemHelperFree(int32_t kind, void* pointer, int32_t line, const char* text) {
   if (pointer == nullptr) return;
+  MemAutoLock lock;
+  // The owner is looked up under the lock: a lookup made before it could name an allocator that a
+  // framework stop destroyed (and a restart built again at the same address) in the meantime.
+  if (!MemSystemIsUpLocked()) return;
   MemInterface* allocator = MemPageMarker::pRef->GetAllocatorFromData(pointer);
   if (allocator == nullptr) return;  // no owner: not ours to free
-  MemAutoLock lock;
   MemHook::pRef->GetTopHook()->Free(kind, pointer, allocator, line, text);
 }
 

@@ -119,7 +119,9 @@ class MemHook : public BaseHookMgr<MemoryHook> {
 
 // The lock held around every hook call. Host: a recursive spin lock rather than the framework's
 // blocking lock, because it is taken from host threads that are not console threads (static
-// initialisation, the test runner) and re-entered when a hook's report allocates.
+// initialisation, the test runner, a library's own threads) and re-entered when a hook's report
+// allocates. Its state lives for the whole process: a host thread may still be inside or waiting
+// while the framework stops and starts again, so a restart must not build the lock anew.
 class MemLock {
  public:
   void Lock() {
@@ -138,6 +140,8 @@ class MemLock {
   void Unlock() {
     if (--m_Depth == 0) m_Owner.store(0, std::memory_order_release);
   }
+  // Threads waiting for the lock (tests).
+  uint32_t Waiters() const { return m_Waiters.load(std::memory_order_acquire); }
 
  private:
   static uintptr_t Token() { return reinterpret_cast<uintptr_t>(&t_Token); }
@@ -147,26 +151,29 @@ class MemLock {
 
   std::atomic<uintptr_t> m_Owner{0};
   uint32_t m_Depth = 0;
+  std::atomic<uint32_t> m_Waiters{0};
 };
 
 class SingleAccessMemoryLocker {
  public:
   void Constructor() {}
   void Destructor() {}
-  void Lock() { m_Lock.Lock(); }
-  void Unlock() { m_Lock.Unlock(); }
+  void Lock() { Global().Lock(); }
+  void Unlock() { Global().Unlock(); }
   static SingleAccessMemoryLocker* Instance() { return pRef; }
   static SingleAccessMemoryLocker* pRef;
+  // The one lock of every instance, usable before the framework starts and after it stops.
+  static MemLock& Global() { return s_Lock; }
 
  private:
-  MemLock m_Lock;
+  static constinit inline MemLock s_Lock;
 };
 
 // Scope guard of the memory lock.
 class MemAutoLock {
  public:
-  MemAutoLock() { SingleAccessMemoryLocker::pRef->Lock(); }
-  ~MemAutoLock() { SingleAccessMemoryLocker::pRef->Unlock(); }
+  MemAutoLock() { SingleAccessMemoryLocker::Global().Lock(); }
+  ~MemAutoLock() { SingleAccessMemoryLocker::Global().Unlock(); }
   MemAutoLock(const MemAutoLock&) = delete;
   MemAutoLock& operator=(const MemAutoLock&) = delete;
 };
@@ -184,13 +191,18 @@ class UserMemoryHookManager {
 };
 
 namespace Private {
-extern bool g_MemSystemUp;
+extern std::atomic<bool> g_MemSystemUp;
 extern uintptr_t g_BankRange[4];
 }  // namespace Private
 
 // True from the moment the default allocator is built until it is destroyed: only then do the
-// engine's functions and the global operators reach the hook chain.
-inline bool MemSystemIsUp() { return Private::g_MemSystemUp; }
+// engine's functions and the global operators reach the hook chain. Read outside the memory lock it
+// is only a hint: the framework may stop before the lock is taken, so callers check it again under
+// the lock (MemSystemIsUpLocked).
+inline bool MemSystemIsUp() { return Private::g_MemSystemUp.load(std::memory_order_relaxed); }
+inline bool MemSystemIsUpLocked() { return Private::g_MemSystemUp.load(std::memory_order_relaxed); }
+// Changes the state under the memory lock, so that no thread is inside the hook chain when it turns
+// false and every later request sees it.
 void MemSetSystemUp(bool up);
 // True for an address inside either bank. The ranges are recorded at the first framework start, so
 // that the free path asks nothing of the OS layer (it may run during static initialisation).

@@ -16,10 +16,12 @@ constexpr const char* kMenuClipFile = "DemoMenu";
 constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
 constexpr int kMenuEntries = 2;  // Play, and the language the texts come from
-// The menu's panel on the 640 x 448 screen (pixels), framed in light blue, its inside dark blue-violet.
+// The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
+// dark blue-violet.
 constexpr int kMenuLeft = 150, kMenuRight = 490, kMenuTop = 288, kMenuRowHeight = 44;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
+constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
 
 // One identifier's translations, in the order of the engine's text languages: English, French, Spanish,
 // Italian, German, Dutch, Japanese.

@@ -27,5 +27,9 @@ void BAS_hfree(BAS_tdst_hmap_* map);
 bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);
 // Stores the pair, replacing the key's value; false when the map could not grow (it is then unchanged).
 bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value);
+// The same, telling whether the key was added or its value replaced (the old value then in `previous`,
+// which may be null).
+enum BAS_eInsert_ { BAS_eInsert_Failed, BAS_eInsert_Added, BAS_eInsert_Replaced };
+BAS_eInsert_ BAS_hexchange(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value, uintptr_t* previous);
 // Removes the key; true and *value set to its value when it was there.
 bool BAS_hdelete(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);

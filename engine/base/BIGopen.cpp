@@ -129,10 +129,10 @@ void BFManager::AddAddressWithKey(uint32_t key, uintptr_t object) {
   if (!m_bMaps) return;
   // Both or neither: a pair the reverse map could not hold is not registered.
   uintptr_t previous = 0;
-  const bool had = BAS_hsearch(&m_Forward, key, &previous);
-  if (!BAS_hinsert(&m_Forward, key, object)) return;
+  const BAS_eInsert_ forward = BAS_hexchange(&m_Forward, key, object, &previous);
+  if (forward == BAS_eInsert_Failed) return;
   if (!BAS_hinsert(&m_Reverse, object, key)) {
-    if (had)
+    if (forward == BAS_eInsert_Replaced)
       BAS_hinsert(&m_Forward, key, previous);
     else
       BAS_hdelete(&m_Forward, key, &previous);

@@ -68,15 +68,18 @@ Quor::BlockingLock& LOA_g_Mutex() {
 }
 
 namespace {
-void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
-          LOA_tdpfnv_PostCallback postCallback) {
-  if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) {
+uint32_t Next(uint32_t i) { return i + 1 == s_Capacity ? 0 : i + 1; }
+
+inline void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
+                 LOA_tdpfnv_PostCallback postCallback) {
+  if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) [[unlikely]] {
     if (destination != nullptr) *destination = 0;
     return;
   }
-  if ((LOA_gi_LastRef + 1) % s_Capacity == LOA_gi_CurRef) Grow();
+  if (Next(LOA_gi_LastRef) == LOA_gi_CurRef) [[unlikely]]
+    Grow();
   LOA_gast_Stack[LOA_gi_LastRef] = LOA_tdst_Ref_{key, destination, callback, flags, postCallback};
-  LOA_gi_LastRef = (LOA_gi_LastRef + 1) % s_Capacity;
+  LOA_gi_LastRef = Next(LOA_gi_LastRef);
 }
 }  // namespace
 
@@ -87,9 +90,26 @@ void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback
 }
 
 void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
+  if (count == 0) return;
   LOA_Lock lock;
-  for (uint32_t i = 0; i < count; ++i)
-    Push(refs[i].ul_Key, refs[i].pul_Res, refs[i].pfnul_Callback, refs[i].uc_Flags, refs[i].pfn_PostCallback);
+  if (LOA_gast_Stack == nullptr) {
+    for (uint32_t i = 0; i < count; ++i)
+      if (refs[i].pul_Res != nullptr) *refs[i].pul_Res = 0;
+    return;
+  }
+  // Room for the whole batch first, then the entries copied without a check each.
+  while ((LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef) % s_Capacity + count >= s_Capacity) Grow();
+  uint32_t last = LOA_gi_LastRef;
+  for (uint32_t i = 0; i < count; ++i) {
+    const LOA_tdst_Ref_& r = refs[i];
+    if (r.ul_Key == 0 || r.ul_Key == 0xFFFFFFFFu) [[unlikely]] {
+      if (r.pul_Res != nullptr) *r.pul_Res = 0;
+      continue;
+    }
+    LOA_gast_Stack[last] = r;
+    last = Next(last);
+  }
+  LOA_gi_LastRef = last;
 }
 
 void LOA_Resolve() {
@@ -114,7 +134,7 @@ void LOA_Resolve() {
     }
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;
-    LOA_gi_CurRef = (LOA_gi_CurRef + 1) % s_Capacity;
+    LOA_gi_CurRef = Next(LOA_gi_CurRef);
     LOA_YieldToMain();
   }
   LOA_g_HandleManager.LinkHandles();

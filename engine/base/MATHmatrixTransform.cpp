@@ -88,11 +88,9 @@ inline V4 RowScales(const Rows& x) {
   const V4 ys = reinterpret_cast<V4>(_mm_movehl_ps(reinterpret_cast<__m128>(q2y), reinterpret_cast<__m128>(lo)));
   const V4 zs = reinterpret_cast<V4>(_mm_movelh_ps(reinterpret_cast<__m128>(hi), reinterpret_cast<__m128>(q2z)));
   const V4 len = reinterpret_cast<V4>(_mm_sqrt_ps(reinterpret_cast<__m128>(xs + ys + zs)));
-  const V4 k = len * 10000.0f;
-  const I4 positive = k > 0.0f;
-  const V4 half = reinterpret_cast<V4>((reinterpret_cast<I4>(V4{0.5f, 0.5f, 0.5f, 0.5f}) & positive) |
-                                       (reinterpret_cast<I4>(V4{-0.5f, -0.5f, -0.5f, -0.5f}) & ~positive));
-  const V4 f = k + half;
+  // A length is never negative: the rounding's k - 0.5 arm only meets k = 0 (and NaN), where it
+  // truncates to what k + 0.5 does.
+  const V4 f = len * 10000.0f + 0.5f;
   // Truncation as MATH_l_FloatToInt: NaN and large negatives give INT32_MIN, large positives INT32_MAX.
   I4 n = reinterpret_cast<I4>(_mm_cvttps_epi32(reinterpret_cast<__m128>(f)));
   const I4 big = f >= 2147483648.0f;
@@ -109,6 +107,25 @@ inline V4 RowScales(const Rows& x) {
   const V4* q[3] = {&q0, &q1, &q2};
   for (int i = 0; i < 3; ++i) s[i] = RoundToFourDecimals(std::sqrt((*q[i])[0] + (*q[i])[1] + (*q[i])[2]));
   return s;
+#endif
+}
+
+// MATH_SetScale's test of scales (first three lanes) that mean no scale: all within 1e-4 of 0, or all
+// within 1e-4 of MATH_gst_IdentityVector (a NaN is within nothing).
+inline bool NearNoScale(V4 s) {
+#if defined(__SSE2__)
+  const V4 one = {MATH_gst_IdentityVector.x, MATH_gst_IdentityVector.y, MATH_gst_IdentityVector.z, 0.0f};
+  const I4 magnitude = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+  const V4 eps = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
+  const I4 near0 = reinterpret_cast<V4>(reinterpret_cast<I4>(s) & magnitude) <= eps;
+  const I4 near1 = reinterpret_cast<V4>(reinterpret_cast<I4>(one - s) & magnitude) <= eps;
+  return (_mm_movemask_ps(reinterpret_cast<__m128>(near0)) & 7) == 7 ||
+         (_mm_movemask_ps(reinterpret_cast<__m128>(near1)) & 7) == 7;
+#else
+  const MATH_tdst_Vector_ v = {s[0], s[1], s[2]};
+  MATH_tdst_Vector_ d;
+  MATH_SubVector(&d, &MATH_gst_IdentityVector, &v);
+  return MATH_b_NulVectorWithEpsilon(&v, 1e-4f) || MATH_b_NulVectorWithEpsilon(&d, 1e-4f);
 #endif
 }
 
@@ -175,17 +192,14 @@ void MATH_MulMatrixMatrix(MATH_tdst_Matrix_* dst, MATH_tdst_Matrix_* a, MATH_tds
     // as the scale (MATH_MakeOGLMatrix, MATH_GetScaleFrom33Matrix, MATH_SetScale, MATH_Scale33Matrix).
     Rows r = Mul44(OglRows(a), OglRows(b));
     const V4 sv = RowScales(r);
-    const MATH_tdst_Vector_ s = {sv[0], sv[1], sv[2]};
-    MATH_tdst_Vector_ d;
-    MATH_SubVector(&d, &MATH_gst_IdentityVector, &s);
-    if (MATH_b_NulVectorWithEpsilon(&s, 1e-4f) || MATH_b_NulVectorWithEpsilon(&d, 1e-4f)) {
+    if (NearNoScale(sv)) {
       for (int i = 0; i < 3; ++i) r.r[i] = WithW(r.r[i], 0.0f);
     } else {
       dst->lType |= MATH_Ci_Scale;
       const V4 inv = V4{1.0f, 1.0f, 1.0f, 1.0f} / WithW(sv, 1.0f);
-      r.r[0] = WithW(r.r[0] * inv[0], s.x);
-      r.r[1] = WithW(r.r[1] * inv[1], s.y);
-      r.r[2] = WithW(r.r[2] * inv[2], s.z);
+      r.r[0] = WithW(r.r[0] * inv[0], sv[0]);
+      r.r[1] = WithW(r.r[1] * inv[1], sv[1]);
+      r.r[2] = WithW(r.r[2] * inv[2], sv[2]);
     }
     if (types & MATH_Ci_Rotation) dst->lType |= MATH_Ci_Rotation;
     StoreWithTranslationType(dst, r);

@@ -110,8 +110,9 @@ struct OBJ_tdst_GameObject_ {
   uint8_t uc_LoadedB;
   uint8_t uc_TestByte;
   uint8_t uc_ProcessMarks;
-  // Host: the bytes of the record's own block, which also holds the parts made with it (bounding volume,
-  // base and extended parts, hierarchy link); 0 when each part is a block of its own. Sits in what was
+  // Host: the bytes of the record's own block, which also holds the parts made with it (matrix block,
+  // bounding volume, base and extended parts, visual, hierarchy link); 0 when each part is a block of its
+  // own. The top bit tells a block carved from a world's pool (OBJ_Cul_BlockInPool). Sits in what was
   // padding, so the record keeps its size.
   uint32_t ul_OwnBlockSize;
   MATH_tdst_Matrix_* pst_GlobalMatrix;  // the matrix block: global, [initial], [flash]
@@ -123,6 +124,14 @@ struct OBJ_tdst_GameObject_ {
   WOR_tdst_World_* pst_World;
   uint32_t ul_WordA;
   uint32_t ul_WordB;
+};
+
+constexpr uint32_t OBJ_Cul_BlockInPool = 0x80000000u;
+
+// Records made while a world loads come from chunks of this pool; a chunk goes with the last record in it
+// once the pool has moved on from it.
+struct OBJ_tdst_BlockPool_ {
+  struct OBJ_tdst_PoolChunk_* pst_Current;
 };
 
 // Link of an object to its father: the father named by the object file, the current one, and the

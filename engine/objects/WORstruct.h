@@ -7,6 +7,7 @@
 #include "engine/base/MATHstruct.h"
 #include "engine/base/TAB.h"
 #include "engine/objects/EOTstruct.h"
+#include "engine/objects/OBJstruct.h"
 
 class GDInterface;
 struct AI_tdst_Instance_;
@@ -78,6 +79,9 @@ struct WOR_tdst_World_ {
   uint32_t ul_TextKey;
   // Host: true while the engine tables were made (the console told them apart by their storage).
   uint32_t b_HasEngineTables;
+  // Host: the records of the objects its files make while it loads, a few allocations in place of one
+  // per object.
+  OBJ_tdst_BlockPool_ st_ObjectPool;
 };
 
 // Pending-change values of the universe.

@@ -271,7 +271,7 @@ void OBJ_GameObject_DoDelayedVisualFree(bool all) {
     if (e.p_Block != nullptr) {
       ReleaseVisualParts(e.pst_Visu);
       OBJ_FreeVisualRecord(static_cast<OBJ_tdst_GameObject_*>(e.p_Block), e.pst_Visu);
-      _MEM_Free(e.p_Block);
+      OBJ_FreeOwnBlock(static_cast<OBJ_tdst_GameObject_*>(e.p_Block));
     } else {
       OBJ_GameObject_FreeVisual(e.pst_Visu);
     }
@@ -408,7 +408,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   }
   if (owned) OBJ_FreePart(object, object->pst_GlobalMatrix);
   OBJ_FreePart(object, object->pst_BV);
-  if (!blockDelayed) _MEM_Free(object);
+  if (!blockDelayed) OBJ_FreeOwnBlock(object);
   if (forcedHere) OBJ_g_ForceVisuFreeDelay = false;
 }
 

@@ -63,8 +63,8 @@ struct Loader {
   uint32_t nearCount = 0;
   std::vector<LOA_tdst_Ref_> farRefs{};
 
-  void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
-           uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
+  [[gnu::always_inline]] void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
+                                  uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
     if (destination != nullptr) *destination = 0;
     const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
     if (nearCount < kNear)
@@ -350,8 +350,8 @@ struct Loader {
 
   void Extended(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* x) {
     const uint32_t id = o->ul_IdentityFlags;
-    const char* head = c.Take(20u + LOA_ul_NotInBinScalar(16) + 2u + LOA_ul_NotInBinScalar(2) + 4u +
-                              (V >= 14 ? 4u : 0u));
+    const char* head =
+        c.Take(20u + LOA_ul_NotInBinScalar(16) + 2u + LOA_ul_NotInBinScalar(2) + 4u + (V >= 14 ? 4u : 0u));
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t group = r.U32();
@@ -470,7 +470,9 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   const uint32_t version = r.U32();
   r.Skip(4);
   const uint32_t identity = r.U32();
-  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(identity);
+  WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
+  OBJ_tdst_GameObject_* o =
+      OBJ_GameObject_CreateIn(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);

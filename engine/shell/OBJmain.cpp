@@ -8,6 +8,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/GRPmain.h"
@@ -17,7 +18,6 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
@@ -109,6 +109,49 @@ struct OwnBlock {
   }
 };
 
+}  // namespace
+
+// A chunk of a pool: its header, then records, each after a header that names the chunk.
+struct OBJ_tdst_PoolChunk_ {
+  uint32_t ul_Live;  // records in the chunk not yet freed
+  uint32_t ul_Used;  // bytes handed out, headers included
+  uint32_t ul_Size;
+  uint32_t b_Current;  // the pool still carves from it
+};
+
+namespace {
+
+constexpr uint32_t kChunkSize = 64u * 1024u;
+constexpr uint32_t kRecordHeader = 16;
+static_assert(sizeof(OBJ_tdst_PoolChunk_) <= kRecordHeader);
+// Larger records are blocks of their own: a chunk holds a good number of them.
+constexpr uint32_t kLargestPooled = kChunkSize / 8;
+uint32_t s_PoolChunks = 0;
+
+// A zeroed block of `size` bytes for a record, from the pool when there is one (and `*pooled` set);
+// null when out of memory.
+char* AllocRecord(uint32_t size, OBJ_tdst_BlockPool_* pool, bool* pooled) {
+  *pooled = false;
+  if (pool == nullptr || size > kLargestPooled) return static_cast<char*>(Zeroed(size));
+  OBJ_tdst_PoolChunk_* chunk = pool->pst_Current;
+  if (chunk == nullptr || chunk->ul_Size - chunk->ul_Used < kRecordHeader + size) {
+    auto* fresh = static_cast<OBJ_tdst_PoolChunk_*>(_MEM_p_Alloc(kChunkSize, nullptr));
+    if (fresh == nullptr) return static_cast<char*>(Zeroed(size));
+    ++s_PoolChunks;
+    *fresh = {0, kRecordHeader, kChunkSize, 1};
+    OBJ_BlockPool_Release(pool);
+    pool->pst_Current = chunk = fresh;
+  }
+  char* header = reinterpret_cast<char*>(chunk) + chunk->ul_Used;
+  chunk->ul_Used += kRecordHeader + size;
+  ++chunk->ul_Live;
+  std::memcpy(header, &chunk, sizeof chunk);
+  char* record = header + kRecordHeader;
+  std::memset(record, 0, size);
+  *pooled = true;
+  return record;
+}
+
 void FreeGizmoSet(OBJ_tdst_BasicParts_* base) {
   OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
   if (g == nullptr) return;
@@ -197,7 +240,34 @@ void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
 bool OBJ_b_InOwnBlock(const OBJ_tdst_GameObject_* object, const void* part) {
   const auto* p = static_cast<const char*>(part);
   const auto* block = reinterpret_cast<const char*>(object);
-  return p >= block && p < block + object->ul_OwnBlockSize;
+  return p >= block && p < block + (object->ul_OwnBlockSize & ~OBJ_Cul_BlockInPool);
+}
+
+void OBJ_FreeOwnBlock(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr) return;
+  if ((object->ul_OwnBlockSize & OBJ_Cul_BlockInPool) == 0) {
+    _MEM_Free(object);
+    return;
+  }
+  OBJ_tdst_PoolChunk_* chunk;
+  std::memcpy(&chunk, reinterpret_cast<char*>(object) - kRecordHeader, sizeof chunk);
+  if (--chunk->ul_Live == 0 && chunk->b_Current == 0) {
+    _MEM_Free(chunk);
+    --s_PoolChunks;
+  }
+}
+
+uint32_t OBJ_ul_PoolChunkCount() { return s_PoolChunks; }
+
+void OBJ_BlockPool_Release(OBJ_tdst_BlockPool_* pool) {
+  OBJ_tdst_PoolChunk_* chunk = pool->pst_Current;
+  if (chunk == nullptr) return;
+  pool->pst_Current = nullptr;
+  chunk->b_Current = 0;
+  if (chunk->ul_Live == 0) {
+    _MEM_Free(chunk);
+    --s_PoolChunks;
+  }
 }
 
 void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
@@ -224,13 +294,18 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
 }
 
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
+  return OBJ_GameObject_CreateIn(identity, nullptr);
+}
+
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
   if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
   const OwnBlock layout(identity);
-  char* block = static_cast<char*>(Zeroed(layout.size));
+  bool pooled = false;
+  char* block = AllocRecord(layout.size, pool, &pooled);
   if (block == nullptr) return nullptr;
   auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(block);
-  o->ul_OwnBlockSize = layout.size;
+  o->ul_OwnBlockSize = layout.size | (pooled ? OBJ_Cul_BlockInPool : 0u);
   o->ul_IdentityFlags = identity;
   o->uw_BroadPhaseIndex = 0xFFFF;
   o->f_FactorA = 1.0f;

@@ -11,6 +11,14 @@ struct GRO_tdst_Visu_;
 // A new object with its matrix block, bounding volume and the parts the word selects. The caller passes
 // a consistent word. Host: null only when the record itself cannot be allocated.
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity);
+// The same with the record's own block carved from `pool` (null: a block of its own).
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool);
+// Frees the record's own block, into its pool's chunk when it came from one.
+void OBJ_FreeOwnBlock(OBJ_tdst_GameObject_* object);
+// The pool carves no more from its current chunk, which goes with its last record.
+void OBJ_BlockPool_Release(OBJ_tdst_BlockPool_* pool);
+// Chunks of all pools allocated and not yet freed.
+uint32_t OBJ_ul_PoolChunkCount();
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object);
 // Frees a part of the object (bounding volume, base or extended part, hierarchy link) unless it was made
 // in the object's own block, where it goes with the object.

@@ -289,6 +289,7 @@ void WOR_World_Close(WOR_tdst_World_* world) {
     if (OBJ_gst_ScriptHooks.pfn_SystemRelease != nullptr) OBJ_gst_ScriptHooks.pfn_SystemRelease();
     world->b_UsesAISystem = 0;
   }
+  OBJ_BlockPool_Release(&world->st_ObjectPool);
   WOR_g_bWorldIsBeingClosed = 0;
 }
 

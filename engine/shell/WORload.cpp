@@ -278,15 +278,25 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
   // The table must not move while the references into it wait.
   if (t->base == nullptr || static_cast<uint32_t>(t->last - t->next + 1) < n)
     if (!TAB_PFtable_Resize(t, used + n)) return 0;
-  LOA_Cursor c(data, length);
+  // The entries are whole (the length was checked): read as one run, their references handed to the
+  // loader in batches.
+  LOA_Run r(data);
+  constexpr uint32_t kBatch = 64;
+  LOA_tdst_Ref_ refs[kBatch];
+  uint32_t pending = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t object = c.U32();
-    c.U32(LOA_eBinFlags_NotInBin);
+    const uint32_t object = r.U32();
+    r.Skip(entry - 4u);
     if (object == 0) continue;
     TAB_PFtable_AddElemWithData(t, nullptr, 0);
-    _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback,
-                     LOA_C_MustExist);
+    refs[pending++] = {object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback,
+                       LOA_C_MustExist, nullptr};
+    if (pending == kBatch) {
+      _LOA_MakeFileRefs(refs, pending);
+      pending = 0;
+    }
   }
+  _LOA_MakeFileRefs(refs, pending);
   return 0;
 }
 
@@ -297,6 +307,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   auto* w = reinterpret_cast<WOR_tdst_World_*>(result);
   WOR_gpst_WorldToLoadIn = nullptr;
   if (w == nullptr) return nullptr;
+  OBJ_BlockPool_Release(&w->st_ObjectPool);
   if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;

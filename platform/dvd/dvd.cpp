@@ -63,6 +63,7 @@ struct Library {
   bool running_dropped = false;  // its file was closed: no callback
   std::vector<DVDCBCallback> running_cancel_callbacks;
   int delivering = 0;
+  bool executing = false;  // a thread runs a command and delivers its completion
 
   // Test controls.
   int32_t drive_state = DVD_STATE_END;
@@ -169,14 +170,79 @@ int32_t Transfer(int fd, void* addr, uint32_t length, uint32_t offset) {
   return static_cast<int32_t>(length);
 }
 
+// Whether the drive can start its next command: one at a time, from the moment it is taken to the end
+// of its completion's delivery, whichever thread runs it.
+bool Ready(const Library& lib) { return AnyQueued(lib) && !lib.paused && !Held(lib) && !lib.executing; }
+
+// Runs the best queued command to its end and delivers its completion; the drive is Ready.
+void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
+  lib.executing = true;
+  if (lib.drive_state == DVD_STATE_FATAL_ERROR) {
+    DVDCommandBlock* b = PopBest(lib);
+    b->state = DVD_STATE_FATAL_ERROR;
+    Deliver(lib, lock, Completion{InfoOf(b), InfoOf(b)->callback, DVD_RESULT_FATAL_ERROR, b, {}});
+    lib.executing = false;
+    return;
+  }
+  DVDCommandBlock* b = PopBest(lib);
+  DVDFileInfo* info = InfoOf(b);
+  lib.running = b;
+  lib.running_canceled = false;
+  lib.running_dropped = false;
+  lib.running_cancel_callbacks.clear();
+  b->state = DVD_STATE_BUSY;
+  bool fail = false;
+  if (b->command == kCommandRead) {
+    ++lib.reads_counted;
+    ++lib.reads_started;
+    if (lib.fail_nth != 0 && lib.reads_started == lib.fail_nth) {
+      fail = true;
+      lib.fail_nth = 0;
+    }
+    auto it = lib.fail_by_entry.find(static_cast<int32_t>(info->startAddr));
+    if (it != lib.fail_by_entry.end() && it->second != 0) {
+      fail = true;
+      if (it->second > 0) --it->second;
+    }
+  }
+  const int fd = FdOf(lib, info->startAddr);
+  const uint32_t delay = lib.delay_us;
+  if (delay != 0) {
+    lib.changed.wait_for(lock, std::chrono::microseconds(delay), [&] { return lib.running_canceled; });
+  }
+  int32_t result = 0;
+  if (!lib.running_canceled && b->command == kCommandRead && !fail) {
+    void* addr = b->addr;
+    const uint32_t length = b->length;
+    const uint32_t offset = b->offset;
+    lock.unlock();
+    result = Transfer(fd, addr, length, offset);
+    lock.lock();
+  }
+  if (fail) result = DVD_RESULT_FATAL_ERROR;
+  if (lib.running_canceled) {
+    result = DVD_RESULT_CANCELED;
+    b->state = DVD_STATE_CANCELED;
+  } else {
+    b->state = result < 0 ? DVD_STATE_FATAL_ERROR : DVD_STATE_END;
+    if (result >= 0) b->transferredSize = static_cast<uint32_t>(result);
+  }
+  Completion c{info, lib.running_dropped ? nullptr : info->callback, result, b,
+               lib.running_dropped ? std::vector<DVDCBCallback>{} : lib.running_cancel_callbacks};
+  lib.running = nullptr;
+  lib.changed.notify_all();
+  Deliver(lib, lock, std::move(c));
+  lib.executing = false;
+  if (AnyQueued(lib)) lib.work.notify_one();
+}
+
 void IoThread() {
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {
     // A drive that just finished is usually handed its next command at once: look again for a short
     // while before sleeping, which saves a wake-up on every read of a sequential stream.
-    auto ready = [&] { return AnyQueued(lib) && !lib.paused && !Held(lib); };
-    if (!ready()) {
+    if (!Ready(lib)) {
       lock.unlock();
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
       while (lib.queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
@@ -184,62 +250,21 @@ void IoThread() {
       }
       lock.lock();
     }
-    lib.work.wait(lock, ready);
-    if (lib.drive_state == DVD_STATE_FATAL_ERROR) {
-      DVDCommandBlock* b = PopBest(lib);
-      b->state = DVD_STATE_FATAL_ERROR;
-      Deliver(lib, lock, Completion{InfoOf(b), InfoOf(b)->callback, DVD_RESULT_FATAL_ERROR, b, {}});
-      continue;
-    }
-    DVDCommandBlock* b = PopBest(lib);
-    DVDFileInfo* info = InfoOf(b);
-    lib.running = b;
-    lib.running_canceled = false;
-    lib.running_dropped = false;
-    lib.running_cancel_callbacks.clear();
-    b->state = DVD_STATE_BUSY;
-    bool fail = false;
-    if (b->command == kCommandRead) {
-      ++lib.reads_counted;
-      ++lib.reads_started;
-      if (lib.fail_nth != 0 && lib.reads_started == lib.fail_nth) {
-        fail = true;
-        lib.fail_nth = 0;
-      }
-      auto it = lib.fail_by_entry.find(static_cast<int32_t>(info->startAddr));
-      if (it != lib.fail_by_entry.end() && it->second != 0) {
-        fail = true;
-        if (it->second > 0) --it->second;
-      }
-    }
-    const int fd = FdOf(lib, info->startAddr);
-    const uint32_t delay = lib.delay_us;
-    if (delay != 0) {
-      lib.changed.wait_for(lock, std::chrono::microseconds(delay), [&] { return lib.running_canceled; });
-    }
-    int32_t result = 0;
-    if (!lib.running_canceled && b->command == kCommandRead && !fail) {
-      void* addr = b->addr;
-      const uint32_t length = b->length;
-      const uint32_t offset = b->offset;
-      lock.unlock();
-      result = Transfer(fd, addr, length, offset);
-      lock.lock();
-    }
-    if (fail) result = DVD_RESULT_FATAL_ERROR;
-    if (lib.running_canceled) {
-      result = DVD_RESULT_CANCELED;
-      b->state = DVD_STATE_CANCELED;
-    } else {
-      b->state = result < 0 ? DVD_STATE_FATAL_ERROR : DVD_STATE_END;
-      if (result >= 0) b->transferredSize = static_cast<uint32_t>(result);
-    }
-    Completion c{info, lib.running_dropped ? nullptr : info->callback, result, b,
-                 lib.running_dropped ? std::vector<DVDCBCallback>{} : lib.running_cancel_callbacks};
-    lib.running = nullptr;
-    lib.changed.notify_all();
-    Deliver(lib, lock, std::move(c));
+    lib.work.wait(lock, [&] { return Ready(lib); });
+    RunCommand(lib, lock);
   }
+}
+
+// The scheduler's idle work: a console thread that blocks while nothing else can run (typically to
+// wait for this very read) runs the drive's next command itself rather than wait for the I/O thread
+// to be given a processor. Commands that must take their time (an injected delay) stay with the drive.
+bool RunCommandWhileIdle() {
+  Library& lib = Lib();
+  if (lib.queued.load(std::memory_order_acquire) == 0) return false;
+  std::unique_lock<std::mutex> lock(lib.mutex);
+  if (!Ready(lib) || lib.delay_us != 0) return false;
+  RunCommand(lib, lock);
+  return true;
 }
 
 void StartLocked(Library& lib) {
@@ -247,6 +272,7 @@ void StartLocked(Library& lib) {
   lib.started = true;
   lib.io_thread = std::thread(&IoThread);
   lib.io_thread.detach();
+  dvd_internal::SetIdleWork(&RunCommandWhileIdle);
 }
 
 bool Queue(DVDFileInfo* info, uint32_t command, void* addr, uint32_t length, uint32_t offset,

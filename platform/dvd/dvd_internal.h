@@ -20,4 +20,7 @@ void RunAsInterrupt(void (*fn)(void*), void* arg);
 // Lets pending interrupts and higher-priority threads run: status queries are what callers spin on.
 void SwitchPoint();
 
+// Work that a console thread blocking while nothing else can run does on its own host thread.
+void SetIdleWork(bool (*work)());
+
 }  // namespace dvd_internal

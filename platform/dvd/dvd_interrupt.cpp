@@ -8,4 +8,6 @@ void RunAsInterrupt(void (*fn)(void*), void* arg) { OSHostRaiseInterrupt(fn, arg
 
 void SwitchPoint() { OSHostSwitchPoint(); }
 
+void SetIdleWork(bool (*work)()) { OSHostSetIdleWork(work); }
+
 }  // namespace dvd_internal

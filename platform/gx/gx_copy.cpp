@@ -33,29 +33,43 @@ struct ClearJob {
   bool zUpdate;
 };
 
-void ClearRows(void* ctx, int job) {
-  const ClearJob& c = *static_cast<const ClearJob*>(ctx);
-  const int yEnd = c.y0 + (job + 1) * kRowsPerJob < c.y1 ? c.y0 + (job + 1) * kRowsPerJob : c.y1;
-  for (int y = c.y0 + job * kRowsPerJob; y < yEnd; ++y) {
-    uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
-    uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
-    for (int x = c.x0; x < c.x1; ++x) colour[x] = (colour[x] & c.keep) | c.value;
-    if (c.zUpdate)
-      for (int x = c.x0; x < c.x1; ++x) depth[x] = c.z;
+inline __attribute__((always_inline)) void ClearRow(const ClearJob& c, int y) {
+  // Locals, so that the stores into the EFB cannot be taken to change them.
+  const int x0 = c.x0, x1 = c.x1;
+  const uint32_t keep = c.keep, value = c.value, z = c.z;
+  uint32_t* colour = EfbColor() + static_cast<size_t>(y) * kEfbWidth;
+  uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
+  if (keep == 0) {
+    for (int x = x0; x < x1; ++x) colour[x] = value;
+  } else {
+    for (int x = x0; x < x1; ++x) colour[x] = (colour[x] & keep) | value;
   }
+  if (c.zUpdate)
+    for (int x = x0; x < x1; ++x) depth[x] = z;
 }
 
-void ClearRect(int x0, int y0, int w, int h) {
+__attribute__((target_clones("avx2", "default"))) void ClearRows(void* ctx, int job) {
+  const ClearJob& c = *static_cast<const ClearJob*>(ctx);
+  const int yEnd = c.y0 + (job + 1) * kRowsPerJob < c.y1 ? c.y0 + (job + 1) * kRowsPerJob : c.y1;
+  for (int y = c.y0 + job * kRowsPerJob; y < yEnd; ++y) ClearRow(c, y);
+}
+
+// The clear of a rectangle as the current state asks it; false when the rectangle is empty.
+bool MakeClear(int x0, int y0, int w, int h, ClearJob* job) {
   const GXColor c = g.clearColor;
   const uint32_t rgb = (static_cast<uint32_t>(c.r) << 16) | (c.g << 8) | c.b;
   const uint32_t a = g.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<uint32_t>(c.a) << 24 : 0xFF000000u;
   const uint32_t keep = (g.colorUpdate ? 0u : 0x00FFFFFFu) | (g.alphaUpdate ? 0u : 0xFF000000u);
+  job->x0 = x0, job->y0 = y0;
+  job->x1 = x0 + w < kEfbWidth ? x0 + w : kEfbWidth;
+  job->y1 = y0 + h < kEfbHeight ? y0 + h : kEfbHeight;
+  job->keep = keep, job->value = (rgb | a) & ~keep, job->z = g.clearZ, job->zUpdate = g.zUpdate;
+  return job->x0 < job->x1 && job->y0 < job->y1;
+}
+
+void ClearRect(int x0, int y0, int w, int h) {
   ClearJob job;
-  job.x0 = x0, job.y0 = y0;
-  job.x1 = x0 + w < kEfbWidth ? x0 + w : kEfbWidth;
-  job.y1 = y0 + h < kEfbHeight ? y0 + h : kEfbHeight;
-  job.keep = keep, job.value = (rgb | a) & ~keep, job.z = g.clearZ, job.zUpdate = g.zUpdate;
-  if (job.x0 >= job.x1 || job.y0 >= job.y1) return;
+  if (!MakeClear(x0, y0, w, h, &job)) return;
   ParallelFor((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job);
 }
 
@@ -168,9 +182,45 @@ struct DispJob {
   uint32_t copyClamp;
   bool identity, plain;
   uint8_t* out;
+  const ClearJob* clear;  // the copy's clear, done row by row after each row is read; null when apart
   uint8_t lut[256];
 };
 
+inline uint8_t Luma3(int32_t r, int32_t g8, int32_t b) {
+  return Clamp8(((66 * r + 129 * g8 + 25 * b + 128) >> 8) + 16);
+}
+
+// A line of the plain copy (no filter, no gamma) whose pixel pairs lie inside the EFB row: each pair
+// is one word of the YUYV line, Y0 U Y1 V.
+inline __attribute__((always_inline)) void PlainPairs(const uint32_t* src, int pairs, uint8_t* line) {
+  constexpr int kChunk = 64;
+  for (int base = 0; base < pairs; base += kChunk) {
+    const int n = pairs - base < kChunk ? pairs - base : kChunk;
+    const uint32_t* s = src + 2 * base;
+    alignas(32) uint32_t words[kChunk];
+    for (int i = 0; i < n; ++i) {
+      const uint32_t c0 = s[2 * i], c1 = s[2 * i + 1];
+      const int32_t r0 = static_cast<int32_t>((c0 >> 16) & 255), g0 = static_cast<int32_t>((c0 >> 8) & 255),
+                    b0 = static_cast<int32_t>(c0 & 255);
+      const int32_t r1 = static_cast<int32_t>((c1 >> 16) & 255), g1 = static_cast<int32_t>((c1 >> 8) & 255),
+                    b1 = static_cast<int32_t>(c1 & 255);
+      const int32_t r = (r0 + r1) >> 1, gg = (g0 + g1) >> 1, b = (b0 + b1) >> 1;
+      const uint32_t y0 = Luma3(r0, g0, b0), y1 = Luma3(r1, g1, b1);
+      const uint32_t u = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
+      const uint32_t v = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+      words[i] = y0 | (u << 8) | (y1 << 16) | (v << 24);
+    }
+    // The words in memory order: Y0 U Y1 V.
+    for (int i = 0; i < n; ++i) {
+      uint8_t* o = line + 4 * (base + i);
+      o[0] = static_cast<uint8_t>(words[i]), o[1] = static_cast<uint8_t>(words[i] >> 8);
+      o[2] = static_cast<uint8_t>(words[i] >> 16), o[3] = static_cast<uint8_t>(words[i] >> 24);
+    }
+  }
+}
+
+// Drawn with the host's widest vectors where it has them.
+__attribute__((target_clones("avx2", "default")))
 void DispRows(void* ctx, int part) {
   const DispJob& jb = *static_cast<const DispJob*>(ctx);
   const int sx = jb.sx, sy = jb.sy, sh = jb.sh, width = jb.width;
@@ -192,7 +242,16 @@ void DispRows(void* ctx, int part) {
     const int down = row + 1 >= sy + sh && (jb.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
     const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
     uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
-    for (int x = 0; x < width; x += 2) {
+    int x = 0;
+    if (plain && identity && sx >= 0) {
+      // Whole pairs inside the row go the short way; an odd last pixel or columns past the EFB's
+      // edge the general way.
+      int pairs = width / 2;
+      if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
+      if (pairs > 0) PlainPairs(C + sx, pairs, line);
+      x = 2 * (pairs > 0 ? pairs : 0);
+    }
+    for (; x < width; x += 2) {
       int32_t rgb[2][3];
       for (int k = 0; k < 2; ++k) {
         const int px = colAt(sx + (x + k < width ? x + k : x));
@@ -224,6 +283,7 @@ void DispRows(void* ctx, int part) {
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
+    if (jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
   }
 }
 
@@ -252,9 +312,16 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const bool identity = gm == 1.0f;
     const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
-    DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out, {}};
+    // Where each line reads its own source row alone, the clear follows each row's copy in the same
+    // pass.
+    ClearJob cj;
+    const bool fuse = clear && plain && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
+                      MakeClear(sx, sy, sw, sh, &cj);
+    DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out,
+                fuse ? &cj : nullptr, {}};
     std::memcpy(job.lut, lut, sizeof lut);
     ParallelFor(static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob), DispRows, &job);
+    if (fuse) return;
   }
   if (clear) ClearRect(sx, sy, sw, sh);
 }

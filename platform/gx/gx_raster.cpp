@@ -51,7 +51,7 @@ struct Decoded {
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
-  uint64_t* spread[11];  // the same texels spread for the span sampler (see Spread)
+  uint32_t* words[11];  // the same texels as words, red in the low byte, for the span sampler
 };
 HostVec<Decoded> gDecoded;
 
@@ -70,14 +70,6 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
-}
-
-// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
-inline uint64_t Spread(Rgba t) {
-  uint32_t v;
-  std::memcpy(&v, &t, 4);
-  const uint64_t x = v;
-  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
 }
 
 int32_t DecodeFor(const GXTexObj& t) {
@@ -108,8 +100,11 @@ int32_t DecodeFor(const GXTexObj& t) {
                        d.texels[level])) {
       std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
     }
-    d.spread[level] = static_cast<uint64_t*>(HostAlloc(sizeof(uint64_t) * w * h));
-    for (uint32_t i = 0; i < w * h; ++i) d.spread[level][i] = Spread(d.texels[level][i]);
+    d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
+    for (uint32_t i = 0; i < w * h; ++i) {
+      const Rgba& t = d.texels[level][i];
+      d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
+    }
     d.levels = level + 1;
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
     if (w == 1 && h == 1) break;
@@ -124,7 +119,7 @@ void FreeDecoded() {
   for (uint32_t i = 0; i < gDecoded.size; ++i)
     for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
       HostFree(gDecoded[i].texels[l]);
-      HostFree(gDecoded[i].spread[l]);
+      HostFree(gDecoded[i].words[l]);
     }
   gDecoded.Clear();
 }
@@ -268,15 +263,18 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 
 // ---- Pixels ------------------------------------------------------------------------------------------
 
-// The pixels of one row of a triangle that reach shading, one array per value so that the loops
-// over them vectorise: positions, quantised and interpolated depth, 1/w and its inverse, and the
-// colours and coordinates still divided by w.
+// Pixels of a triangle that reach shading, gathered from one or more of its rows so that the work
+// set up per span is shared by enough pixels, one array per value so that the loops over them
+// vectorise: places in the EFB, quantised and interpolated depth, 1/w and its inverse, and the
+// colours and coordinates still divided by w. Each pixel is shaded on its own, so how the pixels
+// are gathered does not change what they get.
 struct Span {
   int n;
-  bool contiguous;  // the pixels are x[0], x[0] + 1, ...
-  alignas(32) int32_t x[kTile];
-  alignas(32) uint32_t zq[kTile];
-  alignas(32) float z[kTile];
+  bool contiguous;  // the pixels are at[0], at[0] + 1, ...
+  // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
+  alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
+  alignas(32) uint32_t zq[kTile + 1];
+  alignas(32) float z[kTile + 1];
   alignas(32) float iw[kTile];
   alignas(32) float inv[kTile];
   alignas(32) float c[2][4][kTile];
@@ -293,6 +291,18 @@ struct Ones {
 };
 alignas(32) constexpr Ones kOnesRow;
 constexpr const float* kOnes = kOnesRow.v;
+
+// TEV input rows of one value: one, a half and zero.
+template <int32_t V>
+struct ConstRow {
+  int32_t v[kTile];
+  constexpr ConstRow() : v() {
+    for (int32_t& x : v) x = V;
+  }
+};
+alignas(32) constexpr ConstRow<255> kRow255;
+alignas(32) constexpr ConstRow<128> kRow128;
+alignas(32) constexpr ConstRow<0> kRow0;
 inline uint32_t Quantise(uint32_t pixelFmt, int32_t r, int32_t g8, int32_t b, int32_t a) {
   switch (pixelFmt) {
     case GX_PF_RGBA6_Z24: {
@@ -404,11 +414,12 @@ struct StageSampler {
   bool linear;
   bool scaled;        // a level below the base: coordinates scale by its size over the base's
   bool pow2Repeat;    // both axes repeat over power-of-two sizes
+  bool clamped;       // both axes clamp
   float dw, dh;       // the base level's size
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
   uint32_t wrapS, wrapT;
-  const uint64_t* spread;
+  const uint32_t* words;
 };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
@@ -495,24 +506,24 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
   for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
-// The bilinear mix of four spread texels with 8-bit weights, all four channels at once. The second
-// step splits each row's sum into its high and low bytes so no lane outgrows 16 bits; the result is
-// exactly ((top (256 - wy) + bottom wy) >> 16) per channel.
-inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_t wx, uint64_t wy) {
-  constexpr uint64_t m = 0x00FF00FF00FF00FFull;
-  const uint64_t top = a * (256 - wx) + b * wx, bot = c * (256 - wx) + e * wx;
-  const uint64_t hi = ((top >> 8) & m) * (256 - wy) + ((bot >> 8) & m) * wy;
-  const uint64_t lo = (top & m) * (256 - wy) + (bot & m) * wy;
-  return ((hi + ((lo >> 8) & m)) >> 8) & m;
+// One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
+// per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
+// over a span's pixels vectorises.
+inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy, int shift) {
+  const int32_t top = static_cast<int32_t>((a >> shift) & 255) * (256 - wx) + static_cast<int32_t>((b >> shift) & 255) * wx;
+  const int32_t bot = static_cast<int32_t>((c >> shift) & 255) * (256 - wx) + static_cast<int32_t>((e >> shift) & 255) * wx;
+  return (top * (256 - wy) + bot * wy) >> 16;
 }
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
 // the stage's swap table). The integer coordinates and weights come first in a pass of their own.
-template <bool Pow2Repeat, bool Linear, bool Identity>
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny };
+
+template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
-  const uint64_t* px = sm.spread;
+  const uint32_t* px = sm.words;
   alignas(32) int32_t ui[kTile], vi[kTile];
   if (Linear) {
     for (int p = 0; p < n; ++p) ui[p] = FloorInt((u[p] - 0.5f) * 256.0f), vi[p] = FloorInt((v[p] - 0.5f) * 256.0f);
@@ -520,7 +531,7 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) ui[p] = FloorInt(u[p]), vi[p] = FloorInt(v[p]);
   }
   alignas(32) int32_t i00[kTile], i01[kTile], i10[kTile], i11[kTile];
-  if (Pow2Repeat) {
+  if (Kind == kWrapPow2Repeat) {
     const int mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
     if (Linear) {
       for (int p = 0; p < n; ++p) {
@@ -530,6 +541,18 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
       }
     } else {
       for (int p = 0; p < n; ++p) i00[p] = ((vi[p] & mh) << shift) + (ui[p] & mw);
+    }
+  } else if (Kind == kWrapClamp) {
+    // As Wrap clamps, without its choice of mode per texel.
+    auto cl = [](int x, int size) { return x < 0 ? 0 : (x >= size ? size - 1 : x); };
+    if (Linear) {
+      for (int p = 0; p < n; ++p) {
+        const int x0 = ui[p] >> 8, y0 = vi[p] >> 8;
+        const int xa = cl(x0, w), xb = cl(x0 + 1, w), ya = cl(y0, h) * w, yb = cl(y0 + 1, h) * w;
+        i00[p] = ya + xa, i01[p] = ya + xb, i10[p] = yb + xa, i11[p] = yb + xb;
+      }
+    } else {
+      for (int p = 0; p < n; ++p) i00[p] = cl(vi[p], h) * w + cl(ui[p], w);
     }
   } else if (Linear) {
     for (int p = 0; p < n; ++p) {
@@ -542,31 +565,30 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) i00[p] = Wrap(vi[p], h, sm.wrapT) * w + Wrap(ui[p], w, sm.wrapS);
   }
   for (int p = 0; p < n; ++p) {
-    uint64_t r;
+    int32_t raw[4];
     if (Linear) {
-      r = Bilinear(px[i00[p]], px[i01[p]], px[i10[p]], px[i11[p]], static_cast<uint64_t>(ui[p] & 255),
-                   static_cast<uint64_t>(vi[p] & 255));
+      const uint32_t a = px[i00[p]], b = px[i01[p]], c = px[i10[p]], e = px[i11[p]];
+      const int32_t wx = ui[p] & 255, wy = vi[p] & 255;
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = MixChannel(a, b, c, e, wx, wy, 8 * ch);
     } else {
-      r = px[i00[p]];
+      const uint32_t a = px[i00[p]];
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = static_cast<int32_t>((a >> (8 * ch)) & 255);
     }
     if (Identity) {
-      out[0][p] = static_cast<int32_t>(r & 255), out[1][p] = static_cast<int32_t>((r >> 32) & 255);
-      out[2][p] = static_cast<int32_t>((r >> 16) & 255), out[3][p] = static_cast<int32_t>(r >> 48);
+      out[0][p] = raw[0], out[1][p] = raw[1], out[2][p] = raw[2], out[3][p] = raw[3];
     } else {
-      const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
-                              static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
       out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
     }
   }
 }
 
-template <bool Pow2Repeat, bool Linear>
+template <int Kind, bool Linear>
 void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                       int32_t* const out[4]) {
   if (sw[0] == 0 && sw[1] == 1 && sw[2] == 2 && sw[3] == 3) {
-    FetchSpan<Pow2Repeat, Linear, true>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpan<Pow2Repeat, Linear, false>(sm, sw, u, v, n, out);
+    FetchSpan<Kind, Linear, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -605,14 +627,20 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   const uint8_t* sw = ps.swap[st.texSwap];
   if (sm.pow2Repeat) {
     if (sm.linear) {
-      FetchSpanSwapped<true, true>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
     } else {
-      FetchSpanSwapped<true, false>(sm, sw, u, v, n, out);
+      FetchSpanSwapped<kWrapPow2Repeat, false>(sm, sw, u, v, n, out);
+    }
+  } else if (sm.clamped) {
+    if (sm.linear) {
+      FetchSpanSwapped<kWrapClamp, true>(sm, sw, u, v, n, out);
+    } else {
+      FetchSpanSwapped<kWrapClamp, false>(sm, sw, u, v, n, out);
     }
   } else if (sm.linear) {
-    FetchSpanSwapped<false, true>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, true>(sm, sw, u, v, n, out);
   } else {
-    FetchSpanSwapped<false, false>(sm, sw, u, v, n, out);
+    FetchSpanSwapped<kWrapAny, false>(sm, sw, u, v, n, out);
   }
 }
 
@@ -621,9 +649,9 @@ enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBle
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
 // format and the kind of blend.
 template <uint32_t Fmt, int Blend>
-void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   const int n = sp.n;
-  uint32_t* const row = gEfbColor + static_cast<size_t>(y) * kEfbWidth;
+  uint32_t* const row = gEfbColor;
   // Without an alpha channel in the EFB, alpha always reads one.
   const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
   const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
@@ -633,7 +661,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   alignas(32) uint8_t pass[kTile];
   const bool all = ps.alphaPasses && !lateZ;
   if (!all) {
-    uint32_t* const zrow = gEfbDepth + static_cast<size_t>(y) * kEfbWidth;
+    uint32_t* const zrow = gEfbDepth;
     for (int q = 0; q < n; ++q) {
       bool ok = true;
       if (!ps.alphaPasses) {
@@ -655,7 +683,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
         }
       }
       if (ok && lateZ) {
-        uint32_t& zb = zrow[sp.x[q]];
+        uint32_t& zb = zrow[sp.at[q]];
         const uint32_t z = sp.zq[q];
         ok = Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb));
         if (ok && ps.zUpdate) zb = z;
@@ -673,9 +701,9 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   }
   alignas(32) uint32_t old[kTile];
   if (sp.contiguous) {
-    std::memcpy(old, row + sp.x[0], sizeof(uint32_t) * n);
+    std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
   } else {
-    for (int q = 0; q < n; ++q) old[q] = row[sp.x[q]];
+    for (int q = 0; q < n; ++q) old[q] = row[sp.at[q]];
   }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
@@ -719,42 +747,46 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   for (int q = 0; q < n; ++q)
     packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.x[0], packed, sizeof(uint32_t) * n);
+    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.x[q]] = packed[q];
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.x[q]] = packed[q];
+      if (pass[q]) row[sp.at[q]] = packed[q];
   }
 }
 
 template <uint32_t Fmt>
-void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   switch (ps.blendMode) {
     case GX_BM_BLEND:
       if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
-        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, src);
       } else {
-        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendGeneral>(ps, sp, src);
       }
       break;
     case GX_BM_SUBTRACT:
-      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendSubtract>(ps, sp, src);
       break;
     case GX_BM_LOGIC:
-      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendLogic>(ps, sp, src);
       break;
     default:
-      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendNone>(ps, sp, src);
       break;
   }
 }
 
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   const int n = sp.n;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
-  // one, a half and zero, four channels each; arguments are row numbers.
-  alignas(32) int32_t S[40][kTile];
+  // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
+  // and konstants are filled here; the rasterised colours and the constants are read where they lie.
+  alignas(32) int32_t S[28][kTile];
+  const int32_t* R[40];
+  for (int r = 0; r < 28; ++r) R[r] = S[r];
+  for (int r = 28; r < 40; ++r) R[r] = r < 32 ? kRow255.v : (r < 36 ? kRow128.v : kRow0.v);
   // Register rows are filled from the registers when first read, unless a stage wrote them before.
   uint32_t regRowsReady = 0;
   auto ensureRegRow = [&](uint32_t r) {
@@ -762,13 +794,9 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     for (int p = 0; p < n; ++p) S[r][p] = ps.tevReg[r >> 2][r & 3];
     regRowsReady |= 1u << r;
   };
-  for (int r = 28; r < 40; ++r) {
-    const int32_t v = r < 32 ? 255 : (r < 36 ? 128 : 0);
-    if (ps.rowsRead & (1ull << r))
-      for (int p = 0; p < n; ++p) S[r][p] = v;
-  }
   // The rasterised colours, converted only for the channels some stage reads.
   alignas(32) int32_t rawRas[2][4][kTile];
+  const int32_t* ras[2][4];
   bool rasUsed[2] = {false, false};
   bool anyIndirect = false;
   for (int s = 0; s < ps.numStages; ++s) {
@@ -778,13 +806,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
     anyIndirect |= ts.smp[s].active && ts.smp[s].indirect;
   }
   for (int c = 0; c < 2; ++c) {
-    if (!rasUsed[c]) continue;
     for (int i = 0; i < 4; ++i) {
+      ras[c][i] = kRow0.v;
+      if (!rasUsed[c] || c >= ps.numChans) continue;
       int32_t* out = rawRas[c][i];
-      if (c >= ps.numChans) {
-        for (int p = 0; p < kTile; ++p) out[p] = 0;
-        continue;
-      }
+      ras[c][i] = out;
       const float* col = sp.c[c][i];
       for (int p = 0; p < n; ++p) out[p] = Clamp(static_cast<int32_t>(col[p] * sp.inv[p] + 0.5f), 0, 255);
     }
@@ -801,15 +827,10 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
                         ch == GX_ALPHA1 || ch == GX_COLOR1A1;
     const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
     const uint8_t* rsw = ps.swap[st.rasSwap];
-    for (int i = 0; i < 4; ++i) {
-      if (hasRas) {
-        std::memcpy(S[20 + i], rawRas[idx][rsw[i]], sizeof S[20 + i]);  // whole rows: no call
-      } else {
-        for (int p = 0; p < n; ++p) S[20 + i][p] = 0;
-      }
-    }
+    for (int i = 0; i < 4; ++i) R[20 + i] = hasRas ? ras[idx][rsw[i]] : kRow0.v;
     const StageSampler& sm = ts.smp[s];
     if (sm.active) {
+      for (int r = 16; r < 20; ++r) R[r] = S[r];
       int32_t* const rows[4] = {S[16], S[17], S[18], S[19]};
       if (!sm.indirect) {
         SampleSpan(ps, sm, st, sp, nc, rows);
@@ -821,15 +842,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     } else {
-      for (int r = 16; r < 20; ++r)
-        for (int p = 0; p < n; ++p) S[r][p] = 255;
+      for (int r = 16; r < 20; ++r) R[r] = kRow255.v;
     }
     const int32_t k[4] = {ps.kc[s][0], ps.kc[s][1], ps.kc[s][2], ps.ka[s]};
     if (konstRead)
       for (int i = 0; i < 4; ++i)
         for (int p = 0; p < n; ++p) S[24 + i][p] = k[i];
     auto row = [&](uint32_t arg, int i) -> const int32_t* {
-      return S[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
+      return R[kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i)];
     };
     for (const uint32_t arg : {st.ca, st.cb, st.cc, st.cd}) {
       const uint32_t base = kColourArg[arg];
@@ -867,8 +887,8 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
         }
       }
     }
-    const int32_t *AA = S[kAlphaArg[st.aa]], *AB = S[kAlphaArg[st.ab]], *AC = S[kAlphaArg[st.ac]],
-                  *AD = S[kAlphaArg[st.ad]];
+    const int32_t *AA = R[kAlphaArg[st.aa]], *AB = R[kAlphaArg[st.ab]], *AC = R[kAlphaArg[st.ac]],
+                  *AD = R[kAlphaArg[st.ad]];
     if (st.aop == GX_TEV_ADD && st.abias == GX_TB_ZERO && st.ascale == GX_CS_SCALE_1 && st.aclamp) {
       if (st.aa == GX_CA_ZERO && st.ac == GX_CA_ZERO) {
         for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p], 0, 255);
@@ -905,13 +925,13 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
-      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
       break;
     case GX_PF_RGB565_Z16:
-      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, src);
       break;
     default:
-      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, src);
       break;
   }
 }
@@ -959,12 +979,13 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       }
     }
     sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
-    sm.spread = d.spread[level];
+    sm.words = d.words[level];
     sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
     sm.scaled = level > 0;
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
+    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
@@ -1021,7 +1042,7 @@ struct DepthRow {
 // loop vectorises without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
 int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
-             uint32_t* __restrict zq, uint8_t* __restrict pass) {
+             uint32_t* __restrict zq, int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
@@ -1036,18 +1057,24 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
+  // The test too runs in whole groups of eight, over a copy of the run's z values: the pixels past
+  // its end fail, and only the run's own values are written back.
+  alignas(32) uint32_t zl[kTile + 8];
+  std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
+  std::memset(zl + count, 0, sizeof(uint32_t) * 8);
   int n = 0;
-  for (int k = 0; k < count; ++k) {
-    const bool ok = Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
-    zrow[k] = ok && update ? zq[k] : zrow[k];
+  for (int k = 0; k < padded; ++k) {
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zl[k]));
+    zl[k] = ok && update ? zq[k] : zl[k];
     pass[k] = ok;
     n += ok;
   }
+  if (update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
   return n;
 }
 
 int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
-               uint32_t* zq, uint8_t* pass) {
+               uint32_t* zq, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
@@ -1086,6 +1113,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   if (x0 >= x1 || y0 >= y1) return;
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
+  // A coordinate's q is read only where it divides or where a stage takes indirect offsets.
+  bool qRows = false;
+  for (int s = 0; s < ps.numStages; ++s) qRows |= ts.smp[s].active && ts.smp[s].indirect;
   const float inv = 1.0f / area;
   const float sgn = area > 0 ? 1.0f : -1.0f;
   Edge e[3];
@@ -1104,7 +1134,12 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
   alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  alignas(32) uint8_t pass[kTile];
+  // One row's depths and early z marks; words, so that the test loop keeps the vector width of its z
+  // values, and eight more for the groups of eight.
+  alignas(32) float rz[kTile + 8];
+  alignas(32) uint32_t rzq[kTile + 8];
+  alignas(32) int32_t pass[kTile + 8];
+  alignas(32) int32_t rx[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1114,47 +1149,16 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     const float cy = static_cast<float>(e[i].B >= 0 ? y0 : y1 - 1) + 0.5f;
     if (!Inside(e[i], e[i].B * cy, cx)) clip[nclip++] = e[i];
   }
-  for (int y = y0; y < y1; ++y) {
-    const float py = static_cast<float>(y) + 0.5f;
-    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
-    int xs = x0, xe = x1;
-    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
-    const int count = xe - xs;
-    if (count <= 0) continue;
-    DepthRow dr;
-    for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.Bpy[i] = bpy[i], dr.C[i] = e[i].C;
-    dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
-    int n;
-    if (earlyZ) {
-      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     sp.z, sp.zq, pass);
-      if (n == 0) continue;
-      sp.contiguous = n == count;
-      if (sp.contiguous) {
-        for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
-      } else {
-        // Pack the survivors to the front.
-        int p = 0;
-        for (int k = 0; k < count; ++k) {
-          sp.z[p] = sp.z[k], sp.zq[p] = sp.zq[k];
-          sp.x[p] = xs + k;
-          p += pass[k];
-        }
-      }
-    } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, sp.z, sp.zq, nullptr);
-      sp.contiguous = true;
-      for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
-    }
-    // The survivors' barycentric weights, as the per-pixel edge functions give them.
-    for (int p = 0; p < n; ++p) {
-      const float px = static_cast<float>(sp.x[p]) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[p] = w0 * inv * sgn, l1[p] = w1 * inv * sgn, l2[p] = w2 * inv * sgn;
-    }
+  DepthRow dr;
+  for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
+  dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
+  // The pixels gathered so far, and whether they are one whole run of one row.
+  int m = 0, rows = 0;
+  bool wholeRun = false;
+  auto shade = [&]() {
+    const int n = m;
     sp.n = n;
+    sp.contiguous = rows == 1 && wholeRun;
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
@@ -1172,14 +1176,62 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       }
     }
     for (int tc = 0; tc < nc; ++tc) {
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
         const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
         float* out = sp.t[tc][k];
         for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
       }
     }
-    ShadeSpan(ps, ts, sp, y, nc);
+    ShadeSpan(ps, ts, sp, nc);
+    m = 0, rows = 0;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
+    int xs = x0, xe = x1;
+    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
+    const int count = xe - xs;
+    if (count <= 0) continue;
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
+    int n;
+    bool whole;
+    if (earlyZ) {
+      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
+                     rz, rzq, pass);
+      if (n == 0) continue;
+      whole = n == count;
+    } else {
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, rz, rzq, nullptr);
+      whole = true;
+    }
+    if (m + n > kTile) shade();
+    // The survivors join the span.
+    const int base = y * kEfbWidth;
+    if (whole) {
+      for (int p = 0; p < n; ++p) {
+        rx[p] = xs + p;
+        sp.at[m + p] = base + xs + p, sp.z[m + p] = rz[p], sp.zq[m + p] = rzq[p];
+      }
+    } else {
+      int p = 0;
+      for (int k = 0; k < count; ++k) {
+        rx[p] = xs + k;
+        sp.at[m + p] = base + xs + k, sp.z[m + p] = rz[k], sp.zq[m + p] = rzq[k];
+        p += pass[k];
+      }
+    }
+    // Their barycentric weights, as the per-pixel edge functions give them.
+    for (int p = 0; p < n; ++p) {
+      const float px = static_cast<float>(rx[p]) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[m + p] = w0 * inv * sgn, l1[m + p] = w1 * inv * sgn, l2[m + p] = w2 * inv * sgn;
+    }
+    m += n, ++rows;
+    wholeRun = whole;
   }
+  if (m > 0) shade();
 }
 
 // Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.

@@ -118,21 +118,19 @@ void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
   }
 }
 
-// Where an array may be read: its given size, else the memory bank that holds it.
-bool ArrayElement(const ArrayDesc& a, uint32_t index, uint32_t bytes, const uint8_t** out) {
-  if (a.base == nullptr) return false;
+// How far an array may be read: its given size, else to the end of the memory bank that holds it;
+// 0 when it cannot be read at all.
+uint64_t ArrayLimit(const ArrayDesc& a) {
+  if (a.base == nullptr) return 0;
+  if (a.bytes != 0) return a.bytes;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(a.base);
+  if (OSHostIsInMEM1(a.base)) return OSHostGetMEM1Base() + OSGetPhysicalMem1Size() - p;
+  if (OSHostIsInMEM2(a.base)) return OSHostGetMEM2Base() + OSGetPhysicalMem2Size() - p;
+  return 0;
+}
+
+bool ArrayElement(const ArrayDesc& a, uint64_t limit, uint32_t index, uint32_t bytes, const uint8_t** out) {
   const uint64_t off = static_cast<uint64_t>(index) * a.stride;
-  uint64_t limit = a.bytes;
-  if (limit == 0) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(a.base);
-    if (OSHostIsInMEM1(a.base)) {
-      limit = OSHostGetMEM1Base() + OSGetPhysicalMem1Size() - p;
-    } else if (OSHostIsInMEM2(a.base)) {
-      limit = OSHostGetMEM2Base() + OSGetPhysicalMem2Size() - p;
-    } else {
-      return false;
-    }
-  }
   if (off + bytes > limit) return false;
   *out = a.base + off;
   return true;
@@ -147,67 +145,95 @@ struct RawVertex {
   float tex[kMaxCoords][2];
 };
 
-// Reads one vertex from the stream; false when the stream is too short.
-bool FetchVertex(uint32_t fmtIdx, const uint8_t*& p, const uint8_t* end, RawVertex* v) {
-  v->pnIdx = g.currentMtx;
-  for (int i = 0; i < kMaxCoords; ++i) v->texIdx[i] = g.texGen[i].mtx;
+// How one attribute of a vertex is read, worked out once per primitive from the descriptor and the
+// format.
+struct AttrOp {
+  uint32_t attr;
+  uint64_t limit;  // of an indexed attribute's array
+  uint32_t desc;   // GX_DIRECT, GX_INDEX8 or GX_INDEX16; matrix indices are direct bytes
+  uint32_t bytes;  // of the value
+  uint32_t skip;   // bytes it takes in the stream
+  uint32_t type, comps, ts;
+  float scale;
+};
+
+struct Layout {
+  AttrOp op[GX_VA_TEX7 + 1];
+  uint32_t count;
+  uint32_t pnDefault;
+  uint32_t texDefault[kMaxCoords];
+};
+
+void MakeLayout(uint32_t fmtIdx, Layout* l) {
+  l->count = 0;
+  l->pnDefault = g.currentMtx;
+  for (int i = 0; i < kMaxCoords; ++i) l->texDefault[i] = g.texGen[i].mtx;
+  for (uint32_t attr = 0; attr <= GX_VA_TEX7; ++attr) {
+    const uint32_t d = g.desc[attr];
+    if (d == GX_NONE) continue;
+    AttrOp& o = l->op[l->count++];
+    o.attr = attr, o.desc = attr <= GX_VA_TEX7MTXIDX ? static_cast<uint32_t>(GX_DIRECT) : d;
+    if (attr <= GX_VA_TEX7MTXIDX) {
+      o.bytes = o.skip = 1;
+      continue;
+    }
+    const AttrFmt& f = g.fmt[fmtIdx][attr];
+    o.bytes = ValueBytes(attr, f);
+    o.skip = d == GX_DIRECT ? o.bytes : (d == GX_INDEX8 ? 1 : 2) * IndexCount(attr, f);
+    o.type = f.type, o.ts = TypeSize(f.type);
+    o.limit = d == GX_DIRECT ? 0 : ArrayLimit(g.arrays[attr]);
+    o.comps = attr == GX_VA_NRM ? 3 : Components(attr, f);
+    o.scale = 1.0f / static_cast<float>(1u << (f.frac & 31));
+    if (attr == GX_VA_NRM) {
+      // Fixed-point normals take the hardware's fraction (6 bits for s8, 14 for s16) unless the format
+      // names its own, as the 8-bit meshes' format does (7 bits).
+      o.scale = f.type == GX_S8    ? (f.frac != 0 ? o.scale : 1.0f / 64)
+                : f.type == GX_S16 ? (f.frac != 0 ? o.scale : 1.0f / 16384)
+                                   : 1.0f;
+    }
+  }
+}
+
+// Reads one vertex from the stream at p, which holds at least the layout's bytes.
+void FetchVertex(const Layout& l, const uint8_t* p, RawVertex* v) {
+  v->pnIdx = l.pnDefault;
+  for (int i = 0; i < kMaxCoords; ++i) v->texIdx[i] = l.texDefault[i];
   v->pos[0] = v->pos[1] = v->pos[2] = 0;
   v->nrm[0] = v->nrm[1] = 0, v->nrm[2] = 1;
   for (auto& c : v->clr) c[0] = c[1] = c[2] = c[3] = 255;
   for (auto& t : v->tex) t[0] = t[1] = 0;
-  for (uint32_t attr = 0; attr <= GX_VA_TEX7; ++attr) {
-    const uint32_t d = g.desc[attr];
-    if (d == GX_NONE) continue;
+  for (uint32_t k = 0; k < l.count; ++k) {
+    const AttrOp& o = l.op[k];
+    const uint32_t attr = o.attr;
+    const uint8_t* src = p;
+    p += o.skip;
     if (attr <= GX_VA_TEX7MTXIDX) {
-      if (p + 1 > end) return false;
       if (attr == GX_VA_PNMTXIDX) {
-        v->pnIdx = *p <= 27 ? *p : 0;
+        v->pnIdx = *src <= 27 ? *src : 0;
       } else {
-        v->texIdx[attr - GX_VA_TEX0MTXIDX] = *p;
+        v->texIdx[attr - GX_VA_TEX0MTXIDX] = *src;
       }
-      ++p;
       continue;
     }
-    const AttrFmt& f = g.fmt[fmtIdx][attr];
-    const uint32_t bytes = ValueBytes(attr, f);
-    const uint8_t* src = nullptr;
     bool big = true;
-    if (d == GX_DIRECT) {
-      if (p + bytes > end) return false;
-      src = p;
-      p += bytes;
-    } else {
-      const uint32_t isz = d == GX_INDEX8 ? 1 : 2;
-      const uint32_t n = IndexCount(attr, f);
-      if (p + isz * n > end) return false;
-      const uint32_t index = isz == 1 ? p[0] : Be16(p);
-      p += isz * n;
+    if (o.desc != GX_DIRECT) {
+      const uint32_t index = o.desc == GX_INDEX8 ? src[0] : Be16(src);
       // Index 0xFF / 0xFFFF skips the vertex's value on the console; the host reads it as absent.
-      if ((isz == 1 && index == 0xFF) || (isz == 2 && index == 0xFFFF)) continue;
-      if (!ArrayElement(g.arrays[attr], index, bytes, &src)) continue;
+      if ((o.desc == GX_INDEX8 && index == 0xFF) || (o.desc != GX_INDEX8 && index == 0xFFFF)) continue;
+      if (!ArrayElement(g.arrays[attr], o.limit, index, o.bytes, &src)) continue;
       big = false;
     }
-    const float scale = 1.0f / static_cast<float>(1u << (f.frac & 31));
-    const uint32_t ts = TypeSize(f.type);
     if (attr == GX_VA_POS) {
-      const uint32_t n = Components(attr, f);
-      for (uint32_t i = 0; i < n; ++i) v->pos[i] = ReadComp(src + i * ts, f.type, big, scale);
+      for (uint32_t i = 0; i < o.comps; ++i) v->pos[i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
     } else if (attr == GX_VA_NRM) {
-      // Fixed-point normals take the hardware's fraction (6 bits for s8, 14 for s16) unless the format
-      // names its own, as the 8-bit meshes' format does (7 bits).
-      const float ns = f.type == GX_S8    ? (f.frac != 0 ? scale : 1.0f / 64)
-                       : f.type == GX_S16 ? (f.frac != 0 ? scale : 1.0f / 16384)
-                                          : 1.0f;
-      for (uint32_t i = 0; i < 3; ++i) v->nrm[i] = ReadComp(src + i * ts, f.type, big, ns);
+      for (uint32_t i = 0; i < 3; ++i) v->nrm[i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
     } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-      ReadColour(src, f.type, big, v->clr[attr - GX_VA_CLR0]);
+      ReadColour(src, o.type, big, v->clr[attr - GX_VA_CLR0]);
     } else {
-      const uint32_t n = Components(attr, f);
-      for (uint32_t i = 0; i < n; ++i)
-        v->tex[attr - GX_VA_TEX0][i] = ReadComp(src + i * ts, f.type, big, scale);
+      for (uint32_t i = 0; i < o.comps; ++i)
+        v->tex[attr - GX_VA_TEX0][i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
     }
   }
-  return true;
 }
 
 void MulRow(const float (*m)[4], const float in[4], float out[3], int rows) {
@@ -461,7 +487,54 @@ void EmitQuad(const CVert& a, const CVert& b, bool point) {
   SubmitTriangle(q[0], q[2], q[3]);
 }
 
+// The planes a vertex lies outside (or cannot be told inside: not a number), one bit each.
+uint32_t Outcode(const CVert& v) {
+  uint32_t code = 0;
+  for (int plane = 0; plane < 6; ++plane) code |= (PlaneDist(v, plane) >= 0 ? 0u : 1u) << plane;
+  return code;
+}
+
+// A primitive's vertices after transform, with their outcodes, and in screen space where no plane
+// cuts them.
 HostVec<CVert> gVerts;
+HostVec<SVert> gScreen;
+HostVec<uint8_t> gCodes;
+
+constexpr uint32_t kVertsPerJob = 256;
+
+struct TransformJob {
+  Layout layout;
+  const uint8_t* data;
+  uint32_t vsize, count;
+};
+
+// Reads, transforms and classifies vertices [range * kVertsPerJob, ...) of a primitive.
+void TransformRange(void* ctx, int range) {
+  const TransformJob& j = *static_cast<const TransformJob*>(ctx);
+  const uint32_t begin = static_cast<uint32_t>(range) * kVertsPerJob;
+  const uint32_t end = begin + kVertsPerJob < j.count ? begin + kVertsPerJob : j.count;
+  for (uint32_t i = begin; i < end; ++i) {
+    RawVertex raw;
+    FetchVertex(j.layout, j.data + static_cast<size_t>(i) * j.vsize, &raw);
+    TransformVertex(raw, &gVerts[i]);
+    gCodes[i] = static_cast<uint8_t>(Outcode(gVerts[i]));
+    if (gCodes[i] == 0) ToScreen(gVerts[i], &gScreen[i]);
+  }
+}
+
+// A triangle of the primitive's vertices: one inside every plane skips the clipper and takes its
+// vertices' screen positions as they were made once; the others clip as they are.
+inline void EmitIndexed(uint32_t i0, uint32_t i1, uint32_t i2) {
+  if ((gCodes[i0] | gCodes[i1] | gCodes[i2]) != 0) {
+    EmitTriangle(gVerts[i0], gVerts[i1], gVerts[i2]);
+    return;
+  }
+  const SVert& a = gScreen[i0];
+  const SVert& b = gScreen[i1];
+  const SVert& c = gScreen[i2];
+  if (Culled(a, b, c)) return;
+  SubmitTriangle(a, b, c);
+}
 
 }  // namespace
 
@@ -487,40 +560,42 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   const uint32_t vsize = VertexSize(fmt);
   const uint64_t need = static_cast<uint64_t>(vsize) * count;
   if (need > size) return UINT32_MAX;
-  gVerts.Clear();
-  gVerts.Reserve(count);
-  const uint8_t* p = data;
-  const uint8_t* end = data + need;
-  for (uint32_t i = 0; i < count; ++i) {
-    RawVertex raw;
-    if (!FetchVertex(fmt, p, end, &raw)) return UINT32_MAX;
-    CVert cv;
-    TransformVertex(raw, &cv);
-    gVerts.Push(cv);
+  gVerts.Reserve(count), gScreen.Reserve(count), gCodes.Reserve(count);
+  gVerts.size = gScreen.size = gCodes.size = count;
+  TransformJob job;
+  MakeLayout(fmt, &job.layout);
+  job.data = data, job.vsize = vsize, job.count = count;
+  // Every vertex is read and transformed on its own, so a long primitive shares them among the host
+  // workers by ranges.
+  const int ranges = static_cast<int>((count + kVertsPerJob - 1) / kVertsPerJob);
+  if (count >= 4 * kVertsPerJob) {
+    ParallelFor(ranges, TransformRange, &job);
+  } else {
+    for (int r = 0; r < ranges; ++r) TransformRange(&job, r);
   }
   const CVert* v = gVerts.data;
   switch (type) {
     case GX_QUADS:
     case 0x88:  // the second quad opcode
       for (uint32_t i = 0; i + 3 < count; i += 4) {
-        EmitTriangle(v[i], v[i + 1], v[i + 2]);
-        EmitTriangle(v[i], v[i + 2], v[i + 3]);
+        EmitIndexed(i, i + 1, i + 2);
+        EmitIndexed(i, i + 2, i + 3);
       }
       break;
     case GX_TRIANGLES:
-      for (uint32_t i = 0; i + 2 < count; i += 3) EmitTriangle(v[i], v[i + 1], v[i + 2]);
+      for (uint32_t i = 0; i + 2 < count; i += 3) EmitIndexed(i, i + 1, i + 2);
       break;
     case GX_TRIANGLESTRIP:
       for (uint32_t i = 2; i < count; ++i) {
         if ((i & 1) == 0) {
-          EmitTriangle(v[i - 2], v[i - 1], v[i]);
+          EmitIndexed(i - 2, i - 1, i);
         } else {
-          EmitTriangle(v[i - 1], v[i - 2], v[i]);
+          EmitIndexed(i - 1, i - 2, i);
         }
       }
       break;
     case GX_TRIANGLEFAN:
-      for (uint32_t i = 2; i < count; ++i) EmitTriangle(v[0], v[i - 1], v[i]);
+      for (uint32_t i = 2; i < count; ++i) EmitIndexed(0, i - 1, i);
       break;
     case GX_LINES:
       for (uint32_t i = 0; i + 1 < count; i += 2) EmitQuad(v[i], v[i + 1], false);
@@ -546,44 +621,71 @@ namespace {
 uint8_t gPrimOpcode = 0;
 uint16_t gPrimCount = 0;
 
-void Append(const uint8_t* bytes, uint32_t n) {
-  if (!g.inBegin) return;
+void Grow(uint32_t n) {
+  uint32_t cap = g.primCap ? g.primCap : 4096;
+  while (cap < g.primLen + n) cap *= 2;
+  uint8_t* b = static_cast<uint8_t*>(HostAlloc(cap));
+  if (g.primLen) std::memcpy(b, g.primBuf, g.primLen);
+  HostFree(g.primBuf);
+  g.primBuf = b;
+  g.primCap = cap;
+}
+
+// Where the next n bytes of vertex data go: the display list being recorded or the primitive's
+// buffer; null outside GXBegin ... GXEnd or when the list is full.
+inline uint8_t* Room(uint32_t n) {
+  if (!g.inBegin) return nullptr;
   if (g.dlRecording) {
     if (g.dlLen + n > g.dlSize) {
       g.dlOverflow = true;
-      return;
+      return nullptr;
     }
-    std::memcpy(g.dlBase + g.dlLen, bytes, n);
+    uint8_t* p = g.dlBase + g.dlLen;
     g.dlLen += n;
-    return;
+    return p;
   }
-  if (g.primLen + n > g.primCap) {
-    uint32_t cap = g.primCap ? g.primCap : 4096;
-    while (cap < g.primLen + n) cap *= 2;
-    uint8_t* b = static_cast<uint8_t*>(HostAlloc(cap));
-    if (g.primLen) std::memcpy(b, g.primBuf, g.primLen);
-    HostFree(g.primBuf);
-    g.primBuf = b;
-    g.primCap = cap;
-  }
-  std::memcpy(g.primBuf + g.primLen, bytes, n);
+  if (g.primLen + n > g.primCap) Grow(n);
+  uint8_t* p = g.primBuf + g.primLen;
   g.primLen += n;
+  return p;
 }
 
-void Put8(uint8_t v) { Append(&v, 1); }
-void Put16(uint16_t v) {
-  const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  Append(b, 2);
+inline void Be16At(uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v >> 8), p[1] = static_cast<uint8_t>(v); }
+inline void Be32At(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16), p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
 }
-void Put32(uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-  Append(b, 4);
-}
-void PutF(float f) {
+inline uint32_t Bits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, 4);
-  Put32(u);
+  return u;
+}
+
+void Put8(uint8_t v) {
+  if (uint8_t* p = Room(1)) *p = v;
+}
+void Put16(uint16_t v) {
+  if (uint8_t* p = Room(2)) Be16At(p, v);
+}
+void Put32(uint32_t v) {
+  if (uint8_t* p = Room(4)) Be32At(p, v);
+}
+void PutF(float f) { Put32(Bits(f)); }
+// Several values of one call, written together.
+void PutF3(float a, float b, float c) {
+  if (uint8_t* p = Room(12)) Be32At(p, Bits(a)), Be32At(p + 4, Bits(b)), Be32At(p + 8, Bits(c));
+}
+void PutF2(float a, float b) {
+  if (uint8_t* p = Room(8)) Be32At(p, Bits(a)), Be32At(p + 4, Bits(b));
+}
+void Put16x3(uint16_t a, uint16_t b, uint16_t c) {
+  if (uint8_t* p = Room(6)) Be16At(p, a), Be16At(p + 2, b), Be16At(p + 4, c);
+}
+void Put16x2(uint16_t a, uint16_t b) {
+  if (uint8_t* p = Room(4)) Be16At(p, a), Be16At(p + 2, b);
+}
+void Put8x3(uint8_t a, uint8_t b, uint8_t c) {
+  if (uint8_t* p = Room(3)) p[0] = a, p[1] = b, p[2] = c;
 }
 
 }  // namespace
@@ -610,42 +712,40 @@ void GXEnd() {
 }
 
 void GXMatrixIndex1x8(uint8_t index) { Put8(index); }
-void GXPosition3f32(float x, float y, float z) { PutF(x), PutF(y), PutF(z); }
-void GXPosition2f32(float x, float y) { PutF(x), PutF(y); }
+void GXPosition3f32(float x, float y, float z) { PutF3(x, y, z); }
+void GXPosition2f32(float x, float y) { PutF2(x, y); }
 void GXPosition3s16(int16_t x, int16_t y, int16_t z) {
-  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y)), Put16(static_cast<uint16_t>(z));
+  Put16x3(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z));
 }
-void GXPosition2s16(int16_t x, int16_t y) {
-  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y));
-}
-void GXPosition3u16(uint16_t x, uint16_t y, uint16_t z) { Put16(x), Put16(y), Put16(z); }
+void GXPosition2s16(int16_t x, int16_t y) { Put16x2(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
+void GXPosition3u16(uint16_t x, uint16_t y, uint16_t z) { Put16x3(x, y, z); }
 void GXPosition3s8(int8_t x, int8_t y, int8_t z) {
-  Put8(static_cast<uint8_t>(x)), Put8(static_cast<uint8_t>(y)), Put8(static_cast<uint8_t>(z));
+  Put8x3(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(z));
 }
-void GXPosition3u8(uint8_t x, uint8_t y, uint8_t z) { Put8(x), Put8(y), Put8(z); }
+void GXPosition3u8(uint8_t x, uint8_t y, uint8_t z) { Put8x3(x, y, z); }
 void GXPosition1x8(uint8_t index) { Put8(index); }
 void GXPosition1x16(uint16_t index) { Put16(index); }
-void GXNormal3f32(float x, float y, float z) { PutF(x), PutF(y), PutF(z); }
+void GXNormal3f32(float x, float y, float z) { PutF3(x, y, z); }
 void GXNormal3s16(int16_t x, int16_t y, int16_t z) {
-  Put16(static_cast<uint16_t>(x)), Put16(static_cast<uint16_t>(y)), Put16(static_cast<uint16_t>(z));
+  Put16x3(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z));
 }
 void GXNormal3s8(int8_t x, int8_t y, int8_t z) {
-  Put8(static_cast<uint8_t>(x)), Put8(static_cast<uint8_t>(y)), Put8(static_cast<uint8_t>(z));
+  Put8x3(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(z));
 }
 void GXNormal1x8(uint8_t index) { Put8(index); }
 void GXNormal1x16(uint16_t index) { Put16(index); }
-void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { Put8(r), Put8(g), Put8(b), Put8(a); }
-void GXColor3u8(uint8_t r, uint8_t g, uint8_t b) { Put8(r), Put8(g), Put8(b); }
+void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Put32((uint32_t{r} << 24) | (uint32_t{g} << 16) | (uint32_t{b} << 8) | a);
+}
+void GXColor3u8(uint8_t r, uint8_t g, uint8_t b) { Put8x3(r, g, b); }
 void GXColor1u32(uint32_t rgba) { Put32(rgba); }
 void GXColor1u16(uint16_t c) { Put16(c); }
 void GXColor1x8(uint8_t index) { Put8(index); }
 void GXColor1x16(uint16_t index) { Put16(index); }
-void GXTexCoord2f32(float s, float t) { PutF(s), PutF(t); }
+void GXTexCoord2f32(float s, float t) { PutF2(s, t); }
 void GXTexCoord1f32(float s) { PutF(s); }
-void GXTexCoord2s16(int16_t s, int16_t t) {
-  Put16(static_cast<uint16_t>(s)), Put16(static_cast<uint16_t>(t));
-}
-void GXTexCoord2u16(uint16_t s, uint16_t t) { Put16(s), Put16(t); }
+void GXTexCoord2s16(int16_t s, int16_t t) { Put16x2(static_cast<uint16_t>(s), static_cast<uint16_t>(t)); }
+void GXTexCoord2u16(uint16_t s, uint16_t t) { Put16x2(s, t); }
 void GXTexCoord2s8(int8_t s, int8_t t) { Put8(static_cast<uint8_t>(s)), Put8(static_cast<uint8_t>(t)); }
 void GXTexCoord2u8(uint8_t s, uint8_t t) { Put8(s), Put8(t); }
 void GXTexCoord1x8(uint8_t index) { Put8(index); }

@@ -51,6 +51,8 @@ void OSHostRunInterrupt(void (*fn)()) {
   if (fn) RunAsInterrupt(&RunPlain, reinterpret_cast<void*>(fn));
 }
 
+void OSHostSetIdleWork(OSHostIdleWork work) { SetIdleWork(work); }
+
 bool OSHostInInterrupt() { return CallerKind() == Caller::kInterrupt; }
 
 void OSHostSwitchPoint() {

@@ -23,3 +23,11 @@ bool OSHostInInterrupt();
 // A switch point for a stand-in's polling call (a status query that the engine spins on): lets pending
 // interrupts and higher-priority ready threads run first. Does nothing outside console threads.
 void OSHostSwitchPoint();
+
+// Work a stand-in can do on the host thread of a console thread that has just blocked while no console
+// thread can run and no interrupt waits (a drive's next transfer, say): done there, it costs no wake-up
+// of a service thread, which on a busy host may wait long for a processor. The hook runs without any OS
+// lock and may raise interrupts; it returns true when it did some work, and is called again while the
+// token stays free. Null removes it.
+typedef bool (*OSHostIdleWork)();
+void OSHostSetIdleWork(OSHostIdleWork work);

@@ -118,6 +118,7 @@ void Finish(OSThread* t, void* val);
 bool Idle();
 
 // Without the lock.
+void SetIdleWork(OSHostIdleWork work);
 void RunAsInterrupt(OSHostInterruptHandler handler, void* arg);
 void Warn(const char* what);
 // Makes t the calling host thread's console thread.

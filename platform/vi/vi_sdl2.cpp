@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "platform/vi/vi_backend.h"
 
@@ -28,6 +29,13 @@ class Sdl2Backend : public Backend {
   }
   bool Open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back on drivers that show nothing (an offscreen one renders every
+    // frame in software for no one): the program then runs headless.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     window_ = SDL_CreateWindow("Tavelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;

@@ -120,12 +120,12 @@ size_t Differing(const std::vector<png_byte>& a, const std::vector<png_byte>& b)
   return n;
 }
 
-// Whether a frame shows the menu's panel: its inside colour at a point left of the rows' texts.
+// Whether a frame shows the menu's panel: its frame's colour on its left side.
 bool ShowsMenu(const std::vector<png_byte>& frame) {
-  const size_t at = 4 * (static_cast<size_t>(demo::kMenuTop + 8) * 640 + demo::kMenuLeft + 8);
+  const size_t at = 4 * (static_cast<size_t>(demo::kMenuTop + 20) * 640 + demo::kMenuLeft + 1);
   if (at + 3 > frame.size()) return false;
   for (int c = 0; c < 3; ++c)
-    if (std::abs(frame[at + c] - demo::kMenuPanelRgb[c]) > 8) return false;
+    if (std::abs(frame[at + c] - demo::kMenuFrameRgb[c]) > 8) return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/MEMdyn.h"
@@ -188,6 +189,36 @@ TEST(MemLifetime, BlocksKeptPastAStopSurviveARestart) {
   delete kept;  // their allocator is gone: the frees are ignored
   delete numbers;
   _MEM_Free(big);
+}
+
+// A host thread whose free waits for the memory lock while the framework stops and starts again (a
+// library's detached thread ending, say) must not hand its block of the old heap to the new run, whose
+// default allocator the restart builds at the same address over partly the same pages.
+TEST(MemLifetime, AFreeWaitingForTheLockAcrossARestartLeavesTheNewRunAlone) {
+  Quor::StartEngine();
+  void* before = _MEM_p_Alloc(200, "before");
+  void* block = _MEM_p_Alloc(200, "block");
+  void* after = _MEM_p_Alloc(200, "after");
+  void* guard = _MEM_p_Alloc(200, "guard");
+  _MEM_Free(before);  // free neighbours whose links point into the old heap's bins
+  _MEM_Free(after);
+  std::thread freer;
+  SpyHook spy;
+  {
+    Quor::MemAutoLock lock;
+    freer = std::thread([block] { _MEM_Free(block); });
+    while (Quor::SingleAccessMemoryLocker::Global().Waiters() == 0) std::this_thread::yield();
+    Quor::ShutDownEngine();
+    Quor::StartEngine();
+    spy.calls.reserve(16);  // its records must not allocate through the chain they watch
+    spy.Push(Quor::MemHook::pRef->Root());
+  }
+  freer.join();
+  spy.Remove();
+  EXPECT_TRUE(spy.calls.empty()) << spy.calls.size() << " requests of the old run reached the new chain";
+  EXPECT_TRUE(Quor::MemDefaultAllocator::pRef->CheckConsistency());
+  Quor::ShutDownEngine();
+  (void)guard;  // kept past the stop: its allocator is gone
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // file from the page cache: whole-file reads, a sequential prefetching stream, and the cache-hit path.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -130,12 +131,22 @@ void BM_PreadSequential4K(benchmark::State& state) {
   close(fd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_PreadSequential4K)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreadSequential4K)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// A prefetching stream read in 4 KB pieces, polling (never blocking) when nothing has arrived.
+// Context switches of the whole process so far, voluntary or not.
+int64_t ContextSwitches() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// A prefetching stream read in 4 KB pieces, polling (never blocking) when nothing has arrived. The
+// context switches per 64 KB cluster count the hand-offs between the reader, the device thread and
+// the drive.
 void BM_AsynchStream4K(benchmark::State& state) {
   TheDisc();
   std::vector<uint8_t> buffer(4096);
+  const int64_t switchesBefore = ContextSwitches();
   for (auto _ : state) {
     Quor::AsynchStream stream(static_cast<uint32_t>(state.range(0)), 0, ~0ull, false);
     stream.SetFile("disk:stream.bin");
@@ -148,10 +159,17 @@ void BM_AsynchStream4K(benchmark::State& state) {
       benchmark::DoNotOptimize(buffer.data());
     }
   }
+  const double clusters = static_cast<double>(state.iterations()) * (kFileSize / 65536);
+  state.counters["switches_per_cluster"] = static_cast<double>(ContextSwitches() - switchesBefore) / clusters;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 // The archive's prefetch sizes: 0x20000 for the archive, 0x40000 for its load streams.
-BENCHMARK(BM_AsynchStream4K)->Arg(0x20000)->Arg(0x40000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsynchStream4K)
+    ->Arg(0x20000)
+    ->Arg(0x40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Bytes already in a cluster: served inside Fetch without a disc read.
 void BM_AsynchCacheHit(benchmark::State& state) {

@@ -115,6 +115,8 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t InternalGetHwModuleId() const override;
 
   bool IsPureTool() const { return m_ulNbHwStreamOutputs == 0; }
+  // Whether the virtual player could start the voice's hardware outputs at once.
+  bool HardwareBudgetHolds() const;
   bool TestIsPathPlaying();
   bool ConnectToolVoice(const RULOFXCHAININFO& chain);
   bool ConnectChild();

@@ -117,11 +117,18 @@ void CThemeChannel::RemovePartRecordOf(CTheme* theme) {
 
 bool CThemeChannel::CleanRetired(CTheme* theme) {
   SND_POSITION pos = m_lstRetired.Find(theme);
-  if (pos == nullptr || theme->IsPlaying()) return false;
+  if (pos == nullptr || theme->IsPlaying() || IsTailPlaying(theme)) return false;
   RemovePartRecordOf(theme);
   m_lstRetired.RemoveAt(pos);
   DestroyTheme(theme);
   return true;
+}
+
+bool CThemeChannel::IsTailPlaying(CTheme* theme) {
+  if (m_eState != eEnded || theme != m_pHeardTheme || m_pVoice == SND_C_NO_HANDLE) return false;
+  if (SND_fn_bTestIsPlayingTransitionSnd(m_pVoice)) return true;
+  m_pVoice = SND_C_NO_HANDLE;  // the voice ended and freed its slot
+  return false;
 }
 
 bool CThemeChannel::CanDelete() const {
@@ -305,6 +312,9 @@ void CThemeChannel::EffectiveTransition() {
   SND_POSITION before = sndCList<stPartInfo>::Previous(m_lstPartInfos.GetTailPosition());
   CTheme* heardTheme = before != nullptr ? m_lstPartInfos.GetAt(before).theme : ended.theme;
   if (ended.theme != nullptr) ended.theme->EffectiveTransition(m_pVoice, ended.part, m_stWaveMarkerParams);
+  // An ended channel plays nothing after this part: its theme has finished even when the part was not
+  // its last (a next part was refused), and must not report playing any more.
+  if (m_eState == eEnded && before == nullptr && ended.theme != nullptr) ended.theme->Stop();
   if (m_eState != eEnded && m_pHeardPart != nullptr) {
     SND_EffectiveTransition(m_pVoice, m_pHeardPart->GetRefRes());
     if (heardTheme != nullptr) PushResourceNotification(heardTheme->GetThemeRefRes(), m_pHeardPart->GetRefRes());

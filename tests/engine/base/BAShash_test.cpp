@@ -54,7 +54,19 @@ TEST_F(BasHash, AgreesWithAnOrderedMapOverMixedOperations) {
     const uint32_t op = next() % 3;
     uintptr_t v = 0;
     if (op == 0) {
-      ASSERT_TRUE(BAS_hinsert(&m, key, step));
+      // Every other insertion also tells whether it replaced, and what.
+      auto it = expected.find(key);
+      if (step % 2 == 0) {
+        ASSERT_TRUE(BAS_hinsert(&m, key, step));
+      } else {
+        uintptr_t previous = 0;
+        ASSERT_EQ(BAS_hexchange(&m, key, step, &previous),
+                  it != expected.end() ? BAS_eInsert_Replaced : BAS_eInsert_Added)
+            << "step " << step;
+        if (it != expected.end()) {
+          ASSERT_EQ(previous, it->second);
+        }
+      }
       expected[key] = static_cast<uintptr_t>(step);
     } else if (op == 1) {
       const bool had = expected.erase(key) != 0;

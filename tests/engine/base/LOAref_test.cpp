@@ -160,13 +160,28 @@ TEST_F(LOArefTest, ChangeRefMovesOnlyTheFirstPendingDestination) {
 }
 
 TEST_F(LOArefTest, TheRingGrowsPastItsFirstSizeInOrder) {
-  std::vector<uintptr_t> slots(25000);
-  for (uint32_t i = 0; i < slots.size(); ++i)
-    _LOA_MakeFileRef(0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist);
-  EXPECT_EQ(LOA_ul_GetPendingCount(), 25000u);
+  // One by one, then in batches that cross the ring's size; a batch's null keys clear their slots.
+  std::vector<uintptr_t> slots(25000, 1);
+  for (uint32_t i = 0; i < 12000; ++i) _LOA_MakeFileRef(0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist);
+  std::vector<LOA_tdst_Ref_> batch;
+  for (uint32_t i = 12000; i < slots.size(); ++i) {
+    batch.push_back({i % 100 == 0 ? 0u : 0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist, nullptr});
+    if (batch.size() == 9000 || i + 1 == slots.size()) {
+      _LOA_MakeFileRefs(batch.data(), static_cast<uint32_t>(batch.size()));
+      batch.clear();
+    }
+  }
+  EXPECT_EQ(LOA_ul_GetPendingCount(), 25000u - 130u);
   LOA_Resolve();
-  ASSERT_EQ(g_Loaded.size(), 25000u);
-  for (uint32_t i = 0; i < slots.size(); ++i) ASSERT_EQ(g_Loaded[i], 0x1000 + i);
+  ASSERT_EQ(g_Loaded.size(), 25000u - 130u);
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < slots.size(); ++i) {
+    if (i >= 12000 && i % 100 == 0) {
+      ASSERT_EQ(slots[i], 0u);
+      continue;
+    }
+    ASSERT_EQ(g_Loaded[n++], 0x1000 + i);
+  }
 }
 
 // The shell's services run at their points once the shell has filled the table: the console-request

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/MATH.h"
 
@@ -86,6 +87,60 @@ TEST_F(MathMatrix, ScaledProductKeepsUnitRowsAndSeparateScale) {
   EXPECT_EQ(dst.lType & 0x8, 0u);
   EXPECT_EQ(dst.Sx, 0.0f);
   EXPECT_NEAR(MATH_f_NormVector(&dst.I), 1.00003f, 1e-6f);
+}
+
+// The scaled product as its parts compute it one float at a time: both operands in their plain 4x4
+// form, their product summed term by term, the row lengths taken out as the scale, the rows divided
+// by them. The product must give these bits exactly.
+MATH_tdst_Matrix_ ScaledProductByParts(const MATH_tdst_Matrix_& a, const MATH_tdst_Matrix_& b) {
+  MATH_tdst_Matrix_ x = a, y = b, r{};
+  MATH_MakeOGLMatrix(&x, &a);
+  MATH_MakeOGLMatrix(&y, &b);
+  const float* fx = &x.I.x;
+  const float* fy = &y.I.x;
+  float* fr = &r.I.x;
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      const float* u = fx + 4 * row;
+      fr[4 * row + col] = u[0] * fy[col] + u[1] * fy[4 + col] + u[2] * fy[8 + col] + u[3] * fy[12 + col];
+    }
+  }
+  r.lType = 0;
+  MATH_tdst_Vector_ s;
+  MATH_GetScaleFrom33Matrix(&s, &r);
+  MATH_SetScale(&r, &s);
+  if (r.lType & MATH_Ci_Scale) {
+    const MATH_tdst_Vector_ inv = {1.0f / s.x, 1.0f / s.y, 1.0f / s.z};
+    MATH_Scale33Matrix(&r, &r, &inv);
+  }
+  if ((a.lType | b.lType) & MATH_Ci_Rotation) r.lType |= MATH_Ci_Rotation;
+  MATH_UpdateTranslationType(&r);
+  return r;
+}
+
+TEST_F(MathMatrix, ScaledProductGivesTheBitsOfItsParts) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f * 4.0f - 2.0f;  // [-2, 2)
+  };
+  // Scales that snap to none (near 0 or 1), ordinary ones, and large and tiny ones.
+  const float scales[] = {1.00003f, 0.00004f, 2.0f, 0.5f, 3.75f, 1e-3f, 5e4f, 1e5f, 0.0f};
+  for (int i = 0; i < 20000; ++i) {
+    MATH_tdst_Matrix_ a = Oblique(next() * 3.0f, {next(), next(), next()});
+    MATH_tdst_Matrix_ b = i % 3 == 0 ? Identity() : Oblique(next() * 3.0f, {next(), 0.0f, next()});
+    if (i % 5 == 1) a.I = {next(), next(), next()};  // rows of any length
+    a.lType |= MATH_Ci_Scale;
+    a.Sx = scales[i % 9];
+    a.Sy = i % 4 == 0 ? a.Sx : scales[(i / 9) % 9];
+    a.Sz = i % 4 == 0 ? a.Sx : next();
+    if (i % 7 == 0) MATH_SetZoom(&b, 1.5f);
+    const MATH_tdst_Matrix_ want = ScaledProductByParts(a, b);
+    MATH_tdst_Matrix_ got;
+    got.lType = 0xFFFFFFFF;
+    MATH_MulMatrixMatrix(&got, &a, &b);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "case " << i;
+  }
 }
 
 TEST_F(MathMatrix, ScaledAnimProductMultipliesScalesApart) {

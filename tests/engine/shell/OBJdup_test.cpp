@@ -96,6 +96,38 @@ TEST_F(DuplicationTest, VisualsOfDeletedGeneratedObjectsAreFreedFourFramesLater)
   EXPECT_EQ(OBJ_g_StartDelayIndex, 0u);
 }
 
+TEST_F(DuplicationTest, PooledRecordsShareChunksThatGoWithTheirLastRecord) {
+  const uint32_t start = OBJ_ul_PoolChunkCount();
+  OBJ_tdst_BlockPool_ pool{};
+  std::vector<OBJ_tdst_GameObject_*> objects;
+  for (int i = 0; i < 300; ++i)
+    objects.push_back(OBJ_GameObject_CreateIn(
+        OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_InitialMatrix, &pool));
+  const uint32_t chunks = OBJ_ul_PoolChunkCount() - start;
+  EXPECT_GE(chunks, 2u);
+  for (OBJ_tdst_GameObject_* o : objects) {
+    ASSERT_NE(o->ul_OwnBlockSize & OBJ_Cul_BlockInPool, 0u);
+    EXPECT_TRUE(OBJ_b_InOwnBlock(o, o->pst_Base->pst_Hierarchy));
+  }
+  // The first chunk goes with its last record; the current one stays while the pool carves from it.
+  OBJ_GameObject_Delete(objects.back(), 0);
+  objects.pop_back();
+  for (size_t i = 1; i < objects.size() / 2; ++i) OBJ_GameObject_Delete(objects[i], 0);
+  EXPECT_EQ(OBJ_ul_PoolChunkCount() - start, chunks);
+  OBJ_GameObject_Delete(objects[0], 0);
+  EXPECT_LT(OBJ_ul_PoolChunkCount() - start, chunks);
+  for (size_t i = objects.size() / 2; i < objects.size(); ++i) OBJ_GameObject_Delete(objects[i], 0);
+  objects.clear();
+  // A generated object's visual keeps its record, and so its chunk, for four frames.
+  OBJ_tdst_GameObject_* generated =
+      OBJ_GameObject_CreateIn(OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Generated, &pool);
+  OBJ_BlockPool_Release(&pool);
+  OBJ_GameObject_Delete(generated, 0);
+  EXPECT_GT(OBJ_ul_PoolChunkCount(), start);
+  OBJ_GameObject_DoDelayedVisualFree(true);
+  EXPECT_EQ(OBJ_ul_PoolChunkCount(), start);
+}
+
 TEST_F(DuplicationTest, GroupsShareByUseAndDuplicateWithTheirHierarchy) {
   WOR_tdst_World_* w = NewWorld();
   OBJ_tdst_Group_* g = GRP_pst_CreateNewGroup();

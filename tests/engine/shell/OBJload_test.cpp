@@ -228,7 +228,8 @@ class LoadedStateTest : public ObjectFileTest {
     if (v == nullptr) return;
     Put(v->ul_DrawMask);
     Put(v->st_VertexColors.ul_Count);
-    if (v->st_VertexColors.ul_Count != 0) Put(v->st_VertexColors.dul_Colors, v->st_VertexColors.ul_Count * 4u);
+    if (v->st_VertexColors.ul_Count != 0)
+      Put(v->st_VertexColors.dul_Colors, v->st_VertexColors.ul_Count * 4u);
     Put(v->ul_NbVertices);
     Put(v->uc_Lighting);
     Put(v->uc_DrawMode);
@@ -258,7 +259,8 @@ class LoadedStateTest : public ObjectFileTest {
     for (uint32_t i = 0; i < OBJ_ul_MatrixCount(o->ul_IdentityFlags); ++i) PutMat(o->pst_GlobalMatrix[i]);
     Put(o->pst_BV, OBJ_Cul_BVSizeWithOBox);
     if (OBJ_tdst_BasicParts_* b = o->pst_Base) {
-      if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) PutVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
+      if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
+        PutVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
       if ((o->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
         const auto* a = static_cast<ANI_st_GameObjectAnim_*>(b->pst_Visu);
         Put(a->ul_DefaultAnimKey);
@@ -331,7 +333,8 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   std::vector<tools::ObjectDesc> objects(8);
   objects[0] = Rich(21);
   objects[0].father = kFirst + 6;
-  objects[1].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix;
+  objects[1].identity =
+      OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix;
   objects[1].global = tools::Mat::Translation(7, 8, 9);
   objects[1].initial = tools::Mat::Translation(-7, -8, -9);
   objects[1].visual.colours.assign(16, 0xFF00FF00u);
@@ -371,6 +374,7 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   // The state both forms gave when each part was a block of its own (with the matrix block zeroed
   // first, as the record's own block is now).
   constexpr uint64_t kDigest = 2043927663759235465ull;
+  const uint32_t chunks = OBJ_ul_PoolChunkCount();
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
     Open(level, form);
@@ -380,7 +384,11 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
     ASSERT_NE(world, nullptr);
     worlds_.push_back(world);
     EXPECT_EQ(Digest(keys), kDigest);
+    // The records came from the world's pool, whose chunks go with the world.
+    const auto* first = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFirst));
+    EXPECT_NE(first->ul_OwnBlockSize & OBJ_Cul_BlockInPool, 0u);
     DestroyWorlds();
+    EXPECT_EQ(OBJ_ul_PoolChunkCount(), chunks);
     BIG_CloseModule();
     BIG_InitModule();
     manager_->BeforeLoading();

@@ -65,6 +65,49 @@ TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
   EXPECT_EQ(Peek(5, 30), Argb(255, 0, 0, 0));  // outside the copy source
 }
 
+// A display copy that clears gives the frame the same copy without the clear gives, and clears its
+// source rectangle alone, as far as the update masks let it: odd widths, offsets and the EFB's edge.
+TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
+  struct Case {
+    uint16_t x, y, w, h;
+    GXBool colourUpdate;
+  } cases[] = {{0, 0, 640, 480, GX_TRUE}, {3, 5, 301, 77, GX_TRUE}, {601, 0, 39, 10, GX_TRUE},
+               {10, 20, 64, 32, GX_FALSE}};
+  for (const Case& c : cases) {
+    gxtest::Setup2D({1, 2, 3, 0});
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    for (int i = 0; i < 24; ++i) {
+      const float x = static_cast<float>(i * 27), y = static_cast<float>(i * 19);
+      Quad(x, y, x + 90, y + 70, 0x10305000u + static_cast<uint32_t>(i) * 0x0A070BFFu, false, 0.25f);
+    }
+    const std::vector<uint32_t> before = gxtest::Efb();
+    GXSetDispCopySrc(c.x, c.y, c.w, c.h);
+    GXSetDispCopyDst(c.w, c.h);
+    std::vector<uint8_t> kept(size_t{c.w} * c.h * 2 + 2, 0xAA), cleared(kept.size(), 0xAA);
+    GXCopyDisp(kept.data(), GX_FALSE);
+    GXSetCopyClear({200, 100, 50, 0}, 0x345678);
+    GXSetColorUpdate(c.colourUpdate);
+    GXCopyDisp(cleared.data(), GX_TRUE);
+    GXSetColorUpdate(GX_TRUE);
+    EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    const std::vector<uint32_t> after = gxtest::Efb();
+    int wrong = 0;
+    for (int py = 0; py < 528; ++py) {
+      for (int px = 0; px < 640; ++px) {
+        const bool inside = px >= c.x && px < c.x + c.w && py >= c.y && py < c.y + c.h;
+        const uint32_t want = !inside ? before[py * 640 + px]
+                                      : (c.colourUpdate ? Argb(255, 200, 100, 50) : before[py * 640 + px]);
+        wrong += after[py * 640 + px] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(gxtest::PeekZ(c.x + c.w - 1, c.y + c.h - 1), 0x345678u);
+    if (c.x > 0) {
+      EXPECT_NE(gxtest::PeekZ(c.x - 1, c.y), 0x345678u);
+    }
+  }
+}
+
 TEST(GXCopy, TextureCopiesRoundTripThroughTheirFormats) {
   struct Case {
     GXTexFmt fmt;

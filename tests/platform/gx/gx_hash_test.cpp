@@ -39,8 +39,9 @@ alignas(32) uint16_t g_clr[17 * 17];
 alignas(32) uint8_t g_texels[16 * 16 * 4];
 alignas(32) uint8_t g_list[65536];
 
-void PerspectiveScene() {
+void PerspectiveScene(uint32_t workers) {
   gxtest::Setup2D({30, 40, 50, 255});
+  GXHostSetWorkers(workers);
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
   for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 37 + (i >> 4) * 11);
   // A 17 x 17 terrain of s16 positions (8 fraction bits), s8 normals and RGBA4 colours.
@@ -203,8 +204,9 @@ void PerspectiveScene() {
 }
 
 // The rasteriser benchmark's scene: small textured, blended triangles with depth tested.
-void TriangleField() {
+void TriangleField(uint32_t workers) {
   gxtest::Setup2D({10, 20, 30, 255});
+  GXHostSetWorkers(workers);
   GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
   for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 13);
   GXTexObj t;
@@ -226,7 +228,7 @@ void TriangleField() {
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
-    void (*draw)();
+    void (*draw)(uint32_t workers);
     uint64_t hash;
   };
   const Case cases[] = {
@@ -235,8 +237,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
-      c.draw();
-      GXHostSetWorkers(workers);
+      c.draw(workers);
       const uint64_t h = FrameHash();
       GXHostSetWorkers(0);
       EXPECT_EQ(h, c.hash) << c.name << " on " << workers << " workers: 0x" << std::hex << h;

@@ -156,4 +156,46 @@ TEST_F(InterruptTest, AnInterruptThatWakesAHigherThreadPreemptsTheInterruptedOne
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
+// Idle work: done by a console thread's host thread as it blocks, but only while no console thread
+// can run; an interrupt it raises runs there and then.
+struct IdleWork {
+  static inline std::atomic<int> pending{0};
+  static inline std::thread::id ranOn;
+  static inline OSSemaphore done;
+  static bool Run() {
+    if (pending.load() == 0) return false;
+    pending--;
+    ranOn = std::this_thread::get_id();
+    OSHostRaiseInterrupt([](void*) { OSSignalSemaphore(&done); }, nullptr);
+    return true;
+  }
+};
+
+void* SeeIdleWorkThenSignal(void* seen) {
+  *static_cast<int*>(seen) = IdleWork::pending.load();
+  IdleWork::pending = 0;
+  OSSignalSemaphore(&IdleWork::done);
+  return nullptr;
+}
+
+TEST_F(InterruptTest, IdleWorkRunsOnTheBlockingThreadOnlyWhenNothingElseCanRun) {
+  OSInitSemaphore(&IdleWork::done, 0);
+  OSHostSetIdleWork(&IdleWork::Run);
+  IdleWork::pending = 1;
+  IdleWork::ranOn = {};
+  OSWaitSemaphore(&IdleWork::done);  // nothing else can run: the work runs here and signals
+  EXPECT_EQ(IdleWork::ranOn, std::this_thread::get_id());
+  EXPECT_EQ(IdleWork::pending, 0);
+
+  int seen = -1;
+  OSThread t;
+  ASSERT_TRUE(Create(&t, SeeIdleWorkThenSignal, &seen, 20));
+  OSResumeThread(&t);
+  IdleWork::pending = 1;
+  OSWaitSemaphore(&IdleWork::done);  // the ready thread runs instead, and finds the work not done
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+  OSHostSetIdleWork(nullptr);
+}
+
 }  // namespace

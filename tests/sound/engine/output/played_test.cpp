@@ -2,10 +2,12 @@
 // and the master mixer, pulled by the tool thread into the rings and played by AX.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "output_fixture.h"
+#include "sound/engine/play/ThemeManager.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndslots.h"
 #include "tests/sound/engine/play/play_fixture.h"
@@ -208,5 +210,110 @@ TEST_F(Played, APositionedMonoSamplePlaysOnAHardwareStreamTool) {
   ASSERT_GT(gain, 0.3);
   for (uint32_t n = 0; n < kSamples; ++n)
     ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
+  SND_fn_vDestroyMicroSxdMic(listener);
+}
+
+// A positioned theme of two mono parts decoded in software plays on one hardware stream tool of the
+// console's renderer: the stream describes itself with the part being played (the theme is no sound
+// it could read its voice words from), and the parts are heard one after the other, scaled alike.
+TEST_F(Played, APositionedThemePlaysItsPartsOnAHardwareStreamTool) {
+  SND_fn_vInitTheme();
+  constexpr uint32_t kFrames[2] = {6000, 4500};
+  std::vector<int16_t> expected;
+  for (uint32_t k = 0; k < 2; ++k) {
+    std::vector<int16_t> pcm(kFrames[k]);
+    for (uint32_t i = 0; i < kFrames[k]; ++i)
+      pcm[i] = static_cast<int16_t>(std::lround(6000.0 * std::sin(i * (0.05 + 0.04 * k))) + 30);
+    expected.insert(expected.end(), pcm.begin(), pcm.end());
+    const soundtool::Bytes data = play_test::Pcm(pcm);
+    ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x3000000Cu + k, data.data(), static_cast<uint32_t>(data.size())));
+    const soundtool::Bytes sample = play_test::SampleResource(0x3000000Cu + k, 1, 32000, kFrames[k] * 2);
+    ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x2000000Cu + k, sample.data(), static_cast<uint32_t>(sample.size())));
+  }
+  const soundtool::Bytes theme = soundtool::ThemeResource({.parts = {{0x2000000Cu}, {0x2000000Du}}, .passes = 1});
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x2000000Eu, theme.data(), static_cast<uint32_t>(theme.size())));
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Centre();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  void* slot = SND_fn_lPlaySnd(Res(0x2000000Eu), -1, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
+  std::vector<int16_t> out;
+  for (int r = 0; r < 80 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
+    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
+    Retrace();
+    const std::vector<int16_t> part = AXHostTakeCapture();
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+  // The theme plays on until the stream has played out what its buffer held: both parts are heard in
+  // order, to the last sample.
+  size_t first = 0;
+  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  ASSERT_GE(out.size() / 2 - first, expected.size());
+  const size_t heard = expected.size();
+  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / expected[22];
+  ASSERT_GT(gain, 0.3);
+  for (size_t n = 0; n < heard; ++n)
+    ASSERT_NEAR(out[(first + n) * 2], expected[n] * gain, 2.0 + std::fabs(expected[n]) * 0.002) << "sample " << n;
+  SND_fn_vDestroyMicroSxdMic(listener);
+  SND_fn_vDesInitTheme();
+}
+
+// A positioned 3D multitrack on the console's renderer: its positioned mono track streams to a hardware
+// voice of its own, its unpositioned track mixes in software, and the positioned track is heard whole,
+// to its last sample, before the voice ends.
+TEST_F(Played, APositioned3DMultitrackStreamsItsMonoTrackToAHardwareVoice) {
+  constexpr uint32_t kFrames = 9000;
+  std::vector<int16_t> pcm(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) pcm[i] = static_cast<int16_t>(std::lround(6000.0 * std::sin(i * 0.06)) + 25);
+  soundtool::MultitrackDesc desc;
+  desc.id = 0x20000010u;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3}};
+  desc.stream = soundtool::MultitrackStream({{{}, play_test::Pcm(pcm)}, {{}, play_test::Pcm(std::vector<int16_t>(kFrames))}}, 6);
+  const soundtool::Bytes multitrack = soundtool::MultitrackResource(desc);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(desc.id, multitrack.data(), static_cast<uint32_t>(multitrack.size())));
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Centre();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  void* slot = SND_fn_lPlaySnd(Res(desc.id), -1, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 1u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
+  std::vector<int16_t> out;
+  for (int r = 0; r < 80 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
+    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
+    Retrace();
+    const std::vector<int16_t> part = AXHostTakeCapture();
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+  // The track is found where its samples begin and heard to its last sample. The mix of a multitrack
+  // carries a few stray samples of its own (in software too), which are not counted here.
+  size_t first = 0;
+  while (first + 1 < out.size() / 2 &&
+         !(std::abs(out[first * 2] - pcm[0]) <= 2 && std::abs(out[(first + 1) * 2] - pcm[1]) <= 4))
+    ++first;
+  ASSERT_GE(out.size() / 2 - first, kFrames);
+  uint32_t stray = 0;
+  for (uint32_t n = 0; n < kFrames; ++n)
+    stray += std::fabs(out[(first + n) * 2] - pcm[n]) > 2.0 + std::fabs(pcm[n]) * 0.002 ? 1 : 0;
+  EXPECT_LE(stray, 16u);
+  EXPECT_NEAR(out[(first + kFrames - 1) * 2], pcm[kFrames - 1], 4.0);
   SND_fn_vDestroyMicroSxdMic(listener);
 }

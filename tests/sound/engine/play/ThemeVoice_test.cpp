@@ -316,7 +316,7 @@ namespace {
 
 // A positioned theme of mono software samples streams to a hardware voice: the stream tool describes
 // itself with the part being played and hears of every next part, takes the real parameters while the
-// theme path plays neutral, and its source joins the parts sample-exact.
+// theme path plays neutral, and its source joins the parts sample-exact, also across a stay in virtual.
 TEST_F(ThemeVoiceTest, APositionedThemeStreamsToAHardwareVoiceAndJoinsItsParts) {
   StreamRenderer renderer;
   renderer.Install();
@@ -328,7 +328,7 @@ TEST_F(ThemeVoiceTest, APositionedThemeStreamsToAHardwareVoiceAndJoinsItsParts) 
   ASSERT_NE(slot, SND_C_NO_HANDLE);
   played_.push_back(slot);
   ASSERT_EQ(renderer.streams.size(), 1u);
-  StreamRenderer::Stream& stream = renderer.streams[0];
+  const StreamRenderer::Stream& stream = renderer.streams[0];
   EXPECT_EQ(stream.resource, kPart);
   EXPECT_EQ(stream.param.rVol, -6 * 65536);
   EXPECT_EQ(stream.param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
@@ -340,10 +340,22 @@ TEST_F(ThemeVoiceTest, APositionedThemeStreamsToAHardwareVoiceAndJoinsItsParts) 
   EXPECT_EQ(format.ulFrequency, 32000u);
 
   const std::vector<int16_t> expected = Concat({0, 1});
-  const std::vector<int16_t> out = renderer.Pull(0, static_cast<uint32_t>(expected.size()) + 8192, 1,
-                                                 [] { SND_GetThemeExt()->SendCallback(); });
+  const auto deliver = [] { SND_GetThemeExt()->SendCallback(); };
+  std::vector<int16_t> out = renderer.Pull(0, 3072 + 1024, 1, deliver);
+  EXPECT_EQ(renderer.streams[0].resources, std::vector<uint32_t>{kPart + 1});
+  // Made virtual and audible again by the player, the voice streams anew from the part it plays.
+  ManagerThemeVoice* voice = nullptr;
+  for (uint32_t i = 0; i < ManagerVoice::List().Size() && voice == nullptr; ++i)
+    voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i]);
+  ASSERT_NE(voice, nullptr);
+  voice->VirtSwitchToVirtual(0);
+  EXPECT_TRUE(renderer.streams[0].stopped);
+  ASSERT_EQ(voice->VirtSwitchToAudible(&p, RULOFXCHAININFO()), 1);
+  ASSERT_EQ(renderer.streams.size(), 2u);
+  EXPECT_EQ(renderer.streams[1].resource, kPart + 1);
+  const std::vector<int16_t> rest = renderer.Pull(1, static_cast<uint32_t>(expected.size()) + 4096, 1, deliver);
+  out.insert(out.end(), rest.begin(), rest.end());
   EXPECT_TRUE(Plays(out, expected));
-  EXPECT_EQ(stream.resources, std::vector<uint32_t>{kPart + 1});
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
   played_.clear();
   EXPECT_EQ(renderer.Live(), 0u);
@@ -367,6 +379,16 @@ Bytes LittleEndian(const std::vector<int16_t>& samples) {
   return b;
 }
 
+// A multitrack of two tracks placed by the game, playing TrackPattern(k, track) each.
+Bytes Multitrack3D(uint32_t k, uint32_t frames) {
+  soundtool::MultitrackDesc desc;
+  desc.byteRate = 2 * 2 * 32000;  // the source warns of its end half a second ahead
+  desc.elements = {{.frames = frames, .spatialMode = 2}, {.frames = frames, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream(
+      {{{}, LittleEndian(TrackPattern(k, 0, frames))}, {{}, LittleEndian(TrackPattern(k, 1, frames))}}, 3);
+  return soundtool::MultitrackResource(desc);
+}
+
 int32_t PlaceTracks(void*, void*, SND_tdstMultitrack3DPosParam& out) {
   out.trackCount = 2;
   out.entries[0] = {{-2.0f, 0.0f, 1.0f}, 0};
@@ -385,18 +407,11 @@ int32_t RolloffTrack1(void*, void*, SND_tdstMultitrack3DRolloffParam& out) {
 // on both outputs.
 TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksPlacesEachTrackAndJoinsThemSampleExact) {
   constexpr uint32_t kMulti = 0x200003A0, kFrames[2] = {2300, 1700};
+  MixInSoftwareOnly();
   int type = 0, object = 0;
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
       &type, {PlaceTracks, nullptr, RolloffTrack1});
-  for (uint32_t k = 0; k < 2; ++k) {
-    soundtool::MultitrackDesc desc;
-    desc.id = kMulti + k;
-    desc.byteRate = 2 * 2 * 32000;  // the source warns of its end half a second ahead
-    desc.elements = {{.frames = kFrames[k], .spatialMode = 2}, {.frames = kFrames[k], .spatialMode = 2}};
-    desc.stream = soundtool::MultitrackStream(
-        {{{}, LittleEndian(TrackPattern(k, 0, kFrames[k]))}, {{}, LittleEndian(TrackPattern(k, 1, kFrames[k]))}}, 3);
-    Load(kMulti + k, soundtool::MultitrackResource(desc));
-  }
+  for (uint32_t k = 0; k < 2; ++k) Load(kMulti + k, Multitrack3D(k, kFrames[k]));
   Load(kTheme, soundtool::ThemeResource({.parts = {P{kMulti}, P{kMulti + 1}}, .passes = 1}));
   _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
   void* listener = SND_fn_hCreateMicroSxdMic(&micro);
@@ -456,6 +471,49 @@ TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksPlacesEachTrackAndJoinsThemSampleExa
   played_.clear();
   SND_fn_vDestroyMicroSxdMic(listener);
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A part that plays on other outputs than the one before cannot follow it: the theme ends after the
+// first part, in either order.
+TEST_F(ThemeVoiceTest, APartWithAnotherOutputLayoutEndsTheTheme) {
+  constexpr uint32_t kMulti = 0x200003B0;
+  Load(kMulti, Multitrack3D(0, 2000));
+  struct Case {
+    const char* what;
+    std::vector<P> parts;
+    uint32_t outputs;
+  };
+  const Case cases[] = {{"a 3D multitrack, then a sample", {P{kMulti}, P{kPart}}, 2},
+                        {"a sample, then a 3D multitrack", {P{kPart}, P{kMulti}}, 1}};
+  uint32_t theme = kTheme;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(theme, soundtool::ThemeResource({.parts = c.parts, .passes = 1}));
+    void* slot = PlayTheme(theme++, 7);
+    ASSERT_NE(slot, SND_C_NO_HANDLE);
+    ManagerThemeVoice* voice = nullptr;
+    for (uint32_t i = 0; i < ManagerVoice::List().Size() && voice == nullptr; ++i)
+      voice = ManagerThemeVoice::FromHandle(ManagerVoice::List()[i]);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->m_ulNbOutputs, c.outputs);
+    PullDelivering(3000 + 2000 + 8192);
+    EXPECT_EQ(g_pThemeManager->m_lstChannels.GetHead()->GetState(), CThemeChannel::eEnded);
+    EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+    // What played was the first part only.
+    std::vector<uint32_t> heard;
+    for (const Record& r : g_records) heard.push_back(r.resource);
+    EXPECT_EQ(heard, std::vector<uint32_t>{c.parts[0].resource});
+    g_records.clear();
+    SND_fn_vStopSnd(slot);
+    played_.clear();
+  }
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/engine/output/RWii.h"
+#include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/synth/CSynthManager.h"
 #include "sound/engine/synth/SynthPath.h"
@@ -481,6 +483,33 @@ TEST_F(SynthContactTest, PositionedRollingsStreamThroughTheVirtualPlayerByPriori
   for (uint32_t i = 0; i + 2 < count; ++i) M()->Stop(H(v[i]));
   EXPECT_EQ(renderer.Live(), 0u);
   EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), 0u);
+}
+
+// On the console's renderer a positioned mono impact streams from its own stream tool, which has no
+// sample to describe itself with, and is heard through it.
+TEST_F(SynthManagerTest, APositionedImpactIsHeardThroughTheConsolesStreamTool) {
+  LoadSynth();
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Param();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 2.0f};
+  const intptr_t v = M()->StartImpacting(2, Ref(kSynth), p, {0, 0, 1.0f}, 0, 0, chain_);
+  ASSERT_NE(v, -1);
+  EXPECT_EQ(MV(v)->m_ulNbHwStreamOutputs, 1u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  EXPECT_EQ(RWii::Instance()->GetNbHardwareStreamVoices(), 1u);
+  int peak = 0;
+  for (int r = 0; r < 8; ++r) {
+    SND_HostRunToolPass();
+    AXHostRunFrames(5);
+    for (int16_t sample : AXHostTakeCapture()) peak = std::max(peak, std::abs(int{sample}));
+  }
+  EXPECT_GT(peak, 500);
+  M()->Stop(H(v));
+  EXPECT_EQ(RWii::Instance()->GetNbHardwareStreamVoices(), 0u);
+  SND_fn_vDestroyMicroSxdMic(listener);
 }
 
 // The play fixture's heap, refusing from the n-th allocation on.
