@@ -2,6 +2,7 @@
 // whole file has been read, so that a damaged file leaves nothing behind.
 #include "engine/shell/OBJload.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -65,7 +66,10 @@ struct Loader {
 
   [[gnu::always_inline]] void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
                                   uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
-    if (destination != nullptr) *destination = 0;
+    if (destination != nullptr) {
+      destination[0] = 0;
+      if ((flags & LOA_C_TwoSlots) != 0) destination[1] = 0;
+    }
     const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
     if (nearCount < kNear)
       nearRefs[nearCount++] = r;
@@ -260,8 +264,10 @@ struct Loader {
         if (father == kNoKey) {
           l->pst_FatherInit = l->pst_Father = nullptr;
         } else {
-          Ref(father, Slot(&l->pst_FatherInit), OBJ_ul_GameObjectCallback);
-          Ref(father, Slot(&l->pst_Father), OBJ_ul_GameObjectCallback);
+          // The initial father and the father sit side by side: one reference fills both.
+          static_assert(offsetof(OBJ_tdst_HierarchyLink_, pst_Father) ==
+                        offsetof(OBJ_tdst_HierarchyLink_, pst_FatherInit) + sizeof(uintptr_t));
+          Ref(father, Slot(&l->pst_FatherInit), OBJ_ul_GameObjectCallback, LOA_C_MustExist | LOA_C_TwoSlots);
         }
         lr.Mat(&l->st_LocalMatrix);
       }
