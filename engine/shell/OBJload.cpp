@@ -478,7 +478,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   const uint32_t identity = r.U32();
   WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
   OBJ_tdst_GameObject_* o =
-      OBJ_GameObject_CreateIn(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
+      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);
@@ -491,7 +491,9 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     // Refused whole: the parts go with the object and none of its references is recorded.
     OSReport("OBJ: object file %08X is damaged\n", key);
     OBJ_gpst_ObjectToLoadIn = nullptr;
-    // The matrices were made here, whatever the file says of their owner.
+    // The matrices were made here, whatever the file says of their owner; those the file was to fill
+    // may not have been written.
+    std::memset(o->pst_GlobalMatrix, 0, OBJ_ul_FilledMatrixCount(o->ul_IdentityFlags) * sizeof(MATH_tdst_Matrix_));
     o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     OBJ_GameObject_Delete(o, 0);
     return 0;
