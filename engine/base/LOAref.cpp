@@ -140,7 +140,9 @@ void LOA_Resolve() {
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;
     LOA_gi_CurRef = Next(LOA_gi_CurRef);
-    LOA_YieldToMain();
+    // LOA_YieldToMain, without the call for each reference.
+    if (LOA_gb_SpeedMode != 0 && s_pShellHooks != nullptr && s_pShellHooks->pfn_LoaderYield != nullptr)
+      s_pShellHooks->pfn_LoaderYield();
   }
   LOA_g_HandleManager.LinkHandles();
   BIG_FreeGlobalBuffer();
