@@ -10,6 +10,7 @@
 
 #include "platform/ax/ai_backend.h"
 #include "platform/ax/ax.h"
+#include "platform/host/media_lock.h"
 
 namespace aihost {
 namespace {
@@ -17,9 +18,11 @@ namespace {
 class Sdl2Sink : public Sink {
  public:
   ~Sdl2Sink() override {
+    std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
     if (device_ != 0) SDL_CloseAudioDevice(device_);
   }
   bool Open() {
+    std::lock_guard<std::mutex> media(host::MediaLibraryLock());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(AX_SAMPLE_RATE);
