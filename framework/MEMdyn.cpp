@@ -97,6 +97,8 @@ void* _MEM_p_Realloc(void* pointer, uint32_t size) {
 void _MEM_Free(void* pointer) {
   if (pointer == nullptr) return;
   if (Quor::MemSystemIsUp()) {
+    // The block's header is fetched while the lock and the owner lookup run (a prefetch cannot fault).
+    __builtin_prefetch(static_cast<const char*>(pointer) - 8, 1);
     Quor::MemAutoLock lock;
     if (Quor::MemSystemIsUpLocked()) {
       // Looked up under the lock: a host thread that found the owner before a framework stop and freed

@@ -1,6 +1,10 @@
 // The memory hook chain, its default hook, the memory lock and the user hook manager.
 #include "framework/memhook.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -151,21 +155,77 @@ void MemHook::Destructor() { m_Default.Remove(); }
 
 // ---- Memory lock ------------------------------------------------------------------------------------
 
-void MemLock::LockSlow(uintptr_t me) {
+namespace {
+
+void Pause(uint32_t* spins) {
+  if (++*spins < 64) {
+    __builtin_ia32_pause();
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+// Makes every running thread of the process pass a full memory barrier.
+bool ProcessBarrier() { return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0; }
+
+}  // namespace
+
+void MemLock::LockBiasedSlow() {
+  // Another thread claimed the lock: wait until it has left, then enter as usual.
   m_Waiters.fetch_add(1, std::memory_order_acq_rel);
+  uint32_t spins = 0;
+  for (;;) {
+    while (m_Claim.load(std::memory_order_acquire) != 0) Pause(&spins);
+    m_BiasHeld.store(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (m_Claim.load(std::memory_order_acquire) == 0) break;
+    m_BiasHeld.store(0, std::memory_order_release);
+  }
+  m_BiasDepth = 1;
+  m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void MemLock::LockOther(uintptr_t me) {
+  uintptr_t owner = m_Owner.load(std::memory_order_relaxed);
+  if (owner == me) {
+    ++m_Depth;
+    return;
+  }
+  uintptr_t bias = m_Bias.load(std::memory_order_acquire);
+  if (bias == 0) {
+    // The first thread to lock becomes the biased one, when the process barrier is there to serve it.
+    const uintptr_t want =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 ? me : kNoBias;
+    if (m_Bias.compare_exchange_strong(bias, want, std::memory_order_acq_rel)) bias = want;
+    if (bias == me) {
+      Lock();
+      return;
+    }
+  }
+  bool waited = false;
   uint32_t spins = 0;
   for (;;) {
     uintptr_t expected = 0;
     if (m_Owner.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
       break;
-    if (++spins < 64) {
-      __builtin_ia32_pause();
-    } else {
-      std::this_thread::yield();
-    }
+    if (!waited) m_Waiters.fetch_add(1, std::memory_order_acq_rel);
+    waited = true;
+    Pause(&spins);
   }
   m_Depth = 1;
-  m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
+  if (bias != kNoBias) {
+    m_Claim.store(1, std::memory_order_relaxed);
+    if (!ProcessBarrier()) {
+      // Cannot happen once registered; a full fence here still orders this side.
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    while (m_BiasHeld.load(std::memory_order_acquire) != 0) {
+      if (!waited) m_Waiters.fetch_add(1, std::memory_order_acq_rel);
+      waited = true;
+      Pause(&spins);
+    }
+  }
+  if (waited) m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 // ---- User hook manager ------------------------------------------------------------------------------

@@ -122,34 +122,62 @@ class MemHook : public BaseHookMgr<MemoryHook> {
 // initialisation, the test runner, a library's own threads) and re-entered when a hook's report
 // allocates. Its state lives for the whole process: a host thread may still be inside or waiting
 // while the framework stops and starts again, so a restart must not build the lock anew.
+//
+// Nearly every request comes from one thread, so the lock is biased to the first thread that takes
+// it: that thread enters with a plain store and load, no atomic read-modify-write. Any other thread
+// takes an inner lock, raises its claim and makes the system's process-wide memory barrier before it
+// looks whether the biased thread is inside, which orders the two threads' store-then-load as a
+// fence on the biased side would (Dekker's scheme with an asymmetric barrier). Where that barrier is
+// not available, every thread takes the inner lock.
 class MemLock {
  public:
   void Lock() {
     const uintptr_t me = Token();
-    uintptr_t expected = 0;
-    if (m_Owner.compare_exchange_strong(expected, me, std::memory_order_acquire, std::memory_order_relaxed)) {
-      m_Depth = 1;
+    if (me == m_Bias.load(std::memory_order_relaxed)) {
+      if (m_BiasDepth != 0) {
+        ++m_BiasDepth;
+        return;
+      }
+      m_BiasHeld.store(1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (m_Claim.load(std::memory_order_acquire) == 0) {
+        m_BiasDepth = 1;
+        return;
+      }
+      m_BiasHeld.store(0, std::memory_order_release);
+      LockBiasedSlow();
       return;
     }
-    if (expected == me) {
-      ++m_Depth;
-      return;
-    }
-    LockSlow(me);
+    LockOther(me);
   }
   void Unlock() {
-    if (--m_Depth == 0) m_Owner.store(0, std::memory_order_release);
+    // Only the biased thread reads its depth; it holds the lock one way or the other, never both.
+    if (Token() == m_Bias.load(std::memory_order_relaxed) && m_BiasDepth != 0) {
+      if (--m_BiasDepth == 0) m_BiasHeld.store(0, std::memory_order_release);
+      return;
+    }
+    if (--m_Depth == 0) {
+      m_Claim.store(0, std::memory_order_release);
+      m_Owner.store(0, std::memory_order_release);
+    }
   }
   // Threads waiting for the lock (tests).
   uint32_t Waiters() const { return m_Waiters.load(std::memory_order_acquire); }
 
  private:
+  static constexpr uintptr_t kNoBias = 1;  // no thread's token: biasing is off
+
   static uintptr_t Token() { return reinterpret_cast<uintptr_t>(&t_Token); }
-  void LockSlow(uintptr_t me);
+  void LockOther(uintptr_t me);
+  void LockBiasedSlow();
   // Its address tells the threads apart.
   static inline thread_local char t_Token = 0;
 
-  std::atomic<uintptr_t> m_Owner{0};
+  std::atomic<uintptr_t> m_Bias{0};  // the biased thread's token; 0 until the first lock
+  std::atomic<uint32_t> m_BiasHeld{0};
+  uint32_t m_BiasDepth = 0;           // the biased thread's own
+  std::atomic<uint32_t> m_Claim{0};   // an other thread holds, or waits to enter after, the inner lock
+  std::atomic<uintptr_t> m_Owner{0};  // the inner lock among the other threads
   uint32_t m_Depth = 0;
   std::atomic<uint32_t> m_Waiters{0};
 };

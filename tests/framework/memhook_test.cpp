@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -189,6 +190,36 @@ TEST(MemLifetime, BlocksKeptPastAStopSurviveARestart) {
   delete kept;  // their allocator is gone: the frees are ignored
   delete numbers;
   _MEM_Free(big);
+}
+
+// The memory lock is biased to the thread that took it first; that thread and any other still exclude
+// each other, each entering again while it holds the lock.
+TEST(MemLockTest, EveryTwoThreadsExcludeEachOther) {
+  Quor::MemLock& lock = Quor::SingleAccessMemoryLocker::Global();
+  uint64_t counter = 0;
+  // One locked increment, read and written apart so that two threads inside lose one.
+  auto once = [&] {
+    lock.Lock();
+    lock.Lock();
+    const uint64_t seen = counter;
+    for (int k = 0; k < 64; ++k) asm volatile("" ::: "memory");
+    counter = seen + 1;
+    lock.Unlock();
+    lock.Unlock();
+  };
+  constexpr uint64_t kRounds = 5000;
+  std::atomic<int> running{2};
+  auto other = [&] {
+    for (uint64_t i = 0; i < kRounds; ++i) once();
+    running.fetch_sub(1);
+  };
+  std::thread first(other);
+  std::thread second(other);
+  uint64_t mine = 0;
+  for (; running.load() != 0 || mine < kRounds; ++mine) once();  // for as long as the others run
+  first.join();
+  second.join();
+  EXPECT_EQ(counter, 2 * kRounds + mine);
 }
 
 // A host thread whose free waits for the memory lock while the framework stops and starts again (a
