@@ -1048,8 +1048,8 @@ struct DepthRow {
 // in whole groups of eight (the pixels past its end compute values no one reads), so the depth
 // loop vectorises without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
-int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
-             uint32_t* __restrict zq, int32_t* __restrict pass) {
+int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
+             float* __restrict zf, uint32_t* __restrict zq, int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
@@ -1064,41 +1064,46 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // The test too runs in whole groups of eight, over a copy of the run's z values: the pixels past
-  // its end fail, and only the run's own values are written back.
+  // The test too runs in whole groups of eight: the pixels past the run's end fail and keep their z.
+  // In place where those pixels are still the caller's own (inside its tile); else over a copy of
+  // the run's z values, of which only the run's own are written back.
   alignas(32) uint32_t zl[kTile + 8];
-  std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
-  std::memset(zl + count, 0, sizeof(uint32_t) * 8);
+  uint32_t* zt = zrow;
+  if (!inPlace) {
+    std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
+    std::memset(zl + count, 0, sizeof(uint32_t) * 8);
+    zt = zl;
+  }
   int n = 0;
   for (int k = 0; k < padded; ++k) {
-    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zl[k]));
-    zl[k] = ok && update ? zq[k] : zl[k];
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zt[k]));
+    zt[k] = ok && update ? zq[k] : zt[k];
     pass[k] = ok;
     n += ok;
   }
-  if (update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
+  if (!inPlace && update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
   return n;
 }
 
-int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
-               uint32_t* zq, int32_t* pass) {
+int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
+               float* zf, uint32_t* zq, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     case GX_EQUAL:
-      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     case GX_LEQUAL:
-      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     case GX_GREATER:
-      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     case GX_NEQUAL:
-      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     case GX_GEQUAL:
-      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
     default:
-      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, zf, zq, pass);
+      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
   }
 }
 
@@ -1208,11 +1213,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     bool whole;
     if (earlyZ) {
       n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     rz, rzq, pass);
+                     xs + ((count + 7) & ~7) <= rx1, rz, rzq, pass);
       if (n == 0) continue;
       whole = n == count;
     } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, rz, rzq, nullptr);
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, rz, rzq, nullptr);
       whole = true;
     }
     if (m + n > kTile) shade();
