@@ -94,7 +94,11 @@ void SynchroXenon::WaitSema() {
   m_pIdleEvent->SetDone();
   m_pLoaderEvent->Reset();
   m_pMainEvent->SetDone();
-  if (m_pOwner->m_bFinishing.load() == 0 || m_pOwner->m_bExit.load() != 0) m_pLoaderEvent->WaitUntilDone();
+  // Host: the exit word is read once the stale wake-ups are drained. A stop asked for while the thread was
+  // on its way here (preempted after its last wake-up) has had its wake-up drained with them, and waiting
+  // now would wait for ever.
+  if (m_pOwner->m_bExit.load() != 0) return;
+  if (m_pOwner->m_bFinishing.load() == 0) m_pLoaderEvent->WaitUntilDone();
 }
 
 void SynchroXenon::SignalSema() {

@@ -3,6 +3,7 @@
 // shown copied at interrupt level, then converted and handed to the backends outside it.
 #include "platform/vi/vi.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -45,6 +46,12 @@ void YuyvToRgb(const uint8_t* yuyv, uint32_t width, uint32_t height, uint32_t st
       out[3 * x + 2] = clamp((yy + 516 * u + 128) >> 8);
     }
   }
+}
+
+int64_t NextRetraceNs(int64_t due, int64_t now, int64_t period) {
+  const int64_t next = due + period;
+  if (next > now) return next;
+  return next + ((now - next) / period + 1) * period;
 }
 
 }  // namespace vihost
@@ -160,7 +167,7 @@ void EnsureBackends() {
 
 // Outside interrupt level: the captured frame, converted, to every backend, unless it shows again what
 // is already on screen.
-void Present() {
+void ShowFrame() {
   Vi& v = V();
   Bytes rgb;
   uint32_t w, h;
@@ -184,19 +191,34 @@ void Present() {
   v.lastW = w, v.lastH = h;
 }
 
+// Every retrace, whether or not it showed a new frame.
+void Present() {
+  ShowFrame();
+  for (auto& b : V().backends) b->Retrace();
+}
+
 uint32_t PeriodMicroseconds(uint32_t tvMode) {
   const uint32_t format = tvMode >> 2;
   return format == VI_PAL || format == VI_DEBUG_PAL ? 20000 : 16683;  // 50 Hz; 60000/1001 Hz
 }
 
+int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A retrace each period on a fixed schedule. When the thread is held up (a busy host, an interrupt held
+// off for long) it does not make up the retraces it missed in a burst: the program would then see
+// frames come faster than the television shows them.
 void* RetraceThread(void*) {
-  timespec next;
-  clock_gettime(CLOCK_MONOTONIC, &next);
+  int64_t due = MonotonicNs();
   for (;;) {
-    const uint32_t us = PeriodMicroseconds(V().tvMode);
-    next.tv_nsec += static_cast<long>(us) * 1000;
-    while (next.tv_nsec >= 1000000000L) next.tv_nsec -= 1000000000L, ++next.tv_sec;
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    const int64_t period = static_cast<int64_t>(PeriodMicroseconds(V().tvMode)) * 1000;
+    due = NextRetraceNs(due, MonotonicNs(), period);
+    const timespec at = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
     OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
     Present();
   }

@@ -19,6 +19,8 @@ class Backend {
   // One frame, `width` x `height` RGB pixels row by row; `wide` when the television is 16:9. Runs on
   // the retrace thread, outside interrupt level.
   virtual void Present(const uint8_t* rgb, uint32_t width, uint32_t height, bool wide) = 0;
+  // Once a retrace, after the frame (if one was new), on the same thread.
+  virtual void Retrace() {}
 };
 
 std::unique_ptr<Backend> CreateNullBackend();
@@ -32,5 +34,10 @@ void RegisterWindowBackend(WindowBackendFactory factory);
 
 // YUYV (Y0 U Y1 V per pixel pair, BT.601 video range) to RGB.
 void YuyvToRgb(const uint8_t* yuyv, uint32_t width, uint32_t height, uint32_t stride, uint8_t* rgb);
+
+// The retrace thread's schedule, in nanoseconds of the monotonic clock: the retrace after the one due at
+// `due`, given that the thread is at `now`. Retraces fall one `period` apart; those the thread missed
+// (it was held up past them) are lost, as the hardware's are, and the next one keeps the schedule's phase.
+int64_t NextRetraceNs(int64_t due, int64_t now, int64_t period);
 
 }  // namespace vihost

@@ -4,7 +4,10 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstring>
+#include <mutex>
 
+#include "platform/host/media_lock.h"
 #include "platform/vi/vi_backend.h"
 
 namespace vihost {
@@ -27,7 +30,15 @@ class Sdl2Backend : public Backend {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
   }
   bool Open() {
+    std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back on drivers that show nothing (an offscreen one renders every
+    // frame in software for no one): the program then runs headless.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
     window_ = SDL_CreateWindow("Tavelin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) return false;
@@ -61,7 +72,14 @@ class Sdl2Backend : public Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+  }
+
+  void Retrace() override {
+    // This thread pumps SDL's events, every retrace so that the window answers while the picture stands
+    // still; what they mean is taken by event watches as they arrive (the power button here, the
+    // keyboard and mouse in the remotes' backend), so the queue is emptied.
     SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
  private:

@@ -10,8 +10,11 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/TAB.h"
 #include "engine/shell/ENGinit.h"
+#include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
+#include "framework/system.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
@@ -22,12 +25,28 @@ namespace {
 
 using tools::DataForm;
 
+// The shell's loader services, with a retrace raised every so many resolved references: however the
+// host schedules the retrace thread, a load meets retraces as the console's loader meets its retrace
+// interrupt, so that it hands over to the main thread at its time checks.
+constexpr uint32_t kReferencesPerRetrace = 128;
+uint32_t g_Yields = 0;
+const LOA_tdst_ShellHooks_ kRetracingHooks = {
+    &CHECK_MediaError,
+    &RESET_CheckForConsoleReset,
+    [] {
+      if (++g_Yields % kReferencesPerRetrace == 0) VIHostRetrace();
+      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+    },
+    [](OBJ_tdst_GameObject_* object) { object->uw_Status2 |= OBJ_Status2_Handle; },
+};
+
 class LoaderTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
     CriticalSections::Initialize();
     ENG_InitHooks();
+    LOA_SetShellHooks(&kRetracingHooks);
     // Retraces come from a host thread of their own, as the console's interrupts do, only much faster, so
     // that even a short load spans several of them.
     VIHostUseManualRetrace(true);
@@ -46,6 +65,7 @@ class LoaderTest : public WorldTest {
     while (!done_.load()) OSSleepTicks(OSMillisecondsToTicks(1));
     retrace_.join();
     StopStreamingThread();
+    ENG_InitHooks();
     WorldTest::TearDown();
     CriticalSections::Shutdown();
   }
@@ -171,6 +191,46 @@ TEST_F(LoaderTest, AnObjectHeldByTwoPurgedWorldsIsDestroyedOnce) {
   gpLoader->SyncLoadWOL(0xB, 0, 0);
   EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+std::atomic<bool> g_rescued{false};
+cLoader* g_rescuedLoader = nullptr;
+void RescueLoader(OSAlarm*, OSContext*) {
+  g_rescued = true;
+  g_rescuedLoader->m_pSynchro->LetThreadExit();
+}
+
+// A stop asked for while the loader thread is on its way back to its wait (woken, then kept from running
+// by a thread of higher priority) ends the thread; the wake-up it drains on the way must not be the
+// stop's. Without that the stop waits for ever: here an alarm lets the loader go after two seconds.
+TEST_F(LoaderTest, AStopAskedForWhileTheLoaderIsOnItsWayBackToItsWaitEndsTheThread) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 3, 0xAA);
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  cLoader* loader = gpLoader;
+  Quor::System::Sleep(10);  // the loader waits for its next wake-up
+  OSThread* self = OSGetCurrentThread();
+  const int32_t priority = OSGetThreadPriority(self);
+  OSSetThreadPriority(self, priority - 1);
+  CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
+  loader->m_pSynchro->Start();
+  Quor::System::Sleep(1);  // the loader wakes and waits for the section
+  CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
+  // The loader is ready; it runs again only once this thread waits, for the stop.
+  OSSetThreadPriority(self, priority);
+  g_rescued = false;
+  g_rescuedLoader = loader;
+  OSAlarm watchdog;
+  OSCreateAlarm(&watchdog);
+  OSSetAlarm(&watchdog, OSSecondsToTicks(OSTime{2}), &RescueLoader);
+  loader->m_pSynchro->StopThread();
+  OSCancelAlarm(&watchdog);
+  EXPECT_FALSE(g_rescued.load());
   StopStreamingThread();
   WOR_DestroySuperWorld();
 }

@@ -100,6 +100,21 @@ TEST_F(ViTest, YuyvConvertsWithBt601VideoRange) {
   }
 }
 
+// The retrace thread keeps a fixed schedule; retraces it was held up past are lost, never made up in a
+// burst (which would run the program's frames faster than the television's).
+TEST_F(ViTest, TheRetraceScheduleSkipsMissedRetracesAndKeepsItsPhase) {
+  struct Case {
+    int64_t due, now, next;
+  } cases[] = {
+      {1000, 1000, 1100},  // on time
+      {1000, 1099, 1100},  // late within the period
+      {1000, 1100, 1200},  // exactly one period late: that retrace is gone
+      {1000, 1350, 1400},  // held up over several retraces: the next one on the schedule
+      {1000, 900, 1100},   // early wake-ups change nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(vihost::NextRetraceNs(c.due, c.now, 100), c.next) << c.now;
+}
+
 TEST_F(ViTest, PalModesRetraceAt50Hz) {
   VIConfigure(&GXPal528IntDf);
   EXPECT_EQ(VIHostRetracePeriodMicroseconds(), 20000u);
