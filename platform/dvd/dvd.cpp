@@ -29,6 +29,9 @@ namespace {
 constexpr uint32_t kCommandRead = 1;
 constexpr uint32_t kCommandSeek = 2;
 constexpr int kPriorities = 4;
+// The longest transfer a console thread waiting for the drive does itself (two clusters of the
+// asynchronous device).
+constexpr uint32_t kIdleTransferLimit = 128 * 1024;
 
 struct Entry {
   std::string host_path;
@@ -112,6 +115,13 @@ DVDCommandBlock* PopBest(Library& lib) {
       lib.queued.fetch_sub(1, std::memory_order_release);
       return b;
     }
+  }
+  return nullptr;
+}
+
+const DVDCommandBlock* PeekBest(const Library& lib) {
+  for (const auto& q : lib.queues) {
+    if (!q.empty()) return q.front();
   }
   return nullptr;
 }
@@ -263,6 +273,10 @@ bool RunCommandWhileIdle() {
   if (lib.queued.load(std::memory_order_acquire) == 0) return false;
   std::unique_lock<std::mutex> lock(lib.mutex);
   if (!Ready(lib) || lib.delay_us != 0) return false;
+  // A long transfer stays with the drive too: the thread doing it could not run, however soon an
+  // interrupt woke it (a frame that waits for the retrace, say).
+  const DVDCommandBlock* next = PeekBest(lib);
+  if (next == nullptr || next->length > kIdleTransferLimit) return false;
   RunCommand(lib, lock);
   return true;
 }

@@ -22,6 +22,8 @@ std::atomic<OSHostIdleWork> g_idleWork{nullptr};
 
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
+// The host thread of a blocked console thread is doing the stand-ins' idle work (Block).
+thread_local bool t_idleWork = false;
 
 // Wake words moved on under the lock, to be woken once it is let go.
 constexpr int kPendingWakes = 4;
@@ -136,7 +138,7 @@ void GrantInterrupt() {
   if (!s.irqHead) s.irqTail = nullptr;
   s.irqActive = true;
   req->granted = true;
-  PostWake(&req->wakeSeq);
+  PostWake(req->wake);
 }
 
 OSThread* BestReady() {
@@ -208,8 +210,9 @@ void RunRequestsHere(OSThread* interrupted) {
     --t_interruptDepth;
     Lock();
     // The request lives on its raiser's stack: it is not touched once done.
+    uint32_t* const wake = req->wake;
     req->done = true;
-    PostWake(&req->wakeSeq);
+    PostWake(wake);
   }
   EndInterrupt();
 }
@@ -490,7 +493,9 @@ void Block(OSThread* self) {
     const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
     if (!work) break;
     Unlock();
+    t_idleWork = true;
     const bool did = work();
+    t_idleWork = false;
     Lock();
     if (!did) break;
   }
@@ -575,6 +580,36 @@ void Finish(OSThread* t, void* val) {
   pthread_cond_broadcast(&s.foreignCv);
 }
 
+namespace {
+
+// The raiser is the console thread that holds the token: it runs the interrupt itself, at once.
+void RunHere(OSThread* self, OSHostInterruptHandler handler, void* arg) {
+  Scheduler& s = Sched();
+  s.running = nullptr;
+  s.interrupted = self;
+  s.irqActive = true;
+  Unlock();
+  ++t_interruptDepth;
+  handler(arg);
+  --t_interruptDepth;
+  Lock();
+  EndInterrupt();
+  WaitToken(self);
+}
+
+void Unqueue(IrqRequest* req) {
+  Scheduler& s = Sched();
+  IrqRequest* prev = nullptr;
+  for (IrqRequest* r = s.irqHead; r; prev = r, r = r->next) {
+    if (r != req) continue;
+    (prev ? prev->next : s.irqHead) = r->next;
+    if (s.irqTail == r) s.irqTail = prev;
+    return;
+  }
+}
+
+}  // namespace
+
 void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   if (t_interruptDepth > 0) {
     handler(arg);
@@ -584,29 +619,23 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   OSThread* self = t_thread;
   if (!self) s.raising.fetch_add(1);
   Lock();
-  if (self && s.running == self && self->host.irqDisabled) {
+  // A thread given the token while its host thread did idle work has not resumed yet: what that work
+  // raises comes ahead of it, whatever its mask, and is never held off past the work's end.
+  if (self && s.running == self && self->host.irqDisabled && !t_idleWork) {
     Defer(handler, arg);
     Unlock();
     return;
   }
   if (self && s.running == self) {
-    // A console thread raising an interrupt runs it itself, at once.
-    s.running = nullptr;
-    s.interrupted = self;
-    s.irqActive = true;
-    Unlock();
-    ++t_interruptDepth;
-    handler(arg);
-    --t_interruptDepth;
-    Lock();
-    EndInterrupt();
-    WaitToken(self);
+    RunHere(self, handler, arg);
     Unlock();
     return;
   }
   IrqRequest req;
   req.handler = handler;
   req.arg = arg;
+  // Idle work waits on its thread's own word, which also moves on when that thread is given the token.
+  if (t_idleWork) req.wake = &self->host.wakeSeq;
   if (s.irqTail)
     s.irqTail->next = &req;
   else
@@ -618,7 +647,15 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     pthread_cond_broadcast(&s.raisedCv);
   }
   if (!s.running && !s.irqActive) Dispatch(true);
-  while (!req.granted && !req.done) WaitWord(&req.wakeSeq, LoadWord(&req.wakeSeq));
+  while (!req.granted && !req.done) {
+    if (t_idleWork && s.running == self) {
+      Unqueue(&req);
+      RunHere(self, handler, arg);
+      Unlock();
+      return;
+    }
+    WaitWord(req.wake, LoadWord(req.wake));
+  }
   if (req.done) {
     Unlock();
     return;

@@ -27,6 +27,7 @@ struct IrqRequest {
   bool granted = false;  // the raiser may run it now
   bool done = false;     // it ran on the host thread of the console thread that took it
   uint32_t wakeSeq = 0;
+  uint32_t* wake = &wakeSeq;  // the word its raiser waits on
 };
 
 struct Scheduler {

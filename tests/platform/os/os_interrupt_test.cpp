@@ -198,4 +198,55 @@ TEST_F(InterruptTest, IdleWorkRunsOnTheBlockingThreadOnlyWhenNothingElseCanRun) 
   OSHostSetIdleWork(nullptr);
 }
 
+// The thread whose host thread does idle work can be given the token meanwhile. What the work raises
+// then still runs before that thread resumes: not held off by its mask, and never waited for from a
+// thread that holds the token.
+struct Overtaken {
+  static inline OSSemaphore resume;
+  static inline OSThread other;
+  static inline std::atomic<bool> handled{false};
+  static inline std::atomic<bool> viaOther{false};
+  static bool Work() {
+    if (handled.load()) return false;
+    if (viaOther.load()) {
+      std::thread([] { OSResumeThread(&other); }).join();  // it takes the token, then gives it to main
+    } else {
+      std::thread([] { OSSignalSemaphore(&resume); }).join();  // main is given the token
+    }
+    OSHostRaiseInterrupt([](void*) { handled = true; }, nullptr);
+    return true;
+  }
+};
+
+void* SignalResumeWithInterruptsOff(void*) {
+  const bool level = OSDisableInterrupts();
+  // Until the idle work has raised (it may have run already, at the mask's switch point).
+  while (!OSHostInterruptPending() && !Overtaken::handled) {
+  }
+  OSSignalSemaphore(&Overtaken::resume);  // main is higher: it gets the token ahead of a waiting interrupt
+  OSRestoreInterrupts(level);
+  return nullptr;
+}
+
+TEST_F(InterruptTest, IdleWorkOvertakenByItsOwnThreadStillRunsItsInterruptFirst) {
+  for (bool viaOther : {false, true}) {
+    SCOPED_TRACE(viaOther ? "given by a thread with interrupts off" : "given by a host thread");
+    OSInitSemaphore(&Overtaken::resume, 0);
+    Overtaken::handled = false;
+    Overtaken::viaOther = viaOther;
+    if (viaOther) {
+      ASSERT_TRUE(Create(&Overtaken::other, SignalResumeWithInterruptsOff, nullptr, 20));
+    }
+    OSHostSetIdleWork(&Overtaken::Work);
+    const bool level = OSDisableInterrupts();
+    OSWaitSemaphore(&Overtaken::resume);
+    EXPECT_TRUE(Overtaken::handled);  // ran before main resumed, though main has interrupts off
+    OSRestoreInterrupts(level);
+    OSHostSetIdleWork(nullptr);
+    if (viaOther) {
+      EXPECT_TRUE(OSJoinThread(&Overtaken::other, nullptr));
+    }
+  }
+}
+
 }  // namespace
