@@ -23,6 +23,9 @@ constexpr size_t kFlagBits = 7;
 constexpr size_t kDirectBit = 1;  // in the offset word of a direct chunk
 constexpr size_t kDirectFoot = 32;
 constexpr size_t kMaxRequest = 0xFFFFFFC0u;
+// In the head of a chunk that keeps its in-use bits but waits in a quick list: free to the allocator,
+// not merged with its neighbours until the lists are emptied.
+constexpr size_t kQuickBit = 4;
 
 #if defined(__SANITIZE_ADDRESS__)
 bool g_AbortOnCorruption = true;
@@ -46,6 +49,7 @@ inline size_t PadRequest(size_t bytes) {
 #define MEM(p) reinterpret_cast<void*>(ADDR(p) + 16)
 #define CHUNK_OF(m) CH(reinterpret_cast<uintptr_t>(m) - 16)
 #define CINUSE(p) (((p)->m_Head & kCinuse) != 0)
+#define IS_QUICK(p) (((p)->m_Head & kQuickBit) != 0)
 #define PINUSE(p) (((p)->m_Head & kPinuse) != 0)
 #define IS_DIRECT(p) (!PINUSE(p) && ((p)->m_PrevFoot & kDirectBit) != 0)
 
@@ -56,7 +60,7 @@ MemAllocDl283::MemAllocDl283() : MemAllocDl283(DefaultPageAllocator()) {}
 MemAllocDl283::MemAllocDl283(MemPageInterface* provider)
     : m_pProvider(provider), m_SegmentRecords(sizeof(Segment), alignof(Segment), provider) {
   for (Chunk& b : m_SmallBins) b.m_pFd = b.m_pBk = &b;
-  for (Chunk& b : m_LargeBins) b.m_pFd = b.m_pBk = &b;
+  for (uint32_t i = 0; i < kLargeBins; ++i) LargeBin(i)->m_pFd = LargeBin(i)->m_pBk = LargeBin(i);
   if (MemPageMarker::Live() != nullptr) MemPageMarker::Live()->RegisterAllocator(this);
   InitParams();
 }
@@ -86,6 +90,7 @@ void MemAllocDl283::InitParams() {
 }
 
 void MemAllocDl283::SetPageReleaseEnabled(bool enabled) {
+  FlushQuick();
   if (enabled) {
     m_ReleaseThreshold = m_Granularity;
     m_TrimThreshold = m_Granularity;
@@ -109,20 +114,23 @@ void MemAllocDl283::Corrupted(const char* what) {
 uint32_t MemAllocDl283::LargeIndex(size_t size) {
   const uint32_t fl = 63 - static_cast<uint32_t>(__builtin_clzll(size));  // 9 and up
   if (fl > 31) return kLargeBins - 1;
-  const uint32_t sl = static_cast<uint32_t>(size >> (fl - 3)) & 7;
-  return (fl - 9) * 8 + sl;
+  const uint32_t sl = static_cast<uint32_t>(size >> (fl - kLargeShift)) & (kLargePerLevel - 1);
+  return (fl - 9) * kLargePerLevel + sl;
 }
 
 uint32_t MemAllocDl283::NextLargeBin(uint32_t from) const {
-  for (uint32_t w = from >> 6; w < 3; ++w) {
-    uint64_t bits = m_LargeMap[w];
-    if (w == (from >> 6)) bits &= ~0ull << (from & 63);
-    if (bits != 0) return w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
-  }
-  return kLargeBins;
+  if (from >= kLargeBins) return kLargeBins;
+  const uint32_t w = from >> 6;
+  const uint64_t bits = m_LargeMap[w] & (~0ull << (from & 63));
+  if (bits != 0) return w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+  // The summary holds one bit per word of the map that has any bin marked.
+  const uint32_t words = w + 1 < kLargeWords ? m_LargeSummary & (~0u << (w + 1)) : 0;
+  if (words == 0) return kLargeBins;
+  const uint32_t v = static_cast<uint32_t>(__builtin_ctz(words));
+  return v * 64 + static_cast<uint32_t>(__builtin_ctzll(m_LargeMap[v]));
 }
 
-void MemAllocDl283::InsertChunk(Chunk* p, size_t size) {
+inline __attribute__((always_inline)) void MemAllocDl283::InsertChunk(Chunk* p, size_t size) {
   if (size < kSmallLimit) {
     const uint32_t i = static_cast<uint32_t>(size >> 4);
     Chunk* b = &m_SmallBins[i];
@@ -137,16 +145,17 @@ void MemAllocDl283::InsertChunk(Chunk* p, size_t size) {
   // Newest first: a bin holds sizes within one eighth of a power of two, so any chunk of a higher bin
   // fits a request and only the request's own bin needs a look at sizes.
   const uint32_t i = LargeIndex(size);
-  Chunk* b = &m_LargeBins[i];
+  Chunk* b = LargeBin(i);
   Chunk* f = b->m_pFd;
   m_LargeMap[i >> 6] |= 1ull << (i & 63);
+  m_LargeSummary |= 1u << (i >> 6);
   b->m_pFd = p;
   f->m_pBk = p;
   p->m_pFd = f;
   p->m_pBk = b;
 }
 
-void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
+inline __attribute__((always_inline)) void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
   Chunk* f = p->m_pFd;
   Chunk* b = p->m_pBk;
   if (f->m_pBk != p || b->m_pFd != p) {
@@ -161,7 +170,10 @@ void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
       if (f == &m_SmallBins[i]) m_SmallMap &= ~(1u << i);
     } else {
       const uint32_t i = LargeIndex(size);
-      if (f == &m_LargeBins[i]) m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
+      if (f == LargeBin(i)) {
+        m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
+        if (m_LargeMap[i >> 6] == 0) m_LargeSummary &= ~(1u << (i >> 6));
+      }
     }
   }
 }
@@ -210,7 +222,7 @@ inline void SetInuse(uintptr_t p, size_t s) {
 void* MemAllocDl283::SmallFromLarge(size_t nb) {
   const uint32_t i = NextLargeBin(0);
   if (i >= kLargeBins) return nullptr;
-  Chunk* v = m_LargeBins[i].m_pFd;
+  Chunk* v = LargeBin(i)->m_pFd;
   const size_t vsize = CSIZE(v);
   UnlinkChunk(v, vsize);
   SPLIT_TO_DV(v, vsize, nb);
@@ -220,11 +232,11 @@ void* MemAllocDl283::SmallFromLarge(size_t nb) {
 void* MemAllocDl283::LargeFromLarge(size_t nb) {
   uint32_t i = LargeIndex(nb);
   Chunk* v = nullptr;
-  Chunk* b = &m_LargeBins[i];
+  Chunk* b = LargeBin(i);
   if (m_LargeMap[i >> 6] & (1ull << (i & 63))) {
     // The request's own bin: the best of its first few chunks that fit.
     uint32_t looked = 0;
-    for (Chunk* q = b->m_pFd; q != b && looked < 8; q = q->m_pFd, ++looked) {
+    for (Chunk* q = b->m_pFd; q != b && looked < 2; q = q->m_pFd, ++looked) {
       const size_t qs = CSIZE(q);
       if (qs >= nb && (v == nullptr || qs < CSIZE(v))) {
         v = q;
@@ -235,7 +247,7 @@ void* MemAllocDl283::LargeFromLarge(size_t nb) {
   if (v == nullptr) {
     i = NextLargeBin(i + 1);
     if (i >= kLargeBins) return nullptr;
-    v = m_LargeBins[i].m_pFd;
+    v = LargeBin(i)->m_pFd;
   }
   const size_t vsize = CSIZE(v);
   const size_t rsize = vsize - nb;
@@ -269,6 +281,21 @@ void* MemAllocDl283::Alloc(uint32_t bytes) {
   const size_t nb = PadRequest(bytes);
   if (nb < kSmallLimit) {
     uint32_t idx = static_cast<uint32_t>(nb >> 4);
+    if (Chunk* q = m_Quick[idx]) {
+      Chunk* fd = q->m_pFd;
+      // The list's links are checked as the bins' are: a chunk must be one of ours, marked and sized
+      // as the list's, and so must the link it leaves at the head.
+      if ((q->m_Head & (~kFlagBits | kCinuse | kQuickBit)) == (nb | kCinuse | kQuickBit) &&
+          (fd == nullptr || ADDR(fd) >= m_LeastAddr)) {
+        m_Quick[idx] = fd;
+        q->m_Head &= ~kQuickBit;
+        m_QuickBytes -= nb;
+        return MEM(q);
+      }
+      Corrupted("quick list links");
+      // What the list still held is given up; the request goes on as if it were empty.
+      m_Quick[idx] = nullptr;
+    }
     const uint32_t bits = m_SmallMap >> idx;
     if (bits & 3u) {
       idx += ~bits & 1u;
@@ -289,11 +316,11 @@ void* MemAllocDl283::Alloc(uint32_t bytes) {
         SPLIT_TO_DV(p, s, nb);
         return MEM(p);
       }
-      if (m_LargeMap[0] | m_LargeMap[1] | m_LargeMap[2]) {
+      if (m_LargeSummary != 0) {
         if (void* mem = SmallFromLarge(nb)) return mem;
       }
     }
-  } else if (m_LargeMap[0] | m_LargeMap[1] | m_LargeMap[2]) {
+  } else if (m_LargeSummary != 0) {
     if (void* mem = LargeFromLarge(nb)) return mem;
   }
 
@@ -315,6 +342,11 @@ void* MemAllocDl283::Alloc(uint32_t bytes) {
     return MEM(p);
   }
   if (m_pTop != nullptr && nb < m_TopSize) return TakeFromTop(nb);
+  if (m_QuickBytes != 0) {
+    // No more memory is taken while the quick lists hold some: merged back, they may serve it.
+    FlushQuick();
+    return Alloc(bytes);
+  }
   return SysAlloc(nb);
 }
 
@@ -533,8 +565,51 @@ void MemAllocDl283::FreeDirect(Chunk* p) {
 void MemAllocDl283::Free(void* mem) {
   if (mem == nullptr) return;
   Chunk* p = CHUNK_OF(mem);
-  if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0 || !CINUSE(p)) return;  // not a block of ours in use
-  size_t psize = CSIZE(p);
+  if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0) return;  // not a block of ours
+  const size_t head = p->m_Head;
+  if ((head & (kCinuse | kQuickBit)) != kCinuse) return;  // not in use (a quick chunk is free already)
+  const size_t psize = head & ~kFlagBits;
+  if (psize - kMinChunk < kSmallLimit - kMinChunk) {
+    // A small chunk between two chunks in use waits in its quick list: nothing merges with it now, and
+    // the next request of its size takes it back without touching any other chunk.
+    Chunk* next = CH(ADDR(p) + psize);
+    const size_t nhead = next->m_Head;
+    if (!(nhead & kPinuse)) {
+      Corrupted("free of a chunk whose neighbour disagrees");
+      return;
+    }
+    if ((head & kPinuse) && (nhead & kCinuse) && m_QuickBytes + psize <= kQuickBudget) {
+      const uint32_t i = static_cast<uint32_t>(psize >> 4);
+      p->m_Head = head | kQuickBit;
+      p->m_pFd = m_Quick[i];
+      m_Quick[i] = p;
+      m_QuickBytes += psize;
+      return;
+    }
+  }
+  FreeChunk(p, psize);
+}
+
+void MemAllocDl283::FlushQuick() {
+  if (m_QuickBytes == 0) return;
+  m_QuickBytes = 0;
+  for (Chunk*& list : m_Quick) {
+    Chunk* p = list;
+    list = nullptr;
+    while (p != nullptr) {
+      if (ADDR(p) < m_LeastAddr || !IS_QUICK(p) || !CINUSE(p)) {
+        Corrupted("quick list links");
+        break;
+      }
+      Chunk* fd = p->m_pFd;
+      p->m_Head &= ~kQuickBit;
+      FreeChunk(p, CSIZE(p));
+      p = fd;
+    }
+  }
+}
+
+void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
   if (IS_DIRECT(p)) {
     FreeDirect(p);
     return;
@@ -573,7 +648,10 @@ void MemAllocDl283::Free(void* mem) {
         m_pDv = nullptr;
         m_DvSize = 0;
       }
-      if (m_TopSize > m_TrimCheck) SysTrim(0);
+      if (m_TopSize > m_TrimCheck) {
+        FlushQuick();
+        SysTrim(0);
+      }
       return;
     }
     if (next == m_pDv) {
@@ -594,7 +672,15 @@ void MemAllocDl283::Free(void* mem) {
     next->m_Head &= ~kPinuse;
     SetFreeChunk(ADDR(p), psize);
   }
-  if (psize >= m_ReleaseThreshold && TrimChunk(p, psize)) return;
+  if (psize >= m_ReleaseThreshold) {
+    if (TrimChunk(p, psize)) return;
+    if (m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) {
+      // Chunks waiting in the quick lists may be all that keeps this segment: merged back, they let it go.
+      InsertChunk(p, psize);
+      FlushQuick();
+      return;
+    }
+  }
   InsertChunk(p, psize);
 }
 
@@ -641,7 +727,7 @@ void* MemAllocDl283::AllocAligned(uint32_t bytes, uint32_t alignment) {
 uint32_t MemAllocDl283::GetUsableSize(const void* mem) const {
   if (mem == nullptr) return 0;
   const Chunk* p = reinterpret_cast<const Chunk*>(reinterpret_cast<uintptr_t>(mem) - 16);
-  if (!CINUSE(p)) return 0;
+  if (!CINUSE(p) || IS_QUICK(p)) return 0;
   return static_cast<uint32_t>(CSIZE(p) - (IS_DIRECT(p) ? kDirectOverhead : kChunkOverhead));
 }
 
@@ -649,7 +735,7 @@ uint32_t MemAllocDl283::GetAllocatedSize(const void* mem, uint32_t* overhead) {
   if (overhead != nullptr) *overhead = 0;
   if (mem == nullptr) return 0;
   const Chunk* p = reinterpret_cast<const Chunk*>(reinterpret_cast<uintptr_t>(mem) - 16);
-  if (!CINUSE(p)) return 0;
+  if (!CINUSE(p) || IS_QUICK(p)) return 0;
   if (overhead != nullptr) *overhead = IS_DIRECT(p) ? kDirectOverhead : kChunkOverhead;
   return static_cast<uint32_t>(CSIZE(p));
 }
@@ -664,7 +750,7 @@ void* MemAllocDl283::ReallocAligned(void* mem, uint32_t bytes, uint32_t alignmen
   }
   if (bytes >= kMaxRequest) return nullptr;
   Chunk* p = CHUNK_OF(mem);
-  if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0 || !CINUSE(p)) {
+  if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0 || !CINUSE(p) || IS_QUICK(p)) {
     Corrupted("reallocation of a block not in use");
     return nullptr;
   }
@@ -704,18 +790,25 @@ void* MemAllocDl283::ReallocAligned(void* mem, uint32_t bytes, uint32_t alignmen
   return fresh;
 }
 
-void MemAllocDl283::TrimUnusedPages() { SysTrim(0); }
+void MemAllocDl283::TrimUnusedPages() {
+  FlushQuick();
+  SysTrim(0);
+}
 
-uint32_t MemAllocDl283::GarbageCollect() { return ReleaseUnusedSegments(); }
+uint32_t MemAllocDl283::GarbageCollect() {
+  FlushQuick();
+  return ReleaseUnusedSegments();
+}
 
 bool MemAllocDl283::CheckBins() const {
   // Every binned chunk is free, of its bin's sizes and linked both ways; the bitmaps tell the bins that
   // hold any.
   for (uint32_t i = 0; i < kSmallBins + kLargeBins; ++i) {
-    const Chunk* b = i < kSmallBins ? &m_SmallBins[i] : &m_LargeBins[i - kSmallBins];
+    const Chunk* b = i < kSmallBins ? &m_SmallBins[i] : LargeBin(i - kSmallBins);
     const bool marked = i < kSmallBins ? (m_SmallMap >> i) & 1u
                                        : (m_LargeMap[(i - kSmallBins) >> 6] >> ((i - kSmallBins) & 63)) & 1u;
     if ((b->m_pFd != b) != marked) return false;
+    if (i >= kSmallBins && marked && !((m_LargeSummary >> ((i - kSmallBins) >> 6)) & 1u)) return false;
     const Chunk* prev = b;
     size_t left = m_Footprint / kMinChunk + 1;  // a damaged list may be a cycle
     for (const Chunk* q = b->m_pFd; q != b; prev = q, q = q->m_pFd) {
@@ -731,9 +824,25 @@ bool MemAllocDl283::CheckBins() const {
   return true;
 }
 
+bool MemAllocDl283::CheckQuick() const {
+  // Every chunk of a quick list keeps its in-use bits, carries the quick bit and has its list's size;
+  // together they make the byte count.
+  size_t bytes = 0;
+  size_t left = m_Footprint / kMinChunk + 1;  // a damaged list may be a cycle
+  for (uint32_t i = 0; i < kSmallBins; ++i) {
+    for (const Chunk* q = m_Quick[i]; q != nullptr; q = q->m_pFd) {
+      if (--left == 0 || ADDR(q) < m_LeastAddr) return false;
+      const size_t expect = kCinuse | kQuickBit;
+      if ((q->m_Head & expect) != expect || CSIZE(q) != (static_cast<size_t>(i) << 4)) return false;
+      bytes += CSIZE(q);
+    }
+  }
+  return bytes == m_QuickBytes;
+}
+
 bool MemAllocDl283::CheckConsistency() const {
-  if (m_pTop == nullptr) return true;
-  if (!CheckBins()) return false;
+  if (m_pTop == nullptr) return m_QuickBytes == 0;
+  if (!CheckBins() || !CheckQuick()) return false;
   for (const Segment* s = &m_Seg; s != nullptr; s = s->m_pNext) {
     const uintptr_t end = s->m_Base + s->m_Size - kFence;
     uintptr_t a = s->m_Base;
@@ -771,7 +880,7 @@ void MemAllocDl283::RecordLiveBlocksAsOrphans() const {
       if (p == m_pTop) break;
       const size_t size = CSIZE(p);
       if (size == 0 || a + size > end) break;
-      if (CINUSE(p)) MemOrphanPages::Add(a, a + size + kChunkOverhead);
+      if (CINUSE(p) && !IS_QUICK(p)) MemOrphanPages::Add(a, a + size + kChunkOverhead);
       a += size;
     }
   }

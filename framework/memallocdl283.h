@@ -82,10 +82,17 @@ class MemAllocDl283 : public MemInterface {
     size_t m_Size;
     Segment* m_pNext;
   };
-  static constexpr uint32_t kSmallBins = 32;      // chunk sizes below 512, 16 apart
-  static constexpr uint32_t kLargeBins = 23 * 8;  // 512 and up: eight bins per power of two
+  static constexpr uint32_t kSmallBins = 32;  // chunk sizes below 512, 16 apart
+  // 512 and up: 32 bins per power of two, so that the first chunks of a request's own bin are close fits
+  // and any chunk of a higher bin fits.
+  static constexpr uint32_t kLargeShift = 5;
+  static constexpr uint32_t kLargePerLevel = 1u << kLargeShift;
+  static constexpr uint32_t kLargeBins = 23 * kLargePerLevel;
+  static constexpr uint32_t kLargeWords = (kLargeBins + 63) / 64;
   static constexpr size_t kSmallLimit = 512;
   static constexpr size_t kFence = 16;  // the in-use header that ends every segment
+  // The most that the quick lists of small chunks hold before frees merge at once again.
+  static constexpr size_t kQuickBudget = 0x10000;
 
   void InitParams();
   void* SysAlloc(size_t nb);
@@ -95,6 +102,10 @@ class MemAllocDl283 : public MemInterface {
   uint32_t ReleaseUnusedSegments();
   bool TrimChunk(Chunk* p, size_t size);
   void FreeDirect(Chunk* p);
+  // Frees a chunk the dlmalloc way: merged with its free neighbours, then binned, released or trimmed.
+  void FreeChunk(Chunk* p, size_t size);
+  // Gives every chunk of the quick lists to FreeChunk.
+  void FlushQuick();
   void* TakeFromTop(size_t nb);
   void* SmallFromLarge(size_t nb);
   void* LargeFromLarge(size_t nb);
@@ -102,6 +113,7 @@ class MemAllocDl283 : public MemInterface {
   void UnlinkChunk(Chunk* p, size_t size);
   void ReplaceDv(Chunk* p, size_t size);
   bool CheckBins() const;
+  bool CheckQuick() const;
   Segment* SegmentHolding(uintptr_t address);
   void Corrupted(const char* what);
   static uint32_t LargeIndex(size_t size);
@@ -117,7 +129,8 @@ class MemAllocDl283 : public MemInterface {
   uint32_t m_DefaultFlags = 7;
 
   uint32_t m_SmallMap = 0;
-  uint64_t m_LargeMap[3] = {};
+  uint64_t m_LargeMap[kLargeWords] = {};
+  uint32_t m_LargeSummary = 0;  // bit w: m_LargeMap[w] has a bin marked
   size_t m_DvSize = 0;
   size_t m_TopSize = 0;
   uintptr_t m_LeastAddr = 0;
@@ -125,12 +138,27 @@ class MemAllocDl283 : public MemInterface {
   Chunk* m_pTop = nullptr;
   size_t m_TrimCheck = 0;
   Chunk m_SmallBins[kSmallBins];
-  Chunk m_LargeBins[kLargeBins];
+  // A large bin is only its two links; LargeBin() gives the chunk whose links they are.
+  struct BinLinks {
+    Chunk* m_pFd;
+    Chunk* m_pBk;
+  };
+  BinLinks m_LargeBins[kLargeBins];
+  Chunk* LargeBin(uint32_t i) {
+    return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(&m_LargeBins[i]) - offsetof(Chunk, m_pFd));
+  }
+  const Chunk* LargeBin(uint32_t i) const {
+    return reinterpret_cast<const Chunk*>(reinterpret_cast<uintptr_t>(&m_LargeBins[i]) -
+                                          offsetof(Chunk, m_pFd));
+  }
   size_t m_Footprint = 0;
   size_t m_MaxFootprint = 0;
   Segment m_Seg = {};
   Segment* m_pTopSeg = nullptr;
   MemAllocFixed m_SegmentRecords;
+  // Freed small chunks by size (as the small bins), linked through m_pFd, newest first.
+  Chunk* m_Quick[kSmallBins] = {};
+  size_t m_QuickBytes = 0;
 };
 
 // The framework's default allocator: a MemAllocDl283 over the first-bank page provider.

@@ -153,7 +153,9 @@ class LOA_Cursor {
 // run), decoded without a check per field.
 class LOA_Run {
  public:
-  explicit LOA_Run(const char* at) : at_(at) {}
+  // The byte order is the swapper's when the run starts: a run is read in one go.
+  explicit LOA_Run(const char* at)
+      : at_(at), swap_((LOA_gb_SwapperActive != 0) != (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)) {}
   uint32_t U32() { return Scalar<4>(); }
   uint16_t U16() { return static_cast<uint16_t>(Scalar<2>()); }
   uint8_t U8() { return static_cast<uint8_t>(Scalar<1>()); }
@@ -163,24 +165,38 @@ class LOA_Run {
     __builtin_memcpy(&f, &bits, 4);
     return f;
   }
-  void Vec(MATH_tdst_Vector_* v) {
-    LOA_detail::DecodeWords(at_, v, 3);
-    at_ += 12;
-  }
-  void Mat(MATH_tdst_Matrix_* m) {
-    LOA_detail::DecodeWords(at_, m, 17);
-    at_ += 68;
-  }
+  void Vec(MATH_tdst_Vector_* v) { Words(v, 3); }
+  void Mat(MATH_tdst_Matrix_* m) { Words(m, 17); }
   void Skip(uint32_t n) { at_ += n; }
 
  private:
   template <uint32_t N>
   uint32_t Scalar() {
-    const uint32_t v = LOA_detail::Decode<N>(at_);
+    static_assert(N == 1 || N == 2 || N == 4);
+    uint32_t v;
+    if constexpr (N == 1) {
+      v = static_cast<uint8_t>(at_[0]);
+    } else if constexpr (N == 2) {
+      uint16_t h;
+      __builtin_memcpy(&h, at_, 2);
+      v = swap_ ? __builtin_bswap16(h) : h;
+    } else {
+      __builtin_memcpy(&v, at_, 4);
+      if (swap_) v = __builtin_bswap32(v);
+    }
     at_ += N;
     return v;
   }
+  void Words(void* destination, uint32_t n) {
+    __builtin_memcpy(destination, at_, 4ull * n);
+    if (swap_) {
+      auto* w = static_cast<uint32_t*>(destination);
+      for (uint32_t i = 0; i < n; ++i) w[i] = __builtin_bswap32(w[i]);
+    }
+    at_ += 4ull * n;
+  }
   const char* at_;
+  bool swap_;
 };
 
 // Bytes a field marked LOA_eBinFlags_NotInBin takes in the data being read: scalars are left out of load

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -51,7 +52,7 @@ struct Decoded {
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
-  uint64_t* spread[11];  // the same texels spread for the span sampler (see Spread)
+  uint32_t* words[11];  // the same texels as words, red in the low byte, for the span sampler
 };
 HostVec<Decoded> gDecoded;
 
@@ -70,14 +71,6 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
-}
-
-// A texel's channels spread into 16-bit lanes of one word: red, blue, green, alpha from the bottom.
-inline uint64_t Spread(Rgba t) {
-  uint32_t v;
-  std::memcpy(&v, &t, 4);
-  const uint64_t x = v;
-  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
 }
 
 int32_t DecodeFor(const GXTexObj& t) {
@@ -108,8 +101,11 @@ int32_t DecodeFor(const GXTexObj& t) {
                        d.texels[level])) {
       std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
     }
-    d.spread[level] = static_cast<uint64_t*>(HostAlloc(sizeof(uint64_t) * w * h));
-    for (uint32_t i = 0; i < w * h; ++i) d.spread[level][i] = Spread(d.texels[level][i]);
+    d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
+    for (uint32_t i = 0; i < w * h; ++i) {
+      const Rgba& t = d.texels[level][i];
+      d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
+    }
     d.levels = level + 1;
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
     if (w == 1 && h == 1) break;
@@ -124,7 +120,7 @@ void FreeDecoded() {
   for (uint32_t i = 0; i < gDecoded.size; ++i)
     for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
       HostFree(gDecoded[i].texels[l]);
-      HostFree(gDecoded[i].spread[l]);
+      HostFree(gDecoded[i].words[l]);
     }
   gDecoded.Clear();
 }
@@ -268,15 +264,21 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 
 // ---- Pixels ------------------------------------------------------------------------------------------
 
-// The pixels of one row of a triangle that reach shading, one array per value so that the loops
-// over them vectorise: positions, quantised and interpolated depth, 1/w and its inverse, and the
-// colours and coordinates still divided by w.
+// Pixels of a triangle that reach shading, gathered from one or more of its rows so that the work
+// set up per span is shared by enough pixels, one array per value so that the loops over them
+// vectorise: places in the EFB, quantised and interpolated depth, 1/w and its inverse, and the
+// colours and coordinates still divided by w. Each pixel is shaded on its own, so how the pixels
+// are gathered does not change what they get.
 struct Span {
   int n;
-  bool contiguous;  // the pixels are x[0], x[0] + 1, ...
-  alignas(32) int32_t x[kTile];
-  alignas(32) uint32_t zq[kTile];
-  alignas(32) float z[kTile];
+  // n rounded up to whole groups of eight: the loops that only compute run over these, the lanes
+  // past n repeating the last pixel, so they vectorise without a scalar tail; only n are written.
+  int padded;
+  bool contiguous;  // the pixels are at[0], at[0] + 1, ...
+  // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
+  alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
+  alignas(32) uint32_t zq[kTile + 1];
+  alignas(32) float z[kTile + 1];
   alignas(32) float iw[kTile];
   alignas(32) float inv[kTile];
   alignas(32) float c[2][4][kTile];
@@ -421,7 +423,7 @@ struct StageSampler {
   float sx, sy;       // the level's size over the base's
   int w, h;           // the level's size
   uint32_t wrapS, wrapT;
-  const uint64_t* spread;
+  const uint32_t* words;
 };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
@@ -508,15 +510,14 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
   for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
-// The bilinear mix of four spread texels with 8-bit weights, all four channels at once. The second
-// step splits each row's sum into its high and low bytes so no lane outgrows 16 bits; the result is
-// exactly ((top (256 - wy) + bottom wy) >> 16) per channel.
-inline uint64_t Bilinear(uint64_t a, uint64_t b, uint64_t c, uint64_t e, uint64_t wx, uint64_t wy) {
-  constexpr uint64_t m = 0x00FF00FF00FF00FFull;
-  const uint64_t top = a * (256 - wx) + b * wx, bot = c * (256 - wx) + e * wx;
-  const uint64_t hi = ((top >> 8) & m) * (256 - wy) + ((bot >> 8) & m) * wy;
-  const uint64_t lo = (top & m) * (256 - wy) + (bot & m) * wy;
-  return ((hi + ((lo >> 8) & m)) >> 8) & m;
+// One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
+// per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
+// over a span's pixels vectorises.
+inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy,
+                          int shift) {
+  auto ch = [shift](uint32_t t) { return static_cast<int32_t>((t >> shift) & 255); };
+  const int32_t top = ch(a) * (256 - wx) + ch(b) * wx, bot = ch(c) * (256 - wx) + ch(e) * wx;
+  return (top * (256 - wy) + bot * wy) >> 16;
 }
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
@@ -527,7 +528,7 @@ template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
   const int w = sm.w, h = sm.h;
-  const uint64_t* px = sm.spread;
+  const uint32_t* px = sm.words;
   alignas(32) int32_t ui[kTile], vi[kTile];
   if (Linear) {
     for (int p = 0; p < n; ++p) ui[p] = FloorInt((u[p] - 0.5f) * 256.0f), vi[p] = FloorInt((v[p] - 0.5f) * 256.0f);
@@ -569,19 +570,18 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     for (int p = 0; p < n; ++p) i00[p] = Wrap(vi[p], h, sm.wrapT) * w + Wrap(ui[p], w, sm.wrapS);
   }
   for (int p = 0; p < n; ++p) {
-    uint64_t r;
+    int32_t raw[4];
     if (Linear) {
-      r = Bilinear(px[i00[p]], px[i01[p]], px[i10[p]], px[i11[p]], static_cast<uint64_t>(ui[p] & 255),
-                   static_cast<uint64_t>(vi[p] & 255));
+      const uint32_t a = px[i00[p]], b = px[i01[p]], c = px[i10[p]], e = px[i11[p]];
+      const int32_t wx = ui[p] & 255, wy = vi[p] & 255;
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = MixChannel(a, b, c, e, wx, wy, 8 * ch);
     } else {
-      r = px[i00[p]];
+      const uint32_t a = px[i00[p]];
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = static_cast<int32_t>((a >> (8 * ch)) & 255);
     }
     if (Identity) {
-      out[0][p] = static_cast<int32_t>(r & 255), out[1][p] = static_cast<int32_t>((r >> 32) & 255);
-      out[2][p] = static_cast<int32_t>((r >> 16) & 255), out[3][p] = static_cast<int32_t>(r >> 48);
+      out[0][p] = raw[0], out[1][p] = raw[1], out[2][p] = raw[2], out[3][p] = raw[3];
     } else {
-      const int32_t raw[4] = {static_cast<int32_t>(r & 255), static_cast<int32_t>((r >> 32) & 255),
-                              static_cast<int32_t>((r >> 16) & 255), static_cast<int32_t>(r >> 48)};
       out[0][p] = raw[sw[0]], out[1][p] = raw[sw[1]], out[2][p] = raw[sw[2]], out[3][p] = raw[sw[3]];
     }
   }
@@ -601,7 +601,7 @@ void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u,
 // pass, then the fetch specialised by filter and wrap.
 void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st, const Span& sp, int nc,
                 int32_t* const out[4]) {
-  const int n = sp.n;
+  const int n = sp.padded;
   alignas(32) float u[kTile], v[kTile];
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
   const float dw = sm.dw, dh = sm.dh;
@@ -654,9 +654,9 @@ enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBle
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
 // format and the kind of blend.
 template <uint32_t Fmt, int Blend>
-void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
-  const int n = sp.n;
-  uint32_t* const row = gEfbColor + static_cast<size_t>(y) * kEfbWidth;
+void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
+  const int n = sp.n, np = sp.padded;
+  uint32_t* const row = gEfbColor;
   // Without an alpha channel in the EFB, alpha always reads one.
   const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
   const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
@@ -666,7 +666,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   alignas(32) uint8_t pass[kTile];
   const bool all = ps.alphaPasses && !lateZ;
   if (!all) {
-    uint32_t* const zrow = gEfbDepth + static_cast<size_t>(y) * kEfbWidth;
+    uint32_t* const zrow = gEfbDepth;
     for (int q = 0; q < n; ++q) {
       bool ok = true;
       if (!ps.alphaPasses) {
@@ -688,7 +688,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
         }
       }
       if (ok && lateZ) {
-        uint32_t& zb = zrow[sp.x[q]];
+        uint32_t& zb = zrow[sp.at[q]];
         const uint32_t z = sp.zq[q];
         ok = Compare(ps.zFunc, static_cast<int32_t>(z), static_cast<int32_t>(zb));
         if (ok && ps.zUpdate) zb = z;
@@ -699,38 +699,39 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
   if (noWrite) return;
   if (ps.fogType != GX_FOG_NONE) {
     const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
-    for (int q = 0; q < n; ++q) {
+    for (int q = 0; q < np; ++q) {
       const float f = FogFactor(ps, sp.iw[q], sp.z[q]);
       for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
   }
   alignas(32) uint32_t old[kTile];
   if (sp.contiguous) {
-    std::memcpy(old, row + sp.x[0], sizeof(uint32_t) * n);
+    std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
+    for (int q = n; q < np; ++q) old[q] = old[n - 1];
   } else {
-    for (int q = 0; q < n; ++q) old[q] = row[sp.x[q]];
+    for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
   }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
   if (Blend != kBlendNone) {
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
-    for (int q = 0; q < n; ++q) {
+    for (int q = 0; q < np; ++q) {
       dst[0][q] = static_cast<int32_t>((old[q] >> 16) & 255), dst[1][q] = static_cast<int32_t>((old[q] >> 8) & 255);
       dst[2][q] = static_cast<int32_t>(old[q] & 255), dst[3][q] = static_cast<int32_t>(old[q] >> 24);
     }
     if (Blend == kBlendSrcAlpha) {
       for (int i = 0; i < 4; ++i) {
-        for (int q = 0; q < n; ++q) {
+        for (int q = 0; q < np; ++q) {
           const int32_t sum = src[i][q] * src[3][q] + dst[i][q] * (255 - src[3][q]) + 128;  // a rounded /255
           out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
         }
       }
     } else if (Blend == kBlendSubtract) {
       for (int i = 0; i < 4; ++i)
-        for (int q = 0; q < n; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
+        for (int q = 0; q < np; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
     } else {
-      for (int q = 0; q < n; ++q) {
+      for (int q = 0; q < np; ++q) {
         const int32_t s[4] = {src[0][q], src[1][q], src[2][q], src[3][q]};
         const int32_t d[4] = {dst[0][q], dst[1][q], dst[2][q], dst[3][q]};
         for (int i = 0; i < 4; ++i) {
@@ -746,45 +747,45 @@ void WriteSpan(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile
     }
   }
   if (ps.dstAlphaEnable)
-    for (int q = 0; q < n; ++q) out[3][q] = ps.dstAlpha;
+    for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
   // A channel that is not updated keeps its stored bits.
   alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < n; ++q)
+  for (int q = 0; q < np; ++q)
     packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.x[0], packed, sizeof(uint32_t) * n);
+    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.x[q]] = packed[q];
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.x[q]] = packed[q];
+      if (pass[q]) row[sp.at[q]] = packed[q];
   }
 }
 
 template <uint32_t Fmt>
-void WriteSpanAs(const PixelState& ps, const Span& sp, int y, int32_t (*src)[kTile]) {
+void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   switch (ps.blendMode) {
     case GX_BM_BLEND:
       if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
-        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendSrcAlpha>(ps, sp, src);
       } else {
-        WriteSpan<Fmt, kBlendGeneral>(ps, sp, y, src);
+        WriteSpan<Fmt, kBlendGeneral>(ps, sp, src);
       }
       break;
     case GX_BM_SUBTRACT:
-      WriteSpan<Fmt, kBlendSubtract>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendSubtract>(ps, sp, src);
       break;
     case GX_BM_LOGIC:
-      WriteSpan<Fmt, kBlendLogic>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendLogic>(ps, sp, src);
       break;
     default:
-      WriteSpan<Fmt, kBlendNone>(ps, sp, y, src);
+      WriteSpan<Fmt, kBlendNone>(ps, sp, src);
       break;
   }
 }
 
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc) {
-  const int n = sp.n;
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
+  const int n = sp.padded;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
   // and konstants are filled here; the rasterised colours and the constants are read where they lie.
@@ -930,13 +931,13 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int y, int nc
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
-      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
       break;
     case GX_PF_RGB565_Z16:
-      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB565_Z16>(ps, sp, src);
       break;
     default:
-      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, y, src);
+      WriteSpanAs<GX_PF_RGB8_Z24>(ps, sp, src);
       break;
   }
 }
@@ -984,13 +985,14 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       }
     }
     sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
-    sm.spread = d.spread[level];
+    sm.words = d.words[level];
     sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
     sm.scaled = level > 0;
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
-    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
+    sm.clamped =
+        to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
@@ -1047,7 +1049,7 @@ struct DepthRow {
 // loop vectorises without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
 int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* __restrict zf,
-             uint32_t* __restrict zq, uint8_t* __restrict pass) {
+             uint32_t* __restrict zq, int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
@@ -1062,18 +1064,24 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
+  // The test too runs in whole groups of eight, over a copy of the run's z values: the pixels past
+  // its end fail, and only the run's own values are written back.
+  alignas(32) uint32_t zl[kTile + 8];
+  std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
+  std::memset(zl + count, 0, sizeof(uint32_t) * 8);
   int n = 0;
-  for (int k = 0; k < count; ++k) {
-    const bool ok = Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
-    zrow[k] = ok && update ? zq[k] : zrow[k];
+  for (int k = 0; k < padded; ++k) {
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zl[k]));
+    zl[k] = ok && update ? zq[k] : zl[k];
     pass[k] = ok;
     n += ok;
   }
+  if (update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
   return n;
 }
 
 int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, float* zf,
-               uint32_t* zq, uint8_t* pass) {
+               uint32_t* zq, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
@@ -1133,7 +1141,12 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
   alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  alignas(32) uint8_t pass[kTile];
+  // One row's depths and early z marks; words, so that the test loop keeps the vector width of its z
+  // values, and eight more for the groups of eight.
+  alignas(32) float rz[kTile + 8];
+  alignas(32) uint32_t rzq[kTile + 8];
+  alignas(32) int32_t pass[kTile + 8];
+  alignas(32) int32_t rx[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1143,47 +1156,20 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     const float cy = static_cast<float>(e[i].B >= 0 ? y0 : y1 - 1) + 0.5f;
     if (!Inside(e[i], e[i].B * cy, cx)) clip[nclip++] = e[i];
   }
-  for (int y = y0; y < y1; ++y) {
-    const float py = static_cast<float>(y) + 0.5f;
-    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
-    int xs = x0, xe = x1;
-    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
-    const int count = xe - xs;
-    if (count <= 0) continue;
-    DepthRow dr;
-    for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.Bpy[i] = bpy[i], dr.C[i] = e[i].C;
-    dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
-    int n;
-    if (earlyZ) {
-      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     sp.z, sp.zq, pass);
-      if (n == 0) continue;
-      sp.contiguous = n == count;
-      if (sp.contiguous) {
-        for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
-      } else {
-        // Pack the survivors to the front.
-        int p = 0;
-        for (int k = 0; k < count; ++k) {
-          sp.z[p] = sp.z[k], sp.zq[p] = sp.zq[k];
-          sp.x[p] = xs + k;
-          p += pass[k];
-        }
-      }
-    } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, sp.z, sp.zq, nullptr);
-      sp.contiguous = true;
-      for (int p = 0; p < n; ++p) sp.x[p] = xs + p;
+  DepthRow dr;
+  for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
+  dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
+  // The pixels gathered so far, and whether they are one whole run of one row.
+  int m = 0, rows = 0;
+  bool wholeRun = false;
+  auto shade = [&]() {
+    const int n = (m + 7) & ~7;
+    for (int p = m; p < n; ++p) {
+      l0[p] = l0[m - 1], l1[p] = l1[m - 1], l2[p] = l2[m - 1];
+      sp.at[p] = sp.at[m - 1], sp.z[p] = sp.z[m - 1], sp.zq[p] = sp.zq[m - 1];
     }
-    // The survivors' barycentric weights, as the per-pixel edge functions give them.
-    for (int p = 0; p < n; ++p) {
-      const float px = static_cast<float>(sp.x[p]) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[p] = w0 * inv * sgn, l1[p] = w1 * inv * sgn, l2[p] = w2 * inv * sgn;
-    }
-    sp.n = n;
+    sp.n = m, sp.padded = n;
+    sp.contiguous = rows == 1 && wholeRun;
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
@@ -1207,8 +1193,56 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
         for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
       }
     }
-    ShadeSpan(ps, ts, sp, y, nc);
+    ShadeSpan(ps, ts, sp, nc);
+    m = 0, rows = 0;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
+    int xs = x0, xe = x1;
+    for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
+    const int count = xe - xs;
+    if (count <= 0) continue;
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
+    int n;
+    bool whole;
+    if (earlyZ) {
+      n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
+                     rz, rzq, pass);
+      if (n == 0) continue;
+      whole = n == count;
+    } else {
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, rz, rzq, nullptr);
+      whole = true;
+    }
+    if (m + n > kTile) shade();
+    // The survivors join the span.
+    const int base = y * kEfbWidth;
+    if (whole) {
+      for (int p = 0; p < n; ++p) {
+        rx[p] = xs + p;
+        sp.at[m + p] = base + xs + p, sp.z[m + p] = rz[p], sp.zq[m + p] = rzq[p];
+      }
+    } else {
+      int p = 0;
+      for (int k = 0; k < count; ++k) {
+        rx[p] = xs + k;
+        sp.at[m + p] = base + xs + k, sp.z[m + p] = rz[k], sp.zq[m + p] = rzq[k];
+        p += pass[k];
+      }
+    }
+    // Their barycentric weights, as the per-pixel edge functions give them.
+    for (int p = 0; p < n; ++p) {
+      const float px = static_cast<float>(rx[p]) + 0.5f;
+      const float w0 = e[0].A * px + bpy[0] + e[0].C;
+      const float w1 = e[1].A * px + bpy[1] + e[1].C;
+      const float w2 = e[2].A * px + bpy[2] + e[2].C;
+      l0[m + p] = w0 * inv * sgn, l1[m + p] = w1 * inv * sgn, l2[m + p] = w2 * inv * sgn;
+    }
+    m += n, ++rows;
+    wholeRun = whole;
   }
+  if (m > 0) shade();
 }
 
 // Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
@@ -1472,6 +1506,11 @@ void FlushRaster() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) tiles[count++] = i;
+  // The busiest tiles first, so that no long tile is left to start last while the other workers idle.
+  // Tiles are independent: the order changes no pixel.
+  std::sort(tiles, tiles + count, [](int x, int y) {
+    return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
+  });
   ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
   FreeDecoded();
   gTris.Clear();

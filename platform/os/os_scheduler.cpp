@@ -39,16 +39,18 @@ constexpr uint32_t kStep = 2;
 
 // A thread given the token is usually woken within microseconds of starting to wait (the other side
 // of a semaphore, a disc completion): it looks at its word for a while before it sleeps, which saves
-// the kernel's wake-up latency. Only where another processor can hand the token over meanwhile.
-constexpr int64_t kSpinNanoseconds = 30000;
-constexpr int kYields = 4;
+// the kernel's sleep and wake-up. It yields as it looks, so that the giver, often queued on the same
+// processor by the wake-up that made it run, runs at once; on a busy host a waiter that held its
+// processor in a busy loop would keep its own giver off it. With one processor only a few yields.
+constexpr int64_t kLookNanoseconds = 30000;
+constexpr int kLookYieldsAlone = 4;
 
-bool SpinPays() {
-  static const bool pays = [] {
+bool SeveralProcessors() {
+  static const bool several = [] {
     cpu_set_t set;
     return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 1;
   }();
-  return pays;
+  return several;
 }
 
 int64_t HostNanoseconds() {
@@ -58,25 +60,14 @@ int64_t HostNanoseconds() {
 }
 
 // Without the lock: true once the word has moved on from seen.
-bool SpinOn(uint32_t* word, uint32_t seen) {
-  const int64_t until = HostNanoseconds() + kSpinNanoseconds;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
-      __builtin_ia32_pause();
-    }
-    if (HostNanoseconds() >= until) return false;
-  }
-}
-
-// With one processor the giver can only run once this thread lets it: a few yields hand it the
-// processor without the cost of a sleep and a wake-up in the kernel.
-bool YieldOn(uint32_t* word, uint32_t seen) {
-  for (int i = 0; i < kYields; ++i) {
+bool LookBeforeSleeping(uint32_t* word, uint32_t seen) {
+  const bool several = SeveralProcessors();
+  const int64_t until = several ? HostNanoseconds() + kLookNanoseconds : 0;
+  for (int i = 0;; ++i) {
     if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
+    if (several ? HostNanoseconds() >= until : i == kLookYieldsAlone) return false;
     sched_yield();
   }
-  return (LoadWord(word) | kSleeper) != (seen | kSleeper);
 }
 
 void FlushWakes() {
@@ -326,7 +317,7 @@ void PostWake(uint32_t* word) {
 
 void WaitWord(uint32_t* word, uint32_t seen) {
   Unlock();
-  if (!(SpinPays() ? SpinOn(word, seen) : YieldOn(word, seen))) {
+  if (!LookBeforeSleeping(word, seen)) {
     // Announce the sleep; a giver that moved the word on meanwhile makes the exchange fail.
     uint32_t expected = seen;
     if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST,

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
@@ -14,6 +15,11 @@ namespace {
 
 // Every test of this program stops at a heap corruption.
 const bool kAbortOnCorruption = (Quor::MemAllocDl283::SetAbortOnCorruption(true), true);
+
+// The end of the chunk of a block in use.
+uintptr_t ChunkEnd(Quor::MemAllocDl283* a, const void* p) {
+  return reinterpret_cast<uintptr_t>(p) - 16 + a->GetAllocatedSize(p, nullptr);
+}
 
 // A private allocator on the second bank, where nothing else takes pages.
 class DlAllocatorTest : public memtest::FrameworkMemoryTest {
@@ -124,6 +130,27 @@ TEST_F(DlSegmentTest, FreeingTheOnlyBlockOfASegmentReturnsItsPages) {
   EXPECT_TRUE(m_pAlloc->CheckConsistency());
 }
 
+// A small block of the segment that waits unmerged does not keep it: freeing the segment's last large
+// block merges it back, and the emptied segment's pages go.
+TEST_F(DlSegmentTest, AWaitingSmallBlockDoesNotKeepAnEmptiedSegment) {
+  MakeSegments();
+  // The second segment becomes a, s and c, up to its fence.
+  void* s = m_pAlloc->Alloc(40);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(s), ChunkEnd(m_pAlloc, a) + 16);
+  const uintptr_t fence = RunEnd(a) - 16;
+  void* c = m_pAlloc->Alloc(static_cast<uint32_t>(fence - ChunkEnd(m_pAlloc, s) - 8));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(ChunkEnd(m_pAlloc, c), fence);
+  m_pAlloc->Free(s);  // between a and c: waits unmerged
+  m_pAlloc->Free(c);
+  const size_t footprint = m_pAlloc->GetFootprint();
+  m_pAlloc->Free(a);
+  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
+  EXPECT_EQ(footprint - m_pAlloc->GetFootprint(), 0x20000u);
+  EXPECT_EQ(Map()->GetAllocatorFromData(a), nullptr);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
 TEST_F(DlSegmentTest, WithoutPageReleaseTheSegmentStaysUntilGarbageCollect) {
   m_pAlloc->SetPageReleaseEnabled(false);
   MakeSegments();
@@ -196,6 +223,50 @@ TEST_F(DlAllocatorTest, InvalidFreesAreIgnored) {
   m_pAlloc->Free(p);                                // no longer in use
   m_pAlloc->Free(reinterpret_cast<void*>(0x1000));  // below the lowest address the allocator obtained
   EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
+// A small block freed between two blocks in use waits, unmerged, for the next request of its size; it is
+// free for every query, and a second free of it is ignored.
+TEST_F(DlAllocatorTest, AFreedSmallBlockWaitsForItsSizeAndIsFreedOnlyOnce) {
+  void* before = m_pAlloc->Alloc(40);
+  void* block = m_pAlloc->Alloc(40);
+  void* after = m_pAlloc->Alloc(40);
+  m_pAlloc->Free(block);
+  EXPECT_EQ(m_pAlloc->GetAllocatedSize(block, nullptr), 0u);
+  EXPECT_EQ(m_pAlloc->GetUsableSize(block), 0u);
+  m_pAlloc->Free(block);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  EXPECT_EQ(m_pAlloc->Alloc(40), block);
+  EXPECT_NE(m_pAlloc->Alloc(40), block);  // handed out once only
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(before);
+  m_pAlloc->Free(after);
+}
+
+// With the top used up, freed small blocks that wait unmerged are merged back before the allocator takes
+// more memory, and serve a request that only their merged space fits.
+TEST_F(DlAllocatorTest, WaitingSmallBlocksMergeBeforeMoreMemoryIsTaken) {
+  void* first = m_pAlloc->Alloc(64);
+  ASSERT_NE(first, nullptr);
+  const uintptr_t end = RunEnd(first);
+  Pin(end);  // the segment cannot grow in place
+  std::vector<void*> small;
+  for (int i = 0; i < 40; ++i) small.push_back(m_pAlloc->Alloc(400));
+  const uintptr_t topStart = ChunkEnd(m_pAlloc, small.back());
+  // Leaves a top of 32 bytes before the segment's 16-byte fence.
+  void* filler = m_pAlloc->Alloc(static_cast<uint32_t>(end - 16 - topStart - 32 - 8));
+  ASSERT_NE(filler, nullptr);
+  ASSERT_EQ(ChunkEnd(m_pAlloc, filler), end - 16 - 32);
+  const size_t footprint = m_pAlloc->GetFootprint();
+  for (void* p : small) m_pAlloc->Free(p);
+  void* merged = m_pAlloc->Alloc(8000);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged, small.front());
+  EXPECT_EQ(m_pAlloc->GetFootprint(), footprint);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(merged);
+  m_pAlloc->Free(filler);
+  m_pAlloc->Free(first);
 }
 
 // A use after free that breaks a bin's links: reported loudly; the console carried on.

@@ -1,7 +1,7 @@
 // Reads the input as each of the world data files: a world list (expanded), a world file, an object list
-// loaded into a world, a game object file, a group file and a group's object list. Each loader parses
-// the file alone; the references it records are dropped, as their targets are not here, and what it made
-// is freed.
+// loaded into a world, a game object file (alone and into a world), a group file and a group's object list.
+// Each loader parses the file alone; the references it records are dropped, as their targets are not here,
+// and what it made is freed.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -57,12 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WOR_gpst_WorldToLoadIn = nullptr;
     WOR_World_Destroy(target);
 
-    if (auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(OBJ_ul_GameObjectCallback(0x100))) {
-      // A file may say its matrices are someone else's; here nobody else holds them.
-      o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
-      OBJ_GameObject_Delete(o, 0);
+    // Alone, then into a world, whose pool gives the record.
+    for (int inWorld = 0; inWorld < 2; ++inWorld) {
+      WOR_tdst_World_* home = nullptr;
+      if (inWorld != 0) {
+        home = WOR_pst_World_Create();
+        WOR_World_Init(home, 4, false);
+        WOR_gpst_WorldToLoadIn = home;
+      }
+      if (auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(OBJ_ul_GameObjectCallback(0x100))) {
+        // A file may say its matrices are someone else's; here nobody else holds them.
+        o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
+        OBJ_GameObject_Delete(o, 0);
+      }
+      LOA_ResetRing();
+      WOR_gpst_WorldToLoadIn = nullptr;
+      WOR_World_Destroy(home);
     }
-    LOA_ResetRing();
     OBJ_FreeGroup(reinterpret_cast<OBJ_tdst_Group_*>(GRP_ul_LoadGrpCallback(0x100)));
     LOA_ResetRing();
     OBJ_FreeGroupGrl(reinterpret_cast<TAB_tdst_PFtable_*>(OBJ_ul_World_LoadGolCallback(0x100)));

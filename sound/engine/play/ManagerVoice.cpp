@@ -33,8 +33,8 @@ TAdder* MasterMixer() {
 }
 
 // Whether the resource may play on hardware stream tools, for the parameters' no-position flag: a
-// sample by its routing words, a theme when every part may (themes nest: the depth is bounded). A
-// multitrack stays in software: the renderer's stream tools take their voice words from a sample.
+// sample by its routing words, a multitrack when one of its tracks is a positioned mono track or its
+// hardware stream flag is set, a theme when every part may (themes nest: the depth is bounded).
 // Synthesis voices decide for themselves.
 bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, const _SoundParam& param,
                                             uint32_t depth = 0) {
@@ -46,11 +46,36 @@ bool IsHardwareStreamToolCompatibleResource(const _tdstBlockResourceMem* res, co
         return false;
     return true;
   }
+  if (res != nullptr && SndRes::Type(res) == SND_C_RES_MULTITRACK) {
+    for (uint32_t i = 0; i < SndRes::Multitrack::TrackCount(res); ++i) {
+      const _tdstMultiTrackElement track = SndRes::Multitrack::Element(res, i);
+      if (track.Is3DTrack() && track.ulNbChannels == 1) return true;
+    }
+    return SndRes::Multitrack::IsHardwareStream(res);
+  }
   if (res == nullptr || SndRes::Type(res) != SND_C_RES_SAMPLE) return false;
   const bool mono = SndRes::Channels(res) == 1;
   return SndRes::Word(res, SndRes::Sample::kEffectSend) != 0 || SndRes::Word(res, SndRes::Sample::kSpeaker) != 7 ||
          (mono && SndRes::Word(res, SndRes::Sample::kRemoteSpeaker) != 0) ||
          (mono && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0);
+}
+
+// Whether track `output` of a multitrack (of a theme: of its first part) may stream to hardware: a
+// positioned mono track, or any track of a multitrack whose hardware stream flag is set.
+bool IsMultitrackResHWStreamToolCompatible(const _tdstBlockResourceMem* res, uint32_t output) {
+  const _tdstBlockResourceMem* first = SND_GetFirstPlayedResource(res);
+  if (first == nullptr || SndRes::Type(first) != SND_C_RES_MULTITRACK) return false;
+  const _tdstMultiTrackElement track = SndRes::Multitrack::Element(first, output);
+  return (track.Is3DTrack() && track.ulNbChannels == 1) || SndRes::Multitrack::IsHardwareStream(first);
+}
+
+// A hardware output's path plays neutral: the real parameters (occlusion included) go to the stream tool.
+void MakeNeutral(_SoundParam& p) {
+  p.rVol = 0;
+  p.rPitch = 0x10000;
+  p.ucPan = 64;
+  p.ulFlags |= SND_C_PARAM_NO_POSITION;
+  std::memset(&p.stOccObst, 0, sizeof p.stOccObst);
 }
 
 }  // namespace
@@ -187,11 +212,34 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     m_stMtt3D.InitCallbackObject(Rulo::MakeTuple(param.pvGameObject, param.pvUserData),
                                  (param.ulFlags & SND_C_PARAM_DYNAMIC) != 0 ? 1 : 0);
   }
-  const bool software = !(RendererHasHardwareStreams() && bHwStreamCompatible != 0);
+  const bool streams = RendererHasHardwareStreams() && bHwStreamCompatible != 0;
   for (uint32_t i = 0; i < m_ulNbOutputs; ++i) {
-    m_pOutputs[i] = {software ? 1u : 0u, software ? -1 : -2};
-    if (!software) ++m_ulNbHwStreamOutputs;
+    bool hardware = streams;
+    if (hardware && bMultitrack3D != 0) {
+      Rulo::DataLockGuard guard;
+      hardware = IsMultitrackResHWStreamToolCompatible(res.GetNativePtr(), i);
+    }
+    m_pOutputs[i] = {hardware ? 0u : 1u, hardware ? -2 : -1};
+    if (hardware) ++m_ulNbHwStreamOutputs;
   }
+  // The tracks of a 3D multitrack mix in software when the hardware voices they would take are spent:
+  // the sound is heard at once rather than waiting virtual.
+  if (bMultitrack3D != 0 && m_ulNbHwStreamOutputs != 0 && !HardwareBudgetHolds()) {
+    for (uint32_t i = 0; i < m_ulNbOutputs; ++i) m_pOutputs[i] = {1u, -1};
+    m_ulNbHwStreamOutputs = 0;
+  }
+}
+
+bool ManagerToolVoice::HardwareBudgetHolds() const {
+  const CVirtualPlayer* player = SND_GetVirtualPlayer();
+  if (player == nullptr) return false;
+  const Rulo::Private::SndManagerHooks& hooks = Hooks();
+  uint32_t needed = 0;
+  {
+    Rulo::DataLockGuard guard;
+    if (hooks.getResourceNbHardwareVoice != nullptr) needed = hooks.getResourceNbHardwareVoice(m_hResource.GetNativePtr());
+  }
+  return player->HasRoomFor(needed, ManagerToolVoice::InternalGetHwModuleId());
 }
 
 ManagerToolVoice::~ManagerToolVoice() {
@@ -295,15 +343,13 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = m_hResource.GetNativePtr();
-    if (m_pOutputs[0].bSoftware == 0 && SndRes::Type(r) == SND_C_RES_SAMPLE) {
-      // A hardware output plays the sample's own channels at its own rate, with neutral parameters:
-      // the real ones (occlusion included) go to the hardware stream tool.
-      format = {1, 1, SndRes::Channels(r), SndRes::Rate(r)};
-      converted.rVol = 0;
-      converted.rPitch = 0x10000;
-      converted.ucPan = 64;
-      converted.ulFlags |= SND_C_PARAM_NO_POSITION;
-      std::memset(&converted.stOccObst, 0, sizeof converted.stOccObst);
+    if (m_pOutputs[0].bSoftware == 0 && bMultitrack3D == 0) {
+      // A hardware output plays the sound's own channels at its own rate (a multitrack's largest over
+      // its tracks), with neutral parameters.
+      if (SndRes::Type(r) == SND_C_RES_SAMPLE) format = {1, 1, SndRes::Channels(r), SndRes::Rate(r)};
+      if (SndRes::Type(r) == SND_C_RES_MULTITRACK)
+        format = {1, 1, SndRes::Multitrack::MaxChannels(r), SndRes::Multitrack::MaxFrequency(r)};
+      MakeNeutral(converted);
     }
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
@@ -326,7 +372,8 @@ bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& s
                                               const _SND_tdstToolFormat& mixer, const _SoundParam& param,
                                               const RULOFXCHAININFO& chain) {
   if (m_ulNbOutputs > 16) return false;
-  // Every output mixes in software: each takes the master mixer's format.
+  // A software output takes the master mixer's format; a hardware one streams its track's own
+  // channels at its own rate, with neutral parameters.
   _SND_tdstToolFormat formats[16];
   _SoundParam params[16];
   RULOFXCHAININFO chains[16];
@@ -334,6 +381,14 @@ bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& s
     formats[output] = mixer;
     ConvertPublicToPrivateSoundParam(param, output, params[output]);
     chains[output] = chain;
+    if (m_pOutputs[output].bSoftware != 0) continue;
+    _tdstMultiTrackElement track;
+    {
+      Rulo::DataLockGuard guard;
+      track = SndRes::Multitrack::Element(SND_GetFirstPlayedResource(m_hResource.GetNativePtr()), output);
+    }
+    formats[output] = {1, 1, track.ulNbChannels, track.ulFrequency};
+    MakeNeutral(params[output]);
   }
   if (m_ePathKind == ePathLooping) {
     CMultitrack3DLoopingPath* path = nullptr;
@@ -503,6 +558,10 @@ float ManagerToolVoice::GetPos() const {
   return InternalGetPos();
 }
 
+void ManagerToolVoice::SetDynamic(int32_t dynamic) {
+  if (bMultitrack3D != 0) m_stMtt3D.ChangeMode(dynamic);
+}
+
 void ManagerToolVoice::SetPos(int32_t time) const {
   if (m_pPath != nullptr) m_pPath->SetPos(time);
 }
@@ -528,8 +587,8 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
 }
 
 // ---- Tool voice under the virtual player -----------------------------------------------------------
-// Only outputs on hardware stream tools register with the player; until the renderer's stream tools
-// are driven from here, a tool voice has none, and these serve the path it already owns.
+// Only a voice with outputs on hardware stream tools registers with the player, which connects its
+// outputs when it becomes audible and disconnects them when it is made virtual.
 
 bool ManagerToolVoice::InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) {
   if (m_pPath == nullptr) return false;
@@ -537,8 +596,9 @@ bool ManagerToolVoice::InternalPlay(_SoundParam* params, const RULOFXCHAININFO& 
   const bool connected = ConnectToolVoice(chain);
   m_pConnectParams = nullptr;
   if (!connected) return false;
-  // The request's effects run in the path: the renderer does none in hardware.
-  if (!IsPureTool()) m_pPath->SetUserEffectParams(chain, 0);
+  // The request's effects run in the path of each hardware output: the renderer does none in hardware.
+  for (uint32_t output = 0; output < m_ulNbOutputs; ++output)
+    if (m_pOutputs[output].bSoftware == 0) m_pPath->SetUserEffectParams(chain, bMultitrack3D != 0 ? output : 0);
   m_pRendererVoice = this;
   return true;
 }
@@ -561,7 +621,15 @@ bool ManagerToolVoice::InternalSetParam(_SoundParam* params, const RULOFXCHAININ
     if (o.bSoftware != 0) continue;
     _SoundParam* p = &params[next++];
     if (!TestIsPathPlaying()) return false;
-    m_pPath->SetUserEffectParams(chain, 0);
+    if (bMultitrack3D != 0) {
+      // A track's chain reaches its branch with the track's (neutral) parameters.
+      m_pPath->SetUserEffectParams(chain, output);
+      _SoundParam neutral = *p;
+      MakeNeutral(neutral);
+      m_pPath->SetPublicSndParam(&neutral, output);
+    } else {
+      m_pPath->SetUserEffectParams(chain, 0);
+    }
     result = o.lConnection >= 0 && Hooks().hwStreamSetParam != nullptr && Hooks().hwStreamSetParam(o.lConnection, p, chain);
     if (!result) o.lConnection = -2;
   }

@@ -47,6 +47,7 @@ uint32_t TrackCount(const _tdstBlockResourceMem* res) { return Type(res) == SND_
 uint32_t ChannelId(const _tdstBlockResourceMem* res) { return Word(res, kChannel); }
 bool IsLooping(const _tdstBlockResourceMem* res) { return Word(res, kLooping) != 0; }
 bool IsStreamed(const _tdstBlockResourceMem* res) { return Word(res, kStreamed) != 0; }
+bool IsHardwareStream(const _tdstBlockResourceMem* res) { return Word(res, kHwStream) != 0; }
 
 _tdstMultiTrackElement Element(const _tdstBlockResourceMem* res, uint32_t i) {
   _tdstMultiTrackElement e = {};

@@ -73,6 +73,8 @@ uint32_t TrackCount(const _tdstBlockResourceMem* res);
 uint32_t ChannelId(const _tdstBlockResourceMem* res);
 bool IsLooping(const _tdstBlockResourceMem* res);
 bool IsStreamed(const _tdstBlockResourceMem* res);
+// The hardware stream flag: the multitrack's outputs may stream to hardware voices.
+bool IsHardwareStream(const _tdstBlockResourceMem* res);
 // Element i (i below the track count); all zero for a missing one.
 _tdstMultiTrackElement Element(const _tdstBlockResourceMem* res, uint32_t i);
 // Whether some track is a 3D track.

@@ -117,11 +117,18 @@ void CThemeChannel::RemovePartRecordOf(CTheme* theme) {
 
 bool CThemeChannel::CleanRetired(CTheme* theme) {
   SND_POSITION pos = m_lstRetired.Find(theme);
-  if (pos == nullptr || theme->IsPlaying()) return false;
+  if (pos == nullptr || theme->IsPlaying() || IsTailPlaying(theme)) return false;
   RemovePartRecordOf(theme);
   m_lstRetired.RemoveAt(pos);
   DestroyTheme(theme);
   return true;
+}
+
+bool CThemeChannel::IsTailPlaying(CTheme* theme) {
+  if (m_eState != eEnded || theme != m_pHeardTheme || m_pVoice == SND_C_NO_HANDLE) return false;
+  if (SND_fn_bTestIsPlayingTransitionSnd(m_pVoice)) return true;
+  m_pVoice = SND_C_NO_HANDLE;  // the voice ended and freed its slot
+  return false;
 }
 
 bool CThemeChannel::CanDelete() const {

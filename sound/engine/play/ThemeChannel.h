@@ -73,6 +73,9 @@ class CThemeChannel {
   void RemovePartRecordOf(CTheme* theme);
   // A retired theme that no longer plays: its record and itself go. True when it was such a theme.
   bool CleanRetired(CTheme* theme);
+  // Whether the theme is the one an ended channel played last and its voice still sounds the end of
+  // that part (a hardware stream plays out its buffer after the part's data has all been pulled).
+  bool IsTailPlaying(CTheme* theme);
   void DestroyTheme(CTheme* theme);
   void AddPending(float position);
   // The time left in the scheduled part, 16.16 s (0 when unknown).

@@ -38,6 +38,7 @@ class ThemeExt {
     return SetParam(voice, param, chain);
   }
   float GetPosTransition(void* voice) const { return GetPos(voice); }
+  bool TestIsPlayingTransition(void* voice) { return TestIsPlaying(voice, CWaveMarkerParams()); }
   virtual bool SetNextTransition(void* voice, const _tduRefRes& next);
   virtual void EffectiveTransition(void* voice, const _tduRefRes& part);
   virtual bool GetWaveMarkerOccurenceListTransition(void* voice, const CWaveMarkerParams& params);

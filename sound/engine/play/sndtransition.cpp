@@ -111,6 +111,15 @@ float SND_fn_fGetPosTransitionSnd(void* handle) {
   return ext->GetPosTransition(slot->hVoice);
 }
 
+bool SND_fn_bTestIsPlayingTransitionSnd(void* handle) {
+  SND_tdstVoiceSlot* slot = SlotOf(handle);
+  if (slot == nullptr || slot->bFree != 0) return false;
+  ThemeExt* ext = SND_GetThemeExt();
+  const bool playing = slot->bUsed != 0 && ext != nullptr && ext->TestIsPlayingTransition(slot->hVoice);
+  if (!playing) desassocie_snd(handle);
+  return playing;
+}
+
 bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(void* handle, const CWaveMarkerParams& params) {
   SND_tdstVoiceSlot* slot = SlotOf(handle);
   ThemeExt* ext = SND_GetThemeExt();

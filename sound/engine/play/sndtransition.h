@@ -21,6 +21,9 @@ void SND_fn_vStopTransitionSnd(void* slot);
 void SND_fn_vPauseTransitionSnd(void* slot);
 void SND_fn_vResumeTransitionSnd(void* slot);
 float SND_fn_fGetPosTransitionSnd(void* slot);
+// Whether the slot's theme voice still sounds: a voice on hardware stream tools plays out what their
+// buffers hold after its path has ended. A voice that has ended frees its slot.
+bool SND_fn_bTestIsPlayingTransitionSnd(void* slot);
 bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(void* slot, const CWaveMarkerParams& params);
 void SND_fn_vSetImminentCallbackTransitionSnd(void (*fn)(void*));
 void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*fn)(void*));

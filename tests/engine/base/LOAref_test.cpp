@@ -148,6 +148,29 @@ TEST_F(LOArefTest, WithoutAnEnabledArchiveReferencesAreDroppedUntouched) {
   EXPECT_EQ(LOA_ul_GetPendingCount(), 0u);
 }
 
+TEST_F(LOArefTest, ATwoSlotReferenceFillsBothSlotsWithOneLoad) {
+  // Loaded, already registered, and a null key: each fills (or clears) both slots and nothing past them.
+  uintptr_t first[3] = {7, 7, 7}, again[3] = {7, 7, 7}, none[3] = {7, 7, 7}, single[2] = {7, 7};
+  _LOA_MakeFileRef(0x90, first, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots, Post);
+  _LOA_MakeFileRef(0x90, again, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots);
+  const LOA_tdst_Ref_ batch[] = {{0, none, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots, nullptr},
+                                 {0x91, single, LoadObject, LOA_C_MustExist, nullptr}};
+  _LOA_MakeFileRefs(batch, 2);
+  LOA_Resolve();
+  EXPECT_EQ(g_Loaded, (std::vector<uint32_t>{0x90, 0x91}));
+  EXPECT_EQ(g_Post, (std::vector<uintptr_t>{Obj(0x90)}));
+  for (uintptr_t* s : {first, again}) {
+    EXPECT_EQ(s[0], Obj(0x90));
+    EXPECT_EQ(s[1], Obj(0x90));
+    EXPECT_EQ(s[2], 7u);
+  }
+  EXPECT_EQ(none[0], 0u);
+  EXPECT_EQ(none[1], 0u);
+  EXPECT_EQ(none[2], 7u);
+  EXPECT_EQ(single[0], Obj(0x91));
+  EXPECT_EQ(single[1], 7u);
+}
+
 TEST_F(LOArefTest, ChangeRefMovesOnlyTheFirstPendingDestination) {
   uintptr_t a = 0, b = 0, moved = 0;
   _LOA_MakeFileRef(0x80, &a, LoadObject, LOA_C_MustExist);
@@ -160,13 +183,28 @@ TEST_F(LOArefTest, ChangeRefMovesOnlyTheFirstPendingDestination) {
 }
 
 TEST_F(LOArefTest, TheRingGrowsPastItsFirstSizeInOrder) {
-  std::vector<uintptr_t> slots(25000);
-  for (uint32_t i = 0; i < slots.size(); ++i)
-    _LOA_MakeFileRef(0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist);
-  EXPECT_EQ(LOA_ul_GetPendingCount(), 25000u);
+  // One by one, then in batches that cross the ring's size; a batch's null keys clear their slots.
+  std::vector<uintptr_t> slots(25000, 1);
+  for (uint32_t i = 0; i < 12000; ++i) _LOA_MakeFileRef(0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist);
+  std::vector<LOA_tdst_Ref_> batch;
+  for (uint32_t i = 12000; i < slots.size(); ++i) {
+    batch.push_back({i % 100 == 0 ? 0u : 0x1000 + i, &slots[i], LoadNothing, LOA_C_MustExist, nullptr});
+    if (batch.size() == 9000 || i + 1 == slots.size()) {
+      _LOA_MakeFileRefs(batch.data(), static_cast<uint32_t>(batch.size()));
+      batch.clear();
+    }
+  }
+  EXPECT_EQ(LOA_ul_GetPendingCount(), 25000u - 130u);
   LOA_Resolve();
-  ASSERT_EQ(g_Loaded.size(), 25000u);
-  for (uint32_t i = 0; i < slots.size(); ++i) ASSERT_EQ(g_Loaded[i], 0x1000 + i);
+  ASSERT_EQ(g_Loaded.size(), 25000u - 130u);
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < slots.size(); ++i) {
+    if (i >= 12000 && i % 100 == 0) {
+      ASSERT_EQ(slots[i], 0u);
+      continue;
+    }
+    ASSERT_EQ(g_Loaded[n++], 0x1000 + i);
+  }
 }
 
 // The shell's services run at their points once the shell has filled the table: the console-request

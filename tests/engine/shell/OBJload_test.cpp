@@ -178,7 +178,7 @@ TEST_F(ObjectFileTest, ADamagedFileIsRefusedWholeAndRecordsNothing) {
   }
   const uintptr_t o = OBJ_ul_GameObjectCallback(0x2FFF);
   ASSERT_NE(o, 0u);
-  EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 2);  // the two fathers
+  EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 1);  // the father, for both of its slots
   LOA_ResetRing();
   OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(o), 0);
 }
@@ -228,7 +228,8 @@ class LoadedStateTest : public ObjectFileTest {
     if (v == nullptr) return;
     Put(v->ul_DrawMask);
     Put(v->st_VertexColors.ul_Count);
-    if (v->st_VertexColors.ul_Count != 0) Put(v->st_VertexColors.dul_Colors, v->st_VertexColors.ul_Count * 4u);
+    if (v->st_VertexColors.ul_Count != 0)
+      Put(v->st_VertexColors.dul_Colors, v->st_VertexColors.ul_Count * 4u);
     Put(v->ul_NbVertices);
     Put(v->uc_Lighting);
     Put(v->uc_DrawMode);
@@ -258,7 +259,8 @@ class LoadedStateTest : public ObjectFileTest {
     for (uint32_t i = 0; i < OBJ_ul_MatrixCount(o->ul_IdentityFlags); ++i) PutMat(o->pst_GlobalMatrix[i]);
     Put(o->pst_BV, OBJ_Cul_BVSizeWithOBox);
     if (OBJ_tdst_BasicParts_* b = o->pst_Base) {
-      if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) PutVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
+      if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
+        PutVisual(static_cast<GRO_tdst_Visu_*>(b->pst_Visu));
       if ((o->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
         const auto* a = static_cast<ANI_st_GameObjectAnim_*>(b->pst_Visu);
         Put(a->ul_DefaultAnimKey);
@@ -331,7 +333,8 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   std::vector<tools::ObjectDesc> objects(8);
   objects[0] = Rich(21);
   objects[0].father = kFirst + 6;
-  objects[1].identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix;
+  objects[1].identity =
+      OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_FlashMatrix | OBJ_IdFlag_InitialMatrix;
   objects[1].global = tools::Mat::Translation(7, 8, 9);
   objects[1].initial = tools::Mat::Translation(-7, -8, -9);
   objects[1].visual.colours.assign(16, 0xFF00FF00u);

@@ -10,6 +10,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/TAB.h"
 #include "engine/shell/ENGinit.h"
+#include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "framework/system.h"
@@ -24,12 +25,28 @@ namespace {
 
 using tools::DataForm;
 
+// The shell's loader services, with a retrace raised every so many resolved references: however the
+// host schedules the retrace thread, a load meets retraces as the console's loader meets its retrace
+// interrupt, so that it hands over to the main thread at its time checks.
+constexpr uint32_t kReferencesPerRetrace = 128;
+uint32_t g_Yields = 0;
+const LOA_tdst_ShellHooks_ kRetracingHooks = {
+    &CHECK_MediaError,
+    &RESET_CheckForConsoleReset,
+    [] {
+      if (++g_Yields % kReferencesPerRetrace == 0) VIHostRetrace();
+      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+    },
+    [](OBJ_tdst_GameObject_* object) { object->uw_Status2 |= OBJ_Status2_Handle; },
+};
+
 class LoaderTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
     CriticalSections::Initialize();
     ENG_InitHooks();
+    LOA_SetShellHooks(&kRetracingHooks);
     // Retraces come from a host thread of their own, as the console's interrupts do, only much faster, so
     // that even a short load spans several of them.
     VIHostUseManualRetrace(true);
@@ -48,6 +65,7 @@ class LoaderTest : public WorldTest {
     while (!done_.load()) OSSleepTicks(OSMillisecondsToTicks(1));
     retrace_.join();
     StopStreamingThread();
+    ENG_InitHooks();
     WorldTest::TearDown();
     CriticalSections::Shutdown();
   }

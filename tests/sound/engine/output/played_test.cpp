@@ -253,16 +253,67 @@ TEST_F(Played, APositionedThemePlaysItsPartsOnAHardwareStreamTool) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
   EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
   EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
-  // The theme ends when its last part's data has been pulled; what the stream's ring still held then
-  // is not heard. Everything heard is the parts in order, well past their join.
+  // The theme plays on until the stream has played out what its buffer held: both parts are heard in
+  // order, to the last sample.
   size_t first = 0;
   while (first < out.size() / 2 && out[first * 2] == 0) ++first;
-  const size_t heard = std::min(expected.size(), out.size() / 2 - first);
-  ASSERT_GT(heard, kFrames[0] + 1000u);
+  ASSERT_GE(out.size() / 2 - first, expected.size());
+  const size_t heard = expected.size();
   const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / expected[22];
   ASSERT_GT(gain, 0.3);
   for (size_t n = 0; n < heard; ++n)
     ASSERT_NEAR(out[(first + n) * 2], expected[n] * gain, 2.0 + std::fabs(expected[n]) * 0.002) << "sample " << n;
   SND_fn_vDestroyMicroSxdMic(listener);
   SND_fn_vDesInitTheme();
+}
+
+// A positioned 3D multitrack on the console's renderer: its positioned mono track streams to a hardware
+// voice of its own, its unpositioned track mixes in software, and the positioned track is heard whole,
+// to its last sample, before the voice ends.
+TEST_F(Played, APositioned3DMultitrackStreamsItsMonoTrackToAHardwareVoice) {
+  constexpr uint32_t kFrames = 9000;
+  std::vector<int16_t> pcm(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) pcm[i] = static_cast<int16_t>(std::lround(6000.0 * std::sin(i * 0.06)) + 25);
+  soundtool::MultitrackDesc desc;
+  desc.id = 0x20000010u;
+  desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2},
+                   {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3}};
+  soundtool::Bytes bytes;
+  for (int16_t v : pcm) {
+    bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  desc.stream = soundtool::MultitrackStream({{{}, bytes}, {{}, soundtool::Bytes(bytes.size(), 0)}}, 6);
+  const soundtool::Bytes multitrack = soundtool::MultitrackResource(desc);
+  ASSERT_TRUE(Rulo::ObjManager()->LoadObject(desc.id, multitrack.data(), static_cast<uint32_t>(multitrack.size())));
+  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+  _SoundParam p = Centre();
+  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+  p.bLinkedToMicro = 1;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  void* slot = SND_fn_lPlaySnd(Res(desc.id), -1, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 1u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
+  std::vector<int16_t> out;
+  for (int r = 0; r < 80 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
+    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
+    Retrace();
+    const std::vector<int16_t> part = AXHostTakeCapture();
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
+  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+  size_t first = 0;
+  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  ASSERT_GE(out.size() / 2 - first, kFrames);
+  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / pcm[22];
+  ASSERT_GT(gain, 0.3);
+  for (uint32_t n = 0; n < kFrames; ++n)
+    ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
+  SND_fn_vDestroyMicroSxdMic(listener);
 }

@@ -39,6 +39,11 @@ Bytes Dc(uint32_t frames, std::vector<int16_t> frame) {
 
 class MultitrackTest : public PlayTest {
  protected:
+  // The tracks are pulled from the master mixer, positioned ones included.
+  void SetUp() override {
+    PlayTest::SetUp();
+    MixInSoftwareOnly();
+  }
   // The project with a track volume table for kChannel.
   void LoadProject() {
     soundtool::ProjectDesc desc;
@@ -367,6 +372,43 @@ TEST_F(MultitrackTest, EachTrackTakesItsPlaceFromTheGamesPerTrackCallbacksByItsM
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
 }
 
+// Two dynamic 3D multitracks of one game object share the object that follows the game; one made
+// static keeps a copy of its own, and shares again when made dynamic.
+TEST_F(MultitrackTest, AVoiceMadeStaticKeepsItsOwnCopyOfThePerTrackPlacesUntilMadeDynamicAgain) {
+  int type = 0, object = 0, user = 0;
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
+      &type, {TrackPositions, nullptr, TrackRolloffs});
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.frames = 10, .spatialMode = 2}, {.frames = 10, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(10, {0})}, {{}, Dc(10, {0})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  _SoundParam p = Param();
+  p.ulFlags = SND_C_PARAM_DYNAMIC;
+  p.pvObjectType = &type;
+  p.pvGameObject = &object;
+  p.pvUserData = &user;
+  SndToolAutoLock lock;
+  ManagerVoice* voices[2];
+  for (ManagerVoice*& v : voices) {
+    v = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), p, RULOFXCHAININFO(), 3, 1);
+    ASSERT_NE(v, nullptr);
+  }
+  const auto object0 = [&] { return static_cast<ManagerToolVoice*>(voices[0])->m_stMtt3D.Get(); };
+  const auto object1 = [&] { return static_cast<ManagerToolVoice*>(voices[1])->m_stMtt3D.Get(); };
+  ASSERT_NE(object0(), nullptr);
+  EXPECT_EQ(object0(), object1());
+  voices[0]->SetDynamic(0);
+  ASSERT_NE(object0(), nullptr);
+  EXPECT_NE(object0(), object1());
+  _SoundParam out;
+  static_cast<ManagerToolVoice*>(voices[0])->ConvertPublicToPrivateSoundParam(p, 1, out);
+  EXPECT_FLOAT_EQ(out.stPos.x, -4.0f);  // the copy keeps the places
+  voices[0]->SetDynamic(1);
+  EXPECT_EQ(object0(), object1());
+  for (ManagerVoice* v : voices) ManagerVoice::DeleteManagerVoice(v);
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
 TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputRate) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("multitrack_demo_" + std::to_string(getpid()));
@@ -467,6 +509,89 @@ TEST_F(MultitrackTest, TheFadeRecordKeepsEachTracksFadeForItsChannel) {
 TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
   LoadMultitrack(kResource, {{{}, Dc(100, {1})}, {{}, Dc(100, {1})}}, {{.frames = 100}});
   EXPECT_EQ(Play(kResource), -1);
+}
+
+// On a renderer with hardware stream tools, a 3D multitrack streams each positioned mono track to a
+// hardware voice of its own and mixes its other tracks in software; a multitrack whose hardware stream
+// flag is set streams every output; one that may not, or whose hardware voices the budget no longer
+// holds, mixes in software and is heard at once.
+TEST_F(MultitrackTest, TracksThatMayStreamGoToHardwareVoicesAndTheOthersMixInSoftware) {
+  const MttElement mono3D = {.rate = 22050, .channels = 1, .frames = 3000, .spatialMode = 2};
+  const MttElement stereo3D = {.rate = 32000, .channels = 2, .frames = 3000, .spatialMode = 2};
+  const MttElement mono2D = {.rate = 32000, .channels = 1, .frames = 3000, .spatialMode = 3};
+  const MttElement stereo2D = {.rate = 24000, .channels = 2, .frames = 3000, .spatialMode = 3};
+  struct Case {
+    const char* what;
+    std::vector<MttElement> elements;
+    uint32_t hwStream;
+    uint32_t need;  // hardware voices the renderer asks for the resource
+    std::vector<uint32_t> streamed;  // the outputs on stream tools
+    std::vector<uint32_t> channels;  // and their channel counts
+    uint32_t rate;  // of the first stream
+    uint32_t mixed;  // the outputs in the master mixer
+  };
+  const Case cases[] = {
+      {"positioned mono track", {mono3D, stereo3D, mono2D}, 0, 1, {0}, {1}, 22050, 2},
+      {"budget spent", {mono3D, stereo3D, mono2D}, 0, 1000, {}, {}, 0, 3},
+      {"flag on a 3D multitrack", {mono2D, mono3D}, 1, 2, {0, 1}, {1, 1}, 32000, 0},
+      {"flag on a 2D multitrack", {mono2D, stereo2D}, 1, 2, {0}, {2}, 32000, 0},
+      {"2D multitrack", {mono2D, stereo2D}, 0, 2, {}, {}, 0, 1},
+  };
+  uint32_t id = kResource + 0x40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    StreamRenderer renderer;
+    renderer.Install(c.need);
+    std::vector<MttTrack> tracks;
+    for (size_t t = 0; t < c.elements.size(); ++t)
+      tracks.push_back({{}, Dc(3000, std::vector<int16_t>(c.elements[t].channels, static_cast<int16_t>(1000 * (t + 1))))});
+    soundtool::MultitrackDesc desc;
+    desc.id = id;
+    desc.channel = kChannel;
+    desc.hwStream = c.hwStream;
+    desc.elements = c.elements;
+    desc.stream = soundtool::MultitrackStream(tracks, 4);
+    Load(id, soundtool::MultitrackResource(desc));
+    _SoundParam p = Param(0x10000, -6 * 65536);
+    p.ulFlags = 0;
+    p.stPos = {1.0f, 0.0f, 4.0f};
+    const int32_t voice = SND_fn_lPlaySnd(id, -1, p, 0, 0);
+    ASSERT_GE(voice, 0);
+    ASSERT_EQ(renderer.streams.size(), c.streamed.size());
+    for (size_t k = 0; k < c.streamed.size(); ++k) {
+      const StreamRenderer::Stream& stream = renderer.streams[k];
+      EXPECT_EQ(stream.output, c.streamed[k]);
+      _SND_tdstToolFormat format = {};
+      stream.tool->GetOutputFormat(format);
+      EXPECT_EQ(format.ulNbChannels, c.channels[k]);
+      if (k == 0) {
+        EXPECT_EQ(format.ulFrequency, c.rate);
+      }
+      // The stream tool takes the real parameters; the path plays neutral.
+      EXPECT_EQ(stream.param.rVol, -6 * 65536);
+    }
+    EXPECT_EQ(mixer_->m_ulNbChildren, c.mixed);
+    EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), c.streamed.empty() ? 0u : 1u);
+    if (c.streamed == std::vector<uint32_t>{0} && c.mixed != 0) {
+      // A positioned track keeps its place on its stream tool and a new one follows the request.
+      const StreamRenderer::Stream& stream = renderer.streams[0];
+      EXPECT_EQ(stream.param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+      EXPECT_FLOAT_EQ(stream.param.stPos.x, 1.0f);
+      p.rVol = -12 * 65536;
+      SND_fn_vSetParamSnd(voice, p);
+      EXPECT_EQ(renderer.streams[0].param.rVol, -12 * 65536);
+      // Its samples reach the stream tool at the track's own rate, untouched by the request's volume.
+      const std::vector<int16_t> heard = renderer.Pull(0, 3000, 1, [] {});
+      for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], 1000) << i;
+    }
+    // The voice ends once every output has played its track.
+    for (size_t k = 0; k < renderer.streams.size(); ++k) renderer.Pull(static_cast<uint32_t>(k), 4096, c.channels[k], [] {});
+    Pull(4096);
+    EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
+    EXPECT_EQ(renderer.Live(), 0u);
+    EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  }
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(Markers, AParameterUpdateOfAPlayingSampleReportsThePassedMarkers) {
 // unpositioned or one of them in 3D; a looping one starts its wrap at 0.
 TEST_F(Markers, AMultitrackReportsItsMarkersAsItPlays) {
   constexpr uint32_t kMulti = 0x20000306;
+  MixInSoftwareOnly();
   for (uint32_t mode : {3u, 2u}) {
     SCOPED_TRACE(mode);
     Log().clear();

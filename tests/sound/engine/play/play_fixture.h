@@ -79,6 +79,14 @@ class PlayTest : public ::testing::Test {
     Rulo::SND_ObjectManagerBase::ReleaseInstance();
   }
 
+  // The renderer as one without hardware stream tools: every output mixes in software, where the
+  // test pulls it. The tear-down takes the hooks away.
+  static void MixInSoftwareOnly() {
+    Rulo::Private::SndManagerHooks h = Rulo::Private::GetSndManagerHooks();
+    h.isHardwareStreamToolSupported = [] { return false; };
+    Rulo::Private::SetSndManagerHooks(&h);
+  }
+
   static void Load(uint32_t id, const Bytes& bytes) {
     ASSERT_TRUE(Rulo::ObjManager()->LoadObject(id, bytes.data(), static_cast<uint32_t>(bytes.size()))) << id;
   }
