@@ -93,7 +93,9 @@ struct Vi {
   uint32_t nextWidth = 640, nextHeight = 480;
   uint32_t tvMode = VI_TVMODE_NTSC_INT, nextTvMode = VI_TVMODE_NTSC_INT;
   uint32_t tvFormat = VI_NTSC;
-  bool manual = false, started = false;
+  // Retraces by hand (tests): the retrace thread, if one was started before, raises none meanwhile.
+  std::atomic<bool> manual{false};
+  bool started = false;
   OSThreadQueue waiters;
   // The frame copied at the last retrace that showed something new.
   Bytes captured;
@@ -219,6 +221,7 @@ void* RetraceThread(void*) {
     const timespec at = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
+    if (V().manual.load()) continue;
     OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
     Present();
   }

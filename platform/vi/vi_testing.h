@@ -7,6 +7,7 @@
 
 // Before VIInit: no retrace thread; each VIWaitForRetrace and each VIHostRetrace makes one retrace
 // at once on the caller's thread.
+// After VIInit: the retrace thread raises no retraces while retraces are made by hand.
 void VIHostUseManualRetrace(bool manual);
 // Runs one retrace: callbacks, the frame-buffer switch, and the frame shown.
 void VIHostRetrace();

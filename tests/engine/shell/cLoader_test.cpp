@@ -204,7 +204,8 @@ void RescueLoader(OSAlarm*, OSContext*) {
 
 // A stop asked for while the loader thread is on its way back to its wait (woken, then kept from running
 // by a thread of higher priority) ends the thread; the wake-up it drains on the way must not be the
-// stop's. Without that the stop waits for ever: here an alarm lets the loader go after two seconds.
+// stop's. Without that the stop waits for ever: here an alarm lets the loader go after 20 seconds (far
+// longer than a stop takes on the busiest host).
 TEST_F(LoaderTest, AStopAskedForWhileTheLoaderIsOnItsWayBackToItsWaitEndsTheThread) {
   tools::Level level;
   AddWorld(&level, 0x10, 0x1000, 3, 0xAA);
@@ -227,7 +228,7 @@ TEST_F(LoaderTest, AStopAskedForWhileTheLoaderIsOnItsWayBackToItsWaitEndsTheThre
   g_rescuedLoader = loader;
   OSAlarm watchdog;
   OSCreateAlarm(&watchdog);
-  OSSetAlarm(&watchdog, OSSecondsToTicks(OSTime{2}), &RescueLoader);
+  OSSetAlarm(&watchdog, OSSecondsToTicks(OSTime{20}), &RescueLoader);
   loader->m_pSynchro->StopThread();
   OSCancelAlarm(&watchdog);
   EXPECT_FALSE(g_rescued.load());

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/vi/vi.h"
+#include "platform/vi/vi_testing.h"
 
 namespace {
 
@@ -49,6 +50,15 @@ TEST(ViThread, RetracesPaceWaitsAndFramesBecomePngFiles) {
   VIFlush();
   VIWaitForRetrace();
   VIWaitForRetrace();
+  // Retraces made by hand from here on: the thread raises none of its own meanwhile (a test that
+  // counts its retraces would otherwise see extra ones).
+  VIHostUseManualRetrace(true);
+  const uint32_t posts = g_posts.load();
+  OSSleepTicks(OSMillisecondsToTicks(100));
+  EXPECT_EQ(g_posts.load(), posts);
+  VIHostRetrace();
+  EXPECT_EQ(g_posts.load(), posts + 1);
+  VIHostUseManualRetrace(false);
   VISetPostRetraceCallback(nullptr);
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000001.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000002.png"));
