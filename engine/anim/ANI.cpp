@@ -25,7 +25,8 @@ ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
 void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
   if (anim == nullptr) return;
   LIGHT_FreeMix(&anim->st_LightSet.pst_Mix);
-  LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
+  // Only a held handle takes the handles' critical section.
+  if (anim->st_LightSet.h_FogObject != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
   _MEM_Free(anim->dpst_Visu);
   _MEM_Free(anim->pst_Mask);
   _MEM_Free(anim);

@@ -268,7 +268,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
             OBJ_tdst_GameObject_* held = nullptr;
             LOA_g_HandleManager.GetGameObjectPtrFromHandle(ownerSet->h_FogObject, &held);
             if (held != fog) {
-              LOA_g_HandleManager.ReleaseHandle(ownerSet->h_FogObject);
+              if (ownerSet->h_FogObject != nullptr) LOA_g_HandleManager.ReleaseHandle(ownerSet->h_FogObject);
               ownerSet->h_FogObject = fog != nullptr ? LOA_g_HandleManager.GetHandleForPtr(fog, 1) : nullptr;
             }
           }

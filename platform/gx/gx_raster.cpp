@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -270,6 +271,9 @@ bool PackedCompare(uint32_t op, const int32_t* a, const int32_t* b) {
 // are gathered does not change what they get.
 struct Span {
   int n;
+  // n rounded up to whole groups of eight: the loops that only compute run over these, the lanes
+  // past n repeating the last pixel, so they vectorise without a scalar tail; only n are written.
+  int padded;
   bool contiguous;  // the pixels are at[0], at[0] + 1, ...
   // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
   alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
@@ -509,9 +513,10 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
 // One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
 // per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
 // over a span's pixels vectorises.
-inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy, int shift) {
-  const int32_t top = static_cast<int32_t>((a >> shift) & 255) * (256 - wx) + static_cast<int32_t>((b >> shift) & 255) * wx;
-  const int32_t bot = static_cast<int32_t>((c >> shift) & 255) * (256 - wx) + static_cast<int32_t>((e >> shift) & 255) * wx;
+inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy,
+                          int shift) {
+  auto ch = [shift](uint32_t t) { return static_cast<int32_t>((t >> shift) & 255); };
+  const int32_t top = ch(a) * (256 - wx) + ch(b) * wx, bot = ch(c) * (256 - wx) + ch(e) * wx;
   return (top * (256 - wy) + bot * wy) >> 16;
 }
 
@@ -596,7 +601,7 @@ void FetchSpanSwapped(const StageSampler& sm, const uint8_t* sw, const float* u,
 // pass, then the fetch specialised by filter and wrap.
 void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st, const Span& sp, int nc,
                 int32_t* const out[4]) {
-  const int n = sp.n;
+  const int n = sp.padded;
   alignas(32) float u[kTile], v[kTile];
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
   const float dw = sm.dw, dh = sm.dh;
@@ -650,7 +655,7 @@ enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBle
 // format and the kind of blend.
 template <uint32_t Fmt, int Blend>
 void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
-  const int n = sp.n;
+  const int n = sp.n, np = sp.padded;
   uint32_t* const row = gEfbColor;
   // Without an alpha channel in the EFB, alpha always reads one.
   const bool alphaBits = ps.alphaUpdate || Fmt != GX_PF_RGBA6_Z24;
@@ -694,7 +699,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   if (noWrite) return;
   if (ps.fogType != GX_FOG_NONE) {
     const uint8_t fc[3] = {ps.fogColor.r, ps.fogColor.g, ps.fogColor.b};
-    for (int q = 0; q < n; ++q) {
+    for (int q = 0; q < np; ++q) {
       const float f = FogFactor(ps, sp.iw[q], sp.z[q]);
       for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
@@ -702,30 +707,31 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   alignas(32) uint32_t old[kTile];
   if (sp.contiguous) {
     std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
+    for (int q = n; q < np; ++q) old[q] = old[n - 1];
   } else {
-    for (int q = 0; q < n; ++q) old[q] = row[sp.at[q]];
+    for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
   }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
   if (Blend != kBlendNone) {
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
-    for (int q = 0; q < n; ++q) {
+    for (int q = 0; q < np; ++q) {
       dst[0][q] = static_cast<int32_t>((old[q] >> 16) & 255), dst[1][q] = static_cast<int32_t>((old[q] >> 8) & 255);
       dst[2][q] = static_cast<int32_t>(old[q] & 255), dst[3][q] = static_cast<int32_t>(old[q] >> 24);
     }
     if (Blend == kBlendSrcAlpha) {
       for (int i = 0; i < 4; ++i) {
-        for (int q = 0; q < n; ++q) {
+        for (int q = 0; q < np; ++q) {
           const int32_t sum = src[i][q] * src[3][q] + dst[i][q] * (255 - src[3][q]) + 128;  // a rounded /255
           out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
         }
       }
     } else if (Blend == kBlendSubtract) {
       for (int i = 0; i < 4; ++i)
-        for (int q = 0; q < n; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
+        for (int q = 0; q < np; ++q) out[i][q] = Clamp(dst[i][q] - src[i][q], 0, 255);
     } else {
-      for (int q = 0; q < n; ++q) {
+      for (int q = 0; q < np; ++q) {
         const int32_t s[4] = {src[0][q], src[1][q], src[2][q], src[3][q]};
         const int32_t d[4] = {dst[0][q], dst[1][q], dst[2][q], dst[3][q]};
         for (int i = 0; i < 4; ++i) {
@@ -741,10 +747,10 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
     }
   }
   if (ps.dstAlphaEnable)
-    for (int q = 0; q < n; ++q) out[3][q] = ps.dstAlpha;
+    for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
   // A channel that is not updated keeps its stored bits.
   alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < n; ++q)
+  for (int q = 0; q < np; ++q)
     packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
   if (all && sp.contiguous) {
     std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
@@ -779,7 +785,7 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
 }
 
 void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
-  const int n = sp.n;
+  const int n = sp.padded;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
   // and konstants are filled here; the rasterised colours and the constants are read where they lie.
@@ -985,7 +991,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
-    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
+    sm.clamped =
+        to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
@@ -1156,8 +1163,12 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   int m = 0, rows = 0;
   bool wholeRun = false;
   auto shade = [&]() {
-    const int n = m;
-    sp.n = n;
+    const int n = (m + 7) & ~7;
+    for (int p = m; p < n; ++p) {
+      l0[p] = l0[m - 1], l1[p] = l1[m - 1], l2[p] = l2[m - 1];
+      sp.at[p] = sp.at[m - 1], sp.z[p] = sp.z[m - 1], sp.zq[p] = sp.zq[m - 1];
+    }
+    sp.n = m, sp.padded = n;
     sp.contiguous = rows == 1 && wholeRun;
     if (ortho) {
       for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
@@ -1495,6 +1506,11 @@ void FlushRaster() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) tiles[count++] = i;
+  // The busiest tiles first, so that no long tile is left to start last while the other workers idle.
+  // Tiles are independent: the order changes no pixel.
+  std::sort(tiles, tiles + count, [](int x, int y) {
+    return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
+  });
   ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
   FreeDecoded();
   gTris.Clear();

@@ -558,6 +558,10 @@ float ManagerToolVoice::GetPos() const {
   return InternalGetPos();
 }
 
+void ManagerToolVoice::SetDynamic(int32_t dynamic) {
+  if (bMultitrack3D != 0) m_stMtt3D.ChangeMode(dynamic);
+}
+
 void ManagerToolVoice::SetPos(int32_t time) const {
   if (m_pPath != nullptr) m_pPath->SetPos(time);
 }
@@ -583,8 +587,8 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
 }
 
 // ---- Tool voice under the virtual player -----------------------------------------------------------
-// Only outputs on hardware stream tools register with the player; until the renderer's stream tools
-// are driven from here, a tool voice has none, and these serve the path it already owns.
+// Only a voice with outputs on hardware stream tools registers with the player, which connects its
+// outputs when it becomes audible and disconnects them when it is made virtual.
 
 bool ManagerToolVoice::InternalPlay(_SoundParam* params, const RULOFXCHAININFO& chain) {
   if (m_pPath == nullptr) return false;

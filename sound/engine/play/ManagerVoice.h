@@ -6,10 +6,11 @@
 //
 // Every voice is made wrapped in ManagerVoiceForVirtualPlayer<T>, which routes the internal play, stop,
 // parameter, pause, resume, playing and position operations through the virtual player, while the
-// player's switches to audible and to virtual reach T's own. Built so far: the tool voice with outputs
-// mixed in software (which needs no hardware voice and so does not register with the player) and the
-// hardware voice (ManagerHardwareVoice.h), which plays a sample straight on a renderer voice.
-// Synthesis voices come from the maker the synthesis library installs.
+// player's switches to audible and to virtual reach T's own. The tool voice mixes its outputs in
+// software (needing no hardware voice, it does not register with the player) or streams some of them
+// to the renderer's hardware stream tools (it then plays through the player); the hardware voice
+// (ManagerHardwareVoice.h) plays a sample straight on a renderer voice. Synthesis voices come from the
+// maker the synthesis library installs.
 #pragma once
 
 #include <cstdint>
@@ -100,7 +101,8 @@ class ManagerToolVoice : public ManagerVoice {
   bool TestIsPlaying() override;
   float GetPos() const override;
   void SetPos(int32_t time) const override;
-  void SetDynamic(int32_t) override {}
+  // A 3D multitrack's callback object follows the game (shared and registered) or stays as it is now.
+  void SetDynamic(int32_t dynamic) override;
 
   virtual void DestroyToolPath();
   virtual bool CreatePath(const _SoundParam& param, const RULOFXCHAININFO& chain);

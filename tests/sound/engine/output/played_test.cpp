@@ -278,7 +278,12 @@ TEST_F(Played, APositioned3DMultitrackStreamsItsMonoTrackToAHardwareVoice) {
   desc.id = 0x20000010u;
   desc.elements = {{.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 2},
                    {.rate = 32000, .channels = 1, .frames = kFrames, .spatialMode = 3}};
-  desc.stream = soundtool::MultitrackStream({{{}, play_test::Pcm(pcm)}, {{}, play_test::Pcm(std::vector<int16_t>(kFrames))}}, 6);
+  soundtool::Bytes bytes;
+  for (int16_t v : pcm) {
+    bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  desc.stream = soundtool::MultitrackStream({{{}, bytes}, {{}, soundtool::Bytes(bytes.size(), 0)}}, 6);
   const soundtool::Bytes multitrack = soundtool::MultitrackResource(desc);
   ASSERT_TRUE(Rulo::ObjManager()->LoadObject(desc.id, multitrack.data(), static_cast<uint32_t>(multitrack.size())));
   _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
@@ -303,17 +308,12 @@ TEST_F(Played, APositioned3DMultitrackStreamsItsMonoTrackToAHardwareVoice) {
   EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
   EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
   EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
-  // The track is found where its samples begin and heard to its last sample. The mix of a multitrack
-  // carries a few stray samples of its own (in software too), which are not counted here.
   size_t first = 0;
-  while (first + 1 < out.size() / 2 &&
-         !(std::abs(out[first * 2] - pcm[0]) <= 2 && std::abs(out[(first + 1) * 2] - pcm[1]) <= 4))
-    ++first;
+  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
   ASSERT_GE(out.size() / 2 - first, kFrames);
-  uint32_t stray = 0;
+  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / pcm[22];
+  ASSERT_GT(gain, 0.3);
   for (uint32_t n = 0; n < kFrames; ++n)
-    stray += std::fabs(out[(first + n) * 2] - pcm[n]) > 2.0 + std::fabs(pcm[n]) * 0.002 ? 1 : 0;
-  EXPECT_LE(stray, 16u);
-  EXPECT_NEAR(out[(first + kFrames - 1) * 2], pcm[kFrames - 1], 4.0);
+    ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
   SND_fn_vDestroyMicroSxdMic(listener);
 }

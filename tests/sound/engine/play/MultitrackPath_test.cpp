@@ -372,6 +372,43 @@ TEST_F(MultitrackTest, EachTrackTakesItsPlaceFromTheGamesPerTrackCallbacksByItsM
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
 }
 
+// Two dynamic 3D multitracks of one game object share the object that follows the game; one made
+// static keeps a copy of its own, and shares again when made dynamic.
+TEST_F(MultitrackTest, AVoiceMadeStaticKeepsItsOwnCopyOfThePerTrackPlacesUntilMadeDynamicAgain) {
+  int type = 0, object = 0, user = 0;
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(
+      &type, {TrackPositions, nullptr, TrackRolloffs});
+  soundtool::MultitrackDesc desc;
+  desc.elements = {{.frames = 10, .spatialMode = 2}, {.frames = 10, .spatialMode = 2}};
+  desc.stream = soundtool::MultitrackStream({{{}, Dc(10, {0})}, {{}, Dc(10, {0})}}, 1);
+  Load(kResource, soundtool::MultitrackResource(desc));
+  _SoundParam p = Param();
+  p.ulFlags = SND_C_PARAM_DYNAMIC;
+  p.pvObjectType = &type;
+  p.pvGameObject = &object;
+  p.pvUserData = &user;
+  SndToolAutoLock lock;
+  ManagerVoice* voices[2];
+  for (ManagerVoice*& v : voices) {
+    v = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(kResource).m_index), p, RULOFXCHAININFO(), 3, 1);
+    ASSERT_NE(v, nullptr);
+  }
+  const auto object0 = [&] { return static_cast<ManagerToolVoice*>(voices[0])->m_stMtt3D.Get(); };
+  const auto object1 = [&] { return static_cast<ManagerToolVoice*>(voices[1])->m_stMtt3D.Get(); };
+  ASSERT_NE(object0(), nullptr);
+  EXPECT_EQ(object0(), object1());
+  voices[0]->SetDynamic(0);
+  ASSERT_NE(object0(), nullptr);
+  EXPECT_NE(object0(), object1());
+  _SoundParam out;
+  static_cast<ManagerToolVoice*>(voices[0])->ConvertPublicToPrivateSoundParam(p, 1, out);
+  EXPECT_FLOAT_EQ(out.stPos.x, -4.0f);  // the copy keeps the places
+  voices[0]->SetDynamic(1);
+  EXPECT_EQ(object0(), object1());
+  for (ManagerVoice* v : voices) ManagerVoice::DeleteManagerVoice(v);
+  CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
+}
+
 TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputRate) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("multitrack_demo_" + std::to_string(getpid()));

@@ -473,6 +473,51 @@ TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksPlacesEachTrackAndJoinsThemSampleExa
   CDynamicSingleton<Rulo::CallbackServer>::Instance()->SetCallbacks<Rulo::MTT3DCallbackObject>(&type, {});
 }
 
+// On a renderer with stream tools, each positioned mono track of a theme of 3D multitracks streams to
+// a hardware voice of its own, which plays the track's parts joined sample-exact, untouched by the
+// request's volume; the theme ends with them.
+TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksStreamsEachTrackToItsOwnHardwareVoice) {
+  constexpr uint32_t kMulti = 0x200003C0, kFrames[2] = {2300, 1700};
+  StreamRenderer renderer;
+  renderer.Install(2);
+  for (uint32_t k = 0; k < 2; ++k) Load(kMulti + k, Multitrack3D(k, kFrames[k]));
+  Load(kTheme, soundtool::ThemeResource({.parts = {P{kMulti}, P{kMulti + 1}}, .passes = 1}));
+  _SoundParam p = Param(0x10000, -6 * 65536);
+  p.ulFlags = 0;
+  void* slot = SND_fn_lPlaySnd(Ref(kTheme), 7, &p, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(slot, SND_C_NO_HANDLE);
+  played_.push_back(slot);
+  ASSERT_EQ(renderer.streams.size(), 2u);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), 1u);
+  std::vector<int16_t> out[2];
+  const uint32_t total = kFrames[0] + kFrames[1] + 4096;
+  for (uint32_t done = 0; done < total; done += 512) {
+    for (uint32_t t = 0; t < 2; ++t) {
+      EXPECT_EQ(renderer.streams[t].output, t);
+      EXPECT_EQ(renderer.streams[t].param.rVol, -6 * 65536);
+      int16_t block[512] = {};
+      SndToolAutoLock lock;
+      _SND_tdstToolBufferSample request = {512, block};
+      uint32_t produced = 0;
+      const int32_t code = renderer.streams[t].tool->GetDataSample(&request, &produced, nullptr);
+      if (code == SND_TOOL_SILENCE || code == SND_TOOL_DONE || code == SND_TOOL_FAILED) std::memset(block, 0, sizeof block);
+      out[t].insert(out[t].end(), block, block + 512);
+    }
+    SND_GetThemeExt()->SendCallback();
+  }
+  for (uint32_t t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    std::vector<int16_t> expected = TrackPattern(0, t, kFrames[0]);
+    const std::vector<int16_t> second = TrackPattern(1, t, kFrames[1]);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_TRUE(Plays(out[t], expected));
+  }
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+  played_.clear();
+  EXPECT_EQ(renderer.Live(), 0u);
+}
+
 }  // namespace
 }  // namespace play_test
 
