@@ -45,30 +45,6 @@ void BAS_hfree(BAS_tdst_hmap_* map) {
   BAS_hinit(map);
 }
 
-BAS_eInsert_ BAS_hexchange(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value, uintptr_t* previous) {
-  uint32_t i = 0;
-  if (map->capacity != 0) {
-    i = Find(map, key);
-    BAS_tdst_HashSlot_& slot = map->slots[i];
-    if (slot.used) {
-      if (previous != nullptr) *previous = slot.value;
-      slot.value = value;
-      return BAS_eInsert_Replaced;
-    }
-  }
-  if (2 * (static_cast<uint64_t>(map->count) + 1) > map->capacity) {
-    if (!BAS_hreserve(map, map->count + 1)) return BAS_eInsert_Failed;
-    i = Find(map, key);
-  }
-  map->slots[i] = {key, value, 1};
-  map->count += 1;
-  return BAS_eInsert_Added;
-}
-
-bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value) {
-  return BAS_hexchange(map, key, value, nullptr) != BAS_eInsert_Failed;
-}
-
 bool BAS_hdelete(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value) {
   if (map->count == 0) return false;
   const uint32_t mask = map->capacity - 1;

@@ -45,11 +45,31 @@ inline bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* val
   *value = slot.value;
   return true;
 }
-// Stores the pair, replacing the key's value; false when the map could not grow (it is then unchanged).
-bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value);
-// The same, telling whether the key was added or its value replaced (the old value then in `previous`,
-// which may be null).
+// BAS_hinsert stores the pair, replacing the key's value; false when the map could not grow (it is then
+// unchanged). BAS_hexchange does the same, telling whether the key was added or its value replaced (the
+// old value then in `previous`, which may be null).
 enum BAS_eInsert_ { BAS_eInsert_Failed, BAS_eInsert_Added, BAS_eInsert_Replaced };
-BAS_eInsert_ BAS_hexchange(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value, uintptr_t* previous);
+inline BAS_eInsert_ BAS_hexchange(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value, uintptr_t* previous) {
+  uint32_t i = 0;
+  if (map->capacity != 0) {
+    i = BAS_detail::Find(map, key);
+    BAS_tdst_HashSlot_& slot = map->slots[i];
+    if (slot.used) {
+      if (previous != nullptr) *previous = slot.value;
+      slot.value = value;
+      return BAS_eInsert_Replaced;
+    }
+  }
+  if (2 * (static_cast<uint64_t>(map->count) + 1) > map->capacity) [[unlikely]] {
+    if (!BAS_hreserve(map, map->count + 1)) return BAS_eInsert_Failed;
+    i = BAS_detail::Find(map, key);
+  }
+  map->slots[i] = {key, value, 1};
+  map->count += 1;
+  return BAS_eInsert_Added;
+}
+inline bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value) {
+  return BAS_hexchange(map, key, value, nullptr) != BAS_eInsert_Failed;
+}
 // Removes the key; true and *value set to its value when it was there.
 bool BAS_hdelete(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);

@@ -103,13 +103,6 @@ bool BFManager::IsFilePresent(uint32_t key) const {
   return false;
 }
 
-bool BFManager::IsFileValid(uint32_t key) const {
-  if (key == BIG_C_InvalidKey) return false;
-  for (BFArchive* a : m_Archives)
-    if (a->IsEnabled()) return true;
-  return false;
-}
-
 uintptr_t BFManager::SearchAddressWithKey(uint32_t key) const {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;

@@ -65,7 +65,13 @@ class BFManager {
   void SelectBinaryArchive(uint32_t key);
   const WOLInfo* GetWOLInfo(uint32_t key) const;
   bool IsFilePresent(uint32_t key) const;
-  bool IsFileValid(uint32_t key) const;
+  // A key other than the invalid one, while an archive is enabled (asked for every reference resolved).
+  bool IsFileValid(uint32_t key) const {
+    if (key == BIG_C_InvalidKey) return false;
+    for (BFArchive* a : m_Archives)
+      if (a->IsEnabled()) return true;
+    return false;
+  }
 
   // Speed mode.
   void BeginSpeedMode(uint32_t key);

@@ -33,6 +33,10 @@ OBJ_tdst_GameObject_* Father(const OBJ_tdst_GameObject_* o) {
 }
 
 void Mul(MATH_tdst_Matrix_* dst, MATH_tdst_Matrix_* a, MATH_tdst_Matrix_* b) {
+  if (dst != a && dst != b) {
+    MATH_MulMatrixMatrixForScaledAnim(dst, a, b);
+    return;
+  }
   MATH_tdst_Matrix_ r;
   MATH_MulMatrixMatrixForScaledAnim(&r, a, b);
   *dst = r;
