@@ -301,6 +301,9 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
     d->ul_ObjectDrawFlags = savedDisplay;
     d->ul_DrawMask = savedDraw;
     SOFT_MatrixStack_UnPopAll(&d->st_MatrixStack);
+    // The scene's view matrix comes back with the stack: whatever draws next (the after pass's last
+    // object is followed by the clears and the interface) must not inherit the screen-space identity.
+    if (d->st_MatrixStack.pst_CurrentMatrix != nullptr) d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
   }
   return made;
 }
