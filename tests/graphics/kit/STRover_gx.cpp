@@ -5,6 +5,7 @@
 // twice in one display frame draws once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "graphics/display/SOFT.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/gx/GXItexture.h"
 #include "graphics/gx/GXItransform.h"
@@ -180,8 +182,12 @@ TEST_F(TextOverSceneTest, LettersShowOverANearerLitMeshAndDrawOncePerFrame) {
   LIGHT_List_AddLight(&d->st_LightList, &lightObject);
 
   d->SetViewMatrix(&placement);
+  Mtx sceneView;
+  std::memcpy(sceneView, gs_st_Globals.st_ViewMatrix, sizeof sceneView);
   d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
   GEO_Render(&object);
+  // The scene's matrices under the text object (whose own matrix is the identity).
+  SOFT_MatrixStack_Reset(&d->st_MatrixStack, &placement);
 
   // The text: "ab" at depth 0.06 + 0.01 x 2000, behind the mesh, in a blended font (a material whose
   // level blends and has no texture: plain letters).
@@ -221,6 +227,8 @@ TEST_F(TextOverSceneTest, LettersShowOverANearerLitMeshAndDrawOncePerFrame) {
       DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance->m_Transparent.ul_Size : 0;
   EXPECT_EQ(queuedAfter, queuedBefore);
   EXPECT_EQ(d->ul_ObjectDrawFlags & GEO_C_ODF_DrawAtOnce, 0u);
+  // The scene's view matrix is loaded again for whatever draws next.
+  EXPECT_EQ(std::memcmp(sceneView, gs_st_Globals.st_ViewMatrix, sizeof sceneView), 0);
 
   auto pixel = [](int x, int y) {
     std::vector<uint32_t> efb(640 * 448);
