@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), kSun};
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), kSun, demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);

@@ -8,7 +8,9 @@
 #include "engine/base/BIGfat.h"
 #include "platform/os/os_font.h"
 #include "tools/bigwriter.h"
+#include "tools/font/fontwriter.h"
 #include "tools/kits/kitwriter.h"
+#include "tools/materialwriter.h"
 #include "tools/tplwriter.h"
 
 namespace demo {
@@ -90,7 +92,9 @@ std::vector<uint8_t> ScoreMovie() {
 // The menu clip: a transparent movie the size of the screen with a small framed panel in its lower half,
 // one row per entry, each row a white field ("Item0", ...) and a yellow one ("Sel0", ...) over each
 // other, centred. The panel is kept small: the frame draws it while the menu is up.
-std::vector<uint8_t> MenuMovie() {
+// With `panel` false the movie keeps only the frame's four sides and leaves its inside clear, for the
+// stage's text object to draw the rows in.
+std::vector<uint8_t> MenuMovie(bool panel) {
   kitwriter::MovieDesc movie;
   kitwriter::MovieShape frame;
   frame.id = 1;
@@ -98,13 +102,26 @@ std::vector<uint8_t> MenuMovie() {
   frame.bottom = kMenuBottom * 20;
   frame.red = kMenuFrameRgb[0], frame.green = kMenuFrameRgb[1], frame.blue = kMenuFrameRgb[2];
   frame.depth = 1;
-  kitwriter::MovieShape panel = frame;
-  panel.id = 2;
-  panel.left += 3 * 20, panel.top += 3 * 20, panel.right -= 3 * 20, panel.bottom -= 3 * 20;
-  panel.red = kMenuPanelRgb[0], panel.green = kMenuPanelRgb[1], panel.blue = kMenuPanelRgb[2];
-  panel.depth = 2;
-  movie.shapes = {frame, panel};
-  uint16_t depth = 3;
+  kitwriter::MovieShape inside = frame;
+  inside.id = 2;
+  inside.left += 3 * 20, inside.top += 3 * 20, inside.right -= 3 * 20, inside.bottom -= 3 * 20;
+  inside.red = kMenuPanelRgb[0], inside.green = kMenuPanelRgb[1], inside.blue = kMenuPanelRgb[2];
+  inside.depth = 2;
+  if (panel) {
+    movie.shapes = {frame, inside};
+  } else {
+    for (int side = 0; side < 4; ++side) {
+      kitwriter::MovieShape bar = frame;
+      bar.id = static_cast<uint16_t>(3 + side);
+      bar.depth = static_cast<uint16_t>(1 + side);
+      if (side == 0) bar.bottom = inside.top;
+      if (side == 1) bar.top = inside.bottom;
+      if (side == 2) bar.right = inside.left;
+      if (side == 3) bar.left = inside.right;
+      movie.shapes.push_back(bar);
+    }
+  }
+  uint16_t depth = 5;
   for (int row = 0; row < kMenuEntries; ++row) {
     for (int selected = 0; selected < 2; ++selected) {
       kitwriter::MovieText t;
@@ -126,6 +143,27 @@ std::vector<uint8_t> MenuMovie() {
   return kitwriter::WriteMovie(movie);
 }
 
+// The on-screen lines' text object: a stage object whose visual is a text object of kLineLetters letters
+// with the disc's font, an alpha-tested material over the font texture drawn by the font writer, with its
+// descriptor. The scripts find it by its name and write the lines into its strings.
+constexpr uint32_t kLinesObject = 0x3D000700, kLinesText = 0x3D000701, kLinesMaterial = 0x3D000702;
+constexpr uint32_t kFontTexture = 0x3D000703, kFontDescriptor = 0x3D000704;
+constexpr uint32_t kLineLetters = 256;
+
+std::string FontMaterial() {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  // Alpha-tested at half coverage, so that a letter's dots keep their gaps when magnified, and coloured by
+  // the letters' colours (lighting mode 3: the object's colours).
+  level.flags = 0x10 | 3u << 13;
+  level.extended = 0x80u << 24;
+  level.uvU = level.uvV = 0x3F800000;
+  level.textureKey = kFontTexture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+}
+
 bool Write(const fs::path& path, const std::string& data) {
   if (!data.empty() && tools::WriteWholeFile(path.string(), data)) return true;
   std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
@@ -134,14 +172,38 @@ bool Write(const fs::path& path, const std::string& data) {
 
 }  // namespace
 
+uint32_t AddLines(tools::Level* level) {
+  const fonttool::Sheet sheet = fonttool::DrawLatin1();
+  level->AddRaw(kFontTexture, fonttool::FontTexture(kFontTexture, kFontDescriptor, sheet));
+  level->AddRaw(kFontDescriptor, fonttool::FontDescriptor(sheet));
+  level->AddRaw(kLinesMaterial, FontMaterial());
+  std::string letters(4, '\0');
+  for (int i = 0; i < 4; ++i) letters[i] = static_cast<char>((kLineLetters >> (8 * i)) & 0xFF);
+  level->AddRaw(kLinesText, tools::GraphicObjectFile(10, 1, letters));
+  tools::ObjectDesc o;
+  // Base, visual, initial matrix, and drawn in the after pass, once the scene is drawn, so that the
+  // letters (drawn without the depth test) go over it.
+  o.identity = 0x1000 | 0x4000 | 0x10000 | 0x8000000;
+  o.name = kLinesObjectName;
+  o.global = tools::Mat::Translation(0, -30, 0);
+  o.initial = o.global;
+  o.bvMin = {-0.5f, -0.5f, -0.5f};
+  o.bvMax = {0.5f, 0.5f, 0.5f};
+  o.visual.geometry = kLinesText;
+  o.visual.material = kLinesMaterial;
+  level->AddObject(kLinesObject, o);
+  return kLinesObject;
+}
+
 bool AddUi(tools::Level* level, const std::string& discDir) {
   std::vector<kitwriter::TextEntry> texts;
   for (const DemoText& t : kDemoTexts)
     texts.push_back({t.id, std::vector<std::u16string>(t.texts, t.texts + kTextLanguages)});
   const std::vector<uint8_t> package = kitwriter::WriteTextPackage(kTextLanguages, texts);
   level->AddRaw(BinFileTextPackageKey, std::string(package.begin(), package.end()));
-  const std::vector<uint8_t> flash =
-      kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()}, {kMenuClipFile, MenuMovie()}});
+  const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()},
+                                                                   {kMenuClipFile, MenuMovie(true)},
+                                                                   {kMenuFrameClipFile, MenuMovie(false)}});
   level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
   return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));

@@ -3,6 +3,7 @@
 // with the score clip. Answers false with a message on standard error when a file cannot be written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/worldwriter.h"
@@ -10,5 +11,8 @@
 namespace demo {
 
 bool AddUi(tools::Level* level, const std::string& discDir);
+// The text object that shows the on-screen lines in the font the font writer draws, with its material,
+// font texture and descriptor; answers the object's key, for the stage world's object list.
+uint32_t AddLines(tools::Level* level);
 
 }  // namespace demo

@@ -13,6 +13,8 @@ constexpr const char* kScoreClipScore = "Score";
 // entry's text in white (variable "Item" and the row's number) and the chosen entry's in yellow ("Sel"
 // and the number); the scripts fill one of the two and empty the other.
 constexpr const char* kMenuClipFile = "DemoMenu";
+// The same without the panel's inside, where the stage's text object draws the rows.
+constexpr const char* kMenuFrameClipFile = "DemoMenuFrame";
 constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
 constexpr int kMenuEntries = 2;  // Play, and the language the texts come from
@@ -22,6 +24,9 @@ constexpr int kMenuLeft = 150, kMenuRight = 490, kMenuTop = 288, kMenuRowHeight 
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
+
+// The stage's text object that shows the lines in the disc's Latin-1 font (found by its name).
+constexpr const char* kLinesObjectName = "Lines";
 
 // One identifier's translations, in the order of the engine's text languages: English, French, Spanish,
 // Italian, German, Dutch, Japanese.

@@ -1,12 +1,20 @@
 // The demo's on-screen lines: text identifiers of the disc's text package, translated into the console's
-// language by the script library and shown in the score clip's text fields, a Flash layer the interface
-// manager draws over the stage. Each line shown is also reported on standard output, narrowed to ASCII.
+// language by the script library. The stage's text object draws them in the disc's Latin-1 font, so that
+// the accented letters show; where there is none, or while the display draws no text objects, the score
+// and menu clips' text fields (Flash layers the interface manager draws over the stage) show them in the
+// Flash player's ASCII dots. Each line shown is also reported on standard output, narrowed to ASCII.
 #include <algorithm>
 #include <cstdio>
 
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoTexts.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_ui.h"
+#include "engine/shell/MainWii.h"
+#include "graphics/display/GRO.h"
+#include "graphics/kit/STRstruct.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -23,6 +31,8 @@ struct ClipLayer {
 
 ClipLayer g_score{kScoreClipFile};
 ClipLayer g_menu{kMenuClipFile};
+
+OBJ_tdst_GameObject_* Lines();
 
 uint32_t Layer(ClipLayer* c) {
   if (c->layer != 0 && AI_EvalFunc_Interface_IsALayer_C(c->layer) != 0) return c->layer;
@@ -43,25 +53,71 @@ uint32_t Layer(ClipLayer* c) {
   return c->layer;
 }
 
-// The translated line, wide, or the text itself when the library left it as it was; characters outside
-// ASCII become '?' and trailing spaces go.
-void Narrow(const char* text, char* out, size_t capacity) {
+// The translated line, wide, or the text itself when the library left it as it was, in 8-bit characters:
+// those above `last` become '?' (a backslash too, which would start a text object's format code), and
+// trailing spaces go.
+void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F) {
   const void* translated = AI_STRING_Translate(text);
   size_t n = 0;
   if (translated == text) {
     for (const char* c = text; *c != '\0' && n + 1 < capacity; ++c) out[n++] = *c;
   } else {
     for (const char16_t* c = static_cast<const char16_t*>(translated); *c != 0 && n + 1 < capacity; ++c)
-      out[n++] = *c < 0x80 ? static_cast<char>(*c) : '?';
+      out[n++] = *c <= last && *c != u'\\' ? static_cast<char>(*c) : '?';
   }
   while (n > 0 && out[n - 1] == ' ') --n;
   out[n] = '\0';
 }
 
-// The text's translation into the clip's field, and the line reported.
+// ---- The stage's text object ------------------------------------------------------------------------
+
+// Its strings: the line at the top, the score at the bottom, and one for each menu row.
+constexpr int32_t kTopString = 0, kScoreString = 1, kFirstMenuString = 2;
+constexpr uint32_t kWhite = 0xFFF0F0F0u, kYellow = 0xFF28DCFFu;  // alpha, blue, green, red
+// A letter is its font cell (8 x 16 texels) at twice its size on the 640 x 480 reference screen.
+constexpr float kLetterWidth = 16.0f / 640.0f, kLetterHeight = 32.0f / 480.0f;
+
+// The main world's text object: its first object whose visual holds one. Looked for every time, as the
+// main world may change. Null while the display draws no text objects.
+OBJ_tdst_GameObject_* Lines() {
+  if (GRO_gast_Interface[GRO_2DText].pfn_Render == nullptr) return nullptr;
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  if (world == nullptr) return nullptr;
+  TAB_tdst_PFtable_& all = world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if (STR_pst_Get(object) != nullptr) return object;
+  }
+  return nullptr;
+}
+
+// The text's translation as string n of the text object, centred on (x, y) (fractions of the screen from
+// its top left) in `colour`; false without a text object.
+bool Put(int32_t n, const char* text, float x, float y, uint32_t colour) {
+  OBJ_tdst_GameObject_* lines = Lines();
+  if (lines == nullptr) return false;
+  char latin1[160];
+  Narrow(text, latin1, sizeof latin1, 0xFF);
+  const MATH_tdst_Vector_ pivot{x, y, 0.0f}, size{kLetterWidth, kLetterHeight, 0.0f};
+  AI_EvalFunc_OBJ_TextFlagSet_C(lines, n, 1 | 4);  // centred both ways
+  AI_EvalFunc_OBJ_TextPivotSet_C(lines, n, &pivot);
+  AI_EvalFunc_STR_SetString_C(lines, n, latin1);
+  AI_EvalFunc_STR_SetSize_C(lines, n, 0, -1, &size);
+  AI_EvalFunc_OBJ_TextColorSet_C(lines, n, 0, -1, colour);
+  return true;
+}
+
+// The score clip's fields and their places on the screen.
+float LineY(const char* field) { return field == kScoreClipLine ? 44.0f / 448.0f : 400.0f / 448.0f; }
+
+// The text's translation into the clip's field (a blank there when the text object draws it), and the
+// line reported.
 void Show(const char* field, const char* text) {
+  const bool drawn =
+      Put(field == kScoreClipLine ? kTopString : kScoreString, text, 0.5f, LineY(field), kYellow);
   if (const uint32_t layer = Layer(&g_score))
-    AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field, text);
+    AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field, drawn ? " " : text);
   char line[160];
   Narrow(text, line, sizeof line);
   OSReport("demo: on screen: %s\n", line);
@@ -84,6 +140,9 @@ void ShowScore(int32_t score, int32_t best) {
 // The menu's rows: the chosen one in its yellow field between arrows, the others in their white ones;
 // reported on one line, the rows parted by " | ".
 void ShowMenu(int32_t selected) {
+  // The text object draws the rows inside the frame-only movie.
+  if (g_menu.layer == 0 && !g_menu.tried)
+    g_menu.file = Lines() != nullptr ? kMenuFrameClipFile : kMenuClipFile;
   const uint32_t layer = Layer(&g_menu);
   if (layer != 0) AI_EvalFunc_Interface_Layer_Show_C(layer);
   // A trailing space makes a lone identifier a text to translate.
@@ -97,13 +156,16 @@ void ShowMenu(int32_t selected) {
     std::snprintf(item, sizeof item, "%s", kEntries[row]);
     std::snprintf(chosen, sizeof chosen, "> %s<", kEntries[row]);
     const char* shown = row == selected ? chosen : item;
+    const float y =
+        (static_cast<float>(kMenuTop) + 24.0f + static_cast<float>(row * kMenuRowHeight)) / 448.0f;
+    const bool drawn = Put(kFirstMenuString + row, shown, 0.5f, y, row == selected ? kYellow : kWhite);
     if (layer != 0) {
       std::snprintf(field, sizeof field, "%s%d", kMenuClipItem, static_cast<int>(row));
       AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field,
-                                                                 row == selected ? kBlank : item);
+                                                                 row == selected || drawn ? kBlank : item);
       std::snprintf(field, sizeof field, "%s%d", kMenuClipSelected, static_cast<int>(row));
       AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field,
-                                                                 row == selected ? chosen : kBlank);
+                                                                 row == selected && !drawn ? chosen : kBlank);
     }
     char line[96];
     Narrow(shown, line, sizeof line);
@@ -116,6 +178,9 @@ void ShowMenu(int32_t selected) {
 void HideMenu() {
   if (g_menu.layer != 0 && AI_EvalFunc_Interface_IsALayer_C(g_menu.layer) != 0)
     AI_EvalFunc_Interface_Layer_Hide_C(g_menu.layer);
+  if (OBJ_tdst_GameObject_* lines = Lines())
+    for (int32_t row = 0; row < kMenuEntries; ++row)
+      AI_EvalFunc_STR_SetString_C(lines, kFirstMenuString + row, "");
 }
 
 void ResetScreen() {

@@ -111,7 +111,7 @@ void STR_DrawBatch(GDInterface* d, STR_tdst_Struct_*, MAT_tdst_Material_* materi
   GRO_tdst_Visu_ visual{};
   visual.pst_Object = &geo->st_Id;
   visual.pst_Material = material != nullptr ? &material->st_Id : nullptr;
-  visual.ul_DrawMask = 0;
+  visual.ul_DrawMask = 0x800;  // never culled
   visual.w_TextureIndex = -1;
   OBJ_tdst_BasicParts_ base{};
   base.pst_Visu = &visual;
@@ -193,12 +193,15 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
     MATH_tdst_Matrix_ identity;
     MATH_SetIdentityMatrix(&identity);
     d->SetViewMatrix(&identity);
-    savedDisplay = d->ul_DisplayFlags;
+    // The per-object draw flags: draw at once (a blended font must not be queued on the transparent
+    // list, which would draw it with the scene's matrices, if ever: the batch lives for this call only).
+    // The draw mask: no depth test (the letters go over whatever is drawn), no fog, no culling.
+    savedDisplay = d->ul_ObjectDrawFlags;
     savedDraw = d->ul_DrawMask;
-    d->ul_DisplayFlags |= 0x8;
+    d->ul_ObjectDrawFlags |= GEO_C_ODF_DrawAtOnce;
     d->ul_DrawMask &= ~(0x10120u | 0x01000000u | 0x4000u);
     d->ul_DrawMask |= 0x800;
-    if ((d->ul_DisplayFlags & 0x800) == 0) d->ul_DisplayFlags |= 0x200;
+    if ((d->ul_ObjectDrawFlags & 0x800) == 0) d->ul_ObjectDrawFlags |= 0x200;
     SOFT_MatrixStack_PopAll(&d->st_MatrixStack);
   }
   STR_gpst_TextMaterial = material;
@@ -295,9 +298,12 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
     _MEM_Free(b.dl_QuadOfLetter);
   }
   if (d != nullptr) {
-    d->ul_DisplayFlags = savedDisplay;
+    d->ul_ObjectDrawFlags = savedDisplay;
     d->ul_DrawMask = savedDraw;
     SOFT_MatrixStack_UnPopAll(&d->st_MatrixStack);
+    // The scene's view matrix comes back with the stack: whatever draws next (the after pass's last
+    // object is followed by the clears and the interface) must not inherit the screen-space identity.
+    if (d->st_MatrixStack.pst_CurrentMatrix != nullptr) d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
   }
   return made;
 }

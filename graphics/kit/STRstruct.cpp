@@ -1,4 +1,5 @@
 #include "graphics/kit/STRstruct.h"
+#include "graphics/kit/STRrender.h"
 
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,7 @@ void STR_Init() {
     MAT_TestUsedForMat(reinterpret_cast<MAT_tdst_Material_*>(material), reinterpret_cast<uint8_t*>(used));
   };
   row.pfnl_HasSomethingToRender = STR_l_HasSomethingToRender;
+  row.pfn_Render = STR_Render;
   row.pfn_Reinit = [](GRO_tdst_Struct_* t) { STR_Reinit(reinterpret_cast<STR_tdst_Struct_*>(t)); };
   STR_FontClose();
   std::memset(STR_sgaac_Global, 0, sizeof(STR_sgaac_Global));
