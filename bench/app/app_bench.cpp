@@ -31,7 +31,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/LOAread.h"
 #include "engine/shell/ENGinit.h"
@@ -57,12 +59,16 @@ extern char** environ;
 
 namespace {
 
-// The demo's world list, where run.sh starts, and the disc's good dance: the song starts on the trace's
-// frame 90 and lasts 520 frames (demo/scripts/DemoSong.h). The remotes' library starts with the framework,
-// once a process, and its trace plays by the frames of every cycle since: the song runs first.
+// The demo's world list, where run.sh starts, and the disc's good dance (demo/scripts/DemoSong.h: the
+// song lasts 520 frames, and the trace chooses it on the trace's frame 330). The remotes' library starts
+// with the framework, once a process, and its trace plays by the frames of every cycle since: the song
+// runs first. The trace steps at least once a loop frame (the strap screen before the loop steps it
+// too), so the song starts by the loop's frame 330 at the latest; the cycle runs past its end with a
+// margin.
 char kBusiestScene[] = "--StartMap-3D000100";
 constexpr const char* kGoodTrace = "input/dance_good.trace";
-constexpr int kSongFrames = 520, kSongRunFrames = 700;
+constexpr int kSongFrames = 520, kTraceSongStart = 330;
+constexpr int kSongRunFrames = kTraceSongStart + kSongFrames + 60;
 
 int64_t Now(clockid_t clock) {
   timespec t;
@@ -264,14 +270,48 @@ void AddMemoryCounters(benchmark::State& state) {
 
 // ---- Start-up ----------------------------------------------------------------------------------------
 
+// Moves files of the disc aside for a while, as if the disc did not carry them.
+class HiddenFiles {
+ public:
+  // The files in the disc's top directory whose names start with `prefix`, or, with `directory`, the
+  // directory named `prefix`.
+  HiddenFiles(const std::string& prefix, bool directory) {
+    const std::filesystem::path disc(g_disc);
+    aside_ = disc.string() + "-aside-" + prefix;
+    std::error_code ec;
+    std::filesystem::create_directories(aside_, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(disc, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (directory ? name == prefix : name.rfind(prefix, 0) == 0 && !entry.is_directory()) {
+        std::filesystem::rename(entry.path(), aside_ / name, ec);
+        if (!ec) names_.push_back(name);
+      }
+    }
+  }
+  ~HiddenFiles() {
+    std::error_code ec;
+    for (const std::string& name : names_)
+      std::filesystem::rename(aside_ / name, std::filesystem::path(g_disc) / name, ec);
+    std::filesystem::remove_all(aside_, ec);
+  }
+  HiddenFiles(const HiddenFiles&) = delete;
+  HiddenFiles& operator=(const HiddenFiles&) = delete;
+
+ private:
+  std::filesystem::path aside_;
+  std::vector<std::string> names_;
+};
+
 // From the start of the cycle to the end of its first frame, in which the universe opens and the worlds
-// load. The demo's logo video plays before the frame loop, to its end (two seconds); without it on the
-// disc the figure is the engine's own work. The process's one-time start comes on top (a counter).
+// load. The health-and-safety screen is left out (its pictures are moved aside): it stays up until a
+// button is pressed or for twenty seconds, and the trace has pressed its buttons by then. The demo's logo
+// video plays before the frame loop, to its end (two seconds); without it on the disc the figure is the
+// engine's own work. The process's one-time start comes on top (a counter).
 void BM_StartToFirstFrame(benchmark::State& state, bool video) {
-  const std::filesystem::path shown = std::filesystem::path(g_disc) / "videos";
-  const std::filesystem::path hidden = std::filesystem::path(g_disc) / "videos-hidden";
+  HiddenFiles strap("strap", false);
+  std::optional<HiddenFiles> videos;
+  if (!video) videos.emplace("videos", true);
   std::error_code ec;
-  if (!video) std::filesystem::rename(shown, hidden, ec);
   std::filesystem::remove_all(g_nand, ec);
   int64_t firstFrameCpu = 0;
   for (auto _ : state) {
@@ -280,7 +320,6 @@ void BM_StartToFirstFrame(benchmark::State& state, bool video) {
     state.SetIterationTime(static_cast<double>(g_marks[0].wall - start.wall) / 1e9);
     firstFrameCpu += g_marks[0].main - start.main;
   }
-  if (!video) std::filesystem::rename(hidden, shown, ec);
   state.counters["main_cpu_ms"] = Ms(firstFrameCpu) / std::max<double>(1, static_cast<double>(state.iterations()));
   state.counters["process_start_ms"] = Ms(g_processStartNs);
   AddMemoryCounters(state);

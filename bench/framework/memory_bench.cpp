@@ -238,6 +238,14 @@ void BM_Records24_DefaultAllocator(benchmark::State& state) {
       state, [&] { return a.Alloc(24); }, [&](void* p) { a.Free(p); }, [&] { return a.GetFootprint(); });
 }
 
+// The engine's path for the records: the memory lock, the page map's owner lookup and the default
+// allocator, which also serves the harness (only the throughput is measured).
+void BM_Records24_MEM_p_Alloc(benchmark::State& state) {
+  RunRecords(
+      state, [] { return _MEM_p_Alloc(24, nullptr); }, [](void* p) { _MEM_Free(p); },
+      [] { return size_t{0}; });
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameLoad_HostMalloc)->Unit(benchmark::kMillisecond);
@@ -248,3 +256,4 @@ BENCHMARK(BM_Records24_HostMalloc);
 BENCHMARK(BM_Records24_Mimalloc);
 BENCHMARK(BM_Records24_FixedAllocator);
 BENCHMARK(BM_Records24_DefaultAllocator);
+BENCHMARK(BM_Records24_MEM_p_Alloc);

@@ -25,6 +25,7 @@
 #include "engine/shell/MainWii.h"
 #include "graphics/display/GRO.h"
 #include "platform/os/os_report.h"
+#include "platform/os/os_thread.h"
 
 namespace demo {
 
@@ -33,7 +34,7 @@ namespace {
 constexpr int32_t kRemote = 0;   // the dancer's remote
 constexpr int32_t kSlot = 0;     // the bridge's accelerometer slot it feeds
 constexpr int32_t kProfile = 0;  // the save's player profile
-constexpr uint32_t kSettle = 8;  // frames after the loader's queue empties: its last file is in
+constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
 
 enum class Phase { kStart, kLoading, kMenu, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
@@ -43,7 +44,7 @@ struct Song {
   Save save = Save::kChecking;
   bool saveRetried = false;
   bool answered = false;
-  uint32_t settle = 0;
+  uint32_t loadWait = 0;
   uint32_t frame = 0;  // of the song, from the frame A went down
   int32_t score = 0;
   bool saveRequested = false;
@@ -166,6 +167,14 @@ void StepSaveCheck() {
   }
 }
 
+// Every classifier of the song is in the bridge's table (or the runtime is off).
+bool ClassifiersIn() {
+  if (g_bDisableVuriVode != 0) return true;
+  for (int32_t id = 0; id < kClassifierCount; ++id)
+    if (AI_VURIVODE_GetClassifier(id) == nullptr) return false;
+  return true;
+}
+
 void StartLoading() {
   AI_EvalFunc_VURIVODE_Initialize_C();
   for (int32_t id = 0; id < kClassifierCount; ++id)
@@ -245,14 +254,23 @@ void DanceFrame() {
       StartLoading();
       g_song.phase = Phase::kLoading;
       break;
-    case Phase::kLoading:
-      if (AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0) break;
-      if (++g_song.settle < kSettle || g_song.save == Save::kChecking) break;
+    case Phase::kLoading: {
+      // The loader takes a request off its queue before it reads the file: a classifier is in once the
+      // bridge's table holds it. The loader thread runs at this thread's priority, so it is given its
+      // turn while the classifiers are awaited, however long the frames take (a busy host); one whose
+      // file never comes is awaited for a while only.
+      const bool queued = AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0;
+      if (queued || !ClassifiersIn()) {
+        OSYieldThread();
+        if (queued || ++g_song.loadWait < kLoadWait) break;
+      }
+      if (g_song.save == Save::kChecking) break;
       OSReport("demo: ready on frame %u; the menu is shown\n", g_song.elapsed);
       ShowReadyLine();
       g_song.phase = Phase::kMenu;
       MenuFrame();
       break;
+    }
     case Phase::kMenu:
       if (MenuFrame() != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;

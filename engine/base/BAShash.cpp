@@ -7,18 +7,8 @@
 
 namespace {
 
-uint32_t Home(uintptr_t key, uint32_t capacity) {
-  const uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-  return static_cast<uint32_t>(h >> 32) & (capacity - 1);
-}
-
-// The slot holding key, or the empty slot where it would go.
-uint32_t Find(const BAS_tdst_hmap_* map, uintptr_t key) {
-  const uint32_t mask = map->capacity - 1;
-  uint32_t i = Home(key, map->capacity);
-  while (map->slots[i].used && map->slots[i].key != key) i = (i + 1) & mask;
-  return i;
-}
+using BAS_detail::Find;
+using BAS_detail::Home;
 
 bool Rehash(BAS_tdst_hmap_* map, uint32_t capacity) {
   const uint64_t bytes = static_cast<uint64_t>(capacity) * sizeof(BAS_tdst_HashSlot_);
@@ -53,14 +43,6 @@ void BAS_hclear(BAS_tdst_hmap_* map) {
 void BAS_hfree(BAS_tdst_hmap_* map) {
   if (map->slots != nullptr) _MEM_Free(map->slots);
   BAS_hinit(map);
-}
-
-bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value) {
-  if (map->count == 0) return false;
-  const BAS_tdst_HashSlot_& slot = map->slots[Find(map, key)];
-  if (!slot.used) return false;
-  *value = slot.value;
-  return true;
 }
 
 BAS_eInsert_ BAS_hexchange(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value, uintptr_t* previous) {

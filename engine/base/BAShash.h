@@ -23,8 +23,28 @@ bool BAS_hreserve(BAS_tdst_hmap_* map, uint32_t count);
 // Empties the map and keeps its memory.
 void BAS_hclear(BAS_tdst_hmap_* map);
 void BAS_hfree(BAS_tdst_hmap_* map);
+namespace BAS_detail {
+inline uint32_t Home(uintptr_t key, uint32_t capacity) {
+  const uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(h >> 32) & (capacity - 1);
+}
+// The slot holding key, or the empty slot where it would go (the map has slots).
+inline uint32_t Find(const BAS_tdst_hmap_* map, uintptr_t key) {
+  const uint32_t mask = map->capacity - 1;
+  uint32_t i = Home(key, map->capacity);
+  while (map->slots[i].used && map->slots[i].key != key) i = (i + 1) & mask;
+  return i;
+}
+}  // namespace BAS_detail
+
 // True and *value set when the key is there.
-bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value);
+inline bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value) {
+  if (map->count == 0) return false;
+  const BAS_tdst_HashSlot_& slot = map->slots[BAS_detail::Find(map, key)];
+  if (!slot.used) return false;
+  *value = slot.value;
+  return true;
+}
 // Stores the pair, replacing the key's value; false when the map could not grow (it is then unchanged).
 bool BAS_hinsert(BAS_tdst_hmap_* map, uintptr_t key, uintptr_t value);
 // The same, telling whether the key was added or its value replaced (the old value then in `previous`,

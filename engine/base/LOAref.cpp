@@ -68,12 +68,18 @@ Quor::BlockingLock& LOA_g_Mutex() {
 }
 
 namespace {
+inline void Store(const LOA_tdst_Ref_& r, uintptr_t value) {
+  if (r.pul_Res == nullptr) return;
+  r.pul_Res[0] = value;
+  if ((r.uc_Flags & LOA_C_TwoSlots) != 0) r.pul_Res[1] = value;
+}
+
 uint32_t Next(uint32_t i) { return i + 1 == s_Capacity ? 0 : i + 1; }
 
 inline void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
                  LOA_tdpfnv_PostCallback postCallback) {
   if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) [[unlikely]] {
-    if (destination != nullptr) *destination = 0;
+    Store(LOA_tdst_Ref_{key, destination, callback, flags, postCallback}, 0);
     return;
   }
   if (Next(LOA_gi_LastRef) == LOA_gi_CurRef) [[unlikely]]
@@ -93,8 +99,7 @@ void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
   if (count == 0) return;
   LOA_Lock lock;
   if (LOA_gast_Stack == nullptr) {
-    for (uint32_t i = 0; i < count; ++i)
-      if (refs[i].pul_Res != nullptr) *refs[i].pul_Res = 0;
+    for (uint32_t i = 0; i < count; ++i) Store(refs[i], 0);
     return;
   }
   // Room for the whole batch first, then the entries copied without a check each.
@@ -103,7 +108,7 @@ void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const LOA_tdst_Ref_& r = refs[i];
     if (r.ul_Key == 0 || r.ul_Key == 0xFFFFFFFFu) [[unlikely]] {
-      if (r.pul_Res != nullptr) *r.pul_Res = 0;
+      Store(r, 0);
       continue;
     }
     LOA_gast_Stack[last] = r;
@@ -128,14 +133,16 @@ void LOA_Resolve() {
             manager->AddAddressWithKey(ref.ul_Key, result);
         }
       }
-      if (ref.pul_Res != nullptr) *ref.pul_Res = result;
+      Store(ref, result);
       if (result != 0 && result != 0xFFFFFFFFu && ref.pfn_PostCallback != nullptr)
         ref.pfn_PostCallback(result);
     }
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;
     LOA_gi_CurRef = Next(LOA_gi_CurRef);
-    LOA_YieldToMain();
+    // LOA_YieldToMain, without the call for each reference.
+    if (LOA_gb_SpeedMode != 0 && s_pShellHooks != nullptr && s_pShellHooks->pfn_LoaderYield != nullptr)
+      s_pShellHooks->pfn_LoaderYield();
   }
   LOA_g_HandleManager.LinkHandles();
   BIG_FreeGlobalBuffer();

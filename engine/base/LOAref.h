@@ -18,6 +18,9 @@ constexpr uint8_t LOA_C_MustExist = 0x1;  // an ordinary reference
 constexpr uint8_t LOA_C_NotAddPtr = 0x4;  // the loaded object is not entered in the key map
 constexpr uint8_t LOA_C_OnlyIfPtr = 0x8;  // only an object already registered for the key is taken
 constexpr uint8_t LOA_C_HasUserCounter = 0x10;
+// The result goes to two slots in a row (destination[0] and destination[1]), as one lookup: an object
+// that names one file from two neighbouring fields records it once. LOA_ChangeRef moves both.
+constexpr uint8_t LOA_C_TwoSlots = 0x20;
 
 struct LOA_tdst_Ref_ {
   uint32_t ul_Key;

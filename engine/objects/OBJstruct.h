@@ -95,6 +95,9 @@ constexpr uint16_t OBJ_Status2_DestroyQueued = 0x40;
 constexpr uint16_t OBJ_Status2_Audio = 0x80;
 constexpr uint16_t OBJ_Status2_Handle = 0x400;  // a load handle refers to the object
 constexpr uint16_t OBJ_Status2_InSector = 0x800;
+// Set only while a world's load walks its objects (a pass over them marks each it has met or made final)
+// and cleared again before the pass ends.
+constexpr uint16_t OBJ_Status2_PassMark = 0x1000;
 constexpr uint16_t OBJ_Status2_Timers = 0x4000;
 constexpr uint16_t OBJ_Status2_Layers = 0x8000;
 

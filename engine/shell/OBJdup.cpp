@@ -302,8 +302,13 @@ void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object) {
   x->pst_SystemContext = nullptr;
 }
 
+namespace {
+void ForgetPassMark(OBJ_tdst_GameObject_* object);
+}
+
 void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
+  if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
   GroupObjList.SubObject(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
@@ -426,31 +431,28 @@ namespace {
 // them again gives the same result, so the pass does it once. A bone does not reinitialise its father,
 // and a chain cut short or a father that is not the initial one may change later: neither is recorded.
 struct ReinitPass {
-  std::vector<uintptr_t> slots;
-  uint32_t bits = 0;
-  uint32_t used = 0;
+  // The final objects carry the pass mark; they are kept here so that the marks go when the pass ends.
+  std::vector<OBJ_tdst_GameObject_*> marked;
   bool active = false;
 
-  uint64_t Home(uintptr_t key) const { return (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits); }
-  bool Has(const OBJ_tdst_GameObject_* o) const {
-    const uintptr_t key = reinterpret_cast<uintptr_t>(o);
-    const uint64_t mask = slots.size() - 1;
-    for (uint64_t i = Home(key);; i = (i + 1) & mask) {
-      if (slots[i] == key) return true;
-      if (slots[i] == 0) return false;
-    }
-  }
-  void Add(const OBJ_tdst_GameObject_* o) {
-    if (2 * (used + 1) > slots.size()) return;  // full: the rest are reinitialised each time, as without
-    const uintptr_t key = reinterpret_cast<uintptr_t>(o);
-    const uint64_t mask = slots.size() - 1;
-    uint64_t i = Home(key);
-    while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = key;
-    ++used;
+  static bool Has(const OBJ_tdst_GameObject_* o) { return (o->uw_Status2 & OBJ_Status2_PassMark) != 0; }
+  void Add(OBJ_tdst_GameObject_* o) {
+    o->uw_Status2 |= OBJ_Status2_PassMark;
+    marked.push_back(o);
   }
 };
 ReinitPass s_ReinitPass;
+
+// An object freed during a pass leaves the pass's list, which would otherwise keep its address.
+void ForgetPassMark(OBJ_tdst_GameObject_* object) {
+  std::vector<OBJ_tdst_GameObject_*>& m = s_ReinitPass.marked;
+  for (size_t i = 0; i < m.size(); ++i) {
+    if (m[i] != object) continue;
+    m[i] = m.back();
+    m.pop_back();
+    return;
+  }
+}
 
 // Reinitialises the object, fathers first; true when the result is final for a pass.
 bool Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
@@ -492,17 +494,16 @@ void OBJ_Reinit(OBJ_tdst_GameObject_* object) {
 
 void OBJ_BeginReinitPass(uint32_t objects) {
   ReinitPass& pass = s_ReinitPass;
-  pass.bits = 4;
-  while ((1u << pass.bits) < 2 * objects + 2) ++pass.bits;
-  pass.slots.assign(size_t{1} << pass.bits, 0);
-  pass.used = 0;
+  pass.marked.clear();
+  pass.marked.reserve(objects);
   pass.active = true;
 }
 
 void OBJ_EndReinitPass() {
   ReinitPass& pass = s_ReinitPass;
   pass.active = false;
-  std::vector<uintptr_t>().swap(pass.slots);
+  for (OBJ_tdst_GameObject_* o : pass.marked) o->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);
+  std::vector<OBJ_tdst_GameObject_*>().swap(pass.marked);
 }
 
 void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object) {

@@ -2,6 +2,7 @@
 // whole file has been read, so that a damaged file leaves nothing behind.
 #include "engine/shell/OBJload.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -53,9 +54,16 @@ void* Zeroed(uint32_t size) {
 }
 
 struct Loader {
-  Loader(LOA_Cursor& cursor, uint32_t version) : c(cursor), V(version) {}
+  Loader(LOA_Cursor& cursor, uint32_t version)
+      : c(cursor), V(version), bin(LOA_IsBinaryData()), binStructs(bin && LOA_gb_SwapperActive != 0) {}
   LOA_Cursor& c;
   uint32_t V;
+  // The form of the data, taken once: a file is read in one go.
+  const bool bin;
+  const bool binStructs;
+  // The bytes of a field a load stream leaves out (a scalar, a structure), as the free readers count them.
+  uint32_t NotInBin(uint32_t size) const { return bin ? 0u : size; }
+  uint32_t NotInBinStruct(uint32_t size) const { return binStructs ? 0u : size; }
   // An object names a few files: the first references stay here, only the rest go to the heap. Only
   // the first nearCount entries are ever read, so the array is not cleared.
   static constexpr uint32_t kNear = 12;
@@ -65,7 +73,10 @@ struct Loader {
 
   [[gnu::always_inline]] void Ref(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback,
                                   uint8_t flags = LOA_C_MustExist, LOA_tdpfnv_PostCallback post = nullptr) {
-    if (destination != nullptr) *destination = 0;
+    if (destination != nullptr) {
+      destination[0] = 0;
+      if ((flags & LOA_C_TwoSlots) != 0) destination[1] = 0;
+    }
     const LOA_tdst_Ref_ r{key, destination, callback, flags, post};
     if (nearCount < kNear)
       nearRefs[nearCount++] = r;
@@ -147,7 +158,7 @@ struct Loader {
       }
     }
     // The lights, then fields the system no longer reads.
-    const uint32_t nib = LOA_ul_NotInBinScalar(4);
+    const uint32_t nib = NotInBin(4);
     const char* tail = c.Take((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V >= 4 && V <= 6 ? 2u : 0u) +
                               (V >= 7 ? 4u * nib : 0u) + (V >= 13 ? 3u * nib : 0u));
     if (tail == nullptr) return;
@@ -197,9 +208,9 @@ struct Loader {
     if (V >= 2) Name();
     // The flag words, bytes, matrices and bounding volume: one run.
     const bool initial = (id & OBJ_IdFlag_InitialMatrix) != 0, oriented = (id & OBJ_IdFlag_OrientedBox) != 0;
-    const uint32_t nib = LOA_ul_NotInBinScalar(4);
-    const char* head = c.Take(4u + 2u + LOA_ul_NotInBinScalar(2) + 4u + 68u + (initial ? 68u : 0u) +
-                              (V >= 16 ? LOA_ul_NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
+    const uint32_t nib = NotInBin(4);
+    const char* head = c.Take(4u + 2u + NotInBin(2) + 4u + 68u + (initial ? 68u : 0u) +
+                              (V >= 16 ? NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t value = r.U32();
@@ -224,7 +235,7 @@ struct Loader {
       vis = static_cast<uint8_t>((vis & 0xF0) | (((vis & 0x0F) + 2) & 0x0F));
     }
     o->uc_Visibility = vis;
-    r.Skip(LOA_ul_NotInBinScalar(2));
+    r.Skip(NotInBin(2));
     o->uc_InView = r.U8();
     const uint8_t b = r.U8();
     o->uc_LoadedB = b == 255 ? 0 : b;
@@ -234,7 +245,7 @@ struct Loader {
 
     r.Mat(o->pst_GlobalMatrix);
     if (initial) r.Mat(o->pst_GlobalMatrix + 1);
-    if (V >= 16) r.Skip(LOA_ul_NotInBinStruct(68));
+    if (V >= 16) r.Skip(NotInBinStruct(68));
 
     OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
     r.Skip(nib);
@@ -260,8 +271,10 @@ struct Loader {
         if (father == kNoKey) {
           l->pst_FatherInit = l->pst_Father = nullptr;
         } else {
-          Ref(father, Slot(&l->pst_FatherInit), OBJ_ul_GameObjectCallback);
-          Ref(father, Slot(&l->pst_Father), OBJ_ul_GameObjectCallback);
+          // The initial father and the father sit side by side: one reference fills both.
+          static_assert(offsetof(OBJ_tdst_HierarchyLink_, pst_Father) ==
+                        offsetof(OBJ_tdst_HierarchyLink_, pst_FatherInit) + sizeof(uintptr_t));
+          Ref(father, Slot(&l->pst_FatherInit), OBJ_ul_GameObjectCallback, LOA_C_MustExist | LOA_C_TwoSlots);
         }
         lr.Mat(&l->st_LocalMatrix);
       }
@@ -326,7 +339,7 @@ struct Loader {
     const uint32_t n = c.U32();
     if (n == 0) return;
     const bool links = (o->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
-    const uint32_t size = links ? 8u : 68u + (LOA_IsBinaryData() ? 0u : kGizmoNameSize);
+    const uint32_t size = links ? 8u : 68u + (bin ? 0u : kGizmoNameSize);
     if (n > 0x7FFFFFFF || !c.Fits(n, size)) return;
     g->p_Gizmos =
         Zeroed(n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_)));
@@ -351,7 +364,7 @@ struct Loader {
   void Extended(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* x) {
     const uint32_t id = o->ul_IdentityFlags;
     const char* head =
-        c.Take(20u + LOA_ul_NotInBinScalar(16) + 2u + LOA_ul_NotInBinScalar(2) + 4u + (V >= 14 ? 4u : 0u));
+        c.Take(20u + NotInBin(16) + 2u + NotInBin(2) + 4u + (V >= 14 ? 4u : 0u));
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t group = r.U32();
@@ -362,10 +375,10 @@ struct Loader {
     x->f_ValueB = 0.0f;
     const uint32_t l = r.U32();
     const bool linked = V >= 12 && (l & 1) != 0;
-    r.Skip(LOA_ul_NotInBinScalar(16));
+    r.Skip(NotInBin(16));
     x->uw_FlagsAInit = r.U16();
     x->uw_FlagsA = x->uw_FlagsAInit;
-    r.Skip(LOA_ul_NotInBinScalar(2));
+    r.Skip(NotInBin(2));
     x->uc_AiPrio = r.U8();
     x->uc_LoadedC = r.U8();
     uint16_t ef = static_cast<uint16_t>(r.U16() & ~0x8);
@@ -472,7 +485,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   const uint32_t identity = r.U32();
   WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
   OBJ_tdst_GameObject_* o =
-      OBJ_GameObject_CreateIn(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
+      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);
@@ -485,7 +498,9 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     // Refused whole: the parts go with the object and none of its references is recorded.
     OSReport("OBJ: object file %08X is damaged\n", key);
     OBJ_gpst_ObjectToLoadIn = nullptr;
-    // The matrices were made here, whatever the file says of their owner.
+    // The matrices were made here, whatever the file says of their owner; those the file was to fill
+    // may not have been written.
+    std::memset(o->pst_GlobalMatrix, 0, OBJ_ul_FilledMatrixCount(o->ul_IdentityFlags) * sizeof(MATH_tdst_Matrix_));
     o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     OBJ_GameObject_Delete(o, 0);
     return 0;

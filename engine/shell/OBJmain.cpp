@@ -128,15 +128,29 @@ static_assert(sizeof(OBJ_tdst_PoolChunk_) <= kRecordHeader);
 constexpr uint32_t kLargestPooled = kChunkSize / 8;
 uint32_t s_PoolChunks = 0;
 
-// A zeroed block of `size` bytes for a record, from the pool when there is one (and `*pooled` set);
-// null when out of memory.
-char* AllocRecord(uint32_t size, OBJ_tdst_BlockPool_* pool, bool* pooled) {
+// Zeroes the block but for the bytes [keepFrom, keepTo), which its caller writes.
+void ZeroAround(char* block, uint32_t size, uint32_t keepFrom, uint32_t keepTo) {
+  std::memset(block, 0, keepFrom);
+  std::memset(block + keepTo, 0, size - keepTo);
+}
+
+// A block of `size` bytes for a record, zeroed but for [keepFrom, keepTo), from the pool when there is
+// one (and `*pooled` set); null when out of memory.
+char* AllocRecord(uint32_t size, OBJ_tdst_BlockPool_* pool, bool* pooled, uint32_t keepFrom, uint32_t keepTo) {
   *pooled = false;
-  if (pool == nullptr || size > kLargestPooled) return static_cast<char*>(Zeroed(size));
+  if (pool == nullptr || size > kLargestPooled) {
+    char* own = static_cast<char*>(_MEM_p_Alloc(size, nullptr));
+    if (own != nullptr) ZeroAround(own, size, keepFrom, keepTo);
+    return own;
+  }
   OBJ_tdst_PoolChunk_* chunk = pool->pst_Current;
   if (chunk == nullptr || chunk->ul_Size - chunk->ul_Used < kRecordHeader + size) {
     auto* fresh = static_cast<OBJ_tdst_PoolChunk_*>(_MEM_p_Alloc(kChunkSize, nullptr));
-    if (fresh == nullptr) return static_cast<char*>(Zeroed(size));
+    if (fresh == nullptr) {
+      char* own = static_cast<char*>(_MEM_p_Alloc(size, nullptr));
+      if (own != nullptr) ZeroAround(own, size, keepFrom, keepTo);
+      return own;
+    }
     ++s_PoolChunks;
     *fresh = {0, kRecordHeader, kChunkSize, 1};
     OBJ_BlockPool_Release(pool);
@@ -147,7 +161,7 @@ char* AllocRecord(uint32_t size, OBJ_tdst_BlockPool_* pool, bool* pooled) {
   ++chunk->ul_Live;
   std::memcpy(header, &chunk, sizeof chunk);
   char* record = header + kRecordHeader;
-  std::memset(record, 0, size);
+  ZeroAround(record, size, keepFrom, keepTo);
   *pooled = true;
   return record;
 }
@@ -297,12 +311,32 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
   return OBJ_GameObject_CreateIn(identity, nullptr);
 }
 
+namespace {
+OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad);
+}
+
+uint32_t OBJ_ul_FilledMatrixCount(uint32_t identity) {
+  if ((identity & OBJ_IdFlag_Dyna) != 0) return 0;
+  return 1u + ((identity & OBJ_IdFlag_InitialMatrix) != 0 ? 1u : 0u);
+}
+
 OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
+  return Create(identity, pool, false);
+}
+
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
+  return Create(identity, pool, true);
+}
+
+namespace {
+OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad) {
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
   if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
   const OwnBlock layout(identity);
+  const uint32_t filled = toLoad ? OBJ_ul_FilledMatrixCount(identity) : 0u;
   bool pooled = false;
-  char* block = AllocRecord(layout.size, pool, &pooled);
+  char* block = AllocRecord(layout.size, pool, &pooled, layout.matrices,
+                            layout.matrices + filled * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)));
   if (block == nullptr) return nullptr;
   auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(block);
   o->ul_OwnBlockSize = layout.size | (pooled ? OBJ_Cul_BlockInPool : 0u);
@@ -315,7 +349,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockP
   // it to a block of its own.
   const uint32_t n = OBJ_ul_MatrixCount(identity);
   o->pst_GlobalMatrix = reinterpret_cast<MATH_tdst_Matrix_*>(block + layout.matrices);
-  for (uint32_t i = 0; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
+  for (uint32_t i = filled; i < n; ++i) IdentityMatrix(o->pst_GlobalMatrix + i);
 
   if ((identity & OBJ_IdFlag_Base) != 0) {
     auto* b = reinterpret_cast<OBJ_tdst_BasicParts_*>(block + layout.base);
@@ -335,7 +369,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockP
     }
     if ((identity & OBJ_IdFlag_Hierarchy) != 0) {
       b->pst_Hierarchy = reinterpret_cast<OBJ_tdst_HierarchyLink_*>(block + layout.link);
-      InitLink(b->pst_Hierarchy);
+      if (!toLoad) InitLink(b->pst_Hierarchy);
     }
     if ((identity & OBJ_IdFlag_Gizmos) != 0)
       b->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
@@ -356,6 +390,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockP
   }
   return o;
 }
+}  // namespace
 
 OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t nw, uint32_t old) {
   if (object == nullptr) return nullptr;

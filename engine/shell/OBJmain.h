@@ -13,6 +13,13 @@ struct GRO_tdst_Visu_;
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity);
 // The same with the record's own block carved from `pool` (null: a block of its own).
 OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool);
+// The same for an object its file is about to fill: the global matrix, and the initial one when the word
+// has it, are left unset, and the hierarchy link's local matrix is zero, not the identity (an object with
+// dynamics is made whole, its dynamics reading the global matrix). The reader writes all of them, or
+// clears the unset matrices (OBJ_ul_FilledMatrixCount) before it deletes the object.
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool);
+// The matrices OBJ_GameObject_CreateToLoad leaves unset, from the start of the matrix block.
+uint32_t OBJ_ul_FilledMatrixCount(uint32_t identity);
 // Frees the record's own block, into its pool's chunk when it came from one.
 void OBJ_FreeOwnBlock(OBJ_tdst_GameObject_* object);
 // The pool carves no more from its current chunk, which goes with its last record.

@@ -313,13 +313,9 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;
   // Entries whose object did not load are holes. Host: so is a second entry of one object (a list naming
-  // a key twice), which the world would otherwise free twice when it closes. The objects met so far are
-  // kept in an open-addressed set, so the pass is linear in the entries.
+  // a key twice), which the world would otherwise free twice when it closes. The objects met so far carry
+  // the pass mark, taken off again once the entries have been walked, so the pass is linear in them.
   const uint32_t entries = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
-  uint32_t bits = 4;
-  while ((1u << bits) < 2 * entries) ++bits;
-  std::vector<uintptr_t> met(size_t{1} << bits, 0);
-  const uint64_t mask = (uint64_t{1} << bits) - 1;
   for (uint32_t i = 0; i < entries; ++i) {
     TAB_tdst_PFelem_* e = t->base + i;
     if (e->p == nullptr) {
@@ -327,13 +323,16 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
       continue;
     }
     if (TAB_b_IsAHole(e->p)) continue;
-    const uintptr_t key = reinterpret_cast<uintptr_t>(e->p);
-    uint64_t slot = (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits);
-    while (met[slot] != 0 && met[slot] != key) slot = (slot + 1) & mask;
-    if (met[slot] == key)
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((o->uw_Status2 & OBJ_Status2_PassMark) != 0)
       TAB_PFtable_RemoveElem(t, e);
     else
-      met[slot] = key;
+      o->uw_Status2 |= OBJ_Status2_PassMark;
+  }
+  for (uint32_t i = 0; i < entries; ++i) {
+    void* p = t->base[i].p;
+    if (p != nullptr && !TAB_b_IsAHole(p))
+      static_cast<OBJ_tdst_GameObject_*>(p)->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);
   }
   CutFatherLoops(w);
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();

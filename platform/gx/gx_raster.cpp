@@ -513,9 +513,10 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
 // One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
 // per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
 // over a span's pixels vectorises.
-inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy, int shift) {
-  const int32_t top = static_cast<int32_t>((a >> shift) & 255) * (256 - wx) + static_cast<int32_t>((b >> shift) & 255) * wx;
-  const int32_t bot = static_cast<int32_t>((c >> shift) & 255) * (256 - wx) + static_cast<int32_t>((e >> shift) & 255) * wx;
+inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy,
+                          int shift) {
+  auto ch = [shift](uint32_t t) { return static_cast<int32_t>((t >> shift) & 255); };
+  const int32_t top = ch(a) * (256 - wx) + ch(b) * wx, bot = ch(c) * (256 - wx) + ch(e) * wx;
   return (top * (256 - wy) + bot * wy) >> 16;
 }
 
@@ -990,7 +991,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
     sm.sy = static_cast<float>(sm.h) / static_cast<float>(d.h);
     sm.wrapS = to.wrapS, sm.wrapT = to.wrapT;
-    sm.clamped = to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
+    sm.clamped =
+        to.wrapS != GX_REPEAT && to.wrapS != GX_MIRROR && to.wrapT != GX_REPEAT && to.wrapT != GX_MIRROR;
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }

@@ -650,10 +650,12 @@ inline uint8_t* Room(uint32_t n) {
   return p;
 }
 
-inline void Be16At(uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v >> 8), p[1] = static_cast<uint8_t>(v); }
+inline void Be16At(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8), p[1] = static_cast<uint8_t>(v);
+}
 inline void Be32At(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16), p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
+  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
 }
 inline uint32_t Bits(float f) {
   uint32_t u;

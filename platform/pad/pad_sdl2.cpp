@@ -1,8 +1,10 @@
 // The live backend: SDL game controllers as Wii Remotes, the first four in order of arrival on channels
 // 0 to 3. Buttons map to the remote's (A, B, X as 1, Y as 2, the cross, Back as minus, Start as plus,
 // Guide as HOME); the accelerometer comes through SDL's sensor API (a controller without one reads as a
-// remote lying still); the mouse over the program's window is the pointer. SDL runs on a host thread
-// of its own; Poll copies its latest snapshot.
+// remote lying still). The desk's keyboard and mouse join them (pad_desk.h): the keys as the first
+// controller's buttons, or as a remote of their own when none is connected, the mouse over the program's
+// window as the pointer. The controllers run on a host thread of their own, which updates them itself
+// and never pumps SDL's events (the window's thread does); Poll copies its latest snapshot.
 #include <SDL.h>
 #include <pthread.h>
 
@@ -10,7 +12,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/host/media_lock.h"
 #include "platform/pad/pad_backend.h"
+#include "platform/pad/pad_desk.h"
 #include "platform/pad/wpad.h"
 
 namespace padhost {
@@ -49,32 +53,47 @@ class Sdl2Backend : public Backend {
   }
 
   void Run() {
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) return;
+    {
+      std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      // The controllers are this thread's: the window's event pump leaves them alone, and they post
+      // no events, so nothing here takes from the queue the window pumps.
+      SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+      SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
+      if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) return;
+      SDL_JoystickEventState(SDL_IGNORE);
+      SDL_GameControllerEventState(SDL_IGNORE);
+      SDL_EventState(SDL_SENSORUPDATE, SDL_IGNORE);
+      desk_.Watch();
+    }
     SDL_GameController* pads[kChannels] = {};
     bool rumbling[kChannels] = {};
     while (running_.load()) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_CONTROLLERDEVICEADDED) {
-          for (int i = 0; i < kChannels; ++i) {
-            if (pads[i] != nullptr) continue;
-            pads[i] = SDL_GameControllerOpen(event.cdevice.which);
-            if (pads[i] != nullptr && SDL_GameControllerHasSensor(pads[i], SDL_SENSOR_ACCEL)) {
-              SDL_GameControllerSetSensorEnabled(pads[i], SDL_SENSOR_ACCEL, SDL_TRUE);
-            }
-            break;
+      SDL_GameControllerUpdate();
+      for (int i = 0; i < kChannels; ++i) {
+        if (pads[i] != nullptr && !SDL_GameControllerGetAttached(pads[i])) {
+          SDL_GameControllerClose(pads[i]);
+          pads[i] = nullptr;
+          rumbling[i] = false;
+        }
+      }
+      const int devices = SDL_NumJoysticks();
+      for (int d = 0; d < devices; ++d) {
+        if (!SDL_IsGameController(d)) continue;
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
+        int free = -1;
+        bool open = false;
+        for (int i = 0; i < kChannels; ++i) {
+          if (pads[i] == nullptr) {
+            if (free < 0) free = i;
+          } else if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id) {
+            open = true;
           }
-        } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
-          for (int i = 0; i < kChannels; ++i) {
-            if (pads[i] == nullptr) continue;
-            SDL_Joystick* joystick = SDL_GameControllerGetJoystick(pads[i]);
-            if (SDL_JoystickInstanceID(joystick) == event.cdevice.which) {
-              SDL_GameControllerClose(pads[i]);
-              pads[i] = nullptr;
-              rumbling[i] = false;
-            }
-          }
+        }
+        if (open || free < 0) continue;
+        pads[free] = SDL_GameControllerOpen(d);
+        if (pads[free] != nullptr && SDL_GameControllerHasSensor(pads[free], SDL_SENSOR_ACCEL)) {
+          SDL_GameControllerSetSensorEnabled(pads[free], SDL_SENSOR_ACCEL, SDL_TRUE);
         }
       }
       RemoteState next[kChannels];
@@ -88,6 +107,7 @@ class Sdl2Backend : public Backend {
           rumbling[i] = want;
         }
       }
+      MergeDesk(desk_.State(), next);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (int i = 0; i < kChannels; ++i) snapshot_[i] = next[i];
@@ -97,6 +117,8 @@ class Sdl2Backend : public Backend {
     for (auto* pad : pads) {
       if (pad != nullptr) SDL_GameControllerClose(pad);
     }
+    std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
+    desk_.Unwatch();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
   }
 
@@ -131,22 +153,6 @@ class Sdl2Backend : public Backend {
       s->acc[1] = -a[2] / kStandardGravity;
       s->acc[2] = a[1] / kStandardGravity;
     }
-    s->pointerValid = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-      SDL_Window* window = SDL_GetMouseFocus();
-      int w = 0;
-      int h = 0;
-      if (window != nullptr) SDL_GetWindowSize(window, &w, &h);
-      if (w > 0 && h > 0) {
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
-        s->pointerValid = true;
-        s->pos[0] = 2.0f * static_cast<float>(x) / static_cast<float>(w) - 1.0f;
-        s->pos[1] = 2.0f * static_cast<float>(y) / static_cast<float>(h) - 1.0f;
-        s->dist = 2.0f;
-      }
-    }
   }
 
   pthread_t thread_{};
@@ -155,6 +161,7 @@ class Sdl2Backend : public Backend {
   std::atomic<bool> motor_[kChannels] = {};
   std::mutex mutex_;
   RemoteState snapshot_[kChannels];
+  DeskInput desk_;
 };
 
 std::unique_ptr<Backend> CreateSdl2Backend() { return std::unique_ptr<Backend>(new Sdl2Backend()); }

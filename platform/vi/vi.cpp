@@ -167,7 +167,7 @@ void EnsureBackends() {
 
 // Outside interrupt level: the captured frame, converted, to every backend, unless it shows again what
 // is already on screen.
-void Present() {
+void ShowFrame() {
   Vi& v = V();
   Bytes rgb;
   uint32_t w, h;
@@ -189,6 +189,12 @@ void Present() {
   for (auto& b : v.backends) b->Present(rgb.data(), w, h, wide);
   v.lastRgb.swap(rgb);
   v.lastW = w, v.lastH = h;
+}
+
+// Every retrace, whether or not it showed a new frame.
+void Present() {
+  ShowFrame();
+  for (auto& b : V().backends) b->Retrace();
 }
 
 uint32_t PeriodMicroseconds(uint32_t tvMode) {

@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
+#include "platform/host/media_lock.h"
 #include "platform/vi/vi_backend.h"
 
 namespace vihost {
@@ -28,6 +30,7 @@ class Sdl2Backend : public Backend {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
   }
   bool Open() {
+    std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back on drivers that show nothing (an offscreen one renders every
     // frame in software for no one): the program then runs headless.
@@ -69,7 +72,14 @@ class Sdl2Backend : public Backend {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+  }
+
+  void Retrace() override {
+    // This thread pumps SDL's events, every retrace so that the window answers while the picture stands
+    // still; what they mean is taken by event watches as they arrive (the power button here, the
+    // keyboard and mouse in the remotes' backend), so the queue is emptied.
     SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
  private:

@@ -71,9 +71,10 @@ inline std::vector<Mesh> Meshes() {
     float lo[3], hi[3];
     uint8_t bone;
   };
-  const Part parts[] = {{{-0.35f, -8.2f, -2}, {-0.05f, -7.9f, -1.1f}, 0},   {{0.05f, -8.2f, -2}, {0.35f, -7.9f, -1.1f}, 0},
-                        {{-0.4f, -8.25f, -1.1f}, {0.4f, -7.85f, 0}, 0},     {{-0.2f, -8.2f, 0}, {0.2f, -7.9f, 0.4f}, 0},
-                        {{-0.75f, -8.15f, -0.6f}, {-0.45f, -7.95f, 0}, 1}, {{0.45f, -8.15f, -0.6f}, {0.75f, -7.95f, 0}, 2}};
+  const Part parts[] = {
+      {{-0.35f, -8.2f, -2}, {-0.05f, -7.9f, -1.1f}, 0},  {{0.05f, -8.2f, -2}, {0.35f, -7.9f, -1.1f}, 0},
+      {{-0.4f, -8.25f, -1.1f}, {0.4f, -7.85f, 0}, 0},    {{-0.2f, -8.2f, 0}, {0.2f, -7.9f, 0.4f}, 0},
+      {{-0.75f, -8.15f, -0.6f}, {-0.45f, -7.95f, 0}, 1}, {{0.45f, -8.15f, -0.6f}, {0.75f, -7.95f, 0}, 2}};
   for (const Part& p : parts) Box(&out[2], p.lo, p.hi, 1, 0x3F, p.bone);
   return out;
 }
@@ -116,7 +117,8 @@ inline void Texels(int t, uint8_t* rgba) {
       uint8_t* p = rgba + 4 * (y * 64 + x);
       const bool dark = ((x >> 4) ^ (y >> 4)) & 1;
       const uint8_t n = static_cast<uint8_t>((x * 7 + y * 13 + t * 29) & 31);
-      p[0] = static_cast<uint8_t>((dark ? 60 : 160) + n + t * 20), p[1] = static_cast<uint8_t>((dark ? 70 : 150) + n);
+      p[0] = static_cast<uint8_t>((dark ? 60 : 160) + n + t * 20),
+      p[1] = static_cast<uint8_t>((dark ? 70 : 150) + n);
       p[2] = static_cast<uint8_t>((dark ? 90 : 140) + n - t * 10), p[3] = 255;
     }
   }

@@ -1,6 +1,7 @@
-// The anchor for the rasteriser's figures: the same frame of N textured, blended triangles drawn by
-// the host's Mesa software renderer (llvmpipe) through OpenGL in an off-screen EGL context, read back
-// as the GX frame is copied out. Skipped when no such context can be made.
+// The anchor for the rasteriser's figures: the same frames (N textured, blended triangles, the fill
+// rate, the demo's stage) drawn by the host's Mesa software renderer (llvmpipe) through OpenGL in an
+// off-screen EGL context, read back as the GX frame is copied out. Skipped when no such context can be
+// made. LP_NUM_THREADS sets llvmpipe's threads (all cores by default).
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

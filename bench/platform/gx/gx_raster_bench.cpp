@@ -1,6 +1,7 @@
 // The host GX rasteriser: a 640 x 480 frame of N textured, blended triangles, drawn on one worker and
-// on all of them; and the fill rate of full-screen textured, blended quads. Triangles and pixels per
-// second are reported as counters.
+// on all of them; the fill rate of full-screen textured, blended quads; and a frame of the demo's
+// stage (demo_scene.h) on one worker and on eight. Triangles and pixels per second are reported as
+// counters.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

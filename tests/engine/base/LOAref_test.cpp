@@ -148,6 +148,29 @@ TEST_F(LOArefTest, WithoutAnEnabledArchiveReferencesAreDroppedUntouched) {
   EXPECT_EQ(LOA_ul_GetPendingCount(), 0u);
 }
 
+TEST_F(LOArefTest, ATwoSlotReferenceFillsBothSlotsWithOneLoad) {
+  // Loaded, already registered, and a null key: each fills (or clears) both slots and nothing past them.
+  uintptr_t first[3] = {7, 7, 7}, again[3] = {7, 7, 7}, none[3] = {7, 7, 7}, single[2] = {7, 7};
+  _LOA_MakeFileRef(0x90, first, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots, Post);
+  _LOA_MakeFileRef(0x90, again, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots);
+  const LOA_tdst_Ref_ batch[] = {{0, none, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots, nullptr},
+                                 {0x91, single, LoadObject, LOA_C_MustExist, nullptr}};
+  _LOA_MakeFileRefs(batch, 2);
+  LOA_Resolve();
+  EXPECT_EQ(g_Loaded, (std::vector<uint32_t>{0x90, 0x91}));
+  EXPECT_EQ(g_Post, (std::vector<uintptr_t>{Obj(0x90)}));
+  for (uintptr_t* s : {first, again}) {
+    EXPECT_EQ(s[0], Obj(0x90));
+    EXPECT_EQ(s[1], Obj(0x90));
+    EXPECT_EQ(s[2], 7u);
+  }
+  EXPECT_EQ(none[0], 0u);
+  EXPECT_EQ(none[1], 0u);
+  EXPECT_EQ(none[2], 7u);
+  EXPECT_EQ(single[0], Obj(0x91));
+  EXPECT_EQ(single[1], 7u);
+}
+
 TEST_F(LOArefTest, ChangeRefMovesOnlyTheFirstPendingDestination) {
   uintptr_t a = 0, b = 0, moved = 0;
   _LOA_MakeFileRef(0x80, &a, LoadObject, LOA_C_MustExist);

@@ -178,7 +178,7 @@ TEST_F(ObjectFileTest, ADamagedFileIsRefusedWholeAndRecordsNothing) {
   }
   const uintptr_t o = OBJ_ul_GameObjectCallback(0x2FFF);
   ASSERT_NE(o, 0u);
-  EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 2);  // the two fathers
+  EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 1);  // the father, for both of its slots
   LOA_ResetRing();
   OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(o), 0);
 }

@@ -31,7 +31,6 @@ uint64_t FrameHash() {
   return gxtest::Hash(g_xfb, sizeof g_xfb, h);
 }
 
-
 // Arrays of the perspective scene, in the host's order as the engine fills them.
 alignas(32) int16_t g_pos[17 * 17 * 3];
 alignas(32) int8_t g_nrm[17 * 17 * 3];
@@ -50,11 +49,13 @@ void PerspectiveScene(uint32_t workers) {
       const int i = r * 17 + c;
       const float x = (c - 8) * 0.5f, z = -(r * 0.6f) + 1.5f;
       const float y = 0.4f * std::sin(c * 0.7f) * std::cos(r * 0.5f) - 1.0f;
-      g_pos[3 * i] = static_cast<int16_t>(std::lround(x * 256)), g_pos[3 * i + 1] = static_cast<int16_t>(std::lround(y * 256));
+      g_pos[3 * i] = static_cast<int16_t>(std::lround(x * 256)),
+                g_pos[3 * i + 1] = static_cast<int16_t>(std::lround(y * 256));
       g_pos[3 * i + 2] = static_cast<int16_t>(std::lround(z * 256));
       const float nx = -0.3f * std::cos(c * 0.7f), nz = 0.2f * std::sin(r * 0.5f);
       const float len = std::sqrt(nx * nx + 1 + nz * nz);
-      g_nrm[3 * i] = static_cast<int8_t>(std::lround(nx / len * 64)), g_nrm[3 * i + 1] = static_cast<int8_t>(std::lround(64 / len));
+      g_nrm[3 * i] = static_cast<int8_t>(std::lround(nx / len * 64)),
+                g_nrm[3 * i + 1] = static_cast<int8_t>(std::lround(64 / len));
       g_nrm[3 * i + 2] = static_cast<int8_t>(std::lround(nz / len * 64));
       g_clr[i] = static_cast<uint16_t>(((c & 15) << 12) | ((r & 15) << 8) | (((r + c) & 15) << 4) | 0xC);
     }
@@ -196,7 +197,8 @@ void PerspectiveScene(uint32_t workers) {
     const float a = static_cast<float>(k) * 0.55f;
     GXPosition3f32(std::cos(a) * (k & 1 ? 1.6f : 0.9f), 0.3f * (k & 1) - 0.2f, std::sin(a) * 1.2f - 1.0f);
     GXNormal3f32(std::cos(a), 0.0f, std::sin(a));
-    GXColor1u32(0xFF000080u | (static_cast<uint32_t>(k * 20) << 16) | (static_cast<uint32_t>(255 - k * 20) << 8));
+    GXColor1u32(0xFF000080u | (static_cast<uint32_t>(k * 20) << 16) |
+                (static_cast<uint32_t>(255 - k * 20) << 8));
     GXColor1u16(static_cast<uint16_t>(0xF800 | (k << 5)));
     GXTexCoord2f32(a, static_cast<float>(k & 1) * 1.5f);
   }
