@@ -32,6 +32,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/STRstruct.h"
 #include "platform/os/os_report.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Text.h"
@@ -370,6 +371,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) {
     d->DetachWorld();
     GFX_End();
+    STR_3DStringList_Clear();
   }
 
   BFManager* m = BFManager::GetInstance();

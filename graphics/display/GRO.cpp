@@ -222,8 +222,10 @@ void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t 
   _MEM_Free(target->pst_LightingInfo);
 
   const GEO_tdst_VertexColors_ colours = target->st_VertexColors;
+  GRO_tdst_VisuExtra_* const extra = target->pst_Extra;
   *target = *source;
   target->st_VertexColors = colours;
+  target->pst_Extra = extra;
   target->pul_Occlusion = nullptr;
   target->pst_LightMix = nullptr;
   target->pst_LightingInfo = nullptr;

@@ -51,10 +51,17 @@ struct GEO_tdst_VertexColors_ {
   uint32_t* dul_Colors;
 };
 
+// The extra block of a visual: per-instance drawing state that only some visuals carry. Least form: its
+// flag word. The visual points at it and neither owns nor copies it.
+struct GRO_tdst_VisuExtra_ {
+  uint32_t ul_Flags;
+};
+
 struct GRO_tdst_Visu_ {
   GRO_tdst_Struct_* pst_Object;
   GRO_tdst_Struct_* pst_Material;
   uint32_t ul_DrawMask;
+  GRO_tdst_VisuExtra_* pst_Extra;  // null for most visuals
   GEO_tdst_VertexColors_ st_VertexColors;
   uint32_t ul_NbVertices;  // vertex count the visual was made for (0: the geometry's own)
   uint8_t uc_Lighting;
@@ -156,8 +163,9 @@ void GRO_FreeVisuContent(GRO_tdst_Visu_* visual, int32_t all);
 void GRO_FreeVisu(GRO_tdst_Visu_** visual);
 // Makes the target a copy of the source: the target's own graphic object, material and texture reference
 // are released first; the copy references the source's graphic object, its material (a duplicate of it
-// through the material's type when asked) and its texture twice. The occlusion record and the light mix
-// are never copied; the colours are copied only with copyBuffer.
+// through the material's type when asked) and its texture twice. The occlusion record, the light mix and
+// the extra block are never copied (the target keeps its own extra block); the colours are copied only
+// with copyBuffer.
 void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t copyBuffer, int32_t duplicateMaterial);
 
 // ---- Drawing -------------------------------------------------------------------------------------

@@ -217,6 +217,8 @@ struct GXI_tdst_Globals {
   float f_ReflectionX, f_ReflectionY, f_ReflectionHeight;
   // The screen height that pixel reads flip y with.
   uint32_t ul_ScreenHeight;
+  // Vertex-colour flags; a lit or precomputed-colour mesh draw clears bit 0x4.
+  uint32_t ul_VertexColorFlags;
 };
 extern GXI_tdst_Globals gs_st_Globals;
 

@@ -14,6 +14,7 @@ namespace {
 
 GEO_tdst_DrawHooks_ s_stHooks = {};
 void (*s_pfnClearReflectionOwner)() = nullptr;
+void (*s_pfnClearRendererVertexColor)(uint32_t) = nullptr;
 const GEO_tdst_DrawHooks_* const s_pHooks = &s_stHooks;  // read at each call
 
 // Visual flag bits.
@@ -24,6 +25,7 @@ constexpr uint32_t kVisuDeferred = 0x20000000;
 // Render flags.
 constexpr uint32_t kRenderDraw = 0x8;
 constexpr uint32_t kRenderOverride = 0x20;
+constexpr uint32_t kRenderBaked = 0x40;
 constexpr uint32_t kRenderComputeAmbient = 0x100;
 // Per-object draw flags cleared for each object.
 constexpr uint32_t kODFOwnBuffer = 0x400;
@@ -101,6 +103,8 @@ OBJ_tdst_GameObject_* SetFog(const ANI_tdst_LightSet_& set) {
 }  // namespace
 
 void GEO_SetReflectionOwnerClear(void (*clear)()) { s_pfnClearReflectionOwner = clear; }
+
+void GEO_SetRendererVertexColorClear(void (*clear)(uint32_t)) { s_pfnClearRendererVertexColor = clear; }
 
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) {
   if (hooks != nullptr)
@@ -233,6 +237,11 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   d->ResetLights();
   d->EnableLighting(mode == 3 ? 1 : 0);
   if (mode == 1 || mode == 3) {
+    // A visual with an extra block and precomputed colours is not drawn again with the override material.
+    if (visual->pst_Extra != nullptr &&
+        ((visual->ul_DrawMask & kVisuBaked) != 0 || (d->ul_DrawMask & kRenderBaked) != 0))
+      d->ul_DrawMask &= ~kRenderOverride;
+    if (s_pfnClearRendererVertexColor != nullptr) s_pfnClearRendererVertexColor(GEO_C_RendererVertexColor);
     if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
       LIGHT_tdst_List_ selected{};
       const LIGHT_tdst_LightMixInfo_* shared = nullptr;

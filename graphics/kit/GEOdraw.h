@@ -52,6 +52,10 @@ void GEO_UseMaterialDraw();
 // Clears the renderer's reflection-plane owner (the floor plane found for an animated object), which a
 // draw without a light owner does; the renderer sets it when it starts. Null: nothing to clear.
 void GEO_SetReflectionOwnerClear(void (*clear)());
+// Clears bits of the renderer's vertex-colour flags; a lit or precomputed-colour draw clears
+// GEO_C_RendererVertexColor through it. The renderer fills it when it starts. Null: nothing to clear.
+void GEO_SetRendererVertexColorClear(void (*clear)(uint32_t bits));
+constexpr uint32_t GEO_C_RendererVertexColor = 0x4;
 
 // Object control flags the draw reads and sets.
 constexpr uint32_t GEO_C_CtlFlag_Transparent = 0x10;        // transparency, opaque elements first

@@ -12,6 +12,7 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "graphics/kit/STRstruct.h"
 #include "world_fixture.h"
 
 namespace {
@@ -266,6 +267,23 @@ TEST_F(WorldListTest, HandlesRelinkAfterAReload) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(o), Registered(0x1000));
   LOA_g_HandleManager.ReleaseHandle(h);
   LOA_g_HandleManager.Reset();
+}
+
+TEST_F(WorldListTest, SwitchingListsOnADisplayClearsTheThreeDStrings) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 1);
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  Open(level, DataForm::kScript);
+  WOR_Universe_Open(0xFFFFFFFFu);
+  // Without a main display the strings stay as they are.
+  STR_gi_3DStringCount = 4;
+  WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  EXPECT_EQ(STR_gi_3DStringCount, 4);
+  MAI_gst_MainHandles.pst_DisplayData = display_.get();
+  WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  EXPECT_EQ(STR_gi_3DStringCount, 0);
+  MAI_gst_MainHandles.pst_DisplayData = nullptr;
+  STR_gi_3DStringCount = 0;
 }
 
 }  // namespace

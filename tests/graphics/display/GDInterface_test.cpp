@@ -327,7 +327,12 @@ TEST_F(DisplayTest, CopiedVisualsReferenceWhatTheyShowAndOwnTheirColours) {
   source->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(8, nullptr));
   source->st_VertexColors.dul_Colors[1] = 0x1234;
   target->w_TextureIndex = -1;
+  // Each visual keeps its own extra block.
+  GRO_tdst_VisuExtra_ sourceExtra{}, targetExtra{};
+  source->pst_Extra = &sourceExtra;
+  target->pst_Extra = &targetExtra;
   GRO_CopyVisu(source, target, 1, 0);
+  EXPECT_EQ(target->pst_Extra, &targetExtra);
   EXPECT_EQ(target->pst_Object, shown);
   EXPECT_EQ(shown->l_NbRef, 2);
   EXPECT_EQ(refs, 2);

@@ -422,6 +422,54 @@ TEST_F(DrawTest, LightingModeFollowsTheVisualFlags) {
   }
 }
 
+uint32_t g_vertexColorClears = 0, g_vertexColorBits = 0;
+
+// Lit and precomputed-colour draws clear the renderer's vertex-colour flag; with an extra block and
+// precomputed colours (the visual's or the render flags') they also drop render flag 0x20, so the
+// override material does not draw the mesh again.
+TEST_F(DrawTest, LitDrawsClearTheRenderersVertexColourFlagAndExtraBlocksSkipTheOverride) {
+  Load(1);
+  GEO_SetRendererVertexColorClear([](uint32_t bits) {
+    ++g_vertexColorClears;
+    g_vertexColorBits |= bits;
+  });
+  GRO_tdst_Struct_ override{};
+  GRO_tdst_VisuExtra_ extra{};
+  struct Case {
+    uint32_t visualFlags;
+    int16_t texture;
+    bool extra;
+    uint32_t renderFlags;
+    bool overrideKept;
+    uint32_t clears;
+  } cases[] = {
+      {0x20 | 0x40, -1, true, 0, false, 1},   // mode 1, baked visual
+      {0x20 | 0x40, -1, false, 0, true, 1},   // no extra block
+      {0x20, -1, true, 0x40, false, 1},       // mode 3, baked by the render flags
+      {0x20, -1, true, 0, true, 1},           // mode 3, nothing baked
+      {0x20 | 0x40, 5, true, 0x40, true, 0},  // mode 2 (lightmap): untouched
+      {0x40, -1, true, 0x40, true, 0},        // mode 0: untouched
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.visualFlags << " render " << c.renderFlags
+                                    << (c.extra ? " extra" : ""));
+    visual_.ul_DrawMask = c.visualFlags;
+    visual_.w_TextureIndex = c.texture;
+    visual_.pst_Extra = c.extra ? &extra : nullptr;
+    display_.ul_DrawMask = 0x8 | 0x20 | c.renderFlags;
+    display_.pst_ProjectionMaterial = &override;
+    display_.draws.clear();
+    g_vertexColorClears = g_vertexColorBits = 0;
+    GEO_Render(&object_);
+    EXPECT_EQ(display_.draws.size(), c.overrideKept ? 2u : 1u);
+    EXPECT_EQ((display_.ul_DrawMask & 0x20) != 0, c.overrideKept);
+    EXPECT_EQ(g_vertexColorClears, c.clears);
+    EXPECT_EQ(g_vertexColorBits, c.clears != 0 ? GEO_C_RendererVertexColor : 0u);
+  }
+  display_.pst_ProjectionMaterial = nullptr;
+  visual_.pst_Extra = nullptr;
+  GEO_SetRendererVertexColorClear(nullptr);
+}
 
 TEST_F(DrawTest, TheValidityMaskIsAskedOnceAndKeptOnTheVisual) {
   Load(1);
