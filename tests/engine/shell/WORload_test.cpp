@@ -239,6 +239,9 @@ TEST_F(WorldListTest, AnObjectListedTwiceOrLitByAListedLightIsHeldOnce) {
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&world->st_AllObjects), 2u);
   auto* light = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x51));
   EXPECT_NE(light->uc_MiscFlags & OBJ_MiscFlag_Attached, 0);
+  // The load's passes leave no mark behind, on the object met twice either.
+  for (uint32_t key : {0x50u, 0x51u})
+    EXPECT_EQ(reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(key))->uw_Status2 & OBJ_Status2_PassMark, 0) << key;
   // Closing the world frees each object once.
   DestroyWorlds();
 }
