@@ -1,6 +1,10 @@
 // Loading a world of 2,000 objects from its files (file mode) and from its load stream (speed mode),
 // against reading (and, in speed mode, decompressing) the same bytes alone; and one hierarchy pass over
 // 10,000 objects hanging in chains of ten.
+//
+// The instruction ratios come from one iteration of each under callgrind (--benchmark_min_time=0):
+// --toggle-collect='WOR_pst_LoadWorld*' on a Load benchmark against
+// --toggle-collect='BFArchive::ReadFileTmp*' on the matching Read benchmark.
 #include <benchmark/benchmark.h>
 
 #include <string>
