@@ -33,6 +33,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/kit/STRstruct.h"
+#include "graphics/kit/TEXmanager.h"
 #include "platform/os/os_report.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Text.h"
@@ -372,6 +373,8 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
     d->DetachWorld();
     GFX_End();
     STR_3DStringList_Clear();
+    TEX_Memory_Close();
+    STR_ReinitAll();
   }
 
   BFManager* m = BFManager::GetInstance();
