@@ -14,6 +14,9 @@
 
 namespace {
 
+_tduRefRes Res(uint32_t id);
+_SoundParam Centre();
+
 class Played : public output_test::StartedOutput {
  protected:
   void SetUp() override {
@@ -28,6 +31,51 @@ class Played : public output_test::StartedOutput {
     Rulo::Private::SetSndManagerHooks(nullptr);
     Rulo::SND_ObjectManagerBase::ReleaseInstance();
     SndQuor::ShutDownEngine();
+  }
+
+  // Plays `key` 5 units ahead of a listener at the origin, as one voice of the virtual player on one
+  // hardware stream tool with `mixed` outputs left on the master mixer, and takes what is heard until it
+  // ends (at most `retraces` frames), when the voice, its stream and its mixer outputs are gone.
+  void PlayPositionedOnAStream(uint32_t key, int retraces, uint32_t mixed, std::vector<int16_t>* out) {
+    _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    void* listener = SND_fn_hCreateMicroSxdMic(&micro);
+    _SoundParam p = Centre();
+    p.ulFlags = SND_C_PARAM_NO_DOPPLER;
+    p.bLinkedToMicro = 1;
+    p.stPos = {0.0f, 0.0f, 5.0f};
+    void* slot = SND_fn_lPlaySnd(Res(key), -1, &p, 0, 0, RULOFXCHAININFO());
+    ASSERT_NE(slot, SND_C_NO_HANDLE);
+    EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
+    EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, mixed);
+    EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
+    for (int r = 0; r < retraces && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
+      ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
+      Retrace();
+      const std::vector<int16_t> part = AXHostTakeCapture();
+      out->insert(out->end(), part.begin(), part.end());
+    }
+    EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
+    EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
+    if (mixed != 0) {
+      EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
+    }
+    EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+    SND_fn_vDestroyMicroSxdMic(listener);
+  }
+
+  // The first stereo frame of `out` that is heard.
+  static size_t FirstHeard(const std::vector<int16_t>& out) {
+    size_t first = 0;
+    while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+    return first;
+  }
+
+  // From frame `first` on, the left channel is `expected` scaled by one gain.
+  static void ExpectScaledCopy(const std::vector<int16_t>& out, size_t first, const std::vector<int16_t>& expected) {
+    const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / expected[22];
+    ASSERT_GT(gain, 0.3);
+    for (size_t n = 0; n < expected.size(); ++n)
+      ASSERT_NEAR(out[(first + n) * 2], expected[n] * gain, 2.0 + std::fabs(expected[n]) * 0.002) << "sample " << n;
   }
 };
 
@@ -182,35 +230,12 @@ TEST_F(Played, APositionedMonoSamplePlaysOnAHardwareStreamTool) {
   ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x3000000Au, data.data(), static_cast<uint32_t>(data.size())));
   const soundtool::Bytes sample = play_test::SampleResource(0x3000000Au, 1, 32000, kSamples * 2);
   ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x2000000Au, sample.data(), static_cast<uint32_t>(sample.size())));
-  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
-  _SoundParam p = Centre();
-  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
-  p.bLinkedToMicro = 1;
-  p.stPos = {0.0f, 0.0f, 5.0f};
-  void* slot = SND_fn_lPlaySnd(Res(0x2000000Au), -1, &p, 0, 0, RULOFXCHAININFO());
-  ASSERT_NE(slot, SND_C_NO_HANDLE);
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
-  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
   std::vector<int16_t> out;
-  for (int r = 0; r < 60 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
-    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
-    Retrace();
-    const std::vector<int16_t> part = AXHostTakeCapture();
-    out.insert(out.end(), part.begin(), part.end());
-  }
-  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
-  size_t first = 0;
-  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  PlayPositionedOnAStream(0x2000000Au, 60, 0, &out);
+  if (HasFatalFailure()) return;
+  const size_t first = FirstHeard(out);
   ASSERT_LT(first + kSamples, out.size() / 2);
-  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / pcm[22];
-  ASSERT_GT(gain, 0.3);
-  for (uint32_t n = 0; n < kSamples; ++n)
-    ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
-  SND_fn_vDestroyMicroSxdMic(listener);
+  ExpectScaledCopy(out, first, pcm);
 }
 
 // A positioned theme of two mono parts decoded in software plays on one hardware stream tool of the
@@ -232,38 +257,14 @@ TEST_F(Played, APositionedThemePlaysItsPartsOnAHardwareStreamTool) {
   }
   const soundtool::Bytes theme = soundtool::ThemeResource({.parts = {{0x2000000Cu}, {0x2000000Du}}, .passes = 1});
   ASSERT_TRUE(Rulo::ObjManager()->LoadObject(0x2000000Eu, theme.data(), static_cast<uint32_t>(theme.size())));
-  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
-  _SoundParam p = Centre();
-  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
-  p.bLinkedToMicro = 1;
-  p.stPos = {0.0f, 0.0f, 5.0f};
-  void* slot = SND_fn_lPlaySnd(Res(0x2000000Eu), -1, &p, 0, 0, RULOFXCHAININFO());
-  ASSERT_NE(slot, SND_C_NO_HANDLE);
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
-  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
   std::vector<int16_t> out;
-  for (int r = 0; r < 80 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
-    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
-    Retrace();
-    const std::vector<int16_t> part = AXHostTakeCapture();
-    out.insert(out.end(), part.begin(), part.end());
-  }
-  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
+  PlayPositionedOnAStream(0x2000000Eu, 80, 0, &out);
+  if (HasFatalFailure()) return;
   // The theme plays on until the stream has played out what its buffer held: both parts are heard in
   // order, to the last sample.
-  size_t first = 0;
-  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  const size_t first = FirstHeard(out);
   ASSERT_GE(out.size() / 2 - first, expected.size());
-  const size_t heard = expected.size();
-  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / expected[22];
-  ASSERT_GT(gain, 0.3);
-  for (size_t n = 0; n < heard; ++n)
-    ASSERT_NEAR(out[(first + n) * 2], expected[n] * gain, 2.0 + std::fabs(expected[n]) * 0.002) << "sample " << n;
-  SND_fn_vDestroyMicroSxdMic(listener);
+  ExpectScaledCopy(out, first, expected);
   SND_fn_vDesInitTheme();
 }
 
@@ -286,34 +287,10 @@ TEST_F(Played, APositioned3DMultitrackStreamsItsMonoTrackToAHardwareVoice) {
   desc.stream = soundtool::MultitrackStream({{{}, bytes}, {{}, soundtool::Bytes(bytes.size(), 0)}}, 6);
   const soundtool::Bytes multitrack = soundtool::MultitrackResource(desc);
   ASSERT_TRUE(Rulo::ObjManager()->LoadObject(desc.id, multitrack.data(), static_cast<uint32_t>(multitrack.size())));
-  _MicroParam micro{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-  void* listener = SND_fn_hCreateMicroSxdMic(&micro);
-  _SoundParam p = Centre();
-  p.ulFlags = SND_C_PARAM_NO_DOPPLER;
-  p.bLinkedToMicro = 1;
-  p.stPos = {0.0f, 0.0f, 5.0f};
-  void* slot = SND_fn_lPlaySnd(Res(desc.id), -1, &p, 0, 0, RULOFXCHAININFO());
-  ASSERT_NE(slot, SND_C_NO_HANDLE);
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
-  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 1u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
   std::vector<int16_t> out;
-  for (int r = 0; r < 80 && SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()); ++r) {
-    ASSERT_TRUE(SND_fn_bSetParamSnd(slot, &p, RULOFXCHAININFO()));
-    Retrace();
-    const std::vector<int16_t> part = AXHostTakeCapture();
-    out.insert(out.end(), part.begin(), part.end());
-  }
-  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(slot, CWaveMarkerParams()));
-  EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 0u);
-  EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, 0u);
-  EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 0u);
-  size_t first = 0;
-  while (first < out.size() / 2 && out[first * 2] == 0) ++first;
+  PlayPositionedOnAStream(desc.id, 80, 1, &out);
+  if (HasFatalFailure()) return;
+  const size_t first = FirstHeard(out);
   ASSERT_GE(out.size() / 2 - first, kFrames);
-  const double gain = static_cast<double>(out[first * 2 + 2 * 22]) / pcm[22];
-  ASSERT_GT(gain, 0.3);
-  for (uint32_t n = 0; n < kFrames; ++n)
-    ASSERT_NEAR(out[(first + n) * 2], pcm[n] * gain, 2.0 + std::fabs(pcm[n]) * 0.002) << "sample " << n;
-  SND_fn_vDestroyMicroSxdMic(listener);
+  ExpectScaledCopy(out, first, pcm);
 }
