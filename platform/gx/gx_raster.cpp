@@ -792,16 +792,18 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
       for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
   }
-  alignas(32) uint32_t old[kTile];
-  if (sp.contiguous) {
-    std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
-    for (int q = n; q < np; ++q) old[q] = old[n - 1];
-  } else {
-    for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
-  }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
+  // Without blending nothing reads what is stored but the write of the channels kept, which reads it
+  // in place; a blend reads it first.
+  alignas(32) uint32_t old[kTile];
   if (Blend != kBlendNone) {
+    if (sp.contiguous) {
+      std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
+      for (int q = n; q < np; ++q) old[q] = old[n - 1];
+    } else {
+      for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
+    }
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
     for (int q = 0; q < np; ++q) {
@@ -838,15 +840,33 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
   // A channel that is not updated keeps its stored bits.
   alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < np; ++q)
-    packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+  if (Blend != kBlendNone) {
+    for (int q = 0; q < np; ++q)
+      packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+    if (all && sp.contiguous) {
+      std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
+    } else if (all) {
+      for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
+    } else {
+      for (int q = 0; q < n; ++q)
+        if (pass[q]) row[sp.at[q]] = packed[q];
+    }
+    return;
+  }
+  for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
+  const uint32_t keep = ~mask;
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
+    uint32_t* __restrict r = row + sp.at[0];
+    if (keep == 0) {
+      std::memcpy(r, packed, sizeof(uint32_t) * n);
+    } else {
+      for (int q = 0; q < n; ++q) r[q] = packed[q] | (r[q] & keep);
+    }
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.at[q]] = packed[q];
+      if (pass[q]) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   }
 }
 
