@@ -4,6 +4,8 @@
 // counters.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,12 @@
 namespace {
 
 alignas(32) uint8_t g_fifo[256];
+
+double ProcessCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 alignas(32) uint8_t g_texels[64 * 64 * 4];
 alignas(32) uint8_t g_xfb[640 * 480 * 2];
 
@@ -272,6 +280,10 @@ void BM_DemoFrame(benchmark::State& state) {
   GXSetCopyClear({40, 50, 80, 255}, 0xFFFFFF);
   demo::Build();
   int frame = 0;
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) demo::Frame(frame++);
+  // Every thread's processor time, the workers' too, per frame.
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter((ProcessCpuMs() - cpu0) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
