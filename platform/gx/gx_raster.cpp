@@ -1295,10 +1295,10 @@ struct Pool {
   std::atomic<uint32_t> batch{0};   // the batch's number, the sleepers' futex
   std::atomic<uint32_t> done{0};    // jobs of the current batch finished, the caller's futex
   std::atomic<bool> callerWaits{false};
-  std::atomic<int> active{0};        // workers that take part: those numbered below it
-  std::atomic<uint32_t> parked{0};   // changes with `active`, the futex of the workers left out
-  std::atomic<int> spinning{0};      // workers spinning for the next batch
-  std::atomic<int64_t> spinNs{0};    // how long to spin after the current batch
+  std::atomic<int> active{0};       // workers that take part: those numbered below it
+  std::atomic<uint32_t> parked{0};  // changes with `active`, the futex of the workers left out
+  std::atomic<int> spinning{0};     // workers spinning for the next batch
+  std::atomic<int64_t> spinNs{0};   // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
   int threads = 0;
@@ -1502,7 +1502,8 @@ void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
     }
   }
   p.callerWaits.store(true, std::memory_order_seq_cst);
-  for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total; d = p.done.load(std::memory_order_seq_cst))
+  for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total;
+       d = p.done.load(std::memory_order_seq_cst))
     FutexWait(&p.done, d);
   p.lastJob = job;
   p.lastEndNs = MonotonicNs();

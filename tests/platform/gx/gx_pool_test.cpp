@@ -25,8 +25,8 @@ TEST(GXPool, EveryJobRunsOnceAcrossBatchesAndWorkerCounts) {
   };
   // Batches smaller than the pool wake only some of it; a worker count lowered parks the rest, one
   // raised brings them back; batches of one run on the caller.
-  const Case cases[] = {{8, 300}, {8, 2}, {8, 3}, {3, 50}, {8, 7}, {2, 2}, {1, 40}, {8, 1},
-                        {16, 500}, {4, 9}, {8, 64}, {0, 33}, {8, 8}};
+  const Case cases[] = {{8, 300}, {8, 2},    {8, 3}, {3, 50}, {8, 7},  {2, 2}, {1, 40},
+                        {8, 1},   {16, 500}, {4, 9}, {8, 64}, {0, 33}, {8, 8}};
   alignas(32) static uint8_t fifo[256];
   GXInit(fifo, sizeof fifo);
   for (int round = 0; round < 20; ++round) {
