@@ -182,7 +182,11 @@ struct DispJob {
   uint32_t copyClamp;
   bool identity, plain;
   uint8_t* out;
-  const ClearJob* clear;  // the copy's clear, done row by row after each row is read; null when apart
+  // The copy's clear, done in the same pass (null when apart): the plain copy clears each row once it
+  // is read; the filtered one, whose lines read the rows above and below too, clears a share's rows
+  // once every line that reads them is done, and leaves the rows its neighbours read (EdgeRow) to the
+  // caller.
+  const ClearJob* clear;
   uint8_t lut[256];
 };
 
@@ -261,6 +265,14 @@ inline __attribute__((always_inline)) void LinePairs(const uint32_t* up, const u
   }
 }
 
+// Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): whether
+// line j's row is read by a line of another share than its own, `part`.
+inline bool EdgeRow(uint32_t j, int part, uint32_t lines) {
+  const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  const uint32_t j1 = j0 + kRowsPerJob < lines ? j0 + kRowsPerJob : lines;
+  return (j > 0 && j - 1 < j0) || (j + 1 < lines && j + 1 >= j1);
+}
+
 // Drawn with the host's widest vectors where it has them.
 __attribute__((target_clones("avx2", "default")))
 void DispRows(void* ctx, int part) {
@@ -334,7 +346,27 @@ void DispRows(void* ctx, int part) {
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
-    if (jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    if (plain && jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+  }
+  if (!plain && jb.clear != nullptr) {
+    for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
+      const int row = sy + static_cast<int>(j);
+      if (!EdgeRow(j, part, lines) && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    }
+  }
+}
+
+// The filtered copy's clear of the rows its shares left: those that a neighbouring share reads too.
+__attribute__((target_clones("avx2", "default"))) void ClearEdgeRows(const DispJob& jb, int parts) {
+  for (int part = 0; part < parts; ++part) {
+    const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+    const uint32_t j1 = j0 + kRowsPerJob < jb.lines ? j0 + kRowsPerJob : jb.lines;
+    const uint32_t edges[2] = {j0, j1 - 1};
+    for (int e = 0; e < (j1 - 1 > j0 ? 2 : 1); ++e) {
+      const int row = jb.sy + static_cast<int>(edges[e]);
+      if (EdgeRow(edges[e], part, jb.lines) && row >= jb.clear->y0 && row < jb.clear->y1)
+        ClearRow(*jb.clear, row);
+    }
   }
 }
 
@@ -363,15 +395,17 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const bool identity = gm == 1.0f;
     const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
-    // Where each line reads its own source row alone, the clear follows each row's copy in the same
-    // pass.
+    // Where each line reads its own source row and its neighbours, the clear follows the copy in the
+    // same pass.
     ClearJob cj;
-    const bool fuse = clear && plain && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
+    const bool fuse = clear && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
                       MakeClear(sx, sy, sw, sh, &cj);
     DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out,
                 fuse ? &cj : nullptr, {}};
     std::memcpy(job.lut, lut, sizeof lut);
-    ParallelFor(static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob), DispRows, &job);
+    const int parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
+    ParallelFor(parts, DispRows, &job);
+    if (fuse && !plain) ClearEdgeRows(job, parts);
     if (fuse) return;
   }
   if (clear) ClearRect(sx, sy, sw, sh);

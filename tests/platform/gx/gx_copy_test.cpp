@@ -115,13 +115,20 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
 // A display copy that clears gives the frame the same copy without the clear gives, and clears its
 // source rectangle alone, as far as the update masks let it: odd widths, offsets and the EFB's edge.
 TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
+  // With the vertical filter each line reads its neighbours' rows too: none may be cleared first.
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
   struct Case {
     uint16_t x, y, w, h;
-    GXBool colourUpdate;
-  } cases[] = {{0, 0, 640, 480, GX_TRUE}, {3, 5, 301, 77, GX_TRUE}, {601, 0, 39, 10, GX_TRUE},
-               {10, 20, 64, 32, GX_FALSE}};
+    GXBool colourUpdate, filter;
+  } cases[] = {{0, 0, 640, 480, GX_TRUE, GX_FALSE}, {3, 5, 301, 77, GX_TRUE, GX_FALSE},
+               {601, 0, 39, 10, GX_TRUE, GX_FALSE}, {10, 20, 64, 32, GX_FALSE, GX_FALSE},
+               {0, 0, 640, 480, GX_TRUE, GX_TRUE},  {3, 5, 301, 77, GX_TRUE, GX_TRUE},
+               {601, 0, 39, 17, GX_TRUE, GX_TRUE},  {10, 20, 64, 33, GX_FALSE, GX_TRUE},
+               {0, 511, 640, 17, GX_TRUE, GX_TRUE}};
   for (const Case& c : cases) {
     gxtest::Setup2D({1, 2, 3, 0});
+    GXSetCopyFilter(GX_FALSE, samples, c.filter, soft);
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
     for (int i = 0; i < 24; ++i) {
       const float x = static_cast<float>(i * 27), y = static_cast<float>(i * 19);
@@ -136,7 +143,7 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
     GXSetColorUpdate(c.colourUpdate);
     GXCopyDisp(cleared.data(), GX_TRUE);
     GXSetColorUpdate(GX_TRUE);
-    EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h << " filter " << c.filter;
     const std::vector<uint32_t> after = gxtest::Efb();
     int wrong = 0;
     for (int py = 0; py < 528; ++py) {
@@ -147,7 +154,7 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
         wrong += after[py * 640 + px] != want;
       }
     }
-    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " filter " << c.filter;
     EXPECT_EQ(gxtest::PeekZ(c.x + c.w - 1, c.y + c.h - 1), 0x345678u);
     if (c.x > 0) {
       EXPECT_NE(gxtest::PeekZ(c.x - 1, c.y), 0x345678u);
