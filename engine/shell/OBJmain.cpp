@@ -128,10 +128,15 @@ static_assert(sizeof(OBJ_tdst_PoolChunk_) <= kRecordHeader);
 constexpr uint32_t kLargestPooled = kChunkSize / 8;
 uint32_t s_PoolChunks = 0;
 
-// Zeroes the block but for the bytes [keepFrom, keepTo), which its caller writes.
+// Zeroes the block but for the bytes [keepFrom, keepTo), which its caller writes. The part after them
+// varies with the record's parts: it goes to the C library's vector stores, not to the string store
+// the compiler would otherwise inline, whose start-up takes longer than clearing a few hundred bytes.
 void ZeroAround(char* block, uint32_t size, uint32_t keepFrom, uint32_t keepTo) {
   std::memset(block, 0, keepFrom);
-  std::memset(block + keepTo, 0, size - keepTo);
+  char* tail = block + keepTo;
+  size_t n = size - keepTo;
+  asm("" : "+r"(tail), "+r"(n));
+  std::memset(tail, 0, n);
 }
 
 // A block of `size` bytes for a record, zeroed but for [keepFrom, keepTo), from the pool when there is
