@@ -359,6 +359,8 @@ Caller CallerKind() {
   return Caller::kForeign;
 }
 
+bool OnConsoleHostThread() { return t_thread != nullptr; }
+
 OSThread* ConsoleThread() { return t_interruptDepth > 0 ? nullptr : t_thread; }
 
 OSThread* Self(Caller caller) {
