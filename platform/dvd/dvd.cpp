@@ -77,6 +77,9 @@ struct Library {
   uint32_t delay_us = 0;
   bool paused = false;
   bool auto_fatal = true;
+  bool io_held = false;
+  void (*transfer_hook)(void*) = nullptr;
+  void* transfer_hook_arg = nullptr;
 };
 
 Library& Lib() {
@@ -184,6 +187,9 @@ int32_t Transfer(int fd, void* addr, uint32_t length, uint32_t offset) {
 // of its completion's delivery, whichever thread runs it.
 bool Ready(const Library& lib) { return AnyQueued(lib) && !lib.paused && !Held(lib) && !lib.executing; }
 
+// Whether the I/O thread may start the next command.
+bool ReadyForIo(const Library& lib) { return Ready(lib) && !lib.io_held; }
+
 // Runs the best queued command to its end and delivers its completion; the drive is Ready.
 void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
   lib.executing = true;
@@ -225,7 +231,10 @@ void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
     void* addr = b->addr;
     const uint32_t length = b->length;
     const uint32_t offset = b->offset;
+    void (*const hook)(void*) = lib.transfer_hook;
+    void* const hook_arg = lib.transfer_hook_arg;
     lock.unlock();
+    if (hook != nullptr) hook(hook_arg);
     result = Transfer(fd, addr, length, offset);
     lock.lock();
   }
@@ -260,7 +269,7 @@ void IoThread() {
       }
       lock.lock();
     }
-    lib.work.wait(lock, [&] { return Ready(lib); });
+    lib.work.wait(lock, [&] { return ReadyForIo(lib); });
     RunCommand(lib, lock);
   }
 }
@@ -505,6 +514,9 @@ void Reset() {
   lib.reads_counted = 0;
   lib.delay_us = 0;
   lib.paused = false;
+  lib.io_held = false;
+  lib.transfer_hook = nullptr;
+  lib.transfer_hook_arg = nullptr;
   lib.work.notify_all();
 }
 
@@ -540,6 +552,20 @@ void PauseDrive(bool paused) {
   std::lock_guard<std::mutex> lock(lib.mutex);
   lib.paused = paused;
   lib.work.notify_all();
+}
+
+void HoldDriveThread(bool held) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.io_held = held;
+  lib.work.notify_all();
+}
+
+void SetTransferHook(void (*hook)(void*), void* arg) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.transfer_hook = hook;
+  lib.transfer_hook_arg = arg;
 }
 
 uint32_t GetReadCount() {

@@ -219,6 +219,48 @@ inline __attribute__((always_inline)) void PlainPairs(const uint32_t* src, int p
   }
 }
 
+// The same pixel pairs through the vertical filter over the rows above, at and below (or the centre
+// row alone) and the gamma table (none when it is the identity): the colours, so made, go the plain
+// way a chunk at a time. The arithmetic is the general path's.
+template <bool kFilter>
+inline __attribute__((always_inline)) void LinePairs(const uint32_t* up, const uint32_t* centreRow,
+                                                     const uint32_t* down, int pairs, int32_t above,
+                                                     int32_t centre, int32_t below, const uint8_t* lut,
+                                                     uint8_t* line) {
+  constexpr int kChunk = 64;
+  alignas(32) uint32_t rgb[2 * kChunk];
+  for (int base = 0; base < pairs; base += kChunk) {
+    const int n = pairs - base < kChunk ? pairs - base : kChunk;
+    const int m = 2 * n;
+    const uint32_t* c = centreRow + 2 * base;
+    if constexpr (kFilter) {
+      const uint32_t* u = up + 2 * base;
+      const uint32_t* d = down + 2 * base;
+      for (int i = 0; i < m; ++i) {
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const int32_t v = (static_cast<int32_t>((u[i] >> shift) & 255) * above +
+                             static_cast<int32_t>((c[i] >> shift) & 255) * centre +
+                             static_cast<int32_t>((d[i] >> shift) & 255) * below + 32) >>
+                            6;
+          out |= static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)) << shift;
+        }
+        rgb[i] = out;
+      }
+    } else {
+      for (int i = 0; i < m; ++i) rgb[i] = c[i];
+    }
+    if (lut != nullptr) {
+      for (int i = 0; i < m; ++i) {
+        const uint32_t v = rgb[i];
+        rgb[i] = static_cast<uint32_t>(lut[(v >> 16) & 255]) << 16 |
+                 static_cast<uint32_t>(lut[(v >> 8) & 255]) << 8 | lut[v & 255];
+      }
+    }
+    PlainPairs(rgb, n, line + 4 * base);
+  }
+}
+
 // Drawn with the host's widest vectors where it has them.
 __attribute__((target_clones("avx2", "default")))
 void DispRows(void* ctx, int part) {
@@ -243,12 +285,21 @@ void DispRows(void* ctx, int part) {
     const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
     uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
     int x = 0;
-    if (plain && identity && sx >= 0) {
+    if (sx >= 0) {
       // Whole pairs inside the row go the short way; an odd last pixel or columns past the EFB's
       // edge the general way.
       int pairs = width / 2;
       if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
-      if (pairs > 0) PlainPairs(C + sx, pairs, line);
+      if (pairs > 0) {
+        const uint8_t* table = identity ? nullptr : lut;
+        if (plain && identity) {
+          PlainPairs(C + sx, pairs, line);
+        } else if (plain) {
+          LinePairs<false>(nullptr, C + sx, nullptr, pairs, above, centre, below, table, line);
+        } else {
+          LinePairs<true>(U + sx, C + sx, D + sx, pairs, above, centre, below, table, line);
+        }
+      }
       x = 2 * (pairs > 0 ? pairs : 0);
     }
     for (; x < width; x += 2) {
