@@ -198,7 +198,9 @@ inline void MemAllocDl283::Free(void* mem) {
   // A small chunk between two chunks in use waits in its quick list: nothing merges with it now, and
   // the next request of its size takes it back. The next chunk's head is fetched at once, beside this
   // chunk's, for the smallest chunks (a prefetch cannot fault): otherwise it is a second, dependent miss.
-  const uintptr_t a = reinterpret_cast<uintptr_t>(mem) - 16;
+  uintptr_t a = reinterpret_cast<uintptr_t>(mem) - 16;
+  // What the caller's object is tells nothing about the chunk: its bounds are kept from the compiler.
+  asm("" : "+r"(a));
   __builtin_prefetch(reinterpret_cast<const void*>(a + kMinChunk + 8));
   if (mem != nullptr && a >= m_LeastAddr && m_LeastAddr != 0) {
     Chunk* p = reinterpret_cast<Chunk*>(a);
