@@ -148,6 +148,7 @@ struct Loader {
       // The record's block may hold room for them (the count it names is the room's).
       uint32_t* room = v->st_VertexColors.ul_Count == n ? v->st_VertexColors.dul_Colors : nullptr;
       v->st_VertexColors.dul_Colors = room != nullptr ? room : static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
+      if (room == nullptr) v->st_VertexColors.ul_Flags &= ~GEO_C_VertexColorsBorrowed;
       if (v->st_VertexColors.dul_Colors != nullptr) {
         v->st_VertexColors.ul_Count = n;
         c.Words(v->st_VertexColors.dul_Colors, n);

@@ -376,7 +376,7 @@ OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool 
     if ((identity & OBJ_IdFlag_Visual) != 0) {
       auto* v = reinterpret_cast<GRO_tdst_Visu_*>(block + layout.visual);
       InitVisual(v, true);
-      if (layout.colours != 0) v->st_VertexColors = {colours, reinterpret_cast<uint32_t*>(block + layout.colours)};
+      if (layout.colours != 0) v->st_VertexColors = {colours, reinterpret_cast<uint32_t*>(block + layout.colours), GEO_C_VertexColorsBorrowed};
       b->pst_Visu = v;
     } else if ((identity & OBJ_IdFlag_Anim) != 0) {
       ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
