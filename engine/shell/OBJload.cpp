@@ -107,6 +107,7 @@ struct Loader {
   }
   // Hands the references to the loader in the order they were met.
   void MakeRefs() const {
+    if (nearCount == 0) return;  // the far ones come after the near ones
     _LOA_MakeFileRefs(nearRefs, nearCount);
     if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
@@ -144,7 +145,9 @@ struct Loader {
     v->ul_DrawMask = f;
     const uint32_t n = r.U32();
     if (n != 0 && c.Fits(n, 4)) {
-      v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
+      // The record's block may hold room for them (the count it names is the room's).
+      uint32_t* room = v->st_VertexColors.ul_Count == n ? v->st_VertexColors.dul_Colors : nullptr;
+      v->st_VertexColors.dul_Colors = room != nullptr ? room : static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
       if (v->st_VertexColors.dul_Colors != nullptr) {
         v->st_VertexColors.ul_Count = n;
         c.Words(v->st_VertexColors.dul_Colors, n);
@@ -480,6 +483,26 @@ struct Loader {
   }
 };
 
+// The most vertex colours the record's block takes in; more get an array of their own.
+constexpr uint32_t kMaxBlockColours = 1024;
+
+// For a file of the newest version: the vertex colours of the object's visual, read ahead of the record's
+// creation so that its block can hold them; 0 when there are none or the file is too short to tell (the
+// reader then finds the damage). `at` is the name's length word, `left` the bytes from there.
+template <int kForm>
+uint32_t PeekColourCount(const char* at, uint32_t left, uint32_t id) {
+  constexpr uint32_t kVisual = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+  if ((id & kVisual) != kVisual || left < 4) return 0;
+  const bool bin = kForm == kBinaryForm, binStructs = bin && LOA_gb_SwapperActive != 0;
+  // The name, the head run of Loader::Object and the visual's fields before the count.
+  const uint64_t offset = 4ull + LOA_detail::Decode<4>(at) + 4u + 2u + (bin ? 0u : 2u) + 4u + 68u +
+                          ((id & OBJ_IdFlag_InitialMatrix) != 0 ? 68u : 0u) + (binStructs ? 0u : 68u) +
+                          (bin ? 0u : 4u) + 24u + ((id & OBJ_IdFlag_OrientedBox) != 0 ? 24u : 0u) + 18u;
+  if (offset + 4u > left) return 0;
+  const uint32_t n = LOA_detail::Decode<4>(at + offset);
+  return n <= kMaxBlockColours && uint64_t{n} * 4u <= left - offset - 4u ? n : 0u;
+}
+
 // Reads the object's file after the identity word; its references are recorded only when the whole
 // file was read (false: the file is damaged and nothing was recorded).
 template <uint32_t kFixedVersion, int kForm>
@@ -517,15 +540,19 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   r.Skip(4);
   const uint32_t identity = r.U32();
   WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
+  const bool binary = LOA_IsBinaryData();
+  const uint32_t colours =
+      version < kNewestVersion ? 0u
+      : binary                 ? PeekColourCount<kBinaryForm>(c.At(), c.Left(), identity)
+                               : PeekColourCount<kScriptForm>(c.At(), c.Left(), identity);
   OBJ_tdst_GameObject_* o =
-      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
+      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr, colours);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);
     return 0;
   }
   OBJ_gpst_ObjectToLoadIn = o;
-  const bool binary = LOA_IsBinaryData();
   bool loaded;
   if (version >= kNewestVersion)
     loaded = binary ? ReadObject<kNewestVersion, kBinaryForm>(c, version, o)

@@ -652,6 +652,22 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   }
 }
 
+// The alpha test of one pixel's alpha.
+inline __attribute__((always_inline)) bool AlphaTest(const PixelState& ps, int32_t a) {
+  const bool p0 = Compare(ps.alphaComp0, a, ps.alphaRef0);
+  const bool p1 = Compare(ps.alphaComp1, a, ps.alphaRef1);
+  switch (ps.alphaOp) {
+    case GX_AOP_AND:
+      return p0 && p1;
+    case GX_AOP_OR:
+      return p0 || p1;
+    case GX_AOP_XOR:
+      return p0 != p1;
+    default:
+      return p0 == p1;
+  }
+}
+
 enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBlendLogic };
 
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
@@ -672,24 +688,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
     uint32_t* const zrow = gEfbDepth;
     for (int q = 0; q < n; ++q) {
       bool ok = true;
-      if (!ps.alphaPasses) {
-        const bool p0 = Compare(ps.alphaComp0, src[3][q], ps.alphaRef0);
-        const bool p1 = Compare(ps.alphaComp1, src[3][q], ps.alphaRef1);
-        switch (ps.alphaOp) {
-          case GX_AOP_AND:
-            ok = p0 && p1;
-            break;
-          case GX_AOP_OR:
-            ok = p0 || p1;
-            break;
-          case GX_AOP_XOR:
-            ok = p0 != p1;
-            break;
-          default:
-            ok = p0 == p1;
-            break;
-        }
-      }
+      if (!ps.alphaPasses) ok = AlphaTest(ps, src[3][q]);
       if (ok && lateZ) {
         uint32_t& zb = zrow[sp.at[q]];
         const uint32_t z = sp.zq[q];
@@ -787,7 +786,8 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   }
 }
 
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
+// The TEV over a span: each pixel's colour after the last stage, clamped, into `src`.
+void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const int n = sp.padded;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
@@ -928,10 +928,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
-  alignas(32) int32_t src[4][kTile];
   for (int i = 0; i < 3; ++i)
     for (int p = 0; p < n; ++p) src[i][p] = Clamp(S[4 * lastOutC + i][p], 0, 255);
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
+}
+
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
+  alignas(32) int32_t src[4][kTile];
+  ShadeTev(ps, ts, sp, nc, src);
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
       WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
@@ -1110,6 +1114,76 @@ int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zr
   }
 }
 
+// A triangle every pixel of which leaves the TEV with one colour, written over what it replaces
+// without reading anything else: its pixels are filled with one word.
+struct Fill {
+  bool write;     // the alpha test passes and some channel is written
+  uint32_t word;  // the bits written
+  uint32_t keep;  // the stored bits kept (the channels not updated)
+};
+
+// Whether an orthographic triangle that samples no texture, with no fog, late depth test or
+// blending, gets one colour at every pixel, and which. Its rasterised colours must be the same at
+// its corners; a pixel's colour is then the corners' value times the sum of its three weights,
+// which the edge functions give to within a rounding bounded by their size over the area. Where no
+// value within that bound rounds to another integer, every pixel takes the corners' colour, and one
+// pixel shaded gives them all.
+bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
+              int nch, int nc, Fill* f) {
+  if (ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare)) return false;
+  if (ps.blendMode == GX_BM_BLEND || ps.blendMode == GX_BM_SUBTRACT || ps.blendMode == GX_BM_LOGIC) return false;
+  for (int s = 0; s < ps.numStages; ++s)
+    if (ts.smp[s].active) return false;
+  // The weights' rounding: each edge function is within a few units in the last place of the sum of
+  // its terms' sizes at the farthest pixel; the weights are those over the area.
+  double size = 0;
+  for (int i = 0; i < 3; ++i)
+    size += std::fabs(e[i].A) * kEfbWidth + std::fabs(e[i].B) * kEfbHeight + std::fabs(e[i].C);
+  size *= std::fabs(inv);
+  constexpr double kUnit = 1.0 / 16777216.0;
+  // The rasterised colour as the TEV's input takes it: truncated after a half is added, then clamped.
+  auto toInput = [](double x) {
+    x = x < -1e6 ? -1e6 : (x > 1e6 ? 1e6 : x);
+    const int32_t i = static_cast<int32_t>(x);
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+  };
+  Span one;
+  for (int ch = 0; ch < nch; ++ch) {
+    for (int k = 0; k < 4; ++k) {
+      const float c = v[0]->c[ch][k];
+      if (!(v[1]->c[ch][k] == c && v[2]->c[ch][k] == c) || !std::isfinite(c)) return false;
+      const double bound = std::fabs(c) * kUnit * (16.0 * size) + 4.0 * kUnit * (std::fabs(c) + 1.0);
+      if (!(bound < 0.5) || toInput(c + 0.5 - bound) != toInput(c + 0.5 + bound)) return false;
+      for (int p = 0; p < 8; ++p) one.c[ch][k][p] = c;
+    }
+  }
+  one.n = 1, one.padded = 8, one.contiguous = true;
+  for (int p = 0; p < 8; ++p) one.iw[p] = 1.0f, one.inv[p] = 1.0f, one.at[p] = 0, one.z[p] = 0, one.zq[p] = 0;
+  alignas(32) int32_t src[4][kTile];
+  ShadeTev(ps, ts, one, nc, src);
+  const uint32_t fmt = ps.pixelFmt == GX_PF_RGBA6_Z24 || ps.pixelFmt == GX_PF_RGB565_Z16 ? ps.pixelFmt
+                                                                                         : GX_PF_RGB8_Z24;
+  const bool alphaBits = ps.alphaUpdate || fmt != GX_PF_RGBA6_Z24;
+  const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
+  const bool noWrite = !ps.colorUpdate && !ps.alphaUpdate && fmt == GX_PF_RGBA6_Z24;
+  const int32_t alpha = ps.dstAlphaEnable ? ps.dstAlpha : src[3][0];
+  f->write = !noWrite && (ps.alphaPasses || AlphaTest(ps, src[3][0]));
+  f->word = Quantise(fmt, src[0][0], src[1][0], src[2][0], alpha) & mask;
+  f->keep = ~mask;
+  return true;
+}
+
+// Fills a row's run of pixels, all of them or those marked.
+inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restrict pass, const Fill& f) {
+  if (pass == nullptr && f.keep == 0) {
+    for (int k = 0; k < count; ++k) row[k] = f.word;
+  } else if (pass == nullptr) {
+    for (int k = 0; k < count; ++k) row[k] = f.word | (row[k] & f.keep);
+  } else {
+    for (int k = 0; k < count; ++k) row[k] = pass[k] ? f.word | (row[k] & f.keep) : row[k];
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1167,6 +1241,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   DepthRow dr;
   for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
+  Fill fill{};
+  const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1219,9 +1295,15 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
                      xs + ((count + 7) & ~7) <= rx1, rz, rzq, pass);
       if (n == 0) continue;
       whole = n == count;
+    } else if (flat) {
+      n = count, whole = true;
     } else {
       n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, rz, rzq, nullptr);
       whole = true;
+    }
+    if (flat) {
+      if (fill.write) FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass, fill);
+      continue;
     }
     if (m + n > kTile) shade();
     // The survivors join the span.

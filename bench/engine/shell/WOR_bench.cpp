@@ -4,7 +4,10 @@
 //
 // The instruction ratios come from one iteration of each under callgrind (--benchmark_min_time=0):
 // --toggle-collect='WOR_pst_LoadWorld*' on a Load benchmark against
-// --toggle-collect='BFArchive::ReadFileTmp*' on the matching Read benchmark.
+// --toggle-collect='BFArchive::ReadFileTmp*' on the matching Read benchmark. The reads are the load's
+// own: the load fetches every file through BFArchive::ReadFileTmp, the same files in the same order, and
+// those calls cost inside the load what the Read benchmark costs alone. Times are the fastest of several
+// interleaved runs (--benchmark_repetitions), pinned to one core.
 #include <benchmark/benchmark.h>
 
 #include <string>
