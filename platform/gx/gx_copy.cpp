@@ -389,9 +389,6 @@ void GXCopyDisp(void* dest, GXBool clear) {
       below = g.vfilter[5] + g.vfilter[6];
     }
     const float gm = GammaOf(g.gamma);
-    uint8_t lut[256];
-    for (int i = 0; i < 256; ++i)
-      lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
     const bool identity = gm == 1.0f;
     const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
@@ -402,7 +399,10 @@ void GXCopyDisp(void* dest, GXBool clear) {
                       MakeClear(sx, sy, sw, sh, &cj);
     DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out,
                 fuse ? &cj : nullptr, {}};
-    std::memcpy(job.lut, lut, sizeof lut);
+    // The gamma table, where there is a gamma.
+    if (!identity)
+      for (int i = 0; i < 256; ++i)
+        job.lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
     const int parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
     ParallelFor(parts, DispRows, &job);
     if (fuse && !plain) ClearEdgeRows(job, parts);
