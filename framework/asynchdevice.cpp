@@ -297,10 +297,10 @@ void AsynchDevice::Complete() {
     } else {
       r->state = kCompleted;
       Append(m_CompletedList, r);
-      r->done.SetDone();
+      SignalDone(r);
     }
   } else {
-    r->done.SetDone();
+    SignalDone(r);
     if (r->chain != nullptr) r->chain->Free();
     r->chain = nullptr;
     FreeRequest(r);
@@ -309,11 +309,28 @@ void AsynchDevice::Complete() {
 
 bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
   AutoLock<BlockingLock> guard(&m_DeviceLock);
+  TakeFinishedRead();
   AsynchRequest* r = FindRequest(id);
-  if (r != nullptr && timeoutMs != 0) {
-    m_DeviceLock.Unlock();
-    r->done.WaitWithTimeout(timeoutMs);
-    m_DeviceLock.Lock();
+  if (r != nullptr && timeoutMs != 0 && r->state != kCompleted) {
+    if (timeoutMs == Event::kInfinite && !m_PollerWaits.load()) {
+      // Host adaptation: a thread that waits for the device without limit continues the device's
+      // work itself as each low-level read finishes, instead of waiting for the device thread to be
+      // given a processor. Callbacks are still delivered by the device thread.
+      m_PollerWaits.store(true);
+      while ((r = FindRequest(id)) != nullptr && r->state != kCompleted) {
+        if (TakeFinishedRead()) continue;
+        m_DeviceLock.Unlock();
+        m_ProgressEvent.WaitUntilDone();
+        m_DeviceLock.Lock();
+      }
+      m_PollerWaits.store(false);
+      // A read that finished as this thread stopped waiting was signalled to it: take it now.
+      TakeFinishedRead();
+    } else {
+      m_DeviceLock.Unlock();
+      r->done.WaitWithTimeout(timeoutMs);
+      m_DeviceLock.Lock();
+    }
     r = FindRequest(id);
   }
   if (r == nullptr) {
@@ -331,11 +348,28 @@ bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
       r->chain = nullptr;
     }
     Unlink(m_CompletedList, r);
-    r->done.SetDone();
+    SignalDone(r);
     if (r->chain != nullptr) r->chain->Free();
     r->chain = nullptr;
     FreeRequest(r);
   }
+  return true;
+}
+
+void AsynchDevice::SignalDone(AsynchRequest* r) {
+  r->done.SetDone();
+  if (m_PollerWaits.load(std::memory_order_relaxed)) m_ProgressEvent.SetDone();
+}
+
+bool AsynchDevice::TakeFinishedRead() {
+  if (m_ReadCompleted.load() == 0 || m_ReadCompleted.exchange(0) == 0) return false;
+  LLBlockingRead(m_ReadRequest);
+  // The reports of the read belong to the device: the caller's own error code stays as it was.
+  const uint32_t callerError = Error::Get();
+  AsynchFile* reportFile = nullptr;
+  if (ContinueAfterRead(&reportFile)) ReportSuccess(reportFile);
+  Error::Set(callerError);
+  if (m_CallbackList.first != nullptr) m_WakeEvent.SetDone();
   return true;
 }
 
@@ -356,7 +390,7 @@ bool AsynchDevice::InternalCancel(AsynchRequest* r, bool abortCurrent) {
                           : r->state == kCompleted  ? m_CompletedList
                                                     : m_CallbackList;
       Unlink(list, r);
-      r->done.SetDone();
+      SignalDone(r);
       if (r->chain != nullptr) r->chain->Free();
       r->chain = nullptr;
       FreeRequest(r);
@@ -596,62 +630,75 @@ void AsynchDevice::LLPolling() {}
 
 void AsynchDevice::SignalReadCompleted() {
   m_ReadCompleted = 1;
-  m_WakeEvent.SetDone();
+  // A thread waiting in PollData takes the completion itself; else the device thread does.
+  if (m_PollerWaits.load()) {
+    m_ProgressEvent.SetDone();
+  } else {
+    m_WakeEvent.SetDone();
+  }
 }
 
 bool AsynchDevice::IsReadCompleted() { return m_ReadCompleted.exchange(0) != 0; }
 
 void AsynchDevice::InternalReadComplete() {
   AsynchFile* reportFile = nullptr;
-  bool succeeded = false;
+  bool succeeded;
   {
     AutoLock<BlockingLock> guard(&m_DeviceLock);
-    AsynchRequest* r = m_CurrentRequest;
-    uint32_t code = LLGetReadResult(&m_ReadRequest);
-    if (r == nullptr) return;
-    bool retry = false;
-    if (code == 0) {
-      if (m_CurrentCluster != nullptr) m_CurrentCluster->retries = m_ReadRequest.retries;
-      succeeded = true;
-      reportFile = r->file;
-    } else if (r->state == kCancelled) {
-      code = ErrorList::OperationAborted;
-    } else {
-      ++m_ReadRequest.retries;
-      if (m_ReadRequest.retries <= m_MaxRetries) {
-        retry = true;
-      } else if (m_RetryForever) {
-        ReportFailure(code, r->file);
-        retry = true;
-      }
-    }
-    if (retry) {
-      IssueRead();
-      return;
-    }
-    if (!succeeded) {
-      if (m_CurrentCluster != nullptr) EmptyCluster(m_CurrentCluster);
-      m_CurrentCluster = nullptr;
-      r->error = code;
-      if (r->chain != nullptr) r->chain->Free();
-      r->chain = nullptr;
-      m_ChainTail = nullptr;
-      if (code != ErrorList::OperationAborted) ReportFailure(code, r->file);
-      Complete();
-    }
-    m_CurrentCluster = nullptr;
-    for (;;) {
-      if (m_CurrentRequest != nullptr) {
-        if (ExecuteReadRequest()) break;
-        continue;
-      }
-      AsynchRequest* next = PopFront(m_HighQueue);
-      if (next == nullptr) next = PopFront(m_NormalQueue);
-      if (next == nullptr) break;
-      MakeCurrent(next);
-    }
+    succeeded = ContinueAfterRead(&reportFile);
+    // A thread waiting in PollData may be waiting for what this completion finished.
+    if (m_PollerWaits.load()) m_ProgressEvent.SetDone();
   }
   if (succeeded) ReportSuccess(reportFile);
+}
+
+bool AsynchDevice::ContinueAfterRead(AsynchFile** reportFile) {
+  AsynchRequest* r = m_CurrentRequest;
+  uint32_t code = LLGetReadResult(&m_ReadRequest);
+  if (r == nullptr) return false;
+  bool succeeded = false;
+  bool retry = false;
+  if (code == 0) {
+    if (m_CurrentCluster != nullptr) m_CurrentCluster->retries = m_ReadRequest.retries;
+    succeeded = true;
+    *reportFile = r->file;
+  } else if (r->state == kCancelled) {
+    code = ErrorList::OperationAborted;
+  } else {
+    ++m_ReadRequest.retries;
+    if (m_ReadRequest.retries <= m_MaxRetries) {
+      retry = true;
+    } else if (m_RetryForever) {
+      ReportFailure(code, r->file);
+      retry = true;
+    }
+  }
+  if (retry) {
+    IssueRead();
+    return false;
+  }
+  if (!succeeded) {
+    if (m_CurrentCluster != nullptr) EmptyCluster(m_CurrentCluster);
+    m_CurrentCluster = nullptr;
+    r->error = code;
+    if (r->chain != nullptr) r->chain->Free();
+    r->chain = nullptr;
+    m_ChainTail = nullptr;
+    if (code != ErrorList::OperationAborted) ReportFailure(code, r->file);
+    Complete();
+  }
+  m_CurrentCluster = nullptr;
+  for (;;) {
+    if (m_CurrentRequest != nullptr) {
+      if (ExecuteReadRequest()) break;
+      continue;
+    }
+    AsynchRequest* next = PopFront(m_HighQueue);
+    if (next == nullptr) next = PopFront(m_NormalQueue);
+    if (next == nullptr) break;
+    MakeCurrent(next);
+  }
+  return succeeded;
 }
 
 void AsynchDevice::ProcessCallBacks() {
@@ -670,7 +717,7 @@ void AsynchDevice::ProcessCallBacks() {
       id = r->id;
       error = r->error;
       r->chain = nullptr;
-      r->done.SetDone();
+      SignalDone(r);
       FreeRequest(r);
     }
     if (callback != nullptr) {

@@ -201,6 +201,12 @@ class AsynchDevice : public DeviceInterface, public Thread {
   std::atomic<uint8_t> m_ReadCompleted{0};
   _read_request m_ReadRequest;
 
+  // Host adaptation: one thread at a time waiting in PollData without limit takes finished reads
+  // itself (m_PollerWaits); completions and finished requests then signal m_ProgressEvent instead of
+  // waking the device thread.
+  std::atomic<bool> m_PollerWaits{false};
+  Event m_ProgressEvent{false, true};
+
   // Host adaptation: the idle poll is timed by a periodic alarm while the thread waits for its event
   // without a timeout. A framework timed wait polls in one-millisecond sleeps, which would hold every
   // read completion back by up to a millisecond.
@@ -219,6 +225,13 @@ class AsynchDevice : public DeviceInterface, public Thread {
   void FreeRequest(AsynchRequest* request);
   bool InternalCancel(AsynchRequest* request, bool abortCurrent);
   void InternalReadComplete();
+  // Under the lock: handles the finished low-level read and continues the device's work; true when the
+  // read succeeded (its success report, with *reportFile, is then due).
+  bool ContinueAfterRead(AsynchFile** reportFile);
+  // Under the lock: handles a finished read that no thread has taken yet; true when there was one.
+  bool TakeFinishedRead();
+  // Under the lock: signals a request's done event (and a thread waiting in PollData).
+  void SignalDone(AsynchRequest* request);
   void FailCurrent(uint32_t code);
   MBuf* TakeMBuf();
   void EmptyCluster(AsynchCluster* cluster);

@@ -188,7 +188,7 @@ GRO_tdst_Visu_* _GRO_AllocVisu(const char* tag) {
 
 void GRO_FreeVisuContent(GRO_tdst_Visu_* visual, int32_t) {
   if (visual == nullptr) return;
-  _MEM_Free(visual->st_VertexColors.dul_Colors);
+  if ((visual->st_VertexColors.ul_Flags & GEO_C_VertexColorsBorrowed) == 0) _MEM_Free(visual->st_VertexColors.dul_Colors);
   visual->st_VertexColors = {};
   _MEM_Free(visual->puw_Blocks);
   visual->puw_Blocks = nullptr;
@@ -209,7 +209,7 @@ void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t 
   if (source == nullptr || target == nullptr || source == target) return;
   const GDI_tdst_TextureHooks_* tex = GDI_pst_TextureHooks();
   if (copyBuffer != 0) {
-    _MEM_Free(target->st_VertexColors.dul_Colors);
+    if ((target->st_VertexColors.ul_Flags & GEO_C_VertexColorsBorrowed) == 0) _MEM_Free(target->st_VertexColors.dul_Colors);
     target->st_VertexColors = {};
   }
   _MEM_Free(target->puw_Blocks);
@@ -254,7 +254,7 @@ void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t 
     auto* c = static_cast<uint32_t*>(_MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(uint32_t)), "GRO_Colors"));
     if (c != nullptr) {
       std::memcpy(c, source->st_VertexColors.dul_Colors, n * sizeof(uint32_t));
-      target->st_VertexColors = {n, c};
+      target->st_VertexColors = {n, c, 0};
     }
   }
   target->uc_CopiedByte = source->uc_CopiedByte;

@@ -49,7 +49,11 @@ struct GRO_tdst_Struct_ {
 struct GEO_tdst_VertexColors_ {
   uint32_t ul_Count;
   uint32_t* dul_Colors;
+  uint32_t ul_Flags;  // GEO_C_VertexColorsBorrowed
 };
+// The colour array lives in memory the visual's owner holds (a loaded object's own block): the visual
+// never frees it.
+constexpr uint32_t GEO_C_VertexColorsBorrowed = 0x1;
 
 // The extra block of a visual: per-instance drawing state that only some visuals carry. Least form: its
 // flag word. The visual points at it and neither owns nor copies it.

@@ -32,6 +32,13 @@ constexpr int kPriorities = 4;
 // The longest transfer a console thread waiting for the drive does itself (two clusters of the
 // asynchronous device).
 constexpr uint32_t kIdleTransferLimit = 128 * 1024;
+// A command that a console thread queued is left to the console threads for this long before the I/O
+// thread takes it: that thread usually blocks soon to wait for it and then runs it itself (idle work),
+// which costs no wake-up of the I/O thread; on a busy host the I/O thread may wait long for a processor.
+constexpr int64_t kConsoleGraceNanoseconds = 1000000;
+// While commands keep coming, the I/O thread looks at the queue once per grace period rather than be
+// woken for each command; it sleeps for good once none has come for this long.
+constexpr int64_t kLingerNanoseconds = 20000000;
 
 struct Entry {
   std::string host_path;
@@ -47,6 +54,20 @@ struct Completion {
   std::vector<DVDCBCallback> cancel_callbacks;
 };
 
+int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int64_t kNever = INT64_MAX;
+
+// A queued command and the time from which the I/O thread takes it.
+struct Queued {
+  DVDCommandBlock* block;
+  int64_t due;
+};
+
 struct Library {
   std::mutex mutex;
   std::condition_variable work;     // the I/O thread waits here for commands
@@ -59,7 +80,9 @@ struct Library {
   std::vector<Entry> entries;
   std::map<std::string, int32_t> entry_by_path;
 
-  std::deque<DVDCommandBlock*> queues[kPriorities];
+  std::deque<Queued> queues[kPriorities];
+  int64_t io_sleeps_until = 0;  // the I/O thread waits for a command until then (kNever: untimed)
+  int64_t last_queued = 0;      // when the last command was queued
   std::atomic<uint32_t> queued{0};  // commands in the queues, read without the lock
   DVDCommandBlock* running = nullptr;
   bool running_canceled = false;
@@ -77,6 +100,9 @@ struct Library {
   uint32_t delay_us = 0;
   bool paused = false;
   bool auto_fatal = true;
+  bool io_held = false;
+  void (*transfer_hook)(void*) = nullptr;
+  void* transfer_hook_arg = nullptr;
 };
 
 Library& Lib() {
@@ -110,7 +136,7 @@ bool AnyQueued(const Library& lib) {
 DVDCommandBlock* PopBest(Library& lib) {
   for (auto& q : lib.queues) {
     if (!q.empty()) {
-      DVDCommandBlock* b = q.front();
+      DVDCommandBlock* b = q.front().block;
       q.pop_front();
       lib.queued.fetch_sub(1, std::memory_order_release);
       return b;
@@ -119,16 +145,16 @@ DVDCommandBlock* PopBest(Library& lib) {
   return nullptr;
 }
 
-const DVDCommandBlock* PeekBest(const Library& lib) {
+const Queued* PeekBest(const Library& lib) {
   for (const auto& q : lib.queues) {
-    if (!q.empty()) return q.front();
+    if (!q.empty()) return &q.front();
   }
   return nullptr;
 }
 
 bool RemoveQueued(Library& lib, DVDCommandBlock* block) {
   for (auto& q : lib.queues) {
-    auto it = std::find(q.begin(), q.end(), block);
+    auto it = std::find_if(q.begin(), q.end(), [&](const Queued& e) { return e.block == block; });
     if (it != q.end()) {
       q.erase(it);
       lib.queued.fetch_sub(1, std::memory_order_release);
@@ -180,9 +206,18 @@ int32_t Transfer(int fd, void* addr, uint32_t length, uint32_t offset) {
   return static_cast<int32_t>(length);
 }
 
+// Wakes the I/O thread when it would otherwise look at the best queued command too late.
+void KickIo(Library& lib) {
+  const Queued* next = PeekBest(lib);
+  if (next != nullptr && lib.io_sleeps_until > next->due) lib.work.notify_one();
+}
+
 // Whether the drive can start its next command: one at a time, from the moment it is taken to the end
 // of its completion's delivery, whichever thread runs it.
 bool Ready(const Library& lib) { return AnyQueued(lib) && !lib.paused && !Held(lib) && !lib.executing; }
+
+// Whether the I/O thread may start the next command.
+bool ReadyForIo(const Library& lib) { return Ready(lib) && !lib.io_held; }
 
 // Runs the best queued command to its end and delivers its completion; the drive is Ready.
 void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
@@ -225,7 +260,10 @@ void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
     void* addr = b->addr;
     const uint32_t length = b->length;
     const uint32_t offset = b->offset;
+    void (*const hook)(void*) = lib.transfer_hook;
+    void* const hook_arg = lib.transfer_hook_arg;
     lock.unlock();
+    if (hook != nullptr) hook(hook_arg);
     result = Transfer(fd, addr, length, offset);
     lock.lock();
   }
@@ -243,24 +281,31 @@ void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
   lib.changed.notify_all();
   Deliver(lib, lock, std::move(c));
   lib.executing = false;
-  if (AnyQueued(lib)) lib.work.notify_one();
+  KickIo(lib);
 }
 
 void IoThread() {
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {
-    // A drive that just finished is usually handed its next command at once: look again for a short
-    // while before sleeping, which saves a wake-up on every read of a sequential stream.
-    if (!Ready(lib)) {
-      lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-      while (lib.queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
+    if (!ReadyForIo(lib)) {
+      const int64_t now = NowNanoseconds();
+      if (AnyQueued(lib) || now - lib.last_queued >= kLingerNanoseconds) {
+        lib.io_sleeps_until = kNever;
+        lib.work.wait(lock);
+      } else {
+        lib.io_sleeps_until = now + kConsoleGraceNanoseconds;
+        lib.work.wait_for(lock, std::chrono::nanoseconds(kConsoleGraceNanoseconds));
       }
-      lock.lock();
+      continue;
     }
-    lib.work.wait(lock, [&] { return Ready(lib); });
+    const int64_t due = PeekBest(lib)->due;
+    if (due > NowNanoseconds()) {
+      lib.io_sleeps_until = due;
+      lib.work.wait_for(lock, std::chrono::nanoseconds(due - NowNanoseconds()));
+      continue;
+    }
+    lib.io_sleeps_until = 0;
     RunCommand(lib, lock);
   }
 }
@@ -275,8 +320,8 @@ bool RunCommandWhileIdle() {
   if (!Ready(lib) || lib.delay_us != 0) return false;
   // A long transfer stays with the drive too: the thread doing it could not run, however soon an
   // interrupt woke it (a frame that waits for the retrace, say).
-  const DVDCommandBlock* next = PeekBest(lib);
-  if (next == nullptr || next->length > kIdleTransferLimit) return false;
+  const Queued* next = PeekBest(lib);
+  if (next == nullptr || next->block->length > kIdleTransferLimit) return false;
   RunCommand(lib, lock);
   return true;
 }
@@ -304,9 +349,14 @@ bool Queue(DVDFileInfo* info, uint32_t command, void* addr, uint32_t length, uin
   b->transferredSize = 0;
   b->state = DVD_STATE_WAITING;
   info->callback = callback;
-  lib.queues[priority].push_back(b);
+  // Only what a waiting console thread can do itself is left to it.
+  const int64_t now = NowNanoseconds();
+  const bool leave = dvd_internal::OnConsoleThread() && lib.delay_us == 0 && length <= kIdleTransferLimit;
+  const int64_t due = leave ? now + kConsoleGraceNanoseconds : 0;
+  lib.last_queued = now;
+  lib.queues[priority].push_back(Queued{b, due});
   lib.queued.fetch_add(1, std::memory_order_release);
-  lib.work.notify_one();
+  KickIo(lib);
   return true;
 }
 
@@ -505,6 +555,9 @@ void Reset() {
   lib.reads_counted = 0;
   lib.delay_us = 0;
   lib.paused = false;
+  lib.io_held = false;
+  lib.transfer_hook = nullptr;
+  lib.transfer_hook_arg = nullptr;
   lib.work.notify_all();
 }
 
@@ -540,6 +593,20 @@ void PauseDrive(bool paused) {
   std::lock_guard<std::mutex> lock(lib.mutex);
   lib.paused = paused;
   lib.work.notify_all();
+}
+
+void HoldDriveThread(bool held) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.io_held = held;
+  lib.work.notify_all();
+}
+
+void SetTransferHook(void (*hook)(void*), void* arg) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.transfer_hook = hook;
+  lib.transfer_hook_arg = arg;
 }
 
 uint32_t GetReadCount() {

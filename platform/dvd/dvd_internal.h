@@ -20,6 +20,9 @@ void RunAsInterrupt(void (*fn)(void*), void* arg);
 // Lets pending interrupts and higher-priority threads run: status queries are what callers spin on.
 void SwitchPoint();
 
+// Whether the caller runs on a console thread's host thread (an interrupt it runs included).
+bool OnConsoleThread();
+
 // Work that a console thread blocking while nothing else can run does on its own host thread.
 void SetIdleWork(bool (*work)());
 

@@ -6,6 +6,8 @@ namespace dvd_internal {
 
 void RunAsInterrupt(void (*fn)(void*), void* arg) { OSHostRaiseInterrupt(fn, arg); }
 
+bool OnConsoleThread() { return OSHostOnConsoleThread(); }
+
 void SwitchPoint() { OSHostSwitchPoint(); }
 
 void SetIdleWork(bool (*work)()) { OSHostSetIdleWork(work); }

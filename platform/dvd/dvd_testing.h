@@ -32,6 +32,15 @@ void SetReadDelayMicroseconds(uint32_t us);
 // While paused the drive starts no command; queued ones wait in priority order.
 void PauseDrive(bool paused);
 
+// While held, the drive's own thread starts no command: only a console thread that blocks while
+// nothing else can run transfers them.
+void HoldDriveThread(bool held);
+
+// Calls hook(arg) in the middle of every read's transfer, on the host thread that transfers it (null:
+// none). The hook may raise interrupts and use host primitives, but calls neither the OS nor the disc
+// library.
+void SetTransferHook(void (*hook)(void*), void* arg);
+
 // Reads the drive has run (failed ones included) since the last Reset.
 uint32_t GetReadCount();
 

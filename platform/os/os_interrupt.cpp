@@ -53,6 +53,8 @@ void OSHostRunInterrupt(void (*fn)()) {
 
 void OSHostSetIdleWork(OSHostIdleWork work) { SetIdleWork(work); }
 
+bool OSHostOnConsoleThread() { return OnConsoleHostThread(); }
+
 bool OSHostInInterrupt() { return CallerKind() == Caller::kInterrupt; }
 
 void OSHostSwitchPoint() {

@@ -20,6 +20,9 @@ void OSHostRaiseInterrupt(OSHostInterruptHandler handler, void* arg);
 // Whether the caller is running an interrupt callback.
 bool OSHostInInterrupt();
 
+// Whether the caller runs on the host thread of a console thread, in an interrupt or not.
+bool OSHostOnConsoleThread();
+
 // A switch point for a stand-in's polling call (a status query that the engine spins on): lets pending
 // interrupts and higher-priority ready threads run first. Does nothing outside console threads.
 void OSHostSwitchPoint();

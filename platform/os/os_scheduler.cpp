@@ -359,6 +359,8 @@ Caller CallerKind() {
   return Caller::kForeign;
 }
 
+bool OnConsoleHostThread() { return t_thread != nullptr; }
+
 OSThread* ConsoleThread() { return t_interruptDepth > 0 ? nullptr : t_thread; }
 
 OSThread* Self(Caller caller) {
@@ -416,6 +418,10 @@ void Park(OSThread* self) {
 
 void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
+  // Nothing has become ready or pending since the last full look: every OS call passes here, and
+  // most find nothing to do.
+  if (!s.NeedsAttention() && s.deferredCount == 0 && !s.irqHead && self->suspend <= 0 && !self->host.cancelled)
+    return;
   if (self->host.cancelled) {
     // Cancelled by another host thread while it ran: it stops at its first switch point.
     if (s.running == self) {
@@ -460,7 +466,8 @@ void SwitchPoint(OSThread* self) {
     }
     break;
   }
-  s.attention.store(false, std::memory_order_relaxed);
+  // With the scheduler off the ready threads were not looked at: the next switch point looks again.
+  if (s.schedulerDisabled == 0) s.attention.store(false, std::memory_order_relaxed);
 }
 
 void LeaveCall(Caller caller, OSThread* self) {

@@ -91,6 +91,8 @@ int CondTimedWait(pthread_cond_t* cv, const struct timespec* deadline);
 
 enum class Caller { kThread, kInterrupt, kForeign };
 Caller CallerKind();
+// Whether the calling host thread is a console thread's (in an interrupt or not).
+bool OnConsoleHostThread();
 // The console thread of the calling host thread, or null.
 OSThread* ConsoleThread();
 // The caller's record: its console thread, or the record of a foreign host thread; null in an interrupt.

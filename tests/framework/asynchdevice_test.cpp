@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/error.h"
 #include "framework/initializer.h"
 #include "framework/thread.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_mutex.h"
+#include "platform/os/os_thread.h"
 #include "tests/framework/asynchdevice_fixture.h"
 
 namespace Quor {
@@ -215,6 +224,143 @@ TEST_F(AsynchDeviceTest, CancelEndsQueuedAndRunningRequests) {
   EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 200, big_.begin() + 300));
   chain->Free();
   AsynchDeviceManager::pRef->Close(f);
+}
+
+// Ends the process should a test wait for ever.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) {
+            std::fprintf(stderr, "hung: %s\n", what);
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+struct ThreadSeen {
+  OSThread* thread = nullptr;
+  int32_t priority = -1;
+  Collector collector;
+  static void Callback(MBuf* data, void* user, uint32_t id, uint32_t error) {
+    static_cast<ThreadSeen*>(user)->thread = OSGetCurrentThread();
+    static_cast<ThreadSeen*>(user)->priority = OSGetThreadPriority(OSGetCurrentThread());
+    Collector::Callback(data, &static_cast<ThreadSeen*>(user)->collector, id, error);
+  }
+};
+
+TEST_F(AsynchDeviceTest, AThreadWaitingWithoutLimitCarriesTheDevicesWorkOnItself) {
+  StartDevice();
+  AsynchFile* f = OpenFile("disk:data/big.bin");
+  ASSERT_NE(f, nullptr);
+  Watchdog watchdog("a poll waiting for the paused device thread");
+  // The device thread cannot run: the waiting thread continues the request cluster by cluster, and
+  // the device's reports leave its own error code alone.
+  device_->Pause();
+  ASSERT_TRUE(f->Seek(1000));
+  const uint32_t id = f->Fetch(3 * 65536, nullptr, nullptr, AsynchFile::Normal);
+  ASSERT_NE(id, 0u);
+  Error::Set(ErrorList::Conflict);
+  MBuf* chain = nullptr;
+  ASSERT_TRUE(f->PollData(id, chain, kForever));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(Error::Get(), ErrorList::Conflict);
+  EXPECT_EQ(ChainCount(chain), 4u);
+  EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 1000, big_.begin() + 1000 + 3 * 65536));
+  chain->Free();
+  EXPECT_EQ(dvd_testing::GetReadCount(), 4u);
+  device_->Resume(true);
+
+  // A request with a callback queued behind the polled one is still delivered by the device thread.
+  ThreadSeen seen;
+  ASSERT_TRUE(f->Seek(400000));
+  const uint32_t polled = f->Fetch(2 * 65536, nullptr, nullptr, AsynchFile::Normal);
+  ASSERT_TRUE(f->Seek(700000));
+  const uint32_t called = f->Fetch(100, &ThreadSeen::Callback, &seen, AsynchFile::Normal);
+  ASSERT_NE(called, 0u);
+  ASSERT_TRUE(f->PollData(polled, chain, kForever));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 400000, big_.begin() + 400000 + 2 * 65536));
+  chain->Free();
+  seen.collector.WaitFor(1);
+  ASSERT_EQ(seen.collector.got.size(), 1u);
+  EXPECT_EQ(seen.collector.got[0].bytes, std::vector<uint8_t>(big_.begin() + 700000, big_.begin() + 700100));
+  EXPECT_NE(seen.thread, OSGetCurrentThread());
+  EXPECT_EQ(seen.priority, device_->GetPriority());
+  AsynchDeviceManager::pRef->Close(f);
+}
+
+// A request cancelled by another thread while the thread that waits for it transfers it itself.
+struct CancelWhileWaiting {
+  static inline AsynchFile* file;
+  static inline uint32_t id;
+  static inline OSSemaphore go;
+  static inline OSThread canceller;
+  alignas(16) static inline unsigned char stack[32768];
+  static inline std::atomic<bool> cancelled{false};
+  static inline std::atomic<bool> transferredHere{false};
+  static inline std::thread::id waiter;
+  static void Hook(void*) {
+    if (cancelled) return;
+    transferredHere = std::this_thread::get_id() == waiter;
+    OSHostRaiseInterrupt([](void*) { OSSignalSemaphore(&go); }, nullptr);
+    for (int i = 0; i < 200000 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  static void* Cancel(void*) {
+    OSWaitSemaphore(&go);
+    EXPECT_TRUE(file->Cancel(id, true));
+    cancelled = true;
+    return nullptr;
+  }
+};
+
+TEST_F(AsynchDeviceTest, ARequestCancelledWhileItsWaiterTransfersItEndsWithoutData) {
+  using C = CancelWhileWaiting;
+  StartDevice();
+  C::file = OpenFile("disk:data/big.bin");
+  ASSERT_NE(C::file, nullptr);
+  Watchdog watchdog("a poll of a request cancelled during its transfer");
+  OSInitSemaphore(&C::go, 0);
+  C::cancelled = false;
+  C::transferredHere = false;
+  C::waiter = std::this_thread::get_id();
+  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack), sizeof(C::stack),
+                             10, 0));
+  OSResumeThread(&C::canceller);
+  dvd_testing::HoldDriveThread(true);
+  dvd_testing::SetTransferHook(&C::Hook, nullptr);
+  C::id = C::file->Fetch(2 * 65536, nullptr, nullptr, AsynchFile::Normal);
+  ASSERT_NE(C::id, 0u);
+  MBuf* chain = reinterpret_cast<MBuf*>(1);
+  EXPECT_TRUE(C::file->PollData(C::id, chain, kForever));
+  EXPECT_EQ(chain, nullptr);
+  EXPECT_TRUE(C::cancelled);
+  EXPECT_TRUE(C::transferredHere);
+  EXPECT_TRUE(OSJoinThread(&C::canceller, nullptr));
+  dvd_testing::SetTransferHook(nullptr, nullptr);
+  dvd_testing::HoldDriveThread(false);
+  // The device goes on serving.
+  const uint32_t next = C::file->Fetch(100, nullptr, nullptr, AsynchFile::Normal);
+  ASSERT_TRUE(C::file->PollData(next, chain, kForever));
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 2 * 65536, big_.begin() + 2 * 65536 + 100));
+  chain->Free();
+  AsynchDeviceManager::pRef->Close(C::file);
 }
 
 TEST_F(AsynchDeviceTest, PollWithoutDataPointerLeavesTheRequestFinished) {

@@ -1,15 +1,21 @@
 // Throughput of the asynchronous disc device over the disc stand-in against plain pread of the same
 // file from the page cache: whole-file reads, a sequential prefetching stream, and the cache-hit path.
+// The 4 KB sequential cases run on a quiet host, with every processor kept busy by a load generator,
+// and with the whole process pinned to one processor, each beside pread under the same conditions.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/asynchdevicemanager.h"
@@ -59,6 +65,79 @@ Disc& TheDisc() {
   static Disc* disc = new Disc();
   return *disc;
 }
+
+// Context switches so far, voluntary or not, of the whole process or of the calling thread.
+int64_t ContextSwitches(int who = RUSAGE_SELF) {
+  struct rusage usage;
+  getrusage(who, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+int64_t ThreadSwitches() { return ContextSwitches(RUSAGE_THREAD); }
+
+// The conditions a sequential case runs under.
+enum Host : int64_t { kQuiet = 0, kBusy = 1, kPinned = 2 };
+
+// Sets the affinity of every thread of the process (those the bench, the OS stand-in and the disc
+// stand-in have started so far).
+void SetProcessAffinity(const cpu_set_t& set) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return;
+  while (dirent* e = readdir(tasks)) {
+    const int tid = atoi(e->d_name);
+    if (tid > 0) sched_setaffinity(tid, sizeof(set), &set);
+  }
+  closedir(tasks);
+}
+
+// Keeps the host in one of the conditions for its lifetime. Busy: one busy-looping thread per
+// processor the process may use, at the process's own nice level. Pinned: every thread on the first
+// of those processors.
+class HostCondition {
+ public:
+  explicit HostCondition(int64_t host) {
+    sched_getaffinity(0, sizeof(saved_), &saved_);
+    if (host == kBusy) {
+      const int n = CPU_COUNT(&saved_);
+      for (int i = 0; i < n; ++i) {
+        loopers_.emplace_back([this] {
+          const int64_t before = ThreadSwitches();
+          uint64_t x = 0;
+          while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++x);
+          looperSwitches_ += ThreadSwitches() - before;
+        });
+      }
+    } else if (host == kPinned) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved_)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+      }
+      SetProcessAffinity(one);
+      pinned_ = true;
+    }
+  }
+  ~HostCondition() { Stop(); }
+
+  // Ends the condition; returns the context switches the loopers had, which are not the process's own.
+  int64_t Stop() {
+    stop_ = true;
+    for (std::thread& t : loopers_) t.join();
+    loopers_.clear();
+    if (pinned_) SetProcessAffinity(saved_);
+    pinned_ = false;
+    return looperSwitches_.exchange(0);
+  }
+
+ private:
+  cpu_set_t saved_;
+  std::vector<std::thread> loopers_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> looperSwitches_{0};
+  bool pinned_ = false;
+};
 
 uint8_t* Aligned(std::vector<uint8_t>& v) {
   return v.data() + (32 - reinterpret_cast<uintptr_t>(v.data()) % 32) % 32;
@@ -122,6 +201,7 @@ void BM_PreadSequential4K(benchmark::State& state) {
   Disc& disc = TheDisc();
   const int fd = open(disc.file.c_str(), O_RDONLY);
   std::vector<uint8_t> buffer(4096);
+  HostCondition host(state.range(0));
   for (auto _ : state) {
     for (size_t done = 0; done < kFileSize; done += buffer.size()) {
       if (pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(done)) <= 0) break;
@@ -131,14 +211,14 @@ void BM_PreadSequential4K(benchmark::State& state) {
   close(fd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_PreadSequential4K)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PreadSequential4K)
+    ->ArgName("host")
+    ->Arg(kQuiet)
+    ->Arg(kBusy)
+    ->Arg(kPinned)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Context switches of the whole process so far, voluntary or not.
-int64_t ContextSwitches() {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_nvcsw + usage.ru_nivcsw;
-}
 
 // A prefetching stream read in 4 KB pieces, polling (never blocking) when nothing has arrived. The
 // context switches per 64 KB cluster count the hand-offs between the reader, the device thread and
@@ -146,6 +226,7 @@ int64_t ContextSwitches() {
 void BM_AsynchStream4K(benchmark::State& state) {
   TheDisc();
   std::vector<uint8_t> buffer(4096);
+  HostCondition host(state.range(1));
   const int64_t switchesBefore = ContextSwitches();
   for (auto _ : state) {
     Quor::AsynchStream stream(static_cast<uint32_t>(state.range(0)), 0, ~0ull, false);
@@ -159,17 +240,17 @@ void BM_AsynchStream4K(benchmark::State& state) {
       benchmark::DoNotOptimize(buffer.data());
     }
   }
+  const int64_t switches = ContextSwitches() - switchesBefore - host.Stop();
   const double clusters = static_cast<double>(state.iterations()) * (kFileSize / 65536);
-  state.counters["switches_per_cluster"] = static_cast<double>(ContextSwitches() - switchesBefore) / clusters;
+  state.counters["switches_per_cluster"] = static_cast<double>(switches) / clusters;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 // The archive's prefetch sizes: 0x20000 for the archive, 0x40000 for its load streams.
 BENCHMARK(BM_AsynchStream4K)
-    ->Arg(0x20000)
-    ->Arg(0x40000)
+    ->ArgNames({"prefetch", "host"})
+    ->ArgsProduct({{0x20000, 0x40000}, {kQuiet, kBusy, kPinned}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+    ->UseRealTime();
 
 // Bytes already in a cluster: served inside Fetch without a disc read.
 void BM_AsynchCacheHit(benchmark::State& state) {

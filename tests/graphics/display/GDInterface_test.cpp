@@ -353,6 +353,32 @@ TEST_F(DisplayTest, CopiedVisualsReferenceWhatTheyShowAndOwnTheirColours) {
   GDI_SetTextureHooks(nullptr);
 }
 
+// Colours that live in the owner's memory (a loaded object's block) are never freed by the visual: a copy
+// over such a visual takes a fresh array of its own, and freeing the content only forgets them.
+TEST_F(DisplayTest, BorrowedColoursAreLeftToTheirOwner) {
+  uint32_t owned[3] = {0x11, 0x22, 0x33};
+  GRO_tdst_Visu_* source = _GRO_AllocVisu(nullptr);
+  GRO_tdst_Visu_* target = _GRO_AllocVisu(nullptr);
+  source->w_TextureIndex = target->w_TextureIndex = -1;
+  source->st_VertexColors = {3, owned, GEO_C_VertexColorsBorrowed};
+  target->st_VertexColors = {3, owned, GEO_C_VertexColorsBorrowed};
+  GRO_CopyVisu(source, target, 1, 0);
+  ASSERT_NE(target->st_VertexColors.dul_Colors, owned);
+  EXPECT_EQ(target->st_VertexColors.ul_Flags & GEO_C_VertexColorsBorrowed, 0u);
+  EXPECT_EQ(target->st_VertexColors.dul_Colors[2], 0x33u);
+  // Without the buffer copy the target keeps its colours and whether they are its own.
+  GRO_tdst_Visu_* plain = _GRO_AllocVisu(nullptr);
+  plain->w_TextureIndex = -1;
+  plain->st_VertexColors = {3, owned, GEO_C_VertexColorsBorrowed};
+  GRO_CopyVisu(target, plain, 0, 0);
+  EXPECT_EQ(plain->st_VertexColors.dul_Colors, owned);
+  EXPECT_NE(plain->st_VertexColors.ul_Flags & GEO_C_VertexColorsBorrowed, 0u);
+  GRO_FreeVisu(&plain);
+  GRO_FreeVisu(&source);
+  GRO_FreeVisu(&target);
+  EXPECT_EQ(owned[0], 0x11u);
+}
+
 TEST_F(DisplayTest, AmbientColourBlendsAcrossASwitchAndAddsTheOcclusion) {
   Object actor({0, 0, 0});
   actor.Visual();

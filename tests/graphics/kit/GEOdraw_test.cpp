@@ -389,7 +389,7 @@ TEST_F(DrawTest, PrecomputedColoursOfTheVisualColourItsLevels) {
   uint32_t colours[3] = {0xFF112233u, 0xFF112233u, 0xFF112233u};
   visual_.ul_DrawMask = 0x20 | 0x40;
   visual_.w_TextureIndex = -1;
-  visual_.st_VertexColors = {3, colours};
+  visual_.st_VertexColors = {3, colours, 0};
   display_.ul_DrawMask |= 0x1;
   GEO_Render(&object_);
   ASSERT_EQ(display_.draws.size(), 1u);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os.h"
+#include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_mutex.h"
+#include "platform/os/os_thread.h"
 
 namespace {
 
@@ -223,6 +227,57 @@ TEST_F(DvdTest, CancelEndsQueuedAndRunningReads) {
   DVDClose(&running);
   DVDClose(&queued);
   DVDClose(&idle);
+}
+
+// A console thread that waits for its read transfers it itself; another thread that cancels the read
+// meanwhile ends it as cancelled, with the read's and the cancel's callbacks in one interrupt.
+struct CancelDuringTransfer {
+  static inline DVDFileInfo info;
+  static inline OSSemaphore go;
+  static inline OSThread canceller;
+  alignas(16) static inline unsigned char stack[16384];
+  static inline std::atomic<bool> cancelled{false};
+  static inline std::thread::id transferredOn;
+  static void Hook(void*) {
+    transferredOn = std::this_thread::get_id();
+    OSHostRaiseInterrupt([](void*) { OSSignalSemaphore(&go); }, nullptr);
+    for (int i = 0; i < 200000 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  static void* Cancel(void*) {
+    OSWaitSemaphore(&go);
+    EXPECT_TRUE(DVDCancelAsync(&info.cb, &OnCancel));
+    cancelled = true;
+    return nullptr;
+  }
+};
+
+TEST_F(DvdTest, ACancelWhileTheWaitingThreadTransfersItsReadEndsTheRead) {
+  using C = CancelDuringTransfer;
+  ASSERT_TRUE(DVDOpen("data.bin", &C::info));
+  OSInitSemaphore(&C::go, 0);
+  C::cancelled = false;
+  // Higher than this thread: it waits for its signal before the read starts.
+  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack), sizeof(C::stack),
+                             10, 0));
+  OSResumeThread(&C::canceller);
+  dvd_testing::HoldDriveThread(true);
+  dvd_testing::SetTransferHook(&C::Hook, nullptr);
+  Buffer buf;
+  EXPECT_EQ(DVDReadPrio(&C::info, buf.bytes, 1024 - 32, 0, 2), DVD_RESULT_CANCELED);
+  EXPECT_TRUE(C::cancelled);
+  EXPECT_EQ(C::transferredOn, std::this_thread::get_id());
+  EXPECT_EQ(DVDGetCommandBlockStatus(&C::info.cb), DVD_STATE_CANCELED);
+  EXPECT_TRUE(OSJoinThread(&C::canceller, nullptr));
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    EXPECT_EQ(g_cancels, (std::vector<int32_t>{0}));
+  }
+  // The drive goes on: the next read is whole.
+  dvd_testing::SetTransferHook(nullptr, nullptr);
+  EXPECT_EQ(DVDReadPrio(&C::info, buf.bytes, 992, 0, 2), 992);
+  const std::vector<uint8_t> data = Pattern(1000, 1);
+  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992), std::vector<uint8_t>(data.begin(), data.begin() + 992));
+  DVDClose(&C::info);
 }
 
 TEST_F(DvdTest, DriveProblemsHoldReadsAndFatalFailsThem) {
