@@ -19,6 +19,7 @@ namespace os_sched {
 namespace {
 
 std::atomic<OSHostIdleWork> g_idleWork{nullptr};
+std::atomic<OSHostBlockedElsewhere> g_blockedElsewhere{nullptr};
 
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
@@ -495,6 +496,14 @@ void Block(OSThread* self) {
     RunRequestsHere(nullptr);
   else
     Dispatch(true);
+  // Another thread runs: the stand-ins hand what they left for this thread to their own threads.
+  if (s.running && s.running != self) {
+    if (const OSHostBlockedElsewhere notice = g_blockedElsewhere.load(std::memory_order_acquire)) {
+      Unlock();
+      notice();
+      Lock();
+    }
+  }
   // Nothing can run: this host thread does the stand-ins' pending work itself while that lasts.
   while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
     const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
@@ -510,6 +519,10 @@ void Block(OSThread* self) {
 }
 
 void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
+
+void SetBlockedElsewhere(OSHostBlockedElsewhere notice) {
+  g_blockedElsewhere.store(notice, std::memory_order_release);
+}
 
 void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
   OSThreadHost& h = t->host;
