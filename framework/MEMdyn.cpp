@@ -26,9 +26,9 @@ void* HostAlloc(size_t size, size_t alignment) {
   return p;
 }
 
-// Null with *down set when the framework stopped before the lock was taken.
-void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator, bool* down) {
-  Quor::MemAutoLock lock;
+// Under the memory lock. Null with *down set when the framework has stopped.
+__attribute__((noinline)) void* HookAllocLocked(uint32_t size, uint32_t alignment,
+                                                Quor::MemInterface* allocator, bool* down) {
   if (!Quor::MemSystemIsUpLocked()) {
     *down = true;
     return nullptr;
@@ -49,15 +49,43 @@ void* HookAlloc(uint32_t size, uint32_t alignment, Quor::MemInterface* allocator
   return top->Alloc(Quor::kMemAllocPlain, size, allocator, nullptr, nullptr, nullptr, 0, nullptr);
 }
 
-void* AllocDefault(size_t size, size_t alignment) {
+// The default allocator's requests, under one lock. While no hook stands above the default one, the
+// default allocator is called here and its quick path runs inline.
+inline __attribute__((always_inline)) void* AllocDefault(size_t size, size_t alignment) {
   if (Quor::MemSystemIsUp()) {
     if (size > 0xFFFFFFFFu) return nullptr;
+    const uint32_t n = static_cast<uint32_t>(size);
     bool down = false;
-    // The allocator is named under the lock: the reference outside it may be to one being destroyed.
-    void* p = HookAlloc(static_cast<uint32_t>(size), static_cast<uint32_t>(alignment), nullptr, &down);
-    if (!down) return p;
+    {
+      Quor::MemAutoLock lock;
+      // The allocator is named under the lock: the reference outside it may be to one being destroyed.
+      if (Quor::MemAllocDl283* a = Quor::Private::g_pDirectDefault) {
+        return alignment > Quor::MemAllocDl283::kAlignment
+                   ? a->MemAllocDl283::AllocAligned(n, static_cast<uint32_t>(alignment))
+                   : a->MemAllocDl283::Alloc(n);
+      }
+      void* p = HookAllocLocked(n, static_cast<uint32_t>(alignment), nullptr, &down);
+      if (!down) return p;
+    }
   }
   return HostAlloc(size, alignment);
+}
+
+// _MEM_Free under the lock, through the chain or for a block the default allocator does not own.
+// False when the framework has stopped or no allocator owns the block.
+__attribute__((noinline)) bool FreeLocked(void* pointer) {
+  if (!Quor::MemSystemIsUpLocked()) return false;
+  // Looked up under the lock: a host thread that found the owner before a framework stop and freed
+  // after the restart would hand a block of the old heap to the new allocator at the same address.
+  Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
+  if (allocator == nullptr) return false;
+  Quor::MemHook* root = Quor::MemHook::pRef;
+  if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
+    Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
+  } else {
+    root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
+  }
+  return true;
 }
 
 }  // namespace
@@ -99,20 +127,14 @@ void _MEM_Free(void* pointer) {
   if (Quor::MemSystemIsUp()) {
     // The block's header is fetched while the lock and the owner lookup run (a prefetch cannot fault).
     __builtin_prefetch(static_cast<const char*>(pointer) - 8, 1);
-    Quor::MemAutoLock lock;
-    if (Quor::MemSystemIsUpLocked()) {
-      // Looked up under the lock: a host thread that found the owner before a framework stop and freed
-      // after the restart would hand a block of the old heap to the new allocator at the same address.
-      Quor::MemInterface* allocator = Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer);
-      if (allocator != nullptr) {
-        Quor::MemHook* root = Quor::MemHook::pRef;
-        if (root->OnlyDefault() && allocator == Quor::MemDefaultAllocator::pRef) {
-          Quor::MemDefaultAllocator::pRef->MemAllocDl283::Free(pointer);
-        } else {
-          root->GetTopHook()->Free(Quor::kMemFreePlain, pointer, allocator, 0, nullptr);
-        }
+    {
+      Quor::MemAutoLock lock;
+      Quor::MemAllocDl283* a = Quor::Private::g_pDirectDefault;
+      if (a != nullptr && Quor::MemPageMarker::pRef->GetAllocatorFromData(pointer) == a) {
+        a->MemAllocDl283::Free(pointer);
         return;
       }
+      if (FreeLocked(pointer)) return;
     }
   }
   if (InBanks(pointer)) return;  // no owner: its allocator has been destroyed, or it is not a heap block
@@ -124,7 +146,10 @@ Quor::MemAllocDl283* GetMEM2Allocator() { return MEM2_Allocator::sm_pMEM2Instanc
 static void* Alloc2(uint32_t size, uint32_t alignment, const char* tag) {
   void* p = nullptr;
   bool down = !Quor::MemSystemIsUp();
-  if (!down && GetMEM2Allocator() != nullptr) p = HookAlloc(size, alignment, GetMEM2Allocator(), &down);
+  if (!down && GetMEM2Allocator() != nullptr) {
+    Quor::MemAutoLock lock;
+    p = HookAllocLocked(size, alignment, GetMEM2Allocator(), &down);
+  }
   if (down) p = HostAlloc(size, alignment);
   if (p == nullptr) {
     OSReport("_MEM_p_Alloc2(%d, %s) failed, QUOR_ALLOC returned NULL\n", static_cast<int>(size),

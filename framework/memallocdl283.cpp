@@ -17,15 +17,13 @@ MemDefaultAllocator* MemDefaultAllocator::pRef = nullptr;
 
 namespace {
 
-constexpr size_t kPinuse = 1;
-constexpr size_t kCinuse = 2;
-constexpr size_t kFlagBits = 7;
+constexpr size_t kPinuse = MemAllocDl283::kPinuse;
+constexpr size_t kCinuse = MemAllocDl283::kCinuse;
+constexpr size_t kFlagBits = MemAllocDl283::kFlagBits;
+constexpr size_t kQuickBit = MemAllocDl283::kQuickBit;
 constexpr size_t kDirectBit = 1;  // in the offset word of a direct chunk
 constexpr size_t kDirectFoot = 32;
 constexpr size_t kMaxRequest = 0xFFFFFFC0u;
-// In the head of a chunk that keeps its in-use bits but waits in a quick list: free to the allocator,
-// not merged with its neighbours until the lists are emptied.
-constexpr size_t kQuickBit = 4;
 
 #if defined(__SANITIZE_ADDRESS__)
 bool g_AbortOnCorruption = true;
@@ -276,7 +274,7 @@ void* MemAllocDl283::TakeFromTop(size_t nb) {
   return MEM(p);
 }
 
-void* MemAllocDl283::Alloc(uint32_t bytes) {
+void* MemAllocDl283::AllocSlow(uint32_t bytes) {
   if (bytes >= kMaxRequest) return nullptr;
   const size_t nb = PadRequest(bytes);
   if (nb < kSmallLimit) {
@@ -562,32 +560,14 @@ void MemAllocDl283::FreeDirect(Chunk* p) {
   if (ReleaseRuns(start, total)) m_Footprint -= total;
 }
 
-void MemAllocDl283::Free(void* mem) {
+void MemAllocDl283::FreeSlow(void* mem) {
+  // What the inline path did not take: merged at once.
   if (mem == nullptr) return;
   Chunk* p = CHUNK_OF(mem);
   if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0) return;  // not a block of ours
   const size_t head = p->m_Head;
   if ((head & (kCinuse | kQuickBit)) != kCinuse) return;  // not in use (a quick chunk is free already)
-  const size_t psize = head & ~kFlagBits;
-  if (psize - kMinChunk < kSmallLimit - kMinChunk) {
-    // A small chunk between two chunks in use waits in its quick list: nothing merges with it now, and
-    // the next request of its size takes it back without touching any other chunk.
-    Chunk* next = CH(ADDR(p) + psize);
-    const size_t nhead = next->m_Head;
-    if (!(nhead & kPinuse)) {
-      Corrupted("free of a chunk whose neighbour disagrees");
-      return;
-    }
-    if ((head & kPinuse) && (nhead & kCinuse) && m_QuickBytes + psize <= kQuickBudget) {
-      const uint32_t i = static_cast<uint32_t>(psize >> 4);
-      p->m_Head = head | kQuickBit;
-      p->m_pFd = m_Quick[i];
-      m_Quick[i] = p;
-      m_QuickBytes += psize;
-      return;
-    }
-  }
-  FreeChunk(p, psize);
+  FreeChunk(p, head & ~kFlagBits);
 }
 
 void MemAllocDl283::FlushQuick() {

@@ -20,16 +20,24 @@ class MemAllocDl283 : public MemInterface {
   static constexpr uint32_t kChunkOverhead = 8;    // in-use chunk: its size field
   static constexpr uint32_t kDirectOverhead = 16;  // direct chunk: offset and size fields
   static constexpr uint32_t kMinChunk = 32;
+  // Head bits: previous chunk in use, this chunk in use, and (a host addition) this chunk waits in a
+  // quick list: free to the allocator but keeping its in-use bits, so nothing merges with it.
+  static constexpr size_t kPinuse = 1;
+  static constexpr size_t kCinuse = 2;
+  static constexpr size_t kQuickBit = 4;
+  static constexpr size_t kFlagBits = 7;
 
   MemAllocDl283();
   explicit MemAllocDl283(MemPageInterface* provider);
   ~MemAllocDl283() override;
 
-  void* Alloc(uint32_t size);
+  // The quick lists' hits are inline, so that the engine's functions reach them without a call; every
+  // other request goes to the out-of-line paths.
+  inline void* Alloc(uint32_t size);
   void* AllocAligned(uint32_t size, uint32_t alignment);
   void* Realloc(void* pointer, uint32_t size);
   void* ReallocAligned(void* pointer, uint32_t size, uint32_t alignment);
-  void Free(void* pointer);
+  inline void Free(void* pointer);
 
   void* InternalAlloc(uint32_t size) override { return Alloc(size); }
   void* InternalAllocAligned(uint32_t size, uint32_t alignment) override {
@@ -94,6 +102,8 @@ class MemAllocDl283 : public MemInterface {
   // The most that the quick lists of small chunks hold before frees merge at once again.
   static constexpr size_t kQuickBudget = 0x10000;
 
+  void* AllocSlow(uint32_t size);
+  void FreeSlow(void* pointer);
   void InitParams();
   void* SysAlloc(size_t nb);
   bool ReleaseRuns(uintptr_t start, size_t size);
@@ -160,6 +170,57 @@ class MemAllocDl283 : public MemInterface {
   Chunk* m_Quick[kSmallBins] = {};
   size_t m_QuickBytes = 0;
 };
+
+inline void* MemAllocDl283::Alloc(uint32_t size) {
+  if (size <= kSmallLimit - kAlignment - kChunkOverhead) {
+    const size_t nb = size + kChunkOverhead + kAlignment - 1 < kMinChunk
+                          ? kMinChunk
+                          : (size + kChunkOverhead + kAlignment - 1) & ~static_cast<size_t>(kAlignment - 1);
+    const uint32_t idx = static_cast<uint32_t>(nb >> 4);
+    Chunk* q = m_Quick[idx];
+    if (q != nullptr) {
+      Chunk* fd = q->m_pFd;
+      // The list's links are checked as the bins' are: a chunk must be one of ours, marked and sized
+      // as the list's, and so must the link it leaves at the head (else the slow path reports it).
+      if ((q->m_Head & ~kPinuse) == (nb | kCinuse | kQuickBit) &&
+          (fd == nullptr || reinterpret_cast<uintptr_t>(fd) >= m_LeastAddr)) {
+        m_Quick[idx] = fd;
+        q->m_Head &= ~kQuickBit;
+        m_QuickBytes -= nb;
+        return &q->m_pFd;
+      }
+    }
+  }
+  return AllocSlow(size);
+}
+
+inline void MemAllocDl283::Free(void* mem) {
+  // A small chunk between two chunks in use waits in its quick list: nothing merges with it now, and
+  // the next request of its size takes it back. The next chunk's head is fetched at once, beside this
+  // chunk's, for the smallest chunks (a prefetch cannot fault): otherwise it is a second, dependent miss.
+  uintptr_t a = reinterpret_cast<uintptr_t>(mem) - 16;
+  // What the caller's object is tells nothing about the chunk: its bounds are kept from the compiler.
+  asm("" : "+r"(a));
+  __builtin_prefetch(reinterpret_cast<const void*>(a + kMinChunk + 8));
+  if (mem != nullptr && a >= m_LeastAddr && m_LeastAddr != 0) {
+    Chunk* p = reinterpret_cast<Chunk*>(a);
+    const size_t head = p->m_Head;
+    const size_t psize = head & ~kFlagBits;
+    if ((head & kFlagBits) == (kPinuse | kCinuse) && psize - kMinChunk < kSmallLimit - kMinChunk &&
+        m_QuickBytes + psize <= kQuickBudget) {
+      const size_t nhead = reinterpret_cast<const Chunk*>(a + psize)->m_Head;
+      if ((nhead & (kPinuse | kCinuse)) == (kPinuse | kCinuse)) {
+        const uint32_t i = static_cast<uint32_t>(psize >> 4);
+        p->m_Head = head | kQuickBit;
+        p->m_pFd = m_Quick[i];
+        m_Quick[i] = p;
+        m_QuickBytes += psize;
+        return;
+      }
+    }
+  }
+  FreeSlow(mem);
+}
 
 // The framework's default allocator: a MemAllocDl283 over the first-bank page provider.
 class MemDefaultAllocator : public MemAllocDl283 {

@@ -12,6 +12,7 @@
 #endif
 
 #include "framework/initializer.h"
+#include "framework/memallocdl283.h"
 #include "framework/mempagemarker.h"
 #include "platform/os/os_memory.h"
 
@@ -20,11 +21,22 @@ namespace Quor {
 namespace Private {
 std::atomic<bool> g_MemSystemUp{false};
 uintptr_t g_BankRange[4] = {0, 0, 0, 0};
+MemAllocDl283* g_pDirectDefault = nullptr;
 }  // namespace Private
+
+namespace {
+// Under the memory lock, whenever the system's state or the chain changes.
+void RefreshDirectDefault() {
+  const bool direct = Private::g_MemSystemUp.load(std::memory_order_relaxed) && MemHook::pRef != nullptr &&
+                      MemHook::pRef->OnlyDefault();
+  Private::g_pDirectDefault = direct ? MemDefaultAllocator::pRef : nullptr;
+}
+}  // namespace
 
 void MemSetSystemUp(bool up) {
   MemAutoLock lock;
   Private::g_MemSystemUp.store(up, std::memory_order_relaxed);
+  RefreshDirectDefault();
 }
 
 void MemRecordBanks() {
@@ -87,6 +99,7 @@ uint32_t MemoryHook::GetAllocationNumber(const void* pointer) {
 }
 
 void MemoryHook::Push(MemoryHook** root) {
+  MemAutoLock lock;
   m_ppRoot = root;
   MemoryHook* top = *root;
   if (top == nullptr) {
@@ -98,15 +111,18 @@ void MemoryHook::Push(MemoryHook** root) {
     m_pOlder = top;
   }
   *root = this;
+  RefreshDirectDefault();
 }
 
 void MemoryHook::Remove() {
+  MemAutoLock lock;
   if (m_ppRoot != nullptr && *m_ppRoot == this) *m_ppRoot = m_pOlder;
   if (m_pOlder != nullptr) m_pOlder->m_pNewer = m_pNewer;
   if (m_pNewer != nullptr) m_pNewer->m_pOlder = m_pOlder;
   m_pNewer = nullptr;
   m_pOlder = nullptr;
   m_ppRoot = nullptr;
+  RefreshDirectDefault();
 }
 
 // ---- MemoryHookDefault: ends the chain ------------------------------------------------------------
@@ -181,15 +197,14 @@ void MemLock::LockBiasedSlow() {
     if (m_Claim.load(std::memory_order_acquire) == 0) break;
     m_BiasHeld.store(0, std::memory_order_release);
   }
-  m_BiasDepth = 1;
   m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-void MemLock::LockOther(uintptr_t me) {
+bool MemLock::LockOther(uintptr_t me) {
   uintptr_t owner = m_Owner.load(std::memory_order_relaxed);
   if (owner == me) {
     ++m_Depth;
-    return;
+    return false;
   }
   uintptr_t bias = m_Bias.load(std::memory_order_acquire);
   if (bias == 0) {
@@ -197,10 +212,7 @@ void MemLock::LockOther(uintptr_t me) {
     const uintptr_t want =
         syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 ? me : kNoBias;
     if (m_Bias.compare_exchange_strong(bias, want, std::memory_order_acq_rel)) bias = want;
-    if (bias == me) {
-      Lock();
-      return;
-    }
+    if (bias == me) return Enter() == 0;
   }
   bool waited = false;
   uint32_t spins = 0;
@@ -226,6 +238,7 @@ void MemLock::LockOther(uintptr_t me) {
     }
   }
   if (waited) m_Waiters.fetch_sub(1, std::memory_order_acq_rel);
+  return false;
 }
 
 // ---- User hook manager ------------------------------------------------------------------------------

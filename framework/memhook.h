@@ -13,6 +13,8 @@
 
 namespace Quor {
 
+class MemAllocDl283;
+
 // Request kinds passed along the chain; no hook of this system treats them differently.
 enum MemRequestKind : int32_t {
   kMemAllocPlain = 1,
@@ -131,35 +133,46 @@ class MemHook : public BaseHookMgr<MemoryHook> {
 // not available, every thread takes the inner lock.
 class MemLock {
  public:
-  void Lock() {
+  void Lock() { Enter(); }
+  void Unlock() {
+    // Only the biased thread changes its depth; it holds the lock one way or the other, never both.
+    if (Token() == m_Bias.load(std::memory_order_relaxed)) {
+      const uint32_t depth = m_BiasHeld.load(std::memory_order_relaxed);
+      if (depth != 0) {
+        m_BiasHeld.store(depth - 1, std::memory_order_release);
+        return;
+      }
+    }
+    LeaveOther();
+  }
+  // Lock and Unlock for a scope: Enter tells how it entered (the biased thread's depth before, or
+  // kEnteredOther), so that Leave needs neither the thread's token nor a read of the depth.
+  static constexpr uint32_t kEnteredOther = ~0u;
+  uint32_t Enter() {
     const uintptr_t me = Token();
     if (me == m_Bias.load(std::memory_order_relaxed)) {
-      if (m_BiasDepth != 0) {
-        ++m_BiasDepth;
-        return;
+      // The biased thread's depth is the word the other threads look at: one store to enter.
+      const uint32_t depth = m_BiasHeld.load(std::memory_order_relaxed);
+      if (depth != 0) {
+        m_BiasHeld.store(depth + 1, std::memory_order_relaxed);
+        return depth;
       }
       m_BiasHeld.store(1, std::memory_order_relaxed);
       std::atomic_signal_fence(std::memory_order_seq_cst);
-      if (m_Claim.load(std::memory_order_acquire) == 0) {
-        m_BiasDepth = 1;
-        return;
-      }
+      if (m_Claim.load(std::memory_order_acquire) == 0) return 0;
       m_BiasHeld.store(0, std::memory_order_release);
       LockBiasedSlow();
-      return;
+      return 0;
     }
-    LockOther(me);
+    // The biased thread may be chosen just now (the first lock of the process).
+    return LockOther(me) ? 0 : kEnteredOther;
   }
-  void Unlock() {
-    // Only the biased thread reads its depth; it holds the lock one way or the other, never both.
-    if (Token() == m_Bias.load(std::memory_order_relaxed) && m_BiasDepth != 0) {
-      if (--m_BiasDepth == 0) m_BiasHeld.store(0, std::memory_order_release);
+  void Leave(uint32_t entered) {
+    if (entered != kEnteredOther) {
+      m_BiasHeld.store(entered, std::memory_order_release);
       return;
     }
-    if (--m_Depth == 0) {
-      m_Claim.store(0, std::memory_order_release);
-      m_Owner.store(0, std::memory_order_release);
-    }
+    LeaveOther();
   }
   // Threads waiting for the lock (tests).
   uint32_t Waiters() const { return m_Waiters.load(std::memory_order_acquire); }
@@ -168,14 +181,20 @@ class MemLock {
   static constexpr uintptr_t kNoBias = 1;  // no thread's token: biasing is off
 
   static uintptr_t Token() { return reinterpret_cast<uintptr_t>(&t_Token); }
-  void LockOther(uintptr_t me);
+  // True when it made this thread the biased one and entered as that.
+  bool LockOther(uintptr_t me);
   void LockBiasedSlow();
+  void LeaveOther() {
+    if (--m_Depth == 0) {
+      m_Claim.store(0, std::memory_order_release);
+      m_Owner.store(0, std::memory_order_release);
+    }
+  }
   // Its address tells the threads apart.
   static inline thread_local char t_Token = 0;
 
   std::atomic<uintptr_t> m_Bias{0};  // the biased thread's token; 0 until the first lock
-  std::atomic<uint32_t> m_BiasHeld{0};
-  uint32_t m_BiasDepth = 0;           // the biased thread's own
+  std::atomic<uint32_t> m_BiasHeld{0};  // the biased thread's depth inside; 0 when outside
   std::atomic<uint32_t> m_Claim{0};   // an other thread holds, or waits to enter after, the inner lock
   std::atomic<uintptr_t> m_Owner{0};  // the inner lock among the other threads
   uint32_t m_Depth = 0;
@@ -200,10 +219,13 @@ class SingleAccessMemoryLocker {
 // Scope guard of the memory lock.
 class MemAutoLock {
  public:
-  MemAutoLock() { SingleAccessMemoryLocker::Global().Lock(); }
-  ~MemAutoLock() { SingleAccessMemoryLocker::Global().Unlock(); }
+  MemAutoLock() : m_Entered(SingleAccessMemoryLocker::Global().Enter()) {}
+  ~MemAutoLock() { SingleAccessMemoryLocker::Global().Leave(m_Entered); }
   MemAutoLock(const MemAutoLock&) = delete;
   MemAutoLock& operator=(const MemAutoLock&) = delete;
+
+ private:
+  const uint32_t m_Entered;
 };
 
 // Calls the configured user hook function with true when built and with false when destroyed.
@@ -221,6 +243,9 @@ class UserMemoryHookManager {
 namespace Private {
 extern std::atomic<bool> g_MemSystemUp;
 extern uintptr_t g_BankRange[4];
+// The default allocator while the system is up and no hook stands above the default one, else null:
+// the engine's functions then call it without the chain. Read and changed under the memory lock only.
+extern MemAllocDl283* g_pDirectDefault;
 }  // namespace Private
 
 // True from the moment the default allocator is built until it is destroyed: only then do the

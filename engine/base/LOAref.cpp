@@ -76,6 +76,12 @@ inline void Store(const LOA_tdst_Ref_& r, uintptr_t value) {
 
 uint32_t Next(uint32_t i) { return i + 1 == s_Capacity ? 0 : i + 1; }
 
+// The references recorded and not yet resolved (both indices lie in the ring: no division needed).
+uint32_t Pending() {
+  return LOA_gi_LastRef >= LOA_gi_CurRef ? LOA_gi_LastRef - LOA_gi_CurRef
+                                         : LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef;
+}
+
 inline void Push(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback callback, uint8_t flags,
                  LOA_tdpfnv_PostCallback postCallback) {
   if (key == 0 || key == 0xFFFFFFFFu || LOA_gast_Stack == nullptr) [[unlikely]] {
@@ -103,7 +109,7 @@ void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
     return;
   }
   // Room for the whole batch first, then the entries copied without a check each.
-  while ((LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef) % s_Capacity + count >= s_Capacity) Grow();
+  while (Pending() + count >= s_Capacity) Grow();
   uint32_t last = LOA_gi_LastRef;
   for (uint32_t i = 0; i < count; ++i) {
     const LOA_tdst_Ref_& r = refs[i];
@@ -166,7 +172,7 @@ void LOA_ChangeRef(uintptr_t* oldDestination, uintptr_t* newDestination) {
 
 uint32_t LOA_ul_GetPendingCount() {
   if (LOA_gast_Stack == nullptr) return 0;
-  return (LOA_gi_LastRef + s_Capacity - LOA_gi_CurRef) % s_Capacity;
+  return Pending();
 }
 
 void LOA_ResetRing() {

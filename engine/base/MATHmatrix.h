@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/base/MATHstruct.h"
 #include "engine/base/MATHvector.h"
 
@@ -84,6 +88,34 @@ void MATH_MakeOGLMatrix(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* src);
 // A vector: the rows, scaled when the type word says so (v.x Sx) I + (v.y Sy) J + (v.z Sz) K.
 // The transforms read everything into locals before the one store: dst may be v, and a store through dst
 // could otherwise make the compiler reload the matrix.
+#if defined(__SSE2__)
+namespace MATH_detail {
+// Row k of the matrix's 4x4 array (I Sx, J Sy, K Sz, T w) in one register.
+inline __m128 Row(const MATH_tdst_Matrix_* m, int k) { return _mm_loadu_ps(reinterpret_cast<const float*>(m) + 4 * k); }
+// The transformed vector in lanes 0-2 (lane 3 carries nothing). Each lane is x I + y J + z K summed in
+// that order, one IEEE operation at a time: the bits of the same sums written one float at a time.
+inline __m128 TransformedVector(const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_& p) {
+  const uint32_t type = m->lType;
+  float x = p.x, y = p.y, z = p.z;
+  if (!(type & MATH_Ci_LinearMask)) return _mm_setr_ps(x, y, z, 0.0f);
+  if (type & MATH_Ci_Scale) x *= m->Sx, y *= m->Sy, z *= m->Sz;
+  const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), Row(m, 0)), _mm_mul_ps(_mm_set1_ps(y), Row(m, 1)));
+  return _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(z), Row(m, 2)));
+}
+inline void Store3(MATH_tdst_Vector_* dst, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
+  _mm_store_ss(&dst->z, _mm_movehl_ps(v, v));
+}
+}  // namespace MATH_detail
+
+inline void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  MATH_detail::Store3(dst, MATH_detail::TransformedVector(m, *v));
+}
+// A point: the vector transform, then the translation.
+inline void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
+  MATH_detail::Store3(dst, _mm_add_ps(MATH_detail::TransformedVector(m, *v), MATH_detail::Row(m, 3)));
+}
+#else
 inline MATH_tdst_Vector_ MATH_st_TransformedVector(const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_& p) {
   const uint32_t type = m->lType;
   if (!(type & MATH_Ci_LinearMask)) return p;
@@ -97,13 +129,14 @@ inline MATH_tdst_Vector_ MATH_st_TransformedVector(const MATH_tdst_Matrix_* m, c
 inline void MATH_TransformVector(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
   *dst = MATH_st_TransformedVector(m, *v);
 }
-void MATH_TransformVectorNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
-                                 const MATH_tdst_Vector_* v);
 // A point: the vector transform, then the translation.
 inline void MATH_TransformVertex(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v) {
   const MATH_tdst_Vector_ t = m->T, r = MATH_st_TransformedVector(m, *v);
   *dst = {r.x + t.x, r.y + t.y, r.z + t.z};
 }
+#endif
+void MATH_TransformVectorNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
+                                 const MATH_tdst_Vector_* v);
 void MATH_TransformVertexNoScale(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m,
                                  const MATH_tdst_Vector_* v);
 void MATH_VertexLocalToGlobal(MATH_tdst_Vector_* dst, const MATH_tdst_Matrix_* m, const MATH_tdst_Vector_* v);

@@ -79,28 +79,6 @@ void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quater
   m->lType = (m->lType & ~MATH_Ci_Scale) | MATH_Ci_Rotation;
 }
 
-void MATH_ConvertMatrixToQuaternion(MATH_tdst_Quaternion_* q, const MATH_tdst_Matrix_* m) {
-  // Built in locals and normalised there: the result is stored once.
-  const MATH_tdst_Vector_ I = m->I, J = m->J, K = m->K;
-  const float tr = I.x + J.y + K.z;
-  MATH_tdst_Quaternion_ r;
-  if (tr > 0.0f) {
-    const float s = fNormalSqrt(1.0f + tr), f = 0.5f / s;
-    r = {(J.z - K.y) * f, (K.x - I.z) * f, (I.y - J.x) * f, 0.5f * s};
-  } else if (I.x >= J.y && I.x >= K.z) {
-    const float s = fNormalSqrt(1.0f + I.x - J.y - K.z), f = 0.5f / s;
-    r = {0.5f * s, (J.x + I.y) * f, (K.x + I.z) * f, (J.z - K.y) * f};
-  } else if (J.y > I.x && J.y >= K.z) {
-    const float s = fNormalSqrt(1.0f - I.x + J.y - K.z), f = 0.5f / s;
-    r = {(I.y + J.x) * f, 0.5f * s, (K.y + J.z) * f, (K.x - I.z) * f};
-  } else {
-    const float s = fNormalSqrt(1.0f - I.x - J.y + K.z), f = 0.5f / s;
-    r = {(I.z + K.x) * f, (J.z + K.y) * f, 0.5f * s, (I.y - J.x) * f};
-  }
-  const float n = fNormalInvSqrt(MATH_f_QuaternionDotProduct(&r, &r));
-  *q = {r.x * n, r.y * n, r.z * n, r.w * n};
-}
-
 void MATH_MatrixBlend(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* a, const MATH_tdst_Matrix_* b, float t,
                       bool newPair) {
   if (newPair) {

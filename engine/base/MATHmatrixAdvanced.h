@@ -5,6 +5,7 @@
 // newPair false must not be interleaved with another caller's blend (main thread only).
 #pragma once
 
+#include "engine/base/MATHfloat.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHstruct.h"
 
@@ -31,7 +32,28 @@ void MATH_Slerp(MATH_tdst_Quaternion_* dst, float t, const MATH_tdst_Quaternion_
 void MATH_QuaternionBlend(MATH_tdst_Quaternion_* dst, const MATH_tdst_Quaternion_* a,
                           MATH_tdst_Quaternion_* b, float t, bool shortest);
 void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q);
-void MATH_ConvertMatrixToQuaternion(MATH_tdst_Quaternion_* q, const MATH_tdst_Matrix_* m);
+// Inline: animation converts every bone's matrix each frame. The entries are read as each branch needs
+// them and the quaternion is normalised in registers before the one store.
+inline void MATH_ConvertMatrixToQuaternion(MATH_tdst_Quaternion_* q, const MATH_tdst_Matrix_* m) {
+  const float ix = m->I.x, jy = m->J.y, kz = m->K.z;
+  const float tr = ix + jy + kz;
+  MATH_tdst_Quaternion_ r;
+  if (tr > 0.0f) {
+    const float s = fNormalSqrt(1.0f + tr), f = 0.5f / s;
+    r = {(m->J.z - m->K.y) * f, (m->K.x - m->I.z) * f, (m->I.y - m->J.x) * f, 0.5f * s};
+  } else if (ix >= jy && ix >= kz) {
+    const float s = fNormalSqrt(1.0f + ix - jy - kz), f = 0.5f / s;
+    r = {0.5f * s, (m->J.x + m->I.y) * f, (m->K.x + m->I.z) * f, (m->J.z - m->K.y) * f};
+  } else if (jy > ix && jy >= kz) {
+    const float s = fNormalSqrt(1.0f - ix + jy - kz), f = 0.5f / s;
+    r = {(m->I.y + m->J.x) * f, 0.5f * s, (m->K.y + m->J.z) * f, (m->K.x - m->I.z) * f};
+  } else {
+    const float s = fNormalSqrt(1.0f - ix - jy + kz), f = 0.5f / s;
+    r = {(m->I.z + m->K.x) * f, (m->J.z + m->K.y) * f, 0.5f * s, (m->I.y - m->J.x) * f};
+  }
+  const float n = fNormalInvSqrt(MATH_f_QuaternionDotProduct(&r, &r));
+  *q = {r.x * n, r.y * n, r.z * n, r.w * n};
+}
 // With newPair false, A and B are not read: the pair of the last newPair call is blended.
 void MATH_MatrixBlend(MATH_tdst_Matrix_* dst, const MATH_tdst_Matrix_* a, const MATH_tdst_Matrix_* b, float t,
                       bool newPair);

@@ -53,16 +53,38 @@ void* Zeroed(uint32_t size) {
   return p;
 }
 
+// kFixedVersion: the version the reader is built for (0: the file's, read at run time); every version
+// from the newest the reader knows on reads alike, so the common case has no version test left.
+// kForm: the data's form the reader is built for (kAnyForm: taken from the loader at run time).
+constexpr int kScriptForm = 0, kBinaryForm = 1, kAnyForm = -1;
+constexpr uint32_t kNewestVersion = 21;
+
+template <uint32_t kFixedVersion, int kForm>
 struct Loader {
   Loader(LOA_Cursor& cursor, uint32_t version)
-      : c(cursor), V(version), bin(LOA_IsBinaryData()), binStructs(bin && LOA_gb_SwapperActive != 0) {}
+      : c(cursor),
+        version_(version),
+        bin_(kForm == kAnyForm ? LOA_IsBinaryData() : kForm == kBinaryForm),
+        binStructs(bin() && LOA_gb_SwapperActive != 0) {}
   LOA_Cursor& c;
-  uint32_t V;
+  const uint32_t version_;
   // The form of the data, taken once: a file is read in one go.
-  const bool bin;
+  const bool bin_;
   const bool binStructs;
+  uint32_t V() const {
+    if constexpr (kFixedVersion != 0)
+      return kFixedVersion;
+    else
+      return version_;
+  }
+  bool bin() const {
+    if constexpr (kForm != kAnyForm)
+      return kForm == kBinaryForm;
+    else
+      return bin_;
+  }
   // The bytes of a field a load stream leaves out (a scalar, a structure), as the free readers count them.
-  uint32_t NotInBin(uint32_t size) const { return bin ? 0u : size; }
+  uint32_t NotInBin(uint32_t size) const { return bin() ? 0u : size; }
   uint32_t NotInBinStruct(uint32_t size) const { return binStructs ? 0u : size; }
   // An object names a few files: the first references stay here, only the rest go to the heap. Only
   // the first nearCount entries are ever read, so the array is not cleared.
@@ -85,12 +107,13 @@ struct Loader {
   }
   // Hands the references to the loader in the order they were met.
   void MakeRefs() const {
+    if (nearCount == 0) return;  // the far ones come after the near ones
     _LOA_MakeFileRefs(nearRefs, nearCount);
     if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
 
   void Visual(GRO_tdst_Visu_* v) {
-    const char* head = c.Take(12u + (V >= 3 ? 1u : 0u) + (V >= 5 ? 1u : 0u) + 8u);
+    const char* head = c.Take(12u + (V() >= 3 ? 1u : 0u) + (V() >= 5 ? 1u : 0u) + 8u);
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t geo = r.U32();
@@ -98,20 +121,20 @@ struct Loader {
     const uint32_t mat = r.U32();
     if (ArchiveValid(mat)) Ref(mat, Slot(&v->pst_Material), GEO_ul_Load_ObjectCallback);
     uint32_t f = r.U32();
-    if (V < 9) f &= ~0x100000u;
-    if (V < 10) f &= ~0x200u;
-    if (V < 11) f &= ~0x400u;
-    if (V < 19) f &= ~0x8000000u;
-    if (V < 20) f &= ~0x40000u;
-    v->uc_DrawMode = V >= 3 ? static_cast<uint8_t>(r.U8() & 0xDF) : 0;
-    v->uc_Lighting = V >= 5 ? r.U8() : 0;
+    if (V() < 9) f &= ~0x100000u;
+    if (V() < 10) f &= ~0x200u;
+    if (V() < 11) f &= ~0x400u;
+    if (V() < 19) f &= ~0x8000000u;
+    if (V() < 20) f &= ~0x40000u;
+    v->uc_DrawMode = V() >= 3 ? static_cast<uint8_t>(r.U8() & 0xDF) : 0;
+    v->uc_Lighting = V() >= 5 ? r.U8() : 0;
     const uint32_t w = r.U32();
     int8_t display = static_cast<int8_t>(w & 0xFF);
     if ((w & 0xFF) == 0xFF) display = 0;
     if (display > 10) display = static_cast<int8_t>(display - 16);
     v->c_Display = display;
     bool oldBlock1 = true, oldBlock2 = true, ambient = true, second = true;
-    if (V < 4) {
+    if (V() < 4) {
       oldBlock1 = (w & 0x100) == 0;
       oldBlock2 = (w & 0x200) == 0;
       ambient = (w & 0x400) == 0;
@@ -122,7 +145,9 @@ struct Loader {
     v->ul_DrawMask = f;
     const uint32_t n = r.U32();
     if (n != 0 && c.Fits(n, 4)) {
-      v->st_VertexColors.dul_Colors = static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
+      // The record's block may hold room for them (the count it names is the room's).
+      uint32_t* room = v->st_VertexColors.ul_Count == n ? v->st_VertexColors.dul_Colors : nullptr;
+      v->st_VertexColors.dul_Colors = room != nullptr ? room : static_cast<uint32_t*>(_MEM_p_Alloc(n * 4u, nullptr));
       if (v->st_VertexColors.dul_Colors != nullptr) {
         v->st_VertexColors.ul_Count = n;
         c.Words(v->st_VertexColors.dul_Colors, n);
@@ -130,7 +155,7 @@ struct Loader {
         c.Advance(n * 4u);
       }
     }
-    if (V < 15) {
+    if (V() < 15) {
       if (oldBlock1) {
         c.U32(LOA_eBinFlags_NotInBin);
         c.U32(LOA_eBinFlags_NotInBin);
@@ -159,8 +184,8 @@ struct Loader {
     }
     // The lights, then fields the system no longer reads.
     const uint32_t nib = NotInBin(4);
-    const char* tail = c.Take((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V >= 4 && V <= 6 ? 2u : 0u) +
-                              (V >= 7 ? 4u * nib : 0u) + (V >= 13 ? 3u * nib : 0u));
+    const char* tail = c.Take((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V() >= 4 && V() <= 6 ? 2u : 0u) +
+                              (V() >= 7 ? 4u * nib : 0u) + (V() >= 13 ? 3u * nib : 0u));
     if (tail == nullptr) return;
     r = LOA_Run(tail);
     if (ambient) {
@@ -178,10 +203,10 @@ struct Loader {
         v->uc_Flags |= 0x4;
       }
     }
-    if (V >= 4 && V <= 6) r.Skip(2);
-    if (V >= 7) {
+    if (V() >= 4 && V() <= 6) r.Skip(2);
+    if (V() >= 7) {
       r.Skip(4u * nib);
-      if (V >= 13) {
+      if (V() >= 13) {
         r.Skip(nib);
         const uint32_t x = nib != 0 ? r.U32() : 0u;
         r.Skip(nib);
@@ -193,7 +218,7 @@ struct Loader {
       }
     }
     // The texture list is the kit's: until it exists a visual names no texture.
-    if (V >= 15) c.U32();
+    if (V() >= 15) c.U32();
     v->w_TextureIndex = -1;
   }
 
@@ -205,16 +230,16 @@ struct Loader {
   // Reads the object's file after the identity word. The object exists; its parts are filled.
   void Object(OBJ_tdst_GameObject_* o) {
     const uint32_t id = o->ul_IdentityFlags;
-    if (V >= 2) Name();
+    if (V() >= 2) Name();
     // The flag words, bytes, matrices and bounding volume: one run.
     const bool initial = (id & OBJ_IdFlag_InitialMatrix) != 0, oriented = (id & OBJ_IdFlag_OrientedBox) != 0;
     const uint32_t nib = NotInBin(4);
     const char* head = c.Take(4u + 2u + NotInBin(2) + 4u + 68u + (initial ? 68u : 0u) +
-                              (V >= 16 ? NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
+                              (V() >= 16 ? NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t value = r.U32();
-    uint32_t ctl = 0x7B980080u | (V >= 17 ? 0x30000u : 0u);
+    uint32_t ctl = 0x7B980080u | (V() >= 17 ? 0x30000u : 0u);
     ctl &= value;
     OBJ_tdst_ExtraParts_* x = o->pst_Extended;
     const bool hasList = x != nullptr && x->pst_Col != nullptr && x->pst_Col->pst_List != nullptr;
@@ -229,9 +254,9 @@ struct Loader {
 
     o->uc_MiscFlags = static_cast<uint8_t>(r.U8() & 0xF0);
     uint8_t vis = r.U8();
-    if (V < 17) {
+    if (V() < 17) {
       vis = 0;
-    } else if (V < 21 && (vis & 0x0F) >= 10) {
+    } else if (V() < 21 && (vis & 0x0F) >= 10) {
       vis = static_cast<uint8_t>((vis & 0xF0) | (((vis & 0x0F) + 2) & 0x0F));
     }
     o->uc_Visibility = vis;
@@ -245,7 +270,7 @@ struct Loader {
 
     r.Mat(o->pst_GlobalMatrix);
     if (initial) r.Mat(o->pst_GlobalMatrix + 1);
-    if (V >= 16) r.Skip(NotInBinStruct(68));
+    if (V() >= 16) r.Skip(NotInBinStruct(68));
 
     OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
     r.Skip(nib);
@@ -295,16 +320,16 @@ struct Loader {
         o->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
       }
     }
-    if (V < 2) Name();
-    c.Advance(nib * (V >= 1 ? 9u : 5u));
+    if (V() < 2) Name();
+    c.Advance(nib * (V() >= 1 ? 9u : 5u));
   }
 
   void Anim(ANI_st_GameObjectAnim_* a) {
     a->ul_DefaultAnimKey = c.U32();
     a->ul_ShapeKey = c.U32();
     a->ul_SkeletonKey = c.U32();
-    a->ul_SkeletonInfoKey = V >= 14 ? c.U32() : kNoKey;
-    if (V >= 2) {
+    a->ul_SkeletonInfoKey = V() >= 14 ? c.U32() : kNoKey;
+    if (V() >= 2) {
       const uint32_t n = c.U32();
       if (n != 0) {
         if (!c.Fits(n, 4)) return;
@@ -328,9 +353,9 @@ struct Loader {
     const uint32_t kit = c.U32();
     if (NamesFile(kit)) {
       Ref(kit, &a->pst_ActionKit, ACT_ul_ActionKitCallback);
-      const uint32_t graph = V >= 14 ? c.U32() : kNoKey;
+      const uint32_t graph = V() >= 14 ? c.U32() : kNoKey;
       if (NamesFile(graph)) Ref(graph, &a->pst_AnimGraph, AG_ul_AnimGraphLoadingCallback);
-    } else if (V >= 14) {
+    } else if (V() >= 14) {
       c.U32();
     }
   }
@@ -339,7 +364,7 @@ struct Loader {
     const uint32_t n = c.U32();
     if (n == 0) return;
     const bool links = (o->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
-    const uint32_t size = links ? 8u : 68u + (bin ? 0u : kGizmoNameSize);
+    const uint32_t size = links ? 8u : 68u + (bin() ? 0u : kGizmoNameSize);
     if (n > 0x7FFFFFFF || !c.Fits(n, size)) return;
     g->p_Gizmos =
         Zeroed(n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_)));
@@ -364,7 +389,7 @@ struct Loader {
   void Extended(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* x) {
     const uint32_t id = o->ul_IdentityFlags;
     const char* head =
-        c.Take(20u + NotInBin(16) + 2u + NotInBin(2) + 4u + (V >= 14 ? 4u : 0u));
+        c.Take(20u + NotInBin(16) + 2u + NotInBin(2) + 4u + (V() >= 14 ? 4u : 0u));
     if (head == nullptr) return;
     LOA_Run r(head);
     const uint32_t group = r.U32();
@@ -374,7 +399,7 @@ struct Loader {
     r.Skip(4);
     x->f_ValueB = 0.0f;
     const uint32_t l = r.U32();
-    const bool linked = V >= 12 && (l & 1) != 0;
+    const bool linked = V() >= 12 && (l & 1) != 0;
     r.Skip(NotInBin(16));
     x->uw_FlagsAInit = r.U16();
     x->uw_FlagsA = x->uw_FlagsAInit;
@@ -382,10 +407,10 @@ struct Loader {
     x->uc_AiPrio = r.U8();
     x->uc_LoadedC = r.U8();
     uint16_t ef = static_cast<uint16_t>(r.U16() & ~0x8);
-    if (V < 6) ef = static_cast<uint16_t>(ef & ~0x2);
-    if (V < 8) ef = static_cast<uint16_t>(ef & ~0x1);
+    if (V() < 6) ef = static_cast<uint16_t>(ef & ~0x2);
+    if (V() < 8) ef = static_cast<uint16_t>(ef & ~0x1);
     x->uw_ExtraFlags = ef;
-    x->ul_SystemFlags = V >= 14 ? r.U32() : 0;
+    x->ul_SystemFlags = V() >= 14 ? r.U32() : 0;
     const OBJ_tdst_ScriptHooks_& ai = OBJ_gst_ScriptHooks;
     if ((id & OBJ_IdFlag_Script) != 0) Ref(c.U32(), Slot(&x->pst_Ai), ai.pfnul_LoadInstance, 0x11);
     x->pst_Personalities = nullptr;
@@ -404,7 +429,7 @@ struct Loader {
         }
       }
     }
-    if (V >= 14 && (x->ul_SystemFlags & 0x2) != 0) {
+    if (V() >= 14 && (x->ul_SystemFlags & 0x2) != 0) {
       const uint32_t k = c.U32();
       const bool loaded = ai.pfnb_SystemLoaded != nullptr && ai.pfnb_SystemLoaded();
       if (!loaded && k != kNoKey) Ref(k, nullptr, ai.pfnul_LoadSystem);
@@ -458,6 +483,37 @@ struct Loader {
   }
 };
 
+// The most vertex colours the record's block takes in; more get an array of their own.
+constexpr uint32_t kMaxBlockColours = 1024;
+
+// For a file of the newest version: the vertex colours of the object's visual, read ahead of the record's
+// creation so that its block can hold them; 0 when there are none or the file is too short to tell (the
+// reader then finds the damage). `at` is the name's length word, `left` the bytes from there.
+template <int kForm>
+uint32_t PeekColourCount(const char* at, uint32_t left, uint32_t id) {
+  constexpr uint32_t kVisual = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+  if ((id & kVisual) != kVisual || left < 4) return 0;
+  const bool bin = kForm == kBinaryForm, binStructs = bin && LOA_gb_SwapperActive != 0;
+  // The name, the head run of Loader::Object and the visual's fields before the count.
+  const uint64_t offset = 4ull + LOA_detail::Decode<4>(at) + 4u + 2u + (bin ? 0u : 2u) + 4u + 68u +
+                          ((id & OBJ_IdFlag_InitialMatrix) != 0 ? 68u : 0u) + (binStructs ? 0u : 68u) +
+                          (bin ? 0u : 4u) + 24u + ((id & OBJ_IdFlag_OrientedBox) != 0 ? 24u : 0u) + 18u;
+  if (offset + 4u > left) return 0;
+  const uint32_t n = LOA_detail::Decode<4>(at + offset);
+  return n <= kMaxBlockColours && uint64_t{n} * 4u <= left - offset - 4u ? n : 0u;
+}
+
+// Reads the object's file after the identity word; its references are recorded only when the whole
+// file was read (false: the file is damaged and nothing was recorded).
+template <uint32_t kFixedVersion, int kForm>
+bool ReadObject(LOA_Cursor& c, uint32_t version, OBJ_tdst_GameObject_* o) {
+  Loader<kFixedVersion, kForm> loader{c, version};
+  loader.Object(o);
+  if (c.Bad()) return false;
+  loader.MakeRefs();
+  return true;
+}
+
 }  // namespace
 
 void OBJ_GameObject_LoadGAOName(LOA_Cursor* cursor, OBJ_tdst_GameObject_*, uint32_t) {
@@ -484,17 +540,26 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
   r.Skip(4);
   const uint32_t identity = r.U32();
   WOR_tdst_World_* world = WOR_gpst_WorldToLoadIn;
+  const bool binary = LOA_IsBinaryData();
+  const uint32_t colours =
+      version < kNewestVersion ? 0u
+      : binary                 ? PeekColourCount<kBinaryForm>(c.At(), c.Left(), identity)
+                               : PeekColourCount<kScriptForm>(c.At(), c.Left(), identity);
   OBJ_tdst_GameObject_* o =
-      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr);
+      OBJ_GameObject_CreateToLoad(identity, world != nullptr ? &world->st_ObjectPool : nullptr, colours);
   if (o == nullptr || o->pst_GlobalMatrix == nullptr || o->pst_BV == nullptr) {
     if (o != nullptr) o->ul_IdentityFlags &= ~OBJ_IdFlag_MatrixNotOwned;
     if (o != nullptr) OBJ_GameObject_Delete(o, 0);
     return 0;
   }
   OBJ_gpst_ObjectToLoadIn = o;
-  Loader loader{c, version};
-  loader.Object(o);
-  if (c.Bad()) {
+  bool loaded;
+  if (version >= kNewestVersion)
+    loaded = binary ? ReadObject<kNewestVersion, kBinaryForm>(c, version, o)
+                    : ReadObject<kNewestVersion, kScriptForm>(c, version, o);
+  else
+    loaded = ReadObject<0, kAnyForm>(c, version, o);
+  if (!loaded) {
     // Refused whole: the parts go with the object and none of its references is recorded.
     OSReport("OBJ: object file %08X is damaged\n", key);
     OBJ_gpst_ObjectToLoadIn = nullptr;
@@ -505,7 +570,6 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     OBJ_GameObject_Delete(o, 0);
     return 0;
   }
-  loader.MakeRefs();
   return reinterpret_cast<uintptr_t>(o);
 }
 

@@ -83,8 +83,9 @@ void InitExtended(OBJ_tdst_ExtraParts_* x) {
 // One allocation instead of up to seven.
 struct OwnBlock {
   static constexpr uint32_t Up(uint32_t n) { return (n + 15u) & ~15u; }
-  uint32_t matrices = 0, bv = 0, base = 0, visual = 0, link = 0, extended = 0, size = 0;
-  explicit OwnBlock(uint32_t identity) {
+  uint32_t matrices = 0, bv = 0, base = 0, visual = 0, link = 0, extended = 0, colours = 0, size = 0;
+  // colourCount: the visual's vertex colours, after the parts (none without a visual).
+  OwnBlock(uint32_t identity, uint32_t colourCount) {
     size = Up(sizeof(OBJ_tdst_GameObject_));
     matrices = size;
     size += Up(OBJ_ul_MatrixCount(identity) * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)));
@@ -105,6 +106,10 @@ struct OwnBlock {
     if ((identity & OBJ_IdFlag_Extended) != 0) {
       extended = size;
       size += Up(sizeof(OBJ_tdst_ExtraParts_));
+    }
+    if (visual != 0 && colourCount != 0) {
+      colours = size;
+      size += Up(colourCount * 4u);
     }
   }
 };
@@ -128,10 +133,15 @@ static_assert(sizeof(OBJ_tdst_PoolChunk_) <= kRecordHeader);
 constexpr uint32_t kLargestPooled = kChunkSize / 8;
 uint32_t s_PoolChunks = 0;
 
-// Zeroes the block but for the bytes [keepFrom, keepTo), which its caller writes.
+// Zeroes the block but for the bytes [keepFrom, keepTo), which its caller writes. The part after them
+// varies with the record's parts: it goes to the C library's vector stores, not to the string store
+// the compiler would otherwise inline, whose start-up takes longer than clearing a few hundred bytes.
 void ZeroAround(char* block, uint32_t size, uint32_t keepFrom, uint32_t keepTo) {
   std::memset(block, 0, keepFrom);
-  std::memset(block + keepTo, 0, size - keepTo);
+  char* tail = block + keepTo;
+  size_t n = size - keepTo;
+  asm("" : "+r"(tail), "+r"(n));
+  std::memset(tail, 0, n);
 }
 
 // A block of `size` bytes for a record, zeroed but for [keepFrom, keepTo), from the pool when there is
@@ -288,13 +298,21 @@ void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
   if (!OBJ_b_InOwnBlock(object, part)) _MEM_Free(part);
 }
 
+void OBJ_ForgetBlockColours(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
+  if (object != nullptr && visual != nullptr && visual->st_VertexColors.dul_Colors != nullptr &&
+      OBJ_b_InOwnBlock(object, visual->st_VertexColors.dul_Colors))
+    visual->st_VertexColors = {};
+}
+
 void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
   if (visual == nullptr) return;
   if (object == nullptr || !OBJ_b_InOwnBlock(object, visual)) {
     GRO_FreeVisu(&visual);
     return;
   }
-  // What the visual owns goes; its record stays in the block, which goes with the object.
+  // What the visual owns goes; its record (and colours the loader put beside it) stay in the block,
+  // which goes with the object.
+  OBJ_ForgetBlockColours(object, visual);
   GRO_FreeVisuContent(visual, 1);
   LIGHT_FreeLightMix(visual);
   _MEM_Free(visual->pul_Occlusion);
@@ -312,7 +330,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
 }
 
 namespace {
-OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad);
+OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad, uint32_t colours);
 }
 
 uint32_t OBJ_ul_FilledMatrixCount(uint32_t identity) {
@@ -321,18 +339,19 @@ uint32_t OBJ_ul_FilledMatrixCount(uint32_t identity) {
 }
 
 OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
-  return Create(identity, pool, false);
+  return Create(identity, pool, false, 0);
 }
 
-OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool) {
-  return Create(identity, pool, true);
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool,
+                                                  uint32_t colours) {
+  return Create(identity, pool, true, colours);
 }
 
 namespace {
-OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad) {
+OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool toLoad, uint32_t colours) {
   if ((identity & OBJ_IdFlag_Visual) != 0) identity &= ~OBJ_IdFlag_Anim;
   if ((identity & OBJ_IdFlag_GizmoLinks) != 0) identity |= OBJ_IdFlag_Gizmos;
-  const OwnBlock layout(identity);
+  const OwnBlock layout(identity, colours);
   const uint32_t filled = toLoad ? OBJ_ul_FilledMatrixCount(identity) : 0u;
   bool pooled = false;
   char* block = AllocRecord(layout.size, pool, &pooled, layout.matrices,
@@ -357,6 +376,7 @@ OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool 
     if ((identity & OBJ_IdFlag_Visual) != 0) {
       auto* v = reinterpret_cast<GRO_tdst_Visu_*>(block + layout.visual);
       InitVisual(v, true);
+      if (layout.colours != 0) v->st_VertexColors = {colours, reinterpret_cast<uint32_t*>(block + layout.colours)};
       b->pst_Visu = v;
     } else if ((identity & OBJ_IdFlag_Anim) != 0) {
       ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();

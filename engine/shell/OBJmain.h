@@ -17,7 +17,10 @@ OBJ_tdst_GameObject_* OBJ_GameObject_CreateIn(uint32_t identity, OBJ_tdst_BlockP
 // has it, are left unset, and the hierarchy link's local matrix is zero, not the identity (an object with
 // dynamics is made whole, its dynamics reading the global matrix). The reader writes all of them, or
 // clears the unset matrices (OBJ_ul_FilledMatrixCount) before it deletes the object.
-OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool);
+// `colours`: room in the record's block for that many vertex colours of its visual, which the visual's
+// colour array then names, with that count, until the loader fills it.
+OBJ_tdst_GameObject_* OBJ_GameObject_CreateToLoad(uint32_t identity, OBJ_tdst_BlockPool_* pool,
+                                                  uint32_t colours = 0);
 // The matrices OBJ_GameObject_CreateToLoad leaves unset, from the start of the matrix block.
 uint32_t OBJ_ul_FilledMatrixCount(uint32_t identity);
 // Frees the record's own block, into its pool's chunk when it came from one.
@@ -34,6 +37,9 @@ bool OBJ_b_InOwnBlock(const OBJ_tdst_GameObject_* object, const void* part);
 // Frees a visual record of the object with what it owns; a record in the object's own block keeps its
 // bytes, which go with the block.
 void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);
+// Vertex colours the loader put in the object's own block go with the block: the visual forgets them,
+// so that freeing what it owns leaves them alone. Called before a visual of the object is released.
+void OBJ_ForgetBlockColours(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
 // Switches the object's parts from `old` (0xFFFFFFFF: its current word) to `new`; requests the flags
 // cannot satisfy are refused by clearing the flag.

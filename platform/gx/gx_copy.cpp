@@ -182,7 +182,11 @@ struct DispJob {
   uint32_t copyClamp;
   bool identity, plain;
   uint8_t* out;
-  const ClearJob* clear;  // the copy's clear, done row by row after each row is read; null when apart
+  // The copy's clear, done in the same pass (null when apart): the plain copy clears each row once it
+  // is read; the filtered one, whose lines read the rows above and below too, clears a share's rows
+  // once every line that reads them is done, and leaves the rows its neighbours read (EdgeRow) to the
+  // caller.
+  const ClearJob* clear;
   uint8_t lut[256];
 };
 
@@ -219,6 +223,56 @@ inline __attribute__((always_inline)) void PlainPairs(const uint32_t* src, int p
   }
 }
 
+// The same pixel pairs through the vertical filter over the rows above, at and below (or the centre
+// row alone) and the gamma table (none when it is the identity): the colours, so made, go the plain
+// way a chunk at a time. The arithmetic is the general path's.
+template <bool kFilter>
+inline __attribute__((always_inline)) void LinePairs(const uint32_t* up, const uint32_t* centreRow,
+                                                     const uint32_t* down, int pairs, int32_t above,
+                                                     int32_t centre, int32_t below, const uint8_t* lut,
+                                                     uint8_t* line) {
+  constexpr int kChunk = 64;
+  alignas(32) uint32_t rgb[2 * kChunk];
+  for (int base = 0; base < pairs; base += kChunk) {
+    const int n = pairs - base < kChunk ? pairs - base : kChunk;
+    const int m = 2 * n;
+    const uint32_t* c = centreRow + 2 * base;
+    if constexpr (kFilter) {
+      const uint32_t* u = up + 2 * base;
+      const uint32_t* d = down + 2 * base;
+      for (int i = 0; i < m; ++i) {
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const int32_t v = (static_cast<int32_t>((u[i] >> shift) & 255) * above +
+                             static_cast<int32_t>((c[i] >> shift) & 255) * centre +
+                             static_cast<int32_t>((d[i] >> shift) & 255) * below + 32) >>
+                            6;
+          out |= static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)) << shift;
+        }
+        rgb[i] = out;
+      }
+    } else {
+      for (int i = 0; i < m; ++i) rgb[i] = c[i];
+    }
+    if (lut != nullptr) {
+      for (int i = 0; i < m; ++i) {
+        const uint32_t v = rgb[i];
+        rgb[i] = static_cast<uint32_t>(lut[(v >> 16) & 255]) << 16 |
+                 static_cast<uint32_t>(lut[(v >> 8) & 255]) << 8 | lut[v & 255];
+      }
+    }
+    PlainPairs(rgb, n, line + 4 * base);
+  }
+}
+
+// Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): whether
+// line j's row is read by a line of another share than its own, `part`.
+inline bool EdgeRow(uint32_t j, int part, uint32_t lines) {
+  const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  const uint32_t j1 = j0 + kRowsPerJob < lines ? j0 + kRowsPerJob : lines;
+  return (j > 0 && j - 1 < j0) || (j + 1 < lines && j + 1 >= j1);
+}
+
 // Drawn with the host's widest vectors where it has them.
 __attribute__((target_clones("avx2", "default")))
 void DispRows(void* ctx, int part) {
@@ -243,12 +297,21 @@ void DispRows(void* ctx, int part) {
     const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
     uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
     int x = 0;
-    if (plain && identity && sx >= 0) {
+    if (sx >= 0) {
       // Whole pairs inside the row go the short way; an odd last pixel or columns past the EFB's
       // edge the general way.
       int pairs = width / 2;
       if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
-      if (pairs > 0) PlainPairs(C + sx, pairs, line);
+      if (pairs > 0) {
+        const uint8_t* table = identity ? nullptr : lut;
+        if (plain && identity) {
+          PlainPairs(C + sx, pairs, line);
+        } else if (plain) {
+          LinePairs<false>(nullptr, C + sx, nullptr, pairs, above, centre, below, table, line);
+        } else {
+          LinePairs<true>(U + sx, C + sx, D + sx, pairs, above, centre, below, table, line);
+        }
+      }
       x = 2 * (pairs > 0 ? pairs : 0);
     }
     for (; x < width; x += 2) {
@@ -283,7 +346,27 @@ void DispRows(void* ctx, int part) {
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
-    if (jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    if (plain && jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+  }
+  if (!plain && jb.clear != nullptr) {
+    for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
+      const int row = sy + static_cast<int>(j);
+      if (!EdgeRow(j, part, lines) && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    }
+  }
+}
+
+// The filtered copy's clear of the rows its shares left: those that a neighbouring share reads too.
+__attribute__((target_clones("avx2", "default"))) void ClearEdgeRows(const DispJob& jb, int parts) {
+  for (int part = 0; part < parts; ++part) {
+    const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+    const uint32_t j1 = j0 + kRowsPerJob < jb.lines ? j0 + kRowsPerJob : jb.lines;
+    const uint32_t edges[2] = {j0, j1 - 1};
+    for (int e = 0; e < (j1 - 1 > j0 ? 2 : 1); ++e) {
+      const int row = jb.sy + static_cast<int>(edges[e]);
+      if (EdgeRow(edges[e], part, jb.lines) && row >= jb.clear->y0 && row < jb.clear->y1)
+        ClearRow(*jb.clear, row);
+    }
   }
 }
 
@@ -312,15 +395,17 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const bool identity = gm == 1.0f;
     const bool plain = above == 0 && below == 0 && centre == 64;
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
-    // Where each line reads its own source row alone, the clear follows each row's copy in the same
-    // pass.
+    // Where each line reads its own source row and its neighbours, the clear follows the copy in the
+    // same pass.
     ClearJob cj;
-    const bool fuse = clear && plain && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
+    const bool fuse = clear && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
                       MakeClear(sx, sy, sw, sh, &cj);
     DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out,
                 fuse ? &cj : nullptr, {}};
     std::memcpy(job.lut, lut, sizeof lut);
-    ParallelFor(static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob), DispRows, &job);
+    const int parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
+    ParallelFor(parts, DispRows, &job);
+    if (fuse && !plain) ClearEdgeRows(job, parts);
     if (fuse) return;
   }
   if (clear) ClearRect(sx, sy, sw, sh);

@@ -6,7 +6,10 @@
 // the TEV stages, the alpha test, fog, blending or the logic op, and the write in the EFB's format.
 #include "platform/gx/gx_raster.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -649,6 +652,22 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
   }
 }
 
+// The alpha test of one pixel's alpha.
+inline __attribute__((always_inline)) bool AlphaTest(const PixelState& ps, int32_t a) {
+  const bool p0 = Compare(ps.alphaComp0, a, ps.alphaRef0);
+  const bool p1 = Compare(ps.alphaComp1, a, ps.alphaRef1);
+  switch (ps.alphaOp) {
+    case GX_AOP_AND:
+      return p0 && p1;
+    case GX_AOP_OR:
+      return p0 || p1;
+    case GX_AOP_XOR:
+      return p0 != p1;
+    default:
+      return p0 == p1;
+  }
+}
+
 enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBlendLogic };
 
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
@@ -669,24 +688,7 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
     uint32_t* const zrow = gEfbDepth;
     for (int q = 0; q < n; ++q) {
       bool ok = true;
-      if (!ps.alphaPasses) {
-        const bool p0 = Compare(ps.alphaComp0, src[3][q], ps.alphaRef0);
-        const bool p1 = Compare(ps.alphaComp1, src[3][q], ps.alphaRef1);
-        switch (ps.alphaOp) {
-          case GX_AOP_AND:
-            ok = p0 && p1;
-            break;
-          case GX_AOP_OR:
-            ok = p0 || p1;
-            break;
-          case GX_AOP_XOR:
-            ok = p0 != p1;
-            break;
-          default:
-            ok = p0 == p1;
-            break;
-        }
-      }
+      if (!ps.alphaPasses) ok = AlphaTest(ps, src[3][q]);
       if (ok && lateZ) {
         uint32_t& zb = zrow[sp.at[q]];
         const uint32_t z = sp.zq[q];
@@ -784,7 +786,8 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   }
 }
 
-void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
+// The TEV over a span: each pixel's colour after the last stage, clamped, into `src`.
+void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const int n = sp.padded;
   // Every TEV input in one table of rows: the four registers, texture, rasterised colour, konstant,
   // one, a half and zero, four channels each; arguments are row numbers. The rows of registers, texels
@@ -925,10 +928,14 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
     lastOutC = static_cast<int32_t>(st.cout), lastOutA = static_cast<int32_t>(st.aout);
   }
-  alignas(32) int32_t src[4][kTile];
   for (int i = 0; i < 3; ++i)
     for (int p = 0; p < n; ++p) src[i][p] = Clamp(S[4 * lastOutC + i][p], 0, 255);
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
+}
+
+void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
+  alignas(32) int32_t src[4][kTile];
+  ShadeTev(ps, ts, sp, nc, src);
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
       WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
@@ -1107,6 +1114,76 @@ int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zr
   }
 }
 
+// A triangle every pixel of which leaves the TEV with one colour, written over what it replaces
+// without reading anything else: its pixels are filled with one word.
+struct Fill {
+  bool write;     // the alpha test passes and some channel is written
+  uint32_t word;  // the bits written
+  uint32_t keep;  // the stored bits kept (the channels not updated)
+};
+
+// Whether an orthographic triangle that samples no texture, with no fog, late depth test or
+// blending, gets one colour at every pixel, and which. Its rasterised colours must be the same at
+// its corners; a pixel's colour is then the corners' value times the sum of its three weights,
+// which the edge functions give to within a rounding bounded by their size over the area. Where no
+// value within that bound rounds to another integer, every pixel takes the corners' colour, and one
+// pixel shaded gives them all.
+bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
+              int nch, int nc, Fill* f) {
+  if (ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare)) return false;
+  if (ps.blendMode == GX_BM_BLEND || ps.blendMode == GX_BM_SUBTRACT || ps.blendMode == GX_BM_LOGIC) return false;
+  for (int s = 0; s < ps.numStages; ++s)
+    if (ts.smp[s].active) return false;
+  // The weights' rounding: each edge function is within a few units in the last place of the sum of
+  // its terms' sizes at the farthest pixel; the weights are those over the area.
+  double size = 0;
+  for (int i = 0; i < 3; ++i)
+    size += std::fabs(e[i].A) * kEfbWidth + std::fabs(e[i].B) * kEfbHeight + std::fabs(e[i].C);
+  size *= std::fabs(inv);
+  constexpr double kUnit = 1.0 / 16777216.0;
+  // The rasterised colour as the TEV's input takes it: truncated after a half is added, then clamped.
+  auto toInput = [](double x) {
+    x = x < -1e6 ? -1e6 : (x > 1e6 ? 1e6 : x);
+    const int32_t i = static_cast<int32_t>(x);
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+  };
+  Span one;
+  for (int ch = 0; ch < nch; ++ch) {
+    for (int k = 0; k < 4; ++k) {
+      const float c = v[0]->c[ch][k];
+      if (!(v[1]->c[ch][k] == c && v[2]->c[ch][k] == c) || !std::isfinite(c)) return false;
+      const double bound = std::fabs(c) * kUnit * (16.0 * size) + 4.0 * kUnit * (std::fabs(c) + 1.0);
+      if (!(bound < 0.5) || toInput(c + 0.5 - bound) != toInput(c + 0.5 + bound)) return false;
+      for (int p = 0; p < 8; ++p) one.c[ch][k][p] = c;
+    }
+  }
+  one.n = 1, one.padded = 8, one.contiguous = true;
+  for (int p = 0; p < 8; ++p) one.iw[p] = 1.0f, one.inv[p] = 1.0f, one.at[p] = 0, one.z[p] = 0, one.zq[p] = 0;
+  alignas(32) int32_t src[4][kTile];
+  ShadeTev(ps, ts, one, nc, src);
+  const uint32_t fmt = ps.pixelFmt == GX_PF_RGBA6_Z24 || ps.pixelFmt == GX_PF_RGB565_Z16 ? ps.pixelFmt
+                                                                                         : GX_PF_RGB8_Z24;
+  const bool alphaBits = ps.alphaUpdate || fmt != GX_PF_RGBA6_Z24;
+  const uint32_t mask = (ps.colorUpdate ? 0x00FFFFFFu : 0u) | (alphaBits ? 0xFF000000u : 0u);
+  const bool noWrite = !ps.colorUpdate && !ps.alphaUpdate && fmt == GX_PF_RGBA6_Z24;
+  const int32_t alpha = ps.dstAlphaEnable ? ps.dstAlpha : src[3][0];
+  f->write = !noWrite && (ps.alphaPasses || AlphaTest(ps, src[3][0]));
+  f->word = Quantise(fmt, src[0][0], src[1][0], src[2][0], alpha) & mask;
+  f->keep = ~mask;
+  return true;
+}
+
+// Fills a row's run of pixels, all of them or those marked.
+inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restrict pass, const Fill& f) {
+  if (pass == nullptr && f.keep == 0) {
+    for (int k = 0; k < count; ++k) row[k] = f.word;
+  } else if (pass == nullptr) {
+    for (int k = 0; k < count; ++k) row[k] = f.word | (row[k] & f.keep);
+  } else {
+    for (int k = 0; k < count; ++k) row[k] = pass[k] ? f.word | (row[k] & f.keep) : row[k];
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1164,6 +1241,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   DepthRow dr;
   for (int i = 0; i < 3; ++i) dr.A[i] = e[i].A, dr.C[i] = e[i].C;
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
+  Fill fill{};
+  const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1216,9 +1295,15 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
                      xs + ((count + 7) & ~7) <= rx1, rz, rzq, pass);
       if (n == 0) continue;
       whole = n == count;
+    } else if (flat) {
+      n = count, whole = true;
     } else {
       n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, rz, rzq, nullptr);
       whole = true;
+    }
+    if (flat) {
+      if (fill.write) FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass, fill);
+      continue;
     }
     if (m + n > kTile) shade();
     // The survivors join the span.
@@ -1266,21 +1351,48 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
 // hand out, so a worker takes a job only by a compare-and-swap on the batch it saw: a worker that
 // wakes late finds its batch ended and takes nothing of a later one by mistake. The caller waits for
 // its batch's jobs to be done, not for every worker to have woken, so a worker the host schedules
-// late costs the batch nothing unless it holds a job. Idle workers spin a little before they sleep,
-// so batches that follow closely (a frame's drawing, copy and clear) do not pay a wake-up each.
+// late costs the batch nothing unless it holds a job.
+//
+// Idle workers sleep on a futex. Right after a batch they spin a while first, but only as long as the
+// batches of that kind have lately been followed by another that soon (a frame's drawing is followed
+// at once by its display copy, the display copy by nothing until the next frame): the caller learns
+// that gap per kind of job. A batch wakes only as many sleepers as it has jobs for, less those
+// already spinning.
 constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
+// The longest spin after a batch: beyond it a wake-up costs less than the spinning.
+constexpr int64_t kMaxSpinNs = 40000;
+// The caller's own spin for the last jobs of its batch before it sleeps.
+constexpr int64_t kCallerSpinNs = 20000;
+
+// The spin that follows a batch of one kind of job.
+struct SpinHint {
+  void (*job)(void*, int);
+  int64_t ns;
+};
+constexpr int kSpinHints = 8;
 
 struct Pool {
   std::atomic<uint64_t> ticket{0};  // batch << 40 | count << 20 | next
-  std::atomic<uint32_t> batch{0};   // the batch's number, for the sleepers to wait on
-  std::atomic<int> done{0};         // jobs of the current batch finished
+  std::atomic<uint32_t> batch{0};   // the batch's number, the sleepers' futex
+  std::atomic<uint32_t> done{0};    // jobs of the current batch finished, the caller's futex
   std::atomic<bool> callerWaits{false};
-  std::atomic<int> active{0};  // workers that take part: those numbered below it
+  std::atomic<int> active{0};       // workers that take part: those numbered below it
+  std::atomic<uint32_t> parked{0};  // changes with `active`, the futex of the workers left out
+  std::atomic<int> spinning{0};     // workers spinning for the next batch
+  std::atomic<int64_t> spinNs{0};   // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
   int threads = 0;
+  // The caller's own: what the last batch was and when it ended, and the hints learnt.
+  void (*lastJob)(void*, int) = nullptr;
+  int64_t lastEndNs = 0;
+  SpinHint hints[kSpinHints] = {};
+  int nextHint = 0;
 };
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "a futex word is a plain 32-bit word");
 
 struct WorkerArg {
   Pool* pool;
@@ -1301,6 +1413,36 @@ inline void CpuRelax() {
 #endif
 }
 
+int64_t MonotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+uint32_t* FutexWord(std::atomic<uint32_t>* a) { return reinterpret_cast<uint32_t*>(a); }
+
+// Sleeps while *word holds `expected` (returns at once when it no longer does, and may return early).
+void FutexWait(std::atomic<uint32_t>* word, uint32_t expected) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word, int count) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// Spins until `word` no longer holds `seen` or `ns` have passed; true when it changed.
+bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
+  if (ns <= 0) return word.load(std::memory_order_acquire) != seen;
+  const int64_t end = MonotonicNs() + ns;
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (word.load(std::memory_order_acquire) != seen) return true;
+      CpuRelax();
+    }
+    if (MonotonicNs() >= end) return word.load(std::memory_order_acquire) != seen;
+  }
+}
+
 // Takes and runs jobs of the given batch while it has any left.
 void RunJobs(Pool& p, uint64_t batch) {
   uint64_t t = p.ticket.load(std::memory_order_acquire);
@@ -1313,9 +1455,9 @@ void RunJobs(Pool& p, uint64_t batch) {
     p.job(p.ctx, static_cast<int>(next));
     // With the caller's flag store and done load, both sequentially consistent: either it sees the
     // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<int>(count) &&
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<uint32_t>(count) &&
         p.callerWaits.load(std::memory_order_seq_cst)) {
-      p.done.notify_all();
+      FutexWake(&p.done, 1);
     }
     t = p.ticket.load(std::memory_order_acquire);
   }
@@ -1325,18 +1467,31 @@ void* WorkerMain(void* arg) {
   Pool& p = *static_cast<WorkerArg*>(arg)->pool;
   const int id = static_cast<WorkerArg*>(arg)->id;
   uint32_t seen = p.batch.load(std::memory_order_acquire);
+  bool afterBatch = false;
   for (;;) {
+    const uint32_t parked = p.parked.load(std::memory_order_acquire);
+    if (id >= p.active.load(std::memory_order_acquire)) {
+      FutexWait(&p.parked, parked);
+      seen = p.batch.load(std::memory_order_acquire);
+      continue;
+    }
     uint32_t now = p.batch.load(std::memory_order_acquire);
-    for (int spin = 0; now == seen && spin < 20000; ++spin) {
-      CpuRelax();
-      now = p.batch.load(std::memory_order_acquire);
+    if (now == seen && afterBatch) {
+      afterBatch = false;
+      // With the caller's batch store and spinner count, both sequentially consistent: either it
+      // counts this worker as a sleeper and wakes it, or the futex below sees the new batch.
+      p.spinning.fetch_add(1, std::memory_order_seq_cst);
+      SpinWhile(p.batch, seen, p.spinNs.load(std::memory_order_relaxed));
+      p.spinning.fetch_sub(1, std::memory_order_seq_cst);
+      continue;
     }
     if (now == seen) {
-      p.batch.wait(seen, std::memory_order_acquire);
+      FutexWait(&p.batch, seen);
       continue;
     }
     seen = now;
-    if (id < p.active.load(std::memory_order_acquire)) RunJobs(p, now & 0xFFFFFF);
+    afterBatch = true;
+    RunJobs(p, now & 0xFFFFFF);
   }
   return nullptr;
 }
@@ -1365,6 +1520,28 @@ void StartWorkers(Pool& p, int wanted) {
   }
 }
 
+SpinHint& HintFor(Pool& p, void (*job)(void*, int)) {
+  for (SpinHint& h : p.hints)
+    if (h.job == job) return h;
+  SpinHint& h = p.hints[p.nextHint];
+  p.nextHint = (p.nextHint + 1) % kSpinHints;
+  h = {job, kMaxSpinNs / 4};
+  return h;
+}
+
+// What the gap before this batch says of the spin after the last one: one that would have caught it
+// grows to cover such gaps twice over, one that would not halves.
+void LearnGap(Pool& p, int64_t gapNs) {
+  if (p.lastJob == nullptr) return;
+  SpinHint& h = HintFor(p, p.lastJob);
+  if (gapNs <= kMaxSpinNs) {
+    const int64_t want = 2 * gapNs + 2000;
+    h.ns = want > h.ns ? (want < kMaxSpinNs ? want : kMaxSpinNs) : h.ns;
+  } else {
+    h.ns = h.ns / 2 < 1000 ? 0 : h.ns / 2;
+  }
+}
+
 }  // namespace
 
 // Called with the GX lock held, so one batch runs at a time.
@@ -1376,20 +1553,42 @@ void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
   }
   Pool& p = ThePool();
   StartWorkers(p, workers);
+  const int64_t start = MonotonicNs();
+  LearnGap(p, start - p.lastEndNs);
+  const int helpers = workers - 1 < p.threads ? workers - 1 : p.threads;
+  if (helpers != p.active.load(std::memory_order_relaxed)) {
+    p.active.store(helpers, std::memory_order_seq_cst);
+    p.parked.fetch_add(1, std::memory_order_seq_cst);
+    FutexWake(&p.parked, INT32_MAX);
+    // Those now left out go to their own futex, so that no wake-up of a batch is spent on them.
+    FutexWake(&p.batch, INT32_MAX);
+  }
   const uint32_t batch = p.batch.load(std::memory_order_relaxed) + 1;
   p.job = job, p.ctx = ctx;
-  p.active.store(workers - 1, std::memory_order_relaxed);
+  p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
   p.done.store(0, std::memory_order_relaxed);
   p.callerWaits.store(false, std::memory_order_relaxed);
   const uint64_t b40 = static_cast<uint64_t>(batch) & 0xFFFFFF;
   p.ticket.store((b40 << 40) | (static_cast<uint64_t>(count) << kIndexBits), std::memory_order_release);
-  p.batch.store(batch, std::memory_order_release);
-  p.batch.notify_all();
+  p.batch.store(batch, std::memory_order_seq_cst);
+  // The caller takes a job too; those spinning take theirs without a wake-up.
+  const int wanted = count - 1 < helpers ? count - 1 : helpers;
+  const int wake = wanted - p.spinning.load(std::memory_order_seq_cst);
+  if (wake > 0) FutexWake(&p.batch, wake);
   RunJobs(p, b40);
-  for (int spin = 0; p.done.load(std::memory_order_acquire) != count && spin < 20000; ++spin) CpuRelax();
+  const uint32_t total = static_cast<uint32_t>(count);
+  if (p.done.load(std::memory_order_acquire) != total) {
+    const int64_t end = MonotonicNs() + kCallerSpinNs;
+    while (p.done.load(std::memory_order_acquire) != total && MonotonicNs() < end) {
+      for (int i = 0; i < 32; ++i) CpuRelax();
+    }
+  }
   p.callerWaits.store(true, std::memory_order_seq_cst);
-  for (int d = p.done.load(std::memory_order_seq_cst); d != count; d = p.done.load(std::memory_order_seq_cst))
-    p.done.wait(d, std::memory_order_seq_cst);
+  for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total;
+       d = p.done.load(std::memory_order_seq_cst))
+    FutexWait(&p.done, d);
+  p.lastJob = job;
+  p.lastEndNs = MonotonicNs();
 }
 
 uint32_t* EfbColor() { return gEfbColor; }

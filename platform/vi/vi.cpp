@@ -1,6 +1,7 @@
 // The video interface: retraces from a host service thread (raised as interrupts, so the callbacks run
 // as on the console), or by hand in tests; the frame-buffer switch at each retrace; and each frame
-// shown copied at interrupt level, then converted and handed to the backends outside it.
+// shown copied at interrupt level, then handed to the backends outside it, converted to RGB only when a
+// backend or a test asks for the picture.
 #include "platform/vi/vi.h"
 
 #include <errno.h>
@@ -101,27 +102,19 @@ struct Vi {
   Bytes captured;
   uint32_t capW = 0, capH = 0, capStride = 0;
   bool capBlack = true, capFresh = false;
-  uint64_t shownHash = 0;
-  bool shownAny = false;
+  // The frame on screen, as it was captured (under the lock), and its RGB picture once made.
+  Bytes shown;
+  uint32_t shownW = 0, shownH = 0, shownStride = 0;
+  bool shownBlack = true, shownAny = false;
   uint32_t framesShown = 0;
-  Bytes lastRgb;
-  uint32_t lastW = 0, lastH = 0;
+  Bytes rgb;
+  bool rgbMade = false;
   std::vector<std::unique_ptr<Backend>> backends;
 };
 
 Vi& V() {
   static Vi* v = new (std::malloc(sizeof(Vi))) Vi;
   return *v;
-}
-
-uint64_t Hash(const uint8_t* p, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; i += 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, n - i >= 8 ? 8 : n - i);
-    h = (h ^ w) * 1099511628211ull;
-  }
-  return h ^ n;
 }
 
 // At interrupt level: callbacks, the switch, and a copy of what is now shown.
@@ -167,30 +160,46 @@ void EnsureBackends() {
   if (v.backends.empty()) v.backends.push_back(CreateNullBackend());
 }
 
-// Outside interrupt level: the captured frame, converted, to every backend, unless it shows again what
-// is already on screen.
+// The picture on screen as RGB, made once a frame shown; under the lock.
+const Bytes& ShownRgb(Vi& v) {
+  if (!v.rgbMade) {
+    v.rgb.assign(static_cast<size_t>(v.shownW) * v.shownH * 3, 0);
+    if (!v.shownBlack) YuyvToRgb(v.shown.data(), v.shownW, v.shownH, v.shownStride, v.rgb.data());
+    v.rgbMade = true;
+  }
+  return v.rgb;
+}
+
+// Outside interrupt level: the captured frame to every backend that shows frames, unless it shows
+// again what is already on screen (the same size and black level, and the same bytes).
 void ShowFrame() {
   Vi& v = V();
-  Bytes rgb;
+  EnsureBackends();
+  bool present = false;
+  for (auto& b : v.backends) present |= b->ShowsFrames();
   uint32_t w, h;
   {
     std::lock_guard<std::mutex> lock(v.lock);
     if (!v.capFresh) return;
     v.capFresh = false;
-    w = v.capW, h = v.capH;
-    rgb.assign(static_cast<size_t>(w) * h * 3, 0);
-    if (!v.capBlack) YuyvToRgb(v.captured.data(), w, h, v.capStride, rgb.data());
+    const bool same = v.shownAny && v.capW == v.shownW && v.capH == v.shownH && v.capBlack == v.shownBlack &&
+                      (v.capBlack || (v.capStride == v.shownStride && v.captured.size() == v.shown.size() &&
+                                      std::memcmp(v.captured.data(), v.shown.data(), v.shown.size()) == 0));
+    if (same) return;
+    // The next capture goes into the buffer of the frame this one replaces.
+    v.shown.swap(v.captured);
+    v.shownW = v.capW, v.shownH = v.capH, v.shownStride = v.capStride, v.shownBlack = v.capBlack;
+    v.shownAny = true;
+    v.rgbMade = false;
+    ++v.framesShown;
+    w = v.shownW, h = v.shownH;
+    if (present) ShownRgb(v);
   }
-  const uint64_t hash = Hash(rgb.data(), rgb.size());
-  if (v.shownAny && hash == v.shownHash && w == v.lastW && h == v.lastH) return;
-  v.shownAny = true;
-  v.shownHash = hash;
-  ++v.framesShown;
-  EnsureBackends();
+  if (!present) return;
+  // The picture stays as it is until the next frame shown, made on this thread.
   const bool wide = SCGetAspectRatio() == SC_ASPECT_RATIO_16x9;
-  for (auto& b : v.backends) b->Present(rgb.data(), w, h, wide);
-  v.lastRgb.swap(rgb);
-  v.lastW = w, v.lastH = h;
+  for (auto& b : v.backends)
+    if (b->ShowsFrames()) b->Present(v.rgb.data(), w, h, wide);
 }
 
 // Every retrace, whether or not it showed a new frame.
@@ -335,8 +344,12 @@ void VIHostSetTvFormat(uint32_t format) { V().tvFormat = format; }
 uint32_t VIHostFramesShown() { return V().framesShown; }
 
 std::vector<uint8_t> VIHostLastFrameRgb(uint32_t* width, uint32_t* height) {
-  *width = V().lastW, *height = V().lastH;
-  return std::vector<uint8_t>(V().lastRgb.begin(), V().lastRgb.end());
+  Vi& v = V();
+  std::lock_guard<std::mutex> lock(v.lock);
+  *width = v.shownW, *height = v.shownH;
+  if (!v.shownAny) return {};
+  const Bytes& rgb = ShownRgb(v);
+  return std::vector<uint8_t>(rgb.begin(), rgb.end());
 }
 
 uint32_t VIHostRetracePeriodMicroseconds() { return PeriodMicroseconds(V().nextTvMode); }

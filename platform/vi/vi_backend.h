@@ -19,6 +19,8 @@ class Backend {
   // One frame, `width` x `height` RGB pixels row by row; `wide` when the television is 16:9. Runs on
   // the retrace thread, outside interrupt level.
   virtual void Present(const uint8_t* rgb, uint32_t width, uint32_t height, bool wide) = 0;
+  // Whether it shows frames at all: when no backend does, frames shown are not converted to RGB.
+  virtual bool ShowsFrames() const { return true; }
   // Once a retrace, after the frame (if one was new), on the same thread.
   virtual void Retrace() {}
 };

@@ -8,6 +8,7 @@ namespace {
 class NullBackend : public Backend {
  public:
   const char* Name() const override { return "null"; }
+  bool ShowsFrames() const override { return false; }
   void Present(const uint8_t*, uint32_t, uint32_t, bool) override {}
 };
 

@@ -20,15 +20,18 @@ class PngBackend : public Backend {
   void Present(const uint8_t* rgb, uint32_t width, uint32_t height, bool) override {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06u.png", next_++);
+    // Written under a temporary name and renamed when whole, so that a program ending while a
+    // frame is being written never leaves a truncated PNG behind.
     const std::string path = dir_ + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string part = path + ".part";
+    FILE* f = std::fopen(part.c_str(), "wb");
     if (f == nullptr) return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
       png_destroy_write_struct(&png, &info);
       std::fclose(f);
-      std::remove(path.c_str());
+      std::remove(part.c_str());
       return;
     }
     png_init_io(png, f);
@@ -39,7 +42,7 @@ class PngBackend : public Backend {
     for (uint32_t y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    if (std::fclose(f) != 0 || std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
   }
 
  private:

@@ -193,30 +193,42 @@ TEST(MemLifetime, BlocksKeptPastAStopSurviveARestart) {
 }
 
 // The memory lock is biased to the thread that took it first; that thread and any other still exclude
-// each other, each entering again while it holds the lock.
+// each other, each entering again while it holds the lock, by either form (Lock and Unlock, or the
+// scope guard's Enter and Leave) inside the other.
 TEST(MemLockTest, EveryTwoThreadsExcludeEachOther) {
   Quor::MemLock& lock = Quor::SingleAccessMemoryLocker::Global();
   uint64_t counter = 0;
   // One locked increment, read and written apart so that two threads inside lose one.
-  auto once = [&] {
-    lock.Lock();
-    lock.Lock();
+  auto increment = [&] {
     const uint64_t seen = counter;
     for (int k = 0; k < 64; ++k) asm volatile("" ::: "memory");
     counter = seen + 1;
-    lock.Unlock();
-    lock.Unlock();
+  };
+  auto once = [&](uint64_t round) {
+    if (round % 2 == 0) {
+      lock.Lock();
+      {
+        Quor::MemAutoLock inner;
+        increment();
+      }
+      lock.Unlock();
+    } else {
+      Quor::MemAutoLock outer;
+      lock.Lock();
+      increment();
+      lock.Unlock();
+    }
   };
   constexpr uint64_t kRounds = 5000;
   std::atomic<int> running{2};
   auto other = [&] {
-    for (uint64_t i = 0; i < kRounds; ++i) once();
+    for (uint64_t i = 0; i < kRounds; ++i) once(i);
     running.fetch_sub(1);
   };
   std::thread first(other);
   std::thread second(other);
   uint64_t mine = 0;
-  for (; running.load() != 0 || mine < kRounds; ++mine) once();  // for as long as the others run
+  for (; running.load() != 0 || mine < kRounds; ++mine) once(mine);  // for as long as the others run
   first.join();
   second.join();
   EXPECT_EQ(counter, 2 * kRounds + mine);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/MATH.h"
@@ -37,12 +38,130 @@ Data& D() {
   return d;
 }
 
-// A plain row-major 4x4 product with no type word.
-void PlainMul44(float* r, const float* x, const float* y) {
+// --- Plain loops: the obvious scalar code of each operation's maths, with the same results (each
+// anchor checks once per run that it gives the module's bits over the benchmark's operands, and the
+// benchmark fails when it does not). ---
+
+// r = x y as row-major 4x4 arrays.
+inline void PlainMul44(float* r, const float* x, const float* y) {
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 4; ++col)
       r[row * 4 + col] = x[row * 4] * y[col] + x[row * 4 + 1] * y[4 + col] + x[row * 4 + 2] * y[8 + col] +
                          x[row * 4 + 3] * y[12 + col];
+}
+
+// The matrix as a plain 4x4 array: rows times their scale words when it has a scale, fourth column
+// (0, 0, 0, 1) then; w = 1 in every case.
+inline void PlainFoldScale(float* x, const MATH_tdst_Matrix_* m) {
+  const float* f = &m->I.x;
+  for (int i = 0; i < 16; ++i) x[i] = f[i];
+  if (m->lType & MATH_Ci_Scale) {
+    const float s[3] = {m->Sx, m->Sy, m->Sz};
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) x[row * 4 + col] *= s[row];
+      x[row * 4 + 3] = 0.0f;
+    }
+  }
+  x[15] = 1.0f;
+}
+
+// A followed by B with the type word: without scale the operands' fourth column is set to (0, 0, 0, 1)
+// in place and multiplied as it stands; with one, the scale is folded into the rows, the product's row
+// lengths (to four decimals) become its scale unless they are all near 0 or all near 1, and the rows are
+// divided by them.
+inline void PlainMulMatrixMatrix(MATH_tdst_Matrix_* dst, MATH_tdst_Matrix_* a, MATH_tdst_Matrix_* b) {
+  dst->lType = 0;
+  const uint32_t types = a->lType | b->lType;
+  float* r = &dst->I.x;
+  if (types & MATH_Ci_Scale) {
+    float x[16], y[16];
+    PlainFoldScale(x, a);
+    PlainFoldScale(y, b);
+    PlainMul44(r, x, y);
+    float s[3];
+    bool near0 = true, near1 = true;
+    for (int row = 0; row < 3; ++row) {
+      const float* v = r + row * 4;
+      const float k = 10000.0f * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      s[row] = static_cast<float>(MATH_l_FloatToInt(k > 0.0f ? k + 0.5f : k - 0.5f)) * 0.0001f;
+      near0 = near0 && std::fabs(s[row]) <= 1e-4f;
+      near1 = near1 && std::fabs(1.0f - s[row]) <= 1e-4f;
+    }
+    for (int row = 0; row < 3; ++row) {
+      float* v = r + row * 4;
+      if (near0 || near1) {
+        v[3] = 0.0f;
+      } else {
+        const float inv = 1.0f / s[row];
+        for (int col = 0; col < 3; ++col) v[col] *= inv;
+        v[3] = s[row];
+      }
+    }
+    if (!near0 && !near1) dst->lType |= MATH_Ci_Scale;
+  } else {
+    for (MATH_tdst_Matrix_* m : {a, b}) {
+      m->Sx = m->Sy = m->Sz = 0.0f;
+      m->w = 1.0f;
+    }
+    PlainMul44(r, &a->I.x, &b->I.x);
+  }
+  if (types & MATH_Ci_Rotation) dst->lType |= MATH_Ci_Rotation;
+  if (dst->T.x * dst->T.x + dst->T.y * dst->T.y + dst->T.z * dst->T.z != 0.0f) dst->lType |= MATH_Ci_Translation;
+}
+
+// A point through the matrix: a copy without a linear part, the rows (times the scale words when the
+// type says so), then the translation.
+inline MATH_tdst_Vector_ PlainTransformVertex(const MATH_tdst_Matrix_& m, const MATH_tdst_Vector_& p) {
+  MATH_tdst_Vector_ r = p;
+  if (m.lType & MATH_Ci_LinearMask) {
+    float x = p.x, y = p.y, z = p.z;
+    if (m.lType & MATH_Ci_Scale) x *= m.Sx, y *= m.Sy, z *= m.Sz;
+    r = {x * m.I.x + y * m.J.x + z * m.K.x, x * m.I.y + y * m.J.y + z * m.K.y, x * m.I.z + y * m.J.z + z * m.K.z};
+  }
+  return {r.x + m.T.x, r.y + m.T.y, r.z + m.T.z};
+}
+
+// The rotation's quaternion: from the trace when it is positive, else from the largest diagonal term
+// (ties to the earlier axis), then normalised.
+inline MATH_tdst_Quaternion_ PlainMatrixToQuaternion(const MATH_tdst_Matrix_& m) {
+  const MATH_tdst_Vector_ &I = m.I, &J = m.J, &K = m.K;
+  MATH_tdst_Quaternion_ q;
+  const float tr = I.x + J.y + K.z;
+  if (tr > 0.0f) {
+    const float r = std::sqrt(1.0f + tr), f = 0.5f / r;
+    q = {(J.z - K.y) * f, (K.x - I.z) * f, (I.y - J.x) * f, 0.5f * r};
+  } else if (I.x >= J.y && I.x >= K.z) {
+    const float r = std::sqrt(1.0f + I.x - J.y - K.z), f = 0.5f / r;
+    q = {0.5f * r, (J.x + I.y) * f, (K.x + I.z) * f, (J.z - K.y) * f};
+  } else if (J.y > I.x && J.y >= K.z) {
+    const float r = std::sqrt(1.0f - I.x + J.y - K.z), f = 0.5f / r;
+    q = {(I.y + J.x) * f, 0.5f * r, (K.y + J.z) * f, (K.x - I.z) * f};
+  } else {
+    const float r = std::sqrt(1.0f - I.x - J.y + K.z), f = 0.5f / r;
+    q = {(I.z + K.x) * f, (J.z + K.y) * f, 0.5f * r, (I.y - J.x) * f};
+  }
+  const float n = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  return {q.x * n, q.y * n, q.z * n, q.w * n};
+}
+
+bool SameBits(const void* x, const void* y, size_t n) { return std::memcmp(x, y, n) == 0; }
+
+// The anchor of a product benchmark gives the module's result and leaves the operands as it does.
+bool ProductsAgree(const std::vector<MATH_tdst_Matrix_>& as, const std::vector<MATH_tdst_Matrix_>& bs) {
+  for (size_t i = 0; i < as.size(); ++i) {
+    MATH_tdst_Matrix_ a1 = as[i], b1 = bs[i], a2 = as[i], b2 = bs[i], d1{}, d2{};
+    MATH_MulMatrixMatrix(&d1, &a1, &b1);
+    PlainMulMatrixMatrix(&d2, &a2, &b2);
+    if (!SameBits(&d1, &d2, sizeof d1) || !SameBits(&a1, &a2, sizeof a1) || !SameBits(&b1, &b2, sizeof b1))
+      return false;
+  }
+  return true;
+}
+
+std::vector<MATH_tdst_Matrix_> Scaled() {
+  std::vector<MATH_tdst_Matrix_> scaled = D().a;
+  for (MATH_tdst_Matrix_& m : scaled) MATH_SetZoom(&m, 2.0f);
+  return scaled;
 }
 
 void BM_MulMatrixMatrix_Unscaled(benchmark::State& s) {
@@ -54,10 +173,20 @@ void BM_MulMatrixMatrix_Unscaled(benchmark::State& s) {
 }
 BENCHMARK(BM_MulMatrixMatrix_Unscaled);
 
+void BM_PlainMulMatrixMatrix_Unscaled(benchmark::State& s) {
+  Data& d = D();
+  static const bool agree = ProductsAgree(d.a, d.b);
+  if (!agree) s.SkipWithError("the plain product differs from the module's");
+  for (auto _ : s)
+    for (int i = 0; i < kN; ++i) PlainMulMatrixMatrix(&d.dst[i], &d.a[i], &d.b[i]);
+  benchmark::DoNotOptimize(d.dst.data());
+  s.SetItemsProcessed(s.iterations() * kN);
+}
+BENCHMARK(BM_PlainMulMatrixMatrix_Unscaled);
+
 void BM_MulMatrixMatrix_Scaled(benchmark::State& s) {
   Data& d = D();
-  std::vector<MATH_tdst_Matrix_> scaled = d.a;
-  for (MATH_tdst_Matrix_& m : scaled) MATH_SetZoom(&m, 2.0f);
+  std::vector<MATH_tdst_Matrix_> scaled = Scaled();
   for (auto _ : s)
     for (int i = 0; i < kN; ++i) MATH_MulMatrixMatrix(&d.dst[i], &scaled[i], &d.b[i]);
   benchmark::DoNotOptimize(d.dst.data());
@@ -65,16 +194,17 @@ void BM_MulMatrixMatrix_Scaled(benchmark::State& s) {
 }
 BENCHMARK(BM_MulMatrixMatrix_Scaled);
 
-void BM_PlainMul44(benchmark::State& s) {
+void BM_PlainMulMatrixMatrix_Scaled(benchmark::State& s) {
   Data& d = D();
+  std::vector<MATH_tdst_Matrix_> scaled = Scaled();
+  static const bool agree = ProductsAgree(scaled, d.b);
+  if (!agree) s.SkipWithError("the plain product differs from the module's");
   for (auto _ : s)
-    for (int i = 0; i < kN; ++i)
-      PlainMul44(reinterpret_cast<float*>(&d.dst[i]), reinterpret_cast<const float*>(&d.a[i]),
-                 reinterpret_cast<const float*>(&d.b[i]));
+    for (int i = 0; i < kN; ++i) PlainMulMatrixMatrix(&d.dst[i], &scaled[i], &d.b[i]);
   benchmark::DoNotOptimize(d.dst.data());
   s.SetItemsProcessed(s.iterations() * kN);
 }
-BENCHMARK(BM_PlainMul44);
+BENCHMARK(BM_PlainMulMatrixMatrix_Scaled);
 
 void BM_TransformVertex(benchmark::State& s) {
   Data& d = D();
@@ -87,14 +217,18 @@ BENCHMARK(BM_TransformVertex);
 
 void BM_PlainTransformVertex(benchmark::State& s) {
   Data& d = D();
-  for (auto _ : s)
+  static const bool agree = [&d] {
     for (int i = 0; i < kN; ++i) {
-      const MATH_tdst_Matrix_& m = d.a[i & 63];
-      const MATH_tdst_Vector_& p = d.v[i];
-      d.out[i] = {p.x * m.I.x + p.y * m.J.x + p.z * m.K.x + m.T.x,
-                  p.x * m.I.y + p.y * m.J.y + p.z * m.K.y + m.T.y,
-                  p.x * m.I.z + p.y * m.J.z + p.z * m.K.z + m.T.z};
+      MATH_tdst_Vector_ got;
+      MATH_TransformVertex(&got, &d.a[i & 63], &d.v[i]);
+      const MATH_tdst_Vector_ want = PlainTransformVertex(d.a[i & 63], d.v[i]);
+      if (!SameBits(&got, &want, sizeof got)) return false;
     }
+    return true;
+  }();
+  if (!agree) s.SkipWithError("the plain transform differs from the module's");
+  for (auto _ : s)
+    for (int i = 0; i < kN; ++i) d.out[i] = PlainTransformVertex(d.a[i & 63], d.v[i]);
   benchmark::DoNotOptimize(d.out.data());
   s.SetItemsProcessed(s.iterations() * kN);
 }
@@ -109,15 +243,20 @@ void BM_ConvertMatrixToQuaternion(benchmark::State& s) {
 }
 BENCHMARK(BM_ConvertMatrixToQuaternion);
 
-// The textbook trace-only conversion (valid for these matrices), for scale.
 void BM_PlainMatrixToQuaternion(benchmark::State& s) {
   Data& d = D();
-  for (auto _ : s)
+  static const bool agree = [&d] {
     for (int i = 0; i < kN; ++i) {
-      const MATH_tdst_Matrix_& m = d.a[i];
-      const float r = std::sqrt(std::fabs(1.0f + m.I.x + m.J.y + m.K.z)), f = 0.5f / r;
-      d.q[i] = {(m.J.z - m.K.y) * f, (m.K.x - m.I.z) * f, (m.I.y - m.J.x) * f, 0.5f * r};
+      MATH_tdst_Quaternion_ got;
+      MATH_ConvertMatrixToQuaternion(&got, &d.a[i]);
+      const MATH_tdst_Quaternion_ want = PlainMatrixToQuaternion(d.a[i]);
+      if (!SameBits(&got, &want, sizeof got)) return false;
     }
+    return true;
+  }();
+  if (!agree) s.SkipWithError("the plain conversion differs from the module's");
+  for (auto _ : s)
+    for (int i = 0; i < kN; ++i) d.q[i] = PlainMatrixToQuaternion(d.a[i]);
   benchmark::DoNotOptimize(d.q.data());
   s.SetItemsProcessed(s.iterations() * kN);
 }

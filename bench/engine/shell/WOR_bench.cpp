@@ -4,7 +4,10 @@
 //
 // The instruction ratios come from one iteration of each under callgrind (--benchmark_min_time=0):
 // --toggle-collect='WOR_pst_LoadWorld*' on a Load benchmark against
-// --toggle-collect='BFArchive::ReadFileTmp*' on the matching Read benchmark.
+// --toggle-collect='BFArchive::ReadFileTmp*' on the matching Read benchmark. The reads are the load's
+// own: the load fetches every file through BFArchive::ReadFileTmp, the same files in the same order, and
+// those calls cost inside the load what the Read benchmark costs alone. Times are the fastest of several
+// interleaved runs (--benchmark_repetitions), pinned to one core.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,6 +26,8 @@
 #include "engine/shell/WORmain.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
+#include "framework/initializer.h"
+#include "platform/os/os.h"
 #include "tools/worldwriter.h"
 
 namespace {
@@ -50,9 +55,16 @@ tools::Level Level2000() {
   return level;
 }
 
+// The game's allocator: every engine block comes from the framework's heaps in the memory banks, as in
+// the game, not from the host C library that serves blocks before the framework starts.
+void StartFramework() {
+  static const bool started = (OSInit(), Quor::StartEngine(), true);
+  (void)started;
+}
+
 class Archive {
  public:
-  explicit Archive(tools::DataForm form) : global_(1 << 20) {
+  explicit Archive(tools::DataForm form) : global_((StartFramework(), 1 << 20)) {
     BIG_gp_GlobalBuffer = global_.data();
     BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
     BIG_InitBuffers();
@@ -135,6 +147,7 @@ BENCHMARK(BM_ReadWorld2000_SpeedMode)->Unit(benchmark::kMillisecond);
 
 // One hierarchy pass; items are objects, so the rate reads as objects per second.
 void BM_HierarchyPass10000(benchmark::State& state) {
+  StartFramework();
   MATH_InitModule();
   constexpr uint32_t kCount = 10000;
   WOR_tdst_World_* w = WOR_pst_World_Create();

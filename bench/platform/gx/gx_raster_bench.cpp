@@ -4,6 +4,8 @@
 // counters.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,12 @@
 namespace {
 
 alignas(32) uint8_t g_fifo[256];
+
+double ProcessCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 alignas(32) uint8_t g_texels[64 * 64 * 4];
 alignas(32) uint8_t g_xfb[640 * 480 * 2];
 
@@ -272,6 +280,38 @@ void BM_DemoFrame(benchmark::State& state) {
   GXSetCopyClear({40, 50, 80, 255}, 0xFFFFFF);
   demo::Build();
   int frame = 0;
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) demo::Frame(frame++);
+  // Every thread's processor time, the workers' too, per frame.
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter((ProcessCpuMs() - cpu0) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The display copy of a whole 640 x 480 frame to YUYV: plain, and through the soft vertical filter
+// that the interlaced render modes set; on one worker and on eight.
+void BM_DisplayCopy(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(1)));
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
+  GXSetCopyFilter(GX_FALSE, samples, state.range(0) != 0 ? GX_TRUE : GX_FALSE, soft);
+  GXSetDispCopySrc(0, 0, 640, 480);
+  GXSetDispCopyDst(640, 480);
+  GXSetDispCopyYScale(1.0f);
+  uint32_t seed = 1;
+  for (uint16_t y = 0; y < 480; ++y) {
+    for (uint16_t x = 0; x < 640; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      GXPokeARGB(x, y, seed);
+    }
+  }
+  for (auto _ : state) GXCopyDisp(g_xfb, GX_FALSE);
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_DisplayCopy)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 8})
+    ->ArgNames({"filter", "workers"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

@@ -6,7 +6,9 @@
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
+#include "framework/memallocdl283.h"
 #include "graphics/display/GRO.h"
+#include "shell_environment.h"
 #include "world_fixture.h"
 
 namespace {
@@ -181,6 +183,53 @@ TEST_F(ObjectFileTest, ADamagedFileIsRefusedWholeAndRecordsNothing) {
   EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 1);  // the father, for both of its slots
   LOA_ResetRing();
   OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(o), 0);
+}
+
+// A file of the newest version has its visual's vertex colours read into the record's block, which they
+// go with whichever way the visual goes; an older file gives them an array of their own.
+TEST_F(ObjectFileTest, VertexColoursLiveInTheRecordsBlockAndGoWithIt) {
+  const std::vector<uint32_t> colours = {0x11223344, 0x55667788};
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    for (uint32_t version : {20u, 21u}) {
+      SCOPED_TRACE(testing::Message() << "version " << version << (form == DataForm::kBinary ? " binary" : ""));
+      OBJ_tdst_GameObject_* o = Load(Rich(version), form);
+      ASSERT_NE(o, nullptr);
+      const auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+      ASSERT_EQ(v->st_VertexColors.ul_Count, 2u);
+      EXPECT_EQ(std::vector<uint32_t>(v->st_VertexColors.dul_Colors, v->st_VertexColors.dul_Colors + 2), colours);
+      EXPECT_EQ(OBJ_b_InOwnBlock(o, v->st_VertexColors.dul_Colors), version == 21);
+      DestroyWorlds();
+      BIG_CloseModule();
+      BIG_InitModule();
+      manager_->BeforeLoading();
+    }
+  }
+  // Three objects outside any world, under the game's allocator, which would see a colour array freed
+  // alone: the visual removed by an identity change, freed with the object, and freed four frames after
+  // its generated object (the block waits for it).
+  shell_test::FrameworkScope framework;
+  tools::BigWriter w;
+  for (uint32_t k = 0; k < 3; ++k) w.AddFile(0x3000 + k, tools::ObjectFile(Rich(21), DataForm::kScript));
+  Open(w.Build());
+  OBJ_tdst_GameObject_* o[3];
+  for (uint32_t k = 0; k < 3; ++k) {
+    o[k] = reinterpret_cast<OBJ_tdst_GameObject_*>(OBJ_ul_GameObjectCallback(0x3000 + k));
+    ASSERT_NE(o[k], nullptr);
+    const auto* v = static_cast<GRO_tdst_Visu_*>(o[k]->pst_Base->pst_Visu);
+    EXPECT_TRUE(OBJ_b_InOwnBlock(o[k], v->st_VertexColors.dul_Colors));
+  }
+  LOA_ResetRing();
+  const uint32_t* kept = static_cast<GRO_tdst_Visu_*>(o[0]->pst_Base->pst_Visu)->st_VertexColors.dul_Colors;
+  OBJ_ChangeIdentityFlags(o[0], o[0]->ul_IdentityFlags & ~OBJ_IdFlag_Visual, o[0]->ul_IdentityFlags);
+  EXPECT_EQ(o[0]->pst_Base->pst_Visu, nullptr);
+  // Still the block's bytes, untouched: no allocator took them back.
+  EXPECT_EQ(std::vector<uint32_t>(kept, kept + 2), colours);
+  OBJ_GameObject_Delete(o[0], 0);
+  OBJ_GameObject_Delete(o[1], 0);
+  o[2]->ul_IdentityFlags |= OBJ_IdFlag_Generated;
+  OBJ_GameObject_Delete(o[2], 0);
+  OBJ_GameObject_DoDelayedVisualFree(true);
+  EXPECT_TRUE(Quor::MemDefaultAllocator::pRef->CheckConsistency());
 }
 
 TEST_F(ObjectFileTest, ALoopOfFathersIsCutAndTheRestLoads) {

@@ -65,16 +65,70 @@ TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
   EXPECT_EQ(Peek(5, 30), Argb(255, 0, 0, 0));  // outside the copy source
 }
 
+// The display copy's vertical filter, gamma and line scaling over a noisy EFB keep their exact bits:
+// full frames, odd widths and offsets, columns past the EFB's edge, the edge clamps, and a filter
+// whose sum passes 64 so that its results clamp.
+TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t strong[7] = {20, 20, 20, 20, 20, 20, 20};
+  const uint8_t samples[12][2] = {};
+  struct Case {
+    const uint8_t* filter;  // null: none
+    GXGamma gamma;
+    GXFBClamp clamp;
+    uint16_t x, y, w, h, stride;
+    float yScale;
+    uint64_t hash;
+  } cases[] = {
+      {soft, GX_GM_1_0, static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM), 0, 0, 640, 480, 640, 1.0f,
+       0xa72920812f4b0d09ull},
+      {soft, GX_GM_1_7, GX_CLAMP_NONE, 3, 5, 637, 470, 637, 1.0f, 0x82fc4803d9d13ull},
+      {strong, GX_GM_2_2, GX_CLAMP_TOP, 600, 10, 80, 40, 80, 1.0f, 0x5fb9329d4defeed4ull},
+      {nullptr, GX_GM_1_7, GX_CLAMP_NONE, 1, 1, 639, 300, 640, 1.0f, 0x75bc27c76f324f0dull},
+      {soft, GX_GM_1_0, GX_CLAMP_BOTTOM, 0, 280, 640, 200, 640, 2.0f, 0x6b1b922a19cf2af5ull},
+      {nullptr, GX_GM_1_0, GX_CLAMP_NONE, 7, 3, 333, 100, 333, 1.0f, 0xa9a486adcbf13440ull},
+      {strong, GX_GM_1_0, GX_CLAMP_NONE, 2, 0, 600, 528, 600, 1.0f, 0xd806aba651c9c504ull},
+  };
+  gxtest::Setup2D();
+  uint32_t seed = 12345;
+  for (uint16_t y = 0; y < 528; ++y) {
+    for (uint16_t x = 0; x < 640; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      GXPokeARGB(x, y, seed);
+    }
+  }
+  for (const Case& c : cases) {
+    GXSetCopyFilter(GX_FALSE, samples, c.filter != nullptr ? GX_TRUE : GX_FALSE,
+                    c.filter != nullptr ? c.filter : soft);
+    GXSetDispCopyGamma(c.gamma);
+    GXSetCopyClamp(c.clamp);
+    GXSetDispCopySrc(c.x, c.y, c.w, c.h);
+    GXSetDispCopyDst(c.stride, c.h);
+    const uint32_t lines = GXSetDispCopyYScale(c.yScale);
+    std::vector<uint8_t> xfb(size_t{c.stride} * lines * 2, 0xAA);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    const uint64_t h = gxtest::Hash(xfb.data(), xfb.size());
+    EXPECT_EQ(h, c.hash) << c.x << "," << c.y << " " << c.w << "x" << c.h << ": 0x" << std::hex << h;
+  }
+}
+
 // A display copy that clears gives the frame the same copy without the clear gives, and clears its
 // source rectangle alone, as far as the update masks let it: odd widths, offsets and the EFB's edge.
 TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
+  // With the vertical filter each line reads its neighbours' rows too: none may be cleared first.
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
   struct Case {
     uint16_t x, y, w, h;
-    GXBool colourUpdate;
-  } cases[] = {{0, 0, 640, 480, GX_TRUE}, {3, 5, 301, 77, GX_TRUE}, {601, 0, 39, 10, GX_TRUE},
-               {10, 20, 64, 32, GX_FALSE}};
+    GXBool colourUpdate, filter;
+  } cases[] = {{0, 0, 640, 480, GX_TRUE, GX_FALSE}, {3, 5, 301, 77, GX_TRUE, GX_FALSE},
+               {601, 0, 39, 10, GX_TRUE, GX_FALSE}, {10, 20, 64, 32, GX_FALSE, GX_FALSE},
+               {0, 0, 640, 480, GX_TRUE, GX_TRUE},  {3, 5, 301, 77, GX_TRUE, GX_TRUE},
+               {601, 0, 39, 17, GX_TRUE, GX_TRUE},  {10, 20, 64, 33, GX_FALSE, GX_TRUE},
+               {0, 511, 640, 17, GX_TRUE, GX_TRUE}};
   for (const Case& c : cases) {
     gxtest::Setup2D({1, 2, 3, 0});
+    GXSetCopyFilter(GX_FALSE, samples, c.filter, soft);
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
     for (int i = 0; i < 24; ++i) {
       const float x = static_cast<float>(i * 27), y = static_cast<float>(i * 19);
@@ -89,7 +143,7 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
     GXSetColorUpdate(c.colourUpdate);
     GXCopyDisp(cleared.data(), GX_TRUE);
     GXSetColorUpdate(GX_TRUE);
-    EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h << " filter " << c.filter;
     const std::vector<uint32_t> after = gxtest::Efb();
     int wrong = 0;
     for (int py = 0; py < 528; ++py) {
@@ -100,7 +154,7 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
         wrong += after[py * 640 + px] != want;
       }
     }
-    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " filter " << c.filter;
     EXPECT_EQ(gxtest::PeekZ(c.x + c.w - 1, c.y + c.h - 1), 0x345678u);
     if (c.x > 0) {
       EXPECT_NE(gxtest::PeekZ(c.x - 1, c.y), 0x345678u);

@@ -17,6 +17,8 @@
 namespace {
 
 alignas(32) uint8_t g_xfb[640 * 480 * 2];
+// The hashes of frames a scene finished before its last, folded into the case's hash.
+uint64_t g_earlierFrames = 0;
 
 // The hash of the EFB (colour and depth) and of its copy to an external frame.
 uint64_t FrameHash() {
@@ -227,6 +229,98 @@ void TriangleField(uint32_t workers) {
   GXEnd();
 }
 
+
+// Untextured triangles of one colour at their three corners, under the pixel states that decide how
+// a fill is written: a depth-and-alpha-only pass, alpha tests that pass or fail everything, a
+// constant destination alpha, konstant and register inputs over two stages, the second colour
+// channel, fractional lit colours, slivers far from the origin (whose weights round the most), and
+// quads whose corner colours differ; over each EFB format.
+void FlatFills(uint32_t workers) {
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({20, 30, 40, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    // Depth and alpha only, written everywhere, as a clear drawn by quads does.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetColorUpdate(GX_FALSE);
+    gxtest::Quad(0, 0, 640, 480, 0x11223380, false, -0.5f);
+    GXSetColorUpdate(GX_TRUE);
+    // Depth tested against it: a tilted quad passes on one side only.
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({20, 20, -0.2f, 0xC04020FF, 0, 0}, false);
+    gxtest::Emit({300, 20, -0.8f, 0xC04020FF, 0, 0}, false);
+    gxtest::Emit({300, 200, -0.8f, 0xC04020FF, 0, 0}, false);
+    gxtest::Emit({20, 200, -0.2f, 0xC04020FF, 0, 0}, false);
+    GXEnd();
+    // An alpha test that fails everywhere still writes depth before it; one that passes writes all.
+    GXSetAlphaCompare(GX_GREATER, 200, GX_AOP_AND, GX_ALWAYS, 0);
+    gxtest::Quad(320, 20, 600, 200, 0x30F03064, false, -0.1f);
+    gxtest::Quad(40, 40, 120, 120, 0x3030F0F0, false, -0.05f);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    // Destination alpha, and alpha updates off.
+    GXSetDstAlpha(GX_TRUE, 0x5A);
+    gxtest::Quad(100, 220, 260, 300, 0x80808080, false, -0.3f);
+    GXSetDstAlpha(GX_FALSE, 0);
+    GXSetAlphaUpdate(GX_FALSE);
+    gxtest::Quad(280, 220, 420, 300, 0x20E0A040, false, -0.3f);
+    GXSetAlphaUpdate(GX_TRUE);
+    // Two stages: the colour times a konstant, then plus a register.
+    GXSetNumTevStages(2);
+    GXSetTevKColor(GX_KCOLOR1, {200, 100, 50, 160});
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K1_A);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_KONST, GX_CC_ZERO);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO);
+    GXSetTevColor(GX_TEVREG0, {30, 10, 70, 20});
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_APREV, GX_CA_A0, GX_CA_ZERO);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    gxtest::Quad(440, 220, 620, 300, 0x9060C0E0, false, -0.3f);
+    GXSetNumTevStages(1);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    // Lit from the ambient alone: the same fractional colour at every corner.
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, {77, 151, 203, 129});
+    gxtest::Quad(20, 320, 200, 460, 0x7F818385, false, -0.4f);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    // The second channel, passed by the stage.
+    GXSetNumChans(2);
+    GXSetVtxDesc(GX_VA_CLR1, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR1, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR1A1);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (const float xy : {0.0f, 1.0f, 2.0f}) {
+      GXPosition3f32(220 + 90 * (xy == 1), 320 + 130 * (xy == 2), -0.4f);
+      GXColor1u32(0xFFFFFFFF);
+      GXColor1u32(0x40C08020);
+    }
+    GXEnd();
+    GXSetVtxDesc(GX_VA_CLR1, GX_NONE);
+    GXSetNumChans(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    // Slivers and specks far from the origin, and quads whose corners differ.
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 60);
+    for (int i = 0; i < 60; ++i) {
+      const float x = 560.3f + static_cast<float>(i % 10) * 7.1f, y = 330.7f + static_cast<float>(i / 10) * 23.3f;
+      const uint32_t c = 0x7F7F7F7Fu + static_cast<uint32_t>(i) * 0x01030507u;
+      gxtest::Emit({x, y, -0.2f, c, 0, 0}, false);
+      gxtest::Emit({x + 0.9f + static_cast<float>(i % 3), y + 21.7f, -0.2f, c, 0, 0}, false);
+      gxtest::Emit({x + 0.2f, y + 0.4f + static_cast<float>(i % 4) * 3, -0.2f, c, 0, 0}, false);
+    }
+    GXEnd();
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({340, 320, -0.3f, 0xFF000080, 0, 0}, false);
+    gxtest::Emit({540, 320, -0.3f, 0x00FF00FF, 0, 0}, false);
+    gxtest::Emit({540, 470, -0.3f, 0x0000FF40, 0, 0}, false);
+    gxtest::Emit({340, 470, -0.3f, 0xFFFFFF00, 0, 0}, false);
+    GXEnd();
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -236,11 +330,14 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   const Case cases[] = {
       {"perspective", PerspectiveScene, 0xf1f0835e99596b0eull},
       {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
+      {"flat fills", FlatFills, 0x2ef67a380f956333ull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
+      g_earlierFrames = 0;
       c.draw(workers);
-      const uint64_t h = FrameHash();
+      uint64_t h = FrameHash();
+      if (g_earlierFrames != 0) h = gxtest::Hash(&g_earlierFrames, sizeof g_earlierFrames, h);
       GXHostSetWorkers(0);
       EXPECT_EQ(h, c.hash) << c.name << " on " << workers << " workers: 0x" << std::hex << h;
     }

@@ -66,6 +66,11 @@ TEST_F(ViTest, AFrameBufferIsShownFromTheRetraceAfterItsFlush) {
   const uint32_t shown = VIHostFramesShown();
   VIHostRetrace();  // the same picture again is not a new frame
   EXPECT_EQ(VIHostFramesShown(), shown);
+  std::vector<uint8_t> copy = a;  // nor is it from another buffer
+  VISetNextFrameBuffer(copy.data());
+  VIFlush();
+  VIHostRetrace();
+  EXPECT_EQ(VIHostFramesShown(), shown);
   VISetNextFrameBuffer(b.data());
   VIFlush();
   VIHostRetrace();
