@@ -81,8 +81,8 @@ struct Library {
   std::map<std::string, int32_t> entry_by_path;
 
   std::deque<Queued> queues[kPriorities];
-  int64_t io_sleeps_until = 0;  // the I/O thread waits for a command until then (kNever: untimed)
-  int64_t last_queued = 0;      // when the last command was queued
+  int64_t io_sleeps_until = 0;      // the I/O thread waits for a command until then (kNever: untimed)
+  int64_t last_queued = 0;          // when the last command was queued
   std::atomic<uint32_t> queued{0};  // commands in the queues, read without the lock
   DVDCommandBlock* running = nullptr;
   bool running_canceled = false;

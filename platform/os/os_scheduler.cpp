@@ -247,7 +247,8 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
       Warn("no memory to hold an interrupt off");
       __builtin_trap();
     }
-    for (int i = 0; i < s.deferredCount; ++i) grown[i] = s.deferred[(s.deferredHead + i) % s.deferredCapacity];
+    for (int i = 0; i < s.deferredCount; ++i)
+      grown[i] = s.deferred[(s.deferredHead + i) % s.deferredCapacity];
     if (s.deferred != s.deferredInPlace) std::free(s.deferred);
     s.deferred = grown;
     s.deferredCapacity = capacity;
@@ -421,7 +422,8 @@ void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
   // Nothing has become ready or pending since the last full look: every OS call passes here, and
   // most find nothing to do.
-  if (!s.NeedsAttention() && s.deferredCount == 0 && !s.irqHead && self->suspend <= 0 && !self->host.cancelled)
+  if (!s.NeedsAttention() && s.deferredCount == 0 && !s.irqHead && self->suspend <= 0 &&
+      !self->host.cancelled)
     return;
   if (self->host.cancelled) {
     // Cancelled by another host thread while it ran: it stops at its first switch point.

@@ -257,8 +257,8 @@ TEST_F(DvdTest, ACancelWhileTheWaitingThreadTransfersItsReadEndsTheRead) {
   OSInitSemaphore(&C::go, 0);
   C::cancelled = false;
   // Higher than this thread: it waits for its signal before the read starts.
-  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack), sizeof(C::stack),
-                             10, 0));
+  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack),
+                             sizeof(C::stack), 10, 0));
   OSResumeThread(&C::canceller);
   dvd_testing::HoldDriveThread(true);
   dvd_testing::SetTransferHook(&C::Hook, nullptr);
@@ -276,7 +276,8 @@ TEST_F(DvdTest, ACancelWhileTheWaitingThreadTransfersItsReadEndsTheRead) {
   dvd_testing::SetTransferHook(nullptr, nullptr);
   EXPECT_EQ(DVDReadPrio(&C::info, buf.bytes, 992, 0, 2), 992);
   const std::vector<uint8_t> data = Pattern(1000, 1);
-  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992), std::vector<uint8_t>(data.begin(), data.begin() + 992));
+  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992),
+            std::vector<uint8_t>(data.begin(), data.begin() + 992));
   DVDClose(&C::info);
 }
 
@@ -320,7 +321,8 @@ TEST_F(DvdTest, AReadWhoseWaiterCannotTransferItGoesToTheDriveThread) {
   B::done = true;
   EXPECT_TRUE(OSJoinThread(&B::spinner, nullptr));
   const std::vector<uint8_t> data = Pattern(1000, 1);
-  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992), std::vector<uint8_t>(data.begin(), data.begin() + 992));
+  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992),
+            std::vector<uint8_t>(data.begin(), data.begin() + 992));
   DVDClose(&info);
 }
 
