@@ -1032,6 +1032,13 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
         outA[p] = ApplyOp(st.aop, st.abias, st.ascale, st.aclamp, AA[p], AB[p], AC[p], AD[p], cmpA);
       }
     }
+    // The last stage's output is the pixel's colour: nothing reads it from the registers after.
+    if (s == ps.numStages - 1) {
+      for (int i = 0; i < 3; ++i)
+        for (int p = 0; p < n; ++p) src[i][p] = Clamp(outC[i][p], 0, 255);
+      for (int p = 0; p < n; ++p) src[3][p] = Clamp(outA[p], 0, 255);
+      return;
+    }
     for (int i = 0; i < 3; ++i) std::memcpy(S[4 * st.cout + i], outC[i], sizeof outC[i]);
     std::memcpy(S[4 * st.aout + 3], outA, sizeof outA);
     regRowsReady |= (7u << (4 * st.cout)) | (8u << (4 * st.aout));
