@@ -81,8 +81,8 @@ struct Library {
   std::map<std::string, int32_t> entry_by_path;
 
   std::deque<Queued> queues[kPriorities];
-  int64_t io_sleeps_until = 0;  // the I/O thread waits for a command until then (kNever: untimed)
-  int64_t last_queued = 0;      // when the last command was queued
+  int64_t io_sleeps_until = 0;      // the I/O thread waits for a command until then (kNever: untimed)
+  int64_t last_queued = 0;          // when the last command was queued
   std::atomic<uint32_t> queued{0};  // commands in the queues, read without the lock
   DVDCommandBlock* running = nullptr;
   bool running_canceled = false;
@@ -101,6 +101,7 @@ struct Library {
   bool paused = false;
   bool auto_fatal = true;
   bool io_held = false;
+  int64_t grace_ns = kConsoleGraceNanoseconds;
   void (*transfer_hook)(void*) = nullptr;
   void* transfer_hook_arg = nullptr;
 };
@@ -300,6 +301,11 @@ void IoThread() {
       continue;
     }
     const int64_t due = PeekBest(lib)->due;
+    if (due == kNever) {
+      lib.io_sleeps_until = kNever;
+      lib.work.wait(lock);
+      continue;
+    }
     if (due > NowNanoseconds()) {
       lib.io_sleeps_until = due;
       lib.work.wait_for(lock, std::chrono::nanoseconds(due - NowNanoseconds()));
@@ -326,12 +332,25 @@ bool RunCommandWhileIdle() {
   return true;
 }
 
+// A console thread blocked while another runs: what was left to the console threads goes to the I/O
+// thread at once, as it would have without them.
+void LeaveQueuedToDrive() {
+  Library& lib = Lib();
+  if (lib.queued.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  for (auto& q : lib.queues) {
+    for (Queued& e : q) e.due = 0;
+  }
+  KickIo(lib);
+}
+
 void StartLocked(Library& lib) {
   if (lib.started) return;
   lib.started = true;
   lib.io_thread = std::thread(&IoThread);
   lib.io_thread.detach();
   dvd_internal::SetIdleWork(&RunCommandWhileIdle);
+  dvd_internal::SetBlockedElsewhere(&LeaveQueuedToDrive);
 }
 
 bool Queue(DVDFileInfo* info, uint32_t command, void* addr, uint32_t length, uint32_t offset,
@@ -352,7 +371,7 @@ bool Queue(DVDFileInfo* info, uint32_t command, void* addr, uint32_t length, uin
   // Only what a waiting console thread can do itself is left to it.
   const int64_t now = NowNanoseconds();
   const bool leave = dvd_internal::OnConsoleThread() && lib.delay_us == 0 && length <= kIdleTransferLimit;
-  const int64_t due = leave ? now + kConsoleGraceNanoseconds : 0;
+  const int64_t due = !leave ? 0 : lib.grace_ns > kNever - now ? kNever : now + lib.grace_ns;
   lib.last_queued = now;
   lib.queues[priority].push_back(Queued{b, due});
   lib.queued.fetch_add(1, std::memory_order_release);
@@ -556,6 +575,7 @@ void Reset() {
   lib.delay_us = 0;
   lib.paused = false;
   lib.io_held = false;
+  lib.grace_ns = kConsoleGraceNanoseconds;
   lib.transfer_hook = nullptr;
   lib.transfer_hook_arg = nullptr;
   lib.work.notify_all();
@@ -593,6 +613,20 @@ void PauseDrive(bool paused) {
   std::lock_guard<std::mutex> lock(lib.mutex);
   lib.paused = paused;
   lib.work.notify_all();
+}
+
+void SetConsoleGraceMicroseconds(int64_t us) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  lib.grace_ns = us < 0 ? kNever : us * 1000;
+  if (us >= 0) {
+    for (auto& q : lib.queues) {
+      for (Queued& e : q) {
+        if (e.due != 0) e.due = NowNanoseconds() + lib.grace_ns;
+      }
+    }
+    KickIo(lib);
+  }
 }
 
 void HoldDriveThread(bool held) {

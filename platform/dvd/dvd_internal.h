@@ -26,4 +26,7 @@ bool OnConsoleThread();
 // Work that a console thread blocking while nothing else can run does on its own host thread.
 void SetIdleWork(bool (*work)());
 
+// Called when a console thread blocks while another runs, so that it cannot do the idle work.
+void SetBlockedElsewhere(void (*notice)());
+
 }  // namespace dvd_internal

@@ -12,4 +12,6 @@ void SwitchPoint() { OSHostSwitchPoint(); }
 
 void SetIdleWork(bool (*work)()) { OSHostSetIdleWork(work); }
 
+void SetBlockedElsewhere(void (*notice)()) { OSHostSetBlockedElsewhere(notice); }
+
 }  // namespace dvd_internal

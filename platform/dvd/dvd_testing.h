@@ -32,6 +32,11 @@ void SetReadDelayMicroseconds(uint32_t us);
 // While paused the drive starts no command; queued ones wait in priority order.
 void PauseDrive(bool paused);
 
+// How long a read that a console thread queued is left to the console threads (a thread that blocks
+// while nothing else can run does it) before the drive's own thread takes it (negative: until a
+// console thread blocks while another runs). Applies to queued reads too; Reset restores the default.
+void SetConsoleGraceMicroseconds(int64_t us);
+
 // While held, the drive's own thread starts no command: only a console thread that blocks while
 // nothing else can run transfers them.
 void HoldDriveThread(bool held);

@@ -47,17 +47,158 @@ HostVec<Tri> gTris;
 HostVec<PixelState> gStates;
 HostVec<uint32_t> gBins[kTilesX * kTilesY];
 
-// A texture decoded for one flush: every level it may draw, as RGBA texels.
+// A texture decoded, kept from flush to flush: every level it may draw, as RGBA texels, with a copy
+// of the bytes it was decoded from (and of the colour table for colour-index formats). The console's
+// code may rewrite texture memory in place, so an entry is taken again only where the bytes it would
+// decode, and every parameter of the decode, are the same as it holds; else it is decoded afresh.
 struct Decoded {
   const void* data;
-  uint32_t w, h, fmt, tlutName, tlutGen;
+  uint32_t w, h, fmt, levelsWanted;
   GXBool colourIndexed, mipmap;
   uint32_t levels;
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
   uint32_t* words[11];  // the same texels as words, red in the low byte, for the span sampler
+  uint8_t* source;      // the bytes of every level decoded
+  uint32_t sourceBytes;
+  uint32_t tlutFmt, tlutCount;
+  uint16_t tlut[256];  // the colour table decoded with (colour-index formats)
+  uint32_t checked;     // the flush that last compared or decoded it
+  uint64_t bytes;       // memory held
 };
 HostVec<Decoded> gDecoded;
+uint32_t gFlushSerial = 0;
+// Entries not drawn for this many flushes are dropped, and the least recently drawn go first while
+// the cache holds more than its budget.
+constexpr uint32_t kDecodedIdleFlushes = 120;
+constexpr uint64_t kDecodedBudget = 48ull << 20;
+
+void FreeEntry(Decoded& d) {
+  for (uint32_t l = 0; l < d.levels; ++l) {
+    HostFree(d.texels[l]);
+    HostFree(d.words[l]);
+  }
+  HostFree(d.source);
+  d.levels = 0, d.source = nullptr;
+}
+
+// Decodes every level of `d` from its source copy.
+void DecodeEntry(Decoded& d) {
+  const uint8_t* p = d.source;
+  uint32_t w = d.w, h = d.h;
+  for (uint32_t level = 0; level < d.levelsWanted; ++level) {
+    d.lw[level] = w, d.lh[level] = h;
+    if (!DecodeTexture(p, w, h, d.fmt, d.colourIndexed ? d.tlut : nullptr, d.tlutFmt, d.tlutCount,
+                       d.texels[level])) {
+      std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
+    }
+    for (uint32_t i = 0; i < w * h; ++i) {
+      const Rgba& t = d.texels[level][i];
+      d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
+    }
+    p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), d.fmt, GX_FALSE, 0);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+}
+
+int32_t DecodeFor(const GXTexObj& t) {
+  if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
+  if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
+  const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
+  const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
+  // The levels drawn and the bytes they are decoded from.
+  const uint32_t lodCap =
+      t.mipmap ? static_cast<uint32_t>(t.maxLod < 0 ? 0 : (t.maxLod > 10 ? 10 : t.maxLod)) : 0;
+  uint32_t levels = 0, sourceBytes = 0;
+  for (uint32_t w = t.width, h = t.height; levels <= lodCap;) {
+    sourceBytes += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
+    ++levels;
+    if (w == 1 && h == 1) break;
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  const uint16_t* table = g.tlut[tl];
+  auto sameTable = [&](const Decoded& d) {
+    return !ci || (d.tlutFmt == g.tlutFmt[tl] && d.tlutCount == g.tlutCount[tl] &&
+                   std::memcmp(d.tlut, table, sizeof d.tlut) == 0);
+  };
+  int32_t reuse = -1;
+  for (uint32_t i = 0; i < gDecoded.size; ++i) {
+    Decoded& d = gDecoded[i];
+    if (d.data != t.data || d.w != t.width || d.h != t.height || d.fmt != t.format || d.colourIndexed != ci ||
+        d.levelsWanted != levels || d.sourceBytes != sourceBytes)
+      continue;
+    // Compared once a flush: nothing rewrites the bytes while the flush draws.
+    if (d.checked == gFlushSerial && sameTable(d)) return static_cast<int32_t>(i);
+    if (d.checked != gFlushSerial && sameTable(d) && std::memcmp(d.source, t.data, sourceBytes) == 0) {
+      d.checked = gFlushSerial;
+      return static_cast<int32_t>(i);
+    }
+    if (d.checked != gFlushSerial) reuse = static_cast<int32_t>(i);
+  }
+  // Decoded afresh: into a stale entry of the same shape where there is one, which holds the same sizes.
+  if (reuse < 0) {
+    Decoded d{};
+    d.data = t.data, d.w = t.width, d.h = t.height, d.fmt = t.format, d.colourIndexed = ci;
+    d.mipmap = t.mipmap, d.levelsWanted = levels, d.sourceBytes = sourceBytes;
+    d.source = static_cast<uint8_t*>(HostAlloc(sourceBytes ? sourceBytes : 1));
+    d.bytes = sourceBytes;
+    uint32_t w = t.width, h = t.height;
+    for (uint32_t level = 0; level < levels; ++level) {
+      d.texels[level] = static_cast<Rgba*>(HostAlloc(sizeof(Rgba) * w * h));
+      d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
+      d.bytes += 8ull * w * h;
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+    }
+    d.levels = levels;
+    gDecoded.Push(d);
+    reuse = static_cast<int32_t>(gDecoded.size - 1);
+  }
+  Decoded& d = gDecoded[static_cast<uint32_t>(reuse)];
+  if (sourceBytes != 0) std::memcpy(d.source, t.data, sourceBytes);
+  d.tlutFmt = ci ? g.tlutFmt[tl] : 0, d.tlutCount = ci ? g.tlutCount[tl] : 0;
+  if (ci) {
+    std::memcpy(d.tlut, table, sizeof d.tlut);
+  } else {
+    std::memset(d.tlut, 0, sizeof d.tlut);
+  }
+  d.checked = gFlushSerial;
+  DecodeEntry(d);
+  return reuse;
+}
+
+// Drops the entries idle too long, then the least recently drawn while over the budget. Between
+// flushes only: the flush's states hold indices into the cache.
+void TrimDecoded() {
+  uint64_t held = 0;
+  for (uint32_t i = 0; i < gDecoded.size;) {
+    Decoded& d = gDecoded[i];
+    if (gFlushSerial - d.checked > kDecodedIdleFlushes) {
+      FreeEntry(d);
+      d = gDecoded[gDecoded.size - 1];
+      --gDecoded.size;
+      continue;
+    }
+    held += d.bytes;
+    ++i;
+  }
+  while (held > kDecodedBudget && gDecoded.size > 0) {
+    uint32_t oldest = 0;
+    for (uint32_t i = 1; i < gDecoded.size; ++i)
+      if (gFlushSerial - gDecoded[i].checked > gFlushSerial - gDecoded[oldest].checked) oldest = i;
+    held -= gDecoded[oldest].bytes;
+    FreeEntry(gDecoded[oldest]);
+    gDecoded[oldest] = gDecoded[gDecoded.size - 1];
+    --gDecoded.size;
+  }
+}
+
+void FreeDecoded() {
+  for (uint32_t i = 0; i < gDecoded.size; ++i) FreeEntry(gDecoded[i]);
+  gDecoded.Clear();
+}
 
 // ---- Texture sampling --------------------------------------------------------------------------
 
@@ -74,58 +215,6 @@ inline int Wrap(int x, int n, uint32_t mode) {
     return x < n ? x : p - 1 - x;
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
-}
-
-int32_t DecodeFor(const GXTexObj& t) {
-  if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
-  if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
-  const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
-  const uint32_t tl = t.tlut < GX_MAX_TLUT ? t.tlut : 0;
-  for (uint32_t i = 0; i < gDecoded.size; ++i) {
-    const Decoded& d = gDecoded[i];
-    if (d.data == t.data && d.w == t.width && d.h == t.height && d.fmt == t.format && d.mipmap == t.mipmap &&
-        (!ci || (d.tlutName == tl && d.tlutGen == g.tlutGeneration[tl]))) {
-      return static_cast<int32_t>(i);
-    }
-  }
-  Decoded d{};
-  d.data = t.data, d.w = t.width, d.h = t.height, d.fmt = t.format, d.tlutName = tl,
-  d.tlutGen = g.tlutGeneration[tl];
-  d.colourIndexed = ci, d.mipmap = t.mipmap;
-  const uint8_t* p = static_cast<const uint8_t*>(t.data);
-  uint32_t w = t.width, h = t.height;
-  const uint32_t maxLevels = t.mipmap ? 11 : 1;
-  const uint32_t lodCap =
-      t.mipmap ? static_cast<uint32_t>(t.maxLod < 0 ? 0 : (t.maxLod > 10 ? 10 : t.maxLod)) : 0;
-  for (uint32_t level = 0; level < maxLevels && level <= lodCap; ++level) {
-    d.lw[level] = w, d.lh[level] = h;
-    d.texels[level] = static_cast<Rgba*>(HostAlloc(sizeof(Rgba) * w * h));
-    if (!DecodeTexture(p, w, h, t.format, ci ? g.tlut[tl] : nullptr, g.tlutFmt[tl], g.tlutCount[tl],
-                       d.texels[level])) {
-      std::memset(d.texels[level], 0, sizeof(Rgba) * w * h);
-    }
-    d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
-    for (uint32_t i = 0; i < w * h; ++i) {
-      const Rgba& t = d.texels[level][i];
-      d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
-    }
-    d.levels = level + 1;
-    p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), t.format, GX_FALSE, 0);
-    if (w == 1 && h == 1) break;
-    w = w > 1 ? w / 2 : 1;
-    h = h > 1 ? h / 2 : 1;
-  }
-  gDecoded.Push(d);
-  return static_cast<int32_t>(gDecoded.size - 1);
-}
-
-void FreeDecoded() {
-  for (uint32_t i = 0; i < gDecoded.size; ++i)
-    for (uint32_t l = 0; l < gDecoded[i].levels; ++l) {
-      HostFree(gDecoded[i].texels[l]);
-      HostFree(gDecoded[i].words[l]);
-    }
-  gDecoded.Clear();
 }
 
 inline int FloorInt(float f) {
@@ -706,16 +795,18 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
       for (int i = 0; i < 3; ++i) src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
   }
-  alignas(32) uint32_t old[kTile];
-  if (sp.contiguous) {
-    std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
-    for (int q = n; q < np; ++q) old[q] = old[n - 1];
-  } else {
-    for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
-  }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
+  // Without blending nothing reads what is stored but the write of the channels kept, which reads it
+  // in place; a blend reads it first.
+  alignas(32) uint32_t old[kTile];
   if (Blend != kBlendNone) {
+    if (sp.contiguous) {
+      std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
+      for (int q = n; q < np; ++q) old[q] = old[n - 1];
+    } else {
+      for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
+    }
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
     for (int q = 0; q < np; ++q) {
@@ -752,15 +843,33 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
   // A channel that is not updated keeps its stored bits.
   alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < np; ++q)
-    packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+  if (Blend != kBlendNone) {
+    for (int q = 0; q < np; ++q)
+      packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
+    if (all && sp.contiguous) {
+      std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
+    } else if (all) {
+      for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
+    } else {
+      for (int q = 0; q < n; ++q)
+        if (pass[q]) row[sp.at[q]] = packed[q];
+    }
+    return;
+  }
+  for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
+  const uint32_t keep = ~mask;
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
+    uint32_t* __restrict r = row + sp.at[0];
+    if (keep == 0) {
+      std::memcpy(r, packed, sizeof(uint32_t) * n);
+    } else {
+      for (int q = 0; q < n; ++q) r[q] = packed[q] | (r[q] & keep);
+    }
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.at[q]] = packed[q];
+      if (pass[q]) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   }
 }
 
@@ -1678,6 +1787,7 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
 
 void FlushRaster() {
   if (gTris.size == 0) return;
+  ++gFlushSerial;
   // Decode every texture the queued states read.
   for (uint32_t i = 0; i < gStates.size; ++i) {
     PixelState& ps = gStates[i];
@@ -1716,7 +1826,7 @@ void FlushRaster() {
     return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
   });
   ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
-  FreeDecoded();
+  TrimDecoded();
   gTris.Clear();
   gStates.Clear();
   gPixelDirty = true;

@@ -53,6 +53,8 @@ void OSHostRunInterrupt(void (*fn)()) {
 
 void OSHostSetIdleWork(OSHostIdleWork work) { SetIdleWork(work); }
 
+void OSHostSetBlockedElsewhere(OSHostBlockedElsewhere notice) { SetBlockedElsewhere(notice); }
+
 bool OSHostOnConsoleThread() { return OnConsoleHostThread(); }
 
 bool OSHostInInterrupt() { return CallerKind() == Caller::kInterrupt; }

@@ -34,3 +34,10 @@ void OSHostSwitchPoint();
 // token stays free. Null removes it.
 typedef bool (*OSHostIdleWork)();
 void OSHostSetIdleWork(OSHostIdleWork work);
+
+// Called on the host thread of a console thread that has just blocked while another console thread or
+// an interrupt took the run token: the blocked thread cannot do the idle work, so a stand-in that left
+// work for it hands that work to its own service thread. Runs without any OS lock and must not block.
+// Null removes it.
+typedef void (*OSHostBlockedElsewhere)();
+void OSHostSetBlockedElsewhere(OSHostBlockedElsewhere notice);

@@ -19,6 +19,7 @@ namespace os_sched {
 namespace {
 
 std::atomic<OSHostIdleWork> g_idleWork{nullptr};
+std::atomic<OSHostBlockedElsewhere> g_blockedElsewhere{nullptr};
 
 thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
 thread_local int t_interruptDepth = 0;
@@ -246,7 +247,8 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
       Warn("no memory to hold an interrupt off");
       __builtin_trap();
     }
-    for (int i = 0; i < s.deferredCount; ++i) grown[i] = s.deferred[(s.deferredHead + i) % s.deferredCapacity];
+    for (int i = 0; i < s.deferredCount; ++i)
+      grown[i] = s.deferred[(s.deferredHead + i) % s.deferredCapacity];
     if (s.deferred != s.deferredInPlace) std::free(s.deferred);
     s.deferred = grown;
     s.deferredCapacity = capacity;
@@ -420,7 +422,8 @@ void SwitchPoint(OSThread* self) {
   Scheduler& s = Sched();
   // Nothing has become ready or pending since the last full look: every OS call passes here, and
   // most find nothing to do.
-  if (!s.NeedsAttention() && s.deferredCount == 0 && !s.irqHead && self->suspend <= 0 && !self->host.cancelled)
+  if (!s.NeedsAttention() && s.deferredCount == 0 && !s.irqHead && self->suspend <= 0 &&
+      !self->host.cancelled)
     return;
   if (self->host.cancelled) {
     // Cancelled by another host thread while it ran: it stops at its first switch point.
@@ -495,6 +498,14 @@ void Block(OSThread* self) {
     RunRequestsHere(nullptr);
   else
     Dispatch(true);
+  // Another thread runs: the stand-ins hand what they left for this thread to their own threads.
+  if (s.running && s.running != self) {
+    if (const OSHostBlockedElsewhere notice = g_blockedElsewhere.load(std::memory_order_acquire)) {
+      Unlock();
+      notice();
+      Lock();
+    }
+  }
   // Nothing can run: this host thread does the stand-ins' pending work itself while that lasts.
   while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
     const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
@@ -510,6 +521,10 @@ void Block(OSThread* self) {
 }
 
 void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
+
+void SetBlockedElsewhere(OSHostBlockedElsewhere notice) {
+  g_blockedElsewhere.store(notice, std::memory_order_release);
+}
 
 void EnqueueWait(OSThreadQueue* queue, OSThread* t) {
   OSThreadHost& h = t->host;

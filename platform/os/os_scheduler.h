@@ -122,6 +122,7 @@ bool Idle();
 
 // Without the lock.
 void SetIdleWork(OSHostIdleWork work);
+void SetBlockedElsewhere(OSHostBlockedElsewhere notice);
 void RunAsInterrupt(OSHostInterruptHandler handler, void* arg);
 void Warn(const char* what);
 // Makes t the calling host thread's console thread.

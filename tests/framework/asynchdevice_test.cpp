@@ -295,7 +295,8 @@ TEST_F(AsynchDeviceTest, AThreadWaitingWithoutLimitCarriesTheDevicesWorkOnItself
   ASSERT_NE(called, 0u);
   ASSERT_TRUE(f->PollData(polled, chain, kForever));
   ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 400000, big_.begin() + 400000 + 2 * 65536));
+  EXPECT_EQ(ChainBytes(chain),
+            std::vector<uint8_t>(big_.begin() + 400000, big_.begin() + 400000 + 2 * 65536));
   chain->Free();
   seen.collector.WaitFor(1);
   ASSERT_EQ(seen.collector.got.size(), 1u);
@@ -339,8 +340,8 @@ TEST_F(AsynchDeviceTest, ARequestCancelledWhileItsWaiterTransfersItEndsWithoutDa
   C::cancelled = false;
   C::transferredHere = false;
   C::waiter = std::this_thread::get_id();
-  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack), sizeof(C::stack),
-                             10, 0));
+  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack),
+                             sizeof(C::stack), 10, 0));
   OSResumeThread(&C::canceller);
   dvd_testing::HoldDriveThread(true);
   dvd_testing::SetTransferHook(&C::Hook, nullptr);
@@ -358,7 +359,8 @@ TEST_F(AsynchDeviceTest, ARequestCancelledWhileItsWaiterTransfersItEndsWithoutDa
   const uint32_t next = C::file->Fetch(100, nullptr, nullptr, AsynchFile::Normal);
   ASSERT_TRUE(C::file->PollData(next, chain, kForever));
   ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(ChainBytes(chain), std::vector<uint8_t>(big_.begin() + 2 * 65536, big_.begin() + 2 * 65536 + 100));
+  EXPECT_EQ(ChainBytes(chain),
+            std::vector<uint8_t>(big_.begin() + 2 * 65536, big_.begin() + 2 * 65536 + 100));
   chain->Free();
   AsynchDeviceManager::pRef->Close(C::file);
 }

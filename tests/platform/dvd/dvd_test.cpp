@@ -257,8 +257,8 @@ TEST_F(DvdTest, ACancelWhileTheWaitingThreadTransfersItsReadEndsTheRead) {
   OSInitSemaphore(&C::go, 0);
   C::cancelled = false;
   // Higher than this thread: it waits for its signal before the read starts.
-  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack), sizeof(C::stack),
-                             10, 0));
+  ASSERT_TRUE(OSCreateThread(&C::canceller, &C::Cancel, nullptr, C::stack + sizeof(C::stack),
+                             sizeof(C::stack), 10, 0));
   OSResumeThread(&C::canceller);
   dvd_testing::HoldDriveThread(true);
   dvd_testing::SetTransferHook(&C::Hook, nullptr);
@@ -276,8 +276,54 @@ TEST_F(DvdTest, ACancelWhileTheWaitingThreadTransfersItsReadEndsTheRead) {
   dvd_testing::SetTransferHook(nullptr, nullptr);
   EXPECT_EQ(DVDReadPrio(&C::info, buf.bytes, 992, 0, 2), 992);
   const std::vector<uint8_t> data = Pattern(1000, 1);
-  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992), std::vector<uint8_t>(data.begin(), data.begin() + 992));
+  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992),
+            std::vector<uint8_t>(data.begin(), data.begin() + 992));
   DVDClose(&C::info);
+}
+
+// A thread that waits for its read while another thread runs cannot transfer it itself: the drive
+// thread takes it, though reads of console threads are otherwise left to them without limit here.
+struct BlockedWhileAnotherRuns {
+  static inline OSThread spinner;
+  alignas(16) static inline unsigned char stack[16384];
+  static inline std::atomic<bool> done{false};
+  static inline std::atomic<bool> spun{false};
+  static inline std::atomic<bool> gaveUp{false};
+  static void* Spin(void*) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done) {
+      spun = true;
+      OSGetTime();  // a switch point: the read's completion interrupt comes in here
+      if (!gaveUp && std::chrono::steady_clock::now() > limit) {
+        gaveUp = true;  // the read was left waiting: let the drive thread have it after all
+        dvd_testing::SetConsoleGraceMicroseconds(0);
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(DvdTest, AReadWhoseWaiterCannotTransferItGoesToTheDriveThread) {
+  using B = BlockedWhileAnotherRuns;
+  DVDFileInfo info;
+  ASSERT_TRUE(DVDOpen("data.bin", &info));
+  dvd_testing::SetConsoleGraceMicroseconds(-1);
+  B::done = false;
+  B::spun = false;
+  B::gaveUp = false;
+  ASSERT_TRUE(
+      OSCreateThread(&B::spinner, &B::Spin, nullptr, B::stack + sizeof(B::stack), sizeof(B::stack), 20, 0));
+  OSResumeThread(&B::spinner);  // lower than this thread: it runs once this thread waits
+  Buffer buf;
+  EXPECT_EQ(DVDReadPrio(&info, buf.bytes, 992, 0, 2), 992);
+  EXPECT_TRUE(B::spun);
+  EXPECT_FALSE(B::gaveUp);
+  B::done = true;
+  EXPECT_TRUE(OSJoinThread(&B::spinner, nullptr));
+  const std::vector<uint8_t> data = Pattern(1000, 1);
+  EXPECT_EQ(std::vector<uint8_t>(buf.bytes, buf.bytes + 992),
+            std::vector<uint8_t>(data.begin(), data.begin() + 992));
+  DVDClose(&info);
 }
 
 TEST_F(DvdTest, DriveProblemsHoldReadsAndFatalFailsThem) {

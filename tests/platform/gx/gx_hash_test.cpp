@@ -321,6 +321,34 @@ void FlatFills(uint32_t workers) {
   }
 }
 
+// Textured triangles written without blending into RGBA6 pixels, with the colour or alpha channel
+// kept and an alpha test that passes some of their pixels.
+void OpaqueMasks(uint32_t workers) {
+  gxtest::Setup2D({10, 20, 30, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 29 + (i >> 5));
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, GX_FALSE);
+  gxtest::UseTexture(t, GX_MODULATE);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  for (int pass = 0; pass < 4; ++pass) {
+    GXSetColorUpdate(pass != 1);
+    GXSetAlphaUpdate(pass != 2);
+    GXSetAlphaCompare(pass == 3 ? GX_GREATER : GX_ALWAYS, 100, GX_AOP_AND, GX_ALWAYS, 0);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 300);
+    for (int i = 0; i < 300; ++i) {
+      const float x = static_cast<float>((i * 41 + pass * 97) % 600) + 0.3f;
+      const float y = static_cast<float>((i * 59 + pass * 31) % 440) + 0.7f;
+      const float z = -static_cast<float>((i + pass * 7) % 100) / 100.0f;
+      gxtest::Emit({x, y, z, 0xFFFFFFC0, 0, 0}, true);
+      gxtest::Emit({x + 50, y + 9, z, 0xFF80FF80, 2, 0}, true);
+      gxtest::Emit({x + 12, y + 45, z, 0x80FFFF40, 0, 1.5f}, true);
+    }
+    GXEnd();
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -331,6 +359,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"perspective", PerspectiveScene, 0xf1f0835e99596b0eull},
       {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
+      {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {

@@ -322,6 +322,49 @@ TEST(GXRaster, TexturesSampleBilinearlyWithTheirWrapModes) {
   }
 }
 
+TEST(GXRaster, TexturesRewrittenInPlaceDrawTheirNewTexelsAtTheNextFlush) {
+  gxtest::Setup2D();
+  // An 8 x 8 I8 texture (two tiles of 8 x 4) with its 4 x 4 second level (one tile) after it.
+  alignas(32) static uint8_t texels[96];
+  for (int i = 0; i < 64; ++i) texels[i] = 40;
+  for (int i = 64; i < 96; ++i) texels[i] = 200;
+  GXTexObj t;
+  GXInitTexObj(&t, texels, 8, 8, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_TRUE);
+  GXInitTexObjLOD(&t, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 1, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+  gxtest::UseTexture(t, GX_REPLACE);
+  // Drawn at its size (level 0) and at half its size (level 1); each peek ends a flush.
+  auto draw = [](float x) {
+    Quad(x, 0, x + 8, 8, 0xFFFFFFFF, true);
+    Quad(x, 10, x + 4, 14, 0xFFFFFFFF, true);
+  };
+  auto red = [](int x, int y) { return static_cast<int>((Peek(x, y) >> 16) & 255); };
+  draw(0);
+  EXPECT_EQ(red(1, 1), 40);
+  EXPECT_EQ(red(1, 11), 200);
+  // One texel of each level rewritten: texel (1, 1) of level 0 and of level 1.
+  texels[9] = 90, texels[64 + 9] = 150;
+  draw(20);
+  EXPECT_EQ(red(21, 1), 90);
+  EXPECT_EQ(red(22, 1), 40);
+  EXPECT_EQ(red(21, 11), 150);
+  EXPECT_EQ(red(22, 11), 200);
+  // Put back, the old texels draw again; what was drawn before stays.
+  texels[9] = 40, texels[64 + 9] = 200;
+  draw(40);
+  EXPECT_EQ(red(41, 1), 40);
+  EXPECT_EQ(red(41, 11), 200);
+  EXPECT_EQ(red(21, 1), 90);
+  // The same bytes read as another format or size are another texture.
+  GXTexObj wide;
+  GXInitTexObj(&wide, texels, 16, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXInitTexObjLOD(&wide, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+  texels[8 * 4 + 1] = 7;  // texel (9, 0) of the 16 x 4 layout: the second tile's first row
+  gxtest::UseTexture(wide, GX_REPLACE);
+  Quad(60, 0, 76, 4, 0xFFFFFFFF, true);
+  EXPECT_EQ(red(69, 0), 7);
+  EXPECT_EQ(red(68, 0), 40);
+}
+
 TEST(GXRaster, ColourIndexTexturesReadTheLoadedTable) {
   gxtest::Setup2D();
   alignas(32) static uint8_t index[32];
