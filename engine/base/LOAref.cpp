@@ -123,6 +123,28 @@ void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count) {
   LOA_gi_LastRef = last;
 }
 
+void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count) {
+  if (count == 0) return;
+  LOA_Lock lock;
+  BFManager* manager = BFManager::GetInstance();
+  if (LOA_gast_Stack == nullptr || manager == nullptr || !manager->MapsExist()) {
+    _LOA_MakeFileRefs(refs, count);
+    return;
+  }
+  // The ones that must wait keep their order; a filled one has nothing left to order.
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const LOA_tdst_Ref_& r = refs[i];
+    if (r.pfn_PostCallback != nullptr || r.ul_Key == 0 || !manager->IsFileValid(r.ul_Key)) continue;
+    const uintptr_t result = manager->SearchAddressWithKey(r.ul_Key);
+    if (result == 0xFFFFFFFFu) continue;
+    if (i != start) _LOA_MakeFileRefs(refs + start, i - start);
+    Store(r, result);
+    start = i + 1;
+  }
+  if (start != count) _LOA_MakeFileRefs(refs + start, count - start);
+}
+
 void LOA_Resolve() {
   LOA_Lock lock;
   BFManager* manager = BFManager::GetInstance();

@@ -60,6 +60,9 @@ void _LOA_MakeFileRef(uint32_t key, uintptr_t* destination, LOA_tdpfnul_Callback
                       LOA_tdpfnv_PostCallback postCallback = nullptr);
 // The same for count references in order, under one hold of the loader's lock.
 void _LOA_MakeFileRefs(const LOA_tdst_Ref_* refs, uint32_t count);
+// The same, but a reference without a post-load callback to a file whose object the archive manager
+// already holds is filled at once, as the drain would fill it, instead of waiting in the ring.
+void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count);
 void LOA_Resolve();
 // During resolution: the key being loaded.
 uint32_t LOA_ul_GetCurrentKey();

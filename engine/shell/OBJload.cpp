@@ -108,8 +108,8 @@ struct Loader {
   // Hands the references to the loader in the order they were met.
   void MakeRefs() const {
     if (nearCount == 0) return;  // the far ones come after the near ones
-    _LOA_MakeFileRefs(nearRefs, nearCount);
-    if (!farRefs.empty()) _LOA_MakeFileRefs(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
+    _LOA_MakeFileRefsOrFill(nearRefs, nearCount);
+    if (!farRefs.empty()) _LOA_MakeFileRefsOrFill(farRefs.data(), static_cast<uint32_t>(farRefs.size()));
   }
 
   void Visual(GRO_tdst_Visu_* v) {

@@ -138,6 +138,34 @@ TEST_F(LOArefTest, ABatchQueuesLikeSingleReferencesInOrder) {
   EXPECT_EQ(g_Post, (std::vector<uintptr_t>{Obj(0x91)}));
 }
 
+TEST_F(LOArefTest, ABatchToLoadedFilesIsFilledAtOnceAndTheRestWaitsInOrder) {
+  uintptr_t a = 1;
+  _LOA_MakeFileRef(0x90, &a, LoadObject, LOA_C_MustExist);
+  LOA_Resolve();
+  g_Loaded.clear();
+  // Loaded and without a post-load callback: filled now (both slots). With one, or not yet loaded, or
+  // naming nothing: as a plain batch.
+  uintptr_t two[3] = {7, 7, 7}, posted = 3, fresh = 4, none = 5, again = 6;
+  const LOA_tdst_Ref_ batch[] = {{0x90, two, LoadObject, LOA_C_MustExist | LOA_C_TwoSlots, nullptr},
+                                 {0x90, &posted, LoadObject, LOA_C_MustExist, Post},
+                                 {0x92, &fresh, LoadObject, LOA_C_MustExist, nullptr},
+                                 {0u, &none, LoadObject, LOA_C_MustExist, nullptr},
+                                 {0x90, &again, LoadObject, LOA_C_MustExist, nullptr}};
+  _LOA_MakeFileRefsOrFill(batch, 5);
+  EXPECT_EQ(two[0], Obj(0x90));
+  EXPECT_EQ(two[1], Obj(0x90));
+  EXPECT_EQ(two[2], 7u);
+  EXPECT_EQ(again, Obj(0x90));
+  EXPECT_EQ(none, 0u);
+  EXPECT_EQ(LOA_ul_GetPendingCount(), 2u);
+  EXPECT_EQ(LOA_ul_GetCurrentKey(), 0x90u);  // the post-load one first, as recorded
+  LOA_Resolve();
+  EXPECT_EQ(g_Loaded, std::vector<uint32_t>{0x92});
+  EXPECT_EQ(posted, Obj(0x90));
+  EXPECT_EQ(fresh, Obj(0x92));
+  EXPECT_EQ(g_Post, std::vector<uintptr_t>{Obj(0x90)});
+}
+
 TEST_F(LOArefTest, WithoutAnEnabledArchiveReferencesAreDroppedUntouched) {
   manager_->Shutdown();
   uintptr_t d = 9;
