@@ -103,13 +103,6 @@ bool BFManager::IsFilePresent(uint32_t key) const {
   return false;
 }
 
-uintptr_t BFManager::SearchAddressWithKey(uint32_t key) const {
-  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
-  if (!m_bMaps) return BIG_C_InvalidKey;
-  uintptr_t object = 0;
-  return BAS_hsearch(&m_Forward, key, &object) ? object : BAS_Cul_NotFound;
-}
-
 uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;

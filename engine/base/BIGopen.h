@@ -10,6 +10,7 @@
 #include "engine/base/BASarray.h"
 #include "engine/base/BAShash.h"
 #include "engine/base/BIGfat.h"
+#include "engine/base/CriticalSections.h"
 
 // The speed-mode stream buffer: the first 0x100000 bytes receive decompressed data, the rest compressed.
 // Host: the archive's own buffer (the console's layout shared it with the graphics FIFO).
@@ -81,7 +82,13 @@ class BFManager {
   char* IOFetchFile(uint32_t* length, BFArchive* archive);
 
   // Loaded-object maps: 0xFFFFFFFF when nothing is registered.
-  uintptr_t SearchAddressWithKey(uint32_t key) const;
+  // Inline: the loader asks it for nearly every reference it resolves.
+  uintptr_t SearchAddressWithKey(uint32_t key) const {
+    CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
+    if (!m_bMaps) return BIG_C_InvalidKey;
+    uintptr_t object = 0;
+    return BAS_hsearch(&m_Forward, key, &object) ? object : BAS_Cul_NotFound;
+  }
   uint32_t SearchKeyFromAddress(uintptr_t object) const;
   void AddAddressWithKey(uint32_t key, uintptr_t object);
   void DeleteAddress(uintptr_t object);
