@@ -219,6 +219,14 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The retrace thread's own retrace. Retraces may have gone manual between the thread's look at the flag
+// and its turn at interrupt level: looked at again here, a timed retrace never lands among hand-made ones.
+void TimedRetraceInterrupt(void* ran) {
+  if (V().manual.load()) return;
+  *static_cast<bool*>(ran) = true;
+  RetraceInterrupt(nullptr);
+}
+
 // A retrace each period on a fixed schedule. When the thread is held up (a busy host, an interrupt held
 // off for long) it does not make up the retraces it missed in a burst: the program would then see
 // frames come faster than the television shows them.
@@ -231,8 +239,9 @@ void* RetraceThread(void*) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
     if (V().manual.load()) continue;
-    OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
-    Present();
+    bool ran = false;
+    OSHostRaiseInterrupt(TimedRetraceInterrupt, &ran);
+    if (ran) Present();
   }
   return nullptr;
 }
@@ -333,7 +342,12 @@ VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) {
   return old;
 }
 
-void VIHostUseManualRetrace(bool manual) { V().manual = manual; }
+void VIHostUseManualRetrace(bool manual) {
+  // With interrupts held off, a timed retrace is either wholly before the switch or sees it.
+  const bool level = OSDisableInterrupts();
+  V().manual = manual;
+  OSRestoreInterrupts(level);
+}
 
 void VIHostRetrace() {
   OSHostRaiseInterrupt(RetraceInterrupt, nullptr);
