@@ -62,10 +62,9 @@ void BM_OtxMipmaps(benchmark::State& state) {
 }
 BENCHMARK(BM_OtxMipmaps);
 
-// A run-length TGA read and tiled into the console's RGBA8 layout, as the hardware load does it.
-void BM_TgaToConsoleTiles(benchmark::State& state) {
-  const auto w = static_cast<uint32_t>(state.range(0));
-  const std::string file = tools::TextureFile({.kind = 1, .format = 0x10}, tools::TgaPayload(w, w, 32, Picture(w, w), true));
+// Reads a texture file's content and loads it into the console's layout (`bitsPerPixel`, `sourceFormat`),
+// as the hardware load does it, once an iteration.
+void LoadToConsole(benchmark::State& state, const std::string& file, uint8_t bitsPerPixel, uint8_t sourceFormat) {
   if (GXI_l_Texture_Init(nullptr, 4, 4) == 0) {
     state.SkipWithError("no texture table");
     return;
@@ -84,12 +83,13 @@ void BM_TgaToConsoleTiles(benchmark::State& state) {
     GXI_tdst_TextureDesc gx = {};
     gx.w_Width = d.uw_Width;
     gx.w_Height = d.uw_Height;
-    gx.uc_BitsPerPixel = 32;
+    gx.uc_BitsPerPixel = bitsPerPixel;
+    gx.uc_SourceFormat = sourceFormat;
     gx.f_LodBias = -2.0f;
     gx.p_Data = static_cast<const uint8_t*>(d.p_Bitmap);
     gx.ul_DataSize = d.ul_BitmapSize;
     if (GXI_Texture_Load(nullptr, &gx, 1) == 0) {
-      state.SkipWithError("tiling refused");
+      state.SkipWithError("load refused");
       return;
     }
     bytes += d.ul_BitmapSize;
@@ -98,6 +98,13 @@ void BM_TgaToConsoleTiles(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   GXI_Texture_UnloadAll(nullptr);
+}
+
+// A run-length TGA read and tiled into the console's RGBA8 layout.
+void BM_TgaToConsoleTiles(benchmark::State& state) {
+  const auto w = static_cast<uint32_t>(state.range(0));
+  LoadToConsole(state, tools::TextureFile({.kind = 1, .format = 0x10}, tools::TgaPayload(w, w, 32, Picture(w, w), true)),
+                32, 0);
 }
 BENCHMARK(BM_TgaToConsoleTiles)->Arg(256)->Arg(512);
 
@@ -109,40 +116,8 @@ void BM_OtxBlocksToConsoleBlocks(benchmark::State& state) {
   h.width = h.height = w;
   std::string blocks(tools::OtxLevelBytes(5, w, w, 0), '\0');
   for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = static_cast<char>(i * 37 + (i >> 5));
-  const std::string file = tools::TextureFile({.kind = 10, .format = 0x60}, tools::OtxPayload(h, blocks));
-  if (GXI_l_Texture_Init(nullptr, 4, 4) == 0) {
-    state.SkipWithError("no texture table");
-    return;
-  }
-  TEX_tdst_File_Desc_ info = {};
-  info.uw_DescFlags = TEX_Cuw_DF_Info;
-  TEX_l_File_ReadBuffer(1, &info, file.data(), static_cast<uint32_t>(file.size()), false);
-  uint64_t bytes = 0;
-  for (auto _ : state) {
-    TEX_tdst_File_Desc_ d = info;
-    d.uw_DescFlags = TEX_Cuw_DF_Content;
-    if (TEX_l_File_ReadBuffer(1, &d, file.data(), static_cast<uint32_t>(file.size()), false) == 0) {
-      state.SkipWithError("content refused");
-      return;
-    }
-    GXI_tdst_TextureDesc gx = {};
-    gx.w_Width = d.uw_Width;
-    gx.w_Height = d.uw_Height;
-    gx.uc_BitsPerPixel = 4;
-    gx.uc_SourceFormat = GXI_Cuc_SourceDXT1;
-    gx.f_LodBias = -2.0f;
-    gx.p_Data = static_cast<const uint8_t*>(d.p_Bitmap);
-    gx.ul_DataSize = d.ul_BitmapSize;
-    if (GXI_Texture_Load(nullptr, &gx, 1) == 0) {
-      state.SkipWithError("blocks refused");
-      return;
-    }
-    bytes += d.ul_BitmapSize;
-    GXI_Texture_Unload(nullptr, 1);
-    TEX_File_FreeDescription(&d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  GXI_Texture_UnloadAll(nullptr);
+  LoadToConsole(state, tools::TextureFile({.kind = 10, .format = 0x60}, tools::OtxPayload(h, blocks)), 4,
+                GXI_Cuc_SourceDXT1);
 }
 BENCHMARK(BM_OtxBlocksToConsoleBlocks)->Arg(256)->Arg(512);
 
