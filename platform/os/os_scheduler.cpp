@@ -604,18 +604,23 @@ void Finish(OSThread* t, void* val) {
 
 namespace {
 
-// The raiser is the console thread that holds the token: it runs the interrupt itself, at once.
-void RunHere(OSThread* self, OSHostInterruptHandler handler, void* arg) {
-  Scheduler& s = Sched();
-  s.running = nullptr;
-  s.interrupted = self;
-  s.irqActive = true;
+// Runs a granted interrupt's handler outside the scheduler lock, then ends the interrupt under it.
+void RunGranted(OSHostInterruptHandler handler, void* arg) {
   Unlock();
   ++t_interruptDepth;
   handler(arg);
   --t_interruptDepth;
   Lock();
   EndInterrupt();
+}
+
+// The raiser is the console thread that holds the token: it runs the interrupt itself, at once.
+void RunHere(OSThread* self, OSHostInterruptHandler handler, void* arg) {
+  Scheduler& s = Sched();
+  s.running = nullptr;
+  s.interrupted = self;
+  s.irqActive = true;
+  RunGranted(handler, arg);
   WaitToken(self);
 }
 
@@ -678,16 +683,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     }
     WaitWord(req.wake, LoadWord(req.wake));
   }
-  if (req.done) {
-    Unlock();
-    return;
-  }
-  Unlock();
-  ++t_interruptDepth;
-  handler(arg);
-  --t_interruptDepth;
-  Lock();
-  EndInterrupt();
+  if (!req.done) RunGranted(handler, arg);
   Unlock();
 }
 
