@@ -269,7 +269,6 @@ void OBJ_GameObject_DoDelayedVisualFree(bool all) {
       return;
     }
     if (e.p_Block != nullptr) {
-      OBJ_ForgetBlockColours(static_cast<OBJ_tdst_GameObject_*>(e.p_Block), e.pst_Visu);
       ReleaseVisualParts(e.pst_Visu);
       OBJ_FreeVisualRecord(static_cast<OBJ_tdst_GameObject_*>(e.p_Block), e.pst_Visu);
       OBJ_FreeOwnBlock(static_cast<OBJ_tdst_GameObject_*>(e.p_Block));
@@ -363,7 +362,6 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (OBJ_tdst_BasicParts_* b = object->pst_Base) {
     if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
       if (auto* v = static_cast<GRO_tdst_Visu_*>(b->pst_Visu)) {
-        OBJ_ForgetBlockColours(object, v);
         ReleaseVisualParts(v);
         OBJ_FreeVisualRecord(object, v);
       }

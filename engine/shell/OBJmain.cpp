@@ -298,12 +298,6 @@ void OBJ_FreePart(const OBJ_tdst_GameObject_* object, void* part) {
   if (!OBJ_b_InOwnBlock(object, part)) _MEM_Free(part);
 }
 
-void OBJ_ForgetBlockColours(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
-  if (object != nullptr && visual != nullptr && visual->st_VertexColors.dul_Colors != nullptr &&
-      OBJ_b_InOwnBlock(object, visual->st_VertexColors.dul_Colors))
-    visual->st_VertexColors = {};
-}
-
 void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
   if (visual == nullptr) return;
   if (object == nullptr || !OBJ_b_InOwnBlock(object, visual)) {
@@ -312,7 +306,6 @@ void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* vi
   }
   // What the visual owns goes; its record (and colours the loader put beside it) stay in the block,
   // which goes with the object.
-  OBJ_ForgetBlockColours(object, visual);
   GRO_FreeVisuContent(visual, 1);
   LIGHT_FreeLightMix(visual);
   _MEM_Free(visual->pul_Occlusion);

@@ -37,9 +37,6 @@ bool OBJ_b_InOwnBlock(const OBJ_tdst_GameObject_* object, const void* part);
 // Frees a visual record of the object with what it owns; a record in the object's own block keeps its
 // bytes, which go with the block.
 void OBJ_FreeVisualRecord(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);
-// Vertex colours the loader put in the object's own block go with the block: the visual forgets them,
-// so that freeing what it owns leaves them alone. Called before a visual of the object is released.
-void OBJ_ForgetBlockColours(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);
 void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
 // Switches the object's parts from `old` (0xFFFFFFFF: its current word) to `new`; requests the flags
 // cannot satisfy are refused by clearing the flag.
