@@ -797,22 +797,23 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
-  // Without blending nothing reads what is stored but the write of the channels kept, which reads it
-  // in place; a blend reads it first.
-  alignas(32) uint32_t old[kTile];
+  // A blend reads the stored pixels into their channels straight from the EFB (the lanes past n
+  // repeat the last); the write below reads them again for the channels kept, as without blending.
   if (Blend != kBlendNone) {
-    if (sp.contiguous) {
-      std::memcpy(old, row + sp.at[0], sizeof(uint32_t) * n);
-      for (int q = n; q < np; ++q) old[q] = old[n - 1];
-    } else {
-      for (int q = 0; q < np; ++q) old[q] = row[sp.at[q]];
-    }
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
-    for (int q = 0; q < np; ++q) {
-      dst[0][q] = static_cast<int32_t>((old[q] >> 16) & 255), dst[1][q] = static_cast<int32_t>((old[q] >> 8) & 255);
-      dst[2][q] = static_cast<int32_t>(old[q] & 255), dst[3][q] = static_cast<int32_t>(old[q] >> 24);
+    auto split = [&](int q, uint32_t o) {
+      dst[0][q] = static_cast<int32_t>((o >> 16) & 255), dst[1][q] = static_cast<int32_t>((o >> 8) & 255);
+      dst[2][q] = static_cast<int32_t>(o & 255), dst[3][q] = static_cast<int32_t>(o >> 24);
+    };
+    if (sp.contiguous) {
+      const uint32_t* r = row + sp.at[0];
+      for (int q = 0; q < n; ++q) split(q, r[q]);
+    } else {
+      for (int q = 0; q < n; ++q) split(q, row[sp.at[q]]);
     }
+    for (int i = 0; i < 4; ++i)
+      for (int q = n; q < np; ++q) dst[i][q] = dst[i][n - 1];
     if (Blend == kBlendSrcAlpha) {
       for (int i = 0; i < 4; ++i) {
         for (int q = 0; q < np; ++q) {
@@ -841,30 +842,14 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   }
   if (ps.dstAlphaEnable)
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
-  // A channel that is not updated keeps its stored bits.
+  // A channel that is not updated keeps its stored bits. Every store reads the word it replaces, so
+  // that no loop here is a plain copy (which the compiler would hand to the C library's memcpy).
   alignas(32) uint32_t packed[kTile];
-  if (Blend != kBlendNone) {
-    for (int q = 0; q < np; ++q)
-      packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (old[q] & ~mask);
-    if (all && sp.contiguous) {
-      std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * n);
-    } else if (all) {
-      for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
-    } else {
-      for (int q = 0; q < n; ++q)
-        if (pass[q]) row[sp.at[q]] = packed[q];
-    }
-    return;
-  }
   for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
   const uint32_t keep = ~mask;
   if (all && sp.contiguous) {
     uint32_t* __restrict r = row + sp.at[0];
-    if (keep == 0) {
-      std::memcpy(r, packed, sizeof(uint32_t) * n);
-    } else {
-      for (int q = 0; q < n; ++q) r[q] = packed[q] | (r[q] & keep);
-    }
+    for (int q = 0; q < n; ++q) r[q] = packed[q] | (r[q] & keep);
   } else if (all) {
     for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   } else {
@@ -1187,24 +1172,23 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // The test too runs in whole groups of eight: the pixels past the run's end fail and keep their z.
-  // In place where those pixels are still the caller's own (inside its tile); else over a copy of
-  // the run's z values, of which only the run's own are written back.
-  alignas(32) uint32_t zl[kTile + 8];
-  uint32_t* zt = zrow;
-  if (!inPlace) {
-    std::memcpy(zl, zrow, sizeof(uint32_t) * static_cast<size_t>(count));
-    std::memset(zl + count, 0, sizeof(uint32_t) * 8);
-    zt = zl;
-  }
+  // The test runs in whole groups of eight too, in place where the pixels past the run's end are
+  // still the caller's own (inside its tile): those fail and keep their z. Else the groups of eight
+  // inside the run go so, and the last few pixels one by one, so that nothing past the run is read.
+  const int vectored = inPlace ? padded : (count & ~7);
   int n = 0;
-  for (int k = 0; k < padded; ++k) {
-    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zt[k]));
-    zt[k] = ok && update ? zq[k] : zt[k];
+  for (int k = 0; k < vectored; ++k) {
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
+    zrow[k] = ok && update ? zq[k] : zrow[k];
     pass[k] = ok;
     n += ok;
   }
-  if (!inPlace && update && n != 0) std::memcpy(zrow, zl, sizeof(uint32_t) * static_cast<size_t>(count));
+  for (int k = vectored; k < padded; ++k) {
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
+    if (ok && update) zrow[k] = zq[k];
+    pass[k] = ok;
+    n += ok;
+  }
   return n;
 }
 
