@@ -428,6 +428,69 @@ void SingleStages(uint32_t workers) {
   }
 }
 
+// Textured, translucent triangles over a textured, tilted floor under every kind of blend and logic
+// op, into each EFB format: with the early depth test passing parts of rows (so that spans gather
+// pixels of several runs), the late one after an alpha test, destination alpha, and the colour or
+// alpha channel kept.
+void Blends(uint32_t workers) {
+  struct Mode {
+    GXBlendMode mode;
+    GXBlendFactor src, dst;
+    GXLogicOp op;
+  };
+  const Mode modes[] = {
+      {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_INVSRCALPHA, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_INVDSTALPHA, GX_BL_SRCCLR, GX_LO_COPY},
+      {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INVOR},
+  };
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 53 + (i >> 6) * 7);
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({60, 30, 90, 128});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    gxtest::UseTexture(t, GX_MODULATE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, 0.1f, 0xFFFFFFFF, 0, 0}, true);
+    gxtest::Emit({640, 0, 0.9f, 0xFFC0A0FF, 7, 0}, true);
+    gxtest::Emit({640, 480, 0.5f, 0xA0C0FF80, 7, 5}, true);
+    gxtest::Emit({0, 480, 0.3f, 0xFFFFFF40, 0, 5}, true);
+    GXEnd();
+    for (int m = 0; m < 7; ++m) {
+      const Mode& md = modes[m];
+      GXSetBlendMode(md.mode, md.src, md.dst, md.op);
+      // Early z, then late z after an alpha test, then the channel masks and destination alpha.
+      const int variant = m % 4;
+      GXSetZMode(GX_TRUE, GX_LEQUAL, variant != 3 ? GX_TRUE : GX_FALSE);
+      GXSetZCompLoc(variant == 1 ? GX_FALSE : GX_TRUE);
+      GXSetAlphaCompare(variant == 1 ? GX_GREATER : GX_ALWAYS, 70, GX_AOP_AND, GX_ALWAYS, 0);
+      GXSetColorUpdate(variant != 2 || fmt != GX_PF_RGBA6_Z24);
+      GXSetAlphaUpdate(variant != 3);
+      GXSetDstAlpha(variant == 2 ? GX_TRUE : GX_FALSE, 0x33);
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 40);
+      for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>((i * 67 + m * 131) % 560) + 0.4f;
+        const float y = static_cast<float>((i * 43 + m * 71) % 400) + 0.3f;
+        const float z = static_cast<float>((i * 13 + m * 5) % 100) / 100.0f;
+        const uint32_t c = 0x9070B0A0u + static_cast<uint32_t>(i) * 0x0B050301u + static_cast<uint32_t>(m) * 0x11000017u;
+        gxtest::Emit({x, y, z, c, 0, 0}, true);
+        gxtest::Emit({x + 75, y + 12, 1.0f - z, c ^ 0x3C5A0000u, 2, 0}, true);
+        gxtest::Emit({x + 20, y + 70, z * 0.5f, c ^ 0x00005AC3u, 0, 2}, true);
+      }
+      GXEnd();
+    }
+    GXSetZCompLoc(GX_TRUE);
+    GXSetDstAlpha(GX_FALSE, 0);
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -440,6 +503,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
       {"single stages", SingleStages, 0xab8ae6e1848169bdull},
+      {"blends", Blends, 0xcdccd5a76872ea1aull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
