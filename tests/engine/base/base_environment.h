@@ -7,15 +7,11 @@
 
 #include "framework/initializer.h"
 #include "platform/os/os.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace base_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 class FrameworkScope {
  public:

@@ -8,18 +8,11 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace shell_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    DVDInit();
-  }
-};
-
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce(DVDInit);
 
 class FrameworkScope {
  public:

@@ -23,15 +23,12 @@
 #include "graphics/kit/TEXlist.h"
 #include "platform/os/os.h"
 #include "tests/engine/base/archive_module.h"
+#include "tests/platform/os/os_environment.h"
 #include "tools/bigwriter.h"
 
 namespace kit_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 class KitTest : public ::testing::Test {
  protected:

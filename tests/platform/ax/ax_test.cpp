@@ -20,14 +20,11 @@
 #include "platform/host/settings.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_thread.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+::testing::Environment* const g_env = os_env::StartOsOnce();
 
 uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
