@@ -7,18 +7,13 @@
 
 #include "framework/initializer.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/framework_scope.h"
 #include "tests/platform/os/os_environment.h"
 
 namespace base_test {
 
 inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
-class FrameworkScope {
- public:
-  FrameworkScope() { Quor::StartEngine(); }
-  ~FrameworkScope() { Quor::ShutDownEngine(); }
-  FrameworkScope(const FrameworkScope&) = delete;
-  FrameworkScope& operator=(const FrameworkScope&) = delete;
-};
+using framework_test::FrameworkScope;
 
 }  // namespace base_test

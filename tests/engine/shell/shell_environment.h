@@ -8,19 +8,14 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/framework_scope.h"
 #include "tests/platform/os/os_environment.h"
 
 namespace shell_test {
 
 inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce(DVDInit);
 
-class FrameworkScope {
- public:
-  FrameworkScope() { Quor::StartEngine(); }
-  ~FrameworkScope() { Quor::ShutDownEngine(); }
-  FrameworkScope(const FrameworkScope&) = delete;
-  FrameworkScope& operator=(const FrameworkScope&) = delete;
-};
+using framework_test::FrameworkScope;
 
 // Ends the frame loop after `frames` frames for the scope's life.
 class FrameLimit {
