@@ -68,6 +68,7 @@ BFArchive* BFManager::OpenArchive(const char* name, uint32_t enabled) {
   }
   m_Archives.push_back(archive);
   ++m_ulCount;
+  if (archive->IsEnabled() != 0) ++m_ulEnabledCount;
   return archive;
 }
 
@@ -79,6 +80,7 @@ void BFManager::CloseArchive(BFArchive* archive) {
   if (it != m_Archives.end()) {
     m_Archives.erase(it);
     --m_ulCount;
+    if (archive->IsEnabled() != 0) --m_ulEnabledCount;
   }
   delete archive;
 }

@@ -67,12 +67,7 @@ class BFManager {
   const WOLInfo* GetWOLInfo(uint32_t key) const;
   bool IsFilePresent(uint32_t key) const;
   // A key other than the invalid one, while an archive is enabled (asked for every reference resolved).
-  bool IsFileValid(uint32_t key) const {
-    if (key == BIG_C_InvalidKey) return false;
-    for (BFArchive* a : m_Archives)
-      if (a->IsEnabled()) return true;
-    return false;
-  }
+  bool IsFileValid(uint32_t key) const { return key != BIG_C_InvalidKey && m_ulEnabledCount != 0; }
 
   // Speed mode.
   void BeginSpeedMode(uint32_t key);
@@ -112,6 +107,8 @@ class BFManager {
  private:
   uint32_t m_ulCount = 0;
   std::vector<BFArchive*> m_Archives;
+  // The open archives that are enabled (an archive's state is fixed when it opens).
+  uint32_t m_ulEnabledCount = 0;
   BFArchive* m_pDefault = nullptr;
   BFArchive* m_pCurrent = nullptr;
   // Host: both maps are hashed, so that registering each of a world's thousands of objects costs the
