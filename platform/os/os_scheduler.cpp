@@ -259,6 +259,18 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
   s.attention.store(true, std::memory_order_relaxed);
 }
 
+// Under the lock: the calling console thread's own sleep has ended. Ends it as the timer's interrupt
+// would, from this host thread: at once when the token is free, else raised to the thread that runs.
+void EndOwnSleep() {
+  Unlock();
+  // As for idle work: the request waits on this thread's own word, which also moves on when the thread
+  // is given the token, and runs here at once should that happen first.
+  t_idleWork = true;
+  RunAsInterrupt(&ProcessTimers, nullptr);
+  t_idleWork = false;
+  Lock();
+}
+
 }  // namespace
 
 Scheduler::Scheduler() {
@@ -330,6 +342,19 @@ void WaitWord(uint32_t* word, uint32_t seen) {
         expected == (seen | kSleeper)) {
       syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen | kSleeper, nullptr, nullptr, 0);
     }
+  }
+  Lock();
+}
+
+void WaitWordUntil(uint32_t* word, uint32_t seen, OSTime deadline) {
+  Unlock();
+  // No look first: nothing is expected to move the word before the deadline.
+  uint32_t expected = seen;
+  if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST) ||
+      expected == (seen | kSleeper)) {
+    const struct timespec at = HostDeadline(deadline);
+    syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen | kSleeper, &at, nullptr,
+            FUTEX_BITSET_MATCH_ANY);
   }
   Lock();
 }
@@ -406,6 +431,14 @@ void WaitToken(OSThread* self) {
   for (;;) {
     if (self->host.cancelled) Park(self);
     if (s.running == self) return;
+    if (self->host.sleeping && self->host.selfTimed) {
+      if (Now() >= self->host.wakeTime) {
+        EndOwnSleep();
+        continue;
+      }
+      WaitWordUntil(&self->host.wakeSeq, LoadWord(&self->host.wakeSeq), self->host.wakeTime);
+      continue;
+    }
     WaitWord(&self->host.wakeSeq, LoadWord(&self->host.wakeSeq));
   }
 }
@@ -581,7 +614,7 @@ void Finish(OSThread* t, void* val) {
   OSThreadHost& h = t->host;
   t->val = val;
   UnlinkWait(t);
-  h.blocked = h.sleeping = h.ready = false;
+  h.blocked = h.sleeping = h.selfTimed = h.ready = false;
   while (OSMutex* m = t->queueMutex.head) {
     t->queueMutex.head = m->next;
     m->next = m->prev = nullptr;
