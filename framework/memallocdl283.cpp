@@ -527,8 +527,11 @@ uint32_t MemAllocDl283::ReleaseUnusedSegments() {
   return released;
 }
 
-bool MemAllocDl283::TrimChunk(Chunk* p, size_t size) {
+bool MemAllocDl283::TrimChunk(Chunk* p, size_t size, bool* mayRelease) {
   Segment* s = SegmentHolding(ADDR(p));
+  // Whether chunks merged in from the quick lists could still let memory go: the whole of a segment
+  // other than the first and the top's, or the top's beyond the trim threshold.
+  *mayRelease = s == m_pTopSeg ? size + m_TopSize + m_QuickBytes > m_TrimCheck : s != nullptr && s != &m_Seg;
   if (s == nullptr || s == &m_Seg) return false;
   if (s != m_pTopSeg && ADDR(p) == s->m_Base && ADDR(p) + size == s->m_Base + s->m_Size - kFence) {
     if (ReleaseRuns(s->m_Base, s->m_Size)) {
@@ -653,8 +656,9 @@ void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
     SetFreeChunk(ADDR(p), psize);
   }
   if (psize >= m_ReleaseThreshold) {
-    if (TrimChunk(p, psize)) return;
-    if (m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) {
+    bool mayRelease = false;
+    if (TrimChunk(p, psize, &mayRelease)) return;
+    if (mayRelease && m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) {
       // Chunks waiting in the quick lists may be all that keeps this segment: merged back, they let it go.
       InsertChunk(p, psize);
       FlushQuick();

@@ -110,7 +110,7 @@ class MemAllocDl283 : public MemInterface {
   bool CheckRuns(uintptr_t start, size_t size);
   void SysTrim(size_t pad);
   uint32_t ReleaseUnusedSegments();
-  bool TrimChunk(Chunk* p, size_t size);
+  bool TrimChunk(Chunk* p, size_t size, bool* mayRelease);
   void FreeDirect(Chunk* p);
   // Frees a chunk the dlmalloc way: merged with its free neighbours, then binned, released or trimmed.
   void FreeChunk(Chunk* p, size_t size);

@@ -127,6 +127,8 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
   const Trace& t = GameTrace();
   std::vector<void*> blocks(t.slots, nullptr);
   size_t peakBytes = 0;
+  double sumBytes = 0;
+  size_t passes = 0;
   // Benchmark calls this several times: the base is what was held before the first call.
   static size_t firstBase = footprint();
   const size_t base = firstBase;
@@ -143,11 +145,16 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
       if (i + 1 == t.peakOp) {
         const size_t now = footprint();
         if (now > base && now - base > peakBytes) peakBytes = now - base;
+        sumBytes += static_cast<double>(now > base ? now - base : 0);
+        ++passes;
       }
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.ops.size()));
-  if (peakBytes != 0) state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
+  if (peakBytes != 0) {
+    state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
+    state.counters["peak_mean_kb"] = sumBytes / static_cast<double>(passes) / 1024.0;
+  }
   state.counters["live_kb"] = static_cast<double>(t.peakLive) / 1024.0;
 }
 
