@@ -110,10 +110,14 @@ void MemAllocDl283::Corrupted(const char* what) {
 // ---- Bins -----------------------------------------------------------------------------------------
 
 uint32_t MemAllocDl283::LargeIndex(size_t size) {
-  const uint32_t fl = 63 - static_cast<uint32_t>(__builtin_clzll(size));  // 9 and up
-  if (fl > 31) return kLargeBins - 1;
-  const uint32_t sl = static_cast<uint32_t>(size >> (fl - kLargeShift)) & (kLargePerLevel - 1);
-  return (fl - 9) * kLargePerLevel + sl;
+  // The bin is the size's power of two and the five bits below its top bit, which is what the exponent
+  // and the first mantissa bits of the size as a double hold (exact below 2^53): a conversion and a shift
+  // instead of a bit scan and shifts by a variable count.
+  const double d = static_cast<double>(size);
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t i = (bits >> (52 - kLargeShift)) - ((1023u + 9u) << kLargeShift);
+  return i < kLargeBins ? static_cast<uint32_t>(i) : kLargeBins - 1;
 }
 
 uint32_t MemAllocDl283::NextLargeBin(uint32_t from) const {
@@ -153,7 +157,7 @@ inline __attribute__((always_inline)) void MemAllocDl283::InsertChunk(Chunk* p, 
   p->m_pBk = b;
 }
 
-inline __attribute__((always_inline)) void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
+inline __attribute__((always_inline)) void MemAllocDl283::UnlinkChunk(Chunk* p, size_t) {
   Chunk* f = p->m_pFd;
   Chunk* b = p->m_pBk;
   if (f->m_pBk != p || b->m_pFd != p) {
@@ -163,15 +167,15 @@ inline __attribute__((always_inline)) void MemAllocDl283::UnlinkChunk(Chunk* p, 
   f->m_pBk = b;
   b->m_pFd = f;
   if (f == b) {
-    if (size < kSmallLimit) {
-      const uint32_t i = static_cast<uint32_t>(size >> 4);
-      if (f == &m_SmallBins[i]) m_SmallMap &= ~(1u << i);
+    // A bin left empty is its own neighbour both ways; which bin it is follows from its address.
+    const uintptr_t lo = ADDR(f) - ADDR(LargeBin(0));
+    if (lo < sizeof(m_LargeBins)) {
+      const uint32_t i = static_cast<uint32_t>(lo / sizeof(BinLinks));
+      m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
+      if (m_LargeMap[i >> 6] == 0) m_LargeSummary &= ~(1u << (i >> 6));
     } else {
-      const uint32_t i = LargeIndex(size);
-      if (f == LargeBin(i)) {
-        m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
-        if (m_LargeMap[i >> 6] == 0) m_LargeSummary &= ~(1u << (i >> 6));
-      }
+      const uintptr_t so = ADDR(f) - ADDR(&m_SmallBins[0]);
+      if (so < sizeof(m_SmallBins)) m_SmallMap &= ~(1u << (so / sizeof(Chunk)));
     }
   }
 }
