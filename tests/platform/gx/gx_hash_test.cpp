@@ -349,6 +349,148 @@ void OpaqueMasks(uint32_t workers) {
   }
 }
 
+// One textured stage, as most of a frame's pixels are drawn. In perspective, a depth-tested floor in
+// strips and a wall in front of part of it, modulating a varying colour by power-of-two repeating,
+// clamped and mirrored textures, bilinear and nearest, and one minified through its mip levels; in 2D,
+// quads that replace, modulate or pass over RGB5A3, I8 and odd-sized textures, blended and not.
+alignas(32) uint8_t g_bigTexels[64 * 64 * 4 * 2];
+
+void SingleStages(uint32_t workers) {
+  gxtest::Setup2D({25, 35, 45, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 29 + (i >> 6) * 7);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  struct Floor {
+    uint16_t w, h;
+    GXTexWrapMode s, t;
+    GXTexFilter min, mag;
+    GXBool mip;
+    GXTevMode op;
+  };
+  const Floor floors[] = {
+      {16, 16, GX_REPEAT, GX_REPEAT, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {16, 16, GX_REPEAT, GX_REPEAT, GX_NEAR, GX_NEAR, GX_FALSE, GX_REPLACE},
+      {16, 16, GX_CLAMP, GX_CLAMP, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {16, 16, GX_MIRROR, GX_REPEAT, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {64, 64, GX_REPEAT, GX_REPEAT, GX_LIN_MIP_NEAR, GX_LINEAR, GX_TRUE, GX_MODULATE},
+      {32, 16, GX_REPEAT, GX_CLAMP, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_PASSCLR},
+  };
+  GXTexObj t;
+  for (int i = 0; i < 6; ++i) {
+    const Floor& f = floors[i];
+    GXInitTexObj(&t, g_bigTexels, f.w, f.h, GX_TF_RGBA8, f.s, f.t, f.mip);
+    GXInitTexObjLOD(&t, f.min, f.mag, 0, 6, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    gxtest::UseTexture(t, f.op);
+    const float x0 = -6.0f + 2.0f * static_cast<float>(i), x1 = x0 + 2.0f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 8);
+    gxtest::Emit({x0, -1.0f, -1.0f, 0xFFE0C0FF, -0.3f, 0}, true);
+    gxtest::Emit({x1, -1.0f, -1.0f, 0x80FF40C0, 2.7f, 0}, true);
+    gxtest::Emit({x1, -1.4f, -30.0f, 0x4060FF80, 2.7f, 19.5f}, true);
+    gxtest::Emit({x0, -1.4f, -30.0f, 0xFF2080FF, -0.3f, 19.5f}, true);
+    // A wall across part of the strip, drawn after it: the early test passes some of its pixels.
+    gxtest::Emit({x0 + 0.3f, -1.2f, -4.0f - i, 0xC0C0C0FF, 0, 0}, true);
+    gxtest::Emit({x1 + 0.4f, -1.2f, -2.5f - i, 0xFFFFFFFF, 1.25f, 0}, true);
+    gxtest::Emit({x1 + 0.4f, 0.8f, -2.5f - i, 0x808080FF, 1.25f, 1.1f}, true);
+    gxtest::Emit({x0 + 0.3f, 0.8f, -4.0f - i, 0x604020FF, 0, 1.1f}, true);
+    GXEnd();
+  }
+  gxtest::Setup2DState();
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+  struct Flat {
+    uint16_t w, h;
+    GXTexFmt fmt;
+    GXTexWrapMode wrap;
+    GXTevMode op;
+    bool blend;
+    float x0, y0, x1, y1;
+    uint32_t rgba;
+  };
+  const Flat flats[] = {
+      {128, 64, GX_TF_RGB5A3, GX_CLAMP, GX_REPLACE, false, 0, 300, 320, 480, 0xFFFFFFFF},
+      {64, 16, GX_TF_I8, GX_CLAMP, GX_MODULATE, true, 300, 250, 640, 470, 0xF0A060B0},
+      {24, 12, GX_TF_RGBA8, GX_REPEAT, GX_MODULATE, false, 420, 10, 630, 120, 0xC0F0E0FF},
+      {32, 32, GX_TF_RGB5A3, GX_REPEAT, GX_DECAL, true, 10, 10, 200, 200, 0x4080C0FF},
+  };
+  for (const Flat& f : flats) {
+    GXInitTexObj(&t, g_bigTexels, f.w, f.h, f.fmt, f.wrap, f.wrap, GX_FALSE);
+    gxtest::UseTexture(t, f.op);
+    GXSetBlendMode(f.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({f.x0, f.y0, 0, f.rgba, -0.2f, 0.1f}, true);
+    gxtest::Emit({f.x1, f.y0, 0, f.rgba ^ 0x30405000u, 1.7f, 0.1f}, true);
+    gxtest::Emit({f.x1, f.y1, 0, f.rgba, 1.7f, 1.3f}, true);
+    gxtest::Emit({f.x0, f.y1, 0, f.rgba ^ 0x00503020u, -0.2f, 1.3f}, true);
+    GXEnd();
+  }
+}
+
+// Textured, translucent triangles over a textured, tilted floor under every kind of blend and logic
+// op, into each EFB format: with the early depth test passing parts of rows (so that spans gather
+// pixels of several runs), the late one after an alpha test, destination alpha, and the colour or
+// alpha channel kept.
+void Blends(uint32_t workers) {
+  struct Mode {
+    GXBlendMode mode;
+    GXBlendFactor src, dst;
+    GXLogicOp op;
+  };
+  const Mode modes[] = {
+      {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_INVSRCALPHA, GX_LO_COPY},
+      {GX_BM_BLEND, GX_BL_INVDSTALPHA, GX_BL_SRCCLR, GX_LO_COPY},
+      {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR},
+      {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INVOR},
+  };
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 53 + (i >> 6) * 7);
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({60, 30, 90, 128});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    gxtest::UseTexture(t, GX_MODULATE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, 0.1f, 0xFFFFFFFF, 0, 0}, true);
+    gxtest::Emit({640, 0, 0.9f, 0xFFC0A0FF, 7, 0}, true);
+    gxtest::Emit({640, 480, 0.5f, 0xA0C0FF80, 7, 5}, true);
+    gxtest::Emit({0, 480, 0.3f, 0xFFFFFF40, 0, 5}, true);
+    GXEnd();
+    for (int m = 0; m < 7; ++m) {
+      const Mode& md = modes[m];
+      GXSetBlendMode(md.mode, md.src, md.dst, md.op);
+      // Early z, then late z after an alpha test, then the channel masks and destination alpha.
+      const int variant = m % 4;
+      GXSetZMode(GX_TRUE, GX_LEQUAL, variant != 3 ? GX_TRUE : GX_FALSE);
+      GXSetZCompLoc(variant == 1 ? GX_FALSE : GX_TRUE);
+      GXSetAlphaCompare(variant == 1 ? GX_GREATER : GX_ALWAYS, 70, GX_AOP_AND, GX_ALWAYS, 0);
+      GXSetColorUpdate(variant != 2 || fmt != GX_PF_RGBA6_Z24);
+      GXSetAlphaUpdate(variant != 3);
+      GXSetDstAlpha(variant == 2 ? GX_TRUE : GX_FALSE, 0x33);
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 40);
+      for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>((i * 67 + m * 131) % 560) + 0.4f;
+        const float y = static_cast<float>((i * 43 + m * 71) % 400) + 0.3f;
+        const float z = static_cast<float>((i * 13 + m * 5) % 100) / 100.0f;
+        const uint32_t c = 0x9070B0A0u + static_cast<uint32_t>(i) * 0x0B050301u + static_cast<uint32_t>(m) * 0x11000017u;
+        gxtest::Emit({x, y, z, c, 0, 0}, true);
+        gxtest::Emit({x + 75, y + 12, 1.0f - z, c ^ 0x3C5A0000u, 2, 0}, true);
+        gxtest::Emit({x + 20, y + 70, z * 0.5f, c ^ 0x00005AC3u, 0, 2}, true);
+      }
+      GXEnd();
+    }
+    GXSetZCompLoc(GX_TRUE);
+    GXSetDstAlpha(GX_FALSE, 0);
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -360,6 +502,8 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
+      {"single stages", SingleStages, 0xab8ae6e1848169bdull},
+      {"blends", Blends, 0xcdccd5a76872ea1aull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {

@@ -23,6 +23,7 @@
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace output_test {
 
@@ -161,17 +162,13 @@ inline uint8_t* BankCopy(const std::vector<uint8_t>& bytes) {
 }
 
 // A stereo 16-bit tool: the left channel a 1 kHz tone, the right a frame counter from 1.
-class ToneTool : public CTool {
+class ToneTool : public sound_test::SourceTool {
  public:
   ToneTool() { m_stOutputFormat = {1, 1, 2, 32000}; }
   static int16_t Tone(uint32_t n) {
     return static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * 1000.0 * n / 32000.0)));
   }
   static int16_t Counter(uint32_t n) { return static_cast<int16_t>(static_cast<uint16_t>(n + 1)); }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     int16_t* out = static_cast<int16_t*>(b->pData);
     for (uint32_t i = 0; i < b->ulNbSamples; ++i, ++frame) {
