@@ -140,11 +140,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (only >= 0) {
-    // Two passes, the second collected: the first makes the allocator's memory its own.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Passes as the benchmark runs them, the last collected: the first ones bring the heap to the state
+    // it keeps.
+    constexpr int kCollectedPass = 9;
+    for (int pass = 0; pass < kCollectedPass + 1; ++pass) {
       for (size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
-        const bool on = pass == 1 && (cls[i] == only || only == 6);
+        const bool on = pass == kCollectedPass && (cls[i] == only || only == 6);
         if (on) CALLGRIND_TOGGLE_COLLECT;
         if (op.size == 0) {
           release(blocks[op.slot]);
