@@ -17,6 +17,7 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/save_stand_ins.h"
 #include "tests/platform/dvd/test_disc.h"
 #include "tests/platform/gx/tpl_writer.h"
 
@@ -51,15 +52,7 @@ class SaveTest : public ::testing::Test {
     NANDGetHomeDir(home);
     home_ = base_ / "nand" / (home + 1);
   }
-  void TearDown() override {
-    INO_SavCloseModule();
-    nand_testing::Reset();
-    nand_testing::SetRoot("");
-    dvd_testing::Reset();
-    dvd_testing::WaitIdle();
-    dvd_testing::SetDiscRoot("");
-    fs::remove_all(base_);
-  }
+  void TearDown() override { save_test::CloseSaveAndStandIns(base_); }
 
   // Updates until the driver is no longer busy or waits for an answer; the frames it took.
   int RunUntil(uint32_t state_or_idle, int limit = 10) {

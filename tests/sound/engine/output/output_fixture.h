@@ -24,31 +24,10 @@
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 #include "tests/platform/ax/dsp_encoder.h"
+#include "tests/sound/engine/sound_heap_environment.h"
 #include "tests/sound/engine/source_tool.h"
 
 namespace output_test {
-
-inline OSHeapHandle g_heap = -1;
-
-inline void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
-inline void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
-
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    SndQuor::StartEngine();
-    // 16 MiB of the second bank as the sound engine's heap.
-    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
-    char* lo = static_cast<char*>(OSInitAlloc(hi - (16 << 20), hi, 1));
-    g_heap = OSCreateHeap(lo, hi);
-    OSSetMEM2ArenaHi(hi - (16 << 20));
-    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
-    RuloExt::Memory::SetHooks(&hooks);
-  }
-};
-
-inline ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 // The DSP-ADPCM test encoder.
 using dsp_test::DecodeNibble;
