@@ -1,7 +1,9 @@
 // The framework's allocators against the host C library on a game-shaped load: requests of 16 B to
 // 64 KiB, most freed within a few requests, some kept for long; and the 24-byte records of the
 // fixed-size allocator. Each run reports its throughput and, as "peak_kb", the memory the allocator
-// held from its provider (or the C library from the system) when the load's live bytes peaked.
+// held from its provider (or the C library from the system) when the load's live bytes peaked, the most
+// over the run's passes; "peak_mean_kb" is its mean over them, which does not move with the number of
+// passes as the most does (by a granule or two).
 // mimalloc, where installed, runs beside them as a second anchor; it is loaded privately so that the
 // process's malloc stays the C library's.
 #include <benchmark/benchmark.h>

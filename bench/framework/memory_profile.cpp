@@ -2,7 +2,7 @@
 // profilers: "memory_profile <dl|host|mi> [class]". Without a class it prints the cycles per request of
 // each class (small below 512 B, medium to 4 KiB, large above; allocation and free apart), measured
 // with the time-stamp counter around every request less the counter's own cost. With a class (0-5:
-// small, medium, large allocations, then their frees) it runs under callgrind, collecting only the
+// small, medium, large allocations, then their frees; 6: all) it runs under callgrind, collecting only the
 // requests of that class (run with --collect-atstart=no). With "peak" (dl only) it prints the footprint
 // where the live bytes peak, pass after pass over 200 passes.
 #include <dlfcn.h>
@@ -140,11 +140,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (only >= 0) {
-    // Two passes, the second collected: the first makes the allocator's memory its own.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Passes as the benchmark runs them, the last collected: the first ones bring the heap to the state
+    // it keeps.
+    constexpr int kCollectedPass = 9;
+    for (int pass = 0; pass < kCollectedPass + 1; ++pass) {
       for (size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
-        const bool on = pass == 1 && cls[i] == only;
+        const bool on = pass == kCollectedPass && (cls[i] == only || only == 6);
         if (on) CALLGRIND_TOGGLE_COLLECT;
         if (op.size == 0) {
           release(blocks[op.slot]);

@@ -308,6 +308,30 @@ TEST_F(DlAllocatorTest, CorruptionIsReportedAndContinuesWhenNotAborting) {
   EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
 }
 
+// A free whose free neighbour has damaged bin links reports it and is left undone: the block stays in
+// use rather than merging with a chunk that the bins may still hand out.
+TEST_F(DlAllocatorTest, AFreeNextToDamagedBinLinksIsReportedAndLeftUndone) {
+  void* a = m_pAlloc->Alloc(600);
+  void* b = m_pAlloc->Alloc(600);
+  void* guard = m_pAlloc->Alloc(64);
+  m_pAlloc->Free(b);  // binned: its neighbours are in use
+  static void* bogus[4] = {};
+  void* const link = static_cast<void**>(b)[0];
+  static_cast<void**>(b)[0] = bogus;  // the free chunk's forward link
+  Quor::MemAllocDl283::SetAbortOnCorruption(false);
+  OSHostBeginReportCapture();
+  m_pAlloc->Free(a);
+  const std::string report = OSHostEndReportCapture();
+  Quor::MemAllocDl283::SetAbortOnCorruption(true);
+  EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
+  EXPECT_EQ(m_pAlloc->GetUsableSize(a), 600u);
+  static_cast<void**>(b)[0] = link;
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(a);
+  m_pAlloc->Free(guard);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+}
+
 using DlAllocatorDeathTest = DlAllocatorTest;
 TEST_F(DlAllocatorDeathTest, CorruptionStopsTestBuilds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -17,6 +17,7 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tests/platform/gx/tpl_writer.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +43,7 @@ class SaveTest : public ::testing::Test {
     fs::remove_all(base_);
     fs::create_directories(base_ / "disc");
     WriteAll(base_ / "disc" / "bannericons.tpl", tpl_writer::BannerIcons());
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot((base_ / "disc").string());
+    disc_test::ServeDisc(base_ / "disc");
     nand_testing::SetRoot((base_ / "nand").string());
     nand_testing::Reset();
     INO_SavInitModule();

@@ -1,7 +1,6 @@
 // Strap screens: the file chosen by strap, locale and aspect with its fallback, and the picture drawn
 // over the whole frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/host/bytes.h"
 #include "platform/os/os_report_testing.h"
 #include "tests/graphics/gx_device_fixture.h"
+#include "tests/platform/dvd/test_disc.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class StrapTest : public gx_test::DeviceTest<> {
  protected:
   // The strap pictures on a disc of their own.
   void BeforeDevice() override {
-    dir_ = std::filesystem::temp_directory_path() / ("gxstrap_" + std::to_string(getpid()));
+    dir_ = disc_test::TestFolder("gxstrap_");
     std::filesystem::create_directories(dir_);
     const std::string tpl = GreenTpl();
     FILE* f = std::fopen((dir_ / "strapA0.tpl").c_str(), "wb");

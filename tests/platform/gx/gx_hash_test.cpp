@@ -457,10 +457,10 @@ void Blends(uint32_t workers) {
     gxtest::UseTexture(t, GX_MODULATE);
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    gxtest::Emit({0, 0, 0.1f, 0xFFFFFFFF, 0, 0}, true);
-    gxtest::Emit({640, 0, 0.9f, 0xFFC0A0FF, 7, 0}, true);
-    gxtest::Emit({640, 480, 0.5f, 0xA0C0FF80, 7, 5}, true);
-    gxtest::Emit({0, 480, 0.3f, 0xFFFFFF40, 0, 5}, true);
+    gxtest::Emit({0, 0, -0.1f, 0xFFFFFFFF, 0, 0}, true);
+    gxtest::Emit({640, 0, -0.9f, 0xFFC0A0FF, 7, 0}, true);
+    gxtest::Emit({640, 480, -0.5f, 0xA0C0FF80, 7, 5}, true);
+    gxtest::Emit({0, 480, -0.3f, 0xFFFFFF40, 0, 5}, true);
     GXEnd();
     for (int m = 0; m < 7; ++m) {
       const Mode& md = modes[m];
@@ -477,10 +477,10 @@ void Blends(uint32_t workers) {
       for (int i = 0; i < 40; ++i) {
         const float x = static_cast<float>((i * 67 + m * 131) % 560) + 0.4f;
         const float y = static_cast<float>((i * 43 + m * 71) % 400) + 0.3f;
-        const float z = static_cast<float>((i * 13 + m * 5) % 100) / 100.0f;
+        const float z = -static_cast<float>((i * 13 + m * 5) % 100) / 100.0f;
         const uint32_t c = 0x9070B0A0u + static_cast<uint32_t>(i) * 0x0B050301u + static_cast<uint32_t>(m) * 0x11000017u;
         gxtest::Emit({x, y, z, c, 0, 0}, true);
-        gxtest::Emit({x + 75, y + 12, 1.0f - z, c ^ 0x3C5A0000u, 2, 0}, true);
+        gxtest::Emit({x + 75, y + 12, -1.0f - z, c ^ 0x3C5A0000u, 2, 0}, true);
         gxtest::Emit({x + 20, y + 70, z * 0.5f, c ^ 0x00005AC3u, 0, 2}, true);
       }
       GXEnd();
@@ -503,7 +503,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
       {"single stages", SingleStages, 0xab8ae6e1848169bdull},
-      {"blends", Blends, 0xcdccd5a76872ea1aull},
+      {"blends", Blends, 0x8dee8281b852734cull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
