@@ -110,10 +110,14 @@ void MemAllocDl283::Corrupted(const char* what) {
 // ---- Bins -----------------------------------------------------------------------------------------
 
 uint32_t MemAllocDl283::LargeIndex(size_t size) {
-  const uint32_t fl = 63 - static_cast<uint32_t>(__builtin_clzll(size));  // 9 and up
-  if (fl > 31) return kLargeBins - 1;
-  const uint32_t sl = static_cast<uint32_t>(size >> (fl - kLargeShift)) & (kLargePerLevel - 1);
-  return (fl - 9) * kLargePerLevel + sl;
+  // The bin is the size's power of two and the five bits below its top bit, which is what the exponent
+  // and the first mantissa bits of the size as a double hold (exact below 2^53): a conversion and a shift
+  // instead of a bit scan and shifts by a variable count.
+  const double d = static_cast<double>(size);
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t i = (bits >> (52 - kLargeShift)) - ((1023u + 9u) << kLargeShift);
+  return i < kLargeBins ? static_cast<uint32_t>(i) : kLargeBins - 1;
 }
 
 uint32_t MemAllocDl283::NextLargeBin(uint32_t from) const {
@@ -153,27 +157,28 @@ inline __attribute__((always_inline)) void MemAllocDl283::InsertChunk(Chunk* p, 
   p->m_pBk = b;
 }
 
-inline __attribute__((always_inline)) void MemAllocDl283::UnlinkChunk(Chunk* p, size_t size) {
+inline __attribute__((always_inline)) bool MemAllocDl283::UnlinkChunk(Chunk* p, size_t) {
   Chunk* f = p->m_pFd;
   Chunk* b = p->m_pBk;
   if (f->m_pBk != p || b->m_pFd != p) {
     Corrupted("bin links");
-    return;
+    return false;
   }
   f->m_pBk = b;
   b->m_pFd = f;
   if (f == b) {
-    if (size < kSmallLimit) {
-      const uint32_t i = static_cast<uint32_t>(size >> 4);
-      if (f == &m_SmallBins[i]) m_SmallMap &= ~(1u << i);
+    // A bin left empty is its own neighbour both ways; which bin it is follows from its address.
+    const uintptr_t lo = ADDR(f) - ADDR(LargeBin(0));
+    if (lo < sizeof(m_LargeBins)) {
+      const uint32_t i = static_cast<uint32_t>(lo / sizeof(BinLinks));
+      m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
+      if (m_LargeMap[i >> 6] == 0) m_LargeSummary &= ~(1u << (i >> 6));
     } else {
-      const uint32_t i = LargeIndex(size);
-      if (f == LargeBin(i)) {
-        m_LargeMap[i >> 6] &= ~(1ull << (i & 63));
-        if (m_LargeMap[i >> 6] == 0) m_LargeSummary &= ~(1u << (i >> 6));
-      }
+      const uintptr_t so = ADDR(f) - ADDR(&m_SmallBins[0]);
+      if (so < sizeof(m_SmallBins)) m_SmallMap &= ~(1u << (so / sizeof(Chunk)));
     }
   }
+  return true;
 }
 
 void MemAllocDl283::ReplaceDv(Chunk* p, size_t size) {
@@ -222,12 +227,12 @@ void* MemAllocDl283::SmallFromLarge(size_t nb) {
   if (i >= kLargeBins) return nullptr;
   Chunk* v = LargeBin(i)->m_pFd;
   const size_t vsize = CSIZE(v);
-  UnlinkChunk(v, vsize);
+  if (!UnlinkChunk(v, vsize)) return nullptr;
   SPLIT_TO_DV(v, vsize, nb);
   return MEM(v);
 }
 
-void* MemAllocDl283::LargeFromLarge(size_t nb) {
+inline __attribute__((always_inline)) void* MemAllocDl283::LargeFromLarge(size_t nb) {
   uint32_t i = LargeIndex(nb);
   Chunk* v = nullptr;
   Chunk* b = LargeBin(i);
@@ -251,7 +256,7 @@ void* MemAllocDl283::LargeFromLarge(size_t nb) {
   const size_t rsize = vsize - nb;
   // As dlmalloc: the designated victim wins when it leaves less over.
   if (m_DvSize >= nb && rsize >= m_DvSize - nb) return nullptr;
-  UnlinkChunk(v, vsize);
+  if (!UnlinkChunk(v, vsize)) return nullptr;
   if (rsize < kMinChunk) {
     SetInuseAndPinuse(ADDR(v), vsize);
   } else {
@@ -277,51 +282,52 @@ void* MemAllocDl283::TakeFromTop(size_t nb) {
 void* MemAllocDl283::AllocSlow(uint32_t bytes) {
   if (bytes >= kMaxRequest) return nullptr;
   const size_t nb = PadRequest(bytes);
-  if (nb < kSmallLimit) {
-    uint32_t idx = static_cast<uint32_t>(nb >> 4);
-    if (Chunk* q = m_Quick[idx]) {
-      Chunk* fd = q->m_pFd;
-      // The list's links are checked as the bins' are: a chunk must be one of ours, marked and sized
-      // as the list's, and so must the link it leaves at the head.
-      if ((q->m_Head & (~kFlagBits | kCinuse | kQuickBit)) == (nb | kCinuse | kQuickBit) &&
-          (fd == nullptr || ADDR(fd) >= m_LeastAddr)) {
-        m_Quick[idx] = fd;
-        q->m_Head &= ~kQuickBit;
-        m_QuickBytes -= nb;
-        return MEM(q);
-      }
-      Corrupted("quick list links");
-      // What the list still held is given up; the request goes on as if it were empty.
-      m_Quick[idx] = nullptr;
+  if (nb >= kSmallLimit) return AllocLarge(nb, bytes);
+  uint32_t idx = static_cast<uint32_t>(nb >> 4);
+  if (Chunk* q = m_Quick[idx]) {
+    Chunk* fd = q->m_pFd;
+    // The list's links are checked as the bins' are: a chunk must be one of ours, marked and sized
+    // as the list's, and so must the link it leaves at the head.
+    if ((q->m_Head & (~kFlagBits | kCinuse | kQuickBit)) == (nb | kCinuse | kQuickBit) &&
+        (fd == nullptr || ADDR(fd) >= m_LeastAddr)) {
+      m_Quick[idx] = fd;
+      q->m_Head &= ~kQuickBit;
+      m_QuickBytes -= nb;
+      return MEM(q);
     }
-    const uint32_t bits = m_SmallMap >> idx;
-    if (bits & 3u) {
-      idx += ~bits & 1u;
-      Chunk* b = &m_SmallBins[idx];
-      Chunk* p = b->m_pFd;
-      const size_t s = static_cast<size_t>(idx) << 4;
-      UnlinkChunk(p, s);
-      SetInuseAndPinuse(ADDR(p), s);
+    Corrupted("quick list links");
+    // What the list still held is given up; the request goes on as if it were empty.
+    m_Quick[idx] = nullptr;
+  }
+  const uint32_t bits = m_SmallMap >> idx;
+  if (bits & 3u) {
+    idx += ~bits & 1u;
+    Chunk* b = &m_SmallBins[idx];
+    Chunk* p = b->m_pFd;
+    const size_t s = static_cast<size_t>(idx) << 4;
+    (void)UnlinkChunk(p, s);
+    SetInuseAndPinuse(ADDR(p), s);
+    return MEM(p);
+  }
+  if (nb > m_DvSize) {
+    const uint32_t higher = idx + 2 < 32 ? m_SmallMap & (~0u << (idx + 2)) : 0;
+    if (higher != 0) {
+      const uint32_t j = static_cast<uint32_t>(__builtin_ctz(higher));
+      Chunk* p = m_SmallBins[j].m_pFd;
+      const size_t s = static_cast<size_t>(j) << 4;
+      (void)UnlinkChunk(p, s);
+      SPLIT_TO_DV(p, s, nb);
       return MEM(p);
     }
-    if (nb > m_DvSize) {
-      const uint32_t higher = idx + 2 < 32 ? m_SmallMap & (~0u << (idx + 2)) : 0;
-      if (higher != 0) {
-        const uint32_t j = static_cast<uint32_t>(__builtin_ctz(higher));
-        Chunk* p = m_SmallBins[j].m_pFd;
-        const size_t s = static_cast<size_t>(j) << 4;
-        UnlinkChunk(p, s);
-        SPLIT_TO_DV(p, s, nb);
-        return MEM(p);
-      }
-      if (m_LargeSummary != 0) {
-        if (void* mem = SmallFromLarge(nb)) return mem;
-      }
+    if (m_LargeSummary != 0) {
+      if (void* mem = SmallFromLarge(nb)) return mem;
     }
-  } else if (m_LargeSummary != 0) {
-    if (void* mem = LargeFromLarge(nb)) return mem;
   }
+  return AllocFromDvOrTop(nb, bytes);
+}
 
+// What the bins did not serve: the designated victim, the top, then more memory.
+inline __attribute__((always_inline)) void* MemAllocDl283::AllocFromDvOrTop(size_t nb, uint32_t bytes) {
   if (nb <= m_DvSize) {
     const size_t rsize = m_DvSize - nb;
     Chunk* p = m_pDv;
@@ -340,12 +346,23 @@ void* MemAllocDl283::AllocSlow(uint32_t bytes) {
     return MEM(p);
   }
   if (m_pTop != nullptr && nb < m_TopSize) return TakeFromTop(nb);
-  if (m_QuickBytes != 0) {
-    // No more memory is taken while the quick lists hold some: merged back, they may serve it.
-    FlushQuick();
-    return Alloc(bytes);
-  }
+  // No more memory is taken while the quick lists hold some: merged back, they may serve it.
+  if (m_QuickBytes != 0) return FlushAndAlloc(bytes);
   return SysAlloc(nb);
+}
+
+// A request of a large bin's size: apart from the small ones, so that neither path keeps registers
+// across calls it does not make.
+void* MemAllocDl283::AllocLarge(size_t nb, uint32_t bytes) {
+  if (m_LargeSummary != 0) {
+    if (void* mem = LargeFromLarge(nb)) return mem;
+  }
+  return AllocFromDvOrTop(nb, bytes);
+}
+
+void* MemAllocDl283::FlushAndAlloc(uint32_t bytes) {
+  FlushQuick();
+  return Alloc(bytes);
 }
 
 // ---- System memory ----------------------------------------------------------------------------------
@@ -509,7 +526,7 @@ uint32_t MemAllocDl283::ReleaseUnusedSegments() {
         m_pDv = nullptr;
         m_DvSize = 0;
       } else {
-        UnlinkChunk(p, psize);
+        (void)UnlinkChunk(p, psize);
       }
       if (ReleaseRuns(s->m_Base, s->m_Size)) {
         released += static_cast<uint32_t>(s->m_Size);
@@ -527,8 +544,11 @@ uint32_t MemAllocDl283::ReleaseUnusedSegments() {
   return released;
 }
 
-bool MemAllocDl283::TrimChunk(Chunk* p, size_t size) {
+bool MemAllocDl283::TrimChunk(Chunk* p, size_t size, bool* mayRelease) {
   Segment* s = SegmentHolding(ADDR(p));
+  // Whether chunks merged in from the quick lists could still let memory go: the whole of a segment
+  // other than the first and the top's, or the top's beyond the trim threshold.
+  *mayRelease = s == m_pTopSeg ? size + m_TopSize + m_QuickBytes > m_TrimCheck : s != nullptr && s != &m_Seg;
   if (s == nullptr || s == &m_Seg) return false;
   if (s != m_pTopSeg && ADDR(p) == s->m_Base && ADDR(p) + size == s->m_Base + s->m_Size - kFence) {
     if (ReleaseRuns(s->m_Base, s->m_Size)) {
@@ -609,7 +629,7 @@ void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
     psize += prevsize;
     p = prev;
     if (p != m_pDv) {
-      UnlinkChunk(p, prevsize);
+      if (!UnlinkChunk(p, prevsize)) return;  // the chunk stays in use: a damaged list is left alone
     } else if (!CINUSE(next)) {
       // Handled below together with the next chunk.
     } else {
@@ -628,10 +648,7 @@ void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
         m_pDv = nullptr;
         m_DvSize = 0;
       }
-      if (m_TopSize > m_TrimCheck) {
-        FlushQuick();
-        SysTrim(0);
-      }
+      if (m_TopSize > m_TrimCheck) TrimTop();
       return;
     }
     if (next == m_pDv) {
@@ -642,7 +659,7 @@ void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
     }
     const size_t nsize = CSIZE(next);
     psize += nsize;
-    UnlinkChunk(next, nsize);
+    if (!UnlinkChunk(next, nsize)) return;  // what merged so far is left out of the bins
     SetFreeChunk(ADDR(p), psize);
     if (p == m_pDv) {
       m_DvSize = psize;
@@ -653,15 +670,23 @@ void MemAllocDl283::FreeChunk(Chunk* p, size_t psize) {
     SetFreeChunk(ADDR(p), psize);
   }
   if (psize >= m_ReleaseThreshold) {
-    if (TrimChunk(p, psize)) return;
-    if (m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) {
-      // Chunks waiting in the quick lists may be all that keeps this segment: merged back, they let it go.
-      InsertChunk(p, psize);
-      FlushQuick();
-      return;
-    }
+    BinOrRelease(p, psize);
+    return;
   }
   InsertChunk(p, psize);
+}
+
+void MemAllocDl283::BinOrRelease(Chunk* p, size_t psize) {
+  bool mayRelease = false;
+  if (TrimChunk(p, psize, &mayRelease)) return;
+  InsertChunk(p, psize);
+  // Chunks waiting in the quick lists may be all that keeps this memory: merged back, they let it go.
+  if (mayRelease && m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) FlushQuick();
+}
+
+void MemAllocDl283::TrimTop() {
+  FlushQuick();
+  SysTrim(0);
 }
 
 // ---- Aligned allocation and reallocation ------------------------------------------------------------

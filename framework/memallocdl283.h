@@ -103,6 +103,9 @@ class MemAllocDl283 : public MemInterface {
   static constexpr size_t kQuickBudget = 0x10000;
 
   void* AllocSlow(uint32_t size);
+  __attribute__((noinline)) void* AllocLarge(size_t nb, uint32_t size);
+  void* AllocFromDvOrTop(size_t nb, uint32_t size);
+  __attribute__((noinline)) void* FlushAndAlloc(uint32_t size);
   void FreeSlow(void* pointer);
   void InitParams();
   void* SysAlloc(size_t nb);
@@ -110,22 +113,27 @@ class MemAllocDl283 : public MemInterface {
   bool CheckRuns(uintptr_t start, size_t size);
   void SysTrim(size_t pad);
   uint32_t ReleaseUnusedSegments();
-  bool TrimChunk(Chunk* p, size_t size);
+  bool TrimChunk(Chunk* p, size_t size, bool* mayRelease);
   void FreeDirect(Chunk* p);
   // Frees a chunk the dlmalloc way: merged with its free neighbours, then binned, released or trimmed.
   void FreeChunk(Chunk* p, size_t size);
+  // Out of the free's hot path, which then keeps no registers across a call: a large free chunk offered
+  // for release or binned, and the top's trim.
+  __attribute__((noinline)) void BinOrRelease(Chunk* p, size_t size);
+  __attribute__((noinline)) void TrimTop();
   // Gives every chunk of the quick lists to FreeChunk.
   void FlushQuick();
   void* TakeFromTop(size_t nb);
   void* SmallFromLarge(size_t nb);
   void* LargeFromLarge(size_t nb);
   void InsertChunk(Chunk* p, size_t size);
-  void UnlinkChunk(Chunk* p, size_t size);
+  // False (reported) when the chunk's links are damaged: it is left where it is.
+  bool UnlinkChunk(Chunk* p, size_t size);
   void ReplaceDv(Chunk* p, size_t size);
   bool CheckBins() const;
   bool CheckQuick() const;
   Segment* SegmentHolding(uintptr_t address);
-  void Corrupted(const char* what);
+  __attribute__((noinline, cold)) void Corrupted(const char* what);
   static uint32_t LargeIndex(size_t size);
   uint32_t NextLargeBin(uint32_t from) const;
 

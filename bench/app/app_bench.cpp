@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,10 +79,19 @@ int64_t Now(clockid_t clock) {
 
 struct Mark {
   int64_t wall, main, all;
+  int64_t switches;  // the process's context switches so far, given up and forced
 };
 
+int64_t Switches() {
+  rusage u;
+  if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+  return static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
+}
+
 // Read on the main thread, where the frame loop runs.
-Mark Read() { return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID)}; }
+Mark Read() {
+  return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), Switches()};
+}
 
 // Frame-end records, fixed arrays: nothing is allocated while the engine runs.
 constexpr int kMaxFrames = 20000;
@@ -362,6 +372,8 @@ void BM_SongFrame(benchmark::State& state) {
     state.counters["all_cpu_p99_ms"] = Quantile(first, last, &Mark::all, 0.99);
     state.counters["wall_median_ms"] = Quantile(first, last, &Mark::wall, 0.5);
     state.counters["wall_p99_ms"] = Quantile(first, last, &Mark::wall, 0.99);
+    state.counters["switches_per_frame"] =
+        static_cast<double>(g_marks[last - 1].switches - g_marks[first - 1].switches) / (last - first);
     state.counters["script_all_cpu_median_ms"] = std::atof(log.c_str() + report + 31);
     state.SetItemsProcessed(last - first);
   }

@@ -1,7 +1,9 @@
 // The framework's allocators against the host C library on a game-shaped load: requests of 16 B to
 // 64 KiB, most freed within a few requests, some kept for long; and the 24-byte records of the
 // fixed-size allocator. Each run reports its throughput and, as "peak_kb", the memory the allocator
-// held from its provider (or the C library from the system) when the load's live bytes peaked.
+// held from its provider (or the C library from the system) when the load's live bytes peaked, the most
+// over the run's passes; "peak_mean_kb" is its mean over them, which does not move with the number of
+// passes as the most does (by a granule or two).
 // mimalloc, where installed, runs beside them as a second anchor; it is loaded privately so that the
 // process's malloc stays the C library's.
 #include <benchmark/benchmark.h>
@@ -127,6 +129,8 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
   const Trace& t = GameTrace();
   std::vector<void*> blocks(t.slots, nullptr);
   size_t peakBytes = 0;
+  double sumBytes = 0;
+  size_t passes = 0;
   // Benchmark calls this several times: the base is what was held before the first call.
   static size_t firstBase = footprint();
   const size_t base = firstBase;
@@ -143,11 +147,16 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
       if (i + 1 == t.peakOp) {
         const size_t now = footprint();
         if (now > base && now - base > peakBytes) peakBytes = now - base;
+        sumBytes += static_cast<double>(now > base ? now - base : 0);
+        ++passes;
       }
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * t.ops.size()));
-  if (peakBytes != 0) state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
+  if (peakBytes != 0) {
+    state.counters["peak_kb"] = static_cast<double>(peakBytes) / 1024.0;
+    state.counters["peak_mean_kb"] = sumBytes / static_cast<double>(passes) / 1024.0;
+  }
   state.counters["live_kb"] = static_cast<double>(t.peakLive) / 1024.0;
 }
 

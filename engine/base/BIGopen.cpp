@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAref.h"
@@ -39,6 +40,7 @@ BFManager::~BFManager() {
   Shutdown();
   BAS_hfree(&m_Forward);
   BAS_hfree(&m_Reverse);
+  FreePending();
   if (sm_pInstance == this) sm_pInstance = nullptr;
 }
 
@@ -66,6 +68,7 @@ BFArchive* BFManager::OpenArchive(const char* name, uint32_t enabled) {
   }
   m_Archives.push_back(archive);
   ++m_ulCount;
+  if (archive->IsEnabled() != 0) ++m_ulEnabledCount;
   return archive;
 }
 
@@ -77,6 +80,7 @@ void BFManager::CloseArchive(BFArchive* archive) {
   if (it != m_Archives.end()) {
     m_Archives.erase(it);
     --m_ulCount;
+    if (archive->IsEnabled() != 0) --m_ulEnabledCount;
   }
   delete archive;
 }
@@ -103,31 +107,45 @@ bool BFManager::IsFilePresent(uint32_t key) const {
   return false;
 }
 
+void BFManager::FlushReverse() const {
+  // The room was made when each pair came: no insertion fails here.
+  for (uint32_t i = 0; i < m_ulPending; ++i) BAS_hinsert(&m_Reverse, m_pPending[i].object, m_pPending[i].key);
+  m_ulPending = 0;
+}
+
+void BFManager::FreePending() {
+  _MEM_Free(m_pPending);
+  m_pPending = nullptr;
+  m_ulPending = m_ulPendingRoom = 0;
+}
+
+bool BFManager::MakeReverseRoom() {
+  if (m_ulPending == m_ulPendingRoom) {
+    const uint32_t room = m_ulPendingRoom == 0 ? 1024u : m_ulPendingRoom * 2u;
+    if (room > 0x10000000u) return false;
+    auto* grown =
+        static_cast<ReversePair*>(_MEM_p_Alloc(room * static_cast<uint32_t>(sizeof(ReversePair)), nullptr));
+    if (grown == nullptr) return false;
+    if (m_ulPending != 0) std::memcpy(grown, m_pPending, m_ulPending * sizeof(ReversePair));
+    _MEM_Free(m_pPending);
+    m_pPending = grown;
+    m_ulPendingRoom = room;
+  }
+  return BAS_hreserve(&m_Reverse, m_Reverse.count + m_ulPending + 1);
+}
+
 uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return BIG_C_InvalidKey;
+  FlushReverse();
   uintptr_t key = 0;
   return BAS_hsearch(&m_Reverse, object, &key) ? static_cast<uint32_t>(key) : BIG_C_InvalidKey;
-}
-
-void BFManager::AddAddressWithKey(uint32_t key, uintptr_t object) {
-  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
-  if (!m_bMaps) return;
-  // Both or neither: a pair the reverse map could not hold is not registered.
-  uintptr_t previous = 0;
-  const BAS_eInsert_ forward = BAS_hexchange(&m_Forward, key, object, &previous);
-  if (forward == BAS_eInsert_Failed) return;
-  if (!BAS_hinsert(&m_Reverse, object, key)) {
-    if (forward == BAS_eInsert_Replaced)
-      BAS_hinsert(&m_Forward, key, previous);
-    else
-      BAS_hdelete(&m_Forward, key, &previous);
-  }
 }
 
 void BFManager::DeleteAddress(uintptr_t object) {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
+  FlushReverse();
   uintptr_t key = 0, removed = 0;
   if (!BAS_hdelete(&m_Reverse, object, &key)) return;
   BAS_hdelete(&m_Forward, key, &removed);
@@ -137,6 +155,7 @@ void BFManager::BeforeLoading() {
   LOA_Lock lock;
   BAS_hclear(&m_Forward);
   BAS_hclear(&m_Reverse);
+  m_ulPending = 0;
   BAS_hreserve(&m_Forward, 10000);
   BAS_hreserve(&m_Reverse, 10000);
   m_bMaps = true;
@@ -147,6 +166,7 @@ void BFManager::AfterLoading() {
   LOA_Lock lock;
   BAS_hfree(&m_Forward);
   BAS_hfree(&m_Reverse);
+  FreePending();
   m_bMaps = false;
   LOA_ResetRing();
 }

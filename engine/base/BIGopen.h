@@ -67,12 +67,7 @@ class BFManager {
   const WOLInfo* GetWOLInfo(uint32_t key) const;
   bool IsFilePresent(uint32_t key) const;
   // A key other than the invalid one, while an archive is enabled (asked for every reference resolved).
-  bool IsFileValid(uint32_t key) const {
-    if (key == BIG_C_InvalidKey) return false;
-    for (BFArchive* a : m_Archives)
-      if (a->IsEnabled()) return true;
-    return false;
-  }
+  bool IsFileValid(uint32_t key) const { return key != BIG_C_InvalidKey && m_ulEnabledCount != 0; }
 
   // Speed mode.
   void BeginSpeedMode(uint32_t key);
@@ -90,7 +85,18 @@ class BFManager {
     return BAS_hsearch(&m_Forward, key, &object) ? object : BAS_Cul_NotFound;
   }
   uint32_t SearchKeyFromAddress(uintptr_t object) const;
-  void AddAddressWithKey(uint32_t key, uintptr_t object);
+  // Inline: the loader registers every object it loads. The reverse map takes the pair when it is next
+  // asked (its room is made here, so that the pair goes to both maps or neither).
+  void AddAddressWithKey(uint32_t key, uintptr_t object) {
+    CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
+    if (!m_bMaps) return;
+    if (m_ulPending == m_ulPendingRoom ||
+        2 * (static_cast<uint64_t>(m_Reverse.count) + m_ulPending + 1) > m_Reverse.capacity) [[unlikely]]
+      if (!MakeReverseRoom()) return;
+    uintptr_t previous = 0;
+    if (BAS_hexchange(&m_Forward, key, object, &previous) == BAS_eInsert_Failed) return;
+    m_pPending[m_ulPending++] = {object, key};
+  }
   void DeleteAddress(uintptr_t object);
   void BeforeLoading();
   void AfterLoading();
@@ -101,15 +107,28 @@ class BFManager {
  private:
   uint32_t m_ulCount = 0;
   std::vector<BFArchive*> m_Archives;
+  // The open archives that are enabled (an archive's state is fixed when it opens).
+  uint32_t m_ulEnabledCount = 0;
   BFArchive* m_pDefault = nullptr;
   BFArchive* m_pCurrent = nullptr;
   // Host: both maps are hashed, so that registering each of a world's thousands of objects costs the
   // same whatever the count (the console kept 256 sorted buckets by key and a sorted array by address).
   // The reverse map is keyed by the full address, so objects placed by the host C library before the banks
   // exist are told apart too.
-  BAS_tdst_hmap_ m_Forward;  // key -> address
-  BAS_tdst_hmap_ m_Reverse;  // address -> key
+  BAS_tdst_hmap_ m_Forward;          // key -> address
+  mutable BAS_tdst_hmap_ m_Reverse;  // address -> key, but for the pending pairs
+  // Pairs registered since the reverse map was last asked, in order; it has room for all of them.
+  struct ReversePair {
+    uintptr_t object;
+    uint32_t key;
+  };
+  mutable ReversePair* m_pPending = nullptr;
+  mutable uint32_t m_ulPending = 0;
+  uint32_t m_ulPendingRoom = 0;
   bool m_bMaps = false;
+  bool MakeReverseRoom();
+  void FlushReverse() const;
+  void FreePending();
 };
 
 void BIG_InitModule();

@@ -131,11 +131,16 @@ void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count) {
     _LOA_MakeFileRefs(refs, count);
     return;
   }
+  // No archive is enabled: nothing is filled (a reference to an invalid key waits, as the drain drops it).
+  if (!manager->IsFileValid(0)) {
+    _LOA_MakeFileRefs(refs, count);
+    return;
+  }
   // The ones that must wait keep their order; a filled one has nothing left to order.
   uint32_t start = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const LOA_tdst_Ref_& r = refs[i];
-    if (r.pfn_PostCallback != nullptr || r.ul_Key == 0 || !manager->IsFileValid(r.ul_Key)) continue;
+    if (r.pfn_PostCallback != nullptr || r.ul_Key == 0 || r.ul_Key == 0xFFFFFFFFu) continue;
     const uintptr_t result = manager->SearchAddressWithKey(r.ul_Key);
     if (result == 0xFFFFFFFFu) continue;
     if (i != start) _LOA_MakeFileRefs(refs + start, i - start);

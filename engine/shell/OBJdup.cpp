@@ -10,6 +10,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/Timer.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
@@ -17,14 +18,14 @@
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/cLoaderMerge.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJrestore.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
+#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
@@ -458,15 +459,18 @@ void ForgetPassMark(OBJ_tdst_GameObject_* object) {
 bool Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
   ReinitPass& pass = s_ReinitPass;
   if (pass.active && pass.Has(object)) return true;
-  OBJ_tdst_HierarchyLink_* link = OBJ_b_IsChild(object) ? object->pst_Base->pst_Hierarchy : nullptr;
+  OBJ_tdst_HierarchyLink_* link = OBJ_detail::Link(object);
+  if (link != nullptr && link->pst_Father == nullptr) link = nullptr;
   bool final = link == nullptr || link->pst_Father == link->pst_FatherInit;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0 && depth < kMaxFatherDepth) {
-    if (link != nullptr) final = Reinit(link->pst_Father, depth + 1) && final;
+    // A father the pass has made final is not entered again.
+    if (link != nullptr && !(pass.active && pass.Has(link->pst_Father)))
+      final = Reinit(link->pst_Father, depth + 1) && final;
   } else if (link != nullptr) {
     final = false;
   }
   OBJ_g_pCurrentInitObject = object;
-  OBJ_RestoreInitialPos(object);
+  OBJ_detail::RestoreInitialPos(object);
   if (object->pst_Base != nullptr) object->pst_Base->ul_Spare = 0;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && object->pst_Base != nullptr &&
       object->pst_Base->pst_Visu != nullptr)

@@ -9,11 +9,12 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/base/MATHvector.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/objects/OBJstruct.h"
+#include "engine/shell/OBJrestore.h"
 #include "engine/shell/WORinit.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -122,20 +123,7 @@ void OBJ_SetFlashMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m
   if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) *flash = copy;
 }
 
-void OBJ_RestoreInitialPos(OBJ_tdst_GameObject_* object) {
-  OBJ_tdst_HierarchyLink_* l = Link(object);
-  MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(object);
-  bool relative = false;
-  if (l != nullptr && l->pst_FatherInit != nullptr) {
-    if (init != nullptr) l->st_LocalMatrix = *init;
-    Mul(object->pst_GlobalMatrix, &l->st_LocalMatrix, l->pst_FatherInit->pst_GlobalMatrix);
-    relative = true;
-  } else if (init != nullptr) {
-    *object->pst_GlobalMatrix = *init;
-  }
-  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0)
-    OBJ_SetFlashMatrix(object, relative ? &l->st_LocalMatrix : object->pst_GlobalMatrix);
-}
+void OBJ_RestoreInitialPos(OBJ_tdst_GameObject_* object) { OBJ_detail::RestoreInitialPos(object); }
 
 bool OBJ_b_IsChild(const OBJ_tdst_GameObject_* object) { return Father(object) != nullptr; }
 

@@ -6,13 +6,15 @@
 #include <map>
 #include <vector>
 
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAref.h"
-#include "engine/audio/AudioData.h"
-#include "engine/audio/AudioManager.h"
 #include "engine/base/Tools_LogMsg.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGinit.h"
@@ -21,12 +23,10 @@
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/WORreinit.h"
-#include "engine/objects/WORstruct.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
@@ -338,16 +338,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   CutFatherLoops(w);
   if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
   OBJ_BeginReinitPass(entries);
-  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
-    void* p = t->base[i].p;
-    if (TAB_b_IsAHole(p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
-    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0)
-      continue;
-    o->pst_World = w;
-    WOR_World_JustAfterLoadObject(w, o, 0, 0);
-    WOR_World_AttachGameObject(w, o, 0);
-  }
+  WOR_World_AttachLoadedObjects(w);
   OBJ_EndReinitPass();
   if (gpLoader != nullptr) gpLoader->EndCriticalSection();
   ENG_InitOneWorld(w);
@@ -446,8 +437,8 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   return super;
 }
 
-WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t count, const uint32_t* keys, int32_t mode,
-                                              int32_t keepPrefetch) {
+WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t count, const uint32_t* keys,
+                                              int32_t mode, int32_t keepPrefetch) {
   DynamicLoading::Manager::ResetCurrentPortal();
   if (LOA_gb_SpeedMode == 0 || gpLoader == nullptr) {
     s_bSwitchThroughLoader = false;

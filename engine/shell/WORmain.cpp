@@ -6,6 +6,8 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
@@ -13,9 +15,7 @@
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORinit.h"
-#include "engine/objects/WORstruct.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
@@ -101,7 +101,9 @@ void LeaveEngineTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
   }
 }
 
-VisibilityManagement::VisibilityManager* Visibility() { return VisibilityManagement::VisibilityManager::GetInstance(); }
+VisibilityManagement::VisibilityManager* Visibility() {
+  return VisibilityManagement::VisibilityManager::GetInstance();
+}
 
 void LeaveRenderTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
   Remove(&w->st_LightObjects, o);
@@ -136,7 +138,9 @@ void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
   WOR_MakeObjectVisibleIfFlagsAllow(object, world);
 }
 
-void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst) {
+namespace {
+[[gnu::always_inline]] inline void Attach(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                                          int32_t addFirst) {
   if (addFirst != 0) WOR_World_AddLoadedObject(world, object, 0);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Group) != 0) {
@@ -165,20 +169,46 @@ void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* ob
   object->uc_MiscFlags |= OBJ_MiscFlag_Attached;
 }
 
-void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
-                                   int32_t resolveScripts, int32_t attach) {
+[[gnu::always_inline]] inline void JustAfterLoad(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                                                 int32_t resolveScripts, int32_t attach) {
   if (IsBone(object)) {
     GRO_tdst_Visu_* v = Visual(object);
     if (v != nullptr && v->pst_Material == nullptr) object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
   }
   OBJ_Reinit(object);
   OBJ_Gizmo_UpdateGizmoPtr(object);
-  if (attach != 0) WOR_World_AttachGameObject(world, object, 1);
+  if (attach != 0) Attach(world, object, 1);
   if (resolveScripts != 0) OBJ_ResolveAIRef(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x != nullptr && world->b_UsesAISystem == 0 && (x->uw_ExtraFlags & 0x2) != 0) {
     if (OBJ_gst_ScriptHooks.pfn_SystemAddRef != nullptr) OBJ_gst_ScriptHooks.pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
+  }
+}
+
+}  // namespace
+
+void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst) {
+  Attach(world, object, addFirst);
+}
+
+void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
+                                   int32_t resolveScripts, int32_t attach) {
+  JustAfterLoad(world, object, resolveScripts, attach);
+}
+
+void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world) {
+  TAB_tdst_PFtable_* t = &world->st_AllObjects;
+  // The table may grow while objects attach (a light joins it): it is read again at each step.
+  for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
+    void* p = t->base[i].p;
+    if (TAB_b_IsAHole(p)) continue;
+    auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
+    if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0)
+      continue;
+    o->pst_World = world;
+    JustAfterLoad(world, o, 0, 0);
+    Attach(world, o, 0);
   }
 }
 

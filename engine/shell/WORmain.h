@@ -11,6 +11,9 @@ void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
 void WOR_World_AttachGameObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst);
 void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object,
                                    int32_t resolveScripts, int32_t attach);
+// After a world's load: each object of its table not yet attached and not load-marked joins the world
+// (WOR_World_JustAfterLoadObject without scripts or attach, then WOR_World_AttachGameObject), in order.
+void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world);
 void WOR_ActivateObjectIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
 void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
 void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);

@@ -518,10 +518,19 @@ struct StageSampler {
   const uint32_t* words;
 };
 
+// What a one-stage TEV that reads nothing but its texel and the rasterised colour makes of them, per
+// colour and alpha: their product (b = texel, c = rasterised, a = d = zero), or one of them passed.
+enum StageForm : uint8_t { kFormMul, kFormTex, kFormRas };
+
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
   float lod[kMaxStages];
   StageSampler smp[kMaxStages];
+  // The triangle's one stage is of that kind and samples without indirect offsets: it is shaded in a
+  // single pass over the span, from coordinates to colours, with no table of TEV inputs.
+  bool direct;
+  StageForm colourForm, alphaForm;
+  uint8_t ras;  // the colour channel the stage reads
 };
 
 // Where each colour argument sits in the input array, whether it is one channel given to all three,
@@ -1034,9 +1043,106 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
   for (int p = 0; p < n; ++p) src[3][p] = Clamp(S[4 * lastOutA + 3][p], 0, 255);
 }
 
+// A direct stage over a span (see TriSetup::direct): per pixel the texel coordinates, the texel, the
+// rasterised colour and the stage's output, with the same arithmetic as the sampler and the TEV in
+// their separate passes, so the bits are theirs.
+template <int Kind, bool Linear>
+void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
+  const StageSampler& sm = ts.smp[0];
+  const TevStage& st = ps.stage[0];
+  const int n = sp.padded;
+  const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
+  // Without a read of the rasterised colour its rows may not be filled: zeros stand in.
+  const bool rasRead = ts.colourForm != kFormTex || ts.alphaForm != kFormTex;
+  const auto& cr = sp.c[ts.ras];
+  const float *c0 = rasRead ? cr[0] : kZeros, *c1 = rasRead ? cr[1] : kZeros, *c2 = rasRead ? cr[2] : kZeros,
+              *c3 = rasRead ? cr[3] : kZeros;
+  const float* const inv = sp.inv;
+  const float dw = sm.dw, dh = sm.dh, sx = sm.scaled ? sm.sx : 1.0f, sy = sm.scaled ? sm.sy : 1.0f;
+  const int w = sm.w, h = sm.h, mw = w - 1, mh = h - 1;
+  const int shift = Kind == kWrapPow2Repeat ? __builtin_ctz(static_cast<unsigned>(w)) : 0;
+  const uint32_t wrapS = sm.wrapS, wrapT = sm.wrapT;
+  const uint32_t* const px = sm.words;
+  // Which of product, texel and rasterised colour each output takes, as masks.
+  const int32_t cm[3] = {ts.colourForm == kFormMul ? -1 : 0, ts.colourForm == kFormTex ? -1 : 0,
+                         ts.colourForm == kFormRas ? -1 : 0};
+  const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
+                         ts.alphaForm == kFormRas ? -1 : 0};
+  int32_t* __restrict o0 = src[0];
+  int32_t* __restrict o1 = src[1];
+  int32_t* __restrict o2 = src[2];
+  int32_t* __restrict o3 = src[3];
+  // The texel coordinates in a pass of their own (the loop after it vectorises only without their
+  // clamping), kept in integer range as the sampler keeps them. At the base level the scale is one,
+  // which changes no value.
+  alignas(32) float uc[kTile], vc[kTile];
+  for (int p = 0; p < n; ++p) {
+    float u = s0[p] * inv[p] * dw * sx, v = t0[p] * inv[p] * dh * sy;
+    u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
+    v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
+    uc[p] = u == u ? u : 0.0f;
+    vc[p] = v == v ? v : 0.0f;
+  }
+  for (int p = 0; p < n; ++p) {
+    const float u = uc[p], v = vc[p];
+    int32_t t0c, t1c, t2c, t3c;
+    if (Linear) {
+      const int ui = FloorInt((u - 0.5f) * 256.0f), vi = FloorInt((v - 0.5f) * 256.0f);
+      const int x0 = ui >> 8, y0 = vi >> 8;
+      int xa, xb, ya, yb;
+      if (Kind == kWrapPow2Repeat) {
+        xa = x0 & mw, xb = (x0 + 1) & mw, ya = (y0 & mh) << shift, yb = ((y0 + 1) & mh) << shift;
+      } else if (Kind == kWrapClamp) {
+        xa = x0 < 0 ? 0 : (x0 >= w ? mw : x0), xb = x0 + 1 < 0 ? 0 : (x0 + 1 >= w ? mw : x0 + 1);
+        ya = (y0 < 0 ? 0 : (y0 >= h ? mh : y0)) * w, yb = (y0 + 1 < 0 ? 0 : (y0 + 1 >= h ? mh : y0 + 1)) * w;
+      } else {
+        xa = Wrap(x0, w, wrapS), xb = Wrap(x0 + 1, w, wrapS);
+        ya = Wrap(y0, h, wrapT) * w, yb = Wrap(y0 + 1, h, wrapT) * w;
+      }
+      const uint32_t a = px[ya + xa], b = px[ya + xb], c = px[yb + xa], e = px[yb + xb];
+      const int32_t wx = ui & 255, wy = vi & 255;
+      t0c = MixChannel(a, b, c, e, wx, wy, 0), t1c = MixChannel(a, b, c, e, wx, wy, 8);
+      t2c = MixChannel(a, b, c, e, wx, wy, 16), t3c = MixChannel(a, b, c, e, wx, wy, 24);
+    } else {
+      const int x = FloorInt(u), y = FloorInt(v);
+      int i;
+      if (Kind == kWrapPow2Repeat) {
+        i = ((y & mh) << shift) + (x & mw);
+      } else if (Kind == kWrapClamp) {
+        i = (y < 0 ? 0 : (y >= h ? mh : y)) * w + (x < 0 ? 0 : (x >= w ? mw : x));
+      } else {
+        i = Wrap(y, h, wrapT) * w + Wrap(x, w, wrapS);
+      }
+      const uint32_t a = px[i];
+      t0c = static_cast<int32_t>(a & 255), t1c = static_cast<int32_t>((a >> 8) & 255);
+      t2c = static_cast<int32_t>((a >> 16) & 255), t3c = static_cast<int32_t>(a >> 24);
+    }
+    // The rasterised colour as the TEV takes it, and the stage: b c >> 8 with c widened to 256.
+    const float iw = inv[p];
+    auto stage = [iw](int32_t t, float c, const int32_t* m) {
+      const int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+      const int32_t mul = (t * (r + (r >> 7))) >> 8;
+      return (mul & m[0]) | (t & m[1]) | (r & m[2]);
+    };
+    o0[p] = stage(t0c, c0[p], cm), o1[p] = stage(t1c, c1[p], cm), o2[p] = stage(t2c, c2[p], cm);
+    o3[p] = stage(t3c, c3[p], am);
+  }
+}
+
 void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   alignas(32) int32_t src[4][kTile];
-  ShadeTev(ps, ts, sp, nc, src);
+  if (!ts.direct) {
+    ShadeTev(ps, ts, sp, nc, src);
+  } else if (ts.smp[0].pow2Repeat) {
+    ts.smp[0].linear ? ShadeDirect<kWrapPow2Repeat, true>(ps, ts, sp, nc, src)
+                     : ShadeDirect<kWrapPow2Repeat, false>(ps, ts, sp, nc, src);
+  } else if (ts.smp[0].clamped) {
+    ts.smp[0].linear ? ShadeDirect<kWrapClamp, true>(ps, ts, sp, nc, src)
+                     : ShadeDirect<kWrapClamp, false>(ps, ts, sp, nc, src);
+  } else {
+    ts.smp[0].linear ? ShadeDirect<kWrapAny, true>(ps, ts, sp, nc, src)
+                     : ShadeDirect<kWrapAny, false>(ps, ts, sp, nc, src);
+  }
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
       WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
@@ -1104,6 +1210,43 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
+  ts->direct = false;
+  if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
+  const TevStage& st = ps.stage[0];
+  const uint8_t* tsw = ps.swap[st.texSwap];
+  const uint8_t* rsw = ps.swap[st.rasSwap];
+  for (int i = 0; i < 4; ++i)
+    if (tsw[i] != i || rsw[i] != i) return;
+  if (ps.projective[st.coord]) return;
+  // add, no bias, no scale, clamped, a = zero; then the product or one input passed.
+  if (st.cop != GX_TEV_ADD || st.cbias != GX_TB_ZERO || st.cscale != GX_CS_SCALE_1 || !st.cclamp ||
+      st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.abias != GX_TB_ZERO || st.ascale != GX_CS_SCALE_1 ||
+      !st.aclamp || st.aa != GX_CA_ZERO)
+    return;
+  StageForm cf, af;
+  if (st.cb == GX_CC_TEXC && st.cc == GX_CC_RASC && st.cd == GX_CC_ZERO) {
+    cf = kFormMul;
+  } else if (st.cc == GX_CC_ZERO && (st.cd == GX_CC_TEXC || st.cd == GX_CC_RASC)) {
+    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormRas;
+  } else {
+    return;
+  }
+  if (st.ab == GX_CA_TEXA && st.ac == GX_CA_RASA && st.ad == GX_CA_ZERO) {
+    af = kFormMul;
+  } else if (st.ac == GX_CA_ZERO && (st.ad == GX_CA_TEXA || st.ad == GX_CA_RASA)) {
+    af = st.ad == GX_CA_TEXA ? kFormTex : kFormRas;
+  } else {
+    return;
+  }
+  // The rasterised colour read must be one the vertices carry (else it reads zero).
+  const uint32_t ch = st.chan;
+  const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
+                      ch == GX_ALPHA1 || ch == GX_COLOR1A1;
+  const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
+  if ((cf != kFormTex || af != kFormTex) && (!hasRas || idx >= ps.numChans)) return;
+  ts->direct = true;
+  ts->colourForm = cf, ts->alphaForm = af;
+  ts->ras = static_cast<uint8_t>(idx < ps.numChans && idx < 2 ? idx : 0);
 }
 
 // Edge functions, oriented so that the inside is positive whatever the winding; top-left fill rule.

@@ -95,7 +95,7 @@ bool EarliestDeadline(OSTime* deadline, bool sleepsOnly) {
   Scheduler& s = Sched();
   bool any = false;
   for (OSThread* t = s.all; t; t = t->host.allNext) {
-    if (t->host.sleeping && (!any || t->host.wakeTime < *deadline)) {
+    if (t->host.sleeping && !t->host.selfTimed && (!any || t->host.wakeTime < *deadline)) {
       *deadline = t->host.wakeTime;
       any = true;
     }
@@ -109,13 +109,22 @@ bool EarliestDeadline(OSTime* deadline, bool sleepsOnly) {
   return any;
 }
 
+void TimeSleepsByTimer() {
+  for (OSThread* t = Sched().all; t; t = t->host.allNext) {
+    if (!t->host.selfTimed) continue;
+    t->host.selfTimed = false;
+    PostWake(&t->host.wakeSeq);
+  }
+  KickTimer();
+}
+
 void ProcessTimers(void*) {
   Scheduler& s = Sched();
   Lock();
   OSTime now = Now();
   for (OSThread* t = s.all; t; t = t->host.allNext) {
     if (t->host.sleeping && t->host.wakeTime <= now) {
-      t->host.sleeping = false;
+      t->host.sleeping = t->host.selfTimed = false;
       t->host.blocked = false;
       MakeReady(t);
     }

@@ -40,13 +40,17 @@ void FutexWake(uint32_t* word) {
 constexpr uint32_t kSleeper = 1;
 constexpr uint32_t kStep = 2;
 
-// A thread given the token is usually woken within microseconds of starting to wait (the other side
+// A thread given the token is often woken within microseconds of starting to wait (the other side
 // of a semaphore, a disc completion): it looks at its word for a while before it sleeps, which saves
 // the kernel's sleep and wake-up. It yields as it looks, so that the giver, often queued on the same
 // processor by the wake-up that made it run, runs at once; on a busy host a waiter that held its
 // processor in a busy loop would keep its own giver off it. With one processor only a few yields.
+// Each host thread learns how long to look from its own waits, as the pool of the rasteriser does: a
+// thread whose waits last long (a service thread waiting for a busy console thread to take its
+// interrupt, a thread waiting for the next retrace) stops burning the processor on looks that miss.
 constexpr int64_t kLookNanoseconds = 30000;
 constexpr int kLookYieldsAlone = 4;
+thread_local int64_t t_lookNs = kLookNanoseconds;
 
 bool SeveralProcessors() {
   static const bool several = [] {
@@ -62,14 +66,25 @@ int64_t HostNanoseconds() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Without the lock: true once the word has moved on from seen.
-bool LookBeforeSleeping(uint32_t* word, uint32_t seen) {
+// Without the lock: true once the word has moved on from seen. start is when the wait began.
+bool LookBeforeSleeping(uint32_t* word, uint32_t seen, int64_t start) {
   const bool several = SeveralProcessors();
-  const int64_t until = several ? HostNanoseconds() + kLookNanoseconds : 0;
+  const int64_t until = start + t_lookNs;
   for (int i = 0;; ++i) {
     if ((LoadWord(word) | kSleeper) != (seen | kSleeper)) return true;
     if (several ? HostNanoseconds() >= until : i == kLookYieldsAlone) return false;
     sched_yield();
+  }
+}
+
+// What a wait of waitedNs says of the look: one that a look would have caught grows the look to cover
+// such waits twice over, a longer one halves it.
+void LearnWait(int64_t waitedNs) {
+  if (waitedNs <= kLookNanoseconds) {
+    const int64_t want = 2 * waitedNs + 2000;
+    if (want > t_lookNs) t_lookNs = want < kLookNanoseconds ? want : kLookNanoseconds;
+  } else {
+    t_lookNs = t_lookNs / 2 < 1000 ? 0 : t_lookNs / 2;
   }
 }
 
@@ -259,6 +274,18 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
   s.attention.store(true, std::memory_order_relaxed);
 }
 
+// Under the lock: the calling console thread's own sleep has ended. Ends it as the timer's interrupt
+// would, from this host thread: at once when the token is free, else raised to the thread that runs.
+void EndOwnSleep() {
+  Unlock();
+  // As for idle work: the request waits on this thread's own word, which also moves on when the thread
+  // is given the token, and runs here at once should that happen first.
+  t_idleWork = true;
+  RunAsInterrupt(&ProcessTimers, nullptr);
+  t_idleWork = false;
+  Lock();
+}
+
 }  // namespace
 
 Scheduler::Scheduler() {
@@ -322,7 +349,8 @@ void PostWake(uint32_t* word) {
 
 void WaitWord(uint32_t* word, uint32_t seen) {
   Unlock();
-  if (!LookBeforeSleeping(word, seen)) {
+  const int64_t start = HostNanoseconds();
+  if (!LookBeforeSleeping(word, seen, start)) {
     // Announce the sleep; a giver that moved the word on meanwhile makes the exchange fail.
     uint32_t expected = seen;
     if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST,
@@ -330,6 +358,23 @@ void WaitWord(uint32_t* word, uint32_t seen) {
         expected == (seen | kSleeper)) {
       syscall(SYS_futex, word, FUTEX_WAIT | FUTEX_PRIVATE_FLAG, seen | kSleeper, nullptr, nullptr, 0);
     }
+  }
+  LearnWait(HostNanoseconds() - start);
+  Lock();
+}
+
+void WaitWordUntil(uint32_t* word, uint32_t seen, OSTime deadline) {
+  Unlock();
+  // No look first: nothing is expected to move the word before the deadline.
+  uint32_t expected = seen;
+  if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST) ||
+      expected == (seen | kSleeper)) {
+    const struct timespec at = HostDeadline(deadline);
+    syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen | kSleeper, &at, nullptr,
+            FUTEX_BITSET_MATCH_ANY);
+    // Woken by the deadline: no giver is to call the kernel for a sleeper that has gone.
+    expected = seen | kSleeper;
+    __atomic_compare_exchange_n(word, &expected, seen, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
   }
   Lock();
 }
@@ -406,6 +451,14 @@ void WaitToken(OSThread* self) {
   for (;;) {
     if (self->host.cancelled) Park(self);
     if (s.running == self) return;
+    if (self->host.sleeping && self->host.selfTimed) {
+      if (Now() >= self->host.wakeTime) {
+        EndOwnSleep();
+        continue;
+      }
+      WaitWordUntil(&self->host.wakeSeq, LoadWord(&self->host.wakeSeq), self->host.wakeTime);
+      continue;
+    }
     WaitWord(&self->host.wakeSeq, LoadWord(&self->host.wakeSeq));
   }
 }
@@ -581,7 +634,7 @@ void Finish(OSThread* t, void* val) {
   OSThreadHost& h = t->host;
   t->val = val;
   UnlinkWait(t);
-  h.blocked = h.sleeping = h.ready = false;
+  h.blocked = h.sleeping = h.selfTimed = h.ready = false;
   while (OSMutex* m = t->queueMutex.head) {
     t->queueMutex.head = m->next;
     m->next = m->prev = nullptr;

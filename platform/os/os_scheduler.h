@@ -84,6 +84,8 @@ void PostWake(uint32_t* word);
 // Under the lock: lets it go and waits until the word is no longer seen (or a spurious wake-up);
 // returns with the lock held. Callers loop on their condition.
 void WaitWord(uint32_t* word, uint32_t seen);
+// The same with a deadline on the time base (real clock): returns by then at the latest.
+void WaitWordUntil(uint32_t* word, uint32_t seen, OSTime deadline);
 inline uint32_t LoadWord(uint32_t* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 // Waits on one of the scheduler's condition variables, waking what is posted first.
 void CondWait(pthread_cond_t* cv);
@@ -130,7 +132,10 @@ void SetConsoleThread(OSThread* t);
 
 // Timers (os_alarm.cpp), under the lock.
 void KickTimer();
+// The earliest end of a sleep (leaving out those whose own threads wait for it) or alarm.
 bool EarliestDeadline(OSTime* deadline, bool sleepsOnly);
+// Hands the sleeps that their own threads wait for to the timer (the clock becomes a manual one).
+void TimeSleepsByTimer();
 // The interrupt that ends due sleeps and fires due alarms; without the lock.
 void ProcessTimers(void*);
 

@@ -336,7 +336,10 @@ void OSSleepTicks(OSTime ticks) {
   self->host.wakeTime = Now() + ticks;
   self->host.sleeping = true;
   self->host.blocked = true;
-  KickTimer();
+  // On the real clock the sleeper's own host thread waits for the end (see WaitToken): no hand-off to
+  // the timer thread and back for what is most often a short wait with nothing else to run.
+  self->host.selfTimed = !ManualClock();
+  if (!self->host.selfTimed) KickTimer();
   Block(self);
   LeaveCall(caller, self);
 }

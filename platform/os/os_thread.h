@@ -80,6 +80,7 @@ struct OSThreadHost {
   bool ready = false;     // among the ready threads, in readySeq order
   bool blocked = false;   // waiting on a queue, a sleep or a join
   bool sleeping = false;
+  bool selfTimed = false;  // sleeping on the real clock: its own host thread waits for the sleep's end
   bool irqDisabled = false;
   bool foreign = false;      // the record of a host thread that is not a console thread
   bool cancelled = false;    // ended by OSCancelThread before it could run again

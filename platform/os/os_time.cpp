@@ -74,7 +74,7 @@ void OSHostUseManualClock(OSTime start, bool advanceWhenIdle) {
   g_manualNow.store(start, std::memory_order_release);
   g_advanceWhenIdle.store(advanceWhenIdle, std::memory_order_release);
   g_manual.store(true, std::memory_order_release);
-  KickTimer();
+  TimeSleepsByTimer();
   pthread_cond_broadcast(&Sched().foreignCv);
   Unlock();
 }

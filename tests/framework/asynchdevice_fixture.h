@@ -19,6 +19,7 @@
 #include "framework/mbuf.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os.h"
+#include "tests/platform/dvd/test_disc.h"
 
 namespace Quor {
 
@@ -58,10 +59,7 @@ class AsynchDeviceFixture : public ::testing::Test {
 
   void SetUp() override {
     OSInit();
-    base_ = std::filesystem::temp_directory_path() /
-            ("quor_asynch_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(base_);
+    base_ = disc_test::TestFolder("quor_asynch_");
     disc_ = base_ / "disc";
     std::filesystem::create_directories(disc_ / "Data");
     big_ = DiscPattern(kBigSize, 1);

@@ -179,6 +179,25 @@ TEST_F(DlAllocatorTest, TrimGivesBackTheTopBeyondTheGranularity) {
   m_pAlloc->Free(keep);
 }
 
+// A small block waiting unmerged between freed large blocks and the top does not keep a top grown past
+// the trim threshold: once the freed blocks could reach it, the waiting block merges and the top goes.
+TEST_F(DlAllocatorTest, AWaitingSmallBlockDoesNotKeepTheTopFromTrimming) {
+  void* keep = m_pAlloc->Alloc(64);
+  std::vector<void*> big;
+  for (int i = 0; i < 12; ++i) big.push_back(m_pAlloc->Alloc(0x30000));  // below the direct threshold
+  void* s = m_pAlloc->Alloc(40);
+  void* c = m_pAlloc->Alloc(64);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(s), ChunkEnd(m_pAlloc, big.back()) + 16);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(c), ChunkEnd(m_pAlloc, s) + 16);
+  m_pAlloc->Free(s);  // between the last large block and c: waits unmerged
+  m_pAlloc->Free(c);
+  const size_t grown = m_pAlloc->GetFootprint();
+  for (void* p : big) m_pAlloc->Free(p);
+  EXPECT_LT(m_pAlloc->GetFootprint() + 12 * 0x30000 - 0x20000, grown);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(keep);
+}
+
 TEST_F(DlAllocatorTest, ReallocationKeepsContentsAndGrowsInPlaceWhereItCan) {
   EXPECT_NE(m_pAlloc->Realloc(nullptr, 40), nullptr);
   char* p = static_cast<char*>(m_pAlloc->Alloc(200));
@@ -287,6 +306,30 @@ TEST_F(DlAllocatorTest, CorruptionIsReportedAndContinuesWhenNotAborting) {
   const std::string report = OSHostEndReportCapture();
   Quor::MemAllocDl283::SetAbortOnCorruption(true);
   EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
+}
+
+// A free whose free neighbour has damaged bin links reports it and is left undone: the block stays in
+// use rather than merging with a chunk that the bins may still hand out.
+TEST_F(DlAllocatorTest, AFreeNextToDamagedBinLinksIsReportedAndLeftUndone) {
+  void* a = m_pAlloc->Alloc(600);
+  void* b = m_pAlloc->Alloc(600);
+  void* guard = m_pAlloc->Alloc(64);
+  m_pAlloc->Free(b);  // binned: its neighbours are in use
+  static void* bogus[4] = {};
+  void* const link = static_cast<void**>(b)[0];
+  static_cast<void**>(b)[0] = bogus;  // the free chunk's forward link
+  Quor::MemAllocDl283::SetAbortOnCorruption(false);
+  OSHostBeginReportCapture();
+  m_pAlloc->Free(a);
+  const std::string report = OSHostEndReportCapture();
+  Quor::MemAllocDl283::SetAbortOnCorruption(true);
+  EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
+  EXPECT_EQ(m_pAlloc->GetUsableSize(a), 600u);
+  static_cast<void**>(b)[0] = link;
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  m_pAlloc->Free(a);
+  m_pAlloc->Free(guard);
+  EXPECT_TRUE(m_pAlloc->CheckConsistency());
 }
 
 using DlAllocatorDeathTest = DlAllocatorTest;

@@ -6,15 +6,11 @@
 
 #include "platform/os/os.h"
 #include "platform/os/os_testing.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace quor_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 // Puts the real clock back when a test used a manual one.
 struct ManualClock {

@@ -17,13 +17,13 @@
 #include "motion/consoleMsg_testing.h"
 #include "motion/heapmm.h"
 #include "motion/serialIPC.h"
+#include "tests/motion/printCapture.h"
 
 namespace motiontest {
 
 inline int64_t liveBlocks = 0;
 inline int32_t halts = 0;
 inline int32_t lastHaltStatus = 0;
-inline std::string printed;
 inline std::vector<std::string> warnings;
 
 inline void* countingAllocate(uint32_t size) {
@@ -37,15 +37,6 @@ inline void countingFree(void* block) {
 inline void recordHalt(int32_t status) {
   ++halts;
   lastHaltStatus = status;
-}
-inline int capturePrint(const char* format, ...) {
-  char text[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  printed += text;
-  return 0;
 }
 inline void recordWarning(const char* text) { warnings.emplace_back(text); }
 

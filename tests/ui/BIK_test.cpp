@@ -1,5 +1,6 @@
 // The video manager: the player limit and slot reuse, nested suspends, play lists and loops, frames kept in
 // step with the music, the logo's name, and files that are missing or damaged.
+#include "tests/platform/dvd/test_disc.h"
 #include "ui/BIK.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,9 @@ const MATH_tdst_Vector_ kUpperLeft{0.0f, 0.0f, 0.0f}, kBottomRight{1.0f, 1.0f, 0
 class VideoManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    disc_ = fs::temp_directory_path() / ("bik_test_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(disc_);
+    disc_ = disc_test::TestFolder("bik_test_");
     fs::create_directories(disc_ / "videos");
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot(disc_.string());
+    disc_test::ServeDisc(disc_);
     g_now = 1000000;
     video_testing::SetClock(ManualClock);
     BIKmng.m_bNoThread = true;  // the test decodes by calling Update

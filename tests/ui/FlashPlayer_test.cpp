@@ -423,56 +423,65 @@ TEST_F(FlashPlayerTest, ClipsCollectSortAndClear) {
   EXPECT_EQ(manager->GetClips().GetCount(), 0u);
 }
 
+// The GX back end for one test: an EFB cleared to `clear` and shown, and the player on a 640 x 448
+// video mode. The mode and the GX workers are put back when it goes, also when an assertion ends the
+// test early.
+class GxFrame {
+ public:
+  explicit GxFrame(GXColor clear) {
+    static uint8_t fifo[256];
+    GXInit(fifo, sizeof fifo);
+    GXHostSetWorkers(1);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetCopyClear(clear, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXCopyDisp(nullptr, GX_TRUE);
+    mode_.fbWidth = 640;
+    mode_.efbHeight = 448;
+    saved_ = g_pst_mode;
+    g_pst_mode = &mode_;
+    g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode_, nullptr, 0, 0);
+    CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+  }
+  ~GxFrame() {
+    g_pst_mode = saved_;
+    GXHostSetWorkers(0);
+  }
+  GxFrame(const GxFrame&) = delete;
+  GxFrame& operator=(const GxFrame&) = delete;
+
+ private:
+  GXRenderModeObj mode_{};
+  GXRenderModeObj* saved_ = nullptr;
+};
+
+// The 640 x 528 EFB the frame copies from, a 0xAARRGGBB word a pixel.
+std::vector<uint32_t> ReadEfb() {
+  std::vector<uint32_t> efb(640 * 528);
+  GXHostReadEfb(efb.data(), 640, 528);
+  return efb;
+}
+
 TEST_F(FlashPlayerTest, AClipWithAMovieIsDrawnThroughTheGxBackEnd) {
-  static uint8_t fifo[256];
-  GXInit(fifo, sizeof fifo);
-  GXHostSetWorkers(1);
-  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
-  GXSetCopyClear(GXColor{0, 40, 0, 255}, 0xFFFFFF);
-  GXSetDispCopySrc(0, 0, 640, 528);
-  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
-  GXCopyDisp(nullptr, GX_TRUE);
-  GXRenderModeObj mode{};
-  mode.fbWidth = 640;
-  mode.efbHeight = 448;
-  GXRenderModeObj* saved = g_pst_mode;
-  g_pst_mode = &mode;
-  g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode, nullptr, 0, 0);
-  CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+  const GxFrame frame(GXColor{0, 40, 0, 255});
 
   Interface::CClipLayer_Flash* layer = FlashLayer("shapes");
   ASSERT_EQ(layer->Activate(), 1);
   GDInterface display;
   EXPECT_EQ(manager->Render(&display), 0) << "the player's own movie list is empty";
   EXPECT_EQ(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u) << "set only while Flash draws";
-  std::vector<uint32_t> efb(640 * 528);
-  GXHostReadEfb(efb.data(), 640, 528);
+  const std::vector<uint32_t> efb = ReadEfb();
   auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
   EXPECT_EQ(at(240, 160), 0xFF0000u) << "the movie's square";
   EXPECT_EQ(at(170, 90), 0xFF0000u);
   EXPECT_EQ(at(100, 160), 0x002800u) << "on screen the movie's background is transparent";
   EXPECT_EQ(at(330, 160), 0x002800u);
-  g_pst_mode = saved;
-  GXHostSetWorkers(0);
 }
 
 // A text layer's text reaches the frame buffer in the host font through the shared text movie.
 TEST_F(FlashPlayerTest, ATextLayerIsDrawnInTheHostFont) {
-  static uint8_t fifo[256];
-  GXInit(fifo, sizeof fifo);
-  GXHostSetWorkers(1);
-  GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
-  GXSetCopyClear(GXColor{0, 0, 64, 255}, 0xFFFFFF);
-  GXSetDispCopySrc(0, 0, 640, 528);
-  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
-  GXCopyDisp(nullptr, GX_TRUE);
-  GXRenderModeObj mode{};
-  mode.fbWidth = 640;
-  mode.efbHeight = 448;
-  GXRenderModeObj* saved = g_pst_mode;
-  g_pst_mode = &mode;
-  g_pGFxHelper->GetRenderer()->SetDependentVideoMode(&mode, nullptr, 0, 0);
-  CFlashPlayer::m_pInstance->m_iStageWidth = 640;
+  const GxFrame frame(GXColor{0, 0, 64, 255});
 
   CClip* clip = manager->CreateClip();
   auto* layer = static_cast<Interface::CClipLayer_Text*>(clip->AddLayer(CClipLayer::eLayer_Text));
@@ -481,8 +490,7 @@ TEST_F(FlashPlayerTest, ATextLayerIsDrawnInTheHostFont) {
   layer->GetView()->SetBackgroundAlpha(0.0f);  // the test's movie has no background of its own to show
   GDInterface display;
   manager->Render(&display);
-  std::vector<uint32_t> efb(640 * 528);
-  GXHostReadEfb(efb.data(), 640, 528);
+  const std::vector<uint32_t> efb = ReadEfb();
   auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
   // 'P' from the 2-pixel gutter: its first column is lit top to bottom, its second only in rows 0 and 3.
   EXPECT_EQ(at(3, 3), 0xFFFFFFu);
@@ -492,8 +500,6 @@ TEST_F(FlashPlayerTest, ATextLayerIsDrawnInTheHostFont) {
   EXPECT_EQ(at(5, 9), 0xFFFFFFu);
   EXPECT_EQ(at(3, 17), 0x000040u) << "below the glyph";
   EXPECT_EQ(at(30, 8), 0x000040u) << "past the text";
-  g_pst_mode = saved;
-  GXHostSetWorkers(0);
 }
 
 TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/host/bytes.h"
 #include "tests/engine/base/archive_fixture.h"
@@ -29,7 +30,8 @@ class TextArchiveTest : public ArchiveTest {
   }
   // Whether the text file's bytes went through the archive's temporary buffer.
   bool FileWasRead() const {
-    return std::search(global_.begin(), global_.end(), file_.begin(), file_.end()) != global_.end();
+    const std::vector<char>& buffer = archives_.buffer();
+    return std::search(buffer.begin(), buffer.end(), file_.begin(), file_.end()) != buffer.end();
   }
   void TearDown() override {
     Text::Shutdown();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -155,5 +156,25 @@ void BM_InterruptWakesWaiter(benchmark::State& state) {
   service.join();
 }
 BENCHMARK(BM_InterruptWakesWaiter)->UseRealTime();
+
+// A console thread sleeping 1 ms at a time with nothing else to run, as a frame loop polls for the
+// next retrace: the processor time and context switches of the whole process per sleep.
+void BM_ShortSleep(benchmark::State& state) {
+  __OSInitThreads();
+  const auto usage = [](double* cpuMs, double* switches) {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    *cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    *switches = static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+  };
+  double cpu0, sw0, cpu1, sw1;
+  usage(&cpu0, &sw0);
+  for (auto _ : state) OSSleepTicks(OSMillisecondsToTicks(1));
+  usage(&cpu1, &sw1);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["process_cpu_us"] = (cpu1 - cpu0) * 1e3 / n;
+  state.counters["switches"] = (sw1 - sw0) / n;
+}
+BENCHMARK(BM_ShortSleep)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

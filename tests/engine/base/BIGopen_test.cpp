@@ -71,6 +71,31 @@ TEST_F(BIGopenTest, KeyMapsShareBucketsAndDeleteBothWays) {
   EXPECT_EQ(manager_->SearchAddressWithKey(0x0), 0x2000u);
 }
 
+// The reverse map takes its pairs late: what it answers must be what registering them one by one gives,
+// across growth of its pending list, re-registrations and deletions between lookups.
+TEST_F(BIGopenTest, ReverseLookupsSeeEveryRegistrationInOrder) {
+  constexpr uint32_t kCount = 5000;
+  for (uint32_t k = 1; k <= kCount; ++k) manager_->AddAddressWithKey(k, 0x100000u + k * 16u);
+  EXPECT_EQ(manager_->SearchKeyFromAddress(0x100000u + 7u * 16u), 7u);
+  // Key 7 moves to a new object; the old object still names it, as a registration leaves it.
+  manager_->AddAddressWithKey(7, 0x900000u);
+  // Another key re-registers an object already known: the later key wins.
+  manager_->AddAddressWithKey(kCount + 1, 0x100000u + 9u * 16u);
+  for (uint32_t k = kCount + 2; k <= 2 * kCount; ++k) manager_->AddAddressWithKey(k, 0x100000u + k * 16u);
+  EXPECT_EQ(manager_->SearchKeyFromAddress(0x900000u), 7u);
+  EXPECT_EQ(manager_->SearchKeyFromAddress(0x100000u + 7u * 16u), 7u);
+  EXPECT_EQ(manager_->SearchKeyFromAddress(0x100000u + 9u * 16u), kCount + 1);
+  EXPECT_EQ(manager_->SearchKeyFromAddress(0x100000u + 2 * kCount * 16u), 2 * kCount);
+  manager_->DeleteAddress(0x100000u + 4000u * 16u);
+  EXPECT_EQ(manager_->SearchAddressWithKey(4000), 0xFFFFFFFFu);
+  manager_->AddAddressWithKey(4000, 0xA00000u);
+  manager_->DeleteAddress(0xA00000u);
+  EXPECT_EQ(manager_->SearchAddressWithKey(4000), 0xFFFFFFFFu);
+  EXPECT_EQ(manager_->SearchAddressWithKey(4001), 0x100000u + 4001u * 16u);
+  for (uint32_t k : {1u, 2u, 1000u, 1025u, 2048u, 9999u})
+    EXPECT_EQ(manager_->SearchKeyFromAddress(0x100000u + k * 16u), k) << k;
+}
+
 TEST_F(BIGopenTest, SharedBufferRequests) {
   EXPECT_EQ(BIG_p_RequestBuffer(16), BIG_gp_GlobalBuffer);
   EXPECT_EQ(BIG_p_RequestBuffer(static_cast<uint32_t>(BIG_gi_GlobalBufferSize)), BIG_gp_GlobalBuffer);

@@ -12,6 +12,7 @@
 
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os.h"
+#include "tests/platform/dvd/test_disc.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +31,7 @@ class GC_FileTest : public ::testing::Test {
     fs::create_directories(disc_);
     Write("small.bin", Pattern(100));
     Write("big.bin", Pattern(40000));
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot(disc_.string());
+    disc_test::ServeDisc(disc_);
   }
   void TearDown() override {
     dvd_testing::Reset();

@@ -17,6 +17,8 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/save_stand_ins.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tests/platform/gx/tpl_writer.h"
 
 namespace fs = std::filesystem;
@@ -42,10 +44,7 @@ class SaveTest : public ::testing::Test {
     fs::remove_all(base_);
     fs::create_directories(base_ / "disc");
     WriteAll(base_ / "disc" / "bannericons.tpl", tpl_writer::BannerIcons());
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot((base_ / "disc").string());
+    disc_test::ServeDisc(base_ / "disc");
     nand_testing::SetRoot((base_ / "nand").string());
     nand_testing::Reset();
     INO_SavInitModule();
@@ -53,15 +52,7 @@ class SaveTest : public ::testing::Test {
     NANDGetHomeDir(home);
     home_ = base_ / "nand" / (home + 1);
   }
-  void TearDown() override {
-    INO_SavCloseModule();
-    nand_testing::Reset();
-    nand_testing::SetRoot("");
-    dvd_testing::Reset();
-    dvd_testing::WaitIdle();
-    dvd_testing::SetDiscRoot("");
-    fs::remove_all(base_);
-  }
+  void TearDown() override { save_test::CloseSaveAndStandIns(base_); }
 
   // Updates until the driver is no longer busy or waits for an answer; the frames it took.
   int RunUntil(uint32_t state_or_idle, int limit = 10) {

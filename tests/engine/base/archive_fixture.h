@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_module.h"
 #include "base_environment.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
@@ -21,12 +22,7 @@ class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (with_framework_) framework_ = std::make_unique<base_test::FrameworkScope>();
-    global_.assign(1 << 20, '\0');
-    BIG_gp_GlobalBuffer = global_.data();
-    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
-    BIG_InitBuffers();
-    manager_ = std::make_unique<BFManager>();
-    BIG_InitModule();
+    manager_ = archives_.Start(1 << 20);
     BIG_SetBranchPlatform(7);
     LOA_gb_SpeedMode = 1;
     LOA_SetIsSwapperActive(1);
@@ -35,28 +31,14 @@ class ArchiveTest : public ::testing::Test {
     LOA_OverrideKeyChecks(false);
   }
   void TearDown() override {
-    BIG_CloseModule();
-    manager_.reset();
-    for (const std::string& name : names_) BIGfile_MountMemoryFileForTesting(name.c_str(), nullptr, 0);
-    BIG_gp_GlobalBuffer = nullptr;
-    BIG_gi_GlobalBufferSize = 0;
-    BIG_gi_ReadMode = 0;
-    // The stream buffer lives to the end of the program; here its allocator stops with the framework.
-    _MEM_Free(BIG_BinBuffer);
-    BIG_BinBuffer = nullptr;
     // Everything the test allocated goes back before the framework stops, so the banks do not fill up
     // over the suite.
-    images_.clear();
-    std::vector<char>().swap(global_);
-    std::vector<std::string>().swap(names_);
+    archives_.Stop();
+    manager_ = nullptr;
     framework_.reset();
   }
   // Serves the bytes under the name for the rest of the test.
-  void Mount(const std::string& name, std::string bytes) {
-    images_.push_back(std::move(bytes));
-    names_.push_back(name);
-    BIGfile_MountMemoryFileForTesting(name.c_str(), images_.back().data(), images_.back().size());
-  }
+  void Mount(const std::string& name, std::string bytes) { archives_.Mount(name, std::move(bytes)); }
   BFArchive* Open(const std::string& name, std::string bytes) {
     Mount(name, std::move(bytes));
     return manager_->OpenArchive(name.c_str(), 1);
@@ -72,8 +54,6 @@ class ArchiveTest : public ::testing::Test {
   // suites whose fixtures outgrow the first bank run on the host C library instead.
   bool with_framework_ = true;
   std::unique_ptr<base_test::FrameworkScope> framework_;
-  std::vector<char> global_;
-  std::unique_ptr<BFManager> manager_;
-  std::list<std::string> images_;
-  std::vector<std::string> names_;
+  archive_test::ArchiveModule archives_;
+  BFManager* manager_ = nullptr;
 };

@@ -7,22 +7,13 @@
 
 #include "framework/initializer.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/framework_scope.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace base_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
-
-class FrameworkScope {
- public:
-  FrameworkScope() { Quor::StartEngine(); }
-  ~FrameworkScope() { Quor::ShutDownEngine(); }
-  FrameworkScope(const FrameworkScope&) = delete;
-  FrameworkScope& operator=(const FrameworkScope&) = delete;
-};
+using framework_test::FrameworkScope;
 
 }  // namespace base_test

@@ -17,6 +17,7 @@
 #include "platform/host/addr32.h"
 #include "platform/nand/nand_testing.h"
 #include "script_fixture.h"
+#include "tests/engine/base/save_stand_ins.h"
 #include "tests/platform/gx/tpl_writer.h"
 
 namespace {
@@ -262,13 +263,7 @@ TEST_F(SaveFunctionsTest, VariablesComeBackThroughTheSaveFileAfterARestart) {
   EXPECT_EQ(replace(old, watch_[0]), 0);
   _MEM_Free(old);
 
-  INO_SavCloseModule();
-  nand_testing::Reset();
-  nand_testing::SetRoot("");
-  dvd_testing::Reset();
-  dvd_testing::WaitIdle();
-  dvd_testing::SetDiscRoot("");
-  fs::remove_all(base);
+  save_test::CloseSaveAndStandIns(base);
 }
 
 }  // namespace

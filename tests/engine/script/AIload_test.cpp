@@ -17,6 +17,7 @@
 #include "engine/script/FactoryData.h"
 #include "framework/MEMdyn.h"
 #include "script_fixture.h"
+#include "tests/engine/base/archive_module.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 
@@ -66,12 +67,7 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    global_.assign(1 << 20, '\0');
-    BIG_gp_GlobalBuffer = global_.data();
-    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
-    BIG_InitBuffers();
-    BFManager::sm_pInstance = manager_ = new BFManager;
-    BIG_InitModule();
+    manager_ = archives_.Start(1 << 20);
     BIG_SetBranchPlatform(7);
     LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
@@ -90,17 +86,9 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
     AI2C::pfn_IsLoaded = nullptr;
     AI2C::pfn_GetFCTPointerFromKey = nullptr;
     AI2C::pfn_GetVFuncDispForModel = nullptr;
-    BIG_CloseModule();
-    BFManager::sm_pInstance = nullptr;
-    delete manager_;
-    BIGfile_MountMemoryFileForTesting("script.bf", nullptr, 0);
-    BIG_gp_GlobalBuffer = nullptr;
-    BIG_gi_GlobalBufferSize = 0;
-    BIG_gi_ReadMode = 0;
-    _MEM_Free(BIG_BinBuffer);
-    BIG_BinBuffer = nullptr;
+    archives_.Stop();
+    manager_ = nullptr;
     LOA_gb_SpeedMode = 1;
-    std::vector<char>().swap(global_);
     ScriptTest::TearDown();
   }
 
@@ -145,8 +133,7 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
     } else {
       for (const auto& [key, data] : files) w.AddFile(key, data);
     }
-    archive_ = w.Build();
-    BIGfile_MountMemoryFileForTesting("script.bf", archive_.data(), archive_.size());
+    archives_.Mount("script.bf", w.Build());
     ASSERT_NE(manager_->OpenArchive("script.bf", 1), nullptr);
   }
   AI_tdst_Instance_* LoadUniverse() {
@@ -166,9 +153,8 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
   }
 
   bool binary_ = false;
+  archive_test::ArchiveModule archives_;
   BFManager* manager_ = nullptr;
-  std::vector<char> global_;
-  std::string archive_;
 };
 
 TEST_P(ScriptLoadTest, TheUniverseLoadsItsModelsAndInstanceAndReferencesResolve) {

@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/BIGfat.h"
+#include "tests/engine/base/read_scopes.h"
 
 namespace {
 
-struct Swapper {
-  explicit Swapper(uint32_t on) : saved(LOA_IsSwapperActive()) { LOA_SetIsSwapperActive(on); }
-  ~Swapper() { LOA_SetIsSwapperActive(saved); }
-  uint32_t saved;
-};
-
-struct BinaryData {
-  BinaryData() { BIG_gi_ReadMode = 2; }
-  ~BinaryData() { BIG_gi_ReadMode = 0; }
-};
+using read_test::BinaryData;
+using read_test::Swapper;
 
 TEST(AIread, AILocalTakesSixtyBytesOrFiftyEightInBinaryData) {
   Swapper sw(1);

@@ -20,18 +20,11 @@
 #include "framework/initializer.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace script_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    DVDInit();
-  }
-};
-
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce(DVDInit);
 
 // A scripted object of the test world, with its extended part, message box and instance.
 struct TestObject {

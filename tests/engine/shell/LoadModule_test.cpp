@@ -13,6 +13,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_report_testing.h"
 #include "shell_environment.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tools/bigwriter.h"
 #include "tools/relpacker.h"
 
@@ -38,9 +39,7 @@ void ClearEntryPoints() {
 class LoadModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tavelin_loadmodule_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = disc_test::TestFolder("tavelin_loadmodule_");
     std::filesystem::create_directories(dir_);
     dvd_testing::SetDiscRoot(dir_.string());
     ClearEntryPoints();

@@ -24,6 +24,7 @@
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os_report_testing.h"
 #include "shell_environment.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tools/bigwriter.h"
 #include "tools/relpacker.h"
 #include "ui/InterfaceManager.h"
@@ -172,9 +173,7 @@ TEST(MainWiiByteOrder, TheBuildIsTheRetailOne) { EXPECT_EQ(IsMasterBuild(), 1); 
 class StartStopCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    disc_ = std::filesystem::temp_directory_path() /
-            ("tavelin_cycle_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    disc_ = disc_test::TestFolder("tavelin_cycle_");
     std::filesystem::create_directories(disc_);
     std::ifstream in(TAVELIN_TEST_MODULE, std::ios::binary);
     const std::string so((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -16,6 +16,7 @@
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "shell_environment.h"
+#include "tests/engine/base/archive_module.h"
 #include "tools/bigwriter.h"
 
 namespace {
@@ -55,12 +56,7 @@ struct Waypoint {
 class WayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    global_.assign(1 << 16, '\0');
-    BIG_gp_GlobalBuffer = global_.data();
-    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
-    BIG_InitBuffers();
-    manager_ = std::make_unique<BFManager>();
-    BIG_InitModule();
+    manager_ = archives_.Start(1 << 16);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
     LOA_SetIsSwapperActive(1);
@@ -68,19 +64,11 @@ class WayTest : public ::testing::Test {
   }
   void TearDown() override {
     WAY_CloseModule();
-    BIG_CloseModule();
-    manager_.reset();
-    BIGfile_MountMemoryFileForTesting("way.bf", nullptr, 0);
-    BIG_gp_GlobalBuffer = nullptr;
-    BIG_gi_GlobalBufferSize = 0;
-    _MEM_Free(BIG_BinBuffer);
-    BIG_BinBuffer = nullptr;
-    std::vector<char>().swap(global_);
-    image_.clear();
+    archives_.Stop();
+    manager_ = nullptr;
   }
   void Open(const tools::BigWriter& w) {
-    image_ = w.Build();
-    BIGfile_MountMemoryFileForTesting("way.bf", image_.data(), image_.size());
+    archives_.Mount("way.bf", w.Build());
     ASSERT_NE(manager_->OpenArchive("way.bf", 1), nullptr);
   }
   void Register(uint32_t key, Waypoint* w) {
@@ -88,9 +76,8 @@ class WayTest : public ::testing::Test {
   }
 
   shell_test::FrameworkScope framework_;
-  std::vector<char> global_;
-  std::unique_ptr<BFManager> manager_;
-  std::string image_;
+  archive_test::ArchiveModule archives_;
+  BFManager* manager_ = nullptr;
 };
 
 TEST_F(WayTest, NetworksAndLinksLoadGetLengthsReinitAndFreeWithTheWorld) {

@@ -8,26 +8,14 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/framework_scope.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace shell_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    DVDInit();
-  }
-};
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce(DVDInit);
 
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
-
-class FrameworkScope {
- public:
-  FrameworkScope() { Quor::StartEngine(); }
-  ~FrameworkScope() { Quor::ShutDownEngine(); }
-  FrameworkScope(const FrameworkScope&) = delete;
-  FrameworkScope& operator=(const FrameworkScope&) = delete;
-};
+using framework_test::FrameworkScope;
 
 // Ends the frame loop after `frames` frames for the scope's life.
 class FrameLimit {

@@ -20,6 +20,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "shell_environment.h"
+#include "tests/engine/base/archive_module.h"
 #include "tools/bigwriter.h"
 #include "tools/worldwriter.h"
 
@@ -30,12 +31,7 @@ class WorldTest : public ::testing::Test {
     // No display device of an earlier test is left in the main handles.
     MAI_gst_MainHandles.pst_World = nullptr;
     MAI_gst_MainHandles.pst_DisplayData = nullptr;
-    global_.assign(1 << 18, '\0');
-    BIG_gp_GlobalBuffer = global_.data();
-    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
-    BIG_InitBuffers();
-    manager_ = std::make_unique<BFManager>();
-    BIG_InitModule();
+    manager_ = archives_.Start(1 << 18);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
     LOA_SetIsSwapperActive(1);
@@ -55,22 +51,13 @@ class WorldTest : public ::testing::Test {
     WOR_gpst_CurrentWorld = nullptr;
     GDInterface::pst_Instance = nullptr;
     display_.reset();
-    BIG_CloseModule();
-    manager_.reset();
-    BIGfile_MountMemoryFileForTesting("world.bf", nullptr, 0);
-    BIG_gp_GlobalBuffer = nullptr;
-    BIG_gi_GlobalBufferSize = 0;
-    BIG_gi_ReadMode = 0;
+    archives_.Stop();
+    manager_ = nullptr;
     LOA_gb_SpeedMode = 0;
-    _MEM_Free(BIG_BinBuffer);
-    BIG_BinBuffer = nullptr;
-    std::vector<char>().swap(global_);
-    image_.clear();
   }
   // Serves the archive and opens it.
   void Open(std::string image) {
-    image_ = std::move(image);
-    BIGfile_MountMemoryFileForTesting("world.bf", image_.data(), image_.size());
+    archives_.Mount("world.bf", std::move(image));
     ASSERT_NE(manager_->OpenArchive("world.bf", 1), nullptr);
   }
   void Open(const tools::Level& level, tools::DataForm form) {
@@ -91,9 +78,8 @@ class WorldTest : public ::testing::Test {
   }
 
   shell_test::FrameworkScope framework_;
-  std::vector<char> global_;
-  std::unique_ptr<BFManager> manager_;
+  archive_test::ArchiveModule archives_;
+  BFManager* manager_ = nullptr;
   std::unique_ptr<GDInterface> display_;
-  std::string image_;
   std::vector<WOR_tdst_World_*> worlds_;
 };

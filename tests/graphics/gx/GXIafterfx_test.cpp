@@ -10,31 +10,22 @@
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXInterface.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
-class GXIafterfxTest : public ::testing::Test {
+class GXIafterfxTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
   void SetUp() override {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     device_->Clear(3, 0xFF000000u);
     GXI_PreBefore2D();
   }
   void TearDown() override {
     GXI_PostBefore2D();
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+    DeviceTest::TearDown();
   }
-  GXInterface* device_ = nullptr;
 };
 
 size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "graphics/gx/GXInterface.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
@@ -59,16 +57,11 @@ TEST(BinkLayout, AFailedAllocationLeavesNoBlock) {
   EXPECT_EQ(Create_Bink_textures(&set), 0u);
 }
 
-class BinkDrawTest : public ::testing::Test {
+class BinkDrawTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
   void SetUp() override {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     set_ = {};
     set_.bink_buffers = Buffers(64, 32, false);
     ASSERT_GT(Create_Bink_textures(&set_), 0u);
@@ -76,8 +69,7 @@ class BinkDrawTest : public ::testing::Test {
   void TearDown() override {
     Free_Bink_textures(&set_);
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+    DeviceTest::TearDown();
   }
   void Fill(uint8_t (*y)(uint32_t x, uint32_t row), uint8_t cr, uint8_t cb) {
     BINKFRAMEPLANESET& f = set_.bink_buffers.Frames[set_.bink_buffers.FrameNum];
@@ -88,7 +80,6 @@ class BinkDrawTest : public ::testing::Test {
     std::memset(f.cBPlane.Buffer, cb, f.cBPlane.BufferPitch * 16);
     SyncBinkTextures(&set_);
   }
-  GXInterface* device_ = nullptr;
   BINKTEXTURESET set_;
 };
 

@@ -10,33 +10,20 @@
 
 #include "graphics/display/GDIrectangle.h"
 #include "graphics/gx/GXIhwstates.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
-class GXImaterialTest : public ::testing::Test {
+class GXImaterialTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
-  }
   void TearDown() override {
     GXI_RectangleBatcher::Get().clear();
     gs_st_Globals.uc_FogEnable = 0;
     gs_st_Globals.uc_FogToBlack = 0;
     gs_st_Globals.ul_ReflectionProbe = 0;
     gs_st_Globals.ul_ReflectionValid = 0;
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+    DeviceTest::TearDown();
   }
-  GXInterface* device_ = nullptr;
 };
 
 uint32_t Mode(uint32_t mode) { return mode << 16; }

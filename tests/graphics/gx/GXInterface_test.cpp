@@ -13,34 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
 #include "platform/os/os_report_testing.h"
-#include "platform/sc/sc_testing.h"
 #include "platform/vi/vi.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
-class GXInterfaceTest : public ::testing::Test {
+// Each test makes its device, some after choosing the TV format and console settings.
+class GXInterfaceTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void TearDown() override {
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
-    GXHostWithholdDrawDone(false);
-    SCResetForTesting();
-    VIHostSetTvFormat(VI_NTSC);
-  }
-  GXInterface* Make() {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    return device_;
-  }
-  GXInterface* device_ = nullptr;
+  void SetUp() override {}
+  void AfterDevice() override { GXHostWithholdDrawDone(false); }
 };
 
 size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -61,7 +44,7 @@ TEST_F(GXInterfaceTest, TheRenderModeFollowsTheTelevisionFormatAndTheConsoleSett
   for (const Case& c : cases) {
     VIHostSetTvFormat(c.format);
     SCSetEuRgb60ModeForTesting(c.eurgb60);
-    GXInterface* d = Make();
+    GXInterface* d = MakeDevice();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(GXI_MaxExternalFrameBufferSize, c.xfbSize) << c.format;
     EXPECT_EQ(FRAME_BUFFER_WIDTH, 640.0f);
@@ -73,13 +56,12 @@ TEST_F(GXInterfaceTest, TheRenderModeFollowsTheTelevisionFormatAndTheConsoleSett
     GXGetViewportv(v);
     EXPECT_EQ(v[2], 640.0f);
     EXPECT_EQ(v[3], static_cast<float>(c.efbHeight)) << c.format;
-    delete d;
-    device_ = nullptr;
+    DeleteDevice();
   }
 }
 
 TEST_F(GXInterfaceTest, TheFirstColourClearFlipsTwiceAndShowsTheColour) {
-  GXInterface* d = Make();
+  GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
   GXHostTraceStart();
   d->Clear(3, 0xFF0000FFu);  // opaque red, stored 0xAABBGGRR
@@ -114,7 +96,7 @@ TEST_F(GXInterfaceTest, TheFirstColourClearFlipsTwiceAndShowsTheColour) {
 }
 
 TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
-  GXInterface* d = Make();
+  GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
   GXHostWithholdDrawDone(true);
   VIHostRetrace();
@@ -135,7 +117,7 @@ TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine
 }
 
 TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
-  GXInterface* d = Make();
+  GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
   // A white 4 x 4 RGBA8 picture in map 0.
   alignas(32) static uint8_t white[64];
@@ -162,7 +144,7 @@ TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetra
 }
 
 TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {
-  ASSERT_NE(Make(), nullptr);
+  ASSERT_NE(MakeDevice(), nullptr);
   std::vector<uint8_t> rgba(256 * 256 * 4);
   ASSERT_NE(GXGetTexObjData(&g_GradientTexture), nullptr);
   ASSERT_TRUE(GXHostDecodeTexture(GXGetTexObjData(&g_GradientTexture), 256, 256, GX_TF_IA8, nullptr, 0, 0,
@@ -175,7 +157,7 @@ TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {
 int g_IconDraws = 0, g_Wakes = 0;
 
 TEST_F(GXInterfaceTest, TheFlipDrawsTheHomeIconAndWakesTheLoaderInSpeedMode) {
-  GXInterface* d = Make();
+  GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
   g_IconDraws = g_Wakes = 0;
   GXI_gst_LoadingHooks.pfn_HomeIconShown = [] { return true; };
@@ -195,7 +177,7 @@ TEST_F(GXInterfaceTest, TheFlipDrawsTheHomeIconAndWakesTheLoaderInSpeedMode) {
 }
 
 TEST_F(GXInterfaceTest, TheErrorPageDrawsWhiteGlyphsOnBlack) {
-  ASSERT_NE(Make(), nullptr);
+  ASSERT_NE(MakeDevice(), nullptr);
   GXI_alloc_font();
   GXI_ErrBegin();
   GXI_ErrPrint("HI");

@@ -7,30 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
-class GXIrequestTest : public ::testing::Test {
+class GXIrequestTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
-  }
   void TearDown() override {
     g_iCurNbTempSprite = -1;
     gs_st_Globals.uc_FogEnable = 0;
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+    DeviceTest::TearDown();
   }
-  GXInterface* device_ = nullptr;
 };
 
 std::vector<std::string> Begins(const std::vector<std::string>& lines) {

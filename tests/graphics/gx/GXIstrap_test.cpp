@@ -1,7 +1,6 @@
 // Strap screens: the file chosen by strap, locale and aspect with its fallback, and the picture drawn
 // over the whole frame.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +10,10 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
-#include "platform/gx/gx_testing.h"
 #include "platform/host/bytes.h"
-#include "platform/os/os.h"
 #include "platform/os/os_report_testing.h"
-#include "platform/sc/sc_testing.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
+#include "tests/platform/dvd/test_disc.h"
 
 namespace {
 
@@ -33,14 +30,11 @@ std::string GreenTpl() {
   return b.data();
 }
 
-class StrapTest : public ::testing::Test {
+class StrapTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("gxstrap_" + std::to_string(getpid()));
+  // The strap pictures on a disc of their own.
+  void BeforeDevice() override {
+    dir_ = disc_test::TestFolder("gxstrap_");
     std::filesystem::create_directories(dir_);
     const std::string tpl = GreenTpl();
     FILE* f = std::fopen((dir_ / "strapA0.tpl").c_str(), "wb");
@@ -49,20 +43,16 @@ class StrapTest : public ::testing::Test {
     std::fclose(f);
     dvd_testing::SetDiscRoot(dir_.string());
     DVDInit();
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
   }
   void TearDown() override {
     GXI_WiiStrapThread_stop();
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+    DeviceTest::TearDown();
+  }
+  void AfterDevice() override {
     dvd_testing::SetDiscRoot("");
-    SCResetForTesting();
     std::filesystem::remove_all(dir_);
   }
   std::filesystem::path dir_;
-  GXInterface* device_ = nullptr;
 };
 
 TEST_F(StrapTest, AWideScreenFallsBackToTheLocaleZeroFileAndThePictureFillsTheFrame) {

@@ -15,12 +15,9 @@
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/GEOvertexbuffer.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
 #include "platform/os/os_report_testing.h"
-#include "platform/sc/sc_testing.h"
 #include "platform/vi/vi.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 
 namespace {
 
@@ -44,27 +41,12 @@ GXI_tdst_Projection Camera(int32_t w, int32_t h) {
   return c;
 }
 
-class GXItransformTest : public ::testing::Test {
+class GXItransformTest : public gx_test::DeviceTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
-  }
-  void TearDown() override {
-    GXI_Texture_UnloadAll(device_);
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
+  void AfterDevice() override {
     gs_st_Globals.ul_PushViewMatrix = 0;
     gs_st_Globals.ul_ViewStackCount = 0;
-    VIHostSetTvFormat(VI_NTSC);
-    SCResetForTesting();
   }
-  GXInterface* device_ = nullptr;
 };
 
 // An 8 x 8 RGBA8 texture: the left half white, the right half green (source texels blue, green, red,
@@ -102,11 +84,8 @@ struct Mesh {
   }
 };
 
-uint32_t EfbAt(int x, int y) {
-  static std::vector<uint32_t> efb(640 * 448);
-  GXHostReadEfb(efb.data(), 640, 448);
-  return efb[static_cast<size_t>(y) * 640 + x];
-}
+using gx_test::Channel;
+using gx_test::EfbAt;
 
 TEST_F(GXItransformTest, ALitTexturedMeshReachesTheFrame) {
   GXInterface* d = device_;
@@ -136,22 +115,21 @@ TEST_F(GXItransformTest, ALitTexturedMeshReachesTheFrame) {
   GXI_tdst_DrawState state = {drawMask, 0, 0, 0, 0, 0};
   GXI_DrawTriangles(d, &state, &mesh.buffers, &mesh.element, 1, false);
 
-  auto channel = [](uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 255); };
   // The quad spans about x 107..533, y 25..423; left half of the texture white, right half green.
   const uint32_t left = EfbAt(200, 224), right = EfbAt(440, 224), outside = EfbAt(20, 224);
   const int lit = static_cast<int>(255 * (64.0f / 255 + 0.5f));
-  EXPECT_NEAR(channel(left, 16), lit, 5);
-  EXPECT_NEAR(channel(left, 8), lit, 5);
-  EXPECT_NEAR(channel(left, 0), lit, 5);
-  EXPECT_NEAR(channel(right, 16), 0, 5);
-  EXPECT_NEAR(channel(right, 8), lit, 5);
+  EXPECT_NEAR(Channel(left, 16), lit, 5);
+  EXPECT_NEAR(Channel(left, 8), lit, 5);
+  EXPECT_NEAR(Channel(left, 0), lit, 5);
+  EXPECT_NEAR(Channel(right, 16), 0, 5);
+  EXPECT_NEAR(Channel(right, 8), lit, 5);
   EXPECT_EQ(outside & 0xFFFFFFu, 0u);
 
   // Without the light only the ambient quarter remains.
   d->i_LightingEnabled = 1;
   d->ul_LightMask = 0;
   GXI_DrawTriangles(d, &state, &mesh.buffers, &mesh.element, 1, false);
-  EXPECT_NEAR(channel(EfbAt(200, 224), 16), 64, 5);
+  EXPECT_NEAR(Channel(EfbAt(200, 224), 16), 64, 5);
 
   // The flip shows what was drawn last: the right half green at the ambient quarter.
   VIHostRetrace();
@@ -171,12 +149,7 @@ TEST_F(GXItransformTest, TheDeviceDrawsTheBoundGeometryBuffers) {
   d->Clear(3, 0xFF000000u);
   d->BeforeDisplay();
   LoadHalfAndHalf(d);
-  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-  d->st_Camera.f_FieldOfVision = 1.5707964f;
-  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
-  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-  d->l_Width = 640, d->l_Height = 448;
+  gx_test::SetPerspectiveCamera(d);
   d->SetProjectionMatrix(&d->st_Camera);
   EXPECT_EQ(d->st_Camera.l_ViewportRealLeft, 21);
   d->ul_DrawMask = GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
@@ -219,12 +192,7 @@ TEST_F(GXItransformTest, TheDeviceDrawsTheBoundGeometryBuffers) {
 
 TEST_F(GXItransformTest, WithoutVertexColoursTheMeshTakesTheConstantColour) {
   GXInterface* d = device_;
-  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-  d->st_Camera.f_FieldOfVision = 1.5707964f;
-  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
-  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-  d->l_Width = 640, d->l_Height = 448;
+  gx_test::SetPerspectiveCamera(d);
   d->SetProjectionMatrix(&d->st_Camera);
   d->ul_DrawMask = GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
   MATH_tdst_Matrix_ object = Identity();
@@ -317,9 +285,8 @@ TEST_F(GXItransformTest, TheProjectionFitsTheCameraAndASubViewGetsABorder) {
   };
   for (const Case& c : cases) {
     VIHostSetTvFormat(c.tv);
-    delete device_;
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
+    DeleteDevice();
+    ASSERT_NE(MakeDevice(), nullptr);
     GXI_tdst_Projection cam = Camera(640, 448);
     cam.f_ViewportWidth = cam.f_ViewportHeight = c.ratio;
     GXI_SetProjectionMatrix(device_, &cam);

@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "graphics/kit/STRrender.h"
-#include "platform/gx/gx_testing.h"
 #include "tests/graphics/kit/lit_quad_scene.h"
 
 namespace {
 
-std::vector<uint32_t> ReadEfb() {
-  std::vector<uint32_t> efb(640 * 448);
-  GXHostReadEfb(efb.data(), 640, 448);
-  return efb;
-}
-using litscene::Channel;
+using gx_test::Channel;
 
 class GoldenFrameTest : public litscene::RenderFrameTest {};
 
@@ -25,17 +19,10 @@ TEST_F(GoldenFrameTest, ALitSkinnedTexturedMeshAndALineOfText) {
   GXInterface* d = device_;
   StartFrame();
 
-  // The texture: an 8 x 8 checker of red and yellow in cells of 4 texels (blue, green, red, alpha).
-  static uint8_t texels[8 * 8 * 4];
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      uint8_t* t = &texels[(y * 8 + x) * 4];
-      const bool yellow = ((x / 4) + (y / 4)) % 2 == 1;
-      t[0] = 0, t[1] = yellow ? 255 : 0, t[2] = 255, t[3] = 255;
-    }
-  // The mesh on its bones, bone 1 2 units up, and the light.
+  // The mesh on its bones, bone 1 2 units up, and the light. Its texture: a checker of red and yellow
+  // in cells of 4 texels.
   litscene::LitQuadScene quad;
-  quad.Build(d, texels, 2.0f);
+  quad.Build(d, [](int x, int y) { return ((x / 4) + (y / 4)) % 2 == 1; }, 2.0f);
   if (HasFatalFailure()) return;
   ASSERT_EQ(quad.mesh->dst_Element[0].uc_NbStitchBuckets, 1);
 
@@ -56,7 +43,7 @@ TEST_F(GoldenFrameTest, ALitSkinnedTexturedMeshAndALineOfText) {
   text->ul_LastFrame = 0xFFFFFFFFu;
   EXPECT_EQ(STR_RenderText(d, text, reinterpret_cast<MAT_tdst_Material_*>(font)), 2u);
 
-  const std::vector<uint32_t> efb = ReadEfb();
+  const std::vector<uint32_t> efb = gx_test::ReadEfb();
   auto at = [&](int x, int y) { return efb[static_cast<size_t>(y) * 640 + x]; };
   // 10 units at 10 ahead fill x 107 to 533 and y 25 to 423. The left half stays; the right half, on its
   // bone, is drawn 2 units lower (camera y points down the screen): 80 rows.

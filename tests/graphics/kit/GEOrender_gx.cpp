@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "engine/base/LOAread.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/gx/GXItexture.h"
@@ -13,11 +11,7 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/os/os.h"
-#include "platform/sc/sc_testing.h"
-#include "platform/vi/vi.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 #include "tools/meshwriter/meshwriter.h"
 
 namespace {
@@ -29,34 +23,11 @@ MATH_tdst_Matrix_ Identity() {
   return m;
 }
 
-uint32_t EfbAt(int x, int y) {
-  static std::vector<uint32_t> efb(640 * 448);
-  GXHostReadEfb(efb.data(), 640, 448);
-  return efb[static_cast<size_t>(y) * 640 + x];
-}
+using gx_test::EfbAt;
 
-class GeometryRenderTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    LOA_SetIsSwapperActive(1);
-    GEO_Init();
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
-  }
-  void TearDown() override {
-    GXI_Texture_UnloadAll(device_);
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
-    VIHostSetTvFormat(VI_NTSC);
-    SCResetForTesting();
-  }
-  GXInterface* device_ = nullptr;
-};
+// The kit's draws over the device; the meshes here have no material, so the geometry draw alone
+// draws them.
+class GeometryRenderTest : public gx_test::KitDrawTest<> {};
 
 // A red quad facing the camera, 10 x 10 (1.8 x 1.8 in the 8-bit form, whose positions stay within 1).
 tools::GeometryDesc ColouredQuad(uint32_t compression) {
@@ -77,12 +48,7 @@ TEST_F(GeometryRenderTest, ALoadedMeshDrawsIntoTheFrame) {
     GXInterface* d = device_;
     d->Clear(3, 0xFF000000u);
     d->BeforeDisplay();
-    d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-    d->st_Camera.f_FieldOfVision = 1.5707964f;
-    d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
-    d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-    d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-    d->l_Width = 640, d->l_Height = 448;
+    gx_test::SetPerspectiveCamera(d);
     d->SetProjectionMatrix(&d->st_Camera);
     MATH_tdst_Matrix_ placement = Identity();
     placement.T.z = compression == 2 ? 1.8f : 10.0f;

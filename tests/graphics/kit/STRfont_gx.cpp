@@ -21,44 +21,17 @@
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
-#include "platform/gx/gx_testing.h"
-#include "platform/sc/sc_testing.h"
-#include "platform/vi/vi.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 #include "tools/texturewriter.h"
 
 namespace {
 
 constexpr uint32_t kFontTexture = 0x70, kFontDesc = 0x71;
 
-class FontFrameTest : public kit_test::KitTest {
- protected:
-  void SetUp() override {
-    KitTest::SetUp();
-    VIHostUseManualRetrace(true);
-    GEO_Init();
-    MAT_Init();
-    STR_Init();
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
-  }
-  void TearDown() override {
-    if (device_ != nullptr) GXI_Texture_UnloadAll(device_);
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
-    STR_Close();
-    GEO_SetDrawHooks(nullptr);
-    MAT_SetDeviceOps(nullptr);
-    MAT_ResetDrawState();
-    VIHostSetTvFormat(VI_NTSC);
-    SCResetForTesting();
-    KitTest::TearDown();
-  }
-  GXInterface* device_ = nullptr;
-};
+// The kit's archives and texture list under the device and the kit's draws.
+class FontFrameTest : public gx_test::KitDrawTest<kit_test::KitTest> {};
 
-uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+using gx_test::Channel;
 bool Lit(uint32_t argb) { return (argb & 0xFFFFFF) != 0; }
 
 TEST_F(FontFrameTest, LettersShowTheirGlyphsOfTheFontTexture) {
@@ -83,13 +56,7 @@ TEST_F(FontFrameTest, LettersShowTheirGlyphsOfTheFontTexture) {
                                                    {}, false)}});
 
   GXInterface* d = device_;
-  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-  d->st_Camera.f_FieldOfVision = 1.5707964f;
-  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
-  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-  d->l_Width = 640, d->l_Height = 448;
-  d->BeforeDisplay();
+  StartFrame();
 
   // The texture reader registers the font with its glyphs; the device takes the picture.
   const int16_t index = TEX_w_List_AddTexture(kFontTexture, 0, 0);
@@ -127,8 +94,7 @@ TEST_F(FontFrameTest, LettersShowTheirGlyphsOfTheFontTexture) {
   text->ul_LastFrame = 0xFFFFFFFFu;
   EXPECT_EQ(STR_RenderText(d, text, material), 2u);
 
-  std::vector<uint32_t> efb(640 * 448);
-  GXHostReadEfb(efb.data(), 640, 448);
+  const std::vector<uint32_t> efb = gx_test::ReadEfb();
   auto at = [&](int x, int y) { return efb[static_cast<size_t>(y) * 640 + x]; };
   // The letters' box on the screen.
   int x0 = 640, x1 = -1, y0 = 448, y1 = -1;

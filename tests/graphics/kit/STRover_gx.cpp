@@ -6,18 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
 #include "graphics/kit/STRrender.h"
-#include "platform/gx/gx_testing.h"
 #include "tests/graphics/kit/lit_quad_scene.h"
 
 namespace {
 
-using litscene::Channel;
+using gx_test::Channel;
+using gx_test::EfbAt;
 
 class TextOverSceneTest : public litscene::RenderFrameTest {};
 
@@ -25,16 +24,10 @@ TEST_F(TextOverSceneTest, LettersShowOverANearerLitMeshAndDrawOncePerFrame) {
   GXInterface* d = device_;
   StartFrame();
 
-  // The mesh's texture: red and yellow stripes of 4 texels (blue, green, red, alpha).
-  static uint8_t texels[8 * 8 * 4];
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      uint8_t* t = &texels[(y * 8 + x) * 4];
-      t[0] = 0, t[1] = x / 4 == 1 ? 255 : 0, t[2] = 255, t[3] = 255;
-    }
-  // The mesh 10 units ahead, both bones at the identity: it covers x 107 to 533 and y 25 to 423.
+  // The mesh 10 units ahead, both bones at the identity: it covers x 107 to 533 and y 25 to 423. Its
+  // texture: red and yellow stripes of 4 texels.
   litscene::LitQuadScene quad;
-  quad.Build(d, texels, 0.0f);
+  quad.Build(d, [](int x, int) { return x / 4 == 1; }, 0.0f);
   if (HasFatalFailure()) return;
 
   d->SetViewMatrix(&quad.placement);
@@ -86,26 +79,21 @@ TEST_F(TextOverSceneTest, LettersShowOverANearerLitMeshAndDrawOncePerFrame) {
   // The scene's view matrix is loaded again for whatever draws next.
   EXPECT_EQ(std::memcmp(sceneView, gs_st_Globals.st_ViewMatrix, sizeof sceneView), 0);
 
-  auto pixel = [](int x, int y) {
-    std::vector<uint32_t> efb(640 * 448);
-    GXHostReadEfb(efb.data(), 640, 448);
-    return efb[static_cast<size_t>(y) * 640 + x];
-  };
   // Beside the letters the lit mesh; on them the white letters.
-  const uint32_t scene = pixel(150, 392);
+  const uint32_t scene = EfbAt(150, 392);
   EXPECT_GT(Channel(scene, 16), 80u) << std::hex << scene;
   EXPECT_LT(Channel(scene, 0), 16u) << std::hex << scene;
-  const uint32_t letter = pixel(370, 392);
+  const uint32_t letter = EfbAt(370, 392);
   for (int shift : {0, 8, 16}) EXPECT_GT(Channel(letter, shift), 240u) << std::hex << letter;
 
   // Met again in the same display frame, recoloured red: nothing is drawn.
   STR_SetColor(text, 0, 0, 0, 0xFF0000FFu);
   GRO_Render(&textObject);
-  EXPECT_GT(Channel(pixel(370, 392), 0), 240u) << "drawn twice in one frame";
+  EXPECT_GT(Channel(EfbAt(370, 392), 0), 240u) << "drawn twice in one frame";
   // In the next frame it is drawn again, in red.
   ++d->ul_FrameCounter;
   GRO_Render(&textObject);
-  const uint32_t red = pixel(370, 392);
+  const uint32_t red = EfbAt(370, 392);
   EXPECT_GT(Channel(red, 16), 240u) << std::hex << red;
   EXPECT_LT(Channel(red, 0), 16u) << std::hex << red;
 

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
@@ -24,15 +22,13 @@
 #include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXlist.h"
 #include "platform/os/os.h"
+#include "tests/engine/base/archive_module.h"
+#include "tests/platform/os/os_environment.h"
 #include "tools/bigwriter.h"
 
 namespace kit_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 class KitTest : public ::testing::Test {
  protected:
@@ -41,12 +37,7 @@ class KitTest : public ::testing::Test {
     RegisterMemoryHook();
     AllocMEM2AllocatorInMEM2();
     Quor::StartEngine();
-    global_.assign(1 << 20, '\0');
-    BIG_gp_GlobalBuffer = global_.data();
-    BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
-    BIG_InitBuffers();
-    manager_ = std::make_unique<BFManager>();
-    BIG_InitModule();
+    manager_ = archives_.Start(1 << 20);
     LOA_gb_SpeedMode = 1;
     LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
@@ -60,17 +51,8 @@ class KitTest : public ::testing::Test {
     STR_FontClose();
     TEX_List_Free();
     if (BIG_gi_ReadMode == 2) manager_->EndSpeedMode();
-    BIG_CloseModule();
-    manager_.reset();
-    for (const std::string& name : names_) BIGfile_MountMemoryFileForTesting(name.c_str(), nullptr, 0);
-    BIG_gp_GlobalBuffer = nullptr;
-    BIG_gi_GlobalBufferSize = 0;
-    BIG_gi_ReadMode = 0;
-    _MEM_Free(BIG_BinBuffer);
-    BIG_BinBuffer = nullptr;
-    images_.clear();
-    std::vector<char>().swap(global_);
-    std::vector<std::string>().swap(names_);
+    archives_.Stop();
+    manager_ = nullptr;
     Quor::ShutDownEngine();
   }
   // An archive of the files, opened as the default archive (in place of any opened before).
@@ -93,16 +75,12 @@ class KitTest : public ::testing::Test {
   }
   BFArchive* Open(std::string bytes) {
     const std::string name = "kit" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".bf";
-    images_.push_back(std::move(bytes));
-    names_.push_back(name);
-    BIGfile_MountMemoryFileForTesting(name.c_str(), images_.back().data(), images_.back().size());
+    archives_.Mount(name, std::move(bytes));
     return manager_->OpenArchive(name.c_str(), 1);
   }
 
-  std::vector<char> global_;
-  std::unique_ptr<BFManager> manager_;
-  std::list<std::string> images_;
-  std::vector<std::string> names_;
+  archive_test::ArchiveModule archives_;
+  BFManager* manager_ = nullptr;
   int counter_ = 0;
 };
 

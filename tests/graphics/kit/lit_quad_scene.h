@@ -21,15 +21,10 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/STRstruct.h"
 #include "graphics/kit/TEXfile.h"
-#include "platform/os/os.h"
-#include "platform/sc/sc_testing.h"
-#include "platform/vi/vi.h"
-#include "platform/vi/vi_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
 #include "tools/meshwriter/meshwriter.h"
 
 namespace litscene {
-
-inline uint32_t Channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
 // Two 5 x 10 halves of a quad facing the camera, each on a bone of its own: the left one on bone 0, the
 // right one on bone 1. Normals face the camera; the texture's coordinates run over the whole quad.
@@ -65,52 +60,17 @@ inline tools::GeometryDesc SkinnedQuad() {
   return g;
 }
 
-// The graphics kit and a GX device for each test, put back as they were after it.
-class RenderFrameTest : public testing::Test {
+// The graphics kit and a GX device for each test, lights among the kit's draws.
+class RenderFrameTest : public gx_test::KitDrawTest<> {
  protected:
-  static void SetUpTestSuite() {
-    OSInit();
-    VIHostUseManualRetrace(true);
-  }
-  void SetUp() override {
-    LOA_SetIsSwapperActive(1);
-    GEO_Init();
-    MAT_Init();
-    STR_Init();
+  void BeforeDevice() override {
+    KitDrawTest::BeforeDevice();
     LIGHT_Init();
-    GXI_ComputeXFBSize();
-    device_ = static_cast<GXInterface*>(GDInterface::Create());
-    ASSERT_NE(device_, nullptr);
   }
-  void TearDown() override {
-    GXI_Texture_UnloadAll(device_);
-    delete device_;
-    GDInterface::pst_Instance = nullptr;
-    STR_Close();
-    GEO_SetDrawHooks(nullptr);
-    MAT_SetDeviceOps(nullptr);
-    MAT_ResetDrawState();
-    VIHostSetTvFormat(VI_NTSC);
-    SCResetForTesting();
-  }
-  // A perspective camera with a quarter-turn field over a 640 x 448 screen. The frame's start fits the
-  // camera to the screen (the text's screen-to-camera step needs it), loads the projection and clears
-  // to black.
-  void StartFrame() {
-    GXInterface* d = device_;
-    d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-    d->st_Camera.f_FieldOfVision = 1.5707964f;
-    d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
-    d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-    d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-    d->l_Width = 640, d->l_Height = 448;
-    d->BeforeDisplay();
-  }
-  GXInterface* device_ = nullptr;
 };
 
-// The quad 10 units ahead with an 8 x 8 texture (blue, green, red, alpha texels, kept by the caller) on
-// a lit, repeated material level, its bone 1 raised by `bone1Up`, and the light in the device's list.
+// The quad 10 units ahead with an 8 x 8 texture of red texels, yellow where `yellow(x, y)`, on a lit,
+// repeated material level, its bone 1 raised by `bone1Up`, and the light in the device's list.
 // Everything it made is freed when it goes.
 struct LitQuadScene {
   MAT_tdst_MultiTexture_* material = nullptr;
@@ -133,8 +93,15 @@ struct LitQuadScene {
   LitQuadScene& operator=(const LitQuadScene&) = delete;
 
   // Fails the test (and leaves what it made for the destructor) when a part cannot be made.
-  void Build(GXInterface* d, uint8_t* texels, float bone1Up) {
+  void Build(GXInterface* d, bool (*yellow)(int x, int y), float bone1Up) {
     device = d;
+    // Blue, green, red, alpha a texel; the device takes a copy.
+    uint8_t texels[8 * 8 * 4];
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* t = &texels[(y * 8 + x) * 4];
+        t[0] = 0, t[1] = yellow(x, y) ? 255 : 0, t[2] = 255, t[3] = 255;
+      }
     ASSERT_EQ(d->InitTexture(4, 0), 1);
     TEX_tdst_File_Desc_ tex = {};
     tex.uw_Width = tex.uw_Height = 8;

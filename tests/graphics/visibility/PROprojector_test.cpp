@@ -8,22 +8,11 @@
 
 #include "engine/base/LOAread.h"
 #include "graphics/visibility/VIShooks.h"
+#include "visibility_fixture.h"
 
 namespace {
 
-// Builds a record in the archive's little-endian order.
-struct Record {
-  std::vector<char> bytes;
-  Record& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return *this;
-  }
-  Record& F32(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return U32(v);
-  }
-};
+using vis_test::Record;
 
 class Projector : public ::testing::Test {
  protected:

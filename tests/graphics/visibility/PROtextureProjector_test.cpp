@@ -8,20 +8,8 @@
 
 namespace {
 
+using vis_test::Record;
 using vis_test::World;
-
-struct Record {
-  std::vector<char> bytes;
-  Record& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    return *this;
-  }
-  Record& F32(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return U32(v);
-  }
-};
 
 Record Header(uint32_t precomputed, const std::vector<std::pair<uint32_t, uint32_t>>& entries, bool subsets) {
   Record r;

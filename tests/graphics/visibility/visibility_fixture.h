@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,6 +22,20 @@
 #include "graphics/visibility/VisibilityManager.h"
 
 namespace vis_test {
+
+// Builds a record in the archive's little-endian order.
+struct Record {
+  std::vector<char> bytes;
+  Record& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return *this;
+  }
+  Record& F32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return U32(v);
+  }
+};
 
 struct TestObject {
   OBJ_tdst_GameObject_ o{};

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,21 +12,14 @@
 #include "motion/classify/gaussianClassifier.h"
 #include "motion/core/serial.h"
 #include "tests/motion/classify/classifyTestSupport.h"
+#include "tests/motion/printCapture.h"
 
 namespace {
 
 using classifytest::RuntimeTest;
 
-std::string printed;
-int capture(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  printed += text;
-  return 0;
-}
+using motiontest::capturePrint;
+using motiontest::printed;
 
 class LmTest : public RuntimeTest {
  protected:
@@ -168,7 +159,7 @@ TEST_F(LmTest, OpeningTwiceHaltsAndClosingFreesLiveObjects) {
   EXPECT_EQ(lm::globalState, nullptr);
   // Opening again prints the banner again and the runtime works.
   printed.clear();
-  VeVeza::ikPrintF = &capture;
+  VeVeza::ikPrintF = &capturePrint;
   lmOpenMemoryCallback(&classifytest::countingAllocate, &classifytest::countingFree);
   VeVeza::ikPrintF = &classifytest::silentPrint;
   EXPECT_NE(printed.find("libLM"), std::string::npos);

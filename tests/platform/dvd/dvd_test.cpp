@@ -18,6 +18,7 @@
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_mutex.h"
 #include "platform/os/os_thread.h"
+#include "tests/platform/dvd/test_disc.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ struct alignas(32) Buffer {
 class DvdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() / ("dvd_test_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base_);
+    base_ = disc_test::TestFolder("dvd_test_");
     disc_ = base_ / "disc";
     WriteFile(disc_ / "Data.bin", Pattern(1000, 1));
     WriteFile(disc_ / "small.bin", Pattern(70, 2));
@@ -74,10 +73,7 @@ class DvdTest : public ::testing::Test {
     fs::create_symlink(base_ / "outside.bin", disc_ / "link_out.bin");
     fs::create_symlink(disc_ / "Data.bin", disc_ / "link_in.bin");
     fs::create_symlink(base_ / "outdir", disc_ / "linkdir");
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot(disc_.string());
+    disc_test::ServeDisc(disc_);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_done.clear();
     g_cancels.clear();

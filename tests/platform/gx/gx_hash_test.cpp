@@ -349,6 +349,85 @@ void OpaqueMasks(uint32_t workers) {
   }
 }
 
+// One textured stage, as most of a frame's pixels are drawn. In perspective, a depth-tested floor in
+// strips and a wall in front of part of it, modulating a varying colour by power-of-two repeating,
+// clamped and mirrored textures, bilinear and nearest, and one minified through its mip levels; in 2D,
+// quads that replace, modulate or pass over RGB5A3, I8 and odd-sized textures, blended and not.
+alignas(32) uint8_t g_bigTexels[64 * 64 * 4 * 2];
+
+void SingleStages(uint32_t workers) {
+  gxtest::Setup2D({25, 35, 45, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 29 + (i >> 6) * 7);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  struct Floor {
+    uint16_t w, h;
+    GXTexWrapMode s, t;
+    GXTexFilter min, mag;
+    GXBool mip;
+    GXTevMode op;
+  };
+  const Floor floors[] = {
+      {16, 16, GX_REPEAT, GX_REPEAT, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {16, 16, GX_REPEAT, GX_REPEAT, GX_NEAR, GX_NEAR, GX_FALSE, GX_REPLACE},
+      {16, 16, GX_CLAMP, GX_CLAMP, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {16, 16, GX_MIRROR, GX_REPEAT, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_MODULATE},
+      {64, 64, GX_REPEAT, GX_REPEAT, GX_LIN_MIP_NEAR, GX_LINEAR, GX_TRUE, GX_MODULATE},
+      {32, 16, GX_REPEAT, GX_CLAMP, GX_LINEAR, GX_LINEAR, GX_FALSE, GX_PASSCLR},
+  };
+  GXTexObj t;
+  for (int i = 0; i < 6; ++i) {
+    const Floor& f = floors[i];
+    GXInitTexObj(&t, g_bigTexels, f.w, f.h, GX_TF_RGBA8, f.s, f.t, f.mip);
+    GXInitTexObjLOD(&t, f.min, f.mag, 0, 6, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    gxtest::UseTexture(t, f.op);
+    const float x0 = -6.0f + 2.0f * static_cast<float>(i), x1 = x0 + 2.0f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 8);
+    gxtest::Emit({x0, -1.0f, -1.0f, 0xFFE0C0FF, -0.3f, 0}, true);
+    gxtest::Emit({x1, -1.0f, -1.0f, 0x80FF40C0, 2.7f, 0}, true);
+    gxtest::Emit({x1, -1.4f, -30.0f, 0x4060FF80, 2.7f, 19.5f}, true);
+    gxtest::Emit({x0, -1.4f, -30.0f, 0xFF2080FF, -0.3f, 19.5f}, true);
+    // A wall across part of the strip, drawn after it: the early test passes some of its pixels.
+    gxtest::Emit({x0 + 0.3f, -1.2f, -4.0f - i, 0xC0C0C0FF, 0, 0}, true);
+    gxtest::Emit({x1 + 0.4f, -1.2f, -2.5f - i, 0xFFFFFFFF, 1.25f, 0}, true);
+    gxtest::Emit({x1 + 0.4f, 0.8f, -2.5f - i, 0x808080FF, 1.25f, 1.1f}, true);
+    gxtest::Emit({x0 + 0.3f, 0.8f, -4.0f - i, 0x604020FF, 0, 1.1f}, true);
+    GXEnd();
+  }
+  gxtest::Setup2DState();
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+  struct Flat {
+    uint16_t w, h;
+    GXTexFmt fmt;
+    GXTexWrapMode wrap;
+    GXTevMode op;
+    bool blend;
+    float x0, y0, x1, y1;
+    uint32_t rgba;
+  };
+  const Flat flats[] = {
+      {128, 64, GX_TF_RGB5A3, GX_CLAMP, GX_REPLACE, false, 0, 300, 320, 480, 0xFFFFFFFF},
+      {64, 16, GX_TF_I8, GX_CLAMP, GX_MODULATE, true, 300, 250, 640, 470, 0xF0A060B0},
+      {24, 12, GX_TF_RGBA8, GX_REPEAT, GX_MODULATE, false, 420, 10, 630, 120, 0xC0F0E0FF},
+      {32, 32, GX_TF_RGB5A3, GX_REPEAT, GX_DECAL, true, 10, 10, 200, 200, 0x4080C0FF},
+  };
+  for (const Flat& f : flats) {
+    GXInitTexObj(&t, g_bigTexels, f.w, f.h, f.fmt, f.wrap, f.wrap, GX_FALSE);
+    gxtest::UseTexture(t, f.op);
+    GXSetBlendMode(f.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({f.x0, f.y0, 0, f.rgba, -0.2f, 0.1f}, true);
+    gxtest::Emit({f.x1, f.y0, 0, f.rgba ^ 0x30405000u, 1.7f, 0.1f}, true);
+    gxtest::Emit({f.x1, f.y1, 0, f.rgba, 1.7f, 1.3f}, true);
+    gxtest::Emit({f.x0, f.y1, 0, f.rgba ^ 0x00503020u, -0.2f, 1.3f}, true);
+    GXEnd();
+  }
+}
+
 // Textured, translucent triangles over a textured, tilted floor under every kind of blend and logic
 // op, into each EFB format: with the early depth test passing parts of rows (so that spans gather
 // pixels of several runs), the late one after an alpha test, destination alpha, and the colour or
@@ -423,6 +502,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
+      {"single stages", SingleStages, 0xab8ae6e1848169bdull},
       {"blends", Blends, 0x8dee8281b852734cull},
   };
   for (const Case& c : cases) {

@@ -169,4 +169,35 @@ TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {
   EXPECT_EQ(fired, 1);
 }
 
+// The end of a real-clock sleep reaches a thread that holds the core: the sleeper, of higher priority,
+// runs at the runner's next OS call.
+TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
+  OSThread t;
+  Sleep s{OSMillisecondsToTicks(2)};
+  ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
+  OSResumeThread(&t);
+  ASSERT_EQ(s.wokeAt, -1);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s.wokeAt < 0 && std::chrono::steady_clock::now() < limit) OSGetTime();
+  EXPECT_GE(s.wokeAt, 0);
+  OSJoinThread(&t, nullptr);
+}
+
+// A sleep begun on the real clock goes over to the manual one when the test switches: it ends only as
+// the clock is advanced past it.
+TEST_F(AlarmTest, ASleepBegunOnTheRealClockFollowsASwitchToTheManualOne) {
+  OSThread t;
+  Sleep s{OSMillisecondsToTicks(2)};
+  ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
+  OSResumeThread(&t);
+  const OSTime begun = OSGetTime();
+  OSHostUseManualClock(begun);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  OSGetTime();
+  EXPECT_EQ(s.wokeAt, -1);
+  OSHostAdvanceClock(OSMillisecondsToTicks(3));
+  EXPECT_GE(s.wokeAt, begun);
+  OSJoinThread(&t, nullptr);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/os/os.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tools/kits/kitwriter.h"
 
 namespace fs = std::filesystem;
@@ -80,14 +81,9 @@ TEST(VideoContainer, RefusesDamagedFiles) {
 class VideoKit : public ::testing::Test {
  protected:
   void SetUp() override {
-    disc_ = fs::temp_directory_path() / ("video_test_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(disc_);
+    disc_ = disc_test::TestFolder("video_test_");
     fs::create_directories(disc_ / "videos");
-    OSInit();
-    DVDInit();
-    dvd_testing::Reset();
-    dvd_testing::SetDiscRoot(disc_.string());
+    disc_test::ServeDisc(disc_);
     g_now = 1000000;
     video_testing::SetClock(ManualClock);
   }

@@ -6,15 +6,11 @@
 
 #include "platform/os/os.h"
 #include "sound/engine/internalquor.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace sound_test {
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 class StartedFramework : public ::testing::Test {
  protected:

@@ -10,40 +10,18 @@
 
 #include "platform/ax/ax.h"
 #include "platform/ax/ax_testing.h"
-#include "platform/os/os.h"
-#include "platform/os/os_memory.h"
 #include "platform/sc/sc_testing.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/graph/TPitchShifter.h"
 #include "sound/engine/graph/TVolPan.h"
-#include "sound/engine/internalquor.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample_testing.h"
-#include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/sound/engine/sound_heap.h"
 
 namespace {
 
 constexpr uint32_t kVoices = 64;
-OSHeapHandle g_heap = -1;
-void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
-void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
-
-void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
-    char* lo = static_cast<char*>(OSInitAlloc(hi - (16 << 20), hi, 1));
-    g_heap = OSCreateHeap(lo, hi);
-    OSSetMEM2ArenaHi(hi - (16 << 20));
-    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
-    RuloExt::Memory::SetHooks(&hooks);
-    return true;
-  }();
-  (void)started;
-}
-
 // An endless little-endian PCM stream.
 class LoopSource : public CTool {
  public:
@@ -126,7 +104,7 @@ void Report(benchmark::State& state, uint64_t frames) {
 
 // Per iteration: one tool-thread pass (one 512-frame block on average) and the AX frames that play it.
 void BM_OutputStage64Pcm(benchmark::State& state) {
-  Start();
+  sound_test::StartSoundHeap();
   AXHostUseManualSink(true);
   SND_HostUseManualToolThread(true);
   SCSetSoundModeForTesting(1);
@@ -155,7 +133,7 @@ BENCHMARK(BM_OutputStage64Pcm);
 
 // The same voices pulled by hand, without rings or AX.
 void BM_MixerOnly64Pcm(benchmark::State& state) {
-  Start();
+  sound_test::StartSoundHeap();
   TAdder* mixer = nullptr;
   TAdder::Create_TAdder(&mixer, {1, 1, 2, 32000});
   {

@@ -9,45 +9,23 @@
 
 #include "platform/ax/ax.h"
 #include "platform/ax/ax_testing.h"
-#include "platform/os/os.h"
-#include "platform/os/os_memory.h"
 #include "platform/sc/sc_testing.h"
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/graph/sndtoollock.h"
-#include "sound/engine/internalquor.h"
 #include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndplay.h"
 #include "sound/engine/play/sndslots.h"
-#include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/sound/engine/sound_heap.h"
 #include "tools/sound/soundwriter.h"
 
 namespace {
 
 constexpr uint32_t kVoices = 32;
 constexpr uint32_t kData = 0x30000001u, kSample = 0x20000001u;
-OSHeapHandle g_heap = -1;
-void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
-void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
-
-void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
-    char* lo = static_cast<char*>(OSInitAlloc(hi - (24 << 20), hi, 1));
-    g_heap = OSCreateHeap(lo, hi);
-    OSSetMEM2ArenaHi(hi - (24 << 20));
-    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
-    RuloExt::Memory::SetHooks(&hooks);
-    return true;
-  }();
-  (void)started;
-}
-
 // 20 s of a mono tone at 32 kHz, shared by every voice.
 void LoadSample() {
   const uint32_t samples = 20 * 32000;
@@ -64,7 +42,7 @@ void LoadSample() {
 }
 
 void BM_ThirtyTwoVoicesWithEffectsAnd3D(benchmark::State& state) {
-  Start();
+  sound_test::StartSoundHeap(24u << 20);
   AXHostUseManualSink(true);
   SND_HostUseManualToolThread(true);
   SCSetSoundModeForTesting(1);

@@ -11,6 +11,7 @@
 #include "platform/os/os_testing.h"
 #include "sound/engine/api/sound3d.h"
 #include "sound/engine/api/sound3dimpl.h"
+#include "tests/platform/os/os_environment.h"
 
 namespace sound_test {
 
@@ -178,11 +179,7 @@ struct FakeData {
 
 inline const OSTime kOneSecond = OSSecondsToTicks(1);
 
-class OsEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { OSInit(); }
-};
-inline ::testing::Environment* const g_osEnvironment = ::testing::AddGlobalTestEnvironment(new OsEnvironment);
+inline ::testing::Environment* const g_osEnvironment = os_env::StartOsOnce();
 
 // Starts the engine in the given mode over the fakes and a manual clock; stops it at the end.
 class StartedSound : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/effects/TEffectChain.h"
 #include "tests/sound/engine/data/data_fixture.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace {
 
@@ -23,13 +24,9 @@ uint32_t Bits(float f) {
 }
 
 // A 16-bit interleaved tone, one period every `period` frames, in blocks of the request.
-class ToneSource : public CTool {
+class ToneSource : public sound_test::SourceTool {
  public:
   ToneSource(uint32_t channels, double period) : period_(period) { m_stOutputFormat = {1, 1, channels, 32000}; }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     int16_t* out = static_cast<int16_t*>(b->pData);
     for (uint32_t k = 0; k < b->ulNbSamples; ++k, ++frame_)

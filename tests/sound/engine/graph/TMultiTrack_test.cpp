@@ -10,6 +10,7 @@
 
 #include "sound/engine/data/CMemoryManager.h"
 #include "tests/sound/engine/sound_os_environment.h"
+#include "tests/sound/engine/source_tool.h"
 #include "tools/sound/soundwriter.h"
 
 namespace {
@@ -18,13 +19,9 @@ using soundtool::Bytes;
 using soundtool::MttTrack;
 
 // Delivers whole requests (or up to its end, with code 4); with `starve`, every other pull is not ready.
-class StreamSource : public CTool {
+class StreamSource : public sound_test::SourceTool {
  public:
   StreamSource(Bytes bytes, bool starve) : bytes_(std::move(bytes)), starve_(starve) { m_stOutputFormat = {2, 1, 1, 32000}; }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void* key, int32_t) override {
     *produced = 0;
     keys.push_back(key);
@@ -128,14 +125,10 @@ TEST_F(MultiTrackTest, APullThatStarvesAfterHeaderBytesHandsThemOverAgain) {
   StreamSource source(soundtool::MultitrackStream(tracks, 1), false);
   Make(2, source);
   // Header and area come; the chunk does not.
-  struct Starving : CTool {
+  struct Starving : public sound_test::SourceTool {
     StreamSource* inner;
     int calls = 0;
     explicit Starving(StreamSource* s) : inner(s) { m_stOutputFormat = {2, 1, 1, 32000}; }
-    int32_t AddChild(CTool*) override { return -1; }
-    bool ChangeChild(CTool*, int32_t) override { return false; }
-    bool RemoveChild(int32_t) override { return false; }
-    bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
     int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void* key, int32_t f) override {
       if (++calls == 3) {
         *produced = 0;

@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "sound/engine/graph/CTool.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace graph_test {
 
 // Serves its bytes in order; the pull that reaches the end answers code 4.
-class ByteSource : public CTool {
+class ByteSource : public sound_test::SourceTool {
  public:
   explicit ByteSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
     m_stOutputFormat = {2, 1, 1, 32000};
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
     if (m_eState == eDone) {
       *produced = 0;
@@ -44,7 +41,7 @@ class ByteSource : public CTool {
 
 // Answers each pull with the next scripted code, filling `frames` frames (at most the request) of one
 // value.
-class SampleSource : public CTool {
+class SampleSource : public sound_test::SourceTool {
  public:
   struct Answer {
     int32_t code;
@@ -54,10 +51,6 @@ class SampleSource : public CTool {
       : value_(value), answers_(std::move(answers)) {
     m_stOutputFormat = format;
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     const Answer a = next_ < answers_.size() ? answers_[next_++] : answers_.back();
     const uint32_t n = std::min(a.frames, b->ulNbSamples);

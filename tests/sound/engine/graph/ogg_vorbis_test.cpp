@@ -11,6 +11,7 @@
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/graph/ogg_fixtures.h"
 #include "tests/sound/engine/sound_os_environment.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace {
 
@@ -18,16 +19,12 @@ class OggVorbis : public sound_test::StartedFramework {};
 
 // Serves bytes in blocks of at most `chunk`; answers 6 (with nothing) on every `starveEvery`-th pull,
 // 5 on the pull that crosses `nearEndAt`, and 4 on the pull that reaches the end.
-class ScriptedSource : public CTool {
+class ScriptedSource : public sound_test::SourceTool {
  public:
   ScriptedSource(std::vector<uint8_t> bytes, uint32_t chunk, uint32_t starveEvery, size_t nearEndAt = SIZE_MAX)
       : bytes_(std::move(bytes)), chunk_(chunk), starveEvery_(starveEvery), nearEndAt_(nearEndAt) {
     m_stOutputFormat = {2, 1, 1, 32000};
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   void SetPosByte(uint32_t position) override { pos_ = std::min<size_t>(position, bytes_.size()); }
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
     *produced = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output_fixture.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace {
 
@@ -55,17 +56,13 @@ class TestConsumer : public AudioConsumer {
 };
 
 // A tool that answers each byte pull with the next scripted (result, bytes) and fills with `fill`.
-class ScriptTool : public CTool {
+class ScriptTool : public sound_test::SourceTool {
  public:
   struct Step {
     int32_t result;
     uint32_t bytes;
   };
   ScriptTool() { m_stOutputFormat = {1, 1, 1, 32000}; }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
     const Step s = next < steps.size() ? steps[next++] : Step{SND_TOOL_OK, b->ulSize};
     std::memset(b->pData, fill, b->ulSize);

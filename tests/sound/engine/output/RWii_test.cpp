@@ -8,6 +8,7 @@
 
 #include "output_fixture.h"
 #include "sound/engine/output/NVoice.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace {
 
@@ -15,15 +16,11 @@ using output_test::SampleFile;
 using output_test::StartedOutput;
 
 // A tool that answers one pull with a scripted result after writing `frames` frames of 0x1234.
-class ResultTool : public CTool {
+class ResultTool : public sound_test::SourceTool {
  public:
   ResultTool(int32_t result, uint32_t frames, uint32_t channels = 2) : result_(result), frames_(frames) {
     m_stOutputFormat = {1, 1, channels, 32000};
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     int16_t* out = static_cast<int16_t*>(b->pData);
     const uint32_t ch = m_stOutputFormat.ulNbChannels;

@@ -23,92 +23,17 @@
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/output/sndsample_testing.h"
 #include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/platform/ax/dsp_encoder.h"
+#include "tests/sound/engine/sound_heap_environment.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace output_test {
 
-inline OSHeapHandle g_heap = -1;
-
-inline void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
-inline void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
-
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    SndQuor::StartEngine();
-    // 16 MiB of the second bank as the sound engine's heap.
-    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
-    char* lo = static_cast<char*>(OSInitAlloc(hi - (16 << 20), hi, 1));
-    g_heap = OSCreateHeap(lo, hi);
-    OSSetMEM2ArenaHi(hi - (16 << 20));
-    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
-    RuloExt::Memory::SetHooks(&hooks);
-  }
-};
-
-inline ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-// ---- DSP-ADPCM test encoder: each 14-sample frame takes the predictor and scale that decode closest.
-constexpr int16_t kCoefs[8][2] = {{0, 0},       {2048, 0},     {0, 2048},     {1024, 1024},
-                                  {4096, -2048}, {3584, -1536}, {3072, -1024}, {4608, -2560}};
-
-struct DspEncoded {
-  std::vector<uint8_t> bytes;
-  std::vector<int16_t> decoded;  // what the decoder gives
-};
-
-inline int16_t DecodeNibble(int32_t nib, int32_t p, int32_t sh, int32_t* h1, int32_t* h2) {
-  const int32_t sn = nib >= 8 ? nib - 16 : nib;
-  int64_t acc = int64_t{sn} * (1 << sh) * 2048 + int64_t{kCoefs[p][0]} * *h1 + int64_t{kCoefs[p][1]} * *h2 + 1024;
-  acc >>= 11;
-  const int16_t s = static_cast<int16_t>(std::max<int64_t>(-32768, std::min<int64_t>(32767, acc)));
-  *h2 = *h1;
-  *h1 = s;
-  return s;
-}
-
-inline DspEncoded EncodeDsp(const std::vector<int16_t>& in) {
-  DspEncoded e;
-  int32_t h1 = 0, h2 = 0;
-  for (size_t f = 0; f < in.size(); f += 14) {
-    double best = std::numeric_limits<double>::max();
-    std::vector<uint8_t> bestNibbles;
-    int32_t bestPs = 0, bh1 = 0, bh2 = 0;
-    std::vector<int16_t> bestOut;
-    for (int32_t p = 0; p < 8; ++p) {
-      for (int32_t sh = 0; sh <= 12; ++sh) {
-        int32_t t1 = h1, t2 = h2;
-        double err = 0;
-        std::vector<uint8_t> nib;
-        std::vector<int16_t> outs;
-        for (size_t i = f; i < f + 14; ++i) {
-          const int32_t x = i < in.size() ? in[i] : 0;
-          const double pred = (double(kCoefs[p][0]) * t1 + double(kCoefs[p][1]) * t2) / 2048.0;
-          int32_t n = static_cast<int32_t>(std::lround((x - pred) / double(1 << sh)));
-          n = std::max(-8, std::min(7, n));
-          const int16_t s = DecodeNibble(n & 15, p, sh, &t1, &t2);
-          err += double(s - x) * double(s - x);
-          nib.push_back(static_cast<uint8_t>(n & 15));
-          outs.push_back(s);
-        }
-        if (err < best) {
-          best = err;
-          bestNibbles = nib;
-          bestPs = (p << 4) | sh;
-          bh1 = t1;
-          bh2 = t2;
-          bestOut = outs;
-        }
-      }
-    }
-    e.bytes.push_back(static_cast<uint8_t>(bestPs));
-    for (size_t i = 0; i < 14; i += 2) e.bytes.push_back(static_cast<uint8_t>(bestNibbles[i] << 4 | bestNibbles[i + 1]));
-    e.decoded.insert(e.decoded.end(), bestOut.begin(), bestOut.end());
-    h1 = bh1;
-    h2 = bh2;
-  }
-  return e;
-}
+// The DSP-ADPCM test encoder.
+using dsp_test::DecodeNibble;
+using dsp_test::DspEncoded;
+using dsp_test::EncodeDsp;
+using dsp_test::kCoefs;
 
 inline void PutBE32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
@@ -161,17 +86,13 @@ inline uint8_t* BankCopy(const std::vector<uint8_t>& bytes) {
 }
 
 // A stereo 16-bit tool: the left channel a 1 kHz tone, the right a frame counter from 1.
-class ToneTool : public CTool {
+class ToneTool : public sound_test::SourceTool {
  public:
   ToneTool() { m_stOutputFormat = {1, 1, 2, 32000}; }
   static int16_t Tone(uint32_t n) {
     return static_cast<int16_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * 1000.0 * n / 32000.0)));
   }
   static int16_t Counter(uint32_t n) { return static_cast<int16_t>(static_cast<uint16_t>(n + 1)); }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     int16_t* out = static_cast<int16_t*>(b->pData);
     for (uint32_t i = 0; i < b->ulNbSamples; ++i, ++frame) {

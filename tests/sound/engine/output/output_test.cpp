@@ -14,6 +14,7 @@
 #include "platform/os/os_thread.h"
 #include "platform/vi/vi.h"
 #include "sound/engine/output/NVoice.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace {
 
@@ -134,17 +135,13 @@ TEST_F(OutputStage, SampleWhoseSoundDataIsNotLoadedIsRefused) {
 }
 
 // A mono 16-bit tool that gives `samples` samples of a known sequence, then the end.
-class CountedStream : public CTool {
+class CountedStream : public sound_test::SourceTool {
  public:
   explicit CountedStream(uint32_t samples, uint32_t channels = 1) : remaining_(samples * 2 * channels) {
     m_stOutputFormat = {1, 1, channels, 32000};
   }
   // Sample n of the interleaved stream.
   static int16_t Sample(uint32_t n) { return static_cast<int16_t>((n % 1000) * 7 + 1); }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
     if (remaining_ == 0) {
       *produced = 0;

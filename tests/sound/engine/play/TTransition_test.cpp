@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/sound/engine/play/play_fixture.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace play_test {
 namespace {
@@ -13,7 +14,7 @@ const _SND_tdstToolFormat kMono = {1, 1, 1, 32000};
 
 // A child that answers scripted (code, frames) pairs and fills its frames with a running count, so that a
 // stitch shows as a continuing ramp.
-class Script : public CTool {
+class Script : public sound_test::SourceTool {
  public:
   struct Answer {
     int32_t code;
@@ -22,10 +23,6 @@ class Script : public CTool {
   Script(int16_t first, std::vector<Answer> answers) : next_(first), answers_(std::move(answers)) {
     m_stOutputFormat = kMono;
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     const Answer a = at_ < answers_.size() ? answers_[at_++] : answers_.back();
     const uint32_t n = std::min(a.frames, b->ulNbSamples);

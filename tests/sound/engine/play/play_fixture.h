@@ -23,33 +23,12 @@
 #include "sound/engine/play/sndplay.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/sound/engine/sound_heap_environment.h"
 #include "tools/sound/soundwriter.h"
 
 namespace play_test {
 
 using soundtool::Bytes;
-
-inline OSHeapHandle g_heap = -1;
-inline void* HeapAlloc(size_t size, uint32_t) { return OSAllocFromHeap(g_heap, static_cast<uint32_t>(size)); }
-inline void HeapFree(void* block, uint32_t) { OSFreeToHeap(g_heap, block); }
-
-// The OS, the framework copy, and the sound memory service over a heap in the second bank, where the
-// output's AX voices read.
-class Environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    OSInit();
-    SndQuor::StartEngine();
-    char* hi = static_cast<char*>(OSGetMEM2ArenaHi());
-    char* lo = static_cast<char*>(OSInitAlloc(hi - (16 << 20), hi, 1));
-    g_heap = OSCreateHeap(lo, hi);
-    OSSetMEM2ArenaHi(hi - (16 << 20));
-    static const RuloExt::Memory::Hooks hooks{HeapAlloc, HeapFree, nullptr};
-    RuloExt::Memory::SetHooks(&hooks);
-  }
-};
-
-inline ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 // The play layer started over the real sound manager, with AX under the manual sink and the tool thread
 // run by hand; the master mixer is pulled by the test.

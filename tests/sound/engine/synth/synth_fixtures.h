@@ -9,21 +9,18 @@
 
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/rulodefaultquorallocator.h"
+#include "tests/sound/engine/source_tool.h"
 
 namespace synth_test {
 
 constexpr _SND_tdstToolFormat kMono{1, 1, 1, 32000};
 
 // Plays its samples in order, then silence (code 3); a code other than 0 forced for the next pulls.
-class Script : public CTool {
+class Script : public sound_test::SourceTool {
  public:
   explicit Script(std::vector<int16_t> samples, _SND_tdstToolFormat f = kMono) : samples_(std::move(samples)) {
     m_stOutputFormat = f;
   }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
   int32_t GetDataSample(_SND_tdstToolBufferSample* b, uint32_t* produced, void*) override {
     ++pulls;
     *produced = b->ulNbSamples;

@@ -518,13 +518,13 @@ struct FailingHeap {
   static void* Alloc(size_t size, uint32_t alignment) {
     if (left == 0) return nullptr;
     if (left > 0) --left;
-    return play_test::HeapAlloc(size, alignment);
+    return sound_test::SoundHeapAlloc(size, alignment);
   }
 };
 
 TEST_F(SynthManagerTest, EveryRefusedAllocationOfAStartLeavesNothingBehind) {
   LoadSynth();
-  static const RuloExt::Memory::Hooks failing{FailingHeap::Alloc, play_test::HeapFree, nullptr};
+  static const RuloExt::Memory::Hooks failing{FailingHeap::Alloc, sound_test::SoundHeapFree, nullptr};
   const RuloExt::Memory::Hooks old = RuloExt::Memory::SetHooks(&failing);
   intptr_t v = -1;
   int64_t n = 0;
