@@ -1315,6 +1315,13 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
+  // Every pixel passes: z is written without reading what it replaces.
+  if constexpr (Func == GX_ALWAYS) {
+    if (update)
+      for (int k = 0; k < count; ++k) zrow[k] = zq[k];
+    for (int k = 0; k < padded; ++k) pass[k] = k < count;
+    return count;
+  }
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
   // still the caller's own (inside its tile): those fail and keep their z. Else the groups of eight
   // inside the run go so, and the last few pixels one by one, so that nothing past the run is read.

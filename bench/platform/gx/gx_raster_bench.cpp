@@ -126,6 +126,34 @@ BENCHMARK(BM_FillRate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The demo's full-screen passes that write depth and alpha alone: untextured, one colour, z always
+// passing and updated, colour updates off, into RGBA6 pixels of 640 x 448 with the engine's scissor
+// one column short; three a frame, as the demo draws them.
+void BM_DepthAlphaPasses(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  GXSetScissor(0, 0, 639, 448);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXSetColorUpdate(GX_FALSE);
+  GXSetAlphaUpdate(GX_TRUE);
+  for (auto _ : state) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 3);
+    for (int i = 0; i < 3; ++i) {
+      Vertex(0, 0, -1, 0x202040FF, 0, 0);
+      Vertex(640, 0, -1, 0x202040FF, 0, 0);
+      Vertex(640, 448, -1, 0x202040FF, 0, 0);
+      Vertex(0, 448, -1, 0x202040FF, 0, 0);
+    }
+    GXEnd();
+    GXDrawDone();
+  }
+  state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 // ---- The demo frame --------------------------------------------------------------------------------
@@ -315,3 +343,36 @@ BENCHMARK(BM_DisplayCopy)
     ->ArgNames({"filter", "workers"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// The display copy as the demo asks it once a frame: 640 x 448 RGBA6 pixels through the soft
+// vertical filter with both edges clamped, no gamma, one line per row, clearing colour and depth.
+// Each frame redraws the EFB first (one full-screen quad), so the copy reads what the drawing left.
+void BM_DisplayCopyDemoMode(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
+  GXSetCopyFilter(GX_FALSE, samples, GX_TRUE, soft);
+  GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
+  GXSetDispCopyGamma(GX_GM_1_0);
+  GXSetDispCopySrc(0, 0, 640, 448);
+  GXSetDispCopyDst(640, 448);
+  GXSetDispCopyYScale(1.0f);
+  GXSetCopyClear({32, 32, 64, 255}, 0xFFFFFF);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  for (auto _ : state) {
+    state.PauseTiming();
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    Vertex(0, 0, -0.5f, 0xFFFFFFFF, 0, 0);
+    Vertex(640, 0, -0.5f, 0xFFFFFFFF, 10, 0);
+    Vertex(640, 448, -0.5f, 0xFFFFFFFF, 10, 7);
+    Vertex(0, 448, -0.5f, 0xFFFFFFFF, 0, 7);
+    GXEnd();
+    GXDrawDone();
+    state.ResumeTiming();
+    GXCopyDisp(g_xfb, GX_TRUE);
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 448);
+}
+BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
