@@ -1054,9 +1054,13 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
   // Without a read of the rasterised colour its rows may not be filled: zeros stand in.
   const bool rasRead = ts.colourForm != kFormTex || ts.alphaForm != kFormTex;
+  // Both swap tables: the rasterised channels by row, the texel's by the shift that takes them out.
   const auto& cr = sp.c[ts.ras];
-  const float *c0 = rasRead ? cr[0] : kZeros, *c1 = rasRead ? cr[1] : kZeros, *c2 = rasRead ? cr[2] : kZeros,
-              *c3 = rasRead ? cr[3] : kZeros;
+  const uint8_t* rsw = ps.swap[st.rasSwap];
+  const uint8_t* tsw = ps.swap[st.texSwap];
+  const float *c0 = rasRead ? cr[rsw[0]] : kZeros, *c1 = rasRead ? cr[rsw[1]] : kZeros,
+              *c2 = rasRead ? cr[rsw[2]] : kZeros, *c3 = rasRead ? cr[rsw[3]] : kZeros;
+  const int sh0 = 8 * tsw[0], sh1 = 8 * tsw[1], sh2 = 8 * tsw[2], sh3 = 8 * tsw[3];
   const float* const inv = sp.inv;
   const float dw = sm.dw, dh = sm.dh, sx = sm.scaled ? sm.sx : 1.0f, sy = sm.scaled ? sm.sy : 1.0f;
   const int w = sm.w, h = sm.h, mw = w - 1, mh = h - 1;
@@ -1101,8 +1105,8 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
       }
       const uint32_t a = px[ya + xa], b = px[ya + xb], c = px[yb + xa], e = px[yb + xb];
       const int32_t wx = ui & 255, wy = vi & 255;
-      t0c = MixChannel(a, b, c, e, wx, wy, 0), t1c = MixChannel(a, b, c, e, wx, wy, 8);
-      t2c = MixChannel(a, b, c, e, wx, wy, 16), t3c = MixChannel(a, b, c, e, wx, wy, 24);
+      t0c = MixChannel(a, b, c, e, wx, wy, sh0), t1c = MixChannel(a, b, c, e, wx, wy, sh1);
+      t2c = MixChannel(a, b, c, e, wx, wy, sh2), t3c = MixChannel(a, b, c, e, wx, wy, sh3);
     } else {
       const int x = FloorInt(u), y = FloorInt(v);
       int i;
@@ -1114,8 +1118,8 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
         i = Wrap(y, h, wrapT) * w + Wrap(x, w, wrapS);
       }
       const uint32_t a = px[i];
-      t0c = static_cast<int32_t>(a & 255), t1c = static_cast<int32_t>((a >> 8) & 255);
-      t2c = static_cast<int32_t>((a >> 16) & 255), t3c = static_cast<int32_t>(a >> 24);
+      t0c = static_cast<int32_t>((a >> sh0) & 255), t1c = static_cast<int32_t>((a >> sh1) & 255);
+      t2c = static_cast<int32_t>((a >> sh2) & 255), t3c = static_cast<int32_t>((a >> sh3) & 255);
     }
     // The rasterised colour as the TEV takes it, and the stage: b c >> 8 with c widened to 256.
     const float iw = inv[p];
@@ -1213,10 +1217,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
   ts->direct = false;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
-  const uint8_t* tsw = ps.swap[st.texSwap];
-  const uint8_t* rsw = ps.swap[st.rasSwap];
   for (int i = 0; i < 4; ++i)
-    if (tsw[i] != i || rsw[i] != i) return;
+    if (ps.swap[st.texSwap][i] > 3 || ps.swap[st.rasSwap][i] > 3) return;
   if (ps.projective[st.coord]) return;
   // add, no bias, no scale, clamped, a = zero; then the product or one input passed.
   if (st.cop != GX_TEV_ADD || st.cbias != GX_TB_ZERO || st.cscale != GX_CS_SCALE_1 || !st.cclamp ||

@@ -398,6 +398,23 @@ void SingleStages(uint32_t workers) {
     gxtest::Emit({x0 + 0.3f, 0.8f, -4.0f - i, 0x604020FF, 0, 1.1f}, true);
     GXEnd();
   }
+  // Swapped channels of the rasterised colour and the texel, nearer than the strips.
+  GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+  GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_RED, GX_CH_BLUE);
+  GXInitTexObj(&t, g_bigTexels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  for (const GXTexFilter filter : {GX_LINEAR, GX_NEAR}) {
+    GXInitTexObjLOD(&t, filter, filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    gxtest::UseTexture(t, GX_MODULATE);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP2);
+    const float x = filter == GX_LINEAR ? -1.5f : 0.5f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({x, -0.6f, -2.0f, 0xFF8040C0, 0, 0}, true);
+    gxtest::Emit({x + 1.2f, -0.6f, -2.6f, 0x40FF80FF, 3.2f, 0}, true);
+    gxtest::Emit({x + 1.2f, 0.3f, -2.6f, 0x8040FF80, 3.2f, 2.1f}, true);
+    gxtest::Emit({x, 0.3f, -2.0f, 0xFFFFFF40, 0, 2.1f}, true);
+    GXEnd();
+  }
+  GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
   gxtest::Setup2DState();
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
   struct Flat {
@@ -502,7 +519,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"triangle field", TriangleField, 0xbd616fa0de2c772dull},
       {"flat fills", FlatFills, 0x2ef67a380f956333ull},
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
-      {"single stages", SingleStages, 0xab8ae6e1848169bdull},
+      {"single stages", SingleStages, 0xd01d5a3c5d6151b2ull},
       {"blends", Blends, 0x8dee8281b852734cull},
   };
   for (const Case& c : cases) {

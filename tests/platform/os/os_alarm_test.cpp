@@ -184,10 +184,11 @@ TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
 }
 
 // A sleep begun on the real clock goes over to the manual one when the test switches: it ends only as
-// the clock is advanced past it.
+// the clock is advanced past it. The sleep is long so that a loaded host cannot end it on the real clock
+// before the switch.
 TEST_F(AlarmTest, ASleepBegunOnTheRealClockFollowsASwitchToTheManualOne) {
   OSThread t;
-  Sleep s{OSMillisecondsToTicks(2)};
+  Sleep s{OSMillisecondsToTicks(60000)};
   ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
   OSResumeThread(&t);
   const OSTime begun = OSGetTime();
@@ -195,7 +196,7 @@ TEST_F(AlarmTest, ASleepBegunOnTheRealClockFollowsASwitchToTheManualOne) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   OSGetTime();
   EXPECT_EQ(s.wokeAt, -1);
-  OSHostAdvanceClock(OSMillisecondsToTicks(3));
+  OSHostAdvanceClock(OSMillisecondsToTicks(60001));
   EXPECT_GE(s.wokeAt, begun);
   OSJoinThread(&t, nullptr);
 }
