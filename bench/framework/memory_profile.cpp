@@ -9,59 +9,20 @@
 #include <valgrind/callgrind.h>
 #include <x86intrin.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench/framework/game_trace.h"
 #include "framework/initializer.h"
 #include "framework/memallocdl283.h"
 #include "framework/memsyspage.h"
 
 namespace {
 
-struct Op {
-  uint32_t slot;
-  uint32_t size;  // 0: free the slot
-};
-
-// The same trace as the benchmark's game-shaped load.
-std::vector<Op> GameTrace(size_t* slots) {
-  std::vector<Op> ops;
-  std::mt19937 rng(2026);
-  constexpr int kAllocs = 200000;
-  std::vector<std::vector<uint32_t>> freesAt(kAllocs * 2 + 20000);
-  std::vector<uint32_t> freeSlots;
-  uint32_t nextSlot = 0;
-  size_t time = 0;
-  for (int i = 0; i < kAllocs; ++i, ++time) {
-    for (uint32_t s : freesAt[time]) {
-      ops.push_back({s, 0});
-      freeSlots.push_back(s);
-    }
-    const double e = std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 2.0);
-    const uint32_t size = static_cast<uint32_t>(16.0 * std::pow(4096.0, e));
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-      slot = freeSlots.back();
-      freeSlots.pop_back();
-    } else {
-      slot = nextSlot++;
-    }
-    ops.push_back({slot, size});
-    const bool longLived = rng() % 100 < 5;
-    const size_t life = longLived ? 5000 + rng() % 20000 : 1 + rng() % 16;
-    freesAt[time + life].push_back(slot);
-  }
-  for (size_t when = time; when < freesAt.size(); ++when) {
-    for (uint32_t s : freesAt[when]) ops.push_back({s, 0});
-  }
-  *slots = nextSlot;
-  return ops;
-}
+using memory_bench::Op;
 
 int ClassOf(uint32_t size) { return size < 512 ? 0 : size <= 4096 ? 1 : 2; }
 
@@ -99,10 +60,10 @@ int main(int argc, char** argv) {
   }
   const int only = argc > 2 ? std::atoi(argv[2]) : -1;
   const bool footprints = argc > 2 && std::strcmp(argv[2], "peak") == 0;
-  size_t slots = 0;
-  const std::vector<Op> ops = GameTrace(&slots);
-  std::vector<void*> blocks(slots, nullptr);
-  std::vector<uint32_t> sizes(slots, 0);
+  const memory_bench::Trace trace = memory_bench::MakeGameTrace();
+  const std::vector<Op>& ops = trace.ops;
+  std::vector<void*> blocks(trace.slots, nullptr);
+  std::vector<uint32_t> sizes(trace.slots, 0);
   std::vector<uint8_t> cls(ops.size());
   for (size_t i = 0; i < ops.size(); ++i) {
     const Op& op = ops[i];
@@ -111,18 +72,7 @@ int main(int argc, char** argv) {
   }
   if (footprints && dl != nullptr) {
     // The allocator's footprint where the live bytes peak, pass after pass.
-    size_t live = 0, peak = 0, peakOp = 0;
-    for (size_t i = 0; i < ops.size(); ++i) {
-      if (ops[i].size != 0)
-        live += ops[i].size;
-      else
-        live -= sizes[ops[i].slot];
-      if (ops[i].size != 0) sizes[ops[i].slot] = ops[i].size;
-      if (live > peak) {
-        peak = live;
-        peakOp = i;
-      }
-    }
+    const size_t peakOp = trace.peakOp - 1;
     for (int pass = 0; pass < 200; ++pass) {
       for (size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
