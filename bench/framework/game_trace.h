@@ -23,6 +23,18 @@ struct Trace {
   size_t peakLive = 0;
 };
 
+// Carries out one request of a trace: frees the slot's block, or allocates one and touches it.
+template <class AllocFn, class FreeFn>
+inline void Apply(const Op& op, void** blocks, AllocFn alloc, FreeFn release) {
+  if (op.size == 0) {
+    release(blocks[op.slot]);
+  } else {
+    void* p = alloc(op.size);
+    static_cast<char*>(p)[0] = 1;
+    blocks[op.slot] = p;
+  }
+}
+
 inline Trace MakeGameTrace() {
   Trace t;
   std::mt19937 rng(2026);

@@ -84,13 +84,7 @@ void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release, FootprintF
   for (auto _ : state) {
     for (size_t i = 0; i < t.ops.size(); ++i) {
       const Op& op = t.ops[i];
-      if (op.size == 0) {
-        release(blocks[op.slot]);
-      } else {
-        void* p = alloc(op.size);
-        static_cast<char*>(p)[0] = 1;
-        blocks[op.slot] = p;
-      }
+      memory_bench::Apply(op, blocks.data(), alloc, release);
       if (i + 1 == t.peakOp) {
         const size_t now = footprint();
         if (now > base && now - base > peakBytes) peakBytes = now - base;

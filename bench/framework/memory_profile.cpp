@@ -76,13 +76,7 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < 200; ++pass) {
       for (size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
-        if (op.size == 0) {
-          release(blocks[op.slot]);
-        } else {
-          void* p = alloc(op.size);
-          static_cast<char*>(p)[0] = 1;
-          blocks[op.slot] = p;
-        }
+        memory_bench::Apply(op, blocks.data(), alloc, release);
         if (i == peakOp) std::printf("%zu ", dl->GetFootprint() / 1024);
       }
     }
@@ -98,13 +92,7 @@ int main(int argc, char** argv) {
         const Op& op = ops[i];
         const bool on = pass == kCollectedPass && (cls[i] == only || only == 6);
         if (on) CALLGRIND_TOGGLE_COLLECT;
-        if (op.size == 0) {
-          release(blocks[op.slot]);
-        } else {
-          void* p = alloc(op.size);
-          static_cast<char*>(p)[0] = 1;
-          blocks[op.slot] = p;
-        }
+        memory_bench::Apply(op, blocks.data(), alloc, release);
         if (on) CALLGRIND_TOGGLE_COLLECT;
       }
     }
@@ -126,13 +114,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < ops.size(); ++i) {
       const Op& op = ops[i];
       const uint64_t a = Stamp();
-      if (op.size == 0) {
-        release(blocks[op.slot]);
-      } else {
-        void* p = alloc(op.size);
-        static_cast<char*>(p)[0] = 1;
-        blocks[op.slot] = p;
-      }
+      memory_bench::Apply(op, blocks.data(), alloc, release);
       const uint64_t b = Stamp();
       cycles[cls[i]] += b - a - (b - a > empty ? empty : b - a);
       if (pass == 0) ++count[cls[i]];
