@@ -1805,6 +1805,12 @@ void* WorkerMain(void* arg) {
   return nullptr;
 }
 
+// The participants of a batch unless a test asks otherwise: one per core, at most four. A frame's
+// drawing on four keeps well inside a 60 Hz frame, and each one more costs more processor time than
+// it saves in wall time (a worker's caches are cold after the frame's sleep, and its band's lines come
+// from the other cores for the batches that read across bands).
+constexpr long kDefaultMaxWorkers = 4;
+
 int WorkerCount() {
   if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
   long n = 0;
@@ -1812,7 +1818,7 @@ int WorkerCount() {
   n = sysconf(_SC_NPROCESSORS_ONLN);
 #endif
   if (n < 1) n = 1;
-  return n > 8 ? 8 : static_cast<int>(n);
+  return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
 }
 
 void StartWorkers(Pool& p, int wanted) {

@@ -26,8 +26,8 @@ void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height);
 // The bound texture object of a map, and how many primitives are waiting to be drawn.
 const GXTexObj* GXHostBoundTexture(GXTexMapID map);
 uint32_t GXHostPendingTriangles();
-// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core (the
-// default).
+// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core, at
+// most four (the default).
 void GXHostSetWorkers(uint32_t count);
 // Each worker waits this long before it takes part in a batch it was asked into (0: none), as a
 // worker the host schedules late does.
