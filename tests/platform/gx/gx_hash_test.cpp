@@ -508,6 +508,88 @@ void Blends(uint32_t workers) {
   }
 }
 
+// Perspective walls under every early depth compare, with z updated and kept, over a textured floor
+// they cut through and across each other, so that rows pass in part and their runs break where the
+// surfaces cross; the floor drawn again, where EQUAL passes it exactly; one textured stage, a colour
+// alone and two stages in turn; and a fan of slivers and specks, some of them past the viewport's
+// edge, whose rows hold a pixel or two.
+void DepthCompares(uint32_t workers) {
+  gxtest::Setup2D({15, 25, 35, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 23 + (i >> 4) * 5);
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetTevKColor(GX_KCOLOR0, {90, 200, 140, 230});
+  auto useShading = [&](int kind) {
+    GXSetNumTevStages(1);
+    if (kind == 1) {
+      GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+      GXSetNumTexGens(0);
+      GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+      GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+      return;
+    }
+    gxtest::UseTexture(t, GX_MODULATE);
+    if (kind == 2) {
+      GXSetNumTevStages(2);
+      GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+      GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+      GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_KONST, GX_CC_RASC);
+      GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+      GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
+  };
+  auto floor = [](uint32_t tint) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({-5.0f, -1.0f, -1.0f, 0xFFE0C0FF ^ tint, -0.4f, 0}, true);
+    gxtest::Emit({5.0f, -1.0f, -1.0f, 0x80FF40C0 ^ tint, 4.6f, 0}, true);
+    gxtest::Emit({5.0f, -1.6f, -28.0f, 0x4060FF80 ^ tint, 4.6f, 17.5f}, true);
+    gxtest::Emit({-5.0f, -1.6f, -28.0f, 0xFF2080FF ^ tint, -0.4f, 17.5f}, true);
+    GXEnd();
+  };
+  useShading(0);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  floor(0);
+  const GXCompare funcs[] = {GX_LESS, GX_EQUAL, GX_GREATER, GX_NEQUAL, GX_GEQUAL, GX_NEVER, GX_ALWAYS, GX_LEQUAL};
+  for (int k = 0; k < 16; ++k) {
+    const int kind = k % 3;
+    useShading(kind);
+    const bool textured = kind != 1;
+    GXSetZMode(GX_TRUE, funcs[k / 2], k % 2 == 0 ? GX_TRUE : GX_FALSE);
+    const float x0 = -4.2f + 0.55f * static_cast<float>(k), x1 = x0 + 1.9f;
+    const float zn = -2.5f - 0.35f * static_cast<float>(k % 5), zf = -9.0f + 0.4f * static_cast<float>(k % 4);
+    const uint32_t c = 0x907050E0u + static_cast<uint32_t>(k) * 0x0B131707u;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({x0, -1.9f, zn, c, 0, 0}, textured);
+    gxtest::Emit({x1, -1.9f, zf, c ^ 0x5A3C0000u, 2.5f, 0}, textured);
+    gxtest::Emit({x1, 0.9f, zf, c ^ 0x00A53C00u, 2.5f, 1.7f}, textured);
+    gxtest::Emit({x0, 0.9f, zn, c ^ 0x0000C35Au, 0, 1.7f}, textured);
+    GXEnd();
+  }
+  // The floor again where it still shows: EQUAL passes the depths it wrote itself.
+  useShading(0);
+  GXSetZMode(GX_TRUE, GX_EQUAL, GX_FALSE);
+  floor(0x00FF00FF);
+  // Slivers and specks fanned out to the viewport's edges, nearer than everything.
+  useShading(1);
+  GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 48);
+  for (int i = 0; i < 48; ++i) {
+    const float a = static_cast<float>(i) * 0.131f, r = 0.2f + 0.06f * static_cast<float>(i % 7);
+    const float cx = std::cos(a) * (0.3f + 0.03f * static_cast<float>(i)), cy = std::sin(a) * 1.1f;
+    const uint32_t c = 0xF0A03080u + static_cast<uint32_t>(i) * 0x01050B11u;
+    gxtest::Emit({cx, cy, -1.2f, c, 0, 0}, false);
+    gxtest::Emit({cx + r * 0.05f, cy + r, -1.3f - 0.01f * static_cast<float>(i), c ^ 0x30303030u, 0, 0}, false);
+    gxtest::Emit({cx + r * (i % 2 ? 0.02f : 1.4f), cy + 0.004f * static_cast<float>(i % 5), -1.25f, c, 0, 0}, false);
+  }
+  GXEnd();
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -521,6 +603,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
       {"single stages", SingleStages, 0xd01d5a3c5d6151b2ull},
       {"blends", Blends, 0x8dee8281b852734cull},
+      {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
