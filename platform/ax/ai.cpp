@@ -3,6 +3,8 @@
 // manual sink instead, rendering frames when they ask.
 #include "platform/ax/ai.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,7 @@ void RenderInterrupt(void* arg) {
 }
 
 void RenderThread(Run* run) {
+  pthread_setname_np(pthread_self(), "ai-render");
   while (!run->stop) {
     run->sink->WaitForRoom(&run->stop);
     if (run->stop) break;
