@@ -49,8 +49,8 @@ uint32_t Resampler::Convert(const int16_t* in, uint32_t frames, int16_t* out, ui
 
 namespace {
 
-// The most frames rendered in one go: 24 ms, more than a device buffer.
-constexpr uint32_t kMaxFramesAtOnce = 8;
+// The most frames rendered in one go: 48 ms, more than a device buffer.
+constexpr uint32_t kMaxFramesAtOnce = 16;
 
 // One run of the render thread. AXQuit cannot wait for the thread (it may be waiting for the run token
 // that AXQuit's caller holds), so the thread leaves on its own; the block is freed by the last of the

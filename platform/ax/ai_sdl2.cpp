@@ -27,7 +27,8 @@ class Sdl2Sink : public Sink {
     want.freq = static_cast<int>(AX_SAMPLE_RATE);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;
+    // 32 ms a callback: the queue below keeps the latency, and each callback wakes the render thread.
+    want.samples = 1024;
     want.callback = &Sdl2Sink::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
