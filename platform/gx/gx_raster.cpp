@@ -518,9 +518,11 @@ struct StageSampler {
   const uint32_t* words;
 };
 
-// What a one-stage TEV that reads nothing but its texel and the rasterised colour makes of them, per
-// colour and alpha: their product (b = texel, c = rasterised, a = d = zero), or one of them passed.
-enum StageForm : uint8_t { kFormMul, kFormTex, kFormRas };
+// What a one-stage TEV that reads its texel and one other operand makes of them, per colour and
+// alpha: their product (b = texel, c = the other, a = d = zero), or one of them passed. The other is
+// the rasterised colour or a value the same over the whole triangle: a register (no stage has written
+// it yet), a konstant, one, a half or zero.
+enum StageForm : uint8_t { kFormMul, kFormTex, kFormOther };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
@@ -531,6 +533,11 @@ struct TriSetup {
   bool direct;
   StageForm colourForm, alphaForm;
   uint8_t ras;  // the colour channel the stage reads
+  // The other operand per output channel (red, green, blue, alpha): the rasterised channel read
+  // (after the swap table), or -1 for the constant `other` (clamped as the TEV takes its inputs).
+  int8_t otherRas[4];
+  int32_t other[4];
+  bool otherConst;  // some channel that reads the other operand takes a constant
 };
 
 // Where each colour argument sits in the input array, whether it is one channel given to all three,
@@ -1046,20 +1053,26 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
 // A direct stage over a span (see TriSetup::direct): per pixel the texel coordinates, the texel, the
 // rasterised colour and the stage's output, with the same arithmetic as the sampler and the TEV in
 // their separate passes, so the bits are theirs.
-template <int Kind, bool Linear>
+//
+// With `Const`, the channels whose other operand is a constant take it in place of the rasterised
+// value, which their rows (zeros then) give.
+template <int Kind, bool Linear, bool Const>
 void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   const TevStage& st = ps.stage[0];
   const int n = sp.padded;
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
-  // Without a read of the rasterised colour its rows may not be filled: zeros stand in.
-  const bool rasRead = ts.colourForm != kFormTex || ts.alphaForm != kFormTex;
-  // Both swap tables: the rasterised channels by row, the texel's by the shift that takes them out.
+  // Both swap tables: the rasterised channels by row (set up with the forms), the texel's by the
+  // shift that takes them out. Rows not read may not be filled: zeros stand in.
   const auto& cr = sp.c[ts.ras];
-  const uint8_t* rsw = ps.swap[st.rasSwap];
   const uint8_t* tsw = ps.swap[st.texSwap];
-  const float *c0 = rasRead ? cr[rsw[0]] : kZeros, *c1 = rasRead ? cr[rsw[1]] : kZeros,
-              *c2 = rasRead ? cr[rsw[2]] : kZeros, *c3 = rasRead ? cr[rsw[3]] : kZeros;
+  auto rasRow = [&](int i) -> const float* { return ts.otherRas[i] >= 0 ? cr[ts.otherRas[i]] : kZeros; };
+  const float *c0 = rasRow(0), *c1 = rasRow(1), *c2 = rasRow(2), *c3 = rasRow(3);
+  // Per channel: the rasterised value's mask and the constant (zero where the rasterised is read).
+  const int32_t rm[4] = {ts.otherRas[0] >= 0 ? -1 : 0, ts.otherRas[1] >= 0 ? -1 : 0,
+                         ts.otherRas[2] >= 0 ? -1 : 0, ts.otherRas[3] >= 0 ? -1 : 0};
+  const int32_t km[4] = {rm[0] ? 0 : ts.other[0], rm[1] ? 0 : ts.other[1], rm[2] ? 0 : ts.other[2],
+                         rm[3] ? 0 : ts.other[3]};
   const int sh0 = 8 * tsw[0], sh1 = 8 * tsw[1], sh2 = 8 * tsw[2], sh3 = 8 * tsw[3];
   const float* const inv = sp.inv;
   const float dw = sm.dw, dh = sm.dh, sx = sm.scaled ? sm.sx : 1.0f, sy = sm.scaled ? sm.sy : 1.0f;
@@ -1067,11 +1080,11 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
   const int shift = Kind == kWrapPow2Repeat ? __builtin_ctz(static_cast<unsigned>(w)) : 0;
   const uint32_t wrapS = sm.wrapS, wrapT = sm.wrapT;
   const uint32_t* const px = sm.words;
-  // Which of product, texel and rasterised colour each output takes, as masks.
+  // Which of product, texel and other operand each output takes, as masks.
   const int32_t cm[3] = {ts.colourForm == kFormMul ? -1 : 0, ts.colourForm == kFormTex ? -1 : 0,
-                         ts.colourForm == kFormRas ? -1 : 0};
+                         ts.colourForm == kFormOther ? -1 : 0};
   const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
-                         ts.alphaForm == kFormRas ? -1 : 0};
+                         ts.alphaForm == kFormOther ? -1 : 0};
   int32_t* __restrict o0 = src[0];
   int32_t* __restrict o1 = src[1];
   int32_t* __restrict o2 = src[2];
@@ -1121,15 +1134,28 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
       t0c = static_cast<int32_t>((a >> sh0) & 255), t1c = static_cast<int32_t>((a >> sh1) & 255);
       t2c = static_cast<int32_t>((a >> sh2) & 255), t3c = static_cast<int32_t>((a >> sh3) & 255);
     }
-    // The rasterised colour as the TEV takes it, and the stage: b c >> 8 with c widened to 256.
+    // The rasterised colour as the TEV takes it (or the constant), and the stage: b c >> 8 with c
+    // widened to 256.
     const float iw = inv[p];
-    auto stage = [iw](int32_t t, float c, const int32_t* m) {
-      const int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+    auto stage = [iw](int32_t t, float c, int32_t rmask, int32_t k, const int32_t* m) {
+      int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+      if (Const) r = (r & rmask) | k;
       const int32_t mul = (t * (r + (r >> 7))) >> 8;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
-    o0[p] = stage(t0c, c0[p], cm), o1[p] = stage(t1c, c1[p], cm), o2[p] = stage(t2c, c2[p], cm);
-    o3[p] = stage(t3c, c3[p], am);
+    o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
+    o2[p] = stage(t2c, c2[p], rm[2], km[2], cm), o3[p] = stage(t3c, c3[p], rm[3], km[3], am);
+  }
+}
+
+template <int Kind>
+void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
+  if (ts.smp[0].linear) {
+    ts.otherConst ? ShadeDirect<Kind, true, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, true, false>(ps, ts, sp, nc, src);
+  } else {
+    ts.otherConst ? ShadeDirect<Kind, false, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, false, false>(ps, ts, sp, nc, src);
   }
 }
 
@@ -1138,14 +1164,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   if (!ts.direct) {
     ShadeTev(ps, ts, sp, nc, src);
   } else if (ts.smp[0].pow2Repeat) {
-    ts.smp[0].linear ? ShadeDirect<kWrapPow2Repeat, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapPow2Repeat, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (ts.smp[0].clamped) {
-    ts.smp[0].linear ? ShadeDirect<kWrapClamp, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapClamp, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapClamp>(ps, ts, sp, nc, src);
   } else {
-    ts.smp[0].linear ? ShadeDirect<kWrapAny, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapAny, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapAny>(ps, ts, sp, nc, src);
   }
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
@@ -1214,7 +1237,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
-  ts->direct = false;
+  ts->direct = false, ts->otherConst = false;
+  ts->colourForm = ts->alphaForm = kFormTex, ts->ras = 0;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
   for (int i = 0; i < 4; ++i)
@@ -1225,27 +1249,66 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.abias != GX_TB_ZERO || st.ascale != GX_CS_SCALE_1 ||
       !st.aclamp || st.aa != GX_CA_ZERO)
     return;
-  StageForm cf, af;
-  if (st.cb == GX_CC_TEXC && st.cc == GX_CC_RASC && st.cd == GX_CC_ZERO) {
-    cf = kFormMul;
-  } else if (st.cc == GX_CC_ZERO && (st.cd == GX_CC_TEXC || st.cd == GX_CC_RASC)) {
-    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  if (st.ab == GX_CA_TEXA && st.ac == GX_CA_RASA && st.ad == GX_CA_ZERO) {
-    af = kFormMul;
-  } else if (st.ac == GX_CA_ZERO && (st.ad == GX_CA_TEXA || st.ad == GX_CA_RASA)) {
-    af = st.ad == GX_CA_TEXA ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  // The rasterised colour read must be one the vertices carry (else it reads zero).
+  // The rasterised colour read must be one the vertices carry, else it reads zero.
   const uint32_t ch = st.chan;
   const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
                       ch == GX_ALPHA1 || ch == GX_COLOR1A1;
   const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
-  if ((cf != kFormTex || af != kFormTex) && (!hasRas || idx >= ps.numChans)) return;
+  const bool rasCarried = hasRas && idx < ps.numChans;
+  const uint8_t* rsw = ps.swap[st.rasSwap];
+  const int32_t konst[4] = {ps.kc[0][0], ps.kc[0][1], ps.kc[0][2], ps.ka[0]};
+  // The other operand of channel i from its row of TEV inputs (see ShadeTev); false for the texel.
+  auto other = [&](uint32_t row, int i) {
+    ts->otherRas[i] = -1;
+    if (row >= 16 && row < 20) return false;
+    if (row < 16) {
+      ts->other[i] = Clamp(ps.tevReg[row >> 2][row & 3], 0, 255);
+    } else if (row < 24) {
+      ts->other[i] = 0;
+      if (rasCarried) ts->otherRas[i] = static_cast<int8_t>(rsw[row - 20]);
+    } else if (row < 28) {
+      ts->other[i] = Clamp(konst[row - 24], 0, 255);
+    } else {
+      ts->other[i] = row < 32 ? 255 : (row < 36 ? 128 : 0);
+    }
+    return true;
+  };
+  auto colourRow = [](uint32_t arg, int i) {
+    return static_cast<uint32_t>(kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i));
+  };
+  // Colour: d alone where c is zero (the texel, or another operand), else the texel times c.
+  StageForm cf;
+  uint32_t colourArg;
+  if (st.cc == GX_CC_ZERO) {
+    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormOther, colourArg = st.cd;
+  } else if (st.cb == GX_CC_TEXC && st.cd == GX_CC_ZERO) {
+    cf = kFormMul, colourArg = st.cc;
+  } else {
+    return;
+  }
+  StageForm af;
+  uint32_t alphaArg;
+  if (st.ac == GX_CA_ZERO) {
+    af = st.ad == GX_CA_TEXA ? kFormTex : kFormOther, alphaArg = st.ad;
+  } else if (st.ab == GX_CA_TEXA && st.ad == GX_CA_ZERO) {
+    af = kFormMul, alphaArg = st.ac;
+  } else {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (cf == kFormTex) {
+      ts->otherRas[i] = -1, ts->other[i] = 0;
+      continue;
+    }
+    if (!other(colourRow(colourArg, i), i)) return;  // the texel's alpha as a colour, or the texel twice
+    ts->otherConst |= ts->otherRas[i] < 0;
+  }
+  if (af == kFormTex) {
+    ts->otherRas[3] = -1, ts->other[3] = 0;
+  } else {
+    if (!other(kAlphaArg[alphaArg], 3)) return;
+    ts->otherConst |= ts->otherRas[3] < 0;
+  }
   ts->direct = true;
   ts->colourForm = cf, ts->alphaForm = af;
   ts->ras = static_cast<uint8_t>(idx < ps.numChans && idx < 2 ? idx : 0);
