@@ -139,6 +139,7 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetColorUpdate(GX_FALSE);
   GXSetAlphaUpdate(GX_TRUE);
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 3);
     for (int i = 0; i < 3; ++i) {
@@ -151,6 +152,9 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXDrawDone();
   }
   state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  // Every thread's processor time, the workers' too, per frame's three passes.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter((ProcessCpuMs() - cpu0) * 1e3 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
