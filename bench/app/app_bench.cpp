@@ -409,11 +409,19 @@ int main(int argc, char** argv) {
   // The song first (see kGoodTrace), then the start-up's cycles of one frame each.
   {
     benchmark::RegisterBenchmark("BM_SongFrame", BM_SongFrame)
-        ->ArgName("workers")->Arg(songWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->ArgName("workers")
+        ->Arg(songWorkers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_StartToFirstFrame/no_logo_video", BM_StartToFirstFrame, false)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("BM_StartToFirstFrame/with_logo_video", BM_StartToFirstFrame, true)
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
   }
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!StartProcess()) {

@@ -71,7 +71,7 @@ bool MakeClear(int x0, int y0, int w, int h, ClearJob* job) {
 void ClearRect(int x0, int y0, int w, int h) {
   ClearJob job;
   if (!MakeClear(x0, y0, w, h, &job)) return;
-  ParallelFor((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job);
+  ParallelForRows((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job, job.y0, kRowsPerJob);
 }
 
 inline uint8_t Clamp8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -513,7 +513,10 @@ void GXCopyDisp(void* dest, GXBool clear) {
         if (readers > 1) left[j].store(readers, std::memory_order_relaxed);
       }
     }
-    ParallelFor(parts, DispRows, &job);
+    // Each share's source rows go to the participant that drew them.
+    const int rowsPerPart =
+        lines != 0 ? static_cast<int>(kRowsPerJob * static_cast<uint32_t>(sh) / lines) : kRowsPerJob;
+    ParallelForRows(parts, DispRows, &job, sy, rowsPerPart);
     if (fuse) return;
   }
   if (clear) ClearRect(sx, sy, sw, sh);

@@ -1714,18 +1714,26 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
 
 // ---- Workers -----------------------------------------------------------------------------------------
 
-// One batch of jobs at a time. The ticket packs the batch's number, its job count and the next job to
-// hand out, so a worker takes a job only by a compare-and-swap on the batch it saw: a worker that
-// wakes late finds its batch ended and takes nothing of a later one by mistake. The caller waits for
-// its batch's jobs to be done, not for every worker to have woken, so a worker the host schedules
-// late costs the batch nothing unless it holds a job.
+// One batch of jobs at a time, run by the caller and the workers, its participants: participant 0 is
+// the caller, participant k + 1 worker k. A batch's jobs are split into one contiguous range per
+// participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
+// and frame after frame, so that the rows a participant drew are still in its core's caches when it
+// copies them out and clears them, and when it draws them again. A participant takes the jobs of its
+// own range from the front and, once it is empty, the others' from their backs, the one with the most
+// left first.
 //
-// Idle workers sleep on a futex. Right after a batch they spin a while first, but only as long as the
-// batches of that kind have lately been followed by another that soon (a frame's drawing is followed
-// at once by its display copy, the display copy by nothing until the next frame): the caller learns
-// that gap per kind of job. A batch wakes only as many sleepers as it has jobs for, less those
-// already spinning.
-constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
+// A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
+// compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
+// takes nothing of a later one by mistake. The caller waits for its batch's jobs to be done, not for
+// every worker to have woken, so a worker the host schedules late costs the batch nothing unless it
+// holds a job.
+//
+// A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
+// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
+// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
+// display copy, the display copy by nothing until the next frame): the caller learns that gap per
+// kind of job.
+constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
@@ -1739,19 +1747,30 @@ struct SpinHint {
 };
 constexpr int kSpinHints = 8;
 
+// A participant's jobs of the current batch: tag << 40 | back << 20 | front.
+struct alignas(64) Range {
+  std::atomic<uint64_t> word{0};
+};
+
+struct alignas(64) Helper {
+  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
+  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
+};
+
 struct Pool {
-  std::atomic<uint64_t> ticket{0};  // batch << 40 | count << 20 | next
-  std::atomic<uint32_t> batch{0};   // the batch's number, the sleepers' futex
-  std::atomic<uint32_t> done{0};    // jobs of the current batch finished, the caller's futex
+  Range ranges[kMaxWorkers];
+  Helper helpers[kMaxWorkers];
+  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
   std::atomic<bool> callerWaits{false};
-  std::atomic<int> active{0};       // workers that take part: those numbered below it
-  std::atomic<uint32_t> parked{0};  // changes with `active`, the futex of the workers left out
-  std::atomic<int> spinning{0};     // workers spinning for the next batch
-  std::atomic<int64_t> spinNs{0};   // how long to spin after the current batch
+  std::atomic<uint32_t> total{0};  // the current batch's job count
+  std::atomic<int> ranged{0};      // the current batch's ranges
+  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  // The caller's own: the batches so far, the workers started, what the last batch was and when it
+  // ended, and the hints learnt.
+  uint32_t batch = 0;
   int threads = 0;
-  // The caller's own: what the last batch was and when it ended, and the hints learnt.
   void (*lastJob)(void*, int) = nullptr;
   int64_t lastEndNs = 0;
   SpinHint hints[kSpinHints] = {};
@@ -1768,11 +1787,17 @@ struct WorkerArg {
 WorkerArg gWorkerArgs[kMaxWorkers];
 
 Pool& ThePool() {
-  static Pool* p = new (HostAlloc(sizeof(Pool))) Pool;
+  // Its ranges and workers' words each have a cache line of their own.
+  static Pool* p = [] {
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(HostAlloc(sizeof(Pool) + alignof(Pool)));
+    return new (reinterpret_cast<void*>((raw + alignof(Pool) - 1) & ~(uintptr_t{alignof(Pool)} - 1))) Pool;
+  }();
   return *p;
 }
 
 uint32_t gWantedWorkers = 0;
+// Test control: how long a worker waits before it takes part in a batch it was asked into.
+std::atomic<int64_t> gWorkerDelayNs{0};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -1810,55 +1835,87 @@ bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
   }
 }
 
-// Takes and runs jobs of the given batch while it has any left.
-void RunJobs(Pool& p, uint64_t batch) {
-  uint64_t t = p.ticket.load(std::memory_order_acquire);
+// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
+// belongs to another batch).
+bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
+  uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
-    if ((t >> 40) != batch) return;
-    const uint64_t count = (t >> kIndexBits) & kIndexMask, next = t & kIndexMask;
-    if (next >= count) return;
-    if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-      continue;
-    p.job(p.ctx, static_cast<int>(next));
+    if ((w >> 40) != tag) return false;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (front >= back) return false;
+    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
+    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *index = fromBack ? back - 1 : front;
+      return true;
+    }
+  }
+}
+
+// The range of batch `tag` with the most jobs left, -1 when none has any.
+int Busiest(Pool& p, uint64_t tag) {
+  int best = -1;
+  uint32_t most = 0;
+  const int n = p.ranged.load(std::memory_order_acquire);
+  for (int k = 0; k < n; ++k) {
+    const uint64_t w = p.ranges[k].word.load(std::memory_order_acquire);
+    if ((w >> 40) != tag) continue;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (back > front && back - front > most) most = back - front, best = k;
+  }
+  return best;
+}
+
+// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
+void RunJobs(Pool& p, uint64_t tag, int self) {
+  for (;;) {
+    uint32_t i = 0;
+    if (!Take(p.ranges[self], tag, false, &i)) {
+      const int victim = Busiest(p, tag);
+      if (victim < 0) return;
+      if (!Take(p.ranges[victim], tag, true, &i)) continue;
+    }
+    p.job(p.ctx, static_cast<int>(i));
+    // The batch cannot end before this job counts, so its total is still the one to compare with.
     // With the caller's flag store and done load, both sequentially consistent: either it sees the
     // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<uint32_t>(count) &&
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
         p.callerWaits.load(std::memory_order_seq_cst)) {
       FutexWake(&p.done, 1);
     }
-    t = p.ticket.load(std::memory_order_acquire);
   }
 }
 
 void* WorkerMain(void* arg) {
   Pool& p = *static_cast<WorkerArg*>(arg)->pool;
   const int id = static_cast<WorkerArg*>(arg)->id;
-  uint32_t seen = p.batch.load(std::memory_order_acquire);
+  Helper& h = p.helpers[id];
+  uint32_t seen = h.seq.load(std::memory_order_acquire);
   bool afterBatch = false;
   for (;;) {
-    const uint32_t parked = p.parked.load(std::memory_order_acquire);
-    if (id >= p.active.load(std::memory_order_acquire)) {
-      FutexWait(&p.parked, parked);
-      seen = p.batch.load(std::memory_order_acquire);
+    const uint32_t now = h.seq.load(std::memory_order_acquire);
+    if (now != seen) {
+      seen = now;
+      afterBatch = true;
+      const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
+      if (delay > 0) {
+        const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+        nanosleep(&t, nullptr);
+      }
+      RunJobs(p, now & kTagMask, id + 1);
       continue;
     }
-    uint32_t now = p.batch.load(std::memory_order_acquire);
-    if (now == seen && afterBatch) {
+    if (afterBatch) {
       afterBatch = false;
-      // With the caller's batch store and spinner count, both sequentially consistent: either it
-      // counts this worker as a sleeper and wakes it, or the futex below sees the new batch.
-      p.spinning.fetch_add(1, std::memory_order_seq_cst);
-      SpinWhile(p.batch, seen, p.spinNs.load(std::memory_order_relaxed));
-      p.spinning.fetch_sub(1, std::memory_order_seq_cst);
+      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
       continue;
     }
-    if (now == seen) {
-      FutexWait(&p.batch, seen);
-      continue;
-    }
-    seen = now;
-    afterBatch = true;
-    RunJobs(p, now & 0xFFFFFF);
+    // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
+    // this worker asleep and wakes it, or the load below sees the new batch.
+    h.sleeping.store(1, std::memory_order_seq_cst);
+    if (h.seq.load(std::memory_order_seq_cst) == seen) FutexWait(&h.seq, seen);
+    h.sleeping.store(0, std::memory_order_relaxed);
   }
   return nullptr;
 }
@@ -1874,7 +1931,7 @@ int WorkerCount() {
 }
 
 void StartWorkers(Pool& p, int wanted) {
-  while (p.threads < wanted - 1 && p.threads < kMaxWorkers) {
+  while (p.threads < wanted - 1 && p.threads < kMaxWorkers - 1) {
     pthread_t t;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -1909,40 +1966,34 @@ void LearnGap(Pool& p, int64_t gapNs) {
   }
 }
 
-}  // namespace
-
-// Called with the GX lock held, so one batch runs at a time.
-void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
-  const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1 || count > kMaxJobs) {
-    for (int i = 0; i < count; ++i) job(ctx, i);
-    return;
-  }
+// Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
+// (at least two), `count` jobs (at least two, at most kMaxJobs).
+void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
   Pool& p = ThePool();
-  StartWorkers(p, workers);
-  const int64_t start = MonotonicNs();
-  LearnGap(p, start - p.lastEndNs);
-  const int helpers = workers - 1 < p.threads ? workers - 1 : p.threads;
-  if (helpers != p.active.load(std::memory_order_relaxed)) {
-    p.active.store(helpers, std::memory_order_seq_cst);
-    p.parked.fetch_add(1, std::memory_order_seq_cst);
-    FutexWake(&p.parked, INT32_MAX);
-    // Those now left out go to their own futex, so that no wake-up of a batch is spent on them.
-    FutexWake(&p.batch, INT32_MAX);
-  }
-  const uint32_t batch = p.batch.load(std::memory_order_relaxed) + 1;
+  StartWorkers(p, bands);
+  const int64_t begin = MonotonicNs();
+  LearnGap(p, begin - p.lastEndNs);
+  const uint32_t batch = ++p.batch;
+  const uint64_t tag = batch & kTagMask;
   p.job = job, p.ctx = ctx;
   p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
+  p.total.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
   p.done.store(0, std::memory_order_relaxed);
   p.callerWaits.store(false, std::memory_order_relaxed);
-  const uint64_t b40 = static_cast<uint64_t>(batch) & 0xFFFFFF;
-  p.ticket.store((b40 << 40) | (static_cast<uint64_t>(count) << kIndexBits), std::memory_order_release);
-  p.batch.store(batch, std::memory_order_seq_cst);
-  // The caller takes a job too; those spinning take theirs without a wake-up.
-  const int wanted = count - 1 < helpers ? count - 1 : helpers;
-  const int wake = wanted - p.spinning.load(std::memory_order_seq_cst);
-  if (wake > 0) FutexWake(&p.batch, wake);
-  RunJobs(p, b40);
+  for (int k = 0; k < bands; ++k) {
+    const uint64_t lo = static_cast<uint64_t>(start[k]), hi = static_cast<uint64_t>(start[k + 1]);
+    p.ranges[k].word.store(tag << 40 | hi << kIndexBits | lo, std::memory_order_relaxed);
+  }
+  p.ranged.store(bands, std::memory_order_release);
+  // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
+  // who are. A worker that spins needs no wake-up.
+  for (int k = 1; k < bands && k <= p.threads; ++k) {
+    if (start[k + 1] == start[k]) continue;
+    Helper& h = p.helpers[k - 1];
+    h.seq.store(batch, std::memory_order_seq_cst);
+    if (h.sleeping.load(std::memory_order_seq_cst) != 0) FutexWake(&h.seq, 1);
+  }
+  RunJobs(p, tag, 0);
   const uint32_t total = static_cast<uint32_t>(count);
   if (p.done.load(std::memory_order_acquire) != total) {
     const int64_t end = MonotonicNs() + kCallerSpinNs;
@@ -1956,6 +2007,57 @@ void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
     FutexWait(&p.done, d);
   p.lastJob = job;
   p.lastEndNs = MonotonicNs();
+}
+
+bool RunsInline(int count) { return WorkerCount() <= 1 || count <= 1 || count > kMaxJobs; }
+
+}  // namespace
+
+int ParallelBands() { return WorkerCount(); }
+
+int BandOfRow(int row, int firstRow, int lastRow, int bands) {
+  const int t = row / kTileH, t0 = firstRow / kTileH, t1 = lastRow / kTileH;
+  if (bands <= 1 || t1 <= t0) return 0;
+  const int b = (t < t0 ? 0 : t - t0) * bands / (t1 - t0 + 1);
+  return b < bands ? b : bands - 1;
+}
+
+// Called with the GX lock held, so one batch runs at a time.
+void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  int start[kMaxWorkers + 1];
+  for (int k = 0; k <= bands; ++k) start[k] = static_cast<int>(static_cast<int64_t>(count) * k / bands);
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  const int64_t step = rowsPerJob > 0 ? rowsPerJob : 1;
+  const int lastRow = static_cast<int>(firstRow + step * (count - 1));
+  int start[kMaxWorkers + 1];
+  int i = 0;
+  for (int k = 0; k < bands; ++k) {
+    start[k] = i;
+    while (i < count && BandOfRow(static_cast<int>(firstRow + step * i), firstRow, lastRow, bands) == k) ++i;
+  }
+  start[bands] = count;
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  RunBatch(count, job, ctx, WorkerCount(), bandStart);
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -2043,6 +2145,18 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
   t.state = gStates.size - 1;
 }
 
+namespace {
+
+// What follows every flush: the cache of decoded textures trimmed, the queue emptied.
+void FinishFlush() {
+  TrimDecoded();
+  gTris.Clear();
+  gStates.Clear();
+  gPixelDirty = true;
+}
+
+}  // namespace
+
 void FlushRaster() {
   if (gTris.size == 0) return;
   ++gFlushSerial;
@@ -2075,24 +2189,46 @@ void FlushRaster() {
       for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
   }
   static int tiles[kTilesX * kTilesY];
+  static int order[kTilesX * kTilesY];
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
-    if (gBins[i].size != 0) tiles[count++] = i;
-  // The busiest tiles first, so that no long tile is left to start last while the other workers idle.
-  // Tiles are independent: the order changes no pixel.
-  std::sort(tiles, tiles + count, [](int x, int y) {
-    return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
-  });
-  ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
-  TrimDecoded();
-  gTris.Clear();
-  gStates.Clear();
-  gPixelDirty = true;
+    if (gBins[i].size != 0) order[count++] = i;
+  if (count == 0) {
+    FinishFlush();
+    return;
+  }
+  // Each participant draws a band of tile rows, the same from flush to flush (see ParallelFor), and
+  // within it the busiest tiles first, so that no long tile is left to start last while the others
+  // idle. Tiles are independent: the order changes no pixel.
+  const int bands = ParallelBands() < kMaxWorkers ? ParallelBands() : kMaxWorkers;
+  const int firstRow = order[0] / kTilesX * kTileH, lastRow = order[count - 1] / kTilesX * kTileH;
+  int bandStart[kMaxWorkers + 1] = {};
+  for (int i = 0; i < count; ++i)
+    ++bandStart[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands) + 1];
+  for (int k = 0; k < bands; ++k) bandStart[k + 1] += bandStart[k];
+  {
+    int next[kMaxWorkers];
+    for (int k = 0; k < bands; ++k) next[k] = bandStart[k];
+    for (int i = 0; i < count; ++i)
+      tiles[next[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands)]++] = order[i];
+  }
+  for (int k = 0; k < bands; ++k) {
+    std::sort(tiles + bandStart[k], tiles + bandStart[k + 1], [](int x, int y) {
+      return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
+    });
+  }
+  ParallelForBands(
+      count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart);
+  FinishFlush();
 }
 
 }  // namespace gxhost
 
 using namespace gxhost;
+
+void GXHostDelayWorkers(uint32_t microseconds) {
+  gWorkerDelayNs.store(static_cast<int64_t>(microseconds) * 1000, std::memory_order_relaxed);
+}
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
