@@ -3,14 +3,13 @@
 // stage (demo_scene.h) on one worker and on eight. Triangles and pixels per second are reported as
 // counters.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/gx/gx.h"
 #include "demo_scene.h"
+#include "platform/gx/gx.h"
 #include "platform/gx/gx_testing.h"
 
 namespace {
@@ -150,9 +149,15 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
-  state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DepthAlphaPasses)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -375,7 +380,12 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
 }
-BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DisplayCopyDemoMode)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The demo's display copy in its stages, over the same redrawn EFB: 0 the copy without its clear,
 // 1 the clear alone (a copy with no destination), 2 both in one pass as the demo asks them.
@@ -394,6 +404,7 @@ void BM_DisplayCopyDemoStages(benchmark::State& state) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
   const int64_t stage = state.range(0);
+  double copyCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
@@ -404,9 +415,14 @@ void BM_DisplayCopyDemoStages(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
     state.ResumeTiming();
+    const double cpu0 = ProcessCpuMs();
     GXCopyDisp(stage == 1 ? nullptr : g_xfb, stage == 0 ? GX_FALSE : GX_TRUE);
+    copyCpu += ProcessCpuMs() - cpu0;
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
+  // Every thread's processor time during the copy, the workers' too.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter(1e3 * copyCpu / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DisplayCopyDemoStages)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
