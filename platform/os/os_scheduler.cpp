@@ -277,6 +277,18 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
 // Under the lock: the calling console thread's own sleep has ended. Ends it as the timer's interrupt
 // would, from this host thread: at once when the token is free, else raised to the thread that runs.
 void EndOwnSleep() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  // Another thread runs with interrupts enabled: the timer's interrupt would run at that thread's next
+  // switch point and only make this one ready there, which its being ready now comes to. It saves this
+  // host thread a wait for that switch point before its wait for the token.
+  if (s.running && s.running != self && !s.running->host.irqDisabled && !s.irqActive && !s.irqHead &&
+      s.deferredCount == 0) {
+    self->host.sleeping = self->host.selfTimed = false;
+    self->host.blocked = false;
+    MakeReady(self);
+    return;
+  }
   Unlock();
   // As for idle work: the request waits on this thread's own word, which also moves on when the thread
   // is given the token, and runs here at once should that happen first.
