@@ -1396,11 +1396,11 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // Every pixel passes: z is written without reading what it replaces.
+  // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
+  // caller reads no marks.
   if constexpr (Func == GX_ALWAYS) {
     if (update)
       for (int k = 0; k < count; ++k) zrow[k] = zq[k];
-    for (int k = 0; k < padded; ++k) pass[k] = k < count;
     return count;
   }
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
@@ -1519,6 +1519,40 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
+// A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
+// depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
+// scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
+// and the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
+                          uint32_t* __restrict crow, const Fill& f) {
+  const float s = r.inv * r.sgn;
+  for (int k = 0; k < count; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (zrow == nullptr) {
+    if (crow != nullptr) FillRow(crow, count, nullptr, f);
+  } else if (crow == nullptr) {
+    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+  } else {
+    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1576,6 +1610,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
   Fill fill{};
   const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
+  const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1622,6 +1657,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     const int count = xe - xs;
     if (count <= 0) continue;
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
+    if (flatAlways) {
+      const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
+      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      continue;
+    }
     // The run is worked out where it joins the span: a span without room for all of it is shaded
     // first (how pixels are gathered does not change what they get).
     if (!flat && m + count > kTile) shade();

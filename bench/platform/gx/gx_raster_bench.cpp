@@ -3,13 +3,14 @@
 // stage (demo_scene.h) on one worker and on eight. Triangles and pixels per second are reported as
 // counters.
 #include <benchmark/benchmark.h>
+
 #include <time.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "demo_scene.h"
 #include "platform/gx/gx.h"
+#include "demo_scene.h"
 #include "platform/gx/gx_testing.h"
 
 namespace {
@@ -138,6 +139,7 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetColorUpdate(GX_FALSE);
   GXSetAlphaUpdate(GX_TRUE);
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 3);
     for (int i = 0; i < 3; ++i) {
@@ -149,15 +151,12 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
-  state.counters["pixels/s"] =
-      benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  // Every thread's processor time, the workers' too, per frame's three passes.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter((ProcessCpuMs() - cpu0) * 1e3 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_DepthAlphaPasses)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("workers")
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
@@ -380,12 +379,7 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
 }
-BENCHMARK(BM_DisplayCopyDemoMode)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("workers")
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The demo's display copy in its stages, over the same redrawn EFB: 0 the copy without its clear,
 // 1 the clear alone (a copy with no destination), 2 both in one pass as the demo asks them.

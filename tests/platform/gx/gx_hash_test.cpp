@@ -588,6 +588,8 @@ void DepthCompares(uint32_t workers) {
     gxtest::Emit({cx + r * (i % 2 ? 0.02f : 1.4f), cy + 0.004f * static_cast<float>(i % 5), -1.25f, c, 0, 0}, false);
   }
   GXEnd();
+}
+
 // One textured stage whose other operand is a constant for the whole triangle: a konstant (whole,
 // one channel broadcast, or a fraction), a register (in range or not, a colour or an alpha
 // broadcast), one or a half, multiplied by the texel or passed, beside the rasterised colour; over
@@ -693,6 +695,65 @@ void ConstantOperands(uint32_t workers) {
   GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
 }
 
+// Flat quads and triangles under a depth test that always passes, as clears and masks drawn by quads
+// are, over a shaded floor: depth and alpha, depth alone, alpha alone (z kept), colour and alpha, and
+// an alpha test that fails; at the far plane (where the stored depth varies from pixel to pixel),
+// tilted, past the far plane, and on runs that end inside a tile, at its edge or one column short.
+void AlwaysPasses(uint32_t workers) {
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({50, 60, 70, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, -0.1f, 0xFF204080, 0, 0}, false);
+    gxtest::Emit({640, 0, -0.7f, 0x20FF40C0, 0, 0}, false);
+    gxtest::Emit({640, 480, -0.4f, 0x4020FF20, 0, 0}, false);
+    gxtest::Emit({0, 480, -0.9f, 0xC0C0C0F0, 0, 0}, false);
+    GXEnd();
+    // Depth and alpha at the far plane, the scissor one column short, three times over.
+    GXSetScissor(0, 0, 639, 448);
+    GXSetColorUpdate(GX_FALSE);
+    for (int i = 0; i < 3; ++i) gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i), false, -1);
+    GXSetScissor(0, 0, 640, 528);
+    // Depth alone, tilted; then past the far plane.
+    GXSetAlphaUpdate(GX_FALSE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({37.5f, 13.25f, -0.15f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 13.25f, -0.85f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 250.5f, -0.55f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({37.5f, 250.5f, -0.35f, 0x11223344, 0, 0}, false);
+    GXEnd();
+    gxtest::Quad(330, 20, 391, 75, 0x11223344, false, -1.25f);
+    // Alpha alone, z kept: a triangle whose rows end anywhere in a tile.
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({400.3f, 30.6f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({633.1f, 140.2f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({455.8f, 299.9f, -0.2f, 0x00000077, 0, 0}, false);
+    GXEnd();
+    // Colour and alpha with depth: slivers and a quad across tile edges.
+    GXSetColorUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 12);
+    for (int i = 0; i < 12; ++i) {
+      const float x = 20.7f + static_cast<float>(i) * 41.3f, y = 280.2f + static_cast<float>(i % 4) * 9.1f;
+      const uint32_t c = 0x30507090u + static_cast<uint32_t>(i) * 0x0A0B0C0Du;
+      gxtest::Emit({x, y, -0.3f - 0.05f * static_cast<float>(i), c, 0, 0}, false);
+      gxtest::Emit({x + 1.3f + static_cast<float>(i % 5) * 7, y + 150.6f, -0.6f, c, 0, 0}, false);
+      gxtest::Emit({x + 0.6f, y + 2.2f, -0.45f, c, 0, 0}, false);
+    }
+    GXEnd();
+    gxtest::Quad(63, 31, 129, 97, 0xA0B0C0D0, false, -0.65f);
+    // An alpha test that fails everywhere still writes depth.
+    GXSetAlphaCompare(GX_GREATER, 250, GX_AOP_AND, GX_ALWAYS, 0);
+    gxtest::Quad(500, 320, 620, 470, 0x40404040, false, -0.05f);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -708,6 +769,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"blends", Blends, 0x8dee8281b852734cull},
       {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
       {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
+      {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
