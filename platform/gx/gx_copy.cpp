@@ -288,19 +288,25 @@ inline __attribute__((always_inline)) Fields SplitAt(const uint32_t* p) {
   return {reinterpret_cast<U16x16>(w & 0x00FF00FFu), reinterpret_cast<U16x16>((w >> 8) & 0x00FF00FFu)};
 }
 
-// The vertical filter of one field over the rows above, at and below.
-template <bool kClamp>
+// The vertical filter of one field over the rows above, at and below; a symmetric one (as the render
+// modes' are) adds the outer rows first.
+template <bool kClamp, bool kSymmetric>
 inline __attribute__((always_inline)) U16x16 Tap3(U16x16 u, U16x16 c, U16x16 d, uint16_t above,
                                                   uint16_t centre, uint16_t below) {
-  U16x16 v = (u * above + c * centre + d * below + 32) >> 6;
+  U16x16 v;
+  if constexpr (kSymmetric) {
+    v = ((u + d) * above + c * centre + 32) >> 6;
+  } else {
+    v = (u * above + c * centre + d * below + 32) >> 6;
+  }
   if constexpr (kClamp) v = v > 255 ? U16x16{} + 255 : v;
   return v;
 }
 
 // Eight filtered pixels to four YUYV pairs: lane i holds Y | C << 8 for pixel i, C being U for an even
 // pixel and V for an odd one, both from the pair's mean colour. Each field product sums its two 16-bit
-// halves in the low half of the lane, where the sum is exact modulo 2^16; chroma offsets by 2^15 so
-// that its arithmetic shift is a logical one.
+// halves in the low half of the lane, where the sum is exact modulo 2^16; luma's offset of 16 goes in
+// before its shift, and chroma's of 128 as 2^15 so that its arithmetic shift is a logical one.
 inline __attribute__((always_inline)) U32x8 Yuyv(U16x16 br, U16x16 ga) {
   constexpr uint16_t m38 = static_cast<uint16_t>(-38), m74 = static_cast<uint16_t>(-74),
                      m94 = static_cast<uint16_t>(-94), m18 = static_cast<uint16_t>(-18);
@@ -309,19 +315,18 @@ inline __attribute__((always_inline)) U32x8 Yuyv(U16x16 br, U16x16 ga) {
   const U16x16 chromaBr = {112, m38, m18, 112, 112, m38, m18, 112, 112, m38, m18, 112, 112, m38, m18, 112};
   const U16x16 chromaGa = {m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0};
   const U32x8 ls = reinterpret_cast<U32x8>(br * lumaBr + ga * lumaGa);
-  const U32x8 luma = (((ls + (ls >> 16) + 128) >> 8) & 255) + 16;
+  const U32x8 luma = ((ls + (ls >> 16) + 128 + (16 << 8)) >> 8) & 255;
   const U32x8 swap = {1, 0, 3, 2, 5, 4, 7, 6};
   const U16x16 brMean =
       (br + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(br), swap))) >> 1;
   const U16x16 gaMean =
       (ga + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(ga), swap))) >> 1;
   const U32x8 cs = reinterpret_cast<U32x8>(brMean * chromaBr + gaMean * chromaGa);
-  const U32x8 chroma = ((cs + (cs >> 16) + 128 + 32768) >> 8) & 255;
-  return luma | (chroma << 8);
+  return luma | ((cs + (cs >> 16) + 128 + 32768) & 0xFF00);
 }
 
 // `groups` runs of sixteen pixels (eight YUYV pairs) of a line; the plain copy reads the centre row only.
-template <bool kFilter, bool kClamp>
+template <bool kFilter, bool kClamp, bool kSymmetric>
 inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uint32_t* centreRow,
                                                    const uint32_t* down, int groups, uint16_t above,
                                                    uint16_t centre, uint16_t below, uint8_t* line) {
@@ -333,8 +338,8 @@ inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uin
       Fields f = SplitAt(centreRow + o);
       if constexpr (kFilter) {
         const Fields u = SplitAt(up + o), d = SplitAt(down + o);
-        f.br = Tap3<kClamp>(u.br, f.br, d.br, above, centre, below);
-        f.ga = Tap3<kClamp>(u.ga, f.ga, d.ga, above, centre, below);
+        f.br = Tap3<kClamp, kSymmetric>(u.br, f.br, d.br, above, centre, below);
+        f.ga = Tap3<kClamp, kSymmetric>(u.ga, f.ga, d.ga, above, centre, below);
       }
       t[h] = Yuyv(f.br, f.ga);
     }
@@ -385,11 +390,13 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
         const uint16_t a = static_cast<uint16_t>(above), c = static_cast<uint16_t>(centre),
                        b = static_cast<uint16_t>(below);
         if (plain) {
-          LineVec<false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
-        } else if (above + centre + below <= 64) {
-          LineVec<true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+          LineVec<false, false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
+        } else if (above + centre + below > 64) {
+          LineVec<true, true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+        } else if (above == below) {
+          LineVec<true, false, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
         } else {
-          LineVec<true, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+          LineVec<true, false, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
         }
         const int done = 16 * groups;
         if (plain) {

@@ -398,6 +398,7 @@ void BM_DisplayCopyDemoStages(benchmark::State& state) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
   const int64_t stage = state.range(0);
+  double copyCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
@@ -408,9 +409,14 @@ void BM_DisplayCopyDemoStages(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
     state.ResumeTiming();
+    const double cpu0 = ProcessCpuMs();
     GXCopyDisp(stage == 1 ? nullptr : g_xfb, stage == 0 ? GX_FALSE : GX_TRUE);
+    copyCpu += ProcessCpuMs() - cpu0;
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
+  // Every thread's processor time during the copy, the workers' too.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter(1e3 * copyCpu / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DisplayCopyDemoStages)
     ->ArgsProduct({{0, 1, 2}, {1, 8}})

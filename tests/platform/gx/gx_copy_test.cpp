@@ -71,6 +71,7 @@ TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
 TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
   const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
   const uint8_t strong[7] = {20, 20, 20, 20, 20, 20, 20};
+  const uint8_t lopsided[7] = {4, 6, 10, 20, 10, 8, 6};
   const uint8_t samples[12][2] = {};
   struct Case {
     const uint8_t* filter;  // null: none
@@ -88,6 +89,7 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
       {soft, GX_GM_1_0, GX_CLAMP_BOTTOM, 0, 280, 640, 200, 640, 2.0f, 0x6b1b922a19cf2af5ull},
       {nullptr, GX_GM_1_0, GX_CLAMP_NONE, 7, 3, 333, 100, 333, 1.0f, 0xa9a486adcbf13440ull},
       {strong, GX_GM_1_0, GX_CLAMP_NONE, 2, 0, 600, 528, 600, 1.0f, 0xd806aba651c9c504ull},
+      {lopsided, GX_GM_1_0, GX_CLAMP_NONE, 5, 7, 630, 300, 630, 1.0f, 0xcafffaa3d106702bull},
   };
   gxtest::Setup2D();
   uint32_t seed = 12345;
