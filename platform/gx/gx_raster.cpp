@@ -367,10 +367,10 @@ struct Span {
   // past n repeating the last pixel, so they vectorise without a scalar tail; only n are written.
   int padded;
   bool contiguous;  // the pixels are at[0], at[0] + 1, ...
-  // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
-  alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
-  alignas(32) uint32_t zq[kTile + 1];
-  alignas(32) float z[kTile + 1];
+  alignas(32) int32_t at[kTile];  // y * kEfbWidth + x
+  // Eight more: a row's depths are worked out in place, in groups of eight.
+  alignas(32) uint32_t zq[kTile + 8];
+  alignas(32) float z[kTile + 8];
   alignas(32) float iw[kTile];
   alignas(32) float inv[kTile];
   alignas(32) float c[2][4][kTile];
@@ -1359,14 +1359,29 @@ struct DepthRow {
   float inv, sgn, za, zb, zc;
 };
 
-// The depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z is updated
-// where it passes and `update` asks, the passing pixels are marked and counted. The run is worked
-// in whole groups of eight (the pixels past its end compute values no one reads), so the depth
-// loop vectorises without a scalar tail; only the run's own z values are read and written.
+// Where a run's values go: each pixel's barycentric weights (which shading interpolates with, so
+// they are worked out once), its depth and its quantised depth.
+struct RunOut {
+  float* __restrict l0;
+  float* __restrict l1;
+  float* __restrict l2;
+  float* __restrict z;
+  uint32_t* __restrict zq;
+};
+
+// The weights and depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z
+// is updated where it passes and `update` asks, the passing pixels are marked and counted. The run is
+// worked in whole groups of eight (the pixels past its end compute values no one reads), so the
+// loops vectorise without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
-int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
-             float* __restrict zf, uint32_t* __restrict zq, int32_t* __restrict pass) {
+int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace, const RunOut& o,
+             int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
+  float* __restrict l0o = o.l0;
+  float* __restrict l1o = o.l1;
+  float* __restrict l2o = o.l2;
+  float* __restrict zf = o.z;
+  uint32_t* __restrict zq = o.zq;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
     const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
@@ -1377,26 +1392,31 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     // Kept inside integer range for the conversion (past the run's end and beyond the far plane).
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    l0o[k] = l0, l1o[k] = l1, l2o[k] = l2;
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // Every pixel passes: z is written without reading what it replaces.
+  // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
+  // caller reads no marks.
   if constexpr (Func == GX_ALWAYS) {
     if (update)
       for (int k = 0; k < count; ++k) zrow[k] = zq[k];
-    for (int k = 0; k < padded; ++k) pass[k] = k < count;
     return count;
   }
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
   // still the caller's own (inside its tile): those fail and keep their z. Else the groups of eight
   // inside the run go so, and the last few pixels one by one, so that nothing past the run is read.
+  // Each stored word is chosen by masks, not by a branch, so that the loop stays a vector loop.
+  const uint32_t write = update ? ~0u : 0u;
   const int vectored = inPlace ? padded : (count & ~7);
   int n = 0;
   for (int k = 0; k < vectored; ++k) {
-    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
-    zrow[k] = ok && update ? zq[k] : zrow[k];
-    pass[k] = ok;
-    n += ok;
+    const uint32_t old = zrow[k], z = zq[k];
+    const uint32_t ok = k < count && Compare(Func, static_cast<int32_t>(z), static_cast<int32_t>(old)) ? ~0u : 0u;
+    const uint32_t take = ok & write;
+    zrow[k] = (z & take) | (old & ~take);
+    pass[k] = static_cast<int32_t>(ok & 1u);
+    n += static_cast<int>(ok & 1u);
   }
   for (int k = vectored; k < padded; ++k) {
     const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
@@ -1408,24 +1428,24 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
 }
 
 int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
-               float* zf, uint32_t* zq, int32_t* pass) {
+               const RunOut& o, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_EQUAL:
-      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_LEQUAL:
-      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_GREATER:
-      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_NEQUAL:
-      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_GEQUAL:
-      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     default:
-      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, inPlace, o, pass);
   }
 }
 
@@ -1499,6 +1519,40 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
+// A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
+// depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
+// scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
+// and the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
+                          uint32_t* __restrict crow, const Fill& f) {
+  const float s = r.inv * r.sgn;
+  for (int k = 0; k < count; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (zrow == nullptr) {
+    if (crow != nullptr) FillRow(crow, count, nullptr, f);
+  } else if (crow == nullptr) {
+    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+  } else {
+    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1537,13 +1591,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
-  alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  // One row's depths and early z marks; words, so that the test loop keeps the vector width of its z
-  // values, and eight more for the groups of eight.
-  alignas(32) float rz[kTile + 8];
-  alignas(32) uint32_t rzq[kTile + 8];
+  // The gathered pixels' barycentric weights; each row's run is worked out where it joins the span,
+  // in groups of eight, hence the eight more.
+  alignas(32) float l0[kTile + 8], l1[kTile + 8], l2[kTile + 8];
+  // One row's early z marks; words, so that the test loop keeps the vector width of its z values.
   alignas(32) int32_t pass[kTile + 8];
-  alignas(32) int32_t rx[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1558,6 +1610,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
   Fill fill{};
   const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
+  const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1575,7 +1628,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       for (int p = 0; p < n; ++p) {
         const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
         sp.iw[p] = iw;
-        sp.inv[p] = iw != 0 ? 1.0f / iw : 0.0f;
+        // Divided by one where iw is zero, so that the division needs no branch and the loop vectorises.
+        const float d = 1.0f / (iw != 0 ? iw : 1.0f);
+        sp.inv[p] = iw != 0 ? d : 0.0f;
       }
     }
     for (int ch = 0; ch < nch; ++ch) {
@@ -1597,52 +1652,49 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   };
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
-    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
     int xs = x0, xe = x1;
     for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
-    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
+    if (flatAlways) {
+      const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
+      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      continue;
+    }
+    // The run is worked out where it joins the span: a span without room for all of it is shaded
+    // first (how pixels are gathered does not change what they get).
+    if (!flat && m + count > kTile) shade();
+    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
     int n;
     bool whole;
     if (earlyZ) {
       n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     xs + ((count + 7) & ~7) <= rx1, rz, rzq, pass);
+                     xs + ((count + 7) & ~7) <= rx1, out, pass);
       if (n == 0) continue;
       whole = n == count;
     } else if (flat) {
       n = count, whole = true;
     } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, rz, rzq, nullptr);
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, out, nullptr);
       whole = true;
     }
     if (flat) {
       if (fill.write) FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass, fill);
       continue;
     }
-    if (m + n > kTile) shade();
-    // The survivors join the span.
-    const int base = y * kEfbWidth;
+    const int at = y * kEfbWidth + xs;
     if (whole) {
-      for (int p = 0; p < n; ++p) {
-        rx[p] = xs + p;
-        sp.at[m + p] = base + xs + p, sp.z[m + p] = rz[p], sp.zq[m + p] = rzq[p];
-      }
+      for (int p = 0; p < n; ++p) sp.at[m + p] = at + p;
     } else {
-      int p = 0;
+      // The survivors close up in place, each over the pixels that failed before it.
+      int p = m;
       for (int k = 0; k < count; ++k) {
-        rx[p] = xs + k;
-        sp.at[m + p] = base + xs + k, sp.z[m + p] = rz[k], sp.zq[m + p] = rzq[k];
+        const int from = m + k;
+        l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
+        sp.z[p] = sp.z[from], sp.zq[p] = sp.zq[from], sp.at[p] = at + k;
         p += pass[k];
       }
-    }
-    // Their barycentric weights, as the per-pixel edge functions give them.
-    for (int p = 0; p < n; ++p) {
-      const float px = static_cast<float>(rx[p]) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[m + p] = w0 * inv * sgn, l1[m + p] = w1 * inv * sgn, l2[m + p] = w2 * inv * sgn;
     }
     m += n, ++rows;
     wholeRun = whole;
