@@ -158,6 +158,31 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The demo's 3D stage alone: a floor in perspective over most of the frame, one stage modulating the
+// vertex colour by a 16 x 16 RGBA8 texture repeated and filtered bilinearly, without a depth test or
+// blending, so that the measure is the shading of its pixels.
+void BM_PerspectiveStage(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  GXLoadTexObj(&t, GX_TEXMAP0);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  for (auto _ : state) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    Vertex(-8, -0.6f, -0.8f, 0xFFE0C0FF, 0, 0);
+    Vertex(8, -0.6f, -0.8f, 0x80FF40FF, 24, 0);
+    Vertex(8, -1.6f, -30, 0x4060FFFF, 24, 40);
+    Vertex(-8, -1.6f, -30, 0xFF2080FF, 0, 40);
+    GXEnd();
+    GXDrawDone();
+  }
+}
+BENCHMARK(BM_PerspectiveStage)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 // ---- The demo frame --------------------------------------------------------------------------------
