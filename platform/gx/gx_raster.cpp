@@ -367,10 +367,10 @@ struct Span {
   // past n repeating the last pixel, so they vectorise without a scalar tail; only n are written.
   int padded;
   bool contiguous;  // the pixels are at[0], at[0] + 1, ...
-  // One more place than the span holds: gathering writes a rejected pixel where the next one goes.
-  alignas(32) int32_t at[kTile + 1];  // y * kEfbWidth + x
-  alignas(32) uint32_t zq[kTile + 1];
-  alignas(32) float z[kTile + 1];
+  alignas(32) int32_t at[kTile];  // y * kEfbWidth + x
+  // Eight more: a row's depths are worked out in place, in groups of eight.
+  alignas(32) uint32_t zq[kTile + 8];
+  alignas(32) float z[kTile + 8];
   alignas(32) float iw[kTile];
   alignas(32) float inv[kTile];
   alignas(32) float c[2][4][kTile];
@@ -518,9 +518,11 @@ struct StageSampler {
   const uint32_t* words;
 };
 
-// What a one-stage TEV that reads nothing but its texel and the rasterised colour makes of them, per
-// colour and alpha: their product (b = texel, c = rasterised, a = d = zero), or one of them passed.
-enum StageForm : uint8_t { kFormMul, kFormTex, kFormRas };
+// What a one-stage TEV that reads its texel and one other operand makes of them, per colour and
+// alpha: their product (b = texel, c = the other, a = d = zero), or one of them passed. The other is
+// the rasterised colour or a value the same over the whole triangle: a register (no stage has written
+// it yet), a konstant, one, a half or zero.
+enum StageForm : uint8_t { kFormMul, kFormTex, kFormOther };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
@@ -531,6 +533,11 @@ struct TriSetup {
   bool direct;
   StageForm colourForm, alphaForm;
   uint8_t ras;  // the colour channel the stage reads
+  // The other operand per output channel (red, green, blue, alpha): the rasterised channel read
+  // (after the swap table), or -1 for the constant `other` (clamped as the TEV takes its inputs).
+  int8_t otherRas[4];
+  int32_t other[4];
+  bool otherConst;  // some channel that reads the other operand takes a constant
 };
 
 // Where each colour argument sits in the input array, whether it is one channel given to all three,
@@ -1046,20 +1053,26 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
 // A direct stage over a span (see TriSetup::direct): per pixel the texel coordinates, the texel, the
 // rasterised colour and the stage's output, with the same arithmetic as the sampler and the TEV in
 // their separate passes, so the bits are theirs.
-template <int Kind, bool Linear>
+//
+// With `Const`, the channels whose other operand is a constant take it in place of the rasterised
+// value, which their rows (zeros then) give.
+template <int Kind, bool Linear, bool Const>
 void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   const TevStage& st = ps.stage[0];
   const int n = sp.padded;
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
-  // Without a read of the rasterised colour its rows may not be filled: zeros stand in.
-  const bool rasRead = ts.colourForm != kFormTex || ts.alphaForm != kFormTex;
-  // Both swap tables: the rasterised channels by row, the texel's by the shift that takes them out.
+  // Both swap tables: the rasterised channels by row (set up with the forms), the texel's by the
+  // shift that takes them out. Rows not read may not be filled: zeros stand in.
   const auto& cr = sp.c[ts.ras];
-  const uint8_t* rsw = ps.swap[st.rasSwap];
   const uint8_t* tsw = ps.swap[st.texSwap];
-  const float *c0 = rasRead ? cr[rsw[0]] : kZeros, *c1 = rasRead ? cr[rsw[1]] : kZeros,
-              *c2 = rasRead ? cr[rsw[2]] : kZeros, *c3 = rasRead ? cr[rsw[3]] : kZeros;
+  auto rasRow = [&](int i) -> const float* { return ts.otherRas[i] >= 0 ? cr[ts.otherRas[i]] : kZeros; };
+  const float *c0 = rasRow(0), *c1 = rasRow(1), *c2 = rasRow(2), *c3 = rasRow(3);
+  // Per channel: the rasterised value's mask and the constant (zero where the rasterised is read).
+  const int32_t rm[4] = {ts.otherRas[0] >= 0 ? -1 : 0, ts.otherRas[1] >= 0 ? -1 : 0,
+                         ts.otherRas[2] >= 0 ? -1 : 0, ts.otherRas[3] >= 0 ? -1 : 0};
+  const int32_t km[4] = {rm[0] ? 0 : ts.other[0], rm[1] ? 0 : ts.other[1], rm[2] ? 0 : ts.other[2],
+                         rm[3] ? 0 : ts.other[3]};
   const int sh0 = 8 * tsw[0], sh1 = 8 * tsw[1], sh2 = 8 * tsw[2], sh3 = 8 * tsw[3];
   const float* const inv = sp.inv;
   const float dw = sm.dw, dh = sm.dh, sx = sm.scaled ? sm.sx : 1.0f, sy = sm.scaled ? sm.sy : 1.0f;
@@ -1067,11 +1080,11 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
   const int shift = Kind == kWrapPow2Repeat ? __builtin_ctz(static_cast<unsigned>(w)) : 0;
   const uint32_t wrapS = sm.wrapS, wrapT = sm.wrapT;
   const uint32_t* const px = sm.words;
-  // Which of product, texel and rasterised colour each output takes, as masks.
+  // Which of product, texel and other operand each output takes, as masks.
   const int32_t cm[3] = {ts.colourForm == kFormMul ? -1 : 0, ts.colourForm == kFormTex ? -1 : 0,
-                         ts.colourForm == kFormRas ? -1 : 0};
+                         ts.colourForm == kFormOther ? -1 : 0};
   const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
-                         ts.alphaForm == kFormRas ? -1 : 0};
+                         ts.alphaForm == kFormOther ? -1 : 0};
   int32_t* __restrict o0 = src[0];
   int32_t* __restrict o1 = src[1];
   int32_t* __restrict o2 = src[2];
@@ -1121,15 +1134,28 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
       t0c = static_cast<int32_t>((a >> sh0) & 255), t1c = static_cast<int32_t>((a >> sh1) & 255);
       t2c = static_cast<int32_t>((a >> sh2) & 255), t3c = static_cast<int32_t>((a >> sh3) & 255);
     }
-    // The rasterised colour as the TEV takes it, and the stage: b c >> 8 with c widened to 256.
+    // The rasterised colour as the TEV takes it (or the constant), and the stage: b c >> 8 with c
+    // widened to 256.
     const float iw = inv[p];
-    auto stage = [iw](int32_t t, float c, const int32_t* m) {
-      const int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+    auto stage = [iw](int32_t t, float c, int32_t rmask, int32_t k, const int32_t* m) {
+      int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+      if (Const) r = (r & rmask) | k;
       const int32_t mul = (t * (r + (r >> 7))) >> 8;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
-    o0[p] = stage(t0c, c0[p], cm), o1[p] = stage(t1c, c1[p], cm), o2[p] = stage(t2c, c2[p], cm);
-    o3[p] = stage(t3c, c3[p], am);
+    o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
+    o2[p] = stage(t2c, c2[p], rm[2], km[2], cm), o3[p] = stage(t3c, c3[p], rm[3], km[3], am);
+  }
+}
+
+template <int Kind>
+void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
+  if (ts.smp[0].linear) {
+    ts.otherConst ? ShadeDirect<Kind, true, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, true, false>(ps, ts, sp, nc, src);
+  } else {
+    ts.otherConst ? ShadeDirect<Kind, false, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, false, false>(ps, ts, sp, nc, src);
   }
 }
 
@@ -1138,14 +1164,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   if (!ts.direct) {
     ShadeTev(ps, ts, sp, nc, src);
   } else if (ts.smp[0].pow2Repeat) {
-    ts.smp[0].linear ? ShadeDirect<kWrapPow2Repeat, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapPow2Repeat, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (ts.smp[0].clamped) {
-    ts.smp[0].linear ? ShadeDirect<kWrapClamp, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapClamp, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapClamp>(ps, ts, sp, nc, src);
   } else {
-    ts.smp[0].linear ? ShadeDirect<kWrapAny, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapAny, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapAny>(ps, ts, sp, nc, src);
   }
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
@@ -1214,7 +1237,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
-  ts->direct = false;
+  ts->direct = false, ts->otherConst = false;
+  ts->colourForm = ts->alphaForm = kFormTex, ts->ras = 0;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
   for (int i = 0; i < 4; ++i)
@@ -1225,27 +1249,66 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.abias != GX_TB_ZERO || st.ascale != GX_CS_SCALE_1 ||
       !st.aclamp || st.aa != GX_CA_ZERO)
     return;
-  StageForm cf, af;
-  if (st.cb == GX_CC_TEXC && st.cc == GX_CC_RASC && st.cd == GX_CC_ZERO) {
-    cf = kFormMul;
-  } else if (st.cc == GX_CC_ZERO && (st.cd == GX_CC_TEXC || st.cd == GX_CC_RASC)) {
-    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  if (st.ab == GX_CA_TEXA && st.ac == GX_CA_RASA && st.ad == GX_CA_ZERO) {
-    af = kFormMul;
-  } else if (st.ac == GX_CA_ZERO && (st.ad == GX_CA_TEXA || st.ad == GX_CA_RASA)) {
-    af = st.ad == GX_CA_TEXA ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  // The rasterised colour read must be one the vertices carry (else it reads zero).
+  // The rasterised colour read must be one the vertices carry, else it reads zero.
   const uint32_t ch = st.chan;
   const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
                       ch == GX_ALPHA1 || ch == GX_COLOR1A1;
   const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
-  if ((cf != kFormTex || af != kFormTex) && (!hasRas || idx >= ps.numChans)) return;
+  const bool rasCarried = hasRas && idx < ps.numChans;
+  const uint8_t* rsw = ps.swap[st.rasSwap];
+  const int32_t konst[4] = {ps.kc[0][0], ps.kc[0][1], ps.kc[0][2], ps.ka[0]};
+  // The other operand of channel i from its row of TEV inputs (see ShadeTev); false for the texel.
+  auto other = [&](uint32_t row, int i) {
+    ts->otherRas[i] = -1;
+    if (row >= 16 && row < 20) return false;
+    if (row < 16) {
+      ts->other[i] = Clamp(ps.tevReg[row >> 2][row & 3], 0, 255);
+    } else if (row < 24) {
+      ts->other[i] = 0;
+      if (rasCarried) ts->otherRas[i] = static_cast<int8_t>(rsw[row - 20]);
+    } else if (row < 28) {
+      ts->other[i] = Clamp(konst[row - 24], 0, 255);
+    } else {
+      ts->other[i] = row < 32 ? 255 : (row < 36 ? 128 : 0);
+    }
+    return true;
+  };
+  auto colourRow = [](uint32_t arg, int i) {
+    return static_cast<uint32_t>(kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i));
+  };
+  // Colour: d alone where c is zero (the texel, or another operand), else the texel times c.
+  StageForm cf;
+  uint32_t colourArg;
+  if (st.cc == GX_CC_ZERO) {
+    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormOther, colourArg = st.cd;
+  } else if (st.cb == GX_CC_TEXC && st.cd == GX_CC_ZERO) {
+    cf = kFormMul, colourArg = st.cc;
+  } else {
+    return;
+  }
+  StageForm af;
+  uint32_t alphaArg;
+  if (st.ac == GX_CA_ZERO) {
+    af = st.ad == GX_CA_TEXA ? kFormTex : kFormOther, alphaArg = st.ad;
+  } else if (st.ab == GX_CA_TEXA && st.ad == GX_CA_ZERO) {
+    af = kFormMul, alphaArg = st.ac;
+  } else {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (cf == kFormTex) {
+      ts->otherRas[i] = -1, ts->other[i] = 0;
+      continue;
+    }
+    if (!other(colourRow(colourArg, i), i)) return;  // the texel's alpha as a colour, or the texel twice
+    ts->otherConst |= ts->otherRas[i] < 0;
+  }
+  if (af == kFormTex) {
+    ts->otherRas[3] = -1, ts->other[3] = 0;
+  } else {
+    if (!other(kAlphaArg[alphaArg], 3)) return;
+    ts->otherConst |= ts->otherRas[3] < 0;
+  }
   ts->direct = true;
   ts->colourForm = cf, ts->alphaForm = af;
   ts->ras = static_cast<uint8_t>(idx < ps.numChans && idx < 2 ? idx : 0);
@@ -1296,14 +1359,29 @@ struct DepthRow {
   float inv, sgn, za, zb, zc;
 };
 
-// The depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z is updated
-// where it passes and `update` asks, the passing pixels are marked and counted. The run is worked
-// in whole groups of eight (the pixels past its end compute values no one reads), so the depth
-// loop vectorises without a scalar tail; only the run's own z values are read and written.
+// Where a run's values go: each pixel's barycentric weights (which shading interpolates with, so
+// they are worked out once), its depth and its quantised depth.
+struct RunOut {
+  float* __restrict l0;
+  float* __restrict l1;
+  float* __restrict l2;
+  float* __restrict z;
+  uint32_t* __restrict zq;
+};
+
+// The weights and depth of a row's run of pixels, and with `Test` the early z test against `zrow`: z
+// is updated where it passes and `update` asks, the passing pixels are marked and counted. The run is
+// worked in whole groups of eight (the pixels past its end compute values no one reads), so the
+// loops vectorise without a scalar tail; only the run's own z values are read and written.
 template <uint32_t Func, bool Test>
-int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
-             float* __restrict zf, uint32_t* __restrict zq, int32_t* __restrict pass) {
+int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace, const RunOut& o,
+             int32_t* __restrict pass) {
   const int padded = (count + 7) & ~7;
+  float* __restrict l0o = o.l0;
+  float* __restrict l1o = o.l1;
+  float* __restrict l2o = o.l2;
+  float* __restrict zf = o.z;
+  uint32_t* __restrict zq = o.zq;
   for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
     const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
@@ -1314,26 +1392,31 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     // Kept inside integer range for the conversion (past the run's end and beyond the far plane).
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    l0o[k] = l0, l1o[k] = l1, l2o[k] = l2;
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // Every pixel passes: z is written without reading what it replaces.
+  // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
+  // caller reads no marks.
   if constexpr (Func == GX_ALWAYS) {
     if (update)
       for (int k = 0; k < count; ++k) zrow[k] = zq[k];
-    for (int k = 0; k < padded; ++k) pass[k] = k < count;
     return count;
   }
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
   // still the caller's own (inside its tile): those fail and keep their z. Else the groups of eight
   // inside the run go so, and the last few pixels one by one, so that nothing past the run is read.
+  // Each stored word is chosen by masks, not by a branch, so that the loop stays a vector loop.
+  const uint32_t write = update ? ~0u : 0u;
   const int vectored = inPlace ? padded : (count & ~7);
   int n = 0;
   for (int k = 0; k < vectored; ++k) {
-    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
-    zrow[k] = ok && update ? zq[k] : zrow[k];
-    pass[k] = ok;
-    n += ok;
+    const uint32_t old = zrow[k], z = zq[k];
+    const uint32_t ok = k < count && Compare(Func, static_cast<int32_t>(z), static_cast<int32_t>(old)) ? ~0u : 0u;
+    const uint32_t take = ok & write;
+    zrow[k] = (z & take) | (old & ~take);
+    pass[k] = static_cast<int32_t>(ok & 1u);
+    n += static_cast<int>(ok & 1u);
   }
   for (int k = vectored; k < padded; ++k) {
     const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
@@ -1345,24 +1428,24 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
 }
 
 int DepthRunAs(uint32_t func, const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, bool inPlace,
-               float* zf, uint32_t* zq, int32_t* pass) {
+               const RunOut& o, int32_t* pass) {
   switch (func) {
     case GX_NEVER:
       return 0;
     case GX_LESS:
-      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_LESS, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_EQUAL:
-      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_EQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_LEQUAL:
-      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_LEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_GREATER:
-      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_GREATER, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_NEQUAL:
-      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_NEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     case GX_GEQUAL:
-      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_GEQUAL, true>(r, xs, count, zrow, update, inPlace, o, pass);
     default:
-      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, inPlace, zf, zq, pass);
+      return DepthRun<GX_ALWAYS, true>(r, xs, count, zrow, update, inPlace, o, pass);
   }
 }
 
@@ -1436,6 +1519,40 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
+// A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
+// depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
+// scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
+// and the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
+                          uint32_t* __restrict crow, const Fill& f) {
+  const float s = r.inv * r.sgn;
+  for (int k = 0; k < count; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (zrow == nullptr) {
+    if (crow != nullptr) FillRow(crow, count, nullptr, f);
+  } else if (crow == nullptr) {
+    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+  } else {
+    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1474,13 +1591,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   const bool earlyZ = ps.zBeforeTex && ps.zCompare;
   Span sp;
-  alignas(32) float l0[kTile], l1[kTile], l2[kTile];
-  // One row's depths and early z marks; words, so that the test loop keeps the vector width of its z
-  // values, and eight more for the groups of eight.
-  alignas(32) float rz[kTile + 8];
-  alignas(32) uint32_t rzq[kTile + 8];
+  // The gathered pixels' barycentric weights; each row's run is worked out where it joins the span,
+  // in groups of eight, hence the eight more.
+  alignas(32) float l0[kTile + 8], l1[kTile + 8], l2[kTile + 8];
+  // One row's early z marks; words, so that the test loop keeps the vector width of its z values.
   alignas(32) int32_t pass[kTile + 8];
-  alignas(32) int32_t rx[kTile];
   // An edge inside the whole rectangle at its lowest corner is inside at every pixel of it (the
   // edge function is monotonic along each axis): only the others clip the rows.
   Edge clip[3];
@@ -1495,6 +1610,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
   Fill fill{};
   const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
+  const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1512,7 +1628,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       for (int p = 0; p < n; ++p) {
         const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
         sp.iw[p] = iw;
-        sp.inv[p] = iw != 0 ? 1.0f / iw : 0.0f;
+        // Divided by one where iw is zero, so that the division needs no branch and the loop vectorises.
+        const float d = 1.0f / (iw != 0 ? iw : 1.0f);
+        sp.inv[p] = iw != 0 ? d : 0.0f;
       }
     }
     for (int ch = 0; ch < nch; ++ch) {
@@ -1534,52 +1652,49 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   };
   for (int y = y0; y < y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
-    const float bpy[3] = {e[0].B * py, e[1].B * py, e[2].B * py};
     int xs = x0, xe = x1;
     for (int i = 0; i < nclip; ++i) ClipRow(clip[i], clip[i].B * py, &xs, &xe);
     const int count = xe - xs;
     if (count <= 0) continue;
-    for (int i = 0; i < 3; ++i) dr.Bpy[i] = bpy[i];
+    for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
+    if (flatAlways) {
+      const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
+      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      continue;
+    }
+    // The run is worked out where it joins the span: a span without room for all of it is shaded
+    // first (how pixels are gathered does not change what they get).
+    if (!flat && m + count > kTile) shade();
+    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
     int n;
     bool whole;
     if (earlyZ) {
       n = DepthRunAs(ps.zFunc, dr, xs, count, gEfbDepth + static_cast<size_t>(y) * kEfbWidth + xs, ps.zUpdate,
-                     xs + ((count + 7) & ~7) <= rx1, rz, rzq, pass);
+                     xs + ((count + 7) & ~7) <= rx1, out, pass);
       if (n == 0) continue;
       whole = n == count;
     } else if (flat) {
       n = count, whole = true;
     } else {
-      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, rz, rzq, nullptr);
+      n = DepthRun<GX_ALWAYS, false>(dr, xs, count, nullptr, false, false, out, nullptr);
       whole = true;
     }
     if (flat) {
       if (fill.write) FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass, fill);
       continue;
     }
-    if (m + n > kTile) shade();
-    // The survivors join the span.
-    const int base = y * kEfbWidth;
+    const int at = y * kEfbWidth + xs;
     if (whole) {
-      for (int p = 0; p < n; ++p) {
-        rx[p] = xs + p;
-        sp.at[m + p] = base + xs + p, sp.z[m + p] = rz[p], sp.zq[m + p] = rzq[p];
-      }
+      for (int p = 0; p < n; ++p) sp.at[m + p] = at + p;
     } else {
-      int p = 0;
+      // The survivors close up in place, each over the pixels that failed before it.
+      int p = m;
       for (int k = 0; k < count; ++k) {
-        rx[p] = xs + k;
-        sp.at[m + p] = base + xs + k, sp.z[m + p] = rz[k], sp.zq[m + p] = rzq[k];
+        const int from = m + k;
+        l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
+        sp.z[p] = sp.z[from], sp.zq[p] = sp.zq[from], sp.at[p] = at + k;
         p += pass[k];
       }
-    }
-    // Their barycentric weights, as the per-pixel edge functions give them.
-    for (int p = 0; p < n; ++p) {
-      const float px = static_cast<float>(rx[p]) + 0.5f;
-      const float w0 = e[0].A * px + bpy[0] + e[0].C;
-      const float w1 = e[1].A * px + bpy[1] + e[1].C;
-      const float w2 = e[2].A * px + bpy[2] + e[2].C;
-      l0[m + p] = w0 * inv * sgn, l1[m + p] = w1 * inv * sgn, l2[m + p] = w2 * inv * sgn;
     }
     m += n, ++rows;
     wholeRun = whole;

@@ -508,6 +508,252 @@ void Blends(uint32_t workers) {
   }
 }
 
+// Perspective walls under every early depth compare, with z updated and kept, over a textured floor
+// they cut through and across each other, so that rows pass in part and their runs break where the
+// surfaces cross; the floor drawn again, where EQUAL passes it exactly; one textured stage, a colour
+// alone and two stages in turn; and a fan of slivers and specks, some of them past the viewport's
+// edge, whose rows hold a pixel or two.
+void DepthCompares(uint32_t workers) {
+  gxtest::Setup2D({15, 25, 35, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 23 + (i >> 4) * 5);
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetTevKColor(GX_KCOLOR0, {90, 200, 140, 230});
+  auto useShading = [&](int kind) {
+    GXSetNumTevStages(1);
+    if (kind == 1) {
+      GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+      GXSetNumTexGens(0);
+      GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+      GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+      return;
+    }
+    gxtest::UseTexture(t, GX_MODULATE);
+    if (kind == 2) {
+      GXSetNumTevStages(2);
+      GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+      GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+      GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_KONST, GX_CC_RASC);
+      GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+      GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
+  };
+  auto floor = [](uint32_t tint) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({-5.0f, -1.0f, -1.0f, 0xFFE0C0FF ^ tint, -0.4f, 0}, true);
+    gxtest::Emit({5.0f, -1.0f, -1.0f, 0x80FF40C0 ^ tint, 4.6f, 0}, true);
+    gxtest::Emit({5.0f, -1.6f, -28.0f, 0x4060FF80 ^ tint, 4.6f, 17.5f}, true);
+    gxtest::Emit({-5.0f, -1.6f, -28.0f, 0xFF2080FF ^ tint, -0.4f, 17.5f}, true);
+    GXEnd();
+  };
+  useShading(0);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  floor(0);
+  const GXCompare funcs[] = {GX_LESS, GX_EQUAL, GX_GREATER, GX_NEQUAL, GX_GEQUAL, GX_NEVER, GX_ALWAYS, GX_LEQUAL};
+  for (int k = 0; k < 16; ++k) {
+    const int kind = k % 3;
+    useShading(kind);
+    const bool textured = kind != 1;
+    GXSetZMode(GX_TRUE, funcs[k / 2], k % 2 == 0 ? GX_TRUE : GX_FALSE);
+    const float x0 = -4.2f + 0.55f * static_cast<float>(k), x1 = x0 + 1.9f;
+    const float zn = -2.5f - 0.35f * static_cast<float>(k % 5), zf = -9.0f + 0.4f * static_cast<float>(k % 4);
+    const uint32_t c = 0x907050E0u + static_cast<uint32_t>(k) * 0x0B131707u;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({x0, -1.9f, zn, c, 0, 0}, textured);
+    gxtest::Emit({x1, -1.9f, zf, c ^ 0x5A3C0000u, 2.5f, 0}, textured);
+    gxtest::Emit({x1, 0.9f, zf, c ^ 0x00A53C00u, 2.5f, 1.7f}, textured);
+    gxtest::Emit({x0, 0.9f, zn, c ^ 0x0000C35Au, 0, 1.7f}, textured);
+    GXEnd();
+  }
+  // The floor again where it still shows: EQUAL passes the depths it wrote itself.
+  useShading(0);
+  GXSetZMode(GX_TRUE, GX_EQUAL, GX_FALSE);
+  floor(0x00FF00FF);
+  // Slivers and specks fanned out to the viewport's edges, nearer than everything.
+  useShading(1);
+  GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 48);
+  for (int i = 0; i < 48; ++i) {
+    const float a = static_cast<float>(i) * 0.131f, r = 0.2f + 0.06f * static_cast<float>(i % 7);
+    const float cx = std::cos(a) * (0.3f + 0.03f * static_cast<float>(i)), cy = std::sin(a) * 1.1f;
+    const uint32_t c = 0xF0A03080u + static_cast<uint32_t>(i) * 0x01050B11u;
+    gxtest::Emit({cx, cy, -1.2f, c, 0, 0}, false);
+    gxtest::Emit({cx + r * 0.05f, cy + r, -1.3f - 0.01f * static_cast<float>(i), c ^ 0x30303030u, 0, 0}, false);
+    gxtest::Emit({cx + r * (i % 2 ? 0.02f : 1.4f), cy + 0.004f * static_cast<float>(i % 5), -1.25f, c, 0, 0}, false);
+  }
+  GXEnd();
+}
+
+// One textured stage whose other operand is a constant for the whole triangle: a konstant (whole,
+// one channel broadcast, or a fraction), a register (in range or not, a colour or an alpha
+// broadcast), one or a half, multiplied by the texel or passed, beside the rasterised colour; over
+// textures of each format, with swap tables and without a rasterised colour, blended or not; in 2D,
+// then in perspective.
+void ConstantOperands(uint32_t workers) {
+  gxtest::Setup2D({35, 25, 15, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 23 + (i >> 7) * 5);
+  GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
+  GXSetTevKColor(GX_KCOLOR1, {60, 250, 130, 30});
+  GXSetTevKColor(GX_KCOLOR2, {255, 0, 128, 77});
+  GXSetTevKColor(GX_KCOLOR3, {17, 140, 201, 255});
+  GXSetTevColorS10(GX_TEVPREV, {300, -20, 90, 140});
+  GXSetTevColorS10(GX_TEVREG0, {120, 200, 255, -5});
+  GXSetTevColorS10(GX_TEVREG1, {-100, 64, 1023, 220});
+  GXSetTevColorS10(GX_TEVREG2, {40, 80, 160, 99});
+  GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+  GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_RED, GX_CH_BLUE);
+  GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_RED, GX_CH_RED, GX_CH_RED, GX_CH_ALPHA);
+  struct Stage {
+    GXTevColorArg cb, cc, cd;
+    GXTevAlphaArg ab, ac, ad;
+    GXTevKColorSel kc;
+    GXTevKAlphaSel ka;
+    GXTexFmt fmt;
+    uint16_t w, h;
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+    bool ras, blend;
+    GXTevSwapSel rasSwap, texSwap;
+  };
+  constexpr GXTevColorArg Z = GX_CC_ZERO;
+  constexpr GXTevAlphaArg ZA = GX_CA_ZERO;
+  const Stage stages[] = {
+      {Z, Z, GX_CC_TEXC, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 128, 64,
+       GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K0_A, GX_TF_I8, 64,
+       16, GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_C0, Z, GX_CA_TEXA, GX_CA_A1, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_IA8, 32, 32,
+       GX_REPEAT, GX_NEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP1},
+      {GX_CC_TEXC, GX_CC_RASC, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_B, GX_TF_RGBA8, 16, 16,
+       GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP1},
+      {Z, Z, GX_CC_KONST, ZA, ZA, GX_CA_TEXA, GX_TEV_KCSEL_K3, GX_TEV_KASEL_8_8, GX_TF_I4, 32, 16, GX_MIRROR,
+       GX_LINEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP3},
+      {GX_CC_TEXC, GX_CC_ONE, Z, GX_CA_TEXA, GX_CA_A0, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB565, 32, 32,
+       GX_CLAMP, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_HALF, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
+       32, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP3, GX_TEV_SWAP2},
+      {GX_CC_TEXC, GX_CC_CPREV, Z, GX_CA_TEXA, GX_CA_APREV, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_I8, 64,
+       16, GX_REPEAT, GX_NEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_A2, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_1_8, GX_TF_RGBA8, 24, 12,
+       GX_REPEAT, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {Z, Z, GX_CC_C1, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_G, GX_TF_IA8, 16, 16,
+       GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP1, GX_TEV_SWAP2},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K3_B, GX_TEV_KASEL_1_8, GX_TF_I4, 16,
+       16, GX_REPEAT, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_K0, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
+       32, GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, static_cast<GXTevKColorSel>(3), GX_TEV_KASEL_K1_R, GX_TF_RGBA8,
+       16, 16, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP3},
+  };
+  constexpr int kCount = sizeof stages / sizeof stages[0];
+  GXTexObj t;
+  for (int perspective = 0; perspective < 2; ++perspective) {
+    if (perspective) {
+      Mtx44 p;
+      C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+      GXSetProjection(p, GX_PERSPECTIVE);
+    }
+    for (int i = 0; i < kCount; ++i) {
+      const Stage& st = stages[i];
+      GXInitTexObj(&t, g_bigTexels, st.w, st.h, st.fmt, st.wrap, st.wrap, GX_FALSE);
+      GXInitTexObjLOD(&t, st.filter, st.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, st.ras ? GX_COLOR0A0 : GX_COLOR_NULL);
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, st.cb, st.cc, st.cd);
+      GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, st.ab, st.ac, st.ad);
+      GXSetTevKColorSel(GX_TEVSTAGE0, st.kc);
+      GXSetTevKAlphaSel(GX_TEVSTAGE0, st.ka);
+      GXSetTevSwapMode(GX_TEVSTAGE0, st.rasSwap, st.texSwap);
+      GXSetBlendMode(st.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      const uint32_t c = 0x9060C0B0u + static_cast<uint32_t>(i) * 0x0D0B0705u;
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      if (!perspective) {
+        const float x = 8.0f + static_cast<float>(i % 4) * 158.0f, y = 6.0f + static_cast<float>(i / 4) * 118.0f;
+        gxtest::Emit({x, y, 0, c, -0.3f, -0.1f}, true);
+        gxtest::Emit({x + 150.5f, y, 0, c ^ 0x50306000u, 1.6f, -0.1f}, true);
+        gxtest::Emit({x + 150.5f, y + 110.25f, 0, c, 1.6f, 1.4f}, true);
+        gxtest::Emit({x, y + 110.25f, 0, c ^ 0x00407050u, -0.3f, 1.4f}, true);
+      } else {
+        const float x = -4.0f + static_cast<float>(i % 5) * 1.7f, y = -1.5f + static_cast<float>(i / 5) * 1.1f;
+        gxtest::Emit({x, y, -3.0f, c, 0, 0}, true);
+        gxtest::Emit({x + 1.4f, y, -4.5f, c ^ 0x50306000u, 2.5f, 0}, true);
+        gxtest::Emit({x + 1.4f, y + 0.9f, -4.5f, c, 2.5f, 1.8f}, true);
+        gxtest::Emit({x, y + 0.9f, -3.0f, c ^ 0x00407050u, 0, 1.8f}, true);
+      }
+      GXEnd();
+    }
+    if (!perspective) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+  GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+}
+
+// Flat quads and triangles under a depth test that always passes, as clears and masks drawn by quads
+// are, over a shaded floor: depth and alpha, depth alone, alpha alone (z kept), colour and alpha, and
+// an alpha test that fails; at the far plane (where the stored depth varies from pixel to pixel),
+// tilted, past the far plane, and on runs that end inside a tile, at its edge or one column short.
+void AlwaysPasses(uint32_t workers) {
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({50, 60, 70, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, -0.1f, 0xFF204080, 0, 0}, false);
+    gxtest::Emit({640, 0, -0.7f, 0x20FF40C0, 0, 0}, false);
+    gxtest::Emit({640, 480, -0.4f, 0x4020FF20, 0, 0}, false);
+    gxtest::Emit({0, 480, -0.9f, 0xC0C0C0F0, 0, 0}, false);
+    GXEnd();
+    // Depth and alpha at the far plane, the scissor one column short, three times over.
+    GXSetScissor(0, 0, 639, 448);
+    GXSetColorUpdate(GX_FALSE);
+    for (int i = 0; i < 3; ++i) gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i), false, -1);
+    GXSetScissor(0, 0, 640, 528);
+    // Depth alone, tilted; then past the far plane.
+    GXSetAlphaUpdate(GX_FALSE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({37.5f, 13.25f, -0.15f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 13.25f, -0.85f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 250.5f, -0.55f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({37.5f, 250.5f, -0.35f, 0x11223344, 0, 0}, false);
+    GXEnd();
+    gxtest::Quad(330, 20, 391, 75, 0x11223344, false, -1.25f);
+    // Alpha alone, z kept: a triangle whose rows end anywhere in a tile.
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({400.3f, 30.6f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({633.1f, 140.2f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({455.8f, 299.9f, -0.2f, 0x00000077, 0, 0}, false);
+    GXEnd();
+    // Colour and alpha with depth: slivers and a quad across tile edges.
+    GXSetColorUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 12);
+    for (int i = 0; i < 12; ++i) {
+      const float x = 20.7f + static_cast<float>(i) * 41.3f, y = 280.2f + static_cast<float>(i % 4) * 9.1f;
+      const uint32_t c = 0x30507090u + static_cast<uint32_t>(i) * 0x0A0B0C0Du;
+      gxtest::Emit({x, y, -0.3f - 0.05f * static_cast<float>(i), c, 0, 0}, false);
+      gxtest::Emit({x + 1.3f + static_cast<float>(i % 5) * 7, y + 150.6f, -0.6f, c, 0, 0}, false);
+      gxtest::Emit({x + 0.6f, y + 2.2f, -0.45f, c, 0, 0}, false);
+    }
+    GXEnd();
+    gxtest::Quad(63, 31, 129, 97, 0xA0B0C0D0, false, -0.65f);
+    // An alpha test that fails everywhere still writes depth.
+    GXSetAlphaCompare(GX_GREATER, 250, GX_AOP_AND, GX_ALWAYS, 0);
+    gxtest::Quad(500, 320, 620, 470, 0x40404040, false, -0.05f);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -521,6 +767,9 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"opaque masks", OpaqueMasks, 0xacd61f7754cc3eaeull},
       {"single stages", SingleStages, 0xd01d5a3c5d6151b2ull},
       {"blends", Blends, 0x8dee8281b852734cull},
+      {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
+      {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
+      {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {
