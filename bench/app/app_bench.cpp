@@ -52,6 +52,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/host/settings.h"
+#include "platform/gx/gx_testing.h"
 #include "platform/os/os.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad.h"
@@ -350,8 +351,10 @@ double Quantile(int first, int last, int64_t Mark::*clock, double q) {
 
 // The song's frames, from a few frames after it started to a few before its end. The demo's scripts
 // report their own figure of the same frames (the processor time of the whole program): a counter too.
+// The argument is the rasteriser's thread count (GXHostSetWorkers; 0, the default run, the host's own).
 void BM_SongFrame(benchmark::State& state) {
   std::error_code ec;
+  GXHostSetWorkers(static_cast<uint32_t>(state.range(0)));
   for (auto _ : state) {
     std::filesystem::remove_all(g_nand, ec);  // no best score yet: every run saves one
     if (!RunCycle(kSongRunFrames, state)) break;
@@ -377,20 +380,49 @@ void BM_SongFrame(benchmark::State& state) {
     state.counters["script_all_cpu_median_ms"] = std::atof(log.c_str() + report + 31);
     state.SetItemsProcessed(last - first);
   }
+  GXHostSetWorkers(0);
   AddMemoryCounters(state);
 }
 
-// The song first (see kGoodTrace), then the start-up's cycles of one frame each.
-BENCHMARK(BM_SongFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_StartToFirstFrame, no_logo_video, false)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_StartToFirstFrame, with_logo_video, true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// "--song_workers=N" runs the song with N rasteriser threads (default 0: the host's own count). The
+// trace plays once a process, so one count a run: compare counts by running the program again.
+int64_t TakeSongWorkers(int* argc, char** argv) {
+  const std::string flag = "--song_workers=";
+  int64_t workers = 0;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::string(argv[i]).rfind(flag, 0) == 0)
+      workers = std::clamp<int64_t>(std::atoll(argv[i] + flag.size()), 0, 16);
+    else
+      argv[kept++] = argv[i];
+  }
+  *argc = kept;
+  argv[kept] = nullptr;
+  return workers;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int64_t songWorkers = TakeSongWorkers(&argc, argv);
   benchmark::Initialize(&argc, argv);
+  // The song first (see kGoodTrace), then the start-up's cycles of one frame each.
+  {
+    benchmark::RegisterBenchmark("BM_SongFrame", BM_SongFrame)
+        ->ArgName("workers")
+        ->Arg(songWorkers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_StartToFirstFrame/no_logo_video", BM_StartToFirstFrame, false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_StartToFirstFrame/with_logo_video", BM_StartToFirstFrame, true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!StartProcess()) {
     StopProcess();

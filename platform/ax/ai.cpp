@@ -3,6 +3,8 @@
 // manual sink instead, rendering frames when they ask.
 #include "platform/ax/ai.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -47,17 +49,24 @@ uint32_t Resampler::Convert(const int16_t* in, uint32_t frames, int16_t* out, ui
 
 namespace {
 
+// The most frames rendered in one go: 48 ms, more than a device buffer.
+constexpr uint32_t kMaxFramesAtOnce = 16;
+
 // One run of the render thread. AXQuit cannot wait for the thread (it may be waiting for the run token
-// that AXQuit's caller holds), so the thread owns this block, frees it and leaves on its own; a frame
-// of a stopped run renders nothing.
+// that AXQuit's caller holds), so the thread leaves on its own; the block is freed by the last of the
+// thread and the stop that wakes it. A frame of a stopped run renders nothing.
 struct Run {
   static void* operator new(size_t size) { return std::malloc(size); }
   static void operator delete(void* p) { std::free(p); }
+  void Release() {
+    if (refs.fetch_sub(1) == 1) delete this;
+  }
   std::unique_ptr<aihost::Sink> sink;
+  std::atomic<int> refs{2};
   volatile bool stop = false;
   uint32_t generation = 0;
-  int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2] = {};
-  bool rendered = false;
+  uint32_t frames = 0;  // asked for, then rendered
+  int16_t frame[kMaxFramesAtOnce][AX_IN_SAMPLES_PER_FRAME * 2] = {};
 };
 
 bool g_aiInit = false;
@@ -67,23 +76,31 @@ Run* g_run = nullptr;  // changed with interrupts disabled
 std::unique_ptr<aihost::WavWriter> g_wav;
 std::vector<int16_t> g_capture;
 
+// The frames the sink has room for, one after another in one interrupt, as the device would ask for
+// them one after another: the program sees the same frames, and the thread one wake-up for them all.
 void RenderInterrupt(void* arg) {
   Run* run = static_cast<Run*>(arg);
-  run->rendered = false;
+  const uint32_t frames = run->frames;
+  run->frames = 0;
   if (run != g_run || run->stop) return;
-  AXHostRenderFrame(run->frame);
-  if (g_wav) g_wav->Write(run->frame, AX_IN_SAMPLES_PER_FRAME);
-  run->rendered = true;
+  for (uint32_t i = 0; i < frames; ++i) {
+    AXHostRenderFrame(run->frame[i]);
+    if (g_wav) g_wav->Write(run->frame[i], AX_IN_SAMPLES_PER_FRAME);
+  }
+  run->frames = frames;
 }
 
 void RenderThread(Run* run) {
+  pthread_setname_np(pthread_self(), "ai-render");
   while (!run->stop) {
     run->sink->WaitForRoom(&run->stop);
     if (run->stop) break;
+    const uint32_t room = run->sink->FramesOfRoom();
+    run->frames = room < 1 ? 1 : (room > kMaxFramesAtOnce ? kMaxFramesAtOnce : room);
     OSHostRaiseInterrupt(RenderInterrupt, run);
-    if (run->rendered) run->sink->Write(run->frame, AX_IN_SAMPLES_PER_FRAME);
+    for (uint32_t i = 0; i < run->frames; ++i) run->sink->Write(run->frame[i], AX_IN_SAMPLES_PER_FRAME);
   }
-  delete run;
+  run->Release();
 }
 
 struct ManualFrame {
@@ -124,12 +141,15 @@ void AXHostStartClock() {
 
 void AXHostStopClock() {
   const bool level = OSDisableInterrupts();
-  if (g_run != nullptr) {
-    g_run->stop = true;
-    g_run = nullptr;
-  }
+  Run* run = g_run;
+  g_run = nullptr;
+  if (run != nullptr) run->stop = true;
   g_wav.reset();
   OSRestoreInterrupts(level);
+  if (run != nullptr) {
+    run->sink->Wake();
+    run->Release();
+  }
 }
 
 void AXHostRunFrames(uint32_t frames) {

@@ -19,6 +19,11 @@ class Sink {
   virtual const char* Name() const = 0;
   // Blocks the render thread until the sink can take another frame, or until `stop` reads true.
   virtual void WaitForRoom(const volatile bool* stop) = 0;
+  // The frames the sink takes now, one at least once WaitForRoom has returned: the render thread
+  // renders them in one go, so that it wakes once for each of the device's buffers, not each frame.
+  virtual uint32_t FramesOfRoom() { return 1; }
+  // Ends a WaitForRoom whose `stop` has just been set; a sink that waits only briefly needs nothing.
+  virtual void Wake() {}
   // One frame of `frames` stereo samples, left first.
   virtual void Write(const int16_t* stereo, uint32_t frames) = 0;
 };

@@ -3,7 +3,6 @@
 // program only; without a device the factory gives nothing and the host clock paces AX.
 #include <SDL.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -28,7 +27,8 @@ class Sdl2Sink : public Sink {
     want.freq = static_cast<int>(AX_SAMPLE_RATE);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;
+    // 32 ms a callback: the queue below keeps the latency, and each callback wakes the render thread.
+    want.samples = 1024;
     want.callback = &Sdl2Sink::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -41,9 +41,24 @@ class Sdl2Sink : public Sink {
     return true;
   }
   const char* Name() const override { return "sdl2"; }
+  // Woken by the device's callback or by Wake: no periodic look, which would wake the thread every
+  // few milliseconds while the queue is full.
   void WaitForRoom(const volatile bool* stop) override {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (queue_.size() / 2 >= target_ && !*stop) room_.wait_for(lock, std::chrono::milliseconds(5));
+    while (queue_.size() / 2 >= target_ && !*stop) room_.wait(lock);
+  }
+  // As many frames as keep the queue below its target before the last one (what one frame at a time
+  // would have queued).
+  uint32_t FramesOfRoom() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t queued = queue_.size() / 2;
+    if (queued >= target_) return 1;
+    const uint64_t perFrame = (uint64_t{AX_IN_SAMPLES_PER_FRAME} * rate_ + AX_SAMPLE_RATE - 1) / AX_SAMPLE_RATE;
+    return static_cast<uint32_t>((target_ - queued + perFrame - 1) / perFrame);
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_.notify_all();
   }
   void Write(const int16_t* stereo, uint32_t frames) override {
     std::lock_guard<std::mutex> lock(mutex_);

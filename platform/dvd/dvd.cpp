@@ -3,6 +3,7 @@
 #include "platform/dvd/dvd.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,6 +287,7 @@ void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
 }
 
 void IoThread() {
+  pthread_setname_np(pthread_self(), "dvd-io");
   Library& lib = Lib();
   std::unique_lock<std::mutex> lock(lib.mutex);
   for (;;) {

@@ -1,6 +1,7 @@
 // Copies out of the EFB: the display copy to a YUYV external frame buffer (vertical filter, y scale,
 // gamma) and the texture copy in any texture or copy format (with the half-size box filter), each
 // optionally clearing its source; and the pixel peeks and pokes.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -41,7 +42,7 @@ inline __attribute__((always_inline)) void ClearRow(const ClearJob& c, int y) {
   uint32_t* depth = EfbDepth() + static_cast<size_t>(y) * kEfbWidth;
   if (keep == 0) {
     for (int x = x0; x < x1; ++x) colour[x] = value;
-  } else {
+  } else if (keep != 0xFFFFFFFFu) {
     for (int x = x0; x < x1; ++x) colour[x] = (colour[x] & keep) | value;
   }
   if (c.zUpdate)
@@ -70,7 +71,7 @@ bool MakeClear(int x0, int y0, int w, int h, ClearJob* job) {
 void ClearRect(int x0, int y0, int w, int h) {
   ClearJob job;
   if (!MakeClear(x0, y0, w, h, &job)) return;
-  ParallelFor((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job);
+  ParallelForRows((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job, job.y0, kRowsPerJob);
 }
 
 inline uint8_t Clamp8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -180,13 +181,14 @@ struct DispJob {
   uint32_t lines, stride;
   int width, above, centre, below;
   uint32_t copyClamp;
-  bool identity, plain;
+  bool identity, plain, vector;
   uint8_t* out;
   // The copy's clear, done in the same pass (null when apart): the plain copy clears each row once it
-  // is read; the filtered one, whose lines read the rows above and below too, clears a share's rows
-  // once every line that reads them is done, and leaves the rows its neighbours read (EdgeRow) to the
-  // caller.
+  // is read; the filtered one, whose lines read the rows above and below too, clears the rows only its
+  // own lines read once they are done, and a row that neighbouring shares read too is cleared by the
+  // last of them to finish, counted down in `left` (by line).
   const ClearJob* clear;
+  std::atomic<int32_t>* left;
   uint8_t lut[256];
 };
 
@@ -265,17 +267,97 @@ inline __attribute__((always_inline)) void LinePairs(const uint32_t* up, const u
   }
 }
 
-// Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): whether
-// line j's row is read by a line of another share than its own, `part`.
-inline bool EdgeRow(uint32_t j, int part, uint32_t lines) {
-  const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
-  const uint32_t j1 = j0 + kRowsPerJob < lines ? j0 + kRowsPerJob : lines;
-  return (j > 0 && j - 1 < j0) || (j + 1 < lines && j + 1 >= j1);
+// The copy in vectors of eight pixels for the identity gamma and filters whose weights add up to 256
+// at most, where every sum fits 16 bits. A pixel 0xAARRGGBB splits into its blue/red and green/alpha
+// fields of 16 bits, which the filter and the conversion take as they lie; the arithmetic and its
+// floors are the scalar path's, so the bits are the same.
+// The helpers are always inlined into the cloned copy, so no 32-byte vector crosses a call (the
+// compiler warns of the ABI at the end of the file, hence no pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef uint16_t U16x16 __attribute__((vector_size(32)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the vector copy stores YUYV as 16-bit words");
+
+struct Fields {
+  U16x16 br, ga;
+};
+
+inline __attribute__((always_inline)) Fields SplitAt(const uint32_t* p) {
+  U32x8 w;
+  std::memcpy(&w, p, sizeof w);
+  return {reinterpret_cast<U16x16>(w & 0x00FF00FFu), reinterpret_cast<U16x16>((w >> 8) & 0x00FF00FFu)};
+}
+
+// The vertical filter of one field over the rows above, at and below; a symmetric one (as the render
+// modes' are) adds the outer rows first.
+template <bool kClamp, bool kSymmetric>
+inline __attribute__((always_inline)) U16x16 Tap3(U16x16 u, U16x16 c, U16x16 d, uint16_t above,
+                                                  uint16_t centre, uint16_t below) {
+  U16x16 v;
+  if constexpr (kSymmetric) {
+    v = ((u + d) * above + c * centre + 32) >> 6;
+  } else {
+    v = (u * above + c * centre + d * below + 32) >> 6;
+  }
+  if constexpr (kClamp) v = v > 255 ? U16x16{} + 255 : v;
+  return v;
+}
+
+// Eight filtered pixels to four YUYV pairs: lane i holds Y | C << 8 for pixel i, C being U for an even
+// pixel and V for an odd one, both from the pair's mean colour. Each field product sums its two 16-bit
+// halves in the low half of the lane, where the sum is exact modulo 2^16; luma's offset of 16 goes in
+// before its shift, and chroma's of 128 as 2^15 so that its arithmetic shift is a logical one.
+inline __attribute__((always_inline)) U32x8 Yuyv(U16x16 br, U16x16 ga) {
+  constexpr uint16_t m38 = static_cast<uint16_t>(-38), m74 = static_cast<uint16_t>(-74),
+                     m94 = static_cast<uint16_t>(-94), m18 = static_cast<uint16_t>(-18);
+  const U16x16 lumaBr = {25, 66, 25, 66, 25, 66, 25, 66, 25, 66, 25, 66, 25, 66, 25, 66};
+  const U16x16 lumaGa = {129, 0, 129, 0, 129, 0, 129, 0, 129, 0, 129, 0, 129, 0, 129, 0};
+  const U16x16 chromaBr = {112, m38, m18, 112, 112, m38, m18, 112, 112, m38, m18, 112, 112, m38, m18, 112};
+  const U16x16 chromaGa = {m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0};
+  const U32x8 ls = reinterpret_cast<U32x8>(br * lumaBr + ga * lumaGa);
+  const U32x8 luma = ((ls + (ls >> 16) + 128 + (16 << 8)) >> 8) & 255;
+  const U32x8 swap = {1, 0, 3, 2, 5, 4, 7, 6};
+  const U16x16 brMean =
+      (br + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(br), swap))) >> 1;
+  const U16x16 gaMean =
+      (ga + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(ga), swap))) >> 1;
+  const U32x8 cs = reinterpret_cast<U32x8>(brMean * chromaBr + gaMean * chromaGa);
+  return luma | ((cs + (cs >> 16) + 128 + 32768) & 0xFF00);
+}
+
+// `groups` runs of sixteen pixels (eight YUYV pairs) of a line; the plain copy reads the centre row only.
+template <bool kFilter, bool kClamp, bool kSymmetric>
+inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uint32_t* centreRow,
+                                                   const uint32_t* down, int groups, uint16_t above,
+                                                   uint16_t centre, uint16_t below, uint8_t* line) {
+  const U16x16 pack = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
+  for (int g16 = 0; g16 < groups; ++g16) {
+    U32x8 t[2];
+    for (int h = 0; h < 2; ++h) {
+      const int o = 16 * g16 + 8 * h;
+      Fields f = SplitAt(centreRow + o);
+      if constexpr (kFilter) {
+        const Fields u = SplitAt(up + o), d = SplitAt(down + o);
+        f.br = Tap3<kClamp, kSymmetric>(u.br, f.br, d.br, above, centre, below);
+        f.ga = Tap3<kClamp, kSymmetric>(u.ga, f.ga, d.ga, above, centre, below);
+      }
+      t[h] = Yuyv(f.br, f.ga);
+    }
+    const U16x16 out =
+        __builtin_shuffle(reinterpret_cast<U16x16>(t[0]), reinterpret_cast<U16x16>(t[1]), pack);
+    std::memcpy(line + 32 * g16, &out, sizeof out);
+  }
+}
+
+// Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): how many
+// shares read line j's row, its own and those of the lines beside it.
+inline int32_t ReadersOf(uint32_t j, uint32_t lines) {
+  const uint32_t part = j / kRowsPerJob;
+  return 1 + (j > 0 && (j - 1) / kRowsPerJob != part) + (j + 1 < lines && (j + 1) / kRowsPerJob != part);
 }
 
 // Drawn with the host's widest vectors where it has them.
-__attribute__((target_clones("avx2", "default")))
-void DispRows(void* ctx, int part) {
+__attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int part) {
   const DispJob& jb = *static_cast<const DispJob*>(ctx);
   const int sx = jb.sx, sy = jb.sy, sh = jb.sh, width = jb.width;
   const int above = jb.above, centre = jb.centre, below = jb.below;
@@ -302,7 +384,28 @@ void DispRows(void* ctx, int part) {
       // edge the general way.
       int pairs = width / 2;
       if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
-      if (pairs > 0) {
+      if (pairs > 0 && jb.vector) {
+        // Runs of eight pairs in vectors, the pairs left the short way below.
+        const int groups = pairs / 8;
+        const uint16_t a = static_cast<uint16_t>(above), c = static_cast<uint16_t>(centre),
+                       b = static_cast<uint16_t>(below);
+        if (plain) {
+          LineVec<false, false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
+        } else if (above + centre + below > 64) {
+          LineVec<true, true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+        } else if (above == below) {
+          LineVec<true, false, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+        } else {
+          LineVec<true, false, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+        }
+        const int done = 16 * groups;
+        if (plain) {
+          PlainPairs(C + sx + done, pairs - 8 * groups, line + 2 * done);
+        } else {
+          LinePairs<true>(U + sx + done, C + sx + done, D + sx + done, pairs - 8 * groups, above, centre,
+                          below, nullptr, line + 2 * done);
+        }
+      } else if (pairs > 0) {
         const uint8_t* table = identity ? nullptr : lut;
         if (plain && identity) {
           PlainPairs(C + sx, pairs, line);
@@ -335,7 +438,9 @@ void DispRows(void* ctx, int part) {
         if (!identity)
           for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = lut[rgb[k][ch]];
       }
-      auto y = [](const int32_t* p) { return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16); };
+      auto y = [](const int32_t* p) {
+        return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
+      };
       const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
                     b = (rgb[0][2] + rgb[1][2]) / 2;
       line[2 * x] = y(rgb[0]);
@@ -349,23 +454,22 @@ void DispRows(void* ctx, int part) {
     if (plain && jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
   }
   if (!plain && jb.clear != nullptr) {
-    for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
-      const int row = sy + static_cast<int>(j);
-      if (!EdgeRow(j, part, lines) && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
-    }
-  }
-}
-
-// The filtered copy's clear of the rows its shares left: those that a neighbouring share reads too.
-__attribute__((target_clones("avx2", "default"))) void ClearEdgeRows(const DispJob& jb, int parts) {
-  for (int part = 0; part < parts; ++part) {
+    const ClearJob& cl = *jb.clear;
     const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
-    const uint32_t j1 = j0 + kRowsPerJob < jb.lines ? j0 + kRowsPerJob : jb.lines;
-    const uint32_t edges[2] = {j0, j1 - 1};
-    for (int e = 0; e < (j1 - 1 > j0 ? 2 : 1); ++e) {
-      const int row = jb.sy + static_cast<int>(edges[e]);
-      if (EdgeRow(edges[e], part, jb.lines) && row >= jb.clear->y0 && row < jb.clear->y1)
-        ClearRow(*jb.clear, row);
+    for (uint32_t j = j0; j < jEnd; ++j) {
+      const int row = sy + static_cast<int>(j);
+      if (ReadersOf(j, lines) == 1 && row >= cl.y0 && row < cl.y1) ClearRow(cl, row);
+    }
+    // The rows this share read with its neighbours: the neighbour's last and first, its own first and
+    // last (one row when the share has one line).
+    const uint32_t shared[4] = {j0 - 1, j0, jEnd - 1, jEnd};
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t j = shared[k];
+      if ((k == 0 && j0 == 0) || (k == 2 && jEnd - 1 == j0) || j >= lines || ReadersOf(j, lines) == 1)
+        continue;
+      const int row = sy + static_cast<int>(j);
+      if (jb.left[j].fetch_sub(1, std::memory_order_acq_rel) == 1 && row >= cl.y0 && row < cl.y1)
+        ClearRow(cl, row);
     }
   }
 }
@@ -397,15 +501,29 @@ void GXCopyDisp(void* dest, GXBool clear) {
     ClearJob cj;
     const bool fuse = clear && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
                       MakeClear(sx, sy, sw, sh, &cj);
-    DispJob job{sx, sy, sh, lines, stride, width, above, centre, below, g.copyClamp, identity, plain, out,
-                fuse ? &cj : nullptr, {}};
+    const bool vector = identity && above + centre + below <= 256;
+    std::atomic<int32_t> left[kEfbHeight];
+    DispJob job{};
+    job.sx = sx, job.sy = sy, job.sh = sh, job.lines = lines, job.stride = stride, job.width = width;
+    job.above = above, job.centre = centre, job.below = below, job.copyClamp = g.copyClamp;
+    job.identity = identity, job.plain = plain, job.vector = vector;
+    job.out = out, job.clear = fuse ? &cj : nullptr, job.left = left;
     // The gamma table, where there is a gamma.
     if (!identity)
       for (int i = 0; i < 256; ++i)
         job.lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
     const int parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
-    ParallelFor(parts, DispRows, &job);
-    if (fuse && !plain) ClearEdgeRows(job, parts);
+    if (fuse && !plain) {
+      // A fused clear needs lines == sh <= kEfbHeight; each shared row starts with its readers.
+      for (uint32_t j = 0; j < lines; ++j) {
+        const int32_t readers = ReadersOf(j, lines);
+        if (readers > 1) left[j].store(readers, std::memory_order_relaxed);
+      }
+    }
+    // Each share's source rows go to the participant that drew them.
+    const int rowsPerPart =
+        lines != 0 ? static_cast<int>(kRowsPerJob * static_cast<uint32_t>(sh) / lines) : kRowsPerJob;
+    ParallelForRows(parts, DispRows, &job, sy, rowsPerPart);
     if (fuse) return;
   }
   if (clear) ClearRect(sx, sy, sw, sh);

@@ -519,9 +519,11 @@ struct StageSampler {
   const uint32_t* words;
 };
 
-// What a one-stage TEV that reads nothing but its texel and the rasterised colour makes of them, per
-// colour and alpha: their product (b = texel, c = rasterised, a = d = zero), or one of them passed.
-enum StageForm : uint8_t { kFormMul, kFormTex, kFormRas };
+// What a one-stage TEV that reads its texel and one other operand makes of them, per colour and
+// alpha: their product (b = texel, c = the other, a = d = zero), or one of them passed. The other is
+// the rasterised colour or a value the same over the whole triangle: a register (no stage has written
+// it yet), a konstant, one, a half or zero.
+enum StageForm : uint8_t { kFormMul, kFormTex, kFormOther };
 
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
@@ -532,6 +534,11 @@ struct TriSetup {
   bool direct;
   StageForm colourForm, alphaForm;
   uint8_t ras;  // the colour channel the stage reads
+  // The other operand per output channel (red, green, blue, alpha): the rasterised channel read
+  // (after the swap table), or -1 for the constant `other` (clamped as the TEV takes its inputs).
+  int8_t otherRas[4];
+  int32_t other[4];
+  bool otherConst;  // some channel that reads the other operand takes a constant
 };
 
 // Where each colour argument sits in the input array, whether it is one channel given to all three,
@@ -1047,20 +1054,26 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
 // A direct stage over a span (see TriSetup::direct): per pixel the texel coordinates, the texel, the
 // rasterised colour and the stage's output, with the same arithmetic as the sampler and the TEV in
 // their separate passes, so the bits are theirs.
-template <int Kind, bool Linear>
+//
+// With `Const`, the channels whose other operand is a constant take it in place of the rasterised
+// value, which their rows (zeros then) give.
+template <int Kind, bool Linear, bool Const>
 void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   const TevStage& st = ps.stage[0];
   const int n = sp.padded;
   const float *s0 = CoordRow(sp, nc, st.coord, 0), *t0 = CoordRow(sp, nc, st.coord, 1);
-  // Without a read of the rasterised colour its rows may not be filled: zeros stand in.
-  const bool rasRead = ts.colourForm != kFormTex || ts.alphaForm != kFormTex;
-  // Both swap tables: the rasterised channels by row, the texel's by the shift that takes them out.
+  // Both swap tables: the rasterised channels by row (set up with the forms), the texel's by the
+  // shift that takes them out. Rows not read may not be filled: zeros stand in.
   const auto& cr = sp.c[ts.ras];
-  const uint8_t* rsw = ps.swap[st.rasSwap];
   const uint8_t* tsw = ps.swap[st.texSwap];
-  const float *c0 = rasRead ? cr[rsw[0]] : kZeros, *c1 = rasRead ? cr[rsw[1]] : kZeros,
-              *c2 = rasRead ? cr[rsw[2]] : kZeros, *c3 = rasRead ? cr[rsw[3]] : kZeros;
+  auto rasRow = [&](int i) -> const float* { return ts.otherRas[i] >= 0 ? cr[ts.otherRas[i]] : kZeros; };
+  const float *c0 = rasRow(0), *c1 = rasRow(1), *c2 = rasRow(2), *c3 = rasRow(3);
+  // Per channel: the rasterised value's mask and the constant (zero where the rasterised is read).
+  const int32_t rm[4] = {ts.otherRas[0] >= 0 ? -1 : 0, ts.otherRas[1] >= 0 ? -1 : 0,
+                         ts.otherRas[2] >= 0 ? -1 : 0, ts.otherRas[3] >= 0 ? -1 : 0};
+  const int32_t km[4] = {rm[0] ? 0 : ts.other[0], rm[1] ? 0 : ts.other[1], rm[2] ? 0 : ts.other[2],
+                         rm[3] ? 0 : ts.other[3]};
   const int sh0 = 8 * tsw[0], sh1 = 8 * tsw[1], sh2 = 8 * tsw[2], sh3 = 8 * tsw[3];
   const float* const inv = sp.inv;
   const float dw = sm.dw, dh = sm.dh, sx = sm.scaled ? sm.sx : 1.0f, sy = sm.scaled ? sm.sy : 1.0f;
@@ -1068,11 +1081,11 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
   const int shift = Kind == kWrapPow2Repeat ? __builtin_ctz(static_cast<unsigned>(w)) : 0;
   const uint32_t wrapS = sm.wrapS, wrapT = sm.wrapT;
   const uint32_t* const px = sm.words;
-  // Which of product, texel and rasterised colour each output takes, as masks.
+  // Which of product, texel and other operand each output takes, as masks.
   const int32_t cm[3] = {ts.colourForm == kFormMul ? -1 : 0, ts.colourForm == kFormTex ? -1 : 0,
-                         ts.colourForm == kFormRas ? -1 : 0};
+                         ts.colourForm == kFormOther ? -1 : 0};
   const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
-                         ts.alphaForm == kFormRas ? -1 : 0};
+                         ts.alphaForm == kFormOther ? -1 : 0};
   int32_t* __restrict o0 = src[0];
   int32_t* __restrict o1 = src[1];
   int32_t* __restrict o2 = src[2];
@@ -1122,15 +1135,28 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
       t0c = static_cast<int32_t>((a >> sh0) & 255), t1c = static_cast<int32_t>((a >> sh1) & 255);
       t2c = static_cast<int32_t>((a >> sh2) & 255), t3c = static_cast<int32_t>((a >> sh3) & 255);
     }
-    // The rasterised colour as the TEV takes it, and the stage: b c >> 8 with c widened to 256.
+    // The rasterised colour as the TEV takes it (or the constant), and the stage: b c >> 8 with c
+    // widened to 256.
     const float iw = inv[p];
-    auto stage = [iw](int32_t t, float c, const int32_t* m) {
-      const int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+    auto stage = [iw](int32_t t, float c, int32_t rmask, int32_t k, const int32_t* m) {
+      int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
+      if (Const) r = (r & rmask) | k;
       const int32_t mul = (t * (r + (r >> 7))) >> 8;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
-    o0[p] = stage(t0c, c0[p], cm), o1[p] = stage(t1c, c1[p], cm), o2[p] = stage(t2c, c2[p], cm);
-    o3[p] = stage(t3c, c3[p], am);
+    o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
+    o2[p] = stage(t2c, c2[p], rm[2], km[2], cm), o3[p] = stage(t3c, c3[p], rm[3], km[3], am);
+  }
+}
+
+template <int Kind>
+void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
+  if (ts.smp[0].linear) {
+    ts.otherConst ? ShadeDirect<Kind, true, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, true, false>(ps, ts, sp, nc, src);
+  } else {
+    ts.otherConst ? ShadeDirect<Kind, false, true>(ps, ts, sp, nc, src)
+                  : ShadeDirect<Kind, false, false>(ps, ts, sp, nc, src);
   }
 }
 
@@ -1139,14 +1165,11 @@ void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   if (!ts.direct) {
     ShadeTev(ps, ts, sp, nc, src);
   } else if (ts.smp[0].pow2Repeat) {
-    ts.smp[0].linear ? ShadeDirect<kWrapPow2Repeat, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapPow2Repeat, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (ts.smp[0].clamped) {
-    ts.smp[0].linear ? ShadeDirect<kWrapClamp, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapClamp, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapClamp>(ps, ts, sp, nc, src);
   } else {
-    ts.smp[0].linear ? ShadeDirect<kWrapAny, true>(ps, ts, sp, nc, src)
-                     : ShadeDirect<kWrapAny, false>(ps, ts, sp, nc, src);
+    ShadeDirectAs<kWrapAny>(ps, ts, sp, nc, src);
   }
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
@@ -1215,7 +1238,8 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
     sm.pow2Repeat = to.wrapS == GX_REPEAT && to.wrapT == GX_REPEAT && (sm.w & (sm.w - 1)) == 0 &&
                     (sm.h & (sm.h - 1)) == 0;
   }
-  ts->direct = false;
+  ts->direct = false, ts->otherConst = false;
+  ts->colourForm = ts->alphaForm = kFormTex, ts->ras = 0;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
   for (int i = 0; i < 4; ++i)
@@ -1226,27 +1250,66 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.abias != GX_TB_ZERO || st.ascale != GX_CS_SCALE_1 ||
       !st.aclamp || st.aa != GX_CA_ZERO)
     return;
-  StageForm cf, af;
-  if (st.cb == GX_CC_TEXC && st.cc == GX_CC_RASC && st.cd == GX_CC_ZERO) {
-    cf = kFormMul;
-  } else if (st.cc == GX_CC_ZERO && (st.cd == GX_CC_TEXC || st.cd == GX_CC_RASC)) {
-    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  if (st.ab == GX_CA_TEXA && st.ac == GX_CA_RASA && st.ad == GX_CA_ZERO) {
-    af = kFormMul;
-  } else if (st.ac == GX_CA_ZERO && (st.ad == GX_CA_TEXA || st.ad == GX_CA_RASA)) {
-    af = st.ad == GX_CA_TEXA ? kFormTex : kFormRas;
-  } else {
-    return;
-  }
-  // The rasterised colour read must be one the vertices carry (else it reads zero).
+  // The rasterised colour read must be one the vertices carry, else it reads zero.
   const uint32_t ch = st.chan;
   const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
                       ch == GX_ALPHA1 || ch == GX_COLOR1A1;
   const int idx = (ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) ? 1 : 0;
-  if ((cf != kFormTex || af != kFormTex) && (!hasRas || idx >= ps.numChans)) return;
+  const bool rasCarried = hasRas && idx < ps.numChans;
+  const uint8_t* rsw = ps.swap[st.rasSwap];
+  const int32_t konst[4] = {ps.kc[0][0], ps.kc[0][1], ps.kc[0][2], ps.ka[0]};
+  // The other operand of channel i from its row of TEV inputs (see ShadeTev); false for the texel.
+  auto other = [&](uint32_t row, int i) {
+    ts->otherRas[i] = -1;
+    if (row >= 16 && row < 20) return false;
+    if (row < 16) {
+      ts->other[i] = Clamp(ps.tevReg[row >> 2][row & 3], 0, 255);
+    } else if (row < 24) {
+      ts->other[i] = 0;
+      if (rasCarried) ts->otherRas[i] = static_cast<int8_t>(rsw[row - 20]);
+    } else if (row < 28) {
+      ts->other[i] = Clamp(konst[row - 24], 0, 255);
+    } else {
+      ts->other[i] = row < 32 ? 255 : (row < 36 ? 128 : 0);
+    }
+    return true;
+  };
+  auto colourRow = [](uint32_t arg, int i) {
+    return static_cast<uint32_t>(kColourArg[arg] + (kColourBroadcast[arg] ? 0 : i));
+  };
+  // Colour: d alone where c is zero (the texel, or another operand), else the texel times c.
+  StageForm cf;
+  uint32_t colourArg;
+  if (st.cc == GX_CC_ZERO) {
+    cf = st.cd == GX_CC_TEXC ? kFormTex : kFormOther, colourArg = st.cd;
+  } else if (st.cb == GX_CC_TEXC && st.cd == GX_CC_ZERO) {
+    cf = kFormMul, colourArg = st.cc;
+  } else {
+    return;
+  }
+  StageForm af;
+  uint32_t alphaArg;
+  if (st.ac == GX_CA_ZERO) {
+    af = st.ad == GX_CA_TEXA ? kFormTex : kFormOther, alphaArg = st.ad;
+  } else if (st.ab == GX_CA_TEXA && st.ad == GX_CA_ZERO) {
+    af = kFormMul, alphaArg = st.ac;
+  } else {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (cf == kFormTex) {
+      ts->otherRas[i] = -1, ts->other[i] = 0;
+      continue;
+    }
+    if (!other(colourRow(colourArg, i), i)) return;  // the texel's alpha as a colour, or the texel twice
+    ts->otherConst |= ts->otherRas[i] < 0;
+  }
+  if (af == kFormTex) {
+    ts->otherRas[3] = -1, ts->other[3] = 0;
+  } else {
+    if (!other(kAlphaArg[alphaArg], 3)) return;
+    ts->otherConst |= ts->otherRas[3] < 0;
+  }
   ts->direct = true;
   ts->colourForm = cf, ts->alphaForm = af;
   ts->ras = static_cast<uint8_t>(idx < ps.numChans && idx < 2 ? idx : 0);
@@ -1345,11 +1408,11 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
   if (!Test) return count;
-  // Every pixel passes: z is written without reading what it replaces.
+  // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
+  // caller reads no marks.
   if constexpr (Func == GX_ALWAYS) {
     if (update)
       for (int k = 0; k < count; ++k) zrow[k] = zq[k];
-    for (int k = 0; k < padded; ++k) pass[k] = k < count;
     return count;
   }
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
@@ -1492,6 +1555,40 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
   }
 }
 
+// A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
+// depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
+// scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
+// and the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
+                          uint32_t* __restrict crow, const Fill& f) {
+  const float s = r.inv * r.sgn;
+  for (int k = 0; k < count; ++k) {
+    const float px = static_cast<float>(xs + k) + 0.5f;
+    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
+    float zs = z * 16777215.0f + 0.5f;
+    zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
+    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (zrow == nullptr) {
+    if (crow != nullptr) FillRow(crow, count, nullptr, f);
+  } else if (crow == nullptr) {
+    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+  } else {
+    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+  }
+}
+
 void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const PixelState& ps = gStates[t.state];
   const SVert& a = t.v[0];
@@ -1552,6 +1649,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
   // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
   const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
+  const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1569,33 +1667,32 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
       } else {
         nc == 0 ? Interpolate<true, 0>(sp, l0, l1, l2, a, b, c, n) : Interpolate<true, 1>(sp, l0, l1, l2, a, b, c, n);
       }
-      ShadeSpan(ps, ts, sp, nc);
-      m = 0, rows = 0;
-      return;
-    }
-    if (ortho) {
-      for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     } else {
-      for (int p = 0; p < n; ++p) {
-        const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
-        sp.iw[p] = iw;
-        sp.inv[p] = InvOrZero(iw);
+      if (ortho) {
+        for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
+      } else {
+        for (int p = 0; p < n; ++p) {
+          const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
+          sp.iw[p] = iw;
+          sp.inv[p] = InvOrZero(iw);
+        }
+      }
+      for (int ch = 0; ch < nch; ++ch) {
+        for (int k = 0; k < 4; ++k) {
+          const float ca = a.c[ch][k], cb = b.c[ch][k], cc = c.c[ch][k];
+          float* out = sp.c[ch][k];
+          for (int p = 0; p < n; ++p) out[p] = l0[p] * ca + l1[p] * cb + l2[p] * cc;
+        }
+      }
+      for (int tc = 0; tc < nc; ++tc) {
+        for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
+          const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
+          float* out = sp.t[tc][k];
+          for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
+        }
       }
     }
-    for (int ch = 0; ch < nch; ++ch) {
-      for (int k = 0; k < 4; ++k) {
-        const float ca = a.c[ch][k], cb = b.c[ch][k], cc = c.c[ch][k];
-        float* out = sp.c[ch][k];
-        for (int p = 0; p < n; ++p) out[p] = l0[p] * ca + l1[p] * cb + l2[p] * cc;
-      }
-    }
-    for (int tc = 0; tc < nc; ++tc) {
-      for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
-        const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
-        float* out = sp.t[tc][k];
-        for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
-      }
-    }
+    // One call: the shading is inlined where it is called.
     ShadeSpan(ps, ts, sp, nc);
     m = 0, rows = 0;
   };
@@ -1606,6 +1703,11 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     const int count = xe - xs;
     if (count <= 0) continue;
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
+    if (flatAlways) {
+      const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
+      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      continue;
+    }
     // The run is worked out where it joins the span: a span without room for all of it is shaded
     // first (how pixels are gathered does not change what they get).
     if (!flat && m + count > kTile) shade();
@@ -1658,18 +1760,26 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
 
 // ---- Workers -----------------------------------------------------------------------------------------
 
-// One batch of jobs at a time. The ticket packs the batch's number, its job count and the next job to
-// hand out, so a worker takes a job only by a compare-and-swap on the batch it saw: a worker that
-// wakes late finds its batch ended and takes nothing of a later one by mistake. The caller waits for
-// its batch's jobs to be done, not for every worker to have woken, so a worker the host schedules
-// late costs the batch nothing unless it holds a job.
+// One batch of jobs at a time, run by the caller and the workers, its participants: participant 0 is
+// the caller, participant k + 1 worker k. A batch's jobs are split into one contiguous range per
+// participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
+// and frame after frame, so that the rows a participant drew are still in its core's caches when it
+// copies them out and clears them, and when it draws them again. A participant takes the jobs of its
+// own range from the front and, once it is empty, the others' from their backs, the one with the most
+// left first.
 //
-// Idle workers sleep on a futex. Right after a batch they spin a while first, but only as long as the
-// batches of that kind have lately been followed by another that soon (a frame's drawing is followed
-// at once by its display copy, the display copy by nothing until the next frame): the caller learns
-// that gap per kind of job. A batch wakes only as many sleepers as it has jobs for, less those
-// already spinning.
-constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
+// A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
+// compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
+// takes nothing of a later one by mistake. The caller waits for its batch's jobs to be done, not for
+// every worker to have woken, so a worker the host schedules late costs the batch nothing unless it
+// holds a job.
+//
+// A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
+// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
+// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
+// display copy, the display copy by nothing until the next frame): the caller learns that gap per
+// kind of job.
+constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
@@ -1683,19 +1793,30 @@ struct SpinHint {
 };
 constexpr int kSpinHints = 8;
 
+// A participant's jobs of the current batch: tag << 40 | back << 20 | front.
+struct alignas(64) Range {
+  std::atomic<uint64_t> word{0};
+};
+
+struct alignas(64) Helper {
+  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
+  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
+};
+
 struct Pool {
-  std::atomic<uint64_t> ticket{0};  // batch << 40 | count << 20 | next
-  std::atomic<uint32_t> batch{0};   // the batch's number, the sleepers' futex
-  std::atomic<uint32_t> done{0};    // jobs of the current batch finished, the caller's futex
+  Range ranges[kMaxWorkers];
+  Helper helpers[kMaxWorkers];
+  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
   std::atomic<bool> callerWaits{false};
-  std::atomic<int> active{0};       // workers that take part: those numbered below it
-  std::atomic<uint32_t> parked{0};  // changes with `active`, the futex of the workers left out
-  std::atomic<int> spinning{0};     // workers spinning for the next batch
-  std::atomic<int64_t> spinNs{0};   // how long to spin after the current batch
+  std::atomic<uint32_t> total{0};  // the current batch's job count
+  std::atomic<int> ranged{0};      // the current batch's ranges
+  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  // The caller's own: the batches so far, the workers started, what the last batch was and when it
+  // ended, and the hints learnt.
+  uint32_t batch = 0;
   int threads = 0;
-  // The caller's own: what the last batch was and when it ended, and the hints learnt.
   void (*lastJob)(void*, int) = nullptr;
   int64_t lastEndNs = 0;
   SpinHint hints[kSpinHints] = {};
@@ -1712,11 +1833,17 @@ struct WorkerArg {
 WorkerArg gWorkerArgs[kMaxWorkers];
 
 Pool& ThePool() {
-  static Pool* p = new (HostAlloc(sizeof(Pool))) Pool;
+  // Its ranges and workers' words each have a cache line of their own.
+  static Pool* p = [] {
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(HostAlloc(sizeof(Pool) + alignof(Pool)));
+    return new (reinterpret_cast<void*>((raw + alignof(Pool) - 1) & ~(uintptr_t{alignof(Pool)} - 1))) Pool;
+  }();
   return *p;
 }
 
 uint32_t gWantedWorkers = 0;
+// Test control: how long a worker waits before it takes part in a batch it was asked into.
+std::atomic<int64_t> gWorkerDelayNs{0};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -1754,55 +1881,87 @@ bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
   }
 }
 
-// Takes and runs jobs of the given batch while it has any left.
-void RunJobs(Pool& p, uint64_t batch) {
-  uint64_t t = p.ticket.load(std::memory_order_acquire);
+// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
+// belongs to another batch).
+bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
+  uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
-    if ((t >> 40) != batch) return;
-    const uint64_t count = (t >> kIndexBits) & kIndexMask, next = t & kIndexMask;
-    if (next >= count) return;
-    if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-      continue;
-    p.job(p.ctx, static_cast<int>(next));
+    if ((w >> 40) != tag) return false;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (front >= back) return false;
+    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
+    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *index = fromBack ? back - 1 : front;
+      return true;
+    }
+  }
+}
+
+// The range of batch `tag` with the most jobs left, -1 when none has any.
+int Busiest(Pool& p, uint64_t tag) {
+  int best = -1;
+  uint32_t most = 0;
+  const int n = p.ranged.load(std::memory_order_acquire);
+  for (int k = 0; k < n; ++k) {
+    const uint64_t w = p.ranges[k].word.load(std::memory_order_acquire);
+    if ((w >> 40) != tag) continue;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (back > front && back - front > most) most = back - front, best = k;
+  }
+  return best;
+}
+
+// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
+void RunJobs(Pool& p, uint64_t tag, int self) {
+  for (;;) {
+    uint32_t i = 0;
+    if (!Take(p.ranges[self], tag, false, &i)) {
+      const int victim = Busiest(p, tag);
+      if (victim < 0) return;
+      if (!Take(p.ranges[victim], tag, true, &i)) continue;
+    }
+    p.job(p.ctx, static_cast<int>(i));
+    // The batch cannot end before this job counts, so its total is still the one to compare with.
     // With the caller's flag store and done load, both sequentially consistent: either it sees the
     // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<uint32_t>(count) &&
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
         p.callerWaits.load(std::memory_order_seq_cst)) {
       FutexWake(&p.done, 1);
     }
-    t = p.ticket.load(std::memory_order_acquire);
   }
 }
 
 void* WorkerMain(void* arg) {
   Pool& p = *static_cast<WorkerArg*>(arg)->pool;
   const int id = static_cast<WorkerArg*>(arg)->id;
-  uint32_t seen = p.batch.load(std::memory_order_acquire);
+  Helper& h = p.helpers[id];
+  uint32_t seen = h.seq.load(std::memory_order_acquire);
   bool afterBatch = false;
   for (;;) {
-    const uint32_t parked = p.parked.load(std::memory_order_acquire);
-    if (id >= p.active.load(std::memory_order_acquire)) {
-      FutexWait(&p.parked, parked);
-      seen = p.batch.load(std::memory_order_acquire);
+    const uint32_t now = h.seq.load(std::memory_order_acquire);
+    if (now != seen) {
+      seen = now;
+      afterBatch = true;
+      const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
+      if (delay > 0) {
+        const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+        nanosleep(&t, nullptr);
+      }
+      RunJobs(p, now & kTagMask, id + 1);
       continue;
     }
-    uint32_t now = p.batch.load(std::memory_order_acquire);
-    if (now == seen && afterBatch) {
+    if (afterBatch) {
       afterBatch = false;
-      // With the caller's batch store and spinner count, both sequentially consistent: either it
-      // counts this worker as a sleeper and wakes it, or the futex below sees the new batch.
-      p.spinning.fetch_add(1, std::memory_order_seq_cst);
-      SpinWhile(p.batch, seen, p.spinNs.load(std::memory_order_relaxed));
-      p.spinning.fetch_sub(1, std::memory_order_seq_cst);
+      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
       continue;
     }
-    if (now == seen) {
-      FutexWait(&p.batch, seen);
-      continue;
-    }
-    seen = now;
-    afterBatch = true;
-    RunJobs(p, now & 0xFFFFFF);
+    // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
+    // this worker asleep and wakes it, or the load below sees the new batch.
+    h.sleeping.store(1, std::memory_order_seq_cst);
+    if (h.seq.load(std::memory_order_seq_cst) == seen) FutexWait(&h.seq, seen);
+    h.sleeping.store(0, std::memory_order_relaxed);
   }
   return nullptr;
 }
@@ -1818,7 +1977,7 @@ int WorkerCount() {
 }
 
 void StartWorkers(Pool& p, int wanted) {
-  while (p.threads < wanted - 1 && p.threads < kMaxWorkers) {
+  while (p.threads < wanted - 1 && p.threads < kMaxWorkers - 1) {
     pthread_t t;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -1853,40 +2012,34 @@ void LearnGap(Pool& p, int64_t gapNs) {
   }
 }
 
-}  // namespace
-
-// Called with the GX lock held, so one batch runs at a time.
-void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
-  const int workers = WorkerCount();
-  if (workers <= 1 || count <= 1 || count > kMaxJobs) {
-    for (int i = 0; i < count; ++i) job(ctx, i);
-    return;
-  }
+// Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
+// (at least two), `count` jobs (at least two, at most kMaxJobs).
+void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
   Pool& p = ThePool();
-  StartWorkers(p, workers);
-  const int64_t start = MonotonicNs();
-  LearnGap(p, start - p.lastEndNs);
-  const int helpers = workers - 1 < p.threads ? workers - 1 : p.threads;
-  if (helpers != p.active.load(std::memory_order_relaxed)) {
-    p.active.store(helpers, std::memory_order_seq_cst);
-    p.parked.fetch_add(1, std::memory_order_seq_cst);
-    FutexWake(&p.parked, INT32_MAX);
-    // Those now left out go to their own futex, so that no wake-up of a batch is spent on them.
-    FutexWake(&p.batch, INT32_MAX);
-  }
-  const uint32_t batch = p.batch.load(std::memory_order_relaxed) + 1;
+  StartWorkers(p, bands);
+  const int64_t begin = MonotonicNs();
+  LearnGap(p, begin - p.lastEndNs);
+  const uint32_t batch = ++p.batch;
+  const uint64_t tag = batch & kTagMask;
   p.job = job, p.ctx = ctx;
   p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
+  p.total.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
   p.done.store(0, std::memory_order_relaxed);
   p.callerWaits.store(false, std::memory_order_relaxed);
-  const uint64_t b40 = static_cast<uint64_t>(batch) & 0xFFFFFF;
-  p.ticket.store((b40 << 40) | (static_cast<uint64_t>(count) << kIndexBits), std::memory_order_release);
-  p.batch.store(batch, std::memory_order_seq_cst);
-  // The caller takes a job too; those spinning take theirs without a wake-up.
-  const int wanted = count - 1 < helpers ? count - 1 : helpers;
-  const int wake = wanted - p.spinning.load(std::memory_order_seq_cst);
-  if (wake > 0) FutexWake(&p.batch, wake);
-  RunJobs(p, b40);
+  for (int k = 0; k < bands; ++k) {
+    const uint64_t lo = static_cast<uint64_t>(start[k]), hi = static_cast<uint64_t>(start[k + 1]);
+    p.ranges[k].word.store(tag << 40 | hi << kIndexBits | lo, std::memory_order_relaxed);
+  }
+  p.ranged.store(bands, std::memory_order_release);
+  // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
+  // who are. A worker that spins needs no wake-up.
+  for (int k = 1; k < bands && k <= p.threads; ++k) {
+    if (start[k + 1] == start[k]) continue;
+    Helper& h = p.helpers[k - 1];
+    h.seq.store(batch, std::memory_order_seq_cst);
+    if (h.sleeping.load(std::memory_order_seq_cst) != 0) FutexWake(&h.seq, 1);
+  }
+  RunJobs(p, tag, 0);
   const uint32_t total = static_cast<uint32_t>(count);
   if (p.done.load(std::memory_order_acquire) != total) {
     const int64_t end = MonotonicNs() + kCallerSpinNs;
@@ -1900,6 +2053,57 @@ void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
     FutexWait(&p.done, d);
   p.lastJob = job;
   p.lastEndNs = MonotonicNs();
+}
+
+bool RunsInline(int count) { return WorkerCount() <= 1 || count <= 1 || count > kMaxJobs; }
+
+}  // namespace
+
+int ParallelBands() { return WorkerCount(); }
+
+int BandOfRow(int row, int firstRow, int lastRow, int bands) {
+  const int t = row / kTileH, t0 = firstRow / kTileH, t1 = lastRow / kTileH;
+  if (bands <= 1 || t1 <= t0) return 0;
+  const int b = (t < t0 ? 0 : t - t0) * bands / (t1 - t0 + 1);
+  return b < bands ? b : bands - 1;
+}
+
+// Called with the GX lock held, so one batch runs at a time.
+void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  int start[kMaxWorkers + 1];
+  for (int k = 0; k <= bands; ++k) start[k] = static_cast<int>(static_cast<int64_t>(count) * k / bands);
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  const int64_t step = rowsPerJob > 0 ? rowsPerJob : 1;
+  const int lastRow = static_cast<int>(firstRow + step * (count - 1));
+  int start[kMaxWorkers + 1];
+  int i = 0;
+  for (int k = 0; k < bands; ++k) {
+    start[k] = i;
+    while (i < count && BandOfRow(static_cast<int>(firstRow + step * i), firstRow, lastRow, bands) == k) ++i;
+  }
+  start[bands] = count;
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  RunBatch(count, job, ctx, WorkerCount(), bandStart);
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -1987,6 +2191,18 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
   t.state = gStates.size - 1;
 }
 
+namespace {
+
+// What follows every flush: the cache of decoded textures trimmed, the queue emptied.
+void FinishFlush() {
+  TrimDecoded();
+  gTris.Clear();
+  gStates.Clear();
+  gPixelDirty = true;
+}
+
+}  // namespace
+
 void FlushRaster() {
   if (gTris.size == 0) return;
   ++gFlushSerial;
@@ -2019,24 +2235,46 @@ void FlushRaster() {
       for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
   }
   static int tiles[kTilesX * kTilesY];
+  static int order[kTilesX * kTilesY];
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
-    if (gBins[i].size != 0) tiles[count++] = i;
-  // The busiest tiles first, so that no long tile is left to start last while the other workers idle.
-  // Tiles are independent: the order changes no pixel.
-  std::sort(tiles, tiles + count, [](int x, int y) {
-    return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
-  });
-  ParallelFor(count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles);
-  TrimDecoded();
-  gTris.Clear();
-  gStates.Clear();
-  gPixelDirty = true;
+    if (gBins[i].size != 0) order[count++] = i;
+  if (count == 0) {
+    FinishFlush();
+    return;
+  }
+  // Each participant draws a band of tile rows, the same from flush to flush (see ParallelFor), and
+  // within it the busiest tiles first, so that no long tile is left to start last while the others
+  // idle. Tiles are independent: the order changes no pixel.
+  const int bands = ParallelBands() < kMaxWorkers ? ParallelBands() : kMaxWorkers;
+  const int firstRow = order[0] / kTilesX * kTileH, lastRow = order[count - 1] / kTilesX * kTileH;
+  int bandStart[kMaxWorkers + 1] = {};
+  for (int i = 0; i < count; ++i)
+    ++bandStart[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands) + 1];
+  for (int k = 0; k < bands; ++k) bandStart[k + 1] += bandStart[k];
+  {
+    int next[kMaxWorkers];
+    for (int k = 0; k < bands; ++k) next[k] = bandStart[k];
+    for (int i = 0; i < count; ++i)
+      tiles[next[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands)]++] = order[i];
+  }
+  for (int k = 0; k < bands; ++k) {
+    std::sort(tiles + bandStart[k], tiles + bandStart[k + 1], [](int x, int y) {
+      return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
+    });
+  }
+  ParallelForBands(
+      count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart);
+  FinishFlush();
 }
 
 }  // namespace gxhost
 
 using namespace gxhost;
+
+void GXHostDelayWorkers(uint32_t microseconds) {
+  gWorkerDelayNs.store(static_cast<int64_t>(microseconds) * 1000, std::memory_order_relaxed);
+}
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());

@@ -239,8 +239,20 @@ uint32_t VertexSize(uint32_t fmt);
 // Draws every pending primitive into the EFB.
 void FlushRaster();
 // Runs job(ctx, i) for every i below count on the rasteriser's host workers and the calling thread,
-// in any order, and returns when all are done. Called with the GX lock held.
+// in any order, and returns when all are done. Called with the GX lock held. Each of the batch's
+// participants takes first a share of its own, then helps with the others'.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx);
+// The participants of a batch. Participant k's share of a batch over rows of the EFB is a band of
+// tile rows, the same batch after batch, so that the rows it drew stay in its core's caches for the
+// batches that read them next: BandOfRow gives the band of a row among `bands` over the tile rows of
+// [firstRow, lastRow].
+int ParallelBands();
+int BandOfRow(int row, int firstRow, int lastRow, int bands);
+// The same for jobs in order down the EFB, job i covering rows from firstRow + i * rowsPerJob.
+void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob);
+// The same with the shares given: participant k's are jobs [bandStart[k], bandStart[k + 1]), for
+// ParallelBands() participants.
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart);
 // Drops the pending primitives.
 void DropRaster();
 // The EFB, for copies and peeks (after FlushRaster): colour 0xAARRGGBB and 24-bit z.

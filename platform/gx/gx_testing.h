@@ -29,6 +29,9 @@ uint32_t GXHostPendingTriangles();
 // Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core (the
 // default).
 void GXHostSetWorkers(uint32_t count);
+// Each worker waits this long before it takes part in a batch it was asked into (0: none), as a
+// worker the host schedules late does.
+void GXHostDelayWorkers(uint32_t microseconds);
 // Decodes a texture in any readable format into RGBA bytes (4 a texel, row by row); false when the
 // format is unknown. For colour-index formats `tlut` gives `tlutCount` entries of `tlutFmt`.
 bool GXHostDecodeTexture(const void* data, uint32_t width, uint32_t height, uint32_t format,

@@ -42,6 +42,7 @@ OSTime NextPeriodic(const OSAlarm* alarm, OSTime now) {
 }
 
 void* TimerMain(void*) {
+  pthread_setname_np(pthread_self(), "os-timer");
   Scheduler& s = Sched();
   Lock();
   for (;;) {

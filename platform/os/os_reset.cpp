@@ -1,9 +1,11 @@
 #include "platform/os/os_reset.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -48,6 +50,7 @@ void __OSInitButtons() {
   started = true;
   if (pipe(g_signal_pipe) != 0) return;
   std::thread([] {
+    pthread_setname_np(pthread_self(), "os-buttons");
     char byte;
     while (read(g_signal_pipe[0], &byte, 1) == 1) OSHostRunInterrupt(&FirePower);
   }).detach();

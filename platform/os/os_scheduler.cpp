@@ -274,9 +274,29 @@ void Defer(OSHostInterruptHandler handler, void* arg) {
   s.attention.store(true, std::memory_order_relaxed);
 }
 
+// Under the lock: an alarm, or a sleep the timer times, is due.
+bool TimerDue() {
+  OSTime due;
+  return EarliestDeadline(&due, false) && due <= Now();
+}
+
 // Under the lock: the calling console thread's own sleep has ended. Ends it as the timer's interrupt
 // would, from this host thread: at once when the token is free, else raised to the thread that runs.
 void EndOwnSleep() {
+  Scheduler& s = Sched();
+  OSThread* self = t_thread;
+  // Another thread runs with interrupts enabled: the timer's interrupt would run at that thread's next
+  // switch point and only make this one ready there, which its being ready now comes to. It saves this
+  // host thread a wait for that switch point before its wait for the token. When an alarm (or a sleep
+  // the timer times) has fallen due meanwhile, the interrupt still comes first, so that it fires before
+  // this thread goes on however late the timer thread is.
+  if (s.running && s.running != self && !s.running->host.irqDisabled && !s.irqActive && !s.irqHead &&
+      s.deferredCount == 0 && !TimerDue()) {
+    self->host.sleeping = self->host.selfTimed = false;
+    self->host.blocked = false;
+    MakeReady(self);
+    return;
+  }
   Unlock();
   // As for idle work: the request waits on this thread's own word, which also moves on when the thread
   // is given the token, and runs here at once should that happen first.

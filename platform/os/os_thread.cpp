@@ -5,6 +5,8 @@
 #include <sched.h>
 #include <time.h>
 
+#include <cstdio>
+
 #include "platform/os/os_internal.h"
 #include "platform/os/os_scheduler.h"
 #include "platform/os/os_testing.h"
@@ -17,6 +19,10 @@ constexpr int32_t kDefaultPriority = 16;
 
 void* HostStart(void* p) {
   OSThread* t = static_cast<OSThread*>(p);
+  // Named by priority, so that a host profiler tells the console threads apart.
+  char name[16];
+  std::snprintf(name, sizeof name, "os-thread-p%d", static_cast<int>(t->priority));
+  pthread_setname_np(pthread_self(), name);
   SetConsoleThread(t);
   Lock();
   WaitToken(t);

@@ -231,6 +231,7 @@ void TimedRetraceInterrupt(void* ran) {
 // off for long) it does not make up the retraces it missed in a burst: the program would then see
 // frames come faster than the television shows them.
 void* RetraceThread(void*) {
+  pthread_setname_np(pthread_self(), "vi-retrace");
   int64_t due = MonotonicNs();
   for (;;) {
     const int64_t period = static_cast<int64_t>(PeriodMicroseconds(V().tvMode)) * 1000;

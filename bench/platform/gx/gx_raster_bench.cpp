@@ -139,6 +139,7 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetColorUpdate(GX_FALSE);
   GXSetAlphaUpdate(GX_TRUE);
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 3);
     for (int i = 0; i < 3; ++i) {
@@ -151,8 +152,36 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXDrawDone();
   }
   state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  // Every thread's processor time, the workers' too, per frame's three passes.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter((ProcessCpuMs() - cpu0) * 1e3 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The demo's 3D stage alone: a floor in perspective over most of the frame, one stage modulating the
+// vertex colour by a 16 x 16 RGBA8 texture repeated and filtered bilinearly, without a depth test or
+// blending, so that the measure is the shading of its pixels.
+void BM_PerspectiveStage(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  GXTexObj t;
+  GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  GXLoadTexObj(&t, GX_TEXMAP0);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  for (auto _ : state) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    Vertex(-8, -0.6f, -0.8f, 0xFFE0C0FF, 0, 0);
+    Vertex(8, -0.6f, -0.8f, 0x80FF40FF, 24, 0);
+    Vertex(8, -1.6f, -30, 0x4060FFFF, 24, 40);
+    Vertex(-8, -1.6f, -30, 0xFF2080FF, 0, 40);
+    GXEnd();
+    GXDrawDone();
+  }
+}
+BENCHMARK(BM_PerspectiveStage)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
@@ -376,3 +405,46 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 640 * 448);
 }
 BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The demo's display copy in its stages, over the same redrawn EFB: 0 the copy without its clear,
+// 1 the clear alone (a copy with no destination), 2 both in one pass as the demo asks them.
+void BM_DisplayCopyDemoStages(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(1)));
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t samples[12][2] = {};
+  GXSetCopyFilter(GX_FALSE, samples, GX_TRUE, soft);
+  GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
+  GXSetDispCopyGamma(GX_GM_1_0);
+  GXSetDispCopySrc(0, 0, 640, 448);
+  GXSetDispCopyDst(640, 448);
+  GXSetDispCopyYScale(1.0f);
+  GXSetCopyClear({32, 32, 64, 255}, 0xFFFFFF);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  const int64_t stage = state.range(0);
+  double copyCpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    Vertex(0, 0, -0.5f, 0xFFFFFFFF, 0, 0);
+    Vertex(640, 0, -0.5f, 0xFFFFFFFF, 10, 0);
+    Vertex(640, 448, -0.5f, 0xFFFFFFFF, 10, 7);
+    Vertex(0, 448, -0.5f, 0xFFFFFFFF, 0, 7);
+    GXEnd();
+    GXDrawDone();
+    state.ResumeTiming();
+    const double cpu0 = ProcessCpuMs();
+    GXCopyDisp(stage == 1 ? nullptr : g_xfb, stage == 0 ? GX_FALSE : GX_TRUE);
+    copyCpu += ProcessCpuMs() - cpu0;
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 448);
+  // Every thread's processor time during the copy, the workers' too.
+  state.counters["process_cpu_us"] =
+      benchmark::Counter(1e3 * copyCpu / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_DisplayCopyDemoStages)
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->ArgNames({"stage", "workers"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

@@ -71,6 +71,7 @@ TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
 TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
   const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
   const uint8_t strong[7] = {20, 20, 20, 20, 20, 20, 20};
+  const uint8_t lopsided[7] = {4, 6, 10, 20, 10, 8, 6};
   const uint8_t samples[12][2] = {};
   struct Case {
     const uint8_t* filter;  // null: none
@@ -88,6 +89,7 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
       {soft, GX_GM_1_0, GX_CLAMP_BOTTOM, 0, 280, 640, 200, 640, 2.0f, 0x6b1b922a19cf2af5ull},
       {nullptr, GX_GM_1_0, GX_CLAMP_NONE, 7, 3, 333, 100, 333, 1.0f, 0xa9a486adcbf13440ull},
       {strong, GX_GM_1_0, GX_CLAMP_NONE, 2, 0, 600, 528, 600, 1.0f, 0xd806aba651c9c504ull},
+      {lopsided, GX_GM_1_0, GX_CLAMP_NONE, 5, 7, 630, 300, 630, 1.0f, 0xcafffaa3d106702bull},
   };
   gxtest::Setup2D();
   uint32_t seed = 12345;
@@ -158,6 +160,78 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
     EXPECT_EQ(gxtest::PeekZ(c.x + c.w - 1, c.y + c.h - 1), 0x345678u);
     if (c.x > 0) {
       EXPECT_NE(gxtest::PeekZ(c.x - 1, c.y), 0x345678u);
+    }
+  }
+}
+
+// Clearing display copies over a noisy EFB keep their exact bits, in the frame and in the EFB's colours
+// and depths left after the clear, on one worker and on eight: the demo's own mode (640 x 448, the soft
+// filter, both edges clamped, RGBA6, colour and depth cleared), without the depth or alpha update, the
+// plain and the clamping filters, gamma, line doubling, and rectangles whose last share is one line.
+TEST(GXCopy, ClearingDisplayCopiesKeepTheirExactBits) {
+  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
+  const uint8_t strong[7] = {20, 20, 20, 20, 20, 20, 20};
+  const uint8_t samples[12][2] = {};
+  const GXFBClamp both = static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM);
+  struct Case {
+    const uint8_t* filter;  // null: none
+    GXGamma gamma;
+    GXFBClamp clamp;
+    GXPixelFmt pf;
+    GXBool zUpdate, alphaUpdate;
+    uint16_t x, y, w, h;
+    float yScale;
+    uint64_t hash;
+  } cases[] = {
+      {soft, GX_GM_1_0, both, GX_PF_RGBA6_Z24, GX_TRUE, GX_TRUE, 0, 0, 640, 448, 1.0f, 0xc388865e9865ad0ull},
+      {soft, GX_GM_1_0, both, GX_PF_RGBA6_Z24, GX_FALSE, GX_TRUE, 0, 0, 640, 448, 1.0f, 0x1c162c0d3e28853ull},
+      {soft, GX_GM_1_0, GX_CLAMP_NONE, GX_PF_RGBA6_Z24, GX_TRUE, GX_FALSE, 3, 5, 301, 77, 1.0f,
+       0x13fdf425cc19f8a6ull},
+      {soft, GX_GM_1_0, GX_CLAMP_NONE, GX_PF_RGB8_Z24, GX_TRUE, GX_TRUE, 601, 0, 39, 17, 1.0f,
+       0xadad95a4b587a312ull},
+      {soft, GX_GM_1_0, GX_CLAMP_TOP, GX_PF_RGB8_Z24, GX_TRUE, GX_TRUE, 10, 20, 64, 33, 1.0f,
+       0xb3c94e6289d1d5e6ull},
+      {nullptr, GX_GM_1_0, GX_CLAMP_NONE, GX_PF_RGB8_Z24, GX_TRUE, GX_TRUE, 0, 0, 640, 480, 1.0f,
+       0x5356e731bc854f1dull},
+      {strong, GX_GM_1_0, GX_CLAMP_NONE, GX_PF_RGBA6_Z24, GX_TRUE, GX_TRUE, 2, 0, 600, 528, 1.0f,
+       0x62a2f2145980cec1ull},
+      {soft, GX_GM_1_7, both, GX_PF_RGB8_Z24, GX_TRUE, GX_TRUE, 0, 0, 640, 480, 1.0f, 0x608acc9922b2c55cull},
+      {soft, GX_GM_1_0, GX_CLAMP_BOTTOM, GX_PF_RGB8_Z24, GX_TRUE, GX_TRUE, 0, 280, 640, 200, 2.0f,
+       0x6799bef26a6f443full},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t workers : {1u, 8u}) {
+      gxtest::Setup2D();
+      GXHostSetWorkers(workers);
+      GXSetPixelFmt(c.pf, GX_ZC_LINEAR);
+      uint32_t seed = 777;
+      for (uint16_t y = 0; y < 528; ++y) {
+        for (uint16_t x = 0; x < 640; ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          GXPokeARGB(x, y, seed);
+          GXPokeZ(x, y, seed >> 7);
+        }
+      }
+      GXSetCopyFilter(GX_FALSE, samples, c.filter != nullptr ? GX_TRUE : GX_FALSE,
+                      c.filter != nullptr ? c.filter : soft);
+      GXSetDispCopyGamma(c.gamma);
+      GXSetCopyClamp(c.clamp);
+      GXSetDispCopySrc(c.x, c.y, c.w, c.h);
+      GXSetDispCopyDst(c.w, c.h);
+      const uint32_t lines = GXSetDispCopyYScale(c.yScale);
+      GXSetCopyClear({32, 48, 64, 200}, 0xABCDEF);
+      GXSetZMode(GX_TRUE, GX_ALWAYS, c.zUpdate);
+      GXSetAlphaUpdate(c.alphaUpdate);
+      std::vector<uint8_t> xfb(size_t{c.w} * lines * 2, 0xAA);
+      GXCopyDisp(xfb.data(), GX_TRUE);
+      std::vector<uint32_t> colour(640 * 528), depth(640 * 528);
+      GXHostReadEfb(colour.data(), 640, 528);
+      GXHostReadEfbDepth(depth.data(), 640, 528);
+      uint64_t h = gxtest::Hash(xfb.data(), xfb.size());
+      h = gxtest::Hash(colour.data(), colour.size() * 4, h);
+      h = gxtest::Hash(depth.data(), depth.size() * 4, h);
+      EXPECT_EQ(h, c.hash) << c.x << "," << c.y << " " << c.w << "x" << c.h << " on " << workers << ": 0x"
+                           << std::hex << h;
     }
   }
 }

@@ -590,6 +590,170 @@ void DepthCompares(uint32_t workers) {
   GXEnd();
 }
 
+// One textured stage whose other operand is a constant for the whole triangle: a konstant (whole,
+// one channel broadcast, or a fraction), a register (in range or not, a colour or an alpha
+// broadcast), one or a half, multiplied by the texel or passed, beside the rasterised colour; over
+// textures of each format, with swap tables and without a rasterised colour, blended or not; in 2D,
+// then in perspective.
+void ConstantOperands(uint32_t workers) {
+  gxtest::Setup2D({35, 25, 15, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 23 + (i >> 7) * 5);
+  GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
+  GXSetTevKColor(GX_KCOLOR1, {60, 250, 130, 30});
+  GXSetTevKColor(GX_KCOLOR2, {255, 0, 128, 77});
+  GXSetTevKColor(GX_KCOLOR3, {17, 140, 201, 255});
+  GXSetTevColorS10(GX_TEVPREV, {300, -20, 90, 140});
+  GXSetTevColorS10(GX_TEVREG0, {120, 200, 255, -5});
+  GXSetTevColorS10(GX_TEVREG1, {-100, 64, 1023, 220});
+  GXSetTevColorS10(GX_TEVREG2, {40, 80, 160, 99});
+  GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+  GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_RED, GX_CH_BLUE);
+  GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_RED, GX_CH_RED, GX_CH_RED, GX_CH_ALPHA);
+  struct Stage {
+    GXTevColorArg cb, cc, cd;
+    GXTevAlphaArg ab, ac, ad;
+    GXTevKColorSel kc;
+    GXTevKAlphaSel ka;
+    GXTexFmt fmt;
+    uint16_t w, h;
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+    bool ras, blend;
+    GXTevSwapSel rasSwap, texSwap;
+  };
+  constexpr GXTevColorArg Z = GX_CC_ZERO;
+  constexpr GXTevAlphaArg ZA = GX_CA_ZERO;
+  const Stage stages[] = {
+      {Z, Z, GX_CC_TEXC, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 128, 64,
+       GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K0_A, GX_TF_I8, 64,
+       16, GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_C0, Z, GX_CA_TEXA, GX_CA_A1, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_IA8, 32, 32,
+       GX_REPEAT, GX_NEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP1},
+      {GX_CC_TEXC, GX_CC_RASC, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_B, GX_TF_RGBA8, 16, 16,
+       GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP1},
+      {Z, Z, GX_CC_KONST, ZA, ZA, GX_CA_TEXA, GX_TEV_KCSEL_K3, GX_TEV_KASEL_8_8, GX_TF_I4, 32, 16, GX_MIRROR,
+       GX_LINEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP3},
+      {GX_CC_TEXC, GX_CC_ONE, Z, GX_CA_TEXA, GX_CA_A0, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB565, 32, 32,
+       GX_CLAMP, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_HALF, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
+       32, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP3, GX_TEV_SWAP2},
+      {GX_CC_TEXC, GX_CC_CPREV, Z, GX_CA_TEXA, GX_CA_APREV, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_I8, 64,
+       16, GX_REPEAT, GX_NEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_A2, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_1_8, GX_TF_RGBA8, 24, 12,
+       GX_REPEAT, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {Z, Z, GX_CC_C1, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_G, GX_TF_IA8, 16, 16,
+       GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP1, GX_TEV_SWAP2},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K3_B, GX_TEV_KASEL_1_8, GX_TF_I4, 16,
+       16, GX_REPEAT, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_K0, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
+       32, GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, static_cast<GXTevKColorSel>(3), GX_TEV_KASEL_K1_R, GX_TF_RGBA8,
+       16, 16, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP3},
+  };
+  constexpr int kCount = sizeof stages / sizeof stages[0];
+  GXTexObj t;
+  for (int perspective = 0; perspective < 2; ++perspective) {
+    if (perspective) {
+      Mtx44 p;
+      C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+      GXSetProjection(p, GX_PERSPECTIVE);
+    }
+    for (int i = 0; i < kCount; ++i) {
+      const Stage& st = stages[i];
+      GXInitTexObj(&t, g_bigTexels, st.w, st.h, st.fmt, st.wrap, st.wrap, GX_FALSE);
+      GXInitTexObjLOD(&t, st.filter, st.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, st.ras ? GX_COLOR0A0 : GX_COLOR_NULL);
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, st.cb, st.cc, st.cd);
+      GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, st.ab, st.ac, st.ad);
+      GXSetTevKColorSel(GX_TEVSTAGE0, st.kc);
+      GXSetTevKAlphaSel(GX_TEVSTAGE0, st.ka);
+      GXSetTevSwapMode(GX_TEVSTAGE0, st.rasSwap, st.texSwap);
+      GXSetBlendMode(st.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      const uint32_t c = 0x9060C0B0u + static_cast<uint32_t>(i) * 0x0D0B0705u;
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      if (!perspective) {
+        const float x = 8.0f + static_cast<float>(i % 4) * 158.0f, y = 6.0f + static_cast<float>(i / 4) * 118.0f;
+        gxtest::Emit({x, y, 0, c, -0.3f, -0.1f}, true);
+        gxtest::Emit({x + 150.5f, y, 0, c ^ 0x50306000u, 1.6f, -0.1f}, true);
+        gxtest::Emit({x + 150.5f, y + 110.25f, 0, c, 1.6f, 1.4f}, true);
+        gxtest::Emit({x, y + 110.25f, 0, c ^ 0x00407050u, -0.3f, 1.4f}, true);
+      } else {
+        const float x = -4.0f + static_cast<float>(i % 5) * 1.7f, y = -1.5f + static_cast<float>(i / 5) * 1.1f;
+        gxtest::Emit({x, y, -3.0f, c, 0, 0}, true);
+        gxtest::Emit({x + 1.4f, y, -4.5f, c ^ 0x50306000u, 2.5f, 0}, true);
+        gxtest::Emit({x + 1.4f, y + 0.9f, -4.5f, c, 2.5f, 1.8f}, true);
+        gxtest::Emit({x, y + 0.9f, -3.0f, c ^ 0x00407050u, 0, 1.8f}, true);
+      }
+      GXEnd();
+    }
+    if (!perspective) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+  GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+}
+
+// Flat quads and triangles under a depth test that always passes, as clears and masks drawn by quads
+// are, over a shaded floor: depth and alpha, depth alone, alpha alone (z kept), colour and alpha, and
+// an alpha test that fails; at the far plane (where the stored depth varies from pixel to pixel),
+// tilted, past the far plane, and on runs that end inside a tile, at its edge or one column short.
+void AlwaysPasses(uint32_t workers) {
+  for (const GXPixelFmt fmt : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24}) {
+    gxtest::Setup2D({50, 60, 70, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({0, 0, -0.1f, 0xFF204080, 0, 0}, false);
+    gxtest::Emit({640, 0, -0.7f, 0x20FF40C0, 0, 0}, false);
+    gxtest::Emit({640, 480, -0.4f, 0x4020FF20, 0, 0}, false);
+    gxtest::Emit({0, 480, -0.9f, 0xC0C0C0F0, 0, 0}, false);
+    GXEnd();
+    // Depth and alpha at the far plane, the scissor one column short, three times over.
+    GXSetScissor(0, 0, 639, 448);
+    GXSetColorUpdate(GX_FALSE);
+    for (int i = 0; i < 3; ++i) gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i), false, -1);
+    GXSetScissor(0, 0, 640, 528);
+    // Depth alone, tilted; then past the far plane.
+    GXSetAlphaUpdate(GX_FALSE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({37.5f, 13.25f, -0.15f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 13.25f, -0.85f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({301.75f, 250.5f, -0.55f, 0x11223344, 0, 0}, false);
+    gxtest::Emit({37.5f, 250.5f, -0.35f, 0x11223344, 0, 0}, false);
+    GXEnd();
+    gxtest::Quad(330, 20, 391, 75, 0x11223344, false, -1.25f);
+    // Alpha alone, z kept: a triangle whose rows end anywhere in a tile.
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({400.3f, 30.6f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({633.1f, 140.2f, -0.2f, 0x00000077, 0, 0}, false);
+    gxtest::Emit({455.8f, 299.9f, -0.2f, 0x00000077, 0, 0}, false);
+    GXEnd();
+    // Colour and alpha with depth: slivers and a quad across tile edges.
+    GXSetColorUpdate(GX_TRUE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 12);
+    for (int i = 0; i < 12; ++i) {
+      const float x = 20.7f + static_cast<float>(i) * 41.3f, y = 280.2f + static_cast<float>(i % 4) * 9.1f;
+      const uint32_t c = 0x30507090u + static_cast<uint32_t>(i) * 0x0A0B0C0Du;
+      gxtest::Emit({x, y, -0.3f - 0.05f * static_cast<float>(i), c, 0, 0}, false);
+      gxtest::Emit({x + 1.3f + static_cast<float>(i % 5) * 7, y + 150.6f, -0.6f, c, 0, 0}, false);
+      gxtest::Emit({x + 0.6f, y + 2.2f, -0.45f, c, 0, 0}, false);
+    }
+    GXEnd();
+    gxtest::Quad(63, 31, 129, 97, 0xA0B0C0D0, false, -0.65f);
+    // An alpha test that fails everywhere still writes depth.
+    GXSetAlphaCompare(GX_GREATER, 250, GX_AOP_AND, GX_ALWAYS, 0);
+    gxtest::Quad(500, 320, 620, 470, 0x40404040, false, -0.05f);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    if (fmt != GX_PF_RGB8_Z24) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -604,6 +768,8 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"single stages", SingleStages, 0xd01d5a3c5d6151b2ull},
       {"blends", Blends, 0x8dee8281b852734cull},
       {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
+      {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
+      {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {

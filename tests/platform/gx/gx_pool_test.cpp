@@ -1,8 +1,10 @@
 // The rasteriser's host worker pool: every job of every batch runs once, whatever the batch's size
-// against the workers', and whatever worker count was asked for before it.
+// against the workers', whatever worker count was asked for before it, however its jobs are shared
+// out among the participants and however late the workers come to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -17,6 +19,41 @@ struct Runs {
 };
 
 void Hit(void* ctx, int i) { static_cast<Runs*>(ctx)->hits[static_cast<size_t>(i)].fetch_add(1); }
+
+void Spin(int steps) {
+  volatile uint32_t x = 1;
+  for (int k = 0; k < steps; ++k) x = x * 1664525u + 1013904223u;
+}
+
+// A job that takes a while, longer for the first ones, so that the others' shares run dry first.
+void SlowHit(void* ctx, int i) {
+  Spin(i < 4 ? 200000 : 20000);
+  Hit(ctx, i);
+}
+
+// Long enough that a batch of them outlasts a late worker's delay.
+void LongHit(void* ctx, int i) {
+  Spin(60000);
+  Hit(ctx, i);
+}
+
+void ExpectEachOnce(const Runs& runs, const char* what, int round) {
+  for (size_t i = 0; i < runs.hits.size(); ++i)
+    ASSERT_EQ(runs.hits[i].load(), 1)
+        << "job " << i << " of " << runs.hits.size() << ", " << what << ", round " << round;
+}
+
+class GXPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    alignas(32) static uint8_t fifo[256];
+    GXInit(fifo, sizeof fifo);
+  }
+  void TearDown() override {
+    GXHostDelayWorkers(0);
+    GXHostSetWorkers(0);
+  }
+};
 
 TEST(GXPool, EveryJobRunsOnceAcrossBatchesAndWorkerCounts) {
   struct Case {
@@ -40,6 +77,88 @@ TEST(GXPool, EveryJobRunsOnceAcrossBatchesAndWorkerCounts) {
     }
   }
   GXHostSetWorkers(0);
+}
+
+// Shares of every shape: all of a batch in one participant's share (the caller's or a worker's), in
+// the last one's only, spread, or with empty shares between; the others take from the loaded share,
+// and slow jobs at its front keep its owner busy while they do.
+TEST_F(GXPoolTest, UnevenSharesAreTakenOverByTheOthers) {
+  struct Case {
+    const char* name;
+    int jobs;
+    int split[3];  // jobs of the first share, of the last one, and of each share between
+  };
+  const Case cases[] = {{"all in the caller's share", 40, {40, 0, 0}},
+                        {"all in the last share", 40, {0, 40, 0}},
+                        {"even", 64, {8, 8, 8}},
+                        {"empty shares between", 30, {10, 20, 0}},
+                        {"two jobs", 2, {0, 2, 0}}};
+  GXHostSetWorkers(8);
+  const int bands = gxhost::ParallelBands();
+  ASSERT_EQ(bands, 8);
+  for (int round = 0; round < 10; ++round) {
+    for (const Case& c : cases) {
+      int start[9];
+      start[0] = 0;
+      start[1] = c.split[0];
+      for (int k = 2; k < bands; ++k) start[k] = start[k - 1] + c.split[2];
+      start[bands] = start[bands - 1] + c.split[1];
+      ASSERT_EQ(start[bands], c.jobs) << c.name;
+      Runs runs(c.jobs);
+      gxhost::ParallelForBands(c.jobs, SlowHit, &runs, start);
+      ExpectEachOnce(runs, c.name, round);
+    }
+  }
+}
+
+// Workers asked into a batch wake after the caller has run it alone and gone on to later batches:
+// each batch is whole when its call returns, and stays so (kept to the end, a batch's counts would
+// show a job of a later one run with its context).
+TEST_F(GXPoolTest, LateWorkersTakeNothingOfALaterBatch) {
+  GXHostSetWorkers(8);
+  GXHostDelayWorkers(300);
+  std::vector<std::unique_ptr<Runs>> batches;
+  for (int b = 0; b < 60; ++b) {
+    const int jobs = 9 + b % 23;
+    batches.push_back(std::make_unique<Runs>(jobs));
+    if (b % 3 == 0)
+      gxhost::ParallelForRows(jobs, LongHit, batches.back().get(), b * 5, 16);
+    else
+      gxhost::ParallelFor(jobs, b % 3 == 1 ? LongHit : Hit, batches.back().get());
+    ExpectEachOnce(*batches.back(), "on return", b);
+  }
+  // The last workers to wake end their last batch before the counts are read.
+  GXHostDelayWorkers(0);
+  Runs settle(64);
+  gxhost::ParallelFor(64, SlowHit, &settle);
+  for (size_t b = 0; b < batches.size(); ++b)
+    ExpectEachOnce(*batches[b], "late workers", static_cast<int>(b));
+}
+
+// A row's band among the participants: the rows' tile rows spread over every band in order, the
+// first in the first band and the last in the last; rows outside the span stay in the first and last.
+TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
+  struct Case {
+    int firstRow, lastRow, bands;
+  };
+  const Case cases[] = {{0, 479, 8}, {16, 463, 8}, {0, 527, 3}, {100, 101, 4}, {0, 479, 16}, {0, 479, 1}};
+  for (const Case& c : cases) {
+    int last = 0;
+    for (int row = c.firstRow; row <= c.lastRow; ++row) {
+      const int b = gxhost::BandOfRow(row, c.firstRow, c.lastRow, c.bands);
+      ASSERT_GE(b, last) << "row " << row;
+      ASSERT_LT(b, c.bands) << "row " << row;
+      last = b;
+    }
+    EXPECT_EQ(gxhost::BandOfRow(c.firstRow, c.firstRow, c.lastRow, c.bands), 0);
+    const int spanTiles = c.lastRow / 32 - c.firstRow / 32 + 1;
+    EXPECT_EQ(last, spanTiles >= c.bands ? c.bands - 1 : (spanTiles - 1) * c.bands / spanTiles)
+        << c.firstRow << ".." << c.lastRow << " over " << c.bands;
+    EXPECT_EQ(gxhost::BandOfRow(c.firstRow - 100, c.firstRow, c.lastRow, c.bands), 0);
+    if (spanTiles > 1) {
+      EXPECT_EQ(gxhost::BandOfRow(c.lastRow + 32 * spanTiles, c.firstRow, c.lastRow, c.bands), c.bands - 1);
+    }
+  }
 }
 
 }  // namespace

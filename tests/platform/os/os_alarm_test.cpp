@@ -170,10 +170,11 @@ TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {
 }
 
 // The end of a real-clock sleep reaches a thread that holds the core: the sleeper, of higher priority,
-// runs at the runner's next OS call.
+// runs at the runner's next OS call. The sleep is long enough that a loaded host cannot end it before
+// the runner has looked.
 TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
   OSThread t;
-  Sleep s{OSMillisecondsToTicks(2)};
+  Sleep s{OSMillisecondsToTicks(100)};
   ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
   OSResumeThread(&t);
   ASSERT_EQ(s.wokeAt, -1);
