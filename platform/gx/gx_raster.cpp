@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -1317,6 +1318,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
 // Edge functions, oriented so that the inside is positive whatever the winding; top-left fill rule.
 struct Edge {
   float A, B, C;
+  float invA;  // 1 / A where A is not zero: the row's boundary is estimated with it
   bool topLeft;
 };
 
@@ -1328,14 +1330,15 @@ inline bool Inside(const Edge& e, float bpy, int x) {
 
 // Narrows a row's pixels [*xs, *xe) to those inside an edge. An edge function is monotonic along a
 // row in floating point too (each rounding step is), so the inside is one run ending or starting at
-// a boundary found from the estimate and checked pixel by pixel as the per-pixel test would.
+// a boundary found from the estimate and checked pixel by pixel as the per-pixel test would: the
+// walk from any start ends at the same boundary, so the estimate may round as it likes.
 inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   if (*xs >= *xe) return;
   if (!(e.A > 0) && !(e.A < 0)) {
     if (!Inside(e, bpy, *xs)) *xe = *xs;
     return;
   }
-  const float est = -(bpy + e.C) / e.A - 0.5f;
+  const float est = -(bpy + e.C) * e.invA - 0.5f;
   int g = *xs;
   if (est >= static_cast<float>(*xe)) {
     g = *xe;
@@ -1351,6 +1354,15 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
     while (g < *xe && Inside(e, bpy, g)) ++g;
     *xe = g;
   }
+}
+
+// 1 / x, and 0 where x is zero, without a branch: the division is by one there and its result masked
+// off, so that the loops around it vectorise (a division under a condition stays a branch).
+inline float InvOrZero(float x) {
+  const uint32_t bits = std::bit_cast<uint32_t>(x);
+  const uint32_t nonzero = (bits << 1) != 0 ? ~0u : 0u;
+  const float d = 1.0f / std::bit_cast<float>((bits & nonzero) | (0x3F800000u & ~nonzero));
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(d) & nonzero);
 }
 
 // What a row's depth needs of a triangle: the edge functions' row terms and the weights' scale.
@@ -1519,6 +1531,30 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
+// A span's 1/w (one in 2D) and its inverse, its first colour channel and its first NC pairs of
+// coordinates (still divided by w) from the pixels' weights, in one pass over the pixels; the
+// arithmetic of each value is that of a pass of its own.
+template <bool Perspective, int NC>
+inline void Interpolate(Span& sp, const float* __restrict l0, const float* __restrict l1,
+                        const float* __restrict l2, const SVert& a, const SVert& b, const SVert& c, int n) {
+  const float wa = a.invw, wb = b.invw, wc = c.invw;
+  float ca[4], cb[4], cc[4], ta[2 * NC + 1], tb[2 * NC + 1], tc[2 * NC + 1];
+  for (int k = 0; k < 4; ++k) ca[k] = a.c[0][k], cb[k] = b.c[0][k], cc[k] = c.c[0][k];
+  for (int k = 0; k < 2 * NC; ++k) ta[k] = a.t[k / 2][k % 2], tb[k] = b.t[k / 2][k % 2], tc[k] = c.t[k / 2][k % 2];
+  for (int p = 0; p < n; ++p) {
+    const float w0 = l0[p], w1 = l1[p], w2 = l2[p];
+    if (Perspective) {
+      const float iw = w0 * wa + w1 * wb + w2 * wc;
+      sp.iw[p] = iw;
+      sp.inv[p] = InvOrZero(iw);
+    } else {
+      sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
+    }
+    for (int k = 0; k < 4; ++k) sp.c[0][k][p] = w0 * ca[k] + w1 * cb[k] + w2 * cc[k];
+    for (int k = 0; k < 2 * NC; ++k) sp.t[k / 2][k % 2][p] = w0 * ta[k] + w1 * tb[k] + w2 * tc[k];
+  }
+}
+
 // A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
 // depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
 // scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
@@ -1585,6 +1621,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     e[i].B = (q.x - p.x) * sgn;
     e[i].C = (p.x * q.y - p.y * q.x) * sgn;
     e[i].topLeft = e[i].A > 0 || (e[i].A == 0 && e[i].B < 0);
+    e[i].invA = e[i].A != 0 ? 1.0f / e[i].A : 0.0f;
   }
   const int nc = ps.numTexGens < kMaxCoords ? ps.numTexGens : kMaxCoords;
   const int nch = ps.numChans < 2 ? ps.numChans : 2;
@@ -1610,6 +1647,8 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   dr.inv = inv, dr.sgn = sgn, dr.za = a.z, dr.zb = b.z, dr.zc = c.z;
   Fill fill{};
   const bool flat = ortho && FlatFill(ps, ts, v, e, inv, nch, nc, &fill);
+  // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
+  const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
   const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
@@ -1622,31 +1661,38 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     }
     sp.n = m, sp.padded = n;
     sp.contiguous = rows == 1 && wholeRun;
-    if (ortho) {
-      for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
+    if (oneChannel) {
+      if (ortho) {
+        nc == 0 ? Interpolate<false, 0>(sp, l0, l1, l2, a, b, c, n) : Interpolate<false, 1>(sp, l0, l1, l2, a, b, c, n);
+      } else {
+        nc == 0 ? Interpolate<true, 0>(sp, l0, l1, l2, a, b, c, n) : Interpolate<true, 1>(sp, l0, l1, l2, a, b, c, n);
+      }
     } else {
-      for (int p = 0; p < n; ++p) {
-        const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
-        sp.iw[p] = iw;
-        // Divided by one where iw is zero, so that the division needs no branch and the loop vectorises.
-        const float d = 1.0f / (iw != 0 ? iw : 1.0f);
-        sp.inv[p] = iw != 0 ? d : 0.0f;
+      if (ortho) {
+        for (int p = 0; p < n; ++p) sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
+      } else {
+        for (int p = 0; p < n; ++p) {
+          const float iw = l0[p] * a.invw + l1[p] * b.invw + l2[p] * c.invw;
+          sp.iw[p] = iw;
+          sp.inv[p] = InvOrZero(iw);
+        }
+      }
+      for (int ch = 0; ch < nch; ++ch) {
+        for (int k = 0; k < 4; ++k) {
+          const float ca = a.c[ch][k], cb = b.c[ch][k], cc = c.c[ch][k];
+          float* out = sp.c[ch][k];
+          for (int p = 0; p < n; ++p) out[p] = l0[p] * ca + l1[p] * cb + l2[p] * cc;
+        }
+      }
+      for (int tc = 0; tc < nc; ++tc) {
+        for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
+          const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
+          float* out = sp.t[tc][k];
+          for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
+        }
       }
     }
-    for (int ch = 0; ch < nch; ++ch) {
-      for (int k = 0; k < 4; ++k) {
-        const float ca = a.c[ch][k], cb = b.c[ch][k], cc = c.c[ch][k];
-        float* out = sp.c[ch][k];
-        for (int p = 0; p < n; ++p) out[p] = l0[p] * ca + l1[p] * cb + l2[p] * cc;
-      }
-    }
-    for (int tc = 0; tc < nc; ++tc) {
-      for (int k = 0; k < (qRows || ps.projective[tc] ? 3 : 2); ++k) {
-        const float ta = a.t[tc][k], tb = b.t[tc][k], tcv = c.t[tc][k];
-        float* out = sp.t[tc][k];
-        for (int p = 0; p < n; ++p) out[p] = l0[p] * ta + l1[p] * tb + l2[p] * tcv;
-      }
-    }
+    // One call: the shading is inlined where it is called.
     ShadeSpan(ps, ts, sp, nc);
     m = 0, rows = 0;
   };
