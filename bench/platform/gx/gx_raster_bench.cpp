@@ -373,11 +373,9 @@ BENCHMARK(BM_DisplayCopy)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The display copy as the demo asks it once a frame: 640 x 448 RGBA6 pixels through the soft
-// vertical filter with both edges clamped, no gamma, one line per row, clearing colour and depth.
-// Each frame redraws the EFB first (one full-screen quad), so the copy reads what the drawing left.
-void BM_DisplayCopyDemoMode(benchmark::State& state) {
-  Setup(static_cast<uint32_t>(state.range(0)));
+// The demo's display copy mode: 640 x 448 RGBA6 pixels through the soft vertical filter with both
+// edges clamped, no gamma, one line per row, clearing colour and depth.
+void SetDemoCopyMode() {
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
   const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
   const uint8_t samples[12][2] = {};
@@ -390,16 +388,27 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   GXSetCopyClear({32, 32, 64, 255}, 0xFFFFFF);
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+}
+
+// Redraws the EFB (one full-screen quad) outside the timing, so the copy reads what the drawing left.
+void RedrawEfb(benchmark::State& state) {
+  state.PauseTiming();
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  Vertex(0, 0, -0.5f, 0xFFFFFFFF, 0, 0);
+  Vertex(640, 0, -0.5f, 0xFFFFFFFF, 10, 0);
+  Vertex(640, 448, -0.5f, 0xFFFFFFFF, 10, 7);
+  Vertex(0, 448, -0.5f, 0xFFFFFFFF, 0, 7);
+  GXEnd();
+  GXDrawDone();
+  state.ResumeTiming();
+}
+
+// The display copy as the demo asks it once a frame, over a freshly drawn EFB.
+void BM_DisplayCopyDemoMode(benchmark::State& state) {
+  Setup(static_cast<uint32_t>(state.range(0)));
+  SetDemoCopyMode();
   for (auto _ : state) {
-    state.PauseTiming();
-    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    Vertex(0, 0, -0.5f, 0xFFFFFFFF, 0, 0);
-    Vertex(640, 0, -0.5f, 0xFFFFFFFF, 10, 0);
-    Vertex(640, 448, -0.5f, 0xFFFFFFFF, 10, 7);
-    Vertex(0, 448, -0.5f, 0xFFFFFFFF, 0, 7);
-    GXEnd();
-    GXDrawDone();
-    state.ResumeTiming();
+    RedrawEfb(state);
     GXCopyDisp(g_xfb, GX_TRUE);
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
@@ -410,30 +419,11 @@ BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benc
 // 1 the clear alone (a copy with no destination), 2 both in one pass as the demo asks them.
 void BM_DisplayCopyDemoStages(benchmark::State& state) {
   Setup(static_cast<uint32_t>(state.range(1)));
-  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-  const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
-  const uint8_t samples[12][2] = {};
-  GXSetCopyFilter(GX_FALSE, samples, GX_TRUE, soft);
-  GXSetCopyClamp(static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM));
-  GXSetDispCopyGamma(GX_GM_1_0);
-  GXSetDispCopySrc(0, 0, 640, 448);
-  GXSetDispCopyDst(640, 448);
-  GXSetDispCopyYScale(1.0f);
-  GXSetCopyClear({32, 32, 64, 255}, 0xFFFFFF);
-  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
-  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  SetDemoCopyMode();
   const int64_t stage = state.range(0);
   double copyCpu = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    Vertex(0, 0, -0.5f, 0xFFFFFFFF, 0, 0);
-    Vertex(640, 0, -0.5f, 0xFFFFFFFF, 10, 0);
-    Vertex(640, 448, -0.5f, 0xFFFFFFFF, 10, 7);
-    Vertex(0, 448, -0.5f, 0xFFFFFFFF, 0, 7);
-    GXEnd();
-    GXDrawDone();
-    state.ResumeTiming();
+    RedrawEfb(state);
     const double cpu0 = ProcessCpuMs();
     GXCopyDisp(stage == 1 ? nullptr : g_xfb, stage == 0 ? GX_FALSE : GX_TRUE);
     copyCpu += ProcessCpuMs() - cpu0;
