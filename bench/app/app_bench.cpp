@@ -81,6 +81,7 @@ int64_t Now(clockid_t clock) {
 struct Mark {
   int64_t wall, main, all;
   int64_t switches;  // the process's context switches so far, given up and forced
+  GXHostPoolCounts pool;  // the rasteriser's worker pool so far
 };
 
 int64_t Switches() {
@@ -91,7 +92,8 @@ int64_t Switches() {
 
 // Read on the main thread, where the frame loop runs.
 Mark Read() {
-  return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), Switches()};
+  return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), Switches(),
+          GXHostGetPoolCounts()};
 }
 
 // Frame-end records, fixed arrays: nothing is allocated while the engine runs.
@@ -377,6 +379,16 @@ void BM_SongFrame(benchmark::State& state) {
     state.counters["wall_p99_ms"] = Quantile(first, last, &Mark::wall, 0.99);
     state.counters["switches_per_frame"] =
         static_cast<double>(g_marks[last - 1].switches - g_marks[first - 1].switches) / (last - first);
+    // The pool's work per frame: its batches, the flushes that drew, its wake-ups, sleeps and futex calls.
+    const GXHostPoolCounts& p0 = g_marks[first - 1].pool;
+    const GXHostPoolCounts& p1 = g_marks[last - 1].pool;
+    const double frames = last - first;
+    state.counters["pool_batches_per_frame"] = static_cast<double>(p1.batches - p0.batches) / frames;
+    state.counters["pool_draw_flushes_per_frame"] = static_cast<double>(p1.drawFlushes - p0.drawFlushes) / frames;
+    state.counters["pool_wakes_per_frame"] = static_cast<double>(p1.wakes - p0.wakes) / frames;
+    state.counters["pool_sleeps_per_frame"] =
+        static_cast<double>(p1.workerSleeps - p0.workerSleeps + p1.callerSleeps - p0.callerSleeps) / frames;
+    state.counters["pool_futex_per_frame"] = static_cast<double>(p1.futexCalls - p0.futexCalls) / frames;
     state.counters["script_all_cpu_median_ms"] = std::atof(log.c_str() + report + 31);
     state.SetItemsProcessed(last - first);
   }
