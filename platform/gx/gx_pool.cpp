@@ -68,7 +68,9 @@ struct alignas(64) Counts {
   std::atomic<uint64_t> sleeps{0}, futexCalls{0};
 };
 
-inline void Bump(std::atomic<uint64_t>& c) { c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+inline void Bump(std::atomic<uint64_t>& c) {
+  c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 struct Pool {
   Range ranges[kMaxWorkers];
@@ -249,12 +251,17 @@ constexpr long kDefaultMaxWorkers = 4;
 
 int WorkerCount() {
   if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
-  long n = 0;
+  // Asked of the host once: the C library reads the count from a file each time, a few system calls
+  // that every batch would pay several times over.
+  static const int cores = [] {
+    long n = 0;
 #ifdef _SC_NPROCESSORS_ONLN
-  n = sysconf(_SC_NPROCESSORS_ONLN);
+    n = sysconf(_SC_NPROCESSORS_ONLN);
 #endif
-  if (n < 1) n = 1;
-  return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
+    if (n < 1) n = 1;
+    return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
+  }();
+  return cores;
 }
 
 void StartWorkers(Pool& p, int wanted) {
