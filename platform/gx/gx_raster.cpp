@@ -1555,19 +1555,43 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
   }
 }
 
+// Whether a triangle's edge functions are exact at every pixel centre of the EFB: integer terms small
+// enough that each product and sum is a multiple of one half below 2^23, which a float holds. Then a
+// row's edge function at pixel xs + k is its value at xs plus A k, exactly, as the full sum gives it.
+bool ExactEdges(const Edge e[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const float A = e[i].A, B = e[i].B, C = e[i].C;
+    if (!(A == std::trunc(A) && B == std::trunc(B) && C == std::trunc(C))) return false;
+    if (!(std::fabs(A) <= 1024.0f && std::fabs(B) <= 1024.0f && std::fabs(C) <= 2097152.0f)) return false;
+  }
+  static_assert(kEfbWidth < 1024 && kEfbHeight < 1024, "the bounds above hold pixel centres below 1024");
+  return true;
+}
+
 // A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
 // depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
 // scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
-// and the fill merged into `crow`.
-template <bool Colour, bool Keep>
+// and the fill merged into `crow`. With `Exact` edges (see ExactEdges) each edge function steps from
+// its value at the run's first pixel.
+template <bool Colour, bool Keep, bool Exact>
 inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
                           uint32_t* __restrict crow, const Fill& f) {
   const float s = r.inv * r.sgn;
+  const float p0 = static_cast<float>(xs) + 0.5f;
+  const float b0 = r.A[0] * p0 + r.Bpy[0] + r.C[0];
+  const float b1 = r.A[1] * p0 + r.Bpy[1] + r.C[1];
+  const float b2 = r.A[2] * p0 + r.Bpy[2] + r.C[2];
   for (int k = 0; k < count; ++k) {
-    const float px = static_cast<float>(xs + k) + 0.5f;
-    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
-    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
-    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    float w0, w1, w2;
+    if (Exact) {
+      const float fk = static_cast<float>(k);
+      w0 = b0 + r.A[0] * fk, w1 = b1 + r.A[1] * fk, w2 = b2 + r.A[2] * fk;
+    } else {
+      const float px = static_cast<float>(xs + k) + 0.5f;
+      w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+      w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+      w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    }
     const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
@@ -1577,15 +1601,16 @@ inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __rest
 }
 
 // The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
+template <bool Exact>
 inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
   if (zrow == nullptr) {
     if (crow != nullptr) FillRow(crow, count, nullptr, f);
   } else if (crow == nullptr) {
-    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<false, false, Exact>(r, xs, count, zrow, crow, f);
   } else if (f.keep != 0) {
-    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, true, Exact>(r, xs, count, zrow, crow, f);
   } else {
-    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, false, Exact>(r, xs, count, zrow, crow, f);
   }
 }
 
@@ -1650,6 +1675,7 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
   const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
   const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
+  const bool exact = flatAlways && ExactEdges(e);
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1705,7 +1731,9 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
     if (flatAlways) {
       const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
-      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      uint32_t* const zrow = ps.zUpdate ? gEfbDepth + at : nullptr;
+      uint32_t* const crow = fill.write ? gEfbColor + at : nullptr;
+      exact ? FlatAlwaysRow<true>(dr, xs, count, zrow, crow, fill) : FlatAlwaysRow<false>(dr, xs, count, zrow, crow, fill);
       continue;
     }
     // The run is worked out where it joins the span: a span without room for all of it is shaded
