@@ -1554,37 +1554,122 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
   }
 }
 
+// Whether a triangle's edge functions are exact at every pixel centre of the EFB: integer terms small
+// enough that each product and sum is a multiple of one half below 2^23, which a float holds. Then a
+// row's edge function at pixel xs + k is its value at xs plus A k, exactly, as the full sum gives it.
+bool ExactEdges(const Edge e[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const float A = e[i].A, B = e[i].B, C = e[i].C;
+    if (!(A == std::trunc(A) && B == std::trunc(B) && C == std::trunc(C))) return false;
+    if (!(std::fabs(A) <= 1024.0f && std::fabs(B) <= 1024.0f && std::fabs(C) <= 2097152.0f)) return false;
+  }
+  static_assert(kEfbWidth < 1024 && kEfbHeight < 1024, "the bounds above hold pixel centres below 1024");
+  return true;
+}
+
 // A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
 // depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
 // scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
-// and the fill merged into `crow`.
-template <bool Colour, bool Keep>
+// and the fill merged into `crow`. With `Exact` edges (see ExactEdges) each edge function steps from
+// its value at the run's first pixel.
+template <bool Colour, bool Keep, bool Exact>
 inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
-                          uint32_t* __restrict crow, const Fill& f) {
+                          uint32_t* __restrict crow, uint32_t* __restrict held, const Fill& f) {
   const float s = r.inv * r.sgn;
+  const float p0 = static_cast<float>(xs) + 0.5f;
+  const float b0 = r.A[0] * p0 + r.Bpy[0] + r.C[0];
+  const float b1 = r.A[1] * p0 + r.Bpy[1] + r.C[1];
+  const float b2 = r.A[2] * p0 + r.Bpy[2] + r.C[2];
   for (int k = 0; k < count; ++k) {
-    const float px = static_cast<float>(xs + k) + 0.5f;
-    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
-    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
-    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    float w0, w1, w2;
+    if (Exact) {
+      const float fk = static_cast<float>(k);
+      w0 = b0 + r.A[0] * fk, w1 = b1 + r.A[1] * fk, w2 = b2 + r.A[2] * fk;
+    } else {
+      const float px = static_cast<float>(xs + k) + 0.5f;
+      w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+      w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+      w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    }
     const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
-    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    const uint32_t zq = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    zrow[k] = zq, held[k] = zq;
     if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
   }
 }
 
-// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
-inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
-  if (zrow == nullptr) {
-    if (crow != nullptr) FillRow(crow, count, nullptr, f);
-  } else if (crow == nullptr) {
-    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+// The run as the depth update and the fill ask: depth and fill fused, or depth alone; its depths
+// also go to `held`, the memo's row.
+template <bool Exact>
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, uint32_t* held,
+                          const Fill& f) {
+  if (crow == nullptr) {
+    FlatAlwaysRun<false, false, Exact>(r, xs, count, zrow, crow, held, f);
   } else if (f.keep != 0) {
-    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, true, Exact>(r, xs, count, zrow, crow, held, f);
   } else {
-    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, false, Exact>(r, xs, count, zrow, crow, held, f);
+  }
+}
+
+// A flat run's depths are a function of the triangle's depth terms and of the pixel alone, and an
+// engine draws the same flat passes over and over (a full-screen quad a few times a frame, frame after
+// frame): each tile keeps the depths of the last flat triangles that wrote them, row by row, and a
+// triangle with the same terms (bit for bit) copies a row's depths that are held instead of working
+// them out again. A tile is drawn by one participant at a time, so its memo needs no lock.
+struct DepthKey {
+  float A[3], B[3], C[3], inv, sgn, za, zb, zc;
+};
+struct DepthMemo {
+  DepthKey key;
+  uint32_t used;  // when last drawn, for the choice of the one replaced; 0 for never
+  int16_t xs[kTileH], xe[kTileH];  // the pixels each row holds, [xs, xe), by the row's place in the tile
+  alignas(32) uint32_t z[kTileH][kTile];
+};
+constexpr int kDepthMemos = 2;
+struct TileMemo {
+  uint32_t clock;
+  DepthMemo m[kDepthMemos];
+};
+TileMemo gDepthMemo[kTilesX * kTilesY];
+
+// The tile's memo for a triangle's depth terms: the one holding them, else the least recently drawn
+// one, emptied for them.
+DepthMemo* MemoFor(int tile, const DepthKey& key) {
+  TileMemo& t = gDepthMemo[tile];
+  const uint32_t now = ++t.clock == 0 ? ++t.clock : t.clock;
+  DepthMemo* oldest = &t.m[0];
+  for (DepthMemo& m : t.m) {
+    if (m.used != 0 && std::memcmp(&m.key, &key, sizeof key) == 0) {
+      m.used = now;
+      return &m;
+    }
+    if (m.used < oldest->used) oldest = &m;
+  }
+  oldest->key = key, oldest->used = now;
+  for (int r = 0; r < kTileH; ++r) oldest->xs[r] = oldest->xe[r] = 0;
+  return oldest;
+}
+
+// A run's depths copied from the memo into `zrow`, the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void CopyRun(const uint32_t* __restrict held, int count, uint32_t* __restrict zrow, uint32_t* __restrict crow,
+                    const Fill& f) {
+  for (int k = 0; k < count; ++k) {
+    zrow[k] = held[k];
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+inline void CopyRow(const uint32_t* held, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (crow == nullptr) {
+    CopyRun<false, false>(held, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    CopyRun<true, true>(held, count, zrow, crow, f);
+  } else {
+    CopyRun<true, false>(held, count, zrow, crow, f);
   }
 }
 
@@ -1649,6 +1734,14 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
   const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
   const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
+  const bool exact = flatAlways && ExactEdges(e);
+  DepthMemo* memo = nullptr;
+  if (flatAlways && ps.zUpdate) {
+    DepthKey key;
+    for (int i = 0; i < 3; ++i) key.A[i] = e[i].A, key.B[i] = e[i].B, key.C[i] = e[i].C;
+    key.inv = inv, key.sgn = sgn, key.za = a.z, key.zb = b.z, key.zc = c.z;
+    memo = MemoFor((ry0 / kTileH) * kTilesX + rx0 / kTile, key);
+  }
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1704,7 +1797,21 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
     if (flatAlways) {
       const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
-      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      uint32_t* const crow = fill.write ? gEfbColor + at : nullptr;
+      if (memo == nullptr) {
+        if (crow != nullptr) FillRow(crow, count, nullptr, fill);
+        continue;
+      }
+      uint32_t* const zrow = gEfbDepth + at;
+      const int r = y - ry0;
+      uint32_t* const held = memo->z[r] + (xs - rx0);
+      if (memo->xs[r] <= xs - rx0 && xe - rx0 <= memo->xe[r]) {
+        CopyRow(held, count, zrow, crow, fill);
+      } else {
+        exact ? FlatAlwaysRow<true>(dr, xs, count, zrow, crow, held, fill)
+              : FlatAlwaysRow<false>(dr, xs, count, zrow, crow, held, fill);
+        memo->xs[r] = static_cast<int16_t>(xs - rx0), memo->xe[r] = static_cast<int16_t>(xe - rx0);
+      }
       continue;
     }
     // The run is worked out where it joins the span: a span without room for all of it is shaded
