@@ -28,6 +28,10 @@ struct IrqRequest {
   bool done = false;     // it ran on the host thread of the console thread that took it
   uint32_t wakeSeq = 0;
   uint32_t* wake = &wakeSeq;  // the word its raiser waits on
+  // A console thread whose sleep has ended, raising the timers' interrupt: run by another host thread,
+  // the handler makes it ready, and it is woken only when given the token (or when cancelled), not
+  // also to learn that the handler ran. Null: the raiser is woken once it ran.
+  OSThread* sleeper = nullptr;
 };
 
 struct Scheduler {

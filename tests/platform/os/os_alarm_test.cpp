@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_time.h"
 #include "tests/platform/os/os_test_support.h"
 
@@ -182,6 +184,53 @@ TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
   while (s.wokeAt < 0 && std::chrono::steady_clock::now() < limit) OSGetTime();
   EXPECT_GE(s.wokeAt, 0);
   OSJoinThread(&t, nullptr);
+}
+
+// A sleep that ends while the runner holds interrupts off ends through the timers' interrupt, which
+// waits for the runner: the sleeper, of higher priority, goes on when the runner lets interrupts in,
+// and after the alarm that fell due meanwhile. Cancelled in that state by the runner, it stops.
+TEST_F(AlarmTest, ASleepEndingWhileInterruptsAreHeldOffGoesOnAfterTheAlarmsDue) {
+  static std::atomic<int> fired{0};
+  struct Sleeper {
+    Sleep sleep;
+    int firedSeen = -1;
+  };
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let go on");
+    fired = 0;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    if (!cancel) OSSetAlarm(&a, OSMillisecondsToTicks(30), [](OSAlarm*, OSContext*) { fired++; });
+    OSThread t;
+    Sleeper sleeper{{OSMillisecondsToTicks(20)}};
+    ASSERT_TRUE(Create(
+        &t,
+        [](void* arg) -> void* {
+          Sleeper* s = static_cast<Sleeper*>(arg);
+          SleepFor(&s->sleep);
+          s->firedSeen = fired;
+          return nullptr;
+        },
+        &sleeper, 10));
+    const bool level = OSDisableInterrupts();
+    OSResumeThread(&t);
+    const OSTime start = OSGetTime();
+    while (OSGetTime() - start < OSMillisecondsToTicks(cancel ? 20 : 40)) {
+    }
+    ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+    EXPECT_EQ(sleeper.sleep.wokeAt, -1);
+    if (cancel) {
+      OSCancelThread(&t);
+      EXPECT_TRUE(OSIsThreadTerminated(&t));
+      OSRestoreInterrupts(level);
+      EXPECT_EQ(sleeper.sleep.wokeAt, -1);
+      continue;
+    }
+    OSRestoreInterrupts(level);
+    EXPECT_GE(sleeper.sleep.wokeAt, start + OSMillisecondsToTicks(20));
+    EXPECT_EQ(sleeper.firedSeen, 1);
+    OSJoinThread(&t, nullptr);
+  }
 }
 
 // A sleep begun on the real clock goes over to the manual one when the test switches: it ends only as
