@@ -229,7 +229,9 @@ void RunRequestsHere(OSThread* interrupted) {
     Lock();
     // The request lives on its raiser's stack: it is not touched once done.
     uint32_t* const wake = req->wake;
-    const bool wakeRaiser = !req->sleeper || req->sleeper->host.cancelled;
+    const bool wakeRaiser = req->sleeper    ? req->sleeper->host.cancelled
+                            : req->detached ? s.timerAwaitsDone
+                                            : true;
     req->done = true;
     if (wakeRaiser) PostWake(wake);
   }
@@ -322,7 +324,6 @@ Scheduler::Scheduler() {
   pthread_mutex_init(&lock, &attr);
   pthread_mutexattr_destroy(&attr);
   InitCond(&foreignCv, true);
-  InitCond(&timerCv, true);
   InitCond(&parkCv, false);
   InitCond(&raisedCv, false);
 }
@@ -348,6 +349,7 @@ void AfterForkInChild() {
   s.irqHead = s.irqTail = nullptr;
   s.raising.store(0);
   s.timerStarted = false;
+  s.timerWaiting = s.timerQueued = s.timerAwaitsDone = false;
   if (s.irqActive && s.interrupted == self && self) s.running = self;
   s.irqActive = false;
   s.interrupted = nullptr;
@@ -770,6 +772,38 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   }
   if (!req.done) RunGranted(handler, arg);
   Unlock();
+}
+
+bool RaiseTimerInterrupt() {
+  Scheduler& s = Sched();
+  IrqRequest& req = s.timerRequest;
+  req = IrqRequest{};
+  req.handler = &ProcessTimers;
+  req.wake = &s.timerWord;
+  req.detached = true;
+  if (s.irqTail)
+    s.irqTail->next = &req;
+  else
+    s.irqHead = &req;
+  s.irqTail = &req;
+  s.attention.store(true, std::memory_order_relaxed);
+  if (!s.running && !s.irqActive) Dispatch(true);
+  if (req.granted) {
+    RunGranted(req.handler, req.arg);
+    return true;
+  }
+  s.timerQueued = true;
+  return false;
+}
+
+bool TimerInterruptQueued() {
+  Scheduler& s = Sched();
+  if (!s.timerQueued) return false;
+  IrqRequest& req = s.timerRequest;
+  if (!req.granted && !req.done) return true;
+  s.timerQueued = false;
+  if (req.granted) RunGranted(req.handler, req.arg);
+  return false;
 }
 
 void Warn(const char* what) { OSReport("OS: %s\n", what); }
