@@ -84,17 +84,20 @@ int64_t Now(clockid_t clock) {
 struct Mark {
   int64_t wall, main, all;
   int64_t switches;  // the process's context switches so far, given up and forced
+  int64_t faults;    // its page faults so far (a page first touched, a file's page read in)
+  int64_t reads;     // its reads from storage so far, in 512-byte blocks
 };
-
-int64_t Switches() {
-  rusage u;
-  if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
-  return static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
-}
 
 // Read on the main thread, where the frame loop runs.
 Mark Read() {
-  return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), Switches()};
+  Mark m{Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), 0, 0, 0};
+  rusage u;
+  if (getrusage(RUSAGE_SELF, &u) == 0) {
+    m.switches = static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
+    m.faults = static_cast<int64_t>(u.ru_minflt) + u.ru_majflt;
+    m.reads = u.ru_inblock;
+  }
+  return m;
 }
 
 // Frame-end records, fixed arrays: nothing is allocated while the engine runs.
@@ -155,9 +158,10 @@ uint64_t TouchedBytes(const Bank& bank) {
 
 // ---- The optional frame log --------------------------------------------------------------------------
 // With TAVELIN_FRAME_LOG=<file>, BM_SongFrame writes one line per frame of its cycle: the frame's wall,
-// main-thread and whole-process CPU deltas, its context switches and, with TAVELIN_FRAME_LOG_THREADS=1,
-// the CPU delta of every thread of the process (read through the threads' CPU clocks at each frame end,
-// which costs the main thread some microseconds a frame). The default run reads none of it.
+// main-thread and whole-process CPU deltas, its context switches, page faults and storage reads and, with
+// TAVELIN_FRAME_LOG_THREADS=1, the CPU delta of every thread of the process (read through the threads' CPU
+// clocks at each frame end, which costs the main thread some microseconds a frame). The default run reads
+// none of it.
 
 constexpr int kMaxThreads = 48;
 struct ThreadSlot {
@@ -236,7 +240,7 @@ void OnFrameEnd() {
 void WriteFrameLog(const char* path, int songStart, int first, int last) {
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) return;
-  std::fprintf(out, "frame song measured end_ms wall_ms main_ms all_ms switches");
+  std::fprintf(out, "frame song measured end_ms wall_ms main_ms all_ms switches faults reads");
   if (g_logThreads)
     for (int t = 0; t < g_threadCount; ++t)
       std::fprintf(out, " %s/%d", g_threads[t].name, static_cast<int>(g_threads[t].tid));
@@ -244,10 +248,11 @@ void WriteFrameLog(const char* path, int songStart, int first, int last) {
   for (int i = 1; i < g_frames; ++i) {
     const Mark& a = g_marks[i - 1];
     const Mark& b = g_marks[i];
-    std::fprintf(out, "%d %d %d %.3f %.3f %.3f %.3f %lld", i, i - songStart, i >= first && i < last ? 1 : 0,
-                 static_cast<double>(b.wall) / 1e6, static_cast<double>(b.wall - a.wall) / 1e6,
-                 static_cast<double>(b.main - a.main) / 1e6, static_cast<double>(b.all - a.all) / 1e6,
-                 static_cast<long long>(b.switches - a.switches));
+    std::fprintf(out, "%d %d %d %.3f %.3f %.3f %.3f %lld %lld %lld", i, i - songStart,
+                 i >= first && i < last ? 1 : 0, static_cast<double>(b.wall) / 1e6,
+                 static_cast<double>(b.wall - a.wall) / 1e6, static_cast<double>(b.main - a.main) / 1e6,
+                 static_cast<double>(b.all - a.all) / 1e6, static_cast<long long>(b.switches - a.switches),
+                 static_cast<long long>(b.faults - a.faults), static_cast<long long>(b.reads - a.reads));
     if (g_logThreads)
       for (int t = 0; t < g_threadCount; ++t) {
         const int64_t x = g_threadCpu[i - 1][t], y = g_threadCpu[i][t];
@@ -359,6 +364,11 @@ bool RunCycle(int64_t frames, benchmark::State& state) {
   settings.frames = frames;
   host::OverrideSettingsForTesting(settings);
   g_frames = 0;
+  // The records the cycle fills are touched first, so that their pages' first faults fall outside its
+  // frames.
+  const size_t rows = static_cast<size_t>(std::clamp<int64_t>(frames + 1, 0, kMaxFrames));
+  std::memset(static_cast<void*>(g_marks), 0, rows * sizeof g_marks[0]);
+  if (g_logThreads) std::memset(g_threadCpu, 0, rows * sizeof g_threadCpu[0]);
   int status = 0;
   {
     Captured captured;
