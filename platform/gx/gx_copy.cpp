@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -37,6 +38,26 @@ struct ClearJob {
   uint32_t keep, value, z;
   bool zUpdate;
 };
+
+// Asks for the cache lines of a clear's row ahead of its stores, owned for writing where the host can.
+inline void PrefetchClear(const ClearJob& c, int y) {
+#if defined(__x86_64__)
+  static const bool owned = [] {
+    unsigned a = 0, b = 0, cx = 0, d = 0;
+    return __get_cpuid(0x80000001u, &a, &b, &cx, &d) != 0 && (cx & (1u << 8)) != 0;
+  }();
+  if (!owned) return;
+  const size_t at = static_cast<size_t>(y) * kEfbWidth;
+  for (uint32_t* base : {EfbColor() + at, EfbDepth() + at}) {
+    if (base == EfbDepth() + at ? !c.zUpdate : c.keep == 0xFFFFFFFFu) continue;
+    const char* p = reinterpret_cast<const char*>(base + c.x0);
+    const char* e = reinterpret_cast<const char*>(base + c.x1);
+    for (; p < e; p += 64) __asm__ volatile("prefetchw %0" : : "m"(*p));
+  }
+#else
+  (void)c, (void)y;
+#endif
+}
 
 inline __attribute__((always_inline)) void ClearRow(const ClearJob& c, int y) {
   // Locals, so that the stores into the EFB cannot be taken to change them.
@@ -495,6 +516,18 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
     const int row = rowsOf(j, &U, &D);
     const uint32_t* C = rowAt(row);
     uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
+    // The row cleared once this line is done: the plain copy's own, the filtered one's row above,
+    // which no later line of this share reads, where no other share reads it either. The stores so go
+    // along with the copy's arithmetic, their lines asked for while it runs.
+    int cleared = -1;
+    if (jb.clear != nullptr) {
+      const int done = plain ? row : row - 1;
+      if ((plain || (j > j0 && ReadersOf(j - 1, lines) == 1)) && done >= jb.clear->y0 &&
+          done < jb.clear->y1) {
+        cleared = done;
+        PrefetchClear(*jb.clear, cleared);
+      }
+    }
     int x = 0;
     if (sx >= 0) {
       // Whole pairs inside the row go the short way; an odd last pixel or columns past the EFB's
@@ -591,14 +624,7 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
-    if (jb.clear != nullptr) {
-      // The plain copy clears the row it read; the filtered one the row above, which no later line of
-      // this share reads, where no other share reads it either: the stores go along with the copy's
-      // arithmetic rather than in a burst after it.
-      const int done = plain ? row : row - 1;
-      if ((plain || (j > j0 && ReadersOf(j - 1, lines) == 1)) && done >= jb.clear->y0 && done < jb.clear->y1)
-        ClearRow(*jb.clear, done);
-    }
+    if (cleared >= 0) ClearRow(*jb.clear, cleared);
   }
   if (!plain && jb.clear != nullptr) {
     const ClearJob& cl = *jb.clear;
