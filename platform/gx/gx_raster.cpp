@@ -32,7 +32,6 @@ constexpr int kTile = 64;
 constexpr int kTileH = 32;
 constexpr int kTilesX = (kEfbWidth + kTile - 1) / kTile;
 constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
-constexpr int kMaxWorkers = 16;
 constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
 // The console's largest texture side.
 constexpr uint32_t kMaxTextureSide = 1024;
@@ -1714,37 +1713,122 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
   }
 }
 
+// Whether a triangle's edge functions are exact at every pixel centre of the EFB: integer terms small
+// enough that each product and sum is a multiple of one half below 2^23, which a float holds. Then a
+// row's edge function at pixel xs + k is its value at xs plus A k, exactly, as the full sum gives it.
+bool ExactEdges(const Edge e[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const float A = e[i].A, B = e[i].B, C = e[i].C;
+    if (!(A == std::trunc(A) && B == std::trunc(B) && C == std::trunc(C))) return false;
+    if (!(std::fabs(A) <= 1024.0f && std::fabs(B) <= 1024.0f && std::fabs(C) <= 2097152.0f)) return false;
+  }
+  static_assert(kEfbWidth < 1024 && kEfbHeight < 1024, "the bounds above hold pixel centres below 1024");
+  return true;
+}
+
 // A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
 // depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
 // scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
-// and the fill merged into `crow`.
-template <bool Colour, bool Keep>
+// and the fill merged into `crow`. With `Exact` edges (see ExactEdges) each edge function steps from
+// its value at the run's first pixel.
+template <bool Colour, bool Keep, bool Exact>
 inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
-                          uint32_t* __restrict crow, const Fill& f) {
+                          uint32_t* __restrict crow, uint32_t* __restrict held, const Fill& f) {
   const float s = r.inv * r.sgn;
+  const float p0 = static_cast<float>(xs) + 0.5f;
+  const float b0 = r.A[0] * p0 + r.Bpy[0] + r.C[0];
+  const float b1 = r.A[1] * p0 + r.Bpy[1] + r.C[1];
+  const float b2 = r.A[2] * p0 + r.Bpy[2] + r.C[2];
   for (int k = 0; k < count; ++k) {
-    const float px = static_cast<float>(xs + k) + 0.5f;
-    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
-    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
-    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    float w0, w1, w2;
+    if (Exact) {
+      const float fk = static_cast<float>(k);
+      w0 = b0 + r.A[0] * fk, w1 = b1 + r.A[1] * fk, w2 = b2 + r.A[2] * fk;
+    } else {
+      const float px = static_cast<float>(xs + k) + 0.5f;
+      w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+      w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+      w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    }
     const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
-    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    const uint32_t zq = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    zrow[k] = zq, held[k] = zq;
     if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
   }
 }
 
-// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
-inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
-  if (zrow == nullptr) {
-    if (crow != nullptr) FillRow(crow, count, nullptr, f);
-  } else if (crow == nullptr) {
-    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+// The run as the depth update and the fill ask: depth and fill fused, or depth alone; its depths
+// also go to `held`, the memo's row.
+template <bool Exact>
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, uint32_t* held,
+                          const Fill& f) {
+  if (crow == nullptr) {
+    FlatAlwaysRun<false, false, Exact>(r, xs, count, zrow, crow, held, f);
   } else if (f.keep != 0) {
-    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, true, Exact>(r, xs, count, zrow, crow, held, f);
   } else {
-    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, false, Exact>(r, xs, count, zrow, crow, held, f);
+  }
+}
+
+// A flat run's depths are a function of the triangle's depth terms and of the pixel alone, and an
+// engine draws the same flat passes over and over (a full-screen quad a few times a frame, frame after
+// frame): each tile keeps the depths of the last flat triangles that wrote them, row by row, and a
+// triangle with the same terms (bit for bit) copies a row's depths that are held instead of working
+// them out again. A tile is drawn by one participant at a time, so its memo needs no lock.
+struct DepthKey {
+  float A[3], B[3], C[3], inv, sgn, za, zb, zc;
+};
+struct DepthMemo {
+  DepthKey key;
+  uint32_t used;  // when last drawn, for the choice of the one replaced; 0 for never
+  int16_t xs[kTileH], xe[kTileH];  // the pixels each row holds, [xs, xe), by the row's place in the tile
+  alignas(32) uint32_t z[kTileH][kTile];
+};
+constexpr int kDepthMemos = 2;
+struct TileMemo {
+  uint32_t clock;
+  DepthMemo m[kDepthMemos];
+};
+TileMemo gDepthMemo[kTilesX * kTilesY];
+
+// The tile's memo for a triangle's depth terms: the one holding them, else the least recently drawn
+// one, emptied for them.
+DepthMemo* MemoFor(int tile, const DepthKey& key) {
+  TileMemo& t = gDepthMemo[tile];
+  const uint32_t now = ++t.clock == 0 ? ++t.clock : t.clock;
+  DepthMemo* oldest = &t.m[0];
+  for (DepthMemo& m : t.m) {
+    if (m.used != 0 && std::memcmp(&m.key, &key, sizeof key) == 0) {
+      m.used = now;
+      return &m;
+    }
+    if (m.used < oldest->used) oldest = &m;
+  }
+  oldest->key = key, oldest->used = now;
+  for (int r = 0; r < kTileH; ++r) oldest->xs[r] = oldest->xe[r] = 0;
+  return oldest;
+}
+
+// A run's depths copied from the memo into `zrow`, the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void CopyRun(const uint32_t* __restrict held, int count, uint32_t* __restrict zrow, uint32_t* __restrict crow,
+                    const Fill& f) {
+  for (int k = 0; k < count; ++k) {
+    zrow[k] = held[k];
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+inline void CopyRow(const uint32_t* held, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (crow == nullptr) {
+    CopyRun<false, false>(held, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    CopyRun<true, true>(held, count, zrow, crow, f);
+  } else {
+    CopyRun<true, false>(held, count, zrow, crow, f);
   }
 }
 
@@ -1809,6 +1893,14 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
   const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
   const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
+  const bool exact = flatAlways && ExactEdges(e);
+  DepthMemo* memo = nullptr;
+  if (flatAlways && ps.zUpdate) {
+    DepthKey key;
+    for (int i = 0; i < 3; ++i) key.A[i] = e[i].A, key.B[i] = e[i].B, key.C[i] = e[i].C;
+    key.inv = inv, key.sgn = sgn, key.za = a.z, key.zb = b.z, key.zc = c.z;
+    memo = MemoFor((ry0 / kTileH) * kTilesX + rx0 / kTile, key);
+  }
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1864,7 +1956,21 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
     if (flatAlways) {
       const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
-      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      uint32_t* const crow = fill.write ? gEfbColor + at : nullptr;
+      if (memo == nullptr) {
+        if (crow != nullptr) FillRow(crow, count, nullptr, fill);
+        continue;
+      }
+      uint32_t* const zrow = gEfbDepth + at;
+      const int r = y - ry0;
+      uint32_t* const held = memo->z[r] + (xs - rx0);
+      if (memo->xs[r] <= xs - rx0 && xe - rx0 <= memo->xe[r]) {
+        CopyRow(held, count, zrow, crow, fill);
+      } else {
+        exact ? FlatAlwaysRow<true>(dr, xs, count, zrow, crow, held, fill)
+              : FlatAlwaysRow<false>(dr, xs, count, zrow, crow, held, fill);
+        memo->xs[r] = static_cast<int16_t>(xs - rx0), memo->xe[r] = static_cast<int16_t>(xe - rx0);
+      }
       continue;
     }
     // The run is worked out where it joins the span: a span without room for all of it is shaded
@@ -1917,358 +2023,13 @@ __attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int til
   for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(gTris[bin[i]], x0, y0, x1, y1);
 }
 
-// ---- Workers -----------------------------------------------------------------------------------------
-
-// One batch of jobs at a time, run by the caller and the workers, its participants: participant 0 is
-// the caller, participant k + 1 worker k. A batch's jobs are split into one contiguous range per
-// participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
-// and frame after frame, so that the rows a participant drew are still in its core's caches when it
-// copies them out and clears them, and when it draws them again. A participant takes the jobs of its
-// own range from the front and, once it is empty, the others' from their backs, the one with the most
-// left first.
-//
-// A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
-// compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
-// takes nothing of a later one by mistake. The caller waits for its batch's jobs to be done, not for
-// every worker to have woken, so a worker the host schedules late costs the batch nothing unless it
-// holds a job.
-//
-// A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
-// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
-// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
-// display copy, the display copy by nothing until the next frame): the caller learns that gap per
-// kind of job.
-constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
-constexpr int kMaxJobs = static_cast<int>(kIndexMask);
-// The longest spin after a batch: beyond it a wake-up costs less than the spinning.
-constexpr int64_t kMaxSpinNs = 40000;
-// The caller's own spin for the last jobs of its batch before it sleeps.
-constexpr int64_t kCallerSpinNs = 20000;
-
-// The spin that follows a batch of one kind of job.
-struct SpinHint {
-  void (*job)(void*, int);
-  int64_t ns;
-};
-constexpr int kSpinHints = 8;
-
-// A participant's jobs of the current batch: tag << 40 | back << 20 | front.
-struct alignas(64) Range {
-  std::atomic<uint64_t> word{0};
-};
-
-struct alignas(64) Helper {
-  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
-  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
-};
-
-struct Pool {
-  Range ranges[kMaxWorkers];
-  Helper helpers[kMaxWorkers];
-  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
-  std::atomic<bool> callerWaits{false};
-  std::atomic<uint32_t> total{0};  // the current batch's job count
-  std::atomic<int> ranged{0};      // the current batch's ranges
-  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
-  void (*job)(void*, int) = nullptr;
-  void* ctx = nullptr;
-  // The caller's own: the batches so far, the workers started, what the last batch was and when it
-  // ended, and the hints learnt.
-  uint32_t batch = 0;
-  int threads = 0;
-  void (*lastJob)(void*, int) = nullptr;
-  int64_t lastEndNs = 0;
-  SpinHint hints[kSpinHints] = {};
-  int nextHint = 0;
-};
-
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-              "a futex word is a plain 32-bit word");
-
-struct WorkerArg {
-  Pool* pool;
-  int id;
-};
-WorkerArg gWorkerArgs[kMaxWorkers];
-
-Pool& ThePool() {
-  // Its ranges and workers' words each have a cache line of their own.
-  static Pool* p = [] {
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(HostAlloc(sizeof(Pool) + alignof(Pool)));
-    return new (reinterpret_cast<void*>((raw + alignof(Pool) - 1) & ~(uintptr_t{alignof(Pool)} - 1))) Pool;
-  }();
-  return *p;
-}
-
-uint32_t gWantedWorkers = 0;
-// Test control: how long a worker waits before it takes part in a batch it was asked into.
-std::atomic<int64_t> gWorkerDelayNs{0};
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-int64_t MonotonicNs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-uint32_t* FutexWord(std::atomic<uint32_t>* a) { return reinterpret_cast<uint32_t*>(a); }
-
-// Sleeps while *word holds `expected` (returns at once when it no longer does, and may return early).
-void FutexWait(std::atomic<uint32_t>* word, uint32_t expected) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>* word, int count) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-// Spins until `word` no longer holds `seen` or `ns` have passed; true when it changed.
-bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
-  if (ns <= 0) return word.load(std::memory_order_acquire) != seen;
-  const int64_t end = MonotonicNs() + ns;
-  for (;;) {
-    for (int i = 0; i < 32; ++i) {
-      if (word.load(std::memory_order_acquire) != seen) return true;
-      CpuRelax();
-    }
-    if (MonotonicNs() >= end) return word.load(std::memory_order_acquire) != seen;
-  }
-}
-
-// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
-// belongs to another batch).
-bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
-  uint64_t w = r.word.load(std::memory_order_acquire);
-  for (;;) {
-    if ((w >> 40) != tag) return false;
-    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
-    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
-    if (front >= back) return false;
-    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
-    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      *index = fromBack ? back - 1 : front;
-      return true;
-    }
-  }
-}
-
-// The range of batch `tag` with the most jobs left, -1 when none has any.
-int Busiest(Pool& p, uint64_t tag) {
-  int best = -1;
-  uint32_t most = 0;
-  const int n = p.ranged.load(std::memory_order_acquire);
-  for (int k = 0; k < n; ++k) {
-    const uint64_t w = p.ranges[k].word.load(std::memory_order_acquire);
-    if ((w >> 40) != tag) continue;
-    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
-    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
-    if (back > front && back - front > most) most = back - front, best = k;
-  }
-  return best;
-}
-
-// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
-void RunJobs(Pool& p, uint64_t tag, int self) {
-  for (;;) {
-    uint32_t i = 0;
-    if (!Take(p.ranges[self], tag, false, &i)) {
-      const int victim = Busiest(p, tag);
-      if (victim < 0) return;
-      if (!Take(p.ranges[victim], tag, true, &i)) continue;
-    }
-    p.job(p.ctx, static_cast<int>(i));
-    // The batch cannot end before this job counts, so its total is still the one to compare with.
-    // With the caller's flag store and done load, both sequentially consistent: either it sees the
-    // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
-        p.callerWaits.load(std::memory_order_seq_cst)) {
-      FutexWake(&p.done, 1);
-    }
-  }
-}
-
-void* WorkerMain(void* arg) {
-  Pool& p = *static_cast<WorkerArg*>(arg)->pool;
-  const int id = static_cast<WorkerArg*>(arg)->id;
-  Helper& h = p.helpers[id];
-  uint32_t seen = h.seq.load(std::memory_order_acquire);
-  bool afterBatch = false;
-  for (;;) {
-    const uint32_t now = h.seq.load(std::memory_order_acquire);
-    if (now != seen) {
-      seen = now;
-      afterBatch = true;
-      const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
-      if (delay > 0) {
-        const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
-        nanosleep(&t, nullptr);
-      }
-      RunJobs(p, now & kTagMask, id + 1);
-      continue;
-    }
-    if (afterBatch) {
-      afterBatch = false;
-      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
-      continue;
-    }
-    // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
-    // this worker asleep and wakes it, or the load below sees the new batch.
-    h.sleeping.store(1, std::memory_order_seq_cst);
-    if (h.seq.load(std::memory_order_seq_cst) == seen) FutexWait(&h.seq, seen);
-    h.sleeping.store(0, std::memory_order_relaxed);
-  }
-  return nullptr;
-}
-
-// The participants of a batch unless a test asks otherwise: one per core, at most four. A frame's
-// drawing on four keeps well inside a 60 Hz frame, and each one more costs more processor time than
-// it saves in wall time (a worker's caches are cold after the frame's sleep, and its band's lines come
-// from the other cores for the batches that read across bands).
-constexpr long kDefaultMaxWorkers = 4;
-
-int WorkerCount() {
-  if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
-  long n = 0;
-#ifdef _SC_NPROCESSORS_ONLN
-  n = sysconf(_SC_NPROCESSORS_ONLN);
-#endif
-  if (n < 1) n = 1;
-  return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
-}
-
-void StartWorkers(Pool& p, int wanted) {
-  while (p.threads < wanted - 1 && p.threads < kMaxWorkers - 1) {
-    pthread_t t;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    gWorkerArgs[p.threads] = {&p, p.threads};
-    const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) break;
-    ++p.threads;
-  }
-}
-
-SpinHint& HintFor(Pool& p, void (*job)(void*, int)) {
-  for (SpinHint& h : p.hints)
-    if (h.job == job) return h;
-  SpinHint& h = p.hints[p.nextHint];
-  p.nextHint = (p.nextHint + 1) % kSpinHints;
-  h = {job, kMaxSpinNs / 4};
-  return h;
-}
-
-// What the gap before this batch says of the spin after the last one: one that would have caught it
-// grows to cover such gaps twice over, one that would not halves.
-void LearnGap(Pool& p, int64_t gapNs) {
-  if (p.lastJob == nullptr) return;
-  SpinHint& h = HintFor(p, p.lastJob);
-  if (gapNs <= kMaxSpinNs) {
-    const int64_t want = 2 * gapNs + 2000;
-    h.ns = want > h.ns ? (want < kMaxSpinNs ? want : kMaxSpinNs) : h.ns;
-  } else {
-    h.ns = h.ns / 2 < 1000 ? 0 : h.ns / 2;
-  }
-}
-
-// Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
-// (at least two), `count` jobs (at least two, at most kMaxJobs).
-void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
-  Pool& p = ThePool();
-  StartWorkers(p, bands);
-  const int64_t begin = MonotonicNs();
-  LearnGap(p, begin - p.lastEndNs);
-  const uint32_t batch = ++p.batch;
-  const uint64_t tag = batch & kTagMask;
-  p.job = job, p.ctx = ctx;
-  p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
-  p.total.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
-  p.done.store(0, std::memory_order_relaxed);
-  p.callerWaits.store(false, std::memory_order_relaxed);
-  for (int k = 0; k < bands; ++k) {
-    const uint64_t lo = static_cast<uint64_t>(start[k]), hi = static_cast<uint64_t>(start[k + 1]);
-    p.ranges[k].word.store(tag << 40 | hi << kIndexBits | lo, std::memory_order_relaxed);
-  }
-  p.ranged.store(bands, std::memory_order_release);
-  // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
-  // who are. A worker that spins needs no wake-up.
-  for (int k = 1; k < bands && k <= p.threads; ++k) {
-    if (start[k + 1] == start[k]) continue;
-    Helper& h = p.helpers[k - 1];
-    h.seq.store(batch, std::memory_order_seq_cst);
-    if (h.sleeping.load(std::memory_order_seq_cst) != 0) FutexWake(&h.seq, 1);
-  }
-  RunJobs(p, tag, 0);
-  const uint32_t total = static_cast<uint32_t>(count);
-  if (p.done.load(std::memory_order_acquire) != total) {
-    const int64_t end = MonotonicNs() + kCallerSpinNs;
-    while (p.done.load(std::memory_order_acquire) != total && MonotonicNs() < end) {
-      for (int i = 0; i < 32; ++i) CpuRelax();
-    }
-  }
-  p.callerWaits.store(true, std::memory_order_seq_cst);
-  for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total;
-       d = p.done.load(std::memory_order_seq_cst))
-    FutexWait(&p.done, d);
-  p.lastJob = job;
-  p.lastEndNs = MonotonicNs();
-}
-
-bool RunsInline(int count) { return WorkerCount() <= 1 || count <= 1 || count > kMaxJobs; }
-
 }  // namespace
-
-int ParallelBands() { return WorkerCount(); }
 
 int BandOfRow(int row, int firstRow, int lastRow, int bands) {
   const int t = row / kTileH, t0 = firstRow / kTileH, t1 = lastRow / kTileH;
   if (bands <= 1 || t1 <= t0) return 0;
   const int b = (t < t0 ? 0 : t - t0) * bands / (t1 - t0 + 1);
   return b < bands ? b : bands - 1;
-}
-
-// Called with the GX lock held, so one batch runs at a time.
-void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
-  if (RunsInline(count)) {
-    for (int i = 0; i < count; ++i) job(ctx, i);
-    return;
-  }
-  const int bands = WorkerCount();
-  int start[kMaxWorkers + 1];
-  for (int k = 0; k <= bands; ++k) start[k] = static_cast<int>(static_cast<int64_t>(count) * k / bands);
-  RunBatch(count, job, ctx, bands, start);
-}
-
-void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob) {
-  if (RunsInline(count)) {
-    for (int i = 0; i < count; ++i) job(ctx, i);
-    return;
-  }
-  const int bands = WorkerCount();
-  const int64_t step = rowsPerJob > 0 ? rowsPerJob : 1;
-  const int lastRow = static_cast<int>(firstRow + step * (count - 1));
-  int start[kMaxWorkers + 1];
-  int i = 0;
-  for (int k = 0; k < bands; ++k) {
-    start[k] = i;
-    while (i < count && BandOfRow(static_cast<int>(firstRow + step * i), firstRow, lastRow, bands) == k) ++i;
-  }
-  start[bands] = count;
-  RunBatch(count, job, ctx, bands, start);
-}
-
-void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart) {
-  if (RunsInline(count)) {
-    for (int i = 0; i < count; ++i) job(ctx, i);
-    return;
-  }
-  RunBatch(count, job, ctx, WorkerCount(), bandStart);
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -2428,6 +2189,7 @@ void FlushRaster() {
       return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
     });
   }
+  gDrawFlushes.fetch_add(1, std::memory_order_relaxed);
   ParallelForBands(
       count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart);
   FinishFlush();
@@ -2437,18 +2199,9 @@ void FlushRaster() {
 
 using namespace gxhost;
 
-void GXHostDelayWorkers(uint32_t microseconds) {
-  gWorkerDelayNs.store(static_cast<int64_t>(microseconds) * 1000, std::memory_order_relaxed);
-}
-
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
   return gTris.size;
-}
-
-void GXHostSetWorkers(uint32_t count) {
-  Guard lock(Lock());
-  gWantedWorkers = count > kMaxWorkers ? kMaxWorkers : count;
 }
 
 void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {

@@ -238,6 +238,10 @@ uint32_t VertexSize(uint32_t fmt);
 
 // Draws every pending primitive into the EFB.
 void FlushRaster();
+// The most participants a batch of the worker pool has.
+constexpr int kMaxWorkers = 16;
+// Flushes that drew, for the pool's counts.
+extern std::atomic<uint64_t> gDrawFlushes;
 // Runs job(ctx, i) for every i below count on the rasteriser's host workers and the calling thread,
 // in any order, and returns when all are done. Called with the GX lock held. Each of the batch's
 // participants takes first a share of its own, then helps with the others'.

@@ -29,6 +29,13 @@ uint32_t GXHostPendingTriangles();
 // Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core, at
 // most four (the default).
 void GXHostSetWorkers(uint32_t count);
+// What the rasteriser's worker pool did since the process started: batches shared with the workers,
+// flushes that drew (shared or not), batches run on the caller alone, wake-ups sent to sleeping
+// workers, the times the workers and the caller went to sleep, and every futex call of the pool.
+struct GXHostPoolCounts {
+  uint64_t batches, drawFlushes, inlineRuns, wakes, workerSleeps, callerSleeps, futexCalls;
+};
+GXHostPoolCounts GXHostGetPoolCounts();
 // Each worker waits this long before it takes part in a batch it was asked into (0: none), as a
 // worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);

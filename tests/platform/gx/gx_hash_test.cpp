@@ -814,6 +814,53 @@ void QuadFetches(uint32_t workers) {
   gxtest::Setup2DState();
 }
 
+// Flat triangles on whole-pixel corners under a depth test that always passes, with sloped depths,
+// both windings, corners far off the screen, the same passes again and again over two frames (their
+// depths at the far plane vary from pixel to pixel), under other scissors and with other depths
+// between them; then the same under LEQUAL with the depth kept.
+void FlatDepthSteps(uint32_t workers) {
+  for (int frame = 0; frame < 2; ++frame) {
+    gxtest::Setup2D({20, 30, 40, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(frame == 0 ? GX_PF_RGBA6_Z24 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetColorUpdate(frame == 0 ? GX_FALSE : GX_TRUE);
+    struct T {
+      float x[3], y[3], z[3];
+    };
+    const T tris[] = {
+        {{13, 601, 250}, {7, 33, 470}, {-0.2f, -0.9f, -0.5f}},
+        {{250, 601, 13}, {470, 33, 7}, {-0.45f, -0.05f, -0.75f}},
+        {{-700, 1500, 320}, {-200, 100, 900}, {-0.3f, -0.6f, -0.99f}},
+        {{-1000, 1010, 5}, {2, 6, 520}, {-0.1f, -0.1f, -0.8f}},
+        {{64, 128, 64}, {32, 32, 95}, {-1.0f, -0.0f, -0.5f}},
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < 5; ++i) {
+        const T& t = tris[(i + pass) % 5];
+        const uint32_t c = 0x30405000u + static_cast<uint32_t>(17 * i + 60 * pass);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (int k = 0; k < 3; ++k) gxtest::Emit({t.x[k], t.y[k], t.z[k], c, 0, 0}, false);
+        GXEnd();
+      }
+      for (int i = 0; i < 3; ++i)
+        gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i + pass), false, -1);
+      GXSetScissor(pass * 37, pass * 11, 639 - pass * 50, 448);
+      gxtest::Quad(0, 0, 640, 448, 0x11223344u, false, pass == 1 ? -0.5f : -1);
+      GXSetScissor(0, 0, 640, 528);
+    }
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    GXSetColorUpdate(GX_TRUE);
+    for (int i = 0; i < 5; ++i) {
+      const T& t = tris[i];
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+      for (int k = 0; k < 3; ++k) gxtest::Emit({t.x[k], t.y[k], t.z[k] + 0.02f, 0x8090A0B0u ^ (0x01020304u * static_cast<uint32_t>(i)), 0, 0}, false);
+      GXEnd();
+    }
+    if (frame == 0) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -830,6 +877,7 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
       {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
       {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
+      {"flat depth steps", FlatDepthSteps, 0x3b3e81844ccfff2aull},
       {"quad fetches", QuadFetches, 0x9a3d8affdb9a316cull},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,428 @@
+// The host GX's worker pool: the rasteriser's host threads (never console threads: they call neither
+// the engine nor the OS stand-in) and the batches of jobs that the rasteriser, the copies and the
+// vertex side share out among them and the calling thread.
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "platform/gx/gx_state.h"
+#include "platform/gx/gx_testing.h"
+
+namespace gxhost {
+
+std::atomic<uint64_t> gDrawFlushes{0};
+
+namespace {
+
+// One batch of jobs at a time, run by the caller and the workers, its participants: participant 0 is
+// the caller, participant k + 1 worker k. A batch's jobs are split into one contiguous range per
+// participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
+// and frame after frame, so that the rows a participant drew are still in its core's caches when it
+// copies them out and clears them, and when it draws them again. A participant takes the jobs of its
+// own range from the front and, once it is empty, the others' from their backs, the one with the most
+// left first.
+//
+// A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
+// compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
+// takes nothing of a later one by mistake. The caller waits for its batch's jobs to be done, not for
+// every worker to have woken, so a worker the host schedules late costs the batch nothing unless it
+// holds a job.
+//
+// A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
+// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
+// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
+// display copy, the display copy by nothing until the next frame): the caller learns that gap per
+// kind of job.
+constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
+constexpr int kMaxJobs = static_cast<int>(kIndexMask);
+// The longest spin after a batch: beyond it a wake-up costs less than the spinning.
+constexpr int64_t kMaxSpinNs = 40000;
+// The caller's own spin for the last jobs of its batch before it sleeps.
+constexpr int64_t kCallerSpinNs = 20000;
+
+// The spin that follows a batch of one kind of job.
+struct SpinHint {
+  void (*job)(void*, int);
+  int64_t ns;
+};
+constexpr int kSpinHints = 8;
+
+// A participant's jobs of the current batch: tag << 40 | back << 20 | front.
+struct alignas(64) Range {
+  std::atomic<uint64_t> word{0};
+};
+
+struct alignas(64) Helper {
+  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
+  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
+};
+
+// A participant's own counts (participant 0 the caller's), each written by its participant alone.
+struct alignas(64) Counts {
+  std::atomic<uint64_t> sleeps{0}, futexCalls{0};
+};
+
+inline void Bump(std::atomic<uint64_t>& c) {
+  c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+struct Pool {
+  Range ranges[kMaxWorkers];
+  Helper helpers[kMaxWorkers];
+  Counts counts[kMaxWorkers];
+  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
+  std::atomic<bool> callerWaits{false};
+  std::atomic<uint32_t> total{0};  // the current batch's job count
+  std::atomic<int> ranged{0};      // the current batch's ranges
+  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
+  void (*job)(void*, int) = nullptr;
+  void* ctx = nullptr;
+  // The caller's own: the batches so far, the workers started, what the last batch was and when it
+  // ended, and the hints learnt.
+  uint32_t batch = 0;
+  int threads = 0;
+  void (*lastJob)(void*, int) = nullptr;
+  int64_t lastEndNs = 0;
+  SpinHint hints[kSpinHints] = {};
+  int nextHint = 0;
+  // The caller's counts of the batches on the workers, the jobs it ran alone and its wake-ups sent.
+  std::atomic<uint64_t> batches{0}, inlineRuns{0}, wakes{0};
+};
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "a futex word is a plain 32-bit word");
+
+struct WorkerArg {
+  Pool* pool;
+  int id;
+};
+WorkerArg gWorkerArgs[kMaxWorkers];
+
+Pool& ThePool() {
+  // Its ranges and workers' words each have a cache line of their own.
+  static Pool* p = [] {
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(HostAlloc(sizeof(Pool) + alignof(Pool)));
+    return new (reinterpret_cast<void*>((raw + alignof(Pool) - 1) & ~(uintptr_t{alignof(Pool)} - 1))) Pool;
+  }();
+  return *p;
+}
+
+uint32_t gWantedWorkers = 0;
+// Test control: how long a worker waits before it takes part in a batch it was asked into.
+std::atomic<int64_t> gWorkerDelayNs{0};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+int64_t MonotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+uint32_t* FutexWord(std::atomic<uint32_t>* a) { return reinterpret_cast<uint32_t*>(a); }
+
+// Sleeps while *word holds `expected` (returns at once when it no longer does, and may return early).
+void FutexWait(std::atomic<uint32_t>* word, uint32_t expected) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word, int count) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// Spins until `word` no longer holds `seen` or `ns` have passed; true when it changed.
+bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
+  if (ns <= 0) return word.load(std::memory_order_acquire) != seen;
+  const int64_t end = MonotonicNs() + ns;
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (word.load(std::memory_order_acquire) != seen) return true;
+      CpuRelax();
+    }
+    if (MonotonicNs() >= end) return word.load(std::memory_order_acquire) != seen;
+  }
+}
+
+// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
+// belongs to another batch).
+bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
+  uint64_t w = r.word.load(std::memory_order_acquire);
+  for (;;) {
+    if ((w >> 40) != tag) return false;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (front >= back) return false;
+    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
+    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *index = fromBack ? back - 1 : front;
+      return true;
+    }
+  }
+}
+
+// The range of batch `tag` with the most jobs left, -1 when none has any.
+int Busiest(Pool& p, uint64_t tag) {
+  int best = -1;
+  uint32_t most = 0;
+  const int n = p.ranged.load(std::memory_order_acquire);
+  for (int k = 0; k < n; ++k) {
+    const uint64_t w = p.ranges[k].word.load(std::memory_order_acquire);
+    if ((w >> 40) != tag) continue;
+    const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
+    const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
+    if (back > front && back - front > most) most = back - front, best = k;
+  }
+  return best;
+}
+
+// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
+void RunJobs(Pool& p, uint64_t tag, int self) {
+  for (;;) {
+    uint32_t i = 0;
+    if (!Take(p.ranges[self], tag, false, &i)) {
+      const int victim = Busiest(p, tag);
+      if (victim < 0) return;
+      if (!Take(p.ranges[victim], tag, true, &i)) continue;
+    }
+    p.job(p.ctx, static_cast<int>(i));
+    // The batch cannot end before this job counts, so its total is still the one to compare with.
+    // With the caller's flag store and done load, both sequentially consistent: either it sees the
+    // last job done or this sees that it waits.
+    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
+        p.callerWaits.load(std::memory_order_seq_cst)) {
+      FutexWake(&p.done, 1);
+      Bump(p.counts[self].futexCalls);
+    }
+  }
+}
+
+void* WorkerMain(void* arg) {
+  Pool& p = *static_cast<WorkerArg*>(arg)->pool;
+  const int id = static_cast<WorkerArg*>(arg)->id;
+  Helper& h = p.helpers[id];
+  uint32_t seen = h.seq.load(std::memory_order_acquire);
+  bool afterBatch = false;
+  for (;;) {
+    const uint32_t now = h.seq.load(std::memory_order_acquire);
+    if (now != seen) {
+      seen = now;
+      afterBatch = true;
+      const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
+      if (delay > 0) {
+        const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+        nanosleep(&t, nullptr);
+      }
+      RunJobs(p, now & kTagMask, id + 1);
+      continue;
+    }
+    if (afterBatch) {
+      afterBatch = false;
+      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
+      continue;
+    }
+    // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
+    // this worker asleep and wakes it, or the load below sees the new batch.
+    h.sleeping.store(1, std::memory_order_seq_cst);
+    if (h.seq.load(std::memory_order_seq_cst) == seen) {
+      FutexWait(&h.seq, seen);
+      Bump(p.counts[id + 1].sleeps);
+      Bump(p.counts[id + 1].futexCalls);
+    }
+    h.sleeping.store(0, std::memory_order_relaxed);
+  }
+  return nullptr;
+}
+
+// The participants of a batch unless a test asks otherwise: one per core, at most four. A frame's
+// drawing on four keeps well inside a 60 Hz frame, and each one more costs more processor time than
+// it saves in wall time (a worker's caches are cold after the frame's sleep, and its band's lines come
+// from the other cores for the batches that read across bands).
+constexpr long kDefaultMaxWorkers = 4;
+
+int WorkerCount() {
+  if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
+  // Asked of the host once: the C library reads the count from a file each time, a few system calls
+  // that every batch would pay several times over.
+  static const int cores = [] {
+    long n = 0;
+#ifdef _SC_NPROCESSORS_ONLN
+    n = sysconf(_SC_NPROCESSORS_ONLN);
+#endif
+    if (n < 1) n = 1;
+    return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
+  }();
+  return cores;
+}
+
+void StartWorkers(Pool& p, int wanted) {
+  while (p.threads < wanted - 1 && p.threads < kMaxWorkers - 1) {
+    pthread_t t;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    gWorkerArgs[p.threads] = {&p, p.threads};
+    const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) break;
+    ++p.threads;
+  }
+}
+
+SpinHint& HintFor(Pool& p, void (*job)(void*, int)) {
+  for (SpinHint& h : p.hints)
+    if (h.job == job) return h;
+  SpinHint& h = p.hints[p.nextHint];
+  p.nextHint = (p.nextHint + 1) % kSpinHints;
+  h = {job, kMaxSpinNs / 4};
+  return h;
+}
+
+// What the gap before this batch says of the spin after the last one: one that would have caught it
+// grows to cover such gaps twice over, one that would not halves.
+void LearnGap(Pool& p, int64_t gapNs) {
+  if (p.lastJob == nullptr) return;
+  SpinHint& h = HintFor(p, p.lastJob);
+  if (gapNs <= kMaxSpinNs) {
+    const int64_t want = 2 * gapNs + 2000;
+    h.ns = want > h.ns ? (want < kMaxSpinNs ? want : kMaxSpinNs) : h.ns;
+  } else {
+    h.ns = h.ns / 2 < 1000 ? 0 : h.ns / 2;
+  }
+}
+
+// Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
+// (at least two), `count` jobs (at least two, at most kMaxJobs).
+void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
+  Pool& p = ThePool();
+  StartWorkers(p, bands);
+  const int64_t begin = MonotonicNs();
+  LearnGap(p, begin - p.lastEndNs);
+  const uint32_t batch = ++p.batch;
+  const uint64_t tag = batch & kTagMask;
+  p.job = job, p.ctx = ctx;
+  p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
+  p.total.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
+  p.done.store(0, std::memory_order_relaxed);
+  p.callerWaits.store(false, std::memory_order_relaxed);
+  for (int k = 0; k < bands; ++k) {
+    const uint64_t lo = static_cast<uint64_t>(start[k]), hi = static_cast<uint64_t>(start[k + 1]);
+    p.ranges[k].word.store(tag << 40 | hi << kIndexBits | lo, std::memory_order_relaxed);
+  }
+  p.ranged.store(bands, std::memory_order_release);
+  // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
+  // who are. A worker that spins needs no wake-up.
+  for (int k = 1; k < bands && k <= p.threads; ++k) {
+    if (start[k + 1] == start[k]) continue;
+    Helper& h = p.helpers[k - 1];
+    h.seq.store(batch, std::memory_order_seq_cst);
+    if (h.sleeping.load(std::memory_order_seq_cst) != 0) {
+      FutexWake(&h.seq, 1);
+      Bump(p.wakes);
+      Bump(p.counts[0].futexCalls);
+    }
+  }
+  Bump(p.batches);
+  RunJobs(p, tag, 0);
+  const uint32_t total = static_cast<uint32_t>(count);
+  if (p.done.load(std::memory_order_acquire) != total) {
+    const int64_t end = MonotonicNs() + kCallerSpinNs;
+    while (p.done.load(std::memory_order_acquire) != total && MonotonicNs() < end) {
+      for (int i = 0; i < 32; ++i) CpuRelax();
+    }
+  }
+  p.callerWaits.store(true, std::memory_order_seq_cst);
+  for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total;
+       d = p.done.load(std::memory_order_seq_cst)) {
+    FutexWait(&p.done, d);
+    Bump(p.counts[0].sleeps);
+    Bump(p.counts[0].futexCalls);
+  }
+  p.lastJob = job;
+  p.lastEndNs = MonotonicNs();
+}
+
+bool RunsInline(int count) {
+  const bool inline_ = WorkerCount() <= 1 || count <= 1 || count > kMaxJobs;
+  if (inline_ && count > 0) Bump(ThePool().inlineRuns);
+  return inline_;
+}
+
+}  // namespace
+
+int ParallelBands() { return WorkerCount(); }
+
+// Called with the GX lock held, so one batch runs at a time.
+void ParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  int start[kMaxWorkers + 1];
+  for (int k = 0; k <= bands; ++k) start[k] = static_cast<int>(static_cast<int64_t>(count) * k / bands);
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  const int bands = WorkerCount();
+  const int64_t step = rowsPerJob > 0 ? rowsPerJob : 1;
+  const int lastRow = static_cast<int>(firstRow + step * (count - 1));
+  int start[kMaxWorkers + 1];
+  int i = 0;
+  for (int k = 0; k < bands; ++k) {
+    start[k] = i;
+    while (i < count && BandOfRow(static_cast<int>(firstRow + step * i), firstRow, lastRow, bands) == k) ++i;
+  }
+  start[bands] = count;
+  RunBatch(count, job, ctx, bands, start);
+}
+
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart) {
+  if (RunsInline(count)) {
+    for (int i = 0; i < count; ++i) job(ctx, i);
+    return;
+  }
+  RunBatch(count, job, ctx, WorkerCount(), bandStart);
+}
+
+}  // namespace gxhost
+
+using namespace gxhost;
+
+void GXHostDelayWorkers(uint32_t microseconds) {
+  gWorkerDelayNs.store(static_cast<int64_t>(microseconds) * 1000, std::memory_order_relaxed);
+}
+
+GXHostPoolCounts GXHostGetPoolCounts() {
+  const Pool& p = ThePool();
+  GXHostPoolCounts c{};
+  c.batches = p.batches.load(std::memory_order_relaxed);
+  c.drawFlushes = gDrawFlushes.load(std::memory_order_relaxed);
+  c.inlineRuns = p.inlineRuns.load(std::memory_order_relaxed);
+  c.wakes = p.wakes.load(std::memory_order_relaxed);
+  c.callerSleeps = p.counts[0].sleeps.load(std::memory_order_relaxed);
+  for (int k = 0; k < kMaxWorkers; ++k) {
+    if (k > 0) c.workerSleeps += p.counts[k].sleeps.load(std::memory_order_relaxed);
+    c.futexCalls += p.counts[k].futexCalls.load(std::memory_order_relaxed);
+  }
+  return c;
+}
+
+void GXHostSetWorkers(uint32_t count) {
+  Guard lock(Lock());
+  gWantedWorkers = count > kMaxWorkers ? kMaxWorkers : count;
+}
