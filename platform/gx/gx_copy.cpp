@@ -489,7 +489,8 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
 #endif
   // Whether the line's vectors were written with the line before it.
   bool written = false;
-  for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
+  const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  for (uint32_t j = j0; j < jEnd; ++j) {
     const uint32_t *U, *D;
     const int row = rowsOf(j, &U, &D);
     const uint32_t* C = rowAt(row);
@@ -590,15 +591,20 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
-    if (plain && jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    if (jb.clear != nullptr) {
+      // The plain copy clears the row it read; the filtered one the row above, which no later line of
+      // this share reads, where no other share reads it either: the stores go along with the copy's
+      // arithmetic rather than in a burst after it.
+      const int done = plain ? row : row - 1;
+      if ((plain || (j > j0 && ReadersOf(j - 1, lines) == 1)) && done >= jb.clear->y0 && done < jb.clear->y1)
+        ClearRow(*jb.clear, done);
+    }
   }
   if (!plain && jb.clear != nullptr) {
     const ClearJob& cl = *jb.clear;
-    const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
-    for (uint32_t j = j0; j < jEnd; ++j) {
-      const int row = sy + static_cast<int>(j);
-      if (ReadersOf(j, lines) == 1 && row >= cl.y0 && row < cl.y1) ClearRow(cl, row);
-    }
+    // The share's last row, where it is its own.
+    const int last = sy + static_cast<int>(jEnd - 1);
+    if (ReadersOf(jEnd - 1, lines) == 1 && last >= cl.y0 && last < cl.y1) ClearRow(cl, last);
     // The rows this share read with its neighbours: the neighbour's last and first, its own first and
     // last (one row when the share has one line).
     const uint32_t shared[4] = {j0 - 1, j0, jEnd - 1, jEnd};
