@@ -88,6 +88,26 @@ void* TimerMain(void*) {
     // Everything below that lets the lock go starts the loop again, with the word read anew.
     const uint32_t seen = LoadWord(&s.timerWord);
     OSTime due = 0;
+    if (s.timerQueued) {
+      if (!TimerInterruptQueued()) {
+        waitedPastQueued = false;
+        continue;
+      }
+      // The thread that holds the token runs it at its next switch point: the timer thread waits for
+      // what comes after, which it mostly has by then. Still queued then (interrupts held off long), it
+      // waits for it to have run: nothing can fire before. So it does under the manual clock, which
+      // may have been set meanwhile.
+      if (!ManualClock() && !waitedPastQueued && DeadlineAfterQueuedRun(&due) && due > Now()) {
+        waitedPastQueued = true;
+        TimerWait(seen, due);
+      } else {
+        s.timerAwaitsDone = true;
+        TimerWait(seen, kNever);
+        s.timerAwaitsDone = false;
+      }
+      continue;
+    }
+    waitedPastQueued = false;
     if (ManualClock()) {
       // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
       // periodic alarm alone never races it ahead.
@@ -100,25 +120,6 @@ void* TimerMain(void*) {
       Lock();
       continue;
     }
-    if (s.timerQueued) {
-      if (!TimerInterruptQueued()) {
-        waitedPastQueued = false;
-        continue;
-      }
-      // The thread that holds the token runs it at its next switch point: the timer thread waits for
-      // what comes after, which it mostly has by then. Still queued then (interrupts held off long), it
-      // waits for it to have run: nothing can fire before.
-      if (!waitedPastQueued && DeadlineAfterQueuedRun(&due) && due > Now()) {
-        waitedPastQueued = true;
-        TimerWait(seen, due);
-      } else {
-        s.timerAwaitsDone = true;
-        TimerWait(seen, kNever);
-        s.timerAwaitsDone = false;
-      }
-      continue;
-    }
-    waitedPastQueued = false;
     if (!EarliestDeadline(&due, false)) {
       TimerWait(seen, kNever);
       continue;

@@ -10,6 +10,7 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_state.h"
 #include "platform/gx/gx_testing.h"
+#include "tests/platform/gx/gx_scene.h"
 
 namespace {
 
@@ -159,6 +160,41 @@ TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
       EXPECT_EQ(gxhost::BandOfRow(c.lastRow + 32 * spanTiles, c.firstRow, c.lastRow, c.bands), c.bands - 1);
     }
   }
+}
+
+// The pool's counts, which the song benchmark reports per frame: a batch shared with the workers
+// counts once and wakes at most its other participants, each wake-up a futex call; a batch run on the
+// caller alone counts as such; only a flush that draws counts as a drawing flush.
+TEST_F(GXPoolTest, CountsFollowTheBatchesWakeUpsAndFlushes) {
+  struct Case {
+    uint32_t workers;
+    int jobs;
+    uint64_t batches, inlineRuns;
+  };
+  const Case cases[] = {{4, 64, 1, 0}, {4, 1, 0, 1}, {1, 40, 0, 1}, {2, 2, 1, 0}, {8, 300, 1, 0}};
+  for (const Case& c : cases) {
+    GXHostSetWorkers(c.workers);
+    const GXHostPoolCounts before = GXHostGetPoolCounts();
+    Runs runs(c.jobs);
+    gxhost::ParallelFor(c.jobs, LongHit, &runs);
+    const GXHostPoolCounts after = GXHostGetPoolCounts();
+    ExpectEachOnce(runs, "counted", 0);
+    EXPECT_EQ(after.batches - before.batches, c.batches) << c.workers << " workers, " << c.jobs << " jobs";
+    EXPECT_EQ(after.inlineRuns - before.inlineRuns, c.inlineRuns)
+        << c.workers << " workers, " << c.jobs << " jobs";
+    EXPECT_LE(after.wakes - before.wakes, c.batches * (c.workers - 1)) << c.workers << " workers";
+    EXPECT_GE(after.futexCalls - before.futexCalls, after.wakes - before.wakes) << c.workers << " workers";
+    EXPECT_EQ(after.drawFlushes, before.drawFlushes);
+  }
+  gxtest::Setup2D();
+  GXDrawDone();
+  const GXHostPoolCounts empty = GXHostGetPoolCounts();
+  GXDrawDone();
+  EXPECT_EQ(GXHostGetPoolCounts().drawFlushes, empty.drawFlushes) << "a flush with nothing to draw";
+  gxtest::Quad(10, 20, 300, 400, 0x323232FF);
+  ASSERT_NE(GXHostPendingTriangles(), 0u);
+  GXDrawDone();
+  EXPECT_EQ(GXHostGetPoolCounts().drawFlushes, empty.drawFlushes + 1);
 }
 
 }  // namespace

@@ -293,6 +293,31 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   EXPECT_TRUE(spinUntil([] { return fired == 3; }));
 }
 
+// The timers' interrupt queued for a thread that holds interrupts off runs even when the clock has gone
+// manual meanwhile and the token comes free with it first in line (that thread ends).
+TEST_F(AlarmTest, AQueuedTimerInterruptRunsAfterASwitchToTheManualClock) {
+  static std::atomic<int> fired{0};
+  fired = 0;
+  OSAlarm a;
+  OSCreateAlarm(&a);
+  OSSetAlarm(&a, OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) { fired++; });
+  OSThread t;
+  ASSERT_TRUE(Create(
+      &t,
+      [](void*) -> void* {
+        OSDisableInterrupts();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!OSHostInterruptPending() && std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        OSHostUseManualClock(OSGetTime());
+        return nullptr;  // ends with interrupts held off: the token comes free with the interrupt queued
+      },
+      nullptr, 10));
+  OSResumeThread(&t);
+  EXPECT_EQ(fired, 1);
+  OSJoinThread(&t, nullptr);
+}
+
 // A sleep begun on the real clock goes over to the manual one when the test switches: it ends only as
 // the clock is advanced past it. The sleep is long so that a loaded host cannot end it on the real clock
 // before the switch.
