@@ -21,13 +21,16 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,8 +54,8 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
-#include "platform/host/settings.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/host/settings.h"
 #include "platform/os/os.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad.h"
@@ -81,19 +84,22 @@ int64_t Now(clockid_t clock) {
 struct Mark {
   int64_t wall, main, all;
   int64_t switches;  // the process's context switches so far, given up and forced
+  int64_t faults;    // its page faults so far (a page first touched, a file's page read in)
+  int64_t reads;     // its reads from storage so far, in 512-byte blocks
   GXHostPoolCounts pool;  // the rasteriser's worker pool so far
 };
 
-int64_t Switches() {
-  rusage u;
-  if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
-  return static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
-}
-
 // Read on the main thread, where the frame loop runs.
 Mark Read() {
-  return {Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), Switches(),
-          GXHostGetPoolCounts()};
+  Mark m{Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), 0, 0, 0,
+         GXHostGetPoolCounts()};
+  rusage u;
+  if (getrusage(RUSAGE_SELF, &u) == 0) {
+    m.switches = static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
+    m.faults = static_cast<int64_t>(u.ru_minflt) + u.ru_majflt;
+    m.reads = u.ru_inblock;
+  }
+  return m;
 }
 
 // Frame-end records, fixed arrays: nothing is allocated while the engine runs.
@@ -129,7 +135,8 @@ void SampleMemory() {
   {
     Quor::MemAutoLock lock;
     free1 = ReserveFree(Quor::MemSysPage::pRef) + ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi());
-    free2 = ReserveFree(Quor::MemSecondaryPageAlloc::pRef) + ArenaFree(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi());
+    free2 =
+        ReserveFree(Quor::MemSecondaryPageAlloc::pRef) + ArenaFree(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi());
   }
   free1 += HeapFree(Quor::MemHeap::m_DefaultHeap);
   if (OSCurrHeap != Quor::MemHeap::m_DefaultHeap) free1 += HeapFree(OSCurrHeap);
@@ -151,9 +158,111 @@ uint64_t TouchedBytes(const Bank& bank) {
   return n * static_cast<uint64_t>(page);
 }
 
+// ---- The optional frame log --------------------------------------------------------------------------
+// With TAVELIN_FRAME_LOG=<file>, BM_SongFrame writes one line per frame of its cycle: the frame's wall,
+// main-thread and whole-process CPU deltas, its context switches, page faults and storage reads and, with
+// TAVELIN_FRAME_LOG_THREADS=1, the CPU delta of every thread of the process (read through the threads' CPU
+// clocks at each frame end, which costs the main thread some microseconds a frame). The default run reads
+// none of it.
+
+constexpr int kMaxThreads = 48;
+struct ThreadSlot {
+  pid_t tid;
+  char name[20];
+};
+ThreadSlot g_threads[kMaxThreads];
+int g_threadCount = 0;
+int64_t g_threadCpu[kMaxFrames][kMaxThreads];  // each thread's CPU clock at each frame end, -1 if unseen
+bool g_logThreads = false;
+int g_taskDir = -1;
+
+// The CPU clock of another thread of this process, by its kernel id (the clock glibc's
+// pthread_getcpuclockid names: per thread, scheduler time).
+int64_t ThreadCpu(pid_t tid) {
+  const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+  timespec t;
+  if (clock_gettime(clock, &t) != 0) return -1;
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int ThreadSlotOf(pid_t tid) {
+  for (int i = 0; i < g_threadCount; ++i)
+    if (g_threads[i].tid == tid) return i;
+  if (g_threadCount == kMaxThreads) return -1;
+  ThreadSlot& slot = g_threads[g_threadCount];
+  slot.tid = tid;
+  std::snprintf(slot.name, sizeof slot.name, "%d", static_cast<int>(tid));
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", static_cast<int>(tid));
+  const int fd = open(path, O_RDONLY);
+  if (fd >= 0) {
+    const ssize_t n = read(fd, slot.name, sizeof slot.name - 1);
+    if (n > 0) {
+      slot.name[n] = 0;
+      for (char* c = slot.name; *c != 0; ++c)
+        if (*c == '\n' || *c == ' ') *c = *c == ' ' ? '_' : 0;
+    }
+    close(fd);
+  }
+  return g_threadCount++;
+}
+
+// Every live thread's CPU clock into frame `frame`'s row (raw directory reads: nothing is allocated).
+void SampleThreads(int frame) {
+  int64_t* row = g_threadCpu[frame];
+  std::fill(row, row + kMaxThreads, -1);
+  if (g_taskDir < 0) g_taskDir = open("/proc/self/task", O_RDONLY | O_DIRECTORY);
+  if (g_taskDir < 0 || lseek(g_taskDir, 0, SEEK_SET) != 0) return;
+  alignas(8) static char buffer[8192];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, g_taskDir, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      uint16_t length;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      const char* name = buffer + at + 19;
+      at += length;
+      if (name[0] < '0' || name[0] > '9') continue;
+      const int slot = ThreadSlotOf(static_cast<pid_t>(std::atoi(name)));
+      if (slot >= 0) row[slot] = ThreadCpu(g_threads[slot].tid);
+    }
+  }
+}
+
 void OnFrameEnd() {
-  if (g_frames < kMaxFrames) g_marks[g_frames++] = Read();
+  if (g_frames < kMaxFrames) {
+    if (g_logThreads) SampleThreads(g_frames);
+    g_marks[g_frames++] = Read();
+  }
   SampleMemory();
+}
+
+// The frame log of a song cycle: frame numbers are the loop's, "song" counts from the song's start, and
+// "measured" marks the frames the figures cover.
+void WriteFrameLog(const char* path, int songStart, int first, int last) {
+  std::FILE* out = std::fopen(path, "w");
+  if (out == nullptr) return;
+  std::fprintf(out, "frame song measured end_ms wall_ms main_ms all_ms switches faults reads");
+  if (g_logThreads)
+    for (int t = 0; t < g_threadCount; ++t)
+      std::fprintf(out, " %s/%d", g_threads[t].name, static_cast<int>(g_threads[t].tid));
+  std::fprintf(out, "\n");
+  for (int i = 1; i < g_frames; ++i) {
+    const Mark& a = g_marks[i - 1];
+    const Mark& b = g_marks[i];
+    std::fprintf(out, "%d %d %d %.3f %.3f %.3f %.3f %lld %lld %lld", i, i - songStart,
+                 i >= first && i < last ? 1 : 0, static_cast<double>(b.wall) / 1e6,
+                 static_cast<double>(b.wall - a.wall) / 1e6, static_cast<double>(b.main - a.main) / 1e6,
+                 static_cast<double>(b.all - a.all) / 1e6, static_cast<long long>(b.switches - a.switches),
+                 static_cast<long long>(b.faults - a.faults), static_cast<long long>(b.reads - a.reads));
+    if (g_logThreads)
+      for (int t = 0; t < g_threadCount; ++t) {
+        const int64_t x = g_threadCpu[i - 1][t], y = g_threadCpu[i][t];
+        std::fprintf(out, " %.3f", x >= 0 && y >= 0 ? static_cast<double>(y - x) / 1e6 : 0.0);
+      }
+    std::fprintf(out, "\n");
+  }
+  std::fclose(out);
 }
 
 // ---- The process -------------------------------------------------------------------------------------
@@ -257,6 +366,11 @@ bool RunCycle(int64_t frames, benchmark::State& state) {
   settings.frames = frames;
   host::OverrideSettingsForTesting(settings);
   g_frames = 0;
+  // The records the cycle fills are touched first, so that their pages' first faults fall outside its
+  // frames.
+  const size_t rows = static_cast<size_t>(std::clamp<int64_t>(frames + 1, 0, kMaxFrames));
+  std::memset(static_cast<void*>(g_marks), 0, rows * sizeof g_marks[0]);
+  if (g_logThreads) std::memset(g_threadCpu, 0, rows * sizeof g_threadCpu[0]);
   int status = 0;
   {
     Captured captured;
@@ -333,7 +447,8 @@ void BM_StartToFirstFrame(benchmark::State& state, bool video) {
     state.SetIterationTime(static_cast<double>(g_marks[0].wall - start.wall) / 1e9);
     firstFrameCpu += g_marks[0].main - start.main;
   }
-  state.counters["main_cpu_ms"] = Ms(firstFrameCpu) / std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["main_cpu_ms"] =
+      Ms(firstFrameCpu) / std::max<double>(1, static_cast<double>(state.iterations()));
   state.counters["process_start_ms"] = Ms(g_processStartNs);
   AddMemoryCounters(state);
 }
@@ -357,6 +472,9 @@ double Quantile(int first, int last, int64_t Mark::*clock, double q) {
 void BM_SongFrame(benchmark::State& state) {
   std::error_code ec;
   GXHostSetWorkers(static_cast<uint32_t>(state.range(0)));
+  const char* frameLog = std::getenv("TAVELIN_FRAME_LOG");
+  const char* logThreads = std::getenv("TAVELIN_FRAME_LOG_THREADS");
+  g_logThreads = frameLog != nullptr && *frameLog != 0 && logThreads != nullptr && std::atoi(logThreads) != 0;
   for (auto _ : state) {
     std::filesystem::remove_all(g_nand, ec);  // no best score yet: every run saves one
     if (!RunCycle(kSongRunFrames, state)) break;
@@ -370,6 +488,7 @@ void BM_SongFrame(benchmark::State& state) {
       state.SkipWithError("the song did not run to its end");
       break;
     }
+    if (frameLog != nullptr && *frameLog != 0) WriteFrameLog(frameLog, first - 10, first, last);
     state.SetIterationTime(static_cast<double>(g_marks[last - 1].wall - g_marks[first - 1].wall) / 1e9);
     state.counters["main_cpu_median_ms"] = Quantile(first, last, &Mark::main, 0.5);
     state.counters["main_cpu_p99_ms"] = Quantile(first, last, &Mark::main, 0.99);
@@ -393,6 +512,9 @@ void BM_SongFrame(benchmark::State& state) {
     state.SetItemsProcessed(last - first);
   }
   GXHostSetWorkers(0);
+  g_logThreads = false;
+  if (g_taskDir >= 0) close(g_taskDir);
+  g_taskDir = -1;
   AddMemoryCounters(state);
 }
 

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/gx/gx_state.h"
 
 using namespace gxhost;
@@ -349,6 +353,106 @@ inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uin
   }
 }
 
+#if defined(__x86_64__)
+// The filtered copy with AVX2 where the host has it, for the same weights the vector path takes: the
+// same fields and floors as above, with luma and chroma summed by pairs of 16-bit products into 32-bit
+// lanes (every sum fits: the offsets keep chroma's positive below 2^16). Two lines at a time where the
+// second reads the first's centre and lower rows: each row is loaded and split once for both.
+enum class Taps { kGeneral, kClamp, kSymmetric, kSoft };
+
+struct VecLines {
+  const uint32_t* rows[4];  // above, at and below the first line; below the second (null: one line)
+  uint8_t* out[2];
+  int groups;
+  uint16_t above, centre, below;
+};
+
+template <Taps kTaps>
+__attribute__((target("avx2"), always_inline)) inline __m256i FilterAvx2(__m256i u, __m256i c, __m256i d,
+                                                                         __m256i wa, __m256i wc, __m256i wb) {
+  if constexpr (kTaps == Taps::kSoft) {
+    // Weights 16, 32, 16: ((u + d) * 16 + c * 32 + 32) >> 6 with the common factor taken out.
+    const __m256i t = _mm256_add_epi16(_mm256_add_epi16(u, d), _mm256_add_epi16(c, c));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(2)), 2);
+  } else {
+    __m256i t;
+    if constexpr (kTaps == Taps::kSymmetric) {
+      t = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_add_epi16(u, d), wa), _mm256_mullo_epi16(c, wc));
+    } else {
+      t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(u, wa), _mm256_mullo_epi16(c, wc)),
+                           _mm256_mullo_epi16(d, wb));
+    }
+    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(32)), 6);
+    if constexpr (kTaps == Taps::kClamp) t = _mm256_min_epu16(t, _mm256_set1_epi16(255));
+    return t;
+  }
+}
+
+// Eight filtered pixels (blue/red and green/alpha fields) to Y | C << 8 in each 32-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i YuyvAvx2(__m256i br, __m256i ga) {
+  const __m256i lumaBr = _mm256_set1_epi32(25 | 66 << 16), lumaGa = _mm256_set1_epi32(129);
+  const __m256i chromaBr =
+      _mm256_setr_epi16(112, -38, -18, 112, 112, -38, -18, 112, 112, -38, -18, 112, 112, -38, -18, 112);
+  const __m256i chromaGa = _mm256_setr_epi16(-74, 0, -94, 0, -74, 0, -94, 0, -74, 0, -94, 0, -74, 0, -94, 0);
+  const __m256i luma = _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(br, lumaBr), _mm256_madd_epi16(ga, lumaGa)),
+                       _mm256_set1_epi32(128 + (16 << 8))),
+      8);
+  const __m256i brMean = _mm256_srli_epi16(_mm256_add_epi16(br, _mm256_shuffle_epi32(br, 0xB1)), 1);
+  const __m256i gaMean = _mm256_srli_epi16(_mm256_add_epi16(ga, _mm256_shuffle_epi32(ga, 0xB1)), 1);
+  const __m256i chroma = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(brMean, chromaBr), _mm256_madd_epi16(gaMean, chromaGa)),
+      _mm256_set1_epi32(128 + 32768));
+  return _mm256_or_si256(luma, _mm256_and_si256(chroma, _mm256_set1_epi32(0xFF00)));
+}
+
+template <Taps kTaps, bool kTwo>
+__attribute__((target("avx2"))) void LinesAvx2(const VecLines& v) {
+  const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(v.above)),
+                wc = _mm256_set1_epi16(static_cast<int16_t>(v.centre)),
+                wb = _mm256_set1_epi16(static_cast<int16_t>(v.below));
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const uint32_t *r0 = v.rows[0], *r1 = v.rows[1], *r2 = v.rows[2], *r3 = v.rows[3];
+  for (int g16 = 0; g16 < v.groups; ++g16) {
+    __m256i first[2], second[2];
+    for (int h = 0; h < 2; ++h) {
+      const int o = 16 * g16 + 8 * h;
+      const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + o));
+      const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + o));
+      const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r2 + o));
+      const __m256i br0 = _mm256_and_si256(w0, low), ga0 = _mm256_srli_epi16(w0, 8);
+      const __m256i br1 = _mm256_and_si256(w1, low), ga1 = _mm256_srli_epi16(w1, 8);
+      const __m256i br2 = _mm256_and_si256(w2, low), ga2 = _mm256_srli_epi16(w2, 8);
+      first[h] = YuyvAvx2(FilterAvx2<kTaps>(br0, br1, br2, wa, wc, wb),
+                          FilterAvx2<kTaps>(ga0, ga1, ga2, wa, wc, wb));
+      if constexpr (kTwo) {
+        const __m256i w3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r3 + o));
+        const __m256i br3 = _mm256_and_si256(w3, low), ga3 = _mm256_srli_epi16(w3, 8);
+        second[h] = YuyvAvx2(FilterAvx2<kTaps>(br1, br2, br3, wa, wc, wb),
+                             FilterAvx2<kTaps>(ga1, ga2, ga3, wa, wc, wb));
+      }
+    }
+    // Lanes 0-3 of both halves, then lanes 4-7: the permute puts the eight pairs back in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v.out[0] + 32 * g16),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi32(first[0], first[1]), 0xD8));
+    if constexpr (kTwo)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(v.out[1] + 32 * g16),
+                          _mm256_permute4x64_epi64(_mm256_packus_epi32(second[0], second[1]), 0xD8));
+  }
+}
+
+using LinesFn = void (*)(const VecLines&);
+// By taps, then one line or two; null where the host has no AVX2.
+const LinesFn (*AvxLines())[2] {
+  static const LinesFn table[4][2] = {{LinesAvx2<Taps::kGeneral, false>, LinesAvx2<Taps::kGeneral, true>},
+                                      {LinesAvx2<Taps::kClamp, false>, LinesAvx2<Taps::kClamp, true>},
+                                      {LinesAvx2<Taps::kSymmetric, false>, LinesAvx2<Taps::kSymmetric, true>},
+                                      {LinesAvx2<Taps::kSoft, false>, LinesAvx2<Taps::kSoft, true>}};
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has ? table : nullptr;
+}
+#endif
+
 // Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): how many
 // shares read line j's row, its own and those of the lines beside it.
 inline int32_t ReadersOf(uint32_t j, uint32_t lines) {
@@ -372,11 +476,24 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
   const uint32_t jEnd = (static_cast<uint32_t>(part) + 1) * kRowsPerJob < lines
                             ? (static_cast<uint32_t>(part) + 1) * kRowsPerJob
                             : lines;
-  for (uint32_t j = static_cast<uint32_t>(part) * kRowsPerJob; j < jEnd; ++j) {
+  // The rows line j reads: above, at and below its source row.
+  auto rowsOf = [&](uint32_t j, const uint32_t** U, const uint32_t** D) {
     const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
     const int up = row - 1 < sy && (jb.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
     const int down = row + 1 >= sy + sh && (jb.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
-    const uint32_t *U = rowAt(up), *C = rowAt(row), *D = rowAt(down);
+    *U = rowAt(up), *D = rowAt(down);
+    return row;
+  };
+#if defined(__x86_64__)
+  const LinesFn(*avx)[2] = plain ? nullptr : AvxLines();
+#endif
+  // Whether the line's vectors were written with the line before it.
+  bool written = false;
+  const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  for (uint32_t j = j0; j < jEnd; ++j) {
+    const uint32_t *U, *D;
+    const int row = rowsOf(j, &U, &D);
+    const uint32_t* C = rowAt(row);
     uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
     int x = 0;
     if (sx >= 0) {
@@ -389,11 +506,34 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
         const int groups = pairs / 8;
         const uint16_t a = static_cast<uint16_t>(above), c = static_cast<uint16_t>(centre),
                        b = static_cast<uint16_t>(below);
-        if (plain) {
+        const int taps =
+            above + centre + below > 64 ? 1 : (above != below ? 0 : (above == 16 && centre == 32 ? 3 : 2));
+#if defined(__x86_64__)
+        if (avx != nullptr) {
+          if (written) {
+            written = false;
+          } else {
+            // The next line goes along where it reads this one's centre and lower rows.
+            const uint32_t *U1 = nullptr, *D1 = nullptr;
+            if (j + 1 < jEnd) {
+              const uint32_t* C1 = rowAt(rowsOf(j + 1, &U1, &D1));
+              written = U1 == C && C1 == D;
+            }
+            VecLines v{{U + sx, C + sx, D + sx, written ? D1 + sx : nullptr},
+                       {line, written ? line + stride * 2 : nullptr},
+                       groups,
+                       a,
+                       c,
+                       b};
+            avx[taps][written](v);
+          }
+        } else
+#endif
+            if (plain) {
           LineVec<false, false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
-        } else if (above + centre + below > 64) {
+        } else if (taps == 1) {
           LineVec<true, true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
-        } else if (above == below) {
+        } else if (taps >= 2) {
           LineVec<true, false, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
         } else {
           LineVec<true, false, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
@@ -451,15 +591,20 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
         line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
       }
     }
-    if (plain && jb.clear != nullptr && row >= jb.clear->y0 && row < jb.clear->y1) ClearRow(*jb.clear, row);
+    if (jb.clear != nullptr) {
+      // The plain copy clears the row it read; the filtered one the row above, which no later line of
+      // this share reads, where no other share reads it either: the stores go along with the copy's
+      // arithmetic rather than in a burst after it.
+      const int done = plain ? row : row - 1;
+      if ((plain || (j > j0 && ReadersOf(j - 1, lines) == 1)) && done >= jb.clear->y0 && done < jb.clear->y1)
+        ClearRow(*jb.clear, done);
+    }
   }
   if (!plain && jb.clear != nullptr) {
     const ClearJob& cl = *jb.clear;
-    const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
-    for (uint32_t j = j0; j < jEnd; ++j) {
-      const int row = sy + static_cast<int>(j);
-      if (ReadersOf(j, lines) == 1 && row >= cl.y0 && row < cl.y1) ClearRow(cl, row);
-    }
+    // The share's last row, where it is its own.
+    const int last = sy + static_cast<int>(jEnd - 1);
+    if (ReadersOf(jEnd - 1, lines) == 1 && last >= cl.y0 && last < cl.y1) ClearRow(cl, last);
     // The rows this share read with its neighbours: the neighbour's last and first, its own first and
     // last (one row when the share has one line).
     const uint32_t shared[4] = {j0 - 1, j0, jEnd - 1, jEnd};

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "platform/gx/gx_testing.h"
 
@@ -34,6 +35,8 @@ constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
 constexpr uint32_t kMaxQueuedTriangles = 1u << 18;
 // The console's largest texture side.
 constexpr uint32_t kMaxTextureSide = 1024;
+// The largest level (in texels) given a table of bilinear quads.
+constexpr uint32_t kMaxQuadTexels = 64 * 64;
 
 uint32_t gEfbColor[kEfbWidth * kEfbHeight];
 uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
@@ -59,6 +62,12 @@ struct Decoded {
   uint32_t lw[11], lh[11];
   Rgba* texels[11];
   uint32_t* words[11];  // the same texels as words, red in the low byte, for the span sampler
+  // For the small levels, the four words a bilinear fetch reads from each texel (itself, right, below,
+  // below right), so that one load takes them: repeating on both axes (power-of-two levels), and
+  // clamping on both, where the texel's place runs from -1 to the size less one on each axis (from
+  // there the clamp reads the same words as from any place further out). Else null.
+  uint32_t* quads[11];
+  uint32_t* clampQuads[11];
   uint8_t* source;      // the bytes of every level decoded
   uint32_t sourceBytes;
   uint32_t tlutFmt, tlutCount;
@@ -77,6 +86,8 @@ void FreeEntry(Decoded& d) {
   for (uint32_t l = 0; l < d.levels; ++l) {
     HostFree(d.texels[l]);
     HostFree(d.words[l]);
+    HostFree(d.quads[l]);
+    HostFree(d.clampQuads[l]);
   }
   HostFree(d.source);
   d.levels = 0, d.source = nullptr;
@@ -95,6 +106,29 @@ void DecodeEntry(Decoded& d) {
     for (uint32_t i = 0; i < w * h; ++i) {
       const Rgba& t = d.texels[level][i];
       d.words[level][i] = t.r | (uint32_t{t.g} << 8) | (uint32_t{t.b} << 16) | (uint32_t{t.a} << 24);
+    }
+    if (uint32_t* q = d.quads[level]) {
+      const uint32_t* wd = d.words[level];
+      for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t y1 = (y + 1) & (h - 1);
+        for (uint32_t x = 0; x < w; ++x, q += 4) {
+          const uint32_t x1 = (x + 1) & (w - 1);
+          q[0] = wd[y * w + x], q[1] = wd[y * w + x1], q[2] = wd[y1 * w + x], q[3] = wd[y1 * w + x1];
+        }
+      }
+    }
+    if (uint32_t* q = d.clampQuads[level]) {
+      const uint32_t* wd = d.words[level];
+      auto cl = [](int v, uint32_t size) {
+        return v < 0 ? 0u : (v >= static_cast<int>(size) ? size - 1 : static_cast<uint32_t>(v));
+      };
+      for (int y = -1; y < static_cast<int>(h); ++y) {
+        const uint32_t ya = cl(y, h) * w, yb = cl(y + 1, h) * w;
+        for (int x = -1; x < static_cast<int>(w); ++x, q += 4) {
+          const uint32_t xa = cl(x, w), xb = cl(x + 1, w);
+          q[0] = wd[ya + xa], q[1] = wd[ya + xb], q[2] = wd[yb + xa], q[3] = wd[yb + xb];
+        }
+      }
     }
     p += GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), d.fmt, GX_FALSE, 0);
     w = w > 1 ? w / 2 : 1;
@@ -149,6 +183,16 @@ int32_t DecodeFor(const GXTexObj& t) {
       d.texels[level] = static_cast<Rgba*>(HostAlloc(sizeof(Rgba) * w * h));
       d.words[level] = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * w * h));
       d.bytes += 8ull * w * h;
+      // Small enough to stay in the first-level cache with the span's rows.
+      d.quads[level] = d.clampQuads[level] = nullptr;
+      if ((w & (w - 1)) == 0 && (h & (h - 1)) == 0 && w * h <= kMaxQuadTexels) {
+        d.quads[level] = static_cast<uint32_t*>(HostAlloc(4 * sizeof(uint32_t) * w * h));
+        d.bytes += 16ull * w * h;
+      }
+      if (w * h <= kMaxQuadTexels) {
+        d.clampQuads[level] = static_cast<uint32_t*>(HostAlloc(4 * sizeof(uint32_t) * (w + 1) * (h + 1)));
+        d.bytes += 16ull * (w + 1) * (h + 1);
+      }
       w = w > 1 ? w / 2 : 1;
       h = h > 1 ? h / 2 : 1;
     }
@@ -516,6 +560,8 @@ struct StageSampler {
   int w, h;           // the level's size
   uint32_t wrapS, wrapT;
   const uint32_t* words;
+  const uint32_t* quads;       // the level's bilinear quads, repeating, or null
+  const uint32_t* clampQuads;  // and clamping
 };
 
 // What a one-stage TEV that reads its texel and one other operand makes of them, per colour and
@@ -618,23 +664,93 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
   for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
-// One channel (at bit `shift`) of the bilinear mix of four texel words with 8-bit weights, as the
-// per-texel sampler mixes it: ((top (256 - wy) + bottom wy) >> 16). In 32-bit lanes, so the loop
-// over a span's pixels vectorises.
-inline int32_t MixChannel(uint32_t a, uint32_t b, uint32_t c, uint32_t e, int32_t wx, int32_t wy,
-                          int shift) {
-  auto ch = [shift](uint32_t t) { return static_cast<int32_t>((t >> shift) & 255); };
-  const int32_t top = ch(a) * (256 - wx) + ch(b) * wx, bot = ch(c) * (256 - wx) + ch(e) * wx;
-  return (top * (256 - wy) + bot * wy) >> 16;
+// Eight-lane words (see QuadMix) live in registers of inlined code only: the ABI of passing them,
+// which differs with the instruction set, is never used.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The bilinear mix of four texel words with 8-bit weights, each channel as the per-texel sampler
+// mixes it: (top (256 - wy) + bottom wy) >> 16, with top and bottom the rows' mixes. Two channels
+// share each 32-bit lane in 16-bit fields (red with blue, green with alpha); the products wrap
+// modulo 2^32, which is exact because every field's true value lies in [0, 65535]. The vertical
+// step splits each row's mix into its high and low bytes, X and Y their mixes (each under 65536):
+// (256 X + Y) >> 16 == (X + (Y >> 8)) >> 8. In 32-bit lanes, so the loop over a span vectorises.
+template <class U>
+inline U Bilerp(U a, U b, U c, U e, U wx, U wy) {
+  constexpr uint32_t m = 0x00FF00FFu;
+  auto half = [wx, wy](U p, U q, U r, U s) {
+    const U top = (p << 8) + (q - p) * wx, bot = (r << 8) + (s - r) * wx;
+    const U th = (top >> 8) & m, tl = top & m, bh = (bot >> 8) & m, bl = bot & m;
+    const U x = (th << 8) + (bh - th) * wy, y = (tl << 8) + (bl - tl) * wy;
+    return ((x + ((y >> 8) & m)) >> 8) & m;
+  };
+  return half(a & m, b & m, c & m, e & m) | (half((a >> 8) & m, (b >> 8) & m, (c >> 8) & m, (e >> 8) & m) << 8);
 }
 
 // Fetches one stage's texels for a span from its texel coordinates, into the texture rows (after
 // the stage's swap table). The integer coordinates and weights come first in a pass of their own.
-enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny };
+// Bilinear from the level's quads: kWrapQuads repeating over power-of-two sizes, kWrapClampQuads
+// clamping.
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny, kWrapQuads, kWrapClampQuads };
+
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+
+// The bilinear mixes of a span's texels (n a whole number of groups of eight) from a level's quads:
+// each pixel's texel and weights as the gathering fetch takes them, then per eight pixels their
+// quads in one load each, turned into rows of the four corners, and mixed eight at a time.
+template <int Kind>
+inline void QuadMix(const StageSampler& sm, const float* uc, const float* vc, int n, uint32_t* __restrict out) {
+  const int w = sm.w, h = sm.h, mw = w - 1, mh = h - 1, shift = __builtin_ctz(static_cast<unsigned>(w));
+  alignas(32) int32_t at[kTile];
+  alignas(32) uint32_t wx[kTile], wy[kTile];
+  for (int p = 0; p < n; ++p) {
+    const int ui = FloorInt((uc[p] - 0.5f) * 256.0f), vi = FloorInt((vc[p] - 0.5f) * 256.0f);
+    const int x0 = ui >> 8, y0 = vi >> 8;
+    if (Kind == kWrapQuads) {
+      at[p] = 4 * (((y0 & mh) << shift) + (x0 & mw));
+    } else {
+      const int x = x0 < -1 ? -1 : (x0 > mw ? mw : x0), y = y0 < -1 ? -1 : (y0 > mh ? mh : y0);
+      at[p] = 4 * ((y + 1) * (w + 1) + x + 1);
+    }
+    wx[p] = static_cast<uint32_t>(ui & 255), wy[p] = static_cast<uint32_t>(vi & 255);
+  }
+  const uint32_t* const quads = Kind == kWrapQuads ? sm.quads : sm.clampQuads;
+  for (int p = 0; p < n; p += 8) {
+    U32x4 q[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(&q[k], quads + at[p + k], sizeof q[k]);
+    // Pixels k and k + 4 share a row of two halves; two interleaving steps leave each corner's row.
+    const U32x8 r0 = __builtin_shufflevector(q[0], q[4], 0, 1, 2, 3, 4, 5, 6, 7);
+    const U32x8 r1 = __builtin_shufflevector(q[1], q[5], 0, 1, 2, 3, 4, 5, 6, 7);
+    const U32x8 r2 = __builtin_shufflevector(q[2], q[6], 0, 1, 2, 3, 4, 5, 6, 7);
+    const U32x8 r3 = __builtin_shufflevector(q[3], q[7], 0, 1, 2, 3, 4, 5, 6, 7);
+    const U32x8 lo01 = __builtin_shufflevector(r0, r1, 0, 8, 1, 9, 4, 12, 5, 13);
+    const U32x8 hi01 = __builtin_shufflevector(r0, r1, 2, 10, 3, 11, 6, 14, 7, 15);
+    const U32x8 lo23 = __builtin_shufflevector(r2, r3, 0, 8, 1, 9, 4, 12, 5, 13);
+    const U32x8 hi23 = __builtin_shufflevector(r2, r3, 2, 10, 3, 11, 6, 14, 7, 15);
+    const U32x8 a = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
+    const U32x8 b = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
+    const U32x8 c = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
+    const U32x8 e = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
+    U32x8 x, y;
+    std::memcpy(&x, wx + p, sizeof x);
+    std::memcpy(&y, wy + p, sizeof y);
+    const U32x8 mix = Bilerp(a, b, c, e, x, y);
+    std::memcpy(out + p, &mix, sizeof mix);
+  }
+}
 
 template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
+  if (Kind == kWrapQuads || Kind == kWrapClampQuads) {
+    alignas(32) uint32_t mixed[kTile];
+    QuadMix<Kind>(sm, u, v, n, mixed);
+    for (int p = 0; p < n; ++p) {
+      const uint32_t mix = mixed[p];
+      for (int i = 0; i < 4; ++i) out[i][p] = static_cast<int32_t>((mix >> (8 * (Identity ? i : sw[i]))) & 255);
+    }
+    return;
+  }
   const int w = sm.w, h = sm.h;
   const uint32_t* px = sm.words;
   alignas(32) int32_t ui[kTile], vi[kTile];
@@ -681,8 +797,9 @@ void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const 
     int32_t raw[4];
     if (Linear) {
       const uint32_t a = px[i00[p]], b = px[i01[p]], c = px[i10[p]], e = px[i11[p]];
-      const int32_t wx = ui[p] & 255, wy = vi[p] & 255;
-      for (int ch = 0; ch < 4; ++ch) raw[ch] = MixChannel(a, b, c, e, wx, wy, 8 * ch);
+      const uint32_t mix =
+          Bilerp<uint32_t>(a, b, c, e, static_cast<uint32_t>(ui[p] & 255), static_cast<uint32_t>(vi[p] & 255));
+      for (int ch = 0; ch < 4; ++ch) raw[ch] = static_cast<int32_t>((mix >> (8 * ch)) & 255);
     } else {
       const uint32_t a = px[i00[p]];
       for (int ch = 0; ch < 4; ++ch) raw[ch] = static_cast<int32_t>((a >> (8 * ch)) & 255);
@@ -738,7 +855,11 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
     v[p] = b == b ? b : 0.0f;
   }
   const uint8_t* sw = ps.swap[st.texSwap];
-  if (sm.pow2Repeat) {
+  if (sm.pow2Repeat && sm.linear && sm.quads != nullptr) {
+    FetchSpanSwapped<kWrapQuads, true>(sm, sw, u, v, n, out);
+  } else if (sm.clamped && sm.linear && sm.clampQuads != nullptr) {
+    FetchSpanSwapped<kWrapClampQuads, true>(sm, sw, u, v, n, out);
+  } else if (sm.pow2Repeat) {
     if (sm.linear) {
       FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
     } else {
@@ -858,14 +979,23 @@ void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   }
   if (ps.dstAlphaEnable)
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
-  // A channel that is not updated keeps its stored bits. Every store reads the word it replaces, so
-  // that no loop here is a plain copy (which the compiler would hand to the C library's memcpy).
-  alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
+  // A channel that is not updated keeps its stored bits; where every channel is updated, the stored
+  // word is not read. A whole run is packed as it is stored.
   const uint32_t keep = ~mask;
   if (all && sp.contiguous) {
     uint32_t* __restrict r = row + sp.at[0];
-    for (int q = 0; q < n; ++q) r[q] = packed[q] | (r[q] & keep);
+    if (keep == 0) {
+      for (int q = 0; q < n; ++q) r[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]);
+    } else {
+      for (int q = 0; q < n; ++q)
+        r[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (r[q] & keep);
+    }
+    return;
+  }
+  alignas(32) uint32_t packed[kTile];
+  for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
+  if (all && keep == 0) {
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else if (all) {
     for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
   } else {
@@ -1055,8 +1185,9 @@ void ShadeTev(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, 
 // their separate passes, so the bits are theirs.
 //
 // With `Const`, the channels whose other operand is a constant take it in place of the rasterised
-// value, which their rows (zeros then) give.
-template <int Kind, bool Linear, bool Const>
+// value, which their rows (zeros then) give. With `Mul`, every output is the product (as modulate
+// sets up).
+template <int Kind, bool Linear, bool Const, bool Mul = false>
 void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   const TevStage& st = ps.stage[0];
@@ -1091,19 +1222,30 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
   int32_t* __restrict o3 = src[3];
   // The texel coordinates in a pass of their own (the loop after it vectorises only without their
   // clamping), kept in integer range as the sampler keeps them. At the base level the scale is one,
-  // which changes no value.
+  // which changes no value: it is left out there.
   alignas(32) float uc[kTile], vc[kTile];
-  for (int p = 0; p < n; ++p) {
-    float u = s0[p] * inv[p] * dw * sx, v = t0[p] * inv[p] * dh * sy;
-    u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
-    v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
-    uc[p] = u == u ? u : 0.0f;
-    vc[p] = v == v ? v : 0.0f;
-  }
+  auto coords = [&](auto scaled) {
+    for (int p = 0; p < n; ++p) {
+      float u = s0[p] * inv[p] * dw, v = t0[p] * inv[p] * dh;
+      if (scaled) u *= sx, v *= sy;
+      u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
+      v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
+      uc[p] = u == u ? u : 0.0f;
+      vc[p] = v == v ? v : 0.0f;
+    }
+  };
+  sm.scaled ? coords(std::true_type{}) : coords(std::false_type{});
+  alignas(32) uint32_t mixed[kTile];
+  constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads;
+  if (quads) QuadMix<Kind>(sm, uc, vc, n, mixed);
   for (int p = 0; p < n; ++p) {
     const float u = uc[p], v = vc[p];
     int32_t t0c, t1c, t2c, t3c;
-    if (Linear) {
+    if (quads) {
+      const uint32_t mix = mixed[p];
+      t0c = static_cast<int32_t>((mix >> sh0) & 255), t1c = static_cast<int32_t>((mix >> sh1) & 255);
+      t2c = static_cast<int32_t>((mix >> sh2) & 255), t3c = static_cast<int32_t>((mix >> sh3) & 255);
+    } else if (Linear) {
       const int ui = FloorInt((u - 0.5f) * 256.0f), vi = FloorInt((v - 0.5f) * 256.0f);
       const int x0 = ui >> 8, y0 = vi >> 8;
       int xa, xb, ya, yb;
@@ -1117,9 +1259,10 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
         ya = Wrap(y0, h, wrapT) * w, yb = Wrap(y0 + 1, h, wrapT) * w;
       }
       const uint32_t a = px[ya + xa], b = px[ya + xb], c = px[yb + xa], e = px[yb + xb];
-      const int32_t wx = ui & 255, wy = vi & 255;
-      t0c = MixChannel(a, b, c, e, wx, wy, sh0), t1c = MixChannel(a, b, c, e, wx, wy, sh1);
-      t2c = MixChannel(a, b, c, e, wx, wy, sh2), t3c = MixChannel(a, b, c, e, wx, wy, sh3);
+      const uint32_t mix =
+          Bilerp<uint32_t>(a, b, c, e, static_cast<uint32_t>(ui & 255), static_cast<uint32_t>(vi & 255));
+      t0c = static_cast<int32_t>((mix >> sh0) & 255), t1c = static_cast<int32_t>((mix >> sh1) & 255);
+      t2c = static_cast<int32_t>((mix >> sh2) & 255), t3c = static_cast<int32_t>((mix >> sh3) & 255);
     } else {
       const int x = FloorInt(u), y = FloorInt(v);
       int i;
@@ -1141,6 +1284,7 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
       int32_t r = Clamp(static_cast<int32_t>(c * iw + 0.5f), 0, 255);
       if (Const) r = (r & rmask) | k;
       const int32_t mul = (t * (r + (r >> 7))) >> 8;
+      if (Mul) return mul;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
     o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
@@ -1159,10 +1303,25 @@ void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int
   }
 }
 
+template <int Kind>
+void ShadeDirectQuads(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
+  if (ts.otherConst) {
+    ShadeDirect<Kind, true, true>(ps, ts, sp, nc, src);
+  } else if (ts.colourForm == kFormMul && ts.alphaForm == kFormMul) {
+    ShadeDirect<Kind, true, false, true>(ps, ts, sp, nc, src);
+  } else {
+    ShadeDirect<Kind, true, false>(ps, ts, sp, nc, src);
+  }
+}
+
 void ShadeSpan(const PixelState& ps, const TriSetup& ts, Span& sp, int nc) {
   alignas(32) int32_t src[4][kTile];
   if (!ts.direct) {
     ShadeTev(ps, ts, sp, nc, src);
+  } else if (ts.smp[0].pow2Repeat && ts.smp[0].linear && ts.smp[0].quads != nullptr) {
+    ShadeDirectQuads<kWrapQuads>(ps, ts, sp, nc, src);
+  } else if (ts.smp[0].clamped && ts.smp[0].linear && ts.smp[0].clampQuads != nullptr) {
+    ShadeDirectQuads<kWrapClampQuads>(ps, ts, sp, nc, src);
   } else if (ts.smp[0].pow2Repeat) {
     ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (ts.smp[0].clamped) {
@@ -1226,7 +1385,7 @@ void SetupTriangle(const PixelState& ps, const Tri& t, TriSetup* ts) {
       }
     }
     sm.w = static_cast<int>(d.lw[level]), sm.h = static_cast<int>(d.lh[level]);
-    sm.words = d.words[level];
+    sm.words = d.words[level], sm.quads = d.quads[level], sm.clampQuads = d.clampQuads[level];
     sm.dw = static_cast<float>(d.w), sm.dh = static_cast<float>(d.h);
     sm.scaled = level > 0;
     sm.sx = static_cast<float>(sm.w) / static_cast<float>(d.w);
@@ -1554,37 +1713,122 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
   }
 }
 
+// Whether a triangle's edge functions are exact at every pixel centre of the EFB: integer terms small
+// enough that each product and sum is a multiple of one half below 2^23, which a float holds. Then a
+// row's edge function at pixel xs + k is its value at xs plus A k, exactly, as the full sum gives it.
+bool ExactEdges(const Edge e[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const float A = e[i].A, B = e[i].B, C = e[i].C;
+    if (!(A == std::trunc(A) && B == std::trunc(B) && C == std::trunc(C))) return false;
+    if (!(std::fabs(A) <= 1024.0f && std::fabs(B) <= 1024.0f && std::fabs(C) <= 2097152.0f)) return false;
+  }
+  static_assert(kEfbWidth < 1024 && kEfbHeight < 1024, "the bounds above hold pixel centres below 1024");
+  return true;
+}
+
 // A flat triangle's run of a row under a depth test that always passes, in one pass: each pixel's
 // depth computed and quantised as DepthRun does (the same operations in the same order; the weight's
 // scale and sign taken as one factor, exact since the sign is one or minus one), written into `zrow`,
-// and the fill merged into `crow`.
-template <bool Colour, bool Keep>
+// and the fill merged into `crow`. With `Exact` edges (see ExactEdges) each edge function steps from
+// its value at the run's first pixel.
+template <bool Colour, bool Keep, bool Exact>
 inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __restrict zrow,
-                          uint32_t* __restrict crow, const Fill& f) {
+                          uint32_t* __restrict crow, uint32_t* __restrict held, const Fill& f) {
   const float s = r.inv * r.sgn;
+  const float p0 = static_cast<float>(xs) + 0.5f;
+  const float b0 = r.A[0] * p0 + r.Bpy[0] + r.C[0];
+  const float b1 = r.A[1] * p0 + r.Bpy[1] + r.C[1];
+  const float b2 = r.A[2] * p0 + r.Bpy[2] + r.C[2];
   for (int k = 0; k < count; ++k) {
-    const float px = static_cast<float>(xs + k) + 0.5f;
-    const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
-    const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
-    const float w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    float w0, w1, w2;
+    if (Exact) {
+      const float fk = static_cast<float>(k);
+      w0 = b0 + r.A[0] * fk, w1 = b1 + r.A[1] * fk, w2 = b2 + r.A[2] * fk;
+    } else {
+      const float px = static_cast<float>(xs + k) + 0.5f;
+      w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
+      w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
+      w2 = r.A[2] * px + r.Bpy[2] + r.C[2];
+    }
     const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < -1.0f ? -1.0f : (zs > 2147483520.0f ? 2147483520.0f : zs);
-    zrow[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    const uint32_t zq = static_cast<uint32_t>(static_cast<int32_t>(zs));
+    zrow[k] = zq, held[k] = zq;
     if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
   }
 }
 
-// The run as the depth update and the fill ask: depth and fill fused, either alone, or nothing.
-inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
-  if (zrow == nullptr) {
-    if (crow != nullptr) FillRow(crow, count, nullptr, f);
-  } else if (crow == nullptr) {
-    FlatAlwaysRun<false, false>(r, xs, count, zrow, crow, f);
+// The run as the depth update and the fill ask: depth and fill fused, or depth alone; its depths
+// also go to `held`, the memo's row.
+template <bool Exact>
+inline void FlatAlwaysRow(const DepthRow& r, int xs, int count, uint32_t* zrow, uint32_t* crow, uint32_t* held,
+                          const Fill& f) {
+  if (crow == nullptr) {
+    FlatAlwaysRun<false, false, Exact>(r, xs, count, zrow, crow, held, f);
   } else if (f.keep != 0) {
-    FlatAlwaysRun<true, true>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, true, Exact>(r, xs, count, zrow, crow, held, f);
   } else {
-    FlatAlwaysRun<true, false>(r, xs, count, zrow, crow, f);
+    FlatAlwaysRun<true, false, Exact>(r, xs, count, zrow, crow, held, f);
+  }
+}
+
+// A flat run's depths are a function of the triangle's depth terms and of the pixel alone, and an
+// engine draws the same flat passes over and over (a full-screen quad a few times a frame, frame after
+// frame): each tile keeps the depths of the last flat triangles that wrote them, row by row, and a
+// triangle with the same terms (bit for bit) copies a row's depths that are held instead of working
+// them out again. A tile is drawn by one participant at a time, so its memo needs no lock.
+struct DepthKey {
+  float A[3], B[3], C[3], inv, sgn, za, zb, zc;
+};
+struct DepthMemo {
+  DepthKey key;
+  uint32_t used;  // when last drawn, for the choice of the one replaced; 0 for never
+  int16_t xs[kTileH], xe[kTileH];  // the pixels each row holds, [xs, xe), by the row's place in the tile
+  alignas(32) uint32_t z[kTileH][kTile];
+};
+constexpr int kDepthMemos = 2;
+struct TileMemo {
+  uint32_t clock;
+  DepthMemo m[kDepthMemos];
+};
+TileMemo gDepthMemo[kTilesX * kTilesY];
+
+// The tile's memo for a triangle's depth terms: the one holding them, else the least recently drawn
+// one, emptied for them.
+DepthMemo* MemoFor(int tile, const DepthKey& key) {
+  TileMemo& t = gDepthMemo[tile];
+  const uint32_t now = ++t.clock == 0 ? ++t.clock : t.clock;
+  DepthMemo* oldest = &t.m[0];
+  for (DepthMemo& m : t.m) {
+    if (m.used != 0 && std::memcmp(&m.key, &key, sizeof key) == 0) {
+      m.used = now;
+      return &m;
+    }
+    if (m.used < oldest->used) oldest = &m;
+  }
+  oldest->key = key, oldest->used = now;
+  for (int r = 0; r < kTileH; ++r) oldest->xs[r] = oldest->xe[r] = 0;
+  return oldest;
+}
+
+// A run's depths copied from the memo into `zrow`, the fill merged into `crow`.
+template <bool Colour, bool Keep>
+inline void CopyRun(const uint32_t* __restrict held, int count, uint32_t* __restrict zrow, uint32_t* __restrict crow,
+                    const Fill& f) {
+  for (int k = 0; k < count; ++k) {
+    zrow[k] = held[k];
+    if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
+  }
+}
+
+inline void CopyRow(const uint32_t* held, int count, uint32_t* zrow, uint32_t* crow, const Fill& f) {
+  if (crow == nullptr) {
+    CopyRun<false, false>(held, count, zrow, crow, f);
+  } else if (f.keep != 0) {
+    CopyRun<true, true>(held, count, zrow, crow, f);
+  } else {
+    CopyRun<true, false>(held, count, zrow, crow, f);
   }
 }
 
@@ -1649,6 +1893,14 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
   // The shapes interpolated in one pass: one colour channel, and no coordinates or one pair of them.
   const bool oneChannel = nch == 1 && (nc == 0 || (nc == 1 && !qRows && !ps.projective[0]));
   const bool flatAlways = flat && earlyZ && ps.zFunc == GX_ALWAYS;
+  const bool exact = flatAlways && ExactEdges(e);
+  DepthMemo* memo = nullptr;
+  if (flatAlways && ps.zUpdate) {
+    DepthKey key;
+    for (int i = 0; i < 3; ++i) key.A[i] = e[i].A, key.B[i] = e[i].B, key.C[i] = e[i].C;
+    key.inv = inv, key.sgn = sgn, key.za = a.z, key.zb = b.z, key.zc = c.z;
+    memo = MemoFor((ry0 / kTileH) * kTilesX + rx0 / kTile, key);
+  }
   // The pixels gathered so far, and whether they are one whole run of one row.
   int m = 0, rows = 0;
   bool wholeRun = false;
@@ -1704,7 +1956,21 @@ void DrawTriangleInRect(const Tri& t, int rx0, int ry0, int rx1, int ry1) {
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = e[i].B * py;
     if (flatAlways) {
       const size_t at = static_cast<size_t>(y) * kEfbWidth + xs;
-      FlatAlwaysRow(dr, xs, count, ps.zUpdate ? gEfbDepth + at : nullptr, fill.write ? gEfbColor + at : nullptr, fill);
+      uint32_t* const crow = fill.write ? gEfbColor + at : nullptr;
+      if (memo == nullptr) {
+        if (crow != nullptr) FillRow(crow, count, nullptr, fill);
+        continue;
+      }
+      uint32_t* const zrow = gEfbDepth + at;
+      const int r = y - ry0;
+      uint32_t* const held = memo->z[r] + (xs - rx0);
+      if (memo->xs[r] <= xs - rx0 && xe - rx0 <= memo->xe[r]) {
+        CopyRow(held, count, zrow, crow, fill);
+      } else {
+        exact ? FlatAlwaysRow<true>(dr, xs, count, zrow, crow, held, fill)
+              : FlatAlwaysRow<false>(dr, xs, count, zrow, crow, held, fill);
+        memo->xs[r] = static_cast<int16_t>(xs - rx0), memo->xe[r] = static_cast<int16_t>(xe - rx0);
+      }
       continue;
     }
     // The run is worked out where it joins the span: a span without room for all of it is shaded

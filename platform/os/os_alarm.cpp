@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <limits>
+
 #include "platform/os/os_scheduler.h"
 
 using namespace os_sched;
@@ -22,7 +24,7 @@ void Insert(OSAlarm* alarm) {
   alarm->next = s.alarms;
   if (s.alarms) s.alarms->prev = alarm;
   s.alarms = alarm;
-  KickTimer();
+  KickTimer(alarm->fire);
 }
 
 void Remove(OSAlarm* alarm) {
@@ -41,17 +43,76 @@ OSTime NextPeriodic(const OSAlarm* alarm, OSTime now) {
   return alarm->start + ((now - alarm->start) / alarm->period + 1) * alarm->period;
 }
 
+// The earliest deadline once the queued timers' interrupt has run, as far as can be told before: what
+// is due now is taken by it, a periodic alarm coming back one period on. A handler that sets an earlier
+// alarm wakes the timer thread (KickTimer).
+bool DeadlineAfterQueuedRun(OSTime* deadline) {
+  Scheduler& s = Sched();
+  const OSTime now = Now();
+  bool any = false;
+  auto consider = [&](OSTime t) {
+    if (!any || t < *deadline) *deadline = t;
+    any = true;
+  };
+  for (OSThread* t = s.all; t; t = t->host.allNext)
+    if (t->host.sleeping && !t->host.selfTimed && t->host.wakeTime > now) consider(t->host.wakeTime);
+  for (OSAlarm* a = s.alarms; a; a = a->next) {
+    if (a->fire > now)
+      consider(a->fire);
+    else if (a->period > 0)
+      consider(NextPeriodic(a, now));
+  }
+  return any;
+}
+
+// Under the lock: waits on the timer's word, seen before the caller looked at what is timed, until
+// `until` (none: OSTime's largest).
+void TimerWait(uint32_t seen, OSTime until) {
+  Scheduler& s = Sched();
+  s.timerWaiting = true;
+  s.timerWaitUntil = until;
+  if (until == std::numeric_limits<OSTime>::max())
+    WaitWord(&s.timerWord, seen);
+  else
+    WaitWordUntil(&s.timerWord, seen, until);
+  s.timerWaiting = false;
+}
+
 void* TimerMain(void*) {
   pthread_setname_np(pthread_self(), "os-timer");
   Scheduler& s = Sched();
+  constexpr OSTime kNever = std::numeric_limits<OSTime>::max();
+  bool waitedPastQueued = false;
   Lock();
   for (;;) {
+    // Everything below that lets the lock go starts the loop again, with the word read anew.
+    const uint32_t seen = LoadWord(&s.timerWord);
     OSTime due = 0;
+    if (s.timerQueued) {
+      if (!TimerInterruptQueued()) {
+        waitedPastQueued = false;
+        continue;
+      }
+      // The thread that holds the token runs it at its next switch point: the timer thread waits for
+      // what comes after, which it mostly has by then. Still queued then (interrupts held off long), it
+      // waits for it to have run: nothing can fire before. So it does under the manual clock, which
+      // may have been set meanwhile.
+      if (!ManualClock() && !waitedPastQueued && DeadlineAfterQueuedRun(&due) && due > Now()) {
+        waitedPastQueued = true;
+        TimerWait(seen, due);
+      } else {
+        s.timerAwaitsDone = true;
+        TimerWait(seen, kNever);
+        s.timerAwaitsDone = false;
+      }
+      continue;
+    }
+    waitedPastQueued = false;
     if (ManualClock()) {
       // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
       // periodic alarm alone never races it ahead.
       if (!AdvanceWhenIdle() || !Idle() || !EarliestDeadline(&due, true)) {
-        CondWait(&s.timerCv);
+        TimerWait(seen, kNever);
         continue;
       }
       Unlock();
@@ -59,19 +120,15 @@ void* TimerMain(void*) {
       Lock();
       continue;
     }
-    bool any = EarliestDeadline(&due, false);
-    if (!any) {
-      CondWait(&s.timerCv);
+    if (!EarliestDeadline(&due, false)) {
+      TimerWait(seen, kNever);
       continue;
     }
     if (due > Now()) {
-      struct timespec ts = HostDeadline(due);
-      CondTimedWait(&s.timerCv, &ts);
+      TimerWait(seen, due);
       continue;
     }
-    Unlock();
-    RunAsInterrupt(&ProcessTimers, nullptr);
-    Lock();
+    RaiseTimerInterrupt();
   }
 }
 
@@ -79,7 +136,7 @@ void* TimerMain(void*) {
 
 namespace os_sched {
 
-void KickTimer() {
+void KickTimer(OSTime at) {
   Scheduler& s = Sched();
   if (!s.timerStarted) {
     pthread_attr_t attr;
@@ -89,7 +146,10 @@ void KickTimer() {
     s.timerStarted = pthread_create(&handle, &attr, &TimerMain, nullptr) == 0;
     pthread_attr_destroy(&attr);
   }
-  pthread_cond_signal(&s.timerCv);
+  // A wait that ends by then looks again at its end. Under the manual clock the timer thread waits
+  // for any change.
+  if (s.timerWaiting && at != kTimerAnyTime && at >= s.timerWaitUntil && !ManualClock()) return;
+  PostWake(&s.timerWord);
 }
 
 bool EarliestDeadline(OSTime* deadline, bool sleepsOnly) {

@@ -25,6 +25,8 @@ thread_local OSThread* t_thread = nullptr;  // the console thread this host thre
 thread_local int t_interruptDepth = 0;
 // The host thread of a blocked console thread is doing the stand-ins' idle work (Block).
 thread_local bool t_idleWork = false;
+// The host thread of a console thread whose own sleep has ended raises the timers' interrupt.
+thread_local bool t_endingOwnSleep = false;
 
 // Wake words moved on under the lock, to be woken once it is let go.
 constexpr int kPendingWakes = 4;
@@ -227,8 +229,11 @@ void RunRequestsHere(OSThread* interrupted) {
     Lock();
     // The request lives on its raiser's stack: it is not touched once done.
     uint32_t* const wake = req->wake;
+    const bool wakeRaiser = req->sleeper    ? req->sleeper->host.cancelled
+                            : req->detached ? s.timerAwaitsDone
+                                            : true;
     req->done = true;
-    PostWake(wake);
+    if (wakeRaiser) PostWake(wake);
   }
   EndInterrupt();
 }
@@ -299,10 +304,12 @@ void EndOwnSleep() {
   }
   Unlock();
   // As for idle work: the request waits on this thread's own word, which also moves on when the thread
-  // is given the token, and runs here at once should that happen first.
-  t_idleWork = true;
+  // is given the token, and runs here at once should that happen first. Run by the thread that holds
+  // the token, it ends this sleep, and this host thread sleeps on until the token comes: once, where a
+  // wake-up to learn that the handler ran would be followed by a second wait for the token.
+  t_idleWork = t_endingOwnSleep = true;
   RunAsInterrupt(&ProcessTimers, nullptr);
-  t_idleWork = false;
+  t_idleWork = t_endingOwnSleep = false;
   Lock();
 }
 
@@ -317,7 +324,6 @@ Scheduler::Scheduler() {
   pthread_mutex_init(&lock, &attr);
   pthread_mutexattr_destroy(&attr);
   InitCond(&foreignCv, true);
-  InitCond(&timerCv, true);
   InitCond(&parkCv, false);
   InitCond(&raisedCv, false);
 }
@@ -343,6 +349,7 @@ void AfterForkInChild() {
   s.irqHead = s.irqTail = nullptr;
   s.raising.store(0);
   s.timerStarted = false;
+  s.timerWaiting = s.timerQueued = s.timerAwaitsDone = false;
   if (s.irqActive && s.interrupted == self && self) s.running = self;
   s.irqActive = false;
   s.interrupted = nullptr;
@@ -697,15 +704,17 @@ void RunHere(OSThread* self, OSHostInterruptHandler handler, void* arg) {
   WaitToken(self);
 }
 
-void Unqueue(IrqRequest* req) {
+// False when the request is no longer queued (another host thread has taken it to run).
+bool Unqueue(IrqRequest* req) {
   Scheduler& s = Sched();
   IrqRequest* prev = nullptr;
   for (IrqRequest* r = s.irqHead; r; prev = r, r = r->next) {
     if (r != req) continue;
     (prev ? prev->next : s.irqHead) = r->next;
     if (s.irqTail == r) s.irqTail = prev;
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -736,6 +745,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   req.arg = arg;
   // Idle work waits on its thread's own word, which also moves on when that thread is given the token.
   if (t_idleWork) req.wake = &self->host.wakeSeq;
+  if (t_endingOwnSleep) req.sleeper = self;
   if (s.irqTail)
     s.irqTail->next = &req;
   else
@@ -754,10 +764,46 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
       Unlock();
       return;
     }
+    // A sleeper cancelled meanwhile stops here: its canceller, which may hold the token, waits for it.
+    // The timer thread fires what was due. Once another host thread has taken the request, the
+    // sleeper waits for it to be done, and is woken then.
+    if (req.sleeper && self->host.cancelled && Unqueue(&req)) Park(self);
     WaitWord(req.wake, LoadWord(req.wake));
   }
   if (!req.done) RunGranted(handler, arg);
   Unlock();
+}
+
+bool RaiseTimerInterrupt() {
+  Scheduler& s = Sched();
+  IrqRequest& req = s.timerRequest;
+  req = IrqRequest{};
+  req.handler = &ProcessTimers;
+  req.wake = &s.timerWord;
+  req.detached = true;
+  if (s.irqTail)
+    s.irqTail->next = &req;
+  else
+    s.irqHead = &req;
+  s.irqTail = &req;
+  s.attention.store(true, std::memory_order_relaxed);
+  if (!s.running && !s.irqActive) Dispatch(true);
+  if (req.granted) {
+    RunGranted(req.handler, req.arg);
+    return true;
+  }
+  s.timerQueued = true;
+  return false;
+}
+
+bool TimerInterruptQueued() {
+  Scheduler& s = Sched();
+  if (!s.timerQueued) return false;
+  IrqRequest& req = s.timerRequest;
+  if (!req.granted && !req.done) return true;
+  s.timerQueued = false;
+  if (req.granted) RunGranted(req.handler, req.arg);
+  return false;
 }
 
 void Warn(const char* what) { OSReport("OS: %s\n", what); }

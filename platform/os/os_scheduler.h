@@ -28,6 +28,12 @@ struct IrqRequest {
   bool done = false;     // it ran on the host thread of the console thread that took it
   uint32_t wakeSeq = 0;
   uint32_t* wake = &wakeSeq;  // the word its raiser waits on
+  // A console thread whose sleep has ended, raising the timers' interrupt: run by another host thread,
+  // the handler makes it ready, and it is woken only when given the token (or when cancelled), not
+  // also to learn that the handler ran. Null: the raiser is woken once it ran.
+  OSThread* sleeper = nullptr;
+  // The timer thread's: its raiser does not wait for it (see RaiseTimerInterrupt).
+  bool detached = false;
 };
 
 struct Scheduler {
@@ -35,7 +41,6 @@ struct Scheduler {
 
   pthread_mutex_t lock;
   pthread_cond_t foreignCv;  // waits of host threads that are not console threads; record reuse
-  pthread_cond_t timerCv;    // wakes the timer thread
   pthread_cond_t parkCv;     // never signalled: ended host threads park on it
   OSThread* all = nullptr;   // live console threads
   OSThread* running = nullptr;
@@ -47,6 +52,15 @@ struct Scheduler {
   uint64_t seq = 0;
   OSAlarm* alarms = nullptr;
   bool timerStarted = false;
+  // The timer thread waits on its word for the next deadline: until timerWaitUntil while timerWaiting
+  // (the largest time for a wait without one). Its interrupt, when queued for the thread that holds the
+  // token, is timerRequest; it is woken when that has run only if timerAwaitsDone.
+  uint32_t timerWord = 0;
+  bool timerWaiting = false;
+  OSTime timerWaitUntil = 0;
+  IrqRequest timerRequest;
+  bool timerQueued = false;
+  bool timerAwaitsDone = false;
   bool defaultAdopted = false;
   // Something may need the running thread's attention (a ready thread, a pending interrupt): lets
   // cheap calls such as OSGetTime skip the lock otherwise.
@@ -130,8 +144,17 @@ void Warn(const char* what);
 // Makes t the calling host thread's console thread.
 void SetConsoleThread(OSThread* t);
 
+// The timer thread's interrupt, ProcessTimers, under the lock (which it may let go meanwhile). Raised
+// from the timer thread without waiting: run at once on it when the token is free (true), else queued
+// for the thread that holds the token (false), the timer thread going back to its wait.
+bool RaiseTimerInterrupt();
+// Whether it is still queued; when the token came free with it first in line, it runs here first.
+bool TimerInterruptQueued();
+
 // Timers (os_alarm.cpp), under the lock.
-void KickTimer();
+// Something timed has changed: the timer thread looks again, unless it is to wake by `at` anyway.
+constexpr OSTime kTimerAnyTime = INT64_MIN;
+void KickTimer(OSTime at = kTimerAnyTime);
 // The earliest end of a sleep (leaving out those whose own threads wait for it) or alarm.
 bool EarliestDeadline(OSTime* deadline, bool sleepsOnly);
 // Hands the sleeps that their own threads wait for to the timer (the clock becomes a manual one).

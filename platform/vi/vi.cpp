@@ -1,7 +1,8 @@
 // The video interface: retraces from a host service thread (raised as interrupts, so the callbacks run
 // as on the console), or by hand in tests; the frame-buffer switch at each retrace; and each frame
-// shown copied at interrupt level, then handed to the backends outside it, converted to RGB only when a
-// backend or a test asks for the picture.
+// shown taken at interrupt level into the copy of the picture on screen (compared as it is copied, so
+// a frame shown again unchanged costs one read), then handed to the backends outside it, converted to
+// RGB only when a backend or a test asks for the picture.
 #include "platform/vi/vi.h"
 
 #include <errno.h>
@@ -83,7 +84,7 @@ struct Malloc {
 typedef std::vector<uint8_t, Malloc<uint8_t>> Bytes;
 
 struct Vi {
-  std::mutex lock;  // guards the captured frame between the interrupt and the presenter
+  std::mutex lock;  // guards the frame on screen between the interrupt and the presenter
   std::atomic<uint32_t> count{0};
   VIRetraceCallback pre = nullptr, post = nullptr;
   void* next = nullptr;
@@ -98,14 +99,11 @@ struct Vi {
   std::atomic<bool> manual{false};
   bool started = false;
   OSThreadQueue waiters;
-  // The frame copied at the last retrace that showed something new.
-  Bytes captured;
-  uint32_t capW = 0, capH = 0, capStride = 0;
-  bool capBlack = true, capFresh = false;
-  // The frame on screen, as it was captured (under the lock), and its RGB picture once made.
+  // The frame on screen, as it was taken at its retrace (under the lock), and its RGB picture once made.
   Bytes shown;
   uint32_t shownW = 0, shownH = 0, shownStride = 0;
   bool shownBlack = true, shownAny = false;
+  bool shownFresh = false;  // taken since the backends were last given a frame
   uint32_t framesShown = 0;
   Bytes rgb;
   bool rgbMade = false;
@@ -117,7 +115,47 @@ Vi& V() {
   return *v;
 }
 
-// At interrupt level: callbacks, the switch, and a copy of what is now shown.
+// Copies src over dst, both `bytes` long, block by block; returns whether any byte differed. Blocks
+// already equal are only read, so a frame that changes in part dirties only the lines that changed.
+bool CopyChanged(uint8_t* dst, const uint8_t* src, size_t bytes) {
+  constexpr size_t kBlock = 4096;
+  bool changed = false;
+  for (size_t at = 0; at < bytes; at += kBlock) {
+    const size_t n = bytes - at < kBlock ? bytes - at : kBlock;
+    if (std::memcmp(dst + at, src + at, n) == 0) continue;
+    std::memcpy(dst + at, src + at, n);
+    changed = true;
+  }
+  return changed;
+}
+
+// Under the lock: takes what the screen now shows, unless it shows again what is already on screen
+// (the same size and black level, and the same bytes).
+void TakeShownFrame(Vi& v) {
+  const bool black = v.black || v.current == nullptr;
+  const bool sameLayout = v.shownAny && v.width == v.shownW && v.height == v.shownH && black == v.shownBlack &&
+                          (black || v.stride == v.shownStride);
+  if (black) {
+    // The bytes of a black screen are never read: those of the frame before stay where they are.
+    if (sameLayout) return;
+  } else {
+    const size_t bytes = static_cast<size_t>(v.stride) * v.height * 2;
+    const uint8_t* src = static_cast<const uint8_t*>(v.current);
+    if (sameLayout && v.shown.size() == bytes) {
+      if (!CopyChanged(v.shown.data(), src, bytes)) return;
+    } else {
+      v.shown.resize(bytes);
+      std::memcpy(v.shown.data(), src, bytes);
+    }
+  }
+  v.shownW = v.width, v.shownH = v.height, v.shownStride = v.stride, v.shownBlack = black;
+  v.shownAny = true;
+  v.rgbMade = false;
+  v.shownFresh = true;
+  ++v.framesShown;
+}
+
+// At interrupt level: callbacks, the switch, and what is now shown.
 void RetraceInterrupt(void*) {
   Vi& v = V();
   const uint32_t n = v.count.load() + 1;
@@ -132,14 +170,7 @@ void RetraceInterrupt(void*) {
   }
   if (show || !v.shownAny) {
     std::lock_guard<std::mutex> lock(v.lock);
-    v.capW = v.width, v.capH = v.height, v.capStride = v.stride;
-    v.capBlack = v.black || v.current == nullptr;
-    if (!v.capBlack) {
-      const size_t bytes = static_cast<size_t>(v.stride) * v.height * 2;
-      v.captured.resize(bytes);
-      std::memcpy(v.captured.data(), v.current, bytes);
-    }
-    v.capFresh = true;
+    TakeShownFrame(v);
   }
   v.count.store(n);
   if (v.post != nullptr) v.post(n);
@@ -170,8 +201,7 @@ const Bytes& ShownRgb(Vi& v) {
   return v.rgb;
 }
 
-// Outside interrupt level: the captured frame to every backend that shows frames, unless it shows
-// again what is already on screen (the same size and black level, and the same bytes).
+// Outside interrupt level: a frame newly shown to every backend that shows frames.
 void ShowFrame() {
   Vi& v = V();
   EnsureBackends();
@@ -180,18 +210,8 @@ void ShowFrame() {
   uint32_t w, h;
   {
     std::lock_guard<std::mutex> lock(v.lock);
-    if (!v.capFresh) return;
-    v.capFresh = false;
-    const bool same = v.shownAny && v.capW == v.shownW && v.capH == v.shownH && v.capBlack == v.shownBlack &&
-                      (v.capBlack || (v.capStride == v.shownStride && v.captured.size() == v.shown.size() &&
-                                      std::memcmp(v.captured.data(), v.shown.data(), v.shown.size()) == 0));
-    if (same) return;
-    // The next capture goes into the buffer of the frame this one replaces.
-    v.shown.swap(v.captured);
-    v.shownW = v.capW, v.shownH = v.capH, v.shownStride = v.capStride, v.shownBlack = v.capBlack;
-    v.shownAny = true;
-    v.rgbMade = false;
-    ++v.framesShown;
+    if (!v.shownFresh) return;
+    v.shownFresh = false;
     w = v.shownW, h = v.shownH;
     if (present) ShownRgb(v);
   }

@@ -72,6 +72,9 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
   const uint8_t soft[7] = {8, 8, 10, 12, 10, 8, 8};
   const uint8_t strong[7] = {20, 20, 20, 20, 20, 20, 20};
   const uint8_t lopsided[7] = {4, 6, 10, 20, 10, 8, 6};
+  // Even outer weights whose centre is not twice theirs, summing to 64 and to less.
+  const uint8_t even[7] = {6, 6, 10, 20, 10, 6, 6};
+  const uint8_t faint[7] = {4, 4, 8, 16, 8, 4, 4};
   const uint8_t samples[12][2] = {};
   struct Case {
     const uint8_t* filter;  // null: none
@@ -90,6 +93,8 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
       {nullptr, GX_GM_1_0, GX_CLAMP_NONE, 7, 3, 333, 100, 333, 1.0f, 0xa9a486adcbf13440ull},
       {strong, GX_GM_1_0, GX_CLAMP_NONE, 2, 0, 600, 528, 600, 1.0f, 0xd806aba651c9c504ull},
       {lopsided, GX_GM_1_0, GX_CLAMP_NONE, 5, 7, 630, 300, 630, 1.0f, 0xcafffaa3d106702bull},
+      {even, GX_GM_1_0, static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM), 0, 0, 640, 448, 640, 1.0f, 0xb63f1db940ae6c1full},
+      {faint, GX_GM_1_0, GX_CLAMP_NONE, 16, 1, 610, 449, 610, 1.0f, 0xa7a3a9cf02d0916cull},
   };
   gxtest::Setup2D();
   uint32_t seed = 12345;

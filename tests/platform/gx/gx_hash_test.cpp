@@ -754,6 +754,113 @@ void AlwaysPasses(uint32_t workers) {
   }
 }
 
+// Bilinear fetches that take a texel's four words in one load: clamping (power-of-two sizes or not,
+// square or not, through mip levels) and repeating, in a stage of its own and under a second stage,
+// with swapped channels, the coordinates running past the texture on both sides.
+void QuadFetches(uint32_t workers) {
+  gxtest::Setup2D({20, 30, 40, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 31 + (i >> 5) * 13);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+  GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+  GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_RED, GX_CH_BLUE);
+  GXSetTevKColor(GX_KCOLOR0, {90, 200, 140, 230});
+  struct Strip {
+    uint16_t w, h;
+    GXTexWrapMode wrap;
+    GXTexFilter min;
+    GXBool mip;
+    bool twoStages;
+    GXTevSwapSel swap;
+  };
+  const Strip strips[] = {
+      {16, 16, GX_CLAMP, GX_LINEAR, GX_FALSE, true, GX_TEV_SWAP1},
+      {32, 16, GX_REPEAT, GX_LINEAR, GX_FALSE, true, GX_TEV_SWAP2},
+      {24, 12, GX_CLAMP, GX_LINEAR, GX_FALSE, false, GX_TEV_SWAP0},
+      {12, 20, GX_CLAMP, GX_LINEAR, GX_FALSE, false, GX_TEV_SWAP1},
+      {64, 32, GX_CLAMP, GX_LIN_MIP_NEAR, GX_TRUE, false, GX_TEV_SWAP0},
+      {8, 32, GX_REPEAT, GX_LINEAR, GX_FALSE, false, GX_TEV_SWAP2},
+  };
+  GXTexObj t;
+  for (int i = 0; i < 6; ++i) {
+    const Strip& f = strips[i];
+    GXInitTexObj(&t, g_bigTexels, f.w, f.h, GX_TF_RGBA8, f.wrap, f.wrap, f.mip);
+    GXInitTexObjLOD(&t, f.min, GX_LINEAR, 0, 6, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    gxtest::UseTexture(t, GX_MODULATE);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, f.swap);
+    if (f.twoStages) {
+      GXSetNumTevStages(2);
+      GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+      GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+      GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_KONST, GX_CC_RASC);
+      GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+      GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
+    const float x0 = -6.0f + 2.0f * static_cast<float>(i), x1 = x0 + 2.0f;
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    gxtest::Emit({x0, -1.0f, -1.0f, 0xFFE0C0FF, -0.6f, -0.4f}, true);
+    gxtest::Emit({x1, -1.0f, -1.0f, 0x80FF40C0, 1.7f, -0.4f}, true);
+    gxtest::Emit({x1, -1.4f, -30.0f, 0x4060FF80, 1.7f, 6.5f}, true);
+    gxtest::Emit({x0, -1.4f, -30.0f, 0xFF2080FF, -0.6f, 6.5f}, true);
+    GXEnd();
+    GXSetNumTevStages(1);
+  }
+  GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+  gxtest::Setup2DState();
+}
+
+// Flat triangles on whole-pixel corners under a depth test that always passes, with sloped depths,
+// both windings, corners far off the screen, the same passes again and again over two frames (their
+// depths at the far plane vary from pixel to pixel), under other scissors and with other depths
+// between them; then the same under LEQUAL with the depth kept.
+void FlatDepthSteps(uint32_t workers) {
+  for (int frame = 0; frame < 2; ++frame) {
+    gxtest::Setup2D({20, 30, 40, 255});
+    GXHostSetWorkers(workers);
+    GXSetPixelFmt(frame == 0 ? GX_PF_RGBA6_Z24 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetColorUpdate(frame == 0 ? GX_FALSE : GX_TRUE);
+    struct T {
+      float x[3], y[3], z[3];
+    };
+    const T tris[] = {
+        {{13, 601, 250}, {7, 33, 470}, {-0.2f, -0.9f, -0.5f}},
+        {{250, 601, 13}, {470, 33, 7}, {-0.45f, -0.05f, -0.75f}},
+        {{-700, 1500, 320}, {-200, 100, 900}, {-0.3f, -0.6f, -0.99f}},
+        {{-1000, 1010, 5}, {2, 6, 520}, {-0.1f, -0.1f, -0.8f}},
+        {{64, 128, 64}, {32, 32, 95}, {-1.0f, -0.0f, -0.5f}},
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < 5; ++i) {
+        const T& t = tris[(i + pass) % 5];
+        const uint32_t c = 0x30405000u + static_cast<uint32_t>(17 * i + 60 * pass);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (int k = 0; k < 3; ++k) gxtest::Emit({t.x[k], t.y[k], t.z[k], c, 0, 0}, false);
+        GXEnd();
+      }
+      for (int i = 0; i < 3; ++i)
+        gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i + pass), false, -1);
+      GXSetScissor(pass * 37, pass * 11, 639 - pass * 50, 448);
+      gxtest::Quad(0, 0, 640, 448, 0x11223344u, false, pass == 1 ? -0.5f : -1);
+      GXSetScissor(0, 0, 640, 528);
+    }
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    GXSetColorUpdate(GX_TRUE);
+    for (int i = 0; i < 5; ++i) {
+      const T& t = tris[i];
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+      for (int k = 0; k < 3; ++k) gxtest::Emit({t.x[k], t.y[k], t.z[k] + 0.02f, 0x8090A0B0u ^ (0x01020304u * static_cast<uint32_t>(i)), 0, 0}, false);
+      GXEnd();
+    }
+    if (frame == 0) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
+  }
+}
+
 TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
   struct Case {
     const char* name;
@@ -770,6 +877,8 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
       {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
       {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
+      {"flat depth steps", FlatDepthSteps, 0x3b3e81844ccfff2aull},
+      {"quad fetches", QuadFetches, 0x9a3d8affdb9a316cull},
   };
   for (const Case& c : cases) {
     for (const uint32_t workers : {1u, 8u}) {

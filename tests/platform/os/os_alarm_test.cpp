@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_time.h"
 #include "tests/platform/os/os_test_support.h"
 
@@ -181,6 +183,138 @@ TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (s.wokeAt < 0 && std::chrono::steady_clock::now() < limit) OSGetTime();
   EXPECT_GE(s.wokeAt, 0);
+  OSJoinThread(&t, nullptr);
+}
+
+// A sleep that ends while the runner holds interrupts off ends through the timers' interrupt, which
+// waits for the runner: the sleeper, of higher priority, goes on when the runner lets interrupts in,
+// and after the alarm that fell due meanwhile. Cancelled in that state by the runner, it stops.
+TEST_F(AlarmTest, ASleepEndingWhileInterruptsAreHeldOffGoesOnAfterTheAlarmsDue) {
+  static std::atomic<int> fired{0};
+  struct Sleeper {
+    Sleep sleep;
+    int firedSeen = -1;
+  };
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let go on");
+    fired = 0;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    if (!cancel) OSSetAlarm(&a, OSMillisecondsToTicks(30), [](OSAlarm*, OSContext*) { fired++; });
+    OSThread t;
+    Sleeper sleeper{{OSMillisecondsToTicks(20)}};
+    ASSERT_TRUE(Create(
+        &t,
+        [](void* arg) -> void* {
+          Sleeper* s = static_cast<Sleeper*>(arg);
+          SleepFor(&s->sleep);
+          s->firedSeen = fired;
+          return nullptr;
+        },
+        &sleeper, 10));
+    const bool level = OSDisableInterrupts();
+    OSResumeThread(&t);
+    const OSTime start = OSGetTime();
+    while (OSGetTime() - start < OSMillisecondsToTicks(cancel ? 20 : 40)) {
+    }
+    ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+    EXPECT_EQ(sleeper.sleep.wokeAt, -1);
+    if (cancel) {
+      OSCancelThread(&t);
+      EXPECT_TRUE(OSIsThreadTerminated(&t));
+      OSRestoreInterrupts(level);
+      EXPECT_EQ(sleeper.sleep.wokeAt, -1);
+      continue;
+    }
+    OSRestoreInterrupts(level);
+    EXPECT_GE(sleeper.sleep.wokeAt, start + OSMillisecondsToTicks(20));
+    EXPECT_EQ(sleeper.firedSeen, 1);
+    OSJoinThread(&t, nullptr);
+  }
+}
+
+// Real-clock alarms fire at the switch points of a thread that keeps the token: a periodic one on its
+// schedule (never early, nor stalled), a one-shot one set by its handler; held off while interrupts
+// are, the periodic one fires once when they are let in, then keeps its schedule.
+TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
+  static std::vector<OSTime> times;
+  static std::atomic<int> periodic{0}, oneShot{0};
+  static OSAlarm once;
+  times.clear();
+  times.reserve(4096);
+  periodic = oneShot = 0;
+  const OSTime period = OSMillisecondsToTicks(2);
+  auto spinUntil = [](auto done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < limit) OSGetTime();
+    return done();
+  };
+  OSAlarm a;
+  OSCreateAlarm(&a);
+  OSCreateAlarm(&once);
+  const OSTime start = OSGetTime();
+  OSSetPeriodicAlarm(&a, start, period, [](OSAlarm*, OSContext*) {
+    times.push_back(OSGetTime());
+    if (++periodic == 3) OSSetAlarm(&once, OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) { oneShot++; });
+  });
+  EXPECT_TRUE(spinUntil([] { return periodic >= 10 && oneShot == 1; }));
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_GE(times[k], start + static_cast<OSTime>(k + 1) * period) << k;
+
+  const bool level = OSDisableInterrupts();
+  const int before = periodic;
+  const OSTime off = OSGetTime();
+  while (OSGetTime() - off < 5 * period) {
+  }
+  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+  EXPECT_EQ(periodic, before);
+  OSRestoreInterrupts(level);
+  EXPECT_EQ(periodic, before + 1);
+  EXPECT_TRUE(spinUntil([before] { return periodic >= before + 4; }));
+  OSCancelAlarm(&a);
+  EXPECT_EQ(oneShot, 1);
+
+  // One-shot alarms only (no handler sets another): two fall due while interrupts are held off past
+  // both, and fire when they are let in; the third, set before, still fires at its time after.
+  static std::atomic<int> fired{0};
+  fired = 0;
+  OSAlarm b[3];
+  const OSAlarmHandler count = [](OSAlarm*, OSContext*) { fired++; };
+  const bool held = OSDisableInterrupts();
+  for (int i = 0; i < 3; ++i) {
+    OSCreateAlarm(&b[i]);
+    OSSetAlarm(&b[i], OSMillisecondsToTicks(i < 2 ? 5 * (i + 1) : 60), count);
+  }
+  const OSTime from = OSGetTime();
+  while (OSGetTime() - from < OSMillisecondsToTicks(20)) {
+  }
+  ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
+  OSRestoreInterrupts(held);
+  EXPECT_EQ(fired, 2);
+  EXPECT_TRUE(spinUntil([] { return fired == 3; }));
+}
+
+// The timers' interrupt queued for a thread that holds interrupts off runs even when the clock has gone
+// manual meanwhile and the token comes free with it first in line (that thread ends).
+TEST_F(AlarmTest, AQueuedTimerInterruptRunsAfterASwitchToTheManualClock) {
+  static std::atomic<int> fired{0};
+  fired = 0;
+  OSAlarm a;
+  OSCreateAlarm(&a);
+  OSSetAlarm(&a, OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) { fired++; });
+  OSThread t;
+  ASSERT_TRUE(Create(
+      &t,
+      [](void*) -> void* {
+        OSDisableInterrupts();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!OSHostInterruptPending() && std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        OSHostUseManualClock(OSGetTime());
+        return nullptr;  // ends with interrupts held off: the token comes free with the interrupt queued
+      },
+      nullptr, 10));
+  OSResumeThread(&t);
+  EXPECT_EQ(fired, 1);
   OSJoinThread(&t, nullptr);
 }
 

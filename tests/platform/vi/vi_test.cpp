@@ -89,6 +89,53 @@ TEST_F(ViTest, AFrameBufferIsShownFromTheRetraceAfterItsFlush) {
   EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
 }
 
+// A new frame that differs from the one on screen in a single pixel pair anywhere (the first, one on a
+// block's edge, the last of a frame whose size is no multiple of the copy's block) is a new frame, and
+// the picture shown is all of it; the same bytes again are not.
+TEST_F(ViTest, AFrameChangedInOnePlaceIsShownWhole) {
+  GXRenderModeObj mode = GXNtsc480IntDf;
+  mode.fbWidth = 40, mode.xfbHeight = 120;  // 9600 bytes: two whole blocks of 4096 and a part
+  VIConfigure(&mode);
+  VISetBlack(false);
+  const std::vector<uint8_t> base = Xfb(40, 120, 16, 128, 128);
+  std::vector<uint8_t> fb = base;
+  auto show = [&fb] {
+    VISetNextFrameBuffer(fb.data());
+    VIFlush();
+    VIHostRetrace();
+  };
+  show();
+  for (size_t at : {size_t{0}, size_t{4092}, size_t{4096}, size_t{8192}, size_t{9596}}) {
+    fb = base;
+    fb[at] = fb[at + 2] = 235;
+    fb[at + 3] = 240;
+    const uint32_t shown = VIHostFramesShown();
+    show();
+    EXPECT_EQ(VIHostFramesShown(), shown + 1) << at;
+    std::vector<uint8_t> want(40 * 120 * 3);
+    vihost::YuyvToRgb(fb.data(), 40, 120, 40, want.data());
+    uint32_t w, h;
+    EXPECT_EQ(VIHostLastFrameRgb(&w, &h), want) << at;
+    std::vector<uint8_t> again = fb;  // the same bytes from another buffer
+    fb.swap(again);
+    show();
+    EXPECT_EQ(VIHostFramesShown(), shown + 1) << at;
+    fb = base;
+    show();
+    EXPECT_EQ(VIHostFramesShown(), shown + 2) << at;
+  }
+  // The same bytes in another layout are another frame.
+  mode.fbWidth = 80, mode.xfbHeight = 60;
+  VIConfigure(&mode);
+  const uint32_t shown = VIHostFramesShown();
+  show();
+  EXPECT_EQ(VIHostFramesShown(), shown + 1);
+  uint32_t w, h;
+  EXPECT_EQ(VIHostLastFrameRgb(&w, &h).size(), 80u * 60 * 3);
+  EXPECT_EQ(w, 80u);
+  VIConfigure(&GXNtsc480IntDf);
+}
+
 TEST_F(ViTest, YuyvConvertsWithBt601VideoRange) {
   struct Case {
     uint8_t y, u, v;
