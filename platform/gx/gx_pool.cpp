@@ -243,12 +243,11 @@ void* WorkerMain(void* arg) {
   return nullptr;
 }
 
-// The participants of a batch unless a test asks otherwise: one per core, at most three. A frame's
-// drawing on three keeps well inside a 60 Hz frame, and each one more costs more processor time than
-// it saves in wall time (a worker's caches are cold after the frame's sleep, its band's lines come
-// from the other cores for the batches that read across bands, and it sleeps and is woken for each
-// batch).
-constexpr long kDefaultMaxWorkers = 3;
+// The participants of a batch unless a test asks otherwise: one per core, at most four. A frame's
+// drawing on four keeps well inside a 60 Hz frame, and each one more costs more processor time than
+// it saves in wall time (a worker's caches are cold after the frame's sleep, and its band's lines come
+// from the other cores for the batches that read across bands).
+constexpr long kDefaultMaxWorkers = 4;
 
 int WorkerCount() {
   if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
