@@ -172,7 +172,9 @@ struct ThreadSlot {
 };
 ThreadSlot g_threads[kMaxThreads];
 int g_threadCount = 0;
-int64_t g_threadCpu[kMaxFrames][kMaxThreads];  // each thread's CPU clock at each frame end, -1 if unseen
+// Each thread's CPU clock at each frame end, -1 if unseen: mapped only for a run that logs them.
+int64_t (*g_threadCpu)[kMaxThreads] = nullptr;
+constexpr size_t kThreadCpuBytes = sizeof(int64_t) * kMaxThreads * kMaxFrames;
 bool g_logThreads = false;
 int g_taskDir = -1;
 
@@ -475,6 +477,11 @@ void BM_SongFrame(benchmark::State& state) {
   const char* frameLog = std::getenv("TAVELIN_FRAME_LOG");
   const char* logThreads = std::getenv("TAVELIN_FRAME_LOG_THREADS");
   g_logThreads = frameLog != nullptr && *frameLog != 0 && logThreads != nullptr && std::atoi(logThreads) != 0;
+  if (g_logThreads) {
+    void* rows = mmap(nullptr, kThreadCpuBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    g_threadCpu = rows == MAP_FAILED ? nullptr : static_cast<int64_t(*)[kMaxThreads]>(rows);
+    g_logThreads = g_threadCpu != nullptr;
+  }
   for (auto _ : state) {
     std::filesystem::remove_all(g_nand, ec);  // no best score yet: every run saves one
     if (!RunCycle(kSongRunFrames, state)) break;
@@ -513,6 +520,8 @@ void BM_SongFrame(benchmark::State& state) {
   }
   GXHostSetWorkers(0);
   g_logThreads = false;
+  if (g_threadCpu != nullptr) munmap(g_threadCpu, kThreadCpuBytes);
+  g_threadCpu = nullptr;
   if (g_taskDir >= 0) close(g_taskDir);
   g_taskDir = -1;
   AddMemoryCounters(state);

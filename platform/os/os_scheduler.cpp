@@ -704,6 +704,17 @@ void RunHere(OSThread* self, OSHostInterruptHandler handler, void* arg) {
   WaitToken(self);
 }
 
+// A request at the end of the queue, seen at the running thread's next switch point.
+void Enqueue(IrqRequest* req) {
+  Scheduler& s = Sched();
+  if (s.irqTail)
+    s.irqTail->next = req;
+  else
+    s.irqHead = req;
+  s.irqTail = req;
+  s.attention.store(true, std::memory_order_relaxed);
+}
+
 // False when the request is no longer queued (another host thread has taken it to run).
 bool Unqueue(IrqRequest* req) {
   Scheduler& s = Sched();
@@ -746,12 +757,7 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   // Idle work waits on its thread's own word, which also moves on when that thread is given the token.
   if (t_idleWork) req.wake = &self->host.wakeSeq;
   if (t_endingOwnSleep) req.sleeper = self;
-  if (s.irqTail)
-    s.irqTail->next = &req;
-  else
-    s.irqHead = &req;
-  s.irqTail = &req;
-  s.attention.store(true, std::memory_order_relaxed);
+  Enqueue(&req);
   if (!self) {
     s.raising.fetch_sub(1);
     pthread_cond_broadcast(&s.raisedCv);
@@ -781,12 +787,7 @@ bool RaiseTimerInterrupt() {
   req.handler = &ProcessTimers;
   req.wake = &s.timerWord;
   req.detached = true;
-  if (s.irqTail)
-    s.irqTail->next = &req;
-  else
-    s.irqHead = &req;
-  s.irqTail = &req;
-  s.attention.store(true, std::memory_order_relaxed);
+  Enqueue(&req);
   if (!s.running && !s.irqActive) Dispatch(true);
   if (req.granted) {
     RunGranted(req.handler, req.arg);
