@@ -355,14 +355,24 @@ void OpaqueMasks(uint32_t workers) {
 // quads that replace, modulate or pass over RGB5A3, I8 and odd-sized textures, blended and not.
 alignas(32) uint8_t g_bigTexels[64 * 64 * 4 * 2];
 
+// The big texels' bytes: byte i is i * mul + (i >> shift) * step, modulo 256.
+void FillBigTexels(size_t mul, int shift, size_t step) {
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * mul + (i >> shift) * step);
+}
+
+// The scenes' perspective: 60 degrees, 4:3, from 0.5 to 40.
+void SetScenePerspective() {
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
+  GXSetProjection(p, GX_PERSPECTIVE);
+}
+
 void SingleStages(uint32_t workers) {
   gxtest::Setup2D({25, 35, 45, 255});
   GXHostSetWorkers(workers);
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 29 + (i >> 6) * 7);
-  Mtx44 p;
-  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
-  GXSetProjection(p, GX_PERSPECTIVE);
+  FillBigTexels(29, 6, 7);
+  SetScenePerspective();
   GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   struct Floor {
     uint16_t w, h;
@@ -520,9 +530,7 @@ void DepthCompares(uint32_t workers) {
   for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 23 + (i >> 4) * 5);
   GXTexObj t;
   GXInitTexObj(&t, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
-  Mtx44 p;
-  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
-  GXSetProjection(p, GX_PERSPECTIVE);
+  SetScenePerspective();
   GXSetTevKColor(GX_KCOLOR0, {90, 200, 140, 230});
   auto useShading = [&](int kind) {
     GXSetNumTevStages(1);
@@ -599,7 +607,7 @@ void ConstantOperands(uint32_t workers) {
   gxtest::Setup2D({35, 25, 15, 255});
   GXHostSetWorkers(workers);
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 23 + (i >> 7) * 5);
+  FillBigTexels(23, 7, 5);
   GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
   GXSetTevKColor(GX_KCOLOR1, {60, 250, 130, 30});
   GXSetTevKColor(GX_KCOLOR2, {255, 0, 128, 77});
@@ -657,9 +665,7 @@ void ConstantOperands(uint32_t workers) {
   GXTexObj t;
   for (int perspective = 0; perspective < 2; ++perspective) {
     if (perspective) {
-      Mtx44 p;
-      C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
-      GXSetProjection(p, GX_PERSPECTIVE);
+      SetScenePerspective();
     }
     for (int i = 0; i < kCount; ++i) {
       const Stage& st = stages[i];
@@ -761,10 +767,8 @@ void QuadFetches(uint32_t workers) {
   gxtest::Setup2D({20, 30, 40, 255});
   GXHostSetWorkers(workers);
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * 31 + (i >> 5) * 13);
-  Mtx44 p;
-  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 40);
-  GXSetProjection(p, GX_PERSPECTIVE);
+  FillBigTexels(31, 5, 13);
+  SetScenePerspective();
   GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
   GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_GREEN, GX_CH_GREEN, GX_CH_RED, GX_CH_BLUE);
