@@ -326,6 +326,7 @@ void cLoader::LoadWOL() {
   CheckUsedTime();
   PurgeLoadedWorlds(0);
   PurgeUnUsedTextures();
+  FreeAllStrings();
   // What the purge queued is collected by the main thread's dynamic-loading tick while this thread waits
   // at its hand-overs; without hand-overs it is collected here.
   while (HasEntriesToGarbageCollect()) {
