@@ -307,7 +307,8 @@ void BIKPlayer::UpdateAudioSync() {
     if (BIK_gst_Hooks.pfn_GetSoundProgress != nullptr) position = BIK_gst_Hooks.pfn_GetSoundProgress(m_iSyncSound);
     else if (CAudioManager::ms_pInstance != nullptr) position = CAudioManager::ms_pInstance->GetSoundProgress(m_iSyncSound);
     if (position >= 0.0f && m_pBink->FrameRateDiv != 0) {
-      // The file's rational rate: 30000/1001 frames a second stays 29.97, so the video keeps to the music.
+      // The console took the rate's integer quotient (29 for 30000/1001), so a synced video fell behind
+      // its music by 3%; the rational rate keeps it in step.
       const double frame = (double(position) + double(m_fSyncOffset)) * double(m_pBink->FrameRate) /
                            double(m_pBink->FrameRateDiv);
       target = frame >= 2147483647.0 ? 2147483647 : int32_t(frame);

@@ -196,6 +196,7 @@ void CAudioManager::Update(int32_t argument) {
   }
   CAudioObjectManager::Update();
   if (CAudioMixer* mixer = CAudioMixer::GetInstance()) mixer->Update(dt);
+  if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->Update();
   for (CMasterTypeManager* manager : ms_pMasterTypeManagers)
     if (manager != nullptr) manager->Update(dt);
   CSpecialAudioProperties::ms_Instance.UpdateExtraPitch();
