@@ -142,6 +142,20 @@ bool CLoadingManager::UnloadPackage(const char* name) {
   return CRuloInterface::UnloadPackageOfKey(static_cast<uint32_t>(key));
 }
 
+// ---- Audio logger -----------------------------------------------------------------------------------
+
+CAudioLogger CAudioLogger::ms_Instance;
+
+CAudioLogger::~CAudioLogger() {
+  Quor::DeviceManager* devices = Quor::DeviceManager::pRef;
+  for (Quor::File*& file : m_pFiles) {
+    if (file != nullptr && devices != nullptr) devices->Close(file);
+    file = nullptr;
+  }
+}
+
+void CAudioLogger::Log(const char*, ...) const {}
+
 // ---- Sound banks ------------------------------------------------------------------------------------
 
 CAudioBank::CAudioBank(uint32_t count) {

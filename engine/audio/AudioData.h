@@ -39,6 +39,27 @@ class CLoadingManager {
   std::set<uint32_t> m_Keys;
 };
 
+// ---- Audio logger -----------------------------------------------------------------------------------
+
+namespace Quor {
+class File;
+}
+
+// The audio manager's logger: its two files of the framework's device manager are never opened, and every
+// message is discarded.
+class CAudioLogger {
+ public:
+  static CAudioLogger ms_Instance;
+  CAudioLogger() = default;
+  ~CAudioLogger();
+  CAudioLogger(const CAudioLogger&) = delete;
+  CAudioLogger& operator=(const CAudioLogger&) = delete;
+  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+ private:
+  Quor::File* m_pFiles[2] = {nullptr, nullptr};
+};
+
 // ---- Sound banks ------------------------------------------------------------------------------------
 
 struct SSoundEvent {
