@@ -159,6 +159,8 @@ void AI_EvalFunc_AUDIO_SendSoundToWiimoteSpeaker_C(OBJ_tdst_GameObject_* object,
   CSpecialAudioProperties::GetInstance().SendSoundToWiimoteSpeaker(object, value1, value2);
 }
 
+// Host: the console returned the handle itself as its 32-bit word; a host handle is a pointer, so the
+// script gets 1 for a loaded package and -1 as before for a failure.
 int32_t AI_EvalFunc_AUDIO_LoadMusicPackage_C(uint32_t key) {
   const void* failed = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
   if (Manager() == nullptr) return -1;

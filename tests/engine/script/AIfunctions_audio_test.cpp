@@ -9,6 +9,7 @@
 #include "FakeSoundEngine.h"
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioHooks.h"
+#include "engine/audio/AudioInfo.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioManager_testing.h"
 #include "engine/audio/Microphone.h"
@@ -162,6 +163,33 @@ TEST_F(AudioFunctionsTest, MicrophoneModesPlaceTheListener) {
   EXPECT_EQ(AI_EvalFunc_AUDIO_SetMicrophoneMode_C(eMicro_None, FakeObject(3), nullptr, 0.f), 1);
   EXPECT_EQ(micro->GetMode(), eMicro_None);
   EXPECT_EQ(micro->GetPositionObject(), FakeObject(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The markers reached in the last sound-engine update are read per object, first arrived first.
+TEST_F(AudioFunctionsTest, ReachedMarkersAreReadForTheirObject) {
+  Start();
+  manager_.AddReachedMarker(FakeObject(1), "beat", 1.0f, 0.25f, 3);
+  manager_.AddReachedMarker(FakeObject(1), "bar", 2.0f, 1.5f, 4);
+  EXPECT_STREQ(AI_EvalFunc_AUDIO_GetReachedMarker_C(FakeObject(1)), "beat");
+  EXPECT_FLOAT_EQ(AI_EvalFunc_AUDIO_GetNextMarkerOccurrenceTime_C(FakeObject(1)), 0.25f);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_GetReachedMarker_C(FakeObject(2)), nullptr);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_AUDIO_GetNextMarkerOccurrenceTime_C(FakeObject(2)), -1.0f);
+}
+
+// The fade durations a script sets are those the master type's pause and resume use from then on.
+TEST_F(AudioFunctionsTest, MasterTypeFadeDurationsChangeTheTable) {
+  const float pause = CAudioInfo::GetMasterType_PauseFadeOutTime(2);
+  const float resume = CAudioInfo::GetMasterType_ResumeFadeInTime(2);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(2, 1.25f, 0.75f), 1);
+  EXPECT_FLOAT_EQ(CAudioInfo::GetMasterType_PauseFadeOutTime(2), 1.25f);
+  EXPECT_FLOAT_EQ(CAudioInfo::GetMasterType_ResumeFadeInTime(2), 0.75f);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(7, 9.0f, 9.0f), 1) << "no such master type";
+  CAudioInfo::SetMasterType_PauseFadeOutTime(2, pause);
+  CAudioInfo::SetMasterType_ResumeFadeInTime(2, resume);
 }
 
 }  // namespace
