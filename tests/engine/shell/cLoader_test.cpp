@@ -16,6 +16,7 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
@@ -26,6 +27,7 @@
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_testing.h"
+#include "ui/InterfaceManager.h"
 #include "world_fixture.h"
 
 namespace {
@@ -268,8 +270,9 @@ TEST_F(TexturePurgeTest, TheTexturePurgeUnloadsWhatNoHeldWorldUses) {
   TEX_List_Free();
 }
 
-// Each pass of the loader frees the script strings registered since the last one.
-TEST_F(LoaderTest, ALoaderPassFreesTheRegisteredScriptStrings) {
+// Each pass of the loader starts from no interface clip (kept or not), no engine timer and no script
+// string registered since the last pass.
+TEST_F(LoaderTest, ALoaderPassClearsClipsTimersAndScriptStrings) {
   tools::Level level;
   AddWorld(&level, 0x20, 0x2000, 2, 0xBB);
   level.AddWorldList(0xA, {{0x20, ".wow"}});
@@ -283,14 +286,31 @@ TEST_F(LoaderTest, ALoaderPassFreesTheRegisteredScriptStrings) {
     strings.push_back(copy);
   }
   strings.push_back(nullptr);
+  CInterfaceManager interface;
+  CInterfaceManager::m_pInstance = &interface;
+  Interface::CClip* kept = interface.CreateClip();
+  ASSERT_NE(kept, nullptr);
+  kept->SetFlags(kept->GetFlags() & ~Interface::CListElement::kDisposable);
+  CTimeManager* savedTime = CTimeManager::sm_pInstance;
+  CTimeManager time;
+  CTimeManager::sm_pInstance = &time;
+  OBJ_tdst_GameObject_ owner = {};
+  const CTimer* timer = time.GetTimerList()->AddTimer(&owner, 5.0f);
+  ASSERT_NE(timer, nullptr);
+  const uint32_t timerId = timer->id;
+
   WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
   StartStreamingThread(super);
   gpLoader->SyncLoadWOL(0xA, 0, 0);
   EXPECT_TRUE(strings.empty());
+  EXPECT_EQ(interface.GetClips().GetCount(), 0u);
+  EXPECT_EQ(time.GetTimerList()->FindTimer(timerId), nullptr);
   StopStreamingThread();
   WOR_DestroySuperWorld();
   FreeAllStrings();  // an empty registry stays empty
   EXPECT_TRUE(strings.empty());
+  CTimeManager::sm_pInstance = savedTime;
+  CInterfaceManager::m_pInstance = nullptr;
   g_AllStrings = saved;
 }
 
