@@ -311,6 +311,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
   if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
   GroupObjList.SubObject(object);
+  GRP_ForgetMember(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.
