@@ -272,12 +272,14 @@ void DanceFrame() {
     case Phase::kLoading: {
       // The loader takes a request off its queue before it reads the file: a classifier is in once the
       // bridge's table holds it. The loader thread runs at this thread's priority, so it is given its
-      // turn while the classifiers are awaited, however long the frames take (a busy host); one whose
-      // file never comes is awaited for a while only.
+      // turn while the classifiers are awaited, however long the frames take (a busy host). Once the
+      // loader is idle a classifier still missing was refused (the bridge said which); one whose load
+      // never ends is awaited for a while only.
       const bool queued = AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0;
       if (queued || !ClassifiersIn()) {
         OSYieldThread();
-        if (queued || ++g_song.loadWait < kLoadWait) break;
+        if (queued || (!AI_VURIVODE_IsLoaderIdle() && ++g_song.loadWait < kLoadWait)) break;
+        if (!ClassifiersIn()) OSReport("demo: a move classifier is missing; its move is never recognised\n");
       }
       if (g_song.save == Save::kChecking) break;
       OSReport("demo: ready on frame %u; the menu is shown\n", g_song.elapsed);
