@@ -14,6 +14,7 @@
 
 #include "platform/os/os_font.h"
 #include "tools/kits/kitwriter.h"
+#include "tools/kits/memory_file.h"
 
 namespace {
 
@@ -27,38 +28,7 @@ std::string Numbered(const char* prefix, int n) {
 
 using Bytes = std::vector<uint8_t>;
 
-// A file over a copy of some bytes.
-class MemoryFile final : public GFile {
- public:
-  explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
-  const char* GetFilePath() override { return ""; }
-  bool IsValid() override { return true; }
-  bool IsWritable() override { return false; }
-  int Tell() override { return pos_; }
-  int64_t LTell() override { return pos_; }
-  int GetLength() override { return int(bytes_.size()); }
-  int64_t LGetLength() override { return int64_t(bytes_.size()); }
-  int GetErrorCode() override { return 0; }
-  int Write(const uint8_t*, int) override { return 0; }
-  int Read(uint8_t* buffer, int count) override {
-    int n = std::min(count, int(bytes_.size()) - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, size_t(n));
-    pos_ += n;
-    return n;
-  }
-  int SkipBytes(int) override { return 0; }
-  int BytesAvailable() override { return int(bytes_.size()) - pos_; }
-  bool Flush() override { return true; }
-  int Seek(int offset, int) override { return pos_ = offset; }
-  int64_t LSeek(int64_t offset, int) override { return pos_ = int(offset); }
-  bool ChangeSize(int) override { return false; }
-  int CopyFromStream(GFile*, int) override { return 0; }
-  bool Close() override { return true; }
-
- private:
-  Bytes bytes_;
-  int pos_ = 0;
-};
+using kitwriter::MemoryFile;
 
 class MapOpener final : public GFxFileOpener {
  public:
@@ -618,6 +588,14 @@ TEST(FlashImages, DecodesJpegAndRefusesDamage) {
   if (partial) partial->Release();
   Bytes junk(64, 0x5A);
   EXPECT_EQ(GImage::ReadJpeg(junk.data(), junk.size()), nullptr);
+  // A frame header that declares more than 4,096 pixels a side is refused before any pixel is made.
+  Bytes huge = jpeg;
+  for (size_t i = 0; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 0x10, huge[i + 6] = 0x01;  // height 4,097
+      break;
+    }
+  EXPECT_EQ(GImage::ReadJpeg(huge.data(), huge.size()), nullptr);
 
   // The default image creator reads image files through the opener.
   MapOpener* opener = new MapOpener;
