@@ -129,6 +129,37 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
   }
 }
 
+// An uncompressed movie of version 8 with the frame rectangle given (in twips), 25 frames a second, one
+// frame and the end tag.
+Bytes MovieWithFrame(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+  constexpr int n = 17;                         // bits a value
+  uint8_t rect[10] = {};                        // 5 + 4 x 17 bits
+  int at = 0;
+  auto put = [&](uint32_t v, int count) {
+    for (int i = count - 1; i >= 0; --i, ++at)
+      if ((v >> i) & 1) rect[at / 8] = uint8_t(rect[at / 8] | (0x80 >> (at % 8)));
+  };
+  put(n, 5);
+  for (int32_t v : {xmin, xmax, ymin, ymax}) put(static_cast<uint32_t>(v) & ((1u << n) - 1), n);
+  Bytes b = {'F', 'W', 'S', 8, 0, 0, 0, 0};
+  b.insert(b.end(), rect, rect + sizeof rect);
+  for (uint8_t v : {0, 25, 1, 0, 0, 0}) b.push_back(v);  // rate 25.0, one frame, the end tag
+  const uint32_t length = uint32_t(b.size());
+  for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(length >> (8 * i));
+  return b;
+}
+
+TEST(MovieHeader, AFrameRectangleOutOfOrderIsRefused) {
+  GFxMovieHeader h;
+  const Bytes good = MovieWithFrame(0, 12800, 0, 8960);
+  ASSERT_TRUE(GFx_ReadMovieHeader(good.data(), good.size(), &h));
+  EXPECT_EQ(h.Width, 640.0f);
+  EXPECT_EQ(h.Height, 448.0f);
+  for (const Bytes& bad : {MovieWithFrame(12800, 0, 0, 8960), MovieWithFrame(0, 12800, 8960, 0),
+                           MovieWithFrame(-20, -40, 0, 20)})
+    EXPECT_FALSE(GFx_ReadMovieHeader(bad.data(), bad.size(), &h));
+}
+
 TEST(MovieHeader, RefusesDamagedFiles) {
   const Bytes plain = kitwriter::WriteMovie(MovieOf(25 * 256, 4));
   const Bytes packed = kitwriter::WriteMovie(MovieOf(25 * 256, 4, true));
@@ -137,7 +168,7 @@ TEST(MovieHeader, RefusesDamagedFiles) {
     return b;
   };
   auto cut = [](Bytes b, size_t n) {
-    b.resize(b.size() - n);
+    b.erase(b.end() - long(n), b.end());
     return b;
   };
   Bytes longer = plain;  // stated length one more than the bytes
