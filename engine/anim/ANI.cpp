@@ -34,7 +34,6 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
 
 uintptr_t ACT_ul_ActionKitCallback(uint32_t) { return 0; }
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t) { return 0; }
-uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t) { return 0; }
 
 void* EVE_AllocateMainStruct() {
   void* p = _MEM_p_Alloc(2 * sizeof(uintptr_t), nullptr);

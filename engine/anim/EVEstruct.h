@@ -50,8 +50,10 @@ struct EVE_tdst_Track_ {
   uint16_t uw_Flags;
   uint16_t uw_Gizmo;  // bits 0-11 the bone, 12-15 the level of detail; 0xFFFF the magic-box track
   uint16_t w_Type;    // 0 or the key type shared by all keys; 0x0080 a fast interpolation track
-  // Host: the data block's size, kept so that a copy knows what to copy.
+  // Host: the data block's size, kept so that a copy knows what to copy; and the object key the file
+  // gives, made a reference once the whole list is read (so a refused list leaves no reference behind).
   uint32_t ul_DataBlockSize;
+  uint32_t ul_GOKey;
 
   int32_t GetGizmo() const {
     const int32_t g = uw_Gizmo & 0x0FFF;

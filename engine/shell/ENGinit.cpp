@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEload.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -199,8 +200,11 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &MAT_SpriteGen_Close,
 };
 
+const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
+
 void ENG_InitHooks() {
   LOA_SetShellHooks(&kLoaderHooks);
+  EVE_SetShellHooks(&kEventHooks);
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/EVEload.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -16,6 +17,7 @@
 #include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/shell/OBJload.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/visibility/VisibilityManager.h"
@@ -132,6 +134,9 @@ TEST_F(EngineInitTest, DisplayInitLetsTheBaseMarkObjects) {
   ASSERT_NE(timers.AddTimer(&object, 1.0f), nullptr);
   EXPECT_NE(object.uw_Status2 & OBJ_Status2_Timers, 0);
   timers.Clear();
+  // Event tracks name their objects through the game-object loader.
+  ASSERT_NE(EVE_GetShellHooks(), nullptr);
+  EXPECT_EQ(EVE_GetShellHooks()->pfnul_LoadGameObject, &OBJ_ul_GameObjectCallback);
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {
