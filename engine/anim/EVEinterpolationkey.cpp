@@ -71,7 +71,10 @@ void* EVE_p_GetPdata(const EVE_tdst_Event_* event, const EVE_tdst_Track_* track)
     const int32_t index = EventIndex(event, track);
     const int32_t s = PackedSize(event->p_Data);
     if (index < 0 || track->pst_DataBlock == nullptr || s < 4) return nullptr;
-    return track->pst_DataBlock + static_cast<uint32_t>(s - 4) * static_cast<uint32_t>(index);
+    // A packed word taken by a reference from another track must still fall inside this track's block.
+    const uint64_t offset = static_cast<uint64_t>(s - 4) * static_cast<uint32_t>(index);
+    if (offset + static_cast<uint32_t>(s - 4) > track->ul_DataBlockSize) return nullptr;
+    return track->pst_DataBlock + offset;
   }
   return reinterpret_cast<char*>(event->p_Data) + 4;
 }

@@ -444,8 +444,11 @@ void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t) {
       // Host: a reference is taken only when it names an event of the list that is not itself one.
       e->p_Data = 0;
       if (track < list->uw_NumTracks && event < list->pst_AllTracks[track].uw_NumEvents) {
-        const EVE_tdst_Event_* target = &list->pst_AllTracks[track].pst_AllEvents[event];
-        if ((target->w_Flags & EVE_C_EventFlag_Symetric) == 0) e->p_Data = target->p_Data;
+        const EVE_tdst_Track_* from = &list->pst_AllTracks[track];
+        const EVE_tdst_Event_* target = &from->pst_AllEvents[event];
+        // An inline quaternion is no record address, so only a track of the same form may take it.
+        const bool inlineForms = ((t->w_Type ^ from->w_Type) & EVE_C_KeyFormat_Inline) == 0;
+        if ((target->w_Flags & EVE_C_EventFlag_Symetric) == 0 && inlineForms) e->p_Data = target->p_Data;
       }
     }
   }

@@ -34,7 +34,8 @@ EVE_tdst_ListTracks_* TRS_Load(uint32_t key);
 int32_t EVE_MarkFastInterpolationKeyTracks(EVE_tdst_ListTracks_* list, char** cursor, const char* end);
 
 // Once per list: reference keys take the data word of the key they name (event index * 65536 + track
-// index in the same list); a reference that names no key of the list is left null.
+// index in the same list); a reference that names no key of the list, or an inline key from a track that
+// is not inline (or the other way round), is left null.
 void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t flag);
 
 // Sizes and zeroes the parameter array for the list and sets it.

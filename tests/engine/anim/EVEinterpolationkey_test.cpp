@@ -24,6 +24,7 @@ struct KeyTrack {
   KeyTrack(uint16_t keyFormat = 0) {
     track.pst_AllEvents = events;
     track.pst_DataBlock = block;
+    track.ul_DataBlockSize = sizeof(block);
     track.uw_NumEvents = 8;
     track.w_Type = keyFormat;
   }
