@@ -11,7 +11,6 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIshell.h"
 #include "engine/shell/EOTinit.h"
-#include "engine/shell/MainWii.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORrender.h"
 #include "engine/shell/ENGloop.h"

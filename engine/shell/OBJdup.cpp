@@ -15,17 +15,13 @@
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTservices.h"
-#include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJrestore.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORmain.h"
-#include "engine/shell/cLoaderMerge.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
@@ -231,7 +227,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
 
   if (attach != 0 && world != nullptr) {
     o->pst_World = world;
-    WOR_World_AttachGameObject(world, o, 1);
+    OBJ_AttachToWorld(world, o, 1);
   }
   return o;
 }
@@ -310,7 +306,7 @@ void ForgetPassMark(OBJ_tdst_GameObject_* object);
 void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
   if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
-  GroupObjList.SubObject(object);
+  OBJ_NotifyObjectDeleted(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.
@@ -375,7 +371,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     DYN_Dyna_Close(b->pst_Dyna);
     b->pst_Dyna = nullptr;
     if (owned && b->pst_Hierarchy != nullptr) {
-      if (WOR_tdst_World_* w = WOR_gpst_CurrentWorld; w != nullptr && w->b_HasEngineTables != 0) {
+      if (WOR_tdst_World_* w = OBJ_pst_CurrentWorld(); w != nullptr && w->b_HasEngineTables != 0) {
         CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_Hierarchy, object);
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_BoneHanging, object);
@@ -392,7 +388,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     object->pst_Base = nullptr;
   }
   if (x != nullptr) {
-    GRP_ObjDetachGroup(object, 0);
+    OBJ_DetachFromGroup(object, 0);
     if (x->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
       OBJ_gst_ScriptHooks.pfn_FreeInstance(x->pst_Ai, keep);
     OBJ_GameObject_DestroyAIPersonalityInfo(object);
@@ -420,8 +416,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
 
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
-  if (gpLoader != nullptr) gpLoader->NotifyRemove(object);
-  GroupObjList.ParseGroups(object);
+  OBJ_NotifyObjectRemoved(object);
   OBJ_GameObject_Delete(object, keep);
 }
 

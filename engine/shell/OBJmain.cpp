@@ -11,18 +11,17 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTinit.h"
-#include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORmain.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 
 OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
+OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
 
 namespace {
 
@@ -203,7 +202,7 @@ bool HasGeometryVisual(const OBJ_tdst_GameObject_* object) {
 bool HasTables(WOR_tdst_World_* w) { return w != nullptr && w->b_HasEngineTables != 0; }
 
 void RefreshAndFilter(OBJ_tdst_GameObject_* object, uint32_t now, TAB_tdst_PFtable_* table, uint32_t mask) {
-  WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  WOR_tdst_World_* w = OBJ_pst_CurrentWorld();
   if (w == nullptr) return;
   object->ul_IdentityFlags = now;
   if (w->st_ActivObjects.base != nullptr) EOT_UpdateIdentityFlagsOfTable(&w->st_ActivObjects);
@@ -408,7 +407,7 @@ OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool 
 OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t nw, uint32_t old) {
   if (object == nullptr) return nullptr;
   if (old == 0xFFFFFFFFu) old = object->ul_IdentityFlags;
-  WOR_tdst_World_* world = WOR_gpst_CurrentWorld;
+  WOR_tdst_World_* world = OBJ_pst_CurrentWorld();
   auto added = [&](uint32_t f) { return (nw & f) != 0 && (old & f) == 0; };
   auto removed = [&](uint32_t f) { return (nw & f) == 0 && (old & f) != 0; };
 
@@ -507,10 +506,10 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
   // 8. Bones are never visible.
   if (added(OBJ_IdFlag_Bone) && world != nullptr) {
     object->ul_IdentityFlags = nw;
-    WOR_MakeObjectInvisible(object, world);
+    OBJ_HideInWorld(object, world);
   } else if (removed(OBJ_IdFlag_Bone) && world != nullptr) {
     object->ul_IdentityFlags = nw;
-    WOR_MakeObjectVisibleIfFlagsAllow(object, world);
+    OBJ_ShowInWorld(object, world);
   }
 
   // 9. Hierarchy.
@@ -636,7 +635,7 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
       nw &= ~OBJ_IdFlag_Group;
     } else if (removed(OBJ_IdFlag_Group)) {
       object->ul_IdentityFlags = old;
-      GRP_ObjDetachGroup(object, 0);
+      OBJ_DetachFromGroup(object, 0);
     }
     // 18. Events.
     if (added(OBJ_IdFlag_Events)) {

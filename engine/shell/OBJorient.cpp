@@ -12,9 +12,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/OBJBoundingvolume.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJrestore.h"
-#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -225,7 +225,7 @@ void OBJ_HierarchySet(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* father
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
       (object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
     OBJ_AddToBoneHangingIfNeeded(object,
-                                 object->pst_World != nullptr ? object->pst_World : WOR_gpst_CurrentWorld);
+                                 object->pst_World != nullptr ? object->pst_World : OBJ_pst_CurrentWorld());
 }
 
 void OBJ_HierarchyReset(OBJ_tdst_GameObject_* object) {

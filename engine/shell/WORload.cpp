@@ -17,16 +17,13 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
-#include "engine/shell/ENGinit.h"
-#include "engine/shell/ENGloop.h"
 #include "engine/shell/LOAcursor.h"
-#include "engine/shell/MainWii.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/WAY.h"
+#include "engine/shell/WAYload.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORreinit.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
@@ -341,7 +338,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   WOR_World_AttachLoadedObjects(w);
   OBJ_EndReinitPass();
   if (gpLoader != nullptr) gpLoader->EndCriticalSection();
-  ENG_InitOneWorld(w);
+  cLoader_InitOneWorld(w);
   return w;
 }
 
@@ -358,7 +355,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   WOR_gul_CurrentWolKey = key;
   LOG_Msg(0, 0, "===========================Loading WOL: 0X%X===========================\n", key);
   ++gulLoadingCpt;
-  BIG_gi_GlobalTmpBufferPos = 0;
+  cLoader_ResetTmpBuffer();
   WOR_gb_FirstTrameAfterLoad = 1;
   if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) {
     d->DetachWorld();
@@ -413,11 +410,11 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
 
   WOR_gpst_CurrentWorld = super;
   if (super == nullptr) return nullptr;
-  ENG_InitOneWorld(super);
+  cLoader_InitOneWorld(super);
   super->b_BroadPhaseRefresh = 1;
   Text::LoadQueuedWorldTXTs();
   WOR_gb_HasAddedMaterial = 0;
-  ENG_gb_ForceAttach = 1;
+  cLoader_ForceDisplayAttach();
   WOR_World_ResolveAIRef(super);
   AI_UpdateDynAIStackAfterword();
   BIG_FreeGlobalBuffer();
@@ -431,9 +428,9 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
     }
   }
   MAI_gst_MainHandles.pst_World = super;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) DisplayAttach(d);
+  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) cLoader_DisplayAttach(d);
   WOR_ActivateWorldObjects(super);
-  BIG_gi_GlobalTmpBufferPos = 0;
+  cLoader_ResetTmpBuffer();
   return super;
 }
 

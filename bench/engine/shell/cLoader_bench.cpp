@@ -18,6 +18,7 @@
 #include "engine/shell/OBJmain.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/cLoaderGarbage.h"
 #include "engine/shell/cLoader_Helper.h"

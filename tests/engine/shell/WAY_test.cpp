@@ -1,4 +1,5 @@
 #include "engine/shell/WAY.h"
+#include "engine/shell/WAYload.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
+#include "engine/shell/WORuniverse.h"
 #include "framework/MEMdyn.h"
 #include "world_fixture.h"
 

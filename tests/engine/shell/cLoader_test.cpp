@@ -12,6 +12,7 @@
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/WORload.h"
 #include "framework/system.h"
 #include "platform/os/os_alarm.h"
