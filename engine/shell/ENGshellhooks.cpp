@@ -1,6 +1,6 @@
 // The tables through which the shell's lower parts reach the parts above them: the object code the worlds,
 // groups and loader; the worlds and groups the background loader; the loader start-up and the frame
-// loop. Filled once, by ENG_InitHooks.
+// loop; the disc-error watch the HOME Button Menu. Filled once, by ENG_InitHooks.
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGinit.h"
@@ -12,8 +12,8 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/WORreinit.h"
+#include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoaderHooks.h"
-#include "engine/shell/cLoaderMerge.h"
 #include "engine/shell/cLoader_Helper.h"
 
 namespace {
@@ -57,7 +57,10 @@ const cLoaderEngineHooks kLoaderHooks = {
     &DisplayAttach,
     [] { BIG_gi_GlobalTmpBufferPos = 0; },
     &CHECK_MediaErrorBlock,
+    &DynamicLoading::Manager::ResetCurrentPortal,
 };
+
+const RESET_tdst_MenuHooks_ kResetHooks = {&HBM_IsMenuOpen};
 
 }  // namespace
 
@@ -65,4 +68,5 @@ void ENG_FillShellHooks() {
   OBJ_gst_WorldHooks = kObjectHooks;
   WOR_gst_LoaderHooks = kWorldHooks;
   g_LoaderEngineHooks = kLoaderHooks;
+  RESET_gst_MenuHooks = kResetHooks;
 }

@@ -1,6 +1,6 @@
 // The loading of groups from the archive: a group file and the object list it names, through deferred
 // references to the objects.
-#include "engine/shell/GRPload.h"
+#include "engine/shell/OBJload.h"
 
 #include <cstring>
 
@@ -11,7 +11,6 @@
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/GRPmain.h"
-#include "engine/shell/OBJload.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 

@@ -1,6 +1,6 @@
 // Groups of game objects: shared, use-counted object tables loaded from group and object-list files,
 // created empty, filled, duplicated with their hierarchy, looked up by rank and released (the loading is in
-// GRPload.h).
+// OBJload.h).
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@
 #include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
-#include "engine/shell/OBJrestore.h"
+#include "engine/shell/OBJorientparts.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
 #include "framework/MEMdyn.h"

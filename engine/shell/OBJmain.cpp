@@ -238,21 +238,6 @@ void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object) {
   a->ul_NbVisu = 0;
 }
 
-uint32_t OBJ_ul_MatrixCount(uint32_t identity) {
-  return 1u + ((identity & OBJ_IdFlag_InitialMatrix) != 0 ? 1u : 0u) +
-         ((identity & OBJ_IdFlag_FlashMatrix) != 0 ? 1u : 0u);
-}
-
-MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) == 0) return nullptr;
-  return object->pst_GlobalMatrix + 1;
-}
-
-MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) == 0) return nullptr;
-  return object->pst_GlobalMatrix + ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1);
-}
-
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
   auto* x = static_cast<OBJ_tdst_ExtraParts_*>(Zeroed(sizeof(OBJ_tdst_ExtraParts_)));
   if (x == nullptr) return;

@@ -1,7 +1,8 @@
 // Waypoint networks: directed graphs of waypoint objects that the scripts walk. A world lists its
 // networks; each waypoint object lists, per network it belongs to, its links to the next waypoints. The
-// records are loaded from three archive files through deferred references (WAYload.h), shared by key through the
-// archive manager, and each link's length is computed from the waypoints' positions once loaded.
+// records are loaded from three archive files through deferred references (the callbacks are in
+// OBJload.h), shared by key through the archive manager, and each link's length is computed from the
+// waypoints' positions once loaded.
 #pragma once
 
 #include <cstdint>

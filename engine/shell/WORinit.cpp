@@ -1,4 +1,4 @@
-// The universe, the super world, worlds and views.
+// The universe's world table, the super world, the life of worlds and their views, and the main handles.
 #include "engine/shell/WORinit.h"
 
 #include <cmath>

@@ -1,4 +1,3 @@
-#include "engine/shell/cLoaderGarbage.h"
 
 #include <algorithm>
 
@@ -20,7 +19,6 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/cLoaderHooks.h"
-#include "engine/shell/cLoaderMerge.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"

@@ -1,7 +1,8 @@
 // What the loader part of the shell (the background loader, the world and world-list loads) needs of
-// start-up and the frame loop above it: one table of hooks that the shell fills at start-up
-// (ENG_InitHooks). Until then, and for a null entry, each service does nothing: a loaded world gets no
-// engine init, generated objects stay, the frame loop hears of no switch and a disc error holds nothing.
+// start-up, the frame loop and the dynamic loading above it: one table of hooks that the shell fills at
+// start-up (ENG_InitHooks). Until then, and for a null entry, each service does nothing: a loaded world
+// gets no engine init, generated objects stay, the frame loop and the dynamic loading hear of no switch
+// and a disc error holds nothing.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ struct cLoaderEngineHooks {
   void (*pfn_ResetTmpBuffer)();
   // Holds the caller while a disc error is shown, wherever it runs.
   void (*pfn_MediaErrorBlock)();
+  // The dynamic loading forgets its current portal: the world list is switched.
+  void (*pfn_ResetCurrentPortal)();
 };
 
 extern cLoaderEngineHooks g_LoaderEngineHooks;
@@ -50,4 +53,7 @@ inline void cLoader_ResetTmpBuffer() {
 }
 inline void cLoader_MediaErrorBlock() {
   if (g_LoaderEngineHooks.pfn_MediaErrorBlock != nullptr) g_LoaderEngineHooks.pfn_MediaErrorBlock();
+}
+inline void cLoader_ResetCurrentPortal() {
+  if (g_LoaderEngineHooks.pfn_ResetCurrentPortal != nullptr) g_LoaderEngineHooks.pfn_ResetCurrentPortal();
 }

@@ -20,7 +20,6 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORuniverse.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/shell/cLoaderGarbage.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "platform/os/os_thread.h"
 #include "platform/vi/vi.h"

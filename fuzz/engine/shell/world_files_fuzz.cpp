@@ -13,7 +13,6 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/TAB.h"
-#include "engine/shell/GRPload.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"

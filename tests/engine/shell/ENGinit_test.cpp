@@ -16,6 +16,7 @@
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/OBJhooks.h"
+#include "engine/shell/ResetManager.h"
 #include "engine/shell/WORhooks.h"
 #include "engine/shell/WORinit.h"
 #include "engine/objects/OBJstruct.h"
@@ -159,10 +160,12 @@ TEST_F(EngineInitTest, StartUpFillsTheShellsOwnTables) {
   OBJ_gst_WorldHooks = {};
   WOR_gst_LoaderHooks = {};
   g_LoaderEngineHooks = {};
+  RESET_gst_MenuHooks = {};
   ENG_InitHooks();
   EXPECT_EQ(EmptySlots(OBJ_gst_WorldHooks), 0);
   EXPECT_EQ(EmptySlots(WOR_gst_LoaderHooks), 0);
   EXPECT_EQ(EmptySlots(g_LoaderEngineHooks), 0);
+  EXPECT_EQ(EmptySlots(RESET_gst_MenuHooks), 0);
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {

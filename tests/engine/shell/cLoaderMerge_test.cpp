@@ -1,6 +1,6 @@
 // Merging worlds into the super world and removing them, and the list of group members freed after a
 // purge.
-#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoader_Helper.h"
 
 #include <gtest/gtest.h>
 
