@@ -33,7 +33,10 @@ const OBJ_tdst_WorldHooks_ kObjectHooks = {
       if (gpLoader != nullptr) gpLoader->NotifyRemove(object);
       GroupObjList.ParseGroups(object);
     },
-    [](OBJ_tdst_GameObject_* object) { GroupObjList.SubObject(object); },
+    [](OBJ_tdst_GameObject_* object) {
+      GroupObjList.SubObject(object);
+      GRP_ForgetMember(object);
+    },
 };
 
 const WOR_tdst_LoaderHooks_ kWorldHooks = {

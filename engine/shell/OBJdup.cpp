@@ -26,6 +26,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/VisibilityManager.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
@@ -84,6 +85,8 @@ void ReleaseVisualParts(GRO_tdst_Visu_* visual) {
     GRO_Struct_Release(visual->pst_Object);
   }
   GRO_Struct_Release(visual->pst_Material);
+  if (visual->w_TextureIndex != -1) TEX_List_DestroyTexture(visual->w_TextureIndex);
+  visual->w_TextureIndex = -1;
   GRO_FreeVisuContent(visual, 1);
 }
 

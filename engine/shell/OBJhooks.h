@@ -28,7 +28,7 @@ struct OBJ_tdst_WorldHooks_ {
   void (*pfn_MainActorMoved)();
   // The object is removed for good: the loader forgets it and the group list takes what its groups hold.
   void (*pfn_ObjectRemoved)(OBJ_tdst_GameObject_* object);
-  // The object is deleted: it leaves the group list.
+  // The object is deleted: it leaves the group list and every group table that lists it.
   void (*pfn_ObjectDeleted)(OBJ_tdst_GameObject_* object);
 };
 
