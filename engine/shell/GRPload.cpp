@@ -1,7 +1,5 @@
 // The loading of groups from the archive: a group file and the object list it names, through deferred
 // references to the objects.
-#include "engine/shell/OBJload.h"
-
 #include <cstring>
 
 #include "engine/base/BIGfat.h"
@@ -11,6 +9,7 @@
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJload.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 

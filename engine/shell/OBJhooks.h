@@ -43,19 +43,22 @@ inline WOR_tdst_World_* OBJ_pst_SuperWorld() {
 }
 inline WOR_tdst_World_* OBJ_pst_WorldOfObject(const OBJ_tdst_GameObject_* object) {
   return OBJ_gst_WorldHooks.pfnp_WorldOfObject != nullptr ? OBJ_gst_WorldHooks.pfnp_WorldOfObject(object)
-                                                         : nullptr;
+                                                          : nullptr;
 }
 inline void OBJ_AttachToWorld(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst) {
-  if (OBJ_gst_WorldHooks.pfn_AttachObject != nullptr) OBJ_gst_WorldHooks.pfn_AttachObject(world, object, addFirst);
+  if (OBJ_gst_WorldHooks.pfn_AttachObject != nullptr)
+    OBJ_gst_WorldHooks.pfn_AttachObject(world, object, addFirst);
 }
 inline void OBJ_ActivateInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
   if (OBJ_gst_WorldHooks.pfn_ActivateObject != nullptr) OBJ_gst_WorldHooks.pfn_ActivateObject(object, world);
 }
 inline void OBJ_DeactivateInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_DeactivateObject != nullptr) OBJ_gst_WorldHooks.pfn_DeactivateObject(object, world);
+  if (OBJ_gst_WorldHooks.pfn_DeactivateObject != nullptr)
+    OBJ_gst_WorldHooks.pfn_DeactivateObject(object, world);
 }
 inline void OBJ_ShowInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_MakeObjectVisible != nullptr) OBJ_gst_WorldHooks.pfn_MakeObjectVisible(object, world);
+  if (OBJ_gst_WorldHooks.pfn_MakeObjectVisible != nullptr)
+    OBJ_gst_WorldHooks.pfn_MakeObjectVisible(object, world);
 }
 inline void OBJ_HideInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
   if (OBJ_gst_WorldHooks.pfn_MakeObjectInvisible != nullptr)

@@ -1,7 +1,5 @@
 // The loading of waypoint networks and of an object's link lists from the archive: the callbacks that
 // the object and world loaders name in their file references.
-#include "engine/shell/OBJload.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/shell/OBJload.h"
 #include "engine/shell/WAY.h"
 #include "framework/MEMdyn.h"
 

@@ -455,7 +455,8 @@ std::vector<fs::path> FolderFiles(const fs::path& root, const std::string& folde
 
 // Calls `found(line number, included file name)` for each include in `path` of another file of `folder`.
 template <typename Found>
-void ForEachFolderInclude(const fs::path& root, const std::string& folder, const fs::path& path, Found found) {
+void ForEachFolderInclude(const fs::path& root, const std::string& folder, const fs::path& path,
+                          Found found) {
   std::ifstream in(path);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -535,7 +536,8 @@ std::vector<std::string> CheckFileCircles(const fs::path& root, const std::strin
     for (const std::string& next : edges[n]) {
       if (state[next] == kOnPath) {
         std::string circle;
-        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) circle += *it + " -> ";
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
+          circle += *it + " -> ";
         findings.push_back("the files of " + folder + " form a circle: " + circle + next);
       } else if (state[next] == kNew) {
         visit(next);
