@@ -10,7 +10,6 @@
 
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
-#include "engine/shell/cLoaderMerge.h"
 #include "framework/switcherhook.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/MATstruct.h"
