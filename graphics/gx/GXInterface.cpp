@@ -78,6 +78,7 @@ GXInterface::GXInterface() {
     p_XfbA = static_cast<uint8_t*>(_MEM_p_AllocAlign2(2 * size, 64, "GXI_XFB"));
     if (p_XfbA != nullptr) p_XfbB = p_XfbA + size;
   }
+  pst_ScratchVertexBuffer = new (std::nothrow) GEO_VertexBuffer;
   pst_Instance = this;
   GXI_Init();
   ul_FrameWidth = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
@@ -97,6 +98,8 @@ GXInterface::~GXInterface() {
   }
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
+  delete pst_ScratchVertexBuffer;
+  pst_ScratchVertexBuffer = nullptr;
   for (ColourScratch& c : ast_ColourScratch) _MEM_Free(c.pul_Colours);
   if (pst_Instance == this) pst_Instance = nullptr;
 }
