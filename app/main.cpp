@@ -6,6 +6,7 @@
 #include "engine/shell/MainWii.h"
 #include "framework/initializer.h"
 #include "platform/os/os.h"
+#include "platform/os/os_reset.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ uint32_t ArenaFree(void* lo, void* hi) {
 }
 
 }  // namespace
+
+// The program's fatal check: every panic of the platform libraries and of the renderer restarts the
+// console, whatever it was called with.
+void OSPanic(const char*, int32_t, const char*, ...) { OSResetSystem(0, 0, false); }
 
 int main(int argc, char** argv) {
   OSInit();

@@ -675,4 +675,6 @@ void BIKRunVideoIntro() {
   VISetBlack(true);
   VIFlush();
   VIWaitForRetrace();
+  // The display keeps the screen black for its next three flips.
+  if (auto* device = dynamic_cast<GXInterface*>(GDInterface::pst_Instance)) device->i_UnblankCountdown = 3;
 }

@@ -96,6 +96,27 @@ TEST_F(GXInterfaceTest, TheFirstColourClearFlipsTwiceAndShowsTheColour) {
   EXPECT_EQ(d->p_CurrentXfb, before);
 }
 
+// A screen blacked out with a countdown of 3 (as the logo video leaves it) comes back at the third flip.
+TEST_F(GXInterfaceTest, TheUnblankCountdownShowsThePictureAgainAtItsThirdFlip) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  d->Clear(3, 0xFF0000FFu);  // the first colour clear: red on screen
+  VISetBlack(true);
+  VIFlush();
+  d->i_UnblankCountdown = 3;
+  for (int flip = 1; flip <= 4; ++flip) {
+    VIHostRetrace();
+    d->Flip();
+    VIHostRetrace();
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+    ASSERT_EQ(w, 640u);
+    const uint8_t* mid = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+    EXPECT_NEAR(mid[0], flip < 3 ? 0 : 255, 4) << flip;
+  }
+  EXPECT_EQ(d->i_UnblankCountdown, 0);
+}
+
 TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
