@@ -65,6 +65,7 @@ GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 GXInterface::GXInterface() {
   GEO_SetReflectionOwnerClear([] { gs_st_Globals.ul_ReflectionValid = 0; });
   GEO_SetRendererVertexColorClear([](uint32_t bits) { gs_st_Globals.ul_VertexColorFlags &= ~bits; });
+  GDI_gpfnl_FrameBufferWidth = [] { return static_cast<int32_t>(FRAME_BUFFER_WIDTH); };
   Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
   if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
     p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);

@@ -117,6 +117,18 @@ TEST_F(GXInterfaceTest, TheUnblankCountdownShowsThePictureAgainAtItsThirdFlip) {
   EXPECT_EQ(d->i_UnblankCountdown, 0);
 }
 
+// The display attached to the screen takes the render mode's frame-buffer width.
+TEST_F(GXInterfaceTest, AttachingTheDisplayTakesTheFrameBufferWidth) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  const float width = FRAME_BUFFER_WIDTH;
+  FRAME_BUFFER_WIDTH = 608.0f;  // as a mode with horizontal overscan would give
+  d->AttachDisplay(nullptr);
+  FRAME_BUFFER_WIDTH = width;
+  EXPECT_EQ(d->l_Width, 608);
+  EXPECT_EQ(d->l_Height, 448);
+}
+
 TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
