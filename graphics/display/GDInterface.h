@@ -247,7 +247,7 @@ class GDInterface {
   uint32_t ul_ElementOverride = 0;
   // The mesh's per-point positions, for draws from the legacy arrays (null: none).
   MATH_tdst_Vector_* pst_LegacyPoints = nullptr;
-  // The per-vertex colours of the current draw (null: none).
+  // The per-vertex colours of the current draw, one per point of the mesh being drawn (null: none).
   uint32_t* pul_CurrentVertexColors = nullptr;
   uint32_t ul_DefaultDrawMask = GDI_Cul_DefaultDrawMask;
   uint32_t ul_ObjectDrawFlags = 0;

@@ -96,9 +96,9 @@ void OpChangeLightColorForCartoon(GDInterface* d) {
   MAT_gst_DrawState.b_ConstantColor = static_cast<uint8_t>(d->ul_UseConstantColor != 0);
 }
 
-// A sprite-generator level: the element's surface as the draw holds it (the display's legacy points,
-// the mesh's normals, the current vertex colours or the constant colour), with the coordinates the
-// level chose, its triangles and the camera of the moment.
+// A sprite-generator level: the element's surface as the draw holds it (the mesh's points and normals,
+// the current vertex colours or the constant colour), with the coordinates the level chose, its
+// triangles and the camera of the moment.
 const GEO_tdst_Object_* s_pSpriteMesh = nullptr;
 
 void OpRasterizeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
@@ -110,7 +110,9 @@ void OpRasterizeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_M
     return;
   const MAT_tdst_DrawState_& ds = MAT_gst_DrawState;
   MAT_tdst_SpriteSurface_ s = {};
-  s.dst_Point = d->pst_LegacyPoints != nullptr ? d->pst_LegacyPoints : mesh->dst_Point;
+  // The display's point array is the mesh's once the object draw has set it; the mesh's own is taken so
+  // that a direct element draw never pairs another mesh's points with this mesh's counts.
+  s.dst_Point = mesh->dst_Point;
   s.dst_Normal = mesh->dst_PointNormal;
   s.ul_NbPoints = mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u;
   s.df_UV = static_cast<const float*>(ds.p_UVStream);
