@@ -28,8 +28,8 @@ constexpr uint32_t kRenderOverride = 0x20;
 constexpr uint32_t kRenderBaked = 0x40;
 constexpr uint32_t kRenderComputeAmbient = 0x100;
 // Per-object draw flags cleared for each object.
-constexpr uint32_t kODFCleared400 = 0x400;
-constexpr uint32_t kODFCleared = 0x1000;
+constexpr uint32_t kODFClearedA = 0x400;
+constexpr uint32_t kODFClearedB = 0x1000;
 
 GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;
@@ -206,7 +206,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(visual->pst_Object);
   d->pst_CurrentGraphicObject = visual->pst_Object;
   d->pst_CurrentObject = object;
-  d->ul_ObjectDrawFlags &= ~kODFCleared;
+  d->ul_ObjectDrawFlags &= ~kODFClearedB;
   if ((d->ul_DrawMask & kRenderDraw) == 0) {
     // Not drawn, but the modifiers' per-frame work still happens.
     if (HasModifiers(object)) {
@@ -236,7 +236,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   }
   ANI_tdst_LightSet_* const sharedSet = SharedLightSet(d->pst_LightOwner);
   d->ul_ScratchVertexBufferInUse = 0;
-  d->ul_ObjectDrawFlags &= ~kODFCleared400;
+  d->ul_ObjectDrawFlags &= ~kODFClearedA;
   d->pst_LegacyPoints = mesh->dst_Point;
   if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
   DrawListManager* lists = DrawListManager::sm_pInstance;
