@@ -234,6 +234,27 @@ TEST_F(DrawTest, TransparentMaterialsAreDeferredUnlessAPassDrawsAtOnce) {
   }
 }
 
+// A deferred object and a mesh without positions leave the draw after BeforeDrawObject: the bracket is
+// not closed and the object's per-draw state stays as it was set.
+TEST_F(DrawTest, DeferredAndEmptyMeshesSkipTheEndOfTheDraw) {
+  Load(1);
+  g_counts.mask = 0x40;  // transparent: queued
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.before, 1);
+  EXPECT_EQ(display_.after, 0);
+  EXPECT_EQ(Queued(), 1u);
+  // No positions at all: nothing drawn, the modifiers not run, no AfterDrawObject.
+  g_counts = {};
+  visual_.ul_ValidityMask = 0;
+  display_.before = 0;
+  mesh_->st_VertexBuffer.Clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.before, 1);
+  EXPECT_EQ(display_.after, 0);
+  EXPECT_TRUE(display_.draws.empty());
+  EXPECT_EQ(g_counts.apply, 0);
+}
+
 TEST_F(DrawTest, OpaqueElementsDrawBeforeTransparentOnes) {
   Load(4);  // sub-materials 0 and 2 are transparent
   object_.ul_StatusAndControlFlags = GEO_C_CtlFlag_Transparent;
