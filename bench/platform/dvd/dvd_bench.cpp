@@ -161,7 +161,8 @@ void BM_PreadWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One blocking read of the whole file into an aligned buffer: direct reads past the cache.
+// One blocking read of the whole file into an aligned buffer: direct reads past the cache. The calling
+// thread sleeps while the drive thread reads, so the processor time is the whole process's.
 void BM_AsynchWholeFile(benchmark::State& state) {
   TheDisc();
   Quor::AsynchFile* f = Quor::AsynchDeviceManager::pRef->Open("disk:stream.bin");
@@ -177,7 +178,7 @@ void BM_AsynchWholeFile(benchmark::State& state) {
   Quor::AsynchDeviceManager::pRef->Close(f);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // One 64 KB direct read at a time: the round trip through the drive thread, the interrupt and the
 // device thread.
@@ -218,7 +219,6 @@ BENCHMARK(BM_PreadSequential4K)
     ->Arg(kPinned)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
 
 // A prefetching stream read in 4 KB pieces, polling (never blocking) when nothing has arrived. The
 // context switches per 64 KB cluster count the hand-offs between the reader, the device thread and
