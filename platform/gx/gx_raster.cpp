@@ -34,12 +34,12 @@ namespace {
 // A stage's konstant input for channel ch (alpha 3) by its selection: a fraction of one in eighths,
 // a konstant colour's channel, or one channel of it for all.
 inline int32_t Konst(const PixelState& ps, uint32_t sel, int ch) {
-  if (sel <= 7) return (8 - static_cast<int32_t>(sel)) * 255 / 8;
-  if (sel < 0x0C) return 0;
+  if (sel <= GX_TEV_KCSEL_1_8) return (8 - static_cast<int32_t>(sel)) * 255 / 8;
+  if (sel < GX_TEV_KCSEL_K0) return 0;
   const GXColor& k = ps.kColor[sel & 3];
   const uint8_t comp[4] = {k.r, k.g, k.b, k.a};
-  if (sel <= 0x0F) return comp[ch];
-  return comp[(sel - 0x10) >> 2];
+  if (sel <= GX_TEV_KCSEL_K3) return comp[ch];
+  return comp[(sel - GX_TEV_KCSEL_K0_R) >> 2];
 }
 
 }  // namespace
