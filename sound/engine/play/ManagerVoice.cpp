@@ -119,13 +119,13 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
   ManagerVoice* voice;
   if (type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK || software) {
     voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
-  } else if (type == SND_C_RES_SAMPLE) {
-    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_THEME) {
+    voice = Make<ManagerThemeVoice>(res, param, priority, dropWhenQuiet);
   } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
     voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
   } else {
-    // Themes have their own kind, made by their player.
-    return nullptr;
+    // A sample for the audio processor, and every other type: its play fails unless it is a sample.
+    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
   }
   if (voice == nullptr) return nullptr;
   if (!List().PushBack(voice)) {
@@ -354,6 +354,8 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
+  // A theme voice builds its path when its transition plays.
+  if (m_ePathKind != ePathOneShot && m_ePathKind != ePathLooping) return false;
   if (bMultitrack3D != 0) return CreateMultitrack3DPath(source, format, param, chain);
   if (m_ePathKind == ePathLooping) {
     LoopingPath* looping = nullptr;
