@@ -204,10 +204,16 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     }
   }
   m_pOutputs = static_cast<ToolVoiceOutput*>(SndTool::Alloc(sizeof(ToolVoiceOutput) * m_ulNbOutputs));
-  if (m_pOutputs == nullptr) {
+  m_pSWOccObst = static_cast<_tdstSWOccObst*>(SndTool::Alloc(sizeof(_tdstSWOccObst) * m_ulNbOutputs));
+  if (m_pOutputs == nullptr || m_pSWOccObst == nullptr) {
+    SndTool::Free(m_pOutputs);
+    SndTool::Free(m_pSWOccObst);
+    m_pOutputs = nullptr;
+    m_pSWOccObst = nullptr;
     m_ulNbOutputs = 0;
     return;
   }
+  std::memset(m_pSWOccObst, 0, sizeof(_tdstSWOccObst) * m_ulNbOutputs);
   if (bMultitrack3D != 0) {
     m_stMtt3D.InitCallbackObject(Rulo::MakeTuple(param.pvGameObject, param.pvUserData),
                                  (param.ulFlags & SND_C_PARAM_DYNAMIC) != 0 ? 1 : 0);
@@ -245,6 +251,7 @@ bool ManagerToolVoice::HardwareBudgetHolds() const {
 ManagerToolVoice::~ManagerToolVoice() {
   DestroyToolPath();
   SndTool::Free(m_pOutputs);
+  SndTool::Free(m_pSWOccObst);
 }
 
 void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const {
@@ -351,6 +358,7 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
         format = {1, 1, SndRes::Multitrack::MaxChannels(r), SndRes::Multitrack::MaxFrequency(r)};
       MakeNeutral(converted);
     }
+    if (m_pOutputs[0].bSoftware != 0 && bMultitrack3D == 0) SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[0], &converted);
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
@@ -383,7 +391,10 @@ bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& s
     formats[output] = mixer;
     ConvertPublicToPrivateSoundParam(param, output, params[output]);
     chains[output] = chain;
-    if (m_pOutputs[output].bSoftware != 0) continue;
+    if (m_pOutputs[output].bSoftware != 0) {
+      SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[output], &params[output]);
+      continue;
+    }
     _tdstMultiTrackElement track;
     {
       Rulo::DataLockGuard guard;
@@ -518,6 +529,7 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     _SoundParam converted;
     ConvertPublicToPrivateSoundParam(*param, output, converted);
     m_pPath->SetOccObstParams(&converted.stOccObst);
+    SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[output], &converted);
     m_pPath->SetPublicSndParam(&converted, output);
     m_pPath->SetUserEffectParams(chain, output);
   }

@@ -25,6 +25,7 @@
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
+#include "sound/engine/play/sndparconv.h"
 
 class ManagerVoice;
 
@@ -147,6 +148,7 @@ class ManagerToolVoice : public ManagerVoice {
   int32_t m_ePathKind = ePathNone;
   CPath* m_pPath = nullptr;
   ToolVoiceOutput* m_pOutputs = nullptr;
+  _tdstSWOccObst* m_pSWOccObst = nullptr;  // per output, zeroed
   uint32_t bHwStreamCompatible = 0;
   uint32_t bMultitrack3D = 0;
   uint32_t bHwMultitrack = 0;

@@ -8,7 +8,9 @@
 
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/sndresource.h"
+#include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndplay.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 
 namespace play_test {
 namespace {
@@ -365,6 +367,88 @@ TEST_F(PlayTest, AResetEffectIsForgottenButNotUndone) {
   ASSERT_NE(Rulo::Private::GetDataLoadHooks().resetEffect, nullptr);
   Rulo::Private::GetDataLoadHooks().resetEffect();
   EXPECT_EQ(SND_fn_vGetEffectSnd(), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+uint32_t FloatBits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// Occlusion presets: 1 and 3 attenuate by volume (-12 and -20 dB), 2 is rendered by the software filter.
+class SoftwareOcclusion : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    MixInSoftwareOnly();
+    soundtool::ProjectDesc desc;
+    desc.tables[1] = {soundtool::TableRecord(1, 36, {0, FloatBits(-12.0f)}),
+                      soundtool::TableRecord(2, 36, {1, FloatBits(-40.0f)}),
+                      soundtool::TableRecord(3, 36, {0, FloatBits(-20.0f)})};
+    Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
+    ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
+                  SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
+              Rulo::kResultOk);
+  }
+  void TearDown() override {
+    Rulo::RuloProjectSettings::Destroy();
+    PlayTest::TearDown();
+  }
+  static SND_tdstOccObstParam Block(std::initializer_list<SND_tdstOccObstParam::Occlusion> groups, float obstruction) {
+    SND_tdstOccObstParam p{};
+    for (const SND_tdstOccObstParam::Occlusion& g : groups) p.occlusions[p.occlusionCount++] = g;
+    p.obstruction = obstruction;
+    return p;
+  }
+};
+
+TEST_F(SoftwareOcclusion, VolumePresetsAndObstructionAttenuate) {
+  using G = SND_tdstOccObstParam::Occlusion;
+  struct Case {
+    const char* what;
+    SND_tdstOccObstParam block;
+    float dB;
+  } cases[] = {
+      {"nothing", Block({}, 0.0f), 0.0f},
+      {"half of a volume preset", Block({G{1.0f, 1, {{1, 0.5f}}}}, 0.0f), -6.0f},
+      {"a filter preset adds nothing", Block({G{1.0f, 2, {{1, 1.0f}, {2, 1.0f}}}}, 0.0f), -12.0f},
+      {"each group by its gain", Block({G{1.0f, 1, {{1, 1.0f}}}, G{0.5f, 1, {{3, 1.0f}}}}, 0.0f), -22.0f},
+      {"an unknown preset cancels all", Block({G{1.0f, 2, {{1, 1.0f}, {9, 1.0f}}}}, 0.5f), 0.0f},
+      {"half obstruction", Block({}, 0.5f), -6.02f},
+      {"full obstruction is silence", Block({G{1.0f, 1, {{1, 1.0f}}}}, 1.0f), -96.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(SND_fn_fGetSWOccObstAttenuationdB(&c.block), c.dB, 0.1f) << c.what;
+  EXPECT_EQ(SND_fn_fGetSWOccObstAttenuationdB(nullptr), 0.0f);
+
+  // Added to the volume, floored at -96 dB, and the same again while the block is unchanged.
+  _tdstSWOccObst cache{};
+  _SoundParam p = Param(0x10000, -90 * 65536);
+  p.stOccObst = Block({G{1.0f, 1, {{1, 1.0f}}}}, 0.0f);
+  SND_fn_vApplySoftwareOccObst(&cache, &p);
+  EXPECT_EQ(p.rVol, SND_C_VOLUME_SILENCE);
+  p.rVol = 0;
+  SND_fn_vApplySoftwareOccObst(&cache, &p);
+  EXPECT_NEAR(p.rVol / 65536.0, -12.0, 0.01);
+}
+
+TEST_F(SoftwareOcclusion, ASoftwareVoiceIsHeardThroughItsObstruction) {
+  Load(kData, Pcm(std::vector<int16_t>(4096, 16000)));
+  Load(kSample, SampleResource(kData, 1, 32000, 8192));
+  _SoundParam param = Param();
+  param.stOccObst.obstruction = 0.5f;
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  EXPECT_NEAR(Pull(512)[400], 8000, 100);
+  // Cleared by a parameter change.
+  param.stOccObst.obstruction = 0.0f;
+  ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+  EXPECT_NEAR(Pull(512)[400], 16000, 100);
 }
 
 }  // namespace
