@@ -113,6 +113,8 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
+    // A reference to nothing loaded has no kind: no voice is made for it.
+    if (r == nullptr) return nullptr;
     type = SndRes::Type(r);
     software = type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r);
   }
@@ -228,24 +230,6 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     m_pOutputs[i] = {hardware ? 0u : 1u, hardware ? -2 : -1};
     if (hardware) ++m_ulNbHwStreamOutputs;
   }
-  // The tracks of a 3D multitrack mix in software when the hardware voices they would take are spent:
-  // the sound is heard at once rather than waiting virtual.
-  if (bMultitrack3D != 0 && m_ulNbHwStreamOutputs != 0 && !HardwareBudgetHolds()) {
-    for (uint32_t i = 0; i < m_ulNbOutputs; ++i) m_pOutputs[i] = {1u, -1};
-    m_ulNbHwStreamOutputs = 0;
-  }
-}
-
-bool ManagerToolVoice::HardwareBudgetHolds() const {
-  const CVirtualPlayer* player = SND_GetVirtualPlayer();
-  if (player == nullptr) return false;
-  const Rulo::Private::SndManagerHooks& hooks = Hooks();
-  uint32_t needed = 0;
-  {
-    Rulo::DataLockGuard guard;
-    if (hooks.getResourceNbHardwareVoice != nullptr) needed = hooks.getResourceNbHardwareVoice(m_hResource.GetNativePtr());
-  }
-  return player->HasRoomFor(needed, ManagerToolVoice::InternalGetHwModuleId());
 }
 
 ManagerToolVoice::~ManagerToolVoice() {

@@ -127,7 +127,6 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   } cases[] = {
       {"synthesis", soundtool::ResourceObject({.kind = 9})},
       {"sequence", soundtool::ResourceObject({.kind = 2})},
-      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0)},
       {"codec without decoder", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 7)},
       {"three channels", SampleResource(kData, 3, 32000, 128)},
       {"no rate", SampleResource(kData, 1, 0, 128)},
@@ -144,6 +143,15 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   // An unknown resource claims nothing at all.
   _SoundParam param = Param();
   EXPECT_EQ(SND_fn_lPlaySnd(Ref(0x20000099), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  // A hardware voice is only registered by the play; its real start fails at the next update, and the
+  // slot is free once the voice is found ended.
+  Load(++id, SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0));
+  void* voice = SND_fn_lPlaySnd(Ref(id), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  SND_fn_vSynchroSnd();
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
 // A rate word far past any real rate plays at the pitch shifter's fastest step and stays in its buffers.
