@@ -11,6 +11,9 @@
 #include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/output/SndOutputTypes.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/MTTPosCallbackObject.h"
+#include "platform/host/bytes.h"
 
 namespace Rulo {
 namespace Private {
@@ -350,10 +353,28 @@ void DefaultCoefficients(void*, void*, uint32_t, float& pitch, float& pan, float
   volume = 1.0f;
 }
 int32_t DefaultSwitch(void*, void*, uint32_t) { return -1; }
-float DefaultMultiLayerParameter(void*, void*, uint32_t) { return 0.0f; }
+// The value the project keeps for the parameter (the float after the record's id), 0 without one.
+float DefaultMultiLayerParameter(void*, void*, uint32_t id) {
+  Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
+  const uint8_t* record = settings != nullptr ? settings->GetMultilayerParameter(id) : nullptr;
+  if (record == nullptr) return 0.0f;
+  host::ByteReader r(record, Rulo::kMultilayerParameterSize);
+  r.Skip(4);
+  return r.F32BE();
+}
 int32_t DefaultMultiLayerActivation(void*, void*, uint32_t) { return 1; }
 int32_t DefaultOccObst(void*, void*, SND_tdstOccObstParam&) { return 0; }
-int32_t DefaultMultitrackOccObst(void*, void*, void*) { return 1; }
+// Sixteen tracks, 0 to 15, without occlusion or obstruction.
+int32_t DefaultMultitrackOccObst(void*, void*, void* param) {
+  auto* p = static_cast<SND_tdstMultitrack3DOccObstParam*>(param);
+  p->trackCount = 16;
+  for (uint32_t i = 0; i < 16; ++i) {
+    p->entries[i].occObst.occlusionCount = 0;
+    p->entries[i].occObst.obstruction = 0.0f;
+    p->entries[i].trackId = i;
+  }
+  return 1;
+}
 int32_t DefaultMicroLink(void*, void*, void*) { return 1; }
 }  // namespace
 

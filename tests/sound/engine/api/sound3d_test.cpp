@@ -12,6 +12,7 @@
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/MTTPosCallbackObject.h"
 
 namespace sound_test {
 namespace {
@@ -87,6 +88,15 @@ TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
   SND_tdstVectorFloat v{9, 9, 9};
   out.position(nullptr, nullptr, v);
   EXPECT_EQ(v.x, 0.0f);
+  // The per-track default: sixteen tracks 0 to 15, without occlusion or obstruction.
+  SND_tdstMultitrack3DOccObstParam tracks;
+  tracks.trackCount = 3;
+  tracks.entries[5] = {{2, {}, 0.5f}, 9};
+  EXPECT_EQ(out.multitrackOccObst(nullptr, nullptr, &tracks), 1);
+  EXPECT_EQ(tracks.trackCount, 16u);
+  EXPECT_EQ(tracks.entries[5].occObst.occlusionCount, 0u);
+  EXPECT_EQ(tracks.entries[5].occObst.obstruction, 0.0f);
+  EXPECT_EQ(tracks.entries[5].trackId, 5u);
   // Entries the game gives are kept.
   SND_tdstAllRetSoundObject some{};
   some.position = [](void*, void*, SND_tdstVectorFloat& o) { o = {4, 4, 4}; };

@@ -8,6 +8,7 @@
 
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/sndresource.h"
+#include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndplay.h"
 #include "sound/engine/data/RuloProjectSettings.h"
@@ -389,8 +390,9 @@ uint32_t FloatBits(float f) {
   return b;
 }
 
-// Occlusion presets: 1 and 3 attenuate by volume (-12 and -20 dB), 2 is rendered by the software filter.
-class SoftwareOcclusion : public PlayTest {
+// A project whose occlusion presets 1 and 3 attenuate by volume (-12 and -20 dB) and 2 is rendered by
+// the software filter, and whose multilayer parameter 7 keeps the value 0.25.
+class ProjectPresets : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -399,6 +401,7 @@ class SoftwareOcclusion : public PlayTest {
     desc.tables[1] = {soundtool::TableRecord(1, 36, {0, FloatBits(-12.0f)}),
                       soundtool::TableRecord(2, 36, {1, FloatBits(-40.0f)}),
                       soundtool::TableRecord(3, 36, {0, FloatBits(-20.0f)})};
+    desc.tables[4] = {soundtool::TableRecord(7, 12, {FloatBits(0.25f), FloatBits(9.0f)})};
     Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
     ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
                   SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
@@ -416,7 +419,7 @@ class SoftwareOcclusion : public PlayTest {
   }
 };
 
-TEST_F(SoftwareOcclusion, VolumePresetsAndObstructionAttenuate) {
+TEST_F(ProjectPresets, VolumePresetsAndObstructionAttenuate) {
   using G = SND_tdstOccObstParam::Occlusion;
   struct Case {
     const char* what;
@@ -445,7 +448,7 @@ TEST_F(SoftwareOcclusion, VolumePresetsAndObstructionAttenuate) {
   EXPECT_NEAR(p.rVol / 65536.0, -12.0, 0.01);
 }
 
-TEST_F(SoftwareOcclusion, ASoftwareVoiceIsHeardThroughItsObstruction) {
+TEST_F(ProjectPresets, ASoftwareVoiceIsHeardThroughItsObstruction) {
   Load(kData, Pcm(std::vector<int16_t>(4096, 16000)));
   Load(kSample, SampleResource(kData, 1, 32000, 8192));
   _SoundParam param = Param();
@@ -457,6 +460,15 @@ TEST_F(SoftwareOcclusion, ASoftwareVoiceIsHeardThroughItsObstruction) {
   param.stOccObst.obstruction = 0.0f;
   ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
   EXPECT_NEAR(Pull(512)[400], 16000, 100);
+}
+
+// An object type without a multilayer parameter function reads the project's value of the parameter.
+TEST_F(ProjectPresets, TheDefaultMultilayerParameterIsTheProjects) {
+  SND_tdstAllRetSoundObject none{};
+  SND_tdstAllRetSoundObject out{};
+  Rulo::Private::UpdateTypeObjectSoundInfos(&out, &none);
+  EXPECT_EQ(out.multiLayerParameter(nullptr, nullptr, 7), 0.25f);
+  EXPECT_EQ(out.multiLayerParameter(nullptr, nullptr, 8), 0.0f);
 }
 
 }  // namespace
