@@ -5,6 +5,7 @@
 
 #include "sound/engine/CPosSpeedCallbackObject.h"
 #include "sound/engine/FlyweightManager.h"
+#include "sound/engine/MicroManager.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/MultilayerCallbackObject.h"
 #include "sound/engine/SwitchCallbackObject.h"
@@ -496,26 +497,28 @@ void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* pa
 namespace {
 void MicroNormal(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 1.0f}; }
 void MicroTangent(void*, void*, SND_tdstVectorFloat& out) { out = {1.0f, 0.0f, 0.0f}; }
-SND_tdstAllRetSoundMicro g_microCallbacks = {DefaultVector, DefaultVector, MicroNormal, MicroTangent};
 MICRO_DESCRIPTION_* g_pFirstMicro = nullptr;
 MICRO_DESCRIPTION_* g_pLastMicro = nullptr;
 uint32_t g_ulNbActiveMicros = 0;
 }  // namespace
 
+// The listener group lives under the null type key of the callback server; the listener's callback
+// object asks the game through it.
 void SetRetSoundMicros(const SND_tdstAllRetSoundMicro* callbacks) {
   if (callbacks == nullptr) return;
-  // A null function keeps the one in place: a listener function is always called.
-  if (callbacks->position != nullptr) g_microCallbacks.position = callbacks->position;
-  if (callbacks->speed != nullptr) g_microCallbacks.speed = callbacks->speed;
-  if (callbacks->normal != nullptr) g_microCallbacks.normal = callbacks->normal;
-  if (callbacks->tangent != nullptr) g_microCallbacks.tangent = callbacks->tangent;
+  if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance())
+    server->SetCallbacks<MicroCallbackObject>(nullptr, *callbacks);
 }
 
 void GetMicroParam(MICRO_DESCRIPTION_* listener, _MicroParam* out) {
-  g_microCallbacks.position(listener, nullptr, out->position);
-  g_microCallbacks.speed(listener, nullptr, out->speed);
-  g_microCallbacks.normal(listener, nullptr, out->normal);
-  g_microCallbacks.tangent(listener, nullptr, out->tangent);
+  MicroManager* manager = CDynamicSingleton<MicroManager>::Instance();
+  if (manager == nullptr) return;
+  SndQuor::RefCountedPtr<MicroCallbackObject> object = manager->GetMicroCallbackObject(listener);
+  if (!object) return;
+  out->position = object->GetPosition();
+  out->speed = object->GetSpeed();
+  out->normal = object->GetNormal();
+  out->tangent = object->GetTangeant();
 }
 
 void InitMicro() {
@@ -526,6 +529,7 @@ void InitMicro() {
   if (memory == nullptr) return;
   auto* record = new (memory) MICRO_DESCRIPTION_();
   g_pFirstMicro = g_pLastMicro = record;
+  if (MicroManager* manager = CDynamicSingleton<MicroManager>::Instance()) manager->RegisterMicroHandle(record);
   _MicroParam param{};
   GetMicroParam(record, &param);
   record->handle = SND_fn_hCreateMicroSnd(param);
@@ -536,6 +540,7 @@ void DesInitMicro() {
   for (MICRO_DESCRIPTION_* record = g_pFirstMicro; record != nullptr;) {
     MICRO_DESCRIPTION_* next = record->next;
     SND_fn_vDestroyMicroSnd(record->handle);
+    if (MicroManager* manager = CDynamicSingleton<MicroManager>::Instance()) manager->UnregisterMicroHandle(record);
     RuloExt::Memory::Free(record, 4);
     --g_ulNbActiveMicros;
     record = next;

@@ -1,6 +1,7 @@
 // The public interface: the call frame of every function, start-up and shut-down, the direct
 // functions, the commands' work and the per-frame pass.
 #include "sound/engine/api/sound3d.h"
+#include "sound/engine/MicroManager.h"
 
 #include <cstring>
 #include <new>
@@ -389,6 +390,7 @@ void SND_fn_vDesInitSound() {
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
   CEffectManager::DestroyInstance();
+  CDynamicSingleton<Rulo::MicroManager>::Destroy();
   CDynamicSingleton<Rulo::CallbackServer>::Destroy();
   CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();

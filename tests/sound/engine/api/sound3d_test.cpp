@@ -370,6 +370,40 @@ TEST_F(SoundEngine, NullListenerFunctionsAreRefused) {
   EXPECT_EQ(param.tangent.x, 1.0f);
 }
 
+// The listener is read through its callback object: once per update, with its directions kept usable.
+TEST_F(SoundEngine, TheListenerIsAskedOncePerUpdateAndItsDirectionsStayUsable) {
+  static int positions;
+  static void* asked;
+  positions = 0;
+  asked = nullptr;
+  SND_tdstAllRetSoundMicro game = {
+      [](void* listener, void*, SND_tdstVectorFloat& out) {
+        ++positions;
+        asked = listener;
+        out = {1.0f, 2.0f, 3.0f};
+      },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 4.0f, 0.0f}; },
+  };
+  SND_fn_vSetRetSoundMicros(&game);
+  SND_fn_vSynchroSound();
+  const int before = positions;
+  _MicroParam param{};
+  GetMicroParam(FirstMicro(), &param);
+  GetMicroParam(FirstMicro(), &param);
+  EXPECT_EQ(positions, before);
+  EXPECT_GE(before, 1);
+  EXPECT_EQ(asked, FirstMicro());
+  EXPECT_EQ(param.position.y, 2.0f);
+  // A zero normal becomes (1, 0, 0); a tangent of pseudo-norm 4 is divided by it.
+  EXPECT_EQ(param.normal.x, 1.0f);
+  EXPECT_EQ(param.tangent.y, 1.0f);
+  SND_fn_vSynchroSound();
+  GetMicroParam(FirstMicro(), &param);
+  EXPECT_EQ(positions, before + 1);
+}
+
 std::vector<uint32_t> g_markers;
 void CollectMarkers(uint32_t count, const SND_tdstWaveMarkerOccurence* records) {
   for (uint32_t i = 0; i < count; ++i) g_markers.push_back(records[i].index);
