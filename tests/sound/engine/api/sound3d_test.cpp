@@ -12,6 +12,7 @@
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/RuloExtError.h"
 #include "sound/engine/MTTPosCallbackObject.h"
 
 namespace sound_test {
@@ -402,6 +403,16 @@ TEST_F(SoundEngine, TheListenerIsAskedOncePerUpdateAndItsDirectionsStayUsable) {
   SND_fn_vSynchroSound();
   GetMicroParam(FirstMicro(), &param);
   EXPECT_EQ(positions, before + 1);
+}
+
+// The start-up starts the error service: a prompted error reaches the dialog.
+TEST_F(SoundEngine, TheStartUpStartsTheErrorService) {
+  const RuloExt::Error::_eDisplayErrorMode mode = RuloExt::Error::SND_fn_eGetDisplayErrorMode();
+  RuloExt::Error::SND_fn_vSetDisplayErrorMode(RuloExt::Error::kDisplayPromptOnce);
+  const uint32_t before = RuloExt::Error::GetDialogCount();
+  RuloExt::Error::SND_fn_vDisplayError("prompted", nullptr);
+  EXPECT_EQ(RuloExt::Error::GetDialogCount(), before + 1);
+  RuloExt::Error::SND_fn_vSetDisplayErrorMode(mode);
 }
 
 std::vector<uint32_t> g_markers;
