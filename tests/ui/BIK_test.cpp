@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "graphics/gx/GXIbink.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/sc/sc_testing.h"
@@ -195,6 +196,25 @@ TEST_F(VideoManager, MissingAndDamagedFilesEndThePlayer) {
   }
   // So a missing logo ends the intro at once.
   BIKRunVideoIntro();
+}
+
+// The kit decodes into the display's video textures, and the frame drawn is marked as queued for GX.
+TEST_F(VideoManager, FramesAreDecodedIntoAndDrawnFromTheDisplaysVideoTextures) {
+  Write("clip.bik", 10);
+  const int32_t i = BIKCreate("clip.bik", &kUpperLeft, &kBottomRight, 0);
+  BIKSetPriority(i, 1);
+  Frame();
+  Frame();
+  BIKPlayer* p = BIKmng.Get(i);
+  ASSERT_NE(p->m_pTextures, nullptr);
+  const BINKTEXTURESET& set = *p->m_pTextures;
+  ASSERT_NE(set.base_ptr, nullptr);
+  const auto* base = static_cast<const uint8_t*>(set.base_ptr);
+  for (int32_t f = 0; f < set.bink_buffers.TotalFrames; ++f) {
+    const auto* y = static_cast<const uint8_t*>(set.bink_buffers.Frames[f].YPlane.Buffer);
+    EXPECT_TRUE(y >= base && y < base + set.totalsize) << f;
+  }
+  EXPECT_NE(set.drawing[0] + set.drawing[1], 0u) << "a drawn buffer waits for the GPU";
 }
 
 TEST_F(VideoManager, TheLogoIsNamedByTelevisionFormatAndAspect) {
