@@ -27,7 +27,6 @@
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGloop.h"
-#include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORrender.h"
@@ -203,6 +202,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
 
 void ENG_InitHooks() {
+  ENG_FillShellHooks();
   LOA_SetShellHooks(&kLoaderHooks);
   EVE_SetShellHooks(&kEventHooks);
   revoINO_SetShellHooks(&kSaveHooks);
