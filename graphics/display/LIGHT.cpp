@@ -637,6 +637,7 @@ void LIGHT_FreeMix(LIGHT_tdst_LightMixInfo_** slot) {
 // ---- Lighting ----------------------------------------------------------------------------------------
 
 void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks) { s_pAmbientHooks = hooks; }
+const LIGHT_tdst_AmbientHooks_* LIGHT_pst_GetAmbientHooks() { return s_pAmbientHooks; }
 
 uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_LightingInfo_* info,
                                 OBJ_tdst_GameObject_* reference, uint32_t, OBJ_tdst_GameObject_** ambientOwner,
