@@ -6,6 +6,8 @@
 
 #include "engine/base/MATHstruct.h"
 
+struct OBJ_tdst_GameObject_;
+
 int32_t INT_SphereSphere(const MATH_tdst_Vector_* c1, float r1, const MATH_tdst_Vector_* c2, float r2);
 int32_t INT_SphereBox(const MATH_tdst_Vector_* centre, float radius, const MATH_tdst_Vector_* min,
                       const MATH_tdst_Vector_* max);
@@ -26,3 +28,8 @@ int32_t INT_FullRayAABBox(const MATH_tdst_Vector_* origin, const MATH_tdst_Vecto
 int32_t INT_FullRayTriangle(const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction,
                             const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b, const MATH_tdst_Vector_* c,
                             float* distance);
+
+// Whether the two objects' bounding volumes overlap, by kind pair: spheres against spheres and boxes
+// exactly, every other pair by the boxes around the volumes. An object without a volume or a matrix
+// overlaps nothing.
+int32_t COL_b_SingleBVOverlap(const OBJ_tdst_GameObject_* a, const OBJ_tdst_GameObject_* b);
