@@ -2,7 +2,8 @@
 // that the tools make, and once its frame loop runs every slot of every hook table, callback table and
 // render-operation table is set, save those on the one list below, each with the subsystem that will
 // fill it. A listed slot that the game fills is a finding too: it leaves the list. The same run plays the
-// stage, whose spot is a texture projector: the game loads its receiver subset, draws it and projects it.
+// stage, whose spot is a texture projector: the game loads its receiver subset, draws it and projects it;
+// and the universe's logo video, which follows the music.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,17 @@ struct SpotSeen {
   size_t projectors = 0, candidates = 0, receivers = 0, subsets = 0;
 };
 SpotSeen g_spot;
+// The frames of the universe's logo, tied to the music: the first and last frame it was to show.
+int32_t g_firstSyncFrame = -1, g_lastSyncFrame = -1;
+
+void LookAtTheLogo() {
+  for (uint32_t i = 0; i < BIKmng.GetCount(); ++i) {
+    const BIKPlayer* p = BIKmng.Get(static_cast<int32_t>(i));
+    if (p == nullptr || p->m_iSyncSound < 0 || p->m_iSyncTargetFrame.load() < 0) continue;
+    if (g_firstSyncFrame < 0) g_firstSyncFrame = p->m_iSyncTargetFrame.load();
+    g_lastSyncFrame = p->m_iSyncTargetFrame.load();
+  }
+}
 
 void LookAtTheSpot() {
   g_spot.projectors = std::max(g_spot.projectors, g_VisibleTextureProjectorList.size());
@@ -219,7 +231,10 @@ void LookAtTheSpot() {
 }
 
 void OnRetrace(uint32_t count) {
-  if (ENG_gb_EngineRunning != 0) LookAtTheSpot();
+  if (ENG_gb_EngineRunning != 0) {
+    LookAtTheSpot();
+    LookAtTheLogo();
+  }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
     for (size_t t = 0; t < kTableCount; ++t) {
       const void* table = kTables[t].get();
@@ -265,6 +280,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
+  // The universe's logo follows the music: the frame it is to show moves on as the music plays.
+  EXPECT_GE(g_firstSyncFrame, 0);
+  EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);
 
   for (size_t t = 0; t < kTableCount; ++t) {
     const Table& table = kTables[t];
