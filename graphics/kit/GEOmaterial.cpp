@@ -12,7 +12,9 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/gx/gx.h"
 
 namespace {
@@ -94,6 +96,13 @@ void OpChangeLightColorForCartoon(GDInterface* d) {
   MAT_gst_DrawState.b_ConstantColor = static_cast<uint8_t>(d->ul_UseConstantColor != 0);
 }
 
+// A sprite-generator level draws its sprites over the element's surface.
+void OpRasterizeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
+  const TEX_tdst_Data_* t = TEX_List_GetTexture(level->l_TextureId);
+  if (t == nullptr || geo->pst_SpriteSurface == nullptr) return;
+  MAT_RasterizeUV(d, geo->pst_SpriteSurface, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
+}
+
 const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
                                          OpSetTexGen,
                                          OpDrawTriangles,
@@ -108,7 +117,7 @@ const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
                                          OpPushVertexBuffer,
                                          OpPopVertexBuffer,
                                          OpChangeLightColorForCartoon,
-                                         nullptr};
+                                         OpRasterizeUV};
 
 // ---- The per-draw state of an element, from the display -------------------------------------------------
 

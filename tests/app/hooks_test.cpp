@@ -25,7 +25,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_ui.h"
 #include "engine/script/AIgao.h"
+#include "engine/script/AIshell.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJscript.h"
@@ -36,6 +38,7 @@
 #include "graphics/display/LIGHT.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEOdraw.h"
+#include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
@@ -85,6 +88,11 @@ const Table kTables[] = {
     TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
+    TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
+    TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
+    // The render-operation table the renderer fills for the materials. (The texture list's device table
+    // is a seam for tests: without one the list calls the display device's own operations.)
+    TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
     // The data loader's hooks; the converters by resource kind that follow them are a registry of
     // formats, not slots: a kind without one is read in the loader's least form.
     Table{"sound data loads", [] { return static_cast<const void*>(&Rulo::Private::GetDataLoadHooks()); },
