@@ -133,10 +133,10 @@ std::string DancerMesh() {
   AddBox(&g, &triangles, {0.1f, -0.2f, 0}, {0.5f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
   AddBox(&g, &triangles, {-kShoulderX, -0.3f, 1.4f}, {kShoulderX, 0.3f, 2.8f}, 1, 0x3F, &bones, 0);
   AddBox(&g, &triangles, {-0.3f, -0.3f, 2.9f}, {0.3f, 0.3f, 3.5f}, 0.5f, 0x3F, &bones, 0);
-  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f}, {-kShoulderX, 0.15f, kShoulderZ + 0.15f},
-         0.5f, 0x3F & ~0x2u, &bones, 1);
-  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f}, {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f},
-         0.5f, 0x3F & ~0x1u, &bones, 2);
+  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f},
+         {-kShoulderX, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x2u, &bones, 1);
+  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f},
+         {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x1u, &bones, 2);
   // One ponderation list per bone, each bind matrix taking the mesh to its bone's rest place (the
   // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
   g.skinned = true;
@@ -231,7 +231,8 @@ uint32_t AddStageSpot(tools::Level* level) {
   additive.uvU = additive.uvV = 0x3F800000;
   additive.textureKey = kSpotTexture;
   m.levels = {additive};
-  level->AddRaw(kSpotMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
+  level->AddRaw(kSpotMaterial,
+                tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
 
   // The projector's record (version 2): far, near, the two angles, four parameters, precomputed
   // receivers, the second flag, a word not read, and one receiver, the floor, with its triangles.

@@ -64,7 +64,10 @@ constexpr size_t Slots() {
   return sizeof(T) / sizeof(void*);
 }
 
-#define TABLE(name, type, expr) Table{name, [] { return static_cast<const void*>(expr); }, sizeof(type)}
+#define TABLE(name, type, expr)                                       \
+  Table {                                                             \
+    name, [] { return static_cast<const void*>(expr); }, sizeof(type) \
+  }
 
 const Table kTables[] = {
     TABLE("loader shell", LOA_tdst_ShellHooks_, LOA_pst_GetShellHooks()),
@@ -108,40 +111,51 @@ struct Unbuilt {
   const char* name;
   const char* reason;
 };
-#define UNBUILT(table, type, member, reason) Unbuilt{table, offsetof(type, member) / sizeof(void*), #member, reason}
+#define UNBUILT(table, type, member, reason) \
+  Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
 const Unbuilt kUnbuilt[] = {
-    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows, "modifiers (18): the shadow modifier"),
+    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
+            "modifiers (18): the shadow modifier"),
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_EffectTest, "particles, effects and grass (20)"),
     UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesInit, "particles, effects and grass (20)"),
     UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesClose, "particles, effects and grass (20)"),
+    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesClose,
+            "particles, effects and grass (20)"),
     UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_EffectsEnd, "particles, effects and grass (20)"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition, "modifiers (18): the sectorisation modifier"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
+            "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ApplyModifiers, "modifiers (18)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_UnApplyModifiers, "modifiers (18)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetBone, "animation (17): skeletons"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags, "animation (17): the animation record's clip flags"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
+            "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_RenderAnim, "animation (17)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkModifiers, "modifiers (18)"),
-    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows, "modifiers (18): the shadow modifier"),
-    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering, "modifiers (18): the shadow modifier"),
-    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnp_MorphingVertices, "modifiers (18): the morphing modifier"),
+    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows,
+            "modifiers (18): the shadow modifier"),
+    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
+            "modifiers (18): the shadow modifier"),
+    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnp_MorphingVertices,
+            "modifiers (18): the morphing modifier"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("draw lists", DrawListHooks, pfnb_ParticleGroup, "particles, effects and grass (20)"),
-    UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass, "modifiers (18): the pre-depth-pass modifier"),
-    UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass, "modifiers (18): the pre-depth-pass modifier"),
+    UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass,
+            "modifiers (18): the pre-depth-pass modifier"),
+    UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass,
+            "modifiers (18): the pre-depth-pass modifier"),
     // Not a later subsystem's: the sound data loading calls a loaded-object callback only when one is
     // installed, and nothing in the system installs one.
-    UNBUILT("sound data loads", Rulo::Private::DataLoadHooks, atomicObjectLoaded, "no part of the system installs one"),
+    UNBUILT("sound data loads", Rulo::Private::DataLoadHooks, atomicObjectLoaded,
+            "no part of the system installs one"),
 };
 #undef UNBUILT
 
@@ -186,11 +200,16 @@ const std::set<uint32_t> kUnbuiltTypes = {
 
 // A row's operation words, in order.
 std::vector<const void*> RowWords(const GRO_tdst_Interface_& r) {
-  return {reinterpret_cast<const void*>(r.pfnp_CreateDefault),  reinterpret_cast<const void*>(r.pfnp_CreateFromBuffer),
-          reinterpret_cast<const void*>(r.pfnp_Duplicate),      reinterpret_cast<const void*>(r.pfn_Destroy),
-          reinterpret_cast<const void*>(r.pfn_GetTexturesUsed), reinterpret_cast<const void*>(r.pfnl_HasSomethingToRender),
-          reinterpret_cast<const void*>(r.pfn_Render),          reinterpret_cast<const void*>(r.pfn_AddRef),
-          reinterpret_cast<const void*>(r.pfn_Reinit),          reinterpret_cast<const void*>(r.pfnul_User_0)};
+  return {reinterpret_cast<const void*>(r.pfnp_CreateDefault),
+          reinterpret_cast<const void*>(r.pfnp_CreateFromBuffer),
+          reinterpret_cast<const void*>(r.pfnp_Duplicate),
+          reinterpret_cast<const void*>(r.pfn_Destroy),
+          reinterpret_cast<const void*>(r.pfn_GetTexturesUsed),
+          reinterpret_cast<const void*>(r.pfnl_HasSomethingToRender),
+          reinterpret_cast<const void*>(r.pfn_Render),
+          reinterpret_cast<const void*>(r.pfn_AddRef),
+          reinterpret_cast<const void*>(r.pfn_Reinit),
+          reinterpret_cast<const void*>(r.pfnul_User_0)};
 }
 
 constexpr size_t kMaxSlots = 64;
@@ -228,7 +247,8 @@ void LookAtTheSpot() {
   g_spot.projectors = std::max(g_spot.projectors, g_VisibleTextureProjectorList.size());
   g_spot.candidates = std::max(g_spot.candidates, g_DynamicObjectList.size());
   for (OBJ_tdst_GameObject_* o : g_VisibleTextureProjectorList) {
-    const auto* v = o->pst_Base != nullptr ? static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu) : nullptr;
+    const auto* v =
+        o->pst_Base != nullptr ? static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu) : nullptr;
     if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_TextureProjector) continue;
     const auto* p = reinterpret_cast<const PRO_tdst_TextureProjector_*>(v->pst_Object);
     g_spot.receivers = p->st_Receivers.size();
@@ -262,7 +282,8 @@ const Unbuilt* Listed(const char* table, size_t slot) {
 }
 
 TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProjectsTheStagesSpot) {
-  static_assert(Slots<VIS_tdst_Hooks_>() <= kMaxSlots && Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
+  static_assert(Slots<VIS_tdst_Hooks_>() <= kMaxSlots &&
+                Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
   setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
   setenv("TAVELIN_FRAMES", "8", 1);
   const std::filesystem::path nand = std::filesystem::temp_directory_path() / "tavelin_hooks_nand";
@@ -324,9 +345,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
         EXPECT_NE(words[w], defaults[w]) << "graphic-object type " << type << ", word " << w + 1
                                          << ": its module leaves the unknown type's operation";
       else
-        EXPECT_EQ(words[w], defaults[w]) << "graphic-object type " << type << ", word " << w + 1
-                                         << (unbuilt ? ": filled now, take the type off the list"
-                                                     : ": not the unknown type's operation");
+        EXPECT_EQ(words[w], defaults[w])
+            << "graphic-object type " << type << ", word " << w + 1
+            << (unbuilt ? ": filled now, take the type off the list" : ": not the unknown type's operation");
     }
   }
 }
