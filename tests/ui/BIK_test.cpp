@@ -13,6 +13,8 @@
 
 #include "engine/base/MATHstruct.h"
 #include "graphics/gx/GXIbink.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/os/os.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/sc/sc_testing.h"
@@ -240,10 +242,19 @@ TEST_F(VideoManager, TheLogoPlaysToItsEnd) {
   VIHostSetTvFormat(0);
   SCSetAspectRatioForTesting(0);
   BIK_gst_Hooks.pfn_IntroFrame = [] { g_now += 40000; };
+  // The display device, which keeps the screen black for three flips after the logo.
+  OSInit();
+  VIHostUseManualRetrace(true);
+  GXI_ComputeXFBSize();
+  auto* device = static_cast<GXInterface*>(GDInterface::Create());
+  ASSERT_NE(device, nullptr);
   BIKRunVideoIntro();
   ASSERT_EQ(BIKmng.GetCount(), 1u);
   EXPECT_EQ(BIKmng.Get(0)->m_bAlive.load(), 0);
   EXPECT_GE(BIKmng.Get(0)->m_pBink->FrameNum, 4u);
+  EXPECT_EQ(device->i_UnblankCountdown, 3);
+  delete device;
+  GDInterface::pst_Instance = nullptr;
 }
 
 }  // namespace
