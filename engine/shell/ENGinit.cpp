@@ -19,7 +19,7 @@
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/INT.h"
+#include "engine/physics/COL.h"
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
