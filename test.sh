@@ -19,3 +19,9 @@ cmake --build build-run -j "$jobs"
 mkdir -p build-run/disc
 build-run/demo/make_demo_disc "$PWD/build-run/disc"
 TAVELIN_DISC="$PWD/build-run/disc" TAVELIN_FRAMES=1 build-run/app/tavelin
+
+# The fuzz targets, built with clang and libFuzzer, each run for a few seconds from its seed corpus.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_FUZZ=ON \
+  -DTAVELIN_SANITIZE=ON
+cmake --build build-fuzz -j "$jobs"
+scripts/run_fuzz.sh build-fuzz 3 "$jobs"

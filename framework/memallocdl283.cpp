@@ -19,8 +19,9 @@ namespace {
 
 constexpr size_t kPinuse = MemAllocDl283::kPinuse;
 constexpr size_t kCinuse = MemAllocDl283::kCinuse;
-constexpr size_t kFlagBits = MemAllocDl283::kFlagBits;
-constexpr size_t kQuickBit = MemAllocDl283::kQuickBit;
+// Used by the chunk macros below; code inside the allocator's members finds the class's own names.
+[[maybe_unused]] constexpr size_t kFlagBits = MemAllocDl283::kFlagBits;
+[[maybe_unused]] constexpr size_t kQuickBit = MemAllocDl283::kQuickBit;
 constexpr size_t kDirectBit = 1;  // in the offset word of a direct chunk
 constexpr size_t kDirectFoot = 32;
 constexpr size_t kMaxRequest = 0xFFFFFFC0u;

@@ -41,8 +41,8 @@ void DBG_Error(OBJ_tdst_GameObject_* object, const char* format, ...) {
   const int n = std::snprintf(text, sizeof(text), "[ERROR](0X%08" PRIXPTR ") - ", reinterpret_cast<uintptr_t>(object));
   va_list args;
   va_start(args, format);
-  if (n > 0 && static_cast<size_t>(n) < sizeof(text))
-    std::vsnprintf(text + n, sizeof(text) - static_cast<size_t>(n), format != nullptr ? format : "", args);
+  if (n > 0 && static_cast<size_t>(n) < sizeof(text) && format != nullptr)
+    std::vsnprintf(text + n, sizeof(text) - static_cast<size_t>(n), format, args);
   va_end(args);
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kIdBone = OBJ_IdFlag_Bone;
 constexpr uint32_t kIdScript = OBJ_IdFlag_Script;
 constexpr uint32_t kIdVisual = OBJ_IdFlag_Visual;
 constexpr uint32_t kIdGenerated = OBJ_IdFlag_Generated;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/base/MATHfloat.h"
 #include "graphics/kit/STRstruct.h"
 
 STR_tdst_Format_ STR_sgst_Format = {0, 0};
@@ -152,10 +153,11 @@ struct Parser {
       STR_tdst_Letter_& l = out[count];
       l.ul_Flags = (code & 0xFF) | (page & 0xFF) << STR_Cul_LF_PageShift | (marker & 0xF) << STR_Cul_LF_MarkerShift |
                    (margin ? STR_Cul_LF_Margin : 0) | (absolute ? STR_Cul_LF_AbsoluteX : 0) | extra;
-      l.w_X = static_cast<int16_t>(x * refW);
-      l.w_Y = static_cast<int16_t>(y * refH);
-      l.w_W = static_cast<int16_t>(w * refW);
-      l.w_H = static_cast<int16_t>(h * refH);
+      // As the console stored them: converted to a saturated 32-bit integer, then its low half.
+      l.w_X = static_cast<int16_t>(MATH_l_FloatToInt(x * refW));
+      l.w_Y = static_cast<int16_t>(MATH_l_FloatToInt(y * refH));
+      l.w_W = static_cast<int16_t>(MATH_l_FloatToInt(w * refW));
+      l.w_H = static_cast<int16_t>(MATH_l_FloatToInt(h * refH));
       l.ul_Color = colour;
     }
     ++count;

@@ -341,11 +341,12 @@ inline __attribute__((always_inline)) U32x8 Yuyv(U16x16 br, U16x16 ga) {
   const U16x16 chromaGa = {m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0, m74, 0, m94, 0};
   const U32x8 ls = reinterpret_cast<U32x8>(br * lumaBr + ga * lumaGa);
   const U32x8 luma = ((ls + (ls >> 16) + 128 + (16 << 8)) >> 8) & 255;
-  const U32x8 swap = {1, 0, 3, 2, 5, 4, 7, 6};
+  // Each pixel pair's 32-bit word swapped with its neighbour's (both compilers know this builtin).
+  const U32x8 brWords = reinterpret_cast<U32x8>(br), gaWords = reinterpret_cast<U32x8>(ga);
   const U16x16 brMean =
-      (br + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(br), swap))) >> 1;
+      (br + reinterpret_cast<U16x16>(__builtin_shufflevector(brWords, brWords, 1, 0, 3, 2, 5, 4, 7, 6))) >> 1;
   const U16x16 gaMean =
-      (ga + reinterpret_cast<U16x16>(__builtin_shuffle(reinterpret_cast<U32x8>(ga), swap))) >> 1;
+      (ga + reinterpret_cast<U16x16>(__builtin_shufflevector(gaWords, gaWords, 1, 0, 3, 2, 5, 4, 7, 6))) >> 1;
   const U32x8 cs = reinterpret_cast<U32x8>(brMean * chromaBr + gaMean * chromaGa);
   return luma | ((cs + (cs >> 16) + 128 + 32768) & 0xFF00);
 }
@@ -355,7 +356,6 @@ template <bool kFilter, bool kClamp, bool kSymmetric>
 inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uint32_t* centreRow,
                                                    const uint32_t* down, int groups, uint16_t above,
                                                    uint16_t centre, uint16_t below, uint8_t* line) {
-  const U16x16 pack = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
   for (int g16 = 0; g16 < groups; ++g16) {
     U32x8 t[2];
     for (int h = 0; h < 2; ++h) {
@@ -368,8 +368,9 @@ inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uin
       }
       t[h] = Yuyv(f.br, f.ga);
     }
-    const U16x16 out =
-        __builtin_shuffle(reinterpret_cast<U16x16>(t[0]), reinterpret_cast<U16x16>(t[1]), pack);
+    // The low halves of the sixteen words, in order.
+    const U16x16 out = __builtin_shufflevector(reinterpret_cast<U16x16>(t[0]), reinterpret_cast<U16x16>(t[1]), 0, 2, 4,
+                                               6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     std::memcpy(line + 32 * g16, &out, sizeof out);
   }
 }

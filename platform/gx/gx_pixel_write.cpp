@@ -229,7 +229,7 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
 
 }  // namespace
 
-__attribute__((flatten, target_clones("avx2", "default"))) void WriteSpan(const PixelState& __restrict ps,
+GX_HOT_CLONES void WriteSpan(const PixelState& __restrict ps,
                                                                           const Span& __restrict sp,
                                                                           int32_t (*__restrict src)[kTile]) {
   switch (ps.pixelFmt) {

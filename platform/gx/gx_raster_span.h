@@ -12,6 +12,14 @@
 #include "platform/gx/gx_raster.h"
 #include "platform/gx/gx_texcache.h"
 
+// The shading and writing entry points: an AVX2 clone chosen at run time beside the default one, each
+// with its callees inlined (GCC; clang cannot combine the two attributes and inlines on its own).
+#if defined(__clang__)
+#define GX_HOT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GX_HOT_CLONES __attribute__((flatten, target_clones("avx2", "default")))
+#endif
+
 // Eight-lane words (see QuadMix) live in registers of inlined code only: the ABI of passing them,
 // which differs with the instruction set, is never used.
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -799,7 +799,7 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
 }  // namespace
 
 // Drawn with the host's widest vectors where it has them; the arithmetic is the same on every path.
-__attribute__((flatten, target_clones("avx2", "default"))) void DrawTile(int tile) {
+GX_HOT_CLONES void DrawTile(int tile) {
   const int tx = tile % kTilesX, ty = tile / kTilesX;
   const int x0 = tx * kTile, y0 = ty * kTileH;
   const Rect rect = {x0, y0, x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile,

@@ -397,7 +397,7 @@ void CombineAlpha(const TevStage& st, const TevInputs& in, int32_t* outA) {
 
 }  // namespace
 
-__attribute__((flatten, target_clones("avx2", "default"))) void ShadeTev(const PixelState& __restrict ps,
+GX_HOT_CLONES void ShadeTev(const PixelState& __restrict ps,
                                                                          const TriSetup& __restrict ts,
                                                                          const Span& __restrict sp, int nc,
                                                                          int32_t (*__restrict src)[kTile]) {

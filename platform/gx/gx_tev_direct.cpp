@@ -147,7 +147,7 @@ void ShadeDirectQuads(const PixelState& ps, const TriSetup& ts, const Span& sp, 
 
 }  // namespace
 
-__attribute__((flatten, target_clones("avx2", "default"))) void ShadeDirect(
+GX_HOT_CLONES void ShadeDirect(
     const PixelState& __restrict ps, const TriSetup& __restrict ts, const Span& __restrict sp, int nc,
     int32_t (*__restrict src)[kTile]) {
   const StageSampler& sm = ts.smp[0];

@@ -32,7 +32,6 @@ SilenceProvider* g_pSilence = nullptr;
 constexpr uint32_t kZeroLoopBytes = 1312;
 constexpr uint32_t kZeroedBytes = 1280;
 constexpr uint32_t kMixFrames = 512;
-constexpr uint32_t kDiskHeadBytes = 128;
 constexpr uint32_t kDspHeaderBytes = 64;
 
 uint32_t Word(const uint8_t* head, uint32_t offset) {

@@ -26,12 +26,12 @@ class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferE
   static void InstallHooks();
 
   ~SndManager() override;
-  virtual void Stop(void* voice);
-  virtual bool SetParam(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain);
-  virtual void Pause(void* voice) const;
-  virtual void Resume(void* voice) const;
-  virtual bool TestIsPlaying(void* voice, const CWaveMarkerParams& params);
-  virtual float GetPos(void* voice) const;
+  void Stop(void* voice) override;
+  bool SetParam(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain) override;
+  void Pause(void* voice) const override;
+  void Resume(void* voice) const override;
+  bool TestIsPlaying(void* voice, const CWaveMarkerParams& params) override;
+  float GetPos(void* voice) const override;
 
   // Makes the renderer (which starts the sample layer and the tool thread) and the master mixer.
   bool Init(const _SND_tdstToolFormat& format, _SND_tdstInitStruct* init);

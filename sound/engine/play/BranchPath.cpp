@@ -120,7 +120,7 @@ bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track) {
 
 bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out, uint32_t track,
                            const _tdstBlockResourceMem* res) {
-  auto detach = [this](CTool* parent, int32_t& id) {
+  auto detach = [](CTool* parent, int32_t& id) {
     if (parent == nullptr || id == -1) return true;
     const bool removed = parent->RemoveChild(id);
     id = -1;

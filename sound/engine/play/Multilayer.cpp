@@ -287,7 +287,7 @@ class MultiLayerVoice {
   }
 
   _tduRefRes m_hMultiLayer;
-  void* m_pType;
+  [[maybe_unused]] void* m_pType;
   uint32_t m_ulLayers = 0;
   void** m_pChildren = nullptr;
   FlagClient* m_pFlags = nullptr;

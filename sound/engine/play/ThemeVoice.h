@@ -121,6 +121,7 @@ class ManagerThemeVoice : public ManagerToolVoice {
 
   bool PlayTransition(const _tduRefRes& transition, const _tduRefRes& next, _SoundParam* param, void* user,
                       const RULOFXCHAININFO& chain);
+  using ManagerToolVoice::CreatePath;  // the one-resource form stays the voice's own
   bool CreatePath(const SndResourceHandle& transition, const SndResourceHandle& next, const _SoundParam& param,
                   const RULOFXCHAININFO& chain);
   bool SetNextTransition(const _tduRefRes& next) const;

@@ -76,7 +76,6 @@ class ClientBufferExt {
   void DeleteAllBuffers();
 
  private:
-  void* m_pUnused = nullptr;
   _BUFFER* m_pHead = nullptr;
   _BUFFER* m_pTail = nullptr;
   uint32_t m_ulCount = 0;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build (-DTAVELIN_FUZZ=ON) for a few seconds from its seed corpus,
+# several at a time. New inputs go to a scratch folder, never into fuzz/corpus. A target that finds a
+# crash, a leak or undefined behaviour fails the run; its reproducer is kept in the scratch folder.
+# usage: scripts/run_fuzz.sh BUILD_DIR [SECONDS] [JOBS]
+set -uo pipefail
+build=${1:?build directory}
+seconds=${2:-5}
+jobs=${3:-$(nproc)}
+root=$(cd "$(dirname "$0")/.." && pwd)
+scratch="$build/fuzz-scratch"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_one() {
+  local name=$1 folder=$2
+  local exe="$build/$folder/$name" out="$scratch/$name"
+  mkdir -p "$out/new"
+  if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="$out/" \
+       "$out/new" "$root/fuzz/corpus/$name" > "$out/log" 2>&1; then
+    echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/log" | awk '{print $2}') runs"
+  else
+    echo "fuzz $name: FAILED"
+    tail -40 "$out/log"
+    return 1
+  fi
+}
+export -f run_one
+export build scratch seconds root
+
+# Each fuzz target as "name folder" (the folder below the build directory), from the build's target list.
+# save_block is left out here (its seeds still replay in ctest): it starts the framework, whose operator
+# new then serves libFuzzer's own allocations from the first bank until the bank is spent.
+awk '$1 == "fuzz" && $2 != "save_block" { print $2, $3 }' "$build/tavelin_targets.txt" |
+  xargs -P "$jobs" -n 2 bash -c 'run_one "$0" "$1"'
