@@ -355,7 +355,7 @@ void FinishExtendedObject(GDInterface* d, OBJ_tdst_GameObject_* object, uint32_t
       object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
     UnApplyModifiers(object);
   }
-  GDI_RunScriptCallback(object, 1);
+  GDI_RunScriptCallback(object, GDI_Cl_ScriptCallback_AfterDraw);
 }
 
 }  // namespace
