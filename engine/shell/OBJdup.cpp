@@ -30,6 +30,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/VisibilityManager.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
@@ -88,6 +89,8 @@ void ReleaseVisualParts(GRO_tdst_Visu_* visual) {
     GRO_Struct_Release(visual->pst_Object);
   }
   GRO_Struct_Release(visual->pst_Material);
+  if (visual->w_TextureIndex != -1) TEX_List_DestroyTexture(visual->w_TextureIndex);
+  visual->w_TextureIndex = -1;
   GRO_FreeVisuContent(visual, 1);
 }
 
@@ -311,6 +314,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
   if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
   GroupObjList.SubObject(object);
+  GRP_ForgetMember(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.

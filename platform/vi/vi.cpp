@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -186,7 +187,10 @@ void EnsureBackends() {
   const std::string& dir = host::GetSettings().screenshot;
   if (!dir.empty()) {
     std::string error;
-    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error)) v.backends.push_back(std::move(p));
+    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error))
+      v.backends.push_back(std::move(p));
+    else
+      std::fprintf(stderr, "VI: TAVELIN_SCREENSHOT: frames are not written: %s\n", error.c_str());
   }
   if (v.backends.empty()) v.backends.push_back(CreateNullBackend());
 }

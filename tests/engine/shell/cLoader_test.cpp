@@ -13,6 +13,7 @@
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
+#include "engine/shell/cLoaderMerge.h"
 #include "framework/system.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
@@ -191,6 +192,51 @@ TEST_F(LoaderTest, AnObjectHeldByTwoPurgedWorldsIsDestroyedOnce) {
   gpLoader->SyncLoadWOL(0xB, 0, 0);
   EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+// A group member deleted with its own world is not listed again when the group's owner goes later in the
+// same purge, nor in a later one (the sanitizer sees a second removal or a read of the freed member).
+TEST_F(LoaderTest, AGroupMemberDeletedWithItsWorldIsNotRemovedAgainWithTheGroupOwner) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 2, 0xAA);
+  AddWorld(&level, 0x20, 0x2000, 2, 0xBB);
+  AddWorld(&level, 0x30, 0x3000, 2, 0xCC);
+  AddWorld(&level, 0x40, 0x4000, 2, 0xDD);
+  // Object 0x2000 of world 0x20 owns a group listing 0x1000 of world 0x10; 0x4000 of world 0x40 owns
+  // one listing 0x3000 of world 0x30.
+  auto owner = [&](uint32_t key, uint32_t group) {
+    tools::ObjectDesc o;
+    o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended | OBJ_IdFlag_Group;
+    o.group = group;
+    level.AddObject(key, o);
+    level.AddGroup(group, group + 1, 0);
+  };
+  owner(0x2000, 0x70);
+  level.AddObjectList(0x71, {0x1000});
+  owner(0x4000, 0x80);
+  level.AddObjectList(0x81, {0x3000});
+  level.AddWorldList(0xA, {{0x10, ".wow"}, {0x20, ".wow"}, {0x30, ".wow"}});
+  level.AddWorldList(0xB, {{0x30, ".wow"}, {0x40, ".wow"}});
+  level.AddWorldList(0xC, {{0x40, ".wow"}});
+  level.AddWorldList(0xD, {{0x10, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  ASSERT_NE(manager_->SearchAddressWithKey(0x2000), 0xFFFFFFFFu);
+  // 0x10 goes before 0x20 in the purge: the member is deleted first, then its group's owner.
+  gpLoader->SyncLoadWOL(0xB, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x2000), 0xFFFFFFFFu);
+  // The member's world goes in one pass, its group's owner in the next.
+  gpLoader->SyncLoadWOL(0xC, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x3000), 0xFFFFFFFFu);
+  gpLoader->SyncLoadWOL(0xD, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x4000), 0xFFFFFFFFu);
+  EXPECT_EQ(GroupObjList.Count(), 0u);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 2u);
   StopStreamingThread();
   WOR_DestroySuperWorld();
 }

@@ -335,14 +335,14 @@ TEST_F(DisplayTest, CopiedVisualsReferenceWhatTheyShowAndOwnTheirColours) {
   EXPECT_EQ(target->pst_Extra, &targetExtra);
   EXPECT_EQ(target->pst_Object, shown);
   EXPECT_EQ(shown->l_NbRef, 2);
-  EXPECT_EQ(refs, 2);
+  EXPECT_EQ(refs, 1) << "the copy holds one reference on the texture, given back once";
   EXPECT_EQ(target->uc_CopiedByte, 9);
   ASSERT_NE(target->st_VertexColors.dul_Colors, source->st_VertexColors.dul_Colors);
   EXPECT_EQ(target->st_VertexColors.dul_Colors[1], 0x1234u);
   // Copying again releases what the target held first.
   GRO_CopyVisu(source, target, 1, 0);
   EXPECT_EQ(shown->l_NbRef, 2);
-  EXPECT_EQ(refs, 3);
+  EXPECT_EQ(refs, 1);
   GRO_FreeVisuContent(target, 1);
   GRO_FreeVisu(&target);
   GRO_FreeVisuContent(source, 1);

@@ -116,6 +116,26 @@ TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine
   EXPECT_EQ(gbDrawDoneOccured, 1);
 }
 
+// The neutral reset for the HOME menu, media errors and hang recovery leaves the swap tables as start-up
+// set them: the depth of field reads its depth texture through table 3 for the rest of the run.
+TEST_F(GXInterfaceTest, TheNeutralResetLeavesTheSwapTablesOfStartUp) {
+  auto last = [](const std::vector<std::string>& lines, uint32_t table) {
+    const std::string prefix = "GXSetTevSwapModeTable " + std::to_string(table) + " ";
+    std::string found;
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) found = l;
+    return found;
+  };
+  GXHostTraceStart();
+  ASSERT_NE(MakeDevice(), nullptr);
+  const std::vector<std::string> startUp = GXHostTraceStop();
+  GXHostTraceStart();
+  GXI_ResetNeutralStatesForExternalPlugins();
+  const std::vector<std::string> reset = GXHostTraceStop();
+  EXPECT_EQ(last(startUp, 3), "GXSetTevSwapModeTable 3 2 1 0 3");
+  for (uint32_t table : {1u, 2u, 3u}) EXPECT_EQ(last(reset, table), last(startUp, table)) << table;
+}
+
 TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
