@@ -7,6 +7,7 @@
 #include "framework/initializer.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "platform/os/os_reset.h"
 
 #include <cstdio>
 
@@ -17,6 +18,10 @@ uint32_t ArenaFree(void* lo, void* hi) {
 }
 
 }  // namespace
+
+// The program's fatal check: every panic of the platform libraries and of the renderer restarts the
+// console, whatever it was called with.
+void OSPanic(const char*, int32_t, const char*, ...) { OSResetSystem(0, 0, false); }
 
 int main(int argc, char** argv) {
   // A host setting that is not understood stops the program before anything starts, rather than running

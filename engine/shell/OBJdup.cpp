@@ -32,6 +32,7 @@
 #include "graphics/effects/GFX.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/VisibilityManager.h"
+#include "ui/InterfaceManager.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 uint32_t OBJ_g_StartDelayIndex = 0;
@@ -354,6 +355,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if ((object->uw_Status2 & OBJ_Status2_Timers) != 0 && CTimeManager::sm_pInstance != nullptr &&
       CTimeManager::sm_pInstance->GetTimerList() != nullptr)
     CTimeManager::sm_pInstance->GetTimerList()->RemoveAllTimersOnObject(object);
+  if ((object->uw_Status2 & OBJ_Status2_Layers) != 0 && CInterfaceManager::m_pInstance != nullptr)
+    CInterfaceManager::m_pInstance->RemoveAllLayersOnObject(object);
   if ((object->uw_Status2 & OBJ_Status2_Audio) != 0) {
     if (CAudioManager::ms_pInstance != nullptr)
       CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13,

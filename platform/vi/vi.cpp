@@ -96,6 +96,7 @@ struct Vi {
   uint32_t nextWidth = 640, nextHeight = 480;
   uint32_t tvMode = VI_TVMODE_NTSC_INT, nextTvMode = VI_TVMODE_NTSC_INT;
   uint32_t tvFormat = VI_NTSC;
+  uint32_t dtvStatus = 0;  // host: no component cable unless a test plugs one in
   // Retraces by hand (tests): the retrace thread, if one was started before, raises none meanwhile.
   std::atomic<bool> manual{false};
   bool started = false;
@@ -348,7 +349,7 @@ void VIWaitForRetrace() {
 uint32_t VIGetRetraceCount() { return V().count.load(); }
 uint32_t VIGetTvFormat() { return V().tvFormat; }
 uint32_t VIGetScanMode() { return (V().tvMode & 3) == VI_PROGRESSIVE ? VI_PROGRESSIVE : VI_INTERLACE; }
-uint32_t VIGetDTVStatus() { return 0; }
+uint32_t VIGetDTVStatus() { return V().dtvStatus; }
 uint32_t VIGetNextField() { return (V().count.load() + 1) & 1 ? VI_FIELD_ABOVE : VI_FIELD_BELOW; }
 
 VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) {
@@ -380,6 +381,7 @@ void VIHostRetrace() {
 }
 
 void VIHostSetTvFormat(uint32_t format) { V().tvFormat = format; }
+void VIHostSetDTVStatus(uint32_t status) { V().dtvStatus = status; }
 uint32_t VIHostFramesShown() { return V().framesShown; }
 
 std::vector<uint8_t> VIHostLastFrameRgb(uint32_t* width, uint32_t* height) {
