@@ -235,6 +235,203 @@ uint32_t ReadCount(const char*& f) {
   return n;
 }
 
+// Flags, any number in any order.
+void ParseFlags(const char*& f, Directive& directive) {
+  for (;; ++f) {
+    switch (*f) {
+      case '-':
+        directive.left = true;
+        break;
+      case '0':
+        directive.zero = true;
+        break;
+      case '+':
+        directive.plus = true;
+        break;
+      case ' ':
+        directive.space = true;
+        break;
+      case '#':
+        directive.alternate = true;
+        break;
+      case '\'':
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+// Width and precision, each digits or '*' taking an int argument; then the length modifiers.
+void ParseWidthPrecisionLength(const char*& f, va_list* ap, Directive& directive) {
+  if (*f == '*') {
+    ++f;
+    const int w = va_arg(*ap, int);
+    if (w < 0) directive.left = true;
+    const uint32_t magnitude = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
+    directive.width = magnitude > kMaxWidth ? kMaxWidth : magnitude;
+  } else {
+    directive.width = ReadCount(f);
+  }
+  if (*f == '.') {
+    ++f;
+    if (*f == '*') {
+      ++f;
+      const int pr = va_arg(*ap, int);
+      directive.precision = pr < 0 ? -1 : pr;
+    } else {
+      const uint32_t pr = ReadCount(f);
+      directive.precision = pr > 4096 ? 4096 : static_cast<int>(pr);
+    }
+  }
+  int longs = 0;
+  for (;; ++f) {
+    if (*f == 'h') continue;
+    if (*f == 'l') {
+      ++longs;
+      continue;
+    }
+    break;
+  }
+  directive.wide = longs >= 2;
+}
+
+// A string is copied straight out, not through the work buffer.
+void WriteString(Output& out, const Directive& directive, const char* s) {
+  uint32_t n = 0;
+  const uint32_t limit = directive.precision < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(directive.precision);
+  while (n < limit && s[n] != 0) ++n;
+  if (!directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
+  out.Text(s, n);
+  if (directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
+}
+
+// "v" followed by the count and the type; false when nothing is printed.
+bool ConvertVector(const char*& f, va_list* ap, Converted& c, Directive& directive) {
+  const char n = *f;
+  if (n == 0) return false;
+  ++f;
+  const char type = *f;
+  if ((n < '2' || n > '4') || (type != 'f' && type != 'd')) {
+    if (type != 0 && n >= '2' && n <= '4') ++f;
+    return false;
+  }
+  ++f;
+  const int* order = n == '2' ? kOrder2 : n == '3' ? kOrder3 : kOrder4;
+  ConvertValues(c, directive, va_arg(*ap, const void*), type == 'd', order, n - '0');
+  directive.width = 0;
+  return true;
+}
+
+// "m" followed by the shape and the type; false when nothing is printed.
+bool ConvertMatrix(const char*& f, va_list* ap, Converted& c, Directive& directive) {
+  const char r = *f;
+  if (r == 0) return false;
+  ++f;
+  const char k = *f;
+  if (k == 0) return false;
+  ++f;
+  const char type = *f;
+  const int* order = nullptr;
+  int count = 0;
+  if (r == '2' && k == '2') {
+    order = kOrder22;
+    count = 4;
+  } else if (r == '3' && k == '3') {
+    order = kOrder33;
+    count = 9;
+  } else if (r == '3' && k == '4') {
+    order = kOrder34;
+    count = 12;
+  } else if (r == '4' && k == '4') {
+    order = kOrder44;
+    count = 16;
+  }
+  if (order == nullptr || (type != 'f' && type != 'd')) {
+    if (order != nullptr && type != 0) ++f;
+    return false;
+  }
+  ++f;
+  ConvertValues(c, directive, va_arg(*ap, const void*), type == 'd', order, count);
+  directive.width = 0;
+  return true;
+}
+
+// Builds one conversion's text in c; false when the conversion has already been written (a string) or
+// prints nothing.
+bool Convert(char conversion, const char*& f, va_list* ap, Output& out, Converted& c, Directive& directive) {
+  switch (conversion) {
+    case '%':
+      directive.zero = false;
+      c.text[0] = '%';
+      c.length = 1;
+      return true;
+    case 'c':
+      directive.zero = false;
+      c.text[0] = static_cast<char>(va_arg(*ap, int));
+      c.length = 1;
+      return true;
+    case 's': {
+      directive.zero = false;
+      const char* s = va_arg(*ap, const char*);
+      if (s == nullptr) return true;  // nothing, but the width applies
+      WriteString(out, directive, s);
+      return false;
+    }
+    case 'd': {
+      int64_t v = directive.wide ? va_arg(*ap, long long) : va_arg(*ap, int);
+      const uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      ConvertInteger(c, directive, magnitude, v < 0, 'd');
+      return true;
+    }
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': {
+      const uint64_t v = directive.wide ? va_arg(*ap, unsigned long long) : va_arg(*ap, unsigned int);
+      ConvertInteger(c, directive, v, false, conversion);
+      return true;
+    }
+    case 'p': {
+      // Eight digits at least, as on the console; a host address beyond 32 bits shows in full.
+      const uintptr_t v = reinterpret_cast<uintptr_t>(va_arg(*ap, void*));
+      directive.alternate = false;
+      directive.precision = 8;
+      ConvertInteger(c, directive, v, false, 'p');
+      return true;
+    }
+    case 'f':
+    case 'F':
+      ConvertFloat(c, directive, va_arg(*ap, double), 6);
+      return true;
+    case 'g':
+    case 'G':
+      ConvertFloat(c, directive, va_arg(*ap, double), 8);
+      return true;
+    case 'v':
+      return ConvertVector(f, ap, c, directive);
+    case 'm':
+      return ConvertMatrix(f, ap, c, directive);
+    default:
+      c.text[0] = conversion;
+      c.length = 1;
+      directive.width = 0;
+      return true;
+  }
+}
+
+// Padding, the prefix, the inserted zeros, the rest of the text, and padding after it when left-justified.
+void WriteField(Output& out, const Converted& c, const Directive& directive) {
+  const uint32_t length = static_cast<uint32_t>(c.length);
+  const uint32_t used = length + c.zeros;
+  if (!directive.left && directive.width > used)
+    out.Repeat(directive.zero ? '0' : ' ', directive.width - used);
+  out.Text(c.text, static_cast<uint32_t>(c.prefix));
+  out.Repeat('0', c.zeros);
+  out.Text(c.text + c.prefix, length - static_cast<uint32_t>(c.prefix));
+  if (directive.left && directive.width > used) out.Repeat(' ', directive.width - used);
+}
+
 }  // namespace
 
 uint32_t snprintf(char* buffer, uint32_t size, const char* format, ...) {
@@ -258,66 +455,8 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     ++f;  // '%'
 
     Directive directive;
-    for (bool more = true; more;) {
-      switch (*f) {
-        case '-':
-          directive.left = true;
-          ++f;
-          break;
-        case '0':
-          directive.zero = true;
-          ++f;
-          break;
-        case '+':
-          directive.plus = true;
-          ++f;
-          break;
-        case ' ':
-          directive.space = true;
-          ++f;
-          break;
-        case '#':
-          directive.alternate = true;
-          ++f;
-          break;
-        case '\'':
-          ++f;
-          break;
-        default:
-          more = false;
-          break;
-      }
-    }
-    if (*f == '*') {
-      ++f;
-      const int w = va_arg(ap, int);
-      if (w < 0) directive.left = true;
-      const uint32_t magnitude = w < 0 ? 0u - static_cast<uint32_t>(w) : static_cast<uint32_t>(w);
-      directive.width = magnitude > kMaxWidth ? kMaxWidth : magnitude;
-    } else {
-      directive.width = ReadCount(f);
-    }
-    if (*f == '.') {
-      ++f;
-      if (*f == '*') {
-        ++f;
-        const int pr = va_arg(ap, int);
-        directive.precision = pr < 0 ? -1 : pr;
-      } else {
-        const uint32_t pr = ReadCount(f);
-        directive.precision = pr > 4096 ? 4096 : static_cast<int>(pr);
-      }
-    }
-    int longs = 0;
-    for (;; ++f) {
-      if (*f == 'h') continue;
-      if (*f == 'l') {
-        ++longs;
-        continue;
-      }
-      break;
-    }
-    directive.wide = longs >= 2;
+    ParseFlags(f, directive);
+    ParseWidthPrecisionLength(f, &ap, directive);
     char conversion = *f;
     if (conversion == 0) break;  // a '%' at the very end prints nothing
     ++f;
@@ -326,125 +465,7 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     if (conversion == 'i') conversion = 'd';
 
     Converted c;
-    switch (conversion) {
-      case '%':
-        directive.zero = false;
-        c.text[0] = '%';
-        c.length = 1;
-        break;
-      case 'c':
-        directive.zero = false;
-        c.text[0] = static_cast<char>(va_arg(ap, int));
-        c.length = 1;
-        break;
-      case 's': {
-        directive.zero = false;
-        const char* s = va_arg(ap, const char*);
-        if (s != nullptr) {
-          uint32_t n = 0;
-          const uint32_t limit =
-              directive.precision < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(directive.precision);
-          while (n < limit && s[n] != 0) ++n;
-          // Strings are copied straight out, not through the work buffer.
-          if (!directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
-          out.Text(s, n);
-          if (directive.left && directive.width > n) out.Repeat(' ', directive.width - n);
-          continue;
-        }
-        break;
-      }
-      case 'd': {
-        int64_t v = directive.wide ? va_arg(ap, long long) : va_arg(ap, int);
-        const uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        ConvertInteger(c, directive, magnitude, v < 0, 'd');
-        break;
-      }
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X': {
-        const uint64_t v = directive.wide ? va_arg(ap, unsigned long long) : va_arg(ap, unsigned int);
-        ConvertInteger(c, directive, v, false, conversion);
-        break;
-      }
-      case 'p': {
-        // Eight digits at least, as on the console; a host address beyond 32 bits shows in full.
-        const uintptr_t v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
-        directive.alternate = false;
-        directive.precision = 8;
-        ConvertInteger(c, directive, v, false, 'p');
-        break;
-      }
-      case 'f':
-      case 'F':
-        ConvertFloat(c, directive, va_arg(ap, double), 6);
-        break;
-      case 'g':
-      case 'G':
-        ConvertFloat(c, directive, va_arg(ap, double), 8);
-        break;
-      case 'v': {
-        const char n = *f;
-        if (n == 0) continue;
-        ++f;
-        const char type = *f;
-        if ((n < '2' || n > '4') || (type != 'f' && type != 'd')) {
-          if (type != 0 && n >= '2' && n <= '4') ++f;
-          continue;
-        }
-        ++f;
-        const int* order = n == '2' ? kOrder2 : n == '3' ? kOrder3 : kOrder4;
-        ConvertValues(c, directive, va_arg(ap, const void*), type == 'd', order, n - '0');
-        directive.width = 0;
-        break;
-      }
-      case 'm': {
-        const char r = *f;
-        if (r == 0) continue;
-        ++f;
-        const char k = *f;
-        if (k == 0) continue;
-        ++f;
-        const char type = *f;
-        const int* order = nullptr;
-        int count = 0;
-        if (r == '2' && k == '2') {
-          order = kOrder22;
-          count = 4;
-        } else if (r == '3' && k == '3') {
-          order = kOrder33;
-          count = 9;
-        } else if (r == '3' && k == '4') {
-          order = kOrder34;
-          count = 12;
-        } else if (r == '4' && k == '4') {
-          order = kOrder44;
-          count = 16;
-        }
-        if (order == nullptr || (type != 'f' && type != 'd')) {
-          if (order != nullptr && type != 0) ++f;
-          continue;
-        }
-        ++f;
-        ConvertValues(c, directive, va_arg(ap, const void*), type == 'd', order, count);
-        directive.width = 0;
-        break;
-      }
-      default:
-        c.text[0] = conversion;
-        c.length = 1;
-        directive.width = 0;
-        break;
-    }
-
-    const uint32_t length = static_cast<uint32_t>(c.length);
-    const uint32_t used = length + c.zeros;
-    if (!directive.left && directive.width > used)
-      out.Repeat(directive.zero ? '0' : ' ', directive.width - used);
-    out.Text(c.text, static_cast<uint32_t>(c.prefix));
-    out.Repeat('0', c.zeros);
-    out.Text(c.text + c.prefix, length - static_cast<uint32_t>(c.prefix));
-    if (directive.left && directive.width > used) out.Repeat(' ', directive.width - used);
+    if (Convert(conversion, f, &ap, out, c, directive)) WriteField(out, c, directive);
   }
   va_end(ap);
   if (size != 0) buffer[out.pos < size ? out.pos : size - 1] = 0;

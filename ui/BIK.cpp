@@ -59,6 +59,10 @@ float DisplayHeight() { return g_pst_mode != nullptr ? float(g_pst_mode->efbHeig
 
 // A file that exists but does not open is tried this often, 51 ms apart, before the player gives up.
 constexpr int kOpenTries = 3;
+// The player supplies its own frame buffers; the other bit is passed as the console program passed it
+// (the stand-in does not read it).
+constexpr uint32_t kBinkPassedFlag = 0x100000u;
+constexpr uint32_t kBinkOpenFlags = kBinkPassedFlag | BINKNOFRAMEBUFFERS;
 
 }  // namespace
 
@@ -359,7 +363,7 @@ int32_t BIKPlayerRevo::open(int32_t flag) {
   // damaged file is not a disc error, and the player must not wait for it for ever.
   for (int tries = 0; tries < kOpenTries && m_pBink == nullptr; ++tries) {
     if (tries != 0) OSSleepMilliseconds(51);
-    m_pBink = BinkOpen(path, 0x100400);
+    m_pBink = BinkOpen(path, kBinkOpenFlags);
   }
   if (m_pBink == nullptr) {
     OSReport("BIKPlayerRevo::open %s failed: %s\n", path, BinkGetError());
@@ -419,7 +423,7 @@ int32_t BIKPlayerRevo::Reload() {
   m_pBink = nullptr;
   char path[300];
   std::snprintf(path, sizeof path, "%s/%s", m_pManager->m_szRoot, m_szFileName);
-  m_pBink = BinkOpen(path, 0x100400);
+  m_pBink = BinkOpen(path, kBinkOpenFlags);
   if (m_pBink == nullptr || !OwnTextures()) {
     OSReport("BIKPlayerRevo::Reload %s failed: %s\n", path, BinkGetError());
     if (m_pBink != nullptr) BinkClose(m_pBink);

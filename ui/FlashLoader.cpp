@@ -28,7 +28,35 @@ const char a_szLangName[7][20] = {"English", "French", "Spanish", "Italian", "Ge
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+// The Flash package's field lists, little-endian: an 8-byte header (version, entry count), then the
+// directory of kEntrySize-byte entries (a name of kNameSize bytes, the data size and its offset in the
+// data area that follows the directory).
+struct FlashPackageHeader {
+  int32_t lVersion;
+  uint32_t ulCount;
+};
+FlashPackageHeader ReadFlashPackageHeader(const uint8_t* bytes) {
+  host::ByteReader r(bytes, 8);
+  FlashPackageHeader h{};
+  h.lVersion = r.S32LE();
+  h.ulCount = r.U32LE();
+  return h;
+}
+
+struct FlashPackageEntry {
+  char szName[CFlashLoader::kNameSize + 1];  // the package's names need not be terminated
+  uint32_t ulDataSize;
+  uint32_t ulOffset;
+};
+FlashPackageEntry ReadFlashPackageEntry(const uint8_t* bytes) {
+  host::ByteReader r(bytes, CFlashLoader::kEntrySize);
+  FlashPackageEntry e{};
+  r.Bytes(e.szName, CFlashLoader::kNameSize);
+  e.szName[CFlashLoader::kNameSize] = 0;
+  e.ulDataSize = r.U32LE();
+  e.ulOffset = r.U32LE();
+  return e;
+}
 
 bool SameNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -139,8 +167,9 @@ void* CFlashLoader::GetFileContentFromPackage(CFlashPackageSource& source, const
   const uint32_t length = source.GetLength();
   uint8_t header[8];
   if (!source.ReadAt(0, header, 8)) return nullptr;
-  if (static_cast<int32_t>(Le32(header)) < 1) return nullptr;
-  const uint32_t count = Le32(header + 4);
+  const FlashPackageHeader packageHeader = ReadFlashPackageHeader(header);
+  if (packageHeader.lVersion < 1) return nullptr;
+  const uint32_t count = packageHeader.ulCount;
   if (count > (length - 8) / kEntrySize) return nullptr;
   const uint32_t dataArea = 8 + count * kEntrySize;
   auto* directory = static_cast<uint8_t*>(_MEM_p_Alloc(count * kEntrySize + 1, "Flash package directory"));
@@ -148,12 +177,9 @@ void* CFlashLoader::GetFileContentFromPackage(CFlashPackageSource& source, const
   void* content = nullptr;
   if (source.ReadAt(8, directory, count * kEntrySize)) {
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* e = directory + i * kEntrySize;
-      char entryName[kNameSize + 1];
-      std::memcpy(entryName, e, kNameSize);
-      entryName[kNameSize] = 0;  // the package's names need not be terminated
-      if (std::strcmp(entryName, name) != 0) continue;
-      const uint32_t dataSize = Le32(e + 64), offset = Le32(e + 68);
+      const FlashPackageEntry e = ReadFlashPackageEntry(directory + i * kEntrySize);
+      if (std::strcmp(e.szName, name) != 0) continue;
+      const uint32_t dataSize = e.ulDataSize, offset = e.ulOffset;
       if (dataSize == 0 || offset > length - dataArea || dataSize > length - dataArea - offset) break;
       // Each movie gets a block of its own, so two movies never share their bytes.
       content = _MEM_p_Alloc(dataSize, "Flash movie");

@@ -1,9 +1,11 @@
 // The GX renderer of the Flash kit: state, displays, blend modes, masks, draws and render synchronisation.
 #include "ui/GRendererWii.h"
 
+#include <bit>
 #include <new>
 
 #include "platform/gx/mtx.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
 
@@ -39,15 +41,25 @@ void SendColour(uint32_t c) {
              static_cast<uint8_t>(c >> 24));
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-  uint32_t v;
-  __builtin_memcpy(&v, p, 4);
-  return v;
-}
-int16_t ReadS16(const uint8_t* p) {
-  int16_t v;
-  __builtin_memcpy(&v, p, 2);
-  return v;
+// The player's vertices are host structures, read through the bounded reader in the host's order.
+static_assert(std::endian::native == std::endian::little, "vertex words are read little-endian");
+
+// One vertex of the player's array: position, then the colour and the factor colour of the formats
+// that have them.
+struct KitVertex {
+  int16_t sX, sY;
+  uint32_t ulColour;
+  uint32_t ulFactor;
+};
+
+KitVertex ReadKitVertex(const uint8_t* v, int size) {
+  host::ByteReader r(v, static_cast<size_t>(size));
+  KitVertex k{};
+  k.sX = r.S16LE();
+  k.sY = r.S16LE();
+  if (size >= 8) k.ulColour = r.U32LE();
+  if (size >= 12) k.ulFactor = r.U32LE();
+  return k;
 }
 
 int VertexSize(GRenderer::VertexFormat f) {
@@ -548,12 +560,13 @@ void GRendererWiiImpl::DrawIndexedTriList(int baseVertex, int, int vertexCount, 
     GXBegin(GX_TRIANGLES, fmt, static_cast<uint16_t>(n));
     for (int64_t i = sent; i < sent + n; ++i) {
       const uint8_t* v = vertices + (size_t(indices[i]) + size_t(baseVertex)) * size;
-      GXPosition2s16(ReadS16(v), ReadS16(v + 2));
+      const KitVertex k = ReadKitVertex(v, size);
+      GXPosition2s16(k.sX, k.sY);
       if (m_VertexFormat == Vertex_XY16iC32) {
-        SendColour(ReadU32(v + 4));
+        SendColour(k.ulColour);
       } else if (m_VertexFormat == Vertex_XY16iCF32) {
-        if (!factorOnly) SendColour(ReadU32(v + 4));
-        SendColour(ReadU32(v + 8));
+        if (!factorOnly) SendColour(k.ulColour);
+        SendColour(k.ulFactor);
       }
     }
     GXEnd();
@@ -574,7 +587,10 @@ void GRendererWiiImpl::DrawLineStrip(int baseVertex, int lineCount) {
   GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
   const auto* v = static_cast<const uint8_t*>(m_pVertexData) + size_t(baseVertex) * 4;
   GXBegin(GX_LINESTRIP, GX_VTXFMT6, static_cast<uint16_t>(lineCount + 1));
-  for (int i = 0; i <= lineCount; ++i) GXPosition3s16(ReadS16(v + i * 4), ReadS16(v + i * 4 + 2), 0);
+  for (int i = 0; i <= lineCount; ++i) {
+    const KitVertex k = ReadKitVertex(v + i * 4, 4);
+    GXPosition3s16(k.sX, k.sY, 0);
+  }
   GXEnd();
   GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
   m_Stats.Lines += static_cast<unsigned>(lineCount);

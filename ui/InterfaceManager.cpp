@@ -53,7 +53,7 @@ float CClipLayer::GetVariableAsFloat(CIString&) { return 0.0f; }
 CIString& CClipLayer::GetVariableAsString(CIString&) { return CIString::m_sStaticAlwaysEmpty; }
 
 int32_t CClipLayer::SetLayerType(int32_t type) {
-  if (type < 1 || type > 5) return 0;
+  if (type < eLayer_Flash || type > eLayer_Max) return 0;
   m_iLayerType = type;
   return 1;
 }

@@ -23,7 +23,14 @@ class CClip;
 
 class CClipLayer : public CListElement {
  public:
-  enum eLayerType : int32_t { eLayer_None = 0, eLayer_Flash = 1, eLayer_Quad = 3, eLayer_Text = 4 };
+  // Types 2 and 5 are accepted by SetLayerType but no layer of them is built.
+  enum eLayerType : int32_t {
+    eLayer_None = 0,
+    eLayer_Flash = 1,
+    eLayer_Quad = 3,
+    eLayer_Text = 4,
+    eLayer_Max = 5
+  };
 
   CClipLayer();
   ~CClipLayer() override;

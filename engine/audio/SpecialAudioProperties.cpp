@@ -2,16 +2,10 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/base/Timer.h"
+#include "platform/host/bytes.h"
 
 CSpecialAudioProperties CSpecialAudioProperties::ms_Instance;
 CSpecialAudioProperties::stExtraPitch CSpecialAudioProperties::ms_stExtraPitch;
-
-namespace {
-uint32_t ReadLE(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-}
-}  // namespace
 
 void CSpecialAudioProperties::CreateSoundRolloff(void** rolloff) {
   if (rolloff != nullptr) *rolloff = new SSoundRolloff;
@@ -21,9 +15,12 @@ uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char* cursor,
   if (rolloff == nullptr) return 12;
   *rolloff = nullptr;
   if (cursor == nullptr || end == nullptr || end < cursor || end - cursor < 12) return 12;
+  // The 12-byte record, little-endian: a word not read, the rolloff's word and its id.
+  host::ByteReader r(cursor, 12);
+  r.Skip(4);
   auto* record = new SSoundRolloff;
-  record->word = ReadLE(cursor + 4);
-  record->id = ReadLE(cursor + 8);
+  record->word = r.U32LE();
+  record->id = r.U32LE();
   *rolloff = record;
   return 12;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/MEMdyn.h"
+#include "platform/host/bytes.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ bool Lzo(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t expected) {
 
 }  // namespace
 
-uint32_t BIGcomp_ui_Read32(const void* bytes) {
-  const uint8_t* b = static_cast<const uint8_t*>(bytes);
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
+uint32_t BIGcomp_ui_Read32(const void* bytes) { return host::ByteReader(bytes, 4).U32LE(); }
 
 bool BIGcomp_CheckBlock(const uint8_t* block, uint32_t available) {
   if (available < 4) return false;

@@ -57,7 +57,7 @@ uint32_t HEAderBFFile::GetHeaderSize(const char* data, uint32_t length) {
 }
 
 BFArchive::BFArchive(uint32_t enabled) : m_ulEnabled(enabled), m_ulCurrentStreamKey(BIG_C_InvalidKey) {
-  std::memset(m_Header, 0, sizeof(m_Header));
+  m_stHeader = {};
   BAS_binit(&m_StreamSizes, 0);
   m_szName[0] = 0;
   m_szPath[0] = 0;
@@ -93,45 +93,55 @@ bool BFArchive::ReadExact(void* destination, uint32_t n) {
 }
 
 bool BFArchive::ReadHeader() {
-  uint8_t bytes[BIG_Cul_HeaderSize + BIG_Cul_ExtendedHeaderSize];
+  uint8_t bytes[BIG_Cul_HeaderSize];
   if (!ReadExact(bytes, BIG_Cul_HeaderSize)) return false;
+  m_stHeader = {};
   host::ByteReader r(bytes, BIG_Cul_HeaderSize);
-  for (uint32_t i = 0; i < 11; ++i) m_Header[i] = r.U32LE();
-  for (uint32_t i = 11; i < 22; ++i) m_Header[i] = 0;
-  if (m_Header[0] != kMagic) return false;
-  if (m_Header[1] > BIG_Cul_ExtendedVersion) {
+  m_stHeader.ul_Magic = r.U32LE();
+  m_stHeader.ul_Version = r.U32LE();
+  for (uint32_t& w : m_stHeader.aul_NotRead) w = r.U32LE();
+  m_stHeader.ul_NbFats = r.U32LE();
+  m_stHeader.ul_UniverseKey = r.U32LE();
+  if (m_stHeader.ul_Magic != kMagic) return false;
+  if (m_stHeader.ul_Version > BIG_Cul_ExtendedVersion) {
+    static_assert(BIG_Cul_ExtendedHeaderSize == BIG_Cul_HeaderSize, "one buffer holds either header");
     if (!ReadExact(bytes, BIG_Cul_ExtendedHeaderSize)) return false;
     host::ByteReader e(bytes, BIG_Cul_ExtendedHeaderSize);
-    for (uint32_t i = 11; i < 22; ++i) m_Header[i] = e.U32LE();
+    m_stHeader.ul_ArchiveId = e.U32LE();
+    for (uint32_t& key : m_stHeader.aul_DefaultKeys) key = e.U32LE();
   }
   return true;
 }
 
 bool BFArchive::ReadAllFATs() {
-  uint32_t count = m_Header[9];
+  uint32_t count = m_stHeader.ul_NbFats;
   // Host: a table count whose descriptors cannot fit in the file is damage, not an allocation to try.
   if (static_cast<uint64_t>(count) * BIG_Cul_FatDescriptorSize > m_File.Size()) return false;
-  m_Fats.assign(static_cast<size_t>(count) * 6, 0);
+  m_Fats.assign(count, BIG_tdst_FatDescriptor{});
   uint64_t total = 0;
-  for (uint32_t t = 0; t < count; ++t) {
+  for (BIG_tdst_FatDescriptor& fat : m_Fats) {
     uint8_t d[BIG_Cul_FatDescriptorSize];
     if (!ReadExact(d, sizeof(d))) return false;
     host::ByteReader r(d, sizeof(d));
-    for (uint32_t w = 0; w < 6; ++w) m_Fats[t * 6 + w] = r.U32LE();
-    uint32_t next = m_Fats[t * 6 + 3];
+    fat.ul_NbEntries = r.U32LE();
+    fat.ul_NotRead1 = r.U32LE();
+    fat.ul_EntriesPos = r.U32LE();
+    fat.ul_NextEntriesPos = r.U32LE();
+    for (uint32_t& w : fat.aul_NotRead) w = r.U32LE();
+    uint32_t next = fat.ul_NextEntriesPos;
     if (next != 0xFFFFFFFFu &&
         (next < BIG_Cul_FatDescriptorSize || !IOSeek(next - BIG_Cul_FatDescriptorSize, false)))
       return false;
-    total += m_Fats[t * 6 + 0];
+    total += fat.ul_NbEntries;
   }
   if (total * BIG_Cul_FatEntrySize > m_File.Size()) return false;
   std::vector<uint8_t> batch(kEntryBatch * BIG_Cul_FatEntrySize);
   m_KeyToPos.clear();
   m_KeyToPos.reserve(static_cast<size_t>(total));
-  for (uint32_t t = 0; t < count; ++t) {
-    uint32_t entries = m_Fats[t * 6 + 0];
+  for (const BIG_tdst_FatDescriptor& fat : m_Fats) {
+    uint32_t entries = fat.ul_NbEntries;
     if (entries == 0) continue;
-    if (!IOSeek(m_Fats[t * 6 + 2], false)) return false;
+    if (!IOSeek(fat.ul_EntriesPos, false)) return false;
     while (entries != 0) {
       uint32_t n = std::min(entries, kEntryBatch);
       if (!ReadExact(batch.data(), n * BIG_Cul_FatEntrySize)) return false;

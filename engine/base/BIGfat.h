@@ -49,6 +49,30 @@ struct HEAderBFFile {
   static uint32_t GetHeaderSize(const char* data, uint32_t length);
 };
 
+// The archive header (44 bytes) and, above version 42, the extended header (44 more): one field list,
+// the extended fields 0 when absent.
+struct BIG_tdst_Header {
+  uint32_t ul_Magic;  // "BIG" and a zero byte
+  uint32_t ul_Version;
+  uint32_t aul_NotRead[7];
+  uint32_t ul_NbFats;
+  uint32_t ul_UniverseKey;
+  uint32_t ul_ArchiveId;
+  // The keys BIG_InitDefaultKeys takes: version tag, editor texture, default texture, debug-font texture,
+  // debug-font descriptor, default graphic material, system script functions, icon, high-resolution and
+  // normal loading textures.
+  uint32_t aul_DefaultKeys[10];
+};
+
+// A file allocation table descriptor (24 bytes); the next descriptor lies just before the next table.
+struct BIG_tdst_FatDescriptor {
+  uint32_t ul_NbEntries;
+  uint32_t ul_NotRead1;
+  uint32_t ul_EntriesPos;
+  uint32_t ul_NextEntriesPos;  // 0xFFFFFFFF for the last table
+  uint32_t aul_NotRead[2];
+};
+
 struct WOLInfo {
   uint32_t ul_NbKeys;
   uint32_t* pul_Keys;
@@ -87,9 +111,8 @@ class BFArchive {
 
   const WOLInfo* GetWOLInfo(uint32_t key) const;
   const std::vector<uint32_t>& GetWOLKeys() const { return m_WOLKeys; }
-  uint32_t GetUniverseKey() const { return m_Header[10]; }
-  // Header words by index (0 the magic, 1 the version, ..., 21 the last extended word).
-  uint32_t GetHeaderWord(uint32_t index) const { return index < 22 ? m_Header[index] : 0; }
+  uint32_t GetUniverseKey() const { return m_stHeader.ul_UniverseKey; }
+  const BIG_tdst_Header& GetHeader() const { return m_stHeader; }
   const char* GetName() const { return m_szName; }
   uint32_t IsEnabled() const { return m_ulEnabled; }
   size_t GetFileCount() const { return m_KeyToPos.size(); }
@@ -140,10 +163,10 @@ class BFArchive {
   bool Fill(uint32_t n);
   bool ReadExact(void* destination, uint32_t n);
 
-  uint32_t m_Header[22];
+  BIG_tdst_Header m_stHeader;
   char m_szName[256];
   BIGfile_File m_File;
-  std::vector<uint32_t> m_Fats;                           // six words per table
+  std::vector<BIG_tdst_FatDescriptor> m_Fats;
   std::vector<std::pair<uint32_t, uint64_t>> m_KeyToPos;  // sorted by key
   BIGfile_Stream m_Stream;
   BAS_tdst_barray_ m_StreamSizes;                        // stream key to size

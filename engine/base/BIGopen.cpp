@@ -200,7 +200,7 @@ void BIG_InitDefaultKeys() {
                         &Big_C_DebugFontDescriptorKey, &Big_C_GMatKey,
                         &Big_C_SystemAIFunctionKey,    &BinFileIconKey,
                         &BinFileLoadingTextureHigh,    &BinFileLoadingTextureNorm};
-  for (uint32_t i = 0; i < 10; ++i) *keys[i] = a->GetHeaderWord(12 + i);
+  for (uint32_t i = 0; i < 10; ++i) *keys[i] = a->GetHeader().aul_DefaultKeys[i];
 }
 
 char* BIG_p_RequestBuffer(uint32_t size) {

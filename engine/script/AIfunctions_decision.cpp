@@ -13,6 +13,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "framework/MEMdyn.h"
+#include "platform/host/bytes.h"
 
 AI_System* AI_System::msp_AI_System = nullptr;
 bool AI_System::mb_UseDebugString = false;
@@ -161,24 +162,27 @@ uint32_t AIReader::Left() const {
   return *cursor != nullptr && *cursor < end ? static_cast<uint32_t>(end - *cursor) : 0;
 }
 
+// The shared cursor moves only over what was read.
 uint32_t AIReader::U32() {
-  if (Left() < 4) {
+  host::ByteReader r(*cursor, Left());
+  const uint32_t v = r.U32LE();
+  if (r.failed()) {
     bad = true;
     return 0;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(*cursor);
   *cursor += 4;
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return v;
 }
 
 uint16_t AIReader::U16() {
-  if (Left() < 2) {
+  host::ByteReader r(*cursor, Left());
+  const uint16_t v = r.U16LE();
+  if (r.failed()) {
     bad = true;
     return 0;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(*cursor);
   *cursor += 2;
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+  return v;
 }
 
 float AIReader::F32() { return Bits(U32()); }
@@ -221,13 +225,13 @@ bool AIChunkPredicated::LoadBinary(AIReader& r, int version) {
 }
 
 bool AIChunkPredicated::IsOK(AIMind* mind) {
-  if (ul_Mode > 1) return false;
+  if (ul_Mode != AI_ePredicate_All && ul_Mode != AI_ePredicate_Any) return false;
   for (uint32_t i = 0; i < st_Predicates.ul_Nb; ++i) {
     AIChunk* c = pst_System != nullptr ? pst_System->GetChunk(st_Predicates.pul_Indices[i]) : nullptr;
     auto* p = dynamic_cast<AIPredicate*>(c);
     const bool holds = p != nullptr && p->IsTrue(mind);
-    if (ul_Mode == 1 && holds) return true;
-    if (ul_Mode == 0 && !holds) {
+    if (ul_Mode == AI_ePredicate_Any && holds) return true;
+    if (ul_Mode == AI_ePredicate_All && !holds) {
       if (AI_System::Tracing()) {
         const char* name = c != nullptr ? c->GetDebugName() : nullptr;
         LOG_Msg(kLog, 0, "REJECTED because of %s%s\n", p != nullptr && p->IsInverse() ? "not " : "",
@@ -236,7 +240,7 @@ bool AIChunkPredicated::IsOK(AIMind* mind) {
       return false;
     }
   }
-  return ul_Mode == 0;
+  return ul_Mode == AI_ePredicate_All;
 }
 
 bool AIValue::LoadBinary(AIReader& r, int) {
@@ -559,12 +563,18 @@ float AIMindAttributeRef::GetComputedValue(unsigned column, int depth) {
   else if (ul_Type == AI_eAttribute_Calibrated)
     b = Calibrated(column);
   switch (ul_Operation) {
-    case 0: return a * b;
-    case 1: return a + b;
-    case 2: return std::fabs(b) > 0.00001f ? a / b : a;
-    case 3: return std::fabs(a) > 0.00001f ? b / a : a;
-    case 4: return a - b > 0.0f ? a - b : 0.0f;
-    case 5: return b - a > 0.0f ? b - a : 0.0f;
+    case AI_eOperation_Multiply:
+      return a * b;
+    case AI_eOperation_Add:
+      return a + b;
+    case AI_eOperation_Divide:
+      return std::fabs(b) > 0.00001f ? a / b : a;
+    case AI_eOperation_DivideInverse:
+      return std::fabs(a) > 0.00001f ? b / a : a;
+    case AI_eOperation_Subtract:
+      return a - b > 0.0f ? a - b : 0.0f;
+    case AI_eOperation_SubtractInverse:
+      return b - a > 0.0f ? b - a : 0.0f;
     default: return a;
   }
 }
@@ -738,21 +748,51 @@ void AI_System::DecRefCount() {
 AIChunk* AI_System::CreateObject(uint32_t classId) {
   AIChunk* c = nullptr;
   switch (classId) {
-    case 1: c = new (std::nothrow) AI_RuleSet; break;
-    case 2: c = new (std::nothrow) AIChunkSet; break;
-    case 3: c = new (std::nothrow) AIRule; break;
-    case 4: c = new (std::nothrow) WeightedChunk<AIRule>(4); break;
-    case 5: c = new (std::nothrow) AIBehaviourSet; break;
-    case 6: c = new (std::nothrow) AIBehaviourSetRef; break;
-    case 7: c = new (std::nothrow) AIBehaviourInline; break;
-    case 8: c = new (std::nothrow) WeightedChunk<AIBehaviour>(8); break;
-    case 9: c = new (std::nothrow) AIMind; break;
-    case 10: c = new (std::nothrow) AIMindAttribute; break;
-    case 11: c = new (std::nothrow) AIMindAttributeRef; break;
-    case 12: c = new (std::nothrow) AIPredicate; break;
-    case 13: c = new (std::nothrow) AIPredicateSet; break;
-    case 14: c = new (std::nothrow) AIPredicateSetRef; break;
-    case 15: c = new (std::nothrow) AILevelCalibrator; break;
+    case AI_eChunk_RuleSet:
+      c = new (std::nothrow) AI_RuleSet;
+      break;
+    case AI_eChunk_ChunkSet:
+      c = new (std::nothrow) AIChunkSet;
+      break;
+    case AI_eChunk_Rule:
+      c = new (std::nothrow) AIRule;
+      break;
+    case AI_eChunk_WeightedRule:
+      c = new (std::nothrow) WeightedChunk<AIRule>(AI_eChunk_WeightedRule);
+      break;
+    case AI_eChunk_BehaviourSet:
+      c = new (std::nothrow) AIBehaviourSet;
+      break;
+    case AI_eChunk_BehaviourSetRef:
+      c = new (std::nothrow) AIBehaviourSetRef;
+      break;
+    case AI_eChunk_BehaviourInline:
+      c = new (std::nothrow) AIBehaviourInline;
+      break;
+    case AI_eChunk_WeightedBehaviour:
+      c = new (std::nothrow) WeightedChunk<AIBehaviour>(AI_eChunk_WeightedBehaviour);
+      break;
+    case AI_eChunk_Mind:
+      c = new (std::nothrow) AIMind;
+      break;
+    case AI_eChunk_MindAttribute:
+      c = new (std::nothrow) AIMindAttribute;
+      break;
+    case AI_eChunk_MindAttributeRef:
+      c = new (std::nothrow) AIMindAttributeRef;
+      break;
+    case AI_eChunk_Predicate:
+      c = new (std::nothrow) AIPredicate;
+      break;
+    case AI_eChunk_PredicateSet:
+      c = new (std::nothrow) AIPredicateSet;
+      break;
+    case AI_eChunk_PredicateSetRef:
+      c = new (std::nothrow) AIPredicateSetRef;
+      break;
+    case AI_eChunk_LevelCalibrator:
+      c = new (std::nothrow) AILevelCalibrator;
+      break;
     default:
       LOG_Msg(kLog, 2, "AI_System::CreateObject, object %i undefined\n", static_cast<int>(classId));
       return nullptr;

@@ -28,6 +28,39 @@ enum eAIAttributeType : uint32_t {
 
 enum eAIMemoryPlayed : uint32_t { AI_eMemory_Rules = 0, AI_eMemory_Behaviours = 1 };
 
+// The class identifiers of the decision file's chunks (AI_System::CreateObject).
+enum eAIChunkClass : uint32_t {
+  AI_eChunk_RuleSet = 1,
+  AI_eChunk_ChunkSet = 2,
+  AI_eChunk_Rule = 3,
+  AI_eChunk_WeightedRule = 4,
+  AI_eChunk_BehaviourSet = 5,
+  AI_eChunk_BehaviourSetRef = 6,
+  AI_eChunk_BehaviourInline = 7,
+  AI_eChunk_WeightedBehaviour = 8,
+  AI_eChunk_Mind = 9,
+  AI_eChunk_MindAttribute = 10,
+  AI_eChunk_MindAttributeRef = 11,
+  AI_eChunk_Predicate = 12,
+  AI_eChunk_PredicateSet = 13,
+  AI_eChunk_PredicateSetRef = 14,
+  AI_eChunk_LevelCalibrator = 15,
+};
+
+// A predicated chunk's mode: every predicate must hold, or one is enough.
+enum eAIPredicateMode : uint32_t { AI_ePredicate_All = 0, AI_ePredicate_Any = 1 };
+
+// A reference attribute's operation on its source value a and its own operand b; any other value gives a.
+enum eAIAttributeOperation : uint32_t {
+  AI_eOperation_Multiply = 0,         // a x b
+  AI_eOperation_Add = 1,              // a + b
+  AI_eOperation_Divide = 2,           // a / b
+  AI_eOperation_DivideInverse = 3,    // b / a
+  AI_eOperation_Subtract = 4,         // a - b, at least 0
+  AI_eOperation_SubtractInverse = 5,  // b - a, at least 0
+  AI_eOperation_None = 7,             // the default: a
+};
+
 constexpr uint32_t AI_Cul_NoIndex = 0xFFFFFFFFu;
 constexpr uint16_t AI_Cuw_NoAttribute = 0xFFFF;
 
@@ -75,7 +108,7 @@ class AIChunkPredicated : public AIChunk {
   virtual bool IsOK(AIMind* mind);
 
   AIIndexList st_Predicates;
-  uint32_t ul_Mode = 0;
+  uint32_t ul_Mode = AI_ePredicate_All;
 };
 
 class AIValue {
@@ -261,7 +294,7 @@ class AIMindAttributeRef : public AIMindAttribute {
   float GetValueReal(unsigned column, int plain) override;
   float GetComputedValue(unsigned column, int depth = 0);
 
-  uint32_t ul_Operation = 7;
+  uint32_t ul_Operation = AI_eOperation_None;
   uint16_t uw_Source = AI_Cuw_NoAttribute;
   uint16_t uw_Source2 = AI_Cuw_NoAttribute;
 };

@@ -35,8 +35,8 @@ bool Invalid(const OBJ_tdst_GameObject_* o) {
 
 // Callbacks 5 then 4: what a new or reawakened script object runs first.
 void RunInitCallbacks(OBJ_tdst_GameObject_* o) {
-  AI_ExecCallback(o, 5, 0);
-  AI_ExecCallback(o, 4, 0);
+  AI_ExecCallback(o, AI_C_Callback_Reinit, 0);
+  AI_ExecCallback(o, AI_C_Callback_Init, 0);
 }
 
 template <typename F>

@@ -149,6 +149,9 @@ const revoINO_tdst_ShellHooks_ kSaveHooks = {
 
 // And those of the modules that the shell drives and that call back into it.
 const AI_tdst_EngineHooks_ kScriptHooks = {&ENG_OneWorldEngineCall, &ENG_RunAICallback};
+// The display names the script callbacks it runs by the script module's numbers.
+static_assert(GDI_Cl_ScriptCallback_BeforeDraw == AI_C_Callback_BeforeDraw &&
+              GDI_Cl_ScriptCallback_AfterDraw == AI_C_Callback_AfterDraw);
 const GDI_tdst_ShellHooks_ kDisplayHooks = {
     &HBM_Loop,
     nullptr,  // shadow modifiers: none yet

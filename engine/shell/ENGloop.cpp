@@ -236,12 +236,12 @@ void ENG_OneWorldEngineCall(WOR_tdst_World_* world) {
   ENG_gb_AIRunning = 0;
   OBJ_HierarchyMainCall(world);
   DYN_MainCall(world);
-  if (AI_ExecCallbackAll(world, 13) != 0) OBJ_HierarchyMainCall(world);
+  if (AI_ExecCallbackAll(world, AI_C_Callback_AfterDyna) != 0) OBJ_HierarchyMainCall(world);
   COL_MainCall(world);
   COL_ComputeSticking(world);
   REC_MainCall(world, 0);
   OBJ_HierarchyMainCall(world);
-  if (AI_ExecCallbackAll(world, 2) != 0) OBJ_HierarchyMainCall(world);
+  if (AI_ExecCallbackAll(world, AI_C_Callback_AfterCol) != 0) OBJ_HierarchyMainCall(world);
   MDF_ApplyAllGaoInEngineCall(world);
   ANI_BlendingAndBonesHierarchyCall(world);
   OBJ_HierarchyPostEngine(world);
@@ -259,7 +259,7 @@ void ENG_RunAICallback() {
   AI_UpdateDynAIStackAfterword();
   const int32_t running = ENG_gb_EngineRunning;
   ENG_gb_EngineRunning = 1;
-  ForEachWorld(false, [](WOR_tdst_World_* world) { CallbackOnScriptObjects(world, 5); });
-  ForEachWorld(false, [](WOR_tdst_World_* world) { CallbackOnScriptObjects(world, 4); });
+  ForEachWorld(false, [](WOR_tdst_World_* world) { CallbackOnScriptObjects(world, AI_C_Callback_Reinit); });
+  ForEachWorld(false, [](WOR_tdst_World_* world) { CallbackOnScriptObjects(world, AI_C_Callback_Init); });
   ENG_gb_EngineRunning = running;
 }

@@ -84,7 +84,7 @@ const Option kOptions[] = {
 uint32_t DefaultArchiveId() {
   BFManager* m = BFManager::GetInstance();
   BFArchive* a = m != nullptr ? m->GetDefaultBF() : nullptr;
-  return a != nullptr ? a->GetHeaderWord(11) : 0;
+  return a != nullptr ? a->GetHeader().ul_ArchiveId : 0;
 }
 
 // False when start-up stopped: the compiled-script module is missing or did not link.

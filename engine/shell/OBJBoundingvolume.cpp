@@ -11,6 +11,7 @@
 #include "engine/base/TAB.h"
 #include "engine/shell/OBJorient.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ void OBJ_ComputeWaypointBV(OBJ_tdst_GameObject_* object, bool sphere) { FixedBV(
 
 void OBJ_ComputeLightBV(OBJ_tdst_GameObject_* object, int32_t) {
   GRO_tdst_Struct_* light = object->pst_Extended != nullptr ? object->pst_Extended->pst_Light : nullptr;
-  if (light == nullptr || (light->ul_Flags & 0xF) != 0) return;
+  if (light == nullptr || (light->ul_Flags & LIGHT_Cul_LF_KindMask) != LIGHT_Cul_LF_Point) return;
   const MATH_tdst_Vector_ zero = {0.0f, 0.0f, 0.0f};
   OBJ_BV_InitSphereBV(object->pst_BV, &zero, nullptr, light->f_Range);
 }

@@ -356,7 +356,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   }
   if ((x != nullptr && (x->pst_Ai != nullptr || x->pst_MessageBox != nullptr)) ||
       (object->uw_Status2 & OBJ_Status2_Referenced) != 0) {
-    AI_ExecCallback(object, 6, 0);
+    AI_ExecCallback(object, AI_C_Callback_Destroy, 0);
     {
       CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
       if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr)

@@ -360,7 +360,7 @@ void WOR_DeactivateWorldObjects(WOR_tdst_World_* world) {
     ++steps;
     if (o->pst_Extended != nullptr && o->pst_Extended->pst_Ai != nullptr &&
         (o->uc_MiscFlags & OBJ_MiscFlag_InitDone) != 0)
-      AI_ExecCallback(o, 8, 0);
+      AI_ExecCallback(o, AI_C_Callback_Deactivate, 0);
     if ((o->uw_Status2 & OBJ_Status2_Audio) != 0) {
       if (CAudioManager::ms_pInstance != nullptr)
         CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o, 13, nullptr);

@@ -25,6 +25,7 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/kit/STRstruct.h"
 #include "graphics/kit/TEXmanager.h"
@@ -250,7 +251,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
       if (TAB_b_IsAHole(e->p)) continue;
       auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
       GRO_tdst_Struct_* light = o->pst_Extended != nullptr ? o->pst_Extended->pst_Light : nullptr;
-      if (light != nullptr && (light->ul_Flags & 0x10000) != 0) super->pst_MainLight = o;
+      if (light != nullptr && (light->ul_Flags & LIGHT_Cul_LF_MainLight) != 0) super->pst_MainLight = o;
     }
   }
   MAI_gst_MainHandles.pst_World = super;

@@ -296,7 +296,7 @@ void ObjectDeactivateHelper::DeactivateAllObjects() {
   std::vector<OBJ_tdst_GameObject_*> audio;
   for (OBJ_tdst_GameObject_* o : m_Objects) {
     if (o->pst_Extended != nullptr && o->pst_Extended->pst_Ai != nullptr && (o->uc_MiscFlags & OBJ_MiscFlag_InitDone) != 0)
-      AI_ExecCallback(o, 8, 0);
+      AI_ExecCallback(o, AI_C_Callback_Deactivate, 0);
     if ((o->uw_Status2 & OBJ_Status2_Audio) != 0 && audio.size() < kMaxAudioObjects) audio.push_back(o);
     RemoveFromBroadPhase(o);
     if ((o->uw_Status2 & OBJ_Status2_Handle) != 0) LOA_g_HandleManager.BaseObjectFree(o);

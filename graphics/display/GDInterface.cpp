@@ -43,7 +43,9 @@ void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number) {
     s_pShellHooks->pfn_ScriptCallback(object, number);
 }
 
-void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object) { GDI_RunScriptCallback(object, 0); }
+void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object) {
+  GDI_RunScriptCallback(object, GDI_Cl_ScriptCallback_BeforeDraw);
+}
 
 GDInterface* GDInterface::pst_Instance = nullptr;
 GDInterface* GDI_pst_GlobalDD = nullptr;

@@ -45,6 +45,9 @@ const GDI_tdst_ShellHooks_* GDI_pst_ShellHooks();
 // Runs the object's display script callback through the hook table.
 void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object);
 void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number);
+// The script callback numbers the display runs (the script module's before-draw and after-draw).
+constexpr int32_t GDI_Cl_ScriptCallback_BeforeDraw = 0;
+constexpr int32_t GDI_Cl_ScriptCallback_AfterDraw = 1;
 
 // What the device needs of the texture list, which lives with the textures and materials above the
 // display: whether the list holds textures not yet loaded, the upload of a world's new textures and

@@ -61,6 +61,13 @@ struct GRO_tdst_VisuExtra_ {
   uint32_t ul_Flags;
 };
 
+// A visual's light-mix flags: its light mix lights the object's skeleton; the object has moved away
+// from its static light set.
+constexpr uint8_t GRO_Cuc_LightMix_Skeleton = 0x80;
+constexpr uint8_t GRO_Cuc_LightMix_Moved = 0x40;
+// A visual's ambient flag: the direction of the ambient-switch blend of directional lights (from black).
+constexpr uint8_t GRO_Cuc_Ambient_SwitchFromBlack = 0x10;
+
 struct GRO_tdst_Visu_ {
   GRO_tdst_Struct_* pst_Object;
   GRO_tdst_Struct_* pst_Material;
@@ -81,8 +88,8 @@ struct GRO_tdst_Visu_ {
   int16_t w_TextureIndex;
   uint8_t uc_LightChannelMask;  // bit n: lights of channel n do not light this visual
   uint8_t uc_CopiedByte;        // copied again explicitly by GRO_CopyVisu
-  uint8_t uc_LightMixFlags;     // 0x80 the light mix lights the skeleton; 0x40 moved from its static set
-  uint8_t uc_AmbientFlags;      // 0x10 direction of the ambient-switch blend of directional lights
+  uint8_t uc_LightMixFlags;     // GRO_Cuc_LightMix_*
+  uint8_t uc_AmbientFlags;      // GRO_Cuc_Ambient_*
   LIGHT_tdst_LightMixInfo_* pst_LightMix;
   uint32_t* pul_Occlusion;  // occlusion colour, made on first use, owned, never copied
   // What the geometry draw keeps on the visual between frames.

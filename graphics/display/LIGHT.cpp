@@ -132,8 +132,8 @@ void* LIGHT_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end
   LIGHT_tdst_Light_* l = LIGHT_pst_Create();
   if (l == nullptr) return nullptr;
   uint32_t flags = _LOA_ReadULong(cursor, end);
-  if (v <= 1 && (flags & 0x8) != 0) flags = (flags & ~0x8u) | LIGHT_Cul_LF_On;
-  if (v < 3) flags = (flags & 0xFFF7009Fu) | 0x100u;
+  if (v <= 1 && (flags & LIGHT_Cul_LF_OldOn) != 0) flags = (flags & ~LIGHT_Cul_LF_OldOn) | LIGHT_Cul_LF_On;
+  if (v < 3) flags = (flags & LIGHT_Cul_LF_KeptBeforeV3) | LIGHT_Cul_LF_SetBeforeV3;
   l->st_Id.ul_Flags = flags;
   uint32_t colour = _LOA_ReadULong(cursor, end);
   if (v < 4) colour = LIGHT_ul_Interpol2Colors(0, colour, 0.5f);
@@ -587,7 +587,8 @@ void LIGHT_SelectLightsForMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_
   if (mix == nullptr) mix = static_cast<LIGHT_tdst_LightMixInfo_*>(Zeroed(sizeof(LIGHT_tdst_LightMixInfo_), "LIGHT_Mix"));
   if (mix == nullptr) return;
   const MATH_tdst_Vector_ here = GDI_st_Position(object);
-  if ((mix->uw_Flags & (LIGHT_Cuw_MixStatic | LIGHT_Cuw_MixDynamic)) == 0 && (*mixFlags & 0x40) == 0) {
+  if ((mix->uw_Flags & (LIGHT_Cuw_MixStatic | LIGHT_Cuw_MixDynamic)) == 0 &&
+      (*mixFlags & GRO_Cuc_LightMix_Moved) == 0) {
     LIGHT_tdst_LightSet_* set = LIGHT_ComputeLightSetForObject(list, object);
     if (set != nullptr) {
       // The set's handles pass to the mix.
@@ -611,7 +612,7 @@ void LIGHT_SelectLightsForMix(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_
     MATH_tdst_Vector_ d;
     MATH_SubVector(&d, &here, &mix->st_Reference);
     if (MATH_f_SqrNormVector(&d) > 100.0f) {
-      *mixFlags |= 0x40;
+      *mixFlags |= GRO_Cuc_LightMix_Moved;
       mix->uw_Flags = static_cast<uint16_t>((mix->uw_Flags & ~LIGHT_Cuw_MixStatic) | LIGHT_Cuw_MixDynamic);
       for (uint32_t i = 0; i < mix->uw_Count; ++i) {
         mix->auc_States[i] = LIGHT_Cuc_Full;
@@ -660,13 +661,13 @@ uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_Lightin
   if (ambient == nullptr) ambient = reference;
   uint32_t colour = info->ul_CurrentAmbient;
   float factor = 1.0f;
-  bool noDirectionals = (info->uc_Flags & 0x40) != 0;
+  bool noDirectionals = (info->uc_Flags & LIGHT_Cuc_Info_DefaultNoDirectionals) != 0;
   if (LIGHT_GetInfoFromAmbientGAO(ambient, colour, factor, noDirectionals, 0) == 0) {
     colour = info->ul_CurrentAmbient;
-    noDirectionals = (info->uc_Flags & 0x40) != 0;
+    noDirectionals = (info->uc_Flags & LIGHT_Cuc_Info_DefaultNoDirectionals) != 0;
   }
   const MATH_tdst_Vector_ p = GDI_st_Position(object);
-  if ((info->uc_Flags & 0x2) != 0) {
+  if ((info->uc_Flags & LIGHT_Cuc_Info_Switch) != 0) {
     MATH_tdst_Vector_ d;
     MATH_SubVector(&d, &p, &info->st_Position);
     const float t = std::fmin(MATH_f_NormVector(&d), 2.0f) * 0.5f;
@@ -675,10 +676,11 @@ uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_Lightin
       LIGHT_gb_UseAmbientSwitchBlend = 1;
       colour = LIGHT_ul_Interpol2Colors(info->ul_PreviousAmbient, colour, t);
     } else {
-      info->uc_Flags &= static_cast<uint8_t>(~0x2u);
+      info->uc_Flags &= static_cast<uint8_t>(~LIGHT_Cuc_Info_Switch);
       LIGHT_gb_UseAmbientSwitchBlend = 0;
       info->ul_PreviousAmbient = colour;
-      info->uc_Flags = static_cast<uint8_t>(noDirectionals ? info->uc_Flags | 0x20 : info->uc_Flags & ~0x20u);
+      info->uc_Flags = static_cast<uint8_t>(noDirectionals ? info->uc_Flags | LIGHT_Cuc_Info_NoDirectionals
+                                                           : info->uc_Flags & ~LIGHT_Cuc_Info_NoDirectionals);
       info->st_Position.z = p.z;
     }
   } else {
@@ -686,7 +688,9 @@ uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_Lightin
     info->st_Position.z = p.z;
   }
   info->ul_CurrentAmbient = colour;
-  info->uc_Flags = static_cast<uint8_t>(LIGHT_gb_DontUseDirectionals ? info->uc_Flags | 0x80 : info->uc_Flags & ~0x80u);
+  info->uc_Flags = static_cast<uint8_t>(LIGHT_gb_DontUseDirectionals
+                                            ? info->uc_Flags | LIGHT_Cuc_Info_SavedDontUseDirectionals
+                                            : info->uc_Flags & ~LIGHT_Cuc_Info_SavedDontUseDirectionals);
   LIGHT_gb_DontUseDirectionals = noDirectionals ? 1 : 0;
   LIGHT_UpdateOcclusion(object);
   uint32_t occlusion = LIGHT_ul_MulColor(LIGHT_GetOcclusion(object), factor);
@@ -701,7 +705,7 @@ void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_*
   const LIGHT_tdst_LightMixInfo_* mix = shared;
   if (OBJ_tdst_GameObject_* anim = d->pst_CurrentAnimObject; mix == nullptr && anim != nullptr) {
     const GRO_tdst_Visu_* av = GDI_pst_GetVisu(anim);
-    if (av != nullptr && (av->uc_LightMixFlags & 0x80) != 0) mix = av->pst_LightMix;
+    if (av != nullptr && (av->uc_LightMixFlags & GRO_Cuc_LightMix_Skeleton) != 0) mix = av->pst_LightMix;
   }
   OBJ_tdst_GameObject_* const* lights = nullptr;
   uint32_t n = 0;
@@ -755,7 +759,7 @@ void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_*
             (LIGHT_ul_Flags(l) & LIGHT_Cul_LF_KeepWithoutDirect) == 0)
           continue;
         if (LIGHT_gb_UseAmbientSwitchBlend != 0) {
-          const bool in = v != nullptr && (v->uc_AmbientFlags & 0x10) != 0;
+          const bool in = v != nullptr && (v->uc_AmbientFlags & GRO_Cuc_Ambient_SwitchFromBlack) != 0;
           colour = in ? LIGHT_ul_Interpol2Colors(0, colour, LIGHT_gf_AmbientSwitchBlendFactor)
                       : LIGHT_ul_Interpol2Colors(colour, 0, LIGHT_gf_AmbientSwitchBlendFactor);
         }

@@ -31,6 +31,11 @@ constexpr uint32_t LIGHT_Cul_LF_On = 0x200000;
 constexpr uint32_t LIGHT_Cul_LF_NoDirectionals = 0x400000;
 constexpr uint32_t LIGHT_Cul_LF_Excluded = 0x800000;
 constexpr uint32_t LIGHT_Cul_DefaultFlags = 0x200100;
+// Older files: before version 2 the light was on with 0x8; before version 3 only the bits of the mask
+// are kept and 0x100 is set.
+constexpr uint32_t LIGHT_Cul_LF_OldOn = 0x8;
+constexpr uint32_t LIGHT_Cul_LF_KeptBeforeV3 = 0xFFF7009Fu;
+constexpr uint32_t LIGHT_Cul_LF_SetBeforeV3 = 0x100;
 
 constexpr uint32_t LIGHT_Cul_MaxBlockEntries = 8;
 
@@ -197,8 +202,12 @@ struct LIGHT_tdst_LightingInfo_ {
   MATH_tdst_Vector_ st_Position;
   uint32_t ul_CurrentAmbient;
   uint32_t ul_PreviousAmbient;
-  uint8_t uc_Flags;  // 0x2 ambient switch; 0x20 no directionals; 0x40; 0x80 saved DontUseDirectionals
+  uint8_t uc_Flags;  // LIGHT_Cuc_Info_*
 };
+constexpr uint8_t LIGHT_Cuc_Info_Switch = 0x2;                  // an ambient switch is under way
+constexpr uint8_t LIGHT_Cuc_Info_NoDirectionals = 0x20;         // taken at the end of a switch
+constexpr uint8_t LIGHT_Cuc_Info_DefaultNoDirectionals = 0x40;  // without an ambient object
+constexpr uint8_t LIGHT_Cuc_Info_SavedDontUseDirectionals = 0x80;
 extern LIGHT_tdst_LightingInfo_ LIGHT_gst_DefaultLightingInfo;
 // The ambient colour of the object with alpha 0xFF. A reference that is a game object but no light is
 // the object's ambient owner, named in *ambientOwner: the object is drawn in its owner's light group

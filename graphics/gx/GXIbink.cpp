@@ -142,24 +142,10 @@ void SyncBinkTextures(BINKTEXTURESET* set) {
   if (y != nullptr) DCStoreRange(y, set->framesize);
 }
 
-void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, float x1, float y1, float z1,
-                           float alpha) {
-  if (set == nullptr || set->base_ptr == nullptr) return;
-  const BINKFRAMEBUFFERS& b = set->bink_buffers;
-  const uint32_t cur = b.FrameNum < BINKMAXFRAMEBUFFERS ? b.FrameNum : 0;
-  GX_GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
-  // The quad's winding would be culled by the 3D pass's front culling: the video draws both faces.
-  GX_GXSetCullMode(GX_CULL_NONE);
-  Mtx44 ortho;
-  C_MTXOrtho(ortho, 0.0f, FRAME_BUFFER_HEIGHT, 0.0f, FRAME_BUFFER_WIDTH, 0.0f, 1000.0f);
-  GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-  GXLoadPosMtxImm(gs_st_Globals.st_Identity, GX_PNMTX0);
-  GXSetCurrentMtx(GX_PNMTX0);
-  const uint8_t a = alpha >= 0.99f ? 255 : (alpha <= 0.01f ? 0 : static_cast<uint8_t>(255.0f * alpha + 0.5f));
-  const bool hasAlpha = b.Frames[0].APlane.Buffer != nullptr;
-  set->drawing[cur] = 1;
-  GXSetDrawSync(static_cast<uint16_t>(0x4444 + cur));
+namespace {
 
+// Position (s16), colour and two texture coordinates, all direct.
+void SetBinkVertexFormat() {
   GXClearVtxDesc();
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
@@ -169,14 +155,20 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
   GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
   GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
   GXSetVtxDesc(GX_VA_TEX1, GX_DIRECT);
+}
 
+// The frame's Y, Cr, Cb (and alpha) planes and the two swizzle textures.
+void LoadBinkTextures(BINKTEXTURESET* set, uint32_t cur, bool hasAlpha) {
   GXLoadTexObj(&set->textures[cur][0], GX_TEXMAP0);
   GXLoadTexObj(&set->YTexture, GX_TEXMAP1);
   GXLoadTexObj(&set->cRcBTexture, GX_TEXMAP2);
   GXLoadTexObj(&set->textures[cur][1], GX_TEXMAP3);
   GXLoadTexObj(&set->textures[cur][2], GX_TEXMAP4);
   if (hasAlpha) GXLoadTexObj(&set->textures[cur][3], GX_TEXMAP5);
+}
 
+// One colour channel from the vertices, two indirect stages through the swizzle textures, and the blend.
+void SetBinkIndirectStages(bool blended) {
   GXSetNumChans(1);
   GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
   GXSetNumTexGens(4);
@@ -186,11 +178,18 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
   GXSetIndTexOrder(GX_INDTEXSTAGE1, GX_TEXCOORD2, GX_TEXMAP2);
   GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
   GXSetIndTexCoordScale(GX_INDTEXSTAGE1, GX_ITS_1, GX_ITS_1);
-  if (hasAlpha || a != 255) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
-  else GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+  if (blended) {
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+  } else {
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+  }
   const float indMtx[2][3] = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.0625f, 0.0f}};
   GXSetIndTexMtx(GX_ITM_0, indMtx, 4);
+}
 
+// The YCbCr-to-RGB conversion in four TEV stages: Cb, Cr, Y, then the swap into red, green and blue
+// and the alpha.
+void SetBinkColourStages(bool hasAlpha) {
   GXSetTevKColor(GX_KCOLOR0, GXColor{0, 0, 255, 50});
   GXSetTevKColor(GX_KCOLOR1, GXColor{204, 0, 0, 104});
   GXSetTevKColor(GX_KCOLOR2, GXColor{255, 0, 255, 128});
@@ -246,7 +245,11 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
     GXSetTevAlphaIn(GX_TEVSTAGE3, GX_CA_ZERO, GX_CA_KONST, GX_CA_RASA, GX_CA_ZERO);
   }
   GXSetTevAlphaOp(GX_TEVSTAGE3, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+}
 
+// Texture coordinates: identity for the planes, the swizzle scales for the indirect lookups.
+void SetBinkTexCoords(const BINKTEXTURESET* set) {
+  const BINKFRAMEBUFFERS& b = set->bink_buffers;
   PSMTXIdentity(id_texmtx);
   PSMTXScale(yswiz_texmtx, set->YAdjWidth != 0 ? static_cast<float>(b.YABufferWidth / 8) / static_cast<float>(set->YAdjWidth) : 0.0f,
              static_cast<float>(b.YABufferHeight) / 4.0f, 1.0f);
@@ -261,7 +264,9 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
   GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX1);
   GXSetTexCoordGen(GX_TEXCOORD2, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX2);
   GXSetTexCoordGen(GX_TEXCOORD3, GX_TG_MTX2x4, GX_TG_TEX1, GX_TEXMTX3);
+}
 
+void DrawBinkQuad(float x0, float y0, float z0, float x1, float y1, float z1, uint8_t a) {
   const int16_t ix0 = static_cast<int16_t>(x0), iy0 = static_cast<int16_t>(y0), iz0 = static_cast<int16_t>(z0);
   const int16_t ix1 = static_cast<int16_t>(x1), iy1 = static_cast<int16_t>(y1), iz1 = static_cast<int16_t>(z1);
   GXBegin(GX_QUADS, GX_VTXFMT0, 4);
@@ -270,7 +275,10 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
   GXPosition3s16(ix1, iy1, iz1), GXColor4u8(a, a, a, a), GXTexCoord2f32(1, 1), GXTexCoord2f32(1, 1);
   GXPosition3s16(ix0, iy1, iz1), GXColor4u8(a, a, a, a), GXTexCoord2f32(0, 1), GXTexCoord2f32(0, 1);
   GXEnd();
+}
 
+// Back to one direct stage without texture coordinates.
+void ResetBinkStages() {
   GXSetNumTexGens(0);
   GXSetNumTevStages(1);
   GXSetNumIndStages(0);
@@ -283,6 +291,35 @@ void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, fl
   }
   GXClearVtxDesc();
   GXSetDrawSync(0);
+}
+
+}  // namespace
+
+void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, float x0, float y0, float z0, float x1, float y1, float z1,
+                           float alpha) {
+  if (set == nullptr || set->base_ptr == nullptr) return;
+  const BINKFRAMEBUFFERS& b = set->bink_buffers;
+  const uint32_t cur = b.FrameNum < BINKMAXFRAMEBUFFERS ? b.FrameNum : 0;
+  GX_GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  // The quad's winding would be culled by the 3D pass's front culling: the video draws both faces.
+  GX_GXSetCullMode(GX_CULL_NONE);
+  Mtx44 ortho;
+  C_MTXOrtho(ortho, 0.0f, FRAME_BUFFER_HEIGHT, 0.0f, FRAME_BUFFER_WIDTH, 0.0f, 1000.0f);
+  GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+  GXLoadPosMtxImm(gs_st_Globals.st_Identity, GX_PNMTX0);
+  GXSetCurrentMtx(GX_PNMTX0);
+  const uint8_t a = alpha >= 0.99f ? 255 : (alpha <= 0.01f ? 0 : static_cast<uint8_t>(255.0f * alpha + 0.5f));
+  const bool hasAlpha = b.Frames[0].APlane.Buffer != nullptr;
+  set->drawing[cur] = 1;
+  GXSetDrawSync(static_cast<uint16_t>(0x4444 + cur));
+
+  SetBinkVertexFormat();
+  LoadBinkTextures(set, cur, hasAlpha);
+  SetBinkIndirectStages(hasAlpha || a != 255);
+  SetBinkColourStages(hasAlpha);
+  SetBinkTexCoords(set);
+  DrawBinkQuad(x0, y0, z0, x1, y1, z1, a);
+  ResetBinkStages();
 }
 
 void GXI_BinkRestoreHRS(GXI_HW_States* saved) {

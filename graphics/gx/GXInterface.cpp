@@ -22,6 +22,7 @@
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/mtx.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
 
@@ -284,7 +285,8 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
   const size_t block = ((static_cast<size_t>(width / 8) * (y / 8) + x / 8) * 4 + ((x / 4) & 1) + ((y / 4) & 1) * 2) * 8;
   if (block + 8 > size) return 0;
   const uint8_t* b = data + block;
-  const uint32_t c0 = static_cast<uint32_t>(b[0]) << 8 | b[1], c1 = static_cast<uint32_t>(b[2]) << 8 | b[3];
+  host::ByteReader colours(b, 4);
+  const uint32_t c0 = colours.U16BE(), c1 = colours.U16BE();
   const uint32_t index = (b[4 + (y & 3)] >> (6 - 2 * (x & 3))) & 3;
   struct Rgb {
     uint32_t r, g, b;

@@ -4,6 +4,7 @@
 
 #include "framework/MEMdyn.h"
 #include "graphics/kit/TEXanim.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os_memory.h"
 
 GXI_tdst_TextureTables gs_st_Textures = {};
@@ -48,7 +49,7 @@ uint8_t ReverseIndices(uint8_t b) {
 
 // RGB565 little-endian in, big-endian out, red scaled by 0.97 and truncated.
 void ConvertColour(const uint8_t* in, uint8_t* out) {
-  const uint32_t c = static_cast<uint32_t>(in[0] | in[1] << 8);
+  const uint32_t c = host::ByteReader(in, 2).U16LE();
   float r = static_cast<float>(c >> 11) * 0.97f;
   float g = static_cast<float>((c >> 5) & 63);
   float b = static_cast<float>(c & 31);
@@ -352,10 +353,7 @@ uint8_t* AllocTlut(uint32_t entries) {
   return p;
 }
 
-void Put16(uint8_t* at, uint32_t v) {
-  at[0] = static_cast<uint8_t>(v >> 8);
-  at[1] = static_cast<uint8_t>(v);
-}
+void Put16(uint8_t* at, uint32_t v) { host::ByteWriter(at, 2).U16BE(static_cast<uint16_t>(v)); }
 
 // The eight 2-bit fields of a 16-bit value in reverse order.
 uint32_t ReverseFields16(uint32_t v) {
@@ -382,8 +380,9 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
         const uint8_t* in = data + (static_cast<size_t>(by) * bw + bx) * 8;
         uint8_t* out = p_Data + (static_cast<size_t>(by / 2) * tilesPerRow + bx / 2) * 32 + ((by % 2) * 2 + bx % 2) * 8;
         std::memcpy(out, in, 4);
-        Put16(out + 4, ReverseFields16(static_cast<uint32_t>(in[4] << 8 | in[5])));
-        Put16(out + 6, ReverseFields16(static_cast<uint32_t>(in[6] << 8 | in[7])));
+        host::ByteReader indices(in + 4, 4);
+        Put16(out + 4, ReverseFields16(indices.U16BE()));
+        Put16(out + 6, ReverseFields16(indices.U16BE()));
       }
     }
     DCFlushRange(p_Data, size);

@@ -201,6 +201,178 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
   d->pst_IndexBuffer = nullptr;
 }
 
+namespace {
+
+// The visual's validity mask, computed once and kept on the visual.
+uint32_t VisualValidityMask(GRO_tdst_Visu_* visual, GEO_tdst_Object_* mesh) {
+  uint32_t mask = visual->ul_ValidityMask;
+  if (mask == 0) {
+    mask = ValidityMask(visual->pst_Material, -1, mesh);
+    if ((mask & GEO_C_Mask_DepthBias) != 0) mask &= ~GEO_C_Mask_Transparent;
+    visual->ul_ValidityMask = mask;
+  }
+  return mask;
+}
+
+// A transparent object drawn outside the transparent list goes onto it, unless it is drawn at once or
+// its visual forbids deferral.
+bool DeferToTransparentList(GDInterface* d, OBJ_tdst_GameObject_* object, const GRO_tdst_Visu_* visual,
+                            uint32_t mask) {
+  const uint32_t control = object->ul_StatusAndControlFlags;
+  const bool wantsTransparency = (mask & (GEO_C_Mask_TransparentB | GEO_C_Mask_Transparent)) != 0 ||
+                                 (control & GEO_C_CtlFlag_Transparent) != 0;
+  const bool deferred = (mask & GEO_C_Mask_Transparent) != 0 || (control & GEO_C_CtlFlag_Transparent) != 0 ||
+                        (visual->ul_DrawMask & kVisuDeferred) != 0;
+  if ((d->ul_ObjectDrawFlags & GEO_C_ODF_DrawAtOnce) == 0 && wantsTransparency &&
+      (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && deferred &&
+      (visual->ul_DrawMask & kVisuNeverDeferred) == 0 &&
+      (visual->uc_Glow & (GRO_Cuc_Glow_NoDeferA | GRO_Cuc_Glow_NoDeferB)) == 0) {
+    DrawListManager::CreateInstance()->AddTransparent(object);
+    return true;
+  }
+  return false;
+}
+
+// The lights an object takes from the object it takes its ambient from, and from its light owner.
+struct LightChoice {
+  LIGHT_tdst_List_ selected{};
+  const LIGHT_tdst_LightMixInfo_* shared = nullptr;
+  bool ownerSetHere = false;
+};
+
+// An ambient owner lends its light group and fog; the light owner's set keeps that fog in its handle.
+void TakeAmbientOwnerFog(OBJ_tdst_GameObject_* ambientOwner, GRO_tdst_Visu_* visual,
+                         ANI_tdst_LightSet_* ownerSet, OBJ_tdst_GameObject_** fog) {
+  // Drawn in the light group and the fog of the object it takes its ambient from.
+  if (const GRO_tdst_Visu_* ov = Visual(ambientOwner);
+      ov != nullptr && ov != visual && (ambientOwner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
+    visual->uc_LightChannelMask = ov->uc_LightChannelMask;
+    *fog = ov->pst_FogObject;
+  } else if (ANI_tdst_LightSet_* as = AnimLightSet(ambientOwner)) {
+    *fog = SetFog(*as);
+  }
+  if (ownerSet != nullptr) {
+    OBJ_tdst_GameObject_* held = nullptr;
+    LOA_g_HandleManager.GetGameObjectPtrFromHandle(ownerSet->h_FogObject, &held);
+    if (held != *fog) {
+      if (ownerSet->h_FogObject != nullptr) LOA_g_HandleManager.ReleaseHandle(ownerSet->h_FogObject);
+      ownerSet->h_FogObject = *fog != nullptr ? LOA_g_HandleManager.GetHandleForPtr(*fog, 1) : nullptr;
+    }
+  }
+}
+
+// A shared light set of the light owner: chosen once a frame for all the owner's parts.
+void TakeOwnerLightSet(GDInterface* d, OBJ_tdst_GameObject_* lightOwner, ANI_tdst_LightSet_* ownerSet,
+                       const GRO_tdst_Visu_* visual, LightChoice* choice) {
+  if (d->pst_LightOwner != nullptr || (ownerSet->uc_Flags & ANI_Cuc_LightSet_Shared) == 0) return;
+  if (ownerSet->ul_Frame != d->ul_FrameCount) {
+    // The set keeps the ambient of the part that chose it.
+    LIGHT_SelectLightsForMix(&d->st_LightList, lightOwner, &ownerSet->pst_Mix, &ownerSet->uc_MixFlags,
+                             visual->uc_LightChannelMask);
+    ownerSet->ul_Frame = d->ul_FrameCount;
+    ownerSet->ul_Ambient = d->ul_ObjectAmbientColor;
+  }
+  if (ownerSet->pst_Mix != nullptr) {
+    d->pst_LightOwner = lightOwner;
+    choice->ownerSetHere = true;
+    d->ul_ObjectAmbientColor = ownerSet->ul_Ambient;
+    d->SetAmbientColor(ownerSet->ul_Ambient);
+    choice->shared = ownerSet->pst_Mix;
+  }
+}
+
+// The ambient and the lights of an object that is not part of a shared set; may change the fog.
+void ChooseOwnLights(GDInterface* d, OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual,
+                     OBJ_tdst_GameObject_** fog, LightChoice* choice) {
+  OBJ_tdst_GameObject_* lightOwner = d->pst_LightOwner;
+  OBJ_tdst_GameObject_* ambientOwner = nullptr;
+  if ((d->ul_DrawMask & kRenderComputeAmbient) != 0)
+    d->ul_ObjectAmbientColor =
+        LIGHT_GetAmbientForGAO(d->pst_CurrentObject, visual->pst_LightingInfo, visual->pst_AmbientLight,
+                               visual->uc_AmbientFlags, &ambientOwner, &lightOwner);
+  else
+    d->ul_ObjectAmbientColor = d->ul_DefaultAmbientColor | 0xFF000000u;
+  d->SetAmbientColor(d->ul_ObjectAmbientColor);
+  ANI_tdst_LightSet_* ownerSet = AnimLightSet(lightOwner);
+  if (ambientOwner != nullptr) TakeAmbientOwnerFog(ambientOwner, visual, ownerSet, fog);
+  if (ownerSet != nullptr) {
+    *fog = SetFog(*ownerSet);
+    TakeOwnerLightSet(d, lightOwner, ownerSet, visual, choice);
+  }
+  if (choice->shared == nullptr) {
+    const MATH_tdst_Vector_ position =
+        object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
+    LIGHT_GetLightListForGameObject(&d->st_LightList, object, &choice->selected, &position, true);
+  }
+}
+
+// Sends the lights of a lit object to the device; the parts of one animated object share its lights,
+// ambient and fog.
+void SendObjectLights(GDInterface* d, OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual,
+                      ANI_tdst_LightSet_* sharedSet, OBJ_tdst_GameObject_** fog) {
+  LightChoice choice;
+  const uint8_t group = visual->uc_LightChannelMask;
+  if (sharedSet != nullptr) {
+    d->ul_ObjectAmbientColor = sharedSet->ul_Ambient;
+    d->SetAmbientColor(sharedSet->ul_Ambient);
+    *fog = SetFog(*sharedSet);
+    choice.shared = sharedSet->pst_Mix;
+  } else {
+    ChooseOwnLights(d, object, visual, fog, &choice);
+  }
+  LIGHT_SendObjectToLight(&choice.selected, object, choice.shared);
+  if (choice.ownerSetHere) d->pst_LightOwner = nullptr;
+  visual->uc_LightChannelMask = group;
+}
+
+// Lighting by the object's mode (1 vertex colours with the default ambient, 3 lit by lights); returns the
+// fog object, which the lights may change.
+OBJ_tdst_GameObject_* LightObject(GDInterface* d, OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual,
+                                  GEO_tdst_Object_* mesh, uint32_t mask, ANI_tdst_LightSet_* sharedSet) {
+  OBJ_tdst_GameObject_* fog = visual->pst_FogObject;
+  const uint32_t mode = GEO_ul_LightingMode(object);
+  d->ResetLights();
+  d->EnableLighting(mode == 3 ? 1 : 0);
+  if (mode != 1 && mode != 3) return fog;
+  // A visual with an extra block and precomputed colours is not drawn again with the override material.
+  if (visual->pst_Extra != nullptr &&
+      ((visual->ul_DrawMask & kVisuBaked) != 0 || (d->ul_DrawMask & kRenderBaked) != 0))
+    d->ul_DrawMask &= ~kRenderOverride;
+  if (s_pfnClearRendererVertexColor != nullptr) s_pfnClearRendererVertexColor(GEO_C_RendererVertexColor);
+  if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
+    SendObjectLights(d, object, visual, sharedSet, &fog);
+  } else if (mode == 1) {
+    d->SetAmbientColor(d->ul_DefaultAmbientColor | 0xFF000000u);
+  }
+  LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
+  return fog;
+}
+
+// The fog of the fog object's light as the frame blended it, else the fog switched off.
+void SendFog(GDInterface* d, OBJ_tdst_GameObject_* fog) {
+  GDI_tdst_Fog_ fogRecord = d->st_Fog;
+  fogRecord.uc_Flags = 0;
+  if (const LIGHT_tdst_Light_* fl = LIGHT_pst_GetLight(fog); fl != nullptr && fl->uc_FogIndex < LIGHT_Cul_MaxFogs) {
+    const LIGHT_tdst_FogRecord_& r = LIGHT_gst_BlendedFogTable[fl->uc_FogIndex];
+    fogRecord = {static_cast<int8_t>(r.uc_Zero), r.uc_Flags, r.f_Near, r.f_Far, r.ul_Color, r.f_Density};
+  }
+  d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fogRecord));
+}
+
+// After the elements: the modifiers are taken off again and the after-draw script callback runs.
+void FinishExtendedObject(GDInterface* d, OBJ_tdst_GameObject_* object, uint32_t control) {
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 || object->pst_Extended == nullptr) return;
+  if (HasModifiers(object)) {
+    if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 &&
+        (control & GEO_C_CtlFlag_Transparent) != 0)
+      object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
+    UnApplyModifiers(object);
+  }
+  GDI_RunScriptCallback(object, GDI_Cl_ScriptCallback_AfterDraw);
+}
+
+}  // namespace
+
 void GEO_Render(OBJ_tdst_GameObject_* object) {
   GDInterface* d = GDInterface::pst_Instance;
   GRO_tdst_Visu_* visual = Visual(object);
@@ -218,24 +390,9 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     return;
   }
   d->BeforeDrawObject();
-  uint32_t mask = visual->ul_ValidityMask;
-  if (mask == 0) {
-    mask = ValidityMask(visual->pst_Material, -1, mesh);
-    if ((mask & GEO_C_Mask_DepthBias) != 0) mask &= ~GEO_C_Mask_Transparent;
-    visual->ul_ValidityMask = mask;
-  }
+  const uint32_t mask = VisualValidityMask(visual, mesh);
   const uint32_t control = object->ul_StatusAndControlFlags;
-  const bool wantsTransparency = (mask & (GEO_C_Mask_TransparentB | GEO_C_Mask_Transparent)) != 0 ||
-                                 (control & GEO_C_CtlFlag_Transparent) != 0;
-  const bool deferred = (mask & GEO_C_Mask_Transparent) != 0 || (control & GEO_C_CtlFlag_Transparent) != 0 ||
-                        (visual->ul_DrawMask & kVisuDeferred) != 0;
-  if ((d->ul_ObjectDrawFlags & GEO_C_ODF_DrawAtOnce) == 0 && wantsTransparency &&
-      (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 && deferred &&
-      (visual->ul_DrawMask & kVisuNeverDeferred) == 0 &&
-      (visual->uc_Glow & (GRO_Cuc_Glow_NoDeferA | GRO_Cuc_Glow_NoDeferB)) == 0) {
-    DrawListManager::CreateInstance()->AddTransparent(object);
-    return;
-  }
+  if (DeferToTransparentList(d, object, visual, mask)) return;
   ANI_tdst_LightSet_* const sharedSet = SharedLightSet(d->pst_LightOwner);
   d->ul_ScratchVertexBufferInUse = 0;
   d->ul_ObjectDrawFlags &= ~kODFClearedA;
@@ -248,98 +405,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
 
   d->pul_CurrentVertexColors = nullptr;
-  OBJ_tdst_GameObject_* fog = visual->pst_FogObject;
-  const uint32_t mode = GEO_ul_LightingMode(object);
-  d->ResetLights();
-  d->EnableLighting(mode == 3 ? 1 : 0);
-  if (mode == 1 || mode == 3) {
-    // A visual with an extra block and precomputed colours is not drawn again with the override material.
-    if (visual->pst_Extra != nullptr &&
-        ((visual->ul_DrawMask & kVisuBaked) != 0 || (d->ul_DrawMask & kRenderBaked) != 0))
-      d->ul_DrawMask &= ~kRenderOverride;
-    if (s_pfnClearRendererVertexColor != nullptr) s_pfnClearRendererVertexColor(GEO_C_RendererVertexColor);
-    if (mode == 3 && (mask & GEO_C_Mask_Lit) != 0) {
-      LIGHT_tdst_List_ selected{};
-      const LIGHT_tdst_LightMixInfo_* shared = nullptr;
-      bool ownerSetHere = false;
-      const uint8_t group = visual->uc_LightChannelMask;
-      if (sharedSet != nullptr) {
-        // The parts of one animated object share its lights, ambient and fog.
-        d->ul_ObjectAmbientColor = sharedSet->ul_Ambient;
-        d->SetAmbientColor(sharedSet->ul_Ambient);
-        fog = SetFog(*sharedSet);
-        shared = sharedSet->pst_Mix;
-      } else {
-        OBJ_tdst_GameObject_* lightOwner = d->pst_LightOwner;
-        OBJ_tdst_GameObject_* ambientOwner = nullptr;
-        if ((d->ul_DrawMask & kRenderComputeAmbient) != 0)
-          d->ul_ObjectAmbientColor =
-              LIGHT_GetAmbientForGAO(d->pst_CurrentObject, visual->pst_LightingInfo, visual->pst_AmbientLight,
-                                     visual->uc_AmbientFlags, &ambientOwner, &lightOwner);
-        else
-          d->ul_ObjectAmbientColor = d->ul_DefaultAmbientColor | 0xFF000000u;
-        d->SetAmbientColor(d->ul_ObjectAmbientColor);
-        ANI_tdst_LightSet_* ownerSet = AnimLightSet(lightOwner);
-        if (ambientOwner != nullptr) {
-          // Drawn in the light group and the fog of the object it takes its ambient from.
-          if (const GRO_tdst_Visu_* ov = Visual(ambientOwner); ov != nullptr && ov != visual &&
-              (ambientOwner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0) {
-            visual->uc_LightChannelMask = ov->uc_LightChannelMask;
-            fog = ov->pst_FogObject;
-          } else if (ANI_tdst_LightSet_* as = AnimLightSet(ambientOwner)) {
-            fog = SetFog(*as);
-          }
-          if (ownerSet != nullptr) {
-            OBJ_tdst_GameObject_* held = nullptr;
-            LOA_g_HandleManager.GetGameObjectPtrFromHandle(ownerSet->h_FogObject, &held);
-            if (held != fog) {
-              if (ownerSet->h_FogObject != nullptr) LOA_g_HandleManager.ReleaseHandle(ownerSet->h_FogObject);
-              ownerSet->h_FogObject = fog != nullptr ? LOA_g_HandleManager.GetHandleForPtr(fog, 1) : nullptr;
-            }
-          }
-        }
-        if (ownerSet != nullptr) {
-          fog = SetFog(*ownerSet);
-          if (d->pst_LightOwner == nullptr && (ownerSet->uc_Flags & ANI_Cuc_LightSet_Shared) != 0) {
-            if (ownerSet->ul_Frame != d->ul_FrameCount) {
-              // Chosen once a frame for all the owner's parts; the set keeps the ambient of the part
-              // that chose it.
-              LIGHT_SelectLightsForMix(&d->st_LightList, lightOwner, &ownerSet->pst_Mix, &ownerSet->uc_MixFlags,
-                                       visual->uc_LightChannelMask);
-              ownerSet->ul_Frame = d->ul_FrameCount;
-              ownerSet->ul_Ambient = d->ul_ObjectAmbientColor;
-            }
-            if (ownerSet->pst_Mix != nullptr) {
-              d->pst_LightOwner = lightOwner;
-              ownerSetHere = true;
-              d->ul_ObjectAmbientColor = ownerSet->ul_Ambient;
-              d->SetAmbientColor(ownerSet->ul_Ambient);
-              shared = ownerSet->pst_Mix;
-            }
-          }
-        }
-        if (shared == nullptr) {
-          const MATH_tdst_Vector_ position =
-              object->pst_GlobalMatrix != nullptr ? object->pst_GlobalMatrix->T : MATH_tdst_Vector_{0, 0, 0};
-          LIGHT_GetLightListForGameObject(&d->st_LightList, object, &selected, &position, true);
-        }
-      }
-      LIGHT_SendObjectToLight(&selected, object, shared);
-      if (ownerSetHere) d->pst_LightOwner = nullptr;
-      visual->uc_LightChannelMask = group;
-    } else if (mode == 1) {
-      d->SetAmbientColor(d->ul_DefaultAmbientColor | 0xFF000000u);
-    }
-    LIGHT_ComputeVertexColor(static_cast<int32_t>(mesh->st_VertexBuffer.GetNumPosition()), nullptr);
-  }
-  // The fog of the fog object's light as the frame blended it, else the fog switched off.
-  GDI_tdst_Fog_ fogRecord = d->st_Fog;
-  fogRecord.uc_Flags = 0;
-  if (const LIGHT_tdst_Light_* fl = LIGHT_pst_GetLight(fog); fl != nullptr && fl->uc_FogIndex < LIGHT_Cul_MaxFogs) {
-    const LIGHT_tdst_FogRecord_& r = LIGHT_gst_BlendedFogTable[fl->uc_FogIndex];
-    fogRecord = {static_cast<int8_t>(r.uc_Zero), r.uc_Flags, r.f_Near, r.f_Far, r.ul_Color, r.f_Density};
-  }
-  d->Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&fogRecord));
+  SendFog(d, LightObject(d, object, visual, mesh, mask, sharedSet));
 
   visual->uc_Glow &= static_cast<uint8_t>(~GRO_Cuc_Glow_Mark);
   GEO_ProcessObjectElements(mesh, visual->pst_Material, -1);
@@ -347,15 +413,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   if (!listsDrawing && visual->uc_Glow == GRO_Cuc_Glow_Mark) DrawListManager::CreateInstance()->AddGlow(object);
   if (d->pst_LightOwner == nullptr && s_pfnClearReflectionOwner != nullptr) s_pfnClearReflectionOwner();
 
-  if ((object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && object->pst_Extended != nullptr) {
-    if (HasModifiers(object)) {
-      if ((d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) != 0 &&
-          (control & GEO_C_CtlFlag_Transparent) != 0)
-        object->ul_StatusAndControlFlags |= GEO_C_CtlFlag_DrawnTransparent;
-      UnApplyModifiers(object);
-    }
-    GDI_RunScriptCallback(object, 1);
-  }
+  FinishExtendedObject(d, object, control);
   d->AfterDrawObject();
   d->ul_ScratchVertexBufferInUse = 0;
   d->ul_ObjectAmbientColor = 0;

@@ -6,6 +6,7 @@
 #include "graphics/kit/GEOdisplay.h"
 #include "graphics/kit/GEOread.h"
 #include "graphics/kit/GEOvertexbuffer.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os_memory.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool GEO_IndexBuffer::Create(UsageType usage, uint32_t vertexCount, const GEO_Ve
 
 uint32_t GEO_IndexBuffer::GetVertexCount() const {
   if (m_pData == nullptr) return 0;
-  return (static_cast<uint32_t>(m_pData[-2]) << 8) | m_pData[-1];
+  return host::ByteReader(m_pData - 2, 2).U16BE();  // the count word before the records
 }
 
 uint32_t GEO_IndexBuffer::GetNumTriangles() const {
@@ -101,7 +102,7 @@ uint32_t GEO_IndexBuffer::GetNumTriangles() const {
 uint32_t GEO_IndexBuffer::GetIndex(uint32_t slot, uint32_t vertex) const {
   const uint8_t* at = m_pData + vertex * m_ucRecordSize + m_auc_Slot[slot];
   if (slot == GEO_IB_MatrixIndex || !m_bWide) return at[0];
-  return (static_cast<uint32_t>(at[0]) << 8) | at[1];
+  return host::ByteReader(at, 2).U16BE();
 }
 
 void GEO_IndexBuffer::SetIndex(uint32_t slot, uint32_t vertex, uint32_t index) {

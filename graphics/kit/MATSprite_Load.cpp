@@ -4,21 +4,11 @@
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATSprite_testing.h"
 #include "graphics/kit/TEXlist.h"
+#include "platform/host/bytes.h"
 
 MAT_tdst_SpriteGenNode_* MAT_SPRT_AllSprt = nullptr;
 
 namespace {
-
-uint32_t U32(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
-}
-float F32(const char* p) {
-  const uint32_t u = U32(p);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 // The texture-list index of the key, registered when missing, with one more reference.
 int16_t ReferenceTexture(uint32_t key) {
@@ -49,22 +39,25 @@ MAT_tdst_SpriteGen_* MAT_pst_SpriteGen_Load(uint32_t key, const char* data, uint
     *g = {0xC0DE1999u, 0xC0DE2000u, 0xFFFFFFFFu, 0, -1, 1.0f, 0.0f, 0x80000000u, 0.0f, 0.0f, 1.0f, 1.2f,
           0xFFFFFFFFu, nullptr, 1.0f, 0.0f, 0};
   } else {
-    g->ul_Id0 = U32(data);
-    g->ul_Id1 = U32(data + 4);
-    g->ul_TextureKey = U32(data + 8);
-    g->uw_Flags = static_cast<uint16_t>(U32(data + 12) & 0xFFFF);
+    // The file's record, little-endian in its field order; word 48 is not read.
+    host::ByteReader r(data, size);
+    g->ul_Id0 = r.U32LE();
+    g->ul_Id1 = r.U32LE();
+    g->ul_TextureKey = r.U32LE();
+    g->uw_Flags = static_cast<uint16_t>(r.U32LE() & 0xFFFF);
     g->w_TextureId = -1;
-    g->f_Size = F32(data + 16);
-    g->f_NormalOffset = F32(data + 20);
-    g->ul_Reserved0 = U32(data + 24);
-    g->f_Jitter = F32(data + 28);
-    g->f_SizeJitter = F32(data + 32);
-    g->f_DistanceFactor = F32(data + 36);
-    g->f_MaxStretch = F32(data + 40);
-    g->ul_BumpKey = U32(data + 44);
-    g->f_Reserved1 = F32(data + 52);
-    g->f_NormalJitter = F32(data + 56);
-    g->ul_Reserved2 = U32(data + 60);
+    g->f_Size = r.F32LE();
+    g->f_NormalOffset = r.F32LE();
+    g->ul_Reserved0 = r.U32LE();
+    g->f_Jitter = r.F32LE();
+    g->f_SizeJitter = r.F32LE();
+    g->f_DistanceFactor = r.F32LE();
+    g->f_MaxStretch = r.F32LE();
+    g->ul_BumpKey = r.U32LE();
+    r.Skip(4);
+    g->f_Reserved1 = r.F32LE();
+    g->f_NormalJitter = r.F32LE();
+    g->ul_Reserved2 = r.U32LE();
   }
   g->w_TextureId = ReferenceTexture(g->ul_TextureKey);
   g->pst_BumpMap = MAT_pst_BumpMap_Add(g->ul_BumpKey);

@@ -8,6 +8,7 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
+#include "platform/host/bytes.h"
 
 STR_tdst_FontDesc_* STR_sgpst_Font = nullptr;
 int32_t STR_sgl_NumberOfFont = 0;
@@ -19,17 +20,6 @@ struct AltKey {
 };
 AltKey STR_FontAltKey[16];
 int32_t STR_FontAltKeyNumber = 0;
-
-uint32_t U32(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
-}
-float F32(const char* p) {
-  const uint32_t u = U32(p);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 // A new entry at the end of the table (null when it cannot grow).
 STR_tdst_FontDesc_* Append() {
@@ -47,38 +37,38 @@ STR_tdst_FontDesc_* Append() {
 
 }  // namespace
 
+// The descriptor, little-endian: "FONTDESC", a word that says whether metrics follow, the letters
+// (code, left U, top V, right U, bottom V) up to a code of 0xFFFFFFFF, then the metrics (code, two
+// metrics); the file ends with 0xFFFFFFFF.
 int32_t STR_b_LoadFontDescriptorBuffer(STR_tdst_FontDesc_* e, const char* data, uint32_t size) {
-  if (data == nullptr || size < 12 || std::memcmp(data, "FONTDESC", 8) != 0 || U32(data + size - 4) != 0xFFFFFFFFu)
+  if (data == nullptr || size < 12 || std::memcmp(data, "FONTDESC", 8) != 0 ||
+      host::ByteReader(data + size - 4, 4).U32LE() != 0xFFFFFFFFu)
     return 0;
-  const uint32_t second = U32(data + 8);
-  uint32_t at = 12;
-  while (size - at > 4) {
-    const uint32_t code = U32(data + at);
-    if (code == 0xFFFFFFFFu) {
-      at += 4;
-      break;
-    }
-    if (code < 32 || code > 255 || size - at < 20) return 0;
+  host::ByteReader r(data, size);
+  r.Skip(8);
+  const uint32_t second = r.U32LE();
+  while (r.remaining() > 4) {
+    const uint32_t code = r.U32LE();
+    if (code == 0xFFFFFFFFu) break;
+    if (code < 32 || code > 255 || r.remaining() < 16) return 0;
     STR_tdst_FontLetterDesc_& l = e->ast_Letter[code - 32];
-    l.f_LeftU = F32(data + at + 4);
-    l.f_TopV = F32(data + at + 8);
-    l.f_RightU = F32(data + at + 12);
-    l.f_BottomV = F32(data + at + 16);
-    at += 20;
+    l.f_LeftU = r.F32LE();
+    l.f_TopV = r.F32LE();
+    l.f_RightU = r.F32LE();
+    l.f_BottomV = r.F32LE();
   }
   if (second != 0) {
-    while (size - at > 4) {
-      const uint32_t code = U32(data + at);
-      if (code < 32 || code > 255 || size - at < 12) return 0;
+    while (r.remaining() > 4) {
+      const uint32_t code = r.U32LE();
+      if (code < 32 || code > 255 || r.remaining() < 8) return 0;
       STR_tdst_FontLetterDesc_& l = e->ast_Letter[code - 32];
-      l.f_Metric1 = F32(data + at + 4);
-      float m2 = F32(data + at + 8);
+      l.f_Metric1 = r.F32LE();
+      float m2 = r.F32LE();
       if (code == 'A' || code == 'a') {
         if (m2 > 0.0f) m2 = -m2;
         m2 *= 0.5f;
       }
       l.f_Metric2 = m2;
-      at += 12;
     }
   }
   return 1;

@@ -10,25 +10,103 @@
 #include "graphics/kit/STRfont.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/TEXprocedural.h"
+#include "platform/host/bytes.h"
 
 namespace {
 
 // Set while one file is read: the file came from a load stream (no colour map, no pad bytes).
 bool s_bSpeedForm = false;
 
-uint32_t U32(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
+// The picture files' field lists, little-endian.
+
+// The 18-byte TGA header.
+struct TgaHeader {
+  uint8_t ucIdLength;
+  uint8_t ucMapType;
+  uint8_t ucImageType;
+  uint16_t uwMapFirst;
+  uint16_t uwMapLength;
+  uint8_t ucMapBits;
+  uint16_t uwOriginX, uwOriginY;
+  uint16_t uwWidth, uwHeight;
+  uint8_t ucBPP;
+  uint8_t ucDescriptor;  // bits 0-3: alpha bits
+};
+constexpr uint32_t kTgaHeaderSize = 18;
+TgaHeader ReadTgaHeader(const char* data) {
+  host::ByteReader r(data, kTgaHeaderSize);
+  TgaHeader h{};
+  h.ucIdLength = r.U8();
+  h.ucMapType = r.U8();
+  h.ucImageType = r.U8();
+  h.uwMapFirst = r.U16LE();
+  h.uwMapLength = r.U16LE();
+  h.ucMapBits = r.U8();
+  h.uwOriginX = r.U16LE();
+  h.uwOriginY = r.U16LE();
+  h.uwWidth = r.U16LE();
+  h.uwHeight = r.U16LE();
+  h.ucBPP = r.U8();
+  h.ucDescriptor = r.U8();
+  return h;
 }
-uint16_t U16(const char* p) {
-  const auto* b = reinterpret_cast<const uint8_t*>(p);
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
+
+// The fields of a BMP's file and information headers that are read (the first 30 bytes).
+struct BmpHeader {
+  uint32_t ulWidth;
+  uint32_t ulHeight;
+  uint16_t uwBitCount;
+};
+constexpr uint32_t kBmpHeaderSize = 30;
+BmpHeader ReadBmpHeader(const char* data) {
+  host::ByteReader r(data, kBmpHeaderSize);
+  BmpHeader h{};
+  r.Seek(18);
+  h.ulWidth = r.U32LE();
+  h.ulHeight = r.U32LE();
+  r.Skip(2);  // planes
+  h.uwBitCount = r.U16LE();
+  return h;
 }
-float F32(const char* p) {
-  const uint32_t u = U32(p);
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
+
+// The OTX header: 20 bytes, 24 from version 3 (the level-of-detail bias).
+struct OtxHeader {
+  uint32_t ulVersion;
+  uint32_t ulFormat;
+  uint32_t ulWidth;
+  uint32_t ulHeight;
+  uint32_t ulLevels;  // low 16 bits
+  float fLodBias;
+};
+OtxHeader ReadOtxHeader(const char* data, uint32_t size) {
+  host::ByteReader r(data, size);
+  OtxHeader h{};
+  h.ulVersion = r.U32LE();
+  h.ulFormat = r.U32LE();
+  h.ulWidth = r.U32LE();
+  h.ulHeight = r.U32LE();
+  h.ulLevels = r.U32LE();
+  h.fLodBias = h.ulVersion >= 3 ? r.F32LE() : -2.0f;
+  return h;
+}
+
+// The procedural texture's 12-byte header; the type's own data follows at its header size.
+struct ProceduralHeader {
+  uint32_t ulHeaderSize;
+  uint16_t uwFlags;  // bit 0: store
+  uint16_t uwWidth;
+  uint16_t uwHeight;
+  uint16_t uwType;
+};
+ProceduralHeader ReadProceduralHeader(const char* data) {
+  host::ByteReader r(data, 12);
+  ProceduralHeader h{};
+  h.ulHeaderSize = r.U32LE();
+  h.uwFlags = r.U16LE();
+  h.uwWidth = r.U16LE();
+  h.uwHeight = r.U16LE();
+  h.uwType = r.U16LE();
+  return h;
 }
 
 bool InfoMode(const TEX_tdst_File_Desc_* d) { return (d->uw_DescFlags & TEX_Cuw_DF_Info) != 0; }
@@ -63,7 +141,7 @@ bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp, bool topBitIsAlpha = fal
   } else {
     auto eight = [](uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); };
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t w = in[2 * i] | (uint32_t{in[2 * i + 1]} << 8);
+      const uint32_t w = host::ByteReader(in + 2 * i, 2).U16LE();
       out[4 * i] = eight(w & 0x1F);
       out[4 * i + 1] = eight((w >> 5) & 0x1F);
       out[4 * i + 2] = eight((w >> 10) & 0x1F);
@@ -95,14 +173,15 @@ int32_t LoadRaw(const char* data, uint32_t size, TEX_tdst_File_Desc_* d) {
 }  // namespace
 
 int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_* d) {
-  if (size < 18) return 0;
-  const uint8_t type = static_cast<uint8_t>(data[2]);
-  const uint16_t mapLength = U16(data + 5);
-  const uint8_t mapBits = static_cast<uint8_t>(data[7]);
+  if (size < kTgaHeaderSize) return 0;
+  const TgaHeader tga = ReadTgaHeader(data);
+  const uint8_t type = tga.ucImageType;
+  const uint16_t mapLength = tga.uwMapLength;
+  const uint8_t mapBits = tga.ucMapBits;
   if (InfoMode(d)) {
-    d->uw_Width = U16(data + 12);
-    d->uw_Height = U16(data + 14);
-    d->uc_BPP = static_cast<uint8_t>(data[16]);
+    d->uw_Width = tga.uwWidth;
+    d->uw_Height = tga.uwHeight;
+    d->uc_BPP = tga.ucBPP;
     d->uw_PaletteLength = mapLength;
     d->uc_PaletteBPC = mapBits;
     MipmapWanted(d);
@@ -111,14 +190,14 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
   // Host: the depth decision may have raised a 16- or 24-bit picture to 32 bits; its pixels are read at
   // the file's own depth and then widened (read at 32 bits they would run past the file's pixels). A
   // 16-bit pixel's top bit is its alpha when the descriptor gives the picture an alpha bit.
-  const uint8_t fileBpp = static_cast<uint8_t>(data[16]);
+  const uint8_t fileBpp = tga.ucBPP;
   if (d->uc_BPP == 32 && (fileBpp == 24 || fileBpp == 16)) {
     d->uc_BPP = fileBpp;
     const int32_t read = TEX_l_File_LoadTga(data, size, d);
     d->uc_BPP = 32;
     if (read == 0) return 0;
     d->uc_BPP = fileBpp;
-    if (!WidenTo32(d, fileBpp, (static_cast<uint8_t>(data[17]) & 0x0F) != 0)) {
+    if (!WidenTo32(d, fileBpp, (tga.ucDescriptor & 0x0F) != 0)) {
       d->uc_BPP = 32;
       return 0;
     }
@@ -126,7 +205,7 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
   }
   const uint32_t bytes = PictureBytes(d->uw_Width, d->uw_Height, d->uc_BPP);
   if (bytes == 0) return 0;
-  uint64_t at = 18;
+  uint64_t at = kTgaHeaderSize;
   if (!s_bSpeedForm) at += static_cast<uint64_t>(mapLength) * mapBits / 8;
   if (at > size) return 0;
   uint8_t* out = AllocBitmap(d, bytes);
@@ -169,18 +248,19 @@ int32_t TEX_l_File_LoadTga(const char* data, uint32_t size, TEX_tdst_File_Desc_*
 
 int32_t TEX_l_File_LoadBmp(const char* data, uint32_t size, TEX_tdst_File_Desc_* d) {
   if (InfoMode(d)) {
-    if (size < 30) return 0;
-    const uint32_t w = U32(data + 18);
-    const uint32_t h = U32(data + 22);
+    if (size < kBmpHeaderSize) return 0;
+    const BmpHeader bmp = ReadBmpHeader(data);
+    const uint32_t w = bmp.ulWidth;
+    const uint32_t h = bmp.ulHeight;
     // Host: the description holds 16-bit sizes; a larger (or top-down, negative) picture is refused.
     if (w > 0xFFFF || h > 0xFFFF) return 0;
     d->uw_Width = static_cast<uint16_t>(w);
     d->uw_Height = static_cast<uint16_t>(h);
-    d->uc_BPP = static_cast<uint8_t>(U16(data + 28));
+    d->uc_BPP = static_cast<uint8_t>(bmp.uwBitCount);
     MipmapWanted(d);
     return 1;
   }
-  if (size >= 30 && d->uc_BPP == 32 && U16(data + 28) == 24) {
+  if (size >= kBmpHeaderSize && d->uc_BPP == 32 && ReadBmpHeader(data).uwBitCount == 24) {
     // Host: raised to 32 bits by the depth decision, as for TGA.
     d->uc_BPP = 24;
     const int32_t read = TEX_l_File_LoadBmp(data, size, d);
@@ -251,22 +331,23 @@ uint32_t OtxDataSize(uint32_t format, uint32_t w, uint32_t h, uint32_t levels) {
 
 int32_t TEX_l_File_LoadOTX(const char* data, uint32_t size, TEX_tdst_File_Desc_* d) {
   if (size < 4) return 0;
-  const uint32_t version = U32(data);
+  const OtxHeader otx = ReadOtxHeader(data, size);
+  const uint32_t version = otx.ulVersion;
   if (version == 0) return 1;
   uint32_t at = version >= 3 ? 24 : 20;
   if (size < at) return 0;
-  const uint32_t format = U32(data + 4);
-  const uint32_t w = U32(data + 8);
-  const uint32_t h = U32(data + 12);
-  const uint32_t levels = U32(data + 16) & 0xFFFF;
-  const float lod = version >= 3 ? F32(data + 20) : -2.0f;
+  const uint32_t format = otx.ulFormat;
+  const uint32_t w = otx.ulWidth;
+  const uint32_t h = otx.ulHeight;
+  const uint32_t levels = otx.ulLevels & 0xFFFF;
+  const float lod = otx.fLodBias;
   if (format > 12) return 1;
   if (w > 0xFFFF || h > 0xFFFF) return 0;
   const OtxFormat& f = kOtx[format];
   uint32_t paletteKey = f.palette;
   if (f.palette == 1) {
     if (size - at < 4) return 0;
-    paletteKey = U32(data + at);
+    paletteKey = host::ByteReader(data + at, 4).U32LE();
     at += 4;
   }
   if (InfoMode(d)) {
@@ -307,9 +388,11 @@ int32_t TEX_l_File_LoadOTX(const char* data, uint32_t size, TEX_tdst_File_Desc_*
 int32_t TEX_l_File_LoadRawPalette(const char* data, uint32_t size, TEX_tdst_File_Desc_* d) {
   uint32_t raw = 0xFFFFFFFFu, pal = 0xFFFFFFFFu, alt = 0xFFFFFFFFu;
   if (size == 8 || size == 12) {
-    raw = U32(data);
-    pal = U32(data + 4);
-    if (size == 12) alt = U32(data + 8);
+    // The raw picture's key, the palette's key and, in the 12-byte form, the alternative's key.
+    host::ByteReader r(data, size);
+    raw = r.U32LE();
+    pal = r.U32LE();
+    if (size == 12) alt = r.U32LE();
   }
   d->st_Tex.ul_FontDesc = raw;
   d->st_Tex.ul_Magic0 = pal;
@@ -325,12 +408,13 @@ int32_t TEX_l_File_LoadProcedural(const char* data, uint32_t size, TEX_tdst_File
   uint32_t left = 0;
   if (size > 0) {
     if (size < 12) return 0;
-    const uint32_t header = U32(data);
+    const ProceduralHeader procedural = ReadProceduralHeader(data);
+    const uint32_t header = procedural.ulHeaderSize;
     if (header < 12 || header > size) return 0;
-    flags = U16(data + 4);
-    w = U16(data + 6);
-    h = U16(data + 8);
-    type = U16(data + 10);
+    flags = procedural.uwFlags;
+    w = procedural.uwWidth;
+    h = procedural.uwHeight;
+    type = procedural.uwType;
     payload = data + header;
     left = size - header;
   }
@@ -352,20 +436,24 @@ int32_t TEX_l_File_LoadAnimated(const char* data, uint32_t size, TEX_tdst_File_D
   d->st_Tex.ul_FontDesc = 0;
   d->st_Tex.p_KindData = nullptr;
   if (size == 0) return 1;
-  const uint32_t head = s_bSpeedForm ? 7 : 8;
+  const uint32_t headSize = s_bSpeedForm ? 7 : 8;
   const uint32_t frameSize = s_bSpeedForm ? 6 : 8;
-  if (size < head) return 0;
-  const uint16_t value = U16(data + 4);
-  const uint8_t count = static_cast<uint8_t>(data[6]);
-  if (static_cast<uint64_t>(count) * frameSize > size - head) return 0;
+  if (size < headSize) return 0;
+  // The head: a word not read, the animation's value, the frame count (and a pad byte when not speed form).
+  host::ByteReader head(data, headSize);
+  head.Skip(4);
+  const uint16_t value = head.U16LE();
+  const uint8_t count = head.U8();
+  if (static_cast<uint64_t>(count) * frameSize > size - headSize) return 0;
   d->st_Tex.ul_Magic0 = value;
   if (count == 0) return 1;
   auto* frames = static_cast<TEX_tdst_File_AnimFrame_*>(_MEM_p_Alloc2(count * sizeof(TEX_tdst_File_AnimFrame_), nullptr));
   if (frames == nullptr) return 0;
+  // A frame: the texture's key and its duration (and two pad bytes when not speed form).
   for (uint32_t i = 0; i < count; ++i) {
-    const char* p = data + head + i * frameSize;
-    frames[i].ul_Key = U32(p);
-    frames[i].w_Duration = static_cast<int16_t>(U16(p + 4));
+    host::ByteReader frame(data + headSize + i * frameSize, frameSize);
+    frames[i].ul_Key = frame.U32LE();
+    frames[i].w_Duration = frame.S16LE();
     frames[i].w_Index = -1;
   }
   d->st_Tex.ul_FontDesc = count;
@@ -405,17 +493,18 @@ int32_t TEX_l_File_ReadBuffer(uint32_t key, TEX_tdst_File_Desc_* d, const char* 
     left = size - TEX_Cul_TrailerSize;
   }
   TEX_tdst_File_Tex_ t = {};
-  t.ul_Mark = U32(trailer);
-  t.uw_Flags = U16(trailer + 4);
-  t.uc_Type = static_cast<uint8_t>(trailer[6]);
-  t.uc_Format = static_cast<uint8_t>(trailer[7]);
-  t.uw_Width = U16(trailer + 8);
-  t.uw_Height = U16(trailer + 10);
-  t.ul_Kept = U32(trailer + 12);
-  t.ul_FontDesc = U32(trailer + 16);
-  t.ul_Magic0 = U32(trailer + 20);
-  t.ul_Magic1 = U32(trailer + 24);
-  t.ul_Magic2 = U32(trailer + 28);
+  host::ByteReader r(trailer, TEX_Cul_TrailerSize);
+  t.ul_Mark = r.U32LE();
+  t.uw_Flags = r.U16LE();
+  t.uc_Type = r.U8();
+  t.uc_Format = r.U8();
+  t.uw_Width = r.U16LE();
+  t.uw_Height = r.U16LE();
+  t.ul_Kept = r.U32LE();
+  t.ul_FontDesc = r.U32LE();
+  t.ul_Magic0 = r.U32LE();
+  t.ul_Magic1 = r.U32LE();
+  t.ul_Magic2 = r.U32LE();
   if (t.ul_Mark != TEX_Cul_TrailerMark) return 0;
   if (t.uc_Type == TEX_FP_OtxFile && !speedForm) {
     // Host: the archive header's bytes are taken off the data size too, so no reader runs past the data.
@@ -499,8 +588,11 @@ const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm, bool 
   while (true) {
     data = a->ReadFileTmp(key, &len, true, false);
     if (data == nullptr) break;
-    keyed = len >= 4 && U32(data) == key &&
-            (texture ? len < 4 + TEX_Cul_TrailerSize || U32(data + 4) == TEX_Cul_TrailerMark : PaletteSize(len - 4));
+    host::ByteReader head(data, len);
+    const uint32_t fileKey = head.U32LE();
+    keyed = len >= 4 && fileKey == key &&
+            (texture ? len < 4 + TEX_Cul_TrailerSize || head.U32LE() == TEX_Cul_TrailerMark
+                     : PaletteSize(len - 4));
     if (!speed || keyed || BIG_gi_ReadMode != 2) break;
   }
   LOA_OverrideCurrentKey(0xFFFFFFFFu);

@@ -8,18 +8,12 @@
 #include <mutex>
 
 #include "platform/gx/gx.h"
+#include "platform/host/bytes.h"
 
 namespace gxhost {
 
-// Memory words in a given byte order: the command stream and texture data are big-endian.
-inline uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>((p[1] << 8) | p[0]); }
-inline uint32_t Le32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[3]) << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
-}
+// The command stream and texture data are big-endian; arrays that the host fills are in its order.
+inline host::Endian ByteOrder(bool big) { return big ? host::Endian::kBig : host::Endian::kLittle; }
 
 constexpr int kEfbWidth = 640;
 constexpr int kEfbHeight = 528;

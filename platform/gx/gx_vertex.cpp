@@ -71,15 +71,11 @@ float ReadComp(const uint8_t* p, uint32_t type, bool big, float scale) {
     case GX_S8:
       return static_cast<int8_t>(p[0]) * scale;
     case GX_U16:
-      return (big ? Be16(p) : Le16(p)) * scale;
+      return host::ByteReader(p, 2).U16(ByteOrder(big)) * scale;
     case GX_S16:
-      return static_cast<int16_t>(big ? Be16(p) : Le16(p)) * scale;
-    default: {
-      const uint32_t u = big ? Be32(p) : Le32(p);
-      float f;
-      std::memcpy(&f, &u, 4);
-      return f;
-    }
+      return host::ByteReader(p, 2).S16(ByteOrder(big)) * scale;
+    default:
+      return host::ByteReader(p, 4).F32(ByteOrder(big));
   }
 }
 
@@ -87,7 +83,7 @@ void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
   uint32_t v;
   switch (type) {
     case GX_RGB565:
-      v = big ? Be16(p) : Le16(p);
+      v = host::ByteReader(p, 2).U16(ByteOrder(big));
       out[0] = ((v >> 11) & 31) * 255.0f / 31, out[1] = ((v >> 5) & 63) * 255.0f / 63,
       out[2] = (v & 31) * 255.0f / 31;
       out[3] = 255;
@@ -97,7 +93,7 @@ void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
       out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
       return;
     case GX_RGBA4:
-      v = big ? Be16(p) : Le16(p);
+      v = host::ByteReader(p, 2).U16(ByteOrder(big));
       out[0] = ((v >> 12) & 15) * 17.0f, out[1] = ((v >> 8) & 15) * 17.0f, out[2] = ((v >> 4) & 15) * 17.0f;
       out[3] = (v & 15) * 17.0f;
       return;
@@ -109,7 +105,7 @@ void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
       if (!big) {
         // An array of colour words filled by the host: the word's top byte is red, as in the console's
         // memory.
-        v = Le32(p);
+        v = host::ByteReader(p, 4).U32LE();
         out[0] = v >> 24, out[1] = (v >> 16) & 255, out[2] = (v >> 8) & 255, out[3] = v & 255;
         return;
       }
@@ -217,7 +213,7 @@ void FetchVertex(const Layout& l, const uint8_t* p, RawVertex* v) {
     }
     bool big = true;
     if (o.desc != GX_DIRECT) {
-      const uint32_t index = o.desc == GX_INDEX8 ? src[0] : Be16(src);
+      const uint32_t index = o.desc == GX_INDEX8 ? src[0] : host::ByteReader(src, 2).U16BE();
       // Index 0xFF / 0xFFFF skips the vertex's value on the console; the host reads it as absent.
       if ((o.desc == GX_INDEX8 && index == 0xFF) || (o.desc != GX_INDEX8 && index == 0xFFFF)) continue;
       if (!ArrayElement(g.arrays[attr], o.limit, index, o.bytes, &src)) continue;
@@ -650,13 +646,6 @@ inline uint8_t* Room(uint32_t n) {
   return p;
 }
 
-inline void Be16At(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8), p[1] = static_cast<uint8_t>(v);
-}
-inline void Be32At(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
-}
 inline uint32_t Bits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, 4);
@@ -667,24 +656,36 @@ void Put8(uint8_t v) {
   if (uint8_t* p = Room(1)) *p = v;
 }
 void Put16(uint16_t v) {
-  if (uint8_t* p = Room(2)) Be16At(p, v);
+  if (uint8_t* p = Room(2)) host::ByteWriter(p, 2).U16BE(v);
 }
 void Put32(uint32_t v) {
-  if (uint8_t* p = Room(4)) Be32At(p, v);
+  if (uint8_t* p = Room(4)) host::ByteWriter(p, 4).U32BE(v);
 }
 void PutF(float f) { Put32(Bits(f)); }
 // Several values of one call, written together.
 void PutF3(float a, float b, float c) {
-  if (uint8_t* p = Room(12)) Be32At(p, Bits(a)), Be32At(p + 4, Bits(b)), Be32At(p + 8, Bits(c));
+  if (uint8_t* p = Room(12)) {
+    host::ByteWriter w(p, 12);
+    w.F32BE(a), w.F32BE(b), w.F32BE(c);
+  }
 }
 void PutF2(float a, float b) {
-  if (uint8_t* p = Room(8)) Be32At(p, Bits(a)), Be32At(p + 4, Bits(b));
+  if (uint8_t* p = Room(8)) {
+    host::ByteWriter w(p, 8);
+    w.F32BE(a), w.F32BE(b);
+  }
 }
 void Put16x3(uint16_t a, uint16_t b, uint16_t c) {
-  if (uint8_t* p = Room(6)) Be16At(p, a), Be16At(p + 2, b), Be16At(p + 4, c);
+  if (uint8_t* p = Room(6)) {
+    host::ByteWriter w(p, 6);
+    w.U16BE(a), w.U16BE(b), w.U16BE(c);
+  }
 }
 void Put16x2(uint16_t a, uint16_t b) {
-  if (uint8_t* p = Room(4)) Be16At(p, a), Be16At(p + 2, b);
+  if (uint8_t* p = Room(4)) {
+    host::ByteWriter w(p, 4);
+    w.U16BE(a), w.U16BE(b);
+  }
 }
 void Put8x3(uint8_t a, uint8_t b, uint8_t c) {
   if (uint8_t* p = Room(3)) p[0] = a, p[1] = b, p[2] = c;
@@ -791,7 +792,7 @@ void GXCallDisplayList(const void* list, uint32_t size) {
     uint32_t skip = 0;
     if (op >= 0x80 && op < 0xC0) {
       if (size - at < 2) return;
-      const uint16_t count = Be16(p + at);
+      const uint16_t count = host::ByteReader(p + at, 2).U16BE();
       at += 2;
       const uint32_t used = RunPrimitive(op, count, p + at, size - at);
       if (used == UINT32_MAX) return;
@@ -807,7 +808,7 @@ void GXCallDisplayList(const void* list, uint32_t size) {
         break;
       case 0x10: {  // transform-unit registers: count - 1 and address, then the values
         if (size - at < 4) return;
-        skip = 4 + 4 * ((Be32(p + at) >> 16) + 1);
+        skip = 4 + 4 * ((host::ByteReader(p + at, 4).U32BE() >> 16) + 1);
         break;
       }
       case 0x20:

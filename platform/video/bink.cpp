@@ -9,6 +9,7 @@
 
 #include "platform/ax/ax.h"
 #include "platform/dvd/dvd.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
@@ -140,8 +141,10 @@ class ContainerDecoder final : public videohost::Decoder {
     if (audioBytes_[index]) {
       uint8_t* bytes = reinterpret_cast<uint8_t*>(audio_);
       if (!source_->ReadAt(at, bytes, audioBytes_[index])) return false;
-      for (uint32_t i = 0; i + 1 < audioBytes_[index]; i += 2) {  // little-endian in the file
-        const int16_t s = int16_t(uint16_t(bytes[i]) | uint16_t(bytes[i + 1]) << 8);
+      // Little-endian in the file; each sample is read before it is written over in host order.
+      host::ByteReader samples(bytes, audioBytes_[index]);
+      for (uint32_t i = 0; i + 1 < audioBytes_[index]; i += 2) {
+        const int16_t s = samples.S16LE();
         std::memcpy(bytes + i, &s, 2);
       }
       audioSamples_ = audioBytes_[index] / (2 * info_.channels);

@@ -71,8 +71,7 @@ bool IndexContainer(Source& source, const ContainerInfo& info, uint64_t* offsets
       *error = "video frame cut short";
       return false;
     }
-    const uint32_t pcm =
-        uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 | uint32_t(word[3]) << 24;
+    const uint32_t pcm = host::ByteReader(word, 4).U32LE();  // the frame's sound data size
     if ((sampleFrame == 0 && pcm != 0) || (sampleFrame != 0 && pcm % sampleFrame != 0)) {
       *error = "bad sound data size";
       return false;

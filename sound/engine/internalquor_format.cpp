@@ -139,200 +139,243 @@ uint32_t Digits(char* out, unsigned long long value, unsigned base, bool upper) 
 
 }  // namespace
 
+namespace {
+
+// One conversion specification as parsed.
+struct Spec {
+  bool left = false, zero = false, sign = false, spaceForSign = true, alternate = false;
+  int width = 0;
+  bool hasPrecision = false;
+  int precision = 0;
+  bool is64 = false;
+  char conversion = 0;
+};
+
+// Flags, width, precision, length and the conversion character, after the '%'.
+Spec ParseSpec(const char*& f, va_list* args) {
+  Spec p;
+  for (;; ++f) {
+    if (*f == '0') {
+      p.zero = true;
+    } else if (*f == '-') {
+      p.left = true;
+    } else if (*f == '+') {
+      p.sign = true;
+      p.spaceForSign = false;
+    } else if (*f == ' ') {
+      p.sign = true;
+    } else if (*f == '#') {
+      p.alternate = true;
+    } else if (*f != '\'') {
+      break;
+    }
+  }
+  if (*f == '*') {
+    p.width = va_arg(*args, int);
+    if (p.width < 0) {
+      p.left = true;
+      p.width = p.width == -2147483647 - 1 ? 2147483647 : -p.width;
+    }
+    ++f;
+  } else {
+    while (*f >= '0' && *f <= '9') p.width = Accumulate(p.width, *f++);
+  }
+  if (*f == '.') {
+    p.hasPrecision = true;
+    ++f;
+    if (*f == '*') {
+      p.precision = va_arg(*args, int);
+      if (p.precision < 0) {
+        p.hasPrecision = false;
+        p.precision = 0;
+      }
+      ++f;
+    } else {
+      while (*f >= '0' && *f <= '9') p.precision = Accumulate(p.precision, *f++);
+    }
+  }
+  if (*f == 'h') {
+    ++f;
+  } else if (*f == 'l') {
+    ++f;
+    if (*f == 'l') {
+      p.is64 = true;
+      ++f;
+    }
+  }
+  p.conversion = *f;
+  if (p.conversion != 0) ++f;
+  if (p.conversion == 'i') p.conversion = 'd';
+  if (p.conversion == 'D' || p.conversion == 'U' || p.conversion == 'O') {
+    p.conversion = static_cast<char>(p.conversion - 'A' + 'a');
+  }
+  return p;
+}
+
+// A converted value: its text (in the work buffer, or a caller's string), the prefix that inserted zeros
+// follow, and the zeros to insert.
+struct Field {
+  char text[256];
+  const char* body = text;
+  uint32_t length = 0;
+  uint32_t prefix = 0;
+  uint32_t zeros = 0;
+};
+
+// 'd', 'u', 'o', 'x', 'X' and 'p'.
+void IntegerText(Spec& p, va_list* args, const unsigned char* upper, Field& out) {
+  char* text = out.text;
+  uint32_t& length = out.length;
+  const char conversion = p.conversion;
+  unsigned long long magnitude = 0;
+  bool negative = false;
+  if (conversion == 'p') {
+    // At least 8 digits, as for a console word; a wider host pointer keeps all of its digits.
+    magnitude = reinterpret_cast<uintptr_t>(va_arg(*args, void*));
+  } else if (conversion == 'd') {
+    const long long v = p.is64 ? va_arg(*args, long long) : va_arg(*args, int);
+    negative = v < 0;
+    magnitude = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  } else {
+    magnitude = p.is64 ? va_arg(*args, unsigned long long) : va_arg(*args, unsigned int);
+  }
+  if (conversion == 'd' && p.sign && !negative) text[length++] = p.spaceForSign ? ' ' : '+';
+  if ((conversion == 'x' || conversion == 'X') && p.alternate && magnitude != 0) {
+    text[length++] = '0';
+    text[length++] = conversion;
+  }
+  out.prefix = length;
+  if (!p.hasPrecision) p.precision = 1;
+  if (conversion == 'p') {
+    char digits[32];
+    const uint32_t count = Digits(digits, magnitude, 16, false);
+    for (uint32_t k = count; k < 8; ++k) text[length++] = '0';
+    for (uint32_t k = 0; k < count; ++k) text[length++] = static_cast<char>(upper[(unsigned char)digits[k]]);
+  } else if (!(p.precision == 0 && magnitude == 0)) {
+    if (negative) {
+      text[length++] = '-';
+      ++out.prefix;
+    }
+    // The octal conversion prints with the decimal digits (the system never formats with it).
+    const unsigned base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
+    const uint32_t count = Digits(text + length, magnitude, base, false);
+    if (conversion == 'X') {
+      for (uint32_t k = 0; k < count; ++k)
+        text[length + k] = static_cast<char>(upper[(unsigned char)text[length + k]]);
+    }
+    length += count;
+  }
+  const uint32_t digitCount = length - out.prefix;
+  if (p.alternate && conversion == 'o' && (digitCount == 0 || text[out.prefix] != '0')) {
+    if (p.precision < static_cast<int>(digitCount) + 1) p.precision = static_cast<int>(digitCount) + 1;
+  }
+  if (conversion != 'p' && p.precision > static_cast<int>(digitCount)) {
+    out.zeros = static_cast<uint32_t>(p.precision) - digitCount;
+  }
+  if (p.zero && !p.left) {
+    const long long pad = static_cast<long long>(p.width) - (length + out.zeros);
+    if (pad > 0) out.zeros += static_cast<uint32_t>(pad);
+  }
+}
+
+// 'f', 'F', 'g' and 'G': a '+' for a positive value with the sign flag, then FtoA's text.
+void FloatText(const Spec& p, va_list* args, Field& out) {
+  const double value = va_arg(*args, double);
+  const int decimals = p.hasPrecision ? p.precision : (p.conversion == 'f' || p.conversion == 'F') ? 6 : 8;
+  uint32_t start = 0;
+  if (p.sign && value > 0) out.text[start++] = '+';
+  out.text[start] = 0;
+  Str::Private::FtoA(value, out.text + start, start != 0 ? 255 : 256, decimals > 64 ? 64 : decimals);
+  out.length = static_cast<uint32_t>(std::strlen(out.text));
+}
+
+// The conversion's text; an unknown conversion character prints itself, left-justified, without width.
+void Convert(Spec& p, va_list* args, const unsigned char* upper, Field& out) {
+  switch (p.conversion) {
+    case '%':
+      p.zero = false;
+      out.text[0] = '%';
+      out.length = 1;
+      break;
+    case 'c':
+      p.zero = false;
+      out.text[0] = static_cast<char>(va_arg(*args, int));
+      out.length = 1;
+      break;
+    case 's': {
+      p.zero = false;
+      const char* s = va_arg(*args, const char*);
+      if (s != nullptr) {
+        if (p.hasPrecision) {
+          const void* end = std::memchr(s, 0, static_cast<size_t>(p.precision));
+          out.length = end != nullptr ? static_cast<uint32_t>(static_cast<const char*>(end) - s)
+                                      : static_cast<uint32_t>(p.precision);
+        } else {
+          out.length = static_cast<uint32_t>(std::strlen(s));
+        }
+        out.body = s;
+      }
+      break;
+    }
+    case 'd':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'p':
+      IntegerText(p, args, upper, out);
+      break;
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+      FloatText(p, args, out);
+      break;
+    default:
+      p.left = true;
+      p.zero = false;
+      p.width = 0;
+      if (p.conversion != 0) {
+        out.text[0] = p.conversion;
+        out.length = 1;
+      }
+      break;
+  }
+}
+
+// Padding, then the prefix and the zeros (the prefix counts only with zeros), the rest, and padding after.
+void WriteField(Sink& sink, const Spec& p, Field& out) {
+  if (out.zeros == 0) out.prefix = 0;
+  const long long pad = static_cast<long long>(p.width) - (static_cast<long long>(out.length) + out.zeros);
+  if (!p.left && pad > 0) sink.Fill(p.zero ? '0' : ' ', static_cast<uint32_t>(pad));
+  if (out.zeros != 0) {
+    sink.Put(out.body, out.prefix);
+    sink.Fill('0', out.zeros);
+  }
+  sink.Put(out.body + out.prefix, out.length - out.prefix);
+  if (p.left && pad > 0) sink.Fill(' ', static_cast<uint32_t>(pad));
+}
+
+}  // namespace
+
 uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args) {
   Sink sink{buffer, size};
   const char* f = format != nullptr ? format : "";
   const unsigned char* upper = Str::Private::T().upper;
+  va_list ap;
+  va_copy(ap, args);
   while (*f != 0) {
     const char* run = f;
     while (*f != 0 && *f != '%') ++f;
     if (f != run) sink.Put(run, static_cast<uint32_t>(f - run));
     if (*f == 0) break;
     ++f;  // the '%'
-    bool left = false, zero = false, sign = false, spaceForSign = true, alternate = false;
-    for (;; ++f) {
-      if (*f == '0') {
-        zero = true;
-      } else if (*f == '-') {
-        left = true;
-      } else if (*f == '+') {
-        sign = true;
-        spaceForSign = false;
-      } else if (*f == ' ') {
-        sign = true;
-      } else if (*f == '#') {
-        alternate = true;
-      } else if (*f != '\'') {
-        break;
-      }
-    }
-    int width = 0;
-    if (*f == '*') {
-      width = va_arg(args, int);
-      if (width < 0) {
-        left = true;
-        width = width == -2147483647 - 1 ? 2147483647 : -width;
-      }
-      ++f;
-    } else {
-      while (*f >= '0' && *f <= '9') width = Accumulate(width, *f++);
-    }
-    bool hasPrecision = false;
-    int precision = 0;
-    if (*f == '.') {
-      hasPrecision = true;
-      ++f;
-      if (*f == '*') {
-        precision = va_arg(args, int);
-        if (precision < 0) {
-          hasPrecision = false;
-          precision = 0;
-        }
-        ++f;
-      } else {
-        while (*f >= '0' && *f <= '9') precision = Accumulate(precision, *f++);
-      }
-    }
-    bool is64 = false;
-    if (*f == 'h') {
-      ++f;
-    } else if (*f == 'l') {
-      ++f;
-      if (*f == 'l') {
-        is64 = true;
-        ++f;
-      }
-    }
-    char conversion = *f;
-    if (conversion != 0) ++f;
-    if (conversion == 'i') conversion = 'd';
-    if (conversion == 'D' || conversion == 'U' || conversion == 'O') {
-      conversion = static_cast<char>(conversion - 'A' + 'a');
-    }
-
-    char text[256];
-    const char* body = text;
-    uint32_t length = 0;
-    uint32_t prefix = 0;
-    uint32_t zeros = 0;
-    switch (conversion) {
-      case '%':
-        zero = false;
-        text[0] = '%';
-        length = 1;
-        break;
-      case 'c':
-        zero = false;
-        text[0] = static_cast<char>(va_arg(args, int));
-        length = 1;
-        break;
-      case 's': {
-        zero = false;
-        const char* s = va_arg(args, const char*);
-        if (s != nullptr) {
-          if (hasPrecision) {
-            const void* end = std::memchr(s, 0, static_cast<size_t>(precision));
-            length = end != nullptr ? static_cast<uint32_t>(static_cast<const char*>(end) - s)
-                                    : static_cast<uint32_t>(precision);
-          } else {
-            length = static_cast<uint32_t>(std::strlen(s));
-          }
-          body = s;
-        }
-        break;
-      }
-      case 'd':
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X':
-      case 'p': {
-        unsigned long long magnitude = 0;
-        bool negative = false;
-        if (conversion == 'p') {
-          // At least 8 digits, as for a console word; a wider host pointer keeps all of its digits.
-          magnitude = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-        } else if (conversion == 'd') {
-          const long long v = is64 ? va_arg(args, long long) : va_arg(args, int);
-          negative = v < 0;
-          magnitude =
-              negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        } else {
-          magnitude = is64 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
-        }
-        if (conversion == 'd' && sign && !negative) text[length++] = spaceForSign ? ' ' : '+';
-        if ((conversion == 'x' || conversion == 'X') && alternate && magnitude != 0) {
-          text[length++] = '0';
-          text[length++] = conversion;
-        }
-        prefix = length;
-        if (!hasPrecision) precision = 1;
-        if (conversion == 'p') {
-          char digits[32];
-          const uint32_t count = Digits(digits, magnitude, 16, false);
-          for (uint32_t k = count; k < 8; ++k) text[length++] = '0';
-          for (uint32_t k = 0; k < count; ++k)
-            text[length++] = static_cast<char>(upper[(unsigned char)digits[k]]);
-        } else if (!(precision == 0 && magnitude == 0)) {
-          if (negative) {
-            text[length++] = '-';
-            ++prefix;
-          }
-          // The octal conversion prints with the decimal digits (the system never formats with it).
-          const unsigned base = (conversion == 'x' || conversion == 'X') ? 16 : 10;
-          const uint32_t count = Digits(text + length, magnitude, base, false);
-          if (conversion == 'X') {
-            for (uint32_t k = 0; k < count; ++k)
-              text[length + k] = static_cast<char>(upper[(unsigned char)text[length + k]]);
-          }
-          length += count;
-        }
-        const uint32_t digitCount = length - prefix;
-        if (alternate && conversion == 'o' && (digitCount == 0 || text[prefix] != '0')) {
-          if (precision < static_cast<int>(digitCount) + 1) precision = static_cast<int>(digitCount) + 1;
-        }
-        if (conversion != 'p' && precision > static_cast<int>(digitCount)) {
-          zeros = static_cast<uint32_t>(precision) - digitCount;
-        }
-        if (zero && !left) {
-          const long long pad = static_cast<long long>(width) - (length + zeros);
-          if (pad > 0) zeros += static_cast<uint32_t>(pad);
-        }
-        break;
-      }
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G': {
-        const double value = va_arg(args, double);
-        const int decimals = hasPrecision ? precision : (conversion == 'f' || conversion == 'F') ? 6 : 8;
-        uint32_t start = 0;
-        if (sign && value > 0) text[start++] = '+';
-        text[start] = 0;
-        Str::Private::FtoA(value, text + start, start != 0 ? 255 : 256, decimals > 64 ? 64 : decimals);
-        length = static_cast<uint32_t>(std::strlen(text));
-        break;
-      }
-      default:
-        left = true;
-        zero = false;
-        width = 0;
-        if (conversion != 0) {
-          text[0] = conversion;
-          length = 1;
-        }
-        break;
-    }
-    if (zeros == 0) prefix = 0;
-    const long long pad = static_cast<long long>(width) - (static_cast<long long>(length) + zeros);
-    if (!left && pad > 0) sink.Fill(zero ? '0' : ' ', static_cast<uint32_t>(pad));
-    if (zeros != 0) {
-      sink.Put(body, prefix);
-      sink.Fill('0', zeros);
-    }
-    sink.Put(body + prefix, length - prefix);
-    if (left && pad > 0) sink.Fill(' ', static_cast<uint32_t>(pad));
+    Spec spec = ParseSpec(f, &ap);
+    Field field;
+    Convert(spec, &ap, upper, field);
+    WriteField(sink, spec, field);
   }
+  va_end(ap);
   if (size != 0) buffer[sink.n < size - 1 ? sink.n : size - 1] = 0;
   return sink.n;
 }

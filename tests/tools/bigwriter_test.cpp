@@ -41,7 +41,7 @@ TEST(BigwriterCommand, WritesAnArchiveTheEngineReads) {
     BIG_InitModule();
     BFArchive* a = manager.OpenArchive("out.bf", 1);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->GetHeaderWord(11), 5u);
+    EXPECT_EQ(a->GetHeader().ul_ArchiveId, 5u);
     EXPECT_EQ(a->GetUniverseKey(), 0x3D000002u);
     EXPECT_STREQ(BIG_gsz_VersionTag, "demo");
     BIG_SetBranchPlatform(7);

@@ -25,9 +25,9 @@ float Seconds(uint32_t word) { return static_cast<float>(static_cast<int32_t>(wo
 
 // The fade word of a kind (play: fade-in; stop-and-go: fade-out) and the curve after it.
 uint32_t FadeWordIndex(uint32_t kind) {
-  if (kind == SND_eEventPlay) return 3;
-  if (kind == SND_eEventStopAndGo) return 2;
-  if (IsPlayKind(kind)) return 5;
+  if (kind == SND_eEventPlay) return SND_ePlayWord_FadeIn;
+  if (kind == SND_eEventStopAndGo) return SND_eStopAndGoWord_FadeOut;
+  if (IsPlayKind(kind)) return SND_eCoefWord_FadeIn;
   return 8;
 }
 float GetFadeDuration(const SND_tdstBlockEvent& event) {
@@ -42,9 +42,9 @@ _SND_tdeFadeType GetTypeOfFade(const SND_tdstBlockEvent& event) {
 int32_t GetDeTune(const SND_tdstBlockEvent& event) {
   int32_t range = 0;
   if (event.kind == SND_eEventPlay) {
-    range = static_cast<int32_t>(event.words[1]);
+    range = static_cast<int32_t>(event.words[SND_ePlayWord_DetuneRange]);
   } else if (event.kind >= SND_eEventPlayGamePitch && event.kind <= SND_eEventPlayGamePan) {
-    range = static_cast<int32_t>(event.words[3]);
+    range = static_cast<int32_t>(event.words[SND_eCoefWord_DetuneRange]);
   }
   if (range <= 0) return 0x10000;
   return SND_fn_rGetRandomSnd(2 * range) - range + 0x10000;
@@ -105,8 +105,8 @@ Asso::~Asso() {
 namespace {
 // The rolloff curve an event names (kind 1 word 28, the other play kinds word 24); none for the rest.
 uint32_t EventRolloffId(const SND_tdstBlockEvent& event) {
-  if (event.kind == SND_eEventPlay) return event.words[5];
-  if (IsPlayKind(event.kind)) return event.words[4];
+  if (event.kind == SND_eEventPlay) return event.words[SND_ePlayWord_Rolloff];
+  if (IsPlayKind(event.kind)) return event.words[SND_eCoefWord_Rolloff];
   return 0xFFFFFFFFu;
 }
 }  // namespace
@@ -121,7 +121,8 @@ namespace {
 bool HasGameCoefficients(const SND_tdstBlockEvent& event) {
   if (event.kind >= SND_eEventPlayGamePitch && event.kind <= SND_eEventPlayGamePan) return true;
   return event.kind == SND_eEventPlayGameControls &&
-         (event.words[1] != 0 || event.words[2] != 0 || event.words[3] != 0);
+         (event.words[SND_eControlsWord_Pitch] != 0 || event.words[SND_eControlsWord_Volume] != 0 ||
+          event.words[SND_eControlsWord_Pan] != 0);
 }
 
 bool HasRolloffFunction(void* objectType) {
@@ -151,8 +152,9 @@ int32_t Asso::InitCallbackObjects() {
   if (HasGameCoefficients(*m_pEvent)) {
     const PPVEventCoefficients coefficients = {
         m_pEvent->kind,
-        {static_cast<int32_t>(m_pEvent->words[1]), static_cast<int32_t>(m_pEvent->words[2]),
-         static_cast<int32_t>(m_pEvent->words[3])}};
+        {static_cast<int32_t>(m_pEvent->words[SND_eCoefWord_First]),
+         static_cast<int32_t>(m_pEvent->words[SND_eCoefWord_First + 1]),
+         static_cast<int32_t>(m_pEvent->words[SND_eCoefWord_First + 2])}};
     if (m_stPitchPanVol.InitCallbackObject(
             MakeTuple(m_pGameObject, m_pUserPointer, m_pEvent->id), dynamic,
             [&](PitchPanVolCallbackObject& object) { object.SetEventCoefficients(coefficients); }) == nullptr)
@@ -346,33 +348,38 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
     void* memory = nullptr;
     switch (kind) {
       case SND_eEventStop:
-        StopSoundEventWithFade(gameObject, objectType, event->words[0], Seconds(event->words[1]),
-                               static_cast<_SND_tdeFadeType>(event->words[2]));
+        StopSoundEventWithFade(gameObject, objectType, event->words[SND_eStopWord_Event],
+                               Seconds(event->words[SND_eStopWord_FadeOut]),
+                               static_cast<_SND_tdeFadeType>(event->words[SND_eStopWord_FadeType]));
         result = 1;
         break;
       case SND_eEventStopAll:
-        StopAllSoundWithFade(gameObject, objectType, Seconds(event->words[0]),
-                             static_cast<_SND_tdeFadeType>(event->words[1]), nullptr, 0);
+        StopAllSoundWithFade(gameObject, objectType, Seconds(event->words[SND_eStopAllWord_FadeOut]),
+                             static_cast<_SND_tdeFadeType>(event->words[SND_eStopAllWord_FadeType]), nullptr,
+                             0);
         result = 1;
         break;
       case SND_eEventEffect:
-        SetSoundEffect(event->words[0]);
+        SetSoundEffect(event->words[SND_eEffectWord_Id]);
         result = 1;
         break;
       case SND_eEventChangeVolume:
-        if (event->words[4] != 0xFFFFFFFFu) {
+        if (event->words[SND_eVolumeWord_Track] != 0xFFFFFFFFu) {
           // A track of a multitrack channel: the duration goes on as its 16.16 word.
-          SND_fn_vChangeTrackVolumeSnd(static_cast<int32_t>(event->words[1]), static_cast<int32_t>(event->words[2]),
-                                       static_cast<_SND_tdeFadeType>(event->words[3]),
-                                       static_cast<int32_t>(event->words[4]), event->words[5]);
+          SND_fn_vChangeTrackVolumeSnd(static_cast<int32_t>(event->words[SND_eVolumeWord_Volume]),
+                                       static_cast<int32_t>(event->words[SND_eVolumeWord_Duration]),
+                                       static_cast<_SND_tdeFadeType>(event->words[SND_eVolumeWord_FadeType]),
+                                       static_cast<int32_t>(event->words[SND_eVolumeWord_Track]),
+                                       event->words[SND_eVolumeWord_Channel]);
         } else {
           if (CTypeObjectInfos* infos = FindTypeObjectInfos(objectType)) {
-            const int32_t volume = static_cast<int32_t>(event->words[1]);
-            const auto type = static_cast<_SND_tdeFadeType>(event->words[3]);
-            if (event->words[0] != 0) {
-              infos->SetTypeVolume(volume, Seconds(event->words[2]), type);
+            const int32_t volume = static_cast<int32_t>(event->words[SND_eVolumeWord_Volume]);
+            const auto type = static_cast<_SND_tdeFadeType>(event->words[SND_eVolumeWord_FadeType]);
+            const float duration = Seconds(event->words[SND_eVolumeWord_Duration]);
+            if (event->words[SND_eVolumeWord_WholeType] != 0) {
+              infos->SetTypeVolume(volume, duration, type);
             } else {
-              infos->SetObjectVolume(gameObject, volume, Seconds(event->words[2]), type);
+              infos->SetObjectVolume(gameObject, volume, duration, type);
             }
           }
         }
@@ -585,7 +592,7 @@ AssoPlay::AssoPlay(void* gameObject, void* objectType, void* userPointer, int32_
                    uint32_t requestFlags)
     : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags),
       m_lDetune(GetDeTune(*event)),
-      m_ulResource(event->words[0]) {
+      m_ulResource(event->words[SND_ePlayWord_Resource]) {
   m_lKind = 1;
   m_stFadeIn.start = m_stFadeIn.target = kSilence;
   m_lCanalVoice = GetCanalVoice(gameObject, objectType, event);
@@ -633,7 +640,8 @@ int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint
     if (m_stFadeIn.IsRunning()) SND_fn_vPauseTimer(m_stFadeIn.timer);
     m_stSoundParam.rVol = kSilence;
   }
-  if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
+  if (startPosition == SND_C_EVENT_START_POSITION)
+    startPosition = static_cast<int32_t>(m_pEvent->words[SND_eEventWord_StartPosition]);
   m_hVoice = SND_fn_lPlaySnd(m_ulResource, m_lCanalVoice, m_stSoundParam, startPosition, m_pEvent->secondPlayArgument,
                              GetRuloFXChainInfo(m_pObjectType));
   return m_hVoice != -1 ? 1 : 0;
@@ -661,17 +669,18 @@ void AssoPlay::GetEventParam(int32_t full) {
   if (m_pEvent->doppler == 0) m_stSoundParam.ulFlags |= kNoDoppler;
   if (m_pEvent->positioned == 0) m_stSoundParam.ulFlags |= kNotPositioned;
   m_stSoundParam.rPitch = m_lDetune;
-  if (m_pEvent->kind == SND_eEventPlay && m_pEvent->words[2] != 0x10000u)
-    m_stSoundParam.rPitch = SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[2]), m_lDetune);
+  if (m_pEvent->kind == SND_eEventPlay && m_pEvent->words[SND_ePlayWord_Pitch] != 0x10000u)
+    m_stSoundParam.rPitch =
+        SND_fn_rMulRealRealSnd(static_cast<int32_t>(m_pEvent->words[SND_ePlayWord_Pitch]), m_lDetune);
   const uint32_t kind = m_pEvent->kind;
   const bool controls = kind == SND_eEventPlayGameControls;
   if (PitchPanVolCallbackObject* object = m_stPitchPanVol.Get()) {
     SndQuor::RefCountedPtr<PitchPanVolCallbackObject> held(object);
-    if (kind == SND_eEventPlayGamePitch || (controls && m_pEvent->words[1] != 0)) {
+    if (kind == SND_eEventPlayGamePitch || (controls && m_pEvent->words[SND_eControlsWord_Pitch] != 0)) {
       const int32_t pitch = SND_fn_rMulRealRealSnd(object->Get_rPitch(), m_stSoundParam.rPitch);
       m_stSoundParam.rPitch = pitch > 0 ? pitch : 0x10000;
     }
-    if (kind == SND_eEventPlayGameVolume || (controls && m_pEvent->words[2] != 0)) {
+    if (kind == SND_eEventPlayGameVolume || (controls && m_pEvent->words[SND_eControlsWord_Volume] != 0)) {
       const int32_t volume = object->Get_rVol();
       if (volume < kSilence) {
         m_stSoundParam.rVol = kSilence;
@@ -679,7 +688,7 @@ void AssoPlay::GetEventParam(int32_t full) {
         AddFloored(volume);
       }
     }
-    if (kind == SND_eEventPlayGamePan || (controls && m_pEvent->words[3] != 0)) {
+    if (kind == SND_eEventPlayGamePan || (controls && m_pEvent->words[SND_eControlsWord_Pan] != 0)) {
       m_stSoundParam.ucPan = object->Get_ucPan();
       // A panned sound is not positioned.
       m_stSoundParam.ulFlags |= kNotPositioned;
@@ -761,8 +770,8 @@ AssoSwitch::AssoSwitch(void* gameObject, void* objectType, void* userPointer, in
       m_stSwitch(objectType) {
   m_lKind = 2;
   m_bDynamic = 1;
-  m_stSwitch.InitCallbackObject(MakeTuple(gameObject, userPointer, event->words[1]),
-                                IsDynamic() != 0 && event->words[0] != 0 ? 1 : 0);
+  m_stSwitch.InitCallbackObject(MakeTuple(gameObject, userPointer, event->words[SND_eSwitchWord_SwitchId]),
+                                IsDynamic() != 0 && event->words[SND_eSwitchWord_Dynamic] != 0 ? 1 : 0);
 }
 
 AssoSwitch::~AssoSwitch() { KillAndDestroyAsso(m_pChild); }
@@ -775,12 +784,12 @@ uint32_t AssoSwitch::ReadSwitchValue() const {
 }
 
 const SND_tdstBlockEvent* AssoSwitch::GetSwitchEventElement(uint32_t value) const {
-  const uint32_t count = m_pEvent->words[4];
+  const uint32_t count = m_pEvent->words[SND_eSwitchWord_Count];
   if (m_pEvent->tail != nullptr) {
     for (uint32_t i = 0; i < count; ++i)
       if (m_pEvent->tail[3 * i + 2] == value) return DataAccess().getEvent(m_pEvent->tail[3 * i]);
   }
-  return DataAccess().getEvent(m_pEvent->words[2]);
+  return DataAccess().getEvent(m_pEvent->words[SND_eSwitchWord_DefaultEvent]);
 }
 
 bool AssoSwitch::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& n) {
@@ -790,7 +799,7 @@ bool AssoSwitch::GetCanalVoiceAsso(void* gameObject, void* objectType, int32_t& 
 void AssoSwitch::SetDynamic(int32_t dynamic) {
   if (dynamic == m_bDynamic) return;
   Asso::SetDynamic(dynamic);
-  m_stSwitch.ChangeMode(dynamic != 0 && m_pEvent->words[0] != 0 ? 1 : 0);
+  m_stSwitch.ChangeMode(dynamic != 0 && m_pEvent->words[SND_eSwitchWord_Dynamic] != 0 ? 1 : 0);
   if (m_pChild != nullptr) m_pChild->SetDynamic(dynamic);
 }
 
@@ -824,7 +833,7 @@ int32_t AssoSwitch::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, ui
 int32_t AssoSwitch::SetParamAsso(const _SoundParam& param) {
   const _SoundParam copy = param;
   m_stSoundParam = copy;
-  if (IsDynamic() != 0 && m_pEvent->words[0] != 0) {
+  if (IsDynamic() != 0 && m_pEvent->words[SND_eSwitchWord_Dynamic] != 0) {
     const uint32_t value = ReadSwitchValue();
     if (value != m_ulValue) {
       KillAndDestroyAsso(m_pChild);
@@ -905,18 +914,18 @@ void AssoStopNGo::FreeWaiting() {
 }
 
 bool AssoStopNGo::GetStopAssoForStopNGo() {
-  const bool all = m_pEvent->words[5] != 0;
+  const bool all = m_pEvent->words[SND_eStopAndGoWord_StopAll] != 0;
   uint32_t count = 0;
   for (Asso* a = GetFirst(); a != nullptr; a = a->m_pNext)
     if (a->m_pGameObject == m_pGameObject && a->m_pObjectType == m_pObjectType &&
-        (all || a->m_pEvent->id == m_pEvent->words[0]))
+        (all || a->m_pEvent->id == m_pEvent->words[SND_eStopAndGoWord_StopEvent]))
       ++count;
   if (count == 0) return false;
   m_plWaiting = static_cast<int32_t*>(RuloExt::Memory::Alloc(count * 4, 4));
   if (m_plWaiting == nullptr) return false;
   for (Asso* a = GetFirst(); a != nullptr; a = a->m_pNext)
     if (a->m_pGameObject == m_pGameObject && a->m_pObjectType == m_pObjectType &&
-        (all || a->m_pEvent->id == m_pEvent->words[0]))
+        (all || a->m_pEvent->id == m_pEvent->words[SND_eStopAndGoWord_StopEvent]))
       m_plWaiting[m_ulWaitingCount++] = a->m_lRequestId;
   return true;
 }
@@ -926,23 +935,25 @@ void AssoStopNGo::ProcessStopOfStopNGo(float duration, _SND_tdeFadeType type) {
     duration = GetFadeDuration(*m_pEvent);
     type = GetTypeOfFade(*m_pEvent);
   }
-  if (m_pEvent->words[5] != 0) {
+  if (m_pEvent->words[SND_eStopAndGoWord_StopAll] != 0) {
     StopAllSoundWithFade(m_pGameObject, m_pObjectType, duration, type, nullptr, 0);
   } else {
-    StopSoundEventWithFade(m_pGameObject, m_pObjectType, m_pEvent->words[0], duration, type);
+    StopSoundEventWithFade(m_pGameObject, m_pObjectType, m_pEvent->words[SND_eStopAndGoWord_StopEvent], duration,
+                           type);
   }
 }
 
 int32_t AssoStopNGo::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
                                 int32_t startPosition) {
-  const bool immediate = m_pEvent->words[2] == 0 || m_pEvent->words[4] != 0;
+  const bool immediate =
+      m_pEvent->words[SND_eStopAndGoWord_FadeOut] == 0 || m_pEvent->words[SND_eStopAndGoWord_NoWait] != 0;
   int32_t result;
   if (!immediate && GetStopAssoForStopNGo()) {
     ProcessStopOfStopNGo(fadeDuration, fadeType);
     result = 1;
   } else {
     ProcessStopOfStopNGo(fadeDuration, fadeType);
-    const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[1]);
+    const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[SND_eStopAndGoWord_NextEvent]);
     result = next != nullptr ? CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, next, 0.0f,
                                           SND_eFadeLinear, startPart, startPosition, m_lRequestId, 0,
                                           m_ulRequestFlags, m_pFollowUp)
@@ -971,7 +982,7 @@ int32_t AssoStopNGo::SetParamAsso(const _SoundParam& param) {
   FreeWaiting();
   UpdateVolFadeOutForPause();
   UpdateVolFadeInForResume();
-  const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[1]);
+  const SND_tdstBlockEvent* next = DataAccess().getEvent(m_pEvent->words[SND_eStopAndGoWord_NextEvent]);
   if (next == nullptr || CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 0, &m_stSoundParam, next, 0.0f,
                                     SND_eFadeLinear, 0, 0, m_lRequestId, 0, m_ulRequestFlags, m_pFollowUp) == 0)
     return 0;
@@ -1049,7 +1060,7 @@ AssoMultiEvent::~AssoMultiEvent() {
 int32_t AssoMultiEvent::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
                                    int32_t startPosition) {
   bool any = false;
-  const uint32_t count = m_pEvent->tail != nullptr ? m_pEvent->words[1] : 0;
+  const uint32_t count = m_pEvent->tail != nullptr ? m_pEvent->words[SND_eMultiWord_Count] : 0;
   for (uint32_t i = 0; i < count; ++i) {
     const SND_tdstBlockEvent* element = DataAccess().getEvent(m_pEvent->tail[i]);
     if (element == nullptr) continue;

@@ -107,7 +107,8 @@ intptr_t AssoPlaySynth::PlayAssoSynth(int32_t startPosition, const RULOFXCHAININ
 int32_t AssoPlaySynth::Initialize(float, _SND_tdeFadeType, uint32_t, int32_t startPosition) {
   GetEventParam(1);
   m_lSynthChannelId = GetSynthChannelId();
-  if (startPosition == SND_C_EVENT_START_POSITION) startPosition = static_cast<int32_t>(m_pEvent->words[7]);
+  if (startPosition == SND_C_EVENT_START_POSITION)
+    startPosition = static_cast<int32_t>(m_pEvent->words[SND_eEventWord_StartPosition]);
   const RULOFXCHAININFO none;
   const RULOFXCHAININFO* chain = GetRuloFXChainInfo(m_pObjectType);
   const intptr_t w = PlayAssoSynth(startPosition, chain != nullptr ? *chain : none);

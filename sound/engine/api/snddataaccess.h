@@ -22,6 +22,57 @@ enum SND_tdeEventKind : uint32_t {
   SND_eEventMultiEvent = 12,
 };
 
+// The kind's eight words of an event (SND_tdstBlockEvent::words), by kind.
+enum SND_tdeEventWord : uint32_t {
+  // Play (kind 1).
+  SND_ePlayWord_Resource = 0,
+  SND_ePlayWord_DetuneRange = 1,  // 16.16, 0 none
+  SND_ePlayWord_Pitch = 2,        // 16.16, 0x10000 unchanged
+  SND_ePlayWord_FadeIn = 3,       // 16.16 s, the fade type follows
+  SND_ePlayWord_Rolloff = 5,
+  SND_eEventWord_StartPosition = 7,  // every play kind
+  // Play with one game coefficient (kinds 5, 6, 7): the three coefficient words start with the scale.
+  SND_eCoefWord_First = 1,
+  SND_eCoefWord_Scale = 1,   // 16.16
+  SND_eCoefWord_Offset = 2,  // 16.16
+  SND_eCoefWord_DetuneRange = 3,
+  // Play with the game's coefficients (kind 9): pairs of an 8.8 scale and offset, 0 when not driven.
+  SND_eControlsWord_Pitch = 1,
+  SND_eControlsWord_Volume = 2,
+  SND_eControlsWord_Pan = 3,
+  // Both.
+  SND_eCoefWord_Rolloff = 4,
+  SND_eCoefWord_FadeIn = 5,
+  // Stop (kind 2) and stop all (kind 3).
+  SND_eStopWord_Event = 0,
+  SND_eStopWord_FadeOut = 1,
+  SND_eStopWord_FadeType = 2,
+  SND_eStopAllWord_FadeOut = 0,
+  SND_eStopAllWord_FadeType = 1,
+  // Stop and go (kind 4).
+  SND_eStopAndGoWord_StopEvent = 0,
+  SND_eStopAndGoWord_NextEvent = 1,
+  SND_eStopAndGoWord_FadeOut = 2,
+  SND_eStopAndGoWord_NoWait = 4,
+  SND_eStopAndGoWord_StopAll = 5,
+  // Effect (kind 8).
+  SND_eEffectWord_Id = 0,
+  // Change volume (kind 10).
+  SND_eVolumeWord_WholeType = 0,
+  SND_eVolumeWord_Volume = 1,  // 16.16 dB
+  SND_eVolumeWord_Duration = 2,
+  SND_eVolumeWord_FadeType = 3,
+  SND_eVolumeWord_Track = 4,  // -1: not a track volume
+  SND_eVolumeWord_Channel = 5,
+  // Switch (kind 11).
+  SND_eSwitchWord_Dynamic = 0,
+  SND_eSwitchWord_SwitchId = 1,
+  SND_eSwitchWord_DefaultEvent = 2,
+  SND_eSwitchWord_Count = 4,
+  // Multi-event (kind 12).
+  SND_eMultiWord_Count = 1,
+};
+
 // A loaded sound event: the 68-byte head as words, the references already resolved to atomic ids
 // (0xFFFFFFFF none).
 struct SND_tdstBlockEvent {

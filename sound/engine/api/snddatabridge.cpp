@@ -25,9 +25,9 @@ RuloVector<SND_tdstBlockEvent*>& EventCopyList() {
 }
 
 const SND_tdstBlockEvent* GetEvent(uint32_t id) {
-  uint32_t words[17];
+  SND_tdstEventHead head;
   DataLockGuard guard;
-  if (!DataGetEventWords(id, words)) return nullptr;
+  if (!DataGetEventHead(id, &head)) return nullptr;
   SND_tdstBlockEvent** slot = EventCopies().Find(id);
   if (slot == nullptr) {
     void* memory = RuloExt::Memory::Alloc(sizeof(SND_tdstBlockEvent), alignof(SND_tdstBlockEvent));
@@ -42,16 +42,16 @@ const SND_tdstBlockEvent* GetEvent(uint32_t id) {
     }
   }
   SND_tdstBlockEvent* event = *slot;
-  event->id = words[0];
-  event->kind = words[1];
-  for (int i = 0; i < 8; ++i) event->words[i] = words[2 + i];
-  event->dynamic = words[10];
-  event->canalVoice = words[11];
-  event->doppler = words[12];
-  event->valid = words[13];
-  event->positioned = words[14];
-  event->synthesis = words[15];
-  event->secondPlayArgument = static_cast<int32_t>(words[16]);
+  event->id = head.ulId;
+  event->kind = head.ulKind;
+  for (int i = 0; i < 8; ++i) event->words[i] = head.aulWords[i];
+  event->dynamic = head.bDynamic;
+  event->canalVoice = head.bCanalVoice;
+  event->doppler = head.bDoppler;
+  event->valid = head.bValid;
+  event->positioned = head.bPositioned;
+  event->synthesis = head.bSynthesis;
+  event->secondPlayArgument = head.lSecondPlayArgument;
   return event;
 }
 

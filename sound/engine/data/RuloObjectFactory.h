@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "platform/host/bytes.h"
 #include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/sndCString.h"
 
@@ -23,17 +24,12 @@ constexpr uint32_t kResourceMemHeadSize = 152;
 constexpr uint32_t kProjectHeadSize = 244;
 constexpr uint32_t kRolloffHeadSize = 8;
 
-// Byte access to loaded images.
+// Word access to loaded images, whose offsets were checked against the object's size at load.
 inline uint32_t ReadBE32(const void* base, uint32_t offset) {
-  const uint8_t* p = static_cast<const uint8_t*>(base) + offset;
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  return host::ByteReader(static_cast<const uint8_t*>(base) + offset, 4).U32BE();
 }
 inline void WriteBE32(void* base, uint32_t offset, uint32_t value) {
-  uint8_t* p = static_cast<uint8_t*>(base) + offset;
-  p[0] = static_cast<uint8_t>(value >> 24);
-  p[1] = static_cast<uint8_t>(value >> 16);
-  p[2] = static_cast<uint8_t>(value >> 8);
-  p[3] = static_cast<uint8_t>(value);
+  host::ByteWriter(static_cast<uint8_t*>(base) + offset, 4).U32BE(value);
 }
 uint32_t ReadRef(const void* base, uint32_t offset);
 void WriteRef(void* base, uint32_t offset, uint32_t index);

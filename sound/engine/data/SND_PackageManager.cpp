@@ -30,7 +30,60 @@ int32_t StackingFlag() {
 void* Alloc(uint32_t size) { return RuloExt::Memory::Alloc(size != 0 ? size : 1, 0); }
 void Free(void* block) { RuloExt::Memory::Free(block, 0); }
 
-uint32_t LE32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+// The package's field lists, little-endian. The 64-byte header: a byte not read, the engine version the
+// package was built for, a byte not read, then the size of the object index (8-byte entries).
+struct PackageHeader {
+  uint8_t ucMajorVersion;
+  uint8_t ucMinorVersion;
+  uint32_t ulIndexSize;
+};
+PackageHeader ReadPackageHeader(const uint8_t* bytes) {
+  host::ByteReader r(bytes, kPackageHeaderSize);
+  PackageHeader h{};
+  r.Skip(1);
+  h.ucMajorVersion = r.U8();
+  h.ucMinorVersion = r.U8();
+  r.Skip(1);
+  h.ulIndexSize = r.U32LE();
+  return h;
+}
+
+// An index entry: an object's id and its image size; the images follow the index in its order.
+struct PackageIndexEntry {
+  uint32_t ulId;
+  uint32_t ulSize;
+};
+PackageIndexEntry ReadPackageIndexEntry(host::ByteReader& r) {
+  PackageIndexEntry e{};
+  e.ulId = r.U32LE();
+  e.ulSize = r.U32LE();
+  return e;
+}
+
+// The 8-byte head of the streamed-file section and of the further-packages section.
+struct PackageSectionHead {
+  uint32_t ulCount;
+  uint32_t ulNamesSize;
+};
+constexpr uint32_t kSectionHeadSize = 8;
+PackageSectionHead ReadPackageSectionHead(const uint8_t* bytes) {
+  host::ByteReader r(bytes, kSectionHeadSize);
+  PackageSectionHead h{};
+  h.ulCount = r.U32LE();
+  h.ulNamesSize = r.U32LE();
+  return h;
+}
+
+// A streamed object's 16-byte record.
+constexpr uint32_t kStreamedRecordSize = 16;
+_tdstStreamedBaoInfo ReadStreamedRecord(host::ByteReader& r) {
+  _tdstStreamedBaoInfo record{};
+  record.id = r.U32LE();
+  record.nameOffset = r.U32LE();
+  record.dataOffset = r.U32LE();
+  record.spare = r.U32LE();
+  return record;
+}
 
 void* HandleOf(uintptr_t value) { return reinterpret_cast<void*>(value); }
 uintptr_t ValueOf(void* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -277,19 +330,23 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   FrontReader reader{stream, fileSize};
   uint8_t header[kPackageHeaderSize] = {};
   if (!ReadFront(reader, 0, kPackageHeaderSize, header, false)) return fail("Couldn't read package header.", stream);
-  if (header[1] != Rulo::kSoundEngineMajorVersion || header[2] != Rulo::kSoundEngineMinorVersion) {
+  const PackageHeader packageHeader = ReadPackageHeader(header);
+  if (packageHeader.ucMajorVersion != Rulo::kSoundEngineMajorVersion ||
+      packageHeader.ucMinorVersion != Rulo::kSoundEngineMinorVersion) {
     return fail("Obsolete package file; RULO's version and package's version doesn't match.", stream);
   }
-  const uint32_t indexSize = LE32(header + 4);
+  const uint32_t indexSize = packageHeader.ulIndexSize;
   if (indexSize > fileSize - kPackageHeaderSize) return fail("Couldn't read package header baos.", stream);
   uint8_t* index = static_cast<uint8_t*>(Alloc(indexSize));
   if (index == nullptr || !ReadFront(reader, kPackageHeaderSize, indexSize, index, true)) {
     return fail("Couldn't read package header baos.", stream);
   }
   uint64_t offset = kPackageHeaderSize + static_cast<uint64_t>(indexSize);
+  host::ByteReader indexReader(index, indexSize);
   for (uint32_t entry = 0; entry < indexSize / 8; ++entry) {
-    const uint32_t id = LE32(index + entry * 8);
-    const uint32_t size = LE32(index + entry * 8 + 4);
+    const PackageIndexEntry e = ReadPackageIndexEntry(indexReader);
+    const uint32_t id = e.ulId;
+    const uint32_t size = e.ulSize;
     if (size > fileSize - offset) {
       Free(index);
       return fail("Could not load BAO from package.", stream);
@@ -313,18 +370,19 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   }
   Free(index);
 
-  uint8_t head[8];
+  uint8_t head[kSectionHeadSize];
   if (offset + 8 > fileSize || !ReadFront(reader, offset, 8, head, false)) {
     return fail("Could not load streamed package file header.", stream);
   }
-  const uint32_t streamedCount = LE32(head);
-  const uint32_t namesSize = LE32(head + 4);
+  const PackageSectionHead streamedHead = ReadPackageSectionHead(head);
+  const uint32_t streamedCount = streamedHead.ulCount;
+  const uint32_t namesSize = streamedHead.ulNamesSize;
   if (namesSize > fileSize - offset - 8) return fail("Could not read streamed file names.", stream);
   char* names = static_cast<char*>(Alloc(namesSize));
   if (names == nullptr || !ReadFront(reader, offset + 8, namesSize, names, true)) {
     return fail("Could not read streamed file names.", stream);
   }
-  const uint64_t recordsSize = static_cast<uint64_t>(streamedCount) * 16;
+  const uint64_t recordsSize = static_cast<uint64_t>(streamedCount) * kStreamedRecordSize;
   if (recordsSize > fileSize - offset - 8 - namesSize) {
     Free(names);
     return fail("Could not load streamed package file header baos.", stream);
@@ -339,9 +397,9 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   bool namesOk = true;
   {
     Guard guard(m_mapsLock);
+    host::ByteReader recordReader(records, static_cast<size_t>(recordsSize));
     for (uint32_t i = 0; i < streamedCount && namesOk; ++i) {
-      const uint8_t* r = records + i * 16;
-      const _tdstStreamedBaoInfo record{LE32(r), LE32(r + 4), LE32(r + 8), LE32(r + 12)};
+      const _tdstStreamedBaoInfo record = ReadStreamedRecord(recordReader);
       namesOk = AddStreamingReference(record, names, namesSize, streamedIds);
     }
   }
@@ -352,8 +410,9 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   if (offset + 8 > fileSize || !ReadFront(reader, offset, 8, head, false)) {
     return fail("Could not load streamed package file header.", stream);
   }
-  const uint32_t furtherCount = LE32(head);
-  const uint32_t furtherSize = LE32(head + 4);
+  const PackageSectionHead furtherHead = ReadPackageSectionHead(head);
+  const uint32_t furtherCount = furtherHead.ulCount;
+  const uint32_t furtherSize = furtherHead.ulNamesSize;
   if (furtherSize > fileSize - offset - 8) return fail("Could not read huge objects package file names.", stream);
   char* further = static_cast<char*>(Alloc(furtherSize));
   if (further == nullptr || !ReadFront(reader, offset + 8, furtherSize, further, true)) {

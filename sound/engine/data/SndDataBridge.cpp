@@ -1,6 +1,8 @@
 // The data side of the interface layer's data-access table.
 #include "sound/engine/data/SndDataBridge.h"
 
+#include "platform/host/bytes.h"
+
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
@@ -18,24 +20,52 @@ uint32_t IdOf(uint32_t index) {
 
 int32_t DataIsProjectInitialised() { return SND_fn_bIsProjectInitialisedImpl() ? 1 : 0; }
 
-bool DataGetEventWords(uint32_t id, uint32_t words[17]) {
+bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head) {
   SND_ObjectManagerBase* manager = ObjManager();
   if (manager == nullptr) return false;
   DataLockGuard guard;
   const ObjectInfoHandle handle = manager->GetObjectHandleNoCreate(id);
   const uint8_t* event = static_cast<const uint8_t*>(handle.GetObjectInternal());
   if (event == nullptr || (handle.GetUserData() & 0xF0000000u) != SND_AtomicType_Event) return false;
-  for (uint32_t i = 0; i < 17; ++i) words[i] = ReadBE32(event, 4 * i);
-  words[0] = id;
+  host::ByteReader r(event, kEventHeadSize);
+  r.Skip(4);
+  head->ulId = id;
+  head->ulKind = r.U32BE();
+  for (uint32_t& word : head->aulWords) word = r.U32BE();
+  head->bDynamic = r.U32BE();
+  head->bCanalVoice = r.U32BE();
+  head->bDoppler = r.U32BE();
+  head->bValid = r.U32BE();
+  head->bPositioned = r.U32BE();
+  head->bSynthesis = r.U32BE();
+  head->lSecondPlayArgument = r.S32BE();
   // The reference words of each kind hold entry indices in the image.
-  auto resolve = [&](uint32_t offset) { words[offset / 4] = IdOf(ReadRef(event, offset)); };
-  switch (words[1]) {
-    case 1: resolve(8); resolve(28); break;
-    case 2: resolve(8); break;
-    case 4: resolve(8); resolve(12); break;
-    case 5: case 6: case 7: case 9: resolve(8); resolve(24); break;
-    case 11: resolve(16); break;
-    default: break;
+  constexpr uint32_t kWordsOffset = 8;
+  auto resolve = [&](uint32_t word) { head->aulWords[word] = IdOf(ReadRef(event, kWordsOffset + 4 * word)); };
+  switch (head->ulKind) {
+    case 1:  // play: the resource and the rolloff
+      resolve(0);
+      resolve(5);
+      break;
+    case 2:  // stop: the event
+      resolve(0);
+      break;
+    case 4:  // stop and go: the two events
+      resolve(0);
+      resolve(1);
+      break;
+    case 5:
+    case 6:
+    case 7:
+    case 9:  // play with game coefficients: the resource and the rolloff
+      resolve(0);
+      resolve(4);
+      break;
+    case 11:  // switch: the default event
+      resolve(2);
+      break;
+    default:
+      break;
   }
   return true;
 }

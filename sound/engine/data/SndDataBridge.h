@@ -8,9 +8,23 @@ namespace Rulo {
 namespace Private {
 
 int32_t DataIsProjectInitialised();
-// The 17 words of a loaded event's 68-byte head in native order, with the references it holds turned
-// back into atomic ids (0xFFFFFFFF for none); false when the id names no event in memory.
-bool DataGetEventWords(uint32_t id, uint32_t words[17]);
+// A loaded event's 68-byte head, its fields in their order: the id word (the event's own atomic id here),
+// the kind, the kind's eight words, then the flags and the second play argument.
+struct SND_tdstEventHead {
+  uint32_t ulId;
+  uint32_t ulKind;
+  uint32_t aulWords[8];
+  uint32_t bDynamic;
+  uint32_t bCanalVoice;
+  uint32_t bDoppler;
+  uint32_t bValid;
+  uint32_t bPositioned;
+  uint32_t bSynthesis;
+  int32_t lSecondPlayArgument;
+};
+// The head of a loaded event, with the references it holds turned back into atomic ids (0xFFFFFFFF for
+// none); false when the id names no event in memory.
+bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head);
 // 1 when the object and everything it depends on are loaded, streamed files included.
 int32_t DataAreDependenciesLoaded(uint32_t id);
 // Stops the package loading thread after the loads it has queued; call before the API lock is taken.

@@ -5,8 +5,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/host/bytes.h"
 #include "platform/os/os.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+
+_tdstOcclusionPreset ReadOcclusionPreset(const uint8_t* record) {
+  static_assert(sizeof(_tdstOcclusionPreset) == Rulo::kOcclusionPresetSize, "the record's layout");
+  host::ByteReader r(record, Rulo::kOcclusionPresetSize);
+  _tdstOcclusionPreset p{};
+  p.ulWord0 = r.U32BE();
+  p.bSoftwareFilter = r.U32BE();
+  p.ulWord2 = r.U32BE();
+  p.fVolume = r.F32BE();
+  p.fCutoff = r.F32BE();
+  p.fCentre = r.F32BE();
+  p.fBandwidth = r.F32BE();
+  p.fGain = r.F32BE();
+  p.ulFlags = r.U32BE();
+  return p;
+}
 
 namespace {
 
@@ -290,22 +307,6 @@ void SetBand(_tdstOcclusionPreset& p, float lo, float hi) {
   p.fCentre = std::clamp((lo + hi) / 2.0f, 20.0f, 20000.0f);
   p.fBandwidth = std::clamp(hi - lo, 40.0f, 20000.0f);
 }
-// The project's records hold big-endian words.
-uint32_t Word(const uint8_t* record, uint32_t i) {
-  const uint8_t* b = record + i * 4;
-  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
-float FloatWord(const uint8_t* record, uint32_t i) {
-  const uint32_t bits = Word(record, i);
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-_tdstOcclusionPreset ReadPreset(const uint8_t* record) {
-  static_assert(sizeof(_tdstOcclusionPreset) == Rulo::kOcclusionPresetSize, "the record's layout");
-  return {Word(record, 0),      Word(record, 1),      Word(record, 2),      FloatWord(record, 3), FloatWord(record, 4),
-          FloatWord(record, 5), FloatWord(record, 6), FloatWord(record, 7), Word(record, 8)};
-}
 float Lerp(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 
 }  // namespace
@@ -328,7 +329,7 @@ void TEffectChain::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
       amounts += a;
       const uint8_t* record = settings != nullptr ? settings->GetOcclusionPreset(group.pairs[k].presetId) : nullptr;
       if (record == nullptr) return;  // an unknown preset changes nothing
-      const _tdstOcclusionPreset preset = ReadPreset(record);
+      const _tdstOcclusionPreset preset = ReadOcclusionPreset(record);
       if (preset.bSoftwareFilter == 0) continue;
       if (first) {
         mix = preset;

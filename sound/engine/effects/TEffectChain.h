@@ -82,6 +82,8 @@ struct _tdstOcclusionPreset {
   uint32_t ulFlags;  // bit 0 band-pass, bit 1 gain
   static _tdstOcclusionPreset Open() { return {0, 0, 0, 0.0f, 0.0f, 20000.0f, 20000.0f, 0.0f, 0}; }
 };
+// Reads the project's occlusion record (big-endian words in the field order above).
+_tdstOcclusionPreset ReadOcclusionPreset(const uint8_t* record);
 
 class TEffectChain : public CSingleChildTool {
  public:

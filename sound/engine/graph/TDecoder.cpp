@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/host/bytes.h"
 #include "sound/engine/graph/TOggVorbis.h"
 
 namespace {
@@ -25,7 +26,41 @@ int16_t Step(_channel_ima_adpcm_state* s, uint32_t code) {
   return s->predictor;
 }
 
-int16_t Le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+// Little-endian 16-bit samples, whatever the host, decoded in place (each sample is read before it is
+// written over).
+void DecodeLe16(const uint8_t* bytes, int16_t* samples, uint32_t count) {
+  host::ByteReader r(bytes, size_t{count} * 2);
+  for (uint32_t i = 0; i < count; ++i) samples[i] = r.S16LE();
+}
+
+// The 28-byte stream header that opens an IMA ADPCM stream, in its order.
+struct ImaAdpcmHeader {
+  uint8_t ucFormat;  // kImaAdpcmFormat
+  int8_t cStereo;    // 1 stereo, 0 mono
+  int16_t sPredictor[2];
+  uint8_t ucStepIndex[2];
+  int8_t cFinalSampleFlag;  // 1: a last sample follows the data
+  int16_t sFinalSample;
+};
+constexpr uint8_t kImaAdpcmFormat = 5;
+
+ImaAdpcmHeader ReadImaAdpcmHeader(const uint8_t* h, uint32_t size) {
+  host::ByteReader r(h, size);
+  ImaAdpcmHeader head{};
+  head.ucFormat = r.U8();
+  r.Seek(12);
+  head.cStereo = r.S8();
+  for (int c = 0; c < 2; ++c) {
+    r.Seek(16 + 4 * static_cast<size_t>(c));
+    head.sPredictor[c] = r.S16LE();
+    head.ucStepIndex[c] = r.U8();
+  }
+  r.Seek(24);
+  head.cFinalSampleFlag = r.S8();
+  r.Skip(1);
+  head.sFinalSample = r.S16LE();
+  return head;
+}
 
 }  // namespace
 
@@ -114,9 +149,8 @@ int32_t TPCM::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32_t* produce
   got = std::min(got, wanted);
   const uint32_t frames = got >> m_ulChannelShift;
   // The data is little-endian whatever the host.
-  uint8_t* bytes = static_cast<uint8_t*>(buffer->pData);
-  int16_t* samples = static_cast<int16_t*>(buffer->pData);
-  for (uint32_t i = 0; i < frames * m_stOutputFormat.ulNbChannels; ++i) samples[i] = Le16(bytes + i * 2);
+  DecodeLe16(static_cast<const uint8_t*>(buffer->pData), static_cast<int16_t*>(buffer->pData),
+             frames * m_stOutputFormat.ulNbChannels);
   if (code == SND_TOOL_END) m_eState = eDone;
   m_ulPosition += frames;
   *produced = frames;
@@ -171,14 +205,16 @@ void TImaAdpcm::Reset() {
 }
 
 bool TImaAdpcm::ReadHeader(const uint8_t* h) {
-  if (h[0] != 5) return false;
-  if (static_cast<int8_t>(h[12]) != (m_eChannelMode == eStereo ? 1 : 0)) return false;
+  const ImaAdpcmHeader head = ReadImaAdpcmHeader(h, kHeaderSize);
+  if (head.ucFormat != kImaAdpcmFormat) return false;
+  if (head.cStereo != (m_eChannelMode == eStereo ? 1 : 0)) return false;
   // A step index outside the table would read past it: such a stream is refused.
-  if (h[18] > 88 || (m_eChannelMode == eStereo && h[22] > 88)) return false;
-  m_astChannel[0] = {Le16(h + 16), static_cast<int8_t>(h[18])};
-  m_astChannel[1] = {Le16(h + 20), static_cast<int8_t>(h[22] > 88 ? 0 : h[22])};
-  m_cFinalSampleFlag = static_cast<int8_t>(h[24]);
-  m_sFinalSample = Le16(h + 26);
+  if (head.ucStepIndex[0] > 88 || (m_eChannelMode == eStereo && head.ucStepIndex[1] > 88)) return false;
+  m_astChannel[0] = {head.sPredictor[0], static_cast<int8_t>(head.ucStepIndex[0])};
+  m_astChannel[1] = {head.sPredictor[1],
+                     static_cast<int8_t>(head.ucStepIndex[1] > 88 ? 0 : head.ucStepIndex[1])};
+  m_cFinalSampleFlag = head.cFinalSampleFlag;
+  m_sFinalSample = head.sFinalSample;
   return true;
 }
 
@@ -257,7 +293,7 @@ int32_t TImaAdpcm::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32_t* pr
       }
       const uint32_t rawBytes = std::min(raw << m_ulChannelShift, got - offset);
       const uint32_t rawFrames = rawBytes >> m_ulChannelShift;
-      for (uint32_t i = 0; i < rawFrames * channels; ++i) out[n * channels + i] = Le16(m_pBuffer + offset + i * 2);
+      DecodeLe16(m_pBuffer + offset, out + n * channels, rawFrames * channels);
       n += rawFrames;
       m_ulRawFramesLeft -= rawFrames;
       offset += raw << m_ulChannelShift;

@@ -4,14 +4,29 @@
 #include <cstring>
 #include <new>
 
+#include "platform/host/bytes.h"
+
 namespace {
 
 // Sizes a stream may ask the tool to hold at once; larger ones are a damaged header.
 constexpr uint32_t kMaxChunkSize = 16u << 20;
 constexpr uint32_t kMaxExtraHeaderAreaSize = 1u << 20;
 
-uint32_t BE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+// A chunk's header: its tag, the next chunk's size, then one data count per track.
+struct ChunkHeader {
+  uint32_t ulTag;  // SND_C_MTT_CHUNK_TAG
+  uint32_t ulNextChunkSize;
+  host::ByteReader counts;  // the per-track counts, track 0 first
+};
+
+// The chunk buffer must hold at least the tag and the next size.
+ChunkHeader ReadChunkHeader(const uint8_t* chunk, uint32_t size) {
+  host::ByteReader r(chunk, size);
+  ChunkHeader h{};
+  h.ulTag = r.U32BE();
+  h.ulNextChunkSize = r.U32BE();
+  h.counts = r;
+  return h;
 }
 
 template <typename T>
@@ -46,7 +61,19 @@ TMultiTrack::~TMultiTrack() {
   m_stReadRequest = {0, nullptr};
 }
 
-uint32_t TMultiTrack::HeaderWord(uint32_t offset) const { return BE32(m_aucHeader + offset); }
+TMultiTrack::Header TMultiTrack::ReadHeader() const {
+  host::ByteReader r(m_aucHeader, sizeof m_aucHeader);
+  Header h{};
+  h.ulTag = r.U32BE();
+  h.ulUnused = r.U32BE();
+  h.ulNbTracks = r.U32BE();
+  h.ulNbChunks = r.U32BE();
+  h.ulChunkHeaderSize = r.U32BE();
+  h.ulExtraHeaderAreaSize = r.U32BE();
+  h.ulFirstChunkSize = r.U32BE();
+  for (uint32_t& size : h.aulTrackSize) size = r.U32BE();
+  return h;
+}
 
 bool TMultiTrack::AllocTrackInfo(uint32_t tracks) {
   FreeTrackInfo();
@@ -178,11 +205,12 @@ bool TMultiTrack::ChangeChild(CTool* source, int32_t id) {
 // ---- Header ------------------------------------------------------------------------------------------
 
 bool TMultiTrack::FileIsValid() const {
-  const uint32_t tracks = HeaderWord(8);
-  return HeaderWord(0) == SND_C_MTT_TAG && tracks == m_ulNbTracks && HeaderWord(12) != 0 &&
-         HeaderWord(16) == 8 + 4 * tracks && HeaderWord(20) != 0 && HeaderWord(24) != 0 &&
+  const Header h = ReadHeader();
+  return h.ulTag == SND_C_MTT_TAG && h.ulNbTracks == m_ulNbTracks && h.ulNbChunks != 0 &&
+         h.ulChunkHeaderSize == 8 + 4 * h.ulNbTracks && h.ulExtraHeaderAreaSize != 0 &&
+         h.ulFirstChunkSize != 0 &&
          // Bounds the console did not check: an area or chunk this large is a damaged header.
-         HeaderWord(20) <= kMaxExtraHeaderAreaSize && HeaderWord(24) <= kMaxChunkSize;
+         h.ulExtraHeaderAreaSize <= kMaxExtraHeaderAreaSize && h.ulFirstChunkSize <= kMaxChunkSize;
 }
 
 int32_t TMultiTrack::GetMTTHeader() {
@@ -198,13 +226,14 @@ int32_t TMultiTrack::GetMTTHeader() {
       return SND_TOOL_FAILED;
     }
     // A track still inside its previous pass keeps what it has left of it.
+    const Header h = ReadHeader();
     for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
       CTrackBuffer& tb = m_pTrackBuffers[i];
-      tb.m_ulTrackSize = HeaderWord(28 + 4 * i);
+      tb.m_ulTrackSize = h.aulTrackSize[i];
       if (tb.m_ulRemaining == 0) tb.m_ulRemaining = tb.m_ulTrackSize;
     }
   }
-  const uint32_t areaSize = HeaderWord(20);
+  const uint32_t areaSize = ReadHeader().ulExtraHeaderAreaSize;
   if (m_pExtraHeaderArea == nullptr || m_ulExtraHeaderAreaSize != areaSize) {
     // A restart may find the area still held; a new size makes a new one.
     FreeHeaderBuffers();
@@ -231,9 +260,10 @@ bool TMultiTrack::InitExtraHeaderBuffers() {
   if (m_ulExtraHeaderAreaSize < 4 * tracks) return false;
   if (m_pExtraHeaders == nullptr) m_pExtraHeaders = AllocArray<SND_tdstMttExtraHeader>(tracks);
   if (m_pExtraHeaders == nullptr) return false;
+  host::ByteReader lengths(m_pExtraHeaderArea, 4 * tracks);
   uint64_t at = 4 * tracks;
   for (uint32_t i = 0; i < tracks; ++i) {
-    const uint32_t length = BE32(m_pExtraHeaderArea + 4 * i);
+    const uint32_t length = lengths.U32BE();
     // Lengths that run past the area are refused rather than read beyond it.
     if (at + length > m_ulExtraHeaderAreaSize) return false;
     m_pExtraHeaders[i] = {length, length != 0 ? m_pExtraHeaderArea + at : nullptr, 0, 0};
@@ -286,14 +316,18 @@ void TMultiTrack::FreeHeaderBuffers() {
 
 bool TMultiTrack::DispatchChunkDataToTrackBuffers(uint32_t size) {
   const uint32_t headerSize = 8 + 4 * m_ulNbTracks;
-  if (size < headerSize || BE32(m_pChunkBuffer) != SND_C_MTT_CHUNK_TAG) return false;
+  if (size < headerSize) return false;
+  const ChunkHeader chunk = ReadChunkHeader(m_pChunkBuffer, headerSize);
+  if (chunk.ulTag != SND_C_MTT_CHUNK_TAG) return false;
   uint64_t at = headerSize;
-  for (uint32_t i = 0; i < m_ulNbTracks; ++i) at += BE32(m_pChunkBuffer + 8 + 4 * i);
+  host::ByteReader counts = chunk.counts;
+  for (uint32_t i = 0; i < m_ulNbTracks; ++i) at += counts.U32BE();
   // Counts that run past the chunk are refused before anything is stored.
   if (at > size) return false;
   at = headerSize;
+  counts = chunk.counts;
   for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
-    const uint32_t count = BE32(m_pChunkBuffer + 8 + 4 * i);
+    const uint32_t count = counts.U32BE();
     if (count == 0) continue;
     CDataBlockMemory* block = static_cast<CDataBlockMemory*>(m_pTrackBuffers[i].GetBlockMemory(count, -1));
     if (block == nullptr) return false;
@@ -312,13 +346,13 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
   while (needed != 0 && m_bEndOfStream == 0) {
     // Every chunk the header counts has come: a stream source that tells its end only at the read after
     // its last bytes would otherwise be asked for a chunk of the size the last one leaves (nothing).
-    if (m_ulChunksRead >= HeaderWord(12)) {
+    if (m_ulChunksRead >= ReadHeader().ulNbChunks) {
       m_bEndOfStream = 1;
       m_ulNextChunkSize = 0;
       result = SND_TOOL_OK;
       break;
     }
-    const uint32_t size = m_ulChunksRead == 0 ? HeaderWord(24) : m_ulNextChunkSize;
+    const uint32_t size = m_ulChunksRead == 0 ? ReadHeader().ulFirstChunkSize : m_ulNextChunkSize;
     if (size < headerSize || size > kMaxChunkSize) return SND_TOOL_FAILED;
     if (m_ulChunkCapacity < size) {
       // The old chunk is spent: a new buffer needs none of it (and not every memory service reallocates).
@@ -332,15 +366,18 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
     int32_t r = m_pSource->GetDataByte(&request, &got, this, 1);
     if (r == SND_TOOL_OK || r == SND_TOOL_END_NEAR) {
       // A chunk is read whole.
-      if (got != size || BE32(m_pChunkBuffer) != SND_C_MTT_CHUNK_TAG) return SND_TOOL_FAILED;
-      m_ulNextChunkSize = BE32(m_pChunkBuffer + 4);
-      const uint32_t count = BE32(m_pChunkBuffer + 8 + 4 * track);
+      if (got != size) return SND_TOOL_FAILED;
+      ChunkHeader chunk = ReadChunkHeader(m_pChunkBuffer, headerSize);
+      if (chunk.ulTag != SND_C_MTT_CHUNK_TAG) return SND_TOOL_FAILED;
+      m_ulNextChunkSize = chunk.ulNextChunkSize;
+      chunk.counts.Skip(4 * size_t{track});
+      const uint32_t count = chunk.counts.U32BE();
       needed -= count < needed ? count : needed;
       if (r == SND_TOOL_END_NEAR) endNear = true;
     } else if (r == SND_TOOL_END) {
       m_bEndOfStream = 1;
       m_ulNextChunkSize = 0;
-      if (got == 0 || m_ulChunksRead + 1 != HeaderWord(12)) return SND_TOOL_FAILED;
+      if (got == 0 || m_ulChunksRead + 1 != ReadHeader().ulNbChunks) return SND_TOOL_FAILED;
       r = SND_TOOL_OK;
     } else {
       return r;

@@ -60,7 +60,18 @@ class TMultiTrack : public CTool {
   int32_t GetDataByte(_SND_tdstToolBufferByte* buffer, uint32_t* produced, void* key, int32_t) override;
 
   uint32_t NbTracks() const { return m_ulNbTracks; }
-  uint32_t HeaderWord(uint32_t offset) const;
+  // The stream header's fields, read from the header copy.
+  struct Header {
+    uint32_t ulTag;  // SND_C_MTT_TAG
+    uint32_t ulUnused;
+    uint32_t ulNbTracks;
+    uint32_t ulNbChunks;
+    uint32_t ulChunkHeaderSize;  // 8 + 4 x tracks
+    uint32_t ulExtraHeaderAreaSize;
+    uint32_t ulFirstChunkSize;
+    uint32_t aulTrackSize[16];  // data bytes of each track over the whole stream
+  };
+  Header ReadHeader() const;
 
   CTool* m_pSource = nullptr;
   _SND_tdstToolBufferByte m_stReadRequest = {0, nullptr};

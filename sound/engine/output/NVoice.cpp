@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/host/bytes.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_time.h"
 #include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/effects/TEffectChain.h"
 #include "sound/engine/graph/sndmath.h"
-#include "sound/engine/sndreal.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/sndreal.h"
@@ -27,11 +28,6 @@ struct Interrupts {
 uint32_t Physical(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 uint8_t* FromPhysical(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
 
-uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t BE32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 constexpr uint32_t kRingChannelBytes = 8192;
 constexpr uint32_t kBlockChannelBytes = 1024;
 constexpr uint32_t kAxPriority = 30;
@@ -43,6 +39,27 @@ uint16_t Linear16(int32_t dB) {
 }
 
 }  // namespace
+
+DspAdpcmHeader ReadDspAdpcmHeader(const uint8_t* bytes) {
+  host::ByteReader r(bytes, kDspAdpcmHeaderSize);
+  DspAdpcmHeader h{};
+  r.Skip(4);
+  h.ulLoopNibble = r.U32BE();
+  h.ulEndNibble = r.U32BE();
+  r.Skip(4);
+  for (auto& pair : h.ausCoef) {
+    pair[0] = r.U16BE();
+    pair[1] = r.U16BE();
+  }
+  h.usGain = r.U16BE();
+  h.usPredScale = r.U16BE();
+  h.usYn1 = r.U16BE();
+  h.usYn2 = r.U16BE();
+  h.usLoopPredScale = r.U16BE();
+  h.usLoopYn1 = r.U16BE();
+  h.usLoopYn2 = r.U16BE();
+  return h;
+}
 
 // ---- Ring layout -----------------------------------------------------------------------------------
 
@@ -163,7 +180,7 @@ void NVoice::SetPriority(uint32_t priority) {
 
 void NVoice::SetSampleAddresses(AXVPB* v, uint32_t channel) {
   _tdstSampleResourceMem* r = m_pResource;
-  const uint8_t* header = r->pDspHeader[channel];
+  const DspAdpcmHeader header = ReadDspAdpcmHeader(r->pDspHeader[channel]);
   uint32_t start = Physical(r->pSoundData) * 2;
   if (channel == 1) {
     // The right channel's frames start at the first frame boundary after the left channel's.
@@ -175,9 +192,9 @@ void NVoice::SetSampleAddresses(AXVPB* v, uint32_t channel) {
   a.format = AX_PB_FORMAT_ADPCM;
   a.loopFlag = 1;
   a.currentAddress = start + 2;
-  a.endAddress = start + BE32(header + 8);
+  a.endAddress = start + header.ulEndNibble;
   if (r->bLoop != 0) {
-    a.loopAddress = start + BE32(header + 4);
+    a.loopAddress = start + header.ulLoopNibble;
   } else {
     // After its end the voice loops on silence until it is seen as finished.
     a.loopAddress = Physical(SND_GetZeroMemoryLoopBuffer()) * 2 + 2;
@@ -185,15 +202,15 @@ void NVoice::SetSampleAddresses(AXVPB* v, uint32_t channel) {
   AXSetVoiceAddr(v, &a);
   AXPBADPCM d;
   for (uint32_t i = 0; i < 8; ++i) {
-    d.a[i][0] = BE16(header + 16 + i * 4);
-    d.a[i][1] = BE16(header + 18 + i * 4);
+    d.a[i][0] = header.ausCoef[i][0];
+    d.a[i][1] = header.ausCoef[i][1];
   }
-  d.gain = BE16(header + 48);
-  d.pred_scale = BE16(header + 50);
-  d.yn1 = BE16(header + 52);
-  d.yn2 = BE16(header + 54);
+  d.gain = header.usGain;
+  d.pred_scale = header.usPredScale;
+  d.yn1 = header.usYn1;
+  d.yn2 = header.usYn2;
   AXSetVoiceAdpcm(v, &d);
-  AXPBADPCMLOOP loop{BE16(header + 56), BE16(header + 58), BE16(header + 60)};
+  AXPBADPCMLOOP loop{header.usLoopPredScale, header.usLoopYn1, header.usLoopYn2};
   AXSetVoiceAdpcmLoop(v, &loop);
   if (channel == 0) m_ulStartAddress = (start + 2) >> 16;
 }
@@ -622,13 +639,6 @@ namespace {
 constexpr float kOpenCutoff = 16000.0f;
 constexpr float kTransitionSeconds = 0.25f;
 
-float PresetFloat(const uint8_t* preset, uint32_t word) {
-  const uint32_t bits = BE32(preset + word * 4);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
 }  // namespace
 
 void NVoice::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
@@ -649,8 +659,9 @@ void NVoice::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
       const uint8_t* preset = settings != nullptr ? settings->GetOcclusionPreset(group.pairs[k].presetId) : nullptr;
       if (preset == nullptr) return;  // an unknown preset changes nothing
       const float amount = group.pairs[k].amount;
-      const float presetVolume = PresetFloat(preset, 3);
-      const float presetCutoff = PresetFloat(preset, 4);
+      const _tdstOcclusionPreset occlusion = ReadOcclusionPreset(preset);
+      const float presetVolume = occlusion.fVolume;
+      const float presetCutoff = occlusion.fCutoff;
       if (k == 0) {
         cutoff = presetCutoff + (kOpenCutoff - presetCutoff) * (1.0f - std::pow(amount, 0.1f));
         volume = presetVolume * amount;

@@ -11,6 +11,23 @@
 #include "sound/engine/output/AudioRingBuffer.h"
 #include "sound/engine/output/SndOutputTypes.h"
 
+// One channel's 64-byte DSP-ADPCM header, big-endian, in its order.
+struct DspAdpcmHeader {
+  uint32_t ulLoopNibble;  // from the channel's start
+  uint32_t ulEndNibble;
+  uint16_t ausCoef[8][2];
+  uint16_t usGain;
+  uint16_t usPredScale;
+  uint16_t usYn1;
+  uint16_t usYn2;
+  uint16_t usLoopPredScale;
+  uint16_t usLoopYn1;
+  uint16_t usLoopYn2;
+};
+constexpr uint32_t kDspAdpcmHeaderSize = 64;
+// Reads the header at bytes, which hold at least kDspAdpcmHeaderSize bytes.
+DspAdpcmHeader ReadDspAdpcmHeader(const uint8_t* bytes);
+
 class NVoice : public AudioConsumer {
  public:
   // The ring of a ring voice: n channels (1 or 2) of 4,096 16-bit samples each; with two channels the

@@ -2,20 +2,20 @@
 // the conversion of sample resources.
 #include "sound/engine/output/RWii.h"
 
-#include "sound/engine/output/SndManager.h"
-#include "sound/engine/play/sndresource.h"
-
 #include <cstring>
 #include <new>
 
+#include "platform/host/bytes.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
 #include "platform/sc/sc.h"
 #include "sound/engine/data/SNDObjectHandle.h"
-#include "sound/engine/output/NVoice.h"
 #include "sound/engine/graph/sndtoollock.h"
+#include "sound/engine/output/NVoice.h"
+#include "sound/engine/output/SndManager.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/play/ThemeExt.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
@@ -34,9 +34,72 @@ constexpr uint32_t kZeroedBytes = 1280;
 constexpr uint32_t kMixFrames = 512;
 constexpr uint32_t kDspHeaderBytes = 64;
 
-uint32_t Word(const uint8_t* head, uint32_t offset) {
-  const uint8_t* p = head + offset;
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+// A sample resource's 128-byte file head, big-endian words in their order.
+struct SampleDiskHead {
+  uint32_t ulId;
+  uint32_t ulType;
+  uint32_t aulCommon[3];
+  int32_t rVolumeOffset;
+  uint32_t ulSecondWord;
+  uint32_t ulSndDataId;
+  uint32_t bStereoPan;
+  uint32_t bEffectSend;
+  uint32_t bStreamed;
+  uint32_t bPrefetch;
+  uint32_t bSoftwareCodec;
+  uint32_t bLoop;
+  uint32_t bNotify;
+  uint32_t bUserEffects;
+  uint32_t ulNotifyValue;
+  uint32_t ulNbChannels;
+  uint32_t ulWord72;
+  uint32_t ulSampleRate;
+  uint32_t ulSourceFormatWord;  // source format word 6
+  uint32_t ulAttackLength;      // samples before the loop start
+  uint32_t ulAttackSize;        // bytes
+  uint32_t ulLoopLength;
+  uint32_t ulLoopSize;
+  uint32_t ulCodec;
+  uint32_t aulWords104[2];
+  uint32_t ulSpeaker;
+  uint32_t ulPrefetchWord;
+  uint32_t ulDspHeadersOffset;  // within the data part
+  uint32_t bWiimoteSpeaker;
+};
+
+SampleDiskHead ReadSampleDiskHead(const uint8_t* bytes) {
+  host::ByteReader r(bytes, kDiskHeadBytes);
+  SampleDiskHead h{};
+  h.ulId = r.U32BE();
+  h.ulType = r.U32BE();
+  for (uint32_t& w : h.aulCommon) w = r.U32BE();
+  h.rVolumeOffset = r.S32BE();
+  h.ulSecondWord = r.U32BE();
+  h.ulSndDataId = r.U32BE();
+  h.bStereoPan = r.U32BE();
+  h.bEffectSend = r.U32BE();
+  h.bStreamed = r.U32BE();
+  h.bPrefetch = r.U32BE();
+  h.bSoftwareCodec = r.U32BE();
+  h.bLoop = r.U32BE();
+  h.bNotify = r.U32BE();
+  h.bUserEffects = r.U32BE();
+  h.ulNotifyValue = r.U32BE();
+  h.ulNbChannels = r.U32BE();
+  h.ulWord72 = r.U32BE();
+  h.ulSampleRate = r.U32BE();
+  h.ulSourceFormatWord = r.U32BE();
+  h.ulAttackLength = r.U32BE();
+  h.ulAttackSize = r.U32BE();
+  h.ulLoopLength = r.U32BE();
+  h.ulLoopSize = r.U32BE();
+  h.ulCodec = r.U32BE();
+  for (uint32_t& w : h.aulWords104) w = r.U32BE();
+  h.ulSpeaker = r.U32BE();
+  h.ulPrefetchWord = r.U32BE();
+  h.ulDspHeadersOffset = r.U32BE();
+  h.bWiimoteSpeaker = r.U32BE();
+  return h;
 }
 
 int32_t Index(void* handle) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(handle)); }
@@ -181,31 +244,31 @@ struct SampleData {
   uint32_t prefetchWord;
 };
 
-bool FillSampleForm(const uint8_t* h, const char* data, uint32_t dataSize, const SampleData& d,
+bool FillSampleForm(const SampleDiskHead& h, const char* data, uint32_t dataSize, const SampleData& d,
                     _tdstSampleResourceMem* mem) {
   _tdstSampleResourceMem m;
   std::memset(&m, 0, sizeof(m));
-  m.stHead = {Word(h, 0), Word(h, 4), static_cast<int32_t>(Word(h, 20)), Word(h, 24)};
-  m.bStereoPan = Word(h, 32);
-  m.bEffectSend = Word(h, 36);
-  m.bLoop = Word(h, 52);
-  m.bSoftwareCodec = Word(h, 48);
-  m.bNotify = Word(h, 56);
-  m.bWiimoteSpeaker = Word(h, 124);
-  m.bUserEffects = Word(h, 60);
-  m.ulNotifyValue = Word(h, 64);
-  m.ulSampleRate = Word(h, 76);
-  m.ulNbChannels = Word(h, 68);
-  m.eSpeaker = static_cast<_tdeSpeaker>(Word(h, 112));
+  m.stHead = {h.ulId, h.ulType, h.rVolumeOffset, h.ulSecondWord};
+  m.bStereoPan = h.bStereoPan;
+  m.bEffectSend = h.bEffectSend;
+  m.bLoop = h.bLoop;
+  m.bSoftwareCodec = h.bSoftwareCodec;
+  m.bNotify = h.bNotify;
+  m.bWiimoteSpeaker = h.bWiimoteSpeaker;
+  m.bUserEffects = h.bUserEffects;
+  m.ulNotifyValue = h.ulNotifyValue;
+  m.ulSampleRate = h.ulSampleRate;
+  m.ulNbChannels = h.ulNbChannels;
+  m.eSpeaker = static_cast<_tdeSpeaker>(h.ulSpeaker);
   // Counts the file carries are checked before anything is derived from them (the console trusted
   // them): one or two channels and a rate that gives a pitch ratio.
   if (m.ulNbChannels < 1 || m.ulNbChannels > 2 || m.ulSampleRate == 0 || m.ulSampleRate > 192000) return false;
   m.rPitchRatio = static_cast<int32_t>((uint64_t{m.ulSampleRate} << 16) / 32000u);
-  const uint32_t attackLength = Word(h, 84);
-  const uint32_t loopLength = Word(h, 92);
+  const uint32_t attackLength = h.ulAttackLength;
+  const uint32_t loopLength = h.ulLoopLength;
   if (m.bSoftwareCodec != 0) {
-    m.eCodec = static_cast<_SND_tdeTypeZip>(Word(h, 100));
-    m.ulAttackSize = Word(h, 88);
+    m.eCodec = static_cast<_SND_tdeTypeZip>(h.ulCodec);
+    m.ulAttackSize = h.ulAttackSize;
     m.ulAttackLength = m.eCodec == SND_eTypeZipPcm ? m.ulAttackSize >> m.ulNbChannels : attackLength;
     m.aulSourceFormat[0] = d.streamed ? 1 : 0;
     m.aulSourceFormat[1] = d.streamed ? (d.prefetch ? 1 : 0) : d.ref;
@@ -217,15 +280,15 @@ bool FillSampleForm(const uint8_t* h, const char* data, uint32_t dataSize, const
       m.aulSourceFormat[4] = d.streamRef;
       m.aulSourceFormat[5] = 40;
     }
-    m.aulSourceFormat[6] = Word(h, 80);
-    m.aulSourceFormat[7] = m.bLoop != 0 ? m.ulAttackSize + Word(h, 96) : m.ulAttackSize;
+    m.aulSourceFormat[6] = h.ulSourceFormatWord;
+    m.aulSourceFormat[7] = m.bLoop != 0 ? m.ulAttackSize + h.ulLoopSize : m.ulAttackSize;
     m.aulSourceFormat[8] = m.eCodec == SND_eTypeZipPcm ? m.aulSourceFormat[7] >> m.ulNbChannels
                                                        : (m.bLoop != 0 ? attackLength + loopLength : attackLength);
   } else {
     m.eCodec = SND_eTypeZipDspAdpcm;
     m.ulAttackLength = attackLength;
     m.ulDspTotalLength = attackLength + loopLength;
-    const uint32_t headers = Word(h, 120);
+    const uint32_t headers = h.ulDspHeadersOffset;
     if (data == nullptr || headers > dataSize || dataSize - headers < kDspHeaderBytes * m.ulNbChannels) return false;
     m.pDspHeader[0] = reinterpret_cast<const uint8_t*>(data) + headers;
     if (m.ulNbChannels == 2) m.pDspHeader[1] = m.pDspHeader[0] + kDspHeaderBytes;
@@ -235,7 +298,8 @@ bool FillSampleForm(const uint8_t* h, const char* data, uint32_t dataSize, const
     // A channel's end and loop offsets must lie inside its own frames.
     const uint32_t channelNibbles = 16 * (m.ulDspTotalLength / 14) + 16;
     for (uint32_t c = 0; c < m.ulNbChannels; ++c) {
-      if (Word(m.pDspHeader[c], 8) > channelNibbles || Word(m.pDspHeader[c], 4) > Word(m.pDspHeader[c], 8)) return false;
+      const DspAdpcmHeader dsp = ReadDspAdpcmHeader(m.pDspHeader[c]);
+      if (dsp.ulEndNibble > channelNibbles || dsp.ulLoopNibble > dsp.ulEndNibble) return false;
     }
   }
   *mem = m;
@@ -247,9 +311,10 @@ bool FillSampleForm(const uint8_t* h, const char* data, uint32_t dataSize, const
 bool RWii::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char*, char* data,
                               uint32_t dataSize) {
   if (disk == nullptr || mem == nullptr) return false;
-  const uint8_t* h = reinterpret_cast<const uint8_t*>(disk);
-  const uint32_t ref = Rulo::Private::SND_GetSndDataReference(Word(h, 28), true).m_index;
-  return FillSampleForm(h, data, dataSize, {ref, ref, Word(h, 40) != 0, Word(h, 44) != 0, Word(h, 116)}, mem);
+  const SampleDiskHead h = ReadSampleDiskHead(reinterpret_cast<const uint8_t*>(disk));
+  const uint32_t ref = Rulo::Private::SND_GetSndDataReference(h.ulSndDataId, true).m_index;
+  return FillSampleForm(h, data, dataSize, {ref, ref, h.bStreamed != 0, h.bPrefetch != 0, h.ulPrefetchWord},
+                        mem);
 }
 
 bool SND_MakeSampleForm(const _tdstBlockResourceMem* image, _tdstSampleResourceMem* out) {
@@ -258,8 +323,8 @@ bool SND_MakeSampleForm(const _tdstBlockResourceMem* image, _tdstSampleResourceM
   const bool streamed = f.bStreamed != 0;
   const bool prefetch = streamed && f.hMemoryData != 0;
   const SampleData d{streamed ? f.hPrefetchData : f.hMemoryData, f.hStreamData, streamed, prefetch, f.ulPrefetchSize};
-  return FillSampleForm(reinterpret_cast<const uint8_t*>(image), reinterpret_cast<const char*>(SndRes::Data(image)),
-                        SndRes::DataSize(image), d, out);
+  return FillSampleForm(ReadSampleDiskHead(reinterpret_cast<const uint8_t*>(image)),
+                        reinterpret_cast<const char*>(SndRes::Data(image)), SndRes::DataSize(image), d, out);
 }
 
 void RWii::UnLoadSampleResource(_tdstSampleResourceMem* mem) {

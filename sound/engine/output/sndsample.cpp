@@ -9,6 +9,7 @@
 #include "platform/ax/ai.h"
 #include "platform/ax/ax.h"
 #include "platform/ax/axfx.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_memory.h"
@@ -237,10 +238,29 @@ void StopSpeakerAlarm() {
 
 float Clamped(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-float PresetWord(const uint8_t* preset, uint32_t word) {
-  const uint8_t* p = preset + word * 4;
-  const int32_t v = static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
-  return static_cast<float>(v) / 65536.0f;
+// The project's reverb record: seven big-endian signed 16.16 words.
+struct ReverbPreset {
+  float fWord0;
+  float fTime;
+  float fPreDelay;
+  float fColoration;
+  float fDamping;
+  float fMix;
+  float fCrosstalk;
+};
+
+ReverbPreset ReadReverbPreset(const uint8_t* preset) {
+  host::ByteReader r(preset, Rulo::kReverbPresetSize);
+  auto fixed = [&r] { return static_cast<float>(r.S32BE()) / 65536.0f; };
+  ReverbPreset p{};
+  p.fWord0 = fixed();
+  p.fTime = fixed();
+  p.fPreDelay = fixed();
+  p.fColoration = fixed();
+  p.fDamping = fixed();
+  p.fMix = fixed();
+  p.fCrosstalk = fixed();
+  return p;
 }
 
 }  // namespace
@@ -399,14 +419,15 @@ void SND_fn_vSetEffectSample(uint32_t effectId) {
     }
     return;
   }
-  const uint8_t* preset = Rulo::RuloProjectSettings::Instance()->GetReverbPreset(effectId);
-  if (preset == nullptr) return;
-  g.reverb.coloration = Clamped(PresetWord(preset, 3), 0.0f, 1.0f);
-  g.reverb.mix = Clamped(PresetWord(preset, 5), 0.0f, 1.0f);
-  g.reverb.time = Clamped(PresetWord(preset, 1), 0.01f, 10.0f);
-  g.reverb.damping = Clamped(PresetWord(preset, 4), 0.0f, 1.0f);
-  g.reverb.preDelay = Clamped(PresetWord(preset, 2), 0.0f, 0.1f);
-  g.reverb.crosstalk = Clamped(PresetWord(preset, 6), 0.0f, 100.0f);
+  const uint8_t* bytes = Rulo::RuloProjectSettings::Instance()->GetReverbPreset(effectId);
+  if (bytes == nullptr) return;
+  const ReverbPreset preset = ReadReverbPreset(bytes);
+  g.reverb.coloration = Clamped(preset.fColoration, 0.0f, 1.0f);
+  g.reverb.mix = Clamped(preset.fMix, 0.0f, 1.0f);
+  g.reverb.time = Clamped(preset.fTime, 0.01f, 10.0f);
+  g.reverb.damping = Clamped(preset.fDamping, 0.0f, 1.0f);
+  g.reverb.preDelay = Clamped(preset.fPreDelay, 0.0f, 0.1f);
+  g.reverb.crosstalk = Clamped(preset.fCrosstalk, 0.0f, 100.0f);
   if (g.reverbInUse) {
     AXFXReverbHiSettings(&g.reverb);
   } else if (AXFXReverbHiInit(&g.reverb)) {

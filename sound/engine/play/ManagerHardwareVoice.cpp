@@ -108,7 +108,8 @@ void ManagerHardwareVoice::UpdateSoundParam(_SoundParam& param) const {
     speaker = SND_GetResourceSpeaker(m_hResource.GetNativePtr());
   }
   if (speaker == SND_eSpeakerNone || speaker > 7) return;
-  const bool keepDistance = speaker == 5 && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
+  const bool keepDistance =
+      speaker == SND_eSpeakerAtListener && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
   const bool bus = Hooks().isSpeakerBusSupported != nullptr && Hooks().isSpeakerBusSupported();
   if (!bus) {
     const float distance = keepDistance ? SND_GetSoundObjectDistanceToMic(param) : 1.0f;

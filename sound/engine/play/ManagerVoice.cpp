@@ -261,16 +261,19 @@ void ManagerToolVoice::UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam
     param.ulFlags |= SND_C_PARAM_NO_POSITION;
     return;
   }
-  const bool keepDistance =
-      track.ulSpatialMode == 0 && track.ulSpeakerOrBus == 5 && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
+  const bool keepDistance = track.ulSpatialMode == SND_eMttSpatialSpeaker &&
+                            track.ulSpeakerOrBus == SND_eSpeakerAtListener &&
+                            (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
   param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
-  if (track.ulSpatialMode == 0) PlaceAtSpeaker(param, track.ulSpeakerOrBus, keepDistance);
-  if (track.ulSpatialMode == 2) SetMtt3dParam(param, output);
-  if (track.ulSpatialMode == 1) {
+  if (track.ulSpatialMode == SND_eMttSpatialSpeaker)
+    PlaceAtSpeaker(param, track.ulSpeakerOrBus, keepDistance);
+  if (track.ulSpatialMode == SND_eMttSpatial3D) SetMtt3dParam(param, output);
+  if (track.ulSpatialMode == SND_eMttSpatialUserBus) {
     if (const MultitrackExt* ext = SND_GetMultitrackExt())
       ext->CallUserBusCallback(param.pvGameObject, param.pvUserData, track.ulSpeakerOrBus, param.stPos);
   }
-  if (track.ulSpatialMode == 1 || track.ulSpatialMode == 2 || keepDistance)
+  if (track.ulSpatialMode == SND_eMttSpatialUserBus || track.ulSpatialMode == SND_eMttSpatial3D ||
+      keepDistance)
     UpdateMttRolloffInSoundParam(param, output, track);
 }
 

@@ -50,6 +50,15 @@ constexpr uint32_t kElementOffset = 24;
 }  // namespace Multitrack
 }  // namespace SndRes
 
+// How a multitrack's track is placed: at a speaker, by the game's user-bus callback, in 3D by the game's
+// callbacks, or not positioned (2D).
+enum _tdeMttSpatialMode : uint32_t {
+  SND_eMttSpatialSpeaker = 0,
+  SND_eMttSpatialUserBus = 1,
+  SND_eMttSpatial3D = 2,
+  SND_eMttSpatial2D = 3,
+};
+
 // One track of a multitrack, as its 40-byte element gives it.
 struct _tdstMultiTrackElement {
   uint32_t ulFrequency;
@@ -59,11 +68,11 @@ struct _tdstMultiTrackElement {
   uint32_t ulNbSamples;
   uint32_t ulHwParam20;     // handed unchanged to the track's hardware voice
   uint32_t ulHwParam24;
-  uint32_t ulSpatialMode;   // 0 speaker, 1 user bus, 2 3D by the game's callbacks, 3 not positioned
+  uint32_t ulSpatialMode;  // _tdeMttSpatialMode
   uint32_t ulSpeakerOrBus;
   uint32_t hRolloff;        // counted rolloff reference (0 none)
 
-  bool Is3DTrack() const { return ulSpatialMode != 3; }
+  bool Is3DTrack() const { return ulSpatialMode != SND_eMttSpatial2D; }
 };
 
 namespace SndRes {

@@ -16,7 +16,8 @@ uint32_t Channel(const _tdstBlockResourceMem* res) { return SndRes::Multitrack::
 uint32_t Notify(const _tdstBlockResourceMem* res) { return SndRes::Word(res, SndRes::Multitrack::kNotify); }
 uint32_t NotifyValue(const _tdstBlockResourceMem* res) { return SndRes::Word(res, SndRes::Multitrack::kNotifyValue); }
 uint32_t TrackMode(const _tdstBlockResourceMem* res, uint32_t track) {
-  return res == nullptr || track >= TrackCount(res) ? 3 : SndRes::Multitrack::Element(res, track).ulSpatialMode;
+  return res == nullptr || track >= TrackCount(res) ? SND_eMttSpatial2D
+                                                    : SndRes::Multitrack::Element(res, track).ulSpatialMode;
 }
 bool Is3D(const _tdstBlockResourceMem* res) {
   return res != nullptr && SndRes::Type(res) == SND_C_RES_MULTITRACK && SndRes::Multitrack::Has3DTrack(res);

@@ -221,7 +221,8 @@ SND_tdstVectorFloat SND_GetSpeakerPositionFromAngle(_SND_tdeAngle angle, _tdeSpe
     case 4:
       return {p.x + 10.0f * (a.c * n.x + a.s * t.x), p.y + 10.0f * (a.c * n.y + a.s * t.y),
               p.z + 10.0f * (a.c * n.z + a.s * t.z)};
-    case 5: return {p.x + n.x, p.y + n.y, p.z + n.z};
+    case SND_eSpeakerAtListener:
+      return {p.x + n.x, p.y + n.y, p.z + n.z};
     default: return {0.0f, 0.0f, 0.0f};
   }
 }

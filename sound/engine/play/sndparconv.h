@@ -15,7 +15,9 @@ enum _tdePositionFormat : int32_t { SND_ePositionPan = 0, SND_ePositionPanDolby 
 
 // 7 is no speaker; 0 the centre, 1 and 2 the front pair, 3 and 4 the rear pair, 5 the listener's
 // own direction.
-enum _tdeSpeaker : int32_t { SND_eSpeakerNone = 7 };
+// Speakers 0 to 4 lie around the listener; speaker 5 lies at the listener, and a sound placed there
+// keeps its distance; 7 is none.
+enum _tdeSpeaker : int32_t { SND_eSpeakerAtListener = 5, SND_eSpeakerNone = 7 };
 // The precomputed angles 0, 30, 45, 90, 120 and 135 degrees.
 enum _SND_tdeAngle : int32_t { SND_eAngle0 = 0, SND_eAngle30 = 1, SND_eAngle45 = 2, SND_eAngle90 = 3,
                                SND_eAngle120 = 4, SND_eAngle135 = 5 };

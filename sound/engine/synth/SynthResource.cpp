@@ -3,21 +3,72 @@
 
 #include <cstring>
 
+#include "platform/host/bytes.h"
 #include "sound/engine/graph/CTool.h"
 
 namespace SndSynth {
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
+// The synthesis resource's file head, big-endian words in their order (kHeadSize bytes).
+struct SynthDiskHead {
+  uint32_t ulId;
+  uint32_t ulType;
+  uint32_t ulWord8;
+  uint32_t ulTablesOffset;  // in the data part
+  uint32_t ulWord16;
+  int32_t rVolumeOffset;
+  uint32_t ulSecondWord;
+  uint32_t bImpactNoise;
+  uint32_t bRollingLowPass;
+  uint32_t bEffectSend;
+  uint32_t bUserEffects;
+  float fResonatorGain;
+  float fImpactContactTime;
+  float fRollingContactVolume;
+  float fScrapingContactVolume;
+  float fImpactNoiseGain;
+  float fImpactNoiseDecayRate;
+  float fImpactNoiseVolume;
+  uint32_t ulCutOffSpeed0;
+  uint32_t ulCutOffSpeed1;
+  uint32_t ulNbHarmonics;
+  uint32_t ulNbCoefs;
+  uint32_t ulChannels;
+  uint32_t ulRate;
+};
+static_assert(kTablesOffset == 12 && kImpactNoise == 28 && kNbHarmonics == 80 && kNbCoefs == 84 &&
+                  kChannels == 88 && kRate == 92,
+              "the field list follows the head's offsets");
 
-float BeFloat(const uint8_t* p) {
-  const uint32_t bits = Be32(p);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
+SynthDiskHead ReadSynthDiskHead(const uint8_t* bytes) {
+  host::ByteReader r(bytes, kHeadSize);
+  SynthDiskHead h{};
+  h.ulId = r.U32BE();
+  h.ulType = r.U32BE();
+  h.ulWord8 = r.U32BE();
+  h.ulTablesOffset = r.U32BE();
+  h.ulWord16 = r.U32BE();
+  h.rVolumeOffset = r.S32BE();
+  h.ulSecondWord = r.U32BE();
+  h.bImpactNoise = r.U32BE();
+  h.bRollingLowPass = r.U32BE();
+  h.bEffectSend = r.U32BE();
+  h.bUserEffects = r.U32BE();
+  h.fResonatorGain = r.F32BE();
+  h.fImpactContactTime = r.F32BE();
+  h.fRollingContactVolume = r.F32BE();
+  h.fScrapingContactVolume = r.F32BE();
+  h.fImpactNoiseGain = r.F32BE();
+  h.fImpactNoiseDecayRate = r.F32BE();
+  h.fImpactNoiseVolume = r.F32BE();
+  h.ulCutOffSpeed0 = r.U32BE();
+  h.ulCutOffSpeed1 = r.U32BE();
+  h.ulNbHarmonics = r.U32BE();
+  h.ulNbCoefs = r.U32BE();
+  h.ulChannels = r.U32BE();
+  h.ulRate = r.U32BE();
+  return h;
 }
 
 }  // namespace
@@ -25,12 +76,13 @@ float BeFloat(const uint8_t* p) {
 int32_t LoadSynthResource(const uint8_t* head, const uint8_t* data, uint32_t dataSize, _tdstSynthResourceMem* mem) {
   if (head == nullptr || mem == nullptr) return 0;
   std::memset(mem, 0, sizeof *mem);
-  if (Be32(head + 4) != SND_C_RES_SYNTHESIS) return 0;
-  const uint32_t offset = Be32(head + kTablesOffset);
-  const uint32_t nbHarmonics = Be32(head + kNbHarmonics);
-  const uint32_t nbCoefs = Be32(head + kNbCoefs);
-  const uint32_t channels = Be32(head + kChannels);
-  const uint32_t rate = Be32(head + kRate);
+  const SynthDiskHead h = ReadSynthDiskHead(head);
+  if (h.ulType != SND_C_RES_SYNTHESIS) return 0;
+  const uint32_t offset = h.ulTablesOffset;
+  const uint32_t nbHarmonics = h.ulNbHarmonics;
+  const uint32_t nbCoefs = h.ulNbCoefs;
+  const uint32_t channels = h.ulChannels;
+  const uint32_t rate = h.ulRate;
   if ((channels != 1 && channels != 2) || rate == 0) return 0;
   // The counts come from the file: the tables must lie inside the data part.
   const uint64_t nbFloats = uint64_t{nbCoefs} + 3 * uint64_t{nbHarmonics};
@@ -40,25 +92,26 @@ int32_t LoadSynthResource(const uint8_t* head, const uint8_t* data, uint32_t dat
   if (nbFloats > 0) {
     tables = static_cast<float*>(SndTool::Alloc(static_cast<uint32_t>(4 * nbFloats)));
     if (tables == nullptr) return 0;
-    for (uint64_t i = 0; i < nbFloats; ++i) tables[i] = BeFloat(data + offset + 4 * i);
+    host::ByteReader r(data + offset, static_cast<size_t>(4 * nbFloats));
+    for (uint64_t i = 0; i < nbFloats; ++i) tables[i] = r.F32BE();
   }
-  mem->ulId = Be32(head + 0);
+  mem->ulId = h.ulId;
   mem->ulType = SND_C_RES_SYNTHESIS;
-  mem->rVolumeOffset = static_cast<int32_t>(Be32(head + 20));
-  mem->ulSecondWord = Be32(head + 24);
-  mem->bImpactNoise = Be32(head + kImpactNoise);
-  mem->bRollingLowPass = Be32(head + 32);
-  mem->bEffectSend = Be32(head + 36);
-  mem->bUserEffects = Be32(head + 40);
-  mem->fResonatorGain = BeFloat(head + 44);
-  mem->fImpactContactTime = BeFloat(head + 48);
-  mem->fRollingContactVolume = BeFloat(head + 52);
-  mem->fScrapingContactVolume = BeFloat(head + 56);
-  mem->fImpactNoiseGain = BeFloat(head + 60);
-  mem->fImpactNoiseDecayRate = BeFloat(head + 64);
-  mem->fImpactNoiseVolume = BeFloat(head + 68);
-  mem->ulCutOffSpeed0 = Be32(head + 72);
-  mem->ulCutOffSpeed1 = Be32(head + 76);
+  mem->rVolumeOffset = h.rVolumeOffset;
+  mem->ulSecondWord = h.ulSecondWord;
+  mem->bImpactNoise = h.bImpactNoise;
+  mem->bRollingLowPass = h.bRollingLowPass;
+  mem->bEffectSend = h.bEffectSend;
+  mem->bUserEffects = h.bUserEffects;
+  mem->fResonatorGain = h.fResonatorGain;
+  mem->fImpactContactTime = h.fImpactContactTime;
+  mem->fRollingContactVolume = h.fRollingContactVolume;
+  mem->fScrapingContactVolume = h.fScrapingContactVolume;
+  mem->fImpactNoiseGain = h.fImpactNoiseGain;
+  mem->fImpactNoiseDecayRate = h.fImpactNoiseDecayRate;
+  mem->fImpactNoiseVolume = h.fImpactNoiseVolume;
+  mem->ulCutOffSpeed0 = h.ulCutOffSpeed0;
+  mem->ulCutOffSpeed1 = h.ulCutOffSpeed1;
   mem->stFormat = {channels, rate};
   mem->pTables = tables;
   // The harmonics follow the coefficients at once.

@@ -25,7 +25,7 @@ TEST_F(BIGfatTest, Version42HasNoExtendedHeaderAndItsDefaultKeysAreZero) {
   BFArchive* a = Open("v42.bf", w.Build());
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->GetUniverseKey(), 0x3D000001u);
-  EXPECT_EQ(a->GetHeaderWord(11), 0u);
+  EXPECT_EQ(a->GetHeader().ul_ArchiveId, 0u);
   BIG_InitDefaultKeys();
   EXPECT_EQ(BinFileVersionTagKey, 0u);
   EXPECT_EQ(BinFileLoadingTextureNorm, 0u);
@@ -40,7 +40,7 @@ TEST_F(BIGfatTest, ExtendedHeaderGivesArchiveIdAndTenDefaultKeys) {
   w.AddFile(0x22, "data");
   BFArchive* a = Open("v43.bf", w.Build());
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->GetHeaderWord(11), 77u);
+  EXPECT_EQ(a->GetHeader().ul_ArchiveId, 77u);
   BIG_InitDefaultKeys();
   EXPECT_EQ(BinFileVersionTagKey, 0x0E000100u);
   EXPECT_EQ(Big_C_GMatKey, 0x0E000105u);

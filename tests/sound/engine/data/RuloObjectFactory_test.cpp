@@ -141,15 +141,15 @@ TEST_F(DataTest, EventsReferenceAndReleaseByKind) {
 TEST_F(DataTest, TheInterfaceReadsEventsWithTheirIds) {
   const Bytes event = soundtool::EventObject(1, {{8, 0x201}, {28, 0x701}, {40, 1}});
   ASSERT_TRUE(Registry()->LoadObject(0x102, event.data(), static_cast<uint32_t>(event.size())));
-  uint32_t words[17];
-  ASSERT_TRUE(Rulo::Private::DataGetEventWords(0x102, words));
-  EXPECT_EQ(words[0], 0x102u);
-  EXPECT_EQ(words[1], 1u);
-  EXPECT_EQ(words[2], 0x201u);
-  EXPECT_EQ(words[7], 0x701u);
-  EXPECT_EQ(words[10], 1u);
-  EXPECT_EQ(words[13], 1u);  // valid
-  EXPECT_FALSE(Rulo::Private::DataGetEventWords(0x201, words));
+  Rulo::Private::SND_tdstEventHead head;
+  ASSERT_TRUE(Rulo::Private::DataGetEventHead(0x102, &head));
+  EXPECT_EQ(head.ulId, 0x102u);
+  EXPECT_EQ(head.ulKind, 1u);
+  EXPECT_EQ(head.aulWords[0], 0x201u);  // the resource
+  EXPECT_EQ(head.aulWords[5], 0x701u);  // the rolloff
+  EXPECT_EQ(head.bDynamic, 1u);
+  EXPECT_EQ(head.bValid, 1u);
+  EXPECT_FALSE(Rulo::Private::DataGetEventHead(0x201, &head));
   EXPECT_EQ(Rulo::Private::DataAreDependenciesLoaded(0x102), 0);
 }
 
