@@ -60,8 +60,8 @@ class ScratchTree : public ::testing::Test {
     fs::create_directories(*scratch_ / "src", ec);
     for (const fs::directory_entry& entry : fs::directory_iterator(TAVELIN_SOURCE_DIR, ec)) {
       const std::string name = entry.path().filename().string();
-      if (name[0] == '.' || name.rfind("build", 0) == 0 || name == "tests" || name == "bench" ||
-          name == "fuzz")
+      if (name[0] == '.' || name == "tests" || name == "bench" || name == "fuzz" ||
+          fs::exists(entry.path() / "CMakeCache.txt", ec))  // a build directory
         continue;
       fs::copy(entry.path(), *scratch_ / "src" / name, fs::copy_options::recursive, ec);
       if (ec) {
