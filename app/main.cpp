@@ -5,7 +5,11 @@
 // Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT.
 #include "engine/shell/MainWii.h"
 #include "framework/initializer.h"
+#include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "platform/os/os_reset.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -15,7 +19,16 @@ uint32_t ArenaFree(void* lo, void* hi) {
 
 }  // namespace
 
+// The program's fatal check: every panic of the platform libraries and of the renderer restarts the
+// console, whatever it was called with.
+void OSPanic(const char*, int32_t, const char*, ...) { OSResetSystem(0, 0, false); }
+
 int main(int argc, char** argv) {
+  // A host setting that is not understood stops the program before anything starts, rather than running
+  // with a default the user did not ask for.
+  const host::Settings& settings = host::GetSettings();
+  for (const std::string& error : settings.errors) std::fprintf(stderr, "tavelin: %s\n", error.c_str());
+  if (!settings.errors.empty()) return 2;
   OSInit();
   OSReport("Mem1 size = %dMB, free = %dMB\n", static_cast<int>(OSGetPhysicalMem1Size() >> 20),
            static_cast<int>(ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi()) >> 20));

@@ -97,9 +97,9 @@ std::string LoadStreamWriter::Build(std::string_view trailer) const {
     }
   }
   body.append(4, '\0');  // the end block
-  // The size word is also the root key's length word in the archive: the length of what follows it.
+  // The size word counts the stream's bytes from its own first byte: the word itself and what follows.
   host::ByteBuffer b;
-  b.U32LE(static_cast<uint32_t>(body.size() + trailer.size()));
+  b.U32LE(static_cast<uint32_t>(4 + body.size() + trailer.size()));
   b.Bytes(body.data(), body.size());
   b.Bytes(trailer.data(), trailer.size());
   return b.data();

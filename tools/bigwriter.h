@@ -35,7 +35,8 @@ class LoadStreamWriter {
   void AddContent(std::string_view bytes) { content_.append(bytes); }
   // Ends the current block here, so the next file starts a new one.
   void CutBlock();
-  // Stream size word (the length of the bytes after it), blocks, end block (and `trailer` after it).
+  // Stream size word (the stream's byte count, the word included), blocks, end block (and `trailer`
+  // after it).
   std::string Build(std::string_view trailer = {}) const;
 
  private:
@@ -75,7 +76,8 @@ class BigWriter {
   // A file whose length word is written as given (bit 31 and all), with the data following.
   void AddRawFile(uint32_t key, uint32_t lengthWord, std::string_view data);
   // A load stream (LoadStreamWriter::Build): its size word takes the place of the length word, so the
-  // stream starts at the key's position and a plain read of the key gives the stream after the word.
+  // stream starts at the key's position. A plain read of the key takes the word as a length word, so it
+  // runs 4 bytes past the stream (refused when the stream ends the archive).
   void AddLoadStream(uint32_t key, std::string_view stream);
   void AddEmptyEntry();
   // An empty table, then a fresh one for the entries that follow.

@@ -9,14 +9,18 @@
 #include "engine/base/MATHstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXIbink.h"
+#include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/mtx.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
-#include "ui/GRendererWii.h"
 #include "ui/MDF_FlashTex.h"
+
+// The GX state cache as it was before the last video frame was drawn.
+GXI_HW_States g_BinkHWstates;
 
 namespace {
 // Copies at most size - 1 characters and terminates.
@@ -303,7 +307,8 @@ void BIKPlayer::UpdateAudioSync() {
     if (BIK_gst_Hooks.pfn_GetSoundProgress != nullptr) position = BIK_gst_Hooks.pfn_GetSoundProgress(m_iSyncSound);
     else if (CAudioManager::ms_pInstance != nullptr) position = CAudioManager::ms_pInstance->GetSoundProgress(m_iSyncSound);
     if (position >= 0.0f && m_pBink->FrameRateDiv != 0) {
-      // The file's rational rate: 30000/1001 frames a second stays 29.97, so the video keeps to the music.
+      // The console took the rate's integer quotient (29 for 30000/1001), so a synced video fell behind
+      // its music by 3%; the rational rate keeps it in step.
       const double frame = (double(position) + double(m_fSyncOffset)) * double(m_pBink->FrameRate) /
                            double(m_pBink->FrameRateDiv);
       target = frame >= 2147483647.0 ? 2147483647 : int32_t(frame);
@@ -375,29 +380,8 @@ BINKTEXTURESET* BIKPlayerRevo::CreateTextures(HBINK bink) {
   std::memset(set, 0, sizeof *set);
   VISetBlack(false);
   BinkGetFrameBuffersInfo(bink, &set->bink_buffers);
-  BINKFRAMEBUFFERS& fb = set->bink_buffers;
-  bool ok = true;
-  for (int i = 0; i < fb.TotalFrames && i < BINKMAXFRAMEBUFFERS && ok; ++i) {
-    BINKFRAMEPLANE* planes[3] = {&fb.Frames[i].YPlane, &fb.Frames[i].cRPlane, &fb.Frames[i].cBPlane};
-    for (int p = 0; p < 3 && ok; ++p) {
-      if (planes[p]->Allocate == 0) continue;
-      const uint32_t w = p == 0 ? fb.YABufferWidth : fb.cRcBBufferWidth;
-      const uint32_t h = p == 0 ? fb.YABufferHeight : fb.cRcBBufferHeight;
-      set->planes[i][p] = _MEM_p_Alloc(w * h != 0 ? w * h : 1, "Bink plane");
-      planes[p]->Buffer = set->planes[i][p];
-      planes[p]->BufferPitch = w;
-      ok = set->planes[i][p] != nullptr;
-    }
-  }
-  const uint32_t w = fb.YABufferWidth, h = fb.YABufferHeight;
-  if (ok && w != 0 && h != 0 && w <= 1024 && h <= 1024) {
-    set->lumaBytes = GTextureWiiImpl::GetTextureSize(1, int(w), int(h));
-    set->luma = _MEM_p_AllocAlign(set->lumaBytes, 32, "Bink luma");
-    ok = set->luma != nullptr;
-    if (ok) std::memset(set->luma, 0, set->lumaBytes);
-  }
-  if (!ok) {
-    DeleteTextures(set);
+  if (Create_Bink_textures(set) == 0) {
+    _MEM_Free(set);
     return nullptr;
   }
   return set;
@@ -405,11 +389,9 @@ BINKTEXTURESET* BIKPlayerRevo::CreateTextures(HBINK bink) {
 
 void BIKPlayerRevo::DeleteTextures(BINKTEXTURESET* set) {
   if (set == nullptr) return;
-  // Draws still waiting in the pipe may read the luma texture.
-  if (set->luma != nullptr) GXDrawDone();
-  for (auto& frame : set->planes)
-    for (void* p : frame) _MEM_Free(p);
-  _MEM_Free(set->luma);
+  // Draws still waiting in the pipe may read the planes.
+  if (set->base_ptr != nullptr) GXDrawDone();
+  Free_Bink_textures(set);
   _MEM_Free(set);
 }
 
@@ -449,14 +431,40 @@ int32_t BIKPlayerRevo::Reload() {
   return 2;
 }
 
-void BIKPlayerRevo::Play(int32_t bRestart) { BIKPlayer::Play(bRestart); }
+void BIKPlayerRevo::Play(int32_t bRestart) {
+  if (bRestart != 0) {
+    m_pManager->enterCriticalSection("BIKPlayerRevo::Play()");
+    m_bWaitingForTextures = 0;
+    m_ulNextBuffer = 0;
+    if (m_pTextures != nullptr) m_pTextures->drawing[0] = m_pTextures->drawing[1] = 0;
+    m_pManager->leaveCriticalSection();
+  }
+  BIKPlayer::Play(bRestart);
+}
 
 void BIKPlayerRevo::Stop() { BIKPlayer::Stop(); }
 
 int32_t BIKPlayerRevo::Pause() { return BIKPlayer::Pause(); }
 
+int32_t BIKPlayerRevo::waitForBinkTextures() {
+  if (m_pTextures == nullptr) return 0;
+  const BINKFRAMEBUFFERS& fb = m_pTextures->bink_buffers;
+  if (m_bWaitingForTextures == 0) {
+    const uint32_t count = fb.TotalFrames > 0 ? uint32_t(fb.TotalFrames) : 1u;
+    m_ulNextBuffer = fb.FrameNum + 1 < count ? fb.FrameNum + 1 : 0;
+    if (m_ulNextBuffer >= uint32_t(BINKMAXFRAMEBUFFERS)) m_ulNextBuffer = 0;
+  }
+  if (m_pTextures->drawing[m_ulNextBuffer] != 0 && GXReadDrawSync() == 0x4444 + m_ulNextBuffer) {
+    m_bWaitingForTextures = 1;
+    return 1;
+  }
+  m_pTextures->drawing[m_ulNextBuffer] = 0;
+  m_bWaitingForTextures = 0;
+  return 0;
+}
+
 void BIKPlayerRevo::decompressFrame(int32_t, int32_t bNoSkip) {
-  if (m_pBink == nullptr) return;
+  if (m_pBink == nullptr || waitForBinkTextures() != 0) return;
   const int32_t target = m_iSyncTargetFrame.load();
   if (m_iSyncSound != -1 && target >= 0) {
     // Frames are counted from 1 by the kit and from 0 by the music's position.
@@ -474,14 +482,7 @@ void BIKPlayerRevo::decompressFrame(int32_t, int32_t bNoSkip) {
       BinkDoFrame(m_pBink);
     }
   }
-  // The decoded luma plane becomes the texture drawn on screen.
-  if (m_pTextures != nullptr && m_pTextures->luma != nullptr) {
-    const BINKFRAMEBUFFERS& fb = m_pTextures->bink_buffers;
-    const uint32_t n = fb.FrameNum < uint32_t(BINKMAXFRAMEBUFFERS) ? fb.FrameNum : 0;
-    if (const auto* y = static_cast<const uint8_t*>(fb.Frames[n].YPlane.Buffer))
-      GTextureWiiImpl::LoadTextureTile(static_cast<uint8_t*>(m_pTextures->luma), y, int(fb.YABufferWidth),
-                                       int(fb.YABufferHeight), 1, int(fb.Frames[n].YPlane.BufferPitch));
-  }
+  SyncBinkTextures(m_pTextures);
   BinkNextFrame(m_pBink);
 }
 
@@ -500,51 +501,20 @@ void BIKPlayerRevo::SetBottomRight(const MATH_tdst_Vector_* v) {
 }
 
 void BIKPlayerRevo::Draw(bool toTexture) {
-  if (m_pTextures == nullptr || m_pTextures->luma == nullptr) return;
-  const BINKFRAMEBUFFERS& fb = m_pTextures->bink_buffers;
-  GXSetViewport(0.0f, 0.0f, DisplayWidth(), DisplayHeight(), 0.0f, 1.0f);
+  if (m_pTextures == nullptr) return;
+  g_BinkHWstates = g_GXI_HW_States;
+  // Host: the renderer has no anti-aliased mode, so the full-screen viewport is always set.
+  if (g_pst_mode != nullptr && g_pst_mode->field_rendering != 0)
+    GXSetViewportJitter(0.0f, 0.0f, DisplayWidth(), DisplayHeight(), 0.0f, 1.0f, VIGetNextField());
+  else
+    GXSetViewport(0.0f, 0.0f, DisplayWidth(), DisplayHeight(), 0.0f, 1.0f);
   GXInvalidateVtxCache();
   GXInvalidateTexAll();
-  Mtx44 projection;
-  C_MTXOrtho(projection, 0.0f, DisplayHeight(), 0.0f, DisplayWidth(), 0.0f, 1.0f);
-  GXSetProjection(projection, GX_ORTHOGRAPHIC);
-  Mtx identity;
-  PSMTXIdentity(identity);
-  GXLoadPosMtxImm(identity, GX_PNMTX0);
-  GXSetCurrentMtx(GX_PNMTX0);
-  GXTexObj tex;
-  GXInitTexObj(&tex, m_pTextures->luma, uint16_t(fb.YABufferWidth), uint16_t(fb.YABufferHeight), GX_TF_I8, GX_CLAMP,
-               GX_CLAMP, GX_FALSE);
-  GXLoadTexObj(&tex, GX_TEXMAP0);
-  GXSetNumChans(1);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-  const auto a = uint8_t(m_fAlpha <= 0.0f ? 0 : m_fAlpha >= 1.0f ? 255 : int(m_fAlpha * 255.0f));
-  GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, a});
-  GXSetNumTexGens(1);
-  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-  GXSetNumTevStages(1);
-  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
-  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
-  GXClearVtxDesc();
-  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-  GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
   // Into a texture the corners come the other way round.
-  const float* a0 = toTexture ? m_afBottomRight : m_afUpperLeft;
-  const float* b0 = toTexture ? m_afUpperLeft : m_afBottomRight;
-  GXBegin(GX_QUADS, GX_VTXFMT7, 4);
-  GXPosition3f32(a0[0], a0[1], -a0[2]);
-  GXTexCoord2f32(0.0f, 0.0f);
-  GXPosition3f32(b0[0], a0[1], -a0[2]);
-  GXTexCoord2f32(1.0f, 0.0f);
-  GXPosition3f32(b0[0], b0[1], -b0[2]);
-  GXTexCoord2f32(1.0f, 1.0f);
-  GXPosition3f32(a0[0], b0[1], -b0[2]);
-  GXTexCoord2f32(0.0f, 1.0f);
-  GXEnd();
+  const float* a = toTexture ? m_afBottomRight : m_afUpperLeft;
+  const float* b = toTexture ? m_afUpperLeft : m_afBottomRight;
+  Draw_Bink_Tex_InScene(m_pTextures, a[0], a[1], a[2], b[0], b[1], b[2], m_fAlpha);
+  GXI_BinkRestoreHRS(&g_BinkHWstates);
 }
 
 void BIKPlayerRevo::Render() {
@@ -651,7 +621,11 @@ void BIKGetLogoName(char* out, uint32_t size) {
 }
 
 void BIKRunVideoIntro() {
-  GXSetCullMode(GX_CULL_NONE);
+  // The cache forgets its cull mode, so that the renderer's next cull setting reaches GX.
+  if (g_GXI_HW_States.ul_CullMode != 0) {
+    g_GXI_HW_States.ul_CullMode = 0;
+    GXSetCullMode(GX_CULL_NONE);
+  }
   const MATH_tdst_Vector_ upperLeft{0.0f, 0.0f, 0.0f}, bottomRight{1.0f, 1.0f, 0.0f};
   const int32_t index = BIKCreatePlayer(&upperLeft, &bottomRight, 0);
   BIKPlayer* player = BIKmng.Get(index);
@@ -675,4 +649,6 @@ void BIKRunVideoIntro() {
   VISetBlack(true);
   VIFlush();
   VIWaitForRetrace();
+  // The display keeps the screen black for its next 3 flips.
+  if (auto* display = dynamic_cast<GXInterface*>(GDInterface::pst_Instance)) display->i_UnblankCountdown = 3;
 }

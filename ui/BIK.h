@@ -29,14 +29,8 @@ struct BIK_tdst_Hooks_ {
 };
 extern BIK_tdst_Hooks_ BIK_gst_Hooks;
 
-// The player's frame buffers: the planes the kit decodes into, and a greyscale GX texture of the luma
-// plane drawn on screen.
-struct BINKTEXTURESET {
-  BINKFRAMEBUFFERS bink_buffers;
-  void* planes[BINKMAXFRAMEBUFFERS][3];
-  void* luma;  // GX I8 tiles of the last decoded luma plane
-  uint32_t lumaBytes;
-};
+// The player's frame buffers and their GX textures (the display's video textures).
+struct BINKTEXTURESET;
 
 class BIKPlayer {
  public:
@@ -125,6 +119,10 @@ class BIKPlayerRevo final : public BIKPlayer {
  private:
   void Draw(bool toTexture);
   void renderUpdate();
+  // 1 while the next frame buffer is still queued for drawing.
+  int32_t waitForBinkTextures();
+  int32_t m_bWaitingForTextures = 0;
+  uint32_t m_ulNextBuffer = 0;
   static BINKTEXTURESET* CreateTextures(HBINK bink);
   static void DeleteTextures(BINKTEXTURESET* set);
 };

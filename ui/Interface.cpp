@@ -391,7 +391,8 @@ int32_t CElementList::GarbageCollect() {
     m_ppItems[last] = nullptr;
     if (i != last && m_ppItems[i] != nullptr) m_ppItems[i]->SetListIndex(static_cast<int32_t>(i));
     --m_uiCount;
-    // The moved element is examined on the next pass over this slot.
+    // The walk goes on with the next slot: the element moved here is examined by the next collection.
+    ++i;
   }
   return 1;
 }

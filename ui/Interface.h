@@ -78,7 +78,7 @@ class CPlayback {
   int32_t SetTimeCursorByFrame(int32_t frame);
   int32_t SetSpeedByRatio(float ratio);
   int32_t Advance(float seconds);
-  bool CanLoop() const { return (m_ulFlags & kLooping) != 0 && m_iLoopCount >= -1; }
+  bool CanLoop() const { return (m_ulFlags & kLooping) != 0 && (m_iLoopCount == -1 || m_iLoopCount > 0); }
   int32_t DecrementLoopCount();
   int32_t Pause();
   int32_t PauseByGame();

@@ -411,6 +411,9 @@ int32_t CInterfaceManager::Tick(float fGameDT, float fRealDT, int32_t) {
 int32_t CInterfaceManager::RenderFrame(GDInterface* display, bool toTexture) {
   GDInterface* previous = GDInterface::pst_Instance;
   GDInterface::pst_Instance = display;
+  // The interface draws with no current game object; the display's is given back afterwards.
+  OBJ_tdst_GameObject_* object = display != nullptr ? display->pst_CurrentObject : nullptr;
+  if (display != nullptr) display->pst_CurrentObject = nullptr;
   CFlashRenderer* renderer = Interface::Renderer();
   if (renderer != nullptr) renderer->BeginFrame();
   int32_t result;
@@ -445,6 +448,7 @@ int32_t CInterfaceManager::RenderFrame(GDInterface* display, bool toTexture) {
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
   GXI_HW_States_Init();
+  if (display != nullptr) display->pst_CurrentObject = object;
   GDInterface::pst_Instance = previous;
   return result;
 }

@@ -5,12 +5,17 @@
 // over the run's passes; "peak_mean_kb" is its mean over them, which does not move with the number of
 // passes as the most does (by a granule or two).
 // mimalloc, where installed, runs beside them as a second anchor; it is loaded privately so that the
-// process's malloc stays the C library's.
+// process's malloc stays the C library's. It commits far more than it touches, so its memory is the
+// process's resident memory that it added, after it has returned what it held from the runs before.
+// For the records, the C library's memory is the bytes its chunks in use hold: its heap keeps what the
+// runs before freed, and serves the records from that without growing.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -37,17 +42,24 @@ const Trace& GameTrace() {
   return trace;
 }
 
+// The process's resident memory.
+size_t ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long size = 0, resident = 0;
+  const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 // mimalloc's entry points, or null when it is not installed.
 struct Mimalloc {
   void* (*malloc)(size_t) = nullptr;
   void (*free)(void*) = nullptr;
-  void (*processInfo)(size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*, size_t*) = nullptr;
-  bool Found() const { return malloc && free && processInfo; }
-  size_t Committed() const {
-    size_t elapsed, user, sys, rss, peakRss, commit = 0, peakCommit, faults;
-    processInfo(&elapsed, &user, &sys, &rss, &peakRss, &commit, &peakCommit, &faults);
-    return commit;
-  }
+  void (*collect)(bool) = nullptr;
+  bool Found() const { return malloc && free && collect; }
+  // Gives back to the system what mimalloc holds unused, so that what it touches next shows.
+  void Collect() const { collect(true); }
 };
 
 const Mimalloc& Mi() {
@@ -57,7 +69,7 @@ const Mimalloc& Mi() {
     if (!lib) return m;
     m.malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(lib, "mi_malloc"));
     m.free = reinterpret_cast<void (*)(void*)>(dlsym(lib, "mi_free"));
-    m.processInfo = reinterpret_cast<decltype(m.processInfo)>(dlsym(lib, "mi_process_info"));
+    m.collect = reinterpret_cast<void (*)(bool)>(dlsym(lib, "mi_collect"));
     return m;
   }();
   return mi;
@@ -66,6 +78,11 @@ const Mimalloc& Mi() {
 size_t HostFootprint() {
   const struct mallinfo2 m = mallinfo2();
   return m.arena + m.hblkhd;
+}
+
+size_t HostInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
 template <class AllocFn, class FreeFn, class FootprintFn>
@@ -111,9 +128,9 @@ void BM_GameLoad_Mimalloc(benchmark::State& state) {
     state.SkipWithError("mimalloc is not installed");
     return;
   }
+  Mi().Collect();
   RunTrace(
-      state, [](uint32_t n) { return Mi().malloc(n); }, [](void* p) { Mi().free(p); },
-      [] { return Mi().Committed(); });
+      state, [](uint32_t n) { return Mi().malloc(n); }, [](void* p) { Mi().free(p); }, ResidentBytes);
 }
 
 void BM_GameLoad_DefaultAllocator(benchmark::State& state) {
@@ -161,7 +178,7 @@ void RunRecords(benchmark::State& state, AllocFn alloc, FreeFn release, Footprin
 
 void BM_Records24_HostMalloc(benchmark::State& state) {
   RunRecords(
-      state, [] { return std::malloc(24); }, [](void* p) { std::free(p); }, HostFootprint);
+      state, [] { return std::malloc(24); }, [](void* p) { std::free(p); }, HostInUse);
 }
 
 void BM_Records24_Mimalloc(benchmark::State& state) {
@@ -169,8 +186,9 @@ void BM_Records24_Mimalloc(benchmark::State& state) {
     state.SkipWithError("mimalloc is not installed");
     return;
   }
+  Mi().Collect();
   RunRecords(
-      state, [] { return Mi().malloc(24); }, [](void* p) { Mi().free(p); }, [] { return Mi().Committed(); });
+      state, [] { return Mi().malloc(24); }, [](void* p) { Mi().free(p); }, ResidentBytes);
 }
 
 void BM_Records24_FixedAllocator(benchmark::State& state) {

@@ -43,7 +43,7 @@ struct Song {
   Phase phase = Phase::kStart;
   Save save = Save::kChecking;
   bool saveRetried = false;
-  bool answered = false;
+  uint32_t answered = 0;  // the save status last answered: each dialog is answered once
   uint32_t loadWait = 0;
   uint32_t frame = 0;  // of the song, from the frame A went down
   int32_t score = 0;
@@ -134,7 +134,7 @@ void StepSaveCheck() {
       g_song.save = Save::kReady;
     } else if (!g_song.saveRetried && SaveRequest(INO_Ci_SavGetDialogResult) == revoINO_Ci_AnswerDelete) {
       g_song.saveRetried = true;
-      g_song.answered = false;
+      g_song.answered = 0;
       SaveRequest(INO_Ci_SavCheckAndLoad, kProfile);
     } else {
       OSReport("demo: playing without a save file\n");
@@ -142,25 +142,31 @@ void StepSaveCheck() {
     }
     return;
   }
-  if (g_song.answered) return;
-  switch (static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus))) {
+  const uint32_t status = static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus));
+  if (status == g_song.answered) return;
+  switch (status) {
     case INO_Cul_SavStatusAskCreate:
       OSReport("demo: creating the save file\n");
       SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerCreate);
-      g_song.answered = true;
+      g_song.answered = status;
       break;
     case INO_Cul_SavStatusDamaged:
       OSReport("demo: the save file is damaged; it is made again\n");
       SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerDelete);
-      g_song.answered = true;
+      g_song.answered = status;
       break;
     case INO_Cul_SavStatusNoBlocks:
     case INO_Cul_SavStatusNoInodes:
     case INO_Cul_SavStatusCreateFailed:
     case INO_Cul_SavStatusReadFailed:
     case INO_Cul_SavStatusCorrupt:
+      // The dialog's text, then the demo's answer: go on without a save.
+      OSReport("demo: %s\n", status == INO_Cul_SavStatusCreateFailed ? "the save file could not be created"
+                              : status == INO_Cul_SavStatusReadFailed ? "the save file could not be read"
+                              : status == INO_Cul_SavStatusCorrupt    ? "the flash memory is damaged"
+                                                                      : "the flash memory is too full for the save");
       SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerGiveUp);
-      g_song.answered = true;
+      g_song.answered = status;
       break;
     default:
       break;
@@ -238,8 +244,17 @@ void StepSaving() {
     SaveRequest(INO_Ci_SavSave, kProfile);
     return;
   }
-  if (SaveRequest(INO_Ci_SavIsBusy) != 0) return;
-  const bool saved = static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus)) == INO_Cul_SavStatusSaveDone;
+  const uint32_t status = static_cast<uint32_t>(SaveRequest(INO_Ci_SavGetStatus));
+  if (SaveRequest(INO_Ci_SavIsBusy) != 0) {
+    // A write that failed waits for the player's answer: the demo says why and gives up the save.
+    if (status == INO_Cul_SavStatusWriteFailed || status == INO_Cul_SavStatusCorrupt) {
+      OSReport("demo: the flash memory refused the save (%s)\n",
+               status == INO_Cul_SavStatusCorrupt ? "it is damaged" : "it cannot be written");
+      SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerGiveUp);
+    }
+    return;
+  }
+  const bool saved = status == INO_Cul_SavStatusSaveDone;
   OSReport("demo: the best score is %s\n", saved ? "saved" : "not saved");
   g_song.phase = Phase::kDone;
 }
@@ -257,12 +272,14 @@ void DanceFrame() {
     case Phase::kLoading: {
       // The loader takes a request off its queue before it reads the file: a classifier is in once the
       // bridge's table holds it. The loader thread runs at this thread's priority, so it is given its
-      // turn while the classifiers are awaited, however long the frames take (a busy host); one whose
-      // file never comes is awaited for a while only.
+      // turn while the classifiers are awaited, however long the frames take (a busy host). Once the
+      // loader is idle a classifier still missing was refused (the bridge said which); one whose load
+      // never ends is awaited for a while only.
       const bool queued = AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() == 0;
       if (queued || !ClassifiersIn()) {
         OSYieldThread();
-        if (queued || ++g_song.loadWait < kLoadWait) break;
+        if (queued || (!AI_VURIVODE_IsLoaderIdle() && ++g_song.loadWait < kLoadWait)) break;
+        if (!ClassifiersIn()) OSReport("demo: a move classifier is missing; its move is never recognised\n");
       }
       if (g_song.save == Save::kChecking) break;
       OSReport("demo: ready on frame %u; the menu is shown\n", g_song.elapsed);

@@ -74,10 +74,14 @@ bool AUDIO_ReadAudioInfo(const uint8_t* data, uint32_t size, std::set<uint32_t>&
   keys.clear();
   Reader reader(data, size);
   uint32_t count = 0;
-  if (!reader.U32(count) || count > reader.Left() / 4) return false;
+  if (!reader.U32(count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t key = 0;
-    reader.U32(key);
+    if (!reader.U32(key)) {
+      // A key read past the end counts as 0xFFFFFFFF; so do all after it, and the set keeps it once.
+      keys.insert(0xFFFFFFFFu);
+      return false;
+    }
     keys.insert(key);
   }
   return true;
@@ -118,10 +122,9 @@ bool CLoadingManager::LoadAudioInfoFile(const char* path) {
     if (!read || got == 0 || !ok) break;
   }
   devices->Close(file);
-  std::set<uint32_t> keys;
-  if (!ok || !AUDIO_ReadAudioInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), keys)) return false;
-  m_Keys = keys;
-  return true;
+  if (!ok) return false;
+  // A short list still gives the keys it holds.
+  return AUDIO_ReadAudioInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), m_Keys);
 }
 
 void* CLoadingManager::LoadPackage(uint32_t key) {
@@ -138,6 +141,20 @@ bool CLoadingManager::UnloadPackage(const char* name) {
   if (end == name + 2 || *end != '\0' || key > 0xFFFFFFFFul) return false;
   return CRuloInterface::UnloadPackageOfKey(static_cast<uint32_t>(key));
 }
+
+// ---- Audio logger -----------------------------------------------------------------------------------
+
+CAudioLogger CAudioLogger::ms_Instance;
+
+CAudioLogger::~CAudioLogger() {
+  Quor::DeviceManager* devices = Quor::DeviceManager::pRef;
+  for (Quor::File*& file : m_pFiles) {
+    if (file != nullptr && devices != nullptr) devices->Close(file);
+    file = nullptr;
+  }
+}
+
+void CAudioLogger::Log(const char*, ...) const {}
 
 // ---- Sound banks ------------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Sound data read from files: the list of sound packages on the disc ("AudioInfo.bin") and the loading
 // manager that knows them, sound banks (event id and audio type by index), and the per-world lists of
-// worlds that cannot be heard from it. Every reader is bounded by the bytes it is given: a count or key
-// that runs past the end, or keys out of order, make the whole file damaged and it is refused.
+// worlds that cannot be heard from it. Every reader is bounded by the bytes it is given: a count that runs
+// past the end, or keys out of order, make a bank or sector list damaged and it is refused; the package
+// list reads each key it lacks as 0xFFFFFFFF.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 
 // ---- Package list -----------------------------------------------------------------------------------
 
-// "AudioInfo.bin": a little-endian count, then that many package keys. False (keys empty) when damaged.
+// "AudioInfo.bin": a little-endian count, then that many package keys; keys past the end of the file
+// count as 0xFFFFFFFF (kept once). False when the file is shorter than its count: keys holds what was
+// read (none when even the count is missing).
 bool AUDIO_ReadAudioInfo(const uint8_t* data, uint32_t size, std::set<uint32_t>& keys);
 
 class CLoadingManager {
@@ -18,7 +21,8 @@ class CLoadingManager {
   static void CreateInstance();
   static void DeleteInstance();
 
-  // Reads the package list from the disc; a missing or damaged file leaves no package known.
+  // Reads the package list from the disc; a missing file leaves no package known, a short one the keys
+  // it holds and 0xFFFFFFFF.
   bool Initialize();
   bool LoadAudioInfoFile(const char* path = "game:sound\\bin\\AudioInfo.bin");
   // 0 for a key the list does not know (the sound engine is not asked), else the sound engine's handle
@@ -33,6 +37,27 @@ class CLoadingManager {
 
  private:
   std::set<uint32_t> m_Keys;
+};
+
+// ---- Audio logger -----------------------------------------------------------------------------------
+
+namespace Quor {
+class File;
+}
+
+// The audio manager's logger: its two files of the framework's device manager are never opened, and every
+// message is discarded.
+class CAudioLogger {
+ public:
+  static CAudioLogger ms_Instance;
+  CAudioLogger() = default;
+  ~CAudioLogger();
+  CAudioLogger(const CAudioLogger&) = delete;
+  CAudioLogger& operator=(const CAudioLogger&) = delete;
+  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+ private:
+  Quor::File* m_pFiles[2] = {nullptr, nullptr};
 };
 
 // ---- Sound banks ------------------------------------------------------------------------------------

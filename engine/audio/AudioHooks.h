@@ -15,7 +15,7 @@ struct SAudioHooks {
   void (*pfn_CheckMediaError)();
   // The clock of the pending events, seconds (null: the time manager's).
   double (*pfn_NowSeconds)();
-  // The engine log ("SOUND IS OFF", refused messages).
+  // The engine log ("SOUND IS OFF").
   void (*pfn_Log)(const char* text);
 
   // The object is active (bit 0x40000 of its control flags).

@@ -196,6 +196,7 @@ void CAudioManager::Update(int32_t argument) {
   }
   CAudioObjectManager::Update();
   if (CAudioMixer* mixer = CAudioMixer::GetInstance()) mixer->Update(dt);
+  if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->Update();
   for (CMasterTypeManager* manager : ms_pMasterTypeManagers)
     if (manager != nullptr) manager->Update(dt);
   CSpecialAudioProperties::ms_Instance.UpdateExtraPitch();
@@ -222,10 +223,12 @@ int32_t CAudioManager::SendMessage(uint32_t message, uint32_t id, OBJ_tdst_GameO
   if (g_messageObserver != nullptr) g_messageObserver(message, id, object);
   if (ms_bIsInitialized == 0) return 0;
   const int32_t number = static_cast<int32_t>(message);
-  if (number < 1 || number >= CAudioInfo::kMessageCount) {
-    Log("Invalid message was sent to AudioManager: %d", number);
+  if (number < 1) {
+    CAudioLogger::ms_Instance.Log("Invalid message was sent to AudioManager: %d", number);
     return 0;
   }
+  // Numbers past the message table have no class: refused like those below 1.
+  if (number >= CAudioInfo::kMessageCount) return 0;
   int32_t result = 0;
   switch (CAudioInfo::GetMessageType(number)) {
     case eMsgClass_Event:

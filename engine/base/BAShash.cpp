@@ -36,6 +36,8 @@ bool BAS_hreserve(BAS_tdst_hmap_* map, uint32_t count) {
 }
 
 void BAS_hclear(BAS_tdst_hmap_* map) {
+  // An empty map has no slot in use: removals shift pairs back instead of leaving marks.
+  if (map->count == 0) return;
   if (map->slots != nullptr) std::memset(map->slots, 0, map->capacity * sizeof(BAS_tdst_HashSlot_));
   map->count = 0;
 }

@@ -37,6 +37,11 @@ inline uint32_t Find(const BAS_tdst_hmap_* map, uintptr_t key) {
 }
 }  // namespace BAS_detail
 
+// Asks for the memory of the key's home slot ahead of a search or insertion: a large map's slots are
+// far apart in memory, and a loader that knows its next keys hides the wait for them.
+inline void BAS_hprefetch(const BAS_tdst_hmap_* map, uintptr_t key) {
+  if (map->capacity != 0) __builtin_prefetch(&map->slots[BAS_detail::Home(key, map->capacity)]);
+}
 // True and *value set when the key is there.
 inline bool BAS_hsearch(const BAS_tdst_hmap_* map, uintptr_t key, uintptr_t* value) {
   if (map->count == 0) return false;

@@ -84,6 +84,8 @@ class BFManager {
     uintptr_t object = 0;
     return BAS_hsearch(&m_Forward, key, &object) ? object : BAS_Cul_NotFound;
   }
+  // The memory SearchAddressWithKey will read for a key, asked for ahead (no lock: a hint only).
+  void PrefetchKey(uint32_t key) const { BAS_hprefetch(&m_Forward, key); }
   uint32_t SearchKeyFromAddress(uintptr_t object) const;
   // Inline: the loader registers every object it loads. The reverse map takes the pair when it is next
   // asked (its room is made here, so that the pair goes to both maps or neither).

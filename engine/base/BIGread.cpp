@@ -130,12 +130,9 @@ int32_t BFArchive::Read_SpeedMode(char** pointer, uint32_t n) {
       sm_bStreamFailed = true;
       return 0;
     }
-    // The size word is the root key's length word, the length of the bytes after it; the size file's
-    // entry counts the word too.
-    const uint32_t word = BIGcomp_ui_Read32(sm_pCompressedBuffer);
+    // The size, from the size file or the size word, counts the stream's bytes from the word's first byte.
     uint32_t size = sm_ulSizeOfCurrentBinFile != 0xFFFFFFFFu ? sm_ulSizeOfCurrentBinFile
-                    : word <= 0xFFFFFFFFu - 4                ? word + 4
-                                                             : 0;
+                                                             : BIGcomp_ui_Read32(sm_pCompressedBuffer);
     if (size < 4) {
       sm_bStreamFailed = true;
       return 0;

@@ -153,8 +153,12 @@ void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count) {
 void LOA_Resolve() {
   LOA_Lock lock;
   BFManager* manager = BFManager::GetInstance();
+  // The references a few ahead have their map slots asked for while this one loads.
+  constexpr uint32_t kAhead = 4;
   while (LOA_gast_Stack != nullptr && LOA_gi_CurRef != LOA_gi_LastRef) {
     LOA_tdst_Ref_ ref = LOA_gast_Stack[LOA_gi_CurRef];
+    if (manager != nullptr && Pending() > kAhead)
+      manager->PrefetchKey(LOA_gast_Stack[(LOA_gi_CurRef + kAhead) % s_Capacity].ul_Key);
     if (manager != nullptr && manager->IsFileValid(ref.ul_Key)) {
       uintptr_t result = manager->SearchAddressWithKey(ref.ul_Key);
       if (result == 0xFFFFFFFFu) {

@@ -176,8 +176,30 @@ void Create() {
   }
 }
 
+// A save file that reads and checks while its banner is missing: the banner is made again and the data
+// kept. The console counted the save as missing and offered to create it, and the creation then wrote
+// the fresh profile over the intact file. True when the save is whole (whether or not a banner could
+// be made: the banner only names the save in the data manager).
+bool KeepSaveWithoutBanner() {
+  NANDFileInfo file;
+  if (NANDOpen(kSaveFile, &file, NAND_ACCESS_READ) != NAND_RESULT_OK) return false;
+  NANDClose(&file);
+  if (revoINO_ReadFile() != 0) return false;
+  BannerTextures textures;
+  bool made = false;
+  if (loadBannerInBuffer(&textures)) {
+    D().b_Accessing = 1;
+    made = createBannerFile(&textures.st_Palette) && moveBannerFile();
+    D().b_Accessing = 0;
+    freeBannerBuffer(&textures);
+  }
+  if (!made) LOG_Msg(0, 0, "The save's banner could not be made again (%d); the save is kept\n", D().i_LastResult);
+  return true;
+}
+
 void StepCheckAndLoad() {
   int32_t r = revoINO_CheckAllSavefilesPresence();
+  if (r == NAND_RESULT_NOEXISTS && KeepSaveWithoutBanner()) r = NAND_RESULT_OK;
   if (r == NAND_RESULT_OK && revoINO_ReadFile() != 0) r = NAND_RESULT_INVALID;
   if (r == NAND_RESULT_OK) {
     INO_ReadProfile();
@@ -392,11 +414,24 @@ int32_t revoINO_CreateFile(TPLPalette* tpl) {
   if (created == NAND_RESULT_EXISTS) {
     // The console counted an existing file as created and stopped there: its banner, when an earlier
     // attempt failed before moving it, was never made, and the image that later saves write whole was
-    // not the file's, so the other profiles were lost. The host keeps a file that checks (else writes
-    // the image in its place) and makes the banner.
-    r = revoINO_ReadFile() == 0 ? 0 : revoINO_WriteFile();
+    // not the file's, so the other profiles were lost. The host keeps a file that checks, with its
+    // profile (else writes the image in its place), and makes the banner.
+    // A file kept is also the profile in memory, so that the next save writes its data back.
+    if (revoINO_ReadFile() == 0) {
+      INO_ReadProfile();
+      r = 0;
+    } else {
+      r = revoINO_WriteFile();
+    }
   } else {
     r = revoINO_WriteFile();
+    // Host: a file this creation made but could not fill is deleted again (the console left it empty,
+    // and the next start took the empty file for a save).
+    if (r != 0) {
+      const int32_t last = D().i_LastResult;
+      NANDDelete(kSaveFile);
+      D().i_LastResult = last;
+    }
   }
   if (r != 0) return r;
   if (!createBannerFile(tpl)) return D().i_LastResult;

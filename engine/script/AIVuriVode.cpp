@@ -36,6 +36,8 @@ lmClassifier s_activeClassifiers[AI_VURIVODE_Cl_AccelCount];
 lmClassifier s_allClassifiers[AI_VURIVODE_Cl_ClassifierCount];
 std::vector<PendingClassifier*> s_classifiersToLoad;
 OSMutex s_queueLock;
+// A request the loader has taken off the queue and not finished; under the queue's lock.
+bool s_loading = false;
 OSMutex s_runtimeLock;
 OSThread s_lmThread;
 OSThread* s_lmpThread = nullptr;
@@ -193,6 +195,10 @@ void AI_VURIVODE_UnserializeClassifierWithID(int id, char* fileName) {
         s_allClassifiers[id] = nullptr;
       }
       if (fresh != nullptr) lmSetCalcMotionAccuracy(fresh, true);
+      // Host: a file that is there but does not make a classifier is said, naming it (the runtime
+      // reports nothing, and a game would otherwise run with the move never recognised).
+      if (fresh == nullptr && buffer != nullptr)
+        OSReport("VuriVode: the classifier file '%s' is damaged and was refused\n", fileName);
       s_allClassifiers[id] = fresh;
     }
   }
@@ -213,12 +219,16 @@ void* AI_VURIVODE_Thread(void*) {
       if (!s_classifiersToLoad.empty()) {
         request = s_classifiersToLoad.back();
         s_classifiersToLoad.pop_back();
+        s_loading = true;
       }
       OSUnlockMutex(&s_queueLock);
     }
     if (request != nullptr) {
       AI_VURIVODE_UnserializeClassifierWithID(request->classifierId, request->fileName);
       delete request;
+      OSLockMutex(&s_queueLock);
+      s_loading = false;
+      OSUnlockMutex(&s_queueLock);
     }
     OSSleepTicks(OSMillisecondsToTicks(kLoaderPeriodMs));
   }
@@ -245,6 +255,13 @@ void AI_EvalFunc_VURIVODE_UnserializeClassifier_C(int classifierId, char* fileNa
   OSLockMutex(&s_queueLock);
   s_classifiersToLoad.push_back(request);
   OSUnlockMutex(&s_queueLock);
+}
+
+bool AI_VURIVODE_IsLoaderIdle() {
+  OSLockMutex(&s_queueLock);
+  const bool idle = s_classifiersToLoad.empty() && !s_loading;
+  OSUnlockMutex(&s_queueLock);
+  return idle;
 }
 
 int AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C() {

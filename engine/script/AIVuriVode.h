@@ -32,6 +32,9 @@ void AI_EvalFunc_VURIVODE_Initialize_C();
 void AI_EvalFunc_VURIVODE_UnserializeClassifier_C(int classifierId, char* fileName);
 // 1 when no load request waits, else 0.
 int AI_EvalFunc_VURIVODE_IsClassifierLoaderFinished_C();
+// Host: true when no request waits and none is being loaded, so that a game can tell a classifier file
+// that was refused (its id stays empty) from one still loading.
+bool AI_VURIVODE_IsLoaderIdle();
 // Feeds one sample of the remote's acceleration (in g) into the slot's stream.
 void AI_EvalFunc_VURIVODE_UpdateAccel_C(int slot, MATH_tdst_Vector_* acceleration);
 // Starts recording a move on the slot, dropping whatever the slot ran before.

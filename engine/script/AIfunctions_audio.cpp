@@ -7,10 +7,18 @@
 #include "engine/audio/AudioObject.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/SpecialAudioProperties.h"
-
-const CAudioBank* (*AI_gpfn_GetObjectSoundBank)(const OBJ_tdst_GameObject_* object) = nullptr;
+#include "engine/modifiers/MDFsoundbank.h"
+#include "engine/objects/OBJstruct.h"
 
 namespace {
+
+// The bank of the object's first sound-bank modifier.
+const CAudioBank* FirstModifierBank(const OBJ_tdst_GameObject_* object) {
+  if (object->pst_Extended == nullptr) return nullptr;
+  for (const MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->ul_Type == MDF_Cul_Type_SoundBank) return static_cast<const MDF_SoundBank*>(m)->pst_Bank;
+  return nullptr;
+}
 
 constexpr uint32_t kNoSound = 0xFFFFFFFFu;
 constexpr int32_t kClassEvent = 1;
@@ -29,6 +37,8 @@ const SSoundEvent* BankEvent(const OBJ_tdst_GameObject_* object, int32_t index) 
 }
 
 }  // namespace
+
+const CAudioBank* (*AI_gpfn_GetObjectSoundBank)(const OBJ_tdst_GameObject_* object) = &FirstModifierBank;
 
 int32_t AI_EvalFunc_AUDIO_AnimSendMessage_C(OBJ_tdst_GameObject_* object, int32_t message, uint32_t audioType,
                                             uint32_t soundId) {
@@ -159,6 +169,8 @@ void AI_EvalFunc_AUDIO_SendSoundToWiimoteSpeaker_C(OBJ_tdst_GameObject_* object,
   CSpecialAudioProperties::GetInstance().SendSoundToWiimoteSpeaker(object, value1, value2);
 }
 
+// Host: the console returned the handle itself as its 32-bit word; a host handle is a pointer, so the
+// script gets 1 for a loaded package and -1 as before for a failure.
 int32_t AI_EvalFunc_AUDIO_LoadMusicPackage_C(uint32_t key) {
   const void* failed = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
   if (Manager() == nullptr) return -1;

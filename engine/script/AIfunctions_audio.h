@@ -9,8 +9,8 @@
 struct OBJ_tdst_GameObject_;
 class CAudioBank;
 
-// Where the script library finds the sound bank of an object's first sound-bank modifier. Null, or a null
-// answer: the object has none. The engine sets it once its modifiers hold banks.
+// Where the script library finds the sound bank of an object's first sound-bank modifier: the object's
+// modifier chain by default. Null, or a null answer: the object has none.
 extern const CAudioBank* (*AI_gpfn_GetObjectSoundBank)(const OBJ_tdst_GameObject_* object);
 
 int32_t AI_EvalFunc_AUDIO_AnimSendMessage_C(OBJ_tdst_GameObject_* object, int32_t message, uint32_t audioType,

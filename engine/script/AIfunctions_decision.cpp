@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/base/BAScrc.h"
 #include "engine/base/BIGfat.h"
@@ -79,6 +80,69 @@ bool LoadPool(Tools_StringPool& pool, AIReader& r) {
   std::memcpy(pool.m_pBuffer, *r.cursor, size);
   pool.m_Used = size;
   *r.cursor += size;
+  return true;
+}
+
+// The chunks that a reset, a predicate test or a behaviour filter goes on to from this one.
+void ForEachFollowed(const AIChunk* c, void (*visit)(uint32_t index, void* context), void* context) {
+  auto list = [&](const AIIndexList& l) {
+    for (uint32_t i = 0; i < l.ul_Nb; ++i) visit(l.pul_Indices[i], context);
+  };
+  if (auto* p = dynamic_cast<const AIChunkPredicated*>(c)) list(p->st_Predicates);
+  if (auto* set = dynamic_cast<const AIChunkSet*>(c)) list(set->st_Children);
+  if (auto* rule = dynamic_cast<const AIRule*>(c)) list(rule->st_Children);
+  if (auto* behaviours = dynamic_cast<const AIBehaviourSet*>(c)) list(behaviours->st_Weighted);
+  if (auto* ref = dynamic_cast<const AIBehaviourSetRef*>(c)) visit(ref->ul_Ref, context);
+  if (auto* ref = dynamic_cast<const AIPredicateSetRef*>(c)) visit(ref->ul_Ref, context);
+  if (auto* weighted = dynamic_cast<const WeightedChunkBase*>(c)) visit(weighted->ul_Index, context);
+}
+
+// Host: the walks over the chunks recurse along these links, and a file whose chunks name each other in
+// a cycle made them recurse until the stack overflowed (the console trusted its files). A file whose
+// links hold a cycle, or a chain deeper than the walks may go, is refused at load. The search keeps its
+// own stack, so a deep file cannot overflow this one.
+constexpr uint32_t kMaxChunkDepth = 64;
+
+bool ChunkLinksAreSound(AI_System* system) {
+  const uint32_t n = system->ul_NbChunks;
+  enum : uint8_t { kNew, kOpen, kDone };
+  std::vector<uint8_t> state(n, kNew);
+  std::vector<uint32_t> depth(n, 0);  // the longest chain below a finished chunk, itself counted
+  struct Frame {
+    uint32_t chunk;
+    std::vector<uint32_t> next;
+    size_t at;
+  };
+  std::vector<Frame> stack;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (state[root] != kNew) continue;
+    auto open = [&](uint32_t i) {
+      Frame f{i, {}, 0};
+      ForEachFollowed(system->GetChunk(i), [](uint32_t index, void* out) {
+        static_cast<std::vector<uint32_t>*>(out)->push_back(index);
+      }, &f.next);
+      state[i] = kOpen;
+      stack.push_back(std::move(f));
+    };
+    open(root);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.at == top.next.size()) {
+        uint32_t below = 0;
+        for (uint32_t i : top.next)
+          if (i < n && depth[i] > below) below = depth[i];
+        depth[top.chunk] = below + 1;
+        state[top.chunk] = kDone;
+        stack.pop_back();
+        if (below + 1 > kMaxChunkDepth) return false;
+        continue;
+      }
+      const uint32_t next = top.next[top.at++];
+      if (next >= n || system->GetChunk(next) == nullptr) continue;  // links to nothing are followed to nothing
+      if (state[next] == kOpen) return false;                          // a cycle
+      if (state[next] == kNew) open(next);
+    }
+  }
   return true;
 }
 
@@ -797,6 +861,10 @@ bool AI_System::LoadBinary(char* data, uint32_t size) {
   const uint32_t calibrator = ok ? r.U32() : 0;
   const uint32_t mind = ok ? r.U32() : 0;
   ok = ok && !r.bad;
+  if (ok && !ChunkLinksAreSound(this)) {
+    LOG_Msg(kLog, 2, "AI_System::LoadBinary, chunks that name each other in a cycle or too deep: not loaded\n");
+    ok = false;
+  }
   if (ok) {
     pst_Calibrator = dynamic_cast<AILevelCalibrator*>(GetChunk(calibrator));
     pst_DefaultMind = dynamic_cast<AIMind*>(GetChunk(mind));

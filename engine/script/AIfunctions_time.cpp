@@ -3,14 +3,19 @@
 
 #include <new>
 
+#include "engine/audio/SpecialAudioProperties.h"
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
 
 AI_tdst_TimerMap* AI_g_pMapTimer = nullptr;
-void (*AI_gpfn_SetExtraPitch)(float pitch, float weight) = nullptr;
 
 namespace {
+
+// The sound engine's pitch follows the world's time factor.
+void SetAudioExtraPitch(float pitch, float duration) {
+  CSpecialAudioProperties::ms_Instance.SetExtraPitch(pitch, duration);
+}
 
 CTimeManager* Time() { return CTimeManager::GetInstance(); }
 
@@ -23,6 +28,8 @@ CTimerList* Timers() {
 constexpr float kCollectAge = -10.0f;
 
 }  // namespace
+
+void (*AI_gpfn_SetExtraPitch)(float pitch, float weight) = &SetAudioExtraPitch;
 
 float AI_EvalFunc_TIMEGet_C() { return Time() != nullptr ? Time()->GetUnpausedFrameTime() : 0.0f; }
 

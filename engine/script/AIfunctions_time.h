@@ -18,8 +18,8 @@ struct _sTimer {
 using AI_tdst_TimerMap = std::map<int32_t, _sTimer>;
 extern AI_tdst_TimerMap* AI_g_pMapTimer;
 
-// Where the time factor reaches the sound engine's extra pitch (pitch, weight). Null: nothing is passed
-// on; the audio manager sets it once it has the call.
+// Where the time factor reaches the sound engine's extra pitch (pitch, duration): the special audio
+// properties' by default. Null: nothing is passed on.
 extern void (*AI_gpfn_SetExtraPitch)(float pitch, float weight);
 
 float AI_EvalFunc_TIMEGet_C();

@@ -395,8 +395,7 @@ const char* AI_EvalFunc_Interface_Layer_GetVariableAsString_C(uint32_t layer, co
   CListElement* l = Layer(layer);
   if (l == nullptr || name == nullptr || F().pfn_GetVariableString == nullptr) return nullptr;
   CIString* value = F().pfn_GetVariableString(l, CIString::StaticReference(name));
-  // A wide value the layer owns is narrowed in place.
-  return value != nullptr ? value->GetAsAscii(1) : nullptr;
+  return value != nullptr ? value->GetAsAscii(0) : nullptr;
 }
 
 int32_t AI_EvalFunc_Interface_Layer_Pause_C(uint32_t layer) { return PlaybackOp(layer, Fw::eOp_Pause, 0.0f); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -29,11 +30,18 @@ void Forget(const void* p) {
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(p));
 }
 
+// Every group table alive, so that a deleted object leaves each table that lists it.
+std::vector<TAB_tdst_PFtable_*>& LiveTables() {
+  static std::vector<TAB_tdst_PFtable_*> tables;
+  return tables;
+}
+
 TAB_tdst_PFtable_* NewTable(uint32_t capacity) {
   auto* t = static_cast<TAB_tdst_PFtable_*>(_MEM_p_Alloc(sizeof(TAB_tdst_PFtable_), nullptr));
   if (t == nullptr) return nullptr;
   std::memset(t, 0, sizeof(*t));
   TAB_PFtable_Init(t, capacity, 0.1f);
+  LiveTables().push_back(t);
   return t;
 }
 
@@ -174,8 +182,26 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject_* object, int32_t checkTime) {
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Group;
 }
 
+void GRP_ForgetMember(const OBJ_tdst_GameObject_* object) {
+  for (TAB_tdst_PFtable_* t : LiveTables()) {
+    if (t->base == nullptr) continue;
+    // The place becomes a hole: the other members keep their ranks.
+    for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e)
+      if (e->p == object) {
+        e->p = TAB_Cp_Hole;
+        --t->count;
+        ++t->holes;
+      }
+  }
+}
+
 void OBJ_FreeGroupGrl(TAB_tdst_PFtable_* table) {
   if (table == nullptr) return;
+  std::vector<TAB_tdst_PFtable_*>& live = LiveTables();
+  if (auto it = std::find(live.begin(), live.end(), table); it != live.end()) {
+    *it = live.back();
+    live.pop_back();
+  }
   TAB_PFtable_Close(table);
   Forget(table);
   _MEM_Free(table);

@@ -16,5 +16,7 @@ OBJ_tdst_GameObject_* GRP_pst_CorresGAO(OBJ_tdst_Group_* group, OBJ_tdst_Group_*
 void GRP_RepercuteHierarchy(OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy);
 void GRP_DuplicateGroupObjects(WOR_tdst_World_* world, OBJ_tdst_Group_* group, OBJ_tdst_Group_* copy);
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject_* object, int32_t checkTime);
+// A deleted object leaves every group table that lists it, so that no group hands out its address again.
+void GRP_ForgetMember(const OBJ_tdst_GameObject_* object);
 void OBJ_FreeGroupGrl(TAB_tdst_PFtable_* table);
 void OBJ_FreeGroup(OBJ_tdst_Group_* group);

@@ -119,7 +119,10 @@ bool LoadAI2C() {
   if (g_ai2cModule == nullptr || AI2C::pfn_IsLoaded == nullptr || AI2C::pfn_GetFCTPointerFromKey == nullptr ||
       AI2C::pfn_Initialize == nullptr || AI2C::pfn_GetVFuncDispForModel == nullptr ||
       AI2C::pfn_Shutdown == nullptr) {
-    OSReport("AI2C could not be loaded: the game cannot run without its compiled scripts\n");
+    // Host: the message says which directory stood for the disc, the first thing a user checks.
+    const std::string disc = DVDHostRootDirectory();
+    OSReport("AI2C could not be loaded from the disc in %s: the game cannot run without its compiled scripts\n",
+             disc.empty() ? "no directory (TAVELIN_DISC is not set)" : disc.c_str());
     return false;
   }
   OSReport("AI2C was loaded correctly\n");

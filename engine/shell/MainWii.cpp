@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
@@ -87,7 +88,8 @@ uint32_t DefaultArchiveId() {
 }
 
 // False when start-up stopped: the compiled-script module is missing or did not link.
-bool OneCycle() {
+// One start/stop cycle; 0 when it ran, else the exit code of a start-up that could not go on.
+int OneCycle() {
   ENG_gb_IsEngineInit = 0;
   ENG_InitApplication();
   RESET_CheckForConsoleReset();
@@ -95,15 +97,25 @@ bool OneCycle() {
   DisplayWiiStrap();
   if (!LoadAI2C()) {
     ENG_CloseApplication();
-    return false;
+    return MAI_Ci_ExitNoScriptModule;
   }
   ENG_InitEngine();
   RESET_CheckForConsoleReset();
   BIG_SetBranchPlatform(kBranchPlatform);
   RESET_CheckForConsoleReset();
   BFManager* m = BFManager::GetInstance();
-  if (m == nullptr || m->OpenArchive(Wii_gasz_BigFile, 1) == nullptr)
+  if (m == nullptr || m->OpenArchive(Wii_gasz_BigFile, 1) == nullptr) {
+    // Host: every world, script and text lives in the archive, so without it the console would only
+    // have shown a black screen for ever; the program stops at once as a fatal error does.
+    const std::string disc = DVDHostRootDirectory();
     OSReport("Can't open bigfile '%s'\n", Wii_gasz_BigFile);
+    OSReport("The archive '%s' on the disc in %s is missing or damaged: the game cannot run without it\n",
+             Wii_gasz_BigFile, disc.empty() ? "no directory (TAVELIN_DISC is not set)" : disc.c_str());
+    ENG_CloseEngine();
+    ENG_CloseApplication();
+    UnloadAI2C();
+    return MAI_Ci_ExitNoArchive;
+  }
   ENG_LoadEngineData(Wii_gasz_BigFile);
   RESET_CheckForConsoleReset();
   if (CInterfaceManager::m_pInstance == nullptr) {
@@ -128,7 +140,7 @@ bool OneCycle() {
   ENG_CloseEngine();
   ENG_CloseApplication();
   UnloadAI2C();
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -162,7 +174,7 @@ void MAI_PrintBanner() {
 
 int gamecubeMainThread() {
   do {
-    if (!OneCycle()) return MAI_Ci_ExitNoScriptModule;
+    if (const int stop = OneCycle(); stop != 0) return stop;
   } while (ENG_gb_ForceEndEngine != 0);
   return 0;
 }

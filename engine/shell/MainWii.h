@@ -45,9 +45,11 @@ void MAI_PrintBanner();
 void MAI_StartProcess(int argc, char** argv);
 
 // Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0,
-// or MAI_Ci_ExitNoScriptModule when start-up stopped because the compiled-script module is missing or
-// does not link (the program's exit code).
+// or the program's exit code when start-up stopped: MAI_Ci_ExitNoScriptModule when the compiled-script
+// module is missing or does not link, MAI_Ci_ExitNoArchive (the fatal stop's code) when the archive is
+// missing or cannot be read.
 constexpr int MAI_Ci_ExitNoScriptModule = 3;
+constexpr int MAI_Ci_ExitNoArchive = 85;
 int gamecubeMainThread();
 
 // Reverse the byte order of every 32-bit (16-bit) unit of a buffer of n bytes in place; nothing happens

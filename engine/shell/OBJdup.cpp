@@ -30,7 +30,9 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/VisibilityManager.h"
+#include "ui/InterfaceManager.h"
 
 OBJ_tdst_DelayedVisuFree_ OBJ_g_DelayedFreeVisuList[OBJ_Cul_DelayedFreeSize];
 uint32_t OBJ_g_StartDelayIndex = 0;
@@ -88,6 +90,8 @@ void ReleaseVisualParts(GRO_tdst_Visu_* visual) {
     GRO_Struct_Release(visual->pst_Object);
   }
   GRO_Struct_Release(visual->pst_Material);
+  if (visual->w_TextureIndex != -1) TEX_List_DestroyTexture(visual->w_TextureIndex);
+  visual->w_TextureIndex = -1;
   GRO_FreeVisuContent(visual, 1);
 }
 
@@ -311,6 +315,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
   if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
   GroupObjList.SubObject(object);
+  GRP_ForgetMember(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.
@@ -350,6 +355,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if ((object->uw_Status2 & OBJ_Status2_Timers) != 0 && CTimeManager::sm_pInstance != nullptr &&
       CTimeManager::sm_pInstance->GetTimerList() != nullptr)
     CTimeManager::sm_pInstance->GetTimerList()->RemoveAllTimersOnObject(object);
+  if ((object->uw_Status2 & OBJ_Status2_Layers) != 0 && CInterfaceManager::m_pInstance != nullptr)
+    CInterfaceManager::m_pInstance->RemoveAllLayersOnObject(object);
   if ((object->uw_Status2 & OBJ_Status2_Audio) != 0) {
     if (CAudioManager::ms_pInstance != nullptr)
       CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13,

@@ -26,6 +26,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOload.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/os/os_report.h"
 
 OBJ_tdst_GameObject_* OBJ_gpst_ObjectToLoadIn = nullptr;
@@ -218,9 +219,17 @@ struct Loader {
         }
       }
     }
-    // The texture list is the kit's: until it exists a visual names no texture.
-    if (V() >= 15) c.U32();
+    // The visual's own texture: the list's entry for the key, made when missing, with one use more.
     v->w_TextureIndex = -1;
+    if (V() >= 15) {
+      const uint32_t texture = c.U32();
+      if (!c.Bad() && NamesFile(texture)) {
+        const TEX_tdst_Data_* known = TEX_pst_List_FindTexture(texture);
+        const int16_t index = known != nullptr ? known->w_Index : TEX_w_List_AddTexture(texture, 0, 0);
+        if (index >= 0) TEX_List_AddRefTexture(index);
+        v->w_TextureIndex = index;
+      }
+    }
   }
 
   void Name() {

@@ -117,6 +117,14 @@ uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32
   return result;
 }
 
+// Asks for the object a few entries ahead of entry i while a pass over a world's objects works on this
+// one: a large world's objects are out of the caches by the time a pass comes to them. A hole's value
+// is asked for too, harmlessly.
+inline void PrefetchEntryAhead(const TAB_tdst_PFtable_* t, uint32_t i, uint32_t entries) {
+  constexpr uint32_t kAhead = 8;
+  if (i + kAhead < entries) __builtin_prefetch(t->base[i + kAhead].p);
+}
+
 // Cuts the father links of objects whose chain of fathers loops, so that every walk up a chain ends.
 void CutFatherLoops(WOR_tdst_World_* world) {
   TAB_tdst_PFtable_* t = &world->st_AllObjects;
@@ -127,7 +135,9 @@ void CutFatherLoops(WOR_tdst_World_* world) {
       return nullptr;
     return o->pst_Base->pst_Hierarchy->pst_Father;
   };
+  const uint32_t entries = static_cast<uint32_t>(t->next - t->base);
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+    PrefetchEntryAhead(t, static_cast<uint32_t>(e - t->base), entries);
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
     // Two walkers, one twice as fast: they meet only on a loop.
@@ -318,6 +328,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   // the pass mark, taken off again once the entries have been walked, so the pass is linear in them.
   const uint32_t entries = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
   for (uint32_t i = 0; i < entries; ++i) {
+    PrefetchEntryAhead(t, i, entries);
     TAB_tdst_PFelem_* e = t->base + i;
     if (e->p == nullptr) {
       TAB_PFtable_RemoveElem(t, e);
@@ -331,6 +342,7 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
       o->uw_Status2 |= OBJ_Status2_PassMark;
   }
   for (uint32_t i = 0; i < entries; ++i) {
+    PrefetchEntryAhead(t, i, entries);
     void* p = t->base[i].p;
     if (p != nullptr && !TAB_b_IsAHole(p))
       static_cast<OBJ_tdst_GameObject_*>(p)->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);

@@ -12,7 +12,10 @@
 #include "engine/script/AIfunctions_world.h"
 #include "engine/shell/ResetManager.h"
 #include "framework/MEMdyn.h"
+#include "graphics/gx/GXIhwstates.h"
+#include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
 #include "platform/hbm/hbm.h"
 #include "platform/os/os.h"
 #include "platform/pad/kpad.h"
@@ -99,8 +102,25 @@ void OpenMenu() {
   HBMCreateSound(gp_SoundFile, gp_SoundMemory, kSoundMemorySize);
   HBMInit();
   HBM_UpdatePad();
+  GXI_ResetNeutralStatesForExternalPlugins();
   gi_RenderStartCounter = 0;
   gi_RenderEndCounter = 0;
+}
+
+// The display state the game draws with, after the menu's drawing. Swap table 3 is start-up's, which the
+// depth of field reads through. (The console put four alphas there, so that after-effect was wrong for
+// the rest of the run after the first HOME menu.)
+void sDisplayClean() {
+  GXI_HW_States_Init();
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
+  GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
+  GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN);
+  for (uint32_t i = 0; i < 16; ++i) {
+    g_GXI_HW_States.aul_SwapRas[i] = GX_TEV_SWAP2;
+    g_GXI_HW_States.aul_SwapTex[i] = GX_TEV_SWAP0;
+    GXSetTevSwapMode(static_cast<GXTevStageID>(i), GX_TEV_SWAP2, GX_TEV_SWAP0);
+  }
 }
 
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
@@ -208,6 +228,7 @@ void HBM_Render() {
 void HBM_CloseMenu() {
   if (gb_MenuOpen == 0) return;
   gb_MenuOpen = 0;
+  sDisplayClean();
   HBMDeleteSound();
   HBMDelete();
   if (g_pQuorInput != nullptr) g_pQuorInput->ResetSpeakerVolume();

@@ -316,16 +316,18 @@ void RObjList::SubObject(OBJ_tdst_GameObject_* object) {
 
 void RObjList::FreeObjects() {
   for (uint32_t i = 0; i < m_ulCount; ++i) {
-    Entry& e = m_pEntries[i];
-    if (e.ul_Count == 0) continue;
+    OBJ_tdst_GameObject_* o = m_pEntries[i].pst_Object;
+    if (m_pEntries[i].ul_Count == 0) continue;
     if (WOR_gpst_CurrentWorld != nullptr) {
-      WOR_World_DetachObject(WOR_gpst_CurrentWorld, e.pst_Object);
-      e.pst_Object->pst_World = nullptr;
+      WOR_World_DetachObject(WOR_gpst_CurrentWorld, o);
+      o->pst_World = nullptr;
     }
+    // The entry is cleared before the removal: the removal lists the object's own members and may move
+    // the entries as the list grows.
+    m_pEntries[i].ul_Count = 0;
     m_bBusy = true;
-    OBJ_GameObject_Remove(e.pst_Object, 0);
+    OBJ_GameObject_Remove(o, 0);
     m_bBusy = false;
-    e.ul_Count = 0;
   }
   m_ulCount = 0;
 }

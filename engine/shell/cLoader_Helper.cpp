@@ -21,6 +21,7 @@
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
+#include "ui/InterfaceManager.h"
 #include "ui/Text.h"
 
 cLoader* gpLoader = nullptr;
@@ -324,8 +325,12 @@ void cLoader::LoadWOL() {
   m_ulLastVBlank = VBlankCounter.load();
   ManageLists();
   CheckUsedTime();
+  if (CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->ClearClips(1);
   PurgeLoadedWorlds(0);
   PurgeUnUsedTextures();
+  if (CTimeManager* time = CTimeManager::GetInstance(); time != nullptr && time->GetTimerList() != nullptr)
+    time->GetTimerList()->Clear();
+  FreeAllStrings();
   // What the purge queued is collected by the main thread's dynamic-loading tick while this thread waits
   // at its hand-overs; without hand-overs it is collected here.
   while (HasEntriesToGarbageCollect()) {

@@ -233,11 +233,22 @@ class GDInterface {
   uint32_t ul_UVSet = 0;
   void* pst_ProjectorGraphicObject = nullptr;
   OBJ_tdst_GameObject_* pst_ProjectorObject = nullptr;
+  // The display's own vertex buffer and the flag that the current draw binds it above the mesh's.
+  // Host: the platform's device makes and destroys it, since the vertex-buffer class lives in the
+  // geometry module above the display.
+  GEO_VertexBuffer* pst_ScratchVertexBuffer = nullptr;
+  uint32_t ul_ScratchVertexBufferInUse = 0;
   GEO_VertexBuffer* apst_BoundVertexBuffers[8] = {};
   uint32_t ul_BoundVertexBufferCount = 0;
   GEO_IndexBuffer* pst_IndexBuffer = nullptr;
   GEO_IndexBuffer* pst_OverrideIndexBuffer = nullptr;
   uint8_t uc_OverrideIndexBufferCount = 0;
+  // Set by a caller that has chosen the element index buffer itself: the mesh draws one element with it.
+  uint32_t ul_ElementOverride = 0;
+  // The mesh's per-point positions, for draws from the legacy arrays (null: none).
+  MATH_tdst_Vector_* pst_LegacyPoints = nullptr;
+  // The per-vertex colours of the current draw, one per point of the mesh being drawn (null: none).
+  uint32_t* pul_CurrentVertexColors = nullptr;
   uint32_t ul_DefaultDrawMask = GDI_Cul_DefaultDrawMask;
   uint32_t ul_ObjectDrawFlags = 0;
   uint32_t ul_DrawMask = GDI_Cul_DefaultDrawMask;

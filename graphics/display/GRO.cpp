@@ -232,11 +232,10 @@ void GRO_CopyVisu(const GRO_tdst_Visu_* source, GRO_tdst_Visu_* target, int32_t 
   target->ul_ValidityMask = 0;  // a duplicated material is asked again
   target->puw_Blocks = nullptr;
   target->uw_NbBlocks = 0;
-  if (source->w_TextureIndex != -1 && tex != nullptr && tex->pfn_AddRefTexture != nullptr) {
-    // The copy holds two references on the texture.
+  // The copy holds one reference on the texture, the one its release gives back. (The console took a
+  // second one here that nothing gave back, so every copied texture leaked.)
+  if (source->w_TextureIndex != -1 && tex != nullptr && tex->pfn_AddRefTexture != nullptr)
     tex->pfn_AddRefTexture(source->w_TextureIndex);
-    tex->pfn_AddRefTexture(source->w_TextureIndex);
-  }
   GRO_AddRef(target->pst_Object);
   if (source->pst_Material != nullptr) {
     void* copy = nullptr;

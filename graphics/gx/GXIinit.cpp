@@ -401,7 +401,9 @@ void GXI_ResetNeutralStatesForExternalPlugins() {
   GXI_HW_States_Init();
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
   GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED);
-  GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA);
+  // Table 3 as start-up has it, which the depth of field reads the depth texture through. (The console
+  // left four alphas here, so the after-effect was wrong after the first HOME menu or media error.)
+  GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
   GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN, GX_CH_GREEN);
   for (uint32_t i = 0; i < 16; ++i) {
     g_GXI_HW_States.aul_SwapRas[i] = GX_TEV_SWAP2, g_GXI_HW_States.aul_SwapTex[i] = GX_TEV_SWAP0;

@@ -65,6 +65,7 @@ GDInterface* GDInterface::Create() { return new (std::nothrow) GXInterface; }
 GXInterface::GXInterface() {
   GEO_SetReflectionOwnerClear([] { gs_st_Globals.ul_ReflectionValid = 0; });
   GEO_SetRendererVertexColorClear([](uint32_t bits) { gs_st_Globals.ul_VertexColorFlags &= ~bits; });
+  GDI_gpfnl_FrameBufferWidth = [] { return static_cast<int32_t>(FRAME_BUFFER_WIDTH); };
   Quor::MemAllocDl283* mem2 = GetMEM2Allocator();
   if (mem2 != nullptr && mem2->GetProvider() != nullptr) {
     p_FrameMemory = new (std::nothrow) Quor::MemAllocStack(mem2->GetProvider(), 0x2E0000, 8);
@@ -78,6 +79,7 @@ GXInterface::GXInterface() {
     p_XfbA = static_cast<uint8_t*>(_MEM_p_AllocAlign2(2 * size, 64, "GXI_XFB"));
     if (p_XfbA != nullptr) p_XfbB = p_XfbA + size;
   }
+  pst_ScratchVertexBuffer = new (std::nothrow) GEO_VertexBuffer;
   pst_Instance = this;
   GXI_Init();
   ul_FrameWidth = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
@@ -97,6 +99,8 @@ GXInterface::~GXInterface() {
   }
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
+  delete pst_ScratchVertexBuffer;
+  pst_ScratchVertexBuffer = nullptr;
   for (ColourScratch& c : ast_ColourScratch) _MEM_Free(c.pul_Colours);
   if (pst_Instance == this) pst_Instance = nullptr;
 }

@@ -69,6 +69,13 @@ class GXInterface : public GDInterface {
   void CopyToTexture(void* texture) override;
   // Scratch memory of the frame: lives until the next Flip; null when the stack is out of room.
   void* GetFrameMemory(uint32_t size, uint32_t alignment) override;
+  // Each object's draw starts and ends with the compute area's colour word cleared.
+  void BeforeDrawObject() override {
+    if (pul_ComputeArea != nullptr) pul_ComputeArea[0] = 0;
+  }
+  void AfterDrawObject() override {
+    if (pul_ComputeArea != nullptr) pul_ComputeArea[0] = 0;
+  }
 
   uint32_t ul_AmbientColor = 0;
   int32_t i_Mul2X = 0;

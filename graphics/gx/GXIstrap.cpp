@@ -61,6 +61,16 @@ int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA) {
   const bool done = DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_END;
   DVDClose(&file);
   if (!done) return 0;
+  // Host: a picture whose palette holds no texture is said, naming the file; it would only have been
+  // skipped when drawn.
+  TPLPalette palette{buffer, file.length, 0};
+  TPLBind(&palette);
+  GXTexObj picture;
+  TPLGetGXTexObjFromPalette(&palette, &picture, 0);
+  if (GXGetTexObjData(&picture) == nullptr) {
+    OSReport("The strap picture '%s' is damaged and is not shown\n", name);
+    return 0;
+  }
   g_SplashLength[isA ? 0 : 1] = file.length;
   g_Splash[isA ? 0 : 1] = TPLPalette{buffer, file.length, 0};
   return 1;

@@ -28,8 +28,8 @@ constexpr uint32_t kRenderOverride = 0x20;
 constexpr uint32_t kRenderBaked = 0x40;
 constexpr uint32_t kRenderComputeAmbient = 0x100;
 // Per-object draw flags cleared for each object.
-constexpr uint32_t kODFOwnBuffer = 0x400;
-constexpr uint32_t kODFCleared = 0x1000;
+constexpr uint32_t kODFClearedA = 0x400;
+constexpr uint32_t kODFClearedB = 0x1000;
 
 GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;
@@ -144,6 +144,8 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
   const uint32_t renderFlags = d->ul_DrawMask;
   d->ul_BoundVertexBufferCount = 0;
   d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = &mesh->st_VertexBuffer;
+  if (d->ul_ScratchVertexBufferInUse != 0 && d->pst_ScratchVertexBuffer != nullptr)
+    d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = d->pst_ScratchVertexBuffer;
   GEO_VertexBuffer* morph =
       s_pHooks->pfnp_MorphingVertices != nullptr ? s_pHooks->pfnp_MorphingVertices() : nullptr;
   if (morph != nullptr) d->apst_BoundVertexBuffers[d->ul_BoundVertexBufferCount++] = morph;
@@ -153,6 +155,15 @@ void GEO_ProcessObjectElements(GEO_tdst_Object_* mesh, GRO_tdst_Struct_*, int32_
   if (element != -1 && element >= 0 && element < count) {
     first = element;
     last = element + 1;
+  }
+  // A caller that chose the index buffer itself draws one element with it.
+  if (d->ul_ElementOverride != 0 && d->pst_IndexBuffer != nullptr) {
+    if (first < last && s_pHooks->pfn_DrawIndexedTriangle != nullptr)
+      s_pHooks->pfn_DrawIndexedTriangle(mesh, material, &mesh->dst_Element[first]);
+    else if (first < last)
+      d->DrawTriangles();
+    d->ul_DrawMask = renderFlags;
+    return;
   }
   const bool twoPasses = (d->ul_ObjectDrawFlags & GEO_C_ODF_FromTransparentList) == 0 &&
                          d->pst_CurrentObject != nullptr &&
@@ -195,7 +206,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(visual->pst_Object);
   d->pst_CurrentGraphicObject = visual->pst_Object;
   d->pst_CurrentObject = object;
-  d->ul_ObjectDrawFlags &= ~kODFCleared;
+  d->ul_ObjectDrawFlags &= ~kODFClearedB;
   if ((d->ul_DrawMask & kRenderDraw) == 0) {
     // Not drawn, but the modifiers' per-frame work still happens.
     if (HasModifiers(object)) {
@@ -224,7 +235,9 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     return;
   }
   ANI_tdst_LightSet_* const sharedSet = SharedLightSet(d->pst_LightOwner);
-  d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
+  d->ul_ScratchVertexBufferInUse = 0;
+  d->ul_ObjectDrawFlags &= ~kODFClearedA;
+  d->pst_LegacyPoints = mesh->dst_Point;
   if (mesh->st_VertexBuffer.GetNumPosition() == 0 && mesh->dst_Point == nullptr) return;
   DrawListManager* lists = DrawListManager::sm_pInstance;
   const bool listsDrawing =
@@ -232,6 +245,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
   if (!listsDrawing && HasModifiers(object)) ApplyModifiers(object);
   if (GEO_SKN_IsSkinned(mesh)) GEO_SKN_Compute4Display(object, mesh);
 
+  d->pul_CurrentVertexColors = nullptr;
   OBJ_tdst_GameObject_* fog = visual->pst_FogObject;
   const uint32_t mode = GEO_ul_LightingMode(object);
   d->ResetLights();
@@ -341,7 +355,7 @@ void GEO_Render(OBJ_tdst_GameObject_* object) {
     GDI_RunScriptCallback(object, 1);
   }
   d->AfterDrawObject();
-  d->ul_ObjectDrawFlags &= ~kODFOwnBuffer;
+  d->ul_ScratchVertexBufferInUse = 0;
   d->ul_ObjectAmbientColor = 0;
 }
 

@@ -12,7 +12,9 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/gx/gx.h"
 
 namespace {
@@ -94,6 +96,47 @@ void OpChangeLightColorForCartoon(GDInterface* d) {
   MAT_gst_DrawState.b_ConstantColor = static_cast<uint8_t>(d->ul_UseConstantColor != 0);
 }
 
+// A sprite-generator level: the element's surface as the draw holds it (the mesh's points and normals,
+// the current vertex colours or the constant colour), with the coordinates the level chose, its
+// triangles and the camera of the moment.
+const GEO_tdst_Object_* s_pSpriteMesh = nullptr;
+
+void OpRasterizeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
+  const TEX_tdst_Data_* t = TEX_List_GetTexture(level->l_TextureId);
+  const auto* element = static_cast<const GEO_tdst_ElementIndexedTriangles_*>(geo->p_Element);
+  const GEO_tdst_Object_* mesh = s_pSpriteMesh;
+  if (d == nullptr || t == nullptr || t->p_Data == nullptr || element == nullptr || mesh == nullptr ||
+      element->dst_Triangle == nullptr)
+    return;
+  const MAT_tdst_DrawState_& ds = MAT_gst_DrawState;
+  MAT_tdst_SpriteSurface_ s = {};
+  // The display's point array is the mesh's once the object draw has set it; the mesh's own is taken so
+  // that a direct element draw never pairs another mesh's points with this mesh's counts.
+  s.dst_Point = mesh->dst_Point;
+  s.dst_Normal = mesh->dst_PointNormal;
+  s.ul_NbPoints = mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u;
+  s.df_UV = static_cast<const float*>(ds.p_UVStream);
+  const int32_t uvs = ds.p_UVStream == mesh->dst_UV1 ? mesh->l_NbUVs1 : mesh->l_NbUVs;
+  s.ul_NbUV = uvs > 0 ? static_cast<uint32_t>(uvs) : 0u;
+  s.dul_Color = d->pul_CurrentVertexColors;
+  s.ul_ConstantColor = ds.ul_ConstantColor;
+  s.b_UVIndicesArePoints = static_cast<uint8_t>((ds.ul_PerDrawFlags & 0x2u) != 0);
+  const uint32_t stride = s.b_UVIndicesArePoints ? 3u : 6u;
+  std::vector<uint16_t> triangles(static_cast<size_t>(element->l_NbTriangles) * stride);
+  for (uint32_t i = 0; i < element->l_NbTriangles; ++i) {
+    const GEO_tdst_IndexedTriangle_& tri = element->dst_Triangle[i];
+    for (uint32_t k = 0; k < 3; ++k) {
+      triangles[i * stride + k] = tri.auw_Index[k];
+      if (stride == 6) triangles[i * stride + 3 + k] = tri.auw_UV[k];
+    }
+  }
+  s.duw_Triangles = triangles.data();
+  s.ul_NbTriangles = element->l_NbTriangles;
+  s.st_ObjectToCamera = ds.st_ObjectToCamera;
+  s.f_FieldOfView = d->st_Camera.f_FieldOfVision;
+  MAT_RasterizeUV(d, &s, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
+}
+
 const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
                                          OpSetTexGen,
                                          OpDrawTriangles,
@@ -108,7 +151,7 @@ const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
                                          OpPushVertexBuffer,
                                          OpPopVertexBuffer,
                                          OpChangeLightColorForCartoon,
-                                         nullptr};
+                                         OpRasterizeUV};
 
 // ---- The per-draw state of an element, from the display -------------------------------------------------
 
@@ -153,6 +196,7 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* ins
   s.b_ConstantColor = 0;
   s.ul_ConstantColor = 0xFFFFFFFFu;
   s.b_SecondUVSet = 0;
+  s.p_CurrentColorArray = d->pul_CurrentVertexColors;
   const SOFT_tdst_MatrixStack_& stack = d->st_MatrixStack;
   if (stack.pst_CurrentMatrix != nullptr)
     s.st_ObjectToCamera = *stack.pst_CurrentMatrix;
@@ -205,8 +249,10 @@ void Draw(GEO_tdst_Object_* mesh, GRO_tdst_Struct_* material, GEO_tdst_ElementIn
                                       mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u,
                                       element,
                                       element->l_MaterialId,
-                                      nullptr};  // no sprite surface: sprite levels draw nothing
+                                      nullptr};  // sprite levels take the surface from the mesh
+  s_pSpriteMesh = mesh;
   MAT_DrawIndexedTriangle(d, &geo, Mat(material));
+  s_pSpriteMesh = nullptr;
 }
 
 void TestUsed(GRO_tdst_Struct_* material, char* used) {

@@ -5,7 +5,9 @@
 // the engine's tables, which moves sprites by rounding only.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
+#include "engine/base/MATHfloat.h"
 #include "engine/base/MATHmatrix.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATSprite.h"
@@ -388,9 +390,11 @@ int32_t MAT_RasterizeUV(GDInterface* display, const MAT_tdst_SpriteSurface_* s, 
   w.g = g;
   w.levelFlags = level->ul_Flags;
   w.blend = MAT_GetBlending(level->ul_Flags);
+  // Half the field of view through the engine's sine table, the cotangent through its reciprocal table.
   const float h = 0.5f * s->f_FieldOfView;
-  const float sh = std::sin(h), ch = std::cos(h);
-  w.cot = sh != 0.0f ? ch / sh : 0.0f;
+  const uint32_t index = static_cast<uint32_t>(MATH_l_RoundFloat(h * 1024.0f / (2.0f * std::numbers::pi_v<float>)));
+  const float sh = MATH_gf_TableSin[index & 1023u], ch = MATH_gf_TableSin[(index + 256u) & 1023u];
+  w.cot = sh != 0.0f ? ch * fOptInv(sh) : 0.0f;
   const MATH_tdst_Matrix_& m = s->st_ObjectToCamera;
   // The camera's axes in object space: the first column negated and the second column.
   w.camX = {-m.I.x, -m.J.x, -m.K.x};

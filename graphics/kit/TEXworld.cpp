@@ -4,6 +4,9 @@
 
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/MATSprite.h"
+#include "graphics/kit/STRfont.h"
+#include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "graphics/kit/TEXlist.h"
@@ -58,21 +61,62 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
   }
   std::memset(descs, 0, tableBytes);
   uint32_t count = 0;
+  // A texture that the walk needs and that is not loaded joins the pending list once; the walk reaches it
+  // in the same call.
+  auto append = [&](int32_t index) {
+    if (index < 0 || index >= TEX_Cl_MaxTextures || count >= static_cast<uint32_t>(TEX_Cl_MaxTextures)) return;
+    const TEX_tdst_Data_* t = TEX_List_GetTexture(index);
+    if (t == nullptr || (t->ul_State & TEX_Cul_State_Loaded) != 0) return;
+    for (uint32_t k = 0; k < count; ++k)
+      if (pending[k] == index) return;
+    pending[count++] = index;
+  };
   TEX_tdst_Iterator_ it;
   TEX_List_StartEnumeratingNonLoadedTextures(&it);
-  while (TEX_tdst_Data_* record = TEX_List_GetNextNonLoadedTexture(&it)) {
-    const int32_t index = record->w_Index;
-    if (index < 0 || index >= TEX_Cl_MaxTextures || count >= static_cast<uint32_t>(TEX_Cl_MaxTextures)) continue;
-    pending[count++] = index;
-  }
-  // 1. Descriptions and pairing.
+  while (TEX_tdst_Data_* record = TEX_List_GetNextNonLoadedTexture(&it)) append(record->w_Index);
+  // 1. Descriptions, each kind registered where it belongs, and pairing.
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t index = pending[i];
     TEX_tdst_Data_* record = TEX_List_GetTexture(index);
     TEX_tdst_File_Desc_* d = &descs[index];
     if (record == nullptr || TEX_l_File_GetInfo(record->ul_Key, d, 0) == 0) {
-
       pending[i] = -1;
+      continue;
+    }
+    if (d->st_Tex.uc_Type == TEX_FP_SpriteGen) {
+      // The record points at its generator and is never sent itself; the sprites' texture loads instead.
+      auto* generator = static_cast<MAT_tdst_SpriteGen_*>(d->st_Tex.p_KindData);
+      record->uw_Flags |= TEX_Cuw_DF_SpriteGen;
+      record->p_Data = generator;
+      d->uw_DescFlags |= TEX_Cuw_DF_NotLoadedAlone;
+      if (generator != nullptr) append(generator->w_TextureId);
+      TEX_List_SetTextureLoaded(index);
+      continue;
+    }
+    if (d->st_Tex.uc_Type == TEX_FP_Procedural) {
+      // Its generator owns the pixels, at the size the file gives.
+      record->w_Palette = static_cast<int16_t>(d->uw_Width);
+      record->w_Raw = static_cast<int16_t>(d->uw_Height);
+      TEX_Procedural_Add(static_cast<int16_t>(index), d->st_Tex.ul_FontDesc, static_cast<uint16_t>(d->st_Tex.ul_Magic0),
+                         d->st_Tex.p_KindData);
+      d->st_Tex.p_KindData = nullptr;
+    } else if (d->st_Tex.uc_Type == TEX_FP_Animated) {
+      // The frames are textures of their own, loaded in this walk; the animated record is never sent.
+      auto* frames = static_cast<TEX_tdst_File_AnimFrame_*>(d->st_Tex.p_KindData);
+      const uint8_t n = frames != nullptr ? static_cast<uint8_t>(d->st_Tex.ul_FontDesc) : 0;
+      d->st_Tex.p_KindData = nullptr;
+      record->uw_Flags |= TEX_Cuw_DF_Animated;
+      d->uw_DescFlags |= TEX_Cuw_DF_NotLoadedAlone;
+      if (TEX_pst_Anim_Add(static_cast<int16_t>(index), n, static_cast<uint16_t>(d->st_Tex.ul_Magic0), frames) != nullptr) {
+        for (uint8_t f = 0; f < n; ++f) {
+          const int16_t frame = TEX_w_List_AddTexture(frames[f].ul_Key, 0, 0);
+          TEX_List_AddRefTexture(frame);
+          frames[f].w_Index = frame;
+          append(frame);
+        }
+        if (n != 0) record->w_Raw = frames[0].w_Index;
+      }
+      TEX_List_SetTextureLoaded(index);
       continue;
     }
     if ((manager->ul_Flags & TEX_Cul_Mgr_Mipmaps) == 0) d->st_Tex.uw_Flags &= static_cast<uint16_t>(~TEX_Cuw_TF_Mipmap);
@@ -81,10 +125,12 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
     if (d->st_Tex.uc_Type == TEX_FP_RawPal || otxPalettised) {
       const int16_t carrier = TEX_w_Manager_ChooseGoodInTex(manager, d, static_cast<int16_t>(index));
       if (d->st_Tex.uc_Type == TEX_FP_RawPal && carrier >= 0 && (d->ul_PairFlags & TEX_Cul_Pair_PaletteAndRaw) != 0) {
-        // The pixels come from the raw picture's record.
+        // The pixels come from the raw picture's record; a font's picture takes this texture as its
+        // alternative key.
         TEX_tdst_Data_* raw = TEX_List_GetTexture(carrier);
         TEX_tdst_File_Desc_ pixels = {};
         if (raw != nullptr && TEX_l_File_GetContent(raw->ul_Key, &pixels) != 0) {
+          if ((pixels.st_Tex.uw_Flags & TEX_Cuw_TF_Font) != 0) STR_FontAddAlternativeKey(raw->ul_Key, record->ul_Key);
           _MEM_Free(d->p_Bitmap);
           d->p_Bitmap = pixels.p_Bitmap;
           d->ul_BitmapSize = pixels.ul_BitmapSize;
@@ -119,6 +165,12 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
     TEX_tdst_Data_* record = TEX_List_GetTexture(index);
     TEX_tdst_File_Desc_* d = &descs[index];
     if (record == nullptr || (d->uw_DescFlags & TEX_Cuw_DF_NotLoadedAlone) != 0) continue;
+    if (display != nullptr) {
+      if ((d->st_Tex.uw_Flags & TEX_Cuw_TF_Store) != 0)
+        ++display->ul_LoadedTextureCount2;
+      else
+        ++display->ul_LoadedTextureCount;
+    }
     if (d->st_Tex.uc_Type == TEX_FP_RawPal) {
       if (d->p_Bitmap == nullptr) continue;
       if (d->uc_BPP != 32 || (d->ul_PairFlags & TEX_Cul_Pair_Widen) != 0)
@@ -149,6 +201,7 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
   for (uint32_t i = 0; i < count; ++i)
     if (pending[i] >= 0) TEX_File_FreeDescription(&descs[pending[i]]);
   TEX_Procedural_AfterLoad(display);
+  STR_FontResolveAlternativeKey();
   TEX_List_ResetNewTextureStatus();
   _MEM_Free(descs);
   _MEM_Free(pending);

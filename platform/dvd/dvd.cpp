@@ -424,6 +424,12 @@ bool DVDOpen(const char* path, DVDFileInfo* info) {
   return entry >= 0 && DVDFastOpen(entry, info);
 }
 
+std::string DVDHostRootDirectory() {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  return DiscRoot(lib);
+}
+
 bool DVDClose(DVDFileInfo* info) {
   if (info == nullptr) return false;
   Library& lib = Lib();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- Drive and command-block states --------------------------------------------------------------
 
@@ -82,6 +83,9 @@ bool DVDOpen(const char* path, DVDFileInfo* info);
 
 // Closes a file; commands of the file still queued are dropped without their callbacks.
 bool DVDClose(DVDFileInfo* info);
+
+// Host: the directory that stands for the disc, for messages that say where a file was looked for.
+std::string DVDHostRootDirectory();
 
 // Reads asynchronously; the callback runs at interrupt level with the byte count or a negative code.
 // The address and the length must be multiples of 32 and the offset a multiple of 4. A read never

@@ -252,7 +252,8 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
   int32_t xmin = bits.Signed(n), xmax = bits.Signed(n), ymin = bits.Signed(n), ymax = bits.Signed(n);
   uint16_t rate = r.U16LE();
   h->FrameCount = r.U16LE();
-  if (r.failed() || rate == 0) return false;
+  // A frame whose right (bottom) edge lies left of (above) its left (top) edge is damage, not a movie.
+  if (r.failed() || rate == 0 || xmax < xmin || ymax < ymin) return false;
   h->FrameRate = float(rate) / 256.0f;
   h->Width = float(int64_t(xmax) - xmin) / 20.0f;
   h->Height = float(int64_t(ymax) - ymin) / 20.0f;

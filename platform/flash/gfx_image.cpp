@@ -65,6 +65,8 @@ struct JpegError {
   jmp_buf jump;
 };
 
+constexpr JDIMENSION kMaxJpegSide = 4096;
+
 void JpegFail(j_common_ptr info) { longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void JpegQuiet(j_common_ptr, int) {}
 
@@ -88,6 +90,12 @@ GImage* GImage::ReadJpeg(const void* data, size_t size) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, static_cast<const unsigned char*>(data), static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  // Host: an image larger than any texture the console can hold is refused before its pixels are
+  // allocated (a damaged header can declare 65,535 x 65,535).
+  if (info.image_width > kMaxJpegSide || info.image_height > kMaxJpegSide) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

@@ -184,6 +184,13 @@ float GFxMovieViewImpl::Advance(float deltaSeconds, unsigned) {
   return float(step - m_Accumulator);
 }
 
+namespace {
+
+// A coordinate as the renderer's 16-bit vertices hold it, clamped to their range (NaN becomes 0).
+int16_t Clamp16(float v) { return v > 32767 ? 32767 : v < -32768 ? -32768 : v == v ? int16_t(v) : 0; }
+
+}  // namespace
+
 void GFxMovieViewImpl::Display() {
   GRenderer* renderer = m_pDef->GetRenderer();
   if (!renderer) return;
@@ -194,8 +201,7 @@ void GFxMovieViewImpl::Display() {
                       uint8_t(std::lround(background.GetAlpha() * alpha)));
   renderer->BeginDisplay(background, m_Viewport, 0, width, 0, height);
   if (background.GetAlpha() != 0) {
-    auto clamp16 = [](float v) { return int16_t(v > 32767 ? 32767 : v); };
-    const int16_t w = clamp16(width), h = clamp16(height);
+    const int16_t w = Clamp16(width), h = Clamp16(height);
     const int16_t quad[8] = {0, 0, w, 0, w, h, 0, h};
     static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
     renderer->SetMatrix(GMatrix2D());
@@ -223,8 +229,6 @@ void GFxMovieViewImpl::Display() {
 }
 
 namespace {
-
-int16_t Clamp16(float v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 // Draws quads (4 vertices each, twips) in one fill colour, in batches that 16-bit indices can address.
 void DrawQuads(GRenderer* renderer, const int16_t* vertices, unsigned quads, uint16_t* indices,

@@ -472,6 +472,10 @@ const LinesFn (*AvxLines())[2] {
   static const bool has = __builtin_cpu_supports("avx2");
   return has ? table : nullptr;
 }
+#else
+// Without AVX2 the table is never there.
+struct VecLines;
+using LinesFn = void (*)(const VecLines&);
 #endif
 
 // Where the copy has a line per source row (line j reads rows j - 1, j and j + 1 of the source): how many
@@ -481,168 +485,193 @@ inline int32_t ReadersOf(uint32_t j, uint32_t lines) {
   return 1 + (j > 0 && (j - 1) / kRowsPerJob != part) + (j + 1 < lines && (j + 1) / kRowsPerJob != part);
 }
 
-// Drawn with the host's widest vectors where it has them.
-__attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int part) {
-  const DispJob& jb = *static_cast<const DispJob*>(ctx);
-  const int sx = jb.sx, sy = jb.sy, sh = jb.sh, width = jb.width;
-  const int above = jb.above, centre = jb.centre, below = jb.below;
-  const uint32_t lines = jb.lines, stride = jb.stride;
-  const bool plain = jb.plain, identity = jb.identity;
-  const uint8_t* lut = jb.lut;
-  const uint32_t* efb = EfbColor();
-  auto rowAt = [&](int r) {
+// One share's view of the copy: the EFB rows each of its lines reads.
+struct ShareRows {
+  const DispJob& jb;
+  const uint32_t* efb;
+  const uint32_t* RowAt(int r) const {
     return efb + static_cast<size_t>(r < 0 ? 0 : (r >= kEfbHeight ? kEfbHeight - 1 : r)) * kEfbWidth;
-  };
-  auto colAt = [&](int x) { return x < 0 ? 0 : (x >= kEfbWidth ? kEfbWidth - 1 : x); };
-  const uint32_t jEnd = (static_cast<uint32_t>(part) + 1) * kRowsPerJob < lines
-                            ? (static_cast<uint32_t>(part) + 1) * kRowsPerJob
-                            : lines;
-  // The rows line j reads: above, at and below its source row.
-  auto rowsOf = [&](uint32_t j, const uint32_t** U, const uint32_t** D) {
-    const int row = sy + static_cast<int>(static_cast<uint64_t>(j) * sh / lines);
-    const int up = row - 1 < sy && (jb.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
-    const int down = row + 1 >= sy + sh && (jb.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
-    *U = rowAt(up), *D = rowAt(down);
+  }
+  // The rows line j reads: above (U), at (the row returned) and below (D) its source row.
+  int RowsOf(uint32_t j, const uint32_t** U, const uint32_t** D) const {
+    const int row = jb.sy + static_cast<int>(static_cast<uint64_t>(j) * jb.sh / jb.lines);
+    const int up = row - 1 < jb.sy && (jb.copyClamp & GX_CLAMP_TOP) ? row : row - 1;
+    const int down = row + 1 >= jb.sy + jb.sh && (jb.copyClamp & GX_CLAMP_BOTTOM) ? row : row + 1;
+    *U = RowAt(up), *D = RowAt(down);
     return row;
-  };
+  }
+};
+
+// The row cleared once line j (of a share from line j0, reading source row `row`) is done, or -1: the
+// plain copy's own, the filtered one's row above, which no later line of this share reads, where no
+// other share reads it either. Its lines are asked for now, so the stores go along with the copy's
+// arithmetic.
+inline __attribute__((always_inline)) int RowClearedAfter(const DispJob& jb, uint32_t j, uint32_t j0,
+                                                          int row) {
+  if (jb.clear == nullptr) return -1;
+  const int done = jb.plain ? row : row - 1;
+  if ((jb.plain || (j > j0 && ReadersOf(j - 1, jb.lines) == 1)) && done >= jb.clear->y0 &&
+      done < jb.clear->y1) {
+    PrefetchClear(*jb.clear, done);
+    return done;
+  }
+  return -1;
+}
+
+// The whole pixel pairs of line j inside the EFB row the short way: in vectors of eight pairs where the
+// copy allows (with AVX2 two lines at once where the next reads this one's centre and lower rows,
+// `written` then set for it), the pairs left one by one. The pixels done, from the line's start.
+inline __attribute__((always_inline)) int LineWholePairs(const ShareRows& sr, const LinesFn (*avx)[2],
+                                                         uint32_t j, uint32_t jEnd, const uint32_t* U,
+                                                         const uint32_t* C, const uint32_t* D, uint8_t* line,
+                                                         bool* written) {
+  const DispJob& jb = sr.jb;
+  const int sx = jb.sx, above = jb.above, centre = jb.centre, below = jb.below;
+  const bool plain = jb.plain;
+  int pairs = jb.width / 2;
+  if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
+  if (pairs <= 0) return 0;
+  if (!jb.vector) {
+    const uint8_t* table = jb.identity ? nullptr : jb.lut;
+    if (plain && jb.identity) {
+      PlainPairs(C + sx, pairs, line);
+    } else if (plain) {
+      LinePairs<false>(nullptr, C + sx, nullptr, pairs, above, centre, below, table, line);
+    } else {
+      LinePairs<true>(U + sx, C + sx, D + sx, pairs, above, centre, below, table, line);
+    }
+    return 2 * pairs;
+  }
+  const int groups = pairs / 8;
+  const uint16_t a = static_cast<uint16_t>(above), c = static_cast<uint16_t>(centre),
+                 b = static_cast<uint16_t>(below);
+  const int taps =
+      above + centre + below > 64 ? 1 : (above != below ? 0 : (above == 16 && centre == 32 ? 3 : 2));
 #if defined(__x86_64__)
-  const LinesFn(*avx)[2] = plain ? nullptr : AvxLines();
+  if (avx != nullptr) {
+    if (*written) {
+      *written = false;
+    } else {
+      const uint32_t *U1 = nullptr, *D1 = nullptr;
+      if (j + 1 < jEnd) {
+        const uint32_t* C1 = sr.RowAt(sr.RowsOf(j + 1, &U1, &D1));
+        *written = U1 == C && C1 == D;
+      }
+      VecLines v{{U + sx, C + sx, D + sx, *written ? D1 + sx : nullptr},
+                 {line, *written ? line + jb.stride * 2 : nullptr},
+                 groups,
+                 a,
+                 c,
+                 b};
+      avx[taps][*written](v);
+    }
+  } else
 #endif
-  // Whether the line's vectors were written with the line before it.
-  bool written = false;
+      if (plain) {
+    LineVec<false, false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
+  } else if (taps == 1) {
+    LineVec<true, true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+  } else if (taps >= 2) {
+    LineVec<true, false, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+  } else {
+    LineVec<true, false, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
+  }
+  const int done = 16 * groups;
+  if (plain) {
+    PlainPairs(C + sx + done, pairs - 8 * groups, line + 2 * done);
+  } else {
+    LinePairs<true>(U + sx + done, C + sx + done, D + sx + done, pairs - 8 * groups, above, centre, below,
+                    nullptr, line + 2 * done);
+  }
+  return 2 * pairs;
+}
+
+// The rest of a line from pixel x on, pair by pair the general way: an odd last pixel, columns past
+// the EFB's edge (clamped to it), a gamma.
+inline __attribute__((always_inline)) void LineRest(const DispJob& jb, const uint32_t* U, const uint32_t* C,
+                                                    const uint32_t* D, int x, uint8_t* line) {
+  const int width = jb.width;
+  auto colAt = [](int px) { return px < 0 ? 0 : (px >= kEfbWidth ? kEfbWidth - 1 : px); };
+  for (; x < width; x += 2) {
+    int32_t rgb[2][3];
+    for (int k = 0; k < 2; ++k) {
+      const int px = colAt(jb.sx + (x + k < width ? x + k : x));
+      const uint32_t c = C[px];
+      if (jb.plain) {
+        rgb[k][0] = (c >> 16) & 255, rgb[k][1] = (c >> 8) & 255, rgb[k][2] = c & 255;
+      } else {
+        const uint32_t a = U[px], b = D[px];
+        for (int ch = 0; ch < 3; ++ch) {
+          const int sh8 = 16 - 8 * ch;
+          const int32_t v = (static_cast<int32_t>((a >> sh8) & 255) * jb.above +
+                             static_cast<int32_t>((c >> sh8) & 255) * jb.centre +
+                             static_cast<int32_t>((b >> sh8) & 255) * jb.below + 32) >>
+                            6;
+          rgb[k][ch] = Clamp8(v);
+        }
+      }
+      if (!jb.identity)
+        for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = jb.lut[rgb[k][ch]];
+    }
+    auto y = [](const int32_t* p) { return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16); };
+    const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
+                  b = (rgb[0][2] + rgb[1][2]) / 2;
+    line[2 * x] = y(rgb[0]);
+    line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
+    // A destination line ends at its width, even an odd one.
+    if (static_cast<uint32_t>(x) + 1 < jb.stride) {
+      line[2 * x + 2] = y(rgb[1]);
+      line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
+    }
+  }
+}
+
+// The filtered copy's clears left when a share [j0, jEnd) is done: its last row, where it is its own,
+// and the rows it read with its neighbours (the neighbour's last and first, its own first and last,
+// one row when the share has one line), by the last share to finish with each.
+inline __attribute__((always_inline)) void ClearShareEdges(const DispJob& jb, uint32_t j0, uint32_t jEnd) {
+  const ClearJob& cl = *jb.clear;
+  const uint32_t lines = jb.lines;
+  const int last = jb.sy + static_cast<int>(jEnd - 1);
+  if (ReadersOf(jEnd - 1, lines) == 1 && last >= cl.y0 && last < cl.y1) ClearRow(cl, last);
+  const uint32_t shared[4] = {j0 - 1, j0, jEnd - 1, jEnd};
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t j = shared[k];
+    if ((k == 0 && j0 == 0) || (k == 2 && jEnd - 1 == j0) || j >= lines || ReadersOf(j, lines) == 1) continue;
+    const int row = jb.sy + static_cast<int>(j);
+    if (jb.left[j].fetch_sub(1, std::memory_order_acq_rel) == 1 && row >= cl.y0 && row < cl.y1)
+      ClearRow(cl, row);
+  }
+}
+
+// One share of the display copy: its lines, each from its source rows (and those above and below for
+// the filter) into the XFB, then the rows it clears. Drawn with the host's widest vectors where it
+// has them.
+__attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int part) {
+  // A copy of its own: the line's byte stores could otherwise alias the job's fields.
+  const DispJob jb = *static_cast<const DispJob*>(ctx);
+  const ShareRows sr{jb, EfbColor()};
+  const uint32_t lines = jb.lines;
   const uint32_t j0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  const uint32_t jEnd = j0 + kRowsPerJob < lines ? j0 + kRowsPerJob : lines;
+  // The AVX2 lines where the host has them, and whether the line's vectors were written with the line
+  // before it.
+  const LinesFn(*avx)[2] = nullptr;
+#if defined(__x86_64__)
+  if (!jb.plain) avx = AvxLines();
+#endif
+  bool written = false;
   for (uint32_t j = j0; j < jEnd; ++j) {
     const uint32_t *U, *D;
-    const int row = rowsOf(j, &U, &D);
-    const uint32_t* C = rowAt(row);
-    uint8_t* line = jb.out + static_cast<size_t>(j) * stride * 2;
-    // The row cleared once this line is done: the plain copy's own, the filtered one's row above,
-    // which no later line of this share reads, where no other share reads it either. The stores so go
-    // along with the copy's arithmetic, their lines asked for while it runs.
-    int cleared = -1;
-    if (jb.clear != nullptr) {
-      const int done = plain ? row : row - 1;
-      if ((plain || (j > j0 && ReadersOf(j - 1, lines) == 1)) && done >= jb.clear->y0 &&
-          done < jb.clear->y1) {
-        cleared = done;
-        PrefetchClear(*jb.clear, cleared);
-      }
-    }
-    int x = 0;
-    if (sx >= 0) {
-      // Whole pairs inside the row go the short way; an odd last pixel or columns past the EFB's
-      // edge the general way.
-      int pairs = width / 2;
-      if (sx + 2 * pairs > kEfbWidth) pairs = (kEfbWidth - sx) / 2;
-      if (pairs > 0 && jb.vector) {
-        // Runs of eight pairs in vectors, the pairs left the short way below.
-        const int groups = pairs / 8;
-        const uint16_t a = static_cast<uint16_t>(above), c = static_cast<uint16_t>(centre),
-                       b = static_cast<uint16_t>(below);
-        const int taps =
-            above + centre + below > 64 ? 1 : (above != below ? 0 : (above == 16 && centre == 32 ? 3 : 2));
-#if defined(__x86_64__)
-        if (avx != nullptr) {
-          if (written) {
-            written = false;
-          } else {
-            // The next line goes along where it reads this one's centre and lower rows.
-            const uint32_t *U1 = nullptr, *D1 = nullptr;
-            if (j + 1 < jEnd) {
-              const uint32_t* C1 = rowAt(rowsOf(j + 1, &U1, &D1));
-              written = U1 == C && C1 == D;
-            }
-            VecLines v{{U + sx, C + sx, D + sx, written ? D1 + sx : nullptr},
-                       {line, written ? line + stride * 2 : nullptr},
-                       groups,
-                       a,
-                       c,
-                       b};
-            avx[taps][written](v);
-          }
-        } else
-#endif
-            if (plain) {
-          LineVec<false, false, false>(nullptr, C + sx, nullptr, groups, a, c, b, line);
-        } else if (taps == 1) {
-          LineVec<true, true, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
-        } else if (taps >= 2) {
-          LineVec<true, false, true>(U + sx, C + sx, D + sx, groups, a, c, b, line);
-        } else {
-          LineVec<true, false, false>(U + sx, C + sx, D + sx, groups, a, c, b, line);
-        }
-        const int done = 16 * groups;
-        if (plain) {
-          PlainPairs(C + sx + done, pairs - 8 * groups, line + 2 * done);
-        } else {
-          LinePairs<true>(U + sx + done, C + sx + done, D + sx + done, pairs - 8 * groups, above, centre,
-                          below, nullptr, line + 2 * done);
-        }
-      } else if (pairs > 0) {
-        const uint8_t* table = identity ? nullptr : lut;
-        if (plain && identity) {
-          PlainPairs(C + sx, pairs, line);
-        } else if (plain) {
-          LinePairs<false>(nullptr, C + sx, nullptr, pairs, above, centre, below, table, line);
-        } else {
-          LinePairs<true>(U + sx, C + sx, D + sx, pairs, above, centre, below, table, line);
-        }
-      }
-      x = 2 * (pairs > 0 ? pairs : 0);
-    }
-    for (; x < width; x += 2) {
-      int32_t rgb[2][3];
-      for (int k = 0; k < 2; ++k) {
-        const int px = colAt(sx + (x + k < width ? x + k : x));
-        const uint32_t c = C[px];
-        if (plain) {
-          rgb[k][0] = (c >> 16) & 255, rgb[k][1] = (c >> 8) & 255, rgb[k][2] = c & 255;
-        } else {
-          const uint32_t a = U[px], b = D[px];
-          for (int ch = 0; ch < 3; ++ch) {
-            const int sh8 = 16 - 8 * ch;
-            const int32_t v = (static_cast<int32_t>((a >> sh8) & 255) * above +
-                               static_cast<int32_t>((c >> sh8) & 255) * centre +
-                               static_cast<int32_t>((b >> sh8) & 255) * below + 32) >>
-                              6;
-            rgb[k][ch] = Clamp8(v);
-          }
-        }
-        if (!identity)
-          for (int ch = 0; ch < 3; ++ch) rgb[k][ch] = lut[rgb[k][ch]];
-      }
-      auto y = [](const int32_t* p) {
-        return Clamp8(((66 * p[0] + 129 * p[1] + 25 * p[2] + 128) >> 8) + 16);
-      };
-      const int32_t r = (rgb[0][0] + rgb[1][0]) / 2, gg = (rgb[0][1] + rgb[1][1]) / 2,
-                    b = (rgb[0][2] + rgb[1][2]) / 2;
-      line[2 * x] = y(rgb[0]);
-      line[2 * x + 1] = Clamp8(((-38 * r - 74 * gg + 112 * b + 128) >> 8) + 128);
-      // A destination line ends at its width, even an odd one.
-      if (static_cast<uint32_t>(x) + 1 < stride) {
-        line[2 * x + 2] = y(rgb[1]);
-        line[2 * x + 3] = Clamp8(((112 * r - 94 * gg - 18 * b + 128) >> 8) + 128);
-      }
-    }
+    const int row = sr.RowsOf(j, &U, &D);
+    const uint32_t* C = sr.RowAt(row);
+    uint8_t* line = jb.out + static_cast<size_t>(j) * jb.stride * 2;
+    const int cleared = RowClearedAfter(jb, j, j0, row);
+    const int x = jb.sx >= 0 ? LineWholePairs(sr, avx, j, jEnd, U, C, D, line, &written) : 0;
+    LineRest(jb, U, C, D, x, line);
     if (cleared >= 0) ClearRow(*jb.clear, cleared);
   }
-  if (!plain && jb.clear != nullptr) {
-    const ClearJob& cl = *jb.clear;
-    // The share's last row, where it is its own.
-    const int last = sy + static_cast<int>(jEnd - 1);
-    if (ReadersOf(jEnd - 1, lines) == 1 && last >= cl.y0 && last < cl.y1) ClearRow(cl, last);
-    // The rows this share read with its neighbours: the neighbour's last and first, its own first and
-    // last (one row when the share has one line).
-    const uint32_t shared[4] = {j0 - 1, j0, jEnd - 1, jEnd};
-    for (int k = 0; k < 4; ++k) {
-      const uint32_t j = shared[k];
-      if ((k == 0 && j0 == 0) || (k == 2 && jEnd - 1 == j0) || j >= lines || ReadersOf(j, lines) == 1)
-        continue;
-      const int row = sy + static_cast<int>(j);
-      if (jb.left[j].fetch_sub(1, std::memory_order_acq_rel) == 1 && row >= cl.y0 && row < cl.y1)
-        ClearRow(cl, row);
-    }
-  }
+  if (!jb.plain && jb.clear != nullptr) ClearShareEdges(jb, j0, jEnd);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -30,6 +32,8 @@ constexpr const char* kHomeDir = "/title/00010000/54415645/data";
 // Temporary copies of files open for writing; console paths never name them.
 constexpr std::string_view kTempPrefix = ".nandtmp-";
 constexpr size_t kMaxOpen = 15;
+// The console's file-system block.
+constexpr uint64_t kBlockSize = 16 * 1024;
 
 struct OpenFile {
   bool used = false;
@@ -424,8 +428,21 @@ int32_t NANDCheck(uint32_t fsBlock, uint32_t inode, uint32_t* answer) {
   if (Injected(Call::kCheck, &result)) return result;
   if (answer == nullptr) return NAND_RESULT_INVALID;
   *answer = 0;
-  if (fsBlock > s.free_blocks) *answer |= NAND_CHECK_SYS_BLOCK;
-  if (inode > s.free_inodes) *answer |= NAND_CHECK_SYS_INODE;
+  // The space is what the host's file system has left under the root (in the console's 16 KiB blocks),
+  // or what a test set, whichever is less; a root that is missing counts as empty space to be made.
+  uint64_t blocks = s.free_blocks;
+  uint64_t inodes = s.free_inodes;
+  struct statvfs vfs;
+  std::string root = Root();
+  while (!root.empty() && statvfs(root.c_str(), &vfs) != 0 && errno == ENOENT)
+    root = fs::path(root).parent_path().string();
+  if (!root.empty() && statvfs(root.c_str(), &vfs) == 0) {
+    blocks = std::min<uint64_t>(blocks, static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize / kBlockSize);
+    // File systems without an inode count (tmpfs of some hosts) report 0 files in all.
+    if (vfs.f_files != 0) inodes = std::min<uint64_t>(inodes, vfs.f_favail);
+  }
+  if (fsBlock > blocks) *answer |= NAND_CHECK_SYS_BLOCK;
+  if (inode > inodes) *answer |= NAND_CHECK_SYS_INODE;
   return NAND_RESULT_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -95,6 +96,7 @@ struct Vi {
   uint32_t nextWidth = 640, nextHeight = 480;
   uint32_t tvMode = VI_TVMODE_NTSC_INT, nextTvMode = VI_TVMODE_NTSC_INT;
   uint32_t tvFormat = VI_NTSC;
+  uint32_t dtvStatus = 0;  // host: no component cable unless a test plugs one in
   // Retraces by hand (tests): the retrace thread, if one was started before, raises none meanwhile.
   std::atomic<bool> manual{false};
   bool started = false;
@@ -186,7 +188,10 @@ void EnsureBackends() {
   const std::string& dir = host::GetSettings().screenshot;
   if (!dir.empty()) {
     std::string error;
-    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error)) v.backends.push_back(std::move(p));
+    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error))
+      v.backends.push_back(std::move(p));
+    else
+      std::fprintf(stderr, "VI: TAVELIN_SCREENSHOT: frames are not written: %s\n", error.c_str());
   }
   if (v.backends.empty()) v.backends.push_back(CreateNullBackend());
 }
@@ -344,7 +349,7 @@ void VIWaitForRetrace() {
 uint32_t VIGetRetraceCount() { return V().count.load(); }
 uint32_t VIGetTvFormat() { return V().tvFormat; }
 uint32_t VIGetScanMode() { return (V().tvMode & 3) == VI_PROGRESSIVE ? VI_PROGRESSIVE : VI_INTERLACE; }
-uint32_t VIGetDTVStatus() { return 0; }
+uint32_t VIGetDTVStatus() { return V().dtvStatus; }
 uint32_t VIGetNextField() { return (V().count.load() + 1) & 1 ? VI_FIELD_ABOVE : VI_FIELD_BELOW; }
 
 VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) {
@@ -376,6 +381,7 @@ void VIHostRetrace() {
 }
 
 void VIHostSetTvFormat(uint32_t format) { V().tvFormat = format; }
+void VIHostSetDTVStatus(uint32_t status) { V().dtvStatus = status; }
 uint32_t VIHostFramesShown() { return V().framesShown; }
 
 std::vector<uint8_t> VIHostLastFrameRgb(uint32_t* width, uint32_t* height) {

@@ -1,6 +1,7 @@
 // The screenshot backend: each frame shown becomes one PNG file (libpng), numbered from 0.
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,7 +26,12 @@ class PngBackend : public Backend {
     const std::string path = dir_ + name;
     const std::string part = path + ".part";
     FILE* f = std::fopen(part.c_str(), "wb");
-    if (f == nullptr) return;
+    if (f == nullptr) {
+      // Said once: a directory that stops taking frames would otherwise fill the console with lines.
+      if (!warned_) std::fprintf(stderr, "VI: cannot write %s: %s\n", part.c_str(), std::strerror(errno));
+      warned_ = true;
+      return;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -48,6 +54,7 @@ class PngBackend : public Backend {
  private:
   std::string dir_;
   uint32_t next_ = 0;
+  bool warned_ = false;
 };
 
 }  // namespace
@@ -56,6 +63,14 @@ std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* e
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0755) != 0) {
     if (error != nullptr) *error = "cannot make " + dir + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error != nullptr) *error = dir + " is not a directory";
+    return nullptr;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    if (error != nullptr) *error = "cannot write in " + dir + ": " + std::strerror(errno);
     return nullptr;
   }
   return std::unique_ptr<Backend>(new PngBackend(dir));

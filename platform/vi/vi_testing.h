@@ -12,6 +12,8 @@ void VIHostUseManualRetrace(bool manual);
 // Runs one retrace: callbacks, the frame-buffer switch, and the frame shown.
 void VIHostRetrace();
 void VIHostSetTvFormat(uint32_t format);
+// Whether a component cable is plugged in, as VIGetDTVStatus answers (default 0: none).
+void VIHostSetDTVStatus(uint32_t status);
 // The frames shown so far (a black screen counts; a frame shown again unchanged does not).
 uint32_t VIHostFramesShown();
 // The last frame shown, as RGB bytes, with its size.

@@ -215,8 +215,16 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   fs::remove_all(shots);
 
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its
-  // dancer first takes the menu's language entry, so the texts come in French from then on.
+  // dancer first takes the menu's language entry, so the texts come in French from then on. The save's
+  // banner has gone missing meanwhile: it is made again, and the intact save kept as it was.
+  const fs::path banner = SaveFile().parent_path() / "banner.bin";
+  const std::string bannerBytes = ReadAll(banner);
+  const std::string saveBytes = ReadAll(SaveFile());
+  fs::remove(banner);
   const Judged bad = Dance(demo::kBadTrace);
+  EXPECT_EQ(bad.output.find("demo: creating the save file"), std::string::npos) << bad.output;
+  EXPECT_EQ(ReadAll(banner), bannerBytes);
+  EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
   EXPECT_EQ(MissingInOrder(bad.output,
                            {"demo: on screen: menu Play | > Language: English <",
@@ -251,6 +259,21 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(again.bestBefore, 0);
   EXPECT_EQ(again.best, bad.final);
   EXPECT_TRUE(again.saved);
+}
+
+// A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
+// without a save, to the song and its score.
+TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
+  fs::remove_all(dir_ / "nand");
+  std::ofstream(dir_ / "nand") << "not a directory";
+  const Judged j = Dance(demo::kGoodTrace);
+  EXPECT_EQ(MissingInOrder(j.output, {"demo: creating the save file", "demo: the save file could not be created",
+                                      "demo: playing without a save file", "demo: Play is chosen",
+                                      "final score:", "demo: on screen: Score"}),
+            "")
+      << j.output;
+  EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
+  EXPECT_FALSE(j.saved);
 }
 
 }  // namespace

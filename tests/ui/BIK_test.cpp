@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "graphics/gx/GXIbink.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/os/os.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/sc/sc_testing.h"
@@ -197,6 +200,25 @@ TEST_F(VideoManager, MissingAndDamagedFilesEndThePlayer) {
   BIKRunVideoIntro();
 }
 
+// The kit decodes into the display's video textures, and the frame drawn is marked as queued for GX.
+TEST_F(VideoManager, FramesAreDecodedIntoAndDrawnFromTheDisplaysVideoTextures) {
+  Write("clip.bik", 10);
+  const int32_t i = BIKCreate("clip.bik", &kUpperLeft, &kBottomRight, 0);
+  BIKSetPriority(i, 1);
+  Frame();
+  Frame();
+  BIKPlayer* p = BIKmng.Get(i);
+  ASSERT_NE(p->m_pTextures, nullptr);
+  const BINKTEXTURESET& set = *p->m_pTextures;
+  ASSERT_NE(set.base_ptr, nullptr);
+  const auto* base = static_cast<const uint8_t*>(set.base_ptr);
+  for (int32_t f = 0; f < set.bink_buffers.TotalFrames; ++f) {
+    const auto* y = static_cast<const uint8_t*>(set.bink_buffers.Frames[f].YPlane.Buffer);
+    EXPECT_TRUE(y >= base && y < base + set.totalsize) << f;
+  }
+  EXPECT_NE(set.drawing[0] + set.drawing[1], 0u) << "a drawn buffer waits for the GPU";
+}
+
 TEST_F(VideoManager, TheLogoIsNamedByTelevisionFormatAndAspect) {
   struct Case {
     uint32_t tv;
@@ -220,10 +242,19 @@ TEST_F(VideoManager, TheLogoPlaysToItsEnd) {
   VIHostSetTvFormat(0);
   SCSetAspectRatioForTesting(0);
   BIK_gst_Hooks.pfn_IntroFrame = [] { g_now += 40000; };
+  // The display device, which keeps the screen black for three flips after the logo.
+  OSInit();
+  VIHostUseManualRetrace(true);
+  GXI_ComputeXFBSize();
+  auto* device = static_cast<GXInterface*>(GDInterface::Create());
+  ASSERT_NE(device, nullptr);
   BIKRunVideoIntro();
   ASSERT_EQ(BIKmng.GetCount(), 1u);
   EXPECT_EQ(BIKmng.Get(0)->m_bAlive.load(), 0);
   EXPECT_GE(BIKmng.Get(0)->m_pBink->FrameNum, 4u);
+  EXPECT_EQ(device->i_UnblankCountdown, 3);
+  delete device;
+  GDInterface::pst_Instance = nullptr;
 }
 
 }  // namespace

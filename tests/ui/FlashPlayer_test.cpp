@@ -469,8 +469,11 @@ TEST_F(FlashPlayerTest, AClipWithAMovieIsDrawnThroughTheGxBackEnd) {
   Interface::CClipLayer_Flash* layer = FlashLayer("shapes");
   ASSERT_EQ(layer->Activate(), 1);
   GDInterface display;
+  OBJ_tdst_GameObject_ drawn = {};
+  display.pst_CurrentObject = &drawn;
   EXPECT_EQ(manager->Render(&display), 0) << "the player's own movie list is empty";
   EXPECT_EQ(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u) << "set only while Flash draws";
+  EXPECT_EQ(display.pst_CurrentObject, &drawn) << "the display's current object is given back";
   const std::vector<uint32_t> efb = ReadEfb();
   auto at = [&](int x, int y) { return efb[size_t(y) * 640 + size_t(x)] & 0xFFFFFFu; };
   EXPECT_EQ(at(240, 160), 0xFF0000u) << "the movie's square";

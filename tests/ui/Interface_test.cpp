@@ -112,6 +112,9 @@ TEST(InterfacePlayback, LoopCountsAndOneFrameNeverLoops) {
   p.Tick(0.1f, 0.1f);
   EXPECT_EQ(p.m_iLoopCount, 0);
   EXPECT_EQ(p.m_CurrentFrame.Get(), 0);
+  p.FrameInfo_SetCurrentFrame(3);
+  p.Tick(0.1f, 0.1f);
+  EXPECT_EQ(p.m_CurrentFrame.Get(), 3) << "no loop left: it stays on its last frame";
   EXPECT_EQ(p.DecrementLoopCount(), 0) << "no loop left";
   p.m_iLoopCount = -1;
   EXPECT_EQ(p.DecrementLoopCount(), 1);
@@ -220,10 +223,15 @@ TEST(InterfaceList, TickCollectsUnreferencedDisposables) {
   held->AddReference();
   for (Probe* p : {gone, kept, held, gone2}) list.Add(p);
   const uint32_t ids[] = {gone->GetUniqueIdentifier(), gone2->GetUniqueIdentifier()};
+  // The last element fills the freed first slot and the walk goes on past it: it goes on the next tick.
   EXPECT_EQ(list.Tick(0.1f, 0.1f), 1);
+  EXPECT_EQ(destroyed, std::vector<uint32_t>{ids[0]});
+  ASSERT_EQ(list.GetCount(), 3u);
+  EXPECT_EQ(list.GetElement(0), gone2);
+  EXPECT_EQ(gone2->GetListIndex(), 0);
+  EXPECT_EQ(list.Tick(0.1f, 0.1f), 1);
+  EXPECT_EQ(destroyed, (std::vector<uint32_t>{ids[0], ids[1]}));
   ASSERT_EQ(list.GetCount(), 2u);
-  EXPECT_EQ(destroyed.size(), 2u);
-  EXPECT_TRUE(destroyed[0] == ids[0] || destroyed[1] == ids[0]);
   EXPECT_NE(list.Find(static_cast<const CListElement*>(kept)), -1);
   EXPECT_NE(list.Find(static_cast<const CListElement*>(held)), -1);
   CElementList empty;

@@ -1,6 +1,7 @@
-// Loading a world of 2,000 objects from its files (file mode) and from its load stream (speed mode),
-// against reading (and, in speed mode, decompressing) the same bytes alone; and one hierarchy pass over
-// 10,000 objects hanging in chains of ten.
+// Loading a world of 1,000 to 20,000 objects from its files (file mode) and from its load stream (speed
+// mode), against reading (and, in speed mode, decompressing) the same bytes alone; and one hierarchy
+// pass over 10,000 objects hanging in chains of ten. The loads' items are objects, so the time per item
+// is the cost per object, which should stay flat as the world grows.
 //
 // The instruction ratios come from one iteration of each under callgrind (--benchmark_min_time=0):
 // --toggle-collect='WOR_pst_LoadWorld*' on a Load benchmark against
@@ -9,7 +10,9 @@
 // those calls cost inside the load what the Read benchmark costs alone. Times are the fastest of several
 // interleaved runs (--benchmark_repetitions), pinned to one core.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,12 @@
 #include "engine/base/LOAref.h"
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "framework/initializer.h"
 #include "platform/os/os.h"
@@ -32,16 +35,16 @@
 
 namespace {
 
-constexpr uint32_t kWorld = 0x10, kList = 0x11, kFirst = 0x1000, kObjects = 2000;
+constexpr uint32_t kWorld = 0x10, kList = 0x11, kFirst = 0x1000;
 
-tools::Level Level2000() {
+tools::Level LevelOf(uint32_t objects) {
   tools::Level level;
   tools::WorldDesc w;
-  w.objectCount = kObjects;
+  w.objectCount = objects;
   w.objectList = kList;
   level.AddWorld(kWorld, w);
   std::vector<uint32_t> keys;
-  for (uint32_t i = 0; i < kObjects; ++i) {
+  for (uint32_t i = 0; i < objects; ++i) {
     tools::ObjectDesc o;
     o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended | OBJ_IdFlag_InitialMatrix |
                  (i % 4 != 0 ? OBJ_IdFlag_Hierarchy : 0);
@@ -56,15 +59,17 @@ tools::Level Level2000() {
 }
 
 // The game's allocator: every engine block comes from the framework's heaps in the memory banks, as in
-// the game, not from the host C library that serves blocks before the framework starts.
+// the game, not from the host C library that serves blocks before the framework starts. The banks are
+// made large enough for the largest world unless the host settings say otherwise.
 void StartFramework() {
-  static const bool started = (OSInit(), Quor::StartEngine(), true);
+  static const bool started = (setenv("TAVELIN_MEM1_MB", "256", 0), setenv("TAVELIN_MEM2_MB", "512", 0),
+                               OSInit(), Quor::StartEngine(), true);
   (void)started;
 }
 
 class Archive {
  public:
-  explicit Archive(tools::DataForm form) : global_((StartFramework(), 1 << 20)) {
+  Archive(tools::DataForm form, uint32_t objects) : global_((StartFramework(), 1 << 20)) {
     BIG_gp_GlobalBuffer = global_.data();
     BIG_gi_GlobalBufferSize = static_cast<int32_t>(global_.size());
     BIG_InitBuffers();
@@ -73,7 +78,7 @@ class Archive {
     if (!manager_.MapsExist()) manager_.BeforeLoading();
     LOA_SetIsSwapperActive(1);
     LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
-    image_ = Level2000().Build(form);
+    image_ = LevelOf(objects).Build(form);
     BIGfile_MountMemoryFileForTesting("bench.bf", image_.data(), image_.size());
     manager_.OpenArchive("bench.bf", 1);
   }
@@ -90,8 +95,17 @@ class Archive {
   std::string image_;
 };
 
+// The process's page faults so far.
+int64_t PageFaults() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 void LoadWorld(benchmark::State& state, tools::DataForm form) {
-  Archive archive(form);
+  const uint32_t objects = static_cast<uint32_t>(state.range(0));
+  Archive archive(form, objects);
+  const int64_t faults = PageFaults();
   for (auto _ : state) {
     archive.manager().BeginSpeedMode(kWorld);
     WOR_tdst_World_* w = WOR_pst_LoadWorld(kWorld);
@@ -103,19 +117,23 @@ void LoadWorld(benchmark::State& state, tools::DataForm form) {
     archive.manager().BeforeLoading();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * objects);
+  // Faults while loading or destroying: a load that touches fresh pages pays for each.
+  state.counters["faults_per_object"] =
+      static_cast<double>(PageFaults() - faults) / static_cast<double>(state.iterations() * objects);
 }
 
 // The same files read whole, one after the other, without parsing them.
 void ReadOnly(benchmark::State& state, tools::DataForm form) {
-  Archive archive(form);
+  const uint32_t objects = static_cast<uint32_t>(state.range(0));
+  Archive archive(form, objects);
   BFArchive* a = archive.manager().GetDefaultBF();
   for (auto _ : state) {
     uint32_t total = 0, length = 0;
     if (form == tools::DataForm::kBinary) {
       archive.manager().BeginSpeedMode(kWorld);
       LOA_OverrideKeyChecks(true);
-      for (uint32_t i = 0; i < kObjects + 2; ++i) {
+      for (uint32_t i = 0; i < objects + 2; ++i) {
         a->ReadFileTmp(kWorld, &length, true, false);
         total += length;
       }
@@ -126,24 +144,29 @@ void ReadOnly(benchmark::State& state, tools::DataForm form) {
       total += length;
       a->ReadFileTmp(kList, &length, true, false);
       total += length;
-      for (uint32_t i = 0; i < kObjects; ++i) {
+      for (uint32_t i = 0; i < objects; ++i) {
         a->ReadFileTmp(kFirst + i, &length, true, true);
         total += length;
       }
     }
     benchmark::DoNotOptimize(total);
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * objects);
 }
 
-void BM_LoadWorld2000_FileMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kScript); }
-void BM_ReadWorld2000_FileMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kScript); }
-void BM_LoadWorld2000_SpeedMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kBinary); }
-void BM_ReadWorld2000_SpeedMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kBinary); }
-BENCHMARK(BM_LoadWorld2000_FileMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWorld2000_FileMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWorld2000_SpeedMode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWorld2000_SpeedMode)->Unit(benchmark::kMillisecond);
+void BM_LoadWorld_FileMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kScript); }
+void BM_ReadWorld_FileMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kScript); }
+void BM_LoadWorld_SpeedMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kBinary); }
+void BM_ReadWorld_SpeedMode(benchmark::State& s) { ReadOnly(s, tools::DataForm::kBinary); }
+// The object counts of the worlds.
+void Objects(benchmark::internal::Benchmark* b) {
+  b->ArgName("objects")->Unit(benchmark::kMillisecond);
+  for (const int64_t n : {1000, 2000, 5000, 10000, 20000}) b->Arg(n);
+}
+BENCHMARK(BM_LoadWorld_FileMode)->Apply(Objects);
+BENCHMARK(BM_ReadWorld_FileMode)->Apply(Objects);
+BENCHMARK(BM_LoadWorld_SpeedMode)->Apply(Objects);
+BENCHMARK(BM_ReadWorld_SpeedMode)->Apply(Objects);
 
 // One hierarchy pass; items are objects, so the rate reads as objects per second.
 void BM_HierarchyPass10000(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // The background loader switching to a world list of 2,000 objects while the main thread runs frames at
 // each retrace: the longest time the main thread waits for the loader in one frame (goal: under one
-// 60 Hz frame). And the collector's cost per deleted object.
+// 60 Hz frame). A switch takes about a millisecond, less than a 60 Hz frame, so the retraces are made by
+// hand, a short period apart: every switch spans several of them, the loader hands the processor back
+// at each, and the wait measured is that hand-over. And the collector's cost per deleted object.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,20 +16,23 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/MATH.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/shell/WORinit.h"
-#include "engine/objects/WORstruct.h"
 #include "engine/shell/cLoaderGarbage.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "platform/os/os_thread.h"
 #include "platform/vi/vi.h"
+#include "platform/vi/vi_testing.h"
 #include "tools/worldwriter.h"
 
 namespace {
 
 constexpr uint32_t kObjects = 2000;
+// The retrace period by hand: a fraction of a switch.
+constexpr int64_t kRetraceUs = 100;
 
 std::string Image() {
   tools::Level level;
@@ -69,6 +74,7 @@ void BM_LoaderSwitch2000_LongestMainStall(benchmark::State& state) {
   BIGfile_MountMemoryFileForTesting("bench.bf", image.data(), image.size());
   manager.OpenArchive("bench.bf", 1);
   VIInit();
+  VIHostUseManualRetrace(true);
   WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
   StartStreamingThread(super);
   double longest = 0, frames = 0, gap = 0, waits = 0;
@@ -77,15 +83,18 @@ void BM_LoaderSwitch2000_LongestMainStall(benchmark::State& state) {
     gpLoader->RequestWOL(list);
     auto last = std::chrono::steady_clock::now();
     while (gpLoader->m_iIdle.load() != 1 || gpLoader->m_ulMergedWOL.load() != list) {
-      const uint32_t vblank = VBlankCounter.load();
-      while (VBlankCounter.load() == vblank) OSSleepMilliseconds(1);
+      // The main thread waits for the retrace (the loader runs meanwhile), which comes by hand.
+      for (int64_t slept = 0; slept < kRetraceUs; slept += 25) OSSleepMicroseconds(25);
+      VIHostRetrace();
       const auto t0 = std::chrono::steady_clock::now();
       gap = std::max(gap, std::chrono::duration<double, std::milli>(t0 - last).count());
       last = t0;
       gpLoader->WakeLoader();
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      longest = std::max(
+          longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       ++frames;
     }
+    // The loader counts its hand-overs from the start of each switch.
     waits += g_CPTWait;
     gpLoader->ChangeWorld(list, 0);
     list = list == 0xA ? 0xB : 0xA;
@@ -96,6 +105,7 @@ void BM_LoaderSwitch2000_LongestMainStall(benchmark::State& state) {
   state.counters["longest_frame_gap_ms"] = gap;
   state.counters["handovers_per_switch"] = waits / static_cast<double>(state.iterations());
   state.counters["frames_per_switch"] = frames / static_cast<double>(state.iterations());
+  VIHostUseManualRetrace(false);
   StopStreamingThread();
   WOR_DestroySuperWorld();
   BIG_CloseModule();

@@ -161,7 +161,8 @@ void BM_PreadWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One blocking read of the whole file into an aligned buffer: direct reads past the cache.
+// One blocking read of the whole file into an aligned buffer: direct reads past the cache. The calling
+// thread sleeps while the drive thread reads, so the processor time is the whole process's.
 void BM_AsynchWholeFile(benchmark::State& state) {
   TheDisc();
   Quor::AsynchFile* f = Quor::AsynchDeviceManager::pRef->Open("disk:stream.bin");
@@ -177,25 +178,57 @@ void BM_AsynchWholeFile(benchmark::State& state) {
   Quor::AsynchDeviceManager::pRef->Close(f);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// One 64 KB direct read at a time: the round trip through the drive thread, the interrupt and the
-// device thread.
+// One 64 KB read at a time with pread, and as a direct read of the disc device: the round trip through
+// the drive thread, the interrupt and the device thread. On a quiet host and pinned to one processor.
+void BM_PreadRead64K(benchmark::State& state) {
+  Disc& disc = TheDisc();
+  const int fd = open(disc.file.c_str(), O_RDONLY);
+  std::vector<uint8_t> buffer(65536 + 32);
+  HostCondition host(state.range(0));
+  uint64_t position = 0;
+  for (auto _ : state) {
+    if (pread(fd, Aligned(buffer), 65536, static_cast<off_t>(position)) != 65536) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    position = (position + 65536) % kFileSize;
+  }
+  close(fd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 65536));
+}
+BENCHMARK(BM_PreadRead64K)
+    ->ArgName("host")
+    ->Arg(kQuiet)
+    ->Arg(kPinned)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 void BM_AsynchRead64K(benchmark::State& state) {
   TheDisc();
   Quor::AsynchFile* f = Quor::AsynchDeviceManager::pRef->Open("disk:stream.bin");
   std::vector<uint8_t> buffer(65536 + 32);
+  HostCondition host(state.range(0));
   uint64_t position = 0;
   for (auto _ : state) {
     f->Seek(position);
     uint32_t got = 0;
-    f->Read(Aligned(buffer), 65536, &got);
+    if (!f->Read(Aligned(buffer), 65536, &got) || got != 65536) {
+      state.SkipWithError("read failed");
+      break;
+    }
     position = (position + 65536) % kFileSize;
   }
   Quor::AsynchDeviceManager::pRef->Close(f);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 65536));
 }
-BENCHMARK(BM_AsynchRead64K)->UseRealTime();
+BENCHMARK(BM_AsynchRead64K)
+    ->ArgName("host")
+    ->Arg(kQuiet)
+    ->Arg(kPinned)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PreadSequential4K(benchmark::State& state) {
   Disc& disc = TheDisc();
@@ -218,7 +251,6 @@ BENCHMARK(BM_PreadSequential4K)
     ->Arg(kPinned)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
 
 // A prefetching stream read in 4 KB pieces, polling (never blocking) when nothing has arrived. The
 // context switches per 64 KB cluster count the hand-offs between the reader, the device thread and

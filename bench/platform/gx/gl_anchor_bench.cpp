@@ -1,7 +1,8 @@
 // The anchor for the rasteriser's figures: the same frames (N textured, blended triangles, the fill
 // rate, the demo's stage) drawn by the host's Mesa software renderer (llvmpipe) through OpenGL in an
 // off-screen EGL context, read back as the GX frame is copied out. Skipped when no such context can be
-// made. LP_NUM_THREADS sets llvmpipe's threads (all cores by default).
+// made. LP_NUM_THREADS sets llvmpipe's threads (all cores by default). Each draws once before its
+// timing: llvmpipe compiles the shaders of a state on its first use.
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,7 +12,6 @@
 #include <stdlib.h>
 
 #include <cmath>
-
 #include <cstdint>
 #include <vector>
 
@@ -92,7 +92,7 @@ void BM_LlvmpipeTexturedTriangles(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  for (auto _ : state) {
+  auto draw = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < n; ++i) {
@@ -104,7 +104,10 @@ void BM_LlvmpipeTexturedTriangles(benchmark::State& state) {
     }
     glEnd();
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, g_readback.data());
-  }
+  };
+  // The first draw of a state compiles its shaders: done before the timing.
+  draw();
+  for (auto _ : state) draw();
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -123,7 +126,7 @@ void BM_LlvmpipeFillRate(benchmark::State& state) {
     return;
   }
   glDisable(GL_DEPTH_TEST);
-  for (auto _ : state) {
+  auto draw = [] {
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
       glColor4ub(255, 255, 255, 128);
@@ -134,7 +137,9 @@ void BM_LlvmpipeFillRate(benchmark::State& state) {
     }
     glEnd();
     glFinish();
-  }
+  };
+  draw();
+  for (auto _ : state) draw();
   state.counters["pixels/s"] =
       benchmark::Counter(640.0 * 480 * 4, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -171,7 +176,7 @@ void BM_LlvmpipeDemoFrame(benchmark::State& state) {
   demoscene::LookAt(view);
   glClearColor(40 / 255.0f, 50 / 255.0f, 80 / 255.0f, 1);
   int frame = 0;
-  for (auto _ : state) {
+  auto draw = [&] {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -241,7 +246,10 @@ void BM_LlvmpipeDemoFrame(benchmark::State& state) {
     glColor4ub(255, 255, 255, 255);
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, g_readback.data());
     ++frame;
-  }
+  };
+  // The first frame compiles the shaders of each of its states: drawn before the timing.
+  draw();
+  for (auto _ : state) draw();
   glDeleteTextures(4, textures);
   glBindTexture(GL_TEXTURE_2D, c->texture);
 }

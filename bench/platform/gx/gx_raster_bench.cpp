@@ -3,25 +3,34 @@
 // stage (demo_scene.h) on one worker and on eight. Triangles and pixels per second are reported as
 // counters.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/gx/gx.h"
 #include "demo_scene.h"
+#include "platform/gx/gx.h"
 #include "platform/gx/gx_testing.h"
 
 namespace {
 
 alignas(32) uint8_t g_fifo[256];
 
-double ProcessCpuMs() {
+// "All workers": one per processor of the host, as many as the rasteriser takes (GXHostSetWorkers(0)
+// would give the rasteriser's own default, which is fewer).
+int64_t AllWorkers() {
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : (n > 16 ? 16 : n);
+}
+
+double CpuMs(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 alignas(32) uint8_t g_texels[64 * 64 * 4];
 alignas(32) uint8_t g_xfb[640 * 480 * 2];
 
@@ -91,7 +100,7 @@ void BM_TexturedTriangles(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TexturedTriangles)
-    ->ArgsProduct({{1000, 5000, 20000}, {1, 0}})
+    ->ArgsProduct({{1000, 5000, 20000}, {1, AllWorkers()}})
     ->ArgNames({"triangles", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -121,7 +130,7 @@ void BM_FillRate(benchmark::State& state) {
       benchmark::Counter(640.0 * 480 * quads, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FillRate)
-    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}})
+    ->ArgsProduct({{1, AllWorkers()}, {1, 0}, {1, 0}})
     ->ArgNames({"workers", "textured", "blended"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -151,12 +160,18 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
-  state.counters["pixels/s"] = benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
   // Every thread's processor time, the workers' too, per frame's three passes.
   state.counters["process_cpu_us"] =
       benchmark::Counter((ProcessCpuMs() - cpu0) * 1e3 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_DepthAlphaPasses)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DepthAlphaPasses)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The demo's 3D stage alone: a floor in perspective over most of the frame, one stage modulating the
 // vertex colour by a 16 x 16 RGBA8 texture repeated and filtered bilinearly, without a depth test or
@@ -181,7 +196,12 @@ void BM_PerspectiveStage(benchmark::State& state) {
     GXDrawDone();
   }
 }
-BENCHMARK(BM_PerspectiveStage)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PerspectiveStage)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -337,11 +357,20 @@ void BM_DemoFrame(benchmark::State& state) {
   GXSetCopyClear({40, 50, 80, 255}, 0xFFFFFF);
   demo::Build();
   int frame = 0;
-  const double cpu0 = ProcessCpuMs();
+  const GXHostPoolCounts pool0 = GXHostGetPoolCounts();
+  const double cpu0 = ProcessCpuMs(), caller0 = ThreadCpuMs();
   for (auto _ : state) demo::Frame(frame++);
-  // Every thread's processor time, the workers' too, per frame.
-  state.counters["process_cpu_ms"] =
-      benchmark::Counter((ProcessCpuMs() - cpu0) / static_cast<double>(state.iterations()));
+  const double frames = static_cast<double>(state.iterations());
+  const GXHostPoolCounts pool1 = GXHostGetPoolCounts();
+  // Every thread's processor time, the workers' too, per frame; the calling thread's own; and the
+  // pool's batches, wake-ups and sleeps per frame.
+  state.counters["process_cpu_ms"] = benchmark::Counter((ProcessCpuMs() - cpu0) / frames);
+  state.counters["caller_cpu_ms"] = benchmark::Counter((ThreadCpuMs() - caller0) / frames);
+  state.counters["batches"] = benchmark::Counter(static_cast<double>(pool1.batches - pool0.batches) / frames);
+  state.counters["wakes"] = benchmark::Counter(static_cast<double>(pool1.wakes - pool0.wakes) / frames);
+  state.counters["sleeps"] = benchmark::Counter(
+      static_cast<double>(pool1.workerSleeps - pool0.workerSleeps + pool1.callerSleeps - pool0.callerSleeps) /
+      frames);
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -413,7 +442,12 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
 }
-BENCHMARK(BM_DisplayCopyDemoMode)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DisplayCopyDemoMode)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("workers")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The demo's display copy in its stages, over the same redrawn EFB: 0 the copy without its clear,
 // 1 the clear alone (a copy with no destination), 2 both in one pass as the demo asks them.

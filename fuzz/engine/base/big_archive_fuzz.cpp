@@ -16,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
   BIG_InitBuffers();
   LOA_gb_SpeedMode = 1;
-  BFManager manager;
-  BIG_InitModule();
+  // One manager and one loader module for every input: the key maps are made once and only emptied
+  // between inputs (making and zeroing them cost more than most inputs).
+  static BFManager& manager = *new BFManager;
+  BFManager::sm_pInstance = &manager;
+  static const bool started = (BIG_InitModule(), true);
+  (void)started;
+  manager.BeforeLoading();
   BIGfile_MountMemoryFileForTesting("fuzz.bf", data, size);
   if (BFArchive* a = manager.OpenArchive("fuzz.bf", 1)) {
     const size_t count = a->GetFileCount() < 256 ? a->GetFileCount() : 256;
@@ -53,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       manager.EndSpeedMode();
     }
   }
-  BIG_CloseModule();
+  manager.Shutdown();
   BIGfile_MountMemoryFileForTesting("fuzz.bf", nullptr, 0);
   return 0;
 }

@@ -27,10 +27,13 @@ int Run(const uint8_t* data, size_t size, Load load, Free free) {
   BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
   BIG_InitBuffers();
   AI_ResolveEnums();
-  BFManager manager;
+  // One manager and one loader module for every input: the key maps are made once and only emptied
+  // between inputs (making and zeroing them cost more than most inputs).
+  static BFManager& manager = *new BFManager;
   BFManager::sm_pInstance = &manager;
-  BIG_InitModule();
-  if (!manager.MapsExist()) manager.BeforeLoading();
+  static const bool started = (BIG_InitModule(), true);
+  (void)started;
+  manager.BeforeLoading();
   const std::string file(reinterpret_cast<const char*>(data), size);
   for (int binary = 0; binary < 2; ++binary) {
     LOA_gb_SpeedMode = static_cast<uint32_t>(binary);
@@ -54,7 +57,6 @@ int Run(const uint8_t* data, size_t size, Load load, Free free) {
     }
     BIGfile_MountMemoryFileForTesting("script.bf", nullptr, 0);
   }
-  BIG_CloseModule();
   BFManager::sm_pInstance = nullptr;
   LOA_gb_SpeedMode = 1;
   return 0;

@@ -22,7 +22,10 @@ void Walk(const GEO_IndexBuffer& ib, const GEO_VertexBuffer& vb) {
   for (uint32_t v = 0; v < ib.GetVertexCount(); ++v) {
     MATH_tdst_Vector_ p{};
     vb.GetPositionCmpr(ib.GetPositionIndex(v), &p);
-    g_sink = g_sink + static_cast<uint32_t>(p.x);
+    // The coordinate's bits, not its value: a loaded float may be NaN or out of an integer's range.
+    uint32_t bits;
+    std::memcpy(&bits, &p.x, sizeof bits);
+    g_sink = g_sink + bits;
     if (ib.HasTexCoord0Indices()) {
       GEO_tdst_UV_ uv{};
       vb.GetTexCoord0Cmpr(ib.GetTexCoord0Index(v), &uv);

@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool speed : {false, true}) {
     TEX_tdst_File_Desc_ d = {};
     d.uw_DescFlags = TEX_Cuw_DF_Info;
-    if (TEX_l_File_ReadBuffer(0x1000, &d, bytes.data(), n, speed) != 0) {
+    // Contents are read only for pictures of up to 256 x 256: the reader sizes its output by the
+    // declared dimensions, and larger ones only cost time.
+    if (TEX_l_File_ReadBuffer(0x1000, &d, bytes.data(), n, speed) != 0 &&
+        static_cast<uint32_t>(d.uw_Width) * d.uw_Height <= 256u * 256u) {
       d.uw_DescFlags = TEX_Cuw_DF_Content;
       TEX_l_File_ReadBuffer(0x1000, &d, bytes.data(), n, speed);
       if (d.p_Bitmap != nullptr && d.ul_BitmapSize != 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_testing.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ alignas(32) uint8_t g_fifo[256];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
+  // The caller's thread draws alone: waking the raster pool for each small input cost more than the input.
+  static const bool alone = (GXHostSetWorkers(1), true);
+  (void)alone;
   GXInit(g_fifo, sizeof g_fifo);
   for (size_t i = 0; i < sizeof g_array; ++i) g_array[i] = static_cast<uint8_t>(i * 7);
   const GXAttr attrs[4] = {GX_VA_POS, GX_VA_NRM, GX_VA_CLR0, GX_VA_TEX0};

@@ -10,8 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   const uint32_t fmt = data[0];
-  const uint32_t w = 1 + (data[1] | ((data[2] & 1) << 8));
-  const uint32_t h = 1 + (data[3] | ((data[4] & 1) << 8));
+  // Up to 64 x 64: every block layout and edge shows at that size, and larger outputs only cost time.
+  const uint32_t w = 1 + ((data[1] | ((data[2] & 1) << 8)) & 63);
+  const uint32_t h = 1 + ((data[3] | ((data[4] & 1) << 8)) & 63);
   const uint32_t tlutFmt = data[5] % 3;
   const uint32_t bytes =
       GXGetTexBufferSize(static_cast<uint16_t>(w), static_cast<uint16_t>(h), fmt, GX_FALSE, 0);

@@ -15,9 +15,18 @@
 
 namespace sound_fuzz {
 
+// A directory of this process, removed again when the process ends.
+struct TempDisc {
+  std::filesystem::path dir;
+  ~TempDisc() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 // The disc's root, made on first use.
 inline const std::filesystem::path& Start() {
-  static const std::filesystem::path root = [] {
+  static const TempDisc disc = [] {
     OSInit();
     SndQuor::StartEngine();
     Rulo::Private::DualScheduler()->SetExecutionMode(SND_ExecutionModeSynchronous);
@@ -25,9 +34,9 @@ inline const std::filesystem::path& Start() {
     std::filesystem::create_directories(dir);
     DVDInit();
     dvd_testing::SetDiscRoot(dir.string());
-    return dir;
+    return TempDisc{dir};
   }();
-  return root;
+  return disc.dir;
 }
 
 }  // namespace sound_fuzz

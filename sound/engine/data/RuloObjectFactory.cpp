@@ -171,14 +171,44 @@ void ReleaseResource(uint8_t* resource) {
 
 enum class Visit { Load, IsLoadedWithFiles, IsLoaded };
 
-bool Recurse(uint32_t id, Visit visit, uint32_t depth);
+// What one walk has seen: each object's walk is made once, so that data naming an object many times
+// (an event listing itself, say) costs one visit and not one per path. An object met again while its own
+// walk is under way is a cycle, which fails the walk as the depth limit did. A full table only stops
+// remembering.
+struct WalkState {
+  enum : uint8_t { kFree, kWalking, kWhole, kFailed };
+  static constexpr uint32_t kSlots = 1024;  // a power of two
+  uint32_t ids[kSlots];
+  uint8_t marks[kSlots] = {};
+  uint32_t used = 0;
+
+  // The object's mark, added as kFree when there is room; null when the table is full without it.
+  uint8_t* Mark(uint32_t id) {
+    for (uint32_t i = (id * 2654435761u) & (kSlots - 1), n = 0; n < kSlots; i = (i + 1) & (kSlots - 1), ++n) {
+      if (marks[i] != kFree && ids[i] == id) return &marks[i];
+      if (marks[i] == kFree) {
+        if (used + 1 >= kSlots) return nullptr;
+        ids[i] = id;
+        ++used;
+        return &marks[i];
+      }
+    }
+    return nullptr;
+  }
+};
+
+bool Recurse(uint32_t id, Visit visit, uint32_t depth, WalkState& walk);
+bool Recurse(uint32_t id, Visit visit) {
+  WalkState walk;
+  return Recurse(id, visit, 0, walk);
+}
 
 bool Check(uint32_t index, const char* kind, Visit visit) {
   if (visit == Visit::Load) return UnionFriendlyObjectHandle<RULOObject>{index}.IsLoaded();
   return VerifyIsLoadedIndex(index, kind);
 }
 
-bool CheckAndWalk(uint32_t index, const char* kind, Visit visit, uint32_t depth) {
+bool CheckAndWalk(uint32_t index, const char* kind, Visit visit, uint32_t depth, WalkState& walk) {
   if (!Check(index, kind, visit)) return false;
   if (index == 0) return true;
   uint32_t id;
@@ -187,7 +217,7 @@ bool CheckAndWalk(uint32_t index, const char* kind, Visit visit, uint32_t depth)
     const ObjectInfo* info = UFInfo(index);
     id = info != nullptr ? info->id : kNullAtomicId;
   }
-  return Recurse(id, visit, depth + 1);
+  return Recurse(id, visit, depth + 1, walk);
 }
 
 bool CheckStreamedFile(uint32_t index, Visit visit) {
@@ -195,25 +225,25 @@ bool CheckStreamedFile(uint32_t index, Visit visit) {
   return EnsureStreamedFileExistsIndex(index);
 }
 
-bool WalkEvent(const uint8_t* event, Visit visit, uint32_t depth) {
+bool WalkEvent(const uint8_t* event, Visit visit, uint32_t depth, WalkState& walk) {
   switch (EventKind(event)) {
     case 1:
       return Check(ReadRef(event, 8), "Resource", visit) && Check(ReadRef(event, 28), "Rolloff", visit) &&
-             CheckAndWalk(ReadRef(event, 8), "Resource", visit, depth);
-    case 2: return CheckAndWalk(ReadRef(event, 8), "Event", visit, depth);
+             CheckAndWalk(ReadRef(event, 8), "Resource", visit, depth, walk);
+    case 2: return CheckAndWalk(ReadRef(event, 8), "Event", visit, depth, walk);
     case 3: case 8: case 10: case 11: return true;
     case 4:
-      if (ReadRef(event, 8) != 0 && !CheckAndWalk(ReadRef(event, 8), "Event", visit, depth)) return false;
-      return CheckAndWalk(ReadRef(event, 12), "Event", visit, depth);
+      if (ReadRef(event, 8) != 0 && !CheckAndWalk(ReadRef(event, 8), "Event", visit, depth, walk)) return false;
+      return CheckAndWalk(ReadRef(event, 12), "Event", visit, depth, walk);
     case 5: case 6: case 7: case 9:
       return Check(ReadRef(event, 8), "Resource", visit) && Check(ReadRef(event, 24), "Rolloff", visit) &&
-             CheckAndWalk(ReadRef(event, 8), "Resource", visit, depth);
+             CheckAndWalk(ReadRef(event, 8), "Resource", visit, depth, walk);
     case 12: {
       uint32_t offset = 0, count = 0;
       EventList(event, offset, count);
       bool all = true;
       for (uint32_t i = 0; i < count; ++i) {
-        all = CheckAndWalk(ReadRef(event, kEventHeadSize + offset + 4 * i), "Event", visit, depth) && all;
+        all = CheckAndWalk(ReadRef(event, kEventHeadSize + offset + 4 * i), "Event", visit, depth, walk) && all;
       }
       return all;
     }
@@ -231,7 +261,7 @@ bool WalkSoundData(const uint8_t* resource, Visit visit) {
   return CheckStreamedFile(ReadRef(resource, RL::kStreamedSndData), visit);
 }
 
-bool WalkResource(const uint8_t* resource, Visit visit, uint32_t depth) {
+bool WalkResource(const uint8_t* resource, Visit visit, uint32_t depth, WalkState& walk) {
   const uint32_t kind = ResourceKind(resource);
   if (HasSoundData(kind)) return WalkSoundData(resource, visit);
   if (kind == 2 || kind == 4 || kind == 5 || kind == 7) {
@@ -239,12 +269,12 @@ bool WalkResource(const uint8_t* resource, Visit visit, uint32_t depth) {
     if (!ResourceList(resource, offset, count, stride)) return false;
     bool all = true;
     for (uint32_t i = 0; i < count; ++i) {
-      all = CheckAndWalk(ReadRef(resource, kResourceMemHeadSize + offset + i * stride), "Resource", visit, depth) && all;
+      all = CheckAndWalk(ReadRef(resource, kResourceMemHeadSize + offset + i * stride), "Resource", visit, depth, walk) && all;
     }
     bool valid = true;
     const uint32_t outro = ThemeOutroAt(resource, valid);
     if (outro != 0 && ReadRef(resource, outro) != 0) {
-      all = CheckAndWalk(ReadRef(resource, outro), "Resource", visit, depth) && all;
+      all = CheckAndWalk(ReadRef(resource, outro), "Resource", visit, depth, walk) && all;
     }
     return all;
   }
@@ -254,8 +284,7 @@ bool WalkResource(const uint8_t* resource, Visit visit, uint32_t depth) {
 // Data built from files may name a cycle of events; the walk gives up past this depth.
 constexpr uint32_t kMaxWalkDepth = 64;
 
-bool Recurse(uint32_t id, Visit visit, uint32_t depth) {
-  if (depth > kMaxWalkDepth) return false;
+bool RecurseOnce(uint32_t id, Visit visit, uint32_t depth, WalkState& walk) {
   SND_ObjectManagerBase* manager = ObjManager();
   if (manager == nullptr) return false;
   DataLockGuard guard;
@@ -263,14 +292,25 @@ bool Recurse(uint32_t id, Visit visit, uint32_t depth) {
   if (!handle || manager->VerifyObject(id, false, false) < 0) return false;
   const uint8_t* data = static_cast<const uint8_t*>(handle.GetObjectInternal());
   switch (handle.GetUserData() & 0xF0000000u) {
-    case SND_AtomicType_Event: return WalkEvent(data, visit, depth);
-    case SND_AtomicType_Resource: return WalkResource(data, visit, depth);
+    case SND_AtomicType_Event: return WalkEvent(data, visit, depth, walk);
+    case SND_AtomicType_Resource: return WalkResource(data, visit, depth, walk);
     case SND_AtomicType_SndData:
     case SND_AtomicType_Project:
     case SND_AtomicType_StreamedSndData:
     case SND_AtomicType_Rolloff: return true;
     default: return false;
   }
+}
+
+bool Recurse(uint32_t id, Visit visit, uint32_t depth, WalkState& walk) {
+  if (depth > kMaxWalkDepth) return false;
+  uint8_t* mark = walk.Mark(id);
+  if (mark != nullptr && *mark != WalkState::kFree) return *mark == WalkState::kWhole;
+  if (mark != nullptr) *mark = WalkState::kWalking;
+  const bool whole = RecurseOnce(id, visit, depth, walk);
+  // The table does not move, so the mark found before the walk is still the object's.
+  if (mark != nullptr) *mark = whole ? WalkState::kWhole : WalkState::kFailed;
+  return whole;
 }
 
 // ---- Builders ------------------------------------------------------------------------------------
@@ -525,7 +565,7 @@ bool IsSoftReloadPossible(const void* current, const void* fresh, uint32_t lengt
 }
 
 bool SND_VerifyAtomicDependencies(uint32_t id, bool checkStreamedFiles) {
-  return Recurse(id, checkStreamedFiles ? Visit::IsLoadedWithFiles : Visit::IsLoaded, 0);
+  return Recurse(id, checkStreamedFiles ? Visit::IsLoadedWithFiles : Visit::IsLoaded);
 }
 
 // ---- Private functions ------------------------------------------------------------------------------
@@ -673,6 +713,6 @@ int32_t RuloObjectFactory::SoftReloadObject(uint32_t, void* current, void* fresh
   }
 }
 
-bool RuloObjectFactory::LoadDependencies(uint32_t id) { return Private::Recurse(id, Private::Visit::Load, 0); }
+bool RuloObjectFactory::LoadDependencies(uint32_t id) { return Private::Recurse(id, Private::Visit::Load); }
 
 }  // namespace Rulo

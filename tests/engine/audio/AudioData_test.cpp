@@ -66,21 +66,26 @@ TEST(AudioInfoTest, KnownPackagesOnlyReachTheSoundEngine) {
   CRuloInterface::SetCalls(nullptr);
 }
 
-TEST(AudioInfoTest, DamagedListsAreRefusedWhole) {
-  const std::vector<std::vector<uint8_t>> damaged = {
-      {},                          // no count
-      {2, 0, 0},                   // short count
-      Words({2, 0x1234}),          // the second key runs past the end
-      Words({0x40000000u, 1, 2}),  // a count far beyond the file
+TEST(AudioInfoTest, KeysPastTheEndOfAShortListCountAsNone) {
+  const std::set<uint32_t> kNone = {0xFFFFFFFFu};
+  struct Case {
+    std::vector<uint8_t> file;
+    bool whole;
+    std::set<uint32_t> keys;
+  } cases[] = {
+      {{}, false, {}},                                        // no count: no package
+      {{2, 0, 0}, false, {}},                                 // short count
+      {Words({0}), true, {}},
+      {Words({2, 0x1234}), false, {0x1234, 0xFFFFFFFFu}},     // the second key runs past the end
+      {{1, 0, 0, 0, 0x34, 0x12}, false, kNone},              // a key cut short
+      {Words({0x40000000u, 1, 2}), false, {1, 2, 0xFFFFFFFFu}},  // a count far beyond the file
   };
-  for (const std::vector<uint8_t>& file : damaged) {
-    std::set<uint32_t> keys = {1};
-    EXPECT_FALSE(AUDIO_ReadAudioInfo(file.data(), static_cast<uint32_t>(file.size()), keys)) << file.size();
-    EXPECT_TRUE(keys.empty());
+  for (const Case& c : cases) {
+    std::set<uint32_t> keys = {7};
+    EXPECT_EQ(AUDIO_ReadAudioInfo(c.file.data(), static_cast<uint32_t>(c.file.size()), keys), c.whole)
+        << c.file.size();
+    EXPECT_EQ(keys, c.keys) << c.file.size();
   }
-  std::set<uint32_t> keys;
-  const std::vector<uint8_t> empty = Words({0});
-  EXPECT_TRUE(AUDIO_ReadAudioInfo(empty.data(), 4, keys));
 }
 
 TEST(AudioBankTest, EventsByIndexWithEmptySlots) {

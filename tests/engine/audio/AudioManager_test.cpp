@@ -122,9 +122,7 @@ TEST_F(AudioManagerTest, MessageRefusals) {
       EXPECT_TRUE(fake_sound::Get().With("type").empty()) << "message " << c.message;
     }
   }
-  EXPECT_EQ(g_log.front(), "Invalid message was sent to AudioManager: 0");
-  EXPECT_EQ(g_log[1], "Invalid message was sent to AudioManager: -1");
-  EXPECT_EQ(g_log[2], "Invalid message was sent to AudioManager: 31");
+  EXPECT_TRUE(g_log.empty()) << "the audio logger discards the refused messages";
 
   manager.Stop();
   EXPECT_EQ(manager.SendMessage(19, 0, nullptr, 13, Number(0)), 0);

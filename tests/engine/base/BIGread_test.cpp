@@ -148,7 +148,7 @@ TEST_F(BIGreadTest, StreamSizeComesFromTheSizeFileWhenItHasAnEntry) {
   manager_->BeginSpeedMode(kRoot);
   EXPECT_EQ(Next(), "ten");
   manager_->EndSpeedMode();
-  // Without an entry a size word of 0 leaves nothing to read: the first read fails.
+  // Without an entry a size word below 4 (the word's own bytes) fails the first read.
   ASSERT_NE(OpenStream(zeroed), nullptr);
   manager_->BeginSpeedMode(kRoot);
   EXPECT_EQ(Next(), "<null>");
@@ -232,7 +232,7 @@ TEST_F(BIGreadTest, ImpossibleStreamsFailWithoutWaiting) {
   };
   auto stream = [](std::string body) {
     host::ByteBuffer b;
-    b.U32LE(static_cast<uint32_t>(body.size()));
+    b.U32LE(static_cast<uint32_t>(body.size() + 4));
     b.Bytes(body.data(), body.size());
     return b.data();
   };
@@ -295,13 +295,16 @@ TEST_F(BIGreadTest, GetFileLengthInsideAStreamTakesTheNextFourBytes) {
   manager_->EndSpeedMode();
 }
 
-// Outside speed mode a stream root is a plain file: its length word is the stream's size word, and its
-// data the stream after that word, whether other records follow or the stream is the archive's last.
-TEST_F(BIGreadTest, AStreamRootReadsAsAPlainFile) {
+// The size word counts the stream's bytes from its own first byte: the writer writes the stream's whole
+// length, the reader takes exactly that many bytes, and a plain read of the root (which takes the word as
+// a length word) runs 4 bytes past the stream but never past the archive's end.
+TEST_F(BIGreadTest, TheSizeWordCountsTheWholeStreamAndAPlainReadOfTheRootStaysInTheArchive) {
   LoadStreamWriter s;
   s.SetMode(BlockMode::kStored);
   s.AddFile(0x10, "ten");
   const std::string stream = s.Build();
+  host::ByteReader word(stream.data(), 4);
+  EXPECT_EQ(word.U32LE(), stream.size());
   for (bool last : {false, true}) {
     SCOPED_TRACE(last ? "written last" : "followed by a file");
     manager_->Shutdown();
@@ -311,13 +314,18 @@ TEST_F(BIGreadTest, AStreamRootReadsAsAPlainFile) {
     if (!last) w.AddFile(0x2, "after the stream");
     BFArchive* a = Open("plain" + std::to_string(counter_++) + ".bf", w.Build());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(Read(a, kRoot), stream.substr(4));
-    if (!last) {
+    if (last) {
+      EXPECT_EQ(Read(a, kRoot), "<null>");
+    } else {
+      // The stream after its word, then the next record's length word.
+      host::ByteBuffer next;
+      next.U32LE(16);
+      EXPECT_EQ(Read(a, kRoot), stream.substr(4) + next.data());
       EXPECT_EQ(Read(a, 0x2), "after the stream");
     }
-    // and the same archive still serves the stream in speed mode
     manager_->BeginSpeedMode(kRoot);
     EXPECT_EQ(Next(), "ten");
+    EXPECT_EQ(BFArchive::sm_iCompressedSize, stream.size()) << "the bytes after the stream are not its own";
     EXPECT_EQ(Next(), "<null>");
     manager_->EndSpeedMode();
   }

@@ -293,6 +293,8 @@ TEST_F(SaveTest, AFailedCreationCanBeRetried) {
       {"corrupt", Call::kCreate, NAND_RESULT_CORRUPT, INO_Cul_SavStatusCorrupt, revoINO_e_Corrupt},
       {"banner move", Call::kMove, NAND_RESULT_UNKNOWN, INO_Cul_SavStatusCreateFailed,
        revoINO_e_CreateFailed},
+      {"full while writing", Call::kWrite, NAND_RESULT_MAXBLOCKS, INO_Cul_SavStatusCreateFailed,
+       revoINO_e_CreateFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +308,10 @@ TEST_F(SaveTest, AFailedCreationCanBeRetried) {
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(State(), c.state);
     EXPECT_EQ(INO_i_CheckIfWriting(), 0);
+    // A save file that the creation made but could not fill is not left behind.
+    if (c.call == Call::kWrite) {
+      EXPECT_FALSE(fs::exists(Saved()));
+    }
     if (c.state == revoINO_e_CreateFailed) {
       Answer(revoINO_Ci_AnswerRetryCreate);
       EXPECT_EQ(Request(INO_Ci_SavGetDialogResult), revoINO_Ci_AnswerCreate);
@@ -367,20 +373,63 @@ TEST_F(SaveTest, GivingUpTheCreationLeavesSavingOffWithoutTouchingTheFlash) {
 }
 
 TEST_F(SaveTest, AMissingBannerIsMadeAgainAndTheSaveFileKept) {
-  CreateSave(2);
-  INO_gst_SavManager.aul_Words[2] = 77;
-  Save(2);
+  CreateSave(0);
+  INO_tdst_SavManager& m = INO_gst_SavManager;
+  m.auc_SharedData[0] = 42;  // the shared block, where a game keeps its best score
+  m.auc_ProfileData[0] = 7;
+  Save(0);
   ASSERT_EQ(Status(), INO_Cul_SavStatusSaveDone);
   const std::string saved = ReadAll(Saved());
   fs::remove(home_ / "banner.bin");  // as after a crash before the banner was moved in
+
+  // The next start asks nothing: the intact save is loaded, with its data, and its banner made again.
+  INO_SavCloseModule();
+  std::memset(m.auc_SharedData, 0, INO_Cul_SavDataSize);
+  std::memset(m.auc_ProfileData, 0, INO_Cul_SavDataSize);
   INO_SavInitModule();
-  CreateSave(0);
+  Request(INO_Ci_SavCheckAndLoad, 0);
+  INO_Save_Update();
+  EXPECT_EQ(Request(INO_Ci_SavIsBusy), 0);
+  EXPECT_EQ(Status(), INO_Cul_SavStatusIdle);
+  EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 1);
   EXPECT_EQ(fs::file_size(home_ / "banner.bin"), 29344u);
   EXPECT_EQ(ReadAll(Saved()), saved);
-  Save(0);  // profile 2 is still in the image that the save writes
-  Request(INO_Ci_SavLoad, 2);
-  ASSERT_EQ(RunUntil(revoINO_e_Idle), 2);
-  EXPECT_EQ(INO_gst_SavManager.aul_Words[2], 77u);
+  EXPECT_EQ(m.auc_SharedData[0], 42);
+  EXPECT_EQ(m.auc_ProfileData[0], 7);
+
+  // Without the banner's textures on the disc the save is still kept, only its banner stays missing.
+  fs::remove(home_ / "banner.bin");
+  fs::remove(base_ / "disc" / "bannericons.tpl");
+  INO_SavCloseModule();
+  std::memset(m.auc_SharedData, 0, INO_Cul_SavDataSize);
+  INO_SavInitModule();
+  Request(INO_Ci_SavCheckAndLoad, 0);
+  INO_Save_Update();
+  EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 1);
+  EXPECT_EQ(m.auc_SharedData[0], 42);
+  EXPECT_EQ(ReadAll(Saved()), saved);
+  EXPECT_FALSE(fs::exists(home_ / "banner.bin"));
+}
+
+TEST_F(SaveTest, ACreationOverAnIntactFileKeepsItsDataAndProfile) {
+  CreateSave(0);
+  INO_tdst_SavManager& m = INO_gst_SavManager;
+  m.auc_SharedData[0] = 42;
+  Save(0);
+  const std::string saved = ReadAll(Saved());
+  // The creation is asked for while the file is there (the banner missing and the check not made):
+  // the file is kept and becomes the profile in memory, so that the next save writes its data back.
+  fs::remove(home_ / "banner.bin");
+  std::memset(m.auc_SharedData, 0, INO_Cul_SavDataSize);
+  INO_SavInitModule();
+  m.i_CurrentProfile = 0;
+  revoINO_gst_SavManager.ul_State = revoINO_e_AskCreate;
+  revoINO_gst_SavManager.b_Busy = 1;
+  Answer(revoINO_Ci_AnswerCreate);
+  EXPECT_EQ(Request(INO_Ci_SavGetDialogResult), revoINO_Ci_AnswerCreate);
+  EXPECT_EQ(ReadAll(Saved()), saved);
+  EXPECT_EQ(m.auc_SharedData[0], 42);
+  EXPECT_EQ(fs::file_size(home_ / "banner.bin"), 29344u);
 }
 
 TEST_F(SaveTest, AnUnansweredPresenceCheckIsRepeatedEveryFrame) {

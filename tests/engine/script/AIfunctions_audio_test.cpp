@@ -9,10 +9,13 @@
 #include "FakeSoundEngine.h"
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioHooks.h"
+#include "engine/audio/AudioInfo.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/AudioManager_testing.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/RuloInterface.h"
+#include "engine/modifiers/MDFsoundbank.h"
+#include "engine/objects/OBJstruct.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ class AudioFunctionsTest : public testing::Test {
     audio_testing::SetMessageObserver(
         [](uint32_t m, uint32_t id, OBJ_tdst_GameObject_* o) { g_sent.push_back({m, id, o}); });
     saved_ = CAudioManager::ms_pInstance;
+    savedBank_ = AI_gpfn_GetObjectSoundBank;
     CAudioManager::ms_pInstance = &manager_;
     CAudioManager::ms_bSoundEnabled = 1;
   }
@@ -44,7 +48,7 @@ class AudioFunctionsTest : public testing::Test {
     CAudioManager::ms_pInstance = saved_;
     audio_testing::SetMessageObserver(nullptr);
     CRuloInterface::SetCalls(nullptr);
-    AI_gpfn_GetObjectSoundBank = nullptr;
+    AI_gpfn_GetObjectSoundBank = savedBank_;
   }
   void Start() {
     manager_.Start();
@@ -53,6 +57,7 @@ class AudioFunctionsTest : public testing::Test {
 
   CAudioManager manager_;
   CAudioManager* saved_ = nullptr;
+  const CAudioBank* (*savedBank_)(const OBJ_tdst_GameObject_*) = nullptr;
 };
 
 TEST_F(AudioFunctionsTest, MessagesAreSentOnlyWhereTheManagerTakesThem) {
@@ -64,6 +69,7 @@ TEST_F(AudioFunctionsTest, MessagesAreSentOnlyWhereTheManagerTakesThem) {
     std::vector<Sent> sent;
   };
   OBJ_tdst_GameObject_* o = FakeObject(3);
+  OBJ_tdst_GameObject_ plain = {};  // no modifier, so no bank
   const std::vector<Case> cases = {
       {"anim message, inactive", false, [&] { return AI_EvalFunc_AUDIO_AnimSendMessage_C(o, 1, 13, 0x51); }, -1, {}},
       {"anim message, active", true, [&] { return AI_EvalFunc_AUDIO_AnimSendMessage_C(o, 16, 13, 0x51); }, -2,
@@ -85,7 +91,8 @@ TEST_F(AudioFunctionsTest, MessagesAreSentOnlyWhereTheManagerTakesThem) {
       {"preset, inactive", false, [] { return AI_EvalFunc_AUDIO_LoadVolumePreset_C(0); }, 0, {}},
       {"event volume of no event", true, [] { return AI_EvalFunc_AUDIO_ChangeVolumeOfEvent_C(99, 0.5f, 0.f); }, 0,
        {}},
-      {"bank event without a bank", true, [&] { return AI_EvalFunc_AUDIO_SendSoundBankEvent_C(o, 0); }, -1, {}},
+      {"bank event without a bank", true, [&] { return AI_EvalFunc_AUDIO_SendSoundBankEvent_C(&plain, 0); }, -1,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,6 +169,61 @@ TEST_F(AudioFunctionsTest, MicrophoneModesPlaceTheListener) {
   EXPECT_EQ(AI_EvalFunc_AUDIO_SetMicrophoneMode_C(eMicro_None, FakeObject(3), nullptr, 0.f), 1);
   EXPECT_EQ(micro->GetMode(), eMicro_None);
   EXPECT_EQ(micro->GetPositionObject(), FakeObject(2));
+}
+
+}  // namespace
+
+namespace {
+
+// The markers reached in the last sound-engine update are read per object, first arrived first.
+TEST_F(AudioFunctionsTest, ReachedMarkersAreReadForTheirObject) {
+  Start();
+  manager_.AddReachedMarker(FakeObject(1), "beat", 1.0f, 0.25f, 3);
+  manager_.AddReachedMarker(FakeObject(1), "bar", 2.0f, 1.5f, 4);
+  EXPECT_STREQ(AI_EvalFunc_AUDIO_GetReachedMarker_C(FakeObject(1)), "beat");
+  EXPECT_FLOAT_EQ(AI_EvalFunc_AUDIO_GetNextMarkerOccurrenceTime_C(FakeObject(1)), 0.25f);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_GetReachedMarker_C(FakeObject(2)), nullptr);
+  EXPECT_FLOAT_EQ(AI_EvalFunc_AUDIO_GetNextMarkerOccurrenceTime_C(FakeObject(2)), -1.0f);
+}
+
+// The fade durations a script sets are those the master type's pause and resume use from then on.
+TEST_F(AudioFunctionsTest, MasterTypeFadeDurationsChangeTheTable) {
+  const float pause = CAudioInfo::GetMasterType_PauseFadeOutTime(2);
+  const float resume = CAudioInfo::GetMasterType_ResumeFadeInTime(2);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(2, 1.25f, 0.75f), 1);
+  EXPECT_FLOAT_EQ(CAudioInfo::GetMasterType_PauseFadeOutTime(2), 1.25f);
+  EXPECT_FLOAT_EQ(CAudioInfo::GetMasterType_ResumeFadeInTime(2), 0.75f);
+  EXPECT_EQ(AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(7, 9.0f, 9.0f), 1) << "no such master type";
+  CAudioInfo::SetMasterType_PauseFadeOutTime(2, pause);
+  CAudioInfo::SetMasterType_ResumeFadeInTime(2, resume);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a replacement the library finds the bank in the object's first sound-bank modifier.
+TEST_F(AudioFunctionsTest, TheBankIsThatOfTheObjectsFirstSoundBankModifier) {
+  Start();
+  CAudioBank first(4), second(4);
+  const std::vector<uint8_t> a = Bank({{0x71, 2}}), b = Bank({{0x72, 2}});
+  ASSERT_EQ(first.Load(a.data(), static_cast<uint32_t>(a.size())), a.size());
+  ASSERT_EQ(second.Load(b.data(), static_cast<uint32_t>(b.size())), b.size());
+  MDF_SoundBank later = {}, earlier = {};
+  later.ul_Type = earlier.ul_Type = MDF_Cul_Type_SoundBank;
+  earlier.pst_Bank = &first;
+  later.pst_Bank = &second;
+  MDF_Modifier other = {};
+  other.ul_Type = MDF_Cul_Type_SoundBank + 1;
+  other.pst_Next = &earlier;
+  earlier.pst_Next = &later;
+  OBJ_tdst_ExtraParts_ extended = {};
+  extended.pst_Modifiers = &other;
+  OBJ_tdst_GameObject_ object = {};
+  object.pst_Extended = &extended;
+  EXPECT_EQ(AI_EvalFunc_AUDIO_GetSoundBankEventId_C(&object, 0), 0x71);
+  object.pst_Extended = nullptr;
+  EXPECT_EQ(AI_EvalFunc_AUDIO_GetSoundBankEventId_C(&object, 0), -1);
 }
 
 }  // namespace

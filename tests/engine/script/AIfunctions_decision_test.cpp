@@ -126,6 +126,34 @@ TEST_F(Decision, DamagedFilesAndFilesOverTheLimitsLeaveTheSystemUnloaded) {
   }
   AIDecisionWriter hugeMemory(2);
   hugeMemory.Attribute("a", 0, 0);
+  // Chunks whose links (children, predicates, references, weighed chunks) make a cycle, or a chain that
+  // is deeper than the walks may go: the walks over them would never end.
+  auto linked = [](int kind) {
+    AIDecisionWriter w(4);
+    if (kind == 0) w.ChunkSet("own child", {}, {0}, 1);
+    if (kind == 1) w.ChunkSet("a", {}, {1}, 1), w.Rule("b", {}, {0});
+    if (kind == 2) w.PredicateSetRef("ref", 0, 0, 1), w.PredicateSet("set", {{0}, 0});
+    if (kind == 3) w.BehaviourSet("r1", {}, {}, 0, 1), w.BehaviourSet("r2", {}, {}, 0, 0);
+    if (kind == 4) w.BehaviourSet("set", {}, {1}, 1), w.Weighted(8, "w", 2, {1}, {1}, {}),
+                   w.BehaviourInline("b", {{3}, 0}, 0, "x"), w.PredicateSetRef("back", 0, 0, 0);
+    if (kind == 5 || kind == 6) {
+      const uint32_t n = kind == 5 ? 65 : 64;  // chunks in one chain
+      for (uint32_t i = 0; i < n; ++i) w.ChunkSet("c", {}, i + 1 < n ? std::vector<uint32_t>{i + 1} : std::vector<uint32_t>{}, 1);
+    }
+    return w.Finish({0}, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  };
+  // A chain of 64 is within the bound, and a link shared by two chunks is no cycle.
+  {
+    AI_System* deep = Load(linked(6));
+    EXPECT_TRUE(loaded_);
+    EXPECT_EQ(deep->ul_NbChunks, 64u);
+    AI_System::Destroy();
+    AIDecisionWriter w(4);
+    w.ChunkSet("a", {}, {2, 2}, 1), w.ChunkSet("b", {}, {2}, 1), w.Rule("shared", {}, {});
+    Load(w.Finish({0, 1}, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_TRUE(loaded_);
+    AI_System::Destroy();
+  }
   const Case cases[] = {
       {"more than 4 rule-set slots", over(true)},
       {"more than 64 words per row", over(false)},
@@ -133,6 +161,12 @@ TEST_F(Decision, DamagedFilesAndFilesOverTheLimitsLeaveTheSystemUnloaded) {
       {"newer version", newer},
       {"unknown class", unknown},
       {"memory past any slot", hugeMemory.Finish({}, 0x10001, 0, 0, 0)},
+      {"a set that is its own child", linked(0)},
+      {"a set and a rule that are each other's child", linked(1)},
+      {"a predicate reference to a set that tests it", linked(2)},
+      {"two behaviour-set references to each other", linked(3)},
+      {"a behaviour whose predicate refers back to its set", linked(4)},
+      {"a chain of 65", linked(5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

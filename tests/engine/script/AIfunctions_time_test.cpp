@@ -21,12 +21,13 @@ class ScriptTime : public testing::Test {
     CTimeManager::sm_pInstance = time_;
     time_->m_PausedUs = 0;
     time_->m_PauseMarkUs = 0;
+    saved_ = AI_gpfn_SetExtraPitch;
     AI_gpfn_SetExtraPitch = [](float p, float w) { g_pitch.emplace_back(p, w); };
     g_pitch.clear();
     AI_TIME_DestroyAllTimers();
   }
   void TearDown() override {
-    AI_gpfn_SetExtraPitch = nullptr;
+    AI_gpfn_SetExtraPitch = saved_;
     CTimeManager::sm_pInstance = nullptr;
     delete time_;
   }
@@ -36,6 +37,7 @@ class ScriptTime : public testing::Test {
     time_->m_PrevRealUs = time_->m_GameTimeUs;
   }
   CTimeManager* time_ = nullptr;
+  void (*saved_)(float, float) = nullptr;
 };
 
 TEST_F(ScriptTime, FactorClocksAndLock) {

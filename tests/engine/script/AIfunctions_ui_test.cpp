@@ -89,9 +89,13 @@ const Fw kFake = [] {
     g_calls.push_back(Narrow(name) + "=" + std::to_string(v));
     return 1;
   };
-  f.pfn_GetVariableString = [](CListElement*, Interface::CIString&) {
+  // The variable "w" holds a wide string, any other one 8-bit text.
+  f.pfn_GetVariableString = [](CListElement*, Interface::CIString& name) {
     static Interface::CIString value;
-    value.SetTo(u"wide");
+    if (Narrow(name) == "w")
+      value.SetTo(u"wide");
+    else
+      value.SetTo("text");
     return &value;
   };
   f.pfn_SetEnginePause = [](int32_t on) {
@@ -203,7 +207,8 @@ TEST_F(ScriptInterface, VariablesNeedANameAndTranslatedTextsGoWide) {
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(8, "", "ID_NAME x"), 0);
   const char* value = AI_EvalFunc_Interface_Layer_GetVariableAsString_C(8, "t");
   ASSERT_NE(value, nullptr);
-  EXPECT_STREQ(value, "wide");
+  EXPECT_STREQ(value, "text");
+  EXPECT_EQ(AI_EvalFunc_Interface_Layer_GetVariableAsString_C(8, "w"), nullptr) << "a wide value has no 8-bit form";
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_GetVariableAsString_C(5, "t"), nullptr);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"score=3", "t=plain", "t=w:ID_NAME: x", "t=ID_NAME"}));
 }

@@ -182,9 +182,10 @@ TEST_F(LoadModuleTest, AFailedReadYieldsNull) {
 TEST_F(LoadModuleTest, LoadAI2CSaysWhetherTheGameCanRun) {
   OSHostBeginReportCapture();
   EXPECT_FALSE(LoadAI2C());
-  EXPECT_EQ(OSHostEndReportCapture(),
-            "Load module /AI2C_g.rel\nAI2C could not be loaded: the game cannot run without its compiled "
-            "scripts\n");
+  // The message says where the module was looked for.
+  const std::string disc = DVDHostRootDirectory();
+  EXPECT_EQ(OSHostEndReportCapture(), "Load module /AI2C_g.rel\nAI2C could not be loaded from the disc in " + disc +
+                                          ": the game cannot run without its compiled scripts\n");
   Put(tools::PackModule(so_, {}));
   OSHostBeginReportCapture();
   EXPECT_TRUE(LoadAI2C());

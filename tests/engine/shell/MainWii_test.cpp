@@ -265,7 +265,8 @@ TEST_F(StartStopCycleTest, AMissingModuleStopsStartUpWithItsExitCode) {
             "Can't open file 'strapA0.tpl'\n"
             "Can't open file 'strapA0.tpl'\n"
             "Load module /AI2C_g.rel\n"
-            "AI2C could not be loaded: the game cannot run without its compiled scripts\n");
+            "AI2C could not be loaded from the disc in " + DVDHostRootDirectory() +
+            ": the game cannot run without its compiled scripts\n");
   // No frame ran and the application closed again.
   EXPECT_EQ(display_->ul_FrameCounter, 0u);
   EXPECT_EQ(BFManager::GetInstance(), nullptr);

@@ -6,8 +6,11 @@
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
+#include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
+#include "framework/switcherhook.h"
 #include "graphics/display/GRO.h"
+#include "graphics/kit/TEXlist.h"
 #include "shell_environment.h"
 #include "world_fixture.h"
 
@@ -257,6 +260,70 @@ TEST_F(ObjectFileTest, ALoopOfFathersIsCutAndTheRestLoads) {
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&world->st_AllObjects), 3u);
   EXPECT_TRUE(OBJ_pst_GetFather(get(0x2100)) == nullptr || OBJ_pst_GetFather(get(0x2101)) == nullptr);
   EXPECT_EQ(OBJ_pst_GetFather(get(0x2102)), get(0x2100));
+}
+
+// The texture list's tables live in the second bank: its allocator is set up before the framework
+// starts, as the program does.
+struct SecondBank {
+  SecondBank() {
+    RegisterMemoryHook();
+    AllocMEM2AllocatorInMEM2();
+  }
+};
+class TextureKeyTest : private SecondBank, public ObjectFileTest {};
+
+// From version 15 a visual names its own texture: visuals naming one key share the list's entry, each
+// with a use of its own, and give the uses back when they go; older visuals and absent keys name none.
+TEST_F(TextureKeyTest, AVisualsTextureKeyNamesASharedListEntryWithAUseEach) {
+  constexpr uint32_t kTexture = 0x7700;
+  TEX_List_Init();
+  struct Case {
+    uint32_t version;
+    uint32_t texture;
+    bool named;
+  };
+  const Case cases[] = {{21, kTexture, true}, {15, kTexture, true}, {14, kTexture, false},
+                        {21, tools::kNoKey, false}, {21, 0, false}};
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::Level level;
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+      tools::ObjectDesc o;
+      o.version = cases[i].version;
+      o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+      o.visual.texture = cases[i].texture;
+      level.AddObject(kObject + i, o);
+      keys.push_back(kObject + i);
+    }
+    tools::WorldDesc w;
+    w.objectList = kList;
+    level.AddWorld(kWorld, w);
+    level.AddObjectList(kList, keys);
+    Open(level, form);
+    manager_->BeginSpeedMode(kWorld);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
+    manager_->EndSpeedMode();
+    ASSERT_NE(world, nullptr);
+    worlds_.push_back(world);
+    const TEX_tdst_Data_* entry = TEX_pst_List_FindTexture(kTexture);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(TEX_List_GetRefCount(entry->ul_State), 2u);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+      auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kObject + i));
+      ASSERT_NE(reinterpret_cast<uintptr_t>(o), 0xFFFFFFFFu);
+      EXPECT_EQ(static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu)->w_TextureIndex,
+                cases[i].named ? entry->w_Index : -1)
+          << "version " << cases[i].version << " key " << cases[i].texture;
+    }
+    DestroyWorlds();
+    OBJ_GameObject_DoDelayedVisualFree(true);
+    EXPECT_EQ(TEX_pst_List_FindTexture(kTexture), nullptr) << "both uses were given back";
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+  TEX_List_Free();
 }
 
 // Everything an object holds after its world is loaded, with objects named by their keys, so that a

@@ -7,6 +7,7 @@
 #include "engine/physics/DYN.h"
 #include "engine/shell/OBJorient.h"
 #include "graphics/display/GRO.h"
+#include "ui/InterfaceManager.h"
 #include "world_fixture.h"
 
 namespace {
@@ -178,6 +179,30 @@ TEST_F(ObjectTest, ProcessMarksReadAgainstTheParity) {
     OBJ_ResetProcess(&o, parity, OBJ_Process_Hierarchy);
     EXPECT_FALSE(OBJ_b_HasBeenProcess(&o, parity, OBJ_Process_Hierarchy)) << parity;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An interface layer attached to a game object goes when the object is deleted, so that no layer keeps
+// a deleted object; the clip's other layers stay.
+TEST_F(ObjectTest, DeletingAnObjectRemovesTheInterfaceLayersAttachedToIt) {
+  CInterfaceManager manager;
+  CInterfaceManager::m_pInstance = &manager;
+  Interface::CClip* clip = manager.CreateClip();
+  ASSERT_NE(clip, nullptr);
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Base);
+  Interface::CClipLayer* attached = clip->AddLayer(Interface::CClipLayer::eLayer_Quad);
+  Interface::CClipLayer* free = clip->AddLayer(Interface::CClipLayer::eLayer_Quad);
+  ASSERT_NE(attached, nullptr);
+  ASSERT_NE(free, nullptr);
+  const uint32_t attachedId = attached->GetUniqueIdentifier(), freeId = free->GetUniqueIdentifier();
+  ASSERT_EQ(attached->AttachToObject(o), 1);
+  OBJ_GameObject_Delete(o, 0);
+  EXPECT_EQ(manager.FindLayerByUniqueIdentifier(attachedId), nullptr);
+  EXPECT_NE(manager.FindLayerByUniqueIdentifier(freeId), nullptr);
+  CInterfaceManager::m_pInstance = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "engine/shell/WiiHomeButton.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gx/gx_testing.h"
 #include "platform/hbm/hbm_testing.h"
 #include "tests/engine/shell/strap_fixture.h"
 
@@ -25,7 +30,16 @@ TEST_F(HomeMenu, OverAPausedGameItKeepsTheGamesPauseAndRestoresTime) {
     const int32_t locks = tm->m_LockCount;
     PressHome();
     hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 2);
+    GXHostTraceStart();
     HBM_Loop();
+    // The menu opens on the renderer's neutral state and gives the game its own back, swap table 3 as
+    // start-up set it (the depth of field reads through it).
+    const std::vector<std::string> gx = GXHostTraceStop();
+    EXPECT_NE(std::find(gx.begin(), gx.end(), "GXSetTevSwapModeTable 0 0 1 2 3"), gx.end());
+    std::string table3;
+    for (const std::string& l : gx)
+      if (l.rfind("GXSetTevSwapModeTable 3 ", 0) == 0) table3 = l;
+    EXPECT_EQ(table3, "GXSetTevSwapModeTable 3 2 1 0 3");
     EXPECT_FALSE(HBM_IsMenuOpen());
     EXPECT_FALSE(hbm_testing::IsCreated());
     EXPECT_EQ(gb_OldGamePauseStatus, alreadyPaused);

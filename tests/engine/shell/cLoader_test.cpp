@@ -4,21 +4,31 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 
 #include "engine/base/CriticalSections.h"
+#include "engine/script/AI.h"
+#include "engine/shell/cLoaderMerge.h"
+#include "framework/switcherhook.h"
+#include "graphics/display/GRO.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
+#include "engine/shell/cLoaderMerge.h"
 #include "framework/system.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_testing.h"
+#include "ui/InterfaceManager.h"
 #include "world_fixture.h"
 
 namespace {
@@ -191,6 +201,161 @@ TEST_F(LoaderTest, AnObjectHeldByTwoPurgedWorldsIsDestroyedOnce) {
   gpLoader->SyncLoadWOL(0xB, 0, 0);
   EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+// A world whose one visual object draws with a material of one texture level.
+struct TexturedWorld {
+  explicit TexturedWorld(int32_t texture) {
+    level.l_TextureId = texture;
+    material.st_Id.i_Type = GRO_MaterialMultiTexture;
+    material.pst_FirstLevel = &level;
+    visual.pst_Material = reinterpret_cast<GRO_tdst_Struct_*>(&material);
+    visual.w_TextureIndex = -1;
+    base.pst_Visu = &visual;
+    object.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+    object.pst_Base = &base;
+    elem.p = &object;
+    world.st_AllObjects.base = &elem;
+    world.st_AllObjects.next = &elem + 1;
+  }
+  MAT_tdst_MTLevel_ level = {};
+  MAT_tdst_MultiTexture_ material = {};
+  GRO_tdst_Visu_ visual = {};
+  OBJ_tdst_BasicParts_ base = {};
+  OBJ_tdst_GameObject_ object = {};
+  TAB_tdst_PFelem_ elem = {};
+  WOR_tdst_World_ world = {};
+};
+
+// Textures in the display that no held world (in any state but still loading) nor the super world uses
+// leave the display, unless flagged never to be unloaded; the others stay.
+// The texture list's tables come from the second bank, whose allocator the framework makes at its start
+// when the program has placed it, as the program does.
+class TexturePurgeTest : public LoaderTest {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterMemoryHook();
+    AllocMEM2AllocatorInMEM2();
+  }
+};
+
+TEST_F(TexturePurgeTest, TheTexturePurgeUnloadsWhatNoHeldWorldUses) {
+  TEX_List_Init();
+  enum { kHeld, kDying, kSuper, kStillLoading, kUnused, kNeverUnload, kNotInDisplay, kCount };
+  int16_t t[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    t[i] = TEX_w_List_AddTexture(0x700u + static_cast<uint32_t>(i), 0, 0);
+    ASSERT_GE(t[i], 0);
+    if (i != kNotInDisplay) TEX_List_SetTextureHWLoaded(t[i]);
+  }
+  TEX_List_GetTexture(t[kNeverUnload])->uw_Flags |= TEX_Cuw_DF_NeverUnload;
+  TexturedWorld held(t[kHeld]), dying(t[kDying]), super(t[kSuper]), loading(t[kStillLoading]);
+  StartStreamingThread(&super.world);
+  const std::pair<uint32_t, TexturedWorld*> worlds[] = {{0x10, &held}, {0x20, &dying}, {0x30, &loading}};
+  for (const auto& [key, w] : worlds) manager_->AddAddressWithKey(key, reinterpret_cast<uintptr_t>(&w->world));
+  gpLoader->m_LoadedMap = {{0x10, cLoader::eMerged},
+                           {0x20, cLoader::eToPurge},
+                           {0x30, cLoader::eStillLoading},
+                           {0x40, cLoader::eLoaded}};  // no world registered for it
+  gpLoader->PurgeUnUsedTextures();
+  for (int i = 0; i < kCount; ++i) {
+    const bool inDisplay = i == kHeld || i == kDying || i == kSuper || i == kNeverUnload;
+    EXPECT_EQ(TEX_List_GetTexture(t[i])->ul_State & TEX_Cul_State_InDisplay, inDisplay ? 1u : 0u) << i;
+  }
+  // The worlds are the test's own: nothing for the loader to remove when it stops.
+  gpLoader->m_LoadedMap.clear();
+  for (const auto& [key, w] : worlds) manager_->DeleteAddress(reinterpret_cast<uintptr_t>(&w->world));
+  StopStreamingThread();
+  TEX_List_Free();
+}
+
+// Each pass of the loader starts from no interface clip (kept or not), no engine timer and no script
+// string registered since the last pass.
+TEST_F(LoaderTest, ALoaderPassClearsClipsTimersAndScriptStrings) {
+  tools::Level level;
+  AddWorld(&level, 0x20, 0x2000, 2, 0xBB);
+  level.AddWorldList(0xA, {{0x20, ".wow"}});
+  Open(level, DataForm::kBinary);
+  std::vector<char*>* saved = g_AllStrings;
+  std::vector<char*> strings;
+  g_AllStrings = &strings;
+  for (const char* text : {"one", "two"}) {
+    char* copy = static_cast<char*>(_MEM_p_Alloc(static_cast<uint32_t>(std::strlen(text)) + 1, nullptr));
+    std::strcpy(copy, text);
+    strings.push_back(copy);
+  }
+  strings.push_back(nullptr);
+  CInterfaceManager interface;
+  CInterfaceManager::m_pInstance = &interface;
+  Interface::CClip* kept = interface.CreateClip();
+  ASSERT_NE(kept, nullptr);
+  kept->SetFlags(kept->GetFlags() & ~Interface::CListElement::kDisposable);
+  CTimeManager* savedTime = CTimeManager::sm_pInstance;
+  CTimeManager time;
+  CTimeManager::sm_pInstance = &time;
+  OBJ_tdst_GameObject_ owner = {};
+  const CTimer* timer = time.GetTimerList()->AddTimer(&owner, 5.0f);
+  ASSERT_NE(timer, nullptr);
+  const uint32_t timerId = timer->id;
+
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  EXPECT_TRUE(strings.empty());
+  EXPECT_EQ(interface.GetClips().GetCount(), 0u);
+  EXPECT_EQ(time.GetTimerList()->FindTimer(timerId), nullptr);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+  FreeAllStrings();  // an empty registry stays empty
+  EXPECT_TRUE(strings.empty());
+  CTimeManager::sm_pInstance = savedTime;
+  CInterfaceManager::m_pInstance = nullptr;
+  g_AllStrings = saved;
+}
+
+// A group member deleted with its own world is not listed again when the group's owner goes later in the
+// same purge, nor in a later one (the sanitizer sees a second removal or a read of the freed member).
+TEST_F(LoaderTest, AGroupMemberDeletedWithItsWorldIsNotRemovedAgainWithTheGroupOwner) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 2, 0xAA);
+  AddWorld(&level, 0x20, 0x2000, 2, 0xBB);
+  AddWorld(&level, 0x30, 0x3000, 2, 0xCC);
+  AddWorld(&level, 0x40, 0x4000, 2, 0xDD);
+  // Object 0x2000 of world 0x20 owns a group listing 0x1000 of world 0x10; 0x4000 of world 0x40 owns
+  // one listing 0x3000 of world 0x30.
+  auto owner = [&](uint32_t key, uint32_t group) {
+    tools::ObjectDesc o;
+    o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended | OBJ_IdFlag_Group;
+    o.group = group;
+    level.AddObject(key, o);
+    level.AddGroup(group, group + 1, 0);
+  };
+  owner(0x2000, 0x70);
+  level.AddObjectList(0x71, {0x1000});
+  owner(0x4000, 0x80);
+  level.AddObjectList(0x81, {0x3000});
+  level.AddWorldList(0xA, {{0x10, ".wow"}, {0x20, ".wow"}, {0x30, ".wow"}});
+  level.AddWorldList(0xB, {{0x30, ".wow"}, {0x40, ".wow"}});
+  level.AddWorldList(0xC, {{0x40, ".wow"}});
+  level.AddWorldList(0xD, {{0x10, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  ASSERT_NE(manager_->SearchAddressWithKey(0x2000), 0xFFFFFFFFu);
+  // 0x10 goes before 0x20 in the purge: the member is deleted first, then its group's owner.
+  gpLoader->SyncLoadWOL(0xB, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x1000), 0xFFFFFFFFu);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x2000), 0xFFFFFFFFu);
+  // The member's world goes in one pass, its group's owner in the next.
+  gpLoader->SyncLoadWOL(0xC, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x3000), 0xFFFFFFFFu);
+  gpLoader->SyncLoadWOL(0xD, 0, 0);
+  EXPECT_EQ(manager_->SearchAddressWithKey(0x4000), 0xFFFFFFFFu);
+  EXPECT_EQ(GroupObjList.Count(), 0u);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 2u);
   StopStreamingThread();
   WOR_DestroySuperWorld();
 }

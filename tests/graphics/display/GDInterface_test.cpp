@@ -27,6 +27,7 @@ const GDI_tdst_ShellHooks_ kHooks = {&Home, nullptr, nullptr, &Script, nullptr};
 
 // A drawable type for the tests: it answers as told and records the matrix-stack top it draws with.
 int32_t g_answer = 1;
+MATH_tdst_Matrix_ g_top{};  // the matrix-stack top the last render drew with
 int32_t Answer(GRO_tdst_Visu_*, GEO_tdst_Object_** g) {
   *g = nullptr;
   return g_answer;
@@ -37,6 +38,7 @@ void Render(OBJ_tdst_GameObject_* o) {
   std::snprintf(b, sizeof(b), "render %p x=%g flags=%x mask=%x", static_cast<void*>(o),
                 d->st_MatrixStack.pst_CurrentMatrix->T.x, d->ul_ObjectDrawFlags, d->ul_DrawMask);
   g_events.push_back(b);
+  g_top = *d->st_MatrixStack.pst_CurrentMatrix;
 }
 
 class DisplayTest : public ::testing::Test {
@@ -148,6 +150,54 @@ TEST_F(DisplayTest, RenderDispatchCombinesMasksPushesAndCallsTheType) {
   device_->ul_DisplayFlags |= GDI_Cul_DF_NoDisplay;
   GRO_Render(&a.o);
   EXPECT_TRUE(g_events.empty());
+}
+
+void ExpectVector(const MATH_tdst_Vector_& v, float x, float y, float z) {
+  EXPECT_NEAR(v.x, x, 1e-5f);
+  EXPECT_NEAR(v.y, y, 1e-5f);
+  EXPECT_NEAR(v.z, z, 1e-5f);
+}
+
+// A camera-relative object draws with its matrix times the camera's; a look-at object faces the
+// camera: its sight is the camera-to-object direction banked by the camera's second axis, with its
+// second and third axes turned so that the second points down the camera's and the third away from it.
+TEST_F(DisplayTest, CameraRelativeAndLookAtObjectsPushTheirOwnMatrices) {
+  SOFT_MatrixStack_Reset(&device_->st_MatrixStack, &MATH_gst_IdentityMatrix);
+  MATH_tdst_Matrix_& camera = device_->st_Camera.st_Matrix;
+  Object a({7, 0, 0});
+  Drawable(a, 7.0f);
+
+  // The camera turned a quarter about z and moved to x = 10: the object's offset turns with it.
+  MATH_SetIdentityMatrix(&camera);
+  camera.I = {0, 1, 0};
+  camera.J = {-1, 0, 0};
+  camera.T = {10, 0, 0};
+  camera.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+  a.visu.ul_DrawMask = GRO_Cul_NewVisuDrawMask | GRO_Cul_DM_CameraRelative;
+  a.o.ul_IdentityFlags |= GRO_Cul_IdFlag_LookAt;  // camera-relative comes first
+  GRO_Render(&a.o);
+  ExpectVector(g_top.T, 10, 7, 0);
+  ExpectVector(g_top.I, 0, 1, 0);
+
+  // Look-at: the camera at the origin, the object 5 along z, scaled by 2.
+  MATH_SetIdentityMatrix(&camera);
+  a.visu.ul_DrawMask = GRO_Cul_NewVisuDrawMask;
+  a.m.T = {0, 0, 5};
+  const MATH_tdst_Vector_ scale = {2, 2, 2};
+  MATH_SetScale(&a.m, &scale);
+  GRO_Render(&a.o);
+  ExpectVector(g_top.I, -1, 0, 0);
+  ExpectVector(g_top.J, 0, -1, 0);
+  ExpectVector(g_top.K, 0, 0, 1);
+  ExpectVector(g_top.T, 0, 0, 5);
+  EXPECT_NE(g_top.lType & MATH_Ci_Scale, 0u);
+  EXPECT_EQ(g_top.Sx, 2.0f);
+  // Unscaled, no scale is applied.
+  a.m.lType &= ~MATH_Ci_Scale;
+  GRO_Render(&a.o);
+  EXPECT_EQ(g_top.lType & MATH_Ci_Scale, 0u);
+  ExpectVector(g_top.J, 0, -1, 0);
+  EXPECT_EQ(device_->st_MatrixStack.uw_Depth, 0);
 }
 
 TEST_F(DisplayTest, UnknownRecordTypesLoadAsBareHeaders) {
@@ -335,14 +385,14 @@ TEST_F(DisplayTest, CopiedVisualsReferenceWhatTheyShowAndOwnTheirColours) {
   EXPECT_EQ(target->pst_Extra, &targetExtra);
   EXPECT_EQ(target->pst_Object, shown);
   EXPECT_EQ(shown->l_NbRef, 2);
-  EXPECT_EQ(refs, 2);
+  EXPECT_EQ(refs, 1) << "the copy holds one reference on the texture, given back once";
   EXPECT_EQ(target->uc_CopiedByte, 9);
   ASSERT_NE(target->st_VertexColors.dul_Colors, source->st_VertexColors.dul_Colors);
   EXPECT_EQ(target->st_VertexColors.dul_Colors[1], 0x1234u);
   // Copying again releases what the target held first.
   GRO_CopyVisu(source, target, 1, 0);
   EXPECT_EQ(shown->l_NbRef, 2);
-  EXPECT_EQ(refs, 3);
+  EXPECT_EQ(refs, 1);
   GRO_FreeVisuContent(target, 1);
   GRO_FreeVisu(&target);
   GRO_FreeVisuContent(source, 1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,39 @@ TEST_F(GXInterfaceTest, TheFirstColourClearFlipsTwiceAndShowsTheColour) {
   EXPECT_EQ(d->p_CurrentXfb, before);
 }
 
+// A screen blacked out with a countdown of 3 (as the logo video leaves it) comes back at the third flip.
+TEST_F(GXInterfaceTest, TheUnblankCountdownShowsThePictureAgainAtItsThirdFlip) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  d->Clear(3, 0xFF0000FFu);  // the first colour clear: red on screen
+  VISetBlack(true);
+  VIFlush();
+  d->i_UnblankCountdown = 3;
+  for (int flip = 1; flip <= 4; ++flip) {
+    VIHostRetrace();
+    d->Flip();
+    VIHostRetrace();
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+    ASSERT_EQ(w, 640u);
+    const uint8_t* mid = &rgb[(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+    EXPECT_NEAR(mid[0], flip < 3 ? 0 : 255, 4) << flip;
+  }
+  EXPECT_EQ(d->i_UnblankCountdown, 0);
+}
+
+// The display attached to the screen takes the render mode's frame-buffer width.
+TEST_F(GXInterfaceTest, AttachingTheDisplayTakesTheFrameBufferWidth) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  const float width = FRAME_BUFFER_WIDTH;
+  FRAME_BUFFER_WIDTH = 608.0f;  // as a mode with horizontal overscan would give
+  d->AttachDisplay(nullptr);
+  FRAME_BUFFER_WIDTH = width;
+  EXPECT_EQ(d->l_Width, 608);
+  EXPECT_EQ(d->l_Height, 448);
+}
+
 TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
@@ -114,6 +148,26 @@ TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine
   d->Flip();
   EXPECT_EQ(OSHostEndReportCapture(), "");
   EXPECT_EQ(gbDrawDoneOccured, 1);
+}
+
+// The neutral reset for the HOME menu, media errors and hang recovery leaves the swap tables as start-up
+// set them: the depth of field reads its depth texture through table 3 for the rest of the run.
+TEST_F(GXInterfaceTest, TheNeutralResetLeavesTheSwapTablesOfStartUp) {
+  auto last = [](const std::vector<std::string>& lines, uint32_t table) {
+    const std::string prefix = "GXSetTevSwapModeTable " + std::to_string(table) + " ";
+    std::string found;
+    for (const std::string& l : lines)
+      if (l.rfind(prefix, 0) == 0) found = l;
+    return found;
+  };
+  GXHostTraceStart();
+  ASSERT_NE(MakeDevice(), nullptr);
+  const std::vector<std::string> startUp = GXHostTraceStop();
+  GXHostTraceStart();
+  GXI_ResetNeutralStatesForExternalPlugins();
+  const std::vector<std::string> reset = GXHostTraceStop();
+  EXPECT_EQ(last(startUp, 3), "GXSetTevSwapModeTable 3 2 1 0 3");
+  for (uint32_t table : {1u, 2u, 3u}) EXPECT_EQ(last(reset, table), last(startUp, table)) << table;
 }
 
 TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
@@ -141,6 +195,113 @@ TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetra
   EXPECT_NEAR(centre[1], 255 * 0.54, 12);
   EXPECT_NEAR(outside[0], 0, 4);
   EXPECT_EQ(g_bLoadingScreenFirstFrame, 0);
+}
+
+// Progressive output is chosen when the console asks for it and a component cable is in; a console
+// still scanning interlaced first shows 100 black retraces.
+TEST_F(GXInterfaceTest, AProgressiveConsoleWithACableSwitchesAfterAHundredBlackRetraces) {
+  struct Case {
+    const char* what;
+    uint8_t setting;
+    uint32_t cable;
+    uint32_t extraRetraces;
+    uint32_t scanAfter;
+  } cases[] = {
+      {"interlaced console", 0, 1, 0, VI_INTERLACE},
+      {"no component cable", 1, 0, 0, VI_INTERLACE},
+      {"switch from interlaced", 1, 1, 100, VI_PROGRESSIVE},
+      {"already progressive", 1, 1, 0, VI_PROGRESSIVE},
+      {"back to interlaced", 0, 0, 0, VI_INTERLACE},
+  };
+  uint32_t plain = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SCSetProgressiveModeForTesting(c.setting);
+    VIHostSetDTVStatus(c.cable);
+    const uint32_t before = VIGetRetraceCount();
+    ASSERT_NE(MakeDevice(), nullptr);
+    const uint32_t retraces = VIGetRetraceCount() - before;
+    if (plain == 0) plain = retraces;
+    EXPECT_EQ(retraces, plain + c.extraRetraces);
+    EXPECT_EQ(VIGetScanMode(), c.scanAfter);
+    EXPECT_EQ(g_st_mode.viTVmode & 3u, c.scanAfter == VI_PROGRESSIVE ? VI_PROGRESSIVE : VI_INTERLACE);
+    DeleteDevice();
+  }
+  VIHostSetDTVStatus(0);
+}
+
+// A reset asked for while the loading screen runs fades to black at once, unless an error is handled.
+TEST_F(GXInterfaceTest, AResetDuringTheLoadingScreenFadesToBlackAtOnce) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  alignas(32) static uint8_t white[64];
+  std::fill(std::begin(white), std::end(white), 0xFF);
+  GXTexObj picture;
+  GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+  GXLoadTexObj(&picture, GX_TEXMAP0);
+  static bool wantsReset = false;
+  const GXI_tdst_LoadingHooks saved = GXI_gst_LoadingHooks;
+  GXI_gst_LoadingHooks.pfn_WantReset = [] { return wantsReset; };
+  struct Case {
+    const char* what;
+    bool reset;
+    uint8_t handleError;
+    int32_t state;
+    float progress;
+  } cases[] = {
+      {"no reset: the pulse goes on", false, 0, 1, 0.52f},
+      {"reset: black at once", true, 0, 3, 0.0f},
+      {"reset while an error is handled", true, 1, 1, 0.52f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wantsReset = c.reset;
+    g_bHandleError = c.handleError;
+    g_eLoadingScreenState = 1;
+    g_fLoadingScreenFadeProgress = 0.5f;
+    g_bLoadingScreenIsActive = 1;
+    VIHostRetrace();
+    g_bLoadingScreenIsActive = 0;
+    EXPECT_EQ(g_eLoadingScreenState, c.state);
+    EXPECT_NEAR(g_fLoadingScreenFadeProgress, c.progress, 1e-5f);
+  }
+  g_bHandleError = 0;
+  g_eLoadingScreenState = 0;
+  GXI_gst_LoadingHooks = saved;
+}
+
+// After the neutral reset for the outside libraries the renderer's own states are back: its rectangles
+// keep the engine's colour order, the viewport covers the mode's XFB height and every stage reads the
+// rasterised colour through swap table 2 again.
+TEST_F(GXInterfaceTest, TheNeutralResetRebuildsTheRenderersOwnStates) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  GXHostTraceStart();
+  GXI_ResetNeutralStatesForExternalPlugins();
+  const std::vector<std::string> lines = GXHostTraceStop();
+  EXPECT_EQ(Count(lines, "GXSetViewport 0 0 640 " + std::to_string(g_st_mode.xfbHeight) + " 0 1"), 1u);
+  std::string lastTable1, lastTable2, lastStage[16];
+  for (const std::string& l : lines) {
+    if (l.rfind("GXSetTevSwapModeTable 1 ", 0) == 0) lastTable1 = l;
+    if (l.rfind("GXSetTevSwapModeTable 2 ", 0) == 0) lastTable2 = l;
+    unsigned stage = 0;
+    if (std::sscanf(l.c_str(), "GXSetTevSwapMode %u", &stage) == 1 && l.rfind("GXSetTevSwapModeTable", 0) != 0 &&
+        stage < 16)
+      lastStage[stage] = l;
+  }
+  EXPECT_EQ(lastTable1, "GXSetTevSwapModeTable 1 1 1 1 1");  // green in all four
+  EXPECT_EQ(lastTable2, "GXSetTevSwapModeTable 2 3 2 1 0");  // alpha, blue, green, red
+  for (unsigned i = 0; i < 16; ++i) {
+    EXPECT_EQ(lastStage[i], "GXSetTevSwapMode " + std::to_string(i) + " 2 0");
+    EXPECT_EQ(g_GXI_HW_States.aul_SwapRas[i], static_cast<uint32_t>(GX_TEV_SWAP2));
+  }
+  d->Clear(3, 0xFF000000u);
+  GXI_DrawRectangle(d, 0.0f, 0.0f, 0.5f, 1.0f, 0xFF0000FFu, 0);  // engine red
+  GXI_DrawRectangle(d, 0.5f, 0.0f, 0.5f, 1.0f, 0xFFFF0000u, 0);  // engine blue
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_EQ(efb[224 * 640 + 100] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(efb[224 * 640 + 500] & 0xFFFFFFu, 0x0000FFu);
 }
 
 TEST_F(GXInterfaceTest, TheGeneratedGradientHoldsRowAndColumnInEachTexel) {

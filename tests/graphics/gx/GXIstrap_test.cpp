@@ -78,4 +78,26 @@ TEST_F(StrapTest, AMissingStrapIsReportedTwiceAndSkipped) {
   EXPECT_EQ(splashMemA, nullptr);
 }
 
+TEST_F(StrapTest, ADamagedStrapIsSaidNamingItsFileAndSkipped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"not a palette", std::string(64, 'x')},
+      {"no textures", GreenTpl().replace(4, 4, std::string(4, '\0'))},
+      {"texture header past the end", GreenTpl().replace(12, 4, std::string("\x7F\0\0\0", 4))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* f = std::fopen((dir_ / "strapA0.tpl").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    OSHostBeginReportCapture();
+    EXPECT_EQ(GXI_InitStrapTextures(), 0);
+    EXPECT_EQ(OSHostEndReportCapture(), "The strap picture 'strapA0.tpl' is damaged and is not shown\n");
+    EXPECT_EQ(splashMemA, nullptr);
+  }
+}
+
 }  // namespace

@@ -19,7 +19,9 @@
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATSprite.h"
 #include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "tools/meshwriter/meshwriter.h"
 
 namespace {
@@ -60,6 +62,7 @@ class Recorder : public GDInterface {
   void SetAmbientColor(uint32_t c) override { Log("ambient %08X", c); }
   void SetLight(LIGHT_tdst_Light_*, GDI_LightType type) override { Log("light %08X", LIGHT_gul_Color, type); }
   uint32_t Request(uint32_t kind, uintptr_t data) override {
+    if (kind >= 18 && kind <= 20) ++spriteRequests[kind - 18];
     if (kind != GDI_Cul_Request_SetFog) return 0;
     const auto* f = reinterpret_cast<const GDI_tdst_Fog_*>(data);
     if ((f->uc_Flags & 1) != 0)
@@ -78,6 +81,7 @@ class Recorder : public GDInterface {
   std::vector<std::string> trace;
   std::vector<Draw> draws;
   int before = 0, after = 0, stitching = 0, lighting = -1;
+  int spriteRequests[3] = {};  // batch opened, sprites, batch closed
 };
 
 struct Counts {
@@ -230,6 +234,27 @@ TEST_F(DrawTest, TransparentMaterialsAreDeferredUnlessAPassDrawsAtOnce) {
   }
 }
 
+// A deferred object and a mesh without positions leave the draw after BeforeDrawObject: the bracket is
+// not closed and the object's per-draw state stays as it was set.
+TEST_F(DrawTest, DeferredAndEmptyMeshesSkipTheEndOfTheDraw) {
+  Load(1);
+  g_counts.mask = 0x40;  // transparent: queued
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.before, 1);
+  EXPECT_EQ(display_.after, 0);
+  EXPECT_EQ(Queued(), 1u);
+  // No positions at all: nothing drawn, the modifiers not run, no AfterDrawObject.
+  g_counts = {};
+  visual_.ul_ValidityMask = 0;
+  display_.before = 0;
+  mesh_->st_VertexBuffer.Clear();
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.before, 1);
+  EXPECT_EQ(display_.after, 0);
+  EXPECT_TRUE(display_.draws.empty());
+  EXPECT_EQ(g_counts.apply, 0);
+}
+
 TEST_F(DrawTest, OpaqueElementsDrawBeforeTransparentOnes) {
   Load(4);  // sub-materials 0 and 2 are transparent
   object_.ul_StatusAndControlFlags = GEO_C_CtlFlag_Transparent;
@@ -318,6 +343,146 @@ TEST_F(DrawTest, SubGeometryDrawsItsOwnElementsWithTheMainBuffers) {
   EXPECT_TRUE(display_.draws.empty());
   display_.pst_CurrentGraphicObject = nullptr;
   GEO_SubGeometry_Free(sub);
+}
+
+// The display's own buffer is bound above the mesh's while its in-use flag is set; the object draw
+// clears the flag first, so only a caller that sets it around the element draw binds it.
+TEST_F(DrawTest, TheDisplaysOwnBufferIsBoundAboveTheMeshsWhileInUse) {
+  Load(1);
+  GEO_VertexBuffer own;
+  own.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 0, 0, 3, 0, 0);
+  for (uint32_t i = 0; i < 3; ++i) own.SetColor(i, 0xFF0A0B0Cu);
+  display_.pst_ScratchVertexBuffer = &own;
+  display_.pst_CurrentObject = &object_;
+  display_.ul_ScratchVertexBufferInUse = 1;
+  GEO_ProcessObjectElements(mesh_, nullptr, -1);
+  ASSERT_EQ(display_.draws.size(), 1u);
+  EXPECT_EQ(display_.draws[0].boundCount, 2u);
+  EXPECT_EQ(display_.draws[0].bound, &mesh_->st_VertexBuffer);
+  EXPECT_EQ(display_.draws[0].topColour, 0xFF0A0B0Cu);
+
+  display_.draws.clear();
+  GEO_Render(&object_);
+  ASSERT_EQ(display_.draws.size(), 1u);
+  EXPECT_EQ(display_.draws[0].boundCount, 1u);
+  EXPECT_EQ(display_.ul_ScratchVertexBufferInUse, 0u);
+  display_.pst_ScratchVertexBuffer = nullptr;
+}
+
+std::vector<const GEO_tdst_ElementIndexedTriangles_*> g_elementDraws;
+std::vector<const GEO_IndexBuffer*> g_elementIndexBuffers;
+void RecordElementDraw(GEO_tdst_Object_*, GRO_tdst_Struct_*, GEO_tdst_ElementIndexedTriangles_* element) {
+  g_elementDraws.push_back(element);
+  g_elementIndexBuffers.push_back(GDInterface::pst_Instance->pst_IndexBuffer);
+}
+
+// With the element override and an index buffer chosen beforehand, one material draw of the range's
+// first element with that index buffer, and nothing else; without a chosen buffer the override is
+// ignored.
+TEST_F(DrawTest, AnElementOverrideDrawsTheRangesFirstElementWithTheChosenIndexBuffer) {
+  Load(3);
+  GEO_tdst_DrawHooks_ hooks = kHooks;
+  hooks.pfn_DrawIndexedTriangle = RecordElementDraw;
+  GEO_SetDrawHooks(&hooks);
+  GEO_IndexBuffer chosen;
+  display_.pst_CurrentObject = &object_;
+  display_.ul_ElementOverride = 1;
+  struct Case {
+    int32_t element;
+    GEO_IndexBuffer* chosen;
+    std::vector<int> drawn;
+  } cases[] = {{-1, &chosen, {0}}, {2, &chosen, {2}}, {7, &chosen, {0}}, {1, nullptr, {1}}, {-1, nullptr, {0, 1, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "element " << c.element << (c.chosen != nullptr ? " chosen" : ""));
+    g_elementDraws.clear();
+    g_elementIndexBuffers.clear();
+    display_.pst_IndexBuffer = c.chosen;
+    GEO_ProcessObjectElements(mesh_, nullptr, c.element);
+    ASSERT_EQ(g_elementDraws.size(), c.drawn.size());
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+      EXPECT_EQ(g_elementDraws[i], &mesh_->dst_Element[c.drawn[i]]);
+      EXPECT_EQ(g_elementIndexBuffers[i],
+                c.chosen != nullptr ? c.chosen : &mesh_->dst_Element[c.drawn[i]].st_IndexBuffer);
+    }
+  }
+  display_.ul_ElementOverride = 0;
+}
+
+// Each object draw points the display's legacy points at the mesh's own and clears the current
+// vertex-colour array, also for a mesh that has nothing to draw.
+TEST_F(DrawTest, EachDrawTakesTheMeshsPointsAndNoVertexColourArray) {
+  Load(1);
+  MATH_tdst_Vector_ points[3] = {};
+  uint32_t colours[3] = {1, 2, 3};
+  mesh_->dst_Point = points;
+  display_.pst_LegacyPoints = nullptr;
+  display_.pul_CurrentVertexColors = colours;
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.pst_LegacyPoints, points);
+  EXPECT_EQ(display_.pul_CurrentVertexColors, nullptr);
+  mesh_->dst_Point = nullptr;
+}
+
+// A level whose texture is a sprite generator draws sprites over the element's legacy surface (the
+// mesh's points, normals, coordinates and triangles) as one batch of the display, in place of its
+// triangles; without per-point normals it draws nothing.
+TEST_F(DrawTest, SpriteGeneratorLevelsDrawSpritesOverTheMeshsSurface) {
+  Load(1);
+  TEX_List_Init();
+  MAT_Init();
+  MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+  ASSERT_NE(m, nullptr);
+  MAT_tdst_MTLevel_ level = {};
+  level.ul_Flags = 4u << 13;
+  level.l_TextureId = TEX_w_List_AddTexture(0x4400, 0, 0);
+  m->pst_FirstLevel = &level;
+  TEX_tdst_Data_* t = TEX_List_GetTexture(level.l_TextureId);
+  ASSERT_NE(t, nullptr);
+  MAT_tdst_SpriteGen_ gen = {0xC0DE1999u, 0xC0DE2000u, 0xFFFFFFFFu, 0, -1, 1.0f, 0.0f, 0, 0.0f, 0.0f, 1.0f, 1.2f,
+                             0xFFFFFFFFu, nullptr, 1.0f, 0.0f, 0};
+  t->uw_Flags |= TEX_Cuw_DF_SpriteGen;
+  t->p_Data = &gen;
+  visual_.pst_Material = &m->st_Id;
+  display_.ul_DrawMask |= 0x1;  // texturing
+  display_.st_Camera.f_FieldOfVision = 3.14159265f / 2.0f;
+  SOFT_MatrixStack_Reset(&display_.st_MatrixStack, nullptr);
+  // One triangle 4 in front of the camera, its coordinates the unit triangle.
+  MATH_tdst_Vector_ points[3] = {{-3, -3, 4}, {3, -3, 4}, {-3, 3, 4}};
+  MATH_tdst_Vector_ normals[3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  GEO_tdst_UV_ uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+  GEO_tdst_IndexedTriangle_ triangle = {{0, 1, 2}, {0, 1, 2}, 0, 0};
+  GEO_tdst_ElementIndexedTriangles_& e = mesh_->dst_Element[0];
+  GEO_tdst_IndexedTriangle_* ownTriangles = e.dst_Triangle;
+  const uint16_t ownCount = e.l_NbTriangles;
+  mesh_->dst_Point = points;
+  mesh_->dst_PointNormal = normals;
+  mesh_->l_NbPoints = 3;
+  mesh_->dst_UV = uv;
+  mesh_->l_NbUVs = 3;
+  e.dst_Triangle = &triangle;
+  e.l_NbTriangles = 1;
+
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.spriteRequests[0], 1);
+  EXPECT_EQ(display_.spriteRequests[1], 528);  // one per grid point inside the triangle
+  EXPECT_EQ(display_.spriteRequests[2], 1);
+  EXPECT_TRUE(display_.draws.empty());  // no triangles for that level
+
+  mesh_->dst_PointNormal = nullptr;
+  display_.spriteRequests[1] = 0;
+  GEO_Render(&object_);
+  EXPECT_EQ(display_.spriteRequests[1], 0);
+
+  mesh_->dst_Point = nullptr;
+  mesh_->l_NbPoints = 0;
+  mesh_->dst_UV = nullptr;
+  mesh_->l_NbUVs = 0;
+  e.dst_Triangle = ownTriangles;
+  e.l_NbTriangles = ownCount;
+  t->p_Data = nullptr;
+  m->pst_FirstLevel = nullptr;
+  _MEM_Free(m);
+  TEX_List_Free();
 }
 
 std::vector<const GEO_IndexBuffer*> g_materialDraws;

@@ -2,9 +2,12 @@
 
 #include "graphics/display/GDInterface.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "graphics/kit/MATSprite.h"
+#include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "graphics/kit/TEXlist.h"
@@ -337,6 +340,69 @@ TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
   TEX_List_StartEnumeratingNonLoadedTextures(&it);
   EXPECT_EQ(TEX_List_GetNextNonLoadedTexture(&it), TEX_List_GetTexture(missing));
   EXPECT_FALSE(TEX_List_HasNewTextures());
+}
+
+}  // namespace
+
+namespace {
+
+// The kinds whose pixels come from elsewhere are registered as the world's textures load, and what they
+// need loads in the same call: a sprite generator's sprite texture, an animated texture's frames; a
+// procedural texture is handed to its generator at its size. Neither a generator nor an animated texture
+// is sent itself.
+TEST_F(TexManagerTest, GeneratorsAnimationsAndProceduralTexturesAreRegisteredAndTheirTexturesLoaded) {
+  TEX_Procedural_Init();
+  const std::string tga = tools::TgaPayload(2, 2, 32, std::string(16, 'q'), false);
+  tools::SpriteGenDesc gen;
+  gen.textureKey = 0x21;
+  OpenFiles({{0x20, tools::TextureFile({.kind = 4}, tools::SpriteGenPayload(gen))},
+             {0x21, tools::TextureFile({.kind = 1, .format = 0x10}, tga)},
+             {0x30, tools::TextureFile({.kind = 9}, tools::AnimatedPayload(7, {{0x31, 2}, {0x32, 3}}, false))},
+             {0x31, tools::TextureFile({.kind = 1, .format = 0x10}, tga)},
+             {0x32, tools::TextureFile({.kind = 1, .format = 0x10}, tga)},
+             {0x40, tools::TextureFile({.kind = 5, .format = 0x10}, tools::ProceduralPayload(0, 16, 8, 1))}});
+  const int16_t sprites = TEX_w_List_AddTexture(0x20, 0, 0);
+  const int16_t animated = TEX_w_List_AddTexture(0x30, 0, 0);
+  const int16_t procedural = TEX_w_List_AddTexture(0x40, 0, 0);
+  PaletteDisplay display;
+  display.LoadWorldTextures(nullptr);
+
+  const TEX_tdst_Data_* s = TEX_List_GetTexture(sprites);
+  ASSERT_NE(s->uw_Flags & TEX_Cuw_DF_SpriteGen, 0);
+  ASSERT_NE(s->p_Data, nullptr);
+  const int16_t spriteTexture = static_cast<const MAT_tdst_SpriteGen_*>(s->p_Data)->w_TextureId;
+  EXPECT_EQ(TEX_List_GetTexture(spriteTexture)->ul_Key, 0x21u);
+
+  const TEX_tdst_Data_* a = TEX_List_GetTexture(animated);
+  EXPECT_NE(a->uw_Flags & TEX_Cuw_DF_Animated, 0);
+  ASSERT_EQ(TEX_gi_NbAnimated, 1);
+  const TEX_tdst_Animated_& anim = TEX_gdst_Animated[0];
+  ASSERT_EQ(anim.uc_NumberOfFrames, 2);
+  const int16_t frame0 = anim.dst_Frame[0].w_Index, frame1 = anim.dst_Frame[1].w_Index;
+  EXPECT_EQ(TEX_List_GetTexture(frame0)->ul_Key, 0x31u);
+  EXPECT_EQ(TEX_List_GetTexture(frame1)->ul_Key, 0x32u);
+  EXPECT_EQ(a->w_Raw, frame0);
+
+  ASSERT_EQ(TEX_gi_NbProcedural, 1);
+  EXPECT_EQ(TEX_gdst_Procedural[0].w_Texture, procedural);
+  EXPECT_EQ(TEX_gdst_Procedural[0].uw_Width, 16);
+  EXPECT_EQ(TEX_gdst_Procedural[0].uw_Height, 8);
+
+  std::vector<std::string> loads;
+  for (int16_t t : {procedural, spriteTexture, frame0, frame1}) loads.push_back("load " + std::to_string(t));
+  std::sort(loads.begin(), loads.end());
+  std::vector<std::string> sent = rec_.calls;
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, loads);
+  EXPECT_EQ(display.ul_LoadedTextureCount, 4u);
+  // The generator and the animated texture stay out of the display; a later load (a new texture of
+  // another world) reads neither again: no second animation, nothing sent again.
+  rec_.calls.clear();
+  TEX_w_List_AddTexture(0x50, 0, 0);
+  display.LoadWorldTextures(nullptr);
+  EXPECT_EQ(TEX_gi_NbAnimated, 1);
+  EXPECT_TRUE(rec_.calls.empty());
+  TEX_Procedural_Reinit(nullptr);
 }
 
 }  // namespace

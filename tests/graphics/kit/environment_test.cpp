@@ -1,12 +1,17 @@
-// Archive fields are little-endian, as the program entry sets the loader up; every test here reads them so.
+// Archive fields are little-endian, as the program entry sets the loader up, and the engine's maths tables
+// are filled, as its start-up fills them; every test here runs so.
 #include <gtest/gtest.h>
 
 #include "engine/base/LOAread.h"
+#include "engine/base/MATH.h"
 
 namespace {
 class LittleEndianArchive : public testing::Environment {
  public:
-  void SetUp() override { LOA_SetIsSwapperActive(1); }
+  void SetUp() override {
+    LOA_SetIsSwapperActive(1);
+    MATH_InitModule();
+  }
 };
 [[maybe_unused]] testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new LittleEndianArchive);

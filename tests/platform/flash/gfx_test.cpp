@@ -14,6 +14,7 @@
 
 #include "platform/os/os_font.h"
 #include "tools/kits/kitwriter.h"
+#include "tools/kits/memory_file.h"
 
 namespace {
 
@@ -27,38 +28,7 @@ std::string Numbered(const char* prefix, int n) {
 
 using Bytes = std::vector<uint8_t>;
 
-// A file over a copy of some bytes.
-class MemoryFile final : public GFile {
- public:
-  explicit MemoryFile(Bytes bytes) : bytes_(std::move(bytes)) {}
-  const char* GetFilePath() override { return ""; }
-  bool IsValid() override { return true; }
-  bool IsWritable() override { return false; }
-  int Tell() override { return pos_; }
-  int64_t LTell() override { return pos_; }
-  int GetLength() override { return int(bytes_.size()); }
-  int64_t LGetLength() override { return int64_t(bytes_.size()); }
-  int GetErrorCode() override { return 0; }
-  int Write(const uint8_t*, int) override { return 0; }
-  int Read(uint8_t* buffer, int count) override {
-    int n = std::min(count, int(bytes_.size()) - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, size_t(n));
-    pos_ += n;
-    return n;
-  }
-  int SkipBytes(int) override { return 0; }
-  int BytesAvailable() override { return int(bytes_.size()) - pos_; }
-  bool Flush() override { return true; }
-  int Seek(int offset, int) override { return pos_ = offset; }
-  int64_t LSeek(int64_t offset, int) override { return pos_ = int(offset); }
-  bool ChangeSize(int) override { return false; }
-  int CopyFromStream(GFile*, int) override { return 0; }
-  bool Close() override { return true; }
-
- private:
-  Bytes bytes_;
-  int pos_ = 0;
-};
+using kitwriter::MemoryFile;
 
 class MapOpener final : public GFxFileOpener {
  public:
@@ -159,6 +129,37 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
   }
 }
 
+// An uncompressed movie of version 8 with the frame rectangle given (in twips), 25 frames a second, one
+// frame and the end tag.
+Bytes MovieWithFrame(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+  constexpr int n = 17;                         // bits a value
+  uint8_t rect[10] = {};                        // 5 + 4 x 17 bits
+  int at = 0;
+  auto put = [&](uint32_t v, int count) {
+    for (int i = count - 1; i >= 0; --i, ++at)
+      if ((v >> i) & 1) rect[at / 8] = uint8_t(rect[at / 8] | (0x80 >> (at % 8)));
+  };
+  put(n, 5);
+  for (int32_t v : {xmin, xmax, ymin, ymax}) put(static_cast<uint32_t>(v) & ((1u << n) - 1), n);
+  Bytes b = {'F', 'W', 'S', 8, 0, 0, 0, 0};
+  b.insert(b.end(), rect, rect + sizeof rect);
+  for (uint8_t v : {0, 25, 1, 0, 0, 0}) b.push_back(v);  // rate 25.0, one frame, the end tag
+  const uint32_t length = uint32_t(b.size());
+  for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(length >> (8 * i));
+  return b;
+}
+
+TEST(MovieHeader, AFrameRectangleOutOfOrderIsRefused) {
+  GFxMovieHeader h;
+  const Bytes good = MovieWithFrame(0, 12800, 0, 8960);
+  ASSERT_TRUE(GFx_ReadMovieHeader(good.data(), good.size(), &h));
+  EXPECT_EQ(h.Width, 640.0f);
+  EXPECT_EQ(h.Height, 448.0f);
+  for (const Bytes& bad : {MovieWithFrame(12800, 0, 0, 8960), MovieWithFrame(0, 12800, 8960, 0),
+                           MovieWithFrame(-20, -40, 0, 20)})
+    EXPECT_FALSE(GFx_ReadMovieHeader(bad.data(), bad.size(), &h));
+}
+
 TEST(MovieHeader, RefusesDamagedFiles) {
   const Bytes plain = kitwriter::WriteMovie(MovieOf(25 * 256, 4));
   const Bytes packed = kitwriter::WriteMovie(MovieOf(25 * 256, 4, true));
@@ -167,7 +168,7 @@ TEST(MovieHeader, RefusesDamagedFiles) {
     return b;
   };
   auto cut = [](Bytes b, size_t n) {
-    b.resize(b.size() - n);
+    b.erase(b.end() - long(n), b.end());
     return b;
   };
   Bytes longer = plain;  // stated length one more than the bytes
@@ -618,6 +619,14 @@ TEST(FlashImages, DecodesJpegAndRefusesDamage) {
   if (partial) partial->Release();
   Bytes junk(64, 0x5A);
   EXPECT_EQ(GImage::ReadJpeg(junk.data(), junk.size()), nullptr);
+  // A frame header that declares more than 4,096 pixels a side is refused before any pixel is made.
+  Bytes huge = jpeg;
+  for (size_t i = 0; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 0x10, huge[i + 6] = 0x01;  // height 4,097
+      break;
+    }
+  EXPECT_EQ(GImage::ReadJpeg(huge.data(), huge.size()), nullptr);
 
   // The default image creator reads image files through the opener.
   MapOpener* opener = new MapOpener;

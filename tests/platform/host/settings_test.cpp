@@ -46,18 +46,36 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.mem2_mib, 256u);
 }
 
-TEST(Settings, IgnoresMalformedOrOutOfRangeNumbers) {
+TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange) {
   struct Case {
-    const char* frames;
-    const char* mem1;
-    const char* mem2;
-  } cases[] = {{"abc", "10", "8000"}, {"1x", "257", "513"}, {"-5", "12x", "63"}, {"", "", ""}};
+    const char* name;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"TAVELIN_FRAMES", "abc", "TAVELIN_FRAMES=\"abc\" is not a whole number from 0 to 9223372036854775807"},
+      {"TAVELIN_FRAMES", "-5", "TAVELIN_FRAMES=\"-5\" is not a whole number from 0 to 9223372036854775807"},
+      {"TAVELIN_FRAMES", "99999999999999999999", "TAVELIN_FRAMES=\"99999999999999999999\" is not a whole number from 0 to 9223372036854775807"},
+      {"TAVELIN_MEM1_MB", "8", "TAVELIN_MEM1_MB=\"8\" is not a whole number from 24 to 256"},
+      {"TAVELIN_MEM1_MB", "257", "TAVELIN_MEM1_MB=\"257\" is not a whole number from 24 to 256"},
+      {"TAVELIN_MEM1_MB", "12x", "TAVELIN_MEM1_MB=\"12x\" is not a whole number from 24 to 256"},
+      {"TAVELIN_MEM1_MB", " 48", "TAVELIN_MEM1_MB=\" 48\" is not a whole number from 24 to 256"},
+      {"TAVELIN_MEM2_MB", "63", "TAVELIN_MEM2_MB=\"63\" is not a whole number from 64 to "},
+      {"TAVELIN_MEM2_MB", "8000", "TAVELIN_MEM2_MB=\"8000\" is not a whole number from 64 to "},
+  };
   for (const Case& c : cases) {
-    host::Settings s = Parse({{"TAVELIN_FRAMES", c.frames}, {"TAVELIN_MEM1_MB", c.mem1}, {"TAVELIN_MEM2_MB", c.mem2}});
-    EXPECT_EQ(s.frames, -1) << c.frames;
-    EXPECT_EQ(s.mem1_mib, 24u) << c.mem1;
-    EXPECT_EQ(s.mem2_mib, 64u) << c.mem2;
+    host::Settings s = Parse({{c.name, c.value}});
+    ASSERT_EQ(s.errors.size(), 1u) << c.name << "=" << c.value;
+    EXPECT_EQ(s.errors[0].rfind(c.message, 0), 0u) << s.errors[0];
+    // The refused value leaves the default in place.
+    EXPECT_EQ(s.frames, -1);
+    EXPECT_EQ(s.mem1_mib, 24u);
+    EXPECT_EQ(s.mem2_mib, 64u);
   }
+  // Empty values are unset, not refused; the ranges' ends are accepted.
+  host::Settings s = Parse({{"TAVELIN_FRAMES", ""}, {"TAVELIN_MEM1_MB", "256"}, {"TAVELIN_MEM2_MB", "64"}});
+  EXPECT_TRUE(s.errors.empty());
+  EXPECT_EQ(s.mem1_mib, 256u);
+  EXPECT_EQ(s.frames, -1);
 }
 
 }  // namespace

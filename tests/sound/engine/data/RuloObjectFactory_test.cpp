@@ -166,6 +166,35 @@ TEST_F(DataTest, AnUnloadedEventReachesTheErrorHookWithItsKind) {
   Rulo::Private::g_pfnDisplayAtomicError = [](const char*, uint32_t) {};
 }
 
+// An event list naming its elements as 4-byte ids after the head.
+Bytes EventListOf(const std::vector<uint32_t>& events) {
+  Bytes tail;
+  tail.resize(4 * events.size(), 0);
+  Bytes event = soundtool::EventObject(12, {{8, 0}, {12, static_cast<uint32_t>(events.size())}}, tail);
+  for (size_t i = 0; i < events.size(); ++i) soundtool::PutBE32(event, event.size() - tail.size() + 4 * i, events[i]);
+  return event;
+}
+
+TEST_F(DataTest, TheDependencyWalkVisitsEachObjectOnceAndFailsOnACycle) {
+  // Forty lists, each naming the next twice, over one leaf: a walk of every path would take 2^40 visits.
+  const Bytes leaf = soundtool::EventObject(3, {});
+  ASSERT_TRUE(Registry()->LoadObject(0x3FF, leaf.data(), static_cast<uint32_t>(leaf.size())));
+  for (uint32_t id = 0x337; id >= 0x310; --id) {
+    const uint32_t next = id == 0x337 ? 0x3FF : id + 1;
+    const Bytes list = EventListOf({next, next});
+    ASSERT_TRUE(Registry()->LoadObject(id, list.data(), static_cast<uint32_t>(list.size()))) << std::hex << id;
+  }
+  EXPECT_TRUE(SND_IsLoadedAtomicObject(0x310, true, false));
+  // A list that names itself, twice, is a cycle: its dependencies never end, so it is not loaded whole.
+  const Bytes self = EventListOf({0x301, 0x301});
+  ASSERT_TRUE(Registry()->LoadObject(0x301, self.data(), static_cast<uint32_t>(self.size())));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x301, true, false));
+  // A list over the whole chain and the cycle fails for the cycle alone.
+  const Bytes both = EventListOf({0x310, 0x301});
+  ASSERT_TRUE(Registry()->LoadObject(0x302, both.data(), static_cast<uint32_t>(both.size())));
+  EXPECT_FALSE(SND_IsLoadedAtomicObject(0x302, true, false));
+}
+
 TEST_F(DataTest, ResourcesCheckTheirSoundDataAndStreamedFiles) {
   PutObject(0x401, Data(1));
   const Bytes sample = soundtool::ResourceObject({.kind = 1, .soundData = 0x401, .data = Bytes(16, 0)});
