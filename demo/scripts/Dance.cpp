@@ -22,7 +22,7 @@
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/script/AIfunctions_save.h"
 #include "engine/script/AIstruct.h"
-#include "engine/shell/MainWii.h"
+#include "engine/shell/WORinit.h"
 #include "graphics/display/GRO.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"

@@ -12,7 +12,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_ui.h"
-#include "engine/shell/MainWii.h"
+#include "engine/shell/WORinit.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/STRstruct.h"
 #include "platform/os/os_report.h"

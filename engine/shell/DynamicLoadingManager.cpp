@@ -12,6 +12,7 @@
 #include "engine/script/AImsg.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/WORload.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 

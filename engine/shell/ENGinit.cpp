@@ -26,7 +26,6 @@
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGloop.h"
-#include "engine/shell/MainWii.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORrender.h"
@@ -200,6 +199,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
 };
 
 void ENG_InitHooks() {
+  ENG_FillShellHooks();
   LOA_SetShellHooks(&kLoaderHooks);
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);

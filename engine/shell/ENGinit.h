@@ -32,6 +32,9 @@ extern int32_t BIG_gi_GlobalTmpBufferPos;
 // step and the first-frame callbacks, the HOME Button Menu service). Display and application init call
 // it; calling it again changes nothing.
 void ENG_InitHooks();
+// The shell's own tables, through which its lower parts call up (OBJhooks.h, WORhooks.h, cLoaderHooks.h);
+// ENG_InitHooks fills them.
+void ENG_FillShellHooks();
 // Display memory, text module and time manager; called once by main.
 void ENG_InitDisplay();
 // Engine singletons and modules; once per cycle.

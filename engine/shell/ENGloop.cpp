@@ -15,12 +15,13 @@
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
-#include "engine/shell/MainWii.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
+#include "engine/shell/WORrender.h"
 #include "engine/shell/WORreinit.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/EOTinit.h"
@@ -29,19 +30,6 @@
 #include "platform/host/settings.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
-
-int32_t ENG_gb_ExitApplication = 0;
-int32_t ENG_gb_ForceEndEngine = 0;
-int32_t ENG_gb_CloseWorldEndEngine = 0;
-int32_t ENG_gb_ForcePauseEngine = 0;
-int32_t ENG_gb_EngineRunning = 0;
-int32_t ENG_gb_NeedToReinit = 0;
-int32_t ENG_gb_SkipFlip = 0;
-int32_t ENG_gb_FirstFrame = 0;
-int32_t ENG_gb_ActivateUniverse = 1;
-int32_t ENG_gb_AIRunning = 0;
-int32_t ENG_gb_EVERunning = 0;
-int32_t ENG_gb_ForceAttach = 0;
 
 ENG_tdpfn_Input ENG_gp_Input = nullptr;
 ENG_tdpfn_Display ENG_gp_Display = nullptr;

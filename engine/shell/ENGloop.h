@@ -6,22 +6,10 @@
 
 #include <cstdint>
 
+#include "engine/shell/ENGflags.h"
+
 class GDInterface;
 struct WOR_tdst_World_;
-
-// Loop control.
-extern int32_t ENG_gb_ExitApplication;
-extern int32_t ENG_gb_ForceEndEngine;
-extern int32_t ENG_gb_CloseWorldEndEngine;
-extern int32_t ENG_gb_ForcePauseEngine;
-extern int32_t ENG_gb_EngineRunning;
-extern int32_t ENG_gb_NeedToReinit;
-extern int32_t ENG_gb_SkipFlip;
-extern int32_t ENG_gb_FirstFrame;
-extern int32_t ENG_gb_ActivateUniverse;
-extern int32_t ENG_gb_AIRunning;
-extern int32_t ENG_gb_EVERunning;
-extern int32_t ENG_gb_ForceAttach;
 
 // The three per-frame callbacks.
 using ENG_tdpfn_Input = void (*)();

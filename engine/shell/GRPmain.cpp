@@ -6,25 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
-#include "engine/base/LOAread.h"
-#include "engine/base/LOAref.h"
 #include "engine/base/TAB.h"
-#include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/cLoader_Helper.h"
+#include "engine/shell/WORhooks.h"
 #include "framework/MEMdyn.h"
-#include "platform/os/os_report.h"
 
 namespace {
-
-char* ReadFile(uint32_t key, uint32_t* length, bool stripHeader) {
-  *length = 0;
-  BFManager* m = BFManager::GetInstance();
-  BFArchive* a = m != nullptr ? m->GetDefaultBF() : nullptr;
-  return a != nullptr ? a->ReadFileTmp(key, length, true, stripHeader) : nullptr;
-}
 
 void Forget(const void* p) {
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(p));
@@ -36,7 +24,9 @@ std::vector<TAB_tdst_PFtable_*>& LiveTables() {
   return tables;
 }
 
-TAB_tdst_PFtable_* NewTable(uint32_t capacity) {
+}  // namespace
+
+TAB_tdst_PFtable_* GRP_pst_NewObjectTable(uint32_t capacity) {
   auto* t = static_cast<TAB_tdst_PFtable_*>(_MEM_p_Alloc(sizeof(TAB_tdst_PFtable_), nullptr));
   if (t == nullptr) return nullptr;
   std::memset(t, 0, sizeof(*t));
@@ -45,61 +35,11 @@ TAB_tdst_PFtable_* NewTable(uint32_t capacity) {
   return t;
 }
 
-}  // namespace
-
-uintptr_t GRP_ul_LoadGrpCallback(uint32_t key) {
-  uint32_t length = 0;
-  char* data = ReadFile(key, &length, true);
-  const uint32_t need = LOA_IsBinaryData() ? 8u : 16u;
-  if (data == nullptr || length < need) {
-    OSReport("GRP: group file %08X is damaged (%u bytes)\n", key, length);
-    return 0;
-  }
-  auto* g = static_cast<OBJ_tdst_Group_*>(_MEM_p_Alloc(sizeof(OBJ_tdst_Group_), nullptr));
-  if (g == nullptr) return 0;
-  std::memset(g, 0, sizeof(*g));
-  char* cursor = data;
-  const char* end = data + length;
-  const uint32_t list = _LOA_ReadULong(&cursor, end);
-  _LOA_MakeFileRef(list, reinterpret_cast<uintptr_t*>(&g->pst_AllObjects), OBJ_ul_World_LoadGolCallback,
-                   LOA_C_MustExist);
-  g->ul_Word = _LOA_ReadULong(&cursor, end);
-  _LOA_ReadULong(&cursor, end, LOA_eBinFlags_NotInBin);
-  _LOA_ReadULong(&cursor, end, LOA_eBinFlags_NotInBin);
-  return reinterpret_cast<uintptr_t>(g);
-}
-
-uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key) {
-  uint32_t length = 0;
-  char* data = ReadFile(key, &length, false);
-  const uint32_t entry = LOA_IsBinaryData() ? 4u : 8u;
-  if (data == nullptr || length % entry != 0) {
-    OSReport("GRP: object list %08X is damaged (%u bytes)\n", key, length);
-    return 0;
-  }
-  // The capacity is the file's length in bytes, so the table never moves while references into it wait.
-  TAB_tdst_PFtable_* t = NewTable(length);
-  if (t == nullptr || t->base == nullptr) {
-    if (t != nullptr) _MEM_Free(t);
-    return 0;
-  }
-  char* cursor = data;
-  const char* end = data + length;
-  for (uint32_t i = 0; i < length / entry; ++i) {
-    const uint32_t object = _LOA_ReadULong(&cursor, end);
-    _LOA_ReadULong(&cursor, end, LOA_eBinFlags_NotInBin);
-    TAB_PFtable_AddElemWithData(t, nullptr, 0);
-    _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback,
-                     LOA_C_MustExist);
-  }
-  return reinterpret_cast<uintptr_t>(t);
-}
-
 OBJ_tdst_Group_* GRP_pst_CreateNewGroup() {
   auto* g = static_cast<OBJ_tdst_Group_*>(_MEM_p_Alloc(sizeof(OBJ_tdst_Group_), nullptr));
   if (g == nullptr) return nullptr;
   std::memset(g, 0, sizeof(*g));
-  g->pst_AllObjects = NewTable(0);
+  g->pst_AllObjects = GRP_pst_NewObjectTable(0);
   return g;
 }
 
@@ -169,7 +109,7 @@ void GRP_DuplicateGroupObjects(WOR_tdst_World_* world, OBJ_tdst_Group_* group, O
 }
 
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject_* object, int32_t checkTime) {
-  if (checkTime != 0 && gpLoader != nullptr) gpLoader->CheckUsedTime();
+  if (checkTime != 0) WOR_LoaderCheckUsedTime();
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x == nullptr) return;
   if (OBJ_tdst_Group_* g = x->pst_Group) {

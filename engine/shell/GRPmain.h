@@ -1,13 +1,14 @@
 // Groups of game objects: shared, use-counted object tables loaded from group and object-list files,
-// created empty, filled, duplicated with their hierarchy, looked up by rank and released.
+// created empty, filled, duplicated with their hierarchy, looked up by rank and released (the loading is in
+// OBJload.h).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/objects/OBJstruct.h"
 
-uintptr_t GRP_ul_LoadGrpCallback(uint32_t key);
-uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key);
+// A group's table of objects with room for `capacity` of them, null when there is no memory.
+TAB_tdst_PFtable_* GRP_pst_NewObjectTable(uint32_t capacity);
 OBJ_tdst_Group_* GRP_pst_CreateNewGroup();
 void OBJ_AddInGroup(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* object);
 OBJ_tdst_GameObject_* OBJ_pst_GroupGetByRank(OBJ_tdst_Group_* group, uint32_t rank);

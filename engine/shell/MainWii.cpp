@@ -17,6 +17,7 @@
 #include "engine/shell/LoadModule.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/WiiStrap.h"
 #include "framework/MEMdyn.h"
@@ -31,7 +32,6 @@
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 
-MAI_tdst_MainHandles_ MAI_gst_MainHandles = {};
 char Wii_gasz_BigFile[256] = "KV_bin_wii.bf";
 int32_t LOG_gb_IsDebuggerAttached = 0;
 int32_t g_bUseWiiProfile = 0;

@@ -6,19 +6,6 @@
 
 #include <cstdint>
 
-class GDInterface;
-struct WOR_tdst_World_;
-
-// The main handles: the display rectangle handed to the display step (always null), the main world (set
-// by the world code) and the display device.
-struct MAI_tdst_MainHandles_ {
-  uint32_t ul_Reserved;
-  void* pv_Rectangle;
-  WOR_tdst_World_* pst_World;
-  GDInterface* pst_DisplayData;
-};
-extern MAI_tdst_MainHandles_ MAI_gst_MainHandles;
-
 // The archive name; at most 255 characters (a longer "--bigfile-" name is cut there).
 extern char Wii_gasz_BigFile[256];
 constexpr const char* MAI_Csz_DefaultBigFile = "KV_bin_wii.bf";

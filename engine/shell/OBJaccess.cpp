@@ -7,11 +7,9 @@
 #include "engine/base/BIGopen.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/SnP.h"
-#include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORmain.h"
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GRO.h"
 
@@ -29,7 +27,7 @@ void OBJ_SetWorldOfObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) 
       TAB_PFtable_RemoveElemWithPointer(&object->pst_World->st_AllObjects, object);
     TAB_PFtable_AddElemWithDataAndResize(&world->st_AllObjects, object, 0);
   }
-  if (IsMainActor(object)) DynamicLoading::Manager::ResetCurrentPortal();
+  if (IsMainActor(object)) OBJ_NotifyMainActorMoved();
   object->pst_World = world;
 }
 
@@ -38,7 +36,7 @@ void OBJ_SetWorldOfObject(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* ot
 }
 
 void OBJ_AssignToSuperWorld(OBJ_tdst_GameObject_* object) {
-  OBJ_SetWorldOfObject(object, WOR_GetSuperWorld());
+  OBJ_SetWorldOfObject(object, OBJ_pst_SuperWorld());
 }
 
 void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object) {
@@ -92,28 +90,28 @@ void OBJ_SetControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) {
 
 void OBJ_ClearControlFlag(OBJ_tdst_GameObject_* object, uint32_t mask) {
   object->ul_StatusAndControlFlags &= ~mask;
-  WOR_tdst_World_* w = WOR_World_GetWorldOfObject(object);
+  WOR_tdst_World_* w = OBJ_pst_WorldOfObject(object);
   if (w == nullptr) return;
-  if ((mask & OBJ_CtlFlag_Inactive) != 0) WOR_ActivateObjectIfFlagsAllow(object, w);
-  if ((mask & OBJ_CtlFlag_Invisible) != 0) WOR_MakeObjectVisibleIfFlagsAllow(object, w);
+  if ((mask & OBJ_CtlFlag_Inactive) != 0) OBJ_ActivateInWorld(object, w);
+  if ((mask & OBJ_CtlFlag_Invisible) != 0) OBJ_ShowInWorld(object, w);
 }
 
 void OBJ_FlagsControlSet(OBJ_tdst_GameObject_* object, uint32_t flags) {
   const uint32_t old = object->ul_StatusAndControlFlags;
   const uint32_t now = (old & 0xFF7Fu) | (flags & 0xFFFF0080u);
   object->ul_StatusAndControlFlags = now;
-  WOR_tdst_World_* w = WOR_World_GetWorldOfObject(object);
-  if (w != nullptr && (now & OBJ_CtlFlag_Inactive) != 0) WOR_DeactivateObject(object, w);
+  WOR_tdst_World_* w = OBJ_pst_WorldOfObject(object);
+  if (w != nullptr && (now & OBJ_CtlFlag_Inactive) != 0) OBJ_DeactivateInWorld(object, w);
   if ((now & OBJ_CtlFlag_Invisible) != 0) {
-    if (w != nullptr) WOR_MakeObjectInvisible(object, w);
+    if (w != nullptr) OBJ_HideInWorld(object, w);
     object->ul_StatusAndControlFlags |= OBJ_StFlag_Hidden;
   }
   if ((now & OBJ_StFlag_BroadPhase) != 0 && (old & OBJ_StFlag_BroadPhase) == 0 && w != nullptr)
     OBJ_AddToSnPAndUpdate(object);
   if (w != nullptr && (old & OBJ_CtlFlag_Inactive) != 0 && (now & OBJ_CtlFlag_Inactive) == 0)
-    WOR_ActivateObjectIfFlagsAllow(object, w);
+    OBJ_ActivateInWorld(object, w);
   if ((old & OBJ_CtlFlag_Invisible) != 0 && (now & OBJ_CtlFlag_Invisible) == 0) {
-    if (w != nullptr) WOR_MakeObjectVisibleIfFlagsAllow(object, w);
+    if (w != nullptr) OBJ_ShowInWorld(object, w);
     object->ul_StatusAndControlFlags &= ~OBJ_StFlag_Hidden;
   }
   // A change of visibility mode re-registers a visible object; the visibility manager keeps no list yet.
@@ -179,7 +177,7 @@ const char* OBJ_GetName(const OBJ_tdst_GameObject_* object) {
 }
 
 void OBJ_SetPosition(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* position) {
-  if (IsMainActor(object)) DynamicLoading::Manager::ResetCurrentPortal();
+  if (IsMainActor(object)) OBJ_NotifyMainActorMoved();
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0) {
     OBJ_ComputeGlobalWhenHie(object);
     object->pst_GlobalMatrix->T = *position;

@@ -15,17 +15,13 @@
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTservices.h"
-#include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
-#include "engine/shell/OBJrestore.h"
+#include "engine/shell/OBJorientparts.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORmain.h"
-#include "engine/shell/cLoaderMerge.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
@@ -97,14 +93,11 @@ void ReleaseVisualParts(GRO_tdst_Visu_* visual) {
 
 }  // namespace
 
-OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_GameObject_* source,
-                                               int32_t attach, int32_t copyInitialStates,
-                                               const MATH_tdst_Vector_* position, int32_t, const char*,
-                                               uint32_t flags) {
-  if (source == nullptr) return nullptr;
-  OBJ_tdst_GameObject_* o =
-      OBJ_GameObject_Create((source->ul_IdentityFlags | OBJ_IdFlag_Generated) & ~OBJ_IdFlag_WaypointLinks);
-  if (o == nullptr) return nullptr;
+namespace {
+
+// The copy's marks, factors and flags: the status and control flags that a copy keeps, the initial states
+// when asked, and a detection list of its own when the source keeps one.
+void CopyFlags(OBJ_tdst_GameObject_* o, const OBJ_tdst_GameObject_* source, int32_t copyInitialStates) {
   o->uc_ProcessMarks = static_cast<uint8_t>(source->uc_ProcessMarks & ~OBJ_Process_LoadMark);
   o->uc_TestByte = source->uc_TestByte;
   o->uc_Visibility = source->uc_Visibility;
@@ -121,121 +114,144 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
   if ((sc & OBJ_CtlFlag_KeepDetectionList) != 0 && (c & OBJ_StFlag_DetectionList) == 0) {
     if (OBJ_AllocDetectionList(o)) o->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
   }
+}
 
+// The extended part's own words: its flags, the personalities (copied, each taking a use), a static wind
+// of its own and the next duplication order. The system context is not shared.
+void CopyExtendedWords(OBJ_tdst_ExtraParts_* nx, const OBJ_tdst_ExtraParts_* sx,
+                       const OBJ_tdst_GameObject_* source) {
+  nx->uw_ExtraFlags = sx->uw_ExtraFlags;
+  nx->ul_SystemFlags = sx->ul_SystemFlags;
+  nx->pst_SystemContext = nullptr;
+  nx->pst_Personalities = nullptr;
+  if (sx->pst_Personalities != nullptr) {
+    nx->pst_Personalities = Copy(sx->pst_Personalities);
+    if (nx->pst_Personalities != nullptr) {
+      nx->pst_Personalities->ul_SharedMask = 0;
+      for (uint32_t i = 0; i < nx->pst_Personalities->ul_Count && i < 3; ++i) {
+        nx->pst_Personalities->ul_SharedMask |= 1u << i;
+        if (OBJ_gst_ScriptHooks.pfn_AddRefPersonality != nullptr)
+          OBJ_gst_ScriptHooks.pfn_AddRefPersonality(nx->pst_Personalities->apst_Personalities[i]);
+      }
+    }
+  }
+  if ((source->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0) nx->pst_Wind = new CCurrentStaticWind();
+  nx->ul_Order = sgul_ExtendedDuplicationOrder & 0x7FFFFFFFu;
+  ++sgul_ExtendedDuplicationOrder;
+}
+
+// The matrices: the flash matrix starts from the source's global matrix; each moves to the position when
+// one is given.
+void CopyMatrices(OBJ_tdst_GameObject_* o, OBJ_tdst_GameObject_* source, const MATH_tdst_Vector_* position) {
+  MATH_tdst_Matrix_* g = o->pst_GlobalMatrix;
+  if (g == nullptr || source->pst_GlobalMatrix == nullptr) return;
+  g[0] = source->pst_GlobalMatrix[0];
+  if (position != nullptr) g[0].T = *position;
+  if (MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(o)) {
+    *init = *OBJ_pst_GetInitialMatrixSlot(source);
+    if (position != nullptr) init->T = *position;
+  }
+  if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(o)) {
+    *flash = source->pst_GlobalMatrix[0];
+    if (position != nullptr) flash->T = *position;
+  }
+}
+
+// The basic parts: a visual of the copy's own, the hierarchy link, the gizmos and the animation's keys.
+void CopyBaseParts(OBJ_tdst_BasicParts_* nb, const OBJ_tdst_BasicParts_* sb, uint32_t identity) {
+  if ((identity & OBJ_IdFlag_Visual) != 0 && sb->pst_Visu != nullptr) {
+    // The new object's visual is a fresh one that owns nothing: the copy takes its place.
+    auto* v = static_cast<GRO_tdst_Visu_*>(nb->pst_Visu);
+    if (v == nullptr) v = _GRO_AllocVisu(nullptr);
+    if (v != nullptr) CopyVisual(v, static_cast<GRO_tdst_Visu_*>(sb->pst_Visu));
+    nb->pst_Visu = v;
+  }
+  if ((identity & OBJ_IdFlag_Hierarchy) != 0 && sb->pst_Hierarchy != nullptr && nb->pst_Hierarchy != nullptr)
+    *nb->pst_Hierarchy = *sb->pst_Hierarchy;
+  if ((identity & OBJ_IdFlag_Gizmos) != 0 && sb->pst_AddMatrix != nullptr && nb->pst_AddMatrix != nullptr &&
+      sb->pst_AddMatrix->l_NbGizmos > 0) {
+    const bool links = (identity & OBJ_IdFlag_GizmoLinks) != 0;
+    const uint32_t n = static_cast<uint32_t>(sb->pst_AddMatrix->l_NbGizmos);
+    const uint32_t bytes =
+        n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
+    void* e = _MEM_p_Alloc(bytes, nullptr);
+    if (e != nullptr) {
+      std::memcpy(e, sb->pst_AddMatrix->p_Gizmos, bytes);
+      nb->pst_AddMatrix->p_Gizmos = e;
+      nb->pst_AddMatrix->l_NbGizmos = sb->pst_AddMatrix->l_NbGizmos;
+    }
+  }
+  if ((identity & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr && nb->pst_Visu != nullptr) {
+    // The animation module's duplicate: the keys and references, without the stored visuals.
+    auto* na = static_cast<ANI_st_GameObjectAnim_*>(nb->pst_Visu);
+    void* mask = na->pst_Mask;
+    *na = *static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu);
+    na->pst_Mask = mask;
+    na->ul_NbVisu = 0;
+    na->dpst_Visu = nullptr;
+    // The copy chooses its own lights and fog handle.
+    na->st_LightSet = {};
+    na->st_LightSet.uc_Flags = static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu)->st_LightSet.uc_Flags;
+    na->st_LightSet.ul_Frame = 0xFFFFFFFFu;
+  }
+}
+
+// The extended parts: the script instance (the runtime's duplicate), the light (shared, or copied when
+// asked) and the value record.
+void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_tdst_GameObject_* source,
+                       OBJ_tdst_ExtraParts_* sx, int32_t copyInitialStates, uint32_t flags) {
+  nx->uw_FlagsAInit = sx->uw_FlagsAInit;
+  nx->uc_AiPrio = sx->uc_AiPrio;
+  if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
+    sx->pst_Modifiers->ul_Flags &= ~0x4000000u;
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
+      OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
+    nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
+    if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
+      // A light record is larger than its header: the light module copies it whole.
+      nx->pst_Light = sx->pst_Light->i_Type == GRO_Light
+                          ? reinterpret_cast<GRO_tdst_Struct_*>(
+                                LIGHT_pst_Copy(reinterpret_cast<const LIGHT_tdst_Light_*>(sx->pst_Light)))
+                          : Copy(sx->pst_Light);
+      if (nx->pst_Light != nullptr) nx->pst_Light->l_NbRef = 0;
+    } else {
+      nx->pst_Light = sx->pst_Light;
+    }
+  }
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && sx->pst_ValueRecord != nullptr &&
+      nx->pst_ValueRecord != nullptr)
+    *nx->pst_ValueRecord = *sx->pst_ValueRecord;
+  else if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0)
+    nx->pst_ValueRecord = Copy(sx->pst_ValueRecord);
+}
+
+}  // namespace
+
+OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_GameObject_* source,
+                                               int32_t attach, int32_t copyInitialStates,
+                                               const MATH_tdst_Vector_* position, int32_t, const char*,
+                                               uint32_t flags) {
+  if (source == nullptr) return nullptr;
+  OBJ_tdst_GameObject_* o =
+      OBJ_GameObject_Create((source->ul_IdentityFlags | OBJ_IdFlag_Generated) & ~OBJ_IdFlag_WaypointLinks);
+  if (o == nullptr) return nullptr;
+  CopyFlags(o, source, copyInitialStates);
+  // The detection list may have made the copy's extended part: it is read after.
   OBJ_tdst_ExtraParts_* sx = source->pst_Extended;
   OBJ_tdst_ExtraParts_* nx = o->pst_Extended;
-  if (sx != nullptr && nx != nullptr) {
-    nx->uw_ExtraFlags = sx->uw_ExtraFlags;
-    nx->ul_SystemFlags = sx->ul_SystemFlags;
-    nx->pst_SystemContext = nullptr;
-    nx->pst_Personalities = nullptr;
-    if (sx->pst_Personalities != nullptr) {
-      nx->pst_Personalities = Copy(sx->pst_Personalities);
-      if (nx->pst_Personalities != nullptr) {
-        nx->pst_Personalities->ul_SharedMask = 0;
-        for (uint32_t i = 0; i < nx->pst_Personalities->ul_Count && i < 3; ++i) {
-          nx->pst_Personalities->ul_SharedMask |= 1u << i;
-          if (OBJ_gst_ScriptHooks.pfn_AddRefPersonality != nullptr)
-            OBJ_gst_ScriptHooks.pfn_AddRefPersonality(nx->pst_Personalities->apst_Personalities[i]);
-        }
-      }
-    }
-    if ((source->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0) nx->pst_Wind = new CCurrentStaticWind();
-    nx->ul_Order = sgul_ExtendedDuplicationOrder & 0x7FFFFFFFu;
-    ++sgul_ExtendedDuplicationOrder;
-  }
-
-  // Matrices: the flash matrix starts from the source's global matrix.
-  MATH_tdst_Matrix_* g = o->pst_GlobalMatrix;
-  if (g != nullptr && source->pst_GlobalMatrix != nullptr) {
-    g[0] = source->pst_GlobalMatrix[0];
-    if (position != nullptr) g[0].T = *position;
-    if (MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(o)) {
-      *init = *OBJ_pst_GetInitialMatrixSlot(source);
-      if (position != nullptr) init->T = *position;
-    }
-    if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(o)) {
-      *flash = source->pst_GlobalMatrix[0];
-      if (position != nullptr) flash->T = *position;
-    }
-  }
-
-  OBJ_tdst_BasicParts_* sb = source->pst_Base;
-  OBJ_tdst_BasicParts_* nb = o->pst_Base;
-  if (sb != nullptr && nb != nullptr) {
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && sb->pst_Visu != nullptr) {
-      // The new object's visual is a fresh one that owns nothing: the copy takes its place.
-      auto* v = static_cast<GRO_tdst_Visu_*>(nb->pst_Visu);
-      if (v == nullptr) v = _GRO_AllocVisu(nullptr);
-      if (v != nullptr) CopyVisual(v, static_cast<GRO_tdst_Visu_*>(sb->pst_Visu));
-      nb->pst_Visu = v;
-    }
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && sb->pst_Hierarchy != nullptr &&
-        nb->pst_Hierarchy != nullptr)
-      *nb->pst_Hierarchy = *sb->pst_Hierarchy;
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Gizmos) != 0 && sb->pst_AddMatrix != nullptr &&
-        nb->pst_AddMatrix != nullptr && sb->pst_AddMatrix->l_NbGizmos > 0) {
-      const bool links = (source->ul_IdentityFlags & OBJ_IdFlag_GizmoLinks) != 0;
-      const uint32_t n = static_cast<uint32_t>(sb->pst_AddMatrix->l_NbGizmos);
-      const uint32_t bytes =
-          n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
-      void* e = _MEM_p_Alloc(bytes, nullptr);
-      if (e != nullptr) {
-        std::memcpy(e, sb->pst_AddMatrix->p_Gizmos, bytes);
-        nb->pst_AddMatrix->p_Gizmos = e;
-        nb->pst_AddMatrix->l_NbGizmos = sb->pst_AddMatrix->l_NbGizmos;
-      }
-    }
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr &&
-        nb->pst_Visu != nullptr) {
-      // The animation module's duplicate: the keys and references, without the stored visuals.
-      auto* na = static_cast<ANI_st_GameObjectAnim_*>(nb->pst_Visu);
-      void* mask = na->pst_Mask;
-      *na = *static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu);
-      na->pst_Mask = mask;
-      na->ul_NbVisu = 0;
-      na->dpst_Visu = nullptr;
-      // The copy chooses its own lights and fog handle.
-      na->st_LightSet = {};
-      na->st_LightSet.uc_Flags = static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu)->st_LightSet.uc_Flags;
-      na->st_LightSet.ul_Frame = 0xFFFFFFFFu;
-    }
-  }
-  if (sx != nullptr && nx != nullptr) {
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Group) != 0) nx->pst_Group = sx->pst_Group;
-  }
+  const bool extended = sx != nullptr && nx != nullptr;
+  if (extended) CopyExtendedWords(nx, sx, source);
+  CopyMatrices(o, source, position);
+  if (source->pst_Base != nullptr && o->pst_Base != nullptr)
+    CopyBaseParts(o->pst_Base, source->pst_Base, source->ul_IdentityFlags);
+  if (extended && (source->ul_IdentityFlags & OBJ_IdFlag_Group) != 0) nx->pst_Group = sx->pst_Group;
   OBJ_DuplicateBV(source, o);
-
-  if (nx != nullptr && sx != nullptr) {
-    nx->uw_FlagsAInit = sx->uw_FlagsAInit;
-    nx->uc_AiPrio = sx->uc_AiPrio;
-    if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
-      sx->pst_Modifiers->ul_Flags &= ~0x4000000u;
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
-        OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
-      nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
-      if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
-        // A light record is larger than its header: the light module copies it whole.
-        nx->pst_Light = sx->pst_Light->i_Type == GRO_Light
-                            ? reinterpret_cast<GRO_tdst_Struct_*>(
-                                  LIGHT_pst_Copy(reinterpret_cast<const LIGHT_tdst_Light_*>(sx->pst_Light)))
-                            : Copy(sx->pst_Light);
-        if (nx->pst_Light != nullptr) nx->pst_Light->l_NbRef = 0;
-      } else {
-        nx->pst_Light = sx->pst_Light;
-      }
-    }
-    if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && sx->pst_ValueRecord != nullptr &&
-        nx->pst_ValueRecord != nullptr)
-      *nx->pst_ValueRecord = *sx->pst_ValueRecord;
-    else if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0)
-      nx->pst_ValueRecord = Copy(sx->pst_ValueRecord);
-  }
+  if (extended) CopyExtendedParts(o, nx, source, sx, copyInitialStates, flags);
 
   if (attach != 0 && world != nullptr) {
     o->pst_World = world;
-    WOR_World_AttachGameObject(world, o, 1);
+    OBJ_AttachToWorld(world, o, 1);
   }
   return o;
 }
@@ -314,8 +330,7 @@ void ForgetPassMark(OBJ_tdst_GameObject_* object);
 void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
   if ((object->uw_Status2 & OBJ_Status2_PassMark) != 0) ForgetPassMark(object);
-  GroupObjList.SubObject(object);
-  GRP_ForgetMember(object);
+  OBJ_NotifyObjectDeleted(object);
   if (object->uw_BroadPhaseIndex != 0xFFFF && SnP::Manager::sm_pInstance != nullptr)
     SnP::Manager::sm_pInstance->RemoveObject(object, 1);
   // An object freed while still visible leaves the visibility tree, which would otherwise keep its address.
@@ -382,7 +397,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     DYN_Dyna_Close(b->pst_Dyna);
     b->pst_Dyna = nullptr;
     if (owned && b->pst_Hierarchy != nullptr) {
-      if (WOR_tdst_World_* w = WOR_gpst_CurrentWorld; w != nullptr && w->b_HasEngineTables != 0) {
+      if (WOR_tdst_World_* w = OBJ_pst_CurrentWorld(); w != nullptr && w->b_HasEngineTables != 0) {
         CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_Hierarchy, object);
         TAB_PFtable_RemoveElemWithPointer(&w->st_EOT.st_BoneHanging, object);
@@ -399,7 +414,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     object->pst_Base = nullptr;
   }
   if (x != nullptr) {
-    GRP_ObjDetachGroup(object, 0);
+    OBJ_DetachFromGroup(object, 0);
     if (x->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
       OBJ_gst_ScriptHooks.pfn_FreeInstance(x->pst_Ai, keep);
     OBJ_GameObject_DestroyAIPersonalityInfo(object);
@@ -427,8 +442,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
 
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject_* object, int32_t keep) {
   if (object == nullptr) return;
-  if (gpLoader != nullptr) gpLoader->NotifyRemove(object);
-  GroupObjList.ParseGroups(object);
+  OBJ_NotifyObjectRemoved(object);
   OBJ_GameObject_Delete(object, keep);
 }
 

@@ -15,12 +15,9 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTservices.h"
-#include "engine/shell/GRPmain.h"
 #include "engine/shell/LOAcursor.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJscript.h"
-#include "engine/shell/WAY.h"
-#include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
@@ -30,6 +27,7 @@
 #include "platform/os/os_report.h"
 
 OBJ_tdst_GameObject_* OBJ_gpst_ObjectToLoadIn = nullptr;
+WOR_tdst_World_* WOR_gpst_WorldToLoadIn = nullptr;
 
 namespace {
 

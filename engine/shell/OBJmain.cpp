@@ -11,18 +11,17 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/EOTinit.h"
-#include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORinit.h"
-#include "engine/shell/WORmain.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 
 OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
+OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
 
 namespace {
 
@@ -203,7 +202,7 @@ bool HasGeometryVisual(const OBJ_tdst_GameObject_* object) {
 bool HasTables(WOR_tdst_World_* w) { return w != nullptr && w->b_HasEngineTables != 0; }
 
 void RefreshAndFilter(OBJ_tdst_GameObject_* object, uint32_t now, TAB_tdst_PFtable_* table, uint32_t mask) {
-  WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  WOR_tdst_World_* w = OBJ_pst_CurrentWorld();
   if (w == nullptr) return;
   object->ul_IdentityFlags = now;
   if (w->st_ActivObjects.base != nullptr) EOT_UpdateIdentityFlagsOfTable(&w->st_ActivObjects);
@@ -237,21 +236,6 @@ void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object) {
   _MEM_Free(a->dpst_Visu);
   a->dpst_Visu = nullptr;
   a->ul_NbVisu = 0;
-}
-
-uint32_t OBJ_ul_MatrixCount(uint32_t identity) {
-  return 1u + ((identity & OBJ_IdFlag_InitialMatrix) != 0 ? 1u : 0u) +
-         ((identity & OBJ_IdFlag_FlashMatrix) != 0 ? 1u : 0u);
-}
-
-MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) == 0) return nullptr;
-  return object->pst_GlobalMatrix + 1;
-}
-
-MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) == 0) return nullptr;
-  return object->pst_GlobalMatrix + ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1);
 }
 
 void OBJ_GameObject_CreateExtended(OBJ_tdst_GameObject_* object) {
@@ -405,166 +389,201 @@ OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool 
 }
 }  // namespace
 
-OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t nw, uint32_t old) {
-  if (object == nullptr) return nullptr;
-  if (old == 0xFFFFFFFFu) old = object->ul_IdentityFlags;
-  WOR_tdst_World_* world = WOR_gpst_CurrentWorld;
-  auto added = [&](uint32_t f) { return (nw & f) != 0 && (old & f) == 0; };
-  auto removed = [&](uint32_t f) { return (nw & f) == 0 && (old & f) != 0; };
+namespace {
 
-  // 1. Implied flags and the two parts, never freed here.
-  if ((nw & OBJ_IdFlag_GizmoLinks) != 0) nw |= OBJ_IdFlag_Gizmos;
-  if ((nw & OBJ_Cul_BaseFlags) != 0) nw |= OBJ_IdFlag_Base;
-  if ((nw & OBJ_Cul_ExtendedFlags) != 0) nw |= OBJ_IdFlag_Extended;
-  if ((nw & OBJ_IdFlag_Base) != 0 && object->pst_Base == nullptr)
-    object->pst_Base = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
-  if ((nw & OBJ_IdFlag_Extended) != 0 && object->pst_Extended == nullptr)
-    OBJ_GameObject_CreateExtended(object);
-  OBJ_tdst_BasicParts_* base = object->pst_Base;
-  OBJ_tdst_ExtraParts_* ext = object->pst_Extended;
+// One change of identity flags: the object, its old word and the new one as the steps settle it, the
+// current world and the object's two parts. Each step adds or frees one part and may take its flag back.
+struct IdentityChange {
+  OBJ_tdst_GameObject_* object;
+  uint32_t old;
+  uint32_t nw;
+  WOR_tdst_World_* world;
+  OBJ_tdst_BasicParts_* base = nullptr;
+  OBJ_tdst_ExtraParts_* ext = nullptr;
 
-  // 2. A missing matrix block, sized by the old word.
-  if (object->pst_GlobalMatrix == nullptr) {
-    const uint32_t n = OBJ_ul_MatrixCount(old);
-    object->pst_GlobalMatrix = AllocBlock(n);
-    if (object->pst_GlobalMatrix != nullptr)
-      for (uint32_t i = 0; i < n; ++i) IdentityMatrix(object->pst_GlobalMatrix + i);
+  bool Added(uint32_t flag) const { return (nw & flag) != 0 && (old & flag) == 0; }
+  bool Removed(uint32_t flag) const { return (nw & flag) == 0 && (old & flag) != 0; }
+};
+
+// The implied flags, and the basic and extended parts, which a change never frees.
+void SettleParts(IdentityChange& c) {
+  if ((c.nw & OBJ_IdFlag_GizmoLinks) != 0) c.nw |= OBJ_IdFlag_Gizmos;
+  if ((c.nw & OBJ_Cul_BaseFlags) != 0) c.nw |= OBJ_IdFlag_Base;
+  if ((c.nw & OBJ_Cul_ExtendedFlags) != 0) c.nw |= OBJ_IdFlag_Extended;
+  if ((c.nw & OBJ_IdFlag_Base) != 0 && c.object->pst_Base == nullptr)
+    c.object->pst_Base = static_cast<OBJ_tdst_BasicParts_*>(Zeroed(sizeof(OBJ_tdst_BasicParts_)));
+  if ((c.nw & OBJ_IdFlag_Extended) != 0 && c.object->pst_Extended == nullptr)
+    OBJ_GameObject_CreateExtended(c.object);
+  c.base = c.object->pst_Base;
+  c.ext = c.object->pst_Extended;
+}
+
+// A missing matrix block, sized by the old word.
+void EnsureMatrixBlock(IdentityChange& c) {
+  if (c.object->pst_GlobalMatrix == nullptr) {
+    const uint32_t n = OBJ_ul_MatrixCount(c.old);
+    c.object->pst_GlobalMatrix = AllocBlock(n);
+    if (c.object->pst_GlobalMatrix != nullptr)
+      for (uint32_t i = 0; i < n; ++i) IdentityMatrix(c.object->pst_GlobalMatrix + i);
   }
+}
 
-  // 3 and 4. Initial and flash matrices. A new initial matrix takes the moved flash matrix when there is
-  // one. Host: otherwise it starts from the global matrix (the console left it undefined).
+// The initial and flash matrices. A new initial matrix takes the moved flash matrix when there is one.
+// Host: otherwise it starts from the global matrix (the console left it undefined).
+void MoveMatrices(IdentityChange& c) {
   const uint32_t layout = OBJ_IdFlag_InitialMatrix | OBJ_IdFlag_FlashMatrix;
-  if (object->pst_GlobalMatrix != nullptr && (nw & layout) != (old & layout)) {
-    MATH_tdst_Matrix_* src = object->pst_GlobalMatrix;
-    const MATH_tdst_Matrix_* oldInit = (old & OBJ_IdFlag_InitialMatrix) != 0 ? src + 1 : nullptr;
-    const MATH_tdst_Matrix_* oldFlash =
-        (old & OBJ_IdFlag_FlashMatrix) != 0 ? src + ((old & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1) : nullptr;
-    MATH_tdst_Matrix_* dst = AllocBlock(OBJ_ul_MatrixCount(nw));
+  if (c.object->pst_GlobalMatrix != nullptr && (c.nw & layout) != (c.old & layout)) {
+    MATH_tdst_Matrix_* src = c.object->pst_GlobalMatrix;
+    const MATH_tdst_Matrix_* oldInit = (c.old & OBJ_IdFlag_InitialMatrix) != 0 ? src + 1 : nullptr;
+    const MATH_tdst_Matrix_* oldFlash = (c.old & OBJ_IdFlag_FlashMatrix) != 0
+                                            ? src + ((c.old & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1)
+                                            : nullptr;
+    MATH_tdst_Matrix_* dst = AllocBlock(OBJ_ul_MatrixCount(c.nw));
     if (dst != nullptr) {
       dst[0] = src[0];
       uint32_t i = 1;
-      if ((nw & OBJ_IdFlag_InitialMatrix) != 0) {
+      if ((c.nw & OBJ_IdFlag_InitialMatrix) != 0) {
         dst[i++] = oldInit != nullptr ? *oldInit : (oldFlash != nullptr ? *oldFlash : src[0]);
       }
-      if ((nw & OBJ_IdFlag_FlashMatrix) != 0) {
+      if ((c.nw & OBJ_IdFlag_FlashMatrix) != 0) {
         if (oldFlash != nullptr)
           dst[i] = *oldFlash;
         else
           MATH_SetIdentityMatrix(&dst[i]);
       }
-      OBJ_FreePart(object, src);
-      object->pst_GlobalMatrix = dst;
+      OBJ_FreePart(c.object, src);
+      c.object->pst_GlobalMatrix = dst;
     } else {
-      nw = (nw & ~layout) | (old & layout);
+      c.nw = (c.nw & ~layout) | (c.old & layout);
     }
   }
+}
 
-  // 5. Visual. Host: when one change adds both the visual and the animation, the visual wins, as in
-  // creation (the console put both in the one slot).
-  if (added(OBJ_IdFlag_Visual) && added(OBJ_IdFlag_Anim)) nw &= ~OBJ_IdFlag_Anim;
-  if (added(OBJ_IdFlag_Visual)) {
-    if ((old & OBJ_IdFlag_Anim) != 0 || base == nullptr)
-      nw &= ~OBJ_IdFlag_Visual;
+// The visual. Host: when one change adds both the visual and the animation, the visual wins, as in
+// creation (the console put both in the one slot).
+void ChangeVisual(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Visual) && c.Added(OBJ_IdFlag_Anim)) c.nw &= ~OBJ_IdFlag_Anim;
+  if (c.Added(OBJ_IdFlag_Visual)) {
+    if ((c.old & OBJ_IdFlag_Anim) != 0 || c.base == nullptr)
+      c.nw &= ~OBJ_IdFlag_Visual;
     else
-      base->pst_Visu = NewVisual(false);
-  } else if (removed(OBJ_IdFlag_Visual) && base != nullptr) {
-    ReleaseVisual(object, base);
+      c.base->pst_Visu = NewVisual(false);
+  } else if (c.Removed(OBJ_IdFlag_Visual) && c.base != nullptr) {
+    ReleaseVisual(c.object, c.base);
   }
+}
 
-  // 6. Animation and its mask.
-  if (added(OBJ_IdFlag_Anim)) {
-    if ((old & OBJ_IdFlag_Visual) != 0 || base == nullptr)
-      nw &= ~(OBJ_IdFlag_Anim | OBJ_IdFlag_AnimMask);
-    else if (base->pst_Visu == nullptr)
-      base->pst_Visu = ANI_pst_CreateGameObjectAnim();
+// The animation and its mask.
+void ChangeAnim(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Anim)) {
+    if ((c.old & OBJ_IdFlag_Visual) != 0 || c.base == nullptr)
+      c.nw &= ~(OBJ_IdFlag_Anim | OBJ_IdFlag_AnimMask);
+    else if (c.base->pst_Visu == nullptr)
+      c.base->pst_Visu = ANI_pst_CreateGameObjectAnim();
   }
-  if ((nw & OBJ_IdFlag_Anim) != 0 && base != nullptr && base->pst_Visu != nullptr) {
-    auto* a = static_cast<ANI_st_GameObjectAnim_*>(base->pst_Visu);
-    if ((nw & OBJ_IdFlag_AnimMask) != 0 && a->pst_Mask == nullptr) a->pst_Mask = Zeroed(16);
-    if ((nw & OBJ_IdFlag_AnimMask) == 0 && (old & OBJ_IdFlag_AnimMask) != 0) {
+  if ((c.nw & OBJ_IdFlag_Anim) != 0 && c.base != nullptr && c.base->pst_Visu != nullptr) {
+    auto* a = static_cast<ANI_st_GameObjectAnim_*>(c.base->pst_Visu);
+    if ((c.nw & OBJ_IdFlag_AnimMask) != 0 && a->pst_Mask == nullptr) a->pst_Mask = Zeroed(16);
+    if ((c.nw & OBJ_IdFlag_AnimMask) == 0 && (c.old & OBJ_IdFlag_AnimMask) != 0) {
       _MEM_Free(a->pst_Mask);
       a->pst_Mask = nullptr;
       a->uc_Flags2 = static_cast<uint8_t>(a->uc_Flags2 & ~0x10);
     }
   }
-  if (removed(OBJ_IdFlag_Anim)) {
-    object->ul_IdentityFlags = old;
-    OBJ_FreeStoredVisuals(object);
-    OBJ_FreeAnim(object, 0);
+  if (c.Removed(OBJ_IdFlag_Anim)) {
+    c.object->ul_IdentityFlags = c.old;
+    OBJ_FreeStoredVisuals(c.object);
+    OBJ_FreeAnim(c.object, 0);
   }
+}
 
-  // 7. Dynamics.
-  if (added(OBJ_IdFlag_Dyna) && base != nullptr) {
-    base->pst_Dyna = DYN_pst_Dyna_Create();
-    if (object->pst_GlobalMatrix != nullptr) InitDyna(object, base->pst_Dyna);
-    if (world != nullptr) OBJ_ResetProcess(object, world->ul_DynPass, OBJ_Process_Dyna);
-  } else if (removed(OBJ_IdFlag_Dyna) && base != nullptr) {
-    DYN_Dyna_Close(base->pst_Dyna);
-    base->pst_Dyna = nullptr;
-    RefreshAndFilter(object, nw, world != nullptr ? &world->st_EOT.st_Dyna : nullptr, OBJ_IdFlag_Dyna);
+// The dynamics.
+void ChangeDyna(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Dyna) && c.base != nullptr) {
+    c.base->pst_Dyna = DYN_pst_Dyna_Create();
+    if (c.object->pst_GlobalMatrix != nullptr) InitDyna(c.object, c.base->pst_Dyna);
+    if (c.world != nullptr) OBJ_ResetProcess(c.object, c.world->ul_DynPass, OBJ_Process_Dyna);
+  } else if (c.Removed(OBJ_IdFlag_Dyna) && c.base != nullptr) {
+    DYN_Dyna_Close(c.base->pst_Dyna);
+    c.base->pst_Dyna = nullptr;
+    RefreshAndFilter(c.object, c.nw, c.world != nullptr ? &c.world->st_EOT.st_Dyna : nullptr,
+                     OBJ_IdFlag_Dyna);
   }
+}
 
-  // 8. Bones are never visible.
-  if (added(OBJ_IdFlag_Bone) && world != nullptr) {
-    object->ul_IdentityFlags = nw;
-    WOR_MakeObjectInvisible(object, world);
-  } else if (removed(OBJ_IdFlag_Bone) && world != nullptr) {
-    object->ul_IdentityFlags = nw;
-    WOR_MakeObjectVisibleIfFlagsAllow(object, world);
+// Bones are never visible.
+void ChangeBone(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Bone) && c.world != nullptr) {
+    c.object->ul_IdentityFlags = c.nw;
+    OBJ_HideInWorld(c.object, c.world);
+  } else if (c.Removed(OBJ_IdFlag_Bone) && c.world != nullptr) {
+    c.object->ul_IdentityFlags = c.nw;
+    OBJ_ShowInWorld(c.object, c.world);
   }
+}
 
-  // 9. Hierarchy.
-  const bool active = (object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0;
-  if (added(OBJ_IdFlag_Hierarchy) && base != nullptr) {
-    if (base->pst_Hierarchy == nullptr) base->pst_Hierarchy = NewLink();
-    if (active && HasTables(world)) {
+// An initial matrix relative to the initial father becomes absolute: each initial father's initial
+// matrix is applied in turn, up the chain.
+void MakeInitialMatrixAbsolute(MATH_tdst_Matrix_* init, OBJ_tdst_GameObject_* father) {
+  if (father == nullptr) return;
+  OBJ_tdst_GameObject_* f = father;
+  MATH_tdst_Matrix_* fInit = OBJ_pst_GetInitialMatrixSlot(f);
+  // Bounded walk: a looping chain of initial fathers stops after as many steps as any chain can hold.
+  for (uint32_t guard = 0; fInit != nullptr && guard < 0x10000; ++guard) {
+    MATH_tdst_Matrix_ r;
+    MATH_MulMatrixMatrixForScaledAnim(&r, init, fInit);
+    *init = r;
+    if ((f->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || f->pst_Base == nullptr ||
+        f->pst_Base->pst_Hierarchy == nullptr || f->pst_Base->pst_Hierarchy->pst_FatherInit == nullptr)
+      break;
+    f = f->pst_Base->pst_Hierarchy->pst_FatherInit;
+    fInit = OBJ_pst_GetInitialMatrixSlot(f);
+  }
+}
+
+// The hierarchy link and the object's place in the hierarchy tables; a link that goes leaves the initial
+// matrix absolute.
+void ChangeHierarchy(IdentityChange& c) {
+  const bool active = (c.object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0;
+  if (c.Added(OBJ_IdFlag_Hierarchy) && c.base != nullptr) {
+    if (c.base->pst_Hierarchy == nullptr) c.base->pst_Hierarchy = NewLink();
+    if (active && HasTables(c.world)) {
       CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
-      TAB_PFtable_AddElemWithDataAndResize(&world->st_EOT.st_Hierarchy, object, nw);
+      TAB_PFtable_AddElemWithDataAndResize(&c.world->st_EOT.st_Hierarchy, c.object, c.nw);
     }
-  } else if (removed(OBJ_IdFlag_Hierarchy) && base != nullptr) {
-    if (active && HasTables(world)) {
+  } else if (c.Removed(OBJ_IdFlag_Hierarchy) && c.base != nullptr) {
+    if (active && HasTables(c.world)) {
       CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
-      TAB_PFtable_RemoveElemWithPointer(&world->st_EOT.st_Hierarchy, object);
-      TAB_PFtable_RemoveElemWithPointer(&world->st_EOT.st_BoneHanging, object);
+      TAB_PFtable_RemoveElemWithPointer(&c.world->st_EOT.st_Hierarchy, c.object);
+      TAB_PFtable_RemoveElemWithPointer(&c.world->st_EOT.st_BoneHanging, c.object);
     }
-    OBJ_tdst_HierarchyLink_* link = base->pst_Hierarchy;
-    MATH_tdst_Matrix_* init = (nw & OBJ_IdFlag_InitialMatrix) != 0 ? object->pst_GlobalMatrix + 1 : nullptr;
-    if (link != nullptr && init != nullptr && link->pst_FatherInit != nullptr) {
-      OBJ_tdst_GameObject_* f = link->pst_FatherInit;
-      MATH_tdst_Matrix_* fInit = OBJ_pst_GetInitialMatrixSlot(f);
-      // Bounded walk: a looping chain of initial fathers stops after as many steps as any chain can hold.
-      for (uint32_t guard = 0; fInit != nullptr && guard < 0x10000; ++guard) {
-        MATH_tdst_Matrix_ r;
-        MATH_MulMatrixMatrixForScaledAnim(&r, init, fInit);
-        *init = r;
-        if ((f->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || f->pst_Base == nullptr ||
-            f->pst_Base->pst_Hierarchy == nullptr || f->pst_Base->pst_Hierarchy->pst_FatherInit == nullptr)
-          break;
-        f = f->pst_Base->pst_Hierarchy->pst_FatherInit;
-        fInit = OBJ_pst_GetInitialMatrixSlot(f);
-      }
-    }
-    OBJ_FreePart(object, link);
-    base->pst_Hierarchy = nullptr;
+    OBJ_tdst_HierarchyLink_* link = c.base->pst_Hierarchy;
+    MATH_tdst_Matrix_* init =
+        (c.nw & OBJ_IdFlag_InitialMatrix) != 0 ? c.object->pst_GlobalMatrix + 1 : nullptr;
+    if (link != nullptr && init != nullptr) MakeInitialMatrixAbsolute(init, link->pst_FatherInit);
+    OBJ_FreePart(c.object, link);
+    c.base->pst_Hierarchy = nullptr;
   }
+}
 
-  // 10 and 11. Gizmos and gizmo links.
-  if (added(OBJ_IdFlag_Gizmos) && base != nullptr) {
-    if (base->pst_AddMatrix == nullptr)
-      base->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
-  } else if (removed(OBJ_IdFlag_Gizmos) && base != nullptr) {
-    FreeGizmoSet(base);
-  } else if ((nw & OBJ_IdFlag_Gizmos) != 0 && base != nullptr && base->pst_AddMatrix != nullptr &&
-             base->pst_AddMatrix->l_NbGizmos > 0) {
-    OBJ_tdst_GizmoSet_* g = base->pst_AddMatrix;
+// The gizmos and gizmo links.
+void ChangeGizmos(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Gizmos) && c.base != nullptr) {
+    if (c.base->pst_AddMatrix == nullptr)
+      c.base->pst_AddMatrix = static_cast<OBJ_tdst_GizmoSet_*>(Zeroed(sizeof(OBJ_tdst_GizmoSet_)));
+  } else if (c.Removed(OBJ_IdFlag_Gizmos) && c.base != nullptr) {
+    FreeGizmoSet(c.base);
+  } else if ((c.nw & OBJ_IdFlag_Gizmos) != 0 && c.base != nullptr && c.base->pst_AddMatrix != nullptr &&
+             c.base->pst_AddMatrix->l_NbGizmos > 0) {
+    OBJ_tdst_GizmoSet_* g = c.base->pst_AddMatrix;
     const uint32_t n = static_cast<uint32_t>(g->l_NbGizmos);
-    if (added(OBJ_IdFlag_GizmoLinks)) {
+    if (c.Added(OBJ_IdFlag_GizmoLinks)) {
       void* links = Zeroed(n * static_cast<uint32_t>(sizeof(OBJ_tdst_GizmoPtr_)));
       if (links != nullptr) {
         _MEM_Free(g->p_Gizmos);
         g->p_Gizmos = links;
       }
-    } else if (removed(OBJ_IdFlag_GizmoLinks)) {
+    } else if (c.Removed(OBJ_IdFlag_GizmoLinks)) {
       auto* m = static_cast<MATH_tdst_Matrix_*>(
           _MEM_p_Alloc(n * static_cast<uint32_t>(sizeof(MATH_tdst_Matrix_)), nullptr));
       if (m != nullptr) {
@@ -574,108 +593,166 @@ OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint
       }
     }
   }
+}
 
-  if (ext != nullptr) {
-    // 12. Value record.
-    if (added(OBJ_IdFlag_ValueRecord)) {
-      ext->pst_ValueRecord = static_cast<OBJ_tdst_ValueRecord_*>(Zeroed(sizeof(OBJ_tdst_ValueRecord_)));
-    } else if (removed(OBJ_IdFlag_ValueRecord)) {
-      _MEM_Free(ext->pst_ValueRecord);
-      ext->pst_ValueRecord = nullptr;
+// The value record.
+void ChangeValueRecord(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_ValueRecord)) {
+    c.ext->pst_ValueRecord = static_cast<OBJ_tdst_ValueRecord_*>(Zeroed(sizeof(OBJ_tdst_ValueRecord_)));
+  } else if (c.Removed(OBJ_IdFlag_ValueRecord)) {
+    _MEM_Free(c.ext->pst_ValueRecord);
+    c.ext->pst_ValueRecord = nullptr;
+  }
+}
+
+// The message box.
+void ChangeMessageBox(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_MessageBox)) {
+    c.ext->pst_MessageBox = Zeroed(kMessageBoxSize);
+  } else if (c.Removed(OBJ_IdFlag_MessageBox)) {
+    if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
+      OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(c.object);
+    _MEM_Free(c.ext->pst_MessageBox);
+    c.ext->pst_MessageBox = nullptr;
+  }
+}
+
+// The collision map: only over a geometry.
+void ChangeCollisionMap(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_ColMap)) {
+    if (HasGeometryVisual(c.object)) {
+      if (c.ext->pst_Col == nullptr) c.ext->pst_Col = COL_pst_AllocBase();
+      COL_AllocColMap(c.ext->pst_Col);
+      c.object->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
+      OBJ_AddToSnPAndUpdate(c.object);
+    } else {
+      c.nw &= ~OBJ_IdFlag_ColMap;
+      c.object->ul_StatusAndControlFlags &= ~OBJ_StFlag_BroadPhase;
     }
-    // 13. Message box.
-    if (added(OBJ_IdFlag_MessageBox)) {
-      ext->pst_MessageBox = Zeroed(kMessageBoxSize);
-    } else if (removed(OBJ_IdFlag_MessageBox)) {
-      if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
-        OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(object);
-      _MEM_Free(ext->pst_MessageBox);
-      ext->pst_MessageBox = nullptr;
+  } else if (c.Removed(OBJ_IdFlag_ColMap)) {
+    COL_FreeColMap(c.ext->pst_Col);
+  }
+}
+
+// Collision instances come only from files or duplication.
+void DropCollisionInstances(IdentityChange& c) {
+  c.nw &= ~(OBJ_Cul_ColFlags & ~OBJ_IdFlag_ColMap & ~c.old);
+  if (c.Removed(OBJ_IdFlag_ColInstance1) || c.Removed(OBJ_IdFlag_ColInstance2)) {
+    COL_FreeInstance(c.ext->pst_Col);
+    c.nw &= ~(OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2);
+  }
+}
+
+// The script: adding gives only the detection list.
+void ChangeScript(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Script)) {
+    if (OBJ_AllocDetectionList(c.object)) c.object->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
+    c.ext = c.object->pst_Extended;
+    c.nw &= ~OBJ_IdFlag_Script;
+  } else if (c.Removed(OBJ_IdFlag_Script)) {
+    if ((c.object->ul_StatusAndControlFlags & OBJ_CtlFlag_KeepDetectionList) == 0) {
+      COL_FreeDetectionList(c.ext->pst_Col);
+      c.object->ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList;
     }
-    // 14. Collision map: only over a geometry.
-    if (added(OBJ_IdFlag_ColMap)) {
-      if (HasGeometryVisual(object)) {
-        if (ext->pst_Col == nullptr) ext->pst_Col = COL_pst_AllocBase();
-        COL_AllocColMap(ext->pst_Col);
-        object->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
-        OBJ_AddToSnPAndUpdate(object);
-      } else {
-        nw &= ~OBJ_IdFlag_ColMap;
-        object->ul_StatusAndControlFlags &= ~OBJ_StFlag_BroadPhase;
-      }
-    } else if (removed(OBJ_IdFlag_ColMap)) {
-      COL_FreeColMap(ext->pst_Col);
-    }
-    // 15. Collision instances come only from files or duplication.
-    nw &= ~(OBJ_Cul_ColFlags & ~OBJ_IdFlag_ColMap & ~old);
-    if (removed(OBJ_IdFlag_ColInstance1) || removed(OBJ_IdFlag_ColInstance2)) {
-      COL_FreeInstance(ext->pst_Col);
-      nw &= ~(OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2);
-    }
-    // 16. Script: adding gives only the detection list.
-    if (added(OBJ_IdFlag_Script)) {
-      if (OBJ_AllocDetectionList(object)) object->ul_StatusAndControlFlags |= OBJ_StFlag_DetectionList;
-      ext = object->pst_Extended;
-      nw &= ~OBJ_IdFlag_Script;
-    } else if (removed(OBJ_IdFlag_Script)) {
-      if ((object->ul_StatusAndControlFlags & OBJ_CtlFlag_KeepDetectionList) == 0) {
-        COL_FreeDetectionList(ext->pst_Col);
-        object->ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList;
-      }
-      if (ext->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
-        OBJ_gst_ScriptHooks.pfn_FreeInstance(ext->pst_Ai, 0);
-      ext->pst_Ai = nullptr;
-      if (world != nullptr && HasTables(world)) {
-        RefreshAndFilter(object, nw, &world->st_EOT.st_AI, OBJ_IdFlag_Script);
-        EOT_RemoveObjectFromTableIfBadFlag(&world->st_EOT.st_AICallback13, OBJ_IdFlag_Script);
-        EOT_RemoveObjectFromTableIfBadFlag(&world->st_EOT.st_AICallback2, OBJ_IdFlag_Script);
-      }
-    }
-    // 17. Group: only from files and duplication.
-    if (added(OBJ_IdFlag_Group)) {
-      nw &= ~OBJ_IdFlag_Group;
-    } else if (removed(OBJ_IdFlag_Group)) {
-      object->ul_IdentityFlags = old;
-      GRP_ObjDetachGroup(object, 0);
-    }
-    // 18. Events.
-    if (added(OBJ_IdFlag_Events)) {
-      ext->pst_Events = EVE_AllocateMainStruct();
-    } else if (removed(OBJ_IdFlag_Events)) {
-      EVE_FreeMainStruct(ext->pst_Events);
-      ext->pst_Events = nullptr;
-      RefreshAndFilter(object, nw, world != nullptr ? &world->st_EOT.st_Events : nullptr, OBJ_IdFlag_Events);
-    }
-    // 19. Sound rolloff.
-    if (removed(OBJ_IdFlag_SoundRolloff))
-      CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&ext->pst_SoundRolloff);
-    // 20. Waypoint links.
-    if (added(OBJ_IdFlag_WaypointLinks)) {
-      ext->pst_Links = static_cast<WAY_tdst_Struct_*>(Zeroed(sizeof(WAY_tdst_Struct_)));
-    } else if (removed(OBJ_IdFlag_WaypointLinks)) {
-      WAY_FreeStruct(ext->pst_Links);
-      ext->pst_Links = nullptr;
-    }
-    // 21. Light.
-    if (added(OBJ_IdFlag_Light)) {
-      ext->pst_Light = GRO_pst_Struct_Create(GRO_Light);
-    } else if (removed(OBJ_IdFlag_Light)) {
-      GRO_Struct_Release(ext->pst_Light);
-      ext->pst_Light = nullptr;
-      if (world != nullptr && world->st_LightObjects.base != nullptr)
-        TAB_PFtable_RemoveElemWithPointer(&world->st_LightObjects, object);
+    if (c.ext->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
+      OBJ_gst_ScriptHooks.pfn_FreeInstance(c.ext->pst_Ai, 0);
+    c.ext->pst_Ai = nullptr;
+    if (c.world != nullptr && HasTables(c.world)) {
+      RefreshAndFilter(c.object, c.nw, &c.world->st_EOT.st_AI, OBJ_IdFlag_Script);
+      EOT_RemoveObjectFromTableIfBadFlag(&c.world->st_EOT.st_AICallback13, OBJ_IdFlag_Script);
+      EOT_RemoveObjectFromTableIfBadFlag(&c.world->st_EOT.st_AICallback2, OBJ_IdFlag_Script);
     }
   }
+}
 
-  // 22. The oriented box.
-  const bool boxChanged = ((nw ^ old) & OBJ_IdFlag_OrientedBox) != 0;
-  if (boxChanged && object->pst_BV != nullptr) {
-    object->pst_BV->st_OMin = {};
-    object->pst_BV->st_OMax = {};
+// The group: only from files and duplication.
+void ChangeGroup(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Group)) {
+    c.nw &= ~OBJ_IdFlag_Group;
+  } else if (c.Removed(OBJ_IdFlag_Group)) {
+    c.object->ul_IdentityFlags = c.old;
+    OBJ_DetachFromGroup(c.object, 0);
   }
+}
 
-  // 23.
-  object->ul_IdentityFlags = nw;
-  if (boxChanged) OBJ_ComputeBV(object, 0, OBJ_BV_Current);
+// The events.
+void ChangeEvents(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Events)) {
+    c.ext->pst_Events = EVE_AllocateMainStruct();
+  } else if (c.Removed(OBJ_IdFlag_Events)) {
+    EVE_FreeMainStruct(c.ext->pst_Events);
+    c.ext->pst_Events = nullptr;
+    RefreshAndFilter(c.object, c.nw, c.world != nullptr ? &c.world->st_EOT.st_Events : nullptr,
+                     OBJ_IdFlag_Events);
+  }
+}
+
+// The sound rolloff.
+void ChangeSoundRolloff(IdentityChange& c) {
+  if (c.Removed(OBJ_IdFlag_SoundRolloff))
+    CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&c.ext->pst_SoundRolloff);
+}
+
+// The waypoint links.
+void ChangeWaypointLinks(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_WaypointLinks)) {
+    c.ext->pst_Links = static_cast<WAY_tdst_Struct_*>(Zeroed(sizeof(WAY_tdst_Struct_)));
+  } else if (c.Removed(OBJ_IdFlag_WaypointLinks)) {
+    WAY_FreeStruct(c.ext->pst_Links);
+    c.ext->pst_Links = nullptr;
+  }
+}
+
+// The light.
+void ChangeLight(IdentityChange& c) {
+  if (c.Added(OBJ_IdFlag_Light)) {
+    c.ext->pst_Light = GRO_pst_Struct_Create(GRO_Light);
+  } else if (c.Removed(OBJ_IdFlag_Light)) {
+    GRO_Struct_Release(c.ext->pst_Light);
+    c.ext->pst_Light = nullptr;
+    if (c.world != nullptr && c.world->st_LightObjects.base != nullptr)
+      TAB_PFtable_RemoveElemWithPointer(&c.world->st_LightObjects, c.object);
+  }
+}
+
+// The oriented box, emptied when its flag changes; the new word is set and the box computed again.
+void SettleOrientedBox(IdentityChange& c) {
+  const bool boxChanged = ((c.nw ^ c.old) & OBJ_IdFlag_OrientedBox) != 0;
+  if (boxChanged && c.object->pst_BV != nullptr) {
+    c.object->pst_BV->st_OMin = {};
+    c.object->pst_BV->st_OMax = {};
+  }
+  c.object->ul_IdentityFlags = c.nw;
+  if (boxChanged) OBJ_ComputeBV(c.object, 0, OBJ_BV_Current);
+}
+
+}  // namespace
+
+OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t nw, uint32_t old) {
+  if (object == nullptr) return nullptr;
+  if (old == 0xFFFFFFFFu) old = object->ul_IdentityFlags;
+  IdentityChange c{object, old, nw, OBJ_pst_CurrentWorld()};
+  SettleParts(c);
+  EnsureMatrixBlock(c);
+  MoveMatrices(c);
+  ChangeVisual(c);
+  ChangeAnim(c);
+  ChangeDyna(c);
+  ChangeBone(c);
+  ChangeHierarchy(c);
+  ChangeGizmos(c);
+  if (c.ext != nullptr) {
+    ChangeValueRecord(c);
+    ChangeMessageBox(c);
+    ChangeCollisionMap(c);
+    DropCollisionInstances(c);
+    ChangeScript(c);
+    ChangeGroup(c);
+    ChangeEvents(c);
+    ChangeSoundRolloff(c);
+    ChangeWaypointLinks(c);
+    ChangeLight(c);
+  }
+  SettleOrientedBox(c);
   return object;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/objects/OBJstruct.h"
+#include "engine/shell/OBJorient.h"  // the matrix slots and process marks
 
 struct GRO_tdst_Visu_;
 
@@ -42,34 +43,12 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object);
 // cannot satisfy are refused by clearing the flag.
 OBJ_tdst_GameObject_* OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject_* object, uint32_t newFlags, uint32_t old);
 
-// Matrices of the block: initial and flash are null when absent.
-MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object);
-MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object);
-uint32_t OBJ_ul_MatrixCount(uint32_t identity);
 // Gives the object a detection list, making its extended part and collision base when missing.
 bool OBJ_AllocDetectionList(OBJ_tdst_GameObject_* object);
 // Frees the object's animation part and clears its slot.
 void OBJ_FreeAnim(OBJ_tdst_GameObject_* object, int32_t keep);
 // Frees the visuals an animated object's file stored with its animation part.
 void OBJ_FreeStoredVisuals(OBJ_tdst_GameObject_* object);
-
-// Process marks against a parity: with an odd parity a mark is set when its bits are clear.
-inline bool OBJ_b_HasBeenProcess(const OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
-  const bool bits = (object->uc_ProcessMarks & mask) != 0;
-  return (parity & 1) != 0 ? !bits : bits;
-}
-inline void OBJ_SetProcess(OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
-  if ((parity & 1) != 0)
-    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks & ~mask);
-  else
-    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks | mask);
-}
-inline void OBJ_ResetProcess(OBJ_tdst_GameObject_* object, uint32_t parity, uint8_t mask) {
-  if ((parity & 1) != 0)
-    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks | mask);
-  else
-    object->uc_ProcessMarks = static_cast<uint8_t>(object->uc_ProcessMarks & ~mask);
-}
 
 // Duplication flag: copy the light instead of sharing it.
 constexpr uint32_t OBJ_Duplicate_CopyLight = 0x1;

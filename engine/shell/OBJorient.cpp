@@ -11,10 +11,6 @@
 #include "engine/base/MATHvector.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/shell/OBJBoundingvolume.h"
-#include "engine/shell/OBJmain.h"
-#include "engine/shell/OBJrestore.h"
-#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -52,6 +48,21 @@ void MulInverse(MATH_tdst_Matrix_* m, const MATH_tdst_Matrix_* father) {
 
 }  // namespace
 
+uint32_t OBJ_ul_MatrixCount(uint32_t identity) {
+  return 1u + ((identity & OBJ_IdFlag_InitialMatrix) != 0 ? 1u : 0u) +
+         ((identity & OBJ_IdFlag_FlashMatrix) != 0 ? 1u : 0u);
+}
+
+MATH_tdst_Matrix_* OBJ_pst_GetInitialMatrixSlot(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) == 0) return nullptr;
+  return object->pst_GlobalMatrix + 1;
+}
+
+MATH_tdst_Matrix_* OBJ_pst_GetFlashMatrix(OBJ_tdst_GameObject_* object) {
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) == 0) return nullptr;
+  return object->pst_GlobalMatrix + ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0 ? 2 : 1);
+}
+
 void OBJ_SetAbsoluteMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m) {
   *object->pst_GlobalMatrix = *m;
 }
@@ -86,14 +97,6 @@ void OBJ_BankingGet(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* out) {
 void OBJ_HorizonGet(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* out) {
   MATH_NormalizeAnyVector(out, &object->pst_GlobalMatrix->I);
 }
-void OBJ_ScaleSet(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* scale) {
-  MATH_SetScale(object->pst_GlobalMatrix, scale);
-  OBJ_ComputeBV(object, 0, OBJ_BV_Current);
-}
-void OBJ_ZoomSet(OBJ_tdst_GameObject_* object, float zoom) {
-  MATH_SetZoom(object->pst_GlobalMatrix, zoom);
-  OBJ_ComputeBV(object, 0, OBJ_BV_Current);
-}
 
 void OBJ_SetInitialAbsolutePosition(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v) {
   MATH_tdst_Matrix_* init = OBJ_pst_GetInitialMatrixSlot(object);
@@ -111,19 +114,6 @@ void OBJ_SetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_
   OBJ_tdst_HierarchyLink_* l = Link(object);
   if (l != nullptr && l->pst_FatherInit != nullptr) MulInverse(init, l->pst_FatherInit->pst_GlobalMatrix);
 }
-
-void OBJ_SetFlashMatrix(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* m) {
-  if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) {
-    *flash = *m;
-    return;
-  }
-  const MATH_tdst_Matrix_ copy = *m;
-  OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_IdFlag_FlashMatrix,
-                          object->ul_IdentityFlags);
-  if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) *flash = copy;
-}
-
-void OBJ_RestoreInitialPos(OBJ_tdst_GameObject_* object) { OBJ_detail::RestoreInitialPos(object); }
 
 bool OBJ_b_IsChild(const OBJ_tdst_GameObject_* object) { return Father(object) != nullptr; }
 
@@ -211,29 +201,6 @@ void OBJ_AddToBoneHangingIfNeeded(OBJ_tdst_GameObject_* object, WOR_tdst_World_*
   }
 }
 
-void OBJ_HierarchySet(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* father) {
-  if (father == nullptr) {
-    OBJ_HierarchyReset(object);
-    return;
-  }
-  const uint32_t id = object->ul_IdentityFlags;
-  OBJ_ChangeIdentityFlags(object, id | OBJ_IdFlag_Hierarchy, id);
-  OBJ_tdst_HierarchyLink_* l = Link(object);
-  if (l == nullptr) return;
-  l->pst_Father = father;
-  OBJ_ComputeLocalWhenHie(object);
-  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
-      (object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
-    OBJ_AddToBoneHangingIfNeeded(object,
-                                 object->pst_World != nullptr ? object->pst_World : WOR_gpst_CurrentWorld);
-}
-
-void OBJ_HierarchyReset(OBJ_tdst_GameObject_* object) {
-  if (object->pst_Base == nullptr || Link(object) == nullptr) return;
-  const uint32_t id = object->ul_IdentityFlags;
-  OBJ_ChangeIdentityFlags(object, id & ~OBJ_IdFlag_Hierarchy, id);
-}
-
 void OBJ_HierarchyMainCall(WOR_tdst_World_* world) {
   if (world == nullptr || world->b_HasEngineTables == 0) return;
   CriticalSections::AutoSection cs(CriticalSections::eCS_ObjectsAndWorlds);
@@ -272,34 +239,6 @@ void OBJ_HierarchyPostEngine(WOR_tdst_World_* world) {
   if (t->base == nullptr) return;
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e)
     if (!TAB_b_IsAHole(e->p)) OBJ_ComputeGlobalWhenHie(static_cast<OBJ_tdst_GameObject_*>(e->p));
-}
-
-void OBJ_GameObject_AllocateGizmo(OBJ_tdst_GameObject_* object, int32_t count, bool links) {
-  uint32_t prev = object->ul_IdentityFlags;
-  if (object->pst_Base != nullptr && object->pst_Base->pst_AddMatrix != nullptr &&
-      object->pst_Base->pst_AddMatrix->p_Gizmos != nullptr) {
-    OBJ_tdst_GizmoSet_* g = object->pst_Base->pst_AddMatrix;
-    _MEM_Free(g->p_Gizmos);
-    _MEM_Free(g->dst_Deform);
-    _MEM_Free(g);
-    object->pst_Base->pst_AddMatrix = nullptr;
-    object->ul_IdentityFlags &= ~(OBJ_IdFlag_Gizmos | OBJ_IdFlag_GizmoLinks);
-  }
-  const uint32_t cur = object->ul_IdentityFlags;
-  OBJ_ChangeIdentityFlags(object, prev | (links ? 0x1200000u : 0x200000u), cur);
-  OBJ_tdst_GizmoSet_* g = object->pst_Base != nullptr ? object->pst_Base->pst_AddMatrix : nullptr;
-  if (g == nullptr || count <= 0) return;
-  const uint32_t n = static_cast<uint32_t>(count);
-  const uint32_t size =
-      n * static_cast<uint32_t>(links ? sizeof(OBJ_tdst_GizmoPtr_) : sizeof(MATH_tdst_Matrix_));
-  _MEM_Free(g->p_Gizmos);
-  g->p_Gizmos = _MEM_p_Alloc(size, nullptr);
-  if (g->p_Gizmos == nullptr) {
-    g->l_NbGizmos = 0;
-    return;
-  }
-  std::memset(g->p_Gizmos, 0, size);
-  g->l_NbGizmos = count;
 }
 
 void OBJ_Gizmo_UpdateGizmoPtr(OBJ_tdst_GameObject_* object) {

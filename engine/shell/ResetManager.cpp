@@ -7,8 +7,7 @@
 #include "engine/base/INOQuorInput.h"
 #include "engine/base/INOsaving.h"
 #include "engine/base/Timer.h"
-#include "engine/shell/ENGloop.h"
-#include "engine/shell/WiiHomeButton.h"
+#include "engine/shell/ENGflags.h"
 #include "framework/error.h"
 #include "framework/system.h"
 #include "graphics/gx/GXInterface.h"
@@ -29,6 +28,7 @@ volatile int32_t g_bReturnToMenuButtonIsPressed = 0;
 volatile int32_t g_bReturnToDataManagerButtonIsPressed = 0;
 
 volatile int32_t bQuorError = 0;
+RESET_tdst_MenuHooks_ RESET_gst_MenuHooks = {};
 
 namespace {
 
@@ -315,7 +315,7 @@ void* internalCHECK_MediaError(void*) {
     const int32_t language = CurrentLanguage();
     int32_t errors = 0;
     do {
-      if (HBM_IsMenuOpen()) {
+      if (RESET_gst_MenuHooks.pfnb_MenuOpen != nullptr && RESET_gst_MenuHooks.pfnb_MenuOpen()) {
         Quor::System::Sleep(16);
         continue;
       }

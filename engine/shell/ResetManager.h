@@ -63,3 +63,11 @@ constexpr int32_t CHECK_kMessageLines = 8;
 const char* const* CHECK_GetMessageLines(CHECK_tden_Message_ message, int32_t language);
 // The loading text of a language id.
 const char* CHECK_GetLoadingText(int32_t language);
+
+// What the disc-error watch needs of the HOME Button Menu above it: one table that the shell fills at
+// start-up (ENG_InitHooks). Until then, and for a null entry, the menu is never open.
+struct RESET_tdst_MenuHooks_ {
+  // True while the HOME Button Menu is open: the watch waits and shows no error meanwhile.
+  bool (*pfnb_MenuOpen)();
+};
+extern RESET_tdst_MenuHooks_ RESET_gst_MenuHooks;

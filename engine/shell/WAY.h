@@ -1,7 +1,8 @@
 // Waypoint networks: directed graphs of waypoint objects that the scripts walk. A world lists its
 // networks; each waypoint object lists, per network it belongs to, its links to the next waypoints. The
-// records are loaded from three archive files through deferred references, shared by key through the
-// archive manager, and each link's length is computed from the waypoints' positions once loaded.
+// records are loaded from three archive files through deferred references (the callbacks are in
+// OBJload.h), shared by key through the archive manager, and each link's length is computed from the
+// waypoints' positions once loaded.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +50,6 @@ extern BAS_tdst_barray_ WAY_gst_Seen;
 
 void WAY_InitModule();
 void WAY_CloseModule();
-
-// Load callbacks. The all-networks file gives null when it cannot be read; a network or link-lists file
-// that cannot be read or is cut short gives null too, so nothing half-read is ever shared.
-uintptr_t WAY_ul_AllNetWorksCallback(uint32_t key);
-uintptr_t WAY_ul_NetWorkCallback(uint32_t key);
-uintptr_t WAY_ul_AllLinkListsCallback(uint32_t key);
 
 void WAY_ComputePoundNetworks(WOR_tdst_World_* world);
 // Depth first from the network's root in link order, each object once; the walk does not go on past a

@@ -1,4 +1,4 @@
-// The universe, the super world, worlds and views.
+// The universe's world table, the super world, the life of worlds and their views, and the main handles.
 #include "engine/shell/WORinit.h"
 
 #include <cmath>
@@ -11,14 +11,12 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
-#include "engine/shell/MainWii.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WAY.h"
-#include "engine/shell/WORload.h"
+#include "engine/shell/WORhooks.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/effects/GFX.h"
@@ -36,17 +34,13 @@ int32_t WOR_gb_FirstTrameAfterLoad = 0;
 int32_t WOR_gb_SkipDisplayAfterLoad = 0;
 uint32_t WOR_gul_StartWolKey = 0xFFFFFFFFu;
 uint32_t WOR_gul_UniverseKey = 0xFFFFFFFFu;
+MAI_tdst_MainHandles_ MAI_gst_MainHandles = {};
+WOR_tdst_LoaderHooks_ WOR_gst_LoaderHooks = {};
 
 namespace {
 
-uint32_t s_ulSWN = 0;  // number of the next super world's name
-constexpr uint32_t kMergedReserve = 30;
 constexpr uint32_t kRemovalsPerCheck = 64;
 constexpr float kDefaultFocale = 0.9f;
-
-void CheckTime() {
-  if (gpLoader != nullptr) gpLoader->CheckUsedTime();
-}
 
 void CloseTable(TAB_tdst_PFtable_* t) {
   if (t->base != nullptr) TAB_PFtable_Close(t);
@@ -58,58 +52,9 @@ void CloseTable(TAB_tdst_PFtable_* t) {
 void WOR_InitModule() {}
 void WOR_CloseModule() {}
 
-void WOR_Universe_Init() {
-  WOR_gst_Universe = {};
-  TAB_PFtable_Init(&WOR_gst_Universe.st_Worlds, 4, 0.1f);
-}
-
-void WOR_Universe_Destroy() {
-  WOR_Universe_Close(3);
-  CloseTable(&WOR_gst_Universe.st_Worlds);
-}
-
 // The user map of graphic objects has no user beyond its life: nothing is kept for it.
 void WOR_Universe_CreateSingletons() {}
 void WOR_Universe_DestroySingletons() {}
-
-void WOR_Universe_Open(uint32_t key) {
-  WOR_gul_UniverseKey = key;
-  WOR_Universe_Close(0);
-  WOR_SetSuperWorld(WOR_pst_CreateSuperWorld());
-  if (CAIModelManager::m_pInstance != nullptr) CAIModelManager::m_pInstance->Load();
-  BFManager* m = BFManager::GetInstance();
-  if (m != nullptr) m->BeginSpeedMode(key);
-  WOR_gst_Universe.pst_UniverseInstance = nullptr;
-  if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
-    WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
-  if (m != nullptr) m->EndSpeedMode();
-  // Host: until the script library has its world-list function (the universe's scripts ask for the
-  // start map through it), the engine switches to the start map itself and reports what it loaded.
-  if (WOR_gul_StartWolKey != 0xFFFFFFFFu) {
-    WOR_tdst_World_* super =
-        WOR_pst_Universe_AddWorldListDyn(nullptr, WOR_gul_StartWolKey, 0, 0xFFFFFFFFu, 0);
-    const uint32_t worlds = gp_MergedWOW != nullptr ? static_cast<uint32_t>(gp_MergedWOW->size()) : 0;
-    if (worlds != 0)
-      OSReport("WOR: world list %08X: %u worlds, %u objects\n", WOR_gul_StartWolKey, worlds,
-               super != nullptr ? TAB_ul_PFtable_GetNbElems(&super->st_AllObjects) : 0);
-    for (uint32_t i = 0; i < worlds && m != nullptr; ++i) {
-      const uintptr_t p = m->SearchAddressWithKey((*gp_MergedWOW)[i]);
-      if (p == 0 || p == 0xFFFFFFFFu) continue;
-      const auto* w = reinterpret_cast<const WOR_tdst_World_*>(p);
-      OSReport("WOR:   world %08X \"%s\": %u objects\n", (*gp_MergedWOW)[i], w->asz_Name,
-               TAB_ul_PFtable_GetNbElems(&w->st_AllObjects));
-    }
-  }
-}
-
-void WOR_Universe_Close(int32_t) {
-  WOR_DestroySuperWorld();
-  if (WOR_gst_Universe.pst_UniverseInstance != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
-    OBJ_gst_ScriptHooks.pfn_FreeInstance(WOR_gst_Universe.pst_UniverseInstance, 0);
-  WOR_gst_Universe.pst_UniverseInstance = nullptr;
-  MAI_gst_MainHandles.pst_World = nullptr;
-  WOR_gst_Universe.uc_PendingChange = WOR_Cuc_OpenUniverse;
-}
 
 WOR_tdst_World_* WOR_pst_Universe_GetActiveWorld(uint32_t index) {
   TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
@@ -143,57 +88,6 @@ WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* obje
 }
 
 void WOR_ResetKillGO() { WOR_gi_NumKilledGO = 0; }
-
-WOR_tdst_World_* WOR_pst_CreateSuperWorld() {
-  WOR_tdst_World_* w = WOR_pst_World_Create();
-  if (w == nullptr) return nullptr;
-  WOR_World_Init(w, 4000, true);
-  TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
-  if (t->base == nullptr) TAB_PFtable_Init(t, 4, 0.1f);
-  if (TAB_pst_PFtable_GetElemWithPointer(t, w) == nullptr) {
-    if (t->next > t->last) {
-      const double n = 1.1 * static_cast<double>(t->count + t->holes);
-      TAB_PFtable_Resize(t, static_cast<uint32_t>(std::lround(n)) + 1);
-    }
-    if (t->next <= t->last) TAB_PFtable_AddElemWithData(t, w, 0);
-  }
-  std::snprintf(w->asz_Name, sizeof w->asz_Name, "SuperWorld %u", s_ulSWN);
-  ++s_ulSWN;
-  gp_LoadedWOW = new std::vector<uint32_t>();
-  gp_LoadedWOW->reserve(kMergedReserve);
-  gp_MergedWOW = new std::vector<uint32_t>();
-  gp_MergedWOW->reserve(kMergedReserve);
-  WOR_ResetFirstSwitch();
-  if (LOA_gb_SpeedMode != 0) StartStreamingThread(w);
-  return w;
-}
-
-void WOR_DestroySuperWorld() {
-  // The loader finishes its pass and purges every world it holds before the super world goes.
-  if (gpLoader != nullptr) StopStreamingThread();
-  // The merged worlds go first: each takes its objects out of the super world and frees them.
-  if (gp_MergedWOW != nullptr && gpSuperWorld != nullptr) {
-    BFManager* m = BFManager::GetInstance();
-    for (uint32_t key : *gp_MergedWOW) {
-      const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
-      if (p == 0 || p == 0xFFFFFFFFu) continue;
-      auto* w = reinterpret_cast<WOR_tdst_World_*>(p);
-      WOR_RemoveWorld(gpSuperWorld, w, 0);
-      WOR_World_Destroy(w);
-    }
-  }
-  delete gp_LoadedWOW;
-  gp_LoadedWOW = nullptr;
-  delete gp_MergedWOW;
-  gp_MergedWOW = nullptr;
-  if (gpSuperWorld != nullptr) {
-    TAB_tdst_PFtable_* t = &WOR_gst_Universe.st_Worlds;
-    if (t->base != nullptr) TAB_PFtable_RemoveElemWithPointer(t, gpSuperWorld);
-    WOR_World_Destroy(gpSuperWorld);
-  }
-  gpSuperWorld = nullptr;
-  WOR_gpst_CurrentWorld = nullptr;
-}
 
 void WOR_SetSuperWorld(WOR_tdst_World_* world) { gpSuperWorld = world; }
 WOR_tdst_World_* WOR_GetSuperWorld() { return gpSuperWorld; }
@@ -239,22 +133,22 @@ void WOR_World_Close(WOR_tdst_World_* world) {
   if (world == nullptr) return;
   WOR_g_bWorldIsBeingClosed = 1;
   for (GFX_tdst_List_*& list : world->apst_GFXList) GFX_Free(&list, 0);
-  CheckTime();
-  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  WOR_LoaderCheckUsedTime();
+  WOR_LoaderBeginCriticalSection();
   BFManager* m = BFManager::GetInstance();
   TAB_tdst_PFtable_* all = &world->st_AllObjects;
   uint32_t removed = 0;
   WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
   WOR_gpst_CurrentWorld = world;
   // On the loader thread the destruction pass deletes the objects, children before their fathers.
-  const bool destroyed = gpLoader != nullptr && gpLoader->DestroyWorldObjects(world);
+  const bool destroyed = WOR_b_LoaderDestroyWorldObjects(world);
   for (uint32_t i = 0; !destroyed && all->base != nullptr && i < static_cast<uint32_t>(all->next - all->base); ++i) {
     TAB_tdst_PFelem_* e = all->base + i;
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
     gKey = m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o)) : 0xFFFFFFFFu;
-    if (gpLoader != nullptr && removed > kRemovalsPerCheck) {
-      gpLoader->CheckUsedTime();
+    if (removed > kRemovalsPerCheck) {
+      WOR_LoaderCheckUsedTime();
       removed = 0;
     }
     TAB_PFtable_RemoveElem(all, e);
@@ -263,8 +157,8 @@ void WOR_World_Close(WOR_tdst_World_* world) {
     gLastKey = gKey;
   }
   WOR_gpst_CurrentWorld = current == world ? nullptr : current;
-  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
-  CheckTime();
+  WOR_LoaderEndCriticalSection();
+  WOR_LoaderCheckUsedTime();
   if (world->ul_TextKey != 0 && world->ul_TextKey != 0xFFFFFFFFu) Text::UnloadWorldTXT(world->ul_TextKey);
   CloseTable(&world->st_AllObjects);
   CloseTable(&world->st_ActivObjects);
@@ -276,7 +170,7 @@ void WOR_World_Close(WOR_tdst_World_* world) {
   world->b_HasEngineTables = 0;
   _MEM_Free(world->st_Collision.p_ReportBuffer);
   world->st_Collision.p_ReportBuffer = nullptr;
-  CheckTime();
+  WOR_LoaderCheckUsedTime();
   if (world->pst_AllNetworks != nullptr) {
     WAY_RemoveAllNetworks(world->pst_AllNetworks);
     world->pst_AllNetworks = nullptr;

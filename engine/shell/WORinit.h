@@ -1,12 +1,12 @@
-// The universe and its worlds: start and stop, the universe's singletons, its opening and closing with
-// the super world, the life of worlds (create, init, attach, close, destroy) and their views.
+// The universe and its worlds: start and stop, the universe's singletons and worlds, the super world, the
+// life of worlds (create, init, attach, close, destroy) and their views. The universe's opening and
+// closing, which load and free worlds, are in WORuniverse.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
-#include "engine/shell/WORrender.h"
 
 struct WOR_tdst_World_;
 struct WOR_tdst_View_;
@@ -15,14 +15,8 @@ class GDInterface;
 
 void WOR_InitModule();
 void WOR_CloseModule();
-void WOR_Universe_Init();
-void WOR_Universe_Destroy();
 void WOR_Universe_CreateSingletons();
 void WOR_Universe_DestroySingletons();
-// Opens the universe stored under the key: a new super world and the universe's script instance.
-void WOR_Universe_Open(uint32_t key);
-// Closes the universe; the next frame opens it again. The argument has no effect.
-void WOR_Universe_Close(int32_t mode);
 WOR_tdst_World_* WOR_pst_Universe_GetActiveWorld(uint32_t index);
 WOR_tdst_World_* WOR_pst_Universe_GetWorldPointer(uint32_t index);
 void WOR_Universe_SetWorldActive(uint32_t index);
@@ -31,8 +25,6 @@ WOR_tdst_World_* WOR_World_GetRealWorldOfObject(const OBJ_tdst_GameObject_* obje
 // The count of objects killed this frame goes back to 0.
 void WOR_ResetKillGO();
 
-WOR_tdst_World_* WOR_pst_CreateSuperWorld();
-void WOR_DestroySuperWorld();
 void WOR_SetSuperWorld(WOR_tdst_World_* world);
 WOR_tdst_World_* WOR_GetSuperWorld();
 
@@ -51,8 +43,6 @@ void WOR_View_SetViewPoint(WOR_tdst_View_* view, const MATH_tdst_Matrix_* matrix
 void WOR_View_SetFocale(WOR_tdst_View_* view, float focal);
 void WOR_View_Close(WOR_tdst_View_* view);
 
-// Draws a world with a display device.
-
 // The world the engine step and the loading functions work on.
 extern WOR_tdst_World_* WOR_gpst_CurrentWorld;
 extern WOR_tdst_World_* gpSuperWorld;
@@ -70,3 +60,13 @@ extern int32_t WOR_gb_SkipDisplayAfterLoad;
 extern uint32_t WOR_gul_StartWolKey;
 // The key that the last WOR_Universe_Open was given, 0xFFFFFFFF before any.
 extern uint32_t WOR_gul_UniverseKey;
+
+// The main handles: the display rectangle handed to the display step (always null), the main world (set
+// by the world code) and the display device.
+struct MAI_tdst_MainHandles_ {
+  uint32_t ul_Reserved;
+  void* pv_Rectangle;
+  WOR_tdst_World_* pst_World;
+  GDInterface* pst_DisplayData;
+};
+extern MAI_tdst_MainHandles_ MAI_gst_MainHandles;

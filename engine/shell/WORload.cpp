@@ -12,33 +12,23 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAref.h"
-#include "engine/base/Tools_LogMsg.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
-#include "engine/shell/DynamicLoadingManager.h"
-#include "engine/shell/ENGinit.h"
-#include "engine/shell/ENGloop.h"
 #include "engine/shell/LOAcursor.h"
-#include "engine/shell/MainWii.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORhooks.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/WORreinit.h"
-#include "engine/shell/cLoader_Helper.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
-#include "graphics/kit/STRstruct.h"
-#include "graphics/kit/TEXmanager.h"
 #include "platform/os/os_report.h"
-#include "ui/InterfaceManager.h"
 #include "ui/Text.h"
 
-WOR_tdst_World_* WOR_gpst_WorldToLoadIn = nullptr;
 uint32_t WOR_gul_CurrentWolKey = 0xFFFFFFFFu;
 uint32_t gul_LastWOW = 0xFFFFFFFFu;
 uint32_t gulLoadingCpt = 0;
@@ -64,12 +54,6 @@ BFArchive* Archive() {
 bool FilePresent(uint32_t key) {
   BFArchive* a = Archive();
   return a != nullptr && a->IsFilePresent(key);
-}
-
-uintptr_t Registered(uint32_t key) {
-  BFManager* m = BFManager::GetInstance();
-  const uintptr_t p = m != nullptr ? m->SearchAddressWithKey(key) : 0xFFFFFFFFu;
-  return p == 0xFFFFFFFFu ? 0 : p;
 }
 
 uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32_t>* seen) {
@@ -162,30 +146,12 @@ void CutFatherLoops(WOR_tdst_World_* world) {
   }
 }
 
-WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
-  if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
-  WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
-  if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
-  if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
-  WOR_LoadWorldSoundPackage(key);
-  // The loader holds what the synchronous switch merged, so that its later passes purge it.
-  if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->AddToLoadedMap(key);
-  return w;
-}
-
-// The first world-list switch of a run never goes through the loader; nor does the synchronous switch
-// that the loader path falls back to.
-bool s_bFirstSwitch = true;
-bool s_bSwitchThroughLoader = true;
-
 }  // namespace
 
 void WOR_LoadWorldSoundPackage(uint32_t key) {
   if (CAudioManager::ms_pInstance == nullptr || CAudioManager::ms_pInstance->IsActive() == 0) return;
   if (CLoadingManager* loading = CLoadingManager::ms_pInstance) loading->LoadPackage(key);
 }
-
-void WOR_ResetFirstSwitch() { s_bFirstSwitch = true; }
 
 uint32_t WOR_ExpandWorldList(uint32_t key, std::set<uint32_t>* set, int32_t) {
   std::map<uint32_t, uint32_t> seen;
@@ -348,135 +314,18 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
       static_cast<OBJ_tdst_GameObject_*>(p)->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);
   }
   CutFatherLoops(w);
-  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  WOR_LoaderBeginCriticalSection();
   OBJ_BeginReinitPass(entries);
   WOR_World_AttachLoadedObjects(w);
   OBJ_EndReinitPass();
-  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
-  ENG_InitOneWorld(w);
+  WOR_LoaderEndCriticalSection();
+  cLoader_InitOneWorld(w);
   return w;
-}
-
-WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key, int32_t listInSpeedMode,
-                                                  uint32_t prefetchKey, int32_t mode) {
-  // The first switch of a run is synchronous; later ones go through the background loader when there is
-  // one.
-  if (!s_bFirstSwitch && s_bSwitchThroughLoader && LOA_gb_SpeedMode != 0 && gpLoader != nullptr) {
-    WOR_gul_CurrentWolKey = key;
-    WOR_pst_Universe_LoadWOLSync(key, 1, &prefetchKey, mode, 0);
-    return WOR_GetSuperWorld();
-  }
-  s_bFirstSwitch = false;
-  WOR_gul_CurrentWolKey = key;
-  LOG_Msg(0, 0, "===========================Loading WOL: 0X%X===========================\n", key);
-  ++gulLoadingCpt;
-  BIG_gi_GlobalTmpBufferPos = 0;
-  WOR_gb_FirstTrameAfterLoad = 1;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) {
-    d->DetachWorld();
-    GFX_End();
-    STR_3DStringList_Clear();
-    TEX_Memory_Close();
-    STR_ReinitAll();
-  }
-
-  BFManager* m = BFManager::GetInstance();
-  WOR_tdst_World_* super = WOR_GetSuperWorld();
-  std::set<uint32_t> set;
-  const WOLInfo* info = m != nullptr ? m->GetWOLInfo(key) : nullptr;
-  if (info != nullptr) {
-    for (uint32_t i = 0; i < info->ul_NbKeys; ++i) set.insert(info->pul_Keys[i]);
-    gul_LastWOW = info->ul_NbKeys != 0 ? info->pul_Keys[info->ul_NbKeys - 1] : kNoKey;
-  } else {
-    LOA_OverrideKeyChecks(true);
-    if (listInSpeedMode == 0 && m != nullptr) m->BeginSpeedMode(key);
-    gul_LastWOW = WOR_ExpandWorldList(key, &set, 0);
-    if (m != nullptr) m->EndSpeedMode();
-    LOA_OverrideKeyChecks(false);
-  }
-
-  std::vector<uint32_t>* merged = gp_MergedWOW;
-  if (merged != nullptr) {
-    // Worlds the new list no longer names leave the super world and memory.
-    for (auto it = merged->begin(); it != merged->end();) {
-      if (set.count(*it) != 0) {
-        ++it;
-        continue;
-      }
-      if (auto* w = reinterpret_cast<WOR_tdst_World_*>(Registered(*it))) {
-        if (super != nullptr) WOR_RemoveWorld(super, w, 0);
-        WOR_World_Destroy(w);
-      }
-      it = merged->erase(it);
-    }
-    auto isMerged = [&](uint32_t k) { return std::find(merged->begin(), merged->end(), k) != merged->end(); };
-    for (uint32_t k : set) {
-      if (k == gul_LastWOW || isMerged(k) || Registered(k) != 0) continue;
-      LoadRegisteredOrNew(k, super);
-      merged->push_back(k);
-    }
-    // The last world file is loaded last, so that its colour, byte value and matrix win the merge.
-    if (Valid(gul_LastWOW) && Registered(gul_LastWOW) == 0) {
-      LoadRegisteredOrNew(gul_LastWOW, super);
-      if (!isMerged(gul_LastWOW)) merged->push_back(gul_LastWOW);
-    }
-    std::sort(merged->begin(), merged->end());
-  }
-
-  WOR_gpst_CurrentWorld = super;
-  if (super == nullptr) return nullptr;
-  ENG_InitOneWorld(super);
-  super->b_BroadPhaseRefresh = 1;
-  Text::LoadQueuedWorldTXTs();
-  WOR_gb_HasAddedMaterial = 0;
-  ENG_gb_ForceAttach = 1;
-  WOR_World_ResolveAIRef(super);
-  AI_UpdateDynAIStackAfterword();
-  BIG_FreeGlobalBuffer();
-  if (super->pst_MainLight == nullptr && super->st_LightObjects.base != nullptr) {
-    TAB_tdst_PFtable_* t = &super->st_LightObjects;
-    for (TAB_tdst_PFelem_* e = t->base; e < t->next && super->pst_MainLight == nullptr; ++e) {
-      if (TAB_b_IsAHole(e->p)) continue;
-      auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-      GRO_tdst_Struct_* light = o->pst_Extended != nullptr ? o->pst_Extended->pst_Light : nullptr;
-      if (light != nullptr && (light->ul_Flags & 0x10000) != 0) super->pst_MainLight = o;
-    }
-  }
-  MAI_gst_MainHandles.pst_World = super;
-  if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) DisplayAttach(d);
-  WOR_ActivateWorldObjects(super);
-  BIG_gi_GlobalTmpBufferPos = 0;
-  return super;
-}
-
-WOR_tdst_World_* WOR_pst_Universe_LoadWOLSync(uint32_t key, uint32_t count, const uint32_t* keys,
-                                              int32_t mode, int32_t keepPrefetch) {
-  DynamicLoading::Manager::ResetCurrentPortal();
-  if (LOA_gb_SpeedMode == 0 || gpLoader == nullptr) {
-    s_bSwitchThroughLoader = false;
-    WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, kNoKey, 0);
-    s_bSwitchThroughLoader = true;
-    return reinterpret_cast<WOR_tdst_World_*>(Registered(gul_LastWOW));
-  }
-  for (uint32_t i = 0; keys != nullptr && i < count; ++i)
-    if (Valid(keys[i])) gpLoader->m_Prefetch.insert(keys[i]);
-  return gpLoader->SyncLoadWOL(key, mode, keepPrefetch);
-}
-
-int32_t WOR_LoadListEx(uint32_t key, uint32_t prefetchKey, int32_t mode) {
-  if (mode == 0 && CInterfaceManager::m_pInstance != nullptr) CInterfaceManager::m_pInstance->ClearClips(0);
-  WOR_UnlinkObjectsBeforeLoad(WOR_gpst_CurrentWorld);
-  CriticalSections::Leave(CriticalSections::eCS_Scripts);
-  CriticalSections::Leave(CriticalSections::eCS_Scripts);
-  WOR_pst_Universe_AddWorldListDyn(nullptr, key, 0, prefetchKey, mode);
-  CriticalSections::Enter(CriticalSections::eCS_Scripts);
-  CriticalSections::Enter(CriticalSections::eCS_Scripts);
-  return 0;
 }
 
 void WOR_World_ResolveAIRef(WOR_tdst_World_* world) {
   if (world == nullptr || world->st_AllObjects.base == nullptr) return;
-  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  WOR_LoaderBeginCriticalSection();
   std::vector<OBJ_tdst_GameObject_*> todo;
   TAB_tdst_PFtable_* t = &world->st_AllObjects;
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
@@ -490,7 +339,7 @@ void WOR_World_ResolveAIRef(WOR_tdst_World_* world) {
     o->uc_MiscFlags |= OBJ_MiscFlag_AIRefResolved;
     OBJ_ResolveAIRef(o);
   }
-  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+  WOR_LoaderEndCriticalSection();
 }
 
 void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {

@@ -15,8 +15,8 @@
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"
+#include "engine/shell/WORhooks.h"
 #include "engine/shell/WORinit.h"
-#include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
@@ -349,7 +349,7 @@ void WOR_ActivateWorldObjects(WOR_tdst_World_* world) {
 }
 
 void WOR_DeactivateWorldObjects(WOR_tdst_World_* world) {
-  if (gpLoader != nullptr) gpLoader->BeginCriticalSection();
+  WOR_LoaderBeginCriticalSection();
   uint32_t steps = 0;
   TAB_tdst_PFtable_* t = &world->st_AllObjects;
   for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
@@ -373,11 +373,11 @@ void WOR_DeactivateWorldObjects(WOR_tdst_World_* world) {
     if ((o->uw_Status2 & OBJ_Status2_Handle) != 0) LOA_g_HandleManager.BaseObjectFree(o);
     o->ul_StatusAndControlFlags &= ~OBJ_CtlFlag_Process;
     if (steps >= 32) {
-      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+      WOR_LoaderCheckUsedTime();
       steps = 0;
     }
   }
-  if (gpLoader != nullptr) gpLoader->EndCriticalSection();
+  WOR_LoaderEndCriticalSection();
 }
 
 void WOR_RemoveHolesInTables(WOR_tdst_World_* world) {

@@ -22,7 +22,7 @@
 #include "engine/script/AIstruct.h"
 #include "engine/script/FactoryData.h"
 #include "engine/shell/DynamicLoadingManager.h"
-#include "engine/shell/ENGloop.h"
+#include "engine/shell/ENGflags.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"

@@ -13,7 +13,7 @@
 #include "engine/physics/DYN.h"
 #include "engine/physics/INT.h"
 #include "engine/script/AI.h"
-#include "engine/shell/MainWii.h"
+#include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDIafterfx.h"

@@ -1,4 +1,3 @@
-#include "engine/shell/cLoaderGarbage.h"
 
 #include <algorithm>
 
@@ -17,10 +16,9 @@
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJscript.h"
-#include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
-#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
@@ -103,7 +101,7 @@ void GarbageCollector::DoGarbageCollect() {
   std::vector<Entry> entries;
   entries.swap(m_Entries);
   for (const Entry& e : entries) {
-    CHECK_MediaErrorBlock();
+    cLoader_MediaErrorBlock();
     switch (e.kind) {
       case cLoaderGC_ReleaseGraphic:
         GRO_Struct_Release(static_cast<GRO_tdst_Struct_*>(e.pointer));

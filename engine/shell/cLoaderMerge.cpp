@@ -1,4 +1,3 @@
-#include "engine/shell/cLoaderMerge.h"
 
 #include <cstdio>
 #include <cstring>

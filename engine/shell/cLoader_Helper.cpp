@@ -7,10 +7,7 @@
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
-#include "engine/shell/ENGloop.h"
-#include "engine/shell/cLoaderGarbage.h"
-#include "engine/shell/cLoaderMerge.h"
-#include "engine/shell/WORreinit.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
@@ -25,6 +22,7 @@
 #include "ui/Text.h"
 
 cLoader* gpLoader = nullptr;
+cLoaderEngineHooks g_LoaderEngineHooks = {};
 std::atomic<uint32_t> VBlankCounter{0};
 uint32_t g_CPTWait = 0;
 uint32_t g_CPTData = 0;
@@ -454,7 +452,7 @@ void cLoader::PurgeLoadedWorlds(int32_t all) {
   }
   const bool handOversOff = m_bTimeSlicing.load() == 0 || m_ulThreadId.load() == 0;
   if (handOversOff && m_bKeepGenerated == 0 && m_pSuperWorld != nullptr)
-    ENG_DestroyAllGeneratedGAOs(m_pSuperWorld, 0, 0);
+    cLoader_DestroyAllGeneratedGAOs(m_pSuperWorld, 0, 0);
   GroupObjList.FreeObjects();
 }
 
@@ -491,7 +489,7 @@ void cLoader::ChangeWorld(uint32_t key, int32_t deactivateOnly) {
   if (m_pSuperWorld != nullptr) m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
   m_ulShownWOL = m_ulMergedWOL.load();
   WOR_gb_FirstTrameAfterLoad = 1;
-  ENG_gb_FirstFrame = 1;
+  cLoader_RestartFrames();
 }
 
 WOR_tdst_World_* cLoader::SyncLoadWOL(uint32_t key, int32_t mode, int32_t keepPrefetch) {

@@ -2,13 +2,16 @@
 // (loads the world files it needs, merges them, purges those it no longer needs) while the main thread
 // keeps running frames. The two threads hand control to each other through SynchroXenon: while the loader
 // is inside one of its critical sections the main thread waits at its sync points; the loader yields at
-// its time checks once a retrace has passed since the last hand-over.
+// its time checks once a retrace has passed since the last hand-over. With it, the world merge it runs
+// (cLoaderMerge.cpp) and the work it hands to the main thread (cLoaderGarbage.cpp): the three call each
+// other and share this header.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace Quor {
 class Event;
@@ -16,6 +19,7 @@ class Thread;
 }  // namespace Quor
 
 struct OBJ_tdst_GameObject_;
+struct OBJ_tdst_Group_;
 struct TAB_tdst_PFtable_;
 struct WOR_tdst_World_;
 class cLoader;
@@ -175,3 +179,160 @@ extern std::atomic<uint32_t> VBlankCounter;
 // Hand-overs at time checks and while waiting for disc data, counted from the start of each pass.
 extern uint32_t g_CPTWait;
 extern uint32_t g_CPTData;
+
+// ---- The world merge (cLoaderMerge.cpp) ------------------------------------------------------------
+// Merging a loaded world into the super world and removing it again, and the deferred list of group
+// members that the removals free once the purge is over.
+
+// Merges a loaded world into the super world: its objects join the super world's tables (through the
+// loader's merge world on the loader thread), the last world merged gives its colour, byte value and
+// matrix, and its waypoint networks and grids join the super world's. The int has no effect.
+void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t unused, WOR_tdst_World_* mergeWorld);
+// Takes a merged world out of the super world: objects no other held world keeps are detached (queued
+// with a loader, detached at the end unless keepQueued), its networks leave the super world's array.
+void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t keepQueued);
+
+// The members of groups whose owners went: freed once, after the purge. Each entry keeps a use count;
+// an entry whose count was cleared stays cleared. The list grows as needed.
+class RObjList {
+ public:
+  struct Entry {
+    OBJ_tdst_GameObject_* pst_Object;
+    uint32_t ul_Count;
+    uint32_t ul_Index;
+  };
+  static constexpr uint32_t kInitialCapacity = 256;
+
+  RObjList() = default;
+  ~RObjList();
+  RObjList(const RObjList&) = delete;
+  RObjList& operator=(const RObjList&) = delete;
+
+  // False when the list had to grow and could not (the object is then not listed).
+  bool AddObject(OBJ_tdst_GameObject_* object);
+  void SubObject(OBJ_tdst_GameObject_* object);
+  // Removes every counted object and empties the list.
+  void FreeObjects();
+  // Lists the members of the object's group, each member's own group members before it.
+  void ParseGroups(OBJ_tdst_GameObject_* object);
+
+  uint32_t Count() const { return m_ulCount; }
+  const Entry* Entries() const { return m_pEntries; }
+  // Drops every entry without removing anything (tests and the program's end).
+  void Reset();
+
+ private:
+  void Parse(OBJ_tdst_GameObject_* object, uint32_t depth);
+
+  Entry* m_pEntries = nullptr;
+  uint32_t m_ulCount = 0;
+  uint32_t m_ulCapacity = 0;
+  bool m_bBusy = false;
+};
+
+extern RObjList GroupObjList;
+
+// Frees every string of the script library's string registry.
+void FreeAllStrings();
+
+// ---- The main thread's work for the loader (cLoaderGarbage.cpp) --------------------------------------
+// Work on game objects that the background loader hands to the main thread: the garbage collector keeps
+// requests and runs them later, deleting at most a budget of objects per run.
+
+enum cLoaderGCType : uint32_t {
+  cLoaderGC_ReleaseGraphic = 0,
+  cLoaderGC_Personalities = 2,
+  cLoaderGC_SystemContext = 3,
+  cLoaderGC_AudioObject = 4,
+  cLoaderGC_DestroyObject = 5,
+  cLoaderGC_DeleteObject = 6,
+};
+
+class GarbageCollector {
+ public:
+  struct Entry {
+    uint32_t kind;
+    void* pointer;
+  };
+  static constexpr uint32_t kBudget = 16;
+  static constexpr uint32_t kAnimatedCost = 4;
+  static constexpr uint32_t kTemporaryEntries = 32;
+
+  static GarbageCollector* sm_pInstance;
+  static void Initialize();
+  static void Shutdown();
+
+  // True when the request was queued; false when the caller must do the work at once.
+  bool AddObject(uint32_t kind, void* pointer);
+  bool DoAddObject(uint32_t kind, void* pointer);
+  void DoFlushTemporaryRequests();
+  // Runs the requests; destructions and deletions beyond the budget wait for the next run.
+  void DoGarbageCollect();
+  uint32_t Count() const { return static_cast<uint32_t>(m_Entries.size()); }
+
+ private:
+  std::vector<Entry> m_Entries;
+  Entry m_aTemporary[kTemporaryEntries] = {};
+  uint32_t m_ulTemporary = 0;
+};
+
+// Destroys the objects of a closed world on the loader thread: children before their fathers, generated
+// hierarchies before loaded ones, skeleton bones with the skeleton's last user.
+class ObjectDestroyHelper {
+ public:
+  struct Entry {
+    OBJ_tdst_GameObject_* pst_Object;
+    WOR_tdst_World_* pst_World;  // the world to detach it from, or null
+    int32_t l_Order;
+    // Descending removal order (the second entry's order minus the first's).
+    static int32_t Sort(const Entry& a, const Entry& b) { return b.l_Order - a.l_Order; }
+  };
+  static ObjectDestroyHelper* sm_pInstance;
+
+  // True when done.
+  bool DestroyWorldObjects(WOR_tdst_World_* world);
+  void ExtractObjects();
+  void QueueObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+  void ExtractSkeleton(OBJ_tdst_GameObject_* object);
+  void FreeSkeleton(OBJ_tdst_Group_* group);
+  void AddObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+  int32_t ComputeRemoveOrder(OBJ_tdst_GameObject_* object) const;
+  // An object removed elsewhere while the helper works is not deleted again.
+  void OnRemoveObject(OBJ_tdst_GameObject_* object);
+  void DestroyObjects();
+
+  WOR_tdst_World_* World() const { return m_pWorld; }
+  uint32_t Count() const { return static_cast<uint32_t>(m_Entries.size()); }
+
+ private:
+  WOR_tdst_World_* m_pWorld = nullptr;
+  std::vector<Entry> m_Entries;
+  uint32_t m_ulPosition = 0;
+};
+
+// Detaches the objects of a purged world from the super world, in time slices.
+class ObjectDetachHelper {
+ public:
+  static ObjectDetachHelper* sm_pInstance;
+  // The object's index in the list.
+  uint32_t AddObject(OBJ_tdst_GameObject_* object);
+  void DetachAllObjects(WOR_tdst_World_* world);
+  uint32_t Count() const { return static_cast<uint32_t>(m_Objects.size()); }
+
+ private:
+  std::vector<OBJ_tdst_GameObject_*> m_Objects;
+};
+
+// Deactivates the objects that only a world about to be purged holds.
+class ObjectDeactivateHelper {
+ public:
+  static ObjectDeactivateHelper* sm_pInstance;
+  static constexpr uint32_t kMaxAudioObjects = 512;
+  void AddWorld(WOR_tdst_World_* world);
+  void AddObject(OBJ_tdst_GameObject_* object);
+  void DeactivateAllObjects();
+  uint32_t Count() const { return static_cast<uint32_t>(m_Objects.size()); }
+
+ private:
+  std::vector<OBJ_tdst_GameObject_*> m_Objects;
+};

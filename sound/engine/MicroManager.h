@@ -9,7 +9,8 @@
 #include "sound/engine/CallbackClasses.h"
 #include "sound/engine/FlyweightManager.h"
 
-// The game's four listener callbacks: position, speed, normal, tangent.
+// The game's four listener callbacks: position, speed, normal, tangent; each is called with the
+// listener record and null.
 struct SND_tdstAllRetSoundMicro {
   Rulo::PositionFunction position;
   Rulo::PositionFunction speed;

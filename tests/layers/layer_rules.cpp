@@ -455,4 +455,135 @@ std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
   return findings;
 }
 
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+  // Greedy match with backtracking to the last '*'.
+  size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+namespace {
+
+// The sources and headers directly in the folder, sorted.
+std::vector<fs::path> FolderFiles(const fs::path& root, const std::string& folder) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(root / folder, ec))
+    if (entry.is_regular_file() && IsSourceFile(entry.path())) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Calls `found(line number, included file name)` for each include in `path` of another file of `folder`.
+template <typename Found>
+void ForEachFolderInclude(const fs::path& root, const std::string& folder, const fs::path& path,
+                          Found found) {
+  std::ifstream in(path);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::string name, file;
+    bool quoted = false;
+    if (ParseInclude(line, &name, &quoted) != Include::kFile) continue;  // a macro: CheckIncludes reports it
+    if (IncludedFolder(root, path, name, quoted, &file) != folder) continue;
+    const std::string to = fs::path(file).filename().string();
+    if (to != path.filename().string()) found(number, to);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckParts(const fs::path& root, const std::string& folder,
+                                    const std::vector<Part>& parts) {
+  std::vector<std::string> findings;
+  const std::vector<fs::path> files = FolderFiles(root, folder);
+  // Each file's part: the part with the longest matching pattern.
+  std::map<std::string, size_t> partOf;
+  for (const fs::path& path : files) {
+    const std::string name = path.filename().string();
+    size_t best = 0, length = 0;
+    bool tie = false;
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (const std::string& pattern : parts[i].patterns) {
+        if (!MatchesPattern(pattern, name)) continue;
+        if (length == 0 || pattern.size() > length) {
+          best = i;
+          length = pattern.size();
+          tie = false;
+        } else if (pattern.size() == length && i != best) {
+          tie = true;
+        }
+      }
+    if (length == 0)
+      findings.push_back(folder + "/" + name + " belongs to no part");
+    else if (tie)
+      findings.push_back(folder + "/" + name + " matches two parts alike");
+    else
+      partOf[name] = best;
+  }
+  for (const fs::path& path : files) {
+    const std::string from = path.filename().string();
+    auto a = partOf.find(from);
+    if (a == partOf.end()) continue;
+    ForEachFolderInclude(root, folder, path, [&](int number, const std::string& to) {
+      auto b = partOf.find(to);
+      if (b == partOf.end() || b->second <= a->second) return;
+      findings.push_back(folder + "/" + from + ":" + std::to_string(number) + " includes " + to + " of " +
+                         parts[b->second].name + ", above its own part " + parts[a->second].name);
+    });
+  }
+  return findings;
+}
+
+std::vector<std::string> CheckFileCircles(const fs::path& root, const std::string& folder, bool pairs) {
+  auto unit = [pairs](const std::string& name) { return pairs ? fs::path(name).stem().string() : name; };
+  const std::vector<fs::path> files = FolderFiles(root, folder);
+  std::map<std::string, std::set<std::string>> edges;
+  for (const fs::path& path : files) {
+    const std::string from = unit(path.filename().string());
+    edges[from];
+    ForEachFolderInclude(root, folder, path, [&](int, const std::string& to) {
+      edges[unit(to)];
+      if (unit(to) != from) edges[from].insert(unit(to));
+    });
+  }
+  // Depth-first, reporting each circle by the path that closes it.
+  enum State { kNew, kOnPath, kDone };
+  std::map<std::string, State> state;
+  std::vector<std::string> path, findings;
+  std::function<void(const std::string&)> visit = [&](const std::string& n) {
+    state[n] = kOnPath;
+    path.push_back(n);
+    for (const std::string& next : edges[n]) {
+      if (state[next] == kOnPath) {
+        std::string circle;
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
+          circle += *it + " -> ";
+        findings.push_back("the files of " + folder + " form a circle: " + circle + next);
+      } else if (state[next] == kNew) {
+        visit(next);
+      }
+    }
+    path.pop_back();
+    state[n] = kDone;
+  };
+  for (const auto& [name, next] : edges)
+    if (state[name] == kNew) visit(name);
+  return findings;
+}
+
 }  // namespace layers

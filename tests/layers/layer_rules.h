@@ -68,4 +68,21 @@ std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
 // The libraries' link graph (own and interface links) has no cycle.
 std::vector<std::string> CheckCycles(const std::vector<Target>& targets);
 
+// One part of a library's folder: its name and the names of its files as patterns, '*' standing for any
+// run of characters. A file belongs to the part of its longest matching pattern.
+struct Part {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+// True when the file name matches the pattern.
+bool MatchesPattern(const std::string& pattern, const std::string& name);
+// The includes among the sources and headers directly in `folder`, against its parts listed lowest
+// first: a file of no part (or of two parts alike) and an include of a later part's file are findings.
+std::vector<std::string> CheckParts(const std::filesystem::path& root, const std::string& folder,
+                                    const std::vector<Part>& parts);
+// Every circle of includes among the sources and headers directly in `folder`, each reported once. With
+// `pairs`, a header and the source of the same name count as one file (the file's interface and body).
+std::vector<std::string> CheckFileCircles(const std::filesystem::path& root, const std::string& folder,
+                                          bool pairs);
+
 }  // namespace layers

@@ -21,7 +21,7 @@
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
-#include "engine/shell/cLoaderGarbage.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "platform/os/os_thread.h"
 #include "platform/vi/vi.h"

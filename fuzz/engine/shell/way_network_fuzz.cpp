@@ -11,6 +11,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/WAY.h"
+#include "engine/shell/OBJload.h"
 #include "framework/MEMdyn.h"
 #include "tools/bigwriter.h"
 

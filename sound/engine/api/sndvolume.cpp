@@ -5,12 +5,16 @@
 
 #include "sound/engine/CPosSpeedCallbackObject.h"
 #include "sound/engine/FlyweightManager.h"
+#include "sound/engine/MicroManager.h"
 #include "sound/engine/RuloContainers.h"
 #include "sound/engine/MultilayerCallbackObject.h"
 #include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/output/SndOutputTypes.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/MTTPosCallbackObject.h"
+#include "platform/host/bytes.h"
 
 namespace Rulo {
 namespace Private {
@@ -350,10 +354,28 @@ void DefaultCoefficients(void*, void*, uint32_t, float& pitch, float& pan, float
   volume = 1.0f;
 }
 int32_t DefaultSwitch(void*, void*, uint32_t) { return -1; }
-float DefaultMultiLayerParameter(void*, void*, uint32_t) { return 0.0f; }
+// The value the project keeps for the parameter (the float after the record's id), 0 without one.
+float DefaultMultiLayerParameter(void*, void*, uint32_t id) {
+  Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
+  const uint8_t* record = settings != nullptr ? settings->GetMultilayerParameter(id) : nullptr;
+  if (record == nullptr) return 0.0f;
+  host::ByteReader r(record, Rulo::kMultilayerParameterSize);
+  r.Skip(4);
+  return r.F32BE();
+}
 int32_t DefaultMultiLayerActivation(void*, void*, uint32_t) { return 1; }
 int32_t DefaultOccObst(void*, void*, SND_tdstOccObstParam&) { return 0; }
-int32_t DefaultMultitrackOccObst(void*, void*, void*) { return 1; }
+// Sixteen tracks, 0 to 15, without occlusion or obstruction.
+int32_t DefaultMultitrackOccObst(void*, void*, void* param) {
+  auto* p = static_cast<SND_tdstMultitrack3DOccObstParam*>(param);
+  p->trackCount = 16;
+  for (uint32_t i = 0; i < 16; ++i) {
+    p->entries[i].occObst.occlusionCount = 0;
+    p->entries[i].occObst.obstruction = 0.0f;
+    p->entries[i].trackId = i;
+  }
+  return 1;
+}
 int32_t DefaultMicroLink(void*, void*, void*) { return 1; }
 }  // namespace
 
@@ -475,26 +497,28 @@ void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* pa
 namespace {
 void MicroNormal(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 1.0f}; }
 void MicroTangent(void*, void*, SND_tdstVectorFloat& out) { out = {1.0f, 0.0f, 0.0f}; }
-SND_tdstAllRetSoundMicro g_microCallbacks = {DefaultVector, DefaultVector, MicroNormal, MicroTangent};
 MICRO_DESCRIPTION_* g_pFirstMicro = nullptr;
 MICRO_DESCRIPTION_* g_pLastMicro = nullptr;
 uint32_t g_ulNbActiveMicros = 0;
 }  // namespace
 
+// The listener group lives under the null type key of the callback server; the listener's callback
+// object asks the game through it.
 void SetRetSoundMicros(const SND_tdstAllRetSoundMicro* callbacks) {
   if (callbacks == nullptr) return;
-  // A null function keeps the one in place: a listener function is always called.
-  if (callbacks->position != nullptr) g_microCallbacks.position = callbacks->position;
-  if (callbacks->speed != nullptr) g_microCallbacks.speed = callbacks->speed;
-  if (callbacks->normal != nullptr) g_microCallbacks.normal = callbacks->normal;
-  if (callbacks->tangent != nullptr) g_microCallbacks.tangent = callbacks->tangent;
+  if (CallbackServer* server = CDynamicSingleton<CallbackServer>::Instance())
+    server->SetCallbacks<MicroCallbackObject>(nullptr, *callbacks);
 }
 
 void GetMicroParam(MICRO_DESCRIPTION_* listener, _MicroParam* out) {
-  g_microCallbacks.position(listener, nullptr, out->position);
-  g_microCallbacks.speed(listener, nullptr, out->speed);
-  g_microCallbacks.normal(listener, nullptr, out->normal);
-  g_microCallbacks.tangent(listener, nullptr, out->tangent);
+  MicroManager* manager = CDynamicSingleton<MicroManager>::Instance();
+  if (manager == nullptr) return;
+  SndQuor::RefCountedPtr<MicroCallbackObject> object = manager->GetMicroCallbackObject(listener);
+  if (!object) return;
+  out->position = object->GetPosition();
+  out->speed = object->GetSpeed();
+  out->normal = object->GetNormal();
+  out->tangent = object->GetTangeant();
 }
 
 void InitMicro() {
@@ -505,6 +529,7 @@ void InitMicro() {
   if (memory == nullptr) return;
   auto* record = new (memory) MICRO_DESCRIPTION_();
   g_pFirstMicro = g_pLastMicro = record;
+  if (MicroManager* manager = CDynamicSingleton<MicroManager>::Instance()) manager->RegisterMicroHandle(record);
   _MicroParam param{};
   GetMicroParam(record, &param);
   record->handle = SND_fn_hCreateMicroSnd(param);
@@ -515,6 +540,7 @@ void DesInitMicro() {
   for (MICRO_DESCRIPTION_* record = g_pFirstMicro; record != nullptr;) {
     MICRO_DESCRIPTION_* next = record->next;
     SND_fn_vDestroyMicroSnd(record->handle);
+    if (MicroManager* manager = CDynamicSingleton<MicroManager>::Instance()) manager->UnregisterMicroHandle(record);
     RuloExt::Memory::Free(record, 4);
     --g_ulNbActiveMicros;
     record = next;

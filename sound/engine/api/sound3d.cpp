@@ -1,6 +1,8 @@
 // The public interface: the call frame of every function, start-up and shut-down, the direct
 // functions, the commands' work and the per-frame pass.
 #include "sound/engine/api/sound3d.h"
+#include "sound/engine/MicroManager.h"
+#include "sound/engine/data/RuloExtError.h"
 
 #include <cstring>
 #include <new>
@@ -328,12 +330,14 @@ void QueueWaveMarker(void* key, const char* name, void* gameObject, void* user, 
 int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
   if (init == nullptr) return 0;
   SndQuor::StartEngine();
+  RuloExt::Error::SND_fn_vInitErrorSnd();
   RuloDualScheduler* scheduler = DualScheduler();
   if (scheduler == nullptr || Repository() == nullptr) {
     // A singleton the engine cannot run without: nothing is started.
     ReportFailure("no memory for the scheduler or the repository; sound stays off");
     CDynamicSingleton<RuloDualScheduler>::Destroy();
     CDynamicSingleton<Rulo::RuloRepository>::Destroy();
+    RuloExt::Error::SND_fn_vDesInitErrorSnd();
     SndQuor::ShutDownEngine();
     return 0;
   }
@@ -389,11 +393,13 @@ void SND_fn_vDesInitSound() {
   DestroyNotificationSubjects();
   DestroyClientBufferVoices();
   CEffectManager::DestroyInstance();
+  CDynamicSingleton<Rulo::MicroManager>::Destroy();
   CDynamicSingleton<Rulo::CallbackServer>::Destroy();
   CDynamicSingleton<Rulo::FlyweightManagerFactory>::Destroy();
   CDynamicSingleton<Rulo::RuloRepository>::Destroy();
   StaticPoolCollector::Instance().DestroyAllStaticPools();
   if (lock) SND_fn_vQuitCriticalSectionThreadSnd_();
+  RuloExt::Error::SND_fn_vDesInitErrorSnd();
   SndQuor::ShutDownEngine();
   g_bInitDoneSound = 0;
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sound/engine/data/SNDObjectHandle.h"
+#include "sound/engine/MicroManager.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/play/sndplay.h"
 
@@ -38,13 +38,6 @@ struct SND_tdstAllRetSoundObject {
   Rulo::MicroLinkFunction microLink;
 };
 
-// The listener's four callbacks: position, speed, normal, tangent.
-struct SND_tdstAllRetSoundMicro {
-  void (*position)(void* listener, void* unused, SND_tdstVectorFloat& out);
-  void (*speed)(void* listener, void* unused, SND_tdstVectorFloat& out);
-  void (*normal)(void* listener, void* unused, SND_tdstVectorFloat& out);
-  void (*tangent)(void* listener, void* unused, SND_tdstVectorFloat& out);
-};
 
 struct SND_tdstWaveMarkerOccurence {
   char* name;  // a copy owned by the record, or null

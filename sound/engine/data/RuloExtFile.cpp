@@ -209,8 +209,9 @@ void SetRuloPluginDevicePrefix(const char* prefix) {
 
 const char* GetRuloPluginDevicePrefix() { return gDevicePrefix; }
 
-// The console wrote the prefix and the path side by side, so a prefix ending in "/" before a path
-// starting with "/" gave "dvd//snd"; here the two are joined with one separator.
+// A path that names a device (a colon anywhere) or the network (two backslashes) is kept as it is;
+// otherwise the prefix goes in front of the path as given, and only the "host:" device drops the
+// path's leading "/".
 void QuorPathFixUp(const char* path, char* out) {
   if (path == nullptr) path = "";
   const bool network = path[0] == '\\' && path[1] == '\\';
@@ -219,14 +220,6 @@ void QuorPathFixUp(const char* path, char* out) {
     SndQuor::StrFormat::snprintf(out, kSndPathSize, "%s", path);
     return;
   }
-  const size_t prefixLength = std::strlen(gDevicePrefix);
-  const char last = gDevicePrefix[prefixLength - 1];
-  const bool prefixEndsInSeparator = last == '/' || last == '\\' || last == ':';
-  const char* rest = path;
-  if ((std::strcmp(gDevicePrefix, "host:") == 0 || prefixEndsInSeparator) && (rest[0] == '/' || rest[0] == '\\')) {
-    ++rest;
-  }
-  const bool pathStartsWithSeparator = rest[0] == '/' || rest[0] == '\\';
-  SndQuor::StrFormat::snprintf(out, kSndPathSize, prefixEndsInSeparator || pathStartsWithSeparator ? "%s%s" : "%s/%s",
-                               gDevicePrefix, rest);
+  const char* rest = std::strcmp(gDevicePrefix, "host:") == 0 && path[0] == '/' ? path + 1 : path;
+  SndQuor::StrFormat::snprintf(out, kSndPathSize, "%s%s", gDevicePrefix, rest);
 }

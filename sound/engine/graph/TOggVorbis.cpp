@@ -2,38 +2,6 @@
 #include "sound/engine/graph/TOggVorbis.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-
-namespace {
-
-constexpr uint32_t kHookAlignment = 8;
-
-}  // namespace
-
-extern "C" {
-
-void* rulo_ogg_malloc(size_t size) {
-  if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
-  return RuloExt::Memory::Alloc(size == 0 ? 1 : static_cast<uint32_t>(size), kHookAlignment);
-}
-
-void* rulo_ogg_calloc(size_t count, size_t size) {
-  if (size != 0 && count > std::numeric_limits<size_t>::max() / size) return nullptr;
-  void* block = rulo_ogg_malloc(count * size);
-  if (block != nullptr) std::memset(block, 0, count * size);
-  return block;
-}
-
-void* rulo_ogg_realloc(void* block, size_t size) {
-  if (block == nullptr) return rulo_ogg_malloc(size);
-  if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
-  return RuloExt::Memory::Realloc(block, size == 0 ? 1 : static_cast<uint32_t>(size), kHookAlignment);
-}
-
-void rulo_ogg_free(void* block) { RuloExt::Memory::Free(block, kHookAlignment); }
-
-}  // extern "C"
 
 int16_t OggFloatToS16(float sample) {
   const float v = sample * 32767.0f;

@@ -12,16 +12,8 @@
 
 #include "sound/engine/graph/TDecoder.h"
 
-// Allocation hooks routing the codec libraries' memory to the sound engine's memory service. The
-// libraries as installed call the C heap directly (their allocator is fixed when they are built), so
-// these hooks serve any build of them that is made to call them.
-extern "C" {
-void* rulo_ogg_malloc(size_t size);
-void* rulo_ogg_calloc(size_t count, size_t size);
-void* rulo_ogg_realloc(void* block, size_t size);
-void rulo_ogg_free(void* block);
-}
-
+// Host: the system's libogg and libvorbis allocate their state from the C heap and take no allocator,
+// so only the decoder object itself comes from the sound memory service.
 class TOggVorbis : public TDecoder {
  public:
   static constexpr uint32_t kReadSize = 512;

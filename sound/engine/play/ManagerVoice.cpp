@@ -113,19 +113,21 @@ ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, con
   {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* r = res.GetNativePtr();
+    // A reference to nothing loaded has no kind: no voice is made for it.
+    if (r == nullptr) return nullptr;
     type = SndRes::Type(r);
     software = type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r);
   }
   ManagerVoice* voice;
   if (type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK || software) {
     voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
-  } else if (type == SND_C_RES_SAMPLE) {
-    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
+  } else if (type == SND_C_RES_THEME) {
+    voice = Make<ManagerThemeVoice>(res, param, priority, dropWhenQuiet);
   } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
     voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
   } else {
-    // Themes have their own kind, made by their player.
-    return nullptr;
+    // A sample for the audio processor, and every other type: its play fails unless it is a sample.
+    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
   }
   if (voice == nullptr) return nullptr;
   if (!List().PushBack(voice)) {
@@ -204,10 +206,16 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     }
   }
   m_pOutputs = static_cast<ToolVoiceOutput*>(SndTool::Alloc(sizeof(ToolVoiceOutput) * m_ulNbOutputs));
-  if (m_pOutputs == nullptr) {
+  m_pSWOccObst = static_cast<_tdstSWOccObst*>(SndTool::Alloc(sizeof(_tdstSWOccObst) * m_ulNbOutputs));
+  if (m_pOutputs == nullptr || m_pSWOccObst == nullptr) {
+    SndTool::Free(m_pOutputs);
+    SndTool::Free(m_pSWOccObst);
+    m_pOutputs = nullptr;
+    m_pSWOccObst = nullptr;
     m_ulNbOutputs = 0;
     return;
   }
+  std::memset(m_pSWOccObst, 0, sizeof(_tdstSWOccObst) * m_ulNbOutputs);
   if (bMultitrack3D != 0) {
     m_stMtt3D.InitCallbackObject(Rulo::MakeTuple(param.pvGameObject, param.pvUserData),
                                  (param.ulFlags & SND_C_PARAM_DYNAMIC) != 0 ? 1 : 0);
@@ -222,29 +230,12 @@ ManagerToolVoice::ManagerToolVoice(const SndResourceHandle& res, const _SoundPar
     m_pOutputs[i] = {hardware ? 0u : 1u, hardware ? -2 : -1};
     if (hardware) ++m_ulNbHwStreamOutputs;
   }
-  // The tracks of a 3D multitrack mix in software when the hardware voices they would take are spent:
-  // the sound is heard at once rather than waiting virtual.
-  if (bMultitrack3D != 0 && m_ulNbHwStreamOutputs != 0 && !HardwareBudgetHolds()) {
-    for (uint32_t i = 0; i < m_ulNbOutputs; ++i) m_pOutputs[i] = {1u, -1};
-    m_ulNbHwStreamOutputs = 0;
-  }
-}
-
-bool ManagerToolVoice::HardwareBudgetHolds() const {
-  const CVirtualPlayer* player = SND_GetVirtualPlayer();
-  if (player == nullptr) return false;
-  const Rulo::Private::SndManagerHooks& hooks = Hooks();
-  uint32_t needed = 0;
-  {
-    Rulo::DataLockGuard guard;
-    if (hooks.getResourceNbHardwareVoice != nullptr) needed = hooks.getResourceNbHardwareVoice(m_hResource.GetNativePtr());
-  }
-  return player->HasRoomFor(needed, ManagerToolVoice::InternalGetHwModuleId());
 }
 
 ManagerToolVoice::~ManagerToolVoice() {
   DestroyToolPath();
   SndTool::Free(m_pOutputs);
+  SndTool::Free(m_pSWOccObst);
 }
 
 void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const {
@@ -351,9 +342,12 @@ bool ManagerToolVoice::CreatePath(const _SoundParam& param, const RULOFXCHAININF
         format = {1, 1, SndRes::Multitrack::MaxChannels(r), SndRes::Multitrack::MaxFrequency(r)};
       MakeNeutral(converted);
     }
+    if (m_pOutputs[0].bSoftware != 0 && bMultitrack3D == 0) SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[0], &converted);
     if (SndRes::Type(r) == SND_C_RES_SAMPLE) source = SndRes::SourceFormat(r);
     if (SndRes::Type(r) == SND_C_RES_MULTITRACK) source = SndRes::Multitrack::SourceFormat(r);
   }
+  // A theme voice builds its path when its transition plays.
+  if (m_ePathKind != ePathOneShot && m_ePathKind != ePathLooping) return false;
   if (bMultitrack3D != 0) return CreateMultitrack3DPath(source, format, param, chain);
   if (m_ePathKind == ePathLooping) {
     LoopingPath* looping = nullptr;
@@ -381,7 +375,10 @@ bool ManagerToolVoice::CreateMultitrack3DPath(const _SND_tdstToolSourceFormat& s
     formats[output] = mixer;
     ConvertPublicToPrivateSoundParam(param, output, params[output]);
     chains[output] = chain;
-    if (m_pOutputs[output].bSoftware != 0) continue;
+    if (m_pOutputs[output].bSoftware != 0) {
+      SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[output], &params[output]);
+      continue;
+    }
     _tdstMultiTrackElement track;
     {
       Rulo::DataLockGuard guard;
@@ -516,6 +513,7 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     _SoundParam converted;
     ConvertPublicToPrivateSoundParam(*param, output, converted);
     m_pPath->SetOccObstParams(&converted.stOccObst);
+    SND_fn_vApplySoftwareOccObst(&m_pSWOccObst[output], &converted);
     m_pPath->SetPublicSndParam(&converted, output);
     m_pPath->SetUserEffectParams(chain, output);
   }

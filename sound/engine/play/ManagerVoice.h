@@ -25,6 +25,7 @@
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndfxchain.h"
 #include "sound/engine/play/sndparam.h"
+#include "sound/engine/play/sndparconv.h"
 
 class ManagerVoice;
 
@@ -117,8 +118,6 @@ class ManagerToolVoice : public ManagerVoice {
   uint32_t InternalGetHwModuleId() const override;
 
   bool IsPureTool() const { return m_ulNbHwStreamOutputs == 0; }
-  // Whether the virtual player could start the voice's hardware outputs at once.
-  bool HardwareBudgetHolds() const;
   bool TestIsPathPlaying();
   bool ConnectToolVoice(const RULOFXCHAININFO& chain);
   bool ConnectChild();
@@ -147,6 +146,7 @@ class ManagerToolVoice : public ManagerVoice {
   int32_t m_ePathKind = ePathNone;
   CPath* m_pPath = nullptr;
   ToolVoiceOutput* m_pOutputs = nullptr;
+  _tdstSWOccObst* m_pSWOccObst = nullptr;  // per output, zeroed
   uint32_t bHwStreamCompatible = 0;
   uint32_t bMultitrack3D = 0;
   uint32_t bHwMultitrack = 0;
@@ -177,15 +177,8 @@ class ManagerVoiceForVirtualPlayer : public T {
                                         this->m_lPriority, this->m_lDropWhenQuiet, chain)
                           : SND_C_VIRTUAL_NONE;
     this->m_lVirtualState = 1;
-    if (this->m_pVirtualVoice == SND_C_VIRTUAL_NONE) return false;
-    player->StartIfRoom(this->m_pVirtualVoice);
-    // A voice started at once whose real start failed is no play at all.
-    if (CVirtualPlayer::StateOf(this->m_pVirtualVoice) == SND_C_VIRTUAL_DEAD) {
-      player->Remove(this->m_pVirtualVoice);
-      this->m_pVirtualVoice = SND_C_VIRTUAL_NONE;
-      return false;
-    }
-    return true;
+    // Only registered: the player's next update starts the real voice.
+    return this->m_pVirtualVoice != SND_C_VIRTUAL_NONE;
   }
   void InternalStop(int32_t) override {
     if (CVirtualPlayer* player = SND_GetVirtualPlayer(); player != nullptr && this->m_pVirtualVoice != SND_C_VIRTUAL_NONE)

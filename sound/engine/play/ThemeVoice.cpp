@@ -426,14 +426,11 @@ ManagerThemeVoice* ManagerThemeVoice::Create(const _tduRefRes& theme, const _tdu
     const _tdstBlockResourceMem* res = transition.GetNativePtr();
     if (res == nullptr || IsHardwareOnlySample(res) || IsHardwareOnlySample(next.GetNativePtr())) return nullptr;
   }
-  // Driven by the virtual player like every manager voice.
-  using Voice = ManagerVoiceForVirtualPlayer<ManagerThemeVoice>;
-  void* memory = SndTool::Alloc(sizeof(Voice));
-  if (memory == nullptr) return nullptr;
-  ManagerThemeVoice* voice = new (memory) Voice(SndResourceHandle(theme.m_index), *param, priority, dropWhenQuiet);
-  if (!List().PushBack(voice)) {
-    voice->~ManagerThemeVoice();
-    SndTool::Free(memory);
+  ManagerVoice* made = CreateManagerVoice(SndResourceHandle(theme.m_index), *param, chain, priority, dropWhenQuiet);
+  ManagerThemeVoice* voice = FromHandle(made);
+  if (voice == nullptr) {
+    // Not a theme: its voice is of another kind.
+    DeleteManagerVoice(made);
     return nullptr;
   }
   if (!voice->PlayTransition(transition, next, param, user, chain)) {

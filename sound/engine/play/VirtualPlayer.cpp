@@ -317,22 +317,6 @@ void CVirtualPlayer::SynchroVirtualVoices() {
   }
 }
 
-void CVirtualPlayer::StartIfRoom(void* handle) {
-  if (!IsVoice(handle) || V(handle)->lState != SND_C_VIRTUAL_TO_START || V(handle)->bPaused != 0) return;
-  if (IsOverBudget()) return;
-  CVirtualPlayerVoice* voice = V(handle);
-  if (voice->bDropWhenQuiet != 0 && voice->rLoudness <= kQuiet48) return;
-  SwitchToAudible(voice);
-}
-
-bool CVirtualPlayer::HasRoomFor(uint32_t needed, uint32_t module) const {
-  if (m_pModules == nullptr || m_ulNbModules == 0 || IsOverBudget()) return false;
-  if (module >= m_ulNbModules) module = 0;
-  uint32_t sum = 0;
-  for (uint32_t i = 0; i < m_ulNbModules; ++i) sum += m_pModules[i].ulDemand;
-  return m_pModules[module].ulDemand + needed <= m_pModules[module].ulBudget && sum + needed <= m_ulTotalBudget;
-}
-
 // ---- The voice's defaults ---------------------------------------------------------------------------
 
 int32_t VirtualVoiceExt::InternalIsVirtualisable() const {

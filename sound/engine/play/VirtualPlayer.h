@@ -91,12 +91,6 @@ class CVirtualPlayer {
   void Resume(void* voice);
   float GetPos(void* voice);
   void Synchro();
-  // Host addition: makes a voice that is to start audible at once when every budget still holds with
-  // its need, so that a sound starts when it is played rather than at the next update.
-  void StartIfRoom(void* voice);
-  // Host addition: whether a voice needing `needed` hardware voices of module `module` would start at
-  // once, every budget still holding with its need added to what is asked now.
-  bool HasRoomFor(uint32_t needed, uint32_t module) const;
 
   uint32_t GetNbVoices() const { return m_ulNbVoices; }
   const _tdstHwModuleUsage* GetModule(uint32_t i) const { return i < m_ulNbModules ? &m_pModules[i] : nullptr; }

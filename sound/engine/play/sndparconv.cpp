@@ -1,14 +1,18 @@
 // Listener-relative parameter conversion and its geometry (see sndparconv.h).
 #include "sound/engine/play/sndparconv.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/RuloRolloff.h"
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/sndreal.h"
+#include "platform/host/bytes.h"
 
 namespace {
 
@@ -298,4 +302,55 @@ void SND_fn_vBestConvertionForSndParToPrivSndPar(_SoundParam* param, _PrivateSou
   SND_fn_vSndParToPrivSndPar(param, out, format);
   if ((wideSample && SndRes::Word(res, SndRes::Sample::kStereoPan) == 0) || wideTrack) out->uPosition.ucPan = 64;
   out->stOccObst = param->stOccObst;
+}
+
+// ---- Software occlusion and obstruction ----------------------------------------------------------
+
+float SND_fn_fGetSWOccObstAttenuationdB(const SND_tdstOccObstParam* param) {
+  if (param == nullptr) return 0.0f;
+  Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
+  if (settings == nullptr) return 0.0f;
+  float total = 0.0f;
+  // The block holds 2 groups of 5 items: larger counts from the game are held to that.
+  const uint32_t groups = std::min<uint32_t>(param->occlusionCount, 2);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const SND_tdstOccObstParam::Occlusion& group = param->occlusions[g];
+    float sum = 0.0f;
+    const uint32_t count = std::min<uint32_t>(group.pairCount, 5);
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* preset = settings->GetOcclusionPreset(group.pairs[k].presetId);
+      if (preset == nullptr) return 0.0f;
+      // The preset's record: its id, its kind (non-zero: the software filter renders it), its
+      // attenuation in dB.
+      host::ByteReader r(preset, Rulo::kOcclusionPresetSize);
+      r.Skip(4);
+      const uint32_t softwareFilter = r.U32BE();
+      const float attenuation = r.F32BE();
+      if (softwareFilter == 0) sum += attenuation * group.pairs[k].amount;
+    }
+    total += sum * group.gain;
+  }
+  if (settings->GetObstructionPreset().useSoftwareFilter == 0) {
+    const float percent = 100.0f * (1.0f - param->obstruction) * 65536.0f;
+    // Held inside the integer range before the conversion: the game's value is not checked.
+    const float held = std::clamp(percent, -1.0f, 2147483520.0f);
+    total += static_cast<float>(SND_fn_rConvertLinearVolume2dB(static_cast<int32_t>(held))) / 65536.0f;
+  }
+  return std::clamp(total, -96.0f, 0.0f);
+}
+
+void SND_fn_vApplySoftwareOccObst(_tdstSWOccObst* cache, _SoundParam* param) {
+  if (cache == nullptr || param == nullptr) return;
+  const SND_tdstOccObstParam& p = param->stOccObst;
+  const bool same = p.occlusionCount == cache->ulNbOcclusions &&
+                    std::memcmp(p.occlusions, cache->astOcclusions, sizeof p.occlusions) == 0 &&
+                    std::fabs(p.obstruction - cache->fObstruction) <= 0.0001f;
+  if (!same) {
+    cache->rAttenuation = static_cast<int32_t>(SND_fn_fGetSWOccObstAttenuationdB(&p) * 65536.0f);
+    cache->ulNbOcclusions = p.occlusionCount;
+    std::memcpy(cache->astOcclusions, p.occlusions, sizeof p.occlusions);
+    cache->fObstruction = p.obstruction;
+  }
+  param->rVol += cache->rAttenuation;
+  if (param->rVol < SND_C_VOLUME_SILENCE) param->rVol = SND_C_VOLUME_SILENCE;
 }

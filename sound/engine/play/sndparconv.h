@@ -41,6 +41,21 @@ struct _PrivateSoundParam {
 float SND_fn_fPseudoNormeVectorSnd(const SND_tdstVectorFloat& v);
 float SND_fn_fScalaireVectorSnd(const SND_tdstVectorFloat& p, const SND_tdstVectorFloat& q);
 
+// ---- Software occlusion and obstruction ----------------------------------------------------------
+// The attenuation of what a software output cannot filter: occlusion presets whose kind is the volume,
+// and the obstruction when the project does not filter it. Cached per output.
+struct _tdstSWOccObst {
+  uint32_t ulNbOcclusions;
+  SND_tdstOccObstParam::Occlusion astOcclusions[2];
+  float fObstruction;
+  int32_t rAttenuation;  // 16.16 dB
+};
+
+// The attenuation in dB (-96 to 0) of an occlusion and obstruction block; 0 when a preset is unknown.
+float SND_fn_fGetSWOccObstAttenuationdB(const SND_tdstOccObstParam* param);
+// Adds the block's attenuation (from the cache while the block is unchanged) to the volume.
+void SND_fn_vApplySoftwareOccObst(_tdstSWOccObst* cache, _SoundParam* param);
+
 // ---- Conversion ------------------------------------------------------------------------------------
 
 void SND_fn_vSndParToPrivSndPar(_SoundParam* param, _PrivateSoundParam* out, _tdePositionFormat format);

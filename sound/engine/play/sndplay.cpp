@@ -166,7 +166,9 @@ const SndPlayHooks kBuiltIn = {StartInit, DesInit,      Play,          Stop,    
                                DeleteBuffer};
 SndPlayHooks g_hooks = kBuiltIn;
 
-// Timers: the start of each live timer; a paused one keeps the time it had reached.
+// Timers: the start of each live timer; a paused one keeps the time it had reached. The console
+// handed out the address of an allocated record; a host address does not fit the 32-bit handle, so a
+// timer is an index into this table (-2 when it is full).
 constexpr int32_t kTimerCount = 1024;
 OSTime g_timerStart[kTimerCount];
 OSTime g_timerPausedAt[kTimerCount];

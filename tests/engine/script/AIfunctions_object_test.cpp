@@ -21,6 +21,7 @@
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
 #include "script_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -13,12 +15,16 @@
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
-#include "engine/shell/MainWii.h"
+#include "engine/shell/OBJhooks.h"
+#include "engine/shell/ResetManager.h"
+#include "engine/shell/WORhooks.h"
+#include "engine/shell/WORinit.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/visibility/VisibilityManager.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "shell_environment.h"
 
 namespace {
@@ -132,6 +138,34 @@ TEST_F(EngineInitTest, DisplayInitLetsTheBaseMarkObjects) {
   ASSERT_NE(timers.AddTimer(&object, 1.0f), nullptr);
   EXPECT_NE(object.uw_Status2 & OBJ_Status2_Timers, 0);
   timers.Clear();
+}
+
+// The number of empty slots of a table of function pointers.
+template <typename Table>
+int EmptySlots(const Table& table) {
+  using Slot = void (*)();
+  static_assert(sizeof(Table) % sizeof(Slot) == 0);
+  int empty = 0;
+  for (size_t at = 0; at < sizeof(Table); at += sizeof(Slot)) {
+    Slot slot;
+    std::memcpy(&slot, reinterpret_cast<const char*>(&table) + at, sizeof slot);
+    empty += slot == nullptr ? 1 : 0;
+  }
+  return empty;
+}
+
+// The shell's own tables, through which its lower parts call up, are filled whole by the start-up's hooks
+// (which display init runs).
+TEST_F(EngineInitTest, StartUpFillsTheShellsOwnTables) {
+  OBJ_gst_WorldHooks = {};
+  WOR_gst_LoaderHooks = {};
+  g_LoaderEngineHooks = {};
+  RESET_gst_MenuHooks = {};
+  ENG_InitHooks();
+  EXPECT_EQ(EmptySlots(OBJ_gst_WorldHooks), 0);
+  EXPECT_EQ(EmptySlots(WOR_gst_LoaderHooks), 0);
+  EXPECT_EQ(EmptySlots(g_LoaderEngineHooks), 0);
+  EXPECT_EQ(EmptySlots(RESET_gst_MenuHooks), 0);
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {

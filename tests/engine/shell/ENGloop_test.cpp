@@ -14,6 +14,7 @@
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface_testing.h"

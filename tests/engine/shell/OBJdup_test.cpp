@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANI.h"
+#include "engine/shell/OBJload.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"

@@ -6,6 +6,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
 #include "graphics/display/GRO.h"
 #include "ui/InterfaceManager.h"
 #include "world_fixture.h"

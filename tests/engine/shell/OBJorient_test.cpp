@@ -1,4 +1,5 @@
 #include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
 
 #include <gtest/gtest.h>
 

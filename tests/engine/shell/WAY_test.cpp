@@ -1,4 +1,5 @@
 #include "engine/shell/WAY.h"
+#include "engine/shell/OBJload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "graphics/kit/STRstruct.h"
 #include "world_fixture.h"

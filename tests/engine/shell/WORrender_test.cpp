@@ -14,7 +14,7 @@
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/shell/MainWii.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GDIrecorder.h"

@@ -1,4 +1,4 @@
-#include "engine/shell/cLoaderGarbage.h"
+#include "engine/shell/cLoader_Helper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Merging worlds into the super world and removing them, and the list of group members freed after a
 // purge.
-#include "engine/shell/cLoaderMerge.h"
+#include "engine/shell/cLoader_Helper.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
+#include "engine/shell/WORuniverse.h"
 #include "framework/MEMdyn.h"
 #include "world_fixture.h"
 

@@ -10,7 +10,6 @@
 
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
-#include "engine/shell/cLoaderMerge.h"
 #include "framework/switcherhook.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/MATstruct.h"
@@ -20,8 +19,8 @@
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/shell/WORload.h"
-#include "engine/shell/cLoaderMerge.h"
 #include "framework/system.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_thread.h"

@@ -16,6 +16,7 @@
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORuniverse.h"
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"

@@ -12,6 +12,8 @@
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/RuloExtError.h"
+#include "sound/engine/MTTPosCallbackObject.h"
 
 namespace sound_test {
 namespace {
@@ -87,6 +89,15 @@ TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
   SND_tdstVectorFloat v{9, 9, 9};
   out.position(nullptr, nullptr, v);
   EXPECT_EQ(v.x, 0.0f);
+  // The per-track default: sixteen tracks 0 to 15, without occlusion or obstruction.
+  SND_tdstMultitrack3DOccObstParam tracks;
+  tracks.trackCount = 3;
+  tracks.entries[5] = {{2, {}, 0.5f}, 9};
+  EXPECT_EQ(out.multitrackOccObst(nullptr, nullptr, &tracks), 1);
+  EXPECT_EQ(tracks.trackCount, 16u);
+  EXPECT_EQ(tracks.entries[5].occObst.occlusionCount, 0u);
+  EXPECT_EQ(tracks.entries[5].occObst.obstruction, 0.0f);
+  EXPECT_EQ(tracks.entries[5].trackId, 5u);
   // Entries the game gives are kept.
   SND_tdstAllRetSoundObject some{};
   some.position = [](void*, void*, SND_tdstVectorFloat& o) { o = {4, 4, 4}; };
@@ -358,6 +369,50 @@ TEST_F(SoundEngine, NullListenerFunctionsAreRefused) {
   GetMicroParam(FirstMicro(), &param);
   EXPECT_EQ(param.normal.z, 1.0f);
   EXPECT_EQ(param.tangent.x, 1.0f);
+}
+
+// The listener is read through its callback object: once per update, with its directions kept usable.
+TEST_F(SoundEngine, TheListenerIsAskedOncePerUpdateAndItsDirectionsStayUsable) {
+  static int positions;
+  static void* asked;
+  positions = 0;
+  asked = nullptr;
+  SND_tdstAllRetSoundMicro game = {
+      [](void* listener, void*, SND_tdstVectorFloat& out) {
+        ++positions;
+        asked = listener;
+        out = {1.0f, 2.0f, 3.0f};
+      },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; },
+      [](void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 4.0f, 0.0f}; },
+  };
+  SND_fn_vSetRetSoundMicros(&game);
+  SND_fn_vSynchroSound();
+  const int before = positions;
+  _MicroParam param{};
+  GetMicroParam(FirstMicro(), &param);
+  GetMicroParam(FirstMicro(), &param);
+  EXPECT_EQ(positions, before);
+  EXPECT_GE(before, 1);
+  EXPECT_EQ(asked, FirstMicro());
+  EXPECT_EQ(param.position.y, 2.0f);
+  // A zero normal becomes (1, 0, 0); a tangent of pseudo-norm 4 is divided by it.
+  EXPECT_EQ(param.normal.x, 1.0f);
+  EXPECT_EQ(param.tangent.y, 1.0f);
+  SND_fn_vSynchroSound();
+  GetMicroParam(FirstMicro(), &param);
+  EXPECT_EQ(positions, before + 1);
+}
+
+// The start-up starts the error service: a prompted error reaches the dialog.
+TEST_F(SoundEngine, TheStartUpStartsTheErrorService) {
+  const RuloExt::Error::_eDisplayErrorMode mode = RuloExt::Error::SND_fn_eGetDisplayErrorMode();
+  RuloExt::Error::SND_fn_vSetDisplayErrorMode(RuloExt::Error::kDisplayPromptOnce);
+  const uint32_t before = RuloExt::Error::GetDialogCount();
+  RuloExt::Error::SND_fn_vDisplayError("prompted", nullptr);
+  EXPECT_EQ(RuloExt::Error::GetDialogCount(), before + 1);
+  RuloExt::Error::SND_fn_vSetDisplayErrorMode(mode);
 }
 
 std::vector<uint32_t> g_markers;

@@ -21,8 +21,11 @@ TEST_F(DataTest, PathFixUpFollowsThePrefix) {
       {"", "/snd/a.bao", "/snd/a.bao"},
       {"host:", "/snd/a.bao", "host:snd/a.bao"},
       {"host:", "snd/a.bao", "host:snd/a.bao"},
-      {"dvd/", "/snd/a.bao", "dvd/snd/a.bao"},  // one separator, not dvd//snd
-      {"dvd", "snd/a.bao", "dvd/snd/a.bao"},
+      {"host:", "\\snd\\a.bao", "host:\\snd\\a.bao"},
+      // Only "host:" drops a leading slash; no separator is added or removed.
+      {"dvd/", "/snd/a.bao", "dvd//snd/a.bao"},
+      {"game:", "/snd/a.bao", "game:/snd/a.bao"},
+      {"dvd", "snd/a.bao", "dvdsnd/a.bao"},
       {"dvd/", "game:snd/a.bao", "game:snd/a.bao"},
       {"dvd/", "snd/x:y.bao", "snd/x:y.bao"},
       {"dvd/", "\\\\server\\a.bao", "\\\\server\\a.bao"},
@@ -40,6 +43,9 @@ TEST_F(DataTest, PathFixUpFollowsThePrefix) {
   EXPECT_EQ(std::strlen(out), 511u);
   SetRuloPluginDevicePrefix(std::string(600, 'p').c_str());
   EXPECT_EQ(std::strlen(GetRuloPluginDevicePrefix()), 511u);
+  // The prefix and the path together are cut to 511 characters too.
+  QuorPathFixUp("snd/a.bao", out);
+  EXPECT_EQ(std::string(out), std::string(511, 'p'));
 }
 
 TEST_F(DataTest, MemoryTypesPickTheirAllocator) {

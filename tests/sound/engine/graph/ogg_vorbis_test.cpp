@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "sound/engine/graph/TOggVorbis.h"
@@ -197,27 +196,6 @@ TEST(OggVorbisConversion, ScalesTruncatesAndClamps) {
   } cases[] = {{1.0f, 32767},   {-1.0f, -32767}, {1.5f, 32767},   {-1.5f, -32768},  {0.5f, 16383},
                {-0.5f, -16383}, {0.0f, 0},       {1e30f, 32767}, {-1e30f, -32768}, {std::nanf(""), 0}};
   for (const Case& c : cases) EXPECT_EQ(OggFloatToS16(c.in), c.out) << c.in;
-}
-
-// The installed libraries call the C heap directly, so the hooks are checked on their own.
-TEST_F(OggVorbis, AllocationHooksGoThroughTheMemoryService) {
-  void* one = rulo_ogg_malloc(0);
-  ASSERT_NE(one, nullptr);
-  static_cast<uint8_t*>(one)[0] = 1;
-  uint8_t* zeroed = static_cast<uint8_t*>(rulo_ogg_calloc(16, 8));
-  ASSERT_NE(zeroed, nullptr);
-  EXPECT_TRUE(std::all_of(zeroed, zeroed + 128, [](uint8_t x) { return x == 0; }));
-  EXPECT_EQ(rulo_ogg_calloc(std::numeric_limits<size_t>::max() / 2, 4), nullptr);
-  uint8_t* grown = static_cast<uint8_t*>(rulo_ogg_realloc(nullptr, 64));
-  ASSERT_NE(grown, nullptr);
-  for (int i = 0; i < 64; ++i) grown[i] = static_cast<uint8_t>(i);
-  grown = static_cast<uint8_t*>(rulo_ogg_realloc(grown, 4096));
-  ASSERT_NE(grown, nullptr);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(grown[i], i);
-  rulo_ogg_free(grown);
-  rulo_ogg_free(zeroed);
-  rulo_ogg_free(one);
-  rulo_ogg_free(nullptr);
 }
 
 }  // namespace

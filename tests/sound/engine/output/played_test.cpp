@@ -45,6 +45,7 @@ class Played : public output_test::StartedOutput {
     p.stPos = {0.0f, 0.0f, 5.0f};
     void* slot = SND_fn_lPlaySnd(Res(key), -1, &p, 0, 0, RULOFXCHAININFO());
     ASSERT_NE(slot, SND_C_NO_HANDLE);
+    SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
     EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
     EXPECT_EQ(SndManager::Instance()->GetMasterMixer()->m_ulNbChildren, mixed);
     EXPECT_EQ(renderer->GetNbHardwareStreamVoices(), 1u);
@@ -164,6 +165,7 @@ TEST_F(Played, ADspAdpcmSamplePlaysOnAHardwareVoiceAndEnds) {
   _SoundParam p = Centre();
   void* slot = SND_fn_lPlaySnd(Res(0x20000007u), -1, &p, 5, 0, RULOFXCHAININFO());
   ASSERT_NE(slot, SND_C_NO_HANDLE);
+  SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
   ASSERT_EQ(SndManager::Instance()->GetVirtualPlayer().GetNbVoices(), 1u);
   // 2,800 samples are 29 AX frames and a bit: the centred voice gives the decoded samples on both sides.
   AXHostRunFrames(40);

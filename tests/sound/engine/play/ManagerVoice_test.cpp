@@ -2,6 +2,7 @@
 #include "tests/sound/engine/play/play_fixture.h"
 
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/sndresource.h"
 
 namespace play_test {
@@ -11,29 +12,33 @@ constexpr uint32_t kData = 0x30000200;
 
 TEST_F(PlayTest, TheVoiceKindFollowsTheResource) {
   Load(kData, Pcm(std::vector<int16_t>(64, 1)));
-  // The kind: 1 tool voice, 0 hardware voice, -1 none (themes and synthesis are made by their players).
+  constexpr uint32_t kPart = 0x20000200;
+  Load(kPart, SampleResource(kData, 1, 32000, 128));
+  enum Kind { kHardware, kTool, kTheme };
   struct Case {
     const char* what;
     Bytes resource;
-    int32_t kind;
+    Kind kind;
   } cases[] = {
-      {"sample decoded in software", SampleResource(kData, 1, 32000, 128), 1},
-      {"silence", SilenceResource(1.0f), 1},
-      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), 0},
-      {"theme", soundtool::ResourceObject({.kind = 5}), -1},
-      // Synthesis makes its own tool voice.
-      {"synthesis", soundtool::ResourceObject({.kind = 9}), 1},
+      {"sample decoded in software", SampleResource(kData, 1, 32000, 128), kTool},
+      {"silence", SilenceResource(1.0f), kTool},
+      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0), kHardware},
+      {"theme", soundtool::ThemeResource({.parts = {soundtool::ThemePartDesc{kPart}}, .passes = 1}), kTheme},
+      {"synthesis", soundtool::ResourceObject({.kind = 9}), kTool},
+      {"sequence", soundtool::ResourceObject({.kind = 2}), kHardware},
   };
-  uint32_t id = 0x20000200;
+  uint32_t id = kPart;
   for (const Case& c : cases) {
     Load(++id, c.resource);
     SndToolAutoLock lock;
     ManagerVoice* voice = ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id).m_index), Param(),
                                                            RULOFXCHAININFO(), 3, 1);
-    EXPECT_EQ(voice != nullptr, c.kind != -1) << c.what;
-    if (voice == nullptr) continue;
-    EXPECT_EQ(voice->bIsToolVoice, c.kind) << c.what;
+    ASSERT_NE(voice, nullptr) << c.what;
+    EXPECT_EQ(voice->bIsToolVoice, c.kind == kHardware ? 0 : 1) << c.what;
+    EXPECT_EQ(ManagerThemeVoice::FromHandle(voice) != nullptr, c.kind == kTheme) << c.what;
     EXPECT_EQ(voice->m_lPriority, 3);
+    EXPECT_EQ(voice->m_lDropWhenQuiet, 1);
+    EXPECT_EQ(voice->m_pRendererVoice, SND_C_NO_HANDLE);
     EXPECT_EQ(ManagerVoice::List().Size(), 1u);
     ManagerVoice::DeleteManagerVoice(voice);
     EXPECT_EQ(ManagerVoice::List().Size(), 0u) << c.what;

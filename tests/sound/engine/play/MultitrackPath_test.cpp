@@ -513,8 +513,8 @@ TEST_F(MultitrackTest, ATrackCountOutside2To16PlaysNothing) {
 
 // On a renderer with hardware stream tools, a 3D multitrack streams each positioned mono track to a
 // hardware voice of its own and mixes its other tracks in software; a multitrack whose hardware stream
-// flag is set streams every output; one that may not, or whose hardware voices the budget no longer
-// holds, mixes in software and is heard at once.
+// flag is set streams every output; one that may not mixes in software and is heard at once; one whose
+// hardware voices the budget cannot hold is not started by the update, and ends, since it cannot wait.
 TEST_F(MultitrackTest, TracksThatMayStreamGoToHardwareVoicesAndTheOthersMixInSoftware) {
   const MttElement mono3D = {.rate = 22050, .channels = 1, .frames = 3000, .spatialMode = 2};
   const MttElement stereo3D = {.rate = 32000, .channels = 2, .frames = 3000, .spatialMode = 2};
@@ -529,13 +529,14 @@ TEST_F(MultitrackTest, TracksThatMayStreamGoToHardwareVoicesAndTheOthersMixInSof
     std::vector<uint32_t> channels;  // and their channel counts
     uint32_t rate;  // of the first stream
     uint32_t mixed;  // the outputs in the master mixer
+    bool held;  // by the virtual player
   };
   const Case cases[] = {
-      {"positioned mono track", {mono3D, stereo3D, mono2D}, 0, 1, {0}, {1}, 22050, 2},
-      {"budget spent", {mono3D, stereo3D, mono2D}, 0, 1000, {}, {}, 0, 3},
-      {"flag on a 3D multitrack", {mono2D, mono3D}, 1, 2, {0, 1}, {1, 1}, 32000, 0},
-      {"flag on a 2D multitrack", {mono2D, stereo2D}, 1, 2, {0}, {2}, 32000, 0},
-      {"2D multitrack", {mono2D, stereo2D}, 0, 2, {}, {}, 0, 1},
+      {"positioned mono track", {mono3D, stereo3D, mono2D}, 0, 1, {0}, {1}, 22050, 2, true},
+      {"budget spent", {mono3D, stereo3D, mono2D}, 0, 1000, {}, {}, 0, 0, true},
+      {"flag on a 3D multitrack", {mono2D, mono3D}, 1, 2, {0, 1}, {1, 1}, 32000, 0, true},
+      {"flag on a 2D multitrack", {mono2D, stereo2D}, 1, 2, {0}, {2}, 32000, 0, true},
+      {"2D multitrack", {mono2D, stereo2D}, 0, 2, {}, {}, 0, 1, false},
   };
   uint32_t id = kResource + 0x40;
   for (const Case& c : cases) {
@@ -558,6 +559,7 @@ TEST_F(MultitrackTest, TracksThatMayStreamGoToHardwareVoicesAndTheOthersMixInSof
     p.stPos = {1.0f, 0.0f, 4.0f};
     const int32_t voice = SND_fn_lPlaySnd(id, -1, p, 0, 0);
     ASSERT_GE(voice, 0);
+    SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
     ASSERT_EQ(renderer.streams.size(), c.streamed.size());
     for (size_t k = 0; k < c.streamed.size(); ++k) {
       const StreamRenderer::Stream& stream = renderer.streams[k];
@@ -572,7 +574,7 @@ TEST_F(MultitrackTest, TracksThatMayStreamGoToHardwareVoicesAndTheOthersMixInSof
       EXPECT_EQ(stream.param.rVol, -6 * 65536);
     }
     EXPECT_EQ(mixer_->m_ulNbChildren, c.mixed);
-    EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), c.streamed.empty() ? 0u : 1u);
+    EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), c.held ? 1u : 0u);
     if (c.streamed == std::vector<uint32_t>{0} && c.mixed != 0) {
       // A positioned track keeps its place on its stream tool and a new one follows the request.
       const StreamRenderer::Stream& stream = renderer.streams[0];

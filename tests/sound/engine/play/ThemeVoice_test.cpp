@@ -327,6 +327,7 @@ TEST_F(ThemeVoiceTest, APositionedThemeStreamsToAHardwareVoiceAndJoinsItsParts) 
   void* slot = SND_fn_lPlaySnd(Ref(kTheme), 7, &p, 0, 0, RULOFXCHAININFO());
   ASSERT_NE(slot, SND_C_NO_HANDLE);
   played_.push_back(slot);
+  SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
   ASSERT_EQ(renderer.streams.size(), 1u);
   const StreamRenderer::Stream& stream = renderer.streams[0];
   EXPECT_EQ(stream.resource, kPart);
@@ -487,6 +488,7 @@ TEST_F(ThemeVoiceTest, AThemeOf3DMultitracksStreamsEachTrackToItsOwnHardwareVoic
   void* slot = SND_fn_lPlaySnd(Ref(kTheme), 7, &p, 0, 0, RULOFXCHAININFO());
   ASSERT_NE(slot, SND_C_NO_HANDLE);
   played_.push_back(slot);
+  SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
   ASSERT_EQ(renderer.streams.size(), 2u);
   EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
   EXPECT_EQ(SndManager::InstanceIfCreated()->GetVirtualPlayer().GetNbVoices(), 1u);

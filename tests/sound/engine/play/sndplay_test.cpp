@@ -8,7 +8,10 @@
 
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/sndresource.h"
+#include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndplay.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 
 namespace play_test {
 namespace {
@@ -125,7 +128,6 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   } cases[] = {
       {"synthesis", soundtool::ResourceObject({.kind = 9})},
       {"sequence", soundtool::ResourceObject({.kind = 2})},
-      {"sample for the audio processor", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0)},
       {"codec without decoder", SampleResource(kData, 1, 32000, 128, 0, 0, 0, 7)},
       {"three channels", SampleResource(kData, 3, 32000, 128)},
       {"no rate", SampleResource(kData, 1, 0, 128)},
@@ -142,6 +144,15 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   // An unknown resource claims nothing at all.
   _SoundParam param = Param();
   EXPECT_EQ(SND_fn_lPlaySnd(Ref(0x20000099), -1, &param, 0, 0, RULOFXCHAININFO()), SND_C_NO_HANDLE);
+  // A hardware voice is only registered by the play; its real start fails at the next update, and the
+  // slot is free once the voice is found ended.
+  Load(++id, SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0));
+  void* voice = SND_fn_lPlaySnd(Ref(id), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  SND_fn_vSynchroSnd();
+  EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
+  EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
+  EXPECT_EQ(ManagerVoice::List().Size(), 0u);
 }
 
 // A rate word far past any real rate plays at the pitch shifter's fastest step and stays in its buffers.
@@ -365,6 +376,99 @@ TEST_F(PlayTest, AResetEffectIsForgottenButNotUndone) {
   ASSERT_NE(Rulo::Private::GetDataLoadHooks().resetEffect, nullptr);
   Rulo::Private::GetDataLoadHooks().resetEffect();
   EXPECT_EQ(SND_fn_vGetEffectSnd(), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace play_test
+
+namespace play_test {
+namespace {
+
+uint32_t FloatBits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// A project whose occlusion presets 1 and 3 attenuate by volume (-12 and -20 dB) and 2 is rendered by
+// the software filter, and whose multilayer parameter 7 keeps the value 0.25.
+class ProjectPresets : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    MixInSoftwareOnly();
+    soundtool::ProjectDesc desc;
+    desc.tables[1] = {soundtool::TableRecord(1, 36, {0, FloatBits(-12.0f)}),
+                      soundtool::TableRecord(2, 36, {1, FloatBits(-40.0f)}),
+                      soundtool::TableRecord(3, 36, {0, FloatBits(-20.0f)})};
+    desc.tables[4] = {soundtool::TableRecord(7, 12, {FloatBits(0.25f), FloatBits(9.0f)})};
+    Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
+    ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
+                  SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
+              Rulo::kResultOk);
+  }
+  void TearDown() override {
+    Rulo::RuloProjectSettings::Destroy();
+    PlayTest::TearDown();
+  }
+  static SND_tdstOccObstParam Block(std::initializer_list<SND_tdstOccObstParam::Occlusion> groups, float obstruction) {
+    SND_tdstOccObstParam p{};
+    for (const SND_tdstOccObstParam::Occlusion& g : groups) p.occlusions[p.occlusionCount++] = g;
+    p.obstruction = obstruction;
+    return p;
+  }
+};
+
+TEST_F(ProjectPresets, VolumePresetsAndObstructionAttenuate) {
+  using G = SND_tdstOccObstParam::Occlusion;
+  struct Case {
+    const char* what;
+    SND_tdstOccObstParam block;
+    float dB;
+  } cases[] = {
+      {"nothing", Block({}, 0.0f), 0.0f},
+      {"half of a volume preset", Block({G{1.0f, 1, {{1, 0.5f}}}}, 0.0f), -6.0f},
+      {"a filter preset adds nothing", Block({G{1.0f, 2, {{1, 1.0f}, {2, 1.0f}}}}, 0.0f), -12.0f},
+      {"each group by its gain", Block({G{1.0f, 1, {{1, 1.0f}}}, G{0.5f, 1, {{3, 1.0f}}}}, 0.0f), -22.0f},
+      {"an unknown preset cancels all", Block({G{1.0f, 2, {{1, 1.0f}, {9, 1.0f}}}}, 0.5f), 0.0f},
+      {"half obstruction", Block({}, 0.5f), -6.02f},
+      {"full obstruction is silence", Block({G{1.0f, 1, {{1, 1.0f}}}}, 1.0f), -96.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(SND_fn_fGetSWOccObstAttenuationdB(&c.block), c.dB, 0.1f) << c.what;
+  EXPECT_EQ(SND_fn_fGetSWOccObstAttenuationdB(nullptr), 0.0f);
+
+  // Added to the volume, floored at -96 dB, and the same again while the block is unchanged.
+  _tdstSWOccObst cache{};
+  _SoundParam p = Param(0x10000, -90 * 65536);
+  p.stOccObst = Block({G{1.0f, 1, {{1, 1.0f}}}}, 0.0f);
+  SND_fn_vApplySoftwareOccObst(&cache, &p);
+  EXPECT_EQ(p.rVol, SND_C_VOLUME_SILENCE);
+  p.rVol = 0;
+  SND_fn_vApplySoftwareOccObst(&cache, &p);
+  EXPECT_NEAR(p.rVol / 65536.0, -12.0, 0.01);
+}
+
+TEST_F(ProjectPresets, ASoftwareVoiceIsHeardThroughItsObstruction) {
+  Load(kData, Pcm(std::vector<int16_t>(4096, 16000)));
+  Load(kSample, SampleResource(kData, 1, 32000, 8192));
+  _SoundParam param = Param();
+  param.stOccObst.obstruction = 0.5f;
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  EXPECT_NEAR(Pull(512)[400], 8000, 100);
+  // Cleared by a parameter change.
+  param.stOccObst.obstruction = 0.0f;
+  ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, RULOFXCHAININFO()));
+  EXPECT_NEAR(Pull(512)[400], 16000, 100);
+}
+
+// An object type without a multilayer parameter function reads the project's value of the parameter.
+TEST_F(ProjectPresets, TheDefaultMultilayerParameterIsTheProjects) {
+  SND_tdstAllRetSoundObject none{};
+  SND_tdstAllRetSoundObject out{};
+  Rulo::Private::UpdateTypeObjectSoundInfos(&out, &none);
+  EXPECT_EQ(out.multiLayerParameter(nullptr, nullptr, 7), 0.25f);
+  EXPECT_EQ(out.multiLayerParameter(nullptr, nullptr, 8), 0.0f);
 }
 
 }  // namespace

@@ -456,22 +456,23 @@ TEST_F(SynthContactTest, PositionedRollingsStreamThroughTheVirtualPlayerByPriori
                              static_cast<int32_t>(i), 0, chain_);
     ASSERT_NE(v[i], -1) << i;
   }
-  ASSERT_EQ(renderer.streams.size(), budget);
-  EXPECT_EQ(renderer.streams[0].param.rVol, -6 * 65536);
-  EXPECT_EQ(renderer.streams[0].param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
-  int32_t left = 0, right = 0;
-  MV(v[0])->Path()->m_pVolPan->GetVolPan(left, right);
-  EXPECT_EQ(left, 0x10000);
-  EXPECT_EQ(right, 0x10000);
-  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
+  // Nothing streams before the update, which starts the most important within the budget.
+  EXPECT_EQ(renderer.streams.size(), 0u);
   auto synchro = [] {
     SndToolAutoLock lock;
     SndManager::InstanceIfCreated()->GetVirtualPlayer().Synchro();
   };
   synchro();
+  ASSERT_EQ(renderer.streams.size(), budget);
+  EXPECT_EQ(renderer.streams[0].param.rVol, -6 * 65536);
+  EXPECT_EQ(renderer.streams[0].param.ulFlags & SND_C_PARAM_NO_POSITION, 0u);
+  int32_t left = 0, right = 0;
+  MV(v[count - 1])->Path()->m_pVolPan->GetVolPan(left, right);
+  EXPECT_EQ(left, 0x10000);
+  EXPECT_EQ(right, 0x10000);
+  EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
   for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(MV(v[i])->IsVoiceVirtual(), i < 3) << i;
   EXPECT_EQ(renderer.Live(), budget);
-  EXPECT_EQ(renderer.streams.size(), budget + 3);
   // The two most important go: the two best of the waiting ones stream again, the least waits on.
   M()->Stop(H(v[count - 1]));
   M()->Stop(H(v[count - 2]));
@@ -497,6 +498,7 @@ TEST_F(SynthManagerTest, APositionedImpactIsHeardThroughTheConsolesStreamTool) {
   p.stPos = {0.0f, 0.0f, 2.0f};
   const intptr_t v = M()->StartImpacting(2, Ref(kSynth), p, {0, 0, 1.0f}, 0, 0, chain_);
   ASSERT_NE(v, -1);
+  SND_fn_vSynchroSnd();  // the update starts what the virtual player holds
   EXPECT_EQ(MV(v)->m_ulNbHwStreamOutputs, 1u);
   EXPECT_EQ(mixer_->m_ulNbChildren, 0u);
   EXPECT_EQ(RWii::Instance()->GetNbHardwareStreamVoices(), 1u);
