@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
   if (!demo::AddUi(&level, argv[1])) return 1;
   std::vector<uint32_t> stage = {demo::AddStageDancer(&level), kSun, demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
+  stage.push_back(demo::AddStageSpot(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/host/bytes.h"
 #include "tools/materialwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
@@ -11,11 +12,17 @@ namespace demo {
 namespace {
 
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
+constexpr uint32_t kVisuReceivesProjection = 0x40000;
 
 // The decor's files: a mesh, a material and a texture for the floor and for the pillars, and the objects.
 constexpr uint32_t kFloorMesh = 0x3D000500, kFloorMaterial = 0x3D000501, kFloorTexture = 0x3D000502;
 constexpr uint32_t kPillarMesh = 0x3D000503, kPillarMaterial = 0x3D000504, kPillarTexture = 0x3D000505;
 constexpr uint32_t kFloor = 0x3D000510, kLeftPillar = 0x3D000511, kRightPillar = 0x3D000512;
+const tools::Vec kFloorLo{-7, -7, -0.2f}, kFloorHi{7, 7, 0};
+
+// The spot: its texture projector, material and texture, and the object that carries them.
+constexpr uint32_t kSpotProjector = 0x3D000520, kSpotMaterial = 0x3D000521, kSpotTexture = 0x3D000522;
+constexpr uint32_t kSpot = 0x3D000523;
 
 // A box's faces from lo to hi, four corners per face with the face's normal, the texture repeated `repeat`
 // times along each side; `faces` picks the faces (bit 2 * axis for the positive side, the next bit for the
@@ -52,10 +59,16 @@ void AddBox(tools::GeometryDesc* g, std::vector<uint16_t>* triangles, tools::Vec
     }
 }
 
+std::vector<uint16_t> BoxTriangles(tools::GeometryDesc* g, tools::Vec lo, tools::Vec hi, float repeat,
+                                   uint32_t faces) {
+  std::vector<uint16_t> triangles;
+  AddBox(g, &triangles, lo, hi, repeat, faces);
+  return triangles;
+}
+
 std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) {
   tools::GeometryDesc g;
-  std::vector<uint16_t> triangles;
-  AddBox(&g, &triangles, lo, hi, repeat, faces);
+  const std::vector<uint16_t> triangles = BoxTriangles(&g, lo, hi, repeat, faces);
   tools::ElementDesc e;
   e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
   g.elements = {e};
@@ -120,10 +133,10 @@ std::string DancerMesh() {
   AddBox(&g, &triangles, {0.1f, -0.2f, 0}, {0.5f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
   AddBox(&g, &triangles, {-kShoulderX, -0.3f, 1.4f}, {kShoulderX, 0.3f, 2.8f}, 1, 0x3F, &bones, 0);
   AddBox(&g, &triangles, {-0.3f, -0.3f, 2.9f}, {0.3f, 0.3f, 3.5f}, 0.5f, 0x3F, &bones, 0);
-  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f}, {-kShoulderX, 0.15f, kShoulderZ + 0.15f},
-         0.5f, 0x3F & ~0x2u, &bones, 1);
-  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f}, {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f},
-         0.5f, 0x3F & ~0x1u, &bones, 2);
+  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f},
+         {-kShoulderX, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x2u, &bones, 1);
+  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f},
+         {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x1u, &bones, 2);
   // One ponderation list per bone, each bind matrix taking the mesh to its bone's rest place (the
   // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
   g.skinned = true;
@@ -165,7 +178,8 @@ uint32_t AddStageDancer(tools::Level* level) {
   o.bvMax = {1.8f, 0.5f, 3.6f};
   o.visual.geometry = kDancerMesh;
   o.visual.material = kDancerMaterial;
-  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  // Lit by the world's lights, and receiving texture projections.
+  o.visual.flags = (o.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
   // The bones at rest: the body at the figure's origin, the arms at their shoulders.
   o.gizmos = {tools::Mat::Translation(0, 0, 0), tools::Mat::Translation(-kShoulderX, 0, kShoulderZ),
               tools::Mat::Translation(kShoulderX, 0, kShoulderZ)};
@@ -175,7 +189,7 @@ uint32_t AddStageDancer(tools::Level* level) {
 
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   // The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
-  const tools::Vec floorLo{-7, -7, -0.2f}, floorHi{7, 7, 0};
+  const tools::Vec floorLo = kFloorLo, floorHi = kFloorHi;
   level->AddRaw(kFloorMesh, BoxMesh(floorLo, floorHi, 4, 0x10));
   level->AddRaw(kFloorMaterial, Material(kFloorTexture));
   level->AddRaw(kFloorTexture, Texture(kFloorTexture, [](int x, int y) -> uint32_t {
@@ -197,6 +211,58 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {3.2f, -13, -2}, pillarLo,
                  pillarHi);
   return {kFloor, kLeftPillar, kRightPillar};
+}
+
+uint32_t AddStageSpot(tools::Level* level) {
+  // A warm white disc fading to black at its rim, added to what it falls on; black outside it, so that
+  // the clamped coordinates beyond the frustum add nothing.
+  level->AddRaw(kSpotTexture, Texture(kSpotTexture, [](int x, int y) -> uint32_t {
+                  const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
+                  const float d = (dx * dx + dy * dy) / 49.0f;
+                  if (d >= 1.0f) return 0xFF000000u;
+                  const auto v = static_cast<uint32_t>(64.0f * (1.0f - d));
+                  return 0xFF000000u | (v << 16) | (v << 8) | (v * 3 / 4);
+                }));
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  m.flags = 0x80;  // drawn over what receives it
+  tools::MatLevel additive;
+  additive.flags = (4u << 16) | 0x200;  // added to the frame, no depth write, coordinates clamped
+  additive.uvU = additive.uvV = 0x3F800000;
+  additive.textureKey = kSpotTexture;
+  m.levels = {additive};
+  level->AddRaw(kSpotMaterial,
+                tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
+
+  // The projector's record (version 2): far, near, the two angles, four parameters, precomputed
+  // receivers, the second flag, a word not read, and one receiver, the floor, with its triangles.
+  tools::GeometryDesc floor;
+  const std::vector<uint16_t> triangles = BoxTriangles(&floor, kFloorLo, kFloorHi, 4, 0x10);
+  host::ByteBuffer r;
+  for (float f : {9.0f, 0.5f, 50.0f, 50.0f, 0.01f, 0.0f, 10.0f, 0.0f}) r.F32LE(f);
+  r.U32LE(1);
+  r.U32LE(1);
+  r.U32LE(0);
+  r.U32LE(1);
+  r.U32LE(0);
+  r.U32LE(kFloor);
+  r.Str(tools::IndexBufferStream(tools::TriangleList(triangles, 1 | 2 | 4 | 8)));
+  level->AddRaw(kSpotProjector, tools::GraphicObjectFile(15, 2, r.data()));
+
+  // Above the dancer, looking down: the frustum opens along the object's -y axis, here the world's -z.
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = "Spot";
+  o.global.m = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, -9, 4, 1};
+  o.global.type = 0x2 | 0x4;
+  o.initial = o.global;
+  // The frustum down to the floor, in world axes about the object.
+  o.bvMin = {-5, -5, -6.5f};
+  o.bvMax = {5, 5, 0.5f};
+  o.visual.geometry = kSpotProjector;
+  o.visual.material = kSpotMaterial;
+  level->AddObject(kSpot, o);
+  return kSpot;
 }
 
 }  // namespace demo

@@ -1,6 +1,6 @@
 // The stage on the demo disc: the dancer, a skinned and textured figure whose arms are bones of their own
 // (the demo's scripts move it), and the decor, a floor under the dancer and two pillars beside it, all lit
-// by the stage's sun. Each writer adds its files and objects to the level and answers the object keys that
+// by the stage's sun, and a spot projected onto the floor and the dancer. Each writer adds its files and objects to the level and answers the object keys that
 // the stage world's object list takes.
 #pragma once
 
@@ -13,5 +13,9 @@ namespace demo {
 
 uint32_t AddStageDancer(tools::Level* level);
 std::vector<uint32_t> AddStageDecor(tools::Level* level);
+// A spotlight projected from above the dancer: a texture projector whose record lists the floor, with the
+// floor's triangles as its receiving subset, and that also falls on the dancer as it is drawn. The object
+// list takes it after the floor.
+uint32_t AddStageSpot(tools::Level* level);
 
 }  // namespace demo

@@ -6,6 +6,7 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions.h"
 #include "engine/script/AIfunctions_audio.h"
+#include "engine/script/AIfunctions_ui.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -34,6 +35,12 @@ int32_t Universe_Track0() {
   if (g_frames == 1) {
     const int32_t music = Play(kMusicType, kMusicEventId);
     OSReport("demo: music %s\n", music >= 0 ? "plays" : "is refused");
+    // The logo plays small in the upper right corner, in step with the music.
+    const int32_t video = AI_EvalFunc_Video_Play_C("OxaLogoNTSC4x3.bik", 0.76f, 0.04f, 0.2f, 0.2f, 1);
+    if (video >= 0 && music >= 0) {
+      AI_EvalFunc_Video_SyncWithSound_C(video, music, 0.0f);
+      OSReport("demo: the logo follows the music\n");
+    }
   }
   if (g_frames % 60 == 1) {
     const int32_t effect = Play(kEffectType, kEffectEventId);

@@ -40,6 +40,8 @@ struct SAudioHooks {
   // The inaudible-sector list (an SInaudibleSector, or null) of the world of the object that the first
   // sector-choosing collision report of the current world pairs with the actor; false when no report does.
   bool (*pfn_FindActorSector)(const OBJ_tdst_GameObject_* actor, void** sector);
+  // The video players' audio synchronisation, run after every sound-engine update.
+  void (*pfn_UpdateAudioSync)();
 };
 
 extern SAudioHooks g_AudioHooks;

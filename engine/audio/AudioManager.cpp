@@ -211,9 +211,12 @@ void CAudioManager::Update(int32_t argument) {
 }
 
 void CAudioManager::UpdateSoundEngine() {
-  if (ms_bIsInitialized == 0) return;
-  ClearReachedMarkersList();
-  CRuloInterface::UpdateEngine();
+  if (ms_bIsInitialized != 0) {
+    ClearReachedMarkersList();
+    CRuloInterface::UpdateEngine();
+  }
+  // Videos that follow a sound take its position, started or not.
+  if (g_AudioHooks.pfn_UpdateAudioSync != nullptr) g_AudioHooks.pfn_UpdateAudioSync();
 }
 
 // ---- Messages ---------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ const LOA_tdst_ShellHooks_* s_pShellHooks = nullptr;
 }  // namespace
 
 void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+const LOA_tdst_ShellHooks_* LOA_pst_GetShellHooks() { return s_pShellHooks; }
 
 void LOA_MediaErrorWait() {
   if (s_pShellHooks != nullptr && s_pShellHooks->pfn_MediaErrorWait != nullptr)

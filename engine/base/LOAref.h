@@ -92,6 +92,7 @@ struct LOA_tdst_ShellHooks_ {
 };
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks);
+const LOA_tdst_ShellHooks_* LOA_pst_GetShellHooks();
 
 // The services above, as the base modules and the engine modules over them call them.
 void LOA_MediaErrorWait();

@@ -24,6 +24,7 @@ uint64_t ToMicroseconds(float us) {
 }  // namespace
 
 void CTimer_SetOwnerHooks(const CTimerOwnerHooks* hooks) { s_pOwnerHooks = hooks; }
+const CTimerOwnerHooks* CTimer_GetOwnerHooks() { return s_pOwnerHooks; }
 
 void CTimer::Tick(float gameDT, float realDT) {
   if (flags & kSuspended) return;

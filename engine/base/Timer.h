@@ -23,6 +23,7 @@ struct CTimerOwnerHooks {
   float (*pfn_TimeFactor)(const OBJ_tdst_GameObject_* owner);
 };
 void CTimer_SetOwnerHooks(const CTimerOwnerHooks* hooks);
+const CTimerOwnerHooks* CTimer_GetOwnerHooks();
 
 class CTimer {
  public:

@@ -309,6 +309,7 @@ void StepSave() {
 }  // namespace
 
 void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+const revoINO_tdst_ShellHooks_* revoINO_GetShellHooks() { return s_pShellHooks; }
 
 // ---- Steps ---------------------------------------------------------------------------------------------
 

@@ -74,6 +74,7 @@ struct revoINO_tdst_ShellHooks_ {
 };
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks);
+const revoINO_tdst_ShellHooks_* revoINO_GetShellHooks();
 
 // The driver's operations, installed by INO_SavInitModule.
 void revoINO_SavModuleInit();

@@ -8,6 +8,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/GRID.h"
+#include "engine/physics/INTmain.h"
 #include "engine/script/AI.h"
 #include "engine/script/AImsg.h"
 #include "engine/shell/OBJaccess.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/audio/AudioHooks.h"
+#include "engine/base/Timer.h"
 #include "engine/physics/DYN.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_decision.h"
@@ -28,6 +29,7 @@
 #include "framework/MEMdyn.h"
 #include "platform/pad/wpad.h"
 #include "platform/os/os_report.h"
+#include "ui/BIK.h"
 
 namespace {
 
@@ -125,6 +127,7 @@ void ENG_FillObjectScriptHooks() {
   h.pfn_SetMainActor = [](int32_t i, OBJ_tdst_GameObject_* o) {
     if (i == 0 || i == 1) AI_gpst_MainActors[i] = o;
   };
+  h.pfn_RumbleStopAll = &AI_EvalFunc_INO_RumbleStopAll_C;
 }
 
 namespace {
@@ -177,8 +180,10 @@ void ENG_FillAudioHooks() {
   };
   h.pfn_NotifyMasterTypeRequest = &NotifyMasterTypeRequest;
   h.pfn_CheckMediaError = &CHECK_MediaError;
-  // The clock stays the time manager's (null entry).
-  h.pfn_NowSeconds = nullptr;
+  h.pfn_NowSeconds = [] {
+    const CTimeManager* tm = CTimeManager::GetInstance();
+    return tm != nullptr ? static_cast<double>(tm->GetTime_s64()) * 1e-6 : 0.0;
+  };
   h.pfn_Log = [](const char* text) { OSReport("%s\n", text); };
   h.pfn_IsObjectActive = [](const OBJ_tdst_GameObject_* o) {
     return o != nullptr && (o->ul_StatusAndControlFlags & OBJ_CtlFlag_Process) != 0;
@@ -214,4 +219,5 @@ void ENG_FillAudioHooks() {
   // Particle generators are not built: their sounds have no position of their own (null entry).
   h.pfn_GetGeneratorPosition = nullptr;
   h.pfn_FindActorSector = &FindActorSector;
+  h.pfn_UpdateAudioSync = &BIKUpdateAudioSync;
 }

@@ -19,9 +19,11 @@
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
+#include "engine/physics/COL.h"
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
+#include "engine/script/AIfunctions_input.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
@@ -38,8 +40,10 @@
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
+#include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
 #include "graphics/kit/MATSprite.h"
@@ -124,12 +128,17 @@ const LOA_tdst_ShellHooks_ kLoaderHooks = {
     [](OBJ_tdst_GameObject_* object) { object->uw_Status2 |= OBJ_Status2_Handle; },
 };
 
-// The timers' owners mark that they have timers; whether an owner runs and its time factor come with the
-// object flags that the object module does not keep yet.
+// The timers' owners: they mark that they have timers, run while active and not blocked, and count
+// time by their extended part's factor.
 const CTimerOwnerHooks kTimerHooks = {
     [](OBJ_tdst_GameObject_* owner) { owner->uw_Status2 |= OBJ_Status2_Timers; },
-    nullptr,
-    nullptr,
+    [](const OBJ_tdst_GameObject_* owner) {
+      return (owner->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
+             (owner->ul_StatusAndControlFlags & OBJ_CtlFlag_ActivationBlocked) == 0;
+    },
+    [](const OBJ_tdst_GameObject_* owner) {
+      return owner->pst_Extended != nullptr ? owner->pst_Extended->f_TimeFactor : 1.0f;
+    },
 };
 
 const revoINO_tdst_ShellHooks_ kSaveHooks = {
@@ -162,14 +171,57 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
     },
 };
 // The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
-// and main actor, the object loader's callback and who may receive a texture projection.
+// and main actor, the object loader's callback and who may receive a texture projection, the loader's
+// world list, and the projectors' textures, receiver subsets, volume overlap and material switch.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
+  h.pfn_RenderVisual = &GRO_Render;
+  h.pfn_GetLoaderWorldListKey = [] {
+    return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
+  };
   h.pfn_CanReceiveTextureProjection = &OBJ_CanReceiveTextureProjection;
+  h.pfn_BVOverlap = [](OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b) { return COL_b_SingleBVOverlap(a, b) != 0; };
+  h.pfn_AddTexture = [](uint32_t key) { return TEX_w_List_AddTexture(key, 0, 0); };
   h.pfn_GameObjectCallback = &OBJ_ul_GameObjectCallback;
+  h.pfn_LoadIndexBuffer = [](char** cursor, const char* end) -> void* {
+    auto* subset = new (std::nothrow) GEO_IndexBuffer;
+    if (subset != nullptr && !subset->Load(cursor, end)) {
+      delete subset;
+      subset = nullptr;
+    }
+    return subset;
+  };
+  h.pfn_FreeIndexBuffer = [](void* subset) { delete static_cast<GEO_IndexBuffer*>(subset); };
+  h.pfn_IndexBufferHasData = [](void* subset) {
+    const auto* b = static_cast<const GEO_IndexBuffer*>(subset);
+    return b != nullptr && b->GetData() != nullptr && b->GetVertexCount() != 0;
+  };
+  h.pfn_SyncIndexBufferFormat = [](void* subset, OBJ_tdst_GameObject_* receiver) {
+    const auto* v = receiver->pst_Base != nullptr ? static_cast<GRO_tdst_Visu_*>(receiver->pst_Base->pst_Visu) : nullptr;
+    if (subset == nullptr || v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_Geometric) return;
+    static_cast<GEO_IndexBuffer*>(subset)->SyncVertexFormat(
+        reinterpret_cast<GEO_tdst_Object_*>(v->pst_Object)->st_VertexBuffer);
+  };
+  // The first level reads projected coordinates (UV source 0xC) and the material loses flag 0x40 for good.
+  h.pfn_BeginProjectionMaterial = [](GRO_tdst_Struct_* material) -> uint32_t {
+    auto* m = reinterpret_cast<MAT_tdst_MultiTexture_*>(material);
+    if (m == nullptr || m->st_Id.i_Type != GRO_MaterialMultiTexture || m->pst_FirstLevel == nullptr) return 0;
+    const uint32_t saved = m->pst_FirstLevel->ul_Flags;
+    m->pst_FirstLevel->ul_Flags = (saved & ~0x00F00000u) | 0x00C00000u;
+    m->ul_Flags &= ~MAT_Cul_Flag_DepthBias;
+    return saved;
+  };
+  h.pfn_EndProjectionMaterial = [](GRO_tdst_Struct_* material, uint32_t saved) {
+    auto* m = reinterpret_cast<MAT_tdst_MultiTexture_*>(material);
+    if (m != nullptr && m->st_Id.i_Type == GRO_MaterialMultiTexture && m->pst_FirstLevel != nullptr)
+      m->pst_FirstLevel->ul_Flags = saved;
+  };
+  h.pfn_MarkMaterialTextures = [](GRO_tdst_Struct_* material, char* used) {
+    MAT_TestUsedForMat(reinterpret_cast<MAT_tdst_Material_*>(material), reinterpret_cast<uint8_t*>(used));
+  };
   return h;
 }();
 
@@ -205,6 +257,7 @@ void ENG_InitHooks() {
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
+  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillShellServices();

@@ -11,7 +11,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/INT.h"
+#include "engine/physics/INTmain.h"
 #include "engine/script/AI.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
@@ -67,14 +67,14 @@ bool CameraInside(OBJ_tdst_GameObject_* o, const LIGHT_tdst_Light_* l, const MAT
     for (uint32_t z = 0; z < l->pst_Matrices->ul_Count && z < LIGHT_Cul_MaxBlockEntries; ++z) {
       MATH_tdst_Vector_ p;
       MATH_TransformVertex(&p, &l->pst_Matrices->ast_Matrices[z], &cam);
-      if (INT_PointAABBox(&p, &l->pst_Matrices->ast_Min[z], &l->pst_Matrices->ast_Max[z]) != 0) return true;
+      if (INT_LocalPointAABBox(&l->pst_Matrices->ast_Min[z], &l->pst_Matrices->ast_Max[z], &p) != 0) return true;
     }
     return false;
   }
   if (!hasBox || o->pst_GlobalMatrix == nullptr) return false;
   MATH_tdst_Vector_ rel;
   MATH_SubVector(&rel, &cam, &o->pst_GlobalMatrix->T);
-  return INT_PointAABBox(&rel, &lo, &hi) != 0;
+  return INT_LocalPointAABBox(&lo, &hi, &rel) != 0;
 }
 
 // Lights and fogs of a view.

@@ -23,6 +23,7 @@ bool ParticleGroup(OBJ_tdst_GameObject_* o, uint32_t* group, int32_t* key) {
 }  // namespace
 
 void DrawListManager::SetHooks(const DrawListHooks* hooks) { s_pHooks = hooks; }
+const DrawListHooks* DrawListManager::GetHooks() { return s_pHooks; }
 
 DrawListManager* DrawListManager::CreateInstance() {
   if (sm_pInstance == nullptr) sm_pInstance = new (std::nothrow) DrawListManager;

@@ -41,6 +41,7 @@ class DrawListManager {
   static DrawListManager* CreateInstance();
   static DrawListManager* sm_pInstance;
   static void SetHooks(const DrawListHooks* hooks);
+  static const DrawListHooks* GetHooks();
 
   // Queues the object with the current device state; 0 when the list could not grow.
   int32_t AddTransparent(OBJ_tdst_GameObject_* object);

@@ -24,6 +24,7 @@ constexpr int32_t kDefaultDisplayWidth = 640;
 void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
+const GDI_tdst_ShellHooks_* GDI_pst_ShellHooks() { return s_pShellHooks; }
 namespace {
 const GDI_tdst_ModuleHooks_* s_pModuleHooks = nullptr;
 template <typename F, typename... A>
@@ -33,6 +34,7 @@ void Run(F GDI_tdst_ModuleHooks_::*entry, A... args) {
 }  // namespace
 
 void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks) { s_pModuleHooks = hooks; }
+const GDI_tdst_ModuleHooks_* GDI_pst_ModuleHooks() { return s_pModuleHooks; }
 void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_pTextureHooks = hooks; }
 const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_pTextureHooks; }
 

@@ -41,6 +41,7 @@ struct GDI_tdst_ShellHooks_ {
 };
 // Null clears the table. The table is read at each call, so it must outlive its use.
 void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks);
+const GDI_tdst_ShellHooks_* GDI_pst_ShellHooks();
 // Runs the object's display script callback through the hook table.
 void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object);
 void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number);
@@ -83,6 +84,7 @@ struct GDI_tdst_ModuleHooks_ {
   void (*pfn_SpriteGenClose)();
 };
 void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks);
+const GDI_tdst_ModuleHooks_* GDI_pst_ModuleHooks();
 
 // Display-flag bits (GDInterface::ul_DisplayFlags).
 constexpr uint32_t GDI_Cul_DF_ShowLights = 0x2;

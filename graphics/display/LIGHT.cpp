@@ -8,7 +8,7 @@
 #include "engine/base/MATHvector.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/INT.h"
+#include "engine/physics/INTmain.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/COLOR.h"
 #include "graphics/display/GDIhelpers.h"
@@ -637,6 +637,7 @@ void LIGHT_FreeMix(LIGHT_tdst_LightMixInfo_** slot) {
 // ---- Lighting ----------------------------------------------------------------------------------------
 
 void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks) { s_pAmbientHooks = hooks; }
+const LIGHT_tdst_AmbientHooks_* LIGHT_pst_GetAmbientHooks() { return s_pAmbientHooks; }
 
 uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_LightingInfo_* info,
                                 OBJ_tdst_GameObject_* reference, uint32_t, OBJ_tdst_GameObject_** ambientOwner,
@@ -816,7 +817,10 @@ float LIGHT_GetDistanceToFogZone(const CAM_tdst_Camera_* camera, OBJ_tdst_GameOb
   MATH_tdst_Vector_ centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
   MATH_tdst_Vector_ dir, hit;
   MATH_SubVector(&dir, &centre, &from);
-  if (MATH_f_SqrNormVector(&dir) == 0.0f || INT_FullRayAABBox(&from, &dir, &lo, &hi, &hit) == 0) return 0.0f;
+  const INT_tdst_Box_ box = {lo, hi};
+  if (MATH_f_SqrNormVector(&dir) == 0.0f ||
+      INT_FullRayAABBox(&from, &dir, &box, &hit, 3.4028235e38f, nullptr) == 0)
+    return 0.0f;
   MATH_tdst_Vector_ d;
   MATH_SubVector(&d, &hit, &from);
   // The camera looks along its matrix's third axis.
@@ -909,7 +913,8 @@ int32_t LIGHT_Partition::Request(const MATH_tdst_Vector_& start0, const MATH_tds
           const uint16_t i0 = mesh.duw_Indices[3 * t], i1 = mesh.duw_Indices[3 * t + 1], i2 = mesh.duw_Indices[3 * t + 2];
           if (i0 >= mesh.ul_NbPoints || i1 >= mesh.ul_NbPoints || i2 >= mesh.ul_NbPoints) continue;
           float dist = 0.0f;
-          if (INT_FullRayTriangle(&ls, &ld, &mesh.dst_Points[i0], &mesh.dst_Points[i1], &mesh.dst_Points[i2], &dist) &&
+          if (INT_FullRayTriangle(&ls, &ld, &mesh.dst_Points[i0], &mesh.dst_Points[i1], &mesh.dst_Points[i2],
+                                  &dist, nullptr, 0) != 0 &&
               dist < best) {
             best = dist;
             bestMesh = &mesh;

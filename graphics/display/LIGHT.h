@@ -191,6 +191,7 @@ struct LIGHT_tdst_AmbientHooks_ {
   OBJ_tdst_GameObject_* (*pfnp_WorldAmbient)(WOR_tdst_World_* world);
 };
 void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks);
+const LIGHT_tdst_AmbientHooks_* LIGHT_pst_GetAmbientHooks();
 
 struct LIGHT_tdst_LightingInfo_ {
   MATH_tdst_Vector_ st_Position;

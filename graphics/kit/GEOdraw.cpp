@@ -113,6 +113,8 @@ void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) {
     s_stHooks = {};
 }
 
+const GEO_tdst_DrawHooks_& GEO_GetDrawHooks() { return s_stHooks; }
+
 void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks) {
   s_stHooks.pfnul_GetValidityMask = hooks.pfnul_GetValidityMask;
   s_stHooks.pfnl_IsMaterialTransparent = hooks.pfnl_IsMaterialTransparent;

@@ -40,6 +40,7 @@ struct GEO_tdst_DrawHooks_ {
 };
 // Copies the table (null clears it).
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks);
+const GEO_tdst_DrawHooks_& GEO_GetDrawHooks();
 // Sets the material entries alone, keeping the modifiers'.
 void GEO_SetMaterialHooks(const GEO_tdst_DrawHooks_& hooks);
 // Sets the modifiers' apply and unapply entries alone, keeping the rest.

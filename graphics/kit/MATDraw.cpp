@@ -329,6 +329,7 @@ void Normalise(MATH_tdst_Vector_* v) {
 }  // namespace
 
 void MAT_SetDeviceOps(const MAT_tdst_DeviceOps_* ops) { s_pOps = ops; }
+const MAT_tdst_DeviceOps_* MAT_GetDeviceOps() { return s_pOps; }
 
 void MAT_ComputeTexGen(GDInterface* d, uint32_t mode, const MAT_tdst_Decompressed_UVMatrix_* t) {
   const MAT_tdst_DrawState_& s = MAT_gst_DrawState;

@@ -145,6 +145,7 @@ struct MAT_tdst_DeviceOps_ {
   void (*pfn_RasterizeUV)(GDInterface*, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level);
 };
 void MAT_SetDeviceOps(const MAT_tdst_DeviceOps_* ops);
+const MAT_tdst_DeviceOps_* MAT_GetDeviceOps();
 
 void MAT_DrawIndexedTriangle(GDInterface* display, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_Material_* material);
 void MAT_DrawIndexedTriangle_MT(GDInterface* display, const MAT_tdst_DrawGeometry_* geo,

@@ -368,6 +368,7 @@ const MAT_tdst_UsedTextureHooks_* s_pUsedHooks = nullptr;
 }
 
 void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks) { s_pUsedHooks = hooks; }
+const MAT_tdst_UsedTextureHooks_* MAT_pst_GetUsedTextureHooks() { return s_pUsedHooks; }
 
 uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface*, uint32_t length, WOR_tdst_World_* world) {
   auto* used = static_cast<uint8_t*>(_MEM_p_Alloc(length != 0 ? length : 1, "MAT_used"));

@@ -156,6 +156,7 @@ struct MAT_tdst_UsedTextureHooks_ {
   void (*pfn_MarkShadows)(uint8_t* used);
 };
 void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks);
+const MAT_tdst_UsedTextureHooks_* MAT_pst_GetUsedTextureHooks();
 
 // A new table of `length` bytes, one per texture-list index, marking every texture the world's objects
 // use; the caller frees it (_MEM_Free). Null when it cannot be allocated.

@@ -13,6 +13,7 @@
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/play/sndnotifyhooks.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/effects/RuloFx.h"
@@ -357,6 +358,8 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     Asso::InitAsso();
     StaticPoolCollector::Instance().CreateAllStaticPools();
     InstallPlayNotifyHooks();
+    // An atomic object about to be unloaded first stops every sound that uses it.
+    GetDataLoadHooks().stopOnAtomicUnload = [](uint32_t id, uint32_t, int32_t) { Asso::StopOnAtomicUnload(id); };
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {

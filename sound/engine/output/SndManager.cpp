@@ -174,7 +174,15 @@ void SndManager::InstallHooks() {
   h.isSpeakerBusSupported = HookSpeakerBus;
   h.getSpeakerBusAngle = HookSpeakerAngle;
   Rulo::Private::SetSndManagerHooks(&h);
-  Rulo::Private::GetDataLoadHooks().loadResourceKind[SND_C_RES_MULTITRACK] = HookLoadMultiTrack;
+  Rulo::Private::DataLoadHooks& data = Rulo::Private::GetDataLoadHooks();
+  data.loadResourceKind[SND_C_RES_MULTITRACK] = HookLoadMultiTrack;
+  // The atomic-object unloader hands resources and sound data back to the manager.
+  data.unloadResource = [](_tdstBlockResourceMem* resource) {
+    if (M() != nullptr) M()->UnloadResource(reinterpret_cast<_tdstSampleResourceMem*>(resource));
+  };
+  data.unloadSndData = [](SndData* d) {
+    if (M() != nullptr) M()->UnloadSndData(d);
+  };
 }
 
 SndManager::~SndManager() { Desinit(); }
@@ -494,6 +502,10 @@ void SndManager::UnloadResource(_tdstSampleResourceMem* mem) const {
   if (mem == nullptr) return;
   if (mem->stHead.ulType == 1 && m_pRenderer != nullptr) m_pRenderer->UnLoadSampleResource(mem);
   mem->stHead.ulType = 0;
+}
+
+void SndManager::UnloadSndData(SndData* data) const {
+  if (m_pRenderer != nullptr) m_pRenderer->UnloadSndData(data);
 }
 
 float SndManager::GetRendererLatency() const { return m_pRenderer != nullptr ? m_pRenderer->GetLatency() : 0.0f; }

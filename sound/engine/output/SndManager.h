@@ -70,6 +70,7 @@ class SndManager : public VirtualPlayerExt, public ToolExt, public ClientBufferE
   bool LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSampleResourceMem* mem, char* extra, char* data,
                           uint32_t dataSize) const;
   void UnloadResource(_tdstSampleResourceMem* mem) const;
+  void UnloadSndData(SndData* data) const;
   float GetRendererLatency() const;
   int32_t PostInitEngineConf();
   void PostDesInitEngineConf() const;

@@ -14,6 +14,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "platform/pad/wpad.h"
+#include "ui/BIK.h"
 #include "world_fixture.h"
 
 namespace {
@@ -167,6 +168,25 @@ TEST_F(AudioHooksTest, VelocityRolloffAndSpeakerVolumeComeFromTheObjectAndTheCon
   WPADSetSpeakerVolume(77);
   EXPECT_EQ(g_AudioHooks.pfn_GetSpeakerVolume(), 77);
   WPADSetSpeakerVolume(saved);
+}
+
+// Every sound-engine update of the audio manager, started or not, runs the videos' audio synchronisation
+// (which asks first whether the HOME menu is open), so that a video tied to a sound follows it.
+TEST_F(AudioHooksTest, EverySoundEngineUpdateRunsTheVideosAudioSync) {
+  static int asked = 0;
+  asked = 0;
+  const BIK_tdst_Hooks_ saved = BIK_gst_Hooks;
+  BIK_gst_Hooks.pfn_IsHomeMenuOpen = [] {
+    ++asked;
+    return false;
+  };
+  manager_.UpdateSoundEngine();
+  EXPECT_EQ(asked, 1);
+  manager_.Stop();
+  manager_.UpdateSoundEngine();
+  EXPECT_EQ(asked, 2) << "also with the sound engine stopped";
+  manager_.Start();
+  BIK_gst_Hooks = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/LOAread.h"
+#include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/SnP.h"
@@ -23,6 +24,8 @@
 #include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "engine/shell/cLoaderHooks.h"
 #include "shell_environment.h"
@@ -201,6 +204,78 @@ TEST_F(EngineInitTest, AudioStartsOnlyWhenSoundIsEnabled) {
     EXPECT_EQ(CAudioManager::ms_pInstance->IsActive(), 0);
   }
   CAudioManager::ms_bSoundEnabled = 1;
+}
+
+// The services the shell gives the visibility system's projectors and the timers: volume overlap by kind
+// pair, the projection material switch, and an owner's running state and time factor.
+TEST_F(EngineInitTest, TheShellsServicesAnswerTheProjectorsAndTheTimers) {
+  const VIS_tdst_Hooks_& vis = VIS_Hooks();
+  ASSERT_NE(vis.pfn_BVOverlap, nullptr);
+  struct Volume {
+    MATH_tdst_Vector_ at, min, max;
+    uint32_t kind;  // 0 box, 0xFFFFFFFF sphere (centre min, radius max.x)
+  };
+  struct Case {
+    Volume a, b;
+    bool overlap;
+  };
+  const uint32_t kSphere = 0xFFFFFFFFu;
+  const Case cases[] = {
+      {{{0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, {{1.5f, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, true},
+      {{{0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, {{2.5f, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, false},
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{1.9f, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, true},
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{2.1f, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, false},
+      // A sphere against a box's corner: inside the box around the sphere, yet apart.
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{0.8f, 0.8f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, false},
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{0.5f, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, true},
+  };
+  for (const Case& c : cases) {
+    OBJ_tdst_GameObject_ objects[2]{};
+    OBJ_tdst_BoundingVolume_ volumes[2]{};
+    MATH_tdst_Matrix_ matrices[2]{};
+    const Volume* v[2] = {&c.a, &c.b};
+    for (int i = 0; i < 2; ++i) {
+      MATH_SetIdentityMatrix(&matrices[i]);
+      matrices[i].T = v[i]->at;
+      volumes[i].st_GMin = v[i]->min;
+      volumes[i].st_GMax = v[i]->max;
+      if (v[i]->kind != 0) std::memcpy(&volumes[i].st_GMax.z, &v[i]->kind, 4);
+      objects[i].pst_GlobalMatrix = &matrices[i];
+      objects[i].pst_BV = &volumes[i];
+    }
+    EXPECT_EQ(vis.pfn_BVOverlap(&objects[0], &objects[1]), c.overlap) << c.b.at.x << " " << c.b.at.y;
+    EXPECT_EQ(vis.pfn_BVOverlap(&objects[1], &objects[0]), c.overlap);
+  }
+
+  // The projection material: the first level reads projected coordinates for the draw and gets its word
+  // back after it; the material's flag 0x40 goes for good.
+  MAT_tdst_MTLevel_ level{};
+  level.ul_Flags = 0x00340011u;
+  MAT_tdst_MultiTexture_ material{};
+  material.st_Id.i_Type = GRO_MaterialMultiTexture;
+  material.ul_Flags = 0xC0;
+  material.pst_FirstLevel = &level;
+  auto* header = reinterpret_cast<GRO_tdst_Struct_*>(&material);
+  const uint32_t saved = vis.pfn_BeginProjectionMaterial(header);
+  EXPECT_EQ(saved, 0x00340011u);
+  EXPECT_EQ(level.ul_Flags, 0x00C40011u);
+  vis.pfn_EndProjectionMaterial(header, saved);
+  EXPECT_EQ(level.ul_Flags, 0x00340011u);
+  EXPECT_EQ(material.ul_Flags, 0x80u);
+
+  const CTimerOwnerHooks* timers = CTimer_GetOwnerHooks();
+  ASSERT_NE(timers, nullptr);
+  OBJ_tdst_GameObject_ owner{};
+  OBJ_tdst_ExtraParts_ extra{};
+  EXPECT_FALSE(timers->pfn_IsRunning(&owner));
+  owner.ul_StatusAndControlFlags = OBJ_StFlag_Active;
+  EXPECT_TRUE(timers->pfn_IsRunning(&owner));
+  owner.ul_StatusAndControlFlags |= OBJ_CtlFlag_ActivationBlocked;
+  EXPECT_FALSE(timers->pfn_IsRunning(&owner));
+  EXPECT_EQ(timers->pfn_TimeFactor(&owner), 1.0f);
+  extra.f_TimeFactor = 0.25f;
+  owner.pst_Extended = &extra;
+  EXPECT_EQ(timers->pfn_TimeFactor(&owner), 0.25f);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloExtError.h"
 #include "sound/engine/MTTPosCallbackObject.h"
 
@@ -276,6 +277,18 @@ TEST_F(SoundEngine, StopOnAtomicUnloadDestroysEveryUserOfTheObject) {
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(c), 0);
   EXPECT_FALSE(Asso::StopOnAtomicUnload(0x20));
   EXPECT_TRUE(Asso::StopOnAtomicUnload(0x11));
+  EXPECT_EQ(Asso::GetCount(), 0u);
+}
+
+// The service layer's start gives the data loader its stop: an object about to be unloaded stops the
+// sounds that use it first.
+TEST_F(SoundEngine, TheDataLoaderStopsTheUsersOfAnObjectBeforeUnloadingIt) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  const int32_t a = Send(0x10);
+  const Rulo::Private::DataLoadHooks& hooks = Rulo::Private::GetDataLoadHooks();
+  ASSERT_NE(hooks.stopOnAtomicUnload, nullptr);
+  hooks.stopOnAtomicUnload(0x20, 0, 0);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
   EXPECT_EQ(Asso::GetCount(), 0u);
 }
 

@@ -1,0 +1,355 @@
+// The game's own start-up fills every hook: the engine starts as the program starts it, on the demo disc
+// that the tools make, and once its frame loop runs every slot of every hook table, callback table and
+// render-operation table is set, save those on the one list below, each with the subsystem that will
+// fill it. A listed slot that the game fills is a finding too: it leaves the list. The same run plays the
+// stage, whose spot is a texture projector: the game loads its receiver subset, draws it and projects it;
+// and the universe's logo video, which follows the music.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioHooks.h"
+#include "engine/audio/RuloInterface.h"
+#include "engine/base/LOAref.h"
+#include "engine/base/Timer.h"
+#include "engine/base/revoINOsaving.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/script/AI.h"
+#include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_ui.h"
+#include "engine/script/AIgao.h"
+#include "engine/script/AIshell.h"
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/MainWii.h"
+#include "engine/shell/OBJscript.h"
+#include "framework/initializer.h"
+#include "graphics/display/DrawList.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
+#include "graphics/gx/GXInterface.h"
+#include "graphics/kit/GEOdraw.h"
+#include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/visibility/PROtextureProjector.h"
+#include "graphics/visibility/VIShooks.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi.h"
+#include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/sndnotifyhooks.h"
+#include "ui/BIK.h"
+
+namespace {
+
+// One table as the running game holds it: its slots, all pointer-sized.
+struct Table {
+  const char* name;
+  const void* (*get)();  // the table in force; null when none is installed
+  size_t size;
+};
+
+template <typename T>
+constexpr size_t Slots() {
+  static_assert(sizeof(T) % sizeof(void*) == 0, "a hook table holds pointers only");
+  return sizeof(T) / sizeof(void*);
+}
+
+#define TABLE(name, type, expr)                                       \
+  Table {                                                             \
+    name, [] { return static_cast<const void*>(expr); }, sizeof(type) \
+  }
+
+const Table kTables[] = {
+    TABLE("loader shell", LOA_tdst_ShellHooks_, LOA_pst_GetShellHooks()),
+    TABLE("timer owners", CTimerOwnerHooks, CTimer_GetOwnerHooks()),
+    TABLE("save shell", revoINO_tdst_ShellHooks_, revoINO_GetShellHooks()),
+    TABLE("script engine", AI_tdst_EngineHooks_, AI_pst_GetEngineHooks()),
+    TABLE("script objects", AI_tdst_ObjectHooks_, &AI_gst_ObjectHooks()),
+    TABLE("script HOME menu", AI_tdst_HomeMenuHooks_, &AI_gst_HomeMenuHooks),
+    TABLE("object scripts", OBJ_tdst_ScriptHooks_, &OBJ_gst_ScriptHooks),
+    TABLE("audio manager", SAudioHooks, &g_AudioHooks),
+    TABLE("display shell", GDI_tdst_ShellHooks_, GDI_pst_ShellHooks()),
+    TABLE("display textures", GDI_tdst_TextureHooks_, GDI_pst_TextureHooks()),
+    TABLE("display modules", GDI_tdst_ModuleHooks_, GDI_pst_ModuleHooks()),
+    TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
+    TABLE("visibility", VIS_tdst_Hooks_, VIS_GetHooks()),
+    TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
+    TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
+    TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
+    TABLE("draw lists", DrawListHooks, DrawListManager::GetHooks()),
+    TABLE("videos", BIK_tdst_Hooks_, &BIK_gst_Hooks),
+    TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
+    TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
+    TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
+    TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
+    TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
+    // The render-operation table the renderer fills for the materials. (The texture list's device table
+    // is a seam for tests: without one the list calls the display device's own operations.)
+    TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
+    // The data loader's hooks; the converters by resource kind that follow them are a registry of
+    // formats, not slots: a kind without one is read in the loader's least form.
+    Table{"sound data loads", [] { return static_cast<const void*>(&Rulo::Private::GetDataLoadHooks()); },
+          offsetof(Rulo::Private::DataLoadHooks, loadResourceKind)},
+};
+#undef TABLE
+
+// The slots left empty because the subsystem that fills them is not built yet (and the one slot that
+// nothing fills by design): table, slot number (in pointer-sized words), slot, reason.
+struct Unbuilt {
+  const char* table;
+  size_t slot;
+  const char* name;
+  const char* reason;
+};
+#define UNBUILT(table, type, member, reason) \
+  Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
+const Unbuilt kUnbuilt[] = {
+    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
+            "modifiers (18): the shadow modifier"),
+    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_EffectTest, "particles, effects and grass (20)"),
+    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesInit, "particles, effects and grass (20)"),
+    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
+    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesClose,
+            "particles, effects and grass (20)"),
+    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_EffectsEnd, "particles, effects and grass (20)"),
+    UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
+            "modifiers (18): the sectorisation modifier"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ApplyModifiers, "modifiers (18)"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_UnApplyModifiers, "modifiers (18)"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetBone, "animation (17): skeletons"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
+            "animation (17): the animation record's clip flags"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_RenderAnim, "animation (17)"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
+    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
+    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
+    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkModifiers, "modifiers (18)"),
+    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows,
+            "modifiers (18): the shadow modifier"),
+    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
+            "modifiers (18): the shadow modifier"),
+    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnp_MorphingVertices,
+            "modifiers (18): the morphing modifier"),
+    UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
+            "modifiers (18): sector ambients come with sectorisation"),
+    UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
+            "modifiers (18): sector ambients come with sectorisation"),
+    UNBUILT("draw lists", DrawListHooks, pfnb_ParticleGroup, "particles, effects and grass (20)"),
+    UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass,
+            "modifiers (18): the pre-depth-pass modifier"),
+    UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass,
+            "modifiers (18): the pre-depth-pass modifier"),
+    // Not a later subsystem's: the sound data loading calls a loaded-object callback only when one is
+    // installed, and nothing in the system installs one.
+    UNBUILT("sound data loads", Rulo::Private::DataLoadHooks, atomicObjectLoaded,
+            "no part of the system installs one"),
+};
+#undef UNBUILT
+
+// The render-operation table: the words of each graphic-object type's row that its module sets (every
+// other word keeps the unknown type's operation), in the row's order after the type word.
+enum Word : uint32_t {
+  kCreateDefault = 1u << 0,
+  kCreateFromBuffer = 1u << 1,
+  kDuplicate = 1u << 2,
+  kRelease = 1u << 3,
+  kGetTexturesUsed = 1u << 4,
+  kHasSomethingToRender = 1u << 5,
+  kRender = 1u << 6,
+  kAddRef = 1u << 7,
+  kReinit = 1u << 8,
+  kUser0 = 1u << 9,
+};
+constexpr uint32_t kRowWords = 10;
+const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
+    0,
+    kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
+    kCreateDefault | kCreateFromBuffer | kDuplicate | kRelease | kHasSomethingToRender,
+    0,
+    kCreateDefault | kCreateFromBuffer | kRelease | kAddRef | kUser0,
+    kCreateDefault | kCreateFromBuffer | kDuplicate | kRelease | kUser0,
+    kCreateFromBuffer | kRelease | kHasSomethingToRender,
+    kRelease,
+    kCreateFromBuffer | kRelease | kAddRef | kGetTexturesUsed | kHasSomethingToRender | kRender,
+    0,
+    kCreateFromBuffer | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
+    kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
+    kCreateFromBuffer | kRelease | kHasSomethingToRender | kRender,
+    kCreateFromBuffer | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
+    kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
+    kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
+};
+// Rows whose module is not built yet: they keep the unknown type's operations.
+const std::set<uint32_t> kUnbuiltTypes = {
+    GRO_ParticleGenerator,  // particles, effects and grass (20)
+    GRO_GrassField,         // particles, effects and grass (20)
+};
+
+// A row's operation words, in order.
+std::vector<const void*> RowWords(const GRO_tdst_Interface_& r) {
+  return {reinterpret_cast<const void*>(r.pfnp_CreateDefault),
+          reinterpret_cast<const void*>(r.pfnp_CreateFromBuffer),
+          reinterpret_cast<const void*>(r.pfnp_Duplicate),
+          reinterpret_cast<const void*>(r.pfn_Destroy),
+          reinterpret_cast<const void*>(r.pfn_GetTexturesUsed),
+          reinterpret_cast<const void*>(r.pfnl_HasSomethingToRender),
+          reinterpret_cast<const void*>(r.pfn_Render),
+          reinterpret_cast<const void*>(r.pfn_AddRef),
+          reinterpret_cast<const void*>(r.pfn_Reinit),
+          reinterpret_cast<const void*>(r.pfnul_User_0)};
+}
+
+constexpr size_t kMaxSlots = 64;
+constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
+
+// What the first retrace of the running frame loop found; taken at interrupt level, so into fixed room.
+struct Snapshot {
+  bool installed[kTableCount];
+  uintptr_t slots[kTableCount][kMaxSlots];
+  GRO_tdst_Interface_ rows[GRO_Cul_NbTypes];
+};
+Snapshot g_snapshot;
+std::atomic<bool> g_taken{false};
+VIRetraceCallback g_previous = nullptr;
+
+// What the frames drew of the stage's spot: the most projectors drawn in a frame and receivers drawn
+// with them, and the first drawn projector's receiver list.
+struct SpotSeen {
+  size_t projectors = 0, candidates = 0, receivers = 0, subsets = 0;
+};
+SpotSeen g_spot;
+// The frames of the universe's logo, tied to the music: the first and last frame it was to show.
+int32_t g_firstSyncFrame = -1, g_lastSyncFrame = -1;
+
+void LookAtTheLogo() {
+  for (uint32_t i = 0; i < BIKmng.GetCount(); ++i) {
+    const BIKPlayer* p = BIKmng.Get(static_cast<int32_t>(i));
+    if (p == nullptr || p->m_iSyncSound < 0 || p->m_iSyncTargetFrame.load() < 0) continue;
+    if (g_firstSyncFrame < 0) g_firstSyncFrame = p->m_iSyncTargetFrame.load();
+    g_lastSyncFrame = p->m_iSyncTargetFrame.load();
+  }
+}
+
+void LookAtTheSpot() {
+  g_spot.projectors = std::max(g_spot.projectors, g_VisibleTextureProjectorList.size());
+  g_spot.candidates = std::max(g_spot.candidates, g_DynamicObjectList.size());
+  for (OBJ_tdst_GameObject_* o : g_VisibleTextureProjectorList) {
+    const auto* v =
+        o->pst_Base != nullptr ? static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu) : nullptr;
+    if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_TextureProjector) continue;
+    const auto* p = reinterpret_cast<const PRO_tdst_TextureProjector_*>(v->pst_Object);
+    g_spot.receivers = p->st_Receivers.size();
+    g_spot.subsets = 0;
+    for (const PRO_ReceiverInfo& r : p->st_Receivers)
+      if (r.pst_Receiver != nullptr && r.p_IndexBuffer != nullptr) ++g_spot.subsets;
+  }
+}
+
+void OnRetrace(uint32_t count) {
+  if (ENG_gb_EngineRunning != 0) {
+    LookAtTheSpot();
+    LookAtTheLogo();
+  }
+  if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
+    for (size_t t = 0; t < kTableCount; ++t) {
+      const void* table = kTables[t].get();
+      g_snapshot.installed[t] = table != nullptr;
+      if (table != nullptr) std::memcpy(g_snapshot.slots[t], table, kTables[t].size);
+    }
+    std::memcpy(g_snapshot.rows, GRO_gast_Interface, sizeof g_snapshot.rows);
+    g_taken = true;
+  }
+  if (g_previous != nullptr) g_previous(count);
+}
+
+const Unbuilt* Listed(const char* table, size_t slot) {
+  for (const Unbuilt& u : kUnbuilt)
+    if (std::strcmp(u.table, table) == 0 && u.slot == slot) return &u;
+  return nullptr;
+}
+
+TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProjectsTheStagesSpot) {
+  static_assert(Slots<VIS_tdst_Hooks_>() <= kMaxSlots &&
+                Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
+  setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
+  setenv("TAVELIN_FRAMES", "8", 1);
+  const std::filesystem::path nand = std::filesystem::temp_directory_path() / "tavelin_hooks_nand";
+  std::filesystem::create_directories(nand);
+  setenv("TAVELIN_NAND", nand.c_str(), 1);
+
+  // As the program's main: the OS, then the start-up, then the start/stop cycle.
+  OSInit();
+  g_previous = VISetPreRetraceCallback(&OnRetrace);
+  char program[] = "tavelin";
+  char stage[] = "--StartMap-3D000100";
+  char* argv[] = {program, stage, nullptr};
+  MAI_StartProcess(2, argv);
+  EXPECT_EQ(gamecubeMainThread(), 0);
+  VISetPreRetraceCallback(g_previous);
+  Quor::ShutDownEngine();
+  std::filesystem::remove_all(nand);
+  ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
+
+  // The spot's record (version 2, one receiver with its subset) loaded, the projector was drawn and the
+  // dancer drawn as a receiver beside it.
+  EXPECT_EQ(g_spot.projectors, 1u);
+  EXPECT_GE(g_spot.candidates, 1u);
+  EXPECT_EQ(g_spot.receivers, 1u);
+  EXPECT_EQ(g_spot.subsets, 1u);
+  // The universe's logo follows the music: the frame it is to show moves on as the music plays.
+  EXPECT_GE(g_firstSyncFrame, 0);
+  EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);
+
+  for (size_t t = 0; t < kTableCount; ++t) {
+    const Table& table = kTables[t];
+    for (size_t s = 0; s < table.size / sizeof(void*); ++s) {
+      const bool set = g_snapshot.installed[t] && g_snapshot.slots[t][s] != 0;
+      const Unbuilt* listed = Listed(table.name, s);
+      if (listed == nullptr)
+        EXPECT_TRUE(set) << table.name << ": slot " << s << " is empty"
+                         << (g_snapshot.installed[t] ? "" : " (no table installed)");
+      else
+        EXPECT_FALSE(set) << table.name << ": " << listed->name << " is filled now: take it off the list";
+    }
+  }
+  // The unknown type's row, as the type table's start writes it.
+  GRO_tdst_Interface_ unknown{};
+  unknown.pfnp_CreateDefault = &GRO_p_UnknowCreateDefault;
+  unknown.pfnp_CreateFromBuffer = &GRO_p_UnknowCreateFromBuffer;
+  unknown.pfnp_Duplicate = &GRO_p_UnknowDuplicate;
+  unknown.pfn_Destroy = &GRO_UnknownRelease;
+  unknown.pfnl_HasSomethingToRender = &GRO_l_UnknowHasSomethingToRender;
+  unknown.pfn_AddRef = &GRO_UnknowAddRef;
+  unknown.pfn_Reinit = &GRO_UnknowReinit;
+  unknown.pfnul_User_0 = &GRO_Unknow_User_0;
+  const std::vector<const void*> defaults = RowWords(unknown);
+  for (uint32_t type = 0; type < GRO_Cul_NbTypes; ++type) {
+    const std::vector<const void*> words = RowWords(g_snapshot.rows[type]);
+    const bool unbuilt = kUnbuiltTypes.count(type) != 0;
+    for (uint32_t w = 0; w < kRowWords; ++w) {
+      const bool own = (kOwnWords[type] & (1u << w)) != 0 && !unbuilt;
+      if (own)
+        EXPECT_NE(words[w], defaults[w]) << "graphic-object type " << type << ", word " << w + 1
+                                         << ": its module leaves the unknown type's operation";
+      else
+        EXPECT_EQ(words[w], defaults[w])
+            << "graphic-object type " << type << ", word " << w + 1
+            << (unbuilt ? ": filled now, take the type off the list" : ": not the unknown type's operation");
+    }
+  }
+}
+
+}  // namespace
