@@ -12,8 +12,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The optimised program that ./run.sh runs must build and start too (optimisers warn differently).
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELIN_TESTS=OFF
+# The optimised program that ./run.sh runs must build and start too, and the tests must build without the
+# sanitizers (optimisers warn differently with and without them).
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVELIN_SANITIZE=OFF -DTAVELIN_TESTS=ON
 cmake --build build-run -j "$jobs"
 # It runs on a demo disc of its own build: the sanitised build's module cannot load into it.
 mkdir -p build-run/disc

@@ -28,10 +28,13 @@ bool BeginsWithoutCase(const char* prefix, const char* path) {
   return true;
 }
 
+// Copies at most size - 1 characters and fills the rest of the buffer with zeros (as strncpy did, which
+// the optimiser warns of when it sees the cut).
 void CopyBounded(char* out, uint32_t size, const char* in) {
   if (size == 0) return;
-  std::strncpy(out, in, size - 1);
-  out[size - 1] = '\0';
+  const size_t n = strnlen(in, size - 1);
+  std::memcpy(out, in, n);
+  std::memset(out + n, 0, size - n);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,21 +56,31 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The name in a line "#include "name"" or "#include <name>" (spaces allowed around '#'); false for any
-// other line.
-bool ParseInclude(const std::string& line, std::string* name, bool* quoted) {
+// How a line includes: not at all, a "name" or <name>, or through a macro ("#include NAME"), which
+// names no file that a scan can follow.
+enum class Include { kNone, kFile, kMacro };
+
+// The name in a line "#include "name"" or "#include <name>" (spaces allowed around '#').
+Include ParseInclude(const std::string& line, std::string* name, bool* quoted) {
   size_t i = line.find_first_not_of(" \t");
-  if (i == std::string::npos || line[i] != '#') return false;
+  if (i == std::string::npos || line[i] != '#') return Include::kNone;
   i = line.find_first_not_of(" \t", i + 1);
   static const std::string kInclude = "include";
-  if (i == std::string::npos || line.compare(i, kInclude.size(), kInclude) != 0) return false;
-  i = line.find_first_not_of(" \t", i + kInclude.size());
-  if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return false;
+  if (i == std::string::npos || line.compare(i, kInclude.size(), kInclude) != 0) return Include::kNone;
+  i += kInclude.size();
+  if (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+    return Include::kNone;  // another directive (include_next)
+  i = line.find_first_not_of(" \t", i);
+  if (i == std::string::npos) return Include::kNone;
+  if (line[i] != '"' && line[i] != '<') {
+    *name = Trim(line.substr(i));
+    return Include::kMacro;
+  }
   *quoted = line[i] == '"';
   const size_t end = line.find(*quoted ? '"' : '>', i + 1);
-  if (end == std::string::npos) return false;
+  if (end == std::string::npos) return Include::kNone;
   *name = line.substr(i + 1, end - i - 1);
-  return true;
+  return Include::kFile;
 }
 
 bool IsFixtureFolder(const std::string& folder) {
@@ -130,6 +141,11 @@ std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* e
     const std::string t = Trim(line);
     if (t.empty() || t[0] == '#') continue;
     const size_t colon = t.find(':');
+    // An indented line without a colon goes on with the folders of the line before.
+    if ((line[0] == ' ' || line[0] == '\t') && colon == std::string::npos && !rules.empty()) {
+      for (const std::string& w : Words(t)) rules.back().allowed.push_back(w);
+      continue;
+    }
     if (colon == std::string::npos || Trim(t.substr(0, colon)).empty()) {
       errors->push_back("layer table line " + std::to_string(number) + " is malformed: " + line);
       continue;
@@ -142,31 +158,12 @@ std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* e
 std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<Target>& targets) {
   std::map<std::string, const Target*> libraries;     // by name
   std::map<std::string, std::string> libraryFolders;  // folder -> a library there
+  std::set<std::string> leafFolders;                  // those of programs and modules outside libraries
   for (const Target& t : targets) {
     if (t.kind != "library") continue;
     libraries[t.name] = &t;
     libraryFolders.emplace(t.folder, t.name);
   }
-  // What each folder may include: the libraries that its targets declare, and for tests, benchmarks and
-  // fuzz targets everything those libraries link in turn.
-  std::map<std::string, std::set<std::string>> allowed;
-  std::map<std::string, bool> folderIsLibrary;
-  for (const Target& t : targets) {
-    std::set<std::string>& names = allowed[t.folder];
-    const bool library = t.kind == "library";
-    folderIsLibrary[t.folder] = folderIsLibrary[t.folder] || library;
-    if (library) names.insert(t.name);
-    std::vector<std::string> work(t.link.begin(), t.link.end());
-    while (!work.empty()) {
-      const std::string name = work.back();
-      work.pop_back();
-      auto lib = libraries.find(name);
-      if (lib == libraries.end() || !names.insert(name).second || library) continue;
-      for (const std::string& next : lib->second->link) work.push_back(next);
-      for (const std::string& next : lib->second->interfaceLink) work.push_back(next);
-    }
-  }
-
   // The folder of the library that owns a header: the longest library folder that holds it.
   auto ownerFolder = [&libraryFolders](const std::string& folder) {
     std::string best;
@@ -174,12 +171,33 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
       if (Within(folder, f) && f.size() > best.size()) best = f;
     return best;
   };
+  for (const Target& t : targets)
+    if (!IsFixtureFolder(t.folder) && ownerFolder(t.folder).empty()) leafFolders.insert(t.folder);
+
+  // What each folder may include: the libraries that its targets declare, and for tests, benchmarks and
+  // fuzz targets (the fixture folders' targets) everything those libraries link in turn.
+  std::map<std::string, std::set<std::string>> allowed;
+  for (const Target& t : targets) {
+    std::set<std::string>& names = allowed[t.folder];
+    const bool strict = !IsFixtureFolder(t.folder);
+    if (t.kind == "library") names.insert(t.name);
+    std::vector<std::string> work(t.link.begin(), t.link.end());
+    while (!work.empty()) {
+      const std::string name = work.back();
+      work.pop_back();
+      auto lib = libraries.find(name);
+      if (lib == libraries.end() || !names.insert(name).second || strict) continue;
+      for (const std::string& next : lib->second->link) work.push_back(next);
+      for (const std::string& next : lib->second->interfaceLink) work.push_back(next);
+    }
+  }
 
   std::vector<std::string> findings;
   for (const auto& [folder, names] : allowed) {
     std::error_code ec;
-    const bool library = folderIsLibrary[folder];
-    const std::string own = library ? folder : "";
+    // A library, a program or a module is held to what it declares; tests and their kin are not.
+    const bool strict = !IsFixtureFolder(folder);
+    const std::string own = ownerFolder(folder);
     // The folder's files and those of its subfolders, short of the folders of other targets.
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(root / folder, ec); !ec && it != fs::end(it);
@@ -196,19 +214,29 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
         ++number;
         std::string name, file;
         bool quoted = false;
-        if (!ParseInclude(line, &name, &quoted)) continue;
+        const Include kind = ParseInclude(line, &name, &quoted);
+        if (kind == Include::kNone) continue;
+        const std::string at = path.lexically_relative(root).generic_string() + ":" + std::to_string(number);
+        if (kind == Include::kMacro) {
+          findings.push_back(at + " includes through the macro " + name + ", which no scan can follow");
+          continue;
+        }
         const std::string to = IncludedFolder(root, path, name, quoted, &file);
         if (file.empty() || to == folder) continue;
         const std::string owner = ownerFolder(to);
+        // A library's own folder; a program's or module's folder with the folders below it.
         if (!own.empty() && owner == own) continue;
-        const std::string where = path.lexically_relative(root).generic_string() + ":" +
-                                  std::to_string(number) + " includes " + file;
-        if (library && (EndsWith(file, "_testing.h") || EndsWith(file, "_private.h"))) {
+        if (own.empty() && strict && Within(to, folder)) continue;
+        const std::string where = at + " includes " + file;
+        if (strict && (EndsWith(file, "_testing.h") || EndsWith(file, "_private.h"))) {
           findings.push_back(where + ", another library's internal or test-only header");
           continue;
         }
         if (owner.empty()) {
-          if (!library && IsFixtureFolder(to)) continue;
+          // Tests may read the fixtures and the headers of the programs and modules they run.
+          const bool leaf = std::any_of(leafFolders.begin(), leafFolders.end(),
+                                        [&to](const std::string& f) { return Within(to, f); });
+          if (!strict && (IsFixtureFolder(to) || leaf)) continue;
           findings.push_back(where + ", which belongs to no library");
           continue;
         }
@@ -219,8 +247,8 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
         }
         if (!declared)
           findings.push_back(where + " of " + libraryFolders[owner] + ", which " +
-                             (library ? "no library of " + folder + " declares"
-                                      : "the targets of " + folder + " do not link"));
+                             (strict ? "no target of " + folder + " declares"
+                                     : "the targets of " + folder + " do not link"));
       }
     }
   }
@@ -265,7 +293,9 @@ std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, cons
     std::vector<std::string> own;
     for (const auto& [name, lib] : libraries)
       if (lib->folder == tested) own.push_back(name);
-    const Rule* rule = RuleOf(rules, tested);
+    // A line of the table for the test folder itself comes before the tested library's.
+    const Rule* rule = RuleOf(rules, t.folder);
+    if (rule == nullptr) rule = RuleOf(rules, tested);
     if (rule == nullptr || own.empty()) continue;
     const std::set<std::string> below = closure(own);
     for (const std::string& name : closure(t.link)) {
@@ -287,7 +317,12 @@ std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const s
     if (t.kind == "library") libraries[t.name] = &t;
   auto ruleOf = [&rules](const std::string& folder) { return RuleOf(rules, folder); };
   std::vector<std::string> findings;
-  for (const auto& [name, t] : libraries) {
+  // Every library, program, object library and module; tests and their kin are held by CheckTestLinks.
+  std::map<std::string, const Target*> held;
+  for (const Target& t : targets)
+    if (t.kind != "test" && t.kind != "bench" && t.kind != "fuzz" && !IsFixtureFolder(t.folder))
+      held[t.name] = &t;
+  for (const auto& [name, t] : held) {
     const Rule* rule = ruleOf(t->folder);
     if (rule == nullptr) {
       findings.push_back(name + " (" + t->folder + ") lies in no layer of cmake/layers.txt");
@@ -463,7 +498,7 @@ void ForEachFolderInclude(const fs::path& root, const std::string& folder, const
     ++number;
     std::string name, file;
     bool quoted = false;
-    if (!ParseInclude(line, &name, &quoted)) continue;
+    if (ParseInclude(line, &name, &quoted) != Include::kFile) continue;  // a macro: CheckIncludes reports it
     if (IncludedFolder(root, path, name, quoted, &file) != folder) continue;
     const std::string to = fs::path(file).filename().string();
     if (to != path.filename().string()) found(number, to);

@@ -12,8 +12,9 @@
 
 namespace layers {
 
-// A target as the build records it: kind ("library", "test", "bench", "fuzz"), name, folder relative to
-// the root, the libraries it links and those it passes on to whoever links it.
+// A target as the build records it: kind ("library", "program", "object", "module", "test", "bench",
+// "fuzz"), name, folder relative to the root, the libraries it links (a module: those whose headers it
+// includes) and those it passes on to whoever links it.
 struct Target {
   std::string kind;
   std::string name;
@@ -31,19 +32,25 @@ struct Rule {
 // The record file that cmake/Tavelin.cmake writes: "kind name folder | links | interface links" lines,
 // '#' comments. A malformed line is reported in `errors`.
 std::vector<Target> ReadTargets(const std::string& text, std::vector<std::string>* errors);
-// The table cmake/layers.txt: "folder: allowed folders" lines, '#' comments.
+// The table cmake/layers.txt: "folder: allowed folders" lines, '#' comments; an indented line without a
+// colon goes on with the allowed folders of the line before.
 std::vector<Rule> ReadRules(const std::string& text, std::vector<std::string>* errors);
 
 // Every "..." and <...> include that names a file of the tree, in every source and header directly in a
-// target's folder. A library may include its own folder and the libraries it declares; a test, benchmark
-// or fuzz target also whatever those libraries link in turn, and the test, benchmark and fuzz folders'
-// own fixtures. A library never includes another folder's *_testing.h or *_private.h.
+// target's folder. A library may include its own folder and the libraries it declares, a program or a
+// module (outside every library's folder) its own folder with those below it and the libraries it
+// declares; a test, benchmark or fuzz target also whatever those libraries link in turn, the test,
+// benchmark and fuzz folders' own fixtures and the headers of the programs and modules. Only tests and
+// their kin include another folder's *_testing.h or *_private.h. An include through a macro is a
+// finding wherever it stands: no scan can tell what it names.
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root, const std::vector<Target>& targets);
-// Every library's declared libraries against the table; a library outside every line is a finding.
+// Every library's, program's and module's declared libraries against the table; one outside every line
+// is a finding.
 std::vector<std::string> CheckLayers(const std::vector<Target>& targets, const std::vector<Rule>& rules);
 // The test suite of a library's folder (tests/<folder>) links nothing above that library's layer: every
 // library it links, directly or through others, is one the library links itself or lies in the library's
-// layer or one it may use, the project's writers and makers (tools/) aside.
+// layer or one it may use, the project's writers and makers (tools/) aside. A line of the table for the
+// test folder itself (tests/<folder>) stands in for the library's line.
 std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules);
 // The symbols of each library's archive: those it defines (strongly: a weak or inline definition names
 // no owner) and those it uses without defining them.

@@ -36,9 +36,9 @@ class SmallTree : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("layers_test_" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* f :
-         {"low/low.h", "low/low_testing.h", "low/part/inner.h", "mid/mid.h", "mid/sub/sub.cpp", "top/top.h",
-          "tests/mid/fixture.h", "tests/low/shared_fixture.h", "tests/mid/mid_test.cpp", "mid/mid.cpp"})
+    for (const char* f : {"low/low.h", "low/low_testing.h", "low/part/inner.h", "mid/mid.h",
+                          "mid/sub/sub.cpp", "top/top.h", "tests/mid/fixture.h", "tests/low/shared_fixture.h",
+                          "tests/mid/mid_test.cpp", "mid/mid.cpp", "app/main.cpp", "app/sub/util.h"})
       Write(f, "");
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -52,7 +52,8 @@ class SmallTree : public ::testing::Test {
         "library low low |  | \n"
         "library mid mid | low | low\n"
         "library top top | mid | mid\n"
-        "test mid_tests tests/mid | mid GTest::gtest | \n",
+        "test mid_tests tests/mid | mid GTest::gtest | \n"
+        "program prog app | mid | \n",
         &errors);
     EXPECT_TRUE(errors.empty()) << Lines(errors);
     return targets;
@@ -76,8 +77,16 @@ TEST_F(SmallTree, IncludesOutsideTheDeclaredLibrariesAreFindings) {
       {"mid/mid.cpp", "#include \"tests/mid/fixture.h\"\n", true},
       {"tests/mid/mid_test.cpp", "#include \"low/low_testing.h\"\n#include \"fixture.h\"\n", false},
       {"tests/mid/mid_test.cpp", "#include \"tests/low/shared_fixture.h\"\n", false},
-      {"tests/mid/mid_test.cpp", "#include \"top/top.h\"\n", true},  // the test does not link top
-      {"mid/mid.cpp", "#include \"top/missing.h\"\n", false},        // no such file: not the tree's
+      {"tests/mid/mid_test.cpp", "#include \"top/top.h\"\n", true},        // the test does not link top
+      {"mid/mid.cpp", "#include \"top/missing.h\"\n", false},              // no such file: not the tree's
+      {"mid/mid.cpp", "#define LOW \"low/low.h\"\n#include LOW\n", true},  // through a macro
+      {"tests/mid/mid_test.cpp", "#  include  LOW_HEADER\n", true},
+      {"mid/mid.cpp", "#include_next <vector>\n", false},
+      // A program is held like a library, its own folder with those below it.
+      {"app/main.cpp", "#include \"app/sub/util.h\"\n#include \"mid/mid.h\"\n", false},
+      {"app/main.cpp", "#include \"low/low.h\"\n", true},  // only reached through mid
+      {"app/main.cpp", "#include \"low/low_testing.h\"\n", true},
+      {"tests/mid/mid_test.cpp", "#include \"app/sub/util.h\"\n", false},  // a test reads the program's
   };
   for (const Case& c : cases) {
     Write(c.file, c.text);
@@ -101,6 +110,9 @@ TEST(LayerRules, DeclarationsOutsideTheLayerTableAreFindings) {
       {"library p plat/os | | \nlibrary s engine/shell | | \nlibrary b engine/base | p | p s\n", 1},
       {"library p plat/os | engine_x | \nlibrary q plat/dvd | p /usr/lib/libz.so | \n", 0},
       {"library a apps/x | | \n", 1},  // in no layer
+      // Programs and modules are held too; a module of a test folder is not.
+      {"library s engine/shell | | \nprogram p plat/tool | s | \n", 1},
+      {"library s engine/shell | | \nmodule m tests/engine | s | \n", 0},
   };
   for (const Case& c : cases) {
     const auto targets = layers::ReadTargets(c.targets, &errors);
@@ -109,20 +121,35 @@ TEST(LayerRules, DeclarationsOutsideTheLayerTableAreFindings) {
   EXPECT_TRUE(errors.empty()) << Lines(errors);
 }
 
+TEST(LayerRules, AnIndentedLineGoesOnWithTheLineBefore) {
+  std::vector<std::string> errors;
+  const auto rules = layers::ReadRules("engine/shell: engine\n   plat\n\tmotion\nplat: plat\n", &errors);
+  ASSERT_TRUE(errors.empty()) << Lines(errors);
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].allowed, (std::vector<std::string>{"engine", "plat", "motion"}));
+  layers::ReadRules("  plat\n", &errors);  // nothing to go on with
+  EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST(LayerRules, ATestSuiteLinkingAboveItsLibrarysLayerIsAFinding) {
   std::vector<std::string> errors;
-  const auto rules =
-      layers::ReadRules("plat: plat\nengine: engine plat\nengine/base: plat\ntools: engine plat\n", &errors);
+  const auto rules = layers::ReadRules(
+      "plat: plat\nengine: engine plat\nengine/base: plat\nengine/anim: engine/base plat\ntools: engine "
+      "plat\n"
+      "tests/engine/anim: engine plat\n",
+      &errors);
   struct Case {
     const char* writerLinks;
     size_t findings;
   };
-  // The base's tests link the base and a fixture writer; the writer's own libraries count too.
+  // The base's tests link the base and a fixture writer; the writer's own libraries count too. The
+  // animation's tests may drive the shell: their folder's line says so.
   for (const Case& c : {Case{"p", 0}, Case{"b", 0}, Case{"s", 1}}) {
-    const std::string text = std::string("library p plat/os | | \nlibrary b engine/base | p | p\n") +
-                             "library s engine/shell | b | b\nlibrary w tools | " + c.writerLinks + " | \n" +
-                             "test base_tests tests/engine/base | b w GTest::gtest | \n" +
-                             "test shell_tests tests/engine/shell | s w | \n";
+    const std::string text =
+        std::string("library p plat/os | | \nlibrary b engine/base | p | p\n") +
+        "library s engine/shell | b | b\nlibrary w tools | " + c.writerLinks + " | \n" +
+        "library a engine/anim | b | b\n" + "test base_tests tests/engine/base | b w GTest::gtest | \n" +
+        "test shell_tests tests/engine/shell | s w | \n" + "test anim_tests tests/engine/anim | a s | \n";
     const auto findings = layers::CheckTestLinks(layers::ReadTargets(text, &errors), rules);
     EXPECT_EQ(findings.size(), c.findings) << c.writerLinks << "\n" << Lines(findings);
   }

@@ -16,6 +16,7 @@
 #include "platform/ax/ax_testing.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
@@ -40,8 +41,11 @@ TEST(VideoContainer, RefusesDamagedFiles) {
   kitwriter::VideoDesc desc;
   desc.sampleRate = 32000, desc.channels = 1, desc.samplesPerFrame = 3;
   const Bytes good = kitwriter::WriteVideo(desc);
+  ASSERT_GT(good.size(), 40u);
+  // A bounded write: the optimiser cannot tell that the file is longer than the word's offset.
   auto word = [](Bytes b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    host::ByteWriter writer(b.data() + at, b.size() - at);
+    writer.U32LE(v);
     return b;
   };
   Bytes extra = good;
