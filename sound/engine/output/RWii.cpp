@@ -32,6 +32,7 @@ SilenceProvider* g_pSilence = nullptr;
 constexpr uint32_t kZeroLoopBytes = 1312;
 constexpr uint32_t kZeroedBytes = 1280;
 constexpr uint32_t kMixFrames = 512;
+constexpr uint32_t kDiskHeadBytes = 128;
 constexpr uint32_t kDspHeaderBytes = 64;
 
 // A sample resource's 128-byte file head, big-endian words in their order.
