@@ -443,6 +443,8 @@ void AI_FreeFunction(AI_tdst_Function_* function) {
 void AI_FreeModel(AI_tdst_Model_* model, int32_t yield) {
   if (model == nullptr) return;
   YieldToMain(yield);
+  // A model whose function table could not be made (a damaged file) counts no functions.
+  if (model->ppst_Functions == nullptr) model->ul_NbFunctions = 0;
   for (uint32_t i = 0; i < model->ul_NbFunctions; ++i)
     if (model->ppst_Functions[i] != nullptr) ForgetAddress(model->ppst_Functions[i]);
   ForgetAddress(model);

@@ -530,10 +530,13 @@ bool TriangleBox(const PixelState& ps, const Tri& t, const Rect& rect, float* ar
   const SVert& c = t.v[2];
   *area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
   if (*area == 0.0f || !std::isfinite(*area)) return false;
-  int x0 = static_cast<int>(std::floor(std::fmin(a.x, std::fmin(b.x, c.x))));
-  int x1 = static_cast<int>(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x))));
-  int y0 = static_cast<int>(std::floor(std::fmin(a.y, std::fmin(b.y, c.y))));
-  int y1 = static_cast<int>(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y))));
+  // Coordinates far outside any frame are held to 2^24 before they become integers (the box is cut to
+  // the rectangle next), so a vertex thrown far away converts defined.
+  auto pixel = [](float v) { return static_cast<int>(std::fmax(-16777216.0f, std::fmin(16777216.0f, v))); };
+  int x0 = pixel(std::floor(std::fmin(a.x, std::fmin(b.x, c.x))));
+  int x1 = pixel(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x))));
+  int y0 = pixel(std::floor(std::fmin(a.y, std::fmin(b.y, c.y))));
+  int y1 = pixel(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y))));
   x0 = x0 < rect.x0 ? rect.x0 : x0, y0 = y0 < rect.y0 ? rect.y0 : y0;
   x1 = x1 > rect.x1 ? rect.x1 : x1, y1 = y1 > rect.y1 ? rect.y1 : y1;
   x0 = x0 < ps.scissor[0] ? ps.scissor[0] : x0, y0 = y0 < ps.scissor[1] ? ps.scissor[1] : y0;

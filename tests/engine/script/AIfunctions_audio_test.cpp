@@ -109,11 +109,11 @@ TEST_F(AudioFunctionsTest, MessagesAreSentOnlyWhereTheManagerTakesThem) {
 
 // A version 1 bank: one slot per entry, 0 for an absent slot, else the event id and its audio type.
 std::vector<uint8_t> Bank(std::initializer_list<std::pair<uint32_t, uint32_t>> events) {
-  std::vector<uint8_t> bytes;
+  std::string bytes;  // built as text, which the optimiser does not mistake for an empty region
   auto word = [&](uint32_t w) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(w >> shift));
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(w >> shift));
   };
-  auto name = [&] { bytes.insert(bytes.end(), 255, '\0'); };
+  auto name = [&] { bytes.append(255, '\0'); };
   word(1);
   name();
   word(static_cast<uint32_t>(events.size()));
@@ -126,7 +126,7 @@ std::vector<uint8_t> Bank(std::initializer_list<std::pair<uint32_t, uint32_t>> e
     name();
     for (uint32_t w : {7u, id, type, 1u, 0u, 0u, 0u, 0u, 0u}) word(w);
   }
-  return bytes;
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 CAudioBank* g_bank = nullptr;

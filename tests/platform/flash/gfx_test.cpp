@@ -132,21 +132,17 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
 // An uncompressed movie of version 8 with the frame rectangle given (in twips), 25 frames a second, one
 // frame and the end tag.
 Bytes MovieWithFrame(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
-  constexpr int n = 17;                         // bits a value
-  uint8_t rect[10] = {};                        // 5 + 4 x 17 bits
-  int at = 0;
+  constexpr int n = 17;                    // bits a value: 5 + 4 x 17 bits take 10 bytes
+  uint8_t file[8 + 10 + 6] = {'F', 'W', 'S', 8, sizeof file, 0, 0, 0};
+  int at = 8 * 8;
   auto put = [&](uint32_t v, int count) {
     for (int i = count - 1; i >= 0; --i, ++at)
-      if ((v >> i) & 1) rect[at / 8] = uint8_t(rect[at / 8] | (0x80 >> (at % 8)));
+      if ((v >> i) & 1) file[at / 8] = uint8_t(file[at / 8] | (0x80 >> (at % 8)));
   };
   put(n, 5);
   for (int32_t v : {xmin, xmax, ymin, ymax}) put(static_cast<uint32_t>(v) & ((1u << n) - 1), n);
-  Bytes b = {'F', 'W', 'S', 8, 0, 0, 0, 0};
-  b.insert(b.end(), rect, rect + sizeof rect);
-  for (uint8_t v : {0, 25, 1, 0, 0, 0}) b.push_back(v);  // rate 25.0, one frame, the end tag
-  const uint32_t length = uint32_t(b.size());
-  for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(length >> (8 * i));
-  return b;
+  file[19] = 25, file[20] = 1;  // rate 25.0, one frame; then the end tag
+  return Bytes(file, file + sizeof file);
 }
 
 TEST(MovieHeader, AFrameRectangleOutOfOrderIsRefused) {
