@@ -9,7 +9,7 @@ namespace {
 
 using tools::EncodeKey;
 using tools::EventSpec;
-using tools::ListSpec;
+using tools::ListDesc;
 using tools::TrackSpec;
 
 EventSpec Key(uint16_t type, std::string value, std::vector<float> warp = {}) {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   // Text data: every key form, labels and jumps, script, morph and magic-box records, a reference.
-  ListSpec text;
+  ListDesc text;
   std::string ai;
   tools::PutU32(ai, 1);
   tools::PutU32(ai, 7);
@@ -94,14 +94,14 @@ int main(int argc, char** argv) {
                      Plain(3, 0x0300, magic, 20), Plain(1, 0x00A0, ref), Plain(2, 0x0200 | 0x3000)}));
   ok &= Write(dir, "text_every_event", 0, tools::EncodeListFile(text));
 
-  ListSpec appending;
+  ListDesc appending;
   appending.appendedKey = 0x200;
   appending.tracks.push_back(Track(0x8000 | 0x0800 | 0x0200, {Plain(9, 0x1005), Plain(8, 0), Plain(7, 0)}));
   ok &= Write(dir, "text_appending", 0, tools::EncodeListFile(appending));
   appending.appendedKey = 0x100;
   ok &= Write(dir, "text_self_appending", 0, tools::EncodeListFile(appending));
 
-  ListSpec wide;
+  ListDesc wide;
   wide.wideFlags = true;
   wide.tracks.push_back(Track(0x8000 | 0x2000 | 0x1000, {Key(0x0001, tools::KeyVector(1, 0, 0)),
                                                          Plain(4, 0x0080, tools::KeyVector(2, 0, 0))}));
@@ -109,10 +109,10 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "text_wide_packed", 0, tools::EncodeListFile(wide));
 
   // Binary data: an appended list in place, an inline quaternion track, fast-track bits.
-  ListSpec inner;
+  ListDesc inner;
   inner.binary = true;
   inner.tracks.push_back(Track(0x8000, {Key(0x0002, tools::KeyVector(1, 1, 1))}));
-  ListSpec binary;
+  ListDesc binary;
   binary.binary = true;
   binary.appendedInline = &inner;
   tools::KeySpec first;

@@ -113,7 +113,7 @@ void EncodeTrack(std::string& out, const TrackSpec& t, bool wideFlags, bool bina
 
 }  // namespace
 
-std::string EncodeList(const ListSpec& list) {
+std::string EncodeList(const ListDesc& list) {
   std::string out;
   PutU32(out, list.appendedInline != nullptr ? 0 : list.appendedKey);
   if (list.appendedInline != nullptr) out += EncodeList(*list.appendedInline);
@@ -130,7 +130,7 @@ std::string EncodeList(const ListSpec& list) {
   return out;
 }
 
-std::string EncodeListFile(const ListSpec& list, const std::vector<bool>& fastTracks) {
+std::string EncodeListFile(const ListDesc& list, const std::vector<bool>& fastTracks) {
   std::string out = EncodeList(list);
   if (list.binary) {
     std::string bits((fastTracks.size() + 7) / 8, '\0');

@@ -55,9 +55,9 @@ struct TrackSpec {
   std::vector<EventSpec> events;
   int64_t eventCount = -1;  // < 0: the number of events
 };
-struct ListSpec {
+struct ListDesc {
   uint32_t appendedKey = 0xFFFFFFFFu;
-  const ListSpec* appendedInline = nullptr;  // binary data: the appended list written in place
+  const ListDesc* appendedInline = nullptr;  // binary data: the appended list written in place
   bool wideFlags = false;                    // head word 0x8000, then the count, 32-bit event flags
   uint16_t listFlags = 0;
   std::vector<TrackSpec> tracks;
@@ -65,8 +65,8 @@ struct ListSpec {
   bool binary = false;      // leave out the fields absent from binary data
 };
 // The list alone (as the loader parses it recursively).
-std::string EncodeList(const ListSpec& list);
+std::string EncodeList(const ListDesc& list);
 // A whole file: the list, then in binary data the fast-track bits (one per track, most significant first).
-std::string EncodeListFile(const ListSpec& list, const std::vector<bool>& fastTracks = {});
+std::string EncodeListFile(const ListDesc& list, const std::vector<bool>& fastTracks = {});
 
 }  // namespace tools

@@ -141,8 +141,8 @@ uint32_t Digits(char* out, unsigned long long value, unsigned base, bool upper) 
 
 namespace {
 
-// One conversion specification as parsed.
-struct Spec {
+// One conversion ("%-08.3f", say) as parsed from the format.
+struct Conversion {
   bool left = false, zero = false, sign = false, spaceForSign = true, alternate = false;
   int width = 0;
   bool hasPrecision = false;
@@ -152,8 +152,8 @@ struct Spec {
 };
 
 // Flags, width, precision, length and the conversion character, after the '%'.
-Spec ParseSpec(const char*& f, va_list* args) {
-  Spec p;
+Conversion ParseConversion(const char*& f, va_list* args) {
+  Conversion p;
   for (;; ++f) {
     if (*f == '0') {
       p.zero = true;
@@ -223,7 +223,7 @@ struct Field {
 };
 
 // 'd', 'u', 'o', 'x', 'X' and 'p'.
-void IntegerText(Spec& p, va_list* args, const unsigned char* upper, Field& out) {
+void IntegerText(Conversion& p, va_list* args, const unsigned char* upper, Field& out) {
   char* text = out.text;
   uint32_t& length = out.length;
   const char conversion = p.conversion;
@@ -279,7 +279,7 @@ void IntegerText(Spec& p, va_list* args, const unsigned char* upper, Field& out)
 }
 
 // 'f', 'F', 'g' and 'G': a '+' for a positive value with the sign flag, then FtoA's text.
-void FloatText(const Spec& p, va_list* args, Field& out) {
+void FloatText(const Conversion& p, va_list* args, Field& out) {
   const double value = va_arg(*args, double);
   const int decimals = p.hasPrecision ? p.precision : (p.conversion == 'f' || p.conversion == 'F') ? 6 : 8;
   uint32_t start = 0;
@@ -290,7 +290,7 @@ void FloatText(const Spec& p, va_list* args, Field& out) {
 }
 
 // The conversion's text; an unknown conversion character prints itself, left-justified, without width.
-void Convert(Spec& p, va_list* args, const unsigned char* upper, Field& out) {
+void Convert(Conversion& p, va_list* args, const unsigned char* upper, Field& out) {
   switch (p.conversion) {
     case '%':
       p.zero = false;
@@ -344,7 +344,7 @@ void Convert(Spec& p, va_list* args, const unsigned char* upper, Field& out) {
 }
 
 // Padding, then the prefix and the zeros (the prefix counts only with zeros), the rest, and padding after.
-void WriteField(Sink& sink, const Spec& p, Field& out) {
+void WriteField(Sink& sink, const Conversion& p, Field& out) {
   if (out.zeros == 0) out.prefix = 0;
   const long long pad = static_cast<long long>(p.width) - (static_cast<long long>(out.length) + out.zeros);
   if (!p.left && pad > 0) sink.Fill(p.zero ? '0' : ' ', static_cast<uint32_t>(pad));
@@ -370,10 +370,10 @@ uint32_t vsnprintf(char* buffer, uint32_t size, const char* format, va_list args
     if (f != run) sink.Put(run, static_cast<uint32_t>(f - run));
     if (*f == 0) break;
     ++f;  // the '%'
-    Spec spec = ParseSpec(f, &ap);
+    Conversion desc = ParseConversion(f, &ap);
     Field field;
-    Convert(spec, &ap, upper, field);
-    WriteField(sink, spec, field);
+    Convert(desc, &ap, upper, field);
+    WriteField(sink, desc, field);
   }
   va_end(ap);
   if (size != 0) buffer[sink.n < size - 1 ? sink.n : size - 1] = 0;

@@ -19,7 +19,7 @@
 namespace {
 
 using tools::EventSpec;
-using tools::ListSpec;
+using tools::ListDesc;
 using tools::TrackSpec;
 
 EventSpec PositionKey(float x, uint32_t flags = EVE_C_EventFlag_InterpolationKey) {
@@ -79,7 +79,7 @@ class EventTrackList : public ::testing::Test {
 };
 
 TEST_F(EventTrackList, WrittenListReadsBack) {
-  const ListSpec spec{.listFlags = 0x8003,  // 0x8000 and 0x0002 are not kept
+  const ListDesc desc{.listFlags = 0x8003,  // 0x8000 and 0x0002 are not kept
                       .tracks = {
                           {.flags = 0x0003 | 0x0040,
                            .gizmo = 0x3005,
@@ -95,7 +95,7 @@ TEST_F(EventTrackList, WrittenListReadsBack) {
                            .dataSize = 0,
                            .events = {Plain(200, 0x2000), Plain(7, EVE_C_EventFlag_GotoLabel | 0x2000)}},
                       }};
-  Open({{0x100, tools::EncodeListFile(spec)}});
+  Open({{0x100, tools::EncodeListFile(desc)}});
   EVE_tdst_ListTracks_* list = Load(0x100);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->ul_NbOfInstances, 0u);
@@ -134,11 +134,11 @@ TEST_F(EventTrackList, WrittenListReadsBack) {
 }
 
 TEST_F(EventTrackList, WideHeadReadsThirtyTwoBitFlags) {
-  const ListSpec spec{.wideFlags = true,
+  const ListDesc desc{.wideFlags = true,
                       .tracks = {{.flags = 0x8000, .events = {Plain(1, 0xABCD0000u | 0x3000)}},
                                  {.flags = 0x8000, .events = {PositionKey(4, 0x00010080u)}},
                                  {.flags = 0x8000}}};
-  Open({{0x100, tools::EncodeListFile(spec)}});
+  Open({{0x100, tools::EncodeListFile(desc)}});
   EVE_tdst_ListTracks_* list = Load(0x100);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->uw_NumTracks, 3);
@@ -152,9 +152,9 @@ TEST_F(EventTrackList, WideHeadReadsThirtyTwoBitFlags) {
 }
 
 TEST_F(EventTrackList, AppendedListsFollowTheListsOwnTracks) {
-  const ListSpec appended{
+  const ListDesc appended{
       .tracks = {{.flags = 0x8000, .gizmo = 7, .events = {PositionKey(7)}}, {.flags = 0x8000, .gizmo = 8}}};
-  const ListSpec own{.appendedKey = 0x200,
+  const ListDesc own{.appendedKey = 0x200,
                      .tracks = {{.flags = 0x8000, .gizmo = 1, .events = {PositionKey(1)}}}};
   Open({{0x100, tools::EncodeListFile(own)}, {0x200, tools::EncodeListFile(appended)}});
   EVE_tdst_ListTracks_* list = Load(0x100);
@@ -172,9 +172,9 @@ TEST_F(EventTrackList, AppendedListsFollowTheListsOwnTracks) {
 
 TEST_F(EventTrackList, SelfAppendingListsAreRefused) {
   // A list that appends itself, a ring of two, and a chain deeper than the bound.
-  const ListSpec self{.appendedKey = 0x100, .tracks = {{.flags = 0x8000}}};
-  const ListSpec a{.appendedKey = 0x201, .tracks = {{.flags = 0x8000}}};
-  const ListSpec b{.appendedKey = 0x200, .tracks = {{.flags = 0x8000}}};
+  const ListDesc self{.appendedKey = 0x100, .tracks = {{.flags = 0x8000}}};
+  const ListDesc a{.appendedKey = 0x201, .tracks = {{.flags = 0x8000}}};
+  const ListDesc b{.appendedKey = 0x200, .tracks = {{.flags = 0x8000}}};
   std::vector<std::pair<uint32_t, std::string>> files = {{0x100, tools::EncodeListFile(self)},
                                                          {0x200, tools::EncodeListFile(a)},
                                                          {0x201, tools::EncodeListFile(b)}};
@@ -195,8 +195,8 @@ TEST_F(EventTrackList, SelfAppendingListsAreRefused) {
 
 TEST_F(EventTrackList, BinaryDataAppendsInPlaceAndMarksFastTracks) {
   SetBinary(true);
-  const ListSpec appended{.tracks = {{.flags = 0x8000, .gizmo = 9}}, .binary = true};
-  ListSpec own{.appendedInline = &appended, .binary = true};
+  const ListDesc appended{.tracks = {{.flags = 0x8000, .gizmo = 9}}, .binary = true};
+  ListDesc own{.appendedInline = &appended, .binary = true};
   for (uint16_t g = 0; g < 10; ++g) own.tracks.push_back({.flags = 0x8000, .gizmo = g});
   std::vector<bool> fast(11, false);
   fast[0] = fast[10] = true;
@@ -230,13 +230,13 @@ TEST_F(EventTrackList, PackedTracksSizeTheirBlockByTheFirstKey) {
         .payload = tools::EncodeKey(
             {.type = 0x0001, .writeSize = first, .writeType = first, .value = tools::KeyVector(x, 0, 0)})};
   };
-  const ListSpec spec{
+  const ListDesc desc{
       .tracks =
           {// Shared quaternions become an inline track without a block.
            {.flags = 0x8000 | 0x3000 | 0x0800, .events = {cq10(0x5FF7FDFFu, true), cq10(0x1FF7FDFFu, false)}},
            {.flags = 0x8000 | 0x3000 | 0x0800, .events = {pos(1, true), pos(2, false), pos(3, false)}}},
       .binary = true};
-  std::string bytes = tools::EncodeListFile(spec, {false, false});
+  std::string bytes = tools::EncodeListFile(desc, {false, false});
   EVE_tdst_ListTracks_* list = Parse(bytes);
   ASSERT_NE(list, nullptr);
   const EVE_tdst_Track_& q = list->pst_AllTracks[0];
@@ -253,10 +253,10 @@ TEST_F(EventTrackList, ReferencesResolveOnceAndCopiesOwnTheirRecords) {
   uint32_t symetric = EVE_C_EventFlag_InterpolationKey | EVE_C_EventFlag_Symetric;
   std::string ref;
   tools::PutU32(ref, (1u << 16) | 0u);  // event 1 of track 0
-  const ListSpec spec{
+  const ListDesc desc{
       .tracks = {{.flags = 0x8000, .events = {PositionKey(1), PositionKey(2)}},
                  {.flags = 0x8000, .events = {{.duration = 3, .flags = symetric, .payload = ref}}}}};
-  Open({{0x100, tools::EncodeListFile(spec)}});
+  Open({{0x100, tools::EncodeListFile(desc)}});
   EVE_tdst_ListTracks_* list = Load(0x100);
   ASSERT_NE(list, nullptr);
   EVE_tdst_Track_& t1 = list->pst_AllTracks[1];
@@ -288,7 +288,7 @@ TEST_F(EventTrackList, ReferencesResolveOnceAndCopiesOwnTheirRecords) {
 }
 
 TEST_F(EventTrackList, DamagedFilesAreRefused) {
-  const ListSpec good{
+  const ListDesc good{
       .tracks = {{.flags = 0x0000, .objectKey = 0x999, .events = {PositionKey(1), Plain(2, 0x1000)}},
                  {.flags = 0x8000 | 0x2000, .events = {PositionKey(1)}}}};
   const std::string whole = tools::EncodeListFile(good);
