@@ -138,6 +138,9 @@ int32_t RuloProjectSettings::Initialize(const SNDObjectHandlePriv& handle) {
   if (IsInitialized()) return kResultFail;
   const uint8_t* head = reinterpret_cast<const uint8_t*>(handle.GetNativePtr());
   if (!handle || head == nullptr) return kResultInvalidArg;
+  // Only an object built by the project loader has the head and checked tables read below; any other
+  // kind loaded under the project's id is refused rather than read past its end.
+  if ((handle.GetUserData() & 0xF0000000u) != SND_AtomicType_Project) return kResultInvalidArg;
   if (!IsValid(head)) return kResultInvalidArg;
   char mode[129];
   std::memcpy(mode, head + 4, 128);
