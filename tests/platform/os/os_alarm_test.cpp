@@ -267,8 +267,16 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   }
   ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
   EXPECT_EQ(periodic, before);
+  // The periods missed while held off fire once when interrupts are let in. A loaded host may reach the
+  // next period before the count is read, so exactly one is asserted only when the read came in time.
+  const OSTime letIn = OSGetTime();
   OSRestoreInterrupts(level);
-  EXPECT_EQ(periodic, before + 1);
+  const int justAfter = periodic;
+  const bool inTime = OSGetTime() - letIn < period;
+  EXPECT_GE(justAfter, before + 1);
+  if (inTime) {
+    EXPECT_EQ(justAfter, before + 1);
+  }
   EXPECT_TRUE(spinUntil([before] { return periodic >= before + 4; }));
   OSCancelAlarm(&a);
   EXPECT_EQ(oneShot, 1);
