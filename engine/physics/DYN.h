@@ -38,19 +38,27 @@ void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna);
 // The collision base of a game object: its detection list, collision instance and collision map.
 // Least form: the three pointers; an instance or map comes only from its (not yet read) file.
 struct MATH_tdst_Matrix_;
+struct OBJ_tdst_GameObject_;
+// A detection list: the objects whose boxes overlap the owner's, in the order the broad phase found them,
+// without duplicates. The array has room for COL_Cul_DetectionListRoom entries and grows by one beyond.
+struct COL_tdst_DetectionList_ {
+  OBJ_tdst_GameObject_** dpst_Objects;
+  uint32_t ul_NbObjects;
+};
 struct COL_tdst_Base_ {
-  void* pst_List;
+  COL_tdst_DetectionList_* pst_DetectionList;
   void* pst_Instance;
   void* pst_ColMap;
   // The object's matrix of the previous step, kept by the collision step; null until it runs.
   MATH_tdst_Matrix_* pst_OldMatrix;
 };
-constexpr uint32_t COL_Cul_DetectionListSize = 400;
+constexpr uint32_t COL_Cul_DetectionListRoom = 100;
 
 // A new zeroed collision base, null when it cannot be allocated.
 COL_tdst_Base_* COL_pst_AllocBase();
-// Gives the base a zeroed detection list when it has none; false when the allocation failed. Least form:
-// the object code makes the extended part and the base.
+// Gives the base a detection list (count 0, a zeroed array from the second bank, else the default
+// allocator) when it has none; false when the allocation failed. The object code makes the extended part
+// and the base.
 bool COL_AllocDetectionList(COL_tdst_Base_* base);
 void COL_FreeDetectionList(COL_tdst_Base_* base);
 void COL_AllocColMap(COL_tdst_Base_* base);
@@ -86,7 +94,8 @@ struct COL_tdst_Instance_ {
 };
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
-using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind);
+using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,
+                                      int32_t kind);
 struct TAB_tdst_PFtable_;
 // The object of the table whose bounding volume the ray from `origin` along the unit `direction` meets
 // first within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` 1
@@ -95,7 +104,8 @@ struct TAB_tdst_PFtable_;
 // (and a cylinder, taken as its sphere) of the radius about pivot + centre.
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
-                                uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter);
+                                uint32_t filter2, uint32_t filter3, int32_t skipFlag,
+                                COL_tdpfnb_RayFilter filter);
 // 0 unless both objects are active; else whether B's pivot lies inside A's bounding volume.
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
 
