@@ -392,8 +392,20 @@ void Manager::InsertionSort() {
   for (int32_t axis = 0; axis < 3; ++axis) {
     const int32_t axis1 = (axis + 1) % 3, axis2 = (axis + 2) % 3;
     Edge* t = ast_Edges[axis];
-    for (int32_t i = 0; i < uw_EdgeCount; ++i) {
-      UpdateCoordFromDynBV(&t[i], axis);
+    const int32_t n = uw_EdgeCount;
+    uint32_t previous = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      // The common case, an edge that stays in place, is kept to a compare of the previous key.
+      uint32_t coord = t[i].ul_Coord;
+      const uint16_t id = t[i].uw_ObjectID;
+      if (IsDynamicID(id)) {
+        coord = aul_DynamicBoxes[id][(t[i].uw_Flags & Cuw_EdgeMin) != 0 ? MinSlot(axis) : MaxSlot(axis)];
+        t[i].ul_Coord = coord;
+      }
+      if (i == 0 || previous <= coord) {
+        previous = coord;
+        continue;
+      }
       const Edge e = t[i];
       int32_t j = i;
       const bool eMin = (e.uw_Flags & Cuw_EdgeMin) != 0;
@@ -413,7 +425,7 @@ void Manager::InsertionSort() {
         else
           DetectionListRemoveOverlap(fi.Object(), ei.Object());
       }
-      if (j == i) continue;
+      previous = t[i - 1].ul_Coord;
       for (int32_t k = i; k > j; --k) {
         t[k] = t[k - 1];
         const int32_t slot = (t[k].uw_Flags & Cuw_EdgeMin) != 0 ? MinSlot(axis) : MaxSlot(axis);
