@@ -2,8 +2,6 @@
 
 #include "engine/physics/INTSnP.h"
 
-void DYN_InitModule() {}
-void DYN_CloseModule() {}
 void DYN_MainCall(WOR_tdst_World_*) {}
 void COL_InitModule() {}
 // Least form of the collision step: its broad-phase update, so that the detection lists follow the
@@ -29,29 +27,6 @@ void* Zeroed(uint32_t size) {
   return p;
 }
 }  // namespace
-
-void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSpeed, float maxForce,
-                   const MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* position) {
-  if (dyna == nullptr) return;
-  dyna->ul_DynFlags = flags;
-  dyna->f_Mass = mass;
-  dyna->f_MaxSpeed = maxSpeed;
-  dyna->f_MaxForce = maxForce;
-  if (speed != nullptr) {
-    dyna->af_Speed[0] = speed->x;
-    dyna->af_Speed[1] = speed->y;
-    dyna->af_Speed[2] = speed->z;
-  }
-  if (position != nullptr) {
-    dyna->af_Position[0] = position->x;
-    dyna->af_Position[1] = position->y;
-    dyna->af_Position[2] = position->z;
-  }
-}
-
-DYN_tdst_Dyna_* DYN_pst_Dyna_Create() { return static_cast<DYN_tdst_Dyna_*>(Zeroed(sizeof(DYN_tdst_Dyna_))); }
-
-void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna) { _MEM_Free(dyna); }
 
 COL_tdst_Base_* COL_pst_AllocBase() { return static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_))); }
 
@@ -113,9 +88,6 @@ uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 
-void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t) {
-  if (dyna != nullptr) dyna->ul_DynFlags = newFlags;
-}
 void DYN_SetInertiaTensor(OBJ_tdst_GameObject_*) {}
 
 namespace {
