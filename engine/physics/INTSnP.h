@@ -41,7 +41,6 @@ struct Edge {
   uint32_t ul_Coord;  // sortable key of the box side
   uint16_t uw_ObjectID;
   uint16_t uw_Flags;
-  Edge& operator=(const Edge& other) = default;
 };
 
 struct ObjectInfo {
