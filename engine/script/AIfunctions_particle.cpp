@@ -147,7 +147,7 @@ int32_t AI_EvalFunc_GFXAddSorted_C(OBJ_tdst_GameObject_* object, int32_t type, i
 int32_t AI_EvalFunc_GFXDel_C(OBJ_tdst_GameObject_*, int32_t id) {
   WOR_tdst_World_* world = CurrentWorld();
   if (world == nullptr) return 0;
-  GFX_tdst_List_* list = *ListFor(world, static_cast<uint16_t>(id));
+  GFX_tdst_List_** list = ListFor(world, static_cast<uint16_t>(id));
   GFX_i_SetDeath(list, GFX_pst_FindById(list, static_cast<uint16_t>(id)));
   return 0;
 }
@@ -172,7 +172,7 @@ void AI_EvalFunc_GFXCreateTransition_C(int32_t mode, float a, float b, float c) 
   WOR_tdst_World_* world = CurrentWorld();
   if (world == nullptr) return;
   GFX_tdst_List_** first = ListFor(world, 0);
-  GFX_i_SetDeath(*first, GFX_pst_FindById(*first, kTransitionId));
+  GFX_i_SetDeath(first, GFX_pst_FindById(first, kTransitionId));
   const int32_t id = GFX_i_AddSorted(first, kTransitionType, kTransitionId, nullptr);
   const auto effect = static_cast<uint16_t>(id);
   GFX_tdst_List_* list = *ListFor(world, effect);

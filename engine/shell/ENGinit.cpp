@@ -33,6 +33,7 @@
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORrender.h"
 #include "engine/shell/OBJload.h"
+#include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
@@ -42,6 +43,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOindexbuffer.h"
@@ -155,7 +157,7 @@ static_assert(GDI_Cl_ScriptCallback_BeforeDraw == AI_C_Callback_BeforeDraw &&
 const GDI_tdst_ShellHooks_ kDisplayHooks = {
     &HBM_Loop,
     nullptr,  // shadow modifiers: none yet
-    nullptr,  // the effect module's visibility test: none yet
+    [](WOR_tdst_World_* world) { GFX_Test(world->apst_GFXList[0]); },
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
 };
@@ -248,10 +250,18 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     nullptr,  // grass
     &STR_Close,
     nullptr,  // particles close
-    nullptr,  // the effect module's end
+    &GFX_End,
     &TEX_Memory_Close,
     &TEX_List_Free,
     &MAT_SpriteGen_Close,
+};
+
+// What the effects need of the objects: the scratch object's making and removal, and the object being
+// initialised.
+const GFX_tdst_ShellHooks_ kEffectHooks = {
+    &OBJ_GameObject_Create,
+    &OBJ_GameObject_Remove,
+    [] { return OBJ_g_pCurrentInitObject; },
 };
 
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
@@ -272,6 +282,7 @@ void ENG_InitHooks() {
   GXI_gst_LoadingHooks = kRendererHooks;
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
+  GFX_SetShellHooks(&kEffectHooks);
 }
 
 void ENG_InitDisplay() {
