@@ -41,6 +41,7 @@
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
@@ -240,7 +241,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &GEO_Init,
     &GEO_StaticLOD_Init,
     &STR_Init,
-    nullptr,  // particles
+    &PAG_Init,
     &TEX_Memory_Init,
     &TEX_List_Init,
     &TEX_Procedural_Init,
@@ -249,19 +250,33 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &PRO_TextureProjectorInit,
     nullptr,  // grass
     &STR_Close,
-    nullptr,  // particles close
+    &PAG_Close,
     &GFX_End,
     &TEX_Memory_Close,
     &TEX_List_Free,
     &MAT_SpriteGen_Close,
 };
 
-// What the effects need of the objects: the scratch object's making and removal, and the object being
-// initialised.
+// What the effects need of the objects: the scratch object's making and removal, the object being
+// initialised and the resolution of object keys in particle records.
 const GFX_tdst_ShellHooks_ kEffectHooks = {
     &OBJ_GameObject_Create,
     &OBJ_GameObject_Remove,
     [] { return OBJ_g_pCurrentInitObject; },
+    &OBJ_ul_GameObjectCallback,
+};
+
+// The transparent list orders particle objects of one sort group by their generator's sort key.
+const DrawListHooks kDrawListHooks = {
+    [](OBJ_tdst_GameObject_* object, uint32_t* group, int32_t* key) {
+      const PAG_tdst_Struct_* g = PAG_pst_GetGameObjectParticleGenerator(object);
+      if (g == nullptr) return false;
+      *group = g->ul_SortGroup;
+      *key = static_cast<int32_t>(g->ul_SortKey);
+      return true;
+    },
+    nullptr,  // the pre-depth-pass modifier: not built yet
+    nullptr,
 };
 
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
@@ -283,6 +298,7 @@ void ENG_InitHooks() {
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   GFX_SetShellHooks(&kEffectHooks);
+  DrawListManager::SetHooks(&kDrawListHooks);
 }
 
 void ENG_InitDisplay() {

@@ -157,11 +157,13 @@ void GFX_End();
 
 // ---- What the effects need of the shell ----------------------------------------------------------
 // The shell fills this table at its init (ENG_InitHooks). Until then no scratch object can be made, so
-// nothing draws through it, and no object is being initialised.
+// nothing draws through it, no object is being initialised and no object key of a record resolves.
 struct GFX_tdst_ShellHooks_ {
   OBJ_tdst_GameObject_* (*pfnp_CreateObject)(uint32_t identity);
   void (*pfn_RemoveObject)(OBJ_tdst_GameObject_* object, int32_t keep);
   OBJ_tdst_GameObject_* (*pfnp_CurrentInitObject)();
+  // The loader's callback that turns a game-object key of a record into the loaded object.
+  uintptr_t (*pfnul_GameObjectCallback)(uint32_t key);
 };
 void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks);
 const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks();

@@ -118,10 +118,7 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesInit, "particles, effects and grass (20)"),
     UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesClose,
-            "particles, effects and grass (20)"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
@@ -147,7 +144,6 @@ const Unbuilt kUnbuilt[] = {
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
-    UNBUILT("draw lists", DrawListHooks, pfnb_ParticleGroup, "particles, effects and grass (20)"),
     UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass,
             "modifiers (18): the pre-depth-pass modifier"),
     UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass,
@@ -194,7 +190,6 @@ const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
 };
 // Rows whose module is not built yet: they keep the unknown type's operations.
 const std::set<uint32_t> kUnbuiltTypes = {
-    GRO_ParticleGenerator,  // particles, effects and grass (20)
     GRO_GrassField,         // particles, effects and grass (20)
 };
 

@@ -25,8 +25,8 @@ struct Emitter {
   Emitter() {
     pag = static_cast<PAG_tdst_Struct_*>(_MEM_p_Alloc(sizeof(PAG_tdst_Struct_), nullptr));
     *pag = PAG_tdst_Struct_{};
-    pag->i_Type = GRO_ParticleGenerator;
-    pag->l_NbRef = 1;
+    pag->st_Id.i_Type = GRO_ParticleGenerator;
+    pag->st_Id.l_NbRef = 1;
     o.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
     o.pst_Base = &base;
     base.pst_Visu = &visu;
@@ -56,7 +56,7 @@ TEST_F(ParticleFamilyTest, AColourIndexWritesItsRunToTheEndOfTheSequence) {
 TEST_F(ParticleFamilyTest, ParametersStoreFloatsAndOneByte) {
   Emitter e;
   AI_EvalFunc_PAG_Setf_C(&e.o, 37, 3.9f);
-  EXPECT_EQ(e.pag->uc_Param37, 3);
+  EXPECT_EQ(e.pag->uc_ScriptParam37, 3);
   EXPECT_EQ(AI_EvalFunc_PAG_Getf_C(&e.o, 37), 0.0f);
   AI_EvalFunc_PAG_Setf_C(&e.o, 43, 1.5f);
   EXPECT_EQ(AI_EvalFunc_PAG_Getf_C(&e.o, 43), 1.5f);
@@ -105,9 +105,9 @@ TEST_F(ParticleFamilyTest, DuplicatingGivesTheVisualItsOwnGenerator) {
   AI_EvalFunc_PAG_Duplicate_C(&e.o);
   PAG_tdst_Struct_* copy = PAG_pst_GetGameObjectParticleGenerator(&e.o);
   ASSERT_NE(copy, shared);
-  EXPECT_EQ(copy->l_NbRef, 1);
+  EXPECT_EQ(copy->st_Id.l_NbRef, 1);
   EXPECT_EQ(copy->aul_Colors[3], 7u);
-  EXPECT_EQ(shared->l_NbRef, 1);
+  EXPECT_EQ(shared->st_Id.l_NbRef, 1);
   PAG_Release(shared);
 }
 

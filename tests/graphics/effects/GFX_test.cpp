@@ -57,7 +57,7 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   _MEM_Free(object);
 }
 const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject,
-                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }};
+                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr};
 
 class EffectTest : public ::testing::Test {
  protected:
