@@ -32,6 +32,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORrender.h"
+#include "engine/shell/OBJhooks.h"
+#include "engine/shell/WORreinit.h"
+#include "engine/shell/WORmain.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJaccess.h"
@@ -258,12 +261,20 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
 };
 
 // What the effects need of the objects: the scratch object's making and removal, the object being
-// initialised and the resolution of object keys in particle records.
+// initialised, the resolution of object keys in particle records, and the per-particle copies of objects.
 const GFX_tdst_ShellHooks_ kEffectHooks = {
     &OBJ_GameObject_Create,
     &OBJ_GameObject_Remove,
     [] { return OBJ_g_pCurrentInitObject; },
     &OBJ_ul_GameObjectCallback,
+    [](OBJ_tdst_GameObject_* object) {
+      return OBJ_GameObject_Duplicate(WOR_gpst_CurrentWorld, object, 1, 0, nullptr, 0, nullptr, 0xFFFFFFFFu);
+    },
+    [](OBJ_tdst_GameObject_* object) {
+      if (WOR_tdst_World_* world = OBJ_pst_WorldOfObject(object)) WOR_World_DetachObject(world, object);
+      OBJ_GameObject_Remove(object, 0);
+    },
+    [] { return ENG_gb_ReinitInProgress; },
 };
 
 // The transparent list orders particle objects of one sort group by their generator's sort key.

@@ -164,6 +164,11 @@ struct GFX_tdst_ShellHooks_ {
   OBJ_tdst_GameObject_* (*pfnp_CurrentInitObject)();
   // The loader's callback that turns a game-object key of a record into the loaded object.
   uintptr_t (*pfnul_GameObjectCallback)(uint32_t key);
+  // A per-particle copy of an object in the current world; its detachment from its world and removal.
+  OBJ_tdst_GameObject_* (*pfnp_DuplicateObject)(OBJ_tdst_GameObject_* object);
+  void (*pfn_DetachAndRemove)(OBJ_tdst_GameObject_* object);
+  // An engine reinitialisation is running.
+  int32_t (*pfnb_ReinitInProgress)();
 };
 void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks);
 const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks();

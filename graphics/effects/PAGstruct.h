@@ -332,15 +332,34 @@ PAG_tdst_Struct_* PAG_pst_GetGameObjectParticleGenerator(OBJ_tdst_GameObject_* o
 void PAG_AddRef(PAG_tdst_Struct_* record);
 void PAG_Release(PAG_tdst_Struct_* record);
 
-// ---- Run-time sets -------------------------------------------------------------------------------
-// A new zeroed set (reset counter -1) for a generator visual; null when it cannot be allocated.
+// ---- Run-time sets and their generators ----------------------------------------------------------
+// A new zeroed set (reset counter -1), stored in the visual and synchronised with its definition; null
+// when it cannot be allocated.
 void* PAG_AllocateBufferStruct(void* visual);
+// Rebuilds the set when the definition's reset counter differs from the one it was built with: slot 0
+// holds the first generator (id 1), and the pause, frequency, emission time and the definition's start
+// delay are drawn from the random manager's generator 0.
+void PAG_SyncBufferWithGenerator(PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers);
+// Takes the slot's particles from the pool and the per-particle arrays the definition needs.
+void PAG_AllocateOneGenerator(PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers, int32_t slot);
+// Gives the slot's particles and arrays back, removes its per-particle objects (only forgets them during
+// an engine reinitialisation) and sets its id to 0.
+void PAG_FreeOneGenerator(PAG_tdst_Generator_* generator, PAG_tdst_Buffers_* buffers, bool unused);
 // Frees what the set's slots hold and the slot array; the set itself stays.
 void PAG_FreeBuffers(void* buffers);
-// Adds an extra emitter; its id. Least form until generator management is built: 0.
-int32_t PAG_i_AddGenerator(PAG_tdst_Struct_* record, OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* a,
-                           const MATH_tdst_Vector_* b, const MATH_tdst_Vector_* c, const MATH_tdst_Vector_* d,
-                           OBJ_tdst_GameObject_* target, float delay);
-// Rebuilds the set from the definition. Least form until generator management is built: the set takes
-// the definition's reset counter, flags, options and run flags.
-void PAG_SyncBufferWithGenerator(PAG_tdst_Buffers_* buffers, PAG_tdst_Struct_* record);
+// Adds a generator to the set of the object's visual, retiring spent ones or growing by two slots (up
+// to 33) when all are busy; its id (2 to 0x07FFFFFF), or -1. The definition is not used.
+int32_t PAG_i_AddGenerator(PAG_tdst_Struct_* definition, OBJ_tdst_GameObject_* object,
+                           const MATH_tdst_Vector_* position, const MATH_tdst_Vector_* axisX,
+                           const MATH_tdst_Vector_* axisY, const MATH_tdst_Vector_* axisZ,
+                           OBJ_tdst_GameObject_* attached, float height);
+void PAG_DelGenerator(PAG_tdst_Buffers_* buffers, int32_t id);
+void PAG_SetGeneratorFlag(PAG_tdst_Buffers_* buffers, int32_t id, uint32_t bits, int32_t on);
+void PAG_SetGeneratorRuntimeFlag(PAG_tdst_Buffers_* buffers, int32_t id, uint32_t bits, int32_t on);
+// The two axes along which the generator's quads and strips are laid out, into a and b (whose addresses
+// go to resultA and resultB); the screen-aligned flag becomes 1 when they are the camera's.
+void PAG_GetGeneratorAxis(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* definition,
+                          PAG_tdst_Generator_* generator, MATH_tdst_Vector_* a, MATH_tdst_Vector_* b,
+                          MATH_tdst_Vector_* unused1, MATH_tdst_Vector_* unused2, MATH_tdst_Vector_* unused3,
+                          MATH_tdst_Vector_* unused4, MATH_tdst_Vector_** resultA,
+                          MATH_tdst_Vector_** resultB, int32_t* screenAligned);

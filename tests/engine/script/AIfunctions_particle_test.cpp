@@ -7,10 +7,13 @@
 
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXfade.h"
 #include "script_fixture.h"
 
 namespace {
@@ -109,6 +112,37 @@ TEST_F(ParticleFamilyTest, DuplicatingGivesTheVisualItsOwnGenerator) {
   EXPECT_EQ(copy->aul_Colors[3], 7u);
   EXPECT_EQ(shared->st_Id.l_NbRef, 1);
   PAG_Release(shared);
+}
+
+TEST_F(ParticleFamilyTest, TheTransitionReplacesSortedEffect1023OfTheCurrentWorld) {
+  WOR_tdst_World_ world{};
+  WOR_gpst_CurrentWorld = &world;
+  AI_EvalFunc_GFXCreateTransition_C(0x00112233, 0.5f, 1.0f, 0.25f);  // colour, fade-in, hold, fade-out
+  AI_EvalFunc_GFXCreateTransition_C(0x00445566, 0.5f, 2.0f, 0.25f);
+  GFX_tdst_List_* n = world.apst_GFXList[0];
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->next, nullptr);
+  EXPECT_EQ(n->id, 1023);
+  EXPECT_EQ(n->type, 25);
+  EXPECT_EQ(n->owner, nullptr);
+  const auto* fade = static_cast<const GFX_tdst_TransitionFade_*>(n->data);
+  EXPECT_EQ(fade->ul_Color, 0x00445566u);
+  EXPECT_EQ(fade->f_FadeIn, 0.5f);
+  EXPECT_EQ(fade->f_Hold, 2.0f);
+  EXPECT_EQ(fade->f_FadeOut, 0.25f);
+  // Effects named by id in their list: the sorted effect dies, an automatic id finds nothing.
+  EXPECT_EQ(AI_EvalFunc_GFXAddSorted_C(nullptr, 25, 7), 7);
+  AI_EvalFunc_GFXSeti_C(nullptr, 7, 25100, 9);
+  EXPECT_EQ(static_cast<const GFX_tdst_TransitionFade_*>(GFX_pst_FindById(&world.apst_GFXList[0], 7)->data)
+                ->ul_Color,
+            9u);
+  AI_EvalFunc_GFXDel_C(nullptr, 1500);
+  AI_EvalFunc_GFXDel_C(nullptr, 1023);
+  ASSERT_NE(world.apst_GFXList[0], nullptr);
+  EXPECT_EQ(world.apst_GFXList[0]->id, 7);
+  EXPECT_EQ(world.apst_GFXList[0]->next, nullptr);
+  GFX_Free(&world.apst_GFXList[0], 0);
+  WOR_gpst_CurrentWorld = nullptr;
 }
 
 TEST_F(ParticleFamilyTest, AfterEffectsSwitchTheirBitsOnly) {

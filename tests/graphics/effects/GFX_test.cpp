@@ -56,8 +56,9 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   GRO_FreeVisu(&visual);
   _MEM_Free(object);
 }
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject,
-                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr};
+const GFX_tdst_ShellHooks_ kShell = {
+    &MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr, nullptr,
+    nullptr,     nullptr};
 
 class EffectTest : public ::testing::Test {
  protected:

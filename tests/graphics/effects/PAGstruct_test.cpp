@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/MATHmatrix.h"
+#include "engine/objects/OBJstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "tools/particlewriter.h"
 
@@ -454,3 +458,274 @@ TEST(ParticleDefinition, ResetsCountAndTheTypeRowIsFilled) {
 }
 
 }  // namespace
+
+// ---- Generator management ----
+
+namespace generators {
+
+// An object whose visual shows a definition read from a record, with its run-time set.
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PAG_Init();
+    std::memset(PAG_g_SectionMaps, 0, sizeof PAG_g_SectionMaps);
+    PAG_sgi_GenId = 2;
+    MATH_SetIdentityMatrix(&matrix_);
+    matrix_.I = {0, 1, 0};
+    matrix_.J = {-1, 0, 0};
+    matrix_.T = {5, 5, 5};
+    matrix_.lType = MATH_Ci_Rotation | MATH_Ci_Translation;
+    object_.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
+    object_.pst_Base = &base_;
+    object_.pst_GlobalMatrix = &matrix_;
+    base_.pst_Visu = &visual_;
+  }
+  void TearDown() override {
+    if (buffers_ != nullptr) {
+      PAG_FreeBuffers(buffers_);
+      _MEM_Free(buffers_);
+    }
+    Drop(definition_);
+    std::memset(PAG_g_SectionMaps, 0, sizeof PAG_g_SectionMaps);
+  }
+  PAG_tdst_Buffers_* Make(const tools::ParticleRecordDesc& d) {
+    definition_ = Read(d);
+    EXPECT_NE(definition_, nullptr);
+    visual_.pst_Object = &definition_->st_Id;
+    buffers_ = static_cast<PAG_tdst_Buffers_*>(PAG_AllocateBufferStruct(&visual_));
+    EXPECT_EQ(visual_.p_ParticleBuffers, buffers_);
+    return buffers_;
+  }
+  int32_t Add(const MATH_tdst_Vector_* at = nullptr, OBJ_tdst_GameObject_* attached = nullptr) {
+    return PAG_i_AddGenerator(definition_, &object_, at, nullptr, nullptr, nullptr, attached, 0.0f);
+  }
+  OBJ_tdst_GameObject_ object_{};
+  OBJ_tdst_BasicParts_ base_{};
+  GRO_tdst_Visu_ visual_{};
+  MATH_tdst_Matrix_ matrix_{};
+  PAG_tdst_Struct_* definition_ = nullptr;
+  PAG_tdst_Buffers_* buffers_ = nullptr;
+};
+
+TEST_F(GeneratorTest, SynchronisationBuildsTheFirstGeneratorOncePerReset) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 20;
+  d.frequency[0] = d.frequency[1] = 30;
+  d.startDelay[0] = d.startDelay[1] = 2;
+  PAG_tdst_Buffers_* b = Make(d);
+  ASSERT_NE(b->pst_Generators, nullptr);
+  EXPECT_EQ(b->l_NbSlots, 1);
+  EXPECT_EQ(b->l_NbInUse, 1);
+  EXPECT_EQ(b->l_Capacity, 20);
+  EXPECT_EQ(b->l_SyncReset, 0);
+  EXPECT_EQ(b->f_Frequency, 30.0f);
+  EXPECT_EQ(definition_->f_StartDelayLeft, 2.0f);
+  const PAG_tdst_Generator_& g = b->pst_Generators[0];
+  EXPECT_EQ(g.l_Id, 1);
+  EXPECT_EQ(g.l_Budget, 20);
+  EXPECT_EQ(g.st_WorldMatrix.lType, 0u);
+  EXPECT_EQ(g.st_WorldMatrix.I.x, 1.0f);
+  EXPECT_EQ(g.w_StripHead, PAG_Cw_NoStrip);
+  EXPECT_EQ(g.l_StripState, 2);
+  EXPECT_EQ(g.ul_RunFlags, PAG_Run_Emitting);
+  // Unchanged counter: nothing is drawn or rebuilt.
+  b->f_Frequency = 99;
+  PAG_SyncBufferWithGenerator(definition_, b);
+  EXPECT_EQ(b->f_Frequency, 99.0f);
+  PAG_Reset(definition_, -1);
+  PAG_SyncBufferWithGenerator(definition_, b);
+  EXPECT_EQ(b->f_Frequency, 30.0f);
+  EXPECT_EQ(b->l_SyncReset, 1);
+}
+
+TEST_F(GeneratorTest, ACapacityOfZeroHasNoSlotsButStillDraws) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 0;
+  d.startDelay[0] = d.startDelay[1] = 4;
+  PAG_tdst_Buffers_* b = Make(d);
+  EXPECT_EQ(b->pst_Generators, nullptr);
+  EXPECT_EQ(b->l_NbInUse, 0);
+  EXPECT_EQ(definition_->f_StartDelayLeft, 4.0f);
+}
+
+TEST_F(GeneratorTest, GrowingStripsTakeTheirFrequencyFromTheCapacity) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 48;
+  d.renderMode = 2;
+  d.stripGrowth = 2;
+  d.life[0] = 1, d.birth[0] = 0.5f, d.death[0] = 0.5f;
+  EXPECT_EQ(Make(d)->f_Frequency, 24.0f);
+}
+
+TEST_F(GeneratorTest, AFullSetRetiresSpentGeneratorsThenGrowsByTwoUpToThirtyThree) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 4;
+  PAG_tdst_Buffers_* b = Make(d);
+  std::vector<int32_t> slotsAfter;
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_GT(Add(), 1);
+    slotsAfter.push_back(b->l_NbSlots);
+  }
+  EXPECT_EQ(slotsAfter.front(), 3);
+  EXPECT_EQ(slotsAfter[2], 5);
+  EXPECT_EQ(slotsAfter.back(), 33);
+  EXPECT_EQ(b->l_NbInUse, 33);
+  EXPECT_EQ(Add(), -1);
+  // A spent generator (no budget, no particles) is retired to make room.
+  b->pst_Generators[7].l_Budget = 0;
+  const int32_t id = Add();
+  EXPECT_GT(id, 1);
+  EXPECT_EQ(b->pst_Generators[7].l_Id, id);
+  EXPECT_EQ(b->l_NbSlots, 33);
+  // Slot 0 is never retired.
+  b->pst_Generators[0].l_Budget = 0;
+  EXPECT_EQ(Add(), -1);
+}
+
+TEST_F(GeneratorTest, IdsWrapBackToTwo) {
+  tools::ParticleRecordDesc d;
+  PAG_tdst_Buffers_* b = Make(d);
+  PAG_sgi_GenId = 0x07FFFFFF;
+  EXPECT_EQ(Add(), 0x07FFFFFF);
+  EXPECT_EQ(Add(), 2);
+  EXPECT_EQ(PAG_sgi_GenId, 3);
+  // Two slots sharing an id: the flag functions change the first.
+  b->pst_Generators[2].l_Id = 2;
+  b->pst_Generators[1].l_Id = 2;
+  PAG_SetGeneratorFlag(b, 2, 0x40, 1);
+  PAG_SetGeneratorRuntimeFlag(b, 2, PAG_Run_Ending, 1);
+  EXPECT_EQ(b->pst_Generators[1].ul_Flags, 0x40u);
+  EXPECT_EQ(b->pst_Generators[1].ul_RunFlags, PAG_Run_Ending);
+  EXPECT_EQ(b->pst_Generators[2].ul_Flags, 0u);
+  PAG_SetGeneratorFlag(b, 2, 0x40, 0);
+  EXPECT_EQ(b->pst_Generators[1].ul_Flags, 0u);
+  PAG_SetGeneratorFlag(nullptr, 2, 1, 1);
+  PAG_SetGeneratorFlag(b, 77, 1, 1);
+  b->pst_Generators[2].l_Id = 0x07FFFFFF;
+}
+
+TEST_F(GeneratorTest, AGeneratorWithoutAxesTakesTheObjectsRotationOrTheBaseAxes) {
+  tools::ParticleRecordDesc d;
+  Make(d);
+  const MATH_tdst_Vector_ at = {1, 2, 3};
+  object_.uc_MiscFlags = 0x8;
+  const int32_t id = Add(&at);
+  EXPECT_EQ(object_.uc_MiscFlags, 0);
+  const PAG_tdst_Generator_& g = buffers_->pst_Generators[1];
+  ASSERT_EQ(g.l_Id, id);
+  EXPECT_EQ(g.st_WorldMatrix.I.y, 1.0f);  // the object's rotation
+  EXPECT_EQ(g.st_WorldMatrix.T.z, 3.0f);
+  EXPECT_NE(g.st_WorldMatrix.lType & MATH_Ci_Translation, 0u);
+  EXPECT_EQ(std::memcmp(&g.st_LocalMatrix, &g.st_WorldMatrix, sizeof g.st_WorldMatrix), 0);
+  const MATH_tdst_Vector_ zero = {0, 0, 0}, y = {0, 1, 0};
+  const int32_t other = PAG_i_AddGenerator(definition_, &object_, &at, &zero, &y, &y, nullptr, 1.5f);
+  const PAG_tdst_Generator_& h = buffers_->pst_Generators[2];
+  ASSERT_EQ(h.l_Id, other);
+  EXPECT_EQ(h.f_HeightReference, 1.5f);
+  EXPECT_EQ(h.st_WorldMatrix.I.y, 1.0f);  // a null X axis counts as no axes
+  const MATH_tdst_Vector_ x = {1, 0, 0};
+  const int32_t third = PAG_i_AddGenerator(definition_, &object_, &at, &y, &x, &y, nullptr, 0);
+  const PAG_tdst_Generator_* k = nullptr;
+  for (int32_t i = 0; i < buffers_->l_NbSlots; ++i)
+    if (buffers_->pst_Generators[i].l_Id == third) k = &buffers_->pst_Generators[i];
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->st_WorldMatrix.J.x, 1.0f);
+  EXPECT_EQ(k->st_WorldMatrix.T.x, 1.0f);
+  object_.pst_Base = nullptr;
+  EXPECT_EQ(Add(), -1);
+  object_.pst_Base = &base_;
+}
+
+TEST_F(GeneratorTest, ASlotTakesTheArraysItsDefinitionNeedsAndGivesThemBack) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 40;  // loads as 32: two blocks
+  d.renderMode = 2;
+  d.stripAxisSwitch = 1;
+  d.options = PAG_Option_AltColors | PAG_Option_Disturbed;
+  PAG_tdst_Buffers_* b = Make(d);
+  PAG_AllocateOneGenerator(definition_, b, 0);
+  const PAG_tdst_Generator_& g = b->pst_Generators[0];
+  EXPECT_EQ(g.pst_P, PAG_g_GlobalParticlePool);
+  EXPECT_EQ(PAG_g_SectionMaps[0], 0x3u);
+  EXPECT_NE(g.pul_Colors, nullptr);
+  EXPECT_NE(g.pw_StripPrev, nullptr);
+  EXPECT_NE(g.pw_StripNext, nullptr);
+  EXPECT_NE(g.puw_StripDistance, nullptr);
+  EXPECT_NE(g.pst_StripAxes, nullptr);
+  EXPECT_NE(g.pst_Extra, nullptr);
+  EXPECT_EQ(g.pst_Objects, nullptr);
+  EXPECT_EQ(g.pf_Ages, nullptr);
+  EXPECT_EQ(g.puc_Variants, nullptr);
+  EXPECT_EQ(g.pf_AttractorTimers, nullptr);
+  PAG_DelGenerator(b, 1);
+  EXPECT_EQ(PAG_g_SectionMaps[0], 0u);
+  EXPECT_EQ(b->pst_Generators[0].l_Id, 0);
+  EXPECT_EQ(b->pst_Generators[0].pul_Colors, nullptr);
+  EXPECT_EQ(b->l_NbInUse, 0);
+  PAG_DelGenerator(b, 1);
+  EXPECT_EQ(b->l_NbInUse, 0);
+}
+
+TEST_F(GeneratorTest, AnExhaustedPoolLeavesTheSlotWithoutParticles) {
+  tools::ParticleRecordDesc d;
+  d.capacity = 16;
+  d.options = PAG_Option_AltColors;
+  PAG_tdst_Buffers_* b = Make(d);
+  std::memset(PAG_g_SectionMaps, 0xFF, sizeof PAG_g_SectionMaps);
+  PAG_AllocateOneGenerator(definition_, b, 0);
+  EXPECT_EQ(b->pst_Generators[0].pst_P, nullptr);
+  EXPECT_EQ(b->pst_Generators[0].pul_Colors, nullptr);
+  EXPECT_EQ(b->pst_Generators[0].l_Id, 1);
+}
+
+TEST_F(GeneratorTest, AxesFollowTheCodesThenTheSetsFlags) {
+  tools::ParticleRecordDesc d;
+  PAG_tdst_Buffers_* b = Make(d);
+  PAG_tdst_Generator_* g = &b->pst_Generators[0];  // type word 0: the object's matrix
+  GDInterface display;
+  GDInterface::SetCurrent(&display);
+  MATH_SetIdentityMatrix(&display.st_Camera.st_Matrix);
+  display.st_Camera.st_Matrix.I = {0, 0, 1};
+  display.st_Camera.st_Matrix.K = {1, 0, 0};
+  struct Case {
+    uint8_t p, q;
+    uint32_t flags, options;
+    MATH_tdst_Vector_ a, b;
+    int32_t aligned;
+  } const cases[] = {
+      {1, 2, 0, 0, {0, 1, 0}, {-1, 0, 0}, 0},  // the object's first and second rows
+      {4, 5, 0, 0, {0, 0, 1}, {0, 1, 0}, 0},   // the camera's
+      {1, 1, 0, 0, {0, 0, -1}, {0, 1, 0}, 0},  // equal codes: the second alone, a = b x camera Z
+      {0, 0, 0x04000000, 0, {0, 1, 0}, {0, 0, 1}, 0},
+      {0, 0, 0x04000000, PAG_Option_EmitterRotation, {-1, 0, 0}, {0, 0, 1}, 0},
+      {0, 0, 0x80000, 0, {1, 0, 0}, {0, 0, 1}, 0},
+      {0, 0, 0x08000000, 0, {1, 0, 0}, {0, 1, 0}, 0},
+      {0, 0, 0, 0x10000000, {1, 0, 0}, {0, 1, 0}, 0},
+      {0, 0, 0, 0x20000000, {0, 0, 0}, {0, 0, -1}, 0},  // upright: Z x (camera X x Z), camera X is Z here
+      {0, 0, 0, 0, {0, 0, 1}, {0, 1, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    definition_->uc_Axis1 = c.p;
+    definition_->uc_Axis2 = c.q;
+    b->ul_Flags = c.flags;
+    b->ul_Options = c.options;
+    MATH_tdst_Vector_ a = {9, 9, 9}, bb = {9, 9, 9};
+    MATH_tdst_Vector_ *ra = nullptr, *rb = nullptr;
+    int32_t aligned = -1;
+    PAG_GetGeneratorAxis(&object_, definition_, g, &a, &bb, nullptr, nullptr, nullptr, nullptr, &ra, &rb,
+                         &aligned);
+    EXPECT_EQ(ra, &a);
+    EXPECT_EQ(rb, &bb);
+    EXPECT_EQ(aligned, c.aligned) << int{c.p} << "," << int{c.q};
+    EXPECT_FLOAT_EQ(a.x, c.a.x) << int{c.p} << "," << int{c.q} << " flags " << c.flags << " options "
+                                << c.options;
+    EXPECT_FLOAT_EQ(a.y, c.a.y) << int{c.p} << "," << int{c.q} << " flags " << c.flags;
+    EXPECT_FLOAT_EQ(a.z, c.a.z) << int{c.p} << "," << int{c.q} << " flags " << c.flags;
+    EXPECT_FLOAT_EQ(bb.x, c.b.x) << int{c.p} << "," << int{c.q};
+    EXPECT_FLOAT_EQ(bb.y, c.b.y) << int{c.p} << "," << int{c.q};
+    EXPECT_FLOAT_EQ(bb.z, c.b.z) << int{c.p} << "," << int{c.q};
+  }
+  GDInterface::SetCurrent(nullptr);
+}
+
+}  // namespace generators
