@@ -105,10 +105,12 @@ void GFX_NeedGeomEx(uint32_t P, uint32_t U, uint32_t E, uint32_t T, uint32_t C) 
   }
 
   GEO_tdst_Object_* geo = GFX_gpst_Geo;
-  if (C != 0)
+  if (C != 0) {
     AttachColours(P);
-  else
-    GFX_gpst_Geo->dul_PointColors = nullptr, GFX_gpst_Geo->ul_NbPointColors = 0;
+  } else {
+    geo->dul_PointColors = nullptr;
+    geo->ul_NbPointColors = 0;
+  }
 
   if (P > GFX_ul_MaxPoints) {
     _MEM_Free(geo->dst_Point);
