@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "engine/anim/EVEinterpolationkey.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/Tools_LogMsg.h"
+#include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -452,6 +454,27 @@ void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t) {
       }
     }
   }
+}
+
+EVE_tdst_Data_* EVE_AllocateMainStruct() {
+  return static_cast<EVE_tdst_Data_*>(Zeroed(sizeof(EVE_tdst_Data_)));
+}
+
+void EVE_FreeMainStruct(EVE_tdst_Data_* data) {
+  if (data == nullptr) return;
+  _MEM_Free(data->pst_ListParam);
+  EVE_DeleteListTracks(data->pst_ListTracks);
+  _MEM_Free(data);
+}
+
+void EVE_ResolveRefs(OBJ_tdst_GameObject_* object, int32_t addUser) {
+  if (object == nullptr || object->pst_Extended == nullptr) return;
+  auto* data = static_cast<EVE_tdst_Data_*>(object->pst_Extended->pst_Events);
+  if (data == nullptr || data->pst_ListTracks == nullptr) return;
+  EVE_InitData(data, data->pst_ListTracks);
+  EVE_ResolveListTrackRef(data->pst_ListTracks, 1);
+  EVE_ReinitData(data);
+  if (addUser != 0) ++data->pst_ListTracks->ul_NbOfInstances;
 }
 
 void EVE_InitData(EVE_tdst_Data_* data, EVE_tdst_ListTracks_* list) {
