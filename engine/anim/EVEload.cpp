@@ -477,6 +477,30 @@ void EVE_ResolveRefs(OBJ_tdst_GameObject_* object, int32_t addUser) {
   if (addUser != 0) ++data->pst_ListTracks->ul_NbOfInstances;
 }
 
+void EVE_Duplicate(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy) {
+  if (source == nullptr || copy == nullptr || source->pst_Extended == nullptr || copy->pst_Extended == nullptr)
+    return;
+  auto* from = static_cast<EVE_tdst_Data_*>(source->pst_Extended->pst_Events);
+  auto* to = static_cast<EVE_tdst_Data_*>(copy->pst_Extended->pst_Events);
+  if (from == nullptr || to == nullptr || from->pst_ListTracks == nullptr) return;
+  EVE_tdst_ListTracks_* list = EVE_pst_DuplicateListTracks(from->pst_ListTracks);
+  if (list == nullptr) return;
+  list->ul_NbOfInstances = 1;
+  EVE_DeleteListTracks(to->pst_ListTracks);
+  to->pst_ListTracks = list;
+  _MEM_Free(to->pst_ListParam);
+  to->pst_ListParam = nullptr;
+  to->uw_NumParams = 0;
+  if (from->pst_ListParam != nullptr && from->uw_NumParams != 0) {
+    const uint32_t bytes = from->uw_NumParams * sizeof(EVE_tdst_Params_);
+    to->pst_ListParam = static_cast<EVE_tdst_Params_*>(Zeroed(bytes));
+    if (to->pst_ListParam != nullptr) {
+      std::memcpy(to->pst_ListParam, from->pst_ListParam, bytes);
+      to->uw_NumParams = from->uw_NumParams;
+    }
+  }
+}
+
 void EVE_InitData(EVE_tdst_Data_* data, EVE_tdst_ListTracks_* list) {
   const uint32_t n = list != nullptr ? list->uw_NumTracks : 0;
   if (n == 0) {

@@ -48,6 +48,9 @@ void EVE_FreeMainStruct(EVE_tdst_Data_* data);
 // After an object is loaded: zeroed parameters for every track of its list, the list's references
 // resolved, every track reinitialised, and one user added to the list when asked.
 void EVE_ResolveRefs(OBJ_tdst_GameObject_* object, int32_t addUser);
+// A duplicated object's own event data: a deep copy of the source's list, held by the copy alone, and of
+// its parameters. The copy's event data is the one its identity flags gave it.
+void EVE_Duplicate(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy);
 
 // Sizes and zeroes the parameter array for the list and sets it.
 void EVE_InitData(EVE_tdst_Data_* data, EVE_tdst_ListTracks_* list);

@@ -209,6 +209,7 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
       OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
     nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_Events) != 0) EVE_Duplicate(source, o);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
     if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
       // A light record is larger than its header: the light module copies it whole.
