@@ -258,7 +258,7 @@ void EVE_GetTracksTime(EVE_tdst_Data_* data, int32_t index, float* current, floa
   if (total != nullptr) *total = sum;
 }
 
-uint16_t EVE_GetTrackNumFrames(EVE_tdst_ListTracks_* list, int32_t index) {
+uint16_t EVE_GetTrackNumFrames(const EVE_tdst_ListTracks_* list, int32_t index) {
   if (list == nullptr || list->pst_AllTracks == nullptr || index < 0 || index >= list->uw_NumTracks) return 0;
   const EVE_tdst_Track_* track = &list->pst_AllTracks[index];
   uint32_t frames = 0;

@@ -73,7 +73,7 @@ void EVE_GoToEndOfTrack(EVE_tdst_Track_* track, EVE_tdst_Params_* params);
 void EVE_SetEndOfTracks(EVE_tdst_Data_* data);
 // Both outputs (each may be null) start at 0: the time reached in the track and its whole length.
 void EVE_GetTracksTime(EVE_tdst_Data_* data, int32_t index, float* current, float* total);
-uint16_t EVE_GetTrackNumFrames(EVE_tdst_ListTracks_* list, int32_t index);
+uint16_t EVE_GetTrackNumFrames(const EVE_tdst_ListTracks_* list, int32_t index);
 // The first event carrying the label (and none of 0x0600), with the length of the events before it in
 // *time; -1 when none.
 int32_t EVE_i_SearchLabel(EVE_tdst_Track_* track, int32_t label, float* time);

@@ -459,6 +459,27 @@ MATH_tdst_Vector_* EVE_Event_FastInterpolationKey_GetVector(const EVE_tdst_Event
   return reinterpret_cast<MATH_tdst_Vector_*>(track->pst_DataBlock) + index;
 }
 
+void EVE_Event_FastInterpolationKey_ComputeInterpoledMatrix(OBJ_tdst_GameObject_*, MATH_tdst_Matrix_* out,
+                                                            EVE_tdst_Event_* key, EVE_tdst_Event_* next,
+                                                            float t) {
+  MATH_tdst_Quaternion_ q;
+  EVE_Event_FastInterpolationKey_GetQuaternion(&q, key);
+  if (key->uw_NumFrames != 0 && next != nullptr) {
+    MATH_tdst_Quaternion_ q1;
+    EVE_Event_FastInterpolationKey_GetQuaternion(&q1, next);
+    const float duration = Length(key);
+    if (t >= duration) {
+      q = q1;
+    } else {
+      const MATH_tdst_Quaternion_ q0 = q;
+      MATH_QuaternionBlend(&q, &q0, &q1, t / duration, true);
+    }
+  }
+  if (EVE_gb_PlayMirrored != 0) ApplyMirroringToQuaternion(&q);
+  MATH_ConvertQuaternionToMatrix(out, &q);
+  ToBuffer(q);
+}
+
 void EVE_Event_FastInterpolationKey_Play(EVE_tdst_Event_* event) {
   EVE_tdst_Track_* track = EVE_gpst_CurrentTrack;
   if (track == nullptr || EVE_gpst_CurrentGAO == nullptr) return;
@@ -488,24 +509,10 @@ void EVE_Event_FastInterpolationKey_Play(EVE_tdst_Event_* event) {
   const bool useFlash =
       magicBox && EVE_gpst_CurrentRefMatrix != nullptr && EVE_b_FastInterpolationKey_UseFlash();
   if ((w & kRotation) != 0) {
-    MATH_tdst_Quaternion_ q;
-    EVE_Event_FastInterpolationKey_GetQuaternion(&q, event);
-    if (event->uw_NumFrames != 0 && next != nullptr) {
-      MATH_tdst_Quaternion_ q1;
-      EVE_Event_FastInterpolationKey_GetQuaternion(&q1, next);
-      if (t >= duration) {
-        q = q1;
-      } else {
-        const MATH_tdst_Quaternion_ q0 = q;
-        MATH_QuaternionBlend(&q, &q0, &q1, t / duration, true);
-      }
-    }
-    if (EVE_gb_PlayMirrored != 0) ApplyMirroringToQuaternion(&q);
     MATH_tdst_Matrix_ r;
     MATH_SetIdentityMatrix(&r);
-    MATH_ConvertQuaternionToMatrix(&r, &q);
+    EVE_Event_FastInterpolationKey_ComputeInterpoledMatrix(d, &r, event, next, t);
     WriteRotation(m, &r, magicBox, fatherIsCurrent, useFlash);
-    ToBuffer(q);
     return;
   }
   const MATH_tdst_Vector_* v = EVE_Event_FastInterpolationKey_GetVector(event);

@@ -20,6 +20,11 @@ void EVE_Event_FastInterpolationKey_Play(EVE_tdst_Event_* event);
 // The rotation of the key at time t towards next (null: no next key to interpolate towards).
 void EVE_Event_ComputeInterpoledMatrix(OBJ_tdst_GameObject_* object, MATH_tdst_Matrix_* out,
                                        EVE_tdst_Event_* key, EVE_tdst_Event_* next, float t);
+// The fast twin: the rotation of a fast track's key at time t towards next (null: none); the rotation also
+// goes to the mixer's magic-box buffer.
+void EVE_Event_FastInterpolationKey_ComputeInterpoledMatrix(OBJ_tdst_GameObject_* object,
+                                                            MATH_tdst_Matrix_* out, EVE_tdst_Event_* key,
+                                                            EVE_tdst_Event_* next, float t);
 // The rotation of one key without interpolation.
 void EVE_Event_InterpolationKey_CopyMatrix(MATH_tdst_Matrix_* out, EVE_tdst_Event_* key, int32_t useEndValue);
 
