@@ -7,9 +7,9 @@
 
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEplay.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
+#include "engine/objects/OBJstruct.h"
 #include "tests/engine/base/archive_module.h"
 #include "tests/engine/base/framework_scope.h"
 #include "tools/bigwriter.h"

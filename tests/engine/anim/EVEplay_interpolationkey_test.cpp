@@ -256,4 +256,40 @@ TEST_F(KeyPlayback, FastTracksPlayCompressedRotationsAndVectorArrays) {
   EXPECT_EQ(pos.params.uw_Flags & EVE_C_Params_Running, 0);
 }
 
+// The magic-box track is the root motion: its first key snapshots where the object stands, and the keys
+// move it from there; the mixer's buffer receives the motion itself.
+TEST_F(KeyPlayback, TheMagicBoxMovesTheObjectFromItsSnapshot) {
+  Object o;
+  o.m[0].T = {10, 0, 0};
+  MATH_tdst_Matrix_ reference;
+  MATH_SetIdentityMatrix(&reference);
+  MATH_tdst_Vector_ motion{};
+  EVE_gpst_CurrentAnimixMagicBoxTranslation = &motion;
+  Track t;
+  t.Key(60, EVE_C_Key_Pos, {1, 0, 0}, EVE_C_EventFlag_Flash)
+      .Key(60, EVE_C_Key_Pos, {3, 0, 0})
+      .Finish(0, 0xFFFF);
+  EVE_gpst_CurrentRefMatrix = &reference;
+  PlayOne(t, o.get(), 0.5f);
+  ExpectVector(o.m[0].T, {12, 0, 0}, 1e-5f, "from the snapshot");
+  PlayOne(t, o.get(), 0.25f);
+  ExpectVector(o.m[0].T, {12.5f, 0, 0}, 1e-5f, "the snapshot is taken once");
+  ExpectVector(motion, {2.5f, 0, 0}, 1e-6f, "the buffer");
+}
+
+TEST_F(KeyPlayback, MaskedBonesAreNotPlayed) {
+  Object owner, bones[2];
+  Skeleton skeleton;
+  skeleton.Attach(owner, {&bones[0], &bones[1]});
+  uint32_t mask[2] = {0x2u, 0};
+  EVE_gpul_CurrentAnimaskMask = mask;
+  for (uint16_t g = 0; g < 2; ++g) {
+    Track t;
+    t.Key(30, EVE_C_Key_Pos, {0, 0, 7}).Finish(0, g);
+    PlayOne(t, owner.get(), 0.1f);
+  }
+  EXPECT_EQ(bones[0].m[0].T.z, 7.0f);
+  EXPECT_EQ(bones[1].m[0].T.z, 0.0f) << "bone 1 is masked";
+}
+
 }  // namespace

@@ -344,4 +344,43 @@ TEST_F(EventWalk, TheWorldPassRunsTheObjectsThatMayRunAtTheirOwnPace) {
   TAB_PFtable_Close(&world.st_EOT.st_Events);
 }
 
+// An event with the snapshot flag copies the current object's matrix into the reference matrix when the
+// walk enters it going forward, unless the list forbids snapshots or the mixer has switched them off.
+TEST_F(EventWalk, SnapshotsOfTheReferenceMatrix) {
+  struct Case {
+    const char* what;
+    uint16_t listFlags;
+    float step;
+    int32_t canFlash;
+    uint16_t played;
+    bool taken;
+  } cases[] = {
+      {"entering forward", 0, 0.1f, 1, 0, true},
+      {"a step of 0", 0, 0.0f, 1, 0, true},
+      {"already played", 0, 0.1f, 1, EVE_C_Params_EventPlayed, false},
+      {"the list forbids it", EVE_C_ListTracks_NoFlash, 0.1f, 1, 0, false},
+      {"snapshots switched off", 0, 0.1f, 0, 0, false},
+      {"backward", 0, -0.1f, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    Object o;
+    o.m[0].T = {3, 0, 0};
+    MATH_tdst_Matrix_ reference;
+    MATH_SetIdentityMatrix(&reference);
+    Track t;
+    t.Event(60, EVE_C_EventFlag_Flash).Finish(EVE_C_Track_Loop);
+    t.params = {0.5f, 0, static_cast<uint16_t>(EVE_C_Params_Running | c.played)};
+    EVE_gpst_CurrentRefMatrix = &reference;
+    EVE_gb_CanFlash = c.canFlash;
+    list_ = {&t.track, 1, c.listFlags, 1};
+    data_ = {&list_, &t.params, 1};
+    EVE_gpst_OwnerGAO = o.get();
+    EVE_gpst_CurrentData = &data_;
+    EVE_gpst_CurrentListTracks = &list_;
+    SetStep(c.step);
+    EVE_b_RunAllTracks(&data_, nullptr);
+    EXPECT_EQ(reference.T.x, c.taken ? 3.0f : 0.0f) << c.what;
+  }
+}
+
 }  // namespace
