@@ -292,4 +292,27 @@ TEST_F(KeyPlayback, MaskedBonesAreNotPlayed) {
   EXPECT_EQ(bones[1].m[0].T.z, 0.0f) << "bone 1 is masked";
 }
 
+// A track re-expresses its object's root motion against the reference matrix when a track of the list,
+// up to this one, drives the same object and starts with a snapshot key.
+TEST_F(KeyPlayback, TheReferenceIsUsedAfterASnapshotKeyOfTheSameObject) {
+  Object owner, other;
+  Track t[3];
+  t[0].Key(10, EVE_C_Key_Pos, {0, 0, 0}, EVE_C_EventFlag_Flash).Finish(0, 0xFFFF);
+  t[1].Key(10, EVE_C_Key_Pos, {0, 0, 0}).Finish(0, 0xFFFF);
+  t[2].Key(10, EVE_C_Key_Pos, {0, 0, 0}, EVE_C_EventFlag_Flash).Finish(0, 0xFFFF);
+  EVE_tdst_Track_ tracks[3] = {t[0].track, t[1].track, t[2].track};
+  EVE_tdst_ListTracks_ list{tracks, 3, 0, 1};
+  struct Case {
+    OBJ_tdst_GameObject_* firstObject;
+    int track;
+    bool uses;
+  } cases[] = {{nullptr, 1, true}, {other.get(), 1, false}, {other.get(), 2, true}, {other.get(), 0, false}};
+  for (const Case& c : cases) {
+    tracks[0].pst_GO = c.firstObject;
+    EXPECT_EQ(EVE_b_Track_UseFlash(&tracks[c.track], owner.get(), owner.get(), &list), c.uses) << c.track;
+  }
+  EXPECT_TRUE(EVE_b_Track_UseFlash(&tracks[0], other.get(), owner.get(), &list))
+      << "the first track's own object";
+}
+
 }  // namespace
