@@ -51,7 +51,10 @@ uintptr_t Registered(uint32_t key) {
 WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
-  if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
+  if (w != nullptr && super != nullptr) {
+    WOR_MergeWorld(super, w, 0, nullptr);
+    if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->LoadWorldTextures(w);
+  }
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
   WOR_LoadWorldSoundPackage(key);
   // The loader holds what the synchronous switch merged, so that its later passes purge it.
@@ -232,6 +235,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
       LoadRegisteredOrNew(gul_LastWOW, super);
       if (!isMerged(gul_LastWOW)) merged->push_back(gul_LastWOW);
     }
+    if (super != nullptr) WOR_ReclaimUnusedTextures(super);
     std::sort(merged->begin(), merged->end());
   }
 
