@@ -51,10 +51,9 @@ uintptr_t Registered(uint32_t key) {
 WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
-  if (w != nullptr && super != nullptr) {
-    WOR_MergeWorld(super, w, 0, nullptr);
-    if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->LoadWorldTextures(w);
-  }
+  // The merged worlds' textures load together when the super world is attached to the display: a load
+  // per world would make the texture depth decision on part of the textures only.
+  if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
   WOR_LoadWorldSoundPackage(key);
   // The loader holds what the synchronous switch merged, so that its later passes purge it.

@@ -21,7 +21,6 @@
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
-#include "graphics/display/GDInterface.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Text.h"
 
@@ -413,9 +412,9 @@ void cLoader::LoadWorlds() {
     if (RegisteredWorld(key) == nullptr) {
       if (m != nullptr) m->BeginSpeedMode(key);
       WaitForData();
-      WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
+      // Its textures load with the others when the super world is attached again after the merge.
+      WOR_pst_LoadWorld(key);
       CheckUsedTime();
-      if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && w != nullptr) d->LoadWorldTextures(w);
       if (m != nullptr) m->EndSpeedMode();
       CheckUsedTime();
       WOR_LoadWorldSoundPackage(key);

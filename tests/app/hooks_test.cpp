@@ -268,7 +268,7 @@ constexpr uint32_t kBackdropLight = 0x3D000533;
 constexpr uint32_t kLightmapBlending = 0x80007;
 struct BackdropSeen {
   int32_t visualTexture = -1;  // the index a visual of the current world holds for the key
-  uint32_t state = 0;          // the entry's state once drawn
+  uint32_t state = 0;          // the entry's state when it was drawn
   bool drawn = false;          // a lightmap pass set it as its texture
 };
 BackdropSeen g_backdrop;
@@ -288,8 +288,10 @@ void WatchTextureBlending(GDInterface* d, int32_t texture, uint32_t flags, uint3
 // A draw with the visual's texture set as a lightmap, in the mesh's second coordinates.
 void WatchDrawTriangles(GDInterface* d) {
   if (g_backdrop.visualTexture >= 0 && g_lastTexture == g_backdrop.visualTexture &&
-      g_lastBlending == kLightmapBlending && MAT_gst_DrawState.b_SecondUVSet != 0)
+      g_lastBlending == kLightmapBlending && MAT_gst_DrawState.b_SecondUVSet != 0) {
     g_backdrop.drawn = true;
+    if (const TEX_tdst_Data_* t = TEX_List_GetTexture(g_lastTexture)) g_backdrop.state = t->ul_State;
+  }
   g_gameOps->pfn_DrawTriangles(d);
 }
 
@@ -304,7 +306,6 @@ void LookAtTheBackdrop() {
     const auto* v = static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
     if (v != nullptr && v->w_TextureIndex == t->w_Index) g_backdrop.visualTexture = v->w_TextureIndex;
   }
-  if (g_backdrop.drawn) g_backdrop.state = t->ul_State;
   // The game's own device operations, watched from the frame after the tables were read.
   if (g_gameOps == nullptr && g_taken.load() && MAT_GetDeviceOps() != nullptr &&
       MAT_GetDeviceOps()->pfn_SetTextureBlending != nullptr &&
