@@ -6,6 +6,7 @@
 
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -19,6 +20,7 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/SnP.h"
@@ -28,6 +30,7 @@
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
+#include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
@@ -38,6 +41,8 @@
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/objects/WORstruct.h"
@@ -291,11 +296,16 @@ const DrawListHooks kDrawListHooks = {
 };
 
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
+const EVE_tdst_PlayHooks_ kEventPlayHooks = {
+    &ENG_gb_EVERunning,  &OBJ_ComputeLocalWhenHie,     &OBJ_ComputeGlobalWithLocal,
+    &OBJ_SetFlashMatrix, &GAO_ModifierLegLink_Compute,
+};
 
 void ENG_InitHooks() {
   ENG_FillShellHooks();
   LOA_SetShellHooks(&kLoaderHooks);
   EVE_SetShellHooks(&kEventHooks);
+  EVE_SetPlayHooks(&kEventPlayHooks);
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);

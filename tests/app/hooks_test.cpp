@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/LOAref.h"
@@ -99,6 +100,7 @@ const Table kTables[] = {
     TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
+    TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
