@@ -315,8 +315,13 @@ void LookAtTheBackdrop() {
   }
 }
 
+// Whether the stage's world was active in the universe, so that the engine call stepped it.
+bool g_worldStepped = false;
+
 void OnRetrace(uint32_t count) {
   if (ENG_gb_EngineRunning != 0) {
+    if (WOR_tdst_World_* active = WOR_pst_Universe_GetActiveWorld(0))
+      g_worldStepped = g_worldStepped || active == WOR_gpst_CurrentWorld;
     LookAtTheSpot();
     LookAtTheLogo();
     LookAtTheBackdrop();
@@ -362,6 +367,8 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   std::filesystem::remove_all(nand);
   ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
 
+  // The universe's scripts activate the stage's world, whose engine step then runs every frame.
+  EXPECT_TRUE(g_worldStepped);
   // The spot's record (version 2, one receiver with its subset) loaded, the projector was drawn and the
   // dancer drawn as a receiver beside it.
   EXPECT_EQ(g_spot.projectors, 1u);
