@@ -487,7 +487,7 @@ void ChangeAnim(IdentityChange& c) {
     if ((c.nw & OBJ_IdFlag_AnimMask) == 0 && (c.old & OBJ_IdFlag_AnimMask) != 0) {
       _MEM_Free(a->pst_Mask);
       a->pst_Mask = nullptr;
-      a->uc_Flags2 = static_cast<uint8_t>(a->uc_Flags2 & ~0x10);
+      a->uc_AnimUsed = static_cast<uint8_t>(a->uc_AnimUsed & ~ANI_C_Layer_MaskActive);
     }
   }
   if (c.Removed(OBJ_IdFlag_Anim)) {

@@ -1,0 +1,119 @@
+// Per-frame play: which objects play, the pause, hidden objects, ended leads, the frequency that follows
+// speed, and a lead whose tracks use up no time.
+#include "engine/anim/ANIplay.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/objects/WORstruct.h"
+#include "engine/physics/DYN.h"
+#include "tests/engine/anim/anim_fixture.h"
+
+namespace {
+
+using anim_test::Character;
+
+class AnimPlay : public anim_test::AnimTest {
+ protected:
+  void SetUp() override {
+    AnimTest::SetUp();
+    Open({{0x30, BoneTrack({20, 20, 20})}, {0x31, BoneTrack({0, 0, 0})}});
+  }
+  static float LeadTime(Character& c) { return c.Lead()->st_Animix.mpo_Slots[0].GetTime(); }
+};
+
+TEST_F(AnimPlay, VisibleObjectPlaysAndLosesItsRestartFlag) {
+  Character c(1);
+  c.GiveLead({List(0x30)});
+  c.part->uc_Flags |= ANI_C_Flag_Restart;
+  ANI_OneCall(&c.owner.o);
+  EXPECT_NEAR(LeadTime(c), 0.5f / 60.0f, 1e-6f);
+  EXPECT_EQ(c.part->uc_Flags & ANI_C_Flag_Restart, 0);
+}
+
+TEST_F(AnimPlay, WhatKeepsAnObjectFromAdvancing) {
+  struct Case {
+    const char* what;
+    uint32_t control;
+    uint16_t leadFlags;
+    float frequency;
+    uint8_t pause;
+    bool keepsRestart;
+  } const cases[] = {
+      {"hidden and kept as it is", OBJ_StFlag_Active | OBJ_CtlFlag_VisibleWithoutVisual, 0, 30.0f, 0, true},
+      {"frequency 0", OBJ_StFlag_Active | OBJ_StFlag_Visible, 0, 0.0f, 0, false},
+      {"paused", OBJ_StFlag_Active | OBJ_StFlag_Visible, 0, 30.0f, 1, false},
+      {"ended", OBJ_StFlag_Active | OBJ_StFlag_Visible, ANI_C_AnimFlag_Ended | ANI_C_AnimFlag_UpdateBones,
+       30.0f, 0, false},
+  };
+  for (const Case& k : cases) {
+    Character c(1);
+    c.GiveLead({List(0x30)}, k.frequency);
+    c.Lead()->uw_Flag = k.leadFlags;
+    c.part->uc_Pause = k.pause;
+    c.part->uc_Flags |= ANI_C_Flag_Restart;
+    c.owner.o.ul_StatusAndControlFlags = k.control | OBJ_CtlFlag_Process;
+    ANI_OneCall(&c.owner.o);
+    EXPECT_EQ(LeadTime(c), 0.0f) << k.what;
+    EXPECT_EQ((c.part->uc_Flags & ANI_C_Flag_Restart) != 0, k.keepsRestart) << k.what;
+  }
+}
+
+TEST_F(AnimPlay, WorldPassPlaysAnimatedObjectsWhoseScriptsRun) {
+  Character running(1), stopped(1);
+  running.GiveLead({List(0x30)});
+  stopped.GiveLead({List(0x30)});
+  stopped.owner.o.ul_StatusAndControlFlags &= ~OBJ_CtlFlag_Process;
+  WOR_tdst_World_ world{};
+  TAB_tdst_PFelem_ elems[3] = {{&running.owner.o, 0}, {TAB_Cp_Hole, 0}, {&stopped.owner.o, 0}};
+  world.st_EOT.st_Anims.base = elems;
+  world.st_EOT.st_Anims.next = elems + 3;
+  world.st_EOT.st_Anims.last = elems + 2;
+  ANI_MainCall(&world);
+  EXPECT_GT(LeadTime(running), 0.0f);
+  EXPECT_EQ(LeadTime(stopped), 0.0f);
+}
+
+TEST_F(AnimPlay, FrequencyFollowsSpeedInModeTwo) {
+  struct Case {
+    float dt;
+    MATH_tdst_Vector_ speed;
+    float frequency;
+  } const cases[] = {
+      {1.0f / 60.0f, {3, 4, 0}, 60.0f},    // one sixtieth of track time per frame: 1 / dt
+      {1.0f / 300.0f, {3, 4, 0}, 255.0f},  // at most 255
+      {1.0f / 60.0f, {0, 0, 0}, 1.0f},     // a still object
+  };
+  for (const Case& k : cases) {
+    Character c(1);
+    DYN_tdst_Dyna_ dyna{};
+    dyna.af_Speed[0] = k.speed.x;
+    dyna.af_Speed[1] = k.speed.y;
+    dyna.af_Speed[2] = k.speed.z;
+    c.owner.o.ul_IdentityFlags |= OBJ_IdFlag_Dyna;
+    c.owner.base.pst_Dyna = &dyna;
+    c.GiveLead({List(0x30)});
+    c.Lead()->uw_Flag = ANI_C_Mode_Frequency;
+    clock_->SetDT(k.dt);
+    ANI_OneCall(&c.owner.o);
+    EXPECT_NEAR(c.Lead()->st_Animix.mf_Frequency, k.frequency, 1e-3f) << k.dt;
+    EXPECT_FLOAT_EQ(clock_->GetDT(), k.dt) << "the frame step is given back";
+  }
+}
+
+TEST_F(AnimPlay, TracksOfZeroLengthEndTheFrame) {
+  Character c(1);
+  c.GiveLead({List(0x31)});
+  ANI_OneCall(&c.owner.o);
+  ANI_UpdateAnimation(&c.owner.o);
+  EXPECT_EQ(LeadTime(c), 0.0f);
+}
+
+TEST_F(AnimPlay, UpdateFrequencyIsTheRatioOfLengths) {
+  Character c(1);
+  c.GiveLead({List(0x30)});
+  const MATH_tdst_Vector_ a{0, 2, 0}, b{0, 0, 6};
+  ANI_UpdateFrequency(c.Lead(), &a, &b);
+  EXPECT_FLOAT_EQ(c.Lead()->st_Animix.mf_Frequency, 3.0f);
+}
+
+}  // namespace
