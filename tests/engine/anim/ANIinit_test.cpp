@@ -241,6 +241,58 @@ TEST_F(AnimPart, StopFreesTheLayersAndClearsTheAction) {
   EXPECT_EQ(c.part->uc_CurrentActionItemIndex, 0);
 }
 
+TEST_F(AnimPart, DuplicateHasItsOwnLeadOnTheSameListsAndStartsAfresh) {
+  Open({{0x12, BoneTrack({30, 30})}});
+  Character source(1), copy(1);
+  ANI_tdst_Anim_* lead = source.GiveLead({List(0x12)}, 45.0f);
+  lead->uw_Flag = 0x0006;
+  ANI_tdst_SkeletonInfo_ info{};
+  info.ul_NbUsers = 1;
+  source.part->pst_SkeletonInfo = &info;
+  source.part->uc_AnimUsed |= ANI_C_Layer_Blend | ANI_C_Layer_MaskActive;
+  source.part->uw_CurrentActionIndex = 5;
+  source.part->uc_CurrentActionItemIndex = 2;
+  ANI_pst_DuplicateGameObjectAnim(nullptr, &copy.owner.o, &source.owner.o);
+  ANI_st_GameObjectAnim_* d = copy.part;
+  ASSERT_TRUE(ANI_b_IsLayer(d->apst_Anim[0]));
+  EXPECT_NE(d->apst_Anim[0], lead);
+  EXPECT_EQ(d->apst_Anim[0]->st_Animix.mpo_Slots[0].st_Data.pst_ListTracks,
+            lead->st_Animix.mpo_Slots[0].st_Data.pst_ListTracks);
+  EXPECT_NE(d->apst_Anim[0]->st_Animix.mpo_Slots[0].st_Data.pst_ListParam,
+            lead->st_Animix.mpo_Slots[0].st_Data.pst_ListParam);
+  EXPECT_EQ(d->apst_Anim[0]->st_Animix.mf_Frequency, 45.0f);
+  EXPECT_EQ(d->apst_Anim[0]->uw_Flag, 0x0006);
+  EXPECT_EQ(d->uc_AnimUsed, ANI_C_Layer_Lead);
+  EXPECT_EQ(d->apst_Anim[1], nullptr);
+  EXPECT_NE(d->uc_Flags & ANI_C_Flag_Restart, 0);
+  EXPECT_EQ(d->uw_CurrentActionIndex, 0xFFFF);
+  EXPECT_EQ(d->uc_CurrentActionItemIndex, 255);
+  EXPECT_EQ(info.ul_NbUsers, 2u);
+  // The copy's attachment takes its user of the shared list.
+  d->apst_Anim[0]->st_Animix.InitSlots();
+  EXPECT_EQ(d->apst_Anim[0]->st_Animix.mf_Frequency, 30.0f);
+  source.part->uc_AnimUsed = ANI_C_Layer_Lead;
+  source.part->pst_SkeletonInfo = d->pst_SkeletonInfo = nullptr;
+}
+
+TEST_F(AnimPart, ReinitialisationPlaysTheOwnLeadFromItsStart) {
+  Open({{0x12, BoneTrack({30, 30})}});
+  Character c(1);
+  ANI_tdst_Anim_* lead = c.GiveLead({List(0x12)});
+  EVE_SetTracksTime(&lead->st_Animix.mpo_Slots[0].st_Data, 0.7f);
+  lead->uw_Flag |= ANI_C_AnimFlag_Ended;
+  ANI_tdst_Shape_ initial{}, other{};
+  c.part->pst_DefaultShape = &initial;
+  c.part->pst_CurrentShape = &other;
+  ANI_Reinit(&c.owner.o);
+  EXPECT_EQ(c.part->apst_Anim[0], lead);
+  EXPECT_EQ(lead->st_Animix.mpo_Slots[0].GetTime(), 0.0f);
+  EXPECT_EQ(lead->uw_Flag & ANI_C_AnimFlag_Ended, 0);
+  EXPECT_NE(c.part->uc_Flags & ANI_C_Flag_Restart, 0);
+  EXPECT_EQ(c.part->pst_CurrentShape, &initial);
+  c.part->pst_DefaultShape = c.part->pst_CurrentShape = nullptr;
+}
+
 TEST_F(AnimPart, SharedShapeAndInfoLoseOneUserPerRelease) {
   auto* shape = static_cast<ANI_tdst_Shape_*>(_MEM_p_Alloc(sizeof(ANI_tdst_Shape_), nullptr));
   *shape = {};
