@@ -100,6 +100,67 @@ TEST_F(AnimPlay, FrequencyFollowsSpeedInModeTwo) {
   }
 }
 
+// The animation's displacement in a frame, made here by a hierarchy whose local placement is ahead of
+// the global matrix: the play recomputes the global matrix from it, so the object moves by (4, 3, 0).
+struct Moved {
+  Character c{1};
+  anim_test::Object father;
+  DYN_tdst_Dyna_ dyna{};
+  Moved() {
+    c.owner.o.ul_IdentityFlags |= OBJ_IdFlag_Hierarchy | OBJ_IdFlag_Dyna;
+    c.owner.base.pst_Hierarchy = &c.owner.link;
+    c.owner.base.pst_Dyna = &dyna;
+    c.owner.link.pst_Father = &father.o;
+    father.matrices[0].T = {10, 0, 0};
+    c.owner.matrices[0].T = {11, 1, 0};
+    c.owner.link.st_LocalMatrix.T = {5, 4, 0};
+    dyna.af_Speed[0] = 1.0f;  // moving, so that the speed modes apply
+    dyna.af_Speed[2] = -2.0f;
+    anim_test::Flash(&c.owner.o)->T = {7, 7, 7};
+  }
+};
+
+TEST_F(AnimPlay, RootMotionModes) {
+  const float dt = 1.0f / 50.0f;
+  clock_->SetDT(dt);
+  {
+    SCOPED_TRACE("mode 6: the displacement is cancelled and the references move back");
+    Moved m;
+    m.c.GiveLead({List(0x30)});
+    m.c.Lead()->uw_Flag = ANI_C_Mode_Cancel;
+    ANI_OneCall(&m.c.owner.o);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 11.0f);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.y, 1.0f);
+    EXPECT_FLOAT_EQ(m.c.owner.link.st_LocalMatrix.T.x, 1.0f) << "the local matrix follows the put-back";
+    EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.x, 3.0f);
+    EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.y, 4.0f);
+    EXPECT_EQ(m.dyna.af_Speed[0], 1.0f) << "the dynamics are left alone";
+  }
+  {
+    SCOPED_TRACE("mode 0: the displacement becomes the horizontal speed and the object stays");
+    Moved m;
+    m.c.GiveLead({List(0x30)});
+    m.c.Lead()->uw_Flag = ANI_C_Mode_Speed;
+    ANI_OneCall(&m.c.owner.o);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 11.0f);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.y, 1.0f);
+    EXPECT_FLOAT_EQ(m.dyna.af_Speed[0], 4.0f / dt);
+    EXPECT_FLOAT_EQ(m.dyna.af_Speed[1], 3.0f / dt);
+    EXPECT_EQ(m.dyna.af_Speed[2], -2.0f) << "the vertical speed stays";
+    EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.x, 7.0f);
+  }
+  {
+    SCOPED_TRACE("other modes: the animation moves the object");
+    Moved m;
+    m.c.GiveLead({List(0x30)});
+    m.c.Lead()->uw_Flag = 1;
+    ANI_OneCall(&m.c.owner.o);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 15.0f);
+    EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.y, 4.0f);
+    EXPECT_EQ(m.dyna.af_Speed[0], 1.0f);
+  }
+}
+
 TEST_F(AnimPlay, TracksOfZeroLengthEndTheFrame) {
   Character c(1);
   c.GiveLead({List(0x31)});

@@ -65,6 +65,13 @@ inline const ANI_tdst_ShellHooks_& Hooks() {
       o->ul_IdentityFlags |= OBJ_IdFlag_FlashMatrix;
       *Flash(o) = *m;
     };
+    h.pfn_ComputeLocalWhenHie = [](OBJ_tdst_GameObject_* o) {
+      OBJ_tdst_HierarchyLink_* l = o->pst_Base->pst_Hierarchy;
+      if (l == nullptr || l->pst_Father == nullptr) return;
+      MATH_tdst_Matrix_ inv;
+      MATH_InvertMatrix(&inv, l->pst_Father->pst_GlobalMatrix);
+      MATH_MulMatrixMatrix(&l->st_LocalMatrix, o->pst_GlobalMatrix, &inv);
+    };
     h.pfn_ComputeGlobalWhenHie = [](OBJ_tdst_GameObject_* o) {
       OBJ_tdst_HierarchyLink_* l = o->pst_Base->pst_Hierarchy;
       if (l == nullptr || l->pst_Father == nullptr) return;
