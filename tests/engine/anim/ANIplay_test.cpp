@@ -161,6 +161,37 @@ TEST_F(AnimPlay, RootMotionModes) {
   }
 }
 
+TEST_F(AnimPlay, FlashMatrixIsKeptInTheFathersSpace) {
+  Character c(1);
+  c.GiveLead({List(0x30)});
+  anim_test::Object father;
+  father.matrices[0].T = {10, 0, 0};
+  anim_test::Flash(&c.owner.o)->T = {1, 2, 0};
+  c.owner.o.ul_IdentityFlags |= OBJ_IdFlag_Hierarchy;
+  c.owner.base.pst_Hierarchy = &c.owner.link;
+  c.owner.link.pst_Father = &father.o;
+  ANI_ApplyHierarchyOnFlash(&c.owner.o, nullptr);
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, -9.0f);
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.y, 2.0f);
+  ANI_ApplyHierarchyOnFlash(&c.owner.o, &father.o);  // the same father: nothing
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, -9.0f);
+  ANI_RemoveHierarchyOnFlash(&c.owner.o);
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, 1.0f);
+}
+
+TEST_F(AnimPlay, DeferredActionChangeTakesItsFrequencyAndPlaysTheWholeStep) {
+  Character c(1);
+  c.GiveLead({List(0x30)});
+  c.part->uc_PendingFrequency = 40;
+  c.part->uw_NextActionIndex = 2;
+  ANI_OneCall(&c.owner.o);
+  EXPECT_EQ(c.part->uc_PendingFrequency, 0);
+  EXPECT_EQ(c.part->uw_NextActionIndex, 0xFFFF);
+  EXPECT_EQ(c.Lead()->st_Animix.mf_Frequency, 40.0f);
+  // Nothing advanced while the change waited; then the whole step at the new frequency.
+  EXPECT_NEAR(LeadTime(c), 40.0f / 60.0f / 60.0f, 1e-6f);
+}
+
 TEST_F(AnimPlay, TracksOfZeroLengthEndTheFrame) {
   Character c(1);
   c.GiveLead({List(0x31)});
