@@ -267,8 +267,13 @@ void AMIX_cl_Slot::ComputeAbsoluteMagicBoxMatrix(OBJ_tdst_GameObject_* object, A
   EVE_gpst_CurrentRefMatrix = &identity;
   MATH_ClearScale(OBJ_pst_GetMagicBoxMatrix(object));
   EVE_gb_CanFlash = 0;
+  // Played outside the world's event pass, so that the tracks do not recompute the references again.
+  int32_t* running = ANI_gst_ShellHooks().pb_EventTracksRunning;
+  const int32_t wasRunning = running != nullptr ? *running : 0;
+  if (running != nullptr) *running = 0;
   float t = 0.0f;
   PlayMagicBox(object, nullptr, anim, &t);
+  if (running != nullptr) *running = wasRunning;
 }
 
 // ---- The mixer ----------------------------------------------------------------------------------------

@@ -38,6 +38,8 @@ struct ANI_tdst_ShellHooks_ {
   void (*pfn_AllocateGizmo)(OBJ_tdst_GameObject_* object, int32_t count, bool links);
   // The loader thread's yield point, between the steps of a sliced release.
   void (*pfn_CheckUsedTime)();
+  // The engine's flag, set around the world's event-track pass.
+  int32_t* pb_EventTracksRunning;
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

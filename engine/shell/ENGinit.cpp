@@ -34,6 +34,7 @@
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
+#include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
@@ -295,6 +296,7 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
     [] {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
+    &ENG_gb_EVERunning,
 };
 
 void ENG_InitHooks() {

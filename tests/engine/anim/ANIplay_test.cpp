@@ -123,10 +123,16 @@ struct Moved {
 TEST_F(AnimPlay, RootMotionModes) {
   const float dt = 1.0f / 50.0f;
   clock_->SetDT(dt);
+  // The list takes no snapshot of the object into the flash matrix, whose moves are followed here.
+  auto list = [] {
+    EVE_tdst_ListTracks_* l = List(0x30);
+    l->uw_Flags |= EVE_C_ListTracks_NoFlash;
+    return l;
+  };
   {
     SCOPED_TRACE("mode 6: the displacement is cancelled and the references move back");
     Moved m;
-    m.c.GiveLead({List(0x30)});
+    m.c.GiveLead({list()});
     m.c.Lead()->uw_Flag = ANI_C_Mode_Cancel;
     ANI_OneCall(&m.c.owner.o);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 11.0f);
@@ -139,7 +145,7 @@ TEST_F(AnimPlay, RootMotionModes) {
   {
     SCOPED_TRACE("mode 0: the displacement becomes the horizontal speed and the object stays");
     Moved m;
-    m.c.GiveLead({List(0x30)});
+    m.c.GiveLead({list()});
     m.c.Lead()->uw_Flag = ANI_C_Mode_Speed;
     ANI_OneCall(&m.c.owner.o);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 11.0f);
@@ -152,7 +158,7 @@ TEST_F(AnimPlay, RootMotionModes) {
   {
     SCOPED_TRACE("other modes: the animation moves the object");
     Moved m;
-    m.c.GiveLead({List(0x30)});
+    m.c.GiveLead({list()});
     m.c.Lead()->uw_Flag = 1;
     ANI_OneCall(&m.c.owner.o);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 15.0f);
