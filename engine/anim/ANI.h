@@ -23,7 +23,6 @@ void ANI_InitModule();
 // Plays the animations of every animated object of the world (ANIplay.h).
 void ANI_MainCall(WOR_tdst_World_* world);
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
-void EVE_MainCall(WOR_tdst_World_* world);
 
 class AGI_PadLogicDriverMgr {
  public:
@@ -217,22 +216,6 @@ void ACT_SetActionFrame(OBJ_tdst_GameObject_* object, int32_t action, float fram
 
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
-// Event tracks of an object: the event block (track list and a second word) and its load callback.
-uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t key);
-void* EVE_AllocateMainStruct();
-void EVE_FreeMainStruct(void* events);
 
 // Sets an action of the object's action kit. Least form: no action kit is loaded yet.
 void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
-// Puts an object's event data back to its start. Least form: no event track is read yet.
-void EVE_ReinitData(void* events);
-
-// The step of the event tracks, and the fraction of the current event that this frame covers (its
-// step over its duration, which is in 1/60 s): 1.0 while no event runs.
-extern float EVE_gf_DT;
-extern uint16_t* EVE_gpuw_CurrentEventDuration;
-float EVE_f_GetCurrentRatio();
-// The time reached in the current event (the first float of its parameters), null while no event runs;
-// the share of the event that time reaches (1.0 while no event runs or it has no duration).
-extern float* EVE_gpf_CurrentEventTime;
-float EVE_f_GetCurrentEventRatio();

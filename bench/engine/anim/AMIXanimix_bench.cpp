@@ -10,6 +10,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
@@ -111,6 +112,10 @@ void Start() {
     LOA_SetIsSwapperActive(1);
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->SetDT(1.0f / 60.0f);
+    // Outside the world's event pass, as the animation pass plays.
+    static int32_t running = 0;
+    static const EVE_tdst_PlayHooks_ play{&running, nullptr, nullptr, nullptr, nullptr};
+    EVE_SetPlayHooks(&play);
     return true;
   }();
   (void)started;

@@ -152,12 +152,17 @@ class AnimTest : public ::testing::Test {
     LOA_gb_SpeedMode = 0;
     BIG_gi_ReadMode = 0;
     ANI_SetShellHooks(&Hooks());
+    // Outside the world's event pass, as the animation pass plays.
+    static int32_t running = 0;
+    static const EVE_tdst_PlayHooks_ play{&running, nullptr, nullptr, nullptr, nullptr};
+    EVE_SetPlayHooks(&play);
     clock_ = new CTimeManager;
     clock_->SetDT(1.0f / 60.0f);
     CTimeManager::sm_pInstance = clock_;
   }
   void TearDown() override {
     ANI_SetShellHooks(nullptr);
+    EVE_SetPlayHooks(nullptr);
     CTimeManager::sm_pInstance = nullptr;
     delete clock_;
     archives_.Stop();
