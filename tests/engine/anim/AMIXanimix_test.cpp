@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/ANIplay.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 namespace {
@@ -171,6 +172,30 @@ TEST_F(Mixer, TimeWeightsFollowCoefficientsAndFreeingDropsListUsers) {
   EXPECT_EQ(mix.GetNumberOfSlots(), 0u);
   EXPECT_EQ(first->ul_NbOfInstances, 1u);
   EVE_DeleteListTracks(first);
+}
+
+TEST_F(Mixer, ReferenceMatrixKeepsTheObjectWhereItIs) {
+  // A root (magic-box) track whose key puts the root at (2, 0, 0) at the current time.
+  tools::TrackSpec root{.flags = 0x8000, .gizmo = 0xFFFF};
+  root.events.push_back(
+      {.duration = 30,
+       .flags = EVE_C_EventFlag_InterpolationKey,
+       .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(2, 0, 0)}),
+       .blockBytes = 16});
+  Open({{0x24, tools::EncodeListFile({.tracks = {root}})}});
+  Character c(1);
+  c.GiveLead({List(0x24)});
+  c.owner.matrices[0].T = {5, 1, 0};
+  MATH_tdst_Matrix_* flash = anim_test::Flash(&c.owner.o);
+  ANI_UpdateFlash(&c.owner.o, 1);
+  EXPECT_FLOAT_EQ(flash->T.x, 3.0f);
+  EXPECT_FLOAT_EQ(flash->T.y, 1.0f);
+  EXPECT_FLOAT_EQ(c.owner.matrices[0].T.x, 5.0f) << "the object stays where it is";
+  // Playing on from there puts the object where it was: the root over the new reference.
+  c.owner.matrices[0].T = {0, 0, 0};
+  ANI_OneCall(&c.owner.o);
+  EXPECT_FLOAT_EQ(c.owner.matrices[0].T.x, 5.0f);
+  EXPECT_FLOAT_EQ(c.owner.matrices[0].T.y, 1.0f);
 }
 
 }  // namespace
