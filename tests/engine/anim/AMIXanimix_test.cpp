@@ -174,6 +174,33 @@ TEST_F(Mixer, TimeWeightsFollowCoefficientsAndFreeingDropsListUsers) {
   EVE_DeleteListTracks(first);
 }
 
+TEST_F(Mixer, MixedSlotsAverageTheBonePosesByTheirCoefficients) {
+  // Each list holds the root still and bone 0 at one place: (0, 0, 0), (4, 0, 0) and (0, 8, 0). The
+  // first two tracks are the root's (the bone pass leaves them alone).
+  auto key = [](uint16_t gizmo, float x, float y) {
+    tools::TrackSpec t{.flags = 0x8000, .gizmo = gizmo};
+    t.events.push_back(
+        {.duration = 30,
+         .flags = EVE_C_EventFlag_InterpolationKey,
+         .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(x, y, 0)}),
+         .blockBytes = 16});
+    return t;
+  };
+  auto still = [&](float x, float y) {
+    return tools::EncodeListFile({.tracks = {key(0xFFFF, 0, 0), key(0xFFFF, 0, 0), key(0, x, y)}});
+  };
+  Open({{0x25, still(0, 0)}, {0x26, still(4, 0)}, {0x27, still(0, 8)}});
+  Character c(1, OBJ_IdFlag_AnimMixer);
+  ANI_tdst_Anim_* lead = c.GiveLead({List(0x25), List(0x26), List(0x27)});
+  lead->st_Animix.SetCoeff(1, 0.5f, &c.owner.o);
+  lead->st_Animix.SetCoeff(2, 0.25f, &c.owner.o);
+  AMIX_cl_Animix::st_PlayParams p{&c.owner.o, c.part, lead, 1.0f / 60.0f, 0};
+  lead->st_Animix.Play(&p);
+  const MATH_tdst_Vector_& t = c.bones[0]->link.st_LocalMatrix.T;
+  EXPECT_NEAR(t.x, 2.0f, 1e-5f);  // 0.25 of slot 0, 0.5 of slot 1, 0.25 of slot 2
+  EXPECT_NEAR(t.y, 2.0f, 1e-5f);
+}
+
 TEST_F(Mixer, ReferenceMatrixKeepsTheObjectWhereItIs) {
   // A root (magic-box) track whose key puts the root at (2, 0, 0) at the current time.
   tools::TrackSpec root{.flags = 0x8000, .gizmo = 0xFFFF};
