@@ -47,10 +47,11 @@ void ComputeLocal(OBJ_tdst_GameObject_* o) {
     ANI_gst_ShellHooks().pfn_ComputeLocalWhenHie(o);
 }
 
-// The horizontal components of the dynamics' speed (z is up); the vertical one stays.
+// The horizontal components of the dynamics' speed (z is up), kept as momentum; the vertical one stays.
 void SetHorizontalSpeed(DYN_tdst_Dyna_* dyna, const MATH_tdst_Vector_* v) {
-  dyna->af_Speed[0] = v->x;
-  dyna->af_Speed[1] = v->y;
+  if (dyna->f_InvMass == 0.0f) return;
+  dyna->st_P.x = v->x / dyna->f_InvMass;
+  dyna->st_P.y = v->y / dyna->f_InvMass;
 }
 
 bool Hidden(const OBJ_tdst_GameObject_* o) {
@@ -103,8 +104,7 @@ void ANI_OneCall(OBJ_tdst_GameObject_* object) {
   MATH_tdst_Vector_ v;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0 && object->pst_Base != nullptr &&
       object->pst_Base->pst_Dyna != nullptr) {
-    const DYN_tdst_Dyna_* d = object->pst_Base->pst_Dyna;
-    v = {d->af_Speed[0], d->af_Speed[1], d->af_Speed[2]};
+    DYN_GetSpeedVector(object->pst_Base->pst_Dyna, &v);
     speed = &v;
   }
   ANI_PlayGameObjectAnimation(object, part, GetStep(), speed);

@@ -10,7 +10,7 @@
 #include "engine/base/LOAHandle.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"

@@ -86,9 +86,8 @@ TEST_F(AnimPlay, FrequencyFollowsSpeedInModeTwo) {
   for (const Case& k : cases) {
     Character c(1);
     DYN_tdst_Dyna_ dyna{};
-    dyna.af_Speed[0] = k.speed.x;
-    dyna.af_Speed[1] = k.speed.y;
-    dyna.af_Speed[2] = k.speed.z;
+    dyna.f_InvMass = 0.5f;
+    dyna.st_P = {2 * k.speed.x, 2 * k.speed.y, 2 * k.speed.z};
     c.owner.o.ul_IdentityFlags |= OBJ_IdFlag_Dyna;
     c.owner.base.pst_Dyna = &dyna;
     c.GiveLead({List(0x30)});
@@ -114,8 +113,8 @@ struct Moved {
     father.matrices[0].T = {10, 0, 0};
     c.owner.matrices[0].T = {11, 1, 0};
     c.owner.link.st_LocalMatrix.T = {5, 4, 0};
-    dyna.af_Speed[0] = 1.0f;  // moving, so that the speed modes apply
-    dyna.af_Speed[2] = -2.0f;
+    dyna.f_InvMass = 0.5f;
+    dyna.st_P = {2.0f, 0.0f, -4.0f};  // moving (speed (1, 0, -2)), so that the speed modes apply
     anim_test::Flash(&c.owner.o)->T = {7, 7, 7};
   }
 };
@@ -140,7 +139,7 @@ TEST_F(AnimPlay, RootMotionModes) {
     EXPECT_FLOAT_EQ(m.c.owner.link.st_LocalMatrix.T.x, 1.0f) << "the local matrix follows the put-back";
     EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.x, 3.0f);
     EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.y, 4.0f);
-    EXPECT_EQ(m.dyna.af_Speed[0], 1.0f) << "the dynamics are left alone";
+    EXPECT_EQ(m.dyna.st_P.x, 2.0f) << "the dynamics are left alone";
   }
   {
     SCOPED_TRACE("mode 0: the displacement becomes the horizontal speed and the object stays");
@@ -150,9 +149,11 @@ TEST_F(AnimPlay, RootMotionModes) {
     ANI_OneCall(&m.c.owner.o);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 11.0f);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.y, 1.0f);
-    EXPECT_FLOAT_EQ(m.dyna.af_Speed[0], 4.0f / dt);
-    EXPECT_FLOAT_EQ(m.dyna.af_Speed[1], 3.0f / dt);
-    EXPECT_EQ(m.dyna.af_Speed[2], -2.0f) << "the vertical speed stays";
+    MATH_tdst_Vector_ v;
+    DYN_GetSpeedVector(&m.dyna, &v);
+    EXPECT_FLOAT_EQ(v.x, 4.0f / dt);
+    EXPECT_FLOAT_EQ(v.y, 3.0f / dt);
+    EXPECT_EQ(v.z, -2.0f) << "the vertical speed stays";
     EXPECT_FLOAT_EQ(anim_test::Flash(&m.c.owner.o)->T.x, 7.0f);
   }
   {
@@ -163,7 +164,7 @@ TEST_F(AnimPlay, RootMotionModes) {
     ANI_OneCall(&m.c.owner.o);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.x, 15.0f);
     EXPECT_FLOAT_EQ(m.c.owner.matrices[0].T.y, 4.0f);
-    EXPECT_EQ(m.dyna.af_Speed[0], 1.0f);
+    EXPECT_EQ(m.dyna.st_P.x, 2.0f);
   }
 }
 
