@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
@@ -99,6 +100,7 @@ const Table kTables[] = {
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
     TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
+    TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
