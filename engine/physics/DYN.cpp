@@ -3,7 +3,6 @@
 void DYN_InitModule() {}
 void DYN_CloseModule() {}
 void DYN_MainCall(WOR_tdst_World_*) {}
-void COL_InitModule() {}
 void COL_MainCall(WOR_tdst_World_*) {}
 void COL_ComputeSticking(WOR_tdst_World_*) {}
 void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
@@ -46,42 +45,6 @@ void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSp
 DYN_tdst_Dyna_* DYN_pst_Dyna_Create() { return static_cast<DYN_tdst_Dyna_*>(Zeroed(sizeof(DYN_tdst_Dyna_))); }
 
 void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna) { _MEM_Free(dyna); }
-
-COL_tdst_Base_* COL_pst_AllocBase() { return static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_))); }
-
-bool COL_AllocDetectionList(COL_tdst_Base_* base) {
-  if (base == nullptr) return false;
-  if (base->pst_List == nullptr) base->pst_List = Zeroed(COL_Cul_DetectionListSize);
-  return base->pst_List != nullptr;
-}
-
-void COL_FreeDetectionList(COL_tdst_Base_* base) {
-  if (base == nullptr) return;
-  _MEM_Free(base->pst_List);
-  base->pst_List = nullptr;
-}
-
-void COL_AllocColMap(COL_tdst_Base_*) {}
-
-void COL_FreeColMap(COL_tdst_Base_* base) {
-  if (base != nullptr) base->pst_ColMap = nullptr;
-}
-
-void COL_FreeInstance(COL_tdst_Base_* base) {
-  if (base != nullptr) base->pst_Instance = nullptr;
-}
-
-void COL_Free(COL_tdst_Base_** base) {
-  if (base == nullptr || *base == nullptr) return;
-  COL_FreeDetectionList(*base);
-  COL_FreeInstance(*base);
-  COL_FreeColMap(*base);
-  _MEM_Free(*base);
-  *base = nullptr;
-}
-
-uintptr_t COL_ul_CallBackLoadInstance(uint32_t) { return 0; }
-uintptr_t COL_ul_CallBackLoadColMap(uint32_t) { return 0; }
 
 uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "engine/physics/COL.h"
+
 struct WOR_tdst_World_;
 
 void DYN_InitModule();
 void DYN_CloseModule();
 void DYN_MainCall(WOR_tdst_World_* world);
-void COL_InitModule();
 void COL_MainCall(WOR_tdst_World_* world);
 void COL_ComputeSticking(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
@@ -35,32 +36,6 @@ void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSp
 DYN_tdst_Dyna_* DYN_pst_Dyna_Create();
 void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna);
 
-// The collision base of a game object: its detection list, collision instance and collision map.
-// Least form: the three pointers; an instance or map comes only from its (not yet read) file.
-struct MATH_tdst_Matrix_;
-struct COL_tdst_Base_ {
-  void* pst_List;
-  void* pst_Instance;
-  void* pst_ColMap;
-  // The object's matrix of the previous step, kept by the collision step; null until it runs.
-  MATH_tdst_Matrix_* pst_OldMatrix;
-};
-constexpr uint32_t COL_Cul_DetectionListSize = 400;
-
-// A new zeroed collision base, null when it cannot be allocated.
-COL_tdst_Base_* COL_pst_AllocBase();
-// Gives the base a zeroed detection list when it has none; false when the allocation failed. Least form:
-// the object code makes the extended part and the base.
-bool COL_AllocDetectionList(COL_tdst_Base_* base);
-void COL_FreeDetectionList(COL_tdst_Base_* base);
-void COL_AllocColMap(COL_tdst_Base_* base);
-void COL_FreeColMap(COL_tdst_Base_* base);
-void COL_FreeInstance(COL_tdst_Base_* base);
-// Frees the detection list, instance, map and the base itself, and nulls the reference.
-void COL_Free(COL_tdst_Base_** base);
-uintptr_t COL_ul_CallBackLoadInstance(uint32_t key);
-uintptr_t COL_ul_CallBackLoadColMap(uint32_t key);
-
 // Wind currents of an object. Least form: a static current's record holds no data yet.
 class CCurrentStaticWind {
  public:
@@ -78,12 +53,6 @@ class CCurrentDynamicWind {
 void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t oldFlags);
 struct OBJ_tdst_GameObject_;
 void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
-
-// The collision instance a collision base leads to, by the fields the scripts use. Least form.
-struct COL_tdst_Instance_ {
-  uint16_t uw_Activation;
-  MATH_tdst_Matrix_* pst_StartMatrix;
-};
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
 using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind);

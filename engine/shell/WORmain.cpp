@@ -8,6 +8,7 @@
 #include "engine/base/LOAHandle.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/COL.h"
 #include "engine/physics/SnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
@@ -177,6 +178,7 @@ namespace {
   }
   OBJ_Reinit(object);
   OBJ_Gizmo_UpdateGizmoPtr(object);
+  if ((object->ul_IdentityFlags & OBJ_Cul_ColFlags) != 0) COL_ResolveRefs(object);
   if (attach != 0) Attach(world, object, 1);
   if (resolveScripts != 0) OBJ_ResolveAIRef(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
