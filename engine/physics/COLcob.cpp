@@ -317,13 +317,12 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
     const uint32_t u = o[e[0]], v = o[e[1]];
     if ((u & v) == 0 && CheckLine(*p[e[0]], *p[e[1]], (u | v) & 0xFF, *min, *max)) return 1;
   }
-  MATH_tdst_Vector_ ab, ac, n, unit;
+  // The triangle's plane, by its normal (not normalised: the point-in-triangle test only needs an axis
+  // along which the triangle does not flatten, and its sign).
+  MATH_tdst_Vector_ ab, ac, n;
   MATH_SubVector(&ab, b, a);
   MATH_SubVector(&ac, c, a);
   MATH_CrossProduct(&n, &ab, &ac);
-  // Host: the point-in-triangle test picks its projection from a unit normal; the raw cross product (as
-  // the console passed it) can pick an axis along which the triangle is flat and miss a box it cuts.
-  MATH_NormalizeAnyVector(&unit, &n);
   const MATH_tdst_Vector_ diagonals[4][2] = {
       {{min->x, min->y, min->z}, {max->x, max->y, max->z}},
       {{min->x, max->y, min->z}, {max->x, min->y, max->z}},
@@ -338,7 +337,7 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
     MATH_SubVector(&toA, a, &d[0]);
     const float t = MATH_f_DotProduct(&n, &toA) / denom;
     const MATH_tdst_Vector_ q = {d[0].x + t * dir.x, d[0].y + t * dir.y, d[0].z + t * dir.z};
-    if (INT_PointInTriangle(&q, a, b, c, &unit, nullptr) != 0) return 1;
+    if (INT_PointInTriangle(&q, a, b, c, &n, nullptr) != 0) return 1;
   }
   return 0;
 }
