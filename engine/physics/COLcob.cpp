@@ -543,8 +543,12 @@ void COL_OK3_BuildMesh(COL_tdst_Cob_* cob, int32_t rebuild) {
     for (uint32_t t = 0; t < count; ++t) entry.duw_Triangle[t] = static_cast<uint16_t>(t);
   }
   COL_OK3_SubdivideBox(mesh, 0, nullptr, 1);
+  // Host: the splitting stops at a number of boxes no real mesh reaches (eight per triangle). Triangles
+  // that all overlap one another over a wide mesh would otherwise split every child again and again, and
+  // damaged data could hold the loader for ever; the console had no bound.
+  const uint64_t most = 8ull * mesh->ul_NbFaces + 64;
   for (uint32_t i = 0; i < ok3->ul_NbBoxes;) {
-    if (COL_OK3_GetNumberOfFacesInBox(&ok3->dst_Box[i]) > COL_Cul_OK3_MaxFaces &&
+    if (COL_OK3_GetNumberOfFacesInBox(&ok3->dst_Box[i]) > COL_Cul_OK3_MaxFaces && ok3->ul_NbBoxes + 8 <= most &&
         COL_OK3_SubdivideBox(mesh, i, nullptr, 1) != 0)
       continue;
     ++i;

@@ -27,6 +27,7 @@
 #include "engine/script/AIfunctions_input.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
+#include "engine/shell/ENGcolhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/objects/OBJstruct.h"
@@ -267,6 +268,7 @@ void ENG_InitHooks() {
   AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
+  ENG_FillCollisionHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   GXI_gst_LoadingHooks = kRendererHooks;

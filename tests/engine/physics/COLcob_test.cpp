@@ -304,3 +304,23 @@ TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColCob, OverlappingTrianglesOverAWideMeshStopSplittingAtABoundedBoxCount) {
+  // A hundred copies of one triangle 1,000 wide: every child would hold them all, down to boxes of 1.
+  tools::ColObjectDesc d;
+  d.type = 5;
+  d.points = {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}};
+  tools::ColElement e;
+  for (int i = 0; i < 100; ++i) e.triangles.push_back({{0, 1, 2}, {}});
+  d.elements.push_back(e);
+  COL_tdst_Cob_* c = Load(d);
+  ASSERT_NE(c, nullptr);
+  COL_OK3_BuildMesh(c, 0);
+  ASSERT_NE(Mesh(c)->pst_OK3, nullptr);
+  EXPECT_LE(Mesh(c)->pst_OK3->ul_NbBoxes, 8u * 100 + 64);
+  CheckPartition(Mesh(c));
+}
+
+}  // namespace
