@@ -204,4 +204,35 @@ std::string ColInstanceFile(const ColInstanceDesc& d, DataForm form) {
   return WithHeader(o.s, form);
 }
 
+namespace {
+std::vector<FileRef> Named(const std::vector<uint32_t>& keys) {
+  std::vector<FileRef> refs;
+  for (uint32_t k : keys)
+    if (k != 0 && k != kNoKey) refs.push_back({k});
+  return refs;
+}
+}  // namespace
+
+void AddColGameMaterial(Level* level, uint32_t key, const std::vector<ColMaterial>& materials) {
+  level->AddRaw(key, ColGameMaterialFile(materials));
+}
+
+void AddColObject(Level* level, uint32_t key, const ColObjectDesc& d) {
+  level->AddFile(key, ColObjectFile(d, DataForm::kScript), ColObjectFile(d, DataForm::kBinary), Named({d.gameMaterial}));
+}
+
+void AddColMap(Level* level, uint32_t key, const ColMapDesc& d) {
+  std::vector<uint32_t> keys = d.cobs;
+  if (d.single && keys.size() > 1) keys.resize(1);
+  level->AddFile(key, ColMapFile(d, DataForm::kScript), ColMapFile(d, DataForm::kBinary), Named(keys));
+}
+
+void AddColSet(Level* level, uint32_t key, const ColSetDesc& d) {
+  level->AddFile(key, ColSetFile(d, DataForm::kScript), ColSetFile(d, DataForm::kBinary), {});
+}
+
+void AddColInstance(Level* level, uint32_t key, const ColInstanceDesc& d) {
+  level->AddFile(key, ColInstanceFile(d, DataForm::kScript), ColInstanceFile(d, DataForm::kBinary), Named({d.set}));
+}
+
 }  // namespace tools

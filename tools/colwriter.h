@@ -114,4 +114,12 @@ struct ColInstanceDesc {
 };
 std::string ColInstanceFile(const ColInstanceDesc& d, DataForm form = DataForm::kScript);
 
+// The files entered in a level in both forms, with the files each names (a load stream then holds them
+// in the order the loader asks for them).
+void AddColGameMaterial(Level* level, uint32_t key, const std::vector<ColMaterial>& materials);
+void AddColObject(Level* level, uint32_t key, const ColObjectDesc& d);
+void AddColMap(Level* level, uint32_t key, const ColMapDesc& d);
+void AddColSet(Level* level, uint32_t key, const ColSetDesc& d);
+void AddColInstance(Level* level, uint32_t key, const ColInstanceDesc& d);
+
 }  // namespace tools

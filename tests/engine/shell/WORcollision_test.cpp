@@ -13,6 +13,7 @@ using tools::DataForm;
 
 class WorldCollisionTest : public WorldTest {
  protected:
+  void LoadAndFree(DataForm form);
   bool Registered(uint32_t key) {
     const uintptr_t a = manager_->SearchAddressWithKey(key);
     return a != 0 && a != 0xFFFFFFFFu;
@@ -20,6 +21,16 @@ class WorldCollisionTest : public WorldTest {
 };
 
 TEST_F(WorldCollisionTest, ObjectsResolveTheirCollisionDataAndFreeItWithTheWorld) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    LoadAndFree(form);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+}
+
+void WorldCollisionTest::LoadAndFree(DataForm form) {
   constexpr uint32_t kWorld = 0x40, kList = 0x41, kActor = 0x50, kFloor = 0x51, kInstance = 0x60, kActorMap = 0x61,
                      kFloorMap = 0x62, kSet = 0x63, kSphere = 0x64;
   tools::Level level;
@@ -40,7 +51,7 @@ TEST_F(WorldCollisionTest, ObjectsResolveTheirCollisionDataAndFreeItWithTheWorld
   tools::ColInstanceDesc instance;
   instance.set = kSet;
   instance.keyOnly = true;
-  level.AddRaw(kInstance, tools::ColInstanceFile(instance));
+  tools::AddColInstance(&level, kInstance, instance);
   tools::ColSetDesc set;
   tools::ColZoneDesc zone;
   zone.flags = 0x01;
@@ -48,16 +59,18 @@ TEST_F(WorldCollisionTest, ObjectsResolveTheirCollisionDataAndFreeItWithTheWorld
   zone.shape.radius = 0.5f;
   set.zones = {zone};
   set.slots[0] = 0;
-  level.AddRaw(kSet, tools::ColSetFile(set));
+  tools::AddColSet(&level, kSet, set);
   tools::ColMapDesc map;
   map.single = true;
   map.cobs = {kSphere};
-  level.AddRaw(kActorMap, tools::ColMapFile(map));
-  level.AddRaw(kFloorMap, tools::ColMapFile(map));
+  tools::AddColMap(&level, kActorMap, map);
+  tools::AddColMap(&level, kFloorMap, map);
   tools::ColObjectDesc sphere;
-  level.AddRaw(kSphere, tools::ColObjectFile(sphere));
-  Open(level, DataForm::kScript);
+  tools::AddColObject(&level, kSphere, sphere);
+  Open(level, form);
+  if (form == DataForm::kBinary) manager_->BeginSpeedMode(kWorld);
   WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
+  if (form == DataForm::kBinary) manager_->EndSpeedMode();
   ASSERT_NE(world, nullptr);
   worlds_.push_back(world);
 
