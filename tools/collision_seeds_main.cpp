@@ -19,7 +19,8 @@ bool Write(const std::string& dir, const std::string& target, const std::string&
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   const char tag = form == DataForm::kBinary ? 1 : 0;
-  const bool ok = std::fwrite(&tag, 1, 1, f) == 1 && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  const bool ok =
+      std::fwrite(&tag, 1, 1, f) == 1 && std::fwrite(file.data(), 1, file.size(), f) == file.size();
   return std::fclose(f) == 0 && ok;
 }
 

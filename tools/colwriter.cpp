@@ -120,7 +120,8 @@ std::string ColObjectFile(const ColObjectDesc& d, DataForm form) {
     std::vector<Vec> normals = d.normals;
     if (normals.empty())
       for (const ColElement& e : d.elements)
-        for (const ColTriangle& t : e.triangles) normals.push_back(Normal(d.points[t.p[0]], d.points[t.p[1]], d.points[t.p[2]]));
+        for (const ColTriangle& t : e.triangles)
+          normals.push_back(Normal(d.points[t.p[0]], d.points[t.p[1]], d.points[t.p[2]]));
     o.U32(static_cast<uint32_t>(normals.size()));
     for (const Vec& n : normals) o.V(n);
     o.U32(static_cast<uint32_t>(d.elements.size()));
@@ -218,7 +219,8 @@ void AddColGameMaterial(Level* level, uint32_t key, const std::vector<ColMateria
 }
 
 void AddColObject(Level* level, uint32_t key, const ColObjectDesc& d) {
-  level->AddFile(key, ColObjectFile(d, DataForm::kScript), ColObjectFile(d, DataForm::kBinary), Named({d.gameMaterial}));
+  level->AddFile(key, ColObjectFile(d, DataForm::kScript), ColObjectFile(d, DataForm::kBinary),
+                 Named({d.gameMaterial}));
 }
 
 void AddColMap(Level* level, uint32_t key, const ColMapDesc& d) {
@@ -232,7 +234,8 @@ void AddColSet(Level* level, uint32_t key, const ColSetDesc& d) {
 }
 
 void AddColInstance(Level* level, uint32_t key, const ColInstanceDesc& d) {
-  level->AddFile(key, ColInstanceFile(d, DataForm::kScript), ColInstanceFile(d, DataForm::kBinary), Named({d.set}));
+  level->AddFile(key, ColInstanceFile(d, DataForm::kScript), ColInstanceFile(d, DataForm::kBinary),
+                 Named({d.set}));
 }
 
 }  // namespace tools

@@ -38,8 +38,8 @@ std::string ColEventObjects(const std::vector<ColLine>& lines);
 // A shape: box (max then min), sphere (centre, radius) or cylinder (centre, radius, half-height).
 struct ColShape {
   uint8_t type = 2;
-  Vec a;        // box maximum or centre
-  Vec b;        // box minimum
+  Vec a;  // box maximum or centre
+  Vec b;  // box minimum
   float radius = 1, height = 1;
 };
 
@@ -104,7 +104,7 @@ std::string ColSetFile(const ColSetDesc& d, DataForm form = DataForm::kScript);
 
 struct ColInstanceDesc {
   uint32_t set = kNoKey;
-  bool keyOnly = false;  // the 4-byte form
+  bool keyOnly = false;                                 // the 4-byte form
   uint8_t nbZones = 0, nbSetZones = 0, nbOwnZones = 0;  // written as given
   uint8_t priority = 0;
   std::vector<uint8_t> indexes;

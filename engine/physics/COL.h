@@ -258,7 +258,8 @@ struct COL_tdst_GeometryHooks_ {
   void* (*pfnp_GetGeometry)(OBJ_tdst_GameObject_* object);
   // Fills the mesh's points (scaled by the object's matrix scale), elements and triangles from the
   // geometry; the face normals are left to the caller. False when the geometry gives no usable mesh.
-  bool (*pfnb_MeshFromGeometry)(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_IndexedTriangles_* mesh);
+  bool (*pfnb_MeshFromGeometry)(OBJ_tdst_GameObject_* object, void* geometry,
+                                COL_tdst_IndexedTriangles_* mesh);
 };
 void COL_SetGeometryHooks(const COL_tdst_GeometryHooks_* hooks);
 const COL_tdst_GeometryHooks_* COL_pst_GetGeometryHooks();
@@ -266,8 +267,8 @@ const COL_tdst_GeometryHooks_* COL_pst_GetGeometryHooks();
 // Adds a sphere (kind 2) or a mesh from geometry (kind 5) to the object's map; nothing when the map is
 // full or missing. Host: a mesh without usable geometry is not added (the console counted a collision
 // object without kind or shape).
-void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source, const MATH_tdst_Vector_* centre,
-                       const char* name);
+void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source,
+                       const MATH_tdst_Vector_* centre, const char* name);
 void COL_ColMap_AddSphere(COL_tdst_Cob_* cob, const COL_tdst_Cob_* source, const MATH_tdst_Vector_* centre);
 // False when there is no usable geometry (the collision object is then left without shape).
 bool COL_ColMap_AddGeometric(COL_tdst_Cob_* cob, void* geometry, OBJ_tdst_GameObject_* object);
@@ -277,7 +278,8 @@ void COL_FreeCob(COL_tdst_Cob_* cob);
 // Fills the neighbour entries of every triangle of a triangle collision object.
 void COL_ComputeProximity(COL_tdst_Cob_* cob);
 // The material record of an element of a triangle object, or of a shape (element null); null when none.
-COL_tdst_GameMatRecord_* COL_pst_GMat_Get(COL_tdst_Cob_* cob, const COL_tdst_ElementIndexedTriangles_* element);
+COL_tdst_GameMatRecord_* COL_pst_GMat_Get(COL_tdst_Cob_* cob,
+                                          const COL_tdst_ElementIndexedTriangles_* element);
 
 // ---- OK3 box partition ---------------------------------------------------------------------------------
 

@@ -43,7 +43,8 @@ void COL_ColMap_AddSphere(COL_tdst_Cob_* cob, const COL_tdst_Cob_* source, const
   cob->uc_Type = COL_C_Zone_Sphere;
   const INT_tdst_Sphere_* from = nullptr;
   if (source != nullptr && source->uc_Type == COL_C_Zone_Sphere && source->p_Data != nullptr)
-    from = static_cast<const INT_tdst_Sphere_*>(static_cast<const COL_tdst_Mathematical_*>(source->p_Data)->p_Shape);
+    from = static_cast<const INT_tdst_Sphere_*>(
+        static_cast<const COL_tdst_Mathematical_*>(source->p_Data)->p_Shape);
   if (from != nullptr) {
     sphere->f_Radius = from->f_Radius;
     sphere->st_Center = centre != nullptr ? *centre : from->st_Center;
@@ -74,7 +75,8 @@ bool COL_ColMap_AddGeometric(COL_tdst_Cob_* cob, void* geometry, OBJ_tdst_GameOb
   mesh->ul_NbFaces = 0;
   for (uint32_t e = 0; e < mesh->ul_NbElements; ++e) mesh->ul_NbFaces += mesh->dst_Element[e].uw_NbTriangles;
   if (mesh->ul_NbFaces != 0) {
-    mesh->dst_FaceNormal = static_cast<MATH_tdst_Vector_*>(Zeroed(uint64_t{mesh->ul_NbFaces} * sizeof(MATH_tdst_Vector_)));
+    mesh->dst_FaceNormal =
+        static_cast<MATH_tdst_Vector_*>(Zeroed(uint64_t{mesh->ul_NbFaces} * sizeof(MATH_tdst_Vector_)));
     if (mesh->dst_FaceNormal == nullptr) {
       COL_FreeTrianglesIndexedCob(cob);
       cob->uc_Type = 0;
@@ -96,8 +98,8 @@ bool COL_ColMap_AddGeometric(COL_tdst_Cob_* cob, void* geometry, OBJ_tdst_GameOb
   return true;
 }
 
-void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source, const MATH_tdst_Vector_* centre,
-                       const char*) {
+void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source,
+                       const MATH_tdst_Vector_* centre, const char*) {
   COL_tdst_ColMap_* map = MapOf(object);
   if (map == nullptr || map->uc_NbCob >= COL_Cul_MaxCobPerMap) return;
   if (kind != COL_C_Zone_Sphere && kind != COL_C_Zone_Triangles) return;
@@ -112,9 +114,10 @@ void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source,
     made = COL_ColMap_AddGeometric(cob, source, object);
     if (made) COL_ComputeProximity(cob);
   }
-  auto** grown = made ? static_cast<COL_tdst_Cob_**>(_MEM_p_Realloc(
-                            map->dpst_Cob, (map->uc_NbCob + 1u) * static_cast<uint32_t>(sizeof(COL_tdst_Cob_*))))
-                      : nullptr;
+  auto** grown =
+      made ? static_cast<COL_tdst_Cob_**>(_MEM_p_Realloc(
+                 map->dpst_Cob, (map->uc_NbCob + 1u) * static_cast<uint32_t>(sizeof(COL_tdst_Cob_*))))
+           : nullptr;
   if (grown == nullptr) {
     COL_FreeCob(cob);
     return;
@@ -124,7 +127,8 @@ void COL_ColMap_AddCob(OBJ_tdst_GameObject_* object, uint8_t kind, void* source,
   ++cob->uw_RefCount;
 }
 
-// ---- Neighbours and game materials ---------------------------------------------------------------------------
+// ---- Neighbours and game materials
+// ---------------------------------------------------------------------------
 
 void COL_ComputeProximity(COL_tdst_Cob_* cob) {
   if (cob == nullptr || cob->uc_Type != COL_C_Zone_Triangles || cob->p_Data == nullptr) return;
@@ -142,7 +146,8 @@ void COL_ComputeProximity(COL_tdst_Cob_* cob) {
           if (e2 == e && u == t) continue;
           const uint16_t* q = el2.dst_Triangle[u].auw_Point;
           bool in[3];
-          for (int k = 0; k < 3; ++k) in[k] = T.auw_Point[k] == q[0] || T.auw_Point[k] == q[1] || T.auw_Point[k] == q[2];
+          for (int k = 0; k < 3; ++k)
+            in[k] = T.auw_Point[k] == q[0] || T.auw_Point[k] == q[1] || T.auw_Point[k] == q[2];
           if (in[0] + in[1] + in[2] != 2) continue;
           const int edge = !in[2] ? 0 : (!in[1] ? 1 : 2);
           T.aw_Neighbour[edge] = static_cast<int16_t>(n);
@@ -153,7 +158,8 @@ void COL_ComputeProximity(COL_tdst_Cob_* cob) {
   }
 }
 
-COL_tdst_GameMatRecord_* COL_pst_GMat_Get(COL_tdst_Cob_* cob, const COL_tdst_ElementIndexedTriangles_* element) {
+COL_tdst_GameMatRecord_* COL_pst_GMat_Get(COL_tdst_Cob_* cob,
+                                          const COL_tdst_ElementIndexedTriangles_* element) {
   if (cob == nullptr || cob->pst_GMat == nullptr) return nullptr;
   COL_tdst_GameMat_* gm = cob->pst_GMat;
   if (gm->ul_Nb == 0 || gm->dul_Id == nullptr || gm->dst_Material == nullptr) return nullptr;
@@ -190,7 +196,8 @@ COL_tdst_GameMatRecord_* COL_pst_GMat_Get(COL_tdst_Cob_* cob, const COL_tdst_Ele
   return record;
 }
 
-// ---- OK3 box partition ------------------------------------------------------------------------------------------
+// ---- OK3 box partition
+// ------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -226,14 +233,34 @@ uint32_t SplitCode(const MATH_tdst_Vector_& e) {
 void ChildBits(uint32_t code, uint32_t bits[3]) {
   bits[0] = bits[1] = bits[2] = 0;
   switch (code) {
-    case 7: bits[2] = 0x4; bits[1] = 0x2; bits[0] = 0x1; break;
-    case 6: bits[0] = 0x2; bits[1] = 0x1; break;
-    case 5: bits[2] = 0x2; bits[0] = 0x1; break;
-    case 3: bits[1] = 0x2; bits[2] = 0x1; break;
-    case 1: bits[2] = 0x1; break;
-    case 2: bits[1] = 0x1; break;
-    case 4: bits[0] = 0x1; break;
-    default: break;
+    case 7:
+      bits[2] = 0x4;
+      bits[1] = 0x2;
+      bits[0] = 0x1;
+      break;
+    case 6:
+      bits[0] = 0x2;
+      bits[1] = 0x1;
+      break;
+    case 5:
+      bits[2] = 0x2;
+      bits[0] = 0x1;
+      break;
+    case 3:
+      bits[1] = 0x2;
+      bits[2] = 0x1;
+      break;
+    case 1:
+      bits[2] = 0x1;
+      break;
+    case 2:
+      bits[1] = 0x1;
+      break;
+    case 4:
+      bits[0] = 0x1;
+      break;
+    default:
+      break;
   }
 }
 
@@ -291,7 +318,8 @@ bool CheckLine(const MATH_tdst_Vector_& p1, const MATH_tdst_Vector_& p2, uint32_
     const int axis = f / 2;
     const float plane = (f % 2) == 0 ? Axis(max, axis) : Axis(min, axis);
     const float t = (plane - Axis(p1, axis)) / (Axis(p2, axis) - Axis(p1, axis));
-    const MATH_tdst_Vector_ q = {p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y), p1.z + t * (p2.z - p1.z)};
+    const MATH_tdst_Vector_ q = {p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y),
+                                 p1.z + t * (p2.z - p1.z)};
     if ((FacePlane(q, min, max) & kOthers[f]) == 0) return true;
   }
   return false;
@@ -299,8 +327,9 @@ bool CheckLine(const MATH_tdst_Vector_& p1, const MATH_tdst_Vector_& p2, uint32_
 
 }  // namespace
 
-int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b, const MATH_tdst_Vector_* c,
-                                 const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max) {
+int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b,
+                                 const MATH_tdst_Vector_* c, const MATH_tdst_Vector_* min,
+                                 const MATH_tdst_Vector_* max) {
   uint32_t o[3] = {FacePlane(*a, *min, *max), FacePlane(*b, *min, *max), FacePlane(*c, *min, *max)};
   if (o[0] == 0 || o[1] == 0 || o[2] == 0) return 1;
   if ((o[0] & o[1] & o[2]) != 0) return 0;
@@ -548,8 +577,8 @@ void COL_OK3_BuildMesh(COL_tdst_Cob_* cob, int32_t rebuild) {
   // damaged data could hold the loader for ever; the console had no bound.
   const uint64_t most = 8ull * mesh->ul_NbFaces + 64;
   for (uint32_t i = 0; i < ok3->ul_NbBoxes;) {
-    if (COL_OK3_GetNumberOfFacesInBox(&ok3->dst_Box[i]) > COL_Cul_OK3_MaxFaces && ok3->ul_NbBoxes + 8 <= most &&
-        COL_OK3_SubdivideBox(mesh, i, nullptr, 1) != 0)
+    if (COL_OK3_GetNumberOfFacesInBox(&ok3->dst_Box[i]) > COL_Cul_OK3_MaxFaces &&
+        ok3->ul_NbBoxes + 8 <= most && COL_OK3_SubdivideBox(mesh, i, nullptr, 1) != 0)
       continue;
     ++i;
   }

@@ -47,7 +47,8 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
   }
   if (count == 0) return 4;
   auto* e = static_cast<COL_tdst_EventObject_*>(_MEM_p_Alloc(sizeof(COL_tdst_EventObject_), nullptr));
-  auto* slots = static_cast<GEObject**>(_MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(GEObject*)), nullptr));
+  auto* slots =
+      static_cast<GEObject**>(_MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(GEObject*)), nullptr));
   if (e == nullptr || slots == nullptr) {
     _MEM_Free(e);
     _MEM_Free(slots);
@@ -95,7 +96,8 @@ void EvtObj_Reinit(COL_tdst_EventObject_* eventObject) {
 }
 
 COL_tdst_EventObject_* COL_pst_GetEventObject(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 || object->pst_Extended == nullptr)
+  if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 ||
+      object->pst_Extended == nullptr)
     return nullptr;
   const COL_tdst_Base_* base = object->pst_Extended->pst_Col;
   if (base == nullptr || base->pst_ColMap == nullptr || base->pst_ColMap->dpst_Cob == nullptr) return nullptr;

@@ -74,7 +74,8 @@ bool COL_AllocDetectionList(COL_tdst_Base_* base) {
   if (base == nullptr) return false;
   auto* list = static_cast<COL_tdst_DetectionList_*>(Zeroed(sizeof(COL_tdst_DetectionList_)));
   if (list == nullptr) return false;
-  constexpr uint32_t kBytes = COL_Cul_DetectionListSize * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
+  constexpr uint32_t kBytes =
+      COL_Cul_DetectionListSize * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
   void* buffer = _MEM_p_Alloc2(kBytes, nullptr);
   if (buffer == nullptr) buffer = _MEM_p_Alloc(kBytes, nullptr);
   if (buffer == nullptr) {
@@ -267,7 +268,8 @@ void COL_Free(OBJ_tdst_GameObject_* object) {
 void COL_Reinit(OBJ_tdst_GameObject_* object) {
   COL_tdst_Base_* base = BaseOf(object);
   if (base == nullptr) return;
-  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0 && base->pst_DetectionList != nullptr)
+  if ((object->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0 &&
+      base->pst_DetectionList != nullptr)
     base->pst_DetectionList->ul_Nb = 0;
   constexpr uint32_t kInstanceFlags = OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2;
   if ((object->ul_IdentityFlags & kInstanceFlags) != 0) {
@@ -304,7 +306,8 @@ void COL_Reinit(OBJ_tdst_GameObject_* object) {
 
 void COL_DuplicateInstance(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* source, int32_t) {
   const COL_tdst_Base_* sb = BaseOf(source);
-  if (sb == nullptr || sb->pst_Instance == nullptr || target == nullptr || target->pst_Extended == nullptr) return;
+  if (sb == nullptr || sb->pst_Instance == nullptr || target == nullptr || target->pst_Extended == nullptr)
+    return;
   const COL_tdst_Instance_* s = sb->pst_Instance;
   COL_tdst_Base_* tb = COL_pst_GetOrAllocBase(target);
   if (tb == nullptr) return;
@@ -345,7 +348,8 @@ void COL_DuplicateInstance(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* s
       if (z == nullptr) continue;
       if ((s->uw_OwnZoneMask & (1u << i)) != 0) {
         const uint32_t index = static_cast<uint32_t>(z - s->ast_OwnZones);
-        if (t->ast_OwnZones != nullptr && index < t->uc_NbOwnZones) t->apst_Zones[i] = &t->ast_OwnZones[index];
+        if (t->ast_OwnZones != nullptr && index < t->uc_NbOwnZones)
+          t->apst_Zones[i] = &t->ast_OwnZones[index];
       } else if (s->pst_ColSet != nullptr) {
         t->apst_Zones[i] = const_cast<COL_tdst_ZDx_*>(z);  // the shared set's zone
       }
@@ -355,7 +359,8 @@ void COL_DuplicateInstance(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* s
 
 void COL_DuplicateColMap(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* source, int32_t) {
   const COL_tdst_Base_* sb = BaseOf(source);
-  if (sb == nullptr || sb->pst_ColMap == nullptr || target == nullptr || target->pst_Extended == nullptr) return;
+  if (sb == nullptr || sb->pst_ColMap == nullptr || target == nullptr || target->pst_Extended == nullptr)
+    return;
   const COL_tdst_ColMap_* s = sb->pst_ColMap;
   COL_tdst_Base_* tb = COL_pst_GetOrAllocBase(target);
   if (tb == nullptr) return;

@@ -32,7 +32,9 @@ void* Zeroed(uint64_t size) {
   return p;
 }
 
-void Refuse(const char* what) { LOG_Msg(kLogModule, kLogSeverity, "collision: damaged %s file refused", what); }
+void Refuse(const char* what) {
+  LOG_Msg(kLogModule, kLogSeverity, "collision: damaged %s file refused", what);
+}
 
 // The fields of a collision file. Editor fields are absent from the pre-built load streams.
 struct Reader {
@@ -139,7 +141,6 @@ void FreeGameMat(COL_tdst_GameMat_* gm) {
   _MEM_Free(gm);
 }
 
-
 bool ReadMesh(Reader& in, COL_tdst_Cob_* cob) {
   auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(Zeroed(sizeof(COL_tdst_IndexedTriangles_)));
   if (mesh == nullptr) return false;
@@ -155,7 +156,8 @@ bool ReadMesh(Reader& in, COL_tdst_Cob_* cob) {
   const uint32_t nbFaces = in.U32();
   if (!in.Holds(nbFaces, 12)) return false;
   if (nbFaces != 0) {
-    mesh->dst_FaceNormal = static_cast<MATH_tdst_Vector_*>(Zeroed(uint64_t{nbFaces} * sizeof(MATH_tdst_Vector_)));
+    mesh->dst_FaceNormal =
+        static_cast<MATH_tdst_Vector_*>(Zeroed(uint64_t{nbFaces} * sizeof(MATH_tdst_Vector_)));
     if (mesh->dst_FaceNormal == nullptr) return false;
     for (uint32_t i = 0; i < nbFaces; ++i) mesh->dst_FaceNormal[i] = in.Vec();
   }
@@ -234,8 +236,8 @@ bool ReadMesh(Reader& in, COL_tdst_Cob_* cob) {
       box.st_Min = in.Vec();
       if (!in.Holds(nbEntries, 4)) return false;
       if (nbEntries != 0) {
-        box.dst_Element = static_cast<COL_tdst_OK3_Element_*>(
-            Zeroed(uint64_t{nbEntries} * sizeof(COL_tdst_OK3_Element_)));
+        box.dst_Element =
+            static_cast<COL_tdst_OK3_Element_*>(Zeroed(uint64_t{nbEntries} * sizeof(COL_tdst_OK3_Element_)));
         if (box.dst_Element == nullptr) return false;
       }
       box.ul_NbElements = nbEntries;
@@ -312,7 +314,8 @@ COL_tdst_GameMat_* COL_pst_LoadGameMaterial(const char* data, uint32_t length) {
   }
   if (count != 0) {
     gm->dul_Id = static_cast<uint32_t*>(Zeroed(uint64_t{count} * 4));
-    gm->dst_Material = static_cast<COL_tdst_GameMatRecord_*>(Zeroed(uint64_t{count} * sizeof(COL_tdst_GameMatRecord_)));
+    gm->dst_Material =
+        static_cast<COL_tdst_GameMatRecord_*>(Zeroed(uint64_t{count} * sizeof(COL_tdst_GameMatRecord_)));
     if (gm->dul_Id == nullptr || gm->dst_Material == nullptr) {
       FreeGameMat(gm);
       return nullptr;
@@ -411,7 +414,8 @@ COL_tdst_ColMap_* COL_pst_LoadColMap(const char* data, uint32_t length) {
   }
   map->uc_NbCob = static_cast<uint8_t>(count);
   for (uint32_t i = 0; i < count; ++i)
-    if (keys[i] != kNoKey) _LOA_MakeFileRef(keys[i], Slot(&map->dpst_Cob[i]), COL_ul_CallBackLoadCob, LOA_C_MustExist);
+    if (keys[i] != kNoKey)
+      _LOA_MakeFileRef(keys[i], Slot(&map->dpst_Cob[i]), COL_ul_CallBackLoadCob, LOA_C_MustExist);
   return map;
 }
 
@@ -462,7 +466,8 @@ COL_tdst_Instance_* COL_pst_LoadInstance(const char* data, uint32_t length) {
       instance->uc_NbOwnZones = 0;
       ok = in.Holds(nbZones, 1);
       if (ok && nbZones != 0) {
-        instance->apst_Zones = static_cast<COL_tdst_ZDx_**>(Zeroed(uint64_t{nbZones} * sizeof(COL_tdst_ZDx_*)));
+        instance->apst_Zones =
+            static_cast<COL_tdst_ZDx_**>(Zeroed(uint64_t{nbZones} * sizeof(COL_tdst_ZDx_*)));
         ok = instance->apst_Zones != nullptr;
         // Zone indexes until the references are resolved.
         for (uint32_t i = 0; ok && i < nbZones; ++i)
@@ -552,7 +557,8 @@ void ResolveMap(OBJ_tdst_GameObject_* object, COL_tdst_Base_* base) {
   COL_tdst_ColMap_* map = base->pst_ColMap;
   if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr) {
     // The object's own geometry becomes its collision object.
-    if (COL_AllocColMap(object) != nullptr) COL_ColMap_AddCob(object, COL_C_Zone_Triangles, nullptr, nullptr, nullptr);
+    if (COL_AllocColMap(object) != nullptr)
+      COL_ColMap_AddCob(object, COL_C_Zone_Triangles, nullptr, nullptr, nullptr);
     return;
   }
   // Host: a missing collision object is looked for before any is counted, so that dropping the map
@@ -625,7 +631,8 @@ void ResolveInstance(OBJ_tdst_GameObject_* object, COL_tdst_Base_* base) {
 }  // namespace
 
 void COL_ResolveRefs(OBJ_tdst_GameObject_* object) {
-  if (object == nullptr || object->pst_Extended == nullptr || object->pst_Extended->pst_Col == nullptr) return;
+  if (object == nullptr || object->pst_Extended == nullptr || object->pst_Extended->pst_Col == nullptr)
+    return;
   COL_tdst_Base_* base = object->pst_Extended->pst_Col;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0) ResolveMap(object, base);
   if ((object->ul_IdentityFlags & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0)

@@ -31,7 +31,9 @@ class GELine : public GEObject {
   void Reinit() override {}
   uint32_t Load(const char* buffer, const char* end) override;
 
-  void GetVertice(uint32_t index, MATH_tdst_Vector_** out) { *out = index == 0 ? &m_stVertex0 : &m_stVertex1; }
+  void GetVertice(uint32_t index, MATH_tdst_Vector_** out) {
+    *out = index == 0 ? &m_stVertex0 : &m_stVertex1;
+  }
   void GetNormal(MATH_tdst_Vector_** out) { *out = &m_stNormal; }
   uint32_t GetSubType() const { return m_ulSubType; }
   float GetValue() const { return m_fValue; }

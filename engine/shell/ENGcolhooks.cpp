@@ -32,12 +32,13 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
   const auto* geo = static_cast<const GEO_tdst_Object_*>(geometry);
   if (geo == nullptr || geo->st_Id.i_Type != GEO_C_TypeGeometric) return false;
   const bool compressed = (geo->ul_Flags & GEO_C_Flag_CompressedPoints) != 0;
-  const uint32_t nbPoints =
-      compressed ? geo->st_VertexBuffer.GetNumPosition() : static_cast<uint32_t>(geo->l_NbPoints > 0 ? geo->l_NbPoints : 0);
+  const uint32_t nbPoints = compressed ? geo->st_VertexBuffer.GetNumPosition()
+                                       : static_cast<uint32_t>(geo->l_NbPoints > 0 ? geo->l_NbPoints : 0);
   if (nbPoints == 0 || (!compressed && geo->dst_Point == nullptr)) return false;
   if (geo->l_NbElements <= 0 || geo->dst_Element == nullptr) return false;
   MATH_tdst_Vector_ scale{1.0f, 1.0f, 1.0f};
-  if (object != nullptr && object->pst_GlobalMatrix != nullptr) MATH_GetScale(&scale, object->pst_GlobalMatrix);
+  if (object != nullptr && object->pst_GlobalMatrix != nullptr)
+    MATH_GetScale(&scale, object->pst_GlobalMatrix);
 
   mesh->dst_Point = static_cast<MATH_tdst_Vector_*>(Zeroed(uint64_t{nbPoints} * sizeof(MATH_tdst_Vector_)));
   const uint32_t nbElements = static_cast<uint32_t>(geo->l_NbElements);
@@ -64,7 +65,8 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
     if (count > 0xFFFF || (!compressed && count != 0 && from.dst_Triangle == nullptr)) return false;
     to.ul_MaterialId = static_cast<uint32_t>(static_cast<int32_t>(from.l_MaterialId));
     if (count == 0) continue;
-    to.dst_Triangle = static_cast<COL_tdst_IndexedTriangle_*>(Zeroed(uint64_t{count} * sizeof(COL_tdst_IndexedTriangle_)));
+    to.dst_Triangle =
+        static_cast<COL_tdst_IndexedTriangle_*>(Zeroed(uint64_t{count} * sizeof(COL_tdst_IndexedTriangle_)));
     if (to.dst_Triangle == nullptr) return false;
     to.uw_NbTriangles = static_cast<uint16_t>(count);
     for (uint32_t t = 0; t < count; ++t) {

@@ -2,11 +2,11 @@
 // duplicates and reinitialises it, and frees both objects' collision data.
 #include <cstring>
 
+#include "collision_fuzz.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "framework/MEMdyn.h"
-#include "collision_fuzz.h"
 
 namespace {
 

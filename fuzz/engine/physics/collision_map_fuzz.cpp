@@ -1,10 +1,10 @@
 // Reads the input as a collision map file with its event objects and line elements, reinitialises and
 // turns the lines on an object holding the map, and frees it.
+#include "collision_fuzz.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLevent.h"
-#include "collision_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return col_fuzz::Run(data, size, [](const char* file, uint32_t length) {

@@ -1,7 +1,7 @@
 // Reads the input as a collision object file; a mesh gets its neighbours and its box partition built
 // (rebuilt when the file held one), and a game material looked up for each element; then it is freed.
-#include "engine/physics/COL.h"
 #include "collision_fuzz.h"
+#include "engine/physics/COL.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return col_fuzz::Run(data, size, [](const char* file, uint32_t length) {

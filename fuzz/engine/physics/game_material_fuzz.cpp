@@ -1,6 +1,6 @@
 // Reads the input as a game material file, looks up a few ids as a shape's material, and frees it.
-#include "engine/physics/COL.h"
 #include "collision_fuzz.h"
+#include "engine/physics/COL.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return col_fuzz::Run(data, size, [](const char* file, uint32_t length) {

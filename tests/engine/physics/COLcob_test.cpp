@@ -23,12 +23,15 @@ class ColCob : public ::testing::Test {
     for (COL_tdst_Cob_* c : made_) COL_FreeCob(c);
   }
   COL_tdst_Cob_* Load(const tools::ColObjectDesc& d) {
-    const std::string f = tools::ColObjectFile(d, tools::DataForm::kScript).substr(tools::InFileHeader(1).size());
+    const std::string f =
+        tools::ColObjectFile(d, tools::DataForm::kScript).substr(tools::InFileHeader(1).size());
     COL_tdst_Cob_* c = COL_pst_LoadCob(f.data(), static_cast<uint32_t>(f.size()));
     if (c != nullptr) made_.push_back(c);
     return c;
   }
-  static COL_tdst_IndexedTriangles_* Mesh(COL_tdst_Cob_* c) { return static_cast<COL_tdst_IndexedTriangles_*>(c->p_Data); }
+  static COL_tdst_IndexedTriangles_* Mesh(COL_tdst_Cob_* c) {
+    return static_cast<COL_tdst_IndexedTriangles_*>(c->p_Data);
+  }
   framework_test::FrameworkScope framework_;
   std::vector<COL_tdst_Cob_*> made_;
 };
@@ -60,9 +63,8 @@ TEST_F(ColCob, GameMaterialsAreSearchedByHalvesAboveTenAndScannedBelow) {
     uint32_t id;
     int found;  // index, or -1
   };
-  const Case cases[] = {{11, 5, -1},   {11, 200, -1}, {11, 10, 0},  {11, 110, 10},
-                        {11, 60, 5},   {11, 65, -1},  {10, 100, 9}, {10, 10, 0},
-                        {10, 0xFFFFFFFFu, -1}, {1, 10, 0}};
+  const Case cases[] = {{11, 5, -1},  {11, 200, -1}, {11, 10, 0}, {11, 110, 10},         {11, 60, 5},
+                        {11, 65, -1}, {10, 100, 9},  {10, 10, 0}, {10, 0xFFFFFFFFu, -1}, {1, 10, 0}};
   for (const Case& c : cases) {
     std::vector<tools::ColMaterial> mats;
     for (uint32_t i = 0; i < c.count; ++i) mats.push_back({10 * (i + 1), i + 1, 0, 0, 0, 0, 0});
@@ -91,9 +93,11 @@ TEST_F(ColCob, AMapTakesAtMostEightObjects) {
   col_test::Object o(OBJ_IdFlag_ColMap);
   COL_tdst_ColMap_* m = COL_AllocColMap(&o.o);
   const V centre{1, 2, 3};
-  for (int i = 0; i < 9; ++i) COL_ColMap_AddCob(&o.o, COL_C_Zone_Sphere, nullptr, i == 0 ? &centre : nullptr, nullptr);
+  for (int i = 0; i < 9; ++i)
+    COL_ColMap_AddCob(&o.o, COL_C_Zone_Sphere, nullptr, i == 0 ? &centre : nullptr, nullptr);
   ASSERT_EQ(m->uc_NbCob, COL_Cul_MaxCobPerMap);
-  auto* s = static_cast<INT_tdst_Sphere_*>(static_cast<COL_tdst_Mathematical_*>(m->dpst_Cob[0]->p_Data)->p_Shape);
+  auto* s =
+      static_cast<INT_tdst_Sphere_*>(static_cast<COL_tdst_Mathematical_*>(m->dpst_Cob[0]->p_Data)->p_Shape);
   EXPECT_FLOAT_EQ(s->f_Radius, 1.0f);
   EXPECT_FLOAT_EQ(s->st_Center.z, 3.0f);
   EXPECT_EQ(m->dpst_Cob[7]->uw_RefCount, 1);
@@ -104,15 +108,19 @@ TEST_F(ColCob, AMapTakesAtMostEightObjects) {
   EXPECT_EQ(m->uc_NbCob, 7);
 }
 
-// ---- OK3 ---------------------------------------------------------------------------------------------------
+// ---- OK3
+// ---------------------------------------------------------------------------------------------------
 
 // Separating-axis test of a triangle against a box: the brute-force reference.
 bool SatOverlap(const V& a, const V& b, const V& c, const V& mn, const V& mx) {
-  const V ctr{(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2}, h{(mx.x - mn.x) / 2, (mx.y - mn.y) / 2,
-                                                                          (mx.z - mn.z) / 2};
-  const V p[3] = {{a.x - ctr.x, a.y - ctr.y, a.z - ctr.z}, {b.x - ctr.x, b.y - ctr.y, b.z - ctr.z},
+  const V ctr{(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2},
+      h{(mx.x - mn.x) / 2, (mx.y - mn.y) / 2, (mx.z - mn.z) / 2};
+  const V p[3] = {{a.x - ctr.x, a.y - ctr.y, a.z - ctr.z},
+                  {b.x - ctr.x, b.y - ctr.y, b.z - ctr.z},
                   {c.x - ctr.x, c.y - ctr.y, c.z - ctr.z}};
-  const auto dot = [](const V& u, const V& w) { return double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z; };
+  const auto dot = [](const V& u, const V& w) {
+    return double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z;
+  };
   const auto cross = [](const V& u, const V& w) {
     return V{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
   };
@@ -163,9 +171,9 @@ void CheckPartition(COL_tdst_IndexedTriangles_* mesh) {
     for (uint32_t e = 0; e < box.ul_NbElements; ++e) {
       ASSERT_GT(box.dst_Element[e].uw_NbTriangles, 0);
       for (uint32_t t = 0; t < box.dst_Element[e].uw_NbTriangles; ++t) {
-        V *p[3];
-        ASSERT_TRUE(COL_pst_OK3_GetTriangle(mesh, box.dst_Element[e].uw_Element, box.dst_Element[e].duw_Triangle[t],
-                                            &p[0], &p[1], &p[2], 1));
+        V* p[3];
+        ASSERT_TRUE(COL_pst_OK3_GetTriangle(mesh, box.dst_Element[e].uw_Element,
+                                            box.dst_Element[e].duw_Triangle[t], &p[0], &p[1], &p[2], 1));
         for (V* q : p) {
           lo = {std::min(lo.x, q->x), std::min(lo.y, q->y), std::min(lo.z, q->z)};
           hi = {std::max(hi.x, q->x), std::max(hi.y, q->y), std::max(hi.z, q->z)};
@@ -179,11 +187,12 @@ void CheckPartition(COL_tdst_IndexedTriangles_* mesh) {
   }
   for (uint32_t e = 0; e < mesh->ul_NbElements; ++e)
     for (uint32_t t = 0; t < mesh->dst_Element[e].uw_NbTriangles; ++t) {
-      V *p[3];
+      V* p[3];
       ASSERT_TRUE(COL_pst_OK3_GetTriangle(mesh, e, t, &p[0], &p[1], &p[2], 1));
       const float w[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1.f / 3, 1.f / 3, 1.f / 3}};
       for (const auto& k : w) {
-        const V q{k[0] * p[0]->x + k[1] * p[1]->x + k[2] * p[2]->x, k[0] * p[0]->y + k[1] * p[1]->y + k[2] * p[2]->y,
+        const V q{k[0] * p[0]->x + k[1] * p[1]->x + k[2] * p[2]->x,
+                  k[0] * p[0]->y + k[1] * p[1]->y + k[2] * p[2]->y,
                   k[0] * p[0]->z + k[1] * p[1]->z + k[2] * p[2]->z};
         bool listed = false;
         for (uint32_t b = 0; b < ok3->ul_NbBoxes && !listed; ++b) {
@@ -193,8 +202,9 @@ void CheckPartition(COL_tdst_IndexedTriangles_* mesh) {
             continue;
           for (uint32_t i = 0; i < box.ul_NbElements && !listed; ++i)
             if (box.dst_Element[i].uw_Element == e)
-              listed = std::count(box.dst_Element[i].duw_Triangle,
-                                  box.dst_Element[i].duw_Triangle + box.dst_Element[i].uw_NbTriangles, t) != 0;
+              listed =
+                  std::count(box.dst_Element[i].duw_Triangle,
+                             box.dst_Element[i].duw_Triangle + box.dst_Element[i].uw_NbTriangles, t) != 0;
         }
         ASSERT_TRUE(listed) << "element " << e << " triangle " << t;
       }
@@ -274,9 +284,13 @@ TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
   COL_tdst_OK3_* ok3 = static_cast<COL_tdst_OK3_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_), nullptr));
   ok3->ul_NbBoxes = 1;
   ok3->ul_Capacity = COL_Cul_OK3_Growth;
-  ok3->dst_Box = static_cast<COL_tdst_OK3_Box_*>(_MEM_p_Alloc(COL_Cul_OK3_Growth * sizeof(COL_tdst_OK3_Box_), nullptr));
+  ok3->dst_Box =
+      static_cast<COL_tdst_OK3_Box_*>(_MEM_p_Alloc(COL_Cul_OK3_Growth * sizeof(COL_tdst_OK3_Box_), nullptr));
   COL_tdst_OK3_Box_& box = ok3->dst_Box[0];
-  box = {{0, 0, -1}, {10, 1, 1}, 1, static_cast<COL_tdst_OK3_Element_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_Element_), nullptr))};
+  box = {{0, 0, -1},
+         {10, 1, 1},
+         1,
+         static_cast<COL_tdst_OK3_Element_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_Element_), nullptr))};
   box.dst_Element[0] = {0, 128, static_cast<uint16_t*>(_MEM_p_Alloc(128 * sizeof(uint16_t), nullptr))};
   for (uint16_t t = 0; t < 128; ++t) box.dst_Element[0].duw_Triangle[t] = t;
   mesh->pst_OK3 = ok3;

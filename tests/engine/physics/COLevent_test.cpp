@@ -1,5 +1,7 @@
 // Event objects of collision maps and collision objects: their line elements read from the file, found
 // through the object, turned with a matrix and put back.
+#include "engine/physics/COLevent.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "engine/base/MATHmatrix.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/COLevent.h"
 #include "engine/physics/GELine.h"
 #include "tests/engine/physics/col_fixture.h"
 
@@ -21,8 +22,8 @@ class ColEvents : public ::testing::Test {
   void SetUp() override {
     COL_AllocColMap(&object_.o);
     COL_ColMap_AddCob(&object_.o, COL_C_Zone_Sphere, nullptr, nullptr, nullptr);
-    const std::string e = tools::ColEventObjects(
-        {{2, 0, false, 0, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0}, {1, 0, false, 0, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0}});
+    const std::string e = tools::ColEventObjects({{2, 0, false, 0, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0},
+                                                  {1, 0, false, 0, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0}});
     bool ok = false;
     EvtObj_Load(&object_.map()->dpst_Cob[0]->pst_EventObject, e.data(), e.data() + e.size(), &ok);
     ASSERT_TRUE(ok);
@@ -106,8 +107,9 @@ TEST(ColEventFile, LineHeadersAndKindsAreReadAsTheRecordSays) {
   framework_test::FrameworkScope framework;
   // Bits 31 and 30 with 5 below: sub type 5 and the extra word; bit 30 alone: no extra word. Kind 9 has
   // no element and no record.
-  std::string e = tools::ColEventObjects({{1, 5, true, 77, {}, {}, {}, 0}, {9, 0, false, 0, {}, {}, {}, 0}, {2, 5, false, 0, {}, {}, {}, 3.5f}});
-  e[8 + 3] |= 0x40;            // first record's header: bit 30 as well
+  std::string e = tools::ColEventObjects(
+      {{1, 5, true, 77, {}, {}, {}, 0}, {9, 0, false, 0, {}, {}, {}, 0}, {2, 5, false, 0, {}, {}, {}, 3.5f}});
+  e[8 + 3] |= 0x40;              // first record's header: bit 30 as well
   e[8 + 48 + 4 + 4 + 3] = 0x40;  // third record's header: bit 30 alone
   COL_tdst_EventObject_* events = nullptr;
   bool ok = false;

@@ -119,13 +119,15 @@ TEST_F(ColRecords, ReinitialisationRestoresTheLoadedStateAndDropsFlagsOfMissingP
     std::memset(cob, 0, sizeof *cob);
     cob->uc_Type = COL_C_Zone_Triangles;
     cob->uw_RefCount = 1;
-    auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(_MEM_p_Alloc(sizeof(COL_tdst_IndexedTriangles_), nullptr));
+    auto* mesh =
+        static_cast<COL_tdst_IndexedTriangles_*>(_MEM_p_Alloc(sizeof(COL_tdst_IndexedTriangles_), nullptr));
     std::memset(mesh, 0, sizeof *mesh);
     mesh->ul_NbPoints = 1;
     mesh->dst_Point = static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc(sizeof(MATH_tdst_Vector_), nullptr));
     mesh->dst_Point[0] = {9, 9, 9};
     if (k == 0) {
-      mesh->dst_SavedPoint = static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc(sizeof(MATH_tdst_Vector_), nullptr));
+      mesh->dst_SavedPoint =
+          static_cast<MATH_tdst_Vector_*>(_MEM_p_Alloc(sizeof(MATH_tdst_Vector_), nullptr));
       mesh->dst_SavedPoint[0] = {1, 1, 1};
     }
     cob->p_Data = mesh;

@@ -369,7 +369,8 @@ TEST(ColMapFile, TheFormatByteDecidesTheEventObjectsAndFlags) {
   }
 }
 
-// ---- Damaged files ----------------------------------------------------------------------------------------------
+// ---- Damaged files
+// ----------------------------------------------------------------------------------------------
 
 using Parser = void* (*)(const std::string&);
 template <typename T, T* (*Load)(const char*, uint32_t)>
@@ -388,10 +389,20 @@ void FreeAny(int kind, void* p) {
       COL_FreeGameMaterial(&holder);
       break;
     }
-    case 1: COL_FreeCob(static_cast<COL_tdst_Cob_*>(p)); break;
-    case 2: base.pst_ColMap = static_cast<COL_tdst_ColMap_*>(p); COL_FreeColMap(&base); break;
-    case 3: COL_FreeColSet(static_cast<COL_tdst_ColSet_*>(p)); break;
-    default: base.pst_Instance = static_cast<COL_tdst_Instance_*>(p); COL_FreeInstance(&base); break;
+    case 1:
+      COL_FreeCob(static_cast<COL_tdst_Cob_*>(p));
+      break;
+    case 2:
+      base.pst_ColMap = static_cast<COL_tdst_ColMap_*>(p);
+      COL_FreeColMap(&base);
+      break;
+    case 3:
+      COL_FreeColSet(static_cast<COL_tdst_ColSet_*>(p));
+      break;
+    default:
+      base.pst_Instance = static_cast<COL_tdst_Instance_*>(p);
+      COL_FreeInstance(&base);
+      break;
   }
 }
 
@@ -414,9 +425,10 @@ TEST(ColDamage, EveryCutOfAValidFileIsRefusedOrReadWithinIt) {
   inst.nbOwnZones = 1;
   inst.indexes = {0, 0};
   inst.ownZones = {Zone(1, 1.0f)};
-  const Parser parsers[] = {&Parse<COL_tdst_GameMat_, COL_pst_LoadGameMaterial>, &Parse<COL_tdst_Cob_, COL_pst_LoadCob>,
-                            &Parse<COL_tdst_ColMap_, COL_pst_LoadColMap>, &Parse<COL_tdst_ColSet_, COL_pst_LoadColSet>,
-                            &Parse<COL_tdst_Instance_, COL_pst_LoadInstance>};
+  const Parser parsers[] = {
+      &Parse<COL_tdst_GameMat_, COL_pst_LoadGameMaterial>, &Parse<COL_tdst_Cob_, COL_pst_LoadCob>,
+      &Parse<COL_tdst_ColMap_, COL_pst_LoadColMap>, &Parse<COL_tdst_ColSet_, COL_pst_LoadColSet>,
+      &Parse<COL_tdst_Instance_, COL_pst_LoadInstance>};
   const size_t header = tools::InFileHeader(1).size();
   const std::string files[] = {
       tools::ColGameMaterialFile({{1, 2, 0, 0, 0, 0, 0}, {5, 6, 0, 0, 0, 0, 0}}),
@@ -487,14 +499,17 @@ TEST(ColDamage, IndexesAndCountsBeyondTheDataAreRefused) {
   tools::ColSetDesc set = ThreeZoneSet();
   set.slots[5] = 3;
   std::string s = tools::ColSetFile(set);
-  EXPECT_EQ(COL_pst_LoadColSet(s.data(), static_cast<uint32_t>(s.size())), nullptr) << "a slot naming no zone";
+  EXPECT_EQ(COL_pst_LoadColSet(s.data(), static_cast<uint32_t>(s.size())), nullptr)
+      << "a slot naming no zone";
   set = ThreeZoneSet();
   set.countOverride = 200;
   s = tools::ColSetFile(set);
-  EXPECT_EQ(COL_pst_LoadColSet(s.data(), static_cast<uint32_t>(s.size())), nullptr) << "more zones than the file holds";
+  EXPECT_EQ(COL_pst_LoadColSet(s.data(), static_cast<uint32_t>(s.size())), nullptr)
+      << "more zones than the file holds";
   std::string gm = tools::ColGameMaterialFile({{1, 0, 0, 0, 0, 0, 0}});
   gm[0] = 2;
-  EXPECT_EQ(COL_pst_LoadGameMaterial(gm.data(), static_cast<uint32_t>(gm.size())), nullptr) << "a count past the end";
+  EXPECT_EQ(COL_pst_LoadGameMaterial(gm.data(), static_cast<uint32_t>(gm.size())), nullptr)
+      << "a count past the end";
   tools::ColObjectDesc odd;
   odd.type = 4;
   std::string o = tools::ColObjectFile(odd, DataForm::kBinary);

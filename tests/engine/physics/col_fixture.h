@@ -65,8 +65,8 @@ class ArchiveTest : public ::testing::Test {
   void Load(Object& object, uint32_t instanceKey, uint32_t mapKey) {
     COL_tdst_Base_* b = object.base();
     if (instanceKey != tools::kNoKey)
-      _LOA_MakeFileRef(instanceKey, reinterpret_cast<uintptr_t*>(&b->pst_Instance), COL_ul_CallBackLoadInstance,
-                       LOA_C_MustExist);
+      _LOA_MakeFileRef(instanceKey, reinterpret_cast<uintptr_t*>(&b->pst_Instance),
+                       COL_ul_CallBackLoadInstance, LOA_C_MustExist);
     if (mapKey != tools::kNoKey)
       _LOA_MakeFileRef(mapKey, reinterpret_cast<uintptr_t*>(&b->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11);
     LOA_Resolve();

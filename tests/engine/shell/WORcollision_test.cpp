@@ -31,8 +31,8 @@ TEST_F(WorldCollisionTest, ObjectsResolveTheirCollisionDataAndFreeItWithTheWorld
 }
 
 void WorldCollisionTest::LoadAndFree(DataForm form) {
-  constexpr uint32_t kWorld = 0x40, kList = 0x41, kActor = 0x50, kFloor = 0x51, kInstance = 0x60, kActorMap = 0x61,
-                     kFloorMap = 0x62, kSet = 0x63, kSphere = 0x64;
+  constexpr uint32_t kWorld = 0x40, kList = 0x41, kActor = 0x50, kFloor = 0x51, kInstance = 0x60,
+                     kActorMap = 0x61, kFloorMap = 0x62, kSet = 0x63, kSphere = 0x64;
   tools::Level level;
   tools::WorldDesc w;
   w.objectList = kList;
