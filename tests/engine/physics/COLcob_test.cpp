@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -335,6 +336,46 @@ TEST_F(ColCob, OverlappingTrianglesOverAWideMeshStopSplittingAtABoundedBoxCount)
   ASSERT_NE(Mesh(c)->pst_OK3, nullptr);
   EXPECT_LE(Mesh(c)->pst_OK3->ul_NbBoxes, 8u * 100 + 64);
   CheckPartition(Mesh(c));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColCob, NeighboursMatchAnEdgeTableOfAHoledGrid) {
+  tools::ColObjectDesc d = col_test::Grid(12, 9, 12.0f, 9.0f);
+  std::mt19937 rng(11);
+  // Holes, and the triangles spread over three elements in a shuffled order.
+  std::vector<tools::ColTriangle> kept;
+  for (const tools::ColTriangle& t : d.elements[0].triangles)
+    if (rng() % 5 != 0) kept.push_back(t);
+  std::shuffle(kept.begin(), kept.end(), rng);
+  d.elements.assign(3, {});
+  for (size_t i = 0; i < kept.size(); ++i) d.elements[i % 3].triangles.push_back(kept[i]);
+  COL_tdst_Cob_* c = Load(d);
+  ASSERT_NE(c, nullptr);
+  COL_ComputeProximity(c);
+  // Edge (low point, high point) -> triangle numbers over all elements.
+  std::map<std::pair<uint16_t, uint16_t>, std::vector<int>> edges;
+  int n = 0;
+  const COL_tdst_IndexedTriangles_* mesh = Mesh(c);
+  const int kEdge[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (uint32_t e = 0; e < mesh->ul_NbElements; ++e)
+    for (uint32_t t = 0; t < mesh->dst_Element[e].uw_NbTriangles; ++t, ++n)
+      for (const auto& k : kEdge) {
+        const uint16_t* p = mesh->dst_Element[e].dst_Triangle[t].auw_Point;
+        edges[{std::min(p[k[0]], p[k[1]]), std::max(p[k[0]], p[k[1]])}].push_back(n);
+      }
+  n = 0;
+  for (uint32_t e = 0; e < mesh->ul_NbElements; ++e)
+    for (uint32_t t = 0; t < mesh->dst_Element[e].uw_NbTriangles; ++t, ++n)
+      for (int k = 0; k < 3; ++k) {
+        const COL_tdst_IndexedTriangle_& tri = mesh->dst_Element[e].dst_Triangle[t];
+        const uint16_t a = tri.auw_Point[kEdge[k][0]], b = tri.auw_Point[kEdge[k][1]];
+        const std::vector<int>& across = edges[{std::min(a, b), std::max(a, b)}];
+        const int expected = across.size() == 2 ? (across[0] == n ? across[1] : across[0]) : -1;
+        ASSERT_EQ(tri.aw_Neighbour[k], expected) << "triangle " << n << " edge " << k;
+      }
 }
 
 }  // namespace
