@@ -21,9 +21,12 @@
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/LOAref.h"
+#include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/physics/COL.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -32,6 +35,7 @@
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJscript.h"
+#include "engine/shell/WORinit.h"
 #include "framework/initializer.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
@@ -97,6 +101,7 @@ const Table kTables[] = {
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
+    TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -228,6 +233,12 @@ struct SpotSeen {
   size_t projectors = 0, candidates = 0, receivers = 0, subsets = 0;
 };
 SpotSeen g_spot;
+// What the stage's objects hold of their collision data once loaded: the most objects of the current world
+// with a resolved collision map, and with a resolved collision instance.
+struct CollisionSeen {
+  size_t maps = 0, instances = 0;
+};
+CollisionSeen g_collision;
 // The frames of the universe's logo, tied to the music: the first and last frame it was to show.
 int32_t g_firstSyncFrame = -1, g_lastSyncFrame = -1;
 
@@ -255,9 +266,31 @@ void LookAtTheSpot() {
   }
 }
 
+void LookAtTheCollisionData() {
+  const WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  if (w == nullptr || w->st_AllObjects.base == nullptr) return;
+  size_t maps = 0, instances = 0;
+  for (const TAB_tdst_PFelem_* e = w->st_AllObjects.base; e < w->st_AllObjects.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    const auto* o = static_cast<const OBJ_tdst_GameObject_*>(e->p);
+    const COL_tdst_Base_* b = o->pst_Extended != nullptr ? o->pst_Extended->pst_Col : nullptr;
+    if (b == nullptr) continue;
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0 && b->pst_ColMap != nullptr && b->pst_ColMap->uc_NbCob != 0 &&
+        b->pst_ColMap->dpst_Cob[0] != nullptr && b->pst_ColMap->dpst_Cob[0]->uw_RefCount != 0)
+      ++maps;
+    const COL_tdst_Instance_* i = b->pst_Instance;
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_ColInstance1) != 0 && i != nullptr && i->pst_ColSet != nullptr &&
+        i->uc_NbZones != 0 && i->apst_Zones[0] == &i->pst_ColSet->ast_Zones[0])
+      ++instances;
+  }
+  g_collision.maps = std::max(g_collision.maps, maps);
+  g_collision.instances = std::max(g_collision.instances, instances);
+}
+
 void OnRetrace(uint32_t count) {
   if (ENG_gb_EngineRunning != 0) {
     LookAtTheSpot();
+    LookAtTheCollisionData();
     LookAtTheLogo();
   }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
@@ -306,6 +339,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
+  // The floor and both pillars, and the dancer.
+  EXPECT_EQ(g_collision.maps, 3u);
+  EXPECT_EQ(g_collision.instances, 1u);
   // The universe's logo follows the music: the frame it is to show moves on as the music plays.
   EXPECT_GE(g_firstSyncFrame, 0);
   EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);
