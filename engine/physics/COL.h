@@ -15,12 +15,13 @@ struct COL_tdst_EventObject_;
 
 // ---- Records ------------------------------------------------------------------------------------------
 
-// A game object's detection list: the objects whose boxes overlap its own, filled by the broad phase.
+// A detection list: the objects whose boxes overlap the owner's, in the order the broad phase found them,
+// without duplicates. The array has room for COL_Cul_DetectionListRoom entries and grows by one beyond.
 // Host: the console's 400-byte buffer held 100 four-byte pointers; here it holds 100 native pointers.
-constexpr uint32_t COL_Cul_DetectionListSize = 100;
+constexpr uint32_t COL_Cul_DetectionListRoom = 100;
 struct COL_tdst_DetectionList_ {
   OBJ_tdst_GameObject_** dpst_Objects;
-  uint32_t ul_Nb;
+  uint32_t ul_NbObjects;
 };
 
 // Shape kinds of zones and collision objects.

@@ -9,6 +9,7 @@
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/GEDynLine.h"
 #include "engine/physics/GELine.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
@@ -17,10 +18,12 @@ namespace {
 
 constexpr float kHalfPi = 1.57079632679f;
 constexpr float kPi = 3.14159265359f;
+// The elements' save types.
+constexpr uint32_t kLine = 1, kDynLine = 2;
 
 GEObject* MakeElement(uint32_t kind) {
-  if (kind == GELine::kSaveType) return new (std::nothrow) GELine();
-  if (kind == GEDynLine::kSaveType) return new (std::nothrow) GEDynLine();
+  if (kind == kLine) return new (std::nothrow) GELine();
+  if (kind == kDynLine) return new (std::nothrow) GEDynLine();
   return nullptr;
 }
 
@@ -64,7 +67,7 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
     GEObject* element = MakeElement(kind);
     slots[i] = element;
     if (element == nullptr) continue;
-    const uint32_t used = element->Load(reinterpret_cast<const char*>(r.cursor()), end);
+    const uint32_t used = element->Load(const_cast<char*>(reinterpret_cast<const char*>(r.cursor())), end);
     if (used == 0) {
       r.Fail();
       break;
@@ -111,7 +114,7 @@ void EvtObj_Rotate(OBJ_tdst_GameObject_* object, const MATH_tdst_Matrix_* matrix
   if (e == nullptr || e->apst_Elements == nullptr) return;
   for (uint32_t i = 0; i < e->ul_NbElements; ++i) {
     GEObject* element = e->apst_Elements[i];
-    if (element == nullptr || element->GetSaveType() != GEDynLine::kSaveType) continue;
+    if (element == nullptr || element->GetSaveType() != kDynLine) continue;
     auto* line = static_cast<GEDynLine*>(element);
     for (uint32_t v = 0; v < 2; ++v) {
       MATH_tdst_Vector_ *now, *init;

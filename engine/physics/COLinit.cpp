@@ -75,7 +75,7 @@ bool COL_AllocDetectionList(COL_tdst_Base_* base) {
   auto* list = static_cast<COL_tdst_DetectionList_*>(Zeroed(sizeof(COL_tdst_DetectionList_)));
   if (list == nullptr) return false;
   constexpr uint32_t kBytes =
-      COL_Cul_DetectionListSize * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
+      COL_Cul_DetectionListRoom * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
   void* buffer = _MEM_p_Alloc2(kBytes, nullptr);
   if (buffer == nullptr) buffer = _MEM_p_Alloc(kBytes, nullptr);
   if (buffer == nullptr) {
@@ -270,7 +270,7 @@ void COL_Reinit(OBJ_tdst_GameObject_* object) {
   if (base == nullptr) return;
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0 &&
       base->pst_DetectionList != nullptr)
-    base->pst_DetectionList->ul_Nb = 0;
+    base->pst_DetectionList->ul_NbObjects = 0;
   constexpr uint32_t kInstanceFlags = OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2;
   if ((object->ul_IdentityFlags & kInstanceFlags) != 0) {
     COL_tdst_Instance_* instance = base->pst_Instance;

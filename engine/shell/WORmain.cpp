@@ -9,7 +9,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"

@@ -6,6 +6,7 @@
 
 #include "engine/physics/COL.h"
 #include "engine/physics/COLevent.h"
+#include "engine/physics/GEDynLine.h"
 #include "engine/physics/GELine.h"
 #include "framework/MEMdyn.h"
 #include "tests/engine/physics/col_fixture.h"
@@ -53,6 +54,7 @@ COL_tdst_ColSet_* OneZoneSet() {
 
 class ColRecords : public ::testing::Test {
  protected:
+  void SetUp() override { LOA_SetIsSwapperActive(1); }
   framework_test::FrameworkScope framework_;
 };
 
@@ -107,7 +109,7 @@ TEST_F(ColRecords, ReinitialisationRestoresTheLoadedStateAndDropsFlagsOfMissingP
   Object o(OBJ_IdFlag_ColInstance2 | OBJ_IdFlag_ColMap);
   o.o.ul_StatusAndControlFlags = OBJ_StFlag_DetectionList;
   ASSERT_TRUE(COL_AllocDetectionList(o.base()));
-  o.base()->pst_DetectionList->ul_Nb = 5;
+  o.base()->pst_DetectionList->ul_NbObjects = 5;
   COL_tdst_Instance_* i = GiveInstance(o, set);
   i->uw_Activation = 0x1;
   i->uw_MaterialMask = 0x7;
@@ -144,7 +146,7 @@ TEST_F(ColRecords, ReinitialisationRestoresTheLoadedStateAndDropsFlagsOfMissingP
   m->uc_Activation = 0x1;
 
   COL_Reinit(&o.o);
-  EXPECT_EQ(o.base()->pst_DetectionList->ul_Nb, 0u);
+  EXPECT_EQ(o.base()->pst_DetectionList->ul_NbObjects, 0u);
   EXPECT_EQ(i->uw_Activation, 0xFFFF);
   EXPECT_EQ(i->uw_MaterialMask, 0);
   EXPECT_FLOAT_EQ(i->pst_StartMatrix->T.y, 5.0f);
@@ -172,8 +174,8 @@ TEST_F(ColRecords, AllocationsStartAsThePartsSay) {
   for (uint32_t k = 0; k < COL_Cul_NbSlots; ++k) EXPECT_EQ(s->auc_Slots[k], COL_C_EmptySlot);
   COL_FreeColSet(s);
   ASSERT_TRUE(COL_AllocDetectionList(o.base()));
-  EXPECT_EQ(o.base()->pst_DetectionList->ul_Nb, 0u);
-  EXPECT_EQ(o.base()->pst_DetectionList->dpst_Objects[COL_Cul_DetectionListSize - 1], nullptr);
+  EXPECT_EQ(o.base()->pst_DetectionList->ul_NbObjects, 0u);
+  EXPECT_EQ(o.base()->pst_DetectionList->dpst_Objects[COL_Cul_DetectionListRoom - 1], nullptr);
   COL_InitModule();
   EXPECT_FLOAT_EQ(COL_gst_GlobalVars.f_GroundCos, 0.5f);
 }

@@ -342,6 +342,7 @@ struct MapCase {
 
 TEST(ColMapFile, TheFormatByteDecidesTheEventObjectsAndFlags) {
   framework_test::FrameworkScope framework;
+  LOA_SetIsSwapperActive(1);
   const tools::ColLine line{1, 0, false, 0, {}, {1, 0, 0}, {0, 0, 1}, 0};
   const MapCase cases[] = {
       {"255: no event objects, flags cleared", 255, 0x06, 0x44, {}, 0, 0, false},
@@ -409,6 +410,7 @@ void FreeAny(int kind, void* p) {
 TEST(ColDamage, EveryCutOfAValidFileIsRefusedOrReadWithinIt) {
   framework_test::FrameworkScope framework;
   LOA_gb_SpeedMode = 0;
+  LOA_SetIsSwapperActive(1);
   tools::ColObjectDesc mesh = col_test::Grid(2, 2, 4.0f, 4.0f);
   mesh.flags = 0x08;
   mesh.neighbourBlock = true;
@@ -449,6 +451,7 @@ TEST(ColDamage, EveryCutOfAValidFileIsRefusedOrReadWithinIt) {
 TEST(ColDamage, IndexesAndCountsBeyondTheDataAreRefused) {
   framework_test::FrameworkScope framework;
   LOA_gb_SpeedMode = 0;
+  LOA_SetIsSwapperActive(1);
   struct Case {
     const char* what;
     tools::ColObjectDesc cob;
