@@ -100,6 +100,9 @@ class BFManager {
     m_pPending[m_ulPending++] = {object, key};
   }
   void DeleteAddress(uintptr_t object);
+  // Room in both maps for `count` more objects, made before a world's objects load, so that the maps do
+  // not grow and rehash while they register (without the room they grow as needed).
+  void ReserveAddresses(uint32_t count);
   void BeforeLoading();
   void AfterLoading();
   bool MapsExist() const { return m_bMaps; }
@@ -128,6 +131,7 @@ class BFManager {
   mutable uint32_t m_ulPending = 0;
   uint32_t m_ulPendingRoom = 0;
   bool m_bMaps = false;
+  bool GrowPending(uint64_t pairs);
   bool MakeReverseRoom();
   void FlushReverse() const;
   void FreePending();
