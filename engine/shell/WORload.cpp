@@ -26,6 +26,8 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/os/os_report.h"
 #include "ui/Text.h"
 
@@ -360,8 +362,20 @@ void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
   }
 }
 
-// Textures and particle buffers are the kit's and the effects module's: nothing is held in hardware yet.
-void WOR_ReclaimUnusedTextures(WOR_tdst_World_*) {}
+void WOR_ReclaimUnusedTextures(WOR_tdst_World_* world) {
+  const int32_t count = TEX_List_GetMaxNbTextures();
+  if (world == nullptr || count <= 0) return;
+  uint8_t* used =
+      MAT_pc_GetAllUsedTextureIndex(MAI_gst_MainHandles.pst_DisplayData, static_cast<uint32_t>(count), world);
+  if (used == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const TEX_tdst_Data_* t = TEX_List_GetTexture(i);
+    if (t != nullptr && (t->ul_State & TEX_Cul_State_InDisplay) != 0 && used[i] == 0 &&
+        (t->uw_Flags & TEX_Cuw_DF_NeverUnload) == 0)
+      TEX_List_UnloadFromHardware(i);
+  }
+  _MEM_Free(used);
+}
 
 void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
   if (world == nullptr || world->st_AllObjects.base == nullptr) return;
