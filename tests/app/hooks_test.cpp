@@ -287,6 +287,8 @@ void LookAtTheCollisionData() {
   }
   g_collision.maps = std::max(g_collision.maps, maps);
   g_collision.instances = std::max(g_collision.instances, instances);
+}
+
 // The backdrop's baked light: the demo disc's texture that the backdrop's visual names, the list's entry
 // for its key, and whether a lightmap pass drew with it.
 constexpr uint32_t kBackdropLight = 0x3D000533;
