@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host/bytes.h"
+#include "tools/colwriter.h"
 #include "tools/materialwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
@@ -13,6 +14,7 @@ namespace demo {
 namespace {
 
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
+constexpr uint32_t kExtended = 0x2000, kColMap = 0x100, kColInstance = 0x200;
 constexpr uint32_t kVisuReceivesProjection = 0x40000;
 
 // The decor's files: a mesh, a material and a texture for the floor and for the pillars, and the objects.
@@ -20,6 +22,13 @@ constexpr uint32_t kFloorMesh = 0x3D000500, kFloorMaterial = 0x3D000501, kFloorT
 constexpr uint32_t kPillarMesh = 0x3D000503, kPillarMaterial = 0x3D000504, kPillarTexture = 0x3D000505;
 constexpr uint32_t kFloor = 0x3D000510, kLeftPillar = 0x3D000511, kRightPillar = 0x3D000512;
 const tools::Vec kFloorLo{-7, -7, -0.2f}, kFloorHi{7, 7, 0};
+
+// The collision data: a game material shared by the decor's collision objects, the floor's mesh (its top
+// face) and the box both pillars share, a map for each object; the dancer's set of zones and its instance.
+constexpr uint32_t kStageGameMaterial = 0x3D000540, kFloorCob = 0x3D000541, kPillarCob = 0x3D000542;
+constexpr uint32_t kFloorColMap = 0x3D000543, kLeftPillarColMap = 0x3D000544, kRightPillarColMap = 0x3D000547;
+constexpr uint32_t kDancerColSet = 0x3D000545, kDancerColInstance = 0x3D000546;
+constexpr uint32_t kStageMaterialId = 1;
 
 // The spot: its texture projector, material and texture, and the object that carries them.
 constexpr uint32_t kSpotProjector = 0x3D000520, kSpotMaterial = 0x3D000521, kSpotTexture = 0x3D000522;
@@ -104,9 +113,10 @@ std::string Material(uint32_t texture) {
 }
 
 void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,
-                    tools::Vec at, tools::Vec lo, tools::Vec hi) {
+                    tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t colMap) {
   tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial;
+  o.identity = kBase | kVisual | kInitial | kExtended | kColMap;
+  o.colMap = colMap;
   o.name = name;
   o.global = tools::Mat::Translation(at.x, at.y, at.z);
   o.initial = o.global;
@@ -207,6 +217,31 @@ uint32_t AddStageDancer(tools::Level* level) {
   // The bones at rest: the body at the figure's origin, the arms at their shoulders.
   o.gizmos = {tools::Mat::Translation(0, 0, 0), tools::Mat::Translation(-kShoulderX, 0, kShoulderZ),
               tools::Mat::Translation(kShoulderX, 0, kShoulderZ)};
+  // Its zones: a sphere about the body that collides with the decor's maps, and a cylinder about the
+  // whole figure.
+  tools::ColSetDesc set;
+  tools::ColZoneDesc body;
+  body.flags = 0x01;
+  body.shape.type = 2;
+  body.shape.a = {0, 0, 1.6f};
+  body.shape.radius = 0.9f;
+  body.name = "Body";
+  tools::ColZoneDesc figure;
+  figure.shape.type = 3;
+  figure.shape.a = {0, 0, 1.8f};
+  figure.shape.radius = 1.8f;
+  figure.shape.height = 1.8f;
+  figure.name = "Figure";
+  set.zones = {body, figure};
+  set.slots[0] = 0;
+  set.slots[1] = 1;
+  tools::AddColSet(level, kDancerColSet, set);
+  tools::ColInstanceDesc instance;
+  instance.set = kDancerColSet;
+  instance.keyOnly = true;
+  tools::AddColInstance(level, kDancerColInstance, instance);
+  o.identity |= kExtended | kColInstance;
+  o.colInstance = kDancerColInstance;
   level->AddObject(kDancer, o);
   return kDancer;
 }
@@ -214,6 +249,20 @@ uint32_t AddStageDancer(tools::Level* level) {
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   // The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
   const tools::Vec floorLo = kFloorLo, floorHi = kFloorHi;
+  tools::AddColGameMaterial(level, kStageGameMaterial, {{kStageMaterialId, 0, 0.5f, 0.5f, 0, 0, 0}});
+  tools::ColObjectDesc floorCob;
+  floorCob.gameMaterial = kStageGameMaterial;
+  floorCob.type = 5;
+  floorCob.points = {{floorLo.x, floorLo.y, floorHi.z},
+                     {floorHi.x, floorLo.y, floorHi.z},
+                     {floorHi.x, floorHi.y, floorHi.z},
+                     {floorLo.x, floorHi.y, floorHi.z}};
+  floorCob.elements = {{0, kStageMaterialId, {{{0, 1, 2}, {-1, -1, -1}}, {{0, 2, 3}, {-1, -1, -1}}}}};
+  tools::AddColObject(level, kFloorCob, floorCob);
+  tools::ColMapDesc floorMap;
+  floorMap.single = true;
+  floorMap.cobs = {kFloorCob};
+  tools::AddColMap(level, kFloorColMap, floorMap);
   level->AddRaw(kFloorMesh, BoxMesh(floorLo, floorHi, 4, 0x10));
   level->AddRaw(kFloorMaterial, Material(kFloorTexture));
   level->AddRaw(kFloorTexture, Texture(kFloorTexture, [](int x, int y) -> uint32_t {
@@ -221,7 +270,8 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                   const bool grout = x % 8 == 0 || y % 8 == 0;
                   return grout ? 0xFF303030u : dark ? 0xFF805A40u : 0xFFA0A0A0u;
                 }));
-  AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi);
+  AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi,
+                 kFloorColMap);
   // The pillars: tall square columns either side of the dancer, green marble with light veins.
   const tools::Vec pillarLo{-0.5f, -0.5f, 0}, pillarHi{0.5f, 0.5f, 5};
   level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));
@@ -230,10 +280,22 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                   const bool vein = (x + y / 2) % 7 == 0 || (x * 3 + y) % 11 == 0;
                   return vein ? 0xFFD0F0D0u : 0xFF408030u;
                 }));
+  // Each pillar's map holds the box they share.
+  tools::ColObjectDesc pillarCob;
+  pillarCob.gameMaterial = kStageGameMaterial;
+  pillarCob.type = 1;
+  pillarCob.materialId = kStageMaterialId;
+  pillarCob.shape.a = pillarHi;
+  pillarCob.shape.b = pillarLo;
+  tools::AddColObject(level, kPillarCob, pillarCob);
+  tools::ColMapDesc pillarMap;
+  pillarMap.cobs = {kPillarCob};
+  tools::AddColMap(level, kLeftPillarColMap, pillarMap);
+  tools::AddColMap(level, kRightPillarColMap, pillarMap);
   AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-3.2f, -13, -2}, pillarLo,
-                 pillarHi);
+                 pillarHi, kLeftPillarColMap);
   AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {3.2f, -13, -2}, pillarLo,
-                 pillarHi);
+                 pillarHi, kRightPillarColMap);
   // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
   level->AddRaw(kBackdropMesh, BackdropMesh());
   level->AddRaw(kBackdropMaterial, Material(kBackdropTexture));

@@ -255,6 +255,9 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
     if (V >= 12 && (d.linkedWord & 1) != 0)
       for (uint32_t k : d.linked) r.push_back({k});
   }
+  // The collision instance, then the collision map (the loader asks for a map only with a valid key).
+  if ((id & kColInst) != 0) r.push_back({d.colInstance});
+  if ((id & kColMap) != 0 && d.colMap != 0 && d.colMap != kNoKey) r.push_back({d.colMap});
   return r;
 }
 
@@ -412,6 +415,10 @@ void Level::AddWorldList(uint32_t key, const std::vector<std::pair<uint32_t, std
 }
 
 void Level::AddRaw(uint32_t key, const std::string& bytes) { files_[key] = File{bytes, bytes, {}}; }
+
+void Level::AddFile(uint32_t key, const std::string& script, const std::string& binary, std::vector<FileRef> refs) {
+  files_[key] = File{script, binary, std::move(refs)};
+}
 
 std::vector<uint32_t> Level::WorldsOf(uint32_t list) const {
   // As the engine expands a list: depth first in file order, lists met before skipped, and the list's

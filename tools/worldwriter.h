@@ -157,6 +157,8 @@ class Level {
   void AddWorldList(uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& entries);
   // Any other file, the same in both forms, that names nothing.
   void AddRaw(uint32_t key, const std::string& bytes);
+  // Any other file in its two forms, naming the files its load reads in the order it asks for them.
+  void AddFile(uint32_t key, const std::string& script, const std::string& binary, std::vector<FileRef> refs);
   // A load stream made elsewhere (the script data, say), entered as it is in both forms.
   void AddLoadStream(uint32_t key, const std::string& stream) { streams_[key] = stream; }
   // The world files a list expands to, in order, each world once (lists already met are skipped).

@@ -3,7 +3,6 @@
 #include "engine/physics/INTSnP.h"
 
 void DYN_MainCall(WOR_tdst_World_*) {}
-void COL_InitModule() {}
 // Least form of the collision step: its broad-phase update, so that the detection lists follow the
 // frame's moves.
 void COL_MainCall(WOR_tdst_World_*) {
@@ -19,65 +18,6 @@ void WIND_CloseWindManager() {}
 
 #include "engine/base/MATHstruct.h"
 #include "framework/MEMdyn.h"
-
-namespace {
-void* Zeroed(uint32_t size) {
-  void* p = _MEM_p_Alloc(size, nullptr);
-  if (p != nullptr) std::memset(p, 0, size);
-  return p;
-}
-}  // namespace
-
-COL_tdst_Base_* COL_pst_AllocBase() { return static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_))); }
-
-bool COL_AllocDetectionList(COL_tdst_Base_* base) {
-  if (base == nullptr) return false;
-  if (base->pst_DetectionList != nullptr) return true;
-  auto* list = static_cast<COL_tdst_DetectionList_*>(Zeroed(sizeof(COL_tdst_DetectionList_)));
-  if (list == nullptr) return false;
-  // Host: the array holds native pointers, so it is COL_Cul_DetectionListRoom pointers wide rather than
-  // the console's 400 bytes.
-  const uint32_t bytes = COL_Cul_DetectionListRoom * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
-  void* array = _MEM_p_Alloc2(bytes, nullptr);
-  if (array == nullptr) array = _MEM_p_Alloc(bytes, nullptr);
-  if (array == nullptr) {
-    _MEM_Free(list);
-    return false;
-  }
-  std::memset(array, 0, bytes);
-  list->dpst_Objects = static_cast<OBJ_tdst_GameObject_**>(array);
-  base->pst_DetectionList = list;
-  return true;
-}
-
-void COL_FreeDetectionList(COL_tdst_Base_* base) {
-  if (base == nullptr || base->pst_DetectionList == nullptr) return;
-  _MEM_Free(base->pst_DetectionList->dpst_Objects);
-  _MEM_Free(base->pst_DetectionList);
-  base->pst_DetectionList = nullptr;
-}
-
-void COL_AllocColMap(COL_tdst_Base_*) {}
-
-void COL_FreeColMap(COL_tdst_Base_* base) {
-  if (base != nullptr) base->pst_ColMap = nullptr;
-}
-
-void COL_FreeInstance(COL_tdst_Base_* base) {
-  if (base != nullptr) base->pst_Instance = nullptr;
-}
-
-void COL_Free(COL_tdst_Base_** base) {
-  if (base == nullptr || *base == nullptr) return;
-  COL_FreeDetectionList(*base);
-  COL_FreeInstance(*base);
-  COL_FreeColMap(*base);
-  _MEM_Free(*base);
-  *base = nullptr;
-}
-
-uintptr_t COL_ul_CallBackLoadInstance(uint32_t) { return 0; }
-uintptr_t COL_ul_CallBackLoadColMap(uint32_t) { return 0; }
 
 uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 

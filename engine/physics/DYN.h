@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/physics/COL.h"
 #include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
@@ -10,7 +11,6 @@ struct WOR_tdst_World_;
 void DYN_InitModule();
 void DYN_CloseModule();
 void DYN_MainCall(WOR_tdst_World_* world);
-void COL_InitModule();
 void COL_MainCall(WOR_tdst_World_* world);
 void COL_ComputeSticking(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
@@ -154,40 +154,6 @@ DYN_tdst_Constraint_* DYN_pst_ConstraintCreate();
 void DYN_ConstraintReinit(DYN_tdst_Constraint_* constraint);
 void DYN_ConstraintClose(DYN_tdst_Constraint_* constraint);
 
-// The collision base of a game object: its detection list, collision instance and collision map.
-// Least form: the three pointers; an instance or map comes only from its (not yet read) file.
-struct MATH_tdst_Matrix_;
-struct OBJ_tdst_GameObject_;
-// A detection list: the objects whose boxes overlap the owner's, in the order the broad phase found them,
-// without duplicates. The array has room for COL_Cul_DetectionListRoom entries and grows by one beyond.
-struct COL_tdst_DetectionList_ {
-  OBJ_tdst_GameObject_** dpst_Objects;
-  uint32_t ul_NbObjects;
-};
-struct COL_tdst_Base_ {
-  COL_tdst_DetectionList_* pst_DetectionList;
-  void* pst_Instance;
-  void* pst_ColMap;
-  // The object's matrix of the previous step, kept by the collision step; null until it runs.
-  MATH_tdst_Matrix_* pst_OldMatrix;
-};
-constexpr uint32_t COL_Cul_DetectionListRoom = 100;
-
-// A new zeroed collision base, null when it cannot be allocated.
-COL_tdst_Base_* COL_pst_AllocBase();
-// Gives the base a detection list (count 0, a zeroed array from the second bank, else the default
-// allocator) when it has none; false when the allocation failed. The object code makes the extended part
-// and the base.
-bool COL_AllocDetectionList(COL_tdst_Base_* base);
-void COL_FreeDetectionList(COL_tdst_Base_* base);
-void COL_AllocColMap(COL_tdst_Base_* base);
-void COL_FreeColMap(COL_tdst_Base_* base);
-void COL_FreeInstance(COL_tdst_Base_* base);
-// Frees the detection list, instance, map and the base itself, and nulls the reference.
-void COL_Free(COL_tdst_Base_** base);
-uintptr_t COL_ul_CallBackLoadInstance(uint32_t key);
-uintptr_t COL_ul_CallBackLoadColMap(uint32_t key);
-
 // Wind currents of an object. Least form: a static current's record holds no data yet.
 class CCurrentStaticWind {
  public:
@@ -203,12 +169,6 @@ class CCurrentDynamicWind {
 // Recomputes the inertia tensor of the object's solid. Least form: nothing rotates yet.
 struct OBJ_tdst_GameObject_;
 void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
-
-// The collision instance a collision base leads to, by the fields the scripts use. Least form.
-struct COL_tdst_Instance_ {
-  uint16_t uw_Activation;
-  MATH_tdst_Matrix_* pst_StartMatrix;
-};
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
 using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,

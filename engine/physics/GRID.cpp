@@ -11,5 +11,4 @@ void GRI_DestroyAllGrids(void** grids) {
 }
 void GRI_Reinit(void*) {}
 
-void COL_Reinit(OBJ_tdst_GameObject_*) {}
 void COL_Report_RemoveGAOFromReport(OBJ_tdst_GameObject_*, WOR_tdst_World_*) {}

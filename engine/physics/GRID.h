@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/physics/COL.h"
+
 struct MATH_tdst_Vector_;
 struct MATH_tdst_Matrix_;
 
@@ -17,8 +19,7 @@ void GRID_AddAll(void* grids);
 void GRI_DestroyAllGrids(void** grids);
 void GRI_Reinit(void* grid);
 
-// Collision reinitialisation of an object, and its removal from a world's collision reports.
+// An object's removal from a world's collision reports.
 struct OBJ_tdst_GameObject_;
 struct WOR_tdst_World_;
-void COL_Reinit(OBJ_tdst_GameObject_* object);
 void COL_Report_RemoveGAOFromReport(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);

@@ -29,7 +29,7 @@ DYN_tdst_Dyna_* DynaOf(OBJ_tdst_GameObject_* o) {
 
 COL_tdst_Instance_* InstanceOf(OBJ_tdst_GameObject_* o) {
   if (o == nullptr || o->pst_Extended == nullptr || o->pst_Extended->pst_Col == nullptr) return nullptr;
-  return static_cast<COL_tdst_Instance_*>(o->pst_Extended->pst_Col->pst_Instance);
+  return o->pst_Extended->pst_Col->pst_Instance;
 }
 
 WOR_tdst_World_* CurrentWorld() {

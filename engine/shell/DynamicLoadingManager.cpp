@@ -76,8 +76,9 @@ int32_t cPortal::WentThrough(OBJ_tdst_GameObject_* object) const {
   // A fast object may have jumped across the plane outside the box: its step's crossing point decides.
   const OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   const COL_tdst_Base_* col = x != nullptr ? x->pst_Col : nullptr;
-  if (col == nullptr || col->pst_OldMatrix == nullptr) return 0;
-  const MATH_tdst_Vector_ from = col->pst_OldMatrix->T;
+  const COL_tdst_Instance_* instance = col != nullptr ? col->pst_Instance : nullptr;
+  if (instance == nullptr || instance->pst_StartMatrix == nullptr) return 0;
+  const MATH_tdst_Vector_ from = instance->pst_StartMatrix->T;
   const MATH_tdst_Vector_ step = Sub(p, from);
   MATH_tdst_Vector_ crossing;
   if (INT_SegmentInfinitePlane(&from, &step, &st_PlanePoint, &st_PlaneNormal, &crossing) == 0) return 0;

@@ -35,6 +35,7 @@
 #include "engine/shell/OBJorientparts.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
+#include "engine/shell/ENGcolhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
@@ -356,6 +357,7 @@ void ENG_InitHooks() {
   AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
+  ENG_FillCollisionHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   GXI_gst_LoadingHooks = kRendererHooks;

@@ -210,6 +210,9 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
       nx->pst_Light = sx->pst_Light;
     }
   }
+  if ((source->ul_IdentityFlags & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0)
+    COL_DuplicateInstance(o, source, copyInitialStates);
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0) COL_DuplicateColMap(o, source, copyInitialStates);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && sx->pst_ValueRecord != nullptr &&
       nx->pst_ValueRecord != nullptr)
     *nx->pst_ValueRecord = *sx->pst_ValueRecord;
@@ -421,7 +424,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       delete static_cast<CCurrentStaticWind*>(x->pst_Wind);
     else if ((object->uc_MiscFlags & OBJ_MiscFlag_DynamicWind) != 0)
       delete static_cast<CCurrentDynamicWind*>(x->pst_Wind);
-    COL_Free(&x->pst_Col);
+    COL_Free(object);
     CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&x->pst_SoundRolloff);
     OBJ_FreePart(object, x);
     object->pst_Extended = nullptr;

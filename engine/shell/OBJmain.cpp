@@ -650,8 +650,7 @@ void ChangeMessageBox(IdentityChange& c) {
 void ChangeCollisionMap(IdentityChange& c) {
   if (c.Added(OBJ_IdFlag_ColMap)) {
     if (HasGeometryVisual(c.object)) {
-      if (c.ext->pst_Col == nullptr) c.ext->pst_Col = COL_pst_AllocBase();
-      COL_AllocColMap(c.ext->pst_Col);
+      COL_AllocColMap(c.object);
       c.object->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
       OBJ_AddToSnPAndUpdate(c.object);
     } else {
@@ -681,6 +680,7 @@ void ChangeScript(IdentityChange& c) {
   } else if (c.Removed(OBJ_IdFlag_Script)) {
     if ((c.object->ul_StatusAndControlFlags & OBJ_CtlFlag_KeepDetectionList) == 0) {
       COL_FreeDetectionList(c.ext->pst_Col);
+      if (c.ext->pst_Col != nullptr) c.ext->pst_Col->pst_DetectionList = nullptr;
       c.object->ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList;
     }
     if (c.ext->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)

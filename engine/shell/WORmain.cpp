@@ -12,6 +12,7 @@
 #include "engine/base/LOAHandle.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
@@ -193,6 +194,7 @@ namespace {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) ANI_ResolveRefs(object);
   OBJ_Reinit(object);
   OBJ_Gizmo_UpdateGizmoPtr(object);
+  if ((object->ul_IdentityFlags & OBJ_Cul_ColFlags) != 0) COL_ResolveRefs(object);
   if (attach != 0) Attach(world, object, 1);
   if (resolveScripts != 0) OBJ_ResolveAIRef(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;

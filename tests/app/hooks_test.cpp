@@ -23,10 +23,12 @@
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/LOAref.h"
+#include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/COL.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -103,6 +105,7 @@ const Table kTables[] = {
     TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
+    TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -234,6 +237,12 @@ struct SpotSeen {
   size_t projectors = 0, candidates = 0, receivers = 0, subsets = 0;
 };
 SpotSeen g_spot;
+// What the stage's objects hold of their collision data once loaded: the most objects of the current world
+// with a resolved collision map, and with a resolved collision instance.
+struct CollisionSeen {
+  size_t maps = 0, instances = 0;
+};
+CollisionSeen g_collision;
 // The frames of the universe's logo, tied to the music: the first and last frame it was to show.
 int32_t g_firstSyncFrame = -1, g_lastSyncFrame = -1;
 
@@ -259,6 +268,27 @@ void LookAtTheSpot() {
     for (const PRO_ReceiverInfo& r : p->st_Receivers)
       if (r.pst_Receiver != nullptr && r.p_IndexBuffer != nullptr) ++g_spot.subsets;
   }
+}
+
+void LookAtTheCollisionData() {
+  const WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  if (w == nullptr || w->st_AllObjects.base == nullptr) return;
+  size_t maps = 0, instances = 0;
+  for (const TAB_tdst_PFelem_* e = w->st_AllObjects.base; e < w->st_AllObjects.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    const auto* o = static_cast<const OBJ_tdst_GameObject_*>(e->p);
+    const COL_tdst_Base_* b = o->pst_Extended != nullptr ? o->pst_Extended->pst_Col : nullptr;
+    if (b == nullptr) continue;
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0 && b->pst_ColMap != nullptr && b->pst_ColMap->uc_NbCob != 0 &&
+        b->pst_ColMap->dpst_Cob[0] != nullptr && b->pst_ColMap->dpst_Cob[0]->uw_RefCount != 0)
+      ++maps;
+    const COL_tdst_Instance_* i = b->pst_Instance;
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_ColInstance1) != 0 && i != nullptr && i->pst_ColSet != nullptr &&
+        i->uc_NbZones != 0 && i->apst_Zones[0] == &i->pst_ColSet->ast_Zones[0])
+      ++instances;
+  }
+  g_collision.maps = std::max(g_collision.maps, maps);
+  g_collision.instances = std::max(g_collision.instances, instances);
 }
 
 // The backdrop's baked light: the demo disc's texture that the backdrop's visual names, the list's entry
@@ -325,6 +355,7 @@ void OnRetrace(uint32_t count) {
     if (WOR_tdst_World_* active = WOR_pst_Universe_GetActiveWorld(0))
       g_worldStepped = g_worldStepped || active == WOR_gpst_CurrentWorld;
     LookAtTheSpot();
+    LookAtTheCollisionData();
     LookAtTheLogo();
     LookAtTheBackdrop();
   }
@@ -377,6 +408,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
+  // The floor and both pillars, and the dancer.
+  EXPECT_EQ(g_collision.maps, 3u);
+  EXPECT_EQ(g_collision.instances, 1u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);

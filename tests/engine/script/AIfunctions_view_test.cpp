@@ -247,7 +247,9 @@ TEST_F(ViewFamilyTest, PivotTestsNeedBothObjectsActive) {
 
 TEST_F(ViewFamilyTest, ActivationAndStartMatrixReachTheCollisionInstance) {
   MATH_tdst_Matrix_ start{};
-  COL_tdst_Instance_ instance{0x00F0, &start};
+  COL_tdst_Instance_ instance{};
+  instance.uw_Activation = 0x00F0;
+  instance.pst_StartMatrix = &start;
   COL_tdst_Base_ base{};
   base.pst_Instance = &instance;
   OBJ_tdst_ExtraParts_ extended{};

@@ -61,10 +61,12 @@ TEST_F(PortalTest, TheSphereIsOpenAndThePlaneMustBeCrossed) {
 TEST_F(PortalTest, AFastActorWhoseStepCrossesInsideTheBoxWentThrough) {
   OBJ_GameObject_CreateExtended(actor_);
   COL_tdst_Base_ col{};
+  COL_tdst_Instance_ instance{};
   MATH_tdst_Matrix_ old;
   MATH_SetIdentityMatrix(&old);
   old.T = {-3.0f, 0.0f, 0.0f};
-  col.pst_OldMatrix = &old;
+  instance.pst_StartMatrix = &old;
+  col.pst_Instance = &instance;
   actor_->pst_Extended->pst_Col = &col;
   Place(3.0f, 0.0f, 0.0f);
   EXPECT_EQ(portal_.WentThrough(actor_), 1);

@@ -29,6 +29,7 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VisibilityManager.h"
+#include "engine/physics/COL.h"
 #include "engine/shell/cLoaderHooks.h"
 #include "shell_environment.h"
 
@@ -174,6 +175,10 @@ TEST_F(EngineInitTest, StartUpFillsTheShellsOwnTables) {
   EXPECT_EQ(EmptySlots(WOR_gst_LoaderHooks), 0);
   EXPECT_EQ(EmptySlots(g_LoaderEngineHooks), 0);
   EXPECT_EQ(EmptySlots(RESET_gst_MenuHooks), 0);
+  COL_SetGeometryHooks(nullptr);
+  ENG_InitHooks();
+  ASSERT_NE(COL_pst_GetGeometryHooks(), nullptr);
+  EXPECT_EQ(EmptySlots(*COL_pst_GetGeometryHooks()), 0);
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {

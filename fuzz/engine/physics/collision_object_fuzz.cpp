@@ -1,0 +1,19 @@
+// Reads the input as a collision object file; a mesh gets its neighbours and its box partition built
+// (rebuilt when the file held one), and a game material looked up for each element; then it is freed.
+#include "collision_fuzz.h"
+#include "engine/physics/COL.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return col_fuzz::Run(data, size, [](const char* file, uint32_t length) {
+    COL_tdst_Cob_* cob = COL_pst_LoadCob(file, length);
+    if (cob == nullptr) return;
+    if (cob->uc_Type == COL_C_Zone_Triangles) {
+      COL_ComputeProximity(cob);
+      COL_OK3_BuildMesh(cob, 0);
+      COL_OK3_BuildMesh(cob, 1);
+      auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(cob->p_Data);
+      for (uint32_t e = 0; e < mesh->ul_NbElements; ++e) COL_pst_GMat_Get(cob, &mesh->dst_Element[e]);
+    }
+    COL_FreeCob(cob);
+  });
+}
