@@ -1,10 +1,12 @@
 // The engine's allocation functions and the global operators new and delete.
 #include "framework/MEMdyn.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#include "framework/MEMdyn_testing.h"
 #include "framework/memallocdl283.h"
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
@@ -175,17 +177,29 @@ void AllocMEM2AllocatorInMEM2() {
 
 // ---- Global operators: a failed new returns null, nothing is thrown ----------------------------------
 
-void* operator new(size_t size) { return AllocDefault(size, 0); }
-void* operator new[](size_t size) { return AllocDefault(size, 0); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
-void* operator new(size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
+namespace {
+std::atomic<bool> s_HostGlobalNew{false};
+
+inline __attribute__((always_inline)) void* GlobalNew(size_t size, size_t alignment) {
+  if (s_HostGlobalNew.load(std::memory_order_relaxed)) [[unlikely]]
+    return HostAlloc(size, alignment);
+  return AllocDefault(size, alignment);
+}
+}  // namespace
+
+void MEM_HostServesGlobalNewForTesting(bool host) { s_HostGlobalNew.store(host, std::memory_order_relaxed); }
+
+void* operator new(size_t size) { return GlobalNew(size, 0); }
+void* operator new[](size_t size) { return GlobalNew(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocDefault(size, static_cast<size_t>(a));
+  return GlobalNew(size, static_cast<size_t>(a));
 }
 void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocDefault(size, static_cast<size_t>(a));
+  return GlobalNew(size, static_cast<size_t>(a));
 }
 
 void operator delete(void* p) noexcept { _MEM_Free(p); }
