@@ -2,15 +2,23 @@
 #pragma once
 
 // With `host` true, the global operators new serve from the host C library even while the framework
-// runs (delete already gives each block back to its owner). A fuzz target that starts the framework turns
-// it off only while an input runs: the fuzzer's own allocations between inputs never spend a bank, and
-// the engine's blocks, which need the banks' 32-bit addresses, still come from the banks.
+// runs (delete already gives each block back to its owner). A fuzz target that starts the framework lets
+// the banks serve only while an input runs, so that the fuzzer's own allocations never spend a bank,
+// while the engine's blocks, which need the banks' 32-bit addresses, still come from the banks; a test
+// makes data larger than the banks with the host's memory.
 void MEM_HostServesGlobalNewForTesting(bool host);
+bool MEM_b_HostServesGlobalNewForTesting();
 
-// Holds the banks serving global new for one fuzz input: made at the input's start, gone at its end.
-struct MEM_BankedInputForTesting {
-  MEM_BankedInputForTesting() { MEM_HostServesGlobalNewForTesting(false); }
-  ~MEM_BankedInputForTesting() { MEM_HostServesGlobalNewForTesting(true); }
-  MEM_BankedInputForTesting(const MEM_BankedInputForTesting&) = delete;
-  MEM_BankedInputForTesting& operator=(const MEM_BankedInputForTesting&) = delete;
+// For its life, global new is served by the host (`host` true) or by the banks; then as before.
+class MEM_GlobalNewScopeForTesting {
+ public:
+  explicit MEM_GlobalNewScopeForTesting(bool host) : previous_(MEM_b_HostServesGlobalNewForTesting()) {
+    MEM_HostServesGlobalNewForTesting(host);
+  }
+  ~MEM_GlobalNewScopeForTesting() { MEM_HostServesGlobalNewForTesting(previous_); }
+  MEM_GlobalNewScopeForTesting(const MEM_GlobalNewScopeForTesting&) = delete;
+  MEM_GlobalNewScopeForTesting& operator=(const MEM_GlobalNewScopeForTesting&) = delete;
+
+ private:
+  bool previous_;
 };

@@ -21,10 +21,10 @@ AI_tdst_Instance_ g_universe;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (Quor::StartEngine(), true);
+  static const bool started = (Quor::StartEngine(), MEM_HostServesGlobalNewForTesting(true), true);
   (void)started;
   // The banks serve the engine while the input runs, and never the fuzzer in between.
-  const MEM_BankedInputForTesting banked;
+  const MEM_GlobalNewScopeForTesting banked(false);
   static AI_tdst_ObjectHooks_ hooks = [] {
     AI_tdst_ObjectHooks_ h{};
     h.pfn_GetUniverseInstance = [] { return &g_universe; };
