@@ -280,11 +280,16 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
 
 WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   uintptr_t result = 0;
+  const uint32_t refused = MEM_ul_RefusedAllocations();
   _LOA_MakeFileRef(key, &result, WOR_ul_World_LoadCallback, LOA_C_MustExist);
   LOA_Resolve();
   auto* w = reinterpret_cast<WOR_tdst_World_*>(result);
   WOR_gpst_WorldToLoadIn = nullptr;
-  if (w == nullptr) return nullptr;
+  const bool outOfMemory = MEM_ul_RefusedAllocations() != refused;
+  if (w == nullptr) {
+    if (outOfMemory) OSReport("WOR: world %08X does not fit in memory; not loaded\n", key);
+    return nullptr;
+  }
   OBJ_BlockPool_Release(&w->st_ObjectPool);
   if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
@@ -312,6 +317,13 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
     void* p = t->base[i].p;
     if (p != nullptr && !TAB_b_IsAHole(p))
       static_cast<OBJ_tdst_GameObject_*>(p)->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);
+  }
+  // Host: a world whose load ran out of memory is refused whole, before its objects are attached (the
+  // console went on with what had loaded, and the attach that follows writes through the failed blocks).
+  if (outOfMemory) {
+    OSReport("WOR: world %08X does not fit in memory; not loaded\n", key);
+    WOR_World_Destroy(w);
+    return nullptr;
   }
   CutFatherLoops(w);
   WOR_LoaderBeginCriticalSection();
