@@ -9,7 +9,6 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/Timer.h"
 #include "engine/script/AIgao.h"
-#include "engine/script/AIload.h"
 #include "engine/script/AImsg.h"
 #include "engine/script/AIref.h"
 #include "engine/script/FactoryData.h"
@@ -403,7 +402,6 @@ void AI_DuplicateInstance(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* ta
 void AI_FreeVarDes(AI_tdst_VarDes_* des) {
   if (des == nullptr) return;
   ForgetAddress(des);
-  AI_ForgetRecord(des);
   _MEM_Free(des->pc_Init);
   _MEM_Free(des->pst_VarInfos);
   _MEM_Free(des->pst_EditorInfos);
@@ -426,7 +424,6 @@ void AI_FreeInstance(AI_tdst_Instance_* instance, int32_t yield) {
       instance->pst_Model = nullptr;
     }
     ForgetAddress(instance);
-    AI_ForgetRecord(instance);
     YieldToMain(yield);
     _MEM_Free(instance->pst_Callbacks);
     AI_FreeVarDes(instance->pst_VarDes);
@@ -438,7 +435,7 @@ void AI_FreeInstance(AI_tdst_Instance_* instance, int32_t yield) {
 }
 
 void AI_FreeFunction(AI_tdst_Function_* function) {
-  AI_ForgetRecord(function);
+  ForgetAddress(function);
   _MEM_Free(function->pst_Nodes);
   _MEM_Free(function->pc_Strings);
   _MEM_Free(function);
@@ -452,7 +449,6 @@ void AI_FreeModel(AI_tdst_Model_* model, int32_t yield) {
   for (uint32_t i = 0; i < model->ul_NbFunctions; ++i)
     if (model->ppst_Functions[i] != nullptr) ForgetAddress(model->ppst_Functions[i]);
   ForgetAddress(model);
-  AI_ForgetRecord(model);
   AI_FreeVarDes(model->pst_VarDes);
   // Each model counted one use of every function it lists, so a shared function goes with the last.
   for (uint32_t i = 0; i < model->ul_NbFunctions; ++i) {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioManager.h"
@@ -75,15 +74,10 @@ struct Reader {
   bool Ok() const { return !bad && !LOA_ReadError(); }
 };
 
-// The loaded records by address. Made on first use and never destroyed, so that frees at exit find it.
-std::unordered_map<uintptr_t, uint8_t>& Records() {
-  static auto* records = new std::unordered_map<uintptr_t, uint8_t>;
-  return *records;
-}
-
 template <typename T>
 uintptr_t Made(T* record, AI_tde_RecordKind kind) {
-  Records()[reinterpret_cast<uintptr_t>(record)] = kind;
+  if (BFManager* manager = BFManager::GetInstance())
+    manager->SetObjectKind(reinterpret_cast<uintptr_t>(record), kind);
   return reinterpret_cast<uintptr_t>(record);
 }
 
@@ -123,13 +117,10 @@ uint32_t Lookup(uint32_t key) {
 }  // namespace
 
 bool AI_b_IsRecord(const void* record, AI_tde_RecordKind kind) {
-  const auto& records = Records();
-  const auto it = records.find(reinterpret_cast<uintptr_t>(record));
-  return it != records.end() && it->second == kind;
-}
-
-void AI_ForgetRecord(const void* record) {
-  if (record != nullptr) Records().erase(reinterpret_cast<uintptr_t>(record));
+  // Without the key map nothing is shared: each reference gets what its own loader made.
+  const BFManager* manager = BFManager::GetInstance();
+  if (manager == nullptr || !manager->MapsExist()) return true;
+  return manager->GetObjectKind(reinterpret_cast<uintptr_t>(record)) == kind;
 }
 
 void AI_CheckFunctionRef(uintptr_t object) { CheckRef(object, AI_e_RecordFunction); }

@@ -14,7 +14,8 @@
 
 // The kinds of record the loaders make. The archive's key map hands the object loaded under a key to every
 // reference to that key, so a damaged archive that names one file as two kinds would hand one kind's
-// record to the other's slot: each loaded record is noted with its kind, and a slot takes only its own.
+// record to the other's slot: the archive manager notes each loaded record's kind, and a slot takes only
+// its own.
 enum AI_tde_RecordKind : uint8_t {
   AI_e_RecordFunction = 1,
   AI_e_RecordVarDes,
@@ -22,8 +23,6 @@ enum AI_tde_RecordKind : uint8_t {
   AI_e_RecordInstance,
 };
 bool AI_b_IsRecord(const void* record, AI_tde_RecordKind kind);
-// Called when a record is freed: its address may come back as another kind.
-void AI_ForgetRecord(const void* record);
 // Post-load callbacks: the reference being resolved keeps the object only when it is of that kind.
 void AI_CheckFunctionRef(uintptr_t object);
 void AI_CheckVarDesRef(uintptr_t object);
