@@ -3,7 +3,6 @@
 void ANI_InitModule() {}
 void ANI_MainCall(WOR_tdst_World_*) {}
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_*) {}
-void EVE_MainCall(WOR_tdst_World_*) {}
 void AGI_PadLogicDriverMgr::Evaluate() {}
 void AGI_DriverMgr::Evaluate() {}
 
@@ -35,35 +34,13 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t) {
 uintptr_t ACT_ul_ActionKitCallback(uint32_t) { return 0; }
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t) { return 0; }
 
-void* EVE_AllocateMainStruct() {
-  void* p = _MEM_p_Alloc(2 * sizeof(uintptr_t), nullptr);
-  if (p != nullptr) std::memset(p, 0, 2 * sizeof(uintptr_t));
-  return p;
-}
-
-void EVE_FreeMainStruct(void* events) { _MEM_Free(events); }
-
 void ANI_Reinit(OBJ_tdst_GameObject_*) {}
 void ACT_SetAction(OBJ_tdst_GameObject_*, uint32_t, int32_t, void*) {}
-void EVE_ReinitData(void*) {}
+void ANI_UpdateFlash(OBJ_tdst_GameObject_*, int32_t) {}
 
 OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_*) { return nullptr; }
 OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference, uint32_t channel) {
   return channel == 255 ? reference : nullptr;
-}
-
-float EVE_gf_DT = 0.0f;
-uint16_t* EVE_gpuw_CurrentEventDuration = nullptr;
-float EVE_f_GetCurrentRatio() {
-  if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
-  return EVE_gf_DT / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
-}
-
-float* EVE_gpf_CurrentEventTime = nullptr;
-float EVE_f_GetCurrentEventRatio() {
-  if (EVE_gpuw_CurrentEventDuration == nullptr || *EVE_gpuw_CurrentEventDuration == 0) return 1.0f;
-  const float time = EVE_gpf_CurrentEventTime != nullptr ? *EVE_gpf_CurrentEventTime : 0.0f;
-  return time / (static_cast<float>(*EVE_gpuw_CurrentEventDuration) / 60.0f);
 }
 
 void AMIX_cl_Animix::SetCoeff(uint32_t slot, float coefficient, OBJ_tdst_GameObject_*) {

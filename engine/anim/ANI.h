@@ -11,7 +11,6 @@ struct WOR_tdst_World_;
 void ANI_InitModule();
 void ANI_MainCall(WOR_tdst_World_* world);
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
-void EVE_MainCall(WOR_tdst_World_* world);
 
 class AGI_PadLogicDriverMgr {
  public:
@@ -47,6 +46,19 @@ struct ANI_tdst_LightSet_ {
   LOA_Handle h_FogObject;
 };
 
+// Part flags.
+constexpr uint8_t ANI_C_Flag_Restart = 0x01;
+constexpr uint32_t ANI_C_MaxBones = 64;
+
+// Skeleton information: the mirror bone and the level-of-detail byte of each bone. Shared and counted.
+struct ANI_tdst_SkeletonInfo_ {
+  uint32_t ul_NbUsers;
+  uint8_t auc_MirrorBone[ANI_C_MaxBones];
+  uint8_t auc_BoneLOD[ANI_C_MaxBones];
+  uint8_t uc_LODState;  // 255 when the file carries level-of-detail bytes; 0, then 250 once computed
+  int32_t GetBoneLOD(uint32_t bone) const { return bone < ANI_C_MaxBones ? auc_BoneLOD[bone] & 0xF : 1; }
+};
+
 struct ANI_st_GameObjectAnim_ {
   uint32_t ul_DefaultAnimKey;
   uint32_t ul_ShapeKey;
@@ -66,6 +78,9 @@ struct ANI_st_GameObjectAnim_ {
   uint8_t uc_Pause;                            // nonzero: the animation does not advance
   AMIX_cl_Animix* pst_Mixer;                   // the first layer animation's mixer, null without layers
   ANI_tdst_LightSet_ st_LightSet;              // owned: a copy of the part starts with an empty set
+  ANI_tdst_SkeletonInfo_* pst_SkeletonInfo;    // shared
+  uint8_t uc_Restart;                          // 1 when the last set action restarted from its beginning
+  uint8_t uc_CurrentLOD;  // bones level of detail of the last track pass in the mixer (255 no limit)
 };
 
 // The animation mixer of a layer animation: blend slots with their flags (bit 0x1: in use) and
@@ -104,17 +119,14 @@ ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
 void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t keep);
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
-// Event tracks of an object: the event block (track list and a second word) and its load callback.
-uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t key);
-void* EVE_AllocateMainStruct();
-void EVE_FreeMainStruct(void* events);
 
 // Puts an object's animation back to its start. Least form: nothing is animated yet.
 void ANI_Reinit(OBJ_tdst_GameObject_* object);
+// Recomputes the object's reference (flash) matrices after its event tracks moved it. Least form: the
+// layer animations that keep them are not played yet.
+void ANI_UpdateFlash(OBJ_tdst_GameObject_* object, int32_t mode);
 // Sets an action of the object's action kit. Least form: no action kit is loaded yet.
 void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
-// Puts an object's event data back to its start. Least form: no event track is read yet.
-void EVE_ReinitData(void* events);
 
 // The animation's reference object (the top of its skeleton's father chain), null without one. Least
 // form: skeletons are not animated yet, so there is none.
@@ -122,13 +134,3 @@ OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
 // The bone object on a script channel, or null; channel 255 names the reference itself. Least form: no
 // channel is mapped yet.
 OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference, uint32_t channel);
-
-// The step of the event tracks, and the fraction of the current event that this frame covers (its
-// step over its duration, which is in 1/60 s): 1.0 while no event runs.
-extern float EVE_gf_DT;
-extern uint16_t* EVE_gpuw_CurrentEventDuration;
-float EVE_f_GetCurrentRatio();
-// The time reached in the current event (the first float of its parameters), null while no event runs;
-// the share of the event that time reaches (1.0 while no event runs or it has no duration).
-extern float* EVE_gpf_CurrentEventTime;
-float EVE_f_GetCurrentEventRatio();

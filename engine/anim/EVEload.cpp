@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "engine/anim/EVEinterpolationkey.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/Tools_LogMsg.h"
+#include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 
 namespace {
@@ -450,6 +452,51 @@ void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t) {
         const bool inlineForms = ((t->w_Type ^ from->w_Type) & EVE_C_KeyFormat_Inline) == 0;
         if ((target->w_Flags & EVE_C_EventFlag_Symetric) == 0 && inlineForms) e->p_Data = target->p_Data;
       }
+    }
+  }
+}
+
+EVE_tdst_Data_* EVE_AllocateMainStruct() {
+  return static_cast<EVE_tdst_Data_*>(Zeroed(sizeof(EVE_tdst_Data_)));
+}
+
+void EVE_FreeMainStruct(EVE_tdst_Data_* data) {
+  if (data == nullptr) return;
+  _MEM_Free(data->pst_ListParam);
+  EVE_DeleteListTracks(data->pst_ListTracks);
+  _MEM_Free(data);
+}
+
+void EVE_ResolveRefs(OBJ_tdst_GameObject_* object, int32_t addUser) {
+  if (object == nullptr || object->pst_Extended == nullptr) return;
+  auto* data = static_cast<EVE_tdst_Data_*>(object->pst_Extended->pst_Events);
+  if (data == nullptr || data->pst_ListTracks == nullptr) return;
+  EVE_InitData(data, data->pst_ListTracks);
+  EVE_ResolveListTrackRef(data->pst_ListTracks, 1);
+  EVE_ReinitData(data);
+  if (addUser != 0) ++data->pst_ListTracks->ul_NbOfInstances;
+}
+
+void EVE_Duplicate(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy) {
+  if (source == nullptr || copy == nullptr || source->pst_Extended == nullptr || copy->pst_Extended == nullptr)
+    return;
+  auto* from = static_cast<EVE_tdst_Data_*>(source->pst_Extended->pst_Events);
+  auto* to = static_cast<EVE_tdst_Data_*>(copy->pst_Extended->pst_Events);
+  if (from == nullptr || to == nullptr || from->pst_ListTracks == nullptr) return;
+  EVE_tdst_ListTracks_* list = EVE_pst_DuplicateListTracks(from->pst_ListTracks);
+  if (list == nullptr) return;
+  list->ul_NbOfInstances = 1;
+  EVE_DeleteListTracks(to->pst_ListTracks);
+  to->pst_ListTracks = list;
+  _MEM_Free(to->pst_ListParam);
+  to->pst_ListParam = nullptr;
+  to->uw_NumParams = 0;
+  if (from->pst_ListParam != nullptr && from->uw_NumParams != 0) {
+    const uint32_t bytes = from->uw_NumParams * sizeof(EVE_tdst_Params_);
+    to->pst_ListParam = static_cast<EVE_tdst_Params_*>(Zeroed(bytes));
+    if (to->pst_ListParam != nullptr) {
+      std::memcpy(to->pst_ListParam, from->pst_ListParam, bytes);
+      to->uw_NumParams = from->uw_NumParams;
     }
   }
 }

@@ -38,6 +38,20 @@ int32_t EVE_MarkFastInterpolationKeyTracks(EVE_tdst_ListTracks_* list, char** cu
 // is not inline (or the other way round), is left null.
 void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t flag);
 
+// ---- An object's event data --------------------------------------------------------------------------
+struct OBJ_tdst_GameObject_;
+// Zeroed event data: no list yet (the object's list key fills it when the object loads) and no
+// parameters; null without memory. Host: the shell keeps it in the object's slot and clears the slot.
+EVE_tdst_Data_* EVE_AllocateMainStruct();
+// Frees the parameters, releases the list (one user) and frees the data.
+void EVE_FreeMainStruct(EVE_tdst_Data_* data);
+// After an object is loaded: zeroed parameters for every track of its list, the list's references
+// resolved, every track reinitialised, and one user added to the list when asked.
+void EVE_ResolveRefs(OBJ_tdst_GameObject_* object, int32_t addUser);
+// A duplicated object's own event data: a deep copy of the source's list, held by the copy alone, and of
+// its parameters. The copy's event data is the one its identity flags gave it.
+void EVE_Duplicate(OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy);
+
 // Sizes and zeroes the parameter array for the list and sets it.
 void EVE_InitData(EVE_tdst_Data_* data, EVE_tdst_ListTracks_* list);
 // Takes one user away; at 0 frees the tracks, forgets the address in the archive manager and frees it.

@@ -25,7 +25,8 @@ WOR_tdst_World_* CurrentWorld() {
 }
 
 GRO_tdst_Visu_* VisualOf(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 
@@ -72,8 +73,8 @@ void AI_EvalFunc_PAG_SetFlag_C(OBJ_tdst_GameObject_* object, uint32_t set, uint3
 void AI_EvalFunc_PAG_SetRuntimeFlag_C(OBJ_tdst_GameObject_* object, uint32_t set, uint32_t clear) {
   if (object == nullptr) return;
   if (PAG_tdst_Struct_* record = PAG_pst_GetGameObjectParticleGenerator(object)) {
-    record->ul_RuntimeFlags = (record->ul_RuntimeFlags | set) & ~clear;
-    if (PAG_tdst_Buffers_* b = BuffersOf(object)) b->ul_RuntimeFlags = (b->ul_RuntimeFlags | set) & ~clear;
+    record->ul_RunFlags = (record->ul_RunFlags | set) & ~clear;
+    if (PAG_tdst_Buffers_* b = BuffersOf(object)) b->ul_RunFlags = (b->ul_RunFlags | set) & ~clear;
   }
   object->uc_MiscFlags &= static_cast<uint8_t>(~kMiscParticlesSynced);
 }
@@ -81,13 +82,13 @@ void AI_EvalFunc_PAG_SetRuntimeFlag_C(OBJ_tdst_GameObject_* object, uint32_t set
 uint32_t AI_EvalFunc_PAG_GetRuntimeFlag_C(OBJ_tdst_GameObject_* object) {
   if (PAG_pst_GetGameObjectParticleGenerator(object) == nullptr) return 0;
   const PAG_tdst_Buffers_* b = BuffersOf(object);
-  return b != nullptr ? b->ul_RuntimeFlags : 0;
+  return b != nullptr ? b->ul_RunFlags : 0;
 }
 
 void AI_EvalFunc_PAG_SetZGroup_C(OBJ_tdst_GameObject_* object, int32_t value1, int32_t value2) {
   if (PAG_tdst_Struct_* record = PAG_pst_GetGameObjectParticleGenerator(object)) {
-    record->al_ZGroup[0] = value1;
-    record->al_ZGroup[1] = value2;
+    record->ul_SortKey = static_cast<uint32_t>(value1);
+    record->ul_SortGroup = static_cast<uint32_t>(value2);
   }
 }
 
@@ -95,8 +96,8 @@ float AI_EvalFunc_PAG_SetFrequency_C(OBJ_tdst_GameObject_* object, float minimum
   PAG_tdst_Struct_* record = PAG_pst_GetGameObjectParticleGenerator(object);
   PAG_tdst_Buffers_* b = BuffersOf(object);
   if (record == nullptr || b == nullptr) return minimum;
-  record->af_Params[PAG_Cl_ParamMinFrequency] = minimum;
-  record->af_Params[PAG_Cl_ParamMaxFrequency] = maximum;
+  record->f_FrequencyMin = minimum;
+  record->f_FrequencyMax = maximum;
   b->f_Frequency = RandomManager::Instance()->RandFloat(RandomManager::Local, minimum, maximum);
   return b->f_Frequency;
 }
@@ -105,15 +106,15 @@ void AI_EvalFunc_PAG_Setf_C(OBJ_tdst_GameObject_* object, int32_t index, float v
   PAG_tdst_Struct_* record = PAG_pst_GetGameObjectParticleGenerator(object);
   if (record == nullptr || !ValidParam(index)) return;
   if (index == PAG_Cl_ParamByte)
-    record->uc_Param37 = static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
+    record->uc_ScriptParam37 = static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
   else
-    record->af_Params[index] = value;
+    *PAG_pf_ScriptParam(record, index) = value;
 }
 
 float AI_EvalFunc_PAG_Getf_C(OBJ_tdst_GameObject_* object, int32_t index) {
   PAG_tdst_Struct_* record = PAG_pst_GetGameObjectParticleGenerator(object);
   if (record == nullptr || !ValidParam(index) || (index >= 37 && index <= 39)) return 0.0f;
-  return record->af_Params[index];
+  return *PAG_pf_ScriptParam(record, index);
 }
 
 void AI_EvalFunc_PAG_SetColor_C(OBJ_tdst_GameObject_* object, int32_t index, uint32_t colour) {
@@ -129,7 +130,7 @@ void AI_EvalFunc_PAG_Duplicate_C(OBJ_tdst_GameObject_* object) {
   if (copy == nullptr) return;
   PAG_AddRef(copy);
   PAG_Release(shared);
-  VisualOf(object)->pst_Object = reinterpret_cast<GRO_tdst_Struct_*>(copy);
+  VisualOf(object)->pst_Object = &copy->st_Id;
 }
 
 void AI_EvalFunc_PAG_CopyFrom_C(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* source) {
@@ -147,7 +148,7 @@ int32_t AI_EvalFunc_GFXAddSorted_C(OBJ_tdst_GameObject_* object, int32_t type, i
 int32_t AI_EvalFunc_GFXDel_C(OBJ_tdst_GameObject_*, int32_t id) {
   WOR_tdst_World_* world = CurrentWorld();
   if (world == nullptr) return 0;
-  GFX_tdst_List_* list = *ListFor(world, static_cast<uint16_t>(id));
+  GFX_tdst_List_** list = ListFor(world, static_cast<uint16_t>(id));
   GFX_i_SetDeath(list, GFX_pst_FindById(list, static_cast<uint16_t>(id)));
   return 0;
 }
@@ -172,7 +173,7 @@ void AI_EvalFunc_GFXCreateTransition_C(int32_t mode, float a, float b, float c) 
   WOR_tdst_World_* world = CurrentWorld();
   if (world == nullptr) return;
   GFX_tdst_List_** first = ListFor(world, 0);
-  GFX_i_SetDeath(*first, GFX_pst_FindById(*first, kTransitionId));
+  GFX_i_SetDeath(first, GFX_pst_FindById(first, kTransitionId));
   const int32_t id = GFX_i_AddSorted(first, kTransitionType, kTransitionId, nullptr);
   const auto effect = static_cast<uint16_t>(id);
   GFX_tdst_List_* list = *ListFor(world, effect);
@@ -196,7 +197,9 @@ int32_t AI_EvalFunc_MDF_AlphaOccluder_SetGlobalEnable_C(int32_t on) {
   return on;
 }
 
-int32_t AI_EvalFunc_MDF_AlphaOccluder_GetGlobalEnable_C() { return GAO_ModifierAlphaOccluder_GetGlobalEnable(); }
+int32_t AI_EvalFunc_MDF_AlphaOccluder_GetGlobalEnable_C() {
+  return GAO_ModifierAlphaOccluder_GetGlobalEnable();
+}
 
 MDF_BeamGen* GetBeamGenModifierFromGO(OBJ_tdst_GameObject_* object, uint32_t beamIndex) {
   if (object == nullptr || object->pst_Extended == nullptr) return nullptr;

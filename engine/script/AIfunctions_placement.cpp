@@ -2,6 +2,7 @@
 #include "engine/script/AIfunctions_placement.h"
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/base/MATHstruct.h"

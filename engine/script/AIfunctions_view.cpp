@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -86,7 +87,7 @@ void AI_EvalFunc_VIEWFocaleTransitionSet_C(int32_t view, float from, float to) {
   WOR_tdst_View_* v = ViewOf(view);
   if (v == nullptr) return;
   float focal = to;
-  if (EVE_gpuw_CurrentEventDuration != nullptr && *EVE_gpuw_CurrentEventDuration != 0)
+  if (EVE_gpst_CurrentEvent != nullptr && EVE_gpst_CurrentEvent->uw_NumFrames != 0)
     focal = from + (to - from) * EVE_f_GetCurrentEventRatio();
   if (focal == v->f_Focale) return;
   ApplyFocal(v, focal);

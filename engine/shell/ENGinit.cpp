@@ -6,6 +6,7 @@
 
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -19,6 +20,7 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/SnP.h"
@@ -28,20 +30,29 @@
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
+#include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/ResetManager.h"
 #include "engine/shell/WORrender.h"
+#include "engine/shell/OBJhooks.h"
+#include "engine/shell/WORreinit.h"
+#include "engine/shell/WORmain.h"
 #include "engine/shell/OBJload.h"
+#include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFX.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOindexbuffer.h"
@@ -155,7 +166,7 @@ static_assert(GDI_Cl_ScriptCallback_BeforeDraw == AI_C_Callback_BeforeDraw &&
 const GDI_tdst_ShellHooks_ kDisplayHooks = {
     &HBM_Loop,
     nullptr,  // shadow modifiers: none yet
-    nullptr,  // the effect module's visibility test: none yet
+    [](WOR_tdst_World_* world) { GFX_Test(world->apst_GFXList[0]); },
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
 };
@@ -238,7 +249,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &GEO_Init,
     &GEO_StaticLOD_Init,
     &STR_Init,
-    nullptr,  // particles
+    &PAG_Init,
     &TEX_Memory_Init,
     &TEX_List_Init,
     &TEX_Procedural_Init,
@@ -247,19 +258,54 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &PRO_TextureProjectorInit,
     nullptr,  // grass
     &STR_Close,
-    nullptr,  // particles close
-    nullptr,  // the effect module's end
+    &PAG_Close,
+    &GFX_End,
     &TEX_Memory_Close,
     &TEX_List_Free,
     &MAT_SpriteGen_Close,
 };
 
+// What the effects need of the objects: the scratch object's making and removal, the object being
+// initialised, the resolution of object keys in particle records, and the per-particle copies of objects.
+const GFX_tdst_ShellHooks_ kEffectHooks = {
+    &OBJ_GameObject_Create,
+    &OBJ_GameObject_Remove,
+    [] { return OBJ_g_pCurrentInitObject; },
+    &OBJ_ul_GameObjectCallback,
+    [](OBJ_tdst_GameObject_* object) {
+      return OBJ_GameObject_Duplicate(WOR_gpst_CurrentWorld, object, 1, 0, nullptr, 0, nullptr, 0xFFFFFFFFu);
+    },
+    [](OBJ_tdst_GameObject_* object) {
+      if (WOR_tdst_World_* world = OBJ_pst_WorldOfObject(object)) WOR_World_DetachObject(world, object);
+      OBJ_GameObject_Remove(object, 0);
+    },
+    [] { return ENG_gb_ReinitInProgress; },
+};
+
+// The transparent list orders particle objects of one sort group by their generator's sort key.
+const DrawListHooks kDrawListHooks = {
+    [](OBJ_tdst_GameObject_* object, uint32_t* group, int32_t* key) {
+      const PAG_tdst_Struct_* g = PAG_pst_GetGameObjectParticleGenerator(object);
+      if (g == nullptr) return false;
+      *group = g->ul_SortGroup;
+      *key = static_cast<int32_t>(g->ul_SortKey);
+      return true;
+    },
+    nullptr,  // the pre-depth-pass modifier: not built yet
+    nullptr,
+};
+
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
+const EVE_tdst_PlayHooks_ kEventPlayHooks = {
+    &ENG_gb_EVERunning,  &OBJ_ComputeLocalWhenHie,     &OBJ_ComputeGlobalWithLocal,
+    &OBJ_SetFlashMatrix, &GAO_ModifierLegLink_Compute,
+};
 
 void ENG_InitHooks() {
   ENG_FillShellHooks();
   LOA_SetShellHooks(&kLoaderHooks);
   EVE_SetShellHooks(&kEventHooks);
+  EVE_SetPlayHooks(&kEventPlayHooks);
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
@@ -272,6 +318,8 @@ void ENG_InitHooks() {
   GXI_gst_LoadingHooks = kRendererHooks;
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
+  GFX_SetShellHooks(&kEffectHooks);
+  DrawListManager::SetHooks(&kDrawListHooks);
 }
 
 void ENG_InitDisplay() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
@@ -207,6 +209,7 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
       OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
     nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_Events) != 0) EVE_Duplicate(source, o);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
     if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
       // A light record is larger than its header: the light module copies it whole.
@@ -419,7 +422,7 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       OBJ_gst_ScriptHooks.pfn_FreeInstance(x->pst_Ai, keep);
     OBJ_GameObject_DestroyAIPersonalityInfo(object);
     OBJ_DestroyAISystemContext(object);
-    EVE_FreeMainStruct(x->pst_Events);
+    EVE_FreeMainStruct(static_cast<EVE_tdst_Data_*>(x->pst_Events));
     WAY_FreeStruct(x->pst_Links);
     GRO_Struct_Release(x->pst_Light);
     _MEM_Free(x->pst_ValueRecord);
@@ -536,4 +539,5 @@ void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && object->pst_Extended->pst_Ai != nullptr &&
       OBJ_gst_ScriptHooks.pfn_ResolveInstance != nullptr)
     OBJ_gst_ScriptHooks.pfn_ResolveInstance(object->pst_Extended->pst_Ai);
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Events) != 0) EVE_ResolveRefs(object, 1);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"

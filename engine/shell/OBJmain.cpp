@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/MATHmatrix.h"
@@ -680,7 +682,7 @@ void ChangeEvents(IdentityChange& c) {
   if (c.Added(OBJ_IdFlag_Events)) {
     c.ext->pst_Events = EVE_AllocateMainStruct();
   } else if (c.Removed(OBJ_IdFlag_Events)) {
-    EVE_FreeMainStruct(c.ext->pst_Events);
+    EVE_FreeMainStruct(static_cast<EVE_tdst_Data_*>(c.ext->pst_Events));
     c.ext->pst_Events = nullptr;
     RefreshAndFilter(c.object, c.nw, c.world != nullptr ? &c.world->st_EOT.st_Events : nullptr,
                      OBJ_IdFlag_Events);

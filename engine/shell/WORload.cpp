@@ -383,7 +383,11 @@ void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
       continue;
     auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
     if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator &&
-        v->p_ParticleBuffers != nullptr)
+        v->p_ParticleBuffers != nullptr) {
       PAG_FreeBuffers(v->p_ParticleBuffers);
+      auto* b = static_cast<PAG_tdst_Buffers_*>(v->p_ParticleBuffers);
+      b->l_NbInUse = 0;
+      b->l_SyncReset = -1;
+    }
   }
 }

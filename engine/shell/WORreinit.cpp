@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEload.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/SpecialAudioProperties.h"
 #include "engine/base/CriticalSections.h"
@@ -193,7 +195,8 @@ void ENG_ReinitOneObject(OBJ_tdst_GameObject_* object, int32_t mode) {
   }
   if ((id & OBJ_IdFlag_ValueRecord) != 0 && x != nullptr && x->pst_ValueRecord != nullptr)
     x->pst_ValueRecord->aul_Trailing[8] = x->pst_ValueRecord->aul_Trailing[9];
-  if ((id & OBJ_IdFlag_Events) != 0 && x != nullptr && x->pst_Events != nullptr) EVE_ReinitData(x->pst_Events);
+  if ((id & OBJ_IdFlag_Events) != 0 && x != nullptr && x->pst_Events != nullptr)
+    EVE_ReinitData(static_cast<EVE_tdst_Data_*>(x->pst_Events));
   if ((id & OBJ_IdFlag_WaypointLinks) != 0 && x != nullptr && x->pst_Links != nullptr)
     WAY_ReinitLinks(x->pst_Links, mode);
   if ((id & OBJ_IdFlag_MessageBox) != 0 && x != nullptr && x->pst_MessageBox != nullptr)

@@ -1,86 +1,174 @@
-// Effect lists and particle buffers as the world code uses them: a world's three effect lists attached,
-// freed and drawn, the effect module's shared game object and geometry, and the particle-buffer records
-// of particle-generator visuals. Least form: no effect exists yet, so a list is always empty; the
-// particle-buffer record is a zeroed block.
+// Effects: small self-drawing objects that are not game objects (fades, bars, flares, lightning, text
+// over objects...). Each world holds three singly linked lists of them: automatic (ids from 1024), sorted
+// (caller's ids below 1024, kept in decreasing order) and transparent (ids from 2048). Effects that draw
+// triangles share one scratch game object and geometry, refilled for every draw; this header also holds
+// that shared pair. The types' own records and renders live in their own files and fill the type table.
 #pragma once
 
 #include <cstdint>
 
-struct GFX_tdst_List_;
+#include "graphics/effects/PAGstruct.h"
 
-// Resets the per-attach word of every effect of type 16 in the list.
-void GFX_Attached(GFX_tdst_List_* list);
-// Frees the list's effects (mode 20 keeps those whose owner lacks owner flag 0x4000000) and updates the
-// head.
-void GFX_Free(GFX_tdst_List_** list, int32_t mode);
-// Removes the effect module's shared game object and frees its shared lighting buffer.
-void GFX_End();
-void GFX_Render(GFX_tdst_List_** list, int32_t mode);
-// The shared effect game object, null until the effect geometry exists.
-extern void* GFX_gpst_GO;
-// Makes sure the shared effect geometry holds the counts, creating it and its game object when missing.
-void GFX_NeedGeom(int32_t points, int32_t uvs, int32_t triangles, int32_t flag);
-
-// A new zeroed particle-buffer record (index -1) for a particle-generator visual; null when it cannot be
-// allocated.
-void* PAG_AllocateBufferStruct(void* visual);
-// Frees the particle buffers of a record (the record itself stays with its caller).
-void PAG_FreeBuffers(void* buffers);
-
-// The particle-buffer record of a particle-generator visual: its buffer count, the generator's index,
-// and its copies of the generator's flag word, runtime flag word and current emission frequency.
-struct PAG_tdst_Buffers_ {
-  int32_t l_Count;
-  int32_t l_Index;
-  uint32_t ul_Flags;
-  uint32_t ul_RuntimeFlags;
-  float f_Frequency;
-};
-
-// A particle generator (graphic type 11), by the fields the scripts reach. Least form: no generator is
-// read from the archive yet; the record holds what the scripts set.
-struct GRO_tdst_Struct_;
-struct MATH_tdst_Vector_;
 struct OBJ_tdst_GameObject_;
-constexpr int32_t PAG_Cl_NbScriptParams = 44;
-constexpr int32_t PAG_Cl_ParamByte = 37;  // the one parameter stored as a byte
-constexpr int32_t PAG_Cl_ParamMinFrequency = 33;
-constexpr int32_t PAG_Cl_ParamMaxFrequency = 34;
-struct PAG_tdst_Struct_ {
-  uint32_t i_Type;  // the graphic-object header: type and reference count
-  int32_t l_NbRef;
-  uint32_t ul_Flags;
-  uint32_t ul_RuntimeFlags;
-  int32_t al_ZGroup[2];
-  uint32_t aul_Colors[8];  // C0 to C7
-  // The numbered script parameters; 33 and 34 are the minimum and maximum emission frequency.
-  float af_Params[PAG_Cl_NbScriptParams];
-  uint8_t uc_Param37;
-  int32_t l_NbResets;
-  int32_t l_NbGenerators;
+struct GEO_tdst_Object_;
+struct GRO_tdst_Struct_;
+
+// ---- One effect ----------------------------------------------------------------------------------
+struct GFX_tdst_List_ {
+  int8_t type;                  // 1 to 27
+  uint16_t flags;               // GFX_Cuw_Flag_*
+  uint16_t id;                  // unique within its list
+  void* data;                   // the type's record; owned, freed with the node
+  GRO_tdst_Struct_* material;   // lent to the scratch object while the effect draws
+  OBJ_tdst_GameObject_* owner;  // not owned
+  GFX_tdst_List_* next;
+  float life;  // seconds left; starts just below the largest float
 };
 
-// The generator that is the object's visual, null when there is none.
-PAG_tdst_Struct_* PAG_pst_GetGameObjectParticleGenerator(OBJ_tdst_GameObject_* object);
-// A new generator copied from the record (referenced once), null when it cannot be allocated.
-PAG_tdst_Struct_* PAG_Duplicate(PAG_tdst_Struct_* record, const char* name, uint32_t flags);
-void PAG_CopyFrom(PAG_tdst_Struct_* record, const PAG_tdst_Struct_* source);
-// Restarts emission (mode -1 only counts the reset). Least form: the count.
-void PAG_Reset(PAG_tdst_Struct_* record, int32_t mode);
-// Adds an extra emitter; its id. Least form: the emitters are counted.
-int32_t PAG_i_AddGenerator(PAG_tdst_Struct_* record, OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* a,
-                           const MATH_tdst_Vector_* b, const MATH_tdst_Vector_* c, const MATH_tdst_Vector_* d,
-                           OBJ_tdst_GameObject_* target, float delay);
-// Reference counting of a generator as a graphic object.
-void PAG_AddRef(PAG_tdst_Struct_* record);
-void PAG_Release(PAG_tdst_Struct_* record);
+constexpr uint16_t GFX_Cuw_Flag_Drawn = 0x0001;
+constexpr uint16_t GFX_Cuw_Flag_Transparent = 0x0002;
+constexpr uint16_t GFX_Cuw_Flag_OwnDrawFlags = 0x0004;
+constexpr uint16_t GFX_Cuw_Flag_FreeWhenDead = 0x0008;
+constexpr uint16_t GFX_Cuw_Flag_Dead = 0x0080;
+constexpr uint16_t GFX_Cuw_Flag_RelativeToOwner = 0x0100;
+constexpr uint16_t GFX_Cuw_Flag_ScreenPlacement = 0x0200;
 
-// The effects of a world's effect lists, named by id. Least form: no effect exists yet, so nothing is
-// added (-1), found (null) or changed.
-struct GFX_tdst_Effect_;
+// The bits of a new effect's life: 3.4028220e+38.
+constexpr uint32_t GFX_Cul_NewLifeBits = 0x7F7FFFF8;
+// Ids: sorted below 1024, automatic from 1024, transparent from 2048.
+constexpr uint16_t GFX_Cuw_FirstAutoId = 1024;
+constexpr uint16_t GFX_Cuw_FirstTransparentId = 2048;
+// The owner's control bit that marks it killed: mode 20 of GFX_Free drops its effects.
+constexpr uint32_t GFX_Cul_OwnerKilled = 0x4000000;
+constexpr int32_t GFX_Cl_FreeKeepLiving = 20;
+
+// Effect types.
+constexpr int8_t GFX_Line = 1;
+constexpr int8_t GFX_Lightning = 2;
+constexpr int8_t GFX_Desintegrate = 3;
+constexpr int8_t GFX_Flare = 4;
+constexpr int8_t GFX_ComplexFlare = 5;
+constexpr int8_t GFX_Gao = 17;
+constexpr int8_t GFX_Carte = 16;
+constexpr int8_t GFX_Bar = 23;
+constexpr int8_t GFX_Interface = 24;
+constexpr int8_t GFX_TransitionFade = 25;
+constexpr int8_t GFX_VelmoraEffects = 26;
+constexpr int8_t GFX_Pillar = 27;
+constexpr int8_t GFX_Cc_NbTypes = 27;
+
+// ---- The type table ------------------------------------------------------------------------------
+// One numbered parameter: which field of the type's record it sets and how wide it is, or that the
+// type's own setter takes it.
+enum GFX_ParamKind : uint8_t {
+  GFX_Param_None = 0,  // no field: the number is ignored
+  GFX_Param_Float,
+  GFX_Param_Int32,
+  GFX_Param_Int16,
+  GFX_Param_Int8,
+  GFX_Param_Own,  // the type's own setter
+};
+struct GFX_tdst_Param_ {
+  uint16_t uw_Offset;  // byte offset of the field in the record
+  GFX_ParamKind e_Kind;
+};
+
+// Add operations that accept a type.
+constexpr uint8_t GFX_Cuc_AddAuto = 0x1;
+constexpr uint8_t GFX_Cuc_AddTransparent = 0x2;
+constexpr uint8_t GFX_Cuc_AddSorted = 0x4;
+
+// A type's operations and parameters. A type not built yet has no create: adding it fails. Every render
+// and destroy gets the node (most read only its record); a false render marks the effect dead when the
+// result counts. The own setters get the record, the number, the entry's field (null when the entry names
+// none) and the value.
+struct GFX_tdst_Type_ {
+  void* (*pfnp_Create)(OBJ_tdst_GameObject_* owner);
+  int32_t (*pfni_Render)(GFX_tdst_List_* node);
+  void (*pfn_Destroy)(GFX_tdst_List_* node);
+  void (*pfn_Seti)(void* data, int32_t number, void* field, int32_t value);
+  void (*pfn_Setf)(void* data, int32_t number, void* field, float value);
+  uint16_t uw_Flags;  // the new effect's flags
+  uint8_t uc_Adds;    // GFX_Cuc_Add*
+  uint8_t uc_ResultUsed;
+  int32_t l_FirstFloat;  // first float parameter number (type x 1000, the complex flare the flare's)
+  uint8_t uc_NbFloats;
+  uint8_t uc_NbInts;  // from l_FirstFloat + 100
+  const GFX_tdst_Param_* pst_Floats;
+  const GFX_tdst_Param_* pst_Ints;
+};
+// Row 0 and rows above 27 are no type. Null for them.
+const GFX_tdst_Type_* GFX_pst_Type(int32_t type);
+
+// ---- Module state --------------------------------------------------------------------------------
+extern uint16_t GFX_sguw_Id;
+extern uint16_t GFX_sguw_IdTrans;
+// The effect just added, drawn, tested or found by id (a one-entry cache of the setters); null after any
+// operation that frees effects.
+extern GFX_tdst_List_* GFX_gpst_Current;
+// The list the render pass draws, so that a render can delete its own effect.
+extern GFX_tdst_List_** GFX_ppst_CurrentList;
+
+// ---- The lists -----------------------------------------------------------------------------------
+// Adds at the head under the next automatic id; the id, or -1 for a type the operation does not take or
+// whose record could not be made.
+int32_t GFX_i_Add(GFX_tdst_List_** list, int8_t type, OBJ_tdst_GameObject_* owner);
+int32_t GFX_i_AddTransparent(GFX_tdst_List_** list, int8_t type, OBJ_tdst_GameObject_* owner);
+// Adds under the caller's id (below 1024, not yet in the list), keeping decreasing id order; -1 otherwise.
 int32_t GFX_i_AddSorted(GFX_tdst_List_** list, int8_t type, uint16_t id, OBJ_tdst_GameObject_* owner);
-GFX_tdst_Effect_* GFX_pst_FindById(GFX_tdst_List_* list, uint16_t id);
-void GFX_i_SetDeath(GFX_tdst_List_* list, GFX_tdst_Effect_* effect);
-void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t parameter, float value);
-void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t parameter, int32_t value);
-int32_t GFX_FlagSet(GFX_tdst_List_* list, uint16_t id, int32_t flag, int32_t on);
+GFX_tdst_List_* GFX_pst_FindById(GFX_tdst_List_** list, uint16_t id);
+// Kills an effect: 1 when a fading flare was kept to fade out, else 0 (the effect is freed).
+int32_t GFX_i_SetDeath(GFX_tdst_List_** list, GFX_tdst_List_* node);
+void GFX_Del(GFX_tdst_List_** list, uint16_t id);
+// Frees one unlinked effect: the type's destroy, its record, the node.
+void GFX_FreeOne(GFX_tdst_List_* node);
+// Frees the effects of a list: all, or with mode 20 those whose owner is gone or killed.
+void GFX_Free(GFX_tdst_List_** list, int32_t mode);
+// The list's world was attached to the display: its maps apply their palettes again.
+void GFX_Attached(GFX_tdst_List_* list);
+// Draws the list: kind 0 with the world, 1 in screen space, 2 after the transparent objects.
+void GFX_Render(GFX_tdst_List_** list, int32_t kind);
+// The visibility tests of the list's flares.
+void GFX_Test(GFX_tdst_List_* list);
+int32_t GFX_FlagSet(GFX_tdst_List_* list, uint16_t id, int32_t bit, int32_t on);
+void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t number, int32_t value);
+void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t number, float value);
+
+// ---- The shared scratch object and geometry ------------------------------------------------------
+extern OBJ_tdst_GameObject_* GFX_gpst_GO;
+extern GEO_tdst_Object_* GFX_gpst_Geo;
+extern uint32_t GFX_ul_MaxPoints;
+extern uint32_t GFX_ul_MaxUVs;
+extern uint32_t GFX_ul_MaxElements;
+constexpr uint32_t GFX_Cul_MaxElements = 64;
+extern uint32_t GFX_aul_MaxTriangles[GFX_Cul_MaxElements];
+// The shared colour array: a count word, then the colours; 12 bytes into a block of 4 x capacity + 20.
+extern uint32_t* GFX_pul_RLI;
+extern uint32_t GFX_ul_MaxRLI;
+
+// Makes the pair hold P points and normals, U coordinates, E elements and T triangles in element 0, with
+// the colour array (sized for P) attached when C is set; P = 0 does nothing. Capacities only grow.
+void GFX_NeedGeomEx(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t triangles, uint32_t colors);
+void GFX_NeedGeom(uint32_t points, uint32_t uvs, uint32_t triangles, uint32_t colors);
+// Element i (below the element count) holds T triangles.
+void GFX_NeedGeomExElem(uint32_t element, uint32_t triangles);
+// Releases the pair and the colour array.
+void GFX_End();
+
+// ---- What the effects need of the shell ----------------------------------------------------------
+// The shell fills this table at its init (ENG_InitHooks). Until then no scratch object can be made, so
+// nothing draws through it, no object is being initialised and no object key of a record resolves.
+struct GFX_tdst_ShellHooks_ {
+  OBJ_tdst_GameObject_* (*pfnp_CreateObject)(uint32_t identity);
+  void (*pfn_RemoveObject)(OBJ_tdst_GameObject_* object, int32_t keep);
+  OBJ_tdst_GameObject_* (*pfnp_CurrentInitObject)();
+  // The loader's callback that turns a game-object key of a record into the loaded object.
+  uintptr_t (*pfnul_GameObjectCallback)(uint32_t key);
+  // A per-particle copy of an object in the current world; its detachment from its world and removal.
+  OBJ_tdst_GameObject_* (*pfnp_DuplicateObject)(OBJ_tdst_GameObject_* object);
+  void (*pfn_DetachAndRemove)(OBJ_tdst_GameObject_* object);
+  // An engine reinitialisation is running.
+  int32_t (*pfnb_ReinitInProgress)();
+};
+void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks);
+const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/LOAref.h"
@@ -36,6 +37,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "graphics/effects/GFX.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATDraw.h"
@@ -91,8 +93,10 @@ const Table kTables[] = {
     TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
+    TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
+    TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -116,12 +120,7 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_EffectTest, "particles, effects and grass (20)"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesInit, "particles, effects and grass (20)"),
     UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_ParticlesClose,
-            "particles, effects and grass (20)"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_EffectsEnd, "particles, effects and grass (20)"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
@@ -147,7 +146,6 @@ const Unbuilt kUnbuilt[] = {
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
-    UNBUILT("draw lists", DrawListHooks, pfnb_ParticleGroup, "particles, effects and grass (20)"),
     UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass,
             "modifiers (18): the pre-depth-pass modifier"),
     UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass,
@@ -194,7 +192,6 @@ const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
 };
 // Rows whose module is not built yet: they keep the unknown type's operations.
 const std::set<uint32_t> kUnbuiltTypes = {
-    GRO_ParticleGenerator,  // particles, effects and grass (20)
     GRO_GrassField,         // particles, effects and grass (20)
 };
 

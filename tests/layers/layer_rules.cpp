@@ -420,17 +420,10 @@ std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
   return findings;
 }
 
-std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
-  std::map<std::string, std::set<std::string>> edges;
-  for (const Target& t : targets)
-    if (t.kind == "library") edges[t.name];
-  for (const Target& t : targets) {
-    if (t.kind != "library") continue;
-    for (const auto* list : {&t.link, &t.interfaceLink})
-      for (const std::string& dep : *list)
-        if (edges.count(dep) != 0 && dep != t.name) edges[t.name].insert(dep);
-  }
-  // Depth-first, reporting each cycle once by the path that closes it.
+namespace {
+
+// Depth-first over a directed graph, reporting each cycle once by the path that closes it, after `lead`.
+std::vector<std::string> FindCycles(std::map<std::string, std::set<std::string>>& edges, const std::string& lead) {
   enum State { kNew, kOnPath, kDone };
   std::map<std::string, State> state;
   std::vector<std::string> path, findings;
@@ -442,7 +435,7 @@ std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
         std::string cycle;
         for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
           cycle += *it + " -> ";
-        findings.push_back("the libraries form a cycle: " + cycle + next);
+        findings.push_back(lead + cycle + next);
       } else if (state[next] == kNew) {
         visit(next);
       }
@@ -453,6 +446,21 @@ std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
   for (const auto& [name, next] : edges)
     if (state[name] == kNew) visit(name);
   return findings;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckCycles(const std::vector<Target>& targets) {
+  std::map<std::string, std::set<std::string>> edges;
+  for (const Target& t : targets)
+    if (t.kind == "library") edges[t.name];
+  for (const Target& t : targets) {
+    if (t.kind != "library") continue;
+    for (const auto* list : {&t.link, &t.interfaceLink})
+      for (const std::string& dep : *list)
+        if (edges.count(dep) != 0 && dep != t.name) edges[t.name].insert(dep);
+  }
+  return FindCycles(edges, "the libraries form a cycle: ");
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
@@ -561,29 +569,7 @@ std::vector<std::string> CheckFileCircles(const fs::path& root, const std::strin
       if (unit(to) != from) edges[from].insert(unit(to));
     });
   }
-  // Depth-first, reporting each circle by the path that closes it.
-  enum State { kNew, kOnPath, kDone };
-  std::map<std::string, State> state;
-  std::vector<std::string> path, findings;
-  std::function<void(const std::string&)> visit = [&](const std::string& n) {
-    state[n] = kOnPath;
-    path.push_back(n);
-    for (const std::string& next : edges[n]) {
-      if (state[next] == kOnPath) {
-        std::string circle;
-        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
-          circle += *it + " -> ";
-        findings.push_back("the files of " + folder + " form a circle: " + circle + next);
-      } else if (state[next] == kNew) {
-        visit(next);
-      }
-    }
-    path.pop_back();
-    state[n] = kDone;
-  };
-  for (const auto& [name, next] : edges)
-    if (state[name] == kNew) visit(name);
-  return findings;
+  return FindCycles(edges, "the files of " + folder + " form a circle: ");
 }
 
 }  // namespace layers

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/anim/EVEinterpolationkey.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
+#include "engine/objects/OBJstruct.h"
 #include "tests/engine/base/archive_module.h"
 #include "tests/engine/base/framework_scope.h"
 #include "tools/bigwriter.h"
@@ -326,6 +328,46 @@ TEST_F(EventTrackList, DamagedFilesAreRefused) {
   EVE_tdst_ListTracks_* list = Load(0x2000);
   ASSERT_NE(list, nullptr);
   EVE_DeleteListTracks(list);
+}
+
+// An object's event data: its loaded list is resolved with parameters for every track (running from the
+// track's flag) and one user; a duplicate owns a deep copy; each frees its own.
+TEST_F(EventTrackList, ObjectsHoldTheirOwnEventData) {
+  const ListDesc desc{.tracks = {{.flags = 0x8000 | EVE_C_Track_RunningInit, .events = {PositionKey(1)}},
+                                 {.flags = 0x8000, .events = {PositionKey(2), PositionKey(3)}}}};
+  Open({{0x100, tools::EncodeListFile(desc)}});
+  OBJ_tdst_ExtraParts_ ext[2] = {};
+  OBJ_tdst_GameObject_ objects[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    objects[i].ul_IdentityFlags = OBJ_IdFlag_Extended | OBJ_IdFlag_Events;
+    objects[i].pst_Extended = &ext[i];
+    ext[i].pst_Events = EVE_AllocateMainStruct();
+    ASSERT_NE(ext[i].pst_Events, nullptr);
+  }
+  auto* data = static_cast<EVE_tdst_Data_*>(ext[0].pst_Events);
+  data->pst_ListTracks = Load(0x100);
+  ASSERT_NE(data->pst_ListTracks, nullptr);
+  EVE_ResolveRefs(&objects[0], 1);
+  EXPECT_EQ(data->pst_ListTracks->ul_NbOfInstances, 1u);
+  EXPECT_NE(data->pst_ListTracks->uw_Flags & EVE_C_ListTracks_Resolved, 0);
+  ASSERT_EQ(data->uw_NumParams, 2);
+  EXPECT_EQ(data->pst_ListParam[0].uw_Flags, EVE_C_Params_Running);
+  EXPECT_EQ(data->pst_ListParam[1].uw_Flags, 0);
+  data->pst_ListParam[1] = {0.125f, 1, EVE_C_Params_Running};
+
+  EVE_Duplicate(&objects[0], &objects[1]);
+  auto* copy = static_cast<EVE_tdst_Data_*>(ext[1].pst_Events);
+  ASSERT_NE(copy->pst_ListTracks, nullptr);
+  EXPECT_NE(copy->pst_ListTracks, data->pst_ListTracks);
+  EXPECT_EQ(copy->pst_ListTracks->ul_NbOfInstances, 1u);
+  ASSERT_EQ(copy->uw_NumParams, 2);
+  EXPECT_EQ(copy->pst_ListParam[1].uw_CurrentEvent, 1);
+  const EVE_tdst_Track_& t = copy->pst_ListTracks->pst_AllTracks[1];
+  EXPECT_FLOAT_EQ(EVE_pst_Event_InterpolationKey_GetPos(&t.pst_AllEvents[1], &t)->x, 3.0f);
+  EXPECT_EQ(reinterpret_cast<char*>(t.pst_AllEvents[0].p_Data), t.pst_DataBlock);
+
+  EVE_FreeMainStruct(data);
+  EVE_FreeMainStruct(copy);
 }
 
 }  // namespace

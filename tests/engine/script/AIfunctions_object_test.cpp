@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/modifiers/MDF.h"
@@ -37,7 +38,7 @@ class ObjectFamilyTest : public script_test::ScriptTest {
   void TearDown() override {
     for (OBJ_tdst_GameObject_* o : made_) OBJ_GameObject_Delete(o, 0);
     AI_SetShellServices(nullptr);
-    EVE_gpuw_CurrentEventDuration = nullptr;
+    EVE_gpst_CurrentEvent = nullptr;
     ScriptTest::TearDown();
   }
   OBJ_tdst_GameObject_* Make(uint32_t identity) {
@@ -155,8 +156,8 @@ TEST_F(ObjectFamilyTest, AMoveFromAnEventKeyIsScaledByTheShareOfTheEventAndWritt
   AI_tdst_ShellServices_ events{};
   events.pfn_EventTracksRunning = [] { return int32_t{1}; };
   AI_SetShellServices(&events);
-  uint16_t duration = 60;  // one second
-  EVE_gpuw_CurrentEventDuration = &duration;
+  EVE_tdst_Event_ event{60, 0, 0};  // one second
+  EVE_gpst_CurrentEvent = &event;
   EVE_gf_DT = 0.25f;
   OBJ_tdst_GameObject_* o = Make(OBJ_IdFlag_Base);
   MATH_tdst_Vector_ v{2.0f, 0.0f, 0.0f};

@@ -7,10 +7,13 @@
 
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXfade.h"
 #include "script_fixture.h"
 
 namespace {
@@ -25,8 +28,8 @@ struct Emitter {
   Emitter() {
     pag = static_cast<PAG_tdst_Struct_*>(_MEM_p_Alloc(sizeof(PAG_tdst_Struct_), nullptr));
     *pag = PAG_tdst_Struct_{};
-    pag->i_Type = GRO_ParticleGenerator;
-    pag->l_NbRef = 1;
+    pag->st_Id.i_Type = GRO_ParticleGenerator;
+    pag->st_Id.l_NbRef = 1;
     o.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
     o.pst_Base = &base;
     base.pst_Visu = &visu;
@@ -56,7 +59,7 @@ TEST_F(ParticleFamilyTest, AColourIndexWritesItsRunToTheEndOfTheSequence) {
 TEST_F(ParticleFamilyTest, ParametersStoreFloatsAndOneByte) {
   Emitter e;
   AI_EvalFunc_PAG_Setf_C(&e.o, 37, 3.9f);
-  EXPECT_EQ(e.pag->uc_Param37, 3);
+  EXPECT_EQ(e.pag->uc_ScriptParam37, 3);
   EXPECT_EQ(AI_EvalFunc_PAG_Getf_C(&e.o, 37), 0.0f);
   AI_EvalFunc_PAG_Setf_C(&e.o, 43, 1.5f);
   EXPECT_EQ(AI_EvalFunc_PAG_Getf_C(&e.o, 43), 1.5f);
@@ -105,10 +108,41 @@ TEST_F(ParticleFamilyTest, DuplicatingGivesTheVisualItsOwnGenerator) {
   AI_EvalFunc_PAG_Duplicate_C(&e.o);
   PAG_tdst_Struct_* copy = PAG_pst_GetGameObjectParticleGenerator(&e.o);
   ASSERT_NE(copy, shared);
-  EXPECT_EQ(copy->l_NbRef, 1);
+  EXPECT_EQ(copy->st_Id.l_NbRef, 1);
   EXPECT_EQ(copy->aul_Colors[3], 7u);
-  EXPECT_EQ(shared->l_NbRef, 1);
+  EXPECT_EQ(shared->st_Id.l_NbRef, 1);
   PAG_Release(shared);
+}
+
+TEST_F(ParticleFamilyTest, TheTransitionReplacesSortedEffect1023OfTheCurrentWorld) {
+  WOR_tdst_World_ world{};
+  WOR_gpst_CurrentWorld = &world;
+  AI_EvalFunc_GFXCreateTransition_C(0x00112233, 0.5f, 1.0f, 0.25f);  // colour, fade-in, hold, fade-out
+  AI_EvalFunc_GFXCreateTransition_C(0x00445566, 0.5f, 2.0f, 0.25f);
+  GFX_tdst_List_* n = world.apst_GFXList[0];
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->next, nullptr);
+  EXPECT_EQ(n->id, 1023);
+  EXPECT_EQ(n->type, 25);
+  EXPECT_EQ(n->owner, nullptr);
+  const auto* fade = static_cast<const GFX_tdst_TransitionFade_*>(n->data);
+  EXPECT_EQ(fade->ul_Color, 0x00445566u);
+  EXPECT_EQ(fade->f_FadeIn, 0.5f);
+  EXPECT_EQ(fade->f_Hold, 2.0f);
+  EXPECT_EQ(fade->f_FadeOut, 0.25f);
+  // Effects named by id in their list: the sorted effect dies, an automatic id finds nothing.
+  EXPECT_EQ(AI_EvalFunc_GFXAddSorted_C(nullptr, 25, 7), 7);
+  AI_EvalFunc_GFXSeti_C(nullptr, 7, 25100, 9);
+  EXPECT_EQ(static_cast<const GFX_tdst_TransitionFade_*>(GFX_pst_FindById(&world.apst_GFXList[0], 7)->data)
+                ->ul_Color,
+            9u);
+  AI_EvalFunc_GFXDel_C(nullptr, 1500);
+  AI_EvalFunc_GFXDel_C(nullptr, 1023);
+  ASSERT_NE(world.apst_GFXList[0], nullptr);
+  EXPECT_EQ(world.apst_GFXList[0]->id, 7);
+  EXPECT_EQ(world.apst_GFXList[0]->next, nullptr);
+  GFX_Free(&world.apst_GFXList[0], 0);
+  WOR_gpst_CurrentWorld = nullptr;
 }
 
 TEST_F(ParticleFamilyTest, AfterEffectsSwitchTheirBitsOnly) {

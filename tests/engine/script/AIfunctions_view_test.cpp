@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
@@ -63,8 +64,8 @@ class ViewFamilyTest : public script_test::ScriptTest {
   void TearDown() override {
     GDInterface::SetCurrent(saved_);
     WOR_gpst_CurrentWorld = nullptr;
-    EVE_gpuw_CurrentEventDuration = nullptr;
-    EVE_gpf_CurrentEventTime = nullptr;
+    EVE_gpst_CurrentEvent = nullptr;
+    EVE_gpst_CurrentParam = nullptr;
     AI_SetShellServices(nullptr);
     ScriptTest::TearDown();
   }
@@ -93,13 +94,13 @@ TEST_F(ViewFamilyTest, FocalChangesReachTheViewAndTheDeviceOnlyWhenTheyChange) {
 }
 
 TEST_F(ViewFamilyTest, TransitionsFollowTheCurrentEvent) {
-  uint16_t duration = 60;  // one second
-  float reached = 0.5f;
-  EVE_gpuw_CurrentEventDuration = &duration;
-  EVE_gpf_CurrentEventTime = &reached;
+  EVE_tdst_Event_ event{60, 0, 0};  // one second
+  EVE_tdst_Params_ reached{0.5f, 0, 0};
+  EVE_gpst_CurrentEvent = &event;
+  EVE_gpst_CurrentParam = &reached;
   AI_EvalFunc_VIEWFocaleTransitionSet_C(0, 0.5f, 1.0f);
   EXPECT_FLOAT_EQ(views_[0].f_Focale, 0.75f);
-  duration = 0;
+  event.uw_NumFrames = 0;
   AI_EvalFunc_VIEWFocaleTransitionSet_C(0, 0.5f, 1.0f);
   EXPECT_FLOAT_EQ(views_[0].f_Focale, 1.0f) << "an event without duration gives the end focal";
   EXPECT_EQ(g_updates, 2);

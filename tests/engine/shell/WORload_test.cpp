@@ -4,8 +4,12 @@
 
 #include <set>
 
+#include "engine/anim/EVEinterpolationkey.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/MainWii.h"
@@ -16,6 +20,7 @@
 #include "framework/MEMdyn_testing.h"
 #include "graphics/kit/STRstruct.h"
 #include "platform/os/os_report_testing.h"
+#include "tools/eventtrackwriter.h"
 #include "world_fixture.h"
 
 namespace {
@@ -288,7 +293,8 @@ TEST_F(WorldListTest, AnObjectListedTwiceOrLitByAListedLightIsHeldOnce) {
   EXPECT_NE(light->uc_MiscFlags & OBJ_MiscFlag_Attached, 0);
   // The load's passes leave no mark behind, on the object met twice either.
   for (uint32_t key : {0x50u, 0x51u})
-    EXPECT_EQ(reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(key))->uw_Status2 & OBJ_Status2_PassMark, 0) << key;
+    EXPECT_EQ(reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(key))->uw_Status2 & OBJ_Status2_PassMark, 0)
+        << key;
   // Closing the world frees each object once.
   DestroyWorlds();
 }
@@ -377,7 +383,8 @@ TEST_F(PortalSwitchTest, GoingThroughAPortalSwitchesTheUniverseToTheListBehindIt
     AI_gpst_MainActors[0] = nullptr;
     // Passing through put the portal back in the world its owner came from.
     for (uint32_t key : {0x10u, 0x20u, 0x30u})
-      if (Registered(key) != 0xFFFFFFFFu) WOR_DestroyPortals(reinterpret_cast<WOR_tdst_World_*>(Registered(key)));
+      if (Registered(key) != 0xFFFFFFFFu)
+        WOR_DestroyPortals(reinterpret_cast<WOR_tdst_World_*>(Registered(key)));
     WOR_DestroyPortals(super);
     WOR_Universe_Close(0);
     DynamicLoading::Manager::ShutdownInstance();
@@ -385,6 +392,65 @@ TEST_F(PortalSwitchTest, GoingThroughAPortalSwitchesTheUniverseToTheListBehindIt
     BIG_InitModule();
     manager_->BeforeLoading();
   }
+}
+
+// An object whose file names an event-track list plays it once its world is loaded: the list is resolved
+// with a running parameter per track and one user, and the event pass moves the object by its keys.
+TEST_F(WorldListTest, ALoadedObjectPlaysItsEventTracks) {
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = 0x41;
+  level.AddWorld(0x40, w);
+  level.AddObjectList(0x41, {0x50});
+  tools::ObjectDesc o;
+  o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Extended | OBJ_IdFlag_Events;
+  o.events = 0x60;
+  level.AddObject(0x50, o);
+  auto key = [](float x) {
+    tools::KeySpec k;
+    k.type = EVE_C_Key_Pos;
+    k.value = tools::KeyVector(x, 0, 0);
+    tools::EventSpec e;
+    e.duration = 60;
+    e.flags = EVE_C_EventFlag_InterpolationKey;
+    e.payload = tools::EncodeKey(k);
+    e.blockBytes = 16;
+    return e;
+  };
+  tools::ListDesc list;
+  tools::TrackSpec track;
+  track.flags = 0x8000 | EVE_C_Track_RunningInit;
+  track.gizmo = 0xFFFF;
+  track.events = {key(0), key(2)};
+  list.tracks = {track};
+  level.AddRaw(0x60, tools::EncodeListFile(list));
+  Open(level, DataForm::kScript);
+  WOR_tdst_World_* world = WOR_pst_LoadWorld(0x40);
+  ASSERT_NE(world, nullptr);
+  worlds_.push_back(world);
+  WOR_World_ResolveAIRef(world);  // as the universe does once its worlds are loaded
+  auto* object = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x50));
+  ASSERT_NE(object, nullptr);
+  auto* data = static_cast<EVE_tdst_Data_*>(object->pst_Extended->pst_Events);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->pst_ListTracks, nullptr);
+  EXPECT_EQ(data->pst_ListTracks->ul_NbOfInstances, 1u);
+  ASSERT_EQ(data->uw_NumParams, 1);
+  EXPECT_EQ(data->pst_ListParam[0].uw_Flags & EVE_C_Params_Running, EVE_C_Params_Running);
+
+  // The super world's event table holds it once the universe activates its worlds' objects.
+  WOR_tdst_World_* super = NewWorld();
+  ASSERT_TRUE(
+      TAB_PFtable_AddElemWithDataAndResize(&super->st_EOT.st_Events, object, object->ul_IdentityFlags));
+  object->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
+  CTimeManager* saved = CTimeManager::sm_pInstance;
+  CTimeManager time;
+  CTimeManager::sm_pInstance = &time;
+  time.m_DT = 0.5f;
+  EVE_MainCall(super);
+  EXPECT_FLOAT_EQ(object->pst_GlobalMatrix->T.x, 1.0f);
+  CTimeManager::sm_pInstance = saved;
+  DestroyWorlds();
 }
 
 }  // namespace
