@@ -166,7 +166,6 @@ static void* Alloc2(uint32_t size, uint32_t alignment, const char* tag) {
   }
   if (down) p = HostAlloc(size, alignment);
   if (p == nullptr) {
-    if (!down) Counted(nullptr);
     OSReport("_MEM_p_Alloc2(%d, %s) failed, QUOR_ALLOC returned NULL\n", static_cast<int>(size),
              tag != nullptr ? tag : "");
   }
