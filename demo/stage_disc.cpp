@@ -1,5 +1,6 @@
 #include "demo/stage_disc.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/host/bytes.h"
@@ -117,6 +118,29 @@ void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_
   level->AddObject(key, o);
 }
 
+// The backdrop: a curtain behind the stage whose light is baked into a texture of the visual's own, drawn
+// over the curtain's material through the mesh's second coordinates.
+constexpr uint32_t kBackdropMesh = 0x3D000530, kBackdropMaterial = 0x3D000531, kBackdropTexture = 0x3D000532;
+constexpr uint32_t kBackdropLight = 0x3D000533, kBackdrop = 0x3D000534;
+constexpr uint32_t kVisuLit = 0x20, kVisuBaked = 0x40;
+const tools::Vec kBackdropLo{-10, -0.1f, 0}, kBackdropHi{10, 0, 12};
+
+// The curtain's face towards the stage (+y): the curtain's folds repeated across it in the first
+// coordinates, the baked light spread over it once in the second.
+std::string BackdropMesh() {
+  tools::GeometryDesc g;
+  const std::vector<uint16_t> triangles = BoxTriangles(&g, kBackdropLo, kBackdropHi, 1, 0x4);
+  for (tools::UV& t : g.vertices.uv0) {
+    g.vertices.uv1.push_back(t);
+    t.u *= 2;  // up the curtain
+    t.v *= 8;  // across it
+  }
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8 | 16);
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
 // The dancer: a figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own
 // that turns about the shoulder), skinned so that each vertex follows its bone, in the cube's checker.
 constexpr uint32_t kDancerMesh = 0x3D000600, kDancerMaterial = 0x3D000601, kDancerTexture = 0x3D000602;
@@ -210,7 +234,36 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                  pillarHi);
   AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {3.2f, -13, -2}, pillarLo,
                  pillarHi);
-  return {kFloor, kLeftPillar, kRightPillar};
+  // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
+  level->AddRaw(kBackdropMesh, BackdropMesh());
+  level->AddRaw(kBackdropMaterial, Material(kBackdropTexture));
+  level->AddRaw(kBackdropTexture, Texture(kBackdropTexture, [](int, int y) -> uint32_t {
+                  const int fold = y % 8 < 4 ? y % 8 : 7 - y % 8;  // 0 in the crease, 3 on the crest
+                  const auto v = static_cast<uint32_t>(0x50 + fold * 0x18);
+                  return 0xFF000000u | (v << 16) | ((v / 3) << 8) | (v * 2 / 3);
+                }));
+  level->AddRaw(kBackdropLight, Texture(kBackdropLight, [](int x, int y) -> uint32_t {
+                  // Texels run up the curtain in x and across it in y; the pool is centred behind the
+                  // dancer's chest.
+                  const float up = (static_cast<float>(x) - 3.5f) / 4.5f,
+                              across = (static_cast<float>(y) - 7.5f) / 6.0f;
+                  const float d = std::min(up * up + across * across, 1.0f);
+                  const auto v = static_cast<uint32_t>(48.0f + 207.0f * (1.0f - d));
+                  return 0xFF000000u | (v << 16) | (v * 15 / 16 << 8) | (v * 3 / 4);
+                }));
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = "Backdrop";
+  o.global = tools::Mat::Translation(0, -17.9f, -2);
+  o.initial = o.global;
+  o.bvMin = kBackdropLo;
+  o.bvMax = kBackdropHi;
+  o.visual.geometry = kBackdropMesh;
+  o.visual.material = kBackdropMaterial;
+  o.visual.flags |= kVisuLit | kVisuBaked;
+  o.visual.texture = kBackdropLight;
+  level->AddObject(kBackdrop, o);
+  return {kFloor, kLeftPillar, kRightPillar, kBackdrop};
 }
 
 uint32_t AddStageSpot(tools::Level* level) {

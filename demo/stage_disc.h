@@ -1,7 +1,8 @@
 // The stage on the demo disc: the dancer, a skinned and textured figure whose arms are bones of their own
 // (the demo's scripts move it), and the decor, a floor under the dancer and two pillars beside it, all lit
-// by the stage's sun, and a spot projected onto the floor and the dancer. Each writer adds its files and objects to the level and answers the object keys that
-// the stage world's object list takes.
+// by the stage's sun, a curtain behind them whose light is baked into a texture of its own visual, and a
+// spot projected onto the floor and the dancer. Each writer adds its files and objects to the level and
+// answers the object keys that the stage world's object list takes.
 #pragma once
 
 #include <cstdint>

@@ -316,6 +316,9 @@ bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
       // Host adaptation: a thread that waits for the device without limit continues the device's
       // work itself as each low-level read finishes, instead of waiting for the device thread to be
       // given a processor. Callbacks are still delivered by the device thread.
+      // A signal left from an earlier wait (this thread finishing its own read) would only wake it once
+      // for nothing: no signal is meant for this wait before the flag is up.
+      m_ProgressEvent.Reset();
       m_PollerWaits.store(true);
       while ((r = FindRequest(id)) != nullptr && r->state != kCompleted) {
         if (TakeFinishedRead()) continue;

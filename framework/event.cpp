@@ -27,7 +27,12 @@ Event::Event(bool signalled, bool autoReset) : m_pSemaphore(&m_semaphore), m_aut
   OSInitSemaphore(m_pSemaphore, signalled ? 1 : 0);
 }
 
-void Event::SetDone() { OSSignalSemaphore(m_pSemaphore); }
+// A manual-reset event is either signalled or not: signalling a signalled one changes nothing a waiter
+// can see (none waits on a count above zero), and keeping its count at one lets Reset take it at once.
+void Event::SetDone() {
+  if (!m_autoReset && OSGetSemaphoreCount(m_pSemaphore) > 0) return;
+  OSSignalSemaphore(m_pSemaphore);
+}
 
 // Takes the semaphore without waiting until its count is 0; the scheduler is off, so that no other
 // thread takes it in between.
@@ -38,7 +43,10 @@ void Event::Drain() {
   EnableScheduler();
 }
 
-void Event::Reset() { Drain(); }
+// One try takes a count of one, or finds none; only a larger count is drained with the scheduler off.
+void Event::Reset() {
+  if (OSTryWaitSemaphore(m_pSemaphore) > 1) Drain();
+}
 
 void Event::ApplyResetRule(int32_t previous) {
   if (m_autoReset) {

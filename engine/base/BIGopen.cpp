@@ -121,19 +121,35 @@ void BFManager::FreePending() {
   m_ulPending = m_ulPendingRoom = 0;
 }
 
+// Room for `pairs` pending pairs, doubling from 1,024.
+bool BFManager::GrowPending(uint64_t pairs) {
+  if (pairs <= m_ulPendingRoom) return true;
+  uint64_t room = m_ulPendingRoom == 0 ? 1024u : m_ulPendingRoom;
+  while (room < pairs) room *= 2;
+  if (room > 0x10000000u) return false;
+  auto* grown =
+      static_cast<ReversePair*>(_MEM_p_Alloc(static_cast<uint32_t>(room * sizeof(ReversePair)), nullptr));
+  if (grown == nullptr) return false;
+  if (m_ulPending != 0) std::memcpy(grown, m_pPending, m_ulPending * sizeof(ReversePair));
+  _MEM_Free(m_pPending);
+  m_pPending = grown;
+  m_ulPendingRoom = static_cast<uint32_t>(room);
+  return true;
+}
+
 bool BFManager::MakeReverseRoom() {
-  if (m_ulPending == m_ulPendingRoom) {
-    const uint32_t room = m_ulPendingRoom == 0 ? 1024u : m_ulPendingRoom * 2u;
-    if (room > 0x10000000u) return false;
-    auto* grown =
-        static_cast<ReversePair*>(_MEM_p_Alloc(room * static_cast<uint32_t>(sizeof(ReversePair)), nullptr));
-    if (grown == nullptr) return false;
-    if (m_ulPending != 0) std::memcpy(grown, m_pPending, m_ulPending * sizeof(ReversePair));
-    _MEM_Free(m_pPending);
-    m_pPending = grown;
-    m_ulPendingRoom = room;
-  }
+  if (!GrowPending(static_cast<uint64_t>(m_ulPending) + 1)) return false;
   return BAS_hreserve(&m_Reverse, m_Reverse.count + m_ulPending + 1);
+}
+
+void BFManager::ReserveAddresses(uint32_t count) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
+  if (!m_bMaps) return;
+  const uint64_t pending = static_cast<uint64_t>(m_ulPending) + count + 1;
+  if (!GrowPending(pending)) return;
+  BAS_hreserve(&m_Forward,
+               static_cast<uint32_t>(std::min<uint64_t>(m_Forward.count + uint64_t{count}, UINT32_MAX)));
+  BAS_hreserve(&m_Reverse, static_cast<uint32_t>(m_Reverse.count + pending));
 }
 
 uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {

@@ -105,6 +105,9 @@ class BFManager {
   // checks it (a damaged archive may name one file as two kinds). Forgotten with the object's address.
   void SetObjectKind(uintptr_t object, uint8_t kind);
   uint8_t GetObjectKind(uintptr_t object) const;
+  // Room in both maps for `count` more objects, made before a world's objects load, so that the maps do
+  // not grow and rehash while they register (without the room they grow as needed).
+  void ReserveAddresses(uint32_t count);
   void BeforeLoading();
   void AfterLoading();
   bool MapsExist() const { return m_bMaps; }
@@ -134,6 +137,7 @@ class BFManager {
   mutable uint32_t m_ulPending = 0;
   uint32_t m_ulPendingRoom = 0;
   bool m_bMaps = false;
+  bool GrowPending(uint64_t pairs);
   bool MakeReverseRoom();
   void FlushReverse() const;
   void FreePending();

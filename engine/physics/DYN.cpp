@@ -1,10 +1,14 @@
 #include "engine/physics/DYN.h"
 
-void DYN_InitModule() {}
-void DYN_CloseModule() {}
+#include "engine/physics/INTSnP.h"
+
 void DYN_MainCall(WOR_tdst_World_*) {}
 void COL_InitModule() {}
-void COL_MainCall(WOR_tdst_World_*) {}
+// Least form of the collision step: its broad-phase update, so that the detection lists follow the
+// frame's moves.
+void COL_MainCall(WOR_tdst_World_*) {
+  if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->Update(0);
+}
 void COL_ComputeSticking(WOR_tdst_World_*) {}
 void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
 void REC_MainCall(WOR_tdst_World_*, int32_t) {}
@@ -24,41 +28,33 @@ void* Zeroed(uint32_t size) {
 }
 }  // namespace
 
-void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSpeed, float maxForce,
-                   const MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* position) {
-  if (dyna == nullptr) return;
-  dyna->ul_DynFlags = flags;
-  dyna->f_Mass = mass;
-  dyna->f_MaxSpeed = maxSpeed;
-  dyna->f_MaxForce = maxForce;
-  if (speed != nullptr) {
-    dyna->af_Speed[0] = speed->x;
-    dyna->af_Speed[1] = speed->y;
-    dyna->af_Speed[2] = speed->z;
-  }
-  if (position != nullptr) {
-    dyna->af_Position[0] = position->x;
-    dyna->af_Position[1] = position->y;
-    dyna->af_Position[2] = position->z;
-  }
-}
-
-DYN_tdst_Dyna_* DYN_pst_Dyna_Create() { return static_cast<DYN_tdst_Dyna_*>(Zeroed(sizeof(DYN_tdst_Dyna_))); }
-
-void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna) { _MEM_Free(dyna); }
-
 COL_tdst_Base_* COL_pst_AllocBase() { return static_cast<COL_tdst_Base_*>(Zeroed(sizeof(COL_tdst_Base_))); }
 
 bool COL_AllocDetectionList(COL_tdst_Base_* base) {
   if (base == nullptr) return false;
-  if (base->pst_List == nullptr) base->pst_List = Zeroed(COL_Cul_DetectionListSize);
-  return base->pst_List != nullptr;
+  if (base->pst_DetectionList != nullptr) return true;
+  auto* list = static_cast<COL_tdst_DetectionList_*>(Zeroed(sizeof(COL_tdst_DetectionList_)));
+  if (list == nullptr) return false;
+  // Host: the array holds native pointers, so it is COL_Cul_DetectionListRoom pointers wide rather than
+  // the console's 400 bytes.
+  const uint32_t bytes = COL_Cul_DetectionListRoom * static_cast<uint32_t>(sizeof(OBJ_tdst_GameObject_*));
+  void* array = _MEM_p_Alloc2(bytes, nullptr);
+  if (array == nullptr) array = _MEM_p_Alloc(bytes, nullptr);
+  if (array == nullptr) {
+    _MEM_Free(list);
+    return false;
+  }
+  std::memset(array, 0, bytes);
+  list->dpst_Objects = static_cast<OBJ_tdst_GameObject_**>(array);
+  base->pst_DetectionList = list;
+  return true;
 }
 
 void COL_FreeDetectionList(COL_tdst_Base_* base) {
-  if (base == nullptr) return;
-  _MEM_Free(base->pst_List);
-  base->pst_List = nullptr;
+  if (base == nullptr || base->pst_DetectionList == nullptr) return;
+  _MEM_Free(base->pst_DetectionList->dpst_Objects);
+  _MEM_Free(base->pst_DetectionList);
+  base->pst_DetectionList = nullptr;
 }
 
 void COL_AllocColMap(COL_tdst_Base_*) {}
@@ -92,9 +88,6 @@ uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 
-void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t) {
-  if (dyna != nullptr) dyna->ul_DynFlags = newFlags;
-}
 void DYN_SetInertiaTensor(OBJ_tdst_GameObject_*) {}
 
 namespace {
@@ -123,7 +116,8 @@ float RayHit(const OBJ_tdst_GameObject_* o, const MATH_tdst_Vector_& p, const MA
   const MATH_tdst_Vector_ t = Pivot(o);
   if (IsRound(bv)) {
     const float r = bv->st_GMax.x;
-    const float cx = p.x - (t.x + bv->st_GMin.x), cy = p.y - (t.y + bv->st_GMin.y), cz = p.z - (t.z + bv->st_GMin.z);
+    const float cx = p.x - (t.x + bv->st_GMin.x), cy = p.y - (t.y + bv->st_GMin.y),
+                cz = p.z - (t.z + bv->st_GMin.z);
     const float b = cx * d.x + cy * d.y + cz * d.z;
     const float c = cx * cx + cy * cy + cz * cz - r * r;
     if (c <= 0.0f) return 0.0f;
@@ -153,7 +147,8 @@ float RayHit(const OBJ_tdst_GameObject_* o, const MATH_tdst_Vector_& p, const MA
 
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
-                                uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter) {
+                                uint32_t filter2, uint32_t filter3, int32_t skipFlag,
+                                COL_tdpfnb_RayFilter filter) {
   if (table == nullptr || table->base == nullptr || origin == nullptr || direction == nullptr) return nullptr;
   OBJ_tdst_GameObject_* best = nullptr;
   float nearest = distance;
@@ -174,12 +169,14 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
 
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t) {
   if (a == nullptr || b == nullptr || a->pst_BV == nullptr) return 0;
-  if ((a->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0 || (b->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0)
+  if ((a->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0 ||
+      (b->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0)
     return 0;
   const OBJ_tdst_BoundingVolume_* bv = a->pst_BV;
   const MATH_tdst_Vector_ t = Pivot(a), q = Pivot(b);
   if (IsRound(bv)) {
-    const float x = q.x - (t.x + bv->st_GMin.x), y = q.y - (t.y + bv->st_GMin.y), z = q.z - (t.z + bv->st_GMin.z);
+    const float x = q.x - (t.x + bv->st_GMin.x), y = q.y - (t.y + bv->st_GMin.y),
+                z = q.z - (t.z + bv->st_GMin.z);
     return x * x + y * y + z * z <= bv->st_GMax.x * bv->st_GMax.x ? 1 : 0;
   }
   return q.x >= t.x + bv->st_GMin.x && q.x <= t.x + bv->st_GMax.x && q.y >= t.y + bv->st_GMin.y &&
@@ -192,7 +189,8 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_*, OBJ_tdst_GameObject_*
                                          const MATH_tdst_Vector_*, float, uint32_t, uint32_t, uint32_t,
                                          int32_t* free, int32_t, int32_t, int32_t, int32_t, int32_t,
                                          OBJ_tdst_GameObject_*, float, float, OBJ_tdst_GameObject_*, int32_t,
-                                         OBJ_tdst_GameObject_**, uint32_t, uint32_t* count, TAB_tdst_PFtable_*) {
+                                         OBJ_tdst_GameObject_**, uint32_t, uint32_t* count,
+                                         TAB_tdst_PFtable_*) {
   if (free != nullptr) *free = 1;
   if (count != nullptr) *count = 0;
   return nullptr;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/base/MATHstruct.h"
+
 struct WOR_tdst_World_;
 
 void DYN_InitModule();
@@ -17,40 +19,165 @@ void REC_MainCall(WOR_tdst_World_* world, int32_t mode);
 void WIND_InitWindManager();
 void WIND_CloseWindManager();
 
-// The dynamics part of a game object. Least form: its flags and the values it is initialised with.
-struct MATH_tdst_Vector_;
+// The dynamics part of a game object (present with identity flag 0x4) and its four optional parts, each
+// present exactly while its flag bit is set: every flag change goes through DYN_ChangeDynFlags.
 
-struct DYN_tdst_Dyna_ {
-  uint32_t ul_DynFlags;  // 0x80000000: dynamics active
-  float f_Mass;
-  float f_MaxSpeed;
-  float f_MaxForce;
-  float af_Speed[3];
-  float af_Position[3];
+// Flag word of the dyna.
+constexpr uint32_t DYN_C_NoForces = 0x1;  // derived: none of 0x2, 0x4, 0x8
+constexpr uint32_t DYN_C_ApplyRec = 0x2;  // without a forces part, the force sum applies every frame
+constexpr uint32_t DYN_C_ForcesPart = 0x4;
+constexpr uint32_t DYN_C_ForceBearing = 0x8;
+constexpr uint32_t DYN_C_DefaultBit = 0x40;
+constexpr uint32_t DYN_C_OrientAlongSpeed = 0x200;
+constexpr uint32_t DYN_C_OrientLowInertia = 0x400;
+constexpr uint32_t DYN_C_OrientMediumInertia = 0x800;
+constexpr uint32_t DYN_C_LocalFriction = 0x1000;
+constexpr uint32_t DYN_C_Bank = 0x2000;
+constexpr uint32_t DYN_C_StopAtTarget = 0x4000;
+constexpr uint32_t DYN_C_SolidPart = 0x10000;
+constexpr uint32_t DYN_C_ColPart = 0x20000;
+constexpr uint32_t DYN_C_IgnoreGravity = 0x40000;
+constexpr uint32_t DYN_C_IgnoreForce1 = 0x80000;
+constexpr uint32_t DYN_C_IgnoreForce2 = 0x100000;
+constexpr uint32_t DYN_C_ConstraintPart = 0x200000;
+constexpr uint32_t DYN_C_HadGround = 0x400000;
+constexpr uint32_t DYN_C_HadWallOrForced = 0x800000;
+constexpr uint32_t DYN_C_TwoBodies = 0x2000000;
+constexpr uint32_t DYN_C_RealTime = 0x4000000;
+constexpr uint32_t DYN_C_EndSpeed = 0x8000000;
+constexpr uint32_t DYN_C_ImposedMove = 0x10000000;
+constexpr uint32_t DYN_C_Frozen = 0x20000000;
+constexpr uint32_t DYN_C_Sticking = 0x40000000;
+constexpr uint32_t DYN_C_On = 0x80000000u;
+// Dynamics on, bit 0x40 and the derived bit 0x1: the flags of a new or reinitialised object.
+constexpr uint32_t DYN_C_DefaultFlags = 0x80000041u;
+// Both speed limits of a new or reinitialised object: the bit pattern 0x7F7FFFF8, just below the largest
+// float.
+constexpr float DYN_Cf_NoLimit = 3.402822e38f;
+
+struct DYN_tdst_Forces_ {
+  MATH_tdst_Vector_ st_Gravity;  // an acceleration, multiplied by the mass when forces are summed
+  MATH_tdst_Vector_ st_K1;       // constant force (the imposed momentum under DYN_C_ImposedMove)
+  MATH_tdst_Vector_ st_K2;
+  float
+      af_Friction[3];  // [0] the scalar coefficient; all three along local X, Y, Z under DYN_C_LocalFriction
+  float f_Spare;
 };
 
-void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float maxSpeed, float maxForce,
-                   const MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* position);
-// A new dynamics part, null when it cannot be allocated.
+struct DYN_tdst_Solid_ {
+  uint32_t ul_Flags;       // 0x1 straighten to the vertical; 0x2 then flip to Z up and stop on ground contact
+  MATH_tdst_Vector_ st_w;  // angular vector
+  MATH_tdst_Vector_ st_T;  // torque, consumed once per frame
+  float f_wLimit;
+  MATH_tdst_Matrix_ st_I;     // inertia tensor in the local frame, type word 4
+  MATH_tdst_Matrix_ st_InvI;  // its inverse, type word 4
+  MATH_tdst_Vector_ st_CenterOfMass;
+};
+
+struct DYN_tdst_Col_ {
+  float f_Rebound;
+  float f_Slide;
+  float f_GroundThreshold;
+  float f_SecondThreshold;
+  uint32_t ul_Spare;
+};
+
+struct DYN_tdst_Constraint_ {
+  MATH_tdst_Vector_ st_A;
+  MATH_tdst_Vector_ st_B;
+  MATH_tdst_Vector_ st_C;
+  float f_ParabolParam;
+  MATH_tdst_Vector_ st_Tangent;  // unit direction of the path at the object; null after reinitialisation
+  int8_t c_Type;                 // 0 none, 1 segment A-B, 2 parabola A, B, C
+};
+
+struct DYN_tdst_Dyna_ {
+  uint32_t ul_DynFlags;
+  MATH_tdst_Vector_* pst_X;  // the translation row of the object's global matrix
+  MATH_tdst_Vector_ st_P;    // momentum: speed x mass
+  MATH_tdst_Vector_ st_F;    // force sum
+  float f_InvMass;
+  DYN_tdst_Forces_* pst_Forces;
+  float f_HorizontalLimit;
+  DYN_tdst_Solid_* pst_Solid;
+  DYN_tdst_Col_* pst_Col;
+  float f_VerticalLimit;
+  DYN_tdst_Constraint_* pst_Constraint;
+  float f_ColValue;  // carried for the collision step; nothing gives it a meaning
+  MATH_tdst_Vector_ st_Target;
+  float f_StickingValue;
+  MATH_tdst_Vector_ st_StickingVector;
+};
+
+// The exponential rates of orientation along the speed, set by DYN_InitModule.
+extern float DYN_gf_AutoOrientLowInertiaValue;
+extern float DYN_gf_AutoOrientMediumInertiaValue;
+extern float DYN_gf_AutoOrientHiInertiaValue;
+
+// A new zeroed dyna, null when it cannot be allocated.
 DYN_tdst_Dyna_* DYN_pst_Dyna_Create();
+// Inverse mass, momentum from the speed, the position pointer and both limits; then the flags through
+// DYN_ChangeDynFlags (so the default flags free every optional part), and the two report bits cleared.
+void DYN_Dyna_Init(DYN_tdst_Dyna_* dyna, uint32_t flags, float mass, float horizontalLimit,
+                   float verticalLimit, const MATH_tdst_Vector_* speed, MATH_tdst_Vector_* position);
+// Frees the optional parts that the flags own, then the dyna.
 void DYN_Dyna_Close(DYN_tdst_Dyna_* dyna);
+// Stores the new flags with bit 0x1 derived, creating each optional part whose bit is newly set and
+// closing each whose bit is newly clear; `oldFlags` is the caller's view of the current flags. A part
+// that cannot be allocated leaves its bit clear.
+void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t oldFlags);
+// The speed: momentum x inverse mass.
+void DYN_GetSpeedVector(const DYN_tdst_Dyna_* dyna, MATH_tdst_Vector_* out);
+
+DYN_tdst_Forces_* DYN_pst_Forces_Create();
+// Copies each vector given (null leaves it), sets the friction and zeroes the two further friction words
+// and the spare.
+void DYN_Forces_Init(DYN_tdst_Forces_* forces, const MATH_tdst_Vector_* gravity,
+                     const MATH_tdst_Vector_* force1, const MATH_tdst_Vector_* force2, float friction);
+void DYN_Forces_Close(DYN_tdst_Forces_* forces);
+
+DYN_tdst_Solid_* DYN_pst_SolidCreate();
+void DYN_SolidInit(DYN_tdst_Solid_* solid, const MATH_tdst_Vector_* angular, const MATH_tdst_Vector_* torque,
+                   float limit);
+void DYN_SolidClose(DYN_tdst_Solid_* solid);
+// The angular vector and the torque, null for a null solid.
+MATH_tdst_Vector_* DYN_pst_WGet(DYN_tdst_Solid_* solid);
+MATH_tdst_Vector_* DYN_pst_TGet(DYN_tdst_Solid_* solid);
+
+DYN_tdst_Col_* DYN_pst_ColCreate();
+void DYN_ColInit(DYN_tdst_Col_* col, float rebound, float slide, float groundThreshold,
+                 float secondThreshold);
+void DYN_ColReinit(DYN_tdst_Col_* col);
+void DYN_ColClose(DYN_tdst_Col_* col);
+
+DYN_tdst_Constraint_* DYN_pst_ConstraintCreate();
+void DYN_ConstraintReinit(DYN_tdst_Constraint_* constraint);
+void DYN_ConstraintClose(DYN_tdst_Constraint_* constraint);
 
 // The collision base of a game object: its detection list, collision instance and collision map.
 // Least form: the three pointers; an instance or map comes only from its (not yet read) file.
 struct MATH_tdst_Matrix_;
+struct OBJ_tdst_GameObject_;
+// A detection list: the objects whose boxes overlap the owner's, in the order the broad phase found them,
+// without duplicates. The array has room for COL_Cul_DetectionListRoom entries and grows by one beyond.
+struct COL_tdst_DetectionList_ {
+  OBJ_tdst_GameObject_** dpst_Objects;
+  uint32_t ul_NbObjects;
+};
 struct COL_tdst_Base_ {
-  void* pst_List;
+  COL_tdst_DetectionList_* pst_DetectionList;
   void* pst_Instance;
   void* pst_ColMap;
   // The object's matrix of the previous step, kept by the collision step; null until it runs.
   MATH_tdst_Matrix_* pst_OldMatrix;
 };
-constexpr uint32_t COL_Cul_DetectionListSize = 400;
+constexpr uint32_t COL_Cul_DetectionListRoom = 100;
 
 // A new zeroed collision base, null when it cannot be allocated.
 COL_tdst_Base_* COL_pst_AllocBase();
-// Gives the base a zeroed detection list when it has none; false when the allocation failed. Least form:
-// the object code makes the extended part and the base.
+// Gives the base a detection list (count 0, a zeroed array from the second bank, else the default
+// allocator) when it has none; false when the allocation failed. The object code makes the extended part
+// and the base.
 bool COL_AllocDetectionList(COL_tdst_Base_* base);
 void COL_FreeDetectionList(COL_tdst_Base_* base);
 void COL_AllocColMap(COL_tdst_Base_* base);
@@ -73,9 +200,7 @@ class CCurrentDynamicWind {
   void Reinit() {}
 };
 
-// The dynamics services the scripts use. Least form: the flag word is stored (no part is made or freed
-// for the bits yet) and the inertia tensor needs no computing while nothing moves.
-void DYN_ChangeDynFlags(DYN_tdst_Dyna_* dyna, uint32_t newFlags, uint32_t oldFlags);
+// Recomputes the inertia tensor of the object's solid. Least form: nothing rotates yet.
 struct OBJ_tdst_GameObject_;
 void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
 
@@ -86,7 +211,8 @@ struct COL_tdst_Instance_ {
 };
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
-using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind);
+using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,
+                                      int32_t kind);
 struct TAB_tdst_PFtable_;
 // The object of the table whose bounding volume the ray from `origin` along the unit `direction` meets
 // first within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` 1
@@ -95,7 +221,8 @@ struct TAB_tdst_PFtable_;
 // (and a cylinder, taken as its sphere) of the radius about pivot + centre.
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
-                                uint32_t filter2, uint32_t filter3, int32_t skipFlag, COL_tdpfnb_RayFilter filter);
+                                uint32_t filter2, uint32_t filter3, int32_t skipFlag,
+                                COL_tdpfnb_RayFilter filter);
 // 0 unless both objects are active; else whether B's pivot lies inside A's bounding volume.
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
 

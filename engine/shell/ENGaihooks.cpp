@@ -209,7 +209,11 @@ void ENG_FillAudioHooks() {
     if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Dyna) == 0 || o->pst_Base == nullptr ||
         o->pst_Base->pst_Dyna == nullptr)
       return false;
-    for (int i = 0; i < 3; ++i) out[i] = o->pst_Base->pst_Dyna->af_Speed[i];
+    MATH_tdst_Vector_ v;
+    DYN_GetSpeedVector(o->pst_Base->pst_Dyna, &v);
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
     return true;
   };
   h.pfn_GetSoundRolloff = [](const OBJ_tdst_GameObject_* o) -> const void* {

@@ -23,7 +23,7 @@
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
 #include "engine/script/AIfunctions_input.h"

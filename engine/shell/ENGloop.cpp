@@ -13,7 +13,7 @@
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/OBJmain.h"

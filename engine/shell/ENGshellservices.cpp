@@ -7,7 +7,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIshell.h"
 #include "engine/shell/EOTinit.h"

@@ -57,7 +57,7 @@ uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key) {
   // The capacity is the file's length in bytes, so the table never moves while references into it wait.
   TAB_tdst_PFtable_* t = GRP_pst_NewObjectTable(length);
   if (t == nullptr || t->base == nullptr) {
-    if (t != nullptr) _MEM_Free(t);
+    OBJ_FreeGroupGrl(t);
     return 0;
   }
   char* cursor = data;
@@ -69,5 +69,6 @@ uintptr_t OBJ_ul_World_LoadGolCallback(uint32_t key) {
     _LOA_MakeFileRef(object, reinterpret_cast<uintptr_t*>(&(t->next - 1)->p), OBJ_ul_GameObjectCallback,
                      LOA_C_MustExist);
   }
+  GRP_WatchLoadedTable(t);
   return reinterpret_cast<uintptr_t>(t);
 }

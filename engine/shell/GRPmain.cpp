@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/base/BIGopen.h"
@@ -18,10 +21,57 @@ void Forget(const void* p) {
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(p));
 }
 
-// Every group table alive, so that a deleted object leaves each table that lists it.
-std::vector<TAB_tdst_PFtable_*>& LiveTables() {
-  static std::vector<TAB_tdst_PFtable_*> tables;
-  return tables;
+// Where each object is listed, so that a deleted object leaves the group tables that list it without a
+// walk of every table: closing a world costs its objects plus their places, not objects x all entries.
+struct Place {
+  TAB_tdst_PFtable_* table;
+  uint32_t rank;  // where the object was put; a table that is compacted later is searched instead
+};
+
+// A loaded object list fills its entries when its deferred references resolve, after the table is made;
+// its ranks still null are read into the index at the next lookup.
+struct PendingTable {
+  TAB_tdst_PFtable_* table;
+  std::vector<uint32_t> ranks;
+};
+
+struct MemberIndex {
+  std::unordered_set<const TAB_tdst_PFtable_*> live;
+  std::unordered_map<const void*, std::vector<Place>> places;
+  std::vector<PendingTable> pending;
+};
+
+MemberIndex& Index() {
+  static MemberIndex index;
+  return index;
+}
+
+void AddPlace(const void* object, TAB_tdst_PFtable_* table, uint32_t rank) {
+  Index().places[object].push_back(Place{table, rank});
+}
+
+// Reads the resolved entries of the loaded lists into the index; a reference that never resolves stays
+// pending and costs one look per lookup.
+void ReadPendingTables() {
+  std::vector<PendingTable>& pending = Index().pending;
+  for (size_t i = 0; i < pending.size();) {
+    PendingTable& w = pending[i];
+    TAB_tdst_PFtable_* t = w.table;
+    const uint32_t size = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
+    std::erase_if(w.ranks, [&](uint32_t rank) {
+      if (rank >= size) return true;
+      void* p = t->base[rank].p;
+      if (p == nullptr) return false;
+      if (!TAB_b_IsAHole(p)) AddPlace(p, t, rank);
+      return true;
+    });
+    if (w.ranks.empty()) {
+      w = std::move(pending.back());
+      pending.pop_back();
+    } else {
+      ++i;
+    }
+  }
 }
 
 }  // namespace
@@ -31,8 +81,17 @@ TAB_tdst_PFtable_* GRP_pst_NewObjectTable(uint32_t capacity) {
   if (t == nullptr) return nullptr;
   std::memset(t, 0, sizeof(*t));
   TAB_PFtable_Init(t, capacity, 0.1f);
-  LiveTables().push_back(t);
+  Index().live.insert(t);
   return t;
+}
+
+void GRP_WatchLoadedTable(TAB_tdst_PFtable_* table) {
+  if (table == nullptr || table->base == nullptr) return;
+  PendingTable w{table, {}};
+  const uint32_t size = static_cast<uint32_t>(table->next - table->base);
+  w.ranks.reserve(size);
+  for (uint32_t i = 0; i < size; ++i) w.ranks.push_back(i);
+  Index().pending.push_back(std::move(w));
 }
 
 OBJ_tdst_Group_* GRP_pst_CreateNewGroup() {
@@ -44,8 +103,11 @@ OBJ_tdst_Group_* GRP_pst_CreateNewGroup() {
 }
 
 void OBJ_AddInGroup(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* object) {
-  if (group == nullptr || group->pst_AllObjects == nullptr) return;
-  TAB_PFtable_AddElemWithDataAndResize(group->pst_AllObjects, object, 0);
+  if (group == nullptr || group->pst_AllObjects == nullptr || object == nullptr) return;
+  TAB_tdst_PFtable_* t = group->pst_AllObjects;
+  if (t->base != nullptr && TAB_pst_PFtable_GetElemWithPointer(t, object) != nullptr) return;
+  if (!TAB_PFtable_AddElemWithDataAndResize(t, object, 0)) return;
+  AddPlace(object, t, static_cast<uint32_t>(t->next - t->base) - 1);
 }
 
 OBJ_tdst_GameObject_* OBJ_pst_GroupGetByRank(OBJ_tdst_Group_* group, uint32_t rank) {
@@ -123,24 +185,44 @@ void GRP_ObjDetachGroup(OBJ_tdst_GameObject_* object, int32_t checkTime) {
 }
 
 void GRP_ForgetMember(const OBJ_tdst_GameObject_* object) {
-  for (TAB_tdst_PFtable_* t : LiveTables()) {
-    if (t->base == nullptr) continue;
-    // The place becomes a hole: the other members keep their ranks.
+  MemberIndex& index = Index();
+  if (!index.pending.empty()) ReadPendingTables();
+  auto it = index.places.find(object);
+  if (it == index.places.end()) return;
+  std::vector<Place> places = std::move(it->second);
+  index.places.erase(it);
+  // The place becomes a hole: the other members keep their ranks.
+  auto clear = [](TAB_tdst_PFtable_* t, TAB_tdst_PFelem_* e) {
+    e->p = TAB_Cp_Hole;
+    --t->count;
+    ++t->holes;
+  };
+  for (const Place& place : places) {
+    TAB_tdst_PFtable_* t = place.table;
+    if (index.live.count(t) == 0 || t->base == nullptr) continue;
+    const uint32_t size = static_cast<uint32_t>(t->next - t->base);
+    if (place.rank < size && t->base[place.rank].p == object) {
+      clear(t, t->base + place.rank);
+      continue;
+    }
     for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e)
-      if (e->p == object) {
-        e->p = TAB_Cp_Hole;
-        --t->count;
-        ++t->holes;
-      }
+      if (e->p == object) clear(t, e);
   }
 }
 
 void OBJ_FreeGroupGrl(TAB_tdst_PFtable_* table) {
   if (table == nullptr) return;
-  std::vector<TAB_tdst_PFtable_*>& live = LiveTables();
-  if (auto it = std::find(live.begin(), live.end(), table); it != live.end()) {
-    *it = live.back();
-    live.pop_back();
+  MemberIndex& index = Index();
+  if (index.live.erase(table) != 0) {
+    std::erase_if(index.pending, [&](const PendingTable& w) { return w.table == table; });
+    // Its members no longer name it; places of members removed from it otherwise go at their lookup.
+    for (TAB_tdst_PFelem_* e = table->base; table->base != nullptr && e < table->next; ++e) {
+      if (TAB_b_IsAHole(e->p)) continue;
+      auto it = index.places.find(e->p);
+      if (it == index.places.end()) continue;
+      std::erase_if(it->second, [&](const Place& place) { return place.table == table; });
+      if (it->second.empty()) index.places.erase(it);
+    }
   }
   TAB_PFtable_Close(table);
   Forget(table);

@@ -9,6 +9,9 @@
 
 // A group's table of objects with room for `capacity` of them, null when there is no memory.
 TAB_tdst_PFtable_* GRP_pst_NewObjectTable(uint32_t capacity);
+// A loaded object list whose entries its deferred references fill later: they are listed as members once
+// they resolve.
+void GRP_WatchLoadedTable(TAB_tdst_PFtable_* table);
 OBJ_tdst_Group_* GRP_pst_CreateNewGroup();
 void OBJ_AddInGroup(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* object);
 OBJ_tdst_GameObject_* OBJ_pst_GroupGetByRank(OBJ_tdst_Group_* group, uint32_t rank);

@@ -6,7 +6,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/BIGopen.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/shell/OBJhooks.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJscript.h"

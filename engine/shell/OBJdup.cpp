@@ -14,7 +14,7 @@
 #include "engine/base/Timer.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTservices.h"
 #include "engine/shell/OBJBoundingvolume.h"

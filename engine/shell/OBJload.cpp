@@ -252,7 +252,7 @@ struct Loader {
     uint32_t ctl = 0x7B980080u | (V() >= 17 ? 0x30000u : 0u);
     ctl &= value;
     OBJ_tdst_ExtraParts_* x = o->pst_Extended;
-    const bool hasList = x != nullptr && x->pst_Col != nullptr && x->pst_Col->pst_List != nullptr;
+    const bool hasList = x != nullptr && x->pst_Col != nullptr && x->pst_Col->pst_DetectionList != nullptr;
     if (hasList) ctl |= OBJ_StFlag_DetectionList;
     if ((value & 0x20000000u) != 0) ctl |= OBJ_CtlFlag_Invisible;
     if ((value & 0x40000000u) != 0) ctl |= OBJ_CtlFlag_Inactive;

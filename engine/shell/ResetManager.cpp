@@ -11,7 +11,9 @@
 #include "framework/error.h"
 #include "framework/system.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/ax/ax.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_reset.h"
@@ -42,10 +44,6 @@ void AIInit(void*) {}
 void AIStopDMA() {}
 void AIStartDMA() {}
 
-// Sets every platform callback that could run while the program leaves to none: the audio DMA, the
-// mixer's auxiliary effects and frame callbacks, the GX breakpoint, draw-done, draw-sync and region
-// callbacks, and the video retrace callbacks. None of them is installed on the host yet.
-void sResetCallbacks() {}
 
 constexpr const char* kInsertDiscEnglish[] = {"Please insert", "the Tavelin Disc.", nullptr};
 constexpr const char* kInsertDiscFrench[] = {"Veuillez ins\xE9rer", "le disque Tavelin.", nullptr};
@@ -444,6 +442,17 @@ void RESET_CheckForConsoleReset() {
     OSReturnToDataManager();
   }
   s_bResetGuard = 0;
+}
+
+// The stand-ins have no audio DMA, breakpoint or region callbacks, and one auxiliary effect bus: those
+// that exist are set to none.
+void sResetCallbacks() {
+  AXRegisterAuxACallback(nullptr, nullptr);
+  AXRegisterCallback(nullptr);
+  GXSetDrawDoneCallback(nullptr);
+  GXSetDrawSyncCallback(nullptr);
+  VISetPreRetraceCallback(nullptr);
+  VISetPostRetraceCallback(nullptr);
 }
 
 bool CHECK_IsMediaError() {

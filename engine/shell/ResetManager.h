@@ -39,6 +39,9 @@ bool RESET_SystemWantAReset();
 
 // True while the drive reports a disc error.
 bool CHECK_IsMediaError();
+// Sets the platform callbacks that could still run while the program leaves to none: the mixer's frame
+// and auxiliary effect callbacks, GX draw-done and draw-sync, the video pre- and post-retrace.
+void sResetCallbacks();
 
 // Starts the disc-error watcher; later calls do nothing.
 void CHECK_EnableMediaError();

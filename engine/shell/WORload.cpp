@@ -18,14 +18,16 @@
 #include "engine/shell/LOAcursor.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
-#include "engine/shell/WORinit.h"
 #include "engine/shell/WORhooks.h"
+#include "engine/shell/WORinit.h"
 #include "engine/shell/WORmain.h"
 #include "engine/shell/cLoaderHooks.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/os/os_report.h"
 #include "ui/Text.h"
 
@@ -101,49 +103,62 @@ uint32_t Expand(uint32_t key, std::set<uint32_t>* set, std::map<uint32_t, uint32
   return result;
 }
 
-// Asks for the object a few entries ahead of entry i while a pass over a world's objects works on this
-// one: a large world's objects are out of the caches by the time a pass comes to them. A hole's value
-// is asked for too, harmlessly.
-inline void PrefetchEntryAhead(const TAB_tdst_PFtable_* t, uint32_t i, uint32_t entries) {
-  constexpr uint32_t kAhead = 8;
-  if (i + kAhead < entries) __builtin_prefetch(t->base[i + kAhead].p);
-}
-
-// Cuts the father links of objects whose chain of fathers loops, so that every walk up a chain ends.
-void CutFatherLoops(WOR_tdst_World_* world) {
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  if (t->base == nullptr) return;
-  auto father = [](OBJ_tdst_GameObject_* o) -> OBJ_tdst_GameObject_* {
-    if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr ||
-        o->pst_Base->pst_Hierarchy == nullptr)
-      return nullptr;
-    return o->pst_Base->pst_Hierarchy->pst_Father;
-  };
-  const uint32_t entries = static_cast<uint32_t>(t->next - t->base);
-  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
-    PrefetchEntryAhead(t, static_cast<uint32_t>(e - t->base), entries);
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    // Two walkers, one twice as fast: they meet only on a loop.
-    OBJ_tdst_GameObject_* slow = o;
-    OBJ_tdst_GameObject_* fast = o;
-    bool loop = false;
-    for (uint32_t i = 0; i < kMaxChain; ++i) {
-      fast = father(father(fast));
-      slow = father(slow);
-      if (fast == nullptr) break;
-      if (fast == slow) {
-        loop = true;
-        break;
-      }
-    }
-    if (!loop) continue;
-    BFManager* m = BFManager::GetInstance();
-    OSReport("WOR: object %08X hangs in a loop of fathers; its father is cut\n",
-             m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o)) : kNoKey);
-    o->pst_Base->pst_Hierarchy->pst_Father = nullptr;
-    o->pst_Base->pst_Hierarchy->pst_FatherInit = nullptr;
+// The objects met so far in a world's table, by address, kept apart from the objects: telling a second
+// entry of one object touches none of them, and a large world's objects are far out of the caches.
+class SeenObjects {
+ public:
+  explicit SeenObjects(uint32_t entries) {
+    uint32_t capacity = 16;
+    while (capacity < entries + entries / 2) capacity *= 2;
+    slots_.assign(capacity, 0);
   }
+  // True when the object was met before; else it is recorded.
+  bool Meet(const void* object) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(object);
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[i] != 0) {
+      if (slots_[i] == a) return true;
+      i = (i + 1) & mask;
+    }
+    slots_[i] = a;
+    return false;
+  }
+
+ private:
+  std::vector<uintptr_t> slots_;
+};
+
+// Cuts the object's father link when its chain of fathers loops, so that every walk up a chain ends.
+// Objects are checked in the order of the world's table, each before it attaches: an object whose chain
+// ends never meets one whose chain loops, so the cuts and every walk up a chain are as they would be
+// with all objects checked first.
+void CutFatherLoop(OBJ_tdst_GameObject_* o) {
+  auto father = [](OBJ_tdst_GameObject_* x) -> OBJ_tdst_GameObject_* {
+    if (x == nullptr || (x->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || x->pst_Base == nullptr ||
+        x->pst_Base->pst_Hierarchy == nullptr)
+      return nullptr;
+    return x->pst_Base->pst_Hierarchy->pst_Father;
+  };
+  // Two walkers, one twice as fast: they meet only on a loop.
+  OBJ_tdst_GameObject_* slow = o;
+  OBJ_tdst_GameObject_* fast = o;
+  bool loop = false;
+  for (uint32_t i = 0; i < kMaxChain; ++i) {
+    fast = father(father(fast));
+    slow = father(slow);
+    if (fast == nullptr) break;
+    if (fast == slow) {
+      loop = true;
+      break;
+    }
+  }
+  if (!loop) return;
+  BFManager* m = BFManager::GetInstance();
+  OSReport("WOR: object %08X hangs in a loop of fathers; its father is cut\n",
+           m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o)) : kNoKey);
+  o->pst_Base->pst_Hierarchy->pst_Father = nullptr;
+  o->pst_Base->pst_Hierarchy->pst_FatherInit = nullptr;
 }
 
 }  // namespace
@@ -256,6 +271,7 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
   // The table must not move while the references into it wait.
   if (t->base == nullptr || static_cast<uint32_t>(t->last - t->next + 1) < n)
     if (!TAB_PFtable_Resize(t, used + n)) return 0;
+  if (BFManager* m = BFManager::GetInstance()) m->ReserveAddresses(n);
   // The entries are whole (the length was checked): read as one run, their references handed to the
   // loader in batches.
   LOA_Run r(data);
@@ -295,40 +311,45 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
   TAB_tdst_PFtable_* t = &w->st_AllObjects;
   // Entries whose object did not load are holes. Host: so is a second entry of one object (a list naming
-  // a key twice), which the world would otherwise free twice when it closes. The objects met so far carry
-  // the pass mark, taken off again once the entries have been walked, so the pass is linear in them.
+  // a key twice), which the world would otherwise free twice when it closes. Only the entries are read.
   const uint32_t entries = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
-  for (uint32_t i = 0; i < entries; ++i) {
-    PrefetchEntryAhead(t, i, entries);
-    TAB_tdst_PFelem_* e = t->base + i;
-    if (e->p == nullptr) {
-      TAB_PFtable_RemoveElem(t, e);
-      continue;
-    }
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->uw_Status2 & OBJ_Status2_PassMark) != 0)
-      TAB_PFtable_RemoveElem(t, e);
-    else
-      o->uw_Status2 |= OBJ_Status2_PassMark;
-  }
-  for (uint32_t i = 0; i < entries; ++i) {
-    PrefetchEntryAhead(t, i, entries);
-    void* p = t->base[i].p;
-    if (p != nullptr && !TAB_b_IsAHole(p))
-      static_cast<OBJ_tdst_GameObject_*>(p)->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_PassMark);
-  }
   // Host: a world whose load ran out of memory is refused whole, before its objects are attached (the
   // console went on with what had loaded, and the attach that follows writes through the failed blocks).
+  // With no memory to spare, the entries are sorted in place, so that an object listed twice is freed once.
   if (outOfMemory) {
     OSReport("WOR: world %08X does not fit in memory; not loaded\n", key);
+    std::sort(t->base, t->base + entries, [](const TAB_tdst_PFelem_& a, const TAB_tdst_PFelem_& b) {
+      return reinterpret_cast<uintptr_t>(a.p) < reinterpret_cast<uintptr_t>(b.p);
+    });
+    const void* last = nullptr;
+    for (uint32_t i = 0; i < entries; ++i) {
+      TAB_tdst_PFelem_* e = t->base + i;
+      if (e->p == nullptr || TAB_b_IsAHole(e->p)) {
+        if (e->p == nullptr) TAB_PFtable_RemoveElem(t, e);
+        continue;
+      }
+      if (e->p == last)
+        TAB_PFtable_RemoveElem(t, e);
+      else
+        last = e->p;
+    }
     WOR_World_Destroy(w);
     return nullptr;
   }
-  CutFatherLoops(w);
+  {
+    SeenObjects seen(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+      TAB_tdst_PFelem_* e = t->base + i;
+      if (e->p == nullptr) {
+        TAB_PFtable_RemoveElem(t, e);
+        continue;
+      }
+      if (!TAB_b_IsAHole(e->p) && seen.Meet(e->p)) TAB_PFtable_RemoveElem(t, e);
+    }
+  }
   WOR_LoaderBeginCriticalSection();
   OBJ_BeginReinitPass(entries);
-  WOR_World_AttachLoadedObjects(w);
+  WOR_World_AttachLoadedObjects(w, entries, CutFatherLoop);
   OBJ_EndReinitPass();
   WOR_LoaderEndCriticalSection();
   cLoader_InitOneWorld(w);
@@ -369,8 +390,20 @@ void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
   }
 }
 
-// Textures and particle buffers are the kit's and the effects module's: nothing is held in hardware yet.
-void WOR_ReclaimUnusedTextures(WOR_tdst_World_*) {}
+void WOR_ReclaimUnusedTextures(WOR_tdst_World_* world) {
+  const int32_t count = TEX_List_GetMaxNbTextures();
+  if (world == nullptr || count <= 0) return;
+  uint8_t* used =
+      MAT_pc_GetAllUsedTextureIndex(MAI_gst_MainHandles.pst_DisplayData, static_cast<uint32_t>(count), world);
+  if (used == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    const TEX_tdst_Data_* t = TEX_List_GetTexture(i);
+    if (t != nullptr && (t->ul_State & TEX_Cul_State_InDisplay) != 0 && used[i] == 0 &&
+        (t->uw_Flags & TEX_Cuw_DF_NeverUnload) == 0)
+      TEX_List_UnloadFromHardware(i);
+  }
+  _MEM_Free(used);
+}
 
 void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
   if (world == nullptr || world->st_AllObjects.base == nullptr) return;

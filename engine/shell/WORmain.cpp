@@ -2,13 +2,15 @@
 // object tables, and the shared data an object takes its uses of when it is attached.
 #include "engine/shell/WORmain.h"
 
+#include <algorithm>
+
 #include "engine/anim/ANI.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
@@ -197,13 +199,33 @@ void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_*
   JustAfterLoad(world, object, resolveScripts, attach);
 }
 
-void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world) {
+namespace {
+// A large world's objects are out of the caches by the time they attach: the record a few entries ahead
+// is asked for, and the own block of the one half as far, whose size that record gave by then. A hole's
+// value is asked for too, harmlessly.
+inline void PrefetchAhead(const TAB_tdst_PFtable_* t, uint32_t i) {
+  constexpr uint32_t kAhead = 16, kBlockAhead = 8, kLargest = 2048;
+  const uint32_t used = static_cast<uint32_t>(t->next - t->base);
+  if (i + kAhead < used) __builtin_prefetch(t->base[i + kAhead].p);
+  if (i + kBlockAhead >= used) return;
+  const void* p = t->base[i + kBlockAhead].p;
+  if (TAB_b_IsAHole(p)) return;
+  const auto* o = static_cast<const OBJ_tdst_GameObject_*>(p);
+  const uint32_t size = std::min(o->ul_OwnBlockSize & ~OBJ_Cul_BlockInPool, kLargest);
+  for (uint32_t at = 64; at < size; at += 64) __builtin_prefetch(reinterpret_cast<const char*>(o) + at);
+}
+}  // namespace
+
+void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world, uint32_t checked,
+                                   void (*check)(OBJ_tdst_GameObject_*)) {
   TAB_tdst_PFtable_* t = &world->st_AllObjects;
   // The table may grow while objects attach (a light joins it): it is read again at each step.
   for (uint32_t i = 0; t->base != nullptr && i < static_cast<uint32_t>(t->next - t->base); ++i) {
+    PrefetchAhead(t, i);
     void* p = t->base[i].p;
     if (TAB_b_IsAHole(p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(p);
+    if (i < checked && check != nullptr) check(o);
     if ((o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0 || (o->uc_MiscFlags & OBJ_MiscFlag_Attached) != 0)
       continue;
     o->pst_World = world;

@@ -13,7 +13,10 @@ void WOR_World_JustAfterLoadObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_*
                                    int32_t resolveScripts, int32_t attach);
 // After a world's load: each object of its table not yet attached and not load-marked joins the world
 // (WOR_World_JustAfterLoadObject without scripts or attach, then WOR_World_AttachGameObject), in order.
-void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world);
+// The objects of the first `checked` entries are first handed to `check`, each just before its turn,
+// so that one walk over a large world's objects serves both.
+void WOR_World_AttachLoadedObjects(WOR_tdst_World_* world, uint32_t checked = 0,
+                                   void (*check)(OBJ_tdst_GameObject_*) = nullptr);
 void WOR_ActivateObjectIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
 void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
 void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);

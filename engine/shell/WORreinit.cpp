@@ -17,7 +17,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/GRID.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_math.h"
 #include "engine/script/AIfunctions_time.h"

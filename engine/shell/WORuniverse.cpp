@@ -51,6 +51,8 @@ uintptr_t Registered(uint32_t key) {
 WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
+  // The merged worlds' textures load together when the super world is attached to the display: a load
+  // per world would make the texture depth decision on part of the textures only.
   if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
   WOR_LoadWorldSoundPackage(key);
@@ -232,6 +234,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
       LoadRegisteredOrNew(gul_LastWOW, super);
       if (!isMerged(gul_LastWOW)) merged->push_back(gul_LastWOW);
     }
+    if (super != nullptr) WOR_ReclaimUnusedTextures(super);
     std::sort(merged->begin(), merged->end());
   }
 

@@ -35,6 +35,7 @@ float gf_OldSpeedFactor = 1.0f;
 uint8_t gb_OldGamePauseStatus = 0;
 uint8_t gb_OldSoundPauseStatus = 0;
 int32_t gi_IconAlpha = 0;
+GXI_HW_States m_GXHwState;
 
 namespace {
 
@@ -273,6 +274,7 @@ void HBM_Update() {
 }
 
 void HBM_Loop() {
+  m_GXHwState = g_GXI_HW_States;
   HBM_Update();
   while (gb_MenuOpen != 0) {
     HBM_Update();
@@ -281,6 +283,7 @@ void HBM_Loop() {
   }
   // The disc-error watcher acts on a console request within 50 ms and the program leaves.
   while (RESET_SystemWantAReset()) OSSleepTicks(OSMillisecondsToTicks(200));
+  GX_GXRestoreHwStates(&m_GXHwState);
 }
 
 void HBM_SmallUpdate() {

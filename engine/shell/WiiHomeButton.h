@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "graphics/gx/GXIhwstates.h"
+
 // Loads the menu's resources for the current language and builds its data-info record; once per
 // start/stop cycle (frees what the previous cycle read).
 void HBM_InitModule();
@@ -43,3 +45,5 @@ extern uint8_t gb_OldGamePauseStatus;
 extern uint8_t gb_OldSoundPauseStatus;
 // The icon's alpha of the last HBM_DrawIcon that drew it (0 to 255).
 extern int32_t gi_IconAlpha;
+// The renderer's state record as the game left it, given back when the menu service ends.
+extern GXI_HW_States m_GXHwState;

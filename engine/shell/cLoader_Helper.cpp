@@ -12,7 +12,10 @@
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
 #include "engine/objects/WORstruct.h"
+#include "framework/MEMdyn.h"
 #include "framework/event.h"
+#include "framework/memallocdl283.h"
+#include "framework/memhook.h"
 #include "framework/system.h"
 #include "framework/thread.h"
 #include "platform/os/os_interrupt_host.h"
@@ -26,6 +29,7 @@ cLoaderEngineHooks g_LoaderEngineHooks = {};
 std::atomic<uint32_t> VBlankCounter{0};
 uint32_t g_CPTWait = 0;
 uint32_t g_CPTData = 0;
+int64_t gs64NextTableCall = 0;
 
 namespace {
 
@@ -310,6 +314,10 @@ void cLoader::MainLoop() {
     if (m_bExit.load() != 0) return;
     CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
     if (m_bEnabled != 0 && m_ulRequestedWOL.load() != m_ulCurrentWOL.load()) LoadWOL();
+    TAB_TablesManager_Call();
+    // Seconds plus 60,000,000, as the engine sets it: the next call is never due.
+    if (CTimeManager* time = CTimeManager::GetInstance())
+      gs64NextTableCall = static_cast<int64_t>(time->GetTime_s64() / 1000000u) + 60000000;
     m_iIdle = 1;
     m_bFinishing = 0;
     CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
@@ -335,9 +343,24 @@ void cLoader::LoadWOL() {
     cLoaderAutoCriticalSection section;
     if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0) DoGarbageCollect();
   }
+  {
+    Quor::MemAutoLock lock;
+    if (Quor::MemDefaultAllocator* a = Quor::MemDefaultAllocator::Instance()) a->GarbageCollect();
+    if (Quor::MemAllocDl283* a = GetMEM2Allocator()) a->GarbageCollect();
+  }
   LoadWorlds();
   CheckUsedTime();
+  if (m_bTimeSlicing.load() == 0 && m_bUpdatePrefetch != 0) UpdatePrefetchSet();
   MergeLoadedWorlds();
+}
+
+void cLoader::UpdatePrefetchSet() {
+  BFManager* m = BFManager::GetInstance();
+  const WOLInfo* info = m != nullptr ? m->GetWOLInfo(m_ulCurrentWOL.load()) : nullptr;
+  if (info == nullptr) return;
+  const std::set<uint32_t> named(info->pul_Keys, info->pul_Keys + info->ul_NbKeys);
+  for (const auto& [key, state] : m_LoadedMap)
+    if (named.count(key) == 0 && m_pWantedSet->erase(key) != 0) m_pActiveSet->insert(key);
 }
 
 void cLoader::MarkForPurge(std::map<uint32_t, int32_t>::iterator it) {
@@ -389,6 +412,7 @@ void cLoader::LoadWorlds() {
     if (RegisteredWorld(key) == nullptr) {
       if (m != nullptr) m->BeginSpeedMode(key);
       WaitForData();
+      // Its textures load with the others when the super world is attached again after the merge.
       WOR_pst_LoadWorld(key);
       CheckUsedTime();
       if (m != nullptr) m->EndSpeedMode();

@@ -151,6 +151,10 @@ class cLoader {
   std::map<uint32_t, int32_t> m_LoadedMap;
   WOR_tdst_World_* m_pMergeWorld = nullptr;
 
+  // After a pass without hand-overs asked to keep the prefetched worlds: the held worlds that the list's
+  // pre-built information does not name move from the wanted set to the active set.
+  void UpdatePrefetchSet();
+
  private:
   bool OnLoaderThread() const;
   void ManageLists();
@@ -179,6 +183,8 @@ extern std::atomic<uint32_t> VBlankCounter;
 // Hand-overs at time checks and while waiting for disc data, counted from the start of each pass.
 extern uint32_t g_CPTWait;
 extern uint32_t g_CPTData;
+// When the loader thread next calls the tables manager, in seconds of engine time.
+extern int64_t gs64NextTableCall;
 
 // ---- The world merge (cLoaderMerge.cpp) ------------------------------------------------------------
 // Merging a loaded world into the super world and removing it again, and the deferred list of group

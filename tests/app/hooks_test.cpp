@@ -3,7 +3,8 @@
 // render-operation table is set, save those on the one list below, each with the subsystem that will
 // fill it. A listed slot that the game fills is a finding too: it leaves the list. The same run plays the
 // stage, whose spot is a texture projector: the game loads its receiver subset, draws it and projects it;
-// and the universe's logo video, which follows the music.
+// the universe's logo video, which follows the music; and the backdrop, whose visual carries a baked light
+// texture of its own that its lightmap pass draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -32,6 +34,7 @@
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJscript.h"
+#include "engine/shell/WORinit.h"
 #include "framework/initializer.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
@@ -42,6 +45,7 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
 #include "platform/os/os.h"
@@ -255,10 +259,67 @@ void LookAtTheSpot() {
   }
 }
 
+// The backdrop's baked light: the demo disc's texture that the backdrop's visual names, the list's entry
+// for its key, and whether a lightmap pass drew with it.
+constexpr uint32_t kBackdropLight = 0x3D000533;
+constexpr uint32_t kLightmapBlending = 0x80007;
+struct BackdropSeen {
+  int32_t visualTexture = -1;  // the index a visual of the current world holds for the key
+  uint32_t state = 0;          // the entry's state when it was drawn
+  bool drawn = false;          // a lightmap pass set it as its texture
+};
+BackdropSeen g_backdrop;
+MAT_tdst_DeviceOps_ g_watchedOps;
+const MAT_tdst_DeviceOps_* g_gameOps = nullptr;
+
+int32_t g_lastTexture = -1;
+uint32_t g_lastBlending = 0;
+
+void WatchTextureBlending(GDInterface* d, int32_t texture, uint32_t flags, uint32_t extended,
+                          uint32_t custom) {
+  g_lastTexture = texture;
+  g_lastBlending = flags;
+  g_gameOps->pfn_SetTextureBlending(d, texture, flags, extended, custom);
+}
+
+// A draw with the visual's texture set as a lightmap, in the mesh's second coordinates.
+void WatchDrawTriangles(GDInterface* d) {
+  if (g_backdrop.visualTexture >= 0 && g_lastTexture == g_backdrop.visualTexture &&
+      g_lastBlending == kLightmapBlending && MAT_gst_DrawState.b_SecondUVSet != 0) {
+    g_backdrop.drawn = true;
+    if (const TEX_tdst_Data_* t = TEX_List_GetTexture(g_lastTexture)) g_backdrop.state = t->ul_State;
+  }
+  g_gameOps->pfn_DrawTriangles(d);
+}
+
+void LookAtTheBackdrop() {
+  const TEX_tdst_Data_* t = TEX_pst_List_FindTexture(kBackdropLight);
+  WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  if (t == nullptr || w == nullptr || w->st_AllObjects.base == nullptr) return;
+  for (TAB_tdst_PFelem_* e = w->st_AllObjects.base; e < w->st_AllObjects.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    const auto* o = static_cast<const OBJ_tdst_GameObject_*>(e->p);
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr) continue;
+    const auto* v = static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+    if (v != nullptr && v->w_TextureIndex == t->w_Index) g_backdrop.visualTexture = v->w_TextureIndex;
+  }
+  // The game's own device operations, watched from the frame after the tables were read.
+  if (g_gameOps == nullptr && g_taken.load() && MAT_GetDeviceOps() != nullptr &&
+      MAT_GetDeviceOps()->pfn_SetTextureBlending != nullptr &&
+      MAT_GetDeviceOps()->pfn_DrawTriangles != nullptr) {
+    g_gameOps = MAT_GetDeviceOps();
+    g_watchedOps = *g_gameOps;
+    g_watchedOps.pfn_SetTextureBlending = &WatchTextureBlending;
+    g_watchedOps.pfn_DrawTriangles = &WatchDrawTriangles;
+    MAT_SetDeviceOps(&g_watchedOps);
+  }
+}
+
 void OnRetrace(uint32_t count) {
   if (ENG_gb_EngineRunning != 0) {
     LookAtTheSpot();
     LookAtTheLogo();
+    LookAtTheBackdrop();
   }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
     for (size_t t = 0; t < kTableCount; ++t) {
@@ -296,6 +357,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   MAI_StartProcess(2, argv);
   EXPECT_EQ(gamecubeMainThread(), 0);
   VISetPreRetraceCallback(g_previous);
+  if (g_gameOps != nullptr) MAT_SetDeviceOps(g_gameOps);
   Quor::ShutDownEngine();
   std::filesystem::remove_all(nand);
   ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
@@ -306,6 +368,12 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
+  // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
+  // the display, and its lightmap pass drew with it in the second coordinates.
+  EXPECT_GE(g_backdrop.visualTexture, 0);
+  EXPECT_TRUE(g_backdrop.drawn);
+  EXPECT_EQ(g_backdrop.state & (TEX_Cul_State_Loaded | TEX_Cul_State_InDisplay),
+            TEX_Cul_State_Loaded | TEX_Cul_State_InDisplay);
   // The universe's logo follows the music: the frame it is to show moves on as the music plays.
   EXPECT_GE(g_firstSyncFrame, 0);
   EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);

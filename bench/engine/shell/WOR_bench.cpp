@@ -94,6 +94,7 @@ class Archive {
     LOA_gb_SpeedMode = 0;
   }
   BFManager& manager() { return manager_; }
+  size_t bytes() const { return image_.size(); }
 
  private:
   std::vector<char> global_;
@@ -162,6 +163,7 @@ void ReadOnly(benchmark::State& state, tools::DataForm form) {
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * objects);
+  state.counters["image_bytes_per_object"] = static_cast<double>(archive.bytes()) / objects;
 }
 
 void BM_LoadWorld_FileMode(benchmark::State& s) { LoadWorld(s, tools::DataForm::kScript); }

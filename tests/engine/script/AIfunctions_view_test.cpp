@@ -274,12 +274,16 @@ TEST_F(ViewFamilyTest, DynamicsSwitchesAndFlags) {
   base.pst_Dyna = &dyna;
   EXPECT_EQ(AI_EvalFunc_DYNOn_C(&moving), 1);
   EXPECT_EQ(dyna.ul_DynFlags, 0x80000000u);
-  dyna.ul_DynFlags |= 0x6;
-  EXPECT_EQ(AI_EvalFunc_DYNFlagsSet_C(&moving, 0x1, 0x80000004u), 0x3u);
-  EXPECT_EQ(dyna.ul_DynFlags, 0x3u);
+  // The flags go through the dynamics flag change: the forces part comes and goes with bit 0x4.
+  EXPECT_EQ(AI_EvalFunc_DYNFlagsSet_C(&moving, 0x6, 0), 0x80000006u);
+  EXPECT_NE(dyna.pst_Forces, nullptr);
+  EXPECT_EQ(dyna.ul_DynFlags, 0x80000004u);
+  EXPECT_EQ(AI_EvalFunc_DYNFlagsSet_C(&moving, 0x1, 0x80000004u), 0x1u);
+  EXPECT_EQ(dyna.pst_Forces, nullptr);
+  EXPECT_EQ(dyna.ul_DynFlags, 0x1u);
   AI_EvalFunc_DYNOn_C(&moving);
   EXPECT_EQ(AI_EvalFunc_DYNOff_C(&moving), 1);
-  EXPECT_EQ(dyna.ul_DynFlags, 0x3u);
+  EXPECT_EQ(dyna.ul_DynFlags, 0x1u);
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
 
 TEST_F(AudioHooksTest, VelocityRolloffAndSpeakerVolumeComeFromTheObjectAndTheConsole) {
   DYN_tdst_Dyna_ dyna{};
-  dyna.af_Speed[0] = 1.5f;
-  dyna.af_Speed[2] = -2.0f;
+  // A mass of 2 moving at (1.5, 0, -2).
+  dyna.f_InvMass = 0.5f;
+  dyna.st_P = {3.0f, 0.0f, -4.0f};
   OBJ_tdst_BasicParts_ base{};
   OBJ_tdst_ExtraParts_ extra{};
   int rolloff = 0;

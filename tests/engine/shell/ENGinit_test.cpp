@@ -14,7 +14,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
-#include "engine/physics/SnP.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/OBJhooks.h"

@@ -10,12 +10,13 @@
 #include "engine/audio/AudioManager_testing.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
-#include "engine/physics/SnP.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/physics/INTSnP.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORuniverse.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface_testing.h"
 #include "graphics/gx/GXInterface.h"
@@ -191,8 +192,15 @@ TEST_F(FrameLoopTest, SkipFlipCountsDownTheAfterDisplaySteps) {
   EXPECT_EQ(display_->ul_FrameCounter, 1u);
 }
 
-TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndTheFirstFrameUpdatesTheBroadPhaseFully) {
+TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndARefreshEntersTheWorldsObjectsInTheBroadPhase) {
   WOR_tdst_World_ worlds[2] = {};
+  // Two objects of the first world: one that runs in the broad phase, one that does not run.
+  OBJ_tdst_GameObject_ objects[2] = {};
+  for (OBJ_tdst_GameObject_& o : objects) o.uw_BroadPhaseIndex = 0xFFFF;
+  objects[0].ul_StatusAndControlFlags = OBJ_StFlag_BroadPhase | OBJ_CtlFlag_Process;
+  objects[1].ul_StatusAndControlFlags = OBJ_StFlag_BroadPhase;
+  TAB_PFtable_Init(&worlds[0].st_AllObjects, 4, 1.0f);
+  for (OBJ_tdst_GameObject_& o : objects) TAB_PFtable_AddElemWithData(&worlds[0].st_AllObjects, &o, 0);
   WOR_tdst_View_ views[2] = {View(display_, UpdateView0), View(display_, UpdateView1)};
   for (int i = 0; i < 2; ++i) {
     worlds[i].ul_NbViews = 1;
@@ -205,10 +213,16 @@ TEST_F(FrameLoopTest, OnlyActiveWorldsAreSteppedAndTheFirstFrameUpdatesTheBroadP
   Run(3);
   EXPECT_EQ(g_viewUpdates[0], 3);
   EXPECT_EQ(g_viewUpdates[1], 0);
-  EXPECT_EQ(SnP::Manager::sm_pInstance->ul_FullUpdates, 1u);
-  EXPECT_EQ(SnP::Manager::sm_pInstance->ul_Rebuilds, 1u);
+  SnP::Manager* snp = SnP::Manager::sm_pInstance;
+  EXPECT_EQ(objects[0].uw_BroadPhaseIndex, SnP::Cul_MaxDynamicObjects);  // the first static ID
+  EXPECT_EQ(objects[1].uw_BroadPhaseIndex, 0xFFFF);
+  EXPECT_EQ(snp->uw_GetEdgeCount(), 2u);
+  // The deferred add was sorted in by the frame's own updates.
+  EXPECT_EQ(snp->uw_GetState(), 0u);
   EXPECT_EQ(worlds[0].b_BroadPhaseRefresh, 0u);
   EXPECT_EQ(WOR_gpst_CurrentWorld, &worlds[0]);
+  snp->RemoveObject(&objects[0], 0);
+  TAB_PFtable_Close(&worlds[0].st_AllObjects);
 }
 
 TEST_F(FrameLoopTest, AReinitRequestInTheEngineCallSkipsTheNextDisplay) {

@@ -181,6 +181,41 @@ TEST_F(DuplicationTest, GroupsShareByUseAndDuplicateWithTheirHierarchy) {
   OBJ_FreeGroup(copy2);
 }
 
+// A deleted object leaves every group that lists it, wherever it stands there, and the other members keep
+// their ranks; a freed group is never touched again.
+TEST_F(DuplicationTest, ADeletedObjectLeavesEveryGroupThatListsIt) {
+  OBJ_tdst_Group_* a = GRP_pst_CreateNewGroup();
+  OBJ_tdst_Group_* b = GRP_pst_CreateNewGroup();
+  OBJ_tdst_Group_* gone = GRP_pst_CreateNewGroup();
+  OBJ_tdst_GameObject_* o[4];
+  for (OBJ_tdst_GameObject_*& x : o) x = OBJ_GameObject_Create(OBJ_IdFlag_Base);
+  for (OBJ_tdst_GameObject_* x : o) OBJ_AddInGroup(a, x);
+  OBJ_AddInGroup(b, o[3]);
+  OBJ_AddInGroup(b, o[1]);
+  OBJ_AddInGroup(gone, o[1]);
+  OBJ_FreeGroup(gone);
+  // Compaction moves o[1] and o[3] of `a` away from the ranks they were added at.
+  TAB_PFtable_RemoveElemWithPointer(a->pst_AllObjects, o[0]);
+  TAB_PFtable_RemoveHoles(a->pst_AllObjects);
+  ASSERT_EQ(OBJ_pst_GroupGetByRank(a, 0), o[1]);
+
+  OBJ_GameObject_Delete(o[1], 0);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(a, 0), nullptr);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(a, 1), o[2]);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(b, 0), o[3]);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(b, 1), nullptr);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(b->pst_AllObjects), 1u);
+  OBJ_GameObject_Delete(o[3], 0);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(a, 2), nullptr);
+  EXPECT_EQ(OBJ_pst_GroupGetByRank(b, 0), nullptr);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(a->pst_AllObjects), 1u);
+  OBJ_GameObject_Delete(o[0], 0);
+  OBJ_GameObject_Delete(o[2], 0);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(a->pst_AllObjects), 0u);
+  OBJ_FreeGroup(a);
+  OBJ_FreeGroup(b);
+}
+
 TEST_F(DuplicationTest, GroupFilesLoadTheirObjects) {
   tools::Level level;
   level.AddGroup(0x70, 0x71, 0x1234);
@@ -207,8 +242,12 @@ TEST_F(DuplicationTest, GroupFilesLoadTheirObjects) {
     EXPECT_EQ(g->ul_Word, 0x1234u);
     EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1),
               reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(0x73)));
+    // The members that the list's references filled leave it when deleted.
     for (uint32_t k : {0x72u, 0x73u})
       OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(k)), 0);
+    EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 0), nullptr);
+    EXPECT_EQ(OBJ_pst_GroupGetByRank(g, 1), nullptr);
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(g->pst_AllObjects), 0u);
     OBJ_FreeGroup(g);
     BIG_CloseModule();
     BIG_InitModule();

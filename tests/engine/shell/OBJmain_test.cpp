@@ -99,7 +99,7 @@ TEST_F(ObjectTest, IdentityChangesAddAndRefuseParts) {
     }
     if ((c.to & OBJ_IdFlag_Script) != 0) {
       EXPECT_NE(o->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList, 0u) << c.what;
-      EXPECT_NE(o->pst_Extended->pst_Col->pst_List, nullptr) << c.what;
+      EXPECT_NE(o->pst_Extended->pst_Col->pst_DetectionList, nullptr) << c.what;
     }
     OBJ_GameObject_Delete(o, 0);
   }
@@ -142,7 +142,7 @@ TEST_F(ObjectTest, RemovingTheScriptKeepsTheDetectionListWhenAskedTo) {
     OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Extended | OBJ_IdFlag_Script);
     if (keep) o->ul_StatusAndControlFlags |= OBJ_CtlFlag_KeepDetectionList;
     OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_Extended, 0xFFFFFFFFu);
-    EXPECT_EQ(o->pst_Extended->pst_Col->pst_List != nullptr, keep);
+    EXPECT_EQ(o->pst_Extended->pst_Col->pst_DetectionList != nullptr, keep);
     EXPECT_EQ((o->ul_StatusAndControlFlags & OBJ_StFlag_DetectionList) != 0, keep);
     OBJ_GameObject_Delete(o, 0);
   }

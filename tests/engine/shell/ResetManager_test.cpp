@@ -15,7 +15,10 @@
 #include "engine/base/revoINOsaving.h"
 #include "engine/shell/ENGloop.h"
 #include "framework/error.h"
+#include "platform/ax/ax.h"
 #include "platform/dvd/dvd.h"
+#include "platform/gx/gx.h"
+#include "platform/vi/vi.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os_reset.h"
 #include "platform/os/os_reset_testing.h"
@@ -77,6 +80,39 @@ TEST_F(ResetManagerTest, EachRequestLeavesWithItsOwnCallOnlyAtTheSafePoint) {
         },
         ExitedWithCode(c.exitCode), "");
   }
+}
+
+// On its way out the program leaves no platform callback that could still run: the mixer's frame and
+// auxiliary effect callbacks, GX draw-done and draw-sync, and the video retrace callbacks are all none.
+TEST_F(ResetManagerTest, LeavingSetsThePlatformCallbacksToNone) {
+  struct Installed {
+    static void Frame() {}
+    static void Aux(void*, void*) {}
+    static void Done() {}
+    static void Sync(uint16_t) {}
+    static void Retrace(uint32_t) {}
+  };
+  const AXUserCallback frame = AXRegisterCallback(&Installed::Frame);
+  AXAuxCallback aux = nullptr;
+  void* auxContext = nullptr;
+  AXGetAuxACallback(&aux, &auxContext);
+  AXRegisterAuxACallback(&Installed::Aux, this);
+  const GXDrawDoneCallback done = GXSetDrawDoneCallback(&Installed::Done);
+  const GXDrawSyncCallback sync = GXSetDrawSyncCallback(&Installed::Sync);
+  const VIRetraceCallback pre = VISetPreRetraceCallback(&Installed::Retrace);
+  const VIRetraceCallback post = VISetPostRetraceCallback(&Installed::Retrace);
+  sResetCallbacks();
+  AXAuxCallback auxAfter = &Installed::Aux;
+  void* contextAfter = this;
+  AXGetAuxACallback(&auxAfter, &contextAfter);
+  EXPECT_EQ(auxAfter, nullptr);
+  EXPECT_EQ(contextAfter, nullptr);
+  EXPECT_EQ(AXRegisterCallback(frame), nullptr);
+  EXPECT_EQ(GXSetDrawDoneCallback(done), nullptr);
+  EXPECT_EQ(GXSetDrawSyncCallback(sync), nullptr);
+  EXPECT_EQ(VISetPreRetraceCallback(pre), nullptr);
+  EXPECT_EQ(VISetPostRetraceCallback(post), nullptr);
+  AXRegisterAuxACallback(aux, auxContext);
 }
 
 TEST_F(ResetManagerTest, ResetDuringADiscErrorReturnsToTheMenu) {

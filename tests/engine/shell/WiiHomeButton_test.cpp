@@ -52,6 +52,25 @@ TEST_F(HomeMenu, OverAPausedGameItKeepsTheGamesPauseAndRestoresTime) {
   tm->Unlock();
 }
 
+// The menu draws on the renderer's neutral state and its close cleans the display for the game; when the
+// service ends the renderer holds the state the game left, whether the menu opened or not.
+TEST_F(HomeMenu, TheServiceGivesTheRendererTheGamesStateBack) {
+  for (bool open : {false, true}) {
+    GX_GXSetZMode(1, GX_GREATER, 0);
+    if (open) {
+      PressHome();
+      hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 1);
+    }
+    HBM_Loop();
+    EXPECT_EQ(hbm_testing::CreateCount(), open ? 1 : 0);
+    EXPECT_EQ(g_GXI_HW_States.uc_ZCompare, 1) << open;
+    EXPECT_EQ(g_GXI_HW_States.ul_ZFunc, static_cast<uint32_t>(GX_GREATER)) << open;
+    EXPECT_EQ(g_GXI_HW_States.uc_ZUpdate, 0) << open;
+    pad_testing::SetRemote(0, Remote(0));
+    INO_Update();
+  }
+}
+
 TEST_F(HomeMenu, ALockShowsTheIconInstead) {
   HBM_LockHomeMenu();
   PressHome();

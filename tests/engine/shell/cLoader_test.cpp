@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
+#include <tuple>
 
 
 #include "engine/base/CriticalSections.h"
@@ -268,6 +270,55 @@ TEST_F(TexturePurgeTest, TheTexturePurgeUnloadsWhatNoHeldWorldUses) {
   for (const auto& [key, w] : worlds) manager_->DeleteAddress(reinterpret_cast<uintptr_t>(&w->world));
   StopStreamingThread();
   TEX_List_Free();
+}
+
+// A world switch unloads from the display the textures that no object of the super world uses, by its
+// materials or as its visual's own texture, unless flagged never to be unloaded.
+TEST_F(TexturePurgeTest, TheSwitchUnloadsWhatTheSuperWorldDoesNotUse) {
+  TEX_List_Init();
+  enum { kMaterial, kVisual, kUnused, kNeverUnload, kCount };
+  int16_t t[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    t[i] = TEX_w_List_AddTexture(0x800u + static_cast<uint32_t>(i), 0, 0);
+    ASSERT_GE(t[i], 0);
+    TEX_List_SetTextureHWLoaded(t[i]);
+  }
+  TEX_List_GetTexture(t[kNeverUnload])->uw_Flags |= TEX_Cuw_DF_NeverUnload;
+  // One object draws with a material of the first texture, another's visual (a graphic object of a type
+  // that uses no texture) names the second as its own.
+  TexturedWorld super(t[kMaterial]), lit(-1);
+  GRO_tdst_Struct_ plain = {};
+  plain.i_Type = GRO_Waypoint;
+  lit.visual.pst_Material = nullptr;
+  lit.visual.pst_Object = &plain;
+  lit.visual.w_TextureIndex = t[kVisual];
+  TAB_tdst_PFelem_ objects[2] = {super.elem, lit.elem};
+  super.world.st_AllObjects.base = objects;
+  super.world.st_AllObjects.next = objects + 2;
+  WOR_ReclaimUnusedTextures(&super.world);
+  for (int i = 0; i < kCount; ++i)
+    EXPECT_EQ(TEX_List_GetTexture(t[i])->ul_State & TEX_Cul_State_InDisplay, i == kUnused ? 0u : 1u) << i;
+  TEX_List_Free();
+}
+
+// After a pass that keeps the prefetched worlds, the held worlds that the list does not name are no longer
+// wanted by it but in play; without pre-built information for the list nothing moves.
+TEST_F(LoaderTest, ThePrefetchUpdateMovesHeldWorldsTheListDoesNotName) {
+  OpenTwoLists(DataForm::kBinary);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  ASSERT_EQ(States(), (std::map<uint32_t, int32_t>{{0x10, cLoader::eMerged}, {0x20, cLoader::eMerged}}));
+  for (const auto& [list, wanted, active] :
+       {std::tuple{0xBu, std::set<uint32_t>{0x20, 0x30}, std::set<uint32_t>{0x10}},
+        std::tuple{0xCu, std::set<uint32_t>{0x10, 0x20, 0x30}, std::set<uint32_t>{}}}) {
+    gpLoader->m_ulCurrentWOL = list;
+    *gpLoader->m_pWantedSet = {0x10, 0x20, 0x30};
+    gpLoader->m_pActiveSet->clear();
+    gpLoader->UpdatePrefetchSet();
+    EXPECT_EQ(*gpLoader->m_pWantedSet, wanted) << list;
+    EXPECT_EQ(*gpLoader->m_pActiveSet, active) << list;
+  }
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
 }
 
 // Each pass of the loader starts from no interface clip (kept or not), no engine timer and no script
