@@ -207,6 +207,7 @@ TEST_F(WorldListTest, AWorldListLargerThanTheBanksFailsToLoadCleanly) {
       level.AddObject(0x10000 + i, o);
       keys.push_back(0x10000 + i);
     }
+    keys.push_back(0x10000);  // listed twice: freed once with the refused world
     level.AddObjectList(0x11, keys);
     level.AddWorldList(0xA, {{0x10, ".wow"}});
     AddWorld(&level, 0x20, 0x2000, 3);
