@@ -7,6 +7,7 @@
 #include "engine/script/AIfunctions.h"
 #include "engine/script/AIfunctions_audio.h"
 #include "engine/script/AIfunctions_ui.h"
+#include "engine/script/AIfunctions_world.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -33,6 +34,8 @@ int32_t Universe_Track0() {
   if (g_frames == 1 || g_frames % 60 == 0) OSReport("demo: the universe's scripts ran frame %d\n", g_frames);
   // The music starts with the first frame; the effect sounds then and every second.
   if (g_frames == 1) {
+    // The stage's world runs its engine step from now on: events, animation, scripts, dynamics, collision.
+    if (AI_EvalFunc_WORActive_C(0) == nullptr) OSReport("demo: the stage's world is missing\n");
     const int32_t music = Play(kMusicType, kMusicEventId);
     OSReport("demo: music %s\n", music >= 0 ? "plays" : "is refused");
     // The logo plays small in the upper right corner, in step with the music.

@@ -1,5 +1,7 @@
-// Animation as the engine call drives it: the module start, the per-world animation, the animation-graph
-// drivers, blending and bone hierarchy, and the event tracks. Least form: nothing is animated yet.
+// Animation as the engine drives it: the module start, the animation part of a game object (skeleton,
+// skeleton information, shape, layer animations, action kit), its loading, duplication, stop,
+// reinitialisation and release, shape changes per bone and the small access functions; and the entry
+// points of the per-world passes (the play itself is in ANIplay.h, the mixer in AMIXanimix.h).
 #pragma once
 
 #include <cstdint>
@@ -7,8 +9,18 @@
 #include "engine/base/LOAHandle.h"
 
 struct WOR_tdst_World_;
+struct GRO_tdst_Visu_;
+struct OBJ_tdst_GameObject_;
+struct OBJ_tdst_Group_;
+struct LIGHT_tdst_LightMixInfo_;
+struct ANI_tdst_Anim_;
+struct ACT_st_Action_;
+struct ACT_st_ActionKit_;
+struct AG_AnimGraph;
+class AGI_Driver;
 
 void ANI_InitModule();
+// Plays the animations of every animated object of the world (ANIplay.h).
 void ANI_MainCall(WOR_tdst_World_* world);
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
 
@@ -21,16 +33,6 @@ class AGI_DriverMgr {
  public:
   static void Evaluate();
 };
-
-// The animation part of a game object. Least form: the keys and references its object file gives, kept
-// for the animation module to load; the stored visuals; and the skeleton group copy the bounding volume
-// walks.
-struct GRO_tdst_Visu_;
-struct OBJ_tdst_GameObject_;
-struct OBJ_tdst_Group_;
-
-class AMIX_cl_Animix;
-struct LIGHT_tdst_LightMixInfo_;
 
 // The light set an animated object lends to the parts it draws, when the geometry draw takes it as its
 // light owner: the lights chosen for the object (a light mix) with their ambient colour, the display
@@ -48,7 +50,35 @@ struct ANI_tdst_LightSet_ {
 
 // Part flags.
 constexpr uint8_t ANI_C_Flag_Restart = 0x01;
+constexpr uint8_t ANI_C_Flag_BonesDone = 0x02;
+constexpr uint8_t ANI_C_Flag_RefsResolved = 0x04;
+constexpr uint8_t ANI_C_Flag_ChainedAction = 0x10;
+constexpr uint8_t ANI_C_Flag_Mirror = 0x40;
+// Layer flags: bit i = layer animation i in use; and the mask layers.
+constexpr uint8_t ANI_C_Layer_Lead = 0x01;
+constexpr uint8_t ANI_C_Layer_Blend = 0x02;
+constexpr uint8_t ANI_C_Layer_MaskActive = 0x10;
+constexpr uint32_t ANI_C_MaxLayers = 4;
 constexpr uint32_t ANI_C_MaxBones = 64;
+constexpr uint8_t ANI_C_VisuFlag_ResetAtReinit = 0x08;
+constexpr uint8_t ANI_C_VisuFlag_Default = 0x10;
+constexpr uint32_t ANI_C_NoKey = 0xFFFFFFFFu;
+
+// How to leave an action: the action to go to (0xFFFF none), flags and the blend length.
+struct ACT_tdst_Transition_ {
+  uint16_t uw_Action;
+  uint8_t uc_Flag;
+  uint8_t uc_Blend;
+};
+
+// A shape: the script canal each bone answers to and the member of its shape group it wears (255 none).
+// Shared and counted.
+struct ANI_tdst_Shape_ {
+  uint16_t uw_NbUsers;
+  uint16_t uw_Count;  // entries the file gives, at most 64
+  uint8_t auc_AICanal[ANI_C_MaxBones];
+  uint8_t auc_Visu[ANI_C_MaxBones];
+};
 
 // Skeleton information: the mirror bone and the level-of-detail byte of each bone. Shared and counted.
 struct ANI_tdst_SkeletonInfo_ {
@@ -59,46 +89,123 @@ struct ANI_tdst_SkeletonInfo_ {
   int32_t GetBoneLOD(uint32_t bone) const { return bone < ANI_C_MaxBones ? auc_BoneLOD[bone] & 0xF : 1; }
 };
 
+// The animation part of a game object (created zeroed by ANI_pst_CreateGameObjectAnim).
 struct ANI_st_GameObjectAnim_ {
+  uint8_t uc_Flags;     // part flags
+  uint8_t uc_AnimUsed;  // layer flags
+  uint8_t uc_Reserved;
+  uint8_t uc_PendingFrequency;         // an action change with a frequency waits; 255 keeps the action's own
+  OBJ_tdst_Group_* pst_SkeletonModel;  // shared model group of bone objects
+  ANI_tdst_SkeletonInfo_* pst_SkeletonInfo;
+  OBJ_tdst_Group_* pst_Skeleton;  // this object's own bones, instanced from the model, in bone order
+  // The initial model, skeleton and info while another skeleton has been put in place.
+  OBJ_tdst_Group_* pst_SavedSkeletonModel;
+  OBJ_tdst_Group_* pst_SavedSkeleton;
+  ANI_tdst_SkeletonInfo_* pst_SavedSkeletonInfo;
+  ANI_tdst_Shape_* pst_DefaultShape;
+  ANI_tdst_Shape_* pst_CurrentShape;
+  // 0 lead, 1 blend, 2 and 3 further layers; a null or all-ones pointer: none.
+  ANI_tdst_Anim_* apst_Anim[ANI_C_MaxLayers];
+  void* pst_Mask;  // the animation mask, while identity flag 0x800 is set
+  ACT_st_Action_* pst_CurrentAction;
+  ACT_st_ActionKit_* pst_ActionKit;
+  ACT_st_ActionKit_* pst_InitialActionKit;
+  ACT_tdst_Transition_ st_CurrentTransition;
+  uint16_t uw_CurrentActionIndex;     // 0xFFFF none
+  uint8_t uc_CurrentActionItemIndex;  // 255 none
+  uint8_t uc_CounterForRepetition;
+  uint16_t uw_NextActionIndex;  // set when the current transition ends, 0xFFFF none
+  uint16_t uw_StartFrame;
+  uint8_t uc_Pause;          // nonzero: the lead plays with zero time
+  uint8_t uc_RenderRefresh;  // bit 7: the next render refreshes the two handles and the frame number
+  uint32_t ul_LastRenderFrame;
+  uint32_t ul_BlendPassFlags;
+  uint8_t uc_VisuFlags;
+  uint32_t ul_VisuWord1;
+  LOA_Handle h_Object1;
+  uint32_t ul_VisuWord2;
+  LOA_Handle h_Object2;
+  // Per-bone visuals kept in the object file, consumed when the part loads.
+  uint32_t ul_NbVisu;
+  GRO_tdst_Visu_** dpst_Visu;
+  uint8_t uc_Restart;     // 1 when the last set action restarted from its beginning
+  uint8_t uc_CurrentLOD;  // bones level of detail of the last track pass in the mixer (255 no limit)
+  AG_AnimGraph* pst_AnimGraph;
+  AG_AnimGraph* pst_InitialAnimGraph;
+  AGI_Driver* pst_Driver;
+  ANI_tdst_LightSet_ st_LightSet;  // owned: a copy of the part starts with an empty set
+  // Host: the keys the object file gives stay in words of their own until the references are resolved
+  // (the console kept them in the pointer fields).
   uint32_t ul_DefaultAnimKey;
   uint32_t ul_ShapeKey;
   uint32_t ul_SkeletonKey;
   uint32_t ul_SkeletonInfoKey;
-  uint32_t ul_NbVisu;
-  GRO_tdst_Visu_** dpst_Visu;
-  uintptr_t pst_ActionKit;
-  uintptr_t pst_AnimGraph;
-  OBJ_tdst_Group_* pst_Skeleton;  // the copy made for the object
-  uint8_t uc_Flags;
-  uint8_t uc_Flags2;
-  void* pst_Mask;
-  OBJ_tdst_Group_* pst_SkeletonModel;         // the model the copy was made from
-  OBJ_tdst_Group_* pst_SkeletonReplace;       // replaces the copy when set
-  OBJ_tdst_Group_* pst_SkeletonModelReplace;  // replaces the model when set
-  uint8_t uc_Pause;                            // nonzero: the animation does not advance
-  AMIX_cl_Animix* pst_Mixer;                   // the first layer animation's mixer, null without layers
-  ANI_tdst_LightSet_ st_LightSet;              // owned: a copy of the part starts with an empty set
-  ANI_tdst_SkeletonInfo_* pst_SkeletonInfo;    // shared
-  uint8_t uc_Restart;                          // 1 when the last set action restarted from its beginning
-  uint8_t uc_CurrentLOD;  // bones level of detail of the last track pass in the mixer (255 no limit)
 };
 
-// The animation mixer of a layer animation: blend slots with their flags (bit 0x1: in use) and
-// coefficients in [0, 1].
-class AMIX_cl_Animix {
- public:
-  static constexpr uint32_t Cul_MaxSlots = 8;
-  // The first slot's in-use bit, 0 without slots.
-  int32_t HasAnimix() const { return ul_NbSlots > 0 && (aul_SlotFlags[0] & 0x1u) != 0 ? 1 : 0; }
-  // A slot beyond the mixer's does nothing.
-  void SetCoeff(uint32_t slot, float coefficient, OBJ_tdst_GameObject_* object);
-  uint32_t ul_NbSlots = 0;
-  uint32_t aul_SlotFlags[Cul_MaxSlots] = {};
-  float af_Coeffs[Cul_MaxSlots] = {};
-};
+// A layer pointer that names a layer (neither null nor all ones).
+inline bool ANI_b_IsLayer(const ANI_tdst_Anim_* anim) {
+  return anim != nullptr && reinterpret_cast<uintptr_t>(anim) != ~uintptr_t{0};
+}
+// The animation part of an object with identity flag 0x2, else null.
+ANI_st_GameObjectAnim_* ANI_pst_GetPart(const OBJ_tdst_GameObject_* object);
 
-// Actions of an object's action kit and its layer animations. Least form: no action kit or layer
-// animation is loaded yet, so the queries answer 0 and the changes have nothing to act on.
+// ---- The part's life ----------------------------------------------------------------------------------
+// A new zeroed part (no transition, no action, no item; visual data flags 0x10), null without memory.
+ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
+// Once per part: loads what the object file named (lead list, shape, skeleton model, information).
+void ANI_ResolveRefs(OBJ_tdst_GameObject_* object);
+ANI_st_GameObjectAnim_* ANI_pst_Load(uint32_t leadKey, uint32_t shapeKey, uint32_t modelKey, uint32_t infoKey,
+                                     OBJ_tdst_GameObject_* object, WOR_tdst_World_* world);
+// The destination's part (already a byte copy of the source's, see the object duplication) made its
+// own: own lead, own skeleton, shared shapes and information.
+void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject_* destination,
+                                     OBJ_tdst_GameObject_* source);
+void ANI_Stop(OBJ_tdst_GameObject_* object);
+// Puts an object's animation back to its start (the engine's object reinitialisation).
+void ANI_Reinit(OBJ_tdst_GameObject_* object);
+// Frees an animation part with what it owns; sliced lets the loader's time check run between steps.
+// The stored-visual array is the object code's (it frees the visuals first).
+void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced);
+// A zeroed layer animation with one slot, or eight with identity flag 0x10000000.
+ANI_tdst_Anim_* ANI_AllocAnim(OBJ_tdst_GameObject_* object);
+// Frees a layer with its slots and their track lists.
+void ANI_DestroyAnimation(ANI_tdst_Anim_* anim);
+void ANI_FreeShape(ANI_tdst_Shape_** shape);
+void ANI_FreeSkeletonInfo(ANI_tdst_SkeletonInfo_** info);
+void ANI_DestroySkeleton(OBJ_tdst_Group_** group, int32_t sliced);
+void ANI_InitSkeleton(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* owner);
+void ANI_AttachSkeletonModelToWorld(OBJ_tdst_Group_* model, WOR_tdst_World_* world);
+void ANI_SkeletonInfo_ComputeBoneLODs(ANI_tdst_SkeletonInfo_* info, ANI_st_GameObjectAnim_* part);
+void ANI_UpdateBonesFromStoredVisu(ANI_st_GameObjectAnim_* part);
+
+// ---- Shape and skeleton-information files -------------------------------------------------------------
+uintptr_t ANI_ul_ShapeCallback(uint32_t key);
+uintptr_t ANI_ul_SkeletonInfoCallback(uint32_t key);
+// The records of a file's bytes (with 0 users), null for a file too short to hold its counts.
+ANI_tdst_Shape_* ANI_pst_ParseShape(char* buffer, const char* end);
+ANI_tdst_SkeletonInfo_* ANI_pst_ParseSkeletonInfo(char* buffer, const char* end);
+
+// ---- Shapes and canals --------------------------------------------------------------------------------
+void ANI_ApplyShape(OBJ_tdst_GameObject_* object);
+// A null shape means the initial shape.
+void ANI_ChangeShape(OBJ_tdst_GameObject_* object, ANI_tdst_Shape_* shape);
+// Gives the bone of a canal another visual (255: nothing; 254 visible; 253 invisible).
+void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t canal, uint32_t visualIndex,
+                         int32_t byScriptCanal);
+// The bone whose script canal is the canal; 255 asks for the first bone wearing a visible visual.
+OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
+// The bone index of a script canal, 255 when none, 0 without part, skeleton or shape.
+uint8_t ANI_uc_GetEngineCanalByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
+// The first non-bone up the father chain; the object itself when it is no bone or the chain breaks.
+OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
+
+// ---- Layer frequency and frame ------------------------------------------------------------------------
+float ANI_GetFrequency(OBJ_tdst_GameObject_* object, int32_t layer);
+void ANI_SetFrequency(OBJ_tdst_GameObject_* object, int32_t layer, float frequency);
+void ANI_SetCurrentFrame(OBJ_tdst_GameObject_* object, int32_t layer, float frame, int32_t updateFlags);
+
+// Actions of an object's action kit. Least form: no action kit is loaded yet, so the queries answer 0
+// and the changes have nothing to act on.
 int32_t ACT_HasKit(OBJ_tdst_GameObject_* object);
 int32_t ACT_GetAction(OBJ_tdst_GameObject_* object);
 int32_t ACT_GetActionCount(OBJ_tdst_GameObject_* object);
@@ -106,31 +213,9 @@ void ACT_SetActionFrameZero(OBJ_tdst_GameObject_* object, int32_t action, int32_
 void ACT_StopAction(OBJ_tdst_GameObject_* object);
 void ACT_SetActionFrequency(OBJ_tdst_GameObject_* object, int32_t action, float frequency);
 void ACT_SetActionFrame(OBJ_tdst_GameObject_* object, int32_t action, float frame);
-float ANI_GetFrequency(OBJ_tdst_GameObject_* object, int32_t layer);
-void ANI_SetFrequency(OBJ_tdst_GameObject_* object, int32_t layer, float frequency);
-void ANI_SetCurrentFrame(OBJ_tdst_GameObject_* object, int32_t layer, float frame, int32_t mode);
-// Gives the bone of a script channel another shape (channel 255: nothing).
-void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t channel, uint32_t shape, int32_t mode);
 
-// A new zeroed animation part whose parts share its light set, null when it cannot be allocated.
-ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim();
-// Frees an animation part with its stored-visual array (the visuals themselves belong to the caller)
-// and its light set. Least form: the part alone; the object code clears its slot.
-void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t keep);
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
 
-// Puts an object's animation back to its start. Least form: nothing is animated yet.
-void ANI_Reinit(OBJ_tdst_GameObject_* object);
-// Recomputes the object's reference (flash) matrices after its event tracks moved it. Least form: the
-// layer animations that keep them are not played yet.
-void ANI_UpdateFlash(OBJ_tdst_GameObject_* object, int32_t mode);
 // Sets an action of the object's action kit. Least form: no action kit is loaded yet.
 void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
-
-// The animation's reference object (the top of its skeleton's father chain), null without one. Least
-// form: skeletons are not animated yet, so there is none.
-OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
-// The bone object on a script channel, or null; channel 255 names the reference itself. Least form: no
-// channel is mapped yet.
-OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* reference, uint32_t channel);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEplay_interpolationkey.h"
 #include "engine/anim/EVEplay_testing.h"
 #include "engine/base/TAB.h"
@@ -154,13 +156,13 @@ int32_t ANI_i_GetBonesLOD(const OBJ_tdst_GameObject_* object) {
   return l > 1 ? l : 1;
 }
 
-int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_*) {
-  // The layer animation record (and its mirrored flag 0x20) belongs to the mixer, not built yet.
-  return 0;
+int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_* anim) {
+  return ANI_b_IsLayer(anim) && (anim->uw_Flag & ANI_C_AnimFlag_Mirrored) != 0 ? 1 : 0;
 }
 
 int32_t ANI_b_IsLeadAnimMirrored(OBJ_tdst_GameObject_* object) {
-  return AnimPart(object) != nullptr ? ANI_b_IsAnimMirrored(nullptr) : 0;
+  const ANI_st_GameObjectAnim_* part = AnimPart(object);
+  return part != nullptr ? ANI_b_IsAnimMirrored(part->apst_Anim[0]) : 0;
 }
 
 // ---- Ratios ----------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/objects/OBJstruct.h"
 
@@ -15,7 +16,7 @@ ANI_st_GameObjectAnim_* AnimOf(OBJ_tdst_GameObject_* o) {
 
 AMIX_cl_Animix* MixerOf(OBJ_tdst_GameObject_* o) {
   ANI_st_GameObjectAnim_* anim = AnimOf(o);
-  return anim != nullptr ? anim->pst_Mixer : nullptr;
+  return anim != nullptr && ANI_b_IsLayer(anim->apst_Anim[0]) ? &anim->apst_Anim[0]->st_Animix : nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
@@ -28,6 +29,11 @@
 #include "engine/script/AI2C.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/OBJorientparts.h"
+#include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
@@ -301,10 +307,47 @@ const EVE_tdst_PlayHooks_ kEventPlayHooks = {
     &OBJ_SetFlashMatrix, &GAO_ModifierLegLink_Compute,
 };
 
+void AddIdentity(OBJ_tdst_GameObject_* object, uint32_t flag) {
+  OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | flag, object->ul_IdentityFlags);
+}
+
+const ANI_tdst_ShellHooks_ kAnimHooks = {
+    &GRP_ul_LoadGrpCallback,
+    &GRP_pst_CreateNewGroup,
+    &GRP_DuplicateGroupObjects,
+    &OBJ_FreeGroup,
+    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* object) -> int32_t {
+      return world != nullptr && TAB_pst_PFtable_GetElemWithPointer(&world->st_AllObjects, object) != nullptr ? 1 : 0;
+    },
+    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* object) {
+      if (world != nullptr) WOR_World_JustAfterLoadObject(world, object, 0, 1);
+    },
+    [](OBJ_tdst_GameObject_* object, int32_t sliced) {
+      if (WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object)) WOR_World_DetachObject(world, object);
+      OBJ_GameObject_Remove(object, sliced);
+    },
+    [](OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
+      if (world != nullptr) WOR_MakeObjectInvisible(object, world);
+    },
+    [] { return WOR_gpst_CurrentWorld; },
+    [](OBJ_tdst_GameObject_* object) { AddIdentity(object, OBJ_IdFlag_Hierarchy); },
+    [](OBJ_tdst_GameObject_* object) { AddIdentity(object, OBJ_IdFlag_InitialMatrix); },
+    &OBJ_pst_GetFlashMatrix,
+    &OBJ_SetFlashMatrix,
+    &OBJ_ComputeGlobalWhenHie,
+    &OBJ_ComputeLocalWhenHie,
+    &OBJ_GameObject_AllocateGizmo,
+    [] {
+      if (gpLoader != nullptr) gpLoader->CheckUsedTime();
+    },
+    &ENG_gb_EVERunning,
+};
+
 void ENG_InitHooks() {
   ENG_FillShellHooks();
   LOA_SetShellHooks(&kLoaderHooks);
   EVE_SetShellHooks(&kEventHooks);
+  ANI_SetShellHooks(&kAnimHooks);
   EVE_SetPlayHooks(&kEventPlayHooks);
   revoINO_SetShellHooks(&kSaveHooks);
   CTimer_SetOwnerHooks(&kTimerHooks);

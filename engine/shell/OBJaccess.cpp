@@ -132,11 +132,6 @@ MATH_tdst_Matrix_* OBJ_pst_GetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object
   if ((object->ul_IdentityFlags & OBJ_IdFlag_InitialMatrix) != 0) return object->pst_GlobalMatrix + 1;
   return object->pst_GlobalMatrix;
 }
-MATH_tdst_Matrix_* OBJ_pst_GetMagicBoxMatrix(OBJ_tdst_GameObject_* object) {
-  MATH_tdst_Matrix_* local = OBJ_pst_GetLocalMatrix(object);
-  return local != nullptr ? local : object->pst_GlobalMatrix;
-}
-
 namespace {
 OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
   if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr)

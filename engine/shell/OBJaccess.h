@@ -35,7 +35,6 @@ uint8_t OBJ_uc_MiscFlagsTest(const OBJ_tdst_GameObject_* object, uint8_t mask);
 MATH_tdst_Matrix_* OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject_* object);
 MATH_tdst_Vector_* OBJ_pst_GetAbsolutePosition(OBJ_tdst_GameObject_* object);
 MATH_tdst_Matrix_* OBJ_pst_GetInitialAbsoluteMatrix(OBJ_tdst_GameObject_* object);
-MATH_tdst_Matrix_* OBJ_pst_GetMagicBoxMatrix(OBJ_tdst_GameObject_* object);
 OBJ_tdst_GameObject_* OBJ_pst_GetFather(const OBJ_tdst_GameObject_* object);
 OBJ_tdst_GameObject_* OBJ_pst_GetFatherInit(const OBJ_tdst_GameObject_* object);
 DYN_tdst_Dyna_* OBJ_pst_GetDynaStruct(OBJ_tdst_GameObject_* object);

@@ -159,7 +159,8 @@ void CopyMatrices(OBJ_tdst_GameObject_* o, OBJ_tdst_GameObject_* source, const M
   }
 }
 
-// The basic parts: a visual of the copy's own, the hierarchy link, the gizmos and the animation's keys.
+// The basic parts: a visual of the copy's own, the hierarchy link and the gizmos (the animation part is
+// the animation module's duplicate).
 void CopyBaseParts(OBJ_tdst_BasicParts_* nb, const OBJ_tdst_BasicParts_* sb, uint32_t identity) {
   if ((identity & OBJ_IdFlag_Visual) != 0 && sb->pst_Visu != nullptr) {
     // The new object's visual is a fresh one that owns nothing: the copy takes its place.
@@ -182,19 +183,6 @@ void CopyBaseParts(OBJ_tdst_BasicParts_* nb, const OBJ_tdst_BasicParts_* sb, uin
       nb->pst_AddMatrix->p_Gizmos = e;
       nb->pst_AddMatrix->l_NbGizmos = sb->pst_AddMatrix->l_NbGizmos;
     }
-  }
-  if ((identity & OBJ_IdFlag_Anim) != 0 && sb->pst_Visu != nullptr && nb->pst_Visu != nullptr) {
-    // The animation module's duplicate: the keys and references, without the stored visuals.
-    auto* na = static_cast<ANI_st_GameObjectAnim_*>(nb->pst_Visu);
-    void* mask = na->pst_Mask;
-    *na = *static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu);
-    na->pst_Mask = mask;
-    na->ul_NbVisu = 0;
-    na->dpst_Visu = nullptr;
-    // The copy chooses its own lights and fog handle.
-    na->st_LightSet = {};
-    na->st_LightSet.uc_Flags = static_cast<ANI_st_GameObjectAnim_*>(sb->pst_Visu)->st_LightSet.uc_Flags;
-    na->st_LightSet.ul_Frame = 0xFFFFFFFFu;
   }
 }
 
@@ -248,6 +236,7 @@ OBJ_tdst_GameObject_* OBJ_GameObject_Duplicate(WOR_tdst_World_* world, OBJ_tdst_
   CopyMatrices(o, source, position);
   if (source->pst_Base != nullptr && o->pst_Base != nullptr)
     CopyBaseParts(o->pst_Base, source->pst_Base, source->ul_IdentityFlags);
+  if ((source->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) ANI_pst_DuplicateGameObjectAnim(world, o, source);
   if (extended && (source->ul_IdentityFlags & OBJ_IdFlag_Group) != 0) nx->pst_Group = sx->pst_Group;
   OBJ_DuplicateBV(source, o);
   if (extended) CopyExtendedParts(o, nx, source, sx, copyInitialStates, flags);

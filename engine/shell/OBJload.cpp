@@ -362,9 +362,9 @@ struct Loader {
     }
     const uint32_t kit = c.U32();
     if (NamesFile(kit)) {
-      Ref(kit, &a->pst_ActionKit, ACT_ul_ActionKitCallback);
+      Ref(kit, Slot(&a->pst_ActionKit), ACT_ul_ActionKitCallback);
       const uint32_t graph = V() >= 14 ? c.U32() : kNoKey;
-      if (NamesFile(graph)) Ref(graph, &a->pst_AnimGraph, AG_ul_AnimGraphLoadingCallback);
+      if (NamesFile(graph)) Ref(graph, Slot(&a->pst_AnimGraph), AG_ul_AnimGraphLoadingCallback);
     } else if (V() >= 14) {
       c.U32();
     }

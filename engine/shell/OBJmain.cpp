@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
@@ -475,6 +476,26 @@ void ChangeVisual(IdentityChange& c) {
   }
 }
 
+// A layer's slot array grown to eight zeroed slots or shrunk to one (the parameter blocks of slots 1 to
+// 7 freed), slot 0 kept with its eight-slot flag set or cleared.
+void ResizeSlots(ANI_tdst_Anim_* anim, bool eight) {
+  AMIX_cl_Animix& mix = anim->st_Animix;
+  if (mix.mpo_Slots == nullptr || mix.HasAnimix() == eight) return;
+  const uint32_t n = eight ? AMIX_C_MaxSlots : 1;
+  auto* slots = static_cast<AMIX_cl_Slot*>(Zeroed(n * static_cast<uint32_t>(sizeof(AMIX_cl_Slot))));
+  if (slots == nullptr) return;
+  if (!eight)
+    for (uint32_t i = 1; i < AMIX_C_MaxSlots; ++i) _MEM_Free(mix.mpo_Slots[i].st_Data.pst_ListParam);
+  slots[0] = mix.mpo_Slots[0];
+  if (eight)
+    slots[0].uw_Flags |= AMIX_C_Slot_EightSlots;
+  else
+    slots[0].uw_Flags = static_cast<uint16_t>(slots[0].uw_Flags & ~AMIX_C_Slot_EightSlots);
+  _MEM_Free(mix.mpo_Slots);
+  mix.mpo_Slots = slots;
+  mix.UpdateFrequencies();
+}
+
 // The animation and its mask.
 void ChangeAnim(IdentityChange& c) {
   if (c.Added(OBJ_IdFlag_Anim)) {
@@ -489,8 +510,14 @@ void ChangeAnim(IdentityChange& c) {
     if ((c.nw & OBJ_IdFlag_AnimMask) == 0 && (c.old & OBJ_IdFlag_AnimMask) != 0) {
       _MEM_Free(a->pst_Mask);
       a->pst_Mask = nullptr;
-      a->uc_Flags2 = static_cast<uint8_t>(a->uc_Flags2 & ~0x10);
+      a->uc_AnimUsed = static_cast<uint8_t>(a->uc_AnimUsed & ~ANI_C_Layer_MaskActive);
     }
+  }
+  if (((c.nw ^ c.old) & OBJ_IdFlag_AnimMixer) != 0 && (c.nw & OBJ_IdFlag_Anim) != 0 && c.base != nullptr &&
+      c.base->pst_Visu != nullptr) {
+    auto* a = static_cast<ANI_st_GameObjectAnim_*>(c.base->pst_Visu);
+    for (ANI_tdst_Anim_* layer : a->apst_Anim)
+      if (ANI_b_IsLayer(layer)) ResizeSlots(layer, (c.nw & OBJ_IdFlag_AnimMixer) != 0);
   }
   if (c.Removed(OBJ_IdFlag_Anim)) {
     c.object->ul_IdentityFlags = c.old;

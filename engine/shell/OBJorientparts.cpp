@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/anim/ANIplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/shell/OBJBoundingvolume.h"
@@ -45,7 +46,10 @@ void OBJ_HierarchySet(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* father
   OBJ_ChangeIdentityFlags(object, id | OBJ_IdFlag_Hierarchy, id);
   OBJ_tdst_HierarchyLink_* l = OBJ_detail::Link(object);
   if (l == nullptr) return;
+  OBJ_tdst_GameObject_* old = l->pst_Father;
   l->pst_Father = father;
+  // An animated object's reference matrices are kept in its father's space.
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) != 0) ANI_ApplyHierarchyOnFlash(object, old);
   OBJ_ComputeLocalWhenHie(object);
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
       (object->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
@@ -55,6 +59,7 @@ void OBJ_HierarchySet(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* father
 
 void OBJ_HierarchyReset(OBJ_tdst_GameObject_* object) {
   if (object->pst_Base == nullptr || OBJ_detail::Link(object) == nullptr) return;
+  ANI_RemoveHierarchyOnFlash(object);
   const uint32_t id = object->ul_IdentityFlags;
   OBJ_ChangeIdentityFlags(object, id & ~OBJ_IdFlag_Hierarchy, id);
 }

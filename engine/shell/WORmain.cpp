@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIplay.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
@@ -167,6 +169,17 @@ namespace {
     }
     GRO_Struct_AddRef(v->pst_Material);
   }
+  if (ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(object)) {
+    // With a kit the action set plays the first pose; without, the lead's slots are readied and the
+    // lead in use plays once with zero time.
+    if (a->pst_ActionKit != nullptr) {
+      ACT_SetAction(object, 0, 0, nullptr);
+    } else if (ANI_b_IsLayer(a->apst_Anim[0])) {
+      a->apst_Anim[0]->st_Animix.InitSlots();
+      if ((a->uc_AnimUsed & ANI_C_Layer_Lead) != 0) ANI_UpdateAnimation(object);
+    }
+    a->uc_RenderRefresh = 0x80;
+  }
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_BroadPhase) != 0) world->b_BroadPhaseRefresh = 1;
   object->uc_MiscFlags |= OBJ_MiscFlag_Attached;
 }
@@ -177,6 +190,7 @@ namespace {
     GRO_tdst_Visu_* v = Visual(object);
     if (v != nullptr && v->pst_Material == nullptr) object->ul_IdentityFlags &= ~OBJ_IdFlag_Visual;
   }
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) ANI_ResolveRefs(object);
   OBJ_Reinit(object);
   OBJ_Gizmo_UpdateGizmoPtr(object);
   if (attach != 0) Attach(world, object, 1);

@@ -212,7 +212,7 @@ void ENG_ReinitOneObject(OBJ_tdst_GameObject_* object, int32_t mode) {
   }
   if ((id & OBJ_IdFlag_Anim) != 0 && object->pst_Base != nullptr && object->pst_Base->pst_Visu != nullptr) {
     ANI_Reinit(object);
-    if (static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu)->pst_ActionKit != 0)
+    if (static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu)->pst_ActionKit != nullptr)
       ACT_SetAction(object, 0, 1, nullptr);
   }
   if ((id & OBJ_IdFlag_Dyna) != 0 && object->pst_Base != nullptr && object->pst_Base->pst_Dyna != nullptr)

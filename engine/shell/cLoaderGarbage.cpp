@@ -181,10 +181,10 @@ void ObjectDestroyHelper::QueueObject(OBJ_tdst_GameObject_* object, WOR_tdst_Wor
 void ObjectDestroyHelper::ExtractSkeleton(OBJ_tdst_GameObject_* object) {
   if (object->pst_Base == nullptr || object->pst_Base->pst_Visu == nullptr) return;
   auto* a = static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu);
-  FreeSkeleton(a->pst_SkeletonReplace != nullptr ? a->pst_SkeletonReplace : a->pst_Skeleton);
-  FreeSkeleton(a->pst_SkeletonModelReplace != nullptr ? a->pst_SkeletonModelReplace : a->pst_SkeletonModel);
-  a->pst_Skeleton = a->pst_SkeletonReplace = nullptr;
-  a->pst_SkeletonModel = a->pst_SkeletonModelReplace = nullptr;
+  FreeSkeleton(a->pst_SavedSkeleton != nullptr ? a->pst_SavedSkeleton : a->pst_Skeleton);
+  FreeSkeleton(a->pst_SavedSkeletonModel != nullptr ? a->pst_SavedSkeletonModel : a->pst_SkeletonModel);
+  a->pst_Skeleton = a->pst_SavedSkeleton = nullptr;
+  a->pst_SkeletonModel = a->pst_SavedSkeletonModel = nullptr;
 }
 
 void ObjectDestroyHelper::FreeSkeleton(OBJ_tdst_Group_* group) {

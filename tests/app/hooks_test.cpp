@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
@@ -99,6 +100,7 @@ const Table kTables[] = {
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
     TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
+    TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
@@ -315,8 +317,13 @@ void LookAtTheBackdrop() {
   }
 }
 
+// Whether the stage's world was active in the universe, so that the engine call stepped it.
+bool g_worldStepped = false;
+
 void OnRetrace(uint32_t count) {
   if (ENG_gb_EngineRunning != 0) {
+    if (WOR_tdst_World_* active = WOR_pst_Universe_GetActiveWorld(0))
+      g_worldStepped = g_worldStepped || active == WOR_gpst_CurrentWorld;
     LookAtTheSpot();
     LookAtTheLogo();
     LookAtTheBackdrop();
@@ -362,6 +369,8 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   std::filesystem::remove_all(nand);
   ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
 
+  // The universe's scripts activate the stage's world, whose engine step then runs every frame.
+  EXPECT_TRUE(g_worldStepped);
   // The spot's record (version 2, one receiver with its subset) loaded, the projector was drawn and the
   // dancer drawn as a receiver beside it.
   EXPECT_EQ(g_spot.projectors, 1u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/objects/OBJstruct.h"
 
@@ -13,15 +14,15 @@ struct Animated {
   OBJ_tdst_GameObject_ o{};
   OBJ_tdst_BasicParts_ base{};
   ANI_st_GameObjectAnim_ anim{};
-  AMIX_cl_Animix mixer;
   Animated() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Anim | OBJ_IdFlag_Base;
+    o.ul_IdentityFlags = OBJ_IdFlag_Anim | OBJ_IdFlag_Base | OBJ_IdFlag_AnimMixer;
     o.pst_Base = &base;
     base.pst_Visu = &anim;
-    anim.pst_Mixer = &mixer;
-    mixer.ul_NbSlots = 3;
-    mixer.aul_SlotFlags[0] = 0x1;
+    anim.apst_Anim[0] = ANI_AllocAnim(&o);
   }
+  ~Animated() { ANI_DestroyAnimation(lead()); }
+  ANI_tdst_Anim_* lead() const { return anim.apst_Anim[0]; }
+  float coeff(uint32_t slot) const { return lead()->st_Animix.mpo_Slots[slot].f_Coeff; }
 };
 
 TEST(AnimFamilyTest, PauseTakesTheLowByteOnAnimatedObjectsOnly) {
@@ -45,17 +46,19 @@ TEST(AnimFamilyTest, MixerCoefficientsAreClampedAndSlotZeroIsRefused) {
   } const cases[] = {{1, 0.25f, 1, 0.25f}, {2, 3.0f, 2, 1.0f}, {1, -1.0f, 1, 0.0f}, {0x102, 0.5f, 2, 0.5f}};
   for (const Case& c : cases) {
     AI_EvalFunc_AMIXSetCoeff_C(&a.o, c.slot, c.value);
-    EXPECT_EQ(a.mixer.af_Coeffs[c.slotWritten], c.expect) << "slot " << c.slot;
+    EXPECT_EQ(a.coeff(c.slotWritten), c.expect) << "slot " << c.slot;
   }
+  const float first = a.coeff(0);
   AI_EvalFunc_AMIXSetCoeff_C(&a.o, 0, 0.7f);
-  EXPECT_EQ(a.mixer.af_Coeffs[0], 0.0f);
-  AI_EvalFunc_AMIXSetCoeff_C(&a.o, 7, 0.7f);  // beyond the mixer's slots
-  EXPECT_EQ(a.mixer.af_Coeffs[7], 0.0f);
-  a.anim.pst_Mixer = nullptr;
+  EXPECT_EQ(a.coeff(0), first);
+  AI_EvalFunc_AMIXSetCoeff_C(&a.o, 9, 0.7f);  // beyond the mixer's slots: nothing, no write
+  ANI_tdst_Anim_* lead = a.lead();
+  a.anim.apst_Anim[0] = nullptr;
   EXPECT_EQ(AI_EvalFunc_AMIXHasAnimix_C(&a.o), 0);
   AI_EvalFunc_AMIXSetCoeff_C(&a.o, 1, 0.5f);
   OBJ_tdst_GameObject_ plain{};
   EXPECT_EQ(AI_EvalFunc_AMIXHasAnimix_C(&plain), 0);
+  a.anim.apst_Anim[0] = lead;
 }
 
 }  // namespace

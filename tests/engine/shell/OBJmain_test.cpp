@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/physics/DYN.h"
@@ -103,6 +104,25 @@ TEST_F(ObjectTest, IdentityChangesAddAndRefuseParts) {
     }
     OBJ_GameObject_Delete(o, 0);
   }
+}
+
+TEST_F(ObjectTest, TheEightSlotFlagReallocatesEveryLayersSlots) {
+  const uint32_t B = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(B);
+  ASSERT_NE(o, nullptr);
+  auto* a = static_cast<ANI_st_GameObjectAnim_*>(o->pst_Base->pst_Visu);
+  a->apst_Anim[0] = ANI_AllocAnim(o);
+  a->uc_AnimUsed = ANI_C_Layer_Lead;
+  a->apst_Anim[0]->st_Animix.mpo_Slots[0].f_Coeff = 1.0f;
+  OBJ_ChangeIdentityFlags(o, B | OBJ_IdFlag_AnimMixer, B);
+  AMIX_cl_Animix& mix = a->apst_Anim[0]->st_Animix;
+  EXPECT_EQ(mix.GetNumberOfSlots(), 8u);
+  EXPECT_EQ(mix.mpo_Slots[0].f_Coeff, 1.0f) << "slot 0 is kept";
+  EXPECT_EQ(mix.mpo_Slots[7].f_Coeff, 0.0f);
+  mix.mpo_Slots[3].st_Data.pst_ListParam = static_cast<EVE_tdst_Params_*>(_MEM_p_Alloc(8, nullptr));
+  OBJ_ChangeIdentityFlags(o, B, B | OBJ_IdFlag_AnimMixer);
+  EXPECT_EQ(a->apst_Anim[0]->st_Animix.GetNumberOfSlots(), 1u);  // slot 3's parameters freed (the leak check)
+  OBJ_GameObject_Delete(o, 0);
 }
 
 TEST_F(ObjectTest, MatrixBlockChangesKeepTheMatricesThatStay) {

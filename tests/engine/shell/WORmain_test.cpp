@@ -2,9 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/AMIXanimix.h"
+#include "engine/anim/ANI.h"
+#include "engine/anim/EVEinterpolationkey.h"
+#include "engine/anim/EVEstruct.h"
+#include "engine/base/Timer.h"
+#include "engine/shell/ENGinit.h"
+#include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
+#include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJmain.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/WORload.h"
+#include "tools/animwriter.h"
+#include "tools/eventtrackwriter.h"
 #include "world_fixture.h"
+
+// Track lists are written with designated initialisers; the fields left out keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
 
@@ -116,6 +132,96 @@ TEST_F(MembershipTest, WorldActivationMarksObjectsOnce) {
   EXPECT_EQ(o->f_FactorA, 2.0f);
   WOR_DeactivateWorldObjects(w);
   EXPECT_EQ(o->ul_StatusAndControlFlags & OBJ_CtlFlag_Process, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// An animated object as the world loader meets it: its part's files resolve when it is loaded, a
+// skeleton is instanced from the model group, the lead is readied when it is attached, and the world's
+// animation pass plays it.
+class AnimatedObjectTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ENG_InitHooks();
+  }
+};
+
+TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWorld) {
+  constexpr uint32_t kWorldKey = 0x7000, kList = 0x7001, kDancer = 0x7002, kLead = 0x7003, kShape = 0x7004,
+                     kModel = 0x7005, kModelList = 0x7006, kBone = 0x7007, kInfo = 0x7008;
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = kList;
+  level.AddWorld(kWorldKey, w);
+  level.AddObjectList(kList, {kDancer});
+  tools::ObjectDesc dancer;
+  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+  dancer.control = OBJ_CtlFlag_Process;
+  dancer.global = tools::Mat::Translation(1, 2, 3);
+  dancer.animKeys = {kLead, kShape, kModel, kInfo};
+  level.AddObject(kDancer, dancer);
+  tools::ObjectDesc bone;
+  bone.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy;
+  level.AddObject(kBone, bone);
+  level.AddObjectList(kModelList, {kBone});
+  level.AddGroup(kModel, kModelList, 0);
+  tools::TrackSpec track{.flags = 0x8000, .gizmo = 0};
+  for (int i = 0; i < 3; ++i)
+    track.events.push_back(
+        {.duration = 20,
+         .flags = EVE_C_EventFlag_InterpolationKey,
+         .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(float(i), 0, 0)}),
+         .blockBytes = 16});
+  level.AddRaw(kLead, tools::EncodeListFile({.tracks = {track}}));
+  level.AddRaw(kShape, tools::EncodeShape({{0, 3, 255}}));
+  level.AddRaw(kInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0}, .lod = {2}}));
+  Open(level, tools::DataForm::kScript);
+  manager_->BeginSpeedMode(kWorldKey);
+  WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
+  manager_->EndSpeedMode();
+  ASSERT_NE(world, nullptr);
+  worlds_.push_back(world);
+  auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
+  ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a->uc_Flags & ANI_C_Flag_RefsResolved, 0);
+  ASSERT_NE(a->pst_Skeleton, nullptr);
+  ASSERT_NE(a->pst_SkeletonModel, nullptr);
+  EXPECT_NE(a->pst_Skeleton, a->pst_SkeletonModel) << "the object's own bones, instanced from the model";
+  OBJ_tdst_GameObject_* ownBone = OBJ_pst_GroupGetByRank(a->pst_Skeleton, 0);
+  ASSERT_NE(ownBone, nullptr);
+  EXPECT_NE(ownBone, OBJ_pst_GroupGetByRank(a->pst_SkeletonModel, 0));
+  EXPECT_NE(ownBone->ul_IdentityFlags & OBJ_IdFlag_Bone, 0u);
+  EXPECT_EQ(OBJ_pst_GetFather(ownBone), o);
+  EXPECT_EQ(ANI_pst_GetObjectByAICanal(o, 3), ownBone);
+  EXPECT_EQ(ANI_pst_GetReference(ownBone), o);
+  ASSERT_NE(a->pst_SkeletonInfo, nullptr);
+  EXPECT_EQ(a->pst_SkeletonInfo->GetBoneLOD(0), 2);
+  ASSERT_NE(OBJ_pst_GetFlashMatrix(o), nullptr);
+  EXPECT_EQ(OBJ_pst_GetFlashMatrix(o)->T.y, 2.0f);
+  ASSERT_TRUE(ANI_b_IsLayer(a->apst_Anim[0]));
+  AMIX_cl_Animix& mix = a->apst_Anim[0]->st_Animix;
+  EXPECT_EQ(mix.mf_Frequency, 30.0f) << "readied when attached";
+  EXPECT_EQ(mix.mpo_Slots[0].st_Data.pst_ListTracks->ul_NbOfInstances, 1u);
+
+  CTimeManager clock;
+  CTimeManager* kept = CTimeManager::sm_pInstance;
+  CTimeManager::sm_pInstance = &clock;
+  clock.SetDT(1.0f / 60.0f);
+  const float before = mix.mpo_Slots[0].GetTime();
+  // The world's engine tables, as an active world has them, with the object running.
+  EOT_SetOfEOT_Init(&world->st_EOT);
+  world->b_HasEngineTables = 1;
+  WOR_DeactivateObject(o, world);
+  o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
+  WOR_ActivateObjectIfFlagsAllow(o, world);
+  ASSERT_TRUE(In(&world->st_EOT.st_Anims, o));
+  ANI_MainCall(world);
+  EXPECT_NEAR(mix.mpo_Slots[0].GetTime() - before, 0.5f / 60.0f, 1e-6f);
+  CTimeManager::sm_pInstance = kept;
 }
 
 }  // namespace
