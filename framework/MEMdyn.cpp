@@ -1,10 +1,12 @@
 // The engine's allocation functions and the global operators new and delete.
 #include "framework/MEMdyn.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#include "framework/MEMdyn_testing.h"
 #include "framework/memallocdl283.h"
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
@@ -49,23 +51,32 @@ __attribute__((noinline)) void* HookAllocLocked(uint32_t size, uint32_t alignmen
   return top->Alloc(Quor::kMemAllocPlain, size, allocator, nullptr, nullptr, nullptr, 0, nullptr);
 }
 
+std::atomic<uint32_t> s_Refused{0};
+
+// Counts a request the banks refused; the result passes through.
+inline void* Counted(void* p) {
+  if (p == nullptr) [[unlikely]]
+    s_Refused.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
 // The default allocator's requests, under one lock. While no hook stands above the default one, the
 // default allocator is called here and its quick path runs inline.
 inline __attribute__((always_inline)) void* AllocDefault(size_t size, size_t alignment) {
   if (Quor::MemSystemIsUp()) {
-    if (size > 0xFFFFFFFFu) return nullptr;
+    if (size > 0xFFFFFFFFu) return Counted(nullptr);
     const uint32_t n = static_cast<uint32_t>(size);
     bool down = false;
     {
       Quor::MemAutoLock lock;
       // The allocator is named under the lock: the reference outside it may be to one being destroyed.
       if (Quor::MemAllocDl283* a = Quor::Private::g_pDirectDefault) {
-        return alignment > Quor::MemAllocDl283::kAlignment
-                   ? a->MemAllocDl283::AllocAligned(n, static_cast<uint32_t>(alignment))
-                   : a->MemAllocDl283::Alloc(n);
+        return Counted(alignment > Quor::MemAllocDl283::kAlignment
+                           ? a->MemAllocDl283::AllocAligned(n, static_cast<uint32_t>(alignment))
+                           : a->MemAllocDl283::Alloc(n));
       }
       void* p = HookAllocLocked(n, static_cast<uint32_t>(alignment), nullptr, &down);
-      if (!down) return p;
+      if (!down) return Counted(p);
     }
   }
   return HostAlloc(size, alignment);
@@ -115,7 +126,8 @@ void* _MEM_p_Realloc(void* pointer, uint32_t size) {
         // sees the default allocator named for the blocks that are the default allocator's).
         if (owner != Quor::MemDefaultAllocator::pRef && owner != GetMEM2Allocator()) allocator = owner;
       }
-      return Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, allocator, 0, nullptr);
+      void* p = Quor::MemHook::pRef->GetTopHook()->Realloc(pointer, size, allocator, 0, nullptr);
+      return size != 0 ? Counted(p) : p;
     }
   }
   if (pointer != nullptr && InBanks(pointer)) return nullptr;  // its allocator is gone
@@ -142,6 +154,8 @@ void _MEM_Free(void* pointer) {
 }
 
 Quor::MemAllocDl283* GetMEM2Allocator() { return MEM2_Allocator::sm_pMEM2Instance; }
+
+uint32_t MEM_ul_RefusedAllocations() { return s_Refused.load(std::memory_order_relaxed); }
 
 static void* Alloc2(uint32_t size, uint32_t alignment, const char* tag) {
   void* p = nullptr;
@@ -175,17 +189,30 @@ void AllocMEM2AllocatorInMEM2() {
 
 // ---- Global operators: a failed new returns null, nothing is thrown ----------------------------------
 
-void* operator new(size_t size) { return AllocDefault(size, 0); }
-void* operator new[](size_t size) { return AllocDefault(size, 0); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return AllocDefault(size, 0); }
-void* operator new(size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return AllocDefault(size, static_cast<size_t>(a)); }
+namespace {
+std::atomic<bool> s_HostGlobalNew{false};
+
+inline __attribute__((always_inline)) void* GlobalNew(size_t size, size_t alignment) {
+  if (s_HostGlobalNew.load(std::memory_order_relaxed)) [[unlikely]]
+    return HostAlloc(size, alignment);
+  return AllocDefault(size, alignment);
+}
+}  // namespace
+
+void MEM_HostServesGlobalNewForTesting(bool host) { s_HostGlobalNew.store(host, std::memory_order_relaxed); }
+bool MEM_b_HostServesGlobalNewForTesting() { return s_HostGlobalNew.load(std::memory_order_relaxed); }
+
+void* operator new(size_t size) { return GlobalNew(size, 0); }
+void* operator new[](size_t size) { return GlobalNew(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocDefault(size, static_cast<size_t>(a));
+  return GlobalNew(size, static_cast<size_t>(a));
 }
 void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return AllocDefault(size, static_cast<size_t>(a));
+  return GlobalNew(size, static_cast<size_t>(a));
 }
 
 void operator delete(void* p) noexcept { _MEM_Free(p); }

@@ -21,6 +21,10 @@ void* _MEM_p_Realloc(void* pointer, uint32_t size);
 void _MEM_Free(void* pointer);
 void* _MEM_p_Alloc2(uint32_t size, const char* tag);
 void* _MEM_p_AllocAlign2(uint32_t size, uint16_t alignment, const char* tag);
+// How many requests both banks have refused so far (null results of the default allocator's functions
+// and of global new while the framework runs; the "2" forms are left out, as their callers fall back to
+// the default allocator). A loader compares it around a load to tell a load that ran out of memory.
+uint32_t MEM_ul_RefusedAllocations();
 
 // The engine's second-bank allocator: its object lies at the low end of the MEM2 arena, outside the
 // framework's second-bank page reserve.

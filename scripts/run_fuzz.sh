@@ -33,8 +33,5 @@ export -f run_one
 export build scratch seconds root FUZZ_SEED
 
 # Each fuzz target as "name folder" (the folder below the build directory), from the build's target list.
-# Left out here until mended (their seeds still replay in ctest): save_block starts the framework, whose
-# operator new then serves libFuzzer's own allocations from the first bank until the bank is spent;
-# model_key_list finds an out-of-bounds read in the model list's references within seconds.
-awk '$1 == "fuzz" && $2 != "save_block" && $2 != "model_key_list" { print $2, $3 }' "$build/tavelin_targets.txt" |
+awk '$1 == "fuzz" { print $2, $3 }' "$build/tavelin_targets.txt" |
   xargs -P "$jobs" -n 2 bash -c 'run_one "$0" "$1"'

@@ -12,6 +12,10 @@ bool IsPackedWord(uintptr_t word) { return (word & 1u) != 0; }
 uint16_t PackedType(uintptr_t word) { return static_cast<uint16_t>(word >> 16); }
 int32_t PackedSize(uintptr_t word) { return static_cast<int32_t>((word & 0xFFFFu) >> 1); }
 
+// A symmetric key holds, until the track is resolved, the file's word naming the key it mirrors, not
+// its own data: no key may read its type or value from it while loading.
+bool HoldsOwnKey(const EVE_tdst_Event_* event) { return (event->w_Flags & EVE_C_EventFlag_Symetric) == 0; }
+
 bool IsInline(const EVE_tdst_Track_* track) {
   return track != nullptr && (track->w_Type & EVE_C_KeyFormat_Inline) != 0;
 }
@@ -197,14 +201,14 @@ int32_t EVE_Event_InterpolationKey_Load(EVE_tdst_Event_* event, const EVE_tdst_E
   } else if (inlineKey) {
     size = 8;
   } else {
-    if (isFirst || !IsPackedWord(first->p_Data)) return -1;
+    if (isFirst || !HoldsOwnKey(first) || !IsPackedWord(first->p_Data)) return -1;
     size = PackedSize(first->p_Data);
   }
   uint16_t type = 0;
   if (!shared) {
     type = _LOA_ReadUShort(cursor, end);
   } else {
-    if (isFirst) return -1;
+    if (isFirst || !HoldsOwnKey(first)) return -1;
     type = EVE_w_Event_InterpolationKey_GetType(first, track);
   }
   if (inlineKey) type = track->w_Type;
@@ -230,7 +234,9 @@ int32_t EVE_Event_InterpolationKey_Load(EVE_tdst_Event_* event, const EVE_tdst_E
       MATH_UncompressUnitQuaternion(&q, &cq);
     } else {
       // A change from the previous key's quaternion, added in 16-bit arithmetic.
-      if (previous == nullptr || !EVE_b_Event_IsOfType(previous, EVE_C_EventFlag_InterpolationKey)) return -1;
+      if (previous == nullptr || !EVE_b_Event_IsOfType(previous, EVE_C_EventFlag_InterpolationKey) ||
+          !HoldsOwnKey(previous))
+        return -1;
       const uint16_t previousType = EVE_w_Event_InterpolationKey_GetType(previous, track);
       if (EVE_pst_Event_InterpolationKey_GetQuaternionPtr(previous, track, previousType) == nullptr)
         return -1;

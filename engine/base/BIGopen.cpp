@@ -33,6 +33,7 @@ uint32_t BinFileLoadingTextureNorm = 0xFC000005u;
 BFManager::BFManager() {
   BAS_hinit(&m_Forward);
   BAS_hinit(&m_Reverse);
+  BAS_hinit(&m_Kinds);
   sm_pInstance = this;
 }
 
@@ -40,6 +41,7 @@ BFManager::~BFManager() {
   Shutdown();
   BAS_hfree(&m_Forward);
   BAS_hfree(&m_Reverse);
+  BAS_hfree(&m_Kinds);
   FreePending();
   if (sm_pInstance == this) sm_pInstance = nullptr;
 }
@@ -161,16 +163,30 @@ uint32_t BFManager::SearchKeyFromAddress(uintptr_t object) const {
 void BFManager::DeleteAddress(uintptr_t object) {
   CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
   if (!m_bMaps) return;
+  uintptr_t kind = 0;
+  BAS_hdelete(&m_Kinds, object, &kind);
   FlushReverse();
   uintptr_t key = 0, removed = 0;
   if (!BAS_hdelete(&m_Reverse, object, &key)) return;
   BAS_hdelete(&m_Forward, key, &removed);
 }
 
+void BFManager::SetObjectKind(uintptr_t object, uint8_t kind) {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
+  if (m_bMaps) BAS_hinsert(&m_Kinds, object, kind);
+}
+
+uint8_t BFManager::GetObjectKind(uintptr_t object) const {
+  CriticalSections::AutoSection cs(CriticalSections::eCS_ArchiveMaps);
+  uintptr_t kind = 0;
+  return m_bMaps && BAS_hsearch(&m_Kinds, object, &kind) ? static_cast<uint8_t>(kind) : 0;
+}
+
 void BFManager::BeforeLoading() {
   LOA_Lock lock;
   BAS_hclear(&m_Forward);
   BAS_hclear(&m_Reverse);
+  BAS_hclear(&m_Kinds);
   m_ulPending = 0;
   BAS_hreserve(&m_Forward, 10000);
   BAS_hreserve(&m_Reverse, 10000);
@@ -182,6 +198,7 @@ void BFManager::AfterLoading() {
   LOA_Lock lock;
   BAS_hfree(&m_Forward);
   BAS_hfree(&m_Reverse);
+  BAS_hfree(&m_Kinds);
   FreePending();
   m_bMaps = false;
   LOA_ResetRing();

@@ -100,6 +100,11 @@ class BFManager {
     m_pPending[m_ulPending++] = {object, key};
   }
   void DeleteAddress(uintptr_t object);
+  // The kind a loader gave an object it made (its own number; 0 for none), kept while the key map lives:
+  // the key map hands an object to every reference to its key, so a reference that expects one kind
+  // checks it (a damaged archive may name one file as two kinds). Forgotten with the object's address.
+  void SetObjectKind(uintptr_t object, uint8_t kind);
+  uint8_t GetObjectKind(uintptr_t object) const;
   // Room in both maps for `count` more objects, made before a world's objects load, so that the maps do
   // not grow and rehash while they register (without the room they grow as needed).
   void ReserveAddresses(uint32_t count);
@@ -122,6 +127,7 @@ class BFManager {
   // exist are told apart too.
   BAS_tdst_hmap_ m_Forward;          // key -> address
   mutable BAS_tdst_hmap_ m_Reverse;  // address -> key, but for the pending pairs
+  BAS_tdst_hmap_ m_Kinds;            // address -> kind, for the objects whose loaders name one
   // Pairs registered since the reverse map was last asked, in order; it has room for all of them.
   struct ReversePair {
     uintptr_t object;

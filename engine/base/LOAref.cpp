@@ -151,6 +151,15 @@ void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count) {
   if (start != count) _LOA_MakeFileRefs(refs + start, count - start);
 }
 
+namespace {
+// The reference whose post-load callback runs (LOA_RefuseCurrentRef clears its destination).
+const LOA_tdst_Ref_* s_pPostRef = nullptr;
+}  // namespace
+
+void LOA_RefuseCurrentRef() {
+  if (s_pPostRef != nullptr) Store(*s_pPostRef, 0);
+}
+
 void LOA_Resolve() {
   LOA_Lock lock;
   BFManager* manager = BFManager::GetInstance();
@@ -172,8 +181,12 @@ void LOA_Resolve() {
         }
       }
       Store(ref, result);
-      if (result != 0 && result != 0xFFFFFFFFu && ref.pfn_PostCallback != nullptr)
+      if (result != 0 && result != 0xFFFFFFFFu && ref.pfn_PostCallback != nullptr) {
+        const LOA_tdst_Ref_* outer = s_pPostRef;
+        s_pPostRef = &ref;
         ref.pfn_PostCallback(result);
+        s_pPostRef = outer;
+      }
     }
     // A callback may have grown the ring; the entry being resolved is still at the read index.
     if (LOA_gast_Stack == nullptr) break;

@@ -66,6 +66,9 @@ void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count);
 void LOA_Resolve();
 // During resolution: the key being loaded.
 uint32_t LOA_ul_GetCurrentKey();
+// Called by a post-load callback: the reference being resolved gets 0 instead of the object (the key
+// names an object of another kind than the reference expects, in a damaged archive).
+void LOA_RefuseCurrentRef();
 void LOA_ChangeRef(uintptr_t* oldDestination, uintptr_t* newDestination);
 // References pending, not yet resolved.
 uint32_t LOA_ul_GetPendingCount();

@@ -435,6 +435,7 @@ void AI_FreeInstance(AI_tdst_Instance_* instance, int32_t yield) {
 }
 
 void AI_FreeFunction(AI_tdst_Function_* function) {
+  ForgetAddress(function);
   _MEM_Free(function->pst_Nodes);
   _MEM_Free(function->pc_Strings);
   _MEM_Free(function);

@@ -41,7 +41,7 @@ int32_t CAIModelManager::LoadCallback_KeyList(const char* data, const char* end,
       v_Models.push_back(nullptr);
     }
     _LOA_MakeFileRef(key, reinterpret_cast<uintptr_t*>(&v_Models[i]), AI_ul_CallbackLoadModel,
-                     LOA_C_MustExist);
+                     LOA_C_MustExist, AI_CheckModelRef);
   }
   return 1;
 }

@@ -74,7 +74,23 @@ struct Reader {
   bool Ok() const { return !bad && !LOA_ReadError(); }
 };
 
+template <typename T>
+uintptr_t Made(T* record, AI_tde_RecordKind kind) {
+  if (BFManager* manager = BFManager::GetInstance())
+    manager->SetObjectKind(reinterpret_cast<uintptr_t>(record), kind);
+  return reinterpret_cast<uintptr_t>(record);
+}
+
+void CheckRef(uintptr_t object, AI_tde_RecordKind kind) {
+  if (!AI_b_IsRecord(reinterpret_cast<const void*>(object), kind)) LOA_RefuseCurrentRef();
+}
+
+// A model's function slot: a function of another model's list counts one more use.
 void CountFunctionUse(uintptr_t function) {
+  if (!AI_b_IsRecord(reinterpret_cast<const void*>(function), AI_e_RecordFunction)) {
+    LOA_RefuseCurrentRef();
+    return;
+  }
   auto* f = reinterpret_cast<AI_tdst_Function_*>(function);
   if (f->uw_NbUses < UINT16_MAX) ++f->uw_NbUses;
 }
@@ -100,6 +116,18 @@ uint32_t Lookup(uint32_t key) {
 
 }  // namespace
 
+bool AI_b_IsRecord(const void* record, AI_tde_RecordKind kind) {
+  // Without the key map nothing is shared: each reference gets what its own loader made.
+  const BFManager* manager = BFManager::GetInstance();
+  if (manager == nullptr || !manager->MapsExist()) return true;
+  return manager->GetObjectKind(reinterpret_cast<uintptr_t>(record)) == kind;
+}
+
+void AI_CheckFunctionRef(uintptr_t object) { CheckRef(object, AI_e_RecordFunction); }
+void AI_CheckVarDesRef(uintptr_t object) { CheckRef(object, AI_e_RecordVarDes); }
+void AI_CheckModelRef(uintptr_t object) { CheckRef(object, AI_e_RecordModel); }
+void AI_CheckInstanceRef(uintptr_t object) { CheckRef(object, AI_e_RecordInstance); }
+
 // ---- Loaders ----------------------------------------------------------------------------------------
 
 uintptr_t AI_ul_CallbackLoadFunction(uint32_t key) {
@@ -110,7 +138,7 @@ uintptr_t AI_ul_CallbackLoadFunction(uint32_t key) {
   f->uw_NbUses = 0;
   uint32_t length = 0;
   char* data = ReadFile(key, &length, false);
-  if (data == nullptr || length == 0) return reinterpret_cast<uintptr_t>(f);
+  if (data == nullptr || length == 0) return Made(f, AI_e_RecordFunction);
   LOA_ClearReadError();
   Reader r{data, data + length};
   const bool loaded = ModuleLoaded();
@@ -158,7 +186,7 @@ uintptr_t AI_ul_CallbackLoadFunction(uint32_t key) {
     }
   }
   if (!r.Ok()) goto damaged;
-  return reinterpret_cast<uintptr_t>(f);
+  return Made(f, AI_e_RecordFunction);
 damaged:
   FreeFunctionRecord(f);
   return 0;
@@ -169,7 +197,7 @@ uintptr_t AI_ul_CallbackLoadVars(uint32_t key) {
   if (des == nullptr) return 0;
   uint32_t length = 0;
   char* data = ReadFile(key, &length, true);
-  if (data == nullptr || length == 0) return reinterpret_cast<uintptr_t>(des);
+  if (data == nullptr || length == 0) return Made(des, AI_e_RecordVarDes);
   LOA_ClearReadError();
   Reader r{data, data + length};
   const bool binary = LOA_IsBinaryData();
@@ -276,12 +304,13 @@ uintptr_t AI_ul_CallbackLoadVars(uint32_t key) {
   if (!r.Ok()) goto damaged;
   for (int t = 0; t < 5; ++t)
     if (ValidKey(trackKeys[t]))
-      _LOA_MakeFileRef(trackKeys[t], Slot(&des->apst_TrackFct[t]), AI_ul_CallbackLoadFunction, kRefFunction);
+      _LOA_MakeFileRef(trackKeys[t], Slot(&des->apst_TrackFct[t]), AI_ul_CallbackLoadFunction, kRefFunction,
+                       AI_CheckFunctionRef);
   for (size_t i = 0; i < callbackKeys.size(); ++i)
     if (ValidKey(callbackKeys[i]))
       _LOA_MakeFileRef(callbackKeys[i], Slot(&des->ppst_Callbacks[i]), AI_ul_CallbackLoadFunction,
-                       kRefFunction);
-  return reinterpret_cast<uintptr_t>(des);
+                       kRefFunction, AI_CheckFunctionRef);
+  return Made(des, AI_e_RecordVarDes);
 damaged:
   AI_FreeVarDes(des);
   return 0;
@@ -333,12 +362,13 @@ uintptr_t AI_ul_CallbackLoadModel(uint32_t key) {
     } else if (!ValidKey(entryKey)) {
       continue;
     } else if (std::strcmp(type, ".ova") == 0) {
-      _LOA_MakeFileRef(entryKey, Slot(&model->pst_VarDes), AI_ul_CallbackLoadVars, kRefVars);
+      _LOA_MakeFileRef(entryKey, Slot(&model->pst_VarDes), AI_ul_CallbackLoadVars, kRefVars,
+                       AI_CheckVarDesRef);
     } else if (std::strcmp(type, ".ttt") == 0) {
       _LOA_MakeFileRef(entryKey, nullptr, AI_ul_CallbackLoadAITT, kRefTriggers);
     }
   }
-  return reinterpret_cast<uintptr_t>(model);
+  return Made(model, AI_e_RecordModel);
 }
 
 uintptr_t AI_ul_CallbackLoadInstance(uint32_t key) {
@@ -346,7 +376,7 @@ uintptr_t AI_ul_CallbackLoadInstance(uint32_t key) {
   if (instance == nullptr) return 0;
   uint32_t length = 0;
   char* data = ReadFile(key, &length, true);
-  if (data == nullptr || length == 0) return reinterpret_cast<uintptr_t>(instance);
+  if (data == nullptr || length == 0) return Made(instance, AI_e_RecordInstance);
   LOA_ClearReadError();
   Reader r{data, data + length};
   const uint32_t modelKey = r.U32();
@@ -359,8 +389,9 @@ uintptr_t AI_ul_CallbackLoadInstance(uint32_t key) {
     if (const CAIModelManager* m = CAIModelManager::GetInstance())
       m->RequestModel(modelKey, &instance->pst_Model);
   if (ValidKey(varsKey))
-    _LOA_MakeFileRef(varsKey, Slot(&instance->pst_VarDes), AI_ul_CallbackLoadVars, kRefVars);
-  return reinterpret_cast<uintptr_t>(instance);
+    _LOA_MakeFileRef(varsKey, Slot(&instance->pst_VarDes), AI_ul_CallbackLoadVars, kRefVars,
+                     AI_CheckVarDesRef);
+  return Made(instance, AI_e_RecordInstance);
 }
 
 uintptr_t AI_ul_CallbackLoadAITT(uint32_t key) {
@@ -373,7 +404,7 @@ uintptr_t AI_ul_CallbackLoadAITT(uint32_t key) {
 
 AI_tdst_Instance_* AI_pst_LoadInstance(uint32_t key) {
   uintptr_t result = 0;
-  _LOA_MakeFileRef(key, &result, AI_ul_CallbackLoadInstance, kRefVars);
+  _LOA_MakeFileRef(key, &result, AI_ul_CallbackLoadInstance, kRefVars, AI_CheckInstanceRef);
   LOA_Resolve();
   auto* instance = reinterpret_cast<AI_tdst_Instance_*>(result);
   if (instance == nullptr) return nullptr;

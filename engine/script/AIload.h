@@ -12,6 +12,23 @@
 
 #include "engine/script/AIstruct.h"
 
+// The kinds of record the loaders make. The archive's key map hands the object loaded under a key to every
+// reference to that key, so a damaged archive that names one file as two kinds would hand one kind's
+// record to the other's slot: the archive manager notes each loaded record's kind, and a slot takes only
+// its own.
+enum AI_tde_RecordKind : uint8_t {
+  AI_e_RecordFunction = 1,
+  AI_e_RecordVarDes,
+  AI_e_RecordModel,
+  AI_e_RecordInstance,
+};
+bool AI_b_IsRecord(const void* record, AI_tde_RecordKind kind);
+// Post-load callbacks: the reference being resolved keeps the object only when it is of that kind.
+void AI_CheckFunctionRef(uintptr_t object);
+void AI_CheckVarDesRef(uintptr_t object);
+void AI_CheckModelRef(uintptr_t object);
+void AI_CheckInstanceRef(uintptr_t object);
+
 uintptr_t AI_ul_CallbackLoadFunction(uint32_t key);
 uintptr_t AI_ul_CallbackLoadVars(uint32_t key);
 uintptr_t AI_ul_CallbackLoadModel(uint32_t key);

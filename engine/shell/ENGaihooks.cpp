@@ -88,6 +88,7 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
 void ENG_FillObjectScriptHooks() {
   OBJ_tdst_ScriptHooks_& h = OBJ_gst_ScriptHooks;
   h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
+  h.pfn_InstancePostLoad = &AI_CheckInstanceRef;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
   h.pfn_FreeInstance = &AI_FreeInstance;
   AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};

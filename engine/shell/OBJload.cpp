@@ -422,7 +422,8 @@ struct Loader {
     x->uw_ExtraFlags = ef;
     x->ul_SystemFlags = V() >= 14 ? r.U32() : 0;
     const OBJ_tdst_ScriptHooks_& ai = OBJ_gst_ScriptHooks;
-    if ((id & OBJ_IdFlag_Script) != 0) Ref(c.U32(), Slot(&x->pst_Ai), ai.pfnul_LoadInstance, 0x11);
+    if ((id & OBJ_IdFlag_Script) != 0)
+      Ref(c.U32(), Slot(&x->pst_Ai), ai.pfnul_LoadInstance, 0x11, ai.pfn_InstancePostLoad);
     x->pst_Personalities = nullptr;
     if ((x->ul_SystemFlags & 0x1) != 0) {
       const uint32_t n = c.U32();

@@ -12,6 +12,9 @@ struct OBJ_tdst_GameObject_;
 
 struct OBJ_tdst_ScriptHooks_ {
   LOA_tdpfnul_Callback pfnul_LoadInstance;
+  // Keeps the object an instance slot resolved to only when it is an instance (a damaged world may name
+  // another kind of script file as an object's instance).
+  LOA_tdpfnv_PostCallback pfn_InstancePostLoad;
   LOA_tdpfnul_Callback pfnul_LoadPersonality;
   LOA_tdpfnv_PostCallback pfn_PersonalityPostLoad;
   LOA_tdpfnul_Callback pfnul_LoadSystem;

@@ -296,11 +296,16 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
 
 WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   uintptr_t result = 0;
+  const uint32_t refused = MEM_ul_RefusedAllocations();
   _LOA_MakeFileRef(key, &result, WOR_ul_World_LoadCallback, LOA_C_MustExist);
   LOA_Resolve();
   auto* w = reinterpret_cast<WOR_tdst_World_*>(result);
   WOR_gpst_WorldToLoadIn = nullptr;
-  if (w == nullptr) return nullptr;
+  const bool outOfMemory = MEM_ul_RefusedAllocations() != refused;
+  if (w == nullptr) {
+    if (outOfMemory) OSReport("WOR: world %08X does not fit in memory; not loaded\n", key);
+    return nullptr;
+  }
   OBJ_BlockPool_Release(&w->st_ObjectPool);
   if (Valid(w->ul_TextKey)) Text::QueueWorldTXTForLoading(w->ul_TextKey);
   WOR_gpst_CurrentWorld = WOR_GetSuperWorld();
@@ -308,6 +313,29 @@ WOR_tdst_World_* WOR_pst_LoadWorld(uint32_t key) {
   // Entries whose object did not load are holes. Host: so is a second entry of one object (a list naming
   // a key twice), which the world would otherwise free twice when it closes. Only the entries are read.
   const uint32_t entries = t->base != nullptr ? static_cast<uint32_t>(t->next - t->base) : 0;
+  // Host: a world whose load ran out of memory is refused whole, before its objects are attached (the
+  // console went on with what had loaded, and the attach that follows writes through the failed blocks).
+  // With no memory to spare, the entries are sorted in place, so that an object listed twice is freed once.
+  if (outOfMemory) {
+    OSReport("WOR: world %08X does not fit in memory; not loaded\n", key);
+    std::sort(t->base, t->base + entries, [](const TAB_tdst_PFelem_& a, const TAB_tdst_PFelem_& b) {
+      return reinterpret_cast<uintptr_t>(a.p) < reinterpret_cast<uintptr_t>(b.p);
+    });
+    const void* last = nullptr;
+    for (uint32_t i = 0; i < entries; ++i) {
+      TAB_tdst_PFelem_* e = t->base + i;
+      if (e->p == nullptr || TAB_b_IsAHole(e->p)) {
+        if (e->p == nullptr) TAB_PFtable_RemoveElem(t, e);
+        continue;
+      }
+      if (e->p == last)
+        TAB_PFtable_RemoveElem(t, e);
+      else
+        last = e->p;
+    }
+    WOR_World_Destroy(w);
+    return nullptr;
+  }
   {
     SeenObjects seen(entries);
     for (uint32_t i = 0; i < entries; ++i) {

@@ -501,7 +501,6 @@ namespace {
 
 constexpr uint32_t kIdWrapBit = 0x08000000;
 constexpr int32_t kMaxGrownSlots = 32;
-constexpr uint16_t kPrevKnown = 0x8000;
 constexpr uint8_t kMiscParticlesDone = 0x8;
 
 const GFX_tdst_ShellHooks_* Shell() { return GFX_pst_GetShellHooks(); }

@@ -29,6 +29,7 @@
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
 #include "framework/MEMdyn.h"
+#include "framework/MEMdyn_testing.h"
 #include "framework/initializer.h"
 #include "platform/os/os.h"
 #include "tools/worldwriter.h"
@@ -78,7 +79,12 @@ class Archive {
     if (!manager_.MapsExist()) manager_.BeforeLoading();
     LOA_SetIsSwapperActive(1);
     LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
-    image_ = LevelOf(objects).Build(form);
+    {
+      // The disc's bytes are the host's, as the disc is not in the banks: a world larger than the banks
+      // still gets its data made, and its load fails cleanly.
+      const MEM_GlobalNewScopeForTesting host(true);
+      image_ = LevelOf(objects).Build(form);
+    }
     BIGfile_MountMemoryFileForTesting("bench.bf", image_.data(), image_.size());
     manager_.OpenArchive("bench.bf", 1);
   }
@@ -111,6 +117,10 @@ void LoadWorld(benchmark::State& state, tools::DataForm form) {
     archive.manager().BeginSpeedMode(kWorld);
     WOR_tdst_World_* w = WOR_pst_LoadWorld(kWorld);
     archive.manager().EndSpeedMode();
+    if (w == nullptr) {
+      state.SkipWithError("the world did not load: it does not fit in TAVELIN_MEM1_MB and TAVELIN_MEM2_MB");
+      break;
+    }
     state.PauseTiming();
     benchmark::DoNotOptimize(w);
     WOR_World_Destroy(w);

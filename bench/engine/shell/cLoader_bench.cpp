@@ -23,6 +23,7 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn_testing.h"
 #include "platform/os/os_thread.h"
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_testing.h"
@@ -34,7 +35,9 @@ constexpr uint32_t kObjects = 2000;
 // The retrace period by hand: a fraction of a switch.
 constexpr int64_t kRetraceUs = 100;
 
+// The disc's bytes, made with the host's memory (the disc is not in the banks).
 std::string Image() {
+  const MEM_GlobalNewScopeForTesting host(true);
   tools::Level level;
   for (uint32_t list = 0; list < 2; ++list) {
     const uint32_t world = 0x10 + list, objects = 0x100 + list, first = 0x10000 * (list + 1);

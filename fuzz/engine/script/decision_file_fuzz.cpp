@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/script/AIfunctions_decision.h"
+#include "framework/MEMdyn_testing.h"
 #include "framework/initializer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (Quor::StartEngine(), true);
+  static const bool started = (Quor::StartEngine(), MEM_HostServesGlobalNewForTesting(true), true);
   (void)started;
+  // The banks serve the engine while the input runs, and never the fuzzer in between.
+  const MEM_GlobalNewScopeForTesting banked(false);
   if (size > UINT32_MAX) return 0;
   std::vector<char> buffer(data, data + size);
   AI_System* s = AI_System::Get();

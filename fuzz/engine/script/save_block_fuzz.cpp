@@ -1,5 +1,6 @@
 // A loaded save block and its string pool unpacked into the universe variables: the input's first 800
 // bytes are the pool, the rest the block; both the common and the profile variants read them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/script/AIfunctions_save.h"
 #include "engine/script/AIgao.h"
 #include "framework/MEMdyn.h"
+#include "framework/MEMdyn_testing.h"
 #include "framework/initializer.h"
 
 namespace {
@@ -19,8 +21,10 @@ AI_tdst_Instance_ g_universe;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (Quor::StartEngine(), true);
+  static const bool started = (Quor::StartEngine(), MEM_HostServesGlobalNewForTesting(true), true);
   (void)started;
+  // The banks serve the engine while the input runs, and never the fuzzer in between.
+  const MEM_GlobalNewScopeForTesting banked(false);
   static AI_tdst_ObjectHooks_ hooks = [] {
     AI_tdst_ObjectHooks_ h{};
     h.pfn_GetUniverseInstance = [] { return &g_universe; };
@@ -53,7 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(m.auc_ProfileStrings, m.auc_SharedStrings, INO_Cul_SavStringSize);
   std::memcpy(m.auc_ProfileData, m.auc_SharedData, INO_Cul_SavDataSize);
   AI_EvalFunc_SAVEUnvalidateAl_C();
+  // The profile variant puts its strings in place of the common variant's in the list, and the game
+  // frees only what the list holds at its close: the strings taken out are freed here, so that the bank
+  // lasts for every input.
+  const std::vector<char*> common = watch;
   AI_EvalFunc_SAVEUnvalidate_C();
+  for (char* s : common)
+    if (std::find(watch.begin(), watch.end(), s) == watch.end()) _MEM_Free(s);
   // Packing what was read must stay inside the pool too.
   AI_EvalFunc_SAVEValidateAl_C();
 

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
@@ -94,6 +96,12 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
 
   // The universe's script data; with `damage`, the named file is replaced.
   void Build(uint32_t damagedKey = 0, const std::string& damaged = {}) {
+    if (damagedKey == 0)
+      Build(std::vector<std::pair<uint32_t, std::string>>{});
+    else
+      Build({{damagedKey, damaged}});
+  }
+  void Build(const std::vector<std::pair<uint32_t, std::string>>& replaced) {
     tools::AIFunctionFile f1;
     f1.nodes = {{12, 38, 0, 1}, {static_cast<int32_t>(kF2), 39, 0, 1}, {0, 32, 0, 5}, {0, 0, 0, 31}};
     f1.strings = "hello world, script!";
@@ -119,7 +127,8 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
         {kV3, tools::AIVars(v3, b)},
     };
     for (auto& [key, data] : files)
-      if (key == damagedKey) data = damaged;
+      for (const auto& [damagedKey, damaged] : replaced)
+        if (key == damagedKey) data = damaged;
     tools::BigWriter w(43);
     w.SetUniverseKey(kI1);
     if (binary_) {
@@ -274,6 +283,32 @@ TEST_P(ScriptLoadTest, DamagedFilesAreRefusedWhole) {
     BIG_CloseModule();
     BIG_InitModule();
   }
+}
+
+TEST_P(ScriptLoadTest, AKeyNamedAsAnotherKindLeavesTheSlotEmpty) {
+  if (binary_) GTEST_SKIP() << "a load stream holds its files in the raw form's order of resolution";
+  // The first model names a loaded model as its second function and a loaded function as its variables;
+  // the instance names a function as its own variables.
+  Build({{kM1, tools::AIModel({{kF1, ".ofc"}, {kM2, ".ofc"}, {kF1, ".ova"}})},
+         {kI1, tools::AIInstance(kM1, kF2, binary_)}});
+  CAIModelManager::GetInstance()->Load();
+  AI_tdst_Model_* m1 = ModelOf(kM1);
+  AI_tdst_Model_* m2 = ModelOf(kM2);
+  ASSERT_NE(m1, nullptr);
+  ASSERT_NE(m2, nullptr);
+  ASSERT_EQ(m1->ul_NbFunctions, 2u);
+  EXPECT_EQ(m1->ppst_Functions[0], FunctionAt(kF1));
+  EXPECT_EQ(m1->ppst_Functions[1], nullptr);
+  EXPECT_EQ(m1->pst_VarDes, nullptr);
+  EXPECT_EQ(m2->uw_NbUses, 1) << "a model is not counted as a function's use";
+  EXPECT_EQ(FunctionAt(kF1)->uw_NbUses, 1);
+  EXPECT_EQ(AI_pst_LoadInstance(kM1), nullptr) << "a model is not an instance";
+  AI_tdst_Instance_* instance = AI_pst_LoadInstance(kI1);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->pst_Model, m1);
+  EXPECT_EQ(m2->ppst_Functions[0], FunctionAt(kF2));
+  AI_FreeInstance(instance, 0);
+  // The shutdown in TearDown frees each model and function once, and nothing that was not one.
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScriptLoadTest, ::testing::Values(false, true),

@@ -17,7 +17,9 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn_testing.h"
 #include "graphics/kit/STRstruct.h"
+#include "platform/os/os_report_testing.h"
 #include "tools/eventtrackwriter.h"
 #include "world_fixture.h"
 
@@ -182,6 +184,51 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
     BIG_InitModule();
     manager_->BeforeLoading();
   }
+}
+
+TEST_F(WorldListTest, AWorldListLargerThanTheBanksFailsToLoadCleanly) {
+  // 3,000 objects of 32 KiB of vertex colours each, more than both banks hold; the archive is test data,
+  // made and served from the host's memory. A small list loads after it: the program goes on.
+  constexpr uint32_t kObjects = 3000;
+  {
+    const MEM_GlobalNewScopeForTesting host(true);
+    tools::Level level;
+    tools::WorldDesc w;
+    w.objectCount = kObjects;
+    w.objectList = 0x11;
+    level.AddWorld(0x10, w);
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 0; i < kObjects; ++i) {
+      tools::ObjectDesc o;
+      o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended | OBJ_IdFlag_InitialMatrix |
+                   (i % 4 != 0 ? OBJ_IdFlag_Hierarchy : 0);
+      o.father = i % 4 != 0 ? 0x10000 + i - 1 : tools::kNoKey;
+      o.visual.colours.assign(8192, 0xFF00FF00u);
+      level.AddObject(0x10000 + i, o);
+      keys.push_back(0x10000 + i);
+    }
+    keys.push_back(0x10000);  // listed twice: freed once with the refused world
+    level.AddObjectList(0x11, keys);
+    level.AddWorldList(0xA, {{0x10, ".wow"}});
+    AddWorld(&level, 0x20, 0x2000, 3);
+    level.AddWorldList(0xB, {{0x20, ".wow"}});
+    Open(level, DataForm::kBinary);
+  }
+  WOR_Universe_Open(0xFFFFFFFFu);
+  OSHostBeginReportCapture();
+  WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  const std::string report = OSHostEndReportCapture();
+  EXPECT_NE(report.find("WOR: world 00000010 does not fit in memory; not loaded"), std::string::npos)
+      << report;
+  EXPECT_EQ(Registered(0x10), 0xFFFFFFFFu);
+  EXPECT_EQ(Registered(0x10000), 0xFFFFFFFFu) << "the objects that loaded went with the world";
+  if (super != nullptr) {
+    EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 0u);
+  }
+  super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0);
+  ASSERT_NE(super, nullptr);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 3u);
+  WOR_Universe_Close(0);
 }
 
 TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
