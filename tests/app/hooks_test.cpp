@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/anim/ANIhooks.h"
@@ -382,7 +383,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
                 Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
   setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
   setenv("TAVELIN_FRAMES", "8", 1);
-  const std::filesystem::path nand = std::filesystem::temp_directory_path() / "tavelin_hooks_nand";
+  // A flash-memory directory of this run's own, as other builds' runs of this test may share the host.
+  const std::filesystem::path nand =
+      std::filesystem::temp_directory_path() / ("tavelin_hooks_nand_" + std::to_string(getpid()));
   std::filesystem::create_directories(nand);
   setenv("TAVELIN_NAND", nand.c_str(), 1);
 
