@@ -1,6 +1,8 @@
 #include "tools/colwriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "tools/bigwriter.h"
@@ -224,8 +226,9 @@ void AddColObject(Level* level, uint32_t key, const ColObjectDesc& d) {
 }
 
 void AddColMap(Level* level, uint32_t key, const ColMapDesc& d) {
-  std::vector<uint32_t> keys = d.cobs;
-  if (d.single && keys.size() > 1) keys.resize(1);
+  // A single map names only its first collision object.
+  const size_t named = d.single ? std::min<size_t>(d.cobs.size(), 1) : d.cobs.size();
+  const std::vector<uint32_t> keys(d.cobs.begin(), d.cobs.begin() + static_cast<std::ptrdiff_t>(named));
   level->AddFile(key, ColMapFile(d, DataForm::kScript), ColMapFile(d, DataForm::kBinary), Named(keys));
 }
 

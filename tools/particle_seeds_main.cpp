@@ -8,8 +8,8 @@
 namespace {
 
 bool Write(const std::string& dir, const std::string& name, const tools::ParticleRecordDesc& d) {
-  const std::string bytes =
-      std::string(1, static_cast<char>(d.headerVersion)) + tools::WriteParticleRecord(d);
+  std::string bytes(1, static_cast<char>(d.headerVersion));
+  bytes.append(tools::WriteParticleRecord(d));
   FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
   if (f == nullptr) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
