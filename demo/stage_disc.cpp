@@ -13,7 +13,7 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kDyna = 0x4;
 constexpr uint32_t kExtended = 0x2000, kColMap = 0x100, kColInstance = 0x200;
 constexpr uint32_t kVisuReceivesProjection = 0x40000;
 
@@ -240,7 +240,8 @@ uint32_t AddStageDancer(tools::Level* level) {
   instance.set = kDancerColSet;
   instance.keyOnly = true;
   tools::AddColInstance(level, kDancerColInstance, instance);
-  o.identity |= kExtended | kColInstance;
+  // And a dynamics part, made with the object.
+  o.identity |= kExtended | kColInstance | kDyna;
   o.colInstance = kDancerColInstance;
   level->AddObject(kDancer, o);
   return kDancer;

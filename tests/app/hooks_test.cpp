@@ -241,7 +241,7 @@ SpotSeen g_spot;
 // What the stage's objects hold of their collision data once loaded: the most objects of the current world
 // with a resolved collision map, and with a resolved collision instance.
 struct CollisionSeen {
-  size_t maps = 0, instances = 0;
+  size_t maps = 0, instances = 0, dynas = 0;
 };
 CollisionSeen g_collision;
 // The frames of the universe's logo, tied to the music: the first and last frame it was to show.
@@ -274,10 +274,12 @@ void LookAtTheSpot() {
 void LookAtTheCollisionData() {
   const WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
   if (w == nullptr || w->st_AllObjects.base == nullptr) return;
-  size_t maps = 0, instances = 0;
+  size_t maps = 0, instances = 0, dynas = 0;
   for (const TAB_tdst_PFelem_* e = w->st_AllObjects.base; e < w->st_AllObjects.next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     const auto* o = static_cast<const OBJ_tdst_GameObject_*>(e->p);
+    if ((o->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0 && o->pst_Base != nullptr && o->pst_Base->pst_Dyna != nullptr)
+      ++dynas;
     const COL_tdst_Base_* b = o->pst_Extended != nullptr ? o->pst_Extended->pst_Col : nullptr;
     if (b == nullptr) continue;
     if ((o->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0 && b->pst_ColMap != nullptr && b->pst_ColMap->uc_NbCob != 0 &&
@@ -290,6 +292,7 @@ void LookAtTheCollisionData() {
   }
   g_collision.maps = std::max(g_collision.maps, maps);
   g_collision.instances = std::max(g_collision.instances, instances);
+  g_collision.dynas = std::max(g_collision.dynas, dynas);
 }
 
 // The backdrop's baked light: the demo disc's texture that the backdrop's visual names, the list's entry
@@ -414,6 +417,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The floor and both pillars, and the dancer.
   EXPECT_EQ(g_collision.maps, 3u);
   EXPECT_EQ(g_collision.instances, 1u);
+  EXPECT_EQ(g_collision.dynas, 1u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);
