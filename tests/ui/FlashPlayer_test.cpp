@@ -57,7 +57,7 @@ TEST(FlashPackage, FindsMoviesByExactNameWithinTheFile) {
     std::vector<uint8_t> bytes;
   };
   std::vector<uint8_t> pastEnd = package;
-  pastEnd.resize(pastEnd.size() - 1);
+  pastEnd.pop_back();
   std::vector<uint8_t> hugeCount = package;
   hugeCount[7] = 0x7F;
   std::vector<uint8_t> badOffset = package;
@@ -175,7 +175,7 @@ TEST(FlashTextPackage, TranslationsOfOneLanguageUpToTheirLimit) {
   EXPECT_EQ(out[0], u'z') << "nothing is copied when the translation and its terminator do not fit";
 
   std::vector<uint8_t> cut = package;
-  cut.resize(cut.size() - 3);
+  cut.erase(cut.end() - 3, cut.end());
   EXPECT_EQ(FontConfig_ReadTextPackage(cut.data(), uint32_t(cut.size()), 1, config), -1);
   EXPECT_EQ(FontConfig_ReadTextPackage(cut.data(), 5, 1, config), -1);
   config->Release();

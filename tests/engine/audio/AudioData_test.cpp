@@ -115,7 +115,7 @@ TEST(AudioBankTest, UnknownVersionsAndDamagedBanks) {
 
   const uint32_t huge = 0x10000000u;
   std::vector<uint8_t> truncated = Bank({{0x11, 4}, {0x22, 4}});
-  truncated.resize(truncated.size() - 3);
+  truncated.erase(truncated.end() - 3, truncated.end());
   const std::vector<std::vector<uint8_t>> damaged = {
       {1, 0, 0},                 // short version
       Words({1}),                // no name
