@@ -8,6 +8,7 @@
 #include "engine/base/MATHvector.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COL_private.h"
 #include "engine/physics/INTmain.h"
 #include "framework/MEMdyn.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 const COL_tdst_GeometryHooks_* s_GeometryHooks = nullptr;
 
-void* Zeroed(uint64_t size) {
-  if (size == 0 || size > UINT32_MAX) return nullptr;
-  void* p = _MEM_p_Alloc(static_cast<uint32_t>(size), nullptr);
-  if (p != nullptr) std::memset(p, 0, static_cast<size_t>(size));
-  return p;
-}
+using col_detail::Zeroed;
 
 COL_tdst_ColMap_* MapOf(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Extended == nullptr || object->pst_Extended->pst_Col == nullptr)

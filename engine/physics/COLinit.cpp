@@ -8,11 +8,12 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLevent.h"
+#include "engine/physics/COL_private.h"
 #include "framework/MEMdyn.h"
 
 COL_tdst_GlobalVars_ COL_gst_GlobalVars;
 
-namespace {
+namespace col_detail {
 
 void* Zeroed(uint64_t size) {
   if (size == 0 || size > UINT32_MAX) return nullptr;
@@ -20,6 +21,26 @@ void* Zeroed(uint64_t size) {
   if (p != nullptr) std::memset(p, 0, static_cast<size_t>(size));
   return p;
 }
+
+COL_tdst_Instance_* NewInstance() {
+  auto* instance = static_cast<COL_tdst_Instance_*>(Zeroed(sizeof(COL_tdst_Instance_)));
+  auto* start = static_cast<MATH_tdst_Matrix_*>(Zeroed(sizeof(MATH_tdst_Matrix_)));
+  if (instance == nullptr || start == nullptr) {
+    _MEM_Free(instance);
+    _MEM_Free(start);
+    return nullptr;
+  }
+  MATH_SetIdentityMatrix(start);
+  start->lType &= ~0x3Cu;
+  instance->pst_StartMatrix = start;
+  return instance;
+}
+
+}  // namespace col_detail
+
+namespace {
+
+using col_detail::Zeroed;
 
 void Forget(const void* record) {
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(record));
@@ -91,16 +112,8 @@ bool COL_AllocDetectionList(COL_tdst_Base_* base) {
 COL_tdst_Instance_* COL_AllocInstance(OBJ_tdst_GameObject_* object) {
   COL_tdst_Base_* base = COL_pst_GetOrAllocBase(object);
   if (base == nullptr) return nullptr;
-  auto* instance = static_cast<COL_tdst_Instance_*>(Zeroed(sizeof(COL_tdst_Instance_)));
-  auto* start = static_cast<MATH_tdst_Matrix_*>(Zeroed(sizeof(MATH_tdst_Matrix_)));
-  if (instance == nullptr || start == nullptr) {
-    _MEM_Free(instance);
-    _MEM_Free(start);
-    return nullptr;
-  }
-  MATH_SetIdentityMatrix(start);
-  start->lType &= ~0x3Cu;
-  instance->pst_StartMatrix = start;
+  COL_tdst_Instance_* instance = col_detail::NewInstance();
+  if (instance == nullptr) return nullptr;
   base->pst_Instance = instance;
   return instance;
 }

@@ -15,22 +15,18 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLevent.h"
+#include "engine/physics/COL_private.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
 
 namespace {
 
+using col_detail::Zeroed;
+
 constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 constexpr uint32_t kNeighbourMarker = 0xFFFEDCBAu;
 constexpr unsigned kLogModule = 16;
 constexpr int32_t kLogSeverity = 2;
-
-void* Zeroed(uint64_t size) {
-  if (size == 0 || size > UINT32_MAX) return nullptr;
-  void* p = _MEM_p_Alloc(static_cast<uint32_t>(size), nullptr);
-  if (p != nullptr) std::memset(p, 0, static_cast<size_t>(size));
-  return p;
-}
 
 void Refuse(const char* what) {
   LOG_Msg(kLogModule, kLogSeverity, "collision: damaged %s file refused", what);
@@ -267,17 +263,8 @@ bool ReadMesh(Reader& in, COL_tdst_Cob_* cob) {
 }
 
 COL_tdst_Instance_* NewInstance() {
-  auto* instance = static_cast<COL_tdst_Instance_*>(Zeroed(sizeof(COL_tdst_Instance_)));
-  auto* start = static_cast<MATH_tdst_Matrix_*>(Zeroed(sizeof(MATH_tdst_Matrix_)));
-  if (instance == nullptr || start == nullptr) {
-    _MEM_Free(instance);
-    _MEM_Free(start);
-    return nullptr;
-  }
-  MATH_SetIdentityMatrix(start);
-  start->lType &= ~0x3Cu;
-  instance->pst_StartMatrix = start;
-  instance->uw_Activation = 0xFFFF;
+  COL_tdst_Instance_* instance = col_detail::NewInstance();
+  if (instance != nullptr) instance->uw_Activation = 0xFFFF;
   return instance;
 }
 
