@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/physics/COL.h"
+#include "engine/physics/COLSticking.h"
 #include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
@@ -13,7 +14,6 @@ void DYN_InitModule();
 void DYN_CloseModule();
 void DYN_MainCall(WOR_tdst_World_* world);
 void COL_MainCall(WOR_tdst_World_* world);
-void COL_ComputeSticking(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 // Collision-report response.
 void REC_MainCall(WOR_tdst_World_* world, int32_t mode);

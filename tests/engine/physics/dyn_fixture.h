@@ -77,18 +77,23 @@ class Clock {
 struct World {
   std::unique_ptr<WOR_tdst_World_> w = std::make_unique<WOR_tdst_World_>();
   std::vector<COL_tdst_Report_> reports = std::vector<COL_tdst_Report_>(COL_Cul_MaxReports);
-  std::vector<TAB_tdst_PFelem_> dyna;
+  std::vector<TAB_tdst_PFelem_> dyna, col;
 
   World() { w->st_Collision.p_ReportBuffer = reports.data(); }
   void Add(const COL_tdst_Report_& r) { reports[w->st_Collision.ul_NbReports++] = r; }
-  void DynaTable(const std::vector<OBJ_tdst_GameObject_*>& objects) {
-    dyna.clear();
-    for (OBJ_tdst_GameObject_* o : objects) dyna.push_back({o, 0});
-    TAB_tdst_PFtable_& t = w->st_EOT.st_Dyna;
-    t.base = dyna.data();
-    t.next = dyna.data() + dyna.size();
-    t.last = t.next - 1;
-    t.count = static_cast<uint32_t>(dyna.size());
+  void DynaTable(const std::vector<OBJ_tdst_GameObject_*>& objects) { Fill(&w->st_EOT.st_Dyna, &dyna, objects); }
+  // The first collision table: the objects with a collision instance as actors.
+  void ColTable(const std::vector<OBJ_tdst_GameObject_*>& objects) {
+    Fill(&w->st_EOT.st_ColInstance1, &col, objects);
+  }
+  static void Fill(TAB_tdst_PFtable_* t, std::vector<TAB_tdst_PFelem_>* store,
+                   const std::vector<OBJ_tdst_GameObject_*>& objects) {
+    store->clear();
+    for (OBJ_tdst_GameObject_* o : objects) store->push_back({o, 0});
+    t->base = store->data();
+    t->next = store->data() + store->size();
+    t->last = t->next - 1;
+    t->count = static_cast<uint32_t>(store->size());
   }
 };
 
