@@ -284,3 +284,62 @@ TEST(SweptSphere, TheFrontFaceTestSolvesInEveryProjection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's dynamics, sticking and response over a small scene: a body sticking to a platform that
+// moves, a ball under gravity that the scene answers with a ground report when it reaches the floor, and
+// a spinning solid. Every frame's matrices and momenta are recorded.
+std::vector<uint8_t> RunScene(int frames) {
+  COL_gst_GlobalVars.f_GroundCos = 0.5f;
+  dyn_test::Clock clock(1.0f / 60.0f);
+  World world;
+  Sticker rider(0.2f);
+  rider.Flags(rider.d->ul_DynFlags | DYN_C_ForcesPart);
+  Floor platform;
+  platform.Square(0.0f, {0, 0, 1});
+  rider.Near(&platform.o);
+  Body ball(DYN_C_DefaultFlags | DYN_C_ColPart, 2.0f);
+  ball.Forces({0, 0, -9.8f});
+  ball.d->pst_Col->f_Rebound = 0.5f;
+  ball.m.T = {3, 0, 1};
+  Body spinner(DYN_C_DefaultFlags | DYN_C_SolidPart);
+  MATH_SetIdentityMatrix(&spinner.d->pst_Solid->st_InvI);
+  spinner.d->pst_Solid->st_InvI.lType = MATH_Ci_Rotation;
+  spinner.d->pst_Solid->st_T = {0.3f, 0.2f, 6.0f};
+  world.DynaTable({&rider.o, &ball.o, &spinner.o});
+  world.ColTable({&rider.o});
+
+  std::vector<uint8_t> trace;
+  auto record = [&trace](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    trace.insert(trace.end(), b, b + n);
+  };
+  for (int frame = 0; frame < frames; ++frame) {
+    platform.m.T = {0.0f, 0.005f * static_cast<float>(frame), 0.3f * std::sin(0.05f * static_cast<float>(frame))};
+    world.w->st_Collision.ul_NbReports = 0;
+    DYN_MainCall(world.w.get());
+    if (ball.m.T.z <= 0.0f) {
+      ball.m.T.z = 0.0f;
+      world.Add(dyn_test::Report(&ball.o, &platform.o, COL_C_Report_Ground, {0, 0, 1}, ball.m.T));
+    }
+    COL_ComputeSticking(world.w.get());
+    REC_MainCall(world.w.get(), 0);
+    const Body* bodies[] = {&rider, &ball, &spinner};
+    for (const Body* b : bodies) {
+      record(&b->m, sizeof b->m);
+      record(&b->d->st_P, sizeof b->d->st_P);
+    }
+  }
+  EXPECT_NEAR(rider.m.T.z, platform.m.T.z, 1e-5f);
+  EXPECT_LT(ball.m.T.z, 0.5f);  // it has bounced and is settling
+  return trace;
+}
+
+TEST(FrameTrace, TwoRunsGiveTheSameFrames) {
+  const std::vector<uint8_t> first = RunScene(240), second = RunScene(240);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second);
+}
+
+}  // namespace

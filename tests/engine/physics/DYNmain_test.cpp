@@ -231,3 +231,37 @@ TEST(DynamicsIntegration, DegenerateMassPathOrScaleNeverGivesANaNPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DynamicsIntegration, TheFirstFrameCopiesTheGlobalMatrixIntoTheCollisionStartMatrix) {
+  int32_t firstFrame = 1;
+  DYN_tdst_ShellHooks_ hooks{};
+  hooks.pb_FirstFrame = &firstFrame;
+  DYN_SetShellHooks(&hooks);
+  Clock clock(0.1f);
+  Body b;
+  OBJ_tdst_ExtraParts_ x{};
+  COL_tdst_Base_ col{};
+  COL_tdst_Instance_ inst{};
+  MATH_tdst_Matrix_ start{};
+  MATH_SetIdentityMatrix(&start);
+  inst.pst_StartMatrix = &start;
+  col.pst_Instance = &inst;
+  x.pst_Col = &col;
+  b.o.pst_Extended = &x;
+  b.o.ul_IdentityFlags |= OBJ_IdFlag_Extended | OBJ_IdFlag_ColInstance1;
+  b.m.T = {4, 5, 6};
+  dyn_test::World world;
+  world.DynaTable({&b.o});
+  DYN_MainCall(world.w.get());
+  EXPECT_EQ(start.T.y, 5.0f);
+  // Later frames leave it to the collision step.
+  firstFrame = 0;
+  b.m.T = {7, 8, 9};
+  DYN_MainCall(world.w.get());
+  EXPECT_EQ(start.T.y, 5.0f);
+  DYN_SetShellHooks(nullptr);
+}
+
+}  // namespace
