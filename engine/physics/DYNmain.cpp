@@ -28,12 +28,14 @@ void Mark(OBJ_tdst_GameObject_* o, uint32_t parity) {
     o->uc_ProcessMarks = static_cast<uint8_t>(o->uc_ProcessMarks | OBJ_Process_Dyna);
 }
 
-// On the first frame, or below a father with an extended part, the collision start matrix follows the
-// object's global matrix.
+// On the first frame, or below a father whose capability flags carry 0x2000, the collision start matrix
+// follows the object's global matrix.
 void ResyncStartMatrix(OBJ_tdst_GameObject_* o, bool firstFrame) {
   const OBJ_tdst_GameObject_* father = dyn_detail::Father(o);
-  const bool due = (firstFrame && (o->ul_IdentityFlags & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0) ||
-                   (father != nullptr && (father->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0);
+  const bool fatherAsks = father != nullptr && (father->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 &&
+                          father->pst_Extended != nullptr && (father->pst_Extended->uw_FlagsA & 0x2000) != 0;
+  const bool due =
+      (firstFrame && (o->ul_IdentityFlags & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0) || fatherAsks;
   if (!due || o->pst_Extended == nullptr || o->pst_Extended->pst_Col == nullptr) return;
   COL_tdst_Instance_* inst = o->pst_Extended->pst_Col->pst_Instance;
   if (inst == nullptr || inst->pst_StartMatrix == nullptr || o->pst_GlobalMatrix == nullptr ||

@@ -256,11 +256,21 @@ TEST(DynamicsIntegration, TheFirstFrameCopiesTheGlobalMatrixIntoTheCollisionStar
   world.DynaTable({&b.o});
   DYN_MainCall(world.w.get());
   EXPECT_EQ(start.T.y, 5.0f);
-  // Later frames leave it to the collision step.
+  // Later frames leave it to the collision step, unless the father's capability flags ask for it.
   firstFrame = 0;
   b.m.T = {7, 8, 9};
   DYN_MainCall(world.w.get());
   EXPECT_EQ(start.T.y, 5.0f);
+  Body father;
+  OBJ_tdst_ExtraParts_ fx{};
+  father.o.ul_IdentityFlags |= OBJ_IdFlag_Extended;
+  father.o.pst_Extended = &fx;
+  b.FatherIs(&father);
+  DYN_MainCall(world.w.get());
+  EXPECT_EQ(start.T.y, 5.0f);
+  fx.uw_FlagsA = 0x2000;
+  DYN_MainCall(world.w.get());
+  EXPECT_EQ(start.T.y, 8.0f);
   DYN_SetShellHooks(nullptr);
 }
 
