@@ -70,6 +70,9 @@ void OrientAlongSpeed(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna, uint32
     MATH_SubVector(&diff, &c, &d);
     MATH_AddScaleVector(&sight, &d, &diff, std::exp(rate * dt));
   }
+  // Host: a null sight (or, below, a null up without gravity) has no direction to turn to; the matrix is
+  // left as it is rather than built from a zero-length axis.
+  if (MATH_b_NulVector(&sight)) return;
   if ((flags & DYN_C_Bank) == 0) {
     if (hooks.pfn_SightSet != nullptr) hooks.pfn_SightSet(object, &sight);
     return;
@@ -78,6 +81,7 @@ void OrientAlongSpeed(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna, uint32
   Gravity(dyna, &up);
   MATH_NormalizeEqualVector(&up);
   MATH_NegEqualVector(&up);
+  if (MATH_b_NulVector(&up)) return;
   MATH_CrossProduct(&cross, &up, &sight);
   // A sight along the vertical gives no banking direction: the matrix keeps its own.
   if (hooks.pfn_BankingGeneralSet != nullptr)

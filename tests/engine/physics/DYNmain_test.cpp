@@ -91,6 +91,9 @@ TEST(DynamicsIntegration, SpeedLimits) {
 MATH_tdst_Matrix_ g_flash;
 MATH_tdst_Vector_ g_sight;
 std::vector<OBJ_tdst_GameObject_*> g_globals;
+int g_bankings;
+MATH_tdst_Vector_ g_up;
+bool g_bankSight;
 DYN_tdst_ShellHooks_ TestHooks() {
   DYN_tdst_ShellHooks_ h{};
   h.pfnp_GetFlashMatrix = [](OBJ_tdst_GameObject_*) { return &g_flash; };
@@ -99,6 +102,11 @@ DYN_tdst_ShellHooks_ TestHooks() {
   };
   h.pfn_SightSet = [](OBJ_tdst_GameObject_*, const MATH_tdst_Vector_* s) { g_sight = *s; };
   h.pfn_ComputeGlobalWhenHie = [](OBJ_tdst_GameObject_* o) { g_globals.push_back(o); };
+  h.pfn_BankingGeneralSet = [](OBJ_tdst_GameObject_*, const MATH_tdst_Vector_* sight, const MATH_tdst_Vector_* up) {
+    ++g_bankings;
+    g_up = *up;
+    g_bankSight = sight != nullptr;
+  };
   return h;
 }
 
@@ -146,6 +154,31 @@ TEST_F(HookedIntegration, OrientationWithInertiaKeepsAnExponentialShareOfTheOldS
   b.Speed({0, 2, 0});
   DYN_OneCall(&b.o);
   EXPECT_EQ(g_sight.y, 2.0f);
+}
+
+TEST_F(HookedIntegration, BankingKeepsUpAgainstGravityAndNeedsAGravity) {
+  Clock clock(0.1f);
+  struct Case {
+    MATH_tdst_Vector_ gravity, speed;
+    int bankings;
+    bool sight;
+  } cases[] = {
+      {{0, 0, -10}, {1, 0, 0}, 1, true},
+      {{0, 0, -10}, {0, 0, -3}, 1, false},  // travelling along the vertical: the matrix keeps its sight
+      {{0, 0, 0}, {1, 0, 0}, 0, false},     // no gravity, no up
+  };
+  for (const Case& c : cases) {
+    g_bankings = 0;
+    Body b(DYN_C_DefaultFlags | DYN_C_OrientAlongSpeed | DYN_C_Bank);
+    b.Forces(c.gravity);
+    b.Flags(b.d->ul_DynFlags | DYN_C_IgnoreGravity);
+    b.Speed(c.speed);
+    DYN_OneCall(&b.o);
+    EXPECT_EQ(g_bankings, c.bankings);
+    if (c.bankings == 0) continue;
+    EXPECT_EQ(g_up.z, 1.0f);
+    EXPECT_EQ(g_bankSight, c.sight);
+  }
 }
 
 TEST_F(HookedIntegration, FathersAreIntegratedFirstAndEveryObjectOncePerPass) {
