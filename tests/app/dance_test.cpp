@@ -207,11 +207,17 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
-  // The score clip's text field draws the score in yellow dots along the bottom of the last frame.
-  size_t yellow = 0;
-  for (size_t i = 4 * 640 * 360; i + 4 <= last.size(); i += 4)
-    if (last[i] > 200 && last[i + 1] > 170 && last[i + 2] < 100) ++yellow;
-  EXPECT_GT(yellow, 200u);
+  // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
+  size_t yellow = 0, backing = 0;
+  for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)
+    for (int x = 60; x < 300; ++x) {
+      const png_byte* p = &last[4 * (static_cast<size_t>(y) * 640 + x)];
+      // The letters are thin and filtered: yellowish, not pure yellow.
+      if (p[0] > 150 && p[1] > 120 && p[2] < 120) ++yellow;
+      if (p[0] < 90 && p[1] < 70 && p[2] < 110) ++backing;
+    }
+  EXPECT_GT(yellow, 150u) << yellow;
+  EXPECT_GT(backing, 1000u) << backing;
   fs::remove_all(shots);
 
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its
