@@ -2,24 +2,40 @@
 // of 120 elements, one blade slot. BM_GrassRingBuild is the main thread's cost of building every patch's
 // blade instances (what a cold cache pays once); BM_GrassRingFrame is one frame's render of the ring with
 // the cache warm: culling, level choice, cache lookups and the per-blade draw calls, on a display that
-// records nothing, so that it counts the main thread alone.
+// records nothing, so that it counts the main thread alone. BM_GrassRingFrameGX draws the same frame of
+// thin triangle blades through the GX device and waits for the rasteriser: its CPU time is the main
+// thread's, its wall time adds the rasteriser's workers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/LOAread.h"
+#include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "engine/objects/OBJstruct.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/CAM.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GRA.h"
 #include "graphics/effects/GrassField.h"
+#include "graphics/gx/GXInterface.h"
+#include "graphics/gx/GXItransform.h"
 #include "graphics/kit/GEOStream.h"
+#include "graphics/kit/GEOdraw.h"
+#include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATDraw.h"
+#include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/OBJculling.h"
+#include "platform/gx/gx.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi_testing.h"
 #include "tools/grasswriter.h"
+#include "tools/meshwriter/meshwriter.h"
 
 namespace {
 
@@ -121,6 +137,21 @@ void BM_GrassRingFrame(benchmark::State& state) {
         GRA_GrassField_BeforeDraw();
         GRA_GrassField_Render(&ring.object);
       }
+      // What a frame draws: the visible patches and their blades at the levels chosen.
+      std::vector<GRA_PatchToRender> list;
+      MATH_tdst_Matrix_ m = ring.matrix;
+      GRA_GetGrassPatchesToRender(ring.field->pst_Tree, ring.field->pst_Options, 0, &m, &display.st_Camera,
+                                  &list, -1.0f);
+      double blades = 0;
+      for (const GRA_PatchToRender& leaf : list) {
+        GRA_GrassPatch* p =
+            &ring.field->pst_Tree->patches[ring.field->pst_Tree->nodes[leaf.ul_Node].uw_First];
+        const GRA_PatchStreams* st = ring.field->pst_Cache->GetPatchStreams(p);
+        const uint32_t level = static_cast<uint32_t>(leaf.f_Level);
+        blades += st->apst_Streams[0]->GetInstanceCount() - st->aul_LevelStart[0][level];
+      }
+      state.counters["patches"] = static_cast<double>(list.size());
+      state.counters["blades"] = blades;
     }
   }
   GDInterface::SetCurrent(nullptr);
@@ -128,5 +159,77 @@ void BM_GrassRingFrame(benchmark::State& state) {
   CTimeManager::sm_pInstance = nullptr;
 }
 BENCHMARK(BM_GrassRingFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GrassRingFrameGX(benchmark::State& state) {
+  OSInit();
+  VIHostUseManualRetrace(true);
+  LOA_SetIsSwapperActive(1);
+  GEO_Init();
+  MAT_Init();
+  GXI_ComputeXFBSize();
+  auto* d = static_cast<GXInterface*>(GDInterface::Create());
+  if (d == nullptr) {
+    state.SkipWithError("no GX device");
+    return;
+  }
+  CTimeManager time;
+  CTimeManager::sm_pInstance = &time;
+  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+  d->st_Camera.f_FieldOfVision = 1.5707964f;
+  d->st_Camera.f_NearPlane = 1.0f, d->st_Camera.f_FarPlane = 1000.0f, d->st_Camera.f_YoverX = 1.0f;
+  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
+  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
+  d->l_Width = 640, d->l_Height = 448;
+  d->BeforeDisplay();
+  const CullingVars saved = g_stCullingVars;
+  g_stCullingVars = CullingVars{};
+  tools::GeometryDesc g;
+  g.vertices.positions = {{-0.1f, 0, 0}, {0.1f, 0, 0}, {0, 0, 1}};
+  g.vertices.normals = {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}};
+  g.vertices.uv0 = {{0, 0}, {0, 0}, {0, 0}};
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList({0, 1, 2}, 1 | 2 | 8);
+  g.elements = {e};
+  std::string record = tools::GeometryRecord(g, tools::DataForm::kScript);
+  auto* mesh = static_cast<GEO_tdst_Object_*>(
+      GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
+  MAT_tdst_MultiTexture_* plain = MAT_pst_CreateMultiTexture(nullptr);
+  {
+    Ring ring;
+    if (ring.field == nullptr || mesh == nullptr) {
+      state.SkipWithError("the ring could not be made");
+    } else {
+      ring.bladeVisual.pst_Object = &mesh->st_Id;
+      ring.bladeVisual.pst_Material = &plain->st_Id;
+      // Field space to camera space, the eye 3 above the ground at the ring's edge, looking across it.
+      MATH_tdst_Matrix_ placement;
+      MATH_SetIdentityMatrix(&placement);
+      placement.I = {1, 0, 0};
+      placement.J = {0, 0, 1};
+      placement.K = {0, -1, 0};
+      placement.T = {0.0f, 3.0f, 18.0f};
+      placement.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+      d->st_Camera.st_Matrix.T = {0.0f, -18.0f, 3.0f};
+      d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+      for (auto _ : state) {
+        time.m_RealTimeUs += 16667;
+        time.m_GameTimeUs += 16667;
+        SOFT_MatrixStack_Reset(&d->st_MatrixStack, &placement);
+        GRA_GrassField_BeforeDraw();
+        GRA_GrassField_Render(&ring.object);
+        GXDrawDone();
+      }
+    }
+  }
+  _MEM_Free(plain);
+  d->pst_CurrentGraphicObject = nullptr;
+  d->pst_CurrentObject = nullptr;
+  if (mesh != nullptr) GEO_Free(mesh);
+  g_stCullingVars = saved;
+  CTimeManager::sm_pInstance = nullptr;
+  delete d;
+  GDInterface::pst_Instance = nullptr;
+}
+BENCHMARK(BM_GrassRingFrameGX)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
