@@ -224,6 +224,9 @@ void HBM_Render() {
   }
   VIWaitForRetrace();
   ++gi_RenderStartCounter;
+  // Host: each of the menu's frames is a frame of the remotes too, so a trace that plays by the program's
+  // frames goes on while the menu is open (its choice comes from the trace).
+  KPADHostStepFrame();
 }
 
 void HBM_CloseMenu() {
