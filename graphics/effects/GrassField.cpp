@@ -580,6 +580,9 @@ void DrawSlot(GDInterface* d, const GRA_GrassMeshSlot& slot, const GEO_cl_Instan
   const auto* data = static_cast<const uint8_t*>(stream->GetData());
   if (data == nullptr) return;
   const uint32_t count = stream->GetInstanceCount();
+  // The geometry draw takes its material from the object being drawn: the slot's object, for its blades.
+  OBJ_tdst_GameObject_* drawing = d->pst_CurrentObject;
+  d->pst_CurrentObject = slot.pst_Object;
   for (uint32_t i = first; i < count; ++i) {
     host::ByteReader r(data + size_t{i} * GRA_Cul_InstanceSize, GRA_Cul_InstanceSize);
     float row[12];
@@ -592,12 +595,13 @@ void DrawSlot(GDInterface* d, const GRA_GrassMeshSlot& slot, const GEO_cl_Instan
     m.K = {row[2], row[6], row[10]};
     m.T = {row[3], row[7], row[11]};
     m.lType = MATH_Ci_Translation | MATH_Ci_Rotation;
-    if (SOFT_l_MatrixStack_Push(&d->st_MatrixStack, &m) == 0) return;
+    if (SOFT_l_MatrixStack_Push(&d->st_MatrixStack, &m) == 0) break;
     d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
     if (d->pul_ComputeArea != nullptr) d->pul_ComputeArea[1] = DisplayColour(colour);
     GEO_ProcessObjectElements(mesh, v->pst_Material, -1);
     SOFT_l_MatrixStack_Pop(&d->st_MatrixStack);
   }
+  d->pst_CurrentObject = drawing;
   d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
 }
 
