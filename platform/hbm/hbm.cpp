@@ -1,12 +1,10 @@
 #include "platform/hbm/hbm.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/gx/gx.h"
 #include "platform/hbm/hbm_testing.h"
 #include "platform/pad/wpad.h"
-#include "platform/vi/vi.h"
-#include "platform/vi/vi_host.h"
 
 namespace {
 
@@ -27,8 +25,9 @@ HBMSelectBtnNum FromButtons(uint32_t trig) {
 }
 
 // ---- The menu's picture ---------------------------------------------------------------------------------
-// Drawn in software into a frame buffer of its own (YUYV, as the video interface shows it) over a dimmed
-// copy of the game's last frame: a title, the three choices as buttons with their keys, and the pointer.
+// Drawn with GX into the frame the game prepares (its frozen picture, under the orthographic projection
+// the game sets: y up, 228 units from the centre to the top, 304 to the right edge on a 4:3 set): a veil
+// that darkens the game, a title, the three choices as buttons with their keys, and the pointer.
 
 // 5x7 letters, a row a byte, the high of the five bits on the left.
 struct Glyph {
@@ -67,93 +66,58 @@ constexpr Button kButtons[] = {
 };
 constexpr int32_t kButtonCount = 3;
 
-// Largest frame buffer drawn (PAL's 720 x 576); the buffers are made once and kept, since the video
-// interface may still read the last one after the menu is gone, until the game's next frame.
-constexpr uint32_t kMaxWidth = 720, kMaxHeight = 576;
-constexpr size_t kBufferBytes = size_t{kMaxWidth} * kMaxHeight * 2;
+// The menu's units: 304 to the right edge of a 4:3 picture, 228 to its top.
+constexpr float kHalfWidth = 304.0f, kHalfHeight = 228.0f;
+constexpr float kButtonHalfWidth = 190.0f, kButtonHalfHeight = 28.0f;
+float ButtonCentreY(int32_t i) { return 85.0f - 85.0f * static_cast<float>(i); }
 
-struct Picture {
-  uint8_t* background = nullptr;  // the dimmed game frame
-  uint8_t* frames[2] = {nullptr, nullptr};
-  uint32_t width = 0, height = 0;
-  int32_t nextFrame = 0;
-  bool haveBackground = false;
-  float pointerX = 0.0f, pointerY = 0.0f;  // -1..1, the first remote's
-  bool pointerValid = false;
-};
-Picture g_Picture;
+bool g_Wide = false;
+float g_PointerX = 0.0f, g_PointerY = 0.0f;  // -1..1, the first remote's
+bool g_PointerValid = false;
 
-struct Rect {
-  int32_t x0, y0, x1, y1;
-};
-
-Rect ButtonRect(int32_t i, uint32_t width, uint32_t height) {
-  const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-  const int32_t top = h * 150 / 480, step = h * 90 / 480, bh = h * 60 / 480;
-  return {w * 3 / 16, top + i * step, w * 13 / 16, top + i * step + bh};
-}
-
-int32_t ButtonAt(float x, float y, uint32_t width, uint32_t height) {
-  const int32_t px = static_cast<int32_t>((x + 1.0f) * 0.5f * static_cast<float>(width));
-  const int32_t py = static_cast<int32_t>((y + 1.0f) * 0.5f * static_cast<float>(height));
+// The button under a pointer position (-1..1 across the screen, y down), or -1.
+int32_t ButtonAt(float x, float y) {
+  const float ux = x * kHalfWidth, uy = -y * kHalfHeight;
   for (int32_t i = 0; i < kButtonCount; ++i) {
-    const Rect r = ButtonRect(i, width, height);
-    if (px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1) return i;
+    const float cy = ButtonCentreY(i);
+    if (ux >= -kButtonHalfWidth && ux < kButtonHalfWidth && uy > cy - kButtonHalfHeight &&
+        uy <= cy + kButtonHalfHeight)
+      return i;
   }
   return -1;
 }
 
-void FillRect(uint8_t* fb, uint32_t width, uint32_t height, Rect r, uint8_t y, uint8_t u, uint8_t v) {
-  const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-  r.x0 = r.x0 < 0 ? 0 : r.x0 & ~1, r.y0 = r.y0 < 0 ? 0 : r.y0;
-  r.x1 = r.x1 > w ? w : r.x1, r.y1 = r.y1 > h ? h : r.y1;
-  for (int32_t py = r.y0; py < r.y1; ++py) {
-    uint8_t* line = fb + static_cast<size_t>(py) * width * 2;
-    for (int32_t px = r.x0; px < r.x1; px += 2) {
-      uint8_t* pair = line + static_cast<size_t>(px) * 2;
-      pair[0] = y, pair[1] = u, pair[2] = y, pair[3] = v;
-    }
-  }
+void Quad(float x0, float y0, float x1, float y1, GXColor c) {
+  GXBegin(GX_QUADS, GX_VTXFMT7, 4);
+  GXPosition2f32(x0, y0), GXColor4u8(c.r, c.g, c.b, c.a);
+  GXPosition2f32(x1, y0), GXColor4u8(c.r, c.g, c.b, c.a);
+  GXPosition2f32(x1, y1), GXColor4u8(c.r, c.g, c.b, c.a);
+  GXPosition2f32(x0, y1), GXColor4u8(c.r, c.g, c.b, c.a);
+  GXEnd();
 }
 
-// White text, each font dot `scale` pixels square, centred on x.
-void DrawText(uint8_t* fb, uint32_t width, uint32_t height, const char* text, int32_t cx, int32_t top,
-              int32_t scale) {
-  const int32_t advance = 6 * scale;
-  const int32_t n = static_cast<int32_t>(std::strlen(text));
-  int32_t x = cx - (n * advance - scale) / 2;
+// White text centred on x, its top at `top`, each font dot `dot` units square.
+void Text(const char* text, float cx, float top, float dot) {
+  const float advance = 6.0f * dot;
+  const float width = static_cast<float>(std::strlen(text)) * advance - dot;
+  float x = cx - width / 2.0f;
   for (const char* c = text; *c != 0; ++c, x += advance) {
     const uint8_t* rows = GlyphRows(*c);
     if (rows == nullptr) continue;
     for (int32_t row = 0; row < 7; ++row)
       for (int32_t col = 0; col < 5; ++col)
-        if ((rows[row] >> (4 - col) & 1) != 0)
-          FillRect(fb, width, height, {x + col * scale, top + row * scale, x + (col + 1) * scale,
-                                       top + (row + 1) * scale}, 235, 128, 128);
+        if ((rows[row] >> (4 - col) & 1) != 0) {
+          const float x0 = x + static_cast<float>(col) * dot, y0 = top - static_cast<float>(row) * dot;
+          Quad(x0, y0 - dot, x0 + dot, y0, GXColor{255, 255, 255, 255});
+        }
   }
 }
-
-// A copy of the game's frame on screen, darkened, behind the menu.
-void TakeBackground(Picture& p) {
-  const uint8_t* game = static_cast<const uint8_t*>(VIGetCurrentFrameBuffer());
-  const size_t bytes = size_t{p.width} * p.height * 2;
-  if (game == nullptr || game == p.frames[0] || game == p.frames[1]) {
-    for (size_t i = 0; i < bytes; i += 2) p.background[i] = 16, p.background[i + 1] = 128;
-    return;
-  }
-  for (size_t i = 0; i < bytes; i += 2) {
-    p.background[i] = static_cast<uint8_t>(16 + (game[i] > 16 ? game[i] - 16 : 0) * 2 / 5);
-    p.background[i + 1] = static_cast<uint8_t>(128 + (static_cast<int32_t>(game[i + 1]) - 128) * 2 / 5);
-  }
-}
-
 }  // namespace
 
 void HBMCreate(const HBMDataInfo* info) {
   g_Info = info != nullptr ? *info : HBMDataInfo{};
   g_Created = true;
-  g_Picture.haveBackground = false;
-  g_Picture.pointerValid = false;
+  g_PointerValid = false;
   g_Calcs = 0;
   ++g_Creates;
 }
@@ -170,23 +134,21 @@ HBMSelectBtnNum HBMCalc(const HBMControllerData* controllers) {
     return g_ScriptedChoice;
   }
   if (controllers == nullptr) return HBM_SELECT_NULL;
-  g_Picture.pointerValid = false;
+  g_PointerValid = false;
   for (const HBMKPadData& c : controllers->wiiCon) {
     if (c.kpad == nullptr) continue;
-    g_Picture.pointerX = c.x, g_Picture.pointerY = c.y, g_Picture.pointerValid = true;
+    g_PointerX = c.x, g_PointerY = c.y, g_PointerValid = true;
     break;
   }
   // The press that opened the menu is not a choice in it.
   if (g_Calcs == 1) return HBM_SELECT_NULL;
-  uint32_t width = 0, height = 0;
-  VIHostCurrentFrameSize(&width, &height);
   for (const HBMKPadData& c : controllers->wiiCon) {
     if (c.kpad == nullptr) continue;
     const HBMSelectBtnNum choice = FromButtons(c.kpad->trig);
     if (choice != HBM_SELECT_NULL) return choice;
     // A pressed with the pointer on a button chooses it.
     if ((c.kpad->trig & WPAD_BUTTON_A) != 0) {
-      const int32_t b = ButtonAt(c.x, c.y, width, height);
+      const int32_t b = ButtonAt(c.x, c.y);
       if (b >= 0) return kButtons[b].choice;
     }
   }
@@ -195,50 +157,43 @@ HBMSelectBtnNum HBMCalc(const HBMControllerData* controllers) {
 
 void HBMDraw() {
   if (!g_Created) return;
-  Picture& p = g_Picture;
-  uint32_t width = 0, height = 0;
-  VIHostCurrentFrameSize(&width, &height);
-  if (width == 0 || height == 0 || width > kMaxWidth || height > kMaxHeight || (width & 1) != 0) return;
-  if (p.background == nullptr) {
-    p.background = static_cast<uint8_t*>(std::malloc(kBufferBytes));
-    p.frames[0] = static_cast<uint8_t*>(std::malloc(kBufferBytes));
-    p.frames[1] = static_cast<uint8_t*>(std::malloc(kBufferBytes));
-    if (p.background == nullptr || p.frames[0] == nullptr || p.frames[1] == nullptr) {
-      std::free(p.background), std::free(p.frames[0]), std::free(p.frames[1]);
-      p = Picture{};
-      return;
-    }
-  }
-  if (!p.haveBackground || p.width != width || p.height != height) {
-    p.width = width, p.height = height;
-    TakeBackground(p);
-    p.haveBackground = true;
-  }
-  uint8_t* fb = p.frames[p.nextFrame];
-  p.nextFrame ^= 1;
-  std::memcpy(fb, p.background, size_t{width} * height * 2);
-  const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-  const int32_t scale = h >= 400 ? 2 : 1;
-  DrawText(fb, width, height, "HOME MENU", w / 2, h * 60 / 480, scale + 1);
-  const int32_t hover = p.pointerValid ? ButtonAt(p.pointerX, p.pointerY, width, height) : -1;
+  // The state the menu draws with: coloured quads blended over the frame, position matrix 0, no depth.
+  GXClearVtxDesc();
+  GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+  GXSetCurrentMtx(GX_PNMTX0);
+  GXSetNumChans(1);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetNumTexGens(0);
+  GXSetNumTevStages(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+  GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+  GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+  GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  GXSetCullMode(GX_CULL_NONE);
+  GXSetColorUpdate(GX_TRUE);
+  // On a 16:9 set the projection is wider: the veil covers it all, the menu keeps its 4:3 shape.
+  const float veil = g_Wide ? kHalfWidth * 416.0f / 304.0f : kHalfWidth;
+  Quad(-veil, -kHalfHeight, veil, kHalfHeight, GXColor{0, 0, 0, 150});
+  Text("HOME MENU", 0.0f, 190.0f, 5.0f);
+  const int32_t hover = g_PointerValid ? ButtonAt(g_PointerX, g_PointerY) : -1;
   for (int32_t i = 0; i < kButtonCount; ++i) {
-    const Rect r = ButtonRect(i, width, height);
-    if (i == hover)
-      FillRect(fb, width, height, r, 120, 150, 110);
-    else
-      FillRect(fb, width, height, r, 60, 150, 120);
-    DrawText(fb, width, height, kButtons[i].label, w / 2, (r.y0 + r.y1) / 2 - 7 * scale / 2, scale);
+    const float cy = ButtonCentreY(i);
+    const GXColor colour = i == hover ? GXColor{110, 150, 200, 255} : GXColor{40, 50, 100, 255};
+    Quad(-kButtonHalfWidth, cy - kButtonHalfHeight, kButtonHalfWidth, cy + kButtonHalfHeight, colour);
+    Text(kButtons[i].label, 0.0f, cy + 7.0f, 2.0f);
   }
-  DrawText(fb, width, height, "POINT AND PRESS A", w / 2, h * 420 / 480, scale);
-  if (p.pointerValid) {
-    const int32_t px = static_cast<int32_t>((p.pointerX + 1.0f) * 0.5f * static_cast<float>(w));
-    const int32_t py = static_cast<int32_t>((p.pointerY + 1.0f) * 0.5f * static_cast<float>(h));
-    FillRect(fb, width, height, {px - 4, py - 4, px + 4, py + 4}, 235, 128, 128);
+  Text("POINT AND PRESS A", 0.0f, -185.0f, 2.0f);
+  if (g_PointerValid) {
+    const float px = g_PointerX * kHalfWidth, py = -g_PointerY * kHalfHeight;
+    Quad(px - 4.0f, py - 4.0f, px + 4.0f, py + 4.0f, GXColor{255, 255, 255, 255});
   }
-  VISetNextFrameBuffer(fb);
-  VIFlush();
+  GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
 }
-void HBMSetAdjustFlag(bool) {}
+void HBMSetAdjustFlag(bool wide) { g_Wide = wide; }
 
 bool HBMCreateSound(void*, void*, uint32_t) {
   g_SoundCreated = true;

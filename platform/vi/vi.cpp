@@ -23,7 +23,6 @@
 #include "platform/os/os_thread.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi_backend.h"
-#include "platform/vi/vi_host.h"
 #include "platform/vi/vi_testing.h"
 
 namespace vihost {
@@ -328,14 +327,6 @@ void VISetNextFrameBuffer(void* fb) {
 
 void* VIGetNextFrameBuffer() { return V().next; }
 void* VIGetCurrentFrameBuffer() { return V().current; }
-
-void VIHostCurrentFrameSize(uint32_t* width, uint32_t* height) {
-  const bool level = OSDisableInterrupts();
-  const Vi& v = V();
-  *width = v.current != nullptr ? v.width : v.nextWidth;
-  *height = v.current != nullptr ? v.height : v.nextHeight;
-  OSRestoreInterrupts(level);
-}
 
 void VIWaitForRetrace() {
   Vi& v = V();
