@@ -60,6 +60,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GrassField.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOindexbuffer.h"
@@ -263,7 +264,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &GEO_SubGeometryInit,
     &PRO_ProjectorInit,
     &PRO_TextureProjectorInit,
-    nullptr,  // grass
+    &GRA_GrassField_Init,
     &STR_Close,
     &PAG_Close,
     &GFX_End,

@@ -130,7 +130,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
@@ -201,9 +200,7 @@ const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
     kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
 };
 // Rows whose module is not built yet: they keep the unknown type's operations.
-const std::set<uint32_t> kUnbuiltTypes = {
-    GRO_GrassField,         // particles, effects and grass (20)
-};
+const std::set<uint32_t> kUnbuiltTypes = {};
 
 // A row's operation words, in order.
 std::vector<const void*> RowWords(const GRO_tdst_Interface_& r) {
