@@ -2,6 +2,7 @@
 
 #include "tools/eventtrackwriter.h"
 
+
 namespace tools {
 
 std::string EncodeShape(const std::vector<ShapeEntry>& entries, int32_t count) {
@@ -22,6 +23,53 @@ std::string EncodeSkeletonInfo(const SkeletonInfoDesc& info) {
   for (uint8_t m : info.mirror) PutU8(out, m);
   if (info.version >= 2)
     for (size_t i = 0; i < info.mirror.size(); ++i) PutU8(out, i < info.lod.size() ? info.lod[i] : 1);
+  return out;
+}
+
+std::string EncodeActionKit(const std::vector<uint32_t>& actions, bool binary) {
+  std::string out;
+  for (uint32_t key : actions) {
+    PutU32(out, key);
+    if (!binary) PutU32(out, 0);
+  }
+  return out;
+}
+
+std::string EncodeAction(const ActionDesc& action) {
+  std::string out;
+  PutU8(out, static_cast<uint8_t>(action.itemCount < 0 ? action.items.size()
+                                                      : static_cast<size_t>(action.itemCount)));
+  PutU8(out, action.loop);
+  if (!action.binary) PutU16(out, 0);
+  for (const ActionItemDesc& item : action.items) {
+    for (uint32_t key : item.lists) PutU32(out, key);
+    PutF32(out, item.frequency);
+    PutU32(out, item.transitions.empty() && item.transitionCount < 0 ? 0u : 1u);
+    PutU32(out, item.shape);
+    PutU8(out, item.repetitions);
+    PutU8(out, 0);
+    PutU8(out, item.playFlags);
+    PutU8(out, 0);
+    PutU16(out, item.flags);
+    if (!action.binary) PutU16(out, 0);
+  }
+  for (const ActionItemDesc& item : action.items) {
+    if (item.transitions.empty() && item.transitionCount < 0) continue;
+    if (!action.binary) PutU32(out, 0);
+    PutU32(out, static_cast<uint32_t>(item.transitionCount < 0 ? item.transitions.size()
+                                                               : static_cast<size_t>(item.transitionCount)));
+    if (!action.binary) PutU32(out, 0);
+    PutU32(out, 4);
+    for (const TransitionDesc& t : item.transitions) {
+      PutU32(out, t.destination);
+      if (!action.binary) PutU32(out, 0);
+    }
+    for (const TransitionDesc& t : item.transitions) {
+      PutU16(out, t.action);
+      PutU8(out, t.flags);
+      PutU8(out, t.blend);
+    }
+  }
   return out;
 }
 

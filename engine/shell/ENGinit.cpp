@@ -342,6 +342,7 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     &ENG_gb_EVERunning,
+    &ENG_gb_AIRunning,
 };
 
 void ENG_InitHooks() {
