@@ -196,6 +196,8 @@ void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t canal, uint32_t 
 OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
 // The bone index of a script canal, 255 when none, 0 without part, skeleton or shape.
 uint8_t ANI_uc_GetEngineCanalByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
+// The index-th bone object of the object's skeleton, null past the last, for a hole or without skeleton.
+OBJ_tdst_GameObject_* ANI_pst_GetBone(OBJ_tdst_GameObject_* object, uint32_t index);
 // The first non-bone up the father chain; the object itself when it is no bone or the chain breaks.
 OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
 

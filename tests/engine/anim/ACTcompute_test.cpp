@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/ANIplay.h"
 #include "engine/base/BASarray.h"
 #include "engine/base/LOAref.h"
@@ -523,3 +525,96 @@ TEST_F(ActionTest, ActionQueriesAndSetsOfTheScripts) {
 }
 
 }  // namespace
+
+// ---- A golden run ---------------------------------------------------------------------------------------
+
+namespace golden {
+
+struct Keys {
+  uint16_t bone;
+  bool rotation;                // about z, degrees; else a position along x
+  std::vector<float> values;    // one key each
+  uint16_t frames;              // per key
+};
+
+std::string List(const std::vector<Keys>& tracks) {
+  tools::ListDesc list;
+  for (const Keys& k : tracks) {
+    tools::TrackSpec track{.flags = 0x8000, .gizmo = k.bone};
+    for (float v : k.values) {
+      const float half = v * 3.14159265f / 360.0f;
+      track.events.push_back(
+          {.duration = k.frames,
+           .flags = EVE_C_EventFlag_InterpolationKey,
+           .payload = k.rotation ? tools::EncodeKey({.type = EVE_C_Key_Quaternion,
+                                                     .value = tools::KeyQuaternion(0, 0, std::sin(half),
+                                                                                   std::cos(half))})
+                                 : tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(v, 0, 0)}),
+           .blockBytes = k.rotation ? 8u : 16u});
+    }
+    list.tracks.push_back(track);
+  }
+  return tools::EncodeListFile(list);
+}
+
+uint64_t Fnv(uint64_t h, const void* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 0x100000001B3ull;
+  return h;
+}
+
+float Angle(const MATH_tdst_Matrix_& m) { return std::fabs(std::atan2(m.I.y, m.I.x)) * 180.0f / 3.14159265f; }
+
+}  // namespace golden
+
+// A three-bone skeleton loops its idle (bone 0 swings along x between 0 and 2, bone 1 turns between 0
+// and 90 degrees, keys 10 frames apart), is set to its wave on frame 30, which it reaches through a
+// turn of 10 frames (bone 0 at 5, 7, 5), loops the wave (bone 0 between 10 and 14, bone 2 between 0 and
+// 60 degrees, keys 20 frames apart) and goes straight back to the idle on frame 90. The lists play at
+// 60 frames a second, a track frame per frame; each frame's bone matrices feed the hash, and the table
+// below gives what the keys make of some frames. The hash was taken once from this run, after the table
+// held: a change of any bit of any bone matrix on any frame shows.
+TEST_F(ActionTest, LoopingSkeletonThroughTwoActionsGivesTheGoldenBoneMatrices) {
+  tools::ActionItemDesc idle = Item(0);
+  idle.transitions = {{1, 2, 0, 0}};
+  Open({{ListKey(0), golden::List({{0, false, {0, 2}, 10}, {1, true, {0, 90}, 10}})},
+        {ListKey(1), golden::List({{0, false, {10, 14}, 20}, {2, true, {0, 60}, 20}})},
+        {ListKey(2), golden::List({{0, false, {5, 7}, 5}})},
+        {ActionKey(0), tools::EncodeAction({.items = {idle}, .loop = 0})},
+        {ActionKey(1), tools::EncodeAction({.items = {Item(1)}, .loop = 0})},
+        {ActionKey(2), tools::EncodeAction({.items = {Item(2)}, .loop = 0})},
+        {kKit, tools::EncodeActionKit({ActionKey(0), ActionKey(1), ActionKey(2)})}});
+  Character c(3);
+  Attach(c, LoadKit());
+  struct Expected {
+    int frame;
+    uint16_t action;
+    float x;       // bone 0
+    float angle1;  // bone 1, degrees
+    float angle2;  // bone 2, degrees
+  } const table[] = {
+      {5, 0, 1.0f, 45.0f, 0.0f},     {10, 0, 2.0f, 90.0f, 0.0f},   {15, 0, 1.0f, 45.0f, 0.0f},
+      {30, 2, 5.0f, 90.0f, 0.0f},    {35, 2, 7.0f, 90.0f, 0.0f},   {41, 1, 10.2f, 90.0f, 3.0f},
+      {60, 1, 14.0f, 90.0f, 60.0f},  {70, 1, 12.0f, 90.0f, 30.0f}, {90, 0, 0.0f, 0.0f, 30.0f},
+      {95, 0, 1.0f, 45.0f, 30.0f},   {120, 0, 2.0f, 90.0f, 30.0f},
+  };
+  uint64_t hash = 0xCBF29CE484222325ull;
+  size_t next = 0;
+  for (int frame = 1; frame <= 120; ++frame) {
+    Play(c, 1);
+    if (frame == 30) ACT_SetAction(&c.owner.o, 1, 0, nullptr);
+    if (frame == 90) ACT_SetAction(&c.owner.o, 0, 0, nullptr);
+    for (anim_test::Object* b : c.bones) {
+      const MATH_tdst_Matrix_& m = b->link.st_LocalMatrix;
+      for (const MATH_tdst_Vector_* row : {&m.I, &m.J, &m.K, &m.T}) hash = golden::Fnv(hash, row, sizeof(*row));
+    }
+    if (next < std::size(table) && table[next].frame == frame) {
+      const Expected& e = table[next++];
+      EXPECT_EQ(c.part->uw_CurrentActionIndex, e.action) << "frame " << frame;
+      EXPECT_NEAR(BoneX(c), e.x, 1e-4f) << "frame " << frame;
+      EXPECT_NEAR(golden::Angle(c.bones[1]->link.st_LocalMatrix), e.angle1, 0.1f) << "frame " << frame;
+      EXPECT_NEAR(golden::Angle(c.bones[2]->link.st_LocalMatrix), e.angle2, 0.1f) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(next, std::size(table));
+  EXPECT_EQ(hash, 0xD093DFD8A2B95A49ull);
+}
