@@ -1,6 +1,7 @@
 #include "tools/animwriter.h"
 
 #include "tools/eventtrackwriter.h"
+#include "tools/worldwriter.h"
 
 
 namespace tools {
@@ -71,6 +72,38 @@ std::string EncodeAction(const ActionDesc& action) {
     }
   }
   return out;
+}
+
+namespace {
+bool Names(uint32_t key) { return key != 0 && key != 0xFFFFFFFFu; }
+}  // namespace
+
+void AddActionKit(Level* level, uint32_t key, const std::vector<uint32_t>& actions) {
+  std::vector<FileRef> refs;
+  for (uint32_t a : actions)
+    if (Names(a)) refs.push_back({a});
+  level->AddFile(key, EncodeActionKit(actions, false), EncodeActionKit(actions, true), refs);
+}
+
+void AddAction(Level* level, uint32_t key, ActionDesc action) {
+  std::vector<FileRef> refs;
+  for (const ActionItemDesc& item : action.items) {
+    for (uint32_t list : item.lists)
+      if (Names(list)) refs.push_back({list});
+    if (Names(item.shape)) refs.push_back({item.shape});
+  }
+  action.binary = false;
+  const std::string script = EncodeAction(action);
+  action.binary = true;
+  level->AddFile(key, script, EncodeAction(action), refs);
+}
+
+void AddTrackList(Level* level, uint32_t key, ListDesc list) {
+  list.binary = false;
+  const std::string script = EncodeListFile(list);
+  list.binary = true;
+  std::vector<bool> fast(list.tracks.size(), false);
+  level->AddFile(key, script, EncodeListFile(list, fast), {});
 }
 
 }  // namespace tools

@@ -55,4 +55,12 @@ struct ActionDesc {
 };
 std::string EncodeAction(const ActionDesc& action);
 
+// Into a level, in both forms, each naming the files its load reads in the order it asks for them: a
+// kit its actions; an action, item by item, its track lists and shape; a track list nothing.
+class Level;
+struct ListDesc;
+void AddActionKit(Level* level, uint32_t key, const std::vector<uint32_t>& actions);
+void AddAction(Level* level, uint32_t key, ActionDesc action);
+void AddTrackList(Level* level, uint32_t key, ListDesc list);
+
 }  // namespace tools
