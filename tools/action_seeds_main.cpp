@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     const char mode = binary ? 1 : 0;
     const tools::ActionDesc two{.items = {idle, move}, .loop = 0, .binary = binary};
     const tools::ActionDesc ends{.items = {move}, .loop = 255, .binary = binary};
-    ok = ok && Write(dir + "/action", binary ? "binary_two_items" : "text_two_items", mode, tools::EncodeAction(two));
+    ok = ok && Write(dir + "/action", binary ? "binary_two_items" : "text_two_items", mode,
+                     tools::EncodeAction(two));
     ok = ok && Write(dir + "/action", binary ? "binary_ends" : "text_ends", mode, tools::EncodeAction(ends));
     ok = ok && Write(dir + "/action_kit", binary ? "binary_three" : "text_three", mode,
                      tools::EncodeActionKit({0x200, 0, 0x201}, binary));

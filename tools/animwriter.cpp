@@ -3,7 +3,6 @@
 #include "tools/eventtrackwriter.h"
 #include "tools/worldwriter.h"
 
-
 namespace tools {
 
 std::string EncodeShape(const std::vector<ShapeEntry>& entries, int32_t count) {
@@ -39,7 +38,7 @@ std::string EncodeActionKit(const std::vector<uint32_t>& actions, bool binary) {
 std::string EncodeAction(const ActionDesc& action) {
   std::string out;
   PutU8(out, static_cast<uint8_t>(action.itemCount < 0 ? action.items.size()
-                                                      : static_cast<size_t>(action.itemCount)));
+                                                       : static_cast<size_t>(action.itemCount)));
   PutU8(out, action.loop);
   if (!action.binary) PutU16(out, 0);
   for (const ActionItemDesc& item : action.items) {

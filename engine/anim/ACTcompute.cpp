@@ -94,7 +94,8 @@ void StartBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, cons
     mix.mpo_Slots[0].uw_Flags = static_cast<uint16_t>(mix.mpo_Slots[0].uw_Flags & ~AMIX_C_Slot_TimeWeights);
     AMIX_cl_Animix::RecomputeRefMatrix(object, blend, &blend->st_Ref);
   } else if (ANI_gst_ShellHooks().pfnp_GetFlashMatrix != nullptr) {
-    if (const MATH_tdst_Matrix_* flash = ANI_gst_ShellHooks().pfnp_GetFlashMatrix(object)) blend->st_Ref = *flash;
+    if (const MATH_tdst_Matrix_* flash = ANI_gst_ShellHooks().pfnp_GetFlashMatrix(object))
+      blend->st_Ref = *flash;
   }
   blend->uc_BlendLength = s.uc_Blend;
   blend->uw_BlendedAction = part->uw_CurrentActionIndex;
@@ -124,8 +125,7 @@ const ACT_tdst_Transition_* ChooseTransition(ANI_st_GameObjectAnim_* part, uint3
   if (s == nullptr) {
     const bool elsewhere = pending != nullptr && pending->uw_Action != ACT_C_NoAction &&
                            part->uw_NextActionIndex != ACT_C_NoAction && part->uw_NextActionIndex != index;
-    const bool blocked =
-        pending != nullptr && (pending->uc_Flag & ACT_C_Trans_Override) == 0 && !elsewhere;
+    const bool blocked = pending != nullptr && (pending->uc_Flag & ACT_C_Trans_Override) == 0 && !elsewhere;
     if (!blocked) {
       const ACT_tdst_Transition_* d = given != nullptr ? given : ACT_pst_FindTransition(kit, index, 0, index);
       if (d != nullptr && (d->uc_Flag & ACT_C_Trans_Default) != 0 &&
@@ -249,7 +249,8 @@ void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t force,
   part->uc_CounterForRepetition = item.uc_Repetition;
   ApplyPlayFlags(object, lead, item);
 
-  if (s != nullptr && (part->st_CurrentTransition.uc_Flag & (ACT_C_Trans_KeepPhase | ACT_C_Trans_ReversePhase)) != 0 &&
+  if (s != nullptr &&
+      (part->st_CurrentTransition.uc_Flag & (ACT_C_Trans_KeepPhase | ACT_C_Trans_ReversePhase)) != 0 &&
       oldTotal > 0.0f) {
     float newTotal = 0.0f;
     EVE_GetTracksTime(&mix.mpo_Slots[0].st_Data, 0, nullptr, &newTotal);

@@ -36,7 +36,8 @@ void* Zeroed(uint32_t size) {
 bool IsNoKey(uint32_t key) { return key == 0 || key == 0xFFFFFFFFu; }
 
 void Sliced(int32_t sliced) {
-  if (sliced != 0 && ANI_gst_ShellHooks().pfn_CheckUsedTime != nullptr) ANI_gst_ShellHooks().pfn_CheckUsedTime();
+  if (sliced != 0 && ANI_gst_ShellHooks().pfn_CheckUsedTime != nullptr)
+    ANI_gst_ShellHooks().pfn_CheckUsedTime();
 }
 
 void Forget(const void* record) {
@@ -297,7 +298,8 @@ void ACT_ActionRestoreInit(OBJ_tdst_GameObject_*, ACT_st_ActionKit_* kit, int32_
 }
 
 void ACT_UseInitialActionKitOfPart(ANI_st_GameObjectAnim_* part) {
-  if (part == nullptr || part->pst_InitialActionKit == nullptr || part->pst_InitialActionKit == part->pst_ActionKit)
+  if (part == nullptr || part->pst_InitialActionKit == nullptr ||
+      part->pst_InitialActionKit == part->pst_ActionKit)
     return;
   ACT_FreeActionKit(&part->pst_ActionKit, 0);
   part->pst_ActionKit = part->pst_InitialActionKit;

@@ -37,20 +37,20 @@ EVE_tdst_ListTracks_* MakeList(uint16_t keyFrames, float swing) {
   for (int k = 0; k < 8; ++k)
     root.events.push_back({.duration = keyFrames,
                            .flags = EVE_C_EventFlag_InterpolationKey,
-                           .payload = tools::EncodeKey({.type = EVE_C_Key_Pos,
-                                                        .value = tools::KeyVector(0, 0, 0.1f * float(k % 2))}),
+                           .payload = tools::EncodeKey(
+                               {.type = EVE_C_Key_Pos, .value = tools::KeyVector(0, 0, 0.1f * float(k % 2))}),
                            .blockBytes = 16});
   desc.tracks.push_back(root);
   for (uint16_t b = 0; b < kBones; ++b) {
     tools::TrackSpec t{.flags = 0x8000, .gizmo = b};
     for (int k = 0; k < 8; ++k) {
       const float half = swing * std::sin(float(k + b) * 0.7f);
-      t.events.push_back({.duration = keyFrames,
-                          .flags = EVE_C_EventFlag_InterpolationKey,
-                          .payload = tools::EncodeKey({.type = EVE_C_Key_Quaternion,
-                                                       .value = tools::KeyQuaternion(std::sin(half), 0, 0,
-                                                                                     std::cos(half))}),
-                          .blockBytes = 8});
+      t.events.push_back(
+          {.duration = keyFrames,
+           .flags = EVE_C_EventFlag_InterpolationKey,
+           .payload = tools::EncodeKey({.type = EVE_C_Key_Quaternion,
+                                        .value = tools::KeyQuaternion(std::sin(half), 0, 0, std::cos(half))}),
+           .blockBytes = 8});
     }
     desc.tracks.push_back(t);
   }

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (item.pst_Transitions != nullptr) {
       ACT_st_ActionKit_ kit{1, 0, nullptr, &action};
       for (int32_t k = 0; k < item.pst_Transitions->count; ++k) {
-        const ACT_tdst_Transition_* t = ACT_pst_FindTransition(&kit, 0, i, item.pst_Transitions->entries[k].key);
+        const ACT_tdst_Transition_* t =
+            ACT_pst_FindTransition(&kit, 0, i, item.pst_Transitions->entries[k].key);
         if (t != nullptr) sink = sink + t->uw_Action + t->uc_Flag + t->uc_Blend;
       }
     }

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ACT_st_ActionKit_* kit = ACT_pst_ParseActionKit(file.data(), static_cast<uint32_t>(file.size()), binary);
   if (kit == nullptr) return 0;
   volatile uintptr_t sink = kit->uw_NumberOfActions;
-  for (uint32_t i = 0; i < kit->uw_NumberOfActions; ++i) sink = sink + reinterpret_cast<uintptr_t>(kit->dpst_Actions[i]);
+  for (uint32_t i = 0; i < kit->uw_NumberOfActions; ++i)
+    sink = sink + reinterpret_cast<uintptr_t>(kit->dpst_Actions[i]);
   (void)sink;
   _MEM_Free(kit);
   return 0;

@@ -28,11 +28,11 @@ uint32_t ListKey(uint32_t i) { return 0x100 + i; }
 std::string Track(std::vector<uint16_t> frames, float base) {
   tools::TrackSpec track{.flags = 0x8000, .gizmo = 0};
   for (size_t i = 0; i < frames.size(); ++i)
-    track.events.push_back(
-        {.duration = frames[i],
-         .flags = EVE_C_EventFlag_InterpolationKey,
-         .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(base + float(i), 0, 0)}),
-         .blockBytes = 16});
+    track.events.push_back({.duration = frames[i],
+                            .flags = EVE_C_EventFlag_InterpolationKey,
+                            .payload = tools::EncodeKey(
+                                {.type = EVE_C_Key_Pos, .value = tools::KeyVector(base + float(i), 0, 0)}),
+                            .blockBytes = 16});
   return tools::EncodeListFile({.tracks = {track}});
 }
 
@@ -356,6 +356,9 @@ TEST_F(ActionTest, BlendFramesStartABlendLayerWithTheOutgoingAnimation) {
     EXPECT_EQ(blend->st_Animix.mpo_Slots[0].GetTime(), time) << "the running slots go to the blend layer";
     EXPECT_EQ(blend->uw_BlendedAction, 0);
     EXPECT_EQ(blend->uc_BlendedActionItem, 0);
+    // The lead plays on in the slots it took over.
+    Play(c, 1);
+    EXPECT_NEAR(c.Lead()->st_Animix.mpo_Slots[0].GetTime() * 60.0f, 1.0f, 1e-3f);
   }
   ACT_FreeActionKit(&kit, 0);
 }
@@ -364,7 +367,8 @@ TEST_F(ActionTest, KeptPhaseStartsTheNewActionAtTheSameFraction) {
   struct Case {
     uint8_t flags;
     float expected;  // of the new action's 20 frames, after 5 of the old one's 20
-  } const cases[] = {{ACT_C_Trans_KeepPhase, 5.0f}, {ACT_C_Trans_ReversePhase, 15.0f},
+  } const cases[] = {{ACT_C_Trans_KeepPhase, 5.0f},
+                     {ACT_C_Trans_ReversePhase, 15.0f},
                      {ACT_C_Trans_KeepPhase | ACT_C_Trans_ReversePhase, 5.0f}};
   // Action i + 1 is its own transition's action: the transition only sets how it starts.
   tools::ActionItemDesc out = Item(0);
@@ -532,9 +536,9 @@ namespace golden {
 
 struct Keys {
   uint16_t bone;
-  bool rotation;                // about z, degrees; else a position along x
-  std::vector<float> values;    // one key each
-  uint16_t frames;              // per key
+  bool rotation;              // about z, degrees; else a position along x
+  std::vector<float> values;  // one key each
+  uint16_t frames;            // per key
 };
 
 std::string List(const std::vector<Keys>& tracks) {
@@ -546,10 +550,11 @@ std::string List(const std::vector<Keys>& tracks) {
       track.events.push_back(
           {.duration = k.frames,
            .flags = EVE_C_EventFlag_InterpolationKey,
-           .payload = k.rotation ? tools::EncodeKey({.type = EVE_C_Key_Quaternion,
-                                                     .value = tools::KeyQuaternion(0, 0, std::sin(half),
-                                                                                   std::cos(half))})
-                                 : tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(v, 0, 0)}),
+           .payload =
+               k.rotation
+                   ? tools::EncodeKey({.type = EVE_C_Key_Quaternion,
+                                       .value = tools::KeyQuaternion(0, 0, std::sin(half), std::cos(half))})
+                   : tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(v, 0, 0)}),
            .blockBytes = k.rotation ? 8u : 16u});
     }
     list.tracks.push_back(track);
@@ -592,10 +597,10 @@ TEST_F(ActionTest, LoopingSkeletonThroughTwoActionsGivesTheGoldenBoneMatrices) {
     float angle1;  // bone 1, degrees
     float angle2;  // bone 2, degrees
   } const table[] = {
-      {5, 0, 1.0f, 45.0f, 0.0f},     {10, 0, 2.0f, 90.0f, 0.0f},   {15, 0, 1.0f, 45.0f, 0.0f},
-      {30, 2, 5.0f, 90.0f, 0.0f},    {35, 2, 7.0f, 90.0f, 0.0f},   {41, 1, 10.2f, 90.0f, 3.0f},
-      {60, 1, 14.0f, 90.0f, 60.0f},  {70, 1, 12.0f, 90.0f, 30.0f}, {90, 0, 0.0f, 0.0f, 30.0f},
-      {95, 0, 1.0f, 45.0f, 30.0f},   {120, 0, 2.0f, 90.0f, 30.0f},
+      {5, 0, 1.0f, 45.0f, 0.0f},    {10, 0, 2.0f, 90.0f, 0.0f},   {15, 0, 1.0f, 45.0f, 0.0f},
+      {30, 2, 5.0f, 90.0f, 0.0f},   {35, 2, 7.0f, 90.0f, 0.0f},   {41, 1, 10.2f, 90.0f, 3.0f},
+      {60, 1, 14.0f, 90.0f, 60.0f}, {70, 1, 12.0f, 90.0f, 30.0f}, {90, 0, 0.0f, 0.0f, 30.0f},
+      {95, 0, 1.0f, 45.0f, 30.0f},  {120, 0, 2.0f, 90.0f, 30.0f},
   };
   uint64_t hash = 0xCBF29CE484222325ull;
   size_t next = 0;
@@ -605,7 +610,8 @@ TEST_F(ActionTest, LoopingSkeletonThroughTwoActionsGivesTheGoldenBoneMatrices) {
     if (frame == 90) ACT_SetAction(&c.owner.o, 0, 0, nullptr);
     for (anim_test::Object* b : c.bones) {
       const MATH_tdst_Matrix_& m = b->link.st_LocalMatrix;
-      for (const MATH_tdst_Vector_* row : {&m.I, &m.J, &m.K, &m.T}) hash = golden::Fnv(hash, row, sizeof(*row));
+      for (const MATH_tdst_Vector_* row : {&m.I, &m.J, &m.K, &m.T})
+        hash = golden::Fnv(hash, row, sizeof(*row));
     }
     if (next < std::size(table) && table[next].frame == frame) {
       const Expected& e = table[next++];

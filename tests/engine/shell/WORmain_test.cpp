@@ -255,11 +255,11 @@ TEST_F(AnimatedObjectTest, ObjectWithAnActionKitLoadsItAndPlaysItsFirstAction) {
   auto list = [](float x) {
     tools::TrackSpec track{.flags = 0x8000, .gizmo = 0};
     for (int i = 0; i < 2; ++i)
-      track.events.push_back(
-          {.duration = 20,
-           .flags = EVE_C_EventFlag_InterpolationKey,
-           .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(x + float(i), 0, 0)}),
-           .blockBytes = 16});
+      track.events.push_back({.duration = 20,
+                              .flags = EVE_C_EventFlag_InterpolationKey,
+                              .payload = tools::EncodeKey(
+                                  {.type = EVE_C_Key_Pos, .value = tools::KeyVector(x + float(i), 0, 0)}),
+                              .blockBytes = 16});
     return tools::ListDesc{.tracks = {track}};
   };
   tools::AddTrackList(&level, kIdleList, list(0));
