@@ -234,6 +234,41 @@ TEST_F(ActionTest, KitFreedBeforeAnyUserReleasesASharedListOnce) {
   EVE_DeleteListTracks(list);
 }
 
+TEST_F(ActionTest, RestoringTheInitialActionsReleasesTheReplacedOnes) {
+  OpenKit({{.items = {Item(0)}}, {.items = {Item(1)}}});
+  ACT_st_ActionKit_* kit = LoadKit();
+  ASSERT_NE(kit, nullptr);
+  ACT_ActionKitAddUser(kit);
+  // Action 1 replaced at run time by a copy of action 0 (one user of its own).
+  ACT_st_Action_* initial = kit->dpst_Actions[1];
+  const std::string bytes = tools::EncodeAction({.items = {tools::ActionItemDesc{}}});
+  ACT_st_Action_* replacement = ACT_pst_ParseAction(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  ASSERT_NE(replacement, nullptr);
+  for (EVE_tdst_ListTracks_*& l : replacement->ast_Items[0].apst_Tracks) l = nullptr;
+  replacement->ast_Items[0].pst_Shape = nullptr;
+  replacement->uw_NbUsers = 1;
+  kit->dpst_SavedInitActions =
+      static_cast<ACT_st_Action_**>(_MEM_p_Alloc(2 * sizeof(ACT_st_Action_*), "test"));
+  kit->dpst_SavedInitActions[0] = kit->dpst_Actions[0];
+  kit->dpst_SavedInitActions[1] = initial;
+  ++kit->dpst_Actions[0]->uw_NbUsers;  // the saved array holds it too
+  kit->dpst_Actions[1] = replacement;
+  Character c(1);
+  c.part->pst_ActionKit = kit;
+  ACT_ActionRestoreInit(&c.owner.o, kit, 0);
+  EXPECT_EQ(kit->dpst_SavedInitActions, nullptr);
+  EXPECT_EQ(kit->dpst_Actions[1], initial);
+  EXPECT_EQ(kit->dpst_Actions[0]->uw_NbUsers, 1);
+  // Without an animation graph the initial kit comes back, the current one released.
+  ACT_st_ActionKit_* other = ACT_pst_ParseActionKit("", 0, false);
+  ASSERT_NE(other, nullptr);
+  c.part->pst_InitialActionKit = kit;
+  c.part->pst_ActionKit = other;
+  other->uw_NbUsers = 1;
+  ACT_UseInitialActionKit(&c.owner.o);
+  EXPECT_EQ(c.part->pst_ActionKit, kit);
+}
+
 // ---- The action change ----------------------------------------------------------------------------------
 
 TEST_F(ActionTest, SettingTheRunningActionAgainRestartsItOnlyOnceEnded) {
