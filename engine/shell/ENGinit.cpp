@@ -194,14 +194,16 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
     },
 };
 // The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
-// and main actor, the object loader's callback and who may receive a texture projection, the loader's
-// world list, and the projectors' textures, receiver subsets, volume overlap and material switch.
+// and main actor, the bones of a skeleton, the object loader's callback and who may receive a texture
+// projection, the loader's world list, and the projectors' textures, receiver subsets, volume overlap and
+// material switch.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_RenderVisual = &GRO_Render;
+  h.pfn_GetBone = &ANI_pst_GetBone;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
   };
@@ -343,6 +345,7 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     &ENG_gb_EVERunning,
+    &ENG_gb_AIRunning,
 };
 
 void ENG_InitHooks() {

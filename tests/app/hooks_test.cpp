@@ -136,7 +136,6 @@ const Unbuilt kUnbuilt[] = {
             "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ApplyModifiers, "modifiers (18)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_UnApplyModifiers, "modifiers (18)"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetBone, "animation (17): skeletons"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
