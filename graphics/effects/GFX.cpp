@@ -9,6 +9,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
@@ -272,11 +273,17 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
     case GFX_Desintegrate:
       row.pfnp_Create = &DesintegrateCreate;
       break;
+    case 11:
+      GFX_Fade_FillType(&row);
+      break;
+    case 14:
+      GFX_BorderFade_FillType(&row);
+      break;
+    case 15:
+      GFX_Diaphragm_FillType(&row);
+      break;
     case GFX_TransitionFade:
-      row.pfnp_Create = &GFX_TransitionFade_Create;
-      row.pfni_Render = &GFX_i_TransitionFade_Render;
-      row.pst_Floats = GFX_gast_TransitionFadeFloats;
-      row.pst_Ints = GFX_gast_TransitionFadeInts;
+      GFX_TransitionFade_FillType(&row);
       break;
     default:
       break;
@@ -565,7 +572,10 @@ void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t number, int32_t value) 
   const GFX_tdst_Type_* t = GFX_pst_Type(node->type);
   if (t == nullptr) return;
   const int32_t first = t->l_FirstFloat + 100;
-  if (number < first || number >= first + t->uc_NbInts || t->pst_Ints == nullptr) return;
+  if (number < first || number >= first + t->uc_NbInts || t->pst_Ints == nullptr) {
+    GFX_RefuseParameter(number, "no such integer parameter of the effect's type");
+    return;
+  }
   const GFX_tdst_Param_& e = t->pst_Ints[number - first];
   auto* field = static_cast<uint8_t*>(node->data) + e.uw_Offset;
   switch (e.e_Kind) {
@@ -599,7 +609,10 @@ void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t number, float value) {
     return;
   }
   const int32_t first = t->l_FirstFloat;
-  if (number < first || number >= first + t->uc_NbFloats || t->pst_Floats == nullptr) return;
+  if (number < first || number >= first + t->uc_NbFloats || t->pst_Floats == nullptr) {
+    GFX_RefuseParameter(number, "no such float parameter of the effect's type");
+    return;
+  }
   const GFX_tdst_Param_& e = t->pst_Floats[number - first];
   auto* field = static_cast<uint8_t*>(node->data) + e.uw_Offset;
   if (e.e_Kind == GFX_Param_Own) {

@@ -58,7 +58,7 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
 }
 const GFX_tdst_ShellHooks_ kShell = {
     &MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr, nullptr,
-    nullptr,     nullptr};
+    nullptr,     nullptr, nullptr};
 
 class EffectTest : public ::testing::Test {
  protected:
