@@ -9,6 +9,8 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/effects/GFXBars.h"
+#include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
 #include "graphics/kit/GEOobject.h"
@@ -285,6 +287,12 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
     case GFX_TransitionFade:
       GFX_TransitionFade_FillType(&row);
       break;
+    case GFX_Bar:
+      GFX_Bar_FillType(&row);
+      break;
+    case GFX_Carte:
+      GFX_Carte_FillType(&row);
+      break;
     default:
       break;
   }
@@ -376,11 +384,10 @@ GFX_tdst_List_* FindForSet(GFX_tdst_List_* list, uint16_t id) {
   return GFX_gpst_Current;
 }
 
-// What the list needs of the flares and the map, whose types are not built yet: no flare record has a
-// flag word, no flare is tested and no map has a palette to apply again.
+// What the list needs of the flares, whose type is not built yet: no flare record has a flag word and no
+// flare is tested.
 uint32_t* FlareFlags(void*) { return nullptr; }
 void GFX_Flare_Test(void*) {}
-void GFX_Carte_Attached(void*) {}
 constexpr uint32_t kFlareFadeOut = 0x20;
 constexpr uint32_t kFlareDying = 0x4000000;
 

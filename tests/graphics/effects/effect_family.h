@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/base/MATH.h"
@@ -51,6 +52,8 @@ class RecordingDevice : public GDInterface {
 };
 
 inline std::vector<Drawn>* g_frames = nullptr;
+// Called at each draw, for tests that look at state only the draw sees.
+inline std::function<void()> g_onDraw;
 
 inline void CaptureRender(OBJ_tdst_GameObject_*) {
   GDInterface* d = GDInterface::GetCurrent();
@@ -69,6 +72,7 @@ inline void CaptureRender(OBJ_tdst_GameObject_*) {
     out.elements.push_back(el);
   }
   g_frames->push_back(out);
+  if (g_onDraw) g_onDraw();
 }
 
 struct ShellObject {
@@ -128,6 +132,7 @@ class FamilyTest : public ::testing::Test {
     GFX_End();
     GRO_gast_Interface[GRO_Geometric].pfn_Render = savedRender_;
     g_frames = nullptr;
+    g_onDraw = nullptr;
     CTimeManager::sm_pInstance = nullptr;
     GDInterface::SetCurrent(nullptr);
   }
