@@ -12,7 +12,9 @@
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
+#include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXfade.h"
+#include "graphics/effects/GFXripple.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 
@@ -292,6 +294,12 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case GFX_Carte:
       GFX_Carte_FillType(&row);
+      break;
+    case 12:
+      GFX_Profiler_FillType(&row);
+      break;
+    case 20:
+      GFX_Ripple_FillType(&row);
       break;
     default:
       break;
