@@ -12,6 +12,7 @@
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
+#include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXfade.h"
 #include "graphics/effects/GFXripple.h"
@@ -300,6 +301,9 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case 20:
       GFX_Ripple_FillType(&row);
+      break;
+    case 13:
+      GFX_Explode_FillType(&row);
       break;
     default:
       break;
