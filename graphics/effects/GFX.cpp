@@ -14,8 +14,13 @@
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXProfiler.h"
+#include "graphics/effects/GFXString.h"
 #include "graphics/effects/GFXfade.h"
+#include "graphics/effects/GFXinterface.h"
+#include "graphics/effects/GFXline.h"
 #include "graphics/effects/GFXripple.h"
+#include "graphics/effects/GFXtable.h"
+#include "graphics/effects/GFXwater.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 
@@ -304,6 +309,24 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case 13:
       GFX_Explode_FillType(&row);
+      break;
+    case GFX_Line:
+      GFX_Line_FillType(&row);
+      break;
+    case 7:
+      GFX_Table_FillType(&row);
+      break;
+    case 10:
+      GFX_Water2_FillType(&row);
+      break;
+    case GFX_Gao:
+      GFX_Gao_FillType(&row);
+      break;
+    case 19:
+      GFX_Str_FillType(&row);
+      break;
+    case GFX_Interface:
+      GFX_Interface_FillType(&row);
       break;
     default:
       break;

@@ -34,7 +34,7 @@ uint32_t AlphaByte(float alpha) {
 }
 
 GRO_tdst_Visu_* VisualOf(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || o->pst_Base == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0) return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 

@@ -1,8 +1,11 @@
 // The drawing steps that the effects share.
 #include "graphics/effects/GFXdraw.h"
 
+#include <cstring>
+
 #include "engine/base/MATH.h"
 #include "engine/base/Tools_LogMsg.h"
+#include "framework/MEMdyn.h"
 #include "graphics/display/CAM.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
@@ -79,4 +82,18 @@ bool GFX_b_EngineRunning() {
 void GFX_RefuseParameter(int32_t number, const char* why) {
   ++GFX_gul_RefusedParameters;
   LOG_Msg(0, 2, "GFX: parameter %d refused: %s\n", static_cast<int>(number), why);
+}
+
+void* GFX_p_AllocZero(uint64_t bytes, const char* tag) {
+  if (bytes == 0 || bytes > 0x7FFFFFFFu) return nullptr;
+  void* p = _MEM_p_Alloc(static_cast<uint32_t>(bytes), tag);
+  if (p != nullptr) std::memset(p, 0, static_cast<size_t>(bytes));
+  return p;
+}
+
+bool GFX_b_ScratchHolds(uint32_t points, uint32_t uvs, uint32_t triangles) {
+  const GEO_tdst_Object_* g = GFX_gpst_Geo;
+  return g != nullptr && GFX_pul_RLI != nullptr && GFX_ul_MaxRLI >= points &&
+         static_cast<uint32_t>(g->l_NbPoints) == points && static_cast<uint32_t>(g->l_NbUVs) == uvs &&
+         g->l_NbElements > 0 && g->dst_Element[0].l_NbTriangles == triangles;
 }

@@ -43,3 +43,8 @@ bool GFX_b_EngineRunning();
 // A numbered parameter refused: reported to the log and counted.
 extern uint32_t GFX_gul_RefusedParameters;
 void GFX_RefuseParameter(int32_t number, const char* why);
+
+// A zero-filled block from the framework's allocator; null for 0 bytes, more than 2 GB, or no memory.
+void* GFX_p_AllocZero(uint64_t bytes, const char* tag);
+// Whether the scratch geometry holds exactly what the last request asked (a failed growth leaves less).
+bool GFX_b_ScratchHolds(uint32_t points, uint32_t uvs, uint32_t triangles);

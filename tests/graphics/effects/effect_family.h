@@ -137,7 +137,7 @@ class FamilyTest : public ::testing::Test {
     GDInterface::SetCurrent(nullptr);
   }
   OBJ_tdst_GameObject_* Owner() {
-    owners_.push_back(MakeObject(0));
+    owners_.push_back(MakeObject(OBJ_IdFlag_Visual));
     owners_.back()->uc_InView = 1;
     return owners_.back();
   }
