@@ -28,7 +28,7 @@ constexpr uint32_t kLocalAlphaShift = 11;
 constexpr uint32_t kLocalAlphaMask = 0x1Fu << kLocalAlphaShift;
 
 uint32_t AlphaByte(float alpha) {
-  if (alpha <= 0.0f) return 0;
+  if (!(alpha > 0.0f)) return 0;
   if (alpha >= 1.0f) return 255;
   return static_cast<uint32_t>(255.0f * alpha);
 }

@@ -159,9 +159,10 @@ void GFX_Explode_Mecanic(GFX_tdst_Explode_* e, float dt) {
     GFX_tdst_ExplodeParticle_& p = e->dst_Particles[i];
     if (p.uw_Free != 0) continue;
     if (p.f_Age <= e->f_Phase1) {
-      p.ul_Color = LIGHT_ul_Interpol2Colors(e->ul_Color1, e->ul_Color2, p.f_Age * e->f_Phase1Inv);
+      p.ul_Color = LIGHT_ul_Interpol2Colors(e->ul_Color1, e->ul_Color2, GFX_f_Unit(p.f_Age * e->f_Phase1Inv));
     } else if (p.f_Age <= e->f_Phase1 + e->f_Phase2) {
-      p.ul_Color = LIGHT_ul_Interpol2Colors(e->ul_Color2, e->ul_Color3, (p.f_Age - e->f_Phase1) * e->f_Phase2Inv);
+      p.ul_Color = LIGHT_ul_Interpol2Colors(e->ul_Color2, e->ul_Color3,
+                                            GFX_f_Unit((p.f_Age - e->f_Phase1) * e->f_Phase2Inv));
     } else {
       p.uw_Free = 1;
       p.ul_Color = 0;

@@ -122,7 +122,7 @@ int32_t GFX_i_Str_Render(GFX_tdst_List_* node) {
   s->f_Life -= CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f;
   if (s->f_Life < 0.0f) return 0;
   const float f = s->f_Life > 4.8f ? 5.0f * (5.0f - s->f_Life) : 1.0f;
-  const uint32_t a = COLOR_ul_Blend(0, s->ul_Color1, f), b = COLOR_ul_Blend(0, s->ul_Color2, f);
+  const uint32_t a = COLOR_ul_Blend(0, s->ul_Color1, GFX_f_Unit(f)), b = COLOR_ul_Blend(0, s->ul_Color2, GFX_f_Unit(f));
   const uint32_t n = s->ul_Count;
   GDInterface* d = GDInterface::GetCurrent();
   GFX_NeedGeom(4 * n, 4 * n, 2 * n, 1);

@@ -48,3 +48,6 @@ void GFX_RefuseParameter(int32_t number, const char* why);
 void* GFX_p_AllocZero(uint64_t bytes, const char* tag);
 // Whether the scratch geometry holds exactly what the last request asked (a failed growth leaves less).
 bool GFX_b_ScratchHolds(uint32_t points, uint32_t uvs, uint32_t triangles);
+// A blend or turn factor held in 0 to 1 (a NaN gives 0), so that extreme parameter values never reach a
+// conversion to an integer out of its range.
+inline float GFX_f_Unit(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }

@@ -165,7 +165,7 @@ int32_t GFX_i_Fade_Render(GFX_tdst_List_* node) {
     default:
       return 0;
   }
-  const uint32_t colour = LIGHT_ul_Interpol2Colors(f->ul_Color1, f->ul_Color2, factor);
+  const uint32_t colour = LIGHT_ul_Interpol2Colors(f->ul_Color1, f->ul_Color2, GFX_f_Unit(factor));
   f->f_Time += FrameDT();
   if (GDInterface* d = GDInterface::GetCurrent()) d->DrawRectangle(0.0f, 0.0f, 1.0f, 1.0f, colour, 0);
   return 1;
@@ -266,7 +266,7 @@ int32_t GFX_i_Diaphragm_Render(GFX_tdst_List_* node) {
   const float cx = (v.x0 + v.x1) / 2.0f, cy = (v.y0 + v.y1) / 2.0f;
   const float dx = v.x1 - v.x0, dy = v.y1 - v.y0;
   const float r = fOptSqrt(dx * dx + dy * dy) / 2.0f;
-  const float m = (kPi / 2.0f) * factor;
+  const float m = (kPi / 2.0f) * GFX_f_Unit(factor);
   MATH_tdst_Vector_* p = GFX_pst_Points();
   GEO_tdst_IndexedTriangle_* tri = GFX_pst_Triangles();
   for (uint32_t k = 0; k < 8; ++k) {

@@ -136,7 +136,7 @@ int32_t GFX_i_Ripple_Render(GFX_tdst_List_* node) {
     MATH_SubVector(&q[3], &q[2], &a);
     GFX_SetTriangle(&tri[2 * k], 4 * k, 4 * k + 1, 4 * k + 2, 0, 1, 2);
     GFX_SetTriangle(&tri[2 * k + 1], 4 * k + 2, 4 * k + 3, 4 * k, 2, 3, 0);
-    const uint32_t c = COLOR_ul_Blend(r->ul_EndColor, r->ul_BirthColor, w.f_Remain * inv);
+    const uint32_t c = COLOR_ul_Blend(r->ul_EndColor, r->ul_BirthColor, GFX_f_Unit(w.f_Remain * inv));
     for (uint32_t j = 0; j < 4; ++j) colours[4 * k + j] = c;
   }
   GFX_SetMaterialIndex(0, 0);

@@ -85,7 +85,7 @@ int32_t GFX_i_Water2_Render(GFX_tdst_List_* node) {
     GFX_tdst_WaterDrop_& d = w->dst_Drops[i];
     // A drop without a life is at its end at once.
     const float t = d.f_Life > 0.0f ? d.f_Age / d.f_Life : 1.0f;
-    const uint32_t colour = LIGHT_ul_Interpol2Colors(d.ul_Color, 0, t);
+    const uint32_t colour = LIGHT_ul_Interpol2Colors(d.ul_Color, 0, GFX_f_Unit(t));
     d.st_Pos.x += d.st_Speed.x * dt;
     d.st_Pos.y += d.st_Speed.y * dt;
     const float size = d.f_StartSize + t * (d.f_EndSize - d.f_StartSize);
