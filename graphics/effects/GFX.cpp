@@ -19,6 +19,8 @@
 #include "graphics/effects/GFXinterface.h"
 #include "graphics/effects/GFXline.h"
 #include "graphics/effects/GFXripple.h"
+#include "graphics/effects/GFXspark.h"
+#include "graphics/effects/GFXspeed.h"
 #include "graphics/effects/GFXtable.h"
 #include "graphics/effects/GFXwater.h"
 #include "graphics/kit/GEOobject.h"
@@ -327,6 +329,12 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case GFX_Interface:
       GFX_Interface_FillType(&row);
+      break;
+    case 8:
+      GFX_Speed_FillType(&row);
+      break;
+    case 9:
+      GFX_Spark_FillType(&row);
       break;
     default:
       break;

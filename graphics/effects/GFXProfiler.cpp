@@ -299,7 +299,7 @@ int32_t GFX_i_Profiler_Render(GFX_tdst_List_* node) {
     if (c == 2 * E * R) c = 0;
   }
   GFX_SetMaterialIndex(0, 0);
-  if (node->owner != nullptr && node->owner->uc_InView != 0) GFX_DrawScratch(0x100, 0x800);
+  if (node->owner == nullptr || node->owner->uc_InView != 0) GFX_DrawScratch(0x100, 0x800);
   return 1;
 }
 
