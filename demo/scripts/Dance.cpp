@@ -70,9 +70,9 @@ void OpenSong() {
   if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, kGaugeId) != kGaugeId) return;
   const float place[4] = {0.05f, 0.05f, 0.3f, 0.03f};  // x, y, width, height in the viewport
   for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + k, place[k]);
-  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, 0.0f);        // fill
-  AI_EvalFunc_GFXSeti_C(nullptr, kGaugeId, kBarType * 1000 + 101, 0);         // the gauge style
-  AI_EvalFunc_GFXFlagSet_C(nullptr, kGaugeId, 0, 1);                          // drawn
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, 0.0f);  // fill
+  AI_EvalFunc_GFXSeti_C(nullptr, kGaugeId, kBarType * 1000 + 101, 0);   // the gauge style
+  AI_EvalFunc_GFXFlagSet_C(nullptr, kGaugeId, 0, 1);                    // drawn
 }
 
 void FillGauge() {

@@ -16,7 +16,7 @@ namespace {
 #define FIELD(field, kind) \
   GFX_tdst_Param_ { static_cast<uint16_t>(offsetof(GFX_tdst_Bar_, field)), kind }
 const GFX_tdst_Param_ kFloats[6] = {
-    FIELD(f_X, GFX_Param_Float),    FIELD(f_Y, GFX_Param_Float),    FIELD(f_Width, GFX_Param_Float),
+    FIELD(f_X, GFX_Param_Float),      FIELD(f_Y, GFX_Param_Float),    FIELD(f_Width, GFX_Param_Float),
     FIELD(f_Height, GFX_Param_Float), FIELD(f_Fill, GFX_Param_Float), FIELD(f_Alpha, GFX_Param_Float),
 };
 const GFX_tdst_Param_ kInts[2] = {FIELD(l_Background, GFX_Param_Int32), FIELD(l_Foreground, GFX_Param_Int32)};
@@ -34,7 +34,8 @@ uint32_t AlphaByte(float alpha) {
 }
 
 GRO_tdst_Visu_* VisualOf(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || o->pst_Base == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0) return nullptr;
+  if (o == nullptr || o->pst_Base == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 
@@ -75,7 +76,8 @@ void ModifyMaterial(MAT_tdst_MultiTexture_* m, float alpha, uint8_t* save, uint3
       save[*count] = static_cast<uint8_t>(old);
       value = static_cast<uint32_t>(alpha * static_cast<float>(old));
     }
-    l->ul_AdditionalFlags = (l->ul_AdditionalFlags & ~kLocalAlphaMask) | ((value & 0x1Fu) << kLocalAlphaShift);
+    l->ul_AdditionalFlags =
+        (l->ul_AdditionalFlags & ~kLocalAlphaMask) | ((value & 0x1Fu) << kLocalAlphaShift);
     ++*count;
   }
 }
@@ -228,7 +230,8 @@ uint32_t GFX_ul_Bar_GeomDialogBoxBorder(GFX_tdst_Bar_* bar, float X, float Y, fl
       GFX_SetTriangle(&e[0].dst_Triangle[t++], pc, pb, pd, uvOf(pc), uvOf(pb), uvOf(pd));
     }
   if (bar->l_Foreground == GFX_Cl_Bar_DialogWithVeil) {
-    if (GDInterface* d = GDInterface::GetCurrent()) d->DrawRectangle(0.0f, 0.0f, 1.0f, 1.0f, (a >> 1) << 24, 1);
+    if (GDInterface* d = GDInterface::GetCurrent())
+      d->DrawRectangle(0.0f, 0.0f, 1.0f, 1.0f, (a >> 1) << 24, 1);
   }
   return 16;
 }

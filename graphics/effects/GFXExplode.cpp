@@ -101,9 +101,15 @@ void GFX_Explode_Seti(void* data, int32_t number, void*, int32_t value) {
 void GFX_Explode_Setf(void* data, int32_t number, void*, float value) {
   auto* e = static_cast<GFX_tdst_Explode_*>(data);
   switch (number) {
-    case 13000: e->f_GrowthMin = value; break;
-    case 13001: e->f_GrowthMax = value; break;
-    case 13002: e->f_GrowthKeep = 1.0f - value; break;
+    case 13000:
+      e->f_GrowthMin = value;
+      break;
+    case 13001:
+      e->f_GrowthMax = value;
+      break;
+    case 13002:
+      e->f_GrowthKeep = 1.0f - value;
+      break;
     case 13003:
       e->f_Phase1 = value;
       e->f_Phase1Inv = Inverse(value);
@@ -112,15 +118,32 @@ void GFX_Explode_Setf(void* data, int32_t number, void*, float value) {
       e->f_Phase2 = value;
       e->f_Phase2Inv = Inverse(value);
       break;
-    case 13005: e->f_SizeMin = value; break;
-    case 13006: e->f_SizeMax = value; break;
-    case 13007: e->f_Gravity = value; break;
-    case 13008: e->f_Period = value; break;
-    case 13009: e->f_SpeedMin = value; break;
-    case 13010: e->f_SpeedMax = value; break;
-    case 13011: e->f_Ground = value; break;
-    case 13012: e->f_AgeSpread = value; break;
-    default: break;
+    case 13005:
+      e->f_SizeMin = value;
+      break;
+    case 13006:
+      e->f_SizeMax = value;
+      break;
+    case 13007:
+      e->f_Gravity = value;
+      break;
+    case 13008:
+      e->f_Period = value;
+      break;
+    case 13009:
+      e->f_SpeedMin = value;
+      break;
+    case 13010:
+      e->f_SpeedMax = value;
+      break;
+    case 13011:
+      e->f_Ground = value;
+      break;
+    case 13012:
+      e->f_AgeSpread = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -209,8 +232,9 @@ int32_t GFX_i_Explode_Render(GFX_tdst_List_* node) {
   if (n <= kMaxDrawn) GFX_NeedGeom(4 * n, 4, 2 * n, 1);
   GEO_tdst_Object_* g = GFX_gpst_Geo;
   GDInterface* d = GDInterface::GetCurrent();
-  if (d != nullptr && g != nullptr && GFX_pul_RLI != nullptr && static_cast<uint32_t>(g->l_NbPoints) == 4 * n &&
-      n <= kMaxDrawn && g->dst_Element[0].l_NbTriangles == 2 * n) {
+  if (d != nullptr && g != nullptr && GFX_pul_RLI != nullptr &&
+      static_cast<uint32_t>(g->l_NbPoints) == 4 * n && n <= kMaxDrawn &&
+      g->dst_Element[0].l_NbTriangles == 2 * n) {
     g->dst_UV[0] = {0.0f, 0.0f};
     g->dst_UV[1] = {1.0f, 0.0f};
     g->dst_UV[2] = {1.0f, 1.0f};
@@ -221,8 +245,10 @@ int32_t GFX_i_Explode_Render(GFX_tdst_List_* node) {
       return MATH_tdst_Vector_{a.x * fa + b.x * fb, a.y * fa + b.y * fb, a.z * fa + b.z * fb};
     };
     const MATH_tdst_Vector_ A[8] = {
-        comb(R, 1, U, 0),   comb(R, kDiagonal, U, kDiagonal),   comb(R, 0, U, 1),  comb(R, -kDiagonal, U, kDiagonal),
-        comb(R, -1, U, 0),  comb(R, -kDiagonal, U, -kDiagonal), comb(R, 0, U, -1), comb(R, kDiagonal, U, -kDiagonal),
+        comb(R, 1, U, 0),  comb(R, kDiagonal, U, kDiagonal),
+        comb(R, 0, U, 1),  comb(R, -kDiagonal, U, kDiagonal),
+        comb(R, -1, U, 0), comb(R, -kDiagonal, U, -kDiagonal),
+        comb(R, 0, U, -1), comb(R, kDiagonal, U, -kDiagonal),
     };
     uint32_t k4 = 0;
     GEO_tdst_IndexedTriangle_* tri = g->dst_Element[0].dst_Triangle;

@@ -10,7 +10,7 @@
 #include "graphics/effects/GFX.h"
 
 struct GFX_tdst_ExplodeParticle_ {
-  uint32_t ul_Color;  // 0 once dead
+  uint32_t ul_Color;     // 0 once dead
   uint16_t uw_Rotation;  // 0 to 255: the sprite turns by (value / 32) x 45 degrees
   uint16_t uw_Free;      // 1 for a free or dead slot
   float f_Size;          // half the side

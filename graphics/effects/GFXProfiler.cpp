@@ -31,11 +31,14 @@ void* Zeroed(uint64_t bytes, const char* tag) {
 float R01() { return static_cast<float>(crt::rand()) / 32767.0f; }
 
 MATH_tdst_Vector_ InFrame(const GFX_tdst_Profiler_* p, const MATH_tdst_Vector_& v) {
-  return {p->st_X.x * v.x + p->st_Y.x * v.y + p->st_T.x * v.z, p->st_X.y * v.x + p->st_Y.y * v.y + p->st_T.y * v.z,
+  return {p->st_X.x * v.x + p->st_Y.x * v.y + p->st_T.x * v.z,
+          p->st_X.y * v.x + p->st_Y.y * v.y + p->st_T.y * v.z,
           p->st_X.z * v.x + p->st_Y.z * v.y + p->st_T.z * v.z};
 }
 
-GFX_tdst_ProfilerTrail_* Row(GFX_tdst_Profiler_* p, uint32_t row) { return p->dst_Trail + row * p->ul_NbPoints; }
+GFX_tdst_ProfilerTrail_* Row(GFX_tdst_Profiler_* p, uint32_t row) {
+  return p->dst_Trail + row * p->ul_NbPoints;
+}
 
 MATH_tdst_Vector_ Middle(GFX_tdst_Profiler_* p, uint32_t row) {
   const GFX_tdst_ProfilerTrail_* r = Row(p, row);
@@ -50,7 +53,8 @@ GFX_tdst_ProfilerPoint_* SelectedPoint(GFX_tdst_Profiler_* p) {
   return &p->dst_Points[p->l_SelPoint];
 }
 GFX_tdst_ProfilerEdge_* SelectedEdge(GFX_tdst_Profiler_* p) {
-  if (p->ul_Valid == 0 || p->l_SelEdge < 0 || static_cast<uint32_t>(p->l_SelEdge) >= p->ul_NbEdges) return nullptr;
+  if (p->ul_Valid == 0 || p->l_SelEdge < 0 || static_cast<uint32_t>(p->l_SelEdge) >= p->ul_NbEdges)
+    return nullptr;
   return &p->dst_Edges[p->l_SelEdge];
 }
 
@@ -67,7 +71,9 @@ void SetCount(GFX_tdst_Profiler_* p, uint32_t* count, int32_t number, int32_t va
 
 }  // namespace
 
-void* GFX_Profiler_Create(OBJ_tdst_GameObject_*) { return Zeroed(sizeof(GFX_tdst_Profiler_), "GFX_Profiler"); }
+void* GFX_Profiler_Create(OBJ_tdst_GameObject_*) {
+  return Zeroed(sizeof(GFX_tdst_Profiler_), "GFX_Profiler");
+}
 
 void GFX_Profiler_Validate(GFX_tdst_Profiler_* p) {
   if (p->ul_Valid != 0 || p->ul_NbPoints == 0 || p->ul_NbEdges == 0 || p->ul_NbRows == 0) return;
@@ -76,8 +82,8 @@ void GFX_Profiler_Validate(GFX_tdst_Profiler_* p) {
   auto* points = static_cast<GFX_tdst_ProfilerPoint_*>(
       Zeroed(uint64_t{p->ul_NbPoints} * sizeof(GFX_tdst_ProfilerPoint_), "GFX_ProfPoints"));
   auto* marks = static_cast<uint32_t*>(Zeroed(uint64_t{p->ul_NbRows} * 4u, "GFX_ProfMarks"));
-  auto* trail = static_cast<GFX_tdst_ProfilerTrail_*>(Zeroed(
-      uint64_t{p->ul_NbRows} * p->ul_NbPoints * sizeof(GFX_tdst_ProfilerTrail_), "GFX_ProfTrail"));
+  auto* trail = static_cast<GFX_tdst_ProfilerTrail_*>(
+      Zeroed(uint64_t{p->ul_NbRows} * p->ul_NbPoints * sizeof(GFX_tdst_ProfilerTrail_), "GFX_ProfTrail"));
   if (edges == nullptr || points == nullptr || marks == nullptr || trail == nullptr) {
     // Host: out of memory leaves the effect without arrays (it draws nothing).
     _MEM_Free(edges);
@@ -257,12 +263,14 @@ int32_t GFX_i_Profiler_Render(GFX_tdst_List_* node) {
   const uint32_t N = p->ul_NbRows, P = p->ul_NbPoints, E = p->ul_NbEdges, R = p->ul_TexRows;
   if (p->ul_NbMeshPoints == 0 || p->ul_NbMeshTriangles == 0) return 1;
   // Host: a mesh whose indices would not fit 16 bits is not drawn.
-  if (p->ul_NbMeshPoints > kMaxCount + 1 || p->ul_NbMeshUVs > kMaxCount + 1 || p->ul_NbMeshTriangles > kMaxCount)
+  if (p->ul_NbMeshPoints > kMaxCount + 1 || p->ul_NbMeshUVs > kMaxCount + 1 ||
+      p->ul_NbMeshTriangles > kMaxCount)
     return 1;
   GFX_NeedGeom(p->ul_NbMeshPoints, p->ul_NbMeshUVs, p->ul_NbMeshTriangles, 1);
   GEO_tdst_Object_* g = GFX_gpst_Geo;
   if (g == nullptr || GFX_pul_RLI == nullptr || static_cast<uint32_t>(g->l_NbPoints) != p->ul_NbMeshPoints ||
-      static_cast<uint32_t>(g->l_NbUVs) != p->ul_NbMeshUVs || g->dst_Element[0].l_NbTriangles != p->ul_NbMeshTriangles)
+      static_cast<uint32_t>(g->l_NbUVs) != p->ul_NbMeshUVs ||
+      g->dst_Element[0].l_NbTriangles != p->ul_NbMeshTriangles)
     return 1;
 
   uint32_t n = 0;

@@ -39,7 +39,7 @@ struct GFX_tdst_Profiler_ {
   float af_Damping[3];
   uint32_t ul_Valid;
   float f_MinSpacing;
-  uint32_t ul_TexRows;  // R
+  uint32_t ul_TexRows;   // R
   uint32_t ul_NbPoints;  // P
   GFX_tdst_ProfilerPoint_* dst_Points;
   uint32_t ul_NbEdges;  // E

@@ -21,7 +21,8 @@ const GFX_tdst_Param_ kInts[3] = {
 };
 
 GRO_tdst_Visu_* VisualOf(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || o->pst_Base == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0) return nullptr;
+  if (o == nullptr || o->pst_Base == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 
@@ -59,8 +60,10 @@ void GFX_Str_Seti(void* data, int32_t number, void*, int32_t value) {
   // Host: the letters must lie in the text's pool.
   if (uint64_t{str->uw_First} + static_cast<uint64_t>(length) > text->ul_NbLetters) return;
   const auto n = static_cast<uint32_t>(length);
-  s->dst_Pos = static_cast<MATH_tdst_Vector_*>(GFX_p_AllocZero(uint64_t{n} * 4 * sizeof(MATH_tdst_Vector_), "GFX_StrPos"));
-  s->dst_UV = static_cast<GEO_tdst_UV_*>(GFX_p_AllocZero(uint64_t{n} * 4 * sizeof(GEO_tdst_UV_), "GFX_StrUV"));
+  s->dst_Pos = static_cast<MATH_tdst_Vector_*>(
+      GFX_p_AllocZero(uint64_t{n} * 4 * sizeof(MATH_tdst_Vector_), "GFX_StrPos"));
+  s->dst_UV =
+      static_cast<GEO_tdst_UV_*>(GFX_p_AllocZero(uint64_t{n} * 4 * sizeof(GEO_tdst_UV_), "GFX_StrUV"));
   if (s->dst_Pos == nullptr || s->dst_UV == nullptr) {
     FreeLetters(s);
     return;
@@ -122,7 +125,8 @@ int32_t GFX_i_Str_Render(GFX_tdst_List_* node) {
   s->f_Life -= CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f;
   if (s->f_Life < 0.0f) return 0;
   const float f = s->f_Life > 4.8f ? 5.0f * (5.0f - s->f_Life) : 1.0f;
-  const uint32_t a = COLOR_ul_Blend(0, s->ul_Color1, GFX_f_Unit(f)), b = COLOR_ul_Blend(0, s->ul_Color2, GFX_f_Unit(f));
+  const uint32_t a = COLOR_ul_Blend(0, s->ul_Color1, GFX_f_Unit(f)),
+                 b = COLOR_ul_Blend(0, s->ul_Color2, GFX_f_Unit(f));
   const uint32_t n = s->ul_Count;
   GDInterface* d = GDInterface::GetCurrent();
   GFX_NeedGeom(4 * n, 4 * n, 2 * n, 1);

@@ -17,8 +17,8 @@ const GFX_tdst_Param_ kFloats[4] = {
     FIELD(f_Timer, GFX_Param_Float),
 };
 const GFX_tdst_Param_ kInts[6] = {
-    FIELD(ul_Flags, GFX_Param_Own),       FIELD(ul_Flags, GFX_Param_Own),  FIELD(ul_Flags, GFX_Param_Own),
-    FIELD(l_Palette, GFX_Param_Int32),    FIELD(uc_Value, GFX_Param_Int8), FIELD(uc_BlinkRow, GFX_Param_Int8),
+    FIELD(ul_Flags, GFX_Param_Own),    FIELD(ul_Flags, GFX_Param_Own),  FIELD(ul_Flags, GFX_Param_Own),
+    FIELD(l_Palette, GFX_Param_Int32), FIELD(uc_Value, GFX_Param_Int8), FIELD(uc_BlinkRow, GFX_Param_Int8),
 };
 #undef FIELD
 

@@ -26,9 +26,7 @@ GFX_tdst_Viewport_ GFX_st_Viewport(const GDInterface* d) {
   return v;
 }
 
-float GFX_f_Rand(float a, float b) {
-  return a + (b - a) * static_cast<float>(crt::rand()) / 32767.0f;
-}
+float GFX_f_Rand(float a, float b) { return a + (b - a) * static_cast<float>(crt::rand()) / 32767.0f; }
 
 MATH_tdst_Vector_* GFX_pst_Points() { return GFX_gpst_Geo != nullptr ? GFX_gpst_Geo->dst_Point : nullptr; }
 GEO_tdst_UV_* GFX_pst_UVs() { return GFX_gpst_Geo != nullptr ? GFX_gpst_Geo->dst_UV : nullptr; }
@@ -39,8 +37,8 @@ GEO_tdst_IndexedTriangle_* GFX_pst_Triangles(uint32_t element) {
   return GFX_gpst_Geo->dst_Element[element].dst_Triangle;
 }
 
-void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint32_t c, uint32_t ua, uint32_t ub,
-                     uint32_t uc) {
+void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint32_t c, uint32_t ua,
+                     uint32_t ub, uint32_t uc) {
   t->auw_Index[0] = static_cast<uint16_t>(a);
   t->auw_Index[1] = static_cast<uint16_t>(b);
   t->auw_Index[2] = static_cast<uint16_t>(c);

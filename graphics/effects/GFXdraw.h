@@ -29,8 +29,8 @@ MATH_tdst_Vector_* GFX_pst_Points();
 struct GEO_tdst_UV_* GFX_pst_UVs();
 uint32_t* GFX_pul_Colors();
 GEO_tdst_IndexedTriangle_* GFX_pst_Triangles(uint32_t element = 0);
-void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint32_t c, uint32_t ua, uint32_t ub,
-                     uint32_t uc);
+void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint32_t c, uint32_t ua,
+                     uint32_t ub, uint32_t uc);
 // Sets the material index of element 0.
 void GFX_SetMaterialIndex(int32_t element, int32_t index);
 // Draws the scratch object through its geometry's render with the display flags cleared of `clear` and

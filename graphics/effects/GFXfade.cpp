@@ -28,11 +28,16 @@ const GFX_tdst_Param_ kFadeInts[2] = {
     FIELD(GFX_tdst_Fade_, ul_Color2, GFX_Param_Int32),
 };
 const GFX_tdst_Param_ kBorderFloats[12] = {
-    FIELD(GFX_tdst_BorderFade_, f_Left, GFX_Param_Float),    FIELD(GFX_tdst_BorderFade_, f_Top, GFX_Param_Float),
-    FIELD(GFX_tdst_BorderFade_, f_Right, GFX_Param_Float),   FIELD(GFX_tdst_BorderFade_, f_Bottom, GFX_Param_Float),
-    FIELD(GFX_tdst_BorderFade_, f_Delay, GFX_Param_Float),   FIELD(GFX_tdst_BorderFade_, f_FadeIn, GFX_Param_Float),
-    FIELD(GFX_tdst_BorderFade_, f_FadeOut, GFX_Param_Float), FIELD(GFX_tdst_BorderFade_, f_InsetX, GFX_Param_Float),
-    FIELD(GFX_tdst_BorderFade_, f_InsetY, GFX_Param_Float),  FIELD(GFX_tdst_BorderFade_, f_ArmX, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_Left, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_Top, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_Right, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_Bottom, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_Delay, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_FadeIn, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_FadeOut, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_InsetX, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_InsetY, GFX_Param_Float),
+    FIELD(GFX_tdst_BorderFade_, f_ArmX, GFX_Param_Float),
     FIELD(GFX_tdst_BorderFade_, f_ArmY, GFX_Param_Float),
     FIELD(GFX_tdst_BorderFade_, f_Thickness, GFX_Param_Float),
 };
@@ -62,12 +67,14 @@ void* Zeroed(size_t bytes, const char* tag) {
   return r;
 }
 
-float FrameDT() { return CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f; }
+float FrameDT() {
+  return CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f;
+}
 
 // Walks the phase durations: the phase t falls in (t made relative to it), or n past the last.
 uint32_t Phase(const float* durations, uint32_t n, float* t) {
   uint32_t k = 0;
-  while (k < n && *t > durations[k]) *t -= durations[k++];
+  while (k<n&& * t> durations[k]) *t -= durations[k++];
   return k;
 }
 
@@ -137,8 +144,12 @@ void* GFX_Fade_Create(OBJ_tdst_GameObject_*) {
   if (f != nullptr) f->f_Spare = 0.055f;
   return f;
 }
-void* GFX_BorderFade_Create(OBJ_tdst_GameObject_*) { return Zeroed(sizeof(GFX_tdst_BorderFade_), "GFX_BorderFade"); }
-void* GFX_Diaphragm_Create(OBJ_tdst_GameObject_*) { return Zeroed(sizeof(GFX_tdst_Diaphragm_), "GFX_Diaphragm"); }
+void* GFX_BorderFade_Create(OBJ_tdst_GameObject_*) {
+  return Zeroed(sizeof(GFX_tdst_BorderFade_), "GFX_BorderFade");
+}
+void* GFX_Diaphragm_Create(OBJ_tdst_GameObject_*) {
+  return Zeroed(sizeof(GFX_tdst_Diaphragm_), "GFX_Diaphragm");
+}
 void* GFX_TransitionFade_Create(OBJ_tdst_GameObject_*) {
   return Zeroed(sizeof(GFX_tdst_TransitionFade_), "GFX_TransFade");
 }

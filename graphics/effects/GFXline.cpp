@@ -16,8 +16,10 @@ const GFX_tdst_Param_ kLineFloats[2] = {
     {static_cast<uint16_t>(offsetof(GFX_tdst_Line_, f_HalfWidth)), GFX_Param_Float},
     {static_cast<uint16_t>(offsetof(GFX_tdst_Line_, f_Unused)), GFX_Param_Float},
 };
-const GFX_tdst_Param_ kLineInts[1] = {{static_cast<uint16_t>(offsetof(GFX_tdst_Line_, ul_Color)), GFX_Param_Int32}};
-const GFX_tdst_Param_ kGaoFloats[1] = {{static_cast<uint16_t>(offsetof(GFX_tdst_Gao_, f_Unused)), GFX_Param_Float}};
+const GFX_tdst_Param_ kLineInts[1] = {
+    {static_cast<uint16_t>(offsetof(GFX_tdst_Line_, ul_Color)), GFX_Param_Int32}};
+const GFX_tdst_Param_ kGaoFloats[1] = {
+    {static_cast<uint16_t>(offsetof(GFX_tdst_Gao_, f_Unused)), GFX_Param_Float}};
 
 constexpr uint32_t kAnimated = 0x2;
 constexpr uint32_t kVisible = 0x2;

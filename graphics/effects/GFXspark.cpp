@@ -20,10 +20,12 @@ constexpr float kPi = 3.14159265f;
 #define FIELD(field, kind) \
   GFX_tdst_Param_ { static_cast<uint16_t>(offsetof(GFX_tdst_Spark_, field)), kind }
 const GFX_tdst_Param_ kFloats[11] = {
-    FIELD(f_Spread, GFX_Param_Float),       FIELD(f_SpeedMin, GFX_Param_Float),  FIELD(f_SpeedMax, GFX_Param_Float),
-    FIELD(f_Drag, GFX_Param_Float),         FIELD(f_MaxThickness, GFX_Param_Float), FIELD(f_LifeMin, GFX_Param_Float),
-    FIELD(f_LifeMax, GFX_Param_Float),      FIELD(f_StreakScale, GFX_Param_Float), FIELD(f_Period, GFX_Param_Float),
-    FIELD(f_SecondMin, GFX_Param_Float),    FIELD(f_SecondMax, GFX_Param_Float),
+    FIELD(f_Spread, GFX_Param_Float),       FIELD(f_SpeedMin, GFX_Param_Float),
+    FIELD(f_SpeedMax, GFX_Param_Float),     FIELD(f_Drag, GFX_Param_Float),
+    FIELD(f_MaxThickness, GFX_Param_Float), FIELD(f_LifeMin, GFX_Param_Float),
+    FIELD(f_LifeMax, GFX_Param_Float),      FIELD(f_StreakScale, GFX_Param_Float),
+    FIELD(f_Period, GFX_Param_Float),       FIELD(f_SecondMin, GFX_Param_Float),
+    FIELD(f_SecondMax, GFX_Param_Float),
 };
 const GFX_tdst_Param_ kInts[3] = {FIELD(l_Capacity, GFX_Param_Own), FIELD(ul_Color, GFX_Param_Int32),
                                   FIELD(ul_Flags, GFX_Param_Int32)};
@@ -50,14 +52,14 @@ bool FitSlots(GFX_tdst_Spark_* s) {
       FreeSlots(s);
     } else {
       const uint64_t bytes = uint64_t(s->l_Capacity) * sizeof(GFX_tdst_SparkOne_);
-      void* grown = bytes > 0x7FFFFFFFu ? nullptr
-                    : s->dst_Sparks != nullptr
-                        ? _MEM_p_Realloc(s->dst_Sparks, static_cast<uint32_t>(bytes))
-                        : _MEM_p_Alloc(static_cast<uint32_t>(bytes), "GFX_Sparks");
+      void* grown = bytes > 0x7FFFFFFFu        ? nullptr
+                    : s->dst_Sparks != nullptr ? _MEM_p_Realloc(s->dst_Sparks, static_cast<uint32_t>(bytes))
+                                               : _MEM_p_Alloc(static_cast<uint32_t>(bytes), "GFX_Sparks");
       if (grown != nullptr) s->dst_Sparks = static_cast<GFX_tdst_SparkOne_*>(grown);
-      auto* streaks = grown == nullptr ? nullptr
-                                       : static_cast<GFX_tdst_SparkStreak_*>(GFX_p_AllocZero(
-                                             uint64_t(s->l_Capacity) * sizeof(GFX_tdst_SparkStreak_), "GFX_Streaks"));
+      auto* streaks = grown == nullptr
+                          ? nullptr
+                          : static_cast<GFX_tdst_SparkStreak_*>(GFX_p_AllocZero(
+                                uint64_t(s->l_Capacity) * sizeof(GFX_tdst_SparkStreak_), "GFX_Streaks"));
       if (streaks != nullptr) {
         _MEM_Free(s->dst_Streaks);
         s->dst_Streaks = streaks;
@@ -127,7 +129,8 @@ void GFX_Spark_Generate(GFX_tdst_Spark_* s) {
     p.f_FadeRate = 0.0f;
     p.ul_Flags = 0;
   }
-  if ((s->ul_Flags & GFX_Cul_Spark_Burst) != 0 && s->l_Live >= s->l_Capacity) s->ul_Flags |= GFX_Cul_Spark_Stopped;
+  if ((s->ul_Flags & GFX_Cul_Spark_Burst) != 0 && s->l_Live >= s->l_Capacity)
+    s->ul_Flags |= GFX_Cul_Spark_Stopped;
 }
 
 int32_t GFX_Spark_Update(GFX_tdst_Spark_* s, GFX_tdst_SparkStreak_* out) {
@@ -138,7 +141,8 @@ int32_t GFX_Spark_Update(GFX_tdst_Spark_* s, GFX_tdst_SparkStreak_* out) {
     GFX_tdst_SparkOne_& p = s->dst_Sparks[i];
     p.f_Life -= dt;
     if (p.f_Life < 0.0f) {
-      if ((s->ul_Flags & GFX_Cul_Spark_SecondLife) == 0 || (p.ul_Flags & GFX_Cul_SparkOne_SecondLifeUsed) != 0) {
+      if ((s->ul_Flags & GFX_Cul_Spark_SecondLife) == 0 ||
+          (p.ul_Flags & GFX_Cul_SparkOne_SecondLifeUsed) != 0) {
         Kill(s, i);
         continue;
       }

@@ -7,8 +7,6 @@
 #include "engine/base/MATHstruct.h"
 #include "graphics/effects/GFX.h"
 
-
-
 struct GFX_tdst_Speed_ {
   MATH_tdst_Vector_ st_Pos;
   float f_Life;   // 1

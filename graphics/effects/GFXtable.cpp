@@ -11,10 +11,12 @@ namespace {
 #define FIELD(field, kind) \
   GFX_tdst_Param_ { static_cast<uint16_t>(offsetof(GFX_tdst_Table_, field)), kind }
 const GFX_tdst_Param_ kInts[11] = {
-    FIELD(uw_Value, GFX_Param_Int16),      FIELD(uc_Rows, GFX_Param_Own),         FIELD(uc_Cols, GFX_Param_Own),
-    FIELD(aul_Colors[0], GFX_Param_Int32), FIELD(aul_Colors[1], GFX_Param_Int32), FIELD(aul_Colors[2], GFX_Param_Int32),
-    FIELD(aul_Colors[3], GFX_Param_Int32), FIELD(aul_Colors[4], GFX_Param_Int32), FIELD(aul_Colors[5], GFX_Param_Int32),
-    FIELD(aul_Colors[6], GFX_Param_Int32), FIELD(aul_Colors[7], GFX_Param_Int32),
+    FIELD(uw_Value, GFX_Param_Int16),      FIELD(uc_Rows, GFX_Param_Own),
+    FIELD(uc_Cols, GFX_Param_Own),         FIELD(aul_Colors[0], GFX_Param_Int32),
+    FIELD(aul_Colors[1], GFX_Param_Int32), FIELD(aul_Colors[2], GFX_Param_Int32),
+    FIELD(aul_Colors[3], GFX_Param_Int32), FIELD(aul_Colors[4], GFX_Param_Int32),
+    FIELD(aul_Colors[5], GFX_Param_Int32), FIELD(aul_Colors[6], GFX_Param_Int32),
+    FIELD(aul_Colors[7], GFX_Param_Int32),
 };
 #undef FIELD
 

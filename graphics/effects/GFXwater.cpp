@@ -29,7 +29,9 @@ GFX_tdst_WaterDrop_* Newest(GFX_tdst_Water_* w) {
 
 }  // namespace
 
-void* GFX_Water2_Create(OBJ_tdst_GameObject_*) { return GFX_p_AllocZero(sizeof(GFX_tdst_Water_), "GFX_Water"); }
+void* GFX_Water2_Create(OBJ_tdst_GameObject_*) {
+  return GFX_p_AllocZero(sizeof(GFX_tdst_Water_), "GFX_Water");
+}
 
 void GFX_Water2_Seti(void* data, int32_t number, void*, int32_t value) {
   auto* w = static_cast<GFX_tdst_Water_*>(data);

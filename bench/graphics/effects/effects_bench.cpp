@@ -38,9 +38,14 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   GRO_FreeVisu(&visual);
   _MEM_Free(object);
 }
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
-                                     nullptr,     nullptr,       nullptr,
-                                     nullptr,     [] { return int32_t{1}; }};
+const GFX_tdst_ShellHooks_ kShell = {&MakeObject,
+                                     &RemoveObject,
+                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     [] { return int32_t{1}; }};
 
 void Mixed(benchmark::State& state) {
   MATH_InitModule();
@@ -83,7 +88,7 @@ void Mixed(benchmark::State& state) {
     GFX_Setf(list, e, 23004, 0.5f);
     GFX_Seti(list, e, 23100, 1);
     GFX_Seti(list, e, 23101, 2);
-    add(7);  // 8 x 8 table
+    add(7);       // 8 x 8 table
     e = add(20);  // ripple of up to 16 waves
     GFX_Seti(list, e, 20100, 16);
     e = add(12);  // profiler: 2 points, 1 edge, 32 rows

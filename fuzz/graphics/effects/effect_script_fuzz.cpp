@@ -41,9 +41,14 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   GRO_FreeVisu(&visual);
   _MEM_Free(object);
 }
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
-                                     nullptr,     nullptr,       nullptr,
-                                     nullptr,     [] { return int32_t{1}; }};
+const GFX_tdst_ShellHooks_ kShell = {&MakeObject,
+                                     &RemoveObject,
+                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     [] { return int32_t{1}; }};
 
 // Counts the points that each draw hands over and touches every one, so a wrong count is caught.
 void TouchRender(OBJ_tdst_GameObject_*) {
@@ -53,7 +58,8 @@ void TouchRender(OBJ_tdst_GameObject_*) {
   for (int32_t e = 0; e < g->l_NbElements; ++e)
     for (uint32_t t = 0; t < g->dst_Element[e].l_NbTriangles; ++t)
       for (int k = 0; k < 3; ++k)
-        if (g->dst_Element[e].dst_Triangle[t].auw_Index[k] >= static_cast<uint32_t>(g->l_NbPoints)) __builtin_trap();
+        if (g->dst_Element[e].dst_Triangle[t].auw_Index[k] >= static_cast<uint32_t>(g->l_NbPoints))
+          __builtin_trap();
   if (g->dul_PointColors != nullptr && g->ul_NbPointColors > GFX_ul_MaxRLI) __builtin_trap();
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 class ExplodeTest : public fx_test::FamilyTest {
  protected:
-  GFX_tdst_Explode_* Explosion(int32_t slots, int32_t toEmit, float period, OBJ_tdst_GameObject_* owner = nullptr) {
+  GFX_tdst_Explode_* Explosion(int32_t slots, int32_t toEmit, float period,
+                               OBJ_tdst_GameObject_* owner = nullptr) {
     GFX_tdst_List_* n = Add(13, 1, owner);
     if (n == nullptr) return nullptr;
     GFX_Seti(list_, 1, 13100, slots);
@@ -77,10 +78,10 @@ TEST_F(ExplodeTest, TheSimulationRunsInStepsOfTwoHundredths) {
 TEST_F(ExplodeTest, ARandomDirectionOfZeroStaysZeroAndTheDrawsKeepTheirOrder) {
   GFX_tdst_Explode_* e = Explosion(1, 1, 1.0f);
   ASSERT_NE(e, nullptr);
-  GFX_Setf(list_, 1, 13001, 1.0f);   // growth 0 to 1
-  GFX_Setf(list_, 1, 13009, 5.0f);   // speed 5 to 5
+  GFX_Setf(list_, 1, 13001, 1.0f);  // growth 0 to 1
+  GFX_Setf(list_, 1, 13009, 5.0f);  // speed 5 to 5
   GFX_Setf(list_, 1, 13010, 5.0f);
-  GFX_Setf(list_, 1, 13006, 2.0f);   // size 0 to 2
+  GFX_Setf(list_, 1, 13006, 2.0f);  // size 0 to 2
   crt::srand(5);
   int32_t r[7];
   for (int32_t& v : r) v = crt::rand();
@@ -164,7 +165,7 @@ TEST_F(ExplodeTest, EachSpriteIsASquareTurnedByItsRotationStep) {
     uint16_t rotation;
     float x0, y0, x1, y1;
   } const cases[] = {
-      {0, 12.0f, 22.0f, 12.0f, 18.0f},            // a = right, b = up
+      {0, 12.0f, 22.0f, 12.0f, 18.0f},                    // a = right, b = up
       {40, 10.0f, 20.0f + 2.828427f, 12.828427f, 20.0f},  // turned 45 degrees
   };
   for (const Case& c : cases) {

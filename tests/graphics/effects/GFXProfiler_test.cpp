@@ -84,9 +84,11 @@ TEST_F(ProfilerTest, TheMeshJoinsConsecutiveRowsAlongTheEdges) {
   ASSERT_EQ(d.elements[0].triangles.size(), 2u);
   const GEO_tdst_IndexedTriangle_& a = d.elements[0].triangles[0];
   const GEO_tdst_IndexedTriangle_& b = d.elements[0].triangles[1];
-  EXPECT_EQ((std::vector<int>{a.auw_Index[0], a.auw_Index[1], a.auw_Index[2], a.auw_UV[0], a.auw_UV[1], a.auw_UV[2]}),
+  EXPECT_EQ((std::vector<int>{a.auw_Index[0], a.auw_Index[1], a.auw_Index[2], a.auw_UV[0], a.auw_UV[1],
+                              a.auw_UV[2]}),
             (std::vector<int>{2, 3, 1, 4, 5, 3}));
-  EXPECT_EQ((std::vector<int>{b.auw_Index[0], b.auw_Index[1], b.auw_Index[2], b.auw_UV[0], b.auw_UV[1], b.auw_UV[2]}),
+  EXPECT_EQ((std::vector<int>{b.auw_Index[0], b.auw_Index[1], b.auw_Index[2], b.auw_UV[0], b.auw_UV[1],
+                              b.auw_UV[2]}),
             (std::vector<int>{1, 0, 2, 3, 2, 4}));
   // The new row takes the point's colour less bits 0x1F000000, then the fade of the nine rows after the
   // current one, which in a ring of four reaches the current row itself twice.
@@ -139,9 +141,9 @@ TEST_F(ProfilerTest, IndexesAndDivisorsOutsideTheirRangeAreRefused) {
   GFX_tdst_Profiler_* p = Ribbon(4, Owner());
   ASSERT_NE(p, nullptr);
   const uint32_t before = GFX_gul_RefusedParameters;
-  GFX_Seti(list_, 1, 12106, 2);   // the profile has points 0 and 1
+  GFX_Seti(list_, 1, 12106, 2);  // the profile has points 0 and 1
   GFX_Seti(list_, 1, 12107, -1);
-  GFX_Seti(list_, 1, 12111, 0);   // divides the u range
+  GFX_Seti(list_, 1, 12111, 0);  // divides the u range
   EXPECT_EQ(GFX_gul_RefusedParameters, before + 3);
   EXPECT_EQ(p->dst_Edges[0].uw_A, 0);
   EXPECT_EQ(p->dst_Edges[0].uw_B, 1);

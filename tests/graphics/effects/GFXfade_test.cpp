@@ -56,8 +56,8 @@ TEST_F(FadeTest, ABorderFadeInFractionsFramesTheCentreOnceConverted) {
   EXPECT_EQ(f->ul_Flags, 0u);
   for (const fx_test::Drawn& d : frames_) {
     ASSERT_EQ(d.points.size(), 12u);
-    const float expected[12][2] = {{0, 0},     {640, 0},   {640, 480}, {0, 480},   {160, 120}, {480, 120},
-                                   {480, 360}, {160, 360}, {160, 0},   {480, 0},   {480, 480}, {160, 480}};
+    const float expected[12][2] = {{0, 0},     {640, 0},   {640, 480}, {0, 480}, {160, 120}, {480, 120},
+                                   {480, 360}, {160, 360}, {160, 0},   {480, 0}, {480, 480}, {160, 480}};
     for (int i = 0; i < 12; ++i) {
       EXPECT_FLOAT_EQ(d.points[i].x, expected[i][0]) << i;
       EXPECT_FLOAT_EQ(d.points[i].y, expected[i][1]) << i;
@@ -68,8 +68,8 @@ TEST_F(FadeTest, ABorderFadeInFractionsFramesTheCentreOnceConverted) {
     // The left band (0, 8, 11, 3): (0, 8, 11) and (11, 3, 0) with coordinates (0, 1, 2) and (2, 3, 0).
     const GEO_tdst_IndexedTriangle_& a = d.elements[0].triangles[0];
     const GEO_tdst_IndexedTriangle_& b = d.elements[0].triangles[1];
-    EXPECT_EQ((std::vector<int>{a.auw_Index[0], a.auw_Index[1], a.auw_Index[2], b.auw_Index[0], b.auw_Index[1],
-                                b.auw_Index[2], b.auw_UV[0], b.auw_UV[1], b.auw_UV[2]}),
+    EXPECT_EQ((std::vector<int>{a.auw_Index[0], a.auw_Index[1], a.auw_Index[2], b.auw_Index[0],
+                                b.auw_Index[1], b.auw_Index[2], b.auw_UV[0], b.auw_UV[1], b.auw_UV[2]}),
               (std::vector<int>{0, 8, 11, 11, 3, 0, 2, 3, 0}));
     EXPECT_EQ(d.drawMask & 0x120, 0u);
     EXPECT_NE(d.drawMask & 0x800, 0u);
@@ -155,7 +155,8 @@ TEST_F(FadeTest, TheDiaphragmClosesOverTheCentreAndDies) {
   const float r = 400.0f;  // half the diagonal of 640 x 480
   auto nearest = [&](const fx_test::Drawn& d) {
     float best = 1e9f;
-    for (const MATH_tdst_Vector_& p : d.points) best = std::fmin(best, std::hypot(p.x - 320.0f, p.y - 240.0f));
+    for (const MATH_tdst_Vector_& p : d.points)
+      best = std::fmin(best, std::hypot(p.x - 320.0f, p.y - 240.0f));
     return best;
   };
   time_.m_DT = 0.0f;

@@ -50,10 +50,10 @@ TEST_F(RippleTest, AFullArrayHoldsTheClockForABurst) {
   GFX_tdst_Ripple_* r = Ripple(2);
   ASSERT_NE(r, nullptr);
   GFX_Setf(list_, 1, 20000, 1.0f);  // life
-  Frame(0.5f);  // two emitted
+  Frame(0.5f);                      // two emitted
   EXPECT_EQ(r->ul_Count, 2u);
   EXPECT_NEAR(r->f_Clock, 0.1f, 1e-6f);
-  Frame(0.5f);  // full: the clock keeps growing
+  Frame(0.5f);   // full: the clock keeps growing
   Frame(0.25f);  // the waves die
   EXPECT_EQ(r->ul_Count, 0u);
   EXPECT_NEAR(r->f_Clock, 0.85f, 1e-5f);

@@ -23,9 +23,9 @@ TEST_F(SparkTest, MotionRunsOnSixtiethSubStepsWhileAThirtiethRemains) {
   struct Case {
     float dt, z;  // the spark's height after its first frame, speed 1 up, drag 0.5, no gravity
   } const cases[] = {
-      {1.0f / 60.0f, 1.0f / 60.0f},                          // one final step
+      {1.0f / 60.0f, 1.0f / 60.0f},                                  // one final step
       {0.06f, 1.0f / 60 + 0.5f / 60 + 0.25f * (0.06f - 2.0f / 60)},  // two sub-steps
-      {0.05f, 1.0f / 60 + 0.5f * (0.05f - 1.0f / 60)},        // one sub-step
+      {0.05f, 1.0f / 60 + 0.5f * (0.05f - 1.0f / 60)},               // one sub-step
   };
   for (const Case& c : cases) {
     GFX_Free(&list_, 0);

@@ -97,9 +97,14 @@ inline void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   _MEM_Free(object);
 }
 inline int32_t g_engineRunning = 1;
-inline const GFX_tdst_ShellHooks_ kShell = {
-    &MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr, nullptr,
-    nullptr,     nullptr,       [] { return g_engineRunning; }};
+inline const GFX_tdst_ShellHooks_ kShell = {&MakeObject,
+                                            &RemoveObject,
+                                            [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            [] { return g_engineRunning; }};
 
 class FamilyTest : public ::testing::Test {
  protected:
