@@ -21,6 +21,7 @@
 #include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_particle.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/script/AIfunctions_save.h"
 #include "engine/script/AIstruct.h"
@@ -61,6 +62,29 @@ struct Song {
 };
 
 Song g_song;
+
+// The song's screen effects: it opens from black and closes through black, and a gauge at the top left
+// fills with the score as the moves are judged (a bar of the screen list, filled from the left).
+constexpr int32_t kGaugeId = 10;
+constexpr int32_t kBarType = 23;
+constexpr uint32_t kBlack = 0x000000;
+
+void OpenSong() {
+  AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.0f, 0.0f, 0.5f);
+  if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, kGaugeId) != kGaugeId) return;
+  const float place[4] = {0.05f, 0.05f, 0.3f, 0.03f};  // x, y, width, height in the viewport
+  for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + k, place[k]);
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, 0.0f);  // fill
+  AI_EvalFunc_GFXSeti_C(nullptr, kGaugeId, kBarType * 1000 + 101, 0);   // the gauge style
+  AI_EvalFunc_GFXFlagSet_C(nullptr, kGaugeId, 0, 1);                    // drawn
+}
+
+void FillGauge() {
+  const float full = static_cast<float>(kCueCount) * static_cast<float>(kPointsPerMove);
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, static_cast<float>(g_song.score) / full);
+}
+
+void CloseSong() { AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.1f, 0.05f, 0.15f); }
 
 // The dancer: the main world's first object drawn with a skeleton of its own, a gizmo list of matrices
 // (the decor has none); its rig: the main world's first animated object with an action kit. Looked for
@@ -255,6 +279,7 @@ void StepSong() {
                static_cast<double>(g_song.armLow), static_cast<double>(g_song.armHigh));
       SetRigAction(kIdleAction);
       if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+      FillGauge();
     }
   }
   const std::clock_t now = std::clock();
@@ -264,6 +289,7 @@ void StepSong() {
   if (++g_song.frame >= kSongFrames) {
     ReportFrameCost();
     OSReport("final score: %d\n", g_song.score);
+    CloseSong();
     g_song.phase = Phase::kSaving;
   }
 }
@@ -333,6 +359,7 @@ void DanceFrame() {
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
       ShowDanceLine();
+      OpenSong();
       StepSong();
       break;
     case Phase::kSong:

@@ -290,6 +290,7 @@ const GFX_tdst_ShellHooks_ kEffectHooks = {
       OBJ_GameObject_Remove(object, 0);
     },
     [] { return ENG_gb_ReinitInProgress; },
+    [] { return ENG_gb_EngineRunning; },
 };
 
 // The transparent list orders particle objects of one sort group by their generator's sort key.
