@@ -1,5 +1,5 @@
-// The animation entry points that other subsystems call whose Parts are not built yet: the bone pass,
-// the input drivers and the action kit.
+// The animation entry points that other subsystems call whose Parts are not built yet: the bone pass
+// and the action kit.
 #include "engine/anim/ANI.h"
 
 #include <cstring>
@@ -7,11 +7,8 @@
 #include "framework/MEMdyn.h"
 
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_*) {}
-void AGI_PadLogicDriverMgr::Evaluate() {}
-void AGI_DriverMgr::Evaluate() {}
 
 uintptr_t ACT_ul_ActionKitCallback(uint32_t) { return 0; }
-uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t) { return 0; }
 
 void ACT_SetAction(OBJ_tdst_GameObject_*, uint32_t, int32_t, void*) {}
 

@@ -2,6 +2,7 @@
 // allocation, duplication, stop, reinitialisation and release; and the layer frequency and frame.
 #include <cstring>
 
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIhooks.h"
@@ -423,12 +424,14 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
     LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
   if (anim->h_Object1 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object1);
   if (anim->h_Object2 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object2);
+  AG_ReleaseAnimGraphOfPart(anim);
   Sliced(sliced);
   // The layers' lists belong to the kit's action items when there is a kit; the lead loaded with the
   // object is the part's own.
   const int32_t withLists = anim->pst_ActionKit == nullptr ? 1 : 0;
   for (ANI_tdst_Anim_*& layer : anim->apst_Anim) FreeLayer(&layer, withLists);
   Sliced(sliced);
+  AG_ReleaseDriverOfPart(anim);
   _MEM_Free(anim->pst_Mask);
   if (anim->pst_SavedSkeleton != nullptr) {
     ANI_DestroySkeleton(&anim->pst_SavedSkeleton, sliced);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIplay.h"
@@ -202,6 +203,7 @@ namespace {
     if (OBJ_gst_ScriptHooks.pfn_SystemAddRef != nullptr) OBJ_gst_ScriptHooks.pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
   }
+  AG_LinkPossibleAGtoGAO(object);
 }
 
 }  // namespace
