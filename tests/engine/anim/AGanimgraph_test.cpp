@@ -9,10 +9,12 @@
 
 #include "engine/anim/AGIdriver.h"
 #include "engine/anim/AGfightmatrix.h"
+#include "engine/anim/ANI.h"
 #include "engine/base/BAScrc.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
+#include "engine/objects/OBJstruct.h"
 #include "tests/engine/base/archive_module.h"
 #include "tests/engine/base/framework_scope.h"
 #include "tools/bigwriter.h"
@@ -466,6 +468,44 @@ TEST_F(AnimGraph, TheLoadCallbackReadsTheBankAndDefersItsFightMatrix) {
   bank->ul_Users = 0;
   AG_AnimGraphMgr::DestroyAnimGraph(bank);
   archives.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// Objects with an animation part: those with an action kit count themselves users of their bank after
+// world load and give the use back with their part; the bank goes with its last counted user.
+TEST_F(AnimGraph, ObjectsWithAnActionKitShareTheirBankUntilTheLastGoes) {
+  struct Animated {
+    OBJ_tdst_GameObject_ o{};
+    OBJ_tdst_BasicParts_ base{};
+    ANI_st_GameObjectAnim_ part{};
+    explicit Animated(AG_AnimGraph* bank, bool kit) {
+      o.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+      o.pst_Base = &base;
+      base.pst_Visu = &part;
+      part.pst_AnimGraph = bank;
+      part.pst_ActionKit = kit ? reinterpret_cast<ACT_st_ActionKit_*>(&part) : nullptr;
+    }
+  };
+  AG_AnimGraph* bank = NewBank();
+  bank->SetName("shared");
+  Animated a(bank, true), b(bank, true), noKit(bank, false);
+  for (Animated* x : {&a, &b, &noKit}) AG_LinkPossibleAGtoGAO(&x->o);
+  EXPECT_EQ(bank->ul_Users, 2u);
+  EXPECT_EQ(ANI_p_GetAnimGraph(&a.o), bank);
+  AG_ReleaseAnimGraphOfPart(&noKit.part);
+  AG_ReleaseAnimGraphOfPart(&a.part);
+  EXPECT_EQ(a.part.pst_AnimGraph, nullptr);
+  ASSERT_NE(AG_AnimGraphMgr::Peek(), nullptr);
+  EXPECT_EQ(AG_AnimGraphMgr::Peek()->GetAnimGraph("shared"), bank);
+  EXPECT_EQ(bank->ul_Users, 1u);
+  AG_ReleaseAnimGraphOfPart(&b.part);
+  EXPECT_EQ(AG_AnimGraphMgr::Peek(), nullptr);
+  // Without a bank the initial one cannot be taken back.
+  AG_UseInitialAnimGraph(&a.o);
+  EXPECT_EQ(a.part.pst_AnimGraph, nullptr);
 }
 
 }  // namespace
