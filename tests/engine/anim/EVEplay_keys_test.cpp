@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/anim/EVEload.h"
 #include "tests/engine/anim/event_fixture.h"
 
 namespace {
@@ -249,7 +250,11 @@ TEST_F(EventKeys, ResolutionMapsReferencesParametersAndKindsUpToTheEndNode) {
   Track t;
   Record(t, 0, EVE_C_EventFlag_AIFunction,
          Nodes({{10, 40, 1}, {20, 50, 27}, {30, 60, 3}, {0, 0, 31}, {40, 70, 3}}));
-  EVE_Event_AIFunction_Resolve(&t.events[0], 0);
+  t.Finish(EVE_C_Track_NeedResolve);
+  // Resolved with its list, once.
+  EVE_tdst_ListTracks_ list{&t.track, 1, 0, 0};
+  EVE_ResolveListTrackRef(&list, 0);
+  EVE_ResolveListTrackRef(&list, 0);
   EVE_tdst_AINode_ n[5];
   std::memcpy(n, t.block + 4, sizeof(n));
   struct Expect {
