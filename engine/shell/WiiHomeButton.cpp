@@ -92,6 +92,7 @@ bool HomeJustPressed() {
 
 void OpenMenu() {
   gb_MenuOpen = 1;
+  RESET_MuteAuxReturns();
   if (g_pQuorInput != nullptr) g_pQuorInput->LockInput();
   gf_OldSpeedFactor = AI_EvalFunc_TIME_FactorGet_C();
   INO_SetPadPointerState(1);
@@ -292,6 +293,8 @@ void HBM_CloseMenu() {
     BIKSuspendPlayingVideo(0, 0);
   }
   if (gb_OldSoundPauseStatus == 0) SendAudio(CAudioManager::eMsg_ResumeAll);
+  // The aux effects come back with the sounds (the menu muted their returns when it opened).
+  RESET_RestoreAuxReturns();
 }
 
 void HBM_Update() {
