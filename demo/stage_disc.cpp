@@ -4,10 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/BAScrc.h"
 #include "platform/host/bytes.h"
 #include "tools/animwriter.h"
 #include "tools/colwriter.h"
 #include "tools/eventtrackwriter.h"
+#include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
@@ -196,9 +198,42 @@ std::string DancerMesh() {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
+// The dancer's animation graph bank: a clip for each move of the song and a rest pose, with the group
+// "Animators" and its blend time. The game loads it with the dancer's action kit and keeps it.
+constexpr uint32_t kDancerGraph = 0x3D000611;
+
+uint32_t NameCrc(const char* name) {
+  return BAS_g_CRC32.Get_CRC(name, static_cast<uint32_t>(std::char_traits<char>::length(name)));
+}
+
+std::string DancerGraph(bool binary) {
+  tools::GraphBank b;
+  b.binary = binary;
+  b.name = "Dancer";
+  b.enums = {{NameCrc("Pulse"), NameCrc("TwoLobe")}, {}, {NameCrc("Animators")}};
+  b.registers = {{NameCrc("BlendTime")}};
+  b.groupPool = 4;
+  b.propertyPool = 4;
+  for (const char* move : {"Pulse", "TwoLobe"}) {
+    tools::GraphClip c;
+    c.name = move;
+    c.tag = move;
+    c.groups = {tools::GraphGroup{0, 0, 0.0f, {{0, 0.25f}}}};
+    b.clips.push_back(c);
+  }
+  tools::GraphPose rest;
+  rest.name = "Rest";
+  b.poses = {rest};
+  b.recognized = {{0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (uint32_t i = 1; i < 16; ++i) b.recognized.push_back({0xFFFFFFFFu, 0xFFFFFFFFu});
+  b.recognized[8] = {0, 0};  // "BlendTime" of "Animators"
+  return tools::EncodeGraphBank(b);
+}
+
 }  // namespace
 
 uint32_t AddStageDancer(tools::Level* level) {
+  level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
   level->AddRaw(kDancerMesh, DancerMesh());
   level->AddRaw(kDancerMaterial, Material(kDancerTexture));
   // A 16 x 16 checker of warm orange and cream.
@@ -246,6 +281,8 @@ uint32_t AddStageDancer(tools::Level* level) {
   // And a dynamics part, made with the object.
   o.identity |= kExtended | kColInstance | kDyna;
   o.colInstance = kDancerColInstance;
+  // The bank goes with the action kit: an object names it after its kit.
+  o.animGraph = kDancerGraph;
   level->AddObject(kDancer, o);
   return kDancer;
 }

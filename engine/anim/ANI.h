@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/anim/AGIdriver.h"
 #include "engine/base/LOAHandle.h"
 
 struct WOR_tdst_World_;
@@ -24,15 +25,6 @@ void ANI_InitModule();
 void ANI_MainCall(WOR_tdst_World_* world);
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
 
-class AGI_PadLogicDriverMgr {
- public:
-  static void Evaluate();
-};
-
-class AGI_DriverMgr {
- public:
-  static void Evaluate();
-};
 
 // The light set an animated object lends to the parts it draws, when the geometry draw takes it as its
 // light owner: the lights chosen for the object (a light mix) with their ambient colour, the display

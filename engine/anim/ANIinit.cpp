@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/anim/ACTcompute.h"
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIhooks.h"
@@ -426,6 +427,7 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
     LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
   if (anim->h_Object1 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object1);
   if (anim->h_Object2 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object2);
+  AG_ReleaseAnimGraphOfPart(anim);
   Sliced(sliced);
   // The layers' lists belong to the kit's action items when there is a kit; the lead loaded with the
   // object is the part's own.
@@ -436,6 +438,7 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
   }
   for (ANI_tdst_Anim_*& layer : anim->apst_Anim) FreeLayer(&layer, withLists);
   Sliced(sliced);
+  AG_ReleaseDriverOfPart(anim);
   _MEM_Free(anim->pst_Mask);
   if (anim->pst_SavedSkeleton != nullptr) {
     ANI_DestroySkeleton(&anim->pst_SavedSkeleton, sliced);

@@ -36,6 +36,7 @@
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGcolhooks.h"
+#include "engine/shell/ENGeventkeyhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
@@ -363,6 +364,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
+  ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   GXI_gst_LoadingHooks = kRendererHooks;

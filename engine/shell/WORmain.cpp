@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/anim/ACTcompute.h"
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIplay.h"
@@ -204,6 +205,7 @@ namespace {
     if (OBJ_gst_ScriptHooks.pfn_SystemAddRef != nullptr) OBJ_gst_ScriptHooks.pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
   }
+  AG_LinkPossibleAGtoGAO(object);
 }
 
 }  // namespace
