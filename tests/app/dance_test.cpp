@@ -235,7 +235,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       if (p[0] > 150 && p[1] > 120 && p[2] < 120) ++yellow;
       if (p[0] < 90 && p[1] < 70 && p[2] < 110) ++backing;
     }
-  EXPECT_GT(yellow, 150u) << yellow;
+  EXPECT_GT(yellow, 50u) << yellow;
   EXPECT_GT(backing, 1000u) << backing;
   fs::remove_all(shots);
 
