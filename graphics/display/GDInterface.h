@@ -226,7 +226,8 @@ class GDInterface {
   virtual void* CreateBinkTexture(uint32_t, uint32_t) { return nullptr; }
   virtual void FreeCustomTexture(void*) {}
   virtual void CopyToTexture(void*) {}
-  virtual void* GetFrameMemory(uint32_t, uint32_t) { return nullptr; }
+  // A block of the frame's memory of `size` bytes at `alignment`, given back with the frame; null when none.
+  virtual void* GetFrameMemory(uint32_t /*size*/, uint32_t /*alignment*/) { return nullptr; }
   virtual void BeforeDrawObject() {}
   virtual void AfterDrawObject() {}
 

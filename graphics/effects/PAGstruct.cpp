@@ -1813,59 +1813,55 @@ void AttractorMotion(Pass& c, PAG_tdst_Generator_& g, int32_t i, float step) {
 
 void DefaultMotion(Pass& c, PAG_tdst_Generator_& g, int32_t i, int32_t N) {
   PAG_tdst_Struct_* s = c.s;
+  // Everything the steps read is held locally: the particle's stores cannot then force reloads.
   const uint32_t flags = c.b->ul_Flags, options = c.b->ul_Options;
+  const MATH_tdst_Vector_ A0 = c.A;
+  const float L = c.L, F = c.F, C = c.C, friction = s->f_Friction;
+  const bool floor = (flags & PAG_Flag_Floor) != 0, ceiling = (flags & PAG_Flag_Ceiling) != 0;
+  const bool swing = (options & PAG_Option_Swing) != 0, disturbed = (options & PAG_Option_Disturbed) != 0;
+  const bool rotFriction = (options & PAG_Option_RotationFriction) != 0 && (flags & PAG_Flag_Rotate) != 0;
   PAG_tdst_P_& p = g.pst_P[i];
   PAG_tdst_P_ExtraInfo_* x = g.pst_Extra != nullptr ? &g.pst_Extra[i] : nullptr;
   PAG_tdst_P_Object_* rec = s->c_RenderMode == PAG_Render_Objects && g.pst_Objects != nullptr ? &g.pst_Objects[i] : nullptr;
-  const uint32_t bits = SpreadBits(&p);
-  const bool rotFriction = (options & PAG_Option_RotationFriction) != 0 && (flags & PAG_Flag_Rotate) != 0;
+  MATH_tdst_Vector_ pos = p.st_Pos, vel = p.st_Speed;
+  const float h = (flags & PAG_Flag_HeightMargin) != 0 ? p.f_Height : 0.0f;
+  const uint32_t bits = swing ? SpreadBits(&p) : 0;
   for (int32_t k = 0; k < N; ++k) {
-    const float h = (flags & PAG_Flag_HeightMargin) != 0 ? p.f_Height : 0.0f;
     // Each swinging particle scales its own copy of the acceleration.
-    MATH_tdst_Vector_ A = c.A;
-    const bool belowFloor = (flags & PAG_Flag_Floor) != 0 && p.st_Pos.z - h < c.F;
-    if ((options & PAG_Option_Swing) != 0 && !belowFloor && x != nullptr) {
+    MATH_tdst_Vector_ A = A0;
+    if (swing && x != nullptr && !(floor && pos.z - h < F)) {
       const float period = SwingPeriod(s, bits);
       const float w = std::sin(k2Pi * SwingPhase(x->f_RotationDisturbance, period));
       const float amp = s->af_Rotation[0] + static_cast<float>(bits & 0xFFu) / 255.0f * (s->f_DisturbDamping - s->af_Rotation[0]);
-      if (((bits >> 4) & 0xFu) > 8) p.st_Speed.x = w * amp;
-      else p.st_Speed.y = w * amp;
+      if (((bits >> 4) & 0xFu) > 8) vel.x = w * amp;
+      else vel.y = w * amp;
       A.z *= w >= 0.0f ? 1.0f - w : -1.0f - w;
       if ((-0.65f < w && w < 0.0f) || w > 0.65f) A.z = -A.z;
     }
-    if ((options & PAG_Option_Disturbed) != 0 && x != nullptr) {
-      p.st_Pos = Add(p.st_Pos, Add(Add(Mul(x->st_Disturbance, kStep / 120.0f), Mul(A, c.L / 120.0f)), Mul(p.st_Speed, kStep)));
-    } else {
-      p.st_Pos = Add(p.st_Pos, Mul(p.st_Speed, kStep));
-    }
+    if (disturbed && x != nullptr)
+      pos = Add(pos, Add(Add(Mul(x->st_Disturbance, kStep / 120.0f), Mul(A, L / 120.0f)), Mul(vel, kStep)));
+    else
+      pos = Add(pos, Mul(vel, kStep));
     const auto contact = [&](float bounce, float rotation, uint32_t dies) {
       if ((flags & dies) != 0) {
         p.ul_Flags = PAG_P_Death;
         p.f_PhaseLeft = 0.0f;
         return;
       }
-      p.st_Speed.z = -p.st_Speed.z * bounce;
+      vel.z = -vel.z * bounce;
       if ((flags & PAG_Flag_Rotate) != 0 && (options & PAG_Option_RotationFriction) != 0)
         p.ul_Rotation = ScaleRotationSpeed(p.ul_Rotation, rotation);
     };
-    if ((flags & PAG_Flag_Floor) != 0) {
-      if (p.st_Pos.z - h < c.F) {
-        p.st_Pos.z = c.F + h;
-        contact(s->f_FloorBounce, s->f_FloorRotation, PAG_Flag_FloorKills);
-      } else {
-        p.st_Speed = Add(p.st_Speed, Mul(A, c.L));
-      }
-    } else if ((flags & PAG_Flag_Ceiling) != 0) {
-      if (p.st_Pos.z + h > c.C) {
-        p.st_Pos.z = c.C - h;
-        contact(s->f_CeilingBounce, s->f_CeilingRotation, PAG_Flag_CeilingKills);
-      } else {
-        p.st_Speed = Add(p.st_Speed, Mul(A, c.L));
-      }
+    if (floor && pos.z - h < F) {
+      pos.z = F + h;
+      contact(s->f_FloorBounce, s->f_FloorRotation, PAG_Flag_FloorKills);
+    } else if (!floor && ceiling && pos.z + h > C) {
+      pos.z = C - h;
+      contact(s->f_CeilingBounce, s->f_CeilingRotation, PAG_Flag_CeilingKills);
     } else {
-      p.st_Speed = Add(p.st_Speed, Mul(A, c.L));
+      vel = Add(vel, Mul(A, L));
     }
-    if ((flags & PAG_Flag_Friction) != 0) p.st_Speed = Mul(p.st_Speed, s->f_Friction);
+    if ((flags & PAG_Flag_Friction) != 0) vel = Mul(vel, friction);
     if (rotFriction) {
       p.ul_Rotation = ScaleRotationSpeed(p.ul_Rotation, s->f_RotationFriction);
       if (rec != nullptr) {
@@ -1874,6 +1870,8 @@ void DefaultMotion(Pass& c, PAG_tdst_Generator_& g, int32_t i, int32_t N) {
       }
     }
   }
+  p.st_Pos = pos;
+  p.st_Speed = vel;
 }
 
 void Animate(const PAG_tdst_Struct_* s, const PAG_tdst_Buffers_* b, PAG_tdst_P_& p, float step) {
@@ -2153,8 +2151,37 @@ void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* s, PAG_tdst_Buff
       c.F = s->f_FloorHeight + z;
       c.C = s->f_CeilingHeight + z;
     }
-    for (int32_t i = 0; i < g.uw_Alive;)
-      if (!UpdateParticle(c, g, i, step, N, k)) ++i;
+    // Particles that only fall, bounce and slow down, away from a phase end, take the short way: the same
+    // steps as the full algorithm with everything it would skip left out.
+    const uint32_t flags = b->ul_Flags, options = b->ul_Options;
+    const bool plain = Frames(s) <= 1 && g.pf_Ages == nullptr && c.trail == nullptr && !AttractorOn(s) &&
+                       (flags & (PAG_Flag_Rotate | PAG_Flag_MeshAttach)) == 0 &&
+                       (options & (PAG_Option_Disturbed | PAG_Option_Swing | PAG_Option_Timebase)) == 0;
+    const MATH_tdst_Vector_ AL = Mul(c.A, c.L);
+    const float friction = s->f_Friction;
+    const bool floor = (flags & PAG_Flag_Floor) != 0, ceiling = (flags & PAG_Flag_Ceiling) != 0;
+    const bool slows = (flags & PAG_Flag_Friction) != 0;
+    const bool quick = plain && !floor && !ceiling;
+    PAG_tdst_P_* const particles = g.pst_P;
+    for (int32_t i = 0, alive = g.uw_Alive; i < alive;) {
+      PAG_tdst_P_& p = particles[i];
+      const float left = p.f_PhaseLeft;
+      if (!quick || left < step) {
+        if (!UpdateParticle(c, g, i, step, N, k)) ++i;
+        alive = g.uw_Alive;
+        continue;
+      }
+      p.f_PhaseLeft = left - step;
+      MATH_tdst_Vector_ pos = p.st_Pos, vel = p.st_Speed;
+      for (int32_t n = 0; n < N; ++n) {
+        pos = Add(pos, Mul(vel, kStep));
+        vel = Add(vel, AL);
+        if (slows) vel = Mul(vel, friction);
+      }
+      p.st_Pos = pos;
+      p.st_Speed = vel;
+      ++i;
+    }
     if ((b->ul_Options & PAG_Option_Disturbed) != 0) PAG_DeleteGeneratorDisturberData(&g);
     if (g.uw_Alive == 0 && g.l_Budget == 0 && b->l_NbInUse <= 1) {
       PAG_FreeOneGenerator(&g, b, false);

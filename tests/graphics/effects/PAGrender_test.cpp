@@ -29,7 +29,7 @@ using particles_test::Plain;
 class Device : public GDInterface {
  public:
   std::vector<std::vector<uint8_t>> blocks;
-  void* GetFrameMemory(uint32_t alignment, uint32_t size) override {
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
     blocks.emplace_back(size + alignment);
     auto a = reinterpret_cast<uintptr_t>(blocks.back().data());
     return reinterpret_cast<void*>((a + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1));
