@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "platform/host/bytes.h"
 #include "tools/colwriter.h"
 #include "tools/materialwriter.h"
+#include "tools/particlewriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
 
@@ -29,6 +31,11 @@ constexpr uint32_t kStageGameMaterial = 0x3D000540, kFloorCob = 0x3D000541, kPil
 constexpr uint32_t kFloorColMap = 0x3D000543, kLeftPillarColMap = 0x3D000544, kRightPillarColMap = 0x3D000547;
 constexpr uint32_t kDancerColSet = 0x3D000545, kDancerColInstance = 0x3D000546;
 constexpr uint32_t kStageMaterialId = 1;
+
+// Smoke above the pillars: one particle generator shared by an object on each pillar's top, drawn with an
+// additive level over the spot's soft disc.
+constexpr uint32_t kSmokeGenerator = 0x3D000550, kSmokeMaterial = 0x3D000551;
+constexpr uint32_t kLeftSmoke = 0x3D000552, kRightSmoke = 0x3D000553;
 
 // The spot: its texture projector, material and texture, and the object that carries them.
 constexpr uint32_t kSpotProjector = 0x3D000520, kSpotMaterial = 0x3D000521, kSpotTexture = 0x3D000522;
@@ -326,7 +333,45 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   o.visual.flags |= kVisuLit | kVisuBaked;
   o.visual.texture = kBackdropLight;
   level->AddObject(kBackdrop, o);
-  return {kFloor, kLeftPillar, kRightPillar, kBackdrop};
+
+  // Smoke drifting up from the pillars' tops: puffs born on a small disc, fading in, rising slowly and
+  // growing as they fade out. Their soft disc is the spot's texture.
+  tools::ParticleRecordDesc smoke;
+  smoke.capacity = 32;
+  smoke.flags = 0x4 | 0x8 | 0x20 | 0x100;  // square, fading out, growing as they die, fading in
+  smoke.shape = 2;
+  smoke.shapeSize[0] = 0.3f;
+  smoke.frequency[0] = 3, smoke.frequency[1] = 5;
+  smoke.width[0] = 0.4f, smoke.width[1] = 0.7f;
+  smoke.birth[0] = 0.3f, smoke.birth[1] = 0.6f;
+  smoke.life[0] = 1.5f, smoke.life[1] = 2.5f;
+  smoke.death[0] = 1.0f, smoke.death[1] = 1.5f;
+  smoke.deathGrowth = 1.5f;
+  smoke.acceleration[2] = 0.35f;
+  smoke.birthColor = 0xFF303030u, smoke.lifeColor = 0xFF606060u;
+  smoke.deathColor = smoke.endColor = 0xFF404040u;
+  level->AddRaw(kSmokeGenerator, tools::GraphicObjectFile(11, smoke.headerVersion, tools::WriteParticleRecord(smoke)));
+  tools::MultiTextureDesc puff;
+  puff.color = 0xFFFFFFFF;
+  tools::MatLevel added;
+  added.flags = (4u << 16) | 0x200;  // added to the frame, no depth write
+  added.uvU = added.uvV = 0x3F800000;
+  added.textureKey = kSpotTexture;
+  puff.levels = {added};
+  level->AddRaw(kSmokeMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(puff, tools::DataForm::kBinary)));
+  for (const auto& [key, name, x] : {std::tuple{kLeftSmoke, "SmokeLeft", -3.2f}, std::tuple{kRightSmoke, "SmokeRight", 3.2f}}) {
+    tools::ObjectDesc s;
+    s.identity = kBase | kVisual | kInitial;
+    s.name = name;
+    s.global = tools::Mat::Translation(x, -13, 3.1f);
+    s.initial = s.global;
+    s.bvMin = {-1, -1, 0};
+    s.bvMax = {1, 1, 4};
+    s.visual.geometry = kSmokeGenerator;
+    s.visual.material = kSmokeMaterial;
+    level->AddObject(key, s);
+  }
+  return {kFloor, kLeftPillar, kRightPillar, kBackdrop, kLeftSmoke, kRightSmoke};
 }
 
 uint32_t AddStageSpot(tools::Level* level) {
