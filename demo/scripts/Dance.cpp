@@ -19,6 +19,7 @@
 #include "engine/script/AIVuriVode.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_particle.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/script/AIfunctions_save.h"
 #include "engine/script/AIstruct.h"
@@ -88,6 +89,35 @@ OBJ_tdst_GameObject_* FindDancer() {
     if (visual != nullptr && visual->pst_Object != nullptr) return object;
   }
   return nullptr;
+}
+
+// The sparkles at the dancer's feet: the particle object that stands where the dancer stands.
+OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  if (world == nullptr || dancer == nullptr || dancer->pst_GlobalMatrix == nullptr) return nullptr;
+  const MATH_tdst_Vector_& at = dancer->pst_GlobalMatrix->T;
+  TAB_tdst_PFtable_& all = world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(object) & OBJ_IdFlag_Visual) == 0 || object->pst_GlobalMatrix == nullptr)
+      continue;
+    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+    if (visual == nullptr || visual->pst_Object == nullptr || visual->pst_Object->i_Type != GRO_ParticleGenerator)
+      continue;
+    const MATH_tdst_Vector_& p = object->pst_GlobalMatrix->T;
+    if (std::fabs(p.x - at.x) < 1.0f && std::fabs(p.y - at.y) < 1.0f) return object;
+  }
+  return nullptr;
+}
+
+// A well-judged move: the sparkles rebuild their set and start a burst.
+void Sparkle() {
+  OBJ_tdst_GameObject_* sparkles = FindSparkles(FindDancer());
+  if (sparkles == nullptr) return;
+  AI_EvalFunc_PAG_Reset_C(sparkles, 0);
+  AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);
+  OSReport("demo: sparkles rise about the dancer\n");
 }
 
 // An arm's bone: turned by `angle` about the figure's y axis at its shoulder (which it keeps).
@@ -216,6 +246,7 @@ void StepSong() {
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kSlot, kAccuracyScale);
       OSReport("move %u: accuracy %.3f\n", i + 1, static_cast<double>(accuracy));
       if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+      if (accuracy >= kSparkleAccuracy) Sparkle();
     }
   }
   const std::clock_t now = std::clock();
