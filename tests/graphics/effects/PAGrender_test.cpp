@@ -91,7 +91,7 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
   GRO_FreeVisu(&visual);
   _MEM_Free(object);
 }
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject, nullptr, nullptr, nullptr, nullptr, nullptr};
+const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 int32_t g_running = 1;
 const PAG_tdst_ShellHooks_ kParticles = {[] { return g_running; }, nullptr, nullptr, nullptr};
 
