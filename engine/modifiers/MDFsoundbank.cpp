@@ -1,6 +1,22 @@
 #include "engine/modifiers/MDFsoundbank.h"
 
+#include <new>
+
 #include "engine/audio/AudioData.h"
+
+MDF_SoundBank::~MDF_SoundBank() { MDF_SoundBank_Destroy(this); }
+
+MDF_Modifier* MDF_SoundBank_Create(OBJ_tdst_GameObject_* owner, MDF_Modifier* source) {
+  auto* m = new (std::nothrow) MDF_SoundBank();
+  if (m == nullptr) return nullptr;
+  if (source != nullptr && source->ul_Type == MDF_Cul_Type_SoundBank)
+    MDF_SoundBank_Duplicate(m, static_cast<MDF_SoundBank*>(source));
+  m->pst_GO = owner;
+  m->pst_Prev = m->pst_Next = nullptr;
+  m->ul_PlatformMask = MDF_C_Platform_All;
+  m->pst_CurGroup = nullptr;
+  return m;
+}
 
 void MDF_SoundBank_Duplicate(MDF_SoundBank* copy, const MDF_SoundBank* source) {
   if (copy == nullptr || source == nullptr) return;

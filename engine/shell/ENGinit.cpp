@@ -201,6 +201,8 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_RenderVisual = &GRO_Render;
+  h.pfn_ApplyModifiers = &MDF_ApplyAllGao;
+  h.pfn_UnApplyModifiers = &MDF_UnApplyAllGao;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
   };
@@ -302,6 +304,13 @@ const DrawListHooks kDrawListHooks = {
     nullptr,
 };
 
+const MDF_tdst_ShellHooks_ kModifierHooks = {
+    &OBJ_GameObject_CreateExtendedIfNot,
+    &OBJ_ComputeLocalWhenHie,
+    &OBJ_pst_GetInitialAbsoluteMatrix,
+    &OBJ_ul_GameObjectCallback,
+};
+
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
 const EVE_tdst_PlayHooks_ kEventPlayHooks = {
     &ENG_gb_EVERunning,  &OBJ_ComputeLocalWhenHie,     &OBJ_ComputeGlobalWithLocal,
@@ -363,6 +372,7 @@ void ENG_InitHooks() {
   GXI_gst_LoadingHooks = kRendererHooks;
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
+  MDF_SetShellHooks(&kModifierHooks);
   GFX_SetShellHooks(&kEffectHooks);
   DrawListManager::SetHooks(&kDrawListHooks);
 }

@@ -72,6 +72,8 @@ struct Loader {
   // The form of the data, taken once: a file is read in one go.
   const bool bin_;
   const bool binStructs;
+  // The modifier chain was cut: the rest of the record is not read.
+  bool chainCut_ = false;
   uint32_t V() const {
     if constexpr (kFixedVersion != 0)
       return kFixedVersion;
@@ -318,6 +320,7 @@ struct Loader {
       if ((id & OBJ_IdFlag_Gizmos) != 0 && base->pst_AddMatrix != nullptr) Gizmos(o, base->pst_AddMatrix);
     }
     if ((id & OBJ_IdFlag_Extended) != 0 && x != nullptr) Extended(o, x);
+    if (chainCut_) return;
     COL_tdst_Base_* col = x != nullptr ? x->pst_Col : nullptr;
     if ((id & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0) {
       const uint32_t k = c.U32();
@@ -480,7 +483,15 @@ struct Loader {
       if (x->pst_ValueRecord != nullptr) *x->pst_ValueRecord = r;
     }
     if (m != 0 && !c.Bad()) {
-      c.Advance(MDF_ul_Modifier_Load(&x->pst_Modifiers, c.At(), c.End(), 1, o));
+      const uint32_t read = MDF_ul_Modifier_Load(&x->pst_Modifiers, c.At(), c.End(), 1, o);
+      if (read == MDF_Cul_ChainCut) {
+        // The chain was cut at a record that cannot be read: where the rest of the record starts is
+        // unknown, so the object keeps what was read before and its later fields keep their defaults.
+        c.Advance(c.Left());
+        chainCut_ = true;
+        return;
+      }
+      c.Advance(read);
       c.U32();
     }
     if ((o->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0) {

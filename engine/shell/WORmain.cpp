@@ -119,13 +119,6 @@ void LeaveRenderTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
 
 }  // namespace
 
-MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_t, int32_t) {
-  uint32_t n = 0;
-  for (MDF_Modifier* m = Modifiers(object); m != nullptr && n < kMaxChain; m = m->pst_Next, ++n)
-    if (m->ul_Type == type) return m;
-  return nullptr;
-}
-
 void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, uint32_t flags) {
   Append(&world->st_AllObjects, object, flags);
   if (IsBone(object)) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANI.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
@@ -12,6 +13,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/kit/TEXlist.h"
 #include "shell_environment.h"
+#include "tools/mdfwriter.h"
 #include "world_fixture.h"
 
 namespace {
@@ -186,6 +188,43 @@ TEST_F(ObjectFileTest, ADamagedFileIsRefusedWholeAndRecordsNothing) {
   EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 1);  // the father, for both of its slots
   LOA_ResetRing();
   OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(o), 0);
+}
+
+// The chain is read through the modifiers' factory, and the record goes on after its end word; a record
+// that cannot be read cuts the chain there, and the object loads with what came before it.
+TEST_F(ObjectFileTest, TheModifierChainIsReadAndAnUnreadableRecordCutsItWithTheObjectLoaded) {
+  tools::MdfPendulaDesc p;
+  p.axes = 0x1;
+  p.axis[0] = {0.25f, 0, 0, 1.0f};
+  const std::string pendula = tools::MdfPendulaPayload(p);
+  struct Case {
+    std::string chain;
+    std::vector<uint32_t> types;
+    uint32_t order;
+  } cases[] = {
+      {tools::MdfChain({{42, 0, 8, pendula}, {42, tools::kMdfStartsInactive, 8, pendula}}), {42, 42}, 77},
+      {tools::MdfChain({{42, 0, 8, pendula}, {10, 0, 8, ""}, {42, 0, 8, pendula}}), {42}, 0},
+  };
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.types.size() << (form == DataForm::kBinary ? " binary" : ""));
+      tools::ObjectDesc d = Rich(21);
+      d.modifiers = c.chain;
+      OBJ_tdst_GameObject_* o = Load(d, form);
+      ASSERT_NE(o, nullptr);
+      std::vector<uint32_t> types;
+      for (MDF_Modifier* m = o->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next) {
+        types.push_back(m->ul_Type);
+        EXPECT_EQ(m->pst_GO, o);
+      }
+      EXPECT_EQ(types, c.types);
+      EXPECT_EQ(o->pst_Extended->ul_Order, c.order);
+      DestroyWorlds();
+      BIG_CloseModule();
+      BIG_InitModule();
+      manager_->BeforeLoading();
+    }
+  }
 }
 
 // A file of the newest version has its visual's vertex colours read into the record's block, which they
