@@ -104,6 +104,54 @@ std::string MdfAnimatedGAOPayload(const MdfAnimatedGAODesc& d) {
   return out;
 }
 
+namespace {
+void PutZone(std::string& out, const MdfAudioZone& z) {
+  PutU8(out, z.kind);
+  if (z.kind == 2) {
+    for (float f : z.a) PutF32(out, f);
+    PutF32(out, z.radius);
+  } else if (z.kind == 1) {
+    for (float f : z.a) PutF32(out, f);
+    for (float f : z.b) PutF32(out, f);
+  }
+}
+}  // namespace
+
+std::string MdfAudioPayload(const MdfAudioDesc& d) {
+  std::string body;
+  if (d.version == 5) {
+    PutU32(body, d.flags);
+    PutU32(body, static_cast<uint32_t>(d.entry.size()));
+    for (const MdfAudioMessage& m : d.entry) PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
+    PutU32(body, static_cast<uint32_t>(d.exit.size()));
+    for (const MdfAudioMessage& m : d.exit) PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
+    PutZone(body, d.entryZone);
+    if (!d.exit.empty() && (d.flags & 0x10) == 0) PutZone(body, d.exitZone);
+    PutU32(body, d.listenerTest);
+  } else {
+    body = d.raw;
+  }
+  std::string out;
+  PutU32(out, d.sizeWord >= 0 ? static_cast<uint32_t>(d.sizeWord) : static_cast<uint32_t>(body.size()));
+  PutU32(out, d.version);
+  return out + body;
+}
+
+std::string MdfReverbZonePayload(uint32_t version, uint32_t reverbType) {
+  std::string out;
+  PutU32(out, 0);
+  PutU32(out, version);
+  if (version == 1) PutU32(out, reverbType);
+  return out;
+}
+
+std::string MdfSoundBankPayload(bool hasBank, uint32_t key) {
+  std::string out;
+  PutU32(out, hasBank ? 1u : 0u);
+  if (hasBank) PutU32(out, key);
+  return out;
+}
+
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
                               uint32_t background) {
   std::string out;

@@ -84,6 +84,34 @@ struct MdfAnimatedGAODesc {
 };
 std::string MdfAnimatedGAOPayload(const MdfAnimatedGAODesc& d);
 
+// Audio zone (type 15): payload size, version; version 5 the body: flags, entry and exit messages
+// (sound id, message, audio type), the entry zone, the exit zone (with exit messages and without the
+// crossing flag 0x10) and the listener test. Other versions write `raw` as the body; the size word counts
+// the body (sizeWord >= 0 writes that instead).
+struct MdfAudioMessage {
+  uint32_t id = 0, message = 0, type = 0;
+};
+struct MdfAudioZone {
+  uint8_t kind = 2;  // 1 box (max, min corners), 2 sphere (centre, radius)
+  std::array<float, 3> a{};  // sphere centre, or box maximum corner
+  std::array<float, 3> b{};  // box minimum corner
+  float radius = 1.0f;
+};
+struct MdfAudioDesc {
+  uint32_t version = 5;
+  uint32_t flags = 0;
+  std::vector<MdfAudioMessage> entry, exit;
+  MdfAudioZone entryZone, exitZone;
+  uint32_t listenerTest = 0;
+  std::string raw;
+  int64_t sizeWord = -1;
+};
+std::string MdfAudioPayload(const MdfAudioDesc& d);
+// Reverb zone (type 59): a word, the version and, in version 1, the reverb type.
+std::string MdfReverbZonePayload(uint32_t version, uint32_t reverbType);
+// Sound bank (type 64): the has-bank word and, when set, the bank key.
+std::string MdfSoundBankPayload(bool hasBank, uint32_t key);
+
 // Flash and video texture (types 65 and 66): version, identifier, three reserved words in version 1, the
 // size (three floats) and, from version 2, the background flag.
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,

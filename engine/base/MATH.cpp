@@ -21,6 +21,17 @@ MATH_tdst_Vector_ MATH_gst_NulVector;
 
 CPerlinNoise g_PerlinNoiseMaker;
 
+float CPerlinNoise::noise1(float arg) const {
+  const float t = arg + 4096.0f;
+  // The integer part as the console converts it (saturating); the lattice index wraps at B.
+  const int32_t whole = MATH_l_FloatToInt(t);
+  const int32_t bx0 = whole & (B - 1), bx1 = (bx0 + 1) & (B - 1);
+  const float rx0 = t - static_cast<float>(whole), rx1 = rx0 - 1.0f;
+  const float sx = rx0 * rx0 * (3.0f - 2.0f * rx0);
+  const float u = rx0 * g1[p[bx0]], v = rx1 * g1[p[bx1]];
+  return u + sx * (v - u);
+}
+
 namespace {
 uint32_t Mantissa(float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFu; }
 float OnePlus(int i) { return 1.0f + static_cast<float>(i) / 1024.0f; }

@@ -18,6 +18,8 @@
 class CPerlinNoise {
  public:
   static constexpr int B = 256;
+  // Ken Perlin's one-dimensional reference noise over the tables, in [-1, 1] about 0.
+  float noise1(float arg) const;
   int32_t p[B + B + 2];
   float g3[B + B + 2][3];
   float g2[B + B + 2][2];

@@ -26,7 +26,6 @@ void GAO_ModifierAlphaOccluderManager::Destroy() {
   sm_pInstance = nullptr;
 }
 
-void AUDIO_ModifierSound_Stop(MDF_Modifier*) {}
 
 namespace {
 int32_t g_alphaOccludersEnabled = 1;

@@ -94,12 +94,23 @@ struct MDF_tdst_ShellHooks_ {
   void (*pfn_CreateExtendedIfNot)(OBJ_tdst_GameObject_* object);
   void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
   MATH_tdst_Matrix_* (*pfnp_GetInitialAbsoluteMatrix)(OBJ_tdst_GameObject_* object);
-  // The game-object load callback, through which object keys in payloads become deferred references.
-  uintptr_t (*pfnul_GameObjectCallback)(uint32_t key);
+  // Records a deferred reference to the file of that key, loaded by the callback (null: the game-object
+  // load callback) into the slot when the object loader's references are resolved (a payload read inside
+  // an object file: with the file's own).
+  void (*pfn_MakeFileRef)(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
+  // The engine's running flag.
+  int32_t* pb_EngineRunning;
 };
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();
 const MDF_tdst_ShellHooks_& MDF_ShellHooks();
+
+// For a kind's Load: a deferred reference to the game object of the key (0 and 0xFFFFFFFF name none) into
+// the slot. During a chain load it is held until the modifier is kept, and dropped with a modifier that
+// is not.
+void MDF_MakeObjectRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot);
+// The same for another kind of file, loaded by the callback; every key but 0xFFFFFFFF names one.
+void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
 
 // Module start, called by the application init: puts the drivers into the geometry draw.
 void MDF_Modifier_Init();
@@ -169,7 +180,8 @@ extern uint32_t g_ulFrameCounter;
 void MDF_Pause(OBJ_tdst_GameObject_* object, int32_t withBones);
 void MDF_UnPause(OBJ_tdst_GameObject_* object, int32_t withBones);
 
-// Stops the sound that a sound modifier plays. Least form: sound modifiers play nothing yet.
+// Stops an audio zone (type 15): when the listener is inside, the exit messages are sent (not in crossing
+// mode); the zone forgets where the listener was. Other kinds are left alone.
 void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
 
 // The lazy modifier (type 3): a bone that follows its computed place with a delay. Applied ones stay

@@ -3,8 +3,18 @@
 #include <new>
 
 #include "engine/audio/AudioData.h"
+#include "engine/modifiers/MDFstruct.h"
 
 MDF_SoundBank::~MDF_SoundBank() { MDF_SoundBank_Destroy(this); }
+
+uint32_t MDF_SoundBank::Load(char* cursor, const char* end) {
+  MDF_Reader r(cursor, end);
+  const uint32_t has = r.U32();
+  const uint32_t key = has != 0 ? r.U32() : 0xFFFFFFFFu;
+  if (!r.Ok()) return MDF_Cul_LoadFailed;
+  if (has != 0) MDF_MakeFileRef(this, key, reinterpret_cast<uintptr_t*>(&pst_Bank), &CAudioBank::SND_ul_CallbackLoadAudioBank);
+  return r.Result();
+}
 
 MDF_Modifier* MDF_SoundBank_Create(OBJ_tdst_GameObject_* owner, MDF_Modifier* source) {
   auto* m = new (std::nothrow) MDF_SoundBank();

@@ -16,6 +16,8 @@ struct MDF_SoundBank : MDF_Modifier {
   MDF_SoundBank() = default;
   MDF_SoundBank(const MDF_SoundBank&) = default;
   MDF_SoundBank& operator=(const MDF_SoundBank&) = default;
+  // The payload: a has-bank word and, when non-zero, the bank's key, handed to the loader.
+  uint32_t Load(char* cursor, const char* end) override;
   CAudioBank* pst_Bank = nullptr;
   // The modifier holds one of the bank's references.
   uint8_t b_Referenced = 0;

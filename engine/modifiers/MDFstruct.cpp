@@ -1,11 +1,15 @@
 // The modifier base, the table of kinds and its factory, the chain in the game-object file, duplication,
 // reinitialisation, lookup by type, the drivers and pause.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/anim/ANI.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
+#include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/modifiers/MDFstruct.h"
@@ -48,31 +52,31 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {9, "MDF_XMEN", &MakeBase},
     {13, "MDF_RotR", &MakeBase},
     {14, "MDF_Snake", &MakeBase},
-    {15, "MDF_Audio", &MakeBase},
+    {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MakeBase},
     {19, "MDF_Spring", &MakeBase},
     {22, "MDF_RotC", &MakeBase},
     {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
     {24, "MDF_Disturber", &MakeBase},
-    {26, "MDF_AnimatedScale", &MakeBase},
+    {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MakeBase},
     {36, "MDF_SectoElement", &MakeBase},
-    {37, "MDF_AnimatedMaterial", &MakeBase},
+    {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MakeBase},
     {39, "MDF_Ambiance", &MakeBase},
     {40, "MDF_AmbianceLinker", &MakeBase},
     {41, "MDF_AmbiancePocket", &MakeBase},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
     {43, "MDF_TranslationPaste", &MakeBase},
-    {44, "MDF_AnimatedPAG", &MakeBase},
-    {45, "MDF_AnimatedGAO", &MakeBase},
+    {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
+    {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
     {49, "MDF_SoftBodyColl", &MakeBase},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},
     {58, "MDF_ProceduralBone", &MakeBase},
-    {59, "MDF_AudioReverbZone", &MakeBase},
+    {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
     {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},
     {65, "MDF_FlashTex", nullptr},
@@ -86,6 +90,19 @@ MDF_tdst_Kind_* Kind(uint32_t type) {
   for (MDF_tdst_Kind_& k : s_Kinds)
     if (k.ul_Type == type) return &k;
   return nullptr;
+}
+
+// The references the payloads of the chain being read named, held until their modifier is kept.
+struct PendingRef {
+  MDF_Modifier* owner;
+  uint32_t key;
+  uintptr_t* slot;
+  uintptr_t (*callback)(uint32_t key);
+};
+thread_local std::vector<PendingRef>* t_pPendingRefs = nullptr;
+
+void DropRefsOf(std::vector<PendingRef>& refs, const MDF_Modifier* m) {
+  refs.erase(std::remove_if(refs.begin(), refs.end(), [m](const PendingRef& r) { return r.owner == m; }), refs.end());
 }
 
 const MDF_tdst_ShellHooks_ s_NoShellHooks = {};
@@ -148,6 +165,7 @@ MDF_Modifier* LoadRecord(MDF_Reader& r, OBJ_tdst_GameObject_* owner, bool* kept)
   const uint32_t used = r.Ok() ? m->Load(r.Here(), r.Here() + left) : MDF_Cul_LoadFailed;
   if (used == MDF_Cul_LoadFailed || used > left) {
     OSReport("MDF: the payload of a modifier of type %u cannot be read: the chain is cut there\n", type);
+    if (t_pPendingRefs != nullptr) DropRefsOf(*t_pPendingRefs, m);
     MDF_Modifier_Destroy(m);
     return nullptr;
   }
@@ -230,10 +248,45 @@ void MDF_Modifier_DestroyList(MDF_Modifier* first) {
 
 // ---- Chain ----
 
+void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key)) {
+  if (slot == nullptr) return;
+  *slot = 0;
+  if (key == 0xFFFFFFFFu) return;
+  if (t_pPendingRefs != nullptr) {
+    t_pPendingRefs->push_back({modifier, key, slot, callback});
+    return;
+  }
+  if (MDF_ShellHooks().pfn_MakeFileRef != nullptr) MDF_ShellHooks().pfn_MakeFileRef(key, slot, callback);
+}
+
+void MDF_MakeObjectRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot) {
+  if (key == 0) {
+    if (slot != nullptr) *slot = 0;
+    return;
+  }
+  MDF_MakeFileRef(modifier, key, slot, nullptr);
+}
+
+namespace {
+uint32_t LoadChain(MDF_Modifier** link, MDF_Reader& r, int32_t follow, OBJ_tdst_GameObject_* owner);
+}  // namespace
+
 uint32_t MDF_ul_Modifier_Load(MDF_Modifier** link, char* cursor, const char* end, int32_t follow,
                               OBJ_tdst_GameObject_* owner) {
   MDF_Reader r(cursor, end);
   if (link == nullptr) return MDF_Cul_ChainCut;
+  std::vector<PendingRef> refs;
+  std::vector<PendingRef>* outer = t_pPendingRefs;
+  t_pPendingRefs = &refs;
+  const uint32_t read = LoadChain(link, r, follow, owner);
+  t_pPendingRefs = outer;
+  // The kept modifiers' references, in the order their payloads named them.
+  for (const PendingRef& ref : refs) MDF_MakeFileRef(ref.owner, ref.key, ref.slot, ref.callback);
+  return read;
+}
+
+namespace {
+uint32_t LoadChain(MDF_Modifier** link, MDF_Reader& r, int32_t follow, OBJ_tdst_GameObject_* owner) {
   MDF_Modifier* lastKept = nullptr;
   // The console read the following records recursively; a loop reads them in the same order.
   for (;;) {
@@ -250,6 +303,7 @@ uint32_t MDF_ul_Modifier_Load(MDF_Modifier** link, char* cursor, const char* end
       link = &m->pst_Next;
       lastKept = m;
     } else {
+      DropRefsOf(*t_pPendingRefs, m);
       MDF_Modifier_Destroy(m);
     }
     bool peeked = false;
@@ -259,6 +313,7 @@ uint32_t MDF_ul_Modifier_Load(MDF_Modifier** link, char* cursor, const char* end
   *link = nullptr;
   return r.Result();
 }
+}  // namespace
 
 void MDF_Modifier_AddToGameObject(OBJ_tdst_GameObject_* object, MDF_Modifier* modifier) {
   if (object == nullptr || modifier == nullptr || object->pst_Extended == nullptr) return;

@@ -308,7 +308,8 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
     &OBJ_GameObject_CreateExtendedIfNot,
     &OBJ_ComputeLocalWhenHie,
     &OBJ_pst_GetInitialAbsoluteMatrix,
-    &OBJ_ul_GameObjectCallback,
+    &OBJ_MakeModifierRef,
+    &ENG_gb_EngineRunning,
 };
 
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
