@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   pendula.axis = {{{0.3f, 0, 0, 1.0f}, {0.2f, 0, 0, 0.5f}, {0.1f, 0, 0, 2.0f}}};
   seeds.push_back({"pendula", {42, 0, 8, tools::MdfPendulaPayload(pendula)}});
   seeds.push_back({"pendula_v0", {42, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload({0, 0, {}})}});
-  seeds.push_back({"animated_scale", {26, 0, 8, tools::MdfAnimatedScalePayload({1, 1, 1}, {2, 1.5f, 3}, {1, 2, 3})}});
+  seeds.push_back(
+      {"animated_scale", {26, 0, 8, tools::MdfAnimatedScalePayload({1, 1, 1}, {2, 1.5f, 3}, {1, 2, 3})}});
   for (uint32_t kind = 0; kind <= 5; ++kind) {
     tools::MdfAnimatedMaterialDesc m;
     m.kind = kind;
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     m.floats = {1, 2, 3, 0.5f, 1.5f, 2.5f, 4, 1, 1};
     if (kind == 3 || kind == 4) m.floats.resize(kind == 3 ? 5 : 6);
     if (kind == 5) m.records = {{1, 2, 3, 4, 5}, {2, 0, 0, 0, 0}};
-    seeds.push_back({"animated_material_" + std::to_string(kind), {37, 0, 8, tools::MdfAnimatedMaterialPayload(m)}});
+    seeds.push_back(
+        {"animated_material_" + std::to_string(kind), {37, 0, 8, tools::MdfAnimatedMaterialPayload(m)}});
   }
   tools::MdfAnimatedPAGDesc pag;
   pag.flags = 7;
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
   seeds.push_back({"reverb_zone", {59, 0, 8, tools::MdfReverbZonePayload(1, 4)}});
   seeds.push_back({"sound_bank", {64, 0, 8, tools::MdfSoundBankPayload(true, 0x1234)}});
   seeds.push_back({"texture_flash", {65, 0, 8, tools::MdfTexturePayload(2, 1, 64, 32, 0, 0)}});
-  seeds.push_back({"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
+  seeds.push_back(
+      {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
 
   bool ok = true;
   std::vector<tools::MdfRecord> all;

@@ -66,7 +66,8 @@ std::string MdfAnimatedMaterialPayload(const MdfAnimatedMaterialDesc& d) {
   } else if (d.kind == 5) {
     PutU32(out, d.kind5Word);
     PutF32(out, d.kind5Float);
-    PutU32(out, d.recordCount >= 0 ? static_cast<uint32_t>(d.recordCount) : static_cast<uint32_t>(d.records.size()));
+    PutU32(out, d.recordCount >= 0 ? static_cast<uint32_t>(d.recordCount)
+                                   : static_cast<uint32_t>(d.records.size()));
     for (const auto& r : d.records)
       for (float v : r) PutF32(out, v);
   } else if (d.kind <= 4) {
@@ -97,7 +98,11 @@ std::string MdfAnimatedGAOPayload(const MdfAnimatedGAODesc& d) {
     if (!ChannelOn(d.mask, i)) continue;
     const MdfChannelDesc& c = d.channels[i];
     PutU32(out, c.kind);
-    size_t want = c.kind == 0 ? 6 : c.kind == 1 ? 10 : c.kind == 2 ? 4 : c.kind == 3 ? (d.version >= 1 ? 3 : 2) : 0;
+    size_t want = c.kind == 0   ? 6
+                  : c.kind == 1 ? 10
+                  : c.kind == 2 ? 4
+                  : c.kind == 3 ? (d.version >= 1 ? 3 : 2)
+                                : 0;
     for (size_t f = 0; f < want; ++f) PutF32(out, f < c.floats.size() ? c.floats[f] : 0.0f);
     if (c.kind == 0 || c.kind == 1 || c.kind == 3) PutU32(out, c.word);
   }
@@ -122,7 +127,8 @@ std::string MdfAudioPayload(const MdfAudioDesc& d) {
   if (d.version == 5) {
     PutU32(body, d.flags);
     PutU32(body, static_cast<uint32_t>(d.entry.size()));
-    for (const MdfAudioMessage& m : d.entry) PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
+    for (const MdfAudioMessage& m : d.entry)
+      PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
     PutU32(body, static_cast<uint32_t>(d.exit.size()));
     for (const MdfAudioMessage& m : d.exit) PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
     PutZone(body, d.entryZone);

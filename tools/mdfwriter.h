@@ -47,8 +47,8 @@ struct MdfAnimatedMaterialDesc {
   uint32_t kind = 0;
   uint32_t layer = 0;
   uint32_t wordA = 0, wordB = 0;
-  std::vector<float> floats;        // kinds 0 to 4, in file order (kind 1: before and after the bytes)
-  std::array<uint8_t, 2> bytes{};   // kind 1, version >= 1
+  std::vector<float> floats;       // kinds 0 to 4, in file order (kind 1: before and after the bytes)
+  std::array<uint8_t, 2> bytes{};  // kind 1, version >= 1
   uint32_t kind5Word = 0;
   float kind5Float = 0;
   std::vector<std::array<float, 5>> records;  // kind 5
@@ -92,7 +92,7 @@ struct MdfAudioMessage {
   uint32_t id = 0, message = 0, type = 0;
 };
 struct MdfAudioZone {
-  uint8_t kind = 2;  // 1 box (max, min corners), 2 sphere (centre, radius)
+  uint8_t kind = 2;          // 1 box (max, min corners), 2 sphere (centre, radius)
   std::array<float, 3> a{};  // sphere centre, or box maximum corner
   std::array<float, 3> b{};  // box minimum corner
   float radius = 1.0f;

@@ -26,7 +26,6 @@ void GAO_ModifierAlphaOccluderManager::Destroy() {
   sm_pInstance = nullptr;
 }
 
-
 namespace {
 int32_t g_alphaOccludersEnabled = 1;
 }  // namespace
@@ -53,7 +52,8 @@ void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_*, MDF_CharacterFX* m
   manager->ul_Flags |= kill != 0 ? CFX_Cul_GroupKilled : CFX_Cul_GroupStopping;
 }
 
-void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier, int32_t kill) {
+void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
+                                          int32_t kill) {
   if (modifier == nullptr || modifier->dst_Groups == nullptr) return;
   for (uint32_t i = 0; i < modifier->ul_NbGroups; ++i)
     GAO_ModifierCharacterFX_StopGroup(object, modifier, &modifier->dst_Groups[i], kill);

@@ -14,9 +14,9 @@ struct TAB_tdst_PFtable_;
 struct WOR_tdst_World_;
 
 // Flag word of a modifier (the low 24 bits carry nothing).
-constexpr uint32_t MDF_C_Modifier_ObjectPass = 0x01000000;   // around the whole object, not each geometry
-constexpr uint32_t MDF_C_Modifier_Inactive = 0x02000000;     // skipped by every driver
-constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;     // start and end of the engine call
+constexpr uint32_t MDF_C_Modifier_ObjectPass = 0x01000000;  // around the whole object, not each geometry
+constexpr uint32_t MDF_C_Modifier_Inactive = 0x02000000;    // skipped by every driver
+constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;    // start and end of the engine call
 constexpr uint32_t MDF_C_Modifier_ApplyInEngineCall = 0x08000000;
 constexpr uint32_t MDF_C_Modifier_Paused = 0x10000000;
 constexpr uint32_t MDF_C_Modifier_HasPlatformMask = 0x20000000;  // the file has a platform mask
@@ -110,7 +110,8 @@ const MDF_tdst_ShellHooks_& MDF_ShellHooks();
 // is not.
 void MDF_MakeObjectRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot);
 // The same for another kind of file, loaded by the callback; every key but 0xFFFFFFFF names one.
-void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
+void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot,
+                     uintptr_t (*callback)(uint32_t key));
 
 // Module start, called by the application init: puts the drivers into the geometry draw.
 void MDF_Modifier_Init();
@@ -269,7 +270,8 @@ CFX_tdst_GroupManager_* GAO_ModifierCharacterFX_FindSuitableGroup(MDF_CharacterF
 // Stops a group: kill 0 soft, 1 immediate. Least form: the trigger request is dropped and the stop asked.
 void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
                                        CFX_tdst_GroupManager_* manager, int32_t kill);
-void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier, int32_t kill);
+void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
+                                          int32_t kill);
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindParticle(MDF_CharacterFX* modifier, int32_t id);
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindAlpha(MDF_CharacterFX* modifier, int32_t id);
 // Set and clear the frozen bit of an object-effect entry (nothing out of range).

@@ -35,7 +35,8 @@ float Blend(float x) { return 0.5f * Noise(x) + 0.5f; }
 float Wrap(float x, float period) { return period > 0.0f ? x - period * std::trunc(x / period) : x; }
 
 OBJ_tdst_GameObject_* Father(const OBJ_tdst_GameObject_* o) {
-  if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Hierarchy == nullptr)
+  if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr ||
+      o->pst_Base->pst_Hierarchy == nullptr)
     return nullptr;
   return o->pst_Base->pst_Hierarchy->pst_Father;
 }
@@ -86,7 +87,8 @@ float GAO_GetDT(OBJ_tdst_GameObject_* object) {
 
 // ---- Animated scale ----
 
-MDF_AnimatedScale::MDF_AnimatedScale(OBJ_tdst_GameObject_* owner, MDF_AnimatedScale* source) : MDF_Modifier(owner) {
+MDF_AnimatedScale::MDF_AnimatedScale(OBJ_tdst_GameObject_* owner, MDF_AnimatedScale* source)
+    : MDF_Modifier(owner) {
   if (source != nullptr) {
     st_Min = source->st_Min;
     st_Max = source->st_Max;
@@ -216,7 +218,8 @@ void MDF_AnimatedMaterial::Apply(GEO_tdst_Object_*) {
   const float dt = FrameTime();
   auto wrap = [&](float period) {
     if (f_Clock == 0.0f || f_Clock > period)
-      f_Clock = (ul_AnimFlags & MDF_Cul_AnimatedMaterial_Phase) != 0 ? Wrap(GameTime(), period) : Wrap(f_Clock, period);
+      f_Clock = (ul_AnimFlags & MDF_Cul_AnimatedMaterial_Phase) != 0 ? Wrap(GameTime(), period)
+                                                                     : Wrap(f_Clock, period);
   };
   switch (ul_Kind) {
     case 0:
@@ -308,19 +311,25 @@ void MDF_AnimatedPAG::Apply(GEO_tdst_Object_*) {
   if (f_Clock == 0.0f || f_Clock > f_Period) {
     const float t = GameTime();
     const float f = Blend(t);
-    f_Delay = (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyDelay) != 0 ? f_DelayMin + (f_DelayMax - f_DelayMin) * f : f_DelayMin;
-    f_Value = (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyValue) != 0 ? f_ValueMin + (f_ValueMax - f_ValueMin) * f : f_ValueMin;
-    f_Period =
-        (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyPeriod) != 0 ? f_PeriodMin + (f_PeriodMax - f_PeriodMin) * f : f_PeriodMin;
+    f_Delay = (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyDelay) != 0
+                  ? f_DelayMin + (f_DelayMax - f_DelayMin) * f
+                  : f_DelayMin;
+    f_Value = (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyValue) != 0
+                  ? f_ValueMin + (f_ValueMax - f_ValueMin) * f
+                  : f_ValueMin;
+    f_Period = (ul_AnimFlags & MDF_Cul_AnimatedPAG_NoisyPeriod) != 0
+                   ? f_PeriodMin + (f_PeriodMax - f_PeriodMin) * f
+                   : f_PeriodMin;
     ul_Fired = 0;
     f_Clock = f_Period > 0.0f ? t - f_Period * std::floor(t / f_Period) : 0.0f;
   }
   if (f_Clock > f_Delay && ul_Fired == 0) {
     ul_Fired = 1;
-    const MATH_tdst_Vector_* at = pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr ? &pst_GO->pst_GlobalMatrix->T : nullptr;
+    const MATH_tdst_Vector_* at =
+        pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr ? &pst_GO->pst_GlobalMatrix->T : nullptr;
     MATH_tdst_Vector_ origin = {0, 0, 0};
-    l_LastGenerator =
-        PAG_i_AddGenerator(generator, pst_ParticleObject, at != nullptr ? at : &origin, nullptr, nullptr, nullptr, nullptr, 0.0f);
+    l_LastGenerator = PAG_i_AddGenerator(generator, pst_ParticleObject, at != nullptr ? at : &origin, nullptr,
+                                         nullptr, nullptr, nullptr, 0.0f);
   }
 }
 
@@ -369,7 +378,8 @@ float RampValue(MDF_tdst_ChannelRamp_& r, uint32_t mask, bool checkPeriod, float
   if (checkPeriod && r.f_Period < dt) return 0.0f;
   if (r.f_Clock < 0.0f) r.f_Clock += r.f_Period;
   if (r.f_Clock == 0.0f || r.f_Clock > r.f_Period)
-    r.f_Clock = (mask & MDF_Cul_AnimatedGAO_GameTime) != 0 ? Wrap(GameTime(), r.f_Period) : Wrap(r.f_Clock, r.f_Period);
+    r.f_Clock = (mask & MDF_Cul_AnimatedGAO_GameTime) != 0 ? Wrap(GameTime(), r.f_Period)
+                                                           : Wrap(r.f_Clock, r.f_Period);
   const float c = r.f_Clock, a = r.f_A, b = r.f_B, t1 = r.f_T1, t2 = r.f_T2;
   // Host: a ramp ending at 0 divided by zero; it stays at A.
   if (t2 == 0.0f) return a;
@@ -416,7 +426,8 @@ float GAO_ModifierAnimatedGAO_GetValue(MDF_AnimatedGAO* m, MDF_tdst_Channel_* ch
     case MDF_Cul_Channel_Pendulum: {
       MDF_tdst_ChannelPendulum_& p = channel->st_Pendulum;
       if (p.f_CycleTime < dt) return 0.0f;
-      p.st_Rope.Apply((m->ul_Mask & MDF_Cul_AnimatedGAO_GameTime) != 0 ? -std::fabs(p.f_PhaseOffset) : std::fabs(dt));
+      p.st_Rope.Apply((m->ul_Mask & MDF_Cul_AnimatedGAO_GameTime) != 0 ? -std::fabs(p.f_PhaseOffset)
+                                                                       : std::fabs(dt));
       return p.st_Rope.f_Value;
     }
     default:
@@ -435,14 +446,16 @@ MDF_AnimatedGAO::MDF_AnimatedGAO(OBJ_tdst_GameObject_* owner, MDF_AnimatedGAO* s
       aul_Kind[i] = source->aul_Kind[i];
       if (source->apst_Channel[i] == nullptr) continue;
       apst_Channel[i] = new (std::nothrow) MDF_tdst_Channel_;
-      if (apst_Channel[i] != nullptr) std::memcpy(static_cast<void*>(apst_Channel[i]), source->apst_Channel[i], sizeof(MDF_tdst_Channel_));
+      if (apst_Channel[i] != nullptr)
+        std::memcpy(static_cast<void*>(apst_Channel[i]), source->apst_Channel[i], sizeof(MDF_tdst_Channel_));
     }
   }
   ul_Flags |= MDF_C_Modifier_ObjectPass;
 }
 
 MDF_AnimatedGAO::~MDF_AnimatedGAO() {
-  if (b_BaseSet && pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr) MATH_CopyMatrix(pst_GO->pst_GlobalMatrix, &st_Base);
+  if (b_BaseSet && pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr)
+    MATH_CopyMatrix(pst_GO->pst_GlobalMatrix, &st_Base);
   for (MDF_tdst_Channel_*& c : apst_Channel) {
     delete c;
     c = nullptr;
@@ -473,7 +486,8 @@ uint32_t MDF_AnimatedGAO::Load(char* cursor, const char* end) {
     switch (kind) {
       case MDF_Cul_Channel_Ramp: {
         MDF_tdst_ChannelRamp_& p = c->st_Ramp;
-        p.f_A = r.F32(), p.f_B = r.F32(), p.f_T1 = r.F32(), p.f_T2 = r.F32(), p.f_Period = r.F32(), p.f_Unused = r.F32();
+        p.f_A = r.F32(), p.f_B = r.F32(), p.f_T1 = r.F32(), p.f_T2 = r.F32(), p.f_Period = r.F32(),
+        p.f_Unused = r.F32();
         p.ul_PingPong = r.U32();
         break;
       }
@@ -506,7 +520,8 @@ uint32_t MDF_AnimatedGAO::Load(char* cursor, const char* end) {
   if (!r.Ok()) return MDF_Cul_LoadFailed;
   MDF_MakeObjectRef(this, reference, reinterpret_cast<uintptr_t*>(&pst_Reference));
   // The reference is only named now, so it is not resolved: the base is the owner's initial matrix.
-  if ((ul_Mask & MDF_Cul_AnimatedGAO_BaseFromReference) != 0 && pst_Reference != nullptr && pst_Reference->pst_GlobalMatrix != nullptr)
+  if ((ul_Mask & MDF_Cul_AnimatedGAO_BaseFromReference) != 0 && pst_Reference != nullptr &&
+      pst_Reference->pst_GlobalMatrix != nullptr)
     MATH_CopyMatrix(&st_Base, pst_Reference->pst_GlobalMatrix);
   else if (const MATH_tdst_Matrix_* m = InitialMatrix(pst_GO))
     MATH_CopyMatrix(&st_Base, m);

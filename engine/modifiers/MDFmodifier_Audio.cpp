@@ -21,7 +21,9 @@ namespace {
 constexpr uint32_t kLogId = 4224;
 constexpr uint32_t kListenerFlag = 0x40000u;  // control flag the reverb zone and its listener need
 
-bool AudioStarted() { return CAudioManager::ms_pInstance != nullptr && CAudioManager::ms_pInstance->IsActive() != 0; }
+bool AudioStarted() {
+  return CAudioManager::ms_pInstance != nullptr && CAudioManager::ms_pInstance->IsActive() != 0;
+}
 
 // Reads a zone's kind and shape.
 void ReadZone(MDF_Reader& r, AUDIO_st_ZoneSound_* zone) {
@@ -40,7 +42,7 @@ bool ReadMessages(MDF_Reader& r, int32_t* count, MDF_Audio::Message** messages) 
   const uint32_t n = r.U32();
   // Fixed: the count was taken as it stood; it must fit in the payload's bytes.
   if (!r.Fits(n, 12)) return false;
-  delete[] *messages;
+  delete[] * messages;
   *messages = nullptr;
   *count = 0;
   if (n == 0) return true;
@@ -56,7 +58,8 @@ bool ReadMessages(MDF_Reader& r, int32_t* count, MDF_Audio::Message** messages) 
   return true;
 }
 
-int32_t Launch(OBJ_tdst_GameObject_* object, MDF_Audio* modifier, const MDF_Audio::Message* messages, int32_t count) {
+int32_t Launch(OBJ_tdst_GameObject_* object, MDF_Audio* modifier, const MDF_Audio::Message* messages,
+               int32_t count) {
   if (!AudioStarted()) return 1;
   OBJ_tdst_GameObject_* target = (modifier->ul_AudioFlags & AUDIO_Cul_NoGameObject) != 0 ? nullptr : object;
   int32_t answered = 0;
@@ -135,12 +138,15 @@ bool AUDIO_ModifierSound_bIncludeInZone(const MATH_tdst_Vector_* point, const MA
     MATH_TransformVertex(&c, owner, &zone->st_Centre);
     return INT_PointSphere(point, zone->f_Radius, &c) != 0;
   }
-  if (zone->c_Kind == AUDIO_Cc_ZoneBox) return INT_GlobalPointAABBox(&zone->st_Min, &zone->st_Max, owner, point) != 0;
+  if (zone->c_Kind == AUDIO_Cc_ZoneBox)
+    return INT_GlobalPointAABBox(&zone->st_Min, &zone->st_Max, owner, point) != 0;
   return false;
 }
 
-uint32_t AUDIO_ModifierSound_bIncludeInPortalZone(const MATH_tdst_Vector_* point, const MATH_tdst_Matrix_* owner,
-                                                  const AUDIO_st_ZoneSound_* zone, const MATH_tdst_Vector_* axis) {
+uint32_t AUDIO_ModifierSound_bIncludeInPortalZone(const MATH_tdst_Vector_* point,
+                                                  const MATH_tdst_Matrix_* owner,
+                                                  const AUDIO_st_ZoneSound_* zone,
+                                                  const MATH_tdst_Vector_* axis) {
   if (axis == nullptr || !AUDIO_ModifierSound_bIncludeInZone(point, owner, zone, false)) return 0;
   MATH_tdst_Vector_ centre = owner->T;
   if (zone->c_Kind == AUDIO_Cc_ZoneSphere) MATH_TransformVertex(&centre, owner, &zone->st_Centre);
@@ -162,7 +168,7 @@ void AUDIO_ModifierSound_Duplicate(MDF_Audio* copy, MDF_Audio* source) {
   copy->ul_AudioFlags = source->ul_AudioFlags;
   copy->l_ListenerTest = source->l_ListenerTest;
   auto messages = [](int32_t n, const MDF_Audio::Message* from, int32_t* count, MDF_Audio::Message** to) {
-    delete[] *to;
+    delete[] * to;
     *to = nullptr;
     *count = 0;
     if (n <= 0 || from == nullptr) return;
@@ -209,7 +215,8 @@ uint32_t MDF_Audio::Load(char* cursor, const char* end) {
   const uint32_t version = r.U32();
   if (version == 5) {
     ul_AudioFlags = r.U32();
-    if (!ReadMessages(r, &l_NbEntry, &dst_Entry) || !ReadMessages(r, &l_NbExit, &dst_Exit)) return MDF_Cul_LoadFailed;
+    if (!ReadMessages(r, &l_NbEntry, &dst_Entry) || !ReadMessages(r, &l_NbExit, &dst_Exit))
+      return MDF_Cul_LoadFailed;
     ReadZone(r, &st_EntryZone);
     if (pst_ExitZone != &st_EntryZone) delete pst_ExitZone;
     pst_ExitZone = &st_EntryZone;
@@ -223,7 +230,9 @@ uint32_t MDF_Audio::Load(char* cursor, const char* end) {
     }
     l_ListenerTest = r.S32();
     if (r.Ok() && !AUDIO_ModifierSound_ValidateZone(this))
-      LOG_Msg(kLogId, 2, "3D sound(%s) : exit zone does not completely englobe entry zone. This may cause problems at runtime.",
+      LOG_Msg(kLogId, 2,
+              "3D sound(%s) : exit zone does not completely englobe entry zone. This may cause problems at "
+              "runtime.",
               "object");
   } else if (version < 1 || version > 4) {
     r.Skip(size);
@@ -238,7 +247,8 @@ void MDF_Audio::Reinit() {
 }
 
 void MDF_Audio::Apply(GEO_tdst_Object_*) {
-  if (!AudioStarted() || (ul_Flags & MDF_C_Modifier_Paused) != 0 || pst_GO == nullptr || pst_GO->pst_GlobalMatrix == nullptr)
+  if (!AudioStarted() || (ul_Flags & MDF_C_Modifier_Paused) != 0 || pst_GO == nullptr ||
+      pst_GO->pst_GlobalMatrix == nullptr)
     return;
   const MATH_tdst_Matrix_* owner = pst_GO->pst_GlobalMatrix;
   MATH_tdst_Vector_ listener = {0, 0, 0};
@@ -249,19 +259,22 @@ void MDF_Audio::Apply(GEO_tdst_Object_*) {
     listener = {l.x, l.y, l.z};
     positionObject = mic->GetPositionObject();
   }
-  const MATH_tdst_Vector_* p =
-      positionObject != nullptr && positionObject->pst_GlobalMatrix != nullptr ? &positionObject->pst_GlobalMatrix->T : nullptr;
+  const MATH_tdst_Vector_* p = positionObject != nullptr && positionObject->pst_GlobalMatrix != nullptr
+                                   ? &positionObject->pst_GlobalMatrix->T
+                                   : nullptr;
 
   if ((ul_AudioFlags & AUDIO_Cul_Crossing) != 0) {
     if (p == nullptr) return;
     const uint32_t side = AUDIO_ModifierSound_bIncludeInPortalZone(p, owner, &st_EntryZone, &owner->J);
     if (side == AUDIO_Cul_CrossedForward) {
-      if ((ul_AudioFlags & AUDIO_Cul_CrossedForward) == 0 && AUDIO_ModifierSound_LaunchTheEntryEvent(pst_GO, this) != 0) {
+      if ((ul_AudioFlags & AUDIO_Cul_CrossedForward) == 0 &&
+          AUDIO_ModifierSound_LaunchTheEntryEvent(pst_GO, this) != 0) {
         ul_AudioFlags |= AUDIO_Cul_CrossedForward;
         ul_AudioFlags &= ~AUDIO_Cul_CrossedBackward;
       }
     } else if (side == AUDIO_Cul_CrossedBackward) {
-      if ((ul_AudioFlags & AUDIO_Cul_CrossedBackward) == 0 && AUDIO_ModifierSound_LaunchTheExitEvent(pst_GO, this) != 0) {
+      if ((ul_AudioFlags & AUDIO_Cul_CrossedBackward) == 0 &&
+          AUDIO_ModifierSound_LaunchTheExitEvent(pst_GO, this) != 0) {
         ul_AudioFlags |= AUDIO_Cul_CrossedBackward;
         ul_AudioFlags &= ~AUDIO_Cul_CrossedForward;
       }
@@ -281,13 +294,15 @@ void MDF_Audio::Apply(GEO_tdst_Object_*) {
   }
   const bool inL = AUDIO_ModifierSound_bIncludeInZone(&listener, owner, &st_EntryZone, false);
   const bool inP = p != nullptr && AUDIO_ModifierSound_bIncludeInZone(p, owner, &st_EntryZone, false);
-  if (((l_ListenerTest != 0 && inL) || (l_ListenerTest != 1 && inP)) && AUDIO_ModifierSound_LaunchTheEntryEvent(pst_GO, this) != 0)
+  if (((l_ListenerTest != 0 && inL) || (l_ListenerTest != 1 && inP)) &&
+      AUDIO_ModifierSound_LaunchTheEntryEvent(pst_GO, this) != 0)
     ul_AudioFlags |= AUDIO_Cul_Inside;
 }
 
 // ---- Reverb zone ----
 
-MDF_AudioReverbZone::MDF_AudioReverbZone(OBJ_tdst_GameObject_* owner, MDF_AudioReverbZone* source) : MDF_Modifier(owner) {
+MDF_AudioReverbZone::MDF_AudioReverbZone(OBJ_tdst_GameObject_* owner, MDF_AudioReverbZone* source)
+    : MDF_Modifier(owner) {
   MakeDefault();
   if (source != nullptr) ul_ReverbType = source->ul_ReverbType;
   ul_Flags |= MDF_C_Modifier_ApplyGen;
@@ -316,8 +331,8 @@ uint32_t MDF_AudioReverbZone::Load(char* cursor, const char* end) {
 
 bool MDF_AudioReverbZone::IsActorInsideOfZone(const OBJ_tdst_GameObject_* actor) {
   const OBJ_tdst_GameObject_* owner = pst_GO;
-  if (actor == nullptr || owner == nullptr || actor->pst_GlobalMatrix == nullptr || owner->pst_GlobalMatrix == nullptr ||
-      (owner->ul_StatusAndControlFlags & kListenerFlag) == 0)
+  if (actor == nullptr || owner == nullptr || actor->pst_GlobalMatrix == nullptr ||
+      owner->pst_GlobalMatrix == nullptr || (owner->ul_StatusAndControlFlags & kListenerFlag) == 0)
     return false;
   const MATH_tdst_Vector_& a = actor->pst_GlobalMatrix->T;
   const MATH_tdst_Vector_& o = owner->pst_GlobalMatrix->T;
@@ -341,7 +356,8 @@ void MDF_AudioReverbZone::Apply(GEO_tdst_Object_*) {
   }
   if ((ul_ZoneFlags & 1u) != 0) return;
   OBJ_tdst_GameObject_* owner = pst_GO;
-  if (dst_Hull == nullptr && owner != nullptr && (owner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && owner->pst_Base != nullptr) {
+  if (dst_Hull == nullptr && owner != nullptr && (owner->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 &&
+      owner->pst_Base != nullptr) {
     auto* visual = static_cast<GRO_tdst_Visu_*>(owner->pst_Base->pst_Visu);
     GRO_tdst_Struct_* g = visual != nullptr ? visual->pst_Object : nullptr;
     if (g != nullptr && g->i_Type == static_cast<int32_t>(GRO_Geometric)) {
@@ -350,7 +366,8 @@ void MDF_AudioReverbZone::Apply(GEO_tdst_Object_*) {
         std::vector<SAudio_Vertex3D> points(static_cast<size_t>(geometry->l_NbPoints));
         for (size_t i = 0; i < points.size(); ++i)
           points[i] = {geometry->dst_Point[i].x, geometry->dst_Point[i].y, geometry->dst_Point[i].z};
-        if (CAudioConvexHullBuilder::BuildConvexHull(&l_NbHull, &dst_Hull, points.data(), geometry->l_NbPoints) == 0)
+        if (CAudioConvexHullBuilder::BuildConvexHull(&l_NbHull, &dst_Hull, points.data(),
+                                                     geometry->l_NbPoints) == 0)
           return;
       }
     }

@@ -65,8 +65,10 @@ bool AUDIO_ModifierSound_bIncludeInZone(const MATH_tdst_Vector_* point, const MA
                                         const AUDIO_st_ZoneSound_* zone, bool unused);
 // 0 outside (or without an axis); 0x20 or 0x40 by the side of the centre (the box: the owner's position)
 // the point is on along the axis.
-uint32_t AUDIO_ModifierSound_bIncludeInPortalZone(const MATH_tdst_Vector_* point, const MATH_tdst_Matrix_* owner,
-                                                  const AUDIO_st_ZoneSound_* zone, const MATH_tdst_Vector_* axis);
+uint32_t AUDIO_ModifierSound_bIncludeInPortalZone(const MATH_tdst_Vector_* point,
+                                                  const MATH_tdst_Matrix_* owner,
+                                                  const AUDIO_st_ZoneSound_* zone,
+                                                  const MATH_tdst_Vector_* axis);
 // Send the entry (exit) messages; 1 when the audio manager is not started or any send answered, else 0.
 int32_t AUDIO_ModifierSound_LaunchTheEntryEvent(OBJ_tdst_GameObject_* object, MDF_Audio* modifier);
 int32_t AUDIO_ModifierSound_LaunchTheExitEvent(OBJ_tdst_GameObject_* object, MDF_Audio* modifier);

@@ -56,7 +56,8 @@ void MDF_Pendula::Apply(GEO_tdst_Object_*) {
     for (int i = 0; i < 3; ++i) {
       if ((ul_AxisFlags & (1u << i)) == 0 || !(ast_Axis[i].f_Frequency > 0.0f)) continue;
       ast_Rope[i].ReInit();
-      ast_Rope[i].Start(1.0f, ast_Axis[i].f_RatioTime, ast_Axis[i].f_RatioInit, 1.0f / ast_Axis[i].f_Frequency);
+      ast_Rope[i].Start(1.0f, ast_Axis[i].f_RatioTime, ast_Axis[i].f_RatioInit,
+                        1.0f / ast_Axis[i].f_Frequency);
     }
     return;
   }

@@ -12,7 +12,9 @@ uint32_t MDF_SoundBank::Load(char* cursor, const char* end) {
   const uint32_t has = r.U32();
   const uint32_t key = has != 0 ? r.U32() : 0xFFFFFFFFu;
   if (!r.Ok()) return MDF_Cul_LoadFailed;
-  if (has != 0) MDF_MakeFileRef(this, key, reinterpret_cast<uintptr_t*>(&pst_Bank), &CAudioBank::SND_ul_CallbackLoadAudioBank);
+  if (has != 0)
+    MDF_MakeFileRef(this, key, reinterpret_cast<uintptr_t*>(&pst_Bank),
+                    &CAudioBank::SND_ul_CallbackLoadAudioBank);
   return r.Result();
 }
 

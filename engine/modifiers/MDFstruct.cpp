@@ -1,5 +1,7 @@
 // The modifier base, the table of kinds and its factory, the chain in the game-object file, duplication,
 // reinitialisation, lookup by type, the drivers and pause.
+#include "engine/modifiers/MDFstruct.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -12,7 +14,6 @@
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFsoundbank.h"
-#include "engine/modifiers/MDFstruct.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GDInterface.h"
@@ -102,7 +103,8 @@ struct PendingRef {
 thread_local std::vector<PendingRef>* t_pPendingRefs = nullptr;
 
 void DropRefsOf(std::vector<PendingRef>& refs, const MDF_Modifier* m) {
-  refs.erase(std::remove_if(refs.begin(), refs.end(), [m](const PendingRef& r) { return r.owner == m; }), refs.end());
+  refs.erase(std::remove_if(refs.begin(), refs.end(), [m](const PendingRef& r) { return r.owner == m; }),
+             refs.end());
 }
 
 const MDF_tdst_ShellHooks_ s_NoShellHooks = {};
@@ -114,7 +116,8 @@ bool Extended(const OBJ_tdst_GameObject_* o) {
 
 // The geometry of the visual's graphic object; lod: a static level of detail gives its current level's.
 GEO_tdst_Object_* VisualGeometry(OBJ_tdst_GameObject_* o, bool lod) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
   GRO_tdst_Struct_* g = v != nullptr ? v->pst_Object : nullptr;
   if (g != nullptr && lod && g->i_Type == static_cast<int32_t>(GRO_GeoStaticLOD)) {
@@ -174,7 +177,8 @@ MDF_Modifier* LoadRecord(MDF_Reader& r, OBJ_tdst_GameObject_* owner, bool* kept)
     m->SetFlagsOn(MDF_C_Modifier_Inactive);
   else
     m->SetFlagsOff(MDF_C_Modifier_Inactive);
-  *kept = (m->ul_Flags & MDF_C_Modifier_HasPlatformMask) == 0 || (m->ul_PlatformMask & MDF_C_Platform_This) != 0;
+  *kept =
+      (m->ul_Flags & MDF_C_Modifier_HasPlatformMask) == 0 || (m->ul_PlatformMask & MDF_C_Platform_This) != 0;
   return m;
 }
 
@@ -210,17 +214,22 @@ bool MDF_b_SetKindCreator(uint32_t type, MDF_tdpfnp_Create create) {
 }
 
 uint32_t MDF_ul_KindCount() { return kKindCount; }
-const MDF_tdst_Kind_* MDF_pst_GetKindByIndex(uint32_t index) { return index < kKindCount ? &s_Kinds[index] : nullptr; }
+const MDF_tdst_Kind_* MDF_pst_GetKindByIndex(uint32_t index) {
+  return index < kKindCount ? &s_Kinds[index] : nullptr;
+}
 
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks() { return s_pShellHooks; }
-const MDF_tdst_ShellHooks_& MDF_ShellHooks() { return s_pShellHooks != nullptr ? *s_pShellHooks : s_NoShellHooks; }
+const MDF_tdst_ShellHooks_& MDF_ShellHooks() {
+  return s_pShellHooks != nullptr ? *s_pShellHooks : s_NoShellHooks;
+}
 
 void MDF_Modifier_Init() {
   GEO_SetModifierHooks(&GeometryApply, &GeometryUnApply);
   // The used-texture table is shared with the animation and the shadows: their entries are kept.
   static MAT_tdst_UsedTextureHooks_ s_UsedTextures{};
-  if (const MAT_tdst_UsedTextureHooks_* now = MAT_pst_GetUsedTextureHooks(); now != nullptr && now != &s_UsedTextures)
+  if (const MAT_tdst_UsedTextureHooks_* now = MAT_pst_GetUsedTextureHooks();
+      now != nullptr && now != &s_UsedTextures)
     s_UsedTextures = *now;
   s_UsedTextures.pfn_MarkModifiers = &MDF_MarkObjectTextures;
   MAT_SetUsedTextureHooks(&s_UsedTextures);
@@ -248,7 +257,8 @@ void MDF_Modifier_DestroyList(MDF_Modifier* first) {
 
 // ---- Chain ----
 
-void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key)) {
+void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot,
+                     uintptr_t (*callback)(uint32_t key)) {
   if (slot == nullptr) return;
   *slot = 0;
   if (key == 0xFFFFFFFFu) return;
@@ -353,7 +363,9 @@ void MDF_Modifier_DelInGameObject(OBJ_tdst_GameObject_* object, MDF_Modifier* mo
 
 namespace {
 
-bool IsCharacterFx(uint32_t type) { return type == MDF_Cul_Type_CharacterFX || type == MDF_Cul_Type_CharacterFXRef; }
+bool IsCharacterFx(uint32_t type) {
+  return type == MDF_Cul_Type_CharacterFX || type == MDF_Cul_Type_CharacterFXRef;
+}
 
 void Duplicate(OBJ_tdst_GameObject_* target, MDF_Modifier* source, bool changeShape) {
   if (target == nullptr) return;
@@ -435,8 +447,21 @@ MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int
       continue;
     }
     switch (type) {
-      case 2: case 3: case 4: case 6: case 8: case 9: case 18: case 24: case 26: case 27: case 36: case 45:
-      case 64: case 65: case 66:
+      case 2:
+      case 3:
+      case 4:
+      case 6:
+      case 8:
+      case 9:
+      case 18:
+      case 24:
+      case 26:
+      case 27:
+      case 36:
+      case 45:
+      case 64:
+      case 65:
+      case 66:
         return m;
       case MDF_Cul_Type_BeamGen:
         if (static_cast<MDF_BeamGen*>(m)->ul_BeamIndex == static_cast<uint32_t>(index)) return m;
@@ -466,8 +491,8 @@ OBJ_tdst_Group_* MDF_Modifier_GetCurGroup(MDF_Modifier* modifier) {
 // ---- Drivers ----
 
 namespace {
-constexpr uint32_t kNotPerGeometry =
-    MDF_C_Modifier_ObjectPass | MDF_C_Modifier_Inactive | MDF_C_Modifier_ApplyGen | MDF_C_Modifier_ApplyInEngineCall;
+constexpr uint32_t kNotPerGeometry = MDF_C_Modifier_ObjectPass | MDF_C_Modifier_Inactive |
+                                     MDF_C_Modifier_ApplyGen | MDF_C_Modifier_ApplyInEngineCall;
 
 GEO_tdst_Object_* PerGeometryStart(OBJ_tdst_GameObject_* object) {
   GEO_tdst_Object_* g = VisualGeometry(object, true);
@@ -502,7 +527,8 @@ void MDF_ApplyAllGaoExceptModType(OBJ_tdst_GameObject_* object, uint32_t mask, u
     if (auto* v = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu))
       g = reinterpret_cast<GEO_tdst_Object_*>(v->pst_Object);
   ForEach(object, [&](MDF_Modifier* m) {
-    if ((m->ul_Flags & MDF_C_Modifier_Inactive) != 0 || (m->ul_Flags & mask) == 0 || m->ul_Type == type) return;
+    if ((m->ul_Flags & MDF_C_Modifier_Inactive) != 0 || (m->ul_Flags & mask) == 0 || m->ul_Type == type)
+      return;
     SetCurrentObject(object);
     m->Apply(g);
   });
@@ -521,19 +547,24 @@ void MDF_UnApplyAllGaoExceptModType(OBJ_tdst_GameObject_* object, uint32_t type)
 }
 
 // Type 0 is no kind, so "except type 0" excludes nothing.
-void MDF_ApplyAllGao(OBJ_tdst_GameObject_* object, uint32_t mask) { MDF_ApplyAllGaoExceptModType(object, mask, 0); }
+void MDF_ApplyAllGao(OBJ_tdst_GameObject_* object, uint32_t mask) {
+  MDF_ApplyAllGaoExceptModType(object, mask, 0);
+}
 void MDF_UnApplyAllGao(OBJ_tdst_GameObject_* object) { MDF_UnApplyAllGaoExceptModType(object, 0); }
 
 void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world) {
   if (world == nullptr) return;
-  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_EOT.st_ModifierEngineCall, [](OBJ_tdst_GameObject_* o) {
-    if ((o->ul_StatusAndControlFlags & (0x200000u | 0x4u)) == 0) MDF_ApplyAllGao(o, MDF_C_Modifier_ApplyInEngineCall);
-  });
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_EOT.st_ModifierEngineCall,
+                                            [](OBJ_tdst_GameObject_* o) {
+                                              if ((o->ul_StatusAndControlFlags & (0x200000u | 0x4u)) == 0)
+                                                MDF_ApplyAllGao(o, MDF_C_Modifier_ApplyInEngineCall);
+                                            });
 }
 
 void MDF_ApplyGen(OBJ_tdst_GameObject_* object) {
   ForEach(object, [](MDF_Modifier* m) {
-    if ((m->ul_Flags & (MDF_C_Modifier_Inactive | MDF_C_Modifier_ApplyGen)) == MDF_C_Modifier_ApplyGen) m->Apply(nullptr);
+    if ((m->ul_Flags & (MDF_C_Modifier_Inactive | MDF_C_Modifier_ApplyGen)) == MDF_C_Modifier_ApplyGen)
+      m->Apply(nullptr);
   });
 }
 
@@ -569,12 +600,14 @@ void PauseOne(OBJ_tdst_GameObject_* object, bool on) {
 void Pause(OBJ_tdst_GameObject_* object, int32_t withBones, bool on) {
   if (object == nullptr) return;
   PauseOne(object, on);
-  if (withBones == 0 || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr) return;
+  if (withBones == 0 || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr)
+    return;
   auto* anim = static_cast<ANI_st_GameObjectAnim_*>(object->pst_Base->pst_Visu);
   if (anim == nullptr || anim->pst_Skeleton == nullptr) return;
-  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(anim->pst_Skeleton->pst_AllObjects, [on](OBJ_tdst_GameObject_* bone) {
-    if (Extended(bone)) PauseOne(bone, on);
-  });
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(anim->pst_Skeleton->pst_AllObjects,
+                                            [on](OBJ_tdst_GameObject_* bone) {
+                                              if (Extended(bone)) PauseOne(bone, on);
+                                            });
 }
 }  // namespace
 

@@ -83,5 +83,6 @@ class MDF_Reader {
 // Makes a kind with its (owner, source) constructor; the source is passed only when it is of the kind.
 template <class T, uint32_t kType>
 MDF_Modifier* MDF_pst_Make(OBJ_tdst_GameObject_* owner, MDF_Modifier* source) {
-  return new (std::nothrow) T(owner, source != nullptr && source->ul_Type == kType ? static_cast<T*>(source) : nullptr);
+  return new (std::nothrow)
+      T(owner, source != nullptr && source->ul_Type == kType ? static_cast<T*>(source) : nullptr);
 }

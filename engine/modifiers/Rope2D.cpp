@@ -11,7 +11,8 @@ constexpr float kHalfPi = kPi * 0.5f;
 
 float GameTime() {
   const CTimeManager* t = CTimeManager::GetInstance();
-  return t != nullptr ? static_cast<float>(static_cast<double>(t->GetUnpausedFrameTime_s64()) * 0.000001) : 0.0f;
+  return t != nullptr ? static_cast<float>(static_cast<double>(t->GetUnpausedFrameTime_s64()) * 0.000001)
+                      : 0.0f;
 }
 }  // namespace
 
@@ -55,7 +56,8 @@ void CRope2D::Apply(float dt) {
     } else {
       next = f_Amplitude * std::sin(f_Phase);
     }
-    ul_Turned = ((f_Value < f_PrevValue && next > f_Value) || (f_Value > f_PrevValue && next < f_Value)) ? 1u : 0u;
+    ul_Turned =
+        ((f_Value < f_PrevValue && next > f_Value) || (f_Value > f_PrevValue && next < f_Value)) ? 1u : 0u;
   } else if (ul_Finished == 0) {
     const float step = std::fabs(dt / f_RatioTime);
     f_Ratio += f_Ratio > 0.0f ? -step : step;

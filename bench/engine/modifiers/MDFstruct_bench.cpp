@@ -86,7 +86,8 @@ void BM_StageModifiersOneFrame(benchmark::State& state) {
       chain = {AnimatedObject()};
     files.push_back(tools::MdfChain(chain));
     std::string& f = files.back();
-    if (MDF_ul_Modifier_Load(&ob.x.pst_Modifiers, f.data(), f.data() + f.size(), 1, &ob.o) == MDF_Cul_ChainCut) {
+    if (MDF_ul_Modifier_Load(&ob.x.pst_Modifiers, f.data(), f.data() + f.size(), 1, &ob.o) ==
+        MDF_Cul_ChainCut) {
       state.SkipWithError("a chain did not load");
       return;
     }

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   std::vector<char> bytes(data, data + size);
   Object a, b;
-  const uint32_t read = MDF_ul_Modifier_Load(&a.x.pst_Modifiers, bytes.data(), bytes.data() + bytes.size(), 1, &a.o);
+  const uint32_t read =
+      MDF_ul_Modifier_Load(&a.x.pst_Modifiers, bytes.data(), bytes.data() + bytes.size(), 1, &a.o);
   if (read != MDF_Cul_ChainCut && read > size) __builtin_trap();
   for (int frame = 0; frame < 3; ++frame) {
     MDF_ApplyAll(&a.o, 0);

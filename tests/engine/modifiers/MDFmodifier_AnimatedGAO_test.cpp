@@ -129,7 +129,8 @@ TEST_F(Animated, AScaleBetweenEqualBoundsIsSetEveryFrameAndTheOldOneComesBack) {
     EXPECT_LE(w.st_Current.y, 2.0f);
     w.Unapply(nullptr);
   }
-  ExpectReadExactly<MDF_AnimatedScale>(owner, tools::MdfAnimatedScalePayload({1, 1, 1}, {2, 2, 2}, {0, 0, 0}), "scale");
+  ExpectReadExactly<MDF_AnimatedScale>(owner, tools::MdfAnimatedScalePayload({1, 1, 1}, {2, 2, 2}, {0, 0, 0}),
+                                       "scale");
 }
 
 TEST_F(Animated, AMaterialRampWritesItsLayerValueAndUnapplyClearsTheState) {
@@ -187,9 +188,8 @@ TEST_F(Animated, MaterialPayloadSizesFollowKindAndVersion) {
     size_t floats;
     size_t size;
   } cases[] = {
-      {1, 0, 7, 16 + 28},      {4, 0, 9, 24 + 36},     {0, 1, 3, 16 + 12},     {1, 1, 6, 16 + 26},
-      {4, 1, 8, 24 + 34},      {2, 2, 7, 20 + 28},     {3, 3, 5, 24 + 20},     {3, 4, 4, 24 + 16},
-      {4, 4, 6, 24 + 24},      {4, 9, 0, 24},
+      {1, 0, 7, 16 + 28}, {4, 0, 9, 24 + 36}, {0, 1, 3, 16 + 12}, {1, 1, 6, 16 + 26}, {4, 1, 8, 24 + 34},
+      {2, 2, 7, 20 + 28}, {3, 3, 5, 24 + 20}, {3, 4, 4, 24 + 16}, {4, 4, 6, 24 + 24}, {4, 9, 0, 24},
   };
   for (const Case& c : cases) {
     tools::MdfAnimatedMaterialDesc d;
@@ -252,10 +252,12 @@ TEST_F(Animated, ParticlesAreFiredOncePerPeriodAfterTheDelay) {
   ExpectReadExactly<MDF_AnimatedPAG>(owner, tools::MdfAnimatedPAGPayload(d), "particles");
 }
 
-tools::MdfAnimatedGAODesc Channel(uint32_t index, uint32_t kind, std::vector<float> floats, uint32_t word = 0) {
+tools::MdfAnimatedGAODesc Channel(uint32_t index, uint32_t kind, std::vector<float> floats,
+                                  uint32_t word = 0) {
   tools::MdfAnimatedGAODesc d;
-  const uint32_t group = index < 3 ? MDF_Cul_AnimatedGAO_Rotation : index < 6 ? MDF_Cul_AnimatedGAO_Translation
-                                                                                : MDF_Cul_AnimatedGAO_Scale;
+  const uint32_t group = index < 3   ? MDF_Cul_AnimatedGAO_Rotation
+                         : index < 6 ? MDF_Cul_AnimatedGAO_Translation
+                                     : MDF_Cul_AnimatedGAO_Scale;
   d.mask = group | MDF_ul_AnimatedGAO_ChannelBit(index);
   d.channels[index] = {kind, std::move(floats), word};
   return d;

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr uint32_t kAnswered = 21, kAnsweredExit = 22;  // master-type gate messages: answered with 1
-constexpr uint32_t kStopEvent = 8;                       // names no playing event here: answered with -1
+constexpr uint32_t kStopEvent = 8;                      // names no playing event here: answered with -1
 
 struct Sent {
   uint32_t message, id;
@@ -115,8 +115,8 @@ TEST_F(AudioZones, TheListenerTestChoosesWhichPositionCounts) {
     bool listenerIn, objectIn;
     bool enters;
   } cases[] = {
-      {1, true, false, true}, {1, false, true, false}, {0, false, true, true},
-      {0, true, false, false}, {2, true, false, true}, {2, false, true, true}, {2, false, false, false},
+      {1, true, false, true}, {1, false, true, false}, {0, false, true, true},   {0, true, false, false},
+      {2, true, false, true}, {2, false, true, true},  {2, false, false, false},
   };
   for (const Case& c : cases) {
     MDF_Audio* m = Zone(c.test, {{1, kAnswered, 0}});
@@ -343,7 +343,8 @@ TEST_F(AudioZones, ASoundBankNamesItsBankToTheLoaderOnlyWhenItsRecordIsKept) {
   });
   std::string bytes = chain;
   MDF_Modifier* head = nullptr;
-  EXPECT_EQ(MDF_ul_Modifier_Load(&head, bytes.data(), bytes.data() + bytes.size(), 1, &owner_.o), bytes.size() - 4);
+  EXPECT_EQ(MDF_ul_Modifier_Load(&head, bytes.data(), bytes.data() + bytes.size(), 1, &owner_.o),
+            bytes.size() - 4);
   ASSERT_EQ(g_refs.size(), 1u);
   EXPECT_EQ(g_refs[0].key, 0x900u);
   EXPECT_EQ(g_refs[0].callback, &CAudioBank::SND_ul_CallbackLoadAudioBank);

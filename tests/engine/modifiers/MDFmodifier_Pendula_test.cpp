@@ -8,8 +8,8 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/MATH.h"
 #include "engine/base/Timer.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/modifiers/Rope2D.h"
+#include "engine/objects/OBJstruct.h"
 #include "tools/mdfwriter.h"
 
 namespace {

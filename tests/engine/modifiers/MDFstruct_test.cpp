@@ -84,7 +84,9 @@ class ModifierChain : public ::testing::Test {
   std::string log_;
 };
 
-Probe* AsProbe(MDF_Modifier* m) { return m != nullptr && m->ul_Type == kProbe ? static_cast<Probe*>(m) : nullptr; }
+Probe* AsProbe(MDF_Modifier* m) {
+  return m != nullptr && m->ul_Type == kProbe ? static_cast<Probe*>(m) : nullptr;
+}
 
 TEST_F(ModifierChain, TheFactoryMakesTheFortyKindsAndNothingElse) {
   EXPECT_EQ(MDF_ul_KindCount(), 40u);
@@ -194,7 +196,8 @@ TEST_F(ModifierChain, ARecordThatCannotBeReadCutsTheChainAndKeepsWhatCameBefore)
       {"an id above the table", MdfChain({good, {100, 0, 8, ""}}), 1},
       {"a kind whose payload is not read yet", MdfChain({good, {1, 0, 8, Word(0)}, good}), 1},
       {"a payload cut short", MdfChain({good, {MDF_Cul_Type_Pendula, 0, 8, Word(1) + Word(7) + Word(0)}}), 1},
-      {"a platform mask cut short", MdfChain({good}, false) + Word(kProbe) + Word(tools::kMdfHasPlatformMask), 1},
+      {"a platform mask cut short", MdfChain({good}, false) + Word(kProbe) + Word(tools::kMdfHasPlatformMask),
+       1},
       {"a record header cut short", MdfChain({good}, false) + Word(kProbe), 1},
       {"the first record", MdfChain({{77, 0, 8, ""}, good}), 0},
       {"an empty buffer", std::string(), 0},
@@ -233,8 +236,8 @@ TEST_F(ModifierChain, LookupByTypeFindsTheFirstOnlyForTheKindsLookedUpSo) {
     int32_t byIndex, index;
     MDF_Modifier* found;
   } cases[] = {
-      {15, 0, 0, nullptr}, {15, 1, 0, audio},  {15, 1, 1, nullptr},       {23, 0, 2, own[2]},
-      {23, 0, 4, own[1]},  {23, 1, 2, own[2]}, {23, 0, 7, nullptr},       {27, 0, 0, wind},
+      {15, 0, 0, nullptr}, {15, 1, 0, audio},   {15, 1, 1, nullptr}, {23, 0, 2, own[2]},
+      {23, 0, 4, own[1]},  {23, 1, 2, own[2]},  {23, 0, 7, nullptr}, {27, 0, 0, wind},
       {27, 0, 5, wind},    {42, 0, 0, nullptr}, {23, 1, 1, own[1]},
   };
   for (const Case& c : cases)
@@ -312,8 +315,10 @@ TEST_F(ModifierChain, AShapeChangeKeepsTheTargetsCharacterEffectsWhenTheSourceHa
   };
   for (const Case& c : cases) {
     Object source, target;
-    for (uint32_t t : c.source) MDF_Modifier_AddToGameObject(&source.o, MDF_pst_Modifier_Create(nullptr, t, nullptr));
-    for (uint32_t t : c.target) MDF_Modifier_AddToGameObject(&target.o, MDF_pst_Modifier_Create(nullptr, t, nullptr));
+    for (uint32_t t : c.source)
+      MDF_Modifier_AddToGameObject(&source.o, MDF_pst_Modifier_Create(nullptr, t, nullptr));
+    for (uint32_t t : c.target)
+      MDF_Modifier_AddToGameObject(&target.o, MDF_pst_Modifier_Create(nullptr, t, nullptr));
     MDF_Modifier_DuplicateListForChangeShape(&target.o, source.x.pst_Modifiers);
     std::vector<uint32_t> types;
     for (MDF_Modifier* m : target.Chain()) types.push_back(m->ul_Type);
@@ -349,8 +354,10 @@ TEST_F(ModifierChain, EachDriverRunsTheModifiersItsFlagsSelect) {
       f();
       return log_;
     };
-    EXPECT_EQ(run([&] { MDF_ApplyAll(&obj.o, 0), MDF_UnApplyAll(&obj.o, 0); }), c.perGeometry) << std::hex << c.flags;
-    EXPECT_EQ(run([&] { MDF_ApplyAllGao(&obj.o, MDF_C_Modifier_ObjectPass), MDF_UnApplyAllGao(&obj.o); }), c.perObject)
+    EXPECT_EQ(run([&] { MDF_ApplyAll(&obj.o, 0), MDF_UnApplyAll(&obj.o, 0); }), c.perGeometry)
+        << std::hex << c.flags;
+    EXPECT_EQ(run([&] { MDF_ApplyAllGao(&obj.o, MDF_C_Modifier_ObjectPass), MDF_UnApplyAllGao(&obj.o); }),
+              c.perObject)
         << std::hex << c.flags;
     EXPECT_EQ(run([&] { MDF_ApplyGen(&obj.o), MDF_UnApplyGen(&obj.o); }), c.gen) << std::hex << c.flags;
     EXPECT_EQ(run([&] { MDF_ApplyAllGao(&obj.o, MDF_C_Modifier_ApplyInEngineCall); }), c.engineCall)
@@ -398,7 +405,8 @@ TEST_F(ModifierChain, TheBonePassSkipsTheExcludedTypeAndTheWorldDriversFollowThe
 
 TEST_F(ModifierChain, UsedTexturesAreAskedOfEveryModifierOfTheChain) {
   Object obj;
-  obj.Load(MdfChain({{kProbe, 0, 8, Word(2)}, {MDF_Cul_Type_Pendula, 0, 8, PendulaV0()}, {kProbe, 0, 8, Word(5)}}));
+  obj.Load(MdfChain(
+      {{kProbe, 0, 8, Word(2)}, {MDF_Cul_Type_Pendula, 0, 8, PendulaV0()}, {kProbe, 0, 8, Word(5)}}));
   uint8_t used[8] = {};
   MDF_MarkObjectTextures(&obj.o, used);
   EXPECT_EQ(std::vector<uint8_t>(used, used + 8), (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 0, 0}));
