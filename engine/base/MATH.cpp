@@ -21,15 +21,15 @@ MATH_tdst_Vector_ MATH_gst_NulVector;
 
 CPerlinNoise g_PerlinNoiseMaker;
 
-float CPerlinNoise::noise1(float arg) const {
-  const float t = arg + 4096.0f;
-  // The integer part as the console converts it (saturating); the lattice index wraps at B.
-  const int32_t whole = MATH_l_FloatToInt(t);
-  const int32_t bx0 = whole & (B - 1), bx1 = (bx0 + 1) & (B - 1);
-  const float rx0 = t - static_cast<float>(whole), rx1 = rx0 - 1.0f;
-  const float sx = rx0 * rx0 * (3.0f - 2.0f * rx0);
-  const float u = rx0 * g1[p[bx0]], v = rx1 * g1[p[bx1]];
-  return u + sx * (v - u);
+float CPerlinNoise::noise1(float x) const {
+  const float t = x + 4096.0f;
+  if (!(t > -2147483520.0f && t < 2147483520.0f)) return 0.0f;
+  const int32_t cell = static_cast<int32_t>(t);
+  const int32_t b0 = cell & (B - 1), b1 = (b0 + 1) & (B - 1);
+  const float r0 = t - static_cast<float>(cell), r1 = r0 - 1.0f;
+  const float s = r0 * r0 * (3.0f - 2.0f * r0);
+  const float u = r0 * g1[p[b0]], v = r1 * g1[p[b1]];
+  return u + s * (v - u);
 }
 
 namespace {

@@ -18,12 +18,14 @@
 class CPerlinNoise {
  public:
   static constexpr int B = 256;
-  // Ken Perlin's one-dimensional reference noise over the tables, in [-1, 1] about 0.
-  float noise1(float arg) const;
   int32_t p[B + B + 2];
   float g3[B + B + 2][3];
   float g2[B + B + 2][2];
   float g1[B + B + 2];
+
+  // One-dimensional gradient noise: the gradients of the cells around x + 4096 blended with the weight
+  // f f (3 - 2 f). 0 for an argument beyond the integer range.
+  float noise1(float x) const;
 };
 extern CPerlinNoise g_PerlinNoiseMaker;
 
