@@ -191,7 +191,7 @@ std::string ObjectFile(const ObjectDesc& d, DataForm form) {
   }
   if ((id & kExtended) != 0) {
     o.U32(d.group);
-    o.U32(0);  // no modifier chain
+    o.U32(d.modifiers.empty() ? 0u : 1u);
     o.F32(d.valueA);
     o.F32(0);
     o.U32(d.linkedWord);
@@ -218,7 +218,8 @@ std::string ObjectFile(const ObjectDesc& d, DataForm form) {
       o.U32(0);
       for (uint32_t w : d.valueRecord) o.U32(w);
     }
-    // Static wind records, sound rolloffs and modifier chains hold no bytes yet.
+    // Static wind records and sound rolloffs hold no bytes yet.
+    if (!d.modifiers.empty()) o.Raw(d.modifiers);
     o.U32(d.order);
   }
   if ((id & kColInst) != 0) o.U32(d.colInstance);
@@ -261,6 +262,8 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
     if ((id & kLight) != 0) r.push_back({d.light});
     if (V >= 12 && (d.linkedWord & 1) != 0)
       for (uint32_t k : d.linked) r.push_back({k});
+    if (!d.modifiers.empty())
+      for (uint32_t k : d.modifierRefs) r.push_back({k});
   }
   // The collision instance, then the collision map (the loader asks for a map only with a valid key).
   if ((id & kColInst) != 0) r.push_back({d.colInstance});

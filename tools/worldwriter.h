@@ -91,6 +91,10 @@ struct ObjectDesc {
   uint32_t light = kNoKey;
   std::array<uint32_t, 4> linked = {kNoKey, kNoKey, kNoKey, kNoKey};
   std::array<uint32_t, 22> valueRecord{};  // three words, two floats, two vectors, eleven words (as bits)
+  // The modifier chain with its end word (tools/mdfwriter.h), which the object loader consumes; empty:
+  // none.
+  std::string modifiers;
+  std::vector<uint32_t> modifierRefs;  // object keys the chain's payloads name, in order
   uint32_t order = 0;
   uint32_t colInstance = kNoKey;
   uint32_t colMap = kNoKey;

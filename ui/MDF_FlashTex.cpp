@@ -50,6 +50,12 @@ uint32_t MDF_TextureModifier::Load(const uint8_t* data, uint32_t size) {
   return uint32_t(r.offset());
 }
 
+uint32_t MDF_TextureModifier::Load(char* cursor, const char* end) {
+  if (cursor == nullptr || end == nullptr || end < cursor) return MDF_Cul_LoadFailed;
+  const uint32_t n = Load(reinterpret_cast<const uint8_t*>(cursor), uint32_t(end - cursor));
+  return n != 0 ? n : MDF_Cul_LoadFailed;
+}
+
 void MDF_TextureModifier::CreateTexture() {
   if (pst_Texture != nullptr) return;
   const float fw = f_Width, fh = f_Height;
@@ -132,10 +138,8 @@ void MDF_TextureModifier::CopyTexture() {
   GXPixModeSync();
 }
 
-MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source) {
+MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source) : MDF_TextureModifier(owner) {
   ul_Type = MDF_C_Modifier_FlashTex;
-  ul_Flags = 0;
-  pst_Next = nullptr;
   if (source != nullptr) {
     ul_Identifier = source->ul_Identifier;
     f_Width = source->f_Width;
@@ -190,10 +194,8 @@ void MDF_FlashTex::AfterDisplay() {
   GXEnd();
 }
 
-MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source) {
+MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source) : MDF_TextureModifier(owner) {
   ul_Type = MDF_C_Modifier_BinkTex;
-  ul_Flags = 0;
-  pst_Next = nullptr;
   if (source != nullptr) {
     ul_Identifier = source->ul_Identifier;
     f_Width = source->f_Width;
@@ -231,7 +233,14 @@ void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object) {
 }
 
 void MDF_TextureModifiers_InitModule() {
-  GEO_SetModifierHooks(&MDF_TextureModifiers_ApplyAll, &MDF_TextureModifiers_UnApplyAll);
+  MDF_b_SetKindCreator(MDF_C_Modifier_FlashTex, [](OBJ_tdst_GameObject_* owner, MDF_Modifier* source) -> MDF_Modifier* {
+    return new (std::nothrow) MDF_FlashTex(
+        owner, source != nullptr && source->ul_Type == MDF_C_Modifier_FlashTex ? static_cast<MDF_FlashTex*>(source) : nullptr);
+  });
+  MDF_b_SetKindCreator(MDF_C_Modifier_BinkTex, [](OBJ_tdst_GameObject_* owner, MDF_Modifier* source) -> MDF_Modifier* {
+    return new (std::nothrow) MDF_BinkTex(
+        owner, source != nullptr && source->ul_Type == MDF_C_Modifier_BinkTex ? static_cast<MDF_BinkTex*>(source) : nullptr);
+  });
 }
 
 MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object) {

@@ -17,6 +17,11 @@ constexpr uint32_t MDF_C_Modifier_FlashTex = 65;
 constexpr uint32_t MDF_C_Modifier_BinkTex = 66;
 
 struct MDF_TextureModifier : MDF_Modifier {
+  explicit MDF_TextureModifier(OBJ_tdst_GameObject_* owner) : MDF_Modifier(owner), pst_Owner(owner) {}
+  // The chain's entries: the payload read from the chain, and the texture put in around each draw.
+  uint32_t Load(char* cursor, const char* end) override;
+  void Apply(GEO_tdst_Object_*) override { Apply(); }
+  void Unapply(GEO_tdst_Object_*) override { Unapply(); }
   // Reads the payload (version, identifier, three reserved words in version 1 only, the size, and the
   // background flag from version 2); returns the bytes read, 0 when the payload is cut short.
   uint32_t Load(const uint8_t* data, uint32_t size);
@@ -48,10 +53,10 @@ struct MDF_TextureModifier : MDF_Modifier {
 struct MDF_FlashTex : MDF_TextureModifier {
   static MDF_FlashTex* pst_FirstFlashTexMdf;
   MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source);
-  ~MDF_FlashTex();
+  ~MDF_FlashTex() override;
   MDF_FlashTex(const MDF_FlashTex&) = delete;
   MDF_FlashTex& operator=(const MDF_FlashTex&) = delete;
-  void Reinit() { CreateMaterial(true); }
+  void Reinit() override { CreateMaterial(true); }
   // Prepares GX to draw into the top-left corner of the frame buffer.
   void BeforeDisplay();
   // Wipes the corner again.
@@ -61,10 +66,10 @@ struct MDF_FlashTex : MDF_TextureModifier {
 struct MDF_BinkTex : MDF_TextureModifier {
   static MDF_BinkTex* pst_FirstBinkTexMdf;
   MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source);
-  ~MDF_BinkTex();
+  ~MDF_BinkTex() override;
   MDF_BinkTex(const MDF_BinkTex&) = delete;
   MDF_BinkTex& operator=(const MDF_BinkTex&) = delete;
-  void Reinit() { CreateMaterial(false); }
+  void Reinit() override { CreateMaterial(false); }
   void BeforeDisplay() {}
   void AfterDisplay() { CopyTexture(); }
 };
@@ -74,5 +79,5 @@ MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object);
 // Apply and unapply the texture modifiers of an object's chain, around the draw of its geometry.
 void MDF_TextureModifiers_ApplyAll(OBJ_tdst_GameObject_* object);
 void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object);
-// Puts the two into the geometry draw; called once at the engine's start.
+// Puts the two kinds into the modifiers' factory; called once at the engine's start.
 void MDF_TextureModifiers_InitModule();

@@ -1,9 +1,5 @@
 #include "engine/modifiers/MDF.h"
 
-void MDF_Modifier_Init() {}
-void MDF_MainApplyGen(TAB_tdst_PFtable_*) {}
-void MDF_MainUnApplyGen(TAB_tdst_PFtable_*) {}
-void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_*) {}
 void GAO_ModifierBeamGen_DrawAllBeams() {}
 
 void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
@@ -29,14 +25,6 @@ void GAO_ModifierAlphaOccluderManager::Destroy() {
   delete sm_pInstance;
   sm_pInstance = nullptr;
 }
-
-uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char*, const char*, int32_t, OBJ_tdst_GameObject_*) {
-  if (chain != nullptr) *chain = nullptr;
-  return 0;
-}
-void AUDIO_ModifierSound_Stop(MDF_Modifier*) {}
-void MDF_Pause(OBJ_tdst_GameObject_*, int32_t) {}
-void MDF_UnPause(OBJ_tdst_GameObject_*, int32_t) {}
 
 namespace {
 int32_t g_alphaOccludersEnabled = 1;
@@ -64,7 +52,8 @@ void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_*, MDF_CharacterFX* m
   manager->ul_Flags |= kill != 0 ? CFX_Cul_GroupKilled : CFX_Cul_GroupStopping;
 }
 
-void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier, int32_t kill) {
+void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
+                                          int32_t kill) {
   if (modifier == nullptr || modifier->dst_Groups == nullptr) return;
   for (uint32_t i = 0; i < modifier->ul_NbGroups; ++i)
     GAO_ModifierCharacterFX_StopGroup(object, modifier, &modifier->dst_Groups[i], kill);

@@ -1,59 +1,195 @@
-// Object modifiers as the engine shell drives them: the module start, the general modifiers applied
-// around a world step, the engine-call modifiers, the beam flush and the alpha-occluder manager. Least
-// form: there are no modifiers yet.
+// Object modifiers: per-object behaviours chained on game objects. Every kind derives from MDF_Modifier,
+// is made from its type id by one factory, is read from the game-object file as part of a chain, and is
+// run by the drivers: around each geometry's draw, around each object's draw (and the bone passes), once
+// per world in the engine call, and at the start and end of the engine call for the Gen kinds.
 #pragma once
 
 #include <cstdint>
 
+struct GEO_tdst_Object_;
+struct MATH_tdst_Matrix_;
+struct OBJ_tdst_GameObject_;
+struct OBJ_tdst_Group_;
 struct TAB_tdst_PFtable_;
 struct WOR_tdst_World_;
 
-// A modifier of an object's chain, by the fields the world code reads. Least form.
+// Flag word of a modifier (the low 24 bits carry nothing).
+constexpr uint32_t MDF_C_Modifier_ObjectPass = 0x01000000;  // around the whole object, not each geometry
+constexpr uint32_t MDF_C_Modifier_Inactive = 0x02000000;    // skipped by every driver
+constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;    // start and end of the engine call
+constexpr uint32_t MDF_C_Modifier_ApplyInEngineCall = 0x08000000;
+constexpr uint32_t MDF_C_Modifier_Paused = 0x10000000;
+constexpr uint32_t MDF_C_Modifier_HasPlatformMask = 0x20000000;  // the file has a platform mask
+constexpr uint32_t MDF_C_Modifier_StartsInactive = 0x40000000;
+// The platform bit of this console in a modifier's platform mask.
+constexpr uint32_t MDF_C_Platform_This = 0x8;
+constexpr uint32_t MDF_C_Platform_All = 31;
+
+// What a kind's Load returns when its payload cannot be read (cut short, a count the bytes cannot hold,
+// or a kind whose payload this build does not know): the chain is cut there.
+constexpr uint32_t MDF_Cul_LoadFailed = 0xFFFFFFFFu;
+// The end word after the last record of a chain.
+constexpr uint32_t MDF_Cul_ChainEnd = 0xFFFFFFFFu;
+
+// The base of every kind.
 struct MDF_Modifier {
-  uint32_t ul_Type;
-  uint32_t ul_Flags;
-  MDF_Modifier* pst_Next;
+  MDF_Modifier() = default;
+  explicit MDF_Modifier(OBJ_tdst_GameObject_* owner);
+  virtual ~MDF_Modifier() = default;
+  MDF_Modifier(const MDF_Modifier&) = default;
+  MDF_Modifier& operator=(const MDF_Modifier&) = default;
+
+  // Called when the inactive flag is cleared, and when it is set.
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  // Does the kind's work for one pass, and undoes for drawing what Apply changed; geometry may be null.
+  virtual void Apply(GEO_tdst_Object_*) {}
+  virtual void Unapply(GEO_tdst_Object_*) {}
+  // Reads the kind's payload at the cursor (bounded by end); the bytes read, or MDF_Cul_LoadFailed.
+  // Host: the console's Load had no end; every payload here is read against the bytes it has.
+  virtual uint32_t Load(char* cursor, const char* end);
+  // Returns the kind to its initial state.
+  virtual void Reinit() {}
+  // Marks, in a byte array indexed by texture index, the textures the modifier draws with.
+  virtual void GetUsedTextures(char*) {}
 
   uint32_t GetType() const { return ul_Type; }
-  // A new flag word; the inactive bit's change is where a modifier's deactivation and activation run
-  // (no modifier kind reacts to it yet).
-  void ChangeFlags(uint32_t flags) { ul_Flags = flags; }
+  // A new flag word: OnDeactivate or OnActivate runs first when the inactive bit changes.
+  void ChangeFlags(uint32_t flags);
   void SetFlagsOn(uint32_t mask) { ChangeFlags(ul_Flags | mask); }
   void SetFlagsOff(uint32_t mask) { ChangeFlags(ul_Flags & ~mask); }
+
+  uint32_t ul_Type = 0;  // written by the factory after construction
+  uint32_t ul_Flags = 0;
+  uint32_t ul_PlatformMask = MDF_C_Platform_All;
+  MDF_Modifier* pst_Next = nullptr;
+  MDF_Modifier* pst_Prev = nullptr;
+  OBJ_tdst_GameObject_* pst_GO = nullptr;
+  OBJ_tdst_Group_* pst_CurGroup = nullptr;  // null: the owner's group
 };
 
-// Pauses and resumes an object's modifiers (a world pause). Least form: no modifier kind runs on its own
-// yet, so there is nothing to hold.
-struct OBJ_tdst_GameObject_;
-void MDF_Pause(OBJ_tdst_GameObject_* object, int32_t mode);
-void MDF_UnPause(OBJ_tdst_GameObject_* object, int32_t mode);
+// The kinds' type ids; any other id, and any above MDF_Cul_MaxType, makes nothing.
+constexpr uint32_t MDF_Cul_MaxType = 66;
+// Makes a kind for an owner; source is a modifier of the same kind to copy, or null for the defaults.
+using MDF_tdpfnp_Create = MDF_Modifier* (*)(OBJ_tdst_GameObject_* owner, MDF_Modifier* source);
+// One row of the table of kinds.
+struct MDF_tdst_Kind_ {
+  uint32_t ul_Type;
+  const char* sz_Name;
+  MDF_tdpfnp_Create pfnp_Create;  // null until the kind's module fills it
+};
+// The row of a type id, null for an id that is not a kind.
+const MDF_tdst_Kind_* MDF_pst_GetKind(uint32_t type);
+// A module above this one that builds a kind puts its maker into the table at its init (the Flash and
+// video texture kinds); false for an id that is not a kind.
+bool MDF_b_SetKindCreator(uint32_t type, MDF_tdpfnp_Create create);
+// The number of kinds in the table (40).
+uint32_t MDF_ul_KindCount();
+const MDF_tdst_Kind_* MDF_pst_GetKindByIndex(uint32_t index);
 
-// Stops the sound that a sound modifier plays. Least form: sound modifiers play nothing yet.
-void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
+// What the modifiers need of the engine shell, which fills the table at its init. Until then a null
+// entry does nothing: no extended part is made, no local matrix is rebuilt, no initial matrix exists and
+// no object key is resolved.
+struct MDF_tdst_ShellHooks_ {
+  void (*pfn_CreateExtendedIfNot)(OBJ_tdst_GameObject_* object);
+  void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
+  MATH_tdst_Matrix_* (*pfnp_GetInitialAbsoluteMatrix)(OBJ_tdst_GameObject_* object);
+  // Records a deferred reference to the file of that key, loaded by the callback (null: the game-object
+  // load callback) into the slot when the object loader's references are resolved (a payload read inside
+  // an object file: with the file's own).
+  void (*pfn_MakeFileRef)(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
+  // The engine's running flag.
+  int32_t* pb_EngineRunning;
+};
+void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
+const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();
+const MDF_tdst_ShellHooks_& MDF_ShellHooks();
 
-constexpr uint32_t MDF_C_Modifier_ApplyGen = 0x04000000;
-constexpr uint32_t MDF_C_Modifier_ApplyInEngineCall = 0x08000000;
+// For a kind's Load: a deferred reference to the game object of the key (0 and 0xFFFFFFFF name none) into
+// the slot. During a chain load it is held until the modifier is kept, and dropped with a modifier that
+// is not.
+void MDF_MakeObjectRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot);
+// The same for another kind of file, loaded by the callback; every key but 0xFFFFFFFF names one.
+void MDF_MakeFileRef(MDF_Modifier* modifier, uint32_t key, uintptr_t* slot,
+                     uintptr_t (*callback)(uint32_t key));
 
+// Module start, called by the application init: puts the drivers into the geometry draw.
 void MDF_Modifier_Init();
+// Makes the kind of that type id for the owner; null for an id that is not a kind, for a kind whose
+// module has not filled its row, and when the allocation fails.
+MDF_Modifier* MDF_pst_Modifier_Create(OBJ_tdst_GameObject_* owner, uint32_t type, MDF_Modifier* source);
+// Runs the deleting destructor; null is ignored.
+void MDF_Modifier_Destroy(MDF_Modifier* modifier);
+// Destroys every modifier of the chain that starts there.
+void MDF_Modifier_DestroyList(MDF_Modifier* first);
+
+// Reads an object's modifier chain at the cursor (bounded by end) into *link; with follow 0 one record
+// only. Returns the bytes read; the end word after the chain is left for the caller. A record of an id
+// that is not a kind, or whose payload cannot be read, cuts the chain there: the modifiers before it stay,
+// a report is written, and MDF_Cul_ChainCut is returned (the rest of the record cannot be found).
+constexpr uint32_t MDF_Cul_ChainCut = 0xFFFFFFFFu;
+uint32_t MDF_ul_Modifier_Load(MDF_Modifier** link, char* cursor, const char* end, int32_t follow,
+                              OBJ_tdst_GameObject_* owner);
+
+// Sets the owner and appends at the tail of the object's chain (which must have its extended part).
+void MDF_Modifier_AddToGameObject(OBJ_tdst_GameObject_* object, MDF_Modifier* modifier);
+// Unlinks the modifier from the object's chain if it is there; it is not destroyed.
+void MDF_Modifier_DelInGameObject(OBJ_tdst_GameObject_* object, MDF_Modifier* modifier);
+// Gives the target a copy of the chain that starts at the source head (its own chain is destroyed first).
+void MDF_Modifier_DuplicateList(OBJ_tdst_GameObject_* target, MDF_Modifier* source);
+// The same for a bone's change of shape: the target keeps its character effects (types 47 and 63).
+void MDF_Modifier_DuplicateListForChangeShape(OBJ_tdst_GameObject_* target, MDF_Modifier* source);
+// Back to the starting activity, unpaused, each kind's Reinit.
+void MDF_Reinit(OBJ_tdst_GameObject_* object);
+void MDF_GetUsedTextures(MDF_Modifier* first, char* used);
+// The same over an object's chain (the used-texture collection's entry).
+void MDF_MarkObjectTextures(OBJ_tdst_GameObject_* object, uint8_t* used);
+// The index-th modifier of the type with byIndex non-zero; otherwise the first of the type for the types
+// that are looked up that way, and for beams (23) the one whose beam index is index.
+MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_t byIndex, int32_t index);
+int32_t MDF_b_IsUsingModifier(OBJ_tdst_GameObject_* object, uint32_t type);
+OBJ_tdst_Group_* MDF_Modifier_GetCurGroup(MDF_Modifier* modifier);
+// The object's chain head, null without an extended part.
+MDF_Modifier* MDF_pst_GetFirst(const OBJ_tdst_GameObject_* object);
+
+// Drivers.
+void MDF_ApplyAll(OBJ_tdst_GameObject_* object, int32_t unused);
+void MDF_UnApplyAll(OBJ_tdst_GameObject_* object, int32_t unused);
+void MDF_ApplyAllGao(OBJ_tdst_GameObject_* object, uint32_t mask);
+void MDF_UnApplyAllGao(OBJ_tdst_GameObject_* object);
+void MDF_ApplyAllGaoExceptModType(OBJ_tdst_GameObject_* object, uint32_t mask, uint32_t type);
+void MDF_UnApplyAllGaoExceptModType(OBJ_tdst_GameObject_* object, uint32_t type);
+void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world);
+void MDF_ApplyGen(OBJ_tdst_GameObject_* object);
+void MDF_UnApplyGen(OBJ_tdst_GameObject_* object);
 void MDF_MainApplyGen(TAB_tdst_PFtable_* table);
 void MDF_MainUnApplyGen(TAB_tdst_PFtable_* table);
-void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world);
+
 // Flushes the beam modifiers.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
-// The per-frame steps of the world render. Least form: no modifier record is read from object files yet,
-// so there is no ambiance zone, no queued trail and no applied lazy modifier.
+// The per-frame steps of the world render. Least form: there is no ambiance zone, no queued trail and no
+// applied lazy modifier yet.
 // The ambiance zones and pockets of the world drive the screen post-effects; before the world is drawn.
 void Ambiance_Modifier_Manager(WOR_tdst_World_* world);
 // Draws the queued trails; the number drawn. Every call is one trail frame.
 int32_t GAO_ModifierXMEN_DRAW_ALL();
 extern uint32_t g_ulFrameCounter;
 
+// Pauses and resumes an object's modifiers (a world pause), with the bones of its skeleton when withBones
+// is non-zero.
+void MDF_Pause(OBJ_tdst_GameObject_* object, int32_t withBones);
+void MDF_UnPause(OBJ_tdst_GameObject_* object, int32_t withBones);
+
+// Stops an audio zone (type 15): when the listener is inside, the exit messages are sent (not in crossing
+// mode); the zone forgets where the listener was. Other kinds are left alone.
+void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
+
 // The lazy modifier (type 3): a bone that follows its computed place with a delay. Applied ones stay
 // applied until UnapplyAll puts back the matrices they changed, after the world is drawn.
 constexpr uint32_t MDF_Cul_Type_Lazy = 3;
 struct MDF_Lazy : MDF_Modifier {
-  MDF_Lazy* p_NextToUnapply;
+  MDF_Lazy* p_NextToUnapply = nullptr;
   static MDF_Lazy* p_FirsToUnapply;
   static void UnapplyAll();
 };
@@ -63,19 +199,19 @@ struct MDF_Lazy : MDF_Modifier {
 constexpr uint32_t MDF_Cul_Type_AlphaOccluder = 53;
 constexpr uint32_t MDF_Cul_AlphaOccluder_Registered = 0x1;
 struct MDF_AlphaOccluder : MDF_Modifier {
-  uint32_t ul_OccluderFlags;
-  void* pst_OwnMaterial;
-  void* pst_SeeThroughMaterial;
-  int32_t l_Occluding;
-  float f_Alpha;
+  uint32_t ul_OccluderFlags = 0;
+  void* pst_OwnMaterial = nullptr;
+  void* pst_SeeThroughMaterial = nullptr;
+  int32_t l_Occluding = 0;
+  float f_Alpha = 0.0f;
 };
 
 // The beam modifier (type 23): its beam index and 13 float parameters. Least form: the fields.
 constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
 constexpr int32_t MDF_Cl_BeamGenNbParams = 13;
 struct MDF_BeamGen : MDF_Modifier {
-  uint32_t ul_BeamIndex;
-  float af_Params[MDF_Cl_BeamGenNbParams];
+  uint32_t ul_BeamIndex = 0;
+  float af_Params[MDF_Cl_BeamGenNbParams] = {};
 };
 
 // The global switch of the alpha-occluder modifiers (on at start).
@@ -110,21 +246,21 @@ struct CFX_tdst_Entry_ {
 };
 
 struct MDF_CharacterFX : MDF_Modifier {
-  int32_t l_FirstGroup;
-  int32_t l_LastGroup;
-  uint32_t ul_NbGroups;
-  CFX_tdst_GroupManager_* dst_Groups;
-  uint32_t ul_NbParticles;
-  CFX_tdst_Entry_* dst_Particles;
-  uint32_t ul_NbAlphas;
-  CFX_tdst_Entry_* dst_Alphas;
-  uint32_t ul_NbObjectFX;
-  uint32_t* dul_ObjectFXFlags;
+  int32_t l_FirstGroup = 0;
+  int32_t l_LastGroup = 0;
+  uint32_t ul_NbGroups = 0;
+  CFX_tdst_GroupManager_* dst_Groups = nullptr;
+  uint32_t ul_NbParticles = 0;
+  CFX_tdst_Entry_* dst_Particles = nullptr;
+  uint32_t ul_NbAlphas = 0;
+  CFX_tdst_Entry_* dst_Alphas = nullptr;
+  uint32_t ul_NbObjectFX = 0;
+  uint32_t* dul_ObjectFXFlags = nullptr;
   bool ContainsGroupID(int32_t id) const { return l_FirstGroup <= id && id <= l_LastGroup; }
 };
 
 struct MDF_CharacterFXRef : MDF_Modifier {
-  MDF_CharacterFX* pst_Referenced;
+  MDF_CharacterFX* pst_Referenced = nullptr;
 };
 
 // The group manager of the id: one whose selectors equal the given ones, else the first of the id whose
@@ -134,7 +270,8 @@ CFX_tdst_GroupManager_* GAO_ModifierCharacterFX_FindSuitableGroup(MDF_CharacterF
 // Stops a group: kill 0 soft, 1 immediate. Least form: the trigger request is dropped and the stop asked.
 void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
                                        CFX_tdst_GroupManager_* manager, int32_t kill);
-void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier, int32_t kill);
+void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
+                                          int32_t kill);
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindParticle(MDF_CharacterFX* modifier, int32_t id);
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindAlpha(MDF_CharacterFX* modifier, int32_t id);
 // Set and clear the frozen bit of an object-effect entry (nothing out of range).
@@ -148,12 +285,3 @@ class GAO_ModifierAlphaOccluderManager {
   static void Create();
   static void Destroy();
 };
-
-#include <cstdint>
-
-struct MDF_Modifier;
-struct OBJ_tdst_GameObject_;
-// Reads an object's modifier chain from its object file at the cursor; returns the bytes read. Least form:
-// modifier records are not read yet, so a chain holds no bytes.
-uint32_t MDF_ul_Modifier_Load(MDF_Modifier** chain, char* cursor, const char* end, int32_t mode,
-                              OBJ_tdst_GameObject_* object);

@@ -12,10 +12,19 @@ class CAudioBank;
 constexpr uint32_t MDF_Cul_Type_SoundBank = 64;
 
 struct MDF_SoundBank : MDF_Modifier {
-  CAudioBank* pst_Bank;
+  ~MDF_SoundBank() override;
+  MDF_SoundBank() = default;
+  MDF_SoundBank(const MDF_SoundBank&) = default;
+  MDF_SoundBank& operator=(const MDF_SoundBank&) = default;
+  // The payload: a has-bank word and, when non-zero, the bank's key, handed to the loader.
+  uint32_t Load(char* cursor, const char* end) override;
+  CAudioBank* pst_Bank = nullptr;
   // The modifier holds one of the bank's references.
-  uint8_t b_Referenced;
+  uint8_t b_Referenced = 0;
 };
+
+// The factory's maker: a copy of a sound-bank source (see MDF_SoundBank_Duplicate), else an empty one.
+MDF_Modifier* MDF_SoundBank_Create(OBJ_tdst_GameObject_* owner, MDF_Modifier* source);
 
 // A copy shares the source's bank and holds a reference of its own from the start.
 void MDF_SoundBank_Duplicate(MDF_SoundBank* copy, const MDF_SoundBank* source);

@@ -205,6 +205,8 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_RenderVisual = &GRO_Render;
+  h.pfn_ApplyModifiers = &MDF_ApplyAllGao;
+  h.pfn_UnApplyModifiers = &MDF_UnApplyAllGao;
   h.pfn_GetBone = &ANI_pst_GetBone;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
@@ -308,6 +310,14 @@ const DrawListHooks kDrawListHooks = {
     nullptr,
 };
 
+const MDF_tdst_ShellHooks_ kModifierHooks = {
+    &OBJ_GameObject_CreateExtendedIfNot,
+    &OBJ_ComputeLocalWhenHie,
+    &OBJ_pst_GetInitialAbsoluteMatrix,
+    &OBJ_MakeModifierRef,
+    &ENG_gb_EngineRunning,
+};
+
 // What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
 // first emission. The wind comes with the wind field.
 const PAG_tdst_ShellHooks_ kParticleHooks = {
@@ -383,6 +393,7 @@ void ENG_InitHooks() {
   GXI_gst_LoadingHooks = kRendererHooks;
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
+  MDF_SetShellHooks(&kModifierHooks);
   GFX_SetShellHooks(&kEffectHooks);
   PAG_SetShellHooks(&kParticleHooks);
   DrawListManager::SetHooks(&kDrawListHooks);

@@ -192,8 +192,9 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
                        OBJ_tdst_ExtraParts_* sx, int32_t copyInitialStates, uint32_t flags) {
   nx->uw_FlagsAInit = sx->uw_FlagsAInit;
   nx->uc_AiPrio = sx->uc_AiPrio;
+  MDF_Modifier_DuplicateList(o, sx->pst_Modifiers);
   if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
-    sx->pst_Modifiers->ul_Flags &= ~0x4000000u;
+    sx->pst_Modifiers->ChangeFlags(sx->pst_Modifiers->ul_Flags & ~0x4000000u);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
       OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
     nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
@@ -332,7 +333,10 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   if ((object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) != 0)
     VisibilityManagement::VisibilityManager::GetInstance()->RemoveObject(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
-  if (x != nullptr) x->pst_Modifiers = nullptr;  // modifier records are owned by their module
+  if (x != nullptr) {
+    MDF_Modifier_DestroyList(x->pst_Modifiers);
+    x->pst_Modifiers = nullptr;
+  }
   LOA_g_HandleManager.BaseObjectFree(object);
 
   bool forcedHere = false, blockDelayed = false;
@@ -491,6 +495,7 @@ bool Reinit(OBJ_tdst_GameObject_* object, int32_t depth) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0 && object->pst_Base != nullptr &&
       object->pst_Base->pst_Visu != nullptr)
     static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)->uc_Flags |= 0x10;
+  MDF_Reinit(object);
   if (OBJ_tdst_ExtraParts_* x = object->pst_Extended; x != nullptr && x->pst_Wind != nullptr) {
     // Host: wind pointers are always objects in memory (the console told them from keys by bit 31).
     if ((object->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0)

@@ -38,6 +38,14 @@ constexpr uint32_t kGizmoNameSize = 64;
 
 bool NamesFile(uint32_t key) { return key != 0 && key != kNoKey; }
 
+// The references a modifier chain's payloads name while an object file is read.
+struct ModifierRef {
+  uint32_t key;
+  uintptr_t* slot;
+  LOA_tdpfnul_Callback callback;
+};
+thread_local std::vector<ModifierRef>* t_pModifierRefs = nullptr;
+
 bool ArchiveValid(uint32_t key) {
   BFManager* m = BFManager::GetInstance();
   return key != kNoKey && m != nullptr && m->IsFileValid(key);
@@ -72,6 +80,8 @@ struct Loader {
   // The form of the data, taken once: a file is read in one go.
   const bool bin_;
   const bool binStructs;
+  // The modifier chain was cut: the rest of the record is not read.
+  bool chainCut_ = false;
   uint32_t V() const {
     if constexpr (kFixedVersion != 0)
       return kFixedVersion;
@@ -318,6 +328,7 @@ struct Loader {
       if ((id & OBJ_IdFlag_Gizmos) != 0 && base->pst_AddMatrix != nullptr) Gizmos(o, base->pst_AddMatrix);
     }
     if ((id & OBJ_IdFlag_Extended) != 0 && x != nullptr) Extended(o, x);
+    if (chainCut_) return;
     COL_tdst_Base_* col = x != nullptr ? x->pst_Col : nullptr;
     if ((id & (OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2)) != 0) {
       const uint32_t k = c.U32();
@@ -480,7 +491,20 @@ struct Loader {
       if (x->pst_ValueRecord != nullptr) *x->pst_ValueRecord = r;
     }
     if (m != 0 && !c.Bad()) {
-      c.Advance(MDF_ul_Modifier_Load(&x->pst_Modifiers, c.At(), c.End(), 1, o));
+      // The payloads' references go with the file's own, recorded only when the whole file was read.
+      std::vector<ModifierRef> refs;
+      t_pModifierRefs = &refs;
+      const uint32_t read = MDF_ul_Modifier_Load(&x->pst_Modifiers, c.At(), c.End(), 1, o);
+      t_pModifierRefs = nullptr;
+      for (const ModifierRef& r : refs) Ref(r.key, r.slot, r.callback);
+      if (read == MDF_Cul_ChainCut) {
+        // The chain was cut at a record that cannot be read: where the rest of the record starts is
+        // unknown, so the object keeps what was read before and its later fields keep their defaults.
+        c.Advance(c.Left());
+        chainCut_ = true;
+        return;
+      }
+      c.Advance(read);
       c.U32();
     }
     if ((o->uc_MiscFlags & OBJ_MiscFlag_StaticWind) != 0) {
@@ -526,6 +550,14 @@ bool ReadObject(LOA_Cursor& c, uint32_t version, OBJ_tdst_GameObject_* o) {
 }
 
 }  // namespace
+
+void OBJ_MakeModifierRef(uint32_t key, uintptr_t* slot, LOA_tdpfnul_Callback callback) {
+  if (callback == nullptr) callback = &OBJ_ul_GameObjectCallback;
+  if (t_pModifierRefs != nullptr)
+    t_pModifierRefs->push_back({key, slot, callback});
+  else
+    _LOA_MakeFileRef(key, slot, callback, LOA_C_MustExist);
+}
 
 void OBJ_GameObject_LoadGAOName(LOA_Cursor* cursor, OBJ_tdst_GameObject_*, uint32_t) {
   const uint32_t length = cursor->U32();

@@ -15,6 +15,10 @@ class LOA_Cursor;
 // The new object, or null when the magic is wrong or the file is damaged (then nothing is created and no
 // reference recorded).
 uintptr_t OBJ_ul_GameObjectCallback(uint32_t key);
+// A deferred reference for the modifiers' payloads, to the file of the key loaded by the callback (null:
+// a game object): while an object file is read it goes with the file's own references, else to the loader
+// at once.
+void OBJ_MakeModifierRef(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
 // Reads the length-prefixed name and drops it.
 void OBJ_GameObject_LoadGAOName(LOA_Cursor* cursor, OBJ_tdst_GameObject_* object, uint32_t key);
 // Post-load callback of ambient light objects.

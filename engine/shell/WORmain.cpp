@@ -16,6 +16,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
+#include "engine/modifiers/MDFsoundbank.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
@@ -121,13 +122,6 @@ void LeaveRenderTables(OBJ_tdst_GameObject_* o, WOR_tdst_World_* w) {
 
 }  // namespace
 
-MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_t, int32_t) {
-  uint32_t n = 0;
-  for (MDF_Modifier* m = Modifiers(object); m != nullptr && n < kMaxChain; m = m->pst_Next, ++n)
-    if (m->ul_Type == type) return m;
-  return nullptr;
-}
-
 void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, uint32_t flags) {
   Append(&world->st_AllObjects, object, flags);
   if (IsBone(object)) return;
@@ -172,6 +166,10 @@ namespace {
     }
     GRO_Struct_AddRef(v->pst_Material);
   }
+  // Of the modifiers only the sound banks take their uses here: the beam and trail kinds, whose graphic
+  // objects would, are not built yet.
+  for (MDF_Modifier* m = Modifiers(object); m != nullptr; m = m->pst_Next)
+    if (m->ul_Type == MDF_Cul_Type_SoundBank) MDF_SoundBank_Attach(static_cast<MDF_SoundBank*>(m));
   if (ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(object)) {
     // With a kit the action set plays the first pose; without, the lead's slots are readied and the
     // lead in use plays once with zero time.

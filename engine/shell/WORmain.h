@@ -27,7 +27,3 @@ void WOR_ActivateWorldObjects(WOR_tdst_World_* world);
 void WOR_DeactivateWorldObjects(WOR_tdst_World_* world);
 void WOR_RemoveHolesInTables(WOR_tdst_World_* world);
 
-// The first modifier of the object's chain of that type, null when none.
-struct MDF_Modifier;
-MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int32_t unused1,
-                                int32_t unused2);

@@ -28,6 +28,7 @@
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
@@ -95,6 +96,7 @@ const Table kTables[] = {
     TABLE("display modules", GDI_tdst_ModuleHooks_, GDI_pst_ModuleHooks()),
     TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
     TABLE("visibility", VIS_tdst_Hooks_, VIS_GetHooks()),
+    TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
     TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
     TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
@@ -140,8 +142,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
             "modifiers (18): the sectorisation modifier"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ApplyModifiers, "modifiers (18)"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_UnApplyModifiers, "modifiers (18)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
@@ -152,7 +152,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
-    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkModifiers, "modifiers (18)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows,
             "modifiers (18): the shadow modifier"),
     UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
@@ -445,6 +444,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
         EXPECT_FALSE(set) << table.name << ": " << listed->name << " is filled now: take it off the list";
     }
   }
+  // Every row of the modifiers' table of kinds has its maker once the modules have started.
+  for (uint32_t k = 0; k < MDF_ul_KindCount(); ++k)
+    EXPECT_NE(MDF_pst_GetKindByIndex(k)->pfnp_Create, nullptr) << MDF_pst_GetKindByIndex(k)->sz_Name;
   // The unknown type's row, as the type table's start writes it.
   GRO_tdst_Interface_ unknown{};
   unknown.pfnp_CreateDefault = &GRO_p_UnknowCreateDefault;

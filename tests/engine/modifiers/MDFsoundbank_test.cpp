@@ -1,7 +1,8 @@
+#include "engine/modifiers/MDFsoundbank.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioData.h"
-#include "engine/modifiers/MDFsoundbank.h"
 
 namespace {
 

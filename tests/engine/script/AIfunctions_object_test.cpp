@@ -111,7 +111,12 @@ TEST_F(ObjectFamilyTest, BindingIsSymmetricAndNeverDuplicates) {
 TEST_F(ObjectFamilyTest, FreezingWalksEveryModifierOfTheTypeOrTheOneNamed) {
   OBJ_tdst_GameObject_* o = Make(OBJ_IdFlag_Base);
   OBJ_GameObject_CreateExtended(o);
-  MDF_Modifier m[4] = {{24, 0, &m[1]}, {7, 0, &m[2]}, {24, 0, &m[3]}, {24, 0, nullptr}};
+  MDF_Modifier m[4];
+  const uint32_t types[4] = {24, 7, 24, 24};
+  for (int i = 0; i < 4; ++i) {
+    m[i].ul_Type = types[i];
+    m[i].pst_Next = i < 3 ? &m[i + 1] : nullptr;
+  }
   o->pst_Extended->pst_Modifiers = m;
   AI_EvalFunc_OBJ_FreezeModifier_C(o, -1, 24, 1);
   for (int i : {0, 2, 3}) EXPECT_NE(m[i].ul_Flags & AI_Cul_ModifierInactive, 0u) << i;

@@ -124,11 +124,17 @@ TEST_F(EotTest, GrowingAddListsOnceAndPlainAppendGrowsWhenFull) {
 
 TEST_F(EotTest, ModifierTablesFollowTheChainFlags) {
   static Gao gen, call, both, plain, bare;
-  MDF_Modifier m1{1, MDF_C_Modifier_ApplyGen, nullptr};
-  MDF_Modifier m2{2, MDF_C_Modifier_ApplyInEngineCall, nullptr};
-  MDF_Modifier m3{3, 0, &m2};
-  MDF_Modifier m4{4, MDF_C_Modifier_ApplyGen, &m3};
-  MDF_Modifier m5{5, 0x1000000, nullptr};
+  MDF_Modifier m1, m2, m3, m4, m5;
+  auto set = [](MDF_Modifier& m, uint32_t type, uint32_t flags, MDF_Modifier* next) {
+    m.ul_Type = type;
+    m.ul_Flags = flags;
+    m.pst_Next = next;
+  };
+  set(m1, 1, MDF_C_Modifier_ApplyGen, nullptr);
+  set(m2, 2, MDF_C_Modifier_ApplyInEngineCall, nullptr);
+  set(m3, 3, 0, &m2);
+  set(m4, 4, MDF_C_Modifier_ApplyGen, &m3);
+  set(m5, 5, 0x1000000, nullptr);
   gen.extended.pst_Modifiers = &m1;
   call.extended.pst_Modifiers = &m2;
   both.extended.pst_Modifiers = &m4;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANI.h"
+#include "engine/base/LOAread.h"
+#include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJaccess.h"
@@ -8,6 +10,7 @@
 #include "engine/shell/WORmain.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "tools/mdfwriter.h"
 #include "world_fixture.h"
 
 namespace {
@@ -44,6 +47,40 @@ TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
   EXPECT_NE(OBJ_GetVisu(a), OBJ_GetVisu(src));
   EXPECT_EQ(OBJ_GetVisu(a)->ul_DrawMask, OBJ_GetVisu(src)->ul_DrawMask);
   EXPECT_NE(TAB_pst_PFtable_GetElemWithPointer(&w->st_AllObjects, a), nullptr);
+  OBJ_GameObject_Delete(src, 0);
+}
+
+// The modifier chain goes with the object: a duplicate gets copies of it, reinitialisation returns each
+// modifier to its starting activity and rest, deletion frees them (the sanitiser checks it).
+TEST_F(DuplicationTest, ADuplicateCopiesTheModifierChainAndReinitialisationRestartsIt) {
+  WOR_tdst_World_* w = NewWorld();
+  OBJ_tdst_GameObject_* src = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Extended);
+  tools::MdfPendulaDesc p;
+  p.axes = MDF_Cul_Pendula_Z;
+  p.axis[2] = {0.5f, 0, 0, 1.0f};
+  std::string chain = tools::MdfChain({{MDF_Cul_Type_Pendula, 0, 8, tools::MdfPendulaPayload(p)},
+                                       {MDF_Cul_Type_Pendula, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload(p)}});
+  LOA_SetIsSwapperActive(1);
+  ASSERT_EQ(MDF_ul_Modifier_Load(&src->pst_Extended->pst_Modifiers, chain.data(), chain.data() + chain.size(), 1, src),
+            chain.size() - 4);
+  OBJ_tdst_GameObject_* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr, 0, nullptr, 0);
+  ASSERT_NE(copy, nullptr);
+  auto* first = static_cast<MDF_Pendula*>(copy->pst_Extended->pst_Modifiers);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, src->pst_Extended->pst_Modifiers);
+  EXPECT_EQ(first->pst_GO, copy);
+  EXPECT_EQ(first->ast_Rope[2].f_Amplitude, 0.5f);
+  MDF_Modifier* second = first->pst_Next;
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->ul_Flags & MDF_C_Modifier_Inactive, 0u);
+
+  second->SetFlagsOff(MDF_C_Modifier_Inactive);  // a script activates it
+  first->Apply(nullptr);                          // the swing starts from the copy's place
+  copy->pst_GlobalMatrix->I = {0, 1, 0};
+  OBJ_Reinit(copy);
+  EXPECT_NE(second->ul_Flags & MDF_C_Modifier_Inactive, 0u);
+  EXPECT_EQ(first->ul_Started, 0u);
+  EXPECT_EQ(copy->pst_GlobalMatrix->I.x, 1.0f) << "back at its rest";
   OBJ_GameObject_Delete(src, 0);
 }
 

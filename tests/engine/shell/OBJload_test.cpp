@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANI.h"
+#include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFsoundbank.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
@@ -12,6 +14,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/kit/TEXlist.h"
 #include "shell_environment.h"
+#include "tools/mdfwriter.h"
 #include "world_fixture.h"
 
 namespace {
@@ -25,8 +28,10 @@ constexpr uint32_t kRich = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Hier
 class ObjectFileTest : public WorldTest {
  protected:
   // A world of the two objects, loaded in the given form; returns the object under kObject.
-  OBJ_tdst_GameObject_* Load(const tools::ObjectDesc& o, DataForm form) {
+  OBJ_tdst_GameObject_* Load(const tools::ObjectDesc& o, DataForm form,
+                             const std::vector<std::pair<uint32_t, std::string>>& raw = {}) {
     tools::Level level;
+    for (const auto& [key, bytes] : raw) level.AddRaw(key, bytes);
     tools::WorldDesc w;
     w.objectList = kList;
     level.AddWorld(kWorld, w);
@@ -186,6 +191,76 @@ TEST_F(ObjectFileTest, ADamagedFileIsRefusedWholeAndRecordsNothing) {
   EXPECT_EQ(LOA_ul_GetPendingCount(), pending + 1);  // the father, for both of its slots
   LOA_ResetRing();
   OBJ_GameObject_Delete(reinterpret_cast<OBJ_tdst_GameObject_*>(o), 0);
+}
+
+// The chain is read through the modifiers' factory, and the record goes on after its end word; a record
+// that cannot be read cuts the chain there, and the object loads with what came before it.
+TEST_F(ObjectFileTest, TheModifierChainIsReadAndAnUnreadableRecordCutsItWithTheObjectLoaded) {
+  tools::MdfPendulaDesc p;
+  p.axes = 0x1;
+  p.axis[0] = {0.25f, 0, 0, 1.0f};
+  const std::string pendula = tools::MdfPendulaPayload(p);
+  struct Case {
+    std::string chain;
+    std::vector<uint32_t> types;
+    uint32_t order;
+  } cases[] = {
+      {tools::MdfChain({{42, 0, 8, pendula}, {42, tools::kMdfStartsInactive, 8, pendula}}), {42, 42}, 77},
+      {tools::MdfChain({{42, 0, 8, pendula}, {10, 0, 8, ""}, {42, 0, 8, pendula}}), {42}, 0},
+  };
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.types.size() << (form == DataForm::kBinary ? " binary" : ""));
+      tools::ObjectDesc d = Rich(21);
+      d.modifiers = c.chain;
+      OBJ_tdst_GameObject_* o = Load(d, form);
+      ASSERT_NE(o, nullptr);
+      std::vector<uint32_t> types;
+      for (MDF_Modifier* m = o->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next) {
+        types.push_back(m->ul_Type);
+        EXPECT_EQ(m->pst_GO, o);
+      }
+      EXPECT_EQ(types, c.types);
+      EXPECT_EQ(o->pst_Extended->ul_Order, c.order);
+      DestroyWorlds();
+      BIG_CloseModule();
+      BIG_InitModule();
+      manager_->BeforeLoading();
+    }
+  }
+}
+
+// A sound-bank modifier's key is one of its object file's references: the bank is loaded with the file
+// and the modifier holds a use of it once its object is attached.
+TEST_F(ObjectFileTest, ASoundBankModifierLoadsItsBankWithTheObject) {
+  std::string bank;
+  for (uint32_t w : {1u}) bank.append(reinterpret_cast<const char*>(&w), 4);
+  bank += std::string(255, '\0');
+  for (uint32_t w : {2u, 0u, 0u}) bank.append(reinterpret_cast<const char*>(&w), 4);
+  // The entry the engine's start fills (the start-up test sees it filled).
+  MDF_tdst_ShellHooks_ hooks{};
+  hooks.pfn_MakeFileRef = &OBJ_MakeModifierRef;
+  const MDF_tdst_ShellHooks_* saved = MDF_pst_GetShellHooks();
+  MDF_SetShellHooks(&hooks);
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::ObjectDesc d = Rich(21);
+    d.modifiers = tools::MdfChain({{64, 0, 8, tools::MdfSoundBankPayload(true, 0x4000)}});
+    d.modifierRefs = {0x4000};
+    OBJ_tdst_GameObject_* o = Load(d, form, {{0x4000, bank}});
+    ASSERT_NE(o, nullptr);
+    auto* m = static_cast<MDF_SoundBank*>(o->pst_Extended->pst_Modifiers);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->ul_Type, MDF_Cul_Type_SoundBank);
+    ASSERT_NE(m->pst_Bank, nullptr);
+    EXPECT_NE(m->b_Referenced, 0);
+    EXPECT_EQ(o->pst_Extended->ul_Order, 77u);
+    DestroyWorlds();
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
+  MDF_SetShellHooks(saved);
 }
 
 // A file of the newest version has its visual's vertex colours read into the record's block, which they

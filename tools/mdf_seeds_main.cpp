@@ -1,0 +1,91 @@
+// mdf_seeds DIR: writes the seed corpus of the modifier chain fuzz target under DIR/modifier_chain/: a
+// chain of each kind whose payload the engine reads, in its payload versions, and one chain of them all.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/mdfwriter.h"
+
+namespace {
+
+bool Write(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/modifier_chain/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mdf_seeds DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::vector<std::pair<std::string, tools::MdfRecord>> seeds;
+
+  tools::MdfPendulaDesc pendula;
+  pendula.axes = 0xF;
+  pendula.axis = {{{0.3f, 0, 0, 1.0f}, {0.2f, 0, 0, 0.5f}, {0.1f, 0, 0, 2.0f}}};
+  seeds.push_back({"pendula", {42, 0, 8, tools::MdfPendulaPayload(pendula)}});
+  seeds.push_back({"pendula_v0", {42, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload({0, 0, {}})}});
+  seeds.push_back(
+      {"animated_scale", {26, 0, 8, tools::MdfAnimatedScalePayload({1, 1, 1}, {2, 1.5f, 3}, {1, 2, 3})}});
+  for (uint32_t kind = 0; kind <= 5; ++kind) {
+    tools::MdfAnimatedMaterialDesc m;
+    m.kind = kind;
+    m.layer = kind;
+    m.floats = {1, 2, 3, 0.5f, 1.5f, 2.5f, 4, 1, 1};
+    if (kind == 3 || kind == 4) m.floats.resize(kind == 3 ? 5 : 6);
+    if (kind == 5) m.records = {{1, 2, 3, 4, 5}, {2, 0, 0, 0, 0}};
+    seeds.push_back(
+        {"animated_material_" + std::to_string(kind), {37, 0, 8, tools::MdfAnimatedMaterialPayload(m)}});
+  }
+  tools::MdfAnimatedPAGDesc pag;
+  pag.flags = 7;
+  pag.delayMax = 1, pag.valueMax = 2, pag.periodMax = 3;
+  seeds.push_back({"animated_particles", {44, 0, 8, tools::MdfAnimatedPAGPayload(pag)}});
+  tools::MdfAnimatedGAODesc gao;
+  gao.mask = 0x3FFF;
+  gao.channels = {{{0, {0, 1, 0, 1, 1, 1}, 1},
+                   {1, {0, 1, 0, 1, 0, 0.5f, 1, 1, 1, 1}, 0},
+                   {2, {0, 1, 1, 1}, 0},
+                   {3, {0.5f, 2, 0.1f}, 1},
+                   {0, {0, 2, 0, 2, 2, 1}, 0},
+                   {2, {-1, 1, 1, 2}, 0},
+                   {3, {0.2f, 1, 0}, 0},
+                   {0, {1, 2, 0, 1, 1, 1}, 1},
+                   {2, {1, 2, 1, 1}, 0}}};
+  seeds.push_back({"animated_object", {45, 0, 8, tools::MdfAnimatedGAOPayload(gao)}});
+  gao.version = 1;
+  seeds.push_back({"animated_object_v1", {45, 0, 8, tools::MdfAnimatedGAOPayload(gao)}});
+  tools::MdfAudioDesc audio;
+  audio.entry = {{1, 1, 0}, {2, 8, 0}};
+  audio.exit = {{3, 14, 0}};
+  audio.entryZone = {1, {1, 1, 1}, {-1, -1, -1}, 0};
+  audio.exitZone = {2, {0, 0, 0}, {}, 3};
+  audio.listenerTest = 2;
+  seeds.push_back({"audio_zone", {15, 0, 8, tools::MdfAudioPayload(audio)}});
+  audio.flags = 0x18;
+  seeds.push_back({"audio_zone_crossing", {15, 0, 8, tools::MdfAudioPayload(audio)}});
+  tools::MdfAudioDesc skipped;
+  skipped.version = 6;
+  skipped.raw = "skipped";
+  seeds.push_back({"audio_zone_v6", {15, 0, 8, tools::MdfAudioPayload(skipped)}});
+  seeds.push_back({"reverb_zone", {59, 0, 8, tools::MdfReverbZonePayload(1, 4)}});
+  seeds.push_back({"sound_bank", {64, 0, 8, tools::MdfSoundBankPayload(true, 0x1234)}});
+  seeds.push_back({"texture_flash", {65, 0, 8, tools::MdfTexturePayload(2, 1, 64, 32, 0, 0)}});
+  seeds.push_back(
+      {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
+
+  bool ok = true;
+  std::vector<tools::MdfRecord> all;
+  for (const auto& [name, record] : seeds) {
+    ok = Write(dir, name, tools::MdfChain({record})) && ok;
+    all.push_back(record);
+  }
+  ok = Write(dir, "all", tools::MdfChain(all)) && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,175 @@
+#include "tools/mdfwriter.h"
+
+#include "tools/eventtrackwriter.h"
+
+namespace tools {
+
+namespace {
+bool ChannelOn(uint32_t mask, uint32_t i) { return (mask & (1u << (i + i / 3 + 1))) != 0; }
+}  // namespace
+
+std::string MdfChain(const std::vector<MdfRecord>& records, bool endWord) {
+  std::string out;
+  for (const MdfRecord& r : records) {
+    PutU32(out, r.type);
+    PutU32(out, r.flags);
+    if ((r.flags & kMdfHasPlatformMask) != 0) PutU32(out, r.platform);
+    out += r.payload;
+  }
+  if (endWord) PutU32(out, 0xFFFFFFFFu);
+  return out;
+}
+
+std::string MdfPendulaPayload(const MdfPendulaDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version == 0) return out;
+  PutU32(out, d.axes);
+  for (uint32_t i = 0; i < 3; ++i) {
+    if ((d.axes & (1u << i)) == 0) continue;
+    PutF32(out, d.axis[i].amplitude);
+    PutF32(out, d.axis[i].ratioTime);
+    PutF32(out, d.axis[i].ratioInit);
+    PutF32(out, d.axis[i].frequency);
+  }
+  return out;
+}
+
+std::string MdfAnimatedScalePayload(const std::array<float, 3>& minimum, const std::array<float, 3>& maximum,
+                                    const std::array<float, 3>& speed, uint32_t version) {
+  std::string out;
+  PutU32(out, version);
+  for (const auto* v : {&minimum, &maximum, &speed})
+    for (float f : *v) PutF32(out, f);
+  return out;
+}
+
+std::string MdfAnimatedMaterialPayload(const MdfAnimatedMaterialDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  PutU32(out, d.kind);
+  PutU32(out, d.layer);
+  if (d.version >= 2) PutU32(out, d.wordA);
+  if (d.version >= 3) PutU32(out, d.wordB);
+  if (d.kind == 1) {
+    // Three floats; version >= 1: a byte, three floats, a byte; version >= 4: two floats.
+    size_t f = 0;
+    auto next = [&] { PutF32(out, f < d.floats.size() ? d.floats[f] : 0.0f), ++f; };
+    for (int i = 0; i < 3; ++i) next();
+    if (d.version >= 1) {
+      PutU8(out, d.bytes[0]);
+      for (int i = 0; i < 3; ++i) next();
+      PutU8(out, d.bytes[1]);
+    }
+    if (d.version >= 4) next(), next();
+  } else if (d.kind == 5) {
+    PutU32(out, d.kind5Word);
+    PutF32(out, d.kind5Float);
+    PutU32(out, d.recordCount >= 0 ? static_cast<uint32_t>(d.recordCount)
+                                   : static_cast<uint32_t>(d.records.size()));
+    for (const auto& r : d.records)
+      for (float v : r) PutF32(out, v);
+  } else if (d.kind <= 4) {
+    for (float v : d.floats) PutF32(out, v);
+  }
+  return out;
+}
+
+std::string MdfAnimatedPAGPayload(const MdfAnimatedPAGDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  for (float v : {d.delayMin, d.delayMax, d.valueMin, d.valueMax, d.periodMin, d.periodMax}) PutF32(out, v);
+  PutU32(out, d.object);
+  return out;
+}
+
+std::string MdfAnimatedGAOPayload(const MdfAnimatedGAODesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.mask);
+  if (d.version > 1) {
+    PutU32(out, d.reference);
+    for (float f : d.vector) PutF32(out, f);
+  }
+  if (d.version >= 3) PutF32(out, d.speed);
+  for (uint32_t i = 0; i < 9; ++i) {
+    if (!ChannelOn(d.mask, i)) continue;
+    const MdfChannelDesc& c = d.channels[i];
+    PutU32(out, c.kind);
+    size_t want = c.kind == 0   ? 6
+                  : c.kind == 1 ? 10
+                  : c.kind == 2 ? 4
+                  : c.kind == 3 ? (d.version >= 1 ? 3 : 2)
+                                : 0;
+    for (size_t f = 0; f < want; ++f) PutF32(out, f < c.floats.size() ? c.floats[f] : 0.0f);
+    if (c.kind == 0 || c.kind == 1 || c.kind == 3) PutU32(out, c.word);
+  }
+  return out;
+}
+
+namespace {
+void PutZone(std::string& out, const MdfAudioZone& z) {
+  PutU8(out, z.kind);
+  if (z.kind == 2) {
+    for (float f : z.a) PutF32(out, f);
+    PutF32(out, z.radius);
+  } else if (z.kind == 1) {
+    for (float f : z.a) PutF32(out, f);
+    for (float f : z.b) PutF32(out, f);
+  }
+}
+}  // namespace
+
+std::string MdfAudioPayload(const MdfAudioDesc& d) {
+  std::string body;
+  if (d.version == 5) {
+    PutU32(body, d.flags);
+    PutU32(body, static_cast<uint32_t>(d.entry.size()));
+    for (const MdfAudioMessage& m : d.entry)
+      PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
+    PutU32(body, static_cast<uint32_t>(d.exit.size()));
+    for (const MdfAudioMessage& m : d.exit) PutU32(body, m.id), PutU32(body, m.message), PutU32(body, m.type);
+    PutZone(body, d.entryZone);
+    if (!d.exit.empty() && (d.flags & 0x10) == 0) PutZone(body, d.exitZone);
+    PutU32(body, d.listenerTest);
+  } else {
+    body = d.raw;
+  }
+  std::string out;
+  PutU32(out, d.sizeWord >= 0 ? static_cast<uint32_t>(d.sizeWord) : static_cast<uint32_t>(body.size()));
+  PutU32(out, d.version);
+  return out + body;
+}
+
+std::string MdfReverbZonePayload(uint32_t version, uint32_t reverbType) {
+  std::string out;
+  PutU32(out, 0);
+  PutU32(out, version);
+  if (version == 1) PutU32(out, reverbType);
+  return out;
+}
+
+std::string MdfSoundBankPayload(bool hasBank, uint32_t key) {
+  std::string out;
+  PutU32(out, hasBank ? 1u : 0u);
+  if (hasBank) PutU32(out, key);
+  return out;
+}
+
+std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
+                              uint32_t background) {
+  std::string out;
+  PutU32(out, version);
+  PutU32(out, identifier);
+  if (version == 1)
+    for (int i = 0; i < 3; ++i) PutU32(out, 0);
+  PutF32(out, width);
+  PutF32(out, height);
+  PutF32(out, third);
+  if (version >= 2) PutU32(out, background);
+  return out;
+}
+
+}  // namespace tools
