@@ -12,6 +12,8 @@
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXProfiler.h"
+#include "graphics/effects/GFXSand.h"
+#include "graphics/effects/GFXSmoke.h"
 #include "graphics/effects/GFXString.h"
 #include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
@@ -335,6 +337,12 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case 9:
       GFX_Spark_FillType(&row);
+      break;
+    case 22:
+      GFX_SandGenerator_FillType(&row);
+      break;
+    case 6:
+      GFX_Smoke_FillType(&row);
       break;
     default:
       break;
