@@ -11,6 +11,7 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXExplode.h"
+#include "graphics/effects/GFXLightning.h"
 #include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXSmoke.h"
@@ -343,6 +344,9 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case 6:
       GFX_Smoke_FillType(&row);
+      break;
+    case GFX_Lightning:
+      GFX_Lightning_FillType(&row);
       break;
     default:
       break;
