@@ -16,6 +16,7 @@
 #include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXSmoke.h"
 #include "graphics/effects/GFXString.h"
+#include "graphics/effects/GFXVMREffects.h"
 #include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
@@ -347,6 +348,9 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case GFX_Lightning:
       GFX_Lightning_FillType(&row);
+      break;
+    case GFX_VelmoraEffects:
+      GFX_VelmoraEffects_FillType(&row);
       break;
     default:
       break;
