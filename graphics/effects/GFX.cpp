@@ -12,6 +12,7 @@
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXLightning.h"
+#include "graphics/effects/GFXPillar.h"
 #include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXSmoke.h"
@@ -351,6 +352,9 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case GFX_VelmoraEffects:
       GFX_VelmoraEffects_FillType(&row);
+      break;
+    case GFX_Pillar:
+      GFX_Pillar_FillType(&row);
       break;
     default:
       break;
