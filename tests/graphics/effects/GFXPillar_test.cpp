@@ -16,7 +16,7 @@ namespace {
 class FrameDevice : public fx_test::RecordingDevice {
  public:
   std::vector<void*> blocks;
-  void* GetFrameMemory(uint32_t alignment, uint32_t size) override {
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
     auto* raw = static_cast<uint8_t*>(_MEM_p_Alloc(size + alignment, "test"));
     if (raw == nullptr) return nullptr;
     blocks.push_back(raw);
