@@ -11,8 +11,13 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXExplode.h"
+#include "graphics/effects/GFXLightning.h"
+#include "graphics/effects/GFXPillar.h"
 #include "graphics/effects/GFXProfiler.h"
+#include "graphics/effects/GFXSand.h"
+#include "graphics/effects/GFXSmoke.h"
 #include "graphics/effects/GFXString.h"
+#include "graphics/effects/GFXVMREffects.h"
 #include "graphics/effects/GFXcarte.h"
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
@@ -335,6 +340,21 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
       break;
     case 9:
       GFX_Spark_FillType(&row);
+      break;
+    case 22:
+      GFX_SandGenerator_FillType(&row);
+      break;
+    case 6:
+      GFX_Smoke_FillType(&row);
+      break;
+    case GFX_Lightning:
+      GFX_Lightning_FillType(&row);
+      break;
+    case GFX_VelmoraEffects:
+      GFX_VelmoraEffects_FillType(&row);
+      break;
+    case GFX_Pillar:
+      GFX_Pillar_FillType(&row);
       break;
     default:
       break;
