@@ -177,9 +177,84 @@ struct COL_tdst_Base_ {
   COL_tdst_ColMap_* pst_ColMap;
 };
 
-// The shared per-pair context of the collision step. Least form: the ground threshold its module start sets.
+// ---- Collision reports and the per-pair context of the collision step -------------------------------
+
+// One contact of a world's collision step: `pst_A` is pushed out of `pst_B`. Vectors in world space.
+struct COL_tdst_Report_ {
+  OBJ_tdst_GameObject_* pst_A;
+  OBJ_tdst_GameObject_* pst_B;
+  MATH_tdst_Vector_ st_Point;
+  MATH_tdst_Vector_ st_Correction;
+  MATH_tdst_Vector_ st_Normal;
+  COL_tdst_GameMatRecord_* pst_GameMat;
+  uint32_t ul_Flags;
+  uint32_t ul_Triangle;  // 0xFFFFFFFF for shapes
+  uint32_t ul_Element;   // 0xFFFFFFFF for shapes
+  float f_Time;
+  COL_tdst_ZDx_* pst_AZone;
+};
+// The reports a world's table holds; contacts beyond are lost.
+constexpr uint32_t COL_Cul_MaxReports = 1000;
+
+// Report flags.
+constexpr uint32_t COL_Cul_Face = 0x1;
+constexpr uint32_t COL_Cul_Edge01 = 0x2;
+constexpr uint32_t COL_Cul_Edge20 = 0x4;
+constexpr uint32_t COL_Cul_Edge12 = 0x8;
+constexpr uint32_t COL_Cul_Edges = 0xE;
+constexpr uint32_t COL_Cul_Swept = 0x10;
+constexpr uint32_t COL_Cul_Intersect = 0x20;
+constexpr uint32_t COL_Cul_Ground = 0x40;
+constexpr uint32_t COL_Cul_Wall = 0x80;
+constexpr uint32_t COL_Cul_SphereCob = 0x100;
+constexpr uint32_t COL_Cul_BoxCob = 0x200;
+constexpr uint32_t COL_Cul_CylinderCob = 0x400;
+constexpr uint32_t COL_Cul_Dropped = 0x1000;
+constexpr uint32_t COL_Cul_MaterialMask = 0x2000;
+constexpr uint32_t COL_Cul_NoCorrection = 0x40000;
+constexpr uint32_t COL_Cul_Ceiling = 0x100000;
+constexpr uint32_t COL_Cul_Sticking = 0x400000;
+constexpr uint32_t COL_Cul_Rejected = 0x80000000u;
+// A ground report: what the audio manager reads to choose the inaudible sectors in force.
+constexpr uint32_t COL_Cul_ReportChoosesSector = COL_Cul_Ground;
+
+// Actors a recomputing pass can be asked for.
+constexpr uint32_t COL_Cul_MaxRecompute = 50;
+
+struct WOR_tdst_World_;
+
+// The one per-pair context of the collision step, shared by every routine of the step and of sticking.
 struct COL_tdst_GlobalVars_ {
+  uint32_t ul_NbReports;
+  WOR_tdst_World_* pst_World;
+  OBJ_tdst_GameObject_* pst_A;
+  COL_tdst_ZDx_* pst_AZone;
+  COL_tdst_Instance_* pst_AInstance;
+  MATH_tdst_Matrix_* pst_AStartMatrix;
+  MATH_tdst_Matrix_* pst_AMatrix;
+  MATH_tdst_Vector_ st_ASpeed;
+  MATH_tdst_Vector_ st_ZoneCenter;
+  MATH_tdst_Vector_ st_ZoneStartCenter;
+  MATH_tdst_Vector_ st_SweptCenter;
+  float f_SweptRadius;
+  float f_ZoneRadius;
+  MATH_tdst_Vector_ st_Move;
+  MATH_tdst_Vector_ st_MoveDir;
+  OBJ_tdst_GameObject_* pst_B;
+  COL_tdst_Cob_* pst_BCob;
+  COL_tdst_ElementIndexedTriangles_* pst_BElement;
+  COL_tdst_IndexedTriangle_* pst_BTriangle;
+  MATH_tdst_Matrix_* pst_BMatrix;
+  MATH_tdst_Matrix_ st_BInvMatrix;
   float f_GroundCos;
+  MATH_tdst_Vector_ st_GravityUp;
+  const MATH_tdst_Vector_* pst_Up;
+  OBJ_tdst_GameObject_* apst_Recompute[COL_Cul_MaxRecompute];
+  uint8_t uc_NbRecompute;
+  uint32_t ul_PassFirstReport;
+  int32_t b_Recomputing;
+  // Host: the contacts lost to a full report table in this step (the console kept no count).
+  uint32_t ul_NbLostReports;
 };
 extern COL_tdst_GlobalVars_ COL_gst_GlobalVars;
 

@@ -200,12 +200,3 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
                                          OBJ_tdst_GameObject_* listOwner, int32_t bothSides,
                                          OBJ_tdst_GameObject_** list, uint32_t maxCount, uint32_t* count,
                                          TAB_tdst_PFtable_* table);
-
-// One collision report of a world, kept in its report buffer (the world's collision block counts them).
-// Least form: the two objects and the flag word; the collision step that fills them is not built yet.
-constexpr uint32_t COL_Cul_ReportChoosesSector = 0x40;
-struct COL_tdst_Report_ {
-  OBJ_tdst_GameObject_* pst_A;
-  OBJ_tdst_GameObject_* pst_B;
-  uint32_t ul_Flags;
-};

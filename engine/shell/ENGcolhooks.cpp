@@ -8,8 +8,13 @@
 
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLMain.h"
+#include "engine/script/AI.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
@@ -86,6 +91,39 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
 
 const COL_tdst_GeometryHooks_ kCollisionHooks = {&GetGeometry, &MeshFromGeometry};
 
+// After a collision move: the flash matrix follows (mode bit 0x1). The reference positions of blending
+// animations (mode bit 0x2) are the animation part's, which keeps none yet.
+void FollowTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move, int32_t mode) {
+  if (object == nullptr || move == nullptr || (mode & 0x1) == 0) return;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0) return;
+  if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) {
+    flash->T.x += move->x;
+    flash->T.y += move->y;
+    flash->T.z += move->z;
+  }
+}
+
+int32_t IsUsingModifier(OBJ_tdst_GameObject_* object, uint32_t type) {
+  if (type == 0 || object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 ||
+      object->pst_Extended == nullptr)
+    return 0;
+  for (const MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->GetType() == type) return 1;
+  return 0;
+}
+
+const COL_tdst_EngineHooks_ kEngineHooks = {
+    &OBJ_ComputeGlobalWhenHie,
+    &OBJ_ComputeLocalWhenHie,
+    &FollowTranslation,
+    &IsUsingModifier,
+    [] { return AI_gpst_MainActors[0]; },
+    [] { return WOR_gpst_CurrentWorld; },
+};
+
 }  // namespace
 
-void ENG_FillCollisionHooks() { COL_SetGeometryHooks(&kCollisionHooks); }
+void ENG_FillCollisionHooks() {
+  COL_SetGeometryHooks(&kCollisionHooks);
+  COL_SetEngineHooks(&kEngineHooks);
+}
