@@ -430,7 +430,7 @@ bool CaughtBetweenWalls(COL_tdst_Report_* table, uint32_t first, COL_tdst_Global
         const MATH_tdst_Vector_ v = Speed(dyna);
         const float slow = 0.75f * MATH_f_NormVector(&v);
         if (slow > 0.0001f && dyna->f_InvMass != 0.0f) {
-          MATH_tdst_Vector_ u, w;
+          MATH_tdst_Vector_ u = {0, 0, 0}, w = {0, 0, 0};
           MATH_NormalizeVector(&u, &v);
           MATH_AddScaleVector(&w, &u, &b, MATH_f_DotProduct(&b, &u));
           if (!MATH_b_NulVector(&w)) {

@@ -40,6 +40,8 @@ void* ShapeOf(const COL_tdst_Cob_* cob) {
 // Reports a shape contact (no face normal, no triangle).
 void ReportShape(COL_tdst_GlobalVars_* c, const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& normal,
                  uint32_t flags) {
+  // A zone centred on the shape's centre gives no direction to push it: no report rather than a NaN.
+  if (MATH_b_NulVector(&normal) || !std::isfinite(normal.x + normal.y + normal.z)) return;
   MATH_tdst_Vector_ p, n, corr;
   if (COL_ComputeReport(&point, &normal, &p, &n, &corr, &flags, c, nullptr) != 0)
     COL_ReportCollision(&p, &n, &corr, 0.0f, flags, kNoIndex, kNoIndex, c, nullptr);
