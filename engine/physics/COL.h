@@ -380,7 +380,7 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
 
 // ---- Bounding volumes ----------------------------------------------------------------------------------
 
-// Whether the two objects' bounding volumes overlap, by kind pair: spheres against spheres and boxes
-// exactly, every other pair by the boxes around the volumes. An object without a volume or a matrix
+// Whether the two objects' bounding volumes overlap, each placed at its object's position (boxes touching
+// on a face overlap), by kind pair with the intersection tests. An object without a volume or a matrix
 // overlaps nothing.
 int32_t COL_b_SingleBVOverlap(const OBJ_tdst_GameObject_* a, const OBJ_tdst_GameObject_* b);

@@ -63,6 +63,9 @@ void COL_UpdateBV(TAB_tdst_PFtable_* table);
 // Copies each collision instance's object matrix into its start matrix (unless kept by flag 0x2000).
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 int32_t COL_b_Instance_IsActive(const COL_tdst_Instance_* instance, uint8_t zone);
+// Whether a world-space point lies strictly inside the object's bounding volume (its oriented box when it
+// has one); a flat box or a volume of radius 0 contains nothing.
+int32_t COL_BV_PointCollide(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* point);
 
 // ---- Actor against game object -------------------------------------------------------------------------
 

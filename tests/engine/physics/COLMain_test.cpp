@@ -315,3 +315,95 @@ TEST_F(ColStep, ZonePlacementInTheOtherSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace col_scene;
+
+// A body with a bounding volume at a position: a box (min, max), or a sphere or cylinder about a centre.
+struct Volume {
+  Body body;
+  OBJ_tdst_BoundingVolume_ bv{};
+  Volume(V at, V min, V max) {
+    body.o.pst_BV = &bv;
+    body.At(at);
+    bv.st_GMin = min;
+    bv.st_GMax = max;
+  }
+  Volume(V at, V centre, float radius, float half, bool cylinder) {
+    body.o.pst_BV = &bv;
+    body.At(at);
+    bv.st_GMin = centre;
+    bv.st_GMax = {radius, half, 0};
+    const uint32_t word = cylinder ? 0xFFFFFFFEu : 0xFFFFFFFFu;
+    std::memcpy(&bv.st_GMax.z, &word, sizeof word);
+  }
+};
+
+TEST(ColVolumes, OverlapByKindPairAtTheObjectsPositions) {
+  Volume box({10, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+  struct Case {
+    const char* what;
+    Volume other;
+    int32_t overlap;
+  };
+  Case cases[] = {
+      {"boxes touching on a face", Volume({11, 0, 0}, {0, -1, -1}, {1, 1, 1}), 1},
+      {"boxes apart", Volume({11.01f, 0, 0}, {0, -1, -1}, {1, 1, 1}), 0},
+      // The per-axis sphere test: a sphere off the box's corner by less than its radius on every axis.
+      {"sphere by the corner", Volume({11.8f, 1.8f, 0}, {0, 0, 0}, 0.9f, 0, false), 1},
+      {"sphere apart", Volume({12.0f, 0, 0}, {0, 0, 0}, 0.9f, 0, false), 0},
+      {"cylinder above", Volume({10, 0, 2.5f}, {0, 0, 0}, 0.5f, 1.0f, true), 0},
+      {"cylinder reaching down", Volume({10, 0, 1.9f}, {0, 0, 0}, 0.5f, 1.0f, true), 1},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(COL_b_SingleBVOverlap(&box.body.o, &c.other.body.o), c.overlap);
+    EXPECT_EQ(COL_b_SingleBVOverlap(&c.other.body.o, &box.body.o), c.overlap);
+  }
+  Volume s1({0, 0, 0}, {1, 0, 0}, 1.0f, 0, false), s2({2.9f, 0, 0}, {0, 0, 0}, 1.0f, 0, false);
+  EXPECT_EQ(COL_b_SingleBVOverlap(&s1.body.o, &s2.body.o), 1) << "the stored centre moves with the position";
+}
+
+TEST(ColVolumes, PointsInsideVolumesAndPivots) {
+  Volume box({10, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+  Volume flat({10, 0, 0}, {-1, -1, 0}, {1, 1, 0});
+  Volume sphere({0, 0, 0}, {0, 0, 1}, 1.0f, 0, false);
+  Volume cylinder({0, 0, 0}, {0, 0, 0}, 1.0f, 2.0f, true);
+  struct Case {
+    const char* what;
+    Volume* v;
+    V point;
+    int32_t inside;
+  };
+  const Case cases[] = {
+      {"box inside", &box, {10.5f, 0, 0}, 1},     {"box face", &box, {11, 0, 0}, 0},
+      {"flat box", &flat, {10, 0, 0}, 0},         {"sphere inside", &sphere, {0, 0, 1.9f}, 1},
+      {"sphere surface", &sphere, {0, 0, 2}, 0},  {"cylinder rim", &cylinder, {1, 0, 1.9f}, 1},
+      {"cylinder top", &cylinder, {0, 0, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(COL_BV_PointCollide(&c.v->body.o, &c.point), c.inside);
+  }
+  // A turned oriented box is tested in the object's space.
+  Volume turned({0, 0, 0}, {-5, -5, -5}, {5, 5, 5});
+  turned.body.o.ul_IdentityFlags |= OBJ_IdFlag_OrientedBox;
+  turned.bv.st_OMin = {-2, -0.5f, -0.5f};
+  turned.bv.st_OMax = {2, 0.5f, 0.5f};
+  turned.body.m.I = {0, 1, 0};
+  turned.body.m.J = {-1, 0, 0};
+  turned.body.m.lType |= MATH_Ci_Rotation;
+  const V alongY = {0, 1.5f, 0}, alongX = {1.5f, 0, 0};
+  EXPECT_EQ(COL_BV_PointCollide(&turned.body.o, &alongY), 1);
+  EXPECT_EQ(COL_BV_PointCollide(&turned.body.o, &alongX), 0);
+
+  Body pivot;
+  pivot.At({10.5f, 0, 0});
+  box.body.o.ul_StatusAndControlFlags = OBJ_StFlag_Active;
+  EXPECT_EQ(COL_BV_PivotCollide(&box.body.o, &pivot.o, 0), 1);
+  pivot.o.ul_StatusAndControlFlags = 0;
+  EXPECT_EQ(COL_BV_PivotCollide(&box.body.o, &pivot.o, 0), 0) << "both must be active";
+}
+
+}  // namespace
