@@ -102,7 +102,8 @@ int32_t COL_BV_PointCollide(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector
 
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t) {
   if (a == nullptr || b == nullptr || b->pst_GlobalMatrix == nullptr) return 0;
-  if ((a->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0 || (b->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0)
+  if ((a->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0 ||
+      (b->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0)
     return 0;
   return COL_BV_PointCollide(a, &b->pst_GlobalMatrix->T);
 }

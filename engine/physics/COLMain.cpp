@@ -1,6 +1,8 @@
 // The collision step of a world: the swept boxes and the broad phase, the first pass over the actors of
 // the world's first collision table, up to six recomputing passes over the actors the post-processing
 // queued, the put-back of those still queued after the sixth, and the start matrices.
+#include "engine/physics/COLMain.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -10,7 +12,6 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/COLMain.h"
 #include "engine/physics/COL_private.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/INTSnP.h"
@@ -80,7 +81,8 @@ bool HasActiveZdm(const COL_tdst_Instance_* instance) {
   if (instance->apst_Zones == nullptr) return false;
   for (uint32_t i = 0; i < instance->uc_NbZones; ++i) {
     const COL_tdst_ZDx_* z = instance->apst_Zones[i];
-    if (z != nullptr && (z->uc_Flags & 0x01) != 0 && COL_b_Instance_IsActive(instance, static_cast<uint8_t>(i)))
+    if (z != nullptr && (z->uc_Flags & 0x01) != 0 &&
+        COL_b_Instance_IsActive(instance, static_cast<uint8_t>(i)))
       return true;
   }
   return false;
@@ -113,7 +115,8 @@ void ComputeActor(OBJ_tdst_GameObject_* o) {
     for (uint32_t i = 0; !must && i < list->ul_NbObjects; ++i) {
       const OBJ_tdst_GameObject_* e = list->dpst_Objects[i];
       must = e != nullptr && (e->ul_IdentityFlags & OBJ_IdFlag_ColMap) != 0 &&
-             (e->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 && (e->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0;
+             (e->ul_StatusAndControlFlags & OBJ_StFlag_Active) != 0 &&
+             (e->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0;
     }
   }
   if (must && dyna != nullptr) dyna->ul_DynFlags |= DYN_C_HadWallOrForced;
@@ -125,8 +128,8 @@ void ComputeActor(OBJ_tdst_GameObject_* o) {
     if (active) {
       if ((dyna->ul_DynFlags & DYN_C_HadWallOrForced) == 0) {
         const bool still = SmallAll(dyna->st_F, 0.001f) && SmallAll(m, 1e-5f);
-        const bool standing = (dyna->ul_DynFlags & DYN_C_HadGround) != 0 && std::fabs(s.x) < 1e-5f &&
-                              std::fabs(s.y) < 1e-5f;
+        const bool standing =
+            (dyna->ul_DynFlags & DYN_C_HadGround) != 0 && std::fabs(s.x) < 1e-5f && std::fabs(s.y) < 1e-5f;
         if (still || standing) {
           // Asleep: held exactly at its start position with no momentum.
           if (instance->pst_StartMatrix != nullptr) o->pst_GlobalMatrix->T = instance->pst_StartMatrix->T;
@@ -148,7 +151,8 @@ void ComputeActor(OBJ_tdst_GameObject_* o) {
       instance->uw_Flags &= static_cast<uint16_t>(~COL_C_Instance_Resting);
     dyna->ul_DynFlags &= ~(DYN_C_HadWallOrForced | DYN_C_HadGround);
   }
-  if (InHierarchy(o) && h != nullptr && h->pfn_ComputeGlobalWhenHie != nullptr) h->pfn_ComputeGlobalWhenHie(o);
+  if (InHierarchy(o) && h != nullptr && h->pfn_ComputeGlobalWhenHie != nullptr)
+    h->pfn_ComputeGlobalWhenHie(o);
   RunPairs(o);
 }
 
@@ -255,7 +259,8 @@ void COL_MainCall(WOR_tdst_World_* world) {
     c.uc_NbRecompute = 0;
     for (uint32_t i = 0; i < n; ++i) {
       if (COL_tdst_Instance_* instance = Instance(queued[i]))
-        instance->uw_Flags &= static_cast<uint16_t>(~(COL_C_Instance_GroundCorrected | COL_C_Instance_Reasons));
+        instance->uw_Flags &=
+            static_cast<uint16_t>(~(COL_C_Instance_GroundCorrected | COL_C_Instance_Reasons));
       RunPairs(queued[i]);
     }
     COL_ComputeReports(&c);

@@ -92,7 +92,8 @@ const MATH_tdst_Vector_* Neighbour(const COL_tdst_GlobalVars_* c, int slot) {
     return nullptr;
   const int16_t n = c->pst_BTriangle->aw_Neighbour[slot];
   const auto* mesh = static_cast<const COL_tdst_IndexedTriangles_*>(c->pst_BCob->p_Data);
-  if (n < 0 || mesh->dst_FaceNormal == nullptr || static_cast<uint32_t>(n) >= mesh->ul_NbFaces) return nullptr;
+  if (n < 0 || mesh->dst_FaceNormal == nullptr || static_cast<uint32_t>(n) >= mesh->ul_NbFaces)
+    return nullptr;
   return &mesh->dst_FaceNormal[n];
 }
 
@@ -132,7 +133,8 @@ int32_t COL_ComputeReport(const MATH_tdst_Vector_* point, const MATH_tdst_Vector
                           MATH_tdst_Vector_* outPoint, MATH_tdst_Vector_* outNormal,
                           MATH_tdst_Vector_* outCorrection, uint32_t* flags, COL_tdst_GlobalVars_* c,
                           const MATH_tdst_Vector_* faceNormal) {
-  if (faceNormal != nullptr && !IsValidEdge(c, faceNormal, *flags) && faceNormal->z < c->f_GroundCos) return 0;
+  if (faceNormal != nullptr && !IsValidEdge(c, faceNormal, *flags) && faceNormal->z < c->f_GroundCos)
+    return 0;
   MATH_TransformVectorNoScale(outNormal, c->pst_BMatrix, normal);
   MATH_TransformVertexNoScale(outPoint, c->pst_BMatrix, point);
   const bool ground = outNormal->z >= c->f_GroundCos && (*flags & COL_Cul_CylinderCob) == 0;
@@ -145,7 +147,8 @@ int32_t COL_ComputeReport(const MATH_tdst_Vector_* point, const MATH_tdst_Vector
     return 1;
   }
   const COL_tdst_GameMatRecord_* gm = COL_pst_GMat_Get(c->pst_BCob, c->pst_BElement);
-  if (gm != nullptr && c->pst_AInstance != nullptr && ((gm->ul_Flags & 0xFFFFu) & c->pst_AInstance->uw_MaterialMask) != 0) {
+  if (gm != nullptr && c->pst_AInstance != nullptr &&
+      ((gm->ul_Flags & 0xFFFFu) & c->pst_AInstance->uw_MaterialMask) != 0) {
     *flags |= COL_Cul_Rejected | COL_Cul_Dropped;
     *outCorrection = null;
     return 1;
@@ -268,8 +271,9 @@ bool COL_Report_CollideType(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world
   const COL_tdst_Report_* table = COL_pst_GetReports(world);
   if (table == nullptr) return false;
   const uint32_t required = type & 0x3FF9C7FFu, forbidden = 0x80063800u & ~type;
-  const uint32_t count = world->st_Collision.ul_NbReports < COL_Cul_MaxReports ? world->st_Collision.ul_NbReports
-                                                                               : COL_Cul_MaxReports;
+  const uint32_t count = world->st_Collision.ul_NbReports < COL_Cul_MaxReports
+                             ? world->st_Collision.ul_NbReports
+                             : COL_Cul_MaxReports;
   for (uint32_t i = 0; i < count; ++i)
     if (!COL_Report_bIsRejected(object, &table[i], required, forbidden)) return true;
   return false;
@@ -302,8 +306,8 @@ constexpr uint32_t kWallOrCeiling = COL_Cul_Wall | COL_Cul_Ceiling;
 bool Live(const COL_tdst_Report_& r) { return (r.ul_Flags & kUnlive) == 0; }
 // A live wall or ceiling for the wall phases.
 bool LiveNotGround(const COL_tdst_Report_& r) {
-  return (r.ul_Flags & (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ground)) ==
-         0;
+  return (r.ul_Flags &
+          (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ground)) == 0;
 }
 
 bool AnimatedGAO(OBJ_tdst_GameObject_* o) {
@@ -313,8 +317,9 @@ bool AnimatedGAO(OBJ_tdst_GameObject_* o) {
 }
 
 const INT_tdst_Sphere_* SphereOf(const COL_tdst_ZDx_* zone) {
-  return zone != nullptr && zone->uc_Type == COL_C_Zone_Sphere ? static_cast<const INT_tdst_Sphere_*>(zone->p_Shape)
-                                                               : nullptr;
+  return zone != nullptr && zone->uc_Type == COL_C_Zone_Sphere
+             ? static_cast<const INT_tdst_Sphere_*>(zone->p_Shape)
+             : nullptr;
 }
 
 // The actor's move over the frame: its position minus its start position.
@@ -355,10 +360,12 @@ bool WallEdges(COL_tdst_Report_* table, uint32_t i, uint32_t first, COL_tdst_Glo
   for (uint32_t j = first; j < c->ul_NbReports; ++j) {
     if (j == i) continue;
     COL_tdst_Report_& s = table[j];
-    if ((s.ul_Flags & COL_Cul_Wall) == 0 || (s.ul_Flags & (COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask)))
+    if ((s.ul_Flags & COL_Cul_Wall) == 0 ||
+        (s.ul_Flags & (COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask)))
       continue;
     if (s.pst_AZone == nullptr || s.pst_AZone->p_Shape != r.pst_AZone->p_Shape) continue;
-    if ((s.ul_Flags & COL_Cul_Edges) == 0 || (r.ul_Flags & COL_Cul_Edges) == 0 || s.pst_B != r.pst_B) continue;
+    if ((s.ul_Flags & COL_Cul_Edges) == 0 || (r.ul_Flags & COL_Cul_Edges) == 0 || s.pst_B != r.pst_B)
+      continue;
     MATH_tdst_Vector_ d;
     MATH_SubVector(&d, &s.st_Point, &r.st_Point);
     const float cosine = MATH_f_DotProduct(&s.st_Normal, &r.st_Normal);
@@ -381,7 +388,8 @@ bool WallEdges(COL_tdst_Report_* table, uint32_t i, uint32_t first, COL_tdst_Glo
     MATH_SubEqualVector(&q, &centre);
     const float depth = R - MATH_f_DotProduct(&q, &k->st_Normal);
     // A null correction has no direction to keep.
-    if (depth > 0.0f && !MATH_b_NulVector(&k->st_Correction)) MATH_SetNormVector(&k->st_Correction, &k->st_Correction, depth);
+    if (depth > 0.0f && !MATH_b_NulVector(&k->st_Correction))
+      MATH_SetNormVector(&k->st_Correction, &k->st_Correction, depth);
     if (rejected) return true;
   }
   return false;
@@ -401,7 +409,8 @@ bool CaughtBetweenWalls(COL_tdst_Report_* table, uint32_t first, COL_tdst_Global
       MATH_SubVector(&d, &s.st_Point, &r.st_Point);
       if (MATH_f_DotProduct(&d, &r.st_Normal) < 0.0f) continue;
       if (s.pst_B == r.pst_B && MATH_f_SqrNormVector(&d) < 1e-7f) continue;
-      if (COL_uc_GetCobType(r.pst_B, 0) == COL_C_Zone_Cylinder || COL_uc_GetCobType(s.pst_B, 0) == COL_C_Zone_Cylinder)
+      if (COL_uc_GetCobType(r.pst_B, 0) == COL_C_Zone_Cylinder ||
+          COL_uc_GetCobType(s.pst_B, 0) == COL_C_Zone_Cylinder)
         continue;
       const INT_tdst_Sphere_* sphere = SphereOf(s.pst_AZone);
       const COL_tdst_Instance_* instance = Instance(s.pst_A);
@@ -422,7 +431,8 @@ bool CaughtBetweenWalls(COL_tdst_Report_* table, uint32_t first, COL_tdst_Global
       MATH_tdst_Vector_ corr;
       MATH_ScaleVector(&corr, &b, k);
       const uint32_t made = c->ul_NbReports;
-      COL_ReportCollision(&s.st_Point, &b, &corr, s.f_Time, s.ul_Flags, s.ul_Triangle, s.ul_Element, c, s.pst_GameMat);
+      COL_ReportCollision(&s.st_Point, &b, &corr, s.f_Time, s.ul_Flags, s.ul_Triangle, s.ul_Element, c,
+                          s.pst_GameMat);
       if (c->ul_NbReports > made) table[made].ul_Flags &= ~COL_Cul_Dropped;
 
       if (DynActive(s.pst_A)) {
@@ -497,7 +507,8 @@ bool COL_b_SlowActorVsFastActor(COL_tdst_Report_* r, COL_tdst_GlobalVars_* c) {
   const uint32_t first = c->b_Recomputing ? c->ul_PassFirstReport : 0;
   for (uint32_t i = first; i < index; ++i) {
     COL_tdst_Report_& o = table[i];
-    if ((o.ul_Flags & (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask)) != 0) continue;
+    if ((o.ul_Flags & (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask)) != 0)
+      continue;
     if (o.pst_A != b || o.pst_B != a) continue;
     if (MATH_f_SqrNormVector(&o.st_Correction) > MATH_f_SqrNormVector(&r->st_Correction))
       n.ul_Flags |= COL_Cul_Dropped;
@@ -543,12 +554,14 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
     }
     if (GivesWay(r, c)) continue;
     if (a == firstView && instance != nullptr) instance->uw_Flags |= COL_C_Instance_Contact;
-    if (wallsOnEdge && sphere != nullptr && !recomputing && grounds <= 2 && WallEdges(table, i, first, c, move))
+    if (wallsOnEdge && sphere != nullptr && !recomputing && grounds <= 2 &&
+        WallEdges(table, i, first, c, move))
       continue;
     bool anyWall = false;
     for (uint32_t j = first; j < c->ul_NbReports; ++j) {
       COL_tdst_Report_& s = table[j];
-      if (j == i || s.pst_A != a || (s.ul_Flags & kWallOrCeiling) == 0 || (s.ul_Flags & kStickBits) != 0) continue;
+      if (j == i || s.pst_A != a || (s.ul_Flags & kWallOrCeiling) == 0 || (s.ul_Flags & kStickBits) != 0)
+        continue;
       s.ul_Flags |= COL_Cul_Dropped;
       anyWall = true;
     }
@@ -556,7 +569,8 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
     bool keep = (r.ul_Flags & COL_Cul_Intersect) == 0;
     for (uint32_t j = i + 1; j < c->ul_NbReports; ++j) {
       COL_tdst_Report_& s = table[j];
-      if (s.pst_A != a || (s.ul_Flags & (COL_Cul_Wall | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ceiling)) != 0)
+      if (s.pst_A != a ||
+          (s.ul_Flags & (COL_Cul_Wall | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ceiling)) != 0)
         continue;
       // Host: a later ground that rises no more than r is dropped too (the console kept it, so two grounds
       // of one actor both moved it, by the sum of their corrections); the first of equals survives.
@@ -564,8 +578,8 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
         if ((s.ul_Flags & kUnlive) == 0 && (s.ul_Flags & kStickBits) == 0) s.ul_Flags |= COL_Cul_Dropped;
         continue;
       }
-      const bool deep = !DynActive(s.pst_B) && MATH_f_NormVector(&s.st_Correction) > reach && r.st_Normal.z > 0.9f &&
-                        !AnimatedGAO(r.pst_B);
+      const bool deep = !DynActive(s.pst_B) && MATH_f_NormVector(&s.st_Correction) > reach &&
+                        r.st_Normal.z > 0.9f && !AnimatedGAO(r.pst_B);
       if (!deep) {
         r.st_Correction = s.st_Correction;
         r.st_Normal = s.st_Normal;
@@ -597,7 +611,8 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
       if (table[j].pst_A != a || !LiveNotGround(table[j])) continue;
       const COL_tdst_Report_& r = table[i];
       const COL_tdst_Report_& s = table[j];
-      const bool rSwept = (r.ul_Flags & COL_Cul_Intersect) == 0, sSwept = (s.ul_Flags & COL_Cul_Intersect) == 0;
+      const bool rSwept = (r.ul_Flags & COL_Cul_Intersect) == 0,
+                 sSwept = (s.ul_Flags & COL_Cul_Intersect) == 0;
       const float rc = MATH_f_SqrNormVector(&r.st_Correction), sc = MATH_f_SqrNormVector(&s.st_Correction);
       const bool replace = rSwept ? (sSwept && sc > rc) : (sSwept || sc < rc);
       if (replace) std::swap(table[i], table[j]);
@@ -625,8 +640,10 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
         continue;
       }
       if (DYN_tdst_Dyna_* d = Dyna(a)) {
-        if ((r.ul_Flags & COL_Cul_Ground) != 0) d->ul_DynFlags |= DYN_C_HadGround;
-        else if ((r.ul_Flags & kWallOrCeiling) != 0) d->ul_DynFlags |= DYN_C_HadWallOrForced;
+        if ((r.ul_Flags & COL_Cul_Ground) != 0)
+          d->ul_DynFlags |= DYN_C_HadGround;
+        else if ((r.ul_Flags & kWallOrCeiling) != 0)
+          d->ul_DynFlags |= DYN_C_HadWallOrForced;
       }
       Translate(a, r.st_Correction);
     }
@@ -642,7 +659,8 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
       }
       if (da != nullptr && (r.ul_Flags & kWallOrCeiling) != 0) da->ul_DynFlags |= DYN_C_HadWallOrForced;
       OBJ_tdst_HierarchyLink_* link = a->pst_Base != nullptr ? a->pst_Base->pst_Hierarchy : nullptr;
-      const MATH_tdst_Vector_ before = link != nullptr ? link->st_LocalMatrix.T : MATH_tdst_Vector_{0.0f, 0.0f, 0.0f};
+      const MATH_tdst_Vector_ before =
+          link != nullptr ? link->st_LocalMatrix.T : MATH_tdst_Vector_{0.0f, 0.0f, 0.0f};
       MATH_AddEqualVector(&a->pst_GlobalMatrix->T, &r.st_Correction);
       if (h != nullptr && h->pfn_ComputeLocalWhenHie != nullptr) h->pfn_ComputeLocalWhenHie(a);
       MATH_tdst_Vector_ change = {0.0f, 0.0f, 0.0f};
@@ -652,8 +670,8 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
   }
 
   if (c->uc_NbRecompute != 0 && COL_gb_LastLoop == 0) return;
-  constexpr uint32_t kNotPushed = COL_Cul_Rejected | COL_Cul_NoCorrection | COL_Cul_MaterialMask | COL_Cul_Dropped |
-                                  COL_Cul_Ground | COL_Cul_Swept;
+  constexpr uint32_t kNotPushed = COL_Cul_Rejected | COL_Cul_NoCorrection | COL_Cul_MaterialMask |
+                                  COL_Cul_Dropped | COL_Cul_Ground | COL_Cul_Swept;
   OBJ_tdst_GameObject_* firstView = FirstViewObject();
   const uint32_t count = c->pst_World->st_Collision.ul_NbReports;
   for (uint32_t i = 0; i < count && i < COL_Cul_MaxReports; ++i) {

@@ -115,7 +115,8 @@ void MeshWalk(COL_tdst_GlobalVars_* c, bool forced, const MATH_tdst_Vector_& spe
         COL_tdst_ElementIndexedTriangles_* el = element(entry.uw_Element);
         if (el == nullptr || entry.duw_Triangle == nullptr) continue;
         const uint32_t base = ElementBase(mesh, entry.uw_Element);
-        for (uint32_t i = 0; i < entry.uw_NbTriangles; ++i) triangle(el, entry.uw_Element, base, entry.duw_Triangle[i]);
+        for (uint32_t i = 0; i < entry.uw_NbTriangles; ++i)
+          triangle(el, entry.uw_Element, base, entry.duw_Triangle[i]);
       }
     }
     return;
@@ -168,9 +169,12 @@ int32_t COL_ZDM_ZDR(COL_tdst_GlobalVars_* c) {
       // A shape has no element or triangle: none of an earlier mesh may be read for it.
       c->pst_BElement = nullptr;
       c->pst_BTriangle = nullptr;
-      if (c->pst_BCob->uc_Type == COL_C_Zone_Sphere) COL_ZDM_Sphere(c);
-      else if (c->pst_BCob->uc_Type == COL_C_Zone_Box) COL_ZDM_Box(c);
-      else COL_ZDM_Cylinder(c);
+      if (c->pst_BCob->uc_Type == COL_C_Zone_Sphere)
+        COL_ZDM_Sphere(c);
+      else if (c->pst_BCob->uc_Type == COL_C_Zone_Box)
+        COL_ZDM_Box(c);
+      else
+        COL_ZDM_Cylinder(c);
       break;
     case COL_C_Zone_Triangles:
       MeshWalk(c, forced, speed);
@@ -248,7 +252,8 @@ int32_t COL_ZDM_Triangle(COL_tdst_GlobalVars_* c, COL_tdst_IndexedTriangle_*, ui
     flags = COL_Cul_Intersect | kind;
     if ((flags & COL_Cul_Edges) != 0) {
       const COL_tdst_EngineHooks_* h = COL_pst_GetEngineHooks();
-      OBJ_tdst_GameObject_* main = h != nullptr && h->pfnp_MainActor != nullptr ? h->pfnp_MainActor() : nullptr;
+      OBJ_tdst_GameObject_* main =
+          h != nullptr && h->pfnp_MainActor != nullptr ? h->pfnp_MainActor() : nullptr;
       if (main != nullptr && main == c->pst_A && c->f_ZoneRadius < 0.4f) {
         normal = {N->x, N->y, 0.0f};
         if (MATH_b_NulVector(&normal)) return 0;
@@ -312,8 +317,9 @@ int32_t COL_ZDM_Cylinder(COL_tdst_GlobalVars_* c) {
     MATH_TransformVertex(&start, bi->pst_StartMatrix, &cyl->st_Center);
     MATH_TransformVertexNoScale(&start, &c->st_BInvMatrix, &start);
     MATH_SubVector(&cmove, &centre, &start);
-    hit = INT_FullSphereCylinderDynamic(&c->st_ZoneCenter, &c->st_ZoneStartCenter, c->f_ZoneRadius, &c->st_Move,
-                                        &c->st_MoveDir, &centre, radius, height, &cmove, &n, &p, &flags);
+    hit =
+        INT_FullSphereCylinderDynamic(&c->st_ZoneCenter, &c->st_ZoneStartCenter, c->f_ZoneRadius, &c->st_Move,
+                                      &c->st_MoveDir, &centre, radius, height, &cmove, &n, &p, &flags);
   } else {
     hit = INT_FullSphereCylinder(&c->st_ZoneCenter, c->f_ZoneRadius, &centre, radius, height,
                                  &c->st_ZoneStartCenter, &c->st_MoveDir, &n, &p, &flags);

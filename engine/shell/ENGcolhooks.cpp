@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/base/MATHmatrix.h"
-#include "engine/objects/OBJstruct.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLMain.h"
 #include "engine/script/AI.h"

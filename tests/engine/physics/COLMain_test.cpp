@@ -1,10 +1,11 @@
 // The collision step of a world on headless scenes: each scenario gives the reports the step writes and
 // where the actors end, and the actor selection, sleeping, swept boxes and start matrices around it.
+#include "engine/physics/COLMain.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/physics/COLMain.h"
 #include "tests/engine/physics/col_scene.h"
 
 namespace {
@@ -50,7 +51,8 @@ TEST_F(ColStep, LandingOnAMeshFloorGivesOneGroundReportAndLiftsTheActorOut) {
   ExpectVec(actor.Pos(), {2, -1, -0.1f + Corr(0.1f)});
   EXPECT_EQ(actor.instance.uw_Flags, COL_C_Instance_GroundCorrected);
   EXPECT_EQ(COL_gst_GlobalVars.uc_NbRecompute, 0u);
-  EXPECT_EQ(std::memcmp(&actor.start, &actor.m, sizeof actor.m), 0) << "the step ends with the start matrices";
+  EXPECT_EQ(std::memcmp(&actor.start, &actor.m, sizeof actor.m), 0)
+      << "the step ends with the start matrices";
 }
 
 TEST_F(ColStep, AWallSlideKeepsTheMoveAlongTheWallAndPushesOutAfterTheLastPass) {
@@ -191,9 +193,11 @@ TEST_F(ColStep, ActorsAreChosenByFlagsZonesAndDetectionList) {
   };
   const Case cases[] = {
       {"as built", [](Body&, Body&) {}, true},
-      {"not in the engine this frame", [](Body& a, Body&) { a.o.ul_StatusAndControlFlags &= ~OBJ_CtlFlag_Process; }, false},
+      {"not in the engine this frame",
+       [](Body& a, Body&) { a.o.ul_StatusAndControlFlags &= ~OBJ_CtlFlag_Process; }, false},
       {"inactive", [](Body& a, Body&) { a.o.ul_StatusAndControlFlags |= OBJ_CtlFlag_Inactive; }, false},
-      {"no detection list flag", [](Body& a, Body&) { a.o.ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList; }, false},
+      {"no detection list flag",
+       [](Body& a, Body&) { a.o.ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList; }, false},
       {"zone deactivated through its slot", [](Body& a, Body&) { a.instance.uw_Activation = 0xFFFE; }, false},
       {"zone not ZDM", [](Body& a, Body&) { a.zones[0].uc_Flags = 0; }, false},
       {"empty detection list", [](Body& a, Body&) { a.list.ul_NbObjects = 0; }, false},
@@ -207,7 +211,8 @@ TEST_F(ColStep, ActorsAreChosenByFlagsZonesAndDetectionList) {
          g.parts.pst_Hierarchy = &link;
        },
        false},
-      {"frozen dynamics", [](Body& a, Body&) { a.Dynamic().dyna.ul_DynFlags |= DYN_C_Frozen | DYN_C_HadWallOrForced; }, false},
+      {"frozen dynamics",
+       [](Body& a, Body&) { a.Dynamic().dyna.ul_DynFlags |= DYN_C_Frozen | DYN_C_HadWallOrForced; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,9 +382,9 @@ TEST(ColVolumes, PointsInsideVolumesAndPivots) {
     int32_t inside;
   };
   const Case cases[] = {
-      {"box inside", &box, {10.5f, 0, 0}, 1},     {"box face", &box, {11, 0, 0}, 0},
-      {"flat box", &flat, {10, 0, 0}, 0},         {"sphere inside", &sphere, {0, 0, 1.9f}, 1},
-      {"sphere surface", &sphere, {0, 0, 2}, 0},  {"cylinder rim", &cylinder, {1, 0, 1.9f}, 1},
+      {"box inside", &box, {10.5f, 0, 0}, 1},    {"box face", &box, {11, 0, 0}, 0},
+      {"flat box", &flat, {10, 0, 0}, 0},        {"sphere inside", &sphere, {0, 0, 1.9f}, 1},
+      {"sphere surface", &sphere, {0, 0, 2}, 0}, {"cylinder rim", &cylinder, {1, 0, 1.9f}, 1},
       {"cylinder top", &cylinder, {0, 0, 2}, 0},
   };
   for (const Case& c : cases) {

@@ -96,8 +96,8 @@ TEST_F(ColReport, ZoneFiltersAgainstCollisionObjectFlags) {
     uint8_t zone, cob;
     bool reports;
   };
-  const Case cases[] = {{0, 0, true},         {0x80, 0x10, false}, {0x80, 0, true},      {0x20, 0, false},
-                        {0x20, 0x20, true},   {0x02, 0x20, false}, {0x02, 0, true}};
+  const Case cases[] = {{0, 0, true},       {0x80, 0x10, false}, {0x80, 0, true}, {0x20, 0, false},
+                        {0x20, 0x20, true}, {0x02, 0x20, false}, {0x02, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.zone) << " " << int(c.cob));
     World w;
@@ -265,7 +265,8 @@ TEST_F(ColReport, ACylinderContactIsNeverGround) {
     uint32_t flags = kind;
     V p, n, corr;
     ASSERT_EQ(COL_ComputeReport(&point, &up, &p, &n, &corr, &flags, &c, nullptr), 1);
-    EXPECT_EQ(flags & (COL_Cul_Ground | COL_Cul_Wall), kind == INT_Cul_CylinderHit ? COL_Cul_Wall : COL_Cul_Ground);
+    EXPECT_EQ(flags & (COL_Cul_Ground | COL_Cul_Wall),
+              kind == INT_Cul_CylinderHit ? COL_Cul_Wall : COL_Cul_Ground);
   }
 }
 
@@ -316,7 +317,8 @@ TEST_F(ColReport, RemovingAnObjectFillsEachHoleWithTheLastReport) {
   Body& a = world.Add().Actor({});
   Body& b = world.Add().Map({});
   Body& other = world.Add().Actor({});
-  OBJ_tdst_GameObject_* const pairs[][2] = {{&other.o, &b.o}, {&a.o, &b.o}, {&other.o, &b.o}, {&b.o, &a.o}, {&a.o, &b.o}};
+  OBJ_tdst_GameObject_* const pairs[][2] = {
+      {&other.o, &b.o}, {&a.o, &b.o}, {&other.o, &b.o}, {&b.o, &a.o}, {&a.o, &b.o}};
   for (auto& p : pairs) {
     COL_tdst_Report_& r = world.reports[world.w.st_Collision.ul_NbReports++];
     r = {};
@@ -421,6 +423,78 @@ TEST_F(ColReport, ASlowActorHitByAFasterObjectPushesItBack) {
   ExpectVec(fast.Pos(), {0.8f + Corr(0.2f), 0, 0});
   ExpectVec(slow.Pos(), {0, 0, 0}, 0.0f);
   EXPECT_EQ(fast.instance.uw_Flags & 0x100u, 0x100u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace col_scene;
+
+bool Finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Zero lengths, masses and scales are passed over: every report and position stays a number.
+TEST(ColDegenerate, ZeroLengthsMassesAndScalesMakeNoNaN) {
+  struct Case {
+    const char* what;
+    void (*build)(World& w);
+  };
+  const Case cases[] = {
+      {"a zone centred on a sphere object",
+       [](World& w) {
+         static SphereCob ball({0, 0, 0}, 0.5f);
+         Body& b = w.Add().Map({&ball.cob});
+         Body& a = w.Add().Actor({{{0, 0, 0}, 0.5f}}).Sees(b);
+         a.StartAt({0, 0, 0.1f});
+         w.Enter(a);
+       }},
+      {"a map of zero scale",
+       [](World& w) {
+         Mesh* floor = Quad(w.meshes, {0, 0, 0}, kX, kY, 5);
+         Body& b = w.Add().Map({&floor->cob});
+         const V zero = {0, 0, 0};
+         MATH_SetScale(&b.m, &zero);
+         Body& a = w.Add().Actor({{{0, 0, 0.5f}, 0.5f}}).Sees(b);
+         a.At({2, -1, -0.1f});
+         a.StartAt({2, -1, 0.2f});
+         w.Enter(a);
+       }},
+      {"an actor of infinite mass caught between walls",
+       [](World& w) {
+         Mesh* left = Quad(w.meshes, {0, 0, 5}, kY, kZ, 5);
+         Mesh* right = Quad(w.meshes, {0.8f, 0, 5}, kZ, kY, 5);
+         Body& b = w.Add().Map({&left->cob, &right->cob});
+         Body& a = w.Add().Actor({{{0, 0, 1}, 0.5f}}).Sees(b).Dynamic({0, 2, 0});
+         a.dyna.f_InvMass = 0.0f;
+         a.dyna.st_F = {0, 0, -1};
+         a.StartAt({0.4f, -0.3f, 0});
+         a.At({0.4f, 0, 0});
+         w.Enter(a);
+       }},
+      {"a zone of radius 0 on a floor",
+       [](World& w) {
+         Mesh* floor = Quad(w.meshes, {0, 0, 0}, kX, kY, 5);
+         Body& b = w.Add().Map({&floor->cob});
+         Body& a = w.Add().Actor({{{0, 0, 0}, 0.0f}}).Sees(b);
+         a.At({2, -1, 0});
+         a.StartAt({2, -1, 0.2f});
+         w.Enter(a);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    c.build(w);
+    COL_MainCall(&w.w);
+    for (uint32_t i = 0; i < w.Count(); ++i) {
+      EXPECT_TRUE(Finite(w.R(i).st_Correction)) << i;
+      EXPECT_TRUE(Finite(w.R(i).st_Normal)) << i;
+    }
+    for (const Body& b : w.bodies) {
+      EXPECT_TRUE(Finite(b.Pos()));
+      EXPECT_TRUE(Finite(b.dyna.st_P));
+    }
+  }
 }
 
 }  // namespace

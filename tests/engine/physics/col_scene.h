@@ -64,7 +64,8 @@ struct Mesh {
 // c) and (a, c, d) facing u x v.
 inline Mesh* Quad(std::deque<Mesh>& store, V centre, V u, V v, float h, uint16_t elementFlags = 0) {
   auto at = [&](float s, float t) {
-    return V{centre.x + h * (s * u.x + t * v.x), centre.y + h * (s * u.y + t * v.y), centre.z + h * (s * u.z + t * v.z)};
+    return V{centre.x + h * (s * u.x + t * v.x), centre.y + h * (s * u.y + t * v.y),
+             centre.z + h * (s * u.z + t * v.z)};
   };
   store.emplace_back(std::vector<V>{at(-1, -1), at(1, -1), at(1, 1), at(-1, 1)},
                      std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {0, 2, 3}}, elementFlags);
