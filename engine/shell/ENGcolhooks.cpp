@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/anim/ANIplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
@@ -91,18 +92,6 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
 
 const COL_tdst_GeometryHooks_ kCollisionHooks = {&GetGeometry, &MeshFromGeometry};
 
-// After a collision move: the flash matrix follows (mode bit 0x1). The reference positions of blending
-// animations (mode bit 0x2) are the animation part's, which keeps none yet.
-void FollowTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move, int32_t mode) {
-  if (object == nullptr || move == nullptr || (mode & 0x1) == 0) return;
-  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0) return;
-  if (MATH_tdst_Matrix_* flash = OBJ_pst_GetFlashMatrix(object)) {
-    flash->T.x += move->x;
-    flash->T.y += move->y;
-    flash->T.z += move->z;
-  }
-}
-
 int32_t IsUsingModifier(OBJ_tdst_GameObject_* object, uint32_t type) {
   if (type == 0 || object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 ||
       object->pst_Extended == nullptr)
@@ -115,7 +104,7 @@ int32_t IsUsingModifier(OBJ_tdst_GameObject_* object, uint32_t type) {
 const COL_tdst_EngineHooks_ kEngineHooks = {
     &OBJ_ComputeGlobalWhenHie,
     &OBJ_ComputeLocalWhenHie,
-    &FollowTranslation,
+    &ANI_UpdateFlashAfterMagicBoxTranslation,
     &IsUsingModifier,
     [] { return AI_gpst_MainActors[0]; },
     [] { return WOR_gpst_CurrentWorld; },
