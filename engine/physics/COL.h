@@ -177,46 +177,7 @@ struct COL_tdst_Base_ {
   COL_tdst_ColMap_* pst_ColMap;
 };
 
-// ---- Collision reports and the per-pair context of the collision step -------------------------------
-
-// One contact of a world's collision step: `pst_A` is pushed out of `pst_B`. Vectors in world space.
-struct COL_tdst_Report_ {
-  OBJ_tdst_GameObject_* pst_A;
-  OBJ_tdst_GameObject_* pst_B;
-  MATH_tdst_Vector_ st_Point;
-  MATH_tdst_Vector_ st_Correction;
-  MATH_tdst_Vector_ st_Normal;
-  COL_tdst_GameMatRecord_* pst_GameMat;
-  uint32_t ul_Flags;
-  uint32_t ul_Triangle;  // 0xFFFFFFFF for shapes
-  uint32_t ul_Element;   // 0xFFFFFFFF for shapes
-  float f_Time;
-  COL_tdst_ZDx_* pst_AZone;
-};
-// The reports a world's table holds; contacts beyond are lost.
-constexpr uint32_t COL_Cul_MaxReports = 1000;
-
-// Report flags.
-constexpr uint32_t COL_Cul_Face = 0x1;
-constexpr uint32_t COL_Cul_Edge01 = 0x2;
-constexpr uint32_t COL_Cul_Edge20 = 0x4;
-constexpr uint32_t COL_Cul_Edge12 = 0x8;
-constexpr uint32_t COL_Cul_Edges = 0xE;
-constexpr uint32_t COL_Cul_Swept = 0x10;
-constexpr uint32_t COL_Cul_Intersect = 0x20;
-constexpr uint32_t COL_Cul_Ground = 0x40;
-constexpr uint32_t COL_Cul_Wall = 0x80;
-constexpr uint32_t COL_Cul_SphereCob = 0x100;
-constexpr uint32_t COL_Cul_BoxCob = 0x200;
-constexpr uint32_t COL_Cul_CylinderCob = 0x400;
-constexpr uint32_t COL_Cul_Dropped = 0x1000;
-constexpr uint32_t COL_Cul_MaterialMask = 0x2000;
-constexpr uint32_t COL_Cul_NoCorrection = 0x40000;
-constexpr uint32_t COL_Cul_Ceiling = 0x100000;
-constexpr uint32_t COL_Cul_Sticking = 0x400000;
-constexpr uint32_t COL_Cul_Rejected = 0x80000000u;
-// A ground report: what the audio manager reads to choose the inaudible sectors in force.
-constexpr uint32_t COL_Cul_ReportChoosesSector = COL_Cul_Ground;
+// ---- The per-pair context of the collision step ------------------------------------------------------
 
 // Actors a recomputing pass can be asked for.
 constexpr uint32_t COL_Cul_MaxRecompute = 50;
@@ -257,6 +218,27 @@ struct COL_tdst_GlobalVars_ {
   uint32_t ul_NbLostReports;
 };
 extern COL_tdst_GlobalVars_ COL_gst_GlobalVars;
+
+// What the collision step needs of the shell, the animation and the scripts, which stand above it. The
+// shell fills the table at start-up (ENG_FillCollisionHooks); until then, and for a null slot, a call does
+// nothing and reads as null or false.
+struct COL_tdst_EngineHooks_ {
+  // Global matrix from the local one and the father's; local from the global one (hierarchy objects).
+  void (*pfn_ComputeGlobalWhenHie)(OBJ_tdst_GameObject_* object);
+  void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
+  // After the object was moved by the vector: mode bit 0x1 moves its flash matrix, 0x2 the reference
+  // positions of its blending animations.
+  void (*pfn_UpdateFlashAfterMagicBoxTranslation)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move,
+                                                  int32_t mode);
+  // True when the object's modifier chain holds a modifier of the type.
+  int32_t (*pfnb_IsUsingModifier)(OBJ_tdst_GameObject_* object, uint32_t type);
+  // The scripts' first main actor, or null.
+  OBJ_tdst_GameObject_* (*pfnp_MainActor)();
+  // The world being processed, or null.
+  WOR_tdst_World_* (*pfnp_CurrentWorld)();
+};
+void COL_SetEngineHooks(const COL_tdst_EngineHooks_* hooks);
+const COL_tdst_EngineHooks_* COL_pst_GetEngineHooks();
 
 // ---- Creation, freeing, duplication, reinitialisation -------------------------------------------------
 

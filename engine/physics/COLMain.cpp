@@ -273,7 +273,8 @@ void COL_MainCall(WOR_tdst_World_* world) {
       COL_tdst_Instance_* instance = Instance(o);
       if (instance == nullptr || o->pst_GlobalMatrix == nullptr) continue;
       MATH_tdst_Vector_ d = BackToStart(o, instance);
-      if (!COL_Report_CollideType(o, world, COL_Cul_Ground) && COL_Report_CollideType(o, world, COL_Cul_Wall))
+      if (!COL_Report_CollideType(o, world, COL_C_Report_Ground) &&
+          COL_Report_CollideType(o, world, COL_C_Report_Wall))
         d.z = 0.0f;
       Translate(o, d);
       instance->uw_Flags |= COL_C_Instance_PutBack;

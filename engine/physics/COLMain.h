@@ -10,31 +10,20 @@
 
 #include "engine/base/MATHstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/DYN.h"
 
 struct OBJ_tdst_GameObject_;
 struct WOR_tdst_World_;
 struct TAB_tdst_PFtable_;
 
-// What the collision step needs of the shell, the animation and the scripts, which stand above it. The
-// shell fills the table at start-up (ENG_FillCollisionHooks); until then, and for a null slot, a call does
-// nothing and reads as null or false.
-struct COL_tdst_EngineHooks_ {
-  // Global matrix from the local one and the father's; local from the global one (hierarchy objects).
-  void (*pfn_ComputeGlobalWhenHie)(OBJ_tdst_GameObject_* object);
-  void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
-  // After the object was moved by the vector: mode bit 0x1 moves its flash matrix, 0x2 the reference
-  // positions of its blending animations.
-  void (*pfn_UpdateFlashAfterMagicBoxTranslation)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move,
-                                                  int32_t mode);
-  // True when the object's modifier chain holds a modifier of the type.
-  int32_t (*pfnb_IsUsingModifier)(OBJ_tdst_GameObject_* object, uint32_t type);
-  // The scripts' first main actor, or null.
-  OBJ_tdst_GameObject_* (*pfnp_MainActor)();
-  // The world being processed, or null.
-  WOR_tdst_World_* (*pfnp_CurrentWorld)();
-};
-void COL_SetEngineHooks(const COL_tdst_EngineHooks_* hooks);
-const COL_tdst_EngineHooks_* COL_pst_GetEngineHooks();
+// Report flags of the contact kinds besides those in DYN.h.
+constexpr uint32_t COL_C_Report_Edge01 = 0x2;
+constexpr uint32_t COL_C_Report_Edge20 = 0x4;
+constexpr uint32_t COL_C_Report_Edge12 = 0x8;
+constexpr uint32_t COL_C_Report_Intersect = 0x20;
+constexpr uint32_t COL_C_Report_Sphere = 0x100;
+constexpr uint32_t COL_C_Report_Box = 0x200;
+constexpr uint32_t COL_C_Report_Cylinder = 0x400;
 
 // The modifier type that animates a game object: a deep ground on such an object is kept.
 constexpr uint32_t COL_Cul_ModifierAnimatedGAO = 45;

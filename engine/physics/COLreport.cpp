@@ -74,15 +74,15 @@ const COL_tdst_EngineHooks_* s_EngineHooks = nullptr;
 
 // The neighbour slot of an edge contact: the edges (0, 1), (2, 0), (1, 2) in aw_Neighbour order.
 int EdgeSlotFirst(uint32_t flags) {
-  if (flags & COL_Cul_Edge01) return 0;
-  if (flags & COL_Cul_Edge20) return 1;
-  if (flags & COL_Cul_Edge12) return 2;
+  if (flags & COL_C_Report_Edge01) return 0;
+  if (flags & COL_C_Report_Edge20) return 1;
+  if (flags & COL_C_Report_Edge12) return 2;
   return -1;
 }
 int EdgeSlotLast(uint32_t flags) {
-  if (flags & COL_Cul_Edge12) return 2;
-  if (flags & COL_Cul_Edge20) return 1;
-  if (flags & COL_Cul_Edge01) return 0;
+  if (flags & COL_C_Report_Edge12) return 2;
+  if (flags & COL_C_Report_Edge20) return 1;
+  if (flags & COL_C_Report_Edge01) return 0;
   return -1;
 }
 
@@ -137,19 +137,19 @@ int32_t COL_ComputeReport(const MATH_tdst_Vector_* point, const MATH_tdst_Vector
     return 0;
   MATH_TransformVectorNoScale(outNormal, c->pst_BMatrix, normal);
   MATH_TransformVertexNoScale(outPoint, c->pst_BMatrix, point);
-  const bool ground = outNormal->z >= c->f_GroundCos && (*flags & COL_Cul_CylinderCob) == 0;
+  const bool ground = outNormal->z >= c->f_GroundCos && (*flags & COL_C_Report_Cylinder) == 0;
   const bool ceiling = !ground && outNormal->z < -c->f_GroundCos;
-  *flags |= ground ? COL_Cul_Ground : ceiling ? COL_Cul_Ceiling : COL_Cul_Wall;
+  *flags |= ground ? COL_C_Report_Ground : ceiling ? COL_C_Report_Ceiling : COL_C_Report_Wall;
   const MATH_tdst_Vector_ null = {0.0f, 0.0f, 0.0f};
   if (ground && c->pst_AZone != nullptr && (c->pst_AZone->uc_Flags & 0x08) != 0) {
-    *flags |= COL_Cul_Rejected | COL_Cul_Dropped;
+    *flags |= COL_C_Report_Rejected | COL_C_Report_Dropped;
     *outCorrection = null;
     return 1;
   }
   const COL_tdst_GameMatRecord_* gm = COL_pst_GMat_Get(c->pst_BCob, c->pst_BElement);
   if (gm != nullptr && c->pst_AInstance != nullptr &&
       ((gm->ul_Flags & 0xFFFFu) & c->pst_AInstance->uw_MaterialMask) != 0) {
-    *flags |= COL_Cul_Rejected | COL_Cul_Dropped;
+    *flags |= COL_C_Report_Rejected | COL_C_Report_Dropped;
     *outCorrection = null;
     return 1;
   }
@@ -187,7 +187,7 @@ int32_t COL_ComputeReport(const MATH_tdst_Vector_* point, const MATH_tdst_Vector
     depth = (R - MATH_f_NormVector(&cp)) * (1e-7f + MATH_f_DotProduct(&d, normal));
   }
   if (!(depth >= 0.001f)) {
-    *flags |= COL_Cul_NoCorrection;
+    *flags |= COL_C_Report_NoCorrection;
     *outCorrection = null;
     return 1;
   }
@@ -228,8 +228,8 @@ void COL_ReportCollision(const MATH_tdst_Vector_* point, const MATH_tdst_Vector_
   r.pst_GameMat = material;
   if (material != nullptr && c->pst_AInstance != nullptr &&
       ((material->ul_Flags & 0xFFFFu) & c->pst_AInstance->uw_MaterialMask) != 0)
-    r.ul_Flags |= COL_Cul_MaterialMask;
-  constexpr uint32_t kWallNow = COL_Cul_Intersect | COL_Cul_Wall;
+    r.ul_Flags |= COL_C_Report_MaterialMatch;
+  constexpr uint32_t kWallNow = COL_C_Report_Intersect | COL_C_Report_Wall;
   if ((r.ul_Flags & kWallNow) == kWallNow) {
     const uint32_t first = c->b_Recomputing ? c->ul_PassFirstReport : 0;
     for (uint32_t i = first; i < c->ul_NbReports; ++i) {
@@ -238,9 +238,9 @@ void COL_ReportCollision(const MATH_tdst_Vector_* point, const MATH_tdst_Vector_
         continue;
       if (MATH_f_DotProduct(&o.st_Normal, &r.st_Normal) <= 0.98f) continue;
       if (MATH_f_SqrNormVector(&r.st_Correction) < MATH_f_SqrNormVector(&o.st_Correction))
-        r.ul_Flags |= COL_Cul_Dropped;
+        r.ul_Flags |= COL_C_Report_Dropped;
       else
-        o.ul_Flags |= COL_Cul_Dropped;
+        o.ul_Flags |= COL_C_Report_Dropped;
       break;
     }
   }
@@ -300,14 +300,15 @@ void COL_Report_RemoveGAOFromReport(OBJ_tdst_GameObject_* object, WOR_tdst_World
 namespace {
 
 constexpr uint32_t kStickBits = 0xF0000;
-constexpr uint32_t kUnlive = COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_NoCorrection;
-constexpr uint32_t kWallOrCeiling = COL_Cul_Wall | COL_Cul_Ceiling;
+constexpr uint32_t kUnlive =
+    COL_C_Report_Rejected | COL_C_Report_Dropped | COL_C_Report_MaterialMatch | COL_C_Report_NoCorrection;
+constexpr uint32_t kWallOrCeiling = COL_C_Report_Wall | COL_C_Report_Ceiling;
 
 bool Live(const COL_tdst_Report_& r) { return (r.ul_Flags & kUnlive) == 0; }
 // A live wall or ceiling for the wall phases.
 bool LiveNotGround(const COL_tdst_Report_& r) {
-  return (r.ul_Flags &
-          (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ground)) == 0;
+  return (r.ul_Flags & (COL_C_Report_Rejected | kStickBits | COL_C_Report_Dropped |
+                        COL_C_Report_MaterialMatch | COL_C_Report_Ground)) == 0;
 }
 
 bool AnimatedGAO(OBJ_tdst_GameObject_* o) {
@@ -333,7 +334,7 @@ MATH_tdst_Vector_ MoveOf(const OBJ_tdst_GameObject_* o) {
 
 bool LeavingFixed(COL_tdst_Report_& r, const MATH_tdst_Vector_& move) {
   if (DynActive(r.pst_B) || MATH_f_DotProduct(&move, &r.st_Normal) <= 0.05f) return false;
-  r.ul_Flags |= COL_Cul_Rejected | COL_Cul_Dropped;
+  r.ul_Flags |= COL_C_Report_Rejected | COL_C_Report_Dropped;
   r.st_Correction = {0.0f, 0.0f, 0.0f};
   return true;
 }
@@ -360,11 +361,12 @@ bool WallEdges(COL_tdst_Report_* table, uint32_t i, uint32_t first, COL_tdst_Glo
   for (uint32_t j = first; j < c->ul_NbReports; ++j) {
     if (j == i) continue;
     COL_tdst_Report_& s = table[j];
-    if ((s.ul_Flags & COL_Cul_Wall) == 0 ||
-        (s.ul_Flags & (COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask)))
+    if ((s.ul_Flags & COL_C_Report_Wall) == 0 ||
+        (s.ul_Flags & (COL_C_Report_Rejected | COL_C_Report_Dropped | COL_C_Report_MaterialMatch)))
       continue;
     if (s.pst_AZone == nullptr || s.pst_AZone->p_Shape != r.pst_AZone->p_Shape) continue;
-    if ((s.ul_Flags & COL_Cul_Edges) == 0 || (r.ul_Flags & COL_Cul_Edges) == 0 || s.pst_B != r.pst_B)
+    if ((s.ul_Flags & COL_C_Report_Edges) == 0 || (r.ul_Flags & COL_C_Report_Edges) == 0 ||
+        s.pst_B != r.pst_B)
       continue;
     MATH_tdst_Vector_ d;
     MATH_SubVector(&d, &s.st_Point, &r.st_Point);
@@ -373,10 +375,10 @@ bool WallEdges(COL_tdst_Report_* table, uint32_t i, uint32_t first, COL_tdst_Glo
     bool rejected = false;
     COL_tdst_Report_* k;
     if (MATH_f_DotProduct(&s.st_Normal, &dir) <= -0.5f) {
-      s.ul_Flags |= COL_Cul_Dropped;
+      s.ul_Flags |= COL_C_Report_Dropped;
       k = &r;
     } else {
-      r.ul_Flags |= COL_Cul_Rejected | COL_Cul_Dropped;
+      r.ul_Flags |= COL_C_Report_Rejected | COL_C_Report_Dropped;
       k = &s;
       rejected = true;
     }
@@ -433,7 +435,7 @@ bool CaughtBetweenWalls(COL_tdst_Report_* table, uint32_t first, COL_tdst_Global
       const uint32_t made = c->ul_NbReports;
       COL_ReportCollision(&s.st_Point, &b, &corr, s.f_Time, s.ul_Flags, s.ul_Triangle, s.ul_Element, c,
                           s.pst_GameMat);
-      if (c->ul_NbReports > made) table[made].ul_Flags &= ~COL_Cul_Dropped;
+      if (c->ul_NbReports > made) table[made].ul_Flags &= ~COL_C_Report_Dropped;
 
       if (DynActive(s.pst_A)) {
         DYN_tdst_Dyna_* dyna = Dyna(s.pst_A);
@@ -450,7 +452,7 @@ bool CaughtBetweenWalls(COL_tdst_Report_* table, uint32_t first, COL_tdst_Global
         }
       }
       for (uint32_t t = first; t < c->ul_NbReports; ++t)
-        if (t != made && LiveNotGround(table[t])) table[t].ul_Flags |= COL_Cul_Dropped;
+        if (t != made && LiveNotGround(table[t])) table[t].ul_Flags |= COL_C_Report_Dropped;
       COL_NeedRecomputation(c, s.pst_A, 0x40);
       return true;
     }
@@ -503,17 +505,18 @@ bool COL_b_SlowActorVsFastActor(COL_tdst_Report_* r, COL_tdst_GlobalVars_* c) {
     n.pst_GameMat = COL_pst_GMat_Get(map->dpst_Cob[0], nullptr);
   ++c->ul_NbReports;
   c->pst_World->st_Collision.ul_NbReports = c->ul_NbReports;
-  r->ul_Flags |= COL_Cul_Dropped;
+  r->ul_Flags |= COL_C_Report_Dropped;
   const uint32_t first = c->b_Recomputing ? c->ul_PassFirstReport : 0;
   for (uint32_t i = first; i < index; ++i) {
     COL_tdst_Report_& o = table[i];
-    if ((o.ul_Flags & (COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask)) != 0)
+    if ((o.ul_Flags &
+         (COL_C_Report_Rejected | kStickBits | COL_C_Report_Dropped | COL_C_Report_MaterialMatch)) != 0)
       continue;
     if (o.pst_A != b || o.pst_B != a) continue;
     if (MATH_f_SqrNormVector(&o.st_Correction) > MATH_f_SqrNormVector(&r->st_Correction))
-      n.ul_Flags |= COL_Cul_Dropped;
+      n.ul_Flags |= COL_C_Report_Dropped;
     else
-      o.ul_Flags |= COL_Cul_Dropped;
+      o.ul_Flags |= COL_C_Report_Dropped;
     break;
   }
   return true;
@@ -529,9 +532,9 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
   if (!recomputing) {
     for (uint32_t i = first; i < c->ul_NbReports; ++i) {
       const uint32_t f = table[i].ul_Flags;
-      if ((f & (COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask)) != 0) continue;
-      if ((f & COL_Cul_Wall) != 0 && (f & COL_Cul_Edges) != 0) wallsOnEdge = true;
-      if ((f & COL_Cul_Ground) != 0) ++grounds;
+      if ((f & (COL_C_Report_Rejected | COL_C_Report_Dropped | COL_C_Report_MaterialMatch)) != 0) continue;
+      if ((f & COL_C_Report_Wall) != 0 && (f & COL_C_Report_Edges) != 0) wallsOnEdge = true;
+      if ((f & COL_C_Report_Ground) != 0) ++grounds;
     }
   }
   OBJ_tdst_GameObject_* firstView = FirstViewObject();
@@ -548,7 +551,7 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
     const float reach = 0.01f + MATH_f_NormVector(&move) + (sphere != nullptr ? sphere->f_Radius : 0.0f);
     if (!DynActive(r.pst_B) && r.st_Normal.z > 0.9f && MATH_f_NormVector(&r.st_Correction) > reach &&
         !AnimatedGAO(r.pst_B)) {
-      r.ul_Flags |= COL_Cul_Dropped;
+      r.ul_Flags |= COL_C_Report_Dropped;
       r.st_Correction = {0.0f, 0.0f, 0.0f};
       continue;
     }
@@ -562,20 +565,20 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
       COL_tdst_Report_& s = table[j];
       if (j == i || s.pst_A != a || (s.ul_Flags & kWallOrCeiling) == 0 || (s.ul_Flags & kStickBits) != 0)
         continue;
-      s.ul_Flags |= COL_Cul_Dropped;
+      s.ul_Flags |= COL_C_Report_Dropped;
       anyWall = true;
     }
     if (anyWall) COL_NeedRecomputation(c, a, 0x10);
-    bool keep = (r.ul_Flags & COL_Cul_Intersect) == 0;
+    bool keep = (r.ul_Flags & COL_C_Report_Intersect) == 0;
     for (uint32_t j = i + 1; j < c->ul_NbReports; ++j) {
       COL_tdst_Report_& s = table[j];
-      if (s.pst_A != a ||
-          (s.ul_Flags & (COL_Cul_Wall | COL_Cul_Dropped | COL_Cul_MaterialMask | COL_Cul_Ceiling)) != 0)
+      if (s.pst_A != a || (s.ul_Flags & (COL_C_Report_Wall | COL_C_Report_Dropped |
+                                         COL_C_Report_MaterialMatch | COL_C_Report_Ceiling)) != 0)
         continue;
       // Host: a later ground that rises no more than r is dropped too (the console kept it, so two grounds
       // of one actor both moved it, by the sum of their corrections); the first of equals survives.
       if (!(s.st_Correction.z > r.st_Correction.z)) {
-        if ((s.ul_Flags & kUnlive) == 0 && (s.ul_Flags & kStickBits) == 0) s.ul_Flags |= COL_Cul_Dropped;
+        if ((s.ul_Flags & kUnlive) == 0 && (s.ul_Flags & kStickBits) == 0) s.ul_Flags |= COL_C_Report_Dropped;
         continue;
       }
       const bool deep = !DynActive(s.pst_B) && MATH_f_NormVector(&s.st_Correction) > reach &&
@@ -585,9 +588,9 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
         r.st_Normal = s.st_Normal;
         r.pst_B = s.pst_B;
         r.ul_Flags = s.ul_Flags;
-        keep = (s.ul_Flags & COL_Cul_Intersect) == 0;
+        keep = (s.ul_Flags & COL_C_Report_Intersect) == 0;
       }
-      s.ul_Flags |= COL_Cul_Dropped;
+      s.ul_Flags |= COL_C_Report_Dropped;
     }
     if (instance != nullptr && (instance->uw_Flags & COL_C_Instance_Contact) != 0)
       COL_NeedRecomputation(c, a, 0x200);
@@ -611,12 +614,12 @@ void COL_PreComputeReports(COL_tdst_GlobalVars_* c) {
       if (table[j].pst_A != a || !LiveNotGround(table[j])) continue;
       const COL_tdst_Report_& r = table[i];
       const COL_tdst_Report_& s = table[j];
-      const bool rSwept = (r.ul_Flags & COL_Cul_Intersect) == 0,
-                 sSwept = (s.ul_Flags & COL_Cul_Intersect) == 0;
+      const bool rSwept = (r.ul_Flags & COL_C_Report_Intersect) == 0,
+                 sSwept = (s.ul_Flags & COL_C_Report_Intersect) == 0;
       const float rc = MATH_f_SqrNormVector(&r.st_Correction), sc = MATH_f_SqrNormVector(&s.st_Correction);
       const bool replace = rSwept ? (sSwept && sc > rc) : (sSwept || sc < rc);
       if (replace) std::swap(table[i], table[j]);
-      table[j].ul_Flags |= COL_Cul_Dropped;
+      table[j].ul_Flags |= COL_C_Report_Dropped;
     }
     COL_NeedRecomputation(c, a, 0x40);
   }
@@ -629,7 +632,8 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
   if (c->ul_NbReports != c->ul_PassFirstReport) {
     COL_PreComputeReports(c);
     const uint32_t first = c->b_Recomputing ? c->ul_PassFirstReport : 0;
-    constexpr uint32_t kSkip = COL_Cul_Rejected | kStickBits | COL_Cul_Dropped | COL_Cul_MaterialMask;
+    constexpr uint32_t kSkip =
+        COL_C_Report_Rejected | kStickBits | COL_C_Report_Dropped | COL_C_Report_MaterialMatch;
     bool hierarchy = false;
     for (uint32_t i = first; i < c->pst_World->st_Collision.ul_NbReports; ++i) {
       const COL_tdst_Report_& r = table[i];
@@ -640,7 +644,7 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
         continue;
       }
       if (DYN_tdst_Dyna_* d = Dyna(a)) {
-        if ((r.ul_Flags & COL_Cul_Ground) != 0)
+        if ((r.ul_Flags & COL_C_Report_Ground) != 0)
           d->ul_DynFlags |= DYN_C_HadGround;
         else if ((r.ul_Flags & kWallOrCeiling) != 0)
           d->ul_DynFlags |= DYN_C_HadWallOrForced;
@@ -670,8 +674,9 @@ void COL_ComputeReports(COL_tdst_GlobalVars_* c) {
   }
 
   if (c->uc_NbRecompute != 0 && COL_gb_LastLoop == 0) return;
-  constexpr uint32_t kNotPushed = COL_Cul_Rejected | COL_Cul_NoCorrection | COL_Cul_MaterialMask |
-                                  COL_Cul_Dropped | COL_Cul_Ground | COL_Cul_Swept;
+  constexpr uint32_t kNotPushed = COL_C_Report_Rejected | COL_C_Report_NoCorrection |
+                                  COL_C_Report_MaterialMatch | COL_C_Report_Dropped | COL_C_Report_Ground |
+                                  COL_C_Report_Swept;
   OBJ_tdst_GameObject_* firstView = FirstViewObject();
   const uint32_t count = c->pst_World->st_Collision.ul_NbReports;
   for (uint32_t i = 0; i < count && i < COL_Cul_MaxReports; ++i) {

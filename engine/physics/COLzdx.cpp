@@ -231,12 +231,12 @@ int32_t COL_ZDM_Triangle(COL_tdst_GlobalVars_* c, COL_tdst_IndexedTriangle_*, ui
     if (INT_DynamicHit(&c->st_SweptCenter, c->f_SweptRadius, nullptr, 0.0f, &c->st_MoveDir, a, b, v, N, &hit,
                        nullptr) != 0) {
       if (INT_FullSphereTriangle(&c->st_ZoneCenter, c->f_ZoneRadius, a, b, v, N, &point, &kind) != 0) {
-        flags = COL_Cul_Intersect | kind;
+        flags = COL_C_Report_Intersect | kind;
       } else {
-        flags = COL_Cul_Swept;
+        flags = COL_C_Report_Swept;
         point = hit;
       }
-      if ((flags & COL_Cul_Edges) != 0 && (flags & COL_Cul_Face) == 0 && alongN) {
+      if ((flags & COL_C_Report_Edges) != 0 && (flags & COL_C_Report_Face) == 0 && alongN) {
         MATH_tdst_Vector_ e;
         MATH_SubVector(&e, &c->st_ZoneCenter, &point);
         if (!MATH_b_NulVector(&e)) {
@@ -249,8 +249,8 @@ int32_t COL_ZDM_Triangle(COL_tdst_GlobalVars_* c, COL_tdst_IndexedTriangle_*, ui
   }
   if (!found) {
     if (INT_FullSphereTriangle(&c->st_ZoneCenter, c->f_ZoneRadius, a, b, v, N, &point, &kind) == 0) return 0;
-    flags = COL_Cul_Intersect | kind;
-    if ((flags & COL_Cul_Edges) != 0) {
+    flags = COL_C_Report_Intersect | kind;
+    if ((flags & COL_C_Report_Edges) != 0) {
       const COL_tdst_EngineHooks_* h = COL_pst_GetEngineHooks();
       OBJ_tdst_GameObject_* main =
           h != nullptr && h->pfnp_MainActor != nullptr ? h->pfnp_MainActor() : nullptr;
@@ -258,7 +258,7 @@ int32_t COL_ZDM_Triangle(COL_tdst_GlobalVars_* c, COL_tdst_IndexedTriangle_*, ui
         normal = {N->x, N->y, 0.0f};
         if (MATH_b_NulVector(&normal)) return 0;
         MATH_NormalizeEqualVector(&normal);
-      } else if ((flags & COL_Cul_Face) == 0 && (swept == 0 || alongN)) {
+      } else if ((flags & COL_C_Report_Face) == 0 && (swept == 0 || alongN)) {
         MATH_tdst_Vector_ e, s;
         MATH_SubVector(&e, &c->st_ZoneCenter, &point);
         MATH_SubVector(&s, &c->st_ZoneStartCenter, &point);
@@ -283,7 +283,7 @@ int32_t COL_ZDM_Sphere(COL_tdst_GlobalVars_* c) {
   const float radius = s->f_Radius * fMax3(k.x, k.y, k.z);
   MATH_tdst_Vector_ n, p;
   if (INT_FullSphereSphere(&c->st_ZoneCenter, c->f_ZoneRadius, &centre, radius, &n, &p) == 0) return 0;
-  ReportShape(c, p, n, COL_Cul_SphereCob | COL_Cul_Intersect);
+  ReportShape(c, p, n, COL_C_Report_Sphere | COL_C_Report_Intersect);
   return 1;
 }
 

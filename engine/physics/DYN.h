@@ -200,3 +200,34 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
                                          OBJ_tdst_GameObject_* listOwner, int32_t bothSides,
                                          OBJ_tdst_GameObject_** list, uint32_t maxCount, uint32_t* count,
                                          TAB_tdst_PFtable_* table);
+
+// One collision report of a world, kept in its report buffer (the world's collision block counts them).
+constexpr uint32_t COL_Cul_ReportChoosesSector = 0x40;
+struct COL_tdst_Report_ {
+  OBJ_tdst_GameObject_* pst_A;  // the actor: the object the report moves
+  OBJ_tdst_GameObject_* pst_B;  // the object it is pushed out of; may be null
+  MATH_tdst_Vector_ st_Point;   // world space
+  MATH_tdst_Vector_ st_Correction;
+  MATH_tdst_Vector_ st_Normal;  // world space, towards the actor
+  COL_tdst_GameMatRecord_* pst_GameMat;
+  uint32_t ul_Flags;
+  uint32_t ul_Triangle;  // 0xFFFFFFFF for shapes
+  uint32_t ul_Element;   // 0xFFFFFFFF for shapes
+  float f_Time;          // 0 at the actor's position; the fraction of a sticking sweep at the contact
+  COL_tdst_ZDx_* pst_AZone;
+};
+
+// Report flags that dynamics, the response and sticking read.
+constexpr uint32_t COL_C_Report_Face = 0x1;
+constexpr uint32_t COL_C_Report_Edges = 0xE;
+constexpr uint32_t COL_C_Report_Swept = 0x10;
+constexpr uint32_t COL_C_Report_Ground = 0x40;
+constexpr uint32_t COL_C_Report_Wall = 0x80;
+constexpr uint32_t COL_C_Report_Dropped = 0x1000;
+constexpr uint32_t COL_C_Report_MaterialMatch = 0x2000;
+constexpr uint32_t COL_C_Report_NoCorrection = 0x40000;
+constexpr uint32_t COL_C_Report_Ceiling = 0x100000;
+constexpr uint32_t COL_C_Report_Sticking = 0x400000;
+constexpr uint32_t COL_C_Report_Rejected = 0x80000000u;
+// The world's report table holds at most this many reports.
+constexpr uint32_t COL_Cul_MaxReports = 1000;

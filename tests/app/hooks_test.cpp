@@ -30,7 +30,6 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/COLMain.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -107,8 +106,8 @@ const Table kTables[] = {
     TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
-    TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
+    TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),

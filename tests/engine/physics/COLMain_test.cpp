@@ -41,7 +41,7 @@ TEST_F(ColStep, LandingOnAMeshFloorGivesOneGroundReportAndLiftsTheActorOut) {
   const COL_tdst_Report_& r = world.R(0);
   EXPECT_EQ(r.pst_A, &actor.o);
   EXPECT_EQ(r.pst_B, &ground.o);
-  EXPECT_EQ(r.ul_Flags, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Ground);
+  EXPECT_EQ(r.ul_Flags, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Ground);
   EXPECT_EQ(r.ul_Triangle, 0u);
   EXPECT_EQ(r.ul_Element, 0u);
   EXPECT_EQ(r.pst_AZone, &actor.zones[0]);
@@ -67,7 +67,7 @@ TEST_F(ColStep, AWallSlideKeepsTheMoveAlongTheWallAndPushesOutAfterTheLastPass) 
   COL_MainCall(&world.w);
 
   ASSERT_EQ(world.Count(), 1u) << "the recomputing pass finds the actor clear of the wall";
-  EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall);
+  EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall);
   ExpectVec(world.R(0).st_Point, {0, 0.5f, 1});
   ExpectVec(world.R(0).st_Correction, {Corr(0.2f), 0, 0});
   // Out of the wall, then 0.005 along its normal once nothing is queued; the slide along Y is kept.
@@ -91,9 +91,10 @@ TEST_F(ColStep, ATwoWallCornerIsLeftOneWallPerPass) {
     V normal;
     uint32_t flags;
   };
-  const Want want[] = {{kX, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall},
-                       {kY, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall | COL_Cul_Dropped},
-                       {kY, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall}};
+  const Want want[] = {
+      {kX, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall},
+      {kY, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall | COL_C_Report_Dropped},
+      {kY, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall}};
   for (uint32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     ExpectVec(world.R(i).st_Normal, want[i].normal);
@@ -115,8 +116,8 @@ TEST_F(ColStep, StandingOnACreaseQueuesTheActorAndLiftsItOnce) {
   COL_Compute(&world.w);
   ASSERT_EQ(world.Count(), 2u);
   // Both faces meet the zone on the ridge edge (their edge 2-0 and 0-1): pushed straight up.
-  EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_Edge20 | COL_Cul_Intersect | COL_Cul_Ground);
-  EXPECT_EQ(world.R(1).ul_Flags, COL_Cul_Edge01 | COL_Cul_Intersect | COL_Cul_Ground);
+  EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Edge20 | COL_C_Report_Intersect | COL_C_Report_Ground);
+  EXPECT_EQ(world.R(1).ul_Flags, COL_C_Report_Edge01 | COL_C_Report_Intersect | COL_C_Report_Ground);
   for (uint32_t i = 0; i < 2; ++i) {
     ExpectVec(world.R(i).st_Normal, kZ);
     ExpectVec(world.R(i).st_Correction, {0, 0, Corr(0.2f)});
@@ -126,7 +127,7 @@ TEST_F(ColStep, StandingOnACreaseQueuesTheActorAndLiftsItOnce) {
   EXPECT_EQ(actor.instance.uw_Flags & 0x20u, 0x20u) << "the crease reason";
 
   COL_ComputeReports(&COL_gst_GlobalVars);
-  EXPECT_NE(world.R(1).ul_Flags & COL_Cul_Dropped, 0u) << "one ground per actor, the first of equals";
+  EXPECT_NE(world.R(1).ul_Flags & COL_C_Report_Dropped, 0u) << "one ground per actor, the first of equals";
   ExpectVec(actor.Pos(), {0, 0, Corr(0.2f)});
 }
 
@@ -148,7 +149,7 @@ TEST_F(ColStep, SixPassesThatStillQueueTheActorPutItBackAtItsStart) {
   ASSERT_EQ(world.Count(), 7u) << "the first pass and six recomputing passes";
   for (uint32_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(world.R(i).ul_Flags, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Ceiling);
+    EXPECT_EQ(world.R(i).ul_Flags, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Ceiling);
     EXPECT_EQ(world.R(i).st_Correction.x, 0.0f);
     EXPECT_LT(world.R(i).st_Correction.z, 0.0f);
   }
@@ -174,8 +175,9 @@ TEST_F(ColStep, AgainstAWallWithoutGroundThePutBackIsHorizontal) {
 
   ASSERT_EQ(world.Count(), 8u);
   // One wall per actor: the smaller correction survives, taking the first place.
-  EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall);
-  EXPECT_EQ(world.R(1).ul_Flags, COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Ceiling | COL_Cul_Dropped);
+  EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall);
+  EXPECT_EQ(world.R(1).ul_Flags,
+            COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Ceiling | COL_C_Report_Dropped);
   EXPECT_NE(actor.instance.uw_Flags & COL_C_Instance_PutBack, 0u);
   EXPECT_EQ(actor.Pos().x, at.x);
   EXPECT_EQ(actor.Pos().y, at.y) << "back to the start horizontally";

@@ -16,8 +16,8 @@ void ExpectVec(const V& got, V want, float eps = 1e-6f) {
 }
 float Corr(float p) { return p * (1.0f + 1e-7f) + 1e-5f; }
 
-constexpr uint32_t kFloorNow = COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Ground;
-constexpr uint32_t kWallNow = COL_Cul_Face | COL_Cul_Intersect | COL_Cul_Wall;
+constexpr uint32_t kFloorNow = COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Ground;
+constexpr uint32_t kWallNow = COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall;
 
 // A sphere collision object.
 struct SphereCob {
@@ -62,10 +62,11 @@ TEST_F(ColReport, ContactKindsAndRejections) {
   };
   const Case cases[] = {
       {"ground", -0.1f, 0, 0, kFloorNow, true},
-      {"correction below 0.001", -0.0005f, 0, 0, kFloorNow | COL_Cul_NoCorrection, false},
-      {"zone that never stands", -0.1f, 0x08, 0, kFloorNow | COL_Cul_Rejected | COL_Cul_Dropped, false},
+      {"correction below 0.001", -0.0005f, 0, 0, kFloorNow | COL_C_Report_NoCorrection, false},
+      {"zone that never stands", -0.1f, 0x08, 0, kFloorNow | COL_C_Report_Rejected | COL_C_Report_Dropped,
+       false},
       {"material in the mask", -0.1f, 0, 0x1,
-       kFloorNow | COL_Cul_Rejected | COL_Cul_Dropped | COL_Cul_MaterialMask, false},
+       kFloorNow | COL_C_Report_Rejected | COL_C_Report_Dropped | COL_C_Report_MaterialMatch, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,8 +87,8 @@ TEST_F(ColReport, ContactKindsAndRejections) {
     EXPECT_EQ(w.R(0).st_Correction.z != 0.0f, c.corrected);
     // Queries pass over rejected, dropped and material-marked reports unless they name those bits.
     const bool live = (c.flags & 0x80063800u) == 0;
-    EXPECT_EQ(COL_Report_CollideType(&a.o, &w.w, COL_Cul_Ground), live);
-    EXPECT_TRUE(COL_Report_CollideType(&a.o, &w.w, COL_Cul_Ground | (c.flags & 0x80063800u)));
+    EXPECT_EQ(COL_Report_CollideType(&a.o, &w.w, COL_C_Report_Ground), live);
+    EXPECT_TRUE(COL_Report_CollideType(&a.o, &w.w, COL_C_Report_Ground | (c.flags & 0x80063800u)));
   }
 }
 
@@ -132,7 +133,7 @@ TEST_F(ColReport, SphereOnAScaledMapIsScaledInPlaceAndSize) {
     Pair(a, b, world);
     ASSERT_EQ(world.Count() != 0, c.reports);
     if (!c.reports) continue;
-    EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_SphereCob | COL_Cul_Intersect | COL_Cul_Wall);
+    EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Sphere | COL_C_Report_Intersect | COL_C_Report_Wall);
     ExpectVec(world.R(0).st_Point, {3, 0, 0});
     ExpectVec(world.R(0).st_Normal, kX);
     EXPECT_EQ(world.R(0).ul_Triangle, 0xFFFFFFFFu);
@@ -148,7 +149,7 @@ TEST_F(ColReport, AFastActorIsTestedAlongItsMove) {
   a.At({2, -1, -0.6f});
   Pair(a, ground, world);
   ASSERT_EQ(world.Count(), 1u);
-  EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_Swept | COL_Cul_Ground);
+  EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Swept | COL_C_Report_Ground);
   ExpectVec(world.R(0).st_Point, {2, -1, 0});
   // From behind: back over the floor.
   ExpectVec(world.R(0).st_Correction, {0, 0, 1.1f + 1e-5f});
@@ -226,9 +227,10 @@ TEST_F(ColReport, TheMainActorsNarrowZoneMeetsEdgesWithAHorizontalNormal) {
     ASSERT_EQ(world.Count(), 1u);
     if (isMain) {
       ExpectVec(world.R(0).st_Normal, kX);
-      EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_Edge20 | COL_Cul_Intersect | COL_Cul_Wall);
+      EXPECT_EQ(world.R(0).ul_Flags, COL_C_Report_Edge20 | COL_C_Report_Intersect | COL_C_Report_Wall);
     } else {
-      EXPECT_EQ(world.R(0).ul_Flags & COL_Cul_Ground, COL_Cul_Ground) << "pushed away from the edge point";
+      EXPECT_EQ(world.R(0).ul_Flags & COL_C_Report_Ground, COL_C_Report_Ground)
+          << "pushed away from the edge point";
     }
   }
   COL_SetEngineHooks(nullptr);
@@ -261,12 +263,12 @@ TEST_F(ColReport, ACylinderContactIsNeverGround) {
   c.f_ZoneRadius = 0.5f;
   MATH_SetIdentityMatrix(&c.st_BInvMatrix);
   const V point = {0, 0, 1}, up = kZ;
-  for (const uint32_t kind : {COL_Cul_SphereCob | COL_Cul_Intersect, INT_Cul_CylinderHit}) {
+  for (const uint32_t kind : {COL_C_Report_Sphere | COL_C_Report_Intersect, INT_Cul_CylinderHit}) {
     uint32_t flags = kind;
     V p, n, corr;
     ASSERT_EQ(COL_ComputeReport(&point, &up, &p, &n, &corr, &flags, &c, nullptr), 1);
-    EXPECT_EQ(flags & (COL_Cul_Ground | COL_Cul_Wall),
-              kind == INT_Cul_CylinderHit ? COL_Cul_Wall : COL_Cul_Ground);
+    EXPECT_EQ(flags & (COL_C_Report_Ground | COL_C_Report_Wall),
+              kind == INT_Cul_CylinderHit ? COL_C_Report_Wall : COL_C_Report_Ground);
   }
 }
 
@@ -279,7 +281,7 @@ TEST_F(ColReport, NearDuplicateWallsKeepTheLargerCorrection) {
   a.start = a.m;
   Pair(a, walls, world);
   ASSERT_EQ(world.Count(), 2u);
-  EXPECT_EQ(world.R(0).ul_Flags, kWallNow | COL_Cul_Dropped) << "the older, smaller one";
+  EXPECT_EQ(world.R(0).ul_Flags, kWallNow | COL_C_Report_Dropped) << "the older, smaller one";
   EXPECT_EQ(world.R(1).ul_Flags, kWallNow);
 }
 
@@ -342,7 +344,7 @@ TEST_F(ColReport, JumpingOffAStaticFloorRejectsItsReport) {
   COL_Compute(&world.w);
   ASSERT_EQ(world.Count(), 1u);
   COL_ComputeReports(&COL_gst_GlobalVars);
-  EXPECT_EQ(world.R(0).ul_Flags, kFloorNow | COL_Cul_Rejected | COL_Cul_Dropped);
+  EXPECT_EQ(world.R(0).ul_Flags, kFloorNow | COL_C_Report_Rejected | COL_C_Report_Dropped);
   ExpectVec(world.R(0).st_Correction, {0, 0, 0}, 0.0f);
   ExpectVec(a.Pos(), {2, -1, -0.1f}, 0.0f);
 }
@@ -358,7 +360,7 @@ TEST_F(ColReport, TwoGroundsKeepTheHigherInThePlaceOfTheFirst) {
   COL_ComputeReports(&COL_gst_GlobalVars);
   EXPECT_EQ(world.R(0).pst_B, &g1.o);
   ExpectVec(world.R(0).st_Correction, {0, 0, Corr(0.2f)});
-  EXPECT_EQ(world.R(1).ul_Flags & COL_Cul_Dropped, COL_Cul_Dropped);
+  EXPECT_EQ(world.R(1).ul_Flags & COL_C_Report_Dropped, COL_C_Report_Dropped);
   ExpectVec(a.Pos(), {2, -1, -0.1f + Corr(0.2f)});
 }
 
@@ -371,7 +373,7 @@ TEST_F(ColReport, WallsYieldToGroundAndTheActorIsRecomputed) {
   ASSERT_EQ(world.Count(), 2u);
   COL_ComputeReports(&COL_gst_GlobalVars);
   EXPECT_EQ(world.R(0).ul_Flags, kFloorNow);
-  EXPECT_EQ(world.R(1).ul_Flags, kWallNow | COL_Cul_Dropped);
+  EXPECT_EQ(world.R(1).ul_Flags, kWallNow | COL_C_Report_Dropped);
   ASSERT_EQ(COL_gst_GlobalVars.uc_NbRecompute, 1u);
   EXPECT_EQ(a.instance.uw_Flags & 0x10u, 0x10u);
   // The wall moved nothing.
@@ -390,8 +392,8 @@ TEST_F(ColReport, CaughtBetweenFacingWallsTheActorIsPushedBackAlongItsMoveAndSlo
   ASSERT_EQ(world.Count(), 2u);
   COL_ComputeReports(&COL_gst_GlobalVars);
   ASSERT_EQ(world.Count(), 3u);
-  EXPECT_NE(world.R(0).ul_Flags & COL_Cul_Dropped, 0u);
-  EXPECT_NE(world.R(1).ul_Flags & COL_Cul_Dropped, 0u);
+  EXPECT_NE(world.R(0).ul_Flags & COL_C_Report_Dropped, 0u);
+  EXPECT_NE(world.R(1).ul_Flags & COL_C_Report_Dropped, 0u);
   const COL_tdst_Report_& r = world.R(2);
   EXPECT_EQ(r.ul_Flags, kWallNow);
   ExpectVec(r.st_Normal, {0, -1, 0});
@@ -414,11 +416,13 @@ TEST_F(ColReport, ASlowActorHitByAFasterObjectPushesItBack) {
   ASSERT_EQ(world.Count(), 1u);
   COL_ComputeReports(&COL_gst_GlobalVars);
   ASSERT_EQ(world.Count(), 2u);
-  EXPECT_EQ(world.R(0).ul_Flags, COL_Cul_SphereCob | COL_Cul_Intersect | COL_Cul_Wall | COL_Cul_Dropped);
+  EXPECT_EQ(world.R(0).ul_Flags,
+            COL_C_Report_Sphere | COL_C_Report_Intersect | COL_C_Report_Wall | COL_C_Report_Dropped);
   const COL_tdst_Report_& inv = world.R(1);
   EXPECT_EQ(inv.pst_A, &fast.o);
   EXPECT_EQ(inv.pst_B, &slow.o);
-  EXPECT_EQ(inv.ul_Flags, COL_Cul_SphereCob | COL_Cul_Intersect | COL_Cul_Wall) << "not inverted back";
+  EXPECT_EQ(inv.ul_Flags, COL_C_Report_Sphere | COL_C_Report_Intersect | COL_C_Report_Wall)
+      << "not inverted back";
   ExpectVec(inv.st_Correction, {Corr(0.2f), 0, 0});
   ExpectVec(fast.Pos(), {0.8f + Corr(0.2f), 0, 0});
   ExpectVec(slow.Pos(), {0, 0, 0}, 0.0f);
