@@ -13,6 +13,4 @@ disc="$PWD/build-run/disc"
 mkdir -p "$disc"
 if [ -x build-run/demo/make_demo_disc ]; then build-run/demo/make_demo_disc "$disc"; fi
 export TAVELIN_DISC=${TAVELIN_DISC:-$disc}
-# Without arguments the demo starts on its world list.
-if [ $# -eq 0 ]; then set -- --StartMap-3D000100; fi
 exec build-run/app/tavelin "$@"

@@ -52,7 +52,7 @@ void AddScripts(tools::Level* writer) {
 }
 
 // The demo's world list ("--StartMap-3D000100") and its two worlds.
-constexpr uint32_t kWorldList = 0x3D000100;
+constexpr uint32_t kWorldList = demo::kWorldListKey;
 constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000, kInitial = 0x10000;
 

@@ -12,6 +12,10 @@ constexpr uint32_t kUniverseModelKey = 0x3D000011;
 constexpr uint32_t kUniverseVarsKey = 0x3D000012;
 constexpr uint32_t kUniverseTrackKey = 0x3D000013;  // track 0 of the universe: the frame counter
 
+// The demo's world list: the start map ("--StartMap-3D000100"), which the universe loads itself when the
+// program is started without one.
+constexpr uint32_t kWorldListKey = 0x3D000100;
+
 // The sounds of the stage world's sound package.
 constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;

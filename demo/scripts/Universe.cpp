@@ -30,6 +30,13 @@ int32_t Play(uint32_t type, uint32_t event) {
 int32_t Universe_Track0() {
   // The library tells the script which function its track runs: this one, on the running instance.
   if (AI_EvalFunc_AITrackGet_C(0) != AI_gpst_CurrentFunction) return AI_Ci_ResStopInstance;
+  // Started without a start map, the universe loads the demo's own world list: its stage, sounds and
+  // dancers. The load runs the scripts again from their first frame.
+  if (g_frames == 0 && AI_EvalFunc_WORGetStartWolKey_C() == 0xFFFFFFFFu &&
+      AI_EvalFunc_WORGetCurrentWOLKey_C() != kWorldListKey) {
+    AI_EvalFunc_WORLoadList_C(kWorldListKey);
+    return 0;
+  }
   ++g_frames;
   if (g_frames == 1 || g_frames % 60 == 0) OSReport("demo: the universe's scripts ran frame %d\n", g_frames);
   // The music starts with the first frame; the effect sounds then and every second.

@@ -11,6 +11,7 @@
 #include "framework/error.h"
 #include "framework/system.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/ax/ai.h"
 #include "platform/ax/ax.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
@@ -34,16 +35,10 @@ RESET_tdst_MenuHooks_ RESET_gst_MenuHooks = {};
 
 namespace {
 
-// The audio interface of the console has no host stand-in here yet: these calls keep their place in
-// the sequences and do nothing.
-void AXSetMasterVolume(uint16_t) {}
-void AXSetAuxAReturnVolume(uint16_t) {}
-void AXSetAuxBReturnVolume(uint16_t) {}
-void AXSetAuxCReturnVolume(uint16_t) {}
-void AIInit(void*) {}
-void AIStopDMA() {}
-void AIStartDMA() {}
-
+// The aux returns as they were before the first of the nested mutes.
+int32_t s_iAuxMutes = 0;
+uint8_t s_bAuxMuted = 0;  // the episode muted them
+uint16_t s_auwAuxReturns[3] = {0x8000, 0x8000, 0x8000};
 
 constexpr const char* kInsertDiscEnglish[] = {"Please insert", "the Tavelin Disc.", nullptr};
 constexpr const char* kInsertDiscFrench[] = {"Veuillez ins\xE9rer", "le disque Tavelin.", nullptr};
@@ -235,9 +230,8 @@ void ErrorFrame(const MessageLines& lines) {
     if (AudioStarted() && INO_gi_DiscError != 4) {
       CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_PauseAll, 0xFFFFFFFFu, nullptr, 13,
                                                nullptr);
-      AXSetAuxAReturnVolume(0);
-      AXSetAuxBReturnVolume(0);
-      AXSetAuxCReturnVolume(0);
+      RESET_MuteAuxReturns();
+      s_bAuxMuted = 1;
     }
     s_bAudioPaused = 1;
   }
@@ -291,6 +285,8 @@ void Restore() {
       CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_ResumeAll, 0xFFFFFFFFu, nullptr, 13,
                                                nullptr);
     }
+    if (s_bAuxMuted != 0) RESET_RestoreAuxReturns();
+    s_bAuxMuted = 0;
     s_bAudioPaused = 0;
   }
   if (AudioStarted()) AIStartDMA();
@@ -496,4 +492,22 @@ void CHECK_EnableMediaError() {
                  CHECK_ThreadStack + sizeof(CHECK_ThreadStack), sizeof(CHECK_ThreadStack), 10,
                  OS_THREAD_ATTR_DETACH);
   OSResumeThread(&CHECK_Thread);
+}
+
+void RESET_MuteAuxReturns() {
+  if (s_iAuxMutes++ == 0) {
+    s_auwAuxReturns[0] = AXGetAuxAReturnVolume();
+    s_auwAuxReturns[1] = AXGetAuxBReturnVolume();
+    s_auwAuxReturns[2] = AXGetAuxCReturnVolume();
+  }
+  AXSetAuxAReturnVolume(0);
+  AXSetAuxBReturnVolume(0);
+  AXSetAuxCReturnVolume(0);
+}
+
+void RESET_RestoreAuxReturns() {
+  if (s_iAuxMutes == 0 || --s_iAuxMutes != 0) return;
+  AXSetAuxAReturnVolume(s_auwAuxReturns[0]);
+  AXSetAuxBReturnVolume(s_auwAuxReturns[1]);
+  AXSetAuxCReturnVolume(s_auwAuxReturns[2]);
 }

@@ -49,6 +49,11 @@ void CHECK_EnableMediaError();
 // Draws the loading text in the console's language.
 void CHECK_ShowWait();
 
+// The aux effects' returns muted while the sounds are paused (the HOME menu, a disc error), and given
+// back their earlier volumes when the sounds resume; nested mutes restore on the last resume.
+void RESET_MuteAuxReturns();
+void RESET_RestoreAuxReturns();
+
 // The framework's thread error callback while the watcher runs: keeps the code, and holds a thread whose
 // operation failed because of the disc until the error screen has gone.
 void QUOR_ErrorCallback(bool get, uint32_t& code);

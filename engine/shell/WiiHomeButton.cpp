@@ -12,6 +12,8 @@
 #include "engine/script/AIfunctions_world.h"
 #include "engine/shell/ResetManager.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXIafterfx.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
@@ -90,6 +92,7 @@ bool HomeJustPressed() {
 
 void OpenMenu() {
   gb_MenuOpen = 1;
+  RESET_MuteAuxReturns();
   if (g_pQuorInput != nullptr) g_pQuorInput->LockInput();
   gf_OldSpeedFactor = AI_EvalFunc_TIME_FactorGet_C();
   INO_SetPadPointerState(1);
@@ -218,12 +221,60 @@ void HBM_UpdatePad() {
 }
 
 void HBM_Render() {
-  if (gi_RenderEndCounter == 0) {
-    HBMSetAdjustFlag(SCGetAspectRatio() != 0);
-    HBMDraw();
+  float projection[7];
+  GXGetProjectionv(projection);
+  GXI_HW_States_Init();
+  Mtx identity;
+  PSMTXIdentity(identity);
+  GXLoadPosMtxImm(identity, GX_PNMTX1);
+  GXLoadPosMtxImm(identity, GX_PNMTX0);
+  const uint32_t width = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
+  const uint32_t height = static_cast<uint32_t>(FRAME_BUFFER_HEIGHT);
+  if (gi_RenderStartCounter == 0) {
+    // The game's last frame becomes the picture the menu is drawn over, frame after frame. The interface
+    // manager's pause word is never set, so the pixel format goes back to the video mode's at once.
+    GXFlush();
+    GXInvalidateTexAll();
+    GXI_AE_CopyFrameBufferToTexture(&g_AfterFXTextures[0]);
+    GXSetPixelFmt(g_pst_mode != nullptr && g_pst_mode->aa != 0 ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXPixModeSync();
   }
-  VIWaitForRetrace();
+  GDInterface* display = GDInterface::pst_Instance;
+  if (display != nullptr) display->BeforeDisplay();
+  GXSetViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f);
+  GXSetScissor(0, 0, width, height);
+  Mtx44 ortho;
+  C_MTXOrtho(ortho, 0.0f, static_cast<float>(height), 0.0f, static_cast<float>(width), 0.0f, 500.0f);
+  GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+  if (GXGetTexObjData(&g_AfterFXTextures[0]) != nullptr)
+    GXI_AE_SendTextureToFrameBuffer(&g_AfterFXTextures[0], GX_BL_ONE, GX_BL_ZERO, GXColor{255, 255, 255, 255},
+                                    GXColor{255, 255, 255, 255}, 0, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+  if (gi_RenderEndCounter == 0) {
+    const bool wide = SCGetAspectRatio() != 0;
+    const float halfWidth = wide ? 416.0f : 304.0f;
+    C_MTXOrtho(ortho, 228.0f, -228.0f, -halfWidth, halfWidth, 0.0f, 500.0f);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    HBMSetAdjustFlag(wide);
+    HBMDraw();
+    GXI_HW_States_Init();
+    if (display != nullptr)
+      display->Flip();
+    else
+      VIWaitForRetrace();
+  }
+  GXI_HW_States_Init();
+  GXSetProjectionv(projection);
   ++gi_RenderStartCounter;
+  // Host: each of the menu's frames is a frame of the remotes too, so a trace that plays by the program's
+  // frames goes on while the menu is open (its choice comes from the trace).
+  KPADHostStepFrame();
 }
 
 void HBM_CloseMenu() {
@@ -242,6 +293,8 @@ void HBM_CloseMenu() {
     BIKSuspendPlayingVideo(0, 0);
   }
   if (gb_OldSoundPauseStatus == 0) SendAudio(CAudioManager::eMsg_ResumeAll);
+  // The aux effects come back with the sounds (the menu muted their returns when it opened).
+  RESET_RestoreAuxReturns();
 }
 
 void HBM_Update() {

@@ -71,6 +71,15 @@ struct Run {
 
 bool g_aiInit = false;
 bool g_manual = false;
+// While the DMA is stopped nothing is mixed: AX stands still and the output is silence.
+std::atomic<bool> g_dmaStopped{false};
+
+void RenderOrSilence(int16_t* frame) {
+  if (g_dmaStopped.load(std::memory_order_relaxed))
+    std::memset(frame, 0, AX_IN_SAMPLES_PER_FRAME * 4);
+  else
+    AXHostRenderFrame(frame);
+}
 std::atomic<uint32_t> g_generation{0};
 Run* g_run = nullptr;  // changed with interrupts disabled
 std::unique_ptr<aihost::WavWriter> g_wav;
@@ -84,7 +93,7 @@ void RenderInterrupt(void* arg) {
   run->frames = 0;
   if (run != g_run || run->stop) return;
   for (uint32_t i = 0; i < frames; ++i) {
-    AXHostRenderFrame(run->frame[i]);
+    RenderOrSilence(run->frame[i]);
     if (g_wav) g_wav->Write(run->frame[i], AX_IN_SAMPLES_PER_FRAME);
   }
   run->frames = frames;
@@ -107,11 +116,17 @@ struct ManualFrame {
   int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2];
 };
 
-void ManualInterrupt(void* arg) { AXHostRenderFrame(static_cast<ManualFrame*>(arg)->frame); }
+void ManualInterrupt(void* arg) { RenderOrSilence(static_cast<ManualFrame*>(arg)->frame); }
 
 }  // namespace
 
-void AIInit(uint8_t*) { g_aiInit = true; }
+void AIInit(uint8_t*) {
+  g_aiInit = true;
+  g_dmaStopped = false;
+}
+
+void AIStartDMA() { g_dmaStopped = false; }
+void AIStopDMA() { g_dmaStopped = true; }
 
 void AIReset() { g_aiInit = false; }
 

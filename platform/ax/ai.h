@@ -12,5 +12,9 @@ void AIInit(uint8_t* stack);
 // Stops the interface; AX stops rendering until the next AIInit and AXInit.
 void AIReset();
 bool AIIsInit();
+// Stops and restarts the output: while stopped, AX mixes nothing (its voices and callbacks stand still)
+// and the output, with its recording, is silence.
+void AIStopDMA();
+void AIStartDMA();
 // The output rate in Hz: always 32,000 (the device, when its own rate differs, is resampled to).
 uint32_t AIGetDSPSampleRate();

@@ -4,12 +4,14 @@
 #include <SDL.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "platform/ax/ai_backend.h"
 #include "platform/ax/ax.h"
 #include "platform/host/media_lock.h"
+#include "platform/host/quiet_stderr.h"
 
 namespace aihost {
 namespace {
@@ -22,6 +24,7 @@ class Sdl2Sink : public Sink {
   }
   bool Open() {
     std::lock_guard<std::mutex> media(host::MediaLibraryLock());
+    host::QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(AX_SAMPLE_RATE);
@@ -95,7 +98,13 @@ class Sdl2Sink : public Sink {
 
 std::unique_ptr<Sink> CreateSdl2Sink() {
   std::unique_ptr<Sdl2Sink> s(new Sdl2Sink());
-  if (!s->Open()) return nullptr;
+  if (!s->Open()) {
+    // Said once, however often the sound clock restarts.
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "tavelin: no audio device; the sound plays on the program's own clock\n");
+    told = true;
+    return nullptr;
+  }
   return s;
 }
 

@@ -28,6 +28,9 @@ struct State {
   AXUserCallback frameCallback = nullptr;
   AXAuxCallback auxA = nullptr;
   void* auxAContext = nullptr;
+  // 0x8000 is unity: the whole output, and what each aux bus adds to it.
+  uint16_t masterVolume = 0x8000;
+  uint16_t auxReturn[3] = {0x8000, 0x8000, 0x8000};
   uint64_t frames = 0;
   int16_t rmt[AX_MAX_REMOTES][kRmtRing] = {};
   uint64_t rmtWritten = 0;
@@ -239,7 +242,7 @@ void RenderVoice(AXVPB* v, AXHostBuses* b) {
   };
   const Route all[10] = {{b->mainL, &m.vL, m.vDeltaL},           {b->mainR, &m.vR, m.vDeltaR},
                          {b->auxAL, &m.vAuxAL, m.vDeltaAuxAL},   {b->auxAR, &m.vAuxAR, m.vDeltaAuxAR},
-                         {b->mainL, &m.vAuxBL, m.vDeltaAuxBL},   {b->mainR, &m.vAuxBR, m.vDeltaAuxBR},
+                         {b->auxBL, &m.vAuxBL, m.vDeltaAuxBL},   {b->auxBR, &m.vAuxBR, m.vDeltaAuxBR},
                          {b->rearR, &m.vRearR, m.vDeltaRearR},   {b->rearL, &m.vRearL, m.vDeltaRearL},
                          {b->auxAS, &m.vAuxARearL, m.vDeltaAuxARearL}, {b->auxAS, &m.vAuxARearR, m.vDeltaAuxARearR}};
   Route routes[10];
@@ -327,27 +330,37 @@ void AXHostRenderFrame(int16_t* out) {
     AXVPB* v = &g_voices[i];
     if (v->priority != AX_PRIORITY_FREE && v->state == AX_PB_STATE_RUN) RenderVoice(v, &b);
   }
+  const int64_t returnB = g_ax.auxReturn[1];
+  for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
+    b.mainL[i] += static_cast<int32_t>((b.auxBL[i] * returnB) >> 15);
+    b.mainR[i] += static_cast<int32_t>((b.auxBR[i] * returnB) >> 15);
+  }
   if (g_ax.auxA != nullptr) {
     int32_t* data[3] = {b.auxAL, b.auxAR, b.auxAS};
     g_ax.auxA(data, g_ax.auxAContext);
+    const int64_t returnA = g_ax.auxReturn[0];
     for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
-      b.mainL[i] += b.auxAL[i];
-      b.mainR[i] += b.auxAR[i];
-      b.rearL[i] += b.auxAS[i] / 2;
-      b.rearR[i] += b.auxAS[i] / 2;
+      const int32_t al = static_cast<int32_t>((b.auxAL[i] * returnA) >> 15);
+      const int32_t ar = static_cast<int32_t>((b.auxAR[i] * returnA) >> 15);
+      const int32_t as = static_cast<int32_t>((b.auxAS[i] * returnA) >> 15);
+      b.mainL[i] += al;
+      b.mainR[i] += ar;
+      b.rearL[i] += as / 2;
+      b.rearR[i] += as / 2;
     }
   }
   const bool fold = g_ax.mode != AX_MODE_STEREO;
+  const int64_t master = g_ax.masterVolume;
   for (uint32_t i = 0; i < AX_IN_SAMPLES_PER_FRAME; ++i) {
-    int32_t l = b.mainL[i];
-    int32_t r = b.mainR[i];
+    int64_t l = b.mainL[i];
+    int64_t r = b.mainR[i];
     if (fold) {
       // The host's output is stereo: the rear buses go to the front at -3 dB.
       l += (b.rearL[i] * 23170) >> 15;
       r += (b.rearR[i] * 23170) >> 15;
     }
-    out[i * 2] = Clamp16(l);
-    out[i * 2 + 1] = Clamp16(r);
+    out[i * 2] = static_cast<int16_t>(std::clamp<int64_t>((l * master) >> 15, -32768, 32767));
+    out[i * 2 + 1] = static_cast<int16_t>(std::clamp<int64_t>((r * master) >> 15, -32768, 32767));
   }
   // The remotes' buses at 6 kHz: each output sample averages its share of the frame's 96 samples.
   for (uint32_t k = 0; k < AX_RMT_SAMPLES_PER_FRAME; ++k) {
@@ -438,6 +451,28 @@ void AXSetMode(uint32_t mode) {
 }
 
 uint32_t AXGetMode() { return g_ax.mode; }
+
+void AXSetMasterVolume(uint16_t volume) {
+  Interrupts lock;
+  g_ax.masterVolume = volume;
+}
+uint16_t AXGetMasterVolume() { return g_ax.masterVolume; }
+
+void AXSetAuxAReturnVolume(uint16_t volume) {
+  Interrupts lock;
+  g_ax.auxReturn[0] = volume;
+}
+void AXSetAuxBReturnVolume(uint16_t volume) {
+  Interrupts lock;
+  g_ax.auxReturn[1] = volume;
+}
+void AXSetAuxCReturnVolume(uint16_t volume) {
+  Interrupts lock;
+  g_ax.auxReturn[2] = volume;
+}
+uint16_t AXGetAuxAReturnVolume() { return g_ax.auxReturn[0]; }
+uint16_t AXGetAuxBReturnVolume() { return g_ax.auxReturn[1]; }
+uint16_t AXGetAuxCReturnVolume() { return g_ax.auxReturn[2]; }
 
 AXVPB* AXAcquireVoice(uint32_t priority, AXVoiceCallback callback, uintptr_t userContext) {
   if (priority == AX_PRIORITY_FREE || priority > AX_PRIORITY_NODROP) return nullptr;

@@ -166,6 +166,17 @@ void AXGetAuxACallback(AXAuxCallback* callback, void** context);
 void AXSetMode(uint32_t mode);
 uint32_t AXGetMode();
 
+// Volumes of the output (0x8000 unity, 0 silent) and of what each aux bus returns to it. The host mixer
+// has no aux C sends, so its return volume is only kept. AXInit sets them all to unity.
+void AXSetMasterVolume(uint16_t volume);
+uint16_t AXGetMasterVolume();
+void AXSetAuxAReturnVolume(uint16_t volume);
+void AXSetAuxBReturnVolume(uint16_t volume);
+void AXSetAuxCReturnVolume(uint16_t volume);
+uint16_t AXGetAuxAReturnVolume();
+uint16_t AXGetAuxBReturnVolume();
+uint16_t AXGetAuxCReturnVolume();
+
 // ---- Voices -------------------------------------------------------------------------------------
 // A stopped voice of the given priority (1..31): a free one, else the voice of the lowest priority
 // below it, whose destroyed callback runs first. Null when none can be had.

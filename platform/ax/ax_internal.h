@@ -11,6 +11,8 @@ struct AXHostBuses {
   int32_t auxAL[AX_IN_SAMPLES_PER_FRAME];
   int32_t auxAR[AX_IN_SAMPLES_PER_FRAME];
   int32_t auxAS[AX_IN_SAMPLES_PER_FRAME];
+  int32_t auxBL[AX_IN_SAMPLES_PER_FRAME];  // aux B has no effect of its own: it returns to the front
+  int32_t auxBR[AX_IN_SAMPLES_PER_FRAME];
   int32_t rearL[AX_IN_SAMPLES_PER_FRAME];
   int32_t rearR[AX_IN_SAMPLES_PER_FRAME];
   int32_t rmt[AX_MAX_REMOTES][AX_IN_SAMPLES_PER_FRAME];

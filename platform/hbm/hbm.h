@@ -1,6 +1,7 @@
-// The HOME Button Menu kit as the game calls it. On the host the menu draws nothing; it reads the
+// The HOME Button Menu kit as the game calls it. On the host HBMDraw draws with GX over the frozen picture
+// the game prepares: a veil, a title, three buttons with their keys, and the pointer. It reads the
 // controllers handed to HBMCalc and chooses: HOME or B goes back to the game, 1 returns to the system
-// menu, 2 resets.
+// menu, 2 resets, and A chooses the button under the pointer.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "platform/host/media_lock.h"
+#include "platform/host/quiet_stderr.h"
 #include "platform/vi/vi_backend.h"
 
 namespace vihost {
@@ -31,6 +33,7 @@ class Sdl2Backend : public Backend {
   }
   bool Open() {
     std::lock_guard<std::mutex> lock(host::MediaLibraryLock());
+    host::QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL falls back on drivers that show nothing (an offscreen one renders every
     // frame in software for no one): the program then runs headless.
@@ -91,7 +94,12 @@ class Sdl2Backend : public Backend {
 
 std::unique_ptr<Backend> CreateSdl2Backend() {
   std::unique_ptr<Sdl2Backend> b(new Sdl2Backend);
-  if (!b->Open()) return nullptr;
+  if (!b->Open()) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "tavelin: no display; the program runs without a window\n");
+    told = true;
+    return nullptr;
+  }
   return b;
 }
 

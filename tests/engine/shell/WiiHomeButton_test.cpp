@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ax/ax.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/hbm/hbm_testing.h"
 #include "tests/engine/shell/strap_fixture.h"
@@ -69,6 +70,27 @@ TEST_F(HomeMenu, TheServiceGivesTheRendererTheGamesStateBack) {
     pad_testing::SetRemote(0, Remote(0));
     INO_Update();
   }
+}
+
+// The aux effects' returns are muted while the menu is open and come back as they were when it closes.
+TEST_F(HomeMenu, TheAuxReturnsAreMutedWhileTheMenuIsOpen) {
+  AXSetAuxAReturnVolume(0x6000);
+  AXSetAuxBReturnVolume(0x7000);
+  AXSetAuxCReturnVolume(0x8000);
+  PressHome();
+  HBM_Update();
+  ASSERT_TRUE(HBM_IsMenuOpen());
+  EXPECT_EQ(AXGetAuxAReturnVolume(), 0);
+  EXPECT_EQ(AXGetAuxBReturnVolume(), 0);
+  EXPECT_EQ(AXGetAuxCReturnVolume(), 0);
+  hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 0);
+  HBM_Update();
+  EXPECT_FALSE(HBM_IsMenuOpen());
+  EXPECT_EQ(AXGetAuxAReturnVolume(), 0x6000);
+  EXPECT_EQ(AXGetAuxBReturnVolume(), 0x7000);
+  EXPECT_EQ(AXGetAuxCReturnVolume(), 0x8000);
+  pad_testing::SetRemote(0, Remote(0));
+  INO_Update();
 }
 
 TEST_F(HomeMenu, ALockShowsTheIconInstead) {

@@ -284,6 +284,53 @@ TEST_F(AxTest, AuxAReturnIsAddedToTheOutput) {
   EXPECT_EQ(out[11], 0);
 }
 
+// A voice of 96 samples of 8000 sent to the front left, to aux B on the right and to aux A (whose
+// callback halves it) on the left too: the master and return volumes scale what reaches the output.
+TEST_F(AxTest, MasterAndReturnVolumesScaleTheOutput) {
+  int16_t* data = BankAlloc<int16_t>(96);
+  for (uint32_t i = 0; i < 96; ++i) data[i] = 8000;
+  AXRegisterAuxACallback(AuxHalf, &g_auxFrames);
+  auto frame = [&](uint16_t master, uint16_t returnA, uint16_t returnB) {
+    AXSetMasterVolume(master);
+    AXSetAuxAReturnVolume(returnA);
+    AXSetAuxBReturnVolume(returnB);
+    AXVPB* v = AXAcquireVoice(10, nullptr, 0);
+    AXPBADDR a{0, AX_PB_FORMAT_PCM16, Word(data) / 2, Word(data) / 2 + 95, Word(data) / 2};
+    AXSetVoiceAddr(v, &a);
+    AXPBMIX m;
+    std::memset(&m, 0, sizeof(m));
+    m.vL = 0x7FFF;
+    m.vAuxAL = 0x7FFF;
+    m.vAuxBR = 0x7FFF;
+    AXSetVoiceMix(v, &m);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+    AXHostRunFrames(1);
+    AXFreeVoice(v);
+    const std::vector<int16_t> out = AXHostTakeCapture();
+    return std::pair<int32_t, int32_t>(out[20], out[21]);
+  };
+  const auto unity = frame(0x8000, 0x8000, 0x8000);
+  EXPECT_GT(unity.first, 11000);  // the front and half of it through aux A
+  EXPECT_GT(unity.second, 7900);
+  const auto noA = frame(0x8000, 0, 0x8000);
+  EXPECT_NEAR(noA.first, unity.first * 2 / 3, 2);
+  EXPECT_EQ(noA.second, unity.second);
+  const auto noB = frame(0x8000, 0x8000, 0);
+  EXPECT_EQ(noB.first, unity.first);
+  EXPECT_EQ(noB.second, 0);
+  const auto half = frame(0x4000, 0x8000, 0x8000);
+  EXPECT_NEAR(half.first, unity.first / 2, 1);
+  EXPECT_NEAR(half.second, unity.second / 2, 1);
+  EXPECT_EQ(frame(0, 0x8000, 0x8000), std::make_pair(0, 0));
+  // AXInit gives every volume back its unity.
+  AXQuit();
+  AXInit();
+  EXPECT_EQ(AXGetMasterVolume(), 0x8000);
+  EXPECT_EQ(AXGetAuxAReturnVolume(), 0x8000);
+  EXPECT_EQ(AXGetAuxBReturnVolume(), 0x8000);
+  EXPECT_EQ(AXGetAuxCReturnVolume(), 0x8000);
+}
+
 TEST_F(AxTest, RemoteBusesRunAt6kHzPerRemote) {
   int16_t* data = BankAlloc<int16_t>(96);
   for (uint32_t i = 0; i < 96; ++i) data[i] = 1234;
@@ -319,6 +366,32 @@ TEST_F(AxTest, FrameCallbackRunsOncePerFrame) {
   AXHostRunFrames(7);
   EXPECT_EQ(g_frameCallbacks, 7u);
   EXPECT_EQ(AXRegisterCallback(nullptr), CountFrame);
+}
+
+// While the DMA is stopped the output is silent and the voices stand still: a one-frame sound stopped
+// before it played still plays once the DMA restarts.
+TEST_F(AxTest, StoppedDmaMixesNothingUntilItRestarts) {
+  int16_t* data = BankAlloc<int16_t>(96);
+  for (uint32_t i = 0; i < 96; ++i) data[i] = 8000;
+  g_frameCallbacks = 0;
+  AXRegisterCallback(CountFrame);
+  AXVPB* v = AXAcquireVoice(10, nullptr, 0);
+  AXPBADDR a{0, AX_PB_FORMAT_PCM16, Word(data) / 2, Word(data) / 2 + 95, Word(data) / 2};
+  AXSetVoiceAddr(v, &a);
+  const AXPBMIX m = FullLeftRight();
+  AXSetVoiceMix(v, &m);
+  AXSetVoiceState(v, AX_PB_STATE_RUN);
+  AIStopDMA();
+  AXHostRunFrames(2);
+  std::vector<int16_t> out = AXHostTakeCapture();
+  EXPECT_EQ(g_frameCallbacks, 0u);
+  for (int16_t s : out) ASSERT_EQ(s, 0);
+  AIStartDMA();
+  AXHostRunFrames(1);
+  out = AXHostTakeCapture();
+  EXPECT_EQ(g_frameCallbacks, 1u);
+  EXPECT_GT(out[20], 7900);
+  AXRegisterCallback(nullptr);
 }
 
 TEST(AiWav, RecordingHasAValidHeader) {

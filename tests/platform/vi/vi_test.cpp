@@ -185,13 +185,32 @@ TEST_F(ViTest, PngBackendWritesOneNumberedFilePerFrame) {
   std::string error;
   std::unique_ptr<vihost::Backend> png = vihost::CreatePngBackend(dir.string(), &error);
   ASSERT_NE(png, nullptr) << error;
-  std::vector<uint8_t> rgb(8 * 4 * 3, 200);
-  png->Present(rgb.data(), 8, 4, false);
-  png->Present(rgb.data(), 8, 4, false);
-  std::ifstream f(dir / "frame_000001.png", std::ios::binary);
-  char sig[8] = {};
-  f.read(sig, 8);
-  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  // More frames than the writers' ring holds, each of its own size: presenting waits for room rather
+  // than drop one, and every frame lands under its own number, whole.
+  constexpr uint32_t kFrames = 20;
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    std::vector<uint8_t> rgb((8 + i) * 4 * 3, static_cast<uint8_t>(10 * i));
+    png->Present(rgb.data(), 8 + i, 4, false);
+  }
+  vihost::DrainPngWriters();
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", i);
+    std::ifstream f(dir / name, std::ios::binary);
+    char head[24] = {};
+    f.read(head, sizeof head);
+    ASSERT_TRUE(f) << name;
+    EXPECT_EQ(std::string(head + 1, 3), "PNG") << name;
+    // The IHDR's width, big-endian at byte 16.
+    EXPECT_EQ(static_cast<uint8_t>(head[19]), 8 + i) << name;
+  }
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    ++files;
+  }
+  EXPECT_EQ(files, kFrames);
+  png.reset();
   std::filesystem::remove_all(dir);
   EXPECT_EQ(vihost::CreatePngBackend("/proc/no/such/dir", &error), nullptr);
   EXPECT_FALSE(error.empty());

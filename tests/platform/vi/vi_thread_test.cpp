@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/vi/vi.h"
+#include "platform/vi/vi_backend.h"
 #include "platform/vi/vi_testing.h"
 
 namespace {
@@ -60,6 +61,7 @@ TEST(ViThread, RetracesPaceWaitsAndFramesBecomePngFiles) {
   EXPECT_EQ(g_posts.load(), posts + 1);
   VIHostUseManualRetrace(false);
   VISetPostRetraceCallback(nullptr);
+  vihost::DrainPngWriters();
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000001.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "frame_000002.png"));
   std::filesystem::remove_all(dir);
