@@ -50,6 +50,7 @@ struct Song {
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
   uint32_t waited = 0;   // the frame the song started on
+  uint32_t shown = 0;    // frames the score has shown
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
   float frameCost[kSongFrames] = {};
@@ -303,6 +304,18 @@ void DanceFrame() {
       StepSaving();
       break;
     case Phase::kDone:
+      if (++g_song.shown < kScoreFrames) break;
+      // Back to the menu: a new song, with the save and the language as they are.
+      OSReport("demo: back to the menu\n");
+      HideScore();
+      ShowReadyLine();
+      g_song.phase = Phase::kMenu;
+      g_song.frame = 0;
+      g_song.score = 0;
+      g_song.saveRequested = false;
+      g_song.shown = 0;
+      g_song.leftArm = g_song.rightArm = 0.0f;
+      MenuFrame();
       break;
   }
 }

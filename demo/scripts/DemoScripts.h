@@ -16,6 +16,8 @@ void ResetDance();
 void ShowReadyLine();
 void ShowDanceLine();
 void ShowScore(int32_t score, int32_t best);
+// Empties the score's line when the menu comes back.
+void HideScore();
 // The menu clip with its rows, `selected` the chosen one; hiding it keeps it for the next show.
 void ShowMenu(int32_t selected);
 void HideMenu();

@@ -30,6 +30,8 @@ constexpr Cue kCues[] = {
 constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
 // The song ends this many frames after it started.
 constexpr uint32_t kSongFrames = 520;
+// Once the score is saved it shows this long; then the menu comes back, and the song can be danced again.
+constexpr uint32_t kScoreFrames = 180;
 
 // Once the classifiers and the save are loaded the menu shows; the song starts on the frame the A button
 // of the remote on channel 0 chooses its Play entry. The demo's traces connect the remote on one frame of

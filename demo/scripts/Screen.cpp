@@ -137,6 +137,8 @@ void ShowScore(int32_t score, int32_t best) {
   Show(kScoreClipScore, text);
 }
 
+void HideScore() { Show(kScoreClipScore, " "); }
+
 // The menu's rows: the chosen one in its yellow field between arrows, the others in their white ones;
 // reported on one line, the rows parted by " | ".
 void ShowMenu(int32_t selected) {

@@ -51,11 +51,11 @@ class DanceTest : public ::testing::Test {
   // Runs the demo on the disc with a trace; extra is put before the program (more variables). The song
   // runs in the universe's scripts whatever the map; on the demo's world list the stage with the dancer is
   // drawn and its music plays, which costs the most time.
-  Judged Dance(const char* trace, const std::string& extra = "", bool stage = false) {
+  Judged Dance(const char* trace, const std::string& extra = "", bool stage = false, uint32_t frames = kFrames) {
     const fs::path log = dir_ / "run.log";
     const std::string command = "env TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
                                 (dir_ / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" + trace +
-                                "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " SDL_AUDIODRIVER=dummy " +
+                                "' TAVELIN_FRAMES=" + std::to_string(frames) + " SDL_AUDIODRIVER=dummy " +
                                 extra + " '" TAVELIN_APP "' " + (stage ? "--StartMap-3D000100" : "") + " >'" +
                                 log.string() + "' 2>&1";
     Judged j;
@@ -262,14 +262,16 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
 }
 
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
-// without a save, to the song and its score.
+// without a save, to the song and its score; after the score the menu comes back.
 TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   fs::remove_all(dir_ / "nand");
   std::ofstream(dir_ / "nand") << "not a directory";
-  const Judged j = Dance(demo::kGoodTrace);
+  const Judged j = Dance(demo::kGoodTrace, "", false, kFrames + demo::kScoreFrames + 10);
   EXPECT_EQ(MissingInOrder(j.output, {"demo: creating the save file", "demo: the save file could not be created",
                                       "demo: playing without a save file", "demo: Play is chosen",
-                                      "final score:", "demo: on screen: Score"}),
+                                      "final score:", "demo: on screen: Score", "demo: back to the menu",
+                                      "demo: on screen: Press A to dance",
+                                      "demo: on screen: menu > Play < | Language: English"}),
             "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
