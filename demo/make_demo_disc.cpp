@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), kSun, demo::AddLines(&level)};
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), demo::AddStageDancerRig(&level), kSun,
+                                 demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);

@@ -1,10 +1,15 @@
 #include "demo/stage_disc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/base/BAScrc.h"
 #include "platform/host/bytes.h"
+#include "tools/animwriter.h"
 #include "tools/colwriter.h"
+#include "tools/eventtrackwriter.h"
+#include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
@@ -193,9 +198,42 @@ std::string DancerMesh() {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
+// The dancer's animation graph bank: a clip for each move of the song and a rest pose, with the group
+// "Animators" and its blend time. The game loads it with the dancer's action kit and keeps it.
+constexpr uint32_t kDancerGraph = 0x3D000611;
+
+uint32_t NameCrc(const char* name) {
+  return BAS_g_CRC32.Get_CRC(name, static_cast<uint32_t>(std::char_traits<char>::length(name)));
+}
+
+std::string DancerGraph(bool binary) {
+  tools::GraphBank b;
+  b.binary = binary;
+  b.name = "Dancer";
+  b.enums = {{NameCrc("Pulse"), NameCrc("TwoLobe")}, {}, {NameCrc("Animators")}};
+  b.registers = {{NameCrc("BlendTime")}};
+  b.groupPool = 4;
+  b.propertyPool = 4;
+  for (const char* move : {"Pulse", "TwoLobe"}) {
+    tools::GraphClip c;
+    c.name = move;
+    c.tag = move;
+    c.groups = {tools::GraphGroup{0, 0, 0.0f, {{0, 0.25f}}}};
+    b.clips.push_back(c);
+  }
+  tools::GraphPose rest;
+  rest.name = "Rest";
+  b.poses = {rest};
+  b.recognized = {{0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (uint32_t i = 1; i < 16; ++i) b.recognized.push_back({0xFFFFFFFFu, 0xFFFFFFFFu});
+  b.recognized[8] = {0, 0};  // "BlendTime" of "Animators"
+  return tools::EncodeGraphBank(b);
+}
+
 }  // namespace
 
 uint32_t AddStageDancer(tools::Level* level) {
+  level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
   level->AddRaw(kDancerMesh, DancerMesh());
   level->AddRaw(kDancerMaterial, Material(kDancerTexture));
   // A 16 x 16 checker of warm orange and cream.
@@ -243,8 +281,91 @@ uint32_t AddStageDancer(tools::Level* level) {
   // And a dynamics part, made with the object.
   o.identity |= kExtended | kColInstance | kDyna;
   o.colInstance = kDancerColInstance;
+  // The bank goes with the action kit: an object names it after its kit.
+  o.animGraph = kDancerGraph;
   level->AddObject(kDancer, o);
   return kDancer;
+}
+
+namespace {
+
+// The dancer's rig: an animated object whose skeleton has the dancer's three bones (the body, the left
+// and the right arm, answering to script canals 0, 1 and 2) and whose action kit holds the idle, one
+// action per move and the step into a move; the scripts play its actions and give its arms' turns to the
+// dancer's bones.
+constexpr uint32_t kRig = 0x3D000620, kRigShape = 0x3D000621, kRigInfo = 0x3D000622, kRigModel = 0x3D000623,
+                   kRigModelList = 0x3D000624, kRigBones[3] = {0x3D000625, 0x3D000626, 0x3D000627};
+constexpr uint32_t kRigKit = 0x3D000630, kRigActions[4] = {0x3D000631, 0x3D000632, 0x3D000633, 0x3D000634};
+constexpr uint32_t kRigLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063B};
+constexpr uint32_t kRigObjectFlags = 0x1000 | 0x2;  // base, animation
+constexpr uint32_t kBoneFlags = 0x1000 | 0x400000;  // base, hierarchy
+
+// A key turning a bone by `angle` radians about the figure's y axis, as a compressed quaternion (the same
+// in both data forms).
+tools::EventSpec ArmKey(uint16_t frames, float angle) {
+  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
+  tools::KeySpec key;
+  key.type = 0x0090;
+  key.value = tools::KeyCompressedQuaternion(0, c, 0);
+  tools::EventSpec e;
+  e.duration = frames;
+  e.flags = 0x0080;
+  e.payload = tools::EncodeKey(key);
+  e.blockBytes = 8;
+  return e;
+}
+
+// The arms' tracks: each key of the left and the right arm's angles lasts `frames`.
+tools::ListDesc ArmList(uint16_t frames, const std::vector<float>& left, const std::vector<float>& right) {
+  tools::ListDesc list;
+  for (uint16_t arm = 1; arm <= 2; ++arm) {
+    tools::TrackSpec track;
+    track.flags = 0x8000;
+    track.gizmo = arm;
+    for (float a : arm == 1 ? left : right) track.events.push_back(ArmKey(frames, arm == 1 ? -a : a));
+    list.tracks.push_back(track);
+  }
+  return list;
+}
+
+}  // namespace
+
+uint32_t AddStageDancerRig(tools::Level* level) {
+  for (uint32_t bone : kRigBones) {
+    tools::ObjectDesc b;
+    b.identity = kBoneFlags;
+    b.name = "DancerBone";
+    level->AddObject(bone, b);
+  }
+  level->AddObjectList(kRigModelList, {kRigBones[0], kRigBones[1], kRigBones[2]});
+  level->AddGroup(kRigModel, kRigModelList, 0);
+  level->AddRaw(kRigShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
+  level->AddRaw(kRigInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
+  // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
+  // while the other comes down; the step lifts both from the idle into a move.
+  tools::AddTrackList(level, kRigLists[0], ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
+  tools::AddTrackList(level, kRigLists[1], ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}));
+  tools::AddTrackList(level, kRigLists[2], ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f}));
+  tools::AddTrackList(level, kRigLists[3], ArmList(10, {0.1f, 0.7f}, {0.1f, 0.7f}));
+  std::vector<tools::ActionItemDesc> items(4);
+  for (uint32_t i = 0; i < 4; ++i) {
+    items[i].lists[0] = kRigLists[i];
+    items[i].frequency = 60.0f;  // a key frame each frame
+  }
+  // From the idle each move starts through the step.
+  items[0].transitions = {{1, 3, 0, 0}, {2, 3, 0, 0}};
+  for (uint32_t i = 0; i < 4; ++i) tools::AddAction(level, kRigActions[i], {.items = {items[i]}, .loop = 0});
+  tools::AddActionKit(level, kRigKit, {kRigActions[0], kRigActions[1], kRigActions[2], kRigActions[3]});
+  tools::ObjectDesc o;
+  o.identity = kRigObjectFlags;
+  o.name = "DancerRig";
+  o.global = tools::Mat::Translation(0, -9, -2);
+  o.bvMin = {-1.8f, -0.5f, 0};
+  o.bvMax = {1.8f, 0.5f, 3.6f};
+  o.animKeys = {tools::kNoKey, kRigShape, kRigModel, kRigInfo};
+  o.actionKit = kRigKit;
+  level->AddObject(kRig, o);
+  return kRig;
 }
 
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {

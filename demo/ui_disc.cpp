@@ -68,7 +68,8 @@ tools::TplPicture StrapPicture() {
 }
 
 // The score clip: a transparent movie the size of the screen with two text fields, the line at the top
-// (variable "Line") and the score at the bottom ("Score"), in large yellow dots, centred.
+// (variable "Line") and the score on the curtain left of the dancer's head ("Score"), in large yellow
+// dots, centred.
 std::vector<uint8_t> ScoreMovie() {
   kitwriter::MovieDesc movie;
   kitwriter::MovieText line;
@@ -82,7 +83,8 @@ std::vector<uint8_t> ScoreMovie() {
   line.depth = 2;
   kitwriter::MovieText score = line;
   score.id = 11;
-  score.y = 380 * 20;
+  score.right = 280 * 20;
+  score.x = static_cast<int32_t>(kScoreX - 140.0f) * 20, score.y = static_cast<int32_t>(kScoreY - 16.0f) * 20;
   score.variable = "Score";
   score.depth = 3;
   movie.texts = {line, score};

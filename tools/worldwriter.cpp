@@ -241,9 +241,16 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
       r.push_back({d.father});
       r.push_back({d.father});
     }
-    if ((id & kAnim) != 0 && (id & kVisual) == 0 && V >= 2)
-      for (const auto& [present, visual] : d.storedVisuals)
-        if (present) VisualRefs(&r, visual, V);
+    if ((id & kAnim) != 0 && (id & kVisual) == 0) {
+      if (V >= 2)
+        for (const auto& [present, visual] : d.storedVisuals)
+          if (present) VisualRefs(&r, visual, V);
+      // The action kit, and with it the animation graph, when they name files.
+      if (d.actionKit != 0 && d.actionKit != kNoKey) {
+        r.push_back({d.actionKit});
+        if (V >= 14 && d.animGraph != 0 && d.animGraph != kNoKey) r.push_back({d.animGraph});
+      }
+    }
     if ((id & kGizmoLinks) != 0)
       for (const auto& [key, index] : d.gizmoLinks)
         if (key != kNoKey) r.push_back({key});
@@ -366,7 +373,16 @@ std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form)
 }
 
 void Level::AddObject(uint32_t key, const ObjectDesc& o) {
-  files_[key] = File{ObjectFile(o, DataForm::kScript), ObjectFile(o, DataForm::kBinary), ObjectRefs(o)};
+  File f{ObjectFile(o, DataForm::kScript), ObjectFile(o, DataForm::kBinary), ObjectRefs(o)};
+  // An animated object reads its part's files once it is loaded, as its world attaches it: the shape,
+  // the skeleton model group and the skeleton information, then its own track list unless it has a kit.
+  if ((o.identity & kAnim) != 0 && (o.identity & kVisual) == 0) {
+    for (uint32_t i : {1u, 2u, 3u})
+      if (o.animKeys[i] != 0 && o.animKeys[i] != kNoKey) f.afterLoad.push_back({o.animKeys[i]});
+    const bool kit = o.actionKit != 0 && o.actionKit != kNoKey;
+    if (!kit && o.animKeys[0] != 0 && o.animKeys[0] != kNoKey) f.afterLoad.push_back({o.animKeys[0]});
+  }
+  files_[key] = f;
 }
 
 void Level::AddWorld(uint32_t key, const WorldDesc& w) {
@@ -470,17 +486,24 @@ std::vector<uint32_t> Level::WorldsOf(uint32_t list) const {
 std::string Level::LoadStream(uint32_t root) const {
   LoadStreamWriter s;
   std::set<uint32_t> loaded;
-  std::deque<FileRef> queue{{root}};
-  while (!queue.empty()) {
-    const FileRef r = queue.front();
-    queue.pop_front();
-    if (!Valid(r.key) || !r.read || (r.shared && loaded.count(r.key) != 0)) continue;
-    auto it = files_.find(r.key);
-    if (it == files_.end()) continue;
-    if (r.shared) loaded.insert(r.key);
-    s.AddFile(r.key, it->second.binary);
-    for (const FileRef& c : it->second.refs) queue.push_back(c);
-  }
+  // The files that read more once the world attaches its objects, in the order they were loaded.
+  std::vector<const File*> attached;
+  auto drain = [&](std::deque<FileRef> queue) {
+    while (!queue.empty()) {
+      const FileRef r = queue.front();
+      queue.pop_front();
+      if (!Valid(r.key) || !r.read || (r.shared && loaded.count(r.key) != 0)) continue;
+      auto it = files_.find(r.key);
+      if (it == files_.end()) continue;
+      if (r.shared) loaded.insert(r.key);
+      s.AddFile(r.key, it->second.binary);
+      if (!it->second.afterLoad.empty()) attached.push_back(&it->second);
+      for (const FileRef& c : it->second.refs) queue.push_back(c);
+    }
+  };
+  drain({{root}});
+  for (size_t i = 0; i < attached.size(); ++i)
+    drain(std::deque<FileRef>(attached[i]->afterLoad.begin(), attached[i]->afterLoad.end()));
   return s.Build();
 }
 

@@ -177,6 +177,7 @@ class Level {
     std::string script;
     std::string binary;
     std::vector<FileRef> refs;
+    std::vector<FileRef> afterLoad = {};  // read when the world attaches the object, after the load
     bool world = false;
     bool list = false;
   };

@@ -1,7 +1,8 @@
 // The song, started from the menu (Menu.cpp): its move cues judged through the motion-recognition bridge, the
 // score, and the best score kept in the save file's shared block (the universe's variable "BestScore",
-// flagged common). Until animation exists the remote's swings move the stage's dancer while the song plays:
-// they turn it and raise its arms, bones of its skeleton.
+// flagged common). While the song plays the remote's swings turn the stage's dancer, and its arms, bones
+// of its skeleton, take the turns of its rig's: the rig plays an action per move cue and its idle between
+// them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,10 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIVuriVode.h"
+#include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_particle.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/script/AIfunctions_save.h"
 #include "engine/script/AIstruct.h"
@@ -54,17 +57,43 @@ struct Song {
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
   float frameCost[kSongFrames] = {};
-  float leftArm = 0.0f, rightArm = 0.0f;  // the dancer's arms, radians above the shoulders
+  // The left arm's turn over the current cue, radians: the least and the most seen.
+  float armLow = 0.0f, armHigh = 0.0f;
 };
 
 Song g_song;
 
+// The song's screen effects: it opens from black and closes through black, and a gauge at the top left
+// fills with the score as the moves are judged (a bar of the screen list, filled from the left).
+constexpr int32_t kGaugeId = 10;
+constexpr int32_t kBarType = 23;
+constexpr uint32_t kBlack = 0x000000;
+
+void OpenSong() {
+  AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.0f, 0.0f, 0.5f);
+  if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, kGaugeId) != kGaugeId) return;
+  const float place[4] = {0.05f, 0.05f, 0.3f, 0.03f};  // x, y, width, height in the viewport
+  for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + k, place[k]);
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, 0.0f);  // fill
+  AI_EvalFunc_GFXSeti_C(nullptr, kGaugeId, kBarType * 1000 + 101, 0);   // the gauge style
+  AI_EvalFunc_GFXFlagSet_C(nullptr, kGaugeId, 0, 1);                    // drawn
+}
+
+void FillGauge() {
+  const float full = static_cast<float>(kCueCount) * static_cast<float>(kPointsPerMove);
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, static_cast<float>(g_song.score) / full);
+}
+
+void CloseSong() { AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.1f, 0.05f, 0.15f); }
+
 // The dancer: the main world's first object drawn with a skeleton of its own, a gizmo list of matrices
-// (the decor has none). Looked for every frame, as the main world may change.
+// (the decor has none); its rig: the main world's first animated object with an action kit. Looked for
+// every frame, as the main world may change.
 constexpr float kTurnPerG = 0.06f;  // radians a frame for each g of swing
-constexpr float kArmPerG = 0.6f;    // radians an arm rises for each g of swing
-constexpr float kArmEase = 0.25f;   // share of the way to its aim an arm goes each frame
 constexpr int32_t kLeftArm = 1, kRightArm = 2;
+// The rig's actions: the idle, then one per move (by the move's number), then the step into a move.
+constexpr int32_t kIdleAction = 0;
+int32_t MoveAction(Move move) { return 1 + static_cast<int32_t>(move); }
 
 OBJ_tdst_GizmoSet_* Skeleton(OBJ_tdst_GameObject_* object) {
   if (object->pst_Base == nullptr) return nullptr;
@@ -76,42 +105,65 @@ OBJ_tdst_GizmoSet_* Skeleton(OBJ_tdst_GameObject_* object) {
   return bones;
 }
 
-OBJ_tdst_GameObject_* FindDancer() {
+template <typename Match>
+OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
   if (world == nullptr) return nullptr;
   TAB_tdst_PFtable_& all = world->st_AllObjects;
   for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    const uint32_t id = AI_EvalFunc_OBJ_FlagsIdentityGet_C(object);
-    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || Skeleton(object) == nullptr) continue;
-    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-    if (visual != nullptr && visual->pst_Object != nullptr) return object;
+    if (match(object, AI_EvalFunc_OBJ_FlagsIdentityGet_C(object))) return object;
   }
   return nullptr;
 }
 
-// An arm's bone: turned by `angle` about the figure's y axis at its shoulder (which it keeps).
-void SetArm(OBJ_tdst_GizmoSet_* bones, int32_t arm, float angle) {
+OBJ_tdst_GameObject_* FindDancer() {
+  return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
+    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || Skeleton(object) == nullptr)
+      return false;
+    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+    return visual != nullptr && visual->pst_Object != nullptr;
+  });
+}
+
+OBJ_tdst_GameObject_* FindRig() {
+  return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
+    return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0;
+  });
+}
+
+// The rig plays an action (nothing when it runs already).
+void SetRigAction(int32_t action) {
+  if (OBJ_tdst_GameObject_* rig = FindRig()) AI_EvalFunc_ACTActionSet_C(rig, action);
+}
+
+// An arm's bone takes the turn of the rig's bone on the same canal, keeping its own shoulder.
+void TakeArm(OBJ_tdst_GizmoSet_* bones, OBJ_tdst_GameObject_* rig, int32_t arm) {
+  OBJ_tdst_GameObject_* bone = AI_EvalFunc_ANICanalGaoGet_C(rig, arm);
+  if (bone == nullptr || bone->pst_Base == nullptr || bone->pst_Base->pst_Hierarchy == nullptr) return;
+  const MATH_tdst_Matrix_& turn = bone->pst_Base->pst_Hierarchy->st_LocalMatrix;
   MATH_tdst_Matrix_& m = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[arm];
-  const float c = std::cos(angle), s = std::sin(angle);
-  m.I = {c, 0.0f, s};
-  m.J = {0.0f, 1.0f, 0.0f};
-  m.K = {-s, 0.0f, c};
+  m.I = turn.I;
+  m.J = turn.J;
+  m.K = turn.K;
   m.lType |= MATH_Ci_Translation | MATH_Ci_Rotation;
 }
 
-// The dancer turns with the swing, about z with the remote's x acceleration, and raises its arms: the
-// left one with the swing's y, the right one with its x, each easing towards its aim.
+// The dancer turns with the swing, about z with the remote's x acceleration, and its arms follow the rig.
 void MoveDancer(const MATH_tdst_Vector_& acc) {
   OBJ_tdst_GameObject_* dancer = FindDancer();
   if (dancer == nullptr) return;
   AI_EvalFunc_OBJRotateLocalZ_C(dancer, kTurnPerG * acc.x);
-  g_song.leftArm += kArmEase * (std::clamp(kArmPerG * acc.y, -1.2f, 1.2f) - g_song.leftArm);
-  g_song.rightArm += kArmEase * (std::clamp(kArmPerG * acc.x, -1.2f, 1.2f) - g_song.rightArm);
+  OBJ_tdst_GameObject_* rig = FindRig();
   OBJ_tdst_GizmoSet_* bones = Skeleton(dancer);
-  SetArm(bones, kLeftArm, -g_song.leftArm);
-  SetArm(bones, kRightArm, g_song.rightArm);
+  if (rig == nullptr || bones == nullptr) return;
+  TakeArm(bones, rig, kLeftArm);
+  TakeArm(bones, rig, kRightArm);
+  const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
+  const float turn = std::atan2(left.I.z, left.I.x);
+  g_song.armLow = std::min(g_song.armLow, turn);
+  g_song.armHigh = std::max(g_song.armHigh, turn);
 }
 
 int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }
@@ -211,12 +263,23 @@ void StepSong() {
   for (uint32_t i = 0; i < kCueCount; ++i) {
     const Cue& cue = kCues[i];
     if (f < cue.start || f >= cue.start + kCueFrames) continue;
-    if (f == cue.start) AI_EvalFunc_VURIVODE_StartRecognition_C(kSlot, static_cast<int32_t>(cue.move));
+    if (f == cue.start) {
+      AI_EvalFunc_VURIVODE_StartRecognition_C(kSlot, static_cast<int32_t>(cue.move));
+      SetRigAction(MoveAction(cue.move));
+      g_song.armLow = 1e9f;
+      g_song.armHigh = -1e9f;
+    }
     AI_EvalFunc_VURIVODE_UpdateAccel_C(kSlot, &swing);
     if (f + 1 == cue.start + kCueFrames) {
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kSlot, kAccuracyScale);
       OSReport("move %u: accuracy %.3f\n", i + 1, static_cast<double>(accuracy));
+      const OBJ_tdst_GameObject_* rig = FindRig();
+      OSReport("move %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", i + 1,
+               rig != nullptr ? AI_EvalFunc_ACTActionGet_C(const_cast<OBJ_tdst_GameObject_*>(rig)) : -1,
+               static_cast<double>(g_song.armLow), static_cast<double>(g_song.armHigh));
+      SetRigAction(kIdleAction);
       if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+      FillGauge();
     }
   }
   const std::clock_t now = std::clock();
@@ -226,6 +289,7 @@ void StepSong() {
   if (++g_song.frame >= kSongFrames) {
     ReportFrameCost();
     OSReport("final score: %d\n", g_song.score);
+    CloseSong();
     g_song.phase = Phase::kSaving;
   }
 }
@@ -295,6 +359,7 @@ void DanceFrame() {
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
       ShowDanceLine();
+      OpenSong();
       StepSong();
       break;
     case Phase::kSong:

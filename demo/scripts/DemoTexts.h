@@ -19,11 +19,13 @@ constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
 constexpr int kMenuEntries = 2;  // Play, and the language the texts come from
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
-// dark blue-violet.
-constexpr int kMenuLeft = 150, kMenuRight = 490, kMenuTop = 288, kMenuRowHeight = 44;
+// dark blue-violet: low on the stage, between the pillars, below the dancer's knees.
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 38;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
+// The score's line: on the curtain, left of the dancer's head and above its arms.
+constexpr float kScoreX = 210.0f, kScoreY = 86.0f;
 
 // The stage's text object that shows the lines in the disc's Latin-1 font (found by its name).
 constexpr const char* kLinesObjectName = "Lines";

@@ -74,8 +74,15 @@ void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F) 
 // Its strings: the line at the top, the score at the bottom, and one for each menu row.
 constexpr int32_t kTopString = 0, kScoreString = 1, kFirstMenuString = 2;
 constexpr uint32_t kWhite = 0xFFF0F0F0u, kYellow = 0xFF28DCFFu;  // alpha, blue, green, red
-// A letter is its font cell (8 x 16 texels) at twice its size on the 640 x 480 reference screen.
-constexpr float kLetterWidth = 16.0f / 640.0f, kLetterHeight = 32.0f / 480.0f;
+// A letter is its font cell (8 x 16 texels) at 1.5 times its width and 1.6 its height on the 640 x 480
+// reference screen:
+// the longest menu row of every language fits its panel.
+constexpr float kLetterWidth = 12.0f / 640.0f, kLetterHeight = 26.0f / 480.0f;
+// Each string is drawn over a dark backing quad (the font's solid cell), so that it reads over the
+// stage's bright floor and the dancer's checker as well as over the curtain.
+constexpr uint32_t kSolidCell = 0x7F;
+constexpr uint32_t kBacking = 0xE0481018u;  // alpha, blue, green, red: the menu panel's blue-violet
+constexpr float kBackingMargin = 6.0f / 640.0f;
 
 // The main world's text object: its first object whose visual holds one. Looked for every time, as the
 // main world may change. Null while the display draws no text objects.
@@ -100,7 +107,13 @@ bool Put(int32_t n, const char* text, float x, float y, uint32_t colour) {
   char latin1[160];
   Narrow(text, latin1, sizeof latin1, 0xFF);
   const MATH_tdst_Vector_ pivot{x, y, 0.0f}, size{kLetterWidth, kLetterHeight, 0.0f};
-  AI_EvalFunc_OBJ_TextFlagSet_C(lines, n, 1 | 4);  // centred both ways
+  // Centred both ways, its frame kept and drawn behind it.
+  AI_EvalFunc_OBJ_TextFlagSet_C(lines, n, 1 | 4 | STR_Cuw_SF_KeepFrame | STR_Cuw_SF_FrameQuad);
+  if (STR_tdst_String_* string = STR_pst_GetString(STR_pst_Get(lines), n)) {
+    string->ul_Frame = kSolidCell;
+    string->ul_FrameColor = kBacking;
+    string->f_FrameMargin = kBackingMargin;
+  }
   AI_EvalFunc_OBJ_TextPivotSet_C(lines, n, &pivot);
   AI_EvalFunc_STR_SetString_C(lines, n, latin1);
   AI_EvalFunc_STR_SetSize_C(lines, n, 0, -1, &size);
@@ -109,13 +122,14 @@ bool Put(int32_t n, const char* text, float x, float y, uint32_t colour) {
 }
 
 // The score clip's fields and their places on the screen.
-float LineY(const char* field) { return field == kScoreClipLine ? 44.0f / 448.0f : 400.0f / 448.0f; }
+float LineX(const char* field) { return field == kScoreClipLine ? 0.5f : kScoreX / 640.0f; }
+float LineY(const char* field) { return field == kScoreClipLine ? 44.0f / 448.0f : kScoreY / 448.0f; }
 
 // The text's translation into the clip's field (a blank there when the text object draws it), and the
 // line reported.
 void Show(const char* field, const char* text) {
   const bool drawn =
-      Put(field == kScoreClipLine ? kTopString : kScoreString, text, 0.5f, LineY(field), kYellow);
+      Put(field == kScoreClipLine ? kTopString : kScoreString, text, LineX(field), LineY(field), kYellow);
   if (const uint32_t layer = Layer(&g_score))
     AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field, drawn ? " " : text);
   char line[160];

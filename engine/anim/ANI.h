@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/anim/AGIdriver.h"
 #include "engine/base/LOAHandle.h"
 
 struct WOR_tdst_World_;
@@ -24,15 +25,6 @@ void ANI_InitModule();
 void ANI_MainCall(WOR_tdst_World_* world);
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
 
-class AGI_PadLogicDriverMgr {
- public:
-  static void Evaluate();
-};
-
-class AGI_DriverMgr {
- public:
-  static void Evaluate();
-};
 
 // The light set an animated object lends to the parts it draws, when the geometry draw takes it as its
 // light owner: the lights chosen for the object (a light mix) with their ambient colour, the display
@@ -196,6 +188,8 @@ void ANI_ChangeBoneShape(OBJ_tdst_GameObject_* object, uint32_t canal, uint32_t 
 OBJ_tdst_GameObject_* ANI_pst_GetObjectByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
 // The bone index of a script canal, 255 when none, 0 without part, skeleton or shape.
 uint8_t ANI_uc_GetEngineCanalByAICanal(OBJ_tdst_GameObject_* object, uint32_t canal);
+// The index-th bone object of the object's skeleton, null past the last, for a hole or without skeleton.
+OBJ_tdst_GameObject_* ANI_pst_GetBone(OBJ_tdst_GameObject_* object, uint32_t index);
 // The first non-bone up the father chain; the object itself when it is no bone or the chain breaks.
 OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object);
 
@@ -204,18 +198,25 @@ float ANI_GetFrequency(OBJ_tdst_GameObject_* object, int32_t layer);
 void ANI_SetFrequency(OBJ_tdst_GameObject_* object, int32_t layer, float frequency);
 void ANI_SetCurrentFrame(OBJ_tdst_GameObject_* object, int32_t layer, float frame, int32_t updateFlags);
 
-// Actions of an object's action kit. Least form: no action kit is loaded yet, so the queries answer 0
-// and the changes have nothing to act on.
+// Actions of an object's action kit (ACTcompute.h has the records and the rest of the action code).
+// Without an animation part the queries answer 0 (the current action 0xFFFF) and the sets do nothing.
 int32_t ACT_HasKit(OBJ_tdst_GameObject_* object);
 int32_t ACT_GetAction(OBJ_tdst_GameObject_* object);
 int32_t ACT_GetActionCount(OBJ_tdst_GameObject_* object);
+// Sets the action, then the start frame 0.
 void ACT_SetActionFrameZero(OBJ_tdst_GameObject_* object, int32_t action, int32_t force);
 void ACT_StopAction(OBJ_tdst_GameObject_* object);
+// Sets the action forced; while event tracks run the frequency waits as the part's pending byte.
 void ACT_SetActionFrequency(OBJ_tdst_GameObject_* object, int32_t action, float frequency);
+// Sets the action forced, starting at the frame (in sixtieths) while scripts run.
 void ACT_SetActionFrame(OBJ_tdst_GameObject_* object, int32_t action, float frame);
 
 uintptr_t ACT_ul_ActionKitCallback(uint32_t key);
 uintptr_t AG_ul_AnimGraphLoadingCallback(uint32_t key);
 
-// Sets an action of the object's action kit. Least form: no action kit is loaded yet.
-void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t transition, void* unused);
+// Switches the object to an action of its kit. The action's high bits: 0x80000000 force a restart (as
+// force does) and mark the call forced; 0x40000000 use the given transition even when its action is the
+// destination; 0x20000000 set the chained-action part flag instead of clearing it. With a transition out
+// of the current action, its action plays first and the destination follows when it ends.
+void ACT_SetAction(OBJ_tdst_GameObject_* object, uint32_t action, int32_t force,
+                   const ACT_tdst_Transition_* transition);

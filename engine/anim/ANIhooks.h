@@ -40,6 +40,8 @@ struct ANI_tdst_ShellHooks_ {
   void (*pfn_CheckUsedTime)();
   // The engine's flag, set around the world's event-track pass.
   int32_t* pb_EventTracksRunning;
+  // The engine's flag, set while the scripts run (an action set then takes its start frame).
+  int32_t* pb_ScriptsRunning;
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

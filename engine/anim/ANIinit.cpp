@@ -2,6 +2,8 @@
 // allocation, duplication, stop, reinitialisation and release; and the layer frequency and frame.
 #include <cstring>
 
+#include "engine/anim/ACTcompute.h"
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIhooks.h"
@@ -300,6 +302,7 @@ void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject
   ANI_st_GameObjectAnim_* d = ANI_pst_GetPart(destination);
   if (s == nullptr || d == nullptr || s == d) return;
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  ACT_ActionRestoreInit(source, s->pst_ActionKit, 0);
   void* mask = d->pst_Mask;
   *d = *s;
   d->pst_Mask = mask;
@@ -388,6 +391,7 @@ void ANI_Reinit(OBJ_tdst_GameObject_* object) {
   } else {
     ANI_Stop(object);
   }
+  ACT_ActionRestoreInit(object, a->pst_ActionKit, 0);
   a->uc_Flags |= ANI_C_Flag_Restart;
   if (a->pst_SavedSkeleton != nullptr) {
     a->pst_Skeleton = a->pst_SavedSkeleton;
@@ -423,12 +427,18 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
     LOA_g_HandleManager.ReleaseHandle(anim->st_LightSet.h_FogObject);
   if (anim->h_Object1 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object1);
   if (anim->h_Object2 != nullptr) LOA_g_HandleManager.ReleaseHandle(anim->h_Object2);
+  AG_ReleaseAnimGraphOfPart(anim);
   Sliced(sliced);
   // The layers' lists belong to the kit's action items when there is a kit; the lead loaded with the
   // object is the part's own.
   const int32_t withLists = anim->pst_ActionKit == nullptr ? 1 : 0;
+  if (anim->pst_ActionKit != nullptr) {
+    ACT_UseInitialActionKitOfPart(anim);
+    ACT_FreeActionKit(&anim->pst_ActionKit, sliced);
+  }
   for (ANI_tdst_Anim_*& layer : anim->apst_Anim) FreeLayer(&layer, withLists);
   Sliced(sliced);
+  AG_ReleaseDriverOfPart(anim);
   _MEM_Free(anim->pst_Mask);
   if (anim->pst_SavedSkeleton != nullptr) {
     ANI_DestroySkeleton(&anim->pst_SavedSkeleton, sliced);

@@ -197,8 +197,12 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
         t = freq != 0.0f ? 60.0f * t / freq : 0.0f;
         const ACT_st_Action_* action = part->pst_CurrentAction;
         const uint8_t item = part->uc_CurrentActionItemIndex;
+        const float at = mix.mpo_Slots[0].GetTime();
         ANI_ChangeAction(object, part);
-        changed = action != part->pst_CurrentAction || item != part->uc_CurrentActionItemIndex;
+        // An item that starts again (a repetition, a loop onto itself) has changed too: its tracks went
+        // back to their start.
+        changed = action != part->pst_CurrentAction || item != part->uc_CurrentActionItemIndex ||
+                  at != mix.mpo_Slots[0].GetTime();
       }
     }
     if (part->uc_PendingFrequency != 0) {

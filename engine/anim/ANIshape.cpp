@@ -244,3 +244,8 @@ OBJ_tdst_GameObject_* ANI_pst_GetReference(OBJ_tdst_GameObject_* object) {
   }
   return o != nullptr && (o->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0 ? o : object;
 }
+
+OBJ_tdst_GameObject_* ANI_pst_GetBone(OBJ_tdst_GameObject_* object, uint32_t index) {
+  const ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(object);
+  return a != nullptr ? Member(a->pst_Skeleton, index) : nullptr;
+}

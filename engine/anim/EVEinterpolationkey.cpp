@@ -161,11 +161,7 @@ void EVE_Event_InterpolationKey_GetQuaternion(MATH_tdst_Quaternion_* q, const EV
   }
 }
 
-float EVE_f_Event_InterpolationKey_InterpolateTime(const EVE_tdst_Event_* event, const EVE_tdst_Track_* track,
-                                                   float t) {
-  if (!EVE_b_Event_IsOfType(event, EVE_C_EventFlag_InterpolationKey)) return t;
-  const float* table = EVE_pf_Event_InterpolationKey_GetTime(event, track);
-  if (table == nullptr) return t;
+float EVE_f_TimeWarp(const float* table, float t) {
   uint32_t n;
   std::memcpy(&n, table, 4);
   const float* f = table + 1;  // s0, t1, s1, ... t(n-1), s(n-1)
@@ -180,6 +176,13 @@ float EVE_f_Event_InterpolationKey_InterpolateTime(const EVE_tdst_Event_* event,
     ++k;
   }
   return sum + f[2 * k] * (t - start);
+}
+
+float EVE_f_Event_InterpolationKey_InterpolateTime(const EVE_tdst_Event_* event, const EVE_tdst_Track_* track,
+                                                   float t) {
+  if (!EVE_b_Event_IsOfType(event, EVE_C_EventFlag_InterpolationKey)) return t;
+  const float* table = EVE_pf_Event_InterpolationKey_GetTime(event, track);
+  return table != nullptr ? EVE_f_TimeWarp(table, t) : t;
 }
 
 int32_t EVE_Event_InterpolationKey_Load(EVE_tdst_Event_* event, const EVE_tdst_Event_* previous,

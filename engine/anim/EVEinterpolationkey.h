@@ -61,6 +61,8 @@ MATH_tdst_Vector_* EVE_pst_Event_InterpolationKey_GetNextValue(const EVE_tdst_Ev
 // Decodes the key's quaternion by its stored format; the identity for a key without one.
 void EVE_Event_InterpolationKey_GetQuaternion(MATH_tdst_Quaternion_* q, const EVE_tdst_Event_* event,
                                               const EVE_tdst_Track_* track);
+// The time t warped by a time-warp table (a count n of at least 1, then 2n - 1 floats).
+float EVE_f_TimeWarp(const float* table, float t);
 // The warped time of a key with a time-warp table; t for any other event.
 float EVE_f_Event_InterpolationKey_InterpolateTime(const EVE_tdst_Event_* event, const EVE_tdst_Track_* track,
                                                    float t);

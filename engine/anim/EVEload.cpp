@@ -4,6 +4,7 @@
 
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEplay.h"
+#include "engine/anim/EVEplay_keys.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
@@ -432,7 +433,7 @@ uintptr_t EVE_ul_CallbackLoadListTracks(uint32_t key) {
   return reinterpret_cast<uintptr_t>(list);
 }
 
-void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t) {
+void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t flag) {
   if (list == nullptr || (list->uw_Flags & EVE_C_ListTracks_Resolved) != 0) return;
   list->uw_Flags |= EVE_C_ListTracks_Resolved;
   for (uint32_t k = 0; k < list->uw_NumTracks; ++k) {
@@ -440,6 +441,7 @@ void EVE_ResolveListTrackRef(EVE_tdst_ListTracks_* list, int32_t) {
     if ((t->uw_Flags & EVE_C_Track_NeedResolve) == 0 || t->pst_AllEvents == nullptr) continue;
     for (uint32_t i = 0; i < t->uw_NumEvents; ++i) {
       EVE_tdst_Event_* e = &t->pst_AllEvents[i];
+      if (EVE_b_Event_IsOfType(e, EVE_C_EventFlag_AIFunction)) EVE_Event_AIFunction_Resolve(e, flag);
       if ((e->w_Flags & EVE_C_EventFlag_Symetric) == 0) continue;
       const uint32_t ref = static_cast<uint32_t>(e->p_Data);
       const uint32_t track = ref & 0xFFFF, event = ref >> 16;

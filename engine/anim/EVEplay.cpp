@@ -6,6 +6,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEplay_interpolationkey.h"
+#include "engine/anim/EVEplay_keys.h"
 #include "engine/anim/EVEplay_testing.h"
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
@@ -80,9 +81,19 @@ void Fire(EVE_tdst_Event_* event) {
     case EVE_C_EventFlag_InterpolationKey:
       EVE_Event_InterpolationKey_Play(event);
       break;
+    case EVE_C_EventFlag_AIFunction:
+      EVE_Event_AIFunction_Play(event);
+      break;
+    case EVE_C_EventFlag_VCRKey:
+      EVE_Event_VCRKey_Play(event, EVE_gpst_CurrentParam);
+      break;
+    case EVE_C_EventFlag_MorphKey:
+      EVE_Event_MorphKey_Play(event);
+      break;
+    case EVE_C_EventFlag_MagicKey:
+      EVE_Event_MagicKey_Play(event);
+      break;
     default:
-      // Script-function, recorder, morph and magic-box keys play through their own kinds, which this
-      // build does not have yet.
       break;
   }
 }

@@ -21,6 +21,17 @@ MATH_tdst_Vector_ MATH_gst_NulVector;
 
 CPerlinNoise g_PerlinNoiseMaker;
 
+float CPerlinNoise::noise1(float x) const {
+  const float t = x + 4096.0f;
+  if (!(t > -2147483520.0f && t < 2147483520.0f)) return 0.0f;
+  const int32_t cell = static_cast<int32_t>(t);
+  const int32_t b0 = cell & (B - 1), b1 = (b0 + 1) & (B - 1);
+  const float r0 = t - static_cast<float>(cell), r1 = r0 - 1.0f;
+  const float s = r0 * r0 * (3.0f - 2.0f * r0);
+  const float u = r0 * g1[p[b0]], v = r1 * g1[p[b1]];
+  return u + s * (v - u);
+}
+
 namespace {
 uint32_t Mantissa(float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFu; }
 float OnePlus(int i) { return 1.0f + static_cast<float>(i) / 1024.0f; }

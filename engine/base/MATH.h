@@ -22,6 +22,10 @@ class CPerlinNoise {
   float g3[B + B + 2][3];
   float g2[B + B + 2][2];
   float g1[B + B + 2];
+
+  // One-dimensional gradient noise: the gradients of the cells around x + 4096 blended with the weight
+  // f f (3 - 2 f). 0 for an argument beyond the integer range.
+  float noise1(float x) const;
 };
 extern CPerlinNoise g_PerlinNoiseMaker;
 

@@ -36,6 +36,7 @@
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGcolhooks.h"
+#include "engine/shell/ENGeventkeyhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
@@ -60,6 +61,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GrassField.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOindexbuffer.h"
@@ -193,14 +195,16 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
     },
 };
 // The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
-// and main actor, the object loader's callback and who may receive a texture projection, the loader's
-// world list, and the projectors' textures, receiver subsets, volume overlap and material switch.
+// and main actor, the bones of a skeleton, the object loader's callback and who may receive a texture
+// projection, the loader's world list, and the projectors' textures, receiver subsets, volume overlap and
+// material switch.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_RenderVisual = &GRO_Render;
+  h.pfn_GetBone = &ANI_pst_GetBone;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
   };
@@ -263,7 +267,7 @@ const GDI_tdst_ModuleHooks_ kGraphicsModules = {
     &GEO_SubGeometryInit,
     &PRO_ProjectorInit,
     &PRO_TextureProjectorInit,
-    nullptr,  // grass
+    &GRA_GrassField_Init,
     &STR_Close,
     &PAG_Close,
     &GFX_End,
@@ -287,6 +291,7 @@ const GFX_tdst_ShellHooks_ kEffectHooks = {
       OBJ_GameObject_Remove(object, 0);
     },
     [] { return ENG_gb_ReinitInProgress; },
+    [] { return ENG_gb_EngineRunning; },
 };
 
 // The transparent list orders particle objects of one sort group by their generator's sort key.
@@ -342,6 +347,7 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       if (gpLoader != nullptr) gpLoader->CheckUsedTime();
     },
     &ENG_gb_EVERunning,
+    &ENG_gb_AIRunning,
 };
 
 void ENG_InitHooks() {
@@ -358,6 +364,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
+  ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
   GXI_gst_LoadingHooks = kRendererHooks;

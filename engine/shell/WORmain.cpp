@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/anim/ACTcompute.h"
+#include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIplay.h"
@@ -174,6 +176,7 @@ namespace {
     // With a kit the action set plays the first pose; without, the lead's slots are readied and the
     // lead in use plays once with zero time.
     if (a->pst_ActionKit != nullptr) {
+      ACT_ActionKitAddUser(a->pst_ActionKit);
       ACT_SetAction(object, 0, 0, nullptr);
     } else if (ANI_b_IsLayer(a->apst_Anim[0])) {
       a->apst_Anim[0]->st_Animix.InitSlots();
@@ -202,6 +205,7 @@ namespace {
     if (OBJ_gst_ScriptHooks.pfn_SystemAddRef != nullptr) OBJ_gst_ScriptHooks.pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
   }
+  AG_LinkPossibleAGtoGAO(object);
 }
 
 }  // namespace

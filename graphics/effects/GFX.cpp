@@ -9,7 +9,20 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/effects/GFXBars.h"
+#include "graphics/effects/GFXExplode.h"
+#include "graphics/effects/GFXProfiler.h"
+#include "graphics/effects/GFXString.h"
+#include "graphics/effects/GFXcarte.h"
+#include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
+#include "graphics/effects/GFXinterface.h"
+#include "graphics/effects/GFXline.h"
+#include "graphics/effects/GFXripple.h"
+#include "graphics/effects/GFXspark.h"
+#include "graphics/effects/GFXspeed.h"
+#include "graphics/effects/GFXtable.h"
+#include "graphics/effects/GFXwater.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 
@@ -272,11 +285,56 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
     case GFX_Desintegrate:
       row.pfnp_Create = &DesintegrateCreate;
       break;
+    case 11:
+      GFX_Fade_FillType(&row);
+      break;
+    case 14:
+      GFX_BorderFade_FillType(&row);
+      break;
+    case 15:
+      GFX_Diaphragm_FillType(&row);
+      break;
     case GFX_TransitionFade:
-      row.pfnp_Create = &GFX_TransitionFade_Create;
-      row.pfni_Render = &GFX_i_TransitionFade_Render;
-      row.pst_Floats = GFX_gast_TransitionFadeFloats;
-      row.pst_Ints = GFX_gast_TransitionFadeInts;
+      GFX_TransitionFade_FillType(&row);
+      break;
+    case GFX_Bar:
+      GFX_Bar_FillType(&row);
+      break;
+    case GFX_Carte:
+      GFX_Carte_FillType(&row);
+      break;
+    case 12:
+      GFX_Profiler_FillType(&row);
+      break;
+    case 20:
+      GFX_Ripple_FillType(&row);
+      break;
+    case 13:
+      GFX_Explode_FillType(&row);
+      break;
+    case GFX_Line:
+      GFX_Line_FillType(&row);
+      break;
+    case 7:
+      GFX_Table_FillType(&row);
+      break;
+    case 10:
+      GFX_Water2_FillType(&row);
+      break;
+    case GFX_Gao:
+      GFX_Gao_FillType(&row);
+      break;
+    case 19:
+      GFX_Str_FillType(&row);
+      break;
+    case GFX_Interface:
+      GFX_Interface_FillType(&row);
+      break;
+    case 8:
+      GFX_Speed_FillType(&row);
+      break;
+    case 9:
+      GFX_Spark_FillType(&row);
       break;
     default:
       break;
@@ -369,11 +427,10 @@ GFX_tdst_List_* FindForSet(GFX_tdst_List_* list, uint16_t id) {
   return GFX_gpst_Current;
 }
 
-// What the list needs of the flares and the map, whose types are not built yet: no flare record has a
-// flag word, no flare is tested and no map has a palette to apply again.
+// What the list needs of the flares, whose type is not built yet: no flare record has a flag word and no
+// flare is tested.
 uint32_t* FlareFlags(void*) { return nullptr; }
 void GFX_Flare_Test(void*) {}
-void GFX_Carte_Attached(void*) {}
 constexpr uint32_t kFlareFadeOut = 0x20;
 constexpr uint32_t kFlareDying = 0x4000000;
 
@@ -565,7 +622,10 @@ void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t number, int32_t value) 
   const GFX_tdst_Type_* t = GFX_pst_Type(node->type);
   if (t == nullptr) return;
   const int32_t first = t->l_FirstFloat + 100;
-  if (number < first || number >= first + t->uc_NbInts || t->pst_Ints == nullptr) return;
+  if (number < first || number >= first + t->uc_NbInts || t->pst_Ints == nullptr) {
+    GFX_RefuseParameter(number, "no such integer parameter of the effect's type");
+    return;
+  }
   const GFX_tdst_Param_& e = t->pst_Ints[number - first];
   auto* field = static_cast<uint8_t*>(node->data) + e.uw_Offset;
   switch (e.e_Kind) {
@@ -599,7 +659,10 @@ void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t number, float value) {
     return;
   }
   const int32_t first = t->l_FirstFloat;
-  if (number < first || number >= first + t->uc_NbFloats || t->pst_Floats == nullptr) return;
+  if (number < first || number >= first + t->uc_NbFloats || t->pst_Floats == nullptr) {
+    GFX_RefuseParameter(number, "no such float parameter of the effect's type");
+    return;
+  }
   const GFX_tdst_Param_& e = t->pst_Floats[number - first];
   auto* field = static_cast<uint8_t*>(node->data) + e.uw_Offset;
   if (e.e_Kind == GFX_Param_Own) {

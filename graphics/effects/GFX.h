@@ -169,6 +169,8 @@ struct GFX_tdst_ShellHooks_ {
   void (*pfn_DetachAndRemove)(OBJ_tdst_GameObject_* object);
   // An engine reinitialisation is running.
   int32_t (*pfnb_ReinitInProgress)();
+  // The engine is running (the explosion simulates only then).
+  int32_t (*pfnb_EngineRunning)();
 };
 void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks);
 const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks();

@@ -28,6 +28,12 @@ constexpr uint32_t kFrames = demo::kTraceSongStart + demo::kSongFrames + 40;
 struct Judged {
   std::string output;
   std::vector<float> accuracies;  // by move
+  // By move: the action the dancer's rig played and the least and most turn of the left arm it gave.
+  struct Pose {
+    int action;
+    float low, high;
+  };
+  std::vector<Pose> poses;
   int final = -1;
   int best = -1;
   int bestBefore = -1;
@@ -73,9 +79,15 @@ class DanceTest : public ::testing::Test {
       unsigned n = 0;
       float a = 0.0f;
       int v = 0;
+      Judged::Pose pose{};
       if (std::sscanf(line.c_str(), "move %u: accuracy %f", &n, &a) == 2) {
         EXPECT_EQ(n, j.accuracies.size() + 1) << line;
         j.accuracies.push_back(a);
+      } else if (std::sscanf(line.c_str(),
+                             "move %u: the dancer's action %d turned its left arm from %f to %f", &n,
+                             &pose.action, &pose.low, &pose.high) == 4) {
+        EXPECT_EQ(n, j.poses.size() + 1) << line;
+        j.poses.push_back(pose);
       } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
         j.final = v;
       } else if (std::sscanf(line.c_str(), "best score: %d", &v) == 1) {
@@ -160,6 +172,13 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     EXPECT_GT(a, 0.5f) << good.output;
     EXPECT_LE(a, 1.0f);
   }
+  // The dancer's pose changes from frame to frame by its rig's actions: each move's action (the first
+  // after the idle, by the move's number) turns the left arm through most of a radian while it is danced.
+  ASSERT_EQ(good.poses.size(), demo::kCueCount) << good.output;
+  for (uint32_t i = 0; i < demo::kCueCount; ++i) {
+    EXPECT_EQ(good.poses[i].action, 1 + static_cast<int>(demo::kCues[i].move)) << "move " << i + 1;
+    EXPECT_GT(good.poses[i].high - good.poses[i].low, 0.5f) << "move " << i + 1;
+  }
   // The first run makes the save file, and the score goes there.
   EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;
   EXPECT_EQ(good.bestBefore, 0);
@@ -207,11 +226,17 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
-  // The score clip's text field draws the score in yellow dots along the bottom of the last frame.
-  size_t yellow = 0;
-  for (size_t i = 4 * 640 * 360; i + 4 <= last.size(); i += 4)
-    if (last[i] > 200 && last[i + 1] > 170 && last[i + 2] < 100) ++yellow;
-  EXPECT_GT(yellow, 200u);
+  // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
+  size_t yellow = 0, backing = 0;
+  for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)
+    for (int x = 60; x < 300; ++x) {
+      const png_byte* p = &last[4 * (static_cast<size_t>(y) * 640 + x)];
+      // The letters are thin and filtered: yellowish, not pure yellow.
+      if (p[0] > 150 && p[1] > 120 && p[2] < 120) ++yellow;
+      if (p[0] < 90 && p[1] < 70 && p[2] < 110) ++backing;
+    }
+  EXPECT_GT(yellow, 50u) << yellow;
+  EXPECT_GT(backing, 1000u) << backing;
   fs::remove_all(shots);
 
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its

@@ -21,6 +21,7 @@
 
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
+#include "engine/anim/EVEplay_keys.h"
 #include "engine/audio/AudioHooks.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/LOAref.h"
@@ -106,6 +107,7 @@ const Table kTables[] = {
     TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
+    TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
     TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
@@ -131,18 +133,17 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("display modules", GDI_tdst_ModuleHooks_, pfn_GrassInit, "particles, effects and grass (20)"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
             "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ApplyModifiers, "modifiers (18)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_UnApplyModifiers, "modifiers (18)"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetBone, "animation (17): skeletons"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_RenderAnim, "animation (17)"),
+    UNBUILT("event keys", EVE_tdst_KeyHooks_, pfnp_GetMorphing, "modifiers (18): the morphing modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
@@ -202,9 +203,7 @@ const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
     kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
 };
 // Rows whose module is not built yet: they keep the unknown type's operations.
-const std::set<uint32_t> kUnbuiltTypes = {
-    GRO_GrassField,         // particles, effects and grass (20)
-};
+const std::set<uint32_t> kUnbuiltTypes = {};
 
 // A row's operation words, in order.
 std::vector<const void*> RowWords(const GRO_tdst_Interface_& r) {

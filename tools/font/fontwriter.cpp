@@ -114,6 +114,12 @@ void DrawCode(Sheet* s, uint32_t code) {
   for (const Drawn& d : kDrawn)
     if (d.code == code) return Pattern(s, code, d.rows, 7, kBaseRow);
   if (code < 0x7F) return Base(s, code, code);
+  if (code == kSolidCode) {
+    // The solid cell: the backing quad text objects draw behind a string.
+    for (uint32_t y = 0; y < kCellHeight; ++y)
+      for (uint32_t x = 0; x < kCellWidth; ++x) Set(s, CellLeft(code) + x, CellTop(code) + y);
+    return;
+  }
   if (code == 0xA1 || code == 0xBF) {
     // The inverted marks: the upright mark turned half a turn.
     const uint8_t* glyph = OSHostFontGlyph(code == 0xA1 ? '!' : '?');

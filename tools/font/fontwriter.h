@@ -17,6 +17,8 @@ namespace fonttool {
 constexpr uint32_t kCellWidth = 8, kCellHeight = 16, kCellsPerRow = 16;
 constexpr uint32_t kSheetWidth = kCellWidth * kCellsPerRow, kSheetHeight = 256;
 constexpr uint32_t kFirstCode = 32, kLastCode = 255;
+// A code no text uses (DEL) holds a solid cell, for the frames drawn behind strings.
+constexpr uint32_t kSolidCode = 0x7F;
 
 struct Sheet {
   // Coverage of each pixel, rows from the top of the picture: 1 where a dot is drawn.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEinterpolationkey.h"
@@ -222,6 +223,93 @@ TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWo
   ANI_MainCall(world);
   EXPECT_NEAR(mix.mpo_Slots[0].GetTime() - before, 0.5f / 60.0f, 1e-6f);
   CTimeManager::sm_pInstance = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// An animated object with an action kit, loaded with its world in both forms: the kit, its actions,
+// their lists and shapes come with the object's load (in speed mode from the world's load stream), the
+// skeleton once the world attaches it, and the attachment gives the kit a user and sets action 0.
+TEST_F(AnimatedObjectTest, ObjectWithAnActionKitLoadsItAndPlaysItsFirstAction) {
+  constexpr uint32_t kWorldKey = 0x7100, kList = 0x7101, kDancer = 0x7102, kShape = 0x7104, kModel = 0x7105,
+                     kModelList = 0x7106, kBone = 0x7107, kInfo = 0x7108, kKit = 0x7109, kIdle = 0x710A,
+                     kMove = 0x710B, kIdleList = 0x710C, kMoveList = 0x710D, kMoveShape = 0x710E;
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = kList;
+  level.AddWorld(kWorldKey, w);
+  level.AddObjectList(kList, {kDancer});
+  tools::ObjectDesc dancer;
+  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+  dancer.control = OBJ_CtlFlag_Process;
+  dancer.animKeys = {tools::kNoKey, kShape, kModel, kInfo};
+  dancer.actionKit = kKit;
+  level.AddObject(kDancer, dancer);
+  tools::ObjectDesc bone;
+  bone.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy;
+  level.AddObject(kBone, bone);
+  level.AddObjectList(kModelList, {kBone});
+  level.AddGroup(kModel, kModelList, 0);
+  auto list = [](float x) {
+    tools::TrackSpec track{.flags = 0x8000, .gizmo = 0};
+    for (int i = 0; i < 2; ++i)
+      track.events.push_back({.duration = 20,
+                              .flags = EVE_C_EventFlag_InterpolationKey,
+                              .payload = tools::EncodeKey(
+                                  {.type = EVE_C_Key_Pos, .value = tools::KeyVector(x + float(i), 0, 0)}),
+                              .blockBytes = 16});
+    return tools::ListDesc{.tracks = {track}};
+  };
+  tools::AddTrackList(&level, kIdleList, list(0));
+  tools::AddTrackList(&level, kMoveList, list(10));
+  tools::ActionItemDesc idle, move;
+  idle.lists[0] = kIdleList;
+  move.lists[0] = kMoveList;
+  move.shape = kMoveShape;
+  tools::AddAction(&level, kIdle, {.items = {idle}});
+  tools::AddAction(&level, kMove, {.items = {move}});
+  tools::AddActionKit(&level, kKit, {kIdle, kMove});
+  level.AddRaw(kShape, tools::EncodeShape({{0, 3, 255}}));
+  level.AddRaw(kMoveShape, tools::EncodeShape({{0, 4, 255}}));
+  level.AddRaw(kInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0}, .lod = {2}}));
+
+  for (const tools::DataForm form : {tools::DataForm::kScript, tools::DataForm::kBinary}) {
+    SCOPED_TRACE(form == tools::DataForm::kBinary ? "binary" : "script");
+    Open(level, form);
+    manager_->BeginSpeedMode(kWorldKey);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
+    manager_->EndSpeedMode();
+    ASSERT_NE(world, nullptr);
+    worlds_.push_back(world);
+    auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
+    ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->pst_ActionKit, nullptr);
+    EXPECT_EQ(a->pst_ActionKit->uw_NbUsers, 1);
+    ASSERT_EQ(ACT_GetActionCount(o), 2);
+    ASSERT_NE(a->pst_ActionKit->dpst_Actions[1], nullptr);
+    EXPECT_NE(a->pst_ActionKit->dpst_Actions[1]->ast_Items[0].pst_Shape, nullptr);
+    ASSERT_NE(a->pst_Skeleton, nullptr) << "the skeleton's files follow in the stream";
+    ASSERT_NE(a->pst_SkeletonInfo, nullptr);
+    EXPECT_EQ(ACT_GetAction(o), 0);
+    ASSERT_TRUE(ANI_b_IsLayer(a->apst_Anim[0]));
+    AMIX_cl_Animix& mix = a->apst_Anim[0]->st_Animix;
+    EXPECT_EQ(mix.mpo_Slots[0].st_Data.pst_ListTracks,
+              reinterpret_cast<EVE_tdst_ListTracks_*>(manager_->SearchAddressWithKey(kIdleList)));
+    OBJ_tdst_GameObject_* ownBone = OBJ_pst_GroupGetByRank(a->pst_Skeleton, 0);
+    ASSERT_NE(ownBone, nullptr);
+    EXPECT_EQ(ownBone->pst_Base->pst_Hierarchy->st_LocalMatrix.T.x, 0.0f) << "the first pose is in place";
+    // The move's item brings its shape: the bone answers to canal 4.
+    ACT_SetAction(o, 1, 0, nullptr);
+    EXPECT_EQ(ANI_pst_GetObjectByAICanal(o, 4), ownBone);
+    EXPECT_EQ(ownBone->pst_Base->pst_Hierarchy->st_LocalMatrix.T.x, 10.0f);
+    DestroyWorlds();
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
 #include "graphics/kit/GEOobject.h"
 
@@ -58,7 +59,7 @@ void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
 }
 const GFX_tdst_ShellHooks_ kShell = {
     &MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr, nullptr,
-    nullptr,     nullptr};
+    nullptr,     nullptr, nullptr};
 
 class EffectTest : public ::testing::Test {
  protected:
@@ -193,7 +194,7 @@ TEST_F(EffectTest, FreeModeTwentyKeepsOnlyEffectsOfLivingOwners) {
 
 // ---- Parameters and flags ----
 
-TEST_F(EffectTest, ParametersOutsideTheTypesRangesAreIgnored) {
+TEST_F(EffectTest, ParametersOutsideTheTypesRangesAreRefusedWithAReport) {
   GFX_tdst_List_* n = Fade(8, 0.5f, 1.0f, 2.0f, 0x11223344);
   const auto* f = static_cast<const GFX_tdst_TransitionFade_*>(n->data);
   EXPECT_EQ(f->f_FadeIn, 0.5f);
@@ -201,12 +202,15 @@ TEST_F(EffectTest, ParametersOutsideTheTypesRangesAreIgnored) {
   EXPECT_EQ(f->f_FadeOut, 2.0f);
   EXPECT_EQ(f->ul_Color, 0x11223344u);
   const GFX_tdst_TransitionFade_ before = *f;
+  const uint32_t reports = GFX_gul_RefusedParameters;
   GFX_Setf(list_, 8, 25003, 9.0f);  // one past the floats
   GFX_Setf(list_, 8, 24999, 9.0f);
   GFX_Setf(list_, 8, 25100, 9.0f);  // an integer number given as a float
   GFX_Seti(list_, 8, 25101, 9);     // one past the integers
   GFX_Seti(list_, 8, 25000, 9);     // a float number given as an integer
-  GFX_Seti(list_, 9, 25100, 9);     // no such effect
+  EXPECT_EQ(GFX_gul_RefusedParameters, reports + 5);
+  GFX_Seti(list_, 9, 25100, 9);  // no such effect: nothing to refuse
+  EXPECT_EQ(GFX_gul_RefusedParameters, reports + 5);
   EXPECT_EQ(std::memcmp(&before, f, sizeof before), 0);
 }
 

@@ -1,0 +1,114 @@
+// One frame of a grass patch through the real renderer: a 16 x 16 patch laid 2 units below the eye and
+// 6 ahead, its 120 blades (thin triangles) placed from the instance stream and drawn through the
+// geometry draw with the slot's plain material. The picture is checked where blades must and must not be, and
+// as a whole against its checksum, taken over colours quantised to 4 bits so that rounding does not change
+// it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/base/MATHmatrix.h"
+#include "framework/MEMdyn.h"
+#include "graphics/display/SOFT.h"
+#include "graphics/effects/GrassField.h"
+#include "graphics/gx/GXItransform.h"
+#include "graphics/kit/GEOload.h"
+#include "graphics/visibility/OBJculling.h"
+#include "tests/graphics/effects/grass_fixture.h"
+#include "tests/graphics/gx_device_fixture.h"
+#include "tools/meshwriter/meshwriter.h"
+
+namespace {
+
+using gx_test::Channel;
+
+class GrassFrameTest : public gx_test::KitDrawTest<> {};
+
+// A blade: a triangle 0.2 wide at its foot and 1 tall, along z.
+tools::GeometryDesc Blade() {
+  tools::GeometryDesc g;
+  for (const auto& p :
+       {std::array<float, 3>{-0.1f, 0, 0}, std::array<float, 3>{0.1f, 0, 0}, std::array<float, 3>{0, 0, 1}}) {
+    g.vertices.positions.push_back({p[0], p[1], p[2]});
+    g.vertices.normals.push_back({0, -1, 0});
+    g.vertices.uv0.push_back({0, 0});
+  }
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList({0, 1, 2}, 1 | 2 | 8);
+  g.elements = {e};
+  return g;
+}
+
+TEST_F(GrassFrameTest, APatchOfBlades) {
+  GXInterface* d = device_;
+  StartFrame();
+  const CullingVars saved = g_stCullingVars;
+  g_stCullingVars = CullingVars{};
+
+  const std::string record = tools::GeometryRecord(Blade(), tools::DataForm::kScript);
+  auto* mesh = static_cast<GEO_tdst_Object_*>(GEO_p_CreateFromRecord(
+      const_cast<char*>(record.data()), static_cast<uint32_t>(record.size()), 1, nullptr));
+  ASSERT_NE(mesh, nullptr);
+  MAT_tdst_MultiTexture_* plain = MAT_pst_CreateMultiTexture(nullptr);
+  grass_test::SlotObject blade;
+  blade.visual.pst_Object = &mesh->st_Id;
+  blade.visual.pst_Material = &plain->st_Id;
+
+  tools::GrassFieldDesc desc = grass_test::Field(5, 1);
+  GRA_tdst_GrassField* field = grass_test::Read(desc);
+  ASSERT_NE(field, nullptr);
+  field->ast_Slots[0].pst_Object = &blade.object;
+  field->ast_Slots[0].f_Height = 1.5f;
+  grass_test::SlotObject object;
+  object.visual.pst_Object = &field->st_Id;
+  object.bv.st_GMin = {0, 0, 0};
+
+  // Field space to camera space: x right, the field's y ahead, its z up (the camera's y points down).
+  MATH_tdst_Matrix_ placement;
+  MATH_SetIdentityMatrix(&placement);
+  placement.I = {1, 0, 0};
+  placement.J = {0, 0, 1};
+  placement.K = {0, -1, 0};
+  placement.T = {-8.0f, 2.0f, 6.0f};
+  placement.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+  SOFT_MatrixStack_Reset(&d->st_MatrixStack, &placement);
+  d->st_Camera.st_Matrix.T = {8.0f, -6.0f, 2.0f};  // the eye in field space, for the levels
+  d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+  GRA_GrassField_Render(&object.object);
+
+  const std::vector<uint32_t> efb = gx_test::ReadEfb();
+  size_t lit = 0;
+  for (uint32_t p : efb) lit += (p & 0xFFFFFF) != 0 ? 1 : 0;
+  // Blades stand on the ground below the horizon (the screen's middle row) and reach above it; nothing
+  // is drawn in the top rows, which look over the blades' tips.
+  EXPECT_GT(lit, 2000u);
+  size_t top = 0, belowMiddle = 0;
+  for (int y = 0; y < 448; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool on = (efb[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF) != 0;
+      if (on && y < 40) ++top;
+      if (on && y > 240) ++belowMiddle;
+    }
+  EXPECT_EQ(top, 0u);
+  EXPECT_GT(belowMiddle, 1000u);
+
+  uint32_t hash = 2166136261u;
+  for (uint32_t p : efb) {
+    const uint32_t q = (p >> 4) & 0x0F0F0F;
+    for (int k = 0; k < 3; ++k) hash = (hash ^ ((q >> (8 * k)) & 0xFF)) * 16777619u;
+  }
+  EXPECT_EQ(hash, 2668741864u) << "checksum of the frame";
+
+  grass_test::Drop(field);
+  GRA_PatchCache::PurgeDeleteStreams();
+  GRA_PatchCache::PurgeDeleteStreams();
+  _MEM_Free(plain);
+  d->pst_CurrentGraphicObject = nullptr;
+  d->pst_CurrentObject = nullptr;
+  GEO_Free(mesh);
+  g_stCullingVars = saved;
+}
+
+}  // namespace
