@@ -2,9 +2,6 @@
 
 #include "engine/physics/INTSnP.h"
 
-void DYN_MainCall(WOR_tdst_World_*) {}
-void COL_ComputeSticking(WOR_tdst_World_*) {}
-void REC_MainCall(WOR_tdst_World_*, int32_t) {}
 void WIND_InitWindManager() {}
 void WIND_CloseWindManager() {}
 
@@ -21,8 +18,6 @@ uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
-
-void DYN_SetInertiaTensor(OBJ_tdst_GameObject_*) {}
 
 namespace {
 
