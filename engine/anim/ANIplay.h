@@ -33,3 +33,7 @@ void ANI_UpdateFrequency(ANI_tdst_Anim_* anim, const MATH_tdst_Vector_* a, const
 void ANI_UpdateFlash(OBJ_tdst_GameObject_* object, int32_t which);
 void ANI_ApplyHierarchyOnFlash(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* oldFather);
 void ANI_RemoveHierarchyOnFlash(OBJ_tdst_GameObject_* object);
+// After the object was moved by the vector (collision corrections): mode bit 0x1 moves its flash matrix,
+// bit 0x2 the reference positions of its lead and blend animations while they blend.
+void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move,
+                                             int32_t mode);

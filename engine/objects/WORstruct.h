@@ -33,8 +33,9 @@ struct WOR_tdst_View_ {
 };
 
 // The world's collision block: the collision module's data; the shell clears the count and the pointer
-// and owns the report buffer.
-constexpr uint32_t WOR_Cul_ReportBufferSize = 68000;
+// and owns the report buffer. Host: room for 1,000 reports of 88 bytes with native pointers (the
+// console's 68-byte reports filled 68,000).
+constexpr uint32_t WOR_Cul_ReportBufferSize = 88000;
 struct WOR_tdst_CollisionBlock_ {
   uint32_t ul_NbReports;
   uint32_t aul_Words[16];

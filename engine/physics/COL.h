@@ -177,11 +177,68 @@ struct COL_tdst_Base_ {
   COL_tdst_ColMap_* pst_ColMap;
 };
 
-// The shared per-pair context of the collision step. Least form: the ground threshold its module start sets.
+// ---- The per-pair context of the collision step ------------------------------------------------------
+
+// Actors a recomputing pass can be asked for.
+constexpr uint32_t COL_Cul_MaxRecompute = 50;
+
+struct WOR_tdst_World_;
+
+// The one per-pair context of the collision step, shared by every routine of the step and of sticking.
 struct COL_tdst_GlobalVars_ {
+  uint32_t ul_NbReports;
+  WOR_tdst_World_* pst_World;
+  OBJ_tdst_GameObject_* pst_A;
+  COL_tdst_ZDx_* pst_AZone;
+  COL_tdst_Instance_* pst_AInstance;
+  MATH_tdst_Matrix_* pst_AStartMatrix;
+  MATH_tdst_Matrix_* pst_AMatrix;
+  MATH_tdst_Vector_ st_ASpeed;
+  MATH_tdst_Vector_ st_ZoneCenter;
+  MATH_tdst_Vector_ st_ZoneStartCenter;
+  MATH_tdst_Vector_ st_SweptCenter;
+  float f_SweptRadius;
+  float f_ZoneRadius;
+  MATH_tdst_Vector_ st_Move;
+  MATH_tdst_Vector_ st_MoveDir;
+  OBJ_tdst_GameObject_* pst_B;
+  COL_tdst_Cob_* pst_BCob;
+  COL_tdst_ElementIndexedTriangles_* pst_BElement;
+  COL_tdst_IndexedTriangle_* pst_BTriangle;
+  MATH_tdst_Matrix_* pst_BMatrix;
+  MATH_tdst_Matrix_ st_BInvMatrix;
   float f_GroundCos;
+  MATH_tdst_Vector_ st_GravityUp;
+  const MATH_tdst_Vector_* pst_Up;
+  OBJ_tdst_GameObject_* apst_Recompute[COL_Cul_MaxRecompute];
+  uint8_t uc_NbRecompute;
+  uint32_t ul_PassFirstReport;
+  int32_t b_Recomputing;
+  // Host: the contacts lost to a full report table in this step (the console kept no count).
+  uint32_t ul_NbLostReports;
 };
 extern COL_tdst_GlobalVars_ COL_gst_GlobalVars;
+
+// What the collision step needs of the shell, the animation and the scripts, which stand above it. The
+// shell fills the table at start-up (ENG_FillCollisionHooks); until then, and for a null slot, a call does
+// nothing and reads as null or false.
+struct COL_tdst_EngineHooks_ {
+  // Global matrix from the local one and the father's; local from the global one (hierarchy objects).
+  void (*pfn_ComputeGlobalWhenHie)(OBJ_tdst_GameObject_* object);
+  void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
+  // After the object was moved by the vector: mode bit 0x1 moves its flash matrix, 0x2 the reference
+  // positions of its blending animations.
+  void (*pfn_UpdateFlashAfterMagicBoxTranslation)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move,
+                                                  int32_t mode);
+  // True when the object's modifier chain holds a modifier of the type.
+  int32_t (*pfnb_IsUsingModifier)(OBJ_tdst_GameObject_* object, uint32_t type);
+  // The scripts' first main actor, or null.
+  OBJ_tdst_GameObject_* (*pfnp_MainActor)();
+  // The world being processed, or null.
+  WOR_tdst_World_* (*pfnp_CurrentWorld)();
+};
+void COL_SetEngineHooks(const COL_tdst_EngineHooks_* hooks);
+const COL_tdst_EngineHooks_* COL_pst_GetEngineHooks();
 
 // ---- Creation, freeing, duplication, reinitialisation -------------------------------------------------
 
@@ -305,7 +362,7 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
 
 // ---- Bounding volumes ----------------------------------------------------------------------------------
 
-// Whether the two objects' bounding volumes overlap, by kind pair: spheres against spheres and boxes
-// exactly, every other pair by the boxes around the volumes. An object without a volume or a matrix
+// Whether the two objects' bounding volumes overlap, each placed at its object's position (boxes touching
+// on a face overlap), by kind pair with the intersection tests. An object without a volume or a matrix
 // overlaps nothing.
 int32_t COL_b_SingleBVOverlap(const OBJ_tdst_GameObject_* a, const OBJ_tdst_GameObject_* b);

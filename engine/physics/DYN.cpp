@@ -2,12 +2,6 @@
 
 #include "engine/physics/INTSnP.h"
 
-// Least form of the collision step: its broad-phase update, so that the detection lists follow the
-// frame's moves.
-void COL_MainCall(WOR_tdst_World_*) {
-  if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->Update(0);
-}
-void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
 void WIND_InitWindManager() {}
 void WIND_CloseWindManager() {}
 
@@ -100,24 +94,6 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
     }
   }
   return best;
-}
-
-int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t) {
-  if (a == nullptr || b == nullptr || a->pst_BV == nullptr) return 0;
-  if ((a->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0 ||
-      (b->ul_StatusAndControlFlags & OBJ_StFlag_Active) == 0)
-    return 0;
-  const OBJ_tdst_BoundingVolume_* bv = a->pst_BV;
-  const MATH_tdst_Vector_ t = Pivot(a), q = Pivot(b);
-  if (IsRound(bv)) {
-    const float x = q.x - (t.x + bv->st_GMin.x), y = q.y - (t.y + bv->st_GMin.y),
-                z = q.z - (t.z + bv->st_GMin.z);
-    return x * x + y * y + z * z <= bv->st_GMax.x * bv->st_GMax.x ? 1 : 0;
-  }
-  return q.x >= t.x + bv->st_GMin.x && q.x <= t.x + bv->st_GMax.x && q.y >= t.y + bv->st_GMin.y &&
-                 q.y <= t.y + bv->st_GMax.y && q.z >= t.z + bv->st_GMin.z && q.z <= t.z + bv->st_GMax.z
-             ? 1
-             : 0;
 }
 
 OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_*, OBJ_tdst_GameObject_*, const MATH_tdst_Vector_*,

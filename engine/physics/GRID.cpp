@@ -10,5 +10,3 @@ void GRI_DestroyAllGrids(void** grids) {
   if (grids != nullptr) *grids = nullptr;
 }
 void GRI_Reinit(void*) {}
-
-void COL_Report_RemoveGAOFromReport(OBJ_tdst_GameObject_*, WOR_tdst_World_*) {}

@@ -6,10 +6,16 @@
 
 #include <cstring>
 
+#include "engine/anim/ANIplay.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLMain.h"
+#include "engine/script/AI.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJorient.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
@@ -86,6 +92,27 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
 
 const COL_tdst_GeometryHooks_ kCollisionHooks = {&GetGeometry, &MeshFromGeometry};
 
+int32_t IsUsingModifier(OBJ_tdst_GameObject_* object, uint32_t type) {
+  if (type == 0 || object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Extended) == 0 ||
+      object->pst_Extended == nullptr)
+    return 0;
+  for (const MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->GetType() == type) return 1;
+  return 0;
+}
+
+const COL_tdst_EngineHooks_ kEngineHooks = {
+    &OBJ_ComputeGlobalWhenHie,
+    &OBJ_ComputeLocalWhenHie,
+    &ANI_UpdateFlashAfterMagicBoxTranslation,
+    &IsUsingModifier,
+    [] { return AI_gpst_MainActors[0]; },
+    [] { return WOR_gpst_CurrentWorld; },
+};
+
 }  // namespace
 
-void ENG_FillCollisionHooks() { COL_SetGeometryHooks(&kCollisionHooks); }
+void ENG_FillCollisionHooks() {
+  COL_SetGeometryHooks(&kCollisionHooks);
+  COL_SetEngineHooks(&kEngineHooks);
+}

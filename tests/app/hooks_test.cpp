@@ -112,6 +112,7 @@ const Table kTables[] = {
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
+    TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table

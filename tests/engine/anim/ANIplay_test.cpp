@@ -186,6 +186,26 @@ TEST_F(AnimPlay, FlashMatrixIsKeptInTheFathersSpace) {
   EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, 1.0f);
 }
 
+TEST_F(AnimPlay, ACollisionMoveCarriesTheFlashAndTheBlendingReferences) {
+  Character c(1);
+  ANI_tdst_Anim_* lead = c.GiveLead({List(0x30)});
+  ANI_tdst_Anim_* blend = ANI_AllocAnim(&c.owner.o);
+  c.part->apst_Anim[1] = blend;
+  lead->st_Ref.T = {1, 0, 0};
+  blend->st_Ref.T = {0, 1, 0};
+  anim_test::Flash(&c.owner.o)->T = {0, 0, 1};
+  const MATH_tdst_Vector_ move = {0.5f, 0, 0};
+  // Not blending: only the flash matrix follows.
+  ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 3);
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, 0.5f);
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.x, 1.0f);
+  c.part->uc_AnimUsed |= ANI_C_Layer_Blend;
+  ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 2);
+  EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, 0.5f) << "mode 2 leaves the flash matrix";
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.x, 1.5f);
+  EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.5f);
+}
+
 TEST_F(AnimPlay, DeferredActionChangeTakesItsFrequencyAndPlaysTheWholeStep) {
   Character c(1);
   c.GiveLead({List(0x30)});

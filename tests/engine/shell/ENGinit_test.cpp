@@ -235,8 +235,10 @@ TEST_F(EngineInitTest, TheShellsServicesAnswerTheProjectorsAndTheTimers) {
       {{{0, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, {{2.5f, 0, 0}, {-1, -1, -1}, {1, 1, 1}, 0}, false},
       {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{1.9f, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, true},
       {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{2.1f, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, false},
-      // A sphere against a box's corner: inside the box around the sphere, yet apart.
-      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{0.8f, 0.8f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, false},
+      // A sphere against a box goes by the per-axis test: a box corner within the radius on every axis
+      // overlaps, one beyond it on an axis does not.
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{0.8f, 0.8f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, true},
+      {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{1.1f, 0.2f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, false},
       {{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, kSphere}, {{0.5f, 0.5f, 0}, {0, 0, 0}, {1, 1, 1}, 0}, true},
   };
   for (const Case& c : cases) {
