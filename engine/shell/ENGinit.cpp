@@ -37,6 +37,7 @@
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGcolhooks.h"
+#include "engine/shell/ENGdynhooks.h"
 #include "engine/shell/ENGeventkeyhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
@@ -309,6 +310,17 @@ const DrawListHooks kDrawListHooks = {
     nullptr,
 };
 
+// What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
+// first emission. The wind comes with the wind field.
+const PAG_tdst_ShellHooks_ kParticleHooks = {
+    [] { return ENG_gb_EngineRunning; },
+    [] { return AI_gpst_MainActors[0]; },
+    nullptr,  // the wind field: not built yet
+    [](uint32_t event, void* generator) {
+      if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->SendPAGEvent(event, 13, generator);
+    },
+};
+
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
 const EVE_tdst_PlayHooks_ kEventPlayHooks = {
     &ENG_gb_EVERunning,  &OBJ_ComputeLocalWhenHie,     &OBJ_ComputeGlobalWithLocal,
@@ -368,6 +380,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
+  ENG_FillDynamicsHooks();
   ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
@@ -375,6 +388,7 @@ void ENG_InitHooks() {
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   GFX_SetShellHooks(&kEffectHooks);
+  PAG_SetShellHooks(&kParticleHooks);
   DrawListManager::SetHooks(&kDrawListHooks);
 }
 

@@ -31,6 +31,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/DYN.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -103,12 +104,14 @@ const Table kTables[] = {
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
     TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
+    TABLE("particle shell", PAG_tdst_ShellHooks_, PAG_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
     TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
+    TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -132,6 +135,7 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
+    UNBUILT("particle shell", PAG_tdst_ShellHooks_, pfnb_GetWind, "dynamics and collision (19): the wind field"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
@@ -141,6 +145,8 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
+    UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
+            "animation (17): the stored root positions that follow dynamics moves"),
     UNBUILT("event keys", EVE_tdst_KeyHooks_, pfnp_GetMorphing, "modifiers (18): the morphing modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
