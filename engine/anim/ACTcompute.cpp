@@ -2,7 +2,9 @@
 // action's items when the lead's tracks end, mirroring, and the action queries and sets of the scripts.
 #include "engine/anim/ACTcompute.h"
 
+
 #include "engine/anim/AMIXanimix.h"
+#include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEplay.h"
@@ -69,8 +71,10 @@ void StartBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, cons
   }
   ANI_tdst_Anim_* blend = part->apst_Anim[1];
   // A running normal blend is baked into the bones by the layer blending; its record is reused.
-  if (running && (blend->uc_BlendFlags & (ACT_C_Trans_DiffFreeze | ACT_C_Trans_Freeze)) == 0)
+  if (running && (blend->uc_BlendFlags & (ACT_C_Trans_DiffFreeze | ACT_C_Trans_Freeze)) == 0) {
+    ANI_RenderBlend(object);
     part->ul_BlendPassFlags = 2;
+  }
   part->uc_AnimUsed |= ANI_C_Layer_Blend;
   AMIX_cl_Slot* const running_slots = lead->st_Animix.mpo_Slots;
   AMIX_cl_Slot* const former_slots = blend->st_Animix.mpo_Slots;

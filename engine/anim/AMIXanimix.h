@@ -119,6 +119,9 @@ struct ANI_tdst_Anim_ {
   void* pst_DiffPose;
   // Host: the carried-over time that magic-box state 0x01 announces, in seconds.
   float f_CarriedTime;
+  // Host: the eased blend weight w of a blend layer (0 only the outgoing animation, 1 only the new lead),
+  // in a field of its own (the console kept it beside the first track parameter's time).
+  float f_BlendWeight;
 };
 
 // The object's hierarchy local matrix with a hierarchy, else its global matrix.

@@ -23,6 +23,7 @@ class AGI_Driver;
 void ANI_InitModule();
 // Plays the animations of every animated object of the world (ANIplay.h).
 void ANI_MainCall(WOR_tdst_World_* world);
+// The bone pass (ANIbones.h).
 void ANI_BlendingAndBonesHierarchyCall(WOR_tdst_World_* world);
 
 

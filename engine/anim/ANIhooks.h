@@ -42,6 +42,10 @@ struct ANI_tdst_ShellHooks_ {
   int32_t* pb_EventTracksRunning;
   // The engine's flag, set while the scripts run (an action set then takes its start frame).
   int32_t* pb_ScriptsRunning;
+  // Runs script callback `number` of the object (the bone pass runs callback 3 before the bones).
+  void (*pfn_ExecCallback)(OBJ_tdst_GameObject_* object, int32_t number);
+  // Hands an object drawn at another place to the texture projectors' list of dynamic objects.
+  void (*pfn_AddToProjectorList)(OBJ_tdst_GameObject_* object);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -5,6 +5,7 @@
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/MATHfloat.h"
@@ -155,7 +156,7 @@ void ANI_PlayGameObjectAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObject
     ANI_UpdateFrequency(lead, &a, speed);
   }
   if (!ended || part->uc_PendingFrequency != 0) ANI_PlayLeadAnimation(object, part, lead);
-  // Blend layers and mask layers run their timing here once layer blending exists; none is started yet.
+  ANI_BlendTiming(object, part, dt, speed);
   ComputeGlobal(object);
   MATH_tdst_Vector_ d;
   MATH_SubVector(&d, &object->pst_GlobalMatrix->T, &p0);
@@ -184,6 +185,10 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
   EVE_gpst_CurrentRefMatrix = FlashMatrix(object);
   float t = part->uc_Pause != 0 ? 0.0f : kept;
   const float whole = t;
+  // A freeze blend eases from the pose shown before this play (and before a blend an action change starts).
+  MATH_tdst_Matrix_ framePose[ANI_C_MaxBones];
+  int32_t prepared = 0;
+  ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared);
   // A lap that neither uses up time nor changes the action ends the play (tracks of zero length).
   for (int32_t laps = 0; laps < 64; ++laps) {
     const float before = t;
@@ -221,9 +226,11 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
       changed = true;
     }
     EVE_gpst_CurrentData = &mix.mpo_Slots[0].st_Data;
+    if (changed) ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared);
     if (t == 0.0f || (lead->uw_Flag & ANI_C_AnimFlag_Ended) != 0) break;
     if (!changed && t == before) break;
   }
+  ANI_FinishRealFreezeBlend(object, part, framePose, prepared, kept);
   SetStep(kept);
   EVE_gpul_CurrentAnimaskMask = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIbones.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
@@ -208,6 +209,7 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   h.pfn_ApplyModifiers = &MDF_ApplyAllGao;
   h.pfn_UnApplyModifiers = &MDF_UnApplyAllGao;
   h.pfn_GetBone = &ANI_pst_GetBone;
+  h.pfn_RenderAnim = &ANI_Render;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
   };
@@ -370,6 +372,8 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
     },
     &ENG_gb_EVERunning,
     &ENG_gb_AIRunning,
+    [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
+    [](OBJ_tdst_GameObject_* object) { PRO_AddGAOToDynamicObjectsList(object, nullptr); },
 };
 
 void ENG_InitHooks() {

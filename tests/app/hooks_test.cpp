@@ -146,7 +146,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_RenderAnim, "animation (17)"),
     UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
             "animation (17): the stored root positions that follow dynamics moves"),
     UNBUILT("event keys", EVE_tdst_KeyHooks_, pfnp_GetMorphing, "modifiers (18): the morphing modifier"),

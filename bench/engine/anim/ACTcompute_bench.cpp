@@ -10,6 +10,7 @@
 
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
+#include "engine/anim/ANIbones.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEload.h"
@@ -20,6 +21,7 @@
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "framework/initializer.h"
 #include "tools/eventtrackwriter.h"
@@ -71,10 +73,11 @@ struct Kit {
   ACT_st_Action_ actions[3] = {};
   ACT_st_Action_* table[3] = {&actions[0], &actions[1], &actions[2]};
   ACT_st_ActionKit_ kit{3, 1, nullptr, table};
-  ACT_tdst_Transition_ turn{2, 0, 0};
+  ACT_tdst_Transition_ turn{2, 0, 0};  // blend frames set by the blending benchmark
   BAS_tdst_Key_ entry{1, reinterpret_cast<uintptr_t>(&turn)};
   BAS_tdst_barray_ transitions{&entry, 1, 1, 0};
-  Kit() {
+  explicit Kit(uint8_t blend = 0) {
+    turn.uc_Blend = blend;
     const uint16_t frames[3] = {10, 6, 4};
     const float swings[3] = {0.2f, 0.6f, 0.4f};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -185,5 +188,47 @@ void BM_FourDancersFrame(benchmark::State& state) {
   state.SetLabel("4 dancers, 64 bones, one frame");
 }
 BENCHMARK(BM_FourDancersFrame)->Unit(benchmark::kMicrosecond);
+
+// The same four dancers with the idle blending into the move over 10 frames, and the blending and bone
+// pass after the play: the layers mixed while a blend runs, then every bone's gizmo and global matrix.
+void BM_FourDancersFrameWithBlendAndBones(benchmark::State& state) {
+  Start();
+  static Kit kit(0x09);
+  std::vector<Dancer*> dancers;
+  std::vector<TAB_tdst_PFelem_> elems;
+  for (uint32_t i = 0; i < kDancers; ++i) {
+    dancers.push_back(new Dancer(&kit.kit));
+    elems.push_back({&dancers.back()->owner, 0});
+  }
+  WOR_tdst_World_ world{};
+  world.st_EOT.st_Anims.base = elems.data();
+  world.st_EOT.st_Anims.next = elems.data() + elems.size();
+  world.st_EOT.st_Anims.last = world.st_EOT.st_Anims.next - 1;
+  uint32_t frame = 0, blending = 0;
+  for (auto _ : state) {
+    // Every tenth of a second a dancer switches, so that one blend or another runs most frames.
+    if (frame % 6 == 0) {
+      Dancer* d = dancers[(frame / 6) % kDancers];
+      ACT_SetAction(&d->owner, d->part->uw_CurrentActionIndex == 0 ? 1u : 0u, 0, nullptr);
+    }
+    for (Dancer* d : dancers) ANI_OneCall(&d->owner);
+    ANI_BlendingAndBonesHierarchyCall(&world);
+    for (Dancer* d : dancers) blending += (d->part->uc_AnimUsed & ANI_C_Layer_Blend) != 0 ? 1 : 0;
+    benchmark::DoNotOptimize(dancers[0]->gizmoMatrices[kBones - 1].I.y);
+    ++frame;
+  }
+  state.counters["blending_share"] = frame != 0 ? double(blending) / double(frame * kDancers) : 0.0;
+  for (Dancer* d : dancers) {
+    d->part->pst_Skeleton = nullptr;
+    d->part->pst_ActionKit = nullptr;
+    for (ANI_tdst_Anim_* layer : d->part->apst_Anim)
+      for (uint32_t i = 0; ANI_b_IsLayer(layer) && i < layer->st_Animix.GetNumberOfSlots(); ++i)
+        layer->st_Animix.mpo_Slots[i].st_Data.pst_ListTracks = nullptr;
+    ANI_Free(d->part, 0);
+    delete d;
+  }
+  state.SetLabel("4 dancers, 64 bones, play, blend and bone pass");
+}
+BENCHMARK(BM_FourDancersFrameWithBlendAndBones)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

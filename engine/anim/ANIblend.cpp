@@ -1,0 +1,277 @@
+// Layer blending, freeze blends and the root motion of a normal blend.
+#include "engine/anim/ANIblend.h"
+
+#include <algorithm>
+
+#include "engine/anim/ACTcompute.h"
+#include "engine/anim/AMIXanimix.h"
+#include "engine/anim/ANI.h"
+#include "engine/anim/ANIhooks.h"
+#include "engine/anim/ANIplay.h"
+#include "engine/base/MATHmatrix.h"
+#include "engine/base/MATHvector.h"
+#include "engine/base/TAB.h"
+#include "engine/base/Timer.h"
+#include "engine/objects/OBJstruct.h"
+
+namespace {
+
+constexpr float kBlendTimeUnit = 15360.0f;  // blend elapsed counts 1/15360 s
+
+float GetStep() {
+  const CTimeManager* clock = CTimeManager::GetInstance();
+  return clock != nullptr ? clock->GetDT() : 0.0f;
+}
+
+float TimeFactor(const OBJ_tdst_GameObject_* o) {
+  return o->pst_Extended != nullptr ? o->pst_Extended->f_TimeFactor : 1.0f;
+}
+
+ANI_tdst_Anim_* BlendLayer(ANI_st_GameObjectAnim_* part) {
+  return (part->uc_AnimUsed & ANI_C_Layer_Blend) != 0 && ANI_b_IsLayer(part->apst_Anim[1]) ? part->apst_Anim[1]
+                                                                                             : nullptr;
+}
+
+uint32_t BoneCount(const OBJ_tdst_Group_* skeleton) {
+  if (skeleton == nullptr || skeleton->pst_AllObjects == nullptr || skeleton->pst_AllObjects->base == nullptr) return 0;
+  const uint32_t n = static_cast<uint32_t>(skeleton->pst_AllObjects->next - skeleton->pst_AllObjects->base);
+  return std::min(n, ANI_C_MaxBones);
+}
+
+// The local matrix of bone i (its hierarchy link), null for a hole or a bone without one.
+MATH_tdst_Matrix_* BoneLocal(const OBJ_tdst_Group_* skeleton, uint32_t i) {
+  void* p = skeleton->pst_AllObjects->base[i].p;
+  if (TAB_b_IsAHole(p)) return nullptr;
+  auto* bone = static_cast<OBJ_tdst_GameObject_*>(p);
+  if ((bone->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || bone->pst_Base == nullptr ||
+      bone->pst_Base->pst_Hierarchy == nullptr)
+    return nullptr;
+  return &bone->pst_Base->pst_Hierarchy->st_LocalMatrix;
+}
+
+void SwitchOff(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part) {
+  ANI_CleanupRealFreezeBlend(object, part);
+  part->uc_AnimUsed = static_cast<uint8_t>(part->uc_AnimUsed & ~ANI_C_Layer_Blend);
+}
+
+}  // namespace
+
+float ANI_f_BlendDuration(uint8_t length) { return static_cast<float>((length & 63) + 1) / 60.0f; }
+
+float ANI_ComputeEaseInOutCoeff(float p, bool easeIn, bool easeOut) {
+  if (easeIn && easeOut) {
+    if (p < 0.5f) return 2.0f * p * p;
+    if (p < 1.0f) return 1.0f - 2.0f * (1.0f - p) * (1.0f - p);
+    return p;
+  }
+  if (easeIn) return p * p;
+  if (easeOut) return 1.0f - (1.0f - p) * (1.0f - p);
+  return p;
+}
+
+bool ANI_b_Blend(const ANI_st_GameObjectAnim_* part) {
+  if (part == nullptr || (part->uc_AnimUsed & ANI_C_Layer_Blend) == 0 || !ANI_b_IsLayer(part->apst_Anim[1]))
+    return false;
+  return (part->apst_Anim[1]->uc_BlendFlags & (ANI_C_Blend_DiffFreeze | ANI_C_Blend_Freeze)) == 0;
+}
+
+bool ANI_b_BlendRealFreeze(const ANI_st_GameObjectAnim_* part) {
+  if (part == nullptr || (part->uc_AnimUsed & ANI_C_Layer_Blend) == 0 || !ANI_b_IsLayer(part->apst_Anim[1]))
+    return false;
+  return (part->apst_Anim[1]->uc_BlendFlags & (ANI_C_Blend_DiffFreeze | ANI_C_Blend_Freeze)) != 0;
+}
+
+void ANI_StopBlend(OBJ_tdst_GameObject_* object) {
+  if (ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object))
+    part->uc_AnimUsed = static_cast<uint8_t>(part->uc_AnimUsed & ~ANI_C_Layer_Blend);
+}
+
+void ANI_RenderBlend(OBJ_tdst_GameObject_* object) {
+  ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
+  if (part == nullptr || part->pst_Skeleton == nullptr) return;
+  MATH_tdst_Matrix_ store[ANI_C_MaxBones];
+  int32_t mixed = 0;
+  const float step = GetStep();
+  for (uint32_t i = 0; i < ANI_C_MaxLayers; ++i) {
+    ANI_tdst_Anim_* layer = part->apst_Anim[i];
+    if ((part->uc_AnimUsed & (1u << i)) == 0 || !ANI_b_IsLayer(layer)) continue;
+    if ((layer->uc_BlendFlags & ANI_C_Blend_Freeze) != 0) continue;
+    if (i != 0) {
+      AMIX_cl_Animix::st_PlayParams params{object, part, layer, step, 1};
+      layer->st_Animix.Play(&params);
+    }
+    AMIX_CopyAndBlendMatrices(object, part->pst_Skeleton, store, 1.0f - layer->f_BlendWeight, &mixed, nullptr);
+  }
+}
+
+void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, float step,
+                     const MATH_tdst_Vector_* speed) {
+  if (!ANI_b_Blend(part)) return;
+  ANI_tdst_Anim_* blend = part->apst_Anim[1];
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_CarriedTime) != 0) step = blend->f_CarriedTime;
+  const float d = ANI_f_BlendDuration(blend->uc_BlendLength);
+  const float e = static_cast<float>(blend->uw_BlendCurTime) / kBlendTimeUnit + TimeFactor(object) * step;
+  if (e >= d) {
+    SwitchOff(object, part);
+    return;
+  }
+  blend->f_BlendWeight = ANI_ComputeEaseInOutCoeff(e / d, (blend->uc_BlendLength & ANI_C_BlendLength_EaseIn) != 0,
+                                                   (blend->uc_BlendLength & ANI_C_BlendLength_EaseOut) != 0);
+  blend->uw_BlendCurTime = static_cast<uint16_t>(static_cast<uint32_t>(e * kBlendTimeUnit));
+  if ((blend->uw_Flag & ANI_C_AnimFlag_ModeMask) == ANI_C_Mode_Frequency && speed != nullptr) {
+    MATH_tdst_Vector_ a;
+    MATH_ScaleVector(&a, speed, step);
+    ANI_UpdateFrequency(blend, &a, speed);
+  }
+  ANI_b_BlendMagicBox(object, part, blend, step);
+}
+
+void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
+                                   MATH_tdst_Matrix_* framePose, int32_t* prepared) {
+  (void)object;
+  if (*prepared != 0 || part->pst_Skeleton == nullptr) return;
+  ANI_tdst_Anim_* blend = BlendLayer(part);
+  if (blend == nullptr || (blend->uc_BlendFlags & (ANI_C_Blend_DiffFreeze | ANI_C_Blend_Freeze)) == 0) return;
+  // Without a pose of the pool a differential freeze falls back to the plain freeze: the shown pose is
+  // kept for the frame.
+  const uint32_t n = BoneCount(part->pst_Skeleton);
+  for (uint32_t i = 0; i < n; ++i)
+    if (const MATH_tdst_Matrix_* m = BoneLocal(part->pst_Skeleton, i)) framePose[i] = *m;
+  *prepared = 1;
+}
+
+void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
+                               const MATH_tdst_Matrix_* framePose, int32_t prepared, float step) {
+  if (prepared == 0 || !ANI_b_BlendRealFreeze(part)) return;
+  ANI_tdst_Anim_* blend = part->apst_Anim[1];
+  if ((part->ul_BlendPassFlags & 2) == 0) part->ul_BlendPassFlags |= 1;
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_CarriedTime) != 0) step = blend->f_CarriedTime;
+  const float d = ANI_f_BlendDuration(blend->uc_BlendLength);
+  const float s = TimeFactor(object) * step;
+  const float e = static_cast<float>(blend->uw_BlendCurTime) / kBlendTimeUnit + s;
+  if (e >= d) {
+    SwitchOff(object, part);
+    return;
+  }
+  if (part->pst_Skeleton != nullptr) {
+    // P := mix(P, frame pose, 1 - s / (s + D - E)): the remaining way is shortened by this frame's share.
+    const float x = 1.0f - s / (s + d - e);
+    const uint32_t n = BoneCount(part->pst_Skeleton);
+    for (uint32_t i = 0; i < n; ++i) {
+      MATH_tdst_Matrix_* p = BoneLocal(part->pst_Skeleton, i);
+      if (p == nullptr) continue;
+      MATH_tdst_Matrix_ store = *p;
+      MATH_tdst_Matrix_ shown = framePose[i];
+      AMIX_CopyAndMixMatrices(&shown, &store, x, 1, nullptr);
+      *p = store;
+    }
+  }
+  blend->uw_BlendCurTime = static_cast<uint16_t>(static_cast<uint32_t>(e * kBlendTimeUnit));
+}
+
+void ANI_CleanupRealFreezeBlend(OBJ_tdst_GameObject_*, ANI_st_GameObjectAnim_* part) {
+  if (ANI_b_IsLayer(part->apst_Anim[1]))
+    part->apst_Anim[1]->uc_MagicBoxState =
+        static_cast<uint8_t>(part->apst_Anim[1]->uc_MagicBoxState & ~ANI_C_MagicBox_DiffPose);
+}
+
+void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,
+                                             int32_t which) {
+  ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
+  if (part == nullptr) return;
+  const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  if ((which & 1) != 0 && h.pfnp_GetFlashMatrix != nullptr)
+    if (MATH_tdst_Matrix_* flash = h.pfnp_GetFlashMatrix(object)) MATH_AddVector(&flash->T, &flash->T, v);
+  if ((which & 2) != 0 && ANI_b_Blend(part))
+    MATH_AddVector(&part->apst_Anim[1]->st_Ref.T, &part->apst_Anim[1]->st_Ref.T, v);
+}
+
+bool ANI_b_BlendMagicBox(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* blend,
+                         float step) {
+  MATH_tdst_Matrix_* m = OBJ_pst_GetMagicBoxMatrix(object);
+  if (m == nullptr) return false;
+  const MATH_tdst_Matrix_ kept = *m;
+  const MATH_tdst_Vector_ lead = m->T;
+  if ((blend->uc_BlendFlags & ANI_C_Blend_KeepRoot) != 0 || (blend->uw_Flag & 0x6) != 0) {
+    MATH_tdst_Vector_ v;
+    MATH_SubVector(&v, &lead, &ANI_gst_PositionBeforeAnimPlayer);
+    ANI_UpdateFlashAfterMagicBoxTranslation(object, &v, 2);
+    return true;
+  }
+  ANI_b_ComputeMagicBoxPositionForBlendAnim(object, part, blend, step);
+  const MATH_tdst_Vector_ out = m->T;
+  const float w = std::clamp(blend->f_BlendWeight, 0.0f, 1.0f);
+  MATH_tdst_Vector_ target, a, b;
+  MATH_ScaleVector(&a, &lead, w);
+  MATH_ScaleVector(&b, &out, 1.0f - w);
+  MATH_AddVector(&target, &a, &b);
+  MATH_tdst_Vector_ toLead, toOut;
+  MATH_SubVector(&toLead, &target, &lead);
+  MATH_SubVector(&toOut, &target, &out);
+  ANI_UpdateFlashAfterMagicBoxTranslation(object, &toLead, 1);
+  ANI_UpdateFlashAfterMagicBoxTranslation(object, &toOut, 2);
+  *m = kept;
+  return true;
+}
+
+void ANI_b_ComputeMagicBoxPositionForBlendAnim(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
+                                               ANI_tdst_Anim_* blend, float step) {
+  if ((blend->uc_MagicBoxState & (ANI_C_MagicBox_EndReached | ANI_C_MagicBox_AfterEnd)) != 0) {
+    ANI_InterpolateMagicBoxPositionAfterEndOfAnim(object, part, blend, step);
+    return;
+  }
+  AMIX_cl_Animix& mix = blend->st_Animix;
+  if (mix.mpo_Slots == nullptr) return;
+  float t = step;
+  // Each lap either uses up the time or moves to the next item; tracks of zero length end it too.
+  for (int32_t laps = 0; laps < 64; ++laps) {
+    AMIX_cl_Animix::st_PlayParams params{object, part, blend, t, 1};
+    const int32_t ended = mix.PlayMagicBoxForBlend(&params);
+    const float f = mix.mpo_Slots[0].f_Frequency;
+    t = ended != 0 && f != 0.0f ? 60.0f * params.f_Time / f : 0.0f;
+    if (ended == 0) break;
+    const ACT_st_ActionKit_* kit = part->pst_ActionKit;
+    const ACT_st_Action_* action = kit != nullptr && kit->dpst_Actions != nullptr &&
+                                           blend->uw_BlendedAction < kit->uw_NumberOfActions
+                                       ? kit->dpst_Actions[blend->uw_BlendedAction]
+                                       : nullptr;
+    if (action == nullptr || action->uc_NumberOfItems == 0) break;
+    uint32_t next = blend->uc_BlendedActionItem == 255 ? 255u : blend->uc_BlendedActionItem + 1u;
+    if (next != 255 && next >= action->uc_NumberOfItems)
+      next = action->uc_ItemForLoop == 255 ? 255u : std::min<uint32_t>(action->uc_ItemForLoop, action->uc_NumberOfItems - 1u);
+    if (next == 255) {
+      blend->uw_Flag |= ANI_C_AnimFlag_Ended;
+      blend->uc_BlendFlags |= 0x04;
+      blend->uc_MagicBoxState |= ANI_C_MagicBox_EndReached;
+      ANI_gst_PositionBeforeAnimPlayer = OBJ_pst_GetMagicBoxMatrix(object)->T;
+      ANI_InterpolateMagicBoxPositionAfterEndOfAnim(object, part, blend, t);
+      break;
+    }
+    const float weight = blend->f_BlendWeight;
+    mix.SetTrackLists(object, action->ast_Items[next].apst_Tracks, 0, next == blend->uc_BlendedActionItem ? 1 : 0, 0);
+    blend->uc_BlendedActionItem = static_cast<uint8_t>(next);
+    blend->f_BlendWeight = weight;
+    blend->f_CarriedTime = t;
+    blend->uc_MagicBoxState |= ANI_C_MagicBox_CarriedTime;
+    if (t == 0.0f) {
+      blend->st_Ref = *object->pst_GlobalMatrix;
+      break;
+    }
+  }
+}
+
+void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*,
+                                                   ANI_tdst_Anim_* blend, float step) {
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_EndReached) != 0)
+    blend->uc_MagicBoxState =
+        static_cast<uint8_t>((blend->uc_MagicBoxState & ~ANI_C_MagicBox_EndReached) | ANI_C_MagicBox_AfterEnd);
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_AfterEnd) == 0) return;
+  // The outgoing root moves on at its end speed; the speed is not taken from its keys here, so it stands
+  // where it ended.
+  const MATH_tdst_Vector_ endSpeed{0.0f, 0.0f, 0.0f};
+  MATH_tdst_Vector_ v;
+  MATH_ScaleVector(&v, &endSpeed, step);
+  MATH_tdst_Matrix_* m = OBJ_pst_GetMagicBoxMatrix(object);
+  if (m != nullptr) MATH_AddVector(&m->T, &ANI_gst_PositionBeforeAnimPlayer, &v);
+  ANI_UpdateFlashAfterMagicBoxTranslation(object, &v, 2);
+}

@@ -1,0 +1,109 @@
+// Layer blending: the ease curves and blend length, the kinds of blend, the normal blend's
+// timing to its end, and the plain freeze easing from the pose shown at the switch.
+#include <gtest/gtest.h>
+
+#include "engine/anim/ANIblend.h"
+#include "tests/engine/anim/anim_fixture.h"
+
+namespace {
+
+using anim_test::AnimTest;
+using anim_test::Character;
+
+class AnimBlend : public AnimTest {
+ protected:
+  // The character's blend layer, in use, of the given kind and length.
+  static ANI_tdst_Anim_* GiveBlend(Character& c, uint8_t kind, uint8_t length) {
+    ANI_tdst_Anim_* blend = ANI_AllocAnim(&c.owner.o);
+    c.part->apst_Anim[1] = blend;
+    c.part->uc_AnimUsed |= ANI_C_Layer_Blend;
+    blend->uc_BlendFlags = kind;
+    blend->uc_BlendLength = length;
+    blend->st_Animix.SetFrequency(AMIX_Cf_DefaultFrequency);
+    return blend;
+  }
+  static float BoneX(Character& c) { return c.bones[0]->link.st_LocalMatrix.T.x; }
+};
+
+TEST_F(AnimBlend, EaseCurvesAndBlendLength) {
+  struct Case {
+    float p;
+    bool in, out;
+    float w;
+  } const cases[] = {
+      {0.25f, false, false, 0.25f},  {0.5f, true, false, 0.25f},   {0.5f, false, true, 0.75f},
+      {0.25f, true, true, 0.125f},   {0.75f, true, true, 0.875f},  {1.25f, true, true, 1.25f},
+      {0.0f, true, true, 0.0f},
+  };
+  for (const Case& k : cases) EXPECT_FLOAT_EQ(ANI_ComputeEaseInOutCoeff(k.p, k.in, k.out), k.w) << k.p << k.in << k.out;
+  EXPECT_FLOAT_EQ(ANI_f_BlendDuration(0x09), 10.0f / 60.0f);
+  EXPECT_FLOAT_EQ(ANI_f_BlendDuration(0x49), 10.0f / 60.0f) << "the ease bits are no length";
+  EXPECT_FLOAT_EQ(ANI_f_BlendDuration(0x3F), 64.0f / 60.0f);
+}
+
+TEST_F(AnimBlend, KindsTellNormalBlendsFromFreezes) {
+  struct Case {
+    uint8_t kind;
+    bool normal, freeze;
+  } const cases[] = {{0x00, true, false}, {0x01, true, false}, {0x20, false, true}, {0x80, false, true}};
+  for (const Case& k : cases) {
+    Character c(1);
+    GiveBlend(c, k.kind, 9);
+    EXPECT_EQ(ANI_b_Blend(c.part), k.normal) << int(k.kind);
+    EXPECT_EQ(ANI_b_BlendRealFreeze(c.part), k.freeze) << int(k.kind);
+    ANI_StopBlend(&c.owner.o);
+    EXPECT_FALSE(ANI_b_Blend(c.part) || ANI_b_BlendRealFreeze(c.part));
+  }
+}
+
+TEST_F(AnimBlend, ANormalBlendRisesToItsEndAndSwitchesOff) {
+  struct Case {
+    uint8_t length;
+    float afterOne;  // weight after one frame
+    int frames;      // frames until the blend layer is off
+  } const cases[] = {{0x09, 0.1f, 10}, {0x49, 0.01f, 10}, {0x00 | 0x3F, 1.0f / 64.0f, 64}};
+  for (const Case& k : cases) {
+    Character c(1);
+    c.GiveLead({});
+    ANI_tdst_Anim_* blend = GiveBlend(c, ANI_C_Blend_KeepRoot, k.length);
+    ANI_BlendTiming(&c.owner.o, c.part, 1.0f / 60.0f, nullptr);
+    EXPECT_NEAR(blend->f_BlendWeight, k.afterOne, 1e-5f) << int(k.length);
+    int frames = 1;
+    while ((c.part->uc_AnimUsed & ANI_C_Layer_Blend) != 0 && frames < 100) {
+      ANI_BlendTiming(&c.owner.o, c.part, 1.0f / 60.0f, nullptr);
+      ++frames;
+    }
+    // The elapsed time counts in 1/15360 s: the last frame may round to one more.
+    EXPECT_NEAR(frames, k.frames, 1) << int(k.length);
+  }
+}
+
+TEST_F(AnimBlend, APlainFreezeEasesFromTheShownPoseAndEnds) {
+  Character c(1);
+  c.GiveLead({});
+  GiveBlend(c, ANI_C_Blend_Freeze, 0x09);
+  MATH_tdst_Matrix_ pose[ANI_C_MaxBones];
+  int32_t prepared = 0;
+  c.bones[0]->link.st_LocalMatrix.T.x = 10.0f;  // shown before the play
+  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared);
+  ASSERT_EQ(prepared, 1);
+  c.bones[0]->link.st_LocalMatrix.T.x = 0.0f;  // the new lead's pose
+  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, 1.0f / 60.0f);
+  // A tenth of the way: nine tenths of the shown pose remain.
+  EXPECT_NEAR(BoneX(c), 9.0f, 1e-4f);
+  EXPECT_NE(c.part->ul_BlendPassFlags & 1, 0u);
+  for (int i = 0; i < 9; ++i) {
+    prepared = 0;
+    ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared);
+    ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, 1.0f / 60.0f);
+  }
+  EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
+  // A normal blend prepares nothing.
+  Character n(1);
+  GiveBlend(n, 0, 0x09);
+  prepared = 0;
+  ANI_PrepareForRealFreezeBlend(&n.owner.o, n.part, pose, &prepared);
+  EXPECT_EQ(prepared, 0);
+}
+
+}  // namespace
