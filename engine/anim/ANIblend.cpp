@@ -177,6 +177,7 @@ void ANI_CleanupRealFreezeBlend(OBJ_tdst_GameObject_*, ANI_st_GameObjectAnim_* p
 
 void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,
                                              int32_t which) {
+  if (object == nullptr || v == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0) return;
   ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
   if (part == nullptr) return;
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();

@@ -303,15 +303,3 @@ void ANI_RemoveHierarchyOnFlash(OBJ_tdst_GameObject_* object) {
     MATH_MulMatrixMatrixForScaledAnim(&part->apst_Anim[1]->st_Ref, &r, link->pst_Father->pst_GlobalMatrix);
   }
 }
-
-void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move,
-                                             int32_t mode) {
-  if (object == nullptr || move == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0) return;
-  ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
-  if (part == nullptr) return;
-  if ((mode & 1) != 0)
-    if (MATH_tdst_Matrix_* flash = FlashMatrix(object)) MATH_AddEqualVector(&flash->T, move);
-  if ((mode & 2) != 0 && (part->uc_AnimUsed & ANI_C_Layer_Blend) != 0)
-    for (int32_t layer = 0; layer < 2; ++layer)
-      if (ANI_b_IsLayer(part->apst_Anim[layer])) MATH_AddEqualVector(&part->apst_Anim[layer]->st_Ref.T, move);
-}
