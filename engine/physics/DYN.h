@@ -174,11 +174,10 @@ void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
 using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,
                                       int32_t kind);
 struct TAB_tdst_PFtable_;
-// The object of the table whose bounding volume the ray from `origin` along the unit `direction` meets
-// first within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` 1
-// those with control flag 0x1000000 are skipped; the rest must pass the filter with the three values.
-// Bounding volumes are placed at their object's pivot: a box from pivot + min to pivot + max, a sphere
-// (and a cylinder, taken as its sphere) of the radius about pivot + centre.
+// The nearest object of the table whose bounding volume the ray from `origin` along the unit `direction`
+// meets within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` non-zero
+// those with control flag 0x1000000 are skipped; the rest must pass the filter with the three values. A
+// volume that holds the origin is ignored; a later object must be strictly nearer.
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
                                 uint32_t filter2, uint32_t filter3, int32_t skipFlag,
@@ -187,10 +186,10 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
 
 // Casts a ray from `origin` along the unit `direction` against the collision maps of the candidates (the
-// table when given, else the world's objects with a collision map); the object of the nearest hit (in
-// list mode, with `list` and `count`, the hit objects are listed up to `maxCount` and the last one is
-// returned), or null. `free`, when given, becomes 0 when something blocks the line. Least form: no
-// collision map is read from the archive yet, so nothing is hit: `*free` = 1, `*count` = 0, null.
+// table when given, else the detection list of `listOwner`, else the world's active objects); the object
+// of the nearest hit (in list mode, with `list` and `count`, the hit objects are listed up to `maxCount`
+// and the last one is returned), or null. `free`, when given, becomes 0 when a mesh blocks the line (the
+// cast then returns null). The hit is written into the world's ray-cast record (COLray.h has the rest).
 OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameObject_* caster,
                                          const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction,
                                          float maxDistance, uint32_t with, uint32_t without, uint32_t kind,

@@ -1,7 +1,7 @@
 // What the collision module asks of the geometry kit, filled at start-up: the geometric object of an
 // object's visual, and a triangle collision mesh made from a geometry (points scaled by the object's
 // matrix scale; elements and triangles from the index buffers with compressed vertices, else from the
-// element triangle arrays).
+// element triangle arrays); and what ray casts ask of the shell: the object flag filter and the main actor.
 #include "engine/shell/ENGcolhooks.h"
 
 #include <cstring>
@@ -9,6 +9,8 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLray.h"
+#include "engine/script/AI.h"
 #include "engine/shell/OBJaccess.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
@@ -86,6 +88,12 @@ bool MeshFromGeometry(OBJ_tdst_GameObject_* object, void* geometry, COL_tdst_Ind
 
 const COL_tdst_GeometryHooks_ kCollisionHooks = {&GetGeometry, &MeshFromGeometry};
 
+OBJ_tdst_GameObject_* MainActor() { return AI_gpst_MainActors[0]; }
+const COL_tdst_RayHooks_ kRayHooks = {&OBJ_b_TestFlag, &MainActor};
+
 }  // namespace
 
-void ENG_FillCollisionHooks() { COL_SetGeometryHooks(&kCollisionHooks); }
+void ENG_FillCollisionHooks() {
+  COL_SetGeometryHooks(&kCollisionHooks);
+  COL_SetRayHooks(&kRayHooks);
+}
