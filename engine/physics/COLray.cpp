@@ -81,6 +81,9 @@ struct Cast {
   uint32_t maxCount;
   uint32_t* count;
   OBJ_tdst_GameObject_* result = nullptr;
+  // The local segment's extent for the current best distance (NaN: not computed yet).
+  float segmentFor = NAN;
+  MATH_tdst_Vector_ segLo{}, segHi{};
 
   bool ListMode() const { return list != nullptr && count != nullptr; }
 
@@ -126,8 +129,17 @@ struct Cast {
     const MATH_tdst_Vector_* a = &mesh->dst_Point[t.auw_Point[0]];
     const MATH_tdst_Vector_* b = &mesh->dst_Point[t.auw_Point[1]];
     const MATH_tdst_Vector_* c = &mesh->dst_Point[t.auw_Point[2]];
-    const MATH_tdst_Vector_ end = Add(lo, Scale(ld, best));
-    if (COL_Reject_RayTriangle(&ld, &lo, &end, a, b, c)) return true;
+    // COL_Reject_RayTriangle against the segment to best, with the segment's extent kept across triangles.
+    if (segmentFor != best) {
+      const MATH_tdst_Vector_ end = Add(lo, Scale(ld, best));
+      segLo = {std::fmin(lo.x, end.x), std::fmin(lo.y, end.y), std::fmin(lo.z, end.z)};
+      segHi = {std::fmax(lo.x, end.x), std::fmax(lo.y, end.y), std::fmax(lo.z, end.z)};
+      segmentFor = best;
+    }
+    if ((a->x < segLo.x && b->x < segLo.x && c->x < segLo.x) || (a->x > segHi.x && b->x > segHi.x && c->x > segHi.x) ||
+        (a->y < segLo.y && b->y < segLo.y && c->y < segLo.y) || (a->y > segHi.y && b->y > segHi.y && c->y > segHi.y) ||
+        (a->z < segLo.z && b->z < segLo.z && c->z < segLo.z) || (a->z > segHi.z && b->z > segHi.z && c->z > segHi.z))
+      return true;
     float distance = 0.0f;
     MATH_tdst_Vector_ local;
     if (INT_FullRayTriangle(&lo, &ld, a, b, c, &distance, &local, 0) == 0 || !(distance < best)) return true;
@@ -165,6 +177,7 @@ struct Cast {
       MATH_TransformVector(&ld, &inverse, direction);
       ld = Normalised(ld);
     }
+    segmentFor = NAN;
     const bool materials = (cob->uc_Flags & COL_C_Cob_GameMat) != 0 && cob->pst_GMat != nullptr;
     auto elementMaterial = [&](uint32_t e, COL_tdst_GameMatRecord_** m) {
       *m = materials ? COL_pst_GMat_Get(cob, &mesh->dst_Element[e]) : nullptr;
