@@ -11,15 +11,12 @@ void COL_MainCall(WOR_tdst_World_*) {
 void COL_ComputeSticking(WOR_tdst_World_*) {}
 void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
 void REC_MainCall(WOR_tdst_World_*, int32_t) {}
-void WIND_InitWindManager() {}
-void WIND_CloseWindManager() {}
 
 #include <cstring>
 
 #include "engine/base/MATHstruct.h"
 #include "framework/MEMdyn.h"
 
-uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 
 #include <cstring>
 

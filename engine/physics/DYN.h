@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/physics/COL.h"
+#include "engine/physics/WIND.h"
 #include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
@@ -16,8 +17,6 @@ void COL_ComputeSticking(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 // Collision-report response.
 void REC_MainCall(WOR_tdst_World_* world, int32_t mode);
-void WIND_InitWindManager();
-void WIND_CloseWindManager();
 
 // The dynamics part of a game object (present with identity flag 0x4) and its four optional parts, each
 // present exactly while its flag bit is set: every flag change goes through DYN_ChangeDynFlags.
@@ -153,18 +152,6 @@ void DYN_ColClose(DYN_tdst_Col_* col);
 DYN_tdst_Constraint_* DYN_pst_ConstraintCreate();
 void DYN_ConstraintReinit(DYN_tdst_Constraint_* constraint);
 void DYN_ConstraintClose(DYN_tdst_Constraint_* constraint);
-
-// Wind currents of an object. Least form: a static current's record holds no data yet.
-class CCurrentStaticWind {
- public:
-  // Reads the current's record at the cursor; returns the bytes read.
-  uint32_t Load(char* cursor, const char* end);
-  void Reinit() {}
-};
-class CCurrentDynamicWind {
- public:
-  void Reinit() {}
-};
 
 // Recomputes the inertia tensor of the object's solid. Least form: nothing rotates yet.
 struct OBJ_tdst_GameObject_;

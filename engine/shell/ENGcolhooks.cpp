@@ -10,6 +10,8 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLray.h"
+#include "engine/physics/WIND.h"
+#include "engine/shell/OBJload.h"
 #include "engine/script/AI.h"
 #include "engine/shell/OBJaccess.h"
 #include "framework/MEMdyn.h"
@@ -90,10 +92,13 @@ const COL_tdst_GeometryHooks_ kCollisionHooks = {&GetGeometry, &MeshFromGeometry
 
 OBJ_tdst_GameObject_* MainActor() { return AI_gpst_MainActors[0]; }
 const COL_tdst_RayHooks_ kRayHooks = {&OBJ_b_TestFlag, &MainActor};
+// No modifier carries a wind source yet, so a static current wind binds none.
+const WIND_tdst_Hooks_ kWindHooks = {nullptr, &OBJ_ul_GameObjectCallback};
 
 }  // namespace
 
 void ENG_FillCollisionHooks() {
   COL_SetGeometryHooks(&kCollisionHooks);
   COL_SetRayHooks(&kRayHooks);
+  WIND_SetHooks(&kWindHooks);
 }
