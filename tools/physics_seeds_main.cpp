@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/gridwriter.h"
+#include "tools/windwriter.h"
 
 namespace {
 
@@ -63,6 +64,28 @@ bool GridSeeds(const std::string& dir) {
   return ok;
 }
 
+// Tag byte (0 a wind source, 1 a static current wind), then the record.
+bool WindSeeds(const std::string& dir) {
+  tools::WindSourceDesc d;
+  d.minStrength = 0.5f;
+  d.maxStrength = 3.0f;
+  d.amplitudeJitter = 0.3f;
+  d.waveShape = -0.4f;
+  d.periodJitter = 0.6f;
+  d.waveFrequency = 0.8f;
+  d.noiseAmplitude = 0.4f;
+  d.attenuationStart = 4.0f;
+  d.reach = 12.0f;
+  d.noOcclusion = 1;
+  d.moving = 1;
+  bool ok = true;
+  for (uint32_t v = 0; v <= 6; ++v)
+    ok = Write(dir, "wind_record", "source_v" + std::to_string(v), std::string(1, '\0') + tools::WindSourceRecord(v, d)) && ok;
+  ok = Write(dir, "wind_record", "static", std::string(1, '\1') + tools::StaticWindRecord(0x1234)) && ok;
+  ok = Write(dir, "wind_record", "static_none", std::string(1, '\1') + tools::StaticWindRecord(0xFFFFFFFFu)) && ok;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +93,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: physics_seeds DIR\n");
     return 2;
   }
-  return GridSeeds(argv[1]) ? 0 : 1;
+  return GridSeeds(argv[1]) && WindSeeds(argv[1]) ? 0 : 1;
 }

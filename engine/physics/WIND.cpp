@@ -60,7 +60,7 @@ float InterpolatedNoise1D(float x) {
   // Host: x beyond the 32-bit range is held at its edge, so that the truncation stays defined.
   const float held = std::fmax(-2147483520.0f, std::fmin(2147483520.0f, std::isnan(x) ? 0.0f : x));
   int32_t i = static_cast<int32_t>(held);
-  if (held < 0.0f) --i;
+  if (held < 0.0f) i = static_cast<int32_t>(static_cast<uint32_t>(i) - 1u);
   const float f = held - static_cast<float>(i);
   return SmoothedNoise1D(i) * (1.0f - f) + SmoothedNoise1D(static_cast<int32_t>(static_cast<uint32_t>(i) + 1u)) * f;
 }
@@ -68,7 +68,9 @@ float InterpolatedNoise1D(float x) {
 float Swave(float x, float b, float c, float e) {
   const float held = std::fmax(-2147483520.0f, std::fmin(2147483520.0f, std::isnan(x) ? 0.0f : x));
   const float fl = std::floor(held);
-  int32_t i = static_cast<int32_t>(fl), j = i + (i < INT32_MAX ? 1 : 0);
+  // Cycle numbers wrap at 32 bits, as the hashes they feed do.
+  auto step = [](int32_t k, int32_t by) { return static_cast<int32_t>(static_cast<uint32_t>(k) + static_cast<uint32_t>(by)); };
+  int32_t i = static_cast<int32_t>(fl), j = step(i, 1);
   float f = held - fl;
   auto r17 = [](int32_t k) { return PseudoRandom(static_cast<int32_t>(static_cast<uint32_t>(k) * 17u)); };
   auto r97 = [](int32_t k) { return PseudoRandom(static_cast<int32_t>(static_cast<uint32_t>(k) * 97u)); };
@@ -76,14 +78,14 @@ float Swave(float x, float b, float c, float e) {
     float s = c * (r17(i) - 0.5f), w = 1.0f + c * (r17(j) - 0.5f);
     if (f < s) {
       f += 1.0f;
-      --i;
-      --j;
+      i = step(i, -1);
+      j = step(j, -1);
       w = s + 1.0f;
       s = c * (r17(i) - 0.5f);
     } else if (f > w) {
       f -= 1.0f;
-      ++i;
-      ++j;
+      i = step(i, 1);
+      j = step(j, 1);
       s = w - 1.0f;
       w = 1.0f + c * (r17(j) - 0.5f);
     }
@@ -92,8 +94,8 @@ float Swave(float x, float b, float c, float e) {
   }
   if ((static_cast<uint32_t>(i) & 1u) != 0) {
     f = 1.0f - f;
-    ++i;
-    --j;
+    i = step(i, 1);
+    j = step(j, -1);
   }
   if (b < 0.0f) {
     f = (b * f + f) / (b * f + 1.0f);

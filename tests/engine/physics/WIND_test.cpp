@@ -10,6 +10,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "tests/engine/base/framework_scope.h"
+#include "tools/windwriter.h"
 
 namespace {
 
@@ -64,28 +65,10 @@ TEST(WindNoise, TheWaveRisesOverEvenCyclesAndFallsOverOddOnes) {
   }
 }
 
+// Fields 1 to 10 in order, attenuation from 5 to 9, both flags set.
 std::string Record(uint32_t version, bool cut = false) {
-  std::string s;
-  auto u32 = [&](uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
-  auto f32 = [&](float f) { s.append(reinterpret_cast<const char*>(&f), 4); };
-  u32(version);
-  for (int i = 0; i < 10; ++i) f32(static_cast<float>(i + 1));  // min 1, max 2, ... noise frequency 10
-  if (version >= 1 && version <= 3) {
-    u32(0xAAAAAAAA);
-    u32(0xBBBBBBBB);
-    f32(5.0f);
-    f32(9.0f);
-    if (version >= 2) u32(0xCCCCCCCC);
-    if (version == 3) {
-      u32(0xDDDDDDDD);
-      f32(-1.0f);
-    }
-  } else if (version >= 4) {
-    f32(5.0f);
-    f32(9.0f);
-  }
-  if (version >= 5) u32(1);
-  if (version >= 6) u32(1);
+  tools::WindSourceDesc d{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5.0f, 9.0f, 1, 1};
+  std::string s = tools::WindSourceRecord(version, d);
   if (cut) s.pop_back();
   return s;
 }
@@ -117,10 +100,9 @@ TEST(WindRecords, EachVersionReadsItsFieldsAndACutRecordIsRefused) {
   EXPECT_EQ(s.Load(unknown.data(), unknown.data() + unknown.size()), 0u);
 
   CCurrentStaticWind current;
-  const uint32_t words[2] = {0, 0xFFFFFFFFu};
-  const char* p = reinterpret_cast<const char*>(words);
-  EXPECT_EQ(current.Load(p, p + 8), 8u);
-  EXPECT_EQ(current.Load(p, p + 5), 5u);
+  const std::string none = tools::StaticWindRecord(0xFFFFFFFFu);
+  EXPECT_EQ(current.Load(none.data(), none.data() + 8), 8u);
+  EXPECT_EQ(current.Load(none.data(), none.data() + 5), 5u);
   EXPECT_EQ(current.m_pSourceObject, nullptr);
 }
 
