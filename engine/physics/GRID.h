@@ -14,7 +14,7 @@ struct MATH_tdst_Matrix_;
 constexpr uint32_t GRID_Cul_EmptyBlock = 0xFFFFFFFFu;
 constexpr uint32_t GRID_Cul_MaxGrids = 100;
 // Host: the most cells a grid's window may hold; a larger grid file is refused.
-constexpr uint64_t GRID_Cul_MaxWindowCells = uint64_t{1} << 24;
+constexpr uint64_t GRID_Cul_MaxWindowCells = uint64_t{1} << 22;
 
 struct GRID_tdst_World_ {
   uint32_t* pul_BlockTable;       // offset of each block in the compressed data, row by row
