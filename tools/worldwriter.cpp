@@ -218,7 +218,12 @@ std::string ObjectFile(const ObjectDesc& d, DataForm form) {
       o.U32(0);
       for (uint32_t w : d.valueRecord) o.U32(w);
     }
-    // Static wind records, sound rolloffs and modifier chains hold no bytes yet.
+    // Sound rolloffs and modifier chains hold no bytes yet.
+    if ((d.misc & 0x10) != 0) {
+      // The static current wind: a word not used, then the source object's key.
+      o.U32(0);
+      o.U32(d.staticWindSource);
+    }
     o.U32(d.order);
   }
   if ((id & kColInst) != 0) o.U32(d.colInstance);
