@@ -2,28 +2,18 @@
 
 #include "engine/physics/INTSnP.h"
 
-void DYN_MainCall(WOR_tdst_World_*) {}
 // Least form of the collision step: its broad-phase update, so that the detection lists follow the
 // frame's moves.
 void COL_MainCall(WOR_tdst_World_*) {
   if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->Update(0);
 }
-void COL_ComputeSticking(WOR_tdst_World_*) {}
 void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
-void REC_MainCall(WOR_tdst_World_*, int32_t) {}
 
 #include <cstring>
 
 #include "engine/base/MATHstruct.h"
-#include "framework/MEMdyn.h"
-
-
-#include <cstring>
-
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
-
-void DYN_SetInertiaTensor(OBJ_tdst_GameObject_*) {}
 
 namespace {
 
