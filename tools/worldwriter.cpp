@@ -218,8 +218,13 @@ std::string ObjectFile(const ObjectDesc& d, DataForm form) {
       o.U32(0);
       for (uint32_t w : d.valueRecord) o.U32(w);
     }
-    // Static wind records and sound rolloffs hold no bytes yet.
+    // Sound rolloffs hold no bytes yet.
     if (!d.modifiers.empty()) o.Raw(d.modifiers);
+    if ((d.misc & 0x10) != 0) {
+      // The static current wind: a word not used, then the source object's key.
+      o.U32(0);
+      o.U32(d.staticWindSource);
+    }
     o.U32(d.order);
   }
   if ((id & kColInst) != 0) o.U32(d.colInstance);

@@ -61,6 +61,7 @@ struct ObjectDesc {
   std::string name = "object";
   uint32_t control = 0;
   uint8_t misc = 0, visibility = 0, inView = 0, loadedB = 0, test = 0, process = 0;
+  uint32_t staticWindSource = 0xFFFFFFFFu;  // with misc bit 0x10: the key of the object whose wind it feels
   Mat global;
   Mat initial;  // with the initial-matrix flag
   Vec bvMin, bvMax, oMin, oMax;

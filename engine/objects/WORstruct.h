@@ -44,6 +44,19 @@ struct WOR_tdst_CollisionBlock_ {
   uint32_t aul_More[107];
 };
 
+// What the last collision-map ray cast met: the crossable objects it only listed, and its hit.
+constexpr uint32_t WOR_Cul_MaxCrossed = 16;
+struct COL_tdst_GameMatRecord_;
+struct WOR_tdst_RayCast_ {
+  OBJ_tdst_GameObject_* apst_Crossed[WOR_Cul_MaxCrossed];
+  uint32_t ul_NbCrossed;
+  OBJ_tdst_GameObject_* pst_HitObject;
+  MATH_tdst_Vector_ st_HitPoint;
+  MATH_tdst_Vector_ st_HitNormal;
+  int32_t l_Element, l_Triangle, l_Face;  // -1 for a hit on a shape
+  COL_tdst_GameMatRecord_* pst_Material;
+};
+
 struct WOR_tdst_World_ {
   uint32_t ul_FileWord;
   uint32_t ul_NbObjectsHint;
@@ -83,6 +96,7 @@ struct WOR_tdst_World_ {
   // Host: the records of the objects its files make while it loads, a few allocations in place of one
   // per object.
   OBJ_tdst_BlockPool_ st_ObjectPool;
+  WOR_tdst_RayCast_ st_RayCast;
 };
 
 // Pending-change values of the universe.

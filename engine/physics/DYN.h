@@ -6,6 +6,7 @@
 
 #include "engine/physics/COL.h"
 #include "engine/physics/COLSticking.h"
+#include "engine/physics/WIND.h"
 #include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
@@ -17,8 +18,6 @@ void COL_MainCall(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 // Collision-report response.
 void REC_MainCall(WOR_tdst_World_* world, int32_t mode);
-void WIND_InitWindManager();
-void WIND_CloseWindManager();
 
 // The dynamics part of a game object (present with identity flag 0x4) and its four optional parts, each
 // present exactly while its flag bit is set: every flag change goes through DYN_ChangeDynFlags.
@@ -155,29 +154,16 @@ DYN_tdst_Constraint_* DYN_pst_ConstraintCreate();
 void DYN_ConstraintReinit(DYN_tdst_Constraint_* constraint);
 void DYN_ConstraintClose(DYN_tdst_Constraint_* constraint);
 
-// Wind currents of an object. Least form: a static current's record holds no data yet.
-class CCurrentStaticWind {
- public:
-  // Reads the current's record at the cursor; returns the bytes read.
-  uint32_t Load(char* cursor, const char* end);
-  void Reinit() {}
-};
-class CCurrentDynamicWind {
- public:
-  void Reinit() {}
-};
-
 struct OBJ_tdst_GameObject_;
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
 using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,
                                       int32_t kind);
 struct TAB_tdst_PFtable_;
-// The object of the table whose bounding volume the ray from `origin` along the unit `direction` meets
-// first within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` 1
-// those with control flag 0x1000000 are skipped; the rest must pass the filter with the three values.
-// Bounding volumes are placed at their object's pivot: a box from pivot + min to pivot + max, a sphere
-// (and a cylinder, taken as its sphere) of the radius about pivot + centre.
+// The nearest object of the table whose bounding volume the ray from `origin` along the unit `direction`
+// meets within `distance`, or null. Only objects with control flag 0x40000 count; with `skipFlag` non-zero
+// those with control flag 0x1000000 are skipped; the rest must pass the filter with the three values. A
+// volume that holds the origin is ignored; a later object must be strictly nearer.
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float distance, uint32_t filter1,
                                 uint32_t filter2, uint32_t filter3, int32_t skipFlag,
@@ -186,10 +172,10 @@ OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector
 int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, int32_t mode);
 
 // Casts a ray from `origin` along the unit `direction` against the collision maps of the candidates (the
-// table when given, else the world's objects with a collision map); the object of the nearest hit (in
-// list mode, with `list` and `count`, the hit objects are listed up to `maxCount` and the last one is
-// returned), or null. `free`, when given, becomes 0 when something blocks the line. Least form: no
-// collision map is read from the archive yet, so nothing is hit: `*free` = 1, `*count` = 0, null.
+// table when given, else the detection list of `listOwner`, else the world's active objects); the object
+// of the nearest hit (in list mode, with `list` and `count`, the hit objects are listed up to `maxCount`
+// and the last one is returned), or null. `free`, when given, becomes 0 when a mesh blocks the line (the
+// cast then returns null). The hit is written into the world's ray-cast record (COLray.h has the rest).
 OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameObject_* caster,
                                          const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction,
                                          float maxDistance, uint32_t with, uint32_t without, uint32_t kind,

@@ -1,7 +1,7 @@
 // What the collision module asks of the geometry kit, filled at start-up: the geometric object of an
 // object's visual, and a triangle collision mesh made from a geometry (points scaled by the object's
 // matrix scale; elements and triangles from the index buffers with compressed vertices, else from the
-// element triangle arrays).
+// element triangle arrays); and what ray casts ask of the shell: the object flag filter and the main actor.
 #include "engine/shell/ENGcolhooks.h"
 
 #include <cstring>
@@ -12,6 +12,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLMain.h"
+#include "engine/physics/COLray.h"
+#include "engine/physics/WIND.h"
+#include "engine/shell/OBJload.h"
 #include "engine/script/AI.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
@@ -109,10 +112,16 @@ const COL_tdst_EngineHooks_ kEngineHooks = {
     [] { return AI_gpst_MainActors[0]; },
     [] { return WOR_gpst_CurrentWorld; },
 };
+OBJ_tdst_GameObject_* MainActor() { return AI_gpst_MainActors[0]; }
+const COL_tdst_RayHooks_ kRayHooks = {&OBJ_b_TestFlag, &MainActor};
+// No modifier carries a wind source yet, so a static current wind binds none.
+const WIND_tdst_Hooks_ kWindHooks = {nullptr, &OBJ_ul_GameObjectCallback};
 
 }  // namespace
 
 void ENG_FillCollisionHooks() {
   COL_SetGeometryHooks(&kCollisionHooks);
   COL_SetEngineHooks(&kEngineHooks);
+  COL_SetRayHooks(&kRayHooks);
+  WIND_SetHooks(&kWindHooks);
 }

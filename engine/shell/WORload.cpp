@@ -14,6 +14,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/GRID.h"
 #include "engine/script/AI.h"
 #include "engine/shell/LOAcursor.h"
 #include "engine/shell/OBJload.h"
@@ -234,8 +235,7 @@ uintptr_t WOR_ul_World_LoadCallback(uint32_t key) {
   uint32_t grid = c.U32();
   const uint32_t gridB = c.U32();
   if (Valid(gridB)) grid = gridB;
-  // Grids are the collision module's: recorded without a loader until it reads them.
-  if (Valid(grid)) ref(grid, reinterpret_cast<uintptr_t*>(&w->pst_Grids), nullptr, 17);
+  if (Valid(grid)) ref(grid, reinterpret_cast<uintptr_t*>(&w->pst_Grids), GRID_ul_GridGroupCallback, 17);
   ref(c.U32(), nullptr, WOR_ul_GameObjectGroupCallback, LOA_C_MustExist | LOA_C_NotAddPtr);
   const uint32_t way = c.U32();
   if (Valid(way))
