@@ -5,7 +5,7 @@
 
 void* GEO_p_DisplayFrameMemory(uint32_t alignment, uint32_t size) {
   GDInterface* d = GDInterface::pst_Instance;
-  return d != nullptr ? d->GetFrameMemory(alignment, size) : nullptr;
+  return d != nullptr ? d->GetFrameMemory(size, alignment) : nullptr;
 }
 
 void GEO_DisplayOnDestroy(GEO_VertexBuffer* buffer) {
