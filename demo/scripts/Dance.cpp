@@ -379,7 +379,7 @@ void DanceFrame() {
       g_song.score = 0;
       g_song.saveRequested = false;
       g_song.shown = 0;
-      g_song.leftArm = g_song.rightArm = 0.0f;
+      g_song.armLow = g_song.armHigh = 0.0f;
       MenuFrame();
       break;
   }
