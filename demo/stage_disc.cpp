@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "engine/base/BAScrc.h"
 #include "platform/host/bytes.h"
@@ -11,6 +12,7 @@
 #include "tools/eventtrackwriter.h"
 #include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
+#include "tools/particlewriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
 
@@ -34,6 +36,14 @@ constexpr uint32_t kStageGameMaterial = 0x3D000540, kFloorCob = 0x3D000541, kPil
 constexpr uint32_t kFloorColMap = 0x3D000543, kLeftPillarColMap = 0x3D000544, kRightPillarColMap = 0x3D000547;
 constexpr uint32_t kDancerColSet = 0x3D000545, kDancerColInstance = 0x3D000546;
 constexpr uint32_t kStageMaterialId = 1;
+
+// Smoke above the pillars: one particle generator shared by an object on each pillar's top, drawn with an
+// additive level over the spot's soft disc.
+constexpr uint32_t kSmokeGenerator = 0x3D000550, kSmokeMaterial = 0x3D000551;
+constexpr uint32_t kLeftSmoke = 0x3D000552, kRightSmoke = 0x3D000553;
+// Sparkles at the dancer's feet, started by the dance script on a well-judged move.
+constexpr uint32_t kSparkleGenerator = 0x3D000554, kSparkles = 0x3D000555;
+constexpr uint32_t kSparkleMaterial = 0x3D000556, kSparkleTexture = 0x3D000557;
 
 // The spot: its texture projector, material and texture, and the object that carries them.
 constexpr uint32_t kSpotProjector = 0x3D000520, kSpotMaterial = 0x3D000521, kSpotTexture = 0x3D000522;
@@ -447,7 +457,83 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   o.visual.flags |= kVisuLit | kVisuBaked;
   o.visual.texture = kBackdropLight;
   level->AddObject(kBackdrop, o);
-  return {kFloor, kLeftPillar, kRightPillar, kBackdrop};
+
+  // Smoke drifting up from the pillars' tops: puffs born on a small disc, fading in, rising slowly and
+  // growing as they fade out. Their soft disc is the spot's texture.
+  tools::ParticleRecordDesc smoke;
+  smoke.capacity = 32;
+  smoke.flags = 0x4 | 0x8 | 0x20 | 0x100;  // square, fading out, growing as they die, fading in
+  smoke.shape = 2;
+  smoke.shapeSize[0] = 0.3f;
+  smoke.frequency[0] = 3, smoke.frequency[1] = 5;
+  smoke.width[0] = 0.4f, smoke.width[1] = 0.7f;
+  smoke.birth[0] = 0.3f, smoke.birth[1] = 0.6f;
+  smoke.life[0] = 1.5f, smoke.life[1] = 2.5f;
+  smoke.death[0] = 1.0f, smoke.death[1] = 1.5f;
+  smoke.deathGrowth = 1.5f;
+  smoke.acceleration[2] = 0.35f;
+  smoke.birthColor = 0xFF303030u, smoke.lifeColor = 0xFF606060u;
+  smoke.deathColor = smoke.endColor = 0xFF404040u;
+  level->AddRaw(kSmokeGenerator, tools::GraphicObjectFile(11, smoke.headerVersion, tools::WriteParticleRecord(smoke)));
+  tools::MultiTextureDesc puff;
+  puff.color = 0xFFFFFFFF;
+  tools::MatLevel added;
+  added.flags = (4u << 16) | 0x200;  // added to the frame, no depth write
+  added.uvU = added.uvV = 0x3F800000;
+  added.textureKey = kSpotTexture;
+  puff.levels = {added};
+  level->AddRaw(kSmokeMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(puff, tools::DataForm::kBinary)));
+  for (const auto& [key, name, x] : {std::tuple{kLeftSmoke, "SmokeLeft", -3.2f}, std::tuple{kRightSmoke, "SmokeRight", 3.2f}}) {
+    tools::ObjectDesc s;
+    s.identity = kBase | kVisual | kInitial;
+    s.name = name;
+    s.global = tools::Mat::Translation(x, -13, 3.1f);
+    s.initial = s.global;
+    s.bvMin = {-1, -1, 0};
+    s.bvMax = {1, 1, 4};
+    s.visual.geometry = kSmokeGenerator;
+    s.visual.material = kSmokeMaterial;
+    level->AddObject(key, s);
+  }
+  // Sparkles: a ring of golden points about the dancer that rise and fade, a budget of them a burst. The
+  // set waits, not emitting, until the dance script starts it; it stops again once spent.
+  tools::ParticleRecordDesc sparkle;
+  sparkle.capacity = 64;
+  sparkle.flags = 0x4 | 0x8 | 0x10000;  // square, fading out, a budget a generator
+  sparkle.options = 0x10 | 0x8;         // starts stopped, stops when spent
+  sparkle.shape = 8;
+  sparkle.shapeSize[0] = 1.3f;
+  sparkle.shapeAngles[0] = 90;  // the ring lies on the floor
+  sparkle.frequency[0] = sparkle.frequency[1] = 120;
+  sparkle.width[0] = 0.25f, sparkle.width[1] = 0.4f;
+  sparkle.life[0] = 0.6f, sparkle.life[1] = 1.0f;
+  sparkle.death[0] = sparkle.death[1] = 0.4f;
+  sparkle.acceleration[2] = 2.5f;
+  sparkle.lifeColor = 0xFF40D0FFu, sparkle.deathColor = 0xFF2080FFu, sparkle.endColor = 0xFF000000u;
+  level->AddRaw(kSparkleGenerator,
+                tools::GraphicObjectFile(11, sparkle.headerVersion, tools::WriteParticleRecord(sparkle)));
+  // A bright point: white at the centre falling off fast, black (adding nothing) beyond.
+  level->AddRaw(kSparkleTexture, Texture(kSparkleTexture, [](int x, int y) -> uint32_t {
+                  const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
+                  const float d = (dx * dx + dy * dy) / 56.0f;
+                  if (d >= 1.0f) return 0xFF000000u;
+                  const auto v = static_cast<uint32_t>(255.0f * (1.0f - d) * (1.0f - d));
+                  return 0xFF000000u | (v << 16) | (v << 8) | v;
+                }));
+  tools::MultiTextureDesc star = puff;
+  star.levels[0].textureKey = kSparkleTexture;
+  level->AddRaw(kSparkleMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(star, tools::DataForm::kBinary)));
+  tools::ObjectDesc sp;
+  sp.identity = kBase | kVisual | kInitial;
+  sp.name = "Sparkles";
+  sp.global = tools::Mat::Translation(0, -9, -1.9f);
+  sp.initial = sp.global;
+  sp.bvMin = {-2, -2, 0};
+  sp.bvMax = {2, 2, 4};
+  sp.visual.geometry = kSparkleGenerator;
+  sp.visual.material = kSparkleMaterial;
+  level->AddObject(kSparkles, sp);
+  return {kFloor, kLeftPillar, kRightPillar, kBackdrop, kLeftSmoke, kRightSmoke, kSparkles};
 }
 
 uint32_t AddStageSpot(tools::Level* level) {

@@ -138,6 +138,35 @@ void SetRigAction(int32_t action) {
   if (OBJ_tdst_GameObject_* rig = FindRig()) AI_EvalFunc_ACTActionSet_C(rig, action);
 }
 
+// The sparkles at the dancer's feet: the particle object that stands where the dancer stands.
+OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  if (world == nullptr || dancer == nullptr || dancer->pst_GlobalMatrix == nullptr) return nullptr;
+  const MATH_tdst_Vector_& at = dancer->pst_GlobalMatrix->T;
+  TAB_tdst_PFtable_& all = world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(object) & OBJ_IdFlag_Visual) == 0 || object->pst_GlobalMatrix == nullptr)
+      continue;
+    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
+    if (visual == nullptr || visual->pst_Object == nullptr || visual->pst_Object->i_Type != GRO_ParticleGenerator)
+      continue;
+    const MATH_tdst_Vector_& p = object->pst_GlobalMatrix->T;
+    if (std::fabs(p.x - at.x) < 1.0f && std::fabs(p.y - at.y) < 1.0f) return object;
+  }
+  return nullptr;
+}
+
+// A well-judged move: the sparkles rebuild their set and start a burst.
+void Sparkle() {
+  OBJ_tdst_GameObject_* sparkles = FindSparkles(FindDancer());
+  if (sparkles == nullptr) return;
+  AI_EvalFunc_PAG_Reset_C(sparkles, 0);
+  AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);
+  OSReport("demo: sparkles rise about the dancer\n");
+}
+
 // An arm's bone takes the turn of the rig's bone on the same canal, keeping its own shoulder.
 void TakeArm(OBJ_tdst_GizmoSet_* bones, OBJ_tdst_GameObject_* rig, int32_t arm) {
   OBJ_tdst_GameObject_* bone = AI_EvalFunc_ANICanalGaoGet_C(rig, arm);
@@ -280,6 +309,7 @@ void StepSong() {
       SetRigAction(kIdleAction);
       if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
       FillGauge();
+      if (accuracy >= kSparkleAccuracy) Sparkle();
     }
   }
   const std::clock_t now = std::clock();

@@ -51,6 +51,8 @@ constexpr uint32_t kTracePressFrames = 6;
 constexpr float kAccuracyScale = 1.0f;
 // Points of a move: its accuracy times this, and nothing for a move that was not recognised.
 constexpr int32_t kPointsPerMove = 1000;
+// A move judged at least this accurate makes sparkles rise about the dancer.
+constexpr float kSparkleAccuracy = 0.75f;
 
 // The input traces beside the disc, for TAVELIN_INPUT: a dancer who dances every move as cued, and one
 // who dances them badly (the wrong move, standing still, shaking, a weak move).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/anim/ACTcompute.h"
 #include "engine/anim/AGIdriver.h"
 #include "engine/anim/AGfightmatrix.h"
 #include "engine/anim/ANI.h"
@@ -558,6 +559,10 @@ void AG_UseInitialAnimGraph(OBJ_tdst_GameObject_* object) {
   if (part->pst_InitialAnimGraph == nullptr) return;
   if (part->pst_Driver != nullptr) part->pst_Driver->ResetAGIDriver();
   AG_AnimGraphMgr::DestroyAnimGraph(part->pst_AnimGraph);
+  // The initial kit comes back with the initial bank. The kit's own restore refuses an object that has a
+  // bank, so the destroyed one is let go first.
+  part->pst_AnimGraph = nullptr;
+  ACT_UseInitialActionKit(object);
   part->pst_AnimGraph = part->pst_InitialAnimGraph;
   part->pst_InitialAnimGraph = nullptr;
 }

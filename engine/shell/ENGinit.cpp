@@ -307,6 +307,17 @@ const DrawListHooks kDrawListHooks = {
     nullptr,
 };
 
+// What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
+// first emission. The wind comes with the wind field.
+const PAG_tdst_ShellHooks_ kParticleHooks = {
+    [] { return ENG_gb_EngineRunning; },
+    [] { return AI_gpst_MainActors[0]; },
+    nullptr,  // the wind field: not built yet
+    [](uint32_t event, void* generator) {
+      if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->SendPAGEvent(event, 13, generator);
+    },
+};
+
 const EVE_tdst_ShellHooks_ kEventHooks = {&OBJ_ul_GameObjectCallback};
 const EVE_tdst_PlayHooks_ kEventPlayHooks = {
     &ENG_gb_EVERunning,  &OBJ_ComputeLocalWhenHie,     &OBJ_ComputeGlobalWithLocal,
@@ -371,6 +382,7 @@ void ENG_InitHooks() {
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   GFX_SetShellHooks(&kEffectHooks);
+  PAG_SetShellHooks(&kParticleHooks);
   DrawListManager::SetHooks(&kDrawListHooks);
 }
 

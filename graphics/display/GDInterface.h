@@ -226,7 +226,8 @@ class GDInterface {
   virtual void* CreateBinkTexture(uint32_t, uint32_t) { return nullptr; }
   virtual void FreeCustomTexture(void*) {}
   virtual void CopyToTexture(void*) {}
-  virtual void* GetFrameMemory(uint32_t, uint32_t) { return nullptr; }
+  // A block of the frame's memory of `size` bytes at `alignment`, given back with the frame; null when none.
+  virtual void* GetFrameMemory(uint32_t /*size*/, uint32_t /*alignment*/) { return nullptr; }
   virtual void BeforeDrawObject() {}
   virtual void AfterDrawObject() {}
 
@@ -294,6 +295,11 @@ class GDInterface {
   uint8_t uc_VisibilityPass = 0;
   float f_LODFactor = 1.0f;
   float f_ProjectionScale = 1.0f;
+  // What the 3D particles set for the materials they draw: a tint used as ambient colour (0 none), and
+  // texture-coordinate offsets per texture level with their enable bit 0x1.
+  uint32_t ul_ParticleTint = 0;
+  float af_TexOffset[10][2] = {};
+  uint32_t ul_TexOffsetFlags = 0;
   // The last clear, as the base records it.
   uint32_t ul_LastClearFlags = 0;
   uint32_t ul_LastClearColor = 0;

@@ -271,6 +271,9 @@ struct PAG_tdst_Generator_ {
   uint32_t ul_RunFlags;
   float f_HeightReference;
   _PAG_tdst_DisturberData* pst_Disturbers;
+  // Host: the particles this slot's storage holds (0 until set up). The console kept one capacity for the
+  // whole set, which a growing strip raised for every slot while only the growing slot had the room.
+  int32_t l_SlotCapacity;
 };
 
 struct PAG_tdst_Buffers_ {
@@ -324,7 +327,9 @@ void PAG_Reinit(GRO_tdst_Struct_* record);
 void PAG_Reset(PAG_tdst_Struct_* record, int32_t mode);
 void PAG_GetTexturesUsed(GRO_tdst_Struct_* record, char* used, GRO_tdst_Struct_* material);
 int32_t PAG_l_HasSomethingToRender(GRO_tdst_Visu_* visual, GEO_tdst_Object_** geometry);
-// The render entry. Least form until the renderers are built: nothing is drawn or simulated.
+// The render operation of type 11: synchronises the object's run-time set, updates and emits it at most
+// once per displayed frame (only while the engine runs), lights it, queues it as transparent when its
+// material asks, draws it through the renderer of its render mode and retires empty slots.
 void PAG_Render(OBJ_tdst_GameObject_* object);
 
 // The generator that is the object's visual, null when there is none.
@@ -363,3 +368,86 @@ void PAG_GetGeneratorAxis(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* defini
                           MATH_tdst_Vector_* unused1, MATH_tdst_Vector_* unused2, MATH_tdst_Vector_* unused3,
                           MATH_tdst_Vector_* unused4, MATH_tdst_Vector_** resultA,
                           MATH_tdst_Vector_** resultB, int32_t* screenAligned);
+
+// ---- What the particles need of the shell --------------------------------------------------------
+// The shell fills this table at its init (ENG_InitHooks). A null entry answers no: the engine is not
+// running, there is no main actor, no wind, and no sound is played.
+struct PAG_tdst_ShellHooks_ {
+  int32_t (*pfnb_EngineRunning)();
+  OBJ_tdst_GameObject_* (*pfnp_MainActor)();
+  // The wind at the object; 0 when none blows.
+  int32_t (*pfnb_GetWind)(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* wind);
+  // A generator's first emission plays the definition's sound event.
+  void (*pfn_SoundEvent)(uint32_t event, void* generator);
+};
+void PAG_SetShellHooks(const PAG_tdst_ShellHooks_* hooks);
+const PAG_tdst_ShellHooks_* PAG_pst_GetShellHooks();
+
+// ---- Emission ------------------------------------------------------------------------------------
+class GEO_VertexBuffer;
+// Emits in every slot with an id: count 0 lets the frequency decide, else that many per slot. The vertex
+// list restricts mesh-vertex emission to the listed vertices.
+void PAG_Generate(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers,
+                  float dt, int32_t count, bool unused, uint16_t* vertices, uint16_t vertexCount);
+// How many particles the slot makes now, with the emission matrix and the path and emitter steps. Host:
+// the vertex buffer is null when the mesh object has none.
+int32_t PAG_SetupGeneratorForGenerate(PAG_tdst_Generator_* generator, OBJ_tdst_GameObject_* object,
+                                      PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers,
+                                      PAG_tdst_P_** particles, MATH_tdst_Matrix_** matrix,
+                                      MATH_tdst_Vector_* pathStep, MATH_tdst_Vector_* emitterVelocity,
+                                      int32_t slot, float dt, int32_t count, GEO_VertexBuffer* vertices);
+void PAG_ProcessGeneratorForGenerate(PAG_tdst_Generator_* generator, OBJ_tdst_GameObject_* object, int32_t n,
+                                     PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers,
+                                     PAG_tdst_P_* particles, MATH_tdst_Matrix_* matrix,
+                                     MATH_tdst_Vector_* pathStep, MATH_tdst_Vector_* emitterVelocity,
+                                     GEO_tdst_Object_* geometry, GEO_VertexBuffer* vertices,
+                                     uint16_t* vertexList, uint16_t vertexCount);
+void PAG_ComputeSpeed(MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* point, PAG_tdst_Struct_* definition,
+                      const MATH_tdst_Matrix_* matrix, GEO_VertexBuffer* vertices);
+// A packed rotation word from an angle range and a speed range (radians, radians per second).
+uint32_t PAG_SetupRotation(float angleMin, float angleMax, float speedMin, float speedMax);
+
+// ---- Update --------------------------------------------------------------------------------------
+// One pass: moves, ages and retires the particles in whole 1/60 s steps per slot (the rest carried),
+// advances the set's emission periods and pauses and marks the object finished (misc bit 0x8).
+void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers,
+                float dt, bool useDisplayVertices);
+void PAG_AttractorSplineCalculate(PAG_tdst_Struct_* definition, OBJ_tdst_GameObject_* object, float dt);
+void PAG_AttractorSplineAttract(PAG_tdst_Struct_* definition, PAG_tdst_P_* particle, PAG_tdst_P_ExtraInfo_* extra,
+                                float dt);
+void PAG_CatmullRomSpline(MATH_tdst_Vector_* out, const MATH_tdst_Vector_* p0, const MATH_tdst_Vector_* p1,
+                          const MATH_tdst_Vector_* p2, const MATH_tdst_Vector_* p3, float t);
+
+// ---- Drawing -------------------------------------------------------------------------------------
+struct MAT_tdst_Material_;
+struct LIGHT_tdst_List_;
+struct LIGHT_tdst_LightMixInfo_;
+class GEO_IndexBuffer;
+extern uint32_t ulMainActorLightInfluenceColor;
+extern uint32_t ulMainActorLightInfluenceColorLastUpdate;
+// The material's validity mask as particles see it: 0x11 without a material; a multi-material keeps
+// 0x40 and 0x200 only when every sub-material has them.
+uint32_t PAG_ValidityMask(MAT_tdst_Material_* material);
+// The attenuated sum of the lights' colours at the object, capped per channel, alpha 255.
+void PAG_LIGHT_ComputeAverageColor(LIGHT_tdst_List_* list, OBJ_tdst_GameObject_* object, uint32_t* colour);
+void PAG_LIGHTMIX_ComputeAverageColor(LIGHT_tdst_LightMixInfo_* mix, OBJ_tdst_GameObject_* object,
+                                      uint32_t* colour);
+// A particle's colour, width, height and depth factor over its life.
+struct PAG_tdst_Look_ {
+  uint32_t ul_Color;
+  float f_Width, f_Height, f_Depth;
+  float f_Time;  // the timebase argument
+};
+void PAG_Appearance(const PAG_tdst_Struct_* definition, const PAG_tdst_Buffers_* buffers, PAG_tdst_P_* particle,
+                    const uint32_t* colours, PAG_tdst_P_ExtraInfo_* extra, float depth, bool squareInTimebase,
+                    PAG_tdst_Look_* look);
+// The three renderers, called by PAG_Render with the view matrix and display state set. Quads and strips
+// fill the shared scratch geometry in display frame memory and draw it through its type.
+void PAG_Render2DParticles(OBJ_tdst_GameObject_* object);
+void PAG_Render3DParticles(OBJ_tdst_GameObject_* object);
+void PAG_RenderStripParticles(OBJ_tdst_GameObject_* object);
+// The strip's segment from its newest point to the emitter.
+void AddEmbryonQuad(int16_t particle, OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* definition,
+                    PAG_tdst_Generator_* generator, GEO_IndexBuffer& indices, GEO_VertexBuffer& vertices,
+                    uint32_t& written, int32_t point, MATH_tdst_Vector_& side, MATH_tdst_Vector_& centre,
+                    MATH_tdst_Vector_& firstCentre);

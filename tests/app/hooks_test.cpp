@@ -103,6 +103,7 @@ const Table kTables[] = {
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
     TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
+    TABLE("particle shell", PAG_tdst_ShellHooks_, PAG_pst_GetShellHooks()),
     TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
     TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
@@ -132,6 +133,7 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
+    UNBUILT("particle shell", PAG_tdst_ShellHooks_, pfnb_GetWind, "dynamics and collision (19): the wind field"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,

@@ -12,7 +12,7 @@ namespace {
 
 class FrameDisplay : public GDInterface {
  public:
-  void* GetFrameMemory(uint32_t alignment, uint32_t size) override {
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
     used = (used + alignment - 1) / alignment * alignment;
     if (used + size > sizeof(arena)) return nullptr;
     void* p = arena + used;
