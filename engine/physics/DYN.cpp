@@ -2,15 +2,12 @@
 
 #include "engine/physics/INTSnP.h"
 
-void DYN_MainCall(WOR_tdst_World_*) {}
 // Least form of the collision step: its broad-phase update, so that the detection lists follow the
 // frame's moves.
 void COL_MainCall(WOR_tdst_World_*) {
   if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->Update(0);
 }
-void COL_ComputeSticking(WOR_tdst_World_*) {}
 void COL_UpdateOldMatrix(WOR_tdst_World_*) {}
-void REC_MainCall(WOR_tdst_World_*, int32_t) {}
 void WIND_InitWindManager() {}
 void WIND_CloseWindManager() {}
 
@@ -27,8 +24,6 @@ uint32_t CCurrentStaticWind::Load(char*, const char*) { return 0; }
 
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
-
-void DYN_SetInertiaTensor(OBJ_tdst_GameObject_*) {}
 
 namespace {
 

@@ -1,9 +1,11 @@
-// Dynamics, collision and wind as the engine shell drives them. Least form: nothing moves or collides yet.
+// Dynamics, collision and wind as the engine shell drives them: the dynamics part of an object, its
+// integration, the rotation of solids, the collision response and sticking.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/physics/COL.h"
+#include "engine/physics/COLSticking.h"
 #include "engine/base/MATHstruct.h"
 
 struct WOR_tdst_World_;
@@ -12,7 +14,6 @@ void DYN_InitModule();
 void DYN_CloseModule();
 void DYN_MainCall(WOR_tdst_World_* world);
 void COL_MainCall(WOR_tdst_World_* world);
-void COL_ComputeSticking(WOR_tdst_World_* world);
 void COL_UpdateOldMatrix(WOR_tdst_World_* world);
 // Collision-report response.
 void REC_MainCall(WOR_tdst_World_* world, int32_t mode);
@@ -166,9 +167,7 @@ class CCurrentDynamicWind {
   void Reinit() {}
 };
 
-// Recomputes the inertia tensor of the object's solid. Least form: nothing rotates yet.
 struct OBJ_tdst_GameObject_;
-void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
 
 // The filter an object must pass to be hit by a ray (the object flag test of the shell); null passes all.
 using COL_tdpfnb_RayFilter = bool (*)(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none,
@@ -202,10 +201,111 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
                                          TAB_tdst_PFtable_* table);
 
 // One collision report of a world, kept in its report buffer (the world's collision block counts them).
-// Least form: the two objects and the flag word; the collision step that fills them is not built yet.
 constexpr uint32_t COL_Cul_ReportChoosesSector = 0x40;
 struct COL_tdst_Report_ {
-  OBJ_tdst_GameObject_* pst_A;
-  OBJ_tdst_GameObject_* pst_B;
+  OBJ_tdst_GameObject_* pst_A;  // the actor: the object the report moves
+  OBJ_tdst_GameObject_* pst_B;  // the object it is pushed out of; may be null
+  MATH_tdst_Vector_ st_Point;   // world space
+  MATH_tdst_Vector_ st_Correction;
+  MATH_tdst_Vector_ st_Normal;  // world space, towards the actor
+  COL_tdst_GameMatRecord_* pst_GameMat;
   uint32_t ul_Flags;
+  uint32_t ul_Triangle;  // 0xFFFFFFFF for shapes
+  uint32_t ul_Element;   // 0xFFFFFFFF for shapes
+  float f_Time;          // 0 at the actor's position; the fraction of a sticking sweep at the contact
+  COL_tdst_ZDx_* pst_AZone;
 };
+
+// Report flags that dynamics, the response and sticking read.
+constexpr uint32_t COL_C_Report_Face = 0x1;
+constexpr uint32_t COL_C_Report_Edges = 0xE;
+constexpr uint32_t COL_C_Report_Swept = 0x10;
+constexpr uint32_t COL_C_Report_Ground = 0x40;
+constexpr uint32_t COL_C_Report_Wall = 0x80;
+constexpr uint32_t COL_C_Report_Dropped = 0x1000;
+constexpr uint32_t COL_C_Report_MaterialMatch = 0x2000;
+constexpr uint32_t COL_C_Report_NoCorrection = 0x40000;
+constexpr uint32_t COL_C_Report_Ceiling = 0x100000;
+constexpr uint32_t COL_C_Report_Sticking = 0x400000;
+constexpr uint32_t COL_C_Report_Rejected = 0x80000000u;
+// The world's report table holds at most this many reports.
+constexpr uint32_t COL_Cul_MaxReports = 1000;
+
+// ---- What dynamics needs of the engine shell and the animation, which stand above it ----------------
+// The shell fills the table at its init; until then, and for a null slot, a call does nothing (no
+// hierarchy is recomputed, no sight changes, no animation follows a move).
+struct DYN_tdst_ShellHooks_ {
+  void (*pfn_ComputeGlobalWhenHie)(OBJ_tdst_GameObject_* object);
+  void (*pfn_ComputeLocalWhenHie)(OBJ_tdst_GameObject_* object);
+  // The sight is the negated Y axis of the object's global matrix.
+  void (*pfn_SightGet)(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* out);
+  void (*pfn_SightSet)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* sight);
+  void (*pfn_BankingGeneralSet)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* sight,
+                                const MATH_tdst_Vector_* banking);
+  // The flash matrix of an object with identity 0x4000000, else null.
+  MATH_tdst_Matrix_* (*pfnp_GetFlashMatrix)(OBJ_tdst_GameObject_* object);
+  // For an animation part that follows dynamics moves: adds the displacement to the stored root
+  // positions of its animations.
+  void (*pfn_AnimFollowDynamics)(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move);
+  // After a collision move: mode 0x1 the flash matrix, 0x2 the reference positions of the lead and blend
+  // animations, each translated by the vector.
+  void (*pfn_UpdateFlashAfterMagicBoxTranslation)(OBJ_tdst_GameObject_* object,
+                                                   const MATH_tdst_Vector_* move, int32_t mode);
+  int32_t* pb_FirstFrame;  // the engine's first-frame flag
+};
+// Null clears the table; it is read at each call, so it must outlive its use.
+void DYN_SetShellHooks(const DYN_tdst_ShellHooks_* hooks);
+const DYN_tdst_ShellHooks_* DYN_pst_GetShellHooks();
+
+// ---- Integration -------------------------------------------------------------------------------------
+// Integrates one object that has a base part with a dyna (forces, friction, limits, the move along a
+// constraint, orientation along the speed, the solid's rotation).
+void DYN_OneCall(OBJ_tdst_GameObject_* object);
+// Clamps the speed: with equal limits its length, else its parts across and along gravity separately.
+void DYN_ApplySpeedLimit(DYN_tdst_Dyna_* dyna);
+// Moves the position by the mean of the start speed (when given) and the speed over dt, along the
+// constraint or up to the target, and hands the move on to the animation.
+void DYN_ApplySpeed(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna, float dt, uint32_t flags,
+                    const MATH_tdst_Vector_* startSpeed);
+// Exact-exponential friction per local axis of the object.
+void DYN_CalculateSpeedWhenFrictionVector(DYN_tdst_Dyna_* dyna, float dt);
+void DYN_ApplyConstraint(DYN_tdst_Dyna_* dyna, float dt);
+void DYN_ConstraintToSegment(DYN_tdst_Dyna_* dyna, const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b);
+void DYN_ConstraintToParabol(DYN_tdst_Dyna_* dyna, const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b,
+                             const MATH_tdst_Vector_* c, float parameter);
+// Replaces the part of the speed across gravity by the vector, keeping the part along gravity.
+void DYN_SetHorizontalSpeedComponent(DYN_tdst_Dyna_* dyna, const MATH_tdst_Vector_* horizontal);
+float DYN_f_GetNormSpeed(const DYN_tdst_Dyna_* dyna);
+
+// ---- Solids: rotation and inertia --------------------------------------------------------------------
+// Angular vector += torque x dt; the torque is consumed.
+void DYN_CalcRotationSpeed(DYN_tdst_Dyna_* dyna, float dt);
+void DYN_ApplyAngularFriction(DYN_tdst_Dyna_* dyna, float dt);
+void DYN_ApplyRotationSpeedLimit(DYN_tdst_Dyna_* dyna);
+// Turns the object's global matrix about its centre of mass, or straightens it.
+void DYN_ApplyAngularVelocity(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna, float dt);
+// Identity plus the skew matrix of w x dt, type word 4.
+void DYN_MakeWMatrix(MATH_tdst_Matrix_* matrix, const MATH_tdst_Vector_* w, float dt);
+// 1 when an axis of the matrix was within the frame's allowed turn of the vertical and was snapped to it.
+int32_t DYN_RotateTo(OBJ_tdst_GameObject_* object, MATH_tdst_Matrix_* matrix, DYN_tdst_Solid_* solid,
+                     float factor);
+// The inverse inertia tensor for the orientation of the matrix, type word 4.
+void DYN_GetInvInertiaTensor(MATH_tdst_Matrix_* out, const DYN_tdst_Solid_* solid,
+                             const MATH_tdst_Matrix_* matrix);
+// The centre of mass, the inertia tensor and its inverse from the active spheres of the object's
+// collision instance. An instance without an active sphere keeps the previous tensor.
+void DYN_SetInertiaTensor(OBJ_tdst_GameObject_* object);
+
+// ---- Collision response ------------------------------------------------------------------------------
+void REC_OrderReports(WOR_tdst_World_* world);
+void REC_Apply(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* other, const MATH_tdst_Vector_* normal,
+               int32_t wall);
+void REC_ApplyDyn(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, const MATH_tdst_Vector_* normal,
+                  const MATH_tdst_Vector_* point, int32_t wall);
+void REC_ApplyDynObj(MATH_tdst_Vector_* speedA, MATH_tdst_Vector_* speedB, DYN_tdst_Dyna_* a,
+                     DYN_tdst_Dyna_* b, const MATH_tdst_Matrix_* matrixA, const MATH_tdst_Matrix_* matrixB,
+                     const MATH_tdst_Vector_* normal, const MATH_tdst_Vector_* point, int32_t flatten);
+void REC_CalcImpulse(const DYN_tdst_Dyna_* dyna, MATH_tdst_Vector_* speed, const MATH_tdst_Vector_* normal);
+void REC_CalcNormalForImpulse(const DYN_tdst_Dyna_* dyna, MATH_tdst_Vector_* out,
+                              const MATH_tdst_Vector_* normal, const MATH_tdst_Vector_* down,
+                              int32_t useGroundThreshold);

@@ -37,6 +37,7 @@ struct COL_tdst_Plane_ {
 inline float fMax(float a, float b) { return a >= b ? a : b; }
 inline float fMin(float a, float b) { return a <= b ? a : b; }
 inline float fMax3(float a, float b, float c) { return fMax(a, fMax(b, c)); }
+inline float fMin3(float a, float b, float c) { return fMin(a, fMin(b, c)); }
 
 // Contact flags written by the moving sphere tests.
 constexpr uint32_t INT_Cul_BoxRayHit = 0x210;

@@ -36,6 +36,7 @@
 #include "engine/shell/WORmain.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGcolhooks.h"
+#include "engine/shell/ENGdynhooks.h"
 #include "engine/shell/ENGeventkeyhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
@@ -375,6 +376,7 @@ void ENG_InitHooks() {
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
+  ENG_FillDynamicsHooks();
   ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);

@@ -31,6 +31,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/DYN.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -110,6 +111,7 @@ const Table kTables[] = {
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
+    TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -144,6 +146,8 @@ const Unbuilt kUnbuilt[] = {
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_RenderAnim, "animation (17)"),
+    UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
+            "animation (17): the stored root positions that follow dynamics moves"),
     UNBUILT("event keys", EVE_tdst_KeyHooks_, pfnp_GetMorphing, "modifiers (18): the morphing modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),

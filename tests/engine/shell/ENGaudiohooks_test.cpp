@@ -97,6 +97,14 @@ TEST_F(AudioHooksTest, AnObjectsWorldKeyComesFromItsWorld) {
 
 // The first main actor's collision report with an object of another world chooses that world's inaudible
 // sectors, walked once per engine time; a time with no such report keeps the list in force.
+COL_tdst_Report_ Pair(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, uint32_t flags) {
+  COL_tdst_Report_ r{};
+  r.pst_A = a;
+  r.pst_B = b;
+  r.ul_Flags = flags;
+  return r;
+}
+
 TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
   static double now = 1.0;
   g_AudioHooks.pfn_NowSeconds = [] { return now; };
@@ -118,9 +126,9 @@ TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
   CInaudibleSectors::SetCurrent(nullptr);
 
   // A report without the sector flag, and one whose other object has no world, choose nothing.
-  reports[0] = {&actor, &wall, 0};
-  reports[1] = {&floor, &actor, COL_Cul_ReportChoosesSector};
-  reports[2] = {&wall, &actor, COL_Cul_ReportChoosesSector};
+  reports[0] = Pair(&actor, &wall, 0);
+  reports[1] = Pair(&floor, &actor, COL_Cul_ReportChoosesSector);
+  reports[2] = Pair(&wall, &actor, COL_Cul_ReportChoosesSector);
   stage.st_Collision.ul_NbReports = 2;
   EXPECT_TRUE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
   stage.st_Collision.ul_NbReports = 3;
@@ -128,7 +136,7 @@ TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
   // Once chosen at this time, the reports are not walked again until the time moves.
   stage.st_Collision.ul_NbReports = 0;
   room.pst_InaudibleSectors = nullptr;
-  reports[0] = {&actor, &wall, COL_Cul_ReportChoosesSector};
+  reports[0] = Pair(&actor, &wall, COL_Cul_ReportChoosesSector);
   stage.st_Collision.ul_NbReports = 1;
   EXPECT_FALSE(CInaudibleSectors::IsAudibleInWorld(0x3D000300u));
   now = 2.0;
