@@ -500,6 +500,91 @@ void GXInterface::DrawTriangles() {
   ul_UseConstantColor = st.ul_UseConstantColor;
 }
 
+void GXInterface::DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* element, MATH_tdst_Vector_* points,
+                                       GEO_tdst_UV_* uvs, uint32_t count) {
+  if (element == nullptr || element->dst_Triangle == nullptr || element->l_NbTriangles == 0 || points == nullptr ||
+      count == 0 || count > 0xFFFFu)
+    return;
+  // The geometry being drawn tells how far its colour and coordinate arrays reach.
+  const GRO_tdst_Struct_* current = pst_CurrentGraphicObject;
+  const GEO_tdst_Object_* mesh = current != nullptr && GEO_TypeOf(current) == GEO_C_TypeGeometric
+                                     ? reinterpret_cast<const GEO_tdst_Object_*>(current)
+                                     : nullptr;
+  uint32_t uvCount = 0;
+  if (mesh != nullptr && uvs != nullptr) {
+    if (uvs == mesh->dst_UV && mesh->l_NbUVs > 0) uvCount = static_cast<uint32_t>(mesh->l_NbUVs);
+    else if (uvs == mesh->dst_UV1 && mesh->l_NbUVs1 > 0) uvCount = static_cast<uint32_t>(mesh->l_NbUVs1);
+  }
+  if (uvCount > 0xFFFFu) uvCount = 0;
+  // The per-point colours follow their count word; they serve only when there is one for every point.
+  const uint32_t* pointColours =
+      mesh != nullptr && mesh->dul_PointColors != nullptr && mesh->ul_NbPointColors >= count
+          ? mesh->dul_PointColors + 1
+          : nullptr;
+  uint32_t kept = 0;
+  auto valid = [&](const GEO_tdst_IndexedTriangle_& t) {
+    for (uint32_t k = 0; k < 3; ++k)
+      if (t.auw_Index[k] >= count || (uvCount != 0 && t.auw_UV[k] >= uvCount)) return false;
+    return true;
+  };
+  for (uint32_t i = 0; i < element->l_NbTriangles; ++i) kept += valid(element->dst_Triangle[i]) ? 1u : 0u;
+  if (kept == 0) return;
+
+  // The draw command: per corner the point index (position and colour) and the coordinate index.
+  const uint32_t mask = GEO_IB_Cul_Position | GEO_IB_Cul_Color | (uvCount != 0 ? GEO_IB_Cul_TexCoord0 : 0u);
+  GEO_IndexBuffer ib;
+  if (!ib.Create(GEO_IndexBuffer::Usage_FrameMemory, 3 * kept, 1, mask, 0) &&
+      !ib.Create(GEO_IndexBuffer::Usage_Mem2, 3 * kept, 1, mask, 0))
+    return;
+  uint32_t v = 0;
+  for (uint32_t i = 0; i < element->l_NbTriangles; ++i) {
+    const GEO_tdst_IndexedTriangle_& t = element->dst_Triangle[i];
+    if (!valid(t)) continue;
+    for (uint32_t k = 0; k < 3; ++k, ++v) {
+      ib.SetPositionIndex(v, t.auw_Index[k]);
+      ib.SetColorIndex(v, t.auw_Index[k]);
+      if (uvCount != 0) ib.SetTexCoord0Index(v, t.auw_UV[k]);
+    }
+  }
+  ib.Unlock();
+
+  GXI_tdst_MeshBuffers b = {};
+  b.st_Position = {points, count * static_cast<uint32_t>(sizeof(MATH_tdst_Vector_)),
+                   static_cast<uint8_t>(sizeof(MATH_tdst_Vector_))};
+  if (uvCount != 0) {
+    b.st_UV0 = {uvs, uvCount * static_cast<uint32_t>(sizeof(GEO_tdst_UV_)), static_cast<uint8_t>(sizeof(GEO_tdst_UV_))};
+    b.b_HasUV0Buffer = true;
+  }
+  const uint32_t constant = pul_ComputeArea != nullptr ? pul_ComputeArea[1] : 0xFFFFFFFFu;
+  const uint32_t colourMask = pul_ComputeArea != nullptr ? pul_ComputeArea[2] : 0;
+  if (uint32_t* c = DrawColours(this, count, 0)) {
+    for (uint32_t i = 0; i < count; ++i) c[i] = constant;
+    b.st_ConstantColour = {c, count * 4u, 4};
+  }
+  if (pointColours != nullptr) {
+    b.st_Colour = {pointColours, count * 4u, 4};
+    b.b_HasColourBuffer = true;
+    // The colour mask goes onto a frame copy, so the geometry's colours stay as the caller wrote them.
+    if (colourMask != 0) {
+      uint32_t* c = DrawColours(this, count, 1);
+      if (c == nullptr) return;
+      std::memcpy(c, pointColours, count * 4u);
+      b.st_Colour = {c, count * 4u, 4};
+      b.pul_Colours = c;
+      b.ul_ColourCount = count;
+    }
+  }
+  GXI_tdst_DrawState st = {ul_DrawMask,
+                           pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0,
+                           colourMask,
+                           constant,
+                           ul_UseVertexColors,
+                           ul_UseConstantColor};
+  const GXI_tdst_Element e = ElementOf(ib);
+  GXI_DrawTriangles(this, &st, &b, &e, 1, false);
+  ul_UseConstantColor = st.ul_UseConstantColor;
+}
+
 void GXInterface::BeforeStitching(OBJ_tdst_GameObject_* object) {
   uint32_t count = 0;
   const MATH_tdst_Matrix_* blends = GEO_SKN_pst_GetBlendMatrices(object, &count);

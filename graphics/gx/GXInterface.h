@@ -48,6 +48,11 @@ class GXInterface : public GDInterface {
   // A stitched element (the override index buffer) is its buckets, each with the blend matrices that
   // BeforeStitching put in view space.
   void DrawTriangles() override;
+  // An element of a geometry's per-point arrays (the effects' scratch geometry): its triangles index the
+  // `count` points, the geometry's per-point colours and the texture coordinates `uvs` (the first or the
+  // second set of the geometry being drawn). Triangles naming an entry outside those arrays are left out.
+  void DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* element, MATH_tdst_Vector_* points,
+                            GEO_tdst_UV_* uvs, uint32_t count) override;
   // The skinning matrices of the object's blend matrices, once per object.
   void BeforeStitching(OBJ_tdst_GameObject_* object) override;
   // An interface rectangle, batched with the ones before it of the same material.

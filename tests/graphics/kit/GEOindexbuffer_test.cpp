@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "tools/meshwriter/meshwriter.h"
 
@@ -55,6 +56,27 @@ TEST(IndexBufferTest, BlockIsAPaddedDrawCommand) {
   // The command's count is 16 bits.
   EXPECT_FALSE(wide.Create(IB::Usage_Mem2, 70000, 1, 1, 0));
   EXPECT_EQ(wide.GetData(), nullptr);
+}
+
+TEST(IndexBufferTest, AFrameMemoryBlockIsAskedOfTheDisplayBySizeAndAlignment) {
+  // A display whose frame memory is one aligned block; it notes what it was asked for.
+  struct FrameDisplay : GDInterface {
+    alignas(32) uint8_t block[256] = {};
+    uint32_t size = 0, alignment = 0;
+    void* GetFrameMemory(uint32_t s, uint32_t a) override {
+      size = s, alignment = a;
+      return s <= sizeof block ? block : nullptr;
+    }
+  } display;
+  GDInterface* saved = GDInterface::pst_Instance;
+  GDInterface::pst_Instance = &display;
+  IB ib;
+  ASSERT_TRUE(ib.Create(IB::Usage_FrameMemory, 30, 1, 1 | 4 | 8, 0));
+  EXPECT_EQ(display.size, 192u);  // 30 records of 6 bytes and the 3-byte command, padded to 32
+  EXPECT_EQ(display.alignment, 32u);
+  EXPECT_EQ(ib.GetBlock(), display.block);
+  ib.Clear();
+  GDInterface::pst_Instance = saved;
 }
 
 TEST(IndexBufferTest, WidthAndMaskComeFromTheVertexBuffer) {
