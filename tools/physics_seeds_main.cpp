@@ -79,10 +79,16 @@ bool WindSeeds(const std::string& dir) {
   d.noOcclusion = 1;
   d.moving = 1;
   bool ok = true;
+  // Each seed is its kind byte, then the record (appended, so the optimiser sees no overlapping copy).
+  auto seed = [](char kind, const std::string& record) {
+    std::string bytes(1, kind);
+    bytes.append(record);
+    return bytes;
+  };
   for (uint32_t v = 0; v <= 6; ++v)
-    ok = Write(dir, "wind_record", "source_v" + std::to_string(v), std::string(1, '\0') + tools::WindSourceRecord(v, d)) && ok;
-  ok = Write(dir, "wind_record", "static", std::string(1, '\1') + tools::StaticWindRecord(0x1234)) && ok;
-  ok = Write(dir, "wind_record", "static_none", std::string(1, '\1') + tools::StaticWindRecord(0xFFFFFFFFu)) && ok;
+    ok = Write(dir, "wind_record", "source_v" + std::to_string(v), seed('\0', tools::WindSourceRecord(v, d))) && ok;
+  ok = Write(dir, "wind_record", "static", seed('\1', tools::StaticWindRecord(0x1234))) && ok;
+  ok = Write(dir, "wind_record", "static_none", seed('\1', tools::StaticWindRecord(0xFFFFFFFFu))) && ok;
   return ok;
 }
 

@@ -321,7 +321,11 @@ TEST_F(AnimGraph, EnumerationsRegistersAndRecognisedProperties) {
   EXPECT_EQ(bank->ast_Enums[1].aul_Crc[1], crc32("Run"));
   EXPECT_EQ(bank->GetDynamicEnumId(3, "Walk", true), -1);
   EXPECT_EQ(bank->GetDynamicEnumId(1, nullptr, true), -1);
-  for (int i = 2; i < 64; ++i) bank->GetDynamicEnumId(1, ("n" + std::to_string(i)).c_str(), true);
+  for (int i = 2; i < 64; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%d", i);
+    bank->GetDynamicEnumId(1, name, true);
+  }
   EXPECT_EQ(bank->GetDynamicEnumId(1, "full", true), -1);
   EXPECT_EQ(bank->GetPropertyId(32, "x", true), -1);
   EXPECT_EQ(bank->GetPropertyId(31, "x", true), 0);
