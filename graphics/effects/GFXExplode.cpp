@@ -235,10 +235,7 @@ int32_t GFX_i_Explode_Render(GFX_tdst_List_* node) {
   if (d != nullptr && g != nullptr && GFX_pul_RLI != nullptr &&
       static_cast<uint32_t>(g->l_NbPoints) == 4 * n && n <= kMaxDrawn &&
       g->dst_Element[0].l_NbTriangles == 2 * n) {
-    g->dst_UV[0] = {0.0f, 0.0f};
-    g->dst_UV[1] = {1.0f, 0.0f};
-    g->dst_UV[2] = {1.0f, 1.0f};
-    g->dst_UV[3] = {0.0f, 1.0f};
+    GFX_SetSpriteUVs();
     g->dst_Element[0].l_MaterialId = static_cast<int16_t>(e->l_Material);
     const MATH_tdst_Vector_ R = d->st_Camera.st_Matrix.I, U = d->st_Camera.st_Matrix.J;
     auto comb = [](const MATH_tdst_Vector_& a, float fa, const MATH_tdst_Vector_& b, float fb) {
@@ -250,24 +247,12 @@ int32_t GFX_i_Explode_Render(GFX_tdst_List_* node) {
         comb(R, -1, U, 0), comb(R, -kDiagonal, U, -kDiagonal),
         comb(R, 0, U, -1), comb(R, kDiagonal, U, -kDiagonal),
     };
-    uint32_t k4 = 0;
-    GEO_tdst_IndexedTriangle_* tri = g->dst_Element[0].dst_Triangle;
-    uint32_t* colours = GFX_pul_Colors();
+    uint32_t drawn = 0;
     for (int32_t i = 0; i < e->l_NbParticles; ++i) {
       const GFX_tdst_ExplodeParticle_& p = e->dst_Particles[i];
       if (p.uw_Free != 0 && p.ul_Color == 0) continue;
       const uint32_t k = (p.uw_Rotation / 32u) & 7u;
-      const MATH_tdst_Vector_ a = A[k], b = A[(k + 2) & 7u];
-      const float s = p.f_Size;
-      const MATH_tdst_Vector_& P = p.st_Pos;
-      g->dst_Point[k4 + 0] = {P.x + s * a.x + s * b.x, P.y + s * a.y + s * b.y, P.z + s * a.z + s * b.z};
-      g->dst_Point[k4 + 1] = {P.x + s * a.x - s * b.x, P.y + s * a.y - s * b.y, P.z + s * a.z - s * b.z};
-      g->dst_Point[k4 + 2] = {P.x - s * a.x - s * b.x, P.y - s * a.y - s * b.y, P.z - s * a.z - s * b.z};
-      g->dst_Point[k4 + 3] = {P.x - s * a.x + s * b.x, P.y - s * a.y + s * b.y, P.z - s * a.z + s * b.z};
-      for (uint32_t j = 0; j < 4; ++j) colours[k4 + j] = p.ul_Color;
-      GFX_SetTriangle(&tri[k4 / 2], k4, k4 + 1, k4 + 2, 0, 1, 2);
-      GFX_SetTriangle(&tri[k4 / 2 + 1], k4, k4 + 2, k4 + 3, 0, 2, 3);
-      k4 += 4;
+      GFX_SetSprite(drawn++, p.st_Pos, A[k], A[(k + 2) & 7u], p.f_Size, p.ul_Color);
     }
     // An owner out of view hides the sprites; emission and motion go on.
     if (node->owner == nullptr || node->owner->uc_InView != 0) GFX_DrawScratch(0x20 | 0x100, 0x800);

@@ -161,28 +161,14 @@ int32_t GFX_i_SandGenerator_Render(GFX_tdst_List_* node) {
   GEO_tdst_Object_* geo = GFX_gpst_Geo;
   GDInterface* d = GDInterface::GetCurrent();
   if (d != nullptr && n <= kMaxDrawn && GFX_b_ScratchHolds(4 * n, 4, 2 * n)) {
-    geo->dst_UV[0] = {0.0f, 0.0f};
-    geo->dst_UV[1] = {1.0f, 0.0f};
-    geo->dst_UV[2] = {1.0f, 1.0f};
-    geo->dst_UV[3] = {0.0f, 1.0f};
+    GFX_SetSpriteUVs();
     geo->dst_Element[0].l_MaterialId = static_cast<int16_t>(s->l_Material);
     const MATH_tdst_Vector_ a = d->st_Camera.st_Matrix.I, b = d->st_Camera.st_Matrix.J;
-    GEO_tdst_IndexedTriangle_* tri = geo->dst_Element[0].dst_Triangle;
-    uint32_t* colours = GFX_pul_Colors();
-    uint32_t k4 = 0;
+    uint32_t drawn = 0;
     for (int32_t i = 0; i < s->l_NbGrains; ++i) {
       const GFX_tdst_SandGrain_& g = s->dst_Grains[i];
       if (g.uw_Free != 0) continue;
-      const float z = g.f_Size;
-      const MATH_tdst_Vector_& P = g.st_Pos;
-      geo->dst_Point[k4 + 0] = {P.x + z * a.x + z * b.x, P.y + z * a.y + z * b.y, P.z + z * a.z + z * b.z};
-      geo->dst_Point[k4 + 1] = {P.x + z * a.x - z * b.x, P.y + z * a.y - z * b.y, P.z + z * a.z - z * b.z};
-      geo->dst_Point[k4 + 2] = {P.x - z * a.x - z * b.x, P.y - z * a.y - z * b.y, P.z - z * a.z - z * b.z};
-      geo->dst_Point[k4 + 3] = {P.x - z * a.x + z * b.x, P.y - z * a.y + z * b.y, P.z - z * a.z + z * b.z};
-      for (uint32_t j = 0; j < 4; ++j) colours[k4 + j] = GFX_Cul_SandColor;
-      GFX_SetTriangle(&tri[k4 / 2], k4, k4 + 1, k4 + 2, 0, 1, 2);
-      GFX_SetTriangle(&tri[k4 / 2 + 1], k4, k4 + 2, k4 + 3, 0, 2, 3);
-      k4 += 4;
+      GFX_SetSprite(drawn++, g.st_Pos, a, b, g.f_Size, GFX_Cul_SandColor);
     }
     if (node->owner == nullptr || node->owner->uc_InView != 0) GFX_DrawScratch(0x20 | 0x100, 0x800);
   }

@@ -49,6 +49,31 @@ void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint3
   t->ul_SmoothingGroup = 0;
 }
 
+void GFX_SetSpriteUVs() {
+  GEO_tdst_UV_* uv = GFX_pst_UVs();
+  if (uv == nullptr) return;
+  uv[0] = {0.0f, 0.0f};
+  uv[1] = {1.0f, 0.0f};
+  uv[2] = {1.0f, 1.0f};
+  uv[3] = {0.0f, 1.0f};
+}
+
+void GFX_SetSprite(uint32_t n, const MATH_tdst_Vector_& p, const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b,
+                   float s, uint32_t colour) {
+  MATH_tdst_Vector_* points = GFX_pst_Points();
+  uint32_t* colours = GFX_pul_Colors();
+  GEO_tdst_IndexedTriangle_* tri = GFX_pst_Triangles();
+  if (points == nullptr || colours == nullptr || tri == nullptr) return;
+  const uint32_t k = 4 * n;
+  points[k + 0] = {p.x + s * a.x + s * b.x, p.y + s * a.y + s * b.y, p.z + s * a.z + s * b.z};
+  points[k + 1] = {p.x + s * a.x - s * b.x, p.y + s * a.y - s * b.y, p.z + s * a.z - s * b.z};
+  points[k + 2] = {p.x - s * a.x - s * b.x, p.y - s * a.y - s * b.y, p.z - s * a.z - s * b.z};
+  points[k + 3] = {p.x - s * a.x + s * b.x, p.y - s * a.y + s * b.y, p.z - s * a.z + s * b.z};
+  for (uint32_t j = 0; j < 4; ++j) colours[k + j] = colour;
+  GFX_SetTriangle(&tri[2 * n], k, k + 1, k + 2, 0, 1, 2);
+  GFX_SetTriangle(&tri[2 * n + 1], k, k + 2, k + 3, 0, 2, 3);
+}
+
 void GFX_SetMaterialIndex(int32_t element, int32_t index) {
   if (GFX_gpst_Geo == nullptr || element >= GFX_gpst_Geo->l_NbElements) return;
   GFX_gpst_Geo->dst_Element[element].l_MaterialId = static_cast<int16_t>(index);

@@ -31,6 +31,12 @@ uint32_t* GFX_pul_Colors();
 GEO_tdst_IndexedTriangle_* GFX_pst_Triangles(uint32_t element = 0);
 void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint32_t c, uint32_t ua,
                      uint32_t ub, uint32_t uc);
+// The scratch geometry's first four coordinates: a sprite's corners, (0, 0), (1, 0), (1, 1), (0, 1).
+void GFX_SetSpriteUVs();
+// Sprite n of the scratch geometry: points 4n to 4n + 3 at p + s·a + s·b, p + s·a − s·b, p − s·a − s·b and
+// p − s·a + s·b, all in `colour`, and element 0's triangles 2n and 2n + 1 over them.
+void GFX_SetSprite(uint32_t n, const MATH_tdst_Vector_& p, const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b,
+                   float s, uint32_t colour);
 // Sets the material index of element 0.
 void GFX_SetMaterialIndex(int32_t element, int32_t index);
 // Draws the scratch object through its geometry's render with the display flags cleared of `clear` and
