@@ -11,41 +11,15 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXshell_testing.h"
 #include "graphics/kit/GEOobject.h"
 #include "platform/crt/crt.h"
 
 namespace {
 
-struct ShellObject {
-  OBJ_tdst_GameObject_ object;
-  OBJ_tdst_BasicParts_ base;
-  MATH_tdst_Matrix_ matrix;
-};
-OBJ_tdst_GameObject_* MakeObject(uint32_t identity) {
-  auto* s = static_cast<ShellObject*>(_MEM_p_Alloc(sizeof(ShellObject), "bench"));
-  *s = ShellObject{};
-  s->object.ul_IdentityFlags = identity;
-  s->object.pst_Base = &s->base;
-  s->base.pst_Visu = _GRO_AllocVisu("bench");
-  MATH_SetIdentityMatrix(&s->matrix);
-  s->object.pst_GlobalMatrix = &s->matrix;
-  s->object.uc_InView = 1;
-  return &s->object;
-}
-void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  GRO_Struct_Release(visual->pst_Object);
-  GRO_FreeVisu(&visual);
-  _MEM_Free(object);
-}
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject,
-                                     &RemoveObject,
-                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     [] { return int32_t{1}; }};
+using gfx_testing::kShell;
+using gfx_testing::MakeObject;
+using gfx_testing::RemoveObject;
 
 void Mixed(benchmark::State& state) {
   MATH_InitModule();
