@@ -494,35 +494,23 @@ void COL_Cob_CheckData(uint32_t, COL_tdst_Cob_*) {}
 
 // ---- Load callbacks ---------------------------------------------------------------------------------------
 
-uintptr_t COL_ul_CallBackLoadGameMaterial(uint32_t key) {
+namespace {
+
+// The file under `key` (its raw form when `raw`) read and handed to its loader; 0 when either fails.
+template <typename Loaded>
+uintptr_t LoadFile(uint32_t key, bool raw, Loaded* (*load)(const char*, uint32_t)) {
   uint32_t length = 0;
-  const char* data = ReadFile(key, &length, false);
-  return data != nullptr ? reinterpret_cast<uintptr_t>(COL_pst_LoadGameMaterial(data, length)) : 0;
+  const char* data = ReadFile(key, &length, raw);
+  return data != nullptr ? reinterpret_cast<uintptr_t>(load(data, length)) : 0;
 }
 
-uintptr_t COL_ul_CallBackLoadCob(uint32_t key) {
-  uint32_t length = 0;
-  const char* data = ReadFile(key, &length, true);
-  return data != nullptr ? reinterpret_cast<uintptr_t>(COL_pst_LoadCob(data, length)) : 0;
-}
+}  // namespace
 
-uintptr_t COL_ul_CallBackLoadColMap(uint32_t key) {
-  uint32_t length = 0;
-  const char* data = ReadFile(key, &length, true);
-  return data != nullptr ? reinterpret_cast<uintptr_t>(COL_pst_LoadColMap(data, length)) : 0;
-}
-
-uintptr_t COL_ul_CallBackLoadColSet(uint32_t key) {
-  uint32_t length = 0;
-  const char* data = ReadFile(key, &length, false);
-  return data != nullptr ? reinterpret_cast<uintptr_t>(COL_pst_LoadColSet(data, length)) : 0;
-}
-
-uintptr_t COL_ul_CallBackLoadInstance(uint32_t key) {
-  uint32_t length = 0;
-  const char* data = ReadFile(key, &length, true);
-  return data != nullptr ? reinterpret_cast<uintptr_t>(COL_pst_LoadInstance(data, length)) : 0;
-}
+uintptr_t COL_ul_CallBackLoadGameMaterial(uint32_t key) { return LoadFile(key, false, &COL_pst_LoadGameMaterial); }
+uintptr_t COL_ul_CallBackLoadCob(uint32_t key) { return LoadFile(key, true, &COL_pst_LoadCob); }
+uintptr_t COL_ul_CallBackLoadColMap(uint32_t key) { return LoadFile(key, true, &COL_pst_LoadColMap); }
+uintptr_t COL_ul_CallBackLoadColSet(uint32_t key) { return LoadFile(key, false, &COL_pst_LoadColSet); }
+uintptr_t COL_ul_CallBackLoadInstance(uint32_t key) { return LoadFile(key, true, &COL_pst_LoadInstance); }
 
 // ---- Resolution -------------------------------------------------------------------------------------------
 

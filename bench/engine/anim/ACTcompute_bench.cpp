@@ -155,6 +155,19 @@ void Start() {
   (void)started;
 }
 
+// Frees the dancers' parts; the skeleton, the kit and the track lists are the kit's, which outlives them.
+void FreeDancers(const std::vector<Dancer*>& dancers) {
+  for (Dancer* d : dancers) {
+    d->part->pst_Skeleton = nullptr;
+    d->part->pst_ActionKit = nullptr;
+    for (ANI_tdst_Anim_* layer : d->part->apst_Anim)
+      for (uint32_t i = 0; ANI_b_IsLayer(layer) && i < layer->st_Animix.GetNumberOfSlots(); ++i)
+        layer->st_Animix.mpo_Slots[i].st_Data.pst_ListTracks = nullptr;
+    ANI_Free(d->part, 0);
+    delete d;
+  }
+}
+
 void BM_FourDancersFrame(benchmark::State& state) {
   Start();
   static Kit kit;
@@ -175,16 +188,7 @@ void BM_FourDancersFrame(benchmark::State& state) {
   // A bone turned by its keys shows that the frames played.
   state.counters["bone_turn"] = dancers[0]->bones[kBones - 1].link.st_LocalMatrix.J.z;
   state.counters["action"] = dancers[0]->part->uw_CurrentActionIndex;
-  for (Dancer* d : dancers) {
-    // The lists are the kit's, which outlives the dancers.
-    d->part->pst_Skeleton = nullptr;
-    d->part->pst_ActionKit = nullptr;
-    for (ANI_tdst_Anim_* layer : d->part->apst_Anim)
-      for (uint32_t i = 0; ANI_b_IsLayer(layer) && i < layer->st_Animix.GetNumberOfSlots(); ++i)
-        layer->st_Animix.mpo_Slots[i].st_Data.pst_ListTracks = nullptr;
-    ANI_Free(d->part, 0);
-    delete d;
-  }
+  FreeDancers(dancers);
   state.SetLabel("4 dancers, 64 bones, one frame");
 }
 BENCHMARK(BM_FourDancersFrame)->Unit(benchmark::kMicrosecond);
@@ -218,15 +222,7 @@ void BM_FourDancersFrameWithBlendAndBones(benchmark::State& state) {
     ++frame;
   }
   state.counters["blending_share"] = frame != 0 ? double(blending) / double(frame * kDancers) : 0.0;
-  for (Dancer* d : dancers) {
-    d->part->pst_Skeleton = nullptr;
-    d->part->pst_ActionKit = nullptr;
-    for (ANI_tdst_Anim_* layer : d->part->apst_Anim)
-      for (uint32_t i = 0; ANI_b_IsLayer(layer) && i < layer->st_Animix.GetNumberOfSlots(); ++i)
-        layer->st_Animix.mpo_Slots[i].st_Data.pst_ListTracks = nullptr;
-    ANI_Free(d->part, 0);
-    delete d;
-  }
+  FreeDancers(dancers);
   state.SetLabel("4 dancers, 64 bones, play, blend and bone pass");
 }
 BENCHMARK(BM_FourDancersFrameWithBlendAndBones)->Unit(benchmark::kMicrosecond);
