@@ -12,7 +12,11 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_Disturber.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
+#include "engine/modifiers/MDFmodifier_Spring.h"
+#include "engine/modifiers/MDFmodifier_Wind.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -55,12 +59,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MakeBase},
-    {19, "MDF_Spring", &MakeBase},
+    {19, "MDF_Spring", &MDF_pst_Make<MDF_Spring, MDF_Cul_Type_Spring>},
     {22, "MDF_RotC", &MakeBase},
     {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
-    {24, "MDF_Disturber", &MakeBase},
+    {24, "MDF_Disturber", &MDF_pst_Make<MDF_Disturber, MDF_Cul_Type_Disturber>},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
-    {27, "MDF_Wind", &MakeBase},
+    {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
     {36, "MDF_SectoElement", &MakeBase},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MakeBase},
@@ -72,7 +76,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
-    {49, "MDF_SoftBodyColl", &MakeBase},
+    {49, "MDF_SoftBodyColl", &MDF_pst_Make<MDF_SoftBodyColl, MDF_Cul_Type_SoftBodyColl>},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},
