@@ -12,6 +12,8 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_BoneMeca.h"
+#include "engine/modifiers/MDFmodifier_BoneRefine.h"
 #include "engine/modifiers/MDFmodifier_Disturber.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
@@ -48,12 +50,12 @@ MDF_Modifier* MakeBase(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
 MDF_tdst_Kind_ s_Kinds[] = {
     {1, "MDF_WaveYourBody", &MakeBase},
     {2, "MDF_Morphing", &MakeBase},
-    {3, "MDF_Lazy", &MakePlain<MDF_Lazy>},
-    {4, "MDF_BoneMeca", &MakeBase},
+    {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
+    {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
     {5, "MDF_SemiLookAt", &MakeBase},
     {6, "MDF_Shadow", &MakeBase},
     {7, "MDF_SpecialLookAt", &MakeBase},
-    {8, "MDF_BoneRefine", &MakeBase},
+    {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
     {9, "MDF_XMEN", &MakeBase},
     {13, "MDF_RotR", &MakeBase},
     {14, "MDF_Snake", &MakeBase},
