@@ -16,6 +16,8 @@
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
 #include "engine/modifiers/MDFmodifier_Disturber.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_ROTR.h"
+#include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
 #include "engine/modifiers/MDFmodifier_Spring.h"
 #include "engine/modifiers/MDFmodifier_Wind.h"
@@ -57,12 +59,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {7, "MDF_SpecialLookAt", &MakeBase},
     {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
     {9, "MDF_XMEN", &MakeBase},
-    {13, "MDF_RotR", &MakeBase},
+    {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MakeBase},
     {19, "MDF_Spring", &MDF_pst_Make<MDF_Spring, MDF_Cul_Type_Spring>},
-    {22, "MDF_RotC", &MakeBase},
+    {22, "MDF_RotC", &MDF_pst_Make<MDF_RotC, MDF_Cul_Type_RotC>},
     {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
     {24, "MDF_Disturber", &MDF_pst_Make<MDF_Disturber, MDF_Cul_Type_Disturber>},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
