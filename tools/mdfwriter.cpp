@@ -226,7 +226,7 @@ std::string MdfDisturberPayload(const MdfDisturberDesc& d) {
 
 std::string MdfSpringPayload(const MdfSpringDesc& d) {
   std::string out;
-  PutU32(out, 0);
+  if (!d.binary) PutU32(out, 0);
   PutU32(out, d.version);
   if (d.version >= 3) PutU32(out, d.flags);
   if (d.version >= 1) {
@@ -250,7 +250,7 @@ std::string MdfSoftBodyCollPayload(const MdfVec3& radii, const MdfVec3& offset) 
 
 std::string MdfLazyPayload(const MdfLazyDesc& d) {
   std::string out;
-  PutU32(out, 0);
+  if (!d.binary) PutU32(out, 0);
   PutU32(out, d.version);
   PutF32(out, d.factor);
   PutU32(out, d.flags);
@@ -307,6 +307,7 @@ std::string MdfRotCPayload(const MdfRotCDesc& d) {
     PutVec(out, c.plane2);
     PutVec(out, c.edge2);
     PutVec(out, c.edge1);
+    if (d.binary) continue;
     for (int i = 0; i < 4; ++i) PutF32(out, 0.0f);
     PutU32(out, 0);
   }
@@ -314,9 +315,9 @@ std::string MdfRotCPayload(const MdfRotCDesc& d) {
   return out;
 }
 
-std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word, float fourth) {
+std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word, float fourth, bool binary) {
   std::string out;
-  PutU32(out, 0);
+  if (!binary) PutU32(out, 0);
   PutU32(out, word);
   PutVec(out, rates);
   PutF32(out, fourth);

@@ -152,6 +152,7 @@ struct MdfSpringDesc {
   float stiffness = 10.0f, damping = 0.1f;
   MdfVec3 minimum{-2, 0, 0}, maximum{2, 2, 2}, gravity{0, 0, -10};
   float windFactor = 5.0f;
+  bool binary = false;  // the form of pre-built binary streams: without their absent word
 };
 std::string MdfSpringPayload(const MdfSpringDesc& d);
 
@@ -166,6 +167,7 @@ struct MdfLazyDesc {
   uint32_t flags = 0;
   MdfVec3 minimum{-0.1f, -0.1f, -0.1f}, maximum{0.1f, 0.1f, 0.1f};
   float gravity = 0.0f, friction = 40.0f;
+  bool binary = false;  // the form of pre-built binary streams: without their absent word
 };
 std::string MdfLazyPayload(const MdfLazyDesc& d);
 
@@ -199,11 +201,12 @@ struct MdfRotCDesc {
   float fadeTime = 0.0f, fadeThreshold = 0.0f;
   std::vector<MdfRotConstraintDesc> constraints;
   float windFactor = 2.0f;
+  bool binary = false;  // the form of pre-built binary streams: without the constraints' absent fields
 };
 std::string MdfRotCPayload(const MdfRotCDesc& d);
 
-// Lagging bone (type 13): the word absent from pre-built streams, a word, the x, y and z lag rates and a
-// fourth float.
-std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word = 0, float fourth = 0.0f);
+// Lagging bone (type 13): the word absent from pre-built streams (binary: left out), a word, the x, y and z
+// lag rates and a fourth float.
+std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word = 0, float fourth = 0.0f, bool binary = false);
 
 }  // namespace tools
