@@ -140,7 +140,6 @@ struct Unbuilt {
 const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("particle shell", PAG_tdst_ShellHooks_, pfnb_GetWind, "dynamics and collision (19): the wind field"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
