@@ -73,7 +73,7 @@ void RegisterOnParticles(MDF_Disturber* m, OBJ_tdst_GameObject_* owner, const MA
       return;
     auto* visu = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
     if (visu == nullptr || visu->pst_Object == nullptr ||
-        visu->pst_Object->i_Type != static_cast<int32_t>(kParticleGenerator))
+        visu->pst_Object->i_Type != kParticleGenerator)
       return;
     auto* definition = reinterpret_cast<PAG_tdst_Struct_*>(visu->pst_Object);
     auto* buffers = static_cast<PAG_tdst_Buffers_*>(visu->p_ParticleBuffers);

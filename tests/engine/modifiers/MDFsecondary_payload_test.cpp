@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/BIGfat.h"
+#include "engine/base/LOAread.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
@@ -136,6 +138,41 @@ TEST_F(SecondaryPayloads, FieldsLandWhereTheKindsReadThemAndCopiesKeepThem) {
     EXPECT_FLOAT_EQ(rotr->af_Rate[2], 3.0f);
     EXPECT_EQ(rotr->ul_Word, 9u);
   }
+}
+
+// Pre-built binary streams leave out the words read with the absent flag; the writers' binary form does too.
+TEST_F(SecondaryPayloads, TheBinaryFormsLeaveOutTheAbsentWords) {
+  const uint32_t speed = LOA_gb_SpeedMode;
+  const int32_t mode = BIG_gi_ReadMode;
+  LOA_gb_SpeedMode = 1;
+  BIG_gi_ReadMode = 2;
+  tools::MdfSpringDesc spring;
+  spring.binary = true;
+  spring.stiffness = 7.0f;
+  tools::MdfLazyDesc lazy;
+  lazy.binary = true;
+  lazy.factor = 0.5f;
+  tools::MdfRotCDesc rotc;
+  rotc.binary = true;
+  rotc.constraints = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}}};
+  rotc.windFactor = 6.0f;
+  const tools::MdfRecord marker{49, 0, 8, tools::MdfSoftBodyCollPayload({9, 9, 9}, {})};
+  Object o;
+  o.Load(tools::MdfChain({{19, 0, 8, tools::MdfSpringPayload(spring)},
+                          {3, 0, 8, tools::MdfLazyPayload(lazy)},
+                          {22, 0, 8, tools::MdfRotCPayload(rotc)},
+                          {13, 0, 8, tools::MdfRotRPayload({1, 2, 3}, 0, 0, true)},
+                          marker}));
+  LOA_gb_SpeedMode = speed;
+  BIG_gi_ReadMode = mode;
+  std::vector<const MDF_Modifier*> m;
+  for (const MDF_Modifier* k = o.x.pst_Modifiers; k != nullptr; k = k->pst_Next) m.push_back(k);
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_FLOAT_EQ(static_cast<const MDF_Spring*>(m[0])->f_Stiffness, 7.0f);
+  EXPECT_FLOAT_EQ(static_cast<const MDF_Lazy*>(m[1])->f_Factor, 0.5f);
+  EXPECT_FLOAT_EQ(static_cast<const MDF_RotC*>(m[2])->f_WindFactor, 6.0f);
+  EXPECT_FLOAT_EQ(static_cast<const MDF_RotR*>(m[3])->af_Rate[1], 2.0f);
+  EXPECT_FLOAT_EQ(static_cast<const MDF_SoftBodyColl*>(m[4])->st_Radius.x, 9.0f);
 }
 
 }  // namespace
