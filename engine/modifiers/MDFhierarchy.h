@@ -17,7 +17,8 @@ namespace MDF_hierarchy {
 constexpr int kMaxFathers = 64;
 
 inline OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return o->pst_Base->pst_Hierarchy;
 }
 inline OBJ_tdst_GameObject_* Father(const OBJ_tdst_GameObject_* o) {
@@ -46,7 +47,8 @@ inline void ComputeLocal(OBJ_tdst_GameObject_* o) {
   if (MDF_ShellHooks().pfn_ComputeLocalWhenHie != nullptr) MDF_ShellHooks().pfn_ComputeLocalWhenHie(o);
 }
 inline void ComputeGlobal(OBJ_tdst_GameObject_* o) {
-  if (ANI_gst_ShellHooks().pfn_ComputeGlobalWhenHie != nullptr) ANI_gst_ShellHooks().pfn_ComputeGlobalWhenHie(o);
+  if (ANI_gst_ShellHooks().pfn_ComputeGlobalWhenHie != nullptr)
+    ANI_gst_ShellHooks().pfn_ComputeGlobalWhenHie(o);
 }
 inline float FrameTime() {
   const CTimeManager* t = CTimeManager::GetInstance();

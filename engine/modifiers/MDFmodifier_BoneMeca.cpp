@@ -58,7 +58,8 @@ uint32_t MDF_BoneMeca::Load(char* cursor, const char* end) {
   const uint32_t ellipsoids = r.U32();
   if (!r.Fits(ellipsoids, 28)) return MDF_Cul_LoadFailed;
   for (uint32_t i = 0; i < ellipsoids; ++i) {
-    MDF_tdst_BoneMecaEllipsoid_& e = ast_Ellipsoids[i < MDF_Cul_BoneMeca_MaxEllipsoids ? i : MDF_Cul_BoneMeca_MaxEllipsoids - 1];
+    MDF_tdst_BoneMecaEllipsoid_& e =
+        ast_Ellipsoids[i < MDF_Cul_BoneMeca_MaxEllipsoids ? i : MDF_Cul_BoneMeca_MaxEllipsoids - 1];
     e.ul_Carrier = r.U32();
     r.Vec(&e.st_Radius);
     r.Vec(&e.st_Offset);
@@ -76,9 +77,11 @@ uint32_t MDF_BoneMeca::Load(char* cursor, const char* end) {
 }
 
 OBJ_tdst_GameObject_* MDF_BoneMeca::GetGO_From_Skeleton(OBJ_tdst_GameObject_* owner, uint32_t index) {
-  if (owner == nullptr || (owner->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || owner->pst_Base == nullptr) return nullptr;
+  if (owner == nullptr || (owner->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || owner->pst_Base == nullptr)
+    return nullptr;
   auto* anim = static_cast<ANI_st_GameObjectAnim_*>(owner->pst_Base->pst_Visu);
-  if (anim == nullptr || anim->pst_Skeleton == nullptr || anim->pst_Skeleton->pst_AllObjects == nullptr) return nullptr;
+  if (anim == nullptr || anim->pst_Skeleton == nullptr || anim->pst_Skeleton->pst_AllObjects == nullptr)
+    return nullptr;
   TAB_tdst_PFtable_* t = anim->pst_Skeleton->pst_AllObjects;
   if (t->base == nullptr || t->base + index >= t->next) return nullptr;
   void* p = t->base[index].p;
@@ -140,7 +143,8 @@ void MDF_BoneMeca::Apply(GEO_tdst_Object_*) {
   // by comparing the objects, which leaves the coordinates as they are.
   for (uint32_t i = 0; i < ul_NbChain; ++i)
     for (uint32_t j = 0; j < ul_NbChain && chain[i].father != nullptr; ++j)
-      if (chain[j].bone != nullptr && chain[j].bone == chain[i].father) chain[i].fatherInChain = static_cast<int32_t>(j);
+      if (chain[j].bone != nullptr && chain[j].bone == chain[i].father)
+        chain[i].fatherInChain = static_cast<int32_t>(j);
 
   for (float left = dt; left > 0.0f;) {
     const float h = left < kSubStep ? left : kSubStep;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
-#include "engine/base/RandomManager.h"
-#include "engine/base/TAB.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
+#include "engine/base/RandomManager.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDFhierarchy.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -54,9 +54,9 @@ void RegisterOnParticles(MDF_Disturber* m, OBJ_tdst_GameObject_* owner, const MA
   rec.f_Kind = static_cast<float>(m->l_OneShot);
   m->l_OneShot = 0;
   rec.f_Strength = m->df_Strengths[0];
-  float* const params[MDF_Cl_DisturberParticleParams] = {&rec.f_Radius,   &rec.f_PushAhead,    &rec.f_RotationAhead,
-                                                         &rec.f_SidePush, &rec.f_SideRotation, &rec.f_RingInner,
-                                                         &rec.f_RingOuter};
+  float* const params[MDF_Cl_DisturberParticleParams] = {
+      &rec.f_Radius,       &rec.f_PushAhead, &rec.f_RotationAhead, &rec.f_SidePush,
+      &rec.f_SideRotation, &rec.f_RingInner, &rec.f_RingOuter};
   for (int i = 0; i < MDF_Cl_DisturberParticleParams; ++i) *params[i] = m->af_Particle[i];
   if ((owner->uc_LoadedB & kSliceFlag) != 0) {
     rec.f_DirX = owner->pst_GlobalMatrix->K.x;
@@ -72,12 +72,12 @@ void RegisterOnParticles(MDF_Disturber* m, OBJ_tdst_GameObject_* owner, const MA
         o->pst_GlobalMatrix == nullptr)
       return;
     auto* visu = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
-    if (visu == nullptr || visu->pst_Object == nullptr ||
-        visu->pst_Object->i_Type != kParticleGenerator)
+    if (visu == nullptr || visu->pst_Object == nullptr || visu->pst_Object->i_Type != kParticleGenerator)
       return;
     auto* definition = reinterpret_cast<PAG_tdst_Struct_*>(visu->pst_Object);
     auto* buffers = static_cast<PAG_tdst_Buffers_*>(visu->p_ParticleBuffers);
-    if ((definition->ul_Options & kDisturbersAct) == 0 || buffers == nullptr || buffers->pst_Generators == nullptr)
+    if ((definition->ul_Options & kDisturbersAct) == 0 || buffers == nullptr ||
+        buffers->pst_Generators == nullptr)
       return;
     const MATH_tdst_Vector_& p = o->pst_GlobalMatrix->T;
     const OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
@@ -85,7 +85,8 @@ void RegisterOnParticles(MDF_Disturber* m, OBJ_tdst_GameObject_* owner, const MA
         at.y > p.y + bv->st_GMax.y || at.z < p.z + bv->st_GMin.z || at.z > p.z + bv->st_GMax.z)
       return;
     for (int32_t i = 0; i < buffers->l_NbSlots; ++i)
-      if (buffers->pst_Generators[i].l_Id != 0) PAG_RegisterDisturber(&buffers->pst_Generators[i], owner, &rec);
+      if (buffers->pst_Generators[i].l_Id != 0)
+        PAG_RegisterDisturber(&buffers->pst_Generators[i], owner, &rec);
   });
 }
 
@@ -191,7 +192,8 @@ void MDF_Disturber::Apply(GEO_tdst_Object_*) {
     if (!(f_RandomTimer > f_RandomPeriod)) return;
     f_RandomTimer -= f_RandomPeriod;
     MATH_SubVector(&d, &dst_Points[0], &O);
-    df_Strengths[0] = RandomManager::Instance()->RandFloat(RandomManager::Local, -f_RandomAmplitude, f_RandomAmplitude);
+    df_Strengths[0] =
+        RandomManager::Instance()->RandFloat(RandomManager::Local, -f_RandomAmplitude, f_RandomAmplitude);
     dst_Points[0] = O;
   } else if (dyna != nullptr && dyna->pst_Solid != nullptr) {
     const DYN_tdst_Solid_* solid = dyna->pst_Solid;
@@ -199,8 +201,8 @@ void MDF_Disturber::Apply(GEO_tdst_Object_*) {
     const float zx = std::fabs(m->I.z), zy = std::fabs(m->J.z), zz = std::fabs(m->K.z);
     const int axis = zx >= zy && zx >= zz ? 0 : (zy >= zz ? 1 : 2);
     const float inertia[3] = {solid->st_I.I.x, solid->st_I.J.y, solid->st_I.K.z};
-    const float spread = 1.5f * dyna->f_InvMass *
-                         (inertia[(axis + 1) % 3] + inertia[(axis + 2) % 3] - inertia[axis]);
+    const float spread =
+        1.5f * dyna->f_InvMass * (inertia[(axis + 1) % 3] + inertia[(axis + 2) % 3] - inertia[axis]);
     const float half = spread > 0.0f ? 0.5f * std::sqrt(spread) : 0.0f;
     const float z = axis == 0 ? m->I.z : (axis == 1 ? m->J.z : m->K.z);
     (&local.x)[axis] += z > 0.0f ? -half : half;

@@ -25,9 +25,9 @@ struct MDF_Disturber : MDF_Modifier {
 
   int32_t l_Prepared = 0;
   float f_Scale = 1.0f;
-  int32_t l_NbPoints = 0;                     // 3 or 1 once prepared
-  MATH_tdst_Vector_* dst_Points = nullptr;    // owned
-  float* df_Strengths = nullptr;              // owned, one per point
+  int32_t l_NbPoints = 0;                   // 3 or 1 once prepared
+  MATH_tdst_Vector_* dst_Points = nullptr;  // owned
+  float* df_Strengths = nullptr;            // owned, one per point
   int32_t l_RandomMode = 0;
   float f_RandomAmplitude = 1.0f;
   float f_RandomPeriod = 0.0f;

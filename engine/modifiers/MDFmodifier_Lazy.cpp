@@ -199,11 +199,12 @@ void MDF_Lazy::Apply(GEO_tdst_Object_*) {
       st_Min = UpperMin;
       st_Max = UpperMax;
     }
-    if ((ul_LazyFlags & (MDF_Cul_Lazy_InheritTranslation | MDF_Cul_Lazy_InheritRotation |
-                         MDF_Cul_Lazy_InheritScale)) != 0) {
+    if ((ul_LazyFlags &
+         (MDF_Cul_Lazy_InheritTranslation | MDF_Cul_Lazy_InheritRotation | MDF_Cul_Lazy_InheritScale)) != 0) {
       MATH_tdst_Matrix_* local = &link->st_LocalMatrix;
       OBJ_tdst_HierarchyLink_* fatherLink = Link(father);
-      const MATH_tdst_Matrix_* from = fatherLink != nullptr ? &fatherLink->st_LocalMatrix : father->pst_GlobalMatrix;
+      const MATH_tdst_Matrix_* from =
+          fatherLink != nullptr ? &fatherLink->st_LocalMatrix : father->pst_GlobalMatrix;
       if (fatherLink != nullptr && (ul_LazyFlags & MDF_Cul_Lazy_InheritTranslation) != 0) local->T = from->T;
       if ((ul_LazyFlags & MDF_Cul_Lazy_InheritRotation) != 0) {
         local->I = from->I;

@@ -43,7 +43,8 @@ void MDF_RotR::Reinit() { GAO_ModifierROTR_UpdatePointers(this); }
 void MDF_RotR::Apply(GEO_tdst_Object_*) {
   OBJ_tdst_GameObject_* o = pst_GO;
   OBJ_tdst_HierarchyLink_* l = Link(o);
-  if (pst_Father == nullptr || l == nullptr || o->pst_GlobalMatrix == nullptr || pst_Father->pst_GlobalMatrix == nullptr)
+  if (pst_Father == nullptr || l == nullptr || o->pst_GlobalMatrix == nullptr ||
+      pst_Father->pst_GlobalMatrix == nullptr)
     return;
   const MATH_tdst_Matrix_ before = *o->pst_GlobalMatrix;
   ComputeGlobal(o);

@@ -15,10 +15,10 @@ struct MDF_RotR : MDF_Modifier {
   uint32_t Load(char* cursor, const char* end) override;
   void Reinit() override;
 
-  OBJ_tdst_GameObject_* pst_Father = nullptr;  // found at binding
-  uint32_t ul_Word = 0;                        // read, no effect
-  float af_Rate[3] = {};                       // lag rates for x, y and z
-  float f_Fourth = 0.0f;                       // read, no effect
+  OBJ_tdst_GameObject_* pst_Father = nullptr;    // found at binding
+  uint32_t ul_Word = 0;                          // read, no effect
+  float af_Rate[3] = {};                         // lag rates for x, y and z
+  float f_Fourth = 0.0f;                         // read, no effect
   MATH_tdst_Vector_ st_RestK{0.0f, 0.0f, 1.0f};  // father space
 };
 

@@ -143,17 +143,20 @@ void MDF_RotC::Reinit() {
   if (father == nullptr || father->pst_GlobalMatrix == nullptr || o->pst_GlobalMatrix == nullptr) {
     ul_Flags |= MDF_C_Modifier_Inactive;
     const BFManager* files = BFManager::GetInstance();
-    const uint32_t key = files != nullptr && o != nullptr ? files->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o))
-                                                         : 0xFFFFFFFFu;
+    const uint32_t key = files != nullptr && o != nullptr
+                             ? files->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(o))
+                             : 0xFFFFFFFFu;
     char name[32];
     std::snprintf(name, sizeof name, "(%x)", key);
     LOG_Msg(0x1000, 2, "Modifier RotC: The gao (%s) is not a hierarchy", name);
     return;
   }
-  GAO_ModifierRotC_Reinitialise(this, o->pst_GlobalMatrix, &Link(o)->st_LocalMatrix, father->pst_GlobalMatrix);
+  GAO_ModifierRotC_Reinitialise(this, o->pst_GlobalMatrix, &Link(o)->st_LocalMatrix,
+                                father->pst_GlobalMatrix);
   ul_RotFlags |= MDF_Cul_RotC_SkipStep;
   OBJ_tdst_GameObject_* above = Father(o);
-  for (int i = 0; above != nullptr && i < kMaxFathers && (above->ul_IdentityFlags & OBJ_IdFlag_Bone) != 0; ++i)
+  for (int i = 0; above != nullptr && i < kMaxFathers && (above->ul_IdentityFlags & OBJ_IdFlag_Bone) != 0;
+       ++i)
     above = Father(above);
   if (above != nullptr && (above->ul_IdentityFlags & OBJ_IdFlag_Bone) == 0)
     above->ul_StatusAndControlFlags |= ANI_Cul_Ctl_AlwaysUpdateBones;
@@ -167,7 +170,8 @@ void MDF_RotC::Apply(GEO_tdst_Object_*) {
   }
   OBJ_tdst_GameObject_* o = pst_GO;
   OBJ_tdst_GameObject_* father = FatherInit(o);
-  if (o == nullptr || o->pst_GlobalMatrix == nullptr || father == nullptr || father->pst_GlobalMatrix == nullptr)
+  if (o == nullptr || o->pst_GlobalMatrix == nullptr || father == nullptr ||
+      father->pst_GlobalMatrix == nullptr)
     return;
   const MATH_tdst_Matrix_* initial = Initial(o);
   const MATH_tdst_Matrix_ R = initial != nullptr ? *initial : *o->pst_GlobalMatrix;
@@ -177,8 +181,8 @@ void MDF_RotC::Apply(GEO_tdst_Object_*) {
 }
 
 void GAO_ModifierRotC_Compute(MDF_RotC* m, MATH_tdst_Matrix_* M, const MATH_tdst_Matrix_* R,
-                              const MATH_tdst_Matrix_* F, OBJ_tdst_GameObject_* W, const MATH_tdst_Vector_* force,
-                              bool wind) {
+                              const MATH_tdst_Matrix_* F, OBJ_tdst_GameObject_* W,
+                              const MATH_tdst_Vector_* force, bool wind) {
   const float dt = FrameTime();
   if (dt == 0.0f) return;
   // Inertia: the father's move, at most 16 units a second, across the bone.
@@ -202,10 +206,12 @@ void GAO_ModifierRotC_Compute(MDF_RotC* m, MATH_tdst_Matrix_* M, const MATH_tdst
     m->f_Influence = 1.0f;
   }
 
-  MATH_tdst_Vector_ g = (m->ul_RotFlags & MDF_Cul_RotC_FatherGravity) != 0 ? FromFather(F, m->st_Gravity) : m->st_Gravity;
+  MATH_tdst_Vector_ g =
+      (m->ul_RotFlags & MDF_Cul_RotC_FatherGravity) != 0 ? FromFather(F, m->st_Gravity) : m->st_Gravity;
   CWindManager* winds = CWindManager::GetInstance();
   if (wind && winds != nullptr && W != nullptr) {
-    auto* current = W->pst_Extended != nullptr ? static_cast<CCurrentWind*>(W->pst_Extended->pst_Wind) : nullptr;
+    auto* current =
+        W->pst_Extended != nullptr ? static_cast<CCurrentWind*>(W->pst_Extended->pst_Wind) : nullptr;
     MATH_tdst_Vector_ w;
     if (winds->GetWind(W, current, &w) != 0) MATH_AddScaleVector(&g, &g, &w, m->f_WindFactor);
   }
@@ -263,7 +269,8 @@ void GAO_ModifierRotC_Compute(MDF_RotC* m, MATH_tdst_Matrix_* M, const MATH_tdst
   MATH_AddScaleVector(&m->st_Velocity, &m->st_Velocity, &along, -excess / dt);
 
   const float influence = MATH_f_FloatLimit(m->f_Influence, 0.0f, 1.0f);
-  const MATH_tdst_Vector_ gravityFather = (m->ul_RotFlags & MDF_Cul_RotC_FatherGravity) != 0 ? m->st_Gravity : ToFather(F, m->st_Gravity);
+  const MATH_tdst_Vector_ gravityFather =
+      (m->ul_RotFlags & MDF_Cul_RotC_FatherGravity) != 0 ? m->st_Gravity : ToFather(F, m->st_Gravity);
   MATH_tdst_Vector_ v = Unit(gravityFather);
   MATH_ScaleEqualVector(&v, m->f_RestLength * (1.0f - influence));
   MATH_AddScaleVector(&v, &v, &m->st_Bone, influence);

@@ -50,9 +50,10 @@ struct MDF_RotC : MDF_Modifier {
 
 void GAO_ModifierRotC_Reinitialise(MDF_RotC* modifier, const MATH_tdst_Matrix_* global,
                                    const MATH_tdst_Matrix_* local, const MATH_tdst_Matrix_* father);
-void GAO_ModifierRotC_SetAxis(MDF_RotC* modifier, const MATH_tdst_Matrix_* global, const MATH_tdst_Vector_* offset);
+void GAO_ModifierRotC_SetAxis(MDF_RotC* modifier, const MATH_tdst_Matrix_* global,
+                              const MATH_tdst_Vector_* offset);
 // One step: M the bone's global matrix (changed), R its rest matrix, F its father's, W the object whose
 // wind it feels (or null), force an extra force (or null).
 void GAO_ModifierRotC_Compute(MDF_RotC* modifier, MATH_tdst_Matrix_* M, const MATH_tdst_Matrix_* R,
-                              const MATH_tdst_Matrix_* F, OBJ_tdst_GameObject_* W, const MATH_tdst_Vector_* force,
-                              bool wind);
+                              const MATH_tdst_Matrix_* F, OBJ_tdst_GameObject_* W,
+                              const MATH_tdst_Vector_* force, bool wind);

@@ -2,7 +2,8 @@
 
 #include "engine/modifiers/MDFstruct.h"
 
-MDF_SoftBodyColl::MDF_SoftBodyColl(OBJ_tdst_GameObject_* owner, MDF_SoftBodyColl* source) : MDF_Modifier(owner) {
+MDF_SoftBodyColl::MDF_SoftBodyColl(OBJ_tdst_GameObject_* owner, MDF_SoftBodyColl* source)
+    : MDF_Modifier(owner) {
   if (source == nullptr) return;
   st_Radius = source->st_Radius;
   st_Offset = source->st_Offset;

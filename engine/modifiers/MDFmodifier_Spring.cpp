@@ -81,7 +81,8 @@ void MDF_Spring::Apply(GEO_tdst_Object_*) {
 
   OBJ_tdst_GameObject_* windy = FirstFatherNotBone(father);
   if (CWindManager* winds = CWindManager::GetInstance(); winds != nullptr && windy != nullptr) {
-    auto* current = windy->pst_Extended != nullptr ? static_cast<CCurrentWind*>(windy->pst_Extended->pst_Wind) : nullptr;
+    auto* current =
+        windy->pst_Extended != nullptr ? static_cast<CCurrentWind*>(windy->pst_Extended->pst_Wind) : nullptr;
     MATH_tdst_Vector_ wind;
     if (winds->GetWind(windy, current, &wind) != 0) MATH_AddScaleVector(&total, &total, &wind, f_WindFactor);
   }

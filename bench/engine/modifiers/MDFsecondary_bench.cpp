@@ -194,7 +194,8 @@ void BM_SecondaryMotionOfFourDancers(benchmark::State& state) {
     for (auto& d : dancers)
       for (auto& b : d->bones) {
         ++bones;
-        if (!std::isfinite(b->m[0].T.x + b->m[0].T.y + b->m[0].T.z)) state.SkipWithError("a bone left the scene");
+        if (!std::isfinite(b->m[0].T.x + b->m[0].T.y + b->m[0].T.z))
+          state.SkipWithError("a bone left the scene");
       }
     state.counters["bones"] = static_cast<double>(bones);
   }

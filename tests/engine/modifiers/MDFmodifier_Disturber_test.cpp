@@ -18,7 +18,8 @@ using secondary_test::Object;
 class Disturber : public secondary_test::Scene {
  protected:
   MDF_Disturber* Make(Object& o, const tools::MdfDisturberDesc& d) {
-    auto* m = static_cast<MDF_Disturber*>(o.Load(tools::MdfChain({{24, 0, 8, tools::MdfDisturberPayload(d)}})));
+    auto* m =
+        static_cast<MDF_Disturber*>(o.Load(tools::MdfChain({{24, 0, 8, tools::MdfDisturberPayload(d)}})));
     if (m != nullptr) m->Unapply(nullptr);
     return m;
   }
@@ -135,7 +136,7 @@ TEST_F(Disturber, ParticlesInWhoseBoxItStandsAndTheGrassAreDisturbed) {
   walker.At({0.2f, 0.1f, 0});
   m->Apply(nullptr);
   ASSERT_NE(slots[0].pst_Disturbers, nullptr);
-  EXPECT_EQ(slots[1].pst_Disturbers, nullptr);  // a free slot
+  EXPECT_EQ(slots[1].pst_Disturbers, nullptr);       // a free slot
   ASSERT_EQ(slots[0].pst_Disturbers->uw_Count, 1u);  // once: the far object's box does not hold it
   const _PAG_tdst_Disturber& r = slots[0].pst_Disturbers->ast_Disturbers[0];
   EXPECT_FLOAT_EQ(r.st_Pos.x, 0.2f);

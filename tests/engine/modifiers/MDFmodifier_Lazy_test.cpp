@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/anim/ANI.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
-#include "engine/anim/ANI.h"
-#include "engine/base/TAB.h"
 #include "graphics/display/GDInterface.h"
 #include "secondary_fixture.h"
 #include "tools/mdfwriter.h"
@@ -133,7 +133,8 @@ TEST_F(Lazy, TheSemiMechanicalModelSkipsAFrameTimeOfZero) {
   clock_.SetDT(1.0f / 30);
   MDF_ApplyAllGao(&child.o, MDF_C_Modifier_ObjectPass);
   EXPECT_GT(m->st_PointVelocity.x, 0.0f);  // pulled toward the father's new place
-  EXPECT_NEAR(std::sqrt((child.m[0].T.x - 1) * (child.m[0].T.x - 1) + child.m[0].T.z * child.m[0].T.z), 1.0f, 1e-4f);
+  EXPECT_NEAR(std::sqrt((child.m[0].T.x - 1) * (child.m[0].T.x - 1) + child.m[0].T.z * child.m[0].T.z), 1.0f,
+              1e-4f);
 }
 
 TEST_F(Lazy, ALazyModifierFreedBeforeTheUnapplyLeavesTheList) {
@@ -208,7 +209,8 @@ TEST_F(BoneMeca, LongListsKeepTheirLastEntryInTheLastSlot) {
   tools::MdfBoneMecaDesc d;
   for (uint32_t i = 0; i < 20; ++i) d.chain.push_back(100 + i);
   for (uint32_t i = 0; i < 10; ++i) d.ellipsoids.push_back({i, {1, 1, 1}, {}});
-  auto* m = static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
+  auto* m =
+      static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->ul_NbChain, 16u);
   EXPECT_EQ(m->aul_Chain[15], 119u);
@@ -231,7 +233,8 @@ TEST_F(BoneMeca, ABoneFallsHeldAtItsLengthAndASkippedFrameResetsTheVelocity) {
   d.chain = {1, 7};  // the second entry names no bone: it is left out
   d.gravityStep = -0.2f;
   d.damping = 0.99f;
-  auto* m = static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
+  auto* m =
+      static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
   ASSERT_NE(m, nullptr);
   display_->ul_FrameCounter = 5;
   Frame(m);  // the first frame is a skipped one: no step
@@ -266,7 +269,8 @@ TEST_F(BoneMeca, AnEllipsoidOnAGizmoPushesTheBoneOut) {
   d.gravityStep = -0.2f;
   d.damping = 0.99f;
   d.ellipsoids = {{0, {0.5f, 0.5f, 0.5f}, {1, 0, -0.6f}}};  // a ball just under the tip
-  auto* m = static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
+  auto* m =
+      static_cast<MDF_BoneMeca*>(owner_.Load(tools::MdfChain({{4, 0, 8, tools::MdfBoneMecaPayload(d)}})));
   for (int i = 0; i < 60; ++i) Frame(m);
   const MATH_tdst_Vector_& t = tip.m[0].T;
   const float dx = t.x - 1, dz = t.z + 0.6f;

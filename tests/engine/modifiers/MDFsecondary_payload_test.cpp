@@ -52,7 +52,8 @@ std::vector<Payload> AllPayloads() {
   meca.ellipsoids = {{2, {1, 2, 3}, {4, 5, 6}}};
   meca.chain = {3, 4};
   tools::MdfRotCDesc rotc;
-  rotc.constraints = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 0, 1}}};
+  rotc.constraints = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}},
+                      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 0, 1}}};
   tools::MdfRotCDesc rotc0 = rotc;
   rotc0.version = 0;
   return {
@@ -83,7 +84,8 @@ TEST_F(SecondaryPayloads, EachIsReadWholeAndRefusedWhenCut) {
     EXPECT_EQ(static_cast<const MDF_SoftBodyColl*>(next)->st_Radius.x, 9.0f);
     for (size_t cut = 0; cut < p.bytes.size(); ++cut) {
       Object short_;
-      EXPECT_EQ(short_.Load(tools::MdfChain({{p.type, 0, 8, p.bytes.substr(0, cut)}}, false)), nullptr) << cut;
+      EXPECT_EQ(short_.Load(tools::MdfChain({{p.type, 0, 8, p.bytes.substr(0, cut)}}, false)), nullptr)
+          << cut;
     }
   }
 }

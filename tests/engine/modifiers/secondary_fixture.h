@@ -65,7 +65,8 @@ struct Object {
 };
 
 inline OBJ_tdst_GameObject_* FatherOf(OBJ_tdst_GameObject_* o) {
-  if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Hierarchy == nullptr)
+  if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr ||
+      o->pst_Base->pst_Hierarchy == nullptr)
     return nullptr;
   return o->pst_Base->pst_Hierarchy->pst_Father;
 }
