@@ -83,7 +83,7 @@ OBJ_tdst_GameObject_* MDF_BoneMeca::GetGO_From_Skeleton(OBJ_tdst_GameObject_* ow
   if (anim == nullptr || anim->pst_Skeleton == nullptr || anim->pst_Skeleton->pst_AllObjects == nullptr)
     return nullptr;
   TAB_tdst_PFtable_* t = anim->pst_Skeleton->pst_AllObjects;
-  if (t->base == nullptr || t->base + index >= t->next) return nullptr;
+  if (t->base == nullptr || index >= static_cast<uint64_t>(t->next - t->base)) return nullptr;
   void* p = t->base[index].p;
   return TAB_b_IsAHole(p) ? nullptr : static_cast<OBJ_tdst_GameObject_*>(p);
 }
