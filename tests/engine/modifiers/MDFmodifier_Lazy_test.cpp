@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/base/MATHmatrixRot.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
@@ -275,6 +277,33 @@ TEST_F(BoneMeca, AnEllipsoidOnAGizmoPushesTheBoneOut) {
   const MATH_tdst_Vector_& t = tip.m[0].T;
   const float dx = t.x - 1, dz = t.z + 0.6f;
   EXPECT_GE(std::sqrt(dx * dx + t.y * t.y + dz * dz), 0.5f - 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lazy, ARotationLagsBehindASuddenTurnAndCatchesUp) {
+  Object o;
+  tools::MdfLazyDesc d;
+  d.flags = MDF_Cul_Lazy_Rotation;
+  d.factor = 20.0f;
+  d.friction = 30.0f;
+  MDF_Lazy* m = Make(o, d);
+  ASSERT_NE(m, nullptr);
+  clock_.SetDT(1.0f / 60);
+  // Turned a quarter about X at once: its Z axis goes to -Y.
+  MATH_MakeRotationMatrix_XAxis(&o.m[0], 1.5707964f, false);
+  std::vector<float> z;
+  for (int frame = 0; frame < 120; ++frame) {
+    MATH_MakeRotationMatrix_XAxis(&o.m[0], 1.5707964f, false);
+    MDF_ApplyAllGao(&o.o, MDF_C_Modifier_ObjectPass);
+    z.push_back(o.m[0].K.z);  // 0 when it has followed, 1 when it has not moved
+    MDF_Lazy::UnapplyAll();
+  }
+  EXPECT_GT(z[0], 0.9f);
+  for (size_t i = 1; i < z.size(); ++i) ASSERT_LT(z[i], z[i - 1]) << i;  // turning after it all along
+  EXPECT_LT(z[119], 0.5f);
 }
 
 }  // namespace
