@@ -21,9 +21,12 @@ MDF_Wind::MDF_Wind(OBJ_tdst_GameObject_* owner, MDF_Wind* source) : MDF_Modifier
   }
 }
 
+// A current wind may keep the source after its modifier: it then blows no more and has no owner to read.
 MDF_Wind::~MDF_Wind() {
   if (pst_WindSource == nullptr) return;
   if (CWindManager* m = CWindManager::GetInstance()) m->RemoveWindSource(pst_WindSource);
+  pst_WindSource->Reset();
+  pst_WindSource->m_pOwner = nullptr;
   pst_WindSource->DeleteRef();
 }
 

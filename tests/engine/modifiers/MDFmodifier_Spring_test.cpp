@@ -134,6 +134,11 @@ TEST_F(Spring, AWindSourceTheGameRegistersIsFeltThroughTheFieldBySpringAndCurren
     father_.x.pst_Wind = nullptr;
     wind->SetFlagsOn(MDF_C_Modifier_Inactive);
     EXPECT_EQ(wind->l_SoundPlaying, 0);
+    // The source object goes before the current wind that holds its source: the wind stops blowing.
+    MDF_Modifier_DestroyList(source.x.pst_Modifiers);
+    source.x.pst_Modifiers = nullptr;
+    ASSERT_EQ(CWindManager::GetInstance()->GetWind(&father_.o, &bound, &out), 1);
+    EXPECT_EQ(out.y, 0.0f);
   }
   // The modifier took its source out of the field when it went.
   EXPECT_EQ(CWindManager::GetInstance()->m_Sources.count, 0u);
