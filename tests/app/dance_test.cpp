@@ -294,13 +294,14 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
 // without a save, to the song and its score; after the score the menu comes back.
 // A replay runs on the console's virtual clock: from the same disc, trace and empty flash memory, two runs
-// give the same report, the same frames and the same mix, however the host shares its processors.
+// give the same report, the same frames and the same mix, however the host shares its processors and
+// however many threads draw the frames.
 TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   struct Run {
     std::string output, wav;
     std::vector<std::pair<std::string, std::string>> frames;  // file name, bytes
   };
-  auto replay = [&](int n) {
+  auto replay = [&](int n, const std::string& extra) {
     const fs::path shots = dir_ / ("shots" + std::to_string(n));
     const fs::path wav = dir_ / ("mix" + std::to_string(n) + ".wav");
     fs::remove_all(dir_ / "nand");
@@ -308,8 +309,9 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     fs::create_directories(shots);
     Run r;
     const std::string output =
-        Dance(demo::kGoodTrace, "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'",
-              true, demo::kTraceSongStart - kStrapFrames + 200)
+        Dance(demo::kGoodTrace,
+              extra + " TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true,
+              demo::kTraceSongStart - kStrapFrames + 200)
             .output;
     // The demo's report, but for what it measured of the host (its processor time).
     std::istringstream lines(output);
@@ -321,8 +323,9 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     std::sort(r.frames.begin(), r.frames.end());
     return r;
   };
-  const Run first = replay(1);
-  const Run second = replay(2);
+  // The second run draws its frames on one raster thread, the first on eight.
+  const Run first = replay(1, "TAVELIN_RASTER_WORKERS=8");
+  const Run second = replay(2, "TAVELIN_RASTER_WORKERS=1");
   EXPECT_NE(first.output.find("demo: the song starts on frame"), std::string::npos) << first.output;
   EXPECT_EQ(first.output, second.output);
   ASSERT_GT(first.wav.size(), 44u);
