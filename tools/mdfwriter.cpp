@@ -177,7 +177,7 @@ std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d) {
   auto vec = [&out](const std::array<float, 3>& v) {
     for (float f : v) PutF32(out, f);
   };
-  PutU32(out, 0);
+  if (!d.binary) PutU32(out, 0);
   PutU32(out, d.version);
   if (d.version >= 3) PutU32(out, d.flags);
   if (d.version < 1) return out;

@@ -131,6 +131,7 @@ struct MdfSoftBodyLink {
   float rest = 0;
 };
 struct MdfSoftBodyDesc {
+  bool binary = false;  // the pre-built binary streams' form: without the leading word
   uint32_t version = 10;
   uint32_t flags = 0;
   uint32_t outer = 2, inner = 2;

@@ -130,6 +130,25 @@ TEST_F(SoftBody, PayloadVersionsReadTheirFields) {
   }
 }
 
+// The chain in the object file makes a soft body of type 18, applied around the whole object.
+TEST_F(SoftBody, TheChainMakesASoftBody) {
+  Owner owner(3);
+  OBJ_tdst_ExtraParts_ extra{};
+  owner.go.ul_IdentityFlags |= OBJ_IdFlag_Extended;
+  owner.go.pst_Extended = &extra;
+  const std::string payload = tools::MdfSoftBodyPayload(tools::MdfSoftBodyRope(3, 0.25f));
+  std::string bytes = tools::MdfChain({{MDF_Cul_Type_SoftBody, 0, 8, payload}}, false);
+  EXPECT_EQ(MDF_ul_Modifier_Load(&extra.pst_Modifiers, bytes.data(), bytes.data() + bytes.size(), 0, &owner.go),
+            bytes.size());
+  auto* b = dynamic_cast<MDF_SoftBody*>(extra.pst_Modifiers);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->ul_NbPoints, 3u);
+  EXPECT_NE(b->ul_Flags & MDF_C_Modifier_ObjectPass, 0u);
+  MDF_Reinit(&owner.go);
+  EXPECT_EQ(b->dst_Points[1].pst_Pos, &owner.At(1));
+  MDF_Modifier_DestroyList(extra.pst_Modifiers);
+}
+
 TEST_F(SoftBody, PartnersComeFromVersionFourAndAreRangeChecked) {
   Owner owner(4);
   tools::MdfSoftBodyDesc d = tools::MdfSoftBodyRope(4, 0.25f);
