@@ -81,6 +81,20 @@ int main(int argc, char** argv) {
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
 
   bool ok = true;
+  {
+    tools::MdfSoftBodyDesc rope = tools::MdfSoftBodyRope(5, 0.25f);
+    rope.planes.push_back({0, 0, 1, -2});
+    rope.bones = {3, -1};
+    rope.points[2].flags = 0x2;
+    rope.points[2].partner = 3;
+    rope.points[3].flags = 0x2;
+    rope.points[3].partner = 2;
+    seeds.push_back({"soft_body", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+    rope.version = 3;
+    seeds.push_back({"soft_body_v3", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+    rope.version = 0;
+    seeds.push_back({"soft_body_v0", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+  }
   std::vector<tools::MdfRecord> all;
   for (const auto& [name, record] : seeds) {
     ok = Write(dir, name, tools::MdfChain({record})) && ok;

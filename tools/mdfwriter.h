@@ -117,4 +117,40 @@ std::string MdfSoundBankPayload(bool hasBank, uint32_t key);
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
                               uint32_t background);
 
+// Soft body (type 18): a word ignored by the reader, the version, then by version the flags (3), the
+// iterations and counts (1), forces, noise, friction (2), six unused tearing floats (5), the attachment
+// (6), the bone-constraint count (7), the speed limit (8), the displacement smoothing (9), the local force
+// (10), then the points (a partner index for paired points from version 4), links, planes and bone channels.
+struct MdfSoftBodyPoint {
+  uint32_t flags = 0, index = 0;
+  float u = 0, v = 0;
+  uint32_t partner = 0;  // written for flag 0x2 from version 4
+};
+struct MdfSoftBodyLink {
+  uint32_t first = 0, second = 0;
+  float rest = 0;
+};
+struct MdfSoftBodyDesc {
+  bool binary = false;  // the pre-built binary streams' form: without the leading word
+  uint32_t version = 10;
+  uint32_t flags = 0;
+  uint32_t outer = 2, inner = 2;
+  std::array<float, 3> gravity{0, 0, -30}, localForce{};
+  float stepSmoothing = 1;
+  std::array<float, 3> windScale{}, maxForce{};
+  float freqU = 0.8f, freqV = 0.8f, speedU = 1.2f, speedV = 1.2f;
+  float staticFriction = 0.5f, dynamicFriction = 0.95f;
+  std::array<float, 6> tearing{};
+  uint32_t channel = 0xFFFFFFFFu, reference = 0xFFFFFFFFu;
+  float maxDisplacement = 1, follow = 0;
+  float maxSpeed = 0, displacementAtMaxSpeed = 0, displacementSmoothing = 1;
+  std::vector<MdfSoftBodyPoint> points;
+  std::vector<MdfSoftBodyLink> links;
+  std::vector<std::array<float, 4>> planes;  // normal x, y, z, d
+  std::vector<int32_t> bones;                // channels
+};
+std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d);
+// A rope of n points hanging down the z axis from a fixed first point, `spacing` apart, each point driving
+// gizmo i, with a link between neighbours.
+MdfSoftBodyDesc MdfSoftBodyRope(uint32_t n, float spacing);
 }  // namespace tools

@@ -100,6 +100,9 @@ struct MDF_tdst_ShellHooks_ {
   void (*pfn_MakeFileRef)(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
   // The engine's running flag.
   int32_t* pb_EngineRunning;
+  // Switches an object's parts from the old identity flags to the new ones (a hierarchy link made or
+  // dropped).
+  OBJ_tdst_GameObject_* (*pfnp_ChangeIdentityFlags)(OBJ_tdst_GameObject_* object, uint32_t newFlags, uint32_t old);
 };
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();

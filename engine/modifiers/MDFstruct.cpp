@@ -13,6 +13,7 @@
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_SoftBody.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -54,7 +55,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {13, "MDF_RotR", &MakeBase},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
-    {18, "MDF_SoftBody", &MakeBase},
+    {18, "MDF_SoftBody", &MDF_pst_Make<MDF_SoftBody, MDF_Cul_Type_SoftBody>},
     {19, "MDF_Spring", &MakeBase},
     {22, "MDF_RotC", &MakeBase},
     {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},

@@ -318,6 +318,7 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
     &OBJ_pst_GetInitialAbsoluteMatrix,
     &OBJ_MakeModifierRef,
     &ENG_gb_EngineRunning,
+    &OBJ_ChangeIdentityFlags,
 };
 
 // What the particles need of the engine: whether it runs, the main actor and the sound of a generator's

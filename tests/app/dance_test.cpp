@@ -37,6 +37,7 @@ struct Judged {
     float low, high;
   };
   std::vector<Pose> poses;
+  float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
   int final = -1;
   int best = -1;
   int bestBefore = -1;
@@ -91,6 +92,8 @@ class DanceTest : public ::testing::Test {
                              &pose.action, &pose.low, &pose.high) == 4) {
         EXPECT_EQ(n, j.poses.size() + 1) << line;
         j.poses.push_back(pose);
+      } else if (std::sscanf(line.c_str(), "demo: the ribbon's end swung %f", &a) == 1) {
+        j.ribbonSwing = a;
       } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
         j.final = v;
       } else if (std::sscanf(line.c_str(), "best score: %d", &v) == 1) {
@@ -171,6 +174,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       Dance(demo::kGoodTrace,
             "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
   ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
+  // The dancer's ribbon is a soft body that the game steps: it swings as the dancer turns.
+  EXPECT_GT(good.ribbonSwing, 0.05f) << good.output;
+  EXPECT_LT(good.ribbonSwing, 3.0f) << "the links hold the ribbon together";
   for (float a : good.accuracies) {
     EXPECT_GT(a, 0.5f) << good.output;
     EXPECT_LE(a, 1.0f);
