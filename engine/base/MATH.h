@@ -26,6 +26,9 @@ class CPerlinNoise {
   // One-dimensional gradient noise: the gradients of the cells around x + 4096 blended with the weight
   // f f (3 - 2 f). 0 for an argument beyond the integer range.
   float noise1(float x) const;
+  // Two-dimensional gradient noise: the four corner gradients of the cell around point + 4096, blended
+  // along x and then along y with the same weight. 0 for an argument beyond the integer range.
+  float noise2(const float point[2]) const;
 };
 extern CPerlinNoise g_PerlinNoiseMaker;
 

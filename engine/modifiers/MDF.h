@@ -165,7 +165,8 @@ void MDF_UnApplyGen(OBJ_tdst_GameObject_* object);
 void MDF_MainApplyGen(TAB_tdst_PFtable_* table);
 void MDF_MainUnApplyGen(TAB_tdst_PFtable_* table);
 
-// Flushes the beam modifiers.
+// Draws the queued beam generators in one pass (lighting off) and empties the queue; the beam clock
+// advances by the frame step, or goes back to 0 when nothing was queued.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
 // The per-frame steps of the world render. Least form: there is no ambiance zone, no queued trail and no
@@ -206,13 +207,10 @@ struct MDF_AlphaOccluder : MDF_Modifier {
   float f_Alpha = 0.0f;
 };
 
-// The beam modifier (type 23): its beam index and 13 float parameters. Least form: the fields.
+// The beam modifier (type 23), with its beam index and 13 float parameters: MDFmodifier_BeamGen.h.
 constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
 constexpr int32_t MDF_Cl_BeamGenNbParams = 13;
-struct MDF_BeamGen : MDF_Modifier {
-  uint32_t ul_BeamIndex = 0;
-  float af_Params[MDF_Cl_BeamGenNbParams] = {};
-};
+struct MDF_BeamGen;
 
 // The global switch of the alpha-occluder modifiers (on at start).
 void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on);

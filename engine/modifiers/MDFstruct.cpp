@@ -11,6 +11,7 @@
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFsoundbank.h"
@@ -57,7 +58,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {18, "MDF_SoftBody", &MakeBase},
     {19, "MDF_Spring", &MakeBase},
     {22, "MDF_RotC", &MakeBase},
-    {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
+    {23, "MDF_BeamGen", &MDF_pst_Make<MDF_BeamGen, MDF_Cul_Type_BeamGen>},
     {24, "MDF_Disturber", &MakeBase},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MakeBase},
