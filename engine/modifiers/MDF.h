@@ -243,6 +243,8 @@ struct CFX_tdst_Entry_ {
   float f_Value;
 };
 
+struct tdstCharacterFX_BeamManager_;
+struct tdstCharacterFX_BeamInstance_;
 struct MDF_CharacterFX : MDF_Modifier {
   int32_t l_FirstGroup = 0;
   int32_t l_LastGroup = 0;
@@ -252,14 +254,17 @@ struct MDF_CharacterFX : MDF_Modifier {
   CFX_tdst_Entry_* dst_Particles = nullptr;
   uint32_t ul_NbAlphas = 0;
   CFX_tdst_Entry_* dst_Alphas = nullptr;
+  // The object effects and their live instances (MDFmodifier_CharacterFXBeam.h).
   uint32_t ul_NbObjectFX = 0;
-  uint32_t* dul_ObjectFXFlags = nullptr;
+  tdstCharacterFX_BeamManager_* dst_ObjectFX = nullptr;
+  int32_t l_MaxInstances = 10;
+  int32_t l_NbInstances = 0;
+  tdstCharacterFX_BeamInstance_* dst_Instances = nullptr;
   bool ContainsGroupID(int32_t id) const { return l_FirstGroup <= id && id <= l_LastGroup; }
 };
 
-struct MDF_CharacterFXRef : MDF_Modifier {
-  MDF_CharacterFX* pst_Referenced = nullptr;
-};
+// The reference (type 63) and its working copy pst_Referenced: MDFmodifier_CharacterFxRef.h.
+struct MDF_CharacterFXRef;
 
 // The group manager of the id: one whose selectors equal the given ones, else the first of the id whose
 // selectors are both 0; null when there is none.

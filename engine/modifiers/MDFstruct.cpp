@@ -12,6 +12,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFsoundbank.h"
@@ -79,7 +80,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {56, "MDF_PreDepthPass", &MakeBase},
     {58, "MDF_ProceduralBone", &MakeBase},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
-    {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
+    {63, "MDF_CharacterFxRef", &MDF_pst_Make<MDF_CharacterFXRef, MDF_Cul_Type_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},
     {65, "MDF_FlashTex", nullptr},
     {66, "MDF_BinkTex", nullptr},
