@@ -195,6 +195,20 @@ void TexelVariation(const MDF_BeamGen* gen, float t, float x, float y, _MDF_tdst
   if (p->f_Length < 0.0f) p->f_Length = 0.0f;
 }
 
+// V0 to V6 of the emitting geometry: its points, or (host) the positions of its vertex buffer, where a
+// loaded mesh keeps them. False when it has fewer than seven.
+bool PatchVertices(const GEO_tdst_Object_* g, MATH_tdst_Vector_ out[7]) {
+  if (g == nullptr) return false;
+  if (g->dst_Point != nullptr && g->l_NbPoints >= 7) {
+    for (int i = 0; i < 7; ++i) out[i] = g->dst_Point[i];
+    return true;
+  }
+  if (g->st_VertexBuffer.GetNumPosition() < 7 || g->st_VertexBuffer.GetData(GEO_VB_Position) == nullptr)
+    return false;
+  for (uint32_t i = 0; i < 7; ++i) g->st_VertexBuffer.GetPositionCmpr(i, &out[i]);
+  return true;
+}
+
 OBJ_tdst_GameObject_* DrawnAnimObject() {
   const GDInterface* d = GDInterface::GetCurrent();
   return d != nullptr ? d->pst_CurrentAnimObject : nullptr;
@@ -483,9 +497,8 @@ void GAO_ModifierBeamGen_CalculateGenPoints(MDF_BeamGen* gen, GEO_tdst_Object_* 
   if (type == MDF_Cl_BeamGen_Skinned) gen->ul_BeamFlags &= ~MDF_Cul_BeamGen_Flares;
   // Fixed: the console read V0 to V6 of any geometry; one without seven vertices makes no beam.
   const bool patch = type != MDF_Cl_BeamGen_Points && type != MDF_Cl_BeamGen_Skinned;
-  const MATH_tdst_Vector_* v =
-      geometry != nullptr && geometry->dst_Point != nullptr && geometry->l_NbPoints >= 7 ? geometry->dst_Point
-                                                                                         : nullptr;
+  MATH_tdst_Vector_ corners[7];
+  const MATH_tdst_Vector_* v = PatchVertices(geometry, corners) ? corners : nullptr;
   if (patch && v == nullptr) {
     if (gen->b_AllocPending) gen->ul_NbPoints = 0;
     return;

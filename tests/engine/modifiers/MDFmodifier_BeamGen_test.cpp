@@ -156,6 +156,20 @@ TEST_F(Beams, ShortOrMissingInputsQueueNothing) {
   EXPECT_EQ(MDF_g_NbBeamGensToDraw, 1u);
 }
 
+TEST_F(Beams, ALoadedMeshGivesThePatchFromItsVertexBuffer) {
+  GEO_tdst_Object_* mesh = GEO_pst_Create(7, 0, 0, 0, 0, 0, 1);
+  ASSERT_NE(mesh, nullptr);
+  mesh->st_VertexBuffer.Lock();
+  for (uint32_t i = 0; i < 7; ++i) mesh->st_VertexBuffer.SetPosition(i, owner_.points[i]);
+  mesh->st_VertexBuffer.Unlock();
+  auto g = Make(Grid(0, 1, 1));
+  g->Unapply(mesh);
+  ASSERT_EQ(g->ul_NbPoints, 1u);
+  EXPECT_FLOAT_EQ(g->dst_Points[0].st_Pos.x, 0.5f);
+  EXPECT_FLOAT_EQ(g->dst_Points[0].st_Dir.z, 10.0f);
+  GEO_FreeObject(mesh);
+}
+
 TEST_F(Beams, FlaresSitOnEachBeamStartOrOnceAtTheOrigin) {
   auto g = Make(Grid(0, 1, 2, MDF_Cul_BeamGen_Flares));
   g->ul_FlareColor = 0xFF808080u;
