@@ -16,6 +16,8 @@
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/objects/OBJstruct.h"
+#include "graphics/display/GRO.h"
+#include "graphics/display/LIGHT.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -58,12 +60,19 @@ struct Shell {
   MATH_tdst_Matrix_ lastAbsolute{};
   int32_t absoluteSets = 0;
   bool failDuplicate = false;
+  // With a light on the template, each duplicate gets a light record of its own (kind and factor copied).
+  std::deque<LIGHT_tdst_Light_> lights;
 
   static OBJ_tdst_GameObject_* Duplicate(WOR_tdst_World_*, OBJ_tdst_GameObject_* source,
                                          const MATH_tdst_Vector_*) {
     Shell* s = s_current;
     if (s->failDuplicate) return nullptr;
     Object& d = s->duplicates.emplace_back();
+    if (const LIGHT_tdst_Light_* l = LIGHT_pst_GetLight(source)) {
+      LIGHT_tdst_Light_& own = s->lights.emplace_back(*l);
+      d.o.ul_IdentityFlags |= OBJ_IdFlag_Light;
+      d.x.pst_Light = &own.st_Id;
+    }
     for (MDF_Modifier* m = MDF_pst_GetFirst(source); m != nullptr; m = m->pst_Next) {
       MDF_Modifier* c = MDF_pst_Modifier_Create(&d.o, m->ul_Type, m);
       c->ul_Flags = m->ul_Flags;
@@ -245,6 +254,33 @@ TEST_F(ObjectEffects, AFrozenEffectKeepsFadingButNoLongerDrives) {
   GAO_ModifierCharacterFX_UnFreezeObjectFX(&cfx_, 0);
   MDF_CharacterFX_UpdateAllBeams(&cfx_);
   EXPECT_FLOAT_EQ(DuplicateBeam(0)->af_Params[0], 1.5f);
+}
+
+TEST_F(ObjectEffects, ALightOfTheFirstKindsIsDrivenByTheRatio) {
+  struct Case {
+    uint32_t kind;
+    bool driven;
+  } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}};
+  for (const Case& c : cases) {
+    LIGHT_tdst_Light_ light{};
+    light.st_Id.i_Type = GRO_Light;
+    light.st_Id.ul_Flags = c.kind;
+    light.f_OcclusionFactor = 0.8f;
+    template_.o.ul_IdentityFlags |= OBJ_IdFlag_Light;
+    template_.x.pst_Light = &light.st_Id;
+    fx_.f_FadeIn = 1.0f;
+    fx_.f_Sustain = 0.0f;
+    fx_.f_FadeOut = 0.0f;
+    MDF_CharacterFX_CreateBeamInstance(&cfx_, &fx_, nullptr, 0.5f, 1.0f);
+    MDF_CharacterFX_UpdateAllBeams(&cfx_);
+    const LIGHT_tdst_Light_& own = shell_.lights.back();
+    EXPECT_FLOAT_EQ(own.f_OcclusionFactor, c.driven ? 0.8f * 0.25f : 0.8f) << "kind " << c.kind;
+    EXPECT_FLOAT_EQ(DuplicateBeam(shell_.duplicates.size() - 1)->af_Params[0], 2.0f)
+        << "a light is driven instead";
+    MDF_CharacterFX_ReinitBeams(&cfx_);
+    template_.o.ul_IdentityFlags &= ~OBJ_IdFlag_Light;
+    template_.x.pst_Light = nullptr;
+  }
 }
 
 TEST_F(ObjectEffects, PlacementTurnsWithTheAttachmentOrTakesItsPositionAlone) {
