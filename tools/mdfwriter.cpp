@@ -244,6 +244,71 @@ MdfSoftBodyDesc MdfSoftBodyRope(uint32_t n, float spacing) {
     if (i > 0) d.links.push_back({i - 1, i, spacing});
   }
   return d;
+std::string MdfBeamGenPayload(const MdfBeamGenDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version == 0) return out;
+  PutU32(out, d.flags);
+  PutU32(out, static_cast<uint32_t>(d.type));
+  switch (d.type) {
+    case 0:
+    case 2:
+    case 5:
+      PutU32(out, static_cast<uint32_t>(d.rows));
+      PutU32(out, static_cast<uint32_t>(d.columns));
+      break;
+    case 1:
+      PutU32(out, static_cast<uint32_t>(d.columns));
+      PutU32(out, static_cast<uint32_t>(d.rows));
+      break;
+    case 3:
+      PutU32(out, 0);
+      PutU32(out, d.count >= 0 ? static_cast<uint32_t>(d.count) : static_cast<uint32_t>(d.points.size()));
+      for (const auto& p : d.points)
+        for (float f : p) PutF32(out, f);
+      break;
+    case 4:
+      PutU16(out, static_cast<uint16_t>(d.rows));
+      PutF32(out, 0);
+      PutU32(out, d.target);
+      if (d.version > 2)
+        PutU16(out, d.targetFlags);
+      else
+        PutU8(out, 0);
+      PutU32(out, 0);
+      if (d.version > 5) PutU16(out, d.boneIndex);
+      PutU32(out, d.count >= 0 ? static_cast<uint32_t>(d.count) : static_cast<uint32_t>(d.skin.size()));
+      for (const MdfBeamSkin& k : d.skin) {
+        if (d.version > 6) {
+          for (float f : k.position) PutF32(out, f);
+          for (uint8_t b : k.bones) PutU8(out, b);
+          for (uint8_t w : k.weights) PutU8(out, w);
+        } else {
+          PutU32(out, 0);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  for (float f : d.params) PutF32(out, f);
+  PutU32(out, d.startColor);
+  PutU32(out, d.endColor);
+  PutU32(out, d.flareColor);
+  if (d.version > 7) {
+    for (int i = 0; i < 5; ++i) PutU32(out, 0);
+    for (int i = 0; i < 17; ++i) PutF32(out, i % 5 == 0 ? 1.0f : 0.0f);
+  }
+  PutU32(out, d.material);
+  if (d.version > 1) PutU32(out, d.beamIndex);
+  return out;
+}
+
+std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source) {
+  std::string out;
+  PutU32(out, version);
+  PutU32(out, source);
+  return out;
 }
 
 }  // namespace tools
