@@ -11,6 +11,8 @@
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
@@ -18,6 +20,7 @@
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_ROTR.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
+#include "engine/modifiers/MDFmodifier_SoftBody.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
 #include "engine/modifiers/MDFmodifier_Spring.h"
 #include "engine/modifiers/MDFmodifier_Wind.h"
@@ -62,10 +65,10 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
-    {18, "MDF_SoftBody", &MakeBase},
+    {18, "MDF_SoftBody", &MDF_pst_Make<MDF_SoftBody, MDF_Cul_Type_SoftBody>},
     {19, "MDF_Spring", &MDF_pst_Make<MDF_Spring, MDF_Cul_Type_Spring>},
     {22, "MDF_RotC", &MDF_pst_Make<MDF_RotC, MDF_Cul_Type_RotC>},
-    {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
+    {23, "MDF_BeamGen", &MDF_pst_Make<MDF_BeamGen, MDF_Cul_Type_BeamGen>},
     {24, "MDF_Disturber", &MDF_pst_Make<MDF_Disturber, MDF_Cul_Type_Disturber>},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
@@ -86,7 +89,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {56, "MDF_PreDepthPass", &MakeBase},
     {58, "MDF_ProceduralBone", &MakeBase},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
-    {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
+    {63, "MDF_CharacterFxRef", &MDF_pst_Make<MDF_CharacterFXRef, MDF_Cul_Type_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},
     {65, "MDF_FlashTex", nullptr},
     {66, "MDF_BinkTex", nullptr},

@@ -77,7 +77,13 @@ void ComputeLocal(OBJ_tdst_GameObject_* o) {
 
 int32_t g_running = 1;
 MATH_tdst_Matrix_* Initial(OBJ_tdst_GameObject_* o) { return o->pst_GlobalMatrix + 1; }
-const MDF_tdst_ShellHooks_ kHooks = {nullptr, &ComputeLocal, &Initial, nullptr, &g_running};
+const MDF_tdst_ShellHooks_ kHooks = [] {
+  MDF_tdst_ShellHooks_ h{};
+  h.pfn_ComputeLocalWhenHie = &ComputeLocal;
+  h.pfnp_GetInitialAbsoluteMatrix = &Initial;
+  h.pb_EngineRunning = &g_running;
+  return h;
+}();
 
 // One dancer: its root (moved by the benchmark), the bones in the order the bone pass visits them.
 struct Dancer {
