@@ -6,6 +6,8 @@
 #include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
+#include "engine/anim/ANIpose.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEload.h"
@@ -61,6 +63,8 @@ void FreeLayer(ANI_tdst_Anim_** slot, int32_t withLists) {
     *slot = nullptr;
     return;
   }
+  // A differential freeze still running gives its pose back to the pool.
+  ANI_FreeDifferentialBlendPose(static_cast<ANI_cl_Pose*>((*slot)->pst_DiffPose));
   (*slot)->st_Animix.FreeSlots(withLists);
   _MEM_Free(*slot);
   *slot = nullptr;
@@ -110,6 +114,8 @@ ANI_tdst_Anim_* ANI_AllocAnim(OBJ_tdst_GameObject_* object) {
 
 void ANI_DestroyAnimation(ANI_tdst_Anim_* anim) {
   if (!ANI_b_IsLayer(anim)) return;
+  // A differential freeze still running gives its pose back to the pool.
+  ANI_FreeDifferentialBlendPose(static_cast<ANI_cl_Pose*>(anim->pst_DiffPose));
   anim->st_Animix.FreeSlots(1);
   _MEM_Free(anim);
 }
@@ -303,7 +309,7 @@ void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject
   if (s == nullptr || d == nullptr || s == d) return;
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
   ACT_ActionRestoreInit(source, s->pst_ActionKit, 0);
-  void* mask = d->pst_Mask;
+  ANI_cl_Animask* mask = d->pst_Mask;
   *d = *s;
   d->pst_Mask = mask;
   d->pst_Driver = nullptr;
@@ -439,7 +445,8 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
   for (ANI_tdst_Anim_*& layer : anim->apst_Anim) FreeLayer(&layer, withLists);
   Sliced(sliced);
   AG_ReleaseDriverOfPart(anim);
-  _MEM_Free(anim->pst_Mask);
+  ANI_DestroyAnimask(anim->pst_Mask);
+  anim->pst_Mask = nullptr;
   if (anim->pst_SavedSkeleton != nullptr) {
     ANI_DestroySkeleton(&anim->pst_SavedSkeleton, sliced);
     ANI_DestroySkeleton(&anim->pst_SavedSkeletonModel, sliced);
