@@ -46,6 +46,10 @@ struct ANI_tdst_ShellHooks_ {
   void (*pfn_ExecCallback)(OBJ_tdst_GameObject_* object, int32_t number);
   // Hands an object drawn at another place to the texture projectors' list of dynamic objects.
   void (*pfn_AddToProjectorList)(OBJ_tdst_GameObject_* object);
+  // The bone pass: applies and unapplies a bone's modifiers of flags 0x9000000 except those of one type.
+  void (*pfn_ApplyBoneModifiers)(OBJ_tdst_GameObject_* bone, uint32_t exceptType);
+  // The bone pass, before the bones: a snake chain first on the object rebuilds its links' local matrices.
+  void (*pfn_PrepareChainModifier)(OBJ_tdst_GameObject_* object);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

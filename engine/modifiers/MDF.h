@@ -100,6 +100,8 @@ struct MDF_tdst_ShellHooks_ {
   void (*pfn_MakeFileRef)(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
   // The engine's running flag.
   int32_t* pb_EngineRunning;
+  // Puts an object back at its initial place (its local matrix from its initial one under a father).
+  void (*pfn_RestoreInitialPos)(OBJ_tdst_GameObject_* object);
 };
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();

@@ -13,6 +13,8 @@
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_ProceduralBone.h"
+#include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -52,7 +54,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {8, "MDF_BoneRefine", &MakeBase},
     {9, "MDF_XMEN", &MakeBase},
     {13, "MDF_RotR", &MakeBase},
-    {14, "MDF_Snake", &MakeBase},
+    {14, "MDF_Snake", &MDF_pst_Make<MDF_Snake, MDF_Cul_Type_Snake>},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MakeBase},
     {19, "MDF_Spring", &MakeBase},
@@ -76,7 +78,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},
-    {58, "MDF_ProceduralBone", &MakeBase},
+    {58, "MDF_ProceduralBone", &MDF_pst_Make<MDF_ProceduralBone, MDF_Cul_Type_ProceduralBone>},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
     {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},

@@ -23,6 +23,7 @@
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
+#include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
@@ -318,6 +319,7 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
     &OBJ_pst_GetInitialAbsoluteMatrix,
     &OBJ_MakeModifierRef,
     &ENG_gb_EngineRunning,
+    &OBJ_RestoreInitialPos,
 };
 
 // What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
@@ -374,6 +376,12 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
     &ENG_gb_AIRunning,
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     [](OBJ_tdst_GameObject_* object) { PRO_AddGAOToDynamicObjectsList(object, nullptr); },
+    [](OBJ_tdst_GameObject_* bone, uint32_t exceptType) {
+      if (MDF_pst_GetFirst(bone) == nullptr) return;
+      MDF_ApplyAllGaoExceptModType(bone, MDF_C_Modifier_ObjectPass | MDF_C_Modifier_ApplyInEngineCall, exceptType);
+      MDF_UnApplyAllGaoExceptModType(bone, exceptType);
+    },
+    &MDF_Snake_ComputeChainLocals,
 };
 
 void ENG_InitHooks() {
