@@ -12,6 +12,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_GAO.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
@@ -48,9 +49,9 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {2, "MDF_Morphing", &MakeBase},
     {3, "MDF_Lazy", &MakePlain<MDF_Lazy>},
     {4, "MDF_BoneMeca", &MakeBase},
-    {5, "MDF_SemiLookAt", &MakeBase},
+    {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, 5>},
     {6, "MDF_Shadow", &MakeBase},
-    {7, "MDF_SpecialLookAt", &MakeBase},
+    {7, "MDF_SpecialLookAt", &MDF_pst_Make<MDF_SpecialLookAt, 7>},
     {8, "MDF_BoneRefine", &MakeBase},
     {9, "MDF_XMEN", &MakeBase},
     {13, "MDF_RotR", &MakeBase},
@@ -65,12 +66,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {27, "MDF_Wind", &MakeBase},
     {36, "MDF_SectoElement", &MakeBase},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
-    {38, "MDF_RotationPaste", &MakeBase},
+    {38, "MDF_RotationPaste", &MDF_pst_Make<MDF_RotationPaste, 38>},
     {39, "MDF_Ambiance", &MakeBase},
     {40, "MDF_AmbianceLinker", &MakeBase},
     {41, "MDF_AmbiancePocket", &MakeBase},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
-    {43, "MDF_TranslationPaste", &MakeBase},
+    {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, 43>},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
