@@ -197,7 +197,10 @@ ANI_st_GameObjectAnim_* ANI_pst_Load(uint32_t leadKey, uint32_t shapeKey, uint32
     h.pfn_AllocateGizmo(object, static_cast<int32_t>(bones), false);
   if (h.pfn_SetFlashMatrix != nullptr && object->pst_GlobalMatrix != nullptr)
     h.pfn_SetFlashMatrix(object, object->pst_GlobalMatrix);
-  if (a->pst_Skeleton != nullptr) ANI_InitSkeleton(a->pst_Skeleton, object);
+  if (a->pst_Skeleton != nullptr) {
+    ANI_InitSkeleton(a->pst_Skeleton, object);
+    if (h.pfn_UpdateModifiersGroup != nullptr) h.pfn_UpdateModifiersGroup(object, a->pst_Skeleton);
+  }
   return a;
 }
 
@@ -418,6 +421,8 @@ void ANI_Reinit(OBJ_tdst_GameObject_* object) {
     OBJ_tdst_HierarchyLink_* link = bone->pst_Base != nullptr ? bone->pst_Base->pst_Hierarchy : nullptr;
     if (i == 0 && link != nullptr) link->pst_Father = object;
     if (h.pfn_ComputeGlobalWhenHie != nullptr) h.pfn_ComputeGlobalWhenHie(bone);
+    // The bone's modifiers bind again to the skeleton and act once on the bones at rest.
+    if (h.pfn_ReinitBoneModifiers != nullptr) h.pfn_ReinitBoneModifiers(bone);
   }
   if ((a->uc_VisuFlags & ANI_C_VisuFlag_ResetAtReinit) != 0) {
     a->uc_VisuFlags |= ANI_C_VisuFlag_Default;

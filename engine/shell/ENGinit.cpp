@@ -382,6 +382,25 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       MDF_UnApplyAllGaoExceptModType(bone, exceptType);
     },
     &MDF_Snake_ComputeChainLocals,
+    [](OBJ_tdst_GameObject_* object, OBJ_tdst_Group_* skeleton) {
+      auto update = [skeleton](OBJ_tdst_GameObject_* o) {
+        uint32_t n = 0;
+        for (MDF_Modifier* m = MDF_pst_GetFirst(o); m != nullptr && n < 0x10000; m = m->pst_Next, ++n) {
+          m->pst_CurGroup = skeleton;
+          m->Reinit();
+        }
+      };
+      update(object);
+      TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(skeleton->pst_AllObjects, update);
+    },
+    [](OBJ_tdst_GameObject_* bone) {
+      if (MDF_pst_GetFirst(bone) == nullptr) return;
+      uint32_t n = 0;
+      for (MDF_Modifier* m = MDF_pst_GetFirst(bone); m != nullptr && n < 0x10000; m = m->pst_Next, ++n)
+        if (m->ul_Type == MDF_Cul_Type_ProceduralBone) m->Reinit();
+      MDF_ApplyAllGao(bone, MDF_C_Modifier_ObjectPass | MDF_C_Modifier_ApplyInEngineCall);
+      MDF_UnApplyAllGao(bone);
+    },
 };
 
 void ENG_InitHooks() {
