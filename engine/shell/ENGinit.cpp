@@ -355,7 +355,11 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       if (world != nullptr) WOR_World_JustAfterLoadObject(world, object, 0, 1);
     },
     [](OBJ_tdst_GameObject_* object, int32_t sliced) {
-      if (WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object)) WOR_World_DetachObject(world, object);
+      // Fixed: a bone was detached from the current world only; one that its own world's table held (a
+      // bone carrying modifiers) stayed there after it was freed. It leaves its own world too.
+      WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object);
+      if (world != nullptr) WOR_World_DetachObject(world, object);
+      if (object->pst_World != nullptr && object->pst_World != world) WOR_World_DetachObject(object->pst_World, object);
       OBJ_GameObject_Remove(object, sliced);
     },
     [](OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {

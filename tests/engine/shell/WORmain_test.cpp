@@ -9,6 +9,7 @@
 #include "engine/anim/EVEstruct.h"
 #include "engine/base/Timer.h"
 #include "engine/anim/ANIbones.h"
+#include "engine/anim/ANIhooks.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/EOTinit.h"
@@ -311,6 +312,26 @@ TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfte
   ENG_ReinitOneObject(o, 0);
   EXPECT_EQ(m->ul_Flags & MDF_C_Modifier_Inactive, 0u);
   CTimeManager::sm_pInstance = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// A skeleton's bone removed while another world is current still leaves the table of the world it was
+// attached to (it was left there, freed, and met again when that world was emptied).
+TEST_F(AnimatedObjectTest, ARemovedBoneLeavesItsOwnWorld) {
+  WOR_tdst_World_* own = NewWorld();
+  WOR_tdst_World_* other = NewWorld();
+  OBJ_tdst_GameObject_* bone = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Bone | OBJ_IdFlag_Extended);
+  WOR_World_AddLoadedObject(own, bone, 0);
+  bone->pst_World = own;
+  ASSERT_TRUE(In(&own->st_AllObjects, bone));
+  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = other;
+  ANI_gst_ShellHooks().pfn_RemoveObject(bone, 0);
+  WOR_gpst_CurrentWorld = current;
+  EXPECT_FALSE(In(&own->st_AllObjects, bone));
 }
 
 }  // namespace
