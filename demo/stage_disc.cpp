@@ -1,7 +1,5 @@
 #include "demo/stage_disc.h"
 
-#include "demo/stage_bones.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -349,12 +347,10 @@ uint32_t AddStageDancerRig(tools::Level* level) {
     b.name = "DancerBone";
     level->AddObject(bone, b);
   }
-  std::vector<uint32_t> model = {kRigBones[0], kRigBones[1], kRigBones[2]};
-  for (uint32_t bone : AddStageRigBones(level)) model.push_back(bone);
-  level->AddObjectList(kRigModelList, model);
+  level->AddObjectList(kRigModelList, {kRigBones[0], kRigBones[1], kRigBones[2]});
   level->AddGroup(kRigModel, kRigModelList, 0);
-  level->AddRaw(kRigShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}, {3, 3, 255}, {4, 4, 255}, {5, 5, 255}}));
-  level->AddRaw(kRigInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1, 3, 4, 5}, .lod = {1, 1, 1, 0, 0, 0}}));
+  level->AddRaw(kRigShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
+  level->AddRaw(kRigInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
   // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
   // while the other comes down; the step lifts both from the idle into a move.
   tools::AddTrackList(level, kRigLists[0], ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
