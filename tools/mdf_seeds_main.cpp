@@ -120,6 +120,38 @@ int main(int argc, char** argv) {
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
   AddSecondaryMotionSeeds(seeds);
 
+  // Bone kinds, look-at and paste.
+  for (uint8_t kind = 1; kind <= 3; ++kind)
+    for (uint32_t version = 1; version <= 3; ++version) {
+      tools::MdfProceduralBoneDesc bone;
+      bone.version = version;
+      bone.kind = kind;
+      bone.flags = 3;
+      bone.bones = {0, 1, 2, 3};
+      bone.blend = 0.5f;
+      bone.radii = {1, 2};
+      seeds.push_back({"procedural_bone_" + std::to_string(kind) + "_v" + std::to_string(version),
+                       {58, 0, 8, tools::MdfProceduralBonePayload(bone)}});
+    }
+  for (uint32_t version = 1; version <= 5; ++version) {
+    tools::MdfSnakeDesc snake;
+    snake.version = version;
+    snake.count = 4;
+    snake.ranks = {0, 1, 2, 3};
+    snake.bend = 2, snake.stretch = 1, snake.bendIncrement = -0.5f, snake.gravity = 1, snake.axisFollow = 1;
+    snake.flags = 3;
+    seeds.push_back({"snake_v" + std::to_string(version), {14, 0, 8, tools::MdfSnakePayload(snake)}});
+  }
+  tools::MdfSnakeDesc longSnake;
+  longSnake.version = 4;
+  longSnake.count = 30;
+  seeds.push_back({"snake_long", {14, 0, 8, tools::MdfSnakePayload(longSnake)}});
+  seeds.push_back({"semi_look_at", {5, 0, 8, tools::MdfSemiLookAtPayload()}});
+  for (uint32_t mode = 0; mode <= 2; ++mode)
+    seeds.push_back({"special_look_at_" + std::to_string(mode),
+                     {7, 0, 8, tools::MdfSpecialLookAtPayload({.version = 28 + mode % 2, .mode = mode, .groupRank = mode})}});
+  seeds.push_back({"rotation_paste", {38, 0, 8, tools::MdfPastePayload(1, 0xFFFFFFFFu)}});
+  seeds.push_back({"translation_paste", {43, 0, 8, tools::MdfPastePayload(1, 0)}});
   tools::MdfBeamGenDesc beam;
   beam.flags = 0x1 | 0x4 | 0x1000;
   beam.rows = 2;

@@ -172,6 +172,126 @@ std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width
   return out;
 }
 
+namespace {
+void PutVec(std::string& out, const std::array<float, 3>& v) {
+  for (float f : v) PutF32(out, f);
+}
+void PutPositionRecord(std::string& out, const MdfProceduralBoneDesc& d, bool legacy) {
+  PutU8(out, d.bones[0]);
+  PutU8(out, d.bones[1]);
+  PutF32(out, d.blend);
+  PutU8(out, d.bones[2]);
+  PutU8(out, d.bones[3]);
+  PutU8(out, d.aimAxis);
+  PutU8(out, d.secondAxis);
+  PutVec(out, d.firstOffset);
+  PutVec(out, d.secondOffset);
+  if (legacy || d.version < 2) PutVec(out, {});
+}
+}  // namespace
+
+std::string MdfProceduralBonePayload(const MdfProceduralBoneDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  PutU8(out, d.kind);
+  switch (d.kind) {
+    case 1:
+      if (d.version >= 2) {
+        PutU8(out, d.bones[0]);
+        PutU8(out, d.bones[1]);
+        PutF32(out, d.blend);
+      } else {
+        PutPositionRecord(out, d, true);
+      }
+      break;
+    case 2:
+      if (d.version <= 1) {
+        PutPositionRecord(out, d, true);
+        break;
+      }
+      if (d.version < 3) PutVec(out, {});
+      PutF32(out, d.pushLimit);
+      PutU8(out, d.bones[0]);
+      PutU8(out, d.bones[1]);
+      for (int i = 0; i < 2; ++i) {
+        PutVec(out, d.centres[i]);
+        PutF32(out, d.radii[i]);
+      }
+      PutVec(out, d.elevation);
+      PutVec(out, d.heading);
+      PutF32(out, d.restElevation);
+      PutF32(out, d.restHeading);
+      break;
+    case 3:
+      PutPositionRecord(out, d, false);
+      break;
+    default:
+      if (d.version < 2) PutPositionRecord(out, d, true);
+      break;
+  }
+  return out;
+}
+
+std::string MdfSnakePayload(const MdfSnakeDesc& d) {
+  std::string out;
+  if (!d.binary) PutU32(out, 0);
+  if (d.version <= 1) {
+    PutU32(out, d.count);
+  } else {
+    PutU32(out, static_cast<uint32_t>(-static_cast<int32_t>(d.version)));
+    PutU32(out, d.count);
+  }
+  PutF32(out, d.bend);
+  PutF32(out, d.stretch);
+  PutF32(out, d.bendIncrement);
+  const uint64_t words = d.rankWords >= 0 ? static_cast<uint64_t>(d.rankWords) : d.version >= 4 ? d.count : 20u;
+  for (uint64_t i = 0; i < words; ++i) PutU32(out, i < d.ranks.size() ? d.ranks[i] : 0u);
+  PutU32(out, d.flags);
+  if (d.version >= 2) {
+    PutF32(out, d.gravity);
+    PutU8(out, d.planeRank);
+    PutVec(out, d.normal);
+    PutF32(out, d.distance);
+    if (d.version >= 3) {
+      PutVec(out, d.boxMin);
+      PutVec(out, d.boxMax);
+    }
+  }
+  if (d.version >= 5) {
+    PutF32(out, d.axisFollow);
+    PutU8(out, d.segmentAxis);
+    PutU8(out, d.secondAxis);
+  }
+  return out;
+}
+
+std::string MdfSemiLookAtPayload(bool binary) {
+  std::string out;
+  if (!binary) PutU32(out, 0);
+  return out;
+}
+
+std::string MdfSpecialLookAtPayload(const MdfSpecialLookAtDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.mode);
+  PutF32(out, d.distance);
+  PutU32(out, d.groupRank);
+  PutU32(out, d.target);
+  PutF32(out, d.extra1);
+  PutF32(out, d.extra2);
+  if (d.version >= 29) PutU32(out, d.channel);
+  return out;
+}
+
+std::string MdfPastePayload(uint32_t version, uint32_t source) {
+  std::string out;
+  PutU32(out, version);
+  PutU32(out, source);
+  return out;
+}
+
 std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d) {
   std::string out;
   auto vec = [&out](const std::array<float, 3>& v) {
@@ -312,12 +432,6 @@ std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source) {
   PutU32(out, source);
   return out;
 }
-
-namespace {
-void PutVec(std::string& out, const MdfVec3& v) {
-  for (float f : v) PutF32(out, f);
-}
-}  // namespace
 
 std::string MdfWindPayload(uint32_t version, const std::string& sourceRecord, uint32_t startSound,
                            uint32_t stopSound) {

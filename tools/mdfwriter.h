@@ -209,6 +209,65 @@ std::string MdfRotCPayload(const MdfRotCDesc& d);
 // lag rates and a fourth float.
 std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word = 0, float fourth = 0.0f, bool binary = false);
 
+// Procedural bone (type 58): version, flags, kind, then the kind's record. Rotation (kind 1) from version
+// 2: two indices and the blend factor; before: a legacy position record. Collar (kind 2) from version 2:
+// (version < 3: a dropped vector) push limit, sphere and angle bone indices, two spheres (centre,
+// radius), elevation and heading vectors, rest elevation and heading; before: a legacy position record.
+// Position (kind 3): four indices around the blend factor, the aim and second axis codes, two offsets and
+// (version < 2) a dropped vector. A legacy position record is the position record of version 1.
+struct MdfProceduralBoneDesc {
+  uint32_t version = 3;
+  uint32_t flags = 0;
+  uint8_t kind = 1;
+  std::array<uint8_t, 4> bones{};
+  float blend = 0.0f;
+  uint8_t aimAxis = 0, secondAxis = 1;
+  std::array<float, 3> firstOffset{}, secondOffset{};
+  float pushLimit = 0.0f;
+  std::array<std::array<float, 3>, 2> centres{};
+  std::array<float, 2> radii{};
+  std::array<float, 3> elevation{}, heading{};
+  float restElevation = 0.0f, restHeading = 0.0f;
+};
+std::string MdfProceduralBonePayload(const MdfProceduralBoneDesc& d);
+
+// Snake chain (type 14): a word (left out with binary), then version 1 as the chain count, or the negated
+// version and the count; the bend, stretch and bend-increment rates; the rank words (the count of them
+// from version 4, else 20); the flags; from version 2 the gravity rate and the collision plane (rank,
+// normal, distance, and from version 3 the box); from version 5 the axis-follow rate and the two axis
+// codes.
+struct MdfSnakeDesc {
+  uint32_t version = 5;
+  bool binary = false;
+  uint32_t count = 0;
+  float bend = 0.0f, stretch = 0.0f, bendIncrement = 0.0f, gravity = 0.0f, axisFollow = 0.0f;
+  std::vector<uint32_t> ranks{};  // padded with 0 (or cut) to the words the version writes
+  int64_t rankWords = -1;       // < 0: as the version says
+  uint32_t flags = 0;
+  uint8_t planeRank = 0;
+  std::array<float, 3> normal{0.0f, 0.0f, 1.0f};
+  float distance = 0.0f;
+  std::array<float, 3> boxMin{-1000.0f, -1000.0f, -1000.0f}, boxMax{1000.0f, 1000.0f, 1000.0f};
+  uint8_t segmentAxis = 1, secondAxis = 2;
+};
+std::string MdfSnakePayload(const MdfSnakeDesc& d);
+
+// Semi look-at (type 5): one ignored word, left out with binary.
+std::string MdfSemiLookAtPayload(bool binary = false);
+// Special look-at (type 7): version, mode, distance, group rank, target key, two floats and, from version
+// 29, the target channel.
+struct MdfSpecialLookAtDesc {
+  uint32_t version = 29;
+  uint32_t mode = 2;
+  float distance = 5.0f;
+  uint32_t groupRank = 0xFFFFFFFFu;
+  uint32_t target = 0xFFFFFFFFu;
+  float extra1 = 5.0f, extra2 = 5.0f;
+  uint32_t channel = 0xFFFFFFFFu;
+};
+std::string MdfSpecialLookAtPayload(const MdfSpecialLookAtDesc& d);
+// Rotation and translation paste (types 38 and 43): version and the source key.
+std::string MdfPastePayload(uint32_t version, uint32_t source);
 // Soft body (type 18): a word ignored by the reader, the version, then by version the flags (3), the
 // iterations and counts (1), forces, noise, friction (2), six unused tearing floats (5), the attachment
 // (6), the bone-constraint count (7), the speed limit (8), the displacement smoothing (9), the local force

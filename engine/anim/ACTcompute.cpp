@@ -76,6 +76,7 @@ void StartBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, cons
     part->ul_BlendPassFlags = 2;
   }
   part->uc_AnimUsed |= ANI_C_Layer_Blend;
+  ANI_CleanupRealFreezeBlend(object, part);
   AMIX_cl_Slot* const running_slots = lead->st_Animix.mpo_Slots;
   AMIX_cl_Slot* const former_slots = blend->st_Animix.mpo_Slots;
   const uint32_t leadCount = lead->st_Animix.GetNumberOfSlots();

@@ -18,6 +18,7 @@ struct ANI_tdst_Anim_;
 struct ACT_st_Action_;
 struct ACT_st_ActionKit_;
 struct AG_AnimGraph;
+class ANI_cl_Animask;
 class AGI_Driver;
 
 void ANI_InitModule();
@@ -99,7 +100,7 @@ struct ANI_st_GameObjectAnim_ {
   ANI_tdst_Shape_* pst_CurrentShape;
   // 0 lead, 1 blend, 2 and 3 further layers; a null or all-ones pointer: none.
   ANI_tdst_Anim_* apst_Anim[ANI_C_MaxLayers];
-  void* pst_Mask;  // the animation mask, while identity flag 0x800 is set
+  ANI_cl_Animask* pst_Mask;  // the animation mask (ANIanimask.h), while identity flag 0x800 is set
   ACT_st_Action_* pst_CurrentAction;
   ACT_st_ActionKit_* pst_ActionKit;
   ACT_st_ActionKit_* pst_InitialActionKit;

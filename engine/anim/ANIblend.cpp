@@ -6,8 +6,11 @@
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
+#include "engine/anim/ANIpose.h"
+#include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
 #include "engine/base/TAB.h"
@@ -92,6 +95,21 @@ void ANI_RenderBlend(OBJ_tdst_GameObject_* object) {
   MATH_tdst_Matrix_ store[ANI_C_MaxBones];
   int32_t mixed = 0;
   const float step = GetStep();
+  ANI_cl_Animask* mask = ANI_pst_GetActiveAnimask(part);
+  // The bones the mask layers hold are left out of the layers' tracks.
+  if (mask != nullptr) EVE_gpul_CurrentAnimaskMask = mask->RebuildCombinedBones();
+  // Without a normal blend, a ramping mask layer blends over the layers' poses of its own bones only.
+  uint32_t ramping[2] = {0, 0};
+  const uint32_t* bones = nullptr;
+  if (mask != nullptr && !ANI_b_Blend(part) && mask->HasRampingLayer()) {
+    for (uint32_t i = 0; i < ANI_cl_Animask::NbLayers; ++i) {
+      const ANI_tdst_MaskLayer_& l = mask->ast_Layers[i];
+      if (!mask->MayPlay(i) || !(l.f_Coeff > 0.0f && l.f_Coeff < 1.0f)) continue;
+      ramping[0] |= l.aul_Bones[0];
+      ramping[1] |= l.aul_Bones[1];
+    }
+    bones = ramping;
+  }
   for (uint32_t i = 0; i < ANI_C_MaxLayers; ++i) {
     ANI_tdst_Anim_* layer = part->apst_Anim[i];
     if ((part->uc_AnimUsed & (1u << i)) == 0 || !ANI_b_IsLayer(layer)) continue;
@@ -100,8 +118,23 @@ void ANI_RenderBlend(OBJ_tdst_GameObject_* object) {
       AMIX_cl_Animix::st_PlayParams params{object, part, layer, step, 1};
       layer->st_Animix.Play(&params);
     }
-    AMIX_CopyAndBlendMatrices(object, part->pst_Skeleton, store, 1.0f - layer->f_BlendWeight, &mixed, nullptr);
+    AMIX_CopyAndBlendMatrices(object, part->pst_Skeleton, store, 1.0f - layer->f_BlendWeight, &mixed, bones);
   }
+  EVE_gpul_CurrentAnimaskMask = nullptr;
+  if (mask == nullptr) return;
+  // Each mask layer plays alone, then a ramping one is blended in over its bones by its weight.
+  const uint8_t current = mask->uc_CurrentLayer;
+  const uint8_t onlyCurrent = mask->uc_OnlyCurrent;
+  for (uint32_t i = 0; i < ANI_cl_Animask::NbLayers; ++i) {
+    mask->SetCurrentMaskIndex(i);
+    mask->uc_OnlyCurrent = 1;
+    mask->Play(object, part);
+    const ANI_tdst_MaskLayer_& l = mask->ast_Layers[i];
+    if (l.f_Coeff > 0.0f && l.f_Coeff < 1.0f)
+      AMIX_CopyAndBlendMatrices(object, part->pst_Skeleton, store, l.f_Coeff, &mixed, l.aul_Bones);
+  }
+  mask->uc_CurrentLayer = current;
+  mask->uc_OnlyCurrent = onlyCurrent;
 }
 
 void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, float step,
@@ -127,21 +160,33 @@ void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
 }
 
 void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                                   MATH_tdst_Matrix_* framePose, int32_t* prepared) {
-  (void)object;
+                                   MATH_tdst_Matrix_* framePose, int32_t* prepared, int32_t* firstFrame) {
   if (*prepared != 0 || part->pst_Skeleton == nullptr) return;
   ANI_tdst_Anim_* blend = BlendLayer(part);
-  if (blend == nullptr || (blend->uc_BlendFlags & (ANI_C_Blend_DiffFreeze | ANI_C_Blend_Freeze)) == 0) return;
-  // Without a pose of the pool a differential freeze falls back to the plain freeze: the shown pose is
-  // kept for the frame.
-  const uint32_t n = BoneCount(part->pst_Skeleton);
-  for (uint32_t i = 0; i < n; ++i)
-    if (const MATH_tdst_Matrix_* m = BoneLocal(part->pst_Skeleton, i)) framePose[i] = *m;
+  if (blend == nullptr) return;
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_DiffPose) == 0) {
+    if ((blend->uc_BlendFlags & (ANI_C_Blend_DiffFreeze | ANI_C_Blend_Freeze)) == 0) return;
+    ANI_cl_Pose* pose = nullptr;
+    if ((blend->uc_BlendFlags & ANI_C_Blend_DiffFreeze) != 0) pose = ANI_po_AllocDifferentialBlendPose();
+    if (pose != nullptr) {
+      blend->uc_MagicBoxState |= ANI_C_MagicBox_DiffPose;
+      blend->pst_DiffPose = pose;
+      pose->GetFromBones(object, part->pst_Skeleton);
+      *firstFrame = 1;
+    } else {
+      // A plain freeze, or a differential one without a pose of the pool: the shown pose is kept for
+      // the frame and the bones are eased from it.
+      const uint32_t n = BoneCount(part->pst_Skeleton);
+      for (uint32_t i = 0; i < n; ++i)
+        if (const MATH_tdst_Matrix_* m = BoneLocal(part->pst_Skeleton, i)) framePose[i] = *m;
+    }
+  }
   *prepared = 1;
 }
 
 void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                               const MATH_tdst_Matrix_* framePose, int32_t prepared, float step) {
+                               const MATH_tdst_Matrix_* framePose, int32_t prepared, int32_t firstFrame,
+                               float step) {
   if (prepared == 0 || !ANI_b_BlendRealFreeze(part)) return;
   ANI_tdst_Anim_* blend = part->apst_Anim[1];
   if ((part->ul_BlendPassFlags & 2) == 0) part->ul_BlendPassFlags |= 1;
@@ -153,7 +198,17 @@ void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAn
     SwitchOff(object, part);
     return;
   }
-  if (part->pst_Skeleton != nullptr) {
+  auto* captured = static_cast<ANI_cl_Pose*>(blend->pst_DiffPose);
+  if (part->pst_Skeleton != nullptr && captured != nullptr &&
+      (blend->uc_MagicBoxState & ANI_C_MagicBox_DiffPose) != 0) {
+    // The difference between the captured pose and the new lead's fades out: C × P⁻¹ once, then
+    // (C × P⁻¹ scaled by 1 - E / D) applied before P.
+    ANI_cl_Pose now;
+    now.GetFromBones(object, part->pst_Skeleton);
+    if (firstFrame != 0) captured->MakeRelativeToPose(now);
+    now.PreapplyScaledPose(*captured, 1.0f - e / d);
+    now.StoreToBones(object, part->pst_Skeleton);
+  } else if (part->pst_Skeleton != nullptr) {
     // P := mix(P, frame pose, 1 - s / (s + D - E)): the remaining way is shortened by this frame's share.
     const float x = 1.0f - s / (s + d - e);
     const uint32_t n = BoneCount(part->pst_Skeleton);
@@ -170,9 +225,11 @@ void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAn
 }
 
 void ANI_CleanupRealFreezeBlend(OBJ_tdst_GameObject_*, ANI_st_GameObjectAnim_* part) {
-  if (ANI_b_IsLayer(part->apst_Anim[1]))
-    part->apst_Anim[1]->uc_MagicBoxState =
-        static_cast<uint8_t>(part->apst_Anim[1]->uc_MagicBoxState & ~ANI_C_MagicBox_DiffPose);
+  if (!ANI_b_IsLayer(part->apst_Anim[1])) return;
+  ANI_tdst_Anim_* blend = part->apst_Anim[1];
+  ANI_FreeDifferentialBlendPose(static_cast<ANI_cl_Pose*>(blend->pst_DiffPose));
+  blend->pst_DiffPose = nullptr;
+  blend->uc_MagicBoxState = static_cast<uint8_t>(blend->uc_MagicBoxState & ~ANI_C_MagicBox_DiffPose);
 }
 
 void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,

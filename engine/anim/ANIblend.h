@@ -32,7 +32,7 @@ bool ANI_b_Blend(const ANI_st_GameObjectAnim_* part);
 bool ANI_b_BlendRealFreeze(const ANI_st_GameObjectAnim_* part);
 void ANI_StopBlend(OBJ_tdst_GameObject_* object);
 
-// Blends the layers' bone poses by their blend weights into the bones.
+// Blends the layers' bone poses by their blend weights into the bones, then the mask layers' by theirs.
 void ANI_RenderBlend(OBJ_tdst_GameObject_* object);
 
 // The normal blend's timing after the lead has played a frame of `step` seconds: its weight, its end,
@@ -41,11 +41,15 @@ void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
                      const MATH_tdst_Vector_* speed);
 
 // Freeze blends around the lead's play: the pose shown before it is kept (once per frame) and the bones
-// eased from it towards the new lead's pose afterwards.
+// eased from it towards the new lead's pose afterwards. A differential freeze captures the pose at the
+// switch in a pose of the pool (firstFrame := 1) and fades out its difference to the new lead; without a
+// free pose it eases as a plain freeze.
 void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                                   MATH_tdst_Matrix_* framePose, int32_t* prepared);
+                                   MATH_tdst_Matrix_* framePose, int32_t* prepared, int32_t* firstFrame);
 void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                               const MATH_tdst_Matrix_* framePose, int32_t prepared, float step);
+                               const MATH_tdst_Matrix_* framePose, int32_t prepared, int32_t firstFrame,
+                               float step);
+// Gives a differential pose back to the pool.
 void ANI_CleanupRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part);
 
 bool ANI_b_BlendMagicBox(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* blend,

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The modifier kinds the bone pass leaves out: the lazy bones on a full update, the procedural bones
+// while the lead rests.
+constexpr uint32_t ANI_Cul_ModifierType_Lazy = 3;
+constexpr uint32_t ANI_Cul_ModifierType_ProceduralBone = 58;
+
 OBJ_tdst_HierarchyLink_* Link(const OBJ_tdst_GameObject_* o) {
   if ((o->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || o->pst_Base == nullptr) return nullptr;
   return o->pst_Base->pst_Hierarchy;
@@ -142,14 +147,19 @@ void ANI_OneBlendingAndBonesHierarchyCall(OBJ_tdst_GameObject_* object) {
     full = true;
     lead->uw_Flag = static_cast<uint16_t>(lead->uw_Flag & ~ANI_C_AnimFlag_UpdateBones);
   }
-  if (!full) return;
+  if (h.pfn_PrepareChainModifier != nullptr) h.pfn_PrepareChainModifier(object);
   const uint32_t n = ProcessedBones(object, part);
+  // Each bone's modifiers act once its matrix is placed; with the lead at rest at its end only they act,
+  // the procedural bones excepted (their bones have not moved).
   for (uint32_t i = 0; i < n; ++i) {
     OBJ_tdst_GameObject_* bone = BoneAt(part->pst_Skeleton, i);
     if (bone == nullptr) continue;
-    MATH_tdst_Matrix_ scratch;
-    MATH_tdst_Matrix_* gizmo = Gizmo(object, i);
-    ANI_ComputeBoneMatrix(bone, object, gizmo != nullptr ? gizmo : &scratch, 1);
+    if (full) {
+      MATH_tdst_Matrix_ scratch;
+      MATH_tdst_Matrix_* gizmo = Gizmo(object, i);
+      ANI_ComputeBoneMatrix(bone, object, gizmo != nullptr ? gizmo : &scratch, 1);
+    }
+    if (h.pfn_ApplyBoneModifiers != nullptr) h.pfn_ApplyBoneModifiers(bone, full ? ANI_Cul_ModifierType_Lazy : ANI_Cul_ModifierType_ProceduralBone);
   }
 }
 

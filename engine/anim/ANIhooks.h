@@ -46,6 +46,16 @@ struct ANI_tdst_ShellHooks_ {
   void (*pfn_ExecCallback)(OBJ_tdst_GameObject_* object, int32_t number);
   // Hands an object drawn at another place to the texture projectors' list of dynamic objects.
   void (*pfn_AddToProjectorList)(OBJ_tdst_GameObject_* object);
+  // The bone pass: applies and unapplies a bone's modifiers of flags 0x9000000 except those of one type.
+  void (*pfn_ApplyBoneModifiers)(OBJ_tdst_GameObject_* bone, uint32_t exceptType);
+  // The bone pass, before the bones: a snake chain first on the object rebuilds its links' local matrices.
+  void (*pfn_PrepareChainModifier)(OBJ_tdst_GameObject_* object);
+  // Once a skeleton is instanced: every modifier of the object and of its bones takes the skeleton as its
+  // group and is reinitialised.
+  void (*pfn_UpdateModifiersGroup)(OBJ_tdst_GameObject_* object, OBJ_tdst_Group_* skeleton);
+  // The reinitialisation of a bone: its procedural bones are reinitialised, then all its modifiers of
+  // flags 0x9000000 applied once and unapplied.
+  void (*pfn_ReinitBoneModifiers)(OBJ_tdst_GameObject_* bone);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -6,6 +6,8 @@
 #include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
+#include "engine/anim/ANIpose.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEload.h"
@@ -61,6 +63,8 @@ void FreeLayer(ANI_tdst_Anim_** slot, int32_t withLists) {
     *slot = nullptr;
     return;
   }
+  // A differential freeze still running gives its pose back to the pool.
+  ANI_FreeDifferentialBlendPose(static_cast<ANI_cl_Pose*>((*slot)->pst_DiffPose));
   (*slot)->st_Animix.FreeSlots(withLists);
   _MEM_Free(*slot);
   *slot = nullptr;
@@ -110,6 +114,8 @@ ANI_tdst_Anim_* ANI_AllocAnim(OBJ_tdst_GameObject_* object) {
 
 void ANI_DestroyAnimation(ANI_tdst_Anim_* anim) {
   if (!ANI_b_IsLayer(anim)) return;
+  // A differential freeze still running gives its pose back to the pool.
+  ANI_FreeDifferentialBlendPose(static_cast<ANI_cl_Pose*>(anim->pst_DiffPose));
   anim->st_Animix.FreeSlots(1);
   _MEM_Free(anim);
 }
@@ -191,7 +197,10 @@ ANI_st_GameObjectAnim_* ANI_pst_Load(uint32_t leadKey, uint32_t shapeKey, uint32
     h.pfn_AllocateGizmo(object, static_cast<int32_t>(bones), false);
   if (h.pfn_SetFlashMatrix != nullptr && object->pst_GlobalMatrix != nullptr)
     h.pfn_SetFlashMatrix(object, object->pst_GlobalMatrix);
-  if (a->pst_Skeleton != nullptr) ANI_InitSkeleton(a->pst_Skeleton, object);
+  if (a->pst_Skeleton != nullptr) {
+    ANI_InitSkeleton(a->pst_Skeleton, object);
+    if (h.pfn_UpdateModifiersGroup != nullptr) h.pfn_UpdateModifiersGroup(object, a->pst_Skeleton);
+  }
   return a;
 }
 
@@ -303,7 +312,7 @@ void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject
   if (s == nullptr || d == nullptr || s == d) return;
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
   ACT_ActionRestoreInit(source, s->pst_ActionKit, 0);
-  void* mask = d->pst_Mask;
+  ANI_cl_Animask* mask = d->pst_Mask;
   *d = *s;
   d->pst_Mask = mask;
   d->pst_Driver = nullptr;
@@ -412,6 +421,8 @@ void ANI_Reinit(OBJ_tdst_GameObject_* object) {
     OBJ_tdst_HierarchyLink_* link = bone->pst_Base != nullptr ? bone->pst_Base->pst_Hierarchy : nullptr;
     if (i == 0 && link != nullptr) link->pst_Father = object;
     if (h.pfn_ComputeGlobalWhenHie != nullptr) h.pfn_ComputeGlobalWhenHie(bone);
+    // The bone's modifiers bind again to the skeleton and act once on the bones at rest.
+    if (h.pfn_ReinitBoneModifiers != nullptr) h.pfn_ReinitBoneModifiers(bone);
   }
   if ((a->uc_VisuFlags & ANI_C_VisuFlag_ResetAtReinit) != 0) {
     a->uc_VisuFlags |= ANI_C_VisuFlag_Default;
@@ -439,7 +450,8 @@ void ANI_Free(ANI_st_GameObjectAnim_* anim, int32_t sliced) {
   for (ANI_tdst_Anim_*& layer : anim->apst_Anim) FreeLayer(&layer, withLists);
   Sliced(sliced);
   AG_ReleaseDriverOfPart(anim);
-  _MEM_Free(anim->pst_Mask);
+  ANI_DestroyAnimask(anim->pst_Mask);
+  anim->pst_Mask = nullptr;
   if (anim->pst_SavedSkeleton != nullptr) {
     ANI_DestroySkeleton(&anim->pst_SavedSkeleton, sliced);
     ANI_DestroySkeleton(&anim->pst_SavedSkeletonModel, sliced);

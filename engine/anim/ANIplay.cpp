@@ -5,6 +5,7 @@
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
 #include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
@@ -143,6 +144,8 @@ void ANI_PlayGameObjectAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObject
   ANI_gst_PositionBeforeAnimPlayer = link != nullptr ? link->st_LocalMatrix.T : p0;
   const float kept = GetStep();
   SetStep(dt);
+  ANI_cl_Animask* mask = ANI_pst_GetActiveAnimask(part);
+  if (mask != nullptr) mask->UpdateBlendCoeff();
   ANI_tdst_Anim_* lead = part->apst_Anim[0];
   if (!ANI_b_IsLayer(lead) || lead->st_Animix.mf_Frequency == 0.0f) {
     SetStep(kept);
@@ -157,6 +160,14 @@ void ANI_PlayGameObjectAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObject
   }
   if (!ended || part->uc_PendingFrequency != 0) ANI_PlayLeadAnimation(object, part, lead);
   ANI_BlendTiming(object, part, dt, speed);
+  // A mask layer that ramps is blended in over the lead's bones; at 0 or 1 it only plays.
+  mask = ANI_pst_GetActiveAnimask(part);
+  if (mask != nullptr && !ANI_b_Blend(part)) {
+    if (mask->HasRampingLayer())
+      ANI_RenderBlend(object);
+    else
+      mask->Play(object, part);
+  }
   ComputeGlobal(object);
   MATH_tdst_Vector_ d;
   MATH_SubVector(&d, &object->pst_GlobalMatrix->T, &p0);
@@ -180,6 +191,9 @@ void ANI_PlayGameObjectAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObject
 
 void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* lead) {
   const float kept = GetStep();
+  // The bones the mask layers hold are left out of the lead's tracks.
+  ANI_cl_Animask* mask = ANI_pst_GetActiveAnimask(part);
+  EVE_gpul_CurrentAnimaskMask = mask != nullptr ? mask->RebuildCombinedBones() : nullptr;
   AMIX_cl_Animix& mix = lead->st_Animix;
   EVE_gpst_CurrentData = &mix.mpo_Slots[0].st_Data;
   EVE_gpst_CurrentRefMatrix = FlashMatrix(object);
@@ -188,7 +202,8 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
   // A freeze blend eases from the pose shown before this play (and before a blend an action change starts).
   MATH_tdst_Matrix_ framePose[ANI_C_MaxBones];
   int32_t prepared = 0;
-  ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared);
+  int32_t firstFrame = 0;
+  ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared, &firstFrame);
   // A lap that neither uses up time nor changes the action ends the play (tracks of zero length).
   for (int32_t laps = 0; laps < 64; ++laps) {
     const float before = t;
@@ -226,11 +241,11 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
       changed = true;
     }
     EVE_gpst_CurrentData = &mix.mpo_Slots[0].st_Data;
-    if (changed) ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared);
+    if (changed) ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared, &firstFrame);
     if (t == 0.0f || (lead->uw_Flag & ANI_C_AnimFlag_Ended) != 0) break;
     if (!changed && t == before) break;
   }
-  ANI_FinishRealFreezeBlend(object, part, framePose, prepared, kept);
+  ANI_FinishRealFreezeBlend(object, part, framePose, prepared, firstFrame, kept);
   SetStep(kept);
   EVE_gpul_CurrentAnimaskMask = nullptr;
 }

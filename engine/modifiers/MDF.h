@@ -104,6 +104,8 @@ struct MDF_tdst_ShellHooks_ {
   // Switches an object's parts from the old identity flags to the new ones (a hierarchy link made or
   // dropped).
   OBJ_tdst_GameObject_* (*pfnp_ChangeIdentityFlags)(OBJ_tdst_GameObject_* object, uint32_t newFlags, uint32_t old);
+  // Puts an object back at its initial place (its local matrix from its initial one under a father).
+  void (*pfn_RestoreInitialPos)(OBJ_tdst_GameObject_* object);
 };
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();

@@ -17,9 +17,12 @@
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
 #include "engine/modifiers/MDFmodifier_Disturber.h"
+#include "engine/modifiers/MDFmodifier_GAO.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_ROTR.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
+#include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/modifiers/MDFmodifier_SoftBody.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
 #include "engine/modifiers/MDFmodifier_Spring.h"
@@ -57,13 +60,13 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {2, "MDF_Morphing", &MakeBase},
     {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
     {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
-    {5, "MDF_SemiLookAt", &MakeBase},
+    {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, 5>},
     {6, "MDF_Shadow", &MakeBase},
-    {7, "MDF_SpecialLookAt", &MakeBase},
+    {7, "MDF_SpecialLookAt", &MDF_pst_Make<MDF_SpecialLookAt, 7>},
     {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
     {9, "MDF_XMEN", &MakeBase},
     {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
-    {14, "MDF_Snake", &MakeBase},
+    {14, "MDF_Snake", &MDF_pst_Make<MDF_Snake, MDF_Cul_Type_Snake>},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MDF_pst_Make<MDF_SoftBody, MDF_Cul_Type_SoftBody>},
     {19, "MDF_Spring", &MDF_pst_Make<MDF_Spring, MDF_Cul_Type_Spring>},
@@ -74,12 +77,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
     {36, "MDF_SectoElement", &MakeBase},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
-    {38, "MDF_RotationPaste", &MakeBase},
+    {38, "MDF_RotationPaste", &MDF_pst_Make<MDF_RotationPaste, 38>},
     {39, "MDF_Ambiance", &MakeBase},
     {40, "MDF_AmbianceLinker", &MakeBase},
     {41, "MDF_AmbiancePocket", &MakeBase},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
-    {43, "MDF_TranslationPaste", &MakeBase},
+    {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, 43>},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
@@ -87,7 +90,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},
-    {58, "MDF_ProceduralBone", &MakeBase},
+    {58, "MDF_ProceduralBone", &MDF_pst_Make<MDF_ProceduralBone, MDF_Cul_Type_ProceduralBone>},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
     {63, "MDF_CharacterFxRef", &MDF_pst_Make<MDF_CharacterFXRef, MDF_Cul_Type_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},

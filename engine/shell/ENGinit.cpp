@@ -24,6 +24,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
+#include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
@@ -321,6 +322,7 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
     &OBJ_MakeModifierRef,
     &ENG_gb_EngineRunning,
     &OBJ_ChangeIdentityFlags,
+    &OBJ_RestoreInitialPos,
 };
 
 // What the character effects' object effects need: duplication into the current world, placement,
@@ -382,7 +384,11 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       if (world != nullptr) WOR_World_JustAfterLoadObject(world, object, 0, 1);
     },
     [](OBJ_tdst_GameObject_* object, int32_t sliced) {
-      if (WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object)) WOR_World_DetachObject(world, object);
+      // Fixed: a bone was detached from the current world only; one that its own world's table held (a
+      // bone carrying modifiers) stayed there after it was freed. It leaves its own world too.
+      WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object);
+      if (world != nullptr) WOR_World_DetachObject(world, object);
+      if (object->pst_World != nullptr && object->pst_World != world) WOR_World_DetachObject(object->pst_World, object);
       OBJ_GameObject_Remove(object, sliced);
     },
     [](OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
@@ -403,6 +409,31 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
     &ENG_gb_AIRunning,
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     [](OBJ_tdst_GameObject_* object) { PRO_AddGAOToDynamicObjectsList(object, nullptr); },
+    [](OBJ_tdst_GameObject_* bone, uint32_t exceptType) {
+      if (MDF_pst_GetFirst(bone) == nullptr) return;
+      MDF_ApplyAllGaoExceptModType(bone, MDF_C_Modifier_ObjectPass | MDF_C_Modifier_ApplyInEngineCall, exceptType);
+      MDF_UnApplyAllGaoExceptModType(bone, exceptType);
+    },
+    &MDF_Snake_ComputeChainLocals,
+    [](OBJ_tdst_GameObject_* object, OBJ_tdst_Group_* skeleton) {
+      auto update = [skeleton](OBJ_tdst_GameObject_* o) {
+        uint32_t n = 0;
+        for (MDF_Modifier* m = MDF_pst_GetFirst(o); m != nullptr && n < 0x10000; m = m->pst_Next, ++n) {
+          m->pst_CurGroup = skeleton;
+          m->Reinit();
+        }
+      };
+      update(object);
+      TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(skeleton->pst_AllObjects, update);
+    },
+    [](OBJ_tdst_GameObject_* bone) {
+      if (MDF_pst_GetFirst(bone) == nullptr) return;
+      uint32_t n = 0;
+      for (MDF_Modifier* m = MDF_pst_GetFirst(bone); m != nullptr && n < 0x10000; m = m->pst_Next, ++n)
+        if (m->ul_Type == MDF_Cul_Type_ProceduralBone) m->Reinit();
+      MDF_ApplyAllGao(bone, MDF_C_Modifier_ObjectPass | MDF_C_Modifier_ApplyInEngineCall);
+      MDF_UnApplyAllGao(bone);
+    },
 };
 
 void ENG_InitHooks() {

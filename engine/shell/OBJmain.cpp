@@ -6,6 +6,7 @@
 
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
 #include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/audio/AudioManager.h"
@@ -360,7 +361,7 @@ OBJ_tdst_GameObject_* Create(uint32_t identity, OBJ_tdst_BlockPool_* pool, bool 
       b->pst_Visu = v;
     } else if ((identity & OBJ_IdFlag_Anim) != 0) {
       ANI_st_GameObjectAnim_* a = ANI_pst_CreateGameObjectAnim();
-      if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = Zeroed(16);
+      if (a != nullptr && (identity & OBJ_IdFlag_AnimMask) != 0) a->pst_Mask = ANI_pst_CreateAnimask();
       b->pst_Visu = a;
     }
     if ((identity & OBJ_IdFlag_Dyna) != 0) {
@@ -506,9 +507,9 @@ void ChangeAnim(IdentityChange& c) {
   }
   if ((c.nw & OBJ_IdFlag_Anim) != 0 && c.base != nullptr && c.base->pst_Visu != nullptr) {
     auto* a = static_cast<ANI_st_GameObjectAnim_*>(c.base->pst_Visu);
-    if ((c.nw & OBJ_IdFlag_AnimMask) != 0 && a->pst_Mask == nullptr) a->pst_Mask = Zeroed(16);
+    if ((c.nw & OBJ_IdFlag_AnimMask) != 0 && a->pst_Mask == nullptr) a->pst_Mask = ANI_pst_CreateAnimask();
     if ((c.nw & OBJ_IdFlag_AnimMask) == 0 && (c.old & OBJ_IdFlag_AnimMask) != 0) {
-      _MEM_Free(a->pst_Mask);
+      ANI_DestroyAnimask(a->pst_Mask);
       a->pst_Mask = nullptr;
       a->uc_AnimUsed = static_cast<uint8_t>(a->uc_AnimUsed & ~ANI_C_Layer_MaskActive);
     }

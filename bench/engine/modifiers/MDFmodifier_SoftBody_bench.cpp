@@ -26,7 +26,7 @@ constexpr float kSpacing = 0.1f;
 constexpr float kPlaneD = -1.0f;  // z above -1
 
 int32_t g_running = 1;
-const MDF_tdst_ShellHooks_ kHooks = {nullptr, nullptr, nullptr, nullptr, &g_running, nullptr};
+const MDF_tdst_ShellHooks_ kHooks = {nullptr, nullptr, nullptr, nullptr, &g_running, nullptr, nullptr};
 
 tools::MdfSoftBodyDesc Cloth(bool noise) {
   tools::MdfSoftBodyDesc d;

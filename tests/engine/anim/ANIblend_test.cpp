@@ -1,8 +1,10 @@
 // Layer blending: the ease curves and blend length, the kinds of blend, the normal blend's
-// timing to its end, and the plain freeze easing from the pose shown at the switch.
+// timing to its end, the plain freeze easing from the pose shown at the switch, and the differential
+// freeze fading out the difference it captured, with a pose of the pool or, without one, as a plain freeze.
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANIblend.h"
+#include "engine/anim/ANIpose.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 namespace {
@@ -83,27 +85,83 @@ TEST_F(AnimBlend, APlainFreezeEasesFromTheShownPoseAndEnds) {
   c.GiveLead({});
   GiveBlend(c, ANI_C_Blend_Freeze, 0x09);
   MATH_tdst_Matrix_ pose[ANI_C_MaxBones];
-  int32_t prepared = 0;
+  int32_t prepared = 0, first = 0;
   c.bones[0]->link.st_LocalMatrix.T.x = 10.0f;  // shown before the play
-  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared);
+  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
   ASSERT_EQ(prepared, 1);
   c.bones[0]->link.st_LocalMatrix.T.x = 0.0f;  // the new lead's pose
-  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, 1.0f / 60.0f);
+  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
   // A tenth of the way: nine tenths of the shown pose remain.
   EXPECT_NEAR(BoneX(c), 9.0f, 1e-4f);
   EXPECT_NE(c.part->ul_BlendPassFlags & 1, 0u);
   for (int i = 0; i < 9; ++i) {
     prepared = 0;
-    ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared);
-    ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, 1.0f / 60.0f);
+    ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
+    ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
   }
   EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
   // A normal blend prepares nothing.
   Character n(1);
   GiveBlend(n, 0, 0x09);
   prepared = 0;
-  ANI_PrepareForRealFreezeBlend(&n.owner.o, n.part, pose, &prepared);
+  ANI_PrepareForRealFreezeBlend(&n.owner.o, n.part, pose, &prepared, &first);
   EXPECT_EQ(prepared, 0);
+}
+
+// One frame of a freeze: the shown pose is x before the lead plays, the lead then writes leadX.
+void FreezeFrame(Character& c, float leadX) {
+  MATH_tdst_Matrix_ pose[ANI_C_MaxBones];
+  int32_t prepared = 0, first = 0;
+  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
+  c.bones[0]->link.st_LocalMatrix.T.x = leadX;
+  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
+}
+
+TEST_F(AnimBlend, ADifferentialFreezeFadesTheCapturedDifferenceOverAMovingLead) {
+  struct Case {
+    int taken;             // poses of the pool lent elsewhere first
+    bool differential;     // the freeze got a pose
+    float afterTwoFrames;  // the bone with the lead at 0, then 5
+  } const cases[] = {
+      // 10 captured over a lead at 0: a difference of 10, of which 8/10 are left after two frames.
+      {0, true, 5.0f + 8.0f},
+      // The pool is empty: the plain freeze eases from the shown 9 towards 5 by a ninth.
+      {4, false, 9.0f + (5.0f - 9.0f) / 9.0f},
+  };
+  for (const Case& k : cases) {
+    std::vector<ANI_cl_Pose*> lent;
+    for (int i = 0; i < k.taken; ++i) lent.push_back(ANI_po_AllocDifferentialBlendPose());
+    Character c(1);
+    c.GiveLead({});
+    ANI_tdst_Anim_* blend = GiveBlend(c, ANI_C_Blend_DiffFreeze, 0x09);
+    c.bones[0]->link.st_LocalMatrix.T.x = 10.0f;
+    FreezeFrame(c, 0.0f);
+    EXPECT_EQ((blend->uc_MagicBoxState & ANI_C_MagicBox_DiffPose) != 0, k.differential) << k.taken;
+    EXPECT_NEAR(BoneX(c), 9.0f, 1e-4f) << k.taken;
+    FreezeFrame(c, 5.0f);
+    EXPECT_NEAR(BoneX(c), k.afterTwoFrames, 1e-4f) << k.taken;
+    for (int i = 0; i < 9 && ANI_b_BlendRealFreeze(c.part); ++i) FreezeFrame(c, 5.0f);
+    EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
+    EXPECT_EQ(blend->pst_DiffPose, nullptr) << "the pose went back";
+    for (ANI_cl_Pose* p : lent) ANI_FreeDifferentialBlendPose(p);
+  }
+  // Every pose is back in the pool.
+  ANI_cl_Pose* all[4];
+  for (ANI_cl_Pose*& p : all) EXPECT_NE(p = ANI_po_AllocDifferentialBlendPose(), nullptr);
+  for (ANI_cl_Pose* p : all) ANI_FreeDifferentialBlendPose(p);
+}
+
+TEST_F(AnimBlend, AFreedBlendLayerGivesItsDifferentialPoseBack) {
+  {
+    Character c(1);
+    c.GiveLead({});
+    GiveBlend(c, ANI_C_Blend_DiffFreeze, 0x09);
+    FreezeFrame(c, 0.0f);
+    ASSERT_NE(c.part->apst_Anim[1]->pst_DiffPose, nullptr);
+  }
+  ANI_cl_Pose* all[4];
+  for (ANI_cl_Pose*& p : all) EXPECT_NE(p = ANI_po_AllocDifferentialBlendPose(), nullptr);
+  for (ANI_cl_Pose* p : all) ANI_FreeDifferentialBlendPose(p);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The bone pass and the animated-object render: gizmo and global bone matrices, the order of skeletons
-// that hang from each other, the rest of an ended lead, and what the render does to each bone.
+// that hang from each other, the rest of an ended lead, the bones' modifiers, and what the render does to
+// each bone.
 #include <gtest/gtest.h>
 
 #include "engine/anim/ANIbones.h"
@@ -139,6 +140,48 @@ TEST_F(AnimBones, AnEndedLeadRestsAndIsRecomputedOnceMore) {
     ANI_BlendingAndBonesHierarchyCall(&world.w);
     EXPECT_EQ(c.owner.gizmoMatrices[1].T.x == 2.0f, k.leadFlags == 0 || k.ctl != 0) << k.leadFlags;
   }
+}
+
+// Each bone's modifiers act after its matrix is placed: all but the lazy bones on a full update, all but
+// the procedural bones while the lead rests; a snake chain first on the owner prepares its links first.
+TEST_F(AnimBones, EachBonesModifiersActAfterItsMatrixLeavingOneKindOut) {
+  struct Call {
+    OBJ_tdst_GameObject_* object;
+    uint32_t except;
+    float gizmoX;  // bone 1's gizmo when the call came
+  };
+  static std::vector<Call> calls;
+  static Character* current = nullptr;
+  ANI_tdst_ShellHooks_ h = anim_test::Hooks();
+  h.pfn_ApplyBoneModifiers = [](OBJ_tdst_GameObject_* bone, uint32_t except) {
+    calls.push_back({bone, except, current->owner.gizmoMatrices[1].T.x});
+  };
+  h.pfn_PrepareChainModifier = [](OBJ_tdst_GameObject_* object) {
+    calls.push_back({object, 0, current->owner.gizmoMatrices[1].T.x});
+  };
+  ANI_SetShellHooks(&h);
+  struct Case {
+    uint16_t leadFlags;
+    uint32_t except;
+  } const cases[] = {{0, 3}, {ANI_C_AnimFlag_Ended, 58}};
+  for (const Case& k : cases) {
+    Character c(2);
+    current = &c;
+    c.GiveLead({});
+    c.Lead()->uw_Flag = k.leadFlags;
+    Place(&c.bones[1]->link.st_LocalMatrix, 2, 0, 0);
+    World world({&c.owner.o});
+    calls.clear();
+    ANI_BlendingAndBonesHierarchyCall(&world.w);
+    ASSERT_EQ(calls.size(), 3u) << k.leadFlags;
+    EXPECT_EQ(calls[0].object, &c.owner.o) << "the chain first";
+    EXPECT_EQ(calls[0].gizmoX, 0.0f);
+    EXPECT_EQ(calls[1].object, &c.bones[0]->o);
+    EXPECT_EQ(calls[2].object, &c.bones[1]->o);
+    EXPECT_EQ(calls[2].except, k.except);
+    EXPECT_EQ(calls[2].gizmoX, k.leadFlags == 0 ? 2.0f : 0.0f) << "after the bone's own matrix";
+  }
+  ANI_SetShellHooks(&anim_test::Hooks());
 }
 
 TEST_F(AnimBones, RenderMarksBonesInViewAndPlacesThoseOfAVisibleObject) {

@@ -8,6 +8,9 @@
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEstruct.h"
 #include "engine/base/Timer.h"
+#include "engine/anim/ANIbones.h"
+#include "engine/anim/ANIhooks.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
@@ -16,8 +19,10 @@
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/WORload.h"
+#include "engine/shell/WORreinit.h"
 #include "tools/animwriter.h"
 #include "tools/eventtrackwriter.h"
+#include "tools/mdfwriter.h"
 #include "world_fixture.h"
 
 // Track lists are written with designated initialisers; the fields left out keep their defaults.
@@ -223,6 +228,110 @@ TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWo
   ANI_MainCall(world);
   EXPECT_NEAR(mix.mpo_Slots[0].GetTime() - before, 0.5f / 60.0f, 1e-6f);
   CTimeManager::sm_pInstance = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// The bones' modifiers come with the skeleton instanced from the model and act in the world's bone pass
+// after the animation: a procedural bone on the third bone stands between the two others.
+TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfterTheAnimation) {
+  constexpr uint32_t kWorldKey = 0x7200, kList = 0x7201, kDancer = 0x7202, kLead = 0x7203, kShape = 0x7204,
+                     kModel = 0x7205, kModelList = 0x7206, kBones[3] = {0x7207, 0x7208, 0x7209}, kInfo = 0x720A;
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = kList;
+  level.AddWorld(kWorldKey, w);
+  level.AddObjectList(kList, {kDancer});
+  tools::ObjectDesc dancer;
+  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+  dancer.control = OBJ_CtlFlag_Process;
+  dancer.global = tools::Mat::Translation(1, 2, 3);
+  dancer.animKeys = {kLead, kShape, kModel, kInfo};
+  level.AddObject(kDancer, dancer);
+  for (uint32_t i = 0; i < 3; ++i) {
+    tools::ObjectDesc bone;
+    bone.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | (i == 2 ? OBJ_IdFlag_Extended : 0u);
+    if (i == 2)
+      bone.modifiers = tools::MdfChain({{58, 0, 8, tools::MdfProceduralBonePayload({.kind = 3, .bones = {0, 1}, .blend = 0.5f})}});
+    level.AddObject(kBones[i], bone);
+  }
+  level.AddObjectList(kModelList, {kBones[0], kBones[1], kBones[2]});
+  level.AddGroup(kModel, kModelList, 0);
+  // The lead holds the first bone at x = 4 and the second at y = 6 (in the dancer's space).
+  tools::ListDesc lead;
+  for (uint16_t b = 0; b < 2; ++b) {
+    tools::TrackSpec track{.flags = 0x8000, .gizmo = b};
+    for (int i = 0; i < 2; ++i)
+      track.events.push_back({.duration = 20,
+                              .flags = EVE_C_EventFlag_InterpolationKey,
+                              .payload = tools::EncodeKey({.type = EVE_C_Key_Pos,
+                                                           .value = tools::KeyVector(b == 0 ? 4.0f : 0.0f, b == 1 ? 6.0f : 0.0f, 0)}),
+                              .blockBytes = 16});
+    lead.tracks.push_back(track);
+  }
+  level.AddRaw(kLead, tools::EncodeListFile(lead));
+  level.AddRaw(kShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
+  level.AddRaw(kInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 1, 2}, .lod = {0, 0, 0}}));
+  Open(level, tools::DataForm::kScript);
+  manager_->BeginSpeedMode(kWorldKey);
+  WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
+  manager_->EndSpeedMode();
+  ASSERT_NE(world, nullptr);
+  worlds_.push_back(world);
+  auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
+  ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->pst_Skeleton, nullptr);
+  OBJ_tdst_GameObject_* bones[3];
+  for (uint32_t i = 0; i < 3; ++i) ASSERT_NE(bones[i] = OBJ_pst_GroupGetByRank(a->pst_Skeleton, i), nullptr);
+  MDF_Modifier* m = MDF_pst_GetFirst(bones[2]);
+  ASSERT_NE(m, nullptr) << "the instanced bone has its own modifier";
+  EXPECT_NE(m, MDF_pst_GetFirst(OBJ_pst_GroupGetByRank(a->pst_SkeletonModel, 2)));
+
+  CTimeManager clock;
+  CTimeManager* kept = CTimeManager::sm_pInstance;
+  CTimeManager::sm_pInstance = &clock;
+  clock.SetDT(1.0f / 60.0f);
+  EOT_SetOfEOT_Init(&world->st_EOT);
+  world->b_HasEngineTables = 1;
+  WOR_DeactivateObject(o, world);
+  o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
+  WOR_ActivateObjectIfFlagsAllow(o, world);
+  EXPECT_EQ(m->ul_Flags & MDF_C_Modifier_Inactive, 0u) << "bound to its character's bones";
+  EXPECT_EQ(m->pst_CurGroup, a->pst_Skeleton);
+  ANI_MainCall(world);
+  ANI_BlendingAndBonesHierarchyCall(world);
+  const MATH_tdst_Vector_& p = bones[2]->pst_GlobalMatrix->T;
+  EXPECT_NEAR(p.x, 1.0f + 2.0f, 1e-4f);
+  EXPECT_NEAR(p.y, 2.0f + 3.0f, 1e-4f);
+  EXPECT_NEAR(p.z, 3.0f, 1e-4f);
+  // The object's reinitialisation binds it again and lets it act on the bones at rest.
+  m->SetFlagsOn(MDF_C_Modifier_Inactive);
+  ENG_ReinitOneObject(o, 0);
+  EXPECT_EQ(m->ul_Flags & MDF_C_Modifier_Inactive, 0u);
+  CTimeManager::sm_pInstance = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// A skeleton's bone removed while another world is current still leaves the table of the world it was
+// attached to (it was left there, freed, and met again when that world was emptied).
+TEST_F(AnimatedObjectTest, ARemovedBoneLeavesItsOwnWorld) {
+  WOR_tdst_World_* own = NewWorld();
+  WOR_tdst_World_* other = NewWorld();
+  OBJ_tdst_GameObject_* bone = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Bone | OBJ_IdFlag_Extended);
+  WOR_World_AddLoadedObject(own, bone, 0);
+  bone->pst_World = own;
+  ASSERT_TRUE(In(&own->st_AllObjects, bone));
+  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+  WOR_gpst_CurrentWorld = other;
+  ANI_gst_ShellHooks().pfn_RemoveObject(bone, 0);
+  WOR_gpst_CurrentWorld = current;
+  EXPECT_FALSE(In(&own->st_AllObjects, bone));
 }
 
 }  // namespace
