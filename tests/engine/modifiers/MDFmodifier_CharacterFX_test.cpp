@@ -521,6 +521,29 @@ TEST_F(CharacterFX, AStopEventIsSentInsteadOfAFade) {
   EXPECT_TRUE(fake_sound::Get().With("stopRequest").empty());
 }
 
+TEST_F(CharacterFX, ChannelsChooseTheAttachment) {
+  // The owner is a bone of a character: its reference is the first father that is no bone.
+  Object character;
+  owner_.o.ul_IdentityFlags |= OBJ_IdFlag_Bone | OBJ_IdFlag_Hierarchy;
+  OBJ_tdst_HierarchyLink_ link{};
+  link.pst_Father = &character.o;
+  owner_.base.pst_Hierarchy = &link;
+  MDF_CharacterFX* m = Make(MdfCharacterFXDesc{});
+  Object target;
+  struct Case {
+    int32_t channel;
+    OBJ_tdst_GameObject_* given;
+    OBJ_tdst_GameObject_* expected;
+  };
+  const Case cases[] = {
+      {-3, &target.o, &target.o},    {-3, nullptr, &character.o}, {-1, &target.o, &owner_.o},
+      {-2, &target.o, &character.o}, {5, nullptr, &character.o},  // a channel without a bone
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GAO_ModifierCharacterFX_GetGAOFromChannel(m, c.channel, c.given), c.expected) << c.channel;
+  owner_.base.pst_Hierarchy = nullptr;
+}
+
 // ---- Alphas ------------------------------------------------------------------------------------------
 
 TEST_F(CharacterFX, AlphaFadesDriveTheLevelAndReinitRestoresIt) {
