@@ -60,7 +60,7 @@ std::string AddStageDancerEffects(tools::Level*) {
   d.sounds = {bass};
   tools::MdfCfxGroup group;
   group.id = kDancerEffectGroup;
-  group.particles = {{1, 0, 1.5f}};
+  group.particles = {{1, 0, 0.8f}};
   group.alphas = {{2, 0}};
   group.sounds = {{3, 0, 1.5f}};
   d.groups = {group};
@@ -88,8 +88,8 @@ uint32_t AddStageDancerGlow(tools::Level* level) {
   p.shapeSize[0] = 0.5f;
   p.frequency[0] = p.frequency[1] = 40;
   p.width[0] = 0.2f, p.width[1] = 0.35f;
-  p.life[0] = 0.5f, p.life[1] = 0.8f;
-  p.death[0] = p.death[1] = 0.3f;
+  p.life[0] = 0.4f, p.life[1] = 0.6f;
+  p.death[0] = p.death[1] = 0.25f;
   p.acceleration[2] = 3.0f;
   p.lifeColor = 0xFF30FF30u, p.deathColor = 0xFF108010u, p.endColor = 0xFF000000u;
   level->AddRaw(kGlowGenerator, tools::GraphicObjectFile(11, p.headerVersion, tools::WriteParticleRecord(p)));

@@ -1,5 +1,5 @@
 // The dancer's character effects on the demo stage: a group that the dance script starts on a
-// well-judged move, which makes green light rise from the dancer's chest for a second and a half, plays
+// well-judged move, which makes green light rise from the dancer's chest for most of a second, plays
 // the music's bass line and dissolves the dancer's checker in for half a second.
 #pragma once
 
