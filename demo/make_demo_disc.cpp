@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_ribbon.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
@@ -136,6 +138,8 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
   stage.push_back(demo::AddStageDancerGlow(&level));
+  stage.push_back(demo::AddStageRibbon(&level, stage[0]));
+  stage.push_back(demo::AddStageBeamLamp(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

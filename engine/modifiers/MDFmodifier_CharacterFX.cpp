@@ -25,7 +25,6 @@ constexpr float kDegToRad = 0.017453333f;
 constexpr float kStopFade = 0.2f;
 constexpr float kGroupTail = 20.0f;
 constexpr uint32_t kNameLength = 128;
-constexpr uint32_t kInstanceFinished = 0x10000000u;
 // Bits of the material level and the particle records read here.
 constexpr uint32_t kLevelAlphaTest = 0x10;
 constexpr uint32_t kLevelInvertTest = 0x80;
@@ -228,7 +227,7 @@ bool GAO_ModifierCharacterFX_Refresh(MDF_CharacterFX* m) {
   if (madeParticles)
     for (int32_t i = 0; i < m->l_NbParticles; ++i) m->dst_Particles[i].l_GeneratorId = -1;
   ok &= Fit(m->dst_Alphas, m->l_NbAlphas);
-  ok &= Fit(m->dst_Beams, m->l_NbBeams);
+  ok &= Fit(m->dst_ObjectFX, static_cast<int32_t>(m->ul_NbObjectFX));
   ok &= Fit(m->dst_Instances, m->l_MaxInstances);
   ok &= Fit(m->dst_Sounds, m->l_NbSounds);
   ok &= Fit(m->dst_AfterEffects, m->l_NbAfterEffects);
@@ -296,7 +295,7 @@ bool CopyArray(T*& to, const T* from, int32_t count) {
 void CopyFrom(MDF_CharacterFX* m, const MDF_CharacterFX* s) {
   m->l_NbParticles = s->l_NbParticles;
   m->l_NbAlphas = s->l_NbAlphas;
-  m->l_NbBeams = s->l_NbBeams;
+  m->ul_NbObjectFX = s->ul_NbObjectFX;
   m->l_NbSounds = s->l_NbSounds;
   m->l_NbAfterEffects = s->l_NbAfterEffects;
   m->l_NbGroups = s->l_NbGroups;
@@ -305,7 +304,8 @@ void CopyFrom(MDF_CharacterFX* m, const MDF_CharacterFX* s) {
   // An array that cannot be copied leaves its kind empty.
   if (!CopyArray(m->dst_Particles, s->dst_Particles, s->l_NbParticles)) m->l_NbParticles = 0;
   if (!CopyArray(m->dst_Alphas, s->dst_Alphas, s->l_NbAlphas)) m->l_NbAlphas = 0;
-  if (!CopyArray(m->dst_Beams, s->dst_Beams, s->l_NbBeams)) m->l_NbBeams = 0;
+  if (!CopyArray(m->dst_ObjectFX, s->dst_ObjectFX, static_cast<int32_t>(s->ul_NbObjectFX)))
+    m->ul_NbObjectFX = 0;
   if (!CopyArray(m->dst_Sounds, s->dst_Sounds, s->l_NbSounds)) m->l_NbSounds = 0;
   if (!CopyArray(m->dst_AfterEffects, s->dst_AfterEffects, s->l_NbAfterEffects)) m->l_NbAfterEffects = 0;
   // Host: the source's running generators and playing sounds stay the source's; the console's copy shared
@@ -316,8 +316,8 @@ void CopyFrom(MDF_CharacterFX* m, const MDF_CharacterFX* s) {
     p.l_GeneratorId = -1;
     p.ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_StartRequested);
   }
-  for (int32_t i = 0; m->dst_Beams != nullptr && i < m->l_NbBeams; ++i)
-    m->dst_Beams[i].h_Template = CopyHandle(m->dst_Beams[i].h_Template);
+  for (int32_t i = 0; m->dst_ObjectFX != nullptr && i < static_cast<int32_t>(m->ul_NbObjectFX); ++i)
+    m->dst_ObjectFX[i].h_Template = CopyHandle(m->dst_ObjectFX[i].h_Template);
   for (int32_t i = 0; m->dst_Sounds != nullptr && i < m->l_NbSounds; ++i) {
     m->dst_Sounds[i].pst_Playing = nullptr;
     m->dst_Sounds[i].ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_StartRequested);
@@ -351,14 +351,16 @@ MDF_CharacterFX::~MDF_CharacterFX() {
 
 void MDF_CharacterFX_DestroyFX(MDF_CharacterFX* m) {
   if (m == nullptr) return;
-  for (int32_t i = 0; m->dst_Beams != nullptr && i < m->l_NbBeams; ++i) Release(m->dst_Beams[i].h_Template);
+  for (int32_t i = 0; m->dst_ObjectFX != nullptr && i < static_cast<int32_t>(m->ul_NbObjectFX); ++i)
+    Release(m->dst_ObjectFX[i].h_Template);
   for (int32_t i = m->l_NbInstances - 1; m->dst_Instances != nullptr && i >= 0; --i)
     MDF_CharacterFX_DestroyBeamInstance(m->pst_GO, m, i);
   m->Reinit();
   for (int32_t i = 0; m->dst_Particles != nullptr && i < m->l_NbParticles; ++i)
     Release(m->dst_Particles[i].h_Object);
   UnregisterAllBeamInstances(m->pst_GO, m);
-  m->l_NbParticles = m->l_NbAlphas = m->l_NbBeams = m->l_NbSounds = m->l_NbAfterEffects = 0;
+  m->l_NbParticles = m->l_NbAlphas = m->l_NbSounds = m->l_NbAfterEffects = 0;
+  m->ul_NbObjectFX = 0;
   m->l_MaxInstances = m->l_NbInstances = 0;
   GAO_ModifierCharacterFX_Refresh(m);
 }
@@ -403,7 +405,9 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
   if (!r.Fits(least, 1)) return MDF_Cul_LoadFailed;
   ReadCount(r, rawParticles, ParticleSize(), &l_NbParticles);
   ReadCount(r, rawAlphas, AlphaSize(), &l_NbAlphas);
-  ReadCount(r, rawBeams, BeamSize(v), &l_NbBeams);
+  int32_t objectFX = 0;
+  ReadCount(r, rawBeams, BeamSize(v), &objectFX);
+  ul_NbObjectFX = static_cast<uint32_t>(objectFX);
   ReadCount(r, rawSounds, SoundSize(v), &l_NbSounds);
   ReadCount(r, rawAfterEffects, AfterEffectSize(), &l_NbAfterEffects);
   ReadCount(r, rawGroups, GroupSize(v), &l_NbGroups);
@@ -440,8 +444,8 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
       a.ul_SavedHidden = l->ul_Flags & kLevelHidden;
     }
   }
-  for (int32_t i = 0; i < l_NbBeams && r.Ok(); ++i) {
-    tdstCharacterFX_BeamManager_& b = dst_Beams[i];
+  for (uint32_t i = 0; i < ul_NbObjectFX && r.Ok(); ++i) {
+    tdstCharacterFX_BeamManager_& b = dst_ObjectFX[i];
     b.l_Id = r.S32();
     b.l_Channel = r.S32();
     b.ul_Flags = r.U32() & ~(CFX_Cul_Timed | CFX_Cul_ObjectFXIgnored);
@@ -569,7 +573,7 @@ tdstCharacterFX_AlphaManager_* GAO_ModifierCharacterFX_FindAlpha(MDF_CharacterFX
   return m != nullptr ? FindById(m->dst_Alphas, m->l_NbAlphas, id) : nullptr;
 }
 tdstCharacterFX_BeamManager_* GAO_ModifierCharacterFX_FindBeam(MDF_CharacterFX* m, int32_t id) {
-  return m != nullptr ? FindById(m->dst_Beams, m->l_NbBeams, id) : nullptr;
+  return m != nullptr ? FindById(m->dst_ObjectFX, static_cast<int32_t>(m->ul_NbObjectFX), id) : nullptr;
 }
 tdstCharacterFX_SoundManager_* GAO_ModifierCharacterFX_FindSound(MDF_CharacterFX* m, int32_t id) {
   return m != nullptr ? FindById(m->dst_Sounds, m->l_NbSounds, id) : nullptr;
@@ -839,7 +843,7 @@ void GAO_ModifierCharacterFX_UpdateGroup(MDF_CharacterFX* m, tdstCharacterFX_Gro
   if (time < 0.0f || time > g->f_NaturalDuration) g->ul_Flags &= ~CFX_Cul_GroupPlaying;
 }
 
-void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_* owner, MDF_CharacterFX* m,
+void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_*, MDF_CharacterFX* m,
                                        tdstCharacterFX_GroupManager_* g, int32_t kill) {
   if (m == nullptr || g == nullptr) return;
   g->ul_Flags &= ~(CFX_Cul_GroupActive | CFX_Cul_GroupTrigger | CFX_Cul_GroupPlaying);
@@ -856,12 +860,7 @@ void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_* owner, MDF_Characte
   for (int32_t k = 0; g->dst_BeamRefs != nullptr && k < g->w_NbBeamRefs; ++k) {
     tdstCharacterFX_BeamManager_* b = g->dst_BeamRefs[k].pst_Element;
     if (b == nullptr) continue;
-    for (int32_t i = 0; m->dst_Instances != nullptr && i < m->l_NbInstances;) {
-      if (m->dst_Instances[i].pst_Manager == b)
-        MDF_CharacterFX_DestroyBeamInstance(owner, m, i);
-      else
-        ++i;
-    }
+    MDF_CharacterFX_DestroyBeamInstancesOf(m, b);
     b->ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_ObjectFXIgnored);
   }
   for (int32_t k = 0; g->dst_SoundRefs != nullptr && k < g->w_NbSoundRefs; ++k) {
@@ -925,15 +924,7 @@ void MDF_CharacterFX::Apply(GEO_tdst_Object_*) {
       GAO_ModifierCharacterFX_UpdateAlpha(this, &a, dt);
     }
   }
-  for (int32_t i = 0; dst_Beams != nullptr && i < l_NbBeams; ++i)
-    dst_Beams[i].pst_Template = Resolve(dst_Beams[i].h_Template);
-  for (int32_t i = 0; dst_Instances != nullptr && i < l_NbInstances;) {
-    MDF_CharacterFX_UpdateBeamInstance(this, &dst_Instances[i]);
-    if ((dst_Instances[i].ul_State & kInstanceFinished) != 0)
-      MDF_CharacterFX_DestroyBeamInstance(pst_GO, this, i);
-    else
-      ++i;
-  }
+  MDF_CharacterFX_UpdateAllBeams(this);
   for (int32_t i = 0; dst_Sounds != nullptr && i < l_NbSounds; ++i) {
     tdstCharacterFX_SoundManager_& s = dst_Sounds[i];
     if ((s.ul_Flags & CFX_Cul_StartRequested) != 0) {
@@ -964,13 +955,7 @@ void MDF_CharacterFX::Reinit() {
     if ((a.ul_Flags & CFX_Cul_AlphaDriveField) != 0) SetAlphaField(l, a.l_SavedField);
     l->ul_Flags = (l->ul_Flags & ~kLevelHidden) | (a.ul_SavedHidden & kLevelHidden);
   }
-  for (int32_t i = 0; dst_Beams != nullptr && i < l_NbBeams; ++i) {
-    dst_Beams[i].pst_Template = Resolve(dst_Beams[i].h_Template);
-    dst_Beams[i].ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_ObjectFXIgnored);
-  }
-  UnregisterAllBeamInstances(pst_GO, this);
-  for (int32_t i = 0; dst_Instances != nullptr && i < l_MaxInstances; ++i) dst_Instances[i] = {};
-  l_NbInstances = 0;
+  MDF_CharacterFX_ReinitBeams(this);
   for (int32_t i = 0; dst_Sounds != nullptr && i < l_NbSounds; ++i) {
     dst_Sounds[i].f_Duration = 0.0f;
     dst_Sounds[i].ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_StartRequested);

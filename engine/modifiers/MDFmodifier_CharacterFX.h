@@ -11,6 +11,7 @@
 #include "engine/base/LOAHandle.h"
 #include "engine/base/MATHstruct.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 
 class CAudioObject;
 
@@ -57,35 +58,8 @@ struct tdstCharacterFX_AlphaManager_ {
   float f_Speed;
 };
 
-// An object effect (its instances, placement and fades belong to the object-effect module).
+// An object effect and its instances: MDFmodifier_CharacterFXBeam.h.
 constexpr uint32_t CFX_Cul_ObjectFXFrozen = 0x1;
-constexpr uint32_t CFX_Cul_ObjectFXIgnored = 0x2;  // groups leave it alone
-struct tdstCharacterFX_BeamManager_ {
-  int32_t l_Id;
-  OBJ_tdst_GameObject_* pst_Template;  // resolved from the handle every frame
-  uint32_t ul_Flags;
-  LOA_Handle h_Template;
-  int32_t l_Channel;
-  MATH_tdst_Vector_ st_Offset;
-  MATH_tdst_Vector_ st_Rotation;
-  MATH_tdst_Vector_ st_Scale;
-  uint32_t ul_Behaviour;
-  float f_FadeIn;
-  float f_Sustain;
-  float f_FadeOut;
-  float f_NoiseAmplitude;
-  float f_NoiseFrequency;
-};
-
-struct tdstCharacterFX_BeamInstance_ {
-  tdstCharacterFX_BeamManager_* pst_Manager;
-  OBJ_tdst_GameObject_* pst_Duplicate;
-  uint32_t ul_State;  // bit 31 fading in, 30 sustained, 29 fading out, 28 finished
-  float f_Lifetime;
-  float f_Elapsed;
-  float f_Speed;
-  float f_Ratio;
-};
 
 // A sound event played on the owner.
 struct tdstCharacterFX_SoundManager_ {
@@ -183,11 +157,10 @@ struct tdstCharacterFX_GroupManager_ {
 };
 
 // ---- The modifier ------------------------------------------------------------------------------------
-constexpr int32_t CFX_Cl_DefaultMaxInstances = 10;
 
 struct MDF_CharacterFX : MDF_Modifier {
   // A copy of source's elements and groups when source is given.
-  MDF_CharacterFX(OBJ_tdst_GameObject_* owner, MDF_CharacterFX* source);
+  explicit MDF_CharacterFX(OBJ_tdst_GameObject_* owner = nullptr, MDF_CharacterFX* source = nullptr);
   ~MDF_CharacterFX() override;
   MDF_CharacterFX(const MDF_CharacterFX&) = delete;
   MDF_CharacterFX& operator=(const MDF_CharacterFX&) = delete;
@@ -199,7 +172,7 @@ struct MDF_CharacterFX : MDF_Modifier {
 
   int32_t l_NbParticles = 0;
   int32_t l_NbAlphas = 0;
-  int32_t l_NbBeams = 0;
+  uint32_t ul_NbObjectFX = 0;
   int32_t l_NbSounds = 0;
   int32_t l_NbAfterEffects = 0;
   int32_t l_NbGroups = 0;
@@ -207,7 +180,7 @@ struct MDF_CharacterFX : MDF_Modifier {
   int32_t l_NbInstances = 0;
   tdstCharacterFX_ParticleManager_* dst_Particles = nullptr;
   tdstCharacterFX_AlphaManager_* dst_Alphas = nullptr;
-  tdstCharacterFX_BeamManager_* dst_Beams = nullptr;
+  tdstCharacterFX_BeamManager_* dst_ObjectFX = nullptr;
   tdstCharacterFX_BeamInstance_* dst_Instances = nullptr;
   tdstCharacterFX_SoundManager_* dst_Sounds = nullptr;
   tdstCharacterFX_AfterEffectManager_* dst_AfterEffects = nullptr;
@@ -265,13 +238,7 @@ void GAO_ModifierCharacterFX_ApplySound(MDF_CharacterFX* modifier, tdstCharacter
 void GAO_ModifierCharacterFX_UpdateSound(MDF_CharacterFX* modifier, tdstCharacterFX_SoundManager_* sound,
                                          float dt);
 
-// ---- Object effects ----------------------------------------------------------------------------------
-// Starting, stepping and ending instances of object effects, the links of their duplicates, and freezing.
-void MDF_CharacterFX_CreateBeamInstance(MDF_CharacterFX* modifier, tdstCharacterFX_BeamManager_* beam,
-                                        OBJ_tdst_GameObject_* target, float lifetime, float speed);
-void MDF_CharacterFX_UpdateBeamInstance(MDF_CharacterFX* modifier, tdstCharacterFX_BeamInstance_* instance);
-void MDF_CharacterFX_DestroyBeamInstance(OBJ_tdst_GameObject_* owner, MDF_CharacterFX* modifier,
-                                         int32_t index);
-void UnregisterAllBeamInstances(OBJ_tdst_GameObject_* owner, MDF_CharacterFX* modifier);
+// Sets and clears the frozen bit of the object effect at the index (nothing out of range); the object
+// effects' module holds them.
 void GAO_ModifierCharacterFX_FreezeObjectFX(MDF_CharacterFX* modifier, int32_t index);
 void GAO_ModifierCharacterFX_UnFreezeObjectFX(MDF_CharacterFX* modifier, int32_t index);

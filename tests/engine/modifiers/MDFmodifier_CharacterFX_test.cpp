@@ -195,7 +195,7 @@ TEST_F(CharacterFX, APayloadOfEveryKindReadsBackAndBindsItsReferences) {
   EXPECT_EQ(a.l_SavedAlpha, 0x80);
   EXPECT_EQ(a.l_SavedField, 11);
   EXPECT_EQ(a.ul_SavedHidden, 0x800u);
-  const tdstCharacterFX_BeamManager_& b = m->dst_Beams[0];
+  const tdstCharacterFX_BeamManager_& b = m->dst_ObjectFX[0];
   EXPECT_EQ(b.ul_Flags, 0x1u);
   EXPECT_EQ(b.ul_Behaviour, 0xBu);
   EXPECT_EQ(b.st_Scale.x, 2.0f);
@@ -216,7 +216,7 @@ TEST_F(CharacterFX, APayloadOfEveryKindReadsBackAndBindsItsReferences) {
   EXPECT_EQ(g.dst_ParticleRefs[0].pst_Element, &m->dst_Particles[0]);
   EXPECT_EQ(g.dst_ParticleRefs[0].l_KillOnStop, 1);
   EXPECT_EQ(g.dst_AlphaRefs[0].pst_Element, &m->dst_Alphas[0]);
-  EXPECT_EQ(g.dst_BeamRefs[0].pst_Element, &m->dst_Beams[0]);
+  EXPECT_EQ(g.dst_BeamRefs[0].pst_Element, &m->dst_ObjectFX[0]);
   EXPECT_EQ(g.dst_SoundRefs[0].pst_Element, &m->dst_Sounds[0]);
   EXPECT_EQ(g.dst_AfterEffectRefs[0].pst_Element, &m->dst_AfterEffects[0]);
   // The longest: delay + duration + 20 of the particle, the object effect and the sound.

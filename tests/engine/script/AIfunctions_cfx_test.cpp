@@ -11,6 +11,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/objects/OBJstruct.h"
 #include "tools/mdfwriter.h"
 
@@ -66,6 +67,7 @@ struct Character {
     extended.pst_Modifiers = &other;
   }
   ~Character() {
+    ref.pst_Referenced = nullptr;  // the reference does not own `shared`
     delete shared;
     delete own;
   }
@@ -150,10 +152,10 @@ TEST(CharacterFXFamilyTest, EntriesAskToStartAtFullSpeedAndObjectEffectsFreezeIn
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, 1);
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, 2);
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, -1);
-  EXPECT_EQ(c.own->dst_Beams[1].ul_Flags, CFX_Cul_ObjectFXFrozen);
-  EXPECT_EQ(c.own->dst_Beams[0].ul_Flags, 0u);
+  EXPECT_EQ(c.own->dst_ObjectFX[1].ul_Flags, CFX_Cul_ObjectFXFrozen);
+  EXPECT_EQ(c.own->dst_ObjectFX[0].ul_Flags, 0u);
   AI_EvalFunc_CFX_ObjectFXUnFreeze_C(&c.o, 1);
-  EXPECT_EQ(c.own->dst_Beams[1].ul_Flags, 0u);
+  EXPECT_EQ(c.own->dst_ObjectFX[1].ul_Flags, 0u);
 }
 
 TEST(CharacterFXFamilyTest, BoneFormsDoNothingWithoutABone) {
