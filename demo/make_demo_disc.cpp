@@ -15,6 +15,7 @@
 #include "demo/dance_disc.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
+#include "demo/stage_fx.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddStageTassel(&level, stage[0])) stage.push_back(key);
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
+  stage.push_back(demo::AddStageDancerGlow(&level));
   stage.push_back(demo::AddStageRibbon(&level, stage[0]));
   stage.push_back(demo::AddStageBeamLamp(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);

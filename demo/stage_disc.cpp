@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "demo/stage_fx.h"
 #include "engine/base/BAScrc.h"
 #include "platform/host/bytes.h"
 #include "tools/animwriter.h"
@@ -245,10 +246,10 @@ std::string DancerGraph(bool binary) {
 uint32_t AddStageDancer(tools::Level* level) {
   level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
   level->AddRaw(kDancerMesh, DancerMesh());
-  level->AddRaw(kDancerMaterial, Material(kDancerTexture));
-  // A 16 x 16 checker of warm orange and cream.
+  level->AddRaw(kDancerMaterial, DancerEffectMaterial(kDancerTexture));
+  // A 16 x 16 checker of warm orange and cream, the cream of a lower alpha.
   level->AddRaw(kDancerTexture, Texture(kDancerTexture, [](int x, int y) -> uint32_t {
-                  return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0xFFF8E8C0u;
+                  return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0x60F8E8C0u;
                 }));
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kGizmos;
@@ -293,6 +294,7 @@ uint32_t AddStageDancer(tools::Level* level) {
   o.colInstance = kDancerColInstance;
   // The bank goes with the action kit: an object names it after its kit.
   o.animGraph = kDancerGraph;
+  o.modifiers = AddStageDancerEffects(level);
   level->AddObject(kDancer, o);
   return kDancer;
 }

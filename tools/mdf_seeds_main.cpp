@@ -119,6 +119,29 @@ int main(int argc, char** argv) {
   seeds.push_back(
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
   AddSecondaryMotionSeeds(seeds);
+  for (uint32_t version : {20u, 16u, 14u, 12u, 6u, 4u, 1u}) {
+    tools::MdfCharacterFXDesc fx;
+    fx.version = version;
+    fx.particles = {{1, -1, 0, {0, 1, 0}, {0, 90, 0}, 0x1234}, {2, 3, 0, {}, {}, 0}};
+    fx.alphas = {{3, 0, 0, 0xC4, 0, 255, 0.5f}};
+    fx.objects = {{4, -2, 0, {}, {}, 0x99, 1, 0.1f, 0.5f, 0.2f, {1, 1, 1}, 0x1F, 0.2f, 2}};
+    fx.sounds = {{5, 0, 13, 0x500, 1, 0xFFFFFFFFu, 1}};
+    tools::MdfCfxAfterEffect effect;
+    effect.id = 6, effect.type = version == 14 ? 3 : 2, effect.duration = 1;
+    effect.params.assign(version == 14 ? 10 : version > 10 ? 12 : version > 6 ? 11 : 0, 0);
+    fx.afterEffects = {effect};
+    tools::MdfCfxGroup g;
+    g.id = 7, g.selectors = {0, 2}, g.owner = 0;
+    g.particles = {{1, 0, 1, 0}, {2, 0.5f, 0.5f, 1}};
+    g.alphas = {{3, 0.25f}};
+    g.objects = {{4, 0, 2}};
+    g.sounds = {{5, 0, 1}};
+    g.afterEffects = {{6, 0, 1}};
+    fx.groups = {g, g};
+    fx.groups[1].id = 8;
+    seeds.push_back(
+        {"character_fx_v" + std::to_string(version), {47, 0, 8, tools::MdfCharacterFXPayload(fx)}});
+  }
 
   // Bone kinds, look-at and paste.
   for (uint8_t kind = 1; kind <= 3; ++kind)

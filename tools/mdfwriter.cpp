@@ -266,6 +266,132 @@ std::string MdfSnakePayload(const MdfSnakeDesc& d) {
   return out;
 }
 
+std::string MdfCharacterFXPayload(const MdfCharacterFXDesc& d) {
+  std::string out;
+  const uint32_t v = d.version;
+  const auto count = [&out](size_t n) { PutU32(out, static_cast<uint32_t>(n)); };
+  const auto vec = [&out](const std::array<float, 3>& a) {
+    for (float f : a) PutF32(out, f);
+  };
+  const auto name = [&out, &d] {
+    if (d.names) out.append(128, '\0');
+  };
+  PutU32(out, v);
+  count(d.particles.size());
+  count(d.alphas.size());
+  if (v >= 2) count(d.objects.size());
+  if (v >= 3) count(d.sounds.size());
+  if (v >= 5) count(d.afterEffects.size());
+  count(d.groups.size());
+  if (v >= 16) PutU32(out, static_cast<uint32_t>(d.maxInstances));
+  for (const MdfCfxParticle& p : d.particles) {
+    PutU32(out, static_cast<uint32_t>(p.id));
+    PutU32(out, static_cast<uint32_t>(p.channel));
+    PutU32(out, p.flags);
+    vec(p.offset);
+    vec(p.rotation);
+    name();
+    PutU32(out, p.object);
+  }
+  for (const MdfCfxAlpha& a : d.alphas) {
+    PutU32(out, static_cast<uint32_t>(a.id));
+    PutU32(out, a.subMaterial);
+    PutU32(out, a.level);
+    PutU32(out, a.flags);
+    PutU32(out, static_cast<uint32_t>(a.start));
+    PutU32(out, static_cast<uint32_t>(a.end));
+    PutF32(out, a.duration);
+    name();
+  }
+  if (v >= 2)
+    for (const MdfCfxObjectFX& b : d.objects) {
+      PutU32(out, static_cast<uint32_t>(b.id));
+      PutU32(out, static_cast<uint32_t>(b.channel));
+      PutU32(out, b.flags);
+      vec(b.offset);
+      vec(b.rotation);
+      name();
+      PutU32(out, b.object);
+      if (v < 4) out.push_back(static_cast<char>(b.driveByte));
+      PutF32(out, b.fadeIn);
+      PutF32(out, b.sustain);
+      PutF32(out, b.fadeOut);
+      if (v >= 4) {
+        vec(b.scale);
+        PutU32(out, b.behaviour);
+      }
+      if (v > 12) {
+        PutF32(out, b.noiseAmplitude);
+        PutF32(out, b.noiseFrequency);
+      }
+    }
+  if (v >= 3)
+    for (const MdfCfxSound& s : d.sounds) {
+      PutU32(out, static_cast<uint32_t>(s.id));
+      PutU32(out, s.flags);
+      PutU32(out, static_cast<uint32_t>(s.audioType));
+      PutU32(out, s.event);
+      if (v > 17) PutU32(out, static_cast<uint32_t>(s.stopSetting));
+      if (v > 9) PutU32(out, s.stopEvent);
+      PutF32(out, s.duration);
+      name();
+    }
+  if (v >= 5)
+    for (const MdfCfxAfterEffect& e : d.afterEffects) {
+      PutU32(out, e.flags);
+      PutU32(out, static_cast<uint32_t>(e.id));
+      PutU32(out, static_cast<uint32_t>(e.word));
+      PutU32(out, static_cast<uint32_t>(e.type));
+      vec(e.vector);
+      PutF32(out, e.duration);
+      name();
+      for (uint32_t w : e.params) PutU32(out, w);
+    }
+  for (const MdfCfxGroup& g : d.groups) {
+    PutU32(out, static_cast<uint32_t>(g.id));
+    if (v >= 12) {
+      count(g.selectors.size());
+      for (int32_t s : g.selectors) PutU32(out, static_cast<uint32_t>(s));
+      PutU32(out, static_cast<uint32_t>(g.owner));
+    }
+    count(g.alphas.size());
+    count(g.particles.size());
+    if (v >= 2) count(g.objects.size());
+    if (v >= 3) count(g.sounds.size());
+    if (v >= 5) count(g.afterEffects.size());
+    PutU32(out, g.flags);
+    name();
+  }
+  for (const MdfCfxGroup& g : d.groups) {
+    const auto head = [&out](const MdfCfxRef& r) {
+      PutU32(out, static_cast<uint32_t>(r.id));
+      PutF32(out, r.delay);
+    };
+    for (const MdfCfxRef& r : g.particles) {
+      head(r);
+      if (v > 0) PutF32(out, r.duration);
+      if (v > 19) PutU32(out, static_cast<uint32_t>(r.kill));
+    }
+    for (const MdfCfxRef& r : g.alphas) head(r);
+    if (v >= 2)
+      for (const MdfCfxRef& r : g.objects) {
+        head(r);
+        if (v > 0) PutF32(out, r.duration);
+      }
+    if (v >= 3)
+      for (const MdfCfxRef& r : g.sounds) {
+        head(r);
+        if (v > 0) PutF32(out, r.duration);
+      }
+    if (v >= 5)
+      for (const MdfCfxRef& r : g.afterEffects) {
+        head(r);
+        PutF32(out, r.duration);
+      }
+  }
+  return out;
+}
+
 std::string MdfSemiLookAtPayload(bool binary) {
   std::string out;
   if (!binary) PutU32(out, 0);

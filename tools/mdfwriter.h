@@ -268,6 +268,74 @@ struct MdfSpecialLookAtDesc {
 std::string MdfSpecialLookAtPayload(const MdfSpecialLookAtDesc& d);
 // Rotation and translation paste (types 38 and 43): version and the source key.
 std::string MdfPastePayload(uint32_t version, uint32_t source);
+// Character effects (type 47): version, the element counts the version has, the group count and (version
+// >= 16) the instance capacity; then the particles, alphas, object effects (version >= 2), sounds (>= 3),
+// after-effects (>= 5), the groups and their references. Each element's name is a 128-byte field, left out
+// with names false (the pre-built binary form). Fields a version does not have are not written.
+struct MdfCfxParticle {
+  int32_t id = 0, channel = -1;
+  uint32_t flags = 0;
+  std::array<float, 3> offset{}, rotation{};
+  uint32_t object = 0;  // key of the particle object
+};
+struct MdfCfxAlpha {
+  int32_t id = 0;
+  uint32_t subMaterial = 0, level = 0, flags = 0x40;
+  int32_t start = 255, end = 0;
+  float duration = 0;
+};
+struct MdfCfxObjectFX {
+  int32_t id = 0, channel = -1;
+  uint32_t flags = 0;
+  std::array<float, 3> offset{}, rotation{};
+  uint32_t object = 0;    // key of the template object
+  uint8_t driveByte = 0;  // version < 4
+  float fadeIn = 0, sustain = 0, fadeOut = 0;
+  std::array<float, 3> scale{1, 1, 1};  // version >= 4
+  uint32_t behaviour = 0;               // version >= 4
+  float noiseAmplitude = 0, noiseFrequency = 0;  // version > 12
+};
+struct MdfCfxSound {
+  int32_t id = 0;
+  uint32_t flags = 0;
+  int32_t audioType = 1;
+  uint32_t event = 0;
+  int32_t stopSetting = 0;          // version > 17
+  uint32_t stopEvent = 0xFFFFFFFFu;  // version > 9
+  float duration = 0;
+};
+struct MdfCfxAfterEffect {
+  uint32_t flags = 0;
+  int32_t id = 0, word = 0, type = 0;
+  std::array<float, 3> vector{};
+  float duration = 0;
+  std::vector<uint32_t> params;  // written as given: the words the type and version read
+};
+struct MdfCfxRef {
+  int32_t id = 0;
+  float delay = 0;
+  float duration = 0;  // particles, object effects (lifetime), sounds (version > 0), after-effects
+  int32_t kill = 0;    // particles, version > 19
+};
+struct MdfCfxGroup {
+  int32_t id = 0;
+  std::vector<int32_t> selectors;  // version >= 12
+  int32_t owner = 0;               // version >= 12
+  uint32_t flags = 0;
+  std::vector<MdfCfxRef> particles, alphas, objects, sounds, afterEffects;
+};
+struct MdfCharacterFXDesc {
+  uint32_t version = 20;
+  int32_t maxInstances = 10;  // version >= 16
+  bool names = true;
+  std::vector<MdfCfxParticle> particles;
+  std::vector<MdfCfxAlpha> alphas;
+  std::vector<MdfCfxObjectFX> objects;
+  std::vector<MdfCfxSound> sounds;
+  std::vector<MdfCfxAfterEffect> afterEffects;
+  std::vector<MdfCfxGroup> groups;
+};
+std::string MdfCharacterFXPayload(const MdfCharacterFXDesc& d);
 // Soft body (type 18): a word ignored by the reader, the version, then by version the flags (3), the
 // iterations and counts (1), forces, noise, friction (2), six unused tearing floats (5), the attachment
 // (6), the bone-constraint count (7), the speed limit (8), the displacement smoothing (9), the local force

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSong.h"
 #include "engine/base/INO.h"
@@ -19,6 +20,7 @@
 #include "engine/script/AI.h"
 #include "engine/script/AIVuriVode.h"
 #include "engine/script/AIfunctions_anim.h"
+#include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_particle.h"
@@ -189,9 +191,15 @@ OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
   return nullptr;
 }
 
-// A well-judged move: the sparkles rebuild their set and start a burst.
+// A well-judged move: the sparkles rebuild their set and start a burst, and the dancer's effect group
+// starts.
 void Sparkle() {
-  OBJ_tdst_GameObject_* sparkles = FindSparkles(FindDancer());
+  OBJ_tdst_GameObject_* dancer = FindDancer();
+  if (CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup) != nullptr) {
+    AI_EvalFunc_CFX_GroupTrigger_C(dancer, kDancerEffectGroup);
+    OSReport("demo: the dancer's effect group starts\n");
+  }
+  OBJ_tdst_GameObject_* sparkles = FindSparkles(dancer);
   if (sparkles == nullptr) return;
   AI_EvalFunc_PAG_Reset_C(sparkles, 0);
   AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);

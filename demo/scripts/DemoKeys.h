@@ -20,4 +20,7 @@ constexpr uint32_t kWorldListKey = 0x3D000100;
 constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;
 
+// The dancer's character-effect group that a well-judged move starts.
+constexpr int32_t kDancerEffectGroup = 1;
+
 }  // namespace demo

@@ -264,70 +264,14 @@ struct MDF_BeamGen;
 void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on);
 int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable();
 
-// The character-effect modifier (type 47): numbered groups of effects that scripts and event keys
-// trigger, stop or kill, with its particle and alpha entries and its object-effect flags; a reference
-// modifier (type 63) uses another object's. Least form: the records the scripts set, which the modifier's
-// update (not built yet) reads.
-struct OBJ_tdst_GameObject_;
+// The character-effect modifier (type 47) is in MDFmodifier_CharacterFX.h; a reference modifier (type
+// 63) lends another object's to its owner.
+struct MDF_CharacterFX;
 constexpr uint32_t MDF_Cul_Type_CharacterFX = 47;
 constexpr uint32_t MDF_Cul_Type_CharacterFXRef = 63;
-constexpr uint32_t CFX_Cul_GroupTrigger = 0x4;
-constexpr uint32_t CFX_Cul_GroupStopping = 0x8;  // soft stop asked
-constexpr uint32_t CFX_Cul_GroupKilled = 0x10;   // immediate stop asked
-constexpr uint32_t CFX_Cul_EntryTrigger = 0x2;
-constexpr uint32_t CFX_Cul_ObjectFXFrozen = 0x1;
-
-struct CFX_tdst_GroupManager_ {
-  uint32_t ul_Flags;
-  int32_t l_GroupId;
-  int32_t al_Selectors[2];  // both 0: the group answers any selectors
-  float f_TriggerDuration;  // seconds, -1.0 unlimited
-  OBJ_tdst_GameObject_* pst_Target;
-};
-
-struct CFX_tdst_Entry_ {
-  uint32_t ul_Flags;
-  int32_t l_Id;
-  float f_Value;
-};
-
-struct tdstCharacterFX_BeamManager_;
-struct tdstCharacterFX_BeamInstance_;
-struct MDF_CharacterFX : MDF_Modifier {
-  int32_t l_FirstGroup = 0;
-  int32_t l_LastGroup = 0;
-  uint32_t ul_NbGroups = 0;
-  CFX_tdst_GroupManager_* dst_Groups = nullptr;
-  uint32_t ul_NbParticles = 0;
-  CFX_tdst_Entry_* dst_Particles = nullptr;
-  uint32_t ul_NbAlphas = 0;
-  CFX_tdst_Entry_* dst_Alphas = nullptr;
-  // The object effects and their live instances (MDFmodifier_CharacterFXBeam.h).
-  uint32_t ul_NbObjectFX = 0;
-  tdstCharacterFX_BeamManager_* dst_ObjectFX = nullptr;
-  int32_t l_MaxInstances = 10;
-  int32_t l_NbInstances = 0;
-  tdstCharacterFX_BeamInstance_* dst_Instances = nullptr;
-  bool ContainsGroupID(int32_t id) const { return l_FirstGroup <= id && id <= l_LastGroup; }
-};
 
 // The reference (type 63) and its working copy pst_Referenced: MDFmodifier_CharacterFxRef.h.
 struct MDF_CharacterFXRef;
-
-// The group manager of the id: one whose selectors equal the given ones, else the first of the id whose
-// selectors are both 0; null when there is none.
-CFX_tdst_GroupManager_* GAO_ModifierCharacterFX_FindSuitableGroup(MDF_CharacterFX* modifier, int32_t group,
-                                                                  int32_t selector1, int32_t selector2);
-// Stops a group: kill 0 soft, 1 immediate. Least form: the trigger request is dropped and the stop asked.
-void GAO_ModifierCharacterFX_StopGroup(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
-                                       CFX_tdst_GroupManager_* manager, int32_t kill);
-void GAO_ModifierCharacterFX_StopGroupAll(OBJ_tdst_GameObject_* object, MDF_CharacterFX* modifier,
-                                          int32_t kill);
-CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindParticle(MDF_CharacterFX* modifier, int32_t id);
-CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindAlpha(MDF_CharacterFX* modifier, int32_t id);
-// Set and clear the frozen bit of an object-effect entry (nothing out of range).
-void GAO_ModifierCharacterFX_FreezeObjectFX(MDF_CharacterFX* modifier, int32_t entry);
-void GAO_ModifierCharacterFX_UnFreezeObjectFX(MDF_CharacterFX* modifier, int32_t entry);
 
 // Created by application init and destroyed by application close.
 class GAO_ModifierAlphaOccluderManager {

@@ -13,6 +13,7 @@
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/LIGHT.h"
 

@@ -2,6 +2,7 @@
 // character-effect modifier.
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFstruct.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
@@ -85,7 +86,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, 43>},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
-    {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
+    {47, "MDF_CharacterFX", &MDF_pst_Make<MDF_CharacterFX, MDF_Cul_Type_CharacterFX>},
     {49, "MDF_SoftBodyColl", &MDF_pst_Make<MDF_SoftBodyColl, MDF_Cul_Type_SoftBodyColl>},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct CFX_tdst_GroupManager_;
+struct tdstCharacterFX_GroupManager_;
 struct MDF_CharacterFX;
 struct OBJ_tdst_GameObject_;
 
@@ -15,33 +15,40 @@ struct OBJ_tdst_GameObject_;
 MDF_CharacterFX* CFX_GetCharacterFXModifier(OBJ_tdst_GameObject_* object, int32_t group);
 
 void AI_EvalFunc_CFX_GroupTrigger_C(OBJ_tdst_GameObject_* object, int32_t group);
-CFX_tdst_GroupManager_* AI_EvalFunc_CFX_GroupSTrigger_C(OBJ_tdst_GameObject_* object, int32_t group,
-                                                        int32_t selector1, int32_t selector2);
-void AI_EvalFunc_CFX_GroupTriggerAtGao_C(OBJ_tdst_GameObject_* object, int32_t group, OBJ_tdst_GameObject_* target);
-CFX_tdst_GroupManager_* AI_EvalFunc_CFX_GroupSTriggerAtGao_C(OBJ_tdst_GameObject_* object, int32_t group,
-                                                             OBJ_tdst_GameObject_* target, int32_t selector1,
-                                                             int32_t selector2);
+tdstCharacterFX_GroupManager_* AI_EvalFunc_CFX_GroupSTrigger_C(OBJ_tdst_GameObject_* object, int32_t group,
+                                                               int32_t selector1, int32_t selector2);
+void AI_EvalFunc_CFX_GroupTriggerAtGao_C(OBJ_tdst_GameObject_* object, int32_t group,
+                                         OBJ_tdst_GameObject_* target);
+tdstCharacterFX_GroupManager_* AI_EvalFunc_CFX_GroupSTriggerAtGao_C(OBJ_tdst_GameObject_* object,
+                                                                    int32_t group,
+                                                                    OBJ_tdst_GameObject_* target,
+                                                                    int32_t selector1, int32_t selector2);
 void AI_EvalFunc_CFX_GroupTriggerWithDuration_C(OBJ_tdst_GameObject_* object, int32_t group, float duration);
-CFX_tdst_GroupManager_* AI_EvalFunc_CFX_GroupSTriggerWithDuration_C(OBJ_tdst_GameObject_* object, int32_t group,
-                                                                    float duration, int32_t selector1,
-                                                                    int32_t selector2);
+tdstCharacterFX_GroupManager_* AI_EvalFunc_CFX_GroupSTriggerWithDuration_C(OBJ_tdst_GameObject_* object,
+                                                                           int32_t group, float duration,
+                                                                           int32_t selector1,
+                                                                           int32_t selector2);
 void AI_EvalFunc_CFX_BoneGroupTrigger_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group);
-CFX_tdst_GroupManager_* AI_EvalFunc_CFX_BoneGroupSTrigger_C(OBJ_tdst_GameObject_* object, int32_t channel,
-                                                            int32_t group, int32_t selector1, int32_t selector2);
-void AI_EvalFunc_CFX_BoneGroupTriggerWithDuration_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group,
-                                                    float duration);
-CFX_tdst_GroupManager_* AI_EvalFunc_CFX_BoneGroupSTriggerWithDuration_C(OBJ_tdst_GameObject_* object,
-                                                                        int32_t channel, int32_t group,
-                                                                        float duration, int32_t selector1,
-                                                                        int32_t selector2);
+tdstCharacterFX_GroupManager_* AI_EvalFunc_CFX_BoneGroupSTrigger_C(OBJ_tdst_GameObject_* object,
+                                                                   int32_t channel, int32_t group,
+                                                                   int32_t selector1, int32_t selector2);
+void AI_EvalFunc_CFX_BoneGroupTriggerWithDuration_C(OBJ_tdst_GameObject_* object, int32_t channel,
+                                                    int32_t group, float duration);
+tdstCharacterFX_GroupManager_* AI_EvalFunc_CFX_BoneGroupSTriggerWithDuration_C(OBJ_tdst_GameObject_* object,
+                                                                               int32_t channel, int32_t group,
+                                                                               float duration,
+                                                                               int32_t selector1,
+                                                                               int32_t selector2);
 void AI_EvalFunc_CFX_GroupStop_C(OBJ_tdst_GameObject_* object, int32_t group);
-void AI_EvalFunc_CFX_GroupSStop_C(OBJ_tdst_GameObject_* object, int32_t group, int32_t selector1, int32_t selector2);
+void AI_EvalFunc_CFX_GroupSStop_C(OBJ_tdst_GameObject_* object, int32_t group, int32_t selector1,
+                                  int32_t selector2);
 // The bone forms find the modifier on the bone and stop with the object the script gave.
 void AI_EvalFunc_CFX_BoneGroupStop_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group);
 void AI_EvalFunc_CFX_BoneGroupSStop_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group,
                                       int32_t selector1, int32_t selector2);
 void AI_EvalFunc_CFX_GroupKill_C(OBJ_tdst_GameObject_* object, int32_t group);
-void AI_EvalFunc_CFX_GroupSKill_C(OBJ_tdst_GameObject_* object, int32_t group, int32_t selector1, int32_t selector2);
+void AI_EvalFunc_CFX_GroupSKill_C(OBJ_tdst_GameObject_* object, int32_t group, int32_t selector1,
+                                  int32_t selector2);
 void AI_EvalFunc_CFX_BoneGroupKill_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group);
 void AI_EvalFunc_CFX_BoneGroupSKill_C(OBJ_tdst_GameObject_* object, int32_t channel, int32_t group,
                                       int32_t selector1, int32_t selector2);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,56 @@ size_t Differing(const std::vector<png_byte>& a, const std::vector<png_byte>& b)
   return n;
 }
 
+// Bright green pixels over the dancer's chest, where its effect group's light rises.
+size_t GlowPixels(const std::vector<png_byte>& frame) {
+  size_t n = 0;
+  for (size_t y = 80; y < 330; ++y)
+    for (size_t x = 200; x < 440; ++x) {
+      const size_t at = 4 * (y * 640 + x);
+      if (at + 3 <= frame.size() && frame[at + 1] > 200 && frame[at] < 140 && frame[at + 2] < 140) ++n;
+    }
+  return n;
+}
+
+// The runs of frames that show the light: it is seen from a thousand such pixels until under three hundred
+// are left.
+size_t GlowBursts(const std::vector<fs::path>& frames) {
+  size_t bursts = 0;
+  bool shown = false;
+  for (const fs::path& f : frames) {
+    const size_t n = GlowPixels(Pixels(f));
+    if (!shown && n > 1000) {
+      ++bursts;
+      shown = true;
+    } else if (shown && n < 300) {
+      shown = false;
+    }
+  }
+  return bursts;
+}
+
+// Quarter seconds of the mix (16-bit stereo at 32 kHz after its 44-byte header) whose left channel holds
+// a 110 Hz tone of more than a few hundredths of full scale (Goertzel's measure).
+size_t BassWindows(const std::string& mix) {
+  constexpr size_t kWindow = 8000;
+  const double k = 2.0 * std::cos(2.0 * M_PI * 110.0 / 32000.0);
+  size_t windows = 0;
+  for (size_t start = 44; start + kWindow * 4 <= mix.size(); start += kWindow * 4) {
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < kWindow; ++i) {
+      const size_t at = start + i * 4;
+      const auto v =
+          static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
+      const double s0 = v + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double magnitude = std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / kWindow;
+    if (magnitude > 100.0) ++windows;
+  }
+  return windows;
+}
+
 // Whether a frame shows the menu's panel: its frame's colour on its left side.
 bool ShowsMenu(const std::vector<png_byte>& frame) {
   const size_t at = 4 * (static_cast<size_t>(demo::kMenuTop + 20) * 640 + demo::kMenuLeft + 1);
@@ -218,6 +269,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     if (s > 1000 || s < -1000) ++loud;
   }
   EXPECT_GT(loud, 8000u);
+  // The dancer's effect group, started on each well-judged move, plays the music's bass line: 110 Hz,
+  // which neither the music nor the effect sound holds, is heard in the mix's quarter seconds.
+  EXPECT_GE(BassWindows(mix), 3u);
 
   // The frames show the stage, and the dancer turns with the moves: a frame becomes a file only when it
   // differs from the one before, so most files are of the moves; the last and a middle one differ.
@@ -237,6 +291,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
+  // The group's green light rises over the dancer's chest after each well-judged move, and dies out.
+  const auto wellJudged = std::count_if(good.accuracies.begin(), good.accuracies.end(),
+                                        [](float a) { return a >= demo::kSparkleAccuracy; });
+  EXPECT_EQ(GlowBursts(frames), static_cast<size_t>(wellJudged));
   // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
   size_t yellow = 0, backing = 0;
   for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)

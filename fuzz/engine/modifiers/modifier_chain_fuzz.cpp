@@ -8,6 +8,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/MATH.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/objects/OBJstruct.h"
 #include "ui/MDF_FlashTex.h"
 
@@ -53,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t read =
       MDF_ul_Modifier_Load(&a.x.pst_Modifiers, bytes.data(), bytes.data() + bytes.size(), 1, &a.o);
   if (read != MDF_Cul_ChainCut && read > size) __builtin_trap();
+  // Character effects start, run and stop their groups as the scripts ask.
+  for (MDF_Modifier* m = a.x.pst_Modifiers; m != nullptr; m = m->pst_Next) {
+    if (m->GetType() != MDF_Cul_Type_CharacterFX) continue;
+    auto* fx = static_cast<MDF_CharacterFX*>(m);
+    for (int32_t i = 0; i < fx->l_NbGroups; ++i) {
+      fx->dst_Groups[i].ul_Flags |= CFX_Cul_GroupTrigger;
+      fx->dst_Groups[i].f_RequestedDuration = static_cast<float>(i) - 1.0f;
+    }
+    for (int32_t i = 0; i < fx->l_NbParticles; ++i) fx->dst_Particles[i].ul_Flags |= CFX_Cul_EntryTrigger;
+    for (int32_t i = 0; i < fx->l_NbAlphas; ++i) fx->dst_Alphas[i].ul_Flags |= CFX_Cul_EntryTrigger;
+    GAO_ModifierCharacterFX_FindSuitableGroup(fx, fx->l_LowestGroup, 2, 0);
+  }
   for (int frame = 0; frame < 3; ++frame) {
     MDF_ApplyAll(&a.o, 0);
     MDF_UnApplyAll(&a.o, 0);
@@ -64,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t used[0x10000];
   std::memset(used, 0, sizeof used);
   MDF_MarkObjectTextures(&a.o, used);
+  for (MDF_Modifier* m = a.x.pst_Modifiers; m != nullptr; m = m->pst_Next)
+    if (m->GetType() == MDF_Cul_Type_CharacterFX)
+      GAO_ModifierCharacterFX_StopGroupAll(&a.o, static_cast<MDF_CharacterFX*>(m), 1);
   MDF_Modifier_DuplicateList(&b.o, a.x.pst_Modifiers);
   MDF_Reinit(&b.o);
   MDF_ApplyAllGao(&b.o, 0x9000000);

@@ -14,6 +14,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
@@ -126,6 +127,11 @@ class ObjectEffects : public ::testing::Test {
     templateBeam_->SetFlagsOn(MDF_C_Modifier_Inactive);
   }
   void TearDown() override {
+    // The arrays are the test's own: the modifier does not free them.
+    cfx_.dst_Instances = nullptr;
+    cfx_.dst_ObjectFX = nullptr;
+    cfx_.ul_NbObjectFX = 0;
+    cfx_.l_MaxInstances = cfx_.l_NbInstances = 0;
     CTimeManager::sm_pInstance = savedClock_;
     MDF_SetShellHooks(savedHooks_);
     MDF_SetObjectFXHooks(nullptr);

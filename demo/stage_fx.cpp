@@ -1,0 +1,120 @@
+#include "demo/stage_fx.h"
+
+#include "demo/scripts/DemoKeys.h"
+#include "tools/materialwriter.h"
+#include "tools/mdfwriter.h"
+#include "tools/particlewriter.h"
+#include "tools/sound/soundwriter.h"
+#include "tools/texturewriter.h"
+
+namespace demo {
+
+namespace {
+
+constexpr uint32_t kGlowGenerator = 0x3D000560, kGlowMaterial = 0x3D000561, kGlowTexture = 0x3D000562;
+constexpr uint32_t kGlow = 0x3D000563;
+constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
+
+// A soft point, white at the centre, black (adding nothing) beyond.
+std::string GlowTexture() {
+  std::string pixels;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
+      const float d = (dx * dx + dy * dy) / 56.0f;
+      const auto v = d >= 1.0f ? 0u : static_cast<uint32_t>(255.0f * (1.0f - d));
+      for (uint32_t c : {v, v, v, 0xFFu}) pixels += static_cast<char>(c);
+    }
+  tools::TextureTrailer t;
+  t.kind = 1;  // TGA
+  t.format = 0x10;
+  return tools::TextureStreamFile(kGlowTexture, t, tools::TgaPayload(16, 16, 32, pixels, false));
+}
+
+}  // namespace
+
+std::string AddStageDancerEffects(tools::Level*) {
+  tools::MdfCharacterFXDesc d;
+  d.names = false;  // the disc's objects are read as binary data, which leaves the names out
+  // Green light from the chest, ended after its run and left to die out.
+  tools::MdfCfxParticle glow;
+  glow.id = 1;
+  glow.channel = -1;  // on the dancer
+  glow.offset = {0, 0, 1.8f};
+  glow.object = kGlow;
+  d.particles = {glow};
+  // The checker's alpha-test reference, from all cut away back to none.
+  tools::MdfCfxAlpha dissolve;
+  dissolve.id = 2;
+  dissolve.flags = 0x40;
+  dissolve.start = 255;
+  dissolve.end = 0;
+  dissolve.duration = 0.5f;
+  d.alphas = {dissolve};
+  // The bass line, faded out with the group's end.
+  tools::MdfCfxSound bass;
+  bass.id = 3;
+  bass.audioType = kEffectType;
+  bass.event = soundtool::kDemoMultitrackEventId;
+  bass.stopSetting = 1;
+  d.sounds = {bass};
+  tools::MdfCfxGroup group;
+  group.id = kDancerEffectGroup;
+  group.particles = {{1, 0, 0.8f}};
+  group.alphas = {{2, 0}};
+  group.sounds = {{3, 0, 1.5f}};
+  d.groups = {group};
+  return tools::MdfChain({{47, 0, 8, tools::MdfCharacterFXPayload(d)}});
+}
+
+std::string DancerEffectMaterial(uint32_t texture) {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  level.flags = 0x1 | 0x2 | 0x10;  // repeated in both directions, alpha-tested
+  level.uvU = level.uvV = 0x3F800000;
+  level.textureKey = texture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+}
+
+uint32_t AddStageDancerGlow(tools::Level* level) {
+  // Points born on a small disc that rise, fade and die out; a generator's run ends when it is told.
+  tools::ParticleRecordDesc p;
+  p.capacity = 48;
+  p.flags = 0x4 | 0x8;  // square, fading out
+  p.options = 0x8;      // an ended generator dies out
+  p.shape = 2;
+  p.shapeSize[0] = 0.5f;
+  p.frequency[0] = p.frequency[1] = 40;
+  p.width[0] = 0.2f, p.width[1] = 0.35f;
+  p.life[0] = 0.4f, p.life[1] = 0.6f;
+  p.death[0] = p.death[1] = 0.25f;
+  p.acceleration[2] = 3.0f;
+  p.lifeColor = 0xFF30FF30u, p.deathColor = 0xFF108010u, p.endColor = 0xFF000000u;
+  level->AddRaw(kGlowGenerator, tools::GraphicObjectFile(11, p.headerVersion, tools::WriteParticleRecord(p)));
+  level->AddRaw(kGlowTexture, GlowTexture());
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel added;
+  added.flags = (4u << 16) | 0x200;  // added to the frame, no depth write
+  added.uvU = added.uvV = 0x3F800000;
+  added.textureKey = kGlowTexture;
+  m.levels = {added};
+  level->AddRaw(kGlowMaterial,
+                tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
+  // Under the floor below the dancer; its bounds reach up over the dancer, where its generators emit.
+  tools::ObjectDesc o;
+  o.identity = 0x1000 | 0x4000 | 0x10000;  // base, visual, initial matrix
+  o.name = "DancerGlow";
+  o.global = tools::Mat::Translation(0, -9, -4);
+  o.initial = o.global;
+  o.bvMin = {-2, -2, 0};
+  o.bvMax = {2, 2, 8};
+  o.visual.geometry = kGlowGenerator;
+  o.visual.material = kGlowMaterial;
+  level->AddObject(kGlow, o);
+  return kGlow;
+}
+
+}  // namespace demo
