@@ -2,8 +2,6 @@
 
 void GAO_ModifierBeamGen_DrawAllBeams() {}
 
-void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
-
 uint32_t g_ulFrameCounter = 0;
 
 int32_t GAO_ModifierXMEN_DRAW_ALL() {

@@ -10,6 +10,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
@@ -64,9 +65,9 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {36, "MDF_SectoElement", &MakeBase},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MakeBase},
-    {39, "MDF_Ambiance", &MakeBase},
-    {40, "MDF_AmbianceLinker", &MakeBase},
-    {41, "MDF_AmbiancePocket", &MakeBase},
+    {39, "MDF_Ambiance", &MDF_pst_Make<MDF_Ambiance, MDF_Cul_Type_Ambiance>},
+    {40, "MDF_AmbianceLinker", &MDF_pst_Make<MDF_AmbianceLinker, MDF_Cul_Type_AmbianceLinker>},
+    {41, "MDF_AmbiancePocket", &MDF_pst_Make<MDF_AmbiancePocket, MDF_Cul_Type_AmbiancePocket>},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
     {43, "MDF_TranslationPaste", &MakeBase},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
