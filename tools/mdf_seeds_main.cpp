@@ -80,6 +80,35 @@ int main(int argc, char** argv) {
   seeds.push_back(
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
 
+  tools::MdfAmbianceDesc zone;
+  zone.mask = 0x3FFF;
+  zone.filters.colorBurn = 0x204080;
+  zone.filters.smartBlur = 40;
+  zone.filters.colorize = 0xFF;
+  zone.filters.contrast = 0.7f;
+  zone.textureKey = 0x2222;
+  zone.links = {0x3333, 0xFFFFFFFFu};
+  seeds.push_back({"ambiance_zone", {39, 0, 8, tools::MdfAmbiancePayload(zone)}});
+  zone.version = 0;
+  zone.mask = 0xFF;
+  seeds.push_back({"ambiance_zone_v0", {39, 0, 8, tools::MdfAmbiancePayload(zone)}});
+  tools::MdfAmbiancePocketDesc pocket;
+  pocket.mask = 0xFFF;
+  pocket.inner = 1, pocket.outer = 4;
+  pocket.filters.highlight = 0x80FF8040u;
+  seeds.push_back({"ambiance_pocket", {41, 0, 8, tools::MdfAmbiancePocketPayload(pocket)}});
+  tools::MdfAmbianceLinkerDesc linker;
+  linker.axis = 1, linker.option = 3;
+  linker.sides[0] = {0xFFF, 0.5f, 1, 1, 1, {}};
+  linker.sides[1] = {0x4, -0.5f, 0, 2, 0, {}};
+  linker.leadOut = 1;
+  seeds.push_back({"ambiance_linker", {40, 0, 8, tools::MdfAmbianceLinkerPayload(linker)}});
+  linker.version = 2;
+  seeds.push_back({"ambiance_linker_v2", {40, 0, 8, tools::MdfAmbianceLinkerPayload(linker)}});
+  seeds.push_back({"secto_door", {36, 0, 8, tools::MdfSectoElementPayload({4, 1, 0x10, 0x11, 0, 2, 3})}});
+  seeds.push_back({"secto_sector_v2", {36, 0, 8, tools::MdfSectoElementPayload({2, 0, 1, 2, 0, 4, 4})}});
+  seeds.push_back({"pre_depth_pass", {56, 0, 8, std::string()}});
+
   bool ok = true;
   std::vector<tools::MdfRecord> all;
   for (const auto& [name, record] : seeds) {

@@ -274,4 +274,26 @@ std::string MdfAmbianceLinkerPayload(const MdfAmbianceLinkerDesc& d) {
   return out;
 }
 
+std::string MdfSectoElementPayload(const MdfSectoElementDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version == 0) return out;
+  PutU32(out, d.kind);
+  if (d.version <= 2) {
+    PutU32(out, d.first);
+    PutU32(out, d.second);
+  }
+  PutU32(out, d.flags);
+  if (d.version == 2 && d.kind == 0) PutU32(out, 0);
+  if (d.version >= 3 && d.kind == 1) {
+    PutU32(out, d.first);
+    PutU32(out, d.second);
+  }
+  if (d.version >= 4 && d.kind == 1) {
+    PutU32(out, d.doorFirst);
+    PutU32(out, d.doorSecond);
+  }
+  return out;
+}
+
 }  // namespace tools

@@ -174,4 +174,16 @@ struct MdfAmbianceLinkerDesc {
 };
 std::string MdfAmbianceLinkerPayload(const MdfAmbianceLinkerDesc& d);
 
+// Sectorisation element (type 36): version (0 ends it), kind, the linked keys in versions 1 and 2, the
+// element flags, an ignored word for a sector of version 2, and for a door the linked keys (version 3
+// on) and door values (version 4 on).
+struct MdfSectoElementDesc {
+  uint32_t version = 4;
+  uint32_t kind = 0;
+  uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
+  uint32_t flags = 0;
+  uint32_t doorFirst = 4, doorSecond = 4;
+};
+std::string MdfSectoElementPayload(const MdfSectoElementDesc& d);
+
 }  // namespace tools

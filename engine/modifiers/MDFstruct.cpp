@@ -14,6 +14,7 @@
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -62,7 +63,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {24, "MDF_Disturber", &MakeBase},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MakeBase},
-    {36, "MDF_SectoElement", &MakeBase},
+    {36, "MDF_SectoElement", &MDF_pst_Make<MDF_SectoElement, MDF_Cul_Type_SectoElement>},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MakeBase},
     {39, "MDF_Ambiance", &MDF_pst_Make<MDF_Ambiance, MDF_Cul_Type_Ambiance>},
@@ -76,7 +77,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {49, "MDF_SoftBodyColl", &MakeBase},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
-    {56, "MDF_PreDepthPass", &MakeBase},
+    {56, "MDF_PreDepthPass", &MDF_pst_Make<MDF_PreDepthPass, MDF_Cul_Type_PreDepthPass>},
     {58, "MDF_ProceduralBone", &MakeBase},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
     {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
