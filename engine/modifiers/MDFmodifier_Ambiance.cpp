@@ -697,21 +697,19 @@ MDF_Ambiance::MDF_Ambiance(OBJ_tdst_GameObject_* owner, MDF_Ambiance* source) : 
   Ambiance_Modifier_Refresh(this);
   if (owner != nullptr) {
     owner->uw_Status2 |= OBJ_Status2_Modifier39;
-    // Host: the console added the owner to the current world's table; here the owner's own world, and
-    // the shell adds it when the object is attached to a world.
-    pst_World = owner->pst_World;
-    if (pst_World != nullptr && pst_World->st_Modifier39Objects.base != nullptr)
-      TAB_PFtable_AddElemWithDataAndResize(&pst_World->st_Modifier39Objects, owner, owner->ul_IdentityFlags);
+    // Host: the console added the owner to the current world's table. Here an owner already in a world
+    // with the table joins it; a loaded one joins the running world's when the loader merges it in.
+    WOR_tdst_World_* w = owner->pst_World;
+    if (w != nullptr && w->st_Modifier39Objects.base != nullptr)
+      TAB_PFtable_AddElemWithDataAndResize(&w->st_Modifier39Objects, owner, owner->ul_IdentityFlags);
   }
 }
 
 MDF_Ambiance::~MDF_Ambiance() {
-  if (pst_GO != nullptr) {
-    pst_GO->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Modifier39);
-    WOR_tdst_World_* w = pst_GO->pst_World != nullptr ? pst_GO->pst_World : pst_World;
-    if (w != nullptr && w->st_Modifier39Objects.base != nullptr)
-      TAB_PFtable_RemoveElemWithPointer(&w->st_Modifier39Objects, pst_GO);
-  }
+  // Host: the console also took the owner out of the current world's table here. The owner's world may
+  // be a load world already gone, so the table is left to the world, which drops the owner when it is
+  // hidden or detached; until then the manager skips an owner without a zone.
+  if (pst_GO != nullptr) pst_GO->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Modifier39);
   delete[] dpst_Links;
   dpst_Links = nullptr;
 }

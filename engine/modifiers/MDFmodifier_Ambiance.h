@@ -124,7 +124,6 @@ struct MDF_Ambiance : MDF_Modifier {
   float af_Floats5[5] = {};
   uint32_t ul_LegacyColor = 0;
   OBJ_tdst_GameObject_** dpst_Links = nullptr;
-  WOR_tdst_World_* pst_World = nullptr;  // the world whose ambiance table holds the owner
 };
 
 struct MDF_AmbiancePocket : MDF_Modifier {
