@@ -193,10 +193,12 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
   Ambiance_tdst_Filters_& fb = b->st_Filters;
 
   if (!Frozen(GDI_AE_ColorBurn)) {
-    if (both(Ambiance_Cuw_ColorBurn, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_ColorBurn.ul_Color = 0xFFFFFFFFu; })) {
+    if (both(Ambiance_Cuw_ColorBurn,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_ColorBurn.ul_Color = 0xFFFFFFFFu; })) {
       for (uint32_t i = 0; i < 3; ++i)
         AE::SetParameter(GDI_AE_ColorBurn, i,
-                         static_cast<float>(Byte(Mix(ByteOf(fa.st_ColorBurn.ul_Color, i), ByteOf(fb.st_ColorBurn.ul_Color, i), w))));
+                         static_cast<float>(Byte(Mix(ByteOf(fa.st_ColorBurn.ul_Color, i),
+                                                     ByteOf(fb.st_ColorBurn.ul_Color, i), w))));
       SetOn(GDI_AE_ColorBurn, true);
     } else {
       SetOn(GDI_AE_ColorBurn, false);
@@ -208,8 +210,10 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
         })) {
       for (uint32_t i = 0; i < 3; ++i)
         AE::SetParameter(GDI_AE_Highlight, i,
-                         static_cast<float>(Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, i), ByteOf(fb.st_Highlight.ul_Color, i), w))));
-      const uint32_t factor = Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, 3), ByteOf(fb.st_Highlight.ul_Color, 3), w));
+                         static_cast<float>(Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, i),
+                                                     ByteOf(fb.st_Highlight.ul_Color, i), w))));
+      const uint32_t factor =
+          Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, 3), ByteOf(fb.st_Highlight.ul_Color, 3), w));
       AE::SetParameter(GDI_AE_Highlight, 3, static_cast<float>(factor) * kHighlightOut);
       SetOn(GDI_AE_Highlight, true);
     } else {
@@ -234,10 +238,12 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
     }
   }
   if (!Frozen(GDI_AE_Colorize)) {
-    if (both(Ambiance_Cuw_Colorize, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Colorize.ul_Color = 0xFFFFFFFFu; })) {
+    if (both(Ambiance_Cuw_Colorize,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Colorize.ul_Color = 0xFFFFFFFFu; })) {
       for (uint32_t i = 0; i < 3; ++i)
         AE::SetParameter(GDI_AE_Colorize, i,
-                         Mix(ByteOf(fa.st_Colorize.ul_Color, i) * kInv255, ByteOf(fb.st_Colorize.ul_Color, i) * kInv255, w));
+                         Mix(ByteOf(fa.st_Colorize.ul_Color, i) * kInv255,
+                             ByteOf(fb.st_Colorize.ul_Color, i) * kInv255, w));
       SetOn(GDI_AE_Colorize, true);
     } else {
       SetOn(GDI_AE_Colorize, false);
@@ -251,7 +257,8 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
       for (uint32_t i = 0; i < 6; ++i) {
         const uint32_t wa = i < 3 ? fa.st_Overlay.ul_Color1 : fa.st_Overlay.ul_Color2;
         const uint32_t wb = i < 3 ? fb.st_Overlay.ul_Color1 : fb.st_Overlay.ul_Color2;
-        AE::SetParameter(GDI_AE_Overlay, i, static_cast<float>(Byte(Mix(ByteOf(wa, i % 3), ByteOf(wb, i % 3), w))));
+        AE::SetParameter(GDI_AE_Overlay, i,
+                         static_cast<float>(Byte(Mix(ByteOf(wa, i % 3), ByteOf(wb, i % 3), w))));
       }
       SetOn(GDI_AE_Overlay, true);
     } else {
@@ -259,7 +266,8 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
     }
   }
   if (!Frozen(GDI_AE_Contrast)) {
-    if (both(Ambiance_Cuw_Contrast, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Contrast.f_Factor = 0.5f; })) {
+    if (both(Ambiance_Cuw_Contrast,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Contrast.f_Factor = 0.5f; })) {
       AE::SetParameter(GDI_AE_Contrast, 0, Mix(fa.st_Contrast.f_Factor, fb.st_Contrast.f_Factor, w));
       SetOn(GDI_AE_Contrast, true);
     } else {
@@ -267,15 +275,19 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
     }
   }
   if (!Frozen(GDI_AE_ColorBalance)) {
-    if (both(Ambiance_Cuw_ColorBalance, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_ColorBalance.f_Intensity = 0.0f; })) {
-      AE::SetParameter(GDI_AE_ColorBalance, 0, Mix(a->st_ColorBalance.f_Intensity, b->st_ColorBalance.f_Intensity, w));
-      AE::SetParameter(GDI_AE_ColorBalance, 1, Mix(a->st_ColorBalance.f_Spectre, b->st_ColorBalance.f_Spectre, w));
+    if (both(Ambiance_Cuw_ColorBalance,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_ColorBalance.f_Intensity = 0.0f; })) {
+      AE::SetParameter(GDI_AE_ColorBalance, 0,
+                       Mix(a->st_ColorBalance.f_Intensity, b->st_ColorBalance.f_Intensity, w));
+      AE::SetParameter(GDI_AE_ColorBalance, 1,
+                       Mix(a->st_ColorBalance.f_Spectre, b->st_ColorBalance.f_Spectre, w));
     } else {
       AE::SetParameter(GDI_AE_ColorBalance, 0, 0.0f);
     }
   }
   if (!Frozen(GDI_AE_Brightness)) {
-    if (both(Ambiance_Cuw_Brightness, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Brightness.f_Factor = 0.0f; })) {
+    if (both(Ambiance_Cuw_Brightness,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Brightness.f_Factor = 0.0f; })) {
       AE::SetParameter(GDI_AE_Brightness, 0, Mix(fa.st_Brightness.f_Factor, fb.st_Brightness.f_Factor, w));
       SetOn(GDI_AE_Brightness, true);
     } else {
@@ -283,8 +295,11 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
     }
   }
   if (!Frozen(GDI_AE_SmartBlur)) {
-    if (both(Ambiance_Cuw_SmartBlur, [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_SmartBlur.ul_Factor = 0; })) {
-      const float v = Mix(static_cast<float>(fa.st_SmartBlur.ul_Factor), static_cast<float>(fb.st_SmartBlur.ul_Factor), w) + 0.5f;
+    if (both(Ambiance_Cuw_SmartBlur,
+             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_SmartBlur.ul_Factor = 0; })) {
+      const float v = Mix(static_cast<float>(fa.st_SmartBlur.ul_Factor),
+                          static_cast<float>(fb.st_SmartBlur.ul_Factor), w) +
+                      0.5f;
       uint32_t r = !(v > 0.0f) ? 0u : (v >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
       if (r > 100) r = 100;
       if (r == 0) {
@@ -324,7 +339,7 @@ void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
 
 // The first frame after the camera has left every zone: the zone effects go off.
 void LeaveZones() {
-  constexpr uint32_t kBits[] = {GDI_AE_ColorBurn, GDI_AE_Highlight, GDI_AE_Monochromatic,
+  constexpr uint32_t kBits[] = {GDI_AE_ColorBurn,  GDI_AE_Highlight, GDI_AE_Monochromatic,
                                 GDI_AE_Brightness, GDI_AE_Colorize,  GDI_AE_Overlay,
                                 GDI_AE_Contrast,   GDI_AE_SmartBlur, GDI_AE_ColorDiffusion};
   for (uint32_t bit : kBits)
@@ -395,7 +410,6 @@ void ReadSide(MDF_Reader& r, uint32_t version, Ambiance_tdst_LinkerSide_* s) {
   if ((s->uw_Mask & Ambiance_Cuw_Floats3) != 0 && version >= 5)
     for (float& f : s->af_Floats3) f = r.F32();
 }
-
 
 }  // namespace
 
@@ -726,7 +740,8 @@ void Ambiance_Modifier_Refresh(MDF_Ambiance* zone) {
       zone->l_NbLinks = zone->uc_Allocated;
       return;
     }
-    for (int32_t i = 0; i < n; ++i) links[i] = i < zone->uc_Allocated && zone->dpst_Links != nullptr ? zone->dpst_Links[i] : nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      links[i] = i < zone->uc_Allocated && zone->dpst_Links != nullptr ? zone->dpst_Links[i] : nullptr;
   }
   delete[] zone->dpst_Links;
   zone->dpst_Links = links;
@@ -838,7 +853,8 @@ uint32_t MDF_AmbiancePocket::Load(char* cursor, const char* end) {
     for (float& f : st_Filters.af_Floats3) f = r.F32();
   if (!r.Ok()) return MDF_Cul_LoadFailed;
   pst_Target = nullptr;
-  if (target != 0 && target != 0xFFFFFFFFu) MDF_MakeObjectRef(this, target, reinterpret_cast<uintptr_t*>(&pst_Target));
+  if (target != 0 && target != 0xFFFFFFFFu)
+    MDF_MakeObjectRef(this, target, reinterpret_cast<uintptr_t*>(&pst_Target));
   if (pst_GO != nullptr) pst_GO->uw_Status2 |= OBJ_Status2_Modifier41;
   return r.Result();
 }

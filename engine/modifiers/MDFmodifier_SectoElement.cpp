@@ -11,8 +11,8 @@
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 #include "graphics/display/SOFT.h"
-#include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VisibilityManager.h"
@@ -37,7 +37,8 @@ constexpr uint8_t kKeepBoneMatrix = 0x10;
 constexpr uint32_t kMaxBones = 256;
 
 GRO_tdst_Visu_* VisualOf(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 
@@ -183,7 +184,8 @@ MDF_PreDepthPass::~MDF_PreDepthPass() {
 void MDF_PreDepthPass::Apply(GEO_tdst_Object_*) {
   g_CurrentPDP = this;
   uc_Processed = 0;
-  if (GDInterface* d = GDInterface::GetCurrent(); d != nullptr && d->st_MatrixStack.pst_CurrentMatrix != nullptr)
+  if (GDInterface* d = GDInterface::GetCurrent();
+      d != nullptr && d->st_MatrixStack.pst_CurrentMatrix != nullptr)
     st_CameraMatrix = *d->st_MatrixStack.pst_CurrentMatrix;
 }
 
@@ -276,7 +278,8 @@ void GAO_ModifierPreDepthPass_ApplyAnims(OBJ_tdst_GameObject_* object) {
     OBJ_tdst_GameObject_* bone = ANI_pst_GetBone(object, i);
     if (bone == nullptr) break;
     bone->uc_InView = 255;
-    const bool ownSkeleton = (bone->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && ANI_pst_GetBone(bone, 1) != nullptr;
+    const bool ownSkeleton =
+        (bone->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 && ANI_pst_GetBone(bone, 1) != nullptr;
     if (ownSkeleton && bone->pst_GlobalMatrix != nullptr && object->pst_GlobalMatrix != nullptr) {
       const bool keep = (object->uc_LoadedB & kKeepBoneMatrix) != 0;
       const MATH_tdst_Matrix_ saved = *bone->pst_GlobalMatrix;
@@ -285,7 +288,8 @@ void GAO_ModifierPreDepthPass_ApplyAnims(OBJ_tdst_GameObject_* object) {
       if (keep) *bone->pst_GlobalMatrix = saved;
     } else {
       if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0 &&
-          (bone->ul_StatusAndControlFlags & OBJ_CtlFlag_Invisible) == 0 && bone->pst_GlobalMatrix != nullptr) {
+          (bone->ul_StatusAndControlFlags & OBJ_CtlFlag_Invisible) == 0 &&
+          bone->pst_GlobalMatrix != nullptr) {
         MATH_tdst_Matrix_ local;
         ANI_ComputeBoneMatrix(bone, object, &local, 1);
       }

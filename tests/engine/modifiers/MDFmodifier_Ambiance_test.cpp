@@ -395,9 +395,8 @@ TEST_F(Ambiance, OlderVersionsAndDamagedCountsOfTheZone) {
   };
   // Version 0: a byte mask; colour 2 of the overlay from version 5; the legacy colour up to version 1;
   // the spiral blur from version 3, colour balance from 4.
-  const Case cases[] = {{0, 0x40, 4 + 1 + 4 + 4 + 4},
-                        {4, 0x440, 4 + 2 + 4 + 8 + 4},
-                        {5, 0x240, 4 + 2 + 8 + 36 + 4}};
+  const Case cases[] = {
+      {0, 0x40, 4 + 1 + 4 + 4 + 4}, {4, 0x440, 4 + 2 + 4 + 8 + 4}, {5, 0x240, 4 + 2 + 8 + 36 + 4}};
   for (const Case& c : cases) {
     tools::MdfAmbianceDesc d;
     d.version = c.version;
