@@ -7,10 +7,6 @@ int32_t GAO_ModifierXMEN_DRAW_ALL() {
   return 0;
 }
 
-MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
-
-void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }
-
 GAO_ModifierAlphaOccluderManager* GAO_ModifierAlphaOccluderManager::sm_pInstance = nullptr;
 
 void GAO_ModifierAlphaOccluderManager::Create() {
