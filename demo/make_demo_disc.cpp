@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/stage_ambiance.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageDancerGlow(&level));
   stage.push_back(demo::AddStageRibbon(&level, stage[0]));
   stage.push_back(demo::AddStageBeamLamp(&level));
+  stage.push_back(demo::AddStageAmbiance(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

@@ -705,5 +705,129 @@ std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word, float fourth, bo
   return out;
 }
 
+namespace {
+void PutMask(std::string& out, uint16_t mask, bool byte) {
+  if (byte)
+    PutU8(out, static_cast<uint8_t>(mask));
+  else
+    PutU16(out, mask);
+}
+// The blocks a zone and a pocket share, up to the contrast.
+void PutAmbianceFirst(std::string& out, uint16_t m, const MdfAmbianceFilters& f, bool overlayTwo) {
+  if (m & 0x1) PutU32(out, f.colorBurn);
+  if (m & 0x2) PutU32(out, f.highlight);
+  if (m & 0x8) PutU32(out, f.smartBlur);
+  if (m & 0x4)
+    for (uint32_t w : f.glow) PutU32(out, w);
+  if (m & 0x10) {
+    PutF32(out, f.monoAmount);
+    PutU32(out, f.monoHue);
+    PutU32(out, f.monoSaturation);
+    for (int i = 2; i >= 0; --i) PutU32(out, f.monoWords[i]);
+  }
+  if (m & 0x20) PutU32(out, f.colorize);
+  if (m & 0x40) {
+    PutU32(out, f.overlay1);
+    if (overlayTwo) PutU32(out, f.overlay2);
+  }
+  if (m & 0x80) PutF32(out, f.contrast);
+}
+void PutSpiral(std::string& out, const std::array<float, 9>& p) {
+  for (int i : {3, 7, 8, 2, 5, 4, 6, 0, 1}) PutF32(out, p[i]);
+}
+}  // namespace
+
+std::string MdfAmbiancePayload(const MdfAmbianceDesc& d) {
+  std::string out;
+  const uint16_t m = d.mask;
+  const uint32_t v = d.version;
+  PutU32(out, v);
+  PutMask(out, m, v == 0);
+  PutAmbianceFirst(out, m, d.filters, v >= 5);
+  if ((m & 0x400) && v > 3)
+    for (float f : d.filters.colorBalance) PutF32(out, f);
+  if (m & 0x100) PutF32(out, d.filters.brightness);
+  if ((m & 0x200) && v > 2) PutSpiral(out, d.filters.spiral);
+  if ((m & 0x800) && v > 5)
+    for (float f : d.filters.floats3) PutF32(out, f);
+  if ((m & 0x1000) && v > 6) {
+    for (float f : d.textureA) PutF32(out, f);
+    for (float f : d.textureB) PutF32(out, f);
+    PutF32(out, d.textureC);
+    PutU32(out, d.textureKey);
+    PutF32(out, d.textureD);
+    PutU32(out, d.textureWord);
+    for (float f : d.textureE) PutF32(out, f);
+  }
+  if ((m & 0x2000) && v > 7)
+    for (float f : d.floats5) PutF32(out, f);
+  if (v <= 1) PutU32(out, d.legacyColor);
+  PutU32(out, static_cast<uint32_t>(d.count >= 0 ? d.count : static_cast<int64_t>(d.links.size())));
+  for (uint32_t k : d.links) PutU32(out, k);
+  return out;
+}
+
+std::string MdfAmbiancePocketPayload(const MdfAmbiancePocketDesc& d) {
+  std::string out;
+  const uint16_t m = d.mask;
+  const uint32_t v = d.version;
+  PutU32(out, v);
+  PutMask(out, m, v == 0);
+  PutF32(out, d.inner);
+  PutF32(out, d.outer);
+  PutU32(out, d.target);
+  PutAmbianceFirst(out, m, d.filters, v >= 3);
+  if (m & 0x100) PutF32(out, d.filters.brightness);
+  if ((m & 0x200) && v >= 2) PutSpiral(out, d.filters.spiral);
+  if ((m & 0x800) && v >= 4)
+    for (float f : d.filters.floats3) PutF32(out, f);
+  return out;
+}
+
+std::string MdfAmbianceLinkerPayload(const MdfAmbianceLinkerDesc& d) {
+  std::string out;
+  const uint32_t v = d.version;
+  PutU32(out, v);
+  PutU8(out, d.axis);
+  if (v < 2) return out;
+  PutU8(out, d.option);
+  for (const MdfAmbianceLinkerSide& s : d.sides) {
+    PutMask(out, s.mask, v < 3);
+    for (float f : {s.threshold, s.fadeIn, s.fadeOut, s.hold}) PutF32(out, f);
+    if (s.mask & 0x4)
+      for (uint32_t w : s.filters.glow) PutU32(out, w);
+    if (s.mask & 0x80) PutF32(out, s.filters.contrast);
+    if ((s.mask & 0x400) && v >= 4)
+      for (float f : s.filters.colorBalance) PutF32(out, f);
+    if (s.mask & 0x100) PutF32(out, s.filters.brightness);
+    if ((s.mask & 0x800) && v >= 5)
+      for (float f : s.filters.floats3) PutF32(out, f);
+  }
+  PutF32(out, d.leadOut);
+  return out;
+}
+
+std::string MdfSectoElementPayload(const MdfSectoElementDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version == 0) return out;
+  PutU32(out, d.kind);
+  if (d.version <= 2) {
+    PutU32(out, d.first);
+    PutU32(out, d.second);
+  }
+  PutU32(out, d.flags);
+  if (d.version == 2 && d.kind == 0) PutU32(out, 0);
+  if (d.version >= 3 && d.kind == 1) {
+    PutU32(out, d.first);
+    PutU32(out, d.second);
+  }
+  if (d.version >= 4 && d.kind == 1) {
+    PutU32(out, d.doorFirst);
+    PutU32(out, d.doorSecond);
+  }
+  return out;
+}
+
 }  // namespace tools
 

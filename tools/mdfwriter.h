@@ -403,4 +403,73 @@ std::string MdfBeamGenPayload(const MdfBeamGenDesc& d);
 // Character-effect reference (type 63): a version and the key of the source object.
 std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source);
 
+// Ambiance filters as the zone, pocket and linker payloads store them (see the engine's records): colours
+// 0x00BBGGRR, the highlight's factor in the top byte, the glow's six words (flags, then parameters 3, 5,
+// 4, 2, 7), the spiral blur's nine floats in parameter order.
+struct MdfAmbianceFilters {
+  uint32_t colorBurn = 0, highlight = 0, smartBlur = 0;
+  std::array<uint32_t, 6> glow{1, 0, 128, 0, 0, 0};
+  float monoAmount = 0;
+  uint32_t monoHue = 0, monoSaturation = 0;
+  std::array<uint32_t, 3> monoWords{};
+  uint32_t colorize = 0, overlay1 = 0, overlay2 = 0;
+  float contrast = 0, brightness = 0;
+  std::array<float, 9> spiral{};
+  std::array<float, 2> colorBalance{};  // intensity, spectre (zones and linker sides)
+  std::array<float, 3> floats3{};
+};
+// Ambiance zone (type 39): version, mask (a byte in version 0), the blocks of the mask by version, the
+// legacy colour (version 1 and below), the linked-object count and keys (count >= 0 writes that count
+// instead of the number of keys).
+struct MdfAmbianceDesc {
+  uint32_t version = 8;
+  uint16_t mask = 0;
+  MdfAmbianceFilters filters;
+  std::array<float, 3> textureA{};
+  std::array<float, 5> textureB{};
+  float textureC = 0, textureD = 0;
+  uint32_t textureKey = 0, textureWord = 0;
+  std::array<float, 3> textureE{};
+  std::array<float, 5> floats5{};
+  uint32_t legacyColor = 0;
+  std::vector<uint32_t> links;
+  int64_t count = -1;
+};
+std::string MdfAmbiancePayload(const MdfAmbianceDesc& d);
+// Ambiance pocket (type 41): version, mask, inner and outer radius, target key, then the blocks.
+struct MdfAmbiancePocketDesc {
+  uint32_t version = 4;
+  uint16_t mask = 0;
+  float inner = 0, outer = 0;
+  uint32_t target = 0xFFFFFFFFu;
+  MdfAmbianceFilters filters;
+};
+std::string MdfAmbiancePocketPayload(const MdfAmbiancePocketDesc& d);
+// Ambiance linker (type 40): version and axis; from version 2 the option byte, each side's mask,
+// threshold, fade-in, fade-out, hold and blocks, then the lead-out time.
+struct MdfAmbianceLinkerSide {
+  uint16_t mask = 0;
+  float threshold = 0, fadeIn = 0, fadeOut = 0, hold = 0;
+  MdfAmbianceFilters filters;
+};
+struct MdfAmbianceLinkerDesc {
+  uint32_t version = 5;
+  uint8_t axis = 0, option = 0;
+  std::array<MdfAmbianceLinkerSide, 2> sides{};
+  float leadOut = 0;
+};
+std::string MdfAmbianceLinkerPayload(const MdfAmbianceLinkerDesc& d);
+
+// Sectorisation element (type 36): version (0 ends it), kind, the linked keys in versions 1 and 2, the
+// element flags, an ignored word for a sector of version 2, and for a door the linked keys (version 3
+// on) and door values (version 4 on).
+struct MdfSectoElementDesc {
+  uint32_t version = 4;
+  uint32_t kind = 0;
+  uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
+  uint32_t flags = 0;
+  uint32_t doorFirst = 4, doorSecond = 4;
+};
+std::string MdfSectoElementPayload(const MdfSectoElementDesc& d);
+
 }  // namespace tools

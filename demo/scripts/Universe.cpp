@@ -8,6 +8,7 @@
 #include "engine/script/AIfunctions_audio.h"
 #include "engine/script/AIfunctions_ui.h"
 #include "engine/script/AIfunctions_world.h"
+#include "graphics/display/GDIafterfx.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -15,6 +16,8 @@ namespace demo {
 namespace {
 
 int32_t g_frames = 0;
+// Whether the stage's ambiance zone has been seen tinting the screen's post-effects.
+bool g_tinted = false;
 
 // Audio manager messages and audio types the universe uses.
 constexpr int32_t kPlayEvent = 1;
@@ -56,12 +59,17 @@ int32_t Universe_Track0() {
     const int32_t effect = Play(kEffectType, kEffectEventId);
     if (g_frames == 1) OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");
   }
+  if (!g_tinted && (GDI_AfterEffects::m_status & GDI_AE_Colorize) != 0) {
+    g_tinted = true;
+    OSReport("demo: the stage's ambiance tints the screen\n");
+  }
   DanceFrame();
   return 0;
 }
 
 void ResetScripts() {
   g_frames = 0;
+  g_tinted = false;
   ResetDance();
 }
 

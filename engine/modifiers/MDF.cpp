@@ -1,7 +1,5 @@
 #include "engine/modifiers/MDF.h"
 
-void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
-
 uint32_t g_ulFrameCounter = 0;
 
 int32_t GAO_ModifierXMEN_DRAW_ALL() {

@@ -10,6 +10,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
@@ -24,6 +25,7 @@
 #include "engine/modifiers/MDFmodifier_ROTR.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/modifiers/MDFmodifier_SoftBody.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
 #include "engine/modifiers/MDFmodifier_Spring.h"
@@ -76,12 +78,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {24, "MDF_Disturber", &MDF_pst_Make<MDF_Disturber, MDF_Cul_Type_Disturber>},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
-    {36, "MDF_SectoElement", &MakeBase},
+    {36, "MDF_SectoElement", &MDF_pst_Make<MDF_SectoElement, MDF_Cul_Type_SectoElement>},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MDF_pst_Make<MDF_RotationPaste, 38>},
-    {39, "MDF_Ambiance", &MakeBase},
-    {40, "MDF_AmbianceLinker", &MakeBase},
-    {41, "MDF_AmbiancePocket", &MakeBase},
+    {39, "MDF_Ambiance", &MDF_pst_Make<MDF_Ambiance, MDF_Cul_Type_Ambiance>},
+    {40, "MDF_AmbianceLinker", &MDF_pst_Make<MDF_AmbianceLinker, MDF_Cul_Type_AmbianceLinker>},
+    {41, "MDF_AmbiancePocket", &MDF_pst_Make<MDF_AmbiancePocket, MDF_Cul_Type_AmbiancePocket>},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
     {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, 43>},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
@@ -90,7 +92,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {49, "MDF_SoftBodyColl", &MDF_pst_Make<MDF_SoftBodyColl, MDF_Cul_Type_SoftBodyColl>},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
-    {56, "MDF_PreDepthPass", &MakeBase},
+    {56, "MDF_PreDepthPass", &MDF_pst_Make<MDF_PreDepthPass, MDF_Cul_Type_PreDepthPass>},
     {58, "MDF_ProceduralBone", &MDF_pst_Make<MDF_ProceduralBone, MDF_Cul_Type_ProceduralBone>},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
     {63, "MDF_CharacterFxRef", &MDF_pst_Make<MDF_CharacterFXRef, MDF_Cul_Type_CharacterFXRef>},

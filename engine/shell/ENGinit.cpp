@@ -25,6 +25,7 @@
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
@@ -206,6 +207,8 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
+  h.pfn_GetSectoElement = &GAO_pst_ModifierSectorisationElement_Get;
+  h.pfn_DestroyLightPartition = &GAO_ModifierSectorisationElement_DestroyLightPartition;
   h.pfn_ExecCallback = [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); };
   h.pfn_GetMainActor = [] { return AI_gpst_MainActors[0]; };
   h.pfn_RenderVisual = &GRO_Render;
@@ -311,8 +314,8 @@ const DrawListHooks kDrawListHooks = {
       *key = static_cast<int32_t>(g->ul_SortKey);
       return true;
     },
-    nullptr,  // the pre-depth-pass modifier: not built yet
-    nullptr,
+    &GAO_ModifierPreDepthPass_GetCurrent,
+    &GAO_ModifierPreDepthPass_Process,
 };
 
 const MDF_tdst_ShellHooks_ kModifierHooks = {

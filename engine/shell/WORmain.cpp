@@ -16,6 +16,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
@@ -204,6 +205,8 @@ namespace {
     world->b_UsesAISystem = 1;
   }
   AG_LinkPossibleAGtoGAO(object);
+  if (MDF_Modifier* element = MDF_pst_GetByType(object, MDF_Cul_Type_SectoElement, 0, 0))
+    GAO_ModifierSectorisationElement_Register(element);
 }
 
 }  // namespace

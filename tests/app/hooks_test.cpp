@@ -143,9 +143,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
             "modifiers (18): the shadow modifier"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
-            "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
@@ -165,10 +162,6 @@ const Unbuilt kUnbuilt[] = {
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
-    UNBUILT("draw lists", DrawListHooks, pfnp_CurrentPreDepthPass,
-            "modifiers (18): the pre-depth-pass modifier"),
-    UNBUILT("draw lists", DrawListHooks, pfn_ProcessPreDepthPass,
-            "modifiers (18): the pre-depth-pass modifier"),
     // Not a later subsystem's: the sound data loading calls a loaded-object callback only when one is
     // installed, and nothing in the system installs one.
     UNBUILT("sound data loads", Rulo::Private::DataLoadHooks, atomicObjectLoaded,

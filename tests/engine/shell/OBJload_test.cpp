@@ -4,6 +4,7 @@
 
 #include "engine/anim/ANI.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/shell/OBJaccess.h"
 #include "engine/shell/OBJorient.h"
@@ -13,6 +14,8 @@
 #include "framework/switcherhook.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/TEXlist.h"
+#include "graphics/visibility/VisibilityManager.h"
+#include "graphics/visibility/VisibilityUniverse.h"
 #include "shell_environment.h"
 #include "tools/mdfwriter.h"
 #include "world_fixture.h"
@@ -261,6 +264,34 @@ TEST_F(ObjectFileTest, ASoundBankModifierLoadsItsBankWithTheObject) {
     manager_->BeforeLoading();
   }
   MDF_SetShellHooks(saved);
+}
+
+// A loaded object hands its sectorisation element to the visibility manager, once, and takes it back
+// when it goes.
+TEST_F(ObjectFileTest, ALoadedSectorIsRegisteredWithTheVisibilityManager) {
+  VisibilityManagement::VisibilityManager* vm = VisibilityManagement::VisibilityManager::GetInstance();
+  vm->Initialize();
+  VIS_tdst_Hooks_ hooks{};  // the entries the engine's start fills for sectorisation
+  hooks.pfn_GetSectoElement = &GAO_pst_ModifierSectorisationElement_Get;
+  hooks.pfn_DestroyLightPartition = &GAO_ModifierSectorisationElement_DestroyLightPartition;
+  const VIS_tdst_Hooks_* savedHooks = VIS_GetHooks();
+  VIS_SetHooks(&hooks);
+  tools::ObjectDesc d;
+  d.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Extended;
+  d.bvMin = {-2, -2, -2};
+  d.bvMax = {2, 2, 2};
+  d.modifiers = tools::MdfChain({{36, 0, 8, tools::MdfSectoElementPayload({4, 0})}});
+  OBJ_tdst_GameObject_* o = Load(d, DataForm::kBinary);
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(vm->GetRoot()->FindSector(o), nullptr);
+  EXPECT_EQ(vm->GetRoot()->GetSectors().size(), 1u);
+  auto* element = static_cast<MDF_SectoElement*>(MDF_pst_GetByType(o, MDF_Cul_Type_SectoElement, 0, 0));
+  ASSERT_NE(element, nullptr);
+  EXPECT_NE(element->st_Element.ul_Flags & MDF_Cul_SectoRegistered, 0u);
+  DestroyWorlds();
+  EXPECT_TRUE(vm->GetRoot()->GetSectors().empty());
+  vm->Shutdown();
+  VIS_SetHooks(savedHooks);
 }
 
 // A file of the newest version has its visual's vertex colours read into the record's block, which they

@@ -12,6 +12,7 @@
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
+#include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/WORinit.h"
@@ -216,6 +217,41 @@ TEST_F(WorldRenderTest, FogsSeenThroughADoorTakeTheCameraFog) {
   ASSERT_EQ(LIGHT_gul_NbFogs, 1u);
   EXPECT_FLOAT_EQ(LIGHT_gst_BlendedFogTable[0].f_Near, 2.0f + 99.0f);
   LOA_g_HandleManager.Reset();
+}
+
+// The world render runs the ambiance zones before drawing: a zone of the world's ambiance table sends its
+// filters while the display's camera stands inside its box, and they go off when it has left.
+TEST_F(WorldRenderTest, TheAmbianceZonesOfTheWorldDriveThePostEffects) {
+  OBJ_tdst_GameObject_ zone{};
+  OBJ_tdst_ExtraParts_ ext{};
+  OBJ_tdst_BoundingVolume_ bv{};
+  MATH_tdst_Matrix_ m;
+  MATH_SetIdentityMatrix(&m);
+  zone.ul_IdentityFlags = OBJ_IdFlag_Extended;
+  zone.pst_Extended = &ext;
+  zone.pst_GlobalMatrix = &m;
+  zone.pst_BV = &bv;
+  bv.st_GMin = {-2, -2, -2};
+  bv.st_GMax = {2, 2, 2};
+  auto* a = static_cast<MDF_Ambiance*>(MDF_pst_Modifier_Create(&zone, MDF_Cul_Type_Ambiance, nullptr));
+  ASSERT_NE(a, nullptr);
+  MDF_Modifier_AddToGameObject(&zone, a);
+  a->uw_Mask = Ambiance_Cuw_Contrast;
+  a->st_Filters.st_Contrast.f_Factor = 0.8f;
+  TAB_PFtable_Init(&world_.st_Modifier39Objects, 4, 0.5f);
+  TAB_PFtable_AddElemWithDataAndResize(&world_.st_Modifier39Objects, &zone, 0);
+  Views({display_.get()});
+  GDI_AfterEffects::m_status = 0;
+  display_->st_Camera.st_Matrix.T = {1, 0, 0};
+  WOR_Render(&world_, display_.get());
+  EXPECT_FLOAT_EQ(GDI_AfterEffects::GetParameter(GDI_AE_Contrast, 0), 0.8f);
+  EXPECT_NE(GDI_AfterEffects::m_status & GDI_AE_Contrast, 0u);
+  // The view at x = 10 is the camera the next frame's ambiance sees: outside the zone.
+  WOR_Render(&world_, display_.get());
+  EXPECT_EQ(GDI_AfterEffects::m_status & GDI_AE_Contrast, 0u);
+  MDF_Modifier_DestroyList(ext.pst_Modifiers);
+  TAB_PFtable_Close(&world_.st_Modifier39Objects);
+  GDI_AfterEffects::ResetParameters();
 }
 
 }  // namespace
