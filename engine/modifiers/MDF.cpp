@@ -15,23 +15,6 @@ MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
 
 void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }
 
-GAO_ModifierAlphaOccluderManager* GAO_ModifierAlphaOccluderManager::sm_pInstance = nullptr;
-
-void GAO_ModifierAlphaOccluderManager::Create() {
-  if (sm_pInstance == nullptr) sm_pInstance = new GAO_ModifierAlphaOccluderManager;
-}
-
-void GAO_ModifierAlphaOccluderManager::Destroy() {
-  delete sm_pInstance;
-  sm_pInstance = nullptr;
-}
-
-namespace {
-int32_t g_alphaOccludersEnabled = 1;
-}  // namespace
-void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on) { g_alphaOccludersEnabled = on; }
-int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable() { return g_alphaOccludersEnabled; }
-
 CFX_tdst_GroupManager_* GAO_ModifierCharacterFX_FindSuitableGroup(MDF_CharacterFX* modifier, int32_t group,
                                                                   int32_t selector1, int32_t selector2) {
   if (modifier == nullptr || modifier->dst_Groups == nullptr) return nullptr;

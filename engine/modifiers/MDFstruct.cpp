@@ -10,9 +10,13 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_AlphaFade.h"
+#include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_Morphing.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -42,8 +46,8 @@ MDF_Modifier* MakeBase(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
 }
 
 MDF_tdst_Kind_ s_Kinds[] = {
-    {1, "MDF_WaveYourBody", &MakeBase},
-    {2, "MDF_Morphing", &MakeBase},
+    {1, "MDF_WaveYourBody", &MDF_pst_Make<MDF_WaveYourBody, MDF_Cul_Type_WaveYourBody>},
+    {2, "MDF_Morphing", &MDF_pst_Make<MDF_Morphing, MDF_Cul_Type_Morphing>},
     {3, "MDF_Lazy", &MakePlain<MDF_Lazy>},
     {4, "MDF_BoneMeca", &MakeBase},
     {5, "MDF_SemiLookAt", &MakeBase},
@@ -73,8 +77,8 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
     {49, "MDF_SoftBodyColl", &MakeBase},
-    {52, "MDF_AlphaFade", &MakeBase},
-    {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
+    {52, "MDF_AlphaFade", &MDF_pst_Make<MDF_AlphaFade, MDF_Cul_Type_AlphaFade>},
+    {53, "MDF_AlphaOccluder", &MDF_pst_Make<MDF_AlphaOccluder, MDF_Cul_Type_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},
     {58, "MDF_ProceduralBone", &MakeBase},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
@@ -226,6 +230,10 @@ const MDF_tdst_ShellHooks_& MDF_ShellHooks() {
 
 void MDF_Modifier_Init() {
   GEO_SetModifierHooks(&GeometryApply, &GeometryUnApply);
+  // The morph's vertex buffer, bound above the mesh's while a morph is applied.
+  GEO_tdst_DrawHooks_ draw = GEO_GetDrawHooks();
+  draw.pfnp_MorphingVertices = [] { return gpoMorphingVerticesBuffer; };
+  GEO_SetDrawHooks(&draw);
   // The used-texture table is shared with the animation and the shadows: their entries are kept.
   static MAT_tdst_UsedTextureHooks_ s_UsedTextures{};
   if (const MAT_tdst_UsedTextureHooks_* now = MAT_pst_GetUsedTextureHooks();
