@@ -25,9 +25,14 @@ float FrameStep() {
   return t != nullptr ? t->GetDT() : 0.0f;
 }
 
-GRO_tdst_Struct_* Duplicate(GRO_tdst_Struct_* material) {
+// The see-through copy blends, and carries the occluder's alpha while it is shown: this is how the
+// alpha reaches the picture (the renderer draws an object with control flag 0x10 from its transparent
+// list).
+GRO_tdst_Struct_* Duplicate(OBJ_tdst_GameObject_* object, GRO_tdst_Struct_* material) {
   MAT_tdst_Material_* copy = MAT_DuplicateMaterial(reinterpret_cast<MAT_tdst_Material_*>(material));
-  return copy != nullptr ? &copy->st_Id : nullptr;
+  if (copy == nullptr) return nullptr;
+  MaterialPrepareMaterialForAlpha(&copy->st_Id, MDF_pst_VisualGeometry(object));
+  return &copy->st_Id;
 }
 void Release(GRO_tdst_Struct_* material) {
   if (material != nullptr) MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(material));
@@ -105,7 +110,7 @@ MDF_AlphaOccluder::MDF_AlphaOccluder(OBJ_tdst_GameObject_* owner, MDF_AlphaOcclu
     st_Offset = source->st_Offset;
   }
   pst_OwnMaterial = MDF_pst_VisualMaterial(owner);
-  pst_SeeThroughMaterial = Duplicate(pst_OwnMaterial);
+  pst_SeeThroughMaterial = Duplicate(owner, pst_OwnMaterial);
   UpdateCenterAndRadius();
 }
 
@@ -202,7 +207,10 @@ void MDF_AlphaOccluder::Apply(GEO_tdst_Object_*) {
     if (f_Alpha > 1.0f) f_Alpha = 1.0f;
     Show(o, pst_SeeThroughMaterial);
     o->ul_StatusAndControlFlags |= MDF_Cul_CtlFlag_SeeThrough;
+  } else {
+    return;
   }
+  MaterialSetAlpha(pst_SeeThroughMaterial, pst_OwnMaterial, MDF_pst_VisualGeometry(o), f_Alpha);
 }
 
 void MDF_AlphaOccluder::Unapply(GEO_tdst_Object_*) {
@@ -226,5 +234,5 @@ void MDF_AlphaOccluder::Reinit() {
   l_Occluding = 0;
   f_Alpha = 1.0f;
   pst_OwnMaterial = now;
-  pst_SeeThroughMaterial = Duplicate(now);
+  pst_SeeThroughMaterial = Duplicate(pst_GO, now);
 }

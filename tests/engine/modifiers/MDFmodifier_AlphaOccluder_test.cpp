@@ -137,6 +137,9 @@ TEST_F(Occluder, AnOccludingObjectFadesToItsMinimumAndBackAtItsSpeed) {
     for (int i = 0; i < frames; ++i) {
       shown += Frame(m) ? 'S' : '.';
       alphas.push_back(m->f_Alpha);
+      // The copy carries the alpha: 31 x alpha in its level's 5-bit field; the own level keeps its own.
+      EXPECT_EQ(AlphaScene::LevelAlpha(m->pst_SeeThroughMaterial), static_cast<uint32_t>(31.0f * m->f_Alpha));
+      EXPECT_EQ(AlphaScene::LevelAlpha(&s_.material->st_Id), 0u);
     }
   };
   run(4);
