@@ -14,6 +14,7 @@
 
 #include "demo/dance_disc.h"
 #include "demo/stage_disc.h"
+#include "demo/stage_seethrough.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
                                  demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
+  for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
