@@ -13,13 +13,16 @@ namespace demo {
 namespace {
 
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
-constexpr uint32_t kFlagMesh = 0x3D00A100, kFlagMaterial = 0x3D00A101, kFlagTexture = 0x3D00A102, kFlag = 0x3D00A103;
-constexpr uint32_t kVeilMesh = 0x3D00A110, kVeilMaterial = 0x3D00A111, kVeilTexture = 0x3D00A112, kVeil = 0x3D00A113;
+constexpr uint32_t kFlagMesh = 0x3D00A100, kFlagMaterial = 0x3D00A101, kFlagTexture = 0x3D00A102,
+                   kFlag = 0x3D00A103;
+constexpr uint32_t kVeilMesh = 0x3D00A110, kVeilMaterial = 0x3D00A111, kVeilTexture = 0x3D00A112,
+                   kVeil = 0x3D00A113;
 
 // A 16 x 16 texture of one colour (blue, green, red, alpha in the file).
 std::string Plain(uint32_t key, const uint8_t rgb[3]) {
   std::string pixels;
-  for (int i = 0; i < 256; ++i) pixels += {static_cast<char>(rgb[2]), static_cast<char>(rgb[1]), static_cast<char>(rgb[0]), '\xFF'};
+  for (int i = 0; i < 256; ++i)
+    pixels += {static_cast<char>(rgb[2]), static_cast<char>(rgb[1]), static_cast<char>(rgb[0]), '\xFF'};
   tools::TextureTrailer t;
   t.kind = 1;  // TGA
   t.format = 0x10;
@@ -37,13 +40,15 @@ std::string Material(uint32_t texture) {
   return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
 }
 
-// The flag: a grid of cols x rows quads in the x-z plane facing the camera (+y), its pole at x = width (towards the dancer). The
-// vertex alphas grow from 0 at the pole to 255 at the free edge: the wave weighs each vertex by them.
+// The flag: a grid of cols x rows quads in the x-z plane facing the camera (+y), its pole at x = width
+// (towards the dancer). The vertex alphas grow from 0 at the pole to 255 at the free edge: the wave weighs
+// each vertex by them.
 std::string FlagMesh(int cols, int rows, float width, float height) {
   tools::GeometryDesc g;
   for (int r = 0; r <= rows; ++r)
     for (int c = 0; c <= cols; ++c) {
-      const float u = static_cast<float>(c) / static_cast<float>(cols), v = static_cast<float>(r) / static_cast<float>(rows);
+      const float u = static_cast<float>(c) / static_cast<float>(cols),
+                  v = static_cast<float>(r) / static_cast<float>(rows);
       g.vertices.positions.push_back({u * width, 0, v * height});
       g.vertices.normals.push_back({0, 1, 0});
       g.vertices.uv0.push_back({u, v});
@@ -77,8 +82,9 @@ std::string ColumnMesh(tools::Vec lo, tools::Vec hi) {
       g.vertices.uv0.push_back(uv[i++]);
       g.vertices.colours.push_back(0xFFFFFFFF);
     }
-    triangles.insert(triangles.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                                       static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+    triangles.insert(triangles.end(),
+                     {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
+                      static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
   };
   face({lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {-1, 0, 0});
   face({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
@@ -91,8 +97,8 @@ std::string ColumnMesh(tools::Vec lo, tools::Vec hi) {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-tools::ObjectDesc Decor(const char* name, uint32_t mesh, uint32_t material, tools::Vec at, tools::Vec lo, tools::Vec hi,
-                        std::string modifiers) {
+tools::ObjectDesc Decor(const char* name, uint32_t mesh, uint32_t material, tools::Vec at, tools::Vec lo,
+                        tools::Vec hi, std::string modifiers) {
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kExtended;
   o.name = name;
@@ -122,11 +128,13 @@ std::vector<uint32_t> AddStageFlagAndVeil(tools::Level* level) {
   wave.amplitude = {0.25f, 0.25f, 1, 1};
   wave.frequency = {3, 3, 1, 1};
   wave.speed = {0.2f, 0.2f, 1, 1};
-  level->AddObject(kFlag, Decor("Flag", kFlagMesh, kFlagMaterial, {-3.5f, -8, 0.6f}, {0, -0.3f, 0}, {1.4f, 0.3f, 0.8f},
-                                tools::MdfChain({{1, 0, 8, tools::MdfWavePayload(wave)}})));
+  level->AddObject(
+      kFlag, Decor("Flag", kFlagMesh, kFlagMaterial, {-3.5f, -8, 0.6f}, {0, -0.3f, 0}, {1.4f, 0.3f, 0.8f},
+                   tools::MdfChain({{1, 0, 8, tools::MdfWavePayload(wave)}})));
 
-  // The pillar: a short column on the floor halfway to the dancer, slightly to its left as the camera sees it. While it stands
-  // between the dancer and the camera it fades to a fifth of its alpha, at one unit a second.
+  // The pillar: a short column on the floor halfway to the dancer, slightly to its left as the camera sees
+  // it. While it stands between the dancer and the camera it fades to a fifth of its alpha, at one unit a
+  // second.
   const tools::Vec lo{-0.25f, -0.25f, 0}, hi{0.25f, 0.25f, 2.0f};
   level->AddRaw(kVeilMesh, ColumnMesh(lo, hi));
   level->AddRaw(kVeilMaterial, Material(kVeilTexture));

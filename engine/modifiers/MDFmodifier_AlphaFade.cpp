@@ -16,14 +16,19 @@ constexpr uint32_t kLocalAlphaShift = 11;
 constexpr uint32_t kLocalAlphaMask = 0x1Fu << kLocalAlphaShift;
 constexpr uint32_t kBlendingMask = 0xFu << 16;
 
-bool LevelEnd(const MAT_tdst_MTLevel_* l) { return l == nullptr || reinterpret_cast<uintptr_t>(l) == ~uintptr_t{0}; }
+bool LevelEnd(const MAT_tdst_MTLevel_* l) {
+  return l == nullptr || reinterpret_cast<uintptr_t>(l) == ~uintptr_t{0};
+}
 
 MAT_tdst_Material_* AsMaterial(GRO_tdst_Struct_* g) { return reinterpret_cast<MAT_tdst_Material_*>(g); }
 MAT_tdst_Multi_* AsMulti(GRO_tdst_Struct_* g) { return reinterpret_cast<MAT_tdst_Multi_*>(g); }
-MAT_tdst_MultiTexture_* AsMultiTexture(GRO_tdst_Struct_* g) { return reinterpret_cast<MAT_tdst_MultiTexture_*>(g); }
+MAT_tdst_MultiTexture_* AsMultiTexture(GRO_tdst_Struct_* g) {
+  return reinterpret_cast<MAT_tdst_MultiTexture_*>(g);
+}
 
 GRO_tdst_Visu_* Visual(OBJ_tdst_GameObject_* o) {
-  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr) return nullptr;
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr)
+    return nullptr;
   return static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
 }
 
@@ -42,14 +47,16 @@ void MultiTextureMaterialSetAlpha(MAT_tdst_MultiTexture_* faded, MAT_tdst_MultiT
   MAT_tdst_MTLevel_* f = faded->pst_FirstLevel;
   const MAT_tdst_MTLevel_* o = own->pst_FirstLevel;
   for (; !LevelEnd(f) && !LevelEnd(o); f = f->pst_NextLevel, o = o->pst_NextLevel) {
-    const float full =
-        (o->ul_Flags & MAT_Cul_LF_LocalAlpha) != 0 ? static_cast<float>((o->ul_AdditionalFlags & kLocalAlphaMask) >> kLocalAlphaShift) : 31.0f;
+    const float full = (o->ul_Flags & MAT_Cul_LF_LocalAlpha) != 0
+                           ? static_cast<float>((o->ul_AdditionalFlags & kLocalAlphaMask) >> kLocalAlphaShift)
+                           : 31.0f;
     const uint32_t a = static_cast<uint32_t>(std::trunc(full * alpha)) & 0x1Fu;
     f->ul_AdditionalFlags = (f->ul_AdditionalFlags & ~kLocalAlphaMask) | (a << kLocalAlphaShift);
   }
 }
 
-void MultiMaterialSetAlpha(MAT_tdst_Multi_* faded, MAT_tdst_Multi_* own, GEO_tdst_Object_* geometry, float alpha) {
+void MultiMaterialSetAlpha(MAT_tdst_Multi_* faded, MAT_tdst_Multi_* own, GEO_tdst_Object_* geometry,
+                           float alpha) {
   if (faded == nullptr || own == nullptr || geometry == nullptr || geometry->dst_Element == nullptr) return;
   for (int32_t e = 0; e < geometry->l_NbElements; ++e) {
     const int32_t index = geometry->dst_Element[e].l_MaterialId;
@@ -57,7 +64,8 @@ void MultiMaterialSetAlpha(MAT_tdst_Multi_* faded, MAT_tdst_Multi_* own, GEO_tds
   }
 }
 
-void MaterialSetAlpha(GRO_tdst_Struct_* faded, GRO_tdst_Struct_* own, GEO_tdst_Object_* geometry, float alpha) {
+void MaterialSetAlpha(GRO_tdst_Struct_* faded, GRO_tdst_Struct_* own, GEO_tdst_Object_* geometry,
+                      float alpha) {
   if (faded == nullptr || own == nullptr || faded->i_Type != own->i_Type) return;
   if (faded->i_Type == GRO_MaterialMulti && faded != own)
     MultiMaterialSetAlpha(AsMulti(faded), AsMulti(own), geometry, alpha);
@@ -173,7 +181,8 @@ void MDF_AlphaFade::Apply(GEO_tdst_Object_*) {
   }
   o->ul_StatusAndControlFlags |= MDF_Cul_CtlFlag_SeeThrough;
   const bool materials = l_NoMaterial == 0 && pst_FadedMaterial != nullptr;
-  if (materials && MDF_pst_VisualMaterial(o) != pst_FadedMaterial) MDF_SwapVisualMaterial(o, pst_FadedMaterial);
+  if (materials && MDF_pst_VisualMaterial(o) != pst_FadedMaterial)
+    MDF_SwapVisualMaterial(o, pst_FadedMaterial);
   // Fixed: equal near and far distances divided by 0; the object is then past the fade, fully faded.
   const float span = f_Far - f_Near;
   float t = span != 0.0f ? (std::sqrt(d2) - f_Near) / span : (l_Mode == 0 ? 0.0f : 1.0f);

@@ -28,11 +28,11 @@ struct MDF_AlphaFade : MDF_Modifier {
   void Reinit() override;
 
   float f_Alpha = 0.0f;
-  float f_Far = 0.0f;   // fully opaque (mode 0) or fully faded (mode 1) from here
-  float f_Near = 0.0f;  // fully faded (mode 0) or starting to fade (mode 1) from here
-  int32_t l_Mode = 0;   // 0: fade when the camera comes close; else when it goes away
-  int32_t l_NoMaterial = 0;  // the alpha is computed but no material is touched
-  GRO_tdst_Struct_* pst_OwnMaterial = nullptr;    // one reference held
+  float f_Far = 0.0f;                           // fully opaque (mode 0) or fully faded (mode 1) from here
+  float f_Near = 0.0f;                          // fully faded (mode 0) or starting to fade (mode 1) from here
+  int32_t l_Mode = 0;                           // 0: fade when the camera comes close; else when it goes away
+  int32_t l_NoMaterial = 0;                     // the alpha is computed but no material is touched
+  GRO_tdst_Struct_* pst_OwnMaterial = nullptr;  // one reference held
   GRO_tdst_Struct_* pst_FadedMaterial = nullptr;  // the copy that carries the alpha
 };
 
@@ -40,8 +40,10 @@ struct MDF_AlphaFade : MDF_Modifier {
 // 15 of its second word) becomes the own level's (with flag 0x400, else 31) times alpha, truncated.
 // A multi-material does so for the sub-material of each of the geometry's elements.
 void MultiTextureMaterialSetAlpha(MAT_tdst_MultiTexture_* faded, MAT_tdst_MultiTexture_* own, float alpha);
-void MultiMaterialSetAlpha(MAT_tdst_Multi_* faded, MAT_tdst_Multi_* own, GEO_tdst_Object_* geometry, float alpha);
-void MaterialSetAlpha(GRO_tdst_Struct_* faded, GRO_tdst_Struct_* own, GEO_tdst_Object_* geometry, float alpha);
+void MultiMaterialSetAlpha(MAT_tdst_Multi_* faded, MAT_tdst_Multi_* own, GEO_tdst_Object_* geometry,
+                           float alpha);
+void MaterialSetAlpha(GRO_tdst_Struct_* faded, GRO_tdst_Struct_* own, GEO_tdst_Object_* geometry,
+                      float alpha);
 // Turn a material copy into one that blends: levels take flags 0x600 and blending 1 where they had none;
 // the material loses its flags 0xC0.
 void MultiTextureMaterialPrepareMaterialForAlpha(MAT_tdst_MultiTexture_* material);

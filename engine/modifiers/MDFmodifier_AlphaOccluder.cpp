@@ -40,7 +40,8 @@ void Release(GRO_tdst_Struct_* material) {
 
 // Puts a material in the visual without touching reference counts.
 void Show(OBJ_tdst_GameObject_* object, GRO_tdst_Struct_* material) {
-  if (material == nullptr || object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || object->pst_Base == nullptr)
+  if (material == nullptr || object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 ||
+      object->pst_Base == nullptr)
     return;
   if (auto* v = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu)) v->pst_Material = material;
 }
@@ -61,8 +62,12 @@ void Register(OBJ_tdst_GameObject_* object, bool on) {
 void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on) { g_bModifierAlphaOccluder_Enable = on; }
 int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable() { return g_bModifierAlphaOccluder_Enable; }
 
-void MDF_SetOccluderHooks(const MDF_tdst_OccluderHooks_* hooks) { s_pHooks = hooks != nullptr ? hooks : &s_NoHooks; }
-const MDF_tdst_OccluderHooks_* MDF_pst_GetOccluderHooks() { return s_pHooks == &s_NoHooks ? nullptr : s_pHooks; }
+void MDF_SetOccluderHooks(const MDF_tdst_OccluderHooks_* hooks) {
+  s_pHooks = hooks != nullptr ? hooks : &s_NoHooks;
+}
+const MDF_tdst_OccluderHooks_* MDF_pst_GetOccluderHooks() {
+  return s_pHooks == &s_NoHooks ? nullptr : s_pHooks;
+}
 
 // ---- Manager ----
 
@@ -100,7 +105,8 @@ void GAO_ModifierAlphaOccluderManager::Remove(OBJ_tdst_GameObject_* object) {
 
 // ---- Occluder ----
 
-MDF_AlphaOccluder::MDF_AlphaOccluder(OBJ_tdst_GameObject_* owner, MDF_AlphaOccluder* source) : MDF_Modifier(owner) {
+MDF_AlphaOccluder::MDF_AlphaOccluder(OBJ_tdst_GameObject_* owner, MDF_AlphaOccluder* source)
+    : MDF_Modifier(owner) {
   ul_Flags |= MDF_C_Modifier_ObjectPass;
   if (source != nullptr) {
     ul_OccluderFlags = source->ul_OccluderFlags;
@@ -147,7 +153,8 @@ float MDF_AlphaOccluder::GetRadius() const {
   const OBJ_tdst_BoundingVolume_& bv = *o->pst_BV;
   const int32_t kind = s_pHooks->pfnl_BVType != nullptr ? s_pHooks->pfnl_BVType(pst_GO) : 0;
   if (kind == 1 || kind == 2) return bv.st_GMax.x;
-  const float x = bv.st_GMax.x - bv.st_GMin.x, y = bv.st_GMax.y - bv.st_GMin.y, z = bv.st_GMax.z - bv.st_GMin.z;
+  const float x = bv.st_GMax.x - bv.st_GMin.x, y = bv.st_GMax.y - bv.st_GMin.y,
+              z = bv.st_GMax.z - bv.st_GMin.z;
   const float largest = x > y ? (x > z ? x : z) : (y > z ? y : z);
   return 0.5f * largest;
 }

@@ -217,7 +217,8 @@ void MDF_Morphing::Apply(GEO_tdst_Object_* geometry) {
         ch[i].f_Value = w >= 1.0f ? 1.0f : (w <= -s ? 0.0f : S(w));
     } else {
       w -= n;
-      for (uint32_t i = 0; i < channels && w > -s; ++i, w -= 1.0f) ch[i].f_Value = w >= 1.0f ? 0.0f : 1.0f - S(w);
+      for (uint32_t i = 0; i < channels && w > -s; ++i, w -= 1.0f)
+        ch[i].f_Value = w >= 1.0f ? 0.0f : 1.0f - S(w);
       if (channels >= 2 && w >= -s) ch[0].f_Value = S(w);
     }
   }
@@ -249,7 +250,8 @@ void MDF_Morphing::Apply(GEO_tdst_Object_* geometry) {
       if (k.f_Value > listed) {
         f_Timer -= f_CurInterval;
         f_CurInterval += (f_IntervalMax - f_IntervalMin) *
-                         g_PerlinNoiseMaker.noise1(UnpausedTime() * f_IntervalNoiseFrequency) * f_IntervalNoiseFactor;
+                         g_PerlinNoiseMaker.noise1(UnpausedTime() * f_IntervalNoiseFrequency) *
+                         f_IntervalNoiseFactor;
         if (f_CurInterval < f_IntervalMin) f_CurInterval = f_IntervalMin;
         if (f_CurInterval > f_IntervalMax) f_CurInterval = f_IntervalMax;
         k.f_Value -= listed;

@@ -72,7 +72,8 @@ bool FilterRange(const GEO_tdst_Object_* g, int32_t filter, uint32_t count, uint
 
 }  // namespace
 
-MDF_WaveYourBody::MDF_WaveYourBody(OBJ_tdst_GameObject_* owner, MDF_WaveYourBody* source) : MDF_Modifier(owner) {
+MDF_WaveYourBody::MDF_WaveYourBody(OBJ_tdst_GameObject_* owner, MDF_WaveYourBody* source)
+    : MDF_Modifier(owner) {
   if (source != nullptr) st = source->st;
 }
 
@@ -137,8 +138,9 @@ void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
   if ((ul_Flags & MDF_C_Modifier_Paused) != 0) return;
   GDInterface* d = GDInterface::GetCurrent();
   if (d == nullptr) return;
-  const MATH_tdst_Vector_ owner =
-      pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr ? pst_GO->pst_GlobalMatrix->T : MATH_tdst_Vector_{};
+  const MATH_tdst_Vector_ owner = pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr
+                                      ? pst_GO->pst_GlobalMatrix->T
+                                      : MATH_tdst_Vector_{};
 
   // 1 within 30 units of the camera, 0 from 55 on.
   float a = 1.0f;
@@ -207,7 +209,8 @@ void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
   if (out->GetNumPosition() != count) return;
   out->Lock();
   uint32_t first = 0, last = count;
-  if (st.l_ElementFilter != -1 && !FilterRange(geometry, st.l_ElementFilter, count, &first, &last)) first = last;
+  if (st.l_ElementFilter != -1 && !FilterRange(geometry, st.l_ElementFilter, count, &first, &last))
+    first = last;
   // The vertices outside the range keep their own places.
   MATH_tdst_Vector_ p;
   if (first != 0 || last != count)

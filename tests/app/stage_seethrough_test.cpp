@@ -2,6 +2,8 @@
 // pixels move from one frame to the next), and the pillar between the camera and the dancer, drawn whole
 // on the stage's first frame, loses its drawn alpha once the dancer, the stage's main actor, stands behind
 // it.
+#include "demo/stage_seethrough.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -12,8 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "demo/stage_seethrough.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ std::vector<png_byte> Pixels(const fs::path& file) {
 bool OfColour(const png_byte* p, const uint8_t rgb[3]) {
   int strong = 255, weak = 0;
   for (int c = 0; c < 3; ++c) {
-    if (rgb[c] != 0) strong = std::min<int>(strong, p[c]);
-    else weak = std::max<int>(weak, p[c]);
+    if (rgb[c] != 0)
+      strong = std::min<int>(strong, p[c]);
+    else
+      weak = std::max<int>(weak, p[c]);
   }
   return strong > weak + 60;
 }
@@ -61,7 +63,8 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   fs::create_directories(dir / "nand");
   const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
                               (dir / "nand").string() + "' TAVELIN_SCREENSHOT='" + (dir / "shots").string() +
-                              "' TAVELIN_FRAMES=100 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' --StartMap-3D000100 >'" +
+                              "' TAVELIN_FRAMES=100 SDL_AUDIODRIVER=dummy '" TAVELIN_APP
+                              "' --StartMap-3D000100 >'" +
                               (dir / "run.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<fs::path> frames;
@@ -76,7 +79,8 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   }
   ASSERT_GE(stage.size(), 10u);
   // The flag's pixels move between the last two frames.
-  std::vector<int> a = Where(stage[stage.size() - 2], demo::kFlagRgb), b = Where(stage.back(), demo::kFlagRgb);
+  std::vector<int> a = Where(stage[stage.size() - 2], demo::kFlagRgb),
+                   b = Where(stage.back(), demo::kFlagRgb);
   std::vector<int> moved;
   std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(moved));
   EXPECT_GT(moved.size(), 20u);

@@ -17,7 +17,8 @@ class Fade : public ::testing::Test {
   MDF_AlphaFade* Make(float farDistance, float nearDistance, int32_t mode, int32_t noMaterial = 0) {
     const std::string bytes = tools::MdfAlphaFadePayload(farDistance, nearDistance, mode, noMaterial);
     payload_.assign(bytes.begin(), bytes.end());
-    auto* f = static_cast<MDF_AlphaFade*>(MDF_pst_Modifier_Create(&s_.object, MDF_Cul_Type_AlphaFade, nullptr));
+    auto* f =
+        static_cast<MDF_AlphaFade*>(MDF_pst_Modifier_Create(&s_.object, MDF_Cul_Type_AlphaFade, nullptr));
     EXPECT_NE(f, nullptr);
     EXPECT_EQ(f->Load(payload_.data(), payload_.data() + payload_.size()), 20u);
     return f;
@@ -32,8 +33,8 @@ TEST_F(Fade, TheAlphaFollowsTheCameraDistanceInBothModes) {
     float distance, alpha;
     bool faded;  // the copy is in the visual after the draw
   } cases[] = {
-      {0, 6, 0.5f, true}, {0, 1, 0.0f, true}, {0, 12, 1.0f, false}, {0, 10, 1.0f, false},
-      {1, 6, 0.5f, true}, {1, 1, 1.0f, false}, {1, 12, 0.0f, true}, {1, 2, 1.0f, false},
+      {0, 6, 0.5f, true}, {0, 1, 0.0f, true},  {0, 12, 1.0f, false}, {0, 10, 1.0f, false},
+      {1, 6, 0.5f, true}, {1, 1, 1.0f, false}, {1, 12, 0.0f, true},  {1, 2, 1.0f, false},
   };
   for (const Case& c : cases) {
     MDF_AlphaFade* f = Make(10, 2, c.mode);

@@ -16,7 +16,9 @@ namespace {
 OBJ_tdst_GameObject_* g_actors[2] = {};
 int32_t g_bvType = 1;
 const MDF_tdst_OccluderHooks_ kHooks = {
-    [](OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* out) { MATH_AddVector(out, &o->pst_GlobalMatrix->T, &o->pst_BV->st_GMin); },
+    [](OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* out) {
+      MATH_AddVector(out, &o->pst_GlobalMatrix->T, &o->pst_BV->st_GMin);
+    },
     [](OBJ_tdst_GameObject_*) { return g_bvType; },
     [](int32_t slot) { return g_actors[slot]; },
 };
@@ -50,7 +52,8 @@ class Occluder : public ::testing::Test {
   MDF_AlphaOccluder* Make(const tools::MdfAlphaOccluderDesc& d) {
     const std::string bytes = tools::MdfAlphaOccluderPayload(d);
     payload_.assign(bytes.begin(), bytes.end());
-    auto* m = static_cast<MDF_AlphaOccluder*>(MDF_pst_Modifier_Create(&s_.object, MDF_Cul_Type_AlphaOccluder, nullptr));
+    auto* m = static_cast<MDF_AlphaOccluder*>(
+        MDF_pst_Modifier_Create(&s_.object, MDF_Cul_Type_AlphaOccluder, nullptr));
     EXPECT_NE(m, nullptr);
     EXPECT_EQ(m->Load(payload_.data(), payload_.data() + payload_.size()), payload_.size());
     return m;
@@ -78,15 +81,15 @@ TEST_F(Occluder, AnOccluderBetweenTheCameraAndTheActorsIsSelected) {
     float radiusScale;
     bool occluding;
   } cases[] = {
-      {{{0, 10, 0}}, {0, 0, 0}, 1, true},             // on the ray from the actor to the camera
-      {{{0, 10, 0}}, {5, 0, 0}, 1, false},            // beside it
-      {{{0, 10, 0}}, {5, 0, 0}, 6, true},             // a larger radius reaches it
-      {{{0, 10, 0}}, {0, 20, 0}, 1, false},           // behind the actor
-      {{{-4, 10, 0}, {4, 10, 0}}, {2, 5, 0}, 1, true},  // inside the camera-actors triangle
+      {{{0, 10, 0}}, {0, 0, 0}, 1, true},                // on the ray from the actor to the camera
+      {{{0, 10, 0}}, {5, 0, 0}, 1, false},               // beside it
+      {{{0, 10, 0}}, {5, 0, 0}, 6, true},                // a larger radius reaches it
+      {{{0, 10, 0}}, {0, 20, 0}, 1, false},              // behind the actor
+      {{{-4, 10, 0}, {4, 10, 0}}, {2, 5, 0}, 1, true},   // inside the camera-actors triangle
       {{{-4, 10, 0}, {4, 10, 0}}, {2, 5, 50}, 1, true},  // heights do not count
       {{{-4, 10, 0}, {4, 10, 0}}, {9, 5, 0}, 1, false},
-      {{{0, 10, 0}, {0, 12, 0}}, {0, 5, 0}, 1, true},   // the same x: the second actor moves by 0.1
-      {{}, {0, 0, 0}, 1, false},                        // no actor
+      {{{0, 10, 0}, {0, 12, 0}}, {0, 5, 0}, 1, true},  // the same x: the second actor moves by 0.1
+      {{}, {0, 0, 0}, 1, false},                       // no actor
   };
   for (const Case& c : cases) {
     std::vector<Actor> actors;
@@ -149,7 +152,8 @@ TEST_F(Occluder, AnOccludingObjectFadesToItsMinimumAndBackAtItsSpeed) {
   s_.matrix.T.x = 0;  // in the way again, but the switch is off
   m->f_Alpha = 0.5f;
   run(4);
-  const std::vector<float> expected = {0.8f, 0.6f, 0.4f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f, 0.7f, 0.9f, 1.0f, 1.0f};
+  const std::vector<float> expected = {0.8f, 0.6f, 0.4f, 0.4f, 0.6f, 0.8f,
+                                       1.0f, 1.0f, 0.7f, 0.9f, 1.0f, 1.0f};
   ASSERT_EQ(alphas.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(alphas[i], expected[i], 1e-5f) << i;
   EXPECT_EQ(shown, "SSSSSSS.SSS.");

@@ -70,7 +70,7 @@ TEST_F(Morph, AChannelBlendsTheTwoListedTargetsAroundItsValue) {
       {{0, 1}, 1, 1.5f, {0.5f, 0.5f, 0}},
       {{0, 1}, 1, 1.0f, {1, 0, 0}},
       {{0, 1}, 1, 2.0f, {0, 1, 0}},
-      {{0, 1}, 1, 5.0f, {0, 1, 0}},            // past the last valid target: the last, fully
+      {{0, 1}, 1, 5.0f, {0, 1, 0}},             // past the last valid target: the last, fully
       {{0, 9, 1}, 1, 2.5f, {0.25f, 0.75f, 0}},  // 9 is no target: skipped in the blend
       {{0, 1}, 2, 1.5f, {1, 1, 0}},
       {{0, 1}, 1, 0.5f, {0.5f, 0, 0}},  // below the first: the first, partly
@@ -115,14 +115,15 @@ TEST_F(Morph, TheAutomaticCycleRaisesThenLowersTheChannelsInTurn) {
     float timer;
     float values[3];
   } cases[] = {
-      {1.0f / 12, {0.5f, 0, 0}}, {0.25f, {1, 0.5f, 0}}, {0.5f, {1, 1, 1}},
-      {0.75f, {0, 0.5f, 1}},  // the third is not reached yet and keeps its value
+      {1.0f / 12, {0.5f, 0, 0}},  {0.25f, {1, 0.5f, 0}},
+      {0.5f, {1, 1, 1}},          {0.75f, {0, 0.5f, 1}},  // the third is not reached yet and keeps its value
       {11.0f / 12, {0, 0, 0.5f}},
   };
   for (const Case& c : cases) {
     m->f_Timer = c.timer;
     m->Apply(&mesh_);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->st_Morph.pst_Channels[i].f_Value, c.values[i], 1e-5f) << c.timer << " " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(m->st_Morph.pst_Channels[i].f_Value, c.values[i], 1e-5f) << c.timer << " " << i;
   }
   // The timer runs on the frame step (at most 0.033) and wraps at the period.
   clock_.SetDT(0.5f);
@@ -212,7 +213,8 @@ TEST_F(Morph, PayloadsAreReadInEachVersionAndRefusedWhenCountsPassTheBytes) {
     MDF_Modifier_Destroy(m);
     for (size_t cut = 0; cut < payload_.size(); cut += 4) {
       MDF_Morphing s(&object_, nullptr);
-      EXPECT_EQ(s.Load(payload_.data(), payload_.data() + cut), MDF_Cul_LoadFailed) << c.version << " " << cut;
+      EXPECT_EQ(s.Load(payload_.data(), payload_.data() + cut), MDF_Cul_LoadFailed)
+          << c.version << " " << cut;
     }
   }
   LOA_gb_SpeedMode = 0;

@@ -24,8 +24,9 @@ constexpr float kHalfPi = 1.57079633f;
 struct Mesh {
   explicit Mesh(const std::vector<MATH_tdst_Vector_>& points, const std::vector<uint32_t>& colours = {}) {
     g.st_Id.i_Type = GRO_Geometric;
-    g.st_VertexBuffer.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, static_cast<uint32_t>(points.size()),
-                                              0, static_cast<uint32_t>(colours.size()), 0, 0);
+    g.st_VertexBuffer.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default,
+                                              static_cast<uint32_t>(points.size()), 0,
+                                              static_cast<uint32_t>(colours.size()), 0, 0);
     for (uint32_t i = 0; i < points.size(); ++i) g.st_VertexBuffer.SetPosition(i, points[i]);
     for (uint32_t i = 0; i < colours.size(); ++i) g.st_VertexBuffer.SetColor(i, colours[i]);
   }
@@ -58,7 +59,8 @@ class Wave : public ::testing::Test {
   MDF_WaveYourBody* Make(const tools::MdfWaveDesc& d) {
     const std::string bytes = tools::MdfWavePayload(d);
     payload_.assign(bytes.begin(), bytes.end());
-    auto* w = static_cast<MDF_WaveYourBody*>(MDF_pst_Modifier_Create(&object_, MDF_Cul_Type_WaveYourBody, nullptr));
+    auto* w =
+        static_cast<MDF_WaveYourBody*>(MDF_pst_Modifier_Create(&object_, MDF_Cul_Type_WaveYourBody, nullptr));
     EXPECT_NE(w, nullptr);
     EXPECT_EQ(w->Load(payload_.data(), payload_.data() + payload_.size()), payload_.size());
     w->Reinit();
@@ -119,7 +121,7 @@ TEST_F(Wave, EachAxisMovesByItsOwnFormula) {
       {MDF_Cul_Wave_Y | MDF_Cul_Wave_TwoSines, {kHalfPi, kHalfPi + 1, 0}},
       {MDF_Cul_Wave_Y, {kHalfPi + 1, kHalfPi, 0}},
       {MDF_Cul_Wave_Z | MDF_Cul_Wave_TwoSines, {kHalfPi, kHalfPi, 2}},
-      {MDF_Cul_Wave_Z, {kHalfPi, kHalfPi + 1, 0}},  // sin(0) on x, cos(0) on y
+      {MDF_Cul_Wave_Z, {kHalfPi, kHalfPi + 1, 0}},                   // sin(0) on x, cos(0) on y
       {MDF_Cul_Wave_X | MDF_Cul_Wave_Z, {kHalfPi, kHalfPi + 1, 0}},  // X wins
   };
   for (const Case& c : cases) {
@@ -236,11 +238,11 @@ TEST_F(Wave, OlderPayloadsTakeTheDefaultsOfTheFieldsTheyLack) {
     float maximum, speedLimit, filePhase;
     bool distance;
   } cases[] = {
-      {24, 28, -1, 1.5f, 0, 0, true},      // no maxima; the filter is dropped
-      {26, 64, 3, 3, 0, 0, true},          // maxima
-      {29, 104, 3, 3, 7, 0, true},         // speed limit, smoothing and the ripple
-      {31, 112, 3, 3, 7, 0.25f, true},     // file phase and the unused word
-      {32, 112, 3, 3, 7, 0.25f, false},    // the distance flag is the file's own
+      {24, 28, -1, 1.5f, 0, 0, true},    // no maxima; the filter is dropped
+      {26, 64, 3, 3, 0, 0, true},        // maxima
+      {29, 104, 3, 3, 7, 0, true},       // speed limit, smoothing and the ripple
+      {31, 112, 3, 3, 7, 0.25f, true},   // file phase and the unused word
+      {32, 112, 3, 3, 7, 0.25f, false},  // the distance flag is the file's own
   };
   for (const Case& c : cases) {
     tools::MdfWaveDesc d;

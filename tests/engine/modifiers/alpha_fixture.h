@@ -38,7 +38,8 @@ struct AlphaScene {
     visual.pst_Material = &material->st_Id;
   }
   ~AlphaScene() {
-    if (visual.pst_Material != nullptr) MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(visual.pst_Material));
+    if (visual.pst_Material != nullptr)
+      MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(visual.pst_Material));
     GDInterface::SetCurrent(savedDisplay);
     CTimeManager::sm_pInstance = savedClock;
   }
