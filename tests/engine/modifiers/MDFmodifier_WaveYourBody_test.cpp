@@ -13,6 +13,7 @@
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "tools/mdfwriter.h"
 
@@ -184,6 +185,36 @@ TEST_F(Wave, AnObjectFasterThanTheSpeedLimitDoesNotWave) {
     w->Apply(&mesh.g);
     EXPECT_NEAR(Drawn(0).z, c.rise, 1e-4f) << c.perSecond;
     MDF_Modifier_Destroy(w);
+  }
+}
+
+TEST_F(Wave, AnElementFilterMovesOnlyThatElementsVertices) {
+  // Three elements of sub-materials 1, 7 and 9 whose triangles start at vertices 0, 2 and 4.
+  struct Case {
+    int32_t filter;
+    const char* moved;  // by vertex
+  } cases[] = {{7, "..MM.."}, {9, "....MM"}, {1, "MM...."}, {-1, "MMMMMM"}, {42, "......"}};
+  for (const Case& c : cases) {
+    Mesh mesh(std::vector<MATH_tdst_Vector_>(6, MATH_tdst_Vector_{0, kHalfPi, 0}));
+    GEO_tdst_ElementIndexedTriangles_ elements[3]{};
+    const int16_t ids[3] = {1, 7, 9};
+    for (uint32_t e = 0; e < 3; ++e) {
+      elements[e].l_MaterialId = ids[e];
+      ASSERT_TRUE(
+          elements[e].st_IndexBuffer.Create(GEO_IndexBuffer::Usage_Mem2, 3, 0, GEO_IB_Cul_Position, 0));
+      for (uint32_t v = 0; v < 3; ++v) elements[e].st_IndexBuffer.SetPositionIndex(v, 2 * e + (v % 2));
+    }
+    mesh.g.l_NbElements = 3;
+    mesh.g.dst_Element = elements;
+    tools::MdfWaveDesc d = ZWave(1);
+    d.elementFilter = c.filter;
+    MDF_WaveYourBody* w = Make(d);
+    w->Apply(&mesh.g);
+    std::string moved;
+    for (uint32_t i = 0; i < 6; ++i) moved += Drawn(i).z > 0.5f ? 'M' : '.';
+    EXPECT_EQ(moved, c.moved) << c.filter;
+    MDF_Modifier_Destroy(w);
+    mesh.g.dst_Element = nullptr;
   }
 }
 
