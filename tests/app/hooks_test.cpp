@@ -30,6 +30,7 @@
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
@@ -98,6 +99,7 @@ const Table kTables[] = {
     TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
     TABLE("visibility", VIS_tdst_Hooks_, VIS_GetHooks()),
     TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
+    TABLE("object effects", MDF_tdst_ObjectFXHooks_, MDF_pst_GetObjectFXHooks()),
     TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
     TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
