@@ -9,9 +9,6 @@ int32_t GAO_ModifierXMEN_DRAW_ALL() {
   return 0;
 }
 
-MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
-
-void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }
 
 CFX_tdst_GroupManager_* GAO_ModifierCharacterFX_FindSuitableGroup(MDF_CharacterFX* modifier, int32_t group,
                                                                   int32_t selector1, int32_t selector2) {
