@@ -18,6 +18,7 @@
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
 #include "demo/stage_ribbon.h"
+#include "demo/stage_seethrough.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageRibbon(&level, stage[0]));
   stage.push_back(demo::AddStageBeamLamp(&level));
   stage.push_back(demo::AddStageAmbiance(&level));
+  for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

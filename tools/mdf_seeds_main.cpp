@@ -203,6 +203,35 @@ int main(int argc, char** argv) {
   seeds.push_back({"secto_door", {36, 0, 8, tools::MdfSectoElementPayload({4, 1, 0x10, 0x11, 0, 2, 3})}});
   seeds.push_back({"secto_sector_v2", {36, 0, 8, tools::MdfSectoElementPayload({2, 0, 1, 2, 0, 4, 4})}});
   seeds.push_back({"pre_depth_pass", {56, 0, 8, std::string()}});
+  tools::MdfWaveDesc wave;
+  wave.flags = 0x1FF;
+  wave.elementFilter = 0;
+  wave.speedLimit = 10;
+  seeds.push_back({"wave", {1, 0, 8, tools::MdfWavePayload(wave)}});
+  for (uint32_t version : {24u, 29u}) {
+    wave.version = version;
+    wave.flags = version == 24 ? 0x84 : 0x3A;
+    seeds.push_back({"wave_v" + std::to_string(version), {1, 0, 8, tools::MdfWavePayload(wave)}});
+  }
+  tools::MdfMorphDesc morph;
+  morph.vertexCount = 4;
+  morph.cyclePeriod = 1;
+  morph.cycleOverlap = 0.5f;
+  morph.interval = {0.5f, 2, 1, 1};
+  morph.targets = {{{0, 1}, {{1, 0, 0}, {0, 1, 0}}}, {{2, 3, 7}, {{0, 0, 1}, {1, 1, 1}, {2, 2, 2}}}};
+  morph.channels = {{{0, 1}, 1, 1.5f}, {{1, 0, 5}, 0.5f, 2}};
+  seeds.push_back({"morph", {2, 0, 8, tools::MdfMorphPayload(morph)}});
+  morph.version = 4;
+  seeds.push_back({"morph_v4", {2, 0, 8, tools::MdfMorphPayload(morph)}});
+  morph.version = 1;
+  seeds.push_back({"morph_v1", {2, 0, 8, tools::MdfMorphPayload(morph)}});
+  seeds.push_back({"alpha_fade", {52, 0, 8, tools::MdfAlphaFadePayload(10, 2, 0, 0)}});
+  seeds.push_back({"alpha_fade_far", {52, 0, 8, tools::MdfAlphaFadePayload(3, 3, 1, 1)}});
+  tools::MdfAlphaOccluderDesc occluder;
+  occluder.offset = {0, 0, 1};
+  seeds.push_back({"alpha_occluder", {53, 0, 8, tools::MdfAlphaOccluderPayload(occluder)}});
+  occluder.version = 1;
+  seeds.push_back({"alpha_occluder_v1", {53, 0, 8, tools::MdfAlphaOccluderPayload(occluder)}});
   tools::MdfBeamGenDesc beam;
   beam.flags = 0x1 | 0x4 | 0x1000;
   beam.rows = 2;

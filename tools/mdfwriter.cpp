@@ -418,6 +418,91 @@ std::string MdfPastePayload(uint32_t version, uint32_t source) {
   return out;
 }
 
+std::string MdfWavePayload(const MdfWaveDesc& d) {
+  std::string out;
+  const uint32_t v = d.version;
+  PutU32(out, v);
+  PutU32(out, d.flags);
+  PutF32(out, d.phase);
+  for (const MdfWaveNoisy* n : {&d.amplitude, &d.frequency, &d.speed}) {
+    PutF32(out, n->value);
+    if (v > 25) {
+      PutF32(out, n->maximum);
+      PutF32(out, n->noiseFactor);
+      PutF32(out, n->noiseFrequency);
+    }
+  }
+  PutU32(out, static_cast<uint32_t>(d.elementFilter));
+  if (v > 26) PutF32(out, d.speedLimit);
+  if (v > 27) PutF32(out, d.smoothing);
+  if (v > 28) {
+    PutU32(out, 0);
+    for (size_t i = 1; i < d.ripple.size(); ++i) PutF32(out, d.ripple[i]);
+  }
+  if (v >= 30) PutF32(out, d.filePhase);
+  if (v > 30) PutU32(out, 0);
+  return out;
+}
+
+std::string MdfMorphPayload(const MdfMorphDesc& d) {
+  std::string out;
+  auto name = [&] {
+    if (d.names) out.append(64, '\0');
+  };
+  PutU32(out, d.version);
+  PutU32(out, 0);
+  PutU32(out, d.vertexCount);
+  if (d.version > 3)
+    for (uint32_t i = 0; i < 3 * d.vertexCount; ++i) PutF32(out, 0.0f);
+  PutU32(out, d.targetCount < 0 ? static_cast<uint32_t>(d.targets.size()) : static_cast<uint32_t>(d.targetCount));
+  PutU32(out, d.channelCount < 0 ? static_cast<uint32_t>(d.channels.size()) : static_cast<uint32_t>(d.channelCount));
+  if (d.version >= 2) {
+    PutF32(out, d.cyclePeriod);
+    PutF32(out, d.cycleOverlap);
+    if (d.version > 2)
+      for (float f : d.interval) PutF32(out, f);
+  }
+  for (const MdfMorphTarget& t : d.targets) {
+    PutU32(out, static_cast<uint32_t>(t.indices.size()));
+    name();
+    for (uint32_t i : t.indices) PutU32(out, i);
+    for (size_t i = 0; i < t.indices.size(); ++i)
+      for (int k = 0; k < 3; ++k) PutF32(out, i < t.offsets.size() ? t.offsets[i][k] : 0.0f);
+  }
+  for (const MdfMorphChannel& c : d.channels) {
+    PutU32(out, static_cast<uint32_t>(c.targets.size()));
+    PutF32(out, c.factor);
+    PutF32(out, c.value);
+    name();
+    for (uint32_t t : c.targets) PutU32(out, t);
+  }
+  return out;
+}
+
+std::string MdfAlphaFadePayload(float farDistance, float nearDistance, int32_t mode, int32_t noMaterial,
+                                uint32_t version) {
+  std::string out;
+  PutU32(out, version);
+  PutF32(out, farDistance);
+  PutF32(out, nearDistance);
+  PutU32(out, static_cast<uint32_t>(mode));
+  PutU32(out, static_cast<uint32_t>(noMaterial));
+  return out;
+}
+
+std::string MdfAlphaOccluderPayload(const MdfAlphaOccluderDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version >= 2) PutU32(out, d.flags);
+  PutF32(out, d.minAlpha);
+  PutF32(out, d.fadeSpeed);
+  if (d.version >= 3) {
+    PutF32(out, d.radiusScale);
+    for (float f : d.offset) PutF32(out, f);
+  }
+  return out;
+}
+
 std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d) {
   std::string out;
   auto vec = [&out](const std::array<float, 3>& v) {

@@ -117,6 +117,63 @@ std::string MdfSoundBankPayload(bool hasBank, uint32_t key);
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
                               uint32_t background);
 
+// Wave deformer (type 1) in its payload versions: version, flags, phase, amplitude, frequency and speed
+// (each with maximum, noise factor and noise frequency above version 25), element filter, speed limit
+// (above 26), smoothing (above 27), the ripple block (above 28), file phase (from 30), an unused word
+// (above 30).
+struct MdfWaveNoisy {
+  float value = 1, maximum = 1, noiseFactor = 1, noiseFrequency = 1;
+};
+struct MdfWaveDesc {
+  uint32_t version = 31;
+  uint32_t flags = 0;
+  float phase = 0;
+  MdfWaveNoisy amplitude{}, frequency{}, speed{0.1f, 0.1f, 0.1f, 0.1f};
+  int32_t elementFilter = -1;
+  float speedLimit = 0, smoothing = 1;
+  // A word that is not read, amplitude, duration, centre x and y, maximum radius, ring width, wave number.
+  std::array<float, 8> ripple{0, 0.1f, 2, 0, 0, 5, 1, 5};
+  float filePhase = 0;
+};
+std::string MdfWavePayload(const MdfWaveDesc& d);
+
+// Morph deformer (type 2): version, an unused word, vertex count (and, above version 3, that many
+// vectors), target and channel counts, the cycle (from version 2) and interval (above 2) floats, then
+// each target (count, name, indices, offsets) and each channel (count, factor, value, name, targets).
+// Names are 64-byte fields unless `names` is false (a pre-built binary stream). A count field below 0
+// writes the number of entries given.
+struct MdfMorphTarget {
+  std::vector<uint32_t> indices;
+  std::vector<std::array<float, 3>> offsets;
+};
+struct MdfMorphChannel {
+  std::vector<uint32_t> targets;
+  float factor = 1, value = 0;
+};
+struct MdfMorphDesc {
+  uint32_t version = 3;
+  uint32_t vertexCount = 0;
+  float cyclePeriod = 0, cycleOverlap = 0;
+  std::array<float, 4> interval{};  // minimum, maximum, noise frequency, noise factor
+  std::vector<MdfMorphTarget> targets;
+  std::vector<MdfMorphChannel> channels;
+  bool names = true;
+  int64_t targetCount = -1, channelCount = -1;
+};
+std::string MdfMorphPayload(const MdfMorphDesc& d);
+
+// Alpha fade (type 52): version, far and near distances, mode, no-material word.
+std::string MdfAlphaFadePayload(float farDistance, float nearDistance, int32_t mode, int32_t noMaterial,
+                                uint32_t version = 1);
+// Alpha occluder (type 53): version, occluder flags (from version 2), minimum alpha, fade speed, and from
+// version 3 the radius scale and the offset.
+struct MdfAlphaOccluderDesc {
+  uint32_t version = 3;
+  uint32_t flags = 0;
+  float minAlpha = 0.5f, fadeSpeed = 2.0f, radiusScale = 1.0f;
+  std::array<float, 3> offset{};
+};
+std::string MdfAlphaOccluderPayload(const MdfAlphaOccluderDesc& d);
 // ---- Secondary motion: wind, disturbers, springs, collision shapes, lazy and bone kinds ----
 using MdfVec3 = std::array<float, 3>;
 

@@ -400,6 +400,8 @@ void StepSaving() {
 
 void DanceFrame() {
   ++g_song.elapsed;
+  // The dancer is the stage's main actor: what stands between it and the camera turns see-through.
+  if (AI_gpst_MainActors[0] == nullptr) AI_gpst_MainActors[0] = FindDancer();
   if (g_song.save == Save::kChecking && g_song.phase != Phase::kStart) StepSaveCheck();
   switch (g_song.phase) {
     case Phase::kStart:

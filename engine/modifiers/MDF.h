@@ -244,18 +244,6 @@ struct MDF_Lazy : MDF_Modifier {
   static void UnapplyAll();
 };
 
-// The alpha occluder (type 53): makes its object see-through while it stands between the camera and the
-// main actor. The world render's camera ray sets the occluding word of the registered ones.
-constexpr uint32_t MDF_Cul_Type_AlphaOccluder = 53;
-constexpr uint32_t MDF_Cul_AlphaOccluder_Registered = 0x1;
-struct MDF_AlphaOccluder : MDF_Modifier {
-  uint32_t ul_OccluderFlags = 0;
-  void* pst_OwnMaterial = nullptr;
-  void* pst_SeeThroughMaterial = nullptr;
-  int32_t l_Occluding = 0;
-  float f_Alpha = 0.0f;
-};
-
 // The beam modifier (type 23), with its beam index and 13 float parameters: MDFmodifier_BeamGen.h.
 constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
 constexpr int32_t MDF_Cl_BeamGenNbParams = 13;
@@ -274,10 +262,23 @@ constexpr uint32_t MDF_Cul_Type_CharacterFXRef = 63;
 // The reference (type 63) and its working copy pst_Referenced: MDFmodifier_CharacterFxRef.h.
 struct MDF_CharacterFXRef;
 
-// Created by application init and destroyed by application close.
+// The table of registered alpha occluders' objects: created by application init (128 slots, growth 0.1)
+// and destroyed by application close. Add and Remove run under critical section 5.
 class GAO_ModifierAlphaOccluderManager {
  public:
   static GAO_ModifierAlphaOccluderManager* sm_pInstance;
   static void Create();
   static void Destroy();
+  GAO_ModifierAlphaOccluderManager();
+  ~GAO_ModifierAlphaOccluderManager();
+  GAO_ModifierAlphaOccluderManager(const GAO_ModifierAlphaOccluderManager&) = delete;
+  GAO_ModifierAlphaOccluderManager& operator=(const GAO_ModifierAlphaOccluderManager&) = delete;
+  // Nothing when the object is in the table already; a full table grows to round(1.1 x slots used) + 1.
+  void Add(OBJ_tdst_GameObject_* object);
+  // Leaves a hole where the object was.
+  void Remove(OBJ_tdst_GameObject_* object);
+  TAB_tdst_PFtable_* GetTable() { return pst_Table; }
+
+ private:
+  TAB_tdst_PFtable_* pst_Table = nullptr;
 };

@@ -11,11 +11,14 @@
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
+#include "engine/modifiers/MDFmodifier_AlphaFade.h"
+#include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_Morphing.h"
 #include "engine/modifiers/MDFmodifier_BoneMeca.h"
 #include "engine/modifiers/MDFmodifier_BoneRefine.h"
 #include "engine/modifiers/MDFmodifier_Disturber.h"
@@ -27,6 +30,7 @@
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/modifiers/MDFmodifier_SectoElement.h"
 #include "engine/modifiers/MDFmodifier_SoftBody.h"
+#include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
 #include "engine/modifiers/MDFmodifier_Spring.h"
 #include "engine/modifiers/MDFmodifier_Wind.h"
@@ -59,8 +63,8 @@ MDF_Modifier* MakeBase(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
 }
 
 MDF_tdst_Kind_ s_Kinds[] = {
-    {1, "MDF_WaveYourBody", &MakeBase},
-    {2, "MDF_Morphing", &MakeBase},
+    {1, "MDF_WaveYourBody", &MDF_pst_Make<MDF_WaveYourBody, MDF_Cul_Type_WaveYourBody>},
+    {2, "MDF_Morphing", &MDF_pst_Make<MDF_Morphing, MDF_Cul_Type_Morphing>},
     {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
     {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
     {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, 5>},
@@ -90,8 +94,8 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MDF_pst_Make<MDF_CharacterFX, MDF_Cul_Type_CharacterFX>},
     {49, "MDF_SoftBodyColl", &MDF_pst_Make<MDF_SoftBodyColl, MDF_Cul_Type_SoftBodyColl>},
-    {52, "MDF_AlphaFade", &MakeBase},
-    {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
+    {52, "MDF_AlphaFade", &MDF_pst_Make<MDF_AlphaFade, MDF_Cul_Type_AlphaFade>},
+    {53, "MDF_AlphaOccluder", &MDF_pst_Make<MDF_AlphaOccluder, MDF_Cul_Type_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MDF_pst_Make<MDF_PreDepthPass, MDF_Cul_Type_PreDepthPass>},
     {58, "MDF_ProceduralBone", &MDF_pst_Make<MDF_ProceduralBone, MDF_Cul_Type_ProceduralBone>},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
@@ -243,6 +247,10 @@ const MDF_tdst_ShellHooks_& MDF_ShellHooks() {
 
 void MDF_Modifier_Init() {
   GEO_SetModifierHooks(&GeometryApply, &GeometryUnApply);
+  // The morph's vertex buffer, bound above the mesh's while a morph is applied.
+  GEO_tdst_DrawHooks_ draw = GEO_GetDrawHooks();
+  draw.pfnp_MorphingVertices = [] { return gpoMorphingVerticesBuffer; };
+  GEO_SetDrawHooks(&draw);
   // The used-texture table is shared with the animation and the shadows: their entries are kept.
   static MAT_tdst_UsedTextureHooks_ s_UsedTextures{};
   if (const MAT_tdst_UsedTextureHooks_* now = MAT_pst_GetUsedTextureHooks();

@@ -2,6 +2,7 @@
 #include "engine/shell/ENGeventkeyhooks.h"
 
 #include "engine/anim/EVEplay_keys.h"
+#include "engine/modifiers/MDFmodifier_Morphing.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIfunctions_eventkeys.h"
 #include "engine/script/AIfunctions_material.h"
@@ -52,7 +53,10 @@ const EVE_tdst_KeyHooks_ kKeyHooks = {
     &SetWorldFocal,
     &AI_EvalFunc_LightSetColor_C,
     &AI_EvalFunc_LightSetNearFar_C,
-    nullptr,  // the morphing modifier, which the modifiers do not have yet
+    [](OBJ_tdst_GameObject_* object) -> EVE_tdst_Morphing_* {
+      MDF_Morphing* m = MDF_Morphing::Get(object);
+      return m != nullptr ? &m->st_Morph : nullptr;
+    },
 };
 
 }  // namespace

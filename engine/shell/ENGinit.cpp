@@ -22,6 +22,7 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
@@ -31,6 +32,7 @@
 #include "engine/physics/INTSnP.h"
 #include "engine/physics/WIND.h"
 #include "engine/script/AI.h"
+#include "engine/shell/OBJBoundingvolume.h"
 #include "engine/script/AI2C.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/shell/DynamicLoadingManager.h"
@@ -348,6 +350,13 @@ const MDF_tdst_ObjectFXHooks_ kObjectFXHooks = {
     },
 };
 
+// What the alpha occluders need: bounding-volume centres and kinds, and the main actors.
+const MDF_tdst_OccluderHooks_ kOccluderHooks = {
+    &OBJ_BV_ComputeCenter,
+    [](OBJ_tdst_GameObject_* object) { return OBJ_BV_GetType(object->pst_BV); },
+    [](int32_t slot) { return slot >= 0 && slot < 2 ? AI_gpst_MainActors[slot] : nullptr; },
+};
+
 // What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
 // first emission. The wind comes with the wind field.
 const PAG_tdst_ShellHooks_ kParticleHooks = {
@@ -461,6 +470,7 @@ void ENG_InitHooks() {
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   MDF_SetShellHooks(&kModifierHooks);
+  MDF_SetOccluderHooks(&kOccluderHooks);
   MDF_SetObjectFXHooks(&kObjectFXHooks);
   GFX_SetShellHooks(&kEffectHooks);
   PAG_SetShellHooks(&kParticleHooks);

@@ -8,6 +8,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"

@@ -43,6 +43,8 @@ bool DrawListManager::Capture(OBJ_tdst_GameObject_* object, Element* e) const {
       s_pHooks != nullptr && s_pHooks->pfnp_CurrentPreDepthPass != nullptr ? s_pHooks->pfnp_CurrentPreDepthPass() : nullptr;
   e->ul_ObjectDrawFlags = d->ul_ObjectDrawFlags;
   e->ul_DrawMask = d->ul_DrawMask;
+  const GRO_tdst_Visu_* visual = GDI_pst_GetVisu(object);
+  e->pst_Material = visual != nullptr ? visual->pst_Material : nullptr;
   return true;
 }
 
@@ -117,9 +119,14 @@ void DrawListManager::Flush(List& list, int32_t) {
     d->ul_DrawMask = e.ul_DrawMask;
     if (e.pst_PreDepthPass != nullptr && s_pHooks != nullptr && s_pHooks->pfn_ProcessPreDepthPass != nullptr)
       s_pHooks->pfn_ProcessPreDepthPass(e.pst_PreDepthPass);
-    const GRO_tdst_Visu_* v = GDI_pst_GetVisu(e.pst_Object);
+    GRO_tdst_Visu_* v = GDI_pst_GetVisu(e.pst_Object);
     if (v != nullptr && v->pst_Object != nullptr)
-      if (auto render = GRO_pst_Interface(v->pst_Object)->pfn_Render) render(e.pst_Object);
+      if (auto render = GRO_pst_Interface(v->pst_Object)->pfn_Render) {
+        GRO_tdst_Struct_* const shown = v->pst_Material;
+        v->pst_Material = e.pst_Material;
+        render(e.pst_Object);
+        v->pst_Material = shown;
+      }
     SOFT_l_MatrixStack_Pop(&d->st_MatrixStack);
   }
   if (list.ul_Size > n) {

@@ -10,6 +10,7 @@
 
 struct OBJ_tdst_GameObject_;
 struct MDF_PreDepthPass;
+struct GRO_tdst_Struct_;
 
 // What the draw lists read of particle generators and pre-depth-pass modifiers, through their modules.
 // Null entries: no object is a particle generator, no modifier is current.
@@ -29,6 +30,9 @@ class DrawListManager {
     MDF_PreDepthPass* pst_PreDepthPass;
     uint32_t ul_ObjectDrawFlags;
     uint32_t ul_DrawMask;
+    // The visual's material when the object was deferred: a see-through copy shown for that draw
+    // alone is drawn, though the object's own material is back by the time the list is flushed.
+    GRO_tdst_Struct_* pst_Material;
   };
   // A growable block of elements; storage goes through the framework's allocator.
   struct List {

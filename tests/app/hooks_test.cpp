@@ -30,6 +30,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/objects/OBJstruct.h"
@@ -116,6 +117,7 @@ const Table kTables[] = {
     TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
     TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
     TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
+    TABLE("alpha occluders", MDF_tdst_OccluderHooks_, MDF_pst_GetOccluderHooks()),
     TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
@@ -148,7 +150,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
             "animation (17): the stored root positions that follow dynamics moves"),
-    UNBUILT("event keys", EVE_tdst_KeyHooks_, pfnp_GetMorphing, "modifiers (18): the morphing modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
@@ -156,8 +157,6 @@ const Unbuilt kUnbuilt[] = {
             "modifiers (18): the shadow modifier"),
     UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
             "modifiers (18): the shadow modifier"),
-    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnp_MorphingVertices,
-            "modifiers (18): the morphing modifier"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,

@@ -10,6 +10,7 @@
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDIafterfx.h"
+#include "graphics/display/GDIhelpers.h"
 #include "graphics/display/GDIrecorder.h"
 #include "graphics/display/GRO.h"
 #include "LightFixture.h"
@@ -28,6 +29,7 @@ const GDI_tdst_ShellHooks_ kHooks = {&Home, nullptr, nullptr, &Script, nullptr};
 // A drawable type for the tests: it answers as told and records the matrix-stack top it draws with.
 int32_t g_answer = 1;
 MATH_tdst_Matrix_ g_top{};  // the matrix-stack top the last render drew with
+GRO_tdst_Struct_* g_material = nullptr;  // the visual's material the last render drew with
 int32_t Answer(GRO_tdst_Visu_*, GEO_tdst_Object_** g) {
   *g = nullptr;
   return g_answer;
@@ -39,6 +41,8 @@ void Render(OBJ_tdst_GameObject_* o) {
                 d->st_MatrixStack.pst_CurrentMatrix->T.x, d->ul_ObjectDrawFlags, d->ul_DrawMask);
   g_events.push_back(b);
   g_top = *d->st_MatrixStack.pst_CurrentMatrix;
+  const GRO_tdst_Visu_* v = GDI_pst_GetVisu(o);
+  g_material = v != nullptr ? v->pst_Material : nullptr;
 }
 
 class DisplayTest : public ::testing::Test {
@@ -259,6 +263,22 @@ TEST_F(DisplayTest, TransparentObjectsFlushFarthestFirstAndGroupsByKey) {
   ASSERT_EQ(dl->m_Transparent.ul_Size, 2u);
   EXPECT_EQ(dl->m_Transparent.dst_Elements[0].pst_Object, &near5.o);
   dl->FlushTransparent();
+}
+
+TEST_F(DisplayTest, ADeferredObjectIsDrawnWithTheMaterialItHadWhenDeferred) {
+  // A modifier shows a see-through copy for the object's draw and puts the own material back after it;
+  // the transparent list draws the object later, with the copy, and leaves the own material in place.
+  DrawListManager* dl = DrawListManager::CreateInstance();
+  Object o({0, 0, 0});
+  Drawable(o, 1.0f);
+  GRO_tdst_Struct_ own{}, copy{};
+  o.visu.pst_Material = &copy;
+  ASSERT_EQ(dl->AddTransparent(&o.o), 1);
+  o.visu.pst_Material = &own;
+  g_material = nullptr;
+  dl->FlushTransparent();
+  EXPECT_EQ(g_material, &copy);
+  EXPECT_EQ(o.visu.pst_Material, &own);
 }
 
 TEST_F(DisplayTest, TheGlowFlushClearsAndDrivesTheGlowEffect) {

@@ -1,0 +1,96 @@
+// The stage's flag and see-through pillar, as the program draws them headless: the flag waves (its
+// pixels move from one frame to the next), and the pillar between the camera and the dancer, drawn whole
+// on the stage's first frame, loses its drawn alpha once the dancer, the stage's main actor, stands behind
+// it.
+#include "demo/stage_seethrough.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWidth = 640, kHeight = 448;
+
+std::vector<png_byte> Pixels(const fs::path& file) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
+  png_image_free(&image);
+  return pixels;
+}
+
+// Whether a pixel is of the colour's hue: its strong channels well above its weak ones, as lighting
+// and filtering leave them.
+bool OfColour(const png_byte* p, const uint8_t rgb[3]) {
+  int strong = 255, weak = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (rgb[c] != 0)
+      strong = std::min<int>(strong, p[c]);
+    else
+      weak = std::max<int>(weak, p[c]);
+  }
+  return strong > weak + 60;
+}
+
+// The pixels of the colour in the lower part of the picture (below the logo video in the upper corner).
+std::vector<int> Where(const std::vector<png_byte>& frame, const uint8_t rgb[3], int fromRow = 0) {
+  std::vector<int> at;
+  for (int y = fromRow; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t i = 4 * (static_cast<size_t>(y) * kWidth + x);
+      if (i + 4 <= frame.size() && OfColour(&frame[i], rgb)) at.push_back(y * kWidth + x);
+    }
+  return at;
+}
+
+TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
+  const fs::path dir = fs::temp_directory_path() / ("tavelin_seethrough_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "shots");
+  fs::create_directories(dir / "nand");
+  const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
+                              (dir / "nand").string() + "' TAVELIN_SCREENSHOT='" + (dir / "shots").string() +
+                              "' TAVELIN_FRAMES=100 SDL_AUDIODRIVER=dummy '" TAVELIN_APP
+                              "' --StartMap-3D000100 >'" +
+                              (dir / "run.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<fs::path> frames;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir / "shots"))
+    if (e.path().extension() == ".png") frames.push_back(e.path());
+  std::sort(frames.begin(), frames.end());
+  // The stage's frames are those that show the flag.
+  std::vector<std::vector<png_byte>> stage;
+  for (const fs::path& f : frames) {
+    std::vector<png_byte> p = Pixels(f);
+    if (Where(p, demo::kFlagRgb).size() > 1000) stage.push_back(std::move(p));
+  }
+  ASSERT_GE(stage.size(), 10u);
+  // The flag's pixels move between the last two frames.
+  std::vector<int> a = Where(stage[stage.size() - 2], demo::kFlagRgb),
+                   b = Where(stage.back(), demo::kFlagRgb);
+  std::vector<int> moved;
+  std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(moved));
+  EXPECT_GT(moved.size(), 20u);
+  // The pillar stands whole on the first frame; once it hides the dancer its drawn alpha drops, and
+  // the picture behind it shows through.
+  const size_t whole = Where(stage.front(), demo::kVeilPillarRgb, kHeight / 2).size();
+  const size_t faded = Where(stage.back(), demo::kVeilPillarRgb, kHeight / 2).size();
+  EXPECT_GT(whole, 5000u);
+  EXPECT_LT(faded, whole / 4) << whole;
+  fs::remove_all(dir);
+}
+
+}  // namespace
