@@ -4,13 +4,6 @@ void GAO_ModifierBeamGen_DrawAllBeams() {}
 
 void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
 
-uint32_t g_ulFrameCounter = 0;
-
-int32_t GAO_ModifierXMEN_DRAW_ALL() {
-  ++g_ulFrameCounter;
-  return 0;
-}
-
 MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
 
 void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }

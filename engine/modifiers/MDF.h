@@ -168,11 +168,12 @@ void MDF_MainUnApplyGen(TAB_tdst_PFtable_* table);
 // Flushes the beam modifiers.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
-// The per-frame steps of the world render. Least form: there is no ambiance zone, no queued trail and no
-// applied lazy modifier yet.
+// The per-frame steps of the world render. Least form: there is no ambiance zone and no applied lazy
+// modifier yet.
 // The ambiance zones and pockets of the world drive the screen post-effects; before the world is drawn.
 void Ambiance_Modifier_Manager(WOR_tdst_World_* world);
-// Draws the queued trails; the number drawn. Every call is one trail frame.
+// Draws the trails queued while their owners were drawn (MDFmodifier_XMEN); the number drawn. Every call
+// is one trail frame.
 int32_t GAO_ModifierXMEN_DRAW_ALL();
 extern uint32_t g_ulFrameCounter;
 

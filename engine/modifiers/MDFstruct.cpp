@@ -13,6 +13,8 @@
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
+#include "engine/modifiers/MDFmodifier_XMEN.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -47,10 +49,10 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {3, "MDF_Lazy", &MakePlain<MDF_Lazy>},
     {4, "MDF_BoneMeca", &MakeBase},
     {5, "MDF_SemiLookAt", &MakeBase},
-    {6, "MDF_Shadow", &MakeBase},
+    {6, "MDF_Shadow", &MDF_pst_Make<MDF_Shadow, MDF_Cul_Type_Shadow>},
     {7, "MDF_SpecialLookAt", &MakeBase},
     {8, "MDF_BoneRefine", &MakeBase},
-    {9, "MDF_XMEN", &MakeBase},
+    {9, "MDF_XMEN", &MDF_pst_Make<MDF_XMEN, MDF_Cul_Type_XMEN>},
     {13, "MDF_RotR", &MakeBase},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
@@ -232,7 +234,9 @@ void MDF_Modifier_Init() {
       now != nullptr && now != &s_UsedTextures)
     s_UsedTextures = *now;
   s_UsedTextures.pfn_MarkModifiers = &MDF_MarkObjectTextures;
+  s_UsedTextures.pfn_MarkShadows = &GAO_ModifierShadow_MarkUsedTextures;
   MAT_SetUsedTextureHooks(&s_UsedTextures);
+  GAO_ModifierShadow_InitModule();
 }
 
 MDF_Modifier* MDF_pst_Modifier_Create(OBJ_tdst_GameObject_* owner, uint32_t type, MDF_Modifier* source) {

@@ -29,6 +29,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
@@ -99,6 +100,7 @@ const Table kTables[] = {
     TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
     TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
+    TABLE("shadow shell", MDF_tdst_ShadowHooks_, MDF_pst_GetShadowHooks()),
     TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
     TABLE("draw lists", DrawListHooks, DrawListManager::GetHooks()),
     TABLE("videos", BIK_tdst_Hooks_, &BIK_gst_Hooks),
@@ -136,8 +138,6 @@ struct Unbuilt {
 #define UNBUILT(table, type, member, reason) \
   Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
 const Unbuilt kUnbuilt[] = {
-    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
-            "modifiers (18): the shadow modifier"),
     UNBUILT("particle shell", PAG_tdst_ShellHooks_, pfnb_GetWind, "dynamics and collision (19): the wind field"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
@@ -152,10 +152,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
-    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows,
-            "modifiers (18): the shadow modifier"),
-    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
-            "modifiers (18): the shadow modifier"),
     UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnp_MorphingVertices,
             "modifiers (18): the morphing modifier"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
