@@ -119,24 +119,21 @@ MDF_Shadow::~MDF_Shadow() {
   }
   if (pst_Projector != nullptr) {
     GRO_tdst_Visu_* v = VisualOf(pst_Projector);
+    PRO_tdst_TextureProjector_* p = ProjectorOf(pst_Projector);
     if (pst_Owner != nullptr && (pst_Owner->ul_IdentityFlags & OBJ_IdFlag_Generated) != 0 &&
         Hooks().pfn_RemoveObject != nullptr) {
-      PRO_tdst_TextureProjector_* p = ProjectorOf(pst_Projector);
-      if (v != nullptr) {
-        v->pst_Object = nullptr;
-        if (v->pst_Material != nullptr) MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(v->pst_Material));
-        v->pst_Material = nullptr;
-      }
       Hooks().pfn_RemoveObject(pst_Projector);
-      if (p != nullptr) PRO_TextureProjector_Free(p);
     } else if (v != nullptr) {
-      // Fixed: the projector of a loaded owner stays in its world, but it kept the material released
-      // below and was drawn with it; it is hidden and gives its reference back, so nothing draws freed data.
+      // Fixed: the projector of a loaded owner stays in its world, but it kept the projector and the
+      // material freed here and was drawn with them; it is hidden and gives back their references.
       pst_Projector->ul_StatusAndControlFlags =
           (pst_Projector->ul_StatusAndControlFlags & ~OBJ_StFlag_Visible) | OBJ_CtlFlag_Invisible;
-      if (v->pst_Material != nullptr) MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(v->pst_Material));
+      GRO_Struct_Release(v->pst_Object);
+      GRO_Struct_Release(v->pst_Material);
+      v->pst_Object = nullptr;
       v->pst_Material = nullptr;
     }
+    if (p != nullptr) PRO_TextureProjector_Free(p);
     pst_Projector = nullptr;
   }
   GAO_ModifierShadow_RemoveFromSDWList(this);
@@ -219,6 +216,9 @@ void MDF_Shadow::CreateMaterial() {
     return;
   }
   m->ul_Color = 0xFFFFFFFFu;
+  // Host: the projection pass draws a projector's material over a receiver only when the material says
+  // so (as the stage's spot does); a shadow falls on whatever receives projections.
+  m->ul_Flags |= MAT_Cul_Flag_AcceptOverride;
   m->pst_FirstLevel = level;
   m->st_Id.l_NbRef = 1;
   MAT_Validate_Multitexture(m);
@@ -244,11 +244,9 @@ void MDF_Shadow::CreateProjector() {
   p->st_Id.l_NbRef = 1;
   // A fixed texture is projected as it is; a drawn one has no receivers of its own (searched each frame).
   p->ul_SecondFlag = l_TextureIndex != -1 ? 1u : 0u;
+  // The visual takes its references to both when the object joins the world.
   v->pst_Object = &p->st_Id;
-  // Host: the visual holds its own reference to the material, so that the modifier's release and the
-  // visual's agree on who frees it.
   v->pst_Material = reinterpret_cast<GRO_tdst_Struct_*>(pst_Material);
-  if (pst_Material != nullptr) ++pst_Material->st_Id.l_NbRef;
   if (h.pfn_ChangeIdentityFlags != nullptr) h.pfn_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_IdFlag_Hierarchy);
   pst_Projector = o;
   if (world != nullptr && h.pfn_AttachToWorld != nullptr) h.pfn_AttachToWorld(world, o);
@@ -342,7 +340,11 @@ void MDF_Shadow::Update() {
     MATH_SubVector(&down, &pos, &owner->pst_GlobalMatrix->T);
     p->f_Far = MATH_f_NormVector(&down) + kFarMargin;
     p->f_Near = kNearPlane;
-    PRO_TextureProjectorUpdateBV(pst_Projector, pm);
+    // The volume is kept about the object's position, as every bounding volume is: the frustum's corners
+    // through the projector's orientation alone.
+    MATH_tdst_Matrix_ orientation = *pm;
+    MATH_ClearTranslation(&orientation);
+    PRO_TextureProjectorUpdateBV(pst_Projector, &orientation);
   }
 
   if (fixed) return;

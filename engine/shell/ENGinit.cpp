@@ -326,7 +326,7 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
 const MDF_tdst_ShadowHooks_ kShadowHooks = {
     &OBJ_GameObject_Create,
     [](OBJ_tdst_GameObject_* object, uint32_t flags) { OBJ_ChangeIdentityFlags(object, flags, object->ul_IdentityFlags); },
-    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* object) { WOR_World_AttachGameObject(world, object, 0); },
+    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* object) { WOR_World_AttachGameObject(world, object, 1); },
     [](OBJ_tdst_GameObject_* object) {
       if (WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object)) WOR_World_DetachObject(world, object);
       OBJ_GameObject_Remove(object, 0);

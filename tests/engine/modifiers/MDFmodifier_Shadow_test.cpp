@@ -62,7 +62,11 @@ const MDF_tdst_ShadowHooks_ kHooks = {
     },
     [](OBJ_tdst_GameObject_* o, uint32_t flags) { o->ul_IdentityFlags = flags; },
     [](WOR_tdst_World_*, OBJ_tdst_GameObject_* o) { g_shell->attached.push_back(o); },
-    [](OBJ_tdst_GameObject_* o) { g_shell->removed.push_back(o); },
+    // As the shell's removal, the object's visual lets go of what it names.
+    [](OBJ_tdst_GameObject_* o) {
+      g_shell->removed.push_back(o);
+      if (TestObject* t = Find(o)) t->visual.pst_Object = t->visual.pst_Material = nullptr;
+    },
     nullptr,
     [](OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* out) {
       const OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
