@@ -14,6 +14,7 @@
 
 #include "demo/dance_disc.h"
 #include "demo/stage_disc.h"
+#include "demo/stage_shadow.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
@@ -120,8 +121,12 @@ void AddSun(tools::Level* level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[2]) == "--plain-dancer") {
+    demo::gb_PlainDancer = true;
+    argc = 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DISC-DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer]\n", argv[0]);
     return 2;
   }
   std::error_code ec;
