@@ -2,16 +2,21 @@
 // disc, pads and reset handling, the display device and the disc-error watcher, then runs the start/stop
 // cycle on this, the main thread, and shuts the framework down.
 //
-// Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT.
+// Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT; a run
+// with TAVELIN_INPUT replays the trace on virtual time.
 #include "engine/shell/MainWii.h"
 #include "framework/initializer.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_reset.h"
 
 #include <cstdio>
 
 namespace {
+
+// 1 January 2026, midnight, on the console's clock (seconds from 1 January 2000).
+constexpr OSTime kReplayStart = OSSecondsToTicks(820540800);
 
 uint32_t ArenaFree(void* lo, void* hi) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hi) - reinterpret_cast<uintptr_t>(lo));
@@ -29,6 +34,9 @@ int main(int argc, char** argv) {
   const host::Settings& settings = host::GetSettings();
   for (const std::string& error : settings.errors) std::fprintf(stderr, "tavelin: %s\n", error.c_str());
   if (!settings.errors.empty()) return 2;
+  // A run replayed from an input trace runs on the console's virtual clock, from a fixed date: the same
+  // disc and trace give the same frames and the same mix, however busy the host.
+  if (!settings.input.empty()) OSHostUseVirtualTime(kReplayStart);
   OSInit();
   OSReport("Mem1 size = %dMB, free = %dMB\n", static_cast<int>(OSGetPhysicalMem1Size() >> 20),
            static_cast<int>(ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi()) >> 20));

@@ -16,6 +16,7 @@
 #include "platform/ax/ax_internal.h"
 #include "platform/ax/ax_testing.h"
 #include "platform/host/settings.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_interrupt_host.h"
 
@@ -118,6 +119,17 @@ struct ManualFrame {
 
 void ManualInterrupt(void* arg) { RenderOrSilence(static_cast<ManualFrame*>(arg)->frame); }
 
+// Under virtual time the audio frames come from an alarm on the console's clock, one frame's time
+// apart, and go to the WAV file only: the mix is the same in every run, and is not played live.
+OSAlarm g_virtualFrames;
+bool g_virtualRunning = false;
+
+void VirtualFrame(OSAlarm*, OSContext*) {
+  int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2];
+  RenderOrSilence(frame);
+  if (g_wav) g_wav->Write(frame, AX_IN_SAMPLES_PER_FRAME);
+}
+
 }  // namespace
 
 void AIInit(uint8_t*) {
@@ -144,6 +156,13 @@ void AXHostStartClock() {
     g_wav = aihost::WavWriter::Open(path, &error);
     if (!g_wav) std::fprintf(stderr, "AX: %s\n", error.c_str());
   }
+  if (OSHostVirtualTime()) {
+    const OSTime period = OSMicrosecondsToTicks(1000000LL * AX_IN_SAMPLES_PER_FRAME / AX_SAMPLE_RATE);
+    OSCreateAlarm(&g_virtualFrames);
+    OSSetPeriodicAlarm(&g_virtualFrames, OSGetTime() + period, period, VirtualFrame);
+    g_virtualRunning = true;
+    return;
+  }
   Run* run = new Run();
   if (aihost::g_deviceFactory != nullptr) run->sink = aihost::g_deviceFactory();
   if (!run->sink) run->sink = aihost::CreateClockSink();
@@ -155,6 +174,10 @@ void AXHostStartClock() {
 }
 
 void AXHostStopClock() {
+  if (g_virtualRunning) {
+    OSCancelAlarm(&g_virtualFrames);
+    g_virtualRunning = false;
+  }
   const bool level = OSDisableInterrupts();
   Run* run = g_run;
   g_run = nullptr;

@@ -102,6 +102,7 @@ struct Library {
   bool paused = false;
   bool auto_fatal = true;
   bool io_held = false;
+  bool virtual_time = false;  // set once at start
   int64_t grace_ns = kConsoleGraceNanoseconds;
   void (*transfer_hook)(void*) = nullptr;
   void* transfer_hook_arg = nullptr;
@@ -218,8 +219,9 @@ void KickIo(Library& lib) {
 // of its completion's delivery, whichever thread runs it.
 bool Ready(const Library& lib) { return AnyQueued(lib) && !lib.paused && !Held(lib) && !lib.executing; }
 
-// Whether the I/O thread may start the next command.
-bool ReadyForIo(const Library& lib) { return Ready(lib) && !lib.io_held; }
+// Whether the I/O thread may start the next command. Under virtual time it never does: a transfer then
+// happens while the clock stands still, when no console thread can run.
+bool ReadyForIo(const Library& lib) { return Ready(lib) && !lib.io_held && !lib.virtual_time; }
 
 // Runs the best queued command to its end and delivers its completion; the drive is Ready.
 void RunCommand(Library& lib, std::unique_lock<std::mutex>& lock) {
@@ -329,7 +331,7 @@ bool RunCommandWhileIdle() {
   // A long transfer stays with the drive too: the thread doing it could not run, however soon an
   // interrupt woke it (a frame that waits for the retrace, say).
   const Queued* next = PeekBest(lib);
-  if (next == nullptr || next->block->length > kIdleTransferLimit) return false;
+  if (next == nullptr || (next->block->length > kIdleTransferLimit && !lib.virtual_time)) return false;
   RunCommand(lib, lock);
   return true;
 }
@@ -340,6 +342,7 @@ void LeaveQueuedToDrive() {
   Library& lib = Lib();
   if (lib.queued.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> lock(lib.mutex);
+  if (lib.virtual_time) return;
   for (auto& q : lib.queues) {
     for (Queued& e : q) e.due = 0;
   }
@@ -349,6 +352,7 @@ void LeaveQueuedToDrive() {
 void StartLocked(Library& lib) {
   if (lib.started) return;
   lib.started = true;
+  lib.virtual_time = dvd_internal::VirtualTime();
   lib.io_thread = std::thread(&IoThread);
   lib.io_thread.detach();
   dvd_internal::SetIdleWork(&RunCommandWhileIdle);

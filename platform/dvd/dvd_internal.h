@@ -29,4 +29,7 @@ void SetIdleWork(bool (*work)());
 // Called when a console thread blocks while another runs, so that it cannot do the idle work.
 void SetBlockedElsewhere(void (*notice)());
 
+// Whether the console runs on virtual time: every transfer is then idle work, none the I/O thread's.
+bool VirtualTime();
+
 }  // namespace dvd_internal

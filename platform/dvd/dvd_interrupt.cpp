@@ -14,4 +14,6 @@ void SetIdleWork(bool (*work)()) { OSHostSetIdleWork(work); }
 
 void SetBlockedElsewhere(void (*notice)()) { OSHostSetBlockedElsewhere(notice); }
 
+bool VirtualTime() { return OSHostVirtualTime(); }
+
 }  // namespace dvd_internal

@@ -109,9 +109,10 @@ void* TimerMain(void*) {
     }
     waitedPastQueued = false;
     if (ManualClock()) {
-      // Virtual time: only the end of a sleep moves the clock (alarms due on the way fire), so a
-      // periodic alarm alone never races it ahead.
-      if (!AdvanceWhenIdle() || !Idle() || !EarliestDeadline(&due, true)) {
+      // Idle on a test's manual clock: only the end of a sleep moves the clock (alarms due on the way
+      // fire), so a periodic alarm alone never races it ahead. Under the program's virtual time the
+      // alarms are what drives it (the retrace, the audio frames): the next of them moves it too.
+      if (!AdvanceWhenIdle() || !Idle() || !EarliestDeadline(&due, !VirtualClock())) {
         TimerWait(seen, kNever);
         continue;
       }

@@ -60,7 +60,11 @@ bool OSHostOnConsoleThread() { return OnConsoleHostThread(); }
 bool OSHostInInterrupt() { return CallerKind() == Caller::kInterrupt; }
 
 void OSHostSwitchPoint() {
-  if (CallerKind() != Caller::kThread || !Sched().NeedsAttention()) return;
+  if (CallerKind() != Caller::kThread) return;
+  if (!Sched().NeedsAttention()) {
+    if (VirtualClock()) RunIdleWorkWhilePolling();
+    return;
+  }
   Lock();
   SwitchPoint(ConsoleThread());
   Unlock();

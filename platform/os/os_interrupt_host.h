@@ -9,6 +9,8 @@
 // threads wait with OS calls (thread queues, semaphores), which hand the run token on.
 #pragma once
 
+#include "platform/os/os_time.h"
+
 typedef void (*OSHostInterruptHandler)(void* arg);
 
 // Runs handler(arg) as an interrupt. Called from a service thread (any host thread that is not a console
@@ -41,3 +43,11 @@ void OSHostSetIdleWork(OSHostIdleWork work);
 // Null removes it.
 typedef void (*OSHostBlockedElsewhere)();
 void OSHostSetBlockedElsewhere(OSHostBlockedElsewhere notice);
+
+// Virtual time, for a run replayed from recorded input: the clock starts at `start` and moves only when
+// every console thread is blocked and no interrupt or idle work is pending, straight to the next alarm
+// or end of a sleep. The stand-ins then deliver nothing from their service threads on the host's time:
+// the retrace and the audio frames come from alarms and the disc's transfers from idle work, so the same
+// inputs give the same frames and the same mix whatever the host's load. Set before OSInit.
+void OSHostUseVirtualTime(OSTime start);
+bool OSHostVirtualTime();

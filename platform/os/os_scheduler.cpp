@@ -453,7 +453,7 @@ bool Runnable(const OSThread* t) { return t->host.live && !t->host.blocked && t-
 
 bool Idle() {
   Scheduler& s = Sched();
-  return !s.running && !s.irqActive && !s.irqHead && !BestReady();
+  return !s.running && !s.irqActive && !s.irqHead && s.idleWorkers == 0 && !BestReady();
 }
 
 void Dispatch(bool allowInterrupts) {
@@ -590,17 +590,25 @@ void Block(OSThread* self) {
   while (!s.running && !s.irqActive && !s.irqHead && !self->host.cancelled) {
     const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
     if (!work) break;
+    ++s.idleWorkers;
     Unlock();
     t_idleWork = true;
     const bool did = work();
     t_idleWork = false;
     Lock();
+    // The clock held still for the work; now it may move on if nothing else can run.
+    if (--s.idleWorkers == 0 && ManualClock() && AdvanceWhenIdle()) KickTimer();
     if (!did) break;
   }
   WaitToken(self);
 }
 
 void SetIdleWork(OSHostIdleWork work) { g_idleWork.store(work, std::memory_order_release); }
+
+bool RunIdleWorkWhilePolling() {
+  const OSHostIdleWork work = g_idleWork.load(std::memory_order_acquire);
+  return work != nullptr && work();
+}
 
 void SetBlockedElsewhere(OSHostBlockedElsewhere notice) {
   g_blockedElsewhere.store(notice, std::memory_order_release);

@@ -69,6 +69,8 @@ struct Scheduler {
   // waits for them to queue (on raisedCv), so that its quick retaking of the lock cannot starve them.
   std::atomic<int32_t> raising{0};
   pthread_cond_t raisedCv;
+  // Host threads doing the stand-ins' idle work: under virtual time the clock waits for them.
+  int32_t idleWorkers = 0;
 
   // Interrupts raised by a console thread while its interrupts were disabled, run at its next switch
   // point with interrupts enabled, or as soon as it blocks. A ring that starts in place and grows on
@@ -138,6 +140,10 @@ bool Idle();
 
 // Without the lock.
 void SetIdleWork(OSHostIdleWork work);
+// Under virtual time a console thread that polls (a status query in a loop) holds the clock still, so the
+// work it waits for is not left to a blocked thread: the running thread does the idle work itself, without
+// the lock. Returns whether it did some.
+bool RunIdleWorkWhilePolling();
 void SetBlockedElsewhere(OSHostBlockedElsewhere notice);
 void RunAsInterrupt(OSHostInterruptHandler handler, void* arg);
 void Warn(const char* what);
@@ -165,6 +171,8 @@ void ProcessTimers(void*);
 // Clock (os_time.cpp); safe without the lock.
 OSTime Now();
 bool ManualClock();
+// Manual clock set for the program's virtual time (OSHostUseVirtualTime).
+bool VirtualClock();
 bool AdvanceWhenIdle();
 // Real clock: the host monotonic time, in the form pthread_cond_timedwait takes, of a tick count.
 struct timespec HostDeadline(OSTime ticks);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_scheduler.h"
 #include "platform/os/os_testing.h"
 
@@ -18,6 +19,7 @@ constexpr int64_t kEpoch2000 = 946684800;
 std::atomic<bool> g_manual{false};
 std::atomic<bool> g_advanceWhenIdle{false};
 std::atomic<OSTime> g_manualNow{0};
+std::atomic<bool> g_virtual{false};
 
 int64_t ClockNs(clockid_t id) {
   struct timespec ts;
@@ -46,6 +48,7 @@ OSTime Now() {
 
 bool ManualClock() { return g_manual.load(std::memory_order_acquire); }
 bool AdvanceWhenIdle() { return g_advanceWhenIdle.load(std::memory_order_acquire); }
+bool VirtualClock() { return g_virtual.load(std::memory_order_acquire); }
 
 struct timespec HostDeadline(OSTime ticks) {
   __int128 ns = static_cast<__int128>(ticks - RealBase()) * 4000;
@@ -79,7 +82,15 @@ void OSHostUseManualClock(OSTime start, bool advanceWhenIdle) {
   Unlock();
 }
 
+void OSHostUseVirtualTime(OSTime start) {
+  g_virtual.store(true, std::memory_order_release);
+  OSHostUseManualClock(start, true);
+}
+
+bool OSHostVirtualTime() { return g_virtual.load(std::memory_order_acquire); }
+
 void OSHostUseRealClock() {
+  g_virtual.store(false, std::memory_order_release);
   Lock();
   g_manual.store(false, std::memory_order_release);
   g_advanceWhenIdle.store(false, std::memory_order_release);

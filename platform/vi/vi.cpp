@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host/settings.h"
+#include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_thread.h"
@@ -281,6 +282,24 @@ void StartRetraceThread() {
   pthread_attr_destroy(&attr);
 }
 
+// Under virtual time the retraces come from an alarm on the console's clock, one period after another:
+// the program sees them at the same times in every run.
+OSAlarm g_virtualRetrace;
+
+void VirtualRetrace(OSAlarm*, OSContext*);
+
+void ArmVirtualRetrace() {
+  OSSetAlarm(&g_virtualRetrace, OSMicrosecondsToTicks(PeriodMicroseconds(V().tvMode)), VirtualRetrace);
+}
+
+void VirtualRetrace(OSAlarm*, OSContext*) {
+  if (!V().manual.load()) {
+    RetraceInterrupt(nullptr);
+    Present();
+  }
+  ArmVirtualRetrace();
+}
+
 // A forked child (a test's death test) has no retrace thread: it gets one of its own.
 void RestartInChild() {
   if (V().started && !V().manual) StartRetraceThread();
@@ -294,6 +313,11 @@ void VIInit() {
   v.started = true;
   OSInitThreadQueue(&v.waiters);
   if (v.manual) return;
+  if (OSHostVirtualTime()) {
+    OSCreateAlarm(&g_virtualRetrace);
+    ArmVirtualRetrace();
+    return;
+  }
   pthread_atfork(nullptr, nullptr, RestartInChild);
   StartRetraceThread();
 }

@@ -11,6 +11,7 @@
 #include "platform/dvd/dvd.h"
 #include "platform/host/bytes.h"
 #include "platform/os/os_interrupt.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
 
@@ -30,6 +31,8 @@ std::atomic<const BINKAXMEMORY*> g_AxMemory{nullptr};
 
 uint64_t Now() {
   if (uint64_t(*clock)() = g_Clock.load()) return clock();
+  // A replayed run plays its movies on the console's virtual clock, like everything else.
+  if (OSHostVirtualTime()) return uint64_t(OSTicksToMicroseconds(OSGetTime()));
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The song starts when the trace presses A and takes its frames; then the save is written.
-constexpr uint32_t kFrames = demo::kTraceSongStart + demo::kSongFrames + 40;
+// The song starts when the trace presses A and takes its frames; then the save is written. The engine's
+// loop counts its frames from the end of the strap screen and the logo, which take the trace's first ones.
+constexpr uint32_t kStrapFrames = 150;
+constexpr uint32_t kFrames = demo::kTraceSongStart - kStrapFrames + demo::kSongFrames + 40;
 
 struct Judged {
   std::string output;
@@ -290,6 +293,48 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
 
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
 // without a save, to the song and its score; after the score the menu comes back.
+// A replay runs on the console's virtual clock: from the same disc, trace and empty flash memory, two runs
+// give the same report, the same frames and the same mix, however the host shares its processors.
+TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
+  struct Run {
+    std::string output, wav;
+    std::vector<std::pair<std::string, std::string>> frames;  // file name, bytes
+  };
+  auto replay = [&](int n) {
+    const fs::path shots = dir_ / ("shots" + std::to_string(n));
+    const fs::path wav = dir_ / ("mix" + std::to_string(n) + ".wav");
+    fs::remove_all(dir_ / "nand");
+    fs::create_directories(dir_ / "nand");
+    fs::create_directories(shots);
+    Run r;
+    const std::string output =
+        Dance(demo::kGoodTrace, "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'",
+              true, demo::kTraceSongStart - kStrapFrames + 200)
+            .output;
+    // The demo's report, but for what it measured of the host (its processor time).
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("demo: ", 0) == 0 && line.find("processor time") == std::string::npos) r.output += line + "\n";
+    r.wav = ReadAll(wav);
+    for (const fs::directory_entry& e : fs::directory_iterator(shots))
+      r.frames.emplace_back(e.path().filename().string(), ReadAll(e.path()));
+    std::sort(r.frames.begin(), r.frames.end());
+    return r;
+  };
+  const Run first = replay(1);
+  const Run second = replay(2);
+  EXPECT_NE(first.output.find("demo: the song starts on frame"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output, second.output);
+  ASSERT_GT(first.wav.size(), 44u);
+  EXPECT_TRUE(first.wav == second.wav) << first.wav.size() << " and " << second.wav.size() << " bytes";
+  ASSERT_GT(first.frames.size(), 200u);
+  ASSERT_EQ(first.frames.size(), second.frames.size());
+  for (size_t i = 0; i < first.frames.size(); ++i) {
+    ASSERT_EQ(first.frames[i].first, second.frames[i].first);
+    ASSERT_TRUE(first.frames[i].second == second.frames[i].second) << first.frames[i].first;
+  }
+}
+
 TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   fs::remove_all(dir_ / "nand");
   std::ofstream(dir_ / "nand") << "not a directory";

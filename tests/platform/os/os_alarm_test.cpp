@@ -10,6 +10,7 @@
 
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 #include "tests/platform/os/os_test_support.h"
 
@@ -91,6 +92,49 @@ TEST_F(AlarmTest, VirtualTimeEndsTheTestThreadsOwnSleepAtOnce) {
   OSResumeThread(&t);
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
   EXPECT_EQ(s.wokeAt, t0 + 5 * kHour);
+}
+
+// The program's virtual time: with every thread blocked the clock goes to the next alarm (not only to the
+// end of a sleep), but never while idle work is being done; a thread that polls does the idle work itself.
+OSThreadQueue g_virtualQueue;
+std::vector<OSTime>* g_idleTimes = nullptr;
+int g_idleCalls = 0;
+bool CountedIdleWork() {
+  if (g_idleCalls >= 2) return false;
+  ++g_idleCalls;
+  g_idleTimes->push_back(OSGetTime());
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // time for the timer thread to move the clock
+  g_idleTimes->push_back(OSGetTime());
+  return true;
+}
+
+TEST_F(AlarmTest, VirtualTimeMovesToTheNextAlarmAndHoldsStillForIdleWork) {
+  const OSTime t0 = OSSecondsToTicks(70);
+  OSHostUseVirtualTime(t0);
+  EXPECT_TRUE(OSHostVirtualTime());
+  OSInitThreadQueue(&g_virtualQueue);
+  std::vector<OSTime> idle;
+  g_idleTimes = &idle;
+  g_idleCalls = 0;
+  OSHostSetIdleWork(&CountedIdleWork);
+  OSAlarm a;
+  OSCreateAlarm(&a);
+  OSSetAlarm(&a, kHour, [](OSAlarm*, OSContext*) { OSWakeupThread(&g_virtualQueue); });
+  const bool level = OSDisableInterrupts();
+  OSSleepThread(&g_virtualQueue);
+  OSRestoreInterrupts(level);
+  EXPECT_EQ(OSGetTime(), t0 + kHour);
+  EXPECT_EQ(idle, (std::vector<OSTime>{t0, t0, t0, t0}));
+
+  // Polling with nothing else to run does the idle work on the poller's own thread, the clock still.
+  idle.clear();
+  g_idleCalls = 1;
+  OSHostSwitchPoint();
+  EXPECT_EQ(idle, (std::vector<OSTime>{t0 + kHour, t0 + kHour}));
+  OSHostSetIdleWork(nullptr);
+  g_idleTimes = nullptr;
+  OSHostUseRealClock();
+  EXPECT_FALSE(OSHostVirtualTime());
 }
 
 TEST_F(AlarmTest, AHostThreadSleepsOnTheManualClockUntilItIsAdvanced) {
