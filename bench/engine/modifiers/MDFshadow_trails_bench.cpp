@@ -1,8 +1,9 @@
 // The shadows and trails of four dancers, one frame drawn through the GX device: each dancer's shadow
-// projector is placed and its silhouette drawn into its 256 x 256 texture (clear, flat-colour draw, copy),
-// then the trails queued while the dancers were drawn are drawn, two smoothed ribbons of 16 samples per
-// dancer. The frame waits for the rasteriser: CPU time is the main thread's, wall time adds the
-// rasteriser's workers. Goal: under 1 ms in all.
+// projector is placed and, for a drawn shadow (argument 0), its silhouette drawn into its 256 x 256 texture
+// (clear, flat-colour draw, copy); a fixed-texture shadow (argument 1, the demo's) is only placed. Then the
+// trails queued while the dancers were drawn are drawn, two smoothed ribbons of 16 samples per dancer. The
+// frame waits for the rasteriser: CPU time is the main thread's, wall time adds the rasteriser's workers.
+// Goal: under 1 ms in all.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -156,8 +158,11 @@ void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
   MAT_tdst_MultiTexture_* plain = MAT_pst_CreateMultiTexture(nullptr);
   std::vector<std::unique_ptr<Object>> dancers;
   std::vector<MDF_Modifier*> modifiers;
+  const bool fixed = state.range(0) != 0;
+  if (fixed) TEX_List_Init();
   tools::MdfShadowDesc shadow;
   shadow.color = 0xFF606060u;
+  if (fixed) shadow.textureKey = 0x3D000660u;
   tools::MdfTrailDesc trails;
   trails.flags = 0x1 | 0x2 | 0x20;
   trails.mode = 2;
@@ -218,10 +223,11 @@ void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
   d->pst_CurrentGraphicObject = nullptr;
   d->pst_CurrentObject = nullptr;
   if (mesh != nullptr) GEO_Free(mesh);
+  if (fixed) TEX_List_Free();
   CTimeManager::sm_pInstance = nullptr;
   delete d;
   GDInterface::pst_Instance = nullptr;
 }
-BENCHMARK(BM_FourDancersShadowsAndTrailsGX)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FourDancersShadowsAndTrailsGX)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
