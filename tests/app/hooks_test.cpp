@@ -264,6 +264,8 @@ void LookAtTheSpot() {
         o->pst_Base != nullptr ? static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu) : nullptr;
     if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_TextureProjector) continue;
     const auto* p = reinterpret_cast<const PRO_tdst_TextureProjector_*>(v->pst_Object);
+    // The dancer's shadow projects on what it meets, with no list of its own.
+    if (p->st_Receivers.empty()) continue;
     g_spot.receivers = p->st_Receivers.size();
     g_spot.subsets = 0;
     for (const PRO_ReceiverInfo& r : p->st_Receivers)
@@ -409,8 +411,8 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The universe's scripts activate the stage's world, whose engine step then runs every frame.
   EXPECT_TRUE(g_worldStepped);
   // The spot's record (version 2, one receiver with its subset) loaded, the projector was drawn and the
-  // dancer drawn as a receiver beside it.
-  EXPECT_EQ(g_spot.projectors, 1u);
+  // dancer drawn as a receiver beside it; the dancer's shadow is the other projector drawn.
+  EXPECT_EQ(g_spot.projectors, 2u);
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
