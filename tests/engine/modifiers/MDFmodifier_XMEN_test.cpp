@@ -101,6 +101,35 @@ TEST_F(Trails, EachBoneDrawsTwoVerticesPerSampleOrEightWhenSmoothed) {
   }
 }
 
+TEST_F(Trails, SmoothingKeepsTheEndsAndAStraightPathStraightAndInOrder) {
+  tools::MdfTrailDesc d = TwoBones(MDF_Cul_XMEN_Smooth);
+  d.bones = {{0, 1.0f}};
+  d.exponent = 2;
+  MDF_XMEN* m = Make(d);
+  for (int i = 0; i < 6; ++i) {
+    owner_.m.T.x = static_cast<float>(i);
+    Frame({m});
+  }
+  // The ring holds the last four places, x = 2 to 5, oldest first; the mesh has four slots per sample.
+  const GEO_VertexBuffer& vb = m->pst_Mesh->st_VertexBuffer;
+  ASSERT_EQ(vb.GetNumPosition(), 32u);
+  auto point = [&](uint32_t v) {
+    const auto* f = reinterpret_cast<const float*>(vb.GetData(GEO_VB_Position) + v * vb.GetStride(GEO_VB_Position));
+    return MATH_tdst_Vector_{f[0], f[1], f[2]};
+  };
+  EXPECT_FLOAT_EQ(point(0).x, 2.0f);
+  EXPECT_FLOAT_EQ(point(2 * 12).x, 5.0f);
+  float last = 2.0f;
+  for (uint32_t slot = 0; slot <= 12; ++slot) {
+    const MATH_tdst_Vector_ a = point(2 * slot), b = point(2 * slot + 1);
+    EXPECT_FLOAT_EQ(a.y, 0.0f) << slot;
+    EXPECT_FLOAT_EQ(a.z, 0.0f) << slot;
+    EXPECT_FLOAT_EQ(b.z, 1.0f) << slot;
+    EXPECT_GE(a.x, last - 1e-5f) << slot;
+    last = a.x;
+  }
+}
+
 TEST_F(Trails, TheRibbonRunsFromTheBoneAlongItsAxisOrIsCentredOnIt) {
   owner_.bones[0].T = {1, 2, 3};
   owner_.m.T = {10, 0, 0};
