@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
+#include "demo/stage_ribbon.h"
 #include "demo/stage_shadow.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
                                  demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
+  stage.push_back(demo::AddStageRibbon(&level, stage[0]));
+  stage.push_back(demo::AddStageBeamLamp(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

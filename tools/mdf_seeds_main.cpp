@@ -98,7 +98,52 @@ int main(int argc, char** argv) {
   trail.mode = 5;
   seeds.push_back({"trails_v4", {9, 0, 8, tools::MdfTrailPayload(trail)}});
 
+  tools::MdfBeamGenDesc beam;
+  beam.flags = 0x1 | 0x4 | 0x1000;
+  beam.rows = 2;
+  beam.columns = 3;
+  beam.params = {1.5f, 0.3f, 2, 0.1f, 0.05f, 1, 0.2f, 1.5f, 0.1f, 0.7f, 1, 0.2f, 3};
+  beam.beamIndex = 1;
+  seeds.push_back({"beam_grid", {23, 0, 8, tools::MdfBeamGenPayload(beam)}});
+  beam.type = 1;
+  beam.flags = 0x8000 | 0x40;
+  seeds.push_back({"beam_scatter", {23, 0, 8, tools::MdfBeamGenPayload(beam)}});
+  beam.type = 2;
+  beam.rows = beam.columns = 5;
+  beam.version = 3;
+  seeds.push_back({"beam_disc_v3", {23, 0, 8, tools::MdfBeamGenPayload(beam)}});
+  tools::MdfBeamGenDesc points;
+  points.type = 3;
+  points.points = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 1}};
+  seeds.push_back({"beam_points", {23, 0, 8, tools::MdfBeamGenPayload(points)}});
+  tools::MdfBeamGenDesc skin;
+  skin.type = 4;
+  skin.targetFlags = 0x1;
+  skin.boneIndex = 2;
+  skin.skin = {{{1, 2, 3}, {0, 1, 0, 0}, {200, 55, 0, 0}}};
+  seeds.push_back({"beam_skinned", {23, 0, 8, tools::MdfBeamGenPayload(skin)}});
+  skin.version = 5;
+  seeds.push_back({"beam_skinned_v5", {23, 0, 8, tools::MdfBeamGenPayload(skin)}});
+  tools::MdfBeamGenDesc v0;
+  v0.version = 0;
+  seeds.push_back({"beam_v0", {23, tools::kMdfStartsInactive, 8, tools::MdfBeamGenPayload(v0)}});
+  seeds.push_back({"character_fx_ref", {63, 0, 8, tools::MdfCharacterFxRefPayload(1, 0x4321)}});
+
   bool ok = true;
+  {
+    tools::MdfSoftBodyDesc rope = tools::MdfSoftBodyRope(5, 0.25f);
+    rope.planes.push_back({0, 0, 1, -2});
+    rope.bones = {3, -1};
+    rope.points[2].flags = 0x2;
+    rope.points[2].partner = 3;
+    rope.points[3].flags = 0x2;
+    rope.points[3].partner = 2;
+    seeds.push_back({"soft_body", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+    rope.version = 3;
+    seeds.push_back({"soft_body_v3", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+    rope.version = 0;
+    seeds.push_back({"soft_body_v0", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+  }
   std::vector<tools::MdfRecord> all;
   for (const auto& [name, record] : seeds) {
     ok = Write(dir, name, tools::MdfChain({record})) && ok;

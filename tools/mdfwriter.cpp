@@ -172,6 +172,147 @@ std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width
   return out;
 }
 
+std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d) {
+  std::string out;
+  auto vec = [&out](const std::array<float, 3>& v) {
+    for (float f : v) PutF32(out, f);
+  };
+  if (!d.binary) PutU32(out, 0);
+  PutU32(out, d.version);
+  if (d.version >= 3) PutU32(out, d.flags);
+  if (d.version < 1) return out;
+  PutU32(out, d.outer);
+  PutU32(out, d.inner);
+  PutU32(out, static_cast<uint32_t>(d.points.size()));
+  PutU32(out, static_cast<uint32_t>(d.links.size()));
+  PutU32(out, static_cast<uint32_t>(d.planes.size()));
+  vec(d.gravity);
+  if (d.version >= 10) vec(d.localForce);
+  PutF32(out, d.stepSmoothing);
+  vec(d.windScale);
+  vec(d.maxForce);
+  PutF32(out, d.freqU);
+  PutF32(out, d.freqV);
+  PutF32(out, d.speedU);
+  PutF32(out, d.speedV);
+  if (d.version >= 2) {
+    PutF32(out, d.staticFriction);
+    PutF32(out, d.dynamicFriction);
+  }
+  if (d.version >= 5)
+    for (float f : d.tearing) PutF32(out, f);
+  if (d.version >= 6) {
+    PutU32(out, d.channel);
+    PutU32(out, d.reference);
+    PutF32(out, d.maxDisplacement);
+    PutF32(out, d.follow);
+  }
+  if (d.version >= 7) PutU32(out, static_cast<uint32_t>(d.bones.size()));
+  if (d.version >= 8) {
+    PutF32(out, d.maxSpeed);
+    PutF32(out, d.displacementAtMaxSpeed);
+  }
+  if (d.version >= 9) PutF32(out, d.displacementSmoothing);
+  for (const MdfSoftBodyPoint& p : d.points) {
+    PutU32(out, p.flags);
+    PutU32(out, p.index);
+    PutF32(out, p.u);
+    PutF32(out, p.v);
+    if (d.version >= 4 && (p.flags & 0x2u) != 0) PutU32(out, p.partner);
+  }
+  for (const MdfSoftBodyLink& l : d.links) {
+    PutU32(out, l.first);
+    PutU32(out, l.second);
+    PutF32(out, l.rest);
+  }
+  for (const auto& p : d.planes)
+    for (float f : p) PutF32(out, f);
+  if (d.version >= 7)
+    for (int32_t c : d.bones) PutU32(out, static_cast<uint32_t>(c));
+  return out;
+}
+
+MdfSoftBodyDesc MdfSoftBodyRope(uint32_t n, float spacing) {
+  MdfSoftBodyDesc d;
+  for (uint32_t i = 0; i < n; ++i) {
+    MdfSoftBodyPoint p;
+    p.flags = i == 0 ? 0x1u : 0u;
+    p.index = i;
+    p.u = static_cast<float>(i) * 0.25f;
+    p.v = 0.5f;
+    d.points.push_back(p);
+    if (i > 0) d.links.push_back({i - 1, i, spacing});
+  }
+  return d;
+}
+
+std::string MdfBeamGenPayload(const MdfBeamGenDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  if (d.version == 0) return out;
+  PutU32(out, d.flags);
+  PutU32(out, static_cast<uint32_t>(d.type));
+  switch (d.type) {
+    case 0:
+    case 2:
+    case 5:
+      PutU32(out, static_cast<uint32_t>(d.rows));
+      PutU32(out, static_cast<uint32_t>(d.columns));
+      break;
+    case 1:
+      PutU32(out, static_cast<uint32_t>(d.columns));
+      PutU32(out, static_cast<uint32_t>(d.rows));
+      break;
+    case 3:
+      PutU32(out, 0);
+      PutU32(out, d.count >= 0 ? static_cast<uint32_t>(d.count) : static_cast<uint32_t>(d.points.size()));
+      for (const auto& p : d.points)
+        for (float f : p) PutF32(out, f);
+      break;
+    case 4:
+      PutU16(out, static_cast<uint16_t>(d.rows));
+      PutF32(out, 0);
+      PutU32(out, d.target);
+      if (d.version > 2)
+        PutU16(out, d.targetFlags);
+      else
+        PutU8(out, 0);
+      PutU32(out, 0);
+      if (d.version > 5) PutU16(out, d.boneIndex);
+      PutU32(out, d.count >= 0 ? static_cast<uint32_t>(d.count) : static_cast<uint32_t>(d.skin.size()));
+      for (const MdfBeamSkin& k : d.skin) {
+        if (d.version > 6) {
+          for (float f : k.position) PutF32(out, f);
+          for (uint8_t b : k.bones) PutU8(out, b);
+          for (uint8_t w : k.weights) PutU8(out, w);
+        } else {
+          PutU32(out, 0);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  for (float f : d.params) PutF32(out, f);
+  PutU32(out, d.startColor);
+  PutU32(out, d.endColor);
+  PutU32(out, d.flareColor);
+  if (d.version > 7) {
+    for (int i = 0; i < 5; ++i) PutU32(out, 0);
+    for (int i = 0; i < 17; ++i) PutF32(out, i % 5 == 0 ? 1.0f : 0.0f);
+  }
+  PutU32(out, d.material);
+  if (d.version > 1) PutU32(out, d.beamIndex);
+  return out;
+}
+
+std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source) {
+  std::string out;
+  PutU32(out, version);
+  PutU32(out, source);
+  return out;
+}
+
 std::string MdfShadowPayload(const MdfShadowDesc& d) {
   std::string out;
   PutU32(out, d.version);
@@ -220,3 +361,4 @@ std::string MdfTrailPayload(const MdfTrailDesc& d) {
 }
 
 }  // namespace tools
+

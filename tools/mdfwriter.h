@@ -117,6 +117,73 @@ std::string MdfSoundBankPayload(bool hasBank, uint32_t key);
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
                               uint32_t background);
 
+// Soft body (type 18): a word ignored by the reader, the version, then by version the flags (3), the
+// iterations and counts (1), forces, noise, friction (2), six unused tearing floats (5), the attachment
+// (6), the bone-constraint count (7), the speed limit (8), the displacement smoothing (9), the local force
+// (10), then the points (a partner index for paired points from version 4), links, planes and bone channels.
+struct MdfSoftBodyPoint {
+  uint32_t flags = 0, index = 0;
+  float u = 0, v = 0;
+  uint32_t partner = 0;  // written for flag 0x2 from version 4
+};
+struct MdfSoftBodyLink {
+  uint32_t first = 0, second = 0;
+  float rest = 0;
+};
+struct MdfSoftBodyDesc {
+  bool binary = false;  // the pre-built binary streams' form: without the leading word
+  uint32_t version = 10;
+  uint32_t flags = 0;
+  uint32_t outer = 2, inner = 2;
+  std::array<float, 3> gravity{0, 0, -30}, localForce{};
+  float stepSmoothing = 1;
+  std::array<float, 3> windScale{}, maxForce{};
+  float freqU = 0.8f, freqV = 0.8f, speedU = 1.2f, speedV = 1.2f;
+  float staticFriction = 0.5f, dynamicFriction = 0.95f;
+  std::array<float, 6> tearing{};
+  uint32_t channel = 0xFFFFFFFFu, reference = 0xFFFFFFFFu;
+  float maxDisplacement = 1, follow = 0;
+  float maxSpeed = 0, displacementAtMaxSpeed = 0, displacementSmoothing = 1;
+  std::vector<MdfSoftBodyPoint> points;
+  std::vector<MdfSoftBodyLink> links;
+  std::vector<std::array<float, 4>> planes;  // normal x, y, z, d
+  std::vector<int32_t> bones;                // channels
+};
+std::string MdfSoftBodyPayload(const MdfSoftBodyDesc& d);
+// A rope of n points hanging down the z axis from a fixed first point, `spacing` apart, each point driving
+// gizmo i, with a link between neighbours.
+MdfSoftBodyDesc MdfSoftBodyRope(uint32_t n, float spacing);
+
+// Beam generator (type 23): version; with a version other than 0 the flags, the type and its block (grid,
+// disc, checkerboard: rows and columns; scatter: count and seed; explicit points: a skipped word, the count
+// and per point position and direction; skinned points, below), the 13 parameters, the three colours,
+// (version > 7) five words and a matrix, the material key and (version > 1) the beam index.
+struct MdfBeamSkin {
+  std::array<float, 3> position{};
+  std::array<uint8_t, 4> bones{}, weights{};
+};
+struct MdfBeamGenDesc {
+  uint32_t version = 8;
+  uint32_t flags = 0;
+  int32_t type = 0;
+  int32_t rows = 1, columns = 1;             // scatter: columns is the count and rows the seed
+  std::vector<std::array<float, 6>> points;  // explicit points: position, direction
+  // Skinned points: the rows field (16 bits), target key, target flags (version > 2, else a skipped byte),
+  // bone index (version > 5), then the records (version > 6, else one skipped word each).
+  uint32_t target = 0xFFFFFFFFu;
+  uint16_t targetFlags = 0, boneIndex = 0;
+  std::vector<MdfBeamSkin> skin;
+  int64_t count = -1;  // < 0: the number of points or records
+  std::array<float, 13> params{1, 0, 0, 0.1f, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+  uint32_t startColor = 0xFFFFFFFFu, endColor = 0xFFFFFFFFu, flareColor = 0;
+  uint32_t material = 0xFFFFFFFFu;
+  uint32_t beamIndex = 0;
+};
+std::string MdfBeamGenPayload(const MdfBeamGenDesc& d);
+
+// Character-effect reference (type 63): a version and the key of the source object.
+std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source);
+
 // Projected shadow (type 6): version, flags, texture key; below version 4 the older block (its colour and
 // offset in place, the other fields zero; one more float from version 3), else a word, colour, offset,
 // far and near distances.

@@ -59,6 +59,10 @@ struct Song {
   float frameCost[kSongFrames] = {};
   // The left arm's turn over the current cue, radians: the least and the most seen.
   float armLow = 0.0f, armHigh = 0.0f;
+  // The ribbon's lowest point when the song started, and the farthest it has swung from there.
+  bool ribbonSeen = false;
+  MATH_tdst_Vector_ ribbonRest{0.0f, 0.0f, 0.0f};
+  float ribbonSwing = 0.0f;
 };
 
 Song g_song;
@@ -120,7 +124,8 @@ OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
 
 OBJ_tdst_GameObject_* FindDancer() {
   return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
-    if ((id & OBJ_IdFlag_Visual) == 0 || (id & OBJ_IdFlag_Anim) != 0 || Skeleton(object) == nullptr)
+    if ((id & OBJ_IdFlag_Visual) == 0 || (id & (OBJ_IdFlag_Anim | OBJ_IdFlag_Hierarchy)) != 0 ||
+        Skeleton(object) == nullptr)
       return false;
     const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
     return visual != nullptr && visual->pst_Object != nullptr;
@@ -131,6 +136,32 @@ OBJ_tdst_GameObject_* FindRig() {
   return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
     return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0;
   });
+}
+
+// The dancer's ribbon: the main world's object in a hierarchy whose gizmos are the ribbon's eight points
+// (the disc writer's count), which its soft body moves.
+constexpr int32_t kRibbonPoints = 8;
+
+OBJ_tdst_GameObject_* FindRibbon() {
+  return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
+    return (id & OBJ_IdFlag_Hierarchy) != 0 && (id & OBJ_IdFlag_GizmoLinks) == 0 && object->pst_Base != nullptr &&
+           object->pst_Base->pst_AddMatrix != nullptr && object->pst_Base->pst_AddMatrix->p_Gizmos != nullptr &&
+           object->pst_Base->pst_AddMatrix->l_NbGizmos == kRibbonPoints;
+  });
+}
+
+// How far the ribbon's lowest point has swung since the song started, in the ribbon's space.
+void WatchRibbon() {
+  const OBJ_tdst_GameObject_* ribbon = FindRibbon();
+  if (ribbon == nullptr) return;
+  const MATH_tdst_Vector_& end =
+      static_cast<const MATH_tdst_Matrix_*>(ribbon->pst_Base->pst_AddMatrix->p_Gizmos)[kRibbonPoints - 1].T;
+  if (!g_song.ribbonSeen) {
+    g_song.ribbonSeen = true;
+    g_song.ribbonRest = end;
+  }
+  const float dx = end.x - g_song.ribbonRest.x, dy = end.y - g_song.ribbonRest.y, dz = end.z - g_song.ribbonRest.z;
+  g_song.ribbonSwing = std::max(g_song.ribbonSwing, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 // The rig plays an action (nothing when it runs already).
@@ -289,6 +320,7 @@ void StepSong() {
   MATH_tdst_Vector_ swing{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_GetPadVector_C(kRemote, INO_e_Acceleration0, &swing);
   MoveDancer(swing);
+  WatchRibbon();
   for (uint32_t i = 0; i < kCueCount; ++i) {
     const Cue& cue = kCues[i];
     if (f < cue.start || f >= cue.start + kCueFrames) continue;
@@ -318,6 +350,8 @@ void StepSong() {
   g_song.lastClock = now;
   if (++g_song.frame >= kSongFrames) {
     ReportFrameCost();
+    if (g_song.ribbonSeen)
+      OSReport("demo: the ribbon's end swung %.2f from where it hung\n", static_cast<double>(g_song.ribbonSwing));
     OSReport("final score: %d\n", g_song.score);
     CloseSong();
     g_song.phase = Phase::kSaving;

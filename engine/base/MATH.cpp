@@ -32,6 +32,25 @@ float CPerlinNoise::noise1(float x) const {
   return u + s * (v - u);
 }
 
+float CPerlinNoise::noise2(const float vec[2]) const {
+  const float tx = vec[0] + 4096.0f, ty = vec[1] + 4096.0f;
+  if (!(tx > -2147483520.0f && tx < 2147483520.0f && ty > -2147483520.0f && ty < 2147483520.0f)) return 0.0f;
+  const int32_t cx = static_cast<int32_t>(tx), cy = static_cast<int32_t>(ty);
+  const int32_t bx0 = cx & (B - 1), bx1 = (bx0 + 1) & (B - 1), by0 = cy & (B - 1), by1 = (by0 + 1) & (B - 1);
+  const float rx0 = tx - static_cast<float>(cx), rx1 = rx0 - 1.0f;
+  const float ry0 = ty - static_cast<float>(cy), ry1 = ry0 - 1.0f;
+  const int32_t i = p[bx0], j = p[bx1];
+  const int32_t b00 = p[i + by0], b10 = p[j + by0], b01 = p[i + by1], b11 = p[j + by1];
+  const float sx = rx0 * rx0 * (3.0f - 2.0f * rx0), sy = ry0 * ry0 * (3.0f - 2.0f * ry0);
+  const auto at = [this](int32_t k, float rx, float ry) { return rx * g2[k][0] + ry * g2[k][1]; };
+  float u = at(b00, rx0, ry0), v = at(b10, rx1, ry0);
+  const float a = u + sx * (v - u);
+  u = at(b01, rx0, ry1);
+  v = at(b11, rx1, ry1);
+  const float b = u + sx * (v - u);
+  return a + sy * (b - a);
+}
+
 namespace {
 uint32_t Mantissa(float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFu; }
 float OnePlus(int i) { return 1.0f + static_cast<float>(i) / 1024.0f; }

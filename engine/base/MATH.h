@@ -26,6 +26,8 @@ class CPerlinNoise {
   // One-dimensional gradient noise: the gradients of the cells around x + 4096 blended with the weight
   // f f (3 - 2 f). 0 for an argument beyond the integer range.
   float noise1(float x) const;
+  // Two-dimensional gradient noise over the square of cells around (x, y) + 4096, blended along x, then y.
+  float noise2(const float vec[2]) const;
 };
 extern CPerlinNoise g_PerlinNoiseMaker;
 

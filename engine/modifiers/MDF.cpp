@@ -1,7 +1,5 @@
 #include "engine/modifiers/MDF.h"
 
-void GAO_ModifierBeamGen_DrawAllBeams() {}
-
 void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
 
 MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
@@ -58,12 +56,6 @@ CFX_tdst_Entry_* FindEntry(CFX_tdst_Entry_* entries, uint32_t count, int32_t id)
     if (entries[i].l_Id == id) return &entries[i];
   return nullptr;
 }
-uint32_t* ObjectFX(MDF_CharacterFX* modifier, int32_t entry) {
-  if (modifier == nullptr || modifier->dul_ObjectFXFlags == nullptr || entry < 0 ||
-      static_cast<uint32_t>(entry) >= modifier->ul_NbObjectFX)
-    return nullptr;
-  return &modifier->dul_ObjectFXFlags[entry];
-}
 }  // namespace
 
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindParticle(MDF_CharacterFX* modifier, int32_t id) {
@@ -71,10 +63,4 @@ CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindParticle(MDF_CharacterFX* modifier,
 }
 CFX_tdst_Entry_* GAO_ModifierCharacterFX_FindAlpha(MDF_CharacterFX* modifier, int32_t id) {
   return modifier != nullptr ? FindEntry(modifier->dst_Alphas, modifier->ul_NbAlphas, id) : nullptr;
-}
-void GAO_ModifierCharacterFX_FreezeObjectFX(MDF_CharacterFX* modifier, int32_t entry) {
-  if (uint32_t* f = ObjectFX(modifier, entry)) *f |= CFX_Cul_ObjectFXFrozen;
-}
-void GAO_ModifierCharacterFX_UnFreezeObjectFX(MDF_CharacterFX* modifier, int32_t entry) {
-  if (uint32_t* f = ObjectFX(modifier, entry)) *f &= ~CFX_Cul_ObjectFXFrozen;
 }

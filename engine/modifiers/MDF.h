@@ -100,6 +100,9 @@ struct MDF_tdst_ShellHooks_ {
   void (*pfn_MakeFileRef)(uint32_t key, uintptr_t* slot, uintptr_t (*callback)(uint32_t key));
   // The engine's running flag.
   int32_t* pb_EngineRunning;
+  // Switches an object's parts from the old identity flags to the new ones (a hierarchy link made or
+  // dropped).
+  OBJ_tdst_GameObject_* (*pfnp_ChangeIdentityFlags)(OBJ_tdst_GameObject_* object, uint32_t newFlags, uint32_t old);
 };
 void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks);
 const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks();
@@ -165,7 +168,8 @@ void MDF_UnApplyGen(OBJ_tdst_GameObject_* object);
 void MDF_MainApplyGen(TAB_tdst_PFtable_* table);
 void MDF_MainUnApplyGen(TAB_tdst_PFtable_* table);
 
-// Flushes the beam modifiers.
+// Draws the queued beam generators in one pass (lighting off) and empties the queue; the beam clock
+// advances by the frame step, or goes back to 0 when nothing was queued.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
 // The per-frame steps of the world render. Least form: there is no ambiance zone and no applied lazy
@@ -207,13 +211,10 @@ struct MDF_AlphaOccluder : MDF_Modifier {
   float f_Alpha = 0.0f;
 };
 
-// The beam modifier (type 23): its beam index and 13 float parameters. Least form: the fields.
+// The beam modifier (type 23), with its beam index and 13 float parameters: MDFmodifier_BeamGen.h.
 constexpr uint32_t MDF_Cul_Type_BeamGen = 23;
 constexpr int32_t MDF_Cl_BeamGenNbParams = 13;
-struct MDF_BeamGen : MDF_Modifier {
-  uint32_t ul_BeamIndex = 0;
-  float af_Params[MDF_Cl_BeamGenNbParams] = {};
-};
+struct MDF_BeamGen;
 
 // The global switch of the alpha-occluder modifiers (on at start).
 void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on);
@@ -246,6 +247,8 @@ struct CFX_tdst_Entry_ {
   float f_Value;
 };
 
+struct tdstCharacterFX_BeamManager_;
+struct tdstCharacterFX_BeamInstance_;
 struct MDF_CharacterFX : MDF_Modifier {
   int32_t l_FirstGroup = 0;
   int32_t l_LastGroup = 0;
@@ -255,14 +258,17 @@ struct MDF_CharacterFX : MDF_Modifier {
   CFX_tdst_Entry_* dst_Particles = nullptr;
   uint32_t ul_NbAlphas = 0;
   CFX_tdst_Entry_* dst_Alphas = nullptr;
+  // The object effects and their live instances (MDFmodifier_CharacterFXBeam.h).
   uint32_t ul_NbObjectFX = 0;
-  uint32_t* dul_ObjectFXFlags = nullptr;
+  tdstCharacterFX_BeamManager_* dst_ObjectFX = nullptr;
+  int32_t l_MaxInstances = 10;
+  int32_t l_NbInstances = 0;
+  tdstCharacterFX_BeamInstance_* dst_Instances = nullptr;
   bool ContainsGroupID(int32_t id) const { return l_FirstGroup <= id && id <= l_LastGroup; }
 };
 
-struct MDF_CharacterFXRef : MDF_Modifier {
-  MDF_CharacterFX* pst_Referenced = nullptr;
-};
+// The reference (type 63) and its working copy pst_Referenced: MDFmodifier_CharacterFxRef.h.
+struct MDF_CharacterFXRef;
 
 // The group manager of the id: one whose selectors equal the given ones, else the first of the id whose
 // selectors are both 0; null when there is none.

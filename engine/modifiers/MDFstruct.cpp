@@ -11,10 +11,13 @@
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AnimatedGAO.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/modifiers/MDFmodifier_XMEN.h"
+#include "engine/modifiers/MDFmodifier_SoftBody.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -56,10 +59,10 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {13, "MDF_RotR", &MakeBase},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
-    {18, "MDF_SoftBody", &MakeBase},
+    {18, "MDF_SoftBody", &MDF_pst_Make<MDF_SoftBody, MDF_Cul_Type_SoftBody>},
     {19, "MDF_Spring", &MakeBase},
     {22, "MDF_RotC", &MakeBase},
-    {23, "MDF_BeamGen", &MakePlain<MDF_BeamGen>},
+    {23, "MDF_BeamGen", &MDF_pst_Make<MDF_BeamGen, MDF_Cul_Type_BeamGen>},
     {24, "MDF_Disturber", &MakeBase},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
     {27, "MDF_Wind", &MakeBase},
@@ -80,7 +83,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {56, "MDF_PreDepthPass", &MakeBase},
     {58, "MDF_ProceduralBone", &MakeBase},
     {59, "MDF_AudioReverbZone", &MDF_pst_Make<MDF_AudioReverbZone, MDF_Cul_Type_AudioReverbZone>},
-    {63, "MDF_CharacterFxRef", &MakePlain<MDF_CharacterFXRef>},
+    {63, "MDF_CharacterFxRef", &MDF_pst_Make<MDF_CharacterFXRef, MDF_Cul_Type_CharacterFXRef>},
     {64, "MDF_SoundBank", &MDF_SoundBank_Create},
     {65, "MDF_FlashTex", nullptr},
     {66, "MDF_BinkTex", nullptr},

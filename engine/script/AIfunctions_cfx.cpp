@@ -3,6 +3,7 @@
 
 #include "engine/anim/ANI.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/objects/OBJstruct.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "engine/base/RandomManager.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIgao.h"

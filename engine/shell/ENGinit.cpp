@@ -22,6 +22,7 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/physics/DYN.h"
@@ -320,6 +321,27 @@ const MDF_tdst_ShellHooks_ kModifierHooks = {
     &OBJ_pst_GetInitialAbsoluteMatrix,
     &OBJ_MakeModifierRef,
     &ENG_gb_EngineRunning,
+    &OBJ_ChangeIdentityFlags,
+};
+
+// What the character effects' object effects need: duplication into the current world, placement,
+// reinitialisation, and detaching from the worlds when an instance ends.
+const MDF_tdst_ObjectFXHooks_ kObjectFXHooks = {
+    [] { return WOR_gpst_CurrentWorld; },
+    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* source, const MATH_tdst_Vector_* position) {
+      return OBJ_GameObject_Duplicate(world, source, 1, 0, position, 0, nullptr, 0xFFFFFFFFu);
+    },
+    &OBJ_SetInitialAbsoluteMatrix,
+    &OBJ_RestoreInitialPos,
+    &ENG_ReinitOneObject,
+    [](OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* other) { OBJ_SetWorldOfObject(object, other); },
+    &OBJ_SetAbsoluteMatrix,
+    [](OBJ_tdst_GameObject_* object) {
+      WOR_tdst_World_* super = WOR_GetSuperWorld();
+      WOR_tdst_World_* own = WOR_World_GetWorldOfObject(object);
+      if (own != nullptr && own != super) WOR_World_DetachObject(own, object);
+      if (super != nullptr) WOR_World_DetachObject(super, object);
+    },
 };
 
 // The shadow's projector objects: made, flagged, placed in the owner's world and removed by the shell.
@@ -414,6 +436,7 @@ void ENG_InitHooks() {
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   MDF_SetShellHooks(&kModifierHooks);
+  MDF_SetObjectFXHooks(&kObjectFXHooks);
   MDF_SetShadowHooks(&kShadowHooks);
   GFX_SetShellHooks(&kEffectHooks);
   PAG_SetShellHooks(&kParticleHooks);

@@ -130,6 +130,9 @@ void GDInterface::BeforeDisplay() {
   LIGHT_List_Reset(&st_LightList);
 }
 
+float GFXF_f_depth = 0.0f;
+uint32_t GFXF_ul_Color = 0;
+
 void GDInterface::AfterDisplay() {
   if ((ul_DisplayFlags & GDI_Cul_DF_EffectTest) != 0 && pst_World != nullptr && s_pShellHooks != nullptr &&
       s_pShellHooks->pfn_EffectTest != nullptr)

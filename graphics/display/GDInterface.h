@@ -311,6 +311,9 @@ class GDInterface {
 // The global display device: the one `main` creates, which every world view copies.
 extern GDInterface* GDI_pst_GlobalDD;
 // The frame buffer's width in pixels, which the platform's renderer sets; null: 640.
+// The depth (camera-space units) and colour of the pixel the last read-pixel request read (request 27).
+extern float GFXF_f_depth;
+extern uint32_t GFXF_ul_Color;
 extern int32_t (*GDI_gpfnl_FrameBufferWidth)();
 
 #include "graphics/display/DrawList.h"

@@ -11,6 +11,7 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXExplode.h"
+#include "graphics/effects/GFXFlare.h"
 #include "graphics/effects/GFXLightning.h"
 #include "graphics/effects/GFXPillar.h"
 #include "graphics/effects/GFXProfiler.h"
@@ -356,6 +357,18 @@ GFX_tdst_Type_ MakeTable(int32_t type) {
     case GFX_Pillar:
       GFX_Pillar_FillType(&row);
       break;
+    case GFX_Flare:
+      GFX_Flare_FillType(&row);
+      break;
+    case GFX_ComplexFlare:
+      GFX_ComplexFlare_FillType(&row);
+      break;
+    case 18:
+      GFX_Sun_FillType(&row);
+      break;
+    case 21:
+      GFX_AnotherFlare_FillType(&row);
+      break;
     default:
       break;
   }
@@ -447,12 +460,9 @@ GFX_tdst_List_* FindForSet(GFX_tdst_List_* list, uint16_t id) {
   return GFX_gpst_Current;
 }
 
-// What the list needs of the flares, whose type is not built yet: no flare record has a flag word and no
-// flare is tested.
-uint32_t* FlareFlags(void*) { return nullptr; }
-void GFX_Flare_Test(void*) {}
-constexpr uint32_t kFlareFadeOut = 0x20;
-constexpr uint32_t kFlareDying = 0x4000000;
+uint32_t* FlareFlags(void* record) { return GFX_pul_FlareFlags(record); }
+constexpr uint32_t kFlareFadeOut = GFX_Cul_Flare_FadeOut;
+constexpr uint32_t kFlareDying = GFX_Cul_Flare_Dying;
 
 }  // namespace
 
@@ -593,11 +603,14 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
     else
       d->ul_ObjectDrawFlags = worldFlags | 0x200u;
     GFX_gpst_Current = node;
-    const GFX_tdst_Type_* t = GFX_pst_Type(node->type);
+    const int8_t type = node->type;
+    const GFX_tdst_Type_* t = GFX_pst_Type(type);
     if (t == nullptr || t->pfni_Render == nullptr) continue;
+    // A render whose result does not count may delete its own effect (a flare faded out): the node is
+    // not read after it.
     const int32_t result = t->pfni_Render(node);
     if (t->uc_ResultUsed != 0 && result == 0) node->flags |= GFX_Cuw_Flag_Dead;
-    if (node->type == GFX_Gao) {
+    if (type == GFX_Gao) {
       d->st_Camera.pst_ObjectToCameraMatrix = d->st_MatrixStack.pst_CurrentMatrix;
       d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
     }
@@ -621,7 +634,7 @@ void GFX_Test(GFX_tdst_List_* list) {
     GFX_gpst_Current = node;
     if ((node->type == GFX_Flare || node->type == GFX_ComplexFlare) &&
         (node->flags & GFX_Cuw_Flag_Drawn) != 0 && (node->flags & GFX_Cuw_Flag_Dead) == 0)
-      GFX_Flare_Test(node->data);
+      GFX_Flare_Test(node);
   }
   if (d != nullptr) SOFT_MatrixStack_UnPopAll(&d->st_MatrixStack);
   GFX_gpst_Current = nullptr;

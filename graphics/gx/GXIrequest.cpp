@@ -11,8 +11,6 @@
 MATH_tdst_Vector_ g_stTempSprite[GXI_Cl_MaxTempSprites][4];
 uint32_t g_stColSprite[GXI_Cl_MaxTempSprites];
 int16_t g_iCurNbTempSprite = -1;
-float GXI_gf_PixelDepth = 0.0f;
-uint32_t GXI_gul_PixelColor = 0;
 const GXI_tdst_Palette* (*GXI_gpfn_ListPalette)(uint32_t index) = nullptr;
 
 namespace {
@@ -116,15 +114,15 @@ void GXI_ReadPixel(const MATH_tdst_Vector_* point) {
   }
   const float yFlipped = static_cast<float>(gs_st_Globals.ul_ScreenHeight) - point->y;
   if (point->y < 0.0f || yFlipped < 0.0f || point->x < 0.0f || point->x > 65535.0f) {
-    GXI_gf_PixelDepth = 0.0f;
+    GFXF_f_depth = 0.0f;
     return;
   }
   const uint16_t x = static_cast<uint16_t>(point->x), y = static_cast<uint16_t>(yFlipped);
   uint32_t z = 0;
   GXPeekZ(x, y, &z);
   const float d = static_cast<float>(z) / 16777215.0f;
-  GXPeekARGB(x, y, &GXI_gul_PixelColor);
-  GXI_gf_PixelDepth = d == 1.0f ? 3.402822e38f : 1.0f / ((1.0f - d) * 20.0f);
+  GXPeekARGB(x, y, &GFXF_ul_Color);
+  GFXF_f_depth = d == 1.0f ? 3.402822e38f : 1.0f / ((1.0f - d) * 20.0f);
 }
 
 void GXI_ReadScreen(const GXI_tdst_ScreenReadRequest* r) {

@@ -49,11 +49,9 @@ extern int16_t g_iCurNbTempSprite;  // the last sprite added; -1 none
 void GXI_BeforeDrawSprite(GXInterface* device, const GXI_tdst_RequestState* state);
 void GXI_AfterDrawSprite();
 
-// Reads depth and colour at a screen point (null: reads every depth and keeps nothing). The results
-// are what the effects module takes as its depth and colour.
+// Reads depth and colour at a screen point (null: reads every depth and keeps nothing) into the display's
+// GFXF_f_depth and GFXF_ul_Color, which the effects read.
 void GXI_ReadPixel(const MATH_tdst_Vector_* point);
-extern float GXI_gf_PixelDepth;
-extern uint32_t GXI_gul_PixelColor;
 void GXI_ReadScreen(const GXI_tdst_ScreenReadRequest* request);
 
 // The engine palette of an index of the texture list (null when it has none); filled by the texture

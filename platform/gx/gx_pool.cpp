@@ -13,6 +13,7 @@
 
 #include "platform/gx/gx_state.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/host/settings.h"
 
 namespace gxhost {
 
@@ -251,6 +252,7 @@ constexpr long kDefaultMaxWorkers = 4;
 
 int WorkerCount() {
   if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
+  if (const uint32_t set = host::GetSettings().raster_workers) return static_cast<int>(set);
   // Asked of the host once: the C library reads the count from a file each time, a few system calls
   // that every batch would pay several times over.
   static const int cores = [] {

@@ -72,6 +72,8 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
               [](Settings* t, uint64_t v) { t->mem1_mib = static_cast<uint32_t>(v); });
   ParseNumber("TAVELIN_MEM2_MB", getenv_fn("TAVELIN_MEM2_MB"), 64, kMem2MaxMib, &s,
               [](Settings* t, uint64_t v) { t->mem2_mib = static_cast<uint32_t>(v); });
+  ParseNumber("TAVELIN_RASTER_WORKERS", getenv_fn("TAVELIN_RASTER_WORKERS"), 1, 16, &s,
+              [](Settings* t, uint64_t v) { t->raster_workers = static_cast<uint32_t>(v); });
   return s;
 }
 

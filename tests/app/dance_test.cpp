@@ -37,6 +37,7 @@ struct Judged {
     float low, high;
   };
   std::vector<Pose> poses;
+  float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
   int final = -1;
   int best = -1;
   int bestBefore = -1;
@@ -91,6 +92,8 @@ class DanceTest : public ::testing::Test {
                              &pose.action, &pose.low, &pose.high) == 4) {
         EXPECT_EQ(n, j.poses.size() + 1) << line;
         j.poses.push_back(pose);
+      } else if (std::sscanf(line.c_str(), "demo: the ribbon's end swung %f", &a) == 1) {
+        j.ribbonSwing = a;
       } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
         j.final = v;
       } else if (std::sscanf(line.c_str(), "best score: %d", &v) == 1) {
@@ -171,6 +174,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       Dance(demo::kGoodTrace,
             "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
   ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
+  // The dancer's ribbon is a soft body that the game steps: it swings as the dancer turns.
+  EXPECT_GT(good.ribbonSwing, 0.05f) << good.output;
+  EXPECT_LT(good.ribbonSwing, 3.0f) << "the links hold the ribbon together";
   for (float a : good.accuracies) {
     EXPECT_GT(a, 0.5f) << good.output;
     EXPECT_LE(a, 1.0f);
@@ -294,13 +300,14 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
 // without a save, to the song and its score; after the score the menu comes back.
 // A replay runs on the console's virtual clock: from the same disc, trace and empty flash memory, two runs
-// give the same report, the same frames and the same mix, however the host shares its processors.
+// give the same report, the same frames and the same mix, however the host shares its processors and
+// however many threads draw the frames.
 TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   struct Run {
     std::string output, wav;
     std::vector<std::pair<std::string, std::string>> frames;  // file name, bytes
   };
-  auto replay = [&](int n) {
+  auto replay = [&](int n, const std::string& extra) {
     const fs::path shots = dir_ / ("shots" + std::to_string(n));
     const fs::path wav = dir_ / ("mix" + std::to_string(n) + ".wav");
     fs::remove_all(dir_ / "nand");
@@ -308,8 +315,9 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     fs::create_directories(shots);
     Run r;
     const std::string output =
-        Dance(demo::kGoodTrace, "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'",
-              true, demo::kTraceSongStart - kStrapFrames + 200)
+        Dance(demo::kGoodTrace,
+              extra + " TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true,
+              demo::kTraceSongStart - kStrapFrames + 200)
             .output;
     // The demo's report, but for what it measured of the host (its processor time).
     std::istringstream lines(output);
@@ -321,8 +329,9 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     std::sort(r.frames.begin(), r.frames.end());
     return r;
   };
-  const Run first = replay(1);
-  const Run second = replay(2);
+  // The second run draws its frames on one raster thread, the first on eight.
+  const Run first = replay(1, "TAVELIN_RASTER_WORKERS=8");
+  const Run second = replay(2, "TAVELIN_RASTER_WORKERS=1");
   EXPECT_NE(first.output.find("demo: the song starts on frame"), std::string::npos) << first.output;
   EXPECT_EQ(first.output, second.output);
   ASSERT_GT(first.wav.size(), 44u);

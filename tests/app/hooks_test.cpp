@@ -29,6 +29,7 @@
 #include "engine/base/Timer.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -98,6 +99,7 @@ const Table kTables[] = {
     TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
     TABLE("visibility", VIS_tdst_Hooks_, VIS_GetHooks()),
     TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
+    TABLE("object effects", MDF_tdst_ObjectFXHooks_, MDF_pst_GetObjectFXHooks()),
     TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
     TABLE("shadow shell", MDF_tdst_ShadowHooks_, MDF_pst_GetShadowHooks()),

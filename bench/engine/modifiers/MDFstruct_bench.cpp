@@ -54,7 +54,7 @@ tools::MdfRecord AnimatedScale() {
 }
 
 int32_t g_running = 1;
-const MDF_tdst_ShellHooks_ kHooks = {nullptr, nullptr, nullptr, nullptr, &g_running};
+const MDF_tdst_ShellHooks_ kHooks = {nullptr, nullptr, nullptr, nullptr, &g_running, nullptr};
 
 void BM_StageModifiersOneFrame(benchmark::State& state) {
   MATH_InitModule();

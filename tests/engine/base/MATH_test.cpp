@@ -92,6 +92,23 @@ TEST_F(MathTables, PerlinTablesAreAPermutationWithUnitGradientsAndRepeat) {
   EXPECT_EQ(n.g1[0], static_cast<float>(16838 % 512 - 256) / 256.0f);
 }
 
+TEST_F(MathTables, TwoDimensionalNoiseIsZeroOnTheLatticeAndFollowsTheCornerGradient) {
+  const CPerlinNoise& n = g_PerlinNoiseMaker;
+  for (float x : {-3.0f, 0.0f, 2.0f, 17.0f})
+    for (float y : {-1.0f, 0.0f, 5.0f}) {
+      const float at[2] = {x, y};
+      EXPECT_EQ(n.noise2(at), 0.0f) << x << ", " << y;
+    }
+  // Next to the corner (0, 0) (cell 4096 mod 256 = 0) the noise is the corner's gradient term.
+  // (Offsets that are exact beside 4096; the blend's quadratic terms stay below 2e-4.)
+  const float d = 1.0f / 512.0f;
+  const float near[2] = {d, 2 * d};
+  const float* g = n.g2[n.p[n.p[0]]];
+  EXPECT_NEAR(n.noise2(near), d * g[0] + 2 * d * g[1], 2e-4f);
+  const float far[2] = {3e9f, 0.5f};
+  EXPECT_EQ(n.noise2(far), 0.0f);
+}
+
 TEST_F(MathTables, PerlinTablesAreEqualAfterTwoModuleStarts) {
   static CPerlinNoise first;
   std::memcpy(&first, &g_PerlinNoiseMaker, sizeof first);

@@ -7,6 +7,7 @@
 #include "engine/base/MATH.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"

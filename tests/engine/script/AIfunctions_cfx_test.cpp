@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/objects/OBJstruct.h"
 
 namespace {
@@ -15,7 +17,7 @@ struct Character {
   CFX_tdst_GroupManager_ ownGroups[3]{};
   CFX_tdst_Entry_ alphas[2]{};
   CFX_tdst_Entry_ particles[1]{};
-  uint32_t objectFX[2]{};
+  tdstCharacterFX_BeamManager_ objectFX[2]{};
   MDF_CharacterFX shared{}, own{};
   MDF_CharacterFXRef ref{};
   MDF_Modifier other{};
@@ -45,7 +47,7 @@ struct Character {
     own.ul_NbParticles = 1;
     own.dst_Particles = particles;
     own.ul_NbObjectFX = 2;
-    own.dul_ObjectFXFlags = objectFX;
+    own.dst_ObjectFX = objectFX;
     ref.ul_Type = MDF_Cul_Type_CharacterFXRef;
     ref.pst_Referenced = &shared;
     other.ul_Type = 23;
@@ -54,6 +56,9 @@ struct Character {
     extended.pst_Modifiers = &other;
     o.pst_Extended = &extended;
   }
+  ~Character() { ref.pst_Referenced = nullptr; }  // the reference does not own `shared`
+  Character(const Character&) = delete;
+  Character& operator=(const Character&) = delete;
 };
 
 TEST(CharacterFXFamilyTest, TheModifierHoldingTheGroupIsFoundThroughReferences) {
@@ -113,10 +118,10 @@ TEST(CharacterFXFamilyTest, EntriesTriggerAndObjectEffectsFreezeInRange) {
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, 1);
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, 2);
   AI_EvalFunc_CFX_ObjectFXFreeze_C(&c.o, -1);
-  EXPECT_EQ(c.objectFX[1], CFX_Cul_ObjectFXFrozen);
-  EXPECT_EQ(c.objectFX[0], 0u);
+  EXPECT_EQ(c.objectFX[1].ul_Flags, CFX_Cul_ObjectFXFrozen);
+  EXPECT_EQ(c.objectFX[0].ul_Flags, 0u);
   AI_EvalFunc_CFX_ObjectFXUnFreeze_C(&c.o, 1);
-  EXPECT_EQ(c.objectFX[1], 0u);
+  EXPECT_EQ(c.objectFX[1].ul_Flags, 0u);
 }
 
 TEST(CharacterFXFamilyTest, BoneFormsDoNothingWithoutABone) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/WORinit.h"

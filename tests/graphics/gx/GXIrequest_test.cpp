@@ -66,16 +66,16 @@ TEST_F(GXIrequestTest, SpritesAreDrawnInOneBatchOfAtMost500) {
 TEST_F(GXIrequestTest, APixelReadGivesTheDepthOfTheFlippedRow) {
   device_->Clear(3, 0xFF000000u);
   MATH_tdst_Vector_ p = {10.0f, 449.0f, 0.0f};
-  GXI_gf_PixelDepth = 5.0f;
+  GFXF_f_depth = 5.0f;
   GXI_l_Request(device_, 27, reinterpret_cast<uintptr_t>(&p), nullptr);
-  EXPECT_EQ(GXI_gf_PixelDepth, 0.0f);
+  EXPECT_EQ(GFXF_f_depth, 0.0f);
   p.y = 100.0f;
   GXI_l_Request(device_, 27, reinterpret_cast<uintptr_t>(&p), nullptr);
-  EXPECT_EQ(GXI_gf_PixelDepth, 3.402822e38f);
+  EXPECT_EQ(GFXF_f_depth, 3.402822e38f);
   // A depth of one half: 1 / ((1 - 0.5) x 20).
   GXPokeZ(10, 448 - 100, 0x800000);
   GXI_l_Request(device_, 27, reinterpret_cast<uintptr_t>(&p), nullptr);
-  EXPECT_NEAR(GXI_gf_PixelDepth, 0.1f, 1e-4f);
+  EXPECT_NEAR(GFXF_f_depth, 0.1f, 1e-4f);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(Settings, ReadsEveryVariable) {
                             {"TAVELIN_WAV", "mix.wav"},
                             {"TAVELIN_FRAMES", "120"},
                             {"TAVELIN_MEM1_MB", "48"},
-                            {"TAVELIN_MEM2_MB", "256"}});
+                            {"TAVELIN_MEM2_MB", "256"},
+                            {"TAVELIN_RASTER_WORKERS", "1"}});
   EXPECT_EQ(s.disc, "/d");
   EXPECT_EQ(s.nand, "/n");
   EXPECT_EQ(s.input, "in.trace");
@@ -44,6 +45,7 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.frames, 120);
   EXPECT_EQ(s.mem1_mib, 48u);
   EXPECT_EQ(s.mem2_mib, 256u);
+  EXPECT_EQ(s.raster_workers, 1u);
 }
 
 TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange) {
@@ -61,6 +63,8 @@ TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange
       {"TAVELIN_MEM1_MB", " 48", "TAVELIN_MEM1_MB=\" 48\" is not a whole number from 24 to 256"},
       {"TAVELIN_MEM2_MB", "63", "TAVELIN_MEM2_MB=\"63\" is not a whole number from 64 to "},
       {"TAVELIN_MEM2_MB", "8000", "TAVELIN_MEM2_MB=\"8000\" is not a whole number from 64 to "},
+      {"TAVELIN_RASTER_WORKERS", "0", "TAVELIN_RASTER_WORKERS=\"0\" is not a whole number from 1 to 16"},
+      {"TAVELIN_RASTER_WORKERS", "17", "TAVELIN_RASTER_WORKERS=\"17\" is not a whole number from 1 to 16"},
   };
   for (const Case& c : cases) {
     host::Settings s = Parse({{c.name, c.value}});
@@ -70,6 +74,7 @@ TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange
     EXPECT_EQ(s.frames, -1);
     EXPECT_EQ(s.mem1_mib, 24u);
     EXPECT_EQ(s.mem2_mib, 64u);
+    EXPECT_EQ(s.raster_workers, 0u);
   }
   // Empty values are unset, not refused; the ranges' ends are accepted.
   host::Settings s = Parse({{"TAVELIN_FRAMES", ""}, {"TAVELIN_MEM1_MB", "256"}, {"TAVELIN_MEM2_MB", "64"}});
