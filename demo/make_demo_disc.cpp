@@ -17,6 +17,7 @@
 #include "demo/stage_disc.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_shadow.h"
+#include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   if (!demo::AddUi(&level, argv[1])) return 1;
   std::vector<uint32_t> stage = {demo::AddStageDancer(&level), demo::AddStageDancerRig(&level), kSun,
                                  demo::AddLines(&level)};
+  for (uint32_t key : demo::AddStageTassel(&level, stage[0])) stage.push_back(key);
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
   stage.push_back(demo::AddStageRibbon(&level, stage[0]));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/mdfwriter.h"
+#include "tools/windwriter.h"
 
 namespace {
 
@@ -14,6 +15,44 @@ bool Write(const std::string& dir, const std::string& name, const std::string& b
   if (f == nullptr) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+// Wind, disturbers, springs, collision shapes, lazy and bone kinds.
+void AddSecondaryMotionSeeds(std::vector<std::pair<std::string, tools::MdfRecord>>& seeds) {
+  tools::WindSourceDesc source;
+  source.maxStrength = 2.0f;
+  source.reach = 10.0f;
+  seeds.push_back({"wind", {27, 0, 8, tools::MdfWindPayload(1, tools::WindSourceRecord(6, source), 3, 4)}});
+  seeds.push_back({"wind_v0", {27, 0, 8, tools::MdfWindPayload(0, tools::WindSourceRecord(0, source))}});
+  tools::MdfDisturberDesc disturber;
+  disturber.particleMode = 1;
+  disturber.particle = {1, 2, 3, 4, 5, 6, 7};
+  disturber.grassMode = 1;
+  seeds.push_back({"disturber", {24, 0, 8, tools::MdfDisturberPayload(disturber)}});
+  disturber.version = 2;
+  disturber.randomMode = 1;
+  disturber.randomPeriod = 0.5f;
+  seeds.push_back({"disturber_v2", {24, 0, 8, tools::MdfDisturberPayload(disturber)}});
+  seeds.push_back({"spring", {19, 0, 8, tools::MdfSpringPayload({})}});
+  seeds.push_back({"soft_body_shape", {49, 0, 8, tools::MdfSoftBodyCollPayload({1, 1, 2}, {0, 0, 1})}});
+  tools::MdfLazyDesc lazy;
+  lazy.flags = 0x1 | 0x2 | 0x4 | 0x400;
+  lazy.factor = 0.5f;
+  seeds.push_back({"lazy", {3, 0, 8, tools::MdfLazyPayload(lazy)}});
+  lazy.flags = 0x1000 | 0x400;
+  seeds.push_back({"lazy_semi_mechanical", {3, 0, 8, tools::MdfLazyPayload(lazy)}});
+  seeds.push_back({"bone_refine", {8, 0, 8, tools::MdfBoneRefinePayload(1, 0.5f)}});
+  tools::MdfBoneMecaDesc meca;
+  meca.ellipsoids = {{0, {1, 1, 1}, {0, 0, 1}}, {1, {0.5f, 0.5f, 2}, {}}};
+  meca.chain = {0, 1, 2};
+  seeds.push_back({"bone_meca", {4, 0, 8, tools::MdfBoneMecaPayload(meca)}});
+  tools::MdfRotCDesc dangling;
+  dangling.fadeTime = 1.0f;
+  dangling.constraints = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}}};
+  seeds.push_back({"dangling", {22, 0, 8, tools::MdfRotCPayload(dangling)}});
+  dangling.version = 0;
+  seeds.push_back({"dangling_v0", {22, 0, 8, tools::MdfRotCPayload(dangling)}});
+  seeds.push_back({"lagging", {13, 0, 8, tools::MdfRotRPayload({5, 10, 30})}});
 }
 
 }  // namespace
@@ -97,6 +136,7 @@ int main(int argc, char** argv) {
   trail.flags = 0x81;
   trail.mode = 5;
   seeds.push_back({"trails_v4", {9, 0, 8, tools::MdfTrailPayload(trail)}});
+  AddSecondaryMotionSeeds(seeds);
 
   tools::MdfBeamGenDesc beam;
   beam.flags = 0x1 | 0x4 | 0x1000;

@@ -313,6 +313,158 @@ std::string MdfCharacterFxRefPayload(uint32_t version, uint32_t source) {
   return out;
 }
 
+namespace {
+void PutVec(std::string& out, const MdfVec3& v) {
+  for (float f : v) PutF32(out, f);
+}
+}  // namespace
+
+std::string MdfWindPayload(uint32_t version, const std::string& sourceRecord, uint32_t startSound,
+                           uint32_t stopSound) {
+  std::string out;
+  PutU32(out, version);
+  if (version > 1) return out;
+  out += sourceRecord;
+  if (version == 1) {
+    PutU32(out, startSound);
+    PutU32(out, stopSound);
+  }
+  return out;
+}
+
+std::string MdfDisturberPayload(const MdfDisturberDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutF32(out, d.scale);
+  if (d.version >= 2) {
+    PutU32(out, d.randomMode);
+    PutF32(out, d.randomAmplitude);
+    PutF32(out, d.randomPeriod);
+  }
+  if (d.version == 2)
+    for (int i = 0; i < 10; ++i) PutU32(out, 0);
+  if (d.version >= 3) {
+    PutU32(out, d.grassWord);
+    PutVec(out, d.grassVector);
+    for (float f : d.grassFloats) PutF32(out, f);
+  }
+  if (d.version >= 8) {
+    PutU32(out, d.particleMode);
+    if (d.particleMode != 0)
+      for (float f : d.particle) PutF32(out, f);
+  }
+  if (d.version >= 9) PutU32(out, d.flag);
+  if (d.version >= 11) {
+    PutU32(out, d.grassMode);
+    PutF32(out, d.grassRadius);
+    PutF32(out, d.grassValueA);
+    PutU32(out, d.grassSettingWord);
+    PutF32(out, d.grassValueB);
+    PutF32(out, d.grassHeight);
+  }
+  return out;
+}
+
+std::string MdfSpringPayload(const MdfSpringDesc& d) {
+  std::string out;
+  if (!d.binary) PutU32(out, 0);
+  PutU32(out, d.version);
+  if (d.version >= 3) PutU32(out, d.flags);
+  if (d.version >= 1) {
+    PutF32(out, d.stiffness);
+    PutF32(out, d.damping);
+    PutVec(out, d.minimum);
+    PutVec(out, d.maximum);
+    PutVec(out, d.gravity);
+  }
+  if (d.version >= 2) PutF32(out, d.windFactor);
+  return out;
+}
+
+std::string MdfSoftBodyCollPayload(const MdfVec3& radii, const MdfVec3& offset) {
+  std::string out;
+  PutU32(out, 0);
+  PutVec(out, radii);
+  PutVec(out, offset);
+  return out;
+}
+
+std::string MdfLazyPayload(const MdfLazyDesc& d) {
+  std::string out;
+  if (!d.binary) PutU32(out, 0);
+  PutU32(out, d.version);
+  PutF32(out, d.factor);
+  PutU32(out, d.flags);
+  PutVec(out, d.minimum);
+  PutVec(out, d.maximum);
+  PutF32(out, d.gravity);
+  PutF32(out, d.friction);
+  return out;
+}
+
+std::string MdfBoneRefinePayload(uint32_t mode, float factor) {
+  std::string out;
+  PutU32(out, 0);
+  PutU32(out, 0);
+  PutU32(out, mode);
+  PutF32(out, factor);
+  return out;
+}
+
+std::string MdfBoneMecaPayload(const MdfBoneMecaDesc& d) {
+  std::string out;
+  PutU32(out, 0);
+  PutU32(out, 0);
+  PutU32(out, static_cast<uint32_t>(d.ellipsoids.size()));
+  for (const MdfEllipsoidDesc& e : d.ellipsoids) {
+    PutU32(out, e.carrier);
+    PutVec(out, e.radii);
+    PutVec(out, e.offset);
+  }
+  PutU32(out, static_cast<uint32_t>(d.chain.size()));
+  for (uint32_t b : d.chain) PutU32(out, b);
+  PutF32(out, d.gravityStep);
+  PutF32(out, d.damping);
+  PutU32(out, 0);
+  PutF32(out, d.fatherShare);
+  return out;
+}
+
+std::string MdfRotCPayload(const MdfRotCDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  PutF32(out, d.inertia);
+  PutF32(out, d.step);
+  PutVec(out, d.gravity);
+  if (d.version >= 2) {
+    PutVec(out, d.offset);
+    PutF32(out, d.fadeTime);
+  }
+  if (d.version >= 3) PutF32(out, d.fadeThreshold);
+  PutU32(out, static_cast<uint32_t>(d.constraints.size()));
+  for (const MdfRotConstraintDesc& c : d.constraints) {
+    PutVec(out, c.plane1);
+    PutVec(out, c.plane2);
+    PutVec(out, c.edge2);
+    PutVec(out, c.edge1);
+    if (d.binary) continue;
+    for (int i = 0; i < 4; ++i) PutF32(out, 0.0f);
+    PutU32(out, 0);
+  }
+  if (d.version >= 1) PutF32(out, d.windFactor);
+  return out;
+}
+
+std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word, float fourth, bool binary) {
+  std::string out;
+  if (!binary) PutU32(out, 0);
+  PutU32(out, word);
+  PutVec(out, rates);
+  PutF32(out, fourth);
+  return out;
+}
+
 std::string MdfShadowPayload(const MdfShadowDesc& d) {
   std::string out;
   PutU32(out, d.version);

@@ -117,6 +117,98 @@ std::string MdfSoundBankPayload(bool hasBank, uint32_t key);
 std::string MdfTexturePayload(uint32_t version, uint32_t identifier, float width, float height, float third,
                               uint32_t background);
 
+// ---- Secondary motion: wind, disturbers, springs, collision shapes, lazy and bone kinds ----
+using MdfVec3 = std::array<float, 3>;
+
+// Wind (type 27): version; versions 0 and 1 the wind source's record (see windwriter); version 1 then the
+// start and stop sound ids.
+std::string MdfWindPayload(uint32_t version, const std::string& sourceRecord, uint32_t startSound = 0xFFFFFFFFu,
+                           uint32_t stopSound = 0xFFFFFFFFu);
+
+// Disturber (type 24): the fields each version carries (see the engine's reader).
+struct MdfDisturberDesc {
+  uint32_t version = 11;
+  float scale = 1.0f;
+  uint32_t randomMode = 0;
+  float randomAmplitude = 1.0f, randomPeriod = 0.0f;
+  uint32_t grassWord = 0;
+  MdfVec3 grassVector{};
+  std::array<float, 9> grassFloats{};  // in file order
+  uint32_t particleMode = 0;
+  std::array<float, 7> particle{};
+  uint32_t flag = 0;
+  uint32_t grassMode = 0;
+  float grassRadius = 0.5f, grassValueA = 1.0f;
+  uint32_t grassSettingWord = 0;
+  float grassValueB = 0.7f, grassHeight = 0.2f;
+};
+std::string MdfDisturberPayload(const MdfDisturberDesc& d);
+
+// Spring (type 19): the word absent from pre-built streams, version, flags (version 3 on), stiffness,
+// damping, minimum, maximum, gravity (version 1 on), wind factor (version 2 on).
+struct MdfSpringDesc {
+  uint32_t version = 3;
+  uint32_t flags = 0;
+  float stiffness = 10.0f, damping = 0.1f;
+  MdfVec3 minimum{-2, 0, 0}, maximum{2, 2, 2}, gravity{0, 0, -10};
+  float windFactor = 5.0f;
+  bool binary = false;  // the form of pre-built binary streams: without their absent word
+};
+std::string MdfSpringPayload(const MdfSpringDesc& d);
+
+// Soft-body collision shape (type 49): a word, radii, offset.
+std::string MdfSoftBodyCollPayload(const MdfVec3& radii, const MdfVec3& offset);
+
+// Lazy (type 3): the word absent from pre-built streams, version, factor, flags, minimum, maximum, gravity,
+// friction.
+struct MdfLazyDesc {
+  uint32_t version = 1;
+  float factor = 10.0f;
+  uint32_t flags = 0;
+  MdfVec3 minimum{-0.1f, -0.1f, -0.1f}, maximum{0.1f, 0.1f, 0.1f};
+  float gravity = 0.0f, friction = 40.0f;
+  bool binary = false;  // the form of pre-built binary streams: without their absent word
+};
+std::string MdfLazyPayload(const MdfLazyDesc& d);
+
+// Bone refine (type 8): two words, mode, factor.
+std::string MdfBoneRefinePayload(uint32_t mode, float factor);
+
+// Bone mechanics (type 4): two words, the ellipsoids, the chain, gravity step, damping, a word, father share.
+struct MdfEllipsoidDesc {
+  uint32_t carrier = 0;
+  MdfVec3 radii{1, 1, 1}, offset{};
+};
+struct MdfBoneMecaDesc {
+  std::vector<MdfEllipsoidDesc> ellipsoids;
+  std::vector<uint32_t> chain;
+  float gravityStep = -0.1f, damping = 0.98f, fatherShare = 0.5f;
+};
+std::string MdfBoneMecaPayload(const MdfBoneMecaDesc& d);
+
+// Dangling bone (type 22): version, flags, inertia and step factors, gravity, (version 2 on) offset and fade
+// time, (version 3 on) fade threshold, the constraints (first plane, second plane, second edge, first edge
+// normals, then four floats and a word absent from pre-built streams), (version 1 on) wind factor.
+struct MdfRotConstraintDesc {
+  MdfVec3 plane1{}, plane2{}, edge1{}, edge2{};
+};
+struct MdfRotCDesc {
+  uint32_t version = 3;
+  uint32_t flags = 0;
+  float inertia = 1.0f, step = 1.0f;
+  MdfVec3 gravity{0, 0, -10};
+  MdfVec3 offset{};
+  float fadeTime = 0.0f, fadeThreshold = 0.0f;
+  std::vector<MdfRotConstraintDesc> constraints;
+  float windFactor = 2.0f;
+  bool binary = false;  // the form of pre-built binary streams: without the constraints' absent fields
+};
+std::string MdfRotCPayload(const MdfRotCDesc& d);
+
+// Lagging bone (type 13): the word absent from pre-built streams (binary: left out), a word, the x, y and z
+// lag rates and a fourth float.
+std::string MdfRotRPayload(const MdfVec3& rates, uint32_t word = 0, float fourth = 0.0f, bool binary = false);
+
 // Soft body (type 18): a word ignored by the reader, the version, then by version the flags (3), the
 // iterations and counts (1), forces, noise, friction (2), six unused tearing floats (5), the attachment
 // (6), the bone-constraint count (7), the speed limit (8), the displacement smoothing (9), the local force

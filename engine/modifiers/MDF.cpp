@@ -2,9 +2,6 @@
 
 void Ambiance_Modifier_Manager(WOR_tdst_World_*) {}
 
-MDF_Lazy* MDF_Lazy::p_FirsToUnapply = nullptr;
-
-void MDF_Lazy::UnapplyAll() { p_FirsToUnapply = nullptr; }
 
 GAO_ModifierAlphaOccluderManager* GAO_ModifierAlphaOccluderManager::sm_pInstance = nullptr;
 

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/base/MATHstruct.h"
+
 struct GEO_tdst_Object_;
-struct MATH_tdst_Matrix_;
 struct OBJ_tdst_GameObject_;
 struct OBJ_tdst_Group_;
 struct TAB_tdst_PFtable_;
@@ -193,9 +194,51 @@ void AUDIO_ModifierSound_Stop(MDF_Modifier* modifier);
 // The lazy modifier (type 3): a bone that follows its computed place with a delay. Applied ones stay
 // applied until UnapplyAll puts back the matrices they changed, after the world is drawn.
 constexpr uint32_t MDF_Cul_Type_Lazy = 3;
+constexpr uint32_t MDF_Cul_Lazy_Translation = 0x1;
+constexpr uint32_t MDF_Cul_Lazy_Rotation = 0x2;
+constexpr uint32_t MDF_Cul_Lazy_Scale = 0x4;
+constexpr uint32_t MDF_Cul_Lazy_Pendulum = 0x8;  // keeps the distance to the father
+constexpr uint32_t MDF_Cul_Lazy_InheritTranslation = 0x10;
+constexpr uint32_t MDF_Cul_Lazy_InheritRotation = 0x20;
+constexpr uint32_t MDF_Cul_Lazy_InheritScale = 0x40;
+constexpr uint32_t MDF_Cul_Lazy_UpperFlags = 0x80;
+constexpr uint32_t MDF_Cul_Lazy_UpperFactor = 0x100;  // with the gravity and the friction
+constexpr uint32_t MDF_Cul_Lazy_Limit = 0x400;
+constexpr uint32_t MDF_Cul_Lazy_UpperLimits = 0x800;
+constexpr uint32_t MDF_Cul_Lazy_SemiMechanical = 0x1000;
+constexpr uint32_t MDF_Cul_Lazy_Applied = 0x10000000;
 struct MDF_Lazy : MDF_Modifier {
+  MDF_Lazy(OBJ_tdst_GameObject_* owner, MDF_Lazy* source);
+  ~MDF_Lazy() override;
+  MDF_Lazy(const MDF_Lazy&) = delete;
+  MDF_Lazy& operator=(const MDF_Lazy&) = delete;
+
+  void Apply(GEO_tdst_Object_* geometry) override;
+  uint32_t Load(char* cursor, const char* end) override;
+  void Reinit() override;
+  // Moves the matrix after its lazy state; father is the father's matrix, or null.
+  void Compute(MATH_tdst_Matrix_* matrix, MATH_tdst_Matrix_* father);
+
+  uint32_t ul_LazyFlags = 0;
+  float f_Factor = 10.0f;  // 0 follows at once, 1 or more does not follow
+  MATH_tdst_Matrix_ st_SavedMatrix{};  // the matrix before the modifier changed it
+  uint32_t aul_Saved[3] = {};
+  uint32_t ul_SavedFlags = 0;
+  float f_SavedFactor = 0.0f;
+  MATH_tdst_Matrix_ st_LazyMatrix{};    // the lagging state: its translation is the lazy position
+  MATH_tdst_Matrix_ st_SecondMatrix{};  // last frame's lazy rotation
+  MATH_tdst_Vector_ st_AngularVelocity{};
+  MATH_tdst_Vector_ st_Min{-0.1f, -0.1f, -0.1f};
+  MATH_tdst_Vector_ st_Max{0.1f, 0.1f, 0.1f};
+  MATH_tdst_Vector_ st_SavedMin{};
+  MATH_tdst_Vector_ st_SavedMax{};
+  float f_Gravity = 0.0f, f_SavedGravity = 0.0f;
+  MATH_tdst_Vector_ st_PointVelocity{};  // the semi-mechanical model
+  float f_Friction = 40.0f, f_SavedFriction = 0.0f;
   MDF_Lazy* p_NextToUnapply = nullptr;
+
   static MDF_Lazy* p_FirsToUnapply;
+  // Puts back what every lazy modifier applied this frame changed, and empties the list.
   static void UnapplyAll();
 };
 

@@ -14,10 +14,18 @@
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_BoneMeca.h"
+#include "engine/modifiers/MDFmodifier_BoneRefine.h"
+#include "engine/modifiers/MDFmodifier_Disturber.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/modifiers/MDFmodifier_XMEN.h"
+#include "engine/modifiers/MDFmodifier_ROTR.h"
+#include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/modifiers/MDFmodifier_SoftBody.h"
+#include "engine/modifiers/MDFmodifier_SoftBodyColl.h"
+#include "engine/modifiers/MDFmodifier_Spring.h"
+#include "engine/modifiers/MDFmodifier_Wind.h"
 #include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -49,23 +57,23 @@ MDF_Modifier* MakeBase(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
 MDF_tdst_Kind_ s_Kinds[] = {
     {1, "MDF_WaveYourBody", &MakeBase},
     {2, "MDF_Morphing", &MakeBase},
-    {3, "MDF_Lazy", &MakePlain<MDF_Lazy>},
-    {4, "MDF_BoneMeca", &MakeBase},
+    {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
+    {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
     {5, "MDF_SemiLookAt", &MakeBase},
     {6, "MDF_Shadow", &MDF_pst_Make<MDF_Shadow, MDF_Cul_Type_Shadow>},
     {7, "MDF_SpecialLookAt", &MakeBase},
-    {8, "MDF_BoneRefine", &MakeBase},
+    {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
     {9, "MDF_XMEN", &MDF_pst_Make<MDF_XMEN, MDF_Cul_Type_XMEN>},
-    {13, "MDF_RotR", &MakeBase},
+    {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
     {14, "MDF_Snake", &MakeBase},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
     {18, "MDF_SoftBody", &MDF_pst_Make<MDF_SoftBody, MDF_Cul_Type_SoftBody>},
-    {19, "MDF_Spring", &MakeBase},
-    {22, "MDF_RotC", &MakeBase},
+    {19, "MDF_Spring", &MDF_pst_Make<MDF_Spring, MDF_Cul_Type_Spring>},
+    {22, "MDF_RotC", &MDF_pst_Make<MDF_RotC, MDF_Cul_Type_RotC>},
     {23, "MDF_BeamGen", &MDF_pst_Make<MDF_BeamGen, MDF_Cul_Type_BeamGen>},
-    {24, "MDF_Disturber", &MakeBase},
+    {24, "MDF_Disturber", &MDF_pst_Make<MDF_Disturber, MDF_Cul_Type_Disturber>},
     {26, "MDF_AnimatedScale", &MDF_pst_Make<MDF_AnimatedScale, MDF_Cul_Type_AnimatedScale>},
-    {27, "MDF_Wind", &MakeBase},
+    {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
     {36, "MDF_SectoElement", &MakeBase},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
     {38, "MDF_RotationPaste", &MakeBase},
@@ -77,7 +85,7 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MakePlain<MDF_CharacterFX>},
-    {49, "MDF_SoftBodyColl", &MakeBase},
+    {49, "MDF_SoftBodyColl", &MDF_pst_Make<MDF_SoftBodyColl, MDF_Cul_Type_SoftBodyColl>},
     {52, "MDF_AlphaFade", &MakeBase},
     {53, "MDF_AlphaOccluder", &MakePlain<MDF_AlphaOccluder>},
     {56, "MDF_PreDepthPass", &MakeBase},

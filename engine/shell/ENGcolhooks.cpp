@@ -9,6 +9,7 @@
 #include "engine/anim/ANIplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Wind.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLMain.h"
@@ -114,8 +115,8 @@ const COL_tdst_EngineHooks_ kEngineHooks = {
 };
 OBJ_tdst_GameObject_* MainActor() { return AI_gpst_MainActors[0]; }
 const COL_tdst_RayHooks_ kRayHooks = {&OBJ_b_TestFlag, &MainActor};
-// No modifier carries a wind source yet, so a static current wind binds none.
-const WIND_tdst_Hooks_ kWindHooks = {nullptr, &OBJ_ul_GameObjectCallback};
+// A static current wind binds to the wind source of its source object's wind modifier.
+const WIND_tdst_Hooks_ kWindHooks = {&GAO_ModifierWind_GetSource, &OBJ_ul_GameObjectCallback};
 
 }  // namespace
 

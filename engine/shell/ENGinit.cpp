@@ -28,6 +28,7 @@
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
+#include "engine/physics/WIND.h"
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
 #include "engine/script/AIfunctions_input.h"
@@ -363,7 +364,13 @@ const MDF_tdst_ShadowHooks_ kShadowHooks = {
 const PAG_tdst_ShellHooks_ kParticleHooks = {
     [] { return ENG_gb_EngineRunning; },
     [] { return AI_gpst_MainActors[0]; },
-    nullptr,  // the wind field: not built yet
+    // The wind field at the object, through its current wind.
+    [](OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* wind) -> int32_t {
+      CWindManager* winds = CWindManager::GetInstance();
+      if (winds == nullptr || object == nullptr) return 0;
+      auto* current = object->pst_Extended != nullptr ? static_cast<CCurrentWind*>(object->pst_Extended->pst_Wind) : nullptr;
+      return winds->GetWind(object, current, wind);
+    },
     [](uint32_t event, void* generator) {
       if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->SendPAGEvent(event, 13, generator);
     },

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
+#include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
@@ -140,7 +142,6 @@ struct Unbuilt {
 #define UNBUILT(table, type, member, reason) \
   Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
 const Unbuilt kUnbuilt[] = {
-    UNBUILT("particle shell", PAG_tdst_ShellHooks_, pfnb_GetWind, "dynamics and collision (19): the wind field"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSectoElement, "modifiers (18): the sectorisation modifier"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_DestroyLightPartition,
@@ -355,6 +356,36 @@ void LookAtTheBackdrop() {
   }
 }
 
+// The tassel on the dancer, a dangling bone: whether the world holds it, whether its step ran (the step
+// after its reinitialisation is skipped), and the least height of its knot above its tie, in the tie's space
+// (at rest the tassel stands out a third of the way to level: -0.52 of its cord of 0.6).
+struct TasselSeen {
+  bool found = false, stepped = false;
+  float lowest = 0.0f, longest = 0.0f, shortest = 1.0f;
+};
+TasselSeen g_tassel;
+
+void LookAtTheTassel() {
+  const WOR_tdst_World_* w = WOR_gpst_CurrentWorld;
+  if (w == nullptr || w->st_AllObjects.base == nullptr) return;
+  for (const TAB_tdst_PFelem_* e = w->st_AllObjects.base; e < w->st_AllObjects.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    const auto* o = static_cast<const OBJ_tdst_GameObject_*>(e->p);
+    const MDF_Modifier* m = MDF_pst_GetFirst(o);
+    if (m == nullptr || m->ul_Type != MDF_Cul_Type_RotC || o->pst_Base == nullptr ||
+        o->pst_Base->pst_Hierarchy == nullptr)
+      continue;
+    g_tassel.found = true;
+    if ((static_cast<const MDF_RotC*>(m)->ul_RotFlags & MDF_Cul_RotC_SkipStep) != 0) continue;
+    g_tassel.stepped = true;
+    const MATH_tdst_Vector_& t = o->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
+    const float length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+    g_tassel.lowest = std::min(g_tassel.lowest, t.z);
+    g_tassel.longest = std::max(g_tassel.longest, length);
+    g_tassel.shortest = std::min(g_tassel.shortest, length);
+  }
+}
+
 // Whether the stage's world was active in the universe, so that the engine call stepped it.
 bool g_worldStepped = false;
 
@@ -366,6 +397,7 @@ void OnRetrace(uint32_t count) {
     LookAtTheCollisionData();
     LookAtTheLogo();
     LookAtTheBackdrop();
+    LookAtTheTassel();
   }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
     for (size_t t = 0; t < kTableCount; ++t) {
@@ -428,6 +460,12 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_TRUE(g_backdrop.drawn);
   EXPECT_EQ(g_backdrop.state & (TEX_Cul_State_Loaded | TEX_Cul_State_InDisplay),
             TEX_Cul_State_Loaded | TEX_Cul_State_InDisplay);
+  // The tassel dangles: its step runs, it swings down from its rest under gravity and its cord keeps its length.
+  EXPECT_TRUE(g_tassel.found);
+  EXPECT_TRUE(g_tassel.stepped);
+  EXPECT_LT(g_tassel.lowest, -0.56f);
+  EXPECT_NEAR(g_tassel.longest, 0.6f, 1e-3f);
+  EXPECT_NEAR(g_tassel.shortest, 0.6f, 1e-3f);
   // The universe's logo follows the music: the frame it is to show moves on as the music plays.
   EXPECT_GE(g_firstSyncFrame, 0);
   EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);

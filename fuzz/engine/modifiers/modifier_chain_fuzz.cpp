@@ -1,5 +1,5 @@
-// Loads a mutated modifier chain into an object, runs the drivers over it, duplicates, reinitialises and
-// frees it. The seeds hold a chain of every kind whose payload is read.
+// Loads a mutated modifier chain into an object (a child in a hierarchy), runs the drivers over it,
+// duplicates, reinitialises and frees it. The seeds hold a chain of every kind whose payload is read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +21,21 @@ struct Object {
     o.pst_GlobalMatrix = m;
   }
   ~Object() { MDF_Modifier_DestroyList(x.pst_Modifiers); }
+  // A child of the father, placed one unit above it, with its initial matrix: the kinds that move bones run.
+  void HangUnder(Object* father) {
+    o.ul_IdentityFlags |= OBJ_IdFlag_Base | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_InitialMatrix;
+    o.pst_Base = &base;
+    base.pst_Hierarchy = &link;
+    link.pst_Father = link.pst_FatherInit = &father->o;
+    MATH_SetIdentityMatrix(&link.st_LocalMatrix);
+    link.st_LocalMatrix.T = {0.0f, 0.0f, 1.0f};
+    link.st_LocalMatrix.lType |= MATH_Ci_Translation;
+    m[0] = m[1] = link.st_LocalMatrix;
+  }
   OBJ_tdst_GameObject_ o{};
   OBJ_tdst_ExtraParts_ x{};
+  OBJ_tdst_BasicParts_ base{};
+  OBJ_tdst_HierarchyLink_ link{};
   MATH_tdst_Matrix_ m[2]{};
 };
 }  // namespace
@@ -36,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   std::vector<char> bytes(data, data + size);
-  Object a, b;
+  Object father, a, b;
+  a.HangUnder(&father);
   const uint32_t read =
       MDF_ul_Modifier_Load(&a.x.pst_Modifiers, bytes.data(), bytes.data() + bytes.size(), 1, &a.o);
   if (read != MDF_Cul_ChainCut && read > size) __builtin_trap();
