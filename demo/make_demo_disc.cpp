@@ -19,6 +19,7 @@
 #include "demo/stage_fx.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_seethrough.h"
+#include "demo/stage_shadow.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
 #include "demo/scripts/DemoKeys.h"
@@ -126,8 +127,12 @@ void AddSun(tools::Level* level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[2]) == "--plain-dancer") {
+    demo::gb_PlainDancer = true;
+    argc = 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DISC-DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer]\n", argv[0]);
     return 2;
   }
   std::error_code ec;

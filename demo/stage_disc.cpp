@@ -1,5 +1,7 @@
 #include "demo/stage_disc.h"
 
+#include "demo/stage_shadow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -129,7 +131,7 @@ std::string Material(uint32_t texture) {
 }
 
 void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,
-                    tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t colMap) {
+                    tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t colMap, uint32_t visualFlags = 0) {
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kExtended | kColMap;
   o.colMap = colMap;
@@ -140,7 +142,7 @@ void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_
   o.bvMax = hi;
   o.visual.geometry = mesh;
   o.visual.material = material;
-  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  o.visual.flags = ((o.visual.flags | 0x20) & ~0x40u) | visualFlags;  // lit by the world's lights
   level->AddObject(key, o);
 }
 
@@ -294,7 +296,12 @@ uint32_t AddStageDancer(tools::Level* level) {
   o.colInstance = kDancerColInstance;
   // The bank goes with the action kit: an object names it after its kit.
   o.animGraph = kDancerGraph;
+  // Its character effects, its shadow on the floor and the trails behind its hands: one chain, the
+  // first chain's end word dropped before the second.
   o.modifiers = AddStageDancerEffects(level);
+  const std::string shadow = DancerShadowAndTrails(level, 1.1f);
+  if (!shadow.empty() && o.modifiers.size() >= 4) o.modifiers.resize(o.modifiers.size() - 4);
+  o.modifiers += shadow;
   level->AddObject(kDancer, o);
   return kDancer;
 }
@@ -404,8 +411,9 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                   const bool grout = x % 8 == 0 || y % 8 == 0;
                   return grout ? 0xFF303030u : dark ? 0xFF805A40u : 0xFFA0A0A0u;
                 }));
+  // The floor receives the dancer's shadow.
   AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi,
-                 kFloorColMap);
+                 kFloorColMap, kVisuReceivesProjection);
   // The pillars: tall square columns either side of the dancer, green marble with light veins.
   const tools::Vec pillarLo{-0.5f, -0.5f, 0}, pillarHi{0.5f, 0.5f, 5};
   level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));

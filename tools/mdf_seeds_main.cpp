@@ -118,6 +118,24 @@ int main(int argc, char** argv) {
   seeds.push_back({"texture_flash", {65, 0, 8, tools::MdfTexturePayload(2, 1, 64, 32, 0, 0)}});
   seeds.push_back(
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
+  tools::MdfShadowDesc shadow;
+  shadow.flags = 0x7;
+  shadow.offset = {1, 0, 2};
+  seeds.push_back({"shadow", {6, 0, 8, tools::MdfShadowPayload(shadow)}});
+  shadow.version = 3;
+  shadow.textureKey = 0x55AA0001u;
+  seeds.push_back({"shadow_v3_texture", {6, 0, 8, tools::MdfShadowPayload(shadow)}});
+  tools::MdfTrailDesc trail;
+  trail.flags = 0x33;
+  trail.bones = {{0, 0.5f}, {3, 0.25f}};
+  trail.mode = 3;
+  trail.period = 0.05f;
+  trail.offset = {0, 0.1f, 0};
+  seeds.push_back({"trails", {9, 0, 8, tools::MdfTrailPayload(trail)}});
+  trail.version = 4;
+  trail.flags = 0x81;
+  trail.mode = 5;
+  seeds.push_back({"trails_v4", {9, 0, 8, tools::MdfTrailPayload(trail)}});
   AddSecondaryMotionSeeds(seeds);
   for (uint32_t version : {20u, 16u, 14u, 12u, 6u, 4u, 1u}) {
     tools::MdfCharacterFXDesc fx;

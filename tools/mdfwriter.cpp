@@ -914,5 +914,52 @@ std::string MdfSectoElementPayload(const MdfSectoElementDesc& d) {
   return out;
 }
 
+std::string MdfShadowPayload(const MdfShadowDesc& d) {
+  std::string out;
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  PutU32(out, d.textureKey);
+  const uint32_t v = d.version & 0x7FFFFFFFu;
+  if (v < 4) {
+    for (int i = 0; i < 4; ++i) PutU32(out, 0);
+    PutU32(out, d.color);
+    PutU32(out, 0);
+    for (float f : d.offset) PutF32(out, f);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    out.push_back('\0');
+    for (int i = 0; i < 6; ++i) PutF32(out, 0.0f);
+    if (v >= 3) PutF32(out, 0.0f);
+  } else {
+    PutU32(out, 0);
+    PutU32(out, d.color);
+    for (float f : d.offset) PutF32(out, f);
+    PutF32(out, d.farDistance);
+    PutF32(out, d.nearDistance);
+  }
+  return out;
+}
+
+std::string MdfTrailPayload(const MdfTrailDesc& d) {
+  std::string out;
+  if (d.withEditorWord) PutU32(out, 0);
+  PutU32(out, d.version);
+  PutU32(out, d.flags);
+  PutU32(out, d.boneCount >= 0 ? static_cast<uint32_t>(d.boneCount) : static_cast<uint32_t>(d.bones.size()));
+  for (const MdfTrailBone& b : d.bones) {
+    PutU32(out, b.bone);
+    PutF32(out, b.width);
+  }
+  PutU32(out, 0);
+  if (d.version >= 1) PutU32(out, static_cast<uint32_t>(d.mode));
+  if (d.version >= 2) PutF32(out, d.period);
+  if (d.version >= 3) PutU32(out, 0);
+  if (d.version >= 4)
+    for (float f : d.offset) PutF32(out, f);
+  if (d.version >= 5) PutU32(out, d.exponent);
+  if (d.version >= 6) PutU32(out, 0);
+  return out;
+}
+
 }  // namespace tools
 

@@ -529,4 +529,35 @@ struct MdfSectoElementDesc {
 };
 std::string MdfSectoElementPayload(const MdfSectoElementDesc& d);
 
+// Projected shadow (type 6): version, flags, texture key; below version 4 the older block (its colour and
+// offset in place, the other fields zero; one more float from version 3), else a word, colour, offset,
+// far and near distances.
+struct MdfShadowDesc {
+  uint32_t version = 4;
+  uint32_t flags = 0;
+  uint32_t textureKey = 0xFFFFFFFFu;
+  uint32_t color = 0x80808080u;
+  std::array<float, 3> offset{};
+  float farDistance = 25.0f, nearDistance = 15.0f;
+};
+std::string MdfShadowPayload(const MdfShadowDesc& d);
+// Bone trails (type 9): the word absent from load streams (unless withEditorWord is false), version, flags, bone count
+// (or boneCount when >= 0) and per bone its number and width, a word, then by version the mode, sample
+// period, a word, offset, history exponent and a last word.
+struct MdfTrailBone {
+  uint32_t bone = 0;
+  float width = 1.0f;
+};
+struct MdfTrailDesc {
+  bool withEditorWord = true;
+  uint32_t version = 6;
+  uint32_t flags = 0;
+  std::vector<MdfTrailBone> bones;
+  int64_t boneCount = -1;
+  int32_t mode = 0;
+  float period = 0.0f;
+  std::array<float, 3> offset{};
+  uint32_t exponent = 3;
+};
+std::string MdfTrailPayload(const MdfTrailDesc& d);
 }  // namespace tools

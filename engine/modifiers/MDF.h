@@ -175,12 +175,12 @@ void MDF_MainUnApplyGen(TAB_tdst_PFtable_* table);
 // advances by the frame step, or goes back to 0 when nothing was queued.
 void GAO_ModifierBeamGen_DrawAllBeams();
 
-// The per-frame steps of the world render. Least form: there is no queued trail and no applied lazy
-// modifier yet.
+// The per-frame steps of the world render.
 // The ambiance zones and pockets of the world drive the screen post-effects; before the world is drawn
 // (MDFmodifier_Ambiance.h).
 void Ambiance_Modifier_Manager(WOR_tdst_World_* world);
-// Draws the queued trails; the number drawn. Every call is one trail frame.
+// Draws the trails queued while their owners were drawn (MDFmodifier_XMEN); the number drawn. Every call
+// is one trail frame.
 int32_t GAO_ModifierXMEN_DRAW_ALL();
 extern uint32_t g_ulFrameCounter;
 

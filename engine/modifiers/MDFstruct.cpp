@@ -25,6 +25,8 @@
 #include "engine/modifiers/MDFmodifier_GAO.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
+#include "engine/modifiers/MDFmodifier_XMEN.h"
 #include "engine/modifiers/MDFmodifier_ROTR.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
@@ -50,28 +52,16 @@ namespace {
 // Longest chain any walk follows; a longer one loops.
 constexpr uint32_t kMaxChain = 0x10000;
 
-template <class T>
-MDF_Modifier* MakePlain(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
-  T* m = new (std::nothrow) T();
-  if (m != nullptr) m->pst_GO = owner;
-  return m;
-}
-
-// Kinds whose module is not built yet: the base alone, whose Load refuses the payload it cannot read.
-MDF_Modifier* MakeBase(OBJ_tdst_GameObject_* owner, MDF_Modifier*) {
-  return new (std::nothrow) MDF_Modifier(owner);
-}
-
 MDF_tdst_Kind_ s_Kinds[] = {
     {1, "MDF_WaveYourBody", &MDF_pst_Make<MDF_WaveYourBody, MDF_Cul_Type_WaveYourBody>},
     {2, "MDF_Morphing", &MDF_pst_Make<MDF_Morphing, MDF_Cul_Type_Morphing>},
     {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
     {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
     {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, 5>},
-    {6, "MDF_Shadow", &MakeBase},
+    {6, "MDF_Shadow", &MDF_pst_Make<MDF_Shadow, MDF_Cul_Type_Shadow>},
     {7, "MDF_SpecialLookAt", &MDF_pst_Make<MDF_SpecialLookAt, 7>},
     {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
-    {9, "MDF_XMEN", &MakeBase},
+    {9, "MDF_XMEN", &MDF_pst_Make<MDF_XMEN, MDF_Cul_Type_XMEN>},
     {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
     {14, "MDF_Snake", &MDF_pst_Make<MDF_Snake, MDF_Cul_Type_Snake>},
     {15, "MDF_Audio", &MDF_pst_Make<MDF_Audio, MDF_Cul_Type_Audio>},
@@ -257,7 +247,9 @@ void MDF_Modifier_Init() {
       now != nullptr && now != &s_UsedTextures)
     s_UsedTextures = *now;
   s_UsedTextures.pfn_MarkModifiers = &MDF_MarkObjectTextures;
+  s_UsedTextures.pfn_MarkShadows = &GAO_ModifierShadow_MarkUsedTextures;
   MAT_SetUsedTextureHooks(&s_UsedTextures);
+  GAO_ModifierShadow_InitModule();
 }
 
 MDF_Modifier* MDF_pst_Modifier_Create(OBJ_tdst_GameObject_* owner, uint32_t type, MDF_Modifier* source) {

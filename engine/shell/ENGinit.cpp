@@ -27,6 +27,7 @@
 #include "engine/modifiers/MDFmodifier_ProceduralBone.h"
 #include "engine/modifiers/MDFmodifier_SNAKE.h"
 #include "engine/modifiers/MDFmodifier_SectoElement.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
@@ -37,6 +38,7 @@
 #include "engine/script/AIfunctions_input.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/GRPmain.h"
+#include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJorientparts.h"
@@ -182,7 +184,7 @@ static_assert(GDI_Cl_ScriptCallback_BeforeDraw == AI_C_Callback_BeforeDraw &&
               GDI_Cl_ScriptCallback_AfterDraw == AI_C_Callback_AfterDraw);
 const GDI_tdst_ShellHooks_ kDisplayHooks = {
     &HBM_Loop,
-    nullptr,  // shadow modifiers: none yet
+    &GAO_ModifierShadow_Apply_All,
     [](WOR_tdst_World_* world) { GFX_Test(world->apst_GFXList[0]); },
     [](OBJ_tdst_GameObject_* object, int32_t number) { AI_ExecCallback(object, number, 0); },
     &WOR_World_Attached,
@@ -357,6 +359,20 @@ const MDF_tdst_OccluderHooks_ kOccluderHooks = {
     [](int32_t slot) { return slot >= 0 && slot < 2 ? AI_gpst_MainActors[slot] : nullptr; },
 };
 
+// The shadow's projector objects: made, flagged, placed in the owner's world and removed by the shell.
+const MDF_tdst_ShadowHooks_ kShadowHooks = {
+    &OBJ_GameObject_Create,
+    [](OBJ_tdst_GameObject_* object, uint32_t flags) { OBJ_ChangeIdentityFlags(object, flags, object->ul_IdentityFlags); },
+    [](WOR_tdst_World_* world, OBJ_tdst_GameObject_* object) { WOR_World_AttachGameObject(world, object, 1); },
+    [](OBJ_tdst_GameObject_* object) {
+      if (WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object)) WOR_World_DetachObject(world, object);
+      OBJ_GameObject_Remove(object, 0);
+    },
+    &WOR_World_GetWorldOfObject,
+    &OBJ_BV_ComputeCenter,
+    &OBJ_f_BV_GetExtentLength,
+};
+
 // What the particles need of the engine: whether it runs, the main actor and the sound of a generator's
 // first emission. The wind comes with the wind field.
 const PAG_tdst_ShellHooks_ kParticleHooks = {
@@ -472,6 +488,7 @@ void ENG_InitHooks() {
   MDF_SetShellHooks(&kModifierHooks);
   MDF_SetOccluderHooks(&kOccluderHooks);
   MDF_SetObjectFXHooks(&kObjectFXHooks);
+  MDF_SetShadowHooks(&kShadowHooks);
   GFX_SetShellHooks(&kEffectHooks);
   PAG_SetShellHooks(&kParticleHooks);
   DrawListManager::SetHooks(&kDrawListHooks);

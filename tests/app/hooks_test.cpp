@@ -32,6 +32,7 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/modifiers/MDFmodifier_RotC.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -104,6 +105,7 @@ const Table kTables[] = {
     TABLE("object effects", MDF_tdst_ObjectFXHooks_, MDF_pst_GetObjectFXHooks()),
     TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
+    TABLE("shadow shell", MDF_tdst_ShadowHooks_, MDF_pst_GetShadowHooks()),
     TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
     TABLE("draw lists", DrawListHooks, DrawListManager::GetHooks()),
     TABLE("videos", BIK_tdst_Hooks_, &BIK_gst_Hooks),
@@ -142,8 +144,6 @@ struct Unbuilt {
 #define UNBUILT(table, type, member, reason) \
   Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
 const Unbuilt kUnbuilt[] = {
-    UNBUILT("display shell", GDI_tdst_ShellHooks_, pfn_ApplyAllShadows,
-            "modifiers (18): the shadow modifier"),
     UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
             "animation (17): the animation record's clip flags"),
@@ -153,10 +153,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
-    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkShadows,
-            "modifiers (18): the shadow modifier"),
-    UNBUILT("geometry draw", GEO_tdst_DrawHooks_, pfnl_ShadowRendering,
-            "modifiers (18): the shadow modifier"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
@@ -263,6 +259,8 @@ void LookAtTheSpot() {
         o->pst_Base != nullptr ? static_cast<const GRO_tdst_Visu_*>(o->pst_Base->pst_Visu) : nullptr;
     if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_TextureProjector) continue;
     const auto* p = reinterpret_cast<const PRO_tdst_TextureProjector_*>(v->pst_Object);
+    // The dancer's shadow projects on what it meets, with no list of its own.
+    if (p->st_Receivers.empty()) continue;
     g_spot.receivers = p->st_Receivers.size();
     g_spot.subsets = 0;
     for (const PRO_ReceiverInfo& r : p->st_Receivers)
@@ -439,8 +437,8 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The universe's scripts activate the stage's world, whose engine step then runs every frame.
   EXPECT_TRUE(g_worldStepped);
   // The spot's record (version 2, one receiver with its subset) loaded, the projector was drawn and the
-  // dancer drawn as a receiver beside it.
-  EXPECT_EQ(g_spot.projectors, 1u);
+  // dancer drawn as a receiver beside it; the dancer's shadow is the other projector drawn.
+  EXPECT_EQ(g_spot.projectors, 2u);
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);

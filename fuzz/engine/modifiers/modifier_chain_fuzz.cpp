@@ -9,6 +9,7 @@
 #include "engine/base/MATH.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/objects/OBJstruct.h"
 #include "ui/MDF_FlashTex.h"
 
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MDF_UnApplyAllGao(&a.o);
     MDF_ApplyGen(&a.o);
     MDF_UnApplyGen(&a.o);
+    GAO_ModifierShadow_Apply_All();
+    GAO_ModifierXMEN_DRAW_ALL();
   }
   uint8_t used[0x10000];
   std::memset(used, 0, sizeof used);
