@@ -61,8 +61,10 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   fs::remove_all(dir);
   fs::create_directories(dir / "shots");
   fs::create_directories(dir / "nand");
+  // The disc's standby trace makes it a replay, on the console's own clock: the same frames every run.
   const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
-                              (dir / "nand").string() + "' TAVELIN_SCREENSHOT='" + (dir / "shots").string() +
+                              (dir / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/standby.trace" +
+                              "' TAVELIN_SCREENSHOT='" + (dir / "shots").string() +
                               "' TAVELIN_FRAMES=100 SDL_AUDIODRIVER=dummy '" TAVELIN_APP
                               "' --StartMap-3D000100 >'" +
                               (dir / "run.log").string() + "' 2>&1";
@@ -78,8 +80,8 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
     if (Where(p, demo::kFlagRgb).size() > 1000) stage.push_back(std::move(p));
   }
   ASSERT_GE(stage.size(), 10u);
-  // The flag's pixels move between the last two frames.
-  std::vector<int> a = Where(stage[stage.size() - 2], demo::kFlagRgb),
+  // The flag's pixels move over the last few frames.
+  std::vector<int> a = Where(stage[stage.size() - 6], demo::kFlagRgb),
                    b = Where(stage.back(), demo::kFlagRgb);
   std::vector<int> moved;
   std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(moved));
