@@ -103,32 +103,6 @@ std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) 
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-// A 16 x 16 texture, 32 bits a pixel (blue, green, red, alpha), each pixel from `pick`.
-template <typename Pick>
-std::string Texture(uint32_t key, Pick pick) {
-  std::string pixels;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const uint32_t bgra = pick(x, y);
-      for (int s = 0; s < 32; s += 8) pixels += static_cast<char>((bgra >> s) & 0xFF);
-    }
-  tools::TextureTrailer t;
-  t.kind = 1;  // TGA
-  t.format = 0x10;
-  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
-}
-
-// One opaque level in the texture's coordinates, repeated in both directions, lit.
-std::string Material(uint32_t texture) {
-  tools::MultiTextureDesc m;
-  m.color = 0xFFFFFFFF;
-  tools::MatLevel level;
-  level.flags = 0x1 | 0x2;
-  level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = texture;
-  m.levels = {level};
-  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
-}
 
 void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,
                     tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t colMap, uint32_t visualFlags = 0) {
@@ -250,7 +224,7 @@ uint32_t AddStageDancer(tools::Level* level) {
   level->AddRaw(kDancerMesh, DancerMesh());
   level->AddRaw(kDancerMaterial, DancerEffectMaterial(kDancerTexture));
   // A 16 x 16 checker of warm orange and cream, the cream of a lower alpha.
-  level->AddRaw(kDancerTexture, Texture(kDancerTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(kDancerTexture, StageTexture(kDancerTexture, [](int x, int y) -> uint32_t {
                   return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0x60F8E8C0u;
                 }));
   tools::ObjectDesc o;
@@ -405,8 +379,8 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   floorMap.cobs = {kFloorCob};
   tools::AddColMap(level, kFloorColMap, floorMap);
   level->AddRaw(kFloorMesh, BoxMesh(floorLo, floorHi, 4, 0x10));
-  level->AddRaw(kFloorMaterial, Material(kFloorTexture));
-  level->AddRaw(kFloorTexture, Texture(kFloorTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(kFloorMaterial, StageMaterial(kFloorTexture));
+  level->AddRaw(kFloorTexture, StageTexture(kFloorTexture, [](int x, int y) -> uint32_t {
                   const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
                   const bool grout = x % 8 == 0 || y % 8 == 0;
                   return grout ? 0xFF303030u : dark ? 0xFF805A40u : 0xFFA0A0A0u;
@@ -417,8 +391,8 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   // The pillars: tall square columns either side of the dancer, green marble with light veins.
   const tools::Vec pillarLo{-0.5f, -0.5f, 0}, pillarHi{0.5f, 0.5f, 5};
   level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));
-  level->AddRaw(kPillarMaterial, Material(kPillarTexture));
-  level->AddRaw(kPillarTexture, Texture(kPillarTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(kPillarMaterial, StageMaterial(kPillarTexture));
+  level->AddRaw(kPillarTexture, StageTexture(kPillarTexture, [](int x, int y) -> uint32_t {
                   const bool vein = (x + y / 2) % 7 == 0 || (x * 3 + y) % 11 == 0;
                   return vein ? 0xFFD0F0D0u : 0xFF408030u;
                 }));
@@ -440,13 +414,13 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                  pillarHi, kRightPillarColMap);
   // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
   level->AddRaw(kBackdropMesh, BackdropMesh());
-  level->AddRaw(kBackdropMaterial, Material(kBackdropTexture));
-  level->AddRaw(kBackdropTexture, Texture(kBackdropTexture, [](int, int y) -> uint32_t {
+  level->AddRaw(kBackdropMaterial, StageMaterial(kBackdropTexture));
+  level->AddRaw(kBackdropTexture, StageTexture(kBackdropTexture, [](int, int y) -> uint32_t {
                   const int fold = y % 8 < 4 ? y % 8 : 7 - y % 8;  // 0 in the crease, 3 on the crest
                   const auto v = static_cast<uint32_t>(0x50 + fold * 0x18);
                   return 0xFF000000u | (v << 16) | ((v / 3) << 8) | (v * 2 / 3);
                 }));
-  level->AddRaw(kBackdropLight, Texture(kBackdropLight, [](int x, int y) -> uint32_t {
+  level->AddRaw(kBackdropLight, StageTexture(kBackdropLight, [](int x, int y) -> uint32_t {
                   // Texels run up the curtain in x and across it in y; the pool is centred behind the
                   // dancer's chest.
                   const float up = (static_cast<float>(x) - 3.5f) / 4.5f,
@@ -523,7 +497,7 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   level->AddRaw(kSparkleGenerator,
                 tools::GraphicObjectFile(11, sparkle.headerVersion, tools::WriteParticleRecord(sparkle)));
   // A bright point: white at the centre falling off fast, black (adding nothing) beyond.
-  level->AddRaw(kSparkleTexture, Texture(kSparkleTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(kSparkleTexture, StageTexture(kSparkleTexture, [](int x, int y) -> uint32_t {
                   const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
                   const float d = (dx * dx + dy * dy) / 56.0f;
                   if (d >= 1.0f) return 0xFF000000u;
@@ -549,7 +523,7 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
 uint32_t AddStageSpot(tools::Level* level) {
   // A warm white disc fading to black at its rim, added to what it falls on; black outside it, so that
   // the clamped coordinates beyond the frustum add nothing.
-  level->AddRaw(kSpotTexture, Texture(kSpotTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(kSpotTexture, StageTexture(kSpotTexture, [](int x, int y) -> uint32_t {
                   const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
                   const float d = (dx * dx + dy * dy) / 49.0f;
                   if (d >= 1.0f) return 0xFF000000u;
@@ -596,6 +570,17 @@ uint32_t AddStageSpot(tools::Level* level) {
   o.visual.material = kSpotMaterial;
   level->AddObject(kSpot, o);
   return kSpot;
+}
+
+std::string StageMaterial(uint32_t texture, uint32_t levelFlags) {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  level.flags = levelFlags;
+  level.uvU = level.uvV = 0x3F800000;
+  level.textureKey = texture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
 }
 
 }  // namespace demo

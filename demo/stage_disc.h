@@ -6,11 +6,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "tools/texturewriter.h"
 #include "tools/worldwriter.h"
 
 namespace demo {
+
+// A 16 x 16 texture, 32 bits a pixel (blue, green, red, alpha), each pixel from `pick`.
+template <typename Pick>
+std::string StageTexture(uint32_t key, Pick pick) {
+  std::string pixels;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t bgra = pick(x, y);
+      for (int s = 0; s < 32; s += 8) pixels += static_cast<char>((bgra >> s) & 0xFF);
+    }
+  tools::TextureTrailer t;
+  t.kind = 1;  // TGA
+  t.format = 0x10;
+  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
+}
+// One level in the texture's coordinates, white, with the level flags given (by default repeated in both
+// directions, opaque, lit).
+std::string StageMaterial(uint32_t texture, uint32_t levelFlags = 0x1 | 0x2);
 
 uint32_t AddStageDancer(tools::Level* level);
 // The dancer's rig: an animated object with the dancer's skeleton, its shape and an action kit of an idle,

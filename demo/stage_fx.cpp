@@ -1,5 +1,6 @@
 #include "demo/stage_fx.h"
 
+#include "demo/stage_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
@@ -68,14 +69,7 @@ std::string AddStageDancerEffects(tools::Level*) {
 }
 
 std::string DancerEffectMaterial(uint32_t texture) {
-  tools::MultiTextureDesc m;
-  m.color = 0xFFFFFFFF;
-  tools::MatLevel level;
-  level.flags = 0x1 | 0x2 | 0x10;  // repeated in both directions, alpha-tested
-  level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = texture;
-  m.levels = {level};
-  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+  return StageMaterial(texture, 0x1 | 0x2 | 0x10);  // repeated in both directions, alpha-tested
 }
 
 uint32_t AddStageDancerGlow(tools::Level* level) {

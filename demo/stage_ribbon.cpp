@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/stage_disc.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -64,27 +65,7 @@ std::string RibbonMesh() {
 
 // Crimson with a gold stripe down each edge, 16 x 16, 32 bits a pixel.
 std::string RibbonTexture() {
-  std::string pixels;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const uint32_t bgra = x < 2 || x > 13 ? 0xFFF0C040u : 0xFFC01830u;
-      for (int s = 0; s < 32; s += 8) pixels += static_cast<char>((bgra >> s) & 0xFF);
-    }
-  tools::TextureTrailer t;
-  t.kind = 1;
-  t.format = 0x10;
-  return tools::TextureStreamFile(kRibbonTexture, t, tools::TgaPayload(16, 16, 32, pixels, false));
-}
-
-std::string RibbonMaterial() {
-  tools::MultiTextureDesc m;
-  m.color = 0xFFFFFFFF;
-  tools::MatLevel level;
-  level.flags = 0x1 | 0x2;
-  level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = kRibbonTexture;
-  m.levels = {level};
-  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+  return StageTexture(kRibbonTexture, [](int x, int) { return x < 2 || x > 13 ? 0xFFF0C040u : 0xFFC01830u; });
 }
 
 // The soft body: the top point tied, links of the spacing between neighbours, gravity and a little
@@ -104,7 +85,7 @@ std::string RibbonChain() {
 
 uint32_t AddStageRibbon(tools::Level* level, uint32_t dancer) {
   level->AddRaw(kRibbonMesh, RibbonMesh());
-  level->AddRaw(kRibbonMaterial, RibbonMaterial());
+  level->AddRaw(kRibbonMaterial, StageMaterial(kRibbonTexture));
   level->AddRaw(kRibbonTexture, RibbonTexture());
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kGizmos | kHierarchy | kExtended;

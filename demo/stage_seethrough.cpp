@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "demo/stage_disc.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -18,26 +19,10 @@ constexpr uint32_t kFlagMesh = 0x3D00A100, kFlagMaterial = 0x3D00A101, kFlagText
 constexpr uint32_t kVeilMesh = 0x3D00A110, kVeilMaterial = 0x3D00A111, kVeilTexture = 0x3D00A112,
                    kVeil = 0x3D00A113;
 
-// A 16 x 16 texture of one colour (blue, green, red, alpha in the file).
+// A 16 x 16 texture of one opaque colour.
 std::string Plain(uint32_t key, const uint8_t rgb[3]) {
-  std::string pixels;
-  for (int i = 0; i < 256; ++i)
-    pixels += {static_cast<char>(rgb[2]), static_cast<char>(rgb[1]), static_cast<char>(rgb[0]), '\xFF'};
-  tools::TextureTrailer t;
-  t.kind = 1;  // TGA
-  t.format = 0x10;
-  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
-}
-
-std::string Material(uint32_t texture) {
-  tools::MultiTextureDesc m;
-  m.color = 0xFFFFFFFF;
-  tools::MatLevel level;
-  level.flags = 0x1 | 0x2;
-  level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = texture;
-  m.levels = {level};
-  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+  const uint32_t bgra = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  return StageTexture(key, [bgra](int, int) { return bgra; });
 }
 
 // The flag: a grid of cols x rows quads in the x-z plane facing the camera (+y), its pole at x = width
@@ -120,7 +105,7 @@ std::vector<uint32_t> AddStageFlagAndVeil(tools::Level* level) {
   // side nearer the dancer. It moves towards and away from
   // the camera by sines along its width and height, travelling at 6 radians a second.
   level->AddRaw(kFlagMesh, FlagMesh(8, 4, 1.4f, 0.8f));
-  level->AddRaw(kFlagMaterial, Material(kFlagTexture));
+  level->AddRaw(kFlagMaterial, StageMaterial(kFlagTexture));
   level->AddRaw(kFlagTexture, Plain(kFlagTexture, kFlagRgb));
   tools::MdfWaveDesc wave;
   wave.version = 32;
@@ -137,7 +122,7 @@ std::vector<uint32_t> AddStageFlagAndVeil(tools::Level* level) {
   // second.
   const tools::Vec lo{-0.25f, -0.25f, 0}, hi{0.25f, 0.25f, 2.0f};
   level->AddRaw(kVeilMesh, ColumnMesh(lo, hi));
-  level->AddRaw(kVeilMaterial, Material(kVeilTexture));
+  level->AddRaw(kVeilMaterial, StageMaterial(kVeilTexture));
   level->AddRaw(kVeilTexture, Plain(kVeilTexture, kVeilPillarRgb));
   tools::MdfAlphaOccluderDesc occluder;
   occluder.minAlpha = 0.2f;

@@ -59,6 +59,23 @@ class ShadowFrame : public ::testing::Test {
     return frames;
   }
 
+  // Runs the dance on the demo disc and on one made without the shadow and trails; the last frame both
+  // runs wrote, well into the song, from each.
+  void LastFrameOfBoth(std::string* frame, std::vector<png_byte>* a, std::vector<png_byte>* b) {
+    const fs::path plain = dir_ / "plain-disc";
+    const std::string make = "'" TAVELIN_DISC_MAKER "' '" + plain.string() + "' --plain-dancer >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::set<std::string> with = Run(TAVELIN_DEMO_DISC, "with");
+    const std::set<std::string> without = Run(plain, "without");
+    for (const std::string& f : with)
+      if (without.count(f) != 0) *frame = f;
+    ASSERT_FALSE(frame->empty());
+    ASSERT_GT(std::atoi(frame->c_str() + 6), 360) << *frame;
+    *a = Pixels(dir_ / "with" / *frame), *b = Pixels(dir_ / "without" / *frame);
+    ASSERT_EQ(a->size(), static_cast<size_t>(3 * kWidth * kHeight));
+    ASSERT_EQ(b->size(), a->size());
+  }
+
   fs::path dir_;
 };
 
@@ -69,20 +86,9 @@ int Level(const std::vector<png_byte>& p, int x, int y) {
 }
 
 TEST_F(ShadowFrame, TheDancerCastsAShadowOnTheFloor) {
-  const fs::path plain = dir_ / "plain-disc";
-  const std::string make = "'" TAVELIN_DISC_MAKER "' '" + plain.string() + "' --plain-dancer >/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
-  const std::set<std::string> with = Run(TAVELIN_DEMO_DISC, "with");
-  const std::set<std::string> without = Run(plain, "without");
-  // The last frame both runs wrote, well into the song.
   std::string frame;
-  for (const std::string& f : with)
-    if (without.count(f) != 0) frame = f;
-  ASSERT_FALSE(frame.empty());
-  ASSERT_GT(std::atoi(frame.c_str() + 6), 360) << frame;
-  const std::vector<png_byte> a = Pixels(dir_ / "with" / frame), b = Pixels(dir_ / "without" / frame);
-  ASSERT_EQ(a.size(), static_cast<size_t>(3 * kWidth * kHeight));
-  ASSERT_EQ(b.size(), a.size());
+  std::vector<png_byte> a, b;
+  ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&frame, &a, &b));
 
   // The floor below the dancer's knees, across the stage between the pillars.
   size_t darker = 0, lighter = 0;
@@ -101,17 +107,9 @@ TEST_F(ShadowFrame, TheDancerCastsAShadowOnTheFloor) {
 // trails draw with their owner's material, and the dancer's material is alpha-tested for its character
 // effect's dissolve, which leaves the ribbons all but invisible (6 pixels where 150 are wanted).
 TEST_F(ShadowFrame, DISABLED_TrailsFollowTheDancersArms) {
-  const fs::path plain = dir_ / "plain-disc";
-  const std::string make = "'" TAVELIN_DISC_MAKER "' '" + plain.string() + "' --plain-dancer >/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0) << make;
-  const std::set<std::string> with = Run(TAVELIN_DEMO_DISC, "with");
-  const std::set<std::string> without = Run(plain, "without");
   std::string frame;
-  for (const std::string& f : with)
-    if (without.count(f) != 0) frame = f;
-  ASSERT_FALSE(frame.empty());
-  const std::vector<png_byte> a = Pixels(dir_ / "with" / frame), b = Pixels(dir_ / "without" / frame);
-  ASSERT_EQ(b.size(), a.size());
+  std::vector<png_byte> a, b;
+  ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&frame, &a, &b));
   size_t trail = 0;
   for (int y = 140; y < 200; ++y)
     for (int x = 160; x < kWidth - 160; ++x) {
