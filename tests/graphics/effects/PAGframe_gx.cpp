@@ -14,6 +14,7 @@
 #include "graphics/kit/GEOload.h"
 #include "graphics/effects/GFXBars.h"
 #include "tests/graphics/effects/effect_family.h"
+#include "tests/graphics/effects/frame_gx.h"
 #include "tests/graphics/effects/particle_fixture.h"
 #include "tests/graphics/gx_device_fixture.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -28,30 +29,13 @@ using particles_test::Plain;
 
 constexpr uint32_t kGreen = 0xFF00FF00u;
 
-// The GX device with display frame memory of its own (the test has no second memory bank to take it
-// from), where the renderers build their buffers.
-class FrameGX : public GXInterface {
- public:
-  std::vector<void*> blocks;
-  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
-    auto* raw = static_cast<uint8_t*>(_MEM_p_Alloc(size + alignment, "test"));
-    if (raw == nullptr) return nullptr;
-    blocks.push_back(raw);
-    const auto at = reinterpret_cast<uintptr_t>(raw);
-    return raw + (alignment - at % alignment) % alignment;
-  }
-  ~FrameGX() override {
-    for (void* b : blocks) _MEM_Free(b);
-  }
-};
-
 class ParticleFrameTest : public gx_test::KitDrawTest<particles_test::ParticleTest> {
  protected:
   void SetUp() override {
     gx_test::KitDrawTest<particles_test::ParticleTest>::SetUp();
     if (HasFatalFailure()) return;
     DeleteDevice();
-    device_ = new FrameGX;
+    device_ = new fx_test::FrameGX;
     GFX_SetShellHooks(&fx_test::kShell);
     // The scratch object the renderers draw through.
     GFX_NeedGeomEx(4, 4, 1, 2, 1);
