@@ -701,7 +701,8 @@ struct GXHostInstance {
   uint32_t color;
 };
 // Room for the next instanced draw's `count` copies, owned by GX until the next flush; the caller fills
-// it and ends with GXHostCallDisplayListInstanced, holding the GX lock in between.
+// it and ends with GXHostCallDisplayListInstanced, holding the GX lock in between. Null, and nothing
+// begun, for no copy.
 GXHostInstance* GXHostBeginInstances(uint32_t count);
 // Draws the triangle primitives of the list once per copy filled since GXHostBeginInstances, with the
 // state of this moment: position matrix the current one times the copy's transform, normal matrix the

@@ -872,14 +872,17 @@ using gxhost::raster::gTris;
 using gxhost::raster::kMaxQueuedTriangles;
 
 GXHostInstance* GXHostBeginInstances(uint32_t count) {
+  if (count == 0) return nullptr;
   Lock().lock();                   // released by the instanced call: the caller fills the instances under it
   if (gInstOpen) Lock().unlock();  // an earlier begin without its call: its room is reused
   gInstOpen = true;
   gInstances.Reserve(gInstances.size + count);
-  return count != 0 ? gInstances.data + gInstances.size : nullptr;
+  return gInstances.data + gInstances.size;
 }
 
 void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count) {
+  // Another thread waits here until the caller that began the draw has ended it.
+  Guard lock(Lock());
   if (!gInstOpen) return;
   gInstOpen = false;
   GX_TRACE("GXHostCallDisplayListInstanced %u %u", size, count);
