@@ -169,6 +169,11 @@ struct COL_tdst_ColMap_ {
   uint8_t uc_Extra;
   COL_tdst_Cob_** dpst_Cob;
   COL_tdst_EventObject_* pst_EventObject;
+  // Host: a map belongs to one object, but two object files that name one map key get one record from
+  // the loader's key map. The loader counts the objects it gave the map to (COL_ColMap_AddHolder); the
+  // last holder frees it, and only the first resolution counts its collision objects.
+  uint16_t uw_NbHolders;
+  uint8_t uc_Resolved;
 };
 
 struct COL_tdst_Base_ {
@@ -263,6 +268,7 @@ void COL_FreeColSet(COL_tdst_ColSet_* set);
 // Releases the set (freed by its last instance) and frees the instance; clears pst_Instance.
 void COL_FreeInstance(COL_tdst_Base_* base);
 // Releases the collision objects and the map's own event objects and frees the map; clears pst_ColMap.
+// A map that other objects still hold is only let go.
 void COL_FreeColMap(COL_tdst_Base_* base);
 // Releases every collision object of the map (the last holder frees one) and empties the map.
 void COL_FreeColCob(COL_tdst_ColMap_* map);
@@ -303,6 +309,8 @@ COL_tdst_ColMap_* COL_pst_LoadColMap(const char* data, uint32_t length);
 COL_tdst_ColSet_* COL_pst_LoadColSet(const char* data, uint32_t length);
 COL_tdst_Instance_* COL_pst_LoadInstance(const char* data, uint32_t length);
 void COL_Cob_CheckData(uint32_t key, COL_tdst_Cob_* cob);
+// The post-load callback of an object's map reference: one more object holds the map.
+void COL_ColMap_AddHolder(uintptr_t map);
 // Once per loaded object after its references are resolved: counts references, turns zone indexes into
 // pointers and prepares triangle meshes.
 void COL_ResolveRefs(OBJ_tdst_GameObject_* object);

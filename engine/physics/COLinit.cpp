@@ -260,11 +260,15 @@ void COL_FreeColCob(COL_tdst_ColMap_* map) {
 void COL_FreeColMap(COL_tdst_Base_* base) {
   if (base == nullptr || base->pst_ColMap == nullptr) return;
   COL_tdst_ColMap_* map = base->pst_ColMap;
+  base->pst_ColMap = nullptr;
+  if (map->uw_NbHolders > 1) {
+    --map->uw_NbHolders;
+    return;
+  }
   Forget(map);
   COL_FreeColCob(map);
   COL_FreeEventObjectColMap(map);
   _MEM_Free(map);
-  base->pst_ColMap = nullptr;
 }
 
 void COL_Free(OBJ_tdst_GameObject_* object) {
