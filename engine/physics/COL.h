@@ -370,6 +370,10 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
 
 // ---- Bounding volumes ----------------------------------------------------------------------------------
 
+// Whether the object has a collision map whose first collision object carries 0x04 (it moves: the broad
+// phase counts the object as dynamic, sectors and quadtrees leave it out).
+bool COL_b_ColMapMoves(const OBJ_tdst_GameObject_* object);
+
 // Whether the two objects' bounding volumes overlap, each placed at its object's position (boxes touching
 // on a face overlap), by kind pair with the intersection tests. An object without a volume or a matrix
 // overlaps nothing.

@@ -174,15 +174,8 @@ void ClearDetectionList(OBJ_tdst_GameObject_* object) {
 Manager::Manager() { Init(); }
 
 bool Manager::IsObjectDynamic(const OBJ_tdst_GameObject_* o) {
-  if ((o->ul_IdentityFlags & kIdDynamicMask) != 0 || (o->ul_StatusAndControlFlags & kCtlCountedDynamic) != 0)
-    return true;
-  // A collision map whose first collision object is marked as moving.
-  if ((o->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 || o->pst_Extended == nullptr ||
-      o->pst_Extended->pst_Col == nullptr)
-    return false;
-  const COL_tdst_ColMap_* map = o->pst_Extended->pst_Col->pst_ColMap;
-  return map != nullptr && map->uc_NbCob != 0 && map->dpst_Cob != nullptr && map->dpst_Cob[0] != nullptr &&
-         (map->dpst_Cob[0]->uc_Flags & COL_C_Cob_NoMotionCulling) != 0;
+  return (o->ul_IdentityFlags & kIdDynamicMask) != 0 || (o->ul_StatusAndControlFlags & kCtlCountedDynamic) != 0 ||
+         COL_b_ColMapMoves(o);
 }
 
 void Manager::Init() {

@@ -150,8 +150,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
             "animation (17): the stored root positions that follow dynamics moves"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
@@ -442,10 +440,10 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
-  // The floor and both pillars, and the dancer.
-  EXPECT_EQ(g_collision.maps, 3u);
-  EXPECT_EQ(g_collision.instances, 1u);
-  EXPECT_EQ(g_collision.dynas, 1u);
+  // The floor, both pillars and the ball; the dancer and the ball.
+  EXPECT_EQ(g_collision.maps, 4u);
+  EXPECT_EQ(g_collision.instances, 2u);
+  EXPECT_EQ(g_collision.dynas, 2u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);
