@@ -130,11 +130,22 @@ struct COL_tdst_OK3_Box_ {
   uint32_t ul_NbElements;
   COL_tdst_OK3_Element_* dst_Element;
 };
+// Host: the bounds of runs of consecutive boxes, which the ray casts test before the boxes of a run. A run
+// that the ray's segment cannot meet holds no box that it meets, so skipping it keeps the walk's order
+// and results. Made at the first cast, dropped whenever the boxes change.
+constexpr uint32_t COL_Cul_OK3_GroupSize = 8;
+struct COL_tdst_OK3_Group_ {
+  MATH_tdst_Vector_ st_Min;
+  MATH_tdst_Vector_ st_Max;
+};
 struct COL_tdst_OK3_ {
   uint32_t ul_NbBoxes;
   COL_tdst_OK3_Box_* dst_Box;
   // Host: the boxes the array has room for (the console derived it from the count).
   uint32_t ul_Capacity;
+  // Host: runs of COL_Cul_OK3_GroupSize boxes, then runs of that many runs; null until a cast makes them.
+  COL_tdst_OK3_Group_* dst_Group;
+  uint32_t ul_NbGroups;  // of the first level; the second level's follow them
 };
 
 struct COL_tdst_IndexedTriangles_ {
@@ -279,6 +290,10 @@ void COL_FreeGameMaterial(COL_tdst_Cob_* cob);
 void COL_FreeEventObject(COL_tdst_Cob_* cob);
 void COL_FreeEventObjectColMap(COL_tdst_ColMap_* map);
 void COL_FreeOK3(COL_tdst_OK3_* ok3);
+// Drops the ray casts' runs of boxes (made again at the next cast).
+void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3);
+// Makes the runs of boxes when missing; false when there are none (too few boxes, or no memory).
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3);
 // Frees the instance, detection list, map and base, and clears the extended part's pointer to the base.
 // Nothing for an object without an extended part or base.
 void COL_Free(OBJ_tdst_GameObject_* object);

@@ -1,6 +1,7 @@
 // Creation, freeing, duplication and reinitialisation of the collision data of game objects. Collision
 // sets, collision objects and game materials are shared and reference-counted; their last holder frees
 // them and takes them out of the archive manager's address table.
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/BIGopen.h"
@@ -170,8 +171,40 @@ void COL_FreeInstance(COL_tdst_Base_* base) {
   base->pst_Instance = nullptr;
 }
 
+void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3) {
+  if (ok3 == nullptr) return;
+  _MEM_Free(ok3->dst_Group);
+  ok3->dst_Group = nullptr;
+  ok3->ul_NbGroups = 0;
+}
+
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3) {
+  constexpr uint32_t g = COL_Cul_OK3_GroupSize;
+  if (ok3 == nullptr || ok3->dst_Box == nullptr || ok3->ul_NbBoxes <= g) return false;
+  if (ok3->dst_Group != nullptr) return true;
+  const uint32_t first = (ok3->ul_NbBoxes + g - 1) / g, second = (first + g - 1) / g;
+  auto* runs = static_cast<COL_tdst_OK3_Group_*>(Zeroed(uint64_t{first + second} * sizeof(COL_tdst_OK3_Group_)));
+  if (runs == nullptr) return false;
+  auto widen = [](COL_tdst_OK3_Group_* run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi, bool start) {
+    if (start) {
+      run->st_Min = lo;
+      run->st_Max = hi;
+      return;
+    }
+    run->st_Min = {std::fmin(run->st_Min.x, lo.x), std::fmin(run->st_Min.y, lo.y), std::fmin(run->st_Min.z, lo.z)};
+    run->st_Max = {std::fmax(run->st_Max.x, hi.x), std::fmax(run->st_Max.y, hi.y), std::fmax(run->st_Max.z, hi.z)};
+  };
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b)
+    widen(&runs[b / g], ok3->dst_Box[b].st_Min, ok3->dst_Box[b].st_Max, b % g == 0);
+  for (uint32_t r = 0; r < first; ++r) widen(&runs[first + r / g], runs[r].st_Min, runs[r].st_Max, r % g == 0);
+  ok3->dst_Group = runs;
+  ok3->ul_NbGroups = first;
+  return true;
+}
+
 void COL_FreeOK3(COL_tdst_OK3_* ok3) {
   if (ok3 == nullptr) return;
+  COL_OK3_ForgetGroups(ok3);
   for (uint32_t b = 0; ok3->dst_Box != nullptr && b < ok3->ul_NbBoxes; ++b) {
     COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
     for (uint32_t e = 0; box.dst_Element != nullptr && e < box.ul_NbElements; ++e)

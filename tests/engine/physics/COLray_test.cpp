@@ -169,6 +169,13 @@ TEST_F(ColRay, MeshCastsMatchABruteForceTestOfEveryTriangle) {
         EXPECT_NEAR(world_.st_RayCast.st_HitPoint.z, world.z, 1e-3f);
       }
       EXPECT_GT(hits, 50);
+      if (ok3 == 1) {
+        // The casts walked the partition through its runs of boxes, which go when the boxes change.
+        ASSERT_GT(mesh->pst_OK3->ul_NbBoxes, COL_Cul_OK3_GroupSize);
+        EXPECT_NE(mesh->pst_OK3->dst_Group, nullptr);
+        COL_OK3_Optimize(mesh->pst_OK3, mesh, 1);
+        EXPECT_EQ(mesh->pst_OK3->dst_Group, nullptr);
+      }
     }
     COL_FreeOK3(mesh->pst_OK3);
     mesh->pst_OK3 = nullptr;
