@@ -143,7 +143,8 @@ struct COL_tdst_OK3_ {
   COL_tdst_OK3_Box_* dst_Box;
   // Host: the boxes the array has room for (the console derived it from the count).
   uint32_t ul_Capacity;
-  // Host: runs of COL_Cul_OK3_GroupSize boxes, then runs of that many runs; null until a cast makes them.
+  // Host: runs of COL_Cul_OK3_GroupSize boxes, then runs of that many runs, then the bounds of all the
+  // boxes and points; null until a cast makes them.
   COL_tdst_OK3_Group_* dst_Group;
   uint32_t ul_NbGroups;  // of the first level; the second level's follow them
 };
@@ -292,8 +293,9 @@ void COL_FreeEventObjectColMap(COL_tdst_ColMap_* map);
 void COL_FreeOK3(COL_tdst_OK3_* ok3);
 // Drops the ray casts' runs of boxes (made again at the next cast).
 void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3);
-// Makes the runs of boxes when missing; false when there are none (too few boxes, or no memory).
-bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3);
+// Makes the runs of boxes of the mesh's partition when missing; false when there are none (too few boxes,
+// or no memory). After the runs of runs comes the bounds of all the boxes and the mesh's points.
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh);
 // Frees the instance, detection list, map and base, and clears the extended part's pointer to the base.
 // Nothing for an object without an extended part or base.
 void COL_Free(OBJ_tdst_GameObject_* object);

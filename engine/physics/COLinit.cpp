@@ -178,12 +178,14 @@ void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3) {
   ok3->ul_NbGroups = 0;
 }
 
-bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3) {
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh) {
   constexpr uint32_t g = COL_Cul_OK3_GroupSize;
   if (ok3 == nullptr || ok3->dst_Box == nullptr || ok3->ul_NbBoxes <= g) return false;
   if (ok3->dst_Group != nullptr) return true;
   const uint32_t first = (ok3->ul_NbBoxes + g - 1) / g, second = (first + g - 1) / g;
-  auto* runs = static_cast<COL_tdst_OK3_Group_*>(Zeroed(uint64_t{first + second} * sizeof(COL_tdst_OK3_Group_)));
+  // The runs, the runs of runs, and the bounds of every box and point of the mesh.
+  auto* runs =
+      static_cast<COL_tdst_OK3_Group_*>(Zeroed(uint64_t{first + second + 1} * sizeof(COL_tdst_OK3_Group_)));
   if (runs == nullptr) return false;
   auto widen = [](COL_tdst_OK3_Group_* run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi, bool start) {
     if (start) {
@@ -197,6 +199,10 @@ bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3) {
   for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b)
     widen(&runs[b / g], ok3->dst_Box[b].st_Min, ok3->dst_Box[b].st_Max, b % g == 0);
   for (uint32_t r = 0; r < first; ++r) widen(&runs[first + r / g], runs[r].st_Min, runs[r].st_Max, r % g == 0);
+  COL_tdst_OK3_Group_* all = &runs[first + second];
+  for (uint32_t r = 0; r < second; ++r) widen(all, runs[first + r].st_Min, runs[first + r].st_Max, r == 0);
+  for (uint32_t p = 0; mesh != nullptr && mesh->dst_Point != nullptr && p < mesh->ul_NbPoints; ++p)
+    widen(all, mesh->dst_Point[p], mesh->dst_Point[p], false);
   ok3->dst_Group = runs;
   ok3->ul_NbGroups = first;
   return true;

@@ -91,6 +91,16 @@ struct Cast {
   // The local segment's extent for the current best distance (NaN: not computed yet).
   float segmentFor = NAN;
   MATH_tdst_Vector_ segLo{}, segHi{};
+  // Host: the part of the local ray, in distances, that lies in the mesh's bounds (widened a little):
+  // a triangle's hit is in those bounds, so the segment's rejections may stop at them.
+  float clipFrom = 0.0f, clipTo = INFINITY;
+
+  // The ends of the segment to best that the rejections compare with.
+  void SegmentEnds(const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld, MATH_tdst_Vector_* from,
+                   MATH_tdst_Vector_* to) const {
+    *from = clipFrom > 0.0f ? Add(lo, Scale(ld, clipFrom)) : lo;
+    *to = Add(lo, Scale(ld, std::fmin(best, clipTo)));
+  }
 
   bool ListMode() const { return list != nullptr && count != nullptr; }
 
@@ -140,9 +150,10 @@ struct Cast {
     const MATH_tdst_Vector_* c = &mesh->dst_Point[t.auw_Point[2]];
     // COL_Reject_RayTriangle against the segment to best, with the segment's extent kept across triangles.
     if (segmentFor != best) {
-      const MATH_tdst_Vector_ end = Add(lo, Scale(ld, best));
-      segLo = {std::fmin(lo.x, end.x), std::fmin(lo.y, end.y), std::fmin(lo.z, end.z)};
-      segHi = {std::fmax(lo.x, end.x), std::fmax(lo.y, end.y), std::fmax(lo.z, end.z)};
+      MATH_tdst_Vector_ start, end;
+      SegmentEnds(lo, ld, &start, &end);
+      segLo = {std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z)};
+      segHi = {std::fmax(start.x, end.x), std::fmax(start.y, end.y), std::fmax(start.z, end.z)};
       segmentFor = best;
     }
     if ((a->x < segLo.x && b->x < segLo.x && c->x < segLo.x) ||
@@ -171,6 +182,31 @@ struct Cast {
     return true;
   }
 
+  // Limits the rejections' segment to the distances at which the local ray is in the bounds; false when
+  // it never is (no triangle can then be met).
+  bool Clip(const COL_tdst_OK3_Group_& bounds, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    const float o[3] = {lo.x, lo.y, lo.z}, d[3] = {ld.x, ld.y, ld.z};
+    const float lower[3] = {bounds.st_Min.x, bounds.st_Min.y, bounds.st_Min.z};
+    const float upper[3] = {bounds.st_Max.x, bounds.st_Max.y, bounds.st_Max.z};
+    float from = 0.0f, to = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+      // Widened by a thousandth of its size and more, so that rounding keeps every hit inside.
+      const float margin = 1e-3f * (1.0f + (upper[i] - lower[i]) + std::fabs(o[i]));
+      const float a = lower[i] - margin, b = upper[i] + margin;
+      if (d[i] == 0.0f) {
+        if (o[i] < a || o[i] > b) return false;
+        continue;
+      }
+      const float ta = (a - o[i]) / d[i], tb = (b - o[i]) / d[i];
+      from = std::fmax(from, std::fmin(ta, tb));
+      to = std::fmin(to, std::fmax(ta, tb));
+    }
+    if (!(from <= to) || !std::isfinite(from)) return false;
+    clipFrom = from;
+    clipTo = to;
+    return true;
+  }
+
   // The first collision object of the map as a mesh; false when the cast must end.
   bool Mesh(OBJ_tdst_GameObject_* candidate, COL_tdst_Cob_* cob) {
     auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(cob->p_Data);
@@ -190,6 +226,8 @@ struct Cast {
       ld = Normalised(ld);
     }
     segmentFor = NAN;
+    clipFrom = 0.0f;
+    clipTo = INFINITY;
     const bool materials = (cob->uc_Flags & COL_C_Cob_GameMat) != 0 && cob->pst_GMat != nullptr;
     auto elementMaterial = [&](uint32_t e, COL_tdst_GameMatRecord_** m) {
       *m = materials ? COL_pst_GMat_Get(cob, &mesh->dst_Element[e]) : nullptr;
@@ -208,8 +246,9 @@ struct Cast {
       float nearEnd[3] = {}, farEnd[3] = {};
       auto rejects = [&](const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) {
         if (nearFor != best) {
-          const float o[3] = {lo.x, lo.y, lo.z}, d[3] = {ld.x, ld.y, ld.z};
-          const MATH_tdst_Vector_ end = Add(lo, Scale(ld, best));
+          MATH_tdst_Vector_ start, end;
+          SegmentEnds(lo, ld, &start, &end);
+          const float o[3] = {start.x, start.y, start.z}, d[3] = {ld.x, ld.y, ld.z};
           const float e[3] = {end.x, end.y, end.z};
           for (int i = 0; i < 3; ++i) {
             nearEnd[i] = d[i] > 0.0f ? o[i] : e[i];
@@ -223,9 +262,10 @@ struct Cast {
       // Host: runs of boxes whose bounds the segment cannot meet are passed over whole; the boxes are
       // still walked in their order, each with COL_RayAABBox's rejection and then its exact test.
       constexpr uint32_t g = COL_Cul_OK3_GroupSize;
-      const bool runs = COL_OK3_MakeGroups(ok3);
+      const bool runs = COL_OK3_MakeGroups(ok3, mesh);
       const uint32_t nbBoxes = ok3->ul_NbBoxes, first = runs ? ok3->ul_NbGroups : 0;
       const uint32_t outer = runs ? (first + g - 1) / g : 1;
+      if (runs && !Clip(ok3->dst_Group[first + outer], lo, ld)) return true;
       for (uint32_t s2 = 0; s2 < outer; ++s2) {
         if (runs && rejects(ok3->dst_Group[first + s2].st_Min, ok3->dst_Group[first + s2].st_Max)) continue;
         const uint32_t runEnd = runs ? std::min(first, (s2 + 1) * g) : 1;

@@ -137,6 +137,8 @@ TEST_F(ColRay, MeshCastsMatchABruteForceTestOfEveryTriangle) {
         MATH_tdst_Vector_ ld{turn(rng), turn(rng), turn(rng) - 0.5f};
         const float n = std::sqrt(ld.x * ld.x + ld.y * ld.y + ld.z * ld.z);
         ld = {ld.x / n, ld.y / n, ld.z / n};
+        // Some rays straight down, along no other axis.
+        if (r % 10 == 0) ld = {0, 0, -1};
         // Brute force in the mesh's space.
         float best = 40.0f;
         int bestFace = -1;
