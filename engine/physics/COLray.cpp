@@ -372,6 +372,7 @@ struct Cast {
 void COL_SetRayHooks(const COL_tdst_RayHooks_* hooks) {
   g_hooks = hooks != nullptr ? *hooks : COL_tdst_RayHooks_{};
 }
+const COL_tdst_RayHooks_* COL_pst_GetRayHooks() { return &g_hooks; }
 
 bool COL_Reject_RayAABBox(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o, const MATH_tdst_Vector_* e,
                           const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max) {

@@ -37,7 +37,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLray.h"
 #include "engine/physics/DYN.h"
+#include "engine/physics/WIND.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -123,6 +125,8 @@ const Table kTables[] = {
     TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
+    TABLE("ray casts", COL_tdst_RayHooks_, COL_pst_GetRayHooks()),
+    TABLE("wind", WIND_tdst_Hooks_, WIND_pst_GetHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
