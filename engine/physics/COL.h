@@ -147,6 +147,12 @@ struct COL_tdst_OK3_ {
   // boxes and points; null until a cast makes them.
   COL_tdst_OK3_Group_* dst_Group;
   uint32_t ul_NbGroups;  // of the first level; the second level's follow them
+  // Host: the same for the triangles of each box's entries, in runs of COL_Cul_OK3_GroupSize indexes:
+  // for each box the number of its first entry counted over all boxes, for each entry its first run, and
+  // the runs' bounds. Made with the runs of boxes.
+  uint32_t* dul_BoxFirstEntry;
+  uint32_t* dul_EntryFirstRun;
+  COL_tdst_OK3_Group_* dst_TriangleRun;
 };
 
 struct COL_tdst_IndexedTriangles_ {

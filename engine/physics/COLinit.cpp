@@ -176,7 +176,74 @@ void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3) {
   _MEM_Free(ok3->dst_Group);
   ok3->dst_Group = nullptr;
   ok3->ul_NbGroups = 0;
+  _MEM_Free(ok3->dul_BoxFirstEntry);
+  _MEM_Free(ok3->dul_EntryFirstRun);
+  _MEM_Free(ok3->dst_TriangleRun);
+  ok3->dul_BoxFirstEntry = ok3->dul_EntryFirstRun = nullptr;
+  ok3->dst_TriangleRun = nullptr;
 }
+
+namespace {
+
+// The runs of triangle indexes of every entry of every box, with the bounds of their valid triangles (a run
+// without one has empty bounds). Nothing when memory is short: the casts then test every triangle.
+void MakeTriangleRuns(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh) {
+  constexpr uint32_t g = COL_Cul_OK3_GroupSize;
+  if (mesh == nullptr || mesh->dst_Point == nullptr || mesh->dst_Element == nullptr) return;
+  uint64_t entries = 0, nbRuns = 0;
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b) {
+    const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
+    if (box.dst_Element == nullptr) continue;
+    entries += box.ul_NbElements;
+    for (uint32_t e = 0; e < box.ul_NbElements; ++e) nbRuns += (box.dst_Element[e].uw_NbTriangles + g - 1) / g;
+  }
+  auto* boxFirst = static_cast<uint32_t*>(Zeroed(uint64_t{ok3->ul_NbBoxes} * sizeof(uint32_t)));
+  auto* entryFirst = static_cast<uint32_t*>(Zeroed((entries + 1) * sizeof(uint32_t)));
+  auto* bounds = static_cast<COL_tdst_OK3_Group_*>(Zeroed((nbRuns + 1) * sizeof(COL_tdst_OK3_Group_)));
+  if (boxFirst == nullptr || entryFirst == nullptr || bounds == nullptr) {
+    _MEM_Free(boxFirst);
+    _MEM_Free(entryFirst);
+    _MEM_Free(bounds);
+    return;
+  }
+  uint32_t entry = 0, run = 0;
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b) {
+    const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
+    boxFirst[b] = entry;
+    for (uint32_t e = 0; box.dst_Element != nullptr && e < box.ul_NbElements; ++e, ++entry) {
+      const COL_tdst_OK3_Element_& en = box.dst_Element[e];
+      entryFirst[entry] = run;
+      const COL_tdst_ElementIndexedTriangles_* el =
+          en.uw_Element < mesh->ul_NbElements ? &mesh->dst_Element[en.uw_Element] : nullptr;
+      for (uint32_t k = 0; k < en.uw_NbTriangles; k += g, ++run) {
+        COL_tdst_OK3_Group_& r = bounds[run];
+        r.st_Min = {INFINITY, INFINITY, INFINITY};
+        r.st_Max = {-INFINITY, -INFINITY, -INFINITY};
+        for (uint32_t i = k; i < k + g && i < en.uw_NbTriangles && el != nullptr && el->dst_Triangle != nullptr &&
+                             en.duw_Triangle != nullptr;
+             ++i) {
+          const uint32_t t = en.duw_Triangle[i];
+          if (t >= el->uw_NbTriangles) continue;
+          const COL_tdst_IndexedTriangle_& tri = el->dst_Triangle[t];
+          if (tri.auw_Point[0] >= mesh->ul_NbPoints || tri.auw_Point[1] >= mesh->ul_NbPoints ||
+              tri.auw_Point[2] >= mesh->ul_NbPoints)
+            continue;
+          for (const uint16_t p : tri.auw_Point) {
+            const MATH_tdst_Vector_& v = mesh->dst_Point[p];
+            r.st_Min = {std::fmin(r.st_Min.x, v.x), std::fmin(r.st_Min.y, v.y), std::fmin(r.st_Min.z, v.z)};
+            r.st_Max = {std::fmax(r.st_Max.x, v.x), std::fmax(r.st_Max.y, v.y), std::fmax(r.st_Max.z, v.z)};
+          }
+        }
+      }
+    }
+  }
+  entryFirst[entry] = run;
+  ok3->dul_BoxFirstEntry = boxFirst;
+  ok3->dul_EntryFirstRun = entryFirst;
+  ok3->dst_TriangleRun = bounds;
+}
+
+}  // namespace
 
 bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh) {
   constexpr uint32_t g = COL_Cul_OK3_GroupSize;
@@ -205,6 +272,7 @@ bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* me
     widen(all, mesh->dst_Point[p], mesh->dst_Point[p], false);
   ok3->dst_Group = runs;
   ok3->ul_NbGroups = first;
+  MakeTriangleRuns(ok3, mesh);
   return true;
 }
 

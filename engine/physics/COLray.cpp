@@ -133,6 +133,22 @@ struct Cast {
            (skip200000 != 0 && (m->ul_Flags & kMatSkip200000) != 0) || (m->ul_Flags & kMatNeverRay) != 0;
   }
 
+  void SegmentBox(const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    if (segmentFor == best) return;
+    MATH_tdst_Vector_ start, end;
+    SegmentEnds(lo, ld, &start, &end);
+    segLo = {std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z)};
+    segHi = {std::fmax(start.x, end.x), std::fmax(start.y, end.y), std::fmax(start.z, end.z)};
+    segmentFor = best;
+  }
+  // Whether a run of triangles whose bounds are given lies wholly beyond a side of the segment's box:
+  // each of its triangles would then be rejected.
+  bool RunRejected(const COL_tdst_OK3_Group_& run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    SegmentBox(lo, ld);
+    return run.st_Max.x < segLo.x || run.st_Min.x > segHi.x || run.st_Max.y < segLo.y || run.st_Min.y > segHi.y ||
+           run.st_Max.z < segLo.z || run.st_Min.z > segHi.z;
+  }
+
   // One triangle of the mesh in the local frame; false when the cast must end (a blocked free line).
   bool Triangle(OBJ_tdst_GameObject_* candidate, COL_tdst_IndexedTriangles_* mesh, uint32_t element,
                 uint32_t triangle, uint32_t face, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld,
@@ -149,13 +165,7 @@ struct Cast {
     const MATH_tdst_Vector_* b = &mesh->dst_Point[t.auw_Point[1]];
     const MATH_tdst_Vector_* c = &mesh->dst_Point[t.auw_Point[2]];
     // COL_Reject_RayTriangle against the segment to best, with the segment's extent kept across triangles.
-    if (segmentFor != best) {
-      MATH_tdst_Vector_ start, end;
-      SegmentEnds(lo, ld, &start, &end);
-      segLo = {std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z)};
-      segHi = {std::fmax(start.x, end.x), std::fmax(start.y, end.y), std::fmax(start.z, end.z)};
-      segmentFor = best;
-    }
+    SegmentBox(lo, ld);
     if ((a->x < segLo.x && b->x < segLo.x && c->x < segLo.x) ||
         (a->x > segHi.x && b->x > segHi.x && c->x > segHi.x) ||
         (a->y < segLo.y && b->y < segLo.y && c->y < segLo.y) ||
@@ -284,7 +294,16 @@ struct Cast {
               if (!elementMaterial(entry.uw_Element, &m)) continue;
               const COL_tdst_ElementIndexedTriangles_& element = mesh->dst_Element[entry.uw_Element];
               const uint32_t face0 = firstFace(entry.uw_Element);
+              // Host: runs of the entry's triangles beyond the segment's box are passed over whole.
+              const COL_tdst_OK3_Group_* triangleRuns =
+                  ok3->dst_TriangleRun != nullptr
+                      ? &ok3->dst_TriangleRun[ok3->dul_EntryFirstRun[ok3->dul_BoxFirstEntry[bi] + ei]]
+                      : nullptr;
               for (uint32_t k = 0; k < entry.uw_NbTriangles; ++k) {
+                if (triangleRuns != nullptr && k % g == 0 && RunRejected(triangleRuns[k / g], lo, ld)) {
+                  k += g - 1;
+                  continue;
+                }
                 const uint32_t t = entry.duw_Triangle[k];
                 if (t >= element.uw_NbTriangles) continue;
                 if (!Triangle(candidate, mesh, entry.uw_Element, t, face0 + t, lo, ld, frame, matrix, m))

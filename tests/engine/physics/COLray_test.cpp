@@ -172,11 +172,14 @@ TEST_F(ColRay, MeshCastsMatchABruteForceTestOfEveryTriangle) {
       }
       EXPECT_GT(hits, 50);
       if (ok3 == 1) {
-        // The casts walked the partition through its runs of boxes, which go when the boxes change.
+        // The casts walked the partition through its runs of boxes and of triangles, which go when the boxes
+        // change.
         ASSERT_GT(mesh->pst_OK3->ul_NbBoxes, COL_Cul_OK3_GroupSize);
         EXPECT_NE(mesh->pst_OK3->dst_Group, nullptr);
+        EXPECT_NE(mesh->pst_OK3->dst_TriangleRun, nullptr);
         COL_OK3_Optimize(mesh->pst_OK3, mesh, 1);
         EXPECT_EQ(mesh->pst_OK3->dst_Group, nullptr);
+        EXPECT_EQ(mesh->pst_OK3->dst_TriangleRun, nullptr);
       }
     }
     COL_FreeOK3(mesh->pst_OK3);
