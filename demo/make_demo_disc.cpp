@@ -15,6 +15,7 @@
 #include "demo/dance_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
+#include "demo/stage_ball.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageAmbiance(&level));
   for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddStageGrass(&level)) stage.push_back(key);
+  stage.push_back(demo::AddStageBall(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

@@ -1,6 +1,7 @@
 #include "demo/stage_disc.h"
 
 #include "demo/stage_shadow.h"
+#include "demo/stage_ball.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +261,8 @@ uint32_t AddStageDancer(tools::Level* level) {
   set.zones = {body, figure};
   set.slots[0] = 0;
   set.slots[1] = 1;
+  // It stands on the floor under gravity.
+  AddDancerStance(&set, &o);
   tools::AddColSet(level, kDancerColSet, set);
   tools::ColInstanceDesc instance;
   instance.set = kDancerColSet;

@@ -29,6 +29,10 @@ enum class MenuChoice { kNone, kPlay };
 MenuChoice MenuFrame();
 void ResetMenu();
 
+// The stage's objects with a dynamics part get gravity and their collision response, once each.
+void StageDynamicsFrame();
+void ResetStageDynamics();
+
 void ResetScripts();
 void ReportUnresolved();
 

@@ -63,6 +63,7 @@ int32_t Universe_Track0() {
     g_tinted = true;
     OSReport("demo: the stage's ambiance tints the screen\n");
   }
+  StageDynamicsFrame();
   DanceFrame();
   return 0;
 }
@@ -70,6 +71,7 @@ int32_t Universe_Track0() {
 void ResetScripts() {
   g_frames = 0;
   g_tinted = false;
+  ResetStageDynamics();
   ResetDance();
 }
 

@@ -107,3 +107,12 @@ int32_t COL_BV_PivotCollide(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, in
     return 0;
   return COL_BV_PointCollide(a, &b->pst_GlobalMatrix->T);
 }
+
+bool COL_b_ColMapMoves(const OBJ_tdst_GameObject_* o) {
+  if (o == nullptr || (o->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 || o->pst_Extended == nullptr ||
+      o->pst_Extended->pst_Col == nullptr)
+    return false;
+  const COL_tdst_ColMap_* map = o->pst_Extended->pst_Col->pst_ColMap;
+  return map != nullptr && map->uc_NbCob != 0 && map->dpst_Cob != nullptr && map->dpst_Cob[0] != nullptr &&
+         (map->dpst_Cob[0]->uc_Flags & COL_C_Cob_NoMotionCulling) != 0;
+}

@@ -130,11 +130,29 @@ struct COL_tdst_OK3_Box_ {
   uint32_t ul_NbElements;
   COL_tdst_OK3_Element_* dst_Element;
 };
+// Host: the bounds of runs of consecutive boxes, which the ray casts test before the boxes of a run. A run
+// that the ray's segment cannot meet holds no box that it meets, so skipping it keeps the walk's order
+// and results. Made at the first cast, dropped whenever the boxes change.
+constexpr uint32_t COL_Cul_OK3_GroupSize = 8;
+struct COL_tdst_OK3_Group_ {
+  MATH_tdst_Vector_ st_Min;
+  MATH_tdst_Vector_ st_Max;
+};
 struct COL_tdst_OK3_ {
   uint32_t ul_NbBoxes;
   COL_tdst_OK3_Box_* dst_Box;
   // Host: the boxes the array has room for (the console derived it from the count).
   uint32_t ul_Capacity;
+  // Host: runs of COL_Cul_OK3_GroupSize boxes, then runs of that many runs, then the bounds of all the
+  // boxes and points; null until a cast makes them.
+  COL_tdst_OK3_Group_* dst_Group;
+  uint32_t ul_NbGroups;  // of the first level; the second level's follow them
+  // Host: the same for the triangles of each box's entries, in runs of COL_Cul_OK3_GroupSize indexes:
+  // for each box the number of its first entry counted over all boxes, for each entry its first run, and
+  // the runs' bounds. Made with the runs of boxes.
+  uint32_t* dul_BoxFirstEntry;
+  uint32_t* dul_EntryFirstRun;
+  COL_tdst_OK3_Group_* dst_TriangleRun;
 };
 
 struct COL_tdst_IndexedTriangles_ {
@@ -169,6 +187,11 @@ struct COL_tdst_ColMap_ {
   uint8_t uc_Extra;
   COL_tdst_Cob_** dpst_Cob;
   COL_tdst_EventObject_* pst_EventObject;
+  // Host: a map belongs to one object, but two object files that name one map key get one record from
+  // the loader's key map. The loader counts the objects it gave the map to (COL_ColMap_AddHolder); the
+  // last holder frees it, and only the first resolution counts its collision objects.
+  uint16_t uw_NbHolders;
+  uint8_t uc_Resolved;
 };
 
 struct COL_tdst_Base_ {
@@ -263,6 +286,7 @@ void COL_FreeColSet(COL_tdst_ColSet_* set);
 // Releases the set (freed by its last instance) and frees the instance; clears pst_Instance.
 void COL_FreeInstance(COL_tdst_Base_* base);
 // Releases the collision objects and the map's own event objects and frees the map; clears pst_ColMap.
+// A map that other objects still hold is only let go.
 void COL_FreeColMap(COL_tdst_Base_* base);
 // Releases every collision object of the map (the last holder frees one) and empties the map.
 void COL_FreeColCob(COL_tdst_ColMap_* map);
@@ -273,6 +297,11 @@ void COL_FreeGameMaterial(COL_tdst_Cob_* cob);
 void COL_FreeEventObject(COL_tdst_Cob_* cob);
 void COL_FreeEventObjectColMap(COL_tdst_ColMap_* map);
 void COL_FreeOK3(COL_tdst_OK3_* ok3);
+// Drops the ray casts' runs of boxes (made again at the next cast).
+void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3);
+// Makes the runs of boxes of the mesh's partition when missing; false when there are none (too few boxes,
+// or no memory). After the runs of runs comes the bounds of all the boxes and the mesh's points.
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh);
 // Frees the instance, detection list, map and base, and clears the extended part's pointer to the base.
 // Nothing for an object without an extended part or base.
 void COL_Free(OBJ_tdst_GameObject_* object);
@@ -303,6 +332,8 @@ COL_tdst_ColMap_* COL_pst_LoadColMap(const char* data, uint32_t length);
 COL_tdst_ColSet_* COL_pst_LoadColSet(const char* data, uint32_t length);
 COL_tdst_Instance_* COL_pst_LoadInstance(const char* data, uint32_t length);
 void COL_Cob_CheckData(uint32_t key, COL_tdst_Cob_* cob);
+// The post-load callback of an object's map reference: one more object holds the map.
+void COL_ColMap_AddHolder(uintptr_t map);
 // Once per loaded object after its references are resolved: counts references, turns zone indexes into
 // pointers and prepares triangle meshes.
 void COL_ResolveRefs(OBJ_tdst_GameObject_* object);
@@ -361,6 +392,10 @@ int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vec
                                  const MATH_tdst_Vector_* max);
 
 // ---- Bounding volumes ----------------------------------------------------------------------------------
+
+// Whether the object has a collision map whose first collision object carries 0x04 (it moves: the broad
+// phase counts the object as dynamic, sectors and quadtrees leave it out).
+bool COL_b_ColMapMoves(const OBJ_tdst_GameObject_* object);
 
 // Whether the two objects' bounding volumes overlap, each placed at its object's position (boxes touching
 // on a face overlap), by kind pair with the intersection tests. An object without a volume or a matrix

@@ -11,6 +11,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLMain.h"
 #include "engine/physics/DYN_private.h"
 #include "engine/physics/INTmain.h"
 
@@ -19,136 +20,85 @@ namespace {
 constexpr MATH_tdst_Vector_ kNull = {0.0f, 0.0f, 0.0f};
 constexpr float kBackOff = 0.075f;
 
-// What one pair of the sweep needs: the actor and the other object, the zone placed in the other's space
-// and the collision object, element and triangle under test. The collision step's own context has the
-// same fields; the sweep keeps its own so that it reads nothing the step left behind.
-struct Sweep {
-  WOR_tdst_World_* world;
-  OBJ_tdst_GameObject_* a;
-  OBJ_tdst_GameObject_* b;
-  const MATH_tdst_Matrix_* bMatrix;
-  MATH_tdst_Matrix_ bInverse;
-  COL_tdst_Instance_* aInstance;
-  COL_tdst_ZDx_* aZone;
-  COL_tdst_Cob_* bCob;
-  COL_tdst_ElementIndexedTriangles_* bElement;
-  COL_tdst_IndexedTriangle_* bTriangle;
-  MATH_tdst_Vector_ zoneStart, zoneEnd, move, moveDir, sweptCentre;
-  float zoneRadius, sweptRadius;
-};
+// Every routine of the sweep reads and writes the collision step's one context, as the step's own pairs
+// do: the actor and the other object, the zone placed in the other's space, the collision object, element
+// and triangle under test, the world and its report count.
+using Context = COL_tdst_GlobalVars_;
 
-float GroundCos() { return COL_gst_GlobalVars.f_GroundCos; }
-
-uint32_t KindOf(float z) {
-  const float g = GroundCos();
-  return z >= g ? COL_C_Report_Ground : z >= -g ? COL_C_Report_Wall : COL_C_Report_Ceiling;
+uint32_t KindOf(const Context& c, float z) {
+  return z >= c.f_GroundCos ? COL_C_Report_Ground : z >= -c.f_GroundCos ? COL_C_Report_Wall : COL_C_Report_Ceiling;
 }
 
 COL_tdst_Base_* Base(OBJ_tdst_GameObject_* o) {
   return o != nullptr && o->pst_Extended != nullptr ? o->pst_Extended->pst_Col : nullptr;
 }
 
-// The first of the set's slots that names the zone tells, by its bit in the activation word, whether the
-// zone is active.
-bool ZoneActive(const COL_tdst_Instance_* inst, uint32_t zone) {
-  const COL_tdst_ColSet_* set = inst->pst_ColSet;
-  if (set == nullptr || set->auc_Slots == nullptr) return false;
-  for (uint32_t k = 0; k < COL_Cul_NbSlots; ++k)
-    if (set->auc_Slots[k] == zone) return (inst->uw_Activation & (1u << k)) != 0;
-  return false;
-}
-
 bool HasActiveZdm(const COL_tdst_Instance_* inst) {
   if (inst->apst_Zones == nullptr) return false;
   for (uint32_t i = 0; i < inst->uc_NbZones; ++i) {
     const COL_tdst_ZDx_* z = inst->apst_Zones[i];
-    if (z != nullptr && (z->uc_Flags & 0x01) != 0 && ZoneActive(inst, i)) return true;
+    if (z != nullptr && (z->uc_Flags & 0x01) != 0 && COL_b_Instance_IsActive(inst, static_cast<uint8_t>(i)) != 0)
+      return true;
   }
   return false;
 }
 
-// A material that keeps the zone from testing the contact at all.
-bool MaterialSkips(const COL_tdst_GameMatRecord_* m, const Sweep& s) {
-  if (m != nullptr && (m->ul_Flags & 0x200000) != 0 && (s.aZone == nullptr || (s.aZone->uc_Flags & 0x10) == 0))
-    return true;
-  if (s.aZone != nullptr && (s.aZone->uc_Flags & 0x80) != 0 && s.bCob != nullptr && (s.bCob->uc_Flags & 0x10) != 0)
-    return true;
-  return m != nullptr && (m->ul_Flags & 0x2000) != 0;
+// A sweep contact in the other object's space made into world-space report vectors and its kind; 0 when
+// the contact faces along the sweep.
+int32_t COL_DYN_ComputeReport(const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& normal,
+                              MATH_tdst_Vector_* outPoint, MATH_tdst_Vector_* outNormal,
+                              MATH_tdst_Vector_* outCorrection, uint32_t* flags, const Context& c) {
+  if (MATH_f_DotProduct(&normal, &c.st_MoveDir) >= 0.0f) return 0;
+  *outCorrection = kNull;
+  MATH_TransformVectorNoScale(outNormal, c.pst_BMatrix, &normal);
+  MATH_TransformVertexNoScale(outPoint, c.pst_BMatrix, &point);
+  *flags |= COL_C_Report_Sticking | KindOf(c, outNormal->z);
+  return 1;
 }
 
-void Append(Sweep& s, const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& normal, float time, uint32_t flags,
-            uint32_t triangle, uint32_t element) {
-  uint32_t count = 0;
-  COL_tdst_Report_* reports = dyn_detail::Reports(s.world, &count);
-  // A full table takes no more reports.
-  if (reports == nullptr || count >= dyn_detail::ReportRoom()) return;
-  COL_tdst_Report_& r = reports[count];
-  r = {};
-  r.pst_A = s.a;
-  r.pst_B = s.b;
-  r.st_Point = point;
-  r.st_Correction = kNull;
-  r.st_Normal = normal;
-  r.pst_GameMat = nullptr;
-  r.ul_Flags = flags;
-  r.ul_Triangle = triangle;
-  r.ul_Element = element;
-  r.f_Time = time;
-  r.pst_AZone = s.aZone;
-  s.world->st_Collision.ul_NbReports = count + 1;
-}
-
-// A sweep contact in the other object's space as a report, unless it faces along the sweep.
-bool ComputeReport(const Sweep& s, const MATH_tdst_Vector_& point, const MATH_tdst_Vector_& normal,
-                   MATH_tdst_Vector_* outPoint, MATH_tdst_Vector_* outNormal, uint32_t* flags) {
-  if (MATH_f_DotProduct(&normal, &s.moveDir) >= 0.0f) return false;
-  MATH_TransformVectorNoScale(outNormal, s.bMatrix, &normal);
-  MATH_TransformVertexNoScale(outPoint, s.bMatrix, &point);
-  *flags |= COL_C_Report_Sticking | KindOf(outNormal->z);
-  return true;
-}
-
-void SweepTriangle(Sweep& s, const COL_tdst_IndexedTriangles_* mesh, const COL_tdst_IndexedTriangle_& tri,
-                   const MATH_tdst_Vector_& n, uint32_t triangle, uint32_t element) {
+bool COL_DYN_ZDMSphere_Triangle(Context& c, const COL_tdst_IndexedTriangles_* mesh,
+                                const COL_tdst_IndexedTriangle_& tri, const MATH_tdst_Vector_& n, uint32_t triangle,
+                                uint32_t element) {
   const MATH_tdst_Vector_* p = mesh->dst_Point;
   float time = 0.0f;
   MATH_tdst_Vector_ point, normal;
   uint32_t flags = 0;
-  if (!INT_DynamicSphere_Triangle(&s.zoneStart, &s.zoneEnd, s.zoneRadius, &p[tri.auw_Point[0]],
+  if (!INT_DynamicSphere_Triangle(&c.st_ZoneStartCenter, &c.st_ZoneCenter, c.f_ZoneRadius, &p[tri.auw_Point[0]],
                                   &p[tri.auw_Point[1]], &p[tri.auw_Point[2]], &n, &time, &point, &normal, &flags))
-    return;
+    return false;
   flags |= COL_C_Report_Swept;
-  MATH_tdst_Vector_ wp, wn;
-  if (ComputeReport(s, point, normal, &wp, &wn, &flags)) Append(s, wp, wn, time, flags, triangle, element);
+  MATH_tdst_Vector_ wp, wn, corr;
+  if (COL_DYN_ComputeReport(point, normal, &wp, &wn, &corr, &flags, c) != 0)
+    COL_ReportCollision(&wp, &wn, &corr, time, flags, triangle, element, &c, nullptr);
+  return true;
 }
 
 // The quick rejections: a null normal, a face along the sweep, a box apart from the swept sphere's.
-void QuickTriangle(Sweep& s, const COL_tdst_IndexedTriangles_* mesh, const COL_tdst_IndexedTriangle_& tri,
-                   uint32_t face, uint32_t triangle, uint32_t element, const MATH_tdst_Vector_& lo,
-                   const MATH_tdst_Vector_& hi) {
+void COL_DYN_ZDMSphere_Triangle_Quickly(Context& c, const COL_tdst_IndexedTriangles_* mesh,
+                                        const COL_tdst_IndexedTriangle_& tri, uint32_t face, uint32_t triangle,
+                                        uint32_t element, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi) {
   if (mesh->dst_FaceNormal == nullptr || face >= mesh->ul_NbFaces) return;
   for (const uint16_t i : tri.auw_Point)
     if (i >= mesh->ul_NbPoints) return;
   MATH_tdst_Vector_ n = mesh->dst_FaceNormal[face];
-  for (float* c : {&n.x, &n.y, &n.z})
-    if (std::fabs(*c) < 1e-5f) *c = 0.0f;
-  if (MATH_b_NulVector(&n) || MATH_f_DotProduct(&n, &s.moveDir) >= 0.0f) return;
+  for (float* k : {&n.x, &n.y, &n.z})
+    if (std::fabs(*k) < 1e-5f) *k = 0.0f;
+  if (MATH_b_NulVector(&n) || MATH_f_DotProduct(&n, &c.st_MoveDir) >= 0.0f) return;
   const MATH_tdst_Vector_& a = mesh->dst_Point[tri.auw_Point[0]];
   const MATH_tdst_Vector_& b = mesh->dst_Point[tri.auw_Point[1]];
-  const MATH_tdst_Vector_& c = mesh->dst_Point[tri.auw_Point[2]];
-  if (fMax3(a.x, b.x, c.x) < lo.x || fMin3(a.x, b.x, c.x) > hi.x || fMax3(a.y, b.y, c.y) < lo.y ||
-      fMin3(a.y, b.y, c.y) > hi.y || fMax3(a.z, b.z, c.z) < lo.z || fMin3(a.z, b.z, c.z) > hi.z)
+  const MATH_tdst_Vector_& d = mesh->dst_Point[tri.auw_Point[2]];
+  if (fMax3(a.x, b.x, d.x) < lo.x || fMin3(a.x, b.x, d.x) > hi.x || fMax3(a.y, b.y, d.y) < lo.y ||
+      fMin3(a.y, b.y, d.y) > hi.y || fMax3(a.z, b.z, d.z) < lo.z || fMin3(a.z, b.z, d.z) > hi.z)
     return;
-  SweepTriangle(s, mesh, tri, n, triangle, element);
+  COL_DYN_ZDMSphere_Triangle(c, mesh, tri, n, triangle, element);
 }
 
-void ElementTriangles(Sweep& s) {
-  auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(s.bCob->p_Data);
+void COL_DYN_ZDMSphere_ElementTriangles(Context& c) {
+  auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(c.pst_BCob->p_Data);
   if (mesh == nullptr || mesh->dst_Element == nullptr || mesh->dst_Point == nullptr) return;
-  const MATH_tdst_Vector_ lo = {s.sweptCentre.x - s.sweptRadius, s.sweptCentre.y - s.sweptRadius,
-                                s.sweptCentre.z - s.sweptRadius};
-  const MATH_tdst_Vector_ hi = {s.sweptCentre.x + s.sweptRadius, s.sweptCentre.y + s.sweptRadius,
-                                s.sweptCentre.z + s.sweptRadius};
+  const float r = c.f_SweptRadius;
+  const MATH_tdst_Vector_ lo = {c.st_SweptCenter.x - r, c.st_SweptCenter.y - r, c.st_SweptCenter.z - r};
+  const MATH_tdst_Vector_ hi = {c.st_SweptCenter.x + r, c.st_SweptCenter.y + r, c.st_SweptCenter.z + r};
   // Face normals are numbered across the elements.
   auto firstFace = [mesh](uint32_t element) {
     uint32_t f = 0;
@@ -166,14 +116,15 @@ void ElementTriangles(Sweep& s) {
         const COL_tdst_OK3_Element_& entry = box.dst_Element[i];
         if (entry.uw_Element >= mesh->ul_NbElements || entry.duw_Triangle == nullptr) continue;
         COL_tdst_ElementIndexedTriangles_* element = &mesh->dst_Element[entry.uw_Element];
-        if (MaterialSkips(COL_pst_GMat_Get(s.bCob, element), s)) continue;
-        s.bElement = element;
+        if (COL_GMat_Skip(COL_pst_GMat_Get(c.pst_BCob, element), &c)) continue;
+        c.pst_BElement = element;
         const uint32_t base = firstFace(entry.uw_Element);
         for (uint32_t t = 0; t < entry.uw_NbTriangles; ++t) {
           const uint32_t index = entry.duw_Triangle[t];
           if (index >= element->uw_NbTriangles || element->dst_Triangle == nullptr) continue;
-          s.bTriangle = &element->dst_Triangle[index];
-          QuickTriangle(s, mesh, *s.bTriangle, base + index, index, entry.uw_Element, lo, hi);
+          c.pst_BTriangle = &element->dst_Triangle[index];
+          COL_DYN_ZDMSphere_Triangle_Quickly(c, mesh, *c.pst_BTriangle, base + index, index, entry.uw_Element, lo,
+                                             hi);
         }
       }
     }
@@ -184,64 +135,70 @@ void ElementTriangles(Sweep& s) {
     COL_tdst_ElementIndexedTriangles_* element = &mesh->dst_Element[e];
     const uint32_t first = base;
     base += element->uw_NbTriangles;
-    if (element->dst_Triangle == nullptr || MaterialSkips(COL_pst_GMat_Get(s.bCob, element), s)) continue;
-    s.bElement = element;
+    if (element->dst_Triangle == nullptr || COL_GMat_Skip(COL_pst_GMat_Get(c.pst_BCob, element), &c)) continue;
+    c.pst_BElement = element;
     for (uint32_t t = 0; t < element->uw_NbTriangles; ++t) {
-      s.bTriangle = &element->dst_Triangle[t];
-      QuickTriangle(s, mesh, *s.bTriangle, first + t, t, e, lo, hi);
+      c.pst_BTriangle = &element->dst_Triangle[t];
+      COL_DYN_ZDMSphere_Triangle_Quickly(c, mesh, *c.pst_BTriangle, first + t, t, e, lo, hi);
     }
   }
 }
 
 // The sphere zone's sweep from the start to the end matrix, in the other object's space.
-void PlaceZone(Sweep& s, const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
-  const auto* sphere = static_cast<const INT_tdst_Sphere_*>(s.aZone->p_Shape);
+void COL_DYN_A_BCS_ComputeZDxInfo(Context& c, const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
+  const auto* sphere = static_cast<const INT_tdst_Sphere_*>(c.pst_AZone->p_Shape);
   MATH_tdst_Vector_ ws, we;
   MATH_TransformVertex(&ws, &start, &sphere->st_Center);
   MATH_TransformVertex(&we, &end, &sphere->st_Center);
-  s.zoneRadius = sphere->f_Radius * MATH_GetMaxScale(s.a->pst_GlobalMatrix);
-  MATH_TransformVertexNoScale(&s.zoneStart, &s.bInverse, &ws);
-  MATH_TransformVertexNoScale(&s.zoneEnd, &s.bInverse, &we);
-  MATH_SubVector(&s.move, &s.zoneEnd, &s.zoneStart);
-  MATH_NormalizeAnyVector(&s.moveDir, &s.move);
-  MATH_AddVector(&s.sweptCentre, &s.zoneEnd, &s.zoneStart);
-  MATH_ScaleEqualVector(&s.sweptCentre, 0.5f);
+  c.f_ZoneRadius = sphere->f_Radius * MATH_GetMaxScale(c.pst_AMatrix);
+  MATH_TransformVertexNoScale(&c.st_ZoneStartCenter, &c.st_BInvMatrix, &ws);
+  MATH_TransformVertexNoScale(&c.st_ZoneCenter, &c.st_BInvMatrix, &we);
+  MATH_SubVector(&c.st_Move, &c.st_ZoneCenter, &c.st_ZoneStartCenter);
+  MATH_NormalizeAnyVector(&c.st_MoveDir, &c.st_Move);
+  MATH_AddVector(&c.st_SweptCenter, &c.st_ZoneCenter, &c.st_ZoneStartCenter);
+  MATH_ScaleEqualVector(&c.st_SweptCenter, 0.5f);
   MATH_tdst_Vector_ half;
-  MATH_SubVector(&half, &s.sweptCentre, &s.zoneStart);
-  s.sweptRadius = (MATH_f_NormVector(&half) + sphere->f_Radius) * MATH_GetMaxScale(&start);
+  MATH_SubVector(&half, &c.st_SweptCenter, &c.st_ZoneStartCenter);
+  c.f_SweptRadius = (MATH_f_NormVector(&half) + sphere->f_Radius) * MATH_GetMaxScale(&start);
 }
 
-void ActorGameObject(Sweep& s, const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
-  const COL_tdst_Base_* bb = Base(s.b);
+void COL_DYN_Actor_GameObject(Context& c, const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
+  const COL_tdst_Base_* bb = Base(c.pst_B);
   const COL_tdst_ColMap_* map = bb != nullptr ? bb->pst_ColMap : nullptr;
-  if (map == nullptr || map->dpst_Cob == nullptr || s.aInstance->apst_Zones == nullptr) return;
+  const COL_tdst_Base_* ab = Base(c.pst_A);
+  c.pst_AInstance = ab != nullptr ? ab->pst_Instance : nullptr;
+  COL_tdst_Instance_* inst = c.pst_AInstance;
+  if (map == nullptr || map->dpst_Cob == nullptr || inst == nullptr || inst->apst_Zones == nullptr) return;
   bool inverted = false;
-  for (uint32_t i = 0; i < s.aInstance->uc_NbZones; ++i) {
-    COL_tdst_ZDx_* zone = s.aInstance->apst_Zones[i];
-    if (zone == nullptr || !ZoneActive(s.aInstance, i) || (zone->uc_Flags & 0x01) == 0) continue;
+  for (uint32_t i = 0; i < inst->uc_NbZones; ++i) {
+    COL_tdst_ZDx_* zone = inst->apst_Zones[i];
+    if (zone == nullptr || COL_b_Instance_IsActive(inst, static_cast<uint8_t>(i)) == 0 ||
+        (zone->uc_Flags & 0x01) == 0)
+      continue;
     if (!inverted) {
-      MATH_InvertMatrix(&s.bInverse, s.bMatrix);
+      MATH_InvertMatrix(&c.st_BInvMatrix, c.pst_BMatrix);
       inverted = true;
     }
-    s.aZone = zone;
+    c.pst_AZone = zone;
     if (zone->uc_Type != COL_C_Zone_Sphere || zone->p_Shape == nullptr) continue;
-    PlaceZone(s, start, end);
+    COL_DYN_A_BCS_ComputeZDxInfo(c, start, end);
     for (uint32_t j = 0; j < map->uc_NbCob && j < COL_Cul_MaxCobPerMap; ++j) {
       COL_tdst_Cob_* cob = map->dpst_Cob[j];
       if ((map->uc_Activation & (1u << j)) == 0 || cob == nullptr || cob->uc_Type != COL_C_Zone_Triangles) continue;
-      s.bCob = cob;
-      ElementTriangles(s);
+      c.pst_BCob = cob;
+      COL_DYN_ZDMSphere_ElementTriangles(c);
     }
   }
 }
 
 // Keeps the earliest report of the wanted kind among those the object filed, and moves the object to it.
-void ComputeStickingReports(Sweep& s, OBJ_tdst_GameObject_* o, const DYN_tdst_Dyna_* dyna, uint32_t first,
-                            const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
-  const uint32_t wanted = KindOf(-dyna->st_StickingVector.z);
-  const bool anyKind = s.aZone != nullptr && (s.aZone->uc_Flags & 0x80) != 0;
-  uint32_t count = 0;
-  COL_tdst_Report_* r = dyn_detail::Reports(s.world, &count);
+void COL_ComputeStickingReports(Context& c, OBJ_tdst_GameObject_* o, const DYN_tdst_Dyna_* dyna, uint32_t first,
+                                const MATH_tdst_Matrix_& start, const MATH_tdst_Matrix_& end) {
+  const uint32_t wanted = KindOf(c, -dyna->st_StickingVector.z);
+  const bool anyKind = c.pst_AZone != nullptr && (c.pst_AZone->uc_Flags & 0x80) != 0;
+  COL_tdst_Report_* r = COL_pst_GetReports(c.pst_World);
+  if (r == nullptr) return;
+  const uint32_t count = c.ul_NbReports;
   uint32_t chosen = count;
   for (uint32_t i = first; i < count; ++i) {
     if (((r[i].ul_Flags & wanted) == 0 && !anyKind) || (r[i].ul_Flags & COL_C_Report_MaterialMatch) != 0) continue;
@@ -249,7 +206,8 @@ void ComputeStickingReports(Sweep& s, OBJ_tdst_GameObject_* o, const DYN_tdst_Dy
   }
   if (chosen == count || !(r[chosen].f_Time > 0.0f)) return;
   if (chosen != first) r[first] = r[chosen];
-  s.world->st_Collision.ul_NbReports = first + 1;
+  c.ul_NbReports = first + 1;
+  c.pst_World->st_Collision.ul_NbReports = first + 1;
 
   const float t = r[first].f_Time;
   MATH_tdst_Vector_* x = &o->pst_GlobalMatrix->T;
@@ -379,13 +337,15 @@ bool INT_DynamicSphere_Triangle(const MATH_tdst_Vector_* a, const MATH_tdst_Vect
 
 void COL_ComputeSticking(WOR_tdst_World_* world) {
   if (world == nullptr) return;
-  Sweep s{};
-  s.world = world;
+  Context& c = COL_gst_GlobalVars;
+  // The step's counters are not reset: sticking's reports follow those of the collision step.
+  c.pst_World = world;
+  c.ul_NbReports = world->st_Collision.ul_NbReports;
   TAB_tdst_PFtable_* table = &world->st_EOT.st_ColInstance1;
   for (TAB_tdst_PFelem_* e = table->base; e != nullptr && e < table->next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    const uint32_t first = world->st_Collision.ul_NbReports;
+    const uint32_t first = c.ul_NbReports;
     const uint32_t ctl = o->ul_StatusAndControlFlags;
     if ((ctl & OBJ_StFlag_Active) == 0 || (ctl & OBJ_CtlFlag_Inactive) != 0 || (ctl & OBJ_StFlag_DetectionList) == 0)
       continue;
@@ -403,6 +363,7 @@ void COL_ComputeSticking(WOR_tdst_World_* world) {
     MATH_tdst_Matrix_ start{}, end{}, startInverse{}, endInverse{};
     COL_SetStickingMatrix(&dyna->st_StickingVector, dyna->f_StickingValue, o->pst_GlobalMatrix, &start, &end,
                           &startInverse, &endInverse);
+    c.pst_AZone = nullptr;
     for (uint32_t i = 0; i < list->ul_NbObjects; ++i) {
       OBJ_tdst_GameObject_* other = list->dpst_Objects[i];
       if (other == nullptr || (other->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 ||
@@ -415,16 +376,9 @@ void COL_ComputeSticking(WOR_tdst_World_* world) {
       if ((o->uc_TestByte & 0x8) != 0 && map != nullptr && map->uc_NbCob > 0 && map->dpst_Cob != nullptr &&
           map->dpst_Cob[0] != nullptr && (map->dpst_Cob[0]->uc_Flags & 0x02) != 0)
         continue;
-      s.a = o;
-      s.b = other;
-      s.bMatrix = other->pst_GlobalMatrix;
-      s.aInstance = inst;
-      s.aZone = nullptr;
-      s.bCob = nullptr;
-      s.bElement = nullptr;
-      s.bTriangle = nullptr;
-      ActorGameObject(s, start, end);
+      COL_InitGlobalVars(o, other);
+      COL_DYN_Actor_GameObject(c, start, end);
     }
-    ComputeStickingReports(s, o, dyna, first, start, end);
+    COL_ComputeStickingReports(c, o, dyna, first, start, end);
   }
 }

@@ -392,6 +392,7 @@ int32_t COL_OK3_SubdivideBox(COL_tdst_IndexedTriangles_* mesh, uint32_t boxIndex
   if (mesh == nullptr || mesh->pst_OK3 == nullptr) return 0;
   COL_tdst_OK3_* ok3 = mesh->pst_OK3;
   if (boxIndex >= ok3->ul_NbBoxes) return 0;
+  COL_OK3_ForgetGroups(ok3);
   const COL_tdst_OK3_Box_ parent = ok3->dst_Box[boxIndex];
   MATH_tdst_Vector_ extent;
   MATH_SubVector(&extent, &parent.st_Max, &parent.st_Min);
@@ -489,6 +490,7 @@ void COL_OK3_OptimizeBoxBV(COL_tdst_OK3_Box_* box, COL_tdst_IndexedTriangles_* m
 
 void COL_OK3_Optimize(COL_tdst_OK3_* ok3, COL_tdst_IndexedTriangles_* mesh, int32_t isCollision) {
   if (ok3 == nullptr) return;
+  COL_OK3_ForgetGroups(ok3);
   uint32_t kept = 0;
   for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b) {
     COL_tdst_OK3_Box_ box = ok3->dst_Box[b];

@@ -1,6 +1,7 @@
 // Creation, freeing, duplication and reinitialisation of the collision data of game objects. Collision
 // sets, collision objects and game materials are shared and reference-counted; their last holder frees
 // them and takes them out of the archive manager's address table.
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/BIGopen.h"
@@ -170,8 +171,114 @@ void COL_FreeInstance(COL_tdst_Base_* base) {
   base->pst_Instance = nullptr;
 }
 
+void COL_OK3_ForgetGroups(COL_tdst_OK3_* ok3) {
+  if (ok3 == nullptr) return;
+  _MEM_Free(ok3->dst_Group);
+  ok3->dst_Group = nullptr;
+  ok3->ul_NbGroups = 0;
+  _MEM_Free(ok3->dul_BoxFirstEntry);
+  _MEM_Free(ok3->dul_EntryFirstRun);
+  _MEM_Free(ok3->dst_TriangleRun);
+  ok3->dul_BoxFirstEntry = ok3->dul_EntryFirstRun = nullptr;
+  ok3->dst_TriangleRun = nullptr;
+}
+
+namespace {
+
+// The runs of triangle indexes of every entry of every box, with the bounds of their valid triangles (a run
+// without one has empty bounds). Nothing when memory is short: the casts then test every triangle.
+void MakeTriangleRuns(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh) {
+  constexpr uint32_t g = COL_Cul_OK3_GroupSize;
+  if (mesh == nullptr || mesh->dst_Point == nullptr || mesh->dst_Element == nullptr) return;
+  uint64_t entries = 0, nbRuns = 0;
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b) {
+    const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
+    if (box.dst_Element == nullptr) continue;
+    entries += box.ul_NbElements;
+    for (uint32_t e = 0; e < box.ul_NbElements; ++e) nbRuns += (box.dst_Element[e].uw_NbTriangles + g - 1) / g;
+  }
+  auto* boxFirst = static_cast<uint32_t*>(Zeroed(uint64_t{ok3->ul_NbBoxes} * sizeof(uint32_t)));
+  auto* entryFirst = static_cast<uint32_t*>(Zeroed((entries + 1) * sizeof(uint32_t)));
+  auto* bounds = static_cast<COL_tdst_OK3_Group_*>(Zeroed((nbRuns + 1) * sizeof(COL_tdst_OK3_Group_)));
+  if (boxFirst == nullptr || entryFirst == nullptr || bounds == nullptr) {
+    _MEM_Free(boxFirst);
+    _MEM_Free(entryFirst);
+    _MEM_Free(bounds);
+    return;
+  }
+  uint32_t entry = 0, run = 0;
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b) {
+    const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
+    boxFirst[b] = entry;
+    for (uint32_t e = 0; box.dst_Element != nullptr && e < box.ul_NbElements; ++e, ++entry) {
+      const COL_tdst_OK3_Element_& en = box.dst_Element[e];
+      entryFirst[entry] = run;
+      const COL_tdst_ElementIndexedTriangles_* el =
+          en.uw_Element < mesh->ul_NbElements ? &mesh->dst_Element[en.uw_Element] : nullptr;
+      for (uint32_t k = 0; k < en.uw_NbTriangles; k += g, ++run) {
+        COL_tdst_OK3_Group_& r = bounds[run];
+        r.st_Min = {INFINITY, INFINITY, INFINITY};
+        r.st_Max = {-INFINITY, -INFINITY, -INFINITY};
+        for (uint32_t i = k; i < k + g && i < en.uw_NbTriangles && el != nullptr && el->dst_Triangle != nullptr &&
+                             en.duw_Triangle != nullptr;
+             ++i) {
+          const uint32_t t = en.duw_Triangle[i];
+          if (t >= el->uw_NbTriangles) continue;
+          const COL_tdst_IndexedTriangle_& tri = el->dst_Triangle[t];
+          if (tri.auw_Point[0] >= mesh->ul_NbPoints || tri.auw_Point[1] >= mesh->ul_NbPoints ||
+              tri.auw_Point[2] >= mesh->ul_NbPoints)
+            continue;
+          for (const uint16_t p : tri.auw_Point) {
+            const MATH_tdst_Vector_& v = mesh->dst_Point[p];
+            r.st_Min = {std::fmin(r.st_Min.x, v.x), std::fmin(r.st_Min.y, v.y), std::fmin(r.st_Min.z, v.z)};
+            r.st_Max = {std::fmax(r.st_Max.x, v.x), std::fmax(r.st_Max.y, v.y), std::fmax(r.st_Max.z, v.z)};
+          }
+        }
+      }
+    }
+  }
+  entryFirst[entry] = run;
+  ok3->dul_BoxFirstEntry = boxFirst;
+  ok3->dul_EntryFirstRun = entryFirst;
+  ok3->dst_TriangleRun = bounds;
+}
+
+}  // namespace
+
+bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh) {
+  constexpr uint32_t g = COL_Cul_OK3_GroupSize;
+  if (ok3 == nullptr || ok3->dst_Box == nullptr || ok3->ul_NbBoxes <= g) return false;
+  if (ok3->dst_Group != nullptr) return true;
+  const uint32_t first = (ok3->ul_NbBoxes + g - 1) / g, second = (first + g - 1) / g;
+  // The runs, the runs of runs, and the bounds of every box and point of the mesh.
+  auto* runs =
+      static_cast<COL_tdst_OK3_Group_*>(Zeroed(uint64_t{first + second + 1} * sizeof(COL_tdst_OK3_Group_)));
+  if (runs == nullptr) return false;
+  auto widen = [](COL_tdst_OK3_Group_* run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi, bool start) {
+    if (start) {
+      run->st_Min = lo;
+      run->st_Max = hi;
+      return;
+    }
+    run->st_Min = {std::fmin(run->st_Min.x, lo.x), std::fmin(run->st_Min.y, lo.y), std::fmin(run->st_Min.z, lo.z)};
+    run->st_Max = {std::fmax(run->st_Max.x, hi.x), std::fmax(run->st_Max.y, hi.y), std::fmax(run->st_Max.z, hi.z)};
+  };
+  for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b)
+    widen(&runs[b / g], ok3->dst_Box[b].st_Min, ok3->dst_Box[b].st_Max, b % g == 0);
+  for (uint32_t r = 0; r < first; ++r) widen(&runs[first + r / g], runs[r].st_Min, runs[r].st_Max, r % g == 0);
+  COL_tdst_OK3_Group_* all = &runs[first + second];
+  for (uint32_t r = 0; r < second; ++r) widen(all, runs[first + r].st_Min, runs[first + r].st_Max, r == 0);
+  for (uint32_t p = 0; mesh != nullptr && mesh->dst_Point != nullptr && p < mesh->ul_NbPoints; ++p)
+    widen(all, mesh->dst_Point[p], mesh->dst_Point[p], false);
+  ok3->dst_Group = runs;
+  ok3->ul_NbGroups = first;
+  MakeTriangleRuns(ok3, mesh);
+  return true;
+}
+
 void COL_FreeOK3(COL_tdst_OK3_* ok3) {
   if (ok3 == nullptr) return;
+  COL_OK3_ForgetGroups(ok3);
   for (uint32_t b = 0; ok3->dst_Box != nullptr && b < ok3->ul_NbBoxes; ++b) {
     COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
     for (uint32_t e = 0; box.dst_Element != nullptr && e < box.ul_NbElements; ++e)
@@ -260,11 +367,15 @@ void COL_FreeColCob(COL_tdst_ColMap_* map) {
 void COL_FreeColMap(COL_tdst_Base_* base) {
   if (base == nullptr || base->pst_ColMap == nullptr) return;
   COL_tdst_ColMap_* map = base->pst_ColMap;
+  base->pst_ColMap = nullptr;
+  if (map->uw_NbHolders > 1) {
+    --map->uw_NbHolders;
+    return;
+  }
   Forget(map);
   COL_FreeColCob(map);
   COL_FreeEventObjectColMap(map);
   _MEM_Free(map);
-  base->pst_ColMap = nullptr;
 }
 
 void COL_Free(OBJ_tdst_GameObject_* object) {

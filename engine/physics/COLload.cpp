@@ -492,6 +492,11 @@ COL_tdst_Instance_* COL_pst_LoadInstance(const char* data, uint32_t length) {
 
 void COL_Cob_CheckData(uint32_t, COL_tdst_Cob_*) {}
 
+void COL_ColMap_AddHolder(uintptr_t map) {
+  auto* m = reinterpret_cast<COL_tdst_ColMap_*>(map);
+  if (m != nullptr && m->uw_NbHolders != 0xFFFF) ++m->uw_NbHolders;
+}
+
 // ---- Load callbacks ---------------------------------------------------------------------------------------
 
 namespace {
@@ -519,6 +524,12 @@ namespace {
 void DropMap(OBJ_tdst_GameObject_* object, COL_tdst_Base_* base) {
   COL_tdst_ColMap_* map = base->pst_ColMap;
   object->ul_IdentityFlags &= ~OBJ_IdFlag_ColMap;
+  // The other holders drop it in their turn; the last one frees it.
+  if (map->uw_NbHolders > 1) {
+    --map->uw_NbHolders;
+    base->pst_ColMap = nullptr;
+    return;
+  }
   _MEM_Free(map->dpst_Cob);
   map->dpst_Cob = nullptr;
   map->uc_NbCob = 0;
@@ -532,10 +543,14 @@ void ResolveMap(OBJ_tdst_GameObject_* object, COL_tdst_Base_* base) {
   COL_tdst_ColMap_* map = base->pst_ColMap;
   if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr) {
     // The object's own geometry becomes its collision object.
-    if (COL_AllocColMap(object) != nullptr)
+    if (COL_tdst_ColMap_* made = COL_AllocColMap(object); made != nullptr) {
       COL_ColMap_AddCob(object, COL_C_Zone_Triangles, nullptr, nullptr, nullptr);
+      made->uc_Resolved = 1;
+    }
     return;
   }
+  // A map that another holder resolved already has its collision objects counted and prepared.
+  if (map->uc_Resolved != 0) return;
   // Host: a missing collision object is looked for before any is counted, so that dropping the map
   // leaves no count behind (the console counted the objects before the gap and never released them).
   for (uint32_t i = 0; i < map->uc_NbCob; ++i)
@@ -544,6 +559,7 @@ void ResolveMap(OBJ_tdst_GameObject_* object, COL_tdst_Base_* base) {
       return;
     }
   const bool binary = LOA_IsBinaryData();
+  map->uc_Resolved = 1;
   for (uint32_t i = 0; i < map->uc_NbCob; ++i) {
     COL_tdst_Cob_* cob = map->dpst_Cob[i];
     if (cob->pst_GMat != nullptr && cob->uw_RefCount == 0) ++cob->pst_GMat->ul_RefCount;

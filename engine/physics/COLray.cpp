@@ -1,5 +1,6 @@
 #include "engine/physics/COLray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,10 +29,16 @@ Volume KindOf(const OBJ_tdst_BoundingVolume_* bv) {
   return w == 0xFFFFFFFFu ? Volume::kSphere : w == 0xFFFFFFFEu ? Volume::kCylinder : Volume::kBox;
 }
 
-MATH_tdst_Vector_ Add(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector_ Sub(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+MATH_tdst_Vector_ Add(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+MATH_tdst_Vector_ Sub(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 MATH_tdst_Vector_ Scale(const MATH_tdst_Vector_& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 MATH_tdst_Vector_ Normalised(const MATH_tdst_Vector_& v) {
   const float n = std::sqrt(Dot(v, v));
   return n > 0.0f ? Scale(v, 1.0f / n) : v;
@@ -84,6 +91,16 @@ struct Cast {
   // The local segment's extent for the current best distance (NaN: not computed yet).
   float segmentFor = NAN;
   MATH_tdst_Vector_ segLo{}, segHi{};
+  // Host: the part of the local ray, in distances, that lies in the mesh's bounds (widened a little):
+  // a triangle's hit is in those bounds, so the segment's rejections may stop at them.
+  float clipFrom = 0.0f, clipTo = INFINITY;
+
+  // The ends of the segment to best that the rejections compare with.
+  void SegmentEnds(const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld, MATH_tdst_Vector_* from,
+                   MATH_tdst_Vector_* to) const {
+    *from = clipFrom > 0.0f ? Add(lo, Scale(ld, clipFrom)) : lo;
+    *to = Add(lo, Scale(ld, std::fmin(best, clipTo)));
+  }
 
   bool ListMode() const { return list != nullptr && count != nullptr; }
 
@@ -116,29 +133,45 @@ struct Cast {
            (skip200000 != 0 && (m->ul_Flags & kMatSkip200000) != 0) || (m->ul_Flags & kMatNeverRay) != 0;
   }
 
+  void SegmentBox(const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    if (segmentFor == best) return;
+    MATH_tdst_Vector_ start, end;
+    SegmentEnds(lo, ld, &start, &end);
+    segLo = {std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z)};
+    segHi = {std::fmax(start.x, end.x), std::fmax(start.y, end.y), std::fmax(start.z, end.z)};
+    segmentFor = best;
+  }
+  // Whether a run of triangles whose bounds are given lies wholly beyond a side of the segment's box:
+  // each of its triangles would then be rejected.
+  bool RunRejected(const COL_tdst_OK3_Group_& run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    SegmentBox(lo, ld);
+    return run.st_Max.x < segLo.x || run.st_Min.x > segHi.x || run.st_Max.y < segLo.y || run.st_Min.y > segHi.y ||
+           run.st_Max.z < segLo.z || run.st_Min.z > segHi.z;
+  }
+
   // One triangle of the mesh in the local frame; false when the cast must end (a blocked free line).
   bool Triangle(OBJ_tdst_GameObject_* candidate, COL_tdst_IndexedTriangles_* mesh, uint32_t element,
                 uint32_t triangle, uint32_t face, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld,
-                const MATH_tdst_Matrix_& frame, const MATH_tdst_Matrix_* matrix, COL_tdst_GameMatRecord_* material) {
+                const MATH_tdst_Matrix_& frame, const MATH_tdst_Matrix_* matrix,
+                COL_tdst_GameMatRecord_* material) {
     const COL_tdst_IndexedTriangle_& t = mesh->dst_Element[element].dst_Triangle[triangle];
     if (t.auw_Point[0] >= mesh->ul_NbPoints || t.auw_Point[1] >= mesh->ul_NbPoints ||
         t.auw_Point[2] >= mesh->ul_NbPoints)
       return true;
-    const MATH_tdst_Vector_* n = mesh->dst_FaceNormal != nullptr && face < mesh->ul_NbFaces ? &mesh->dst_FaceNormal[face] : nullptr;
+    const MATH_tdst_Vector_* n =
+        mesh->dst_FaceNormal != nullptr && face < mesh->ul_NbFaces ? &mesh->dst_FaceNormal[face] : nullptr;
     if (bothSides == 0 && n != nullptr && Dot(*n, ld) > 0.0f) return true;
     const MATH_tdst_Vector_* a = &mesh->dst_Point[t.auw_Point[0]];
     const MATH_tdst_Vector_* b = &mesh->dst_Point[t.auw_Point[1]];
     const MATH_tdst_Vector_* c = &mesh->dst_Point[t.auw_Point[2]];
     // COL_Reject_RayTriangle against the segment to best, with the segment's extent kept across triangles.
-    if (segmentFor != best) {
-      const MATH_tdst_Vector_ end = Add(lo, Scale(ld, best));
-      segLo = {std::fmin(lo.x, end.x), std::fmin(lo.y, end.y), std::fmin(lo.z, end.z)};
-      segHi = {std::fmax(lo.x, end.x), std::fmax(lo.y, end.y), std::fmax(lo.z, end.z)};
-      segmentFor = best;
-    }
-    if ((a->x < segLo.x && b->x < segLo.x && c->x < segLo.x) || (a->x > segHi.x && b->x > segHi.x && c->x > segHi.x) ||
-        (a->y < segLo.y && b->y < segLo.y && c->y < segLo.y) || (a->y > segHi.y && b->y > segHi.y && c->y > segHi.y) ||
-        (a->z < segLo.z && b->z < segLo.z && c->z < segLo.z) || (a->z > segHi.z && b->z > segHi.z && c->z > segHi.z))
+    SegmentBox(lo, ld);
+    if ((a->x < segLo.x && b->x < segLo.x && c->x < segLo.x) ||
+        (a->x > segHi.x && b->x > segHi.x && c->x > segHi.x) ||
+        (a->y < segLo.y && b->y < segLo.y && c->y < segLo.y) ||
+        (a->y > segHi.y && b->y > segHi.y && c->y > segHi.y) ||
+        (a->z < segLo.z && b->z < segLo.z && c->z < segLo.z) ||
+        (a->z > segHi.z && b->z > segHi.z && c->z > segHi.z))
       return true;
     float distance = 0.0f;
     MATH_tdst_Vector_ local;
@@ -156,6 +189,31 @@ struct Cast {
     }
     Record(candidate, distance, point, normal, static_cast<int32_t>(element), static_cast<int32_t>(triangle),
            static_cast<int32_t>(face), material);
+    return true;
+  }
+
+  // Limits the rejections' segment to the distances at which the local ray is in the bounds; false when
+  // it never is (no triangle can then be met).
+  bool Clip(const COL_tdst_OK3_Group_& bounds, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& ld) {
+    const float o[3] = {lo.x, lo.y, lo.z}, d[3] = {ld.x, ld.y, ld.z};
+    const float lower[3] = {bounds.st_Min.x, bounds.st_Min.y, bounds.st_Min.z};
+    const float upper[3] = {bounds.st_Max.x, bounds.st_Max.y, bounds.st_Max.z};
+    float from = 0.0f, to = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+      // Widened by a thousandth of its size and more, so that rounding keeps every hit inside.
+      const float margin = 1e-3f * (1.0f + (upper[i] - lower[i]) + std::fabs(o[i]));
+      const float a = lower[i] - margin, b = upper[i] + margin;
+      if (d[i] == 0.0f) {
+        if (o[i] < a || o[i] > b) return false;
+        continue;
+      }
+      const float ta = (a - o[i]) / d[i], tb = (b - o[i]) / d[i];
+      from = std::fmax(from, std::fmin(ta, tb));
+      to = std::fmin(to, std::fmax(ta, tb));
+    }
+    if (!(from <= to) || !std::isfinite(from)) return false;
+    clipFrom = from;
+    clipTo = to;
     return true;
   }
 
@@ -178,6 +236,8 @@ struct Cast {
       ld = Normalised(ld);
     }
     segmentFor = NAN;
+    clipFrom = 0.0f;
+    clipTo = INFINITY;
     const bool materials = (cob->uc_Flags & COL_C_Cob_GameMat) != 0 && cob->pst_GMat != nullptr;
     auto elementMaterial = [&](uint32_t e, COL_tdst_GameMatRecord_** m) {
       *m = materials ? COL_pst_GMat_Get(cob, &mesh->dst_Element[e]) : nullptr;
@@ -188,23 +248,68 @@ struct Cast {
       for (uint32_t k = 0; k < e; ++k) f += mesh->dst_Element[k].uw_NbTriangles;
       return f;
     };
-    const COL_tdst_OK3_* ok3 = mesh->pst_OK3;
+    COL_tdst_OK3_* ok3 = mesh->pst_OK3;
     if (ok3 != nullptr && mesh->dst_SavedPoint == nullptr && ok3->dst_Box != nullptr) {
-      for (uint32_t bi = 0; bi < ok3->ul_NbBoxes; ++bi) {
-        const COL_tdst_OK3_Box_& box = ok3->dst_Box[bi];
-        const INT_tdst_Box_ bounds{box.st_Min, box.st_Max};
-        if (COL_RayAABBox(&lo, &ld, &bounds, nullptr, best) == 0) continue;
-        for (uint32_t ei = 0; ei < box.ul_NbElements && box.dst_Element != nullptr; ++ei) {
-          const COL_tdst_OK3_Element_& entry = box.dst_Element[ei];
-          if (entry.uw_Element >= mesh->ul_NbElements || entry.duw_Triangle == nullptr) continue;
-          COL_tdst_GameMatRecord_* m = nullptr;
-          if (!elementMaterial(entry.uw_Element, &m)) continue;
-          const COL_tdst_ElementIndexedTriangles_& element = mesh->dst_Element[entry.uw_Element];
-          const uint32_t face0 = firstFace(entry.uw_Element);
-          for (uint32_t k = 0; k < entry.uw_NbTriangles; ++k) {
-            const uint32_t t = entry.duw_Triangle[k];
-            if (t >= element.uw_NbTriangles) continue;
-            if (!Triangle(candidate, mesh, entry.uw_Element, t, face0 + t, lo, ld, frame, matrix, m)) return false;
+      // The segment to best, as COL_Reject_RayAABBox reads it: on each axis the end it compares with the
+      // box's maximum (near) and with its minimum (far), by the direction's sign. Kept while best holds.
+      float nearFor = NAN;
+      float nearEnd[3] = {}, farEnd[3] = {};
+      auto rejects = [&](const MATH_tdst_Vector_& min, const MATH_tdst_Vector_& max) {
+        if (nearFor != best) {
+          MATH_tdst_Vector_ start, end;
+          SegmentEnds(lo, ld, &start, &end);
+          const float o[3] = {start.x, start.y, start.z}, d[3] = {ld.x, ld.y, ld.z};
+          const float e[3] = {end.x, end.y, end.z};
+          for (int i = 0; i < 3; ++i) {
+            nearEnd[i] = d[i] > 0.0f ? o[i] : e[i];
+            farEnd[i] = d[i] > 0.0f ? e[i] : o[i];
+          }
+          nearFor = best;
+        }
+        return nearEnd[0] > max.x || farEnd[0] < min.x || nearEnd[1] > max.y || farEnd[1] < min.y ||
+               nearEnd[2] > max.z || farEnd[2] < min.z;
+      };
+      // Host: runs of boxes whose bounds the segment cannot meet are passed over whole; the boxes are
+      // still walked in their order, each with COL_RayAABBox's rejection and then its exact test.
+      constexpr uint32_t g = COL_Cul_OK3_GroupSize;
+      const bool runs = COL_OK3_MakeGroups(ok3, mesh);
+      const uint32_t nbBoxes = ok3->ul_NbBoxes, first = runs ? ok3->ul_NbGroups : 0;
+      const uint32_t outer = runs ? (first + g - 1) / g : 1;
+      if (runs && !Clip(ok3->dst_Group[first + outer], lo, ld)) return true;
+      for (uint32_t s2 = 0; s2 < outer; ++s2) {
+        if (runs && rejects(ok3->dst_Group[first + s2].st_Min, ok3->dst_Group[first + s2].st_Max)) continue;
+        const uint32_t runEnd = runs ? std::min(first, (s2 + 1) * g) : 1;
+        for (uint32_t r = runs ? s2 * g : 0; r < runEnd; ++r) {
+          if (runs && rejects(ok3->dst_Group[r].st_Min, ok3->dst_Group[r].st_Max)) continue;
+          const uint32_t boxEnd = runs ? std::min(nbBoxes, (r + 1) * g) : nbBoxes;
+          for (uint32_t bi = runs ? r * g : 0; bi < boxEnd; ++bi) {
+            const COL_tdst_OK3_Box_& box = ok3->dst_Box[bi];
+            if (rejects(box.st_Min, box.st_Max)) continue;
+            const INT_tdst_Box_ bounds{box.st_Min, box.st_Max};
+            if (INT_FullRayAABBox(&lo, &ld, &bounds, nullptr, best, nullptr) == 0) continue;
+            for (uint32_t ei = 0; ei < box.ul_NbElements && box.dst_Element != nullptr; ++ei) {
+              const COL_tdst_OK3_Element_& entry = box.dst_Element[ei];
+              if (entry.uw_Element >= mesh->ul_NbElements || entry.duw_Triangle == nullptr) continue;
+              COL_tdst_GameMatRecord_* m = nullptr;
+              if (!elementMaterial(entry.uw_Element, &m)) continue;
+              const COL_tdst_ElementIndexedTriangles_& element = mesh->dst_Element[entry.uw_Element];
+              const uint32_t face0 = firstFace(entry.uw_Element);
+              // Host: runs of the entry's triangles beyond the segment's box are passed over whole.
+              const COL_tdst_OK3_Group_* triangleRuns =
+                  ok3->dst_TriangleRun != nullptr
+                      ? &ok3->dst_TriangleRun[ok3->dul_EntryFirstRun[ok3->dul_BoxFirstEntry[bi] + ei]]
+                      : nullptr;
+              for (uint32_t k = 0; k < entry.uw_NbTriangles; ++k) {
+                if (triangleRuns != nullptr && k % g == 0 && RunRejected(triangleRuns[k / g], lo, ld)) {
+                  k += g - 1;
+                  continue;
+                }
+                const uint32_t t = entry.duw_Triangle[k];
+                if (t >= element.uw_NbTriangles) continue;
+                if (!Triangle(candidate, mesh, entry.uw_Element, t, face0 + t, lo, ld, frame, matrix, m))
+                  return false;
+              }
+            }
           }
         }
       }
@@ -231,8 +336,9 @@ struct Cast {
       if (cob == nullptr || cob->p_Data == nullptr) continue;
       void* shape = static_cast<COL_tdst_Mathematical_*>(cob->p_Data)->p_Shape;
       if (shape == nullptr) continue;
-      COL_tdst_GameMatRecord_* m =
-          (cob->uc_Flags & COL_C_Cob_GameMat) != 0 && cob->pst_GMat != nullptr ? COL_pst_GMat_Get(cob, nullptr) : nullptr;
+      COL_tdst_GameMatRecord_* m = (cob->uc_Flags & COL_C_Cob_GameMat) != 0 && cob->pst_GMat != nullptr
+                                       ? COL_pst_GMat_Get(cob, nullptr)
+                                       : nullptr;
       if (MaterialSkips(m, true)) continue;
       float distance = 0.0f;
       MATH_tdst_Vector_ point{0, 0, 0}, normal{0, 0, 1};
@@ -282,7 +388,10 @@ struct Cast {
 
 }  // namespace
 
-void COL_SetRayHooks(const COL_tdst_RayHooks_* hooks) { g_hooks = hooks != nullptr ? *hooks : COL_tdst_RayHooks_{}; }
+void COL_SetRayHooks(const COL_tdst_RayHooks_* hooks) {
+  g_hooks = hooks != nullptr ? *hooks : COL_tdst_RayHooks_{};
+}
+const COL_tdst_RayHooks_* COL_pst_GetRayHooks() { return &g_hooks; }
 
 bool COL_Reject_RayAABBox(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o, const MATH_tdst_Vector_* e,
                           const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max) {
@@ -298,11 +407,14 @@ bool COL_Reject_RayAABBox(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o
   return false;
 }
 
-bool COL_Reject_RayTriangle(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o, const MATH_tdst_Vector_* e,
-                            const MATH_tdst_Vector_* p0, const MATH_tdst_Vector_* p1, const MATH_tdst_Vector_* p2) {
-  const MATH_tdst_Vector_ min{std::fmin(p0->x, std::fmin(p1->x, p2->x)), std::fmin(p0->y, std::fmin(p1->y, p2->y)),
+bool COL_Reject_RayTriangle(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o,
+                            const MATH_tdst_Vector_* e, const MATH_tdst_Vector_* p0,
+                            const MATH_tdst_Vector_* p1, const MATH_tdst_Vector_* p2) {
+  const MATH_tdst_Vector_ min{std::fmin(p0->x, std::fmin(p1->x, p2->x)),
+                              std::fmin(p0->y, std::fmin(p1->y, p2->y)),
                               std::fmin(p0->z, std::fmin(p1->z, p2->z))};
-  const MATH_tdst_Vector_ max{std::fmax(p0->x, std::fmax(p1->x, p2->x)), std::fmax(p0->y, std::fmax(p1->y, p2->y)),
+  const MATH_tdst_Vector_ max{std::fmax(p0->x, std::fmax(p1->x, p2->x)),
+                              std::fmax(p0->y, std::fmax(p1->y, p2->y)),
                               std::fmax(p0->z, std::fmax(p1->z, p2->z))};
   return COL_Reject_RayAABBox(d, o, e, &min, &max);
 }
@@ -319,7 +431,8 @@ int32_t COL_RaySphereBV(const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_
                                  s.st_Center.z + (direction->z < 0.0f ? -r : r)};
   if (Dot(Sub(corner, *origin), *direction) < 0.0f) return 0;
   float scratch = 0.0f;
-  return INT_FullRaySphere(origin, direction, &s, nullptr, maxDistance, distance != nullptr ? distance : &scratch);
+  return INT_FullRaySphere(origin, direction, &s, nullptr, maxDistance,
+                           distance != nullptr ? distance : &scratch);
 }
 
 int32_t COL_RayAABBox(const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction,
@@ -345,27 +458,30 @@ int32_t COL_RayCylinderBV(const MATH_tdst_Vector_* origin, const MATH_tdst_Vecto
   const float dx = origin->x - c.x, dy = origin->y - c.y, r = bv->st_GMax.x;
   if (dx * dx + dy * dy < r * r) return 1;
   const MATH_tdst_Vector_ axis{0, 0, 1};
-  return INT_b_FullRayCylinderCenter(origin, direction, &c, &axis, r, bv->st_GMax.y, maxDistance, nullptr, nullptr,
-                                     nullptr);
+  return INT_b_FullRayCylinderCenter(origin, direction, &c, &axis, r, bv->st_GMax.y, maxDistance, nullptr,
+                                     nullptr, nullptr);
 }
 
 bool OBJ_b_TestCameraRaySensitivity(const OBJ_tdst_GameObject_* object) {
   if (object->pst_Extended == nullptr || object->pst_Extended->pst_Col == nullptr) return true;
   const COL_tdst_ColMap_* map = object->pst_Extended->pst_Col->pst_ColMap;
-  if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr || map->dpst_Cob[0] == nullptr) return true;
+  if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr || map->dpst_Cob[0] == nullptr)
+    return true;
   return (map->dpst_Cob[0]->uc_Flags & kCobIgnoresCamera) == 0;
 }
 
 OBJ_tdst_GameObject_* COL_RayBV(TAB_tdst_PFtable_* table, const MATH_tdst_Vector_* origin,
                                 const MATH_tdst_Vector_* direction, float maxDistance, uint32_t with,
-                                uint32_t without, uint32_t kind, int32_t skipCrossable, COL_tdpfnb_RayFilter filter) {
+                                uint32_t without, uint32_t kind, int32_t skipCrossable,
+                                COL_tdpfnb_RayFilter filter) {
   if (table == nullptr || table->base == nullptr || origin == nullptr || direction == nullptr) return nullptr;
   float best = maxDistance;
   OBJ_tdst_GameObject_* result = nullptr;
   for (TAB_tdst_PFelem_* e = table->base; e < table->next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->ul_StatusAndControlFlags & kCtlColliding) == 0 || o->pst_BV == nullptr || o->pst_GlobalMatrix == nullptr)
+    if ((o->ul_StatusAndControlFlags & kCtlColliding) == 0 || o->pst_BV == nullptr ||
+        o->pst_GlobalMatrix == nullptr)
       continue;
     if (skipCrossable != 0 && (o->ul_StatusAndControlFlags & kCtlCrossable) != 0) continue;
     if (filter != nullptr && !filter(o, with, without, static_cast<int32_t>(kind))) continue;
@@ -410,8 +526,9 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
   if (free != nullptr) *free = 1;
   if (count != nullptr) *count = 0;
   if (caster == nullptr || origin == nullptr || direction == nullptr) return nullptr;
-  Cast cast{world, origin, direction, maxDistance, free, CasterMask(caster), useCasterMask, skipFlag1000,
-            skipFlag200000, bothSides, list, maxCount, count};
+  Cast cast{world,         origin,       direction,      maxDistance, free, CasterMask(caster),
+            useCasterMask, skipFlag1000, skipFlag200000, bothSides,   list, maxCount,
+            count};
   const bool cameraSlave = (caster->uc_LoadedB & kFileCameraSlave) != 0;
   OBJ_tdst_GameObject_* mainActor =
       skipMainActor != 0 && g_hooks.pfnp_MainActor != nullptr ? g_hooks.pfnp_MainActor() : nullptr;
@@ -422,7 +539,8 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
   uint32_t listedCount = 0;
   TAB_tdst_PFtable_* candidates = table;
   if (candidates == nullptr && listOwner != nullptr) {
-    if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->EnsureDetectionListIsValid(listOwner);
+    if (SnP::Manager::sm_pInstance != nullptr)
+      SnP::Manager::sm_pInstance->EnsureDetectionListIsValid(listOwner);
     if (listOwner->pst_Extended != nullptr && listOwner->pst_Extended->pst_Col != nullptr &&
         listOwner->pst_Extended->pst_Col->pst_DetectionList != nullptr) {
       listed = listOwner->pst_Extended->pst_Col->pst_DetectionList->dpst_Objects;
@@ -434,7 +552,9 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
     candidates = &world->st_ActivObjects;
   }
   const uint32_t total =
-      listed != nullptr ? listedCount : (candidates->base != nullptr ? static_cast<uint32_t>(candidates->next - candidates->base) : 0);
+      listed != nullptr
+          ? listedCount
+          : (candidates->base != nullptr ? static_cast<uint32_t>(candidates->next - candidates->base) : 0);
 
   for (uint32_t k = 0; k < total; ++k) {
     OBJ_tdst_GameObject_* o;
@@ -447,9 +567,13 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
       o = static_cast<OBJ_tdst_GameObject_*>(p);
     }
     if (cast.ListMode() && *count >= maxCount) break;
-    if ((o->ul_StatusAndControlFlags & (kCtlColliding | OBJ_StFlag_Active)) != (kCtlColliding | OBJ_StFlag_Active)) continue;
+    if ((o->ul_StatusAndControlFlags & (kCtlColliding | OBJ_StFlag_Active)) !=
+        (kCtlColliding | OBJ_StFlag_Active))
+      continue;
     if (o->pst_BV == nullptr || o->pst_GlobalMatrix == nullptr) continue;
-    if (g_hooks.pfnb_TestFlag != nullptr && !g_hooks.pfnb_TestFlag(o, with, without, static_cast<int32_t>(kind))) continue;
+    if (g_hooks.pfnb_TestFlag != nullptr &&
+        !g_hooks.pfnb_TestFlag(o, with, without, static_cast<int32_t>(kind)))
+      continue;
     if (o == caster || o == ignored || (mainActor != nullptr && o == mainActor)) continue;
     if (cameraSlave && !OBJ_b_TestCameraRaySensitivity(o)) continue;
     float width = 0.0f, height = 0.0f;
@@ -480,7 +604,8 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
       continue;
     }
     COL_tdst_ColMap_* map = MapOf(o);
-    if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr || map->dpst_Cob[0] == nullptr) continue;
+    if (map == nullptr || map->uc_NbCob == 0 || map->dpst_Cob == nullptr || map->dpst_Cob[0] == nullptr)
+      continue;
     if (map->dpst_Cob[0]->uc_Type == COL_C_Zone_Triangles) {
       if ((map->uc_Activation & 1u) != 0 && !cast.Mesh(o, map->dpst_Cob[0])) return nullptr;
     } else {

@@ -17,6 +17,8 @@ struct COL_tdst_RayHooks_ {
   OBJ_tdst_GameObject_* (*pfnp_MainActor)();
 };
 void COL_SetRayHooks(const COL_tdst_RayHooks_* hooks);
+// The table in force (a copy of the one set; all null until then).
+const COL_tdst_RayHooks_* COL_pst_GetRayHooks();
 
 // The ray from `origin` along the unit `direction` against the object's sphere volume (its centre moved
 // by the object's matrix); `distance` gets the hit's distance (-1 when the origin is inside).

@@ -7,6 +7,7 @@
 #include "engine/base/TAB.h"
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/physics/COL.h"
 #include "engine/physics/DYN.h"
 #include "framework/MEMdyn.h"
 
@@ -173,10 +174,8 @@ void ClearDetectionList(OBJ_tdst_GameObject_* object) {
 Manager::Manager() { Init(); }
 
 bool Manager::IsObjectDynamic(const OBJ_tdst_GameObject_* o) {
-  // The fourth kind, a collision map whose first collision object is marked as moving, joins when the
-  // collision map record carries its collision objects.
-  return (o->ul_IdentityFlags & kIdDynamicMask) != 0 ||
-         (o->ul_StatusAndControlFlags & kCtlCountedDynamic) != 0;
+  return (o->ul_IdentityFlags & kIdDynamicMask) != 0 || (o->ul_StatusAndControlFlags & kCtlCountedDynamic) != 0 ||
+         COL_b_ColMapMoves(o);
 }
 
 void Manager::Init() {

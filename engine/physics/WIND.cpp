@@ -47,6 +47,7 @@ MATH_tdst_Vector_ Centre(const OBJ_tdst_GameObject_* o, float* radius, int* kind
 }  // namespace
 
 void WIND_SetHooks(const WIND_tdst_Hooks_* hooks) { g_hooks = hooks != nullptr ? *hooks : WIND_tdst_Hooks_{}; }
+const WIND_tdst_Hooks_* WIND_pst_GetHooks() { return &g_hooks; }
 
 // ---- Noise ------------------------------------------------------------------------------------------------
 

@@ -22,6 +22,8 @@ struct WIND_tdst_Hooks_ {
   uintptr_t (*pfnul_GameObjectCallback)(uint32_t key);
 };
 void WIND_SetHooks(const WIND_tdst_Hooks_* hooks);
+// The table in force (a copy of the one set; all null until then).
+const WIND_tdst_Hooks_* WIND_pst_GetHooks();
 
 // Noise from integer hashes, without tables or state.
 float PseudoRandom(int32_t n);  // [0, 1)

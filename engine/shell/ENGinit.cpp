@@ -206,8 +206,8 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
 };
 // The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
 // and main actor, the bones of a skeleton, the object loader's callback and who may receive a texture
-// projection, the loader's world list, and the projectors' textures, receiver subsets, volume overlap and
-// material switch.
+// projection, the loader's world list, the projectors' textures, receiver subsets, volume overlap and
+// material switch, the moving collision maps kept out of sectors and the speed of a dynamics part.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
@@ -227,6 +227,12 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   h.pfn_BVOverlap = [](OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b) { return COL_b_SingleBVOverlap(a, b) != 0; };
   h.pfn_AddTexture = [](uint32_t key) { return TEX_w_List_AddTexture(key, 0, 0); };
   h.pfn_GameObjectCallback = &OBJ_ul_GameObjectCallback;
+  h.pfn_ColMapExcluded = [](OBJ_tdst_GameObject_* o) { return COL_b_ColMapMoves(o); };
+  h.pfn_GetSpeed = [](OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* speed) {
+    if (o == nullptr || o->pst_Base == nullptr || o->pst_Base->pst_Dyna == nullptr) return false;
+    DYN_GetSpeedVector(o->pst_Base->pst_Dyna, speed);
+    return true;
+  };
   h.pfn_LoadIndexBuffer = [](char** cursor, const char* end) -> void* {
     auto* subset = new (std::nothrow) GEO_IndexBuffer;
     if (subset != nullptr && !subset->Load(cursor, end)) {

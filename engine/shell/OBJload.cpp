@@ -337,7 +337,7 @@ struct Loader {
     if ((id & OBJ_IdFlag_ColMap) != 0) {
       const uint32_t k = c.U32();
       if (NamesFile(k) && col != nullptr) {
-        Ref(k, Slot(&col->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11);
+        Ref(k, Slot(&col->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11, &COL_ColMap_AddHolder);
         o->ul_StatusAndControlFlags |= OBJ_StFlag_BroadPhase;
       }
     }

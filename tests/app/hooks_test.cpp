@@ -37,7 +37,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
+#include "engine/physics/COLray.h"
 #include "engine/physics/DYN.h"
+#include "engine/physics/WIND.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_ui.h"
@@ -123,6 +125,8 @@ const Table kTables[] = {
     TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
     TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
     TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
+    TABLE("ray casts", COL_tdst_RayHooks_, COL_pst_GetRayHooks()),
+    TABLE("wind", WIND_tdst_Hooks_, WIND_pst_GetHooks()),
     // The render-operation table the renderer fills for the materials. (The texture list's device table
     // is a seam for tests: without one the list calls the display device's own operations.)
     TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
@@ -150,8 +154,6 @@ const Unbuilt kUnbuilt[] = {
     UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
     UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
             "animation (17): the stored root positions that follow dynamics moves"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_ColMapExcluded, "dynamics and collision (19): collision maps"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetSpeed, "dynamics and collision (19)"),
     UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
     UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
             "modifiers (18): sector ambients come with sectorisation"),
@@ -442,10 +444,10 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
-  // The floor and both pillars, and the dancer.
-  EXPECT_EQ(g_collision.maps, 3u);
-  EXPECT_EQ(g_collision.instances, 1u);
-  EXPECT_EQ(g_collision.dynas, 1u);
+  // The floor, both pillars and the ball; the dancer and the ball.
+  EXPECT_EQ(g_collision.maps, 4u);
+  EXPECT_EQ(g_collision.instances, 2u);
+  EXPECT_EQ(g_collision.dynas, 2u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);

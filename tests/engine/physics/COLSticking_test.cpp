@@ -137,6 +137,53 @@ TEST_F(Sticking, AnObjectJustAboveTheFloorEndsOnItWithOneGroundReport) {
   EXPECT_EQ(s.inst.uw_Flags, 0u);
 }
 
+// Sticking works in the collision step's one context: its reports follow the step's in the world's table
+// and in the context's count, and carry the element's game material, whose match with the instance's
+// material mask keeps the contact from being a support.
+TEST_F(Sticking, ReportsFollowTheStepsInTheSharedContextWithTheirGameMaterial) {
+  for (const uint16_t mask : {0x0, 0x4}) {
+    SCOPED_TRACE(mask);
+    World world;
+    Sticker s(0.2f);
+    s.inst.uw_MaterialMask = mask;
+    Floor f;
+    f.Square(0.0f, {0, 0, 1});
+    uint32_t id = 7;
+    COL_tdst_GameMatRecord_ record{0x6, 0.5f, 0.25f, 0, 0, 0};
+    COL_tdst_GameMat_ gmat{1, &id, &record, 1};
+    f.cob.pst_GMat = &gmat;
+    f.cob.uc_Flags = COL_C_Cob_GameMat;
+    f.element.ul_MaterialId = 7;
+    s.m.T = {0.3f, -0.2f, 0.05f};
+    s.Near(&f.o);
+    world.ColTable({&s.o});
+    // Two reports of the collision step are already in the table.
+    world.w->st_Collision.ul_NbReports = 2;
+    COL_gst_GlobalVars.ul_NbReports = 0;
+    COL_ComputeSticking(world.w.get());
+    EXPECT_EQ(COL_gst_GlobalVars.pst_World, world.w.get());
+    const uint32_t count = world.w->st_Collision.ul_NbReports;
+    EXPECT_EQ(COL_gst_GlobalVars.ul_NbReports, count);
+    ASSERT_GE(count, 3u);
+    // The chosen support is the only one left; without a support every contact stays.
+    if (mask == 0) {
+      EXPECT_EQ(count, 3u);
+    }
+    for (uint32_t i = 2; i < count; ++i) {
+      const COL_tdst_Report_& r = world.reports[i];
+      EXPECT_EQ(r.pst_A, &s.o);
+      EXPECT_EQ(r.pst_GameMat, &record);
+      EXPECT_EQ(r.ul_Flags & COL_C_Report_MaterialMatch, mask == 0 ? 0u : COL_C_Report_MaterialMatch);
+    }
+    EXPECT_EQ(record.uw_Id, 7);
+    if (mask == 0) {
+      EXPECT_NEAR(s.m.T.z, 0.0f, 1e-6f);
+    } else {
+      EXPECT_EQ(s.m.T.z, 0.05f) << "a matched material is no support";
+    }
+  }
+}
+
 TEST_F(Sticking, WhatTheSweepDoesNotReachOrAlreadyTouchesDoesNotMoveTheObject) {
   struct Case {
     const char* what;

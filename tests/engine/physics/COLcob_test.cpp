@@ -286,6 +286,7 @@ TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
   COL_tdst_IndexedTriangles_* mesh = Mesh(c);
   // A partition of one box with everything, split once by hand.
   COL_tdst_OK3_* ok3 = static_cast<COL_tdst_OK3_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_), nullptr));
+  *ok3 = {};
   ok3->ul_NbBoxes = 1;
   ok3->ul_Capacity = COL_Cul_OK3_Growth;
   ok3->dst_Box =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,69 @@ TEST_F(ColLoad, AMapWithAMissingCollisionObjectIsDroppedWithItsFlag) {
   auto* cob = reinterpret_cast<COL_tdst_Cob_*>(manager_->SearchAddressWithKey(kSphere));
   EXPECT_EQ(cob->uw_RefCount, 0);
   COL_FreeCob(cob);
+}
+
+// Two object files naming one map key get one map record: each holder lets it go, the last frees it, and
+// its collision objects are counted once, whether the two are loaded in one drain or one after the other.
+TEST_F(ColLoad, AMapNamedByTwoObjectsIsFreedByItsLastHolder) {
+  Build();
+  for (const bool oneDrain : {true, false}) {
+    SCOPED_TRACE(oneDrain ? "one drain" : "two drains");
+    auto a = std::make_unique<Object>(OBJ_IdFlag_ColMap);
+    auto b = std::make_unique<Object>(OBJ_IdFlag_ColMap);
+    if (oneDrain) {
+      for (Object* o : {a.get(), b.get()})
+        _LOA_MakeFileRef(kMapA, reinterpret_cast<uintptr_t*>(&o->base()->pst_ColMap), COL_ul_CallBackLoadColMap,
+                         0x11, &COL_ColMap_AddHolder);
+      LOA_Resolve();
+    } else {
+      Load(*a, tools::kNoKey, kMapA);
+      COL_ResolveRefs(&a->o);
+      Load(*b, tools::kNoKey, kMapA);
+    }
+    COL_ResolveRefs(&a->o);
+    COL_ResolveRefs(&b->o);
+    ASSERT_NE(a->map(), nullptr);
+    ASSERT_EQ(a->map(), b->map());
+    COL_tdst_ColMap_* map = a->map();
+    EXPECT_EQ(map->uw_NbHolders, 2);
+    ASSERT_EQ(map->uc_NbCob, 2);
+    COL_tdst_Cob_* sphere = map->dpst_Cob[1];
+    EXPECT_EQ(map->dpst_Cob[0]->uw_RefCount, 1) << "one map, counted once";
+    EXPECT_EQ(sphere->uw_RefCount, 1);
+    EXPECT_EQ(sphere->pst_GMat->ul_RefCount, 2u);
+    a.reset();
+    EXPECT_TRUE(Registered(kMapA));
+    EXPECT_EQ(b->map(), map);
+    EXPECT_EQ(map->uw_NbHolders, 1);
+    EXPECT_EQ(sphere->uw_RefCount, 1);
+    b.reset();
+    for (uint32_t key : {kMapA, kMesh, kSphere, kGMat}) EXPECT_FALSE(Registered(key)) << key;
+  }
+}
+
+TEST_F(ColLoad, ASharedMapWithAMissingObjectIsDroppedByEachHolderAndFreedByTheLast) {
+  tools::ColMapDesc m;
+  m.cobs = {kSphere, 0x99};
+  Add(kMapA, tools::ColMapFile(m));
+  tools::ColObjectDesc sphere;
+  Add(kSphere, tools::ColObjectFile(sphere));
+  Open();
+  Object a(OBJ_IdFlag_ColMap), b(OBJ_IdFlag_ColMap);
+  for (Object* o : {&a, &b})
+    _LOA_MakeFileRef(kMapA, reinterpret_cast<uintptr_t*>(&o->base()->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11,
+                     &COL_ColMap_AddHolder);
+  LOA_Resolve();
+  COL_ResolveRefs(&a.o);
+  EXPECT_EQ(a.map(), nullptr);
+  EXPECT_TRUE(Registered(kMapA)) << "the second holder still has it";
+  ASSERT_NE(b.map(), nullptr);
+  EXPECT_EQ(b.map()->uc_NbCob, 2) << "left whole for the second holder";
+  COL_ResolveRefs(&b.o);
+  EXPECT_EQ(b.map(), nullptr);
+  EXPECT_EQ(b.o.ul_IdentityFlags & OBJ_IdFlag_ColMap, 0u);
+  EXPECT_FALSE(Registered(kMapA));
+  COL_FreeCob(reinterpret_cast<COL_tdst_Cob_*>(manager_->SearchAddressWithKey(kSphere)));
 }
 
 struct InstanceCase {

@@ -137,6 +137,8 @@ TEST_F(ColRay, MeshCastsMatchABruteForceTestOfEveryTriangle) {
         MATH_tdst_Vector_ ld{turn(rng), turn(rng), turn(rng) - 0.5f};
         const float n = std::sqrt(ld.x * ld.x + ld.y * ld.y + ld.z * ld.z);
         ld = {ld.x / n, ld.y / n, ld.z / n};
+        // Some rays straight down, along no other axis.
+        if (r % 10 == 0) ld = {0, 0, -1};
         // Brute force in the mesh's space.
         float best = 40.0f;
         int bestFace = -1;
@@ -169,6 +171,16 @@ TEST_F(ColRay, MeshCastsMatchABruteForceTestOfEveryTriangle) {
         EXPECT_NEAR(world_.st_RayCast.st_HitPoint.z, world.z, 1e-3f);
       }
       EXPECT_GT(hits, 50);
+      if (ok3 == 1) {
+        // The casts walked the partition through its runs of boxes and of triangles, which go when the boxes
+        // change.
+        ASSERT_GT(mesh->pst_OK3->ul_NbBoxes, COL_Cul_OK3_GroupSize);
+        EXPECT_NE(mesh->pst_OK3->dst_Group, nullptr);
+        EXPECT_NE(mesh->pst_OK3->dst_TriangleRun, nullptr);
+        COL_OK3_Optimize(mesh->pst_OK3, mesh, 1);
+        EXPECT_EQ(mesh->pst_OK3->dst_Group, nullptr);
+        EXPECT_EQ(mesh->pst_OK3->dst_TriangleRun, nullptr);
+      }
     }
     COL_FreeOK3(mesh->pst_OK3);
     mesh->pst_OK3 = nullptr;

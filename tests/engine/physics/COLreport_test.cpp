@@ -239,7 +239,7 @@ TEST_F(ColReport, TheMainActorsNarrowZoneMeetsEdgesWithAHorizontalNormal) {
 TEST_F(ColReport, AMeshWithSavedPointsIgnoresItsPartition) {
   Mesh* floor = Quad(world.meshes, {0, 0, 0}, kX, kY, 5);
   COL_tdst_OK3_Box_ empty{{-5, -5, -1}, {5, 5, 1}, 0, nullptr};
-  COL_tdst_OK3_ ok3{1, &empty, 1};
+  COL_tdst_OK3_ ok3{1, &empty, 1, nullptr, 0, nullptr, nullptr, nullptr};
   floor->data.pst_OK3 = &ok3;
   Body& ground = world.Add().Map({&floor->cob});
   Body& a = world.Add().Actor({{{0, 0, 0.5f}, 0.5f}});

@@ -390,3 +390,47 @@ TEST_F(BroadPhaseTest, DetectionListsMatchABruteForceCheckOverAThousandFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// What makes an object dynamic: its identity, the counted-dynamic control flag, or a collision map whose
+// first collision object is marked as moving.
+TEST_F(BroadPhaseTest, ObjectsAreDynamicByIdentityControlOrAMovingFirstCollisionObject) {
+  struct Case {
+    const char* what;
+    uint32_t identity;
+    uint32_t control;
+    uint8_t firstCobFlags;
+    uint8_t secondCobFlags;
+    bool dynamic;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, 0, 0, false},
+      {"dynamics part", OBJ_IdFlag_Dyna, 0, 0, 0, true},
+      {"counted dynamic", 0, 0x100000, 0, 0, true},
+      {"moving map", OBJ_IdFlag_ColMap, 0, COL_C_Cob_NoMotionCulling, 0, true},
+      {"still map", OBJ_IdFlag_ColMap, 0, COL_C_Cob_OK3, COL_C_Cob_NoMotionCulling, false},
+      {"moving cob without the map flag", 0, 0, COL_C_Cob_NoMotionCulling, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Body* b = Make(false, false);
+    b->o.ul_IdentityFlags = c.identity;
+    b->o.ul_StatusAndControlFlags |= c.control;
+    COL_tdst_Cob_ cobs[2]{};
+    cobs[0].uc_Flags = c.firstCobFlags;
+    cobs[1].uc_Flags = c.secondCobFlags;
+    COL_tdst_Cob_* list[2] = {&cobs[0], &cobs[1]};
+    COL_tdst_ColMap_ map{};
+    map.uc_NbCob = 2;
+    map.dpst_Cob = list;
+    b->base.pst_ColMap = &map;
+    EXPECT_EQ(Manager::IsObjectDynamic(&b->o), c.dynamic);
+    snp_->AddObject(&b->o, 0);
+    EXPECT_EQ(b->o.uw_BroadPhaseIndex < SnP::Cul_MaxDynamicObjects, c.dynamic);
+    snp_->RemoveObject(&b->o, 0);
+    b->base.pst_ColMap = nullptr;
+  }
+}
+
+}  // namespace

@@ -68,7 +68,8 @@ class ArchiveTest : public ::testing::Test {
       _LOA_MakeFileRef(instanceKey, reinterpret_cast<uintptr_t*>(&b->pst_Instance),
                        COL_ul_CallBackLoadInstance, LOA_C_MustExist);
     if (mapKey != tools::kNoKey)
-      _LOA_MakeFileRef(mapKey, reinterpret_cast<uintptr_t*>(&b->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11);
+      _LOA_MakeFileRef(mapKey, reinterpret_cast<uintptr_t*>(&b->pst_ColMap), COL_ul_CallBackLoadColMap, 0x11,
+                       &COL_ColMap_AddHolder);
     LOA_Resolve();
   }
   bool Registered(uint32_t key) const {

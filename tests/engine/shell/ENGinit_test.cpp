@@ -29,6 +29,8 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VisibilityManager.h"
+#include "graphics/visibility/VisibilityQuadtree.h"
+#include "engine/physics/DYN.h"
 #include "engine/physics/COL.h"
 #include "engine/shell/cLoaderHooks.h"
 #include "shell_environment.h"
@@ -288,6 +290,53 @@ TEST_F(EngineInitTest, TheShellsServicesAnswerTheProjectorsAndTheTimers) {
   extra.f_TimeFactor = 0.25f;
   owner.pst_Extended = &extra;
   EXPECT_EQ(timers->pfn_TimeFactor(&owner), 0.25f);
+}
+
+// The visibility system asks collision and dynamics through the table start-up fills: a collision map
+// whose first collision object moves keeps its object out of quadtrees, and the first main actor's
+// dynamics speed (flat, 7.5 to 15 units a second) scales the fades.
+TEST_F(EngineInitTest, VisibilityLeavesMovingMapsOutAndFadesByTheMainActorsSpeed) {
+  const VIS_tdst_Hooks_& vis = VIS_Hooks();
+  ASSERT_NE(vis.pfn_ColMapExcluded, nullptr);
+  ASSERT_NE(vis.pfn_GetSpeed, nullptr);
+  OBJ_tdst_GameObject_ o{};
+  OBJ_tdst_ExtraParts_ x{};
+  COL_tdst_Base_ base{};
+  COL_tdst_Cob_ cob{};
+  COL_tdst_Cob_* cobs[1] = {&cob};
+  COL_tdst_ColMap_ map{};
+  map.uc_NbCob = 1;
+  map.dpst_Cob = cobs;
+  base.pst_ColMap = &map;
+  x.pst_Col = &base;
+  o.pst_Extended = &x;
+  o.ul_IdentityFlags = OBJ_IdFlag_Extended | OBJ_IdFlag_ColMap | OBJ_IdFlag_Visual;
+  for (const uint8_t flags : {uint8_t{0}, COL_C_Cob_NoMotionCulling}) {
+    cob.uc_Flags = flags;
+    EXPECT_EQ(VisibilityManagement::NodeQuadtree::IsObjectValid(&o), flags == 0 ? 1 : 0) << int{flags};
+  }
+
+  OBJ_tdst_GameObject_ actor{};
+  OBJ_tdst_BasicParts_ parts{};
+  DYN_tdst_Dyna_ dyna{};
+  actor.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Dyna;
+  actor.pst_Base = &parts;
+  parts.pst_Dyna = &dyna;
+  dyna.f_InvMass = 0.5f;
+  OBJ_tdst_GameObject_* saved = AI_gpst_MainActors[0];
+  AI_gpst_MainActors[0] = &actor;
+  struct Case {
+    MATH_tdst_Vector_ momentum;
+    float factor;
+  };
+  const Case cases[] = {{{0, 0, 0}, 1.0f}, {{12, 16, 0}, 1.0f + 2.5f / 7.5f}, {{40, 0, 0}, 2.0f}, {{0, 0, 60}, 1.0f}};
+  for (const Case& c : cases) {
+    dyna.st_P = c.momentum;
+    VisibilityManagement::VisibilityManager::GetInstance()->UpdateFadeState({0, 0, 0}, {0, 1, 0});
+    EXPECT_FLOAT_EQ(VisibilityManagement::s_fFadeSpeedFactor, c.factor) << c.momentum.x << " " << c.momentum.y << " " << c.momentum.z;
+  }
+  AI_gpst_MainActors[0] = saved;
+  VisibilityManagement::s_fFadeSpeedFactor = 1.0f;
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// A ball on the stage, dropped as the stage starts: it falls under gravity through its dynamics part,
+// bounces on the floor through its collision zone and the floor's collision map, and comes to rest. Its
+// own collision map, a sphere marked as moving, puts it among the broad phase's dynamic objects. The
+// dancer stands on the floor the same way, on a footing zone of its collision set.
+#pragma once
+
+#include <cstdint>
+
+namespace tools {
+class Level;
+struct ColSetDesc;
+struct ObjectDesc;
+}  // namespace tools
+
+namespace demo {
+
+// Where the ball is dropped from and its radius (the floor's top is at z = -2).
+constexpr float kBallX = -1.9f, kBallY = -9.5f, kBallZ = 1.5f, kBallRadius = 0.35f;
+
+// The ball: its mesh, material and texture, its collision set and instance, its collision map and the
+// object; answers the object's key for the stage world's list.
+uint32_t AddStageBall(tools::Level* level);
+
+// A dancer's stance on the floor: a footing sphere added to its collision set, whose bottom is at the
+// dancer's origin, and the control flags that give it a detection list in the broad phase.
+void AddDancerStance(tools::ColSetDesc* set, tools::ObjectDesc* dancer);
+
+}  // namespace demo
