@@ -339,7 +339,8 @@ uint32_t AddStageDancerRig(tools::Level* level) {
   // while the other comes down; the step lifts both from the idle into a move.
   tools::AddTrackList(level, kRigLists[0], ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
   // The moves' lists also carry the beat's script keys, one as each arm key starts.
-  tools::ListDesc pulse = ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}), twoLobe = ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f});
+  tools::ListDesc pulse = ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}),
+                  twoLobe = ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f});
   AddRigBeatTrack(&pulse, 12, 2, 0);
   AddRigBeatTrack(&twoLobe, 18, 2, 1);
   tools::AddTrackList(level, kRigLists[1], pulse);

@@ -329,7 +329,8 @@ void ReportFrameCost() {
 void HearRigBeats(uint32_t f) {
   OBJ_tdst_GameObject_* rig = FindRig();
   if (rig == nullptr) return;
-  for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(rig); m != nullptr && m->i_Id != 0; m = AI_EvalFunc_MSGGet_C(rig))
+  for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(rig); m != nullptr && m->i_Id != 0;
+       m = AI_EvalFunc_MSGGet_C(rig))
     if (m->i_Id == kRigBeatMessage)
       OSReport("demo: the rig's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
 }

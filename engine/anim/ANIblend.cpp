@@ -364,9 +364,10 @@ void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object,
   if ((blend->uc_MagicBoxState & ANI_C_MagicBox_AfterEnd) == 0 || lead == nullptr) return;
   MATH_tdst_Vector_ v;
   MATH_ScaleVector(&v, &lead->st_MagicBoxEndSpeed, step);
-  OBJ_tdst_HierarchyLink_* link = (object->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && object->pst_Base != nullptr
-                                      ? object->pst_Base->pst_Hierarchy
-                                      : nullptr;
+  OBJ_tdst_HierarchyLink_* link =
+      (object->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && object->pst_Base != nullptr
+          ? object->pst_Base->pst_Hierarchy
+          : nullptr;
   if (link != nullptr) {
     // In a hierarchy the root moves in its father's space.
     if (link->pst_Father != nullptr && link->pst_Father->pst_GlobalMatrix != nullptr) {

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,7 +101,8 @@ class DanceTest : public ::testing::Test {
         EXPECT_EQ(n, j.poses.size() + 1) << line;
         j.poses.push_back(pose);
       } else if (Judged::Beat b{};
-                 std::sscanf(line.c_str(), "demo: the rig's beat key of move %d reached the dance on song frame %u",
+                 std::sscanf(line.c_str(),
+                             "demo: the rig's beat key of move %d reached the dance on song frame %u",
                              &b.move, &b.frame) == 2) {
         j.beats.push_back(b);
       } else if (std::sscanf(line.c_str(), "demo: the ribbon's end swung %f", &a) == 1) {

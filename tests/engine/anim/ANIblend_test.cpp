@@ -1,9 +1,10 @@
 // Layer blending: the ease curves and blend length, the kinds of blend, the normal blend's
 // timing to its end, the plain freeze easing from the pose shown at the switch, and the differential
 // freeze fading out the difference it captured, with a pose of the pool or, without one, as a plain freeze.
+#include "engine/anim/ANIblend.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/ANIpose.h"
 #include "engine/base/MATHvector.h"

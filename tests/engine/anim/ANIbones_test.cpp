@@ -1,9 +1,9 @@
 // The bone pass and the animated-object render: gizmo and global bone matrices, the order of skeletons
 // that hang from each other, the rest of an ended lead, the bones' modifiers, and what the render does to
 // each bone.
-#include <gtest/gtest.h>
-
 #include "engine/anim/ANIbones.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,10 +12,10 @@
 #include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/base/LOAref.h"
-#include "tools/animwriter.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/objects/WORstruct.h"
 #include "tests/engine/anim/anim_fixture.h"
+#include "tools/animwriter.h"
 
 namespace {
 
@@ -261,17 +261,19 @@ tools::EventSpec TurnKey(uint16_t frames, float angle) {
 }
 std::string TwoBoneList(std::vector<tools::EventSpec> bone0, std::vector<tools::EventSpec> bone1) {
   // The magic-box tracks first (the root's place and turn, standing still), as the players expect them.
-  return tools::EncodeListFile({.tracks = {{.flags = 0x8000, .gizmo = 0xFFFF, .events = {PositionKey(20, 0, 0, 0)}},
-                                           {.flags = 0x8000, .gizmo = 0xFFFF, .events = {TurnKey(20, 0.0f)}},
-                                           {.flags = 0x8000, .gizmo = 0, .events = std::move(bone0)},
-                                           {.flags = 0x8000, .gizmo = 1, .events = std::move(bone1)}}});
+  return tools::EncodeListFile(
+      {.tracks = {{.flags = 0x8000, .gizmo = 0xFFFF, .events = {PositionKey(20, 0, 0, 0)}},
+                  {.flags = 0x8000, .gizmo = 0xFFFF, .events = {TurnKey(20, 0.0f)}},
+                  {.flags = 0x8000, .gizmo = 0, .events = std::move(bone0)},
+                  {.flags = 0x8000, .gizmo = 1, .events = std::move(bone1)}}});
 }
 
 // FNV-1a over the bits of the twelve floats of each matrix.
 uint32_t Hash(const std::vector<const MATH_tdst_Matrix_*>& matrices) {
   uint32_t h = 2166136261u;
   for (const MATH_tdst_Matrix_* m : matrices) {
-    const float f[12] = {m->I.x, m->I.y, m->I.z, m->J.x, m->J.y, m->J.z, m->K.x, m->K.y, m->K.z, m->T.x, m->T.y, m->T.z};
+    const float f[12] = {m->I.x, m->I.y, m->I.z, m->J.x, m->J.y, m->J.z,
+                         m->K.x, m->K.y, m->K.z, m->T.x, m->T.y, m->T.z};
     for (float v : f) {
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
