@@ -253,17 +253,25 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   }
   // The script keys on the move actions' tracks reach the dance's script on the move's beats: from the
   // cue's start the step takes 20 frames (two keys of 10), then a beat comes with each of the move's arm
-  // keys (12 frames apart for the pulse, 18 for the two-lobe move) until the cue's window ends.
+  // keys (12 frames apart for the pulse, 18 for the two-lobe move) until the cue's window ends. The
+  // first key, at the very start of the move's track, fires on the frame the step ends or, when the
+  // step used up the whole frame, on the next.
   for (uint32_t i = 0; i < demo::kCueCount; ++i) {
     const demo::Cue& cue = demo::kCues[i];
     const unsigned key = cue.move == demo::Move::kPulse ? 12 : 18;
+    const unsigned first = cue.start + 20;
     std::set<unsigned> expected, heard;
-    for (unsigned f = cue.start + 20; f < cue.start + demo::kCueFrames; f += key) expected.insert(f);
+    for (unsigned f = first + key; f < cue.start + demo::kCueFrames; f += key) expected.insert(f);
+    unsigned firstHeard = 0;
     for (const Judged::Beat& b : good.beats)
       if (b.frame >= cue.start && b.frame <= cue.start + demo::kCueFrames) {
         EXPECT_EQ(b.move, static_cast<int>(cue.move)) << "frame " << b.frame;
-        heard.insert(b.frame);
+        if (b.frame <= first + 1)
+          firstHeard = b.frame;
+        else
+          heard.insert(b.frame);
       }
+    EXPECT_TRUE(firstHeard == first || firstHeard == first + 1) << "move " << i + 1 << ": " << firstHeard;
     EXPECT_EQ(heard, expected) << "move " << i + 1;
   }
   // The first run makes the save file, and the score goes there.
