@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "demo/stage_beat.h"
 #include "demo/stage_fx.h"
 #include "engine/base/BAScrc.h"
 #include "platform/host/bytes.h"
@@ -293,7 +294,7 @@ constexpr uint32_t kRig = 0x3D000620, kRigShape = 0x3D000621, kRigInfo = 0x3D000
                    kRigModelList = 0x3D000624, kRigBones[3] = {0x3D000625, 0x3D000626, 0x3D000627};
 constexpr uint32_t kRigKit = 0x3D000630, kRigActions[4] = {0x3D000631, 0x3D000632, 0x3D000633, 0x3D000634};
 constexpr uint32_t kRigLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063B};
-constexpr uint32_t kRigObjectFlags = 0x1000 | 0x2;  // base, animation
+constexpr uint32_t kRigObjectFlags = 0x1000 | 0x2 | 0x2000 | 0x8000;  // base, animation, extended, messages
 constexpr uint32_t kBoneFlags = 0x1000 | 0x400000;  // base, hierarchy
 
 // A key turning a bone by `angle` radians about the figure's y axis, as a compressed quaternion (the same
@@ -340,8 +341,13 @@ uint32_t AddStageDancerRig(tools::Level* level) {
   // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
   // while the other comes down; the step lifts both from the idle into a move.
   tools::AddTrackList(level, kRigLists[0], ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
-  tools::AddTrackList(level, kRigLists[1], ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}));
-  tools::AddTrackList(level, kRigLists[2], ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f}));
+  // The moves' lists also carry the beat's script keys, one as each arm key starts.
+  tools::ListDesc pulse = ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}),
+                  twoLobe = ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f});
+  AddRigBeatTrack(&pulse, 12, 2, 0);
+  AddRigBeatTrack(&twoLobe, 18, 2, 1);
+  tools::AddTrackList(level, kRigLists[1], pulse);
+  tools::AddTrackList(level, kRigLists[2], twoLobe);
   tools::AddTrackList(level, kRigLists[3], ArmList(10, {0.1f, 0.7f}, {0.1f, 0.7f}));
   std::vector<tools::ActionItemDesc> items(4);
   for (uint32_t i = 0; i < 4; ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "demo/scripts/DemoBeat.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSong.h"
@@ -19,6 +20,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIVuriVode.h"
+#include "engine/script/AIfunctions.h"
 #include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_input.h"
@@ -323,8 +325,19 @@ void ReportFrameCost() {
 
 // The song's frame: a cue starts recognition on its first frame, feeds the remote's acceleration on every
 // frame of its window and is judged on the last.
+// The beat keys of the rig's move reached the rig's messages; each is said with the song's frame.
+void HearRigBeats(uint32_t f) {
+  OBJ_tdst_GameObject_* rig = FindRig();
+  if (rig == nullptr) return;
+  for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(rig); m != nullptr && m->i_Id != 0;
+       m = AI_EvalFunc_MSGGet_C(rig))
+    if (m->i_Id == kRigBeatMessage)
+      OSReport("demo: the rig's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
+}
+
 void StepSong() {
   const uint32_t f = g_song.frame;
+  HearRigBeats(f);
   MATH_tdst_Vector_ swing{0.0f, 0.0f, 0.0f};
   AI_EvalFunc_GetPadVector_C(kRemote, INO_e_Acceleration0, &swing);
   MoveDancer(swing);

@@ -122,6 +122,11 @@ struct ANI_tdst_Anim_ {
   // Host: the eased blend weight w of a blend layer (0 only the outgoing animation, 1 only the new lead),
   // in a field of its own (the console kept it beside the first track parameter's time).
   float f_BlendWeight;
+  // Host: the lead's magic-box vectors, in fields of their own (the console kept them in the lead's
+  // reference matrix, which the lead does not use): the outgoing root's end speed in world space per
+  // second, and two positions that follow every root-motion shift of a normal blend.
+  MATH_tdst_Vector_ st_MagicBoxEndSpeed;
+  MATH_tdst_Vector_ ast_MagicBoxPos[2];
 };
 
 // The object's hierarchy local matrix with a hierarchy, else its global matrix.

@@ -10,6 +10,7 @@
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
 #include "engine/anim/ANIpose.h"
+#include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
@@ -240,8 +241,10 @@ void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
   if ((which & 1) != 0 && h.pfnp_GetFlashMatrix != nullptr)
     if (MATH_tdst_Matrix_* flash = h.pfnp_GetFlashMatrix(object)) MATH_AddVector(&flash->T, &flash->T, v);
-  if ((which & 2) != 0 && ANI_b_Blend(part))
-    MATH_AddVector(&part->apst_Anim[1]->st_Ref.T, &part->apst_Anim[1]->st_Ref.T, v);
+  if ((which & 2) == 0 || !ANI_b_Blend(part)) return;
+  MATH_AddVector(&part->apst_Anim[1]->st_Ref.T, &part->apst_Anim[1]->st_Ref.T, v);
+  if (ANI_tdst_Anim_* lead = part->apst_Anim[0]; ANI_b_IsLayer(lead))
+    for (MATH_tdst_Vector_& p : lead->ast_MagicBoxPos) MATH_AddVector(&p, &p, v);
 }
 
 bool ANI_b_BlendMagicBox(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* blend,
@@ -318,18 +321,64 @@ void ANI_b_ComputeMagicBoxPositionForBlendAnim(OBJ_tdst_GameObject_* object, ANI
   }
 }
 
-void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*,
+void ANI_GetEndSpeedOfMB(const ANI_tdst_Anim_* blend, MATH_tdst_Vector_* speed) {
+  *speed = {0.0f, 0.0f, 0.0f};
+  const AMIX_cl_Slot* slot = blend->st_Animix.mpo_Slots;
+  const EVE_tdst_ListTracks_* list = slot != nullptr ? slot->st_Data.pst_ListTracks : nullptr;
+  if (list == nullptr || list->pst_AllTracks == nullptr) return;
+  const EVE_tdst_Track_* track = nullptr;
+  for (uint32_t i = 0; i < list->uw_NumTracks && track == nullptr; ++i)
+    if (list->pst_AllTracks[i].IsMagicBoxGizmo()) track = &list->pst_AllTracks[i];
+  if (track == nullptr || track->pst_AllEvents == nullptr || track->uw_NumEvents == 0) return;
+  // From the last event backwards to the first position key; anything but keys and plain events ends it.
+  for (int32_t i = track->uw_NumEvents - 1; i >= 0; --i) {
+    const EVE_tdst_Event_* e = &track->pst_AllEvents[i];
+    const uint16_t type = EVE_uw_Event_GetType(e);
+    if (type != EVE_C_EventFlag_InterpolationKey && type != 0) return;
+    if (type == 0) continue;
+    const uint16_t key = static_cast<uint16_t>(EVE_w_Event_InterpolationKey_GetType(e, track) & 0x0FFF);
+    if ((key & (EVE_C_Key_Pos | EVE_C_Key_BezierPos)) == 0) continue;
+    if (i != track->uw_NumEvents - 1 || i == 0) return;
+    const EVE_tdst_Event_* previous = &track->pst_AllEvents[i - 1];
+    const MATH_tdst_Vector_* to = EVE_pst_Event_InterpolationKey_GetPos(e, track);
+    const MATH_tdst_Vector_* from = EVE_pst_Event_InterpolationKey_GetPos(previous, track);
+    if (to == nullptr || from == nullptr || previous->uw_NumFrames == 0) return;
+    MATH_tdst_Vector_ d;
+    MATH_SubVector(&d, to, from);
+    MATH_ScaleVector(speed, &d, blend->st_Animix.mf_Frequency / static_cast<float>(previous->uw_NumFrames));
+    return;
+  }
+}
+
+void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
                                                    ANI_tdst_Anim_* blend, float step) {
-  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_EndReached) != 0)
+  ANI_tdst_Anim_* lead = ANI_b_IsLayer(part->apst_Anim[0]) ? part->apst_Anim[0] : nullptr;
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_EndReached) != 0) {
+    // The end speed is the track's, turned into the world by the blend's reference.
+    MATH_tdst_Vector_ speed;
+    ANI_GetEndSpeedOfMB(blend, &speed);
+    if (lead != nullptr) MATH_TransformVector(&lead->st_MagicBoxEndSpeed, &blend->st_Ref, &speed);
     blend->uc_MagicBoxState =
         static_cast<uint8_t>((blend->uc_MagicBoxState & ~ANI_C_MagicBox_EndReached) | ANI_C_MagicBox_AfterEnd);
-  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_AfterEnd) == 0) return;
-  // The outgoing root moves on at its end speed; the speed is not taken from its keys here, so it stands
-  // where it ended.
-  const MATH_tdst_Vector_ endSpeed{0.0f, 0.0f, 0.0f};
+  }
+  if ((blend->uc_MagicBoxState & ANI_C_MagicBox_AfterEnd) == 0 || lead == nullptr) return;
   MATH_tdst_Vector_ v;
-  MATH_ScaleVector(&v, &endSpeed, step);
-  MATH_tdst_Matrix_* m = OBJ_pst_GetMagicBoxMatrix(object);
-  if (m != nullptr) MATH_AddVector(&m->T, &ANI_gst_PositionBeforeAnimPlayer, &v);
+  MATH_ScaleVector(&v, &lead->st_MagicBoxEndSpeed, step);
+  OBJ_tdst_HierarchyLink_* link =
+      (object->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) != 0 && object->pst_Base != nullptr
+          ? object->pst_Base->pst_Hierarchy
+          : nullptr;
+  if (link != nullptr) {
+    // In a hierarchy the root moves in its father's space.
+    if (link->pst_Father != nullptr && link->pst_Father->pst_GlobalMatrix != nullptr) {
+      MATH_tdst_Matrix_ inverse;
+      MATH_InvertMatrix(&inverse, link->pst_Father->pst_GlobalMatrix);
+      const MATH_tdst_Vector_ world = v;
+      MATH_TransformVector(&v, &inverse, &world);
+    }
+    MATH_AddVector(&link->st_LocalMatrix.T, &ANI_gst_PositionBeforeAnimPlayer, &v);
+  } else if (object->pst_GlobalMatrix != nullptr) {
+    MATH_AddVector(&object->pst_GlobalMatrix->T, &ANI_gst_PositionBeforeAnimPlayer, &v);
+  }
   ANI_UpdateFlashAfterMagicBoxTranslation(object, &v, 2);
 }

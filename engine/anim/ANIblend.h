@@ -58,6 +58,10 @@ void ANI_b_ComputeMagicBoxPositionForBlendAnim(OBJ_tdst_GameObject_* object, ANI
                                                ANI_tdst_Anim_* blend, float step);
 void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
                                                    ANI_tdst_Anim_* blend, float step);
-// which bit 0: the flash matrix moves by v; bit 1, while a normal blend runs: the blend reference.
+// The speed at which the blend layer's root left its magic-box track (track units per second, in the
+// reference's space): from the last two position keys when the last key is one, else zero.
+void ANI_GetEndSpeedOfMB(const ANI_tdst_Anim_* blend, MATH_tdst_Vector_* speed);
+// which bit 0: the flash matrix moves by v; bit 1, while a normal blend runs: the blend reference and
+// the lead's two magic-box positions.
 void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,
                                              int32_t which);

@@ -22,9 +22,25 @@ const uint16_t AI_gast_Keywords[AI_Cul_NbKeywords] = {
     2401, 2402, 2403, 2404, 2405, 2406, 2407, 2408, 2409, 2410, 2411, 2412, 2500, 2600, 2700, 2701, 2800,
 };
 
-// The library's function identifiers run from 4096 in the order of their runtime indices; node arrays are
-// resolved but never interpreted, so the values only need to be distinct.
+// The library's function identifiers in the order of their runtime indices: a run from 4096, then the
+// identifiers that lie above it and that event tracks' script keys call by identifier (6000 names no
+// function). Script nodes are resolved but never interpreted, so the others only need to be distinct.
 uint16_t AI_gast_Functions[AI_Cul_NbFunctions] = {};
+
+namespace {
+
+const uint16_t kCalledByKeys[] = {
+    6000,  7104,  8054,  8056,  8064,  8067,  8100,  8104,  8105,  8106,  8107,  8108,  8109,  8110,
+    8111,  8114,  8115,  8128,  8133,  8151,  8152,  8153,  8155,  8156,  8157,  8173,  8174,  8180,
+    8189,  8210,  8473,  8474,  12500, 12505, 12518, 12524, 12525, 13001, 13003, 13013, 13026, 13201,
+    13211, 13212, 13230, 15006, 15013, 15300, 15301, 15516, 15600, 15863, 15869, 15870, 15871, 15873,
+    15875, 15876, 15877, 15878, 15879, 15881, 15883, 15884, 15885, 15887, 15888, 15889, 15890, 15891,
+    15969, 15973, 15975, 15976, 15979, 15981, 15983, 15984, 15985, 16039, 16048, 16500,
+};
+constexpr uint32_t kRun = AI_Cul_NbFunctions - sizeof(kCalledByKeys) / sizeof(kCalledByKeys[0]);
+static_assert(4096 + kRun <= 6000, "the run from 4096 stays below the identifiers the keys call");
+
+}  // namespace
 
 const uint16_t AI_gast_Fields[AI_Cul_NbFields] = {512, 513, 514, 515, 516, 517, 518, 519, 520,
                                                   521, 522, 523, 550, 551, 552, 553, 554, 555,
@@ -33,7 +49,8 @@ const uint16_t AI_gast_Fields[AI_Cul_NbFields] = {512, 513, 514, 515, 516, 517, 
 uint16_t AI_gaw_EnumLink[AI_Cul_MaxId + 1] = {};
 
 void AI_ResolveEnums() {
-  for (uint32_t i = 0; i < AI_Cul_NbFunctions; ++i) AI_gast_Functions[i] = static_cast<uint16_t>(4096 + i);
+  for (uint32_t i = 0; i < kRun; ++i) AI_gast_Functions[i] = static_cast<uint16_t>(4096 + i);
+  for (uint32_t i = kRun; i < AI_Cul_NbFunctions; ++i) AI_gast_Functions[i] = kCalledByKeys[i - kRun];
   std::memset(AI_gaw_EnumLink, 0, sizeof(AI_gaw_EnumLink));
   for (uint32_t i = 0; i < AI_Cul_NbCategs; ++i)
     AI_gaw_EnumLink[AI_gast_Categs[i]] = static_cast<uint16_t>(i);

@@ -14,6 +14,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
+#include "engine/script/AIstruct.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/shell/OBJaccess.h"
@@ -29,7 +30,9 @@ OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
 
 namespace {
 
-constexpr uint32_t kMessageBoxSize = 16;
+// The box holds the script system's message slots and their count: a message sent to the object fills a
+// slot, so a smaller block would let it write past its end.
+constexpr uint32_t kMessageBoxSize = sizeof(AI_tdst_MessageBox_);
 
 void* Zeroed(uint32_t size) {
   void* p = _MEM_p_Alloc(size, nullptr);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ struct Judged {
   };
   std::vector<Pose> poses;
   float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
+  // The beats the rig's script keys sent the dance: the move's number and the song's frame it was heard.
+  struct Beat {
+    int move;
+    unsigned frame;
+  };
+  std::vector<Beat> beats;
   int final = -1;
   int best = -1;
   int bestBefore = -1;
@@ -93,6 +100,11 @@ class DanceTest : public ::testing::Test {
                              &pose.action, &pose.low, &pose.high) == 4) {
         EXPECT_EQ(n, j.poses.size() + 1) << line;
         j.poses.push_back(pose);
+      } else if (Judged::Beat b{};
+                 std::sscanf(line.c_str(),
+                             "demo: the rig's beat key of move %d reached the dance on song frame %u",
+                             &b.move, &b.frame) == 2) {
+        j.beats.push_back(b);
       } else if (std::sscanf(line.c_str(), "demo: the ribbon's end swung %f", &a) == 1) {
         j.ribbonSwing = a;
       } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
@@ -238,6 +250,29 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   for (uint32_t i = 0; i < demo::kCueCount; ++i) {
     EXPECT_EQ(good.poses[i].action, 1 + static_cast<int>(demo::kCues[i].move)) << "move " << i + 1;
     EXPECT_GT(good.poses[i].high - good.poses[i].low, 0.5f) << "move " << i + 1;
+  }
+  // The script keys on the move actions' tracks reach the dance's script on the move's beats: from the
+  // cue's start the step takes 20 frames (two keys of 10), then a beat comes with each of the move's arm
+  // keys (12 frames apart for the pulse, 18 for the two-lobe move) until the cue's window ends. The
+  // first key, at the very start of the move's track, fires on the frame the step ends or, when the
+  // step used up the whole frame, on the next.
+  for (uint32_t i = 0; i < demo::kCueCount; ++i) {
+    const demo::Cue& cue = demo::kCues[i];
+    const unsigned key = cue.move == demo::Move::kPulse ? 12 : 18;
+    const unsigned first = cue.start + 20;
+    std::set<unsigned> expected, heard;
+    for (unsigned f = first + key; f < cue.start + demo::kCueFrames; f += key) expected.insert(f);
+    unsigned firstHeard = 0;
+    for (const Judged::Beat& b : good.beats)
+      if (b.frame >= cue.start && b.frame <= cue.start + demo::kCueFrames) {
+        EXPECT_EQ(b.move, static_cast<int>(cue.move)) << "frame " << b.frame;
+        if (b.frame <= first + 1)
+          firstHeard = b.frame;
+        else
+          heard.insert(b.frame);
+      }
+    EXPECT_TRUE(firstHeard == first || firstHeard == first + 1) << "move " << i + 1 << ": " << firstHeard;
+    EXPECT_EQ(heard, expected) << "move " << i + 1;
   }
   // The first run makes the save file, and the score goes there.
   EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;

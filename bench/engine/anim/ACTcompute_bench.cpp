@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/anim/anim_bench_engine.h"
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANIbones.h"
@@ -143,7 +144,7 @@ struct Dancer {
 
 void Start() {
   static bool started = [] {
-    Quor::StartEngine();
+    anim_bench::StartEngine();
     LOA_SetIsSwapperActive(1);
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->SetDT(1.0f / 60.0f);

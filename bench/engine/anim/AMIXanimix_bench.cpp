@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/anim/anim_bench_engine.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEinterpolationkey.h"
@@ -108,7 +109,7 @@ struct Rig {
 
 void Start() {
   static bool started = [] {
-    Quor::StartEngine();
+    anim_bench::StartEngine();
     LOA_SetIsSwapperActive(1);
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->SetDT(1.0f / 60.0f);

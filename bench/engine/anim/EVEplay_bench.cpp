@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/engine/anim/anim_bench_engine.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEplay.h"
@@ -146,7 +147,7 @@ struct Rig {
 };
 
 struct Engine {
-  Engine() { Quor::StartEngine(); }
+  Engine() { anim_bench::StartEngine(); }
 };
 
 void PlayerPass(benchmark::State& state, bool fast) {

@@ -1,10 +1,13 @@
 // Layer blending: the ease curves and blend length, the kinds of blend, the normal blend's
 // timing to its end, the plain freeze easing from the pose shown at the switch, and the differential
 // freeze fading out the difference it captured, with a pose of the pool or, without one, as a plain freeze.
+#include "engine/anim/ANIblend.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/ANIblend.h"
+#include "engine/anim/ANIplay.h"
 #include "engine/anim/ANIpose.h"
+#include "engine/base/MATHvector.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 namespace {
@@ -162,6 +165,134 @@ TEST_F(AnimBlend, AFreedBlendLayerGivesItsDifferentialPoseBack) {
   ANI_cl_Pose* all[4];
   for (ANI_cl_Pose*& p : all) EXPECT_NE(p = ANI_po_AllocDifferentialBlendPose(), nullptr);
   for (ANI_cl_Pose* p : all) ANI_FreeDifferentialBlendPose(p);
+}
+
+// Magic-box track events: a position key at x, a rotation-only key, or a plain event.
+tools::EventSpec PosKey(uint16_t frames, float x) {
+  return {.duration = frames,
+          .flags = EVE_C_EventFlag_InterpolationKey,
+          .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(x, 0, 0)}),
+          .blockBytes = 16};
+}
+tools::EventSpec TurnKey(uint16_t frames) {
+  return {.duration = frames,
+          .flags = EVE_C_EventFlag_InterpolationKey,
+          .payload = tools::EncodeKey({.type = 0x0090, .value = tools::KeyCompressedQuaternion(0, 0, 0)}),
+          .blockBytes = 8};
+}
+tools::EventSpec Plain(uint16_t frames) { return {.duration = frames}; }
+
+std::string RootTrack(const std::vector<tools::EventSpec>& events) {
+  tools::TrackSpec track{.flags = 0x8000, .gizmo = 0xFFFF, .events = events};
+  return tools::EncodeListFile({.tracks = {track}});
+}
+
+TEST_F(AnimBlend, TheOutgoingRootsEndSpeedComesFromItsLastTwoPositionKeys) {
+  struct Case {
+    const char* what;
+    std::vector<tools::EventSpec> events;
+    float frequency;
+    float speed;  // along x, per second
+  } const cases[] = {
+      // 2 units over the 10 sixtieths before the last key, at 30 frames a second: 2 * 30 / 10.
+      {"two position keys", {PosKey(10, 1), PosKey(5, 3)}, 30.0f, 6.0f},
+      {"the mixer's frequency", {PosKey(20, 0), PosKey(20, 4), PosKey(1, 2)}, 60.0f, -6.0f},
+      {"the last key alone", {PosKey(10, 3)}, 30.0f, 0.0f},
+      {"a rotation after the last position", {PosKey(10, 1), PosKey(10, 3), TurnKey(10)}, 30.0f, 0.0f},
+      {"a plain event after the last position", {PosKey(10, 1), PosKey(10, 3), Plain(10)}, 30.0f, 0.0f},
+      {"a position key after a rotation", {TurnKey(10), PosKey(10, 3)}, 30.0f, 0.0f},
+  };
+  std::vector<std::pair<uint32_t, std::string>> files;
+  for (uint32_t i = 0; i < std::size(cases); ++i) files.push_back({0x40 + i, RootTrack(cases[i].events)});
+  Open(files);
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    Character c(1);
+    ANI_tdst_Anim_* blend = GiveBlend(c, 0, 0x09);
+    EVE_tdst_ListTracks_* list = List(0x40 + i);
+    ASSERT_NE(list, nullptr) << k.what;
+    ++list->ul_NbOfInstances;
+    blend->st_Animix.mpo_Slots[0].SetTrackList(list);
+    blend->st_Animix.mf_Frequency = k.frequency;
+    MATH_tdst_Vector_ speed{9, 9, 9};
+    ANI_GetEndSpeedOfMB(blend, &speed);
+    EXPECT_FLOAT_EQ(speed.x, k.speed) << k.what;
+    EXPECT_FLOAT_EQ(speed.y, 0.0f) << k.what;
+    EXPECT_FLOAT_EQ(speed.z, 0.0f) << k.what;
+  }
+}
+
+// After its action ended, the outgoing root goes on from where it stood at its end speed, turned into
+// the world by the blend's reference, and the blend's references (its own and the lead's two positions)
+// follow; in a hierarchy the move is the father's space's.
+TEST_F(AnimBlend, AnEndedOutgoingRootMovesOnAtItsEndSpeed) {
+  Open({{0x40, RootTrack({PosKey(10, 1), PosKey(5, 3)})}});
+  for (const bool hierarchy : {false, true}) {
+    Character c(1);
+    ANI_tdst_Anim_* lead = c.GiveLead({});
+    ANI_tdst_Anim_* blend = GiveBlend(c, 0, 0x09);
+    EVE_tdst_ListTracks_* list = List(0x40);
+    ASSERT_NE(list, nullptr);
+    ++list->ul_NbOfInstances;
+    blend->st_Animix.mpo_Slots[0].SetTrackList(list);
+    blend->st_Animix.mf_Frequency = 30.0f;
+    // The reference turns x into y: the track's speed of 6 along x is 6 along the world's y.
+    MATH_SetIdentityMatrix(&blend->st_Ref);
+    blend->st_Ref.I = {0, 1, 0};
+    blend->st_Ref.J = {-1, 0, 0};
+    blend->st_Ref.T = {5, 5, 5};
+    MATH_SetRotationType(&blend->st_Ref);
+    MATH_SetTranslationType(&blend->st_Ref);
+    lead->ast_MagicBoxPos[0] = {1, 0, 0};
+    lead->ast_MagicBoxPos[1] = {0, 0, 1};
+    anim_test::Object father;
+    if (hierarchy) {
+      // The father is turned the other way: the world's y is its -x.
+      father.matrices[0].I = {0, -1, 0};
+      father.matrices[0].J = {1, 0, 0};
+      father.matrices[0].T = {100, 0, 0};
+      MATH_SetRotationType(&father.matrices[0]);
+      MATH_SetTranslationType(&father.matrices[0]);
+      c.owner.o.ul_IdentityFlags |= OBJ_IdFlag_Hierarchy;
+      c.owner.base.pst_Hierarchy = &c.owner.link;
+      c.owner.link.pst_Father = &father.o;
+    }
+    ANI_gst_PositionBeforeAnimPlayer = {2, 3, 0};
+    blend->uc_MagicBoxState = ANI_C_MagicBox_EndReached;
+    ANI_InterpolateMagicBoxPositionAfterEndOfAnim(&c.owner.o, c.part, blend, 0.5f);
+    EXPECT_EQ(blend->uc_MagicBoxState, ANI_C_MagicBox_AfterEnd);
+    EXPECT_NEAR(lead->st_MagicBoxEndSpeed.x, 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(lead->st_MagicBoxEndSpeed.y, 6.0f);
+    const MATH_tdst_Vector_ v = hierarchy ? MATH_tdst_Vector_{-3, 0, 0} : MATH_tdst_Vector_{0, 3, 0};
+    const MATH_tdst_Vector_& at = hierarchy ? c.owner.link.st_LocalMatrix.T : c.owner.matrices[0].T;
+    EXPECT_NEAR(at.x, 2 + v.x, 1e-5f) << hierarchy;
+    EXPECT_NEAR(at.y, 3 + v.y, 1e-5f) << hierarchy;
+    EXPECT_NEAR(blend->st_Ref.T.x, 5 + v.x, 1e-5f) << hierarchy;
+    EXPECT_NEAR(blend->st_Ref.T.y, 5 + v.y, 1e-5f) << hierarchy;
+    EXPECT_NEAR(lead->ast_MagicBoxPos[0].x, 1 + v.x, 1e-5f) << hierarchy;
+    EXPECT_NEAR(lead->ast_MagicBoxPos[1].y, v.y, 1e-5f) << hierarchy;
+    EXPECT_FLOAT_EQ(lead->ast_MagicBoxPos[1].z, 1.0f) << hierarchy;
+    // The next frame goes on from the same place at the kept speed.
+    ANI_InterpolateMagicBoxPositionAfterEndOfAnim(&c.owner.o, c.part, blend, 1.0f);
+    EXPECT_NEAR(at.x, 2 + 2 * v.x, 1e-5f) << hierarchy;
+    EXPECT_NEAR(at.y, 3 + 2 * v.y, 1e-5f) << hierarchy;
+    c.owner.base.pst_Hierarchy = nullptr;
+  }
+}
+
+TEST_F(AnimBlend, TheLeadsMagicBoxPositionsFollowOnlyANormalBlendsShifts) {
+  Character c(1);
+  ANI_tdst_Anim_* lead = c.GiveLead({});
+  ANI_tdst_Anim_* blend = GiveBlend(c, ANI_C_Blend_Freeze, 0x09);
+  const MATH_tdst_Vector_ move{0.5f, 0, 0};
+  ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 2);
+  EXPECT_FLOAT_EQ(lead->ast_MagicBoxPos[0].x, 0.0f) << "a freeze has no root motion to follow";
+  blend->uc_BlendFlags = 0;
+  ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 1);
+  EXPECT_FLOAT_EQ(lead->ast_MagicBoxPos[0].x, 0.0f) << "the flash matrix alone";
+  ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 2);
+  EXPECT_FLOAT_EQ(lead->ast_MagicBoxPos[0].x, 0.5f);
+  EXPECT_FLOAT_EQ(lead->ast_MagicBoxPos[1].x, 0.5f);
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
 // The bone pass and the animated-object render: gizmo and global bone matrices, the order of skeletons
 // that hang from each other, the rest of an ended lead, the bones' modifiers, and what the render does to
 // each bone.
+#include "engine/anim/ANIbones.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/ANIbones.h"
+#include <cmath>
+#include <cstring>
+
+#include "engine/anim/ACTcompute.h"
+#include "engine/anim/ANIblend.h"
+#include "engine/anim/ANIplay.h"
+#include "engine/base/LOAref.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/objects/WORstruct.h"
 #include "tests/engine/anim/anim_fixture.h"
+#include "tools/animwriter.h"
 
 namespace {
 
@@ -232,6 +241,106 @@ TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) 
   ExpectPoint(at, 10, 0, 0, "at the owner's matrix");
   ExpectPoint(c.bones[1]->o.pst_GlobalMatrix->T, 7, 7, 7, "restored");
   ANI_SetShellHooks(&anim_test::Hooks());
+}
+
+// ---- A golden frame mid-blend ---------------------------------------------------------------------------
+
+// A key of `frames` sixtieths: a position, or a turn of `angle` radians about z.
+tools::EventSpec PositionKey(uint16_t frames, float x, float y, float z) {
+  return {.duration = frames,
+          .flags = EVE_C_EventFlag_InterpolationKey,
+          .payload = tools::EncodeKey({.type = EVE_C_Key_Pos, .value = tools::KeyVector(x, y, z)}),
+          .blockBytes = 16};
+}
+tools::EventSpec TurnKey(uint16_t frames, float angle) {
+  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
+  return {.duration = frames,
+          .flags = EVE_C_EventFlag_InterpolationKey,
+          .payload = tools::EncodeKey({.type = 0x0090, .value = tools::KeyCompressedQuaternion(0, 0, c)}),
+          .blockBytes = 8};
+}
+std::string TwoBoneList(std::vector<tools::EventSpec> bone0, std::vector<tools::EventSpec> bone1) {
+  // The magic-box tracks first (the root's place and turn, standing still), as the players expect them.
+  return tools::EncodeListFile(
+      {.tracks = {{.flags = 0x8000, .gizmo = 0xFFFF, .events = {PositionKey(20, 0, 0, 0)}},
+                  {.flags = 0x8000, .gizmo = 0xFFFF, .events = {TurnKey(20, 0.0f)}},
+                  {.flags = 0x8000, .gizmo = 0, .events = std::move(bone0)},
+                  {.flags = 0x8000, .gizmo = 1, .events = std::move(bone1)}}});
+}
+
+// FNV-1a over the bits of the twelve floats of each matrix.
+uint32_t Hash(const std::vector<const MATH_tdst_Matrix_*>& matrices) {
+  uint32_t h = 2166136261u;
+  for (const MATH_tdst_Matrix_* m : matrices) {
+    const float f[12] = {m->I.x, m->I.y, m->I.z, m->J.x, m->J.y, m->J.z,
+                         m->K.x, m->K.y, m->K.z, m->T.x, m->T.y, m->T.z};
+    for (float v : f) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * 16777619u;
+    }
+  }
+  return h;
+}
+
+// Two actions of a two-bone character, the walk (bone 0 slides along x, bone 1 stands straight) and the
+// wave (bone 0 rises along y, bone 1 turned a quarter about z), the walk blending into the wave over ten
+// sixtieths without ease. Four frames into the walk the wave is set; five frames later the blend is
+// halfway: the walk's bone 0 stands at x = 9 (its ninth sixtieth), the wave's at y = 25, and each bone
+// is the mean of the two, bone 1 turned an eighth about z. The owner stands at (100, 0, 0), so the bones'
+// world matrices are their locals moved by it, and the render places them as they are.
+TEST_F(AnimBones, AFrameHalfwayThroughABlendIsTheMeanOfTheTwoActions) {
+  constexpr uint32_t kWalk = 0x100, kWave = 0x101, kWalkAction = 0x200, kWaveAction = 0x201, kKit = 0x300;
+  tools::ActionItemDesc walk, wave;
+  walk.lists[0] = kWalk;
+  wave.lists[0] = kWave;
+  walk.frequency = wave.frequency = 60.0f;
+  walk.transitions = {{1, 1, 0, 0x09}};
+  Open({{kWalk, TwoBoneList({PositionKey(10, 0, 0, 0), PositionKey(10, 10, 0, 0)},
+                            {TurnKey(10, 0.0f), TurnKey(10, 0.0f)})},
+        {kWave, TwoBoneList({PositionKey(10, 0, 20, 0), PositionKey(10, 0, 30, 0)},
+                            {TurnKey(10, 1.5707964f), TurnKey(10, 1.5707964f)})},
+        {kWalkAction, tools::EncodeAction({.items = {walk}})},
+        {kWaveAction, tools::EncodeAction({.items = {wave}})},
+        {kKit, tools::EncodeActionKit({kWalkAction, kWaveAction})}});
+  ACT_st_ActionKit_* kit = nullptr;
+  _LOA_MakeFileRef(kKit, reinterpret_cast<uintptr_t*>(&kit), &ACT_ul_ActionKitCallback, LOA_C_MustExist);
+  LOA_Resolve();
+  ASSERT_NE(kit, nullptr);
+  {
+    Character c(2);
+    Place(c.owner.o.pst_GlobalMatrix, 100, 0, 0);
+    c.part->pst_ActionKit = kit;
+    ACT_ActionKitAddUser(kit);
+    ACT_SetAction(&c.owner.o, 0, 0, nullptr);
+    auto frame = [&c] {
+      ANI_OneCall(&c.owner.o);
+      ANI_OneBlendingAndBonesHierarchyCall(&c.owner.o);
+      ANI_Render(&c.owner.o);
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    ExpectPoint(c.bones[0]->link.st_LocalMatrix.T, 4, 0, 0, "four sixtieths into the walk");
+    ACT_SetAction(&c.owner.o, 1, 0, nullptr);
+    ASSERT_TRUE(ANI_b_Blend(c.part));
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_TRUE(ANI_b_Blend(c.part));
+    EXPECT_FLOAT_EQ(c.part->apst_Anim[1]->f_BlendWeight, 0.5f);
+    // Worked by hand: bone 0 halfway between (9, 0, 0) and (0, 25, 0); bone 1 an eighth turn.
+    const float r = std::sqrt(0.5f);
+    ExpectPoint(c.bones[0]->link.st_LocalMatrix.T, 4.5f, 12.5f, 0, "bone 0's local place");
+    ExpectPoint(c.bones[0]->o.pst_GlobalMatrix->T, 104.5f, 12.5f, 0, "bone 0's world place");
+    ExpectPoint(c.owner.gizmoMatrices[0].T, 4.5f, 12.5f, 0, "bone 0's gizmo");
+    ExpectPoint(c.bones[1]->link.st_LocalMatrix.I, r, r, 0, "bone 1's turned x axis");
+    ExpectPoint(c.bones[1]->link.st_LocalMatrix.J, -r, r, 0, "bone 1's turned y axis");
+    ExpectPoint(c.bones[1]->o.pst_GlobalMatrix->I, r, r, 0, "bone 1's world x axis");
+    ExpectPoint(c.owner.gizmoMatrices[1].J, -r, r, 0, "bone 1's gizmo y axis");
+    // Every matrix of the frame, bit for bit.
+    EXPECT_EQ(Hash({&c.bones[0]->link.st_LocalMatrix, &c.bones[1]->link.st_LocalMatrix,
+                    c.bones[0]->o.pst_GlobalMatrix, c.bones[1]->o.pst_GlobalMatrix, &c.owner.gizmoMatrices[0],
+                    &c.owner.gizmoMatrices[1]}),
+              0xB809C677u);
+  }
+  ACT_FreeActionKit(&kit, 0);
 }
 
 }  // namespace

@@ -72,3 +72,16 @@ TEST_F(ScriptEventKeys, AResolvedRecordCallsItsLibraryFunctionWithItsArguments) 
 }
 
 }  // namespace
+
+namespace {
+
+// A record names its function by identifier; the load turns it into a runtime index and the key's walk
+// back into the identifier it dispatches on, for every identifier the keys call, high ones included.
+TEST_F(ScriptEventKeys, EveryFunctionTheKeysCallSurvivesTheResolution) {
+  for (const int32_t id : {4201, 4207, 6000, 7104, 8054, 12525, 13230, 15891, 16048, 16500}) {
+    const uint16_t index = AI_uw_EventKey_EnumLink(id);
+    EXPECT_EQ(AI_i_EventKey_FunctionId(index), id) << id;
+  }
+}
+
+}  // namespace

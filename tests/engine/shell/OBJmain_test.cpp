@@ -6,6 +6,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/physics/DYN.h"
+#include "engine/script/AIstruct.h"
 #include "engine/shell/OBJorient.h"
 #include "engine/shell/OBJorientparts.h"
 #include "graphics/display/GRO.h"
@@ -224,6 +225,27 @@ TEST_F(ObjectTest, DeletingAnObjectRemovesTheInterfaceLayersAttachedToIt) {
   EXPECT_EQ(manager.FindLayerByUniqueIdentifier(attachedId), nullptr);
   EXPECT_NE(manager.FindLayerByUniqueIdentifier(freeId), nullptr);
   CInterfaceManager::m_pInstance = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A message box holds the script system's message slots and their count; a message sent to the object
+// fills a slot. Outside the framework the block is the host's, so the sanitiser sees any write past it.
+TEST(ObjectMessageBox, TheBoxHoldsEverySlotAndTheCount) {
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Extended | OBJ_IdFlag_MessageBox);
+  ASSERT_NE(o, nullptr);
+  auto* box = static_cast<AI_tdst_MessageBox_*>(o->pst_Extended->pst_MessageBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->ul_NbMessages, 0u);
+  for (AI_tdst_Message_& m : box->ast_Messages) {
+    EXPECT_EQ(m.i_Id, 0);
+    m.i_Id = 7;
+    m.i_Int2 = 9;
+  }
+  box->ul_NbMessages = AI_Cul_MessageBoxSlots;
+  OBJ_GameObject_Delete(o, 0);
 }
 
 }  // namespace
