@@ -125,7 +125,10 @@ float* EVE_pf_Event_InterpolationKey_GetTime(const EVE_tdst_Event_* event, const
   const uint32_t room = ValueRoom(event, track);
   // The table must lie inside the key: its count and the 2n - 1 floats it names.
   if (room < offset + 8) return nullptr;
-  char* table = static_cast<char*>(EVE_p_GetPdata(event, track)) + offset;
+  // A packed key whose data falls outside its track's block has none.
+  char* data = static_cast<char*>(EVE_p_GetPdata(event, track));
+  if (data == nullptr) return nullptr;
+  char* table = data + offset;
   uint32_t n;
   std::memcpy(&n, table, 4);
   if (n == 0 || n > (room - offset) / 8) return nullptr;

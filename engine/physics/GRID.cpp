@@ -40,9 +40,11 @@ void Forget(const void* address) {
 uint32_t BlockCount(const GRID_tdst_World_* g) {
   return static_cast<uint32_t>(g->w_BlocksAcross) * static_cast<uint32_t>(g->w_BlocksDown);
 }
-uint32_t WindowCells(const GRID_tdst_World_* g) {
-  const uint32_t bs = g->uc_BlockSize;
-  return static_cast<uint32_t>(g->w_WindowAcross) * bs * static_cast<uint32_t>(g->w_WindowDown) * bs;
+// In 64 bits, so that a large window (16,386 blocks of 4 cells each way) cannot wrap to a count under the
+// bound and then be walked and written at its real size.
+uint64_t WindowCells(const GRID_tdst_World_* g) {
+  const uint64_t bs = g->uc_BlockSize;
+  return static_cast<uint64_t>(g->w_WindowAcross) * bs * static_cast<uint64_t>(g->w_WindowDown) * bs;
 }
 
 void FreeReplacements(GRID_tdst_World_* g) {
@@ -129,7 +131,7 @@ GRID_tdst_World_* GRID_pst_LoadWorldGrid(const char* data, uint32_t length) {
   g->uc_BlockSize = in.U8();
   editor(7);
   bool ok = in.ok() && g->w_BlocksAcross >= 0 && g->w_BlocksDown >= 0 && g->w_WindowAcross >= 0 &&
-            g->w_WindowDown >= 0 && uint64_t{WindowCells(g)} <= GRID_Cul_MaxWindowCells &&
+            g->w_WindowDown >= 0 && WindowCells(g) <= GRID_Cul_MaxWindowCells &&
             uint64_t{BlockCount(g)} * 4 <= in.remaining();
   const uint32_t blocks = ok ? BlockCount(g) : 0;
   if (ok && blocks != 0) {
@@ -138,7 +140,7 @@ GRID_tdst_World_* GRID_pst_LoadWorldGrid(const char* data, uint32_t length) {
     ok = g->pul_BlockTable != nullptr && g->ppuc_Replacements != nullptr;
     for (uint32_t b = 0; ok && b < blocks; ++b) g->pul_BlockTable[b] = in.U32LE();
   }
-  const uint32_t cells = ok ? WindowCells(g) : 0;
+  const uint32_t cells = ok ? static_cast<uint32_t>(WindowCells(g)) : 0;
   if (ok && cells != 0) {
     g->puc_Cells = static_cast<uint8_t*>(Zeroed(cells));
     g->pul_CellRecords = static_cast<uint32_t*>(Zeroed(uint64_t{cells} * 12));

@@ -14,7 +14,8 @@ int32_t sg_GRASort_SortAxis = 0;
 namespace {
 
 float Axis(const MATH_tdst_Vector_& v, int32_t axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+// NaN gives 0, as a cell does for a NaN position.
+float Clamp01(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
 
 }  // namespace
 

@@ -44,7 +44,8 @@ void GRA_GrassPattern::Generate(GRA_PatternOptions* o) {
     const float step = std::sqrt(1.0f / static_cast<float>(n));
     float gx = step / 2.0f, gy = step / 2.0f;
     const float jitter = o->f_PositionJitter, h = o->f_HeightVariation, w = o->f_WidthVariation;
-    auto clamp01 = [](float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); };
+    // A NaN (from a damaged jitter) gives 0: every position stays on the patch.
+    auto clamp01 = [](float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; };
     for (uint32_t i = 0; i < n; ++i) {
       index[i] = static_cast<int32_t>(i);
       GRA_PatternElement& e = elements[i];

@@ -80,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
   BIG_InitBuffers();
   LOA_gb_SpeedMode = 0;
-  BFManager manager;
-  BIG_InitModule();
-  if (!manager.MapsExist()) manager.BeforeLoading();
+  // One manager and one loader module for every input: the key maps are made once and only emptied
+  // between inputs (making and zeroing them cost more than most inputs).
+  static BFManager& manager = *new BFManager;
+  BFManager::sm_pInstance = &manager;
+  static const bool started = (BIG_InitModule(), true);
+  (void)started;
+  manager.BeforeLoading();
   tools::BigWriter writer;
   writer.AddFile(0x100, file);
   // Key 0x200 holds the same list without an appended key of its own.
@@ -95,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* list = reinterpret_cast<EVE_tdst_ListTracks_*>(EVE_ul_CallbackLoadListTracks(0x100));
     if (list != nullptr) Exercise(list);
   }
-  BIG_CloseModule();
+  manager.Shutdown();
   BIGfile_MountMemoryFileForTesting("eve.bf", nullptr, 0);
   return 0;
 }

@@ -21,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
   BIG_InitBuffers();
   LOA_gb_SpeedMode = 0;
-  BFManager manager;
-  BIG_InitModule();
-  if (!manager.MapsExist()) manager.BeforeLoading();
+  // One manager and one loader module for every input: the key maps are made once and only emptied
+  // between inputs (making and zeroing them cost more than most inputs).
+  static BFManager& manager = *new BFManager;
+  BFManager::sm_pInstance = &manager;
+  static const bool started = (BIG_InitModule(), true);
+  (void)started;
+  manager.BeforeLoading();
   WAY_InitModule();
 
   const std::string file(reinterpret_cast<const char*>(data), size);
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WAY_FreeStruct(links);
   }
   WAY_CloseModule();
-  BIG_CloseModule();
+  manager.Shutdown();
   BIGfile_MountMemoryFileForTesting("way.bf", nullptr, 0);
   return 0;
 }

@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t sum = VeVeza::ikChecksum(bytes.data() + 8, static_cast<uint32_t>(n - 8));
     std::memcpy(bytes.data() + 4, &sum, 4);
   }
-  lmOpenMemoryCallback(&hostAllocate, &hostFree);
+  // The library stays open for every input, as the game keeps it: opening it registers every type again,
+  // which cost more than most inputs.
+  static const bool opened = (lmOpenMemoryCallback(&hostAllocate, &hostFree), true);
+  (void)opened;
   lmClassifier c = lmUnserializeClassifier(bytes.data(), static_cast<int>(bytes.size()));
   if (c != nullptr) {
     lmSetCalcMotionAccuracy(c, true);
@@ -49,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lmDeleteAcc(a);
     lmDeleteClassifier(c);
   }
-  lmClose();
   return 0;
 }

@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GXSetNumTexGens(1);
   GXSetChanCtrl(GX_COLOR0A0, (data[3] >> 4) & 1, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_SPOT);
   GXSetCullMode(GX_CULL_NONE);
-  GXSetViewport(0, 0, 640, 480, 0, 1);
+  // A small viewport and scissor of a few tiles: filling the whole frame buffer per triangle cost the most
+  // and reached no other code.
+  GXSetViewport(0, 0, 96, 72, 0, 1);
+  GXSetScissor(0, 0, 96, 72);
   GXCallDisplayList(data + 4, static_cast<uint32_t>(size - 4));
   // The same list drawn as three copies, turned and moved apart.
   if (GXHostInstance* copies = GXHostBeginInstances(3)) {

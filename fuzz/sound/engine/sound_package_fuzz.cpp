@@ -9,7 +9,7 @@
 #include "sound/engine/data/SND_PackageManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& root = sound_fuzz::Start();
+  const std::filesystem::path& root = sound_fuzz::Start(true);
   if (size > (1u << 20)) return 0;
   {
     std::ofstream file(root / "p.pk", std::ios::binary | std::ios::trunc);

@@ -468,6 +468,14 @@ bool SND_PackageManager::AddStreamingReference(const _tdstStreamedBaoInfo& recor
       found.first->offset = record.dataOffset;
       found.first->spare = record.spare;
       found.first->file = file;
+    } else if (found.first->file == nullptr) {
+      found.first->file = file;
+    } else if (found.first->file != file) {
+      // An id registered again under another name keeps its first file, and the reference is counted
+      // on that file, the one its removal releases: counted on the other, the first file would be
+      // dropped while this id still pointed to it.
+      if (--file->count == 0) m_streamedFileNames.Erase(inserted.first);
+      ++found.first->file->count;
     }
     ++found.first->count;
   }

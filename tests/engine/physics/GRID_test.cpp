@@ -190,11 +190,18 @@ TEST_P(GridLoad, EveryCutOfAGridFileIsRefusedOrReadWithinIt) {
     const std::string cut = file.substr(0, n);
     EXPECT_EQ(GRID_pst_LoadWorldGrid(cut.data(), static_cast<uint32_t>(n)), nullptr) << n;
   }
-  tools::GridDesc huge = d;
-  huge.windowAcross = huge.windowDown = 30000;
-  huge.blockSize = 255;
-  const std::string big = tools::WorldGridFile(huge, GetParam());
-  EXPECT_EQ(GRID_pst_LoadWorldGrid(big.data(), static_cast<uint32_t>(big.size())), nullptr);
+  // Windows of more cells than the bound; the second one's count wraps to 1,048,640 in 32 bits.
+  const struct {
+    int16_t blocks;
+    uint8_t blockSize;
+  } windows[] = {{30000, 255}, {16386, 4}};
+  for (const auto& w : windows) {
+    tools::GridDesc huge = d;
+    huge.windowAcross = huge.windowDown = w.blocks;
+    huge.blockSize = w.blockSize;
+    const std::string big = tools::WorldGridFile(huge, GetParam());
+    EXPECT_EQ(GRID_pst_LoadWorldGrid(big.data(), static_cast<uint32_t>(big.size())), nullptr) << w.blocks;
+  }
   tools::GridDesc negative = d;
   negative.blocksDown = -1;
   const std::string neg = tools::WorldGridFile(negative, GetParam());

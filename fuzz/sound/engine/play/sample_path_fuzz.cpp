@@ -1,5 +1,5 @@
 // A sample or silence resource whose head words come from the input, over sound data that is the rest of
-// the input: the one-shot path it builds is pulled for at most two seconds of output, then destroyed.
+// the input: the one-shot path it builds is pulled for at most half a second of output, then destroyed.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OneShotPath* path = nullptr;
     if (Create_OneShotPath(&path, source, &format, res, &param, nullptr) == 0) {
       int16_t block[1024];
-      for (int i = 0; i < 125 && !path->IsDone(); ++i) {
+      // Half a second: the fuzzer's sound data is a few hundred samples, so a sound that has not ended by
+      // then loops or is held, and pulling it for longer (every sample through the whole chain) reached
+      // nothing new.
+      for (int i = 0; i < 32 && !path->IsDone(); ++i) {
         CTool* last = path->GetLastTool(0);
         if (last == nullptr) break;
         _SND_tdstToolBufferSample request = {512, block};

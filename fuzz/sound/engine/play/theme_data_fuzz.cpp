@@ -65,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBE32(payload, 12, table);
   for (size_t at = 128 + table; at + 4 <= payload.size(); at += strides[kind])
     PutBE32(payload, at, kPart + payload[at + 3] % 5);
+  if (kind == 5) {
+    // A theme's repeat counts below 64 and its passes below 16: most inputs expanded to the 4,096 entries
+    // a theme may hold, one part each, which cost more than everything else; a table of many records still
+    // reaches that bound.
+    if (payload.size() >= 36) PutBE32(payload, 32, payload[35] & 15u);
+    for (size_t at = 128 + table; at + 16 <= payload.size(); at += strides[kind]) PutBE32(payload, at + 12, payload[at + 15] & 63u);
+  }
   const std::vector<uint8_t> object = Object(0x20000000u, payload.data(), payload.size());
   if (registry->LoadObject(kResource, object.data(), static_cast<uint32_t>(object.size())) && kind == 5) {
     const _tduRefRes ref = Rulo::Private::SND_GetReference<_tdstBlockResourceMem>(kResource, false);

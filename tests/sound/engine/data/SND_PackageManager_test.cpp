@@ -93,6 +93,29 @@ TEST_F(PackageTest, AStreamedIdListedTwiceCountsTwice) {
   EXPECT_EQ(Manager()->GetStreamedFileRefCount("s.sbao"), 0);
 }
 
+// An id registered again under another file keeps its first file and counts there; the file of another
+// id that shares it is released only with the last of them (a damaged package did this and then read the
+// released file's entry).
+TEST_F(PackageTest, AStreamedIdListedUnderAnotherFileCountsOnItsFirstFile) {
+  PackageDesc one;
+  one.streamed = {{0x93, "a.sbao", 10}, {0x94, "a.sbao", 20}};
+  PackageDesc two;
+  two.streamed = {{0x93, "b.sbao", 30}};
+  PutPackage("one", one);
+  PutPackage("two", two);
+  void* first = SND_LoadPackage("one");
+  void* second = SND_LoadPackage("two");
+  EXPECT_EQ(Manager()->GetStreamedFileRefCount("a.sbao"), 3);
+  EXPECT_EQ(Manager()->GetStreamedFileRefCount("b.sbao"), 0);
+  SND_UnloadPackage(first);
+  EXPECT_EQ(Manager()->GetStreamedFileRefCount("a.sbao"), 1);
+  EXPECT_STREQ(SND_GetStreamedPackageFileName(0x93), "a.sbao");
+  EXPECT_EQ(SND_GetStreamedPackageFileOffset(0x93), 10u);
+  SND_UnloadPackage(second);
+  EXPECT_EQ(Manager()->GetStreamedFileRefCount("a.sbao"), 0);
+  EXPECT_EQ(Manager()->GetStreamingRefCount(0x93), 0);
+}
+
 // One damaged file for each refusal of the reader; nothing of the package may stay loaded.
 TEST_F(PackageTest, DamagedFilesAreRefusedWhole) {
   PackageDesc good = WithObjects({0x20, 0x21});
