@@ -61,3 +61,6 @@ void ANI_InterpolateMagicBoxPositionAfterEndOfAnim(OBJ_tdst_GameObject_* object,
 // which bit 0: the flash matrix moves by v; bit 1, while a normal blend runs: the blend reference.
 void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,
                                              int32_t which);
+// A dynamics move of an animated object whose part follows dynamics (part flag 0x02): the stored root
+// position (reference translation) of each layer in use moves by the move, save an ended or mirrored one.
+void ANI_FollowDynamicsMove(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move);
