@@ -147,6 +147,18 @@ RULOFXCHAININFO* GetRuloFXChainInfo(void* type);
 uint32_t GetTypeObjectInfosCount();
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index);
 
+// The defaults that stand for the null entries of a game's object-type callbacks, and the default object
+// type's table made of them.
+void RetObjectSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetObjectSoundExtraCoefDefault(void*, void*, uint32_t eventId, float& pitch, float& pan, float& volume);
+int32_t RetObjectSoundSwitchDefault(void*, void*, uint32_t switchId);
+float RetObjectSoundMultiLayerParameterDefault(void*, void*, uint32_t parameterId);
+int32_t RetObjectSoundMultiLayerActivationFlagDefault(void*, void*, uint32_t id);
+int32_t RetObjectSoundOccObstDefault(void*, void*, SND_tdstOccObstParam& out);
+int32_t RetSoundMultitrack3DOccObstDefault(void*, void*, void* param);
+int32_t RetObjectSoundMicroLinkDefault(void*, void*, void* listener);
+extern const SND_tdstAllRetSoundObject g_astTypeObjectSoundInfosDefault;
+
 void InitObjectType();
 void DesInitSoundObjectTypes();
 void DesInitVolumeLines();
@@ -158,6 +170,11 @@ SND_tdstAllRetSoundObject* UpdateTypeObjectSoundInfos(SND_tdstAllRetSoundObject*
 void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* patch, const char* text);
 
 // ---- Listener ------------------------------------------------------------------------------------
+
+// The listener's default callbacks: position and speed (0, 0, 0), normal (0, 0, 1), tangent (1, 0, 0).
+void RetMicroSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetMicroSoundNormalDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetMicroSoundTangeantDefault(void*, void*, SND_tdstVectorFloat& out);
 
 struct MICRO_DESCRIPTION_ {
   int32_t handle = -2;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include <thread>
@@ -85,6 +87,10 @@ TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
   EXPECT_NE(out.multitrackOccObst, nullptr);
   EXPECT_EQ(out.multitrackPositions, nullptr);
   EXPECT_EQ(out.multitrackRolloff, nullptr);
+  // The default object type's table is made of the same defaults.
+  EXPECT_EQ(std::memcmp(&out, &g_astTypeObjectSoundInfosDefault, sizeof out), 0);
+  EXPECT_EQ(out.speed, &RetObjectSoundSndVectorFloatDefault);
+  EXPECT_EQ(out.occObst, &RetObjectSoundOccObstDefault);
   EXPECT_EQ(out.switchValue(nullptr, nullptr, 3), -1);
   EXPECT_EQ(out.microLink(nullptr, nullptr, nullptr), 1);
   SND_tdstVectorFloat v{9, 9, 9};
