@@ -124,6 +124,7 @@ struct ANI_st_GameObjectAnim_ {
   GRO_tdst_Visu_** dpst_Visu;
   uint8_t uc_Restart;     // 1 when the last set action restarted from its beginning
   uint8_t uc_CurrentLOD;  // bones level of detail of the last track pass in the mixer (255 no limit)
+  uint8_t uc_ClipFlags;   // written by the box cull: 1 crosses the near plane, 2 a side plane
   AG_AnimGraph* pst_AnimGraph;
   AG_AnimGraph* pst_InitialAnimGraph;
   AGI_Driver* pst_Driver;

@@ -247,6 +247,17 @@ void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const
     for (MATH_tdst_Vector_& p : lead->ast_MagicBoxPos) MATH_AddVector(&p, &p, v);
 }
 
+void ANI_FollowDynamicsMove(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move) {
+  ANI_st_GameObjectAnim_* part = move != nullptr ? ANI_pst_GetPart(object) : nullptr;
+  if (part == nullptr || (part->uc_Flags & ANI_C_Flag_BonesDone) == 0) return;
+  for (uint32_t i = 0; i < ANI_C_MaxLayers; ++i) {
+    ANI_tdst_Anim_* layer = part->apst_Anim[i];
+    if ((part->uc_AnimUsed & (1u << i)) == 0 || !ANI_b_IsLayer(layer)) continue;
+    if ((layer->uw_Flag & (ANI_C_AnimFlag_Ended | ANI_C_AnimFlag_Mirrored)) != 0) continue;
+    MATH_AddVector(&layer->st_Ref.T, &layer->st_Ref.T, move);
+  }
+}
+
 bool ANI_b_BlendMagicBox(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* blend,
                          float step) {
   MATH_tdst_Matrix_* m = OBJ_pst_GetMagicBoxMatrix(object);

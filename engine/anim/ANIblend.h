@@ -65,3 +65,6 @@ void ANI_GetEndSpeedOfMB(const ANI_tdst_Anim_* blend, MATH_tdst_Vector_* speed);
 // the lead's two magic-box positions.
 void ANI_UpdateFlashAfterMagicBoxTranslation(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* v,
                                              int32_t which);
+// A dynamics move of an animated object whose part follows dynamics (part flag 0x02): the stored root
+// position (reference translation) of each layer in use moves by the move, save an ended or mirrored one.
+void ANI_FollowDynamicsMove(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* move);

@@ -27,6 +27,7 @@
 #include "engine/shell/WiiHomeButton.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
+#include "graphics/effects/PAGstruct.h"
 #include "platform/pad/wpad.h"
 #include "platform/os/os_report.h"
 #include "ui/BIK.h"
@@ -221,8 +222,15 @@ void ENG_FillAudioHooks() {
     return o->pst_Extended->pst_SoundRolloff;
   };
   h.pfn_GetSpeakerVolume = &WPADGetSpeakerVolume;
-  // Particle generators are not built: their sounds have no position of their own (null entry).
-  h.pfn_GetGeneratorPosition = nullptr;
+  // A particle generator's sound sits at the translation row of the generator's world matrix.
+  h.pfn_GetGeneratorPosition = [](const void* generator, float out[3]) {
+    if (generator == nullptr) return false;
+    const MATH_tdst_Vector_& t = static_cast<const PAG_tdst_Generator_*>(generator)->st_WorldMatrix.T;
+    out[0] = t.x;
+    out[1] = t.y;
+    out[2] = t.z;
+    return true;
+  };
   h.pfn_FindActorSector = &FindActorSector;
   h.pfn_UpdateAudioSync = &BIKUpdateAudioSync;
 }

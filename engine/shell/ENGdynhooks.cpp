@@ -1,6 +1,7 @@
 // What dynamics, the collision response and sticking ask of the shell, filled at start-up.
 #include "engine/shell/ENGdynhooks.h"
 
+#include "engine/anim/ANIblend.h"
 #include "engine/base/MATHvector.h"
 #include "engine/physics/DYN.h"
 #include "engine/shell/ENGflags.h"
@@ -25,7 +26,7 @@ const DYN_tdst_ShellHooks_ kDynamicsHooks = {
     &OBJ_SightSet,
     &OBJ_BankingGeneralSet,
     &OBJ_pst_GetFlashMatrix,
-    nullptr,  // the animation's stored root positions that follow dynamics: not built yet
+    &ANI_FollowDynamicsMove,
     &UpdateFlashAfterTranslation,
     &ENG_gb_FirstFrame,
 };

@@ -47,6 +47,7 @@
 #include "engine/shell/ENGcolhooks.h"
 #include "engine/shell/ENGdynhooks.h"
 #include "engine/shell/ENGeventkeyhooks.h"
+#include "engine/shell/ENGrenderhooks.h"
 #include "engine/shell/ENGshellservices.h"
 #include "engine/shell/ENGflags.h"
 #include "engine/shell/ENGloop.h"
@@ -205,9 +206,10 @@ const GXI_tdst_LoadingHooks kRendererHooks = {
     },
 };
 // The visibility system's services that exist so far: the level-of-detail byte, the script callbacks
-// and main actor, the bones of a skeleton, the object loader's callback and who may receive a texture
-// projection, the loader's world list, the projectors' textures, receiver subsets, volume overlap and
-// material switch, the moving collision maps kept out of sectors and the speed of a dynamics part.
+// and main actor, the bones of a skeleton, the box cull's clip-flags byte and a visual's reflection bit,
+// the object loader's callback and who may receive a texture projection, the loader's world list, the
+// projectors' textures, receiver subsets, volume overlap and material switch, the moving collision maps
+// kept out of sectors and the speed of a dynamics part.
 const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   VIS_tdst_Hooks_ h{};
   h.pfn_CalcLODVis = &OBJ_uc_CalcLODVis;
@@ -219,6 +221,8 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
   h.pfn_ApplyModifiers = &MDF_ApplyAllGao;
   h.pfn_UnApplyModifiers = &MDF_UnApplyAllGao;
   h.pfn_GetBone = &ANI_pst_GetBone;
+  h.pfn_GetClipFlags = &ENG_puc_GetClipFlags;
+  h.pfn_VisualReflects = &ENG_b_VisualReflects;
   h.pfn_RenderAnim = &ANI_Render;
   h.pfn_GetLoaderWorldListKey = [] {
     return gpLoader != nullptr && gpLoader->m_ulCurrentWOL.load() != 0 ? gpLoader->m_ulCurrentWOL.load() : 0xFFFFFFFFu;
@@ -485,6 +489,7 @@ void ENG_InitHooks() {
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
   ENG_FillDynamicsHooks();
+  ENG_FillRenderHooks();
   ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);

@@ -90,6 +90,8 @@ struct GRO_tdst_Visu_ {
   uint8_t uc_CopiedByte;        // copied again explicitly by GRO_CopyVisu
   uint8_t uc_LightMixFlags;     // GRO_Cuc_LightMix_*
   uint8_t uc_AmbientFlags;      // GRO_Cuc_Ambient_*
+  uint8_t uc_ClipFlags;         // written by the box cull: 1 crosses the near plane, 2 a side plane
+  uint8_t uc_ReflectionFlags;   // GRO_Cuc_Reflection_*
   LIGHT_tdst_LightMixInfo_* pst_LightMix;
   uint32_t* pul_Occlusion;  // occlusion colour, made on first use, owned, never copied
   // What the geometry draw keeps on the visual between frames.
@@ -103,6 +105,8 @@ struct GRO_tdst_Visu_ {
 constexpr uint8_t GRO_Cuc_Glow_NoDeferA = 0x2;
 constexpr uint8_t GRO_Cuc_Glow_NoDeferB = 0x4;
 constexpr uint8_t GRO_Cuc_Glow_Mark = 0x8;
+// The reflection flags byte's bit: the visual appears in reflections.
+constexpr uint8_t GRO_Cuc_Reflection_Reflects = 0x04;
 
 constexpr uint32_t GRO_Cul_NewVisuDrawMask = 0x052A51FF;
 

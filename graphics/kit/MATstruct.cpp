@@ -365,6 +365,46 @@ void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used) {
 
 namespace {
 const MAT_tdst_UsedTextureHooks_* s_pUsedHooks = nullptr;
+
+// The groups whose visited mark this collection set. The mark stops a skeleton shared by several objects
+// from being walked twice; it is taken off again when the collection ends, so that the next collection
+// (the next purge) counts those bones' textures as used too rather than unloading them.
+constexpr uint32_t kGroupVisited = 0x2;
+constexpr size_t kMaxMarkedGroups = 512;
+OBJ_tdst_Group_* s_apMarkedGroups[kMaxMarkedGroups];
+size_t s_MarkedGroups = 0;
+
+void ClearGroupMarks() {
+  for (size_t i = 0; i < s_MarkedGroups; ++i) s_apMarkedGroups[i]->ul_Word &= ~kGroupVisited;
+  s_MarkedGroups = 0;
+}
+}  // namespace
+
+void GetAllUsedTextureFromBones(uint8_t* used, OBJ_tdst_Group_* group) {
+  if (used == nullptr || group == nullptr || (group->ul_Word & kGroupVisited) != 0) return;
+  if (TAB_tdst_PFtable_* t = group->pst_AllObjects; t != nullptr && t->base != nullptr) {
+    for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
+      if (TAB_b_IsAHole(e->p)) continue;
+      auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
+      const uint32_t id = o->ul_IdentityFlags;
+      if ((id & OBJ_IdFlag_Base) != 0 && (id & OBJ_IdFlag_Visual) != 0 && o->pst_Base != nullptr &&
+          o->pst_Base->pst_Visu != nullptr) {
+        auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+        if (v->pst_Object != nullptr && v->pst_Material != nullptr) {
+          const GRO_tdst_Interface_* row = GRO_pst_Interface(v->pst_Object);
+          if (row->pfn_GetTexturesUsed != nullptr)
+            row->pfn_GetTexturesUsed(v->pst_Object, reinterpret_cast<char*>(used), v->pst_Material);
+        }
+      }
+      if ((id & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr && s_pUsedHooks != nullptr &&
+          s_pUsedHooks->pfn_MarkModifiers != nullptr)
+        s_pUsedHooks->pfn_MarkModifiers(o, used);
+    }
+  }
+  if (s_MarkedGroups < kMaxMarkedGroups) {
+    group->ul_Word |= kGroupVisited;
+    s_apMarkedGroups[s_MarkedGroups++] = group;
+  }
 }
 
 void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks) { s_pUsedHooks = hooks; }
@@ -411,6 +451,7 @@ uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface*, uint32_t length, WOR_tdst_W
     }
   }
   if (s_pUsedHooks != nullptr && s_pUsedHooks->pfn_MarkShadows != nullptr) s_pUsedHooks->pfn_MarkShadows(table);
+  ClearGroupMarks();
   if (scratch != nullptr) {
     std::memcpy(used, scratch, length);
     _MEM_Free(scratch);

@@ -147,6 +147,7 @@ void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used);
 // ---- The textures a world uses -------------------------------------------------------------------------
 
 struct OBJ_tdst_GameObject_;
+struct OBJ_tdst_Group_;
 
 // What the animation and the modifiers mark of an object (skeleton groups and bones, modifier chains,
 // shadow modifiers); those modules fill the table at their init. A null entry marks nothing.
@@ -156,6 +157,9 @@ struct MAT_tdst_UsedTextureHooks_ {
   void (*pfn_MarkShadows)(uint8_t* used);
 };
 void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks);
+// Marks the textures of a group's objects (visuals with a material, modifier chains) in the table of a
+// collection under way, once per group and collection (the animation's skeleton marking calls it).
+void GetAllUsedTextureFromBones(uint8_t* used, OBJ_tdst_Group_* group);
 const MAT_tdst_UsedTextureHooks_* MAT_pst_GetUsedTextureHooks();
 
 // A new table of `length` bytes, one per texture-list index, marking every texture the world's objects

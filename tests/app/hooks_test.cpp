@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -137,8 +138,8 @@ const Table kTables[] = {
 };
 #undef TABLE
 
-// The slots left empty because the subsystem that fills them is not built yet (and the one slot that
-// nothing fills by design): table, slot number (in pointer-sized words), slot, reason.
+// The slots left empty: only the one that nothing fills by design, now that every subsystem is built.
+// Table, slot number (in pointer-sized words), slot, reason.
 struct Unbuilt {
   const char* table;
   size_t slot;
@@ -148,17 +149,6 @@ struct Unbuilt {
 #define UNBUILT(table, type, member, reason) \
   Unbuilt { table, offsetof(type, member) / sizeof(void*), #member, reason }
 const Unbuilt kUnbuilt[] = {
-    UNBUILT("audio manager", SAudioHooks, pfn_GetGeneratorPosition, "particles, effects and grass (20)"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_GetClipFlags,
-            "animation (17): the animation record's clip flags"),
-    UNBUILT("visibility", VIS_tdst_Hooks_, pfn_VisualReflects, "modifiers (18): reflections"),
-    UNBUILT("dynamics shell", DYN_tdst_ShellHooks_, pfn_AnimFollowDynamics,
-            "animation (17): the stored root positions that follow dynamics moves"),
-    UNBUILT("used textures", MAT_tdst_UsedTextureHooks_, pfn_MarkSkeleton, "animation (17)"),
-    UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_SectorAmbient,
-            "modifiers (18): sector ambients come with sectorisation"),
-    UNBUILT("ambient lights", LIGHT_tdst_AmbientHooks_, pfnp_WorldAmbient,
-            "modifiers (18): sector ambients come with sectorisation"),
     // Not a later subsystem's: the sound data loading calls a loaded-object callback only when one is
     // installed, and nothing in the system installs one.
     UNBUILT("sound data loads", Rulo::Private::DataLoadHooks, atomicObjectLoaded,
@@ -380,6 +370,75 @@ void LookAtTheTassel() {
   }
 }
 
+// The slots that this round filled, watched from the frame after the tables were read: each watcher counts
+// the game's calls and passes them on to the game's own entry.
+struct Reached {
+  std::atomic<uint32_t> clipFlags{0}, clipBytes{0}, reflects{0}, followDynamics{0}, skeletons{0},
+      sectorAmbient{0}, worldAmbient{0};
+};
+Reached g_reached;
+VIS_tdst_Hooks_ g_watchedVis;
+const VIS_tdst_Hooks_* g_gameVis = nullptr;
+DYN_tdst_ShellHooks_ g_watchedDyn;
+const DYN_tdst_ShellHooks_* g_gameDyn = nullptr;
+MAT_tdst_UsedTextureHooks_ g_watchedUsed;
+const MAT_tdst_UsedTextureHooks_* g_gameUsed = nullptr;
+LIGHT_tdst_AmbientHooks_ g_watchedAmbient;
+const LIGHT_tdst_AmbientHooks_* g_gameAmbient = nullptr;
+
+void WatchTheFilledSlots() {
+  if (g_gameVis != nullptr || VIS_GetHooks() == nullptr || DYN_pst_GetShellHooks() == nullptr ||
+      MAT_pst_GetUsedTextureHooks() == nullptr || LIGHT_pst_GetAmbientHooks() == nullptr)
+    return;
+  g_gameVis = VIS_GetHooks();
+  g_watchedVis = *g_gameVis;
+  g_watchedVis.pfn_GetClipFlags = [](OBJ_tdst_GameObject_* o) {
+    ++g_reached.clipFlags;
+    uint8_t* byte = g_gameVis->pfn_GetClipFlags(o);
+    if (byte != nullptr) ++g_reached.clipBytes;
+    return byte;
+  };
+  g_watchedVis.pfn_VisualReflects = [](OBJ_tdst_GameObject_* o) {
+    ++g_reached.reflects;
+    return g_gameVis->pfn_VisualReflects(o);
+  };
+  VIS_SetHooks(&g_watchedVis);
+  g_gameDyn = DYN_pst_GetShellHooks();
+  g_watchedDyn = *g_gameDyn;
+  g_watchedDyn.pfn_AnimFollowDynamics = [](OBJ_tdst_GameObject_* o, const MATH_tdst_Vector_* move) {
+    ++g_reached.followDynamics;
+    g_gameDyn->pfn_AnimFollowDynamics(o, move);
+  };
+  DYN_SetShellHooks(&g_watchedDyn);
+  g_gameUsed = MAT_pst_GetUsedTextureHooks();
+  g_watchedUsed = *g_gameUsed;
+  g_watchedUsed.pfn_MarkSkeleton = [](OBJ_tdst_GameObject_* o, uint8_t* used) {
+    ++g_reached.skeletons;
+    g_gameUsed->pfn_MarkSkeleton(o, used);
+  };
+  MAT_SetUsedTextureHooks(&g_watchedUsed);
+  g_gameAmbient = LIGHT_pst_GetAmbientHooks();
+  g_watchedAmbient = *g_gameAmbient;
+  g_watchedAmbient.pfnp_SectorAmbient = [](OBJ_tdst_GameObject_* o) {
+    ++g_reached.sectorAmbient;
+    return g_gameAmbient->pfnp_SectorAmbient(o);
+  };
+  g_watchedAmbient.pfnp_WorldAmbient = [](WOR_tdst_World_* w) {
+    ++g_reached.worldAmbient;
+    return g_gameAmbient->pfnp_WorldAmbient(w);
+  };
+  LIGHT_SetAmbientHooks(&g_watchedAmbient);
+}
+
+// The game's own tables back in place once the run is over.
+void UnwatchTheFilledSlots() {
+  if (g_gameVis == nullptr) return;
+  if (VIS_GetHooks() == &g_watchedVis) VIS_SetHooks(g_gameVis);
+  if (DYN_pst_GetShellHooks() == &g_watchedDyn) DYN_SetShellHooks(g_gameDyn);
+  if (MAT_pst_GetUsedTextureHooks() == &g_watchedUsed) MAT_SetUsedTextureHooks(g_gameUsed);
+  if (LIGHT_pst_GetAmbientHooks() == &g_watchedAmbient) LIGHT_SetAmbientHooks(g_gameAmbient);
+}
+
 // Whether the stage's world was active in the universe, so that the engine call stepped it.
 bool g_worldStepped = false;
 
@@ -401,6 +460,8 @@ void OnRetrace(uint32_t count) {
     }
     std::memcpy(g_snapshot.rows, GRO_gast_Interface, sizeof g_snapshot.rows);
     g_taken = true;
+  } else if (g_taken.load()) {
+    WatchTheFilledSlots();
   }
   if (g_previous != nullptr) g_previous(count);
 }
@@ -432,6 +493,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_EQ(gamecubeMainThread(), 0);
   VISetPreRetraceCallback(g_previous);
   if (g_gameOps != nullptr) MAT_SetDeviceOps(g_gameOps);
+  UnwatchTheFilledSlots();
   Quor::ShutDownEngine();
   std::filesystem::remove_all(nand);
   ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
@@ -463,6 +525,17 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The universe's logo follows the music: the frame it is to show moves on as the music plays.
   EXPECT_GE(g_firstSyncFrame, 0);
   EXPECT_GT(g_lastSyncFrame, g_firstSyncFrame);
+
+  // The box cull writes its clip flags into the visuals and animation parts of the stage's objects; the
+  // universe asks of every visual it takes whether it shows in reflections; the lighting asks for the
+  // ambients of a sector and of the world for every lit object; the stage's texture collection marks the
+  // dancer's skeleton. (The stage's one object with dynamics is not animated, so no dynamics move reaches
+  // the animation's stored root positions.)
+  EXPECT_GT(g_reached.clipBytes.load(), 0u);
+  EXPECT_GT(g_reached.reflects.load(), 0u);
+  EXPECT_GT(g_reached.skeletons.load(), 0u);
+  EXPECT_GT(g_reached.sectorAmbient.load(), 0u);
+  EXPECT_GT(g_reached.worldAmbient.load(), 0u);
 
   for (size_t t = 0; t < kTableCount; ++t) {
     const Table& table = kTables[t];

@@ -37,7 +37,7 @@ void Start(int32_t mode = 0) {
   (void)os;
   const SndPlayHooks play = {Started, Nothing, Play, NoVoice, NoVoice, NoVoice, Playing, NoParam,
                              Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing, Stereo,
-                             NoBufferParam, Pos, NoVoice};
+                             NoBufferParam, Pos, NoVoice, nullptr};
   SetSndPlayHooks(&play);
   const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
   SetSndDataAccess(&data);

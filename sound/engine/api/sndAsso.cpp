@@ -111,9 +111,10 @@ uint32_t EventRolloffId(const SND_tdstBlockEvent& event) {
 }
 }  // namespace
 
-bool Asso::IsAtomicObjectReferenced(uint32_t id) const {
-  if (m_pEvent->id == id) return true;
-  return id != 0xFFFFFFFFu && (id & 0xF0000000u) == SND_AtomicType_Rolloff && EventRolloffId(*m_pEvent) == id;
+// The association's own event, or the rolloff curve its event uses.
+bool Asso::IsAtomicObjectReferenced(uint32_t id, uint32_t type) const {
+  if (type == SND_AtomicType_Event) return m_pEvent->id == id;
+  return type == SND_AtomicType_Rolloff && id != 0xFFFFFFFFu && EventRolloffId(*m_pEvent) == id;
 }
 
 namespace {
@@ -560,12 +561,12 @@ int32_t Asso::GetNbAssoObjectType(void* gameObject, void* objectType) {
   return count;
 }
 
-bool Asso::StopOnAtomicUnload(uint32_t id) {
+bool Asso::StopOnAtomicUnload(uint32_t id, uint32_t type) {
   // A destructor may destroy other listed associations (a stop-and-go those it waits for), so a kept
   // successor could be freed under the walk: it starts again from the head after each one.
   bool any = false;
   for (Asso* a = s_list.first; a != nullptr;) {
-    if (!a->IsAtomicObjectReferenced(id)) {
+    if (!a->IsAtomicObjectReferenced(id, type)) {
       a = a->m_pNext;
       continue;
     }
@@ -757,8 +758,12 @@ void AssoPlay::ResumeAsso() {
   if (m_hVoice != -1) SND_fn_vResumeSnd(m_hVoice);
 }
 
-bool AssoPlay::IsAtomicObjectReferenced(uint32_t id) const {
-  return Asso::IsAtomicObjectReferenced(id) || m_ulResource == id;
+// Besides the event's own: what the voice plays, its resource, the resources inside a container it plays
+// and their sound data.
+bool AssoPlay::IsAtomicObjectReferenced(uint32_t id, uint32_t type) const {
+  if (Asso::IsAtomicObjectReferenced(id, type)) return true;
+  if (type == SND_AtomicType_Resource && m_ulResource == id) return true;
+  return m_hVoice != -1 && SND_IsAtomicObjectReferencedByVoice(m_hVoice, id, type);
 }
 
 // ---- AssoSwitch ------------------------------------------------------------------------------------
@@ -879,8 +884,9 @@ void AssoSwitch::ResumeAsso() {
   if (m_pChild != nullptr) m_pChild->ResumeAsso();
 }
 
-bool AssoSwitch::IsAtomicObjectReferenced(uint32_t id) const {
-  return Asso::IsAtomicObjectReferenced(id) || (m_pChild != nullptr && m_pChild->IsAtomicObjectReferenced(id));
+bool AssoSwitch::IsAtomicObjectReferenced(uint32_t id, uint32_t type) const {
+  return Asso::IsAtomicObjectReferenced(id, type) ||
+         (m_pChild != nullptr && m_pChild->IsAtomicObjectReferenced(id, type));
 }
 
 bool AssoSwitch::PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) {
@@ -1031,8 +1037,9 @@ void AssoStopNGo::ResumeAsso() {
   if (m_pFollowUp != nullptr) m_pFollowUp->ResumeAsso();
 }
 
-bool AssoStopNGo::IsAtomicObjectReferenced(uint32_t id) const {
-  return Asso::IsAtomicObjectReferenced(id) || (m_pFollowUp != nullptr && m_pFollowUp->IsAtomicObjectReferenced(id));
+bool AssoStopNGo::IsAtomicObjectReferenced(uint32_t id, uint32_t type) const {
+  return Asso::IsAtomicObjectReferenced(id, type) ||
+         (m_pFollowUp != nullptr && m_pFollowUp->IsAtomicObjectReferenced(id, type));
 }
 
 bool AssoStopNGo::PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) {
@@ -1140,10 +1147,10 @@ void AssoMultiEvent::ResumeAsso() {
   for (Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext) child->ResumeAsso();
 }
 
-bool AssoMultiEvent::IsAtomicObjectReferenced(uint32_t id) const {
-  if (Asso::IsAtomicObjectReferenced(id)) return true;
+bool AssoMultiEvent::IsAtomicObjectReferenced(uint32_t id, uint32_t type) const {
+  if (Asso::IsAtomicObjectReferenced(id, type)) return true;
   for (const Asso* child = m_stChildren.first; child != nullptr; child = child->m_pNext)
-    if (child->IsAtomicObjectReferenced(id)) return true;
+    if (child->IsAtomicObjectReferenced(id, type)) return true;
   return false;
 }
 

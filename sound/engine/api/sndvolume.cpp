@@ -346,16 +346,16 @@ void UdpateObjectAndTypeVolumes() {
 
 // ---- Object types ----------------------------------------------------------------------------------
 
-namespace {
-void DefaultVector(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; }
-void DefaultCoefficients(void*, void*, uint32_t, float& pitch, float& pan, float& volume) {
+// The defaults that stand for a game's null entries.
+void RetObjectSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; }
+void RetObjectSoundExtraCoefDefault(void*, void*, uint32_t, float& pitch, float& pan, float& volume) {
   pitch = 1.0f;
   pan = 64.0f;
   volume = 1.0f;
 }
-int32_t DefaultSwitch(void*, void*, uint32_t) { return -1; }
+int32_t RetObjectSoundSwitchDefault(void*, void*, uint32_t) { return -1; }
 // The value the project keeps for the parameter (the float after the record's id), 0 without one.
-float DefaultMultiLayerParameter(void*, void*, uint32_t id) {
+float RetObjectSoundMultiLayerParameterDefault(void*, void*, uint32_t id) {
   Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
   const uint8_t* record = settings != nullptr ? settings->GetMultilayerParameter(id) : nullptr;
   if (record == nullptr) return 0.0f;
@@ -363,10 +363,10 @@ float DefaultMultiLayerParameter(void*, void*, uint32_t id) {
   r.Skip(4);
   return r.F32BE();
 }
-int32_t DefaultMultiLayerActivation(void*, void*, uint32_t) { return 1; }
-int32_t DefaultOccObst(void*, void*, SND_tdstOccObstParam&) { return 0; }
+int32_t RetObjectSoundMultiLayerActivationFlagDefault(void*, void*, uint32_t) { return 1; }
+int32_t RetObjectSoundOccObstDefault(void*, void*, SND_tdstOccObstParam&) { return 0; }
 // Sixteen tracks, 0 to 15, without occlusion or obstruction.
-int32_t DefaultMultitrackOccObst(void*, void*, void* param) {
+int32_t RetSoundMultitrack3DOccObstDefault(void*, void*, void* param) {
   auto* p = static_cast<SND_tdstMultitrack3DOccObstParam*>(param);
   p->trackCount = 16;
   for (uint32_t i = 0; i < 16; ++i) {
@@ -376,21 +376,34 @@ int32_t DefaultMultitrackOccObst(void*, void*, void* param) {
   }
   return 1;
 }
-int32_t DefaultMicroLink(void*, void*, void*) { return 1; }
-}  // namespace
+int32_t RetObjectSoundMicroLinkDefault(void*, void*, void*) { return 1; }
+
+const SND_tdstAllRetSoundObject g_astTypeObjectSoundInfosDefault = [] {
+  SND_tdstAllRetSoundObject t{};
+  t.position = RetObjectSoundSndVectorFloatDefault;
+  t.speed = RetObjectSoundSndVectorFloatDefault;
+  t.extraCoefficients = RetObjectSoundExtraCoefDefault;
+  t.switchValue = RetObjectSoundSwitchDefault;
+  t.multiLayerParameter = RetObjectSoundMultiLayerParameterDefault;
+  t.multiLayerActivation = RetObjectSoundMultiLayerActivationFlagDefault;
+  t.occObst = RetObjectSoundOccObstDefault;
+  t.multitrackOccObst = RetSoundMultitrack3DOccObstDefault;
+  t.microLink = RetObjectSoundMicroLinkDefault;
+  return t;
+}();
 
 SND_tdstAllRetSoundObject* UpdateTypeObjectSoundInfos(SND_tdstAllRetSoundObject* out,
                                                       const SND_tdstAllRetSoundObject* in) {
   *out = *in;
-  if (out->position == nullptr) out->position = DefaultVector;
-  if (out->speed == nullptr) out->speed = DefaultVector;
-  if (out->extraCoefficients == nullptr) out->extraCoefficients = DefaultCoefficients;
-  if (out->switchValue == nullptr) out->switchValue = DefaultSwitch;
-  if (out->multiLayerParameter == nullptr) out->multiLayerParameter = DefaultMultiLayerParameter;
-  if (out->multiLayerActivation == nullptr) out->multiLayerActivation = DefaultMultiLayerActivation;
-  if (out->occObst == nullptr) out->occObst = DefaultOccObst;
-  if (out->microLink == nullptr) out->microLink = DefaultMicroLink;
-  if (out->multitrackOccObst == nullptr) out->multitrackOccObst = DefaultMultitrackOccObst;
+  if (out->position == nullptr) out->position = RetObjectSoundSndVectorFloatDefault;
+  if (out->speed == nullptr) out->speed = RetObjectSoundSndVectorFloatDefault;
+  if (out->extraCoefficients == nullptr) out->extraCoefficients = RetObjectSoundExtraCoefDefault;
+  if (out->switchValue == nullptr) out->switchValue = RetObjectSoundSwitchDefault;
+  if (out->multiLayerParameter == nullptr) out->multiLayerParameter = RetObjectSoundMultiLayerParameterDefault;
+  if (out->multiLayerActivation == nullptr) out->multiLayerActivation = RetObjectSoundMultiLayerActivationFlagDefault;
+  if (out->occObst == nullptr) out->occObst = RetObjectSoundOccObstDefault;
+  if (out->microLink == nullptr) out->microLink = RetObjectSoundMicroLinkDefault;
+  if (out->multitrackOccObst == nullptr) out->multitrackOccObst = RetSoundMultitrack3DOccObstDefault;
   return out;
 }
 
@@ -433,8 +446,7 @@ void InitObjectType() {
   RuloRepository* repository = Repository();
   if (repository == nullptr) return;
   const uintptr_t handle = repository->m_ObjectTypes.CreateObjectType();
-  const SND_tdstAllRetSoundObject none{};
-  SND_fn_hAddSoundObjectTypeImpl(reinterpret_cast<void*>(handle), &none, nullptr);
+  SND_fn_hAddSoundObjectTypeImpl(reinterpret_cast<void*>(handle), &g_astTypeObjectSoundInfosDefault, nullptr);
 }
 
 bool ValidateObjectType(void* type) {
@@ -494,9 +506,11 @@ void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* pa
 
 // ---- Listener --------------------------------------------------------------------------------------
 
+void RetMicroSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 0.0f}; }
+void RetMicroSoundNormalDefault(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 1.0f}; }
+void RetMicroSoundTangeantDefault(void*, void*, SND_tdstVectorFloat& out) { out = {1.0f, 0.0f, 0.0f}; }
+
 namespace {
-void MicroNormal(void*, void*, SND_tdstVectorFloat& out) { out = {0.0f, 0.0f, 1.0f}; }
-void MicroTangent(void*, void*, SND_tdstVectorFloat& out) { out = {1.0f, 0.0f, 0.0f}; }
 MICRO_DESCRIPTION_* g_pFirstMicro = nullptr;
 MICRO_DESCRIPTION_* g_pLastMicro = nullptr;
 uint32_t g_ulNbActiveMicros = 0;
@@ -522,7 +536,8 @@ void GetMicroParam(MICRO_DESCRIPTION_* listener, _MicroParam* out) {
 }
 
 void InitMicro() {
-  const SND_tdstAllRetSoundMicro defaults = {DefaultVector, DefaultVector, MicroNormal, MicroTangent};
+  const SND_tdstAllRetSoundMicro defaults = {RetMicroSoundSndVectorFloatDefault, RetMicroSoundSndVectorFloatDefault,
+                                              RetMicroSoundNormalDefault, RetMicroSoundTangeantDefault};
   SetRetSoundMicros(&defaults);
   g_pFirstMicro = g_pLastMicro = nullptr;
   void* memory = RuloExt::Memory::Alloc(sizeof(MICRO_DESCRIPTION_), 4);

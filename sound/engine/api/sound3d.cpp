@@ -359,7 +359,9 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     StaticPoolCollector::Instance().CreateAllStaticPools();
     InstallPlayNotifyHooks();
     // An atomic object about to be unloaded first stops every sound that uses it.
-    GetDataLoadHooks().stopOnAtomicUnload = [](uint32_t id, uint32_t, int32_t) { Asso::StopOnAtomicUnload(id); };
+    GetDataLoadHooks().stopOnAtomicUnload = [](uint32_t id, uint32_t type, int32_t) {
+      Asso::StopOnAtomicUnload(id, type);
+    };
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {

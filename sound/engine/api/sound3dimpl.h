@@ -147,6 +147,18 @@ RULOFXCHAININFO* GetRuloFXChainInfo(void* type);
 uint32_t GetTypeObjectInfosCount();
 CTypeObjectInfos* GetTypeObjectInfosAt(uint32_t index);
 
+// The defaults that stand for the null entries of a game's object-type callbacks, and the default object
+// type's table made of them.
+void RetObjectSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetObjectSoundExtraCoefDefault(void*, void*, uint32_t eventId, float& pitch, float& pan, float& volume);
+int32_t RetObjectSoundSwitchDefault(void*, void*, uint32_t switchId);
+float RetObjectSoundMultiLayerParameterDefault(void*, void*, uint32_t parameterId);
+int32_t RetObjectSoundMultiLayerActivationFlagDefault(void*, void*, uint32_t id);
+int32_t RetObjectSoundOccObstDefault(void*, void*, SND_tdstOccObstParam& out);
+int32_t RetSoundMultitrack3DOccObstDefault(void*, void*, void* param);
+int32_t RetObjectSoundMicroLinkDefault(void*, void*, void* listener);
+extern const SND_tdstAllRetSoundObject g_astTypeObjectSoundInfosDefault;
+
 void InitObjectType();
 void DesInitSoundObjectTypes();
 void DesInitVolumeLines();
@@ -158,6 +170,11 @@ SND_tdstAllRetSoundObject* UpdateTypeObjectSoundInfos(SND_tdstAllRetSoundObject*
 void GetSoundEngineVersionFromString(int32_t* major, int32_t* minor, int32_t* patch, const char* text);
 
 // ---- Listener ------------------------------------------------------------------------------------
+
+// The listener's default callbacks: position and speed (0, 0, 0), normal (0, 0, 1), tangent (1, 0, 0).
+void RetMicroSoundSndVectorFloatDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetMicroSoundNormalDefault(void*, void*, SND_tdstVectorFloat& out);
+void RetMicroSoundTangeantDefault(void*, void*, SND_tdstVectorFloat& out);
 
 struct MICRO_DESCRIPTION_ {
   int32_t handle = -2;
@@ -217,7 +234,7 @@ class Asso {
   virtual void GetEventParam(int32_t full) = 0;
   virtual void PauseAsso() = 0;
   virtual void ResumeAsso() = 0;
-  virtual bool IsAtomicObjectReferenced(uint32_t id) const;
+  virtual bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const;
   // Stops the event among the children; true when no child is left.
   virtual bool PropagateStopSoundEventWithFade(uint32_t, float, _SND_tdeFadeType) { return false; }
 
@@ -257,7 +274,7 @@ class Asso {
   static void ResumeSoundObjectTypeWithFade(void* objectType, float duration, _SND_tdeFadeType type);
   static int32_t GetNbAssoObjectType(void* gameObject, void* objectType);
   // Destroys every listed association that uses the object; true when one was destroyed.
-  static bool StopOnAtomicUnload(uint32_t id);
+  static bool StopOnAtomicUnload(uint32_t id, uint32_t type);
   static int32_t GetCanalVoice(void* gameObject, void* objectType, const SND_tdstBlockEvent* event);
   static uint32_t GetCount() { return s_list.count; }
   static Asso* GetFirst() { return s_list.first; }
@@ -322,7 +339,7 @@ class AssoPlay : public Asso {
   void GetEventParam(int32_t full) override;
   void PauseAsso() override;
   void ResumeAsso() override;
-  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const override;
   // The rolloff curve of this frame: the event's, or the one the game's rolloff callback gives.
   void UpdateObjectRolloffInSoundParam();
 
@@ -352,7 +369,7 @@ class AssoPlaySynth : public AssoPlay {
   int32_t SetParamAsso(const _SoundParam& param) override;
   void PauseAsso() override;
   void ResumeAsso() override;
-  bool IsAtomicObjectReferenced(uint32_t id) const override { return Asso::IsAtomicObjectReferenced(id); }
+  bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const override { return Asso::IsAtomicObjectReferenced(id, type); }
 
   // A stop request, destroyed as soon as it has acted.
   bool IsStopRequest() const {
@@ -391,7 +408,7 @@ class AssoSwitch : public Asso {
   void GetEventParam(int32_t full) override;
   void PauseAsso() override;
   void ResumeAsso() override;
-  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const override;
   bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
 
   // The event of the value: the first entry with that value, else the default event; null when not loaded.
@@ -421,7 +438,7 @@ class AssoStopNGo : public Asso {
   void GetEventParam(int32_t full) override;
   void PauseAsso() override;
   void ResumeAsso() override;
-  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const override;
   bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
 
   bool GetStopAssoForStopNGo();
@@ -452,7 +469,7 @@ class AssoMultiEvent : public Asso {
   void GetEventParam(int32_t full) override;
   void PauseAsso() override;
   void ResumeAsso() override;
-  bool IsAtomicObjectReferenced(uint32_t id) const override;
+  bool IsAtomicObjectReferenced(uint32_t id, uint32_t type) const override;
   bool PropagateStopSoundEventWithFade(uint32_t eventId, float duration, _SND_tdeFadeType type) override;
 
   AssoList m_stChildren;

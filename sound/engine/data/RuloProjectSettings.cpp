@@ -311,6 +311,13 @@ int32_t SND_fn_bInitBinEvent(SND_tdstBlockEvent* object, uint32_t size) {
   return 1;
 }
 
+int32_t UsingSoftwareFilterObstruction() {
+  RuloProjectSettings* settings = RuloProjectSettings::Instance();
+  return settings != nullptr ? settings->GetObstructionPreset().useSoftwareFilter : 0;
+}
+
+int32_t UsingSoftwareFilterOcclusion(int32_t softwareFilter) { return softwareFilter; }
+
 int32_t SND_GetProjectLoadingModeInternal() { return AtomicGet(Repository()->m_lProjectLoadingMode); }
 bool SND_fn_bIsProjectInitialisedImpl() { return AtomicGet(Repository()->m_lProjectInitialised) != 0; }
 bool SND_fn_bIsProjectLocalisedImpl() {

@@ -109,6 +109,13 @@ int32_t SND_LoadProject(uint8_t* project, uint32_t size);
 // its size), 0 otherwise (the valid flag at byte 52 says the same).
 int32_t SND_fn_bInitBinEvent(SND_tdstBlockEvent* event, uint32_t size);
 
+// The two rendering switches of the effect chain and of the occlusion and obstruction attenuation.
+// Non-zero: obstruction is rendered by a software filter (the first word of the project's obstruction
+// preset; the project settings are made on first use); zero: as an attenuation.
+int32_t UsingSoftwareFilterObstruction();
+// The software-filter word of an occlusion preset, as it stands.
+int32_t UsingSoftwareFilterOcclusion(int32_t softwareFilter);
+
 int32_t SND_GetProjectLoadingModeInternal();
 bool SND_fn_bIsProjectInitialisedImpl();
 bool SND_fn_bIsProjectLocalisedImpl();

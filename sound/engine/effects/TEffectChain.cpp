@@ -330,7 +330,7 @@ void TEffectChain::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
       const uint8_t* record = settings != nullptr ? settings->GetOcclusionPreset(group.pairs[k].presetId) : nullptr;
       if (record == nullptr) return;  // an unknown preset changes nothing
       const _tdstOcclusionPreset preset = ReadOcclusionPreset(record);
-      if (preset.bSoftwareFilter == 0) continue;
+      if (Rulo::Private::UsingSoftwareFilterOcclusion(static_cast<int32_t>(preset.bSoftwareFilter)) == 0) continue;
       if (first) {
         mix = preset;
         mix.fBandwidth += (20000.0f - mix.fBandwidth) * (1.0f - std::pow(a, 0.1f));
@@ -379,7 +379,7 @@ void TEffectChain::SaveOccObstPropreties(const SND_tdstOccObstParam* p) {
                         m_stCurrent.fGain == 0.0f;
   bool changed = !bothOpen && (target.fCentre != m_stCurrent.fCentre || target.fBandwidth != m_stCurrent.fBandwidth ||
                                target.fGain != m_stCurrent.fGain || target.ulFlags != m_stCurrent.ulFlags);
-  if (settings != nullptr && settings->GetObstructionPreset().useSoftwareFilter != 0) {
+  if (settings != nullptr && Rulo::Private::UsingSoftwareFilterObstruction() != 0) {
     const float obstruction = std::clamp(p->obstruction, 0.0f, 1.0f);
     m_bObstructionChanged = obstruction != m_fObstruction ? 1 : 0;
     m_fObstruction = obstruction;

@@ -327,11 +327,12 @@ float SND_fn_fGetSWOccObstAttenuationdB(const SND_tdstOccObstParam* param) {
       r.Skip(4);
       const uint32_t softwareFilter = r.U32BE();
       const float attenuation = r.F32BE();
-      if (softwareFilter == 0) sum += attenuation * group.pairs[k].amount;
+      if (Rulo::Private::UsingSoftwareFilterOcclusion(static_cast<int32_t>(softwareFilter)) == 0)
+        sum += attenuation * group.pairs[k].amount;
     }
     total += sum * group.gain;
   }
-  if (settings->GetObstructionPreset().useSoftwareFilter == 0) {
+  if (Rulo::Private::UsingSoftwareFilterObstruction() == 0) {
     const float percent = 100.0f * (1.0f - param->obstruction) * 65536.0f;
     // Held inside the integer range before the conversion: the game's value is not checked.
     const float held = std::clamp(percent, -1.0f, 2147483520.0f);

@@ -160,10 +160,14 @@ void DeleteBuffer(int32_t buffer) {
   if (ClientBufferExt* ext = SND_GetClientBufferExt()) ext->DeleteBuffer(buffer);
 }
 
+bool IsAtomicObjectReferenced(int32_t voice, uint32_t id, uint32_t type) {
+  return SND_IsAtomicObjectReferencedByVoice(SlotOf(voice), id, static_cast<SND_AtomicRULOObjectType>(type));
+}
+
 const SndPlayHooks kBuiltIn = {StartInit, DesInit,      Play,          Stop,      Pause,          Resume,
                                IsPlaying, SetParam,     GetPos,        GetLength, CreateMicro,    DestroyMicro,
                                SetMicroParam, SetEffect, Synchro,      AudioMode, SetParamBuffer, GetPosBuffer,
-                               DeleteBuffer};
+                               DeleteBuffer, IsAtomicObjectReferenced};
 SndPlayHooks g_hooks = kBuiltIn;
 
 // Timers: the start of each live timer; a paused one keeps the time it had reached. The console
@@ -216,6 +220,9 @@ void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param, const RULOFXCH
   g_hooks.setParam(voice, param, chain);
 }
 float SND_fn_fGetPosSnd(int32_t voice) { return g_hooks.getPos(voice); }
+bool SND_IsAtomicObjectReferencedByVoice(int32_t voice, uint32_t id, uint32_t type) {
+  return voice >= 0 && g_hooks.isAtomicObjectReferenced != nullptr && g_hooks.isAtomicObjectReferenced(voice, id, type);
+}
 float SND_fn_fGetLengthSnd(int32_t voice) { return g_hooks.getLength(voice); }
 
 int32_t SND_fn_hCreateMicroSnd(const _MicroParam& param) { return g_hooks.createMicro(param); }

@@ -52,6 +52,9 @@ struct SndPlayHooks {
   void (*setParamBuffer)(int32_t buffer, const _SoundParam& param, const RULOFXCHAININFO* chain);
   float (*getPosBuffer)(int32_t buffer);
   void (*deleteBuffer)(int32_t buffer);
+  // Whether the voice uses the atomic object (its resources and their sound data) of that type; null:
+  // it uses none.
+  bool (*isAtomicObjectReferenced)(int32_t voice, uint32_t id, uint32_t type);
 };
 
 // Installs a play layer (null restores the built-in one, the real play layer); returns the old one.
@@ -89,6 +92,9 @@ int32_t SND_fn_bIsPlayingSnd(int32_t voice);
 void SND_fn_vSetParamSnd(int32_t voice, const _SoundParam& param, const RULOFXCHAININFO* chain = nullptr);
 float SND_fn_fGetPosSnd(int32_t voice);
 float SND_fn_fGetLengthSnd(int32_t voice);
+// Whether the voice plays the atomic object of that type (a resource, a resource inside a container it
+// plays, their sound data).
+bool SND_IsAtomicObjectReferencedByVoice(int32_t voice, uint32_t id, uint32_t type);
 
 // ---- Listener and effect -------------------------------------------------------------------------
 

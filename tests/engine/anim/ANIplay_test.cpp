@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/ANIblend.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "tests/engine/anim/anim_fixture.h"
@@ -203,6 +204,37 @@ TEST_F(AnimPlay, ACollisionMoveCarriesTheFlashAndTheBlendingReference) {
   ANI_UpdateFlashAfterMagicBoxTranslation(&c.owner.o, &move, 2);
   EXPECT_FLOAT_EQ(anim_test::Flash(&c.owner.o)->T.x, 0.5f) << "mode 2 leaves the flash matrix";
   EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.5f);
+}
+
+TEST_F(AnimPlay, ADynamicsMoveCarriesTheStoredRootPositionsOfAPartThatFollowsDynamics) {
+  Character c(1);
+  ANI_tdst_Anim_* lead = c.GiveLead({List(0x30)});
+  ANI_tdst_Anim_* blend = ANI_AllocAnim(&c.owner.o);
+  c.part->apst_Anim[1] = blend;
+  c.part->uc_AnimUsed |= ANI_C_Layer_Blend;
+  lead->st_Ref.T = {1, 0, 0};
+  blend->st_Ref.T = {0, 1, 0};
+  const MATH_tdst_Vector_ move = {0.5f, 0, 0.25f};
+  // The part does not follow dynamics: nothing moves.
+  c.part->uc_Flags = static_cast<uint8_t>(c.part->uc_Flags & ~ANI_C_Flag_BonesDone);
+  ANI_FollowDynamicsMove(&c.owner.o, &move);
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.x, 1.0f);
+  EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.0f);
+  // It does: every layer in use moves, save an ended or mirrored one.
+  c.part->uc_Flags |= ANI_C_Flag_BonesDone;
+  ANI_FollowDynamicsMove(&c.owner.o, &move);
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.x, 1.5f);
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.z, 0.25f);
+  EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.5f);
+  blend->uw_Flag |= ANI_C_AnimFlag_Ended;
+  lead->uw_Flag |= ANI_C_AnimFlag_Mirrored;
+  ANI_FollowDynamicsMove(&c.owner.o, &move);
+  EXPECT_FLOAT_EQ(lead->st_Ref.T.x, 1.5f);
+  EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.5f);
+  blend->uw_Flag = static_cast<uint16_t>(blend->uw_Flag & ~ANI_C_AnimFlag_Ended);
+  c.part->uc_AnimUsed = static_cast<uint8_t>(c.part->uc_AnimUsed & ~ANI_C_Layer_Blend);
+  ANI_FollowDynamicsMove(&c.owner.o, &move);
+  EXPECT_FLOAT_EQ(blend->st_Ref.T.x, 0.5f) << "a layer not in use stays";
 }
 
 TEST_F(AnimPlay, DeferredActionChangeTakesItsFrequencyAndPlaysTheWholeStep) {

@@ -6,6 +6,8 @@
 #include "engine/base/LOAread.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/base/TAB.h"
+#include "graphics/kit/STRstruct.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
 #include "tools/materialwriter.h"
@@ -428,6 +430,69 @@ TEST_F(MatTest, EveryVersionReadsTheFieldsItCarries) {
     EXPECT_EQ(a->ul_ExtendedFlags & 0xFFFF, v >= 3 ? 0x1u : 0u);
     EXPECT_EQ(TEX_List_GetTexture(a->l_TextureId)->ul_Key, 0x700u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two animated objects share one skeleton group whose bone shows a text with a material: every
+// collection marks the bone's texture and walks the shared group once, and the group's visited mark does
+// not outlive the collection (the next purge must count the bone's texture as used too).
+uint32_t g_bonesWalked = 0;
+OBJ_tdst_Group_* g_sharedSkeleton = nullptr;
+
+TEST_F(MatTest, ASkeletonSharedByTwoObjectsIsMarkedOncePerCollectionAndInEveryCollection) {
+  STR_Init();
+  MultiTextureDesc d;
+  d.levels = {L(0, 0x810)};
+  auto* m = reinterpret_cast<MAT_tdst_Material_*>(Load(d));
+  GRO_tdst_Struct_ text = {};
+  text.i_Type = GRO_2DText;
+  GRO_tdst_Visu_ visual = {};
+  visual.pst_Object = &text;
+  visual.pst_Material = reinterpret_cast<GRO_tdst_Struct_*>(m);
+  visual.w_TextureIndex = -1;
+  OBJ_tdst_BasicParts_ boneBase = {};
+  boneBase.pst_Visu = &visual;
+  OBJ_tdst_ExtraParts_ boneExtra = {};
+  OBJ_tdst_GameObject_ bone = {};
+  bone.ul_IdentityFlags = OBJ_IdFlag_Base | OBJ_IdFlag_Visual | OBJ_IdFlag_Extended;
+  bone.pst_Base = &boneBase;
+  bone.pst_Extended = &boneExtra;
+  TAB_tdst_PFelem_ bones[1] = {{&bone, 0}};
+  TAB_tdst_PFtable_ table = {};
+  table.base = bones;
+  table.next = bones + 1;
+  OBJ_tdst_Group_ skeleton = {&table, 0x1, 1};
+  g_sharedSkeleton = &skeleton;
+
+  OBJ_tdst_GameObject_ a = {}, b = {};
+  a.ul_IdentityFlags = b.ul_IdentityFlags = OBJ_IdFlag_Anim;
+  TAB_tdst_PFelem_ elems[2] = {{&a, 0}, {&b, 0}};
+  WOR_tdst_World_ world = {};
+  world.st_AllObjects.base = elems;
+  world.st_AllObjects.next = elems + 2;
+
+  const MAT_tdst_UsedTextureHooks_* kept = MAT_pst_GetUsedTextureHooks();
+  MAT_tdst_UsedTextureHooks_ hooks = {};
+  hooks.pfn_MarkSkeleton = [](OBJ_tdst_GameObject_*, uint8_t* used) {
+    GetAllUsedTextureFromBones(used, g_sharedSkeleton);
+  };
+  hooks.pfn_MarkModifiers = [](OBJ_tdst_GameObject_*, uint8_t*) { ++g_bonesWalked; };
+  MAT_SetUsedTextureHooks(&hooks);
+  const int32_t t = TEX_pst_List_FindTexture(0x810)->w_Index;
+  for (int collection = 0; collection < 2; ++collection) {
+    SCOPED_TRACE(collection);
+    g_bonesWalked = 0;
+    uint8_t* used = MAT_pc_GetAllUsedTextureIndex(nullptr, TEX_List_GetMaxNbTextures(), &world);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used[t], 1);
+    EXPECT_EQ(g_bonesWalked, 1u) << "the shared group is walked once";
+    EXPECT_EQ(skeleton.ul_Word, 0x1u) << "the group's own bits stay, the visited mark goes";
+    _MEM_Free(used);
+  }
+  MAT_SetUsedTextureHooks(kept);
 }
 
 }  // namespace

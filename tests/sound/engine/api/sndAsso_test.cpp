@@ -196,7 +196,7 @@ TEST_F(Associations, UnloadingAWaitingStopAndGoTakesTheSoundsItWaitsFor) {
   const int32_t b = Send(0x10);
   const int32_t other = Send(0x10, reinterpret_cast<void*>(0x200));
   const int32_t go = Send(0x40);
-  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x40));
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x40, SND_AtomicType_Event));
   for (int32_t id : {a, b, go}) EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(id), 0) << id;
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(other), 1);
 }

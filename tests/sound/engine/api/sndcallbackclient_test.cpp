@@ -257,9 +257,9 @@ TEST_F(GameControls, OcclusionListenerLinkAndRolloffComeFromTheGame) {
   EXPECT_EQ(free.bLinkedToMicro, 1u);
   // Unloading a curve ends the sounds whose event names it, not those the game's curve serves.
   const uint32_t count = Asso::GetCount();
-  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x70000042u));
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x70000042u, SND_AtomicType_Rolloff));
   EXPECT_EQ(Asso::GetCount(), count);
-  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x70000001u));
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x70000001u, SND_AtomicType_Rolloff));
   EXPECT_EQ(Asso::GetCount(), 0u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include <thread>
@@ -85,6 +87,10 @@ TEST(SoundStartUp, NullCallbacksTakeTheDefaultsButTheMultitrackGroup) {
   EXPECT_NE(out.multitrackOccObst, nullptr);
   EXPECT_EQ(out.multitrackPositions, nullptr);
   EXPECT_EQ(out.multitrackRolloff, nullptr);
+  // The default object type's table is made of the same defaults.
+  EXPECT_EQ(std::memcmp(&out, &g_astTypeObjectSoundInfosDefault, sizeof out), 0);
+  EXPECT_EQ(out.speed, &RetObjectSoundSndVectorFloatDefault);
+  EXPECT_EQ(out.occObst, &RetObjectSoundOccObstDefault);
   EXPECT_EQ(out.switchValue(nullptr, nullptr, 3), -1);
   EXPECT_EQ(out.microLink(nullptr, nullptr, nullptr), 1);
   SND_tdstVectorFloat v{9, 9, 9};
@@ -271,12 +277,20 @@ TEST_F(SoundEngine, StopOnAtomicUnloadDestroysEveryUserOfTheObject) {
   FakeData::events.push_back(FakeData::Play(0x10, 0x20));
   FakeData::events.push_back(FakeData::Play(0x11, 0x21));
   const int32_t a = Send(0x10), b = Send(0x11), c = Send(0x10);
-  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x20));
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x20, SND_AtomicType_Event)) << "an id counts only as its own type";
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x20, SND_AtomicType_Resource));
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(b), 1);
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(c), 0);
-  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x20));
-  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x11));
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x20, SND_AtomicType_Resource));
+  // The sound data that a voice reads (a sample inside a container it plays): its unload ends the sound.
+  const int32_t d = Send(0x11);
+  FakeSound::voices.back().soundData = 0x31;
+  EXPECT_FALSE(Asso::StopOnAtomicUnload(0x32, SND_AtomicType_SndData));
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x31, SND_AtomicType_SndData));
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(d), 0);
+  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(b), 1);
+  EXPECT_TRUE(Asso::StopOnAtomicUnload(0x11, SND_AtomicType_Event));
   EXPECT_EQ(Asso::GetCount(), 0u);
 }
 
@@ -287,7 +301,7 @@ TEST_F(SoundEngine, TheDataLoaderStopsTheUsersOfAnObjectBeforeUnloadingIt) {
   const int32_t a = Send(0x10);
   const Rulo::Private::DataLoadHooks& hooks = Rulo::Private::GetDataLoadHooks();
   ASSERT_NE(hooks.stopOnAtomicUnload, nullptr);
-  hooks.stopOnAtomicUnload(0x20, 0, 0);
+  hooks.stopOnAtomicUnload(0x20, SND_AtomicType_Resource, 0);
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
   EXPECT_EQ(Asso::GetCount(), 0u);
 }

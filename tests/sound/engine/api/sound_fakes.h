@@ -27,6 +27,8 @@ struct FakeVoice {
   // The effect chain of the last play or parameters, and its change words then (all ones: none).
   const RULOFXCHAININFO* chain = nullptr;
   uint32_t chainWords[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // The sound data the voice reads (all ones: none).
+  uint32_t soundData = 0xFFFFFFFFu;
 };
 
 struct FakeSound {
@@ -114,6 +116,10 @@ struct FakeSound {
   }
   static float GetPosBuffer(int32_t buffer) { return buffer == 3 ? 1.5f : -1.0f; }
   static void DeleteBuffer(int32_t buffer) { deletedBuffers.push_back(buffer); }
+  static bool IsReferenced(int32_t v, uint32_t id, uint32_t type) {
+    const FakeVoice* voice = Voice(v);
+    return voice != nullptr && type == SND_AtomicType_SndData && voice->soundData == id;
+  }
 
   static void Install() {
     voices.clear();
@@ -127,7 +133,8 @@ struct FakeSound {
     const Rulo::Private::SndPlayHooks hooks = {Init,         DesInit,     Play,           Stop,         Pause,
                                                Resume,       IsPlaying,   SetParam,       GetPos,       GetLength,
                                                CreateMicro,  DestroyMicro, SetMicroParam, SetEffect,    Synchro,
-                                               AudioMode,    SetParamBuffer, GetPosBuffer, DeleteBuffer};
+                                               AudioMode,    SetParamBuffer, GetPosBuffer, DeleteBuffer,
+                                               IsReferenced};
     Rulo::Private::SetSndPlayHooks(&hooks);
   }
 };
