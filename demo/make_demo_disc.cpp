@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
 #include "demo/stage_beam.h"
+#include "demo/stage_dancers.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
 #include "demo/stage_ribbon.h"
@@ -22,7 +24,6 @@
 #include "demo/stage_shadow.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
-#include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/kits/kitwriter.h"
@@ -141,16 +142,17 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), demo::AddStageDancerRig(&level), kSun,
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level, 0), demo::AddStageDancerRig(&level, 0), kSun,
                                  demo::AddLines(&level)};
-  for (uint32_t key : demo::AddStageTassel(&level, stage[0])) stage.push_back(key);
+  for (uint32_t key : demo::AddStageTassel(&level, stage[0], 0)) stage.push_back(key);
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
-  stage.push_back(demo::AddStageDancerGlow(&level));
-  stage.push_back(demo::AddStageRibbon(&level, stage[0]));
+  stage.push_back(demo::AddStageDancerGlow(&level, 0));
+  stage.push_back(demo::AddStageRibbon(&level, stage[0], 0));
   stage.push_back(demo::AddStageBeamLamp(&level));
   stage.push_back(demo::AddStageAmbiance(&level));
   for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
+  for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

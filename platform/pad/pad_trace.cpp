@@ -231,7 +231,8 @@ bool MergePlayerTraces(const TraceRecords* traces, size_t count, TraceRecords* m
   for (size_t k = 0; k < count; ++k)
     for (const TraceRecord& r : traces[k])
       if (r.channel != 0) {
-        if (error != nullptr) *error = "trace " + std::to_string(k + 1) + " of the list records a remote but the first";
+        if (error != nullptr)
+          *error = "trace " + std::to_string(k + 1) + " of the list records a remote but the first";
         merged->clear();
         return false;
       }
@@ -240,7 +241,8 @@ bool MergePlayerTraces(const TraceRecords* traces, size_t count, TraceRecords* m
   for (;;) {
     size_t pick = count;
     for (size_t k = 0; k < count; ++k)
-      if (next[k] < traces[k].size() && (pick == count || traces[k][next[k]].frame < traces[pick][next[pick]].frame))
+      if (next[k] < traces[k].size() &&
+          (pick == count || traces[k][next[k]].frame < traces[pick][next[pick]].frame))
         pick = k;
     if (pick == count) break;
     TraceRecord r = traces[pick][next[pick]++];

@@ -210,7 +210,8 @@ TEST(PadTraceReplay, AListOfTracesPlaysOneRemotePerPlayer) {
       {&first, "a"}, {&second, "b"}, {&third, "c"}, {&other, "d"}};
   for (const auto& [w, name] : files) ASSERT_TRUE(w->Save(dir + "/" + name));
   std::string error;
-  std::unique_ptr<padhost::Backend> list = padhost::CreateTraceBackend(dir + "/a," + dir + "/b," + dir + "/c", &error);
+  std::unique_ptr<padhost::Backend> list =
+      padhost::CreateTraceBackend(dir + "/a," + dir + "/b," + dir + "/c", &error);
   ASSERT_NE(list, nullptr) << error;
   padhost::RemoteState at[padhost::kChannels];
   list->Poll(4, at);
