@@ -19,6 +19,7 @@
 #include "demo/stage_dancers.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_grass.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_seethrough.h"
 #include "demo/stage_shadow.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageBeamLamp(&level));
   stage.push_back(demo::AddStageAmbiance(&level));
   for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
+  for (uint32_t key : demo::AddStageGrass(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
