@@ -1,11 +1,13 @@
 #include "demo/dance_disc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "demo/scripts/DemoSong.h"
@@ -44,58 +46,92 @@ enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
 constexpr uint32_t kButtonA = 0x0800, kButtonDown = 0x0004, kButtonUp = 0x0008;
 
-// The remote connects, A leaves the strap screen, the cross and A go through the menu and A on Play starts
-// the song; the remote holds still between the moves; each move's
-// samples fill the cue's window from its first frame, one a frame, then the remote rests again.
-tools::InputTraceWriter Trace(const char* what, const std::vector<uint32_t>& menu,
-                              const Dance (&dances)[kCueCount]) {
+// One record of a trace, for merging the players' remotes into one trace by frame.
+struct Sample {
+  uint32_t frame;
+  int32_t channel;
+  uint32_t buttons;
+  float acc[3];
+  bool pointer;
+};
+
+// The samples of one cued move danced as `dance`, one a frame from the cue's first, then the rest.
+void DanceCue(std::vector<Sample>* out, int32_t channel, uint32_t i, Dance dance) {
+  const Cue& cue = kCues[i];
+  const uint32_t seed = 9000 + 17 * i + 101 * static_cast<uint32_t>(channel);
+  classmaker::samples move;
+  switch (dance) {
+    case Dance::kAsCued:
+      move = classmaker::syntheticMove(KindOf(cue.move), seed);
+      break;
+    case Dance::kOtherMove:
+      move =
+          classmaker::syntheticMove(KindOf(cue.move == Move::kPulse ? Move::kTwoLobe : Move::kPulse), seed);
+      break;
+    case Dance::kStill:
+      break;
+    case Dance::kShake:
+      move = classmaker::syntheticMove(moveKind::noise, seed);
+      break;
+    case Dance::kWeak:
+      move = classmaker::syntheticMove(KindOf(cue.move), seed);
+      for (lmAccState& s : move) {
+        s.x *= 0.5f;
+        s.y *= 0.5f;
+        s.z = 1.0f + (s.z - 1.0f) * 0.5f;
+      }
+      break;
+  }
+  if (move.size() > kCueFrames) move.resize(kCueFrames);
+  const uint32_t first = kTraceSongStart + cue.start;
+  for (size_t j = 0; j < move.size(); ++j)
+    out->push_back({first + static_cast<uint32_t>(j), channel, 0, {move[j].x, move[j].y, move[j].z}, false});
+  out->push_back(
+      {first + static_cast<uint32_t>(move.size()), channel, 0, {kRest[0], kRest[1], kRest[2]}, false});
+}
+
+// A remote that connects and dances the song's cues; with `menu` it also leads: A leaves the strap screen,
+// the cross and A go through the menu and A on Play starts the song. The remote holds still between the
+// moves.
+void Dancer(std::vector<Sample>* out, int32_t channel, const std::vector<uint32_t>* menu,
+            const Dance (&dances)[kCueCount]) {
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    out->push_back({frame, channel, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  rest(kTraceConnect, 0, true);
+  if (menu != nullptr) {
+    rest(kTraceStrapPress, kButtonA, true);
+    rest(kTraceStrapPress + kTracePressFrames, 0);
+    uint32_t at = kTraceMenuFirst;
+    for (uint32_t button : *menu) {
+      rest(at, button);
+      rest(at + kTracePressFrames, 0);
+      at += kTraceMenuStep;
+    }
+    rest(kTraceSongStart, kButtonA, true);
+    rest(kTraceSongStart + kTracePressFrames, 0);
+  }
+  for (uint32_t i = 0; i < kCueCount; ++i) DanceCue(out, channel, i, dances[i]);
+}
+
+// The samples of every remote as one trace, in frame order (a frame's by channel, each channel's in order).
+tools::InputTraceWriter Trace(const char* what, std::vector<Sample> samples) {
+  std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+    return a.frame != b.frame ? a.frame < b.frame : a.channel < b.channel;
+  });
   tools::InputTraceWriter w;
   w.Comment(what);
   w.Comment("frame channel buttons ax ay az px py");
-  w.Record(kTraceConnect, 0, 0, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
-  w.Record(kTraceStrapPress, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
-  w.Record(kTraceStrapPress + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
-  uint32_t at = kTraceMenuFirst;
-  for (uint32_t button : menu) {
-    w.Record(at, 0, button, kRest[0], kRest[1], kRest[2]);
-    w.Record(at + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
-    at += kTraceMenuStep;
-  }
-  w.Record(kTraceSongStart, 0, kButtonA, kRest[0], kRest[1], kRest[2], true, 0.0f, 0.0f);
-  w.Record(kTraceSongStart + kTracePressFrames, 0, 0, kRest[0], kRest[1], kRest[2]);
-  for (uint32_t i = 0; i < kCueCount; ++i) {
-    const Cue& cue = kCues[i];
-    const uint32_t seed = 9000 + 17 * i;
-    classmaker::samples move;
-    switch (dances[i]) {
-      case Dance::kAsCued:
-        move = classmaker::syntheticMove(KindOf(cue.move), seed);
-        break;
-      case Dance::kOtherMove:
-        move =
-            classmaker::syntheticMove(KindOf(cue.move == Move::kPulse ? Move::kTwoLobe : Move::kPulse), seed);
-        break;
-      case Dance::kStill:
-        break;
-      case Dance::kShake:
-        move = classmaker::syntheticMove(moveKind::noise, seed);
-        break;
-      case Dance::kWeak:
-        move = classmaker::syntheticMove(KindOf(cue.move), seed);
-        for (lmAccState& s : move) {
-          s.x *= 0.5f;
-          s.y *= 0.5f;
-          s.z = 1.0f + (s.z - 1.0f) * 0.5f;
-        }
-        break;
-    }
-    if (move.size() > kCueFrames) move.resize(kCueFrames);
-    const uint32_t first = kTraceSongStart + cue.start;
-    for (size_t j = 0; j < move.size(); ++j)
-      w.Record(first + static_cast<uint32_t>(j), 0, 0, move[j].x, move[j].y, move[j].z);
-    w.Record(first + static_cast<uint32_t>(move.size()), 0, 0, kRest[0], kRest[1], kRest[2]);
-  }
+  for (const Sample& s : samples)
+    w.Record(s.frame, s.channel, s.buttons, s.acc[0], s.acc[1], s.acc[2], s.pointer, 0.0f, 0.0f);
   return w;
+}
+
+tools::InputTraceWriter Trace(const char* what, const std::vector<uint32_t>& menu,
+                              const Dance (&dances)[kCueCount]) {
+  std::vector<Sample> samples;
+  Dancer(&samples, 0, &menu, dances);
+  return Trace(what, std::move(samples));
 }
 
 // A TPL of the banner image (192 x 64) and icon (48 x 48) in RGB5A3, one opaque colour each.
@@ -170,10 +206,24 @@ tools::InputTraceWriter BadDanceTrace() {
                {Dance::kOtherMove, Dance::kStill, Dance::kShake, Dance::kWeak});
 }
 
+tools::InputTraceWriter FourPlayerTrace() {
+  std::vector<Sample> samples;
+  const std::vector<uint32_t> menu = {kButtonDown, kButtonUp};
+  Dancer(&samples, 0, &menu, {Dance::kAsCued, Dance::kAsCued, Dance::kAsCued, Dance::kAsCued});
+  Dancer(&samples, 1, nullptr, {Dance::kWeak, Dance::kOtherMove, Dance::kWeak, Dance::kOtherMove});
+  Dancer(&samples, 2, nullptr, {Dance::kStill, Dance::kStill, Dance::kStill, Dance::kStill});
+  Dancer(&samples, 3, nullptr, {Dance::kShake, Dance::kShake, Dance::kShake, Dance::kShake});
+  return Trace(
+      "the demo song danced by four: the first as cued (and through the menu), the second badly (weak "
+      "moves and the other move), the third standing still, the fourth shaking its remote",
+      std::move(samples));
+}
+
 bool WriteDanceTraces(const std::string& discDir) {
   const std::string good = GoodDanceTrace().Text();
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
-         Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text());
+         Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
+         Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

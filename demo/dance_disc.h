@@ -1,6 +1,7 @@
 // The dance's part of the demo disc: the move classifiers, trained by the classifier maker from synthetic
-// moves; the two input traces that dance the song well and badly; the banner textures the save file
-// needs. Each writer answers false with a message on standard error when a file cannot be written.
+// moves; the input traces that dance the song well and badly, and the one of four players; the banner
+// textures the save file needs. Each writer answers false with a message on standard error when a file cannot
+// be written.
 #pragma once
 
 #include <string>
@@ -16,5 +17,6 @@ bool WriteSaveBannerIcons(const std::string& discDir);
 // The traces themselves, for tests that change them.
 tools::InputTraceWriter GoodDanceTrace();
 tools::InputTraceWriter BadDanceTrace();
+tools::InputTraceWriter FourPlayerTrace();
 
 }  // namespace demo

@@ -17,6 +17,7 @@
 #include "demo/stage_ambiance.h"
 #include "demo/stage_ball.h"
 #include "demo/stage_beam.h"
+#include "demo/stage_dancers.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
 #include "demo/stage_grass.h"
@@ -143,18 +144,19 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  std::vector<uint32_t> stage = {demo::AddStageDancer(&level), demo::AddStageDancerRig(&level), kSun,
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level, 0), demo::AddStageDancerRig(&level, 0), kSun,
                                  demo::AddLines(&level)};
-  for (uint32_t key : demo::AddStageTassel(&level, stage[0])) stage.push_back(key);
+  for (uint32_t key : demo::AddStageTassel(&level, stage[0], 0)) stage.push_back(key);
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));
-  stage.push_back(demo::AddStageDancerGlow(&level));
-  stage.push_back(demo::AddStageRibbon(&level, stage[0]));
+  stage.push_back(demo::AddStageDancerGlow(&level, 0));
+  stage.push_back(demo::AddStageRibbon(&level, stage[0], 0));
   stage.push_back(demo::AddStageBeamLamp(&level));
   stage.push_back(demo::AddStageAmbiance(&level));
   for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddStageGrass(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageBall(&level));
+  for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

@@ -221,24 +221,27 @@ std::string DancerGraph(bool binary) {
 
 }  // namespace
 
-uint32_t AddStageDancer(tools::Level* level) {
-  level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
-  level->AddRaw(kDancerMesh, DancerMesh());
-  level->AddRaw(kDancerMaterial, DancerEffectMaterial(kDancerTexture));
+uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
+  // The animation bank is shared: each dancer's kit plays it on its own.
+  if (dancer == 0) level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
+  level->AddRaw(K(kDancerMesh), DancerMesh());
+  level->AddRaw(K(kDancerMaterial), DancerEffectMaterial(K(kDancerTexture)));
   // A 16 x 16 checker of warm orange and cream, the cream of a lower alpha.
-  level->AddRaw(kDancerTexture, StageTexture(kDancerTexture, [](int x, int y) -> uint32_t {
+  level->AddRaw(K(kDancerTexture), StageTexture(K(kDancerTexture), [](int x, int y) -> uint32_t {
                   return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0x60F8E8C0u;
                 }));
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kGizmos;
   o.name = "Dancer";
+  if (dancer != 0) o.control = kWaitingDancerControl;
   // On the floor in front of the view, facing it.
-  o.global = tools::Mat::Translation(0, -9, -2);
+  o.global = tools::Mat::Translation(kDancerPlaces[dancer][0], kDancerPlaces[dancer][1], -2);
   o.initial = o.global;
   o.bvMin = {-1.8f, -0.5f, 0};
   o.bvMax = {1.8f, 0.5f, 3.6f};
-  o.visual.geometry = kDancerMesh;
-  o.visual.material = kDancerMaterial;
+  o.visual.geometry = K(kDancerMesh);
+  o.visual.material = K(kDancerMaterial);
   // Lit by the world's lights, and receiving texture projections.
   o.visual.flags = (o.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
   // The bones at rest: the body at the figure's origin, the arms at their shoulders.
@@ -264,24 +267,24 @@ uint32_t AddStageDancer(tools::Level* level) {
   set.slots[1] = 1;
   // It stands on the floor under gravity.
   AddDancerStance(&set, &o);
-  tools::AddColSet(level, kDancerColSet, set);
+  tools::AddColSet(level, K(kDancerColSet), set);
   tools::ColInstanceDesc instance;
-  instance.set = kDancerColSet;
+  instance.set = K(kDancerColSet);
   instance.keyOnly = true;
-  tools::AddColInstance(level, kDancerColInstance, instance);
+  tools::AddColInstance(level, K(kDancerColInstance), instance);
   // And a dynamics part, made with the object.
   o.identity |= kExtended | kColInstance | kDyna;
-  o.colInstance = kDancerColInstance;
+  o.colInstance = K(kDancerColInstance);
   // The bank goes with the action kit: an object names it after its kit.
   o.animGraph = kDancerGraph;
   // Its character effects, its shadow on the floor and the trails behind its hands: one chain, the
   // first chain's end word dropped before the second.
-  o.modifiers = AddStageDancerEffects(level);
-  const std::string shadow = DancerShadowAndTrails(level, 1.1f);
+  o.modifiers = AddStageDancerEffects(level, dancer);
+  const std::string shadow = DancerShadowAndTrails(level, 1.1f, dancer);
   if (!shadow.empty() && o.modifiers.size() >= 4) o.modifiers.resize(o.modifiers.size() - 4);
   o.modifiers += shadow;
-  level->AddObject(kDancer, o);
-  return kDancer;
+  level->AddObject(K(kDancer), o);
+  return K(kDancer);
 }
 
 namespace {
@@ -327,47 +330,52 @@ tools::ListDesc ArmList(uint16_t frames, const std::vector<float>& left, const s
 
 }  // namespace
 
-uint32_t AddStageDancerRig(tools::Level* level) {
+uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
   for (uint32_t bone : kRigBones) {
     tools::ObjectDesc b;
     b.identity = kBoneFlags;
     b.name = "DancerBone";
-    level->AddObject(bone, b);
+    level->AddObject(K(bone), b);
   }
-  level->AddObjectList(kRigModelList, {kRigBones[0], kRigBones[1], kRigBones[2]});
-  level->AddGroup(kRigModel, kRigModelList, 0);
-  level->AddRaw(kRigShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
-  level->AddRaw(kRigInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
+  level->AddObjectList(K(kRigModelList), {K(kRigBones[0]), K(kRigBones[1]), K(kRigBones[2])});
+  level->AddGroup(K(kRigModel), K(kRigModelList), 0);
+  level->AddRaw(K(kRigShape), tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
+  level->AddRaw(K(kRigInfo),
+                tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
   // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
   // while the other comes down; the step lifts both from the idle into a move.
-  tools::AddTrackList(level, kRigLists[0], ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
+  tools::AddTrackList(level, K(kRigLists[0]), ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
   // The moves' lists also carry the beat's script keys, one as each arm key starts.
   tools::ListDesc pulse = ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}),
                   twoLobe = ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f});
   AddRigBeatTrack(&pulse, 12, 2, 0);
   AddRigBeatTrack(&twoLobe, 18, 2, 1);
-  tools::AddTrackList(level, kRigLists[1], pulse);
-  tools::AddTrackList(level, kRigLists[2], twoLobe);
-  tools::AddTrackList(level, kRigLists[3], ArmList(10, {0.1f, 0.7f}, {0.1f, 0.7f}));
+  tools::AddTrackList(level, K(kRigLists[1]), pulse);
+  tools::AddTrackList(level, K(kRigLists[2]), twoLobe);
+  tools::AddTrackList(level, K(kRigLists[3]), ArmList(10, {0.1f, 0.7f}, {0.1f, 0.7f}));
   std::vector<tools::ActionItemDesc> items(4);
   for (uint32_t i = 0; i < 4; ++i) {
-    items[i].lists[0] = kRigLists[i];
+    items[i].lists[0] = K(kRigLists[i]);
     items[i].frequency = 60.0f;  // a key frame each frame
   }
   // From the idle each move starts through the step.
   items[0].transitions = {{1, 3, 0, 0}, {2, 3, 0, 0}};
-  for (uint32_t i = 0; i < 4; ++i) tools::AddAction(level, kRigActions[i], {.items = {items[i]}, .loop = 0});
-  tools::AddActionKit(level, kRigKit, {kRigActions[0], kRigActions[1], kRigActions[2], kRigActions[3]});
+  for (uint32_t i = 0; i < 4; ++i)
+    tools::AddAction(level, K(kRigActions[i]), {.items = {items[i]}, .loop = 0});
+  tools::AddActionKit(level, K(kRigKit),
+                      {K(kRigActions[0]), K(kRigActions[1]), K(kRigActions[2]), K(kRigActions[3])});
   tools::ObjectDesc o;
   o.identity = kRigObjectFlags;
   o.name = "DancerRig";
-  o.global = tools::Mat::Translation(0, -9, -2);
+  if (dancer != 0) o.control = kWaitingDancerControl;
+  o.global = tools::Mat::Translation(kDancerPlaces[dancer][0], kDancerPlaces[dancer][1], -2);
   o.bvMin = {-1.8f, -0.5f, 0};
   o.bvMax = {1.8f, 0.5f, 3.6f};
-  o.animKeys = {tools::kNoKey, kRigShape, kRigModel, kRigInfo};
-  o.actionKit = kRigKit;
-  level->AddObject(kRig, o);
-  return kRig;
+  o.animKeys = {tools::kNoKey, K(kRigShape), K(kRigModel), K(kRigInfo)};
+  o.actionKit = K(kRigKit);
+  level->AddObject(K(kRig), o);
+  return K(kRig);
 }
 
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/scripts/DemoKeys.h"
 #include "tools/texturewriter.h"
 #include "tools/worldwriter.h"
 
@@ -32,10 +33,13 @@ std::string StageTexture(uint32_t key, Pick pick) {
 // directions, opaque, lit).
 std::string StageMaterial(uint32_t texture, uint32_t levelFlags = 0x1 | 0x2);
 
-uint32_t AddStageDancer(tools::Level* level);
+// Dancer `dancer` (0 to kDancerCount - 1, DemoKeys.h) at its place, with its files under its own keys; the
+// dancers but the first load hidden and inactive. Each set-up function of a dancer's parts takes its index.
+uint32_t AddStageDancer(tools::Level* level, int32_t dancer);
 // The dancer's rig: an animated object with the dancer's skeleton, its shape and an action kit of an idle,
 // an action per move and the step into a move, which the scripts play and give to the dancer's bones.
-uint32_t AddStageDancerRig(tools::Level* level);
+uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer);
+// The decor, with the first dancer's sparkles.
 std::vector<uint32_t> AddStageDecor(tools::Level* level);
 // A spotlight projected from above the dancer: a texture projector whose record lists the floor, with the
 // floor's triangles as its receiving subset, and that also falls on the dancer as it is drawn. The object

@@ -17,7 +17,7 @@ constexpr uint32_t kGlow = 0x3D000563;
 constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
 
 // A soft point, white at the centre, black (adding nothing) beyond.
-std::string GlowTexture() {
+std::string GlowTexture(uint32_t key) {
   std::string pixels;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
@@ -29,12 +29,12 @@ std::string GlowTexture() {
   tools::TextureTrailer t;
   t.kind = 1;  // TGA
   t.format = 0x10;
-  return tools::TextureStreamFile(kGlowTexture, t, tools::TgaPayload(16, 16, 32, pixels, false));
+  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
 }
 
 }  // namespace
 
-std::string AddStageDancerEffects(tools::Level*) {
+std::string AddStageDancerEffects(tools::Level*, int32_t) {
   tools::MdfCharacterFXDesc d;
   d.names = false;  // the disc's objects are read as binary data, which leaves the names out
   // Green light from the chest, ended after its run and left to die out.
@@ -42,6 +42,8 @@ std::string AddStageDancerEffects(tools::Level*) {
   glow.id = 1;
   glow.channel = -1;  // on the dancer
   glow.offset = {0, 0, 1.8f};
+  // Every dancer's light goes to the one glow object, which draws each emitter where it stands: an object
+  // more would take its own draws of the particles' random numbers and change the first dancer's stage.
   glow.object = kGlow;
   d.particles = {glow};
   // The checker's alpha-test reference, from all cut away back to none.
@@ -72,7 +74,8 @@ std::string DancerEffectMaterial(uint32_t texture) {
   return StageMaterial(texture, 0x1 | 0x2 | 0x10);  // repeated in both directions, alpha-tested
 }
 
-uint32_t AddStageDancerGlow(tools::Level* level) {
+uint32_t AddStageDancerGlow(tools::Level* level, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
   // Points born on a small disc that rise, fade and die out; a generator's run ends when it is told.
   tools::ParticleRecordDesc p;
   p.capacity = 48;
@@ -86,29 +89,31 @@ uint32_t AddStageDancerGlow(tools::Level* level) {
   p.death[0] = p.death[1] = 0.25f;
   p.acceleration[2] = 3.0f;
   p.lifeColor = 0xFF30FF30u, p.deathColor = 0xFF108010u, p.endColor = 0xFF000000u;
-  level->AddRaw(kGlowGenerator, tools::GraphicObjectFile(11, p.headerVersion, tools::WriteParticleRecord(p)));
-  level->AddRaw(kGlowTexture, GlowTexture());
+  level->AddRaw(K(kGlowGenerator),
+                tools::GraphicObjectFile(11, p.headerVersion, tools::WriteParticleRecord(p)));
+  level->AddRaw(K(kGlowTexture), GlowTexture(K(kGlowTexture)));
   tools::MultiTextureDesc m;
   m.color = 0xFFFFFFFF;
   tools::MatLevel added;
   added.flags = (4u << 16) | 0x200;  // added to the frame, no depth write
   added.uvU = added.uvV = 0x3F800000;
-  added.textureKey = kGlowTexture;
+  added.textureKey = K(kGlowTexture);
   m.levels = {added};
-  level->AddRaw(kGlowMaterial,
+  level->AddRaw(K(kGlowMaterial),
                 tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
   // Under the floor below the dancer; its bounds reach up over the dancer, where its generators emit.
   tools::ObjectDesc o;
   o.identity = 0x1000 | 0x4000 | 0x10000;  // base, visual, initial matrix
   o.name = "DancerGlow";
-  o.global = tools::Mat::Translation(0, -9, -4);
+  if (dancer != 0) o.control = kWaitingDancerControl;
+  o.global = tools::Mat::Translation(kDancerPlaces[dancer][0], kDancerPlaces[dancer][1], -4);
   o.initial = o.global;
   o.bvMin = {-2, -2, 0};
   o.bvMax = {2, 2, 8};
-  o.visual.geometry = kGlowGenerator;
-  o.visual.material = kGlowMaterial;
-  level->AddObject(kGlow, o);
-  return kGlow;
+  o.visual.geometry = K(kGlowGenerator);
+  o.visual.material = K(kGlowMaterial);
+  level->AddObject(K(kGlow), o);
+  return K(kGlow);
 }
 
 }  // namespace demo

@@ -11,12 +11,12 @@
 namespace demo {
 
 // The dancer's modifier chain (with its end word) holding the effects; adds the effect's files.
-std::string AddStageDancerEffects(tools::Level* level);
+std::string AddStageDancerEffects(tools::Level* level, int32_t dancer);
 // The dancer's material: one opaque level of the texture, alpha-tested against a reference of 0, which
 // the effect's fade raises; the texture's cream cells, of a lower alpha, come back last.
 std::string DancerEffectMaterial(uint32_t texture);
 // The object whose particle generator the effect's emitter adds its generators to; its own emitter lies
 // below the floor, out of sight. The stage's object list takes it.
-uint32_t AddStageDancerGlow(tools::Level* level);
+uint32_t AddStageDancerGlow(tools::Level* level, int32_t dancer);
 
 }  // namespace demo

@@ -64,8 +64,8 @@ std::string RibbonMesh() {
 }
 
 // Crimson with a gold stripe down each edge, 16 x 16, 32 bits a pixel.
-std::string RibbonTexture() {
-  return StageTexture(kRibbonTexture, [](int x, int) { return x < 2 || x > 13 ? 0xFFF0C040u : 0xFFC01830u; });
+std::string RibbonTexture(uint32_t key) {
+  return StageTexture(key, [](int x, int) { return x < 2 || x > 13 ? 0xFFF0C040u : 0xFFC01830u; });
 }
 
 // The soft body: the top point tied, links of the spacing between neighbours, gravity and a little
@@ -83,26 +83,28 @@ std::string RibbonChain() {
 
 }  // namespace
 
-uint32_t AddStageRibbon(tools::Level* level, uint32_t dancer) {
-  level->AddRaw(kRibbonMesh, RibbonMesh());
-  level->AddRaw(kRibbonMaterial, StageMaterial(kRibbonTexture));
-  level->AddRaw(kRibbonTexture, RibbonTexture());
+uint32_t AddStageRibbon(tools::Level* level, uint32_t father, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
+  level->AddRaw(K(kRibbonMesh), RibbonMesh());
+  level->AddRaw(K(kRibbonMaterial), StageMaterial(K(kRibbonTexture)));
+  level->AddRaw(K(kRibbonTexture), RibbonTexture(K(kRibbonTexture)));
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kGizmos | kHierarchy | kExtended;
   o.name = "Ribbon";
+  if (dancer != 0) o.control = kWaitingDancerControl;
   // A child's matrices in the file are in its father's space.
   o.local = tools::Mat::Translation(kTieX, kTieY, kTieZ);
   o.global = o.initial = o.local;
-  o.father = dancer;
+  o.father = father;
   o.bvMin = {-0.6f, -0.6f, -1.6f};
   o.bvMax = {0.6f, 0.6f, 0.2f};
-  o.visual.geometry = kRibbonMesh;
-  o.visual.material = kRibbonMaterial;
+  o.visual.geometry = K(kRibbonMesh);
+  o.visual.material = K(kRibbonMaterial);
   o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
   for (int32_t i = 0; i < kRibbonPoints; ++i) o.gizmos.push_back(tools::Mat::Translation(0, 0, -kSpacing * static_cast<float>(i)));
   o.modifiers = RibbonChain();
-  level->AddObject(kRibbon, o);
-  return kRibbon;
+  level->AddObject(K(kRibbon), o);
+  return K(kRibbon);
 }
 
 }  // namespace demo

@@ -13,6 +13,6 @@ namespace demo {
 constexpr int32_t kRibbonPoints = 8;
 
 // Adds the ribbon, a child of the dancer object; the key for the stage world's object list.
-uint32_t AddStageRibbon(tools::Level* level, uint32_t dancer);
+uint32_t AddStageRibbon(tools::Level* level, uint32_t father, int32_t dancer);
 
 }  // namespace demo

@@ -1,6 +1,7 @@
 // The dancer's shadow and the trails behind its hands: the modifier chain the dancer's object carries.
 #include "demo/stage_shadow.h"
 
+#include "demo/scripts/DemoKeys.h"
 #include "tools/mdfwriter.h"
 #include "tools/texturewriter.h"
 
@@ -12,7 +13,7 @@ constexpr uint32_t kShadowTexture = 0x3D000660;
 
 // A 16 x 16 disc, dark in the middle and white at its rim and beyond, so that the floor it multiplies is
 // darkened under the dancer and left as it is around (the projection clamps to the white border).
-std::string ShadowTexture() {
+std::string ShadowTexture(uint32_t key) {
   std::string pixels;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
@@ -25,21 +26,22 @@ std::string ShadowTexture() {
   tools::TextureTrailer t;
   t.kind = 1;  // TGA
   t.format = 0x10;
-  return tools::TextureStreamFile(kShadowTexture, t, tools::TgaPayload(16, 16, 32, pixels, false));
+  return tools::TextureStreamFile(key, t, tools::TgaPayload(16, 16, 32, pixels, false));
 }
 
 }  // namespace
 
 bool gb_PlainDancer = false;
 
-std::string DancerShadowAndTrails(tools::Level* level, float armLength) {
+std::string DancerShadowAndTrails(tools::Level* level, float armLength, int32_t dancer) {
   if (gb_PlainDancer) return {};
-  level->AddRaw(kShadowTexture, ShadowTexture());
+  const uint32_t texture = DancerKey(kShadowTexture, dancer);
+  level->AddRaw(texture, ShadowTexture(texture));
   // The disc from a projector above the figure looking down, at full strength within 15 units of the
   // camera and fading out by 25.
   tools::MdfShadowDesc shadow;
   shadow.flags = 0;
-  shadow.textureKey = kShadowTexture;
+  shadow.textureKey = texture;
   // Ribbons from each shoulder to its hand (the arm bones' x axes), smoothed, their points placed in
   // the camera's space already, the texture along them.
   tools::MdfTrailDesc trails;

@@ -10,6 +10,6 @@
 namespace demo {
 // Empty, and no texture added, when the disc is made without them (make_demo_disc's "--plain-dancer", for
 // the frame test that compares the stage with and without them).
-std::string DancerShadowAndTrails(tools::Level* level, float armLength);
+std::string DancerShadowAndTrails(tools::Level* level, float armLength, int32_t dancer);
 extern bool gb_PlainDancer;
 }  // namespace demo

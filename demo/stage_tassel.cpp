@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "demo/scripts/DemoKeys.h"
 #include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 
@@ -60,23 +61,27 @@ std::string TasselMesh() {
 
 }  // namespace
 
-std::vector<uint32_t> AddStageTassel(tools::Level* level, uint32_t dancer) {
+std::vector<uint32_t> AddStageTassel(tools::Level* level, uint32_t father, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
+  const float px = kDancerPlaces[dancer][0], py = kDancerPlaces[dancer][1];
   // The knot where the cord is tied, an object of its own under the dancer: the dangling bone turns the
   // tassel toward its father's place.
   tools::ObjectDesc tie;
   tie.identity = kBase | kInitial | kHierarchy;
   tie.name = "TasselTie";
-  tie.father = dancer;
+  if (dancer != 0) tie.control = kWaitingDancerControl;
+  tie.father = father;
   tie.local = tools::Mat::Translation(kTie.x, kTie.y, kTie.z);
   tie.initial = tie.local;
-  tie.global = tools::Mat::Translation(kTie.x, -9.0f + kTie.y, -2.0f + kTie.z);
-  level->AddObject(kTasselTie, tie);
+  tie.global = tools::Mat::Translation(px + kTie.x, py + kTie.y, -2.0f + kTie.z);
+  level->AddObject(K(kTasselTie), tie);
 
-  level->AddRaw(kTasselMesh, TasselMesh());
+  level->AddRaw(K(kTasselMesh), TasselMesh());
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial | kExtended | kHierarchy;
   o.name = "Tassel";
-  o.father = kTasselTie;
+  if (dancer != 0) o.control = kWaitingDancerControl;
+  o.father = K(kTasselTie);
   // At rest the tassel stands out from the hip, a third of the way to level, its cord (its Z axis) pointing
   // back at the tie; gravity brings it down and the dancer's turns swing it.
   tools::Mat rest;
@@ -86,20 +91,20 @@ std::vector<uint32_t> AddStageTassel(tools::Level* level, uint32_t dancer) {
   o.local = rest;
   o.initial = rest;
   o.global = rest;
-  o.global.m[13] += -9.0f + kTie.y;
-  o.global.m[12] += kTie.x;
+  o.global.m[13] += py + kTie.y;
+  o.global.m[12] += px + kTie.x;
   o.global.m[14] += -2.0f + kTie.z;
   o.bvMin = {-0.15f, -0.15f, -0.25f};
   o.bvMax = {0.15f, 0.15f, kCord};
-  o.visual.geometry = kTasselMesh;
-  o.visual.material = kDancerMaterial;
+  o.visual.geometry = K(kTasselMesh);
+  o.visual.material = K(kDancerMaterial);
   o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;
   tools::MdfRotCDesc d;
   d.gravity = {0, 0, -10};
   d.binary = true;
   o.modifiers = tools::MdfChain({{22, 0, 8, tools::MdfRotCPayload(d)}});
-  level->AddObject(kTassel, o);
-  return {kTasselTie, kTassel};
+  level->AddObject(K(kTassel), o);
+  return {K(kTasselTie), K(kTassel)};
 }
 
 }  // namespace demo

@@ -11,6 +11,6 @@ namespace demo {
 
 // The tassel's tie and the tassel, hung under the dancer of that key; the object list takes them after the
 // dancer, in that order.
-std::vector<uint32_t> AddStageTassel(tools::Level* level, uint32_t dancer);
+std::vector<uint32_t> AddStageTassel(tools::Level* level, uint32_t father, int32_t dancer);
 
 }  // namespace demo

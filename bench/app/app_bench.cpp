@@ -72,6 +72,10 @@ namespace {
 // margin.
 char kBusiestScene[] = "--StartMap-3D000100";
 constexpr const char* kGoodTrace = "input/dance_good.trace";
+// "--song_players=4": the song danced by four players instead (the disc's four-remote trace, which leads
+// through the menu as the good dance does): four dancers on the stage, four judged.
+constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
+const char* g_songTrace = kGoodTrace;
 constexpr int kSongFrames = 520, kTraceSongStart = 330;
 constexpr int kSongRunFrames = kTraceSongStart + kSongFrames + 60;
 
@@ -300,7 +304,7 @@ bool StartProcess() {
   settings.nand = g_nand;
   settings.screenshot.clear();
   settings.wav.clear();
-  settings.input = (std::filesystem::path(g_disc) / kGoodTrace).string();
+  settings.input = (std::filesystem::path(g_disc) / g_songTrace).string();
   settings.frames = 1;
   host::OverrideSettingsForTesting(settings);
 
@@ -527,15 +531,18 @@ void BM_SongFrame(benchmark::State& state) {
   AddMemoryCounters(state);
 }
 
-// "--song_workers=N" runs the song with N rasteriser threads (default 0: the host's own count). The
-// trace plays once a process, so one count a run: compare counts by running the program again.
+// "--song_workers=N" runs the song with N rasteriser threads (default 0: the host's own count), and
+// "--song_players=4" with four players. The trace plays once a process, so one count a run: compare
+// counts by running the program again.
 int64_t TakeSongWorkers(int* argc, char** argv) {
-  const std::string flag = "--song_workers=";
+  const std::string flag = "--song_workers=", players = "--song_players=";
   int64_t workers = 0;
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
     if (std::string(argv[i]).rfind(flag, 0) == 0)
       workers = std::clamp<int64_t>(std::atoll(argv[i] + flag.size()), 0, 16);
+    else if (std::string(argv[i]).rfind(players, 0) == 0)
+      g_songTrace = std::atoi(argv[i] + players.size()) > 1 ? kFourPlayerTrace : kGoodTrace;
     else
       argv[kept++] = argv[i];
   }

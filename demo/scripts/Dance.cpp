@@ -1,11 +1,13 @@
-// The song, started from the menu (Menu.cpp): its move cues judged through the motion-recognition bridge, the
-// score, and the best score kept in the save file's shared block (the universe's variable "BestScore",
-// flagged common). While the song plays the remote's swings turn the stage's dancer, and its arms, bones
-// of its skeleton, take the turns of its rig's: the rig plays an action per move cue and its idle between
-// them.
+// The song, started from the menu (Menu.cpp): its move cues judged through the motion-recognition bridge for
+// each player, the scores, and the best score kept in the save file's shared block (the universe's variable
+// "BestScore", flagged common). Each connected remote has its dancer on the stage (DemoKeys.h), shown while
+// it is connected; the players are the remotes connected when the song starts. While the song plays each
+// remote's swings turn its dancer, and the dancer's arms, bones of its skeleton, take the turns of its
+// rig's: the rig plays an action per move cue and its idle between them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "demo/scripts/DemoBeat.h"
@@ -38,8 +40,9 @@ namespace demo {
 
 namespace {
 
-constexpr int32_t kRemote = 0;   // the dancer's remote
-constexpr int32_t kSlot = 0;     // the bridge's accelerometer slot it feeds
+// Player p dances with the remote on channel p, its dancer is dancer p, and it feeds the bridge's
+// accelerometer slot p.
+constexpr int32_t kPlayers = kDancerCount;
 constexpr int32_t kProfile = 0;  // the save's player profile
 constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
 
@@ -53,16 +56,21 @@ struct Song {
   uint32_t answered = 0;  // the save status last answered: each dialog is answered once
   uint32_t loadWait = 0;
   uint32_t frame = 0;  // of the song, from the frame A went down
-  int32_t score = 0;
+  int32_t score = 0;   // the song's: the best of its players' scores
+  bool playing[kPlayers] = {};  // the players of the song: their remotes were connected when it started
+  int32_t players = 0;
+  int32_t scores[kPlayers] = {};
+  int32_t bests[kPlayers] = {};  // each player's best over this run's songs
+  bool shown[kPlayers] = {};     // the dancers on the stage, by their remotes
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
   uint32_t waited = 0;   // the frame the song started on
-  uint32_t shown = 0;    // frames the score has shown
+  uint32_t scoreShown = 0;  // frames the score has shown
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
   float frameCost[kSongFrames] = {};
-  // The left arm's turn over the current cue, radians: the least and the most seen.
-  float armLow = 0.0f, armHigh = 0.0f;
+  // Each dancer's left arm's turn over the current cue, radians: the least and the most seen.
+  float armLow[kPlayers] = {}, armHigh[kPlayers] = {};
   // The ribbon's lowest point when the song started, and the farthest it has swung from there.
   bool ribbonSeen = false;
   MATH_tdst_Vector_ ribbonRest{0.0f, 0.0f, 0.0f};
@@ -77,19 +85,28 @@ constexpr int32_t kGaugeId = 10;
 constexpr int32_t kBarType = 23;
 constexpr uint32_t kBlack = 0x000000;
 
-void OpenSong() {
-  AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.0f, 0.0f, 0.5f);
-  if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, kGaugeId) != kGaugeId) return;
-  const float place[4] = {0.05f, 0.05f, 0.3f, 0.03f};  // x, y, width, height in the viewport
-  for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + k, place[k]);
-  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, 0.0f);  // fill
-  AI_EvalFunc_GFXSeti_C(nullptr, kGaugeId, kBarType * 1000 + 101, 0);   // the gauge style
-  AI_EvalFunc_GFXFlagSet_C(nullptr, kGaugeId, 0, 1);                    // drawn
+// With more than one player, each has its gauge, the next one below the one before.
+void OpenGauge(int32_t player) {
+  const int32_t id = kGaugeId + player;
+  if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, id) != id) return;
+  // x, y, width, height in the viewport
+  const float place[4] = {0.05f, 0.05f + 0.045f * static_cast<float>(player), 0.3f, 0.03f};
+  for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, id, kBarType * 1000 + k, place[k]);
+  AI_EvalFunc_GFXSetf_C(nullptr, id, kBarType * 1000 + 4, 0.0f);  // fill
+  AI_EvalFunc_GFXSeti_C(nullptr, id, kBarType * 1000 + 101, 0);   // the gauge style
+  AI_EvalFunc_GFXFlagSet_C(nullptr, id, 0, 1);                    // drawn
 }
 
-void FillGauge() {
+void OpenSong() {
+  AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.0f, 0.0f, 0.5f);
+  for (int32_t p = 0; p < kPlayers; ++p)
+    if (g_song.playing[p]) OpenGauge(p);
+}
+
+void FillGauge(int32_t player) {
   const float full = static_cast<float>(kCueCount) * static_cast<float>(kPointsPerMove);
-  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId, kBarType * 1000 + 4, static_cast<float>(g_song.score) / full);
+  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId + player, kBarType * 1000 + 4,
+                        static_cast<float>(g_song.scores[player]) / full);
 }
 
 void CloseSong() { AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.1f, 0.05f, 0.15f); }
@@ -113,6 +130,13 @@ OBJ_tdst_GizmoSet_* Skeleton(OBJ_tdst_GameObject_* object) {
   return bones;
 }
 
+// Whether an object stands at dancer p's place (its parts stand within a unit of it).
+bool AtPlace(const OBJ_tdst_GameObject_* object, int32_t p) {
+  if (object->pst_GlobalMatrix == nullptr) return false;
+  const MATH_tdst_Vector_& at = object->pst_GlobalMatrix->T;
+  return std::fabs(at.x - kDancerPlaces[p][0]) < 1.0f && std::fabs(at.y - kDancerPlaces[p][1]) < 1.0f;
+}
+
 template <typename Match>
 OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
@@ -126,20 +150,52 @@ OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
   return nullptr;
 }
 
-OBJ_tdst_GameObject_* FindDancer() {
-  return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
+OBJ_tdst_GameObject_* FindDancer(int32_t p) {
+  return FindInMainWorld([p](OBJ_tdst_GameObject_* object, uint32_t id) {
     if ((id & OBJ_IdFlag_Visual) == 0 || (id & (OBJ_IdFlag_Anim | OBJ_IdFlag_Hierarchy)) != 0 ||
-        Skeleton(object) == nullptr)
+        Skeleton(object) == nullptr || !AtPlace(object, p))
       return false;
     const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
     return visual != nullptr && visual->pst_Object != nullptr;
   });
 }
 
-OBJ_tdst_GameObject_* FindRig() {
-  return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
-    return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0;
+OBJ_tdst_GameObject_* FindRig(int32_t p) {
+  return FindInMainWorld([p](OBJ_tdst_GameObject_* object, uint32_t id) {
+    return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0 && AtPlace(object, p);
   });
+}
+
+// Dancer p and everything of its own (rig, ribbon, tassel) are shown and active while its remote is
+// connected; the first dancer always is. The others load hidden and inactive (DemoKeys.h): their parts are
+// the objects of that loading state at the dancer's place. Looked at every frame, as a world's start
+// gives its objects their loading state again.
+void ShowDancers() {
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  bool connected[kPlayers] = {};
+  for (int32_t p = 1; p < kPlayers; ++p) {
+    connected[p] = AI_EvalFunc_IsPadConnected_C(p) != 0;
+    if (connected[p] == g_song.shown[p]) continue;
+    g_song.shown[p] = connected[p];
+    OSReport("demo: dancer %d %s\n", p + 1, connected[p] ? "comes on the stage" : "leaves the stage");
+  }
+  if (world == nullptr) return;
+  TAB_tdst_PFtable_& all = world->st_AllObjects;
+  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
+    if (TAB_b_IsAHole(e->p)) continue;
+    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
+    const uint32_t control = object->ul_StatusAndControlFlags;
+    if ((control & kWaitingDancerControl) != kWaitingDancerControl) continue;
+    for (int32_t p = 1; p < kPlayers; ++p) {
+      if (!AtPlace(object, p)) continue;
+      const int32_t off = connected[p] ? 0 : 1;
+      if (((control & OBJ_CtlFlag_Inactive) != 0) != (off != 0))
+        AI_EvalFunc_OBJ_FlagInactiveSet_C(object, off);
+      if (((control & OBJ_CtlFlag_Invisible) != 0) != (off != 0))
+        AI_EvalFunc_OBJ_FlagInvisibleSet_C(object, off);
+      break;
+    }
+  }
 }
 
 // The dancer's ribbon: the main world's object in a hierarchy whose gizmos are the ribbon's eight points
@@ -148,8 +204,9 @@ constexpr int32_t kRibbonPoints = 8;
 
 OBJ_tdst_GameObject_* FindRibbon() {
   return FindInMainWorld([](OBJ_tdst_GameObject_* object, uint32_t id) {
-    return (id & OBJ_IdFlag_Hierarchy) != 0 && (id & OBJ_IdFlag_GizmoLinks) == 0 && object->pst_Base != nullptr &&
-           object->pst_Base->pst_AddMatrix != nullptr && object->pst_Base->pst_AddMatrix->p_Gizmos != nullptr &&
+    return (id & OBJ_IdFlag_Hierarchy) != 0 && AtPlace(object, 0) && (id & OBJ_IdFlag_GizmoLinks) == 0 &&
+           object->pst_Base != nullptr && object->pst_Base->pst_AddMatrix != nullptr &&
+           object->pst_Base->pst_AddMatrix->p_Gizmos != nullptr &&
            object->pst_Base->pst_AddMatrix->l_NbGizmos == kRibbonPoints;
   });
 }
@@ -168,9 +225,9 @@ void WatchRibbon() {
   g_song.ribbonSwing = std::max(g_song.ribbonSwing, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-// The rig plays an action (nothing when it runs already).
-void SetRigAction(int32_t action) {
-  if (OBJ_tdst_GameObject_* rig = FindRig()) AI_EvalFunc_ACTActionSet_C(rig, action);
+// Player p's rig plays an action (nothing when it runs already).
+void SetRigAction(int32_t p, int32_t action) {
+  if (OBJ_tdst_GameObject_* rig = FindRig(p)) AI_EvalFunc_ACTActionSet_C(rig, action);
 }
 
 // The sparkles at the dancer's feet: the particle object that stands where the dancer stands.
@@ -193,19 +250,28 @@ OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
   return nullptr;
 }
 
-// A well-judged move: the sparkles rebuild their set and start a burst, and the dancer's effect group
-// starts.
-void Sparkle() {
-  OBJ_tdst_GameObject_* dancer = FindDancer();
+// The prefix of a player's lines, "player P " ("player P: " for the demo's own): none while one player
+// dances alone.
+const char* PlayerPrefix(int32_t p, bool colon = false) {
+  static char prefix[16];
+  if (g_song.players <= 1) return "";
+  std::snprintf(prefix, sizeof prefix, colon ? "player %d: " : "player %d ", static_cast<int>(p + 1));
+  return prefix;
+}
+
+// A well-judged move: the dancer's effect group starts, and the sparkles at its feet (the first dancer's)
+// rebuild their set and start a burst.
+void Sparkle(int32_t p) {
+  OBJ_tdst_GameObject_* dancer = FindDancer(p);
   if (CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup) != nullptr) {
     AI_EvalFunc_CFX_GroupTrigger_C(dancer, kDancerEffectGroup);
-    OSReport("demo: the dancer's effect group starts\n");
+    OSReport("demo: %sthe dancer's effect group starts\n", PlayerPrefix(p, true));
   }
   OBJ_tdst_GameObject_* sparkles = FindSparkles(dancer);
   if (sparkles == nullptr) return;
   AI_EvalFunc_PAG_Reset_C(sparkles, 0);
   AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);
-  OSReport("demo: sparkles rise about the dancer\n");
+  OSReport("demo: %ssparkles rise about the dancer\n", PlayerPrefix(p, true));
 }
 
 // An arm's bone takes the turn of the rig's bone on the same canal, keeping its own shoulder.
@@ -220,20 +286,21 @@ void TakeArm(OBJ_tdst_GizmoSet_* bones, OBJ_tdst_GameObject_* rig, int32_t arm) 
   m.lType |= MATH_Ci_Translation | MATH_Ci_Rotation;
 }
 
-// The dancer turns with the swing, about z with the remote's x acceleration, and its arms follow the rig.
-void MoveDancer(const MATH_tdst_Vector_& acc) {
-  OBJ_tdst_GameObject_* dancer = FindDancer();
+// Player p's dancer turns with the swing, about z with the remote's x acceleration, and its arms follow
+// its rig.
+void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
+  OBJ_tdst_GameObject_* dancer = FindDancer(p);
   if (dancer == nullptr) return;
   AI_EvalFunc_OBJRotateLocalZ_C(dancer, kTurnPerG * acc.x);
-  OBJ_tdst_GameObject_* rig = FindRig();
+  OBJ_tdst_GameObject_* rig = FindRig(p);
   OBJ_tdst_GizmoSet_* bones = Skeleton(dancer);
   if (rig == nullptr || bones == nullptr) return;
   TakeArm(bones, rig, kLeftArm);
   TakeArm(bones, rig, kRightArm);
   const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
   const float turn = std::atan2(left.I.z, left.I.x);
-  g_song.armLow = std::min(g_song.armLow, turn);
-  g_song.armHigh = std::max(g_song.armHigh, turn);
+  g_song.armLow[p] = std::min(g_song.armLow[p], turn);
+  g_song.armHigh[p] = std::max(g_song.armHigh[p], turn);
 }
 
 int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }
@@ -323,11 +390,22 @@ void ReportFrameCost() {
       static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
 }
 
-// The song's frame: a cue starts recognition on its first frame, feeds the remote's acceleration on every
+// The players of the song: the remotes connected as it starts (the first at least, whose A started it).
+void ChoosePlayers() {
+  g_song.players = 0;
+  for (int32_t p = 0; p < kPlayers; ++p) {
+    g_song.playing[p] = p == 0 || AI_EvalFunc_IsPadConnected_C(p) != 0;
+    g_song.scores[p] = 0;
+    if (g_song.playing[p]) ++g_song.players;
+  }
+  if (g_song.players > 1) OSReport("demo: %d players dance\n", g_song.players);
+}
+
+// The song's frame: a cue starts recognition on its first frame, feeds each player's acceleration on every
 // frame of its window and is judged on the last.
 // The beat keys of the rig's move reached the rig's messages; each is said with the song's frame.
 void HearRigBeats(uint32_t f) {
-  OBJ_tdst_GameObject_* rig = FindRig();
+  OBJ_tdst_GameObject_* rig = FindRig(0);
   if (rig == nullptr) return;
   for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(rig); m != nullptr && m->i_Id != 0;
        m = AI_EvalFunc_MSGGet_C(rig))
@@ -338,31 +416,37 @@ void HearRigBeats(uint32_t f) {
 void StepSong() {
   const uint32_t f = g_song.frame;
   HearRigBeats(f);
-  MATH_tdst_Vector_ swing{0.0f, 0.0f, 0.0f};
-  AI_EvalFunc_GetPadVector_C(kRemote, INO_e_Acceleration0, &swing);
-  MoveDancer(swing);
+  MATH_tdst_Vector_ swing[kPlayers] = {};
+  for (int32_t p = 0; p < kPlayers; ++p) {
+    if (!g_song.playing[p]) continue;
+    AI_EvalFunc_GetPadVector_C(p, INO_e_Acceleration0, &swing[p]);
+    MoveDancer(p, swing[p]);
+  }
   WatchRibbon();
   for (uint32_t i = 0; i < kCueCount; ++i) {
     const Cue& cue = kCues[i];
     if (f < cue.start || f >= cue.start + kCueFrames) continue;
-    if (f == cue.start) {
-      AI_EvalFunc_VURIVODE_StartRecognition_C(kSlot, static_cast<int32_t>(cue.move));
-      SetRigAction(MoveAction(cue.move));
-      g_song.armLow = 1e9f;
-      g_song.armHigh = -1e9f;
-    }
-    AI_EvalFunc_VURIVODE_UpdateAccel_C(kSlot, &swing);
-    if (f + 1 == cue.start + kCueFrames) {
-      const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kSlot, kAccuracyScale);
-      OSReport("move %u: accuracy %.3f\n", i + 1, static_cast<double>(accuracy));
-      const OBJ_tdst_GameObject_* rig = FindRig();
-      OSReport("move %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", i + 1,
+    for (int32_t p = 0; p < kPlayers; ++p) {
+      if (!g_song.playing[p]) continue;
+      if (f == cue.start) {
+        AI_EvalFunc_VURIVODE_StartRecognition_C(p, static_cast<int32_t>(cue.move));
+        SetRigAction(p, MoveAction(cue.move));
+        g_song.armLow[p] = 1e9f;
+        g_song.armHigh[p] = -1e9f;
+      }
+      AI_EvalFunc_VURIVODE_UpdateAccel_C(p, &swing[p]);
+      if (f + 1 != cue.start + kCueFrames) continue;
+      const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
+      OSReport("%smove %u: accuracy %.3f\n", PlayerPrefix(p), i + 1, static_cast<double>(accuracy));
+      const OBJ_tdst_GameObject_* rig = FindRig(p);
+      OSReport("%smove %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", PlayerPrefix(p),
+               i + 1,
                rig != nullptr ? AI_EvalFunc_ACTActionGet_C(const_cast<OBJ_tdst_GameObject_*>(rig)) : -1,
-               static_cast<double>(g_song.armLow), static_cast<double>(g_song.armHigh));
-      SetRigAction(kIdleAction);
-      if (accuracy > 0.0f) g_song.score += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
-      FillGauge();
-      if (accuracy >= kSparkleAccuracy) Sparkle();
+               static_cast<double>(g_song.armLow[p]), static_cast<double>(g_song.armHigh[p]));
+      SetRigAction(p, kIdleAction);
+      if (accuracy > 0.0f) g_song.scores[p] += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+      FillGauge(p);
+      if (accuracy >= kSparkleAccuracy) Sparkle(p);
     }
   }
   const std::clock_t now = std::clock();
@@ -373,6 +457,16 @@ void StepSong() {
     ReportFrameCost();
     if (g_song.ribbonSeen)
       OSReport("demo: the ribbon's end swung %.2f from where it hung\n", static_cast<double>(g_song.ribbonSwing));
+    // The song's score, shown and saved, is its best player's.
+    g_song.score = 0;
+    for (int32_t p = 0; p < kPlayers; ++p) {
+      if (!g_song.playing[p]) continue;
+      g_song.bests[p] = std::max(g_song.bests[p], g_song.scores[p]);
+      g_song.score = std::max(g_song.score, g_song.scores[p]);
+      if (g_song.players > 1)
+        OSReport("player %d final score: %d, best %d\n", static_cast<int>(p + 1), g_song.scores[p],
+                 g_song.bests[p]);
+    }
     OSReport("final score: %d\n", g_song.score);
     CloseSong();
     g_song.phase = Phase::kSaving;
@@ -413,8 +507,9 @@ void StepSaving() {
 
 void DanceFrame() {
   ++g_song.elapsed;
-  // The dancer is the stage's main actor: what stands between it and the camera turns see-through.
-  if (AI_gpst_MainActors[0] == nullptr) AI_gpst_MainActors[0] = FindDancer();
+  // The first dancer is the stage's main actor: what stands between it and the camera turns see-through.
+  if (AI_gpst_MainActors[0] == nullptr) AI_gpst_MainActors[0] = FindDancer(0);
+  ShowDancers();
   if (g_song.save == Save::kChecking && g_song.phase != Phase::kStart) StepSaveCheck();
   switch (g_song.phase) {
     case Phase::kStart:
@@ -445,6 +540,7 @@ void DanceFrame() {
       g_song.waited = g_song.elapsed;
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
+      ChoosePlayers();
       ShowDanceLine();
       OpenSong();
       StepSong();
@@ -456,7 +552,7 @@ void DanceFrame() {
       StepSaving();
       break;
     case Phase::kDone:
-      if (++g_song.shown < kScoreFrames) break;
+      if (++g_song.scoreShown < kScoreFrames) break;
       // Back to the menu: a new song, with the save and the language as they are.
       OSReport("demo: back to the menu\n");
       HideScore();
@@ -465,8 +561,8 @@ void DanceFrame() {
       g_song.frame = 0;
       g_song.score = 0;
       g_song.saveRequested = false;
-      g_song.shown = 0;
-      g_song.armLow = g_song.armHigh = 0.0f;
+      g_song.scoreShown = 0;
+      for (int32_t p = 0; p < kPlayers; ++p) g_song.armLow[p] = g_song.armHigh[p] = 0.0f;
       MenuFrame();
       break;
   }

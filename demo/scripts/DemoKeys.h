@@ -23,4 +23,19 @@ constexpr uint32_t kMusicEventId = 0x00010002;
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;
 
+// The stage's dancers, one per remote: dancer p is danced from the remote on channel p and judged as player
+// p; the first is the stage's main actor. Where each stands on the floor (x, y); the second stands behind
+// the first on its left, the last two at the back either side of it, where the camera sees them past it.
+constexpr int32_t kDancerCount = 4;
+constexpr float kDancerPlaces[kDancerCount][2] = {
+    {0.0f, -9.0f}, {-2.6f, -11.5f}, {2.2f, -15.8f}, {-1.9f, -16.2f}};
+// Dancer p's files and objects are the first dancer's keys moved by p times this.
+constexpr uint32_t kDancerKeyStride = 0x00100000;
+constexpr uint32_t DancerKey(uint32_t key, int32_t dancer) {
+  return key + static_cast<uint32_t>(dancer) * kDancerKeyStride;
+}
+// The control word's bits with which the dancers but the first, and everything of theirs, load: hidden
+// and inactive until their remote connects.
+constexpr uint32_t kWaitingDancerControl = 0x20000000u | 0x40000000u;
+
 }  // namespace demo

@@ -58,6 +58,10 @@ constexpr float kSparkleAccuracy = 0.75f;
 // who dances them badly (the wrong move, standing still, shaking, a weak move).
 constexpr const char* kGoodTrace = "input/dance_good.trace";
 constexpr const char* kBadTrace = "input/dance_bad.trace";
+// Four players on one trace, a remote each: the first dances as cued and leads through the menu as the good
+// dancer does, the second dances badly (weak moves and the other move), the third stands still, the fourth
+// shakes its remote.
+constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
 // Where the input library looks for the trace that plays while no controller is connected: the good one.
 constexpr const char* kStandbyTrace = "input/standby.trace";
 

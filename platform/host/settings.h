@@ -11,7 +11,7 @@ namespace host {
 struct Settings {
   std::string disc;        // TAVELIN_DISC: the disc directory ("" until run.sh or a test sets it)
   std::string nand;        // TAVELIN_NAND: the flash-memory directory
-  std::string input;       // TAVELIN_INPUT: an input trace to replay ("" for live controllers)
+  std::string input;       // TAVELIN_INPUT: an input trace (or one a player, comma-separated); "" for live
   std::string screenshot;  // TAVELIN_SCREENSHOT: a directory for PNG frames ("" for none)
   std::string wav;         // TAVELIN_WAV: a WAV file that records the mix ("" for none)
   int64_t frames = -1;     // TAVELIN_FRAMES: frames before the loop ends, -1 for no limit

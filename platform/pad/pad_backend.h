@@ -66,7 +66,8 @@ class Backend {
 };
 
 std::unique_ptr<Backend> CreateNullBackend();
-// The trace at `path`; null with a message in *error when it cannot be read or parsed.
+// The trace at `path`, or the players' traces of a comma-separated list (pad_trace.h); null with a message
+// in *error when one cannot be read or parsed.
 std::unique_ptr<Backend> CreateTraceBackend(const std::string& path, std::string* error);
 
 // The live backend, when one is linked into the program (pad_sdl2.cpp registers itself); null otherwise.

@@ -191,11 +191,14 @@ class TraceBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateTraceBackend(const std::string& path, std::string* error) {
+namespace {
+
+// Reads and parses one trace file.
+bool LoadTrace(const std::string& path, TraceRecords* records, std::string* error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     if (error != nullptr) *error = "cannot open";
-    return nullptr;
+    return false;
   }
   std::vector<uint8_t, HostAllocator<uint8_t>> bytes;
   uint8_t chunk[4096];
@@ -204,7 +207,7 @@ std::unique_ptr<Backend> CreateTraceBackend(const std::string& path, std::string
     if (bytes.size() + got > kTraceMaxBytes) {
       std::fclose(file);
       if (error != nullptr) *error = "trace too large";
-      return nullptr;
+      return false;
     }
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
@@ -212,11 +215,72 @@ std::unique_ptr<Backend> CreateTraceBackend(const std::string& path, std::string
   std::fclose(file);
   if (readError) {
     if (error != nullptr) *error = "read error";
-    return nullptr;
+    return false;
   }
-  TraceRecords records;
-  if (!ParseTrace(bytes.data(), bytes.size(), &records, error)) return nullptr;
-  return std::unique_ptr<Backend>(new TraceBackend(std::move(records)));
+  return ParseTrace(bytes.data(), bytes.size(), records, error);
+}
+
+}  // namespace
+
+bool MergePlayerTraces(const TraceRecords* traces, size_t count, TraceRecords* merged, std::string* error) {
+  merged->clear();
+  if (count > static_cast<size_t>(kChannels)) {
+    if (error != nullptr) *error = "more traces than remotes";
+    return false;
+  }
+  for (size_t k = 0; k < count; ++k)
+    for (const TraceRecord& r : traces[k])
+      if (r.channel != 0) {
+        if (error != nullptr)
+          *error = "trace " + std::to_string(k + 1) + " of the list records a remote but the first";
+        merged->clear();
+        return false;
+      }
+  // By frame, and within a frame by player, so that each player's records keep their order.
+  size_t next[kChannels] = {};
+  for (;;) {
+    size_t pick = count;
+    for (size_t k = 0; k < count; ++k)
+      if (next[k] < traces[k].size() &&
+          (pick == count || traces[k][next[k]].frame < traces[pick][next[pick]].frame))
+        pick = k;
+    if (pick == count) break;
+    TraceRecord r = traces[pick][next[pick]++];
+    r.channel = static_cast<int32_t>(pick);
+    merged->push_back(r);
+  }
+  return true;
+}
+
+std::unique_ptr<Backend> CreateTraceBackend(const std::string& path, std::string* error) {
+  // One trace, or a list of one-remote traces separated by commas, one per player.
+  if (path.find(kTraceListSeparator) == std::string::npos) {
+    TraceRecords records;
+    if (!LoadTrace(path, &records, error)) return nullptr;
+    return std::unique_ptr<Backend>(new TraceBackend(std::move(records)));
+  }
+  TraceRecords traces[kChannels];
+  size_t count = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find(kTraceListSeparator, start);
+    const std::string one = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (count == static_cast<size_t>(kChannels)) {
+      if (error != nullptr) *error = "more traces than remotes";
+      return nullptr;
+    }
+    std::string why;
+    if (!LoadTrace(one, &traces[count], &why)) {
+      if (error != nullptr) *error = "trace " + std::to_string(count + 1) + " (" + one + "): " + why;
+      return nullptr;
+    }
+    ++count;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  TraceRecords merged;
+  if (!MergePlayerTraces(traces, count, &merged, error)) return nullptr;
+  return std::unique_ptr<Backend>(new TraceBackend(std::move(merged)));
 }
 
 }  // namespace padhost

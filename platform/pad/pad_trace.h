@@ -13,6 +13,9 @@
 // position (-1 to 1, or "- -" when the pointer does not see the sensor bar). A record holds from its frame
 // until the channel's next record; a channel is connected from its first button record on. Frames never
 // go back. Blank lines and lines starting with '#' are ignored; a line holds at most 255 characters.
+//
+// One trace holds up to four remotes. TAVELIN_INPUT may also list several one-remote traces separated by
+// commas, one per player: the k-th list entry's records (all of channel 0) play remote k.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +46,14 @@ constexpr float kTraceMaxMagnitude = 1000.0f;
 
 typedef std::vector<TraceRecord, HostAllocator<TraceRecord>> TraceRecords;
 
+constexpr char kTraceListSeparator = ',';
+
 // Parses a whole trace. On failure returns false with "line N: what" in *error; *records is then empty.
 bool ParseTrace(const uint8_t* data, size_t size, TraceRecords* records, std::string* error);
+
+// The one-remote traces of a player list as one trace: trace k's records play channel k, in frame order
+// (a frame's records by player). False with a message when there are more traces than remotes or a trace
+// records another channel than the first.
+bool MergePlayerTraces(const TraceRecords* traces, size_t count, TraceRecords* merged, std::string* error);
 
 }  // namespace padhost

@@ -50,6 +50,11 @@ struct Judged {
   int best = -1;
   int bestBefore = -1;
   bool saved = false;
+  // With more than one player: each player's accuracies by move, final score and best, and the dancers
+  // that came on the stage (by number).
+  std::vector<std::vector<float>> players;
+  std::vector<int> finals, bests;
+  std::vector<int> onStage;
 };
 
 std::string ReadAll(const fs::path& p) {
@@ -92,7 +97,19 @@ class DanceTest : public ::testing::Test {
       float a = 0.0f;
       int v = 0;
       Judged::Pose pose{};
-      if (std::sscanf(line.c_str(), "move %u: accuracy %f", &n, &a) == 2) {
+      unsigned p = 0;
+      if (std::sscanf(line.c_str(), "player %u move %u: accuracy %f", &p, &n, &a) == 3) {
+        if (j.players.size() < p) j.players.resize(p);
+        EXPECT_EQ(n, j.players[p - 1].size() + 1) << line;
+        j.players[p - 1].push_back(a);
+      } else if (int best = 0;
+                 std::sscanf(line.c_str(), "player %u final score: %d, best %d", &p, &v, &best) == 3) {
+        if (j.finals.size() < p) j.finals.resize(p, -1), j.bests.resize(p, -1);
+        j.finals[p - 1] = v;
+        j.bests[p - 1] = best;
+      } else if (std::sscanf(line.c_str(), "demo: dancer %u comes on the stage", &p) == 1) {
+        j.onStage.push_back(static_cast<int>(p));
+      } else if (std::sscanf(line.c_str(), "move %u: accuracy %f", &n, &a) == 2) {
         EXPECT_EQ(n, j.accuracies.size() + 1) << line;
         j.accuracies.push_back(a);
       } else if (std::sscanf(line.c_str(),
@@ -408,11 +425,76 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_TRUE(again.saved);
 }
 
+// The names of the PNG frames written into a directory, in order.
+std::vector<std::string> FrameNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Four players on one trace, a remote each, judged each on their own through their own bridge slot: the
+// one who dances as cued scores on every move, the one who dances weak moves and the other move scores
+// less on each (the other move is recognised as the other class), standing still and shaking give 0.
+// Each remote's dancer comes on the stage beside the first, and the song's score, shown and saved as the
+// best, is its best player's.
+TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
+  const fs::path shots = dir_ / "four-shots";
+  fs::create_directories(shots);
+  const Judged four = Dance(demo::kFourPlayerTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
+  EXPECT_NE(four.output.find("demo: 4 players dance\n"), std::string::npos) << four.output;
+  EXPECT_TRUE(four.accuracies.empty()) << "every line names its player";
+  EXPECT_EQ(four.onStage, (std::vector<int>{2, 3, 4}));
+  ASSERT_EQ(four.players.size(), 4u) << four.output;
+  for (const std::vector<float>& moves : four.players)
+    ASSERT_EQ(moves.size(), demo::kCueCount) << four.output;
+  for (uint32_t i = 0; i < demo::kCueCount; ++i) {
+    EXPECT_GT(four.players[0][i], 0.5f) << "move " << i + 1;
+    EXPECT_LT(four.players[1][i], four.players[0][i]) << "move " << i + 1;
+    if (i % 2 == 1) {
+      EXPECT_EQ(four.players[1][i], -1.0f) << "the other move, move " << i + 1;
+    }
+    EXPECT_EQ(four.players[2][i], 0.0f) << "move " << i + 1;
+    EXPECT_EQ(four.players[3][i], 0.0f) << "move " << i + 1;
+  }
+  ASSERT_EQ(four.finals.size(), 4u) << four.output;
+  for (size_t p = 0; p < 4; ++p) {
+    EXPECT_EQ(four.finals[p], Points(four.players[p])) << "player " << p + 1;
+    EXPECT_EQ(four.bests[p], four.finals[p]) << "player " << p + 1;
+  }
+  EXPECT_GT(four.finals[1], 0) << "a weak version of the cued move is recognised";
+  EXPECT_GT(four.finals[0], four.finals[1]);
+  EXPECT_EQ(four.final, four.finals[0]);
+  EXPECT_EQ(four.best, four.final);
+  EXPECT_TRUE(four.saved) << four.output;
+  // The three more dancers show: a frame of the song differs widely from the same frame of the good dancer
+  // alone, whose remote plays as the first player's does.
+  fs::remove_all(dir_ / "nand");
+  fs::create_directories(dir_ / "nand");
+  const fs::path alone = dir_ / "alone-shots";
+  fs::create_directories(alone);
+  // Into the song's third move.
+  const Judged good = Dance(demo::kGoodTrace, "TAVELIN_SCREENSHOT='" + alone.string() + "'", true,
+                            demo::kTraceSongStart - kStrapFrames + demo::kCues[2].start + 30);
+  ASSERT_EQ(good.accuracies.size(), 2u) << good.output;
+  EXPECT_EQ(good.accuracies[1], four.players[0][1]) << "the first player dances as the good dancer does";
+  const std::vector<std::string> fourNames = FrameNames(shots), aloneNames = FrameNames(alone);
+  std::vector<std::string> both;
+  std::set_intersection(fourNames.begin(), fourNames.end(), aloneNames.begin(), aloneNames.end(),
+                        std::back_inserter(both));
+  ASSERT_GT(both.size(), static_cast<size_t>(demo::kCueCount * demo::kCueFrames / 2));
+  const std::string mid = both.back();
+  const std::vector<png_byte> withFour = Pixels(shots / mid), withOne = Pixels(alone / mid);
+  ASSERT_FALSE(withFour.empty());
+  EXPECT_GT(Differing(withFour, withOne), 20000u) << mid;
+}
+
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
 // without a save, to the song and its score; after the score the menu comes back.
 // A replay runs on the console's virtual clock: from the same disc, trace and empty flash memory, two runs
 // give the same report, the same frames and the same mix, however the host shares its processors and
-// however many threads draw the frames.
+// however many threads draw the frames. The trace is the four players': four dancers, four bridge slots.
 TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   struct Run {
     std::string output, wav;
@@ -426,7 +508,7 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     fs::create_directories(shots);
     Run r;
     const std::string output =
-        Dance(demo::kGoodTrace,
+        Dance(demo::kFourPlayerTrace,
               extra + " TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true,
               demo::kTraceSongStart - kStrapFrames + 200)
             .output;
@@ -444,6 +526,7 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   const Run first = replay(1, "TAVELIN_RASTER_WORKERS=8");
   const Run second = replay(2, "TAVELIN_RASTER_WORKERS=1");
   EXPECT_NE(first.output.find("demo: the song starts on frame"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("demo: 4 players dance"), std::string::npos) << first.output;
   EXPECT_EQ(first.output, second.output);
   ASSERT_GT(first.wav.size(), 44u);
   EXPECT_TRUE(first.wav == second.wav) << first.wav.size() << " and " << second.wav.size() << " bytes";

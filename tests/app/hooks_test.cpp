@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "demo/scripts/DemoKeys.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/anim/EVEplay_keys.h"
@@ -506,10 +507,11 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GE(g_spot.candidates, 1u);
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
-  // The floor, both pillars and the ball; the dancer and the ball.
+  // The floor, both pillars and the ball; each of the stage's dancers (loaded whether or not its remote is
+  // connected) and the ball.
   EXPECT_EQ(g_collision.maps, 4u);
-  EXPECT_EQ(g_collision.instances, 2u);
-  EXPECT_EQ(g_collision.dynas, 2u);
+  EXPECT_EQ(g_collision.instances, static_cast<uint32_t>(demo::kDancerCount) + 1u);
+  EXPECT_EQ(g_collision.dynas, static_cast<uint32_t>(demo::kDancerCount) + 1u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);

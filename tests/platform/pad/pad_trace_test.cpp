@@ -194,4 +194,57 @@ TEST(PadTraceReplay, TheDiscsStandbyTracePlaysUntilAControllerConnects) {
   std::filesystem::remove_all(disc);
 }
 
+// A list of one-remote traces plays each player's remote on its own channel: remote k takes the k-th
+// trace's records, each at its own frame, and a trace alone still plays its channels as recorded.
+TEST(PadTraceReplay, AListOfTracesPlaysOneRemotePerPlayer) {
+  const std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_pad_trace_list";
+  std::filesystem::create_directories(dir);
+  tools::InputTraceWriter first, second, third, other;
+  first.Record(0, 0, 0x0800, 0.1f, 0.0f, 1.0f);
+  first.Record(5, 0, 0, 0.2f, 0.0f, 1.0f);
+  second.Record(3, 0, 0x0400, -0.5f, 0.0f, 1.0f);
+  second.Off(8, 0);
+  third.Record(5, 0, 0x0001, 0.0f, 0.7f, 1.0f);
+  other.Record(0, 2, 0, 0.0f, 0.0f, 1.0f);
+  const std::pair<tools::InputTraceWriter*, const char*> files[] = {
+      {&first, "a"}, {&second, "b"}, {&third, "c"}, {&other, "d"}};
+  for (const auto& [w, name] : files) ASSERT_TRUE(w->Save(dir + "/" + name));
+  std::string error;
+  std::unique_ptr<padhost::Backend> list =
+      padhost::CreateTraceBackend(dir + "/a," + dir + "/b," + dir + "/c", &error);
+  ASSERT_NE(list, nullptr) << error;
+  padhost::RemoteState at[padhost::kChannels];
+  list->Poll(4, at);
+  EXPECT_TRUE(at[0].connected && at[1].connected);
+  EXPECT_FALSE(at[2].connected || at[3].connected);
+  EXPECT_EQ(at[0].buttons, 0x800u);
+  EXPECT_EQ(at[1].buttons, 0x400u);
+  EXPECT_FLOAT_EQ(at[1].acc[0], -0.5f);
+  list->Poll(8, at);
+  EXPECT_FLOAT_EQ(at[0].acc[0], 0.2f);
+  EXPECT_FALSE(at[1].connected);
+  EXPECT_TRUE(at[2].connected);
+  EXPECT_FLOAT_EQ(at[2].acc[1], 0.7f);
+  std::unique_ptr<padhost::Backend> alone = padhost::CreateTraceBackend(dir + "/d", &error);
+  ASSERT_NE(alone, nullptr) << error;
+  alone->Poll(0, at);
+  EXPECT_TRUE(at[2].connected);
+  EXPECT_FALSE(at[0].connected);
+
+  struct Case {
+    std::string list;
+    std::string error;
+  } cases[] = {
+      {dir + "/a," + dir + "/d", "trace 2 of the list records a remote but the first"},
+      {dir + "/a," + dir + "/missing", "trace 2 (" + dir + "/missing): cannot open"},
+      {dir + "/a,", "trace 2 (): cannot open"},
+      {dir + "/a," + dir + "/a," + dir + "/a," + dir + "/a," + dir + "/a", "more traces than remotes"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(padhost::CreateTraceBackend(c.list, &error), nullptr) << c.list;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.list << " -> " << error;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+// The stage's dancers but the first: each with its rig, tassel and ribbon, made by the same per-dancer
+// set-up functions as the first, at its own place and under its own keys. They load hidden and inactive;
+// the dance script shows each while its remote is connected. They have no particle objects of their own
+// (sparkles, glow): a particle object draws the particles' shared random numbers from its loading on,
+// hidden or not, which would change the first dancer's stage; their light goes to the first one's glow.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/worldwriter.h"
+
+namespace demo {
+
+// The object keys of dancers 1 to kDancerCount - 1 and their parts, for the stage world's object list
+// (after everything of the first dancer's, so that the first keeps its place in the world).
+std::vector<uint32_t> AddStageOtherDancers(tools::Level* level);
+
+}  // namespace demo
