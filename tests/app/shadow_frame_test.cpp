@@ -100,13 +100,10 @@ TEST_F(ShadowFrame, TheDancerCastsAShadowOnTheFloor) {
     }
   EXPECT_GT(darker, 3000u) << frame;
   EXPECT_LT(lighter, darker / 4) << frame;
-
 }
 
-// At shoulder height, left and right of the body: the ribbons add pixels of their own. Disabled: the
-// trails draw with their owner's material, and the dancer's material is alpha-tested for its character
-// effect's dissolve, which leaves the ribbons all but invisible (6 pixels where 150 are wanted).
-TEST_F(ShadowFrame, DISABLED_TrailsFollowTheDancersArms) {
+// At shoulder height, left and right of the body: the ribbons add pixels of their own.
+TEST_F(ShadowFrame, TrailsFollowTheDancersArms) {
   std::string frame;
   std::vector<png_byte> a, b;
   ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&frame, &a, &b));
