@@ -12,6 +12,8 @@
 #include "engine/shell/OBJscript.h"
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GRO.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATstruct.h"
 
 namespace {
 bool IsMainActor(OBJ_tdst_GameObject_* object) {
@@ -48,9 +50,16 @@ void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object) {
 
 GRO_tdst_Visu_* OBJ_GetVisu(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;
+  if ((object->ul_IdentityFlags & OBJ_IdFlag_Anim) != 0) {
+    // An animated object shows the visual of the bone its animation names for the main canal.
+    OBJ_tdst_GameObject_* shown = ANI_pst_GetObjectByAICanal(object, 255);
+    if (shown == nullptr || shown == object || shown->pst_Base == nullptr ||
+        (shown->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0)
+      return nullptr;
+    return static_cast<GRO_tdst_Visu_*>(shown->pst_Base->pst_Visu);
+  }
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
     return static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  // An animation's reference object is the animation module's; without one there is no visual.
   return nullptr;
 }
 
@@ -62,6 +71,26 @@ void* OBJ_p_GetGro(OBJ_tdst_GameObject_* object) {
 bool OBJ_CanReceiveTextureProjection(OBJ_tdst_GameObject_* object) {
   GRO_tdst_Visu_* v = OBJ_GetVisu(object);
   return v != nullptr && v->pst_Object != nullptr && (v->ul_DrawMask & (1u << 18)) != 0;
+}
+
+bool OBJ_b_HasNormalMap(OBJ_tdst_GameObject_* object) {
+  GRO_tdst_Visu_* v = OBJ_GetVisu(object);
+  if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_Geometric) return false;
+  const auto* geo = reinterpret_cast<const GEO_tdst_Object_*>(v->pst_Object);
+  if ((geo->ul_Flags & 0x2000000u) == 0 || geo->dst_Element == nullptr) return false;
+  auto* material = reinterpret_cast<MAT_tdst_Material_*>(v->pst_Material);
+  for (int32_t e = 0; e < geo->l_NbElements; ++e) {
+    MAT_tdst_Material_* m = material;
+    if (m == nullptr) {
+      m = reinterpret_cast<MAT_tdst_Material_*>(&MAT_gst_DefaultSingleMaterial);
+    } else if (m->st_Id.i_Type == GRO_MaterialMulti) {
+      // The element's index is held to the last entry; an empty multi-material gives no material.
+      m = MAT_pst_GetSubMaterial(reinterpret_cast<const MAT_tdst_Multi_*>(m), geo->dst_Element[e].l_MaterialId);
+      if (m == nullptr) continue;
+    }
+    if (MAT_HasNormalMap(m) != 0) return true;
+  }
+  return false;
 }
 
 void OBJ_SetVisibilityPriority(OBJ_tdst_GameObject_* object, uint8_t value) {

@@ -16,6 +16,8 @@ void OBJ_AddToSnPAndUpdate(OBJ_tdst_GameObject_* object);
 GRO_tdst_Visu_* OBJ_GetVisu(OBJ_tdst_GameObject_* object);
 void* OBJ_p_GetGro(OBJ_tdst_GameObject_* object);
 bool OBJ_CanReceiveTextureProjection(OBJ_tdst_GameObject_* object);
+// Whether the visual's geometry is flagged for normal maps and one of its elements' materials has one.
+bool OBJ_b_HasNormalMap(OBJ_tdst_GameObject_* object);
 void OBJ_SetVisibilityPriority(OBJ_tdst_GameObject_* object, uint8_t value);
 
 uint32_t OBJ_ul_FlagsIdentityGet(const OBJ_tdst_GameObject_* object);

@@ -4,6 +4,9 @@
 
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORmain.h"
+#include "graphics/display/GRO.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATstruct.h"
 #include "world_fixture.h"
 
 namespace {
@@ -81,6 +84,59 @@ TEST_F(ObjectFlagsTest, WorldAssignmentMovesGeneratedObjects) {
   EXPECT_EQ(o->pst_World, b);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&a->st_AllObjects), 0u);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&b->st_AllObjects), 1u);
+}
+
+// A normal map counts only on geometry flagged for it, through the element's material: a multi-material
+// entry held to the last one, none for an empty multi-material, the default material for none at all.
+TEST(ObjectQueries, NormalMapFollowsTheElementsMaterials) {
+  MAT_tdst_MTLevel_ normalLevel{};
+  normalLevel.ul_AdditionalFlags = MAT_Cul_AF_NormalMap;
+  MAT_tdst_MultiTexture_ plain{}, mapped{};
+  plain.st_Id.i_Type = GRO_MaterialMultiTexture;
+  mapped.st_Id.i_Type = GRO_MaterialMultiTexture;
+  mapped.pst_FirstLevel = &normalLevel;
+  MAT_tdst_Material_* subs[] = {reinterpret_cast<MAT_tdst_Material_*>(&plain),
+                                reinterpret_cast<MAT_tdst_Material_*>(&mapped)};
+  MAT_tdst_Multi_ multi{}, empty{};
+  multi.st_Id.i_Type = empty.st_Id.i_Type = GRO_MaterialMulti;
+  multi.l_NumberOfSubMaterials = 2;
+  multi.dpst_SubMaterial = subs;
+
+  GEO_tdst_ElementIndexedTriangles_ elements[1]{};
+  GEO_tdst_Object_ geo{};
+  geo.st_Id.i_Type = GRO_Geometric;
+  geo.l_NbElements = 1;
+  geo.dst_Element = elements;
+  GRO_tdst_Visu_ visu{};
+  visu.pst_Object = &geo.st_Id;
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
+  o->pst_Base->pst_Visu = &visu;
+
+  struct Case {
+    const char* what;
+    uint32_t geoFlags;
+    GRO_tdst_Struct_* material;
+    int16_t elementMaterial;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"geometry not flagged", 0, &mapped.st_Id, 0, false},
+      {"normal-mapped material", 0x2000000, &mapped.st_Id, 0, true},
+      {"plain material", 0x2000000, &plain.st_Id, 0, false},
+      {"multi-material entry 0", 0x2000000, &multi.st_Id, 0, false},
+      {"multi-material index held to the last entry", 0x2000000, &multi.st_Id, 7, true},
+      {"empty multi-material", 0x2000000, &empty.st_Id, 1, false},
+      {"no material: the default one", 0x2000000, nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    geo.ul_Flags = c.geoFlags;
+    visu.pst_Material = c.material;
+    elements[0].l_MaterialId = c.elementMaterial;
+    EXPECT_EQ(OBJ_b_HasNormalMap(o), c.expected) << c.what;
+  }
+  EXPECT_FALSE(OBJ_b_HasNormalMap(nullptr));
+  o->pst_Base->pst_Visu = nullptr;
+  OBJ_GameObject_Delete(o, 0);
 }
 
 }  // namespace
