@@ -13,16 +13,17 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_grass.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_seethrough.h"
 #include "demo/stage_shadow.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
-#include "demo/scripts/DemoKeys.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/kits/kitwriter.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageBeamLamp(&level));
   stage.push_back(demo::AddStageAmbiance(&level));
   for (uint32_t key : demo::AddStageFlagAndVeil(&level)) stage.push_back(key);
+  for (uint32_t key : demo::AddStageGrass(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

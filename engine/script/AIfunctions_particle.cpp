@@ -36,9 +36,11 @@ PAG_tdst_Buffers_* BuffersOf(OBJ_tdst_GameObject_* o) {
   return v != nullptr ? static_cast<PAG_tdst_Buffers_*>(v->p_ParticleBuffers) : nullptr;
 }
 
-// The list that holds an effect id: below 1024, 1024 to 2047, 2048 and above.
+// The list that holds an effect id. The world keeps its lists in the order automatic, sorted,
+// transparent; ids below 1024 are the sorted list's (drawn after the interface under the identity
+// camera), 1024 to 2047 the automatic list's, 2048 and above the transparent list's.
 GFX_tdst_List_** ListFor(WOR_tdst_World_* world, uint32_t id) {
-  return &world->apst_GFXList[id < 1024 ? 0 : id < 2048 ? 1 : 2];
+  return &world->apst_GFXList[id < 1024 ? 1 : id < 2048 ? 0 : 2];
 }
 
 bool ValidParam(int32_t index) { return index >= 0 && index < PAG_Cl_NbScriptParams; }

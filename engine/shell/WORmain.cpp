@@ -29,6 +29,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/PAGstruct.h"
 #include "graphics/visibility/VisibilityManager.h"
 
 namespace {
@@ -131,9 +132,11 @@ void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
   if (MDF_pst_GetByType(object, 39, 1, 0) != nullptr) s |= OBJ_Status2_Modifier39;
   if (MDF_pst_GetByType(object, 41, 1, 0) != nullptr) s |= OBJ_Status2_Modifier41;
   if (MDF_pst_GetByType(object, 27, 1, 0) != nullptr) s |= OBJ_Status2_Modifier27;
+  // A particle object joins the world's particle objects, where the disturbers find it, when its
+  // generator's own option flags let disturbers act on its particles.
   GRO_tdst_Visu_* v = Visual(object);
   if (v != nullptr && v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator &&
-      (v->pst_Object->ul_Flags & 0x80) != 0)
+      (reinterpret_cast<const PAG_tdst_Struct_*>(v->pst_Object)->ul_Options & PAG_Option_Disturbed) != 0)
     s |= OBJ_Status2_Particles;
   object->uw_Status2 = s;
   WOR_ActivateObjectIfFlagsAllow(object, world);

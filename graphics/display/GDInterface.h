@@ -22,6 +22,7 @@ struct TEX_tdst_File_Desc_;
 struct TEX_tdst_Palette_;
 struct GDI_tdst_RectExInfo_;
 struct tagRECT;
+struct GDI_tdst_InstanceLean;
 class GEO_VertexBuffer;
 class GEO_IndexBuffer;
 
@@ -230,6 +231,8 @@ class GDInterface {
   virtual void* GetFrameMemory(uint32_t /*size*/, uint32_t /*alignment*/) { return nullptr; }
   virtual void BeforeDrawObject() {}
   virtual void AfterDrawObject() {}
+  // Host: 1 when the device draws a geometry once per copy of pv_DrawInstances in one call.
+  virtual int32_t DrawsInstances() { return 0; }
 
   static GDInterface* pst_Instance;
 
@@ -260,6 +263,14 @@ class GDInterface {
   MATH_tdst_Vector_* pst_LegacyPoints = nullptr;
   // The per-vertex colours of the current draw, one per point of the mesh being drawn (null: none).
   uint32_t* pul_CurrentVertexColors = nullptr;
+  // Host: the copies the next geometry draw makes of its mesh, on a device that draws instances (null:
+  // one). Each copy, ul_DrawInstanceStride bytes apart: 12 floats of a 3 x 4 transform by rows (mesh to
+  // the current matrix's space), then a colour word 0xAARRGGBB that stands for the vertices' colour.
+  // byte 52 of a copy is its variant, by which pst_DrawInstanceLean (null: none) leans it.
+  const void* pv_DrawInstances = nullptr;
+  uint32_t ul_DrawInstanceCount = 0;
+  uint32_t ul_DrawInstanceStride = 0;
+  const GDI_tdst_InstanceLean* pst_DrawInstanceLean = nullptr;
   uint32_t ul_DefaultDrawMask = GDI_Cul_DefaultDrawMask;
   uint32_t ul_ObjectDrawFlags = 0;
   uint32_t ul_DrawMask = GDI_Cul_DefaultDrawMask;

@@ -38,7 +38,7 @@ constexpr uint32_t GRO_Cul_NbTypes = 16;
 struct GRO_tdst_Struct_ {
   uint32_t i_Type;  // row of GRO_gast_Interface
   int32_t l_NbRef;
-  uint32_t ul_Flags;  // light: its flags (low four bits the kind, 0x10000 main light); particles: 0x80 listed
+  uint32_t ul_Flags;  // light: its flags (low four bits the kind, 0x10000 main light)
   float f_Range;      // light: its far distance, which the light's bounding sphere takes
   uint32_t ul_NbPoints;
   MATH_tdst_Vector_* dst_Point;         // geometry vertex positions

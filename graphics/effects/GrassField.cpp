@@ -16,6 +16,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/CAM.h"
+#include "graphics/display/GDIinstances.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFX.h"
@@ -569,11 +570,12 @@ uint32_t DisplayColour(uint32_t blade) {
   return (blade & 0xFF00FF00u) | ((blade >> 16) & 0xFFu) | ((blade & 0xFFu) << 16);
 }
 
-// Draws a slot's blades from the level's start to the end of its stream: each blade's transform goes on
-// the matrix stack above the field's and its colour becomes the draw's constant colour, then the slot
-// object's geometry is drawn with its material.
+// Draws a slot's blades from the level's start to the end of its stream, each leant as `lean` says. A
+// device that draws instances takes them all in one draw of the slot object's geometry with its material;
+// on another, each blade's transform goes on the matrix stack above the field's and its colour becomes the
+// draw's constant colour for a draw of its own.
 void DrawSlot(GDInterface* d, const GRA_GrassMeshSlot& slot, const GEO_cl_InstanceStream* stream,
-              uint32_t first) {
+              uint32_t first, const GDI_tdst_InstanceLean* lean) {
   GRO_tdst_Visu_* v = VisualOf(slot.pst_Object);
   if (v == nullptr || v->pst_Object == nullptr || v->pst_Object->i_Type != GRO_Geometric) return;
   auto* mesh = reinterpret_cast<GEO_tdst_Object_*>(v->pst_Object);
@@ -583,17 +585,33 @@ void DrawSlot(GDInterface* d, const GRA_GrassMeshSlot& slot, const GEO_cl_Instan
   // The geometry draw takes its material from the object being drawn: the slot's object, for its blades.
   OBJ_tdst_GameObject_* drawing = d->pst_CurrentObject;
   d->pst_CurrentObject = slot.pst_Object;
+  if (d->DrawsInstances() != 0) {
+    // One draw of the slot's geometry for all its blades from the level's start: the device places and
+    // colours each copy from the stream's blade records.
+    d->pv_DrawInstances = data + size_t{first} * GRA_Cul_InstanceSize;
+    d->ul_DrawInstanceCount = count - first;
+    d->ul_DrawInstanceStride = GRA_Cul_InstanceSize;
+    d->pst_DrawInstanceLean = lean;
+    GEO_ProcessObjectElements(mesh, v->pst_Material, -1);
+    d->pv_DrawInstances = nullptr;
+    d->pst_DrawInstanceLean = nullptr;
+    d->ul_DrawInstanceCount = 0;
+    d->pst_CurrentObject = drawing;
+    return;
+  }
   for (uint32_t i = first; i < count; ++i) {
     host::ByteReader r(data + size_t{i} * GRA_Cul_InstanceSize, GRA_Cul_InstanceSize);
-    float row[12];
-    for (float& x : row) x = r.F32(host::Endian::kLittle);
+    float row[3][4];
+    for (auto& x : row)
+      for (float& y : x) y = r.F32(host::Endian::kLittle);
     const uint32_t colour = r.U32(host::Endian::kLittle);
+    GDI_LeanInstance(lean, row, r.U8());
     MATH_tdst_Matrix_ m;
     MATH_SetIdentityMatrix(&m);
-    m.I = {row[0], row[4], row[8]};
-    m.J = {row[1], row[5], row[9]};
-    m.K = {row[2], row[6], row[10]};
-    m.T = {row[3], row[7], row[11]};
+    m.I = {row[0][0], row[1][0], row[2][0]};
+    m.J = {row[0][1], row[1][1], row[2][1]};
+    m.K = {row[0][2], row[1][2], row[2][2]};
+    m.T = {row[0][3], row[1][3], row[2][3]};
     m.lType = MATH_Ci_Translation | MATH_Ci_Rotation;
     if (SOFT_l_MatrixStack_Push(&d->st_MatrixStack, &m) == 0) break;
     d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
@@ -603,6 +621,34 @@ void DrawSlot(GDInterface* d, const GRA_GrassMeshSlot& slot, const GEO_cl_Instan
   }
   d->pst_CurrentObject = drawing;
   d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
+}
+
+// The blades' lean (renderer's choice: the grass code leaves how blades move to the draw). Every blade
+// leans along the wind's way across the field: a gust that runs over the field with the wind phase, and
+// its variant's sway about it; the disturbers that reach the field push the blades in their sphere away.
+constexpr float kSwayLean = 0.12f;       // at the top of a variant's sway
+constexpr float kGustLean = 0.2f;        // at the crest of a gust
+constexpr float kGustWave = 0.2f;        // phase of the gust per unit along the wind's way
+constexpr float kWindWay = 0.70710678f;  // the wind's way, (1, 1) over the field's axes
+
+void FieldPushers(GDI_tdst_InstanceLean* lean) {
+  lean->ul_PusherCount = 0;
+  for (const GRA_Disturber& d : g_GRA_Disturbers.Read()) {
+    if (d.ul_Touches == 0 || lean->ul_PusherCount >= GDI_Cul_InstancePushers) continue;
+    lean->ast_Pushers[lean->ul_PusherCount++] = {d.st_LocalPosition, d.f_Radius};
+  }
+}
+
+void PatchLean(const GRA_tdst_GrassField* f, const GRA_GrassPatch& patch, GDI_tdst_InstanceLean* lean) {
+  const float along =
+      (patch.st_Box.st_Min.x + patch.st_Box.st_Max.x + patch.st_Box.st_Min.y + patch.st_Box.st_Max.y) * 0.5f *
+      kWindWay;
+  const float gust = kGustLean * (0.5f + 0.5f * std::sin(f->f_WindPhase - kGustWave * along));
+  lean->ul_VariantCount = GRA_Cul_Variants;
+  for (uint32_t v = 0; v < GRA_Cul_Variants; ++v) {
+    const float l = gust + kSwayLean * f->af_VariantSway[v];
+    lean->af_Variant[v][0] = lean->af_Variant[v][1] = l * kWindWay;
+  }
 }
 
 }  // namespace
@@ -631,16 +677,19 @@ void GRA_GrassField_EngineRender(OBJ_tdst_GameObject_* object) {
     GRA_GetGrassPatchesToRender(tree, f->pst_Options, 0, &m, &d->st_Camera, &list, -1.0f);
     const float t = GameSeconds();
     f->f_WindPhase += (f->f_WindRate / 100.0f) * (1.0f + g_PerlinNoiseMaker.noise1(t / 10.0f));
+    GDI_tdst_InstanceLean lean;
+    FieldPushers(&lean);
     for (const GRA_PatchToRender& leaf : list) {
       int32_t level = static_cast<int32_t>(leaf.f_Level);
       if (level > 7) level = 7;
       GRA_GrassPatch* patch = &tree->patches[tree->nodes[leaf.ul_Node].uw_First];
       GRA_PatchStreams* streams = f->pst_Cache->GetPatchStreams(patch);
+      PatchLean(f, *patch, &lean);
       for (uint32_t s = 0; s < GRA_Cul_NbSlots; ++s) {
         const GEO_cl_InstanceStream* stream = streams->apst_Streams[s];
         if (stream == nullptr || f->ast_Slots[s].pst_Object == nullptr) continue;
         const uint32_t first = streams->aul_LevelStart[s][level];
-        if (first < stream->GetInstanceCount()) DrawSlot(d, f->ast_Slots[s], stream, first);
+        if (first < stream->GetInstanceCount()) DrawSlot(d, f->ast_Slots[s], stream, first, &lean);
       }
     }
   }

@@ -2559,6 +2559,10 @@ void DrawScratch(GDInterface* d, OBJ_tdst_GameObject_* object, bool onlyBuffers)
     GRO_gast_Interface[geo->st_Id.i_Type].pfn_Render(go);
   d->SetMul2X(0);
   geo->l_NbPoints = points;
+  // The buffers live in this frame's memory: the scratch geometry lets go of them after the draw, so
+  // that the effects drawn after it through its points do not draw these quads again.
+  geo->st_VertexBuffer.Clear();
+  if (geo->l_NbElements > 0) geo->dst_Element[0].st_IndexBuffer.Clear();
   go->ul_StatusAndControlFlags = ownFlags;
   d->pst_CurrentObject = current;
 }

@@ -484,7 +484,11 @@ void GXInterface::DrawTriangles() {
                            constant,
                            ul_UseVertexColors,
                            ul_UseConstantColor};
-  if (!stitched) {
+  if (!stitched && pv_DrawInstances != nullptr) {
+    const GXI_tdst_Element e = ElementOf(*ib);
+    GXI_DrawInstancedTriangles(this, &st, &b, &e, pv_DrawInstances, ul_DrawInstanceStride,
+                               ul_DrawInstanceCount, pst_DrawInstanceLean);
+  } else if (!stitched) {
     const GXI_tdst_Element e = ElementOf(*ib);
     GXI_DrawTriangles(this, &st, &b, &e, 1, false);
   } else {

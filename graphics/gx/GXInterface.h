@@ -81,6 +81,7 @@ class GXInterface : public GDInterface {
   void AfterDrawObject() override {
     if (pul_ComputeArea != nullptr) pul_ComputeArea[0] = 0;
   }
+  int32_t DrawsInstances() override { return 1; }
 
   uint32_t ul_AmbientColor = 0;
   int32_t i_Mul2X = 0;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "graphics/display/GDIinstances.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXImaterial.h"
+#include "platform/host/bytes.h"
 #include "platform/os/os.h"
 
 const float GXI_gaf_ScreenRatio[8] = {1.0f, 1.0f, 0.75f, 0.5625f, 0.875f, 0.81f, 0.7f, 0.66667f};
@@ -337,6 +339,40 @@ void GXI_DrawTriangles(GXInterface* device, GXI_tdst_DrawState* st, const GXI_td
     GX_GXSetVtxDesc(GX_VA_PNMTXIDX, GX_NONE);
   }
   AfterDrawing(b);
+}
+
+void GXI_DrawInstancedTriangles(GXInterface* device, GXI_tdst_DrawState* st, const GXI_tdst_MeshBuffers* b,
+                                const GXI_tdst_Element* e, const void* instances, uint32_t stride,
+                                uint32_t count, const GDI_tdst_InstanceLean* lean) {
+  if (device == nullptr || st == nullptr || b == nullptr || e == nullptr ||
+      b->st_Position.p_Data == nullptr || instances == nullptr || count == 0 || stride < 53 ||
+      e->p_DisplayList == nullptr || e->ul_Size == 0)
+    return;
+  // The copies' colours are vertex colours: the draw is set up as one with a colour buffer.
+  GXI_tdst_MeshBuffers coloured = *b;
+  coloured.b_HasColourBuffer = true;
+  coloured.pul_Colours = nullptr;
+  JustBeforeDrawing(device, st, &coloured);
+  // Lit copies keep their colours: the lights scale each copy's colour, as the material colour.
+  if (device->i_LightingEnabled != 0)
+    GX_GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, device->ul_LightMask, GX_DF_CLAMP,
+                     GX_AF_SPOT);
+  st->ul_UseConstantColor = 0;
+  BindArrays(&coloured, e, b->st_ConstantColour);
+  if (GXHostInstance* out = GXHostBeginInstances(count)) {
+    const auto* p = static_cast<const uint8_t*>(instances);
+    for (uint32_t i = 0; i < count; ++i, p += stride) {
+      host::ByteReader r(p, stride);
+      for (auto& row : out[i].mtx)
+        for (float& x : row) x = r.F32(host::Endian::kLittle);
+      // 0xAARRGGBB becomes the engine's colour word (red in the low byte), as the colour arrays hold it.
+      const uint32_t c = r.U32(host::Endian::kLittle);
+      out[i].color = ((c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16)) ^ st->ul_ColourMask;
+      if (lean != nullptr) GDI_LeanInstance(lean, out[i].mtx, r.U8());
+    }
+    GXHostCallDisplayListInstanced(e->p_DisplayList, e->ul_Size, count);
+  }
+  AfterDrawing(&coloured);
 }
 
 void GXI_FlashDrawTriangles(GXInterface* device, const GXI_tdst_DrawState* st, const GXI_tdst_MeshBuffers* b,

@@ -117,6 +117,12 @@ struct GXI_tdst_DrawState {
 // Draws `count` elements (stitched: skinned sub-meshes with their matrices); nothing without positions.
 void GXI_DrawTriangles(GXInterface* device, GXI_tdst_DrawState* state, const GXI_tdst_MeshBuffers* buffers,
                        const GXI_tdst_Element* elements, uint32_t count, bool stitched);
+// One element drawn once per copy (GDInterface::pv_DrawInstances), each copy's colour standing for the
+// vertex colours; the copies' vertex work runs on the rasteriser's workers.
+void GXI_DrawInstancedTriangles(GXInterface* device, GXI_tdst_DrawState* state,
+                                const GXI_tdst_MeshBuffers* buffers, const GXI_tdst_Element* element,
+                                const void* instances, uint32_t stride, uint32_t count,
+                                const GDI_tdst_InstanceLean* lean);
 // A Flash shape's element with a colour transform.
 void GXI_FlashDrawTriangles(GXInterface* device, const GXI_tdst_DrawState* state,
                             const GXI_tdst_MeshBuffers* buffers, const GXI_tdst_Element* element, bool masked,

@@ -690,6 +690,27 @@ uint32_t GXEndDisplayList();
 // no-ops and register loads, which the host reads past. A damaged list stops at the damage.
 void GXCallDisplayList(const void* list, uint32_t size);
 
+// ---- Host extension: instanced display lists ------------------------------------------------------
+// Not a console call: the host's form of a draw repeated over many small copies of one mesh (blades of
+// grass), so that the copies cost one call and their vertex work runs on the rasteriser's workers.
+
+// One copy: a 3 x 4 transform (rows) applied to the mesh before the position matrix, and a colour word
+// that stands for colour 0 of every vertex, as an RGBA8 colour array holds it (top byte red).
+struct GXHostInstance {
+  float mtx[3][4];
+  uint32_t color;
+};
+// Room for the next instanced draw's `count` copies, owned by GX until the next flush; the caller fills
+// it and ends with GXHostCallDisplayListInstanced, holding the GX lock in between. Null, and nothing
+// begun, for no copy.
+GXHostInstance* GXHostBeginInstances(uint32_t count);
+// Draws the triangle primitives of the list once per copy filled since GXHostBeginInstances, with the
+// state of this moment: position matrix the current one times the copy's transform, normal matrix the
+// current one times the transform's inverse transpose (per-vertex matrix indices are not read), and
+// lines and points left out. The pixels are those of the copies drawn one after another in order; the
+// vertex work is done at the next flush. A damaged list, or one of more than 256 vertices, draws nothing.
+void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count);
+
 // ---- Transform ---------------------------------------------------------------------------------------
 
 void GXSetProjection(const Mtx44 m, GXProjectionType type);

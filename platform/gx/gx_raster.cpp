@@ -27,7 +27,7 @@ uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
 
 HostVec<Tri> gTris;
 HostVec<PixelState> gStates;
-HostVec<uint32_t> gBins[kTilesX * kTilesY];
+HostVec<const Tri*> gBins[kTilesX * kTilesY];
 
 namespace {
 
@@ -64,22 +64,34 @@ void ResetRasterCaches() {
 }
 
 void DropRaster() {
+  DropInstances();
   gTris.Clear();
   gStates.Clear();
   gPixelDirty = true;
 }
 
-void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
+bool Drawable(const SVert& a, const SVert& b, const SVert& c) {
   // A vertex that is not a number (damaged data, a degenerate projection) draws nothing, nor does a
   // triangle without area.
   for (const SVert* v : {&a, &b, &c}) {
     if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z) || !std::isfinite(v->invw))
-      return;
+      return false;
   }
   const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-  if (area == 0.0f || !std::isfinite(area)) return;
+  return area != 0.0f && std::isfinite(area);
+}
+
+void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
+  if (!Drawable(a, b, c)) return;
   // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
-  if (gTris.size >= kMaxQueuedTriangles) FlushRaster();
+  if (gTris.size + QueuedInstanceTriangles() >= kMaxQueuedTriangles) FlushRaster();
+  const uint32_t state = CurrentPixelState();
+  Tri& t = gTris.Push(Tri{});
+  t.v[0] = a, t.v[1] = b, t.v[2] = c;
+  t.state = state;
+}
+
+uint32_t CurrentPixelState() {
   if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
     gPixelDirty = false;
     PixelState ps;
@@ -135,9 +147,7 @@ void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
     ps.rowsRead |= kRegisterRowsMask;
     gStates.Push(ps);
   }
-  Tri& t = gTris.Push(Tri{});
-  t.v[0] = a, t.v[1] = b, t.v[2] = c;
-  t.state = gStates.size - 1;
+  return gStates.size - 1;
 }
 
 namespace {
@@ -145,15 +155,33 @@ namespace {
 // What follows every flush: the cache of decoded textures trimmed, the queue emptied.
 void FinishFlush() {
   TrimDecoded();
+  DropInstances();
   gTris.Clear();
   gStates.Clear();
   gPixelDirty = true;
 }
 
+// Lists a triangle in the bins of the tiles its box touches inside its scissor.
+void BinTriangle(const Tri* tp) {
+  const Tri& t = *tp;
+  const PixelState& ps = gStates[t.state];
+  const float fx0 = std::fmin(t.v[0].x, std::fmin(t.v[1].x, t.v[2].x));
+  const float fx1 = std::fmax(t.v[0].x, std::fmax(t.v[1].x, t.v[2].x));
+  const float fy0 = std::fmin(t.v[0].y, std::fmin(t.v[1].y, t.v[2].y));
+  const float fy1 = std::fmax(t.v[0].y, std::fmax(t.v[1].y, t.v[2].y));
+  if (!(fx1 >= ps.scissor[0] && fx0 <= ps.scissor[2] && fy1 >= ps.scissor[1] && fy0 <= ps.scissor[3])) return;
+  const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
+  const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
+  const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
+  const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
+  for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
+    for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(tp);
+}
+
 }  // namespace
 
 void FlushRaster() {
-  if (gTris.size == 0) return;
+  if (gTris.size == 0 && QueuedInstanceTriangles() == 0) return;
   ++gFlushSerial;
   // Decode every texture the queued states read.
   for (uint32_t i = 0; i < gStates.size; ++i) {
@@ -165,23 +193,20 @@ void FlushRaster() {
     for (int s = 0; s < ps.numStages; ++s) use(ps.stage[s].map);
     for (int s = 0; s < ps.numIndStages; ++s) use(ps.indOrder[s].map);
   }
-  // Bin the triangles by tile.
+  // The instanced draws become triangles, between those queued before and after them.
+  uint32_t runCount = 0;
+  const TriRun* runs = ExpandInstances(&runCount);
+  // Bin the triangles by tile, in the order they were queued.
   for (auto& bin : gBins) bin.Clear();
-  for (uint32_t i = 0; i < gTris.size; ++i) {
-    const Tri& t = gTris[i];
-    const PixelState& ps = gStates[t.state];
-    float fx0 = std::fmin(t.v[0].x, std::fmin(t.v[1].x, t.v[2].x));
-    float fx1 = std::fmax(t.v[0].x, std::fmax(t.v[1].x, t.v[2].x));
-    float fy0 = std::fmin(t.v[0].y, std::fmin(t.v[1].y, t.v[2].y));
-    float fy1 = std::fmax(t.v[0].y, std::fmax(t.v[1].y, t.v[2].y));
-    if (!(fx1 >= ps.scissor[0] && fx0 <= ps.scissor[2] && fy1 >= ps.scissor[1] && fy0 <= ps.scissor[3]))
+  uint32_t run = 0, plain = 0;
+  for (;;) {
+    if (run < runCount && runs[run].at <= plain) {
+      for (uint32_t k = 0; k < runs[run].count; ++k) BinTriangle(&runs[run].tris[k]);
+      ++run;
       continue;
-    const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
-    const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
-    const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
-    const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
-    for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
-      for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(i);
+    }
+    if (plain >= gTris.size) break;
+    BinTriangle(&gTris[plain++]);
   }
   static int tiles[kTilesX * kTilesY];
   static int order[kTilesX * kTilesY];
@@ -225,7 +250,7 @@ using namespace gxhost::raster;
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
-  return gTris.size;
+  return gTris.size + QueuedInstanceTriangles();
 }
 
 void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {

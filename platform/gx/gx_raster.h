@@ -52,5 +52,11 @@ struct PixelState {
 
 // Queues one screen-space triangle with the current state (already culled).
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c);
+// The queue's copy of the current pixel state, taken afresh after a state change.
+uint32_t CurrentPixelState();
+// Whether a screen triangle can be drawn: its corners are numbers and it has an area.
+bool Drawable(const SVert& a, const SVert& b, const SVert& c);
+// The most vertices one instance of an instanced draw may have.
+constexpr uint32_t kMaxInstanceVerts = 256;
 
 }  // namespace gxhost

@@ -46,7 +46,20 @@ struct Tri {
 // that touch it in submission order.
 extern HostVec<Tri> gTris;
 extern HostVec<PixelState> gStates;
-extern HostVec<uint32_t> gBins[kTilesX * kTilesY];
+extern HostVec<const Tri*> gBins[kTilesX * kTilesY];
+
+// Instanced draws (gx_vertex.cpp), queued between the triangles and expanded at the flush.
+struct TriRun {
+  uint32_t at;  // drawn after the queue's first `at` triangles
+  const Tri* tris;
+  uint32_t count;
+};
+// The triangles the queued instanced draws may make, for the queue's bound.
+uint32_t QueuedInstanceTriangles();
+// Expands the queued instanced draws on the host workers: their triangles as runs in queue order, valid
+// until DropInstances.
+const TriRun* ExpandInstances(uint32_t* runCount);
+void DropInstances();
 
 // ---- Texture sampling --------------------------------------------------------------------------
 

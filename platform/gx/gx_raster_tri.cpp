@@ -807,8 +807,8 @@ GX_HOT_CLONES void DrawTile(int tile) {
   const int x0 = tx * kTile, y0 = ty * kTileH;
   const Rect rect = {x0, y0, x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile,
                      y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH};
-  const HostVec<uint32_t>& bin = gBins[tile];
-  for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(gTris[bin[i]], rect);
+  const HostVec<const Tri*>& bin = gBins[tile];
+  for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(*bin[i], rect);
 }
 
 }  // namespace gxhost::raster

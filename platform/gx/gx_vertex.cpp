@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gx/gx_raster.h"
+#include "platform/gx/gx_raster_span.h"
 #include "platform/os/os_memory.h"
 
 using namespace gxhost;
@@ -238,8 +239,8 @@ void MulRow(const float (*m)[4], const float in[4], float out[3], int rows) {
 }
 
 // The lit value of one channel: rgb (n = 3) or alpha (n = 1).
-void Light(const ChanCtrl& cc, const float* matIn, const float* ambIn, const float eyePos[3],
-           const float eyeNrm[3], int first, int n, float* out) {
+void Light(const GXLightObj* lights, const ChanCtrl& cc, const float* matIn, const float* ambIn,
+           const float eyePos[3], const float eyeNrm[3], int first, int n, float* out) {
   if (!cc.enable) {
     for (int i = 0; i < n; ++i) out[i] = matIn[first + i];
     return;
@@ -248,7 +249,7 @@ void Light(const ChanCtrl& cc, const float* matIn, const float* ambIn, const flo
   for (int i = 0; i < n; ++i) sum[i] = ambIn[first + i] / 255.0f;
   for (int l = 0; l < 8; ++l) {
     if ((cc.lightMask & (1u << l)) == 0) continue;
-    const GXLightObj& lt = g.lights[l];
+    const GXLightObj& lt = lights[l];
     float ld[3] = {lt.pos[0] - eyePos[0], lt.pos[1] - eyePos[1], lt.pos[2] - eyePos[2]};
     const float dist2 = ld[0] * ld[0] + ld[1] * ld[1] + ld[2] * ld[2];
     const float dist = std::sqrt(dist2);
@@ -285,13 +286,16 @@ void Light(const ChanCtrl& cc, const float* matIn, const float* ambIn, const flo
   }
 }
 
-void TransformVertex(const RawVertex& v, CVert* o) {
-  const float(*pm)[4] = &g.posMtx[v.pnIdx];
+// The state `s` is the live state or an instanced draw's copy of it (same member names); pm and nm
+// the vertex's position and normal matrices; clr0, when given, stands for the vertex's colour 0.
+template <class S>
+void TransformVertexWith(const S& s, const RawVertex& v, const float (*pm)[4], const float (*nm)[3], CVert* o,
+                         const float* clr0 = nullptr) {
   const float in[4] = {v.pos[0], v.pos[1], v.pos[2], 1.0f};
   float eye[3];
   MulRow(pm, in, eye, 3);
-  const float* p = g.proj;
-  if (g.projType == GX_PERSPECTIVE) {
+  const float* p = s.proj;
+  if (s.projType == GX_PERSPECTIVE) {
     o->clip[0] = p[0] * eye[0] + p[1] * eye[2];
     o->clip[1] = p[2] * eye[1] + p[3] * eye[2];
     o->clip[2] = p[4] * eye[2] + p[5];
@@ -303,32 +307,31 @@ void TransformVertex(const RawVertex& v, CVert* o) {
     o->clip[3] = 1.0f;
   }
   float nrm[3] = {0, 0, 1};
-  const bool needNormal = g.numChans > 0 || g.numTexGens > 0;
+  const bool needNormal = s.numChans > 0 || s.numTexGens > 0;
   if (needNormal) {
-    const float(*nm)[3] = &g.nrmMtx[v.pnIdx];
     for (int r = 0; r < 3; ++r) nrm[r] = nm[r][0] * v.nrm[0] + nm[r][1] * v.nrm[1] + nm[r][2] * v.nrm[2];
     const float len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
     if (len > 0) nrm[0] /= len, nrm[1] /= len, nrm[2] /= len;
   }
   for (int ch = 0; ch < 2; ++ch) {
-    if (ch >= g.numChans) {
+    if (ch >= s.numChans) {
       o->c[ch][0] = o->c[ch][1] = o->c[ch][2] = o->c[ch][3] = 0;
       continue;
     }
-    const ChanCtrl& cc = g.chan[ch];
-    const ChanCtrl& ac = g.chan[ch + 2];
-    const float regMat[4] = {static_cast<float>(g.mat[ch].r), static_cast<float>(g.mat[ch].g),
-                             static_cast<float>(g.mat[ch].b), static_cast<float>(g.mat[ch].a)};
-    const float regAmb[4] = {static_cast<float>(g.amb[ch].r), static_cast<float>(g.amb[ch].g),
-                             static_cast<float>(g.amb[ch].b), static_cast<float>(g.amb[ch].a)};
-    const float* vtx = v.clr[ch];
-    Light(cc, cc.matSrc == GX_SRC_VTX ? vtx : regMat, cc.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye, nrm, 0, 3,
-          o->c[ch]);
-    Light(ac, ac.matSrc == GX_SRC_VTX ? vtx : regMat, ac.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye, nrm, 3, 1,
-          &o->c[ch][3]);
+    const ChanCtrl& cc = s.chan[ch];
+    const ChanCtrl& ac = s.chan[ch + 2];
+    const float regMat[4] = {static_cast<float>(s.mat[ch].r), static_cast<float>(s.mat[ch].g),
+                             static_cast<float>(s.mat[ch].b), static_cast<float>(s.mat[ch].a)};
+    const float regAmb[4] = {static_cast<float>(s.amb[ch].r), static_cast<float>(s.amb[ch].g),
+                             static_cast<float>(s.amb[ch].b), static_cast<float>(s.amb[ch].a)};
+    const float* vtx = ch == 0 && clr0 != nullptr ? clr0 : v.clr[ch];
+    Light(s.lights, cc, cc.matSrc == GX_SRC_VTX ? vtx : regMat, cc.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye,
+          nrm, 0, 3, o->c[ch]);
+    Light(s.lights, ac, ac.matSrc == GX_SRC_VTX ? vtx : regMat, ac.ambSrc == GX_SRC_VTX ? vtx : regAmb, eye,
+          nrm, 3, 1, &o->c[ch][3]);
   }
-  for (int i = 0; i < g.numTexGens; ++i) {
-    const TexGen& tg = g.texGen[i];
+  for (int i = 0; i < s.numTexGens; ++i) {
+    const TexGen& tg = s.texGen[i];
     float src[4] = {0, 0, 1, 1};
     if (tg.src == GX_TG_POS) {
       src[0] = v.pos[0], src[1] = v.pos[1], src[2] = v.pos[2];
@@ -349,7 +352,7 @@ void TransformVertex(const RawVertex& v, CVert* o) {
       if (id >= GX_IDENTITY || id > 61) {
         t[0] = src[0], t[1] = src[1], t[2] = tg.type == GX_TG_MTX3x4 ? src[2] : 1.0f;
       } else {
-        MulRow(&g.posMtx[id], src, t, tg.type == GX_TG_MTX3x4 ? 3 : 2);
+        MulRow(&s.posMtx[id], src, t, tg.type == GX_TG_MTX3x4 ? 3 : 2);
         if (tg.type == GX_TG_MTX2x4) t[2] = 1.0f;
       }
     } else {
@@ -362,9 +365,13 @@ void TransformVertex(const RawVertex& v, CVert* o) {
     }
     if (tg.postMtx != GX_PTIDENTITY && tg.postMtx >= GX_PTTEXMTX0 && tg.postMtx - GX_PTTEXMTX0 <= 61) {
       const float in2[4] = {t[0], t[1], t[2], 1.0f};
-      MulRow(&g.postMtx[tg.postMtx - GX_PTTEXMTX0], in2, t, 3);
+      MulRow(&s.postMtx[tg.postMtx - GX_PTTEXMTX0], in2, t, 3);
     }
   }
+}
+
+void TransformVertex(const RawVertex& v, CVert* o) {
+  TransformVertexWith(g, v, &g.posMtx[v.pnIdx], &g.nrmMtx[v.pnIdx], o);
 }
 
 void Lerp(const CVert& a, const CVert& b, float t, CVert* o) {
@@ -395,27 +402,30 @@ float PlaneDist(const CVert& v, int plane) {
   }
 }
 
-void ToScreen(const CVert& v, SVert* s) {
+template <class S>
+void ToScreenWith(const S& st, const CVert& v, SVert* s) {
   const float w = v.clip[3];
   const float iw = 1.0f / w;
-  const float* vp = g.viewport;
+  const float* vp = st.viewport;
   s->x = vp[0] + vp[2] * 0.5f * (1.0f + v.clip[0] * iw);
   s->y = vp[1] + vp[3] * 0.5f * (1.0f - v.clip[1] * iw);
   float z = vp[5] + (v.clip[2] * iw) * (vp[5] - vp[4]);
-  z = z * g.zScale + g.zOffset;
+  z = z * st.zScale + st.zOffset;
   s->z = z < 0 ? 0 : (z > 1 ? 1 : z);
-  s->invw = g.projType == GX_PERSPECTIVE ? iw : 1.0f;
+  s->invw = st.projType == GX_PERSPECTIVE ? iw : 1.0f;
   s->eye = 1.0f;
   const float k = s->invw;
   for (int ch = 0; ch < 2; ++ch)
     for (int i = 0; i < 4; ++i) s->c[ch][i] = v.c[ch][i] * k;
-  for (int t = 0; t < g.numTexGens; ++t)
+  for (int t = 0; t < st.numTexGens; ++t)
     for (int i = 0; i < 3; ++i) s->t[t][i] = v.t[t][i] * k;
 }
 
-bool Culled(const SVert& a, const SVert& b, const SVert& c) {
+void ToScreen(const CVert& v, SVert* s) { ToScreenWith(g, v, s); }
+
+bool CulledBy(uint32_t cull, const SVert& a, const SVert& b, const SVert& c) {
   const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-  switch (g.cull) {
+  switch (cull) {
     case GX_CULL_FRONT:
       return area > 0;  // clockwise on the screen faces the viewer
     case GX_CULL_BACK:
@@ -427,7 +437,11 @@ bool Culled(const SVert& a, const SVert& b, const SVert& c) {
   }
 }
 
-void EmitTriangle(const CVert& a, const CVert& b, const CVert& c) {
+bool Culled(const SVert& a, const SVert& b, const SVert& c) { return CulledBy(g.cull, a, b, c); }
+
+// Clips a triangle, culls it and hands what is left to `out` as screen triangles.
+template <class S, class Out>
+void EmitTriangleWith(const S& st, const CVert& a, const CVert& b, const CVert& c, Out&& out_) {
   CVert bufA[12], bufB[12];
   CVert* in = bufA;
   CVert* out = bufB;
@@ -454,9 +468,14 @@ void EmitTriangle(const CVert& a, const CVert& b, const CVert& c) {
   }
   if (!inside) return;
   SVert s[12];
-  for (int i = 0; i < n; ++i) ToScreen(in[i], &s[i]);
-  if (Culled(s[0], s[1], s[2])) return;
-  for (int i = 1; i + 1 < n; ++i) SubmitTriangle(s[0], s[i], s[i + 1]);
+  for (int i = 0; i < n; ++i) ToScreenWith(st, in[i], &s[i]);
+  if (CulledBy(st.cull, s[0], s[1], s[2])) return;
+  for (int i = 1; i + 1 < n; ++i) out_(s[0], s[i], s[i + 1]);
+}
+
+void EmitTriangle(const CVert& a, const CVert& b, const CVert& c) {
+  EmitTriangleWith(g, a, b, c,
+                   [](const SVert& x, const SVert& y, const SVert& z) { SubmitTriangle(x, y, z); });
 }
 
 // Lines and points become screen-aligned quads of the set width (in sixths of a pixel).
@@ -608,7 +627,320 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   return static_cast<uint32_t>(need);
 }
 
+// ---- Instanced draws ------------------------------------------------------------------------------------
+
+namespace {
+
+using raster::Tri;
+using raster::TriRun;
+
+// What the vertex side reads of the state, copied when an instanced draw is queued: the draw is expanded
+// at the next flush, after later calls may have changed the live state. The names are the state's, so
+// the templated vertex functions take either.
+struct VState {
+  float posMtx[64][4];
+  float postMtx[64][4];
+  float proj[6];
+  uint32_t projType;
+  float viewport[6];
+  float zScale, zOffset;
+  uint32_t cull;
+  uint8_t numChans, numTexGens;
+  ChanCtrl chan[4];
+  GXColor amb[2], mat[2];
+  GXLightObj lights[8];
+  TexGen texGen[kMaxCoords];
+};
+
+struct InstBatch {
+  uint32_t at;     // the triangle queue's length when it was queued: it draws after those triangles
+  uint32_t state;  // its pixel state
+  VState vs;
+  float pos[3][4];  // the current position matrix, which each instance's transform is applied before
+  float nrm[3][3];
+  uint32_t firstVert, vertCount;  // in gInstVerts
+  uint32_t firstIdx, triCount;    // triples in gInstIdx
+  uint32_t firstInst, instCount;  // in gInstances
+  uint32_t firstJob, jobCount;
+};
+
+struct InstJob {
+  uint32_t batch, first, count;  // instances [first, first + count) of the batch
+};
+
+HostVec<InstBatch> gBatches;
+HostVec<RawVertex> gInstVerts;
+HostVec<uint32_t> gInstIdx;
+HostVec<GXHostInstance> gInstances;
+HostVec<InstJob> gJobs;
+HostVec<HostVec<Tri>> gJobTris;  // each job's triangles; kept from flush to flush for their storage
+HostVec<TriRun> gRuns;
+uint32_t gInstTriangles = 0;  // what the queued batches may draw, for the queue's bound
+bool gInstOpen = false;       // between GXHostBeginInstances and the instanced call
+
+constexpr uint32_t kInstancesPerJob = 64;
+
+// A 3 x 4 product a * b, b's fourth row taken as (0, 0, 0, 1).
+void Mul34(const float (*a)[4], const float (*b)[4], float (*out)[4]) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+    out[r][3] += a[r][3];
+  }
+}
+
+void ExpandJob(void*, int index) {
+  const InstJob& job = gJobs[static_cast<uint32_t>(index)];
+  const InstBatch& b = gBatches[job.batch];
+  HostVec<Tri>& out = gJobTris[static_cast<uint32_t>(index)];
+  out.Clear();
+  out.Reserve(job.count * b.triCount);
+  const RawVertex* verts = gInstVerts.data + b.firstVert;
+  const uint32_t* idx = gInstIdx.data + b.firstIdx;
+  // Off the stack: a console thread's stack may be small.
+  static thread_local CVert cv[kMaxInstanceVerts];
+  static thread_local SVert sv[kMaxInstanceVerts];
+  static thread_local uint8_t codes[kMaxInstanceVerts];
+  // The normal matrix matters only to lit channels and to coordinates generated from normals.
+  bool needNormal = false;
+  for (int ch = 0; ch < 2 && ch < b.vs.numChans; ++ch)
+    needNormal = needNormal || b.vs.chan[ch].enable || b.vs.chan[ch + 2].enable;
+  for (int t = 0; t < b.vs.numTexGens; ++t)
+    needNormal = needNormal || b.vs.texGen[t].src == GX_TG_NRM || b.vs.texGen[t].src == GX_TG_BINRM ||
+                 b.vs.texGen[t].src == GX_TG_TANGENT;
+  for (uint32_t i = job.first; i < job.first + job.count; ++i) {
+    const GXHostInstance& inst = gInstances[b.firstInst + i];
+    float pm[3][4];
+    Mul34(b.pos, inst.mtx, pm);
+    float nm[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (needNormal) {
+      Mtx x;
+      if (PSMTXInvXpose(inst.mtx, x) == 0) PSMTXIdentity(x);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          nm[r][c] = b.nrm[r][0] * x[0][c] + b.nrm[r][1] * x[1][c] + b.nrm[r][2] * x[2][c];
+    }
+    const float colour[4] = {
+        static_cast<float>(inst.color >> 24), static_cast<float>((inst.color >> 16) & 255),
+        static_cast<float>((inst.color >> 8) & 255), static_cast<float>(inst.color & 255)};
+    for (uint32_t k = 0; k < b.vertCount; ++k) {
+      TransformVertexWith(b.vs, verts[k], pm, nm, &cv[k], colour);
+      codes[k] = static_cast<uint8_t>(Outcode(cv[k]));
+      if (codes[k] == 0) ToScreenWith(b.vs, cv[k], &sv[k]);
+    }
+    auto put = [&](const SVert& x, const SVert& y, const SVert& z) {
+      if (!Drawable(x, y, z)) return;
+      if (out.size == out.cap) out.Reserve(out.size + 1);
+      Tri& t = out.data[out.size++];
+      t.v[0] = x, t.v[1] = y, t.v[2] = z;
+      t.state = b.state;
+    };
+    for (uint32_t t = 0; t < b.triCount; ++t) {
+      const uint32_t i0 = idx[3 * t], i1 = idx[3 * t + 1], i2 = idx[3 * t + 2];
+      if ((codes[i0] | codes[i1] | codes[i2]) != 0) {
+        EmitTriangleWith(b.vs, cv[i0], cv[i1], cv[i2], put);
+      } else if (!CulledBy(b.vs.cull, sv[i0], sv[i1], sv[i2])) {
+        put(sv[i0], sv[i1], sv[i2]);
+      }
+    }
+  }
+}
+
+// Reads the triangle primitives of a display list into the batch's vertices and triples; false when the
+// list is damaged or holds more vertices than an instance may.
+bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
+  uint32_t at = 0;
+  while (at < size) {
+    const uint8_t op = p[at++];
+    if (op >= 0x80 && op < 0xC0) {
+      if (size - at < 2) return false;
+      const uint16_t count = host::ByteReader(p + at, 2).U16BE();
+      at += 2;
+      const uint32_t fmt = op & 7, type = op & 0xF8;
+      const uint32_t vsize = VertexSize(fmt);
+      if (static_cast<uint64_t>(vsize) * count > size - at) return false;
+      const bool triangles = type == GX_QUADS || type == 0x88 || type == GX_TRIANGLES ||
+                             type == GX_TRIANGLESTRIP || type == GX_TRIANGLEFAN;
+      if (triangles && count > 0) {
+        if (b->vertCount + count > kMaxInstanceVerts) return false;
+        Layout layout;
+        MakeLayout(fmt, &layout);
+        const uint32_t base = b->vertCount;
+        for (uint32_t i = 0; i < count; ++i) {
+          RawVertex v;
+          FetchVertex(layout, p + at + static_cast<size_t>(i) * vsize, &v);
+          gInstVerts.Push(v);
+        }
+        b->vertCount += count;
+        auto tri = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+          gInstIdx.Push(base + i0), gInstIdx.Push(base + i1), gInstIdx.Push(base + i2);
+          ++b->triCount;
+        };
+        switch (type) {
+          case GX_QUADS:
+          case 0x88:
+            for (uint32_t i = 0; i + 3 < count; i += 4) tri(i, i + 1, i + 2), tri(i, i + 2, i + 3);
+            break;
+          case GX_TRIANGLES:
+            for (uint32_t i = 0; i + 2 < count; i += 3) tri(i, i + 1, i + 2);
+            break;
+          case GX_TRIANGLESTRIP:
+            for (uint32_t i = 2; i < count; ++i) (i & 1) == 0 ? tri(i - 2, i - 1, i) : tri(i - 1, i - 2, i);
+            break;
+          default:
+            for (uint32_t i = 2; i < count; ++i) tri(0, i - 1, i);
+            break;
+        }
+      }
+      at += vsize * count;
+      continue;
+    }
+    uint32_t skip = 0;
+    switch (op) {
+      case 0x00:
+      case 0x48:
+        break;
+      case 0x08:
+        skip = 5;
+        break;
+      case 0x10:
+        if (size - at < 4) return false;
+        skip = 4 + 4 * ((host::ByteReader(p + at, 4).U32BE() >> 16) + 1);
+        break;
+      case 0x20:
+      case 0x28:
+      case 0x30:
+      case 0x38:
+      case 0x61:
+        skip = 4;
+        break;
+      case 0x40:
+        skip = 8;
+        break;
+      default:
+        return false;
+    }
+    if (size - at < skip) return false;
+    at += skip;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace raster {
+
+uint32_t QueuedInstanceTriangles() { return gInstTriangles; }
+
+const TriRun* ExpandInstances(uint32_t* runCount) {
+  *runCount = 0;
+  if (gBatches.size == 0) return nullptr;
+  gJobs.Clear();
+  for (uint32_t b = 0; b < gBatches.size; ++b) {
+    InstBatch& batch = gBatches[b];
+    batch.firstJob = gJobs.size;
+    for (uint32_t i = 0; i < batch.instCount; i += kInstancesPerJob)
+      gJobs.Push(
+          InstJob{b, i, batch.instCount - i < kInstancesPerJob ? batch.instCount - i : kInstancesPerJob});
+    batch.jobCount = gJobs.size - batch.firstJob;
+  }
+  while (gJobTris.size < gJobs.size) gJobTris.Push(HostVec<Tri>{});
+  ParallelFor(static_cast<int>(gJobs.size), ExpandJob, nullptr);
+  gRuns.Clear();
+  for (uint32_t b = 0; b < gBatches.size; ++b)
+    for (uint32_t j = 0; j < gBatches[b].jobCount; ++j) {
+      const HostVec<Tri>& tris = gJobTris[gBatches[b].firstJob + j];
+      if (tris.size != 0) gRuns.Push(TriRun{gBatches[b].at, tris.data, tris.size});
+    }
+  *runCount = gRuns.size;
+  return gRuns.data;
+}
+
+void DropInstances() {
+  gBatches.Clear();
+  gInstVerts.Clear();
+  gInstIdx.Clear();
+  gInstances.Clear();
+  gRuns.Clear();
+  gInstTriangles = 0;
+}
+
+}  // namespace raster
+
 }  // namespace gxhost
+
+using gxhost::raster::gTris;
+using gxhost::raster::kMaxQueuedTriangles;
+
+GXHostInstance* GXHostBeginInstances(uint32_t count) {
+  if (count == 0) return nullptr;
+  Lock().lock();                   // released by the instanced call: the caller fills the instances under it
+  if (gInstOpen) Lock().unlock();  // an earlier begin without its call: its room is reused
+  gInstOpen = true;
+  gInstances.Reserve(gInstances.size + count);
+  return gInstances.data + gInstances.size;
+}
+
+void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count) {
+  // Another thread waits here until the caller that began the draw has ended it.
+  Guard lock(Lock());
+  if (!gInstOpen) return;
+  gInstOpen = false;
+  GX_TRACE("GXHostCallDisplayListInstanced %u %u", size, count);
+  if (list != nullptr && count != 0 && count <= gInstances.cap - gInstances.size) {
+    InstBatch b;
+    b.firstVert = gInstVerts.size, b.vertCount = 0;
+    b.firstIdx = gInstIdx.size, b.triCount = 0;
+    if (!ReadInstancedList(static_cast<const uint8_t*>(list), size, &b) || b.triCount == 0) {
+      gInstVerts.size = b.firstVert;
+      gInstIdx.size = b.firstIdx;
+    } else {
+      // The queue is drawn early when it grows long, as for single triangles.
+      const uint64_t more = static_cast<uint64_t>(count) * b.triCount;
+      if (gTris.size + gInstTriangles + more >= kMaxQueuedTriangles && gBatches.size != 0) {
+        // The batch's vertices stay: they are read past the flush, which keeps only its own.
+        RawVertex* keep = static_cast<RawVertex*>(HostAlloc(sizeof(RawVertex) * b.vertCount));
+        uint32_t* keepIdx = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * 3 * b.triCount));
+        GXHostInstance* keepInst = static_cast<GXHostInstance*>(HostAlloc(sizeof(GXHostInstance) * count));
+        std::memcpy(keep, gInstVerts.data + b.firstVert, sizeof(RawVertex) * b.vertCount);
+        std::memcpy(keepIdx, gInstIdx.data + b.firstIdx, sizeof(uint32_t) * 3 * b.triCount);
+        std::memcpy(keepInst, gInstances.data + gInstances.size, sizeof(GXHostInstance) * count);
+        gInstVerts.size = b.firstVert, gInstIdx.size = b.firstIdx;
+        FlushRaster();
+        gInstVerts.Reserve(b.vertCount), gInstIdx.Reserve(3 * b.triCount), gInstances.Reserve(count);
+        b.firstVert = 0, b.firstIdx = 0;
+        std::memcpy(gInstVerts.data, keep, sizeof(RawVertex) * b.vertCount);
+        std::memcpy(gInstIdx.data, keepIdx, sizeof(uint32_t) * 3 * b.triCount);
+        std::memcpy(gInstances.data, keepInst, sizeof(GXHostInstance) * count);
+        gInstVerts.size = b.vertCount, gInstIdx.size = 3 * b.triCount;
+        HostFree(keep), HostFree(keepIdx), HostFree(keepInst);
+      }
+      b.at = gTris.size;
+      b.state = CurrentPixelState();
+      std::memcpy(b.vs.posMtx, g.posMtx, sizeof b.vs.posMtx);
+      std::memcpy(b.vs.postMtx, g.postMtx, sizeof b.vs.postMtx);
+      std::memcpy(b.vs.proj, g.proj, sizeof b.vs.proj);
+      b.vs.projType = g.projType;
+      std::memcpy(b.vs.viewport, g.viewport, sizeof b.vs.viewport);
+      b.vs.zScale = g.zScale, b.vs.zOffset = g.zOffset, b.vs.cull = g.cull;
+      b.vs.numChans = g.numChans, b.vs.numTexGens = g.numTexGens;
+      std::memcpy(b.vs.chan, g.chan, sizeof b.vs.chan);
+      std::memcpy(b.vs.amb, g.amb, sizeof b.vs.amb);
+      std::memcpy(b.vs.mat, g.mat, sizeof b.vs.mat);
+      std::memcpy(b.vs.lights, g.lights, sizeof b.vs.lights);
+      std::memcpy(b.vs.texGen, g.texGen, sizeof b.vs.texGen);
+      const uint32_t m = g.currentMtx < 64 ? g.currentMtx : 0;
+      std::memcpy(b.pos, g.posMtx[m], sizeof b.pos);
+      const uint32_t n = m < 30 ? m : 0;
+      std::memcpy(b.nrm, g.nrmMtx[n], sizeof b.nrm);
+      b.firstInst = gInstances.size, b.instCount = count;
+      b.firstJob = b.jobCount = 0;
+      gInstances.size += count;
+      gInstTriangles += static_cast<uint32_t>(more);
+      gBatches.Push(b);
+    }
+  }
+  Lock().unlock();
+}
 
 // ---- Immediate primitives ------------------------------------------------------------------------------
 

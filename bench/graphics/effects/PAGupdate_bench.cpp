@@ -1,7 +1,9 @@
 // One displayed frame of a full particle pool: every particle moved one 1/60 s step under gravity and
 // friction, those whose life ended replaced by emission, against a plain structure-of-arrays loop doing
 // the same integration and the same respawns. Twenty slots of 500 particles fill the pool's 10,240
-// places (a slot holds at most 500, in blocks of 16).
+// places (a slot holds at most 500, in blocks of 16). Then the same pool drawn as screen-facing quads
+// through the GX device, the frame waited for until the rasteriser's workers have drawn it (goal: under
+// 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,9 +13,20 @@
 
 #include "engine/base/MATH.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/base/LOAread.h"
+#include "engine/base/Timer.h"
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
+#include "graphics/display/SOFT.h"
+#include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXshell_testing.h"
+#include "graphics/gx/GXInterface.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATstruct.h"
+#include "platform/gx/gx.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi_testing.h"
 #include "graphics/effects/PAGstruct.h"
 #include "tools/particlewriter.h"
 
@@ -125,5 +138,69 @@ void BM_PlainArraysFrame(benchmark::State& state) {
   state.counters["particles"] = n;
 }
 BENCHMARK(BM_PlainArraysFrame)->Unit(benchmark::kMicrosecond);
+
+// The GX device with its display frame memory in an arena of its own, emptied at each frame's start
+// (the benchmark has no second memory bank to take it from).
+class ArenaGX : public GXInterface {
+ public:
+  std::vector<uint8_t> arena = std::vector<uint8_t>(8u << 20);
+  size_t used = 0;
+  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
+    const auto base = reinterpret_cast<uintptr_t>(arena.data());
+    const uintptr_t at = (base + used + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    if (at + size > base + arena.size()) return nullptr;
+    used = at + size - base;
+    return reinterpret_cast<void*>(at);
+  }
+};
+
+void BM_ParticleQuadsDrawnGX(benchmark::State& state) {
+  // The pool run until it is full, as in the update's benchmark.
+  Scene scene;
+  while (scene.Alive() < kSlots * kPerSlot * 99 / 100) scene.Frame();
+  OSInit();
+  VIHostUseManualRetrace(true);
+  LOA_SetIsSwapperActive(1);
+  GRO_Struct_InitInterfaces();
+  GEO_Init();
+  MAT_Init();
+  GXI_ComputeXFBSize();
+  GFX_SetShellHooks(&gfx_testing::kShell);
+  {
+    ArenaGX d;
+    CTimeManager time;
+    CTimeManager::sm_pInstance = &time;
+    d.st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+    d.st_Camera.f_FieldOfVision = 1.5707964f;
+    d.st_Camera.f_NearPlane = 1.0f, d.st_Camera.f_FarPlane = 1000.0f, d.st_Camera.f_YoverX = 1.0f;
+    d.st_Camera.f_ViewportWidth = d.st_Camera.f_ViewportHeight = d.st_Camera.f_ViewportRatio = 1.0f;
+    d.st_ScreenFormat = {4, 1.0f, 0.75f, 2};
+    d.l_Width = 640, d.l_Height = 448;
+    MATH_SetIdentityMatrix(&d.st_Camera.st_Matrix);
+    SOFT_l_MatrixStack_Init(&d.st_MatrixStack);
+    d.ul_DrawMask = d.ul_DefaultDrawMask;
+    // The pool around the emitter, seen from 12 units back: world to camera moves it 12 ahead.
+    MATH_tdst_Matrix_ view;
+    MATH_SetIdentityMatrix(&view);
+    view.T = {0.0f, 0.0f, 12.0f};
+    view.lType |= MATH_Ci_Translation;
+    GFX_NeedGeomEx(4, 4, 1, 2, 1);
+    for (auto _ : state) {
+      d.used = 0;
+      d.BeforeDisplay();
+      SOFT_MatrixStack_Reset(&d.st_MatrixStack, &view);
+      d.st_Camera.pst_ObjectToCameraMatrix = d.st_MatrixStack.pst_CurrentMatrix;
+      PAG_Render2DParticles(&scene.object);
+      GXDrawDone();
+    }
+    state.counters["particles"] = scene.Alive();
+    state.counters["arena_bytes"] = static_cast<double>(d.used);
+    GFX_End();
+    CTimeManager::sm_pInstance = nullptr;
+    GDInterface::pst_Instance = nullptr;
+  }
+  GFX_SetShellHooks(nullptr);
+}
+BENCHMARK(BM_ParticleQuadsDrawnGX)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -4,11 +4,13 @@
 // the cache warm: culling, level choice, cache lookups and the per-blade draw calls, on a display that
 // records nothing, so that it counts the main thread alone. BM_GrassRingFrameGX draws the same frame of
 // thin triangle blades through the GX device and waits for the rasteriser: its CPU time is the main
-// thread's, its wall time adds the rasteriser's workers.
+// thread's (the render call, counted alone as render_us, and its share of the flush), its wall time adds
+// the rasteriser's workers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@
 #include "tools/meshwriter/meshwriter.h"
 
 namespace {
+
+int64_t ThreadCpuNs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 struct Ring {
   GRA_tdst_GrassField* field = nullptr;
@@ -211,14 +219,20 @@ void BM_GrassRingFrameGX(benchmark::State& state) {
       placement.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
       d->st_Camera.st_Matrix.T = {0.0f, -18.0f, 3.0f};
       d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+      int64_t renderNs = 0;
       for (auto _ : state) {
         time.m_RealTimeUs += 16667;
         time.m_GameTimeUs += 16667;
+        const int64_t before = ThreadCpuNs();
         SOFT_MatrixStack_Reset(&d->st_MatrixStack, &placement);
         GRA_GrassField_BeforeDraw();
         GRA_GrassField_Render(&ring.object);
+        renderNs += ThreadCpuNs() - before;
         GXDrawDone();
       }
+      // The main thread's CPU in the render call alone, before the flush that draws it.
+      state.counters["render_us"] =
+          benchmark::Counter(static_cast<double>(renderNs) * 1e-3, benchmark::Counter::kAvgIterations);
     }
   }
   _MEM_Free(plain);

@@ -1,6 +1,7 @@
 // Runs a mutated display list through the host GX and draws it. The first four bytes choose the vertex
 // description: per attribute (position, normal, colour 0, texture 0) none, direct, 8- or 16-bit index;
-// then the component types. Indexed attributes read a small bounded array.
+// then the component types. Indexed attributes read a small bounded array. The list is drawn once, then
+// as three instanced copies.
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GXSetCullMode(GX_CULL_NONE);
   GXSetViewport(0, 0, 640, 480, 0, 1);
   GXCallDisplayList(data + 4, static_cast<uint32_t>(size - 4));
+  // The same list drawn as three copies, turned and moved apart.
+  if (GXHostInstance* copies = GXHostBeginInstances(3)) {
+    for (uint32_t i = 0; i < 3; ++i) {
+      const float k = static_cast<float>(i);
+      const float m[3][4] = {{1, k, 0, 10 * k}, {-k, 1, 0, 5 * k}, {0, 0, 1 + k, 0}};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) copies[i].mtx[r][c] = m[r][c];
+      copies[i].color = 0x80FF40FFu + i;
+    }
+    GXHostCallDisplayListInstanced(data + 4, static_cast<uint32_t>(size - 4), 3);
+  }
   GXDrawDone();
   return 0;
 }

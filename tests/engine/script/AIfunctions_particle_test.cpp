@@ -120,7 +120,7 @@ TEST_F(ParticleFamilyTest, TheTransitionReplacesSortedEffect1023OfTheCurrentWorl
   WOR_gpst_CurrentWorld = &world;
   AI_EvalFunc_GFXCreateTransition_C(0x00112233, 0.5f, 1.0f, 0.25f);  // colour, fade-in, hold, fade-out
   AI_EvalFunc_GFXCreateTransition_C(0x00445566, 0.5f, 2.0f, 0.25f);
-  GFX_tdst_List_* n = world.apst_GFXList[0];
+  GFX_tdst_List_* n = world.apst_GFXList[1];
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->next, nullptr);
   EXPECT_EQ(n->id, 1023);
@@ -134,15 +134,17 @@ TEST_F(ParticleFamilyTest, TheTransitionReplacesSortedEffect1023OfTheCurrentWorl
   // Effects named by id in their list: the sorted effect dies, an automatic id finds nothing.
   EXPECT_EQ(AI_EvalFunc_GFXAddSorted_C(nullptr, 25, 7), 7);
   AI_EvalFunc_GFXSeti_C(nullptr, 7, 25100, 9);
-  EXPECT_EQ(static_cast<const GFX_tdst_TransitionFade_*>(GFX_pst_FindById(&world.apst_GFXList[0], 7)->data)
+  EXPECT_EQ(static_cast<const GFX_tdst_TransitionFade_*>(GFX_pst_FindById(&world.apst_GFXList[1], 7)->data)
                 ->ul_Color,
             9u);
   AI_EvalFunc_GFXDel_C(nullptr, 1500);
   AI_EvalFunc_GFXDel_C(nullptr, 1023);
-  ASSERT_NE(world.apst_GFXList[0], nullptr);
-  EXPECT_EQ(world.apst_GFXList[0]->id, 7);
-  EXPECT_EQ(world.apst_GFXList[0]->next, nullptr);
-  GFX_Free(&world.apst_GFXList[0], 0);
+  ASSERT_NE(world.apst_GFXList[1], nullptr);
+  EXPECT_EQ(world.apst_GFXList[1]->id, 7);
+  EXPECT_EQ(world.apst_GFXList[1]->next, nullptr);
+  EXPECT_EQ(world.apst_GFXList[0], nullptr) << "the automatic list stays empty";
+  EXPECT_EQ(world.apst_GFXList[2], nullptr);
+  GFX_Free(&world.apst_GFXList[1], 0);
   WOR_gpst_CurrentWorld = nullptr;
 }
 

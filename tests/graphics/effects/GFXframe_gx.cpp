@@ -1,8 +1,10 @@
-// Effects drawn through the real GX device: a bar gauge, a ripple wave and a spark streak fill the shared
-// scratch geometry, the effect list's screen pass draws it as the world render does, and the embedded frame
-// buffer shows their pixels in their colours where they must be and nothing where they must not.
+// Effects drawn through the real GX device: a bar gauge, a ripple wave, a spark streak and the screen
+// fades fill the shared scratch geometry (or draw their rectangle), the effect list's screen pass draws
+// them as the world render does, and the embedded frame buffer shows their pixels in their colours where
+// they must be and nothing where they must not.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "graphics/display/SOFT.h"
@@ -10,6 +12,7 @@
 #include "graphics/effects/GFXripple.h"
 #include "graphics/effects/GFXspark.h"
 #include "tests/graphics/effects/effect_family.h"
+#include "tests/graphics/effects/frame_gx.h"
 #include "tests/graphics/gx_device_fixture.h"
 
 namespace {
@@ -22,6 +25,8 @@ class EffectFrameTest : public gx_test::KitDrawTest<> {
   void SetUp() override {
     gx_test::KitDrawTest<>::SetUp();
     if (HasFatalFailure()) return;
+    DeleteDevice();
+    device_ = new fx_test::FrameGX;
     MATH_InitModule();
     GFX_SetShellHooks(&fx_test::kShell);
     fx_test::g_engineRunning = 1;
@@ -60,6 +65,11 @@ class EffectFrameTest : public gx_test::KitDrawTest<> {
     GFX_Render(&list_, 1);
     device_->ul_RenderMode &= ~0x800u;
     return gx_test::ReadEfb();
+  }
+  static bool Is(uint32_t c, uint32_t rgb) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>(Channel(c, shift)) - static_cast<int>(Channel(rgb, shift))) > 2) return false;
+    return true;
   }
   static uint32_t At(const std::vector<uint32_t>& efb, int x, int y) {
     return efb[static_cast<size_t>(y) * kEfbWidth + x] & 0xFFFFFFu;
@@ -140,6 +150,31 @@ TEST_F(EffectFrameTest, ASparkStreaksAwayFromItsOwnerInItsColour) {
     }
   EXPECT_GT(red, 20);
   EXPECT_EQ(elsewhere, 0);
+}
+
+// Screen effects of one colour: where the colour must show and where the frame must stay black. Colour
+// words are read with red in the low byte; green is green either way.
+constexpr int32_t kGreen = static_cast<int32_t>(0xFF00FF00u);
+
+TEST_F(EffectFrameTest, AFadeWithoutDurationsCoversTheScreenInItsFirstColour) {
+  ASSERT_NE(Add(11), nullptr);
+  GFX_Seti(list_, 1, 11100, kGreen);
+  const std::vector<uint32_t> efb = Frame(0.02f);
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{637, 445}, std::pair{320, 224}})
+    EXPECT_TRUE(Is(At(efb, x, y), 0x00FF00)) << x << "," << y;
+}
+
+TEST_F(EffectFrameTest, ABorderFadeInFractionsCoversTheBandAroundTheMiddleHalf) {
+  ASSERT_NE(Add(14), nullptr);
+  GFX_Seti(list_, 1, 14100, 0x3);
+  GFX_Setf(list_, 1, 14000, 0.5f);
+  GFX_Setf(list_, 1, 14001, 0.5f);
+  GFX_Seti(list_, 1, 14101, kGreen);
+  const std::vector<uint32_t> efb = Frame(0.02f);
+  for (const auto& [x, y] : {std::pair{20, 20}, std::pair{620, 430}, std::pair{100, 224}, std::pair{320, 40}})
+    EXPECT_TRUE(Is(At(efb, x, y), 0x00FF00)) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{320, 224}, std::pair{200, 150}, std::pair{440, 300}})
+    EXPECT_EQ(At(efb, x, y), 0u) << x << "," << y;
 }
 
 }  // namespace

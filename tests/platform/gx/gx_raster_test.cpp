@@ -1,6 +1,6 @@
 // The host GX's rasteriser: coverage, culling, clipping, depth, perspective, the TEV, alpha test,
 // blending, logic ops, the EFB format, lighting, fog, indirect offsets, vertex arrays and display
-// lists, and that the tiled parallel drawing equals drawing on one thread.
+// lists and their instanced draws, and that the tiled parallel drawing equals drawing on one thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -549,6 +549,71 @@ TEST(GXRaster, DisplayListsDrawAsImmediatePrimitivesAndStopAtDamage) {
   EXPECT_EQ(Peek(150, 130), Argb(255, 0, 0, 0));
   const uint8_t junk[] = {0x00, 0x61, 1, 2, 3, 4, 0x7F, 0x90, 0, 3};
   GXCallDisplayList(junk, sizeof junk);
+  EXPECT_EQ(GXHostPendingTriangles(), 0u);
+}
+
+TEST(GXRaster, InstancedListsDrawAsTheirCopiesOneByOneInQueueOrder) {
+  // A thin blade, its colour given per copy; 60 copies turned, moved and overlapping, between a quad
+  // queued before and one after, which covers some of them.
+  alignas(32) static uint8_t list[256];
+  gxtest::Setup2D();
+  GXBeginDisplayList(list, sizeof list);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+  gxtest::Emit({-4, 0, 0, 0x000000FF, 0, 0}, false);
+  gxtest::Emit({4, 0, 0, 0x000000FF, 0, 0}, false);
+  gxtest::Emit({0, -60, 0, 0x000000FF, 0, 0}, false);
+  GXEnd();
+  const uint32_t size = GXEndDisplayList();
+  ASSERT_GT(size, 0u);
+  std::vector<GXHostInstance> copies(60);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const float a = 0.05f * static_cast<float>(i), k = 1.0f + 0.01f * static_cast<float>(i);
+    const float m[3][4] = {{k * std::cos(a), -std::sin(a), 0, 20.0f + 9.0f * static_cast<float>(i)},
+                           {k * std::sin(a), std::cos(a), 0, 300.0f - 2.0f * static_cast<float>(i)},
+                           {0, 0, 1, 0}};
+    std::copy(&m[0][0], &m[0][0] + 12, &copies[i].mtx[0][0]);
+    copies[i].color = (static_cast<uint32_t>(40 + 3 * i) << 24) | (static_cast<uint32_t>(250 - 4 * i) << 16) |
+                      (static_cast<uint32_t>(i * 7 % 256) << 8) | 0xFF;
+  }
+  Mtx shifted;
+  PSMTXTrans(shifted, 0, 40, 0);
+  auto after = [&] {
+    // Later state changes leave the queued copies as they were drawn.
+    GXLoadPosMtxImm(shifted, GX_PNMTX0);
+    Quad(100, 200, 300, 260, 0x2040E0FF);
+  };
+
+  gxtest::Setup2D();
+  Quad(0, 240, 640, 300, 0x808080FF);
+  for (const GXHostInstance& c : copies) {
+    GXLoadPosMtxImm(c.mtx, GX_PNMTX0);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({-4, 0, 0, c.color, 0, 0}, false);
+    gxtest::Emit({4, 0, 0, c.color, 0, 0}, false);
+    gxtest::Emit({0, -60, 0, c.color, 0, 0}, false);
+    GXEnd();
+  }
+  after();
+  const std::vector<uint32_t> oneByOne = gxtest::Efb();
+
+  gxtest::Setup2D();
+  Quad(0, 240, 640, 300, 0x808080FF);
+  GXHostInstance* room = GXHostBeginInstances(static_cast<uint32_t>(copies.size()));
+  ASSERT_NE(room, nullptr);
+  std::copy(copies.begin(), copies.end(), room);
+  GXHostCallDisplayListInstanced(list, size, static_cast<uint32_t>(copies.size()));
+  EXPECT_EQ(GXHostPendingTriangles(), 2u + copies.size());
+  after();
+  EXPECT_EQ(gxtest::Efb(), oneByOne);
+  EXPECT_EQ(Peek(200, 270), Argb(255, 0x20, 0x40, 0xE0));  // the later quad, moved, over the copies
+
+  // A damaged list, or copies asked for and never drawn, queue nothing.
+  gxtest::Setup2D();
+  const uint8_t junk[] = {0x00, 0x61, 1, 2, 3, 4, 0x7F, 0x90, 0, 3};
+  GXHostBeginInstances(4);
+  GXHostCallDisplayListInstanced(junk, sizeof junk, 4);
+  GXHostBeginInstances(4);
+  GXHostCallDisplayListInstanced(list, size, 0);
   EXPECT_EQ(GXHostPendingTriangles(), 0u);
 }
 
