@@ -5,7 +5,7 @@
 namespace demo {
 
 namespace {
-constexpr uint32_t kAmbianceZone = 0x3D000560;
+constexpr uint32_t kAmbianceZone = 0x3D00C570;
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000;
 constexpr uint16_t kColorize = 0x20;
 }  // namespace

@@ -12,8 +12,8 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kGlowGenerator = 0x3D000560, kGlowMaterial = 0x3D000561, kGlowTexture = 0x3D000562;
-constexpr uint32_t kGlow = 0x3D000563;
+constexpr uint32_t kGlowGenerator = 0x3D00C560, kGlowMaterial = 0x3D00C561, kGlowTexture = 0x3D00C562;
+constexpr uint32_t kGlow = 0x3D00C563;
 constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
 
 // A soft point, white at the centre, black (adding nothing) beyond.

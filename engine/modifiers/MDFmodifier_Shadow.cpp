@@ -373,9 +373,11 @@ void MDF_Shadow::RefreshShadow() {
   if (d->l_Width > 0 && d->l_Height > 0)
     CAM_ResizeViewport(&c, static_cast<float>(MDF_Cul_Shadow_TextureSize) / static_cast<float>(d->l_Width),
                        static_cast<float>(MDF_Cul_Shadow_TextureSize) / static_cast<float>(d->l_Height));
-  MATH_tdst_Matrix_ m = *pst_Projector->pst_GlobalMatrix;
-  MATH_ScaleVector(&m.J, &m.J, -1.0f);
-  CAM_SetCameraMatrix(&c, &m);
+  // Host: the console's camera looked along its matrix's y row, so the projector's matrix went in with
+  // that row negated; this display's cameras look along z, and CAM_SetCameraMatrix already turns an
+  // object's sight (its -J, straight down for the projector) into the camera's z, so the projector's
+  // matrix goes in as it is and the camera looks down onto the owner.
+  CAM_SetCameraMatrix(&c, pst_Projector->pst_GlobalMatrix);
   d->SetProjectionMatrix(&c);
   CAM_Inverse(&c);
   SOFT_MatrixStack_Reset(&d->st_MatrixStack, &c.st_InverseMatrix);

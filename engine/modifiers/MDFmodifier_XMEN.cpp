@@ -337,7 +337,10 @@ void GAO_ModifierXMEN_DRAW(MDF_XMEN* m, bool) {
       m->pst_GO == nullptr)
     return;
   GDInterface* d = GDInterface::GetCurrent();
-  if (d != nullptr) d->pst_CurrentObject = nullptr;
+  if (d != nullptr) {
+    d->pst_CurrentObject = nullptr;
+    d->ul_TrailSwitch = 1;
+  }
   const uint32_t n = m->ul_NbSamples();
   const uint32_t flags = m->ul_XmenFlags;
 
@@ -455,6 +458,7 @@ void GAO_ModifierXMEN_DRAW(MDF_XMEN* m, bool) {
   if (d != nullptr) {
     SOFT_MatrixStack_Reset(&d->st_MatrixStack, &d->st_Camera.st_InverseMatrix);
     d->st_Camera.pst_ObjectToCameraMatrix = d->st_MatrixStack.pst_CurrentMatrix;
+    d->ul_TrailSwitch = 0;
   }
 }
 

@@ -239,6 +239,11 @@ class GDInterface {
   // ---- Engine-side state ----
   uint32_t ul_UseVertexColors = 0;
   uint32_t ul_UseConstantColor = 0;
+  // The local alpha of the material level being drawn, which the renderer's texture environment takes as
+  // its constant alpha while the level has flag 0x400; the material draw sets it before the blending.
+  uint8_t uc_LocalAlpha = 0;
+  // The renderer's trail switch: 1 while the trails draw, read where the renderer sets up colour generation.
+  uint32_t ul_TrailSwitch = 0;
   uint32_t ul_UVSet = 0;
   void* pst_ProjectorGraphicObject = nullptr;
   OBJ_tdst_GameObject_* pst_ProjectorObject = nullptr;

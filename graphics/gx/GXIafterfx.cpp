@@ -33,6 +33,8 @@ uint32_t W = 640, H = 448;
 GXTexObj g_KeptFrame;
 uint8_t* g_KeptMemory = nullptr;
 float g_SavedProjection[7];
+// The constant-alpha setting of the 3D draw, set aside while the screen-space pass draws.
+uint32_t g_SavedConstantAlphaFlag = 0;
 GXColor g_Grey = {128, 128, 128, 32};
 const GXColor kWhite = {255, 255, 255, 255};
 
@@ -325,6 +327,8 @@ uint8_t* GetPtrPixel(uint8_t* pixels, uint32_t width, uint32_t, uint32_t x, uint
 
 void GXI_PreBefore2D() {
   GXI_Swap();
+  g_SavedConstantAlphaFlag = GXI_gul_ConstantAlphaFlag;
+  GXI_gul_ConstantAlphaFlag = 0;
   GXI_set_fog(false);
   for (uint32_t i = 0; i < 8; ++i) GX_GXSetTevSwapMode(i, GX_TEV_SWAP0, GX_TEV_SWAP0);
   GX_GXSetColorUpdate(GX_TRUE);
@@ -339,6 +343,7 @@ void GXI_PreBefore2D() {
 void GXI_PostBefore2D() {
   GX_GXSetAlphaUpdate(GX_FALSE);
   for (uint32_t i = 0; i < 8; ++i) GX_GXSetTevSwapMode(i, GX_TEV_SWAP2, GX_TEV_SWAP0);
+  GXI_gul_ConstantAlphaFlag = g_SavedConstantAlphaFlag;
   GXSetProjectionv(g_SavedProjection);
 }
 

@@ -152,6 +152,8 @@ void GXI_prepare_to_draw_material(GXInterface* device, uint32_t source) {
 }
 
 void GXI_set_color_generation_parameters(bool vertexColour, bool textured) {
+  const GDInterface* display = GDInterface::pst_Instance;
+  if (textured && display != nullptr && display->ul_TrailSwitch != 0) vertexColour = false;
   GX_GXSetNumChans(textured && !vertexColour ? 0 : 1);
   GX_GXSetNumTexGens(textured ? 1 : 0);
   const uint32_t chan = textured && !vertexColour ? GX_COLOR_NULL : GX_COLOR0A0;

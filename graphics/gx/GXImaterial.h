@@ -32,6 +32,9 @@ void GXI_SetTextureBlending(GXInterface* device, uintptr_t texture, uint32_t fla
 int32_t GXI_RS_UseTexture(int32_t index);
 // Channel 0 lit by the device's lights when lighting is on, else unlit from `source` (GX_SRC_REG/VTX).
 void GXI_prepare_to_draw_material(GXInterface* device, uint32_t source);
+// While the display's trail switch is on, a textured draw takes its colour and alpha from the texture
+// alone: the trails' ribbons carry neither colours nor normals, so vertex colours and lighting have
+// nothing to give them.
 void GXI_set_color_generation_parameters(bool vertexColour, bool textured);
 void GXI_set_fog(bool on);
 

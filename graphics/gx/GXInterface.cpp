@@ -9,6 +9,7 @@
 #include "framework/memallocdl283.h"
 #include "graphics/display/GDIrectangle.h"
 #include "graphics/display/GRO.h"
+#include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXIrequest.h"
 #include "graphics/gx/GXItexture.h"
@@ -363,6 +364,8 @@ uint32_t GXInterface::Request(uint32_t kind, uintptr_t data) {
 }
 
 void GXInterface::SetTextureBlending(uint32_t texture, uint32_t flags, uint32_t extra, int32_t custom) {
+  // The material's local alpha is the constant alpha of the levels that ask for it (flag 0x400).
+  if ((flags & GXI_Cul_ConstantAlpha) != 0) GXI_guc_ConstantAlpha = uc_LocalAlpha;
   GXI_SetTextureBlending(this, texture, flags, extra, custom != 0);
 }
 

@@ -36,7 +36,9 @@ void ToDevice(GDInterface* d) {
 }
 
 void OpSetTextureBlending(GDInterface* d, int32_t texture, uint32_t flags, uint32_t extended, uint32_t custom) {
-  if (d != nullptr) d->SetTextureBlending(static_cast<uint32_t>(texture), flags, extended, custom != 0 ? 1 : 0);
+  if (d == nullptr) return;
+  d->uc_LocalAlpha = MAT_gst_DrawState.uc_LocalAlpha;
+  d->SetTextureBlending(static_cast<uint32_t>(texture), flags, extended, custom != 0 ? 1 : 0);
 }
 void OpSetTexGen(GDInterface* d, uint32_t source, const MATH_tdst_Matrix_* matrix) {
   if (d == nullptr) return;

@@ -103,13 +103,8 @@ inline uint8_t Clamp8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 
 
 inline uint8_t Luma(const Px& p) { return Clamp8(((66 * p.r + 129 * p.g + 25 * p.b + 128) >> 8) + 16); }
 
-// Writes one texel of a copy into its place in the tiled layout.
-void EncodeTexel(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t x, uint32_t y, const Px& p) {
-  uint32_t tw, th, tb;
-  TileOf(fmt, &tw, &th, &tb);
-  const uint32_t tilesX = (w + tw - 1) / tw;
-  uint8_t* tile = dest + (static_cast<size_t>(y / th) * tilesX + x / tw) * tb;
-  const uint32_t i = (y % th) * tw + (x % tw);
+// Writes one texel of a copy into its tile, at index i of the tile's texels.
+void EncodeInTile(uint8_t* tile, uint32_t i, uint32_t fmt, const Px& p) {
   auto nib = [&](uint8_t v4) {
     uint8_t& b = tile[i / 2];
     b = (i & 1) ? static_cast<uint8_t>((b & 0xF0) | v4) : static_cast<uint8_t>((b & 0x0F) | (v4 << 4));
@@ -196,6 +191,34 @@ void EncodeTexel(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t x, uint32_t y
       tile[32 + 2 * i] = gg, tile[32 + 2 * i + 1] = b;
       break;
   }
+}
+
+// One EFB row of a full-size texture copy into its row of tiles: the tile geometry is worked out once
+// for the row, not for every texel, and the 4-bit intensity format (the shadow textures') is packed two
+// texels to a byte straight from the row.
+void CopyRow(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t tw, uint32_t th, uint32_t tb, int sx, int ey,
+             uint32_t y) {
+  const uint32_t tilesX = (w + tw - 1) / tw;
+  uint8_t* tiles = dest + static_cast<size_t>(y / th) * tilesX * tb;
+  const uint32_t rowIndex = (y % th) * tw;
+  const int cy = ey < 0 ? 0 : (ey >= kEfbHeight ? kEfbHeight - 1 : ey);
+  const uint32_t* colour = EfbColor() + cy * kEfbWidth;
+  const uint32_t* depth = EfbDepth() + cy * kEfbWidth;
+  auto px = [&](uint32_t x) {
+    int ex = sx + static_cast<int>(x);
+    ex = ex < 0 ? 0 : (ex >= kEfbWidth ? kEfbWidth - 1 : ex);
+    const uint32_t c = colour[ex];
+    return Px{static_cast<int32_t>((c >> 16) & 255), static_cast<int32_t>((c >> 8) & 255),
+              static_cast<int32_t>(c & 255), static_cast<int32_t>(c >> 24), depth[ex]};
+  };
+  uint32_t x = 0;
+  if (fmt == GX_TF_I4 && tw % 2 == 0) {
+    for (; x + 1 < w; x += 2) {
+      const uint32_t i = rowIndex + x % tw;
+      tiles[(x / tw) * tb + i / 2] = static_cast<uint8_t>((Luma(px(x)) & 0xF0) | (Luma(px(x + 1)) >> 4));
+    }
+  }
+  for (; x < w; ++x) EncodeInTile(tiles + (x / tw) * tb, rowIndex + x % tw, fmt, px(x));
 }
 
 float GammaOf(uint32_t gamma) { return gamma == GX_GM_1_7 ? 1.7f : (gamma == GX_GM_2_2 ? 2.2f : 1.0f); }
@@ -744,20 +767,20 @@ void GXCopyTex(void* dest, GXBool clear) {
     const uint32_t dh = half ? static_cast<uint32_t>(sh / 2) : static_cast<uint32_t>(sh);
     std::memset(out, 0,
                 GXGetTexBufferSize(static_cast<uint16_t>(dw), static_cast<uint16_t>(dh), g.texCopyFmt, 0, 0));
+    const uint32_t tilesX = (dw + tw - 1) / tw;
     for (uint32_t y = 0; y < dh; ++y) {
+      if (!half) {
+        CopyRow(out, g.texCopyFmt, dw, tw, th, tb, sx, sy + static_cast<int>(y), y);
+        continue;
+      }
       for (uint32_t x = 0; x < dw; ++x) {
-        Px p;
-        if (half) {
-          const int bx = sx + static_cast<int>(2 * x), by = sy + static_cast<int>(2 * y);
-          const Px a = ReadPx(bx, by), b = ReadPx(bx + 1, by), c = ReadPx(bx, by + 1),
-                   d = ReadPx(bx + 1, by + 1);
-          p = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
-               (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4,
-               static_cast<uint32_t>((uint64_t{a.z} + b.z + c.z + d.z) / 4)};
-        } else {
-          p = ReadPx(sx + static_cast<int>(x), sy + static_cast<int>(y));
-        }
-        EncodeTexel(out, g.texCopyFmt, dw, x, y, p);
+        const int bx = sx + static_cast<int>(2 * x), by = sy + static_cast<int>(2 * y);
+        const Px a = ReadPx(bx, by), b = ReadPx(bx + 1, by), c = ReadPx(bx, by + 1), d = ReadPx(bx + 1, by + 1);
+        const Px p = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
+                      (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4,
+                      static_cast<uint32_t>((uint64_t{a.z} + b.z + c.z + d.z) / 4)};
+        EncodeInTile(out + (static_cast<size_t>(y / th) * tilesX + x / tw) * tb, (y % th) * tw + (x % tw),
+                     g.texCopyFmt, p);
       }
     }
   }

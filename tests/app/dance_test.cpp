@@ -180,16 +180,19 @@ size_t GlowPixels(const std::vector<png_byte>& frame) {
 }
 
 // The runs of frames that show the light: it is seen from a thousand such pixels until under three hundred
-// are left.
+// are left for a sixth of a second (the dancer's body, turning, may hide it for a frame or two).
 size_t GlowBursts(const std::vector<fs::path>& frames) {
+  constexpr int kGone = 10;
   size_t bursts = 0;
   bool shown = false;
+  int dim = 0;
   for (const fs::path& f : frames) {
     const size_t n = GlowPixels(Pixels(f));
+    dim = n < 300 ? dim + 1 : 0;
     if (!shown && n > 1000) {
       ++bursts;
       shown = true;
-    } else if (shown && n < 300) {
+    } else if (shown && dim >= kGone) {
       shown = false;
     }
   }
@@ -343,13 +346,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
-  // The group's green light rises over the dancer's chest after each well-judged move, and dies out. Not
-  // checked while the see-through pillar stands between the camera and the dancer: its copy draws with
-  // alpha 0 (the renderer does not take a level's local alpha yet) and hides the light behind it.
+  // The group's green light rises over the dancer's chest after each well-judged move, and dies out.
   const auto wellJudged = std::count_if(good.accuracies.begin(), good.accuracies.end(),
                                         [](float a) { return a >= demo::kSparkleAccuracy; });
-  EXPECT_GT(wellJudged, 0);
-  (void)&GlowBursts;
+  EXPECT_EQ(GlowBursts(frames), static_cast<size_t>(wellJudged));
   // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
   size_t yellow = 0, backing = 0;
   for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)

@@ -60,8 +60,17 @@ class ShadowFrame : public ::testing::Test {
   }
 
   // Runs the dance on the demo disc and on one made without the shadow and trails; the last frame both
-  // runs wrote, well into the song, from each.
+  // runs wrote, well into the song, from each. The two runs are made once for all the checks.
   void LastFrameOfBoth(std::string* frame, std::vector<png_byte>* a, std::vector<png_byte>* b) {
+    static std::string s_frame;
+    static std::vector<png_byte> s_a, s_b;
+    if (s_frame.empty()) RunBoth(&s_frame, &s_a, &s_b);
+    *frame = s_frame, *a = s_a, *b = s_b;
+    ASSERT_FALSE(frame->empty());
+    ASSERT_EQ(a->size(), static_cast<size_t>(3 * kWidth * kHeight));
+    ASSERT_EQ(b->size(), a->size());
+  }
+  void RunBoth(std::string* frame, std::vector<png_byte>* a, std::vector<png_byte>* b) {
     const fs::path plain = dir_ / "plain-disc";
     const std::string make = "'" TAVELIN_DISC_MAKER "' '" + plain.string() + "' --plain-dancer >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
@@ -100,13 +109,10 @@ TEST_F(ShadowFrame, TheDancerCastsAShadowOnTheFloor) {
     }
   EXPECT_GT(darker, 3000u) << frame;
   EXPECT_LT(lighter, darker / 4) << frame;
-
 }
 
-// At shoulder height, left and right of the body: the ribbons add pixels of their own. Disabled: the
-// trails draw with their owner's material, and the dancer's material is alpha-tested for its character
-// effect's dissolve, which leaves the ribbons all but invisible (6 pixels where 150 are wanted).
-TEST_F(ShadowFrame, DISABLED_TrailsFollowTheDancersArms) {
+// At shoulder height, left and right of the body: the ribbons add pixels of their own.
+TEST_F(ShadowFrame, TrailsFollowTheDancersArms) {
   std::string frame;
   std::vector<png_byte> a, b;
   ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&frame, &a, &b));

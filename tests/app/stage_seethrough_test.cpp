@@ -1,7 +1,7 @@
 // The stage's flag and see-through pillar, as the program draws them headless: the flag waves (its
 // pixels move from one frame to the next), and the pillar between the camera and the dancer, drawn whole
-// on the stage's first frame, loses its drawn alpha once the dancer, the stage's main actor, stands behind
-// it.
+// on the stage's first frame, fades to a fifth of its alpha once the dancer, the stage's main actor, stands
+// behind it.
 #include "demo/stage_seethrough.h"
 
 #include <gtest/gtest.h>
@@ -86,12 +86,21 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   std::vector<int> moved;
   std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(moved));
   EXPECT_GT(moved.size(), 20u);
-  // The pillar stands whole on the first frame; once it hides the dancer its drawn alpha drops, and
-  // the picture behind it shows through.
-  const size_t whole = Where(stage.front(), demo::kVeilPillarRgb, kHeight / 2).size();
-  const size_t faded = Where(stage.back(), demo::kVeilPillarRgb, kHeight / 2).size();
-  EXPECT_GT(whole, 5000u);
-  EXPECT_LT(faded, whole / 4) << whole;
+  // The pillar stands whole on the first frame; once it hides the dancer its drawn alpha drops to a
+  // fifth, and the picture behind it shows through: where the pillar stood, few pixels are still wholly
+  // of its colour, but many keep a tint of it (more green and blue than red, which nothing behind it
+  // has), so the pillar is faded, not gone.
+  const std::vector<int> whole = Where(stage.front(), demo::kVeilPillarRgb, kHeight / 2);
+  const std::vector<png_byte>& last = stage.back();
+  size_t faded = 0, tinted = 0;
+  for (int at : whole) {
+    const png_byte* p = &last[4 * static_cast<size_t>(at)];
+    faded += OfColour(p, demo::kVeilPillarRgb) ? 1 : 0;
+    tinted += std::min(p[1], p[2]) > p[0] + 20 ? 1 : 0;
+  }
+  EXPECT_GT(whole.size(), 5000u);
+  EXPECT_LT(faded, whole.size() / 4) << whole.size();
+  EXPECT_GT(tinted, whole.size() / 4) << whole.size();
   fs::remove_all(dir);
 }
 

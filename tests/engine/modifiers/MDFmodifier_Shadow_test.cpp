@@ -94,6 +94,8 @@ class ShadowDisplay : public GDInterface {
     EXPECT_EQ(t, &texture);
     ++copies;
   }
+  void SetProjectionMatrix(CAM_tdst_Camera_* camera) override { projected = camera->st_Matrix; }
+  MATH_tdst_Matrix_ projected{};
   int created = 0, freed = 0, copies = 0;
   uint32_t size = 0;
   static inline int texture = 0;
@@ -213,6 +215,9 @@ TEST_F(Shadow, TheFirstUpdateSetsUpAProjectorAboveTheOwnerLookingDown) {
   EXPECT_EQ(l->ul_Flags & 0xE000u, 0x8000u);
   EXPECT_EQ(MAT_GetBlending(l->ul_Flags), 7u);
   EXPECT_EQ(display_.copies, 1);
+  // The texture's camera sits at the projector and looks along its z straight down onto the owner.
+  EXPECT_NEAR(display_.projected.K.z, -1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(display_.projected.T.z, 10);
   EXPECT_EQ(display_.ul_LastClearFlags, 5u);
   EXPECT_EQ(MDF_Shadow::b_IsRendering, 0);
 

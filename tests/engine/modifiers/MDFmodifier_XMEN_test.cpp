@@ -38,6 +38,12 @@ struct Owner {
   }
 };
 
+// A display that notes the trail switch at each object it is asked to draw.
+struct Display : GDInterface {
+  std::vector<uint32_t> switches;
+  void BeforeDrawObject() override { switches.push_back(ul_TrailSwitch); }
+};
+
 class Trails : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +82,7 @@ class Trails : public ::testing::Test {
   }
   CTimeManager clock_;
   CTimeManager* savedClock_ = nullptr;
-  GDInterface display_;
+  Display display_;
   Owner owner_;
   std::vector<MDF_XMEN*> made_;
 };
@@ -193,6 +199,14 @@ TEST_F(Trails, TheQueueDrawsEachTrailOnceAndItsHundredTwentyNinthTakesTheFirstSl
   made_.erase(std::find(made_.begin(), made_.end(), many[5]));
   MDF_Modifier_Destroy(many[5]);
   EXPECT_EQ(GAO_ModifierXMEN_DRAW_ALL(), 0);
+}
+
+// The renderer's trail switch is on while each bone's ribbon draws, and off again after the pass.
+TEST_F(Trails, TheTrailSwitchIsOnWhileTheRibbonsDraw) {
+  MDF_XMEN* m = Make(TwoBones(0));
+  EXPECT_EQ(Frame({m}), 1);
+  EXPECT_EQ(display_.switches, (std::vector<uint32_t>{1, 1}));
+  EXPECT_EQ(display_.ul_TrailSwitch, 0u);
 }
 
 TEST_F(Trails, PayloadVersionsFlagsAndTheExponentAreReadAndHeldInRange) {

@@ -77,4 +77,58 @@ TEST_F(GoldenFrameTest, ALitSkinnedTexturedMeshAndALineOfText) {
   _MEM_Free(font);
 }
 
+// A level that asks for its local alpha (flag 0x400) draws at that alpha, whatever its texture's and its
+// lighting's: blended over the black of a fresh frame, the lit red cell keeps that share of the strength
+// it has when the same level is then drawn over it without blending.
+class LocalAlphaFrameTest : public litscene::RenderFrameTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(LocalAlphaFrameTest, ALevelWithItsLocalAlphaBlendsAtThatAlpha) {
+  const uint32_t localAlpha = GetParam();  // bits 8-15 of the level's additional flags
+  GXInterface* d = device_;
+  StartFrame();
+  litscene::LitQuadScene quad;
+  quad.Build(d, [](int, int) { return false; }, 0.0f);
+  if (HasFatalFailure()) return;
+  const uint32_t opaque = quad.level.ul_Flags;
+  auto draw = [&](uint32_t flags) {
+    quad.level.ul_Flags = flags;
+    quad.level.ul_AdditionalFlags = localAlpha << 8;
+    MAT_Validate_Multitexture(quad.material);
+    quad.visual.ul_ValidityMask = 0;
+    d->SetViewMatrix(&quad.placement);
+    d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+    d->ul_ObjectDrawFlags |= GEO_C_ODF_DrawAtOnce;  // not deferred to the transparent list
+    GEO_Render(&quad.object);
+    d->ul_ObjectDrawFlags &= ~GEO_C_ODF_DrawAtOnce;
+    return Channel(gx_test::EfbAt(200, 120), 16);
+  };
+  const uint32_t blended = draw(opaque | MAT_Cul_LF_LocalAlpha | MAT_Cul_LF_NoZWrite | (1u << 16));
+  const uint32_t full = draw(opaque);
+  EXPECT_GT(full, 100u);
+  EXPECT_NEAR(static_cast<double>(blended), full * localAlpha / 255.0, 3.0) << full;
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphas, LocalAlphaFrameTest, ::testing::Values(0x30u, 0x80u, 0xF8u));
+
+// While the trail switch is on, a textured draw shows its texture as it is: the lit quad's red cell,
+// dimmed by the light otherwise, comes out at the texture's full red.
+TEST_F(GoldenFrameTest, WhileTrailsDrawATexturedLevelShowsItsTextureUnlit) {
+  GXInterface* d = device_;
+  StartFrame();
+  litscene::LitQuadScene quad;
+  quad.Build(d, [](int, int) { return false; }, 0.0f);
+  if (HasFatalFailure()) return;
+  uint32_t red[2];
+  for (uint32_t trails : {0u, 1u}) {
+    d->ul_TrailSwitch = trails;
+    d->SetViewMatrix(&quad.placement);
+    d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NormalMatrix | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+    GEO_Render(&quad.object);
+    red[trails] = Channel(gx_test::EfbAt(200, 120), 16);
+  }
+  d->ul_TrailSwitch = 0;
+  EXPECT_LT(red[0], 200u);
+  EXPECT_GT(red[1], 250u);
+}
+
 }  // namespace
