@@ -21,6 +21,8 @@
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
 
+#include "png_frames.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,17 +148,7 @@ class DanceTest : public ::testing::Test {
 };
 
 // The RGBA pixels of a PNG file; empty when it cannot be read.
-std::vector<png_byte> Pixels(const fs::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return {};
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
-  png_image_free(&image);
-  return pixels;
-}
+std::vector<png_byte> Pixels(const fs::path& file) { return app_test::ReadPng(file); }
 
 // Pixels of a that differ from b (b empty: from a's top-left pixel, the background).
 size_t Differing(const std::vector<png_byte>& a, const std::vector<png_byte>& b) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "png_frames.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,17 +23,7 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 385;
 constexpr int kWidth = 640, kHeight = 448;
 
-std::vector<png_byte> Pixels(const fs::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) pixels.clear();
-  png_image_free(&image);
-  return pixels;
-}
+std::vector<png_byte> Pixels(const fs::path& file) { return app_test::ReadPng(file, PNG_FORMAT_RGB); }
 
 class ShadowFrame : public ::testing::Test {
  protected:
