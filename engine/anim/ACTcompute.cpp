@@ -297,6 +297,13 @@ void ANI_ChangeAction(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part
   }
   int32_t next = forward ? static_cast<int32_t>(current) + 1 : static_cast<int32_t>(current) - 1;
   if (next < 0 || next >= static_cast<int32_t>(count)) {
+    // Host: a transition that only changed how the playing action started has done its work; the console
+    // set that action again, which does nothing while it plays, so a looping action stopped at its end.
+    if (forward && part->st_CurrentTransition.uw_Action != ACT_C_NoAction &&
+        part->uw_NextActionIndex == part->uw_CurrentActionIndex) {
+      part->st_CurrentTransition.uw_Action = ACT_C_NoAction;
+      part->uw_NextActionIndex = ACT_C_NoAction;
+    }
     if (forward && part->st_CurrentTransition.uw_Action != ACT_C_NoAction) {
       const uint32_t to = part->uw_NextActionIndex;
       part->uw_NextActionIndex = ACT_C_NoAction;

@@ -427,6 +427,32 @@ TEST_F(ActionTest, KeptPhaseStartsTheNewActionAtTheSameFraction) {
   ACT_FreeActionKit(&kit, 0);
 }
 
+// A transition whose action is its destination only sets how that action starts (here through a freeze
+// blend, or a plain cut): once the action reaches its end it follows its own loop, as it would have
+// without the transition, instead of standing at its end.
+TEST_F(ActionTest, AnActionEnteredThroughItsOwnTransitionLoopsAtItsEnd) {
+  // Action 0 leads into 1 through a freeze blend and into 2 with a cut; both loop onto their one item.
+  tools::ActionItemDesc out = Item(0);
+  out.transitions = {{1, 1, ACT_C_Trans_Freeze, 0x09}, {2, 2, ACT_C_Trans_Freeze, 0x00}};
+  OpenKit({{.items = {out}}, {.items = {Item(1)}, .loop = 0}, {.items = {Item(2)}, .loop = 0}});
+  ACT_st_ActionKit_* kit = LoadKit();
+  ACT_ActionKitAddUser(kit);
+  for (const uint32_t action : {1u, 2u}) {
+    Character c(1);
+    Attach(c, kit);
+    ACT_SetAction(&c.owner.o, action, 0, nullptr);
+    EXPECT_EQ(c.part->uw_NextActionIndex, action);
+    Play(c, 25);
+    EXPECT_EQ(c.part->uw_CurrentActionIndex, action);
+    EXPECT_NEAR(c.Lead()->st_Animix.mpo_Slots[0].GetTime() * 60.0f, 5.0f, 1e-3f)
+        << "five frames into its second lap: action " << action;
+    EXPECT_NEAR(BoneX(c), 10.0f * float(action) + 0.5f, 1e-4f);
+    EXPECT_EQ(c.part->st_CurrentTransition.uw_Action, ACT_C_NoAction);
+    EXPECT_EQ(c.part->uw_NextActionIndex, ACT_C_NoAction);
+  }
+  ACT_FreeActionKit(&kit, 0);
+}
+
 // ---- The advance through an action ------------------------------------------------------------------
 
 TEST_F(ActionTest, ItemsRepeatAdvanceAndFollowTheLoop) {
