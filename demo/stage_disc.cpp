@@ -14,6 +14,7 @@
 #include "platform/host/bytes.h"
 #include "tools/animwriter.h"
 #include "tools/colwriter.h"
+#include "tools/dancerrig.h"
 #include "tools/eventtrackwriter.h"
 #include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
@@ -300,34 +301,6 @@ constexpr uint32_t kRigLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063
 constexpr uint32_t kRigObjectFlags = 0x1000 | 0x2 | 0x2000 | 0x8000;  // base, animation, extended, messages
 constexpr uint32_t kBoneFlags = 0x1000 | 0x400000;  // base, hierarchy
 
-// A key turning a bone by `angle` radians about the figure's y axis, as a compressed quaternion (the same
-// in both data forms).
-tools::EventSpec ArmKey(uint16_t frames, float angle) {
-  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
-  tools::KeySpec key;
-  key.type = 0x0090;
-  key.value = tools::KeyCompressedQuaternion(0, c, 0);
-  tools::EventSpec e;
-  e.duration = frames;
-  e.flags = 0x0080;
-  e.payload = tools::EncodeKey(key);
-  e.blockBytes = 8;
-  return e;
-}
-
-// The arms' tracks: each key of the left and the right arm's angles lasts `frames`.
-tools::ListDesc ArmList(uint16_t frames, const std::vector<float>& left, const std::vector<float>& right) {
-  tools::ListDesc list;
-  for (uint16_t arm = 1; arm <= 2; ++arm) {
-    tools::TrackSpec track;
-    track.flags = 0x8000;
-    track.gizmo = arm;
-    for (float a : arm == 1 ? left : right) track.events.push_back(ArmKey(frames, arm == 1 ? -a : a));
-    list.tracks.push_back(track);
-  }
-  return list;
-}
-
 }  // namespace
 
 uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer) {
@@ -340,29 +313,20 @@ uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer) {
   }
   level->AddObjectList(K(kRigModelList), {K(kRigBones[0]), K(kRigBones[1]), K(kRigBones[2])});
   level->AddGroup(K(kRigModel), K(kRigModelList), 0);
-  level->AddRaw(K(kRigShape), tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
-  level->AddRaw(K(kRigInfo),
-                tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
-  // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
-  // while the other comes down; the step lifts both from the idle into a move.
-  tools::AddTrackList(level, K(kRigLists[0]), ArmList(30, {0.1f, 0.25f}, {0.25f, 0.1f}));
+  level->AddRaw(K(kRigShape), tools::DancerRigShape());
+  level->AddRaw(K(kRigInfo), tools::DancerRigSkeletonInfo());
   // The moves' lists also carry the beat's script keys, one as each arm key starts.
-  tools::ListDesc pulse = ArmList(12, {0.2f, 1.1f}, {0.2f, 1.1f}),
-                  twoLobe = ArmList(18, {1.0f, 0.1f}, {0.1f, 1.0f});
-  AddRigBeatTrack(&pulse, 12, 2, 0);
-  AddRigBeatTrack(&twoLobe, 18, 2, 1);
-  tools::AddTrackList(level, K(kRigLists[1]), pulse);
-  tools::AddTrackList(level, K(kRigLists[2]), twoLobe);
-  tools::AddTrackList(level, K(kRigLists[3]), ArmList(10, {0.1f, 0.7f}, {0.1f, 0.7f}));
-  std::vector<tools::ActionItemDesc> items(4);
-  for (uint32_t i = 0; i < 4; ++i) {
-    items[i].lists[0] = K(kRigLists[i]);
-    items[i].frequency = 60.0f;  // a key frame each frame
-  }
-  // From the idle each move starts through the step.
-  items[0].transitions = {{1, 3, 0, 0}, {2, 3, 0, 0}};
-  for (uint32_t i = 0; i < 4; ++i)
-    tools::AddAction(level, K(kRigActions[i]), {.items = {items[i]}, .loop = 0});
+  tools::ListDesc lists[tools::kRigActionCount];
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
+    lists[i] = tools::DancerRigList(static_cast<tools::DancerRigAction>(i));
+  AddRigBeatTrack(&lists[tools::kRigPulse], 12, 2, 0);
+  AddRigBeatTrack(&lists[tools::kRigTwoLobe], 18, 2, 1);
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i) tools::AddTrackList(level, K(kRigLists[i]), lists[i]);
+  // Each change between the actions goes through a freeze blend.
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
+    tools::AddAction(level, K(kRigActions[i]),
+                     {.items = {tools::DancerRigItem(static_cast<tools::DancerRigAction>(i), K(kRigLists[i]))},
+                      .loop = 0});
   tools::AddActionKit(level, K(kRigKit),
                       {K(kRigActions[0]), K(kRigActions[1]), K(kRigActions[2]), K(kRigActions[3])});
   tools::ObjectDesc o;

@@ -45,6 +45,9 @@ namespace {
 constexpr int32_t kPlayers = kDancerCount;
 constexpr int32_t kProfile = 0;  // the save's player profile
 constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
+// The rig's changes of action blend over ten frames: the path said of a change covers the frame before
+// it, those ten and one after.
+constexpr uint32_t kBlendPathFrames = 12;
 
 enum class Phase { kStart, kLoading, kMenu, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
@@ -71,6 +74,14 @@ struct Song {
   float frameCost[kSongFrames] = {};
   // Each dancer's left arm's turn over the current cue, radians: the least and the most seen.
   float armLow[kPlayers] = {}, armHigh[kPlayers] = {};
+  // The first dancer's rig changing action: the action it was last seen in, and from the frame before a
+  // change the arms' turns on each frame while the change blends (the paths are said when full).
+  int32_t rigAction = -1;
+  int32_t rigFrom = -1;
+  uint32_t changeFrame = 0;  // the song frame it changed on
+  uint32_t pathLength = 0;
+  float lastTurns[2] = {};                 // the left and the right arm
+  float path[2][kBlendPathFrames] = {};
   // The ribbon's lowest point when the song started, and the farthest it has swung from there.
   bool ribbonSeen = false;
   MATH_tdst_Vector_ ribbonRest{0.0f, 0.0f, 0.0f};
@@ -286,6 +297,33 @@ void TakeArm(OBJ_tdst_GizmoSet_* bones, OBJ_tdst_GameObject_* rig, int32_t arm) 
   m.lType |= MATH_Ci_Translation | MATH_Ci_Rotation;
 }
 
+// The first dancer's rig goes from one action into the next through a blend: from the frame before the
+// change, its arms' turns are kept frame by frame and said once the blend is over.
+void WatchRigChange(OBJ_tdst_GameObject_* rig, const float (&turns)[2]) {
+  const int32_t action = AI_EvalFunc_ACTActionGet_C(rig);
+  if (g_song.rigAction >= 0 && action != g_song.rigAction) {
+    g_song.rigFrom = g_song.rigAction;
+    g_song.changeFrame = g_song.frame - 1;  // the rig changed on the frame before
+    for (int32_t a = 0; a < 2; ++a) g_song.path[a][0] = g_song.lastTurns[a];
+    g_song.pathLength = 1;
+  }
+  g_song.rigAction = action;
+  for (int32_t a = 0; a < 2; ++a) g_song.lastTurns[a] = turns[a];
+  if (g_song.pathLength == 0 || g_song.pathLength >= kBlendPathFrames) return;
+  for (int32_t a = 0; a < 2; ++a) g_song.path[a][g_song.pathLength] = turns[a];
+  if (++g_song.pathLength < kBlendPathFrames) return;
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "demo: the rig went from action %d to action %d on song frame %u",
+                        g_song.rigFrom, action, g_song.changeFrame);
+  for (int32_t a = 0; a < 2; ++a) {
+    if (n > 0 && n < static_cast<int>(sizeof line))
+      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; its %s arm turned", a == 0 ? "left" : "right");
+    for (uint32_t i = 0; i < kBlendPathFrames && n > 0 && n < static_cast<int>(sizeof line); ++i)
+      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %.3f", static_cast<double>(g_song.path[a][i]));
+  }
+  OSReport("%s\n", line);
+}
+
 // Player p's dancer turns with the swing, about z with the remote's x acceleration, and its arms follow
 // its rig.
 void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
@@ -298,9 +336,11 @@ void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
   TakeArm(bones, rig, kLeftArm);
   TakeArm(bones, rig, kRightArm);
   const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
+  const MATH_tdst_Matrix_& right = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kRightArm];
   const float turn = std::atan2(left.I.z, left.I.x);
   g_song.armLow[p] = std::min(g_song.armLow[p], turn);
   g_song.armHigh[p] = std::max(g_song.armHigh[p], turn);
+  if (p == 0) WatchRigChange(rig, {turn, std::atan2(right.I.z, right.I.x)});
 }
 
 int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }

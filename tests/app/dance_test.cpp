@@ -48,6 +48,14 @@ struct Judged {
     unsigned frame;
   };
   std::vector<Beat> beats;
+  // The first dancer's rig going from one action into another: the song frame it changed on and its left
+  // and right arm's turns on the frame before and each frame after.
+  struct Change {
+    int from, to;
+    unsigned frame;
+    std::vector<float> turns[2];
+  };
+  std::vector<Change> changes;
   int final = -1;
   int best = -1;
   int bestBefore = -1;
@@ -124,6 +132,16 @@ class DanceTest : public ::testing::Test {
                              "demo: the rig's beat key of move %d reached the dance on song frame %u",
                              &b.move, &b.frame) == 2) {
         j.beats.push_back(b);
+      } else if (Judged::Change c{}; std::sscanf(line.c_str(), "demo: the rig went from action %d to action %d on song frame %u",
+                                                 &c.from, &c.to, &c.frame) == 3) {
+        for (int arm = 0; arm < 2; ++arm) {
+          const std::string mark = arm == 0 ? "left arm turned" : "right arm turned";
+          const size_t at = line.find(mark);
+          if (at == std::string::npos) continue;
+          std::istringstream values(line.substr(at + mark.size()));
+          for (float t; values >> t;) c.turns[arm].push_back(t);
+        }
+        j.changes.push_back(c);
       } else if (std::sscanf(line.c_str(), "demo: the ribbon's end swung %f", &a) == 1) {
         j.ribbonSwing = a;
       } else if (std::sscanf(line.c_str(), "final score: %d", &v) == 1) {
@@ -285,6 +303,51 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       }
     EXPECT_TRUE(firstHeard == first || firstHeard == first + 1) << "move " << i + 1 << ": " << firstHeard;
     EXPECT_EQ(heard, expected) << "move " << i + 1;
+  }
+  // Each change of the rig's action goes through a freeze blend: at the cue's start from the idle into
+  // the step, twenty frames later from the step into the move, and at the cue's end from the move back
+  // to the idle. Without a blend an arm would jump to the new action's pose on the first frame after the
+  // change (by up to 0.75 radians); through it, no frame turns an arm by more than 0.1 radians, and the
+  // arms still leave where they were. Back to the idle, whose pose barely moves, the plain freeze takes
+  // a tenth of the way each frame and lands on the idle's pose ten frames in (0.15 and 0.2 radians from
+  // rest); the move leaves one arm at least 0.3 radians away from it.
+  ASSERT_EQ(good.changes.size(), 3 * demo::kCueCount) << good.output;
+  for (uint32_t i = 0; i < demo::kCueCount; ++i) {
+    const demo::Cue& cue = demo::kCues[i];
+    const int move = 1 + static_cast<int>(cue.move);
+    const Judged::Change* c = &good.changes[3 * i];
+    EXPECT_EQ(c[0].from, 0);
+    EXPECT_EQ(c[0].to, 3);
+    EXPECT_EQ(c[0].frame, cue.start);
+    EXPECT_EQ(c[1].from, 3);
+    EXPECT_EQ(c[1].to, move);
+    EXPECT_GE(c[1].frame, cue.start + 19);
+    EXPECT_LE(c[1].frame, cue.start + 20);
+    EXPECT_EQ(c[2].from, move);
+    EXPECT_EQ(c[2].to, 0);
+    EXPECT_EQ(c[2].frame, cue.start + demo::kCueFrames - 1);
+    for (int k = 0; k < 3; ++k) {
+      float travel = 0.0f;
+      for (int arm = 0; arm < 2; ++arm) {
+        const std::vector<float>& t = c[k].turns[arm];
+        ASSERT_EQ(t.size(), 12u) << "move " << i + 1;
+        for (size_t f = 1; f < t.size(); ++f)
+          EXPECT_LE(std::fabs(t[f] - t[f - 1]), 0.1f) << "move " << i + 1 << ", change " << k << ", arm " << arm
+                                                       << ", frame " << f;
+        travel = std::max(travel, std::fabs(t.back() - t.front()));
+      }
+      EXPECT_GT(travel, 0.1f) << "move " << i + 1 << ", change " << k;
+    }
+    float widest = 0.0f;
+    for (int arm = 0; arm < 2; ++arm) {
+      const std::vector<float>& back = c[2].turns[arm];
+      const float gap = back[10] - back[0];
+      widest = std::max(widest, std::fabs(gap));
+      for (size_t f = 1; f <= 10; ++f)
+        EXPECT_NEAR(back[f] - back[f - 1], gap / 10.0f, 0.02f) << "move " << i + 1 << ", arm " << arm << ", frame " << f;
+      EXPECT_NEAR(std::fabs(back[10]), arm == 0 ? 0.15f : 0.2f, 0.01f) << "move " << i + 1 << ", arm " << arm;
+    }
+    EXPECT_GT(widest, 0.3f) << "move " << i + 1;
   }
   // The first run makes the save file, and the score goes there.
   EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;

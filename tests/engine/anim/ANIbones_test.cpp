@@ -16,6 +16,7 @@
 #include "engine/objects/WORstruct.h"
 #include "tests/engine/anim/anim_fixture.h"
 #include "tools/animwriter.h"
+#include "tools/dancerrig.h"
 
 namespace {
 
@@ -339,6 +340,87 @@ TEST_F(AnimBones, AFrameHalfwayThroughABlendIsTheMeanOfTheTwoActions) {
                     c.bones[0]->o.pst_GlobalMatrix, c.bones[1]->o.pst_GlobalMatrix, &c.owner.gizmoMatrices[0],
                     &c.owner.gizmoMatrices[1]}),
               0xB809C677u);
+  }
+  ACT_FreeActionKit(&kit, 0);
+}
+
+// The demo's dancer: its rig's skeleton (body, left and right arm), shape and skeleton information, and two
+// of its actions, the pulse and the idle, as the demo disc's writer makes them. The pulse plays twelve
+// sixtieths, to the start of its second key (the arms raised 1.1 radians about y, the left one turned the
+// other way); then the idle is set and the move freezes into it over ten sixtieths. Five frames in, each
+// frame took 1/(11 - k) of the way left between the pose shown and the idle's (which itself moves 0.005
+// radians a frame from -0.1 on the left and 0.25 on the right): worked frame by frame, the left arm
+// stands at -0.6089 and the right at 0.6661, the body untouched. The rig stands where the demo's first
+// dancer's does.
+TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
+  constexpr uint32_t kShape = 0x500, kInfo = 0x501, kKit = 0x502, kActions = 0x510, kLists = 0x520;
+  std::vector<std::pair<uint32_t, std::string>> files = {{kShape, tools::DancerRigShape()},
+                                                        {kInfo, tools::DancerRigSkeletonInfo()}};
+  std::vector<uint32_t> actions;
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i) {
+    const auto a = static_cast<tools::DancerRigAction>(i);
+    files.push_back({kLists + i, tools::EncodeListFile(tools::DancerRigList(a))});
+    files.push_back({kActions + i, tools::EncodeAction({.items = {tools::DancerRigItem(a, kLists + i)}})});
+    actions.push_back(kActions + i);
+  }
+  files.push_back({kKit, tools::EncodeActionKit(actions)});
+  Open(files);
+  ACT_st_ActionKit_* kit = nullptr;
+  _LOA_MakeFileRef(kKit, reinterpret_cast<uintptr_t*>(&kit), &ACT_ul_ActionKitCallback, LOA_C_MustExist);
+  LOA_Resolve();
+  ASSERT_NE(kit, nullptr);
+  {
+    Character c(tools::kDancerRigBones);
+    _LOA_MakeFileRef(kShape, reinterpret_cast<uintptr_t*>(&c.part->pst_DefaultShape), &ANI_ul_ShapeCallback,
+                     LOA_C_MustExist);
+    _LOA_MakeFileRef(kInfo, reinterpret_cast<uintptr_t*>(&c.part->pst_SkeletonInfo),
+                     &ANI_ul_SkeletonInfoCallback, LOA_C_MustExist);
+    LOA_Resolve();
+    ASSERT_NE(c.part->pst_SkeletonInfo, nullptr);
+    Place(c.owner.o.pst_GlobalMatrix, 0, 0, -2);
+    c.part->pst_ActionKit = kit;
+    ACT_ActionKitAddUser(kit);
+    // The first action set takes no transition.
+    ACT_SetAction(&c.owner.o, tools::kRigPulse, 0, nullptr);
+    auto frame = [&c] {
+      ANI_OneCall(&c.owner.o);
+      ANI_OneBlendingAndBonesHierarchyCall(&c.owner.o);
+      ANI_Render(&c.owner.o);
+    };
+    auto turn = [&c](uint32_t bone) {
+      const MATH_tdst_Matrix_& m = c.bones[bone]->link.st_LocalMatrix;
+      return std::atan2(-m.I.z, m.I.x);
+    };
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_NEAR(turn(1), -1.1f, 1e-3f);
+    EXPECT_NEAR(turn(2), 1.1f, 1e-3f);
+    ACT_SetAction(&c.owner.o, tools::kRigIdle, 0, nullptr);
+    ASSERT_TRUE(ANI_b_BlendRealFreeze(c.part));
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_TRUE(ANI_b_BlendRealFreeze(c.part)) << "halfway through the freeze";
+    EXPECT_NEAR(turn(1), -0.6089f, 2e-3f) << "the left arm";
+    EXPECT_NEAR(turn(2), 0.6661f, 2e-3f) << "the right arm";
+    for (uint32_t b = 0; b < tools::kDancerRigBones; ++b) {
+      const MATH_tdst_Matrix_& local = c.bones[b]->link.st_LocalMatrix;
+      EXPECT_NEAR(local.J.y, 1.0f, 1e-5f) << "every bone turns about y alone: bone " << b;
+      ExpectPoint(local.T, 0, 0, 0, "the bones stand at the rig's origin");
+      ExpectPoint(c.bones[b]->o.pst_GlobalMatrix->T, 0, 0, -2, "in the world, at the rig's place");
+      ExpectPoint(c.owner.gizmoMatrices[b].I, local.I.x, local.I.y, local.I.z, "the gizmo takes the bone's turn");
+    }
+    ExpectPoint(c.bones[0]->link.st_LocalMatrix.I, 1, 0, 0, "the body has no track");
+    // Every matrix of the frame, bit for bit.
+    std::vector<const MATH_tdst_Matrix_*> all;
+    for (uint32_t b = 0; b < tools::kDancerRigBones; ++b) {
+      all.push_back(&c.bones[b]->link.st_LocalMatrix);
+      all.push_back(c.bones[b]->o.pst_GlobalMatrix);
+      all.push_back(&c.owner.gizmoMatrices[b]);
+    }
+    EXPECT_EQ(Hash(all), 0x0B82EE4Cu);
+    // The freeze ends on the tenth frame with the idle's own pose.
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
+    EXPECT_NEAR(turn(1), -0.15f, 1e-3f);
+    EXPECT_NEAR(turn(2), 0.2f, 1e-3f);
   }
   ACT_FreeActionKit(&kit, 0);
 }

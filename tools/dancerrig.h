@@ -1,0 +1,34 @@
+// The demo dancer's rig as data: the shape, skeleton information, arm tracks and action items of the
+// animated object whose bones turn the dancer's arms. The demo disc writes them under its own keys; tests
+// play the same actions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/animwriter.h"
+#include "tools/eventtrackwriter.h"
+
+namespace tools {
+
+// The rig's skeleton: the body and the left and the right arm, answering to script canals 0, 1 and 2.
+constexpr uint32_t kDancerRigBones = 3;
+std::string DancerRigShape();
+std::string DancerRigSkeletonInfo();
+
+// The rig's actions: the idle, one per move, and the step from the idle into a move.
+enum DancerRigAction : uint32_t { kRigIdle = 0, kRigPulse = 1, kRigTwoLobe = 2, kRigStep = 3, kRigActionCount = 4 };
+// Every change between them blends over this many frames less one (the transitions' blend byte).
+constexpr uint8_t kDancerRigBlend = 9;
+// The left and the right arm's turns about the figure's y axis, one key of `frames` sixtieths each
+// (the left arm's turns are the given angles negated).
+ListDesc DancerRigArms(uint16_t frames, const std::vector<float>& left, const std::vector<float>& right);
+// An action's track list (its arm tracks) and its one item, with `list` as the item's slot-0 list: a key
+// frame each frame, and the transitions that leave it, each through a freeze blend: from the idle into a
+// move through the step and from the step into the move, a differential freeze (the difference to the
+// pose shown fades out while the new action moves); from a move back to the idle, whose pose barely
+// moves, a plain freeze (the pose shown eases into the idle's).
+ListDesc DancerRigList(DancerRigAction action);
+ActionItemDesc DancerRigItem(DancerRigAction action, uint32_t list);
+
+}  // namespace tools
