@@ -204,9 +204,9 @@ class FlareFrameTest : public EffectFrameTest {
     SOFT_MatrixStack_Reset(&device_->st_MatrixStack, &device_->st_Camera.st_InverseMatrix);
     device_->ul_DrawMask = device_->ul_DefaultDrawMask;
   }
-  // An opaque red square, `half` units from its centre to its sides, at depth z on the camera's axis,
-  // drawn with depth compare and update as scene geometry is.
-  void Occluder(float z, float half) {
+  // An opaque red square, `half` units from its centre to its sides, about (0, y, z), drawn with depth
+  // compare and update as scene geometry is.
+  void Occluder(float y, float z, float half) {
     GFX_NeedGeom(4, 4, 2, 1);
     // The view and the drawn object as the effect passes set them.
     SOFT_MatrixStack_PopAll(&device_->st_MatrixStack);
@@ -214,7 +214,7 @@ class FlareFrameTest : public EffectFrameTest {
     device_->pst_CurrentObject = GFX_gpst_GO;
     device_->EnableLighting(0);
     MATH_tdst_Vector_* p = GFX_pst_Points();
-    p[0] = {-half, -half, z}, p[1] = {half, -half, z}, p[2] = {half, half, z}, p[3] = {-half, half, z};
+    p[0] = {-half, y - half, z}, p[1] = {half, y - half, z}, p[2] = {half, y + half, z}, p[3] = {-half, y + half, z};
     GFX_SetSpriteUVs();
     GFX_SetTriangle(&GFX_pst_Triangles()[0], 0, 1, 2, 0, 1, 2);
     GFX_SetTriangle(&GFX_pst_Triangles()[1], 2, 3, 0, 2, 3, 0);
@@ -240,37 +240,46 @@ TEST_F(FlareFrameTest, TheFlareHidesBehindANearerSquareAndShowsOverAFartherOne) 
   GFX_tdst_List_* node = GFX_pst_FindById(&automatic_, uid);
   ASSERT_NE(node, nullptr);
   auto* f = static_cast<GFX_tdst_Flare_*>(node->data);
-  f->st_Pos = f->st_LastPos = {0.0f, 0.0f, 10.0f};
+  // Above the middle of the screen, so that the depth is read on the light's own row (row 144), not on
+  // its mirror image below the middle.
+  f->st_Pos = f->st_LastPos = {0.0f, -2.0f, 10.0f};
   GFX_FlagSet(automatic_, uid, 0, 1);
   GFX_Setf(automatic_, uid, 4000, 5.0f);  // a tenth of a unit at the plane one unit ahead
   GFX_Setf(automatic_, uid, 4001, 0.0f);  // hidden at once
   GFX_Seti(automatic_, uid, 4102, kGreen);
   const auto greenAt = [](const std::vector<uint32_t>& efb, int x, int y) { return Is(At(efb, x, y), 0x00FF00); };
 
-  // A square half as far covers the light: the depth read under it is nearer than the light.
-  Occluder(5.0f, 0.05f);
+  // A square half as far on the mirror row below the middle hides nothing: the green square about the
+  // light, nothing beyond it.
+  Occluder(1.0f, 5.0f, 0.05f);
   std::vector<uint32_t> efb = Pass(0.02f);
-  EXPECT_EQ(f->f_Intensity, 0.0f);
-  EXPECT_NE(f->ul_Flags & GFX_Cul_Flare_Hidden, 0u);
-  EXPECT_TRUE(Is(At(efb, 320, 224), 0xFF0000)) << std::hex << At(efb, 320, 224);
-  EXPECT_EQ(At(efb, 300, 210), 0u) << "no flare about the square";
-
-  // A square twice as far hides nothing: the green square about the middle, over it, nothing beyond.
-  device_->Clear(6, 0);
-  Occluder(20.0f, 0.5f);
-  efb = Pass(0.02f);
   EXPECT_EQ(f->f_Intensity, 1.0f);
-  for (const auto& [x, y] : {std::pair{320, 224}, std::pair{300, 210}, std::pair{340, 238}})
+  EXPECT_TRUE(Is(At(efb, 320, 304), 0xFF0000)) << std::hex << At(efb, 320, 304);
+  for (const auto& [x, y] : {std::pair{320, 144}, std::pair{300, 130}, std::pair{340, 158}})
     EXPECT_TRUE(greenAt(efb, x, y)) << x << "," << y;
-  for (const auto& [x, y] : {std::pair{320, 150}, std::pair{230, 224}, std::pair{410, 224}})
+  for (const auto& [x, y] : {std::pair{320, 70}, std::pair{230, 144}, std::pair{410, 144}})
     EXPECT_EQ(At(efb, x, y), 0u) << x << "," << y;
 
-  // Covered again: gone in the same pass.
-  device_->Clear(6, 0);
-  Occluder(5.0f, 0.05f);
+  // One that covers the light: the depth read under it is nearer than the light, and it is gone at once.
+  Occluder(-1.0f, 5.0f, 0.05f);
   efb = Pass(0.02f);
   EXPECT_EQ(f->f_Intensity, 0.0f);
-  EXPECT_TRUE(Is(At(efb, 320, 224), 0xFF0000)) << std::hex << At(efb, 320, 224);
+  EXPECT_NE(f->ul_Flags & GFX_Cul_Flare_Hidden, 0u);
+  EXPECT_TRUE(Is(At(efb, 320, 144), 0xFF0000)) << std::hex << At(efb, 320, 144);
+
+  // Once the depth is cleared, a square twice as far hides nothing: the flare is back at once, over it.
+  device_->Clear(6, 0);
+  Occluder(-4.0f, 20.0f, 0.5f);
+  efb = Pass(0.02f);
+  EXPECT_EQ(f->f_Intensity, 1.0f);
+  EXPECT_TRUE(greenAt(efb, 320, 144));
+
+  // Covered again: gone again.
+  device_->Clear(6, 0);
+  Occluder(-1.0f, 5.0f, 0.05f);
+  efb = Pass(0.02f);
+  EXPECT_EQ(f->f_Intensity, 0.0f);
+  EXPECT_TRUE(Is(At(efb, 320, 144), 0xFF0000)) << std::hex << At(efb, 320, 144);
 }
 
 // Where a colour shows in a frame: the bounding box of its pixels and their count.
