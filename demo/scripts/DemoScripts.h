@@ -33,6 +33,10 @@ void ResetMenu();
 void StageDynamicsFrame();
 void ResetStageDynamics();
 
+// The sun over the stage: its sweep and its flare.
+void SunFrame();
+void ResetSun();
+
 void ResetScripts();
 void ReportUnresolved();
 

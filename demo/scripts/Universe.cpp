@@ -64,6 +64,7 @@ int32_t Universe_Track0() {
     OSReport("demo: the stage's ambiance tints the screen\n");
   }
   StageDynamicsFrame();
+  SunFrame();
   DanceFrame();
   return 0;
 }
@@ -72,6 +73,7 @@ void ResetScripts() {
   g_frames = 0;
   g_tinted = false;
   ResetStageDynamics();
+  ResetSun();
   ResetDance();
 }
 

@@ -66,10 +66,10 @@ V Screen(const GDInterface* d, const V& camera) {
   return s;
 }
 
-// The scene's camera-space depth under a screen point (y down), through the display's read-pixel request,
-// whose point counts y up from the screen's bottom.
+// The scene's camera-space depth under a projected point, through the display's read-pixel request. The
+// projection counts y up from the screen's bottom, as the request does: the point goes as it is.
 float DepthAt(GDInterface* d, const V& screen) {
-  V p = {screen.x, static_cast<float>(d->l_Height) - screen.y, 0.0f};
+  V p = {screen.x, screen.y, 0.0f};
   GFXF_f_depth = 0.0f;
   d->Request(kRequestReadPixel, reinterpret_cast<uintptr_t>(&p));
   return GFXF_f_depth;

@@ -419,19 +419,23 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     }
   EXPECT_GT(yellow, 50u) << yellow;
   EXPECT_GT(backing, 1000u) << backing;
-  // The score gauge at the top left (x 0.05, y 0.05, 0.3 by 0.03 of the screen) is drawn in the screen
-  // pass, grey, filled from the left to the share of the score: in the last frame its filling reaches
-  // that share of its width, and the curtain shows on beyond it.
+  // The score gauge at the top left (x 0.05, y 0.05, 0.3 by 0.03 of the viewport) is drawn in the screen
+  // pass, grey, filled from the left to the share of the score: in the last frame its filling starts 0.05
+  // of the screen from its left edge and reaches that share of its width, and the curtain shows on beyond
+  // it. The viewport the camera fits is 596 pixels of the 640-pixel frame, and the picture drawn through
+  // it fills the whole frame: its fractions are fractions of the screen.
   const float share = static_cast<float>(good.final) / (demo::kCueCount * demo::kPointsPerMove);
   const auto grey = [&](const std::vector<png_byte>& frame, int x, int y) {
     const png_byte* p = &frame[4 * (static_cast<size_t>(y) * 640 + x)];
     return std::abs(p[0] - 0x82) < 12 && std::abs(p[1] - 0x82) < 12 && std::abs(p[2] - 0x82) < 12;
   };
   for (int y : {25, 29, 33}) {
+    int left = 0;
+    while (left < 100 && !grey(last, left, y)) ++left;
+    EXPECT_NEAR(left, 0.05f * 640.0f, 2.0f) << "row " << y;
     int length = 0;
-    while (33 + length < 640 && grey(last, 33 + length, y)) ++length;
-    EXPECT_GE(length, static_cast<int>(share * 0.3f * 596.0f) - 8) << "row " << y;
-    EXPECT_LE(length, static_cast<int>(share * 0.3f * 640.0f) + 8) << "row " << y;
+    while (left + length < 640 && grey(last, left + length, y)) ++length;
+    EXPECT_NEAR(length, share * 0.3f * 640.0f, 4.0f) << "row " << y;
   }
   EXPECT_FALSE(grey(last, 33, 45)) << "the gauge is 0.03 of the screen tall";
   fs::remove_all(shots);
