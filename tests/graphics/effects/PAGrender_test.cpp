@@ -67,7 +67,7 @@ void Capture(OBJ_tdst_GameObject_* object) {
   }
   d.wide = ib.IsWide();
   d.points = GFX_gpst_Geo->l_NbPoints;
-  d.displayFlags = GDInterface::GetCurrent()->ul_DisplayFlags;
+  d.displayFlags = GDInterface::GetCurrent()->ul_DrawMask;
   g_draws.push_back(std::move(d));
 }
 
