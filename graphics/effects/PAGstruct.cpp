@@ -2551,9 +2551,10 @@ uint32_t LitColour(uint32_t colour, const PAG_tdst_Buffers_* b, uint32_t ambient
 }
 
 // Draws the scratch object's buffers unlit and with both faces: the draw mask is the word the device
-// culls and lights by.
+// culls and lights by. Its bit 0x1 turns texturing on here, so it stays: the quads and strips are
+// textured through the frame table and the strip distance.
 void DrawScratch(GDInterface* d, OBJ_tdst_GameObject_* object, bool onlyBuffers) {
-  d->ul_DrawMask = (d->ul_DrawMask & ~(0x1u | 0x20u | 0x100u)) | 0x800u;
+  d->ul_DrawMask = (d->ul_DrawMask & ~(0x20u | 0x100u)) | 0x800u;
   d->ul_ObjectDrawFlags &= ~0x2u;
   OBJ_tdst_GameObject_* current = d->pst_CurrentObject;
   OBJ_tdst_GameObject_* go = GFX_gpst_GO;
