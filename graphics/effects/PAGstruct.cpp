@@ -2010,6 +2010,28 @@ bool UpdateParticle(Pass& c, PAG_tdst_Generator_& g, int32_t i, float step, int3
   return false;
 }
 
+// The short way from particle i on: each particle away from its phase's end takes the N steps of plain
+// motion. Returns the first particle that needs the full update, or `alive`. Kept apart from the full
+// update so that the loop's values stay in registers.
+int32_t QuickRun(PAG_tdst_P_* particles, int32_t i, int32_t alive, float step, int32_t N, MATH_tdst_Vector_ AL,
+                 float friction, bool slows) {
+  for (; i < alive; ++i) {
+    PAG_tdst_P_& p = particles[i];
+    const float left = p.f_PhaseLeft;
+    if (left < step) return i;
+    p.f_PhaseLeft = left - step;
+    MATH_tdst_Vector_ pos = p.st_Pos, vel = p.st_Speed;
+    for (int32_t n = 0; n < N; ++n) {
+      pos = Add(pos, Mul(vel, kStep));
+      vel = Add(vel, AL);
+      if (slows) vel = Mul(vel, friction);
+    }
+    p.st_Pos = pos;
+    p.st_Speed = vel;
+  }
+  return alive;
+}
+
 }  // namespace
 
 void PAG_CatmullRomSpline(MATH_tdst_Vector_* out, const MATH_tdst_Vector_* p0, const MATH_tdst_Vector_* p1,
@@ -2162,25 +2184,13 @@ void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* s, PAG_tdst_Buff
     const bool floor = (flags & PAG_Flag_Floor) != 0, ceiling = (flags & PAG_Flag_Ceiling) != 0;
     const bool slows = (flags & PAG_Flag_Friction) != 0;
     const bool quick = plain && !floor && !ceiling;
-    PAG_tdst_P_* const particles = g.pst_P;
     for (int32_t i = 0, alive = g.uw_Alive; i < alive;) {
-      PAG_tdst_P_& p = particles[i];
-      const float left = p.f_PhaseLeft;
-      if (!quick || left < step) {
-        if (!UpdateParticle(c, g, i, step, N, k)) ++i;
-        alive = g.uw_Alive;
-        continue;
+      if (quick) {
+        i = QuickRun(g.pst_P, i, alive, step, N, AL, slows ? friction : 1.0f, slows);
+        if (i >= alive) break;
       }
-      p.f_PhaseLeft = left - step;
-      MATH_tdst_Vector_ pos = p.st_Pos, vel = p.st_Speed;
-      for (int32_t n = 0; n < N; ++n) {
-        pos = Add(pos, Mul(vel, kStep));
-        vel = Add(vel, AL);
-        if (slows) vel = Mul(vel, friction);
-      }
-      p.st_Pos = pos;
-      p.st_Speed = vel;
-      ++i;
+      if (!UpdateParticle(c, g, i, step, N, k)) ++i;
+      alive = g.uw_Alive;
     }
     if ((b->ul_Options & PAG_Option_Disturbed) != 0) PAG_DeleteGeneratorDisturberData(&g);
     if (g.uw_Alive == 0 && g.l_Budget == 0 && b->l_NbInUse <= 1) {
@@ -2427,7 +2437,7 @@ void PAG_Render(OBJ_tdst_GameObject_* object) {
   for (int32_t i = 0; B->pst_Generators != nullptr && i < B->l_NbSlots; ++i)
     if (B->pst_Generators[i].l_Id != 0) alive += B->pst_Generators[i].uw_Alive;
   if (alive != 0) {
-    const uint32_t savedODF = d->ul_ObjectDrawFlags, savedDF = d->ul_DisplayFlags;
+    const uint32_t savedODF = d->ul_ObjectDrawFlags, savedDF = d->ul_DrawMask;
     d->ul_ObjectDrawFlags |= 0x8u;
     SOFT_tdst_MatrixStack_& st = d->st_MatrixStack;
     MATH_tdst_Matrix_* const savedView = d->st_Camera.pst_ObjectToCameraMatrix;
@@ -2450,7 +2460,7 @@ void PAG_Render(OBJ_tdst_GameObject_* object) {
         break;
     }
     d->ul_ObjectDrawFlags = savedODF;
-    d->ul_DisplayFlags = savedDF;
+    d->ul_DrawMask = savedDF;
     const DrawListManager* m = DrawListManager::sm_pInstance;
     const bool flushing = m != nullptr && (m->m_bFlushingTransparent != 0 || m->m_bFlushingGlow != 0);
     if (!flushing) {
@@ -2540,9 +2550,11 @@ uint32_t LitColour(uint32_t colour, const PAG_tdst_Buffers_* b, uint32_t ambient
   return colour;
 }
 
-// Draws the scratch object's buffers with the display set for both faces.
+// Draws the scratch object's buffers unlit and with both faces: the draw mask is the word the device
+// culls and lights by. Its bit 0x1 turns texturing on here, so it stays: the quads and strips are
+// textured through the frame table and the strip distance.
 void DrawScratch(GDInterface* d, OBJ_tdst_GameObject_* object, bool onlyBuffers) {
-  d->ul_DisplayFlags = (d->ul_DisplayFlags & ~(0x1u | 0x20u | 0x100u)) | 0x800u;
+  d->ul_DrawMask = (d->ul_DrawMask & ~(0x20u | 0x100u)) | 0x800u;
   d->ul_ObjectDrawFlags &= ~0x2u;
   OBJ_tdst_GameObject_* current = d->pst_CurrentObject;
   OBJ_tdst_GameObject_* go = GFX_gpst_GO;

@@ -418,8 +418,17 @@ void MAT_ComputeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_M
   const uint32_t mode = MAT_GetUVSource(l->ul_Flags);
   s.ul_PerDrawFlags &= ~0x10u;
   MAT_tdst_Decompressed_UVMatrix_ t;
-  const bool transform = MAT_b_LevelNeedsTransform(l);
+  bool transform = MAT_b_LevelNeedsTransform(l);
   if (transform) MAT_VUDecompress(l, &t, 1);
+  // The display's offsets for this level (a 3D particle's texture scrolling with its age).
+  const int32_t level = s.l_CurrentLevel;
+  if (d != nullptr && (d->ul_TexOffsetFlags & 0x1u) != 0 && level >= 0 && level < 10 &&
+      (d->af_TexOffset[level][0] != 0.0f || d->af_TexOffset[level][1] != 0.0f)) {
+    if (!transform) t = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    transform = true;
+    t.f_TranslateU += d->af_TexOffset[level][0];
+    t.f_TranslateV += d->af_TexOffset[level][1];
+  }
   MAT_ComputeTexGen(d, mode, transform ? &t : nullptr);
   if (mode == 1) {
     s.p_UVStream = geo->p_UV1;
@@ -527,6 +536,13 @@ void MAT_DrawIndexedTriangle_MT(GDInterface* d, const MAT_tdst_DrawGeometry_* ge
           break;
         default:
           break;
+      }
+      // A 3D particle's colour: the object is lit by it alone, as its ambient colour.
+      if (d != nullptr && d->ul_ParticleTint != 0) {
+        if (Ops().pfn_SetAmbientColor != nullptr) Ops().pfn_SetAmbientColor(d, d->ul_ParticleTint);
+        EnableLighting(d, 1);
+        if (Ops().pfn_ResetLights != nullptr) Ops().pfn_ResetLights(d);
+        restoreLighting = true;
       }
       if ((l->ul_Flags & MAT_Cul_LF_LocalAlpha) != 0) {
         const MAT_tdst_AnimatedMaterial_& a = s.st_AnimatedMaterial;

@@ -401,6 +401,30 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
+  // Smoke drifts from both pillars' tops: above each, at the frame's top edge, the crimson curtain
+  // (whose green is at most a third of its red) is lit grey-white by the puffs.
+  for (const std::vector<png_byte>* frame : {&mid, &last})
+    for (const int x0 : {80, 520}) {
+      unsigned green = 0;
+      for (int y = 0; y < 12; ++y)
+        for (int x = x0; x < x0 + 40; ++x) green += (*frame)[4 * (static_cast<size_t>(y) * 640 + x) + 1];
+      EXPECT_GT(green / (12 * 40), 120u) << "smoke above the pillar at x " << x0;
+    }
+  // Sparkles rise about the dancer after its well-judged moves: golden points over the floor about its
+  // feet, a thousand of them (on every other pixel and row) in the fullest frame.
+  size_t golden = 0;
+  for (size_t i = 0; i < frames.size(); i += 4) {
+    const std::vector<png_byte> f = Pixels(frames[i]);
+    if (f.empty()) continue;
+    size_t n = 0;
+    for (int y = 280; y < 420; y += 2)
+      for (int x = 150; x < 490; x += 2) {
+        const png_byte* p = &f[4 * (static_cast<size_t>(y) * 640 + x)];
+        n += p[0] > 220 && p[1] > 200 && p[2] < 170;
+      }
+    golden = std::max(golden, n);
+  }
+  EXPECT_GT(golden, 1000u);
   // The group's green light rises over the dancer's chest after each well-judged move, and dies out. Not
   // counted for now: on this stage (grass ring, screen-pass effects, four dancers) no frame shows it over
   // the chest, and why is not found yet.

@@ -12,6 +12,8 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/kit/GEOload.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/MATstruct.h"
 #include "graphics/effects/GFXBars.h"
 #include "tests/graphics/effects/effect_family.h"
 #include "tests/graphics/effects/frame_gx.h"
@@ -123,6 +125,121 @@ TEST_F(ParticleFrameTest, QuadsShowEveryParticleOnBothSidesOfTheIndexSwitch) {
     EXPECT_EQ(shown, n);
     EXPECT_EQ(LitOutside(efb, 215, 125, 425, 325), 0);
   }
+}
+
+TEST_F(ParticleFrameTest, StripsShowARibbonThroughTheirPointsAndTheEmbryoReachesTheEmitter) {
+  // Four points along x, 8 units ahead; the strip's direction is X, so its sides run up and down the
+  // screen, 0.1 either way: a band about 10 pixels high from x -1 to 1.
+  for (const bool embryo : {false, true}) {
+    SCOPED_TRACE(embryo);
+    StartParticleFrame();
+    tools::ParticleRecordDesc d = Green(8, 0.1f);
+    d.renderMode = PAG_Render_Strips;
+    d.stripA = 0;
+    d.stripB = embryo ? 1 : 0;
+    ParticleObject o;
+    o.matrix.T = {2, 0, 8};  // the emitter, right of the newest point
+    o.Make(d);
+    Place(o, {{-1, 0, 8}, {-1.0f / 3, 0, 8}, {1.0f / 3, 0, 8}, {1, 0, 8}});
+    PAG_RenderStripParticles(&o.object);
+    const std::vector<uint32_t> efb = gx_test::ReadEfb();
+    const int left = Screen({-1, 0, 8})[0], right = Screen({1, 0, 8})[0], emitter = Screen({2, 0, 8})[0];
+    // The ribbon is whole and green from the oldest point to the newest, and no higher than its width.
+    for (int x = left + 2; x < right - 1; x += 3) {
+      EXPECT_TRUE(IsGreen(At(efb, x, 224))) << x;
+      EXPECT_TRUE(IsGreen(At(efb, x, 222))) << x;
+      EXPECT_EQ(At(efb, x, 224 - 8), 0u) << x;
+      EXPECT_EQ(At(efb, x, 224 + 8), 0u) << x;
+    }
+    EXPECT_EQ(At(efb, left - 3, 224), 0u);
+    // The embryo joins the newest point to the emitter and fades in from there: its colour grows
+    // towards the newest point. Without it nothing lies right of the newest point.
+    const uint32_t near = Channel(At(efb, right + 6, 224), 8), far = Channel(At(efb, emitter - 6, 224), 8);
+    if (embryo) {
+      EXPECT_GT(near, far);
+      EXPECT_GT(near, 0x60u);
+      EXPECT_EQ(LitOutside(efb, left - 1, 216, emitter + 2, 233), 0);
+    } else {
+      EXPECT_EQ(LitOutside(efb, left - 1, 216, right + 2, 233), 0);
+    }
+  }
+}
+
+// A 1 x 1 square turned to the camera (its front face under the device's culling), without colours of its
+// own, on a material of one untextured level.
+struct SquareMesh {
+  GEO_tdst_Object_* mesh = nullptr;
+  MAT_tdst_MultiTexture_* material = nullptr;
+  MAT_tdst_MTLevel_ level = {};
+  GRO_tdst_Visu_ visual{};
+  OBJ_tdst_BasicParts_ base{};
+  OBJ_tdst_GameObject_ object{};
+  MATH_tdst_Matrix_ matrix;
+
+  void Build() {
+    tools::GeometryDesc g;
+    g.vertices.positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    g.vertices.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    tools::ElementDesc e;
+    e.indices = tools::TriangleList({0, 2, 1, 0, 3, 2}, 1 | 2);
+    g.elements = {e};
+    std::string record = tools::GeometryRecord(g, tools::DataForm::kScript);
+    mesh = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
+    ASSERT_NE(mesh, nullptr);
+    material = MAT_pst_CreateMultiTexture(nullptr);
+    ASSERT_NE(material, nullptr);
+    level.l_TextureId = -1;
+    level.pst_NextLevel = nullptr;
+    material->pst_FirstLevel = &level;
+    MAT_Validate_Multitexture(material);
+    MATH_SetIdentityMatrix(&matrix);
+    visual.pst_Object = &mesh->st_Id;
+    visual.pst_Material = &material->st_Id;
+    visual.ul_DrawMask = GRO_Cul_NewVisuDrawMask;
+    visual.w_TextureIndex = -1;
+    base.pst_Visu = &visual;
+    object.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
+    object.pst_GlobalMatrix = &matrix;
+    object.pst_Base = &base;
+  }
+  ~SquareMesh() {
+    if (GDInterface* d = GDInterface::GetCurrent()) {
+      d->pst_CurrentGraphicObject = nullptr;
+      d->pst_CurrentObject = nullptr;
+    }
+    if (material != nullptr) {
+      material->pst_FirstLevel = nullptr;
+      _MEM_Free(material);
+    }
+    if (mesh != nullptr) GEO_Free(mesh);
+  }
+};
+
+TEST_F(ParticleFrameTest, ThreeDParticlesDrawTheirObjectAtEachParticleInTheParticleColour) {
+  SquareMesh square;
+  square.Build();
+  if (HasFatalFailure()) return;
+  square.matrix.T = {9, 9, 9};
+  tools::ParticleRecordDesc d = Green(16, 0.2f);
+  d.renderMode = PAG_Render_Objects;
+  d.scale3D[0] = d.scale3D[1] = 1;
+  ParticleObject o;
+  o.Make(d);
+  o.s->pst_Object3D = &square.object;
+  const std::vector<MATH_tdst_Vector_> at = Grid(16);
+  Place(o, at);
+  PAG_Render3DParticles(&o.object);
+  const std::vector<uint32_t> efb = gx_test::ReadEfb();
+  int shown = 0;
+  for (const MATH_tdst_Vector_& v : at) {
+    const auto [x, y] = Screen(v);
+    shown += IsGreen(At(efb, x, y));
+    EXPECT_EQ(At(efb, x + 12, y + 12), 0u) << x << "," << y;
+  }
+  EXPECT_EQ(shown, 16);
+  EXPECT_EQ(LitOutside(efb, 215, 125, 425, 215), 0);
+  EXPECT_EQ(square.matrix.T.x, 9.0f) << "the object's own matrix comes back";
 }
 
 // Lit pixels of the rows [y0, y1) between the columns [x0, x1).

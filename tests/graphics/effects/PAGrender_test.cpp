@@ -16,6 +16,7 @@
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOvertexbuffer.h"
+#include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "tests/graphics/effects/particle_fixture.h"
 
@@ -67,7 +68,7 @@ void Capture(OBJ_tdst_GameObject_* object) {
   }
   d.wide = ib.IsWide();
   d.points = GFX_gpst_Geo->l_NbPoints;
-  d.displayFlags = GDInterface::GetCurrent()->ul_DisplayFlags;
+  d.displayFlags = GDInterface::GetCurrent()->ul_DrawMask;
   g_draws.push_back(std::move(d));
 }
 
@@ -157,7 +158,8 @@ TEST_F(Render, QuadIndicesWidenFromSixtyFourParticles) {
     EXPECT_EQ(d.pos.size(), 6u * n);
     EXPECT_EQ(d.wide, n == 64) << n;
     EXPECT_EQ(d.points, 0) << "only the buffers are drawn";
-    EXPECT_EQ(d.displayFlags & 0x800u, 0x800u);
+    // Drawn with both faces, unlit, and textured still.
+    EXPECT_EQ(d.displayFlags & (0x800u | 0x100u | 0x20u | MAT_Cul_RF_Texturing), 0x800u | MAT_Cul_RF_Texturing);
     // The last quad: its own four corners, its own colour.
     const size_t q = 6u * (n - 1);
     const std::vector<uint32_t> pos(d.pos.begin() + q, d.pos.end()), col(d.col.begin() + q, d.col.end());

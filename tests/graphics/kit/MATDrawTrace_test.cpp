@@ -192,6 +192,33 @@ TEST_F(MatTraceTest, MissingAndDisabledMaterialsAndSpriteLevels) {
   EXPECT_EQ(Draw(s)[3], "sprites");
 }
 
+TEST_F(MatTraceTest, AParticleTintLightsEachLevelAloneAndOffsetsScrollItsLevel) {
+  // A 3D particle's colour and its texture scroll, as the particle renderer leaves them on the display:
+  // the tint is each level's only light, the offsets move the second level's coordinates only.
+  MAT_tdst_MultiTexture_* m = Material({Lvl(4u << 13), Lvl(4u << 13)});
+  GDInterface d;
+  d.ul_ParticleTint = 0x8000FF00u;
+  d.af_TexOffset[1][0] = 0.25f;
+  d.af_TexOffset[1][1] = -0.5f;
+  d.ul_TexOffsetFlags = 0x1;
+  ops_.pfn_SetTexGen = [](GDInterface*, uint32_t, const MATH_tdst_Matrix_* g) {
+    Log(g == nullptr ? "texgen none" : "texgen " + std::to_string(g->T.x) + " " + std::to_string(g->T.y));
+  };
+  trace_.clear();
+  MAT_DrawIndexedTriangle(&d, &geo_, reinterpret_cast<MAT_tdst_Material_*>(m));
+  EXPECT_EQ(trace_, (Trace{"ambient 8000FF00", "lighting 1", "reset lights", "z 1 0", "blend 0 8000 0",
+                           "texgen 0.000000 0.000000", "draw", "lighting 1",
+                           "ambient 8000FF00", "lighting 1", "reset lights", "z 1 0", "blend 1 8000 0",
+                           "texgen 0.250000 -0.500000", "draw", "lighting 1", "blend -1 7 0", "z 1 0"}));
+  // Without the enable bit and the tint the draw is the plain one.
+  d.ul_ParticleTint = 0;
+  d.ul_TexOffsetFlags = 0;
+  trace_.clear();
+  MAT_DrawIndexedTriangle(&d, &geo_, reinterpret_cast<MAT_tdst_Material_*>(m));
+  EXPECT_EQ(trace_[2], "texgen 0.000000 0.000000");
+  EXPECT_EQ(trace_[6], "texgen 0.000000 0.000000");
+}
+
 }  // namespace
 
 namespace {
