@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,21 @@ TEST(GrassPattern, LevelUpdateRepairsTheOptionsInPlace) {
   }
 }
 
+// Field by field: the padding after the density byte holds whatever the copy left there.
+bool SameElements(const std::vector<GRA_PatternElement>& a, const std::vector<GRA_PatternElement>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const GRA_PatternElement& x = a[i];
+    const GRA_PatternElement& y = b[i];
+    const auto fields = [](const GRA_PatternElement& e) {
+      return std::make_tuple(e.uc_DensityThreshold, e.ul_Variant, e.l_Level, e.f_Sine, e.f_Angle, e.f_NegCosine,
+                             e.f_HeightFactor, e.f_WidthFactor, e.f_X, e.f_Y, e.f_Variety);
+    };
+    if (fields(x) != fields(y)) return false;
+  }
+  return true;
+}
+
 TEST(GrassPattern, SameOptionsGiveTheSameElements) {
   GRA_PatternOptions a = Levels({{10, 40}, {20, 10}});
   a.ul_Seed = 77;
@@ -63,14 +79,10 @@ TEST(GrassPattern, SameOptionsGiveTheSameElements) {
   pa.Generate(&a);
   pb.Generate(&b);
   ASSERT_EQ(pa.elements.size(), pb.elements.size());
-  EXPECT_EQ(
-      std::memcmp(pa.elements.data(), pb.elements.data(), pa.elements.size() * sizeof(GRA_PatternElement)),
-      0);
+  EXPECT_TRUE(SameElements(pa.elements, pb.elements));
   b.ul_Seed = 78;
   pb.Generate(&b);
-  EXPECT_NE(
-      std::memcmp(pa.elements.data(), pb.elements.data(), pa.elements.size() * sizeof(GRA_PatternElement)),
-      0);
+  EXPECT_FALSE(SameElements(pa.elements, pb.elements));
 }
 
 TEST(GrassPattern, ElementsStayInsideTheirRanges) {
