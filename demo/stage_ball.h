@@ -16,6 +16,9 @@ namespace demo {
 
 // Where the ball is dropped from and its radius (the floor's top is at z = -2).
 constexpr float kBallX = -1.9f, kBallY = -9.5f, kBallZ = 1.5f, kBallRadius = 0.35f;
+// The pillars it may meet: square columns standing on the floor at (+-kPillarX, kPillarY), kPillarHalf from
+// their axis to each side.
+constexpr float kPillarX = 3.2f, kPillarY = -13.0f, kPillarHalf = 0.5f;
 
 // The ball: its mesh, material and texture, its collision set and instance, its collision map and the
 // object; answers the object's key for the stage world's list.

@@ -370,7 +370,7 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi,
                  kFloorColMap, kVisuReceivesProjection);
   // The pillars: tall square columns either side of the dancer, green marble with light veins.
-  const tools::Vec pillarLo{-0.5f, -0.5f, 0}, pillarHi{0.5f, 0.5f, 5};
+  const tools::Vec pillarLo{-kPillarHalf, -kPillarHalf, 0}, pillarHi{kPillarHalf, kPillarHalf, 5};
   level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));
   level->AddRaw(kPillarMaterial, StageMaterial(kPillarTexture));
   level->AddRaw(kPillarTexture, StageTexture(kPillarTexture, [](int x, int y) -> uint32_t {
@@ -389,9 +389,9 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   pillarMap.cobs = {kPillarCob};
   tools::AddColMap(level, kLeftPillarColMap, pillarMap);
   tools::AddColMap(level, kRightPillarColMap, pillarMap);
-  AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-3.2f, -13, -2}, pillarLo,
+  AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-kPillarX, kPillarY, -2}, pillarLo,
                  pillarHi, kLeftPillarColMap);
-  AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {3.2f, -13, -2}, pillarLo,
+  AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {kPillarX, kPillarY, -2}, pillarLo,
                  pillarHi, kRightPillarColMap);
   // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
   level->AddRaw(kBackdropMesh, BackdropMesh());

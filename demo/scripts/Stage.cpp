@@ -1,6 +1,6 @@
 // The stage's dynamics: every object of the main world with a dynamics part gets its forces and collision
 // parts once, with gravity: the dancers stand on the floor, and the ball, whose collision map is a moving
-// sphere, is tossed gently and bounces until it rests.
+// sphere, is tossed at a pillar, bounces off it and the floor, and rests.
 #include <cstdint>
 
 #include "demo/scripts/DemoScripts.h"
@@ -19,14 +19,16 @@ namespace {
 constexpr float kGravity = -9.81f;
 // The ball keeps most of its speed along the floor and a little over half of it off the floor.
 constexpr float kBallRebound = 0.55f, kBallSlide = 0.85f, kBallFriction = 0.1f;
-// Its toss: slow, away from the view, so that it does not drop dead on its first landing.
-constexpr MATH_tdst_Vector_ kBallToss = {0.0f, -0.25f, 0.0f};
+// Its toss: across the stage at the face of the right-hand pillar that looks towards the drop, past the
+// first dancer and wide of the others, fast enough to reach it during the first bounce. The pillar sends
+// it back, and it rolls to rest on the floor.
+constexpr MATH_tdst_Vector_ kBallToss = {3.55f, -2.92f, 0.0f};
 
-// The ball and the first dancer set up, and the frames since, for the reports of their heights.
+// The ball and the first dancer set up, and the frames since, for the reports of where they are.
 OBJ_tdst_GameObject_* g_ball = nullptr;
 OBJ_tdst_GameObject_* g_dancer = nullptr;
 uint32_t g_frames = 0;
-constexpr uint32_t kReportEvery = 10, kReportFrames = 600;
+constexpr uint32_t kReportFrames = 600;
 
 bool MapMoves(const OBJ_tdst_GameObject_* o) {
   if ((o->ul_IdentityFlags & OBJ_IdFlag_ColMap) == 0 || o->pst_Extended == nullptr ||
@@ -70,13 +72,13 @@ void StageDynamicsFrame() {
       continue;
     SetUp(o);
   }
-  // Where the ball and the dancer are, every few frames for a while after the drop.
+  // Where the ball and the dancer are, every frame for a while after the drop.
   if (g_ball == nullptr || g_ball->pst_GlobalMatrix == nullptr || g_frames > kReportFrames) return;
-  if (g_frames % kReportEvery == 0) {
-    const float dancer = g_dancer != nullptr && g_dancer->pst_GlobalMatrix != nullptr ? g_dancer->pst_GlobalMatrix->T.z : 0.0f;
-    OSReport("demo: frame %u of the drop: the ball at height %.4f, the dancer at %.6f\n", g_frames,
-             static_cast<double>(g_ball->pst_GlobalMatrix->T.z), static_cast<double>(dancer));
-  }
+  const float dancer = g_dancer != nullptr && g_dancer->pst_GlobalMatrix != nullptr ? g_dancer->pst_GlobalMatrix->T.z : 0.0f;
+  const MATH_tdst_Vector_& at = g_ball->pst_GlobalMatrix->T;
+  OSReport("demo: frame %u of the drop: the ball at (%.4f, %.4f, %.4f), the dancer at %.6f\n", g_frames,
+           static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+           static_cast<double>(dancer));
   ++g_frames;
 }
 

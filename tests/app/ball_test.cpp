@@ -1,13 +1,14 @@
 // The stage's ball, as the program runs it headless on the disc's standby trace (a replay, the same frames
-// every run): it falls from where it is dropped, lands on the floor, bounces, and comes to rest on it,
-// while the dancer stands on the floor at its own height. The demo's scripts report both heights every
-// ten frames after the drop.
+// every run): it falls from where it is dropped, lands on the floor, bounces, meets a pillar that sends it
+// back, and comes to rest on the floor, while the dancer stands on the floor at its own height. The demo's
+// scripts report where the ball is and the dancer's height every frame after the drop.
 #include "demo/stage_ball.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,19 @@ namespace fs = std::filesystem;
 
 struct Sample {
   unsigned frame;
-  float ball, dancer;
+  float x, y, ball, dancer;
 };
 
-TEST(StageBall, FallsBouncesAndRestsOnTheFloorWhileTheDancerStands) {
+// How far the ball's centre is across the floor from a pillar's square column (zero inside it), and
+// from the column's axis.
+float FromColumn(const Sample& s, float pillarX) {
+  const float dx = std::fmax(std::fabs(s.x - pillarX) - demo::kPillarHalf, 0.0f);
+  const float dy = std::fmax(std::fabs(s.y - demo::kPillarY) - demo::kPillarHalf, 0.0f);
+  return std::hypot(dx, dy);
+}
+float FromAxis(const Sample& s, float pillarX) { return std::hypot(s.x - pillarX, s.y - demo::kPillarY); }
+
+TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_ball_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "nand");
@@ -37,12 +47,14 @@ TEST(StageBall, FallsBouncesAndRestsOnTheFloorWhileTheDancerStands) {
   std::vector<Sample> samples;
   for (std::string line; std::getline(log, line);) {
     Sample s{};
-    if (std::sscanf(line.c_str(), "demo: frame %u of the drop: the ball at height %f, the dancer at %f", &s.frame,
-                    &s.ball, &s.dancer) == 3)
+    if (std::sscanf(line.c_str(), "demo: frame %u of the drop: the ball at (%f, %f, %f), the dancer at %f", &s.frame,
+                    &s.x, &s.y, &s.ball, &s.dancer) == 5)
       samples.push_back(s);
   }
   fs::remove_all(dir);
-  ASSERT_GE(samples.size(), 20u) << "the ball was not dropped, or the run ended early";
+  ASSERT_GE(samples.size(), 240u) << "the ball was not dropped, or the run ended early";
+  EXPECT_FLOAT_EQ(samples[0].x, demo::kBallX);
+  EXPECT_FLOAT_EQ(samples[0].y, demo::kBallY);
   EXPECT_FLOAT_EQ(samples[0].ball, demo::kBallZ);
 
   // Resting, the ball's centre is its radius above the floor's top.
@@ -51,7 +63,7 @@ TEST(StageBall, FallsBouncesAndRestsOnTheFloorWhileTheDancerStands) {
   size_t landed = 1;
   while (landed < samples.size() && samples[landed].ball < samples[landed - 1].ball) ++landed;
   ASSERT_LT(landed, samples.size());
-  EXPECT_GT(landed, 3u) << "it falls over several reports";
+  EXPECT_GT(landed, 20u) << "it falls over several reports";
   // It never goes through the floor, and bounces back up after the landing.
   float lowest = samples[0].ball, highestAfter = kFloor;
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -67,6 +79,36 @@ TEST(StageBall, FallsBouncesAndRestsOnTheFloorWhileTheDancerStands) {
     }
     EXPECT_NEAR(s.dancer, kFloor, 1e-5f) << "the dancer keeps its height, frame " << s.frame;
   }
+
+  // It reaches the side of one of the pillars and never enters either column: its centre stays a radius
+  // away from the column's faces, and so at least the column's half width and a radius from its axis.
+  constexpr float kTolerance = 0.01f;
+  size_t met = 0;
+  float nearest = 1e9f;
+  for (size_t i = 0; i < samples.size(); ++i)
+    for (const float pillarX : {-demo::kPillarX, demo::kPillarX}) {
+      const Sample& s = samples[i];
+      EXPECT_GE(FromColumn(s, pillarX), demo::kBallRadius - kTolerance) << "in a pillar, frame " << s.frame;
+      EXPECT_GE(FromAxis(s, pillarX), demo::kPillarHalf + demo::kBallRadius - kTolerance) << "frame " << s.frame;
+      if (FromColumn(s, pillarX) < nearest) {
+        nearest = FromColumn(s, pillarX);
+        met = i;
+      }
+    }
+  EXPECT_LT(nearest, demo::kBallRadius + 0.02f) << "the ball never reaches a pillar";
+  ASSERT_GT(met, landed) << "it meets the pillar after its first landing";
+  // The pillar stops it: it ends on the side of the face it met, away from it.
+  const float pillarX = samples[met].x < 0 ? -demo::kPillarX : demo::kPillarX;
+  const Sample& at = samples[met];
+  const Sample& last = samples.back();
+  if (std::fabs(at.x - pillarX) > std::fabs(at.y - demo::kPillarY))
+    EXPECT_EQ(at.x < pillarX, last.x < pillarX) << "it passed the pillar";
+  else
+    EXPECT_EQ(at.y < demo::kPillarY, last.y < demo::kPillarY) << "it passed the pillar";
+  EXPECT_GT(FromColumn(last, pillarX), nearest + 0.3f) << "it rebounds off the pillar";
+  // And it comes to rest: over the last half second it hardly moves across the floor.
+  const Sample& earlier = samples[samples.size() - 30];
+  EXPECT_LT(std::hypot(last.x - earlier.x, last.y - earlier.y), 0.01f) << "still rolling at frame " << last.frame;
 }
 
 }  // namespace
