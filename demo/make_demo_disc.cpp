@@ -24,6 +24,7 @@
 #include "demo/stage_ribbon.h"
 #include "demo/stage_seethrough.h"
 #include "demo/stage_shadow.h"
+#include "demo/stage_sound.h"
 #include "demo/stage_sun.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageBall(&level));
   for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSun(&level));
+  stage.push_back(demo::AddStageSoundZone(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

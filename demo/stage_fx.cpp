@@ -16,7 +16,7 @@ constexpr uint32_t kGlowGenerator = 0x3D00C560, kGlowMaterial = 0x3D00C561, kGlo
 constexpr uint32_t kGlow = 0x3D00C563;
 constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
 
-// A soft point, white at the centre, black (adding nothing) beyond.
+// A soft point: white, opaque at the centre and clear beyond.
 std::string GlowTexture(uint32_t key) {
   std::string pixels;
   for (int y = 0; y < 16; ++y)
@@ -24,7 +24,7 @@ std::string GlowTexture(uint32_t key) {
       const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
       const float d = (dx * dx + dy * dy) / 56.0f;
       const auto v = d >= 1.0f ? 0u : static_cast<uint32_t>(255.0f * (1.0f - d));
-      for (uint32_t c : {v, v, v, 0xFFu}) pixels += static_cast<char>(c);
+      for (uint32_t c : {0xFFu, 0xFFu, 0xFFu, v}) pixels += static_cast<char>(c);
     }
   tools::TextureTrailer t;
   t.kind = 1;  // TGA
@@ -95,7 +95,9 @@ uint32_t AddStageDancerGlow(tools::Level* level, int32_t dancer) {
   tools::MultiTextureDesc m;
   m.color = 0xFFFFFFFF;
   tools::MatLevel added;
-  added.flags = (4u << 16) | 0x200;  // added to the frame, no depth write
+  // Blended by its alpha, no depth write: the light stays green over the bright curtain and the body,
+  // where added light would turn yellow or white.
+  added.flags = (1u << 16) | 0x200;
   added.uvU = added.uvV = 0x3F800000;
   added.textureKey = K(kGlowTexture);
   m.levels = {added};

@@ -18,12 +18,15 @@
 #include "engine/base/INOsaving.h"
 #include "engine/base/MATHstruct.h"
 #include "engine/base/revoINOsaving.h"
+#include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIVuriVode.h"
 #include "engine/script/AIfunctions.h"
 #include "engine/script/AIfunctions_anim.h"
+#include "engine/script/AIfunctions_audio.h"
 #include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_object.h"
@@ -86,6 +89,7 @@ struct Song {
   bool ribbonSeen = false;
   MATH_tdst_Vector_ ribbonRest{0.0f, 0.0f, 0.0f};
   float ribbonSwing = 0.0f;
+  bool inSoundZone = false;  // the stage's audio zone has the listener inside
 };
 
 Song g_song;
@@ -175,6 +179,28 @@ OBJ_tdst_GameObject_* FindRig(int32_t p) {
   return FindInMainWorld([p](OBJ_tdst_GameObject_* object, uint32_t id) {
     return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0 && AtPlace(object, p);
   });
+}
+
+// The listener follows the first dancer while the song plays, and stands at the view (the origin, with no
+// object) before and after: so it enters the stage's audio zone as the song starts and leaves it as the
+// song ends.
+void ListenOnDancer(bool on) {
+  constexpr int32_t kOnObject = 2;  // the listener on its position object
+  AI_EvalFunc_AUDIO_SetMicrophoneMode_C(kOnObject, on ? FindDancer(0) : nullptr, nullptr, 0.0f);
+}
+
+// The zone's own state says whether it sent its entry messages (the hum plays) or its exit messages.
+void WatchSoundZone() {
+  bool inside = false;
+  FindInMainWorld([&inside](OBJ_tdst_GameObject_* object, uint32_t) {
+    const auto* zone = static_cast<const MDF_Audio*>(MDF_pst_GetByType(object, MDF_Cul_Type_Audio, 1, 0));
+    if (zone == nullptr) return false;
+    inside = (zone->ul_AudioFlags & AUDIO_Cul_Inside) != 0;
+    return true;
+  });
+  if (inside == g_song.inSoundZone) return;
+  g_song.inSoundZone = inside;
+  OSReport("demo: the listener %s the stage's audio zone\n", inside ? "enters" : "leaves");
 }
 
 // Dancer p and everything of its own (rig, ribbon, tassel) are shown and active while its remote is
@@ -508,6 +534,7 @@ void StepSong() {
                  g_song.bests[p]);
     }
     OSReport("final score: %d\n", g_song.score);
+    ListenOnDancer(false);
     CloseSong();
     g_song.phase = Phase::kSaving;
   }
@@ -550,6 +577,7 @@ void DanceFrame() {
   // The first dancer is the stage's main actor: what stands between it and the camera turns see-through.
   if (AI_gpst_MainActors[0] == nullptr) AI_gpst_MainActors[0] = FindDancer(0);
   ShowDancers();
+  WatchSoundZone();
   if (g_song.save == Save::kChecking && g_song.phase != Phase::kStart) StepSaveCheck();
   switch (g_song.phase) {
     case Phase::kStart:
@@ -581,6 +609,7 @@ void DanceFrame() {
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
       ChoosePlayers();
+      ListenOnDancer(true);
       ShowDanceLine();
       OpenSong();
       StepSong();

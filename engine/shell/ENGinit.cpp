@@ -257,11 +257,14 @@ const VIS_tdst_Hooks_ kVisibilityHooks = [] {
         reinterpret_cast<GEO_tdst_Object_*>(v->pst_Object)->st_VertexBuffer);
   };
   // The first level reads projected coordinates (UV source 0xC) and the material loses flag 0x40 for good.
+  // Mended: the pass also writes no depth. It draws receivers already drawn, whose depth stands; written
+  // again, it filled the pixels a receiver's own alpha test had cut away and hid what is drawn later
+  // behind those holes (the light inside a dissolving dancer).
   h.pfn_BeginProjectionMaterial = [](GRO_tdst_Struct_* material) -> uint32_t {
     auto* m = reinterpret_cast<MAT_tdst_MultiTexture_*>(material);
     if (m == nullptr || m->st_Id.i_Type != GRO_MaterialMultiTexture || m->pst_FirstLevel == nullptr) return 0;
     const uint32_t saved = m->pst_FirstLevel->ul_Flags;
-    m->pst_FirstLevel->ul_Flags = (saved & ~0x00F00000u) | 0x00C00000u;
+    m->pst_FirstLevel->ul_Flags = (saved & ~0x00F00000u) | 0x00C00000u | MAT_Cul_LF_NoZWrite;
     m->ul_Flags &= ~MAT_Cul_Flag_DepthBias;
     return saved;
   };

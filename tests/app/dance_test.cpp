@@ -190,9 +190,10 @@ size_t GlowPixels(const std::vector<png_byte>& frame) {
 }
 
 // The runs of frames that show the light: it is seen from a thousand such pixels until under three hundred
-// are left for a sixth of a second (the dancer's body, turning, may hide it for a frame or two).
+// are left for a third of a second (it rises inside the dancer's body, which, turning, may hide it for a
+// fifth of a second once the dissolve is over).
 size_t GlowBursts(const std::vector<fs::path>& frames) {
-  constexpr int kGone = 10;
+  constexpr int kGone = 20;
   size_t bursts = 0;
   bool shown = false;
   int dim = 0;
@@ -209,12 +210,13 @@ size_t GlowBursts(const std::vector<fs::path>& frames) {
   return bursts;
 }
 
-// Quarter seconds of the mix (16-bit stereo at 32 kHz after its 44-byte header) whose left channel holds
-// a 110 Hz tone of more than a few hundredths of full scale (Goertzel's measure).
-size_t BassWindows(const std::string& mix) {
+// By quarter second of the mix (16-bit stereo at 32 kHz after its 44-byte header), whether its left
+// channel holds a tone of the frequency at more than the level given (Goertzel's measure; full scale is
+// 32768).
+std::vector<bool> ToneByQuarterSecond(const std::string& mix, double hz, double level) {
   constexpr size_t kWindow = 8000;
-  const double k = 2.0 * std::cos(2.0 * M_PI * 110.0 / 32000.0);
-  size_t windows = 0;
+  const double k = 2.0 * std::cos(2.0 * M_PI * hz / 32000.0);
+  std::vector<bool> windows;
   for (size_t start = 44; start + kWindow * 4 <= mix.size(); start += kWindow * 4) {
     double s1 = 0.0, s2 = 0.0;
     for (size_t i = 0; i < kWindow; ++i) {
@@ -226,9 +228,15 @@ size_t BassWindows(const std::string& mix) {
       s1 = s0;
     }
     const double magnitude = std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / kWindow;
-    if (magnitude > 100.0) ++windows;
+    windows.push_back(magnitude > level);
   }
   return windows;
+}
+
+// Quarter seconds holding a 110 Hz tone of more than a few hundredths of full scale.
+size_t BassWindows(const std::string& mix) {
+  const std::vector<bool> w = ToneByQuarterSecond(mix, 110.0, 100.0);
+  return static_cast<size_t>(std::count(w.begin(), w.end(), true));
 }
 
 // Whether a frame shows the menu's panel: its frame's colour on its left side.
@@ -382,6 +390,24 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   // The dancer's effect group, started on each well-judged move, plays the music's bass line: 110 Hz,
   // which neither the music nor the effect sound holds, is heard in the mix's quarter seconds.
   EXPECT_GE(BassWindows(mix), 3u);
+  // The stage's audio zone: the listener enters it as the song starts (the dance puts it on the first
+  // dancer) and leaves it as the song ends, and the zone's entry and exit messages start and stop the
+  // stage's 196 Hz hum. The hum is heard in one unbroken stretch as long as the song, neither before it
+  // nor in the mix's last quarter second, after the song.
+  EXPECT_EQ(
+      MissingInOrder(good.output, {"demo: the song starts on frame",
+                                   "demo: the listener enters the stage's audio zone", "move 1: accuracy",
+                                   "final score:", "demo: the listener leaves the stage's audio zone"}),
+      "")
+      << good.output;
+  const std::vector<bool> hum = ToneByQuarterSecond(mix, 196.0, 500.0);
+  const auto first = std::find(hum.begin(), hum.end(), true);
+  ASSERT_NE(first, hum.end()) << "the hum is never heard";
+  const auto end = std::find(first, hum.end(), false);
+  EXPECT_GT(first - hum.begin(), 4) << "the hum starts with the song, not with the program";
+  EXPECT_GE(end - first, static_cast<long>(demo::kSongFrames * 4 / 60) - 2);
+  EXPECT_EQ(std::find(end, hum.end(), true), hum.end()) << "the hum stops when the listener leaves";
+  EXPECT_NE(end, hum.end());
 
   // The frames show the stage, and the dancer turns with the moves: a frame becomes a file only when it
   // differs from the one before, so most files are of the moves; the last and a middle one differ.
@@ -425,13 +451,12 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     golden = std::max(golden, n);
   }
   EXPECT_GT(golden, 1000u);
-  // The group's green light rises over the dancer's chest after each well-judged move, and dies out. Not
-  // counted for now: on this stage (grass ring, screen-pass effects, four dancers) no frame shows it over
-  // the chest, and why is not found yet.
+  // The group's green light rises over the dancer's chest after each well-judged move, seen through the
+  // checker's dissolve and beside the body, and dies out.
   const auto wellJudged = std::count_if(good.accuracies.begin(), good.accuracies.end(),
                                         [](float a) { return a >= demo::kSparkleAccuracy; });
   EXPECT_GT(wellJudged, 0);
-  (void)&GlowBursts;
+  EXPECT_EQ(GlowBursts(frames), static_cast<size_t>(wellJudged));
   // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
   size_t yellow = 0, backing = 0;
   for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)

@@ -477,6 +477,10 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
   multitrack.elements = {{.rate = kRate, .channels = 1, .frames = tuneFrames},
                          {.rate = kBassRate, .channels = 1, .staticVolume = -6 * 65536, .frames = bassFrames}};
   multitrack.stream = MultitrackStream({{{}, music}, {{}, SinePcm(110.0, bassFrames, kBassRate, 1, 5000.0)}}, 8);
+  // The stage's hum: a second of 196 Hz (whole periods, so that it loops without a seam), as a theme that
+  // loops it until it is stopped.
+  constexpr uint32_t kHum = kDemoHumEventId, kHumResource = 0x00020006, kHumPart = 0x00020007, kHumData = 0x00030004;
+  const Bytes hum = SinePcm(196.0, kRate, kRate, 1, 4000.0);
   const std::pair<uint32_t, Bytes> objects[] = {
       {kData, SoundDataObject(effect)},
       {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
@@ -495,6 +499,10 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
       {kTheme, PlayEventObject(kThemeResource, kNullId, false)},
       {kMultitrackResource, MultitrackResource(multitrack)},
       {kMultitrack, PlayEventObject(kMultitrackResource, kNullId, false)},
+      {kHumData, SoundDataObject(hum)},
+      {kHumPart, PcmSampleResource(kHumData, 1, kRate, static_cast<uint32_t>(hum.size()))},
+      {kHumResource, ThemeResource({.parts = {{kHumPart}}, .loopStart = 0, .passes = 0, .length = 1.0f})},
+      {kHum, PlayEventObject(kHumResource, kNullId, false)},
   };
   bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
   if (mode == "ATOMIC") {

@@ -220,7 +220,7 @@ Bytes SinePcm(double hz, uint32_t frames, uint32_t rate, uint32_t channels, doub
 // The demo's sound data in a directory: the project object "7fffffff.bao", a sound effect (event
 // 0x00010001 playing a half-second tone, with a rolloff curve), a music (event 0x00010002 playing a
 // two-second tune), that music as a theme (event 0x00010003) and as a multitrack with a bass line (event
-// 0x00010004), as single object files in "ATOMIC"
+// 0x00010004), a looping hum (event 0x00010005), as single object files in "ATOMIC"
 // mode or as the package `package` in "PACKAGE" mode. False when a file cannot be written.
 constexpr uint32_t kDemoEventId = 0x00010001u;
 constexpr uint32_t kDemoMusicEventId = 0x00010002u;
@@ -228,6 +228,8 @@ constexpr uint32_t kDemoMusicEventId = 0x00010002u;
 constexpr uint32_t kDemoThemeEventId = 0x00010003u;
 // The music as a multitrack: the tune at 32 kHz over a bass line at 22.05 kHz, in one embedded stream.
 constexpr uint32_t kDemoMultitrackEventId = 0x00010004u;
+// The stage's hum: a 196 Hz tone that loops until it is stopped (the stage's audio zone plays it).
+constexpr uint32_t kDemoHumEventId = 0x00010005u;
 bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package = "sound");
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);

@@ -261,8 +261,8 @@ TEST_F(EngineInitTest, TheShellsServicesAnswerTheProjectorsAndTheTimers) {
     EXPECT_EQ(vis.pfn_BVOverlap(&objects[1], &objects[0]), c.overlap);
   }
 
-  // The projection material: the first level reads projected coordinates for the draw and gets its word
-  // back after it; the material's flag 0x40 goes for good.
+  // The projection material: the first level reads projected coordinates and writes no depth for the
+  // draw, and gets its word back after it; the material's flag 0x40 goes for good.
   MAT_tdst_MTLevel_ level{};
   level.ul_Flags = 0x00340011u;
   MAT_tdst_MultiTexture_ material{};
@@ -272,7 +272,7 @@ TEST_F(EngineInitTest, TheShellsServicesAnswerTheProjectorsAndTheTimers) {
   auto* header = reinterpret_cast<GRO_tdst_Struct_*>(&material);
   const uint32_t saved = vis.pfn_BeginProjectionMaterial(header);
   EXPECT_EQ(saved, 0x00340011u);
-  EXPECT_EQ(level.ul_Flags, 0x00C40011u);
+  EXPECT_EQ(level.ul_Flags, 0x00C40211u);
   vis.pfn_EndProjectionMaterial(header, saved);
   EXPECT_EQ(level.ul_Flags, 0x00340011u);
   EXPECT_EQ(material.ul_Flags, 0x80u);
