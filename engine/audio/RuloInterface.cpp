@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "engine/audio/AudioHooks.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/audio/RuloCallbacks.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr uint32_t kProjectId = 0x7fffffffu;
 // A package load that has not ended after this many 10 ms waits is given up (and reported).
 constexpr int32_t kPackageWaitPasses = 3000;
+// The locales' sound language 6, and the additional feature its sounds would need (none is enabled).
+constexpr int32_t kJapaneseSoundLanguage = 6;
+constexpr int32_t kJapaneseSoundFeature = 0;
 
 // ---- The sound engine's own table -----------------------------------------------------------------
 
@@ -262,10 +267,21 @@ bool CRuloInterface::UnloadProject() {
   return g_pCalls->unloadProject() == 1;
 }
 
-void CRuloInterface::ChangeLanguage(bool, bool) {
+void CRuloInterface::ChangeLanguage(bool, bool fallback) {
   if (!ms_bSoundInitialized) return;
-  // No locale service sets a sound language yet: every console hears the English sounds.
-  g_pCalls->setLanguage("ENGLISH");
+  const char* name = "ENGLISH";
+  int32_t language = g_AudioHooks.pfn_GetSoundLanguage != nullptr ? g_AudioHooks.pfn_GetSoundLanguage() : -1;
+  if (language >= 0) {
+    // Japanese sounds are an additional feature, which none is: they fall back to language 0, and a
+    // change without fallback keeps the language as it is.
+    if (language == kJapaneseSoundLanguage &&
+        !CAudioManager::IsAdditionalFeatureEnabled(kJapaneseSoundFeature)) {
+      if (!fallback) return;
+      language = 0;
+    }
+    if (g_AudioHooks.pfn_GetLanguageName != nullptr) name = g_AudioHooks.pfn_GetLanguageName(language);
+  }
+  g_pCalls->setLanguage(name);
   g_pCalls->clearEventCache();
 }
 
