@@ -75,11 +75,16 @@ BIKManager::~BIKManager() {
   m_bQuit = 1;
 }
 
+// The player's memory comes from the engine's allocators, its sound goes out through AX.
+void BIKCInit() {
+  RADSetMemory(&BINK_OLVO_CALLBACK_Alloc, &BINK_OLVO_CALLBACK_Free);
+  BinkSetSoundSystem(&BinkOpenAX, reinterpret_cast<uintptr_t>(&g_AxMemory));
+}
+
 void BIKManager::Start() {
   if (m_bStarted) return;
   m_bStarted = true;
-  RADSetMemory(&BINK_OLVO_CALLBACK_Alloc, &BINK_OLVO_CALLBACK_Free);
-  BinkSetSoundSystem(&BinkOpenAX, reinterpret_cast<uintptr_t>(&g_AxMemory));
+  BIKCInit();
   OSInitMutex(&m_Mutex);
   if (!m_bNoThread &&
       OSCreateThread(&m_Thread, &BIKManagerUpdateThread, this, m_aStack + sizeof m_aStack, sizeof m_aStack, 15, 0))

@@ -201,3 +201,5 @@ void* BIKRunLoadingVideo(void* p);
 void BIKRunVideoIntro();
 // The logo's file name for the console's television format and aspect ratio.
 void BIKGetLogoName(char* out, uint32_t size);
+// Installs the engine's allocators as the player's memory and selects its AX sound output.
+void BIKCInit();

@@ -34,6 +34,14 @@ void Unlink(T*& head, MDF_TextureModifier* m) {
 
 }  // namespace
 
+void GAO_ModifierFlashTex_RemoveFromFLTList(MDF_FlashTex* modifier) {
+  Unlink(MDF_FlashTex::pst_FirstFlashTexMdf, modifier);
+}
+
+void GAO_ModifierBinkTex_RemoveFromFLTList(MDF_BinkTex* modifier) {
+  Unlink(MDF_BinkTex::pst_FirstBinkTexMdf, modifier);
+}
+
 uint32_t MDF_TextureModifier::Load(const uint8_t* data, uint32_t size) {
   host::ByteReader r(data, size);
   const uint32_t version = r.U32LE() & 0x7FFFFFFFu;
@@ -153,7 +161,7 @@ MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* sour
 
 MDF_FlashTex::~MDF_FlashTex() {
   FreeTexture();
-  Unlink(pst_FirstFlashTexMdf, this);
+  GAO_ModifierFlashTex_RemoveFromFLTList(this);
 }
 
 void MDF_FlashTex::BeforeDisplay() {
@@ -209,7 +217,7 @@ MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source)
 
 MDF_BinkTex::~MDF_BinkTex() {
   FreeTexture();
-  Unlink(pst_FirstBinkTexMdf, this);
+  GAO_ModifierBinkTex_RemoveFromFLTList(this);
 }
 
 namespace {

@@ -81,3 +81,6 @@ void MDF_TextureModifiers_ApplyAll(OBJ_tdst_GameObject_* object);
 void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object);
 // Puts the two kinds into the modifiers' factory; called once at the engine's start.
 void MDF_TextureModifiers_InitModule();
+// Unlinks a modifier from its kind's global list, walking it from its head.
+void GAO_ModifierFlashTex_RemoveFromFLTList(MDF_FlashTex* modifier);
+void GAO_ModifierBinkTex_RemoveFromFLTList(MDF_BinkTex* modifier);

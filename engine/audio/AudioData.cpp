@@ -188,7 +188,12 @@ uint32_t CAudioBank::Load(const uint8_t* data, uint32_t size) {
   int32_t version = 0;
   if (!reader.I32(version)) return 0;
   if (version != 1) return reader.Pos();
+  const uint32_t body = AUDIO_SoundBank_Load_Version_1(this, data + reader.Pos(), size - reader.Pos());
+  return body != 0 ? reader.Pos() + body : 0;
+}
 
+uint32_t AUDIO_SoundBank_Load_Version_1(CAudioBank* bank, const uint8_t* data, uint32_t size) {
+  Reader reader(data, size);
   char name[kNameSize];
   uint32_t count = 0;
   if (!reader.Bytes(name, kNameSize) || !reader.U32(count) || count > reader.Left() / 4) return 0;
@@ -209,11 +214,11 @@ uint32_t CAudioBank::Load(const uint8_t* data, uint32_t size) {
     delete[] events;
     return 0;
   }
-  FreeEvents();
-  std::memcpy(m_szName, name, kNameSize);
-  m_szName[kNameSize - 1] = '\0';
-  m_ppEvents = events;
-  m_uiEventCount = count;
+  bank->FreeEvents();
+  std::memcpy(bank->m_szName, name, kNameSize);
+  bank->m_szName[kNameSize - 1] = '\0';
+  bank->m_ppEvents = events;
+  bank->m_uiEventCount = count;
   return reader.Pos();
 }
 
@@ -271,16 +276,20 @@ void CInaudibleSectors::Destroy(SInaudibleSector** sector) {
   *sector = nullptr;
 }
 
+// Orders two keys by value. A 32-bit difference of the keys, as a signed result, would wrap for keys
+// 2^31 or more apart and send the search the wrong way.
+int32_t CInaudibleSectors::CompareULONG(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
 bool CInaudibleSectors::Contains(const SInaudibleSector* sector, uint32_t worldKey) {
   if (sector == nullptr) return false;
   uint32_t low = 0;
   uint32_t high = sector->count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    const uint32_t key = sector->keys[mid];
-    if (key < worldKey) {
+    const int32_t order = CompareULONG(sector->keys[mid], worldKey);
+    if (order < 0) {
       low = mid + 1;
-    } else if (key > worldKey) {
+    } else if (order > 0) {
       high = mid;
     } else {
       return true;

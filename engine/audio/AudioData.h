@@ -93,6 +93,7 @@ class CAudioBank {
   static uintptr_t SND_ul_CallbackLoadAudioBank(uint32_t key);
 
  private:
+  friend uint32_t AUDIO_SoundBank_Load_Version_1(CAudioBank* bank, const uint8_t* data, uint32_t size);
   void FreeEvents();
 
   char m_szName[256] = {};
@@ -100,6 +101,10 @@ class CAudioBank {
   SSoundEvent** m_ppEvents = nullptr;
   int32_t m_iRefCount = 0;
 };
+
+// The body of a version-1 bank, after its version word: the bytes consumed, 0 for damaged data (the
+// bank is left as it was).
+uint32_t AUDIO_SoundBank_Load_Version_1(CAudioBank* bank, const uint8_t* data, uint32_t size);
 
 // ---- Inaudible sectors ------------------------------------------------------------------------------
 
@@ -123,6 +128,8 @@ class CInaudibleSectors {
   static SInaudibleSector* GetCurrent();
   static bool IsAudibleInWorld(uint32_t worldKey);
   static bool Contains(const SInaudibleSector* sector, uint32_t worldKey);
+  // -1, 0 or 1 as the first key is below, equal to or above the second.
+  static int32_t CompareULONG(uint32_t a, uint32_t b);
 
  private:
   static SInaudibleSector* ms_pLastInaudibleSector;

@@ -42,6 +42,10 @@ struct SAudioHooks {
   bool (*pfn_FindActorSector)(const OBJ_tdst_GameObject_* actor, void** sector);
   // The video players' audio synchronisation, run after every sound-engine update.
   void (*pfn_UpdateAudioSync)();
+  // The sound language of the current territory's current locale, -1 while there is none.
+  int32_t (*pfn_GetSoundLanguage)();
+  // The name the sound data gives a language ("ENGLISH", "FRENCH", ...).
+  const char* (*pfn_GetLanguageName)(int32_t language);
 };
 
 extern SAudioHooks g_AudioHooks;

@@ -638,19 +638,23 @@ int32_t CAudioManager::GetStreamForRequest(int32_t status, int32_t type, int32_t
   return *stream != nullptr ? status : eRequest_WaitStream;
 }
 
+void CAudioManager::IncreasePendingEventListIndex() {
+  ms_iPendingEventWriteIndex = (ms_iPendingEventWriteIndex + 1) % kPendingEventCount;
+}
+
 void CAudioManager::QueueEvent(CAudioObject* object, int32_t status) {
   for (int32_t probe = 0; probe < kPendingEventCount; ++probe) {
     SQueuedEvent& entry = ms_stPendingEventList[ms_iPendingEventWriteIndex];
     if (entry.object == nullptr) break;
     if (CAudioInfo::GetAudioType_Priority(entry.object->GetAudioType()) == 3) {
-      ms_iPendingEventWriteIndex = (ms_iPendingEventWriteIndex + 1) % kPendingEventCount;
+      IncreasePendingEventListIndex();
       continue;
     }
     Drop(entry.object);
     break;
   }
   ms_stPendingEventList[ms_iPendingEventWriteIndex].Fill(object, Now(), status);
-  ms_iPendingEventWriteIndex = (ms_iPendingEventWriteIndex + 1) % kPendingEventCount;
+  IncreasePendingEventListIndex();
 }
 
 void CAudioManager::UpdatePendingEvents() {

@@ -134,6 +134,8 @@ class CAudioManager {
   static int32_t EvaluatePlayRequest(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_* object,
                                      int32_t source, CStream** stream, CAudioObject** pending);
   static int32_t GetStreamForRequest(int32_t status, int32_t type, int32_t source, CStream** stream);
+  // The next slot of the pending-event list, past its last back to its first.
+  static void IncreasePendingEventListIndex();
   static void QueueEvent(CAudioObject* object, int32_t status);
   static void UpdatePendingEvents();
   static void RemoveQueuedEvent(const CAudioObject* object);

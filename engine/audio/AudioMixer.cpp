@@ -22,10 +22,14 @@ void SVolumeInterpolation::Request(float targetVolume, float change, float secon
   target = targetVolume;
 }
 
+void CAudioMixer::CreateAllVolumeLines() {
+  for (int32_t m = 0; m < 7; ++m) ms_pVolumeLines[m] = CRuloInterface::CreateVolumeLine();
+}
+
 void CAudioMixer::CreateInstance() {
   if (ms_pInstance != nullptr) return;
   ms_pInstance = new CAudioMixer;
-  for (int32_t m = 0; m < 7; ++m) ms_pVolumeLines[m] = CRuloInterface::CreateVolumeLine();
+  CreateAllVolumeLines();
   for (int32_t m = 0; m < 7; ++m) SetMasterTypeGate(m, 1);
 }
 

@@ -24,6 +24,8 @@ class CAudioMixer {
   static constexpr float ms_kfMaxVolume = 0.0f;
 
   static void CreateInstance();
+  // One sound-engine volume line per master type.
+  static void CreateAllVolumeLines();
   static void DeleteInstance();
   static CAudioMixer* GetInstance() { return ms_pInstance; }
 

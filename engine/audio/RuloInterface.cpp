@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
+#include "engine/audio/AudioHooks.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/audio/RuloCallbacks.h"
+#include "engine/base/CriticalSections.h"
 #include "framework/MEMdyn.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
@@ -26,11 +30,62 @@ namespace {
 constexpr uint32_t kProjectId = 0x7fffffffu;
 // A package load that has not ended after this many 10 ms waits is given up (and reported).
 constexpr int32_t kPackageWaitPasses = 3000;
+// The locales' sound language 6, and the additional feature its sounds would need (none is enabled).
+constexpr int32_t kJapaneseSoundLanguage = 6;
+constexpr int32_t kJapaneseSoundFeature = 0;
 
 // ---- The sound engine's own table -----------------------------------------------------------------
 
-// Event handles by event id; cleared whenever the data may have changed.
-std::map<uint32_t, SNDObjectHandle>* g_pEventMap = nullptr;
+// The sound engine's handle of one event's atomic object.
+struct SSoundEventInfo {
+  SNDObjectHandle handle;
+};
+
+// Event handles by event id, in the order they were first asked for; cleared whenever the data may have
+// changed (a language change, a package unload).
+class CSoundEventIdMap {
+ public:
+  static void Create() {
+    if (ms_pSoundEventInfoMap == nullptr) ms_pSoundEventInfoMap = new std::map<uint32_t, uint32_t>;
+    if (ms_pSoundEventInfoVector == nullptr) ms_pSoundEventInfoVector = new std::vector<SSoundEventInfo>;
+    m_iCurrentVectorIndex = 0;
+  }
+  static void Destroy() {
+    delete ms_pSoundEventInfoMap;
+    delete ms_pSoundEventInfoVector;
+    ms_pSoundEventInfoMap = nullptr;
+    ms_pSoundEventInfoVector = nullptr;
+    m_iCurrentVectorIndex = 0;
+  }
+  // The cached entry, or a new one for a handle the data knows; null for an event the data does not know.
+  static SSoundEventInfo* GetSoundEventInfo(uint32_t eventId) {
+    CriticalSections::AutoSection section(CriticalSections::eCS_SoundEvents);
+    if (ms_pSoundEventInfoMap == nullptr) return nullptr;
+    const auto found = ms_pSoundEventInfoMap->find(eventId);
+    if (found != ms_pSoundEventInfoMap->end()) return &(*ms_pSoundEventInfoVector)[found->second];
+    SSoundEventInfo info;
+    SND_GetSoundEventHandleFromId(info.handle, eventId);
+    if (info.handle.GetId() == Rulo::kNullAtomicId) return nullptr;
+    ms_pSoundEventInfoVector->push_back(info);
+    ms_pSoundEventInfoMap->emplace(eventId, m_iCurrentVectorIndex);
+    return &(*ms_pSoundEventInfoVector)[m_iCurrentVectorIndex++];
+  }
+  static void Clear() {
+    CriticalSections::AutoSection section(CriticalSections::eCS_SoundEvents);
+    if (ms_pSoundEventInfoVector != nullptr) ms_pSoundEventInfoVector->clear();
+    if (ms_pSoundEventInfoMap != nullptr) ms_pSoundEventInfoMap->clear();
+    m_iCurrentVectorIndex = 0;
+  }
+
+ private:
+  static std::map<uint32_t, uint32_t>* ms_pSoundEventInfoMap;
+  static std::vector<SSoundEventInfo>* ms_pSoundEventInfoVector;
+  static uint32_t m_iCurrentVectorIndex;
+};
+
+std::map<uint32_t, uint32_t>* CSoundEventIdMap::ms_pSoundEventInfoMap = nullptr;
+std::vector<SSoundEventInfo>* CSoundEventIdMap::ms_pSoundEventInfoVector = nullptr;
+uint32_t CSoundEventIdMap::m_iCurrentVectorIndex = 0;
 
 std::atomic<bool> g_bPackageLoaded{false};
 std::atomic<int32_t> g_PackageLoadedResult{0};
@@ -60,21 +115,18 @@ int32_t RealInit(int32_t atomicPolicy) {
   const int32_t result = SND_fn_eInitSound(&init);
   SND_fn_vSetAtomicLoadingPolicy(atomicPolicy);
   RuloExt::Error::SND_fn_vSetDisplayErrorMode(RuloExt::Error::kDisplayEngineSetting);
-  if (result == 1 && g_pEventMap == nullptr) g_pEventMap = new std::map<uint32_t, SNDObjectHandle>;
+  if (result == 1) CSoundEventIdMap::Create();
   if (result != 1) RuloExt::Memory::Uninit();
   return result;
 }
 
-void RealClearEventCache() {
-  if (g_pEventMap != nullptr) g_pEventMap->clear();
-}
+void RealClearEventCache() { CSoundEventIdMap::Clear(); }
 
 void RealClose() {
   RealClearEventCache();
   SND_fn_vDesInitSound();
   RuloExt::Memory::Uninit();
-  delete g_pEventMap;
-  g_pEventMap = nullptr;
+  CSoundEventIdMap::Destroy();
 }
 
 void RealKillAll(float fade) { SND_fn_vKillAllSoundObjectTypesWithFade(fade, SND_eFadeLinear, nullptr, 0); }
@@ -109,15 +161,9 @@ int32_t RealUnloadProject() {
 }
 
 int32_t RealSendRequest(void* object, void* objectType, uint32_t eventId, float fadeIn, void* extra) {
-  if (g_pEventMap == nullptr) return -1;
-  auto found = g_pEventMap->find(eventId);
-  if (found == g_pEventMap->end()) {
-    SNDObjectHandle handle;
-    SND_GetSoundEventHandleFromId(handle, eventId);
-    if (handle.GetId() == Rulo::kNullAtomicId) return -1;
-    found = g_pEventMap->emplace(eventId, handle).first;
-  }
-  return SND_fn_lSendSoundRequest(object, objectType, found->second, fadeIn, SND_eFadeLinear, 4095, extra,
+  const SSoundEventInfo* info = CSoundEventIdMap::GetSoundEventInfo(eventId);
+  if (info == nullptr) return -1;
+  return SND_fn_lSendSoundRequest(object, objectType, info->handle, fadeIn, SND_eFadeLinear, 4095, extra,
                                   SND_C_EVENT_START_POSITION, 1);
 }
 
@@ -262,10 +308,21 @@ bool CRuloInterface::UnloadProject() {
   return g_pCalls->unloadProject() == 1;
 }
 
-void CRuloInterface::ChangeLanguage(bool, bool) {
+void CRuloInterface::ChangeLanguage(bool, bool fallback) {
   if (!ms_bSoundInitialized) return;
-  // No locale service sets a sound language yet: every console hears the English sounds.
-  g_pCalls->setLanguage("ENGLISH");
+  const char* name = "ENGLISH";
+  int32_t language = g_AudioHooks.pfn_GetSoundLanguage != nullptr ? g_AudioHooks.pfn_GetSoundLanguage() : -1;
+  if (language >= 0) {
+    // Japanese sounds are an additional feature, which none is: they fall back to language 0, and a
+    // change without fallback keeps the language as it is.
+    if (language == kJapaneseSoundLanguage &&
+        !CAudioManager::IsAdditionalFeatureEnabled(kJapaneseSoundFeature)) {
+      if (!fallback) return;
+      language = 0;
+    }
+    if (g_AudioHooks.pfn_GetLanguageName != nullptr) name = g_AudioHooks.pfn_GetLanguageName(language);
+  }
+  g_pCalls->setLanguage(name);
   g_pCalls->clearEventCache();
 }
 
@@ -286,6 +343,7 @@ void* CRuloInterface::CreateMasterAudioType(int32_t, void* volumeLine) {
 int32_t CRuloInterface::SendRequestSoundId(uint32_t eventId, const OBJ_tdst_GameObject_* object,
                                            void* objectType, float fadeIn, void* extra) {
   if (!ms_bSoundInitialized) return -1;
+  CriticalSections::AutoSection section(CriticalSections::eCS_SoundEvents);
   void* target = extra != nullptr ? nullptr : ObjectFor(object);
   return g_pCalls->sendRequest(target, objectType, eventId, fadeIn, extra);
 }

@@ -41,16 +41,15 @@ bool CSpecialAudioProperties::bGetObjectMultiLayerValue(const OBJ_tdst_GameObjec
                                                         float& value) const {
   const auto found = m_MultiLayer.find(object);
   if (found == m_MultiLayer.end()) return false;
-  const auto entry = found->second.find(layer);
-  value = entry != found->second.end() ? entry->second : 0.0f;
+  value = found->second.fGetParamValue(layer);
   return true;
 }
 
 bool CSpecialAudioProperties::bGetObjectMultiLayerFlag(const OBJ_tdst_GameObject_* object, uint32_t layer,
                                                        bool& flag) const {
-  float value = 0.0f;
-  if (!bGetObjectMultiLayerValue(object, layer, value)) return false;
-  flag = value != 0.0f;
+  const auto found = m_MultiLayer.find(object);
+  if (found == m_MultiLayer.end()) return false;
+  flag = found->second.bIsActivationFlagSet(layer);
   return true;
 }
 
@@ -93,7 +92,7 @@ void CSpecialAudioProperties::GetWiimoteSpeakerConfigForSound(const OBJ_tdst_Gam
 
 void CSpecialAudioProperties::SetObjectMultiLayerValue(const OBJ_tdst_GameObject_* object, uint32_t layer,
                                                        float value) {
-  m_MultiLayer[object][layer] = value;
+  m_MultiLayer[object].values[layer] = value;
 }
 
 void CSpecialAudioProperties::SetSoundObstructionValue(const OBJ_tdst_GameObject_* object, float value) {

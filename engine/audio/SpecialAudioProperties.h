@@ -18,6 +18,17 @@ class CSpecialAudioProperties {
   static CSpecialAudioProperties ms_Instance;
   static CSpecialAudioProperties& GetInstance() { return ms_Instance; }
 
+  // One object's multilayer values by layer number.
+  struct stObjectMultilayerValues {
+    // The layer's value, 0 when the layer is absent.
+    float fGetParamValue(uint32_t layer) const {
+      const auto found = values.find(layer);
+      return found != values.end() ? found->second : 0.0f;
+    }
+    // The layer is present with a value other than 0.
+    bool bIsActivationFlagSet(uint32_t layer) const { return fGetParamValue(layer) != 0.0f; }
+    std::map<uint32_t, float> values;
+  };
   struct stSoundExtraCoeffValues {
     uint32_t soundId;
     float values[3];
@@ -73,7 +84,7 @@ class CSpecialAudioProperties {
   static stExtraPitch ms_stExtraPitch;
 
  private:
-  std::map<const OBJ_tdst_GameObject_*, std::map<uint32_t, float>> m_MultiLayer;
+  std::map<const OBJ_tdst_GameObject_*, stObjectMultilayerValues> m_MultiLayer;
   std::map<const OBJ_tdst_GameObject_*, float> m_Obstruction;
   std::multimap<const OBJ_tdst_GameObject_*, stSoundExtraCoeffValues> m_ExtraCoeffs;
   std::multimap<const OBJ_tdst_GameObject_*, stSoundWiimoteConfig> m_Wiimote;

@@ -31,6 +31,7 @@
 #include "platform/pad/wpad.h"
 #include "platform/os/os_report.h"
 #include "ui/BIK.h"
+#include "ui/Language.h"
 
 namespace {
 
@@ -233,4 +234,13 @@ void ENG_FillAudioHooks() {
   };
   h.pfn_FindActorSector = &FindActorSector;
   h.pfn_UpdateAudioSync = &BIKUpdateAudioSync;
+  // The sound data's language follows the current locale's sound language.
+  h.pfn_GetSoundLanguage = [] {
+    const Language::CTerritory* territory = Language::GetCurrentTerritory();
+    const Language::CLocale* locale = territory != nullptr ? territory->GetCurrentLocale() : nullptr;
+    return locale != nullptr ? static_cast<int32_t>(locale->GetSoundLanguage()) : -1;
+  };
+  h.pfn_GetLanguageName = [](int32_t language) {
+    return Language::GetLanguageName(static_cast<Language::eLanguages>(language));
+  };
 }

@@ -511,6 +511,40 @@ TEST_F(AudioManagerTest, LanguageChangeResendsTheStoredEventWithItsGlobalId) {
   EXPECT_TRUE(fake_sound::Get().With("send").empty());
 }
 
+int32_t g_soundLanguage = -1;
+
+// The locale's sound language names the sound data's language; Japanese, an additional feature none
+// enables, falls back to language 0 only when the caller allows it.
+TEST_F(AudioManagerTest, SoundLanguageFollowsTheLocale) {
+  g_AudioHooks.pfn_GetSoundLanguage = [] { return g_soundLanguage; };
+  g_AudioHooks.pfn_GetLanguageName = [](int32_t language) {
+    static const char* const kNames[] = {"ENGLISH", "FRENCH", "SPANISH", "ITALIAN", "GERMAN", "DUTCH", "JAPANESE"};
+    return kNames[language];
+  };
+  struct Case {
+    int32_t language;
+    bool fallback;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {-1, true, {"language ENGLISH"}},  // no locale yet
+      {1, false, {"language FRENCH"}},
+      {4, true, {"language GERMAN"}},
+      {6, true, {"language ENGLISH"}},
+      {6, false, {}},  // left as it is
+  };
+  for (const Case& c : cases) {
+    g_soundLanguage = c.language;
+    Calls().clear();
+    CRuloInterface::ChangeLanguage(true, c.fallback);
+    EXPECT_EQ(fake_sound::Get().With("language"), c.expected) << c.language << " " << c.fallback;
+  }
+  g_soundLanguage = 6;
+  Calls().clear();
+  CRuloInterface::LoadProject(true);
+  EXPECT_EQ(fake_sound::Get().With("language"), std::vector<std::string>{"language ENGLISH"});
+}
+
 TEST(AudioObjectPoolTest, PendingObjectsKeepStatusAndStoppedPendingOnesAreFreed) {
   CAudioObjectManager::CreateInstance();
   CAudioObject* playing = CAudioObjectManager::AddActiveObject(1, 13, nullptr, -1, 0);
