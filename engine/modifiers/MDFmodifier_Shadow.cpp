@@ -400,8 +400,8 @@ void MDF_Shadow::RefreshShadow() {
   CAM_Inverse(&c);
   SOFT_MatrixStack_Reset(&d->st_MatrixStack, &c.st_InverseMatrix);
 
-  d->Clear(7, 0xFFFFFFFFu);
   SquareTarget(p);
+  d->Clear(7, 0xFFFFFFFFu);
   SDW_gst_ShadowMaterial.ul_ConstantColor = LIGHT_ul_Interpol2Colors(ul_Color, 0xFFFFFFFFu, f_Fade);
   SDW_gst_ShadowMaterial.ul_Color = SDW_gst_ShadowMaterial.ul_ConstantColor;
   void* const savedOverride = d->pst_ProjectionMaterial;
