@@ -82,6 +82,24 @@ int32_t ShadowRendering() { return MDF_Shadow::b_IsRendering; }
 
 void MarkShadows(uint8_t* used) { GAO_ModifierShadow_DetectUsedTextures(reinterpret_cast<char*>(used)); }
 
+// Host: the display fits a camera's projection to the screen's shape, which leaves the shadow's
+// 256 x 256 corner of the frame buffer neither square nor the whole picture (and, as a part of the
+// screen, upside down, which also turns its faces' winding). The texture must hold exactly the
+// projector's square opening the way the receivers look it up, so its viewport and projection are set
+// square here: the opening's tangent on both axes, the depth terms as the display made them.
+void SquareTarget(const PRO_tdst_TextureProjector_* p) {
+  const float size = static_cast<float>(MDF_Cul_Shadow_TextureSize);
+  float v[7];
+  GXGetProjectionv(v);
+  const float t = p->f_HorizontalTangent;
+  if (v[0] != static_cast<float>(GX_PERSPECTIVE) || !(t > 0.0f)) return;
+  v[1] = v[3] = 1.0f / t;
+  v[2] = v[4] = 0.0f;
+  GXSetProjectionv(v);
+  GXSetViewport(0.0f, 0.0f, size, size, 0.0f, 1.0f);
+  GXSetScissor(0, 0, MDF_Cul_Shadow_TextureSize, MDF_Cul_Shadow_TextureSize);
+}
+
 }  // namespace
 
 MAT_tdst_MultiTexture_ SDW_gst_ShadowMaterial = [] {
@@ -382,6 +400,7 @@ void MDF_Shadow::RefreshShadow() {
   CAM_Inverse(&c);
   SOFT_MatrixStack_Reset(&d->st_MatrixStack, &c.st_InverseMatrix);
 
+  SquareTarget(p);
   d->Clear(7, 0xFFFFFFFFu);
   SDW_gst_ShadowMaterial.ul_ConstantColor = LIGHT_ul_Interpol2Colors(ul_Color, 0xFFFFFFFFu, f_Fade);
   SDW_gst_ShadowMaterial.ul_Color = SDW_gst_ShadowMaterial.ul_ConstantColor;

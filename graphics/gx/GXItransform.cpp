@@ -319,13 +319,15 @@ void GXI_DrawTriangles(GXInterface* device, GXI_tdst_DrawState* st, const GXI_td
   if (device == nullptr || st == nullptr || b == nullptr || elements == nullptr || count == 0) return;
   if (b->st_Position.p_Data == nullptr) return;
   JustBeforeDrawing(device, st, b);
+  // A draw in one colour (a flat material, a shadow's silhouette) takes the constant stream, skinned or not.
+  const bool constant = st->ul_UseVertexColors == 0 || st->ul_UseConstantColor != 0;
+  st->ul_UseConstantColor = 0;
+  const GXI_tdst_Stream& colour = constant ? b->st_ConstantColour : b->st_Colour;
   if (!stitched) {
-    const bool constant = st->ul_UseVertexColors == 0 || st->ul_UseConstantColor != 0;
-    st->ul_UseConstantColor = 0;
-    BindArrays(b, elements, constant ? b->st_ConstantColour : b->st_Colour);
+    BindArrays(b, elements, colour);
     CallElement(elements);
   } else {
-    BindArrays(b, elements, b->st_Colour);
+    BindArrays(b, elements, colour);
     GX_GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
     for (uint32_t i = 0; i < count; ++i) {
       const GXI_tdst_Element& e = elements[i];

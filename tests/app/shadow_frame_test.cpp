@@ -1,7 +1,8 @@
 // A frame of the dance on the demo disc against the same frame on a disc whose dancer has no shadow and
 // no trails (make_demo_disc --plain-dancer): the runs are repeatable, so whatever differs is theirs. The
-// floor about the dancer's feet is darker where its shadow falls, and the ribbons behind its arms show
-// beside its body at shoulder height.
+// floor about the dancer's feet is darker where its shadow falls, that shadow is the dancer's own
+// silhouette (it changes as the arms move, where a fixed blob would stay as it is), and the ribbons
+// behind its arms show beside its body at shoulder height.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "png_frames.h"
@@ -22,6 +24,8 @@ namespace fs = std::filesystem;
 // Into the song, the menu gone, the dancer's arms turning with the moves.
 constexpr int kFrames = 385;
 constexpr int kWidth = 640, kHeight = 448;
+// How far apart the two frames are whose shadows are compared: the arms have turned between them.
+constexpr int kPoseFrames = 35;
 
 std::vector<png_byte> Pixels(const fs::path& file) { return app_test::ReadPng(file, PNG_FORMAT_RGB); }
 
@@ -52,12 +56,14 @@ class ShadowFrame : public ::testing::Test {
   }
 
   // Runs the dance on the demo disc and on one made without the shadow and trails; the last frame both
-  // runs wrote, well into the song, from each. The two runs are made once for all the checks.
-  void LastFrameOfBoth(std::string* frame, std::vector<png_byte>* a, std::vector<png_byte>* b) {
-    static std::string s_frame;
-    static std::vector<png_byte> s_a, s_b;
-    if (s_frame.empty()) RunBoth(&s_frame, &s_a, &s_b);
-    *frame = s_frame, *a = s_a, *b = s_b;
+  // runs wrote, well into the song, from each (`back` = 0), or the one both wrote about `back` frames
+  // before it. The two runs are made once for all the checks.
+  void LastFrameOfBoth(std::string* frame, std::vector<png_byte>* a, std::vector<png_byte>* b, int back = 0) {
+    static std::string s_frame[2];
+    static std::vector<png_byte> s_a[2], s_b[2];
+    if (s_frame[0].empty()) RunBoth(s_frame, s_a, s_b);
+    const int k = back == 0 ? 0 : 1;
+    *frame = s_frame[k], *a = s_a[k], *b = s_b[k];
     ASSERT_FALSE(frame->empty());
     ASSERT_EQ(a->size(), static_cast<size_t>(3 * kWidth * kHeight));
     ASSERT_EQ(b->size(), a->size());
@@ -68,13 +74,23 @@ class ShadowFrame : public ::testing::Test {
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const std::set<std::string> with = Run(TAVELIN_DEMO_DISC, "with");
     const std::set<std::string> without = Run(plain, "without");
+    std::vector<std::string> both;
     for (const std::string& f : with)
-      if (without.count(f) != 0) *frame = f;
-    ASSERT_FALSE(frame->empty());
-    ASSERT_GT(std::atoi(frame->c_str() + 6), 360) << *frame;
-    *a = Pixels(dir_ / "with" / *frame), *b = Pixels(dir_ / "without" / *frame);
-    ASSERT_EQ(a->size(), static_cast<size_t>(3 * kWidth * kHeight));
-    ASSERT_EQ(b->size(), a->size());
+      if (without.count(f) != 0) both.push_back(f);
+    ASSERT_FALSE(both.empty());
+    frame[0] = both.back();
+    const int last = std::atoi(frame[0].c_str() + 6);
+    ASSERT_GT(last, 360) << frame[0];
+    // The earlier frame: the last both wrote at least kPoseFrames before.
+    for (const std::string& f : both)
+      if (std::atoi(f.c_str() + 6) <= last - kPoseFrames) frame[1] = f;
+    ASSERT_FALSE(frame[1].empty());
+    ASSERT_GT(std::atoi(frame[1].c_str() + 6), 360) << frame[1];
+    for (int k = 0; k < 2; ++k) {
+      a[k] = Pixels(dir_ / "with" / frame[k]), b[k] = Pixels(dir_ / "without" / frame[k]);
+      ASSERT_EQ(a[k].size(), static_cast<size_t>(3 * kWidth * kHeight));
+      ASSERT_EQ(b[k].size(), a[k].size());
+    }
   }
 
   fs::path dir_;
@@ -101,6 +117,32 @@ TEST_F(ShadowFrame, TheDancerCastsAShadowOnTheFloor) {
     }
   EXPECT_GT(darker, 3000u) << frame;
   EXPECT_LT(lighter, darker / 4) << frame;
+}
+
+// The floor pixels below the knees that the shadow darkens, by position.
+std::set<std::pair<int, int>> ShadowOnTheFloor(const std::vector<png_byte>& a, const std::vector<png_byte>& b) {
+  std::set<std::pair<int, int>> shadow;
+  for (int y = 330; y < kHeight; ++y)
+    for (int x = 150; x < 490; ++x)
+      if (Level(a, x, y) - Level(b, x, y) < -24) shadow.insert({x, y});
+  return shadow;
+}
+
+// The shadow is drawn from the dancer's own outline: as the arms turn, it changes shape (a fixed blob under
+// the standing figure would stay as it is).
+TEST_F(ShadowFrame, TheShadowFollowsTheDancersPose) {
+  std::string late, early;
+  std::vector<png_byte> a, b, c, d;
+  ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&late, &a, &b));
+  ASSERT_NO_FATAL_FAILURE(LastFrameOfBoth(&early, &c, &d, kPoseFrames));
+  const std::set<std::pair<int, int>> now = ShadowOnTheFloor(a, b), before = ShadowOnTheFloor(c, d);
+  size_t changed = 0;
+  for (const auto& p : now) changed += before.count(p) == 0 ? 1 : 0;
+  for (const auto& p : before) changed += now.count(p) == 0 ? 1 : 0;
+  const size_t all = now.size() + before.size() - (now.size() + before.size() - changed) / 2;
+  EXPECT_GT(now.size(), 3000u) << late;
+  EXPECT_GT(before.size(), 3000u) << early;
+  EXPECT_GT(changed, all / 6) << early << " and " << late;
 }
 
 // At shoulder height, left and right of the body: the ribbons add pixels of their own.

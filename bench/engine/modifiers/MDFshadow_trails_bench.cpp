@@ -88,7 +88,7 @@ const MDF_tdst_ShadowHooks_ kShadowHooks = {
     },
 };
 
-// A box figure of 3.6 units, its arms out from the shoulders.
+// A white box figure of 3.6 units, its arms out from the shoulders.
 GEO_tdst_Object_* DancerMesh() {
   tools::GeometryDesc g;
   std::vector<uint16_t> triangles;
@@ -102,6 +102,7 @@ GEO_tdst_Object_* DancerMesh() {
     for (const auto& p : c) {
       g.vertices.positions.push_back({p[0], p[1], p[2]});
       g.vertices.normals.push_back({0, 0, 1});
+      g.vertices.colours.push_back(0xFFFFFFFFu);
       g.vertices.uv0.push_back({0, 0});
     }
     const uint16_t faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
@@ -110,7 +111,7 @@ GEO_tdst_Object_* DancerMesh() {
       for (uint16_t k : f) triangles.push_back(static_cast<uint16_t>(base + k));
   }
   tools::ElementDesc e;
-  e.indices = tools::TriangleList(triangles, 1 | 2 | 8);
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
   g.elements = {e};
   std::string record = tools::GeometryRecord(g, tools::DataForm::kScript);
   return static_cast<GEO_tdst_Object_*>(
@@ -175,6 +176,8 @@ void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
     dancer.m.T = {-4.5f + 3.0f * static_cast<float>(i), 0, 0};
     dancer.visual.pst_Object = &mesh->st_Id;
     dancer.visual.pst_Material = &plain->st_Id;
+    // Drawn, lit and depth-tested with its faces culled, as the demo's dancer.
+    dancer.visual.ul_DrawMask = 0x852E51BFu;
     dancer.bones[1].T = {-0.6f, 0, 2.6f};
     dancer.bones[2].T = {0.6f, 0, 2.6f};
     for (uint32_t k = 0; k < 2; ++k) {
@@ -189,6 +192,7 @@ void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
   }
   if (mesh == nullptr) state.SkipWithError("the dancer's mesh was refused");
   d->ul_DrawMask = 0x8 | 0x1 | GXI_Cul_DM_NoCull | GXI_Cul_DM_ZTest;
+  d->ul_DefaultDrawMask = 0x052A517Du;
   float phase = 0;
   uint32_t vertices = 0;
   for (auto _ : state) {
