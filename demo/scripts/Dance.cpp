@@ -291,7 +291,7 @@ void GiveOwnEffects(int32_t p) {
       ++glows;
     }
   }
-  OSReport("demo: dancer %d has %s and %d glow%s of its own\n", p + 1,
+  OSReport("demo: the stage gives dancer %d %s and %d glow%s of its own\n", p + 1,
            g_song.sparkles[p] != nullptr ? "sparkles" : "no sparkles", glows, glows == 1 ? "" : "s");
 }
 

@@ -441,10 +441,10 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   EXPECT_NE(four.output.find("demo: 4 players dance\n"), std::string::npos) << four.output;
   EXPECT_TRUE(four.accuracies.empty()) << "every line names its player";
   EXPECT_EQ(four.onStage, (std::vector<int>{2, 3, 4}));
-  for (int d = 2; d <= 4; ++d)
-    EXPECT_NE(four.output.find("demo: dancer " + std::to_string(d) + " has sparkles and 1 glow of its own\n"),
-              std::string::npos)
-        << "dancer " << d;
+  for (int d = 2; d <= 4; ++d) {
+    const std::string own = "demo: the stage gives dancer " + std::to_string(d) + " sparkles and 1 glow of its own\n";
+    EXPECT_NE(four.output.find(own), std::string::npos) << "dancer " << d;
+  }
   ASSERT_EQ(four.players.size(), 4u) << four.output;
   for (const std::vector<float>& moves : four.players)
     ASSERT_EQ(moves.size(), demo::kCueCount) << four.output;
@@ -499,8 +499,8 @@ TEST_F(DanceTest, EachOfTheFourPlayersStartsTheirOwnDancersEffects) {
   ASSERT_EQ(two.players[1].size(), 1u) << two.output;
   EXPECT_GE(two.players[1][0], demo::kSparkleAccuracy) << two.output;
   EXPECT_EQ(MissingInOrder(two.output, {"demo: dancer 2 comes on the stage",
-                                        "demo: dancer 2 has sparkles and 1 glow of its own", "player 2 move 1:",
-                                        "demo: player 2: the dancer's effect group starts",
+                                        "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
+                                        "player 2 move 1:", "demo: player 2: the dancer's effect group starts",
                                         "demo: player 2: sparkles rise about the dancer"}),
             "")
       << two.output;
