@@ -42,8 +42,9 @@ std::string AddStageDancerEffects(tools::Level*, int32_t) {
   glow.id = 1;
   glow.channel = -1;  // on the dancer
   glow.offset = {0, 0, 1.8f};
-  // Every dancer's light goes to the one glow object, which draws each emitter where it stands: an object
-  // more would take its own draws of the particles' random numbers and change the first dancer's stage.
+  // Every dancer's light names the first dancer's glow object, which draws each emitter where it stands:
+  // an object more on the disc would take its own draws of the particles' random numbers and change the
+  // first dancer's stage. The dance script gives dancers 2 to 4 a glow of their own on the stage.
   glow.object = kGlow;
   d.particles = {glow};
   // The checker's alpha-test reference, from all cut away back to none.

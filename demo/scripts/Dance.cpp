@@ -16,10 +16,12 @@
 #include "demo/scripts/DemoSong.h"
 #include "engine/base/INO.h"
 #include "engine/base/INOsaving.h"
+#include "engine/base/LOAHandle.h"
 #include "engine/base/MATHstruct.h"
 #include "engine/base/revoINOsaving.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Audio.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
@@ -68,6 +70,8 @@ struct Song {
   int32_t scores[kPlayers] = {};
   int32_t bests[kPlayers] = {};  // each player's best over this run's songs
   bool shown[kPlayers] = {};     // the dancers on the stage, by their remotes
+  // The sparkles of dancers 2 to 4, made when each first comes on the stage (GiveOwnEffects).
+  OBJ_tdst_GameObject_* sparkles[kPlayers] = {};
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
   uint32_t waited = 0;   // the frame the song started on
@@ -203,6 +207,8 @@ void WatchSoundZone() {
   OSReport("demo: the listener %s the stage's audio zone\n", inside ? "enters" : "leaves");
 }
 
+void GiveOwnEffects(int32_t p);
+
 // Dancer p and everything of its own (rig, ribbon, tassel) are shown and active while its remote is
 // connected; the first dancer always is. The others load hidden and inactive (DemoKeys.h): their parts are
 // the objects of that loading state at the dancer's place. Looked at every frame, as a world's start
@@ -215,6 +221,7 @@ void ShowDancers() {
     if (connected[p] == g_song.shown[p]) continue;
     g_song.shown[p] = connected[p];
     OSReport("demo: dancer %d %s\n", p + 1, connected[p] ? "comes on the stage" : "leaves the stage");
+    if (connected[p]) GiveOwnEffects(p);
   }
   if (world == nullptr) return;
   TAB_tdst_PFtable_& all = world->st_AllObjects;
@@ -287,6 +294,44 @@ OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
   return nullptr;
 }
 
+// A copy of a particle object of the first dancer's at dancer p's place, at the object's own height,
+// with a particle definition of its own, so that restarting one dancer's particles leaves the others'.
+OBJ_tdst_GameObject_* OwnCopy(OBJ_tdst_GameObject_* shared, int32_t p) {
+  if (shared == nullptr || shared->pst_GlobalMatrix == nullptr) return nullptr;
+  const MATH_tdst_Vector_ at = {kDancerPlaces[p][0], kDancerPlaces[p][1], shared->pst_GlobalMatrix->T.z};
+  OBJ_tdst_GameObject_* copy = AI_EvalFunc_OBJDuplicate_C(shared, &at, nullptr);
+  if (copy != nullptr) AI_EvalFunc_PAG_Duplicate_C(copy);
+  return copy;
+}
+
+// Dancers 2 to 4 take sparkles and a glow of their own the first time they come on the stage: copies of
+// the first dancer's, at their place; the light of their effect group goes to their own glow from then
+// on. They are made here rather than loaded with the stage: a particle object takes its draws of the
+// particles' shared random numbers as it joins the world, and a stage danced alone stays as it was.
+void GiveOwnEffects(int32_t p) {
+  if (p == 0 || g_song.sparkles[p] != nullptr) return;
+  OBJ_tdst_GameObject_* first = FindDancer(0);
+  OBJ_tdst_GameObject_* dancer = FindDancer(p);
+  if (first == nullptr || dancer == nullptr) return;
+  g_song.sparkles[p] = OwnCopy(FindSparkles(first), p);
+  int32_t glows = 0;
+  if (MDF_CharacterFX* fx = CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup)) {
+    for (int32_t i = 0; i < fx->l_NbParticles && fx->dst_Particles != nullptr; ++i) {
+      tdstCharacterFX_ParticleManager_& emitter = fx->dst_Particles[i];
+      OBJ_tdst_GameObject_* shared = nullptr;
+      LOA_g_HandleManager.GetGameObjectPtrFromHandle(emitter.h_Object, &shared);
+      OBJ_tdst_GameObject_* glow = OwnCopy(shared, p);
+      if (glow == nullptr) continue;
+      LOA_g_HandleManager.ReleaseHandle(emitter.h_Object);
+      emitter.h_Object = LOA_g_HandleManager.GetHandleForPtr(glow, 1);
+      emitter.pst_Object = glow;
+      ++glows;
+    }
+  }
+  OSReport("demo: the stage gives dancer %d %s and %d glow%s of its own\n", p + 1,
+           g_song.sparkles[p] != nullptr ? "sparkles" : "no sparkles", glows, glows == 1 ? "" : "s");
+}
+
 // The prefix of a player's lines, "player P " ("player P: " for the demo's own): none while one player
 // dances alone.
 const char* PlayerPrefix(int32_t p, bool colon = false) {
@@ -296,7 +341,7 @@ const char* PlayerPrefix(int32_t p, bool colon = false) {
   return prefix;
 }
 
-// A well-judged move: the dancer's effect group starts, and the sparkles at its feet (the first dancer's)
+// A well-judged move: the dancer's effect group starts, and the sparkles at its feet (the dancer's own)
 // rebuild their set and start a burst.
 void Sparkle(int32_t p) {
   OBJ_tdst_GameObject_* dancer = FindDancer(p);
@@ -304,7 +349,7 @@ void Sparkle(int32_t p) {
     AI_EvalFunc_CFX_GroupTrigger_C(dancer, kDancerEffectGroup);
     OSReport("demo: %sthe dancer's effect group starts\n", PlayerPrefix(p, true));
   }
-  OBJ_tdst_GameObject_* sparkles = FindSparkles(dancer);
+  OBJ_tdst_GameObject_* sparkles = p == 0 ? FindSparkles(dancer) : g_song.sparkles[p];
   if (sparkles == nullptr) return;
   AI_EvalFunc_PAG_Reset_C(sparkles, 0);
   AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);

@@ -557,6 +557,10 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   EXPECT_NE(four.output.find("demo: 4 players dance\n"), std::string::npos) << four.output;
   EXPECT_TRUE(four.accuracies.empty()) << "every line names its player";
   EXPECT_EQ(four.onStage, (std::vector<int>{2, 3, 4}));
+  for (int d = 2; d <= 4; ++d) {
+    const std::string own = "demo: the stage gives dancer " + std::to_string(d) + " sparkles and 1 glow of its own\n";
+    EXPECT_NE(four.output.find(own), std::string::npos) << "dancer " << d;
+  }
   ASSERT_EQ(four.players.size(), 4u) << four.output;
   for (const std::vector<float>& moves : four.players)
     ASSERT_EQ(moves.size(), demo::kCueCount) << four.output;
@@ -599,6 +603,25 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   const std::vector<png_byte> withFour = Pixels(shots / mid), withOne = Pixels(alone / mid);
   ASSERT_FALSE(withFour.empty());
   EXPECT_GT(Differing(withFour, withOne), 20000u) << mid;
+}
+
+// Two of the players, both dancing the first move well: each one's good move starts its own dancer's
+// effect group and its own sparkles, which the second dancer took when it came on the stage.
+TEST_F(DanceTest, EachOfTheFourPlayersStartsTheirOwnDancersEffects) {
+  const Judged two =
+      Dance("input/dance_good.trace," TAVELIN_DEMO_DISC "/input/dance_good.trace", "", true,
+            demo::kTraceSongStart - kStrapFrames + demo::kCues[0].start + demo::kCueFrames + 5);
+  ASSERT_EQ(two.players.size(), 2u) << two.output;
+  ASSERT_EQ(two.players[1].size(), 1u) << two.output;
+  EXPECT_GE(two.players[1][0], demo::kSparkleAccuracy) << two.output;
+  EXPECT_EQ(MissingInOrder(two.output, {"demo: dancer 2 comes on the stage",
+                                        "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
+                                        "player 2 move 1:", "demo: player 2: the dancer's effect group starts",
+                                        "demo: player 2: sparkles rise about the dancer"}),
+            "")
+      << two.output;
+  EXPECT_NE(two.output.find("demo: player 1: sparkles rise about the dancer\n"), std::string::npos)
+      << two.output;
 }
 
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
