@@ -29,6 +29,7 @@
 #include "platform/vi/vi_testing.h"
 #include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
+#include "tests/engine/modifiers/shadow_figure.h"
 
 namespace {
 
@@ -51,59 +52,6 @@ struct Object {
     visual.w_TextureIndex = -1;
   }
 };
-
-std::vector<std::unique_ptr<Object>>* g_projectors = nullptr;
-
-const MDF_tdst_ShadowHooks_ kHooks = {
-    [](uint32_t identity) -> OBJ_tdst_GameObject_* {
-      g_projectors->push_back(std::make_unique<Object>(identity));
-      return &g_projectors->back()->o;
-    },
-    [](OBJ_tdst_GameObject_* o, uint32_t flags) { o->ul_IdentityFlags = flags; },
-    nullptr,
-    nullptr,
-    nullptr,
-    [](OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* out) {
-      *out = o->pst_GlobalMatrix->T;
-      out->z += (o->pst_BV->st_GMin.z + o->pst_BV->st_GMax.z) * 0.5f;
-    },
-    [](const OBJ_tdst_BoundingVolume_* bv) {
-      const float dx = bv->st_GMax.x - bv->st_GMin.x, dy = bv->st_GMax.y - bv->st_GMin.y,
-                  dz = bv->st_GMax.z - bv->st_GMin.z;
-      return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
-    },
-};
-
-// A figure of 3.6 units, white like the demo's: a body of 1.2 x 0.6 and arms out along x to 1.7 either
-// side.
-GEO_tdst_Object_* FigureMesh() {
-  tools::GeometryDesc g;
-  std::vector<uint16_t> triangles;
-  const float boxes[3][6] = {{-0.6f, -0.3f, 0, 0.6f, 0.3f, 3.5f},
-                             {-1.7f, -0.15f, 2.45f, -0.6f, 0.15f, 2.75f},
-                             {0.6f, -0.15f, 2.45f, 1.7f, 0.15f, 2.75f}};
-  for (const auto& b : boxes) {
-    const float c[8][3] = {{b[0], b[1], b[2]}, {b[3], b[1], b[2]}, {b[3], b[4], b[2]}, {b[0], b[4], b[2]},
-                           {b[0], b[1], b[5]}, {b[3], b[1], b[5]}, {b[3], b[4], b[5]}, {b[0], b[4], b[5]}};
-    const auto base = static_cast<uint16_t>(g.vertices.positions.size());
-    for (const auto& p : c) {
-      g.vertices.positions.push_back({p[0], p[1], p[2]});
-      g.vertices.normals.push_back({0, 0, 1});
-      g.vertices.colours.push_back(0xFFFFFFFFu);
-      g.vertices.uv0.push_back({0, 0});
-    }
-    const uint16_t faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& f : faces)
-      for (uint16_t k : f) triangles.push_back(static_cast<uint16_t>(base + k));
-  }
-  tools::ElementDesc e;
-  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  g.elements = {e};
-  std::string record = tools::GeometryRecord(g, tools::DataForm::kScript);
-  return static_cast<GEO_tdst_Object_*>(
-      GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
-}
 
 // A texel of the 4-bit shadow texture: 8 x 8 tiles of 32 bytes, the even texel in the high nibble.
 int Texel(const GXITexture* t, int x, int y) {
@@ -140,9 +88,9 @@ TEST(ShadowGX, TheDrawnTextureHoldsTheOwnersSilhouetteSquareAndCentred) {
   d->BeforeDisplay();
 
   std::vector<std::unique_ptr<Object>> projectors;
-  g_projectors = &projectors;
-  MDF_SetShadowHooks(&kHooks);
-  GEO_tdst_Object_* mesh = FigureMesh();
+  shadow_figure::Hooks<Object>::projectors = &projectors;
+  MDF_SetShadowHooks(&shadow_figure::Hooks<Object>::kHooks);
+  GEO_tdst_Object_* mesh = shadow_figure::FigureMesh();
   ASSERT_NE(mesh, nullptr);
   MAT_tdst_MultiTexture_* plain = MAT_pst_CreateMultiTexture(nullptr);
   Object figure(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
@@ -186,7 +134,7 @@ TEST(ShadowGX, TheDrawnTextureHoldsTheOwnersSilhouetteSquareAndCentred) {
     if (p->visual.pst_Object != nullptr && p->visual.pst_Object->i_Type == GRO_TextureProjector)
       PRO_TextureProjector_Free(p->visual.pst_Object);
   MDF_SetShadowHooks(nullptr);
-  g_projectors = nullptr;
+  shadow_figure::Hooks<Object>::projectors = nullptr;
   MAT_Release(reinterpret_cast<MAT_tdst_Material_*>(plain));
   d->pst_CurrentGraphicObject = nullptr;
   d->pst_CurrentObject = nullptr;
