@@ -59,8 +59,10 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
 
   // Resting, the ball's centre is its radius above the floor's top.
   constexpr float kFloor = -2.0f, kRest = kFloor + demo::kBallRadius;
-  // It falls: lower at each report until it first lands.
+  // It falls: lower at each report until it first lands. The first frame after the stage's load keeps the
+  // load's step, so the ball may stand still for that one report.
   size_t landed = 1;
+  if (samples[1].ball == samples[0].ball) ++landed;
   while (landed < samples.size() && samples[landed].ball < samples[landed - 1].ball) ++landed;
   ASSERT_LT(landed, samples.size());
   EXPECT_GT(landed, 20u) << "it falls over several reports";
