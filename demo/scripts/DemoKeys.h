@@ -19,6 +19,8 @@ constexpr uint32_t kWorldListKey = 0x3D000100;
 // The sounds of the stage world's sound package.
 constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;
+// The music as an interactive theme: the tune, then its second half looping.
+constexpr uint32_t kThemeEventId = 0x00010003;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

@@ -23,6 +23,8 @@ bool g_tinted = false;
 constexpr int32_t kPlayEvent = 1;
 constexpr uint32_t kMusicType = 4;   // music, stoppable
 constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
+// The frame after the tune's two seconds at 60 frames a second.
+constexpr int32_t kThemeFrame = 121;
 
 int32_t Play(uint32_t type, uint32_t event) {
   return AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, type, event, nullptr, -1, 0.0f);
@@ -54,6 +56,12 @@ int32_t Universe_Track0() {
       AI_EvalFunc_Video_SyncWithSound_C(video, music, 0.0f);
       OSReport("demo: the logo follows the music\n");
     }
+  }
+  // When the two-second tune has ended, the music goes on as the theme: the tune again, then its second
+  // half looping for as long as the run lasts.
+  if (g_frames == kThemeFrame) {
+    const int32_t theme = Play(kMusicType, kThemeEventId);
+    OSReport("demo: the theme %s\n", theme >= 0 ? "plays" : "is refused");
   }
   if (g_frames % 60 == 1) {
     const int32_t effect = Play(kEffectType, kEffectEventId);

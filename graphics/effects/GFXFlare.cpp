@@ -440,8 +440,10 @@ void GFX_Sun_ComputeRay(GFX_tdst_Sun_* sun) {
                             : GFX_f_Rand(sun->f_ShortWidthMin, sun->f_ShortWidthMax);
       const float h = angle / (kPi / 4.0f);
       // A spread beyond all reason must not reach an integer out of range.
-      const int64_t whole = std::isfinite(h) && h < 1e9f ? static_cast<int64_t>(h) : 0;
-      ray.uc_Octant = static_cast<uint8_t>(whole % 8);
+      const int64_t whole = std::isfinite(h) && h > -1e9f && h < 1e9f ? static_cast<int64_t>(h) : 0;
+      // A spread past a full turn leaves the angle below 0 even after the turn added: its octant wraps
+      // into 0..7 as well.
+      ray.uc_Octant = static_cast<uint8_t>((whole % 8 + 8) % 8);
       ray.uc_NextOctant = static_cast<uint8_t>((ray.uc_Octant + 1) % 8);
       ray.f_Fraction = h - static_cast<float>(ray.uc_Octant);
       const float turns = std::isfinite(angle) ? angle * 1024.0f / (2.0f * kPi) : 0.0f;

@@ -377,6 +377,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
             std::string::npos);
 
+  // When the tune has ended the music goes on as the disc's theme, through the theme player.
+  EXPECT_NE(good.output.find("demo: the theme plays\n"), std::string::npos) << good.output;
   // The mix holds the music: well above silence over many samples.
   const std::string mix = ReadAll(wav);
   ASSERT_GT(mix.size(), 44u);
