@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "standby_replay.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,13 +38,8 @@ float FromAxis(const Sample& s, float pillarX) { return std::hypot(s.x - pillarX
 
 TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_ball_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "nand");
-  const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
-                              (dir / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/standby.trace" +
-                              "' TAVELIN_FRAMES=250 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' --StartMap-3D000100 >'" +
-                              (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 250, false, &command), 0) << command;
   std::ifstream log(dir / "run.log");
   std::vector<Sample> samples;
   for (std::string line; std::getline(log, line);) {

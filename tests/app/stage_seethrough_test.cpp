@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "png_frames.h"
+#include "standby_replay.h"
 
 namespace {
 
@@ -50,17 +51,8 @@ std::vector<int> Where(const std::vector<png_byte>& frame, const uint8_t rgb[3],
 
 TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_seethrough_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "shots");
-  fs::create_directories(dir / "nand");
-  // The disc's standby trace makes it a replay, on the console's own clock: the same frames every run.
-  const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
-                              (dir / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/standby.trace" +
-                              "' TAVELIN_SCREENSHOT='" + (dir / "shots").string() +
-                              "' TAVELIN_FRAMES=100 SDL_AUDIODRIVER=dummy '" TAVELIN_APP
-                              "' --StartMap-3D000100 >'" +
-                              (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 100, true, &command), 0) << command;
   std::vector<fs::path> frames;
   for (const fs::directory_entry& e : fs::directory_iterator(dir / "shots"))
     if (e.path().extension() == ".png") frames.push_back(e.path());

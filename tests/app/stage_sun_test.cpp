@@ -17,6 +17,7 @@
 
 #include "demo/scripts/DemoSun.h"
 #include "png_frames.h"
+#include "standby_replay.h"
 
 namespace {
 
@@ -44,16 +45,8 @@ size_t FlarePixels(const std::vector<png_byte>& frame) {
 
 TEST(StageSun, TheFlareShinesWhileTheSunIsClearAndFadesBehindThePillar) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_sun_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "shots");
-  fs::create_directories(dir / "nand");
-  const std::string command =
-      "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" + (dir / "nand").string() +
-      "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/standby.trace" + "' TAVELIN_SCREENSHOT='" +
-      (dir / "shots").string() +
-      "' TAVELIN_FRAMES=210 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' --StartMap-3D000100 >'" +
-      (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 210, true, &command), 0) << command;
   std::ifstream log(dir / "run.log");
   std::vector<Sample> samples;
   bool hung = false;
