@@ -384,13 +384,13 @@ int32_t LoadProjectSettings(AtomicObjectLoader& l) {
   return result;
 }
 
-// The console took a curve with no points and read its points at a null address; such a curve is
-// refused here, as is a points table that does not fit the object.
+// A curve with no points loads (its attenuation is 0 dB); a points table that does not fit the object
+// is refused.
 int32_t LoadRolloff(AtomicObjectLoader& l) {
   if (l.size < kRolloffHeadSize) return kResultFail;
   const uint64_t offset = ReadBE32(l.payload, 0);
   const uint64_t count = ReadBE32(l.payload, 4);
-  if (count == 0 || kRolloffHeadSize + offset + count * 8 > l.size) return kResultFail;
+  if (count != 0 && kRolloffHeadSize + offset + count * 8 > l.size) return kResultFail;
   // The attenuation searches the points by distance: they must be numbers in increasing order.
   float previous = -__builtin_inff();
   for (uint64_t k = 0; k < count; ++k) {

@@ -52,7 +52,7 @@ TEST_F(DataTest, BuildFailuresGiveTheirCodes) {
       {"event list past its end", soundtool::EventObject(12, {{8, 0}, {12, 4}}, Bytes(8, 0)), Rulo::kResultFail},
       {"event head cut", shortEvent, Rulo::kResultFail},
       {"resource kind 10", soundtool::ResourceObject({.kind = 10}), Rulo::kResultFail},
-      {"empty rolloff", soundtool::RolloffObject({}), Rulo::kResultFail},
+      {"empty rolloff", soundtool::RolloffObject({}), Rulo::kResultOk},
       {"rolloff out of order", soundtool::RolloffObject({{10.0f, 0.0f}, {5.0f, -6.0f}}), Rulo::kResultFail},
       {"rolloff points past the end", rolloffPastEnd, Rulo::kResultFail},
       {"project data offset past the end", projectOffsetPastEnd, Rulo::kResultFail},
@@ -272,6 +272,11 @@ TEST_F(DataTest, RolloffCurvesInterpolateAndStayFlatOutside) {
   const Bytes longCurve = soundtool::RolloffObject(many);
   ASSERT_TRUE(Registry()->LoadObject(0x722, longCurve.data(), static_cast<uint32_t>(longCurve.size())));
   EXPECT_NEAR(Rulo::Private::ComputeVolumeAttenuationFromRolloff(150.5f, 0x722), -150.5f, 1e-3);
+  // A curve with no points loads and attenuates nothing.
+  const Bytes empty = soundtool::RolloffObject({});
+  ASSERT_TRUE(Registry()->LoadObject(0x723, empty.data(), static_cast<uint32_t>(empty.size())));
+  EXPECT_TRUE(InMemory(0x723));
+  EXPECT_EQ(Rulo::Private::ComputeVolumeAttenuationFromRolloff(15.0f, 0x723), 0.0f);
 }
 
 }  // namespace
