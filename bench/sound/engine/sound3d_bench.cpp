@@ -39,7 +39,7 @@ void Start(int32_t mode = 0) {
                              Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing, Stereo,
                              NoBufferParam, Pos, NoVoice, nullptr};
   SetSndPlayHooks(&play);
-  const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
+  const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
   SetSndDataAccess(&data);
   _SND_tdstInitStruct init = {mode, 0, 1};
   SND_fn_eInitSound(&init);

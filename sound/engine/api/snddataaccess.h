@@ -109,6 +109,8 @@ struct SndDataAccess {
   void (*initDataDirectories)();
   void (*desInitDataDirectories)();
   void (*releaseRegistry)();
+  // Builds the atomic object registry and the data lock.
+  void (*initRegistry)();
 };
 
 // The sound engine's own data loading as a table (start-up installs it while no other table is set).

@@ -70,7 +70,8 @@ void ReleaseRegistry() {
 
 const SndDataAccess kDataLoading = {DataIsProjectInitialised, GetEvent, DataAreDependenciesLoaded,
                                     DataStopLoadingThread,    DataDesInitDataLoad, DataDestroyPackageManager,
-                                    DataInitDirectories,      DataDesInitDirectories, ReleaseRegistry};
+                                    DataInitDirectories,      DataDesInitDirectories, ReleaseRegistry,
+                                    DataInitRegistry};
 
 }  // namespace
 

@@ -33,7 +33,7 @@ const SND_tdstBlockEvent* NoEvent(uint32_t) { return nullptr; }
 int32_t NotLoaded(uint32_t) { return 0; }
 void NoData() {}
 const SndDataAccess kNoData = {NotInitialised, NoEvent, NotLoaded, NoData, NoData,
-                               NoData,         NoData,  NoData,    NoData};
+                               NoData,         NoData,  NoData,    NoData, NoData};
 SndDataAccess g_data = kNoData;
 }  // namespace
 
@@ -357,6 +357,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     InitObjectType();
     Asso::InitAsso();
     StaticPoolCollector::Instance().CreateAllStaticPools();
+    DataAccess().initRegistry();
     InstallPlayNotifyHooks();
     // An atomic object about to be unloaded first stops every sound that uses it.
     GetDataLoadHooks().stopOnAtomicUnload = [](uint32_t id, uint32_t type, int32_t) {

@@ -77,6 +77,7 @@ void DataDestroyPackageManager() { SND_PackageManager::Destroy(); }
 void DataInitDirectories() { InitSndDataImpl(); }
 void DataDesInitDirectories() { DesInitSndDataImpl(); }
 void DataReleaseRegistry() { SND_ObjectManagerBase::ReleaseInstance(); }
+void DataInitRegistry() { SND_ObjectManagerBase::Instance(); }
 
 }  // namespace Private
 }  // namespace Rulo

@@ -34,6 +34,7 @@ void DataDestroyPackageManager();
 void DataInitDirectories();
 void DataDesInitDirectories();
 void DataReleaseRegistry();
+void DataInitRegistry();
 
 }  // namespace Private
 }  // namespace Rulo

@@ -151,6 +151,11 @@ TEST(SoundStartUp, NoMemoryForTheSingletonsFailsCleanly) {
 
 class SoundEngine : public StartedSound {};
 
+TEST_F(SoundEngine, StartUpBuildsTheRegistryBeforeThePlayLayerAndTheListener) {
+  const std::vector<std::string> expected = {"InitRegistry", "InitSnd", "CreateMicro"};
+  EXPECT_EQ(FakeSound::log, expected);
+}
+
 TEST_F(SoundEngine, ShutDownDrainsTheLoaderFirstAndTearsDownInOrder) {
   EXPECT_EQ(GetNbActiveMicros(), 1u);
   FakeSound::log.clear();

@@ -157,6 +157,7 @@ struct FakeData {
   static void InitDirectories() {}
   static void DesInitDirectories() { FakeSound::log.push_back("DesInitDataDirectories"); }
   static void ReleaseRegistry() { FakeSound::log.push_back("ReleaseRegistry"); }
+  static void InitRegistry() { FakeSound::log.push_back("InitRegistry"); }
 
   static void Install() {
     events.clear();
@@ -164,7 +165,8 @@ struct FakeData {
     dependenciesLoaded = true;
     const Rulo::Private::SndDataAccess access = {IsProjectInitialised, GetEvent,        DependenciesLoaded,
                                                  StopLoadingThread,    DesInitDataLoad, DestroyPackageManager,
-                                                 InitDirectories,      DesInitDirectories, ReleaseRegistry};
+                                                 InitDirectories,      DesInitDirectories, ReleaseRegistry,
+                                                 InitRegistry};
     Rulo::Private::SetSndDataAccess(&access);
   }
 
