@@ -625,9 +625,10 @@ void SND_fn_vSetRetSoundWiimoteSpeaker(void* objectType, SND_tdfnWiimoteSpeakerC
   PostTypeCallback<SetRetSoundWiimoteSpeakerCommand>(objectType, reinterpret_cast<void*>(callback));
 }
 
-// A null function unregisters the type's wave-marker function (the registration replaces the old one).
+// Registering replaces the type's earlier function; a null function is refused, as for the other
+// callbacks of a type, so it never unregisters one.
 void SND_fn_vRegisterWaveMarkerCallback(void* objectType, SND_tdfnWaveMarkerCallback callback) {
-  if (!ValidateObjectType(objectType)) return;
+  if (callback == nullptr || !ValidateObjectType(objectType)) return;
   RunCommand<RegisterWaveMarkerCallbackCommand>([&](RegisterWaveMarkerCallbackCommand& c) {
     c.m_pObjectType = objectType;
     c.m_pfnCallback = reinterpret_cast<void (*)(uint32_t, const void*)>(callback);

@@ -452,7 +452,7 @@ void CollectMarkers(uint32_t count, const SND_tdstWaveMarkerOccurence* records) 
   for (uint32_t i = 0; i < count; ++i) g_markers.push_back(records[i].index);
 }
 
-TEST_F(SoundEngine, WaveMarkersArriveTogetherAndANullRegistrationUnregisters) {
+TEST_F(SoundEngine, WaveMarkersArriveTogetherAndANullRegistrationChangesNothing) {
   g_markers.clear();
   SND_fn_vRegisterWaveMarkerCallback(nullptr, CollectMarkers);
   auto& queue = NotificationQueue<SND_tdstWaveMarkerOccurence>::Instance();
@@ -463,10 +463,16 @@ TEST_F(SoundEngine, WaveMarkersArriveTogetherAndANullRegistrationUnregisters) {
   }
   SND_fn_vSynchroSound();
   EXPECT_EQ(g_markers, (std::vector<uint32_t>{0, 1, 2}));
+  // A null function through the public call keeps the registered one.
   SND_fn_vRegisterWaveMarkerCallback(nullptr, nullptr);
   queue.Queue(nullptr, SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 9});
   SND_fn_vSynchroSound();
-  EXPECT_EQ(g_markers.size(), 3u);
+  EXPECT_EQ(g_markers, (std::vector<uint32_t>{0, 1, 2, 9}));
+  // The private registration with a null function unregisters.
+  SND_fn_vRegisterWaveMarkerCallbackImpl(nullptr, nullptr);
+  queue.Queue(nullptr, SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 10});
+  SND_fn_vSynchroSound();
+  EXPECT_EQ(g_markers.size(), 4u);
   // A type never added is refused.
   SND_fn_vRegisterWaveMarkerCallback(reinterpret_cast<void*>(77), CollectMarkers);
   queue.Queue(reinterpret_cast<void*>(77), SND_tdstWaveMarkerOccurence{nullptr, kObject, nullptr, 0, 0, 0, 9});
@@ -491,7 +497,7 @@ TEST_F(SoundEngine, MarkersThePlayLayerPassedReachTheTypesCallback) {
   name[0] = 'X';  // the resource's bytes may change once queued
   SND_fn_vSynchroSound();
   EXPECT_EQ(g_markerNames, (std::vector<std::string>{"chorus", ""}));
-  SND_fn_vRegisterWaveMarkerCallback(nullptr, nullptr);
+  SND_fn_vRegisterWaveMarkerCallbackImpl(nullptr, nullptr);
 }
 
 // Wave markers come from the tool thread too: producers on host threads and the frame's delivery.
