@@ -367,7 +367,11 @@ int32_t BIKPlayerRevo::open(int32_t flag) {
   // A file that exists but does not open is tried again a few times, then given up with a report: a
   // damaged file is not a disc error, and the player must not wait for it for ever.
   for (int tries = 0; tries < kOpenTries && m_pBink == nullptr; ++tries) {
-    if (tries != 0) OSSleepMilliseconds(51);
+    if (tries != 0) {
+      // A disc error shows its screen here and the file is tried again once the disc is back.
+      if (BIK_gst_Hooks.pfn_CheckMediaError != nullptr) BIK_gst_Hooks.pfn_CheckMediaError();
+      OSSleepMilliseconds(51);
+    }
     m_pBink = BinkOpen(path, kBinkOpenFlags);
   }
   if (m_pBink == nullptr) {

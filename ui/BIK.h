@@ -26,6 +26,8 @@ struct BIK_tdst_Hooks_ {
   void (*pfn_IntroFrame)();
   // The playing position of a sound in seconds (below 0: not playing). Null: the audio manager's.
   float (*pfn_GetSoundProgress)(int32_t soundId);
+  // The disc-error check, run before a video file that did not open is tried again.
+  void (*pfn_CheckMediaError)();
 };
 extern BIK_tdst_Hooks_ BIK_gst_Hooks;
 

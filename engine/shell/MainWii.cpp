@@ -132,6 +132,7 @@ int OneCycle() {
   BIK_gst_Hooks.pfn_IsHomeMenuOpen = &HBM_IsMenuOpen;
   BIK_gst_Hooks.pfn_IsEngineForcePaused = [] { return ENG_gb_ForcePauseEngine != 0; };
   BIK_gst_Hooks.pfn_IntroFrame = &LogoFrame;
+  BIK_gst_Hooks.pfn_CheckMediaError = &CHECK_MediaError;
   BIK_gst_Hooks.pfn_GetSoundProgress = [](int32_t sound) {
     return CAudioManager::ms_pInstance != nullptr ? CAudioManager::ms_pInstance->GetSoundProgress(sound) : -1.0f;
   };

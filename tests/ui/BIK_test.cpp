@@ -187,14 +187,24 @@ TEST_F(VideoManager, SyncKeepsTheRationalFrameRate) {
   EXPECT_EQ(BIKmng.Get(i)->m_iSyncTargetFrame.load(), 299) << "10 s at 29.97 frames a second";
 }
 
+int g_mediaChecks = 0;
+
 TEST_F(VideoManager, MissingAndDamagedFilesEndThePlayer) {
   std::ofstream(disc_ / "videos" / "bad.bik", std::ios::binary) << "not a video at all";
-  for (const char* name : {"bad.bik", "none.bik"}) {
-    const int32_t i = BIKCreate(name, &kUpperLeft, &kBottomRight, 0);
+  g_mediaChecks = 0;
+  BIK_gst_Hooks.pfn_CheckMediaError = [] { ++g_mediaChecks; };
+  struct Case {
+    const char* name;
+    bool checksTheDisc;  // a file that exists but does not open is tried again after the disc check
+  };
+  for (const Case& c : {Case{"bad.bik", true}, Case{"none.bik", false}}) {
+    g_mediaChecks = 0;
+    const int32_t i = BIKCreate(c.name, &kUpperLeft, &kBottomRight, 0);
     BIKSetPriority(i, 1);
     Frame();
-    EXPECT_EQ(BIKmng.Get(i)->m_bAlive.load(), 0) << name;
-    EXPECT_EQ(BIKIsPlaying(i), 0) << name;
+    EXPECT_EQ(BIKmng.Get(i)->m_bAlive.load(), 0) << c.name;
+    EXPECT_EQ(BIKIsPlaying(i), 0) << c.name;
+    EXPECT_EQ(g_mediaChecks > 0, c.checksTheDisc) << c.name;
   }
   // So a missing logo ends the intro at once.
   BIKRunVideoIntro();
