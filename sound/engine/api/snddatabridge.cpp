@@ -1,6 +1,7 @@
 // The data-access table over the sound engine's data loading. Events are handed out as copies of their
-// 68-byte heads with the references turned back into atomic ids; a copy lives until the registry is
-// released, so a pointer taken by a request stays readable after its event unloads.
+// 68-byte heads with the references turned back into atomic ids, and of the tables of their switches
+// and lists; a copy lives until the registry is released, so a pointer taken by a request stays
+// readable after its event unloads.
 #include <new>
 
 #include "sound/engine/RuloContainers.h"
@@ -22,6 +23,37 @@ RuloHashMap<uint32_t, SND_tdstBlockEvent*>& EventCopies() {
 RuloVector<SND_tdstBlockEvent*>& EventCopyList() {
   static RuloVector<SND_tdstBlockEvent*> list;
   return list;
+}
+// The tails of the copies (word 0 of a block is its capacity in words, the tail follows). A block that a
+// reloaded event outgrows stays until the registry is released, like the copies.
+RuloVector<uint32_t*>& TailBlocks() {
+  static RuloVector<uint32_t*> blocks;
+  return blocks;
+}
+
+// Points the copy's tail at the event's table or list, in a block of its own; null without one.
+void CopyTail(uint32_t id, SND_tdstBlockEvent* event) {
+  const uint32_t words = DataGetEventTail(id, nullptr, 0);
+  uint32_t* block = event->tail != nullptr ? const_cast<uint32_t*>(event->tail) - 1 : nullptr;
+  if (words == 0) {
+    event->tail = nullptr;
+    return;
+  }
+  if (block == nullptr || block[0] < words) {
+    if (words > 0x3FFFFFFEu) {
+      event->tail = nullptr;
+      return;
+    }
+    block = static_cast<uint32_t*>(RuloExt::Memory::Alloc(4 * (words + 1), 4));
+    if (block == nullptr || !TailBlocks().PushBack(block)) {
+      RuloExt::Memory::Free(block, 4);
+      event->tail = nullptr;
+      return;
+    }
+    block[0] = words;
+  }
+  DataGetEventTail(id, block + 1, words);
+  event->tail = block + 1;
 }
 
 const SND_tdstBlockEvent* GetEvent(uint32_t id) {
@@ -52,6 +84,7 @@ const SND_tdstBlockEvent* GetEvent(uint32_t id) {
   event->positioned = head.bPositioned;
   event->synthesis = head.bSynthesis;
   event->secondPlayArgument = head.lSecondPlayArgument;
+  CopyTail(id, event);
   return event;
 }
 
@@ -61,6 +94,9 @@ void FreeEventCopies() {
   for (uint32_t i = 0; i < list.Size(); ++i) RuloExt::Memory::Free(list[i], alignof(SND_tdstBlockEvent));
   list.Resize(0);
   EventCopies().Free();
+  RuloVector<uint32_t*>& blocks = TailBlocks();
+  for (uint32_t i = 0; i < blocks.Size(); ++i) RuloExt::Memory::Free(blocks[i], 4);
+  blocks.Resize(0);
 }
 
 void ReleaseRegistry() {

@@ -275,7 +275,8 @@ int32_t SND_fn_bInitBinEvent(SND_tdstBlockEvent* object, uint32_t size) {
   const uint32_t kind = ReadBE32(event, 4);
   const uint64_t tail = size - kEventHeadSize;
   bool valid = kind >= 1 && kind <= 12;
-  if (kind == 11) valid = ReadBE32(event, 20) <= tail;
+  // A switch's table (12-byte entries) and a list (4-byte ids) must lie in the event's tail.
+  if (kind == 11) valid = static_cast<uint64_t>(ReadBE32(event, 20)) + static_cast<uint64_t>(ReadBE32(event, 24)) * 12 <= tail;
   if (kind == 12) valid = static_cast<uint64_t>(ReadBE32(event, 8)) + static_cast<uint64_t>(ReadBE32(event, 12)) * 4 <= tail;
   if (!valid) {
     WriteBE32(event, 52, 0);

@@ -70,6 +70,39 @@ bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head) {
   return true;
 }
 
+uint32_t DataGetEventTail(uint32_t id, uint32_t* out, uint32_t capacity) {
+  SND_ObjectManagerBase* manager = ObjManager();
+  if (manager == nullptr) return 0;
+  DataLockGuard guard;
+  const ObjectInfoHandle handle = manager->GetObjectHandleNoCreate(id);
+  const uint8_t* event = static_cast<const uint8_t*>(handle.GetObjectInternal());
+  const ObjectInfo* info = handle.GetObjectInfo();
+  if (event == nullptr || info == nullptr || (handle.GetUserData() & 0xF0000000u) != SND_AtomicType_Event ||
+      info->size < kEventHeadSize)
+    return 0;
+  const uint64_t tailSize = info->size - kEventHeadSize;
+  const uint32_t kind = ReadBE32(event, 4);
+  // The table (offset from the tail, count) and the size of one entry.
+  uint64_t offset = 0, count = 0, entryBytes = 0;
+  if (kind == 11) {
+    offset = ReadBE32(event, 20);
+    count = ReadBE32(event, 24);
+    entryBytes = 12;
+  } else if (kind == 12) {
+    offset = ReadBE32(event, 8);
+    count = ReadBE32(event, 12);
+    entryBytes = 4;
+  }
+  if (count == 0 || offset + count * entryBytes > tailSize) return 0;
+  const uint32_t at = kEventHeadSize + static_cast<uint32_t>(offset);
+  const uint32_t words = static_cast<uint32_t>(kind == 11 ? count * 3 : count);
+  for (uint32_t i = 0; i < words && i < capacity; ++i) {
+    // A switch keeps raw ids and values; the multi-event's list holds references since its load.
+    out[i] = kind == 11 ? ReadBE32(event, at + 4 * i) : IdOf(ReadRef(event, at + 4 * i));
+  }
+  return words;
+}
+
 int32_t DataAreDependenciesLoaded(uint32_t id) { return SND_IsLoadedAtomicObjectImpl(id, true, true) ? 1 : 0; }
 void DataStopLoadingThread() { SND_fn_vStopPackageLoadingThread(); }
 void DataDesInitDataLoad() { SND_fn_bDesInitDataLoadSndImpl(); }

@@ -25,6 +25,10 @@ struct SND_tdstEventHead {
 // The head of a loaded event, with the references it holds turned back into atomic ids (0xFFFFFFFF for
 // none); false when the id names no event in memory.
 bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head);
+// The tail of a loaded switch or multi-event as words: a switch's table entries {event id, unused word,
+// switch value}, a multi-event's event ids. Writes at most capacity words to out and returns the number
+// the whole tail has (0 for other kinds, an empty table, or an event not in memory).
+uint32_t DataGetEventTail(uint32_t id, uint32_t* out, uint32_t capacity);
 // 1 when the object and everything it depends on are loaded, streamed files included.
 int32_t DataAreDependenciesLoaded(uint32_t id);
 // Stops the package loading thread after the loads it has queued; call before the API lock is taken.

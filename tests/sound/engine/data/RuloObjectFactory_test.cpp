@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sound/engine/api/snddataaccess.h"
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloRolloff.h"
 #include "sound/engine/data/SNDObjectHandle.h"
@@ -50,6 +51,7 @@ TEST_F(DataTest, BuildFailuresGiveTheirCodes) {
       {"event kind 0", soundtool::EventObject(0, {}), Rulo::kResultFail},
       {"event kind 13", soundtool::EventObject(13, {}), Rulo::kResultFail},
       {"event list past its end", soundtool::EventObject(12, {{8, 0}, {12, 4}}, Bytes(8, 0)), Rulo::kResultFail},
+      {"switch table past its end", soundtool::EventObject(11, {{20, 0}, {24, 2}}, Bytes(12, 0)), Rulo::kResultFail},
       {"event head cut", shortEvent, Rulo::kResultFail},
       {"resource kind 10", soundtool::ResourceObject({.kind = 10}), Rulo::kResultFail},
       {"empty rolloff", soundtool::RolloffObject({}), Rulo::kResultOk},
@@ -173,6 +175,36 @@ Bytes EventListOf(const std::vector<uint32_t>& events) {
   Bytes event = soundtool::EventObject(12, {{8, 0}, {12, static_cast<uint32_t>(events.size())}}, tail);
   for (size_t i = 0; i < events.size(); ++i) soundtool::PutBE32(event, event.size() - tail.size() + 4 * i, events[i]);
   return event;
+}
+
+// The interface plays a switch from its table and a multi-event from its list: both reach it with the
+// head, as atomic ids.
+TEST_F(DataTest, SwitchTablesAndEventListsReachTheInterface) {
+  Bytes table(24, 0);
+  const uint32_t entries[6] = {0x302, 0, 5, 0x303, 0, 9};
+  for (uint32_t i = 0; i < 6; ++i) soundtool::PutBE32(table, 4 * i, entries[i]);
+  const Bytes sw = soundtool::EventObject(11, {{12, 7}, {16, 0x301}, {20, 0}, {24, 2}}, table);
+  ASSERT_TRUE(Registry()->LoadObject(0x110, sw.data(), static_cast<uint32_t>(sw.size())));
+  const Bytes list = EventListOf({0x304, 0x305});
+  ASSERT_TRUE(Registry()->LoadObject(0x111, list.data(), static_cast<uint32_t>(list.size())));
+  const Bytes empty = soundtool::EventObject(11, {{16, 0x301}});
+  ASSERT_TRUE(Registry()->LoadObject(0x112, empty.data(), static_cast<uint32_t>(empty.size())));
+  const Rulo::Private::SndDataAccess& data = Rulo::Private::DataLoadingAccess();
+  const SND_tdstBlockEvent* a = data.getEvent(0x110);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->words[SND_eSwitchWord_DefaultEvent], 0x301u);
+  ASSERT_EQ(a->words[SND_eSwitchWord_Count], 2u);
+  ASSERT_NE(a->tail, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(a->tail, a->tail + 6), std::vector<uint32_t>(entries, entries + 6));
+  const SND_tdstBlockEvent* b = data.getEvent(0x111);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->tail, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(b->tail, b->tail + 2), (std::vector<uint32_t>{0x304, 0x305}));
+  // A switch with no entries has no table and always plays its default event.
+  const SND_tdstBlockEvent* c = data.getEvent(0x112);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->tail, nullptr);
+  data.releaseRegistry();
 }
 
 TEST_F(DataTest, TheDependencyWalkVisitsEachObjectOnceAndFailsOnACycle) {
