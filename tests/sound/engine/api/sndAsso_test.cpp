@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sound/engine/data/RuloObjectFactory.h"
 #include "tests/sound/engine/api/sound_fakes.h"
 
 namespace sound_test {
@@ -238,6 +239,63 @@ TEST_F(Associations, EffectChainChangesReachEveryVoiceForOneFrame) {
   EXPECT_EQ(chain->m_bChainChanged | chain->m_abUpdate[0] | chain->m_abUpdate[1], 0u);
   SND_fn_vSynchroSound();
   EXPECT_EQ(FakeSound::voices[1].chainWords[0], 0u);
+}
+
+// An event file's bytes: the object header, the 68-byte head with the kind and its words (big-endian, by
+// byte offset), then the tail.
+std::vector<uint8_t> EventImage(uint32_t kind, const std::vector<std::pair<uint32_t, uint32_t>>& words,
+                                const std::vector<uint32_t>& tail = {}) {
+  std::vector<uint8_t> bytes(Rulo::kObjectHeaderSize + Rulo::kEventHeadSize + 4 * tail.size(), 0);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(v >> (24 - 8 * b));
+  };
+  put(32, SND_AtomicType_Event);
+  put(36, 2);
+  const size_t head = Rulo::kObjectHeaderSize;
+  put(head + 4, kind);
+  for (const auto& [offset, value] : words) put(head + offset, value);
+  for (size_t i = 0; i < tail.size(); ++i) put(head + Rulo::kEventHeadSize + 4 * i, tail[i]);
+  return bytes;
+}
+
+// Switches and multi-events read their tables from the loaded event: the requests here take their events
+// from the data loading, not from the fake.
+TEST_F(Associations, SwitchesAndMultiEventsLoadedFromTheirFilesPlayTheirElements) {
+  SndDataAccess access = SetSndDataAccess(nullptr);
+  access.getEvent = DataLoadingAccess().getEvent;
+  SetSndDataAccess(&access);
+  SND_tdstAllRetSoundObject callbacks{};
+  callbacks.switchValue = SwitchValue;
+  void* type = SND_fn_hAddSoundObjectType(&callbacks, nullptr);
+  const struct {
+    uint32_t id;
+    std::vector<uint8_t> image;
+  } events[] = {
+      {0x11, EventImage(SND_eEventPlay, {{8, 0x21}, {28, 0xFFFFFFFFu}})},
+      {0x12, EventImage(SND_eEventPlay, {{8, 0x22}, {28, 0xFFFFFFFFu}})},
+      {0x30, EventImage(SND_eEventSwitch, {{8, 1}, {12, 7}, {16, 0xFFFFFFFFu}, {20, 0}, {24, 2}},
+                        {0x11, 0, 1, 0x12, 0, 2})},
+      {0x31, EventImage(SND_eEventMultiEvent, {{8, 0}, {12, 2}}, {0x11, 0x12})},
+  };
+  for (const auto& e : events)
+    ASSERT_TRUE(Rulo::ObjManager()->LoadObject(e.id, e.image.data(), static_cast<uint32_t>(e.image.size())))
+        << e.id;
+  g_switchValue = 2;
+  const int32_t id = Send(0x30, kObject, type);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(LastVoice().resource, 0x22u);
+  g_switchValue = 1;
+  SND_fn_vSynchroSound();
+  ASSERT_EQ(FakeSound::voices.size(), 2u);
+  EXPECT_EQ(LastVoice().resource, 0x21u);
+  ASSERT_GE(Send(0x31, kObject, type), 0);
+  ASSERT_EQ(FakeSound::voices.size(), 4u);
+  EXPECT_EQ(FakeSound::voices[2].resource, 0x21u);
+  EXPECT_EQ(FakeSound::voices[3].resource, 0x22u);
+  // The associations go before the event copies they read.
+  SND_fn_vDesInitSound();
+  m_bStarted = false;
+  DataLoadingAccess().releaseRegistry();
 }
 
 }  // namespace
