@@ -325,11 +325,14 @@ float SND_fn_fGetPosSxd(void* voice) {
 bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams& params) {
   return g_managerHooks.testIsPlaying != nullptr && g_managerHooks.testIsPlaying(voice, params);
 }
-// The markers a sample's or multitrack's position passed since the last query.
+// The markers a sample's or multitrack's position passed since the last query; a query without a
+// subject key uses no list, so it answers true and leaves the last position where it was.
 bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* voice, const CWaveMarkerParams& params) {
   if (voice == nullptr || voice == SND_C_NO_HANDLE) return true;
   SndToolAutoLock lock;
   auto* v = static_cast<ManagerVoice*>(voice);
+  if (params.pvSubjectKey == CWaveMarkerParams().pvSubjectKey)
+    return v->GetWaveMarkerOccurenceList(v->GetPos(), params, nullptr) != 0;
   const _tdstWaveMarkerList list = v->RetrieveWaveMarkerListFromResource();
   return v->GetWaveMarkerOccurenceList(v->GetPos(), params, &list) != 0;
 }
