@@ -182,7 +182,8 @@ void SND_fn_vRegisterResourcePlayCallbackImpl(void* type,
 }
 
 namespace {
-// The play layer's resource-play records (the parts themes play) go to the type's subject.
+// The play layer's resource-play records (the resources it starts, the parts themes play) go to the
+// type's subject.
 void PushResourcePlay(void* objectType, uint32_t resourceId, uint32_t themeResourceId, void* event, void* gameObject,
                       void* userData, int32_t requestId, uint32_t notifyValue) {
   const SND_tdstResourcePlayInfoOccurence record = {resourceId, themeResourceId,

@@ -61,9 +61,9 @@ class RingArray {
 
 // The memory behind a ring: its sizes, the block it lends to be filled, and the copy of a filled block
 // into the ring at a write position.
-class AudioRingLayout {
+class AudioBufferSpec {
  public:
-  virtual ~AudioRingLayout() = default;
+  virtual ~AudioBufferSpec() = default;
   virtual bool GetBuffer(uint32_t filled, uint32_t writePosition, _SND_tdstToolBufferByte& out) = 0;
   virtual void ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) = 0;
   // Silences the whole ring memory (after an underrun, so that the player plays no stale data).
@@ -84,8 +84,8 @@ class AudioRingBuffer {
   explicit AudioRingBuffer(AudioConsumer* owner);
   void Reset();
   void Start();
-  // Refused while the ring is started, for a null layout, or one whose ring is smaller than its block.
-  bool SetAudioRingLayout(AudioRingLayout* layout);
+  // Refused while the ring is started, for a null spec, or one whose ring is smaller than its block.
+  bool SetAudioBufferSpec(AudioBufferSpec* spec);
   void SetSilenceProvider(const SilenceProvider* provider) { m_pSilenceProvider = provider; }
   // Blocks to try per production: the whole ring once started, the pre-fill threshold while idle.
   uint32_t GetNbGetData() const;
@@ -102,7 +102,7 @@ class AudioRingBuffer {
   void AddSilence(const SilenceInfo& info) { m_Silences.PushBack(info); }
   void RemoveSilence(uint32_t played);
   AudioConsumer* GetOwner() const { return m_pOwner; }
-  AudioRingLayout* GetLayout() const { return m_pLayout; }
+  AudioBufferSpec* GetSpec() const { return m_pSpec; }
 
   uint32_t m_ulWritePosition = 0;
   uint32_t m_ulReadPosition = 0;
@@ -117,7 +117,7 @@ class AudioRingBuffer {
 
   AudioConsumer* m_pOwner;
   RingArray<SilenceInfo> m_Silences;
-  AudioRingLayout* m_pLayout = nullptr;
+  AudioBufferSpec* m_pSpec = nullptr;
   const SilenceProvider* m_pSilenceProvider = nullptr;
 };
 
@@ -155,7 +155,7 @@ class AudioConsumer {
   void SetOwner(Voice* owner) { m_pOwnerVoice = owner; }
   Voice* GetOwner() const { return m_pOwnerVoice; }
   AudioRingBuffer& GetRingBuffer() { return m_Ring; }
-  bool SetAudioRingLayout(AudioRingLayout* layout) { return m_Ring.SetAudioRingLayout(layout); }
+  bool SetAudioBufferSpec(AudioBufferSpec* spec) { return m_Ring.SetAudioBufferSpec(spec); }
   void SetSilenceProvider(const SilenceProvider* provider) { m_Ring.SetSilenceProvider(provider); }
   uint32_t GetConsumerState() const { return m_ulConsumerState; }
 

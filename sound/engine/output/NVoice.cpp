@@ -61,9 +61,9 @@ DspAdpcmHeader ReadDspAdpcmHeader(const uint8_t* bytes) {
   return h;
 }
 
-// ---- Ring layout -----------------------------------------------------------------------------------
+// ---- Ring spec -------------------------------------------------------------------------------------
 
-bool NVoice::AudioRingLayoutWii::SetNbChannels(uint32_t channels) {
+bool NVoice::AudioBufferSpecWii::SetNbChannels(uint32_t channels) {
   Destroy();
   m_ulNbChannels = channels;
   m_ulRingSize = channels * kRingChannelBytes;
@@ -73,19 +73,19 @@ bool NVoice::AudioRingLayoutWii::SetNbChannels(uint32_t channels) {
   return m_pStaging != nullptr;
 }
 
-void NVoice::AudioRingLayoutWii::Destroy() {
+void NVoice::AudioBufferSpecWii::Destroy() {
   RuloExt::Memory::Free(m_pStaging, 32);
   m_pStaging = nullptr;
 }
 
-bool NVoice::AudioRingLayoutWii::GetBuffer(uint32_t, uint32_t writePosition, _SND_tdstToolBufferByte& out) {
+bool NVoice::AudioBufferSpecWii::GetBuffer(uint32_t, uint32_t writePosition, _SND_tdstToolBufferByte& out) {
   if (writePosition >= m_ulRingSize || m_pStaging == nullptr) return false;
   out.ulSize = m_ulBlockSize;
   out.pData = m_pStaging;
   return true;
 }
 
-void NVoice::AudioRingLayoutWii::ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) {
+void NVoice::AudioBufferSpecWii::ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) {
   if (m_ulStartAddress == 0 || block.pData == nullptr) return;
   uint8_t* ring = FromPhysical(m_ulStartAddress);
   if (m_ulNbChannels == 1) {
@@ -105,7 +105,7 @@ void NVoice::AudioRingLayoutWii::ReleaseBuffer(uint32_t writePosition, const _SN
   DCFlushRange(right, kBlockChannelBytes);
 }
 
-void NVoice::AudioRingLayoutWii::ClearRing() {
+void NVoice::AudioBufferSpecWii::ClearRing() {
   if (m_ulStartAddress == 0) return;
   std::memset(FromPhysical(m_ulStartAddress), 0, m_ulRingSize);
   DCFlushRange(FromPhysical(m_ulStartAddress), m_ulRingSize);
@@ -115,7 +115,7 @@ void NVoice::AudioRingLayoutWii::ClearRing() {
 
 NVoice::NVoice() = default;
 
-NVoice::~NVoice() { m_Layout.Destroy(); }
+NVoice::~NVoice() { m_Spec.Destroy(); }
 
 bool NVoice::Create(AXVoiceCallback destroyed, _tdstSampleResourceMem* resource, uint32_t channels) {
   Reset();
@@ -258,10 +258,10 @@ void NVoice::SetAXVoiceParams() {
   }
 }
 
-bool NVoice::InitLayout(uint32_t channels) {
-  if (!m_Layout.SetNbChannels(channels)) return false;
-  m_Layout.SetStartAddress(m_ulStartAddress);
-  if (!SetAudioRingLayout(&m_Layout)) return false;
+bool NVoice::InitSpec(uint32_t channels) {
+  if (!m_Spec.SetNbChannels(channels)) return false;
+  m_Spec.SetStartAddress(m_ulStartAddress);
+  if (!SetAudioBufferSpec(&m_Spec)) return false;
   SetSilenceProvider(SND_GetSilenceProvider(true));
   return true;
 }
@@ -479,7 +479,7 @@ void NVoice::Destroy() {
   Interrupts lock;
   if (m_pRingMemory != nullptr) RuloExt::Memory::Free(m_pRingMemory, 4, RuloExt::Memory::kMemoryTypeMem2);
   m_pRingMemory = nullptr;
-  m_Layout.Destroy();
+  m_Spec.Destroy();
   m_bInUse = false;
   m_bHwValid = false;
   m_bHeld = false;
@@ -591,7 +591,7 @@ uint64_t NVoice::GetConsumedSize() {
   if (p > m_ulLastPlayerPos) {
     played = p - m_ulLastPlayerPos;
   } else if (p < m_ulLastPlayerPos) {
-    played = p + m_Layout.m_ulRingSize - m_ulLastPlayerPos;
+    played = p + m_Spec.m_ulRingSize - m_ulLastPlayerPos;
   }
   m_ulConsumedTotal += played;
   m_ulLastPlayerPos = p;
@@ -604,7 +604,7 @@ uint32_t NVoice::GetCurrentPosInBuffer() const {
   const uint32_t offset = bytes - m_ulStartAddress;
   // The left channel's byte offset counts half the ring's interleaved bytes. The console compared the
   // two directly, so a stereo ring's consumer saw half of what was played.
-  return m_bTwoChannels ? (offset * 2) % (m_Layout.m_ulRingSize == 0 ? 1 : m_Layout.m_ulRingSize) : offset;
+  return m_bTwoChannels ? (offset * 2) % (m_Spec.m_ulRingSize == 0 ? 1 : m_Spec.m_ulRingSize) : offset;
 }
 
 void NVoice::GetLoopInfo(int32_t& looping, uint32_t& loopStart, uint32_t& loopLength) const {

@@ -33,9 +33,9 @@ class NVoice : public AudioConsumer {
   // The ring of a ring voice: n channels (1 or 2) of 4,096 16-bit samples each; with two channels the
   // left channel fills the first 8,192 bytes and the right the next, while ring positions count
   // interleaved stereo bytes.
-  class AudioRingLayoutWii : public AudioRingLayout {
+  class AudioBufferSpecWii : public AudioBufferSpec {
    public:
-    ~AudioRingLayoutWii() override { Destroy(); }
+    ~AudioBufferSpecWii() override { Destroy(); }
     bool GetBuffer(uint32_t filled, uint32_t writePosition, _SND_tdstToolBufferByte& out) override;
     void ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) override;
     void ClearRing() override;
@@ -64,7 +64,7 @@ class NVoice : public AudioConsumer {
 
   // Claims the AX voice(s): two when `channels` (or, when 0, the resource's channel count) is 2.
   bool Create(AXVoiceCallback destroyed, _tdstSampleResourceMem* resource, uint32_t channels = 0);
-  bool InitLayout(uint32_t channels);
+  bool InitSpec(uint32_t channels);
   // Ring and stream voices: the ring's physical byte range and the block that holds it.
   void SetAddress(uint32_t start, uint32_t end, void* memory);
   uint32_t GetStartAddress() const { return m_ulStartAddress; }
@@ -133,7 +133,7 @@ class NVoice : public AudioConsumer {
   bool m_bRingEffectSend = false;
   uint32_t m_ulLastPlayerPos = 0;
   uint32_t m_ulConsumedTotal = 0;
-  AudioRingLayoutWii m_Layout;
+  AudioBufferSpecWii m_Spec;
   uint32_t m_ulFrequency = 0;
   // Occlusion on hardware acts through the volume and the low-pass filter's cut-off.
   float m_fOccVolume = 0.0f;

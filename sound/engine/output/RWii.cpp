@@ -400,7 +400,7 @@ int32_t RWii::GetNewHardwareStreamTool(CTool* source, _tdstSampleResourceMem* re
   v->SetSrcType(AX_SRC_TYPE_LINEAR);
   v->SetFreq(format.ulFrequency);
   void* memory = RuloExt::Memory::Alloc(sizeof(Voice), 4);
-  if (!v->InitLayout(format.ulNbChannels) || memory == nullptr) {
+  if (!v->InitSpec(format.ulNbChannels) || memory == nullptr) {
     RuloExt::Memory::Free(memory, 4);
     v->StopVoice();
     return -2;

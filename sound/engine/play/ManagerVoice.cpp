@@ -505,7 +505,15 @@ void ManagerToolVoice::Stop() {
   if (!IsPureTool()) InternalStop(1);
 }
 
-bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain) {
+bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& request) {
+  // A new chain reaches the effects only of a resource that uses user effects; the others keep the
+  // chain they were played with.
+  const bool userEffects = [&] {
+    Rulo::DataLockGuard guard;
+    return SND_IsUsingUserEffects(m_hResource.GetNativePtr());
+  }();
+  const RULOFXCHAININFO none;
+  const RULOFXCHAININFO& chain = userEffects ? request : none;
   bool result = true;
   for (uint32_t output = 0; output < m_ulNbOutputs; ++output) {
     if (m_pOutputs[output].bSoftware == 0) continue;
@@ -521,13 +529,8 @@ bool ManagerToolVoice::SetParam(_SoundParam* param, const RULOFXCHAININFO& chain
     m_pPath->SetUserEffectParams(chain, output);
   }
   if (result && !IsPureTool()) {
-    const bool userEffects = [&] {
-      Rulo::DataLockGuard guard;
-      return SND_IsUsingUserEffects(m_hResource.GetNativePtr());
-    }();
-    const RULOFXCHAININFO none;
     _SoundParam* params = HardwareParams(*param);
-    result = params != nullptr && InternalSetParam(params, userEffects ? chain : none);
+    result = params != nullptr && InternalSetParam(params, chain);
     SndTool::Free(params);
   }
   RetrieveWaveMarkers(result ? GetPos() : -2.0f, *param);

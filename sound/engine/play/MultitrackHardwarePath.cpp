@@ -21,24 +21,6 @@ uint32_t OutputsOf(const SndResourceHandle& res) {
 
 }  // namespace
 
-void SND_tdstLevelFader::SetTargetVolume(float dB, float seconds, _SND_tdeFadeType type) {
-  fStart = GetCurrentVolume();
-  fTarget = dB;
-  fDuration = seconds;
-  eType = type;
-  tStart = OSGetTime();
-}
-
-float SND_tdstLevelFader::GetCurrentVolume() const {
-  if (!(fDuration > 0.0f)) return fTarget;
-  const double elapsed = static_cast<double>(OSTicksToMicroseconds(OSGetTime() - tStart)) * 0.000001;
-  if (elapsed >= fDuration) return fTarget;
-  const int32_t progress = static_cast<int32_t>(elapsed / fDuration * 65536.0);
-  const int32_t volume = fn_rGetVolFadeAttenuationFromTo(progress, eType, static_cast<int32_t>(fStart * 65536.0f),
-                                                         static_cast<int32_t>(fTarget * 65536.0f));
-  return static_cast<float>(volume) / 65536.0f;
-}
-
 MultitrackHardwarePath::MultitrackHardwarePath(const SndResourceHandle& res) : CPath(OutputsOf(res)) {
   m_hResource = res;
   Rulo::DataLockGuard guard;
@@ -48,14 +30,16 @@ MultitrackHardwarePath::MultitrackHardwarePath(const SndResourceHandle& res) : C
   m_ulChannel = multitrack ? M::ChannelId(r) : 0xFFFFFFFFu;
   if (multitrack) m_stSourceFormat = M::SourceFormat(r);
   if (m_ulNbOutputs != 0) {
-    m_pFaders = static_cast<SND_tdstLevelFader*>(SndTool::Alloc(m_ulNbOutputs * sizeof(SND_tdstLevelFader)));
+    m_pFaders = static_cast<Fader*>(SndTool::Alloc(m_ulNbOutputs * sizeof(Fader)));
     if (m_pFaders != nullptr)
-      for (uint32_t i = 0; i < m_ulNbOutputs; ++i) new (&m_pFaders[i]) SND_tdstLevelFader();
+      for (uint32_t i = 0; i < m_ulNbOutputs; ++i) new (&m_pFaders[i]) Fader();
   }
 }
 
 MultitrackHardwarePath::~MultitrackHardwarePath() {
   RemovePath();
+  if (m_pFaders != nullptr)
+    for (uint32_t i = 0; i < m_ulNbOutputs; ++i) m_pFaders[i].~Fader();
   SndTool::Free(m_pFaders);
 }
 

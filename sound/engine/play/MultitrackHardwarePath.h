@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "platform/os/os_time.h"
 #include "sound/engine/graph/TMultiTrack.h"
 #include "sound/engine/graph/TTransitionByte.h"
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/Fader.h"
 #include "sound/engine/play/MultitrackExt.h"
 
 // The description of one track for its hardware voice; the constant words and the element's words
@@ -34,18 +34,6 @@ struct _sHardwareVoiceInitParam {
   const SndResourceHandle* pResource;
   uint32_t ulWord16;  // 0
   CTool* pLastTool;   // the tool the voice pulls bytes from
-};
-
-// A level fader: a volume in float decibels moving to its target over a duration along a fade curve,
-// timed by the OS clock.
-struct SND_tdstLevelFader {
-  float fStart = 0.0f;
-  float fTarget = 0.0f;
-  float fDuration = 0.0f;
-  _SND_tdeFadeType eType = SND_eFadeLinear;
-  OSTime tStart = 0;
-  void SetTargetVolume(float dB, float seconds, _SND_tdeFadeType type);
-  float GetCurrentVolume() const;
 };
 
 class MultitrackHardwarePath : public CPath {
@@ -83,7 +71,7 @@ class MultitrackHardwarePath : public CPath {
   TTransitionByte* m_pTransition = nullptr;
   CTool* m_pLastTool = nullptr;
   uint32_t m_ulChannel;
-  SND_tdstLevelFader* m_pFaders = nullptr;
+  Fader* m_pFaders = nullptr;
   _SND_tdstToolSourceFormat m_stSourceFormat = {};
 };
 

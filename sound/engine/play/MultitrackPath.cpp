@@ -263,9 +263,13 @@ void OneShotMULTITRACKPath::SetVolPan() {
     SND_fn_vVolPanToVolLR(m_stPrivate.rVol, pan, &l, &r);
     left = SND_fn_rConvertdB2LinearFractionnal(l);
     right = SND_fn_rConvertdB2LinearFractionnal(r);
+  } else if (m_stPrivate.ePositionFormat == SND_ePositionAngle) {
+    // The surround matrix: the angle's left and right coefficients times the volume.
+    m_lSurroundAngle = SND_fn_lSoundAngleToDolbyAngle(m_lSurroundAngle, m_stPrivate.uPosition.lAngle);
+    const int32_t gain = SND_fn_rConvertdB2LinearFractionnal(m_stPrivate.rVol);
+    left = SND_fn_rMulRealRealSnd(static_cast<int32_t>(SND_fn_fGetDolbyLtCoef(m_lSurroundAngle) * 65536.0f), gain);
+    right = SND_fn_rMulRealRealSnd(static_cast<int32_t>(SND_fn_fGetDolbyRtCoef(m_lSurroundAngle) * 65536.0f), gain);
   }
-  // The surround angle needs the listener's matrix coefficients, which the listener conversion gives;
-  // until then such a mix is silent, as every other position format.
   m_pFinalVolPan->SetVolPan(left, right);
 }
 

@@ -1,7 +1,7 @@
-// What the play layer hands the service layer above it: resource-play notifications (the parts a
-// theme plays), queued under the play parameters' object type, and whether the game asked to hear of
-// every sample resource. The service layer installs the hooks when it starts; without them nothing is
-// queued and only resources that ask to be reported are.
+// What the play layer hands the service layer above it: resource-play notifications (the samples and
+// multitracks it starts, the parts a theme plays), queued under the play parameters' object type, and
+// whether the game asked to hear of every sample resource. The service layer installs the hooks when it
+// starts; without them nothing is queued and only resources that ask to be reported are.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 #include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndmultitrack.h"
+#include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/sndnotifyhooks.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
@@ -35,6 +38,34 @@ const SND_tdstPlayRow& RowOf(const SND_tdstVoiceSlot* slot) {
 int32_t SlotVolumeOffset(const SND_tdstVoiceSlot* slot) {
   DataLockGuard guard;
   return SndRes::VolumeOffset(slot->hResource.GetNativePtr());
+}
+
+// A sample or multitrack that started is told to the game under the sound's object type when the
+// resource asks for it (its notify flag) or when the game asked to hear of every resource.
+void PushResourceNotification(_tduRefRes res, const _SoundParam* param) {
+  const SndPlayNotifyHooks& hooks = GetSndPlayNotifyHooks();
+  if (hooks.pushResourcePlay == nullptr || param == nullptr) return;
+  uint32_t notify = 0;
+  uint32_t value = 0;
+  {
+    DataLockGuard guard;
+    const _tdstBlockResourceMem* r = res.GetNativePtr();
+    switch (SndRes::Type(r)) {
+      case SND_C_RES_SAMPLE:
+        notify = SndRes::Word(r, SndRes::Sample::kNotify);
+        value = SndRes::Word(r, SndRes::Sample::kNotifyValue);
+        break;
+      case SND_C_RES_MULTITRACK:
+        notify = SndRes::Word(r, SndRes::Multitrack::kNotify);
+        value = SndRes::Word(r, SndRes::Multitrack::kNotifyValue);
+        break;
+      default: return;
+    }
+  }
+  const bool all = hooks.allSampleResourceCallbacks != nullptr && hooks.allSampleResourceCallbacks();
+  if (notify == 0 && !all) return;
+  hooks.pushResourcePlay(param->pvObjectType, res.GetObjectId(), 0xFFFFFFFFu, param->pvEvent, param->pvGameObject,
+                         param->pvUserData, param->lSoundRequestId, value);
 }
 
 }  // namespace
@@ -174,12 +205,16 @@ void* SND_fn_lPlaySnd(_tduRefRes res, int32_t canalVoice, _SoundParam* param, in
   void* voice = SND_C_NO_HANDLE;
   if ((type == SND_C_RES_SAMPLE || type == SND_C_RES_SILENCE) && g_managerHooks.play != nullptr)
     voice = g_managerHooks.play(res, param, priority, dropWhenQuiet, chain);
+  if (type == SND_C_RES_SAMPLE && voice != SND_C_NO_HANDLE) Rulo::Private::PushResourceNotification(res, param);
   switch (type) {
     case SND_C_RES_SEQUENCE: voice = SND_fn_lPlaySeq(res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_SWITCH: voice = SND_fn_lPlaySwitch(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_RANDOM: voice = SND_fn_lPlayRandom(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
     case SND_C_RES_THEME: voice = SND_fn_lPlayTheme(canalVoice, res, param, priority, dropWhenQuiet, chain); break;
-    case SND_C_RES_MULTITRACK: voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain); break;
+    case SND_C_RES_MULTITRACK:
+      voice = SND_fn_lPlayMultiTrackSxd(res, param, priority, dropWhenQuiet, chain);
+      if (voice != SND_C_NO_HANDLE) Rulo::Private::PushResourceNotification(res, param);
+      break;
     case SND_C_RES_MULTILAYER: voice = SND_fn_lPlayMultiLayer(res, param, priority, dropWhenQuiet, chain); break;
     default: break;
   }
@@ -290,11 +325,14 @@ float SND_fn_fGetPosSxd(void* voice) {
 bool SND_fn_bTestIsPlayingSxd(void* voice, const CWaveMarkerParams& params) {
   return g_managerHooks.testIsPlaying != nullptr && g_managerHooks.testIsPlaying(voice, params);
 }
-// The markers a sample's or multitrack's position passed since the last query.
+// The markers a sample's or multitrack's position passed since the last query; a query without a
+// subject key uses no list, so it answers true and leaves the last position where it was.
 bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* voice, const CWaveMarkerParams& params) {
   if (voice == nullptr || voice == SND_C_NO_HANDLE) return true;
   SndToolAutoLock lock;
   auto* v = static_cast<ManagerVoice*>(voice);
+  if (params.pvSubjectKey == CWaveMarkerParams().pvSubjectKey)
+    return v->GetWaveMarkerOccurenceList(v->GetPos(), params, nullptr) != 0;
   const _tdstWaveMarkerList list = v->RetrieveWaveMarkerListFromResource();
   return v->GetWaveMarkerOccurenceList(v->GetPos(), params, &list) != 0;
 }

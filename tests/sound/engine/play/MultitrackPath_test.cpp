@@ -154,6 +154,30 @@ TEST_F(MultitrackTest, AMixOfMonoTracksFollowsThePanAndEndsWithItsTracks) {
   EXPECT_EQ(SND_fn_bIsPlayingSnd(voice), 0);
 }
 
+// In the surround mode a mix of mono tracks takes the surround matrix of its angle: the angle's left
+// and right coefficients times the volume, on each side.
+TEST_F(MultitrackTest, AMixOfMonoTracksInSurroundTakesTheMatrixOfItsAngle) {
+  SND_GetToolExt()->SetAudioModeTool(3);
+  LoadMultitrack(kResource, {{{}, Dc(4000, {1000})}, {{}, Dc(4000, {1000})}},
+                 {{.rate = 32000, .channels = 1, .frames = 4000}, {.rate = 32000, .channels = 1, .frames = 4000}});
+  _SoundParam p = Param();
+  p.ulFlags = 0;
+  p.stPos = {0.0f, 0.0f, 5.0f};
+  ASSERT_GE(SND_fn_lPlaySnd(kResource, -1, p, 0, 0), 0);
+  const std::vector<int16_t> out = Pull(1024);
+  int32_t angle = 0;
+  {
+    SndToolAutoLock lock;
+    ASSERT_EQ(ManagerVoice::List().Size(), 1u);
+    angle = static_cast<OneShotMULTITRACKPath*>(static_cast<ManagerToolVoice*>(ManagerVoice::List()[0])->m_pPath)
+                ->m_lSurroundAngle;
+  }
+  EXPECT_NEAR(out[2 * 512], 2000.0f * SND_fn_fGetDolbyLtCoef(angle), 3);
+  EXPECT_NEAR(out[2 * 512 + 1], 2000.0f * SND_fn_fGetDolbyRtCoef(angle), 3);
+  EXPECT_GT(out[2 * 512] + out[2 * 512 + 1], 1000);
+  SND_GetToolExt()->SetAudioModeTool(1);
+}
+
 TEST_F(MultitrackTest, ATracksExtraHeaderReachesItsDecoderBeforeItsData) {
   // Track 0 is IMA ADPCM: its 28-byte stream header travels as the track's extra header.
   std::vector<int16_t> tone(600);

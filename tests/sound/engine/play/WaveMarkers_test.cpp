@@ -157,6 +157,23 @@ TEST_F(Markers, AParameterUpdateOfAPlayingSampleReportsThePassedMarkers) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"m0", "m1"}));
 }
 
+// The dispatch's marker query: one without a subject key uses no list, answers true and leaves the
+// markers passed for the next query that has a key.
+TEST_F(Markers, ADispatchQueryWithoutAKeyLeavesThePassedMarkersForTheNext) {
+  constexpr uint32_t kData = 0x30000307, kSample = 0x20000307;
+  Load(kData, Pcm(std::vector<int16_t>(3200, 100)));
+  Load(kSample, MarkedSample({0.01f, 0.05f}, 0, 0, 0, kData, 32000, 6400));
+  _SoundParam param = Param();
+  void* voice = SND_fn_lPlaySnd(Ref(kSample), -1, &param, 0, 0, RULOFXCHAININFO());
+  ASSERT_NE(voice, SND_C_NO_HANDLE);
+  Pull(256);
+  EXPECT_TRUE(SND_fn_vGetWaveMarkerOccurenceListSnd(voice, CWaveMarkerParams()));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(SND_fn_vGetWaveMarkerOccurenceListSnd(voice, query_));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"m0"}));
+  SND_fn_vStopSnd(voice);
+}
+
 // A multitrack reports the markers of its own table as its position passes them, with its tracks
 // unpositioned or one of them in 3D; a looping one starts its wrap at 0.
 TEST_F(Markers, AMultitrackReportsItsMarkersAsItPlays) {

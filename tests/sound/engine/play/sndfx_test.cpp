@@ -59,5 +59,41 @@ TEST_F(PlayTest, AUserLowPassOfThePlayRequestFiltersTheSound) {
   EXPECT_LT(peak, 1200);
 }
 
+// A parameter update's chain reaches the effects only of a resource that uses user effects: the
+// low-pass switched off by the update stays on for a sample without the flag.
+TEST_F(PlayTest, AnUpdatedChainReachesOnlyAResourceThatUsesUserEffects) {
+  std::vector<int16_t> tone(16384);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i % 4 == 0) ? 12000 : (i % 4 == 2) ? -12000 : 0);
+  Load(kData, Pcm(tone));
+  RULOFXINIT lowPass{CRULOPrivateEffects::m_ulLowPassId, nullptr};
+  for (uint32_t uses : {0u, 1u}) {
+    SCOPED_TRACE(uses);
+    Bytes sample = SampleResource(kData, 1, 32000, 32768);
+    soundtool::PutBE32(sample, 40 + 60, uses);
+    Load(kSample + uses, sample);
+    RULOFXCHAININFO chain;
+    ASSERT_TRUE(chain.Append(&lowPass));
+    ASSERT_TRUE(chain.Info(0).stParams.Set(0, {1, RULOFXPARAM::FromFloat(500.0f)}));
+    chain.m_bChainChanged = 1;
+    _SoundParam param = Param();
+    void* voice = SND_fn_lPlaySnd(Ref(kSample + uses), -1, &param, 0, 0, chain);
+    ASSERT_NE(voice, SND_C_NO_HANDLE);
+    Pull(2048);
+    chain.m_bChainChanged = 0;
+    chain.Info(0).ucState = 0;
+    chain.m_abUpdate[0] = 1;
+    ASSERT_TRUE(SND_fn_bSetParamSnd(voice, &param, chain));
+    const std::vector<int16_t> out = Pull(2048);
+    int32_t peak = 0;
+    for (size_t i = 1024; i < 2048; ++i) peak = std::max<int32_t>(peak, std::abs(out[2 * i]));
+    if (uses != 0) {
+      EXPECT_GT(peak, 10000);
+    } else {
+      EXPECT_LT(peak, 1200);
+    }
+    SND_fn_vStopSnd(voice);
+  }
+}
+
 }  // namespace
 }  // namespace play_test

@@ -10,6 +10,7 @@
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/api/sound3dimpl.h"
 #include "sound/engine/play/sndparconv.h"
+#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndplay.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 
@@ -153,6 +154,67 @@ TEST_F(PlayTest, APlayerThatFailsFreesItsSlot) {
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(voice, CWaveMarkerParams()));
   EXPECT_EQ(Rulo::Private::GetVoiceSlots()[0].bFree, 1u);
   EXPECT_EQ(ManagerVoice::List().Size(), 0u);
+}
+
+struct Told {
+  void* type;
+  uint32_t resource;
+  uint32_t theme;
+  int32_t request;
+  uint32_t value;
+};
+std::vector<Told> g_told;
+bool g_hearAll = false;
+void Tell(void* type, uint32_t resource, uint32_t theme, void*, void*, void*, int32_t request, uint32_t value) {
+  g_told.push_back({type, resource, theme, request, value});
+}
+bool HearAll() { return g_hearAll; }
+
+// A sample or multitrack that starts is told under the sound's object type, with its notification
+// value, when its notify flag asks for it or the game asked to hear of every resource; a silence never.
+TEST_F(PlayTest, AStartedSampleOrMultitrackIsToldWhenItOrTheGameAsks) {
+  const Rulo::Private::SndPlayNotifyHooks hooks{Tell, HearAll};
+  const Rulo::Private::SndPlayNotifyHooks previous = Rulo::Private::SetSndPlayNotifyHooks(&hooks);
+  constexpr uint32_t kQuiet = kSample + 1, kSilence = kSample + 2, kMulti = kSample + 3;
+  Load(kData, Pcm(Ramp(64)));
+  Bytes asking = SampleResource(kData, 1, 32000, 128);
+  soundtool::PutBE32(asking, 40 + 56, 1);
+  soundtool::PutBE32(asking, 40 + 64, 0x77);
+  Load(kSample, asking);
+  Load(kQuiet, SampleResource(kData, 1, 32000, 128));
+  Load(kSilence, SilenceResource(1.0f));
+  soundtool::MultitrackDesc desc;
+  desc.notify = 1;
+  desc.notifyValue = 0x55;
+  desc.elements = {{.channels = 1, .frames = 10}, {.channels = 1, .frames = 10}};
+  desc.stream = soundtool::MultitrackStream({{{}, Bytes(20, 0)}, {{}, Bytes(20, 0)}}, 1);
+  Load(kMulti, soundtool::MultitrackResource(desc));
+  struct Case {
+    uint32_t id;
+    bool hearAll;
+    bool told;
+    uint32_t value;
+  } cases[] = {{kSample, false, true, 0x77}, {kQuiet, false, false, 0},  {kQuiet, true, true, 0},
+               {kSilence, true, false, 0},   {kMulti, false, true, 0x55}};
+  int type = 0;
+  for (const Case& c : cases) {
+    g_told.clear();
+    g_hearAll = c.hearAll;
+    _SoundParam param = Param();
+    param.pvObjectType = &type;
+    param.lSoundRequestId = 9;
+    void* voice = SND_fn_lPlaySnd(Ref(c.id), -1, &param, 0, 0, RULOFXCHAININFO());
+    ASSERT_NE(voice, SND_C_NO_HANDLE) << std::hex << c.id;
+    SND_fn_vStopSnd(voice);
+    ASSERT_EQ(g_told.size(), c.told ? 1u : 0u) << std::hex << c.id;
+    if (!c.told) continue;
+    EXPECT_EQ(g_told[0].type, &type);
+    EXPECT_EQ(g_told[0].resource, c.id);
+    EXPECT_EQ(g_told[0].theme, 0xFFFFFFFFu);
+    EXPECT_EQ(g_told[0].request, 9);
+    EXPECT_EQ(g_told[0].value, c.value);
+  }
+  Rulo::Private::SetSndPlayNotifyHooks(&previous);
 }
 
 // A rate word far past any real rate plays at the pitch shifter's fastest step and stays in its buffers.

@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_testing.h"
 #include "sound/engine/data/sndCString.h"
+#include "sound/engine/play/Fader.h"
 #include "sound/engine/play/sndplay.h"
 
 namespace {
@@ -31,6 +32,42 @@ TEST(SoundTimers, PausedTimeDoesNotCount) {
   SND_fn_vDestroyTimer(timer);
   EXPECT_EQ(SND_fn_fGetCurrentTime(timer), 0.0f);
   EXPECT_EQ(SND_fn_rGetCurrentTime(-2), 0);
+  OSHostUseRealClock();
+}
+
+// The timed fader: a zero duration jumps at once; a fade reads the curve by the timer and ends at its
+// target, letting its timer go; volumes below -96 dB read as -96.
+TEST(TimedFader, FollowsTheCurveByItsTimerAndEndsAtTheTarget) {
+  OSHostUseManualClock(OSSecondsToTicks(100));
+  const int32_t lowest = SND_fn_hCreateTimer();
+  SND_fn_vDestroyTimer(lowest);
+  {
+    Fader fader;
+    EXPECT_FALSE(fader.IsFading());
+    EXPECT_EQ(fader.GetCurrentVolume(), 0.0f);
+    fader.SetTargetVolume(-20.0f, 0.0f, SND_eFadeLinear);
+    EXPECT_FALSE(fader.IsFading());
+    EXPECT_EQ(fader.GetCurrentVolume(), -20.0f);
+    fader.SetTargetVolume(0.0f, 2.0f, SND_eFadeLinear);
+    EXPECT_TRUE(fader.IsFading());
+    OSHostAdvanceClock(OSSecondsToTicks(1));
+    const float mid = static_cast<float>(fn_rGetVolFadeAttenuationFromTo(32768, SND_eFadeLinear, -20 * 65536, 0)) / 65536.0f;
+    EXPECT_NEAR(fader.GetCurrentVolume(), mid, 0.01f);
+    // A new target starts from the volume reached, on a timer started again.
+    fader.SetTargetVolume(-40.0f, 1.0f, SND_eFadeLinear);
+    EXPECT_NEAR(fader.GetCurrentVolume(), mid, 0.05f);
+    OSHostAdvanceClock(OSSecondsToTicks(1));
+    EXPECT_EQ(fader.GetCurrentVolume(), -40.0f);
+    EXPECT_FALSE(fader.IsFading());
+    fader.SetTargetVolume(-200.0f, 0.0f, SND_eFadeLinear);
+    fader.SetTargetVolume(-200.0f, 4.0f, SND_eFadeLinear);
+    OSHostAdvanceClock(OSSecondsToTicks(1));
+    EXPECT_EQ(fader.GetCurrentVolume(), -96.0f);
+  }
+  // The fader gave its timer back when it went.
+  const int32_t timer = SND_fn_hCreateTimer();
+  EXPECT_EQ(timer, lowest);
+  SND_fn_vDestroyTimer(timer);
   OSHostUseRealClock();
 }
 
