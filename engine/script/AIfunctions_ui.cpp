@@ -211,6 +211,12 @@ size_t Find(const char* text, size_t n, size_t from, const char* what) {
   return kNone;
 }
 size_t Nearer(size_t a, size_t b) { return a < b ? a : b; }
+// The first `what` at or after from, given at, the first one at or after some earlier position: a search
+// starts again only when at lies behind from, so a text is scanned about once whatever its pieces.
+size_t FindFrom(const char* text, size_t n, size_t from, const char* what, size_t at) {
+  if (at == kNone || at >= from) return at;
+  return Find(text, n, from, what);
+}
 
 // The identifier text[begin, end) translated onto out; one of 255 characters or more is skipped.
 void AppendTranslation(WideBuffer& out, const char* text, size_t begin, size_t end) {
@@ -248,13 +254,13 @@ const void* AI_STRING_Translate(const char* text) {
     if (d != kNone && d < q) {
       const size_t from = out.Empty() ? 0 : d;
       out.AppendNarrow(text + from, q - from);
-      r = Find(text, n, q, "<");
-      s = Find(text, n, q, " ");
+      r = FindFrom(text, n, q, "<", r);
+      s = FindFrom(text, n, q, " ", s);
       continue;
     }
     AppendTranslation(out, text, q, d == kNone ? n : d);
-    r = Find(text, n, q + 1, "<");
-    s = Find(text, n, q + 1, " ");
+    r = FindFrom(text, n, q + 1, "<", r);
+    s = FindFrom(text, n, q + 1, " ", s);
     q = Find(text, n, q + 1, "ID_");
   }
   const size_t d = Nearer(r, s);

@@ -172,7 +172,8 @@ void GFX_Explode_Generate(GFX_tdst_Explode_* e, const GFX_tdst_List_* node) {
     p.f_FallSpeed = 0.0f;
     p.uw_Free = 0;
     e->f_NextEmission += e->f_Period;
-    e->l_LeftToEmit -= 1;
+    // A negative count emits on and wraps as the console's did, from the lowest value to the highest.
+    e->l_LeftToEmit = static_cast<int32_t>(static_cast<uint32_t>(e->l_LeftToEmit) - 1u);
     if (e->f_NextEmission > e->f_Clock || e->l_LeftToEmit == 0) return;
   }
 }

@@ -92,11 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t number = type * 1000 + (op == 1 ? 100 : 0) + static_cast<int32_t>(in.Byte() % 26) - 2;
         const uint32_t bits = in.Word();
         if (op == 1) {
-          // Counts between 1,024 and 2^30 are folded below 1,024: on the host such an array is served
-          // and zeroed (hundreds of megabytes per input, where the console's bank refuses it; a profiler's
-          // trail is its rows times its points, two gigabytes at two counts of 65,535), and the larger
-          // values still reach every size check.
-          const uint32_t value = bits >= 0x400u && bits < 0x40000000u ? bits & 0x3FFu : bits;
+          // Counts between 256 and 2^30 are folded below 256: on the host such an array is served and
+          // zeroed (hundreds of megabytes per input, where the console's bank refuses it; a profiler's
+          // trail is its rows times its points, two gigabytes at two counts of 65,535), and a profiler's
+          // mechanics walk its whole trail up to fifty times a render; the larger values still reach
+          // every size check.
+          const uint32_t value = bits >= 0x100u && bits < 0x40000000u ? bits & 0xFFu : bits;
           GFX_Seti(list, id, number, static_cast<int32_t>(value));
         } else {
           float f;

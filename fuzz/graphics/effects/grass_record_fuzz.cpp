@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   if (size < 2) return 0;
   std::vector<char> record(data + 2, data + size);
-  // A pattern of more than 1,024 blades (the loader takes up to 65,536) is made smaller: its generation
-  // draws several locked random numbers per blade, and the builder walks it for every patch, which cost
+  // A pattern of more than 256 blades (the loader takes up to 65,536) is made smaller: its generation
+  // draws a dozen locked random numbers per blade, and the builder walks it for every patch, which cost
   // far more than reading the record. Larger counts still reach the loader's refusal.
   const uint32_t v = data[0];
   const size_t slot = 16 + (v >= 2 ? 4 : 0) + (v >= 3 ? 4 : 0) + (v >= 4 ? 4 : 0);
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (record.size() >= count + 4) {
     auto* at = reinterpret_cast<uint8_t*>(record.data() + count);
     uint32_t blades = at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
-    if (blades > 1024 && blades <= 65536) blades &= 1023;
+    if (blades > 256 && blades <= 65536) blades &= 255;
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(blades >> (8 * i));
   }
   char* cursor = record.data();
