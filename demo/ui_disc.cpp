@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "demo/scripts/DemoTexts.h"
 #include "engine/base/BIGfat.h"
@@ -64,6 +66,27 @@ tools::TplPicture StrapPicture() {
     top += 26;
   }
   DrawLine(&p, "Press any button to continue.", 370, 2, 0xA0C8FFFFu);
+  return p;
+}
+
+// The HOME menu's not-available icon, 56 x 56: a white ring about a blue disc with a white "H", struck
+// through in red; clear outside the ring.
+tools::TplPicture HomeIconPicture() {
+  constexpr uint16_t kSide = 56;
+  tools::TplPicture p{kSide, kSide, std::vector<uint32_t>(static_cast<size_t>(kSide) * kSide, 0u)};
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float dx = static_cast<float>(x) - 27.5f, dy = static_cast<float>(y) - 27.5f;
+      const float r2 = dx * dx + dy * dy;
+      uint32_t c = 0;
+      if (r2 < 27.0f * 27.0f) c = r2 < 23.0f * 23.0f ? 0x2050C0FFu : 0xF0F0F0FFu;
+      const bool letter = (x >= 18 && x < 23 && y >= 16 && y < 40) ||
+                          (x >= 33 && x < 38 && y >= 16 && y < 40) ||
+                          (x >= 18 && x < 38 && y >= 26 && y < 30);
+      if (c == 0x2050C0FFu && letter) c = 0xF0F0F0FFu;
+      if (r2 < 27.0f * 27.0f && dx + dy > -4.0f && dx + dy < 4.0f) c = 0xE02020FFu;
+      p.pixels[static_cast<size_t>(y) * kSide + x] = c;
+    }
   return p;
 }
 
@@ -207,6 +230,11 @@ bool AddUi(tools::Level* level, const std::string& discDir) {
                                                                    {kMenuClipFile, MenuMovie(true)},
                                                                    {kMenuFrameClipFile, MenuMovie(false)}});
   level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
+  // The HOME menu's icon, read from the menu's resource folder.
+  std::error_code ignored;
+  fs::create_directories(fs::path(discDir) / "HomeButton2", ignored);
+  if (!Write(fs::path(discDir) / "HomeButton2" / "homeBtnIcon.tpl", tools::TplFile({HomeIconPicture()})))
+    return false;
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
   return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));
 }

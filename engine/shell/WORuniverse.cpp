@@ -51,10 +51,13 @@ uintptr_t Registered(uint32_t key) {
 WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
   if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
-  // The merged worlds' textures load together when the super world is attached to the display: a load
-  // per world would make the texture depth decision on part of the textures only.
   if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
+  // The merged world's textures go to the display now. Host: the console read them on from the world's
+  // load stream; the disc's streams carry no textures behind the world's files, so they are read by key
+  // once the stream is closed.
+  if (w != nullptr && super != nullptr)
+    if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) d->LoadWorldTextures(w);
   WOR_LoadWorldSoundPackage(key);
   // The loader holds what the synchronous switch merged, so that its later passes purge it.
   if (LOA_gb_SpeedMode != 0 && gpLoader != nullptr) gpLoader->AddToLoadedMap(key);

@@ -18,6 +18,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
+#include "platform/gx/tpl.h"
 #include "platform/hbm/hbm.h"
 #include "platform/os/os.h"
 #include "platform/pad/kpad.h"
@@ -47,6 +48,7 @@ constexpr uint32_t kWorkMemorySize = 524288;
 constexpr int32_t kSamples = 16;
 
 void* gp_IconTpl = nullptr;
+TPLPalette g_IconPalette{};  // the icon's file, bound: texture 0 is the icon
 void* gp_SoundFile = nullptr;
 void* gp_SoundMemory = nullptr;
 HBMDataInfo* gpst_HBInfo = nullptr;
@@ -129,7 +131,78 @@ void sDisplayClean() {
 
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
+// Draws the icon, texture 0 of its palette, 56 by 56 frame-buffer pixels with its top left at (0.125,
+// 0.65) of the renderer's [0, 1] screen, blended by `alpha` over the frame. It goes through the
+// renderer's state cache and gives back the projection and current matrix it found.
+void sDrawBanIcon(uint8_t alpha, int32_t) {
+  if (g_IconPalette.numDescriptors == 0) return;
+  GXTexObj icon;
+  TPLGetGXTexObjFromPalette(&g_IconPalette, &icon, 0);
+  if (GXGetTexObjData(&icon) == nullptr) return;
+  float w = FRAME_BUFFER_WIDTH > 0.0f ? 56.0f / FRAME_BUFFER_WIDTH : 0.0f;
+  float h = FRAME_BUFFER_HEIGHT > 0.0f ? 56.0f / FRAME_BUFFER_HEIGHT : 0.0f;
+  HBM_IconAspect(SCGetAspectRatio(), VIGetTvFormat(), &w, &h);
+  float projection[7];
+  GXGetProjectionv(projection);
+  const uint32_t matrix = g_GXI_HW_States.ul_CurrentMtx;
+  Mtx44 ortho;
+  C_MTXOrtho(ortho, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+  Mtx identity;
+  PSMTXIdentity(identity);
+  GXLoadPosMtxImm(identity, GX_PNMTX3);
+  GX_GXSetCurrentMtx(GX_PNMTX3);
+  GX_GXSetCullMode(GX_CULL_NONE);
+  GX_GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
+  GX_GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
+  GX_GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+  GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+  GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+  GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+  GX_GXSetNumChans(1);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, alpha});
+  GX_GXSetNumTexGens(1);
+  GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+  GX_GXSetNumTevStages(1);
+  GX_GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GX_GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+  GX_GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+  GX_GXSetColorUpdate(GX_TRUE);
+  GXLoadTexObj(&icon, GX_TEXMAP0);
+  const float x0 = 0.125f, y0 = 0.65f, x1 = x0 + w, y1 = y0 + h;
+  GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+  GXPosition3f32(x0, y0, 0.0f), GXTexCoord2f32(0.0f, 0.0f);
+  GXPosition3f32(x1, y0, 0.0f), GXTexCoord2f32(1.0f, 0.0f);
+  GXPosition3f32(x1, y1, 0.0f), GXTexCoord2f32(1.0f, 1.0f);
+  GXPosition3f32(x0, y1, 0.0f), GXTexCoord2f32(0.0f, 1.0f);
+  GXEnd();
+  GX_GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+  GX_GXSetCurrentMtx(matrix);
+  GXSetProjectionv(projection);
+}
+
 }  // namespace
+
+void HBM_IconAspect(uint8_t aspect, uint32_t tvFormat, float* width, float* height) {
+  const bool pal = tvFormat == VI_PAL;
+  if (aspect == SC_ASPECT_RATIO_16x9) {
+    if (pal) {
+      *width *= 0.814038f;
+      *height *= 1.185185f;
+    } else {
+      *width *= 0.864f;
+    }
+  } else if (pal) {
+    *width *= 1.06667f;
+    *height *= 1.176533f;
+  } else {
+    *width *= 1.11529f;
+  }
+}
 
 const char* HBM_LayoutArchiveName(uint32_t language) {
   switch (language) {
@@ -145,7 +218,10 @@ const char* HBM_LayoutArchiveName(uint32_t language) {
 
 void HBM_InitModule() {
   Free(gp_IconTpl);
-  gp_IconTpl = sReadDvdFileEx("homeBtnIcon.tpl", nullptr);
+  uint32_t iconLength = 0;
+  gp_IconTpl = sReadDvdFileEx("homeBtnIcon.tpl", &iconLength);
+  g_IconPalette = TPLPalette{static_cast<const uint8_t*>(gp_IconTpl), iconLength, 0};
+  if (gp_IconTpl != nullptr) TPLBind(&g_IconPalette);
   if (gpst_HBInfo != nullptr) {
     Free(gpst_HBInfo->layoutBuf);
     Free(gpst_HBInfo->spkSeBuf);
@@ -343,7 +419,7 @@ void HBM_SmallUpdate() {
   if (gb_IconDisplayed == 0 && HomeJustPressed()) gb_IconDisplayed = 1;
 }
 
-void HBM_DrawIcon(int32_t) {
+void HBM_DrawIcon(int32_t ownState) {
   if (gf_IconLifeTime < 0.0f) {
     gf_IconLifeTime = 0.0f;
   } else {
@@ -361,8 +437,9 @@ void HBM_DrawIcon(int32_t) {
     gf_IconLifeTime = -1.0f;
     gb_IconDisplayed = 0;
     gi_IconAlpha = 0;
+    return;
   }
-  // The icon's quad is drawn by the renderer once it has the icon's palette; without it nothing shows.
+  sDrawBanIcon(static_cast<uint8_t>(gi_IconAlpha), ownState);
 }
 
 void HBM_HideIcon(int32_t ownState) {

@@ -30,6 +30,9 @@ void HBM_SmallUpdate();
 // Draws the icon with its fade (ownState 0: within the caller's GX state); ends it at once.
 void HBM_DrawIcon(int32_t ownState);
 void HBM_HideIcon(int32_t ownState);
+// The icon's size, a fraction of the screen each way, corrected for the console's aspect ratio and the
+// TV format (the frame buffer's pixels are not square).
+void HBM_IconAspect(uint8_t aspect, uint32_t tvFormat, float* width, float* height);
 // The layout archive's file name for a language id (0 English .. 6 Japanese); English for any other.
 const char* HBM_LayoutArchiveName(uint32_t language);
 

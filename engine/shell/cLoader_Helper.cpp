@@ -6,18 +6,19 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/TAB.h"
 #include "engine/base/Timer.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
-#include "engine/shell/cLoaderHooks.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
 #include "engine/shell/WORmain.h"
-#include "engine/objects/WORstruct.h"
+#include "engine/shell/cLoaderHooks.h"
 #include "framework/MEMdyn.h"
 #include "framework/event.h"
 #include "framework/memallocdl283.h"
 #include "framework/memhook.h"
 #include "framework/system.h"
 #include "framework/thread.h"
+#include "graphics/display/GDInterface.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
@@ -412,10 +413,13 @@ void cLoader::LoadWorlds() {
     if (RegisteredWorld(key) == nullptr) {
       if (m != nullptr) m->BeginSpeedMode(key);
       WaitForData();
-      // Its textures load with the others when the super world is attached again after the merge.
-      WOR_pst_LoadWorld(key);
+      WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
       CheckUsedTime();
       if (m != nullptr) m->EndSpeedMode();
+      // Host: the console read the world's textures on from its load stream; the disc's streams carry
+      // none, so they are read by key once the stream is closed.
+      if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData; d != nullptr && w != nullptr)
+        d->LoadWorldTextures(w);
       CheckUsedTime();
       WOR_LoadWorldSoundPackage(key);
     }

@@ -17,10 +17,14 @@
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
+#include "framework/MEMdyn.h"
 #include "framework/MEMdyn_testing.h"
+#include "framework/switcherhook.h"
 #include "graphics/kit/STRstruct.h"
+#include "graphics/kit/TEXlist.h"
 #include "platform/os/os_report_testing.h"
 #include "tools/eventtrackwriter.h"
+#include "tools/texturewriter.h"
 #include "world_fixture.h"
 
 namespace {
@@ -341,6 +345,110 @@ TEST_F(WorldListTest, SwitchingListsOnADisplayClearsTheThreeDStrings) {
   EXPECT_EQ(STR_gi_3DStringCount, 0);
   MAI_gst_MainHandles.pst_DisplayData = nullptr;
   STR_gi_3DStringCount = 0;
+}
+
+// The texture list's tables live in the second bank: its allocator is set up before the framework
+// starts, as the program does.
+struct SecondBank {
+  SecondBank() {
+    RegisterMemoryHook();
+    AllocMEM2AllocatorInMEM2();
+  }
+};
+
+// What the display's texture load saw each time it ran.
+struct TextureLoad {
+  WOR_tdst_World_* world;
+  bool merged;    // the world's object was already in the super world
+  bool inStream;  // the archive was still reading the world's load stream
+  bool sent;      // after the load the world's texture (its key + 0x7000) was in the display
+};
+std::vector<TextureLoad> g_textureLoads;
+GDI_tdst_TextureHooks_ g_loadHooks;
+const GDI_tdst_TextureHooks_* g_gameHooks = nullptr;
+
+class WorldTextureTest : private SecondBank, public WorldListTest {
+ protected:
+  void SetUp() override {
+    WorldListTest::SetUp();
+    TEX_List_Init();
+    g_gameHooks = GDI_pst_TextureHooks();
+    ASSERT_NE(g_gameHooks, nullptr);
+    g_loadHooks = *g_gameHooks;
+    g_loadHooks.pfn_LoadWorldTextures = [](GDInterface* d, WOR_tdst_World_* w) {
+      const auto* o = w != nullptr && w->st_AllObjects.base != nullptr
+                          ? static_cast<const OBJ_tdst_GameObject_*>(w->st_AllObjects.base->p)
+                          : nullptr;
+      const bool merged = o != nullptr && (o->uc_ProcessMarks & OBJ_Process_LoadMark) != 0;
+      const bool inStream = BIG_gi_ReadMode == 2;
+      g_gameHooks->pfn_LoadWorldTextures(d, w);
+      const TEX_tdst_Data_* t = w != nullptr ? TEX_pst_List_FindTexture(w->ul_Key + 0x7000) : nullptr;
+      g_textureLoads.push_back(
+          {w, merged, inStream, t != nullptr && (t->ul_State & TEX_Cul_State_InDisplay) != 0});
+    };
+    GDI_SetTextureHooks(&g_loadHooks);
+    g_textureLoads.clear();
+    MAI_gst_MainHandles.pst_DisplayData = display_.get();
+  }
+  void TearDown() override {
+    MAI_gst_MainHandles.pst_DisplayData = nullptr;
+    WorldListTest::TearDown();
+    GDI_SetTextureHooks(g_gameHooks);
+    TEX_List_Free();
+  }
+};
+
+// The switch sends each world's textures to the display once the world is merged, world after world in
+// the order they are loaded (the last world last), not all at once when the super world is attached; in
+// speed mode too, where the world's load stream holds no textures and they are read by key. The
+// attach that follows finds nothing new. The background loader sends them as it loads each world.
+TEST_F(WorldTextureTest, EachWorldsTexturesLoadOnceItIsMerged) {
+  for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
+    SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
+    tools::Level level;
+    const uint32_t worlds[] = {0x30, 0x10, 0x20, 0x40};  // list A names the first three, 0x20 last
+    for (uint32_t k : worlds) {
+      tools::WorldDesc w;
+      w.name = "w";
+      w.objectCount = 1;
+      w.objectList = k + 0x100;
+      level.AddWorld(k, w);
+      tools::ObjectDesc o;
+      o.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
+      o.visual.texture = k + 0x7000;
+      level.AddObject(k + 0x1000, o);
+      level.AddObjectList(k + 0x100, {k + 0x1000});
+      level.AddRaw(k + 0x7000, tools::TextureFile({.kind = 1, .format = 0x10},
+                                                  tools::TgaPayload(2, 2, 32, std::string(16, 'q'), false)));
+    }
+    level.AddWorldList(0xA, {{0x30, ".wow"}, {0x10, ".wow"}, {0x20, ".wow"}});
+    level.AddWorldList(0xB, {{0x20, ".wow"}, {0x40, ".wow"}});
+    Open(level, form);
+    WOR_Universe_Open(0xFFFFFFFFu);
+    g_textureLoads.clear();
+    ASSERT_NE(WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0), nullptr);
+    const uint32_t order[] = {0x10, 0x30, 0x20};
+    ASSERT_EQ(g_textureLoads.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(g_textureLoads[i].world), Registered(order[i])) << i;
+      EXPECT_TRUE(g_textureLoads[i].merged) << i;
+      EXPECT_FALSE(g_textureLoads[i].inStream) << i;
+      EXPECT_TRUE(g_textureLoads[i].sent) << i;
+    }
+    // In speed mode the next switch goes through the background loader, which sends a world's textures
+    // as it loads the world, before its merge pass.
+    g_textureLoads.clear();
+    WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0);
+    ASSERT_EQ(g_textureLoads.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(g_textureLoads[0].world), Registered(0x40));
+    EXPECT_EQ(g_textureLoads[0].merged, form == DataForm::kScript);
+    EXPECT_FALSE(g_textureLoads[0].inStream);
+    EXPECT_TRUE(g_textureLoads[0].sent);
+    WOR_Universe_Close(0);
+    BIG_CloseModule();
+    BIG_InitModule();
+    manager_->BeforeLoading();
+  }
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
 #include "engine/shell/WiiHomeButton.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/ax/ax.h"
+#include "platform/dvd/dvd_testing.h"
+#include "platform/gx/gx.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/hbm/hbm_testing.h"
+#include "platform/sc/sc.h"
+#include "platform/sc/sc_testing.h"
+#include "platform/vi/vi.h"
 #include "tests/engine/shell/strap_fixture.h"
+#include "tools/bigwriter.h"
+#include "tools/tplwriter.h"
 
 namespace {
 
@@ -105,6 +115,100 @@ TEST_F(HomeMenu, ALockShowsTheIconInstead) {
   HBM_UnlockHomeMenu();  // not locked: reported, the count stays at 0
   EXPECT_EQ(gi_LockCount, 0);
   EXPECT_EQ(hbm_testing::CreateCount(), 0);
+}
+
+// The icon's size on each kind of set: 56 frame-buffer pixels, widened or narrowed (and on PAL made taller)
+// so that it shows square.
+TEST(HomeIcon, ItsSizeFollowsTheAspectRatioAndTheTvFormat) {
+  struct Case {
+    uint8_t aspect;
+    uint32_t tv;
+    float width, height;
+  };
+  const Case cases[] = {
+      {SC_ASPECT_RATIO_4x3, VI_NTSC, 1.11529f, 1.0f},
+      {SC_ASPECT_RATIO_4x3, VI_EURGB60, 1.11529f, 1.0f},
+      {SC_ASPECT_RATIO_4x3, VI_PAL, 1.06667f, 1.176533f},
+      {SC_ASPECT_RATIO_16x9, VI_NTSC, 0.864f, 1.0f},
+      {SC_ASPECT_RATIO_16x9, VI_EURGB60, 0.864f, 1.0f},
+      {SC_ASPECT_RATIO_16x9, VI_PAL, 0.814038f, 1.185185f},
+  };
+  for (const Case& c : cases) {
+    float w = 0.1f, h = 0.2f;
+    HBM_IconAspect(c.aspect, c.tv, &w, &h);
+    EXPECT_FLOAT_EQ(w, 0.1f * c.width) << int(c.aspect) << " " << c.tv;
+    EXPECT_FLOAT_EQ(h, 0.2f * c.height) << int(c.aspect) << " " << c.tv;
+  }
+}
+
+// A HOME press the game cannot allow shows the icon at the lower left of the screen: it fades in over
+// 300 ms, stays until 1,300 ms and fades out until 1,600 ms, blended over the frame by its alpha; a
+// second press meanwhile does nothing. Without the icon's file nothing is drawn.
+TEST_F(HomeMenu, TheNotAvailableIconFadesInStaysAndFadesOut) {
+  namespace fs = std::filesystem;
+  const fs::path disc = fs::temp_directory_path() / ("hbm_icon_" + std::to_string(getpid()));
+  fs::create_directories(disc / "HomeButton2");
+  dvd_testing::SetDiscRoot(disc.string());
+  SCSetAspectRatioForTesting(SC_ASPECT_RATIO_4x3);
+  VIHostSetTvFormat(VI_NTSC);
+  GXSetViewport(0.0f, 0.0f, 640.0f, 448.0f, 0.0f, 1.0f);
+  GXSetScissor(0, 0, 640, 448);
+  // Alpha by 100 ms steps from the first drawing.
+  const int32_t fade[] = {0, 85, 170, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 170, 85};
+  tm->m_FrameUs = 100000;
+  HBM_LockHomeMenu();
+  for (bool withFile : {false, true}) {
+    if (withFile) {
+      tools::TplPicture red{56, 56, std::vector<uint32_t>(56 * 56, 0xFF0000FFu)};
+      ASSERT_TRUE(
+          tools::WriteWholeFile((disc / "HomeButton2" / "homeBtnIcon.tpl").string(), tools::TplFile({red})));
+    }
+    HBM_InitModule();
+    PressHome();
+    HBM_Loop();
+    ASSERT_TRUE(HBM_IsIconDisplayed());
+    std::vector<uint32_t> efb(640 * 448);
+    GXHostReadEfb(efb.data(), 640, 448);
+    // The icon's middle: x from 0.125 of the width over 56 x 1.11529 pixels, y from 0.65 of the height
+    // over 56.
+    const size_t middle =
+        static_cast<size_t>(0.65f * 448.0f + 28.0f) * 640 + static_cast<size_t>(80.0f + 31.0f);
+    const size_t outside =
+        static_cast<size_t>(0.65f * 448.0f + 28.0f) * 640 + static_cast<size_t>(80.0f + 66.0f);
+    const int32_t under = static_cast<int32_t>((efb[middle] >> 16) & 255);
+    const uint32_t beside = efb[outside];
+    for (size_t step = 0; step < sizeof fade / sizeof fade[0]; ++step) {
+      if (step == 5) {
+        pad_testing::SetRemote(0, Remote(0));
+        INO_Update();
+        PressHome();
+        HBM_Loop();
+      }
+      GXHostTraceStart();
+      HBM_DrawIcon(0);
+      const std::vector<std::string> gx = GXHostTraceStop();
+      EXPECT_TRUE(HBM_IsIconDisplayed()) << step;
+      // Cut to whole numbers from float steps: within one of the exact value.
+      EXPECT_NEAR(gi_IconAlpha, fade[step], 1) << step;
+      const bool drawn =
+          std::any_of(gx.begin(), gx.end(), [](const std::string& l) { return l.rfind("GXBegin", 0) == 0; });
+      EXPECT_EQ(drawn, withFile) << step;
+      if (!withFile) continue;
+      GXHostReadEfb(efb.data(), 640, 448);
+      const int32_t want = (255 * gi_IconAlpha + under * (255 - gi_IconAlpha)) / 255;
+      EXPECT_NEAR(static_cast<int32_t>((efb[middle] >> 16) & 255), want, 3) << step;
+      EXPECT_EQ(efb[outside], beside) << step;
+    }
+    HBM_DrawIcon(0);
+    EXPECT_FALSE(HBM_IsIconDisplayed());
+    EXPECT_EQ(gf_IconLifeTime, -1.0f);
+    pad_testing::SetRemote(0, Remote(0));
+    INO_Update();
+  }
+  HBM_UnlockHomeMenu();
+  EXPECT_EQ(hbm_testing::CreateCount(), 0);
+  dvd_testing::SetDiscRoot("");
+  fs::remove_all(disc);
 }
 
 }  // namespace
