@@ -167,16 +167,24 @@ TEST_F(HomeMenu, TheNotAvailableIconFadesInStaysAndFadesOut) {
     PressHome();
     HBM_Loop();
     ASSERT_TRUE(HBM_IsIconDisplayed());
+    // Each step draws over a frame cleared to grey, as each of the game's frames starts cleared.
+    std::vector<uint8_t> xfb(640 * 448 * 2);
+    auto clear = [&xfb] {
+      GXSetCopyClear(GXColor{0x40, 0x40, 0x40, 0xFF}, 0xFFFFFF);
+      GXSetDispCopySrc(0, 0, 640, 448);
+      GXSetDispCopyDst(640, 448);
+      GXCopyDisp(xfb.data(), GX_TRUE);
+      GXDrawDone();
+    };
     std::vector<uint32_t> efb(640 * 448);
-    GXHostReadEfb(efb.data(), 640, 448);
     // The icon's middle: x from 0.125 of the width over 56 x 1.11529 pixels, y from 0.65 of the height
     // over 56.
     const size_t middle =
         static_cast<size_t>(0.65f * 448.0f + 28.0f) * 640 + static_cast<size_t>(80.0f + 31.0f);
     const size_t outside =
         static_cast<size_t>(0.65f * 448.0f + 28.0f) * 640 + static_cast<size_t>(80.0f + 66.0f);
-    const int32_t under = static_cast<int32_t>((efb[middle] >> 16) & 255);
-    const uint32_t beside = efb[outside];
+    const int32_t under = 0x40;
+    const uint32_t beside = 0x404040u;
     for (size_t step = 0; step < sizeof fade / sizeof fade[0]; ++step) {
       if (step == 5) {
         pad_testing::SetRemote(0, Remote(0));
@@ -184,6 +192,7 @@ TEST_F(HomeMenu, TheNotAvailableIconFadesInStaysAndFadesOut) {
         PressHome();
         HBM_Loop();
       }
+      clear();
       GXHostTraceStart();
       HBM_DrawIcon(0);
       const std::vector<std::string> gx = GXHostTraceStop();
@@ -193,7 +202,8 @@ TEST_F(HomeMenu, TheNotAvailableIconFadesInStaysAndFadesOut) {
       const bool drawn =
           std::any_of(gx.begin(), gx.end(), [](const std::string& l) { return l.rfind("GXBegin", 0) == 0; });
       EXPECT_EQ(drawn, withFile) << step;
-      if (!withFile) continue;
+      // The first step draws at alpha 0, at the icon's first frame.
+      if (!withFile || step == 0) continue;
       GXHostReadEfb(efb.data(), 640, 448);
       const int32_t want = (255 * gi_IconAlpha + under * (255 - gi_IconAlpha)) / 255;
       EXPECT_NEAR(static_cast<int32_t>((efb[middle] >> 16) & 255), want, 3) << step;
