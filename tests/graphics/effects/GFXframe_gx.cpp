@@ -282,6 +282,32 @@ TEST_F(FlareFrameTest, TheFlareHidesBehindANearerSquareAndShowsOverAFartherOne) 
   EXPECT_TRUE(Is(At(efb, 320, 144), 0xFF0000)) << std::hex << At(efb, 320, 144);
 }
 
+// The display's clear of the depth over its viewport (Clear(6), as a frame's passes clear it) leaves
+// the far depth, which a peek reads as a 24-bit word like any other: a flare tested over the cleared area,
+// beside the scene's geometry, is in front of it.
+TEST_F(FlareFrameTest, AFlareOverTheClearedDepthShows) {
+  const int32_t id = GFX_i_Add(&automatic_, 4, nullptr);
+  ASSERT_GE(id, 1024);
+  const auto uid = static_cast<uint16_t>(id);
+  auto* f = static_cast<GFX_tdst_Flare_*>(GFX_pst_FindById(&automatic_, uid)->data);
+  f->st_Pos = f->st_LastPos = {0.0f, -2.0f, 10.0f};
+  GFX_FlagSet(automatic_, uid, 0, 1);
+  GFX_Setf(automatic_, uid, 4000, 5.0f);
+  GFX_Setf(automatic_, uid, 4001, 0.0f);
+  GFX_Seti(automatic_, uid, 4102, kGreen);
+  device_->Clear(6, 0);
+  Occluder(1.0f, 5.0f, 0.05f);  // on the mirror row, away from the light
+  std::vector<uint32_t> depth(static_cast<size_t>(kEfbWidth) * gx_test::kEfbHeight);
+  GXHostReadEfbDepth(depth.data(), kEfbWidth, gx_test::kEfbHeight);
+  EXPECT_EQ(std::count_if(depth.begin(), depth.end(), [](uint32_t z) { return z > 0xFFFFFFu; }), 0);
+  uint32_t z = 0;
+  GXPeekZ(320, 144, &z);
+  EXPECT_EQ(z, 0xFFFFFFu);
+  const std::vector<uint32_t> efb = Pass(0.02f);
+  EXPECT_EQ(f->f_Intensity, 1.0f);
+  EXPECT_TRUE(Is(At(efb, 320, 144), 0x00FF00)) << std::hex << At(efb, 320, 144);
+}
+
 // Where a colour shows in a frame: the bounding box of its pixels and their count.
 struct Spread {
   int x0 = kEfbWidth, y0 = gx_test::kEfbHeight, x1 = -1, y1 = -1, n = 0;
