@@ -1,7 +1,9 @@
 // The program on its demo disc, run as a child process as ./run.sh runs it, headless:
 // - engine start to the first frame: from the process's start to the first frame shown (its PNG file);
 // - the steady frame cost on the busiest scene, the stage during the song: the processor time of the
-//   whole program over each frame, median and 99th percentile, as the demo's scripts measure and report it;
+//   whole program over each frame, median and 99th percentile, as the demo's scripts measure and report it,
+//   and the main thread's frame by stage (input, scripts, animation, dynamics, collision, render, effects,
+//   present, sound ...): the mean milliseconds of each, as the engine's frame loop measures and reports it;
 // - the peak resident memory of the whole process (the console's two banks are 24 and 64 MiB; the host's
 //   libraries and its own buffers count here too).
 #include <benchmark/benchmark.h>
@@ -128,6 +130,14 @@ void SongOnTheStage(benchmark::State& state) {
     }
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
+    const size_t stages = out.find("engine: the main thread's frame took ");
+    if (stages != std::string::npos) {
+      const std::string line = out.substr(stages, out.find('\n', stages) - stages);
+      state.counters["frame_ms"] = After(line, "frame took ");
+      for (const char* stage : {"other", "input", "interface", "scripts", "animation", "dynamics",
+                                "collision", "render", "effects", "present", "sound"})
+        state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
+    }
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.SetIterationTime(median / 1000.0);
   }

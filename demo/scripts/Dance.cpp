@@ -14,6 +14,7 @@
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSong.h"
+#include "engine/base/FrameStages.h"
 #include "engine/base/INO.h"
 #include "engine/base/INOsaving.h"
 #include "engine/base/LOAHandle.h"
@@ -499,6 +500,7 @@ void ReportFrameCost() {
       "demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
       "percentile\n",
       static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
+  BAS_ReportFrameStages(n);
 }
 
 // The players of the song: the remotes connected as it starts (the first at least, whose A started it).

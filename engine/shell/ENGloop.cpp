@@ -8,6 +8,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
+#include "engine/base/FrameStages.h"
 #include "engine/base/INO.h"
 #include "engine/base/RandomManager.h"
 #include "engine/base/Timer.h"
@@ -93,6 +94,12 @@ void CallbackOnScriptObjects(WOR_tdst_World_* world, int32_t n) {
   }
 }
 
+// A world's script callback, its time the scripts'.
+bool ScriptCallback(WOR_tdst_World_* world, int32_t n) {
+  const BAS_FrameStageScope stage(BAS_FrameStage_Scripts);
+  return AI_ExecCallbackAll(world, n);
+}
+
 }  // namespace
 
 void ENG_Loop() {
@@ -111,6 +118,7 @@ void ENG_Loop() {
 
   const int64_t frameLimit = host::GetSettings().frames;
   for (int64_t frame = 0; LoopGoesOn() && (frameLimit < 0 || frame < frameLimit); ++frame) {
+    BAS_FrameStages_Begin();
     ENG_gp_Display = s_Display;
     ENG_gp_Input = INO_Update;
     ServePendingChange();
@@ -121,36 +129,54 @@ void ENG_Loop() {
       ENG_gb_NeedToReinit = 0;
       GAO_ModifierBeamGen_DrawAllBeams();
     }
-    if (ENG_gp_Input != nullptr) ENG_gp_Input();
+    if (ENG_gp_Input != nullptr) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Input);
+      ENG_gp_Input();
+    }
     MAI_gst_MainHandles.pst_DisplayData = GDInterface::pst_Instance;
     const float dt = tm != nullptr ? tm->m_DT : 0.0f;
     const float realDt = tm != nullptr ? tm->m_RealDT : 0.0f;
     if (tm != nullptr && tm->m_LockCount == 0) GarbageCollectAITimers(dt);
     CInterfaceManager* im = CInterfaceManager::m_pInstance;
-    if (im != nullptr) im->Tick(dt, realDt, 1);
+    if (im != nullptr) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Interface);
+      im->Tick(dt, realDt, 1);
+    }
 
     GDInterface* display = MAI_gst_MainHandles.pst_DisplayData;
     CAudioManager* am = CAudioManager::ms_pInstance;
     const bool audio = am != nullptr && am->IsActive() != 0;
     if (display != nullptr) {
-      if (audio) am->Update(0);
+      if (audio) {
+        const BAS_FrameStageScope stage(BAS_FrameStage_Sound);
+        am->Update(0);
+      }
       TEX_Anim_Update(display);
     }
-    if (ENG_gp_Display != nullptr && display != nullptr && WOR_gb_SkipDisplayAfterLoad == 0)
+    if (ENG_gp_Display != nullptr && display != nullptr && WOR_gb_SkipDisplayAfterLoad == 0) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Render);
       ENG_gp_Display(MAI_gst_MainHandles.pv_Rectangle, display, 0);
+    }
     if (ENG_gp_Engine != nullptr && ENG_gb_ForcePauseEngine == 0) ENG_gp_Engine(0);
     if (ENG_gb_SkipFlip != 0) {
       --ENG_gb_SkipFlip;
     } else if (display != nullptr) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Present);
       display->AfterDisplay();
     }
     if (BIKRender2Texture() != 0 && display != nullptr) display->Clear(7, BackgroundColor(display));
-    if (display != nullptr && !CHECK_IsMediaError() && im != nullptr && im->Render2Texture(display) != 0)
-      display->Clear(7, BackgroundColor(display));
-    if (display != nullptr && audio) am->UpdateSoundEngine();
+    if (display != nullptr && !CHECK_IsMediaError() && im != nullptr) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Interface);
+      if (im->Render2Texture(display) != 0) display->Clear(7, BackgroundColor(display));
+    }
+    if (display != nullptr && audio) {
+      const BAS_FrameStageScope stage(BAS_FrameStage_Sound);
+      am->UpdateSoundEngine();
+    }
     DynamicLoading::Manager::Tick();
     OBJ_GameObject_DoDelayedVisualFree(false);
     CHECK_MediaError();
+    BAS_FrameStages_End();
     if (ENG_gp_FrameEnd != nullptr) ENG_gp_FrameEnd();
   }
 
@@ -187,6 +213,7 @@ void DisplayAttach(GDInterface* display) {
 void ENG_EngineCall(uintptr_t) {
   AI_FreeGPPFlashStrings();
   if (ENG_gb_ActivateUniverse != 0 && WOR_gst_Universe.pst_UniverseInstance != nullptr) {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Scripts);
     ENG_gb_AIRunning = 1;
     AI_RunInstance(WOR_gst_Universe.pst_UniverseInstance);
     ENG_gb_AIRunning = 0;
@@ -226,25 +253,40 @@ void ENG_OneWorldEngineCall(WOR_tdst_World_* world) {
     if (snp != nullptr) snp->UpdateFromActiveObjects(&world->st_AllObjects);
     world->b_BroadPhaseRefresh = 0;
   }
-  ENG_gb_EVERunning = 1;
-  EVE_MainCall(world);
-  ENG_gb_EVERunning = 0;
-  ANI_MainCall(world);
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Animation);
+    ENG_gb_EVERunning = 1;
+    EVE_MainCall(world);
+    ENG_gb_EVERunning = 0;
+    ANI_MainCall(world);
+  }
   AGI_PadLogicDriverMgr::Evaluate();
   AGI_DriverMgr::Evaluate();
-  ENG_gb_AIRunning = 1;
-  AI_MainCall(world);
-  ENG_gb_AIRunning = 0;
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Scripts);
+    ENG_gb_AIRunning = 1;
+    AI_MainCall(world);
+    ENG_gb_AIRunning = 0;
+  }
   OBJ_HierarchyMainCall(world);
-  DYN_MainCall(world);
-  if (AI_ExecCallbackAll(world, AI_C_Callback_AfterDyna) != 0) OBJ_HierarchyMainCall(world);
-  COL_MainCall(world);
-  COL_ComputeSticking(world);
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Dynamics);
+    DYN_MainCall(world);
+  }
+  if (ScriptCallback(world, AI_C_Callback_AfterDyna)) OBJ_HierarchyMainCall(world);
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Collision);
+    COL_MainCall(world);
+    COL_ComputeSticking(world);
+  }
   REC_MainCall(world, 0);
   OBJ_HierarchyMainCall(world);
-  if (AI_ExecCallbackAll(world, AI_C_Callback_AfterCol) != 0) OBJ_HierarchyMainCall(world);
+  if (ScriptCallback(world, AI_C_Callback_AfterCol)) OBJ_HierarchyMainCall(world);
   MDF_ApplyAllGaoInEngineCall(world);
-  ANI_BlendingAndBonesHierarchyCall(world);
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Animation);
+    ANI_BlendingAndBonesHierarchyCall(world);
+  }
   OBJ_HierarchyPostEngine(world);
   COL_UpdateOldMatrix(world);
   for (uint32_t i = 0; world->dst_View != nullptr && i < world->ul_NbViews; ++i) {

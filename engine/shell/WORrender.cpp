@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/ANI.h"
+#include "engine/base/FrameStages.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHvector.h"
@@ -294,9 +295,15 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       } else {
         RenderAllObjects(world);
       }
-      GFX_Render(&world->apst_GFXList[0], 0);
+      {
+        const BAS_FrameStageScope stage(BAS_FrameStage_Effects);
+        GFX_Render(&world->apst_GFXList[0], 0);
+      }
       if (DrawListManager* dl = DrawListManager::sm_pInstance) dl->FlushTransparent();
-      GFX_Render(&world->apst_GFXList[2], 2);
+      {
+        const BAS_FrameStageScope stage(BAS_FrameStage_Effects);
+        GFX_Render(&world->apst_GFXList[2], 2);
+      }
       GAO_ModifierXMEN_DRAW_ALL();
       display->EnableLighting(0);
       GAO_ModifierBeamGen_DrawAllBeams();
@@ -321,7 +328,10 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       CAM_Inverse(&display->st_Camera);
       SOFT_MatrixStack_Reset(&display->st_MatrixStack, &display->st_Camera.st_InverseMatrix);
       display->ul_RenderMode |= 0x800;
-      GFX_Render(&world->apst_GFXList[1], 1);
+      {
+        const BAS_FrameStageScope stage(BAS_FrameStage_Effects);
+        GFX_Render(&world->apst_GFXList[1], 1);
+      }
       display->ul_RenderMode &= ~0x800u;
       display->st_Camera = saved;
       if (display->st_Camera.pst_ObjectToCameraMatrix != nullptr)

@@ -10,6 +10,8 @@
 #include "engine/audio/AudioManager_testing.h"
 #include "engine/base/BIGfile_testing.h"
 #include "engine/base/BIGopen.h"
+#include "engine/base/FrameStages.h"
+#include "engine/base/FrameStages_testing.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/INTSnP.h"
@@ -256,6 +258,48 @@ TEST_F(FrameLoopTest, AfterTheLoopAllSoundsAreStopped) {
   EXPECT_EQ(ENG_gb_EngineRunning, 0);
   EXPECT_EQ(g_audioMessages, std::vector<uint32_t>{CAudioManager::eMsg_StopAll});
   ENG_CloseAudio();
+}
+
+// The frame's stages on a clock that every read moves on by a millisecond: a stage gets a millisecond for
+// each stretch between two switches it holds, and a scope nested in another gives the time back to the
+// outer stage when it ends.
+int64_t g_clockNs = 0;
+int64_t StepClock() { return g_clockNs += 1000000; }
+void StagedEngine(uintptr_t) {
+  const BAS_FrameStageScope scripts(BAS_FrameStage_Scripts);
+  const BAS_FrameStageScope animation(BAS_FrameStage_Animation);
+}
+void NestedEngine(uintptr_t) {
+  const BAS_FrameStageScope scripts(BAS_FrameStage_Scripts);
+  { const BAS_FrameStageScope animation(BAS_FrameStage_Animation); }
+  { const BAS_FrameStageScope dynamics(BAS_FrameStage_Dynamics); }
+}
+
+TEST_F(FrameLoopTest, TheFrameStagesChargeEachStageItsOwnTimeOverTheLastFrames) {
+  BAS_FrameStages_SetClockForTesting(&StepClock);
+  BAS_FrameStages_ResetForTesting();
+  double means[BAS_FrameStage_Count];
+  ENG_gp_Engine = StagedEngine;
+  Run(2);
+  ENG_gp_Engine = NestedEngine;
+  Run(1);
+  // Outside the loop nothing is measured.
+  { const BAS_FrameStageScope scripts(BAS_FrameStage_Scripts); }
+  EXPECT_FALSE(BAS_b_FrameStageMeans(4, means));
+  EXPECT_FALSE(BAS_b_FrameStageMeans(0, means));
+  ASSERT_TRUE(BAS_b_FrameStageMeans(1, means));
+  EXPECT_EQ(means[BAS_FrameStage_Scripts], 3.0);
+  EXPECT_EQ(means[BAS_FrameStage_Animation], 1.0);
+  EXPECT_EQ(means[BAS_FrameStage_Dynamics], 1.0);
+  ASSERT_TRUE(BAS_b_FrameStageMeans(3, means));
+  EXPECT_EQ(means[BAS_FrameStage_Scripts], 7.0 / 3.0);
+  EXPECT_EQ(means[BAS_FrameStage_Animation], 1.0);
+  EXPECT_EQ(means[BAS_FrameStage_Dynamics], 1.0 / 3.0);
+  // Every stage of the loop's own has its part; the frame is the sum of the stages.
+  EXPECT_GT(means[BAS_FrameStage_Input], 0.0);
+  EXPECT_GT(means[BAS_FrameStage_Render], 0.0);
+  EXPECT_GT(means[BAS_FrameStage_Present], 0.0);
+  BAS_FrameStages_SetClockForTesting(nullptr);
 }
 
 }  // namespace

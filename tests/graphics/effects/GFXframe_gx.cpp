@@ -1,9 +1,9 @@
 // Effects drawn through the real GX device: a bar gauge, a ripple wave, a spark streak, the screen fades,
-// a table, a smoke puff, a sand grain, a water drop, a lightning bolt, a speed line and an explosion
-// sprite fill the shared scratch geometry (or draw their rectangle), the effect list's screen pass draws
-// them as the world render does, and the embedded frame buffer shows their pixels in their colours where
-// they must be and nothing where they must not. A flare of the automatic list tests the depth the
-// rasteriser wrote under its light.
+// a table, a smoke puff, a sand grain, a water drop, a lightning bolt, a speed line, an explosion sprite
+// and a profiler ribbon fill the shared scratch geometry (or draw their rectangle), the effect list's
+// screen pass draws them as the world render does, and the embedded frame buffer shows their pixels in
+// their colours where they must be and nothing where they must not. A flare and a sun of the automatic
+// list test the depth the rasteriser wrote under their light.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "graphics/effects/GFXSmoke.h"
 #include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXLightning.h"
+#include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXripple.h"
 #include "graphics/effects/GFXspark.h"
@@ -282,6 +283,32 @@ TEST_F(FlareFrameTest, TheFlareHidesBehindANearerSquareAndShowsOverAFartherOne) 
   EXPECT_TRUE(Is(At(efb, 320, 144), 0xFF0000)) << std::hex << At(efb, 320, 144);
 }
 
+// The display's clear of the depth over its viewport (Clear(6), as a frame's passes clear it) leaves
+// the far depth, which a peek reads as a 24-bit word like any other: a flare tested over the cleared area,
+// beside the scene's geometry, is in front of it.
+TEST_F(FlareFrameTest, AFlareOverTheClearedDepthShows) {
+  const int32_t id = GFX_i_Add(&automatic_, 4, nullptr);
+  ASSERT_GE(id, 1024);
+  const auto uid = static_cast<uint16_t>(id);
+  auto* f = static_cast<GFX_tdst_Flare_*>(GFX_pst_FindById(&automatic_, uid)->data);
+  f->st_Pos = f->st_LastPos = {0.0f, -2.0f, 10.0f};
+  GFX_FlagSet(automatic_, uid, 0, 1);
+  GFX_Setf(automatic_, uid, 4000, 5.0f);
+  GFX_Setf(automatic_, uid, 4001, 0.0f);
+  GFX_Seti(automatic_, uid, 4102, kGreen);
+  device_->Clear(6, 0);
+  Occluder(1.0f, 5.0f, 0.05f);  // on the mirror row, away from the light
+  std::vector<uint32_t> depth(static_cast<size_t>(kEfbWidth) * gx_test::kEfbHeight);
+  GXHostReadEfbDepth(depth.data(), kEfbWidth, gx_test::kEfbHeight);
+  EXPECT_EQ(std::count_if(depth.begin(), depth.end(), [](uint32_t z) { return z > 0xFFFFFFu; }), 0);
+  uint32_t z = 0;
+  GXPeekZ(320, 144, &z);
+  EXPECT_EQ(z, 0xFFFFFFu);
+  const std::vector<uint32_t> efb = Pass(0.02f);
+  EXPECT_EQ(f->f_Intensity, 1.0f);
+  EXPECT_TRUE(Is(At(efb, 320, 144), 0x00FF00)) << std::hex << At(efb, 320, 144);
+}
+
 // Where a colour shows in a frame: the bounding box of its pixels and their count.
 struct Spread {
   int x0 = kEfbWidth, y0 = gx_test::kEfbHeight, x1 = -1, y1 = -1, n = 0;
@@ -445,6 +472,79 @@ TEST_F(EffectFrameTest, AnExplosionSpriteShowsWhereItsParticleIsInItsColour) {
   EXPECT_GT(s.n, 0.9f * 2 * (kPixelsX * p.f_Size / z) * (kPixelsY * p.f_Size / z));
   const Spread green = Find(efb, Green);
   EXPECT_EQ(green.n, s.n) << "in the particle's colour";
+}
+
+// A profile of two points one unit either side of its emission frame's origin, joined by one edge: each
+// frame lays a row where the origin stands, in a ring of six rows. After six frames the ring holds the
+// rows of frames 2 to 6 (the row after the newest is emptied, so the first frame's row is not joined),
+// and the ribbon is the strip between them: two units across, from the second origin to the last.
+TEST_F(EffectFrameTest, AProfilerRibbonIsTheStripBetweenItsLastRows) {
+  GFX_tdst_List_* n = Add(12);
+  ASSERT_NE(n, nullptr);
+  auto* p = static_cast<GFX_tdst_Profiler_*>(n->data);
+  // Two points, one edge, six rows; edge 0 from point 0 to point 1; both points green.
+  const int32_t ints[][2] = {{12100, 2}, {12101, 1}, {12102, 6},      {12105, 0}, {12106, 0},
+                             {12107, 1}, {12104, 0}, {12109, kGreen}, {12104, 1}, {12109, kGreen}};
+  for (const auto& [number, value] : ints) GFX_Seti(list_, 1, number, value);
+  ASSERT_EQ(p->ul_Valid, 1u);
+  // No parameter sets the local positions or the emission frame: the record's fields are set.
+  p->dst_Points[0].st_Pos = {-1.0f, 0.0f, 0.0f};
+  p->dst_Points[1].st_Pos = {1.0f, 0.0f, 0.0f};
+  p->st_X = {1, 0, 0}, p->st_Y = {0, 1, 0}, p->st_T = {0, 0, 1};
+  GFX_Seti(list_, 1, 12103, 1);
+  std::vector<uint32_t> efb;
+  for (int k = 0; k < 6; ++k) {
+    p->st_Origin = {0.0f, -1.0f + 0.4f * static_cast<float>(k), 10.0f};
+    // The frame shown is the last one alone: the first frames also join the ring's first row, which no
+    // frame laid (its points are at the eye), to the second.
+    if (k == 5) device_->Clear(7, 0);
+    efb = Frame(0.02f);
+  }
+  const Spread s = Find(efb, Lit);
+  ExpectBox(s, -0.1f, -0.06f, 0.1f, 0.1f);
+  const float area = 2 * kPixelsX * 0.1f * 1.6f * kPixelsY * 0.1f;  // two units by 1.6, ten ahead
+  EXPECT_NEAR(s.n, area, 0.03f * area);
+  EXPECT_EQ(Find(efb, Green).n, s.n) << "in the points' colour";
+}
+
+// A sun of four long rays (its short rays of no length), a quarter turn apart, with the occlusion test on
+// over a cleared depth: every octant is seen, and each ray is a thin triangle in the sun's colour from one
+// length behind the centre to three beyond it, its far end one width across. No vector setter and no
+// owner place the sun: its position is its record's.
+TEST_F(FlareFrameTest, ASunOverAClearedFrameDrawsItsRaysInItsColour) {
+  const int32_t id = GFX_i_Add(&automatic_, 18, nullptr);
+  ASSERT_GE(id, 1024);
+  const auto uid = static_cast<uint16_t>(id);
+  auto* sun = static_cast<GFX_tdst_Sun_*>(GFX_pst_FindById(&automatic_, uid)->data);
+  sun->st_Pos = {0.0f, 0.0f, 10.0f};
+  GFX_FlagSet(automatic_, uid, 0, 1);
+  const struct {
+    int32_t number;
+    float value;
+  } floats[] = {{18000, 0.0f}, {18001, 1.0f}, {18002, 1.0f}, {18003, 0.25f}, {18004, 0.25f},
+                {18005, 0.0f}, {18006, 0.0f}, {18007, 0.0f}, {18008, 0.0f},  {18009, 0.0f}};
+  for (const auto& f : floats) GFX_Setf(automatic_, uid, f.number, f.value);
+  GFX_Seti(automatic_, uid, 18101, 8);
+  GFX_Seti(automatic_, uid, 18100, 0);
+  GFX_Seti(automatic_, uid, 18102, kGreen);
+  device_->Clear(6, 0);
+  // A frame as long as the smoothing time: the octants reach their brightness at once.
+  const std::vector<uint32_t> efb = Pass(0.1f);
+  EXPECT_EQ(sun->ul_OctantMask & 0x1FFu, 0u);
+  for (float b : sun->af_Octant) EXPECT_EQ(b, 1.0f);
+  const Spread s = Find(efb, Lit);
+  EXPECT_EQ(Find(efb, Green).n, s.n) << "in the sun's colour";
+  ExpectBox(s, -0.3f, -0.3f, 0.3f, 0.3f);
+  // Each ray's part more than one length from the centre, three quarters of its area, is its own.
+  const float unit = kPixelsX * kPixelsY / 100.0f, ray = 4.0f * 0.25f;
+  EXPECT_GT(s.n, 0.97f * 4 * 0.75f * ray * unit);
+  EXPECT_LT(s.n, 1.03f * 4 * ray * unit);
+  // The rays' far ends are lit; between the rays, on the diagonals, nothing.
+  for (const auto& [x, y] : {std::pair{320 + 120, 224}, std::pair{320 - 120, 224}, std::pair{320, 224 + 110},
+                             std::pair{320, 224 - 110}})
+    EXPECT_TRUE(Green(At(efb, x, y))) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{320 + 60, 224 + 60}, std::pair{320 - 60, 224 - 60}})
+    EXPECT_EQ(At(efb, x, y), 0u) << x << "," << y;
 }
 
 }  // namespace

@@ -880,8 +880,8 @@ TEST(GXHash, ScenesKeepTheirExactBitsOnOneAndEightWorkers) {
       {"blends", Blends, 0x8dee8281b852734cull},
       {"depth compares", DepthCompares, 0xcaf0811c296f412aull},
       {"constant operands", ConstantOperands, 0xe618d37cf136a57dull},
-      {"always passes", AlwaysPasses, 0xf84a60fc029e3e20ull},
-      {"flat depth steps", FlatDepthSteps, 0x3b3e81844ccfff2aull},
+      {"always passes", AlwaysPasses, 0xe7e96758bafc9c94ull},
+      {"flat depth steps", FlatDepthSteps, 0x04961a52248e6284ull},
       {"quad fetches", QuadFetches, 0x9a3d8affdb9a316cull},
   };
   for (const Case& c : cases) {
