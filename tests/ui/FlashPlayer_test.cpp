@@ -518,10 +518,16 @@ TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {
   EXPECT_EQ(r.GetLastViewport().Left, 160);
   EXPECT_EQ(r.GetLastViewport().Top, 224);
   EXPECT_EQ(r.GetLastViewport().BufferWidth, 640);
+  GDInterface display;
+  GDInterface* savedDisplay = GDInterface::GetCurrent();
+  GDInterface::SetCurrent(&display);
   r.BeginDisplay(GColor(0), GViewport(64, 32, 0, 0, 64, 32, 3), 0, 100, 0, 100);
   EXPECT_EQ(r.GetLastViewport().Left, 0) << "a render-to-texture viewport stays as it is";
   EXPECT_EQ(r.GetLastViewport().BufferWidth, 64);
+  EXPECT_NE(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u) << "set while Flash draws";
   r.EndDisplay();
+  EXPECT_EQ(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u);
+  GDInterface::SetCurrent(savedDisplay);
   g_pst_mode = saved;
   EXPECT_EQ(CFlashTexture::CustomFormatFor(10), 96u);
   EXPECT_EQ(CFlashTexture::CustomFormatFor(100), 64u);
