@@ -1,8 +1,6 @@
 // The Flash renderer, its render configuration and Flash textures.
 #include "ui/FlashRenderer.h"
 
-#include <cstring>
-
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/os/os.h"
@@ -133,40 +131,19 @@ void CFlashTexture::CallHandlers(ChangeType type) {
 void CFlashTexture::FreeContent() {
   if (m_pCustom != nullptr) {
     GXDrawDone();  // draws still waiting in the pipe may read the texture
-    GMemory::FreeAligned(m_pCustom->p_Data);
-    GMemory::Free(m_pCustom);
+    if (GDInterface* display = GDInterface::GetCurrent()) display->FreeCustomTexture(m_pCustom);
   }
   m_pCustom = nullptr;
   m_pColourTable = nullptr;
   m_iWidth = m_iHeight = 0;
 }
 
-bool CFlashTexture::CreateCustom(int width, int height, const void* data, uint32_t size, uint32_t format) {
-  if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return false;
-  const uint32_t need = format == eFormatCompressed ? GTextureWiiImpl::GetTextureSize(0, width, height)
-                                                    : GTextureWiiImpl::GetTextureSize(1, width, height);
-  if (data != nullptr && size < need) return false;
-  auto* custom = static_cast<CFlashCustomTexture*>(GMemory::Alloc(sizeof(CFlashCustomTexture)));
-  void* storage = custom != nullptr ? GMemory::AllocAligned(need, 32) : nullptr;
-  if (storage == nullptr) {
-    GMemory::Free(custom);
-    return false;
-  }
-  if (data != nullptr) std::memcpy(storage, data, need);
-  else std::memset(storage, 0, need);
-  DCFlushRange(storage, need);
-  std::memset(custom, 0, sizeof *custom);
-  custom->p_Data = storage;
-  custom->ul_Size = need;
-  custom->ul_Format = format;
-  if (format == eFormatCompressed)
-    GXInitTexObj(&custom->st_TexObj, storage, uint16_t(width), uint16_t(height), GX_TF_CMPR, GX_CLAMP, GX_CLAMP,
-                 GX_FALSE);
-  else
-    GXInitTexObjCI(&custom->st_TexObj, storage, uint16_t(width), uint16_t(height), GX_TF_C8, GX_CLAMP, GX_CLAMP,
-                   GX_FALSE, GX_TLUT0);
-  m_pCustom = custom;
-  return true;
+bool CFlashTexture::CreateCustom(int width, int height, const void* data, uint32_t format, void* colourTable) {
+  GDInterface* display = GDInterface::GetCurrent();
+  if (display == nullptr || width <= 0 || height <= 0) return false;
+  m_pCustom = display->CreateCustomTexture(uint32_t(width), uint32_t(height), const_cast<void*>(data),
+                                           static_cast<uint8_t>(format), colourTable);
+  return m_pCustom != nullptr;
 }
 
 int32_t CFlashTexture::InitTextureFromBuffer(const void* data, uint32_t size, void* colourTable, int width,
@@ -175,7 +152,9 @@ int32_t CFlashTexture::InitTextureFromBuffer(const void* data, uint32_t size, vo
   m_iWidth = width;
   m_iHeight = height;
   m_pColourTable = colourTable;
-  if (!CreateCustom(width, height, data, size, eFormatCompressed)) m_iWidth = m_iHeight = 0;
+  // The display interface reads width × height / 2 bytes of blocks: a shorter buffer makes no texture.
+  if (width > 0 && height > 0 && uint64_t(width) * uint64_t(height) / 2 <= size)
+    CreateCustom(width, height, data, eFormatCompressed, colourTable);
   CallHandlers(Change_DataChange);
   return 1;
 }
@@ -189,7 +168,7 @@ bool CFlashTexture::InitTexture(GImageBase* image, int width, int height) {
   const int w = width != 0 ? width : int(image->Width);
   const int h = height != 0 ? height : int(image->Height);
   const uint32_t format = CustomFormatFor(image->Format);
-  if (format == eFormatNone || !CreateCustom(w, h, nullptr, 0, format)) return false;
+  if (format == eFormatNone || !CreateCustom(w, h, nullptr, format, nullptr)) return false;
   m_iWidth = w;
   m_iHeight = h;
   CallHandlers(Change_DataChange);
@@ -202,7 +181,7 @@ bool CFlashTexture::InitTexture(int width, int height, GImageBase::ImageFormat k
   const int w = targetWidth != 0 ? targetWidth : width;
   const int h = targetHeight != 0 ? targetHeight : height;
   const uint32_t format = CustomFormatFor(kitFormat);
-  if (format == eFormatNone || !CreateCustom(w, h, nullptr, 0, format)) return false;
+  if (format == eFormatNone || !CreateCustom(w, h, nullptr, format, nullptr)) return false;
   m_iWidth = w;
   m_iHeight = h;
   CallHandlers(Change_DataChange);

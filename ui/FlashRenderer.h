@@ -45,23 +45,14 @@ class CFlashRenderConfig final : public GFxRenderConfig {
   CFlashRenderer* m_pRenderer;
 };
 
-// The custom texture of a Flash texture: its GX object over storage of its own (the display interface has
-// no custom textures on this host).
-struct CFlashCustomTexture {
-  GXTexObj st_TexObj;
-  void* p_Data;
-  uint32_t ul_Size;
-  uint32_t ul_Format;  // 96 compressed, 64 8-bit colour-indexed
-};
-
 class CFlashTexture final : public GTexture {
  public:
   enum : uint32_t { eFormatNone = 48, eFormatIndexed = 64, eFormatCompressed = 96 };
   explicit CFlashTexture(CFlashRenderer* renderer);
   ~CFlashTexture() override;
 
-  // The unpacked image of a package (compressed-texture data); a buffer too small for the size gives an
-  // empty texture.
+  // The unpacked image of a package: 4 × 4-pixel compressed blocks, made a custom texture of the display
+  // interface (which tiles them for GX). A buffer too short for the size gives no texture.
   int32_t InitTextureFromBuffer(const void* data, uint32_t size, void* colourTable, int width, int height);
   bool InitTexture(GImageBase* image, int width = 0, int height = 0) override;
   bool InitTextureFromFile(const char*, int, int) override { return false; }
@@ -81,18 +72,20 @@ class CFlashTexture final : public GTexture {
 
   int GetWidth() const { return m_iWidth; }
   int GetHeight() const { return m_iHeight; }
-  CFlashCustomTexture* GetCustomTexture() const { return m_pCustom; }
+  // The display interface's custom texture, or null; it begins with its GX texture object.
+  void* GetCustomTexture() const { return m_pCustom; }
+  const GXTexObj* GetTexObj() const { return static_cast<const GXTexObj*>(m_pCustom); }
   uint32_t GetHandlerCount() const { return m_ulHandlerCount; }
   // Kit image formats 10 and 100 map to 96 and 64; every other gives 48 (no texture).
   static uint32_t CustomFormatFor(int kitFormat);
 
  private:
-  bool CreateCustom(int width, int height, const void* data, uint32_t size, uint32_t format);
+  bool CreateCustom(int width, int height, const void* data, uint32_t format, void* colourTable);
   CFlashRenderer* m_pRenderer;
   void* m_pUserData = nullptr;
   ChangeHandler** m_ppHandlers = nullptr;
   uint32_t m_ulHandlerCount = 0, m_ulHandlerCapacity = 0;
   int m_iWidth = 0, m_iHeight = 0;
-  CFlashCustomTexture* m_pCustom = nullptr;
+  void* m_pCustom = nullptr;
   void* m_pColourTable = nullptr;
 };

@@ -252,10 +252,10 @@ GTexture* CStreamedImageInfo::GetTexture(GRenderer* renderer) {
 
 bool CStreamedImageInfo::Recreate(GRenderer*) {
   if (m_pTexture == nullptr) return false;
-  const CFlashCustomTexture* custom = m_pFlashTexture != nullptr ? m_pFlashTexture->GetCustomTexture() : nullptr;
+  const GXTexObj* object = m_pFlashTexture != nullptr ? m_pFlashTexture->GetTexObj() : nullptr;
   auto* wii = static_cast<GTextureWiiImpl*>(m_pTexture);
   GXTexObj empty{};
-  return wii->InitTexture(custom != nullptr ? &custom->st_TexObj : &empty, int(GetWidth()), int(GetHeight()), false);
+  return wii->InitTexture(object != nullptr ? object : &empty, int(GetWidth()), int(GetHeight()), false);
 }
 
 // ---- Helper ---------------------------------------------------------------------------------------------

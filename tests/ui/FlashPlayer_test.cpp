@@ -518,14 +518,93 @@ TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {
   EXPECT_EQ(r.GetLastViewport().Left, 160);
   EXPECT_EQ(r.GetLastViewport().Top, 224);
   EXPECT_EQ(r.GetLastViewport().BufferWidth, 640);
+  GDInterface display;
+  GDInterface* savedDisplay = GDInterface::GetCurrent();
+  GDInterface::SetCurrent(&display);
   r.BeginDisplay(GColor(0), GViewport(64, 32, 0, 0, 64, 32, 3), 0, 100, 0, 100);
   EXPECT_EQ(r.GetLastViewport().Left, 0) << "a render-to-texture viewport stays as it is";
   EXPECT_EQ(r.GetLastViewport().BufferWidth, 64);
+  EXPECT_NE(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u) << "set while Flash draws";
   r.EndDisplay();
+  EXPECT_EQ(display.ul_RenderFlags & CFlashRenderer_Cul_DisplayFlag, 0u);
+  GDInterface::SetCurrent(savedDisplay);
   g_pst_mode = saved;
   EXPECT_EQ(CFlashTexture::CustomFormatFor(10), 96u);
   EXPECT_EQ(CFlashTexture::CustomFormatFor(100), 64u);
   EXPECT_EQ(CFlashTexture::CustomFormatFor(1), 48u);
+}
+
+// A display interface whose custom textures are records that begin with their GX object.
+class CustomTextureDisplay : public GDInterface {
+ public:
+  struct Texture {
+    GXTexObj obj;
+    uint32_t width, height;
+    const void* data;
+    uint8_t format;
+    void* palette;
+  };
+  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) override {
+    ++created;
+    return new Texture{{}, width, height, data, format, palette};
+  }
+  void FreeCustomTexture(void* texture) override {
+    ++freed;
+    delete static_cast<Texture*>(texture);
+  }
+  int created = 0, freed = 0;
+};
+
+struct EventLog : GTexture::ChangeHandler {
+  void OnChange(GRenderer*, GTexture::ChangeType type) override { events.push_back(int(type)); }
+  bool Recreate(GRenderer*) override { return true; }
+  std::vector<int> events;
+};
+
+// A package image is the display interface's custom texture of format 96, which tiles its blocks for GX.
+TEST(FlashTexture, PackageImagesBecomeCustomTexturesOfTheDisplay) {
+  CustomTextureDisplay display;
+  GDInterface* saved = GDInterface::GetCurrent();
+  GDInterface::SetCurrent(&display);
+  {
+    CFlashRenderer renderer;
+    auto* texture = new CFlashTexture(&renderer);
+    EventLog log;
+    texture->AddChangeHandler(&log);
+    std::vector<uint8_t> blocks(16 * 8 / 2, 0x5A);
+    int palette = 0;
+    EXPECT_EQ(texture->InitTextureFromBuffer(blocks.data(), uint32_t(blocks.size()), &palette, 16, 8), 1);
+    auto* custom = static_cast<CustomTextureDisplay::Texture*>(texture->GetCustomTexture());
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->data, blocks.data());
+    EXPECT_EQ(custom->format, 96);
+    EXPECT_EQ(custom->palette, &palette);
+    EXPECT_EQ(custom->width, 16u);
+    EXPECT_EQ(static_cast<const void*>(texture->GetTexObj()), static_cast<const void*>(&custom->obj));
+    EXPECT_TRUE(texture->IsDataValid());
+
+    // The display would read width × height / 2 bytes: a shorter buffer makes no texture.
+    EXPECT_EQ(texture->InitTextureFromBuffer(blocks.data(), uint32_t(blocks.size() - 1), nullptr, 16, 8), 1);
+    EXPECT_FALSE(texture->IsDataValid());
+    EXPECT_EQ(display.freed, 1);
+    EXPECT_EQ(texture->GetWidth(), 16);
+
+    EXPECT_FALSE(texture->InitTexture(64, 64, GImageBase::Image_ARGB_8888, 0)) << "no custom format";
+    EXPECT_EQ(display.created, 1);
+    EXPECT_TRUE(texture->InitTexture(32, 16, GImageBase::Image_P_8, 0, 64, 32));
+    custom = static_cast<CustomTextureDisplay::Texture*>(texture->GetCustomTexture());
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->format, 64);
+    EXPECT_EQ(custom->data, nullptr) << "created empty";
+    EXPECT_EQ(custom->width, 64u) << "at the target size";
+
+    EXPECT_EQ(renderer.GetFlashTextureCount(), 1u);
+    texture->Release();
+    EXPECT_EQ(renderer.GetFlashTextureCount(), 0u);
+    EXPECT_EQ(display.freed, display.created);
+    EXPECT_EQ(log.events, (std::vector<int>{0, 0, 0, 2}));
+  }
+  GDInterface::SetCurrent(saved);
 }
 
 }  // namespace

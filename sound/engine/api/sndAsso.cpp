@@ -199,6 +199,7 @@ void Asso::GetObjectParam(int32_t full) {
     m_stSoundParam.stPos = object->GetPosition();
     m_stSoundParam.stSpeed = object->GetSpeed();
   }
+  if (g_bDopplerActive == 0) m_stSoundParam.ulFlags |= kNoDoppler;
 }
 
 void Asso::SetDynamic(int32_t dynamic) {

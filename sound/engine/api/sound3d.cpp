@@ -25,6 +25,7 @@ namespace Private {
 
 int32_t g_bInitDoneSnd = 0;
 int32_t g_bInitDoneSound = 0;
+int32_t g_bDopplerActive = 1;
 int32_t SND_g_bReceiveAllSampleResourceCallbacks = 0;
 
 namespace {

@@ -159,6 +159,9 @@ int32_t RetSoundMultitrack3DOccObstDefault(void*, void*, void* param);
 int32_t RetObjectSoundMicroLinkDefault(void*, void*, void* listener);
 extern const SND_tdstAllRetSoundObject g_astTypeObjectSoundInfosDefault;
 
+// The Doppler switch of the associations' sound parameters: 1 at load, and nothing changes it.
+extern int32_t g_bDopplerActive;
+
 void InitObjectType();
 void DesInitSoundObjectTypes();
 void DesInitVolumeLines();

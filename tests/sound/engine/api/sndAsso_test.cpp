@@ -214,6 +214,11 @@ TEST_F(Associations, UnlocalisedObjectsAreNotPositionedAndStayTogether) {
   EXPECT_EQ(FakeSound::voices[2].last.ucPan, 64);
   // The second sound of the first object follows the first one in the list.
   EXPECT_EQ(Asso::GetFirst()->m_pNext->m_pGameObject, kObject);
+  // With the Doppler switch off a positioned sound has no Doppler either.
+  g_bDopplerActive = 0;
+  Send(0x10, kObject);
+  g_bDopplerActive = 1;
+  EXPECT_EQ(LastVoice().last.ulFlags & (Asso::kNotPositioned | Asso::kNoDoppler), Asso::kNoDoppler);
 }
 
 
