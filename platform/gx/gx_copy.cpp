@@ -193,6 +193,14 @@ void EncodeInTile(uint8_t* tile, uint32_t i, uint32_t fmt, const Px& p) {
   }
 }
 
+// The intensity of n EFB pixels. The colours are bytes, so the sum fits 16 bits and needs no clamp.
+__attribute__((target_clones("avx2", "default"))) void LumaRow(const uint32_t* src, uint32_t n, uint8_t* out) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t c = src[i];
+    out[i] = static_cast<uint8_t>(((66 * ((c >> 16) & 255) + 129 * ((c >> 8) & 255) + 25 * (c & 255) + 128) >> 8) + 16);
+  }
+}
+
 // One EFB row of a full-size texture copy into its row of tiles: the tile geometry is worked out once
 // for the row, not for every texel, and the 4-bit intensity format (the shadow textures') is packed two
 // texels to a byte straight from the row.
@@ -213,20 +221,14 @@ void CopyRow(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t tw, uint32_t th, 
   };
   uint32_t x = 0;
   if (fmt == GX_TF_I4 && tw == 8 && sx >= 0 && static_cast<uint64_t>(sx) + w <= kEfbWidth) {
-    // A row inside the EFB: each tile's four bytes of the row from eight pixels in a line. The colours
-    // are bytes, so the luma needs no clamp.
-    const uint32_t* src = colour + sx;
+    // A row inside the EFB: its lumas in one pass, then each tile's four bytes of the row.
+    uint8_t luma[kEfbWidth];
+    const uint32_t whole = w / 8 * 8;
+    LumaRow(colour + sx, whole, luma);
     uint8_t* at = tiles + rowIndex / 2;
-    for (; x + 8 <= w; x += 8, src += 8, at += tb) {
-      for (int k = 0; k < 4; ++k) {
-        const uint32_t c0 = src[2 * k], c1 = src[2 * k + 1];
-        const uint32_t l0 =
-            ((66 * ((c0 >> 16) & 255) + 129 * ((c0 >> 8) & 255) + 25 * (c0 & 255) + 128) >> 8) + 16;
-        const uint32_t l1 =
-            ((66 * ((c1 >> 16) & 255) + 129 * ((c1 >> 8) & 255) + 25 * (c1 & 255) + 128) >> 8) + 16;
-        at[k] = static_cast<uint8_t>((l0 & 0xF0) | (l1 >> 4));
-      }
-    }
+    for (; x < whole; x += 8, at += tb)
+      for (uint32_t k = 0; k < 4; ++k)
+        at[k] = static_cast<uint8_t>((luma[x + 2 * k] & 0xF0) | (luma[x + 2 * k + 1] >> 4));
   }
   if (fmt == GX_TF_I4 && tw % 2 == 0) {
     for (; x + 1 < w; x += 2) {

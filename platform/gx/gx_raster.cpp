@@ -193,6 +193,7 @@ void FlushRaster() {
     for (int s = 0; s < ps.numStages; ++s) use(ps.stage[s].map);
     for (int s = 0; s < ps.numIndStages; ++s) use(ps.indOrder[s].map);
   }
+  DecodePending();
   // The queued runs (instanced draws become triangles now), between the triangles queued before and after
   // them.
   uint32_t runCount = 0;
