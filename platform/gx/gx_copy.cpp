@@ -194,10 +194,12 @@ void EncodeInTile(uint8_t* tile, uint32_t i, uint32_t fmt, const Px& p) {
 }
 
 // The intensity of n EFB pixels. The colours are bytes, so the sum fits 16 bits and needs no clamp.
-__attribute__((target_clones("avx2", "default"))) void LumaRow(const uint32_t* src, uint32_t n, uint8_t* out) {
+__attribute__((target_clones("avx2", "default"))) void LumaRow(const uint32_t* src, uint32_t n,
+                                                               uint8_t* out) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t c = src[i];
-    out[i] = static_cast<uint8_t>(((66 * ((c >> 16) & 255) + 129 * ((c >> 8) & 255) + 25 * (c & 255) + 128) >> 8) + 16);
+    out[i] = static_cast<uint8_t>(
+        ((66 * ((c >> 16) & 255) + 129 * ((c >> 8) & 255) + 25 * (c & 255) + 128) >> 8) + 16);
   }
 }
 
