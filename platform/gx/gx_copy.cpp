@@ -193,6 +193,16 @@ void EncodeInTile(uint8_t* tile, uint32_t i, uint32_t fmt, const Px& p) {
   }
 }
 
+// The intensity of n EFB pixels. The colours are bytes, so the sum fits 16 bits and needs no clamp.
+__attribute__((target_clones("avx2", "default"))) void LumaRow(const uint32_t* src, uint32_t n,
+                                                               uint8_t* out) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t c = src[i];
+    out[i] = static_cast<uint8_t>(
+        ((66 * ((c >> 16) & 255) + 129 * ((c >> 8) & 255) + 25 * (c & 255) + 128) >> 8) + 16);
+  }
+}
+
 // One EFB row of a full-size texture copy into its row of tiles: the tile geometry is worked out once
 // for the row, not for every texel, and the 4-bit intensity format (the shadow textures') is packed two
 // texels to a byte straight from the row.
@@ -212,6 +222,16 @@ void CopyRow(uint8_t* dest, uint32_t fmt, uint32_t w, uint32_t tw, uint32_t th, 
               static_cast<int32_t>(c & 255), static_cast<int32_t>(c >> 24), depth[ex]};
   };
   uint32_t x = 0;
+  if (fmt == GX_TF_I4 && tw == 8 && sx >= 0 && static_cast<uint64_t>(sx) + w <= kEfbWidth) {
+    // A row inside the EFB: its lumas in one pass, then each tile's four bytes of the row.
+    uint8_t luma[kEfbWidth];
+    const uint32_t whole = w / 8 * 8;
+    LumaRow(colour + sx, whole, luma);
+    uint8_t* at = tiles + rowIndex / 2;
+    for (; x < whole; x += 8, at += tb)
+      for (uint32_t k = 0; k < 4; ++k)
+        at[k] = static_cast<uint8_t>((luma[x + 2 * k] & 0xF0) | (luma[x + 2 * k + 1] >> 4));
+  }
   if (fmt == GX_TF_I4 && tw % 2 == 0) {
     for (; x + 1 < w; x += 2) {
       const uint32_t i = rowIndex + x % tw;
@@ -753,6 +773,43 @@ void GXCopyDisp(void* dest, GXBool clear) {
   if (clear) ClearRect(sx, sy, sw, sh);
 }
 
+namespace {
+
+// A share of the texture copy: destination rows [part * kRowsPerJob, ...), whole rows of tiles (every
+// format's tiles are 4 or 8 texels high), each cleared and then written by its share alone.
+struct TexJob {
+  int sx, sy;
+  uint32_t fmt, dw, dh, tw, th, tb, tilesX;
+  bool half;
+  uint8_t* out;
+};
+
+void TexRows(void* ctx, int part) {
+  const TexJob& j = *static_cast<const TexJob*>(ctx);
+  const uint32_t y0 = static_cast<uint32_t>(part) * kRowsPerJob;
+  const uint32_t y1 = y0 + kRowsPerJob < j.dh ? y0 + kRowsPerJob : j.dh;
+  const size_t rowBytes = static_cast<size_t>(j.tilesX) * j.tb;
+  const uint32_t tileRows = (y1 + j.th - 1) / j.th - y0 / j.th;
+  std::memset(j.out + y0 / j.th * rowBytes, 0, tileRows * rowBytes);
+  for (uint32_t y = y0; y < y1; ++y) {
+    if (!j.half) {
+      CopyRow(j.out, j.fmt, j.dw, j.tw, j.th, j.tb, j.sx, j.sy + static_cast<int>(y), y);
+      continue;
+    }
+    for (uint32_t x = 0; x < j.dw; ++x) {
+      const int bx = j.sx + static_cast<int>(2 * x), by = j.sy + static_cast<int>(2 * y);
+      const Px a = ReadPx(bx, by), b = ReadPx(bx + 1, by), c = ReadPx(bx, by + 1), d = ReadPx(bx + 1, by + 1);
+      const Px p = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
+                    (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4,
+                    static_cast<uint32_t>((uint64_t{a.z} + b.z + c.z + d.z) / 4)};
+      EncodeInTile(j.out + (static_cast<size_t>(y / j.th) * j.tilesX + x / j.tw) * j.tb,
+                   (y % j.th) * j.tw + (x % j.tw), j.fmt, p);
+    }
+  }
+}
+
+}  // namespace
+
 void GXCopyTex(void* dest, GXBool clear) {
   Guard lock(Lock());
   GX_TRACE("GXCopyTex %u %ux%u %u", clear, g.texSrc[2], g.texSrc[3], g.texCopyFmt);
@@ -762,27 +819,15 @@ void GXCopyTex(void* dest, GXBool clear) {
   uint8_t* out = static_cast<uint8_t*>(dest);
   uint32_t tw, th, tb;
   if (out != nullptr && sw > 0 && sh > 0 && TileOf(g.texCopyFmt, &tw, &th, &tb)) {
-    const bool half = g.texCopyMip != 0;
-    const uint32_t dw = half ? static_cast<uint32_t>(sw / 2) : static_cast<uint32_t>(sw);
-    const uint32_t dh = half ? static_cast<uint32_t>(sh / 2) : static_cast<uint32_t>(sh);
-    std::memset(out, 0,
-                GXGetTexBufferSize(static_cast<uint16_t>(dw), static_cast<uint16_t>(dh), g.texCopyFmt, 0, 0));
-    const uint32_t tilesX = (dw + tw - 1) / tw;
-    for (uint32_t y = 0; y < dh; ++y) {
-      if (!half) {
-        CopyRow(out, g.texCopyFmt, dw, tw, th, tb, sx, sy + static_cast<int>(y), y);
-        continue;
-      }
-      for (uint32_t x = 0; x < dw; ++x) {
-        const int bx = sx + static_cast<int>(2 * x), by = sy + static_cast<int>(2 * y);
-        const Px a = ReadPx(bx, by), b = ReadPx(bx + 1, by), c = ReadPx(bx, by + 1), d = ReadPx(bx + 1, by + 1);
-        const Px p = {(a.r + b.r + c.r + d.r + 2) / 4, (a.g + b.g + c.g + d.g + 2) / 4,
-                      (a.b + b.b + c.b + d.b + 2) / 4, (a.a + b.a + c.a + d.a + 2) / 4,
-                      static_cast<uint32_t>((uint64_t{a.z} + b.z + c.z + d.z) / 4)};
-        EncodeInTile(out + (static_cast<size_t>(y / th) * tilesX + x / tw) * tb, (y % th) * tw + (x % tw),
-                     g.texCopyFmt, p);
-      }
-    }
+    TexJob job;
+    job.half = g.texCopyMip != 0;
+    job.dw = job.half ? static_cast<uint32_t>(sw / 2) : static_cast<uint32_t>(sw);
+    job.dh = job.half ? static_cast<uint32_t>(sh / 2) : static_cast<uint32_t>(sh);
+    job.sx = sx, job.sy = sy, job.fmt = g.texCopyFmt, job.out = out;
+    job.tw = tw, job.th = th, job.tb = tb, job.tilesX = (job.dw + tw - 1) / tw;
+    // Each share's rows go to the participant that drew their source rows.
+    const int parts = static_cast<int>((job.dh + kRowsPerJob - 1) / kRowsPerJob);
+    ParallelForRows(parts, TexRows, &job, sy, job.half ? 2 * kRowsPerJob : kRowsPerJob);
   }
   if (clear) ClearRect(sx, sy, sw, sh);
 }

@@ -64,7 +64,7 @@ void ResetRasterCaches() {
 }
 
 void DropRaster() {
-  DropInstances();
+  DropRuns();
   gTris.Clear();
   gStates.Clear();
   gPixelDirty = true;
@@ -84,7 +84,7 @@ bool Drawable(const SVert& a, const SVert& b, const SVert& c) {
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
   if (!Drawable(a, b, c)) return;
   // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
-  if (gTris.size + QueuedInstanceTriangles() >= kMaxQueuedTriangles) FlushRaster();
+  if (gTris.size + QueuedRunTriangles() >= kMaxQueuedTriangles) FlushRaster();
   const uint32_t state = CurrentPixelState();
   Tri& t = gTris.Push(Tri{});
   t.v[0] = a, t.v[1] = b, t.v[2] = c;
@@ -155,7 +155,7 @@ namespace {
 // What follows every flush: the cache of decoded textures trimmed, the queue emptied.
 void FinishFlush() {
   TrimDecoded();
-  DropInstances();
+  DropRuns();
   gTris.Clear();
   gStates.Clear();
   gPixelDirty = true;
@@ -181,7 +181,7 @@ void BinTriangle(const Tri* tp) {
 }  // namespace
 
 void FlushRaster() {
-  if (gTris.size == 0 && QueuedInstanceTriangles() == 0) return;
+  if (gTris.size == 0 && QueuedRunTriangles() == 0) return;
   ++gFlushSerial;
   // Decode every texture the queued states read.
   for (uint32_t i = 0; i < gStates.size; ++i) {
@@ -193,9 +193,11 @@ void FlushRaster() {
     for (int s = 0; s < ps.numStages; ++s) use(ps.stage[s].map);
     for (int s = 0; s < ps.numIndStages; ++s) use(ps.indOrder[s].map);
   }
-  // The instanced draws become triangles, between those queued before and after them.
+  DecodePending();
+  // The queued runs (instanced draws become triangles now), between the triangles queued before and after
+  // them.
   uint32_t runCount = 0;
-  const TriRun* runs = ExpandInstances(&runCount);
+  const TriRun* runs = ExpandRuns(&runCount);
   // Bin the triangles by tile, in the order they were queued.
   for (auto& bin : gBins) bin.Clear();
   uint32_t run = 0, plain = 0;
@@ -250,7 +252,7 @@ using namespace gxhost::raster;
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
-  return gTris.size + QueuedInstanceTriangles();
+  return gTris.size + QueuedRunTriangles();
 }
 
 void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {

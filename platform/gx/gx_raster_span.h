@@ -48,18 +48,19 @@ extern HostVec<Tri> gTris;
 extern HostVec<PixelState> gStates;
 extern HostVec<const Tri*> gBins[kTilesX * kTilesY];
 
-// Instanced draws (gx_vertex.cpp), queued between the triangles and expanded at the flush.
+// Instanced draws and long primitives (gx_vertex.cpp), queued as runs of triangles between the single
+// triangles and drawn with them at the flush.
 struct TriRun {
   uint32_t at;  // drawn after the queue's first `at` triangles
   const Tri* tris;
   uint32_t count;
 };
-// The triangles the queued instanced draws may make, for the queue's bound.
-uint32_t QueuedInstanceTriangles();
-// Expands the queued instanced draws on the host workers: their triangles as runs in queue order, valid
-// until DropInstances.
-const TriRun* ExpandInstances(uint32_t* runCount);
-void DropInstances();
+// The triangles the queued runs may make, for the queue's bound.
+uint32_t QueuedRunTriangles();
+// Expands the queued instanced draws on the host workers: every run's triangles in queue order, valid
+// until DropRuns.
+const TriRun* ExpandRuns(uint32_t* runCount);
+void DropRuns();
 
 // ---- Texture sampling --------------------------------------------------------------------------
 

@@ -11,6 +11,9 @@ uint32_t gFlushSerial = 0;
 
 namespace {
 
+// The entries taken afresh by this flush, decoded together before it draws.
+HostVec<uint32_t> gPending;
+
 // Entries not drawn for this many flushes are dropped, and the least recently drawn go first while
 // the cache holds more than its budget.
 constexpr uint32_t kDecodedIdleFlushes = 120;
@@ -146,8 +149,16 @@ int32_t DecodeFor(const GXTexObj& t) {
     std::memset(d.tlut, 0, sizeof d.tlut);
   }
   d.checked = gFlushSerial;
-  DecodeEntry(d);
+  gPending.Push(static_cast<uint32_t>(reuse));
   return reuse;
+}
+
+void DecodePending() {
+  // Each entry is its own: they are decoded on the host workers, one entry a job.
+  ParallelFor(
+      static_cast<int>(gPending.size),
+      [](void*, int i) { DecodeEntry(gDecoded[gPending[static_cast<uint32_t>(i)]]); }, nullptr);
+  gPending.Clear();
 }
 
 void TrimDecoded() {
@@ -175,6 +186,7 @@ void TrimDecoded() {
 }
 
 void FreeDecoded() {
+  gPending.Clear();
   for (uint32_t i = 0; i < gDecoded.size; ++i) FreeEntry(gDecoded[i]);
   gDecoded.Clear();
 }

@@ -43,9 +43,12 @@ struct Decoded {
 extern HostVec<Decoded> gDecoded;
 extern uint32_t gFlushSerial;
 
-// The entry of the cache that holds texture `t` as its bytes and parameters stand now, decoded afresh
-// where none does; -1 where it cannot be drawn.
+// The entry of the cache that holds texture `t` as its bytes and parameters stand now, taken afresh
+// where none does (its texels then made by DecodePending); -1 where it cannot be drawn.
 int32_t DecodeFor(const GXTexObj& t);
+
+// Decodes the entries DecodeFor took afresh since the last call, before the flush draws with them.
+void DecodePending();
 
 // Drops the entries idle too long, then the least recently drawn while over the budget. Between
 // flushes only: the flush's states hold indices into the cache.

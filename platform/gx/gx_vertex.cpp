@@ -65,53 +65,122 @@ uint32_t IndexCount(uint32_t attr, const AttrFmt& f) {
   return attr == GX_VA_NRM && f.cnt == GX_NRM_NBT3 ? 3 : 1;
 }
 
-float ReadComp(const uint8_t* p, uint32_t type, bool big, float scale) {
-  switch (type) {
-    case GX_U8:
-      return p[0] * scale;
-    case GX_S8:
-      return static_cast<int8_t>(p[0]) * scale;
-    case GX_U16:
-      return host::ByteReader(p, 2).U16(ByteOrder(big)) * scale;
-    case GX_S16:
-      return host::ByteReader(p, 2).S16(ByteOrder(big)) * scale;
-    default:
-      return host::ByteReader(p, 4).F32(ByteOrder(big));
+// Loads of a value's bytes in the stream's order (big-endian) or the host arrays' (little-endian).
+template <bool kBig>
+inline uint16_t Load16(const uint8_t* p) {
+  return kBig ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+}
+
+template <bool kBig>
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return kBig ? __builtin_bswap32(v) : v;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the vertex loads take the host as little-endian");
+
+template <uint32_t kType, bool kBig>
+inline float ReadCompT(const uint8_t* p, float scale) {
+  if constexpr (kType == GX_U8) {
+    return p[0] * scale;
+  } else if constexpr (kType == GX_S8) {
+    return static_cast<int8_t>(p[0]) * scale;
+  } else if constexpr (kType == GX_U16) {
+    return Load16<kBig>(p) * scale;
+  } else if constexpr (kType == GX_S16) {
+    return static_cast<int16_t>(Load16<kBig>(p)) * scale;
+  } else {
+    const uint32_t bits = Load32<kBig>(p);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
   }
 }
 
-void ReadColour(const uint8_t* p, uint32_t type, bool big, float out[4]) {
+template <uint32_t kType, bool kBig>
+inline void ReadColourT(const uint8_t* p, float out[4]) {
   uint32_t v;
+  if constexpr (kType == GX_RGB565) {
+    v = Load16<kBig>(p);
+    out[0] = ((v >> 11) & 31) * 255.0f / 31, out[1] = ((v >> 5) & 63) * 255.0f / 63,
+    out[2] = (v & 31) * 255.0f / 31;
+    out[3] = 255;
+  } else if constexpr (kType == GX_RGB8 || kType == GX_RGBX8) {
+    out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
+  } else if constexpr (kType == GX_RGBA4) {
+    v = Load16<kBig>(p);
+    out[0] = ((v >> 12) & 15) * 17.0f, out[1] = ((v >> 8) & 15) * 17.0f, out[2] = ((v >> 4) & 15) * 17.0f;
+    out[3] = (v & 15) * 17.0f;
+  } else if constexpr (kType == GX_RGBA6) {
+    v = (p[0] << 16) | (p[1] << 8) | p[2];
+    for (int i = 0; i < 4; ++i) out[i] = ((v >> (18 - 6 * i)) & 63) * 255.0f / 63;
+  } else if constexpr (!kBig) {
+    // An array of colour words filled by the host: the word's top byte is red, as in the console's
+    // memory.
+    v = Load32<false>(p);
+    out[0] = v >> 24, out[1] = (v >> 16) & 255, out[2] = (v >> 8) & 255, out[3] = v & 255;
+  } else {
+    out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
+  }
+}
+
+// Reads one attribute's value into its floats: `comps` components, or a colour's four.
+using ReadFn = void (*)(const uint8_t* p, float scale, float* out);
+
+template <uint32_t kType, bool kBig, uint32_t kComps>
+void ReadComps(const uint8_t* p, float scale, float* out) {
+  constexpr uint32_t ts = kType == GX_U8 || kType == GX_S8 ? 1 : (kType == GX_U16 || kType == GX_S16 ? 2 : 4);
+  for (uint32_t i = 0; i < kComps; ++i) out[i] = ReadCompT<kType, kBig>(p + i * ts, scale);
+}
+
+template <uint32_t kType, bool kBig>
+void ReadColourFn(const uint8_t* p, float, float* out) {
+  ReadColourT<kType, kBig>(p, out);
+}
+
+template <bool kBig, uint32_t kComps>
+ReadFn CompReader(uint32_t type) {
+  switch (type) {
+    case GX_U8:
+      return ReadComps<GX_U8, kBig, kComps>;
+    case GX_S8:
+      return ReadComps<GX_S8, kBig, kComps>;
+    case GX_U16:
+      return ReadComps<GX_U16, kBig, kComps>;
+    case GX_S16:
+      return ReadComps<GX_S16, kBig, kComps>;
+    default:
+      return ReadComps<GX_F32, kBig, kComps>;
+  }
+}
+
+template <bool kBig>
+ReadFn ColourReader(uint32_t type) {
   switch (type) {
     case GX_RGB565:
-      v = host::ByteReader(p, 2).U16(ByteOrder(big));
-      out[0] = ((v >> 11) & 31) * 255.0f / 31, out[1] = ((v >> 5) & 63) * 255.0f / 63,
-      out[2] = (v & 31) * 255.0f / 31;
-      out[3] = 255;
-      return;
+      return ReadColourFn<GX_RGB565, kBig>;
     case GX_RGB8:
     case GX_RGBX8:
-      out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
-      return;
+      return ReadColourFn<GX_RGB8, kBig>;
     case GX_RGBA4:
-      v = host::ByteReader(p, 2).U16(ByteOrder(big));
-      out[0] = ((v >> 12) & 15) * 17.0f, out[1] = ((v >> 8) & 15) * 17.0f, out[2] = ((v >> 4) & 15) * 17.0f;
-      out[3] = (v & 15) * 17.0f;
-      return;
+      return ReadColourFn<GX_RGBA4, kBig>;
     case GX_RGBA6:
-      v = (p[0] << 16) | (p[1] << 8) | p[2];
-      for (int i = 0; i < 4; ++i) out[i] = ((v >> (18 - 6 * i)) & 63) * 255.0f / 63;
-      return;
+      return ReadColourFn<GX_RGBA6, kBig>;
     default:
-      if (!big) {
-        // An array of colour words filled by the host: the word's top byte is red, as in the console's
-        // memory.
-        v = host::ByteReader(p, 4).U32LE();
-        out[0] = v >> 24, out[1] = (v >> 16) & 255, out[2] = (v >> 8) & 255, out[3] = v & 255;
-        return;
-      }
-      out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
-      return;
+      return ReadColourFn<GX_RGBA8, kBig>;
+  }
+}
+
+template <bool kBig>
+ReadFn ReaderFor(uint32_t attr, uint32_t type, uint32_t comps) {
+  if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) return ColourReader<kBig>(type);
+  switch (comps) {
+    case 1:
+      return CompReader<kBig, 1>(type);
+    case 2:
+      return CompReader<kBig, 2>(type);
+    default:
+      return CompReader<kBig, 3>(type);
   }
 }
 
@@ -124,13 +193,6 @@ uint64_t ArrayLimit(const ArrayDesc& a) {
   if (OSHostIsInMEM1(a.base)) return OSHostGetMEM1Base() + OSGetPhysicalMem1Size() - p;
   if (OSHostIsInMEM2(a.base)) return OSHostGetMEM2Base() + OSGetPhysicalMem2Size() - p;
   return 0;
-}
-
-bool ArrayElement(const ArrayDesc& a, uint64_t limit, uint32_t index, uint32_t bytes, const uint8_t** out) {
-  const uint64_t off = static_cast<uint64_t>(index) * a.stride;
-  if (off + bytes > limit) return false;
-  *out = a.base + off;
-  return true;
 }
 
 struct RawVertex {
@@ -152,19 +214,27 @@ struct AttrOp {
   uint32_t skip;   // bytes it takes in the stream
   uint32_t type, comps, ts;
   float scale;
+  ReadFn read;          // of the value, in the stream's or the array's byte order
+  const uint8_t* base;  // of an indexed attribute's array
+  uint32_t stride;      // of that array
+  uint32_t at;          // where the value goes in the vertex (floats from its position)
 };
 
 struct Layout {
   AttrOp op[GX_VA_TEX7 + 1];
   uint32_t count;
-  uint32_t pnDefault;
-  uint32_t texDefault[kMaxCoords];
+  RawVertex defaults;  // what a vertex holds where the stream gives nothing
 };
 
 void MakeLayout(uint32_t fmtIdx, Layout* l) {
   l->count = 0;
-  l->pnDefault = g.currentMtx;
-  for (int i = 0; i < kMaxCoords; ++i) l->texDefault[i] = g.texGen[i].mtx;
+  RawVertex& d0 = l->defaults;
+  d0.pnIdx = g.currentMtx;
+  for (int i = 0; i < kMaxCoords; ++i) d0.texIdx[i] = g.texGen[i].mtx;
+  d0.pos[0] = d0.pos[1] = d0.pos[2] = 0;
+  d0.nrm[0] = d0.nrm[1] = 0, d0.nrm[2] = 1;
+  for (auto& c : d0.clr) c[0] = c[1] = c[2] = c[3] = 255;
+  for (auto& t : d0.tex) t[0] = t[1] = 0;
   for (uint32_t attr = 0; attr <= GX_VA_TEX7; ++attr) {
     const uint32_t d = g.desc[attr];
     if (d == GX_NONE) continue;
@@ -179,6 +249,7 @@ void MakeLayout(uint32_t fmtIdx, Layout* l) {
     o.skip = d == GX_DIRECT ? o.bytes : (d == GX_INDEX8 ? 1 : 2) * IndexCount(attr, f);
     o.type = f.type, o.ts = TypeSize(f.type);
     o.limit = d == GX_DIRECT ? 0 : ArrayLimit(g.arrays[attr]);
+    o.base = g.arrays[attr].base, o.stride = g.arrays[attr].stride;
     o.comps = attr == GX_VA_NRM ? 3 : Components(attr, f);
     o.scale = 1.0f / static_cast<float>(1u << (f.frac & 31));
     if (attr == GX_VA_NRM) {
@@ -188,17 +259,21 @@ void MakeLayout(uint32_t fmtIdx, Layout* l) {
                 : f.type == GX_S16 ? (f.frac != 0 ? o.scale : 1.0f / 16384)
                                    : 1.0f;
     }
+    // Values in the stream are big-endian; those in arrays were written by the host.
+    o.read =
+        d == GX_DIRECT ? ReaderFor<true>(attr, o.type, o.comps) : ReaderFor<false>(attr, o.type, o.comps);
+    const float* dst = attr == GX_VA_POS                          ? d0.pos
+                       : attr == GX_VA_NRM                        ? d0.nrm
+                       : attr == GX_VA_CLR0 || attr == GX_VA_CLR1 ? d0.clr[attr - GX_VA_CLR0]
+                                                                  : d0.tex[attr - GX_VA_TEX0];
+    o.at =
+        static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(dst) - reinterpret_cast<const uint8_t*>(&d0));
   }
 }
 
 // Reads one vertex from the stream at p, which holds at least the layout's bytes.
-void FetchVertex(const Layout& l, const uint8_t* p, RawVertex* v) {
-  v->pnIdx = l.pnDefault;
-  for (int i = 0; i < kMaxCoords; ++i) v->texIdx[i] = l.texDefault[i];
-  v->pos[0] = v->pos[1] = v->pos[2] = 0;
-  v->nrm[0] = v->nrm[1] = 0, v->nrm[2] = 1;
-  for (auto& c : v->clr) c[0] = c[1] = c[2] = c[3] = 255;
-  for (auto& t : v->tex) t[0] = t[1] = 0;
+inline __attribute__((always_inline)) void FetchVertex(const Layout& l, const uint8_t* p, RawVertex* v) {
+  *v = l.defaults;
   for (uint32_t k = 0; k < l.count; ++k) {
     const AttrOp& o = l.op[k];
     const uint32_t attr = o.attr;
@@ -212,24 +287,15 @@ void FetchVertex(const Layout& l, const uint8_t* p, RawVertex* v) {
       }
       continue;
     }
-    bool big = true;
     if (o.desc != GX_DIRECT) {
-      const uint32_t index = o.desc == GX_INDEX8 ? src[0] : host::ByteReader(src, 2).U16BE();
+      const uint32_t index = o.desc == GX_INDEX8 ? src[0] : Load16<true>(src);
       // Index 0xFF / 0xFFFF skips the vertex's value on the console; the host reads it as absent.
       if ((o.desc == GX_INDEX8 && index == 0xFF) || (o.desc != GX_INDEX8 && index == 0xFFFF)) continue;
-      if (!ArrayElement(g.arrays[attr], o.limit, index, o.bytes, &src)) continue;
-      big = false;
+      const uint64_t off = static_cast<uint64_t>(index) * o.stride;
+      if (off + o.bytes > o.limit) continue;
+      src = o.base + off;
     }
-    if (attr == GX_VA_POS) {
-      for (uint32_t i = 0; i < o.comps; ++i) v->pos[i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
-    } else if (attr == GX_VA_NRM) {
-      for (uint32_t i = 0; i < 3; ++i) v->nrm[i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
-    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
-      ReadColour(src, o.type, big, v->clr[attr - GX_VA_CLR0]);
-    } else {
-      for (uint32_t i = 0; i < o.comps; ++i)
-        v->tex[attr - GX_VA_TEX0][i] = ReadComp(src + i * o.ts, o.type, big, o.scale);
-    }
+    o.read(src, o.scale, reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(v) + o.at));
   }
 }
 
@@ -306,8 +372,11 @@ void TransformVertexWith(const S& s, const RawVertex& v, const float (*pm)[4], c
     o->clip[2] = p[4] * eye[2] + p[5];
     o->clip[3] = 1.0f;
   }
+  // The eye-space normal serves the lit channels alone (generated coordinates take the vertex's own).
   float nrm[3] = {0, 0, 1};
-  const bool needNormal = s.numChans > 0 || s.numTexGens > 0;
+  bool needNormal = false;
+  for (int ch = 0; ch < 2 && ch < s.numChans; ++ch)
+    needNormal = needNormal || s.chan[ch].enable || s.chan[ch + 2].enable;
   if (needNormal) {
     for (int r = 0; r < 3; ++r) nrm[r] = nm[r][0] * v.nrm[0] + nm[r][1] * v.nrm[1] + nm[r][2] * v.nrm[2];
     const float len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
@@ -551,6 +620,116 @@ inline void EmitIndexed(uint32_t i0, uint32_t i1, uint32_t i2) {
   SubmitTriangle(a, b, c);
 }
 
+// Quads and triangles are drawn a chunk of vertices at a time, each chunk's vertices transformed into
+// arrays of its own that stay in the cache while its triangles are made from them. A chunk holds whole
+// quads and whole triangles.
+constexpr uint32_t kChunkVerts = 252;
+
+struct ChunkJob {
+  Layout layout;
+  const uint8_t* data;
+  uint32_t vsize, count, type;
+  uint32_t state;        // the pixel state of the shared draw's triangles
+  uint32_t firstBuffer;  // the shared draw's first buffer in gPrimTris
+};
+
+// Transforms the chunk of vertices from `begin` and hands its triangles, clipped and culled, to `put`
+// in their order.
+template <class Put>
+void DrawChunk(const ChunkJob& j, uint32_t begin, Put&& put) {
+  // Off the stack: a console thread's stack may be small.
+  static thread_local CVert cv[kChunkVerts];
+  static thread_local SVert sv[kChunkVerts];
+  static thread_local uint8_t codes[kChunkVerts];
+  const uint32_t n = j.count - begin < kChunkVerts ? j.count - begin : kChunkVerts;
+  const uint8_t* p = j.data + static_cast<size_t>(begin) * j.vsize;
+  for (uint32_t k = 0; k < n; ++k, p += j.vsize) {
+    RawVertex raw;
+    FetchVertex(j.layout, p, &raw);
+    TransformVertex(raw, &cv[k]);
+    codes[k] = static_cast<uint8_t>(Outcode(cv[k]));
+    if (codes[k] == 0) ToScreen(cv[k], &sv[k]);
+  }
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+    if ((codes[a] | codes[b] | codes[c]) != 0) {
+      EmitTriangleWith(g, cv[a], cv[b], cv[c], put);
+    } else if (!Culled(sv[a], sv[b], sv[c])) {
+      put(sv[a], sv[b], sv[c]);
+    }
+  };
+  if (j.type == GX_TRIANGLES) {
+    for (uint32_t k = 0; k + 2 < n; k += 3) tri(k, k + 1, k + 2);
+  } else {
+    for (uint32_t k = 0; k + 3 < n; k += 4) tri(k, k + 1, k + 2), tri(k, k + 2, k + 3);
+  }
+}
+
+// A long primitive's triangles are made on the host workers, a chunk each, into buffers that are
+// queued as runs between the triangles queued before and after them.
+struct PrimRun {
+  uint32_t at;   // drawn after the queue's first `at` triangles
+  uint32_t seq;  // its place among the queued runs, instanced or not
+  uint32_t buffer, count;
+};
+HostVec<HostVec<raster::Tri>> gPrimTris;  // kept from flush to flush for their storage
+uint32_t gPrimTrisUsed = 0;
+HostVec<PrimRun> gPrimRuns;
+uint32_t gPrimTriangles = 0;
+uint32_t gRunSeq = 0;
+
+void DrawChunkJob(void* ctx, int index) {
+  const ChunkJob& j = *static_cast<const ChunkJob*>(ctx);
+  HostVec<raster::Tri>& out = gPrimTris[j.firstBuffer + static_cast<uint32_t>(index)];
+  out.Clear();
+  DrawChunk(j, static_cast<uint32_t>(index) * kChunkVerts,
+            [&](const SVert& a, const SVert& b, const SVert& c) {
+              if (!Drawable(a, b, c)) return;
+              if (out.size == out.cap) out.Reserve(out.size + 1);
+              raster::Tri& t = out.data[out.size++];
+              t.v[0] = a, t.v[1] = b, t.v[2] = c;
+              t.state = j.state;
+            });
+}
+
+// Draws a primitive of quads or triangles; a long one is shared among the host workers.
+void DrawQuadsOrTriangles(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* data, uint32_t vsize) {
+  ChunkJob job;
+  MakeLayout(fmt, &job.layout);
+  job.data = data, job.vsize = vsize, job.count = count, job.type = type;
+  const uint32_t chunks = (count + kChunkVerts - 1) / kChunkVerts;
+  if (count < 4 * kVertsPerJob || ParallelBands() <= 1) {
+    for (uint32_t c = 0; c < chunks; ++c)
+      DrawChunk(job, c * kChunkVerts,
+                [](const SVert& x, const SVert& y, const SVert& z) { SubmitTriangle(x, y, z); });
+    return;
+  }
+  // The queue is drawn first when the primitive's triangles could take it past its bound: drawn in two
+  // flushes or one, the pixels are the same.
+  const uint32_t most = type == GX_TRIANGLES ? count / 3 : count / 4 * 2;
+  if (static_cast<uint64_t>(raster::gTris.size) + raster::QueuedRunTriangles() + most >=
+      raster::kMaxQueuedTriangles)
+    FlushRaster();
+  const uint32_t statesBefore = raster::gStates.size;
+  const bool dirty = gPixelDirty.load(std::memory_order_relaxed);
+  job.state = CurrentPixelState();
+  job.firstBuffer = gPrimTrisUsed;
+  while (gPrimTris.size < gPrimTrisUsed + chunks) gPrimTris.Push(HostVec<raster::Tri>{});
+  ParallelFor(static_cast<int>(chunks), DrawChunkJob, &job);
+  uint32_t total = 0;
+  for (uint32_t c = 0; c < chunks; ++c) {
+    const uint32_t made = gPrimTris[job.firstBuffer + c].size;
+    if (made != 0) gPrimRuns.Push(PrimRun{raster::gTris.size, gRunSeq++, job.firstBuffer + c, made});
+    total += made;
+  }
+  gPrimTrisUsed += chunks;
+  gPrimTriangles += total;
+  // A primitive that draws nothing leaves no state queued, as one drawn triangle by triangle.
+  if (total == 0 && raster::gStates.size > statesBefore) {
+    raster::gStates.size = statesBefore;
+    gPixelDirty = dirty;
+  }
+}
+
 }  // namespace
 
 uint32_t VertexSize(uint32_t fmt) {
@@ -575,6 +754,11 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   const uint32_t vsize = VertexSize(fmt);
   const uint64_t need = static_cast<uint64_t>(vsize) * count;
   if (need > size) return UINT32_MAX;
+  if (type == GX_QUADS || type == 0x88 || type == GX_TRIANGLES) {
+    DrawQuadsOrTriangles(fmt, type == GX_TRIANGLES ? type : static_cast<uint32_t>(GX_QUADS), count, data,
+                         vsize);
+    return static_cast<uint32_t>(need);
+  }
   gVerts.Reserve(count), gScreen.Reserve(count), gCodes.Reserve(count);
   gVerts.size = gScreen.size = gCodes.size = count;
   TransformJob job;
@@ -590,16 +774,6 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   }
   const CVert* v = gVerts.data;
   switch (type) {
-    case GX_QUADS:
-    case 0x88:  // the second quad opcode
-      for (uint32_t i = 0; i + 3 < count; i += 4) {
-        EmitIndexed(i, i + 1, i + 2);
-        EmitIndexed(i, i + 2, i + 3);
-      }
-      break;
-    case GX_TRIANGLES:
-      for (uint32_t i = 0; i + 2 < count; i += 3) EmitIndexed(i, i + 1, i + 2);
-      break;
     case GX_TRIANGLESTRIP:
       for (uint32_t i = 2; i < count; ++i) {
         if ((i & 1) == 0) {
@@ -662,6 +836,7 @@ struct InstBatch {
   uint32_t firstIdx, triCount;    // triples in gInstIdx
   uint32_t firstInst, instCount;  // in gInstances
   uint32_t firstJob, jobCount;
+  uint32_t seq;  // its place among the queued runs
 };
 
 struct InstJob {
@@ -829,39 +1004,54 @@ bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
 
 namespace raster {
 
-uint32_t QueuedInstanceTriangles() { return gInstTriangles; }
+uint32_t QueuedRunTriangles() { return gInstTriangles + gPrimTriangles; }
 
-const TriRun* ExpandInstances(uint32_t* runCount) {
+const TriRun* ExpandRuns(uint32_t* runCount) {
   *runCount = 0;
-  if (gBatches.size == 0) return nullptr;
-  gJobs.Clear();
-  for (uint32_t b = 0; b < gBatches.size; ++b) {
-    InstBatch& batch = gBatches[b];
-    batch.firstJob = gJobs.size;
-    for (uint32_t i = 0; i < batch.instCount; i += kInstancesPerJob)
-      gJobs.Push(
-          InstJob{b, i, batch.instCount - i < kInstancesPerJob ? batch.instCount - i : kInstancesPerJob});
-    batch.jobCount = gJobs.size - batch.firstJob;
-  }
-  while (gJobTris.size < gJobs.size) gJobTris.Push(HostVec<Tri>{});
-  ParallelFor(static_cast<int>(gJobs.size), ExpandJob, nullptr);
-  gRuns.Clear();
-  for (uint32_t b = 0; b < gBatches.size; ++b)
-    for (uint32_t j = 0; j < gBatches[b].jobCount; ++j) {
-      const HostVec<Tri>& tris = gJobTris[gBatches[b].firstJob + j];
-      if (tris.size != 0) gRuns.Push(TriRun{gBatches[b].at, tris.data, tris.size});
+  if (gBatches.size == 0 && gPrimRuns.size == 0) return nullptr;
+  if (gBatches.size != 0) {
+    gJobs.Clear();
+    for (uint32_t b = 0; b < gBatches.size; ++b) {
+      InstBatch& batch = gBatches[b];
+      batch.firstJob = gJobs.size;
+      for (uint32_t i = 0; i < batch.instCount; i += kInstancesPerJob)
+        gJobs.Push(
+            InstJob{b, i, batch.instCount - i < kInstancesPerJob ? batch.instCount - i : kInstancesPerJob});
+      batch.jobCount = gJobs.size - batch.firstJob;
     }
+    while (gJobTris.size < gJobs.size) gJobTris.Push(HostVec<Tri>{});
+    ParallelFor(static_cast<int>(gJobs.size), ExpandJob, nullptr);
+  }
+  // The instanced draws' runs and the long primitives' in the order they were queued.
+  gRuns.Clear();
+  uint32_t b = 0, p = 0;
+  while (b < gBatches.size || p < gPrimRuns.size) {
+    if (p >= gPrimRuns.size || (b < gBatches.size && gBatches[b].seq < gPrimRuns[p].seq)) {
+      for (uint32_t j = 0; j < gBatches[b].jobCount; ++j) {
+        const HostVec<Tri>& tris = gJobTris[gBatches[b].firstJob + j];
+        if (tris.size != 0) gRuns.Push(TriRun{gBatches[b].at, tris.data, tris.size});
+      }
+      ++b;
+    } else {
+      const PrimRun& r = gPrimRuns[p++];
+      gRuns.Push(TriRun{r.at, gPrimTris[r.buffer].data, r.count});
+    }
+  }
   *runCount = gRuns.size;
   return gRuns.data;
 }
 
-void DropInstances() {
+void DropRuns() {
   gBatches.Clear();
   gInstVerts.Clear();
   gInstIdx.Clear();
   gInstances.Clear();
   gRuns.Clear();
   gInstTriangles = 0;
+  gPrimRuns.Clear();
+  gPrimTrisUsed = 0;
+  gPrimTriangles = 0;
+  gRunSeq = 0;
 }
 
 }  // namespace raster
@@ -934,6 +1124,7 @@ void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t co
       std::memcpy(b.nrm, g.nrmMtx[n], sizeof b.nrm);
       b.firstInst = gInstances.size, b.instCount = count;
       b.firstJob = b.jobCount = 0;
+      b.seq = gRunSeq++;
       gInstances.size += count;
       gInstTriangles += static_cast<uint32_t>(more);
       gBatches.Push(b);

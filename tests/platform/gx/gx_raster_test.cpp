@@ -617,6 +617,68 @@ TEST(GXRaster, InstancedListsDrawAsTheirCopiesOneByOneInQueueOrder) {
   EXPECT_EQ(GXHostPendingTriangles(), 0u);
 }
 
+TEST(GXRaster, LongPrimitivesDrawAsTheirQuadsOneByOne) {
+  // 700 quads in one primitive, shared among the workers a chunk at a time, against the same quads
+  // drawn one primitive each: blended and overlapping, some facing away (culled), some reaching far
+  // past the screen (clipped), some without area; after an instanced draw and before a quad.
+  alignas(32) static uint8_t list[256];
+  gxtest::Setup2D();
+  GXBeginDisplayList(list, sizeof list);
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+  gxtest::Emit({0, 0, 0, 0x000000FF, 0, 0}, false);
+  gxtest::Emit({300, 20, 0, 0x000000FF, 0, 0}, false);
+  gxtest::Emit({20, 300, 0, 0x000000FF, 0, 0}, false);
+  GXEnd();
+  const uint32_t size = GXEndDisplayList();
+  ASSERT_GT(size, 0u);
+  struct Q {
+    gxtest::V v[4];
+  };
+  std::vector<Q> quads(700);
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 440);
+    const float w = i % 7 == 3 ? 9000.0f : 30.0f, h = i % 11 == 5 ? 0.0f : 25.0f;
+    const uint32_t c =
+        0xFF000080u | (static_cast<uint32_t>(i * 5 % 256) << 8) | static_cast<uint32_t>(i % 3 << 16);
+    Q& q = quads[i];
+    q.v[0] = {x, y, 0, c, 0, 0}, q.v[1] = {x + w, y, 0, 0x00FF0080, 0, 0};
+    q.v[2] = {x + w, y + h, 0, 0x0000FF80, 0, 0}, q.v[3] = {x, y + h, 0, c, 0, 0};
+    if (i % 5 == 2) std::swap(q.v[1], q.v[3]);  // anticlockwise: culled
+  }
+  auto draw = [&](uint32_t workers, bool together) {
+    gxtest::Setup2D();
+    GXHostSetWorkers(workers);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXSetCullMode(GX_CULL_BACK);
+    GXHostInstance* room = GXHostBeginInstances(2);
+    for (int k = 0; k < 2; ++k) {
+      const float m[3][4] = {{1, 0, 0, 100.0f * static_cast<float>(k)}, {0, 1, 0, 50}, {0, 0, 1, 0}};
+      std::copy(&m[0][0], &m[0][0] + 12, &room[k].mtx[0][0]);
+      room[k].color = 0x80FF40C0u;
+    }
+    GXHostCallDisplayListInstanced(list, size, 2);
+    if (together) GXBegin(GX_QUADS, GX_VTXFMT0, static_cast<uint16_t>(4 * quads.size()));
+    for (const Q& q : quads) {
+      if (!together) GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      for (const gxtest::V& v : q.v) gxtest::Emit(v, false);
+      if (!together) GXEnd();
+    }
+    if (together) GXEnd();
+    Quad(200, 200, 260, 240, 0x2040E0FF);
+    const uint32_t pending = GXHostPendingTriangles();
+    std::vector<uint32_t> efb = gxtest::Efb();
+    GXHostSetWorkers(0);
+    return std::make_pair(pending, efb);
+  };
+  const auto oneByOne = draw(1, false);
+  for (const uint32_t workers : {1u, 8u}) {
+    const auto long_ = draw(workers, true);
+    EXPECT_EQ(long_.first, oneByOne.first) << workers << " workers";
+    EXPECT_TRUE(long_.second == oneByOne.second) << workers << " workers";
+  }
+  EXPECT_EQ(Peek(230, 220), Argb(255, 0x20, 0x40, 0xE0));
+}
+
 TEST(GXRaster, LongStreamsAndOversizedTexturesStayBounded) {
   gxtest::Setup2D();
   // Over a quarter of a million one-pixel triangles: the queue is drawn as it fills.
