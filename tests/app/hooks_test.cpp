@@ -478,6 +478,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
                 Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
   setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
   setenv("TAVELIN_FRAMES", "8", 1);
+  // The standby trace that plays while no remote is connected, given as the input so that the run keeps the
+  // console's clock: the tassel's swing follows each frame's step, which the host's load would change.
+  setenv("TAVELIN_INPUT", TAVELIN_DEMO_DISC "/input/standby.trace", 1);
   // A flash-memory directory of this run's own, as other builds' runs of this test may share the host.
   const std::filesystem::path nand =
       std::filesystem::temp_directory_path() / ("tavelin_hooks_nand_" + std::to_string(getpid()));
@@ -496,6 +499,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   if (g_gameOps != nullptr) MAT_SetDeviceOps(g_gameOps);
   UnwatchTheFilledSlots();
   Quor::ShutDownEngine();
+  unsetenv("TAVELIN_INPUT");
   std::filesystem::remove_all(nand);
   ASSERT_TRUE(g_taken.load()) << "the frame loop never ran";
 
