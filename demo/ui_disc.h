@@ -1,6 +1,7 @@
-// The demo disc's interface files: the health-and-safety strap picture shown at start, beside the archive,
-// and in the archive the text package with the demo's lines in the seven languages and the Flash package
-// with the score clip. Answers false with a message on standard error when a file cannot be written.
+// The demo disc's interface files: the health-and-safety strap picture shown at start and the loading
+// screen's picture, beside the archive, and in the archive the text package with the demo's lines in the
+// seven languages and the Flash package with the score clip. Answers false with a message on standard
+// error when a file cannot be written.
 #pragma once
 
 #include <cstdint>

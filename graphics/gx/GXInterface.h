@@ -140,6 +140,12 @@ void GXI_LoadingScreenFade();
 // One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
 // the fade's grey, copied into the current frame buffer.
 void GXI_ExecuteLoadingScreen();
+// Switches the loading screen on (fading in) over the disc's loading picture "loading.tpl", read at the
+// first call that finds it and kept; 0, with the screen left as it is, when the disc has no readable
+// picture. The main thread draws nothing until it is switched off.
+int32_t GXI_StartLoadingScreen();
+// Fades the picture out to black, waiting for the retraces that draw the fade, then switches it off.
+void GXI_StopLoadingScreen();
 // What the loading screen and the flip need of the shell (the HOME Button Menu, the reset request, the
 // background loader); filled by the shell, each entry may be null.
 struct GXI_tdst_LoadingHooks {

@@ -1,0 +1,91 @@
+// The loading screen's switch and picture: while the main thread loads a world list, the retrace
+// interrupt draws the disc's loading picture ("loading.tpl"), pulsing in the middle of a black screen.
+// The picture is read at the first load that finds it, and kept for the loads that follow.
+#include "framework/MEMdyn.h"
+#include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/gx/tpl.h"
+#include "platform/os/os.h"
+#include "platform/vi/vi.h"
+
+namespace {
+
+constexpr const char* kLoadingPictureFile = "loading.tpl";
+constexpr uint32_t kLoadingPictureMax = 0x40000;
+// Retraces the fade out may take: from full grey, 50 at the fade's step, and some to spare.
+constexpr int kFadeOutRetraces = 64;
+
+uint8_t* g_LoadingPicture = nullptr;
+GXTexObj g_LoadingTexObj;
+
+void CheckMediaError() {
+  if (GXI_gst_LoadingHooks.pfn_CheckMediaError != nullptr) GXI_gst_LoadingHooks.pfn_CheckMediaError();
+}
+
+// Reads the picture file whole into a buffer of its own and binds it; false when the disc has none or it
+// holds no texture, which leaves the screen as the loads found it.
+bool ReadLoadingPicture() {
+  DVDFileInfo file;
+  CheckMediaError();
+  if (!DVDOpen(kLoadingPictureFile, &file)) return false;
+  const uint32_t length = (file.length + 31) & ~31u;
+  if (length == 0 || length > kLoadingPictureMax) {
+    DVDClose(&file);
+    OSReport("The loading picture '%s' is damaged and is not shown\n", kLoadingPictureFile);
+    return false;
+  }
+  auto* buffer = static_cast<uint8_t*>(_MEM_p_AllocAlign(length, 32, "LoadingPicture"));
+  if (buffer == nullptr || !DVDReadAsyncPrio(&file, buffer, static_cast<int32_t>(length), 0, nullptr, 2)) {
+    DVDClose(&file);
+    _MEM_Free(buffer);
+    return false;
+  }
+  while (DVDGetCommandBlockStatus(&file.cb) != DVD_STATE_END) {
+    CheckMediaError();
+    if (DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_FATAL_ERROR) break;
+    OSSleepTicks(OSMillisecondsToTicks(1));
+  }
+  const bool done = DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_END;
+  DVDClose(&file);
+  TPLPalette palette{buffer, file.length, 0};
+  if (done) {
+    TPLBind(&palette);
+    TPLGetGXTexObjFromPalette(&palette, &g_LoadingTexObj, 0);
+  }
+  if (!done || GXGetTexObjData(&g_LoadingTexObj) == nullptr) {
+    OSReport("The loading picture '%s' is damaged and is not shown\n", kLoadingPictureFile);
+    _MEM_Free(buffer);
+    return false;
+  }
+  g_LoadingPicture = buffer;
+  return true;
+}
+
+}  // namespace
+
+int32_t GXI_StartLoadingScreen() {
+  if (g_bLoadingScreenIsActive != 0) return 1;
+  if (g_LoadingPicture == nullptr && !ReadLoadingPicture()) return 0;
+  GXLoadTexObj(&g_LoadingTexObj, GX_TEXMAP0);
+  const bool level = OSDisableInterrupts();
+  // The fade in starts from the pulse's low end: the picture shows from the first retrace on.
+  g_eLoadingScreenState = 1;
+  g_fLoadingScreenFadeProgress = 0.2f;
+  g_bLoadingScreenIsActive = 1;
+  OSRestoreInterrupts(level);
+  return 1;
+}
+
+void GXI_StopLoadingScreen() {
+  if (g_bLoadingScreenIsActive == 0) return;
+  // The picture fades out to black before the game draws again, at the fade's pace (ten retraces from the
+  // pulse's low end, fifty from its top), so that even a load shorter than a retrace shows the screen.
+  bool level = OSDisableInterrupts();
+  if (g_eLoadingScreenState != 0) g_eLoadingScreenState = 3;
+  OSRestoreInterrupts(level);
+  for (int i = 0; i < kFadeOutRetraces && g_eLoadingScreenState != 0; ++i) VIWaitForRetrace();
+  level = OSDisableInterrupts();
+  g_bLoadingScreenIsActive = 0;
+  g_eLoadingScreenState = 0;
+  OSRestoreInterrupts(level);
+}

@@ -1,0 +1,100 @@
+// The loading screen's switch: the disc's loading picture, read at the first start that finds it, drawn
+// by the retraces while the screen is on, faded out at the switch off, and nothing drawn once it is off.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/dvd/dvd_testing.h"
+#include "platform/host/bytes.h"
+#include "platform/os/os_report_testing.h"
+#include "tests/graphics/gx_device_fixture.h"
+#include "tests/platform/dvd/test_disc.h"
+
+namespace {
+
+// A TPL of one 4 x 4 RGBA8 texture: opaque white.
+std::string WhiteTpl() {
+  host::ByteBuffer b;
+  b.U32BE(0x0020AF30), b.U32BE(1), b.U32BE(12);
+  b.U32BE(20), b.U32BE(0);
+  b.U16BE(4), b.U16BE(4), b.U32BE(GX_TF_RGBA8), b.U32BE(64);
+  for (int k = 0; k < 6; ++k) b.U32BE(0);
+  for (int k = 0; k < 8; ++k) b.U8(0);  // LOD bytes, then to the texels at 64
+  for (int i = 0; i < 64; ++i) b.U8(255);
+  return b.data();
+}
+
+class LoadingScreenTest : public gx_test::DeviceTest<> {
+ protected:
+  void BeforeDevice() override {
+    dir_ = disc_test::TestFolder("gxloading_");
+    std::filesystem::create_directories(dir_);
+    dvd_testing::SetDiscRoot(dir_.string());
+    DVDInit();
+  }
+  void TearDown() override {
+    GXI_StopLoadingScreen();
+    DeviceTest::TearDown();
+  }
+  void AfterDevice() override {
+    dvd_testing::SetDiscRoot("");
+    std::filesystem::remove_all(dir_);
+  }
+  void WritePicture(const std::string& bytes) {
+    FILE* f = std::fopen((dir_ / "loading.tpl").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  // The grey of the screen's centre and of a point beside the picture, after a few retraces.
+  std::pair<int, int> Shown() {
+    for (int i = 0; i < 4; ++i) VIHostRetrace();
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgb = VIHostLastFrameRgb(&w, &h);
+    if (w != 640 || rgb.empty()) return {-1, -1};
+    const size_t centre = (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+    return {rgb[centre], rgb[centre + 80 * 3]};
+  }
+  std::filesystem::path dir_;
+};
+
+// Without a picture, or with one that holds no texture, the screen stays off; once the disc has one,
+// it is shown pulsing from the low end of the pulse, fades out when switched off, and then the frame is
+// left alone.
+TEST_F(LoadingScreenTest, ThePictureShowsWhileTheScreenIsOnAndAMissingOrDamagedOneKeepsItOff) {
+  EXPECT_EQ(GXI_StartLoadingScreen(), 0);
+  EXPECT_EQ(g_bLoadingScreenIsActive, 0);
+  WritePicture("not a picture at all, only some bytes of text");
+  OSHostBeginReportCapture();
+  EXPECT_EQ(GXI_StartLoadingScreen(), 0);
+  EXPECT_EQ(OSHostEndReportCapture(), "The loading picture 'loading.tpl' is damaged and is not shown\n");
+  EXPECT_EQ(g_bLoadingScreenIsActive, 0);
+
+  WritePicture(WhiteTpl());
+  g_bLoadingScreenFirstFrame = 0;
+  ASSERT_EQ(GXI_StartLoadingScreen(), 1);
+  EXPECT_EQ(g_bLoadingScreenIsActive, 1);
+  EXPECT_EQ(g_eLoadingScreenState, 1);
+  const std::pair<int, int> on = Shown();
+  EXPECT_NEAR(on.first, 255 * 0.26, 8) << "three drawn retraces up from 0.2";
+  EXPECT_NEAR(on.second, 0, 4);
+  // Switched off, it first fades out to black over the retraces it waits for, then leaves the frame alone.
+  const uint32_t before = VIGetRetraceCount();
+  GXI_StopLoadingScreen();
+  EXPECT_EQ(VIGetRetraceCount() - before, 14u) << "from 0.28 to 0 by 0.02";
+  EXPECT_EQ(g_bLoadingScreenIsActive, 0);
+  EXPECT_EQ(g_eLoadingScreenState, 0);
+  const std::pair<int, int> off = Shown();
+  EXPECT_LE(off.first, 4);
+  EXPECT_EQ(Shown(), off);
+  // A second load finds the picture kept, even when the disc no longer has it.
+  std::filesystem::remove(dir_ / "loading.tpl");
+  EXPECT_EQ(GXI_StartLoadingScreen(), 1);
+}
+
+}  // namespace
