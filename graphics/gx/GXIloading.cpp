@@ -65,6 +65,8 @@ bool ReadLoadingPicture() {
 
 int32_t GXI_StartLoadingScreen() {
   if (g_bLoadingScreenIsActive != 0) return 1;
+  // Without the device no retrace draws it (the post-retrace callback needs it).
+  if (GDInterface::pst_Instance == nullptr) return 0;
   if (g_LoadingPicture == nullptr && !ReadLoadingPicture()) return 0;
   GXLoadTexObj(&g_LoadingTexObj, GX_TEXMAP0);
   const bool level = OSDisableInterrupts();
