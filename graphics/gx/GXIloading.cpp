@@ -90,4 +90,12 @@ void GXI_StopLoadingScreen() {
   g_bLoadingScreenIsActive = 0;
   g_eLoadingScreenState = 0;
   OSRestoreInterrupts(level);
+  // The loading frames lifted the video's black level. While the device still holds the screen black
+  // (before its first picture, or for its first flips after a video) it goes back on: the flips that fill
+  // the frame buffers show what is only half drawn.
+  const auto* device = static_cast<const GXInterface*>(GDInterface::pst_Instance);
+  if (device != nullptr && (device->i_FirstFrame != 0 || device->i_UnblankCountdown != 0)) {
+    VISetBlack(true);
+    VIFlush();
+  }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "png_frames.h"
+#include "standby_replay.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ enum class Shows { kBlack, kLoading, kScreen };
 struct Frame {
   Shows shows = Shows::kBlack;
   int ring = 0, hole = 0;  // the grey of the picture's ring and of the middle of the ring
+  int lit = 0;             // the pixels that are not black
 };
 
 Frame Look(const std::vector<png_byte>& rgba) {
@@ -38,6 +40,7 @@ Frame Look(const std::vector<png_byte>& rgba) {
       const bool in = x >= kLeft && x < kLeft + 128 && y >= kTop && y < kTop + 128;
       ++(in ? inside : outside);
     }
+  f.lit = inside + outside;
   f.shows = outside > 1000 ? Shows::kScreen : inside > 200 && outside == 0 ? Shows::kLoading : Shows::kBlack;
   // The disc's picture: a ring about (64, 52) of the picture, 30 to 40 pixels out.
   f.ring = rgba[4 * (static_cast<size_t>(kTop + 52) * kWidth + kLeft + 64 + 35)];
@@ -45,19 +48,15 @@ Frame Look(const std::vector<png_byte>& rgba) {
   return f;
 }
 
-TEST(LoadingScreen, ThePictureShowsAloneBetweenTheLogoAndTheStage) {
+// Without options, as ./run.sh starts it, the universe's scripts load the world list on their first
+// frame; with the start map, the engine loads it before the first frame. The standby trace makes each a
+// replay on the console's own clock: the same frames every run.
+class LoadingScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LoadingScreen, ThePictureShowsAloneBetweenTheLogoAndTheStage) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_loading_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "shots");
-  fs::create_directories(dir / "nand");
-  // Without options, as ./run.sh starts it: the universe's scripts load the world list on their first
-  // frame. The standby trace makes it a replay, on the console's own clock: the same frames every run.
-  const std::string command =
-      "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" + (dir / "nand").string() +
-      "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/standby.trace' TAVELIN_SCREENSHOT='" +
-      (dir / "shots").string() + "' TAVELIN_FRAMES=6 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
-      (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 6, true, &command, GetParam()), 0) << command;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(dir / "shots"))
     if (e.path().extension() == ".png") files.push_back(e.path());
@@ -88,6 +87,11 @@ TEST(LoadingScreen, ThePictureShowsAloneBetweenTheLogoAndTheStage) {
   }
   EXPECT_GE(brightest, 40);
   EXPECT_EQ(frames[end - 1].shows, Shows::kBlack);
+  // The first frame after the load is the whole stage: the frames that the first flips fill are not
+  // shown half drawn (the dancers' shadow targets in a corner of a black screen, say).
+  EXPECT_GT(frames[end].lit, kWidth * kHeight * 9 / 10) << "frame " << end;
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, LoadingScreen, ::testing::Values("", "--StartMap-3D000100"));
 
 }  // namespace

@@ -97,4 +97,36 @@ TEST_F(LoadingScreenTest, ThePictureShowsWhileTheScreenIsOnAndAMissingOrDamagedO
   EXPECT_EQ(GXI_StartLoadingScreen(), 1);
 }
 
+// The loading frames lift the video's black level. Switched off while the device still holds the screen
+// black (after a video, for its first flips; before its first picture), the screen goes black again, so
+// that the first flips after the load, which show the frame buffer as the frame has left it so far, stay
+// hidden; switched off in the middle of the game, the next frames show.
+TEST_F(LoadingScreenTest, SwitchedOffItLeavesTheScreenBlackWhereTheDeviceHeldItBlack) {
+  WritePicture(WhiteTpl());
+  struct Case {
+    const char* when;
+    int32_t firstFrame, unblankCountdown;
+    bool flipShows;
+  };
+  const Case cases[] = {
+      {"after a video", 0, 3, false},
+      {"before the first picture", 1, 0, false},
+      {"in the middle of the game", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    device_->i_FirstFrame = c.firstFrame, device_->i_UnblankCountdown = c.unblankCountdown;
+    ASSERT_EQ(GXI_StartLoadingScreen(), 1) << c.when;
+    EXPECT_GT(Shown().first, 20) << c.when << ": the picture shows";
+    GXI_StopLoadingScreen();
+    // A white frame buffer, flipped as the game's first frame after the load would.
+    GXSetCopyClear(GXColor{255, 255, 255, 255}, 0xFFFFFF);
+    GXCopyDisp(device_->p_XfbA, GX_TRUE);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    device_->i_Retrace = 1;
+    device_->Flip();
+    EXPECT_EQ(Shown().first > 200, c.flipShows) << c.when;
+  }
+  device_->i_FirstFrame = 0;
+}
+
 }  // namespace
