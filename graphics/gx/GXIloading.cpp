@@ -18,15 +18,11 @@ constexpr int kFadeOutRetraces = 64;
 uint8_t* g_LoadingPicture = nullptr;
 GXTexObj g_LoadingTexObj;
 
-void CheckMediaError() {
-  if (GXI_gst_LoadingHooks.pfn_CheckMediaError != nullptr) GXI_gst_LoadingHooks.pfn_CheckMediaError();
-}
-
 // Reads the picture file whole into a buffer of its own and binds it; false when the disc has none or it
 // holds no texture, which leaves the screen as the loads found it.
 bool ReadLoadingPicture() {
   DVDFileInfo file;
-  CheckMediaError();
+  GXI_CheckMediaError();
   if (!DVDOpen(kLoadingPictureFile, &file)) return false;
   const uint32_t length = (file.length + 31) & ~31u;
   if (length == 0 || length > kLoadingPictureMax) {
@@ -35,18 +31,11 @@ bool ReadLoadingPicture() {
     return false;
   }
   auto* buffer = static_cast<uint8_t*>(_MEM_p_AllocAlign(length, 32, "LoadingPicture"));
-  if (buffer == nullptr || !DVDReadAsyncPrio(&file, buffer, static_cast<int32_t>(length), 0, nullptr, 2)) {
+  if (buffer == nullptr) {
     DVDClose(&file);
-    _MEM_Free(buffer);
     return false;
   }
-  while (DVDGetCommandBlockStatus(&file.cb) != DVD_STATE_END) {
-    CheckMediaError();
-    if (DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_FATAL_ERROR) break;
-    OSSleepTicks(OSMillisecondsToTicks(1));
-  }
-  const bool done = DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_END;
-  DVDClose(&file);
+  const bool done = GXI_ReadWholeFile(&file, buffer, length);
   TPLPalette palette{buffer, file.length, 0};
   if (done) {
     TPLBind(&palette);

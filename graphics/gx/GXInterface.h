@@ -10,6 +10,8 @@
 #include "graphics/gx/GXIhwstates.h"
 #include "platform/gx/gx.h"
 
+struct DVDFileInfo;
+
 class GXInterface : public GDInterface {
  public:
   GXInterface();
@@ -171,6 +173,11 @@ int32_t GXI_InitStrapTextures();
 int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA);
 // Draws strap A or B full screen; the caller copies and flips.
 void GXI_SplashScreenRender(bool isA, bool alreadyBound);
+// Reads the opened file whole (`length`: its length rounded up to 32 bytes) into `buffer` at priority 2,
+// running the media-error check until the read is done, and closes it; false when the read failed.
+bool GXI_ReadWholeFile(DVDFileInfo* file, void* buffer, uint32_t length);
+// The disc media-error check of the shell's hooks; nothing until they are filled.
+void GXI_CheckMediaError();
 void GXI_WiiStrapThread_stop();
 extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,

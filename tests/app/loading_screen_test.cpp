@@ -48,9 +48,9 @@ Frame Look(const std::vector<png_byte>& rgba) {
   return f;
 }
 
-// Without options, as ./run.sh starts it, the universe's scripts load the world list on their first
-// frame; with the start map, the engine loads it before the first frame. The standby trace makes each a
-// replay on the console's own clock: the same frames every run.
+// Without options, as ./run.sh starts it, the universe's scripts load the world list in their first
+// engine call; with the start map, the universe loads it as it opens, before the stage's first frame is
+// drawn. The standby trace makes each a replay on the console's own clock: the same frames every run.
 class LoadingScreen : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LoadingScreen, ThePictureShowsAloneBetweenTheLogoAndTheStage) {

@@ -10,24 +10,15 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
-#include "platform/host/bytes.h"
 #include "platform/os/os_report_testing.h"
 #include "tests/graphics/gx_device_fixture.h"
 #include "tests/platform/dvd/test_disc.h"
+#include "tools/tplwriter.h"
 
 namespace {
 
-// A TPL of one 4 x 4 RGBA8 texture: opaque white.
-std::string WhiteTpl() {
-  host::ByteBuffer b;
-  b.U32BE(0x0020AF30), b.U32BE(1), b.U32BE(12);
-  b.U32BE(20), b.U32BE(0);
-  b.U16BE(4), b.U16BE(4), b.U32BE(GX_TF_RGBA8), b.U32BE(64);
-  for (int k = 0; k < 6; ++k) b.U32BE(0);
-  for (int k = 0; k < 8; ++k) b.U8(0);  // LOD bytes, then to the texels at 64
-  for (int i = 0; i < 64; ++i) b.U8(255);
-  return b.data();
-}
+// A TPL of one 4 x 4 texture: opaque white.
+std::string WhiteTpl() { return tools::TplFile({{4, 4, std::vector<uint32_t>(16, 0xFFFFFFFFu)}}); }
 
 class LoadingScreenTest : public gx_test::DeviceTest<> {
  protected:
