@@ -90,6 +90,21 @@ tools::TplPicture HomeIconPicture() {
   return p;
 }
 
+// The loading screen's picture, drawn 128 pixels square in the middle of the screen and pulsing in grey
+// while a world list loads: a white ring over the word LOADING, on black.
+tools::TplPicture LoadingPicture() {
+  constexpr uint16_t kSide = 128;
+  tools::TplPicture p{kSide, kSide, {}};
+  p.pixels.assign(static_cast<size_t>(kSide) * kSide, 0x000000FFu);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = x - 64, dy = y - 52, d = dx * dx + dy * dy;
+      if (d >= 30 * 30 && d < 40 * 40) p.pixels[static_cast<size_t>(y) * kSide + x] = 0xF0F0F0FFu;
+    }
+  DrawLine(&p, "LOADING", 102, 2, 0xF0F0F0FFu);
+  return p;
+}
+
 // The score clip: a transparent movie the size of the screen with two text fields, the line at the top
 // (variable "Line") and the score on the curtain left of the dancer's head ("Score"), in large yellow
 // dots, centred.
@@ -236,7 +251,8 @@ bool AddUi(tools::Level* level, const std::string& discDir) {
   if (!Write(fs::path(discDir) / "HomeButton2" / "homeBtnIcon.tpl", tools::TplFile({HomeIconPicture()})))
     return false;
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
-  return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()}));
+  return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()})) &&
+         Write(fs::path(discDir) / "loading.tpl", tools::TplFile({LoadingPicture()}));
 }
 
 }  // namespace demo

@@ -27,6 +27,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/gx/GXInterface.h"
 #include "graphics/kit/STRstruct.h"
 #include "graphics/kit/TEXmanager.h"
 #include "platform/os/os_report.h"
@@ -196,6 +197,8 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
     TEX_Memory_Close();
     STR_ReinitAll();
   }
+  // The frame stands still while the list loads: the retrace draws the loading screen meanwhile.
+  const bool loadingScreen = GXI_StartLoadingScreen() != 0;
 
   BFManager* m = BFManager::GetInstance();
   WOR_tdst_World_* super = WOR_GetSuperWorld();
@@ -242,7 +245,10 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   }
 
   WOR_gpst_CurrentWorld = super;
-  if (super == nullptr) return nullptr;
+  if (super == nullptr) {
+    if (loadingScreen) GXI_StopLoadingScreen();
+    return nullptr;
+  }
   cLoader_InitOneWorld(super);
   super->b_BroadPhaseRefresh = 1;
   Text::LoadQueuedWorldTXTs();
@@ -264,6 +270,7 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
   if (GDInterface* d = MAI_gst_MainHandles.pst_DisplayData) cLoader_DisplayAttach(d);
   WOR_ActivateWorldObjects(super);
   cLoader_ResetTmpBuffer();
+  if (loadingScreen) GXI_StopLoadingScreen();
   return super;
 }
 

@@ -10,6 +10,8 @@
 #include "graphics/gx/GXIhwstates.h"
 #include "platform/gx/gx.h"
 
+struct DVDFileInfo;
+
 class GXInterface : public GDInterface {
  public:
   GXInterface();
@@ -140,6 +142,12 @@ void GXI_LoadingScreenFade();
 // One retrace of the loading screen: the fade, the picture of texture map 0 as a 128-pixel square in
 // the fade's grey, copied into the current frame buffer.
 void GXI_ExecuteLoadingScreen();
+// Switches the loading screen on (fading in) over the disc's loading picture "loading.tpl", read at the
+// first call that finds it and kept; 0, with the screen left as it is, when the disc has no readable
+// picture. The main thread draws nothing until it is switched off.
+int32_t GXI_StartLoadingScreen();
+// Fades the picture out to black, waiting for the retraces that draw the fade, then switches it off.
+void GXI_StopLoadingScreen();
 // What the loading screen and the flip need of the shell (the HOME Button Menu, the reset request, the
 // background loader); filled by the shell, each entry may be null.
 struct GXI_tdst_LoadingHooks {
@@ -165,6 +173,11 @@ int32_t GXI_InitStrapTextures();
 int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA);
 // Draws strap A or B full screen; the caller copies and flips.
 void GXI_SplashScreenRender(bool isA, bool alreadyBound);
+// Reads the opened file whole (`length`: its length rounded up to 32 bytes) into `buffer` at priority 2,
+// running the media-error check until the read is done, and closes it; false when the read failed.
+bool GXI_ReadWholeFile(DVDFileInfo* file, void* buffer, uint32_t length);
+// The disc media-error check of the shell's hooks; nothing until they are filled.
+void GXI_CheckMediaError();
 void GXI_WiiStrapThread_stop();
 extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,

@@ -24,11 +24,26 @@ int32_t CurrentLocaleNumber() {
   return GXI_gst_LoadingHooks.pfnl_CurrentLocale != nullptr ? GXI_gst_LoadingHooks.pfnl_CurrentLocale() : 0;
 }
 
-void CheckMediaError() {
+}  // namespace
+
+void GXI_CheckMediaError() {
   if (GXI_gst_LoadingHooks.pfn_CheckMediaError != nullptr) GXI_gst_LoadingHooks.pfn_CheckMediaError();
 }
 
-}  // namespace
+bool GXI_ReadWholeFile(DVDFileInfo* file, void* buffer, uint32_t length) {
+  if (!DVDReadAsyncPrio(file, buffer, static_cast<int32_t>(length), 0, nullptr, 2)) {
+    DVDClose(file);
+    return false;
+  }
+  while (DVDGetCommandBlockStatus(&file->cb) != DVD_STATE_END) {
+    GXI_CheckMediaError();
+    if (DVDGetCommandBlockStatus(&file->cb) == DVD_STATE_FATAL_ERROR) break;
+    OSSleepTicks(OSMillisecondsToTicks(1));
+  }
+  const bool done = DVDGetCommandBlockStatus(&file->cb) == DVD_STATE_END;
+  DVDClose(file);
+  return done;
+}
 
 int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA) {
   if (buffer == nullptr) return 0;
@@ -36,7 +51,7 @@ int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA) {
   char name[64];
   std::snprintf(name, sizeof name, "strap%s%d%s.tpl", which, static_cast<int>(CurrentLocaleNumber()),
                 SCGetAspectRatio() == SC_ASPECT_RATIO_16x9 ? "_16x9" : "");
-  CheckMediaError();
+  GXI_CheckMediaError();
   DVDFileInfo file;
   if (!DVDOpen(name, &file)) {
     OSReport("Can't open file '%s'\n", name);
@@ -48,19 +63,11 @@ int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA) {
   }
   const uint32_t length = (file.length + 31) & ~31u;
   // Host: a file larger than the buffer is refused rather than read past it.
-  if (length > kSplashSize || length == 0 ||
-      !DVDReadAsyncPrio(&file, buffer, static_cast<int32_t>(length), 0, nullptr, 2)) {
+  if (length > kSplashSize || length == 0) {
     DVDClose(&file);
     return 0;
   }
-  while (DVDGetCommandBlockStatus(&file.cb) != DVD_STATE_END) {
-    CheckMediaError();
-    if (DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_FATAL_ERROR) break;
-    OSSleepTicks(OSMillisecondsToTicks(1));
-  }
-  const bool done = DVDGetCommandBlockStatus(&file.cb) == DVD_STATE_END;
-  DVDClose(&file);
-  if (!done) return 0;
+  if (!GXI_ReadWholeFile(&file, buffer, length)) return 0;
   // Host: a picture whose palette holds no texture is said, naming the file; it would only have been
   // skipped when drawn.
   TPLPalette palette{buffer, file.length, 0};
