@@ -1,5 +1,5 @@
-// A DSP-ADPCM encoder for tests: each 14-sample frame takes the predictor and scale that decode closest,
-// with the coefficient table the tests' sample headers carry.
+// A DSP-ADPCM encoder: each 14-sample frame takes the predictor and scale that decode closest, with the
+// coefficient table that the sample headers written with it carry.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace dsp_test {
+namespace soundtool::dsp {
 
 inline constexpr int16_t kCoefs[8][2] = {{0, 0},       {2048, 0},     {0, 2048},     {1024, 1024},
                                   {4096, -2048}, {3584, -1536}, {3072, -1024}, {4608, -2560}};
@@ -72,4 +72,4 @@ inline DspEncoded EncodeDsp(const std::vector<int16_t>& in) {
   return e;
 }
 
-}  // namespace dsp_test
+}  // namespace soundtool::dsp
