@@ -1,4 +1,4 @@
-// Ogg Vorbis streams of tones, encoded with libvorbisenc.
+// Ogg Vorbis streams, encoded with libvorbisenc.
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
@@ -10,11 +10,14 @@
 
 namespace soundtool {
 
-Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, uint32_t serial) {
+Bytes OggVorbisStream(const std::vector<std::vector<float>>& channels, uint32_t rate, float quality,
+                      uint32_t serial) {
   Bytes out;
+  if (channels.empty()) return out;
+  const uint32_t frames = static_cast<uint32_t>(channels[0].size());
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, static_cast<long>(rate), 0.3f) != 0) {
+  if (vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()), static_cast<long>(rate), quality) != 0) {
     vorbis_info_clear(&vi);
     return out;
   }
@@ -45,12 +48,8 @@ Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, 
       vorbis_analysis_wrote(&vd, 0);
     } else {
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t i = done + k;
-        // Faded in and out over 400 frames so that the tone does not click.
-        const double edge = std::min(1.0, std::min(i, frames - 1 - i) / 400.0);
-        buffer[0][k] = static_cast<float>(amplitude * edge * std::sin(2.0 * 3.14159265358979 * hz * i / rate));
-      }
+      for (size_t c = 0; c < channels.size(); ++c)
+        for (uint32_t k = 0; k < n; ++k) buffer[c][k] = done + k < channels[c].size() ? channels[c][done + k] : 0.0f;
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       done += n;
     }
@@ -73,6 +72,16 @@ Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, 
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   return out;
+}
+
+Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, uint32_t serial) {
+  std::vector<float> tone(frames);
+  for (uint32_t i = 0; i < frames; ++i) {
+    // Faded in and out over 400 frames so that the tone does not click.
+    const double edge = std::min(1.0, std::min(i, frames - 1 - i) / 400.0);
+    tone[i] = static_cast<float>(amplitude * edge * std::sin(2.0 * 3.14159265358979 * hz * i / rate));
+  }
+  return OggVorbisStream({tone}, rate, 0.3f, serial);
 }
 
 }  // namespace soundtool

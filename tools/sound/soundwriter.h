@@ -138,6 +138,10 @@ Bytes LoopingPcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t r
 // A sample resource that plays an Ogg Vorbis stream of `bytes` bytes and `frames` frames from the sound
 // data object `soundData`, decoded by the tool graph.
 Bytes OggSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t frames, uint32_t bytes);
+// An Ogg Vorbis stream of float samples (one vector per channel, all of one length) encoded at the given
+// quality (-0.1 to 1), with the stream serial number `serial`.
+Bytes OggVorbisStream(const std::vector<std::vector<float>>& channels, uint32_t rate, float quality,
+                      uint32_t serial);
 // An Ogg Vorbis stream of a mono tone of `frames` frames at `rate` Hz (amplitude 1 is full scale), faded in
 // and out over 400 frames; `serial` is the stream's serial number.
 Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, uint32_t serial);
