@@ -7,10 +7,14 @@
 namespace demo {
 
 namespace {
+static_assert(kCrowdEventId == soundtool::kDemoCrowdEventId && kJudgedEventId == soundtool::kDemoJudgedEventId &&
+              kJingleEventId == soundtool::kDemoJingleEventId && kBeepEventId == soundtool::kDemoBeepEventId);
 constexpr uint32_t kSoundZone = 0x3D00C580;
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kInitial = 0x10000;
 // Audio-manager messages and the hum's audio type (music, stoppable).
 constexpr uint32_t kPlayEvent = 1, kStopObject = 18, kMusicType = 4;
+// The crowd's audio type: ambiance, stoppable (a second music would fade the hum out).
+constexpr uint32_t kAmbianceType = 29;
 }  // namespace
 
 uint32_t AddStageSoundZone(tools::Level* level) {
@@ -23,8 +27,10 @@ uint32_t AddStageSoundZone(tools::Level* level) {
   o.bvMin = {-5, -5, -5};
   o.bvMax = {5, 5, 5};
   tools::MdfAudioDesc zone;
-  // Entering plays the hum on the zone's object; leaving stops that object's sounds.
-  zone.entry = {{soundtool::kDemoHumEventId, kPlayEvent, kMusicType}};
+  // Entering plays the hum, the crowd and the speakers on the zone's object; leaving stops that object's sounds.
+  zone.entry = {{soundtool::kDemoHumEventId, kPlayEvent, kMusicType},
+                {soundtool::kDemoCrowdEventId, kPlayEvent, kAmbianceType},
+                {soundtool::kDemoSpeakersEventId, kPlayEvent, kAmbianceType}};
   zone.exit = {{0, kStopObject, 0}};
   // Entered within 3 units of the dancer's place, left beyond 4: a listener on the zone's edge does not
   // start and stop the hum frame after frame.

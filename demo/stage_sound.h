@@ -1,6 +1,6 @@
 // The stage's audio zone: a sphere about the first dancer's place. While the listener stands in it (the
-// dance's script puts the listener on the first dancer for the song) the stage hums; it stops when the
-// listener leaves.
+// dance's script puts the listener on the first dancer for the song) the stage hums, its crowd sounds and
+// its two speakers play; all stop when the listener leaves.
 #pragma once
 
 #include <cstdint>

@@ -557,7 +557,10 @@ void StepSong() {
                rig != nullptr ? AI_EvalFunc_ACTActionGet_C(const_cast<OBJ_tdst_GameObject_*>(rig)) : -1,
                static_cast<double>(g_song.armLow[p]), static_cast<double>(g_song.armHigh[p]));
       SetRigAction(p, kIdleAction);
-      if (accuracy > 0.0f) g_song.scores[p] += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+      if (accuracy > 0.0f) {
+        g_song.scores[p] += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
+        PlayJudgedSound();
+      }
       FillGauge(p);
       if (accuracy >= kSparkleAccuracy) Sparkle(p);
     }

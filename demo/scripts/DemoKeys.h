@@ -21,6 +21,13 @@ constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;
 // The music as an interactive theme: the tune, then its second half looping.
 constexpr uint32_t kThemeEventId = 0x00010003;
+// A judged move's sound (a random of two variants), the score's jingle (a sequence) and the stage's crowd
+// (a switch over a multilayer of looping samples).
+constexpr uint32_t kJudgedEventId = 0x00010006;
+constexpr uint32_t kJingleEventId = 0x00010007;
+constexpr uint32_t kCrowdEventId = 0x00010008;
+// The menu's beep when its choice moves.
+constexpr uint32_t kBeepEventId = 0x00010009;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

@@ -37,6 +37,12 @@ void ResetStageDynamics();
 void SunFrame();
 void ResetSun();
 
+// The song's sounds: a judged move's, the score's jingle; the menu's beep.
+void PlayJudgedSound();
+void PlayScoreJingle();
+void PlayMenuBeep();
+void ResetSounds();
+
 void ResetScripts();
 void ReportUnresolved();
 

@@ -54,6 +54,7 @@ MenuChoice MenuFrame() {
     const int32_t step = JustPressed(INO_e_PadDown) ? 1 : kMenuEntries - 1;
     g_menu.selected = (g_menu.selected + step) % kMenuEntries;
     ShowMenu(g_menu.selected);
+    PlayMenuBeep();
     return MenuChoice::kNone;
   }
   if (!JustPressed(INO_e_Button3)) return MenuChoice::kNone;

@@ -149,6 +149,7 @@ void ShowScore(int32_t score, int32_t best) {
   Show(kScoreClipLine, text);
   std::snprintf(text, sizeof text, "ID_DEMO_SCORE %d", static_cast<int>(score));
   Show(kScoreClipScore, text);
+  PlayScoreJingle();
 }
 
 void HideScore() { Show(kScoreClipScore, " "); }

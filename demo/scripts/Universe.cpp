@@ -83,6 +83,7 @@ void ResetScripts() {
   ResetStageDynamics();
   ResetSun();
   ResetDance();
+  ResetSounds();
 }
 
 void ReportUnresolved() { OSReport("demo: the module reached an unbound symbol\n"); }

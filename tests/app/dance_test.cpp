@@ -20,6 +20,7 @@
 
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
+#include "tools/sound/soundwriter.h"
 
 #include "png_frames.h"
 
@@ -210,27 +211,51 @@ size_t GlowBursts(const std::vector<fs::path>& frames) {
   return bursts;
 }
 
-// By quarter second of the mix (16-bit stereo at 32 kHz after its 44-byte header), whether its left
-// channel holds a tone of the frequency at more than the level given (Goertzel's measure; full scale is
-// 32768).
-std::vector<bool> ToneByQuarterSecond(const std::string& mix, double hz, double level) {
+// By quarter second of the mix (16-bit stereo at 32 kHz after its 44-byte header), the level of a tone of
+// the frequency in one channel (0 left, 1 right): Goertzel's measure, where full scale is 32768 and a sine
+// of amplitude A gives A / 2.
+std::vector<double> ToneLevelByQuarterSecond(const std::string& mix, double hz, int channel = 0) {
   constexpr size_t kWindow = 8000;
   const double k = 2.0 * std::cos(2.0 * M_PI * hz / 32000.0);
-  std::vector<bool> windows;
+  std::vector<double> windows;
   for (size_t start = 44; start + kWindow * 4 <= mix.size(); start += kWindow * 4) {
     double s1 = 0.0, s2 = 0.0;
     for (size_t i = 0; i < kWindow; ++i) {
-      const size_t at = start + i * 4;
+      const size_t at = start + i * 4 + 2 * static_cast<size_t>(channel);
       const auto v =
           static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
       const double s0 = v + k * s1 - s2;
       s2 = s1;
       s1 = s0;
     }
-    const double magnitude = std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / kWindow;
-    windows.push_back(magnitude > level);
+    windows.push_back(std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / kWindow);
   }
   return windows;
+}
+
+// By quarter second of the mix, whether its left channel holds a tone of the frequency at more than the
+// level given.
+std::vector<bool> ToneByQuarterSecond(const std::string& mix, double hz, double level) {
+  std::vector<bool> windows;
+  for (double m : ToneLevelByQuarterSecond(mix, hz)) windows.push_back(m > level);
+  return windows;
+}
+
+// The stretches of quarter seconds in which one of the frequencies is heard above the level, in order: the
+// index of the frequency of each.
+std::vector<int> HeardInTurn(const std::string& mix, const std::vector<double>& hz, double level) {
+  std::vector<std::vector<bool>> heard;
+  for (double f : hz) heard.push_back(ToneByQuarterSecond(mix, f, level));
+  std::vector<int> turns;
+  int last = -1;
+  for (size_t w = 0; w < heard[0].size(); ++w) {
+    int now = -1;
+    for (size_t f = 0; f < hz.size(); ++f)
+      if (heard[f][w]) now = static_cast<int>(f);
+    if (now != -1 && now != last) turns.push_back(now);
+    last = now;
+  }
+  return turns;
 }
 
 // Quarter seconds holding a 110 Hz tone of more than a few hundredths of full scale.
@@ -271,9 +296,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const fs::path wav = dir_ / "mix.wav";
   const fs::path shots = dir_ / "shots";
   fs::create_directories(shots);
+  // Two seconds more than the song and its save: the score's jingle is heard.
   const Judged good =
       Dance(demo::kGoodTrace,
-            "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
+            "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true, kFrames + 120);
   ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
   // The dancer's ribbon is a soft body that the game steps: it swings as the dancer turns.
   EXPECT_GT(good.ribbonSwing, 0.05f) << good.output;
@@ -410,6 +436,82 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_GE(end - first, static_cast<long>(demo::kSongFrames * 4 / 60) - 2);
   EXPECT_EQ(std::find(end, hum.end(), true), hum.end()) << "the hum stops when the listener leaves";
   EXPECT_NE(end, hum.end());
+  const long songFrom = first - hum.begin(), songTo = end - hum.begin();
+  // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
+  // console keeps above 0: its multilayer plays, not the other child. The multilayer's first layer
+  // opens with its looping sample's attack and then loops its second tone for the whole song, 6 dB down
+  // by its volume graph at the game's parameter 0; the second layer, whose activation flag is inverted,
+  // sounds at full level; the third, whose flag the game never sets, stays silent.
+  const std::vector<bool> crowd = ToneByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz, 300.0);
+  const auto crowdFrom = std::find(crowd.begin(), crowd.end(), true);
+  ASSERT_NE(crowdFrom, crowd.end()) << "the crowd is never heard";
+  const auto crowdTo = std::find(crowdFrom, crowd.end(), false);
+  EXPECT_NEAR(crowdFrom - crowd.begin(), songFrom, 3);
+  EXPECT_NEAR(crowdTo - crowd.begin(), songTo, 1);
+  EXPECT_EQ(std::find(crowdTo, crowd.end(), true), crowd.end());
+  EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoCrowdAttackHz, soundtool::kDemoCrowdLoopHz}, 300.0),
+            (std::vector<int>{0, 1}))
+      << "the attack, then the loop";
+  const std::vector<double> looped = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz);
+  const std::vector<double> free = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFreeHz);
+  const std::vector<double> flagged = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFlaggedHz);
+  const std::vector<double> muted = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdMutedHz);
+  std::vector<double> loopedInSong, freeInSong;
+  for (long w = songFrom + 4; w < songTo - 1; ++w) {
+    loopedInSong.push_back(looped[w]);
+    freeInSong.push_back(free[w]);
+    EXPECT_LT(flagged[w], 50.0) << "quarter second " << w;
+    EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
+  }
+  ASSERT_FALSE(loopedInSong.empty());
+  const auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  // The looped tone is written at 5000, the free one at 3000: -6 dB brings the first to 2500.
+  EXPECT_NEAR(median(loopedInSong) / median(freeInSong), 2500.0 / 3000.0, 0.1);
+  // The zone plays the stage's speakers too, a looping 3D multitrack whose two mono tracks stand at the
+  // listener's front-left and front-right speakers: each is heard on its side, the other side far lower.
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<double> left = ToneLevelByQuarterSecond(mix, soundtool::kDemoSpeakersHz[t], 0);
+    const std::vector<double> right = ToneLevelByQuarterSecond(mix, soundtool::kDemoSpeakersHz[t], 1);
+    const std::vector<double>& near = t == 0 ? left : right;
+    const std::vector<double>& far = t == 0 ? right : left;
+    for (long w = 0; w < static_cast<long>(near.size()); ++w) {
+      if (w > songFrom && w < songTo - 1) {
+        EXPECT_GT(near[w], 500.0) << "track " << t << ", quarter second " << w;
+        EXPECT_GT(near[w], 2.0 * far[w]) << "track " << t << ", quarter second " << w;
+      } else if (w < songFrom - 1 || w > songTo + 1) {
+        EXPECT_LT(near[w], 100.0) << "track " << t << ", quarter second " << w;
+      }
+    }
+  }
+  // Each move of the menu's choice beeps: a DSP-ADPCM sample, which plays on a sample voice of its own.
+  // The good dance moves the choice down and back up before the song.
+  EXPECT_NE(good.output.find("demo: the menu's beep plays\n"), std::string::npos) << good.output;
+  // A beep of 0.3 s covers at most two quarter seconds: two beeps cover more.
+  const std::vector<bool> beeps = ToneByQuarterSecond(mix, soundtool::kDemoBeepHz, 1000.0);
+  EXPECT_GE(std::count(beeps.begin(), beeps.end(), true), 3);
+  EXPECT_LT(std::find(beeps.rbegin(), beeps.rend(), true).base() - beeps.begin(), songFrom);
+  // Each well-judged move sounds a random of two Ogg Vorbis variants, neither of which may play twice in
+  // a row: they take turns, one a move, within the song.
+  EXPECT_NE(good.output.find("demo: the judged move's sound plays\n"), std::string::npos) << good.output;
+  const std::vector<int> judged = HeardInTurn(mix, {soundtool::kDemoJudgedHz[0], soundtool::kDemoJudgedHz[1]}, 1000.0);
+  ASSERT_EQ(judged.size(), demo::kCueCount);
+  for (size_t i = 1; i < judged.size(); ++i) EXPECT_NE(judged[i], judged[i - 1]) << "move " << i + 1;
+  const std::vector<bool> variant = ToneByQuarterSecond(mix, soundtool::kDemoJudgedHz[judged[0]], 1000.0);
+  EXPECT_GT(std::find(variant.begin(), variant.end(), true) - variant.begin(), songFrom);
+  // The score comes with its jingle after the song, a sequence of its two notes, the second played once
+  // more by the sequence's loop: a second of it.
+  EXPECT_NE(good.output.find("demo: the score's jingle plays\n"), std::string::npos) << good.output;
+  const std::vector<bool> note1 = ToneByQuarterSecond(mix, soundtool::kDemoJingleHz[0], 1000.0);
+  const std::vector<bool> note2 = ToneByQuarterSecond(mix, soundtool::kDemoJingleHz[1], 1000.0);
+  const auto note1From = std::find(note1.begin(), note1.end(), true);
+  ASSERT_NE(note1From, note1.end()) << "the jingle is never heard";
+  EXPECT_GE(note1From - note1.begin(), songTo - 1);
+  EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoJingleHz[0], soundtool::kDemoJingleHz[1]}, 1000.0),
+            (std::vector<int>{0, 1}));
+  EXPECT_GE(std::count(note2.begin(), note2.end(), true), 3);
 
   // The frames show the stage, and the dancer turns with the moves: a frame becomes a file only when it
   // differs from the one before, so most files are of the moves; the last and a middle one differ.

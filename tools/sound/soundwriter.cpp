@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/sound/dspadpcm.h"
+
 namespace soundtool {
 
 void PutBE32(Bytes& out, uint32_t offset, uint32_t value) {
@@ -206,7 +208,9 @@ Bytes MultiLayerResource(const MultiLayerDesc& desc) {
   return object;
 }
 
-Bytes SoundDataObject(const Bytes& samples) { return ObjectFile(kTypeSndData, samples); }
+Bytes SoundDataObject(const Bytes& samples, uint32_t allocationKind) {
+  return ObjectFile(kTypeSndData, samples, allocationKind);
+}
 
 Bytes PcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t bytes) {
   Bytes object = ResourceObject({.kind = 1, .soundData = soundData});
@@ -218,6 +222,50 @@ Bytes PcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, ui
   put(88, bytes);
   put(100, 1);  // codec: PCM
   put(112, 7);
+  return object;
+}
+
+Bytes LoopingPcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t attackBytes,
+                               uint32_t loopBytes) {
+  Bytes object = PcmSampleResource(soundData, channels, rate, attackBytes);
+  const uint32_t frameBytes = 2 * channels;
+  PutHead(object, 52, 1);  // loops
+  PutHead(object, 84, attackBytes / frameBytes);
+  PutHead(object, 92, loopBytes / frameBytes);
+  PutHead(object, 96, loopBytes);
+  return object;
+}
+
+Bytes OggSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t frames, uint32_t bytes) {
+  Bytes object = PcmSampleResource(soundData, channels, rate, bytes);
+  const uint32_t seconds = std::max(1u, frames / rate);
+  PutHead(object, 80, bytes / seconds);
+  PutHead(object, 84, frames);
+  PutHead(object, 100, 4);  // codec: Ogg Vorbis
+  return object;
+}
+
+Bytes DspSampleResource(uint32_t soundData, uint32_t rate, uint32_t samples, uint8_t firstPredScale) {
+  // The channel header: sample count, loop start and last nibble (nibble offsets: two header nibbles
+  // start every 8-byte frame of 14 samples), the coefficients, then the first frame's predictor and scale.
+  Bytes header(64, 0);
+  const uint32_t frames = (samples + 13) / 14;
+  PutBE32(header, 0, samples);
+  PutBE32(header, 4, 2);
+  PutBE32(header, 8, (frames - 1) * 16 + 2 + (samples - (frames - 1) * 14) - 1);
+  for (uint32_t i = 0; i < 8; ++i) {
+    PutBE32(header, 16 + 4 * i,
+            static_cast<uint32_t>(static_cast<uint16_t>(dsp::kCoefs[i][0])) << 16 |
+                static_cast<uint16_t>(dsp::kCoefs[i][1]));
+  }
+  header[51] = firstPredScale;
+  Bytes object = ResourceObject({.kind = 1, .soundData = soundData, .data = header});
+  PutHead(object, 48, 0);  // no software codec: the sample voices decode it
+  PutHead(object, 68, 1);
+  PutHead(object, 76, rate);
+  PutHead(object, 84, samples);
+  PutHead(object, 112, 7);  // no speaker
+  PutHead(object, 120, 0);  // the header starts the data part
   return object;
 }
 
@@ -504,12 +552,15 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
       {kHumResource, ThemeResource({.parts = {{kHumPart}}, .loopStart = 0, .passes = 0, .length = 1.0f})},
       {kHum, PlayEventObject(kHumResource, kNullId, false)},
   };
+  project.tables[4] = DemoMultilayerParameters();
+  std::vector<std::pair<uint32_t, Bytes>> all(std::begin(objects), std::end(objects));
+  for (auto& object : DemoGameSoundObjects()) all.push_back(std::move(object));
   bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
   if (mode == "ATOMIC") {
-    for (const auto& [id, bytes] : objects) ok = WriteFile(dir + AtomicFileName(id, false), bytes) && ok;
+    for (const auto& [id, bytes] : all) ok = WriteFile(dir + AtomicFileName(id, false), bytes) && ok;
   } else {
     PackageDesc common;
-    for (const auto& object : objects) common.objects.push_back(object);
+    common.objects = all;
     ok = WriteFile(dir + package + ".pk", PackageFile(common)) && WriteFile(dir + package + ".lpk", PackageFile({})) &&
          ok;
   }

@@ -125,10 +125,31 @@ struct MultiLayerDesc {
 };
 Bytes MultiLayerResource(const MultiLayerDesc& desc);
 
-Bytes SoundDataObject(const Bytes& samples);
+// A sound data object; allocation kind 1 loads it into the second memory bank, where the console's sample
+// voices read their DSP-ADPCM frames.
+Bytes SoundDataObject(const Bytes& samples, uint32_t allocationKind = 2);
 // A sample resource that plays 16-bit little-endian PCM (`bytes` bytes of `channels` channels at `rate`
 // Hz) from the sound data object `soundData`.
 Bytes PcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t bytes);
+// A sample resource that loops 16-bit little-endian PCM: its first `attackBytes` bytes play once, the
+// `loopBytes` after them repeat until the sound is stopped.
+Bytes LoopingPcmSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t attackBytes,
+                               uint32_t loopBytes);
+// A sample resource that plays an Ogg Vorbis stream of `bytes` bytes and `frames` frames from the sound
+// data object `soundData`, decoded by the tool graph.
+Bytes OggSampleResource(uint32_t soundData, uint32_t channels, uint32_t rate, uint32_t frames, uint32_t bytes);
+// An Ogg Vorbis stream of float samples (one vector per channel, all of one length) encoded at the given
+// quality (-0.1 to 1), with the stream serial number `serial`.
+Bytes OggVorbisStream(const std::vector<std::vector<float>>& channels, uint32_t rate, float quality,
+                      uint32_t serial);
+// An Ogg Vorbis stream of a mono tone of `frames` frames at `rate` Hz (amplitude 1 is full scale), faded in
+// and out over 400 frames; `serial` is the stream's serial number.
+Bytes OggVorbisTone(double hz, uint32_t frames, uint32_t rate, float amplitude, uint32_t serial);
+// A mono sample resource for the console's sample voices, which play DSP-ADPCM themselves: `samples`
+// samples at `rate` Hz whose frames (made by dspadpcm.h's encoder) are the sound data object `soundData`,
+// whose first byte is `firstPredScale`; the channel's header in the data part carries the encoder's
+// coefficients.
+Bytes DspSampleResource(uint32_t soundData, uint32_t rate, uint32_t samples, uint8_t firstPredScale);
 // A play event of a resource: pitch 1, valid, heard where it is played from when `positioned`.
 Bytes PlayEventObject(uint32_t resource, uint32_t rolloff, bool positioned);
 
@@ -230,6 +251,33 @@ constexpr uint32_t kDemoThemeEventId = 0x00010003u;
 constexpr uint32_t kDemoMultitrackEventId = 0x00010004u;
 // The stage's hum: a 196 Hz tone that loops until it is stopped (the stage's audio zone plays it).
 constexpr uint32_t kDemoHumEventId = 0x00010005u;
+// A judged move's sound: a random of two Ogg Vorbis variants (587 Hz and 740 Hz, 0.4 s each), neither of
+// which may play twice in a row.
+constexpr uint32_t kDemoJudgedEventId = 0x00010006u;
+// The score's jingle: a sequence of a 659 Hz note and a 1047 Hz note (half a second each) whose second note
+// is played once more.
+constexpr uint32_t kDemoJingleEventId = 0x00010007u;
+// The stage's crowd: a switch on the remote speaker's volume (switch 0x3940): with a volume (0x3942) a
+// multilayer of looping samples, else (0x3943) a looping 2093 Hz tone. The multilayer's first layer opens
+// with half a second of 294 Hz and then loops 148 Hz, 6 dB down at multilayer parameter 0 (its volume
+// graph rises to 0 dB at 1); the second loops 370 Hz from its start, sounding while its activation flag
+// is off; the third (1568 Hz) sounds only while its flag is on.
+constexpr uint32_t kDemoCrowdEventId = 0x00010008u;
+// The frequencies of those sounds, in Hz.
+constexpr double kDemoJudgedHz[2] = {587.0, 740.0};
+constexpr double kDemoJingleHz[2] = {659.0, 1047.0};
+constexpr double kDemoCrowdAttackHz = 294.0, kDemoCrowdLoopHz = 148.0, kDemoCrowdFreeHz = 370.0,
+                 kDemoCrowdFlaggedHz = 1568.0, kDemoCrowdMutedHz = 2093.0;
+// The menu's beep: 0.3 s of 1865 Hz in DSP-ADPCM, played on a sample voice of its own.
+constexpr uint32_t kDemoBeepEventId = 0x00010009u;
+constexpr double kDemoBeepHz = 1865.0;
+// The stage's speakers: a looping 3D multitrack of two mono tracks placed at the listener's front-left
+// (speaker 1, 1175 Hz) and front-right (speaker 2, 1397 Hz) speakers.
+constexpr uint32_t kDemoSpeakersEventId = 0x0001000Au;
+constexpr double kDemoSpeakersHz[2] = {1175.0, 1397.0};
+// The objects of those sounds, and the project's multilayer parameter table.
+std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
+std::vector<Bytes> DemoMultilayerParameters();
 bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package = "sound");
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);

@@ -112,22 +112,29 @@ float GetLength(int32_t voice) {
   return slot.bFree != 0 ? -1.0f : SND_fn_fGetLengthSnd(slot.hResource);
 }
 
-// The interface names a listener by a number: the record's address, which lies in the low banks.
+// The interface names a listener by a number. The console gave the record's address; the host's sound
+// heap lies outside the low banks, so the number is an index into this table, plus one (0 and -1 are no
+// listener).
+constexpr int32_t kMicroCount = 64;
+void* g_micros[kMicroCount] = {};
+
 int32_t CreateMicro(const _MicroParam& param) {
+  int32_t free = 0;
+  while (free < kMicroCount && g_micros[free] != nullptr) ++free;
+  if (free == kMicroCount) return -1;
   _MicroParam copy = param;
   void* micro = SND_fn_hCreateMicroSnd(&copy);
   if (micro == SND_C_NO_HANDLE) return -1;
-  const uintptr_t address = reinterpret_cast<uintptr_t>(micro);
-  if (address > 0x7FFFFFFFu) {
-    SND_fn_vDestroyMicroSnd(micro);
-    return -1;
-  }
-  return static_cast<int32_t>(address);
+  g_micros[free] = micro;
+  return free + 1;
 }
-void* MicroOf(int32_t micro) {
-  return micro <= 0 ? nullptr : reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(micro)));
+void* MicroOf(int32_t micro) { return micro >= 1 && micro <= kMicroCount ? g_micros[micro - 1] : nullptr; }
+void DestroyMicro(int32_t micro) {
+  void* record = MicroOf(micro);
+  if (record == nullptr) return;
+  g_micros[micro - 1] = nullptr;
+  SND_fn_vDestroyMicroSnd(record);
 }
-void DestroyMicro(int32_t micro) { SND_fn_vDestroyMicroSnd(MicroOf(micro)); }
 void SetMicroParam(int32_t micro, const _MicroParam& param) {
   _MicroParam copy = param;
   SND_fn_vSetMicroParamSnd(MicroOf(micro), &copy);

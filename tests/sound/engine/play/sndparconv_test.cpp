@@ -6,6 +6,7 @@
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndparconv.h"
+#include "sound/engine/rulodefaultquorallocator.h"
 
 namespace play_test {
 namespace {
@@ -179,6 +180,27 @@ TEST_F(Listener, TheListOnlyTakesItsOwnHandles) {
   EXPECT_EQ(SND_GetNbMicros(), 2);
   SND_fn_vDestroyMicroSnd(second);
   EXPECT_EQ(SND_GetNbMicros(), 1);
+}
+
+// A listener made through the play layer's numbered entry is one wherever the sound heap puts its
+// record (the host's heap lies above the 32-bit range): it joins the list, moves and goes.
+TEST_F(Listener, ANumberedListenerWorksWhereverItsRecordLies) {
+  const RuloExt::Memory::Hooks banks = RuloExt::Memory::SetHooks(nullptr);
+  const int32_t micro = SND_fn_hCreateMicroSnd(kMicro);
+  RuloExt::Memory::SetHooks(&banks);
+  ASSERT_GT(micro, 0);
+  EXPECT_EQ(SND_GetNbMicros(), 2);
+  // The first listener of the list positions sounds: the fixture's, until it goes.
+  SND_fn_vDestroyMicroSxdMic(micro_);
+  micro_ = nullptr;
+  _MicroParam moved = kMicro;
+  moved.position = {4, 5, 6};
+  SND_fn_vSetMicroParamSnd(micro, moved);
+  EXPECT_EQ(SND_GetMicroPosition().y, 5.0f);
+  const RuloExt::Memory::Hooks again = RuloExt::Memory::SetHooks(nullptr);
+  SND_fn_vDestroyMicroSnd(micro);
+  RuloExt::Memory::SetHooks(&again);
+  EXPECT_EQ(SND_GetNbMicros(), 0);
 }
 
 // Speaker placement of a hardware voice: 1 takes speaker 1's place and loses its rolloff, 5 keeps the

@@ -1,0 +1,115 @@
+// The demo's sounds beyond its music, effect and hum: a random of Ogg Vorbis samples, a sequence, a switch
+// over a multilayer of looping samples, a DSP-ADPCM sample and a 3D multitrack.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/sound/dspadpcm.h"
+#include "tools/sound/soundwriter.h"
+
+namespace soundtool {
+
+namespace {
+
+constexpr uint32_t kRate = 32000;
+// Resource and sound data ids of these sounds (the demo's other sounds take the lower ones).
+constexpr uint32_t kJudgedRandom = 0x00020010, kJudgedSample[2] = {0x00020011, 0x00020012};
+constexpr uint32_t kJudgedData[2] = {0x00030010, 0x00030011};
+constexpr uint32_t kJingleSequence = 0x00020013, kJingleNote[2] = {0x00020014, 0x00020015};
+constexpr uint32_t kJingleData[2] = {0x00030012, 0x00030013};
+constexpr uint32_t kCrowdSwitch = 0x00020016, kCrowdLayers = 0x00020017, kCrowdLoop = 0x00020018,
+                   kCrowdFree = 0x00020019, kCrowdFlagged = 0x0002001A, kCrowdMuted = 0x0002001B;
+constexpr uint32_t kCrowdLoopData = 0x00030014, kCrowdFreeData = 0x00030015, kCrowdFlaggedData = 0x00030016,
+                   kCrowdMutedData = 0x00030017;
+constexpr uint32_t kBeepSample = 0x0002001C, kBeepData = 0x00030018, kSpeakers = 0x0002001D;
+// The game's switch on the remote speaker's volume, and its two values.
+constexpr uint32_t kSpeakerSwitch = 0x3940, kSpeakerOn = 0x3942, kSpeakerOff = 0x3943;
+constexpr uint32_t kCrowdParameter = 1, kCrowdFreeFlag = 1, kCrowdFlaggedFlag = 2;
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A looping sample of a second of one tone (whole periods, so that it loops without a seam) after an
+// attack of `attack` (possibly empty).
+void AddLooping(std::vector<std::pair<uint32_t, Bytes>>& objects, uint32_t resource, uint32_t data,
+                const Bytes& attack, double hz, double amplitude) {
+  const Bytes loop = SinePcm(hz, kRate, kRate, 1, amplitude);
+  objects.push_back({data, SoundDataObject(Concat(attack, loop))});
+  objects.push_back({resource, LoopingPcmSampleResource(data, 1, kRate, static_cast<uint32_t>(attack.size()),
+                                                        static_cast<uint32_t>(loop.size()))});
+}
+
+}  // namespace
+
+std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
+  std::vector<std::pair<uint32_t, Bytes>> objects;
+  // The judged move's two variants, each an Ogg Vorbis stream, weighted alike.
+  RandomDesc judged;
+  for (int v = 0; v < 2; ++v) {
+    constexpr uint32_t kFrames = kRate * 2 / 5;
+    const Bytes ogg = OggVorbisTone(kDemoJudgedHz[v], kFrames, kRate, 0.2f, 0x5A0 + static_cast<uint32_t>(v));
+    objects.push_back({kJudgedData[v], SoundDataObject(ogg)});
+    objects.push_back({kJudgedSample[v], OggSampleResource(kJudgedData[v], 1, kRate, kFrames,
+                                                           static_cast<uint32_t>(ogg.size()))});
+    judged.elements.push_back({.resource = kJudgedSample[v], .weight = 0x8000, .mayRepeat = 0});
+  }
+  objects.push_back({kJudgedRandom, RandomResource(judged)});
+  objects.push_back({kDemoJudgedEventId, PlayEventObject(kJudgedRandom, kNullId, false)});
+  // The jingle: two notes, the second looped once more.
+  for (int n = 0; n < 2; ++n) {
+    const Bytes note = SinePcm(kDemoJingleHz[n], kRate / 2, kRate, 1, 6000.0);
+    objects.push_back({kJingleData[n], SoundDataObject(note)});
+    objects.push_back({kJingleNote[n], PcmSampleResource(kJingleData[n], 1, kRate, static_cast<uint32_t>(note.size()))});
+  }
+  objects.push_back({kJingleSequence, SequenceResource({.elements = {kJingleNote[0], kJingleNote[1]},
+                                                        .loop = true,
+                                                        .loopStart = 1,
+                                                        .loopEnd = 1,
+                                                        .loopCount = 1,
+                                                        .length = 1.5f})});
+  objects.push_back({kDemoJingleEventId, PlayEventObject(kJingleSequence, kNullId, false)});
+  // The crowd.
+  AddLooping(objects, kCrowdLoop, kCrowdLoopData, SinePcm(kDemoCrowdAttackHz, kRate / 2, kRate, 1, 5000.0),
+             kDemoCrowdLoopHz, 5000.0);
+  AddLooping(objects, kCrowdFree, kCrowdFreeData, {}, kDemoCrowdFreeHz, 3000.0);
+  AddLooping(objects, kCrowdFlagged, kCrowdFlaggedData, {}, kDemoCrowdFlaggedHz, 3000.0);
+  AddLooping(objects, kCrowdMuted, kCrowdMutedData, {}, kDemoCrowdMutedHz, 3000.0);
+  MultiLayerDesc layers;
+  layers.layers = {{.resource = kCrowdLoop, .graphs = {{0, kCrowdParameter, {{0.0f, -6.0f}, {1.0f, 0.0f}}}}},
+                   {.resource = kCrowdFree, .flag = kCrowdFreeFlag, .invert = 1},
+                   {.resource = kCrowdFlagged, .flag = kCrowdFlaggedFlag}};
+  objects.push_back({kCrowdLayers, MultiLayerResource(layers)});
+  objects.push_back({kCrowdSwitch, SwitchResource({.elements = {{kCrowdLayers, kSpeakerOn}, {kCrowdMuted, kSpeakerOff}},
+                                                   .switchId = kSpeakerSwitch})});
+  objects.push_back({kDemoCrowdEventId, PlayEventObject(kCrowdSwitch, kNullId, false)});
+  // The beep, faded in and out over 200 samples; its frames go to the second bank, where the sample
+  // voices read.
+  constexpr uint32_t kBeepSamples = kRate * 3 / 10;
+  std::vector<int16_t> beep(kBeepSamples);
+  for (uint32_t i = 0; i < kBeepSamples; ++i) {
+    const double edge = std::min(1.0, std::min(i, kBeepSamples - 1 - i) / 200.0);
+    beep[i] = static_cast<int16_t>(std::lround(8000.0 * edge * std::sin(2.0 * 3.14159265358979 * kDemoBeepHz * i / kRate)));
+  }
+  const dsp::DspEncoded encoded = dsp::EncodeDsp(beep);
+  objects.push_back({kBeepData, SoundDataObject(encoded.bytes, 1)});
+  objects.push_back({kBeepSample, DspSampleResource(kBeepData, kRate, kBeepSamples, encoded.bytes[0])});
+  objects.push_back({kDemoBeepEventId, PlayEventObject(kBeepSample, kNullId, false)});
+  // The speakers: a second of each tone (whole periods), in one embedded stream that loops.
+  MultitrackDesc speakers;
+  speakers.id = kSpeakers;
+  speakers.looping = 1;
+  std::vector<MttTrack> tracks;
+  for (uint32_t t = 0; t < 2; ++t) {
+    speakers.elements.push_back({.rate = kRate, .channels = 1, .frames = kRate, .spatialMode = 0, .speaker = 1 + t});
+    tracks.push_back({{}, SinePcm(kDemoSpeakersHz[t], kRate, kRate, 1, 3000.0)});
+  }
+  speakers.stream = MultitrackStream(tracks, 8);
+  objects.push_back({kSpeakers, MultitrackResource(speakers)});
+  objects.push_back({kDemoSpeakersEventId, PlayEventObject(kSpeakers, kNullId, true)});
+  return objects;
+}
+
+std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }
+
+}  // namespace soundtool
