@@ -146,8 +146,7 @@ int main(int argc, char** argv) {
   AddScripts(&level);
   AddSun(&level);
   if (!demo::AddUi(&level, argv[1])) return 1;
-  std::vector<uint32_t> stage = {demo::AddStageDancer(&level, 0), demo::AddStageDancerRig(&level, 0), kSun,
-                                 demo::AddLines(&level)};
+  std::vector<uint32_t> stage = {demo::AddStageDancer(&level, 0), kSun, demo::AddLines(&level)};
   for (uint32_t key : demo::AddStageTassel(&level, stage[0], 0)) stage.push_back(key);
   for (uint32_t key : demo::AddStageDecor(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSpot(&level));

@@ -1,4 +1,4 @@
-// The rig's beat track: each key is a script-function record whose nodes start the arguments, give the
+// The dancer's beat track: each key is a script-function record whose nodes start the arguments, give the
 // message and the move, and name the message send; the kinds and the function are the script system's
 // identifiers, which the list's load turns into its indices.
 #include "demo/stage_beat.h"
@@ -22,9 +22,9 @@ void PutNode(std::string* out, uint32_t value, int16_t parameter, uint8_t kind) 
 tools::EventSpec BeatKey(uint16_t frames, int32_t move) {
   std::string nodes;
   PutNode(&nodes, 0, 0, kArguments);
-  PutNode(&nodes, static_cast<uint32_t>(kRigBeatMessage), 0, kInteger);
+  PutNode(&nodes, static_cast<uint32_t>(kDancerBeatMessage), 0, kInteger);
   PutNode(&nodes, static_cast<uint32_t>(move), 0, kInteger);
-  PutNode(&nodes, 0, kRigBeatFunction, kFunction);
+  PutNode(&nodes, 0, kDancerBeatFunction, kFunction);
   PutNode(&nodes, 0, 0, kEnd);
   std::string payload;
   tools::PutU32(payload, 5);
@@ -39,7 +39,7 @@ tools::EventSpec BeatKey(uint16_t frames, int32_t move) {
 
 }  // namespace
 
-void AddRigBeatTrack(tools::ListDesc* list, uint16_t frames, uint32_t beats, int32_t move) {
+void AddBeatTrack(tools::ListDesc* list, uint16_t frames, uint32_t beats, int32_t move) {
   tools::TrackSpec track;
   track.flags = 0x8000;  // no object: the list's owner
   track.gizmo = 0xFFFF;

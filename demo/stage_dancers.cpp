@@ -13,7 +13,6 @@ std::vector<uint32_t> AddStageOtherDancers(tools::Level* level) {
   for (int32_t d = 1; d < kDancerCount; ++d) {
     const uint32_t dancer = AddStageDancer(level, d);
     keys.push_back(dancer);
-    keys.push_back(AddStageDancerRig(level, d));
     for (uint32_t key : AddStageTassel(level, dancer, d)) keys.push_back(key);
     keys.push_back(AddStageRibbon(level, dancer, d));
   }

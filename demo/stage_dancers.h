@@ -1,9 +1,9 @@
-// The stage's dancers but the first: each with its rig, tassel and ribbon, made by the same per-dancer
-// set-up functions as the first, at its own place and under its own keys. They load hidden and inactive;
-// the dance script shows each while its remote is connected. The disc holds no particle objects of theirs
-// (sparkles, glow): a particle object draws the particles' shared random numbers as it joins the world,
-// hidden or not, which would change the first dancer's stage. The dance script gives each copies of the
-// first dancer's when it first comes on the stage.
+// The stage's dancers but the first: each with its skeleton and actions, tassel and ribbon, made by the same
+// per-dancer set-up functions as the first, at its own place and under its own keys. They load hidden and
+// inactive; the dance script shows each while its remote is connected. The disc holds no particle objects of
+// theirs (sparkles, glow): a particle object draws the particles' shared random numbers as it joins the
+// world, hidden or not, which would change the first dancer's stage. The dance script gives each copies of
+// the first dancer's as it comes on the stage and takes them away as it leaves.
 #pragma once
 
 #include <cstdint>

@@ -146,12 +146,21 @@ std::string BackdropMesh() {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-// The dancer: a figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own
-// that turns about the shoulder), skinned so that each vertex follows its bone, in the cube's checker.
+// The dancer: an animated object whose skeleton has three bones, the body and the left and the right arm
+// (script canals 0, 1 and 2), played by its own action kit: the idle, an action per move and the step into
+// a move. Its figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own that
+// turns about the shoulder) is the body bone's visual, skinned so that each vertex follows its bone
+// through the dancer's gizmos, in the cube's checker.
 constexpr uint32_t kDancerMesh = 0x3D000600, kDancerMaterial = 0x3D000601, kDancerTexture = 0x3D000602;
 constexpr uint32_t kDancer = 0x3D000610;
-constexpr uint32_t kGizmos = 0x200000;
-constexpr float kShoulderX = 0.6f, kShoulderZ = 2.6f;
+constexpr uint32_t kDancerShape = 0x3D000621, kDancerInfo = 0x3D000622, kDancerModel = 0x3D000623,
+                   kDancerModelList = 0x3D000624, kDancerBones[3] = {0x3D000625, 0x3D000626, 0x3D000627};
+constexpr uint32_t kDancerKit = 0x3D000630,
+                   kDancerActions[4] = {0x3D000631, 0x3D000632, 0x3D000633, 0x3D000634};
+constexpr uint32_t kDancerLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063B};
+constexpr uint32_t kAnim = 0x2, kMessages = 0x8000, kGizmos = 0x200000, kHierarchy = 0x400000,
+                   kGizmoLinks = 0x1000000;
+constexpr float kShoulderX = tools::kDancerShoulderX, kShoulderZ = tools::kDancerShoulderZ;
 
 std::string DancerMesh() {
   tools::GeometryDesc g;
@@ -222,18 +231,85 @@ std::string DancerGraph(bool binary) {
 
 }  // namespace
 
-uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
+namespace {
+
+// The dancer's skeleton: the bones, their model group, the shape and the skeleton information; the body's
+// bone carries the figure, the dissolve of its checker and the trails (drawn in its visual's material).
+void AddDancerSkeleton(tools::Level* level, int32_t dancer) {
   const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
-  // The animation bank is shared: each dancer's kit plays it on its own.
-  if (dancer == 0) level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
   level->AddRaw(K(kDancerMesh), DancerMesh());
   level->AddRaw(K(kDancerMaterial), DancerEffectMaterial(K(kDancerTexture)));
   // A 16 x 16 checker of warm orange and cream, the cream of a lower alpha.
   level->AddRaw(K(kDancerTexture), StageTexture(K(kDancerTexture), [](int x, int y) -> uint32_t {
                   return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0x60F8E8C0u;
                 }));
+  for (uint32_t i = 0; i < tools::kDancerRigBones; ++i) {
+    tools::ObjectDesc b;
+    b.identity = kBase | kHierarchy;
+    b.name = "DancerBone";
+    if (i == 0) {
+      b.identity |= kVisual | kGizmos | kGizmoLinks | kExtended;
+      b.name = "DancerBody";
+      b.bvMin = {-1.8f, -0.5f, 0};
+      b.bvMax = {1.8f, 0.5f, 3.6f};
+      b.visual.geometry = K(kDancerMesh);
+      b.visual.material = K(kDancerMaterial);
+      // Lit by the world's lights, and receiving texture projections.
+      b.visual.flags = (b.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
+      for (int32_t g = 0; g < static_cast<int32_t>(tools::kDancerRigBones); ++g)
+        b.gizmoLinks.push_back({K(kDancer), g});
+      // The checker's dissolve and the trails behind its hands: one chain, the first chain's end word
+      // dropped before the second.
+      b.modifiers = DancerBodyEffects();
+      const std::string trails = DancerTrails(level, 1.1f, dancer);
+      if (!trails.empty()) b.modifiers.resize(b.modifiers.size() - 4);
+      b.modifiers += trails;
+    } else {
+      // The arms hang from the body at their shoulders (a child's matrices in the file are in its
+      // father's space).
+      b.father = K(kDancerBones[0]);
+      b.local = tools::Mat::Translation(i == 1 ? -kShoulderX : kShoulderX, 0, kShoulderZ);
+      b.global = b.local;
+    }
+    level->AddObject(K(kDancerBones[i]), b);
+  }
+  level->AddObjectList(K(kDancerModelList), {K(kDancerBones[0]), K(kDancerBones[1]), K(kDancerBones[2])});
+  level->AddGroup(K(kDancerModel), K(kDancerModelList), 0);
+  level->AddRaw(K(kDancerShape), tools::DancerRigShape());
+  level->AddRaw(K(kDancerInfo), tools::DancerRigSkeletonInfo());
+}
+
+// The dancer's action kit. The moves' lists also carry the beat's script keys, one as each arm key
+// starts; each change between the actions goes through a freeze blend.
+void AddDancerActions(tools::Level* level, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
+  tools::ListDesc lists[tools::kRigActionCount];
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
+    lists[i] = tools::DancerRigList(static_cast<tools::DancerRigAction>(i));
+  AddBeatTrack(&lists[tools::kRigPulse], 12, 2, 0);
+  AddBeatTrack(&lists[tools::kRigTwoLobe], 18, 2, 1);
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
+    tools::AddTrackList(level, K(kDancerLists[i]), lists[i]);
+  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
+    tools::AddAction(
+        level, K(kDancerActions[i]),
+        {.items = {tools::DancerRigItem(static_cast<tools::DancerRigAction>(i), K(kDancerLists[i]))},
+         .loop = 0});
+  tools::AddActionKit(
+      level, K(kDancerKit),
+      {K(kDancerActions[0]), K(kDancerActions[1]), K(kDancerActions[2]), K(kDancerActions[3])});
+}
+
+}  // namespace
+
+uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
+  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
+  // The animation bank is shared: each dancer's kit plays it on its own.
+  if (dancer == 0) level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
+  AddDancerSkeleton(level, dancer);
+  AddDancerActions(level, dancer);
   tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial | kGizmos;
+  o.identity = kBase | kAnim | kMessages | kInitial | kGizmos;
   o.name = "Dancer";
   if (dancer != 0) o.control = kWaitingDancerControl;
   // On the floor in front of the view, facing it.
@@ -241,11 +317,10 @@ uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   o.initial = o.global;
   o.bvMin = {-1.8f, -0.5f, 0};
   o.bvMax = {1.8f, 0.5f, 3.6f};
-  o.visual.geometry = K(kDancerMesh);
-  o.visual.material = K(kDancerMaterial);
-  // Lit by the world's lights, and receiving texture projections.
-  o.visual.flags = (o.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
-  // The bones at rest: the body at the figure's origin, the arms at their shoulders.
+  o.animKeys = {tools::kNoKey, K(kDancerShape), K(kDancerModel), K(kDancerInfo)};
+  o.actionKit = K(kDancerKit);
+  // The bones at rest, which the bone pass replaces by the skeleton's each frame: the body at the
+  // figure's origin, the arms at their shoulders.
   o.gizmos = {tools::Mat::Translation(0, 0, 0), tools::Mat::Translation(-kShoulderX, 0, kShoulderZ),
               tools::Mat::Translation(kShoulderX, 0, kShoulderZ)};
   // Its zones: a sphere about the body that collides with the decor's maps, and a cylinder about the
@@ -278,68 +353,14 @@ uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   o.colInstance = K(kDancerColInstance);
   // The bank goes with the action kit: an object names it after its kit.
   o.animGraph = kDancerGraph;
-  // Its character effects, its shadow on the floor and the trails behind its hands: one chain, the
-  // first chain's end word dropped before the second.
+  // Its character effects and its shadow on the floor: one chain, the first chain's end word dropped
+  // before the second.
   o.modifiers = AddStageDancerEffects(level, dancer);
-  const std::string shadow = DancerShadowAndTrails(level, 1.1f, dancer);
-  if (!shadow.empty() && o.modifiers.size() >= 4) o.modifiers.resize(o.modifiers.size() - 4);
+  const std::string shadow = DancerShadow(level, dancer);
+  if (!shadow.empty()) o.modifiers.resize(o.modifiers.size() - 4);
   o.modifiers += shadow;
   level->AddObject(K(kDancer), o);
   return K(kDancer);
-}
-
-namespace {
-
-// The dancer's rig: an animated object whose skeleton has the dancer's three bones (the body, the left
-// and the right arm, answering to script canals 0, 1 and 2) and whose action kit holds the idle, one
-// action per move and the step into a move; the scripts play its actions and give its arms' turns to the
-// dancer's bones.
-constexpr uint32_t kRig = 0x3D000620, kRigShape = 0x3D000621, kRigInfo = 0x3D000622, kRigModel = 0x3D000623,
-                   kRigModelList = 0x3D000624, kRigBones[3] = {0x3D000625, 0x3D000626, 0x3D000627};
-constexpr uint32_t kRigKit = 0x3D000630, kRigActions[4] = {0x3D000631, 0x3D000632, 0x3D000633, 0x3D000634};
-constexpr uint32_t kRigLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063B};
-constexpr uint32_t kRigObjectFlags = 0x1000 | 0x2 | 0x2000 | 0x8000;  // base, animation, extended, messages
-constexpr uint32_t kBoneFlags = 0x1000 | 0x400000;  // base, hierarchy
-
-}  // namespace
-
-uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer) {
-  const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
-  for (uint32_t bone : kRigBones) {
-    tools::ObjectDesc b;
-    b.identity = kBoneFlags;
-    b.name = "DancerBone";
-    level->AddObject(K(bone), b);
-  }
-  level->AddObjectList(K(kRigModelList), {K(kRigBones[0]), K(kRigBones[1]), K(kRigBones[2])});
-  level->AddGroup(K(kRigModel), K(kRigModelList), 0);
-  level->AddRaw(K(kRigShape), tools::DancerRigShape());
-  level->AddRaw(K(kRigInfo), tools::DancerRigSkeletonInfo());
-  // The moves' lists also carry the beat's script keys, one as each arm key starts.
-  tools::ListDesc lists[tools::kRigActionCount];
-  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
-    lists[i] = tools::DancerRigList(static_cast<tools::DancerRigAction>(i));
-  AddRigBeatTrack(&lists[tools::kRigPulse], 12, 2, 0);
-  AddRigBeatTrack(&lists[tools::kRigTwoLobe], 18, 2, 1);
-  for (uint32_t i = 0; i < tools::kRigActionCount; ++i) tools::AddTrackList(level, K(kRigLists[i]), lists[i]);
-  // Each change between the actions goes through a freeze blend.
-  for (uint32_t i = 0; i < tools::kRigActionCount; ++i)
-    tools::AddAction(level, K(kRigActions[i]),
-                     {.items = {tools::DancerRigItem(static_cast<tools::DancerRigAction>(i), K(kRigLists[i]))},
-                      .loop = 0});
-  tools::AddActionKit(level, K(kRigKit),
-                      {K(kRigActions[0]), K(kRigActions[1]), K(kRigActions[2]), K(kRigActions[3])});
-  tools::ObjectDesc o;
-  o.identity = kRigObjectFlags;
-  o.name = "DancerRig";
-  if (dancer != 0) o.control = kWaitingDancerControl;
-  o.global = tools::Mat::Translation(kDancerPlaces[dancer][0], kDancerPlaces[dancer][1], -2);
-  o.bvMin = {-1.8f, -0.5f, 0};
-  o.bvMax = {1.8f, 0.5f, 3.6f};
-  o.animKeys = {tools::kNoKey, K(kRigShape), K(kRigModel), K(kRigInfo)};
-  o.actionKit = K(kRigKit);
-  level->AddObject(K(kRig), o);
-  return K(kRig);
 }
 
 std::vector<uint32_t> AddStageDecor(tools::Level* level) {

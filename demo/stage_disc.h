@@ -1,5 +1,5 @@
-// The stage on the demo disc: the dancer, a skinned and textured figure whose arms are bones of their own
-// (moved by its rig's actions), and the decor, a floor under the dancer and two pillars beside it, all lit
+// The stage on the demo disc: the dancer, a skeleton moved by its own action kit whose body bone carries a
+// skinned and textured figure, and the decor, a floor under the dancer and two pillars beside it, all lit
 // by the stage's sun, a curtain behind them whose light is baked into a texture of its own visual, and a
 // spot projected onto the floor and the dancer. Each writer adds its files and objects to the level and
 // answers the object keys that the stage world's object list takes.
@@ -35,10 +35,10 @@ std::string StageMaterial(uint32_t texture, uint32_t levelFlags = 0x1 | 0x2);
 
 // Dancer `dancer` (0 to kDancerCount - 1, DemoKeys.h) at its place, with its files under its own keys; the
 // dancers but the first load hidden and inactive. Each set-up function of a dancer's parts takes its index.
+// The dancer is an animated object with its skeleton, shape and an action kit of an idle, an action per
+// move and the step into a move, which the scripts play, and its character effects; its body bone carries
+// the skinned figure, the dissolve of its checker and the trails.
 uint32_t AddStageDancer(tools::Level* level, int32_t dancer);
-// The dancer's rig: an animated object with the dancer's skeleton, its shape and an action kit of an idle,
-// an action per move and the step into a move, which the scripts play and give to the dancer's bones.
-uint32_t AddStageDancerRig(tools::Level* level, int32_t dancer);
 // The decor, with the first dancer's sparkles.
 std::vector<uint32_t> AddStageDecor(tools::Level* level);
 // A spotlight projected from above the dancer: a texture projector whose record lists the floor, with the

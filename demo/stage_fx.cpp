@@ -47,14 +47,6 @@ std::string AddStageDancerEffects(tools::Level*, int32_t) {
   // first dancer's stage. The dance script gives dancers 2 to 4 a glow of their own on the stage.
   glow.object = kGlow;
   d.particles = {glow};
-  // The checker's alpha-test reference, from all cut away back to none.
-  tools::MdfCfxAlpha dissolve;
-  dissolve.id = 2;
-  dissolve.flags = 0x40;
-  dissolve.start = 255;
-  dissolve.end = 0;
-  dissolve.duration = 0.5f;
-  d.alphas = {dissolve};
   // The bass line, faded out with the group's end.
   tools::MdfCfxSound bass;
   bass.id = 3;
@@ -65,8 +57,25 @@ std::string AddStageDancerEffects(tools::Level*, int32_t) {
   tools::MdfCfxGroup group;
   group.id = kDancerEffectGroup;
   group.particles = {{1, 0, 0.8f}};
-  group.alphas = {{2, 0}};
   group.sounds = {{3, 0, 1.5f}};
+  d.groups = {group};
+  return tools::MdfChain({{47, 0, 8, tools::MdfCharacterFXPayload(d)}});
+}
+
+std::string DancerBodyEffects() {
+  tools::MdfCharacterFXDesc d;
+  d.names = false;
+  // The checker's alpha-test reference, from all cut away back to none over half a second.
+  tools::MdfCfxAlpha dissolve;
+  dissolve.id = 2;
+  dissolve.flags = 0x40;
+  dissolve.start = 255;
+  dissolve.end = 0;
+  dissolve.duration = 2 * 0.5f;
+  d.alphas = {dissolve};
+  tools::MdfCfxGroup group;
+  group.id = kDancerEffectGroup;
+  group.alphas = {{2, 0}};
   d.groups = {group};
   return tools::MdfChain({{47, 0, 8, tools::MdfCharacterFXPayload(d)}});
 }

@@ -10,8 +10,13 @@
 
 namespace demo {
 
-// The dancer's modifier chain (with its end word) holding the effects; adds the effect's files.
+// The dancer's modifier chain (with its end word) holding the effects but the dissolve: the light and
+// the bass line. Adds the effect's files.
 std::string AddStageDancerEffects(tools::Level* level, int32_t dancer);
+// The chain (with its end word) of the dancer's body bone, whose visual is the checker: the dissolve,
+// in a group of the same number. The engine applies a bone's modifiers twice a frame (in the bone pass
+// and as the animated object is drawn), so the fade is given twice its time.
+std::string DancerBodyEffects();
 // The dancer's material: one opaque level of the texture, alpha-tested against a reference of 0, which
 // the effect's fade raises; the texture's cream cells, of a lower alpha, come back last.
 std::string DancerEffectMaterial(uint32_t texture);

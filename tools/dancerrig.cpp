@@ -1,6 +1,7 @@
 #include "tools/dancerrig.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tools {
 
@@ -8,20 +9,29 @@ namespace {
 
 constexpr uint8_t kPlainFreeze = 0x80, kDifferentialFreeze = 0x20;
 
-// A key turning a bone by `angle` radians about the figure's y axis, as a compressed quaternion (the same
-// in both data forms).
-EventSpec ArmKey(uint16_t frames, float angle) {
-  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
+// An interpolation key of `frames` sixtieths holding one value of the given type, which takes `bytes` of
+// the track's data block.
+EventSpec Key(uint16_t frames, uint16_t type, std::string value, uint32_t bytes) {
   KeySpec key;
-  key.type = 0x0090;
-  key.value = KeyCompressedQuaternion(0, c, 0);
+  key.type = type;
+  key.value = std::move(value);
   EventSpec e;
   e.duration = frames;
   e.flags = 0x0080;
   e.payload = EncodeKey(key);
-  e.blockBytes = 8;
+  e.blockBytes = bytes;
   return e;
 }
+
+// A key turning a bone by `angle` radians about the figure's y axis, as a compressed quaternion (the same
+// in both data forms).
+EventSpec ArmKey(uint16_t frames, float angle) {
+  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
+  return Key(frames, 0x0090, KeyCompressedQuaternion(0, c, 0), 8);
+}
+
+// A key placing a bone at a point.
+EventSpec PlaceKey(uint16_t frames, float x, float y, float z) { return Key(frames, 0x0001, KeyVector(x, y, z), 16); }
 
 }  // namespace
 
@@ -37,6 +47,13 @@ ListDesc DancerRigArms(uint16_t frames, const std::vector<float>& left, const st
     track.gizmo = arm;
     for (float a : arm == 1 ? left : right) track.events.push_back(ArmKey(frames, arm == 1 ? -a : a));
     list.tracks.push_back(track);
+    TrackSpec place;
+    place.flags = 0x8000;
+    place.gizmo = arm;
+    const auto whole = static_cast<uint16_t>(frames * track.events.size());
+    place.events.push_back(
+        PlaceKey(whole, arm == 1 ? -kDancerShoulderX : kDancerShoulderX, 0, kDancerShoulderZ));
+    list.tracks.push_back(place);
   }
   return list;
 }

@@ -1,6 +1,6 @@
 // The demo dancer's rig as data: the shape, skeleton information, arm tracks and action items of the
-// animated object whose bones turn the dancer's arms. The demo disc writes them under its own keys; tests
-// play the same actions.
+// dancer, an animated object whose skeleton's bones are its body and arms. The demo disc writes them under
+// its own keys; tests play the same actions.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ namespace tools {
 
 // The rig's skeleton: the body and the left and the right arm, answering to script canals 0, 1 and 2.
 constexpr uint32_t kDancerRigBones = 3;
+// Where the arms' bones stand in the figure's space: their shoulders, at (-x, 0, z) and (x, 0, z).
+constexpr float kDancerShoulderX = 0.6f, kDancerShoulderZ = 2.6f;
 std::string DancerRigShape();
 std::string DancerRigSkeletonInfo();
 
@@ -21,7 +23,8 @@ enum DancerRigAction : uint32_t { kRigIdle = 0, kRigPulse = 1, kRigTwoLobe = 2, 
 // Every change between them blends over this many frames less one (the transitions' blend byte).
 constexpr uint8_t kDancerRigBlend = 9;
 // The left and the right arm's turns about the figure's y axis, one key of `frames` sixtieths each
-// (the left arm's turns are the given angles negated).
+// (the left arm's turns are the given angles negated), and each arm's place at its shoulder, one key
+// over the whole action.
 ListDesc DancerRigArms(uint16_t frames, const std::vector<float>& left, const std::vector<float>& right);
 // An action's track list (its arm tracks) and its one item, with `list` as the item's slot-0 list: a key
 // frame each frame, and the transitions that leave it, each through a freeze blend: from the idle into a

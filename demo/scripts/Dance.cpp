@@ -2,8 +2,8 @@
 // each player, the scores, and the best score kept in the save file's shared block (the universe's variable
 // "BestScore", flagged common). Each connected remote has its dancer on the stage (DemoKeys.h), shown while
 // it is connected; the players are the remotes connected when the song starts. While the song plays each
-// remote's swings turn its dancer, and the dancer's arms, bones of its skeleton, take the turns of its
-// rig's: the rig plays an action per move cue and its idle between them.
+// remote's swings turn its dancer, and the dancer's action kit moves its skeleton: it plays an action per
+// move cue of its player's and its idle between them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -51,7 +51,7 @@ namespace {
 constexpr int32_t kPlayers = kDancerCount;
 constexpr int32_t kProfile = 0;  // the save's player profile
 constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
-// The rig's changes of action blend over ten frames: the path said of a change covers the frame before
+// The dancer's changes of action blend over ten frames: the path said of a change covers the frame before
 // it, those ten and one after.
 constexpr uint32_t kBlendPathFrames = 12;
 
@@ -71,8 +71,16 @@ struct Song {
   int32_t scores[kPlayers] = {};
   int32_t bests[kPlayers] = {};  // each player's best over this run's songs
   bool shown[kPlayers] = {};     // the dancers on the stage, by their remotes
-  // The sparkles of dancers 2 to 4, made when each first comes on the stage (GiveOwnEffects).
+  // The sparkles and glows of dancers 2 to 4, copies made as each comes on the stage (GiveOwnEffects)
+  // and destroyed as it leaves (TakeOwnEffects); with each glow the first dancer's that its effect group
+  // lit before.
   OBJ_tdst_GameObject_* sparkles[kPlayers] = {};
+  struct Glow {
+    OBJ_tdst_GameObject_* own = nullptr;
+    OBJ_tdst_GameObject_* shared = nullptr;
+  };
+  static constexpr int32_t kMaxGlows = 4;
+  Glow glows[kPlayers][kMaxGlows] = {};
   bool saveRequested = false;
   uint32_t elapsed = 0;  // frames the universe ran
   uint32_t waited = 0;   // the frame the song started on
@@ -82,10 +90,10 @@ struct Song {
   float frameCost[kSongFrames] = {};
   // Each dancer's left arm's turn over the current cue, radians: the least and the most seen.
   float armLow[kPlayers] = {}, armHigh[kPlayers] = {};
-  // The first dancer's rig changing action: the action it was last seen in, and from the frame before a
-  // change the arms' turns on each frame while the change blends (the paths are said when full).
-  int32_t rigAction = -1;
-  int32_t rigFrom = -1;
+  // The first dancer changing action: the action it was last seen in, and from the frame before a change
+  // the arms' turns on each frame while the change blends (the paths are said when full).
+  int32_t action = -1;
+  int32_t actionFrom = -1;
   uint32_t changeFrame = 0;  // the song frame it changed on
   uint32_t pathLength = 0;
   float lastTurns[2] = {};                 // the left and the right arm
@@ -131,12 +139,12 @@ void FillGauge(int32_t player) {
 
 void CloseSong() { AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.1f, 0.05f, 0.15f); }
 
-// The dancer: the main world's first object drawn with a skeleton of its own, a gizmo list of matrices
-// (the decor has none); its rig: the main world's first animated object with an action kit. Looked for
-// every frame, as the main world may change.
+// The dancer: the main world's animated object with an action kit standing at the dancer's place, whose
+// gizmos are its bones' (the bone pass puts them there each frame). Looked for every frame, as the main
+// world may change.
 constexpr float kTurnPerG = 0.06f;  // radians a frame for each g of swing
-constexpr int32_t kLeftArm = 1, kRightArm = 2;
-// The rig's actions: the idle, then one per move (by the move's number), then the step into a move.
+constexpr int32_t kBody = 0, kLeftArm = 1, kRightArm = 2;
+// The dancer's actions: the idle, then one per move (by the move's number), then the step into a move.
 constexpr int32_t kIdleAction = 0;
 int32_t MoveAction(Move move) { return 1 + static_cast<int32_t>(move); }
 
@@ -172,18 +180,14 @@ OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
 
 OBJ_tdst_GameObject_* FindDancer(int32_t p) {
   return FindInMainWorld([p](OBJ_tdst_GameObject_* object, uint32_t id) {
-    if ((id & OBJ_IdFlag_Visual) == 0 || (id & (OBJ_IdFlag_Anim | OBJ_IdFlag_Hierarchy)) != 0 ||
-        Skeleton(object) == nullptr || !AtPlace(object, p))
-      return false;
-    const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-    return visual != nullptr && visual->pst_Object != nullptr;
+    return (id & OBJ_IdFlag_Anim) != 0 && (id & OBJ_IdFlag_Bone) == 0 &&
+           AI_EvalFunc_ACTHasKit_C(object) != 0 && Skeleton(object) != nullptr && AtPlace(object, p);
   });
 }
 
-OBJ_tdst_GameObject_* FindRig(int32_t p) {
-  return FindInMainWorld([p](OBJ_tdst_GameObject_* object, uint32_t id) {
-    return (id & OBJ_IdFlag_Anim) != 0 && AI_EvalFunc_ACTHasKit_C(object) != 0 && AtPlace(object, p);
-  });
+// The dancer's body bone, which carries its figure and the dissolve of its checker.
+OBJ_tdst_GameObject_* Body(OBJ_tdst_GameObject_* dancer) {
+  return dancer != nullptr ? AI_EvalFunc_ANICanalGaoGet_C(dancer, kBody) : nullptr;
 }
 
 // The listener follows the first dancer while the song plays, and stands at the view (the origin, with no
@@ -209,8 +213,9 @@ void WatchSoundZone() {
 }
 
 void GiveOwnEffects(int32_t p);
+void TakeOwnEffects(int32_t p);
 
-// Dancer p and everything of its own (rig, ribbon, tassel) are shown and active while its remote is
+// Dancer p and everything of its own (skeleton, ribbon, tassel) are shown and active while its remote is
 // connected; the first dancer always is. The others load hidden and inactive (DemoKeys.h): their parts are
 // the objects of that loading state at the dancer's place. Looked at every frame, as a world's start
 // gives its objects their loading state again.
@@ -222,7 +227,10 @@ void ShowDancers() {
     if (connected[p] == g_song.shown[p]) continue;
     g_song.shown[p] = connected[p];
     OSReport("demo: dancer %d %s\n", p + 1, connected[p] ? "comes on the stage" : "leaves the stage");
-    if (connected[p]) GiveOwnEffects(p);
+    if (connected[p])
+      GiveOwnEffects(p);
+    else
+      TakeOwnEffects(p);
   }
   if (world == nullptr) return;
   TAB_tdst_PFtable_& all = world->st_AllObjects;
@@ -270,9 +278,9 @@ void WatchRibbon() {
   g_song.ribbonSwing = std::max(g_song.ribbonSwing, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-// Player p's rig plays an action (nothing when it runs already).
-void SetRigAction(int32_t p, int32_t action) {
-  if (OBJ_tdst_GameObject_* rig = FindRig(p)) AI_EvalFunc_ACTActionSet_C(rig, action);
+// Player p's dancer plays an action (nothing when it runs already).
+void SetDancerAction(int32_t p, int32_t action) {
+  if (OBJ_tdst_GameObject_* dancer = FindDancer(p)) AI_EvalFunc_ACTActionSet_C(dancer, action);
 }
 
 // The sparkles at the dancer's feet: the particle object that stands where the dancer stands.
@@ -305,10 +313,10 @@ OBJ_tdst_GameObject_* OwnCopy(OBJ_tdst_GameObject_* shared, int32_t p) {
   return copy;
 }
 
-// Dancers 2 to 4 take sparkles and a glow of their own the first time they come on the stage: copies of
-// the first dancer's, at their place; the light of their effect group goes to their own glow from then
-// on. They are made here rather than loaded with the stage: a particle object takes its draws of the
-// particles' shared random numbers as it joins the world, and a stage danced alone stays as it was.
+// Dancers 2 to 4 take sparkles and a glow of their own as they come on the stage: copies of the first
+// dancer's, at their place; the light of their effect group goes to their own glow while they stay. They
+// are made here rather than loaded with the stage: a particle object takes its draws of the particles'
+// shared random numbers as it joins the world, and a stage danced alone stays as it was.
 void GiveOwnEffects(int32_t p) {
   if (p == 0 || g_song.sparkles[p] != nullptr) return;
   OBJ_tdst_GameObject_* first = FindDancer(0);
@@ -317,7 +325,7 @@ void GiveOwnEffects(int32_t p) {
   g_song.sparkles[p] = OwnCopy(FindSparkles(first), p);
   int32_t glows = 0;
   if (MDF_CharacterFX* fx = CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup)) {
-    for (int32_t i = 0; i < fx->l_NbParticles && fx->dst_Particles != nullptr; ++i) {
+    for (int32_t i = 0; i < fx->l_NbParticles && i < Song::kMaxGlows && fx->dst_Particles != nullptr; ++i) {
       tdstCharacterFX_ParticleManager_& emitter = fx->dst_Particles[i];
       OBJ_tdst_GameObject_* shared = nullptr;
       LOA_g_HandleManager.GetGameObjectPtrFromHandle(emitter.h_Object, &shared);
@@ -326,11 +334,41 @@ void GiveOwnEffects(int32_t p) {
       LOA_g_HandleManager.ReleaseHandle(emitter.h_Object);
       emitter.h_Object = LOA_g_HandleManager.GetHandleForPtr(glow, 1);
       emitter.pst_Object = glow;
+      g_song.glows[p][i] = {glow, shared};
       ++glows;
     }
   }
   OSReport("demo: the stage gives dancer %d %s and %d glow%s of its own\n", p + 1,
            g_song.sparkles[p] != nullptr ? "sparkles" : "no sparkles", glows, glows == 1 ? "" : "s");
+}
+
+// As dancer p leaves the stage its copies go with it: its effect group lights the first dancer's glow
+// again, and the copies are destroyed; they are made afresh when it comes back.
+void TakeOwnEffects(int32_t p) {
+  if (p == 0) return;
+  OBJ_tdst_GameObject_* dancer = FindDancer(p);
+  MDF_CharacterFX* fx = dancer != nullptr ? CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup) : nullptr;
+  int32_t glows = 0;
+  for (int32_t i = 0; i < Song::kMaxGlows; ++i) {
+    Song::Glow& glow = g_song.glows[p][i];
+    if (glow.own == nullptr) continue;
+    if (fx != nullptr && i < fx->l_NbParticles && fx->dst_Particles != nullptr &&
+        fx->dst_Particles[i].pst_Object == glow.own) {
+      tdstCharacterFX_ParticleManager_& emitter = fx->dst_Particles[i];
+      LOA_g_HandleManager.ReleaseHandle(emitter.h_Object);
+      emitter.h_Object = LOA_g_HandleManager.GetHandleForPtr(glow.shared, 1);
+      emitter.pst_Object = glow.shared;
+    }
+    AI_EvalFunc_OBJDestroy_C(glow.own);
+    glow = {};
+    ++glows;
+  }
+  const bool sparkles = g_song.sparkles[p] != nullptr;
+  if (sparkles) AI_EvalFunc_OBJDestroy_C(g_song.sparkles[p]);
+  g_song.sparkles[p] = nullptr;
+  if (sparkles || glows > 0)
+    OSReport("demo: dancer %d's own %s and %d glow%s go with it\n", p + 1,
+             sparkles ? "sparkles" : "no sparkles", glows, glows == 1 ? "" : "s");
 }
 
 // The prefix of a player's lines, "player P " ("player P: " for the demo's own): none while one player
@@ -348,6 +386,7 @@ void Sparkle(int32_t p) {
   OBJ_tdst_GameObject_* dancer = FindDancer(p);
   if (CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup) != nullptr) {
     AI_EvalFunc_CFX_GroupTrigger_C(dancer, kDancerEffectGroup);
+    if (OBJ_tdst_GameObject_* body = Body(dancer)) AI_EvalFunc_CFX_GroupTrigger_C(body, kDancerEffectGroup);
     OSReport("demo: %sthe dancer's effect group starts\n", PlayerPrefix(p, true));
   }
   OBJ_tdst_GameObject_* sparkles = p == 0 ? FindSparkles(dancer) : g_song.sparkles[p];
@@ -357,36 +396,25 @@ void Sparkle(int32_t p) {
   OSReport("demo: %ssparkles rise about the dancer\n", PlayerPrefix(p, true));
 }
 
-// An arm's bone takes the turn of the rig's bone on the same canal, keeping its own shoulder.
-void TakeArm(OBJ_tdst_GizmoSet_* bones, OBJ_tdst_GameObject_* rig, int32_t arm) {
-  OBJ_tdst_GameObject_* bone = AI_EvalFunc_ANICanalGaoGet_C(rig, arm);
-  if (bone == nullptr || bone->pst_Base == nullptr || bone->pst_Base->pst_Hierarchy == nullptr) return;
-  const MATH_tdst_Matrix_& turn = bone->pst_Base->pst_Hierarchy->st_LocalMatrix;
-  MATH_tdst_Matrix_& m = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[arm];
-  m.I = turn.I;
-  m.J = turn.J;
-  m.K = turn.K;
-  m.lType |= MATH_Ci_Translation | MATH_Ci_Rotation;
-}
-
-// The first dancer's rig goes from one action into the next through a blend: from the frame before the
+// The first dancer goes from one action into the next through a blend: from the frame before the
 // change, its arms' turns are kept frame by frame and said once the blend is over.
-void WatchRigChange(OBJ_tdst_GameObject_* rig, const float (&turns)[2]) {
-  const int32_t action = AI_EvalFunc_ACTActionGet_C(rig);
-  if (g_song.rigAction >= 0 && action != g_song.rigAction) {
-    g_song.rigFrom = g_song.rigAction;
-    g_song.changeFrame = g_song.frame - 1;  // the rig changed on the frame before
+void WatchActionChange(OBJ_tdst_GameObject_* dancer, const float (&turns)[2]) {
+  const int32_t action = AI_EvalFunc_ACTActionGet_C(dancer);
+  if (g_song.action >= 0 && action != g_song.action) {
+    g_song.actionFrom = g_song.action;
+    g_song.changeFrame = g_song.frame - 1;  // the action changed on the frame before
     for (int32_t a = 0; a < 2; ++a) g_song.path[a][0] = g_song.lastTurns[a];
     g_song.pathLength = 1;
   }
-  g_song.rigAction = action;
+  g_song.action = action;
   for (int32_t a = 0; a < 2; ++a) g_song.lastTurns[a] = turns[a];
   if (g_song.pathLength == 0 || g_song.pathLength >= kBlendPathFrames) return;
   for (int32_t a = 0; a < 2; ++a) g_song.path[a][g_song.pathLength] = turns[a];
   if (++g_song.pathLength < kBlendPathFrames) return;
   char line[512];
-  int n = std::snprintf(line, sizeof line, "demo: the rig went from action %d to action %d on song frame %u",
-                        g_song.rigFrom, action, g_song.changeFrame);
+  int n =
+      std::snprintf(line, sizeof line, "demo: the dancer went from action %d to action %d on song frame %u",
+                    g_song.actionFrom, action, g_song.changeFrame);
   for (int32_t a = 0; a < 2; ++a) {
     if (n > 0 && n < static_cast<int>(sizeof line))
       n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; its %s arm turned", a == 0 ? "left" : "right");
@@ -396,23 +424,20 @@ void WatchRigChange(OBJ_tdst_GameObject_* rig, const float (&turns)[2]) {
   OSReport("%s\n", line);
 }
 
-// Player p's dancer turns with the swing, about z with the remote's x acceleration, and its arms follow
-// its rig.
+// Player p's dancer turns with the swing, about z with the remote's x acceleration; its arms are where its
+// actions put their bones.
 void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
   OBJ_tdst_GameObject_* dancer = FindDancer(p);
   if (dancer == nullptr) return;
   AI_EvalFunc_OBJRotateLocalZ_C(dancer, kTurnPerG * acc.x);
-  OBJ_tdst_GameObject_* rig = FindRig(p);
   OBJ_tdst_GizmoSet_* bones = Skeleton(dancer);
-  if (rig == nullptr || bones == nullptr) return;
-  TakeArm(bones, rig, kLeftArm);
-  TakeArm(bones, rig, kRightArm);
+  if (bones == nullptr) return;
   const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
   const MATH_tdst_Matrix_& right = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kRightArm];
   const float turn = std::atan2(left.I.z, left.I.x);
   g_song.armLow[p] = std::min(g_song.armLow[p], turn);
   g_song.armHigh[p] = std::max(g_song.armHigh[p], turn);
-  if (p == 0) WatchRigChange(rig, {turn, std::atan2(right.I.z, right.I.x)});
+  if (p == 0) WatchActionChange(dancer, {turn, std::atan2(right.I.z, right.I.x)});
 }
 
 int32_t SaveRequest(int32_t code, int32_t value = 0) { return AI_EvalFunc_SAVERequest_C(code, value); }
@@ -516,19 +541,19 @@ void ChoosePlayers() {
 
 // The song's frame: a cue starts recognition on its first frame, feeds each player's acceleration on every
 // frame of its window and is judged on the last.
-// The beat keys of the rig's move reached the rig's messages; each is said with the song's frame.
-void HearRigBeats(uint32_t f) {
-  OBJ_tdst_GameObject_* rig = FindRig(0);
-  if (rig == nullptr) return;
-  for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(rig); m != nullptr && m->i_Id != 0;
-       m = AI_EvalFunc_MSGGet_C(rig))
-    if (m->i_Id == kRigBeatMessage)
-      OSReport("demo: the rig's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
+// The beat keys of the first dancer's move reached its messages; each is said with the song's frame.
+void HearBeats(uint32_t f) {
+  OBJ_tdst_GameObject_* dancer = FindDancer(0);
+  if (dancer == nullptr) return;
+  for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(dancer); m != nullptr && m->i_Id != 0;
+       m = AI_EvalFunc_MSGGet_C(dancer))
+    if (m->i_Id == kDancerBeatMessage)
+      OSReport("demo: the dancer's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
 }
 
 void StepSong() {
   const uint32_t f = g_song.frame;
-  HearRigBeats(f);
+  HearBeats(f);
   MATH_tdst_Vector_ swing[kPlayers] = {};
   for (int32_t p = 0; p < kPlayers; ++p) {
     if (!g_song.playing[p]) continue;
@@ -543,7 +568,7 @@ void StepSong() {
       if (!g_song.playing[p]) continue;
       if (f == cue.start) {
         AI_EvalFunc_VURIVODE_StartRecognition_C(p, static_cast<int32_t>(cue.move));
-        SetRigAction(p, MoveAction(cue.move));
+        SetDancerAction(p, MoveAction(cue.move));
         g_song.armLow[p] = 1e9f;
         g_song.armHigh[p] = -1e9f;
       }
@@ -551,12 +576,11 @@ void StepSong() {
       if (f + 1 != cue.start + kCueFrames) continue;
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
       OSReport("%smove %u: accuracy %.3f\n", PlayerPrefix(p), i + 1, static_cast<double>(accuracy));
-      const OBJ_tdst_GameObject_* rig = FindRig(p);
+      OBJ_tdst_GameObject_* dancer = FindDancer(p);
       OSReport("%smove %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", PlayerPrefix(p),
-               i + 1,
-               rig != nullptr ? AI_EvalFunc_ACTActionGet_C(const_cast<OBJ_tdst_GameObject_*>(rig)) : -1,
+               i + 1, dancer != nullptr ? AI_EvalFunc_ACTActionGet_C(dancer) : -1,
                static_cast<double>(g_song.armLow[p]), static_cast<double>(g_song.armHigh[p]));
-      SetRigAction(p, kIdleAction);
+      SetDancerAction(p, kIdleAction);
       if (accuracy > 0.0f) {
         g_song.scores[p] += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
         PlayJudgedSound();

@@ -1,6 +1,6 @@
-// The rig's beat: script keys on the tracks of the rig's move actions call the script library's message
-// send on each beat of the move (each of its arm keys), sending the rig this message with the move's
-// number; the dance's script hears it on the rig and says so. Shared by the disc maker, which writes the
+// The dancer's beat: script keys on the tracks of the dancer's move actions call the script library's message
+// send on each beat of the move (each of its arm keys), sending the dancer this message with the move's
+// number; the dance's script hears it on the dancer and says so. Shared by the disc maker, which writes the
 // keys, and the compiled scripts.
 #pragma once
 
@@ -8,8 +8,8 @@
 
 namespace demo {
 
-constexpr int32_t kRigBeatMessage = 0xBEA7;
+constexpr int32_t kDancerBeatMessage = 0xBEA7;
 // The library function the keys call: the message send to the key's object (its function identifier).
-constexpr int16_t kRigBeatFunction = 8054;
+constexpr int16_t kDancerBeatFunction = 8054;
 
 }  // namespace demo

@@ -427,9 +427,15 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
     [](OBJ_tdst_GameObject_* object, int32_t sliced) {
       // Fixed: a bone was detached from the current world only; one that its own world's table held (a
       // bone carrying modifiers) stayed there after it was freed. It leaves its own world too.
+      // Mended as well: an animated object's own bones, made in the super world as the object started,
+      // stayed in its table when the object's world was destroyed, and its purge then read them freed.
       WOR_tdst_World_* world = WOR_World_GetWorldOfObject(object);
       if (world != nullptr) WOR_World_DetachObject(world, object);
       if (object->pst_World != nullptr && object->pst_World != world) WOR_World_DetachObject(object->pst_World, object);
+      WOR_tdst_World_* super = WOR_GetSuperWorld();
+      if (super != nullptr && super != world && super != object->pst_World &&
+          TAB_pst_PFtable_GetElemWithPointer(&super->st_AllObjects, object) != nullptr)
+        WOR_World_DetachObject(super, object);
       OBJ_GameObject_Remove(object, sliced);
     },
     [](OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {

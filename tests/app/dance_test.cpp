@@ -36,20 +36,20 @@ constexpr uint32_t kFrames = demo::kTraceSongStart - kStrapFrames + demo::kSongF
 struct Judged {
   std::string output;
   std::vector<float> accuracies;  // by move
-  // By move: the action the dancer's rig played and the least and most turn of the left arm it gave.
+  // By move: the action the dancer played and the least and most turn of the left arm it gave.
   struct Pose {
     int action;
     float low, high;
   };
   std::vector<Pose> poses;
   float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
-  // The beats the rig's script keys sent the dance: the move's number and the song's frame it was heard.
+  // The beats the dancer's script keys sent the dance: the move's number and the song's frame it was heard.
   struct Beat {
     int move;
     unsigned frame;
   };
   std::vector<Beat> beats;
-  // The first dancer's rig going from one action into another: the song frame it changed on and its left
+  // The first dancer going from one action into another: the song frame it changed on and its left
   // and right arm's turns on the frame before and each frame after.
   struct Change {
     int from, to;
@@ -130,11 +130,13 @@ class DanceTest : public ::testing::Test {
         j.poses.push_back(pose);
       } else if (Judged::Beat b{};
                  std::sscanf(line.c_str(),
-                             "demo: the rig's beat key of move %d reached the dance on song frame %u",
+                             "demo: the dancer's beat key of move %d reached the dance on song frame %u",
                              &b.move, &b.frame) == 2) {
         j.beats.push_back(b);
-      } else if (Judged::Change c{}; std::sscanf(line.c_str(), "demo: the rig went from action %d to action %d on song frame %u",
-                                                 &c.from, &c.to, &c.frame) == 3) {
+      } else if (Judged::Change c{};
+                 std::sscanf(line.c_str(),
+                             "demo: the dancer went from action %d to action %d on song frame %u", &c.from,
+                             &c.to, &c.frame) == 3) {
         for (int arm = 0; arm < 2; ++arm) {
           const std::string mark = arm == 0 ? "left arm turned" : "right arm turned";
           const size_t at = line.find(mark);
@@ -308,7 +310,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     EXPECT_GT(a, 0.5f) << good.output;
     EXPECT_LE(a, 1.0f);
   }
-  // The dancer's pose changes from frame to frame by its rig's actions: each move's action (the first
+  // The dancer's pose changes from frame to frame by its own actions: each move's action (the first
   // after the idle, by the move's number) turns the left arm through most of a radian while it is danced.
   ASSERT_EQ(good.poses.size(), demo::kCueCount) << good.output;
   for (uint32_t i = 0; i < demo::kCueCount; ++i) {
@@ -338,7 +340,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     EXPECT_TRUE(firstHeard == first || firstHeard == first + 1) << "move " << i + 1 << ": " << firstHeard;
     EXPECT_EQ(heard, expected) << "move " << i + 1;
   }
-  // Each change of the rig's action goes through a freeze blend: at the cue's start from the idle into
+  // Each change of the dancer's action goes through a freeze blend: at the cue's start from the idle into
   // the step, twenty frames later from the step into the move, and at the cue's end from the move back
   // to the idle. Without a blend an arm would jump to the new action's pose on the first frame after the
   // change (by up to 0.75 radians); through it, no frame turns an arm by more than 0.1 radians, and the
@@ -725,6 +727,58 @@ TEST_F(DanceTest, EachOfTheFourPlayersStartsTheirOwnDancersEffects) {
             "")
       << two.output;
   EXPECT_NE(two.output.find("demo: player 1: sparkles rise about the dancer\n"), std::string::npos)
+      << two.output;
+}
+
+// The second player's remote goes away between the first two moves and comes back before the second:
+// its dancer's copies of the sparkles and glow go with it and are made afresh when it is back, and its
+// well-judged second move starts the new ones.
+TEST_F(DanceTest, ADancerWhoLeavesTakesItsOwnSparklesAndGlowAlong) {
+  const uint32_t off = demo::kTraceSongStart + demo::kCues[0].start + demo::kCueFrames + 3;
+  const uint32_t back = demo::kTraceSongStart + demo::kCues[1].start - 5;
+  std::istringstream good(ReadAll(fs::path(TAVELIN_DEMO_DISC) / demo::kGoodTrace));
+  std::string trace, held;
+  bool resumed = false;
+  for (std::string line; std::getline(good, line);) {
+    unsigned frame = 0;
+    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%u", &frame) != 1) {
+      trace += line + "\n";
+      continue;
+    }
+    if (frame < off) {
+      trace += line + "\n";
+      held = line.substr(line.find(' '));
+      continue;
+    }
+    if (frame <= back) {
+      held = line.substr(line.find(' '));
+      continue;
+    }
+    if (!resumed) {
+      trace += std::to_string(off) + " 0 off\n" + std::to_string(back) + held + "\n";
+      resumed = true;
+    }
+    trace += line + "\n";
+  }
+  ASSERT_TRUE(resumed);
+  const fs::path second = dir_ / "leaves.trace";
+  std::ofstream(second) << trace;
+  const Judged two =
+      Dance((std::string(demo::kGoodTrace) + "," + second.string()).c_str(), "", true,
+            demo::kTraceSongStart - kStrapFrames + demo::kCues[1].start + demo::kCueFrames + 5);
+  ASSERT_EQ(two.players.size(), 2u) << two.output;
+  ASSERT_EQ(two.players[1].size(), 2u) << two.output;
+  EXPECT_GE(two.players[1][1], demo::kSparkleAccuracy) << two.output;
+  EXPECT_EQ(
+      MissingInOrder(two.output, {"demo: dancer 2 comes on the stage",
+                                  "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
+                                  "player 2 move 1:", "demo: dancer 2 leaves the stage",
+                                  "demo: dancer 2's own sparkles and 1 glow go with it",
+                                  "demo: dancer 2 comes on the stage",
+                                  "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
+                                  "player 2 move 2:", "demo: player 2: the dancer's effect group starts",
+                                  "demo: player 2: sparkles rise about the dancer"}),
+      "")
       << two.output;
 }
 

@@ -344,14 +344,14 @@ TEST_F(AnimBones, AFrameHalfwayThroughABlendIsTheMeanOfTheTwoActions) {
   ACT_FreeActionKit(&kit, 0);
 }
 
-// The demo's dancer: its rig's skeleton (body, left and right arm), shape and skeleton information, and two
+// The demo's dancer: its skeleton (body, left and right arm), shape and skeleton information, and two
 // of its actions, the pulse and the idle, as the demo disc's writer makes them. The pulse plays twelve
 // sixtieths, to the start of its second key (the arms raised 1.1 radians about y, the left one turned the
 // other way); then the idle is set and the move freezes into it over ten sixtieths. Five frames in, each
 // frame took 1/(11 - k) of the way left between the pose shown and the idle's (which itself moves 0.005
 // radians a frame from -0.1 on the left and 0.25 on the right): worked frame by frame, the left arm
-// stands at -0.6089 and the right at 0.6661, the body untouched. The rig stands where the demo's first
-// dancer's does.
+// stands at -0.6089 and the right at 0.6661, the body untouched; the arms' tracks keep them at their
+// shoulders. The figure stands where the demo's first dancer does.
 TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
   constexpr uint32_t kShape = 0x500, kInfo = 0x501, kKit = 0x502, kActions = 0x510, kLists = 0x520;
   std::vector<std::pair<uint32_t, std::string>> files = {{kShape, tools::DancerRigShape()},
@@ -400,12 +400,17 @@ TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
     ASSERT_TRUE(ANI_b_BlendRealFreeze(c.part)) << "halfway through the freeze";
     EXPECT_NEAR(turn(1), -0.6089f, 2e-3f) << "the left arm";
     EXPECT_NEAR(turn(2), 0.6661f, 2e-3f) << "the right arm";
+    // The body at the figure's origin, the arms at their shoulders.
+    const float shoulders[3] = {0.0f, -tools::kDancerShoulderX, tools::kDancerShoulderX};
     for (uint32_t b = 0; b < tools::kDancerRigBones; ++b) {
       const MATH_tdst_Matrix_& local = c.bones[b]->link.st_LocalMatrix;
+      const float z = b == 0 ? 0.0f : tools::kDancerShoulderZ;
       EXPECT_NEAR(local.J.y, 1.0f, 1e-5f) << "every bone turns about y alone: bone " << b;
-      ExpectPoint(local.T, 0, 0, 0, "the bones stand at the rig's origin");
-      ExpectPoint(c.bones[b]->o.pst_GlobalMatrix->T, 0, 0, -2, "in the world, at the rig's place");
+      ExpectPoint(local.T, shoulders[b], 0, z, "the bones stand at their places in the figure");
+      ExpectPoint(c.bones[b]->o.pst_GlobalMatrix->T, shoulders[b], 0, z - 2,
+                  "in the world, at the dancer's place");
       ExpectPoint(c.owner.gizmoMatrices[b].I, local.I.x, local.I.y, local.I.z, "the gizmo takes the bone's turn");
+      ExpectPoint(c.owner.gizmoMatrices[b].T, local.T.x, local.T.y, local.T.z, "and its place");
     }
     ExpectPoint(c.bones[0]->link.st_LocalMatrix.I, 1, 0, 0, "the body has no track");
     // Every matrix of the frame, bit for bit.
@@ -415,7 +420,7 @@ TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
       all.push_back(c.bones[b]->o.pst_GlobalMatrix);
       all.push_back(&c.owner.gizmoMatrices[b]);
     }
-    EXPECT_EQ(Hash(all), 0x0B82EE4Cu);
+    EXPECT_EQ(Hash(all), 0x774CEAB0u);
     // The freeze ends on the tenth frame with the idle's own pose.
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));

@@ -319,19 +319,27 @@ TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfte
 namespace {
 
 // A skeleton's bone removed while another world is current still leaves the table of the world it was
-// attached to (it was left there, freed, and met again when that world was emptied).
-TEST_F(AnimatedObjectTest, ARemovedBoneLeavesItsOwnWorld) {
+// attached to, and that of the super world that also holds it (it was left there, freed, and met again
+// when that world was emptied).
+TEST_F(AnimatedObjectTest, ARemovedBoneLeavesItsOwnWorldAndTheSuperWorld) {
   WOR_tdst_World_* own = NewWorld();
   WOR_tdst_World_* other = NewWorld();
-  OBJ_tdst_GameObject_* bone = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Bone | OBJ_IdFlag_Extended);
-  WOR_World_AddLoadedObject(own, bone, 0);
-  bone->pst_World = own;
-  ASSERT_TRUE(In(&own->st_AllObjects, bone));
-  WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
-  WOR_gpst_CurrentWorld = other;
-  ANI_gst_ShellHooks().pfn_RemoveObject(bone, 0);
-  WOR_gpst_CurrentWorld = current;
-  EXPECT_FALSE(In(&own->st_AllObjects, bone));
+  WOR_tdst_World_* super = NewWorld();
+  for (bool inSuper : {false, true}) {
+    WOR_SetSuperWorld(inSuper ? super : nullptr);
+    OBJ_tdst_GameObject_* bone = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Bone | OBJ_IdFlag_Extended);
+    WOR_World_AddLoadedObject(own, bone, 0);
+    if (inSuper) WOR_World_AddLoadedObject(super, bone, 0);
+    bone->pst_World = own;
+    ASSERT_TRUE(In(&own->st_AllObjects, bone));
+    WOR_tdst_World_* current = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = other;
+    ANI_gst_ShellHooks().pfn_RemoveObject(bone, 0);
+    WOR_gpst_CurrentWorld = current;
+    EXPECT_FALSE(In(&own->st_AllObjects, bone)) << "in the super world too: " << inSuper;
+    EXPECT_FALSE(In(&super->st_AllObjects, bone));
+  }
+  WOR_SetSuperWorld(nullptr);
 }
 
 }  // namespace
