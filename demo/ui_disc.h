@@ -1,7 +1,7 @@
 // The demo disc's interface files: beside the archive, the health-and-safety strap picture shown at start,
-// the loading screen's picture and the HOME menu's not-available icon; in the archive the text package with the demo's lines in the
-// seven languages and the Flash package with the score clip. Answers false with a message on standard
-// error when a file cannot be written.
+// the loading screen's picture and the HOME menu's not-available icon; in the archive the text package
+// with the demo's lines in the seven languages and the Flash package with the score clip. Answers false
+// with a message on standard error when a file cannot be written.
 #pragma once
 
 #include <cstdint>
