@@ -65,6 +65,7 @@
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
 #include "platform/os/os.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/vi/vi.h"
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
@@ -478,8 +479,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
                 Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
   setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
   setenv("TAVELIN_FRAMES", "8", 1);
-  // The standby trace that plays while no remote is connected, given as the input so that the run keeps the
-  // console's clock: the tassel's swing follows each frame's step, which the host's load would change.
+  // The standby trace that plays while no remote is connected, given as the input and replayed on the
+  // console's virtual clock as the program does: the tassel's swing follows each frame's step, which the
+  // host's speed and load would otherwise change.
   setenv("TAVELIN_INPUT", TAVELIN_DEMO_DISC "/input/standby.trace", 1);
   // A flash-memory directory of this run's own, as other builds' runs of this test may share the host.
   const std::filesystem::path nand =
@@ -487,7 +489,9 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   std::filesystem::create_directories(nand);
   setenv("TAVELIN_NAND", nand.c_str(), 1);
 
-  // As the program's main: the OS, then the start-up, then the start/stop cycle.
+  // As the program's main: the virtual clock from its fixed date, the OS, then the start-up, then the
+  // start/stop cycle.
+  OSHostUseVirtualTime(OSSecondsToTicks(820540800));
   OSInit();
   g_previous = VISetPreRetraceCallback(&OnRetrace);
   char program[] = "tavelin";
@@ -525,7 +529,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The tassel dangles: its step runs, it swings down from its rest under gravity and its cord keeps its length.
   EXPECT_TRUE(g_tassel.found);
   EXPECT_TRUE(g_tassel.stepped);
-  EXPECT_LT(g_tassel.lowest, -0.56f);
+  EXPECT_LT(g_tassel.lowest, -0.54f);  // below its rest of -0.52 within the eight frames at 60 Hz
   EXPECT_NEAR(g_tassel.longest, 0.6f, 1e-3f);
   EXPECT_NEAR(g_tassel.shortest, 0.6f, 1e-3f);
   // The universe's logo follows the music: the frame it is to show moves on as the music plays.
