@@ -86,21 +86,7 @@ void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
   CTimeManager time;
   CTimeManager::sm_pInstance = &time;
   time.SetDT(1.0f / 60.0f);
-  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
-  d->st_Camera.f_FieldOfVision = 1.0f;
-  d->st_Camera.f_NearPlane = 0.5f, d->st_Camera.f_FarPlane = 200.0f, d->st_Camera.f_YoverX = 1.0f;
-  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
-  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
-  d->l_Width = 640, d->l_Height = 448;
-  // The camera 12 units in front of the dancers, looking along +y.
-  MATH_tdst_Matrix_ view;
-  MATH_SetIdentityMatrix(&view);
-  view.J = {0, 0, 1};
-  view.K = {0, -1, 0};
-  view.T = {0, -12, 2};
-  view.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
-  CAM_SetCameraMatrix(&d->st_Camera, &view);
-  d->BeforeDisplay();
+  shadow_figure::LookAtTheFigures(d);
 
   std::vector<std::unique_ptr<Object>> projectors;
   shadow_figure::Hooks<Object>::projectors = &projectors;

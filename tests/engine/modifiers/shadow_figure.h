@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/MATHmatrix.h"
 #include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/objects/OBJstruct.h"
+#include "graphics/display/CAM.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/kit/GEOobject.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -71,6 +74,25 @@ inline GEO_tdst_Object_* FigureMesh() {
   std::string record = tools::GeometryRecord(g, tools::DataForm::kScript);
   return static_cast<GEO_tdst_Object_*>(
       GEO_p_CreateFromRecord(record.data(), static_cast<uint32_t>(record.size()), 1, nullptr));
+}
+
+// The display's perspective camera 12 units in front of the figures, looking along +y from 2 units up,
+// on a 640 x 448 screen; the display is then made ready for a frame.
+inline void LookAtTheFigures(GDInterface* d) {
+  d->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+  d->st_Camera.f_FieldOfVision = 1.0f;
+  d->st_Camera.f_NearPlane = 0.5f, d->st_Camera.f_FarPlane = 200.0f, d->st_Camera.f_YoverX = 1.0f;
+  d->st_Camera.f_ViewportWidth = d->st_Camera.f_ViewportHeight = d->st_Camera.f_ViewportRatio = 1.0f;
+  d->st_ScreenFormat = {4, 1.0f, 0.75f, 2};
+  d->l_Width = 640, d->l_Height = 448;
+  MATH_tdst_Matrix_ view;
+  MATH_SetIdentityMatrix(&view);
+  view.J = {0, 0, 1};
+  view.K = {0, -1, 0};
+  view.T = {0, -12, 2};
+  view.lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
+  CAM_SetCameraMatrix(&d->st_Camera, &view);
+  d->BeforeDisplay();
 }
 
 }  // namespace shadow_figure
