@@ -24,44 +24,47 @@ void AudioRingBuffer::Reset() {
 }
 
 void AudioRingBuffer::Start() {
-  if (m_pSpec != nullptr) m_ulState = 1;
+  if (m_pLayout != nullptr) m_ulState = 1;
 }
 
-bool AudioRingBuffer::SetAudioBufferSpec(AudioBufferSpec* spec) {
-  if (spec == nullptr || m_ulState != 0 || spec->m_ulRingSize < spec->m_ulBlockSize || spec->m_ulBlockSize == 0) {
+bool AudioRingBuffer::SetAudioBufferSpec(AudioBufferSpec* layout) {
+  if (layout == nullptr || m_ulState != 0 || layout->m_ulRingSize < layout->m_ulBlockSize ||
+      layout->m_ulBlockSize == 0) {
     return false;
   }
-  m_pSpec = spec;
+  m_pLayout = layout;
   m_Silences.Reserve(2);
   return true;
 }
 
 uint32_t AudioRingBuffer::GetNbGetData() const {
-  if (m_pSpec == nullptr) return 0;
-  const uint32_t block = m_pSpec->m_ulBlockSize;
-  if (m_ulState == 1) return m_pSpec->m_ulRingSize / block;
-  if (m_pSpec->m_ulThreshold > block) return m_pSpec->m_ulThreshold / block;
+  if (m_pLayout == nullptr) return 0;
+  const uint32_t block = m_pLayout->m_ulBlockSize;
+  if (m_ulState == 1) return m_pLayout->m_ulRingSize / block;
+  if (m_pLayout->m_ulThreshold > block) return m_pLayout->m_ulThreshold / block;
   return 1;
 }
 
-bool AudioRingBuffer::HasEnoughData() const { return m_pSpec != nullptr && m_ulFilled >= m_pSpec->m_ulThreshold; }
+bool AudioRingBuffer::HasEnoughData() const {
+  return m_pLayout != nullptr && m_ulFilled >= m_pLayout->m_ulThreshold;
+}
 
 bool AudioRingBuffer::GetBuffer(_SND_tdstToolBufferByte& out) const {
-  if (m_pSpec == nullptr) return false;
-  if (m_pSpec->m_ulRingSize - m_ulFilled < m_pSpec->m_ulBlockSize) return false;
+  if (m_pLayout == nullptr) return false;
+  if (m_pLayout->m_ulRingSize - m_ulFilled < m_pLayout->m_ulBlockSize) return false;
   if (m_ulState == 0 && HasEnoughData()) return false;
-  return m_pSpec->GetBuffer(m_ulFilled, m_ulWritePosition, out);
+  return m_pLayout->GetBuffer(m_ulFilled, m_ulWritePosition, out);
 }
 
 bool AudioRingBuffer::InRange(uint32_t x, uint32_t a, uint32_t n) const {
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   if (a < x && x <= a + n) return true;
   return a + n >= size && x <= a + n - size;
 }
 
 void AudioRingBuffer::WriteData(const _SND_tdstToolBufferByte& block, uint32_t dataBytes, int32_t endMark) {
-  if (m_pSpec == nullptr) return;
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  if (m_pLayout == nullptr) return;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   const uint32_t d = dataBytes < block.ulSize ? dataBytes : block.ulSize;
   bool filler = false;
   uint32_t fillerStart = 0;
@@ -75,19 +78,19 @@ void AudioRingBuffer::WriteData(const _SND_tdstToolBufferByte& block, uint32_t d
   }
   if (endMark >= 0) m_lEndMark = static_cast<int32_t>((m_ulWritePosition + static_cast<uint32_t>(endMark)) % size);
   if (m_ulState == 0 && d == 0) {
-    m_pSpec->ReleaseBuffer(m_ulWritePosition, block);
+    m_pLayout->ReleaseBuffer(m_ulWritePosition, block);
     return;
   }
-  m_ulFilled += m_pSpec->m_ulBlockSize;
+  m_ulFilled += m_pLayout->m_ulBlockSize;
   m_ulTotalData += d;
   if (filler) AddSilence({fillerStart, (fillerStart + fillerLength) % size});
-  m_pSpec->ReleaseBuffer(m_ulWritePosition, block);
-  m_ulWritePosition = (m_ulWritePosition + m_pSpec->m_ulBlockSize) % size;
+  m_pLayout->ReleaseBuffer(m_ulWritePosition, block);
+  m_ulWritePosition = (m_ulWritePosition + m_pLayout->m_ulBlockSize) % size;
 }
 
 bool AudioRingBuffer::ReadData(uint32_t played) {
-  if (m_pSpec == nullptr) return true;
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  if (m_pLayout == nullptr) return true;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   uint32_t n = played;
   const bool underrun = n > m_ulFilled;
   if (underrun) {
@@ -109,13 +112,13 @@ bool AudioRingBuffer::ReadData(uint32_t played) {
     m_ulWritePosition = m_ulReadPosition;
     m_ulFilled = 0;
     m_Silences.Clear();
-    m_pSpec->ClearRing();
+    m_pLayout->ClearRing();
   }
   return result;
 }
 
 void AudioRingBuffer::RemoveSilence(uint32_t played) {
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   const uint32_t n = played < size ? played : size;
   for (uint32_t i = 0; i < m_Silences.Size();) {
     if (InRange(m_Silences[i].ulEnd, m_ulReadPosition, n)) {
@@ -127,7 +130,7 @@ void AudioRingBuffer::RemoveSilence(uint32_t played) {
 }
 
 uint32_t AudioRingBuffer::CountSilence(uint32_t p, uint32_t length) const {
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   uint32_t total = 0;
   for (uint32_t i = 0; i < m_Silences.Size(); ++i) {
     const SilenceInfo& s = m_Silences[i];
@@ -140,8 +143,8 @@ uint32_t AudioRingBuffer::CountSilence(uint32_t p, uint32_t length) const {
 }
 
 uint32_t AudioRingBuffer::UnplayedDataInBuffer(uint32_t p) const {
-  if (m_pSpec == nullptr) return 0;
-  const uint32_t size = m_pSpec->m_ulRingSize;
+  if (m_pLayout == nullptr) return 0;
+  const uint32_t size = m_pLayout->m_ulRingSize;
   // A player at the write position has either played everything or not yet started a full ring; the
   // filled count tells which (the plain distance read it as a full ring of unplayed data).
   uint32_t distance = p < m_ulWritePosition ? m_ulWritePosition - p : m_ulWritePosition + size - p;

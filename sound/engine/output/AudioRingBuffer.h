@@ -84,8 +84,8 @@ class AudioRingBuffer {
   explicit AudioRingBuffer(AudioConsumer* owner);
   void Reset();
   void Start();
-  // Refused while the ring is started, for a null spec, or one whose ring is smaller than its block.
-  bool SetAudioBufferSpec(AudioBufferSpec* spec);
+  // Refused while the ring is started, for no layout, or one whose ring is smaller than its block.
+  bool SetAudioBufferSpec(AudioBufferSpec* layout);
   void SetSilenceProvider(const SilenceProvider* provider) { m_pSilenceProvider = provider; }
   // Blocks to try per production: the whole ring once started, the pre-fill threshold while idle.
   uint32_t GetNbGetData() const;
@@ -102,7 +102,7 @@ class AudioRingBuffer {
   void AddSilence(const SilenceInfo& info) { m_Silences.PushBack(info); }
   void RemoveSilence(uint32_t played);
   AudioConsumer* GetOwner() const { return m_pOwner; }
-  AudioBufferSpec* GetSpec() const { return m_pSpec; }
+  AudioBufferSpec* GetSpec() const { return m_pLayout; }
 
   uint32_t m_ulWritePosition = 0;
   uint32_t m_ulReadPosition = 0;
@@ -117,7 +117,7 @@ class AudioRingBuffer {
 
   AudioConsumer* m_pOwner;
   RingArray<SilenceInfo> m_Silences;
-  AudioBufferSpec* m_pSpec = nullptr;
+  AudioBufferSpec* m_pLayout = nullptr;
   const SilenceProvider* m_pSilenceProvider = nullptr;
 };
 
@@ -155,7 +155,7 @@ class AudioConsumer {
   void SetOwner(Voice* owner) { m_pOwnerVoice = owner; }
   Voice* GetOwner() const { return m_pOwnerVoice; }
   AudioRingBuffer& GetRingBuffer() { return m_Ring; }
-  bool SetAudioBufferSpec(AudioBufferSpec* spec) { return m_Ring.SetAudioBufferSpec(spec); }
+  bool SetAudioBufferSpec(AudioBufferSpec* layout) { return m_Ring.SetAudioBufferSpec(layout); }
   void SetSilenceProvider(const SilenceProvider* provider) { m_Ring.SetSilenceProvider(provider); }
   uint32_t GetConsumerState() const { return m_ulConsumerState; }
 

@@ -61,7 +61,7 @@ DspAdpcmHeader ReadDspAdpcmHeader(const uint8_t* bytes) {
   return h;
 }
 
-// ---- Ring spec -------------------------------------------------------------------------------------
+// ---- Ring layout -------------------------------------------------------------------------------------
 
 bool NVoice::AudioBufferSpecWii::SetNbChannels(uint32_t channels) {
   Destroy();
@@ -115,7 +115,7 @@ void NVoice::AudioBufferSpecWii::ClearRing() {
 
 NVoice::NVoice() = default;
 
-NVoice::~NVoice() { m_Spec.Destroy(); }
+NVoice::~NVoice() { m_Layout.Destroy(); }
 
 bool NVoice::Create(AXVoiceCallback destroyed, _tdstSampleResourceMem* resource, uint32_t channels) {
   Reset();
@@ -259,9 +259,9 @@ void NVoice::SetAXVoiceParams() {
 }
 
 bool NVoice::InitSpec(uint32_t channels) {
-  if (!m_Spec.SetNbChannels(channels)) return false;
-  m_Spec.SetStartAddress(m_ulStartAddress);
-  if (!SetAudioBufferSpec(&m_Spec)) return false;
+  if (!m_Layout.SetNbChannels(channels)) return false;
+  m_Layout.SetStartAddress(m_ulStartAddress);
+  if (!SetAudioBufferSpec(&m_Layout)) return false;
   SetSilenceProvider(SND_GetSilenceProvider(true));
   return true;
 }
@@ -479,7 +479,7 @@ void NVoice::Destroy() {
   Interrupts lock;
   if (m_pRingMemory != nullptr) RuloExt::Memory::Free(m_pRingMemory, 4, RuloExt::Memory::kMemoryTypeMem2);
   m_pRingMemory = nullptr;
-  m_Spec.Destroy();
+  m_Layout.Destroy();
   m_bInUse = false;
   m_bHwValid = false;
   m_bHeld = false;
@@ -591,7 +591,7 @@ uint64_t NVoice::GetConsumedSize() {
   if (p > m_ulLastPlayerPos) {
     played = p - m_ulLastPlayerPos;
   } else if (p < m_ulLastPlayerPos) {
-    played = p + m_Spec.m_ulRingSize - m_ulLastPlayerPos;
+    played = p + m_Layout.m_ulRingSize - m_ulLastPlayerPos;
   }
   m_ulConsumedTotal += played;
   m_ulLastPlayerPos = p;
@@ -604,7 +604,7 @@ uint32_t NVoice::GetCurrentPosInBuffer() const {
   const uint32_t offset = bytes - m_ulStartAddress;
   // The left channel's byte offset counts half the ring's interleaved bytes. The console compared the
   // two directly, so a stereo ring's consumer saw half of what was played.
-  return m_bTwoChannels ? (offset * 2) % (m_Spec.m_ulRingSize == 0 ? 1 : m_Spec.m_ulRingSize) : offset;
+  return m_bTwoChannels ? (offset * 2) % (m_Layout.m_ulRingSize == 0 ? 1 : m_Layout.m_ulRingSize) : offset;
 }
 
 void NVoice::GetLoopInfo(int32_t& looping, uint32_t& loopStart, uint32_t& loopLength) const {

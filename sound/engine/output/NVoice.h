@@ -133,7 +133,7 @@ class NVoice : public AudioConsumer {
   bool m_bRingEffectSend = false;
   uint32_t m_ulLastPlayerPos = 0;
   uint32_t m_ulConsumedTotal = 0;
-  AudioBufferSpecWii m_Spec;
+  AudioBufferSpecWii m_Layout;
   uint32_t m_ulFrequency = 0;
   // Occlusion on hardware acts through the volume and the low-pass filter's cut-off.
   float m_fOccVolume = 0.0f;

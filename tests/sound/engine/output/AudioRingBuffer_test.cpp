@@ -12,9 +12,9 @@
 namespace {
 
 // A ring in host memory with its writes recorded.
-class TestSpec : public AudioBufferSpec {
+class TestLayout : public AudioBufferSpec {
  public:
-  TestSpec(uint32_t ring, uint32_t block, uint32_t threshold) : memory(ring, 0xAA), staging(block) {
+  TestLayout(uint32_t ring, uint32_t block, uint32_t threshold) : memory(ring, 0xAA), staging(block) {
     m_ulRingSize = ring;
     m_ulBlockSize = block;
     m_ulThreshold = threshold;
@@ -75,11 +75,11 @@ class ScriptTool : public sound_test::SourceTool {
 };
 
 struct Ring {
-  TestSpec spec{8192, 1024, 3072};
+  TestLayout layout{8192, 1024, 3072};
   TestConsumer consumer;
   SilenceProvider silence;
   Ring() {
-    EXPECT_TRUE(consumer.SetAudioBufferSpec(&spec));
+    EXPECT_TRUE(consumer.SetAudioBufferSpec(&layout));
     consumer.SetSilenceProvider(&silence);
   }
   AudioRingBuffer& ring() { return consumer.GetRingBuffer(); }
@@ -90,20 +90,20 @@ TEST(AudioRingBuffer, IdleRingTakesThePrefillStartedRingTheWholeRing) {
   EXPECT_EQ(r.ring().GetNbGetData(), 3u);
   r.ring().Start();
   EXPECT_EQ(r.ring().GetNbGetData(), 8u);
-  TestSpec small(8192, 1024, 512);
+  TestLayout small(8192, 1024, 512);
   TestConsumer c;
   ASSERT_TRUE(c.SetAudioBufferSpec(&small));
   EXPECT_EQ(c.GetRingBuffer().GetNbGetData(), 1u);
 }
 
-TEST(AudioRingBuffer, SpecIsRefusedWhileStartedOrSmallerThanABlock) {
+TEST(AudioRingBuffer, LayoutIsRefusedWhileStartedOrSmallerThanABlock) {
   Ring r;
-  TestSpec tiny(512, 1024, 0);
+  TestLayout tiny(512, 1024, 0);
   TestConsumer c;
   EXPECT_FALSE(c.SetAudioBufferSpec(&tiny));
   EXPECT_FALSE(c.SetAudioBufferSpec(nullptr));
   r.ring().Start();
-  TestSpec other(8192, 1024, 0);
+  TestLayout other(8192, 1024, 0);
   EXPECT_FALSE(r.consumer.SetAudioBufferSpec(&other));
 }
 
@@ -119,9 +119,9 @@ TEST(AudioRingBuffer, ShortEndBlockRecordsSilenceAndTheEndMark) {
   EXPECT_EQ(r.ring().m_lEndMark, 1024 + 300);
   EXPECT_EQ(r.ring().m_ulTotalData, 1324u);
   // The 724 bytes after the data are silence in the ring, and not counted as data.
-  EXPECT_EQ(r.spec.memory[1024 + 299], 0x11);
-  EXPECT_EQ(r.spec.memory[1024 + 300], 0);
-  EXPECT_EQ(r.spec.memory[2047], 0);
+  EXPECT_EQ(r.layout.memory[1024 + 299], 0x11);
+  EXPECT_EQ(r.layout.memory[1024 + 300], 0);
+  EXPECT_EQ(r.layout.memory[2047], 0);
   EXPECT_EQ(r.ring().CountSilence(1024, 1024), 724u);
   // The player at the end of the second block has played exactly the data.
   EXPECT_EQ(r.ring().GetConsumedData(2048 % 8192), 1324u);
@@ -146,7 +146,7 @@ TEST(AudioRingBuffer, IdleBlockWithoutDataDoesNotAdvance) {
   r.ring().WriteData({1024, block.data()}, 0, -1);
   EXPECT_EQ(r.ring().m_ulWritePosition, 0u);
   EXPECT_EQ(r.ring().m_ulFilled, 0u);
-  EXPECT_EQ(r.spec.releases, 1u);
+  EXPECT_EQ(r.layout.releases, 1u);
 }
 
 TEST(AudioRingBuffer, EndMarkAtTheReadPositionIsPlayedOnlyAfterAWholeTurn) {
@@ -171,7 +171,7 @@ TEST(AudioRingBuffer, UnderrunSilencesTheRingInsteadOfReplayingIt) {
   EXPECT_EQ(r.ring().m_ulWritePosition, 5000u);
   EXPECT_EQ(r.ring().m_ulFilled, 0u);
   EXPECT_EQ(r.ring().m_ulUnderruns, 1u);
-  for (uint8_t b : r.spec.memory) ASSERT_EQ(b, 0);
+  for (uint8_t b : r.layout.memory) ASSERT_EQ(b, 0);
 }
 
 struct ResultCase {
@@ -195,7 +195,7 @@ TEST_P(ProducerResults, EachToolResultWritesItsBlock) {
   producer.Produce();
   EXPECT_EQ(r.ring().m_ulTotalData, c.total);
   EXPECT_EQ(r.ring().m_lEndMark, c.endMark);
-  EXPECT_EQ(r.spec.memory[0], c.firstByte);
+  EXPECT_EQ(r.layout.memory[0], c.firstByte);
   // Every result writes a block: the ring always advances, so the player never replays old data.
   EXPECT_EQ(r.ring().m_ulWritePosition, 0u);  // 8 blocks went round the ring
   EXPECT_EQ(r.ring().m_ulFilled, 8192u);
