@@ -3,7 +3,8 @@
 // - the steady frame cost on the busiest scene, the stage during the song: the processor time of the
 //   whole program over each frame, median and 99th percentile, as the demo's scripts measure and report it,
 //   and the main thread's frame by stage (input, scripts, animation, dynamics, collision, render, effects,
-//   present, sound ...): the mean milliseconds of each, as the engine's frame loop measures and reports it;
+//   present, retrace, draw-done, sound ...): the mean milliseconds of each, as the engine's frame loop
+//   measures and reports it; danced by one player (players:1) and by the disc's four (players:4);
 // - the peak resident memory of the whole process (the console's two banks are 24 and 64 MiB; the host's
 //   libraries and its own buffers count here too).
 #include <benchmark/benchmark.h>
@@ -28,8 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The disc's good dance, and frames enough for its song to end (it reports its frame cost then).
+// The disc's good dance, its four players' dance, and frames enough for the song to end (it reports its
+// frame cost then).
 constexpr const char* kGoodTrace = "input/dance_good.trace";
+constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
 constexpr uint32_t kSongRunFrames = 700;
 
 const fs::path& Dir() {
@@ -111,13 +114,14 @@ double After(const std::string& text, const std::string& key) {
 }
 
 void SongOnTheStage(benchmark::State& state) {
+  const char* trace = state.range(0) == 4 ? kFourPlayerTrace : kGoodTrace;
   for (auto _ : state) {
     fs::remove_all(Dir() / "nand-song");
     const fs::path log = Dir() / "song.log";
-    const pid_t pid = Start({"TAVELIN_FRAMES=" + std::to_string(kSongRunFrames),
-                             "TAVELIN_NAND=" + (Dir() / "nand-song").string(),
-                             "TAVELIN_INPUT=" + (Dir() / "disc" / kGoodTrace).string()},
-                            log, {"--StartMap-3D000100"});
+    const pid_t pid = Start(
+        {"TAVELIN_FRAMES=" + std::to_string(kSongRunFrames), "TAVELIN_NAND=" + (Dir() / "nand-song").string(),
+         "TAVELIN_INPUT=" + (Dir() / "disc" / trace).string()},
+        log, {"--StartMap-3D000100"});
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
@@ -135,14 +139,20 @@ void SongOnTheStage(benchmark::State& state) {
       const std::string line = out.substr(stages, out.find('\n', stages) - stages);
       state.counters["frame_ms"] = After(line, "frame took ");
       for (const char* stage : {"other", "input", "interface", "scripts", "animation", "dynamics",
-                                "collision", "render", "effects", "present", "sound"})
+                                "collision", "render", "effects", "present", "retrace", "draw-done", "sound"})
         state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
     }
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.SetIterationTime(median / 1000.0);
   }
 }
-BENCHMARK(SongOnTheStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SongOnTheStage)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgName("players")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 Cleanup g_cleanup;
 

@@ -14,9 +14,9 @@ int64_t SteadyNanoseconds() {
       .count();
 }
 
-constexpr const char* kNames[BAS_FrameStage_Count] = {"other",     "input",    "interface", "scripts",
-                                                      "animation", "dynamics", "collision", "render",
-                                                      "effects",   "present",  "sound"};
+constexpr const char* kNames[BAS_FrameStage_Count] = {
+    "other",  "input",   "interface", "scripts", "animation", "dynamics", "collision",
+    "render", "effects", "present",   "retrace", "draw-done", "sound"};
 
 struct Stages {
   int64_t (*clock)() = &SteadyNanoseconds;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/FrameStages.h"
 #include "engine/base/LOAread.h"
 #include "framework/MEMdyn.h"
 #include "framework/memallocdl283.h"
@@ -19,9 +20,9 @@
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
-#include "graphics/kit/GEOvertexbuffer.h"
 #include "platform/gx/mtx.h"
 #include "platform/host/bytes.h"
 #include "platform/os/os.h"
@@ -213,9 +214,13 @@ void GXInterface::Flip() {
   GX_GXSetAlphaUpdate(GX_TRUE);
   GXI_FreeFX(false);
 
-  while (i_Retrace == 0) OSSleepTicks(kOneMillisecond);
-  i_Retrace = 0;
+  {
+    const BAS_FrameStageScope stage(BAS_FrameStage_Retrace);
+    while (i_Retrace == 0) OSSleepTicks(kOneMillisecond);
+    i_Retrace = 0;
+  }
 
+  const BAS_FrameStageScope drawDone(BAS_FrameStage_DrawDone);
   if (p_CurrentXfb != nullptr) {
     GXSetDispCopyGamma(GX_GM_1_0);
     GXCopyDisp(p_CurrentXfb, GX_TRUE);

@@ -299,6 +299,9 @@ TEST_F(FrameLoopTest, TheFrameStagesChargeEachStageItsOwnTimeOverTheLastFrames) 
   EXPECT_GT(means[BAS_FrameStage_Input], 0.0);
   EXPECT_GT(means[BAS_FrameStage_Render], 0.0);
   EXPECT_GT(means[BAS_FrameStage_Present], 0.0);
+  // The device's flip charges its wait for the retrace and its copy and wait for drawing apart.
+  EXPECT_GT(means[BAS_FrameStage_Retrace], 0.0);
+  EXPECT_GT(means[BAS_FrameStage_DrawDone], 0.0);
   BAS_FrameStages_SetClockForTesting(nullptr);
 }
 
