@@ -1,6 +1,6 @@
 // The host GX's worker pool: the rasteriser's host threads (never console threads: they call neither
 // the engine nor the OS stand-in) and the batches of jobs that the rasteriser, the copies and the
-// vertex side share out among them and the calling thread.
+// vertex side share out among them while the calling thread waits.
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -21,8 +21,9 @@ std::atomic<uint64_t> gDrawFlushes{0};
 
 namespace {
 
-// One batch of jobs at a time, run by the caller and the workers, its participants: participant 0 is
-// the caller, participant k + 1 worker k. A batch's jobs are split into one contiguous range per
+// One batch of jobs at a time, run by the workers, its participants, participant k worker k: the caller
+// waits for them as the console's processor waits for its graphics chip, and runs jobs itself only
+// where a worker could not be started. A batch's jobs are split into one contiguous range per
 // participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
 // and frame after frame, so that the rows a participant drew are still in its core's caches when it
 // copies them out and clears them, and when it draws them again. A participant takes the jobs of its
@@ -44,7 +45,7 @@ constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMas
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
-// The caller's own spin for the last jobs of its batch before it sleeps.
+// The caller's own spin for the last jobs of a batch it took part in before it sleeps.
 constexpr int64_t kCallerSpinNs = 20000;
 
 // The spin that follows a batch of one kind of job.
@@ -64,7 +65,8 @@ struct alignas(64) Helper {
   std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
 };
 
-// A participant's own counts (participant 0 the caller's), each written by its participant alone.
+// Each thread's own counts (the caller's first, then worker k's at k + 1), each written by its thread
+// alone.
 struct alignas(64) Counts {
   std::atomic<uint64_t> sleeps{0}, futexCalls{0};
 };
@@ -76,7 +78,7 @@ inline void Bump(std::atomic<uint64_t>& c) {
 struct Pool {
   Range ranges[kMaxWorkers];
   Helper helpers[kMaxWorkers];
-  Counts counts[kMaxWorkers];
+  Counts counts[kMaxWorkers + 1];
   alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
   std::atomic<bool> callerWaits{false};
   std::atomic<uint32_t> total{0};  // the current batch's job count
@@ -223,7 +225,7 @@ void* WorkerMain(void* arg) {
         const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
         nanosleep(&t, nullptr);
       }
-      RunJobs(p, now & kTagMask, id + 1);
+      RunJobs(p, now & kTagMask, id);
       continue;
     }
     if (afterBatch) {
@@ -267,7 +269,7 @@ int WorkerCount() {
 }
 
 void StartWorkers(Pool& p, int wanted) {
-  while (p.threads < wanted - 1 && p.threads < kMaxWorkers - 1) {
+  while (p.threads < wanted && p.threads < kMaxWorkers) {
     pthread_t t;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -323,9 +325,9 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
   p.ranged.store(bands, std::memory_order_release);
   // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
   // who are. A worker that spins needs no wake-up.
-  for (int k = 1; k < bands && k <= p.threads; ++k) {
+  for (int k = 0; k < bands && k < p.threads; ++k) {
     if (start[k + 1] == start[k]) continue;
-    Helper& h = p.helpers[k - 1];
+    Helper& h = p.helpers[k];
     h.seq.store(batch, std::memory_order_seq_cst);
     if (h.sleeping.load(std::memory_order_seq_cst) != 0) {
       FutexWake(&h.seq, 1);
@@ -334,9 +336,11 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
     }
   }
   Bump(p.batches);
-  RunJobs(p, tag, 0);
+  // The ranges of workers that could not be started are the caller's to run; after them it spins a
+  // while for the workers' last jobs. Otherwise it sleeps at once: it has nothing to do till the end.
   const uint32_t total = static_cast<uint32_t>(count);
-  if (p.done.load(std::memory_order_acquire) != total) {
+  if (p.threads < bands) RunJobs(p, tag, p.threads);
+  if (p.threads < bands && p.done.load(std::memory_order_acquire) != total) {
     const int64_t end = MonotonicNs() + kCallerSpinNs;
     while (p.done.load(std::memory_order_acquire) != total && MonotonicNs() < end) {
       for (int i = 0; i < 32; ++i) CpuRelax();
@@ -417,7 +421,7 @@ GXHostPoolCounts GXHostGetPoolCounts() {
   c.inlineRuns = p.inlineRuns.load(std::memory_order_relaxed);
   c.wakes = p.wakes.load(std::memory_order_relaxed);
   c.callerSleeps = p.counts[0].sleeps.load(std::memory_order_relaxed);
-  for (int k = 0; k < kMaxWorkers; ++k) {
+  for (int k = 0; k <= kMaxWorkers; ++k) {
     if (k > 0) c.workerSleeps += p.counts[k].sleeps.load(std::memory_order_relaxed);
     c.futexCalls += p.counts[k].futexCalls.load(std::memory_order_relaxed);
   }

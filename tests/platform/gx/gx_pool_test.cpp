@@ -165,6 +165,33 @@ TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
 // The pool's counts, which the song benchmark reports per frame: a batch shared with the workers
 // counts once and wakes at most its other participants, each wake-up a futex call; a batch run on the
 // caller alone counts as such; only a flush that draws counts as a drawing flush.
+// The workers draw and the caller waits for them, as the console's processor waits for its graphics
+// chip; with one thread asked for, the caller runs everything itself.
+std::atomic<int> g_onCaller{0};
+thread_local bool t_isCaller = false;
+void NoteThread(void* ctx, int i) {
+  if (t_isCaller) g_onCaller.fetch_add(1);
+  LongHit(ctx, i);
+}
+
+TEST_F(GXPoolTest, TheWorkersRunTheBatchWhileTheCallerWaits) {
+  t_isCaller = true;
+  for (const uint32_t workers : {2u, 4u, 8u}) {
+    GXHostSetWorkers(workers);
+    g_onCaller = 0;
+    Runs runs(40);
+    gxhost::ParallelFor(40, NoteThread, &runs);
+    ExpectEachOnce(runs, "the workers' batch", static_cast<int>(workers));
+    EXPECT_EQ(g_onCaller.load(), 0) << workers << " workers";
+  }
+  GXHostSetWorkers(1);
+  g_onCaller = 0;
+  Runs runs(10);
+  gxhost::ParallelFor(10, NoteThread, &runs);
+  EXPECT_EQ(g_onCaller.load(), 10);
+  t_isCaller = false;
+}
+
 TEST_F(GXPoolTest, CountsFollowTheBatchesWakeUpsAndFlushes) {
   struct Case {
     uint32_t workers;
@@ -182,7 +209,7 @@ TEST_F(GXPoolTest, CountsFollowTheBatchesWakeUpsAndFlushes) {
     EXPECT_EQ(after.batches - before.batches, c.batches) << c.workers << " workers, " << c.jobs << " jobs";
     EXPECT_EQ(after.inlineRuns - before.inlineRuns, c.inlineRuns)
         << c.workers << " workers, " << c.jobs << " jobs";
-    EXPECT_LE(after.wakes - before.wakes, c.batches * (c.workers - 1)) << c.workers << " workers";
+    EXPECT_LE(after.wakes - before.wakes, c.batches * c.workers) << c.workers << " workers";
     EXPECT_GE(after.futexCalls - before.futexCalls, after.wakes - before.wakes) << c.workers << " workers";
     EXPECT_EQ(after.drawFlushes, before.drawFlushes);
   }
