@@ -305,7 +305,7 @@ void LearnGap(Pool& p, int64_t gapNs) {
 }
 
 // Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
-// (at least two), `count` jobs (at least two, at most kMaxJobs).
+// (at least two), `count` jobs (at least one, at most kMaxJobs).
 void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
   Pool& p = ThePool();
   StartWorkers(p, bands);
@@ -358,7 +358,9 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
 }
 
 bool RunsInline(int count) {
-  const bool inline_ = WorkerCount() <= 1 || count <= 1 || count > kMaxJobs;
+  // A batch of one job goes to a worker too (a texture decoded for the flush, a long primitive): the
+  // caller does none of the drawing while workers can.
+  const bool inline_ = WorkerCount() <= 1 || count <= 0 || count > kMaxJobs;
   if (inline_ && count > 0) Bump(ThePool().inlineRuns);
   return inline_;
 }

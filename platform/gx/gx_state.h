@@ -236,9 +236,10 @@ void FlushRaster();
 constexpr int kMaxWorkers = 16;
 // Flushes that drew, for the pool's counts.
 extern std::atomic<uint64_t> gDrawFlushes;
-// Runs job(ctx, i) for every i below count on the rasteriser's host workers and the calling thread,
-// in any order, and returns when all are done. Called with the GX lock held. Each of the batch's
-// participants takes first a share of its own, then helps with the others'.
+// Runs job(ctx, i) for every i below count on the rasteriser's host workers while the calling thread
+// waits (on the calling thread itself where one thread is asked to draw), in any order, and returns
+// when all are done. Called with the GX lock held. Each worker takes first a share of its own, then
+// helps with the others'.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx);
 // The participants of a batch. Participant k's share of a batch over rows of the EFB is a band of
 // tile rows, the same batch after batch, so that the rows it drew stay in its core's caches for the

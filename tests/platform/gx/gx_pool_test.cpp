@@ -62,7 +62,7 @@ TEST(GXPool, EveryJobRunsOnceAcrossBatchesAndWorkerCounts) {
     int jobs;
   };
   // Batches smaller than the pool wake only some of it; a worker count lowered parks the rest, one
-  // raised brings them back; batches of one run on the caller.
+  // raised brings them back; with one worker asked for, the caller runs them.
   const Case cases[] = {{8, 300}, {8, 2},    {8, 3}, {3, 50}, {8, 7},  {2, 2}, {1, 40},
                         {8, 1},   {16, 500}, {4, 9}, {8, 64}, {0, 33}, {8, 8}};
   alignas(32) static uint8_t fifo[256];
@@ -177,12 +177,14 @@ void NoteThread(void* ctx, int i) {
 TEST_F(GXPoolTest, TheWorkersRunTheBatchWhileTheCallerWaits) {
   t_isCaller = true;
   for (const uint32_t workers : {2u, 4u, 8u}) {
-    GXHostSetWorkers(workers);
-    g_onCaller = 0;
-    Runs runs(40);
-    gxhost::ParallelFor(40, NoteThread, &runs);
-    ExpectEachOnce(runs, "the workers' batch", static_cast<int>(workers));
-    EXPECT_EQ(g_onCaller.load(), 0) << workers << " workers";
+    for (const int jobs : {40, 1}) {
+      GXHostSetWorkers(workers);
+      g_onCaller = 0;
+      Runs runs(jobs);
+      gxhost::ParallelFor(jobs, NoteThread, &runs);
+      ExpectEachOnce(runs, "the workers' batch", static_cast<int>(workers));
+      EXPECT_EQ(g_onCaller.load(), 0) << workers << " workers, " << jobs << " jobs";
+    }
   }
   GXHostSetWorkers(1);
   g_onCaller = 0;
@@ -198,7 +200,7 @@ TEST_F(GXPoolTest, CountsFollowTheBatchesWakeUpsAndFlushes) {
     int jobs;
     uint64_t batches, inlineRuns;
   };
-  const Case cases[] = {{4, 64, 1, 0}, {4, 1, 0, 1}, {1, 40, 0, 1}, {2, 2, 1, 0}, {8, 300, 1, 0}};
+  const Case cases[] = {{4, 64, 1, 0}, {4, 1, 1, 0}, {1, 40, 0, 1}, {2, 2, 1, 0}, {8, 300, 1, 0}};
   for (const Case& c : cases) {
     GXHostSetWorkers(c.workers);
     const GXHostPoolCounts before = GXHostGetPoolCounts();
