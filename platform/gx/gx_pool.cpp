@@ -104,6 +104,7 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
 struct WorkerArg {
   Pool* pool;
   int id;
+  uint32_t seen;  // its batch word when it was started: a later batch is one it was asked into
 };
 WorkerArg gWorkerArgs[kMaxWorkers];
 
@@ -209,22 +210,29 @@ void RunJobs(Pool& p, uint64_t tag, int self) {
   }
 }
 
+// The test control's delay, where one is set.
+void DelayForTest() {
+  const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
+  if (delay > 0) {
+    const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+    nanosleep(&t, nullptr);
+  }
+}
+
 void* WorkerMain(void* arg) {
   Pool& p = *static_cast<WorkerArg*>(arg)->pool;
   const int id = static_cast<WorkerArg*>(arg)->id;
   Helper& h = p.helpers[id];
-  uint32_t seen = h.seq.load(std::memory_order_acquire);
+  DelayForTest();
+  // Not the word as it finds it: the caller may have asked it into its first batch already.
+  uint32_t seen = static_cast<WorkerArg*>(arg)->seen;
   bool afterBatch = false;
   for (;;) {
     const uint32_t now = h.seq.load(std::memory_order_acquire);
     if (now != seen) {
       seen = now;
       afterBatch = true;
-      const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
-      if (delay > 0) {
-        const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
-        nanosleep(&t, nullptr);
-      }
+      DelayForTest();
       RunJobs(p, now & kTagMask, id);
       continue;
     }
@@ -274,7 +282,7 @@ void StartWorkers(Pool& p, int wanted) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    gWorkerArgs[p.threads] = {&p, p.threads};
+    gWorkerArgs[p.threads] = {&p, p.threads, p.helpers[p.threads].seq.load(std::memory_order_relaxed)};
     const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
     pthread_attr_destroy(&attr);
     if (rc != 0) break;

@@ -36,8 +36,8 @@ struct GXHostPoolCounts {
   uint64_t batches, drawFlushes, inlineRuns, wakes, workerSleeps, callerSleeps, futexCalls;
 };
 GXHostPoolCounts GXHostGetPoolCounts();
-// Each worker waits this long before it takes part in a batch it was asked into (0: none), as a
-// worker the host schedules late does.
+// Each worker waits this long before it takes part in a batch it was asked into, and a worker started
+// from now on before it starts (0: none), as a worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);
 // Decodes a texture in any readable format into RGBA bytes (4 a texel, row by row); false when the
 // format is unknown. For colour-index formats `tlut` gives `tlutCount` entries of `tlutFmt`.

@@ -174,6 +174,16 @@ void NoteThread(void* ctx, int i) {
   LongHit(ctx, i);
 }
 
+// A worker that starts running only after the caller has asked it into its first batch still runs it
+// (the caller, which runs none of the jobs, would wait for ever).
+TEST_F(GXPoolTest, AWorkerStartedLateRunsTheBatchItWasAskedInto) {
+  GXHostDelayWorkers(20000);
+  GXHostSetWorkers(gxhost::kMaxWorkers);
+  Runs runs(64);
+  gxhost::ParallelFor(64, LongHit, &runs);
+  ExpectEachOnce(runs, "workers started late", 0);
+}
+
 TEST_F(GXPoolTest, TheWorkersRunTheBatchWhileTheCallerWaits) {
   t_isCaller = true;
   for (const uint32_t workers : {2u, 4u, 8u}) {
