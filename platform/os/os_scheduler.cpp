@@ -759,6 +759,14 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
     Unlock();
     return;
   }
+  // Idle work with the token free and nothing queued ahead: the request would be granted at once to
+  // this host thread, so it runs here without being queued.
+  if (t_idleWork && !t_endingOwnSleep && !s.running && !s.irqActive && !s.irqHead) {
+    s.irqActive = true;
+    RunGranted(handler, arg);
+    Unlock();
+    return;
+  }
   IrqRequest req;
   req.handler = handler;
   req.arg = arg;
