@@ -154,7 +154,8 @@ void MakeReady(OSThread* t);
 void Dispatch(bool allowInterrupts);
 void WaitToken(OSThread* self);
 [[noreturn]] void Park(OSThread* self);
-// Ends t (not running): releases its mutexes, wakes its joiners, takes it out of the scheduler.
+// Ends t: releases its mutexes (one still running on its own host thread releases them as it parks),
+// wakes its joiners, takes it out of the scheduler.
 void Finish(OSThread* t, void* val);
 // Lets go of every mutex t holds and wakes their waiters.
 void ReleaseMutexes(OSThread* t);
