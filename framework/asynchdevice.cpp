@@ -217,54 +217,86 @@ uint32_t AsynchDevice::Fetch(AsynchFile& file, void* buffer, uint32_t bufferSize
                              uint64_t position, AsynchCallback callback, void* userData,
                              AsynchFile::PriorityLevel priority) {
   uint8_t direct = 0;
-  if (buffer != nullptr) {
-    direct = reinterpret_cast<uintptr_t>(buffer) % m_AddressAlignment == 0 &&
-             position % m_SizeAlignment == 0 && bufferSize % m_SizeAlignment == 0;
-    if (direct == 0 && m_ClusterCount == 0 && m_ClusterGrowth == 0) {
-      ReportFailure(ErrorList::Unsupported, &file);
-      return 0;
-    }
-  }
+  if (!AcceptBuffer(file, buffer, bufferSize, position, &direct)) return 0;
   bool wake = false;
   uint32_t id = 0;
   {
     AutoLock<BlockingLock> guard(&m_DeviceLock);
-    AsynchRequest* r = PopFront(m_FreeList);
-    if (r == nullptr && m_RequestGrowth != 0) {
-      ReplenishRequestPool(m_RequestGrowth);
-      if (m_RequestGrowth < kMaxRequestsPerBlock)
-        m_RequestGrowth = std::min(m_RequestGrowth * 2, kMaxRequestsPerBlock);
-      r = PopFront(m_FreeList);
-    }
-    if (r == nullptr) {
-      ReportFailure(ErrorList::OutOfRequests, &file);
-      return 0;
-    }
-    r->file = &file;
-    r->size = size;
-    r->position = position;
-    r->callback = callback;
-    r->userData = userData;
-    r->error = 0;
-    r->destination = buffer;
-    r->chain = nullptr;
-    r->direct = direct;
-    r->done.Reset();
-    id = r->id;
-    if (m_CurrentRequest == nullptr) {
-      MakeCurrent(r);
-      const bool issued = ExecuteReadRequest();
-      wake = !issued && m_CallbackList.first != nullptr;
-    } else if (priority == AsynchFile::High) {
-      r->state = kQueuedHigh;
-      Append(m_HighQueue, r);
-    } else {
-      r->state = kQueuedNormal;
-      Append(m_NormalQueue, r);
-    }
+    id = FetchLocked(file, buffer, size, position, callback, userData, priority, direct, &wake);
   }
   if (wake) m_WakeEvent.SetDone();
   return id;
+}
+
+uint32_t AsynchDevice::FetchAndWait(AsynchFile& file, void* buffer, uint32_t bufferSize, uint32_t size,
+                                    uint64_t position, MBuf** data) {
+  *data = nullptr;
+  uint8_t direct = 0;
+  if (!AcceptBuffer(file, buffer, bufferSize, position, &direct)) return 0;
+  bool wake = false;
+  m_DeviceLock.Lock();
+  const uint32_t id =
+      FetchLocked(file, buffer, size, position, nullptr, nullptr, AsynchFile::Normal, direct, &wake);
+  if (id != 0 && !wake) {
+    // The poll follows the fetch under the same hold of the lock.
+    PollDataLocked(id, data, Event::kInfinite);
+    m_DeviceLock.Unlock();
+    return id;
+  }
+  m_DeviceLock.Unlock();
+  if (wake) m_WakeEvent.SetDone();
+  if (id != 0) PollData(id, data, Event::kInfinite);
+  return id;
+}
+
+bool AsynchDevice::AcceptBuffer(AsynchFile& file, void* buffer, uint32_t bufferSize, uint64_t position,
+                                uint8_t* direct) {
+  if (buffer == nullptr) return true;
+  *direct = reinterpret_cast<uintptr_t>(buffer) % m_AddressAlignment == 0 &&
+            position % m_SizeAlignment == 0 && bufferSize % m_SizeAlignment == 0;
+  if (*direct == 0 && m_ClusterCount == 0 && m_ClusterGrowth == 0) {
+    ReportFailure(ErrorList::Unsupported, &file);
+    return false;
+  }
+  return true;
+}
+
+uint32_t AsynchDevice::FetchLocked(AsynchFile& file, void* buffer, uint32_t size, uint64_t position,
+                                   AsynchCallback callback, void* userData,
+                                   AsynchFile::PriorityLevel priority, uint8_t direct, bool* wake) {
+  AsynchRequest* r = PopFront(m_FreeList);
+  if (r == nullptr && m_RequestGrowth != 0) {
+    ReplenishRequestPool(m_RequestGrowth);
+    if (m_RequestGrowth < kMaxRequestsPerBlock)
+      m_RequestGrowth = std::min(m_RequestGrowth * 2, kMaxRequestsPerBlock);
+    r = PopFront(m_FreeList);
+  }
+  if (r == nullptr) {
+    ReportFailure(ErrorList::OutOfRequests, &file);
+    return 0;
+  }
+  r->file = &file;
+  r->size = size;
+  r->position = position;
+  r->callback = callback;
+  r->userData = userData;
+  r->error = 0;
+  r->destination = buffer;
+  r->chain = nullptr;
+  r->direct = direct;
+  r->done.Reset();
+  if (m_CurrentRequest == nullptr) {
+    MakeCurrent(r);
+    const bool issued = ExecuteReadRequest();
+    *wake = !issued && m_CallbackList.first != nullptr;
+  } else if (priority == AsynchFile::High) {
+    r->state = kQueuedHigh;
+    Append(m_HighQueue, r);
+  } else {
+    r->state = kQueuedNormal;
+    Append(m_NormalQueue, r);
+  }
+  return r->id;
 }
 
 void AsynchDevice::MakeCurrent(AsynchRequest* r) {
@@ -309,6 +341,10 @@ void AsynchDevice::Complete() {
 
 bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
   AutoLock<BlockingLock> guard(&m_DeviceLock);
+  return PollDataLocked(id, data, timeoutMs);
+}
+
+bool AsynchDevice::PollDataLocked(uint32_t id, MBuf** data, uint32_t timeoutMs) {
   TakeFinishedRead();
   AsynchRequest* r = FindRequest(id);
   if (r != nullptr && timeoutMs != 0 && r->state != kCompleted) {
@@ -321,7 +357,10 @@ bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
       m_ProgressEvent.Reset();
       m_PollerWaits.store(true);
       while ((r = FindRequest(id)) != nullptr && r->state != kCompleted) {
-        if (TakeFinishedRead()) continue;
+        m_PollerTakes = true;
+        const bool took = TakeFinishedRead();
+        m_PollerTakes = false;
+        if (took) continue;
         m_DeviceLock.Unlock();
         m_ProgressEvent.WaitUntilDone();
         m_DeviceLock.Lock();
@@ -361,7 +400,7 @@ bool AsynchDevice::PollData(uint32_t id, MBuf** data, uint32_t timeoutMs) {
 
 void AsynchDevice::SignalDone(AsynchRequest* r) {
   r->done.SetDone();
-  if (m_PollerWaits.load(std::memory_order_relaxed)) m_ProgressEvent.SetDone();
+  if (m_PollerWaits.load(std::memory_order_relaxed) && !m_PollerTakes) m_ProgressEvent.SetDone();
 }
 
 bool AsynchDevice::TakeFinishedRead() {

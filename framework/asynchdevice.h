@@ -117,6 +117,10 @@ class AsynchDevice : public DeviceInterface, public Thread {
   uint32_t Fetch(AsynchFile& file, void* buffer, uint32_t bufferSize, uint32_t size, uint64_t position,
                  AsynchCallback callback, void* userData, AsynchFile::PriorityLevel priority);
   bool PollData(uint32_t id, MBuf** data, uint32_t timeoutMs);
+  // A fetch without callback at normal priority followed by PollData without limit: the blocking read
+  // of a file. Returns the identifier (0 when the fetch failed) with the chain, or null, in *data.
+  uint32_t FetchAndWait(AsynchFile& file, void* buffer, uint32_t bufferSize, uint32_t size, uint64_t position,
+                        MBuf** data);
   bool Cancel(uint32_t id, bool abortCurrent);
   bool CancelAll(AsynchFile* file, bool wait, bool abortCurrent);
 
@@ -206,6 +210,9 @@ class AsynchDevice : public DeviceInterface, public Thread {
   // waking the device thread.
   std::atomic<bool> m_PollerWaits{false};
   Event m_ProgressEvent{false, true};
+  // Set under the lock while that thread continues the device's work itself: what it finishes then
+  // needs no signal to it.
+  bool m_PollerTakes = false;
 
   // Host adaptation: the idle poll is timed by a periodic alarm while the thread waits for its event
   // without a timeout. A framework timed wait polls in one-millisecond sleeps, which would hold every
@@ -219,6 +226,13 @@ class AsynchDevice : public DeviceInterface, public Thread {
 
  protected:
   bool ReplenishRequestPool(uint32_t n);
+  // Whether Fetch takes a caller's buffer (*direct: it qualifies for direct reads); reports it if not.
+  bool AcceptBuffer(AsynchFile& file, void* buffer, uint32_t bufferSize, uint64_t position, uint8_t* direct);
+  // Fetch and PollData under the lock; *wake: the device thread is to be woken once the lock is let go.
+  uint32_t FetchLocked(AsynchFile& file, void* buffer, uint32_t size, uint64_t position,
+                       AsynchCallback callback, void* userData, AsynchFile::PriorityLevel priority,
+                       uint8_t direct, bool* wake);
+  bool PollDataLocked(uint32_t id, MBuf** data, uint32_t timeoutMs);
   AsynchRequest* FindRequest(uint32_t id);
   void MakeCurrent(AsynchRequest* request);
   void Complete();

@@ -48,11 +48,8 @@ bool AsynchFile::InternalRead(void* buffer, uint32_t size, uint32_t& bytesRead) 
     return false;
   }
   const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(size, m_Size - m_Position));
-  const uint32_t id =
-      Device()->Fetch(*this, buffer, size, count, m_Base + m_Position, nullptr, nullptr, Normal);
-  if (id == 0) return false;
   MBuf* chain = nullptr;
-  Device()->PollData(id, &chain, 0xFFFFFFFFu);
+  if (Device()->FetchAndWait(*this, buffer, size, count, m_Base + m_Position, &chain) == 0) return false;
   if (chain == nullptr) return false;
   chain->Free();
   m_Position += count;

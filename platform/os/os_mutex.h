@@ -7,21 +7,28 @@
 #include "platform/os/os_thread.h"
 
 // A mutex, recursive for its owner: the owner may lock it again and must unlock it as often.
+// Host: the owner word is taken and let go with atomic operations, so that a running console thread
+// takes a free mutex and lets go of one nobody waits for without the scheduler lock; waiters count
+// themselves in `waiters` before they look at the owner a last time.
 struct OSMutex {
   OSThreadQueue queue;         // threads waiting for it
   OSThread* thread = nullptr;  // the owner
   int32_t count = 0;           // the owner's lock count
   OSMutex* next = nullptr;     // links in the owner's list of held mutexes
   OSMutex* prev = nullptr;
+  int32_t waiters = 0;  // threads between deciding to wait and being woken
 };
 
 struct OSCond {
   OSThreadQueue queue;
 };
 
+// Host: the count moves with atomic operations, so that a running console thread or an interrupt
+// signals and tries it without the scheduler lock while nothing waits (`waiters`, as for the mutex).
 struct OSSemaphore {
   int32_t count = 0;
   OSThreadQueue queue;
+  int32_t waiters = 0;
 };
 
 // ---- Mutexes ------------------------------------------------------------------------------------

@@ -16,13 +16,15 @@
 
 namespace os_sched {
 
+constinit thread_local OSThread* t_thread = nullptr;
+constinit thread_local int t_interruptDepth = 0;
+Scheduler* g_scheduler = nullptr;
+
 namespace {
 
 std::atomic<OSHostIdleWork> g_idleWork{nullptr};
 std::atomic<OSHostBlockedElsewhere> g_blockedElsewhere{nullptr};
 
-thread_local OSThread* t_thread = nullptr;  // the console thread this host thread runs
-thread_local int t_interruptDepth = 0;
 // The host thread of a blocked console thread is doing the stand-ins' idle work (Block).
 thread_local bool t_idleWork = false;
 // The host thread of a console thread whose own sleep has ended raises the timers' interrupt.
@@ -394,7 +396,8 @@ void WaitWordUntil(uint32_t* word, uint32_t seen, OSTime deadline) {
   Unlock();
   // No look first: nothing is expected to move the word before the deadline.
   uint32_t expected = seen;
-  if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST) ||
+  if (__atomic_compare_exchange_n(word, &expected, seen | kSleeper, false, __ATOMIC_SEQ_CST,
+                                  __ATOMIC_SEQ_CST) ||
       expected == (seen | kSleeper)) {
     const struct timespec at = HostDeadline(deadline);
     syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, seen | kSleeper, &at, nullptr,
@@ -416,26 +419,16 @@ int CondTimedWait(pthread_cond_t* cv, const struct timespec* deadline) {
   return pthread_cond_timedwait(cv, &Sched().lock, deadline);
 }
 
-// Never destroyed: host threads left blocked at process exit still wait on its conditions.
-Scheduler& Sched() {
+Scheduler& MakeScheduler() {
   alignas(Scheduler) static unsigned char storage[sizeof(Scheduler)];
   static Scheduler* scheduler = [] {
     Scheduler* created = new (storage) Scheduler();
+    __atomic_store_n(&g_scheduler, created, __ATOMIC_RELEASE);
     pthread_atfork(&Lock, &Unlock, &AfterForkInChild);
     return created;
   }();
   return *scheduler;
 }
-
-Caller CallerKind() {
-  if (t_interruptDepth > 0) return Caller::kInterrupt;
-  if (t_thread) return Caller::kThread;
-  return Caller::kForeign;
-}
-
-bool OnConsoleHostThread() { return t_thread != nullptr; }
-
-OSThread* ConsoleThread() { return t_interruptDepth > 0 ? nullptr : t_thread; }
 
 OSThread* Self(Caller caller) {
   switch (caller) {
@@ -490,8 +483,20 @@ void WaitToken(OSThread* self) {
   }
 }
 
+void ReleaseMutexes(OSThread* t) {
+  while (OSMutex* m = t->queueMutex.head) {
+    t->queueMutex.head = m->next;
+    m->next = m->prev = nullptr;
+    m->count = 0;
+    __atomic_store_n(&m->thread, nullptr, __ATOMIC_SEQ_CST);
+    WakeupQueue(&m->queue);
+  }
+  t->queueMutex.tail = nullptr;
+}
+
 void Park(OSThread* self) {
   Scheduler& s = Sched();
+  ReleaseMutexes(self);
   self->host.hostRunning = false;
   pthread_cond_broadcast(&s.foreignCv);
   t_thread = nullptr;
@@ -670,14 +675,9 @@ void Finish(OSThread* t, void* val) {
   t->val = val;
   UnlinkWait(t);
   h.blocked = h.sleeping = h.selfTimed = h.ready = false;
-  while (OSMutex* m = t->queueMutex.head) {
-    t->queueMutex.head = m->next;
-    m->next = m->prev = nullptr;
-    __atomic_store_n(&m->thread, nullptr, __ATOMIC_RELAXED);
-    m->count = 0;
-    WakeupQueue(&m->queue);
-  }
-  t->queueMutex.tail = nullptr;
+  // A thread that runs on its own host thread (ended by a host thread that runs no console thread)
+  // takes and lets go of mutexes without the lock: it releases those it holds itself, as it parks.
+  if (t != s.running || t == t_thread) ReleaseMutexes(t);
   if (h.allPrev)
     h.allPrev->host.allNext = h.allNext;
   else
@@ -756,6 +756,14 @@ void RunAsInterrupt(OSHostInterruptHandler handler, void* arg) {
   }
   if (self && s.running == self) {
     RunHere(self, handler, arg);
+    Unlock();
+    return;
+  }
+  // Idle work with the token free and nothing queued ahead: the request would be granted at once to
+  // this host thread, so it runs here without being queued.
+  if (t_idleWork && !t_endingOwnSleep && !s.running && !s.irqActive && !s.irqHead) {
+    s.irqActive = true;
+    RunGranted(handler, arg);
     Unlock();
     return;
   }

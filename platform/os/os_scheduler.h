@@ -91,7 +91,14 @@ struct Scheduler {
   }
 };
 
-Scheduler& Sched();
+// Made at the first OS call and never destroyed (host threads left blocked at process exit still wait on
+// its conditions); read without a call on the paths that skip the lock.
+extern Scheduler* g_scheduler;
+Scheduler& MakeScheduler();
+inline Scheduler& Sched() {
+  Scheduler* s = __atomic_load_n(&g_scheduler, __ATOMIC_ACQUIRE);
+  return s != nullptr ? *s : MakeScheduler();
+}
 inline void Lock() { pthread_mutex_lock(&Sched().lock); }
 // Lets the lock go, then wakes the waiters whose wake words moved on meanwhile.
 void Unlock();
@@ -107,12 +114,25 @@ inline uint32_t LoadWord(uint32_t* word) { return __atomic_load_n(word, __ATOMIC
 void CondWait(pthread_cond_t* cv);
 int CondTimedWait(pthread_cond_t* cv, const struct timespec* deadline);
 
+// The console thread this host thread runs, and how deep it is in interrupt handlers.
+extern constinit thread_local OSThread* t_thread;
+extern constinit thread_local int t_interruptDepth;
+
 enum class Caller { kThread, kInterrupt, kForeign };
-Caller CallerKind();
+inline Caller CallerKind() {
+  if (t_interruptDepth > 0) return Caller::kInterrupt;
+  return t_thread != nullptr ? Caller::kThread : Caller::kForeign;
+}
 // Whether the calling host thread is a console thread's (in an interrupt or not).
-bool OnConsoleHostThread();
-// The console thread of the calling host thread, or null.
-OSThread* ConsoleThread();
+inline bool OnConsoleHostThread() { return t_thread != nullptr; }
+// The console thread of the calling host thread, or null (also in an interrupt).
+inline OSThread* ConsoleThread() { return t_interruptDepth > 0 ? nullptr : t_thread; }
+// The calling console thread, out of any interrupt, when nothing waits for the scheduler's attention:
+// an OS call it makes then has no switch point to pass and may skip the lock where the object allows.
+inline OSThread* QuietConsoleThread() {
+  OSThread* self = ConsoleThread();
+  return self != nullptr && !Sched().NeedsAttention() ? self : nullptr;
+}
 // The caller's record: its console thread, or the record of a foreign host thread; null in an interrupt.
 OSThread* Self(Caller caller);
 
@@ -134,8 +154,11 @@ void MakeReady(OSThread* t);
 void Dispatch(bool allowInterrupts);
 void WaitToken(OSThread* self);
 [[noreturn]] void Park(OSThread* self);
-// Ends t (not running): releases its mutexes, wakes its joiners, takes it out of the scheduler.
+// Ends t: releases its mutexes (one still running on its own host thread releases them as it parks),
+// wakes its joiners, takes it out of the scheduler.
 void Finish(OSThread* t, void* val);
+// Lets go of every mutex t holds and wakes their waiters.
+void ReleaseMutexes(OSThread* t);
 bool Idle();
 
 // Without the lock.

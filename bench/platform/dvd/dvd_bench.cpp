@@ -74,6 +74,28 @@ int64_t ContextSwitches(int who = RUSAGE_SELF) {
 }
 int64_t ThreadSwitches() { return ContextSwitches(RUSAGE_THREAD); }
 
+// The process's processor time so far in user space and in the kernel, in nanoseconds.
+struct CpuSplit {
+  double user = 0;
+  double system = 0;
+};
+CpuSplit ProcessCpu() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
+  return CpuSplit{ns(usage.ru_utime), ns(usage.ru_stime)};
+}
+
+// Per read: the user-space time is the host layer's and the framework's, the kernel time mostly the copy.
+void CountCpuSplit(benchmark::State& state, const CpuSplit& before) {
+  const CpuSplit after = ProcessCpu();
+  const double reads = static_cast<double>(state.iterations());
+  state.counters["user_ns"] = (after.user - before.user) / reads;
+  state.counters["system_ns"] = (after.system - before.system) / reads;
+}
+
 // The conditions a sequential case runs under.
 enum Host : int64_t { kQuiet = 0, kBusy = 1, kPinned = 2 };
 
@@ -182,12 +204,15 @@ BENCHMARK(BM_AsynchWholeFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUT
 
 // One 64 KB read at a time with pread, and as a direct read of the disc device: the round trip through
 // the drive thread, the interrupt and the device thread. On a quiet host and pinned to one processor.
+// The processor time per read is split into user space and kernel: the copy, which dominates and
+// varies with the host's load, is kernel time alike in both.
 void BM_PreadRead64K(benchmark::State& state) {
   Disc& disc = TheDisc();
   const int fd = open(disc.file.c_str(), O_RDONLY);
   std::vector<uint8_t> buffer(65536 + 32);
   HostCondition host(state.range(0));
   uint64_t position = 0;
+  const CpuSplit before = ProcessCpu();
   for (auto _ : state) {
     if (pread(fd, Aligned(buffer), 65536, static_cast<off_t>(position)) != 65536) {
       state.SkipWithError("read failed");
@@ -195,6 +220,7 @@ void BM_PreadRead64K(benchmark::State& state) {
     }
     position = (position + 65536) % kFileSize;
   }
+  CountCpuSplit(state, before);
   close(fd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 65536));
 }
@@ -211,6 +237,7 @@ void BM_AsynchRead64K(benchmark::State& state) {
   std::vector<uint8_t> buffer(65536 + 32);
   HostCondition host(state.range(0));
   uint64_t position = 0;
+  const CpuSplit before = ProcessCpu();
   for (auto _ : state) {
     f->Seek(position);
     uint32_t got = 0;
@@ -220,6 +247,7 @@ void BM_AsynchRead64K(benchmark::State& state) {
     }
     position = (position + 65536) % kFileSize;
   }
+  CountCpuSplit(state, before);
   Quor::AsynchDeviceManager::pRef->Close(f);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 65536));
 }

@@ -129,6 +129,18 @@ void BM_UncontendedMutex(benchmark::State& state) {
 }
 BENCHMARK(BM_UncontendedMutex);
 
+// A semaphore that nobody waits for, signalled and taken again: an event's signal and reset.
+void BM_UncontendedSemaphore(benchmark::State& state) {
+  __OSInitThreads();
+  OSSemaphore sem;
+  OSInitSemaphore(&sem, 0);
+  for (auto _ : state) {
+    OSSignalSemaphore(&sem);
+    benchmark::DoNotOptimize(OSTryWaitSemaphore(&sem));
+  }
+}
+BENCHMARK(BM_UncontendedSemaphore);
+
 // A console thread waits on a semaphore that an interrupt from a service thread signals: the path of
 // a disc read's completion back to the thread that waits for it. The service thread sleeps on a futex
 // until asked, as the anchors' partners do, so one iteration is the same two hand-offs.

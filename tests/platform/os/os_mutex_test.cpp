@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "platform/os/os_interrupt_host.h"
 #include "tests/platform/os/os_test_support.h"
 
 namespace {
@@ -68,21 +70,150 @@ TEST_F(MutexTest, OnlyTheOwnerUnlocks) {
   OSUnlockMutex(&m);
 }
 
-void* LockAndEnd(void* arg) {
-  OSLockMutex(static_cast<OSMutex*>(arg));
-  OSLockMutex(static_cast<OSMutex*>(arg));
+// Takes three mutexes (the second twice), lets go of the middle one, and ends holding the others.
+void* LockThreeAndEnd(void* arg) {
+  OSMutex* m = static_cast<OSMutex*>(arg);
+  OSLockMutex(&m[0]);
+  OSLockMutex(&m[1]);
+  OSLockMutex(&m[1]);
+  EXPECT_TRUE(OSTryLockMutex(&m[2]));
+  OSUnlockMutex(&m[1]);
+  OSUnlockMutex(&m[1]);
+  OSLockMutex(&m[0]);
   return nullptr;
 }
 
-TEST_F(MutexTest, AThreadThatEndsReleasesItsMutexes) {
-  OSMutex m;
-  OSInitMutex(&m);
+TEST_F(MutexTest, AThreadThatEndsReleasesEveryMutexItStillHolds) {
+  OSMutex m[3];
+  for (OSMutex& each : m) OSInitMutex(&each);
   OSThread t;
-  ASSERT_TRUE(Create(&t, LockAndEnd, &m, 10));
+  ASSERT_TRUE(Create(&t, LockThreeAndEnd, m, 10));
   OSResumeThread(&t);
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
+  for (OSMutex& each : m) {
+    EXPECT_TRUE(OSTryLockMutex(&each));
+    EXPECT_EQ(each.count, 1);  // a fresh hold, not the ended thread's count
+    OSUnlockMutex(&each);
+  }
+}
+
+struct Spinner {
+  OSMutex held[2];
+  std::atomic<int> spins{0};
+};
+
+// Holds two mutexes and goes on taking and letting go of a third, never blocking.
+void* HoldAndSpin(void* arg) {
+  Spinner* s = static_cast<Spinner*>(arg);
+  OSMutex other;
+  OSInitMutex(&other);
+  OSLockMutex(&s->held[0]);
+  OSLockMutex(&s->held[1]);
+  OSLockMutex(&s->held[1]);
+  for (;;) {
+    OSLockMutex(&other);
+    OSUnlockMutex(&other);
+    s->spins++;
+  }
+}
+
+TEST_F(MutexTest, ARunningThreadCancelledFromAHostThreadReleasesItsMutexes) {
+  Spinner s;
+  for (OSMutex& each : s.held) OSInitMutex(&each);
+  OSThread t;
+  ASSERT_TRUE(Create(&t, HoldAndSpin, &s, 16));
+  OSResumeThread(&t);
+  std::thread host([&] {
+    EXPECT_TRUE(Eventually([&] { return s.spins > 1000; }));
+    OSCancelThread(&t);
+    // Released by the time the cancel returns.
+    for (OSMutex& each : s.held) {
+      EXPECT_TRUE(OSTryLockMutex(&each));
+      OSUnlockMutex(&each);
+    }
+  });
+  OSYieldThread();  // the spinner keeps the core until it is cancelled
+  host.join();
+  EXPECT_TRUE(OSJoinThread(&t, nullptr));
+  for (OSMutex& each : s.held) {
+    EXPECT_TRUE(OSTryLockMutex(&each));
+    OSUnlockMutex(&each);
+  }
+}
+
+TEST_F(MutexTest, AMutexHeldByAHostThreadIsTriedInVainAndWaitedFor) {
+  OSMutex m;
+  OSInitMutex(&m);
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread host([&] {
+    OSLockMutex(&m);
+    EXPECT_TRUE(OSTryLockMutex(&m));  // recursive for a host thread too
+    held = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    OSUnlockMutex(&m);
+    OSUnlockMutex(&m);
+  });
+  ASSERT_TRUE(Eventually([&] { return held.load(); }));
+  EXPECT_FALSE(OSTryLockMutex(&m));
+  OSUnlockMutex(&m);  // not the owner: ignored
+  release = true;
+  OSLockMutex(&m);  // blocks until the host thread has let go of both holds
+  EXPECT_EQ(m.count, 1);
+  OSUnlockMutex(&m);
+  host.join();
   EXPECT_TRUE(OSTryLockMutex(&m));
   OSUnlockMutex(&m);
+}
+
+// Console threads and host threads add to one plain counter under one mutex, some of them taking it
+// twice; console threads also give way while they hold it, so that the others queue up behind them.
+struct Tally {
+  OSMutex mutex;
+  int counter = 0;
+  static constexpr int kRounds = 2000;
+};
+
+void AddOnce(Tally* t, int round, bool console) {
+  OSLockMutex(&t->mutex);
+  const bool twice = round % 3 == 0;
+  if (twice) OSLockMutex(&t->mutex);
+  const int seen = t->counter;
+  if (console && round % 64 == 0) OSYieldThread();
+  for (int i = 0; i < 20; ++i) asm volatile("" ::: "memory");  // widens the window between read and write
+  t->counter = seen + 1;
+  if (twice) OSUnlockMutex(&t->mutex);
+  OSUnlockMutex(&t->mutex);
+}
+
+void* AddRounds(void* arg) {
+  Tally* t = static_cast<Tally*>(arg);
+  for (int round = 0; round < Tally::kRounds; ++round) AddOnce(t, round, true);
+  return nullptr;
+}
+
+TEST_F(MutexTest, ConsoleAndHostThreadsContendingKeepACounterExact) {
+  Tally t;
+  OSInitMutex(&t.mutex);
+  constexpr int kConsole = 3;
+  constexpr int kHost = 3;
+  OSThread threads[kConsole];
+  for (OSThread& each : threads) {
+    ASSERT_TRUE(Create(&each, AddRounds, &t, 16));
+    OSResumeThread(&each);
+  }
+  std::vector<std::thread> hosts;
+  for (int h = 0; h < kHost; ++h) {
+    hosts.emplace_back([&] {
+      for (int round = 0; round < Tally::kRounds; ++round) AddOnce(&t, round, false);
+    });
+  }
+  for (OSThread& each : threads) EXPECT_TRUE(OSJoinThread(&each, nullptr));
+  for (std::thread& each : hosts) each.join();
+  EXPECT_EQ(t.counter, (kConsole + kHost) * Tally::kRounds);
+  EXPECT_TRUE(OSTryLockMutex(&t.mutex));
+  EXPECT_EQ(t.mutex.count, 1);
+  OSUnlockMutex(&t.mutex);
 }
 
 struct Condition {
@@ -172,6 +303,33 @@ TEST_F(MutexTest, TheHighestPriorityWaiterTakesTheSemaphoreFirst) {
   EXPECT_EQ(low.taken, 1);
   EXPECT_TRUE(OSJoinThread(&a, nullptr));
   EXPECT_TRUE(OSJoinThread(&b, nullptr));
+}
+
+OSSemaphore g_counted;
+
+void SignalCounted(void*) { OSSignalSemaphore(&g_counted); }
+
+// Host threads signal a semaphore directly and through interrupts while a console thread takes every
+// signal, blocking whenever the count is out: no signal is lost and none is taken twice.
+TEST_F(MutexTest, SignalsFromHostThreadsAndInterruptsAreEachTakenOnce) {
+  OSInitSemaphore(&g_counted, 0);
+  constexpr int kPerHost = 3000;
+  constexpr int kHosts = 2;
+  std::vector<std::thread> hosts;
+  for (int h = 0; h < kHosts; ++h) {
+    hosts.emplace_back([h] {
+      for (int i = 0; i < kPerHost; ++i) {
+        if (h == 0)
+          OSSignalSemaphore(&g_counted);
+        else
+          OSHostRaiseInterrupt(&SignalCounted, nullptr);
+      }
+    });
+  }
+  for (int i = 0; i < kHosts * kPerHost; ++i) EXPECT_GT(OSWaitSemaphore(&g_counted), 0);
+  for (std::thread& each : hosts) each.join();
+  EXPECT_EQ(OSTryWaitSemaphore(&g_counted), 0);
+  EXPECT_EQ(OSGetSemaphoreCount(&g_counted), 0);
 }
 
 TEST_F(MutexTest, HostThreadsShareAMutexWithConsoleThreads) {
