@@ -39,11 +39,14 @@ namespace {
 // when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
 // kind have lately been followed by another that soon (a frame's drawing is followed at once by its
 // display copy, the display copy by nothing until the next frame): the caller learns that gap per
-// kind of job.
+// kind of job, and the worker counts it from the batch's end, not from its own last job.
 constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
+// The longest a worker that has run out of jobs spins for its batch's end, to spin for the next one
+// after it: about what a sleep and a wake-up cost.
+constexpr int64_t kTailSpinNs = 5000;
 // The caller's own spin for the last jobs of its batch before it sleeps.
 constexpr int64_t kCallerSpinNs = 20000;
 
@@ -77,13 +80,18 @@ struct Pool {
   Range ranges[kMaxWorkers];
   Helper helpers[kMaxWorkers];
   Counts counts[kMaxWorkers];
-  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
-  std::atomic<bool> callerWaits{false};
-  std::atomic<uint32_t> total{0};  // the current batch's job count
-  std::atomic<int> ranged{0};      // the current batch's ranges
-  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
+  // The current batch, read by every participant and written by the caller alone before it asks them
+  // in: on a line of its own, away from the count that they all write.
+  alignas(64) std::atomic<uint32_t> total{0};  // the current batch's job count
+  std::atomic<int> ranged{0};                  // the current batch's ranges
+  std::atomic<int64_t> spinNs{0};              // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  // Jobs of the current batch finished, the caller's futex: each participant adds its own once, when
+  // the batch has no job left to take.
+  alignas(64) std::atomic<uint32_t> done{0};
+  std::atomic<bool> callerWaits{false};
+  std::atomic<uint32_t> ended{0};  // the tag of the last batch to end
   // The caller's own: the batches so far, the workers started, what the last batch was and when it
   // ended, and the hints learnt.
   uint32_t batch = 0;
@@ -141,16 +149,22 @@ void FutexWake(std::atomic<uint32_t>* word, int count) {
   syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-// Spins until `word` no longer holds `seen` or `ns` have passed; true when it changed.
-bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
-  if (ns <= 0) return word.load(std::memory_order_acquire) != seen;
-  const int64_t end = MonotonicNs() + ns;
+// A worker that has run out of jobs of batch `tag` spins for the next batch, until its `seq` no
+// longer holds `seen`, for `spinNs` counted from the batch's end, not from its own: the batch's last
+// jobs may run a while on the others, and a spin that outlasts them would cost more than the wake-up
+// it saves. It waits at most kTailSpinNs for that end.
+void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, uint32_t tag, int64_t spinNs) {
+  if (spinNs <= 0) return;
+  int64_t end = MonotonicNs() + kTailSpinNs;
+  bool ended = false;
   for (;;) {
     for (int i = 0; i < 32; ++i) {
-      if (word.load(std::memory_order_acquire) != seen) return true;
+      if (h.seq.load(std::memory_order_acquire) != seen) return;
       CpuRelax();
     }
-    if (MonotonicNs() >= end) return word.load(std::memory_order_acquire) != seen;
+    const int64_t now = MonotonicNs();
+    if (!ended && p.ended.load(std::memory_order_relaxed) == tag) ended = true, end = now + spinNs;
+    if (now >= end) return;
   }
 }
 
@@ -186,24 +200,28 @@ int Busiest(Pool& p, uint64_t tag) {
   return best;
 }
 
-// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
+// Runs jobs of batch `tag`, its own range's first, while the batch has any left; then counts them
+// done, all at once, so that the participants do not pass the count's line among them job by job.
 void RunJobs(Pool& p, uint64_t tag, int self) {
+  uint32_t ran = 0;
   for (;;) {
     uint32_t i = 0;
     if (!Take(p.ranges[self], tag, false, &i)) {
       const int victim = Busiest(p, tag);
-      if (victim < 0) return;
+      if (victim < 0) break;
       if (!Take(p.ranges[victim], tag, true, &i)) continue;
     }
     p.job(p.ctx, static_cast<int>(i));
-    // The batch cannot end before this job counts, so its total is still the one to compare with.
-    // With the caller's flag store and done load, both sequentially consistent: either it sees the
-    // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
-        p.callerWaits.load(std::memory_order_seq_cst)) {
-      FutexWake(&p.done, 1);
-      Bump(p.counts[self].futexCalls);
-    }
+    ++ran;
+  }
+  if (ran == 0) return;
+  // The batch cannot end before these jobs count, so its total is still the one to compare with.
+  // With the caller's flag store and done load, both sequentially consistent: either it sees the
+  // last job done or this sees that it waits.
+  if (p.done.fetch_add(ran, std::memory_order_seq_cst) + ran == p.total.load(std::memory_order_relaxed) &&
+      p.callerWaits.load(std::memory_order_seq_cst)) {
+    FutexWake(&p.done, 1);
+    Bump(p.counts[self].futexCalls);
   }
 }
 
@@ -228,7 +246,7 @@ void* WorkerMain(void* arg) {
     }
     if (afterBatch) {
       afterBatch = false;
-      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
+      SpinAfter(p, h, seen, seen & kTagMask, p.spinNs.load(std::memory_order_relaxed));
       continue;
     }
     // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
@@ -349,6 +367,7 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
     Bump(p.counts[0].sleeps);
     Bump(p.counts[0].futexCalls);
   }
+  p.ended.store(static_cast<uint32_t>(tag), std::memory_order_relaxed);
   p.lastJob = job;
   p.lastEndNs = MonotonicNs();
 }
