@@ -26,8 +26,10 @@ namespace {
 // participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
 // and frame after frame, so that the rows a participant drew are still in its core's caches when it
 // copies them out and clears them, and when it draws them again. A participant takes the jobs of its
-// own range from the front and, once it is empty, the others' from their backs, the one with the most
-// left first.
+// own range from the front and, once it is empty, the others' from their fronts too, the one with the
+// most left first: a range holds its jobs in the order they are best run, the longest first where the
+// caller can tell (the rasteriser's tiles by their triangles), so that a batch ends on its shortest
+// jobs rather than on a long one that its owner came to last.
 //
 // A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
 // compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
@@ -45,8 +47,9 @@ constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
 // The longest a worker that has run out of jobs spins for its batch's end, to spin for the next one
-// after it: about what a sleep and a wake-up cost.
-constexpr int64_t kTailSpinNs = 5000;
+// after it: well below what a sleep and a wake-up cost, so that only the participants that finish
+// together, as those of a batch of equal jobs do, wait for the next batch awake.
+constexpr int64_t kTailSpinNs = 2000;
 // The caller's own spin for the last jobs of its batch before it sleeps.
 constexpr int64_t kCallerSpinNs = 20000;
 
@@ -91,7 +94,6 @@ struct Pool {
   // the batch has no job left to take.
   alignas(64) std::atomic<uint32_t> done{0};
   std::atomic<bool> callerWaits{false};
-  std::atomic<uint32_t> ended{0};  // the tag of the last batch to end
   // The caller's own: the batches so far, the workers started, what the last batch was and when it
   // ended, and the hints learnt.
   uint32_t batch = 0;
@@ -149,37 +151,41 @@ void FutexWake(std::atomic<uint32_t>* word, int count) {
   syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-// A worker that has run out of jobs of batch `tag` spins for the next batch, until its `seq` no
-// longer holds `seen`, for `spinNs` counted from the batch's end, not from its own: the batch's last
-// jobs may run a while on the others, and a spin that outlasts them would cost more than the wake-up
-// it saves. It waits at most kTailSpinNs for that end.
-void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, uint32_t tag, int64_t spinNs) {
+// Whether the batch has all its jobs done (or a later one that this worker was not asked into has).
+bool BatchDone(const Pool& p) {
+  return p.done.load(std::memory_order_relaxed) == p.total.load(std::memory_order_relaxed);
+}
+
+// A worker that has run out of jobs spins for the next batch, until its `seq` no longer holds `seen`,
+// for `spinNs` counted from its batch's end, not from its own: the batch's last jobs may run a while
+// on the others, and a spin through them would cost more than the wake-up it saves. It waits at most
+// kTailSpinNs for that end.
+void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, int64_t spinNs) {
   if (spinNs <= 0) return;
-  int64_t end = MonotonicNs() + kTailSpinNs;
-  bool ended = false;
+  bool ended = BatchDone(p);
+  int64_t end = MonotonicNs() + (ended ? spinNs : kTailSpinNs);
   for (;;) {
     for (int i = 0; i < 32; ++i) {
       if (h.seq.load(std::memory_order_acquire) != seen) return;
       CpuRelax();
     }
     const int64_t now = MonotonicNs();
-    if (!ended && p.ended.load(std::memory_order_relaxed) == tag) ended = true, end = now + spinNs;
+    if (!ended && BatchDone(p)) ended = true, end = now + spinNs;
     if (now >= end) return;
   }
 }
 
-// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
+// Takes the job at the front of the range for the batch `tag`; false when it has none left (or
 // belongs to another batch).
-bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
+bool Take(Range& r, uint64_t tag, uint32_t* index) {
   uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
     if ((w >> 40) != tag) return false;
     const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
     const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
     if (front >= back) return false;
-    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
-    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      *index = fromBack ? back - 1 : front;
+    if (r.word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *index = front;
       return true;
     }
   }
@@ -206,10 +212,10 @@ void RunJobs(Pool& p, uint64_t tag, int self) {
   uint32_t ran = 0;
   for (;;) {
     uint32_t i = 0;
-    if (!Take(p.ranges[self], tag, false, &i)) {
+    if (!Take(p.ranges[self], tag, &i)) {
       const int victim = Busiest(p, tag);
       if (victim < 0) break;
-      if (!Take(p.ranges[victim], tag, true, &i)) continue;
+      if (!Take(p.ranges[victim], tag, &i)) continue;
     }
     p.job(p.ctx, static_cast<int>(i));
     ++ran;
@@ -246,7 +252,7 @@ void* WorkerMain(void* arg) {
     }
     if (afterBatch) {
       afterBatch = false;
-      SpinAfter(p, h, seen, seen & kTagMask, p.spinNs.load(std::memory_order_relaxed));
+      SpinAfter(p, h, seen, p.spinNs.load(std::memory_order_relaxed));
       continue;
     }
     // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
@@ -367,7 +373,6 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
     Bump(p.counts[0].sleeps);
     Bump(p.counts[0].futexCalls);
   }
-  p.ended.store(static_cast<uint32_t>(tag), std::memory_order_relaxed);
   p.lastJob = job;
   p.lastEndNs = MonotonicNs();
 }
