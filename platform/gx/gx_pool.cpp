@@ -38,7 +38,7 @@ namespace {
 // holds a job.
 //
 // A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
-// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
+// when it sleeps, all those of a batch by one system call. Right after a batch it spins a while first, but only as long as the batches of that
 // kind have lately been followed by another that soon (a frame's drawing is followed at once by its
 // display copy, the display copy by nothing until the next frame): the caller learns that gap per
 // kind of job, and the worker counts it from the batch's end, not from its own last job.
@@ -66,8 +66,8 @@ struct alignas(64) Range {
 };
 
 struct alignas(64) Helper {
-  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
-  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
+  std::atomic<uint32_t> seq{0};       // the last batch it was asked into
+  std::atomic<uint32_t> sleeping{0};  // set while it may sleep
 };
 
 // A participant's own counts (participant 0 the caller's), each written by its participant alone.
@@ -94,6 +94,9 @@ struct Pool {
   // the batch has no job left to take.
   alignas(64) std::atomic<uint32_t> done{0};
   std::atomic<bool> callerWaits{false};
+  // The workers' futex, the last batch asked for: each sleeps on it with its own bit, so that one
+  // call wakes all the sleepers a batch asks in, and only them.
+  alignas(64) std::atomic<uint32_t> posted{0};
   // The caller's own: the batches so far, the workers started, what the last batch was and when it
   // ended, and the hints learnt.
   uint32_t batch = 0;
@@ -106,6 +109,7 @@ struct Pool {
   std::atomic<uint64_t> batches{0}, inlineRuns{0}, wakes{0};
 };
 
+static_assert(kMaxWorkers - 1 <= 32, "each worker has a bit of a 32-bit futex wake-up");
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "a futex word is a plain 32-bit word");
 
@@ -149,6 +153,16 @@ void FutexWait(std::atomic<uint32_t>* word, uint32_t expected) {
 
 void FutexWake(std::atomic<uint32_t>* word, int count) {
   syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// As FutexWait, woken only by a wake-up whose bits include `bit`.
+void FutexWaitBit(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bit) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, expected, nullptr, nullptr, bit);
+}
+
+// Wakes every sleeper on `word` whose bit is in `bits`.
+void FutexWakeBits(std::atomic<uint32_t>* word, uint32_t bits) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_BITSET_PRIVATE, INT32_MAX, nullptr, nullptr, bits);
 }
 
 // Whether the batch has all its jobs done (or a later one that this worker was not asked into has).
@@ -256,10 +270,12 @@ void* WorkerMain(void* arg) {
       continue;
     }
     // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
-    // this worker asleep and wakes it, or the load below sees the new batch.
+    // this worker asleep and wakes it, or the load below sees the new batch. The futex word is read
+    // before that load, so a batch posted after it makes the wait return at once.
     h.sleeping.store(1, std::memory_order_seq_cst);
+    const uint32_t posted = p.posted.load(std::memory_order_seq_cst);
     if (h.seq.load(std::memory_order_seq_cst) == seen) {
-      FutexWait(&h.seq, seen);
+      FutexWaitBit(&p.posted, posted, 1u << id);
       Bump(p.counts[id + 1].sleeps);
       Bump(p.counts[id + 1].futexCalls);
     }
@@ -346,16 +362,22 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
   }
   p.ranged.store(bands, std::memory_order_release);
   // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
-  // who are. A worker that spins needs no wake-up.
+  // who are. A worker that spins needs no wake-up; those asleep are woken by one call.
+  uint32_t asked = 0;
   for (int k = 1; k < bands && k <= p.threads; ++k) {
     if (start[k + 1] == start[k]) continue;
-    Helper& h = p.helpers[k - 1];
-    h.seq.store(batch, std::memory_order_seq_cst);
-    if (h.sleeping.load(std::memory_order_seq_cst) != 0) {
-      FutexWake(&h.seq, 1);
-      Bump(p.wakes);
-      Bump(p.counts[0].futexCalls);
-    }
+    p.helpers[k - 1].seq.store(batch, std::memory_order_seq_cst);
+    asked |= 1u << (k - 1);
+  }
+  p.posted.store(batch, std::memory_order_seq_cst);
+  uint32_t sleepers = 0;
+  for (uint32_t rest = asked; rest != 0; rest &= rest - 1) {
+    const int w = __builtin_ctz(rest);
+    if (p.helpers[w].sleeping.load(std::memory_order_seq_cst) != 0) sleepers |= 1u << w, Bump(p.wakes);
+  }
+  if (sleepers != 0) {
+    FutexWakeBits(&p.posted, sleepers);
+    Bump(p.counts[0].futexCalls);
   }
   Bump(p.batches);
   RunJobs(p, tag, 0);
