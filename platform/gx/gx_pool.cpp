@@ -189,17 +189,18 @@ void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, int64_t spinNs) {
   }
 }
 
-// Takes the job at the front of the range for the batch `tag`; false when it has none left (or
-// belongs to another batch).
-bool Take(Range& r, uint64_t tag, uint32_t* index) {
+// Takes jobs [*first, *end) from the front of the range for the batch `tag`: one, or half of those
+// left (rounded up) with `half`; false when it has none left (or belongs to another batch).
+bool Take(Range& r, uint64_t tag, bool half, uint32_t* first, uint32_t* end) {
   uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
     if ((w >> 40) != tag) return false;
     const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
     const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
     if (front >= back) return false;
-    if (r.word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      *index = front;
+    const uint32_t n = half ? (back - front + 1) / 2 : 1;
+    if (r.word.compare_exchange_weak(w, w + n, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *first = front, *end = front + n;
       return true;
     }
   }
@@ -222,14 +223,20 @@ int Busiest(Pool& p, uint64_t tag) {
 
 // Runs jobs of batch `tag`, its own range's first, while the batch has any left; then counts them
 // done, all at once, so that the participants do not pass the count's line among them job by job.
+// Once its own range is empty it takes half of the busiest one's into it, which the others may take
+// from in turn, so that it seeks out another range once for several jobs.
 void RunJobs(Pool& p, uint64_t tag, int self) {
+  Range& own = p.ranges[self];
   uint32_t ran = 0;
   for (;;) {
-    uint32_t i = 0;
-    if (!Take(p.ranges[self], tag, &i)) {
+    uint32_t i = 0, end = 0;
+    if (!Take(own, tag, false, &i, &end)) {
       const int victim = Busiest(p, tag);
       if (victim < 0) break;
-      if (!Take(p.ranges[victim], tag, &i)) continue;
+      if (!Take(p.ranges[victim], tag, true, &i, &end)) continue;
+      // Its own range is empty, so no one else changes it now: nobody takes from an empty range, and
+      // a compare-and-swap on what it held before fails.
+      if (end > i + 1) own.word.store(tag << 40 | uint64_t{end} << kIndexBits | (i + 1), std::memory_order_release);
     }
     p.job(p.ctx, static_cast<int>(i));
     ++ran;
