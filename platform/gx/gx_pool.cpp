@@ -38,10 +38,11 @@ namespace {
 // holds a job.
 //
 // A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
-// when it sleeps, all those of a batch by one system call. Right after a batch it spins a while first, but only as long as the batches of that
-// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
-// display copy, the display copy by nothing until the next frame): the caller learns that gap per
-// kind of job, and the worker counts it from the batch's end, not from its own last job.
+// when it sleeps, all those of a batch by one system call. Right after a batch it spins a while
+// first, but only as long as the batches of that kind have lately been followed by another that soon
+// (a frame's drawing is followed at once by its display copy, the display copy by nothing until the
+// next frame): the caller learns that gap per kind of job, and the worker counts it from the batch's
+// end, not from its own last job.
 constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
@@ -99,7 +100,7 @@ struct Pool {
   alignas(64) std::atomic<uint32_t> posted{0};
   // The caller's own: the batches so far, the workers started, what the last batch was and when it
   // ended, and the hints learnt.
-  uint32_t batch = 0;
+  alignas(64) uint32_t batch = 0;
   int threads = 0;
   void (*lastJob)(void*, int) = nullptr;
   int64_t lastEndNs = 0;
@@ -236,7 +237,8 @@ void RunJobs(Pool& p, uint64_t tag, int self) {
       if (!Take(p.ranges[victim], tag, true, &i, &end)) continue;
       // Its own range is empty, so no one else changes it now: nobody takes from an empty range, and
       // a compare-and-swap on what it held before fails.
-      if (end > i + 1) own.word.store(tag << 40 | uint64_t{end} << kIndexBits | (i + 1), std::memory_order_release);
+      if (end > i + 1)
+        own.word.store(tag << 40 | uint64_t{end} << kIndexBits | (i + 1), std::memory_order_release);
     }
     p.job(p.ctx, static_cast<int>(i));
     ++ran;

@@ -371,7 +371,8 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["sleeps"] = benchmark::Counter(
       static_cast<double>(pool1.workerSleeps - pool0.workerSleeps + pool1.callerSleeps - pool0.callerSleeps) /
       frames);
-  state.counters["futex"] = benchmark::Counter(static_cast<double>(pool1.futexCalls - pool0.futexCalls) / frames);
+  state.counters["futex"] =
+      benchmark::Counter(static_cast<double>(pool1.futexCalls - pool0.futexCalls) / frames);
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
