@@ -258,7 +258,9 @@ void* WorkerMain(void* arg) {
   Pool& p = *static_cast<WorkerArg*>(arg)->pool;
   const int id = static_cast<WorkerArg*>(arg)->id;
   Helper& h = p.helpers[id];
-  uint32_t seen = h.seq.load(std::memory_order_acquire);
+  // No batch seen yet: the batch it was started for may already have asked it in (batches count from
+  // one), and it joins that one too.
+  uint32_t seen = 0;
   bool afterBatch = false;
   for (;;) {
     const uint32_t now = h.seq.load(std::memory_order_acquire);
