@@ -27,8 +27,10 @@ namespace {
 // participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
 // and frame after frame, so that the rows a participant drew are still in its core's caches when it
 // copies them out and clears them, and when it draws them again. A participant takes the jobs of its
-// own range from the front and, once it is empty, the others' from their backs, the one with the most
-// left first.
+// own range from the front and, once it is empty, the others' from their fronts too, the one with the
+// most left first: a range holds its jobs in the order they are best run, the longest first where the
+// caller can tell (the rasteriser's tiles by their triangles), so that a batch ends on its shortest
+// jobs rather than on a long one that its owner came to last.
 //
 // A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
 // compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
@@ -37,14 +39,19 @@ namespace {
 // holds a job.
 //
 // A worker is asked into a batch only when its own range has jobs, by its own word, and woken only
-// when it sleeps. Right after a batch it spins a while first, but only as long as the batches of that
-// kind have lately been followed by another that soon (a frame's drawing is followed at once by its
-// display copy, the display copy by nothing until the next frame): the caller learns that gap per
-// kind of job.
+// when it sleeps, all those of a batch by one system call. Right after a batch it spins a while
+// first, but only as long as the batches of that kind have lately been followed by another that soon
+// (a frame's drawing is followed at once by its display copy, the display copy by nothing until the
+// next frame): the caller learns that gap per kind of job, and the worker counts it from the batch's
+// end, not from its own last job.
 constexpr uint64_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1, kTagMask = 0xFFFFFF;
 constexpr int kMaxJobs = static_cast<int>(kIndexMask);
 // The longest spin after a batch: beyond it a wake-up costs less than the spinning.
 constexpr int64_t kMaxSpinNs = 40000;
+// The longest a worker that has run out of jobs spins for its batch's end, to spin for the next one
+// after it: well below what a sleep and a wake-up cost, so that only the participants that finish
+// together, as those of a batch of equal jobs do, wait for the next batch awake.
+constexpr int64_t kTailSpinNs = 2000;
 // The caller's own spin for the last jobs of a batch it took part in before it sleeps.
 constexpr int64_t kCallerSpinNs = 20000;
 
@@ -61,8 +68,8 @@ struct alignas(64) Range {
 };
 
 struct alignas(64) Helper {
-  std::atomic<uint32_t> seq{0};       // the last batch it was asked into, its futex
-  std::atomic<uint32_t> sleeping{0};  // set while it may sleep on seq
+  std::atomic<uint32_t> seq{0};       // the last batch it was asked into
+  std::atomic<uint32_t> sleeping{0};  // set while it may sleep
 };
 
 // Each thread's own counts (the caller's first, then worker k's at k + 1), each written by its thread
@@ -79,16 +86,23 @@ struct Pool {
   Range ranges[kMaxWorkers];
   Helper helpers[kMaxWorkers];
   Counts counts[kMaxWorkers + 1];
-  alignas(64) std::atomic<uint32_t> done{0};  // jobs of the current batch finished, the caller's futex
-  std::atomic<bool> callerWaits{false};
-  std::atomic<uint32_t> total{0};  // the current batch's job count
-  std::atomic<int> ranged{0};      // the current batch's ranges
-  std::atomic<int64_t> spinNs{0};  // how long to spin after the current batch
+  // The current batch, read by every participant and written by the caller alone before it asks them
+  // in: on a line of its own, away from the count that they all write.
+  alignas(64) std::atomic<uint32_t> total{0};  // the current batch's job count
+  std::atomic<int> ranged{0};                  // the current batch's ranges
+  std::atomic<int64_t> spinNs{0};              // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  // Jobs of the current batch finished, the caller's futex: each participant adds its own once, when
+  // the batch has no job left to take.
+  alignas(64) std::atomic<uint32_t> done{0};
+  std::atomic<bool> callerWaits{false};
+  // The workers' futex, the last batch asked for: each sleeps on it with its own bit, so that one
+  // call wakes all the sleepers a batch asks in, and only them.
+  alignas(64) std::atomic<uint32_t> posted{0};
   // The caller's own: the batches so far, the workers started, what the last batch was and when it
   // ended, and the hints learnt.
-  uint32_t batch = 0;
+  alignas(64) uint32_t batch = 0;
   int threads = 0;
   void (*lastJob)(void*, int) = nullptr;
   int64_t lastEndNs = 0;
@@ -98,13 +112,13 @@ struct Pool {
   std::atomic<uint64_t> batches{0}, inlineRuns{0}, wakes{0};
 };
 
+static_assert(kMaxWorkers <= 32, "each worker has a bit of a 32-bit futex wake-up");
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "a futex word is a plain 32-bit word");
 
 struct WorkerArg {
   Pool* pool;
   int id;
-  uint32_t seen;  // its batch word when it was started: a later batch is one it was asked into
 };
 WorkerArg gWorkerArgs[kMaxWorkers];
 
@@ -118,8 +132,17 @@ Pool& ThePool() {
 }
 
 uint32_t gWantedWorkers = 0;
-// Test control: how long a worker waits before it takes part in a batch it was asked into.
+// Test control: how long a worker waits before it takes part in a batch it was asked into, and before
+// it starts.
 std::atomic<int64_t> gWorkerDelayNs{0};
+
+void DelayForTest() {
+  const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
+  if (delay > 0) {
+    const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
+    nanosleep(&t, nullptr);
+  }
+}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -144,31 +167,52 @@ void FutexWake(std::atomic<uint32_t>* word, int count) {
   syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-// Spins until `word` no longer holds `seen` or `ns` have passed; true when it changed.
-bool SpinWhile(const std::atomic<uint32_t>& word, uint32_t seen, int64_t ns) {
-  if (ns <= 0) return word.load(std::memory_order_acquire) != seen;
-  const int64_t end = MonotonicNs() + ns;
+// As FutexWait, woken only by a wake-up whose bits include `bit`.
+void FutexWaitBit(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bit) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, expected, nullptr, nullptr, bit);
+}
+
+// Wakes every sleeper on `word` whose bit is in `bits`.
+void FutexWakeBits(std::atomic<uint32_t>* word, uint32_t bits) {
+  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_BITSET_PRIVATE, INT32_MAX, nullptr, nullptr, bits);
+}
+
+// Whether the batch has all its jobs done (or a later one that this worker was not asked into has).
+bool BatchDone(const Pool& p) {
+  return p.done.load(std::memory_order_relaxed) == p.total.load(std::memory_order_relaxed);
+}
+
+// A worker that has run out of jobs spins for the next batch, until its `seq` no longer holds `seen`,
+// for `spinNs` counted from its batch's end, not from its own: the batch's last jobs may run a while
+// on the others, and a spin through them would cost more than the wake-up it saves. It waits at most
+// kTailSpinNs for that end.
+void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, int64_t spinNs) {
+  if (spinNs <= 0) return;
+  bool ended = BatchDone(p);
+  int64_t end = MonotonicNs() + (ended ? spinNs : kTailSpinNs);
   for (;;) {
     for (int i = 0; i < 32; ++i) {
-      if (word.load(std::memory_order_acquire) != seen) return true;
+      if (h.seq.load(std::memory_order_acquire) != seen) return;
       CpuRelax();
     }
-    if (MonotonicNs() >= end) return word.load(std::memory_order_acquire) != seen;
+    const int64_t now = MonotonicNs();
+    if (!ended && BatchDone(p)) ended = true, end = now + spinNs;
+    if (now >= end) return;
   }
 }
 
-// Takes one job of the batch `tag` from the range's front or back; false when it has none left (or
-// belongs to another batch).
-bool Take(Range& r, uint64_t tag, bool fromBack, uint32_t* index) {
+// Takes jobs [*first, *end) from the front of the range for the batch `tag`: one, or half of those
+// left (rounded up) with `half`; false when it has none left (or belongs to another batch).
+bool Take(Range& r, uint64_t tag, bool half, uint32_t* first, uint32_t* end) {
   uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
     if ((w >> 40) != tag) return false;
     const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
     const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
     if (front >= back) return false;
-    const uint64_t next = fromBack ? w - (uint64_t{1} << kIndexBits) : w + 1;
-    if (r.word.compare_exchange_weak(w, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      *index = fromBack ? back - 1 : front;
+    const uint32_t n = half ? (back - front + 1) / 2 : 1;
+    if (r.word.compare_exchange_weak(w, w + n, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *first = front, *end = front + n;
       return true;
     }
   }
@@ -189,33 +233,35 @@ int Busiest(Pool& p, uint64_t tag) {
   return best;
 }
 
-// Runs jobs of batch `tag`, its own range's first, while the batch has any left.
-void RunJobs(Pool& p, uint64_t tag, int self) {
+// Runs jobs of batch `tag`, its own range's first (range `self`; `counter` its thread's counts),
+// while the batch has any left; then counts them done, all at once, so that the participants do not pass the
+// count's line among them job by job. Once its own range is empty it takes half of the busiest one's into it,
+// which the others may take from in turn, so that it seeks out another range once for several jobs.
+void RunJobs(Pool& p, uint64_t tag, int self, int counter) {
+  Range& own = p.ranges[self];
+  uint32_t ran = 0;
   for (;;) {
-    uint32_t i = 0;
-    if (!Take(p.ranges[self], tag, false, &i)) {
+    uint32_t i = 0, end = 0;
+    if (!Take(own, tag, false, &i, &end)) {
       const int victim = Busiest(p, tag);
-      if (victim < 0) return;
-      if (!Take(p.ranges[victim], tag, true, &i)) continue;
+      if (victim < 0) break;
+      if (!Take(p.ranges[victim], tag, true, &i, &end)) continue;
+      // Its own range is empty, so no one else changes it now: nobody takes from an empty range, and
+      // a compare-and-swap on what it held before fails.
+      if (end > i + 1)
+        own.word.store(tag << 40 | uint64_t{end} << kIndexBits | (i + 1), std::memory_order_release);
     }
     p.job(p.ctx, static_cast<int>(i));
-    // The batch cannot end before this job counts, so its total is still the one to compare with.
-    // With the caller's flag store and done load, both sequentially consistent: either it sees the
-    // last job done or this sees that it waits.
-    if (p.done.fetch_add(1, std::memory_order_seq_cst) + 1 == p.total.load(std::memory_order_relaxed) &&
-        p.callerWaits.load(std::memory_order_seq_cst)) {
-      FutexWake(&p.done, 1);
-      Bump(p.counts[self].futexCalls);
-    }
+    ++ran;
   }
-}
-
-// The test control's delay, where one is set.
-void DelayForTest() {
-  const int64_t delay = gWorkerDelayNs.load(std::memory_order_relaxed);
-  if (delay > 0) {
-    const timespec t{static_cast<time_t>(delay / 1000000000), static_cast<long>(delay % 1000000000)};
-    nanosleep(&t, nullptr);
+  if (ran == 0) return;
+  // The batch cannot end before these jobs count, so its total is still the one to compare with.
+  // With the caller's flag store and done load, both sequentially consistent: either it sees the
+  // last job done or this sees that it waits.
+  if (p.done.fetch_add(ran, std::memory_order_seq_cst) + ran == p.total.load(std::memory_order_relaxed) &&
+      p.callerWaits.load(std::memory_order_seq_cst)) {
+    FutexWake(&p.done, 1);
+    Bump(p.counts[counter].futexCalls);
   }
 }
 
@@ -224,8 +270,9 @@ void* WorkerMain(void* arg) {
   const int id = static_cast<WorkerArg*>(arg)->id;
   Helper& h = p.helpers[id];
   DelayForTest();
-  // Not the word as it finds it: the caller may have asked it into its first batch already.
-  uint32_t seen = static_cast<WorkerArg*>(arg)->seen;
+  // No batch seen yet: the batch it was started for may already have asked it in (batches count from
+  // one), and it joins that one too.
+  uint32_t seen = 0;
   bool afterBatch = false;
   for (;;) {
     const uint32_t now = h.seq.load(std::memory_order_acquire);
@@ -233,19 +280,21 @@ void* WorkerMain(void* arg) {
       seen = now;
       afterBatch = true;
       DelayForTest();
-      RunJobs(p, now & kTagMask, id);
+      RunJobs(p, now & kTagMask, id, id + 1);
       continue;
     }
     if (afterBatch) {
       afterBatch = false;
-      SpinWhile(h.seq, seen, p.spinNs.load(std::memory_order_relaxed));
+      SpinAfter(p, h, seen, p.spinNs.load(std::memory_order_relaxed));
       continue;
     }
     // With the caller's seq store and sleeping load, both sequentially consistent: either it sees
-    // this worker asleep and wakes it, or the load below sees the new batch.
+    // this worker asleep and wakes it, or the load below sees the new batch. The futex word is read
+    // before that load, so a batch posted after it makes the wait return at once.
     h.sleeping.store(1, std::memory_order_seq_cst);
+    const uint32_t posted = p.posted.load(std::memory_order_seq_cst);
     if (h.seq.load(std::memory_order_seq_cst) == seen) {
-      FutexWait(&h.seq, seen);
+      FutexWaitBit(&p.posted, posted, 1u << id);
       Bump(p.counts[id + 1].sleeps);
       Bump(p.counts[id + 1].futexCalls);
     }
@@ -282,7 +331,7 @@ void StartWorkers(Pool& p, int wanted) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    gWorkerArgs[p.threads] = {&p, p.threads, p.helpers[p.threads].seq.load(std::memory_order_relaxed)};
+    gWorkerArgs[p.threads] = {&p, p.threads};
     const int rc = pthread_create(&t, &attr, WorkerMain, &gWorkerArgs[p.threads]);
     pthread_attr_destroy(&attr);
     if (rc != 0) break;
@@ -332,22 +381,28 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
   }
   p.ranged.store(bands, std::memory_order_release);
   // Only the workers with jobs of their own are asked in; the others' ranges are taken by those
-  // who are. A worker that spins needs no wake-up.
+  // who are. A worker that spins needs no wake-up; those asleep are woken by one call.
+  uint32_t asked = 0;
   for (int k = 0; k < bands && k < p.threads; ++k) {
     if (start[k + 1] == start[k]) continue;
-    Helper& h = p.helpers[k];
-    h.seq.store(batch, std::memory_order_seq_cst);
-    if (h.sleeping.load(std::memory_order_seq_cst) != 0) {
-      FutexWake(&h.seq, 1);
-      Bump(p.wakes);
-      Bump(p.counts[0].futexCalls);
-    }
+    p.helpers[k].seq.store(batch, std::memory_order_seq_cst);
+    asked |= 1u << k;
+  }
+  p.posted.store(batch, std::memory_order_seq_cst);
+  uint32_t sleepers = 0;
+  for (uint32_t rest = asked; rest != 0; rest &= rest - 1) {
+    const int w = __builtin_ctz(rest);
+    if (p.helpers[w].sleeping.load(std::memory_order_seq_cst) != 0) sleepers |= 1u << w, Bump(p.wakes);
+  }
+  if (sleepers != 0) {
+    FutexWakeBits(&p.posted, sleepers);
+    Bump(p.counts[0].futexCalls);
   }
   Bump(p.batches);
   // The ranges of workers that could not be started are the caller's to run; after them it spins a
   // while for the workers' last jobs. Otherwise it sleeps at once: it has nothing to do till the end.
   const uint32_t total = static_cast<uint32_t>(count);
-  if (p.threads < bands) RunJobs(p, tag, p.threads);
+  if (p.threads < bands) RunJobs(p, tag, p.threads, 0);
   if (p.threads < bands && p.done.load(std::memory_order_acquire) != total) {
     const int64_t end = MonotonicNs() + kCallerSpinNs;
     while (p.done.load(std::memory_order_acquire) != total && MonotonicNs() < end) {

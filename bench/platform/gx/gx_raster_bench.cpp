@@ -363,7 +363,7 @@ void BM_DemoFrame(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations());
   const GXHostPoolCounts pool1 = GXHostGetPoolCounts();
   // Every thread's processor time, the workers' too, per frame; the calling thread's own; and the
-  // pool's batches, wake-ups and sleeps per frame.
+  // pool's batches, wake-ups, sleeps and futex calls per frame.
   state.counters["process_cpu_ms"] = benchmark::Counter((ProcessCpuMs() - cpu0) / frames);
   state.counters["caller_cpu_ms"] = benchmark::Counter((ThreadCpuMs() - caller0) / frames);
   state.counters["batches"] = benchmark::Counter(static_cast<double>(pool1.batches - pool0.batches) / frames);
@@ -371,6 +371,8 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["sleeps"] = benchmark::Counter(
       static_cast<double>(pool1.workerSleeps - pool0.workerSleeps + pool1.callerSleeps - pool0.callerSleeps) /
       frames);
+  state.counters["futex"] =
+      benchmark::Counter(static_cast<double>(pool1.futexCalls - pool0.futexCalls) / frames);
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // against the workers', whatever worker count was asked for before it, however its jobs are shared
 // out among the participants and however late the workers come to it.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <memory>
@@ -136,6 +137,40 @@ TEST_F(GXPoolTest, LateWorkersTakeNothingOfALaterBatch) {
     ExpectEachOnce(*batches[b], "late workers", static_cast<int>(b));
 }
 
+// Each participant holds the job of its own share until all of them hold one: workers asleep, and
+// workers parked by a lower count and asked in again, are woken into the batch, not left for the
+// caller to run their jobs alone (which would give the same results, only later). The wait gives up
+// after seconds, so a worker never woken fails the test instead of hanging it.
+struct Gathering {
+  std::atomic<int> arrived{0}, stillWaiting{0};
+  int wanted = 0;
+};
+
+void Gather(void* ctx, int) {
+  auto& g = *static_cast<Gathering*>(ctx);
+  g.arrived.fetch_add(1);
+  for (int k = 0; k < 5000 && g.arrived.load() < g.wanted; ++k) {
+    const timespec t{0, 1000000};
+    nanosleep(&t, nullptr);
+  }
+  if (g.arrived.load() < g.wanted) g.stillWaiting.fetch_add(1);
+}
+
+TEST_F(GXPoolTest, SleepingAndParkedWorkersAreWokenIntoTheirBatch) {
+  const uint32_t counts[] = {8, 8, 3, 8, 5, 8};
+  for (const uint32_t workers : counts) {
+    GXHostSetWorkers(workers);
+    // Longer than any spin after a batch: every worker is asleep when the next batch comes.
+    const timespec rest{0, 20000000};
+    nanosleep(&rest, nullptr);
+    Gathering g;
+    g.wanted = static_cast<int>(workers);
+    gxhost::ParallelFor(g.wanted, Gather, &g);
+    EXPECT_EQ(g.stillWaiting.load(), 0) << workers << " workers";
+    EXPECT_EQ(g.arrived.load(), g.wanted) << workers << " workers";
+  }
+}
+
 // A row's band among the participants: the rows' tile rows spread over every band in order, the
 // first in the first band and the last in the last; rows outside the span stay in the first and last.
 TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
@@ -163,8 +198,8 @@ TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
 }
 
 // The pool's counts, which the song benchmark reports per frame: a batch shared with the workers
-// counts once and wakes at most its other participants, each wake-up a futex call; a batch run on the
-// caller alone counts as such; only a flush that draws counts as a drawing flush.
+// counts once and wakes at most its other participants, each woken from a futex wait; a batch run on
+// the caller alone counts as such; only a flush that draws counts as a drawing flush.
 // The workers draw and the caller waits for them, as the console's processor waits for its graphics
 // chip; with one thread asked for, the caller runs everything itself.
 std::atomic<int> g_onCaller{0};
