@@ -307,6 +307,13 @@ struct StageSampler {
 // it yet), a konstant, one, a half or zero.
 enum StageForm : uint8_t { kFormMul, kFormTex, kFormOther };
 
+// A direct stage's bias and scale of one output, as the TEV applies them after d + lerp and before
+// the clamp: ((value + add) * mul) >> shift, a halving shift standing for the TEV's division since
+// every negative result clamps to zero either way.
+struct DirectScale {
+  int32_t add, mul, shift;
+};
+
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
   float lod[kMaxStages];
@@ -321,6 +328,8 @@ struct TriSetup {
   int8_t otherRas[4];
   int32_t other[4];
   bool otherConst;  // some channel that reads the other operand takes a constant
+  bool scaled;      // the colour or the alpha is biased or scaled, then clamped
+  DirectScale colourScale, alphaScale;
 };
 
 // The TEV's inputs as one table of rows, four channels (red, green, blue, alpha) to each value: the

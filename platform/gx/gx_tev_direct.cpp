@@ -15,8 +15,8 @@ namespace {
 //
 // With `Const`, the channels whose other operand is a constant take it in place of the rasterised
 // value, which their rows (zeros then) give. With `Mul`, every output is the product (as modulate
-// sets up).
-template <int Kind, bool Linear, bool Const, bool Mul = false>
+// sets up). With `Scaled`, each output is biased, scaled and clamped as the stage's op sets.
+template <int Kind, bool Linear, bool Const, bool Mul, bool Scaled>
 void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
                      int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
@@ -46,6 +46,7 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
                          ts.colourForm == kFormOther ? -1 : 0};
   const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
                          ts.alphaForm == kFormOther ? -1 : 0};
+  const DirectScale cs = ts.colourScale, as = ts.alphaScale;
   int32_t* __restrict o0 = src[0];
   int32_t* __restrict o1 = src[1];
   int32_t* __restrict o2 = src[2];
@@ -117,19 +118,29 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
       if (Mul) return mul;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
-    o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
-    o2[p] = stage(t2c, c2[p], rm[2], km[2], cm), o3[p] = stage(t3c, c3[p], rm[3], km[3], am);
+    auto op = [](int32_t v, const DirectScale& ds) {
+      return Scaled ? Clamp(((v + ds.add) * ds.mul) >> ds.shift, 0, 255) : v;
+    };
+    o0[p] = op(stage(t0c, c0[p], rm[0], km[0], cm), cs), o1[p] = op(stage(t1c, c1[p], rm[1], km[1], cm), cs);
+    o2[p] = op(stage(t2c, c2[p], rm[2], km[2], cm), cs), o3[p] = op(stage(t3c, c3[p], rm[3], km[3], am), as);
   }
+}
+
+template <int Kind, bool Linear, bool Const, bool Mul = false>
+void ShadeDirectScaled(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
+                       int32_t (*src)[kTile]) {
+  ts.scaled ? ShadeDirectPass<Kind, Linear, Const, Mul, true>(ps, ts, sp, nc, src)
+            : ShadeDirectPass<Kind, Linear, Const, Mul, false>(ps, ts, sp, nc, src);
 }
 
 template <int Kind>
 void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   if (ts.smp[0].linear) {
-    ts.otherConst ? ShadeDirectPass<Kind, true, true>(ps, ts, sp, nc, src)
-                  : ShadeDirectPass<Kind, true, false>(ps, ts, sp, nc, src);
+    ts.otherConst ? ShadeDirectScaled<Kind, true, true>(ps, ts, sp, nc, src)
+                  : ShadeDirectScaled<Kind, true, false>(ps, ts, sp, nc, src);
   } else {
-    ts.otherConst ? ShadeDirectPass<Kind, false, true>(ps, ts, sp, nc, src)
-                  : ShadeDirectPass<Kind, false, false>(ps, ts, sp, nc, src);
+    ts.otherConst ? ShadeDirectScaled<Kind, false, true>(ps, ts, sp, nc, src)
+                  : ShadeDirectScaled<Kind, false, false>(ps, ts, sp, nc, src);
   }
 }
 
@@ -137,19 +148,18 @@ template <int Kind>
 void ShadeDirectQuads(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
                       int32_t (*src)[kTile]) {
   if (ts.otherConst) {
-    ShadeDirectPass<Kind, true, true>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, true>(ps, ts, sp, nc, src);
   } else if (ts.colourForm == kFormMul && ts.alphaForm == kFormMul) {
-    ShadeDirectPass<Kind, true, false, true>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, false, true>(ps, ts, sp, nc, src);
   } else {
-    ShadeDirectPass<Kind, true, false>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, false>(ps, ts, sp, nc, src);
   }
 }
 
 }  // namespace
 
-GX_HOT_CLONES void ShadeDirect(
-    const PixelState& __restrict ps, const TriSetup& __restrict ts, const Span& __restrict sp, int nc,
-    int32_t (*__restrict src)[kTile]) {
+GX_HOT_CLONES void ShadeDirect(const PixelState& __restrict ps, const TriSetup& __restrict ts,
+                               const Span& __restrict sp, int nc, int32_t (*__restrict src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   if (sm.pow2Repeat && sm.linear && sm.quads != nullptr) {
     ShadeDirectQuads<kWrapQuads>(ps, ts, sp, nc, src);

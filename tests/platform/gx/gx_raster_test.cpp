@@ -725,6 +725,115 @@ TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {
   EXPECT_EQ(draw(1), draw(8));
 }
 
+// One textured stage that multiplies or passes the texel and another operand, biased and scaled, is
+// shaded as the same stage followed by a second that passes its output, over products that pass 255
+// before the clamp and channels at 0 and 255, under each filter and wrap: colours exactly (RGB8), and
+// alpha through a blend (RGBA6).
+TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
+  // 16 x 16 RGBA8: red and green ramps from 0 to 255, alpha falling with the rows.
+  alignas(32) static uint8_t texels[16 * 16 * 4];
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* tile = texels + 64 * ((y / 4) * 4 + x / 4);
+      const int i = (y % 4) * 4 + x % 4;
+      tile[2 * i] = static_cast<uint8_t>((15 - y) * 17), tile[2 * i + 1] = static_cast<uint8_t>(x * 17);
+      tile[32 + 2 * i] = static_cast<uint8_t>(y * 17),
+                    tile[32 + 2 * i + 1] = static_cast<uint8_t>(x * y + 3 * x);
+    }
+  }
+  constexpr GXTevColorArg Z = GX_CC_ZERO;
+  constexpr GXTevAlphaArg ZA = GX_CA_ZERO;
+  struct Case {
+    GXTevColorArg cb, cc, cd;
+    GXTevAlphaArg ab, ac, ad;
+    GXTevBias cbias;
+    GXTevScale cscale;
+    GXBool cclamp;
+    GXTevBias abias;
+    GXTevScale ascale;
+    GXBool aclamp;
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+  };
+  const Case cases[] = {
+      // Modulate twice over, alpha plain.
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_1, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_CLAMP, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE,
+       GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_REPEAT, GX_NEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE,
+       GX_TB_SUBHALF, GX_CS_SCALE_4, GX_TRUE, GX_MIRROR, GX_LINEAR},
+      // Unclamped: negative and past 255 before the pixel's clamp.
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_SUBHALF, GX_CS_SCALE_2, GX_FALSE,
+       GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_FALSE, GX_CLAMP, GX_NEAR},
+      // The texel or the rasterised colour passed.
+      {Z, Z, GX_CC_TEXC, ZA, ZA, GX_CA_TEXA, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TB_SUBHALF,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {Z, Z, GX_CC_RASC, ZA, ZA, GX_CA_RASA, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO, GX_CS_DIVIDE_2,
+       GX_TRUE, GX_MIRROR, GX_NEAR},
+      // Constant operands: a konstant, registers in range and out of it, a half.
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE,
+       GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_CLAMP, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_C0, Z, ZA, ZA, GX_CA_A1, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_NEAR},
+      {Z, Z, GX_CC_C1, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_HALF, Z, ZA, ZA, GX_CA_KONST, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE, GX_TB_SUBHALF,
+       GX_CS_SCALE_2, GX_TRUE, GX_CLAMP, GX_LINEAR},
+  };
+  constexpr int kCount = sizeof cases / sizeof cases[0];
+  auto draw = [&](bool passAfter, GXPixelFmt fmt, bool blend) {
+    gxtest::Setup2D({40, 160, 90, 255});
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
+    GXSetTevColorS10(GX_TEVREG0, {300, -20, 90, 140});
+    GXSetTevColorS10(GX_TEVREG1, {-100, 300, 90, 200});
+    GXSetBlendMode(blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXTexObj t;
+    for (int i = 0; i < kCount; ++i) {
+      const Case& c = cases[i];
+      GXInitTexObj(&t, texels, 16, 16, GX_TF_RGBA8, c.wrap, c.wrap, GX_FALSE);
+      GXInitTexObjLOD(&t, c.filter, c.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+      GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+      GXSetTevColorIn(GX_TEVSTAGE0, Z, c.cb, c.cc, c.cd);
+      GXSetTevAlphaIn(GX_TEVSTAGE0, ZA, c.ab, c.ac, c.ad);
+      GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, c.cbias, c.cscale, c.cclamp, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, c.abias, c.ascale, c.aclamp, GX_TEVPREV);
+      GXSetNumTevStages(passAfter ? 2 : 1);
+      GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+      GXSetTevColorIn(GX_TEVSTAGE1, Z, Z, Z, GX_CC_CPREV);
+      GXSetTevAlphaIn(GX_TEVSTAGE1, ZA, ZA, ZA, GX_CA_APREV);
+      GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      const float x = 8.0f + static_cast<float>(i % 4) * 158.0f,
+                  y = 6.0f + static_cast<float>(i / 4) * 118.0f;
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      gxtest::Emit({x, y, 0, 0x00000000u, -0.3f, -0.1f}, true);
+      gxtest::Emit({x + 150.5f, y, 0, 0xFFFFFFFFu, 1.6f, -0.1f}, true);
+      gxtest::Emit({x + 150.5f, y + 110.25f, 0, 0xFF0080C8u, 1.6f, 1.4f}, true);
+      gxtest::Emit({x, y + 110.25f, 0, 0x00FF40FFu, -0.3f, 1.4f}, true);
+      GXEnd();
+    }
+    return gxtest::Efb();
+  };
+  for (const bool blend : {false, true}) {
+    const GXPixelFmt fmt = blend ? GX_PF_RGBA6_Z24 : GX_PF_RGB8_Z24;
+    const std::vector<uint32_t> one = draw(false, fmt, blend), two = draw(true, fmt, blend);
+    for (int i = 0; i < kCount; ++i) {
+      const int x0 = 8 + (i % 4) * 158, y0 = 6 + (i / 4) * 118;
+      int differ = 0;
+      for (int y = y0; y < y0 + 112; ++y)
+        for (int x = x0; x < x0 + 152; ++x)
+          differ += one[static_cast<size_t>(y * 640 + x)] != two[static_cast<size_t>(y * 640 + x)];
+      EXPECT_EQ(differ, 0) << "case " << i << (blend ? " blended" : "");
+    }
+  }
+}
+
 }  // namespace
 
 // The span paths chosen per triangle (sampler filter and wrap, early z, blending) and the display
