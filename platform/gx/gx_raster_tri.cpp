@@ -74,7 +74,6 @@ void SetupDirect(const PixelState& ps, TriSetup* ts) {
   const TevStage& st = ps.stage[0];
   for (int i = 0; i < 4; ++i)
     if (ps.swap[st.texSwap][i] > 3 || ps.swap[st.rasSwap][i] > 3) return;
-  if (ps.projective[st.coord]) return;
   // add with a = zero, then the product or one input passed, biased and scaled. The one stage's
   // output is clamped to 0..255 as the pixel's colour whether the stage clamps or not.
   if (st.cop != GX_TEV_ADD || st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.aa != GX_CA_ZERO) return;

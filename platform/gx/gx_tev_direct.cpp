@@ -52,12 +52,21 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
   int32_t* __restrict o2 = src[2];
   int32_t* __restrict o3 = src[3];
   // The texel coordinates in a pass of their own (the loop after it vectorises only without their
-  // clamping), kept in integer range as the sampler keeps them. At the base level the scale is one,
-  // which changes no value: it is left out there.
+  // clamping), divided by q where the coordinate is projective and kept in integer range, as the
+  // sampler does both. At the base level the scale is one, which changes no value: it is left out
+  // there.
   alignas(32) float uc[kTile], vc[kTile];
-  auto coords = [&](auto scaled) {
+  const float* const q0 = CoordRow(sp, nc, st.coord, 2);
+  auto coords = [&](auto scaled, auto projective) {
     for (int p = 0; p < n; ++p) {
-      float u = s0[p] * inv[p] * dw, v = t0[p] * inv[p] * dh;
+      float u, v;
+      if (projective) {
+        float q = q0[p] * inv[p];
+        q = q == 0 ? 1e-6f : q;
+        u = s0[p] * inv[p] / q * dw, v = t0[p] * inv[p] / q * dh;
+      } else {
+        u = s0[p] * inv[p] * dw, v = t0[p] * inv[p] * dh;
+      }
       if (scaled) u *= sx, v *= sy;
       u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
       v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
@@ -65,7 +74,11 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
       vc[p] = v == v ? v : 0.0f;
     }
   };
-  sm.scaled ? coords(std::true_type{}) : coords(std::false_type{});
+  if (ps.projective[st.coord]) {
+    sm.scaled ? coords(std::true_type{}, std::true_type{}) : coords(std::false_type{}, std::true_type{});
+  } else {
+    sm.scaled ? coords(std::true_type{}, std::false_type{}) : coords(std::false_type{}, std::false_type{});
+  }
   alignas(32) uint32_t mixed[kTile];
   constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads;
   if (quads) QuadMix<Kind>(sm, uc, vc, n, mixed);

@@ -727,8 +727,8 @@ TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {
 
 // One textured stage that multiplies or passes the texel and another operand, biased and scaled, is
 // shaded as the same stage followed by a second that passes its output, over products that pass 255
-// before the clamp and channels at 0 and 255, under each filter and wrap: colours exactly (RGB8), and
-// alpha through a blend (RGBA6).
+// before the clamp and channels at 0 and 255, under each filter and wrap, from plain and projective
+// coordinates (with q through zero): colours exactly (RGB8), and alpha through a blend (RGBA6).
 TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
   // 16 x 16 RGBA8: red and green ramps from 0 to 255, alpha falling with the rows.
   alignas(32) static uint8_t texels[16 * 16 * 4];
@@ -784,7 +784,7 @@ TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
        GX_CS_SCALE_2, GX_TRUE, GX_CLAMP, GX_LINEAR},
   };
   constexpr int kCount = sizeof cases / sizeof cases[0];
-  auto draw = [&](bool passAfter, GXPixelFmt fmt, bool blend) {
+  auto draw = [&](bool passAfter, GXPixelFmt fmt, bool blend, bool projective) {
     gxtest::Setup2D({40, 160, 90, 255});
     GXSetPixelFmt(fmt, GX_ZC_LINEAR);
     GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
@@ -797,6 +797,11 @@ TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
       GXInitTexObj(&t, texels, 16, 16, GX_TF_RGBA8, c.wrap, c.wrap, GX_FALSE);
       GXInitTexObjLOD(&t, c.filter, c.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
       gxtest::UseTexture(t, GX_MODULATE);
+      if (projective) {
+        const Mtx m = {{1.5f, 0, 0, 0.1f}, {0, 1, 0, 0}, {-0.8f, 0.3f, 1, 0}};
+        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_TEX0, GX_TEXMTX0);
+      }
       GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
       GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
       GXSetTevColorIn(GX_TEVSTAGE0, Z, c.cb, c.cc, c.cd);
@@ -820,16 +825,18 @@ TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
     }
     return gxtest::Efb();
   };
-  for (const bool blend : {false, true}) {
+  for (int run = 0; run < 4; ++run) {
+    const bool blend = run & 1, projective = run >= 2;
     const GXPixelFmt fmt = blend ? GX_PF_RGBA6_Z24 : GX_PF_RGB8_Z24;
-    const std::vector<uint32_t> one = draw(false, fmt, blend), two = draw(true, fmt, blend);
+    const std::vector<uint32_t> one = draw(false, fmt, blend, projective),
+                                two = draw(true, fmt, blend, projective);
     for (int i = 0; i < kCount; ++i) {
       const int x0 = 8 + (i % 4) * 158, y0 = 6 + (i / 4) * 118;
       int differ = 0;
       for (int y = y0; y < y0 + 112; ++y)
         for (int x = x0; x < x0 + 152; ++x)
           differ += one[static_cast<size_t>(y * 640 + x)] != two[static_cast<size_t>(y * 640 + x)];
-      EXPECT_EQ(differ, 0) << "case " << i << (blend ? " blended" : "");
+      EXPECT_EQ(differ, 0) << "case " << i << (blend ? " blended" : "") << (projective ? " projective" : "");
     }
   }
 }
