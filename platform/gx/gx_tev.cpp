@@ -324,6 +324,22 @@ inline bool PlainAdd(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp) {
   return op == GX_TEV_ADD && bias == GX_TB_ZERO && scale == GX_CS_SCALE_1 && clamp;
 }
 
+// An add or a subtract with any bias, scale and clamp over a span, with ApplyOp's arithmetic in a
+// loop that vectorises. The halving truncates toward zero as ApplyOp's division does, which matters
+// for the negative values an unclamped op keeps.
+inline void ArithmeticRow(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp, const int32_t* A,
+                          const int32_t* B, const int32_t* C, const int32_t* D, int n, int32_t* out) {
+  const int32_t add = bias == GX_TB_ADDHALF ? 128 : (bias == GX_TB_SUBHALF ? -128 : 0);
+  const int32_t mul = scale == GX_CS_SCALE_2 ? 2 : (scale == GX_CS_SCALE_4 ? 4 : 1);
+  const int32_t half = scale == GX_CS_DIVIDE_2 ? 1 : 0;
+  const int32_t sign = op == GX_TEV_SUB ? -1 : 1;
+  const int32_t lo = clamp ? 0 : -1024, hi = clamp ? 255 : 1023;
+  for (int p = 0; p < n; ++p) {
+    const int32_t r = (D[p] + sign * Lerp8(A[p], B[p], C[p]) + add) * mul;
+    out[p] = Clamp((r + (r < 0 ? half : 0)) >> half, lo, hi);
+  }
+}
+
 // The comparison ops: of packed red, green-red or blue-green-red values, and channel by channel.
 inline bool PackedCompareOp(uint32_t op) { return op >= GX_TEV_COMP_R8_GT && op <= GX_TEV_COMP_BGR24_EQ; }
 inline bool ChannelCompareOp(uint32_t op) { return op >= GX_TEV_COMP_RGB8_GT; }
@@ -349,6 +365,12 @@ void CombineColour(const TevStage& st, const TevInputs& in, int32_t (*outC)[kTil
         for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
       }
     }
+    return;
+  }
+  if (st.cop <= GX_TEV_SUB) {
+    for (int i = 0; i < 3; ++i)
+      ArithmeticRow(st.cop, st.cbias, st.cscale, st.cclamp, in.Colour(st.ca, i), in.Colour(st.cb, i),
+                    in.Colour(st.cc, i), in.Colour(st.cd, i), n, outC[i]);
     return;
   }
   for (int p = 0; p < n; ++p) {
@@ -380,6 +402,10 @@ void CombineAlpha(const TevStage& st, const TevInputs& in, int32_t* outA) {
     } else {
       for (int p = 0; p < n; ++p) outA[p] = Clamp(AD[p] + Lerp8(AA[p], AB[p], AC[p]), 0, 255);
     }
+    return;
+  }
+  if (st.aop <= GX_TEV_SUB) {
+    ArithmeticRow(st.aop, st.abias, st.ascale, st.aclamp, AA, AB, AC, AD, n, outA);
     return;
   }
   for (int p = 0; p < n; ++p) {

@@ -224,6 +224,45 @@ TEST(GXRaster, TevCombinerArgumentsOpsAndSwapTables) {
   }
 }
 
+// An unclamped stage keeps its negative values for the next stage, and its halving truncates toward
+// zero; a second stage adds a half (or one and a half) to show them.
+TEST(GXRaster, UnclampedStagesKeepNegativesAndHalveTowardZero) {
+  struct Case {
+    const char* what;
+    GXTevOp op;
+    GXTevBias bias;
+    GXTevScale scale;
+    GXBool clamp;
+    bool addOne;      // the second stage adds 255 besides the half
+    uint32_t colour;  // 0xRRGGBBAA
+    uint32_t want;
+  } cases[] = {
+      {"minus a half", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, false, 0x0365FFFF, Argb(255, 127, 78, 1)},
+      {"minus four times", GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_4, GX_FALSE, true, 0x285A00FF, Argb(255, 223, 23, 255)},
+      {"less a half, halved", GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_FALSE, false, 0x017FFFFF,
+       Argb(255, 65, 128, 191)},
+      {"clamped to zero first", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE, false, 0x0365FFFF,
+       Argb(255, 128, 128, 128)},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetNumTevStages(2);
+    // Stage 0: d - b or d + b (b = the colour, d = zero or the colour) with the case's op.
+    if (c.op == GX_TEV_SUB) {
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_ZERO);
+    } else {
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    }
+    GXSetTevColorOp(GX_TEVSTAGE0, c.op, c.bias, c.scale, c.clamp, GX_TEVPREV);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, c.addOne ? GX_CC_ONE : GX_CC_ZERO, GX_CC_ONE, GX_CC_CPREV);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+    Quad(0, 0, 8, 8, c.colour);
+    EXPECT_EQ(Peek(3, 3), c.want) << c.what;
+  }
+}
+
 TEST(GXRaster, AlphaTestCombinesTwoComparisons) {
   struct Case {
     GXCompare c0;
