@@ -419,9 +419,11 @@ inline U Bilerp(U a, U b, U c, U e, U wx, U wy) {
 
 // How a span's texels are fetched: by the wrap of both axes (repeating over power-of-two sizes,
 // clamping, any), or bilinear from the level's quads, kWrapQuads repeating over power-of-two sizes,
-// kWrapClampQuads clamping.
-enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny, kWrapQuads, kWrapClampQuads };
+// kWrapClampQuads clamping, or bilinear clamping from pairs of neighbours (kWrapClampPairs, levels
+// of two texels or more a side).
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny, kWrapQuads, kWrapClampQuads, kWrapClampPairs };
 
+typedef uint32_t U32x2 __attribute__((vector_size(8)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
 
@@ -466,6 +468,51 @@ inline void QuadMix(const StageSampler& sm, const float* uc, const float* vc, in
     std::memcpy(&x, wx + p, sizeof x);
     std::memcpy(&y, wy + p, sizeof y);
     const U32x8 mix = Bilerp(a, b, c, e, x, y);
+    std::memcpy(out + p, &mix, sizeof mix);
+  }
+}
+
+// The bilinear mixes of a span's texels (n a whole number of groups of eight) from a clamping level
+// of two texels or more a side, each row's two texels read as one pair of neighbours: the place is
+// clamped to [0, size - 2], and where the clamp moved it down (up) the weight 0 (256) takes the
+// pair's first (second) texel whole, which is what mixing the two equal texels that the clamp reads
+// gives. The weights and the mix are otherwise the sampler's.
+inline void PairMix(const StageSampler& sm, const float* uc, const float* vc, int n,
+                    uint32_t* __restrict out) {
+  const int w = sm.w, h = sm.h;
+  alignas(32) int32_t at[kTile];
+  alignas(32) uint32_t wx[kTile], wy[kTile];
+  for (int p = 0; p < n; ++p) {
+    const int ui = FloorInt((uc[p] - 0.5f) * 256.0f), vi = FloorInt((vc[p] - 0.5f) * 256.0f);
+    const int x0 = ui >> 8, y0 = vi >> 8;
+    const int x = x0 < 0 ? 0 : (x0 > w - 2 ? w - 2 : x0), y = y0 < 0 ? 0 : (y0 > h - 2 ? h - 2 : y0);
+    at[p] = y * w + x;
+    wx[p] = x0 < 0 ? 0u : (x0 > w - 2 ? 256u : static_cast<uint32_t>(ui & 255));
+    wy[p] = y0 < 0 ? 0u : (y0 > h - 2 ? 256u : static_cast<uint32_t>(vi & 255));
+  }
+  const uint32_t* const px = sm.words;
+  for (int p = 0; p < n; p += 8) {
+    U32x2 t[8], b[8];
+    for (int k = 0; k < 8; ++k) {
+      std::memcpy(&t[k], px + at[p + k], sizeof t[k]);
+      std::memcpy(&b[k], px + at[p + k] + w, sizeof b[k]);
+    }
+    // Four pairs to a row of eight words, then the first and the second of each pair.
+    auto row = [](U32x2 q0, U32x2 q1, U32x2 q2, U32x2 q3) {
+      const U32x4 lo = __builtin_shufflevector(q0, q1, 0, 1, 2, 3),
+                  hi = __builtin_shufflevector(q2, q3, 0, 1, 2, 3);
+      return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    };
+    const U32x8 t0 = row(t[0], t[1], t[2], t[3]), t1 = row(t[4], t[5], t[6], t[7]);
+    const U32x8 b0 = row(b[0], b[1], b[2], b[3]), b1 = row(b[4], b[5], b[6], b[7]);
+    const U32x8 a = __builtin_shufflevector(t0, t1, 0, 2, 4, 6, 8, 10, 12, 14);
+    const U32x8 c = __builtin_shufflevector(t0, t1, 1, 3, 5, 7, 9, 11, 13, 15);
+    const U32x8 d = __builtin_shufflevector(b0, b1, 0, 2, 4, 6, 8, 10, 12, 14);
+    const U32x8 e = __builtin_shufflevector(b0, b1, 1, 3, 5, 7, 9, 11, 13, 15);
+    U32x8 x, y;
+    std::memcpy(&x, wx + p, sizeof x);
+    std::memcpy(&y, wy + p, sizeof y);
+    const U32x8 mix = Bilerp(a, c, d, e, x, y);
     std::memcpy(out + p, &mix, sizeof mix);
   }
 }

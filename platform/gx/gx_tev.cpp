@@ -80,9 +80,13 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
 template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
-  if (Kind == kWrapQuads || Kind == kWrapClampQuads) {
+  if constexpr (Kind == kWrapQuads || Kind == kWrapClampQuads || Kind == kWrapClampPairs) {
     alignas(32) uint32_t mixed[kTile];
-    QuadMix<Kind>(sm, u, v, n, mixed);
+    if constexpr (Kind == kWrapClampPairs) {
+      PairMix(sm, u, v, n, mixed);
+    } else {
+      QuadMix<Kind>(sm, u, v, n, mixed);
+    }
     for (int p = 0; p < n; ++p) {
       const uint32_t mix = mixed[p];
       for (int i = 0; i < 4; ++i)
@@ -199,6 +203,8 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
     FetchSpanSwapped<kWrapQuads, true>(sm, sw, u, v, n, out);
   } else if (sm.clamped && sm.linear && sm.clampQuads != nullptr) {
     FetchSpanSwapped<kWrapClampQuads, true>(sm, sw, u, v, n, out);
+  } else if (sm.clamped && sm.linear && sm.w >= 2 && sm.h >= 2) {
+    FetchSpanSwapped<kWrapClampPairs, true>(sm, sw, u, v, n, out);
   } else if (sm.pow2Repeat) {
     if (sm.linear) {
       FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
@@ -423,10 +429,8 @@ void CombineAlpha(const TevStage& st, const TevInputs& in, int32_t* outA) {
 
 }  // namespace
 
-GX_HOT_CLONES void ShadeTev(const PixelState& __restrict ps,
-                                                                         const TriSetup& __restrict ts,
-                                                                         const Span& __restrict sp, int nc,
-                                                                         int32_t (*__restrict src)[kTile]) {
+GX_HOT_CLONES void ShadeTev(const PixelState& __restrict ps, const TriSetup& __restrict ts,
+                            const Span& __restrict sp, int nc, int32_t (*__restrict src)[kTile]) {
   const int n = sp.padded;
   TevInputs in;
   in.Init(n);

@@ -80,8 +80,12 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
     sm.scaled ? coords(std::true_type{}, std::false_type{}) : coords(std::false_type{}, std::false_type{});
   }
   alignas(32) uint32_t mixed[kTile];
-  constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads;
-  if (quads) QuadMix<Kind>(sm, uc, vc, n, mixed);
+  constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads || Kind == kWrapClampPairs;
+  if constexpr (Kind == kWrapClampPairs) {
+    PairMix(sm, uc, vc, n, mixed);
+  } else if constexpr (quads) {
+    QuadMix<Kind>(sm, uc, vc, n, mixed);
+  }
   for (int p = 0; p < n; ++p) {
     const float u = uc[p], v = vc[p];
     int32_t t0c, t1c, t2c, t3c;
@@ -178,6 +182,8 @@ GX_HOT_CLONES void ShadeDirect(const PixelState& __restrict ps, const TriSetup& 
     ShadeDirectQuads<kWrapQuads>(ps, ts, sp, nc, src);
   } else if (sm.clamped && sm.linear && sm.clampQuads != nullptr) {
     ShadeDirectQuads<kWrapClampQuads>(ps, ts, sp, nc, src);
+  } else if (sm.clamped && sm.linear && sm.w >= 2 && sm.h >= 2) {
+    ShadeDirectQuads<kWrapClampPairs>(ps, ts, sp, nc, src);
   } else if (sm.pow2Repeat) {
     ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (sm.clamped) {

@@ -880,6 +880,50 @@ TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
   }
 }
 
+// A clamped bilinear texture over its edges gives the same pixels through the one-stage path, the
+// span sampler of the general path (a second stage passing the first's output) and the per-texel
+// sampler (indirect offsets of zero), whatever its size and whether its sides are powers of two.
+TEST(GXRaster, ClampedBilinearSpansEqualThePerTexelSampler) {
+  struct Size {
+    uint16_t w, h;
+  };
+  const Size sizes[] = {{128, 64}, {100, 52}, {1024, 8}, {16, 16}, {1, 64}};
+  alignas(32) static uint8_t texels[128 * 64 * 4];
+  for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 29 + (i >> 5));
+  for (const Size& z : sizes) {
+    auto draw = [&](int path) {
+      gxtest::Setup2D({40, 160, 90, 255});
+      GXTexObj t;
+      GXInitTexObj(&t, texels, z.w, z.h, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+      GXInitTexObjLOD(&t, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      if (path == 1) {
+        GXSetNumTevStages(2);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+      } else if (path == 2) {
+        GXSetNumIndStages(0);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
+                         GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+      }
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      gxtest::Emit({8, 6, 0, 0xFFFFFFFFu, -0.3f, -0.1f}, true);
+      gxtest::Emit({250.5f, 6, 0, 0xFF8040C0u, 1.6f, -0.1f}, true);
+      gxtest::Emit({250.5f, 200.25f, 0, 0xFFFFFFFFu, 1.6f, 1.4f}, true);
+      gxtest::Emit({8, 200.25f, 0, 0x40A0FFFFu, -0.3f, 1.4f}, true);
+      GXEnd();
+      std::vector<uint32_t> efb = gxtest::Efb();
+      GXSetTevDirect(GX_TEVSTAGE0);
+      return efb;
+    };
+    const std::vector<uint32_t> perTexel = draw(2);
+    EXPECT_TRUE(draw(0) == perTexel) << z.w << "x" << z.h << " one stage";
+    EXPECT_TRUE(draw(1) == perTexel) << z.w << "x" << z.h << " general";
+  }
+}
+
 }  // namespace
 
 // The span paths chosen per triangle (sampler filter and wrap, early z, blending) and the display
