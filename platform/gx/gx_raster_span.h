@@ -427,6 +427,17 @@ typedef uint32_t U32x2 __attribute__((vector_size(8)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
 
+// Eight pixels' bilinear mixes from the rows of their corners (top left, top right, bottom left,
+// bottom right) and their weights, into out[0..7].
+inline __attribute__((always_inline)) void MixEight(U32x8 a, U32x8 b, U32x8 c, U32x8 e, const uint32_t* wx,
+                                                    const uint32_t* wy, uint32_t* out) {
+  U32x8 x, y;
+  std::memcpy(&x, wx, sizeof x);
+  std::memcpy(&y, wy, sizeof y);
+  const U32x8 mix = Bilerp(a, b, c, e, x, y);
+  std::memcpy(out, &mix, sizeof mix);
+}
+
 // The bilinear mixes of a span's texels (n a whole number of groups of eight) from a level's quads:
 // each pixel's texel and weights as the gathering fetch takes them, then per eight pixels their
 // quads in one load each, turned into rows of the four corners, and mixed eight at a time.
@@ -464,11 +475,7 @@ inline void QuadMix(const StageSampler& sm, const float* uc, const float* vc, in
     const U32x8 b = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
     const U32x8 c = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     const U32x8 e = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
-    U32x8 x, y;
-    std::memcpy(&x, wx + p, sizeof x);
-    std::memcpy(&y, wy + p, sizeof y);
-    const U32x8 mix = Bilerp(a, b, c, e, x, y);
-    std::memcpy(out + p, &mix, sizeof mix);
+    MixEight(a, b, c, e, wx + p, wy + p, out + p);
   }
 }
 
@@ -505,15 +512,10 @@ inline void PairMix(const StageSampler& sm, const float* uc, const float* vc, in
     };
     const U32x8 t0 = row(t[0], t[1], t[2], t[3]), t1 = row(t[4], t[5], t[6], t[7]);
     const U32x8 b0 = row(b[0], b[1], b[2], b[3]), b1 = row(b[4], b[5], b[6], b[7]);
-    const U32x8 a = __builtin_shufflevector(t0, t1, 0, 2, 4, 6, 8, 10, 12, 14);
-    const U32x8 c = __builtin_shufflevector(t0, t1, 1, 3, 5, 7, 9, 11, 13, 15);
-    const U32x8 d = __builtin_shufflevector(b0, b1, 0, 2, 4, 6, 8, 10, 12, 14);
-    const U32x8 e = __builtin_shufflevector(b0, b1, 1, 3, 5, 7, 9, 11, 13, 15);
-    U32x8 x, y;
-    std::memcpy(&x, wx + p, sizeof x);
-    std::memcpy(&y, wy + p, sizeof y);
-    const U32x8 mix = Bilerp(a, c, d, e, x, y);
-    std::memcpy(out + p, &mix, sizeof mix);
+    MixEight(__builtin_shufflevector(t0, t1, 0, 2, 4, 6, 8, 10, 12, 14),
+             __builtin_shufflevector(t0, t1, 1, 3, 5, 7, 9, 11, 13, 15),
+             __builtin_shufflevector(b0, b1, 0, 2, 4, 6, 8, 10, 12, 14),
+             __builtin_shufflevector(b0, b1, 1, 3, 5, 7, 9, 11, 13, 15), wx + p, wy + p, out + p);
   }
 }
 
