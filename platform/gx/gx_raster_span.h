@@ -328,7 +328,7 @@ struct TriSetup {
   int8_t otherRas[4];
   int32_t other[4];
   bool otherConst;  // some channel that reads the other operand takes a constant
-  bool scaled;      // the colour or the alpha is biased or scaled, then clamped
+  bool biasScaled;  // the colour or the alpha is biased or scaled, then clamped
   DirectScale colourScale, alphaScale;
 };
 

@@ -68,7 +68,7 @@ void SetupSampler(const PixelState& ps, const Tri& t, float area, int s, TriSetu
 
 // Whether the triangle's one stage is direct (see TriSetup::direct), and its forms and operands.
 void SetupDirect(const PixelState& ps, TriSetup* ts) {
-  ts->direct = false, ts->otherConst = false, ts->scaled = false;
+  ts->direct = false, ts->otherConst = false, ts->biasScaled = false;
   ts->colourForm = ts->alphaForm = kFormTex, ts->ras = 0;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
@@ -83,8 +83,8 @@ void SetupDirect(const PixelState& ps, TriSetup* ts) {
     ds->shift = scale == GX_CS_DIVIDE_2 ? 1 : 0;
     return ds->add != 0 || ds->mul != 1 || ds->shift != 0;
   };
-  ts->scaled = scaleOf(st.cbias, st.cscale, &ts->colourScale);
-  ts->scaled |= scaleOf(st.abias, st.ascale, &ts->alphaScale);
+  ts->biasScaled = scaleOf(st.cbias, st.cscale, &ts->colourScale);
+  ts->biasScaled |= scaleOf(st.abias, st.ascale, &ts->alphaScale);
   // The rasterised colour read must be one the vertices carry, else it reads zero.
   const uint32_t ch = st.chan;
   const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
@@ -101,7 +101,7 @@ void SetupDirect(const PixelState& ps, TriSetup* ts) {
     if (row < kRowsOfRegisters) {
       // A register passed as d is taken unclamped before a bias or scale: left to the general path.
       const int32_t reg = ps.tevReg[row >> 2][row & 3];
-      if (passed && ts->scaled && (reg < 0 || reg > 255)) return false;
+      if (passed && ts->biasScaled && (reg < 0 || reg > 255)) return false;
       ts->other[i] = Clamp(reg, 0, 255);
     } else if (row < kRowKonst) {
       ts->other[i] = 0;

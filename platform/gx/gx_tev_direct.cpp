@@ -146,7 +146,7 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
 template <int Kind, bool Linear, bool Const, bool Mul = false>
 void ShadeDirectScaled(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
                        int32_t (*src)[kTile]) {
-  ts.scaled ? ShadeDirectPass<Kind, Linear, Const, Mul, true>(ps, ts, sp, nc, src)
+  ts.biasScaled ? ShadeDirectPass<Kind, Linear, Const, Mul, true>(ps, ts, sp, nc, src)
             : ShadeDirectPass<Kind, Linear, Const, Mul, false>(ps, ts, sp, nc, src);
 }
 
