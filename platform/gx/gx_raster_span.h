@@ -307,6 +307,13 @@ struct StageSampler {
 // it yet), a konstant, one, a half or zero.
 enum StageForm : uint8_t { kFormMul, kFormTex, kFormOther };
 
+// A direct stage's bias and scale of one output, as the TEV applies them after d + lerp and before
+// the clamp: ((value + add) * mul) >> shift, a halving shift standing for the TEV's division since
+// every negative result clamps to zero either way.
+struct DirectScale {
+  int32_t add, mul, shift;
+};
+
 // Mip level per triangle and coordinate, from its texel area over its screen area.
 struct TriSetup {
   float lod[kMaxStages];
@@ -321,6 +328,8 @@ struct TriSetup {
   int8_t otherRas[4];
   int32_t other[4];
   bool otherConst;  // some channel that reads the other operand takes a constant
+  bool biasScaled;  // the colour or the alpha is biased or scaled, then clamped
+  DirectScale colourScale, alphaScale;
 };
 
 // The TEV's inputs as one table of rows, four channels (red, green, blue, alpha) to each value: the
@@ -410,11 +419,24 @@ inline U Bilerp(U a, U b, U c, U e, U wx, U wy) {
 
 // How a span's texels are fetched: by the wrap of both axes (repeating over power-of-two sizes,
 // clamping, any), or bilinear from the level's quads, kWrapQuads repeating over power-of-two sizes,
-// kWrapClampQuads clamping.
-enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny, kWrapQuads, kWrapClampQuads };
+// kWrapClampQuads clamping, or bilinear clamping from pairs of neighbours (kWrapClampPairs, levels
+// of two texels or more a side).
+enum WrapKind { kWrapPow2Repeat, kWrapClamp, kWrapAny, kWrapQuads, kWrapClampQuads, kWrapClampPairs };
 
+typedef uint32_t U32x2 __attribute__((vector_size(8)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
+
+// Eight pixels' bilinear mixes from the rows of their corners (top left, top right, bottom left,
+// bottom right) and their weights, into out[0..7].
+inline __attribute__((always_inline)) void MixEight(U32x8 a, U32x8 b, U32x8 c, U32x8 e, const uint32_t* wx,
+                                                    const uint32_t* wy, uint32_t* out) {
+  U32x8 x, y;
+  std::memcpy(&x, wx, sizeof x);
+  std::memcpy(&y, wy, sizeof y);
+  const U32x8 mix = Bilerp(a, b, c, e, x, y);
+  std::memcpy(out, &mix, sizeof mix);
+}
 
 // The bilinear mixes of a span's texels (n a whole number of groups of eight) from a level's quads:
 // each pixel's texel and weights as the gathering fetch takes them, then per eight pixels their
@@ -453,11 +475,47 @@ inline void QuadMix(const StageSampler& sm, const float* uc, const float* vc, in
     const U32x8 b = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
     const U32x8 c = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
     const U32x8 e = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
-    U32x8 x, y;
-    std::memcpy(&x, wx + p, sizeof x);
-    std::memcpy(&y, wy + p, sizeof y);
-    const U32x8 mix = Bilerp(a, b, c, e, x, y);
-    std::memcpy(out + p, &mix, sizeof mix);
+    MixEight(a, b, c, e, wx + p, wy + p, out + p);
+  }
+}
+
+// The bilinear mixes of a span's texels (n a whole number of groups of eight) from a clamping level
+// of two texels or more a side, each row's two texels read as one pair of neighbours: the place is
+// clamped to [0, size - 2], and where the clamp moved it down (up) the weight 0 (256) takes the
+// pair's first (second) texel whole, which is what mixing the two equal texels that the clamp reads
+// gives. The weights and the mix are otherwise the sampler's.
+inline void PairMix(const StageSampler& sm, const float* uc, const float* vc, int n,
+                    uint32_t* __restrict out) {
+  const int w = sm.w, h = sm.h;
+  alignas(32) int32_t at[kTile];
+  alignas(32) uint32_t wx[kTile], wy[kTile];
+  for (int p = 0; p < n; ++p) {
+    const int ui = FloorInt((uc[p] - 0.5f) * 256.0f), vi = FloorInt((vc[p] - 0.5f) * 256.0f);
+    const int x0 = ui >> 8, y0 = vi >> 8;
+    const int x = x0 < 0 ? 0 : (x0 > w - 2 ? w - 2 : x0), y = y0 < 0 ? 0 : (y0 > h - 2 ? h - 2 : y0);
+    at[p] = y * w + x;
+    wx[p] = x0 < 0 ? 0u : (x0 > w - 2 ? 256u : static_cast<uint32_t>(ui & 255));
+    wy[p] = y0 < 0 ? 0u : (y0 > h - 2 ? 256u : static_cast<uint32_t>(vi & 255));
+  }
+  const uint32_t* const px = sm.words;
+  for (int p = 0; p < n; p += 8) {
+    U32x2 t[8], b[8];
+    for (int k = 0; k < 8; ++k) {
+      std::memcpy(&t[k], px + at[p + k], sizeof t[k]);
+      std::memcpy(&b[k], px + at[p + k] + w, sizeof b[k]);
+    }
+    // Four pairs to a row of eight words, then the first and the second of each pair.
+    auto row = [](U32x2 q0, U32x2 q1, U32x2 q2, U32x2 q3) {
+      const U32x4 lo = __builtin_shufflevector(q0, q1, 0, 1, 2, 3),
+                  hi = __builtin_shufflevector(q2, q3, 0, 1, 2, 3);
+      return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    };
+    const U32x8 t0 = row(t[0], t[1], t[2], t[3]), t1 = row(t[4], t[5], t[6], t[7]);
+    const U32x8 b0 = row(b[0], b[1], b[2], b[3]), b1 = row(b[4], b[5], b[6], b[7]);
+    MixEight(__builtin_shufflevector(t0, t1, 0, 2, 4, 6, 8, 10, 12, 14),
+             __builtin_shufflevector(t0, t1, 1, 3, 5, 7, 9, 11, 13, 15),
+             __builtin_shufflevector(b0, b1, 0, 2, 4, 6, 8, 10, 12, 14),
+             __builtin_shufflevector(b0, b1, 1, 3, 5, 7, 9, 11, 13, 15), wx + p, wy + p, out + p);
   }
 }
 

@@ -68,18 +68,23 @@ void SetupSampler(const PixelState& ps, const Tri& t, float area, int s, TriSetu
 
 // Whether the triangle's one stage is direct (see TriSetup::direct), and its forms and operands.
 void SetupDirect(const PixelState& ps, TriSetup* ts) {
-  ts->direct = false, ts->otherConst = false;
+  ts->direct = false, ts->otherConst = false, ts->biasScaled = false;
   ts->colourForm = ts->alphaForm = kFormTex, ts->ras = 0;
   if (ps.numStages != 1 || !ts->smp[0].active || ts->smp[0].indirect) return;
   const TevStage& st = ps.stage[0];
   for (int i = 0; i < 4; ++i)
     if (ps.swap[st.texSwap][i] > 3 || ps.swap[st.rasSwap][i] > 3) return;
-  if (ps.projective[st.coord]) return;
-  // add, no bias, no scale, clamped, a = zero; then the product or one input passed.
-  if (st.cop != GX_TEV_ADD || st.cbias != GX_TB_ZERO || st.cscale != GX_CS_SCALE_1 || !st.cclamp ||
-      st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.abias != GX_TB_ZERO || st.ascale != GX_CS_SCALE_1 ||
-      !st.aclamp || st.aa != GX_CA_ZERO)
-    return;
+  // add with a = zero, then the product or one input passed, biased and scaled. The one stage's
+  // output is clamped to 0..255 as the pixel's colour whether the stage clamps or not.
+  if (st.cop != GX_TEV_ADD || st.ca != GX_CC_ZERO || st.aop != GX_TEV_ADD || st.aa != GX_CA_ZERO) return;
+  auto scaleOf = [](uint32_t bias, uint32_t scale, DirectScale* ds) {
+    ds->add = bias == GX_TB_ADDHALF ? 128 : (bias == GX_TB_SUBHALF ? -128 : 0);
+    ds->mul = scale == GX_CS_SCALE_2 ? 2 : (scale == GX_CS_SCALE_4 ? 4 : 1);
+    ds->shift = scale == GX_CS_DIVIDE_2 ? 1 : 0;
+    return ds->add != 0 || ds->mul != 1 || ds->shift != 0;
+  };
+  ts->biasScaled = scaleOf(st.cbias, st.cscale, &ts->colourScale);
+  ts->biasScaled |= scaleOf(st.abias, st.ascale, &ts->alphaScale);
   // The rasterised colour read must be one the vertices carry, else it reads zero.
   const uint32_t ch = st.chan;
   const bool hasRas = ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0 || ch == GX_COLOR1 ||
@@ -88,12 +93,16 @@ void SetupDirect(const PixelState& ps, TriSetup* ts) {
   const bool rasCarried = hasRas && idx < ps.numChans;
   const uint8_t* rsw = ps.swap[st.rasSwap];
   const int32_t konst[4] = {ps.kc[0][0], ps.kc[0][1], ps.kc[0][2], ps.ka[0]};
-  // The other operand of channel i from its row of TEV inputs (see ShadeTev); false for the texel.
-  auto other = [&](uint32_t row, int i) {
+  // The other operand of channel i from its row of TEV inputs (see ShadeTev), as c of the product
+  // or as d passed; false for the texel.
+  auto other = [&](uint32_t row, int i, bool passed) {
     ts->otherRas[i] = -1;
     if (row >= kRowTex && row < kRowRas) return false;
     if (row < kRowsOfRegisters) {
-      ts->other[i] = Clamp(ps.tevReg[row >> 2][row & 3], 0, 255);
+      // A register passed as d is taken unclamped before a bias or scale: left to the general path.
+      const int32_t reg = ps.tevReg[row >> 2][row & 3];
+      if (passed && ts->biasScaled && (reg < 0 || reg > 255)) return false;
+      ts->other[i] = Clamp(reg, 0, 255);
     } else if (row < kRowKonst) {
       ts->other[i] = 0;
       if (rasCarried) ts->otherRas[i] = static_cast<int8_t>(rsw[row - kRowRas]);
@@ -131,13 +140,14 @@ void SetupDirect(const PixelState& ps, TriSetup* ts) {
       ts->otherRas[i] = -1, ts->other[i] = 0;
       continue;
     }
-    if (!other(colourRow(colourArg, i), i)) return;  // the texel's alpha as a colour, or the texel twice
+    // Not the texel's alpha as a colour, nor the texel twice.
+    if (!other(colourRow(colourArg, i), i, cf == kFormOther)) return;
     ts->otherConst |= ts->otherRas[i] < 0;
   }
   if (af == kFormTex) {
     ts->otherRas[3] = -1, ts->other[3] = 0;
   } else {
-    if (!other(kAlphaArg[alphaArg], 3)) return;
+    if (!other(kAlphaArg[alphaArg], 3, af == kFormOther)) return;
     ts->otherConst |= ts->otherRas[3] < 0;
   }
   ts->direct = true;

@@ -10,67 +10,84 @@ namespace gxhost::raster {
 
 namespace {
 
-// The texture colour of stage `s` at pixel `p` of a span, through its swap table, on the general
-// path that takes indirect offsets.
-void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const Span& sp, int nc, int p,
-                        float* prevInd, int32_t tex[4]) {
+// The texture colours of stage `s` over a span, through its swap table, on the general path that
+// takes indirect offsets: each pixel's coordinates, offsets and texel as the per-texel sampler takes
+// them, with what the stage holds over the whole span worked out once.
+void StageTexelsIndirect(const PixelState& ps, const TriSetup& ts, int s, const Span& sp, int nc, int n,
+                         float (*prevInd)[2], int32_t* const rows[4]) {
   const TevStage& st = ps.stage[s];
   const uint32_t map = st.map;
   const Decoded& d = gDecoded[static_cast<uint32_t>(ps.decoded[map])];
   const GXTexObj& to = ps.maps[map];
-  const float inv = sp.inv[p];
-  const float tc[3] = {CoordRow(sp, nc, st.coord, 0)[p], CoordRow(sp, nc, st.coord, 1)[p],
-                       CoordRow(sp, nc, st.coord, 2)[p]};
-  float u, v;
-  if (ps.projective[st.coord]) {
-    float q = tc[2] * inv;
-    if (q == 0) q = 1e-6f;
-    u = tc[0] * inv / q * static_cast<float>(d.w);
-    v = tc[1] * inv / q * static_cast<float>(d.h);
-  } else {
-    u = tc[0] * inv * static_cast<float>(d.w);
-    v = tc[1] * inv * static_cast<float>(d.h);
-  }
+  const float* const tc0 = CoordRow(sp, nc, st.coord, 0);
+  const float* const tc1 = CoordRow(sp, nc, st.coord, 1);
+  const float* const tc2 = CoordRow(sp, nc, st.coord, 2);
+  const bool projective = ps.projective[st.coord];
+  const float dw = static_cast<float>(d.w), dh = static_cast<float>(d.h);
+  const float lod = ts.lod[s];
+  const uint8_t* sw = ps.swap[st.texSwap];
   auto wrapInd = [](float c, uint32_t mode) {
     if (mode == GX_ITW_OFF) return c;
     if (mode == GX_ITW_0) return 0.0f;
     const float period = static_cast<float>(256 >> (mode - 1));
     return c - std::floor(c / period) * period;
   };
-  u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
-  float off[2] = {0, 0};
+  // The indirect texture, where the stage reads one: sampled nearest at its scaled coordinates.
+  const Decoded* id = nullptr;
+  const IndOrder* io = nullptr;
+  GXTexObj near{};
   if (st.indStage < ps.numIndStages && st.indMtx >= GX_ITM_0 && st.indMtx <= GX_ITM_2) {
-    const IndOrder& io = ps.indOrder[st.indStage];
-    if (io.map < kMaxMaps && ps.decoded[io.map] >= 0) {
-      const Decoded& id = gDecoded[static_cast<uint32_t>(ps.decoded[io.map])];
-      const float ic[3] = {CoordRow(sp, nc, io.coord, 0)[p], CoordRow(sp, nc, io.coord, 1)[p],
-                           CoordRow(sp, nc, io.coord, 2)[p]};
-      float iq = ic[2] * inv;
-      if (iq == 0) iq = 1e-6f;
-      const float is = ic[0] * inv / iq * static_cast<float>(id.w) / static_cast<float>(1u << io.scaleS);
-      const float it = ic[1] * inv / iq * static_cast<float>(id.h) / static_cast<float>(1u << io.scaleT);
-      GXTexObj near = ps.maps[io.map];
+    io = &ps.indOrder[st.indStage];
+    if (io->map < kMaxMaps && ps.decoded[io->map] >= 0) {
+      id = &gDecoded[static_cast<uint32_t>(ps.decoded[io->map])];
+      near = ps.maps[io->map];
       near.magFilter = near.minFilter = GX_NEAR;
-      const Rgba o = Sample(id, near, is, it, 0.0f);
-      const int bits = 8 - static_cast<int>(st.indFormat);
-      const int32_t mask = (1 << bits) - 1;
-      int32_t comp[3] = {o.a & mask, o.b & mask, o.g & mask};
-      for (int k = 0; k < 3; ++k) {
-        if (st.indBias & (1u << k)) comp[k] += st.indFormat == GX_ITF_8 ? -128 : 1;
-      }
-      const IndMtx& m = ps.indMtx[st.indMtx - GX_ITM_0];
-      const float sc = std::ldexp(1.0f, m.scaleExp);
+    }
+  }
+  const float* const ic0 = id ? CoordRow(sp, nc, io->coord, 0) : kZeros;
+  const float* const ic1 = id ? CoordRow(sp, nc, io->coord, 1) : kZeros;
+  const float* const ic2 = id ? CoordRow(sp, nc, io->coord, 2) : kOnes;
+  const float idw = id ? static_cast<float>(id->w) : 0.0f, idh = id ? static_cast<float>(id->h) : 0.0f;
+  const float divS = id ? static_cast<float>(1u << io->scaleS) : 1.0f;
+  const float divT = id ? static_cast<float>(1u << io->scaleT) : 1.0f;
+  const int32_t mask = (1 << (8 - static_cast<int>(st.indFormat))) - 1;
+  int32_t biasAdd[3];
+  for (int k = 0; k < 3; ++k)
+    biasAdd[k] = (st.indBias & (1u << k)) ? (st.indFormat == GX_ITF_8 ? -128 : 1) : 0;
+  const IndMtx& m = ps.indMtx[id ? st.indMtx - GX_ITM_0 : 0];
+  const float sc = std::ldexp(1.0f, m.scaleExp);
+  for (int p = 0; p < n; ++p) {
+    const float inv = sp.inv[p];
+    float u, v;
+    if (projective) {
+      float q = tc2[p] * inv;
+      if (q == 0) q = 1e-6f;
+      u = tc0[p] * inv / q * dw;
+      v = tc1[p] * inv / q * dh;
+    } else {
+      u = tc0[p] * inv * dw;
+      v = tc1[p] * inv * dh;
+    }
+    u = wrapInd(u, st.indWrapS), v = wrapInd(v, st.indWrapT);
+    float off[2] = {0, 0};
+    if (id != nullptr) {
+      float iq = ic2[p] * inv;
+      if (iq == 0) iq = 1e-6f;
+      const float is = ic0[p] * inv / iq * idw / divS;
+      const float it = ic1[p] * inv / iq * idh / divT;
+      const Rgba o = Sample(*id, near, is, it, 0.0f);
+      const int32_t comp[3] = {(o.a & mask) + biasAdd[0], (o.b & mask) + biasAdd[1],
+                               (o.g & mask) + biasAdd[2]};
       for (int r = 0; r < 2; ++r)
         off[r] = (m.m[r][0] * comp[0] + m.m[r][1] * comp[1] + m.m[r][2] * comp[2]) * sc;
     }
+    if (st.indAddPrev) off[0] += prevInd[p][0], off[1] += prevInd[p][1];
+    prevInd[p][0] = off[0], prevInd[p][1] = off[1];
+    u += off[0], v += off[1];
+    const Rgba t = Sample(d, to, u, v, lod);
+    const int32_t raw[4] = {t.r, t.g, t.b, t.a};
+    for (int i = 0; i < 4; ++i) rows[i][p] = raw[sw[i]];
   }
-  if (st.indAddPrev) off[0] += prevInd[0], off[1] += prevInd[1];
-  prevInd[0] = off[0], prevInd[1] = off[1];
-  u += off[0], v += off[1];
-  const Rgba t = Sample(d, to, u, v, ts.lod[s]);
-  const int32_t raw[4] = {t.r, t.g, t.b, t.a};
-  const uint8_t* sw = ps.swap[st.texSwap];
-  for (int i = 0; i < 4; ++i) tex[i] = raw[sw[i]];
 }
 
 // ---- The span sampler ----------------------------------------------------------------------------
@@ -80,9 +97,13 @@ void StageTexelIndirect(const PixelState& ps, const TriSetup& ts, int s, const S
 template <int Kind, bool Linear, bool Identity>
 void FetchSpan(const StageSampler& sm, const uint8_t* sw, const float* u, const float* v, int n,
                int32_t* const out[4]) {
-  if (Kind == kWrapQuads || Kind == kWrapClampQuads) {
+  if constexpr (Kind == kWrapQuads || Kind == kWrapClampQuads || Kind == kWrapClampPairs) {
     alignas(32) uint32_t mixed[kTile];
-    QuadMix<Kind>(sm, u, v, n, mixed);
+    if constexpr (Kind == kWrapClampPairs) {
+      PairMix(sm, u, v, n, mixed);
+    } else {
+      QuadMix<Kind>(sm, u, v, n, mixed);
+    }
     for (int p = 0; p < n; ++p) {
       const uint32_t mix = mixed[p];
       for (int i = 0; i < 4; ++i)
@@ -199,6 +220,8 @@ void SampleSpan(const PixelState& ps, const StageSampler& sm, const TevStage& st
     FetchSpanSwapped<kWrapQuads, true>(sm, sw, u, v, n, out);
   } else if (sm.clamped && sm.linear && sm.clampQuads != nullptr) {
     FetchSpanSwapped<kWrapClampQuads, true>(sm, sw, u, v, n, out);
+  } else if (sm.clamped && sm.linear && sm.w >= 2 && sm.h >= 2) {
+    FetchSpanSwapped<kWrapClampPairs, true>(sm, sw, u, v, n, out);
   } else if (sm.pow2Repeat) {
     if (sm.linear) {
       FetchSpanSwapped<kWrapPow2Repeat, true>(sm, sw, u, v, n, out);
@@ -297,11 +320,7 @@ void StageInputs(const PixelState& ps, const TriSetup& ts, int s, const Span& sp
     if (!sm.indirect) {
       SampleSpan(ps, sm, st, sp, nc, rows);
     } else {
-      for (int p = 0; p < n; ++p) {
-        int32_t tex[4];
-        StageTexelIndirect(ps, ts, s, sp, nc, p, prevInd[p], tex);
-        for (int i = 0; i < 4; ++i) rows[i][p] = tex[i];
-      }
+      StageTexelsIndirect(ps, ts, s, sp, nc, n, prevInd, rows);
     }
   } else {
     for (int i = 0; i < 4; ++i) in->R[kRowTex + i] = kRow255.v;
@@ -322,6 +341,22 @@ void StageInputs(const PixelState& ps, const TriSetup& ts, int s, const Span& sp
 // forms have loops of their own.
 inline bool PlainAdd(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp) {
   return op == GX_TEV_ADD && bias == GX_TB_ZERO && scale == GX_CS_SCALE_1 && clamp;
+}
+
+// An add or a subtract with any bias, scale and clamp over a span, with ApplyOp's arithmetic in a
+// loop that vectorises. The halving truncates toward zero as ApplyOp's division does, which matters
+// for the negative values an unclamped op keeps.
+inline void ArithmeticRow(uint32_t op, uint32_t bias, uint32_t scale, GXBool clamp, const int32_t* A,
+                          const int32_t* B, const int32_t* C, const int32_t* D, int n, int32_t* out) {
+  const int32_t add = bias == GX_TB_ADDHALF ? 128 : (bias == GX_TB_SUBHALF ? -128 : 0);
+  const int32_t mul = scale == GX_CS_SCALE_2 ? 2 : (scale == GX_CS_SCALE_4 ? 4 : 1);
+  const int32_t half = scale == GX_CS_DIVIDE_2 ? 1 : 0;
+  const int32_t sign = op == GX_TEV_SUB ? -1 : 1;
+  const int32_t lo = clamp ? 0 : -1024, hi = clamp ? 255 : 1023;
+  for (int p = 0; p < n; ++p) {
+    const int32_t r = (D[p] + sign * Lerp8(A[p], B[p], C[p]) + add) * mul;
+    out[p] = Clamp((r + (r < 0 ? half : 0)) >> half, lo, hi);
+  }
 }
 
 // The comparison ops: of packed red, green-red or blue-green-red values, and channel by channel.
@@ -349,6 +384,12 @@ void CombineColour(const TevStage& st, const TevInputs& in, int32_t (*outC)[kTil
         for (int p = 0; p < n; ++p) outC[i][p] = Clamp(D[p] + Lerp8(A[p], B[p], C[p]), 0, 255);
       }
     }
+    return;
+  }
+  if (st.cop <= GX_TEV_SUB) {
+    for (int i = 0; i < 3; ++i)
+      ArithmeticRow(st.cop, st.cbias, st.cscale, st.cclamp, in.Colour(st.ca, i), in.Colour(st.cb, i),
+                    in.Colour(st.cc, i), in.Colour(st.cd, i), n, outC[i]);
     return;
   }
   for (int p = 0; p < n; ++p) {
@@ -382,6 +423,10 @@ void CombineAlpha(const TevStage& st, const TevInputs& in, int32_t* outA) {
     }
     return;
   }
+  if (st.aop <= GX_TEV_SUB) {
+    ArithmeticRow(st.aop, st.abias, st.ascale, st.aclamp, AA, AB, AC, AD, n, outA);
+    return;
+  }
   for (int p = 0; p < n; ++p) {
     bool cmpA = false;
     if (ChannelCompareOp(st.aop)) {
@@ -397,10 +442,8 @@ void CombineAlpha(const TevStage& st, const TevInputs& in, int32_t* outA) {
 
 }  // namespace
 
-GX_HOT_CLONES void ShadeTev(const PixelState& __restrict ps,
-                                                                         const TriSetup& __restrict ts,
-                                                                         const Span& __restrict sp, int nc,
-                                                                         int32_t (*__restrict src)[kTile]) {
+GX_HOT_CLONES void ShadeTev(const PixelState& __restrict ps, const TriSetup& __restrict ts,
+                            const Span& __restrict sp, int nc, int32_t (*__restrict src)[kTile]) {
   const int n = sp.padded;
   TevInputs in;
   in.Init(n);

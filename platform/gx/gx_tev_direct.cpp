@@ -15,8 +15,8 @@ namespace {
 //
 // With `Const`, the channels whose other operand is a constant take it in place of the rasterised
 // value, which their rows (zeros then) give. With `Mul`, every output is the product (as modulate
-// sets up).
-template <int Kind, bool Linear, bool Const, bool Mul = false>
+// sets up). With `Scaled`, each output is biased, scaled and clamped as the stage's op sets.
+template <int Kind, bool Linear, bool Const, bool Mul, bool Scaled>
 void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
                      int32_t (*src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
@@ -46,17 +46,27 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
                          ts.colourForm == kFormOther ? -1 : 0};
   const int32_t am[3] = {ts.alphaForm == kFormMul ? -1 : 0, ts.alphaForm == kFormTex ? -1 : 0,
                          ts.alphaForm == kFormOther ? -1 : 0};
+  const DirectScale cs = ts.colourScale, as = ts.alphaScale;
   int32_t* __restrict o0 = src[0];
   int32_t* __restrict o1 = src[1];
   int32_t* __restrict o2 = src[2];
   int32_t* __restrict o3 = src[3];
   // The texel coordinates in a pass of their own (the loop after it vectorises only without their
-  // clamping), kept in integer range as the sampler keeps them. At the base level the scale is one,
-  // which changes no value: it is left out there.
+  // clamping), divided by q where the coordinate is projective and kept in integer range, as the
+  // sampler does both. At the base level the scale is one, which changes no value: it is left out
+  // there.
   alignas(32) float uc[kTile], vc[kTile];
-  auto coords = [&](auto scaled) {
+  const float* const q0 = CoordRow(sp, nc, st.coord, 2);
+  auto coords = [&](auto scaled, auto projective) {
     for (int p = 0; p < n; ++p) {
-      float u = s0[p] * inv[p] * dw, v = t0[p] * inv[p] * dh;
+      float u, v;
+      if (projective) {
+        float q = q0[p] * inv[p];
+        q = q == 0 ? 1e-6f : q;
+        u = s0[p] * inv[p] / q * dw, v = t0[p] * inv[p] / q * dh;
+      } else {
+        u = s0[p] * inv[p] * dw, v = t0[p] * inv[p] * dh;
+      }
       if (scaled) u *= sx, v *= sy;
       u = u < -1048576.0f ? -1048576.0f : (u > 1048576.0f ? 1048576.0f : u);
       v = v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
@@ -64,10 +74,18 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
       vc[p] = v == v ? v : 0.0f;
     }
   };
-  sm.scaled ? coords(std::true_type{}) : coords(std::false_type{});
+  if (ps.projective[st.coord]) {
+    sm.scaled ? coords(std::true_type{}, std::true_type{}) : coords(std::false_type{}, std::true_type{});
+  } else {
+    sm.scaled ? coords(std::true_type{}, std::false_type{}) : coords(std::false_type{}, std::false_type{});
+  }
   alignas(32) uint32_t mixed[kTile];
-  constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads;
-  if (quads) QuadMix<Kind>(sm, uc, vc, n, mixed);
+  constexpr bool quads = Kind == kWrapQuads || Kind == kWrapClampQuads || Kind == kWrapClampPairs;
+  if constexpr (Kind == kWrapClampPairs) {
+    PairMix(sm, uc, vc, n, mixed);
+  } else if constexpr (quads) {
+    QuadMix<Kind>(sm, uc, vc, n, mixed);
+  }
   for (int p = 0; p < n; ++p) {
     const float u = uc[p], v = vc[p];
     int32_t t0c, t1c, t2c, t3c;
@@ -117,19 +135,29 @@ void ShadeDirectPass(const PixelState& ps, const TriSetup& ts, const Span& sp, i
       if (Mul) return mul;
       return (mul & m[0]) | (t & m[1]) | (r & m[2]);
     };
-    o0[p] = stage(t0c, c0[p], rm[0], km[0], cm), o1[p] = stage(t1c, c1[p], rm[1], km[1], cm);
-    o2[p] = stage(t2c, c2[p], rm[2], km[2], cm), o3[p] = stage(t3c, c3[p], rm[3], km[3], am);
+    auto op = [](int32_t v, const DirectScale& ds) {
+      return Scaled ? Clamp(((v + ds.add) * ds.mul) >> ds.shift, 0, 255) : v;
+    };
+    o0[p] = op(stage(t0c, c0[p], rm[0], km[0], cm), cs), o1[p] = op(stage(t1c, c1[p], rm[1], km[1], cm), cs);
+    o2[p] = op(stage(t2c, c2[p], rm[2], km[2], cm), cs), o3[p] = op(stage(t3c, c3[p], rm[3], km[3], am), as);
   }
+}
+
+template <int Kind, bool Linear, bool Const, bool Mul = false>
+void ShadeDirectScaled(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
+                       int32_t (*src)[kTile]) {
+  ts.biasScaled ? ShadeDirectPass<Kind, Linear, Const, Mul, true>(ps, ts, sp, nc, src)
+            : ShadeDirectPass<Kind, Linear, Const, Mul, false>(ps, ts, sp, nc, src);
 }
 
 template <int Kind>
 void ShadeDirectAs(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc, int32_t (*src)[kTile]) {
   if (ts.smp[0].linear) {
-    ts.otherConst ? ShadeDirectPass<Kind, true, true>(ps, ts, sp, nc, src)
-                  : ShadeDirectPass<Kind, true, false>(ps, ts, sp, nc, src);
+    ts.otherConst ? ShadeDirectScaled<Kind, true, true>(ps, ts, sp, nc, src)
+                  : ShadeDirectScaled<Kind, true, false>(ps, ts, sp, nc, src);
   } else {
-    ts.otherConst ? ShadeDirectPass<Kind, false, true>(ps, ts, sp, nc, src)
-                  : ShadeDirectPass<Kind, false, false>(ps, ts, sp, nc, src);
+    ts.otherConst ? ShadeDirectScaled<Kind, false, true>(ps, ts, sp, nc, src)
+                  : ShadeDirectScaled<Kind, false, false>(ps, ts, sp, nc, src);
   }
 }
 
@@ -137,24 +165,25 @@ template <int Kind>
 void ShadeDirectQuads(const PixelState& ps, const TriSetup& ts, const Span& sp, int nc,
                       int32_t (*src)[kTile]) {
   if (ts.otherConst) {
-    ShadeDirectPass<Kind, true, true>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, true>(ps, ts, sp, nc, src);
   } else if (ts.colourForm == kFormMul && ts.alphaForm == kFormMul) {
-    ShadeDirectPass<Kind, true, false, true>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, false, true>(ps, ts, sp, nc, src);
   } else {
-    ShadeDirectPass<Kind, true, false>(ps, ts, sp, nc, src);
+    ShadeDirectScaled<Kind, true, false>(ps, ts, sp, nc, src);
   }
 }
 
 }  // namespace
 
-GX_HOT_CLONES void ShadeDirect(
-    const PixelState& __restrict ps, const TriSetup& __restrict ts, const Span& __restrict sp, int nc,
-    int32_t (*__restrict src)[kTile]) {
+GX_HOT_CLONES void ShadeDirect(const PixelState& __restrict ps, const TriSetup& __restrict ts,
+                               const Span& __restrict sp, int nc, int32_t (*__restrict src)[kTile]) {
   const StageSampler& sm = ts.smp[0];
   if (sm.pow2Repeat && sm.linear && sm.quads != nullptr) {
     ShadeDirectQuads<kWrapQuads>(ps, ts, sp, nc, src);
   } else if (sm.clamped && sm.linear && sm.clampQuads != nullptr) {
     ShadeDirectQuads<kWrapClampQuads>(ps, ts, sp, nc, src);
+  } else if (sm.clamped && sm.linear && sm.w >= 2 && sm.h >= 2) {
+    ShadeDirectQuads<kWrapClampPairs>(ps, ts, sp, nc, src);
   } else if (sm.pow2Repeat) {
     ShadeDirectAs<kWrapPow2Repeat>(ps, ts, sp, nc, src);
   } else if (sm.clamped) {

@@ -224,6 +224,45 @@ TEST(GXRaster, TevCombinerArgumentsOpsAndSwapTables) {
   }
 }
 
+// An unclamped stage keeps its negative values for the next stage, and its halving truncates toward
+// zero; a second stage adds a half (or one and a half) to show them.
+TEST(GXRaster, UnclampedStagesKeepNegativesAndHalveTowardZero) {
+  struct Case {
+    const char* what;
+    GXTevOp op;
+    GXTevBias bias;
+    GXTevScale scale;
+    GXBool clamp;
+    bool addOne;      // the second stage adds 255 besides the half
+    uint32_t colour;  // 0xRRGGBBAA
+    uint32_t want;
+  } cases[] = {
+      {"minus a half", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, false, 0x0365FFFF, Argb(255, 127, 78, 1)},
+      {"minus four times", GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_4, GX_FALSE, true, 0x285A00FF, Argb(255, 223, 23, 255)},
+      {"less a half, halved", GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_FALSE, false, 0x017FFFFF,
+       Argb(255, 65, 128, 191)},
+      {"clamped to zero first", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE, false, 0x0365FFFF,
+       Argb(255, 128, 128, 128)},
+  };
+  for (const Case& c : cases) {
+    gxtest::Setup2D();
+    GXSetNumTevStages(2);
+    // Stage 0: d - b or d + b (b = the colour, d = zero or the colour) with the case's op.
+    if (c.op == GX_TEV_SUB) {
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_ZERO);
+    } else {
+      GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    }
+    GXSetTevColorOp(GX_TEVSTAGE0, c.op, c.bias, c.scale, c.clamp, GX_TEVPREV);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, c.addOne ? GX_CC_ONE : GX_CC_ZERO, GX_CC_ONE, GX_CC_CPREV);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+    Quad(0, 0, 8, 8, c.colour);
+    EXPECT_EQ(Peek(3, 3), c.want) << c.what;
+  }
+}
+
 TEST(GXRaster, AlphaTestCombinesTwoComparisons) {
   struct Case {
     GXCompare c0;
@@ -723,6 +762,166 @@ TEST(GXRaster, TiledDrawingOnManyThreadsEqualsOneThread) {
     return efb;
   };
   EXPECT_EQ(draw(1), draw(8));
+}
+
+// One textured stage that multiplies or passes the texel and another operand, biased and scaled, is
+// shaded as the same stage followed by a second that passes its output, over products that pass 255
+// before the clamp and channels at 0 and 255, under each filter and wrap, from plain and projective
+// coordinates (with q through zero): colours exactly (RGB8), and alpha through a blend (RGBA6).
+TEST(GXRaster, BiasedAndScaledOneStageEqualsTheSameStageFollowedByAPass) {
+  // 16 x 16 RGBA8: red and green ramps from 0 to 255, alpha falling with the rows.
+  alignas(32) static uint8_t texels[16 * 16 * 4];
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* tile = texels + 64 * ((y / 4) * 4 + x / 4);
+      const int i = (y % 4) * 4 + x % 4;
+      tile[2 * i] = static_cast<uint8_t>((15 - y) * 17), tile[2 * i + 1] = static_cast<uint8_t>(x * 17);
+      tile[32 + 2 * i] = static_cast<uint8_t>(y * 17),
+                    tile[32 + 2 * i + 1] = static_cast<uint8_t>(x * y + 3 * x);
+    }
+  }
+  constexpr GXTevColorArg Z = GX_CC_ZERO;
+  constexpr GXTevAlphaArg ZA = GX_CA_ZERO;
+  struct Case {
+    GXTevColorArg cb, cc, cd;
+    GXTevAlphaArg ab, ac, ad;
+    GXTevBias cbias;
+    GXTevScale cscale;
+    GXBool cclamp;
+    GXTevBias abias;
+    GXTevScale ascale;
+    GXBool aclamp;
+    GXTexWrapMode wrap;
+    GXTexFilter filter;
+  };
+  const Case cases[] = {
+      // Modulate twice over, alpha plain.
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_1, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_CLAMP, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE,
+       GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_REPEAT, GX_NEAR},
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE,
+       GX_TB_SUBHALF, GX_CS_SCALE_4, GX_TRUE, GX_MIRROR, GX_LINEAR},
+      // Unclamped: negative and past 255 before the pixel's clamp.
+      {GX_CC_TEXC, GX_CC_RASC, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_SUBHALF, GX_CS_SCALE_2, GX_FALSE,
+       GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_FALSE, GX_CLAMP, GX_NEAR},
+      // The texel or the rasterised colour passed.
+      {Z, Z, GX_CC_TEXC, ZA, ZA, GX_CA_TEXA, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TB_SUBHALF,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {Z, Z, GX_CC_RASC, ZA, ZA, GX_CA_RASA, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO, GX_CS_DIVIDE_2,
+       GX_TRUE, GX_MIRROR, GX_NEAR},
+      // Constant operands: a konstant, registers in range and out of it, a half.
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE,
+       GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_CLAMP, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_C0, Z, ZA, ZA, GX_CA_A1, GX_TB_ZERO, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_NEAR},
+      {Z, Z, GX_CC_C1, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TB_ADDHALF, GX_CS_SCALE_2, GX_TRUE, GX_TB_ZERO,
+       GX_CS_SCALE_2, GX_TRUE, GX_REPEAT, GX_LINEAR},
+      {GX_CC_TEXC, GX_CC_HALF, Z, ZA, ZA, GX_CA_KONST, GX_TB_ZERO, GX_CS_SCALE_4, GX_TRUE, GX_TB_SUBHALF,
+       GX_CS_SCALE_2, GX_TRUE, GX_CLAMP, GX_LINEAR},
+  };
+  constexpr int kCount = sizeof cases / sizeof cases[0];
+  auto draw = [&](bool passAfter, GXPixelFmt fmt, bool blend, bool projective) {
+    gxtest::Setup2D({40, 160, 90, 255});
+    GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+    GXSetTevKColor(GX_KCOLOR0, {210, 90, 40, 170});
+    GXSetTevColorS10(GX_TEVREG0, {300, -20, 90, 140});
+    GXSetTevColorS10(GX_TEVREG1, {-100, 300, 90, 200});
+    GXSetBlendMode(blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXTexObj t;
+    for (int i = 0; i < kCount; ++i) {
+      const Case& c = cases[i];
+      GXInitTexObj(&t, texels, 16, 16, GX_TF_RGBA8, c.wrap, c.wrap, GX_FALSE);
+      GXInitTexObjLOD(&t, c.filter, c.filter, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      if (projective) {
+        const Mtx m = {{1.5f, 0, 0, 0.1f}, {0, 1, 0, 0}, {-0.8f, 0.3f, 1, 0}};
+        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_TEX0, GX_TEXMTX0);
+      }
+      GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+      GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+      GXSetTevColorIn(GX_TEVSTAGE0, Z, c.cb, c.cc, c.cd);
+      GXSetTevAlphaIn(GX_TEVSTAGE0, ZA, c.ab, c.ac, c.ad);
+      GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, c.cbias, c.cscale, c.cclamp, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, c.abias, c.ascale, c.aclamp, GX_TEVPREV);
+      GXSetNumTevStages(passAfter ? 2 : 1);
+      GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+      GXSetTevColorIn(GX_TEVSTAGE1, Z, Z, Z, GX_CC_CPREV);
+      GXSetTevAlphaIn(GX_TEVSTAGE1, ZA, ZA, ZA, GX_CA_APREV);
+      GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+      const float x = 8.0f + static_cast<float>(i % 4) * 158.0f,
+                  y = 6.0f + static_cast<float>(i / 4) * 118.0f;
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      gxtest::Emit({x, y, 0, 0x00000000u, -0.3f, -0.1f}, true);
+      gxtest::Emit({x + 150.5f, y, 0, 0xFFFFFFFFu, 1.6f, -0.1f}, true);
+      gxtest::Emit({x + 150.5f, y + 110.25f, 0, 0xFF0080C8u, 1.6f, 1.4f}, true);
+      gxtest::Emit({x, y + 110.25f, 0, 0x00FF40FFu, -0.3f, 1.4f}, true);
+      GXEnd();
+    }
+    return gxtest::Efb();
+  };
+  for (int run = 0; run < 4; ++run) {
+    const bool blend = run & 1, projective = run >= 2;
+    const GXPixelFmt fmt = blend ? GX_PF_RGBA6_Z24 : GX_PF_RGB8_Z24;
+    const std::vector<uint32_t> one = draw(false, fmt, blend, projective),
+                                two = draw(true, fmt, blend, projective);
+    for (int i = 0; i < kCount; ++i) {
+      const int x0 = 8 + (i % 4) * 158, y0 = 6 + (i / 4) * 118;
+      int differ = 0;
+      for (int y = y0; y < y0 + 112; ++y)
+        for (int x = x0; x < x0 + 152; ++x)
+          differ += one[static_cast<size_t>(y * 640 + x)] != two[static_cast<size_t>(y * 640 + x)];
+      EXPECT_EQ(differ, 0) << "case " << i << (blend ? " blended" : "") << (projective ? " projective" : "");
+    }
+  }
+}
+
+// A clamped bilinear texture over its edges gives the same pixels through the one-stage path, the
+// span sampler of the general path (a second stage passing the first's output) and the per-texel
+// sampler (indirect offsets of zero), whatever its size and whether its sides are powers of two.
+TEST(GXRaster, ClampedBilinearSpansEqualThePerTexelSampler) {
+  struct Size {
+    uint16_t w, h;
+  };
+  const Size sizes[] = {{128, 64}, {100, 52}, {1024, 8}, {16, 16}, {1, 64}};
+  alignas(32) static uint8_t texels[128 * 64 * 4];
+  for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 29 + (i >> 5));
+  for (const Size& z : sizes) {
+    auto draw = [&](int path) {
+      gxtest::Setup2D({40, 160, 90, 255});
+      GXTexObj t;
+      GXInitTexObj(&t, texels, z.w, z.h, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+      GXInitTexObjLOD(&t, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+      gxtest::UseTexture(t, GX_MODULATE);
+      GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      if (path == 1) {
+        GXSetNumTevStages(2);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+      } else if (path == 2) {
+        GXSetNumIndStages(0);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
+                         GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+      }
+      GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+      gxtest::Emit({8, 6, 0, 0xFFFFFFFFu, -0.3f, -0.1f}, true);
+      gxtest::Emit({250.5f, 6, 0, 0xFF8040C0u, 1.6f, -0.1f}, true);
+      gxtest::Emit({250.5f, 200.25f, 0, 0xFFFFFFFFu, 1.6f, 1.4f}, true);
+      gxtest::Emit({8, 200.25f, 0, 0x40A0FFFFu, -0.3f, 1.4f}, true);
+      GXEnd();
+      std::vector<uint32_t> efb = gxtest::Efb();
+      GXSetTevDirect(GX_TEVSTAGE0);
+      return efb;
+    };
+    const std::vector<uint32_t> perTexel = draw(2);
+    EXPECT_TRUE(draw(0) == perTexel) << z.w << "x" << z.h << " one stage";
+    EXPECT_TRUE(draw(1) == perTexel) << z.w << "x" << z.h << " general";
+  }
 }
 
 }  // namespace
