@@ -2,7 +2,6 @@
 // late depth test, fog, blending or the logic op, the channels' update masks and the write in the
 // EFB's format.
 #include <cmath>
-#include <cstring>
 
 #include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_testing.h"
@@ -182,7 +181,8 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
   alignas(32) uint32_t stored[kTile];
   if (Blend != kBlendNone || keep != 0) {
     if (sp.contiguous) {
-      std::memcpy(stored, row + sp.at[0], sizeof(uint32_t) * static_cast<size_t>(n));
+      const uint32_t* const r = row + sp.at[0];
+      for (int q = 0; q < n; ++q) stored[q] = r[q];
     } else {
       for (int q = 0; q < n; ++q) stored[q] = row[sp.at[q]];
     }
@@ -226,7 +226,7 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
   }
   if (ps.dstAlphaEnable)
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
-  // The words as they are stored, then written: a whole run in one copy.
+  // The words as they are stored, then written.
   alignas(32) uint32_t packed[kTile];
   if (keep == 0) {
     for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]);
@@ -235,7 +235,8 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
       packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (stored[q] & keep);
   }
   if (all && sp.contiguous) {
-    std::memcpy(row + sp.at[0], packed, sizeof(uint32_t) * static_cast<size_t>(n));
+    uint32_t* const r = row + sp.at[0];
+    for (int q = 0; q < n; ++q) r[q] = packed[q];
   } else if (all) {
     for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else {

@@ -374,17 +374,18 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
-// A span's 1/w (one in 2D) and its inverse, its first colour channel and its first NC pairs of
-// coordinates (still divided by w) from the pixels' weights, in one pass over the pixels; the
-// arithmetic of each value is that of a pass of its own.
-template <bool Perspective, int NC>
+// A span's 1/w (one in 2D) and its inverse, its first colour channel and its first NC coordinates
+// (s and t, and q with Q; still divided by w) from the pixels' weights, in one pass over the pixels;
+// the arithmetic of each value is that of a pass of its own.
+template <bool Perspective, int NC, bool Q>
 inline void Interpolate(Span& sp, const float* __restrict l0, const float* __restrict l1,
                         const float* __restrict l2, const SVert& a, const SVert& b, const SVert& c, int n) {
+  constexpr int K = Q ? 3 : 2;  // the components of a coordinate
   const float wa = a.invw, wb = b.invw, wc = c.invw;
-  float ca[4], cb[4], cc[4], ta[2 * NC + 1], tb[2 * NC + 1], tc[2 * NC + 1];
+  float ca[4], cb[4], cc[4], ta[K * NC + 1], tb[K * NC + 1], tc[K * NC + 1];
   for (int k = 0; k < 4; ++k) ca[k] = a.c[0][k], cb[k] = b.c[0][k], cc[k] = c.c[0][k];
-  for (int k = 0; k < 2 * NC; ++k)
-    ta[k] = a.t[k / 2][k % 2], tb[k] = b.t[k / 2][k % 2], tc[k] = c.t[k / 2][k % 2];
+  for (int k = 0; k < K * NC; ++k)
+    ta[k] = a.t[k / K][k % K], tb[k] = b.t[k / K][k % K], tc[k] = c.t[k / K][k % K];
   for (int p = 0; p < n; ++p) {
     const float w0 = l0[p], w1 = l1[p], w2 = l2[p];
     if (Perspective) {
@@ -395,7 +396,7 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
       sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     }
     for (int k = 0; k < 4; ++k) sp.c[0][k][p] = w0 * ca[k] + w1 * cb[k] + w2 * cc[k];
-    for (int k = 0; k < 2 * NC; ++k) sp.t[k / 2][k % 2][p] = w0 * ta[k] + w1 * tb[k] + w2 * tc[k];
+    for (int k = 0; k < K * NC; ++k) sp.t[k / K][k % K][p] = w0 * ta[k] + w1 * tb[k] + w2 * tc[k];
   }
 }
 
@@ -585,12 +586,13 @@ void MakeEdges(const Tri& t, float area, const Rect& box, TriEdges* ed) {
 
 // How a triangle's rows are drawn: filled with one word (flat), with the depths of a flat triangle
 // under a test that always passes also held in the tile's memo (flat always), or shaded; and the
-// shapes interpolated in one pass (one colour channel, and no coordinates or one pair of them).
+// shapes interpolated in one pass (one colour channel, and no coordinates or one of them).
 struct RowPlan {
   int nc, nch;  // the coordinates and colour channels interpolated
   bool qRows;   // a coordinate's q is read: only where it divides or a stage takes indirect offsets
   bool ortho, earlyZ;
   bool flat, oneChannel, flatAlways, exact;
+  bool depths;  // the pixel writer reads the span's depths (fog, the late depth test)
   Fill fill;
   DepthMemo* memo;
 };
@@ -606,11 +608,11 @@ void PlanRows(const PixelState& ps, const TriSetup& ts, const Tri& t, const TriE
   plan->nch = ps.numChans < 2 ? ps.numChans : 2;
   plan->ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   plan->earlyZ = ps.zBeforeTex && ps.zCompare;
+  plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare);
   plan->fill = Fill{};
   const SVert* v[3] = {&a, &b, &c};
   plan->flat = plan->ortho && FlatFill(ps, ts, v, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
-  plan->oneChannel =
-      plan->nch == 1 && (plan->nc == 0 || (plan->nc == 1 && !plan->qRows && !ps.projective[0]));
+  plan->oneChannel = plan->nch == 1 && plan->nc <= 1;
   plan->flatAlways = plan->flat && plan->earlyZ && ps.zFunc == GX_ALWAYS;
   plan->exact = plan->flatAlways && ExactEdges(ed.e);
   plan->memo = nullptr;
@@ -662,19 +664,30 @@ inline int DepthOfRun(const PixelState& ps, const RowPlan& plan, const DepthRow&
 }
 
 // Adds a run's n passing pixels of `count`, at EFB place `at` on, to the span after its first m: their
-// weights and depths are already in place, the survivors closing up over the pixels that failed.
-inline void GatherRun(int at, int count, int n, bool whole, const int32_t* pass, int m, float* l0, float* l1,
-                      float* l2, Span* sp) {
-  if (whole) {
-    for (int p = 0; p < n; ++p) sp->at[m + p] = at + p;
-    return;
-  }
-  int p = m;
-  for (int k = 0; k < count; ++k) {
-    const int from = m + k;
-    l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
-    sp->z[p] = sp->z[from], sp->zq[p] = sp->zq[from], sp->at[p] = at + k;
-    p += pass[k];
+// weights and depths are already in place, the survivors closing up over the pixels that failed from
+// the first that failed on. Depths move only where `depths` asks: fog and the late depth test read
+// them, neither of which a triangle tested early for depth has without fog.
+inline void GatherRun(int at, int count, int n, bool whole, bool depths, const int32_t* pass, int m,
+                      float* l0, float* l1, float* l2, Span* sp) {
+  int k = 0;
+  if (!whole)
+    while (pass[k]) ++k;  // some pixel failed
+  for (int p = 0; p < (whole ? n : k); ++p) sp->at[m + p] = at + p;
+  if (whole) return;
+  int p = m + k;
+  if (depths) {
+    for (; k < count; ++k) {
+      const int from = m + k;
+      l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
+      sp->z[p] = sp->z[from], sp->zq[p] = sp->zq[from], sp->at[p] = at + k;
+      p += pass[k];
+    }
+  } else {
+    for (; k < count; ++k) {
+      const int from = m + k;
+      l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from], sp->at[p] = at + k;
+      p += pass[k];
+    }
   }
 }
 
@@ -687,12 +700,15 @@ inline void InterpolateSpan(const PixelState& ps, const RowPlan& plan, const Tri
   Span& sp = *span;
   const int nc = plan.nc;
   if (plan.oneChannel) {
+    const bool q = nc == 1 && (plan.qRows || ps.projective[0]);
     if (plan.ortho) {
-      nc == 0 ? Interpolate<false, 0>(sp, l0, l1, l2, a, b, c, n)
-              : Interpolate<false, 1>(sp, l0, l1, l2, a, b, c, n);
+      nc == 0 ? Interpolate<false, 0, false>(sp, l0, l1, l2, a, b, c, n)
+      : q     ? Interpolate<false, 1, true>(sp, l0, l1, l2, a, b, c, n)
+              : Interpolate<false, 1, false>(sp, l0, l1, l2, a, b, c, n);
     } else {
-      nc == 0 ? Interpolate<true, 0>(sp, l0, l1, l2, a, b, c, n)
-              : Interpolate<true, 1>(sp, l0, l1, l2, a, b, c, n);
+      nc == 0 ? Interpolate<true, 0, false>(sp, l0, l1, l2, a, b, c, n)
+      : q     ? Interpolate<true, 1, true>(sp, l0, l1, l2, a, b, c, n)
+              : Interpolate<true, 1, false>(sp, l0, l1, l2, a, b, c, n);
     }
     return;
   }
@@ -793,7 +809,7 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
                 plan.fill);
       continue;
     }
-    GatherRun(y * kEfbWidth + xs, count, n, whole, pass, m, l0, l1, l2, &sp);
+    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
     m += n, ++rows;
     wholeRun = whole;
   }
