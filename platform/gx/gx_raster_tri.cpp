@@ -608,11 +608,11 @@ void PlanRows(const PixelState& ps, const TriSetup& ts, const Tri& t, const TriE
   plan->nch = ps.numChans < 2 ? ps.numChans : 2;
   plan->ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   plan->earlyZ = ps.zBeforeTex && ps.zCompare;
-  plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare);
+  plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare) || gReferencePaths;
   plan->fill = Fill{};
   const SVert* v[3] = {&a, &b, &c};
   plan->flat = plan->ortho && FlatFill(ps, ts, v, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
-  plan->oneChannel = plan->nch == 1 && plan->nc <= 1;
+  plan->oneChannel = plan->nch == 1 && plan->nc <= 1 && !gReferencePaths;
   plan->flatAlways = plan->flat && plan->earlyZ && ps.zFunc == GX_ALWAYS;
   plan->exact = plan->flatAlways && ExactEdges(ed.e);
   plan->memo = nullptr;

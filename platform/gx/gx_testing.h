@@ -39,8 +39,8 @@ GXHostPoolCounts GXHostGetPoolCounts();
 // Each worker waits this long before it takes part in a batch it was asked into (0: none), as a
 // worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);
-// Draws with the rasteriser's plain paths instead of its fast ones (blending pixel by pixel, every
-// pixel of a triangle tested for depth): the same bits, for the tests that compare the two. Off by
+// Draws with the rasteriser's plain paths instead of its fast ones (blending pixel by pixel, each
+// interpolated value in a pass of its own): the same bits, for the tests that compare the two. Off by
 // default.
 void GXHostUseReferencePaths(bool on);
 // Decodes a texture in any readable format into RGBA bytes (4 a texel, row by row); false when the

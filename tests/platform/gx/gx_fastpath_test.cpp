@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/gx/mtx.h"
 #include "tests/platform/gx/gx_scene.h"
 
 namespace {
@@ -113,6 +115,71 @@ TEST(GXFastPaths, EveryBlendFactorPairWritesWhatThePlainBlendWrites) {
     ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
         << "format " << c.fmt << " colour " << int{c.colour} << " alpha " << int{c.alpha} << " tests "
         << c.tests << " factors " << c.src << " " << c.dst;
+  }
+}
+
+// A perspective view of textured triangles in the eye's space, the texture's coordinates generated
+// from the positions, through a projection (q read) or not.
+void PerspectiveScene(bool projective) {
+  gxtest::Setup2D({50, 100, 150, 200});
+  alignas(32) static uint8_t texels[8 * 8 * 4];
+  for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
+  GXTexObj t;
+  GXInitTexObj(&t, texels, 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  GXInitTexObjLOD(&t, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+  GXLoadTexObj(&t, GX_TEXMAP0);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 30);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  Mtx tex;
+  if (projective) {
+    C_MTXLightPerspective(tex, 40, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
+    GXLoadTexMtxImm(tex, GX_TEXMTX0, GX_MTX3x4);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+  } else {
+    PSMTXScale(tex, 0.7f, 0.9f, 1.0f);
+    GXLoadTexMtxImm(tex, GX_TEXMTX0, GX_MTX2x4);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_TEXMTX0);
+  }
+  GXSetNumTexGens(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+}
+
+// Triangles at depths along the view, crossing each other.
+void DepthTriangles(float shift) {
+  for (int i = 0; i < 6; ++i) {
+    const float x = -2.0f + 0.7f * static_cast<float>(i) + shift,
+                z = -2.5f - 0.9f * static_cast<float>(i % 4);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({x, -1.5f, z, 0xFF20A0FFu, 0, 0}, false);
+    gxtest::Emit({x + 2.5f, -0.5f, z - 2.0f, 0x00FFFF80u, 0, 0}, false);
+    gxtest::Emit({x + 0.5f, 1.8f, z + 1.2f, 0xFFFFFF00u, 0, 0}, false);
+    GXEnd();
+  }
+}
+
+TEST(GXFastPaths, EveryDepthFunctionTestsEarlyWhatThePlainWalkTests) {
+  for (bool projective : {false, true}) {
+    for (uint32_t func = GX_NEVER; func <= GX_ALWAYS; ++func) {
+      for (GXBool update : {GX_FALSE, GX_TRUE}) {
+        auto draw = [&](bool reference) {
+          GXHostUseReferencePaths(reference);
+          PerspectiveScene(projective);
+          GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+          DepthTriangles(0.0f);
+          GXSetZMode(GX_TRUE, static_cast<GXCompare>(func), update);
+          GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+          DepthTriangles(0.35f);
+          Frame f = Read();
+          GXHostUseReferencePaths(false);
+          return f;
+        };
+        const Frame plain = draw(true), fast = draw(false);
+        ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
+            << "projective " << projective << " func " << func << " update " << int{update};
+      }
+    }
   }
 }
 
