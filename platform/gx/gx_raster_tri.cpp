@@ -193,6 +193,56 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   }
 }
 
+// Narrows the runs [xs[r], xe[r]) of `rows` rows from y0 to the pixels inside an edge, as ClipRow
+// does row by row, whose boundary is unique (the inside is one run): each row's boundary is taken
+// from the estimate or the pixel after it where the pixels on both sides of it confirm it, without
+// a branch, so that the loop over the rows is a vector loop; a row neither confirms is walked by
+// ClipRow.
+inline void ClipRows(const Edge& e, int y0, int rows, int* __restrict xs, int* __restrict xe) {
+  if (!(e.A > 0) && !(e.A < 0)) {
+    for (int r = 0; r < rows; ++r)
+      if (xs[r] < xe[r] && !Inside(e, e.B * (static_cast<float>(y0 + r) + 0.5f), xs[r])) xe[r] = xs[r];
+    return;
+  }
+  // In words of ones or zeros, so that the loop takes no branch.
+  const int32_t rising = e.A > 0 ? 1 : 0;  // inside from the boundary on, else up to it
+  const int32_t topLeft = e.topLeft ? 1 : 0;
+  alignas(32) int32_t found[kTileH], walk[kTileH];
+  const float A = e.A, C = e.C, invA = e.invA, B = e.B;
+  auto inside = [A, C, topLeft](float bpy, int x) {
+    const float w = A * (static_cast<float>(x) + 0.5f) + bpy + C;
+    return static_cast<int32_t>(w > 0) | (static_cast<int32_t>(w == 0) & topLeft);
+  };
+  for (int r = 0; r < rows; ++r) {
+    const float bpy = B * (static_cast<float>(y0 + r) + 0.5f);
+    const int s = xs[r], t = xe[r];
+    const float est = -(bpy + C) * invA - 0.5f;
+    // The walk's start, as ClipRow takes it.
+    float f = est > static_cast<float>(s) ? est : static_cast<float>(s);
+    f = f < static_cast<float>(t) ? f : static_cast<float>(t);
+    const int g = static_cast<int>(f);
+    const int32_t before = inside(bpy, g - 1), at = inside(bpy, g), after = inside(bpy, g + 1);
+    // The boundary is g where the pixel before it (if any) and at it (if any) differ as the edge's
+    // side asks, else g + 1 where g and the pixel after it do.
+    const int32_t atG = (static_cast<int32_t>(g == s) | (before ^ rising)) &
+                        (static_cast<int32_t>(g == t) | (1 ^ at ^ rising));
+    const int32_t atNext = static_cast<int32_t>(g < t) & (at ^ rising) &
+                           (static_cast<int32_t>(g + 1 == t) | (1 ^ after ^ rising));
+    found[r] = g + (1 ^ atG);
+    walk[r] = static_cast<int32_t>(s < t) & (1 ^ atG) & (1 ^ atNext);
+  }
+  for (int r = 0; r < rows; ++r) {
+    if (xs[r] >= xe[r]) continue;
+    if (walk[r]) {
+      ClipRow(e, e.B * (static_cast<float>(y0 + r) + 0.5f), &xs[r], &xe[r]);
+    } else if (rising) {
+      xs[r] = found[r];
+    } else {
+      xe[r] = found[r];
+    }
+  }
+}
+
 // 1 / x, and 0 where x is zero, without a branch: the division is by one there and its result masked
 // off, so that the loops around it vectorise (a division under a condition stays a branch).
 inline float InvOrZero(float x) {
@@ -782,10 +832,21 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
   // The pixels gathered so far, the rows they come from, and whether the last was a whole run.
   int m = 0, rows = 0;
   bool wholeRun = false;
+  // Each row's run inside the edges, all rows at once an edge at a time.
+  const int boxRows = box.y1 - box.y0;
+  alignas(32) int runStart[kTileH], runEnd[kTileH];
+  for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
+  for (int i = 0; i < ed.nclip; ++i) {
+    if (gReferencePaths) {
+      for (int r = 0; r < boxRows; ++r)
+        ClipRow(ed.clip[i], ed.clip[i].B * (static_cast<float>(box.y0 + r) + 0.5f), &runStart[r], &runEnd[r]);
+    } else {
+      ClipRows(ed.clip[i], box.y0, boxRows, runStart, runEnd);
+    }
+  }
   for (int y = box.y0; y < box.y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
-    int xs = box.x0, xe = box.x1;
-    for (int i = 0; i < ed.nclip; ++i) ClipRow(ed.clip[i], ed.clip[i].B * py, &xs, &xe);
+    const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
     const int count = xe - xs;
     if (count <= 0) continue;
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = ed.e[i].B * py;
