@@ -284,8 +284,7 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
   // The weight's scale and sign as one factor: exact, since the sign is one or minus one and rounding
   // is the same for a value and its negation.
   const float s = r.inv * r.sgn;
-  // Pixel k's weights and depths, stored; its quantised depth returned.
-  auto compute = [&](int k) {
+  for (int k = 0; k < padded; ++k) {
     const float px = static_cast<float>(xs + k) + 0.5f;
     const float w0 = r.A[0] * px + r.Bpy[0] + r.C[0];
     const float w1 = r.A[1] * px + r.Bpy[1] + r.C[1];
@@ -296,16 +295,13 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     // the run's end may lie beyond either plane.
     float zs = z * 16777215.0f + 0.5f;
     zs = zs < 0.0f ? 0.0f : (zs > 16777215.0f ? 16777215.0f : zs);
-    const uint32_t q = static_cast<uint32_t>(static_cast<int32_t>(zs));
     l0o[k] = l0, l1o[k] = l1, l2o[k] = l2;
-    zf[k] = z, zq[k] = q;
-    return q;
-  };
-  if (!Test || Func == GX_ALWAYS) {
-    for (int k = 0; k < padded; ++k) compute(k);
-    if (!Test) return count;
-    // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
-    // caller reads no marks.
+    zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
+  }
+  if (!Test) return count;
+  // Every pixel passes: z is written without reading what it replaces. The run is whole, so the
+  // caller reads no marks.
+  if constexpr (Func == GX_ALWAYS) {
     if (update)
       for (int k = 0; k < count; ++k) zrow[k] = zq[k];
     return count;
@@ -313,13 +309,12 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
   // The test runs in whole groups of eight too, in place where the pixels past the run's end are
   // still the caller's own (inside its tile): those fail and keep their z. Else the groups of eight
   // inside the run go so, and the last few pixels one by one, so that nothing past the run is read.
-  // Each stored word is chosen by masks, not by a branch, so that the loop stays a vector loop; each
-  // pixel is tested as its depth is worked out.
+  // Each stored word is chosen by masks, not by a branch, so that the loop stays a vector loop.
   const uint32_t write = update ? ~0u : 0u;
   const int vectored = inPlace ? padded : (count & ~7);
   int n = 0;
   for (int k = 0; k < vectored; ++k) {
-    const uint32_t z = compute(k), old = zrow[k];
+    const uint32_t old = zrow[k], z = zq[k];
     const uint32_t ok =
         k < count && Compare(Func, static_cast<int32_t>(z), static_cast<int32_t>(old)) ? ~0u : 0u;
     const uint32_t take = ok & write;
@@ -328,9 +323,8 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     n += static_cast<int>(ok & 1u);
   }
   for (int k = vectored; k < padded; ++k) {
-    const uint32_t z = compute(k);
-    const bool ok = k < count && Compare(Func, static_cast<int32_t>(z), static_cast<int32_t>(zrow[k]));
-    if (ok && update) zrow[k] = z;
+    const bool ok = k < count && Compare(Func, static_cast<int32_t>(zq[k]), static_cast<int32_t>(zrow[k]));
+    if (ok && update) zrow[k] = zq[k];
     pass[k] = ok;
     n += ok;
   }
