@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gx/gx_raster_span.h"
+#include "platform/gx/gx_testing.h"
 
 namespace gxhost::raster {
 
@@ -94,7 +95,46 @@ float FogFactor(const PixelState& ps, float iw, float z) {
   }
 }
 
-enum BlendKind { kBlendNone, kBlendSrcAlpha, kBlendGeneral, kBlendSubtract, kBlendLogic };
+enum BlendKind { kBlendNone, kBlendRows, kBlendPerPixel, kBlendSubtract, kBlendLogic };
+
+// A blend factor's row for channel i over the span's np pixels: a row of the source or the stored
+// pixels, a constant row, or an inverse worked out into `inv`.
+inline const int32_t* FactorRow(uint32_t f, bool isSrc, int i, const int32_t (*s)[kTile],
+                                const int32_t (*d)[kTile], int np, int32_t* __restrict inv) {
+  const int32_t* from;
+  switch (f) {
+    case GX_BL_ZERO:
+      return kRow0.v;
+    case GX_BL_ONE:
+      return kRow255.v;
+    case GX_BL_SRCCLR:
+      return isSrc ? d[i] : s[i];
+    case GX_BL_INVSRCCLR:
+      from = isSrc ? d[i] : s[i];
+      break;
+    case GX_BL_SRCALPHA:
+      return s[3];
+    case GX_BL_INVSRCALPHA:
+      from = s[3];
+      break;
+    case GX_BL_DSTALPHA:
+      return d[3];
+    default:
+      from = d[3];
+      break;
+  }
+  for (int q = 0; q < np; ++q) inv[q] = 255 - from[q];
+  return inv;
+}
+
+// One channel's blend, s sf + d df over 255 rounded, each factor a row.
+inline void BlendRow(const int32_t* __restrict s, const int32_t* __restrict sf, const int32_t* __restrict d,
+                     const int32_t* __restrict df, int np, int32_t* __restrict out) {
+  for (int q = 0; q < np; ++q) {
+    const int32_t sum = s[q] * sf[q] + d[q] * df[q] + 128;  // a rounded /255
+    out[q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
+  }
+}
 
 // The tests after the TEV, fog, blending and the write of a span's pixels, specialised by the EFB's
 // format and the kind of blend.
@@ -133,31 +173,37 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
         src[i][q] = static_cast<int32_t>(src[i][q] + (fc[i] - src[i][q]) * f + 0.5f);
     }
   }
+  // A channel that is not updated keeps its stored bits. The stored words are read once, for the
+  // blend and for the channels kept (the lanes past n repeat the last); where every channel is
+  // updated without blending, they are not read. A span's pixels are all different, so each word
+  // read is the one its own write replaces.
+  const uint32_t keep = ~mask;
+  alignas(32) uint32_t stored[kTile];
+  if (Blend != kBlendNone || keep != 0) {
+    if (sp.contiguous) {
+      const uint32_t* const r = row + sp.at[0];
+      for (int q = 0; q < n; ++q) stored[q] = r[q];
+    } else {
+      for (int q = 0; q < n; ++q) stored[q] = row[sp.at[q]];
+    }
+    for (int q = n; q < np; ++q) stored[q] = stored[n - 1];
+  }
   alignas(32) int32_t outRows[4][kTile];
   int32_t(*out)[kTile] = src;
-  // A blend reads the stored pixels into their channels straight from the EFB (the lanes past n
-  // repeat the last); the write below reads them again for the channels kept, as without blending.
   if (Blend != kBlendNone) {
     out = outRows;
     alignas(32) int32_t dst[4][kTile];
-    auto split = [&](int q, uint32_t o) {
+    for (int q = 0; q < np; ++q) {
+      const uint32_t o = stored[q];
       dst[0][q] = static_cast<int32_t>((o >> 16) & 255), dst[1][q] = static_cast<int32_t>((o >> 8) & 255);
       dst[2][q] = static_cast<int32_t>(o & 255), dst[3][q] = static_cast<int32_t>(o >> 24);
-    };
-    if (sp.contiguous) {
-      const uint32_t* r = row + sp.at[0];
-      for (int q = 0; q < n; ++q) split(q, r[q]);
-    } else {
-      for (int q = 0; q < n; ++q) split(q, row[sp.at[q]]);
     }
-    for (int i = 0; i < 4; ++i)
-      for (int q = n; q < np; ++q) dst[i][q] = dst[i][n - 1];
-    if (Blend == kBlendSrcAlpha) {
+    if (Blend == kBlendRows) {
+      alignas(32) int32_t invSrc[kTile], invDst[kTile];
       for (int i = 0; i < 4; ++i) {
-        for (int q = 0; q < np; ++q) {
-          const int32_t sum = src[i][q] * src[3][q] + dst[i][q] * (255 - src[3][q]) + 128;  // a rounded /255
-          out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
-        }
+        const int32_t* sf = FactorRow(ps.blendSrc, true, i, src, dst, np, invSrc);
+        const int32_t* df = FactorRow(ps.blendDst, false, i, src, dst, np, invDst);
+        BlendRow(src[i], sf, dst[i], df, np, out[i]);
       }
     } else if (Blend == kBlendSubtract) {
       for (int i = 0; i < 4; ++i)
@@ -167,7 +213,7 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
         const int32_t s[4] = {src[0][q], src[1][q], src[2][q], src[3][q]};
         const int32_t d[4] = {dst[0][q], dst[1][q], dst[2][q], dst[3][q]};
         for (int i = 0; i < 4; ++i) {
-          if (Blend == kBlendGeneral) {
+          if (Blend == kBlendPerPixel) {
             const int32_t sf = Factor(ps.blendSrc, true, i, s, d), df = Factor(ps.blendDst, false, i, s, d);
             const int32_t sum = s[i] * sf + d[i] * df + 128;
             out[i][q] = Clamp((sum + (sum >> 8)) >> 8, 0, 255);
@@ -180,28 +226,22 @@ void WriteSpanAsBlend(const PixelState& ps, const Span& sp, int32_t (*src)[kTile
   }
   if (ps.dstAlphaEnable)
     for (int q = 0; q < np; ++q) out[3][q] = ps.dstAlpha;
-  // A channel that is not updated keeps its stored bits; where every channel is updated, the stored
-  // word is not read. A whole run is packed as it is stored.
-  const uint32_t keep = ~mask;
-  if (all && sp.contiguous) {
-    uint32_t* __restrict r = row + sp.at[0];
-    if (keep == 0) {
-      for (int q = 0; q < n; ++q) r[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]);
-    } else {
-      for (int q = 0; q < n; ++q)
-        r[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (r[q] & keep);
-    }
-    return;
-  }
+  // The words as they are stored, then written.
   alignas(32) uint32_t packed[kTile];
-  for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask;
-  if (all && keep == 0) {
-    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
+  if (keep == 0) {
+    for (int q = 0; q < np; ++q) packed[q] = Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]);
+  } else {
+    for (int q = 0; q < np; ++q)
+      packed[q] = (Quantise(Fmt, out[0][q], out[1][q], out[2][q], out[3][q]) & mask) | (stored[q] & keep);
+  }
+  if (all && sp.contiguous) {
+    uint32_t* const r = row + sp.at[0];
+    for (int q = 0; q < n; ++q) r[q] = packed[q];
   } else if (all) {
-    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
+    for (int q = 0; q < n; ++q) row[sp.at[q]] = packed[q];
   } else {
     for (int q = 0; q < n; ++q)
-      if (pass[q]) row[sp.at[q]] = packed[q] | (row[sp.at[q]] & keep);
+      if (pass[q]) row[sp.at[q]] = packed[q];
   }
 }
 
@@ -209,10 +249,10 @@ template <uint32_t Fmt>
 void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
   switch (ps.blendMode) {
     case GX_BM_BLEND:
-      if (ps.blendSrc == GX_BL_SRCALPHA && ps.blendDst == GX_BL_INVSRCALPHA) {
-        WriteSpanAsBlend<Fmt, kBlendSrcAlpha>(ps, sp, src);
+      if (gReferencePaths) {
+        WriteSpanAsBlend<Fmt, kBlendPerPixel>(ps, sp, src);
       } else {
-        WriteSpanAsBlend<Fmt, kBlendGeneral>(ps, sp, src);
+        WriteSpanAsBlend<Fmt, kBlendRows>(ps, sp, src);
       }
       break;
     case GX_BM_SUBTRACT:
@@ -229,9 +269,10 @@ void WriteSpanAs(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]) {
 
 }  // namespace
 
-GX_HOT_CLONES void WriteSpan(const PixelState& __restrict ps,
-                                                                          const Span& __restrict sp,
-                                                                          int32_t (*__restrict src)[kTile]) {
+bool gReferencePaths = false;
+
+GX_HOT_CLONES void WriteSpan(const PixelState& __restrict ps, const Span& __restrict sp,
+                             int32_t (*__restrict src)[kTile]) {
   switch (ps.pixelFmt) {
     case GX_PF_RGBA6_Z24:
       WriteSpanAs<GX_PF_RGBA6_Z24>(ps, sp, src);
@@ -246,3 +287,5 @@ GX_HOT_CLONES void WriteSpan(const PixelState& __restrict ps,
 }
 
 }  // namespace gxhost::raster
+
+void GXHostUseReferencePaths(bool on) { gxhost::raster::gReferencePaths = on; }

@@ -533,6 +533,10 @@ void ShadeDirect(const PixelState& ps, const TriSetup& ts, const Span& sp, int n
 // The tests after the TEV, fog, blending and the write of a span's shaded pixels `src` into the EFB.
 void WriteSpan(const PixelState& ps, const Span& sp, int32_t (*src)[kTile]);
 
+// The plain forms of the pixel writer's and the triangle walker's fast paths, which must draw the same
+// bits: for the tests that compare the two (GXHostUseReferencePaths).
+extern bool gReferencePaths;
+
 // Draws the triangles binned to one tile, in submission order.
 void DrawTile(int tile);
 

@@ -203,6 +203,56 @@ inline void ClipRow(const Edge& e, float bpy, int* xs, int* xe) {
   }
 }
 
+// Narrows the runs [xs[r], xe[r]) of `rows` rows from y0 to the pixels inside an edge, as ClipRow
+// does row by row, whose boundary is unique (the inside is one run): each row's boundary is taken
+// from the estimate or the pixel after it where the pixels on both sides of it confirm it, without
+// a branch, so that the loop over the rows is a vector loop; a row neither confirms is walked by
+// ClipRow.
+inline void ClipRows(const Edge& e, int y0, int rows, int* __restrict xs, int* __restrict xe) {
+  if (!(e.A > 0) && !(e.A < 0)) {
+    for (int r = 0; r < rows; ++r)
+      if (xs[r] < xe[r] && !Inside(e, e.B * (static_cast<float>(y0 + r) + 0.5f), xs[r])) xe[r] = xs[r];
+    return;
+  }
+  // In words of ones or zeros, so that the loop takes no branch.
+  const int32_t rising = e.A > 0 ? 1 : 0;  // inside from the boundary on, else up to it
+  const int32_t topLeft = e.topLeft ? 1 : 0;
+  alignas(32) int32_t found[kTileH], walk[kTileH];
+  const float A = e.A, C = e.C, invA = e.invA, B = e.B;
+  auto inside = [A, C, topLeft](float bpy, int x) {
+    const float w = A * (static_cast<float>(x) + 0.5f) + bpy + C;
+    return static_cast<int32_t>(w > 0) | (static_cast<int32_t>(w == 0) & topLeft);
+  };
+  for (int r = 0; r < rows; ++r) {
+    const float bpy = B * (static_cast<float>(y0 + r) + 0.5f);
+    const int s = xs[r], t = xe[r];
+    const float est = -(bpy + C) * invA - 0.5f;
+    // The walk's start, as ClipRow takes it.
+    float f = est > static_cast<float>(s) ? est : static_cast<float>(s);
+    f = f < static_cast<float>(t) ? f : static_cast<float>(t);
+    const int g = static_cast<int>(f);
+    const int32_t before = inside(bpy, g - 1), at = inside(bpy, g), after = inside(bpy, g + 1);
+    // The boundary is g where the pixel before it (if any) and at it (if any) differ as the edge's
+    // side asks, else g + 1 where g and the pixel after it do.
+    const int32_t atG = (static_cast<int32_t>(g == s) | (before ^ rising)) &
+                        (static_cast<int32_t>(g == t) | (1 ^ at ^ rising));
+    const int32_t atNext = static_cast<int32_t>(g < t) & (at ^ rising) &
+                           (static_cast<int32_t>(g + 1 == t) | (1 ^ after ^ rising));
+    found[r] = g + (1 ^ atG);
+    walk[r] = static_cast<int32_t>(s < t) & (1 ^ atG) & (1 ^ atNext);
+  }
+  for (int r = 0; r < rows; ++r) {
+    if (xs[r] >= xe[r]) continue;
+    if (walk[r]) {
+      ClipRow(e, e.B * (static_cast<float>(y0 + r) + 0.5f), &xs[r], &xe[r]);
+    } else if (rising) {
+      xs[r] = found[r];
+    } else {
+      xe[r] = found[r];
+    }
+  }
+}
+
 // 1 / x, and 0 where x is zero, without a branch: the division is by one there and its result masked
 // off, so that the loops around it vectorise (a division under a condition stays a branch).
 inline float InvOrZero(float x) {
@@ -384,17 +434,18 @@ inline void FillRow(uint32_t* __restrict row, int count, const int32_t* __restri
   }
 }
 
-// A span's 1/w (one in 2D) and its inverse, its first colour channel and its first NC pairs of
-// coordinates (still divided by w) from the pixels' weights, in one pass over the pixels; the
-// arithmetic of each value is that of a pass of its own.
-template <bool Perspective, int NC>
+// A span's 1/w (one in 2D) and its inverse, its first colour channel and its first NC coordinates
+// (s and t, and q with Q; still divided by w) from the pixels' weights, in one pass over the pixels;
+// the arithmetic of each value is that of a pass of its own.
+template <bool Perspective, int NC, bool Q>
 inline void Interpolate(Span& sp, const float* __restrict l0, const float* __restrict l1,
                         const float* __restrict l2, const SVert& a, const SVert& b, const SVert& c, int n) {
+  constexpr int K = Q ? 3 : 2;  // the components of a coordinate
   const float wa = a.invw, wb = b.invw, wc = c.invw;
-  float ca[4], cb[4], cc[4], ta[2 * NC + 1], tb[2 * NC + 1], tc[2 * NC + 1];
+  float ca[4], cb[4], cc[4], ta[K * NC + 1], tb[K * NC + 1], tc[K * NC + 1];
   for (int k = 0; k < 4; ++k) ca[k] = a.c[0][k], cb[k] = b.c[0][k], cc[k] = c.c[0][k];
-  for (int k = 0; k < 2 * NC; ++k)
-    ta[k] = a.t[k / 2][k % 2], tb[k] = b.t[k / 2][k % 2], tc[k] = c.t[k / 2][k % 2];
+  for (int k = 0; k < K * NC; ++k)
+    ta[k] = a.t[k / K][k % K], tb[k] = b.t[k / K][k % K], tc[k] = c.t[k / K][k % K];
   for (int p = 0; p < n; ++p) {
     const float w0 = l0[p], w1 = l1[p], w2 = l2[p];
     if (Perspective) {
@@ -405,7 +456,7 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
       sp.iw[p] = 1.0f, sp.inv[p] = 1.0f;
     }
     for (int k = 0; k < 4; ++k) sp.c[0][k][p] = w0 * ca[k] + w1 * cb[k] + w2 * cc[k];
-    for (int k = 0; k < 2 * NC; ++k) sp.t[k / 2][k % 2][p] = w0 * ta[k] + w1 * tb[k] + w2 * tc[k];
+    for (int k = 0; k < K * NC; ++k) sp.t[k / K][k % K][p] = w0 * ta[k] + w1 * tb[k] + w2 * tc[k];
   }
 }
 
@@ -595,12 +646,13 @@ void MakeEdges(const Tri& t, float area, const Rect& box, TriEdges* ed) {
 
 // How a triangle's rows are drawn: filled with one word (flat), with the depths of a flat triangle
 // under a test that always passes also held in the tile's memo (flat always), or shaded; and the
-// shapes interpolated in one pass (one colour channel, and no coordinates or one pair of them).
+// shapes interpolated in one pass (one colour channel, and no coordinates or one of them).
 struct RowPlan {
   int nc, nch;  // the coordinates and colour channels interpolated
   bool qRows;   // a coordinate's q is read: only where it divides or a stage takes indirect offsets
   bool ortho, earlyZ;
   bool flat, oneChannel, flatAlways, exact;
+  bool depths;  // the pixel writer reads the span's depths (fog, the late depth test)
   Fill fill;
   DepthMemo* memo;
 };
@@ -616,11 +668,11 @@ void PlanRows(const PixelState& ps, const TriSetup& ts, const Tri& t, const TriE
   plan->nch = ps.numChans < 2 ? ps.numChans : 2;
   plan->ortho = a.invw == 1.0f && b.invw == 1.0f && c.invw == 1.0f;
   plan->earlyZ = ps.zBeforeTex && ps.zCompare;
+  plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare) || gReferencePaths;
   plan->fill = Fill{};
   const SVert* v[3] = {&a, &b, &c};
   plan->flat = plan->ortho && FlatFill(ps, ts, v, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
-  plan->oneChannel =
-      plan->nch == 1 && (plan->nc == 0 || (plan->nc == 1 && !plan->qRows && !ps.projective[0]));
+  plan->oneChannel = plan->nch == 1 && plan->nc <= 1 && !gReferencePaths;
   plan->flatAlways = plan->flat && plan->earlyZ && ps.zFunc == GX_ALWAYS;
   plan->exact = plan->flatAlways && ExactEdges(ed.e);
   plan->memo = nullptr;
@@ -672,19 +724,30 @@ inline int DepthOfRun(const PixelState& ps, const RowPlan& plan, const DepthRow&
 }
 
 // Adds a run's n passing pixels of `count`, at EFB place `at` on, to the span after its first m: their
-// weights and depths are already in place, the survivors closing up over the pixels that failed.
-inline void GatherRun(int at, int count, int n, bool whole, const int32_t* pass, int m, float* l0, float* l1,
-                      float* l2, Span* sp) {
-  if (whole) {
-    for (int p = 0; p < n; ++p) sp->at[m + p] = at + p;
-    return;
-  }
-  int p = m;
-  for (int k = 0; k < count; ++k) {
-    const int from = m + k;
-    l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
-    sp->z[p] = sp->z[from], sp->zq[p] = sp->zq[from], sp->at[p] = at + k;
-    p += pass[k];
+// weights and depths are already in place, the survivors closing up over the pixels that failed from
+// the first that failed on. Depths move only where `depths` asks: fog and the late depth test read
+// them, neither of which a triangle tested early for depth has without fog.
+inline void GatherRun(int at, int count, int n, bool whole, bool depths, const int32_t* pass, int m,
+                      float* l0, float* l1, float* l2, Span* sp) {
+  int k = 0;
+  if (!whole)
+    while (pass[k]) ++k;  // some pixel failed
+  for (int p = 0; p < (whole ? n : k); ++p) sp->at[m + p] = at + p;
+  if (whole) return;
+  int p = m + k;
+  if (depths) {
+    for (; k < count; ++k) {
+      const int from = m + k;
+      l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from];
+      sp->z[p] = sp->z[from], sp->zq[p] = sp->zq[from], sp->at[p] = at + k;
+      p += pass[k];
+    }
+  } else {
+    for (; k < count; ++k) {
+      const int from = m + k;
+      l0[p] = l0[from], l1[p] = l1[from], l2[p] = l2[from], sp->at[p] = at + k;
+      p += pass[k];
+    }
   }
 }
 
@@ -697,12 +760,15 @@ inline void InterpolateSpan(const PixelState& ps, const RowPlan& plan, const Tri
   Span& sp = *span;
   const int nc = plan.nc;
   if (plan.oneChannel) {
+    const bool q = nc == 1 && (plan.qRows || ps.projective[0]);
     if (plan.ortho) {
-      nc == 0 ? Interpolate<false, 0>(sp, l0, l1, l2, a, b, c, n)
-              : Interpolate<false, 1>(sp, l0, l1, l2, a, b, c, n);
+      nc == 0 ? Interpolate<false, 0, false>(sp, l0, l1, l2, a, b, c, n)
+      : q     ? Interpolate<false, 1, true>(sp, l0, l1, l2, a, b, c, n)
+              : Interpolate<false, 1, false>(sp, l0, l1, l2, a, b, c, n);
     } else {
-      nc == 0 ? Interpolate<true, 0>(sp, l0, l1, l2, a, b, c, n)
-              : Interpolate<true, 1>(sp, l0, l1, l2, a, b, c, n);
+      nc == 0 ? Interpolate<true, 0, false>(sp, l0, l1, l2, a, b, c, n)
+      : q     ? Interpolate<true, 1, true>(sp, l0, l1, l2, a, b, c, n)
+              : Interpolate<true, 1, false>(sp, l0, l1, l2, a, b, c, n);
     }
     return;
   }
@@ -776,10 +842,21 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
   // The pixels gathered so far, the rows they come from, and whether the last was a whole run.
   int m = 0, rows = 0;
   bool wholeRun = false;
+  // Each row's run inside the edges, all rows at once an edge at a time.
+  const int boxRows = box.y1 - box.y0;
+  alignas(32) int runStart[kTileH], runEnd[kTileH];
+  for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
+  for (int i = 0; i < ed.nclip; ++i) {
+    if (gReferencePaths) {
+      for (int r = 0; r < boxRows; ++r)
+        ClipRow(ed.clip[i], ed.clip[i].B * (static_cast<float>(box.y0 + r) + 0.5f), &runStart[r], &runEnd[r]);
+    } else {
+      ClipRows(ed.clip[i], box.y0, boxRows, runStart, runEnd);
+    }
+  }
   for (int y = box.y0; y < box.y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
-    int xs = box.x0, xe = box.x1;
-    for (int i = 0; i < ed.nclip; ++i) ClipRow(ed.clip[i], ed.clip[i].B * py, &xs, &xe);
+    const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
     const int count = xe - xs;
     if (count <= 0) continue;
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = ed.e[i].B * py;
@@ -803,7 +880,7 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
                 plan.fill);
       continue;
     }
-    GatherRun(y * kEfbWidth + xs, count, n, whole, pass, m, l0, l1, l2, &sp);
+    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
     m += n, ++rows;
     wholeRun = whole;
   }

@@ -39,6 +39,10 @@ GXHostPoolCounts GXHostGetPoolCounts();
 // Each worker waits this long before it takes part in a batch it was asked into, and a worker started
 // from now on before it starts (0: none), as a worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);
+// Draws with the rasteriser's plain paths instead of its fast ones (blending pixel by pixel, each
+// interpolated value in a pass of its own): the same bits, for the tests that compare the two. Off by
+// default.
+void GXHostUseReferencePaths(bool on);
 // Decodes a texture in any readable format into RGBA bytes (4 a texel, row by row); false when the
 // format is unknown. For colour-index formats `tlut` gives `tlutCount` entries of `tlutFmt`.
 bool GXHostDecodeTexture(const void* data, uint32_t width, uint32_t height, uint32_t format,

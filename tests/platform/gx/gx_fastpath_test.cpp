@@ -1,0 +1,186 @@
+// The host GX rasteriser's fast paths draw the same bits as its plain ones (GXHostUseReferencePaths):
+// every blend factor pair over each EFB format and update mask, with the alpha and late depth tests,
+// and the early depth test of every compare function.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_testing.h"
+#include "platform/gx/mtx.h"
+#include "tests/platform/gx/gx_scene.h"
+
+namespace {
+
+using gxtest::Emit;
+
+// A triangle of vertices whose z is their depth in [0, 1] (the eye looks down -z), kept inside the
+// depth range.
+void Triangle(gxtest::V a, gxtest::V b, gxtest::V c) {
+  GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+  for (gxtest::V* v : {&a, &b, &c}) {
+    v->z = -(0.02f + 0.96f * v->z);
+    Emit(*v, false);
+  }
+  GXEnd();
+}
+
+// What the scene left: the EFB's colours and depths.
+struct Frame {
+  std::vector<uint32_t> colour, depth;
+};
+
+Frame Read() {
+  Frame f{gxtest::Efb(), std::vector<uint32_t>(640 * 528)};
+  GXHostReadEfbDepth(f.depth.data(), 640, 528);
+  return f;
+}
+
+// Stored pixels of every value from 0 to 255 in each channel, and depths over the whole range: two
+// gradient triangles written without blending, depth always passing.
+void Background(GXPixelFmt fmt) {
+  gxtest::Setup2D({30, 60, 90, 120});
+  GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+  GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+  Triangle({0, 0, 0.0f, 0xFF0000FF, 0, 0}, {200, 0, 1.0f, 0x00FF0000, 0, 0},
+           {0, 100, 0.5f, 0x0000FF80, 0, 0});
+  Triangle({200, 0, 1.0f, 0xFFFFFF00, 0, 0}, {200, 100, 0.0f, 0x000000FF, 0, 0},
+           {0, 100, 0.5f, 0x80FF40C0, 0, 0});
+}
+
+// Triangles over the background that make spans of every kind: long rows gathered from several rows,
+// single whole rows, short runs, and runs cut by the early depth test; their colours and alphas reach
+// 0 and 255.
+void Foreground() {
+  Triangle({3.5f, 2.25f, 0.9f, 0xFFFF00FF, 0, 0}, {190.5f, 30.5f, 0.1f, 0x00FFFF00, 0, 0},
+           {20.25f, 97.5f, 0.6f, 0xFF00FF80, 0, 0});
+  Triangle({120, 10, 0.3f, 0x102030FF, 0, 0}, {184, 11, 0.35f, 0xF0E0D000, 0, 0},
+           {150, 90, 0.8f, 0x7F7F7F7F, 0, 0});
+  for (int i = 0; i < 12; ++i) {
+    const float x = 7.0f + 15.0f * static_cast<float>(i), y = 60.0f + static_cast<float>(i % 3);
+    Triangle(
+        {x, y, 0.05f * static_cast<float>(i), 0xFF000000u | (static_cast<uint32_t>(i) * 0x15151500u), 0, 0},
+        {x + 9.0f, y + 1.5f, 0.4f, 0x00FFFFFFu, 0, 0}, {x + 2.0f, y + 6.0f, 1.0f, 0x80808080u, 0, 0});
+  }
+}
+
+// The tests before the write: none, the alpha test, or the late depth test.
+enum Tests { kNone, kAlpha, kLateZ };
+
+struct BlendCase {
+  GXPixelFmt fmt;
+  GXBool colour, alpha;  // the update masks
+  Tests tests;
+  uint32_t src, dst;
+};
+
+// Every factor pair over the common format and mask, and a few pairs (each factor reading one of the
+// four sources: constant, source, stored colour, stored alpha) over every format, mask and test.
+std::vector<BlendCase> BlendCases() {
+  std::vector<BlendCase> cases;
+  for (uint32_t src = GX_BL_ZERO; src <= GX_BL_INVDSTALPHA; ++src)
+    for (uint32_t dst = GX_BL_ZERO; dst <= GX_BL_INVDSTALPHA; ++dst)
+      cases.push_back({GX_PF_RGBA6_Z24, GX_TRUE, GX_FALSE, kNone, src, dst});
+  const uint32_t pairs[][2] = {
+      {GX_BL_SRCCLR, GX_BL_ZERO}, {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA}, {GX_BL_INVDSTALPHA, GX_BL_INVSRCCLR}};
+  const GXBool masks[][2] = {{GX_TRUE, GX_TRUE}, {GX_TRUE, GX_FALSE}, {GX_FALSE, GX_TRUE}};
+  for (GXPixelFmt fmt : {GX_PF_RGB8_Z24, GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16})
+    for (const auto& m : masks)
+      for (Tests tests : {kNone, kAlpha, kLateZ})
+        for (const auto& p : pairs) cases.push_back({fmt, m[0], m[1], tests, p[0], p[1]});
+  return cases;
+}
+
+TEST(GXFastPaths, EveryBlendFactorPairWritesWhatThePlainBlendWrites) {
+  for (const BlendCase& c : BlendCases()) {
+    auto draw = [&](bool reference) {
+      GXHostUseReferencePaths(reference);
+      Background(c.fmt);
+      GXSetBlendMode(GX_BM_BLEND, static_cast<GXBlendFactor>(c.src), static_cast<GXBlendFactor>(c.dst),
+                     GX_LO_COPY);
+      GXSetColorUpdate(c.colour);
+      GXSetAlphaUpdate(c.alpha);
+      if (c.tests == kAlpha) GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_LESS, 220);
+      GXSetZCompLoc(c.tests == kLateZ ? GX_FALSE : GX_TRUE);
+      GXSetZMode(c.tests == kLateZ ? GX_TRUE : GX_FALSE, GX_LEQUAL, GX_TRUE);
+      Foreground();
+      Frame f = Read();
+      GXSetZCompLoc(GX_TRUE);
+      GXHostUseReferencePaths(false);
+      return f;
+    };
+    const Frame plain = draw(true), fast = draw(false);
+    ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
+        << "format " << c.fmt << " colour " << int{c.colour} << " alpha " << int{c.alpha} << " tests "
+        << c.tests << " factors " << c.src << " " << c.dst;
+  }
+}
+
+// A perspective view of textured triangles in the eye's space, the texture's coordinates generated
+// from the positions, through a projection (q read) or not.
+void PerspectiveScene(bool projective) {
+  gxtest::Setup2D({50, 100, 150, 200});
+  alignas(32) static uint8_t texels[8 * 8 * 4];
+  for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
+  GXTexObj t;
+  GXInitTexObj(&t, texels, 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+  GXInitTexObjLOD(&t, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+  GXLoadTexObj(&t, GX_TEXMAP0);
+  Mtx44 p;
+  C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 30);
+  GXSetProjection(p, GX_PERSPECTIVE);
+  Mtx tex;
+  if (projective) {
+    C_MTXLightPerspective(tex, 40, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
+    GXLoadTexMtxImm(tex, GX_TEXMTX0, GX_MTX3x4);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+  } else {
+    PSMTXScale(tex, 0.7f, 0.9f, 1.0f);
+    GXLoadTexMtxImm(tex, GX_TEXMTX0, GX_MTX2x4);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_TEXMTX0);
+  }
+  GXSetNumTexGens(1);
+  GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+  GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+}
+
+// Triangles at depths along the view, crossing each other.
+void DepthTriangles(float shift) {
+  for (int i = 0; i < 6; ++i) {
+    const float x = -2.0f + 0.7f * static_cast<float>(i) + shift,
+                z = -2.5f - 0.9f * static_cast<float>(i % 4);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    gxtest::Emit({x, -1.5f, z, 0xFF20A0FFu, 0, 0}, false);
+    gxtest::Emit({x + 2.5f, -0.5f, z - 2.0f, 0x00FFFF80u, 0, 0}, false);
+    gxtest::Emit({x + 0.5f, 1.8f, z + 1.2f, 0xFFFFFF00u, 0, 0}, false);
+    GXEnd();
+  }
+}
+
+TEST(GXFastPaths, EveryDepthFunctionTestsEarlyWhatThePlainWalkTests) {
+  for (bool projective : {false, true}) {
+    for (uint32_t func = GX_NEVER; func <= GX_ALWAYS; ++func) {
+      for (GXBool update : {GX_FALSE, GX_TRUE}) {
+        auto draw = [&](bool reference) {
+          GXHostUseReferencePaths(reference);
+          PerspectiveScene(projective);
+          GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+          DepthTriangles(0.0f);
+          GXSetZMode(GX_TRUE, static_cast<GXCompare>(func), update);
+          GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+          DepthTriangles(0.35f);
+          Frame f = Read();
+          GXHostUseReferencePaths(false);
+          return f;
+        };
+        const Frame plain = draw(true), fast = draw(false);
+        ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
+            << "projective " << projective << " func " << func << " update " << int{update};
+      }
+    }
+  }
+}
+
+}  // namespace
