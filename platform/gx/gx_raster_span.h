@@ -48,8 +48,8 @@ extern HostVec<Tri> gTris;
 extern HostVec<PixelState> gStates;
 extern HostVec<const Tri*> gBins[kTilesX * kTilesY];
 
-// Instanced draws and long primitives (gx_vertex.cpp), queued as runs of triangles between the single
-// triangles and drawn with them at the flush.
+// Instanced draws and primitives of triangles (gx_vertex.cpp), queued as runs of triangles between the
+// single triangles (of lines and points) and drawn with them at the flush.
 struct TriRun {
   uint32_t at;  // drawn after the queue's first `at` triangles
   const Tri* tris;
@@ -57,7 +57,7 @@ struct TriRun {
 };
 // The triangles the queued runs may make, for the queue's bound.
 uint32_t QueuedRunTriangles();
-// Expands the queued instanced draws on the host workers: every run's triangles in queue order, valid
+// Makes the queued draws' triangles on the host workers: every run's triangles in queue order, valid
 // until DropRuns.
 const TriRun* ExpandRuns(uint32_t* runCount);
 void DropRuns();

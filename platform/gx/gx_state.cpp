@@ -19,6 +19,7 @@ State g;
 std::atomic<bool> gTraceOn{false};
 std::atomic<bool> gWithholdDrawDone{false};
 std::atomic<bool> gPixelDirty{true};
+std::atomic<bool> gVertexDirty{true};
 
 namespace {
 
@@ -53,11 +54,12 @@ void TraceCall(const char* fmt, ...) {
 
 using namespace gxhost;
 
-// Every state call takes the lock and marks the pixel state changed, so the next primitive draws with a
-// fresh copy of it.
-#define GX_ENTER()     \
-  Guard lock_(Lock()); \
-  gPixelDirty.store(true, std::memory_order_relaxed)
+// Every state call takes the lock and marks the state changed, so the next primitive draws with a fresh
+// copy of it.
+#define GX_ENTER()                                    \
+  Guard lock_(Lock());                                \
+  gPixelDirty.store(true, std::memory_order_relaxed); \
+  gVertexDirty.store(true, std::memory_order_relaxed)
 
 void GXHostTraceStart() {
   Guard lock(Lock());

@@ -219,8 +219,10 @@ void TraceCall(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
   } while (0)
 
 extern std::atomic<bool> gWithholdDrawDone;
-// Set by every state call: the next primitive takes a fresh copy of the pixel state.
+// Set by every state call: the next primitive takes a fresh copy of the pixel state, and compares the
+// vertex state with its last copy.
 extern std::atomic<bool> gPixelDirty;
+extern std::atomic<bool> gVertexDirty;
 
 // ---- Between the files of the library ----------------------------------------------------------------
 

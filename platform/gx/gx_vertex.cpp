@@ -1,7 +1,8 @@
 // The host GX's vertex side: primitives written with GXBegin ... GXEnd or held in display lists are one
 // command stream in the console's byte order (big-endian); each draw command is decoded vertex by
-// vertex (direct values or indices into the arrays), transformed, lit, given its texture coordinates,
-// clipped, projected, culled and queued for the rasteriser.
+// vertex (direct values or indices into the arrays) at its call, then transformed, lit, given its
+// texture coordinates, clipped, projected, culled and queued for the rasteriser (at the next flush, on
+// the host workers, for the primitives of triangles).
 #include <cmath>
 #include <cstring>
 
@@ -506,8 +507,6 @@ bool CulledBy(uint32_t cull, const SVert& a, const SVert& b, const SVert& c) {
   }
 }
 
-bool Culled(const SVert& a, const SVert& b, const SVert& c) { return CulledBy(g.cull, a, b, c); }
-
 // Clips a triangle, culls it and hands what is left to `out` as screen triangles.
 template <class S, class Out>
 void EmitTriangleWith(const S& st, const CVert& a, const CVert& b, const CVert& c, Out&& out_) {
@@ -542,11 +541,6 @@ void EmitTriangleWith(const S& st, const CVert& a, const CVert& b, const CVert& 
   for (int i = 1; i + 1 < n; ++i) out_(s[0], s[i], s[i + 1]);
 }
 
-void EmitTriangle(const CVert& a, const CVert& b, const CVert& c) {
-  EmitTriangleWith(g, a, b, c,
-                   [](const SVert& x, const SVert& y, const SVert& z) { SubmitTriangle(x, y, z); });
-}
-
 // Lines and points become screen-aligned quads of the set width (in sixths of a pixel).
 void EmitQuad(const CVert& a, const CVert& b, bool point) {
   if (a.clip[3] <= 0 || b.clip[3] <= 0 || PlaneDist(a, 0) < 0 || PlaneDist(b, 0) < 0) return;
@@ -578,11 +572,8 @@ uint32_t Outcode(const CVert& v) {
   return code;
 }
 
-// A primitive's vertices after transform, with their outcodes, and in screen space where no plane
-// cuts them.
+// The vertices of a line or point primitive after transform.
 HostVec<CVert> gVerts;
-HostVec<SVert> gScreen;
-HostVec<uint8_t> gCodes;
 
 constexpr uint32_t kVertsPerJob = 256;
 
@@ -592,7 +583,7 @@ struct TransformJob {
   uint32_t vsize, count;
 };
 
-// Reads, transforms and classifies vertices [range * kVertsPerJob, ...) of a primitive.
+// Reads and transforms vertices [range * kVertsPerJob, ...) of a primitive.
 void TransformRange(void* ctx, int range) {
   const TransformJob& j = *static_cast<const TransformJob*>(ctx);
   const uint32_t begin = static_cast<uint32_t>(range) * kVertsPerJob;
@@ -601,135 +592,11 @@ void TransformRange(void* ctx, int range) {
     RawVertex raw;
     FetchVertex(j.layout, j.data + static_cast<size_t>(i) * j.vsize, &raw);
     TransformVertex(raw, &gVerts[i]);
-    gCodes[i] = static_cast<uint8_t>(Outcode(gVerts[i]));
-    if (gCodes[i] == 0) ToScreen(gVerts[i], &gScreen[i]);
   }
 }
 
-// A triangle of the primitive's vertices: one inside every plane skips the clipper and takes its
-// vertices' screen positions as they were made once; the others clip as they are.
-inline void EmitIndexed(uint32_t i0, uint32_t i1, uint32_t i2) {
-  if ((gCodes[i0] | gCodes[i1] | gCodes[i2]) != 0) {
-    EmitTriangle(gVerts[i0], gVerts[i1], gVerts[i2]);
-    return;
-  }
-  const SVert& a = gScreen[i0];
-  const SVert& b = gScreen[i1];
-  const SVert& c = gScreen[i2];
-  if (Culled(a, b, c)) return;
-  SubmitTriangle(a, b, c);
-}
-
-// Quads and triangles are drawn a chunk of vertices at a time, each chunk's vertices transformed into
-// arrays of its own that stay in the cache while its triangles are made from them. A chunk holds whole
-// quads and whole triangles.
-constexpr uint32_t kChunkVerts = 252;
-
-struct ChunkJob {
-  Layout layout;
-  const uint8_t* data;
-  uint32_t vsize, count, type;
-  uint32_t state;        // the pixel state of the shared draw's triangles
-  uint32_t firstBuffer;  // the shared draw's first buffer in gPrimTris
-};
-
-// Transforms the chunk of vertices from `begin` and hands its triangles, clipped and culled, to `put`
-// in their order.
-template <class Put>
-void DrawChunk(const ChunkJob& j, uint32_t begin, Put&& put) {
-  // Off the stack: a console thread's stack may be small.
-  static thread_local CVert cv[kChunkVerts];
-  static thread_local SVert sv[kChunkVerts];
-  static thread_local uint8_t codes[kChunkVerts];
-  const uint32_t n = j.count - begin < kChunkVerts ? j.count - begin : kChunkVerts;
-  const uint8_t* p = j.data + static_cast<size_t>(begin) * j.vsize;
-  for (uint32_t k = 0; k < n; ++k, p += j.vsize) {
-    RawVertex raw;
-    FetchVertex(j.layout, p, &raw);
-    TransformVertex(raw, &cv[k]);
-    codes[k] = static_cast<uint8_t>(Outcode(cv[k]));
-    if (codes[k] == 0) ToScreen(cv[k], &sv[k]);
-  }
-  auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
-    if ((codes[a] | codes[b] | codes[c]) != 0) {
-      EmitTriangleWith(g, cv[a], cv[b], cv[c], put);
-    } else if (!Culled(sv[a], sv[b], sv[c])) {
-      put(sv[a], sv[b], sv[c]);
-    }
-  };
-  if (j.type == GX_TRIANGLES) {
-    for (uint32_t k = 0; k + 2 < n; k += 3) tri(k, k + 1, k + 2);
-  } else {
-    for (uint32_t k = 0; k + 3 < n; k += 4) tri(k, k + 1, k + 2), tri(k, k + 2, k + 3);
-  }
-}
-
-// A long primitive's triangles are made on the host workers, a chunk each, into buffers that are
-// queued as runs between the triangles queued before and after them.
-struct PrimRun {
-  uint32_t at;   // drawn after the queue's first `at` triangles
-  uint32_t seq;  // its place among the queued runs, instanced or not
-  uint32_t buffer, count;
-};
-HostVec<HostVec<raster::Tri>> gPrimTris;  // kept from flush to flush for their storage
-uint32_t gPrimTrisUsed = 0;
-HostVec<PrimRun> gPrimRuns;
-uint32_t gPrimTriangles = 0;
-uint32_t gRunSeq = 0;
-
-void DrawChunkJob(void* ctx, int index) {
-  const ChunkJob& j = *static_cast<const ChunkJob*>(ctx);
-  HostVec<raster::Tri>& out = gPrimTris[j.firstBuffer + static_cast<uint32_t>(index)];
-  out.Clear();
-  DrawChunk(j, static_cast<uint32_t>(index) * kChunkVerts,
-            [&](const SVert& a, const SVert& b, const SVert& c) {
-              if (!Drawable(a, b, c)) return;
-              if (out.size == out.cap) out.Reserve(out.size + 1);
-              raster::Tri& t = out.data[out.size++];
-              t.v[0] = a, t.v[1] = b, t.v[2] = c;
-              t.state = j.state;
-            });
-}
-
-// Draws a primitive of quads or triangles; a long one is shared among the host workers.
-void DrawQuadsOrTriangles(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* data, uint32_t vsize) {
-  ChunkJob job;
-  MakeLayout(fmt, &job.layout);
-  job.data = data, job.vsize = vsize, job.count = count, job.type = type;
-  const uint32_t chunks = (count + kChunkVerts - 1) / kChunkVerts;
-  if (count < 4 * kVertsPerJob || ParallelBands() <= 1) {
-    for (uint32_t c = 0; c < chunks; ++c)
-      DrawChunk(job, c * kChunkVerts,
-                [](const SVert& x, const SVert& y, const SVert& z) { SubmitTriangle(x, y, z); });
-    return;
-  }
-  // The queue is drawn first when the primitive's triangles could take it past its bound: drawn in two
-  // flushes or one, the pixels are the same.
-  const uint32_t most = type == GX_TRIANGLES ? count / 3 : count / 4 * 2;
-  if (static_cast<uint64_t>(raster::gTris.size) + raster::QueuedRunTriangles() + most >=
-      raster::kMaxQueuedTriangles)
-    FlushRaster();
-  const uint32_t statesBefore = raster::gStates.size;
-  const bool dirty = gPixelDirty.load(std::memory_order_relaxed);
-  job.state = CurrentPixelState();
-  job.firstBuffer = gPrimTrisUsed;
-  while (gPrimTris.size < gPrimTrisUsed + chunks) gPrimTris.Push(HostVec<raster::Tri>{});
-  ParallelFor(static_cast<int>(chunks), DrawChunkJob, &job);
-  uint32_t total = 0;
-  for (uint32_t c = 0; c < chunks; ++c) {
-    const uint32_t made = gPrimTris[job.firstBuffer + c].size;
-    if (made != 0) gPrimRuns.Push(PrimRun{raster::gTris.size, gRunSeq++, job.firstBuffer + c, made});
-    total += made;
-  }
-  gPrimTrisUsed += chunks;
-  gPrimTriangles += total;
-  // A primitive that draws nothing leaves no state queued, as one drawn triangle by triangle.
-  if (total == 0 && raster::gStates.size > statesBefore) {
-    raster::gStates.size = statesBefore;
-    gPixelDirty = dirty;
-  }
-}
-
+// Queues a primitive of quads, triangles, a strip or a fan, made into triangles at the next flush.
+void DeferPrimitive(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* data, uint32_t vsize);
 }  // namespace
 
 uint32_t VertexSize(uint32_t fmt) {
@@ -754,13 +621,21 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   const uint32_t vsize = VertexSize(fmt);
   const uint64_t need = static_cast<uint64_t>(vsize) * count;
   if (need > size) return UINT32_MAX;
-  if (type == GX_QUADS || type == 0x88 || type == GX_TRIANGLES) {
-    DrawQuadsOrTriangles(fmt, type == GX_TRIANGLES ? type : static_cast<uint32_t>(GX_QUADS), count, data,
-                         vsize);
-    return static_cast<uint32_t>(need);
+  switch (type) {
+    case GX_QUADS:
+    case 0x88:  // the second quads opcode
+      DeferPrimitive(fmt, GX_QUADS, count, data, vsize);
+      return static_cast<uint32_t>(need);
+    case GX_TRIANGLES:
+    case GX_TRIANGLESTRIP:
+    case GX_TRIANGLEFAN:
+      DeferPrimitive(fmt, type, count, data, vsize);
+      return static_cast<uint32_t>(need);
+    default:
+      break;
   }
-  gVerts.Reserve(count), gScreen.Reserve(count), gCodes.Reserve(count);
-  gVerts.size = gScreen.size = gCodes.size = count;
+  gVerts.Reserve(count);
+  gVerts.size = count;
   TransformJob job;
   MakeLayout(fmt, &job.layout);
   job.data = data, job.vsize = vsize, job.count = count;
@@ -774,18 +649,6 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   }
   const CVert* v = gVerts.data;
   switch (type) {
-    case GX_TRIANGLESTRIP:
-      for (uint32_t i = 2; i < count; ++i) {
-        if ((i & 1) == 0) {
-          EmitIndexed(i - 2, i - 1, i);
-        } else {
-          EmitIndexed(i - 1, i - 2, i);
-        }
-      }
-      break;
-    case GX_TRIANGLEFAN:
-      for (uint32_t i = 2; i < count; ++i) EmitIndexed(0, i - 1, i);
-      break;
     case GX_LINES:
       for (uint32_t i = 0; i + 1 < count; i += 2) EmitQuad(v[i], v[i + 1], false);
       break;
@@ -813,6 +676,7 @@ using raster::TriRun;
 // the templated vertex functions take either.
 struct VState {
   float posMtx[64][4];
+  float nrmMtx[32][3];
   float postMtx[64][4];
   float proj[6];
   uint32_t projType;
@@ -825,6 +689,39 @@ struct VState {
   GXLightObj lights[8];
   TexGen texGen[kMaxCoords];
 };
+
+// Copies what the vertex side reads of the live state.
+void TakeVState(VState* s) {
+  std::memcpy(s->posMtx, g.posMtx, sizeof s->posMtx);
+  std::memcpy(s->nrmMtx, g.nrmMtx, sizeof s->nrmMtx);
+  std::memcpy(s->postMtx, g.postMtx, sizeof s->postMtx);
+  std::memcpy(s->proj, g.proj, sizeof s->proj);
+  s->projType = g.projType;
+  std::memcpy(s->viewport, g.viewport, sizeof s->viewport);
+  s->zScale = g.zScale, s->zOffset = g.zOffset, s->cull = g.cull;
+  s->numChans = g.numChans, s->numTexGens = g.numTexGens;
+  std::memcpy(s->chan, g.chan, sizeof s->chan);
+  std::memcpy(s->amb, g.amb, sizeof s->amb);
+  std::memcpy(s->mat, g.mat, sizeof s->mat);
+  std::memcpy(s->lights, g.lights, sizeof s->lights);
+  std::memcpy(s->texGen, g.texGen, sizeof s->texGen);
+}
+
+// Whether a copy holds what the live state holds, the position matrices (the likeliest to differ) first.
+bool SameVState(const VState& s) {
+  return std::memcmp(s.posMtx, g.posMtx, sizeof s.posMtx) == 0 &&
+         std::memcmp(s.nrmMtx, g.nrmMtx, sizeof s.nrmMtx) == 0 &&
+         std::memcmp(s.postMtx, g.postMtx, sizeof s.postMtx) == 0 &&
+         std::memcmp(s.proj, g.proj, sizeof s.proj) == 0 && s.projType == g.projType &&
+         std::memcmp(s.viewport, g.viewport, sizeof s.viewport) == 0 &&
+         std::memcmp(&s.zScale, &g.zScale, sizeof s.zScale) == 0 &&
+         std::memcmp(&s.zOffset, &g.zOffset, sizeof s.zOffset) == 0 && s.cull == g.cull &&
+         s.numChans == g.numChans && s.numTexGens == g.numTexGens &&
+         std::memcmp(s.chan, g.chan, sizeof s.chan) == 0 && std::memcmp(s.amb, g.amb, sizeof s.amb) == 0 &&
+         std::memcmp(s.mat, g.mat, sizeof s.mat) == 0 &&
+         std::memcmp(s.lights, g.lights, sizeof s.lights) == 0 &&
+         std::memcmp(s.texGen, g.texGen, sizeof s.texGen) == 0;
+}
 
 struct InstBatch {
   uint32_t at;     // the triangle queue's length when it was queued: it draws after those triangles
@@ -1000,41 +897,246 @@ bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
   return true;
 }
 
+// ---- Deferred primitives ---------------------------------------------------------------------------------
+
+// Primitives of quads, triangles, strips and fans are read on the caller, whose arrays and lists may change
+// once the call returns, and made into triangles at the next flush on the host workers, each primitive with
+// the copy of the vertex state it was drawn with: the transform, lighting, clipping and culling that the
+// console's graphics chip does while its processor goes on. Their triangles are the same, in the same order,
+// as if each had been made at its call.
+
+struct DefPrim {
+  uint32_t at;                // drawn after the queue's first `at` triangles
+  uint32_t seq;               // its place among the queued runs, instanced or not
+  uint32_t state;             // its pixel state
+  uint32_t vstate;            // its vertex state in gVStates
+  uint32_t type;              // GX_QUADS, GX_TRIANGLES, GX_TRIANGLESTRIP or GX_TRIANGLEFAN
+  uint32_t firstVert, count;  // in gDefVerts
+};
+
+// Units [u0, u1) of a primitive: its quads, the triangles of a list, or the triangles of a strip or fan.
+struct DefSlice {
+  uint32_t prim, u0, u1;
+};
+
+// Slices of primitives queued one after the other at one place in the queue: one run of triangles.
+struct DefJob {
+  uint32_t firstSlice, slices;
+  uint32_t at, seq;  // its first primitive's
+};
+
+HostVec<VState> gVStates;
+HostVec<RawVertex> gDefVerts;
+HostVec<DefPrim> gDefPrims;
+HostVec<DefSlice> gDefSlices;
+HostVec<DefJob> gDefJobs;
+HostVec<HostVec<Tri>> gDefTris;  // each job's triangles; kept from flush to flush for their storage
+uint32_t gDefTriangles = 0;      // what the queued primitives may draw, for the queue's bound
+uint32_t gRunSeq = 0;
+
+// The queue is drawn early when its vertices grow this many, as when its triangles do.
+constexpr uint32_t kMaxDeferredVerts = 1u << 18;
+// A slice's vertices stay in the cache while its triangles are made from them; a job's slices are
+// enough work to be worth handing to a worker.
+constexpr uint32_t kSliceVerts = 252;
+constexpr uint32_t kJobVerts = 512;
+
+uint32_t UnitsOf(uint32_t type, uint32_t count) {
+  if (type == GX_QUADS) return count / 4;
+  if (type == GX_TRIANGLES) return count / 3;
+  return count >= 3 ? count - 2 : 0;
+}
+
+uint32_t UnitsPerSlice(uint32_t type) {
+  if (type == GX_QUADS) return kSliceVerts / 4;
+  if (type == GX_TRIANGLES) return kSliceVerts / 3;
+  return kSliceVerts - 2;
+}
+
+uint32_t SliceVerts(uint32_t type, uint32_t units) {
+  if (type == GX_QUADS) return 4 * units;
+  if (type == GX_TRIANGLES) return 3 * units;
+  return units + 2;
+}
+
+// The queue's copy of the current vertex state, taken afresh when a state call has changed it.
+uint32_t CurrentVState() {
+  if (gVStates.size != 0 && !gVertexDirty.load(std::memory_order_relaxed)) return gVStates.size - 1;
+  gVertexDirty.store(false, std::memory_order_relaxed);
+  if (gVStates.size != 0 && SameVState(gVStates[gVStates.size - 1])) return gVStates.size - 1;
+  gVStates.Reserve(gVStates.size + 1);
+  TakeVState(&gVStates.data[gVStates.size]);
+  return gVStates.size++;
+}
+
+void DeferPrimitive(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* data, uint32_t vsize) {
+  const uint32_t units = UnitsOf(type, count);
+  if (units == 0) return;
+  const uint32_t tris = type == GX_QUADS ? 2 * units : units;
+  // The queue is drawn first when the primitive could take it past its bounds: drawn in two flushes or
+  // one, the pixels are the same.
+  if (static_cast<uint64_t>(raster::gTris.size) + raster::QueuedRunTriangles() + tris >=
+          raster::kMaxQueuedTriangles ||
+      gDefVerts.size + count > kMaxDeferredVerts)
+    FlushRaster();
+  Layout layout;
+  MakeLayout(fmt, &layout);
+  const uint32_t first = gDefVerts.size;
+  gDefVerts.Reserve(first + count);
+  RawVertex* v = gDefVerts.data + first;
+  for (uint32_t i = 0; i < count; ++i) FetchVertex(layout, data + static_cast<size_t>(i) * vsize, &v[i]);
+  gDefVerts.size = first + count;
+  DefPrim p;
+  p.at = raster::gTris.size;
+  p.seq = gRunSeq++;
+  p.state = CurrentPixelState();
+  p.vstate = CurrentVState();
+  p.type = type;
+  p.firstVert = first, p.count = count;
+  gDefPrims.Push(p);
+  gDefTriangles += tris;
+}
+
+// Splits the queued primitives into slices and the slices into jobs, in queue order; a job never spans
+// a triangle queued alone or an instanced draw.
+void MakeDefJobs() {
+  gDefSlices.Clear();
+  gDefJobs.Clear();
+  uint32_t jobVerts = 0, lastSeq = 0;
+  for (uint32_t pi = 0; pi < gDefPrims.size; ++pi) {
+    const DefPrim& p = gDefPrims[pi];
+    const uint32_t units = UnitsOf(p.type, p.count), per = UnitsPerSlice(p.type);
+    for (uint32_t u0 = 0; u0 < units; u0 += per) {
+      const uint32_t u1 = units - u0 < per ? units : u0 + per;
+      const uint32_t verts = SliceVerts(p.type, u1 - u0);
+      const bool joins = gDefJobs.size != 0 && jobVerts + verts <= kJobVerts &&
+                         gDefJobs[gDefJobs.size - 1].at == p.at && (p.seq == lastSeq || p.seq == lastSeq + 1);
+      if (!joins) gDefJobs.Push(DefJob{gDefSlices.size, 0, p.at, p.seq}), jobVerts = 0;
+      gDefSlices.Push(DefSlice{pi, u0, u1});
+      ++gDefJobs[gDefJobs.size - 1].slices;
+      jobVerts += verts;
+      lastSeq = p.seq;
+    }
+  }
+}
+
+// Makes a slice's triangles: its vertices transformed once into arrays of their own, then its triangles,
+// clipped and culled, in their order.
+void DrawSlice(const DefSlice& sl, HostVec<Tri>& out) {
+  // Off the stack: with one worker this runs on the console thread, whose stack may be small.
+  static thread_local CVert cv[kSliceVerts];
+  static thread_local SVert sv[kSliceVerts];
+  static thread_local uint8_t codes[kSliceVerts];
+  const DefPrim& p = gDefPrims[sl.prim];
+  const VState& vs = gVStates[p.vstate];
+  const RawVertex* rv = gDefVerts.data + p.firstVert;
+  auto make = [&](uint32_t slot, uint32_t i) {
+    const RawVertex& r = rv[i];
+    TransformVertexWith(vs, r, &vs.posMtx[r.pnIdx], &vs.nrmMtx[r.pnIdx], &cv[slot]);
+    codes[slot] = static_cast<uint8_t>(Outcode(cv[slot]));
+    if (codes[slot] == 0) ToScreenWith(vs, cv[slot], &sv[slot]);
+  };
+  auto put = [&](const SVert& x, const SVert& y, const SVert& z) {
+    if (!Drawable(x, y, z)) return;
+    if (out.size == out.cap) out.Reserve(out.size + 1);
+    Tri& t = out.data[out.size++];
+    t.v[0] = x, t.v[1] = y, t.v[2] = z;
+    t.state = p.state;
+  };
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+    if ((codes[a] | codes[b] | codes[c]) != 0) {
+      EmitTriangleWith(vs, cv[a], cv[b], cv[c], put);
+    } else if (!CulledBy(vs.cull, sv[a], sv[b], sv[c])) {
+      put(sv[a], sv[b], sv[c]);
+    }
+  };
+  const uint32_t u0 = sl.u0, u1 = sl.u1;
+  switch (p.type) {
+    case GX_QUADS: {
+      const uint32_t n = 4 * (u1 - u0);
+      for (uint32_t k = 0; k < n; ++k) make(k, 4 * u0 + k);
+      for (uint32_t k = 0; k < n; k += 4) tri(k, k + 1, k + 2), tri(k, k + 2, k + 3);
+      break;
+    }
+    case GX_TRIANGLES: {
+      const uint32_t n = 3 * (u1 - u0);
+      for (uint32_t k = 0; k < n; ++k) make(k, 3 * u0 + k);
+      for (uint32_t k = 0; k < n; k += 3) tri(k, k + 1, k + 2);
+      break;
+    }
+    case GX_TRIANGLESTRIP: {
+      // Slot k holds vertex u0 + k; triangle t ends on vertex t + 2, and every other one turns.
+      for (uint32_t k = 0; k < u1 - u0 + 2; ++k) make(k, u0 + k);
+      for (uint32_t t = u0; t < u1; ++t) {
+        const uint32_t s = t + 2 - u0;
+        if (((t + 2) & 1) == 0) {
+          tri(s - 2, s - 1, s);
+        } else {
+          tri(s - 1, s - 2, s);
+        }
+      }
+      break;
+    }
+    default: {
+      // A fan: slot 0 holds its first vertex, slot k vertex u0 + k.
+      make(0, 0);
+      for (uint32_t k = 1; k < u1 - u0 + 2; ++k) make(k, u0 + k);
+      for (uint32_t t = u0; t < u1; ++t) tri(0, t + 1 - u0, t + 2 - u0);
+      break;
+    }
+  }
+}
+
+// Job `index` of a flush's expansion: the instanced draws' jobs, then the deferred primitives'.
+void ExpandAnyJob(void*, int index) {
+  const uint32_t i = static_cast<uint32_t>(index);
+  if (i < gJobs.size) {
+    ExpandJob(nullptr, index);
+    return;
+  }
+  const DefJob& job = gDefJobs[i - gJobs.size];
+  HostVec<Tri>& out = gDefTris[i - gJobs.size];
+  out.Clear();
+  for (uint32_t k = 0; k < job.slices; ++k) DrawSlice(gDefSlices[job.firstSlice + k], out);
+}
+
 }  // namespace
 
 namespace raster {
 
-uint32_t QueuedRunTriangles() { return gInstTriangles + gPrimTriangles; }
+uint32_t QueuedRunTriangles() { return gInstTriangles + gDefTriangles; }
 
 const TriRun* ExpandRuns(uint32_t* runCount) {
   *runCount = 0;
-  if (gBatches.size == 0 && gPrimRuns.size == 0) return nullptr;
-  if (gBatches.size != 0) {
-    gJobs.Clear();
-    for (uint32_t b = 0; b < gBatches.size; ++b) {
-      InstBatch& batch = gBatches[b];
-      batch.firstJob = gJobs.size;
-      for (uint32_t i = 0; i < batch.instCount; i += kInstancesPerJob)
-        gJobs.Push(
-            InstJob{b, i, batch.instCount - i < kInstancesPerJob ? batch.instCount - i : kInstancesPerJob});
-      batch.jobCount = gJobs.size - batch.firstJob;
-    }
-    while (gJobTris.size < gJobs.size) gJobTris.Push(HostVec<Tri>{});
-    ParallelFor(static_cast<int>(gJobs.size), ExpandJob, nullptr);
+  if (gBatches.size == 0 && gDefPrims.size == 0) return nullptr;
+  gJobs.Clear();
+  for (uint32_t b = 0; b < gBatches.size; ++b) {
+    InstBatch& batch = gBatches[b];
+    batch.firstJob = gJobs.size;
+    for (uint32_t i = 0; i < batch.instCount; i += kInstancesPerJob)
+      gJobs.Push(
+          InstJob{b, i, batch.instCount - i < kInstancesPerJob ? batch.instCount - i : kInstancesPerJob});
+    batch.jobCount = gJobs.size - batch.firstJob;
   }
-  // The instanced draws' runs and the long primitives' in the order they were queued.
+  while (gJobTris.size < gJobs.size) gJobTris.Push(HostVec<Tri>{});
+  MakeDefJobs();
+  while (gDefTris.size < gDefJobs.size) gDefTris.Push(HostVec<Tri>{});
+  // One batch for both kinds of work.
+  ParallelFor(static_cast<int>(gJobs.size + gDefJobs.size), ExpandAnyJob, nullptr);
+  // The instanced draws' runs and the deferred primitives' in the order they were queued.
   gRuns.Clear();
-  uint32_t b = 0, p = 0;
-  while (b < gBatches.size || p < gPrimRuns.size) {
-    if (p >= gPrimRuns.size || (b < gBatches.size && gBatches[b].seq < gPrimRuns[p].seq)) {
+  uint32_t b = 0, d = 0;
+  while (b < gBatches.size || d < gDefJobs.size) {
+    if (d >= gDefJobs.size || (b < gBatches.size && gBatches[b].seq < gDefJobs[d].seq)) {
       for (uint32_t j = 0; j < gBatches[b].jobCount; ++j) {
         const HostVec<Tri>& tris = gJobTris[gBatches[b].firstJob + j];
         if (tris.size != 0) gRuns.Push(TriRun{gBatches[b].at, tris.data, tris.size});
       }
       ++b;
     } else {
-      const PrimRun& r = gPrimRuns[p++];
-      gRuns.Push(TriRun{r.at, gPrimTris[r.buffer].data, r.count});
+      const HostVec<Tri>& tris = gDefTris[d];
+      if (tris.size != 0) gRuns.Push(TriRun{gDefJobs[d].at, tris.data, tris.size});
+      ++d;
     }
   }
   *runCount = gRuns.size;
@@ -1048,10 +1150,12 @@ void DropRuns() {
   gInstances.Clear();
   gRuns.Clear();
   gInstTriangles = 0;
-  gPrimRuns.Clear();
-  gPrimTrisUsed = 0;
-  gPrimTriangles = 0;
+  gDefPrims.Clear();
+  gDefVerts.Clear();
+  gVStates.Clear();
+  gDefTriangles = 0;
   gRunSeq = 0;
+  gVertexDirty = true;
 }
 
 }  // namespace raster
@@ -1086,7 +1190,8 @@ void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t co
     } else {
       // The queue is drawn early when it grows long, as for single triangles.
       const uint64_t more = static_cast<uint64_t>(count) * b.triCount;
-      if (gTris.size + gInstTriangles + more >= kMaxQueuedTriangles && gBatches.size != 0) {
+      const uint64_t queued = gTris.size + gxhost::raster::QueuedRunTriangles();
+      if (queued + more >= kMaxQueuedTriangles && queued != 0) {
         // The batch's vertices stay: they are read past the flush, which keeps only its own.
         RawVertex* keep = static_cast<RawVertex*>(HostAlloc(sizeof(RawVertex) * b.vertCount));
         uint32_t* keepIdx = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * 3 * b.triCount));
@@ -1106,18 +1211,7 @@ void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t co
       }
       b.at = gTris.size;
       b.state = CurrentPixelState();
-      std::memcpy(b.vs.posMtx, g.posMtx, sizeof b.vs.posMtx);
-      std::memcpy(b.vs.postMtx, g.postMtx, sizeof b.vs.postMtx);
-      std::memcpy(b.vs.proj, g.proj, sizeof b.vs.proj);
-      b.vs.projType = g.projType;
-      std::memcpy(b.vs.viewport, g.viewport, sizeof b.vs.viewport);
-      b.vs.zScale = g.zScale, b.vs.zOffset = g.zOffset, b.vs.cull = g.cull;
-      b.vs.numChans = g.numChans, b.vs.numTexGens = g.numTexGens;
-      std::memcpy(b.vs.chan, g.chan, sizeof b.vs.chan);
-      std::memcpy(b.vs.amb, g.amb, sizeof b.vs.amb);
-      std::memcpy(b.vs.mat, g.mat, sizeof b.vs.mat);
-      std::memcpy(b.vs.lights, g.lights, sizeof b.vs.lights);
-      std::memcpy(b.vs.texGen, g.texGen, sizeof b.vs.texGen);
+      TakeVState(&b.vs);
       const uint32_t m = g.currentMtx < 64 ? g.currentMtx : 0;
       std::memcpy(b.pos, g.posMtx[m], sizeof b.pos);
       const uint32_t n = m < 30 ? m : 0;

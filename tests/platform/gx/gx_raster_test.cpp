@@ -718,6 +718,99 @@ TEST(GXRaster, LongPrimitivesDrawAsTheirQuadsOneByOne) {
   EXPECT_EQ(Peek(230, 220), Argb(255, 0x20, 0x40, 0xE0));
 }
 
+TEST(GXRaster, QueuedPrimitivesDrawWithWhatTheyReadAtTheirCall) {
+  // Primitives become triangles at the next flush; an array rewritten, a matrix reloaded, the cull mode
+  // and the lit channel changed after a call leave what it drew as it was: the same as a flush after
+  // each call. A quad, a strip and a fan, each from the same indexed positions.
+  static float pos[4][3];
+  auto draw = [&](bool flushEach) {
+    gxtest::Setup2D();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetArrayBounded(GX_VA_POS, pos, 12, sizeof pos);
+    GXSetNumChans(1);
+    for (int k = 0; k < 3; ++k) {
+      const float x = 20.0f + 100.0f * static_cast<float>(k);
+      const float corners[4][3] = {{x, 10, 0}, {x + 60, 10, 0}, {x + 60, 50, 0}, {x, 50, 0}};
+      std::copy(&corners[0][0], &corners[0][0] + 12, &pos[0][0]);
+      Mtx m;
+      PSMTXTrans(m, 0, 40.0f * static_cast<float>(k), 0);
+      GXLoadPosMtxImm(m, GX_PNMTX0);
+      GXSetCullMode(k == 1 ? GX_CULL_FRONT : GX_CULL_BACK);
+      GXSetChanMatColor(GX_COLOR0A0, GXColor{static_cast<uint8_t>(80 * k + 40), 200, 10, 255});
+      GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, k == 2 ? GX_SRC_VTX : GX_SRC_REG, 0, GX_DF_NONE,
+                    GX_AF_NONE);
+      const uint8_t strip[4] = {0, 3, 1, 2};  // wound the other way: drawn under GX_CULL_FRONT
+      GXBegin(k == 0 ? GX_QUADS : k == 1 ? GX_TRIANGLESTRIP : GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+      for (uint8_t i = 0; i < 4; ++i) GXPosition1x8(k == 1 ? strip[i] : i), GXColor1u32(0x30609CFF);
+      GXEnd();
+      if (flushEach) (void)Peek(0, 0);
+    }
+    std::fill(&pos[0][0], &pos[0][0] + 12, 0.0f);  // nothing reads it now
+    GXSetCullMode(GX_CULL_ALL);
+    return gxtest::Efb();
+  };
+  const std::vector<uint32_t> flushed = draw(true);
+  EXPECT_TRUE(draw(false) == flushed);
+  EXPECT_EQ(flushed[30 * 640 + 40], Argb(255, 40, 200, 10));
+  EXPECT_EQ(flushed[70 * 640 + 140], Argb(255, 120, 200, 10));
+  EXPECT_EQ(flushed[110 * 640 + 240], Argb(255, 0x30, 0x60, 0x9C));
+}
+
+TEST(GXRaster, LongStripsAndFansDrawAsTheirTrianglesOneByOne) {
+  // A strip and a fan of hundreds of vertices, blended, some of them far past the screen (clipped) and
+  // some turning away (culled), against their triangles drawn one primitive each.
+  std::vector<gxtest::V> strip(700), fan(500);
+  for (size_t i = 0; i < strip.size(); ++i) {
+    const float x = static_cast<float>(i) * 0.9f,
+                y = (i & 1) != 0 ? 300.0f : 200.0f + static_cast<float>(i % 13);
+    const uint32_t c =
+        0x10000070u | static_cast<uint32_t>(i * 3 % 256) << 16 | static_cast<uint32_t>(i % 200) << 8;
+    strip[i] = {i % 97 == 5 ? 20000.0f : x, i % 61 == 7 ? 100.0f : y, 0, c, 0, 0};
+  }
+  fan[0] = {320, 120, 0, 0xFFFFFF80, 0, 0};
+  for (size_t i = 1; i < fan.size(); ++i) {
+    const float a = 0.02f * static_cast<float>(i),
+                r = i % 89 == 3 ? 9000.0f : 60.0f + static_cast<float>(i % 40);
+    fan[i] = {320 + r * std::cos(a),
+              120 + r * std::sin(a),
+              0,
+              0xC0400060u | static_cast<uint32_t>(i % 256) << 8,
+              0,
+              0};
+  }
+  auto draw = [&](uint32_t workers, bool whole) {
+    gxtest::Setup2D();
+    GXHostSetWorkers(workers);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    GXSetCullMode(GX_CULL_BACK);
+    auto one = [](const gxtest::V& a, const gxtest::V& b, const gxtest::V& c) {
+      GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+      gxtest::Emit(a, false), gxtest::Emit(b, false), gxtest::Emit(c, false);
+      GXEnd();
+    };
+    if (whole) {
+      GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, static_cast<uint16_t>(strip.size()));
+      for (const gxtest::V& v : strip) gxtest::Emit(v, false);
+      GXEnd();
+      GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, static_cast<uint16_t>(fan.size()));
+      for (const gxtest::V& v : fan) gxtest::Emit(v, false);
+      GXEnd();
+    } else {
+      for (size_t i = 2; i < strip.size(); ++i)
+        (i & 1) == 0 ? one(strip[i - 2], strip[i - 1], strip[i]) : one(strip[i - 1], strip[i - 2], strip[i]);
+      for (size_t i = 2; i < fan.size(); ++i) one(fan[0], fan[i - 1], fan[i]);
+    }
+    std::vector<uint32_t> efb = gxtest::Efb();
+    GXHostSetWorkers(0);
+    return efb;
+  };
+  const std::vector<uint32_t> oneByOne = draw(1, false);
+  for (const uint32_t workers : {1u, 8u})
+    EXPECT_TRUE(draw(workers, true) == oneByOne) << workers << " workers";
+  EXPECT_NE(oneByOne[250 * 640 + 100], Argb(255, 0, 0, 0));
+  EXPECT_NE(oneByOne[120 * 640 + 380], Argb(255, 0, 0, 0));
+}
+
 TEST(GXRaster, LongStreamsAndOversizedTexturesStayBounded) {
   gxtest::Setup2D();
   // Over a quarter of a million one-pixel triangles: the queue is drawn as it fills.
