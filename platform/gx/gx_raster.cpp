@@ -180,7 +180,7 @@ void BinTriangle(const Tri* tp) {
 
 }  // namespace
 
-void FlushRaster() {
+void FlushRasterHere() {
   if (gTris.size == 0 && QueuedRunTriangles() == 0) return;
   ++gFlushSerial;
   // Decode every texture the queued states read.

@@ -232,16 +232,18 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
 // The bytes one vertex of format `fmt` takes in the command stream.
 uint32_t VertexSize(uint32_t fmt);
 
-// Draws every pending primitive into the EFB.
+// Draws every pending primitive into the EFB: on the drawing thread while the caller waits, or on the
+// caller itself where it is the one participant (FlushRasterHere).
 void FlushRaster();
+void FlushRasterHere();
 // The most participants a batch of the worker pool has.
 constexpr int kMaxWorkers = 16;
 // Flushes that drew, for the pool's counts.
 extern std::atomic<uint64_t> gDrawFlushes;
 // Runs job(ctx, i) for every i below count on the rasteriser's host workers while the calling thread
 // waits (on the calling thread itself where one thread is asked to draw), in any order, and returns
-// when all are done. Called with the GX lock held. Each worker takes first a share of its own, then
-// helps with the others'.
+// when all are done. Called with the GX lock held (by the drawing thread for the caller that holds it and
+// waits). Each worker takes first a share of its own, then helps with the others'.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx);
 // The participants of a batch. Participant k's share of a batch over rows of the EFB is a band of
 // tile rows, the same batch after batch, so that the rows it drew stay in its core's caches for the

@@ -36,6 +36,8 @@ struct GXHostPoolCounts {
   uint64_t batches, drawFlushes, inlineRuns, wakes, workerSleeps, callerSleeps, futexCalls;
 };
 GXHostPoolCounts GXHostGetPoolCounts();
+// The flushes drawn so far on the drawing thread, off the caller.
+uint64_t GXHostDrawingThreadFlushes();
 // Each worker waits this long before it takes part in a batch it was asked into, and a worker started
 // from now on before it starts (0: none), as a worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);

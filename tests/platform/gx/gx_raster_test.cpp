@@ -811,6 +811,25 @@ TEST(GXRaster, LongStripsAndFansDrawAsTheirTrianglesOneByOne) {
   EXPECT_NE(oneByOne[120 * 640 + 380], Argb(255, 0, 0, 0));
 }
 
+TEST(GXRaster, FlushesDrawOnTheDrawingThreadUnlessOneParticipantDraws) {
+  // With several participants the caller waits while a thread of the stand-in's own flushes; with one,
+  // the caller draws itself. The pixels are the same.
+  std::vector<uint32_t> efb[2];
+  for (const uint32_t workers : {1u, 4u}) {
+    gxtest::Setup2D();
+    GXHostSetWorkers(workers);
+    const uint64_t before = GXHostDrawingThreadFlushes();
+    Quad(10, 10, 200, 120, 0x40C0A0FF);
+    GXDrawDone();
+    Quad(100, 60, 300, 200, 0xE02010FF);
+    efb[workers > 1] = gxtest::Efb();
+    EXPECT_EQ(GXHostDrawingThreadFlushes() - before, workers > 1 ? 2u : 0u) << workers << " workers";
+    GXHostSetWorkers(0);
+  }
+  EXPECT_TRUE(efb[0] == efb[1]);
+  EXPECT_EQ(efb[1][100 * 640 + 150], Argb(255, 0xE0, 0x20, 0x10));
+}
+
 TEST(GXRaster, LongStreamsAndOversizedTexturesStayBounded) {
   gxtest::Setup2D();
   // Over a quarter of a million one-pixel triangles: the queue is drawn as it fills.
