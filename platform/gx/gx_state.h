@@ -245,6 +245,15 @@ extern std::atomic<uint64_t> gDrawFlushes;
 // when all are done. Called with the GX lock held (by the drawing thread for the caller that holds it and
 // waits). Each worker takes first a share of its own, then helps with the others'.
 void ParallelFor(int count, void (*job)(void*, int), void* ctx);
+// The same for a flush's own batches: one job runs on the flushing thread, the drawing thread, which
+// would only wait for a worker woken to run it.
+inline void FlushParallelFor(int count, void (*job)(void*, int), void* ctx) {
+  if (count == 1) {
+    job(ctx, 0);
+  } else {
+    ParallelFor(count, job, ctx);
+  }
+}
 // The participants of a batch. Participant k's share of a batch over rows of the EFB is a band of
 // tile rows, the same batch after batch, so that the rows it drew stay in its core's caches for the
 // batches that read them next: BandOfRow gives the band of a row among `bands` over the tile rows of

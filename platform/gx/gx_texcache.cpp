@@ -155,7 +155,7 @@ int32_t DecodeFor(const GXTexObj& t) {
 
 void DecodePending() {
   // Each entry is its own: they are decoded on the host workers, one entry a job.
-  ParallelFor(
+  FlushParallelFor(
       static_cast<int>(gPending.size),
       [](void*, int i) { DecodeEntry(gDecoded[gPending[static_cast<uint32_t>(i)]]); }, nullptr);
   gPending.Clear();

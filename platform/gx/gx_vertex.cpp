@@ -1122,7 +1122,7 @@ const TriRun* ExpandRuns(uint32_t* runCount) {
   MakeDefJobs();
   while (gDefTris.size < gDefJobs.size) gDefTris.Push(HostVec<Tri>{});
   // One batch for both kinds of work.
-  ParallelFor(static_cast<int>(gJobs.size + gDefJobs.size), ExpandAnyJob, nullptr);
+  FlushParallelFor(static_cast<int>(gJobs.size + gDefJobs.size), ExpandAnyJob, nullptr);
   // The instanced draws' runs and the deferred primitives' in the order they were queued.
   gRuns.Clear();
   uint32_t b = 0, d = 0;
