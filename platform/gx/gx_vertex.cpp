@@ -760,6 +760,15 @@ void Mul34(const float (*a)[4], const float (*b)[4], float (*out)[4]) {
   }
 }
 
+// Adds a screen triangle to a run's buffer unless it cannot be drawn.
+void PushTri(HostVec<Tri>& out, const SVert& x, const SVert& y, const SVert& z, uint32_t state) {
+  if (!Drawable(x, y, z)) return;
+  if (out.size == out.cap) out.Reserve(out.size + 1);
+  Tri& t = out.data[out.size++];
+  t.v[0] = x, t.v[1] = y, t.v[2] = z;
+  t.state = state;
+}
+
 void ExpandJob(void*, int index) {
   const InstJob& job = gJobs[static_cast<uint32_t>(index)];
   const InstBatch& b = gBatches[job.batch];
@@ -799,13 +808,7 @@ void ExpandJob(void*, int index) {
       codes[k] = static_cast<uint8_t>(Outcode(cv[k]));
       if (codes[k] == 0) ToScreenWith(b.vs, cv[k], &sv[k]);
     }
-    auto put = [&](const SVert& x, const SVert& y, const SVert& z) {
-      if (!Drawable(x, y, z)) return;
-      if (out.size == out.cap) out.Reserve(out.size + 1);
-      Tri& t = out.data[out.size++];
-      t.v[0] = x, t.v[1] = y, t.v[2] = z;
-      t.state = b.state;
-    };
+    auto put = [&](const SVert& x, const SVert& y, const SVert& z) { PushTri(out, x, y, z, b.state); };
     for (uint32_t t = 0; t < b.triCount; ++t) {
       const uint32_t i0 = idx[3 * t], i1 = idx[3 * t + 1], i2 = idx[3 * t + 2];
       if ((codes[i0] | codes[i1] | codes[i2]) != 0) {
@@ -1036,13 +1039,7 @@ void DrawSlice(const DefSlice& sl, HostVec<Tri>& out) {
     codes[slot] = static_cast<uint8_t>(Outcode(cv[slot]));
     if (codes[slot] == 0) ToScreenWith(vs, cv[slot], &sv[slot]);
   };
-  auto put = [&](const SVert& x, const SVert& y, const SVert& z) {
-    if (!Drawable(x, y, z)) return;
-    if (out.size == out.cap) out.Reserve(out.size + 1);
-    Tri& t = out.data[out.size++];
-    t.v[0] = x, t.v[1] = y, t.v[2] = z;
-    t.state = p.state;
-  };
+  auto put = [&](const SVert& x, const SVert& y, const SVert& z) { PushTri(out, x, y, z, p.state); };
   auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
     if ((codes[a] | codes[b] | codes[c]) != 0) {
       EmitTriangleWith(vs, cv[a], cv[b], cv[c], put);
