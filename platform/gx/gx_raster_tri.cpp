@@ -302,9 +302,10 @@ int DepthRun(const DepthRow& r, int xs, int count, uint32_t* zrow, bool update, 
     const float l0 = w0 * s, l1 = w1 * s, l2 = w2 * s;
     const float z = l0 * r.za + l1 * r.zb + l2 * r.zc;
     // Held in the z buffer's 24 bits: the far plane's 1 rounds up to 2^24 in float, and the pixels past
-    // the run's end may lie beyond either plane.
+    // the run's end may lie beyond either plane. A depth that is not a number (a triangle too thin for
+    // its weights) is held as the near plane's.
     float zs = z * 16777215.0f + 0.5f;
-    zs = zs < 0.0f ? 0.0f : (zs > 16777215.0f ? 16777215.0f : zs);
+    zs = zs >= 0.0f ? (zs > 16777215.0f ? 16777215.0f : zs) : 0.0f;
     l0o[k] = l0, l1o[k] = l1, l2o[k] = l2;
     zf[k] = z, zq[k] = static_cast<uint32_t>(static_cast<int32_t>(zs));
   }
@@ -499,7 +500,7 @@ inline void FlatAlwaysRun(const DepthRow& r, int xs, int count, uint32_t* __rest
     }
     const float z = w0 * s * r.za + w1 * s * r.zb + w2 * s * r.zc;
     float zs = z * 16777215.0f + 0.5f;
-    zs = zs < 0.0f ? 0.0f : (zs > 16777215.0f ? 16777215.0f : zs);
+    zs = zs >= 0.0f ? (zs > 16777215.0f ? 16777215.0f : zs) : 0.0f;  // as in DepthRun
     const uint32_t zq = static_cast<uint32_t>(static_cast<int32_t>(zs));
     zrow[k] = zq, held[k] = zq;
     if (Colour) crow[k] = Keep ? f.word | (crow[k] & f.keep) : f.word;
