@@ -94,10 +94,20 @@ void NoteRowsDrawn(const int* tiles, const uint8_t* ranBy, int count, int bands)
   for (int i = 0; i < count; ++i)
     if (tiles[i] >= 0 && tiles[i] < kTilesX * kTilesY && ranBy[i] < bands)
       ++drawn[tiles[i] / kTilesX][ranBy[i]];
+  // The display's rows each keeps: a participant keeps the last of them, else one that lost them all
+  // would never be asked into a drawing batch again to take any back.
+  int kept[kMaxWorkers] = {};
+  for (int t = keep.first / kTileH; t <= keep.last / kTileH; ++t) ++kept[keep.owner[t]];
   // More than half of a row's tiles: one participant at most, and not for a few tiles drawn.
-  for (int t = 0; t < kTilesY; ++t)
-    for (int k = 0; k < bands; ++k)
-      if (2 * drawn[t][k] > kTilesX) keep.owner[t] = static_cast<uint8_t>(k);
+  for (int t = 0; t < kTilesY; ++t) {
+    const int from = keep.owner[t];
+    const bool shown = t >= keep.first / kTileH && t <= keep.last / kTileH;
+    for (int k = 0; k < bands; ++k) {
+      if (k == from || 2 * drawn[t][k] <= kTilesX || (shown && kept[from] <= 1)) continue;
+      keep.owner[t] = static_cast<uint8_t>(k);
+      if (shown) --kept[from], ++kept[k];
+    }
+  }
 }
 
 uint32_t* EfbColor() { return gEfbColor; }

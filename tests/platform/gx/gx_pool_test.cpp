@@ -240,7 +240,8 @@ void NoteAndWait(void* ctx, int i) {
 
 // The tile rows a participant keeps: at first its band of the display copy's rows, split anew when
 // those rows or the participants change; then a row goes to whichever participant drew more than
-// half of its tiles in a flush, and stays with its keeper when the drawing was shared more evenly.
+// half of its tiles in a flush, and stays with its keeper when the drawing was shared more evenly or
+// when it is the last of the display's rows that its keeper has.
 TEST_F(GXPoolTest, RowsAreKeptByTheirBandUntilAnotherDrawsMostOfThem) {
   using gxhost::raster::kTileH;
   using gxhost::raster::kTilesX;
@@ -261,7 +262,9 @@ TEST_F(GXPoolTest, RowsAreKeptByTheirBandUntilAnotherDrawsMostOfThem) {
                         {"the whole row by another", 9, {{1, 10}, {0, 0}, {0, 0}}, 1},
                         {"half by another", 4, {{6, 5}, {2, 5}, {0, 0}}, -1},
                         {"shared among three", 12, {{0, 4}, {3, 3}, {7, 3}}, -1},
-                        {"a few tiles, all by another", 7, {{2, 3}, {0, 0}, {0, 0}}, -1}};
+                        {"a few tiles, all by another", 7, {{2, 3}, {0, 0}, {0, 0}}, -1},
+                        {"the last row its keeper has", 14, {{1, 10}, {0, 0}, {0, 0}}, -1},
+                        {"a row below the display's", 16, {{3, 10}, {0, 0}, {0, 0}}, 3}};
   for (const Case& c : cases) {
     GXSetDispCopySrc(0, 0, 640, 480);
     ASSERT_EQ(gxhost::RowOwner(0, 4), 0) << "split anew for four";
@@ -276,15 +279,15 @@ TEST_F(GXPoolTest, RowsAreKeptByTheirBandUntilAnotherDrawsMostOfThem) {
         ranBy.push_back(static_cast<uint8_t>(d[0]));
       }
     }
-    // A row below, drawn by its keeper, changes nothing.
-    tiles.push_back((c.tileRow + 1) * kTilesX);
-    ranBy.push_back(static_cast<uint8_t>(gxhost::RowOwner((c.tileRow + 1) * kTileH, 8)));
+    // The row above, drawn by its keeper, changes nothing.
+    tiles.push_back((c.tileRow - 1) * kTilesX);
+    ranBy.push_back(static_cast<uint8_t>(gxhost::RowOwner((c.tileRow - 1) * kTileH, 8)));
     gxhost::NoteRowsDrawn(tiles.data(), ranBy.data(), static_cast<int>(tiles.size()), 8);
     const int want = c.keeper < 0 ? start : c.keeper;
     for (int row = c.tileRow * kTileH; row < (c.tileRow + 1) * kTileH; ++row)
       ASSERT_EQ(gxhost::RowOwner(row, 8), want) << c.name << ", row " << row;
-    EXPECT_EQ(gxhost::RowOwner((c.tileRow + 1) * kTileH, 8),
-              gxhost::BandOfRow((c.tileRow + 1) * kTileH, 0, 479, 8))
+    EXPECT_EQ(gxhost::RowOwner((c.tileRow - 1) * kTileH, 8),
+              gxhost::BandOfRow((c.tileRow - 1) * kTileH, 0, 479, 8))
         << c.name;
   }
   // Other display rows split anew.
