@@ -24,13 +24,13 @@ namespace {
 // One batch of jobs at a time, run by the workers, its participants, participant k worker k: the caller
 // waits for them as the console's processor waits for its graphics chip, and runs jobs itself only
 // where a worker could not be started. A batch's jobs are split into one contiguous range per
-// participant, its home: for jobs that cover rows of the EFB, the same band of rows batch after batch
-// and frame after frame, so that the rows a participant drew are still in its core's caches when it
-// copies them out and clears them, and when it draws them again. A participant takes the jobs of its
-// own range from the front and, once it is empty, the others' from their fronts too, the one with the
-// most left first: a range holds its jobs in the order they are best run, the longest first where the
-// caller can tell (the rasteriser's tiles by their triangles), so that a batch ends on its shortest
-// jobs rather than on a long one that its owner came to last.
+// participant, its home: for jobs that cover rows of the EFB, the tile rows it keeps (RowOwner), the
+// same batch after batch and frame after frame, so that the rows a participant drew are still in its
+// core's caches when it copies them out and clears them, and when it draws them again. A participant
+// takes the jobs of its own range from the front and, once it is empty, the others' from their far
+// ends, the one with the most left first: a range holds its jobs in the order its owner best runs
+// them, so that what others take from it is what its owner would have come to last, the same jobs
+// flush after flush where the work is the same.
 //
 // A range's word packs the batch's tag with the range's front and back, so a job is taken only by a
 // compare-and-swap on the batch it was asked into: a worker that wakes late finds its batch ended and
@@ -93,6 +93,8 @@ struct Pool {
   std::atomic<int64_t> spinNs{0};              // how long to spin after the current batch
   void (*job)(void*, int) = nullptr;
   void* ctx = nullptr;
+  const int* order = nullptr;
+  uint8_t* ranBy = nullptr;
   // Jobs of the current batch finished, the caller's futex: each participant adds its own once, when
   // the batch has no job left to take.
   alignas(64) std::atomic<uint32_t> done{0};
@@ -201,8 +203,8 @@ void SpinAfter(const Pool& p, const Helper& h, uint32_t seen, int64_t spinNs) {
   }
 }
 
-// Takes jobs [*first, *end) from the front of the range for the batch `tag`: one, or half of those
-// left (rounded up) with `half`; false when it has none left (or belongs to another batch).
+// Takes jobs [*first, *end) of the range for the batch `tag`: one from its front, or with `half` half
+// of those left (rounded up) from its back; false when it has none left (or belongs to another batch).
 bool Take(Range& r, uint64_t tag, bool half, uint32_t* first, uint32_t* end) {
   uint64_t w = r.word.load(std::memory_order_acquire);
   for (;;) {
@@ -210,9 +212,17 @@ bool Take(Range& r, uint64_t tag, bool half, uint32_t* first, uint32_t* end) {
     const uint32_t front = static_cast<uint32_t>(w & kIndexMask);
     const uint32_t back = static_cast<uint32_t>((w >> kIndexBits) & kIndexMask);
     if (front >= back) return false;
-    const uint32_t n = half ? (back - front + 1) / 2 : 1;
-    if (r.word.compare_exchange_weak(w, w + n, std::memory_order_acq_rel, std::memory_order_acquire)) {
-      *first = front, *end = front + n;
+    if (!half) {
+      if (r.word.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        *first = front, *end = front + 1;
+        return true;
+      }
+      continue;
+    }
+    const uint32_t from = back - (back - front + 1) / 2;
+    const uint64_t taken = tag << 40 | uint64_t{from} << kIndexBits | front;
+    if (r.word.compare_exchange_weak(w, taken, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      *first = from, *end = back;
       return true;
     }
   }
@@ -235,8 +245,10 @@ int Busiest(Pool& p, uint64_t tag) {
 
 // Runs jobs of batch `tag`, its own range's first (range `self`; `counter` its thread's counts),
 // while the batch has any left; then counts them done, all at once, so that the participants do not pass the
-// count's line among them job by job. Once its own range is empty it takes half of the busiest one's into it,
-// which the others may take from in turn, so that it seeks out another range once for several jobs.
+// count's line among them job by job. Once its own range is empty it takes the far half of the busiest
+// one's into it, which the others may take from in turn, so that it seeks out another range once for
+// several jobs and its owner keeps the jobs it comes to first. Job i of the batch is the job's
+// order[i] (i itself without an order); who ran it goes to ranBy[i] where asked.
 void RunJobs(Pool& p, uint64_t tag, int self, int counter) {
   Range& own = p.ranges[self];
   uint32_t ran = 0;
@@ -251,7 +263,8 @@ void RunJobs(Pool& p, uint64_t tag, int self, int counter) {
       if (end > i + 1)
         own.word.store(tag << 40 | uint64_t{end} << kIndexBits | (i + 1), std::memory_order_release);
     }
-    p.job(p.ctx, static_cast<int>(i));
+    p.job(p.ctx, p.order != nullptr ? p.order[i] : static_cast<int>(i));
+    if (p.ranBy != nullptr) p.ranBy[i] = static_cast<uint8_t>(self);
     ++ran;
   }
   if (ran == 0) return;
@@ -362,15 +375,17 @@ void LearnGap(Pool& p, int64_t gapNs) {
 }
 
 // Runs a batch whose participant k takes jobs [start[k], start[k + 1]) first; `bands` participants
-// (at least two), `count` jobs (at least one, at most kMaxJobs).
-void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start) {
+// (at least two), `count` jobs (at least one, at most kMaxJobs); job i is order[i] where there is an
+// order, and who ran it is noted in ranBy[i] where asked.
+void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const int* start,
+              const int* order = nullptr, uint8_t* ranBy = nullptr) {
   Pool& p = ThePool();
   StartWorkers(p, bands);
   const int64_t begin = MonotonicNs();
   LearnGap(p, begin - p.lastEndNs);
   const uint32_t batch = ++p.batch;
   const uint64_t tag = batch & kTagMask;
-  p.job = job, p.ctx = ctx;
+  p.job = job, p.ctx = ctx, p.order = order, p.ranBy = ranBy;
   p.spinNs.store(HintFor(p, job).ns, std::memory_order_relaxed);
   p.total.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
   p.done.store(0, std::memory_order_relaxed);
@@ -451,23 +466,40 @@ void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow
   }
   const int bands = WorkerCount();
   const int64_t step = rowsPerJob > 0 ? rowsPerJob : 1;
-  const int lastRow = static_cast<int>(firstRow + step * (count - 1));
-  int start[kMaxWorkers + 1];
-  int i = 0;
-  for (int k = 0; k < bands; ++k) {
-    start[k] = i;
-    while (i < count && BandOfRow(static_cast<int>(firstRow + step * i), firstRow, lastRow, bands) == k) ++i;
+  auto ownerOf = [&](int i) {
+    const int64_t row = firstRow + step * i;
+    return RowOwner(row < 0 ? 0 : (row > kEfbHeight ? kEfbHeight : static_cast<int>(row)), bands);
+  };
+  // Each job goes to the participant that keeps its first row, in order down the EFB within its share.
+  // The order lives here: one batch runs at a time (the GX lock is held).
+  static int order[kMaxRowJobs];
+  int start[kMaxWorkers + 1] = {};
+  if (count > kMaxRowJobs) {
+    // More jobs than rows of the EFB: shared out in order.
+    for (int k = 0; k <= bands; ++k) start[k] = static_cast<int>(static_cast<int64_t>(count) * k / bands);
+    RunBatch(count, job, ctx, bands, start);
+    return;
   }
-  start[bands] = count;
-  RunBatch(count, job, ctx, bands, start);
+  for (int i = 0; i < count; ++i) ++start[ownerOf(i) + 1];
+  for (int k = 0; k < bands; ++k) start[k + 1] += start[k];
+  int next[kMaxWorkers];
+  for (int k = 0; k < bands; ++k) next[k] = start[k];
+  for (int i = 0; i < count; ++i) order[next[ownerOf(i)]++] = i;
+  RunBatch(count, job, ctx, bands, start, order);
 }
 
 void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart) {
+  ParallelForBands(count, job, ctx, bandStart, nullptr);
+}
+
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart, uint8_t* ranBy) {
   if (RunsInline(count)) {
     for (int i = 0; i < count; ++i) job(ctx, i);
+    if (ranBy != nullptr)
+      for (int i = 0; i < count; ++i) ranBy[i] = 0;
     return;
   }
-  RunBatch(count, job, ctx, WorkerCount(), bandStart);
+  RunBatch(count, job, ctx, WorkerCount(), bandStart, nullptr, ranBy);
 }
 
 }  // namespace gxhost

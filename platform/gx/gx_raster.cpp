@@ -10,7 +10,6 @@
 // gx_texcache.cpp.
 #include "platform/gx/gx_raster.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -53,6 +52,62 @@ int BandOfRow(int row, int firstRow, int lastRow, int bands) {
   if (bands <= 1 || t1 <= t0) return 0;
   const int b = (t < t0 ? 0 : t - t0) * bands / (t1 - t0 + 1);
   return b < bands ? b : bands - 1;
+}
+
+namespace {
+
+// The participant that keeps each tile row, for gKeepers.bands participants, and the display copy's
+// rows the first split was made over.
+struct Keepers {
+  int bands = 0, first = -1, last = -1;
+  uint8_t owner[kTilesY];
+};
+Keepers gKeepers;
+
+// The keepers for `bands` participants: split anew in bands over the display copy's rows when the
+// participants or those rows have changed.
+Keepers& KeepersFor(int bands) {
+  Keepers& k = gKeepers;
+  const int first = g.dispSrc[1] < kEfbHeight ? g.dispSrc[1] : kEfbHeight - 1;
+  const int end = first + (g.dispSrc[3] > 0 ? g.dispSrc[3] : 1);
+  const int last = end < kEfbHeight ? end - 1 : kEfbHeight - 1;
+  if (k.bands != bands || k.first != first || k.last != last) {
+    k.bands = bands, k.first = first, k.last = last;
+    for (int t = 0; t < kTilesY; ++t)
+      k.owner[t] = static_cast<uint8_t>(BandOfRow(t * kTileH, first, last, bands));
+  }
+  return k;
+}
+
+}  // namespace
+
+int RowOwner(int row, int bands) {
+  if (bands <= 1) return 0;
+  const int t = row < 0 ? 0 : (row >= kEfbHeight ? kTilesY - 1 : row / kTileH);
+  return KeepersFor(bands).owner[t];
+}
+
+void NoteRowsDrawn(const int* tiles, const uint8_t* ranBy, int count, int bands) {
+  if (bands <= 1 || bands > kMaxWorkers) return;
+  Keepers& keep = KeepersFor(bands);
+  int drawn[kTilesY][kMaxWorkers] = {};
+  for (int i = 0; i < count; ++i)
+    if (tiles[i] >= 0 && tiles[i] < kTilesX * kTilesY && ranBy[i] < bands)
+      ++drawn[tiles[i] / kTilesX][ranBy[i]];
+  // The display's rows each keeps: a participant keeps the last of them, else one that lost them all
+  // would never be asked into a drawing batch again to take any back.
+  int kept[kMaxWorkers] = {};
+  for (int t = keep.first / kTileH; t <= keep.last / kTileH; ++t) ++kept[keep.owner[t]];
+  // More than half of a row's tiles: one participant at most, and not for a few tiles drawn.
+  for (int t = 0; t < kTilesY; ++t) {
+    const int from = keep.owner[t];
+    const bool shown = t >= keep.first / kTileH && t <= keep.last / kTileH;
+    for (int k = 0; k < bands; ++k) {
+      if (k == from || 2 * drawn[t][k] <= kTilesX || (shown && kept[from] <= 1)) continue;
+      keep.owner[t] = static_cast<uint8_t>(k);
+      if (shown) --kept[from], ++kept[k];
+    }
+  }
 }
 
 uint32_t* EfbColor() { return gEfbColor; }
@@ -211,37 +266,33 @@ void FlushRasterHere() {
     BinTriangle(&gTris[plain++]);
   }
   static int tiles[kTilesX * kTilesY];
-  static int order[kTilesX * kTilesY];
+  static uint8_t ranBy[kTilesX * kTilesY];
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
-    if (gBins[i].size != 0) order[count++] = i;
+    if (gBins[i].size != 0) ++count;
   if (count == 0) {
     FinishFlush();
     return;
   }
-  // Each participant draws a band of tile rows, the same from flush to flush (see ParallelFor), and
-  // within it the busiest tiles first, so that no long tile is left to start last while the others
-  // idle. Tiles are independent: the order changes no pixel.
+  // Each participant draws the tile rows it keeps (RowOwner), the same from flush to flush and those
+  // that it copies and clears, in order down the EFB: the others take from the far end of its share
+  // once theirs are done, so what moves is the rows it would have come to last. Tiles are independent:
+  // the order changes no pixel.
   const int bands = ParallelBands() < kMaxWorkers ? ParallelBands() : kMaxWorkers;
-  const int firstRow = order[0] / kTilesX * kTileH, lastRow = order[count - 1] / kTilesX * kTileH;
   int bandStart[kMaxWorkers + 1] = {};
-  for (int i = 0; i < count; ++i)
-    ++bandStart[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands) + 1];
+  for (int i = 0; i < kTilesX * kTilesY; ++i)
+    if (gBins[i].size != 0) ++bandStart[RowOwner(i / kTilesX * kTileH, bands) + 1];
   for (int k = 0; k < bands; ++k) bandStart[k + 1] += bandStart[k];
   {
     int next[kMaxWorkers];
     for (int k = 0; k < bands; ++k) next[k] = bandStart[k];
-    for (int i = 0; i < count; ++i)
-      tiles[next[BandOfRow(order[i] / kTilesX * kTileH, firstRow, lastRow, bands)]++] = order[i];
-  }
-  for (int k = 0; k < bands; ++k) {
-    std::sort(tiles + bandStart[k], tiles + bandStart[k + 1], [](int x, int y) {
-      return gBins[x].size != gBins[y].size ? gBins[x].size > gBins[y].size : x < y;
-    });
+    for (int i = 0; i < kTilesX * kTilesY; ++i)
+      if (gBins[i].size != 0) tiles[next[RowOwner(i / kTilesX * kTileH, bands)]++] = i;
   }
   gDrawFlushes.fetch_add(1, std::memory_order_relaxed);
   ParallelForBands(
-      count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart);
+      count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart, ranBy);
+  NoteRowsDrawn(tiles, ranBy, count, bands);
   FinishFlush();
 }
 

@@ -254,17 +254,29 @@ inline void FlushParallelFor(int count, void (*job)(void*, int), void* ctx) {
     ParallelFor(count, job, ctx);
   }
 }
-// The participants of a batch. Participant k's share of a batch over rows of the EFB is a band of
-// tile rows, the same batch after batch, so that the rows it drew stay in its core's caches for the
+// The participants of a batch. Participant k's share of a batch over rows of the EFB is the tile rows
+// it keeps, the same batch after batch, so that the rows it drew stay in its core's caches for the
 // batches that read them next: BandOfRow gives the band of a row among `bands` over the tile rows of
 // [firstRow, lastRow].
 int ParallelBands();
 int BandOfRow(int row, int firstRow, int lastRow, int bands);
-// The same for jobs in order down the EFB, job i covering rows from firstRow + i * rowsPerJob.
+// The participant among `bands` that keeps the tile row of EFB row `row` (rows outside the EFB: its edge's):
+// at first the band of the row over the rows the display copy reads, then whichever participant drew
+// most of the row's tiles once it drew more than half of them, so that the rows a participant takes
+// over from another that had more to draw become its own.
+int RowOwner(int row, int bands);
+// What a drawing batch over tiles (tile index y * columns + x) did to the keepers: participant
+// ranBy[i] drew tiles[i].
+void NoteRowsDrawn(const int* tiles, const uint8_t* ranBy, int count, int bands);
+// The most jobs a batch over rows has that are handed out by their rows' keepers.
+constexpr int kMaxRowJobs = kEfbHeight + 1;
+// The same for jobs down the EFB, job i covering rows from firstRow + i * rowsPerJob: each job to the
+// participant that keeps its first row.
 void ParallelForRows(int count, void (*job)(void*, int), void* ctx, int firstRow, int rowsPerJob);
 // The same with the shares given: participant k's are jobs [bandStart[k], bandStart[k + 1]), for
-// ParallelBands() participants.
+// ParallelBands() participants; with ranBy, the participant that ran job i goes to ranBy[i].
 void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart);
+void ParallelForBands(int count, void (*job)(void*, int), void* ctx, const int* bandStart, uint8_t* ranBy);
 // Drops the pending primitives.
 void DropRaster();
 // The EFB, for copies and peeks (after FlushRaster): colour 0xAARRGGBB and 24-bit z.

@@ -2,6 +2,7 @@
 // against the workers', whatever worker count was asked for before it, however its jobs are shared
 // out among the participants and however late the workers come to it.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_state.h"
 #include "platform/gx/gx_testing.h"
 #include "tests/platform/gx/gx_scene.h"
@@ -194,6 +196,162 @@ TEST_F(GXPoolTest, RowsSpreadOverTheBandsInOrder) {
     if (spanTiles > 1) {
       EXPECT_EQ(gxhost::BandOfRow(c.lastRow + 32 * spanTiles, c.firstRow, c.lastRow, c.bands), c.bands - 1);
     }
+  }
+}
+
+// Which thread ran each job of a batch. Every job waits (seconds at most, so that a fault fails
+// the test instead of hanging it) until `gather` jobs have started; job `holder` also until jobs
+// [from, to) have run, and job `opener` until job `first` has started.
+struct Threads {
+  std::vector<pthread_t> of;
+  std::vector<std::atomic<int>> started, ran;
+  std::vector<int> order;  // when each job started, counted from one
+  std::atomic<int> next{0};
+  int gather = 0, holder = -1, from = 0, to = 0, opener = -1, first = 0;
+  explicit Threads(int n)
+      : of(static_cast<size_t>(n)),
+        started(static_cast<size_t>(n)),
+        ran(static_cast<size_t>(n)),
+        order(static_cast<size_t>(n)) {}
+  int Started() const {
+    int n = 0;
+    for (const auto& s : started) n += s.load();
+    return n;
+  }
+  bool MayEnd(int i) const {
+    if (Started() < gather) return false;
+    for (int j = from; i == holder && j < to; ++j)
+      if (ran[static_cast<size_t>(j)].load() == 0) return false;
+    return i != opener || started[static_cast<size_t>(first)].load() != 0;
+  }
+};
+
+void NoteAndWait(void* ctx, int i) {
+  auto& t = *static_cast<Threads*>(ctx);
+  t.of[static_cast<size_t>(i)] = pthread_self();
+  t.order[static_cast<size_t>(i)] = t.next.fetch_add(1) + 1;
+  t.started[static_cast<size_t>(i)].store(1);
+  for (int k = 0; k < 5000 && !t.MayEnd(i); ++k) {
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  t.ran[static_cast<size_t>(i)].store(1);
+}
+
+// The tile rows a participant keeps: at first its band of the display copy's rows, split anew when
+// those rows or the participants change; then a row goes to whichever participant drew more than
+// half of its tiles in a flush, and stays with its keeper when the drawing was shared more evenly or
+// when it is the last of the display's rows that its keeper has.
+TEST_F(GXPoolTest, RowsAreKeptByTheirBandUntilAnotherDrawsMostOfThem) {
+  using gxhost::raster::kTileH;
+  using gxhost::raster::kTilesX;
+  GXSetDispCopySrc(0, 0, 640, 480);
+  for (int row = 0; row < gxhost::kEfbHeight; row += 7)
+    ASSERT_EQ(gxhost::RowOwner(row, 8), gxhost::BandOfRow(row, 0, 479, 8)) << "row " << row;
+  EXPECT_EQ(gxhost::RowOwner(-5, 8), 0);
+  EXPECT_EQ(gxhost::RowOwner(100000, 8), 7);
+  EXPECT_EQ(gxhost::RowOwner(300, 1), 0);
+
+  struct Case {
+    const char* name;
+    int tileRow;
+    int drawn[3][2];  // tiles of the row drawn by participants: {participant, tiles}
+    int keeper;       // afterwards; -1 for the band it started in
+  };
+  const Case cases[] = {{"six of ten by another", 2, {{5, 6}, {0, 4}, {0, 0}}, 5},
+                        {"the whole row by another", 9, {{1, 10}, {0, 0}, {0, 0}}, 1},
+                        {"half by another", 4, {{6, 5}, {2, 5}, {0, 0}}, -1},
+                        {"shared among three", 12, {{0, 4}, {3, 3}, {7, 3}}, -1},
+                        {"a few tiles, all by another", 7, {{2, 3}, {0, 0}, {0, 0}}, -1},
+                        {"the last row its keeper has", 14, {{1, 10}, {0, 0}, {0, 0}}, -1},
+                        {"a row below the display's", 16, {{3, 10}, {0, 0}, {0, 0}}, 3}};
+  for (const Case& c : cases) {
+    GXSetDispCopySrc(0, 0, 640, 480);
+    ASSERT_EQ(gxhost::RowOwner(0, 4), 0) << "split anew for four";
+    const int start = gxhost::BandOfRow(c.tileRow * kTileH, 0, 479, 8);
+    ASSERT_EQ(gxhost::RowOwner(c.tileRow * kTileH, 8), start) << c.name;
+    std::vector<int> tiles;
+    std::vector<uint8_t> ranBy;
+    int column = 0;
+    for (const auto& d : c.drawn) {
+      for (int n = 0; n < d[1]; ++n, ++column) {
+        tiles.push_back(c.tileRow * kTilesX + column);
+        ranBy.push_back(static_cast<uint8_t>(d[0]));
+      }
+    }
+    // The row above, drawn by its keeper, changes nothing.
+    tiles.push_back((c.tileRow - 1) * kTilesX);
+    ranBy.push_back(static_cast<uint8_t>(gxhost::RowOwner((c.tileRow - 1) * kTileH, 8)));
+    gxhost::NoteRowsDrawn(tiles.data(), ranBy.data(), static_cast<int>(tiles.size()), 8);
+    const int want = c.keeper < 0 ? start : c.keeper;
+    for (int row = c.tileRow * kTileH; row < (c.tileRow + 1) * kTileH; ++row)
+      ASSERT_EQ(gxhost::RowOwner(row, 8), want) << c.name << ", row " << row;
+    EXPECT_EQ(gxhost::RowOwner((c.tileRow - 1) * kTileH, 8),
+              gxhost::BandOfRow((c.tileRow - 1) * kTileH, 0, 479, 8))
+        << c.name;
+  }
+  // Other display rows split anew.
+  GXSetDispCopySrc(0, 0, 640, 448);
+  for (int row = 0; row < 448; row += 5)
+    ASSERT_EQ(gxhost::RowOwner(row, 8), gxhost::BandOfRow(row, 0, 447, 8)) << "row " << row;
+  GXSetDispCopySrc(0, 0, 640, 480);
+}
+
+// A batch over rows goes to the participants that keep them, the draw's bands and the copy's alike,
+// a row taken over by another participant with it: with one job each that waits for all the others,
+// no job can be taken by another participant.
+TEST_F(GXPoolTest, RowJobsRunWhereTheirRowsAreKept) {
+  using gxhost::raster::kTileH;
+  using gxhost::raster::kTilesX;
+  GXHostSetWorkers(4);
+  GXSetDispCopySrc(0, 0, 640, 480);
+  const int first[4] = {0, 4 * kTileH, 8 * kTileH, 12 * kTileH};  // the first row of each band
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(gxhost::RowOwner(first[k], 4), k);
+  Threads bands(4);
+  bands.gather = 4;
+  const int start[5] = {0, 1, 2, 3, 4};
+  gxhost::ParallelForBands(4, NoteAndWait, &bands, start);
+  ASSERT_EQ(bands.Started(), 4);
+  // The second and third bands' first rows change hands.
+  int tiles[2 * kTilesX];
+  uint8_t ranBy[2 * kTilesX];
+  for (int x = 0; x < kTilesX; ++x) {
+    tiles[x] = 4 * kTilesX + x, ranBy[x] = 2;
+    tiles[kTilesX + x] = 8 * kTilesX + x, ranBy[kTilesX + x] = 1;
+  }
+  gxhost::NoteRowsDrawn(tiles, ranBy, 2 * kTilesX, 4);
+  const int keeper[4] = {0, 2, 1, 3};
+  for (int round = 0; round < 3; ++round) {
+    // A job at the first row of each band.
+    Threads rows(4);
+    rows.gather = 4;
+    gxhost::ParallelForRows(4, NoteAndWait, &rows, 0, 4 * kTileH);
+    ASSERT_EQ(rows.Started(), 4);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(pthread_equal(rows.of[static_cast<size_t>(k)], bands.of[static_cast<size_t>(keeper[k])]))
+          << "rows from " << first[k] << ", round " << round;
+  }
+}
+
+// A participant whose own jobs are done takes the far end of another's, whose owner is held up in
+// its first job until those have run: the far half, from its near end on, before any job nearer the
+// owner's front.
+TEST_F(GXPoolTest, OthersTakeTheFarEndOfAShare) {
+  GXHostSetWorkers(2);
+  for (int round = 0; round < 5; ++round) {
+    Threads t(9);
+    t.holder = 0, t.from = 4, t.to = 8;  // the owner's first job waits for jobs 4 to 7
+    t.opener = 8, t.first = 0;           // the other's own job, for the owner to have begun
+    const int start[3] = {0, 8, 9};
+    gxhost::ParallelForBands(9, NoteAndWait, &t, start);
+    for (int i = 4; i < 8; ++i) {
+      EXPECT_TRUE(pthread_equal(t.of[static_cast<size_t>(i)], t.of[8])) << "job " << i << ", round " << round;
+      for (int j = 1; j < 4; ++j) EXPECT_LT(t.order[static_cast<size_t>(i)], t.order[static_cast<size_t>(j)]);
+      if (i > 4) {
+        EXPECT_LT(t.order[static_cast<size_t>(i - 1)], t.order[static_cast<size_t>(i)]);
+      }
+    }
+    EXPECT_FALSE(pthread_equal(t.of[0], t.of[8])) << "round " << round;
   }
 }
 
