@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 
 namespace gxhost::futex {
@@ -23,6 +24,16 @@ inline void Wait(std::atomic<uint32_t>* word, uint32_t expected) {
 
 inline void Wake(std::atomic<uint32_t>* word, int count) {
   syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// As Wait, woken only by a wake-up whose bits include `bit`.
+inline void WaitBit(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bit) {
+  syscall(SYS_futex, Word(word), FUTEX_WAIT_BITSET_PRIVATE, expected, nullptr, nullptr, bit);
+}
+
+// Wakes every sleeper on `word` whose bit is in `bits`.
+inline void WakeBits(std::atomic<uint32_t>* word, uint32_t bits) {
+  syscall(SYS_futex, Word(word), FUTEX_WAKE_BITSET_PRIVATE, INT32_MAX, nullptr, nullptr, bits);
 }
 
 }  // namespace gxhost::futex

@@ -1,9 +1,7 @@
 // The host GX's worker pool: the rasteriser's host threads (never console threads: they call neither
 // the engine nor the OS stand-in) and the batches of jobs that the rasteriser, the copies and the
 // vertex side share out among them while the calling thread waits.
-#include <linux/futex.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <cstdint>
 #include <new>
 
+#include "platform/gx/gx_futex.h"
 #include "platform/gx/gx_state.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/host/settings.h"
@@ -115,8 +114,6 @@ struct Pool {
 };
 
 static_assert(kMaxWorkers <= 32, "each worker has a bit of a 32-bit futex wake-up");
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
-              "a futex word is a plain 32-bit word");
 
 struct WorkerArg {
   Pool* pool;
@@ -156,27 +153,6 @@ int64_t MonotonicNs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-uint32_t* FutexWord(std::atomic<uint32_t>* a) { return reinterpret_cast<uint32_t*>(a); }
-
-// Sleeps while *word holds `expected` (returns at once when it no longer does, and may return early).
-void FutexWait(std::atomic<uint32_t>* word, uint32_t expected) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-}
-
-void FutexWake(std::atomic<uint32_t>* word, int count) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-// As FutexWait, woken only by a wake-up whose bits include `bit`.
-void FutexWaitBit(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bit) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAIT_BITSET_PRIVATE, expected, nullptr, nullptr, bit);
-}
-
-// Wakes every sleeper on `word` whose bit is in `bits`.
-void FutexWakeBits(std::atomic<uint32_t>* word, uint32_t bits) {
-  syscall(SYS_futex, FutexWord(word), FUTEX_WAKE_BITSET_PRIVATE, INT32_MAX, nullptr, nullptr, bits);
 }
 
 // Whether the batch has all its jobs done (or a later one that this worker was not asked into has).
@@ -273,7 +249,7 @@ void RunJobs(Pool& p, uint64_t tag, int self, int counter) {
   // last job done or this sees that it waits.
   if (p.done.fetch_add(ran, std::memory_order_seq_cst) + ran == p.total.load(std::memory_order_relaxed) &&
       p.callerWaits.load(std::memory_order_seq_cst)) {
-    FutexWake(&p.done, 1);
+    futex::Wake(&p.done, 1);
     Bump(p.counts[counter].futexCalls);
   }
 }
@@ -307,7 +283,7 @@ void* WorkerMain(void* arg) {
     h.sleeping.store(1, std::memory_order_seq_cst);
     const uint32_t posted = p.posted.load(std::memory_order_seq_cst);
     if (h.seq.load(std::memory_order_seq_cst) == seen) {
-      FutexWaitBit(&p.posted, posted, 1u << id);
+      futex::WaitBit(&p.posted, posted, 1u << id);
       Bump(p.counts[id + 1].sleeps);
       Bump(p.counts[id + 1].futexCalls);
     }
@@ -410,7 +386,7 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
     if (p.helpers[w].sleeping.load(std::memory_order_seq_cst) != 0) sleepers |= 1u << w, Bump(p.wakes);
   }
   if (sleepers != 0) {
-    FutexWakeBits(&p.posted, sleepers);
+    futex::WakeBits(&p.posted, sleepers);
     Bump(p.counts[0].futexCalls);
   }
   Bump(p.batches);
@@ -427,7 +403,7 @@ void RunBatch(int count, void (*job)(void*, int), void* ctx, int bands, const in
   p.callerWaits.store(true, std::memory_order_seq_cst);
   for (uint32_t d = p.done.load(std::memory_order_seq_cst); d != total;
        d = p.done.load(std::memory_order_seq_cst)) {
-    FutexWait(&p.done, d);
+    futex::Wait(&p.done, d);
     Bump(p.counts[0].sleeps);
     Bump(p.counts[0].futexCalls);
   }
