@@ -29,7 +29,9 @@
 #include "engine/shell/EOTinit.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/TEXanim.h"
+#include "platform/ax/ai.h"
 #include "platform/host/settings.h"
+#include "platform/pad/wpad.h"
 #include "ui/BIK.h"
 #include "ui/InterfaceManager.h"
 
@@ -180,6 +182,10 @@ void ENG_Loop() {
     if (ENG_gp_FrameEnd != nullptr) ENG_gp_FrameEnd();
   }
 
+  // Host: the recordings of the mix end with the frames: a replay's files hold the console's time up to
+  // here, whatever the shutdown after it takes.
+  AIHostEndRecording();
+  WPADHostEndRecording();
   if (CAudioManager* am = CAudioManager::ms_pInstance)
     am->SendMessage(CAudioManager::eMsg_StopAll, 0xFFFFFFFFu, nullptr, 13, nullptr);
   ENG_gb_EngineRunning = 0;

@@ -19,6 +19,7 @@
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_reset.h"
 
 namespace aihost {
 DeviceSinkFactory g_deviceFactory = nullptr;
@@ -120,15 +121,36 @@ struct ManualFrame {
 void ManualInterrupt(void* arg) { RenderOrSilence(static_cast<ManualFrame*>(arg)->frame); }
 
 // Under virtual time the audio frames come from an alarm on the console's clock, one frame's time
-// apart, and go to the WAV file only: the mix is the same in every run, and is not played live.
+// apart, and go to the WAV file only: the mix is the same in every run, and is not played live. The
+// frames are counted from the clock's start, so that each alarm mixes exactly the frames that have
+// fallen due by then: one that comes late catches up, and none is mixed ahead of the console's time.
 OSAlarm g_virtualFrames;
 bool g_virtualRunning = false;
+OSTime g_virtualStart = 0;
+uint64_t g_virtualMixed = 0;
+// Set once the recording has ended (the frame loop stopped, or the program leaves): a later AXInit
+// does not open the file again, and nothing more is written to it.
+bool g_recordingEnded = false;
 
-void VirtualFrame(OSAlarm*, OSContext*) {
-  int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2];
-  RenderOrSilence(frame);
-  if (g_wav) g_wav->Write(frame, AX_IN_SAMPLES_PER_FRAME);
+constexpr OSTime VirtualFramePeriod() {
+  return OSMicrosecondsToTicks(1000000LL * AX_IN_SAMPLES_PER_FRAME / AX_SAMPLE_RATE);
 }
+
+// At interrupt level: mixes the frames due by the console's time now.
+void CatchUpVirtualFrames(void*) {
+  if (!g_virtualRunning) return;
+  const OSTime elapsed = OSGetTime() - g_virtualStart;
+  const uint64_t due = elapsed > 0 ? static_cast<uint64_t>(elapsed / VirtualFramePeriod()) : 0;
+  for (; g_virtualMixed < due; ++g_virtualMixed) {
+    int16_t frame[AX_IN_SAMPLES_PER_FRAME * 2];
+    RenderOrSilence(frame);
+    if (g_wav) g_wav->Write(frame, AX_IN_SAMPLES_PER_FRAME);
+  }
+}
+
+void VirtualFrame(OSAlarm*, OSContext*) { CatchUpVirtualFrames(nullptr); }
+
+void EndRecordingAtLeave() { AIHostEndRecording(); }
 
 }  // namespace
 
@@ -151,16 +173,22 @@ void AXHostUseManualSink(bool manual) { g_manual = manual; }
 void AXHostStartClock() {
   if (g_manual) return;
   const std::string& path = host::GetSettings().wav;
-  if (!path.empty() && !g_wav) {
+  if (!path.empty() && !g_wav && !g_recordingEnded) {
     std::string error;
     g_wav = aihost::WavWriter::Open(path, &error);
     if (!g_wav) std::fprintf(stderr, "AX: %s\n", error.c_str());
+    // A program that leaves through a console call (a reset, the power button) still completes it.
+    if (g_wav) OSHostAtLeave(&EndRecordingAtLeave);
   }
   if (OSHostVirtualTime()) {
-    const OSTime period = OSMicrosecondsToTicks(1000000LL * AX_IN_SAMPLES_PER_FRAME / AX_SAMPLE_RATE);
-    OSCreateAlarm(&g_virtualFrames);
-    OSSetPeriodicAlarm(&g_virtualFrames, OSGetTime() + period, period, VirtualFrame);
+    const OSTime period = VirtualFramePeriod();
+    const bool level = OSDisableInterrupts();
+    g_virtualStart = OSGetTime();
+    g_virtualMixed = 0;
     g_virtualRunning = true;
+    OSRestoreInterrupts(level);
+    OSCreateAlarm(&g_virtualFrames);
+    OSSetPeriodicAlarm(&g_virtualFrames, g_virtualStart + period, period, VirtualFrame);
     return;
   }
   Run* run = new Run();
@@ -176,6 +204,7 @@ void AXHostStartClock() {
 void AXHostStopClock() {
   if (g_virtualRunning) {
     OSCancelAlarm(&g_virtualFrames);
+    OSHostRaiseInterrupt(CatchUpVirtualFrames, nullptr);
     g_virtualRunning = false;
   }
   const bool level = OSDisableInterrupts();
@@ -188,6 +217,22 @@ void AXHostStopClock() {
     run->sink->Wake();
     run->Release();
   }
+}
+
+void AIHostEndRecording() {
+  // Under virtual time the frames due by now are mixed first, at interrupt level as the alarm would.
+  if (g_virtualRunning && !OSHostInInterrupt()) OSHostRaiseInterrupt(CatchUpVirtualFrames, nullptr);
+  if (g_virtualRunning && OSHostInInterrupt()) CatchUpVirtualFrames(nullptr);
+  const bool level = OSDisableInterrupts();
+  if (g_wav && g_virtualRunning) {
+    const OSTime elapsed = OSGetTime() - g_virtualStart;
+    std::fprintf(stderr,
+                 "AX: the recording holds %llu frames of the mix, the console's %lld ticks since AXInit\n",
+                 static_cast<unsigned long long>(g_virtualMixed), static_cast<long long>(elapsed));
+  }
+  g_recordingEnded = true;
+  g_wav.reset();
+  OSRestoreInterrupts(level);
 }
 
 void AXHostRunFrames(uint32_t frames) {

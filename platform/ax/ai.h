@@ -16,5 +16,8 @@ bool AIIsInit();
 // and the output, with its recording, is silence.
 void AIStopDMA();
 void AIStartDMA();
+// Host: ends the WAV recording (TAVELIN_WAV) where the frame loop stops. Under the virtual clock of a
+// replay it then holds every frame due by the console's time now, mixed in full, and nothing after.
+void AIHostEndRecording();
 // The output rate in Hz: always 32,000 (the device, when its own rate differs, is resampled to).
 uint32_t AIGetDSPSampleRate();

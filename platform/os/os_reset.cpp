@@ -3,11 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-
-#include <atomic>
 #include <thread>
 
 #include "platform/os/os_internal.h"
@@ -34,7 +33,12 @@ void OnSignal(int) {
   (void)ignored;
 }
 
+constexpr int kMaxLeaveHooks = 8;
+std::atomic<void (*)()> g_leave_hooks[kMaxLeaveHooks];
+
 [[noreturn]] void Leave(const char* what, int code) {
+  for (std::atomic<void (*)()>& hook : g_leave_hooks)
+    if (void (*fn)() = hook.exchange(nullptr)) fn();
   std::fprintf(stderr, "%s\n", what);
   std::fflush(nullptr);
   std::_Exit(code);
@@ -59,6 +63,15 @@ void __OSInitButtons() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+}
+
+void OSHostAtLeave(void (*fn)()) {
+  if (fn == nullptr) return;
+  for (std::atomic<void (*)()>& hook : g_leave_hooks) {
+    void (*expected)() = nullptr;
+    if (hook.load() == fn) return;
+    if (hook.compare_exchange_strong(expected, fn)) return;
+  }
 }
 
 OSResetCallback OSSetResetCallback(OSResetCallback callback) { return g_reset_callback.exchange(callback); }

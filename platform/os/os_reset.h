@@ -22,6 +22,10 @@ bool OSGetResetButtonState();
 [[noreturn]] void OSShutdownSystem();
 [[noreturn]] void OSResetSystem(int32_t reset, uint32_t resetCode, bool forceMenu);
 
+// Host: runs `fn` when a leaving call is about to end the process (before its output is flushed), so
+// that a stand-in completes what it records; at most eight, each once, in the order given.
+void OSHostAtLeave(void (*fn)());
+
 // Host exit codes of the leaving calls.
 enum OSHostExitCode : int {
   kOSExitRestart = 80,

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "platform/host/settings.h"
+#include "platform/os/os_interrupt.h"
+#include "platform/os/os_reset.h"
 #include "platform/pad/pad_testing.h"
 #include "platform/pad/wenc.h"
 #include "platform/pad/wpad.h"
@@ -29,6 +31,7 @@ struct Speakers {
   Speaker ch[WPAD_MAX_CONTROLLERS];
   bool overridden = false;
   std::string base;
+  bool ended = false;  // the recordings were closed where the frame loop stopped
 };
 
 // Never destroyed: a speaker alarm may still send while the process exits.
@@ -46,7 +49,8 @@ void Put32(uint8_t* p, uint32_t v) {
 
 // The 44-byte header of 16-bit mono at 6,000 Hz holding `bytes` of samples.
 void WriteHeader(std::FILE* f, uint32_t bytes) {
-  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0};
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                   'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
   Put32(h + 4, 36 + bytes);
   Put32(h + 24, kRate);
   Put32(h + 28, kRate * 2);
@@ -62,8 +66,10 @@ void WriteHeader(std::FILE* f, uint32_t bytes) {
 void Record(int32_t chan, Speaker& s, const int16_t* samples, uint32_t count) {
   Speakers& all = S();
   const std::string& base = all.overridden ? all.base : host::GetSettings().wav;
-  if (base.empty() || s.failed) return;
+  if (base.empty() || s.failed || all.ended) return;
   if (s.file == nullptr) {
+    // A program that leaves through a console call closes them too.
+    OSHostAtLeave(&WPADHostEndRecording);
     const std::string path = SpeakerWavPath(base, chan);
     s.file = std::fopen(path.c_str(), "wb");
     if (s.file == nullptr) {
@@ -137,16 +143,25 @@ bool SpeakerBusy(int32_t chan) {
 
 }  // namespace padhost
 
+void WPADHostEndRecording() {
+  const bool level = OSDisableInterrupts();
+  padhost::S().ended = true;
+  padhost::CloseFiles();
+  OSRestoreInterrupts(level);
+}
+
 namespace pad_testing {
 
 void SetSpeakerWavBase(const std::string& base) {
   padhost::CloseFiles();
+  padhost::S().ended = false;
   padhost::S().overridden = true;
   padhost::S().base = base;
 }
 
 void UseSettingsSpeakerWav() {
   padhost::CloseFiles();
+  padhost::S().ended = false;
   padhost::S().overridden = false;
   padhost::S().base.clear();
 }

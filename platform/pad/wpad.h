@@ -101,3 +101,5 @@ bool WPADCanSendStreamData(int32_t chan);
 // Sends sound data (WENC ADPCM) to the speaker; the host decodes it into the remote's own recording
 // beside TAVELIN_WAV's. WPAD_ERR_NONE or WPAD_ERR_NO_CONTROLLER.
 int32_t WPADSendStreamData(int32_t chan, const void* data, uint32_t length);
+// Host: closes the remotes' recordings where the frame loop stops; nothing sent after goes to them.
+void WPADHostEndRecording();

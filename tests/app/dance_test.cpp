@@ -3,6 +3,9 @@
 // best score goes to the save file and comes back after a restart, and the run is seen and heard.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/scripts/DemoSong.h"
@@ -782,16 +786,46 @@ TEST_F(DanceTest, ADancerWhoLeavesTakesItsOwnSparklesAndGlowAlong) {
       << two.output;
 }
 
+// Other work that keeps every core of the host busy while it lives: one spinning process a core, at the
+// lowest priority, so that the program shares the cores with them.
+class BusyCores {
+ public:
+  BusyCores() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        setpriority(PRIO_PROCESS, 0, 19);
+        for (uint64_t n = 0;; ++n) asm volatile("" : "+r"(n));
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (const pid_t pid : pids_) kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  size_t Count() const { return pids_.size(); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
 // A flash memory that cannot hold the save (here its directory is a file) is said, and the game goes on
 // without a save, to the song and its score; after the score the menu comes back.
 // A replay runs on the console's virtual clock: from the same disc, trace and empty flash memory, two runs
-// give the same report, the same frames and the same mix, however the host shares its processors and
-// however many threads draw the frames. The trace is the four players': four dancers, four bridge slots.
+// give the same report, the same frames and the same mix (and remote speaker streams), however busy the
+// host's cores and however many threads draw the frames. The trace is the four players': four dancers, four
+// bridge slots.
 TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   struct Run {
     std::string output, wav;
+    std::vector<std::string> remotes;                         // the remote speakers' recordings, "" for none
     std::vector<std::pair<std::string, std::string>> frames;  // file name, bytes
+    unsigned long long mixFrames = 0;  // as the program reports where its frame loop ends
+    long long ticks = -1;
   };
+  constexpr uint32_t kReplayFrames = demo::kTraceSongStart - kStrapFrames + 200;
   auto replay = [&](int n, const std::string& extra) {
     const fs::path shots = dir_ / ("shots" + std::to_string(n));
     const fs::path wav = dir_ / ("mix" + std::to_string(n) + ".wav");
@@ -802,26 +836,53 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
     const std::string output =
         Dance(demo::kFourPlayerTrace,
               extra + " TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true,
-              demo::kTraceSongStart - kStrapFrames + 200)
+              kReplayFrames)
             .output;
     // The demo's report, but for what it measured of the host (its processor time).
     std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("demo: ", 0) == 0 && line.find("processor time") == std::string::npos) r.output += line + "\n";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("demo: ", 0) == 0 && line.find("processor time") == std::string::npos)
+        r.output += line + "\n";
+      std::sscanf(line.c_str(),
+                  "AX: the recording holds %llu frames of the mix, the console's %lld ticks since AXInit",
+                  &r.mixFrames, &r.ticks);
+    }
     r.wav = ReadAll(wav);
+    for (int k = 1; k <= 4; ++k)
+      r.remotes.push_back(
+          ReadAll(dir_ / ("mix" + std::to_string(n) + "-remote" + std::to_string(k) + ".wav")));
     for (const fs::directory_entry& e : fs::directory_iterator(shots))
       r.frames.emplace_back(e.path().filename().string(), ReadAll(e.path()));
     std::sort(r.frames.begin(), r.frames.end());
     return r;
   };
-  // The second run draws its frames on one raster thread, the first on eight.
+  // The second run draws its frames on one raster thread, the first on eight, and shares the host's
+  // cores with other work.
   const Run first = replay(1, "TAVELIN_RASTER_WORKERS=8");
-  const Run second = replay(2, "TAVELIN_RASTER_WORKERS=1");
+  Run second;
+  {
+    const BusyCores busy;
+    ASSERT_GT(busy.Count(), 0u);
+    second = replay(2, "TAVELIN_RASTER_WORKERS=1");
+  }
   EXPECT_NE(first.output.find("demo: the song starts on frame"), std::string::npos) << first.output;
   EXPECT_NE(first.output.find("demo: 4 players dance"), std::string::npos) << first.output;
   EXPECT_EQ(first.output, second.output);
   ASSERT_GT(first.wav.size(), 44u);
   EXPECT_TRUE(first.wav == second.wav) << first.wav.size() << " and " << second.wav.size() << " bytes";
+  // The recording holds the console's time from AXInit to the end of the frame loop, in whole frames of
+  // 96 stereo samples (3 ms, 182,250 ticks), each frame 384 bytes: no fewer, as though the mix had
+  // lagged, and no more. That time holds at least the frames run, each a retrace of 1,013,512 ticks.
+  for (const Run* r : {&first, static_cast<const Run*>(&second)}) {
+    EXPECT_EQ(r->mixFrames, static_cast<unsigned long long>(r->ticks / 182250));
+    EXPECT_EQ(r->wav.size(), 44 + r->mixFrames * 384);
+    EXPECT_GE(r->ticks, static_cast<long long>(kReplayFrames) * 1013512);
+  }
+  EXPECT_EQ(first.ticks, second.ticks);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(first.remotes[k] == second.remotes[k])
+        << "remote " << k + 1 << ": " << first.remotes[k].size() << " and " << second.remotes[k].size()
+        << " bytes";
   ASSERT_GT(first.frames.size(), 200u);
   ASSERT_EQ(first.frames.size(), second.frames.size());
   for (size_t i = 0; i < first.frames.size(); ++i) {

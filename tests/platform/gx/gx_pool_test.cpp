@@ -415,7 +415,11 @@ TEST_F(GXPoolTest, CountsFollowTheBatchesWakeUpsAndFlushes) {
     EXPECT_EQ(after.inlineRuns - before.inlineRuns, c.inlineRuns)
         << c.workers << " workers, " << c.jobs << " jobs";
     EXPECT_LE(after.wakes - before.wakes, c.batches * c.workers) << c.workers << " workers";
-    EXPECT_GE(after.futexCalls - before.futexCalls, after.wakes - before.wakes) << c.workers << " workers";
+    // Sleepers asked in are woken by the caller's one futex call before the batch ends; their own
+    // calls are counted when they wake, which may be after the batch has ended.
+    if (after.wakes != before.wakes) {
+      EXPECT_GE(after.futexCalls - before.futexCalls, 1u) << c.workers << " workers";
+    }
     EXPECT_EQ(after.drawFlushes, before.drawFlushes);
   }
   gxtest::Setup2D();

@@ -302,7 +302,8 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
     if (++periodic == 3) OSSetAlarm(&once, OSMillisecondsToTicks(1), [](OSAlarm*, OSContext*) { oneShot++; });
   });
   EXPECT_TRUE(spinUntil([] { return periodic >= 10 && oneShot == 1; }));
-  for (size_t k = 0; k < times.size(); ++k) EXPECT_GE(times[k], start + static_cast<OSTime>(k + 1) * period) << k;
+  for (size_t k = 0; k < times.size(); ++k)
+    EXPECT_GE(times[k], start + static_cast<OSTime>(k + 1) * period) << k;
 
   const bool level = OSDisableInterrupts();
   const int before = periodic;
@@ -332,6 +333,7 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   OSAlarm b[3];
   const OSAlarmHandler count = [](OSAlarm*, OSContext*) { fired++; };
   const bool held = OSDisableInterrupts();
+  const OSTime setAt = OSGetTime();
   for (int i = 0; i < 3; ++i) {
     OSCreateAlarm(&b[i]);
     OSSetAlarm(&b[i], OSMillisecondsToTicks(i < 2 ? 5 * (i + 1) : 60), count);
@@ -341,7 +343,12 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   }
   ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
   OSRestoreInterrupts(held);
-  EXPECT_EQ(fired, 2);
+  // The third is due 60 ms after it was set: a loaded host may let in interrupts only after that.
+  const int firedOnLetIn = fired;
+  if (OSGetTime() < setAt + OSMillisecondsToTicks(60)) {
+    EXPECT_EQ(firedOnLetIn, 2);
+  }
+  EXPECT_GE(firedOnLetIn, 2);
   EXPECT_TRUE(spinUntil([] { return fired == 3; }));
 }
 
