@@ -1003,6 +1003,29 @@ void MemAllocDl283::RecordLiveBlocksAsOrphans() const {
   });
 }
 
+bool MemAllocDl283::FindBlock(uintptr_t address, uintptr_t* start, size_t* usable, BlockState* state) const {
+  for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+    const uintptr_t end = s->m_Base + s->m_Size - kFence;
+    if (address < s->m_Base || address >= s->m_Base + s->m_Size) continue;
+    uintptr_t a = s->m_Base;
+    while (a < end) {
+      const Chunk* p = reinterpret_cast<const Chunk*>(a);
+      const size_t size = p == m_pTop ? m_TopSize : CSIZE(p);
+      if (size == 0 || a + size > end) return false;
+      // A block in use reaches over the next chunk's first word.
+      if (address < a + size + (CINUSE(p) ? kChunkOverhead : 0) || p == m_pTop) {
+        *start = a + 16;
+        *usable = CINUSE(p) ? size - kChunkOverhead : size - 16;
+        *state = !CINUSE(p) || p == m_pTop ? kBlockFree : IS_QUICK(p) ? kBlockWaiting : kBlockInUse;
+        return true;
+      }
+      a += size;
+    }
+    return false;
+  }
+  return false;
+}
+
 uint32_t MemAllocDl283::GetSegmentCount() const {
   uint32_t n = 0;
   if (m_pTop == nullptr) return 0;

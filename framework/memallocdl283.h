@@ -73,6 +73,10 @@ class MemAllocDl283 : public MemInterface {
   MemPageInterface* GetProvider() const { return m_pProvider; }
   // Walks every segment chunk by chunk and checks the boundary tags (tests).
   bool CheckConsistency() const;
+  // The block of a segment that holds address: its start, its usable size and whether it is in use,
+  // waiting (a quick list or the quarantine) or free; false when no segment holds it (a sanitizer report).
+  enum BlockState { kBlockInUse, kBlockWaiting, kBlockFree };
+  bool FindBlock(uintptr_t address, uintptr_t* start, size_t* usable, BlockState* state) const;
   // Adds the memory of every block still in use to MemOrphanPages (the framework's stop).
   void RecordLiveBlocksAsOrphans() const;
 

@@ -41,6 +41,9 @@ inline bool IsPoisoned(const void*) { return false; }
 inline size_t AddressableBytes(const void*, size_t size) { return size; }
 #endif
 
+// Makes the sanitizer's reports name the bank block an address lies in (once per process).
+void InstallReportDescription();
+
 // A free the allocator cannot take (a block freed twice, or no block at all): the sanitizer's report with
 // the caller's stack, after a line naming the allocator and the block. The program stops.
 [[noreturn]] void ReportBadFree(const char* allocator, const void* owner, const void* pointer,

@@ -13,6 +13,7 @@
 
 #include "framework/initializer.h"
 #include "framework/memallocdl283.h"
+#include "framework/membankcheck.h"
 #include "framework/mempagemarker.h"
 #include "platform/os/os_memory.h"
 
@@ -51,6 +52,7 @@ void MemRecordBanks() {
   __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[0]), OSGetPhysicalMem1Size());
   __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[2]), OSGetPhysicalMem2Size());
 #endif
+  BankCheck::InstallReportDescription();
 }
 
 MemHook* MemHook::pRef = nullptr;
