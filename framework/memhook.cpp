@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,6 +18,7 @@
 #include "framework/membankcheck.h"
 #include "framework/mempagemarker.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_reset.h"
 
 namespace Quor {
 
@@ -252,6 +255,22 @@ void UserMemoryHookManager::Constructor() {
 
 void UserMemoryHookManager::Destructor() {
   if (m_Hooker != nullptr) m_Hooker(false);
+}
+
+// ---- Requests that must not fail -------------------------------------------------------------------
+
+void MemOutOfMemoryStop(size_t bytes, const char* what) {
+  // Written without the report channel, which allocates.
+  char line[256];
+  std::snprintf(
+      line, sizeof line,
+      "Out of memory: %s asked for %zu bytes and the memory banks cannot give them; the game cannot go "
+      "on\n",
+      what, bytes);
+  std::fputs(line, stdout);
+  std::fputs(line, stderr);
+  std::fflush(nullptr);
+  std::_Exit(kOSExitPanic);
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------------
