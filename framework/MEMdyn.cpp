@@ -197,17 +197,29 @@ inline __attribute__((always_inline)) void* GlobalNew(size_t size, size_t alignm
     return HostAlloc(size, alignment);
   return AllocDefault(size, alignment);
 }
+
+// The throwing forms, which the standard library's containers call: they never give null. The console
+// returned null here too, and its containers wrote through it; the host stops as a fatal error does. A
+// request that may fail is made with the nothrow forms, which still return null.
+inline __attribute__((always_inline)) void* GlobalNewOrStop(size_t size, size_t alignment) {
+  void* p = GlobalNew(size, alignment);
+  if (p == nullptr) [[unlikely]]
+    Quor::MemOutOfMemoryStop(size, "an object or a container of the standard library");
+  return p;
+}
 }  // namespace
 
 void MEM_HostServesGlobalNewForTesting(bool host) { s_HostGlobalNew.store(host, std::memory_order_relaxed); }
 bool MEM_b_HostServesGlobalNewForTesting() { return s_HostGlobalNew.load(std::memory_order_relaxed); }
 
-void* operator new(size_t size) { return GlobalNew(size, 0); }
-void* operator new[](size_t size) { return GlobalNew(size, 0); }
+void* operator new(size_t size) { return GlobalNewOrStop(size, 0); }
+void* operator new[](size_t size) { return GlobalNewOrStop(size, 0); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return GlobalNew(size, 0); }
-void* operator new(size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return GlobalNew(size, static_cast<size_t>(a)); }
+void* operator new(size_t size, std::align_val_t a) { return GlobalNewOrStop(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) {
+  return GlobalNewOrStop(size, static_cast<size_t>(a));
+}
 void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return GlobalNew(size, static_cast<size_t>(a));
 }

@@ -61,6 +61,7 @@ MemAllocDl283::MemAllocDl283(MemPageInterface* provider)
   for (Chunk& b : m_SmallBins) b.m_pFd = b.m_pBk = &b;
   for (uint32_t i = 0; i < kLargeBins; ++i) LargeBin(i)->m_pFd = LargeBin(i)->m_pBk = LargeBin(i);
   if (MemPageMarker::Live() != nullptr) MemPageMarker::Live()->RegisterAllocator(this);
+  BankCheck::Quarantine::Reset(this);
   InitParams();
 }
 
@@ -70,7 +71,14 @@ MemAllocDl283::~MemAllocDl283() {
   if (MemHook::pRef != nullptr && MemHook::pRef->GetTopHook() != nullptr) {
     MemHook::pRef->GetTopHook()->AllocatorDestruction(this);
   }
+  BankCheck::Quarantine::Reset(this);
   if (MemPageMarker::Live() != nullptr) {
+    // The pages go back as they came: the page reserve keeps its records in them.
+    if (BankCheck::kEnabled) {
+      MemPageMarker::Live()->ForEachRun(this, [](uintptr_t start, uint32_t size) {
+        BankCheck::Unpoison(reinterpret_cast<void*>(start), size);
+      });
+    }
     MemPageMarker::Live()->FreeAllPages(this, m_pProvider);
     MemPageMarker::Live()->UnregisterAllocator(this);
   }
@@ -107,6 +115,65 @@ void MemAllocDl283::Corrupted(const char* what) {
                what);
   if (g_AbortOnCorruption) std::abort();
 }
+
+// ---- The sanitised build's paths --------------------------------------------------------------------
+
+size_t MemAllocDl283::QuarantinedBytes() const {
+  if (!BankCheck::kEnabled) return 0;
+  const BankCheck::Quarantine* q = BankCheck::Quarantine::Of(this);
+  return q != nullptr ? q->Bytes() : 0;
+}
+
+bool MemAllocDl283::HasWaiting() const { return m_QuickBytes != 0 || QuarantinedBytes() != 0; }
+
+#if QUOR_BANK_POISONING
+namespace {
+// What a quarantine of this allocator holds at most.
+constexpr uint32_t kQuarantineCount = 256;
+constexpr size_t kQuarantineBytes = 0x40000;
+}  // namespace
+
+void* MemAllocDl283::PoisonedAlloc(uint32_t bytes) {
+  void* mem = RawAlloc(bytes);
+  if (mem != nullptr) BankCheck::Unpoison(mem, bytes);
+  return mem;
+}
+
+void MemAllocDl283::PoisonedFree(void* mem) {
+  if (mem == nullptr) return;
+  Chunk* p = CHUNK_OF(mem);
+  if (ADDR(p) < m_LeastAddr || m_LeastAddr == 0) return;  // not a block of ours
+  const size_t head = p->m_Head;
+  // The header word of a block handed out is never addressable: where it is, the pointer is not a block.
+  if (!BankCheck::IsPoisoned(&p->m_Head))
+    BankCheck::ReportBadFree(GetName(), this, mem, "free of an address inside a block");
+  if ((head & (kCinuse | kQuickBit)) != kCinuse)
+    BankCheck::ReportBadFree(GetName(), this, mem, "double free");
+  const size_t size = head & ~kFlagBits;
+  const bool direct = IS_DIRECT(p);
+  BankCheck::Poison(mem, size - (direct ? kDirectOverhead : kChunkOverhead));
+  // Blocks that may give pages back when freed are freed at once, as they would be.
+  BankCheck::Quarantine* q = BankCheck::Quarantine::Enabled() && !direct && size < m_ReleaseThreshold
+                                 ? BankCheck::Quarantine::Of(this)
+                                 : nullptr;
+  if (q == nullptr) {
+    RawFree(mem);
+    return;
+  }
+  while (!q->Fits(size, kQuarantineBytes, kQuarantineCount)) {
+    Chunk* old = static_cast<Chunk*>(q->Pop());
+    if (!IS_QUICK(old) || !CINUSE(old)) {
+      Corrupted("quarantined block");
+      continue;
+    }
+    old->m_Head &= ~kQuickBit;
+    RawFree(MEM(old));
+  }
+  // Marked as waiting in a quick list: free for every query, and a second free of it is caught.
+  p->m_Head |= kQuickBit;
+  q->Push(p, size);
+}
+#endif
 
 // ---- Bins -----------------------------------------------------------------------------------------
 
@@ -348,7 +415,7 @@ inline __attribute__((always_inline)) void* MemAllocDl283::AllocFromDvOrTop(size
   }
   if (m_pTop != nullptr && nb < m_TopSize) return TakeFromTop(nb);
   // No more memory is taken while the quick lists hold some: merged back, they may serve it.
-  if (m_QuickBytes != 0) return FlushAndAlloc(bytes);
+  if (HasWaiting()) return FlushAndAlloc(bytes);
   return SysAlloc(nb);
 }
 
@@ -363,7 +430,7 @@ void* MemAllocDl283::AllocLarge(size_t nb, uint32_t bytes) {
 
 void* MemAllocDl283::FlushAndAlloc(uint32_t bytes) {
   FlushQuick();
-  return Alloc(bytes);
+  return RawAlloc(bytes);
 }
 
 // ---- System memory ----------------------------------------------------------------------------------
@@ -383,6 +450,7 @@ void* MemAllocDl283::SysAlloc(size_t nb) {
                          this, m_pProvider);
       }
       if (run != nullptr) {
+        BankCheck::Poison(run, msize);
         const uintptr_t mm = reinterpret_cast<uintptr_t>(run);
         const size_t psize = msize - kDirectFoot;
         Chunk* p = CH(mm);
@@ -403,6 +471,7 @@ void* MemAllocDl283::SysAlloc(size_t nb) {
   void* run =
       map->Alloc(nullptr, static_cast<uint32_t>(asize), kPageReserve | kPageCommit, this, m_pProvider);
   if (run == nullptr) return nullptr;
+  BankCheck::Poison(run, asize);
   const uintptr_t base = reinterpret_cast<uintptr_t>(run);
   m_Footprint += asize;
   if (m_Footprint > m_MaxFootprint) m_MaxFootprint = m_Footprint;
@@ -423,6 +492,7 @@ void* MemAllocDl283::SysAlloc(size_t nb) {
   } else {
     Segment* record = static_cast<Segment*>(m_SegmentRecords.Alloc());
     if (record == nullptr) {
+      BankCheck::Unpoison(run, asize);
       map->Free(run, static_cast<uint32_t>(asize), kPageCommit, this, m_pProvider);
       m_Footprint -= asize;
       return nullptr;
@@ -471,6 +541,7 @@ bool MemAllocDl283::CheckRuns(uintptr_t start, size_t size) {
 
 bool MemAllocDl283::ReleaseRuns(uintptr_t start, size_t size) {
   if (!CheckRuns(start, size)) return false;
+  BankCheck::Unpoison(reinterpret_cast<void*>(start), size);
   MemPageMarker* map = MemPageMarker::Live();
   uintptr_t a = start;
   size_t left = size;
@@ -549,7 +620,8 @@ bool MemAllocDl283::TrimChunk(Chunk* p, size_t size, bool* mayRelease) {
   Segment* s = SegmentHolding(ADDR(p));
   // Whether chunks merged in from the quick lists could still let memory go: the whole of a segment
   // other than the first and the top's, or the top's beyond the trim threshold.
-  *mayRelease = s == m_pTopSeg ? size + m_TopSize + m_QuickBytes > m_TrimCheck : s != nullptr && s != &m_Seg;
+  *mayRelease = s == m_pTopSeg ? size + m_TopSize + m_QuickBytes + QuarantinedBytes() > m_TrimCheck
+                               : s != nullptr && s != &m_Seg;
   if (s == nullptr || s == &m_Seg) return false;
   if (s != m_pTopSeg && ADDR(p) == s->m_Base && ADDR(p) + size == s->m_Base + s->m_Size - kFence) {
     if (ReleaseRuns(s->m_Base, s->m_Size)) {
@@ -592,6 +664,17 @@ void MemAllocDl283::FreeSlow(void* mem) {
 }
 
 void MemAllocDl283::FlushQuick() {
+  // The quarantine first, oldest first, as if its blocks had been freed now.
+  if (BankCheck::Quarantine* q = BankCheck::Quarantine::Of(this)) {
+    while (Chunk* p = static_cast<Chunk*>(q->Pop())) {
+      if (ADDR(p) < m_LeastAddr || !IS_QUICK(p) || !CINUSE(p)) {
+        Corrupted("quarantined block");
+        continue;
+      }
+      p->m_Head &= ~kQuickBit;
+      FreeChunk(p, CSIZE(p));
+    }
+  }
   if (m_QuickBytes == 0) return;
   m_QuickBytes = 0;
   for (Chunk*& list : m_Quick) {
@@ -682,7 +765,7 @@ void MemAllocDl283::BinOrRelease(Chunk* p, size_t psize) {
   if (TrimChunk(p, psize, &mayRelease)) return;
   InsertChunk(p, psize);
   // Chunks waiting in the quick lists may be all that keeps this memory: merged back, they let it go.
-  if (mayRelease && m_QuickBytes != 0 && m_ReleaseThreshold != ~static_cast<size_t>(0)) FlushQuick();
+  if (mayRelease && HasWaiting() && m_ReleaseThreshold != ~static_cast<size_t>(0)) FlushQuick();
 }
 
 void MemAllocDl283::TrimTop() {
@@ -693,13 +776,19 @@ void MemAllocDl283::TrimTop() {
 // ---- Aligned allocation and reallocation ------------------------------------------------------------
 
 void* MemAllocDl283::AllocAligned(uint32_t bytes, uint32_t alignment) {
-  if (alignment <= kAlignment) return Alloc(bytes);
+  void* mem = AllocAlignedRaw(bytes, alignment);
+  if (mem != nullptr) BankCheck::Unpoison(mem, bytes);
+  return mem;
+}
+
+void* MemAllocDl283::AllocAlignedRaw(uint32_t bytes, uint32_t alignment) {
+  if (alignment <= kAlignment) return RawAlloc(bytes);
   size_t a = kMinChunk;
   while (a < alignment) a <<= 1;
   if (bytes >= kMaxRequest - a - 64) return nullptr;
   const size_t nb = PadRequest(bytes);
   const size_t req = nb + a + kMinChunk - kChunkOverhead;
-  void* mem = Alloc(static_cast<uint32_t>(req));
+  void* mem = RawAlloc(static_cast<uint32_t>(req));
   if (mem == nullptr) return nullptr;
   Chunk* p = CHUNK_OF(mem);
   if ((ADDR(mem) & (a - 1)) != 0) {
@@ -714,7 +803,7 @@ void* MemAllocDl283::AllocAligned(uint32_t bytes, uint32_t alignment) {
     } else {
       SetInuse(br, newsize);
       SetInuse(ADDR(p), lead);
-      Free(MEM(p));
+      RawFree(MEM(p));
     }
     p = np;
   }
@@ -724,7 +813,7 @@ void* MemAllocDl283::AllocAligned(uint32_t bytes, uint32_t alignment) {
       const size_t rsize = size - nb;
       SetInuse(ADDR(p), nb);
       SetInuse(ADDR(p) + nb, rsize);
-      Free(MEM(CH(ADDR(p) + nb)));
+      RawFree(MEM(CH(ADDR(p) + nb)));
     }
   }
   return MEM(p);
@@ -760,40 +849,53 @@ void* MemAllocDl283::ReallocAligned(void* mem, uint32_t bytes, uint32_t alignmen
     Corrupted("reallocation of a block not in use");
     return nullptr;
   }
-  const size_t oldsize = CSIZE(p);
-  const size_t nb = PadRequest(bytes);
-  const bool aligned = alignment <= kAlignment || (ADDR(mem) & (alignment - 1)) == 0;
-  if (!IS_DIRECT(p) && aligned) {
-    Chunk* next = CH(ADDR(p) + oldsize);
-    if (ADDR(next) <= ADDR(p) || !PINUSE(next)) {
-      Corrupted("reallocation of a chunk whose neighbour disagrees");
-      return nullptr;
-    }
-    if (oldsize >= nb) {
-      const size_t rsize = oldsize - nb;
-      if (rsize >= kMinChunk) {
-        SetInuse(ADDR(p), nb);
-        SetInuse(ADDR(p) + nb, rsize);
-        Free(MEM(CH(ADDR(p) + nb)));
-      }
-      return mem;
-    }
-    if (next == m_pTop && oldsize + m_TopSize > nb) {
-      const size_t newtopsize = oldsize + m_TopSize - nb;
-      Chunk* newtop = CH(ADDR(p) + nb);
-      SetInuse(ADDR(p), nb);
-      newtop->m_Head = newtopsize | kPinuse;
-      m_pTop = newtop;
-      m_TopSize = newtopsize;
-      return mem;
-    }
+  // What the caller may read of the old block: its usable size (in a sanitised build, its request).
+  const size_t usable = CSIZE(p) - (IS_DIRECT(p) ? kDirectOverhead : kChunkOverhead);
+  const size_t kept = BankCheck::AddressableBytes(mem, usable);
+  const int inPlace = ResizeInPlace(mem, bytes, alignment);
+  if (inPlace < 0) return nullptr;
+  if (inPlace > 0) {
+    if (kept > bytes) BankCheck::Poison(static_cast<char*>(mem) + bytes, kept - bytes);
+    BankCheck::Unpoison(mem, bytes);
+    return mem;
   }
   void* fresh = alignment > kAlignment ? AllocAligned(bytes, alignment) : Alloc(bytes);
   if (fresh == nullptr) return nullptr;
-  const size_t usable = oldsize - (IS_DIRECT(p) ? kDirectOverhead : kChunkOverhead);
-  std::memcpy(fresh, mem, usable < bytes ? usable : bytes);
+  std::memcpy(fresh, mem, kept < bytes ? kept : bytes);
   Free(mem);
   return fresh;
+}
+
+int MemAllocDl283::ResizeInPlace(void* mem, uint32_t bytes, uint32_t alignment) {
+  Chunk* p = CHUNK_OF(mem);
+  const size_t oldsize = CSIZE(p);
+  const size_t nb = PadRequest(bytes);
+  const bool aligned = alignment <= kAlignment || (ADDR(mem) & (alignment - 1)) == 0;
+  if (IS_DIRECT(p) || !aligned) return 0;
+  Chunk* next = CH(ADDR(p) + oldsize);
+  if (ADDR(next) <= ADDR(p) || !PINUSE(next)) {
+    Corrupted("reallocation of a chunk whose neighbour disagrees");
+    return -1;
+  }
+  if (oldsize >= nb) {
+    const size_t rsize = oldsize - nb;
+    if (rsize >= kMinChunk) {
+      SetInuse(ADDR(p), nb);
+      SetInuse(ADDR(p) + nb, rsize);
+      RawFree(MEM(CH(ADDR(p) + nb)));
+    }
+    return 1;
+  }
+  if (next == m_pTop && oldsize + m_TopSize > nb) {
+    const size_t newtopsize = oldsize + m_TopSize - nb;
+    Chunk* newtop = CH(ADDR(p) + nb);
+    SetInuse(ADDR(p), nb);
+    newtop->m_Head = newtopsize | kPinuse;
+    m_pTop = newtop;
+    m_TopSize = newtopsize;
+    return 1;
+  }
+  return 0;
 }
 
 void MemAllocDl283::TrimUnusedPages() {
@@ -899,6 +1001,29 @@ void MemAllocDl283::RecordLiveBlocksAsOrphans() const {
     }
     MemOrphanPages::Add(start, start + size);
   });
+}
+
+bool MemAllocDl283::FindBlock(uintptr_t address, uintptr_t* start, size_t* usable, BlockState* state) const {
+  for (const Segment* s = m_pTop != nullptr ? &m_Seg : nullptr; s != nullptr; s = s->m_pNext) {
+    const uintptr_t end = s->m_Base + s->m_Size - kFence;
+    if (address < s->m_Base || address >= s->m_Base + s->m_Size) continue;
+    uintptr_t a = s->m_Base;
+    while (a < end) {
+      const Chunk* p = reinterpret_cast<const Chunk*>(a);
+      const size_t size = p == m_pTop ? m_TopSize : CSIZE(p);
+      if (size == 0 || a + size > end) return false;
+      // A block in use reaches over the next chunk's first word.
+      if (address < a + size + (CINUSE(p) ? kChunkOverhead : 0) || p == m_pTop) {
+        *start = a + 16;
+        *usable = CINUSE(p) ? size - kChunkOverhead : size - 16;
+        *state = !CINUSE(p) || p == m_pTop ? kBlockFree : IS_QUICK(p) ? kBlockWaiting : kBlockInUse;
+        return true;
+      }
+      a += size;
+    }
+    return false;
+  }
+  return false;
 }
 
 uint32_t MemAllocDl283::GetSegmentCount() const {

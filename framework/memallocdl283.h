@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "framework/memallocfixed.h"
+#include "framework/membankcheck.h"
 #include "framework/meminterface.h"
 #include "framework/mempagereserve.h"
 
@@ -32,7 +33,8 @@ class MemAllocDl283 : public MemInterface {
   ~MemAllocDl283() override;
 
   // The quick lists' hits are inline, so that the engine's functions reach them without a call; every
-  // other request goes to the out-of-line paths.
+  // other request goes to the out-of-line paths. In a sanitised build every request goes out of line,
+  // where the block is marked for the sanitizer and a freed block waits in the quarantine.
   inline void* Alloc(uint32_t size);
   void* AllocAligned(uint32_t size, uint32_t alignment);
   void* Realloc(void* pointer, uint32_t size);
@@ -71,6 +73,10 @@ class MemAllocDl283 : public MemInterface {
   MemPageInterface* GetProvider() const { return m_pProvider; }
   // Walks every segment chunk by chunk and checks the boundary tags (tests).
   bool CheckConsistency() const;
+  // The block of a segment that holds address: its start, its usable size and whether it is in use,
+  // waiting (a quick list or the quarantine) or free; false when no segment holds it (a sanitizer report).
+  enum BlockState { kBlockInUse, kBlockWaiting, kBlockFree };
+  bool FindBlock(uintptr_t address, uintptr_t* start, size_t* usable, BlockState* state) const;
   // Adds the memory of every block still in use to MemOrphanPages (the framework's stop).
   void RecordLiveBlocksAsOrphans() const;
 
@@ -102,6 +108,19 @@ class MemAllocDl283 : public MemInterface {
   // The most that the quick lists of small chunks hold before frees merge at once again.
   static constexpr size_t kQuickBudget = 0x10000;
 
+  // The allocator's own requests: no marks, no quarantine.
+  inline QUOR_BANK_NO_ASAN void* RawAlloc(uint32_t size);
+  inline QUOR_BANK_NO_ASAN void RawFree(void* pointer);
+  void* AllocAlignedRaw(uint32_t size, uint32_t alignment);
+  // 1 when the block now holds size bytes where it is, 0 when it must move, -1 when it is damaged.
+  int ResizeInPlace(void* pointer, uint32_t size, uint32_t alignment);
+  // Freed blocks that are not yet in the bins: the quick lists and the quarantine.
+  bool HasWaiting() const;
+  size_t QuarantinedBytes() const;
+#if QUOR_BANK_POISONING
+  void* PoisonedAlloc(uint32_t size);
+  void PoisonedFree(void* pointer);
+#endif
   void* AllocSlow(uint32_t size);
   __attribute__((noinline)) void* AllocLarge(size_t nb, uint32_t size);
   void* AllocFromDvOrTop(size_t nb, uint32_t size);
@@ -180,6 +199,22 @@ class MemAllocDl283 : public MemInterface {
 };
 
 inline void* MemAllocDl283::Alloc(uint32_t size) {
+#if QUOR_BANK_POISONING
+  return PoisonedAlloc(size);
+#else
+  return RawAlloc(size);
+#endif
+}
+
+inline void MemAllocDl283::Free(void* mem) {
+#if QUOR_BANK_POISONING
+  PoisonedFree(mem);
+#else
+  RawFree(mem);
+#endif
+}
+
+inline void* MemAllocDl283::RawAlloc(uint32_t size) {
   if (size <= kSmallLimit - kAlignment - kChunkOverhead) {
     const size_t nb = size + kChunkOverhead + kAlignment - 1 < kMinChunk
                           ? kMinChunk
@@ -202,7 +237,7 @@ inline void* MemAllocDl283::Alloc(uint32_t size) {
   return AllocSlow(size);
 }
 
-inline void MemAllocDl283::Free(void* mem) {
+inline void MemAllocDl283::RawFree(void* mem) {
   // A small chunk between two chunks in use waits in its quick list: nothing merges with it now, and
   // the next request of its size takes it back. The next chunk's head is fetched at once, beside this
   // chunk's, for the smallest chunks (a prefetch cannot fault): otherwise it is a second, dependent miss.

@@ -2,6 +2,7 @@
 // Elements go back to the pages only when the allocator is destroyed.
 #pragma once
 
+#include "framework/membankcheck.h"
 #include "framework/meminterface.h"
 #include "framework/mempagereserve.h"
 
@@ -19,22 +20,18 @@ class MemAllocFixed : public MemAllocFixedBase {
   ~MemAllocFixed() override;
 
   void* Alloc() override {
-    if (m_pFreeList != nullptr) {
-      FreeElement* e = m_pFreeList;
-      m_pFreeList = e->m_pNext;
-      return e;
-    }
-    if (m_RunLeft < m_ElementSize) return Refill();
-    void* e = reinterpret_cast<void*>(m_RunCurrent);
-    m_RunCurrent += m_ElementSize;
-    m_RunLeft -= m_ElementSize;
-    return e;
+#if QUOR_BANK_POISONING
+    return PoisonedAlloc();
+#else
+    return RawAlloc();
+#endif
   }
   void Free(void* element) override {
-    if (element == nullptr) return;
-    FreeElement* e = static_cast<FreeElement*>(element);
-    e->m_pNext = m_pFreeList;
-    m_pFreeList = e;
+#if QUOR_BANK_POISONING
+    PoisonedFree(element);
+#else
+    RawFree(element);
+#endif
   }
 
   void* InternalAlloc(uint32_t) override { return Alloc(); }
@@ -58,6 +55,30 @@ class MemAllocFixed : public MemAllocFixedBase {
   struct FreeElement {
     FreeElement* m_pNext;
   };
+  QUOR_BANK_NO_ASAN void* RawAlloc() {
+    if (m_pFreeList != nullptr) {
+      FreeElement* e = m_pFreeList;
+      m_pFreeList = e->m_pNext;
+      return e;
+    }
+    if (m_RunLeft < m_ElementSize) return Refill();
+    void* e = reinterpret_cast<void*>(m_RunCurrent);
+    m_RunCurrent += m_ElementSize;
+    m_RunLeft -= m_ElementSize;
+    return e;
+  }
+  QUOR_BANK_NO_ASAN void RawFree(void* element) {
+    if (element == nullptr) return;
+    FreeElement* e = static_cast<FreeElement*>(element);
+    e->m_pNext = m_pFreeList;
+    m_pFreeList = e;
+  }
+#if QUOR_BANK_POISONING
+  void* PoisonedAlloc();
+  void PoisonedFree(void* element);
+  // Elements are marked only where they are whole granules of the sanitizer's shadow (8 bytes).
+  bool Marked() const { return (m_ElementSize & 7) == 0; }
+#endif
   void* Refill();
 
   MemPageInterface* m_pProvider;

@@ -17,6 +17,7 @@ MemAllocStack::MemAllocStack(MemPageInterface* provider, uint32_t size, uint32_t
   if (run == nullptr) return;
   m_Base = m_Top = m_HighWater = reinterpret_cast<uintptr_t>(run);
   m_End = m_Base + size;
+  BankCheck::Poison(run, size);
   map->AddInfo(this);
 }
 
@@ -26,6 +27,7 @@ MemAllocStack::~MemAllocStack() {
   }
   MemPageMarker* map = MemPageMarker::Live();
   if (map == nullptr) return;
+  if (m_Base != 0) BankCheck::Unpoison(reinterpret_cast<void*>(m_Base), m_Size);
   if (m_Base != 0) map->Free(reinterpret_cast<void*>(m_Base), 0, kPageCommit, this, m_pProvider);
   map->UnregisterAllocator(this);
 }
@@ -39,6 +41,7 @@ void* MemAllocStack::AllocAligned(uint32_t size, uint32_t alignment) {
   if (start > m_End || rounded > m_End - start) return nullptr;
   m_Top = start + rounded;
   if (m_Top > m_HighWater) m_HighWater = m_Top;
+  BankCheck::Unpoison(reinterpret_cast<void*>(start), size);
   return reinterpret_cast<void*>(start);
 }
 
@@ -51,7 +54,10 @@ void* MemAllocStack::InternalReallocAligned(void* pointer, uint32_t size, uint32
   if (pointer != nullptr && block != nullptr) {
     // The old block cannot reach past the new one, which starts at the old top.
     const uintptr_t distance = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(pointer);
-    std::memmove(block, pointer, distance < size ? distance : size);
+    const size_t n = distance < size ? distance : size;
+    // The old block's size is not known: what follows it up to the new block is read as well.
+    BankCheck::Unpoison(pointer, n);
+    std::memmove(block, pointer, n);
   }
   return block;
 }

@@ -1,6 +1,7 @@
 // Stack allocator: one fixed run, a top pointer that moves up, frees only back to a marker.
 #pragma once
 
+#include "framework/membankcheck.h"
 #include "framework/meminterface.h"
 #include "framework/mempagereserve.h"
 
@@ -30,7 +31,12 @@ class MemAllocStack : public MemStackInterface {
   const char* GetName() override { return "Quor Stack Allocator"; }
 
   uintptr_t GetMarker() override { return m_Top; }
-  void FreeMarker(uintptr_t marker) override { m_Top = marker; }
+  void FreeMarker(uintptr_t marker) override {
+    // What lies above the top is unaddressable in a sanitised build, what lies below it addressable.
+    if (marker < m_Top) BankCheck::Poison(reinterpret_cast<void*>(marker), m_Top - marker);
+    if (marker > m_Top) BankCheck::Unpoison(reinterpret_cast<void*>(m_Top), marker - m_Top);
+    m_Top = marker;
+  }
   uint32_t GetCurrentAllocatedMemory() override { return static_cast<uint32_t>(m_Top - m_Base); }
   uintptr_t GetIndex() override { return m_Top; }
 

@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -13,8 +15,10 @@
 
 #include "framework/initializer.h"
 #include "framework/memallocdl283.h"
+#include "framework/membankcheck.h"
 #include "framework/mempagemarker.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_reset.h"
 
 namespace Quor {
 
@@ -51,6 +55,7 @@ void MemRecordBanks() {
   __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[0]), OSGetPhysicalMem1Size());
   __lsan_register_root_region(reinterpret_cast<void*>(Private::g_BankRange[2]), OSGetPhysicalMem2Size());
 #endif
+  BankCheck::InstallReportDescription();
 }
 
 MemHook* MemHook::pRef = nullptr;
@@ -250,6 +255,22 @@ void UserMemoryHookManager::Constructor() {
 
 void UserMemoryHookManager::Destructor() {
   if (m_Hooker != nullptr) m_Hooker(false);
+}
+
+// ---- Requests that must not fail -------------------------------------------------------------------
+
+void MemOutOfMemoryStop(size_t bytes, const char* what) {
+  // Written without the report channel, which allocates.
+  char line[256];
+  std::snprintf(
+      line, sizeof line,
+      "Out of memory: %s asked for %zu bytes and the memory banks cannot give them; the game cannot go "
+      "on\n",
+      what, bytes);
+  std::fputs(line, stdout);
+  std::fputs(line, stderr);
+  std::fflush(nullptr);
+  std::_Exit(kOSExitPanic);
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------------

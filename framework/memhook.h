@@ -193,10 +193,10 @@ class MemLock {
   // Its address tells the threads apart.
   static inline thread_local char t_Token = 0;
 
-  std::atomic<uintptr_t> m_Bias{0};  // the biased thread's token; 0 until the first lock
+  std::atomic<uintptr_t> m_Bias{0};     // the biased thread's token; 0 until the first lock
   std::atomic<uint32_t> m_BiasHeld{0};  // the biased thread's depth inside; 0 when outside
-  std::atomic<uint32_t> m_Claim{0};   // an other thread holds, or waits to enter after, the inner lock
-  std::atomic<uintptr_t> m_Owner{0};  // the inner lock among the other threads
+  std::atomic<uint32_t> m_Claim{0};     // an other thread holds, or waits to enter after, the inner lock
+  std::atomic<uintptr_t> m_Owner{0};    // the inner lock among the other threads
   uint32_t m_Depth = 0;
   std::atomic<uint32_t> m_Waiters{0};
 };
@@ -302,6 +302,11 @@ void MemHelperFastDelete(T* object, MemInterface* allocator, int32_t line = 0, c
 
 // The allocator of the framework's containers: every block comes from and returns to the
 // allocator that the type names (Allocator::Instance()).
+// The fatal stop of a request that must not fail (a container's, or the throwing forms of global new):
+// a line naming the request, then the program ends as the console's fatal stop does (exit code 85). A
+// container would otherwise write through the null the banks give.
+[[noreturn]] void MemOutOfMemoryStop(size_t bytes, const char* what);
+
 template <class T, class Tag, class Allocator>
 class MemStdAllocator {
  public:
@@ -314,10 +319,14 @@ class MemStdAllocator {
   template <class U>
   MemStdAllocator(const MemStdAllocator<U, Tag, Allocator>&) {}
 
+  // A container cannot take a null: a request the banks refuse, or one beyond 32 bits, stops the program.
   T* allocate(size_t n) {
     if (n == 0) return nullptr;
-    return static_cast<T*>(Private::MemHelperAlloc(kMemAllocPlain, static_cast<uint32_t>(n * sizeof(T)),
-                                                   alignof(T), Allocator::Instance()));
+    if (n > 0xFFFFFFFFu / sizeof(T)) MemOutOfMemoryStop(n * sizeof(T), "a container of the framework");
+    void* p = Private::MemHelperAlloc(kMemAllocPlain, static_cast<uint32_t>(n * sizeof(T)), alignof(T),
+                                      Allocator::Instance());
+    if (p == nullptr) MemOutOfMemoryStop(n * sizeof(T), "a container of the framework");
+    return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t) {
     if (p == nullptr) return;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "framework/membankcheck.h"
+
 namespace Quor {
 
 namespace Private {
@@ -27,6 +29,8 @@ void MemPageReserve::ClearTrees() {
 }
 
 int32_t MemPageReserve::InitPages(void* start, uint32_t size, uint32_t pageSize) {
+  // Marks an earlier run of the framework left in the block are forgotten.
+  BankCheck::Unpoison(start, size);
   ClearTrees();
   m_Closing = false;
   m_pStart = start;
@@ -94,6 +98,9 @@ void MemOrphanPages::Add(uintptr_t start, uintptr_t end) {
 
 void* MemPageReserve::ReleasePages() {
   void* start = m_pStart;
+  if (start != nullptr && m_PageCount != 0) {
+    BankCheck::Unpoison(start, AddressOf(m_PageCount) - reinterpret_cast<uintptr_t>(start));
+  }
   ClearTrees();
   m_Base = 0;
   m_PageCount = 0;

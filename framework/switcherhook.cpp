@@ -7,6 +7,7 @@
 #include "framework/MEMdyn.h"
 #include "framework/initializer.h"
 #include "framework/memallocdl283.h"
+#include "framework/membankcheck.h"
 #include "framework/memsecondarypagealloc.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_report.h"
@@ -101,6 +102,8 @@ void* SwitcherHook::ReallocToMem2(void* pointer, uint32_t size, uint32_t alignme
   const uint32_t allocated = m_pOlder->GetAllocatedSize(pointer, allocator, &overhead);
   uint32_t copy = allocated > overhead ? allocated - overhead : 0;
   if (copy > size) copy = size;
+  // A sanitised build marks only the request of the old block: the slack after it holds nothing.
+  copy = static_cast<uint32_t>(Quor::BankCheck::AddressableBytes(pointer, copy));
   const uintptr_t from = reinterpret_cast<uintptr_t>(pointer);
   const uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(OSGetMEM1ArenaHi());
   if (OSHostIsInMEM1(pointer) && from + copy >= arenaEnd) {

@@ -368,7 +368,14 @@ MDF_BeamGen::MDF_BeamGen(OBJ_tdst_GameObject_* owner, MDF_BeamGen* source) : MDF
 
 MDF_BeamGen::~MDF_BeamGen() {
   GAO_ModifierBeamGen_FreeEverything(this);
-  GRO_Release(pst_Material);
+  // A copy gives back the reference it took. A loaded generator's material is the loader's, shared by key
+  // with the owner's visual (deleted after its modifiers): the console's release freed it under the
+  // visual, so the host drops its reference as a visual does and leaves the material to its owner.
+  if ((ul_BeamFlags & MDF_Cul_BeamGen_Copy) != 0) {
+    GRO_Release(pst_Material);
+  } else {
+    GRO_Struct_Release(pst_Material);
+  }
   pst_Material = nullptr;
 }
 

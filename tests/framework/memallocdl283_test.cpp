@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/membankcheck_testing.h"
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
 #include "mem_fixture.h"
@@ -16,14 +17,20 @@ namespace {
 // Every test of this program stops at a heap corruption.
 const bool kAbortOnCorruption = (Quor::MemAllocDl283::SetAbortOnCorruption(true), true);
 
+// Reads and writes the first word of a freed block, behind the sanitizer's marks.
+QUOR_BANK_NO_ASAN void* PeekLink(void* block) { return static_cast<void**>(block)[0]; }
+QUOR_BANK_NO_ASAN void PokeLink(void* block, void* link) { static_cast<void**>(block)[0] = link; }
+
 // The end of the chunk of a block in use.
 uintptr_t ChunkEnd(Quor::MemAllocDl283* a, const void* p) {
   return reinterpret_cast<uintptr_t>(p) - 16 + a->GetAllocatedSize(p, nullptr);
 }
 
-// A private allocator on the second bank, where nothing else takes pages.
+// A private allocator on the second bank, where nothing else takes pages. The tests follow where the
+// allocator places and reuses blocks, so a sanitised build's quarantine is off.
 class DlAllocatorTest : public memtest::FrameworkMemoryTest {
  protected:
+  Quor::BankCheck::QuarantineScopeForTesting m_NoQuarantine{false};
   void SetUp() override {
     FrameworkMemoryTest::SetUp();
     m_pProvider = Quor::MemSecondaryPageAlloc::pRef;
@@ -239,8 +246,8 @@ TEST_F(DlAllocatorTest, AlignedRequestsHonourTheirAlignment) {
 TEST_F(DlAllocatorTest, InvalidFreesAreIgnored) {
   void* p = m_pAlloc->Alloc(48);
   m_pAlloc->Free(p);
-  m_pAlloc->Free(p);                                // no longer in use
-  m_pAlloc->Free(reinterpret_cast<void*>(0x1000));  // below the lowest address the allocator obtained
+  if (!Quor::BankCheck::kEnabled) m_pAlloc->Free(p);  // no longer in use (a sanitised build stops)
+  m_pAlloc->Free(reinterpret_cast<void*>(0x1000));    // below the lowest address the allocator obtained
   EXPECT_TRUE(m_pAlloc->CheckConsistency());
 }
 
@@ -253,7 +260,7 @@ TEST_F(DlAllocatorTest, AFreedSmallBlockWaitsForItsSizeAndIsFreedOnlyOnce) {
   m_pAlloc->Free(block);
   EXPECT_EQ(m_pAlloc->GetAllocatedSize(block, nullptr), 0u);
   EXPECT_EQ(m_pAlloc->GetUsableSize(block), 0u);
-  m_pAlloc->Free(block);
+  if (!Quor::BankCheck::kEnabled) m_pAlloc->Free(block);  // a sanitised build stops
   EXPECT_TRUE(m_pAlloc->CheckConsistency());
   EXPECT_EQ(m_pAlloc->Alloc(40), block);
   EXPECT_NE(m_pAlloc->Alloc(40), block);  // handed out once only
@@ -294,7 +301,7 @@ void BreakBinLinks(Quor::MemAllocDl283* a) {
   void* guard = a->Alloc(40);
   a->Free(p);
   static void* bogus[4] = {};
-  static_cast<void**>(p)[0] = bogus;  // the free chunk's forward link
+  PokeLink(p, bogus);  // the free chunk's forward link
   a->Alloc(40);
   (void)guard;
 }
@@ -316,8 +323,8 @@ TEST_F(DlAllocatorTest, AFreeNextToDamagedBinLinksIsReportedAndLeftUndone) {
   void* guard = m_pAlloc->Alloc(64);
   m_pAlloc->Free(b);  // binned: its neighbours are in use
   static void* bogus[4] = {};
-  void* const link = static_cast<void**>(b)[0];
-  static_cast<void**>(b)[0] = bogus;  // the free chunk's forward link
+  void* const link = PeekLink(b);
+  PokeLink(b, bogus);  // the free chunk's forward link
   Quor::MemAllocDl283::SetAbortOnCorruption(false);
   OSHostBeginReportCapture();
   m_pAlloc->Free(a);
@@ -325,7 +332,7 @@ TEST_F(DlAllocatorTest, AFreeNextToDamagedBinLinksIsReportedAndLeftUndone) {
   Quor::MemAllocDl283::SetAbortOnCorruption(true);
   EXPECT_NE(report.find("heap corruption detected"), std::string::npos) << report;
   EXPECT_EQ(m_pAlloc->GetUsableSize(a), 600u);
-  static_cast<void**>(b)[0] = link;
+  PokeLink(b, link);
   EXPECT_TRUE(m_pAlloc->CheckConsistency());
   m_pAlloc->Free(a);
   m_pAlloc->Free(guard);

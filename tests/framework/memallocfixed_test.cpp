@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/membankcheck_testing.h"
 #include "framework/mempagemarker.h"
 #include "framework/memsecondarypagealloc.h"
 #include "mem_fixture.h"
 
 namespace {
 
-using FixedAllocatorTest = memtest::FrameworkMemoryTest;
+// The tests follow the order in which the pool reuses elements, so a sanitised build's quarantine is off.
+class FixedAllocatorTest : public memtest::FrameworkMemoryTest {
+ protected:
+  Quor::BankCheck::QuarantineScopeForTesting m_NoQuarantine{false};
+};
 
 TEST_F(FixedAllocatorTest, RecordsOf24BytesComeFromRunsOfEightPages) {
   Quor::MemAllocFixed fixed(24, 4, Quor::MemSecondaryPageAlloc::pRef);

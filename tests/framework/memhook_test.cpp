@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,48 @@ TEST_F(MemHookTest, ExhaustedDefaultAllocatorReturnsNullWithoutTheSwitcher) {
   for (void* b : blocks) _MEM_Free(b);
   EXPECT_NE(p = _MEM_p_Alloc(0x80000, "again"), nullptr);
   _MEM_Free(p);
+}
+
+// Spends the default allocator's bank, down to its smallest blocks.
+void FillTheBank() {
+  for (uint32_t size = 0x80000; size >= 16; size /= 2) {
+    while (_MEM_p_Alloc(size, "fill") != nullptr) {
+    }
+  }
+}
+
+struct ContainerTag {};
+using FrameworkVector = std::vector<int, Quor::MemStdAllocator<int, ContainerTag, Quor::MemDefaultAllocator>>;
+
+void StandardContainerInASpentBank() {
+  FillTheBank();
+  std::vector<int> v(1000);
+  std::_Exit(v[999]);
+}
+
+void FrameworkContainerInASpentBank() {
+  FillTheBank();
+  FrameworkVector v(1000);
+  std::_Exit(v[999]);
+}
+
+void NothrowNewInASpentBank() {
+  FillTheBank();
+  std::_Exit(new (std::nothrow) char[4000] == nullptr ? 3 : 4);
+}
+
+// A container cannot take a null: when the bank is spent, the standard library's containers (through the
+// throwing forms of global new) and the framework's stop with the fatal stop and a line, never writing
+// through null. The nothrow forms still give null.
+using MemHookDeathTest = MemHookTest;
+TEST_F(MemHookDeathTest, AContainerStopsTheProgramWhenTheBankIsSpent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StandardContainerInASpentBank(), ::testing::ExitedWithCode(85),
+              "Out of memory: an object or a container of the standard library asked for 4000 bytes and the "
+              "memory banks cannot give them; the game cannot go on");
+  EXPECT_EXIT(FrameworkContainerInASpentBank(), ::testing::ExitedWithCode(85),
+              "Out of memory: a container of the framework asked for 4000 bytes");
+  EXPECT_EXIT(NothrowNewInASpentBank(), ::testing::ExitedWithCode(3), "");
 }
 
 // A block of another allocator reallocated through the engine's function stays with its owner.

@@ -107,9 +107,12 @@ bool AudioRingBuffer::ReadData(uint32_t played) {
   m_ulReadPosition = (m_ulReadPosition + n) % size;
   if (underrun) {
     // The player overtook the writer: what lies ahead of it is stale. The console kept it as data and
-    // played it again; here the ring is silenced and writing resumes where the player is.
+    // played it again; here the ring is silenced and writing resumes at the first block boundary from
+    // the player on, since the layout writes whole blocks that must not cross the ring's end.
     ++m_ulUnderruns;
-    m_ulWritePosition = m_ulReadPosition;
+    const uint32_t block = m_pLayout->m_ulBlockSize;
+    const uint32_t resume = (m_ulReadPosition + block - 1) / block * block;
+    m_ulWritePosition = resume < size ? resume : 0;
     m_ulFilled = 0;
     m_Silences.Clear();
     m_pLayout->ClearRing();

@@ -87,6 +87,8 @@ bool NVoice::AudioBufferSpecWii::GetBuffer(uint32_t, uint32_t writePosition, _SN
 
 void NVoice::AudioBufferSpecWii::ReleaseBuffer(uint32_t writePosition, const _SND_tdstToolBufferByte& block) {
   if (m_ulStartAddress == 0 || block.pData == nullptr) return;
+  // A block that would cross the ring's end would write into the memory after it.
+  if (writePosition > m_ulRingSize || m_ulRingSize - writePosition < m_ulBlockSize) return;
   uint8_t* ring = FromPhysical(m_ulStartAddress);
   if (m_ulNbChannels == 1) {
     std::memcpy(ring + writePosition, block.pData, m_ulBlockSize);

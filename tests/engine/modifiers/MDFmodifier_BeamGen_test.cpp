@@ -397,4 +397,27 @@ TEST_F(Beams, ACopyTakesTheValuesAndItsOwnLists) {
   MDF_Modifier_Destroy(made);
 }
 
+// A loaded generator shares its material with the owner's visual, which is deleted after the modifiers:
+// the generator only drops its reference; a copy gives back, through the material's release operation, the
+// reference it took.
+int g_Destroyed = 0;
+TEST_F(Beams, OnlyACopyReleasesTheMaterialALoadedGeneratorSharesWithTheVisual) {
+  GRO_tdst_Interface_& row = GRO_gast_Interface[GRO_Unknown];
+  const GRO_tdst_Interface_ saved = row;
+  row.pfn_Destroy = [](void*) { ++g_Destroyed; };
+  g_Destroyed = 0;
+  GRO_tdst_Struct_ material{};
+  material.i_Type = GRO_Unknown;
+  material.l_NbRef = 1;
+  auto loaded = Make(Grid(0, 1, 1));
+  loaded->pst_Material = &material;
+  auto copy = std::make_unique<MDF_BeamGen>(&owner_.o, loaded.get());
+  ASSERT_EQ(copy->pst_Material, &material);
+  copy.reset();
+  EXPECT_EQ(g_Destroyed, 1);
+  loaded.reset();
+  EXPECT_EQ(g_Destroyed, 1);
+  row = saved;
+}
+
 }  // namespace

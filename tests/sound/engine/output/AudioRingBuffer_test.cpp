@@ -168,10 +168,16 @@ TEST(AudioRingBuffer, UnderrunSilencesTheRingInsteadOfReplayingIt) {
   // The player ran 5,000 bytes while only 3,072 were written: what lies ahead of it is stale.
   EXPECT_TRUE(r.ring().ReadData(5000));
   EXPECT_EQ(r.ring().m_ulReadPosition, 5000u);
-  EXPECT_EQ(r.ring().m_ulWritePosition, 5000u);
+  // Writing resumes at the next block boundary, so that no block crosses the ring's end.
+  EXPECT_EQ(r.ring().m_ulWritePosition, 5120u);
   EXPECT_EQ(r.ring().m_ulFilled, 0u);
   EXPECT_EQ(r.ring().m_ulUnderruns, 1u);
   for (uint8_t b : r.layout.memory) ASSERT_EQ(b, 0);
+  for (int i = 0; i < 12; ++i) {
+    r.ring().WriteData({1024, block.data()}, 1024, -1);
+    r.ring().ReadData(1024);
+    ASSERT_EQ(r.ring().m_ulWritePosition % 1024, 0u);
+  }
 }
 
 struct ResultCase {
