@@ -150,6 +150,8 @@ TEST_F(ObjectTest, TheSoundRolloffFlagMakesAndFreesTheRolloff) {
 
 // Creation never returns null: without memory for the record the program stops.
 TEST_F(ObjectTest, CreationWithoutMemoryStopsTheProgram) {
+  // The program runs other threads: the child is a fresh run of this test alone, never a fork of them.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
         while (_MEM_p_Alloc(1u << 20, nullptr) != nullptr) {
