@@ -226,8 +226,11 @@ void SND_fn_vSynchroSoundImpl() {
 int32_t SendSoundRequestCommand::Execute() {
   const SndDataAccess& data = DataAccess();
   const SND_tdstBlockEvent* event = nullptr;
-  const bool accepted = data.isProjectInitialised() != 0 && (event = data.getEvent(m_ulEventId)) != nullptr &&
-                        FindTypeObjectInfos(m_pObjectType) != nullptr && data.areDependenciesLoaded(m_ulEventId) != 0;
+  // The checks in their order: the project, the object type's record, the event in memory, its
+  // dependencies.
+  const bool accepted = data.isProjectInitialised() != 0 && FindTypeObjectInfos(m_pObjectType) != nullptr &&
+                        (event = data.getEvent(m_ulEventId)) != nullptr &&
+                        data.areDependenciesLoaded(m_ulEventId) != 0;
   if (!accepted) {
     GiveBackRequestBookkeeping(m_pObjectType, m_pGameObject, m_lRequestId);
     return 1;
