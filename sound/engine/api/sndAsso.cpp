@@ -246,6 +246,8 @@ void Asso::PauseWithFade(float duration, _SND_tdeFadeType type) {
   if (m_lPauseCount > 1 && !m_stPauseFade.IsRunning()) return;
   m_stPauseFade.StartTo(kSilence, duration, type, true);
   m_bResumePending = 0;
+  // Mended: a duration that truncates to no time (not only 0.0) pauses at once; its fade has no timer and
+  // would never reach the step that pauses the voice.
   if (Immediate(duration)) PauseAsso();
 }
 
@@ -944,7 +946,7 @@ bool AssoStopNGo::GetStopAssoForStopNGo() {
 }
 
 void AssoStopNGo::ProcessStopOfStopNGo(float duration, _SND_tdeFadeType type) {
-  if (Immediate(duration)) {
+  if (duration == 0.0f) {
     duration = GetFadeDuration(*m_pEvent);
     type = GetTypeOfFade(*m_pEvent);
   }
