@@ -292,7 +292,8 @@ TEST_F(WorldListTest, AMergedWorldsWaypointLinksKeepTheirLengths) {
   level.AddAllNetworks(0x42, {0x43});
   level.AddNetwork(0x43, 0x50, 0);
   tools::ObjectDesc a;
-  a.identity = OBJ_IdFlag_Extended | OBJ_IdFlag_Waypoint | OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix;
+  a.identity =
+      OBJ_IdFlag_Extended | OBJ_IdFlag_Waypoint | OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix;
   a.waypointLinks = 0x44;
   tools::ObjectDesc b;
   b.identity = OBJ_IdFlag_Waypoint | OBJ_IdFlag_InitialMatrix;
