@@ -197,15 +197,17 @@ void TexelVariation(const MDF_BeamGen* gen, float t, float x, float y, _MDF_tdst
 
 // V0 to V6 of the emitting geometry: its points, or (host) the positions of its vertex buffer, where a
 // loaded mesh keeps them. False when it has fewer than seven.
-bool PatchVertices(const GEO_tdst_Object_* g, MATH_tdst_Vector_ out[7]) {
+// The first n (at most 7) vertex positions of the geometry; false when it has fewer.
+bool PatchVertices(const GEO_tdst_Object_* g, MATH_tdst_Vector_ out[7], int32_t n = 7) {
   if (g == nullptr) return false;
-  if (g->dst_Point != nullptr && g->l_NbPoints >= 7) {
-    for (int i = 0; i < 7; ++i) out[i] = g->dst_Point[i];
+  if (g->dst_Point != nullptr && g->l_NbPoints >= n) {
+    for (int i = 0; i < n; ++i) out[i] = g->dst_Point[i];
     return true;
   }
-  if (g->st_VertexBuffer.GetNumPosition() < 7 || g->st_VertexBuffer.GetData(GEO_VB_Position) == nullptr)
+  if (g->st_VertexBuffer.GetNumPosition() < static_cast<uint32_t>(n) ||
+      g->st_VertexBuffer.GetData(GEO_VB_Position) == nullptr)
     return false;
-  for (uint32_t i = 0; i < 7; ++i) g->st_VertexBuffer.GetPositionCmpr(i, &out[i]);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) g->st_VertexBuffer.GetPositionCmpr(i, &out[i]);
   return true;
 }
 
@@ -510,8 +512,12 @@ void GAO_ModifierBeamGen_CalculateGenPoints(MDF_BeamGen* gen, GEO_tdst_Object_* 
     if (gen->b_AllocPending) gen->ul_NbPoints = 0;
     return;
   }
-  if (patch && (gen->ul_BeamFlags & MDF_Cul_BeamGen_Flares) != 0) {
-    const MATH_tdst_Vector_ e1 = Sub(v[1], v[0]), e2 = Sub(v[2], v[0]);
+  // Every type but the skinned one takes the flares' plane from the first three vertices; explicit points
+  // need no patch, so their geometry may hold only those three.
+  MATH_tdst_Vector_ plane[7];
+  const MATH_tdst_Vector_* p = v != nullptr ? v : (PatchVertices(geometry, plane, 3) ? plane : nullptr);
+  if (type != MDF_Cl_BeamGen_Skinned && p != nullptr && (gen->ul_BeamFlags & MDF_Cul_BeamGen_Flares) != 0) {
+    const MATH_tdst_Vector_ e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
     gen->st_PlaneNormal = Unit(Cross(e1, e2));
     gen->st_FlareU = Unit(e1);
     gen->st_FlareV = Unit(e2);

@@ -24,6 +24,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "platform/os/os_report.h"
 
 OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
 OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
@@ -310,7 +311,12 @@ void OBJ_GameObject_CreateExtendedIfNot(OBJ_tdst_GameObject_* object) {
 }
 
 OBJ_tdst_GameObject_* OBJ_GameObject_Create(uint32_t identity) {
-  return OBJ_GameObject_CreateIn(identity, nullptr);
+  OBJ_tdst_GameObject_* object = OBJ_GameObject_CreateIn(identity, nullptr);
+  // Creation never fails: callers use the object at once. The object-file reader, which refuses a world
+  // that does not fit, creates through its own function.
+  if (object == nullptr)
+    OSPanic(__FILE__, __LINE__, "OBJ: no memory for an object of identity %08X", identity);
+  return object;
 }
 
 namespace {
@@ -480,16 +486,24 @@ void ChangeVisual(IdentityChange& c) {
   }
 }
 
-// A layer's slot array grown to eight zeroed slots or shrunk to one (the parameter blocks of slots 1 to
-// 7 freed), slot 0 kept with its eight-slot flag set or cleared.
-void ResizeSlots(ANI_tdst_Anim_* anim, bool eight) {
+// A layer's slot array grown to eight zeroed slots or shrunk to one (for slots 1 to 7 the event-track
+// list freed when no action kit owns the lists, and the parameter block), slot 0 kept with its eight-slot
+// flag set or cleared.
+void ResizeSlots(ANI_tdst_Anim_* anim, bool eight, bool actionKit) {
   AMIX_cl_Animix& mix = anim->st_Animix;
   if (mix.mpo_Slots == nullptr || mix.HasAnimix() == eight) return;
   const uint32_t n = eight ? AMIX_C_MaxSlots : 1;
   auto* slots = static_cast<AMIX_cl_Slot*>(Zeroed(n * static_cast<uint32_t>(sizeof(AMIX_cl_Slot))));
   if (slots == nullptr) return;
   if (!eight)
-    for (uint32_t i = 1; i < AMIX_C_MaxSlots; ++i) _MEM_Free(mix.mpo_Slots[i].st_Data.pst_ListParam);
+    for (uint32_t i = 1; i < AMIX_C_MaxSlots; ++i) {
+      EVE_tdst_Data_& data = mix.mpo_Slots[i].st_Data;
+      if (!actionKit && data.pst_ListTracks != nullptr) EVE_DeleteListTracks(data.pst_ListTracks);
+      data.pst_ListTracks = nullptr;
+      _MEM_Free(data.pst_ListParam);
+      data.pst_ListParam = nullptr;
+      data.uw_NumParams = 0;
+    }
   slots[0] = mix.mpo_Slots[0];
   if (eight)
     slots[0].uw_Flags |= AMIX_C_Slot_EightSlots;
@@ -521,7 +535,8 @@ void ChangeAnim(IdentityChange& c) {
       c.base->pst_Visu != nullptr) {
     auto* a = static_cast<ANI_st_GameObjectAnim_*>(c.base->pst_Visu);
     for (ANI_tdst_Anim_* layer : a->apst_Anim)
-      if (ANI_b_IsLayer(layer)) ResizeSlots(layer, (c.nw & OBJ_IdFlag_AnimMixer) != 0);
+      if (ANI_b_IsLayer(layer))
+        ResizeSlots(layer, (c.nw & OBJ_IdFlag_AnimMixer) != 0, a->pst_ActionKit != nullptr);
   }
   if (c.Removed(OBJ_IdFlag_Anim)) {
     c.object->ul_IdentityFlags = c.old;
@@ -722,7 +737,9 @@ void ChangeEvents(IdentityChange& c) {
 
 // The sound rolloff.
 void ChangeSoundRolloff(IdentityChange& c) {
-  if (c.Removed(OBJ_IdFlag_SoundRolloff))
+  if (c.Added(OBJ_IdFlag_SoundRolloff))
+    CSpecialAudioProperties::ms_Instance.CreateSoundRolloff(&c.ext->pst_SoundRolloff);
+  else if (c.Removed(OBJ_IdFlag_SoundRolloff))
     CSpecialAudioProperties::ms_Instance.FreeSoundRolloff(&c.ext->pst_SoundRolloff);
 }
 

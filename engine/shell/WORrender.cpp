@@ -327,11 +327,16 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       display->SetProjectionMatrix(&display->st_Camera);
       CAM_Inverse(&display->st_Camera);
       SOFT_MatrixStack_Reset(&display->st_MatrixStack, &display->st_Camera.st_InverseMatrix);
+      // The screen-space pass is told by 0x800 in the render mode and in the per-object draw flags, which
+      // the effects' own drawers (the strings) read.
       display->ul_RenderMode |= 0x800;
+      const uint32_t drawFlags = display->ul_ObjectDrawFlags;
+      display->ul_ObjectDrawFlags |= 0x800;
       {
         const BAS_FrameStageScope stage(BAS_FrameStage_Effects);
         GFX_Render(&world->apst_GFXList[1], 1);
       }
+      display->ul_ObjectDrawFlags = (display->ul_ObjectDrawFlags & ~0x800u) | (drawFlags & 0x800u);
       display->ul_RenderMode &= ~0x800u;
       display->st_Camera = saved;
       if (display->st_Camera.pst_ObjectToCameraMatrix != nullptr)

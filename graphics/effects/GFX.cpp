@@ -656,7 +656,7 @@ void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t number, int32_t value) 
   if (t == nullptr) return;
   const int32_t first = t->l_FirstFloat + 100;
   if (number < first || number >= first + t->uc_NbInts || t->pst_Ints == nullptr) {
-    GFX_RefuseParameter(number, "no such integer parameter of the effect's type");
+    GFX_IgnoreParameter(number);
     return;
   }
   const GFX_tdst_Param_& e = t->pst_Ints[number - first];
@@ -693,7 +693,7 @@ void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t number, float value) {
   }
   const int32_t first = t->l_FirstFloat;
   if (number < first || number >= first + t->uc_NbFloats || t->pst_Floats == nullptr) {
-    GFX_RefuseParameter(number, "no such float parameter of the effect's type");
+    GFX_IgnoreParameter(number);
     return;
   }
   const GFX_tdst_Param_& e = t->pst_Floats[number - first];

@@ -287,6 +287,8 @@ int32_t GFX_cl_Pillar::PreRender() {
       material = static_cast<GRO_tdst_Visu_*>(node->owner->pst_Base->pst_Visu)->pst_Material;
     static_cast<GRO_tdst_Visu_*>(go->pst_Base->pst_Visu)->pst_Material = material;
   }
+  // The scratch object draws as an active, visible object.
+  go->ul_StatusAndControlFlags |= OBJ_StFlag_Active | OBJ_StFlag_Visible;
 
   GEO_VertexBuffer* vb = &geo->st_VertexBuffer;
   vb->Create(GEO_VertexBuffer::Usage_FrameMemory, ul_NbVertices, 0, 3, ul_NbUVs, 0);
@@ -368,7 +370,7 @@ void GFX_Pillar_Seti(void* data, int32_t number, void*, int32_t value) {
   GFX_cl_Pillar* p = PillarOf(data);
   if (p == nullptr || p->pst_Params == nullptr) return;
   if (number < 27100 || number > 27104) {
-    GFX_RefuseParameter(number, "no such integer parameter of the pillar");
+    GFX_IgnoreParameter(number);
     return;
   }
   if (number == 27102 && (value < 0 || value > GFX_Cl_PillarMaxSides)) {
@@ -383,7 +385,7 @@ void GFX_Pillar_Setf(void* data, int32_t number, void*, float value) {
   GFX_cl_Pillar* p = PillarOf(data);
   if (p == nullptr || p->pst_Params == nullptr) return;
   if (number < 27000 || number > 27018) {
-    GFX_RefuseParameter(number, "no such float parameter of the pillar");
+    GFX_IgnoreParameter(number);
     return;
   }
   auto* field = reinterpret_cast<uint8_t*>(p->pst_Params) + gaa_Pillar_Paramf_Offset[number - 27000];

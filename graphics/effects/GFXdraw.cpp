@@ -107,6 +107,8 @@ void GFX_RefuseParameter(int32_t number, const char* why) {
   LOG_Msg(0, 2, "GFX: parameter %d refused: %s\n", static_cast<int>(number), why);
 }
 
+void GFX_IgnoreParameter(int32_t) { ++GFX_gul_RefusedParameters; }
+
 void* GFX_p_AllocZero(uint64_t bytes, const char* tag) {
   if (bytes == 0 || bytes > 0x7FFFFFFFu) return nullptr;
   void* p = _MEM_p_Alloc(static_cast<uint32_t>(bytes), tag);

@@ -49,6 +49,8 @@ bool GFX_b_EngineRunning();
 // A numbered parameter refused: reported to the log and counted.
 extern uint32_t GFX_gul_RefusedParameters;
 void GFX_RefuseParameter(int32_t number, const char* why);
+// A number outside the effect type's parameters: ignored without a message, only counted.
+void GFX_IgnoreParameter(int32_t number);
 
 // A zero-filled block from the framework's allocator; null for 0 bytes, more than 2 GB, or no memory.
 void* GFX_p_AllocZero(uint64_t bytes, const char* tag);

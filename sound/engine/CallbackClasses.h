@@ -65,6 +65,26 @@ struct RolloffCallbackStruct {
   RolloffFunction rolloff;
 };
 
+}  // namespace Rulo
+
+// The game's callbacks of an object type, eleven words (null entries take the engine's defaults).
+struct SND_tdstAllRetSoundObject {
+  Rulo::PositionFunction position;
+  Rulo::PositionFunction speed;
+  void (*extraCoefficients)(void* object, void* user, uint32_t eventId, float& pitch, float& pan,
+                            float& volume);
+  Rulo::SwitchFunction switchValue;
+  Rulo::ParameterFunction multiLayerParameter;
+  Rulo::ActivationFlagFunction multiLayerActivation;
+  Rulo::OccObstFunction occObst;
+  void* multitrackPositions;
+  int32_t (*multitrackOccObst)(void* object, void* user, void* param);
+  void* multitrackRolloff;
+  Rulo::MicroLinkFunction microLink;
+};
+
+namespace Rulo {
+
 // The pointer to the flyweight manager's shared structure, set before the object is handed out.
 template <typename S>
 class FlyweightObjectHelper {

@@ -24,9 +24,8 @@ class SwitchCallbackObject : public CallbackObjectHelper<SwitchCallbackStruct, 1
   Tuple<void*, void*, uint32_t> GetKey() const { return MakeTuple(m_pFirst, m_pSecond, m_SwitchId); }
   bool IsSetSwitch() const { return m_pSharedData != nullptr && m_pSharedData->switchValue != nullptr; }
 
-  const int32_t& GetSwitchValue() {
-    return WithServerLock([this]() -> const int32_t& { return GetSwitchValueUnsafe(); });
-  }
+  // Read without the callback server's lock.
+  const int32_t& GetSwitchValue() { return GetSwitchValueUnsafe(); }
   // A missing function keeps the cached value.
   const int32_t& GetSwitchValueUnsafe() {
     if (IsBitDirty(0) && m_pSharedData != nullptr && m_pSharedData->switchValue != nullptr) {

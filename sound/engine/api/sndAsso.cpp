@@ -73,19 +73,26 @@ Asso::Asso(void* gameObject, void* objectType, void* userPointer, int32_t notify
       m_stRolloff(objectType),
       m_stOccObst(objectType),
       m_stMicroLink(objectType) {
-  m_lStatus = InitCallbackObjects();
   if (m_bCounted != 0 && m_pTypeInfos != nullptr) {
     // A new sound on a given-up object starts from 0 dB.
     m_pTypeInfos->DeleteObjectVolumeContainer(gameObject);
     m_pTypeInfos->IncrementObjectVolumeContainerAssoRef(gameObject);
   }
+  m_lStatus = InitCallbackObjects();
+  if (m_lStatus < 0) return;
   if (soundParam != nullptr) {
     m_stSoundParam = *soundParam;
   } else {
     m_stSoundParam = _SoundParam{};
+    m_stSoundParam.ulNbMicros = GetNbActiveMicros();
     GetObjectParam(1);
   }
+  // The play layer keys voices, markers and notifications by the request's own identity.
+  m_stSoundParam.pvGameObject = gameObject;
   m_stSoundParam.pvObjectType = objectType;
+  m_stSoundParam.pvUserData = userPointer;
+  m_stSoundParam.lSoundRequestId = requestId;
+  m_stSoundParam.pvEvent = reinterpret_cast<void*>(static_cast<uintptr_t>(event->id));
 }
 
 Asso::~Asso() {
@@ -239,6 +246,8 @@ void Asso::PauseWithFade(float duration, _SND_tdeFadeType type) {
   if (m_lPauseCount > 1 && !m_stPauseFade.IsRunning()) return;
   m_stPauseFade.StartTo(kSilence, duration, type, true);
   m_bResumePending = 0;
+  // Mended: a duration that truncates to no time (not only 0.0) pauses at once; its fade has no timer and
+  // would never reach the step that pauses the voice.
   if (Immediate(duration)) PauseAsso();
 }
 
@@ -419,9 +428,7 @@ int32_t Asso::CreateAsso(void* gameObject, void* objectType, void* userPointer, 
           // Without the callback objects it needs the association does not start.
           result = out->m_lStatus < 0 ? 0 : out->Initialize(fadeDuration, fadeType, startPart, startPosition);
           if (result == 0) {
-            // The association gives its counts back itself; a refused request never played, so it
-            // reports no death.
-            out->m_bNotifyDead = 0;
+            // The association gives its counts back itself and, made by a request, reports its death.
             KillAndDestroyAsso(out);
           } else if (out->m_lKind == 5 && static_cast<AssoPlaySynth*>(out)->IsStopRequest()) {
             // A synthesis stop has done its work.
@@ -478,7 +485,7 @@ void StopSelected(Select select, float duration, _SND_tdeFadeType type) {
       a = a->m_pNext;
       continue;
     }
-    if (Immediate(duration)) {
+    if (duration == 0.0f) {
       Asso* doomed = a;
       Asso::KillAndDestroyAsso(doomed);
       a = Asso::GetFirst();
@@ -508,7 +515,7 @@ void Asso::StopAllSoundWithFade(void* gameObject, void* objectType, float durati
 bool Asso::StopSoundEventWithFadeRecursive(Asso*& slot, uint32_t eventId, float duration, _SND_tdeFadeType type) {
   Asso* a = slot;
   if (a->m_pEvent->id == eventId) {
-    if (Immediate(duration)) {
+    if (duration == 0.0f) {
       KillAndDestroyAsso(slot);
       return true;
     }
@@ -632,11 +639,11 @@ float AssoPlay::GetLength() const { return m_hVoice != -1 ? SND_fn_fGetLengthSnd
 
 int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t, int32_t startPosition) {
   GetEventParam(1);
-  if (Immediate(fadeDuration)) {
+  if (fadeDuration == 0.0f) {
     fadeDuration = GetFadeDuration(*m_pEvent);
     fadeType = GetTypeOfFade(*m_pEvent);
   }
-  if (!Immediate(fadeDuration)) {
+  if (fadeDuration != 0.0f) {
     m_stFadeIn.StartTo(0, fadeDuration, fadeType, true);
     // The fade-in's clock waits until the voice really sounds.
     if (m_stFadeIn.IsRunning()) SND_fn_vPauseTimer(m_stFadeIn.timer);
@@ -900,7 +907,8 @@ bool AssoSwitch::PropagateStopSoundEventWithFade(uint32_t eventId, float duratio
 AssoStopNGo::AssoStopNGo(void* gameObject, void* objectType, void* userPointer, int32_t notifyDead,
                          const _SoundParam* soundParam, const SND_tdstBlockEvent* event, int32_t requestId,
                          int32_t counted, uint32_t requestFlags)
-    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted, requestFlags) {
+    : Asso(gameObject, objectType, userPointer, notifyDead, soundParam, event, requestId, counted,
+           requestFlags) {
   m_lKind = 3;
   m_bDynamic = 1;
 }
@@ -938,7 +946,7 @@ bool AssoStopNGo::GetStopAssoForStopNGo() {
 }
 
 void AssoStopNGo::ProcessStopOfStopNGo(float duration, _SND_tdeFadeType type) {
-  if (Immediate(duration)) {
+  if (duration == 0.0f) {
     duration = GetFadeDuration(*m_pEvent);
     type = GetTypeOfFade(*m_pEvent);
   }

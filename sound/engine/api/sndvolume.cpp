@@ -3,18 +3,18 @@
 #include <cstring>
 #include <new>
 
+#include "platform/host/bytes.h"
 #include "sound/engine/CPosSpeedCallbackObject.h"
 #include "sound/engine/FlyweightManager.h"
+#include "sound/engine/MTTPosCallbackObject.h"
 #include "sound/engine/MicroManager.h"
-#include "sound/engine/RuloContainers.h"
 #include "sound/engine/MultilayerCallbackObject.h"
+#include "sound/engine/RuloContainers.h"
 #include "sound/engine/SwitchCallbackObject.h"
 #include "sound/engine/api/sndmtt.h"
 #include "sound/engine/api/sound3dimpl.h"
-#include "sound/engine/output/SndOutputTypes.h"
 #include "sound/engine/data/RuloProjectSettings.h"
-#include "sound/engine/MTTPosCallbackObject.h"
-#include "platform/host/bytes.h"
+#include "sound/engine/output/SndOutputTypes.h"
 
 namespace Rulo {
 namespace Private {
@@ -59,7 +59,6 @@ void FadeRecord::StartTo(int32_t newTarget, float seconds, _SND_tdeFadeType newT
   const bool wasRunning = timer != kNoTimer;
   const int32_t previousDirection = direction;
   const int32_t elapsed = wasRunning ? SND_fn_rGetCurrentTime(timer) : 0;
-  const int32_t oldDuration = duration;
   start = Evaluate();
   const bool stillRunning = timer != kNoTimer;
   target = newTarget;
@@ -67,7 +66,7 @@ void FadeRecord::StartTo(int32_t newTarget, float seconds, _SND_tdeFadeType newT
   direction = start > newTarget ? 2 : (start < newTarget ? 1 : 0);
   duration = d;
   if (keepRemaining && wasRunning && stillRunning && direction == previousDirection) {
-    const int32_t remaining = oldDuration - elapsed;
+    const int32_t remaining = d - elapsed;
     duration = remaining > 0 ? remaining : 0;
   }
   if (timer != kNoTimer) {

@@ -1,23 +1,23 @@
 // The public interface: the call frame of every function, start-up and shut-down, the direct
 // functions, the commands' work and the per-frame pass.
 #include "sound/engine/api/sound3d.h"
-#include "sound/engine/MicroManager.h"
-#include "sound/engine/data/RuloExtError.h"
 
 #include <cstring>
 #include <new>
 
 #include "platform/os/os_report.h"
 #include "sound/engine/FlyweightManager.h"
+#include "sound/engine/MicroManager.h"
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/api/sndclientbuffer.h"
 #include "sound/engine/api/sound3dimpl.h"
-#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/data/RuloDataHooks.h"
+#include "sound/engine/data/RuloExtError.h"
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/play/WaveMarkers.h"
+#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/sound3dpriv.h"
 
 namespace Rulo {
@@ -152,7 +152,7 @@ void SND_fn_vResumeSoundRequestImpl(int32_t id, float duration, _SND_tdeFadeType
 void SND_fn_vStopSoundRequestWithFadeImpl(int32_t id, float duration, _SND_tdeFadeType type) {
   Asso* asso = Asso::GetAssoFromSoundRequest(id);
   if (asso == nullptr) return;
-  if (ToFixed(duration) <= 0) {
+  if (duration == 0.0f) {
     Asso::KillAndDestroyAsso(asso);
   } else {
     asso->StopWithFade(duration, type);
@@ -226,8 +226,11 @@ void SND_fn_vSynchroSoundImpl() {
 int32_t SendSoundRequestCommand::Execute() {
   const SndDataAccess& data = DataAccess();
   const SND_tdstBlockEvent* event = nullptr;
-  const bool accepted = data.isProjectInitialised() != 0 && (event = data.getEvent(m_ulEventId)) != nullptr &&
-                        FindTypeObjectInfos(m_pObjectType) != nullptr && data.areDependenciesLoaded(m_ulEventId) != 0;
+  // The checks in their order: the project, the object type's record, the event in memory, its
+  // dependencies.
+  const bool accepted = data.isProjectInitialised() != 0 && FindTypeObjectInfos(m_pObjectType) != nullptr &&
+                        (event = data.getEvent(m_ulEventId)) != nullptr &&
+                        data.areDependenciesLoaded(m_ulEventId) != 0;
   if (!accepted) {
     GiveBackRequestBookkeeping(m_pObjectType, m_pGameObject, m_lRequestId);
     return 1;

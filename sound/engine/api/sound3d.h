@@ -22,22 +22,8 @@ enum _SND_tdeVolumeValueType : int32_t {
   SND_eTargetVolume = 1,
 };
 
-
-// The game's callbacks of an object type, eleven words (null entries take the engine's defaults).
-struct SND_tdstAllRetSoundObject {
-  Rulo::PositionFunction position;
-  Rulo::PositionFunction speed;
-  void (*extraCoefficients)(void* object, void* user, uint32_t eventId, float& pitch, float& pan, float& volume);
-  Rulo::SwitchFunction switchValue;
-  Rulo::ParameterFunction multiLayerParameter;
-  Rulo::ActivationFlagFunction multiLayerActivation;
-  Rulo::OccObstFunction occObst;
-  void* multitrackPositions;
-  int32_t (*multitrackOccObst)(void* object, void* user, void* param);
-  void* multitrackRolloff;
-  Rulo::MicroLinkFunction microLink;
-};
-
+// The game's callbacks of an object type (SND_tdstAllRetSoundObject) are declared with the callback
+// objects they feed (CallbackClasses.h).
 
 struct SND_tdstWaveMarkerOccurence {
   char* name;  // a copy owned by the record, or null

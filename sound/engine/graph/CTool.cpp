@@ -87,7 +87,9 @@ bool CSingleChildTool::Prepare() { return m_pChild != nullptr && m_pChild->Prepa
 
 namespace SndTool {
 
-void* Alloc(uint32_t bytes) { return RuloExt::Memory::Alloc(bytes == 0 ? 4 : bytes, 4); }
+void* Alloc(uint32_t bytes, uint32_t alignment) {
+  return RuloExt::Memory::Alloc(bytes == 0 ? 4 : bytes, alignment);
+}
 
 bool Grow(void** block, uint32_t* size, uint32_t bytes) {
   if (*size >= bytes && *block != nullptr) return true;
@@ -105,6 +107,6 @@ bool Grow(void** block, uint32_t* size, uint32_t bytes) {
   return true;
 }
 
-void Free(void* block) { RuloExt::Memory::Free(block, 4); }
+void Free(void* block, uint32_t alignment) { RuloExt::Memory::Free(block, alignment); }
 
 }  // namespace SndTool

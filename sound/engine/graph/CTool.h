@@ -102,22 +102,31 @@ class CSingleChildTool : public CTool {
 
 namespace SndTool {
 
-// Tool memory, from the sound engine's memory service.
-void* Alloc(uint32_t bytes);
+// Tool memory, from the sound engine's memory service, aligned on 4 bytes unless said otherwise.
+void* Alloc(uint32_t bytes, uint32_t alignment = 4);
 // Grows *block (kept on failure) to hold at least `bytes`, keeping its first *size bytes, also over a
 // memory service that cannot resize; false when it cannot.
 bool Grow(void** block, uint32_t* size, uint32_t bytes);
-void Free(void* block);
+void Free(void* block, uint32_t alignment = 4);
+
+// The alignment a tool's object is allocated with: 4, or the tool's own `kObjectAlignment`.
+template <typename T>
+constexpr uint32_t ObjectAlignment() {
+  if constexpr (requires { T::kObjectAlignment; })
+    return T::kObjectAlignment;
+  else
+    return 4;
+}
 
 // The creation convention: construct, set the output format, then init(tool); any failure destroys.
 template <typename T, typename Init>
 int32_t Create(T** out, const _SND_tdstToolFormat& format, Init init) {
-  void* memory = Alloc(sizeof(T));
+  void* memory = Alloc(sizeof(T), ObjectAlignment<T>());
   if (memory == nullptr) return -1;
   T* tool = new (memory) T();
   if (!tool->SetOutputFormat(format) || !init(tool)) {
     tool->~T();
-    Free(memory);
+    Free(memory, ObjectAlignment<T>());
     return -1;
   }
   *out = tool;
@@ -128,7 +137,7 @@ template <typename T>
 void Destroy(T** p) {
   if (p == nullptr || *p == nullptr) return;
   (*p)->~T();
-  Free(*p);
+  Free(*p, ObjectAlignment<T>());
   *p = nullptr;
 }
 

@@ -17,6 +17,8 @@
 class TOggVorbis : public TDecoder {
  public:
   static constexpr uint32_t kReadSize = 512;
+  // The decoder object holds the library's records, which want 8-byte alignment.
+  static constexpr uint32_t kObjectAlignment = 8;
 
   static bool IsOggVorbisSupported() { return true; }
   static int32_t Create_TOggVorbis(TDecoder** out, const _SND_tdstToolFormat& format);

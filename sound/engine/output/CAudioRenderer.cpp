@@ -71,7 +71,12 @@ void CAudioRenderer::PostDesInitEngineConf() {}
 void CAudioRenderer::UnLoadSampleResource(_tdstSampleResourceMem*) {}
 void CAudioRenderer::UnloadSndData(SndData*) {}
 
-bool CAudioRenderer::MultipleCreateHardwareVoice(int32_t n, const _sHardwareVoiceParam* params, void** handles) {
+void CAudioRenderer::UnLoadMidiBank(_tdstMidiBankMem*) {}
+
+bool CAudioRenderer::ConvertMidiBank(tdstMidiBankDisk*, _tdstMidiBankMem*, uint32_t) { return false; }
+
+bool CAudioRenderer::MultipleCreateHardwareVoice(int32_t n, const _sHardwareVoiceParam* params,
+                                                 void** handles) {
   for (int32_t i = 0; i < n; ++i) {
     if (!CreateHardwareVoice(&params[i], &handles[i])) {
       for (int32_t j = i - 1; j >= 0; --j) Stop(&handles[j]);

@@ -11,6 +11,8 @@
 #include "sound/engine/output/SndOutputTypes.h"
 
 struct _tdstBlockResourceDisk;
+struct _tdstMidiBankMem;
+struct tdstMidiBankDisk;
 
 class CAudioRenderer {
  public:
@@ -62,6 +64,9 @@ class CAudioRenderer {
                                   char* data, uint32_t dataSize) = 0;
   virtual void UnLoadSampleResource(_tdstSampleResourceMem* mem);
   virtual void UnloadSndData(SndData* data);
+  // MIDI banks: this renderer holds none, so an unload does nothing and a conversion is refused.
+  virtual void UnLoadMidiBank(_tdstMidiBankMem* bank);
+  virtual bool ConvertMidiBank(tdstMidiBankDisk* disk, _tdstMidiBankMem* bank, uint32_t size);
   virtual bool CreateHardwareVoice(const _sHardwareVoiceParam* param, void** handle) = 0;
   virtual bool MultipleCreateHardwareVoice(int32_t n, const _sHardwareVoiceParam* params, void** handles);
   virtual bool Play(void** handle, const _sHardwareVoiceAudioParam* param) = 0;

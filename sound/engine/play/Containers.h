@@ -54,8 +54,8 @@ bool RND_IsAtomicObjectReferenced(void* voice, uint32_t id, SND_AtomicRULOObject
 
 // ---- Switch ---------------------------------------------------------------------------------------
 
-// The game's switch function for the sound object type (the interface registers it with the type).
-void SW_SetCallbacks(void* objectType, Rulo::SwitchFunction function);
+// The switch word of the object type's callback table becomes the type's switch callback.
+void SW_SetCallbacks(void* objectType, const SND_tdstAllRetSoundObject& callbacks);
 void* SND_fn_lPlaySwitch(int32_t canalVoice, _tduRefRes sw, _SoundParam* param, int32_t priority,
                          int32_t dropWhenQuiet, const RULOFXCHAININFO& chain);
 bool SND_fn_bSetParamSwitch(void* voice, _SoundParam* param, const RULOFXCHAININFO& chain);

@@ -136,9 +136,9 @@ bool EndUnless(void* voice, bool playing) {
 
 }  // namespace
 
-void SW_SetCallbacks(void* objectType, Rulo::SwitchFunction function) {
+void SW_SetCallbacks(void* objectType, const SND_tdstAllRetSoundObject& callbacks) {
   if (Rulo::CallbackServer* server = CDynamicSingleton<Rulo::CallbackServer>::Instance())
-    server->SetCallbacks<Rulo::SwitchCallbackObject>(objectType, {function});
+    server->SetCallbacks<Rulo::SwitchCallbackObject>(objectType, {callbacks.switchValue});
 }
 
 void* SND_fn_lPlaySwitch(int32_t canalVoice, _tduRefRes sw, _SoundParam* param, int32_t priority,

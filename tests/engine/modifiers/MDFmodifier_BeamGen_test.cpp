@@ -206,6 +206,25 @@ TEST_F(Beams, FlaresSitOnEachBeamStartOrOnceAtTheOrigin) {
   EXPECT_FLOAT_EQ(f[0].y + f[3].y, 0.0f);
 }
 
+// Explicit points need no patch, but their flares still take the plane of the first three vertices; only
+// the skinned type has no flares.
+TEST_F(Beams, ExplicitPointFlaresTakeThePlaneOfTheFirstVertices) {
+  const MATH_tdst_Vector_ plane[3] = {{0, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  for (int i = 0; i < 3; ++i) owner_.points[i] = plane[i];
+  owner_.geo.l_NbPoints = 3;
+  tools::MdfBeamGenDesc d;
+  d.type = MDF_Cl_BeamGen_Points;
+  d.flags = MDF_Cul_BeamGen_Flares;
+  d.points = {{0, 0, 0, 0, 0, 1}};
+  d.params[0] = 1.0f;
+  auto g = Make(d);
+  g->Unapply(&owner_.geo);
+  EXPECT_FLOAT_EQ(g->st_PlaneNormal.x, 1.0f);
+  EXPECT_FLOAT_EQ(g->st_FlareU.y, 1.0f);
+  EXPECT_FLOAT_EQ(g->st_FlareV.z, 1.0f);
+  EXPECT_NE(g->ul_BeamFlags & MDF_Cul_BeamGen_Flares, 0u);
+}
+
 TEST_F(Beams, ViewFadeDimsABeamPointingAtTheEye) {
   // One explicit point at z = -1 pointing at the eye (the origin: the object matrix is the identity).
   tools::MdfBeamGenDesc d;

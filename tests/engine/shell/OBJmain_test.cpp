@@ -120,10 +120,47 @@ TEST_F(ObjectTest, TheEightSlotFlagReallocatesEveryLayersSlots) {
   EXPECT_EQ(mix.GetNumberOfSlots(), 8u);
   EXPECT_EQ(mix.mpo_Slots[0].f_Coeff, 1.0f) << "slot 0 is kept";
   EXPECT_EQ(mix.mpo_Slots[7].f_Coeff, 0.0f);
-  mix.mpo_Slots[3].st_Data.pst_ListParam = static_cast<EVE_tdst_Params_*>(_MEM_p_Alloc(8, nullptr));
-  OBJ_ChangeIdentityFlags(o, B, B | OBJ_IdFlag_AnimMixer);
-  EXPECT_EQ(a->apst_Anim[0]->st_Animix.GetNumberOfSlots(), 1u);  // slot 3's parameters freed (the leak check)
+  // Slots 1 to 7 give back their event-track lists (one user each) and their parameter blocks; with an
+  // action kit the kit owns the lists and they stay.
+  for (const bool kit : {false, true}) {
+    SCOPED_TRACE(kit ? "action kit" : "no action kit");
+    if (kit) OBJ_ChangeIdentityFlags(o, B | OBJ_IdFlag_AnimMixer, B);
+    AMIX_cl_Animix& m = a->apst_Anim[0]->st_Animix;
+    auto* list = static_cast<EVE_tdst_ListTracks_*>(_MEM_p_Alloc(sizeof(EVE_tdst_ListTracks_), nullptr));
+    *list = {nullptr, 0, 0, 2};
+    m.mpo_Slots[3].st_Data = {list, static_cast<EVE_tdst_Params_*>(_MEM_p_Alloc(8, nullptr)), 1};
+    a->pst_ActionKit = kit ? reinterpret_cast<ACT_st_ActionKit_*>(0x1000) : nullptr;
+    OBJ_ChangeIdentityFlags(o, B, B | OBJ_IdFlag_AnimMixer);
+    a->pst_ActionKit = nullptr;
+    EXPECT_EQ(a->apst_Anim[0]->st_Animix.GetNumberOfSlots(), 1u);  // slot 3's parameters freed (leak check)
+    EXPECT_EQ(list->ul_NbOfInstances, kit ? 2u : 1u);
+    _MEM_Free(list);
+  }
   OBJ_GameObject_Delete(o, 0);
+}
+
+TEST_F(ObjectTest, TheSoundRolloffFlagMakesAndFreesTheRolloff) {
+  OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Extended);
+  OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_Extended | OBJ_IdFlag_SoundRolloff, 0xFFFFFFFFu);
+  EXPECT_NE(o->pst_Extended->pst_SoundRolloff, nullptr);
+  OBJ_ChangeIdentityFlags(o, OBJ_IdFlag_Extended, 0xFFFFFFFFu);
+  EXPECT_EQ(o->pst_Extended->pst_SoundRolloff, nullptr);
+  OBJ_GameObject_Delete(o, 0);
+}
+
+// Creation never returns null: without memory for the record the program stops.
+TEST_F(ObjectTest, CreationWithoutMemoryStopsTheProgram) {
+  // The program runs other threads: the child is a fresh run of this test alone, never a fork of them.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        while (_MEM_p_Alloc(1u << 20, nullptr) != nullptr) {
+        }
+        while (_MEM_p_Alloc(64, nullptr) != nullptr) {
+        }
+        OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Extended);
+      },
+      "OBJ: no memory");
 }
 
 TEST_F(ObjectTest, MatrixBlockChangesKeepTheMatricesThatStay) {

@@ -15,6 +15,7 @@
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORreinit.h"
 #include "engine/shell/WORuniverse.h"
 #include "engine/shell/cLoader_Helper.h"
 #include "framework/MEMdyn.h"
@@ -251,8 +252,8 @@ TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
     a.waypointLinks = 0x44;
     tools::ObjectDesc b = a;
     b.waypointLinks = tools::kNoKey;
-    b.identity = OBJ_IdFlag_Waypoint;
-    b.global = tools::Mat::Translation(3, 4, 0);
+    b.identity = OBJ_IdFlag_Waypoint | OBJ_IdFlag_InitialMatrix;
+    b.global = b.initial = tools::Mat::Translation(3, 4, 0);
     level.AddObject(0x50, a);
     level.AddObject(0x51, b);
     level.AddLinkLists(0x44, {{0x43, {{1, 0x51, 2}}}});
@@ -271,11 +272,54 @@ TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
     const WAY_tdst_Link_& link = root->pst_Extended->pst_Links->pst_AllLinks[0].pst_Links[0];
     EXPECT_EQ(link.pst_Next, reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x51)));
     EXPECT_FLOAT_EQ(link.f_Pound, 5.0f);
+    // A reinitialisation (the first frame's) puts the objects back and measures again.
+    ENG_ReinitOneWorld(world, 15);
+    EXPECT_FLOAT_EQ(link.f_Pound, 5.0f);
     DestroyWorlds();
     BIG_CloseModule();
     BIG_InitModule();
     manager_->BeforeLoading();
   }
+}
+
+TEST_F(WorldListTest, AMergedWorldsWaypointLinksKeepTheirLengths) {
+  tools::Level level;
+  tools::WorldDesc w;
+  w.objectList = 0x41;
+  w.waypoints = 0x42;
+  level.AddWorld(0x40, w);
+  level.AddObjectList(0x41, {0x50, 0x51, 0x52});
+  level.AddAllNetworks(0x42, {0x43});
+  level.AddNetwork(0x43, 0x50, 0);
+  tools::ObjectDesc a;
+  a.identity =
+      OBJ_IdFlag_Extended | OBJ_IdFlag_Waypoint | OBJ_IdFlag_WaypointLinks | OBJ_IdFlag_InitialMatrix;
+  a.waypointLinks = 0x44;
+  tools::ObjectDesc b;
+  b.identity = OBJ_IdFlag_Waypoint | OBJ_IdFlag_InitialMatrix;
+  b.global = b.initial = tools::Mat::Translation(3, 4, 0);
+  tools::ObjectDesc c = b;
+  c.global = c.initial = tools::Mat::Translation(0, 0, 12);
+  level.AddObject(0x50, a);
+  level.AddObject(0x51, b);
+  level.AddObject(0x52, c);
+  level.AddLinkLists(0x44, {{0x43, {{1, 0x51, 2}, {1, 0x52, 2}}}});
+  level.AddWorldList(0xA, {{0x40, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_Universe_Open(0xFFFFFFFFu);
+  WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  ASSERT_NE(super, nullptr);
+  auto* root = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x50));
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->pst_Extended->pst_Links, nullptr);
+  const WAY_tdst_LinkList_& list = root->pst_Extended->pst_Links->pst_AllLinks[0];
+  ASSERT_EQ(list.ul_Num, 2u);
+  EXPECT_FLOAT_EQ(list.pst_Links[0].f_Pound, 5.0f);
+  EXPECT_FLOAT_EQ(list.pst_Links[1].f_Pound, 12.0f);
+  ENG_ReinitOneWorld(super, 15);
+  EXPECT_FLOAT_EQ(list.pst_Links[0].f_Pound, 5.0f);
+  EXPECT_FLOAT_EQ(list.pst_Links[1].f_Pound, 12.0f);
+  WOR_Universe_Close(0);
 }
 
 TEST_F(WorldListTest, AnObjectListedTwiceOrLitByAListedLightIsHeldOnce) {

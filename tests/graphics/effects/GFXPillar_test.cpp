@@ -35,6 +35,7 @@ struct Mesh {
   std::vector<uint32_t> position, uv, colour;  // three per triangle
   int16_t material;
   MATH_tdst_Vector_ origin;
+  uint32_t objectFlags;  // the scratch object's control and status word at the draw
 };
 
 class PillarTest : public fx_test::FamilyTest {
@@ -58,6 +59,7 @@ class PillarTest : public fx_test::FamilyTest {
       }
       m.material = g->dst_Element[0].l_MaterialId;
       m.origin = GFX_gpst_GO->pst_GlobalMatrix->T;
+      m.objectFlags = GFX_gpst_GO->ul_StatusAndControlFlags;
       meshes_.push_back(m);
     };
   }
@@ -106,6 +108,8 @@ TEST_F(PillarTest, ItDrawsNothingUntilSuppliedAndNeverEnds) {
   // The ring centres are written back; the mesh sits at the base point.
   for (size_t r = 0; r < centres_.size(); ++r) EXPECT_FLOAT_EQ(centres_[r].z, path_[r].z) << r;
   EXPECT_FLOAT_EQ(meshes_[0].origin.x, 1.0f);
+  // The scratch object is drawn active and visible.
+  EXPECT_EQ(meshes_[0].objectFlags & 0x3u, 0x3u);
   // Not drawn: nothing built.
   p->flags = 0;
   Frame(0.1f, 0);

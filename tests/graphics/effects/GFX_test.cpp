@@ -194,7 +194,7 @@ TEST_F(EffectTest, FreeModeTwentyKeepsOnlyEffectsOfLivingOwners) {
 
 // ---- Parameters and flags ----
 
-TEST_F(EffectTest, ParametersOutsideTheTypesRangesAreRefusedWithAReport) {
+TEST_F(EffectTest, ParametersOutsideTheTypesRangesAreIgnoredAndCounted) {
   GFX_tdst_List_* n = Fade(8, 0.5f, 1.0f, 2.0f, 0x11223344);
   const auto* f = static_cast<const GFX_tdst_TransitionFade_*>(n->data);
   EXPECT_EQ(f->f_FadeIn, 0.5f);

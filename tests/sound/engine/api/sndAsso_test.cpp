@@ -50,6 +50,14 @@ TEST_F(Associations, PauseAndResumeFollowTheirCountAndFades) {
       {"a resume during the fade-out reverses it without pausing",
        {{Step::kPause, 1.0f, false, 1}, {Step::kFrame, 0.5f, false, 1}, {Step::kResume, 1.0f, false, 0},
         {Step::kFrame, 0.6f, false, 0}}},
+      {"a second, shorter pause ends its fade-out its own duration after the first began",
+       {{Step::kPause, 1.0f, false, 1},
+        {Step::kFrame, 0.25f, false, 1},
+        {Step::kPause, 0.5f, false, 2},
+        {Step::kFrame, 0.3f, true, 2},
+        {Step::kResume, 0.0f, true, 1},
+        {Step::kResume, 0.0f, true, 0},
+        {Step::kFrame, 0.0f, false, 0}}},
       {"immediate pause and resume",
        {{Step::kPause, 0.0f, true, 1}, {Step::kResume, 0.0f, true, 0}, {Step::kFrame, 0.0f, false, 0}}},
   };
@@ -220,7 +228,6 @@ TEST_F(Associations, UnlocalisedObjectsAreNotPositionedAndStayTogether) {
   g_bDopplerActive = 1;
   EXPECT_EQ(LastVoice().last.ulFlags & (Asso::kNotPositioned | Asso::kNoDoppler), Asso::kNoDoppler);
 }
-
 
 TEST_F(Associations, EffectChainChangesReachEveryVoiceForOneFrame) {
   FakeData::events.push_back(FakeData::Play(0x10, 0x20));

@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <string>
-
 #include <thread>
 #include <vector>
 
+#include "sound/engine/MTTPosCallbackObject.h"
 #include "sound/engine/RuloCommandScheduler.h"
-#include "tests/sound/engine/api/sound_fakes.h"
-#include "sound/engine/play/WaveMarkers.h"
-#include "sound/engine/sound3dpriv.h"
-#include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloExtError.h"
-#include "sound/engine/MTTPosCallbackObject.h"
+#include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/play/WaveMarkers.h"
+#include "sound/engine/sound3dpriv.h"
+#include "tests/sound/engine/api/sound_fakes.h"
 
 namespace sound_test {
 namespace {
@@ -132,7 +130,8 @@ TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
 TEST(SoundStartUp, NoMemoryForTheSingletonsFailsCleanly) {
   FakeSound::Install();
   FakeData::Install();
-  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; }, [](void*, uint32_t) {}};
+  const RuloExt::Memory::Hooks refuse = {[](size_t, uint32_t) -> void* { return nullptr; },
+                                         [](void*, uint32_t) {}};
   const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&refuse);
   _SND_tdstInitStruct init = {0, 0, 1};
   const int32_t result = SND_fn_eInitSound(&init);
@@ -222,7 +221,30 @@ TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {
   EXPECT_EQ(ReadCounts(nullptr, kObject), (Counts{0, 0, 0, 0}));
 }
 
-TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWasAndReportNoDeath) {
+// The play layer's parameters carry the request's own identity: voices, markers and notifications are
+// keyed by it.
+TEST_F(SoundEngine, ThePlayLayerSeesTheRequestsIdentity) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  void* const user = reinterpret_cast<void*>(0x300);
+  SNDObjectHandle handle;
+  handle.SetAtomicObjectIdOfPublicObjectHandle(0x10);
+  const int32_t id = SND_fn_lSendSoundRequest(kObject, nullptr, handle, 0.0f, SND_eFadeLinear, 4095, user,
+                                              SND_C_EVENT_START_POSITION, 1);
+  ASSERT_GE(id, 0);
+  ASSERT_EQ(FakeSound::voices.size(), 1u);
+  for (int frame = 0; frame < 2; ++frame) {
+    const _SoundParam& p = FakeSound::voices[0].last;
+    EXPECT_EQ(p.pvGameObject, kObject) << frame;
+    EXPECT_EQ(p.pvObjectType, nullptr) << frame;
+    EXPECT_EQ(p.pvUserData, user) << frame;
+    EXPECT_EQ(p.lSoundRequestId, id) << frame;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p.pvEvent), 0x10u) << frame;
+    EXPECT_EQ(p.ulNbMicros, 1u) << frame;
+    SND_fn_vSynchroSound();
+  }
+}
+
+TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWas) {
   SND_fn_vRegisterDeadSoundRequestCallbackImpl(nullptr, CollectDead);
   FakeData::events.push_back(FakeData::Play(0x10, 0x20));
   SND_tdstBlockEvent invalid = FakeData::Play(0x11, 0x20);
@@ -233,14 +255,15 @@ TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWasAndReportNoDeath) {
     uint32_t event;
     void* type;
     bool project, dependencies, play;
+    bool dead;  // an association was made: its destruction reports the request's death
   };
   const Case cases[] = {
-      {"project not initialised", 0x10, nullptr, false, true, true},
-      {"event not loaded", 0x99, nullptr, true, true, true},
-      {"type never added", 0x10, reinterpret_cast<void*>(40), true, true, true},
-      {"dependencies not loaded", 0x10, nullptr, true, false, true},
-      {"event not valid", 0x11, nullptr, true, true, true},
-      {"voice refused", 0x10, nullptr, true, true, false},
+      {"project not initialised", 0x10, nullptr, false, true, true, false},
+      {"event not loaded", 0x99, nullptr, true, true, true, false},
+      {"type never added", 0x10, reinterpret_cast<void*>(40), true, true, true, false},
+      {"dependencies not loaded", 0x10, nullptr, true, false, true, false},
+      {"event not valid", 0x11, nullptr, true, true, true, false},
+      {"voice refused", 0x10, nullptr, true, true, false, true},
   };
   for (const Case& c : cases) {
     g_dead.clear();
@@ -253,7 +276,13 @@ TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWasAndReportNoDeath) {
     EXPECT_EQ(ReadCounts(c.type, kObject), before) << c.what;
     FakeData::projectInitialised = true;
     SND_fn_vSynchroSound();
-    EXPECT_TRUE(g_dead.empty()) << c.what;
+    if (c.dead) {
+      ASSERT_EQ(g_dead.size(), 1u) << c.what;
+      EXPECT_EQ(g_dead[0].gameObject, kObject) << c.what;
+      EXPECT_EQ(g_dead[0].eventId, c.event) << c.what;
+    } else {
+      EXPECT_TRUE(g_dead.empty()) << c.what;
+    }
   }
 }
 
@@ -326,10 +355,16 @@ TEST_F(SoundEngine, StopWithFadeEndsTheRequestOnceTheFadeIsOver) {
   Advance(0.3);
   SND_fn_vSynchroSound();
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(later), 0);
-  // A stop shorter than the fixed-point unit is immediate, not a fade that never ends.
-  const int32_t tiny = Send(0x10);
-  SND_fn_vStopSoundRequestWithFade(tiny, 0.00001f, SND_eFadeLinear);
-  EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(tiny), 0);
+  // Only a stop of exactly 0.0 destroys at once. One shorter than the fixed-point unit, or negative, is a
+  // fade with no time: the voice stops at once rather than never, and the request ends at the next frame.
+  for (const float seconds : {0.00001f, -1.0f}) {
+    const int32_t tiny = Send(0x10);
+    SND_fn_vStopSoundRequestWithFade(tiny, seconds, SND_eFadeLinear);
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(tiny), 1) << seconds;
+    EXPECT_FALSE(FakeSound::voices.back().playing) << seconds;
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(tiny), 0) << seconds;
+  }
 }
 
 TEST_F(SoundEngine, TypeFadesFollowTheManualClock) {

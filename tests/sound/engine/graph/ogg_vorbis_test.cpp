@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "sound/engine/graph/TOggVorbis.h"
+#include "sound/engine/rulodefaultquorallocator.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/graph/ogg_fixtures.h"
 #include "tests/sound/engine/sound_os_environment.h"
@@ -187,6 +189,26 @@ TEST_F(OggVorbis, ResetDecodesAgainFromTheStart) {
   ASSERT_EQ(dec->GetDataSample(&b, &got, nullptr), SND_TOOL_OK);
   EXPECT_EQ(buf, first);
   Destroy_TDecoder(&dec);
+}
+
+// The decoder object is allocated with 8-byte alignment, the other tools with 4.
+std::vector<uint32_t> g_alignments;
+TEST_F(OggVorbis, TheDecoderIsAllocatedOnEightBytes) {
+  const RuloExt::Memory::Hooks recording = {[](size_t size, uint32_t alignment) -> void* {
+                                              g_alignments.push_back(alignment);
+                                              return std::aligned_alloc(8, (size + 7) & ~size_t{7});
+                                            },
+                                            [](void* block, uint32_t) { std::free(block); }};
+  const RuloExt::Memory::Hooks previous = RuloExt::Memory::SetHooks(&recording);
+  g_alignments.clear();
+  TDecoder* dec = nullptr;
+  const int32_t created = Create_TDecoder(&dec, {1, 1, 1, 32000}, 4);
+  const std::vector<uint32_t> seen = g_alignments;
+  Destroy_TDecoder(&dec);
+  RuloExt::Memory::SetHooks(&previous);
+  ASSERT_EQ(created, 0);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], 8u);
 }
 
 TEST(OggVorbisConversion, ScalesTruncatesAndClamps) {

@@ -148,6 +148,9 @@ TEST_F(Renderer, PlatformAnswers) {
   EXPECT_EQ(renderer->GetSpeakerBusAngle(static_cast<_tdeSpeaker>(4)), SND_eAngle135);
   EXPECT_EQ(renderer->GetSpeakerBusAngle(SND_eSpeakerNone), SND_eAngle0);
   EXPECT_TRUE(renderer->PostInitEngineConf());
+  // No MIDI banks: the conversion is refused, the unload does nothing.
+  EXPECT_FALSE(renderer->ConvertMidiBank(nullptr, nullptr, 0));
+  renderer->UnLoadMidiBank(nullptr);
   const _tdstHwModuleInfo* info = nullptr;
   uint32_t count = 0;
   renderer->GetHardwareModuleInfo(&info, &count);

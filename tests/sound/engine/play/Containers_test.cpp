@@ -1,14 +1,14 @@
 // The containers through the play dispatch: a sequence's element order with its loop range, its
 // parameters kept for later elements; a random's weighted alternation and shuffle cycles; a switch
 // following the game's value while dynamic; a multilayer's graph values and activation flags.
-#include "tests/sound/engine/play/play_fixture.h"
+#include "sound/engine/play/Containers.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
 #include "sound/engine/play/CPath.h"
-#include "sound/engine/play/Containers.h"
+#include "tests/sound/engine/play/play_fixture.h"
 
 namespace play_test {
 namespace {
@@ -48,9 +48,12 @@ class ContainerTest : public PlayTest {
   static _PrivateSoundParam PrivateOf(uint32_t element) {
     ManagerToolVoice* voice = ToolVoiceOf(element);
     EXPECT_NE(voice, nullptr) << element;
-    return voice != nullptr ? static_cast<OneShotSAMPLEPath*>(voice->m_pPath)->LastPrivateParam() : _PrivateSoundParam{};
+    return voice != nullptr ? static_cast<OneShotSAMPLEPath*>(voice->m_pPath)->LastPrivateParam()
+                            : _PrivateSoundParam{};
   }
-  void* Play(uint32_t id, _SoundParam param) { return SND_fn_lPlaySnd(Ref(id), -1, &param, 0, 0, RULOFXCHAININFO()); }
+  void* Play(uint32_t id, _SoundParam param) {
+    return SND_fn_lPlaySnd(Ref(id), -1, &param, 0, 0, RULOFXCHAININFO());
+  }
 };
 
 // ---- Sequence ---------------------------------------------------------------------------------------
@@ -247,7 +250,9 @@ class SwitchTest : public ContainerTest {
  protected:
   void SetUp() override {
     ContainerTest::SetUp();
-    SW_SetCallbacks(&g_type, SwitchValue);
+    SND_tdstAllRetSoundObject callbacks{};
+    callbacks.switchValue = SwitchValue;
+    SW_SetCallbacks(&g_type, callbacks);
     Load(kContainer, soundtool::SwitchResource({.elements = {{kFirst, 1}, {kFirst + 1, 2}, {kFirst + 2, 2}},
                                                 .switchId = 77, .defaultValue = 1, .mayChange = 1}));
     g_switchValue = 0;
