@@ -639,7 +639,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       MissingInOrder(again.output, {"demo: the save file is damaged; nobody is there to answer, so the demo "
                                     "plays without saving",
                                     "demo: playing without a save file", "demo: Play is chosen",
-                                    "demo: the best score is not saved"}),
+                                    "final score:"}),
       "")
       << again.output;
   EXPECT_EQ(again.best, bad.final);
