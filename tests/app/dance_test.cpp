@@ -635,12 +635,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   bytes[bytes.size() / 2] ^= 0x40;
   std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
   const Judged again = Dance(demo::kBadTrace);
-  EXPECT_EQ(
-      MissingInOrder(again.output, {"demo: the save file is damaged; nobody is there to answer, so the demo "
-                                    "plays without saving",
-                                    "demo: playing without a save file", "demo: Play is chosen",
-                                    "final score:"}),
-      "")
+  EXPECT_EQ(MissingInOrder(again.output,
+                           {"demo: the save file is damaged; nobody is there to answer, so the demo "
+                            "plays without saving",
+                            "demo: playing without a save file", "demo: Play is chosen", "final score:"}),
+            "")
       << again.output;
   EXPECT_EQ(again.best, bad.final);
   EXPECT_FALSE(again.saved);
