@@ -4,14 +4,17 @@
 //
 // Host: frames go to a window where there is a display, and to PNG files with TAVELIN_SCREENSHOT; a run
 // with TAVELIN_INPUT replays the trace on virtual time.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "engine/shell/MainWii.h"
 #include "framework/initializer.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_reset.h"
-
-#include <cstdio>
+#include "platform/pad/kpad.h"
 
 namespace {
 
@@ -30,10 +33,16 @@ void OSPanic(const char*, int32_t, const char*, ...) { OSResetSystem(0, 0, false
 
 int main(int argc, char** argv) {
   // A host setting that is not understood stops the program before anything starts, rather than running
-  // with a default the user did not ask for.
+  // with a default the user did not ask for; so does a file setting that cannot be used (an input trace
+  // that cannot be played, a folder for frames or the mix that cannot be written), rather than running
+  // without remotes or losing the output the user asked for.
   const host::Settings& settings = host::GetSettings();
-  for (const std::string& error : settings.errors) std::fprintf(stderr, "tavelin: %s\n", error.c_str());
-  if (!settings.errors.empty()) return 2;
+  std::vector<std::string> errors = settings.errors;
+  host::CheckOutputSettings(settings, &errors);
+  if (std::string why; !KPADHostCheckInput(&why))
+    errors.push_back("TAVELIN_INPUT=\"" + settings.input + "\" cannot be used: " + why);
+  for (const std::string& error : errors) std::fprintf(stderr, "tavelin: %s\n", error.c_str());
+  if (!errors.empty()) return 2;
   // A run replayed from an input trace runs on the console's virtual clock, from a fixed date: the same
   // disc and trace give the same frames and the same mix, however busy the host.
   if (!settings.input.empty()) OSHostUseVirtualTime(kReplayStart);

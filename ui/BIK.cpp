@@ -357,7 +357,11 @@ int32_t BIKPlayerRevo::open(int32_t flag) {
   std::snprintf(path, sizeof path, "%s/%s", m_pManager->m_szRoot, m_szFileName);
   OSReport("BIKPlayerRevo::open %s (%s) \n", path, flag != 0 ? "RAM" : "DISK");
   DVDFileInfo info;
-  if (!DVDOpen(path, &info)) return -1;
+  if (!DVDOpen(path, &info)) {
+    // Host: a video missing from the disc is said, naming it; the console skipped it without a word.
+    OSReport("The video '%s' is not on the disc and is not played\n", path);
+    return -1;
+  }
   DVDClose(&info);
   OSReport("BIKPlayerRevo::open %s GC_fTouch ok \n", path);
   if (flag != 0) {

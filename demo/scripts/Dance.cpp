@@ -41,6 +41,7 @@
 #include "graphics/display/GRO.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
+#include "platform/pad/kpad.h"
 
 namespace demo {
 
@@ -63,6 +64,8 @@ struct Song {
   Save save = Save::kChecking;
   bool saveRetried = false;
   uint32_t answered = 0;  // the save status last answered: each dialog is answered once
+  bool asking = false;    // the damaged save's question waits for the player's answer
+  bool standby = false;   // the song is the attract mode's (the standby trace plays): it keeps no score
   uint32_t loadWait = 0;
   uint32_t frame = 0;  // of the song, from the frame A went down
   int32_t score = 0;   // the song's: the best of its players' scores
@@ -450,9 +453,21 @@ int32_t* BestScore() {
 }
 
 // One step of the save check that runs while the song waits: an existing save is read, a missing one is
-// created (the demo answers the question itself), a damaged one is deleted and made again; a save that
-// cannot be made leaves the demo to play without one.
+// created (the demo answers the question itself), a damaged one asks the player whether to delete it and
+// start again or to play without saving; a save that cannot be made leaves the demo to play without one.
 void StepSaveCheck() {
+  if (g_song.asking) {
+    // The question waits for the player: A deletes the save and starts again, B plays without saving.
+    // Should the remotes go over to a trace meanwhile, nobody is there to answer: no save is deleted.
+    const bool unattended = KPADHostGetSource() != KPAD_HOST_SOURCE_LIVE;
+    const bool remove = !unattended && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_Button3) != 0;
+    if (!remove && !unattended && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_Button4) == 0) return;
+    g_song.asking = false;
+    OSReport("demo: %s\n",
+             remove ? "the damaged save file is deleted and made again" : "playing without saving");
+    SaveRequest(INO_Ci_SavAnswer, remove ? revoINO_Ci_AnswerDelete : revoINO_Ci_AnswerGiveUp);
+    return;
+  }
   if (SaveRequest(INO_Ci_SavIsBusy) == 0) {
     if (SaveRequest(INO_Ci_SavIsEnabled) != 0) {
       AI_EvalFunc_SAVEUnvalidateAl_C();
@@ -478,9 +493,19 @@ void StepSaveCheck() {
       g_song.answered = status;
       break;
     case INO_Cul_SavStatusDamaged:
-      OSReport("demo: the save file is damaged; it is made again\n");
-      SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerDelete);
+      // The console's question: delete the save and start again, or play without saving. Only a player
+      // answers it; the standby trace and replays play without saving, so an unattended run never
+      // deletes a save.
       g_song.answered = status;
+      if (KPADHostGetSource() != KPAD_HOST_SOURCE_LIVE) {
+        OSReport(
+            "demo: the save file is damaged; nobody is there to answer, so the demo plays without saving\n");
+        SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerGiveUp);
+        break;
+      }
+      OSReport("demo: the save file is damaged: A deletes it and starts again, B plays without saving\n");
+      ShowSaveQuestion();
+      g_song.asking = true;
       break;
     case INO_Cul_SavStatusNoBlocks:
     case INO_Cul_SavStatusNoInodes:
@@ -618,10 +643,12 @@ void StepSaving() {
   int32_t* best = BestScore();
   if (!g_song.saveRequested) {
     g_song.saveRequested = true;
-    if (best != nullptr && g_song.score > *best) *best = g_song.score;
+    // The attract mode's song is nobody's: it neither beats the best score nor writes the save.
+    if (best != nullptr && g_song.score > *best && !g_song.standby) *best = g_song.score;
     OSReport("best score: %d\n", best != nullptr ? *best : g_song.score);
     ShowScore(g_song.score, best != nullptr ? *best : g_song.score);
-    if (g_song.save != Save::kReady) {
+    if (g_song.standby) OSReport("demo: the standby play keeps no score\n");
+    if (g_song.save != Save::kReady || g_song.standby) {
       g_song.phase = Phase::kDone;
       return;
     }
@@ -668,7 +695,11 @@ void DanceFrame() {
       if (queued || !ClassifiersIn()) {
         OSYieldThread();
         if (queued || (!AI_VURIVODE_IsLoaderIdle() && ++g_song.loadWait < kLoadWait)) break;
-        if (!ClassifiersIn()) OSReport("demo: a move classifier is missing; its move is never recognised\n");
+        if (g_bDisableVuriVode == 0)
+          for (int32_t id = 0; id < kClassifierCount; ++id)
+            if (AI_VURIVODE_GetClassifier(id) == nullptr)
+              OSReport("demo: the move classifier '%s' is missing; its move is never recognised\n",
+                       kClassifierFiles[id]);
       }
       if (g_song.save == Save::kChecking) break;
       OSReport("demo: ready on frame %u; the menu is shown\n", g_song.elapsed);
@@ -680,6 +711,7 @@ void DanceFrame() {
     case Phase::kMenu:
       if (MenuFrame() != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
+      g_song.standby = KPADHostGetSource() == KPAD_HOST_SOURCE_STANDBY;
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
       g_song.phase = Phase::kSong;
       ChoosePlayers();

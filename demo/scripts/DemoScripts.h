@@ -15,6 +15,8 @@ void ResetDance();
 // The on-screen lines: the song's invitation, its start, and the score with the best one at its end.
 void ShowReadyLine();
 void ShowDanceLine();
+// The damaged save's question on the top line: A deletes the save and starts again, B plays without it.
+void ShowSaveQuestion();
 void ShowScore(int32_t score, int32_t best);
 // Empties the score's line when the menu comes back.
 void HideScore();

@@ -52,6 +52,16 @@ constexpr DemoText kDemoTexts[] = {
       u"Sprache: Deutsch", u"Taal: Nederlands", u"\u8a00\u8a9e\uff1a\u65e5\u672c\u8a9e"}},
     {u"ID_DEMO_BEST",
      {u"Best", u"Record", u"R\u00e9cord", u"Record", u"Bestwert", u"Record", u"\u30d9\u30b9\u30c8"}},
+    // The question a damaged save file asks: delete it and start again (A), or play without saving (B).
+    {u"ID_DEMO_SAVE_DAMAGED",
+     {u"Save damaged! A: delete it  B: play without saving",
+      u"Sauvegarde ab\u00eem\u00e9e ! A : effacer  B : sans sauver",
+      u"Partida da\u00f1ada. A: borrar  B: jugar sin guardar",
+      u"Dati danneggiati. A: cancella  B: gioca senza",
+      u"Spielstand defekt. A: l\u00f6schen  B: ohne Speichern",
+      u"Opslag beschadigd. A: wissen  B: niet opslaan",
+      u"\u30bb\u30fc\u30d6\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002A\uff1a\u524a\u9664 "
+      u"B\uff1a\u30bb\u30fc\u30d6\u305b\u305a\u306b\u904a\u3076"}},
 };
 
 }  // namespace demo

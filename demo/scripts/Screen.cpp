@@ -143,6 +143,8 @@ void ShowReadyLine() { Show(kScoreClipLine, "ID_DEMO_READY "); }
 
 void ShowDanceLine() { Show(kScoreClipLine, "ID_DEMO_DANCE "); }
 
+void ShowSaveQuestion() { Show(kScoreClipLine, "ID_DEMO_SAVE_DAMAGED "); }
+
 void ShowScore(int32_t score, int32_t best) {
   char text[64];
   std::snprintf(text, sizeof text, "ID_DEMO_BEST %d", static_cast<int>(best));

@@ -3,6 +3,8 @@
 #include "engine/base/BIGfat.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/BIGcomp.h"
@@ -92,9 +94,17 @@ bool BFArchive::ReadExact(void* destination, uint32_t n) {
   return n == 0 || IORead(destination, n) == static_cast<int64_t>(n);
 }
 
+bool BFArchive::Fault(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(m_szFault, sizeof(m_szFault), format, args);
+  va_end(args);
+  return false;
+}
+
 bool BFArchive::ReadHeader() {
   uint8_t bytes[BIG_Cul_HeaderSize];
-  if (!ReadExact(bytes, BIG_Cul_HeaderSize)) return false;
+  if (!ReadExact(bytes, BIG_Cul_HeaderSize)) return Fault("it is shorter than its header");
   m_stHeader = {};
   host::ByteReader r(bytes, BIG_Cul_HeaderSize);
   m_stHeader.ul_Magic = r.U32LE();
@@ -102,10 +112,10 @@ bool BFArchive::ReadHeader() {
   for (uint32_t& w : m_stHeader.aul_NotRead) w = r.U32LE();
   m_stHeader.ul_NbFats = r.U32LE();
   m_stHeader.ul_UniverseKey = r.U32LE();
-  if (m_stHeader.ul_Magic != kMagic) return false;
+  if (m_stHeader.ul_Magic != kMagic) return Fault("it is not an archive (it does not start with \"BIG\")");
   if (m_stHeader.ul_Version > BIG_Cul_ExtendedVersion) {
     static_assert(BIG_Cul_ExtendedHeaderSize == BIG_Cul_HeaderSize, "one buffer holds either header");
-    if (!ReadExact(bytes, BIG_Cul_ExtendedHeaderSize)) return false;
+    if (!ReadExact(bytes, BIG_Cul_ExtendedHeaderSize)) return Fault("it is shorter than its header");
     host::ByteReader e(bytes, BIG_Cul_ExtendedHeaderSize);
     m_stHeader.ul_ArchiveId = e.U32LE();
     for (uint32_t& key : m_stHeader.aul_DefaultKeys) key = e.U32LE();
@@ -115,13 +125,16 @@ bool BFArchive::ReadHeader() {
 
 bool BFArchive::ReadAllFATs() {
   uint32_t count = m_stHeader.ul_NbFats;
-  // Host: a table count whose descriptors cannot fit in the file is damage, not an allocation to try.
-  if (static_cast<uint64_t>(count) * BIG_Cul_FatDescriptorSize > m_File.Size()) return false;
+  // Host: an archive without tables holds nothing, and a table count whose descriptors cannot fit in
+  // the file is damage, not an allocation to try.
+  if (count == 0) return Fault("its table count is 0");
+  if (static_cast<uint64_t>(count) * BIG_Cul_FatDescriptorSize > m_File.Size())
+    return Fault("its table count (%u) does not fit in the file", count);
   m_Fats.assign(count, BIG_tdst_FatDescriptor{});
   uint64_t total = 0;
   for (BIG_tdst_FatDescriptor& fat : m_Fats) {
     uint8_t d[BIG_Cul_FatDescriptorSize];
-    if (!ReadExact(d, sizeof(d))) return false;
+    if (!ReadExact(d, sizeof(d))) return Fault("a table runs past the end of the file");
     host::ByteReader r(d, sizeof(d));
     fat.ul_NbEntries = r.U32LE();
     fat.ul_NotRead1 = r.U32LE();
@@ -131,20 +144,23 @@ bool BFArchive::ReadAllFATs() {
     uint32_t next = fat.ul_NextEntriesPos;
     if (next != 0xFFFFFFFFu &&
         (next < BIG_Cul_FatDescriptorSize || !IOSeek(next - BIG_Cul_FatDescriptorSize, false)))
-      return false;
+      return Fault("a table's next table (at %u) lies outside the file", next);
     total += fat.ul_NbEntries;
   }
-  if (total * BIG_Cul_FatEntrySize > m_File.Size()) return false;
+  if (total * BIG_Cul_FatEntrySize > m_File.Size())
+    return Fault("its tables' %llu entries do not fit in the file", static_cast<unsigned long long>(total));
   std::vector<uint8_t> batch(kEntryBatch * BIG_Cul_FatEntrySize);
   m_KeyToPos.clear();
   m_KeyToPos.reserve(static_cast<size_t>(total));
   for (const BIG_tdst_FatDescriptor& fat : m_Fats) {
     uint32_t entries = fat.ul_NbEntries;
     if (entries == 0) continue;
-    if (!IOSeek(fat.ul_EntriesPos, false)) return false;
+    if (!IOSeek(fat.ul_EntriesPos, false))
+      return Fault("a table's entries (at %u) lie outside the file", fat.ul_EntriesPos);
     while (entries != 0) {
       uint32_t n = std::min(entries, kEntryBatch);
-      if (!ReadExact(batch.data(), n * BIG_Cul_FatEntrySize)) return false;
+      if (!ReadExact(batch.data(), n * BIG_Cul_FatEntrySize))
+        return Fault("a table's entries run past the end of the file");
       host::ByteReader r(batch.data(), n * BIG_Cul_FatEntrySize);
       for (uint32_t i = 0; i < n; ++i) {
         uint32_t pos = r.U32LE();
@@ -155,6 +171,18 @@ bool BFArchive::ReadAllFATs() {
     }
   }
   SortKeepLast(&m_KeyToPos);
+  return CheckEntries();
+}
+
+// Host: every entry must point inside the file, so that an archive cut short is refused when it opens
+// rather than giving missing files one by one while the game runs. (A file whose length runs past the
+// end is refused when it is read.)
+bool BFArchive::CheckEntries() {
+  const uint64_t size = m_File.Size();
+  for (const auto& e : m_KeyToPos)
+    if (e.second > size || size - e.second < 4)
+      return Fault("the entry of key %08X points past the end of the file (at %llu of %llu bytes)", e.first,
+                   static_cast<unsigned long long>(e.second), static_cast<unsigned long long>(size));
   return true;
 }
 
@@ -171,7 +199,9 @@ int32_t BFArchive::Open(const char* name, int32_t skipSpecialFiles) {
     if (*c == '/') *c = '\\';
   std::snprintf(m_szPath, sizeof(m_szPath), "%s", path);
 
-  if (!m_File.Open(path) || !ReadHeader() || !ReadAllFATs()) {
+  m_szFault[0] = 0;
+  if (!m_File.Open(path)) Fault("the file cannot be opened");
+  if (m_szFault[0] != 0 || !ReadHeader() || !ReadAllFATs()) {
     Close();
     return 0;
   }

@@ -86,8 +86,10 @@ class BFArchive {
   BFArchive(const BFArchive&) = delete;
   BFArchive& operator=(const BFArchive&) = delete;
 
-  // 1 on success; 0 leaves the archive closed.
+  // 1 on success; 0 leaves the archive closed, with what is wrong in GetOpenFault().
   int32_t Open(const char* name, int32_t skipSpecialFiles);
+  // Why the last Open failed ("" after one that succeeded): the file missing, or the damage found.
+  const char* GetOpenFault() const { return m_szFault; }
   void Close();
 
   uint64_t SearchKeyToPos(uint32_t key) const;
@@ -162,8 +164,11 @@ class BFArchive {
                  uint32_t depth);
   bool Fill(uint32_t n);
   bool ReadExact(void* destination, uint32_t n);
+  bool Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool CheckEntries();
 
   BIG_tdst_Header m_stHeader;
+  char m_szFault[192] = {};
   char m_szName[256];
   BIGfile_File m_File;
   std::vector<BIG_tdst_FatDescriptor> m_Fats;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/CriticalSections.h"
@@ -58,12 +59,14 @@ BFArchive* BFManager::FindArchive(const char* name) const {
 }
 
 BFArchive* BFManager::OpenArchive(const char* name, uint32_t enabled) {
+  m_szOpenFault[0] = 0;
   if (name == nullptr) return nullptr;
   if (BFArchive* open = FindArchive(name)) return open;
   BFArchive* archive = new BFArchive(enabled);
   bool madeDefault = m_pDefault == nullptr;
   if (madeDefault) m_pDefault = archive;
   if (!archive->Open(name, 0)) {
+    std::snprintf(m_szOpenFault, sizeof(m_szOpenFault), "%s", archive->GetOpenFault());
     if (madeDefault) m_pDefault = nullptr;
     delete archive;
     return nullptr;

@@ -56,7 +56,9 @@ class BFManager {
   void Initialize() {}
   void Shutdown();
 
+  // Null when the archive cannot be opened, with why in GetOpenFault().
   BFArchive* OpenArchive(const char* name, uint32_t enabled);
+  const char* GetOpenFault() const { return m_szOpenFault; }
   void CloseArchive(BFArchive* archive);
   BFArchive* FindArchive(const char* name) const;
   BFArchive* GetDefaultBF() const { return m_pCurrent != nullptr ? m_pCurrent : m_pDefault; }
@@ -120,6 +122,7 @@ class BFManager {
   // The open archives that are enabled (an archive's state is fixed when it opens).
   uint32_t m_ulEnabledCount = 0;
   BFArchive* m_pDefault = nullptr;
+  char m_szOpenFault[192] = {};
   BFArchive* m_pCurrent = nullptr;
   // Host: both maps are hashed, so that registering each of a world's thousands of objects costs the
   // same whatever the count (the console kept 256 sorted buckets by key and a sorted array by address).

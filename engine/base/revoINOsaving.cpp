@@ -12,6 +12,7 @@
 #include "platform/gx/tpl.h"
 #include "platform/host/bytes.h"
 #include "platform/nand/nand.h"
+#include "platform/os/os_report.h"
 
 revoINO_tdst_SavManager revoINO_gst_SavManager;
 
@@ -100,6 +101,17 @@ bool CopyTexture(TPLPalette* tpl, uint32_t id, uint8_t* destination, uint32_t si
   return true;
 }
 
+// The banner this program writes: the title and subtitle in the locale's language, and the disc's image
+// and icon; false when the textures do not hold them.
+bool FillBanner(TPLPalette* tpl, NANDBanner* banner) {
+  TPLBind(tpl);
+  const bool japanese = LocaleLanguage() == kLanguageJapanese;
+  NANDInitBanner(banner, NAND_BANNER_FLAG_ANIM, japanese ? kTitleJapanese : kTitle,
+                 japanese ? kSubtitleJapanese : kSubtitle);
+  return CopyTexture(tpl, 0, banner->bytes + NAND_BANNER_TEXTURE_OFFSET, NAND_BANNER_TEXTURE_SIZE) &&
+         CopyTexture(tpl, 1, banner->bytes + NAND_BANNER_ICON_OFFSET, NAND_BANNER_ICON_SIZE);
+}
+
 bool createBannerFile(TPLPalette* tpl) {
   D().i_LastResult = revoINO_Ci_ResultNoBanner;
   NANDBanner* banner = static_cast<NANDBanner*>(_MEM_p_AllocAlign(sizeof(NANDBanner), 32, "INO::NANDBanner"));
@@ -115,12 +127,7 @@ bool createBannerFile(TPLPalette* tpl) {
     D().i_LastResult = r;
   }
   if (r == NAND_RESULT_OK) {
-    TPLBind(tpl);
-    const bool japanese = LocaleLanguage() == kLanguageJapanese;
-    NANDInitBanner(banner, NAND_BANNER_FLAG_ANIM, japanese ? kTitleJapanese : kTitle,
-                   japanese ? kSubtitleJapanese : kSubtitle);
-    if (!CopyTexture(tpl, 0, banner->bytes + NAND_BANNER_TEXTURE_OFFSET, NAND_BANNER_TEXTURE_SIZE) ||
-        !CopyTexture(tpl, 1, banner->bytes + NAND_BANNER_ICON_OFFSET, NAND_BANNER_ICON_SIZE)) {
+    if (!FillBanner(tpl, banner)) {
       NANDClose(&file);
       D().i_LastResult = revoINO_Ci_ResultNoBanner;
     } else {
@@ -197,9 +204,52 @@ bool KeepSaveWithoutBanner() {
   return true;
 }
 
+// Host: a banner that is not the one this program writes (emptied, cut, its bytes changed) is made again,
+// with a line that says so; the console only checked that the file was there, and the data manager then
+// showed a broken save. The save itself is not touched.
+void RepairBanner() {
+  NANDFileInfo file;
+  if (NANDOpen(kBannerFile, &file, NAND_ACCESS_READ) != NAND_RESULT_OK) return;
+  uint32_t length = 0;
+  const bool sized = NANDGetLength(&file, &length) == NAND_RESULT_OK;
+  BannerTextures textures = {};
+  auto* expected = static_cast<NANDBanner*>(_MEM_p_AllocAlign(sizeof(NANDBanner), 32, "INO::NANDBanner"));
+  auto* found = static_cast<uint8_t*>(_MEM_p_AllocAlign(kBannerFileSize, 32, "INO::NANDBanner"));
+  char damage[96] = {};
+  if (expected != nullptr && found != nullptr && sized && loadBannerInBuffer(&textures)) {
+    if (length != kBannerFileSize) {
+      std::snprintf(damage, sizeof damage, "it holds %u bytes, not %u", length, kBannerFileSize);
+    } else if (NANDRead(&file, found, kBannerFileSize) != static_cast<int32_t>(kBannerFileSize)) {
+      std::snprintf(damage, sizeof damage, "it cannot be read");
+    } else if (FillBanner(&textures.st_Palette, expected) &&
+               std::memcmp(found, expected->bytes, kBannerFileSize) != 0) {
+      std::snprintf(damage, sizeof damage, "its bytes are not the banner's");
+    }
+  }
+  NANDClose(&file);
+  if (damage[0] != 0) {
+    D().b_Accessing = 1;
+    const bool made = createBannerFile(&textures.st_Palette) && NANDDelete(kBannerFile) == NAND_RESULT_OK &&
+                      moveBannerFile();
+    D().b_Accessing = 0;
+    if (made)
+      OSReport("INO: the save's banner %s was damaged (%s); it is made again\n", kBannerFile, damage);
+    else
+      OSReport(
+          "INO: the save's banner %s is damaged (%s) and could not be made again (%d); the save is kept\n",
+          kBannerFile, damage, static_cast<int>(D().i_LastResult));
+  }
+  freeBannerBuffer(&textures);
+  if (found != nullptr) _MEM_Free(found);
+  if (expected != nullptr) _MEM_Free(expected);
+}
+
 void StepCheckAndLoad() {
   int32_t r = revoINO_CheckAllSavefilesPresence();
-  if (r == NAND_RESULT_NOEXISTS && KeepSaveWithoutBanner()) r = NAND_RESULT_OK;
+  if (r == NAND_RESULT_NOEXISTS && KeepSaveWithoutBanner())
+    r = NAND_RESULT_OK;
+  else if (r == NAND_RESULT_OK)
+    RepairBanner();
   if (r == NAND_RESULT_OK && revoINO_ReadFile() != 0) r = NAND_RESULT_INVALID;
   if (r == NAND_RESULT_OK) {
     INO_ReadProfile();
@@ -222,8 +272,16 @@ void StepSpaceCheck() {
   int32_t blocks = 0, inodes = 0;
   revoINO_CalculateRequiredFSBlocksAndINodes(&blocks, &inodes);
   uint32_t answer = 0;
-  if (NANDCheck(static_cast<uint32_t>(blocks), static_cast<uint32_t>(inodes), &answer) != NAND_RESULT_OK)
+  const int32_t checked = NANDCheck(static_cast<uint32_t>(blocks), static_cast<uint32_t>(inodes), &answer);
+  if (checked == NAND_RESULT_BUSY) return;  // asked again next frame
+  if (checked != NAND_RESULT_OK) {
+    // Host: a flash memory that cannot be checked (nor written) fails the creation as such; the console
+    // asked again every frame, for ever.
+    D().i_LastResult = checked;
+    ErrorWhileCreatingFile();
+    D().b_FileValid = 0;
     return;
+  }
   if ((answer & (NAND_CHECK_SYS_BLOCK | NAND_CHECK_HOME_BLOCK)) != 0) {
     D().ul_State = revoINO_e_NoBlocks;
     D().ul_Status = INO_Cul_SavStatusNoBlocks;

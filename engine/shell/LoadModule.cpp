@@ -77,6 +77,14 @@ void* LoadModule(const char* path) {
   bool linked = false;
   uint32_t codeOffset = 0;
   uint32_t codeSize = 0;
+  const char* why = nullptr;
+  // Host: a module of the other build (sanitised or not) is refused before the dynamic loader sees it.
+  if (OSHostCheckModule(image, length, &codeOffset, &codeSize) &&
+      !OSHostModuleFitsProgram(image, length, &why)) {
+    OSReport("LoadModule: %s cannot be loaded into this program: %s\n", path, why);
+    _MEM_Free(image);
+    return nullptr;
+  }
   if (OSHostCheckModule(image, length, &codeOffset, &codeSize) &&
       OSReadModuleHeader(image, length, &header)) {
     const uint32_t align = header.version < 3 ? 32u : (header.bssAlign & 0xFFFFu);

@@ -1,5 +1,7 @@
 #include "engine/shell/MainWii.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,8 +11,8 @@
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/INOQuorInput.h"
-#include "engine/base/Timer.h"
 #include "engine/base/LOAread.h"
+#include "engine/base/Timer.h"
 #include "engine/script/AIVuriVode.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/ENGloop.h"
@@ -27,6 +29,7 @@
 #include "graphics/gx/GXInterface.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "platform/os/os_report.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad.h"
 #include "ui/BIK.h"
@@ -90,6 +93,13 @@ uint32_t DefaultArchiveId() {
 // False when start-up stopped: the compiled-script module is missing or did not link.
 // One start/stop cycle; 0 when it ran, else the exit code of a start-up that could not go on.
 int OneCycle() {
+  // Host: a disc directory that is not there is said as such, before anything looks for a file on it.
+  const std::string disc = DVDHostRootDirectory();
+  struct stat st;
+  if (!disc.empty() && (stat(disc.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    OSReport("The disc directory %s does not exist: the game cannot run without its disc\n", disc.c_str());
+    return MAI_Ci_ExitNoScriptModule;
+  }
   ENG_gb_IsEngineInit = 0;
   ENG_InitApplication();
   RESET_CheckForConsoleReset();
@@ -104,11 +114,22 @@ int OneCycle() {
   BIG_SetBranchPlatform(kBranchPlatform);
   RESET_CheckForConsoleReset();
   BFManager* m = BFManager::GetInstance();
-  if (m == nullptr || m->OpenArchive(Wii_gasz_BigFile, 1) == nullptr) {
+  BFArchive* archive = m != nullptr ? m->OpenArchive(Wii_gasz_BigFile, 1) : nullptr;
+  // Host: the universe the archive names must be in it, else nothing of the game could load (an archive
+  // that names none, with the invalid key, runs without one).
+  char fault[224] = {};
+  if (archive == nullptr)
+    std::snprintf(fault, sizeof(fault), "%s", m != nullptr ? m->GetOpenFault() : "");
+  else if (archive->GetUniverseKey() != BIG_C_InvalidKey &&
+           !archive->IsFilePresent(archive->GetUniverseKey()))
+    std::snprintf(fault, sizeof(fault), "its universe key %08X names no file in it",
+                  archive->GetUniverseKey());
+  if (fault[0] != 0 || archive == nullptr) {
     // Host: every world, script and text lives in the archive, so without it the console would only
     // have shown a black screen for ever; the program stops at once as a fatal error does.
     const std::string disc = DVDHostRootDirectory();
     OSReport("Can't open bigfile '%s'\n", Wii_gasz_BigFile);
+    if (fault[0] != 0) OSReport("The archive '%s' is refused: %s\n", Wii_gasz_BigFile, fault);
     OSReport("The archive '%s' on the disc in %s is missing or damaged: the game cannot run without it\n",
              Wii_gasz_BigFile, disc.empty() ? "no directory (TAVELIN_DISC is not set)" : disc.c_str());
     ENG_CloseEngine();
@@ -116,6 +137,11 @@ int OneCycle() {
     UnloadAI2C();
     return MAI_Ci_ExitNoArchive;
   }
+  // A universe, world list or world that the archive holds damaged leaves nothing to play: the fatal
+  // stop, where the console would have shown a black screen for ever.
+  WOR_gpfn_DamagedData = [](const char*) {
+    OSHostFatalStop("The archive on the disc is damaged: the game cannot run without what it could not load");
+  };
   ENG_LoadEngineData(Wii_gasz_BigFile);
   RESET_CheckForConsoleReset();
   if (CInterfaceManager::m_pInstance == nullptr) {

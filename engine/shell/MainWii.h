@@ -33,8 +33,9 @@ void MAI_StartProcess(int argc, char** argv);
 
 // Runs the start/stop cycle, repeated while ENG_gb_ForceEndEngine is set when a cycle ends; returns 0,
 // or the program's exit code when start-up stopped: MAI_Ci_ExitNoScriptModule when the compiled-script
-// module is missing or does not link, MAI_Ci_ExitNoArchive (the fatal stop's code) when the archive is
-// missing or cannot be read.
+// module is missing, does not link or was built for another build of the program, or when the disc
+// directory does not exist; MAI_Ci_ExitNoArchive (the fatal stop's code) when the archive is missing,
+// cannot be read or is damaged. A universe, world list or world found damaged later is the fatal stop too.
 constexpr int MAI_Ci_ExitNoScriptModule = 3;
 constexpr int MAI_Ci_ExitNoArchive = 85;
 int gamecubeMainThread();

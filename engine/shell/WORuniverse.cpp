@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIstruct.h"
 #include "engine/shell/OBJscript.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
@@ -42,6 +44,24 @@ constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
 bool Valid(uint32_t key) { return key != 0 && key != kNoKey; }
 
+const char* ArchiveName() {
+  BFManager* m = BFManager::GetInstance();
+  BFArchive* a = m != nullptr ? m->GetDefaultArchive() : nullptr;
+  return a != nullptr ? a->GetName() : "?";
+}
+
+// Reports what of the archive could not be loaded, then lets the game decide.
+void Damaged(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Damaged(const char* format, ...) {
+  char line[320];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  OSReport("%s\n", line);
+  if (WOR_gpfn_DamagedData != nullptr) WOR_gpfn_DamagedData(line);
+}
+
 // The address the archive manager holds for the key, 0 when none.
 uintptr_t Registered(uint32_t key) {
   BFManager* m = BFManager::GetInstance();
@@ -49,9 +69,15 @@ uintptr_t Registered(uint32_t key) {
   return p == 0xFFFFFFFFu ? 0 : p;
 }
 
-WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super) {
+WOR_tdst_World_* LoadRegisteredOrNew(uint32_t key, WOR_tdst_World_* super, uint32_t list) {
   if (BFManager* m = BFManager::GetInstance()) m->BeginSpeedMode(key);
+  const uint32_t refused = MEM_ul_RefusedAllocations();
   WOR_tdst_World_* w = WOR_pst_LoadWorld(key);
+  // A world that did not fit in memory was reported as such; any other that did not load is damaged.
+  if (w == nullptr && MEM_ul_RefusedAllocations() == refused)
+    Damaged(
+        "WOR: the world %08X of the world list %08X in the archive '%s' is damaged: it could not be loaded",
+        key, list, ArchiveName());
   if (w != nullptr && super != nullptr) WOR_MergeWorld(super, w, 0, nullptr);
   if (BFManager* m = BFManager::GetInstance()) m->EndSpeedMode();
   // The merged world's textures go to the display now. Host: the console read them on from the world's
@@ -71,6 +97,8 @@ bool s_bFirstSwitch = true;
 bool s_bSwitchThroughLoader = true;
 
 }  // namespace
+
+void (*WOR_gpfn_DamagedData)(const char* line) = nullptr;
 
 void WOR_ResetFirstSwitch() { s_bFirstSwitch = true; }
 
@@ -93,8 +121,17 @@ void WOR_Universe_Open(uint32_t key) {
   BFManager* m = BFManager::GetInstance();
   if (m != nullptr) m->BeginSpeedMode(key);
   WOR_gst_Universe.pst_UniverseInstance = nullptr;
-  if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr)
+  if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr) {
     WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
+    // An instance whose file could not be read loads empty, without its model: it runs no script.
+    const AI_tdst_Instance_* universe = WOR_gst_Universe.pst_UniverseInstance;
+    if (universe == nullptr || universe->pst_Model == nullptr) {
+      if (m != nullptr) m->EndSpeedMode();
+      Damaged("WOR: the universe %08X in the archive '%s' is damaged: it could not be loaded", key,
+              ArchiveName());
+      if (m != nullptr) m->BeginSpeedMode(key);
+    }
+  }
   if (m != nullptr) m->EndSpeedMode();
   // Host: until the script library has its world-list function (the universe's scripts ask for the
   // start map through it), the engine switches to the start map itself and reports what it loaded.
@@ -214,6 +251,16 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
     if (m != nullptr) m->EndSpeedMode();
     LOA_OverrideKeyChecks(false);
   }
+  // A list the archive does not hold (a start map of the command line, say) is only said; one it holds
+  // that names no world is damaged.
+  if (set.empty() && Valid(key)) {
+    if (m != nullptr && m->IsFilePresent(key))
+      Damaged("WOR: the world list %08X in the archive '%s' is damaged: it names no world that loads", key,
+              ArchiveName());
+    else
+      OSReport("WOR: the world list %08X is not in the archive '%s'; no world is loaded\n", key,
+               ArchiveName());
+  }
 
   std::vector<uint32_t>* merged = gp_MergedWOW;
   if (merged != nullptr) {
@@ -232,12 +279,12 @@ WOR_tdst_World_* WOR_pst_Universe_AddWorldListDyn(WOR_tdst_World_*, uint32_t key
     auto isMerged = [&](uint32_t k) { return std::find(merged->begin(), merged->end(), k) != merged->end(); };
     for (uint32_t k : set) {
       if (k == gul_LastWOW || isMerged(k) || Registered(k) != 0) continue;
-      LoadRegisteredOrNew(k, super);
+      LoadRegisteredOrNew(k, super, key);
       merged->push_back(k);
     }
     // The last world file is loaded last, so that its colour, byte value and matrix win the merge.
     if (Valid(gul_LastWOW) && Registered(gul_LastWOW) == 0) {
-      LoadRegisteredOrNew(gul_LastWOW, super);
+      LoadRegisteredOrNew(gul_LastWOW, super, key);
       if (!isMerged(gul_LastWOW)) merged->push_back(gul_LastWOW);
     }
     if (super != nullptr) WOR_ReclaimUnusedTextures(super);

@@ -7,6 +7,11 @@
 
 struct WOR_tdst_World_;
 
+// What the game does when the universe, a world list or one of the list's worlds cannot be loaded from
+// the archive (damaged): called with the line that names it, once that line is reported. The program's
+// start-up sets the fatal stop; while null, the load goes on without what failed.
+extern void (*WOR_gpfn_DamagedData)(const char* line);
+
 void WOR_Universe_Init();
 void WOR_Universe_Destroy();
 // Opens the universe stored under the key: a new super world and the universe's script instance.

@@ -23,7 +23,14 @@ GXTexObj g_LoadingTexObj;
 bool ReadLoadingPicture() {
   DVDFileInfo file;
   GXI_CheckMediaError();
-  if (!DVDOpen(kLoadingPictureFile, &file)) return false;
+  if (!DVDOpen(kLoadingPictureFile, &file)) {
+    // Said once: every load of a world list looks for it again.
+    static bool said = false;
+    if (!said)
+      OSReport("The loading picture '%s' is not on the disc and is not shown\n", kLoadingPictureFile);
+    said = true;
+    return false;
+  }
   const uint32_t length = (file.length + 31) & ~31u;
   if (length == 0 || length > kLoadingPictureMax) {
     DVDClose(&file);

@@ -64,10 +64,18 @@ int32_t GXI_SplashScreenLoadTex(uint8_t* buffer, bool isA) {
   const uint32_t length = (file.length + 31) & ~31u;
   // Host: a file larger than the buffer is refused rather than read past it.
   if (length > kSplashSize || length == 0) {
+    if (length == 0)
+      OSReport("The strap picture '%s' is empty and is not shown\n", name);
+    else
+      OSReport("The strap picture '%s' is too large (%u bytes, at most %u) and is not shown\n", name,
+               static_cast<unsigned>(file.length), static_cast<unsigned>(kSplashSize));
     DVDClose(&file);
     return 0;
   }
-  if (!GXI_ReadWholeFile(&file, buffer, length)) return 0;
+  if (!GXI_ReadWholeFile(&file, buffer, length)) {
+    OSReport("The strap picture '%s' cannot be read and is not shown\n", name);
+    return 0;
+  }
   // Host: a picture whose palette holds no texture is said, naming the file; it would only have been
   // skipped when drawn.
   TPLPalette palette{buffer, file.length, 0};

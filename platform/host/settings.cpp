@@ -1,7 +1,11 @@
 #include "platform/host/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -28,8 +32,9 @@ constexpr uint64_t kMem2MaxMib = 512;
 // A whole decimal number from min to max; anything else is refused with a message naming the setting.
 void ParseNumber(const char* name, const char* text, uint64_t min, uint64_t max, Settings* s,
                  void (*store)(Settings*, uint64_t)) {
-  if (text == nullptr || *text == '\0') return;
-  bool digits = true;
+  if (text == nullptr) return;
+  // Set but empty is not a number either: the user asked for something, and no default is it.
+  bool digits = *text != '\0';
   for (const char* c = text; *c != '\0'; ++c) digits &= *c >= '0' && *c <= '9';
   char* end = nullptr;
   errno = 0;
@@ -75,6 +80,57 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
   ParseNumber("TAVELIN_RASTER_WORKERS", getenv_fn("TAVELIN_RASTER_WORKERS"), 1, 16, &s,
               [](Settings* t, uint64_t v) { t->raster_workers = static_cast<uint32_t>(v); });
   return s;
+}
+
+namespace {
+
+std::string Refused(const char* name, const std::string& value, const std::string& why) {
+  return std::string(name) + "=\"" + value + "\" cannot be used: " + why;
+}
+
+// A directory the program writes in: there (or made now, as the writer would make it) and writable.
+bool WritableDirectory(const std::string& dir, bool make, std::string* why) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) {
+    if (!make || mkdir(dir.c_str(), 0755) != 0) {
+      *why = (make ? "cannot make " : "no directory ") + dir + ": " + std::strerror(errno);
+      return false;
+    }
+    if (stat(dir.c_str(), &st) != 0) {
+      *why = "cannot make " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *why = dir + " is not a directory";
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    *why = "cannot write in " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CheckOutputSettings(const Settings& s, std::vector<std::string>* errors) {
+  std::string why;
+  if (!s.screenshot.empty() && !WritableDirectory(s.screenshot, true, &why))
+    errors->push_back(Refused("TAVELIN_SCREENSHOT", s.screenshot, why));
+  if (!s.wav.empty()) {
+    const size_t slash = s.wav.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : s.wav.substr(0, slash);
+    struct stat st;
+    if (slash + 1 == s.wav.size()) {
+      errors->push_back(Refused("TAVELIN_WAV", s.wav, "names a directory, not a file"));
+    } else if (!WritableDirectory(dir, false, &why)) {
+      errors->push_back(Refused("TAVELIN_WAV", s.wav, why));
+    } else if (stat(s.wav.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(s.wav.c_str(), W_OK) != 0)) {
+      errors->push_back(Refused("TAVELIN_WAV", s.wav,
+                                S_ISDIR(st.st_mode) ? s.wav + " is a directory" : "cannot write " + s.wav));
+    }
+  }
 }
 
 const Settings& GetSettings() {

@@ -25,6 +25,11 @@ struct Settings {
 // The settings of this process, read from the environment on first use.
 const Settings& GetSettings();
 
+// The settings that name files the program writes (TAVELIN_SCREENSHOT's directory, TAVELIN_WAV's file)
+// and cannot be written: one line each, naming the setting and the fault. A screenshot directory that is
+// missing is made, as the frame writer would.
+void CheckOutputSettings(const Settings& settings, std::vector<std::string>* errors);
+
 // Tests replace the settings before the layer that reads them starts.
 void OverrideSettingsForTesting(const Settings& settings);
 

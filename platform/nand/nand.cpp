@@ -437,6 +437,9 @@ int32_t NANDCheck(uint32_t fsBlock, uint32_t inode, uint32_t* answer) {
   while (!root.empty() && statvfs(root.c_str(), &vfs) != 0 && errno == ENOENT)
     root = fs::path(root).parent_path().string();
   if (!root.empty() && statvfs(root.c_str(), &vfs) == 0) {
+    // Host: a flash memory that cannot be written (a read-only file system, a directory without write
+    // permission) is refused as such; its free space would read 0 and pass for a full one.
+    if ((vfs.f_flag & ST_RDONLY) != 0 || access(root.c_str(), W_OK | X_OK) != 0) return NAND_RESULT_ACCESS;
     blocks = std::min<uint64_t>(blocks, static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize / kBlockSize);
     // File systems without an inode count (tmpfs of some hosts) report 0 files in all.
     if (vfs.f_files != 0) inodes = std::min<uint64_t>(inodes, vfs.f_favail);

@@ -89,7 +89,7 @@ int32_t NANDDelete(const char* path);
 int32_t NANDMove(const char* path, const char* destDir);
 
 // Whether `fsBlock` more blocks and `inode` more files would fit: `answer` gets NAND_CHECK_* bits, 0
-// when they fit.
+// when they fit. Host: NAND_RESULT_ACCESS when the flash memory cannot be written at all.
 int32_t NANDCheck(uint32_t fsBlock, uint32_t inode, uint32_t* answer);
 
 // ---- Save banner ----------------------------------------------------------------------------------

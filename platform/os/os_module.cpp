@@ -81,10 +81,69 @@ bool IsHostSharedObject(const uint8_t* so, uint32_t size) {
   }
 }
 
+// Whether the shared object imports a function of the address sanitizer: an undefined symbol of its
+// dynamic symbol table whose name starts "__asan_". Every field is read bounded; a table that does not
+// fit is read as far as it does.
+bool ImportsAddressSanitizer(const uint8_t* so, uint32_t size) {
+  constexpr host::Endian e =
+      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? host::Endian::kLittle : host::Endian::kBig;
+  constexpr char kPrefix[] = "__asan_";
+  host::ByteReader r(so, size);
+  r.Seek(0x28);
+  const uint64_t shoff = r.U64(e);
+  r.Seek(0x3A);
+  const uint16_t shentsize = r.U16(e);
+  const uint16_t shnum = r.U16(e);
+  if (!r.ok() || shentsize < sizeof(Elf64_Shdr) || shoff > size) return false;
+  struct Section {
+    uint32_t type = 0;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint32_t link = 0;
+    uint64_t entsize = 0;
+  };
+  auto section = [&](uint32_t index) {
+    Section out;
+    const uint64_t at = shoff + static_cast<uint64_t>(index) * shentsize;
+    if (index >= shnum || at > size || size - at < sizeof(Elf64_Shdr)) return out;
+    host::ByteReader h(so + at, sizeof(Elf64_Shdr));
+    h.Skip(4);
+    out.type = h.U32(e);
+    h.Skip(16);
+    out.offset = h.U64(e);
+    out.size = h.U64(e);
+    out.link = h.U32(e);
+    h.Skip(12);
+    out.entsize = h.U64(e);
+    if (!h.ok() || out.offset > size || out.size > size - out.offset) out = Section();
+    return out;
+  };
+  for (uint32_t i = 0; i < shnum; ++i) {
+    const Section symbols = section(i);
+    if (symbols.type != SHT_DYNSYM || symbols.entsize < sizeof(Elf64_Sym)) continue;
+    const Section names = section(symbols.link);
+    if (names.type != SHT_STRTAB) continue;
+    for (uint64_t at = symbols.offset; symbols.offset + symbols.size - at >= sizeof(Elf64_Sym);
+         at += symbols.entsize) {
+      host::ByteReader y(so + at, sizeof(Elf64_Sym));
+      const uint32_t name = y.U32(e);
+      y.Skip(2);
+      const uint16_t shndx = y.U16(e);
+      if (shndx != SHN_UNDEF || name >= names.size || names.size - name < sizeof(kPrefix)) continue;
+      if (std::memcmp(so + names.offset + name, kPrefix, sizeof(kPrefix) - 1) == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Whether this program runs with the address sanitizer's runtime, whichever library asks.
+bool ProgramHasAddressSanitizer() { return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr; }
+
 bool Link(void* module, void* bss, uint32_t length, bool fixed) {
   uint32_t codeOffset = 0;
   uint32_t codeSize = 0;
   if (!OSHostCheckModule(module, length, &codeOffset, &codeSize)) return false;
+  if (!OSHostModuleFitsProgram(module, length, nullptr)) return false;
   OSModuleHeaderInfo info;
   OSReadModuleHeader(module, length, &info);
   if (fixed && info.version < 3) return false;
@@ -201,6 +260,22 @@ bool OSHostCheckModule(const void* module, uint32_t length, uint32_t* codeOffset
   }
   if (!r.ok() || found != 1) return false;
   return IsHostSharedObject(image + *codeOffset, *codeSize);
+}
+
+bool OSHostModuleFitsProgram(const void* module, uint32_t length, const char** why) {
+  uint32_t codeOffset = 0;
+  uint32_t codeSize = 0;
+  if (!OSHostCheckModule(module, length, &codeOffset, &codeSize)) {
+    if (why != nullptr) *why = "it is damaged or not for this host";
+    return false;
+  }
+  const bool sanitised = ImportsAddressSanitizer(static_cast<const uint8_t*>(module) + codeOffset, codeSize);
+  const bool program = ProgramHasAddressSanitizer();
+  if (sanitised == program) return true;
+  if (why != nullptr)
+    *why = sanitised ? "it was built with the address sanitizer, and this program without it"
+                     : "it was built without the address sanitizer, and this program with it";
+  return false;
 }
 
 bool OSLink(void* module, void* bss, uint32_t length) { return Link(module, bss, length, false); }

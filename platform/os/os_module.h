@@ -50,6 +50,12 @@ bool OSReadModuleHeader(const void* module, uint32_t length, OSModuleHeaderInfo*
 // holds a shared object for this host's machine. On success gives the code section's offset and size.
 bool OSHostCheckModule(const void* module, uint32_t length, uint32_t* codeOffset, uint32_t* codeSize);
 
+// Host: whether a module that OSHostCheckModule accepts was built as this program was, with or without the
+// address sanitizer (its shared object then imports the sanitizer's "__asan_" functions). A sanitised
+// module needs the sanitizer's runtime loaded first, and the dynamic loader ends a program without it; an
+// unsanitised one in a sanitised program goes unchecked. False with what differs in *why otherwise.
+bool OSHostModuleFitsProgram(const void* module, uint32_t length, const char** why);
+
 // ---- Linking --------------------------------------------------------------------------------------
 
 // Links a module read into memory: checks it, loads its code, binds its imports against the program and

@@ -57,6 +57,12 @@ __attribute__((weak)) void OSPanic(const char* file, int32_t line, const char* m
   std::_Exit(85);
 }
 
+void OSHostFatalStop(const char* message) {
+  OSReport("%s\n", message != nullptr ? message : "fatal stop");
+  std::fflush(nullptr);
+  std::_Exit(85);
+}
+
 void OSHostBeginReportCapture() {
   std::lock_guard<std::mutex> lock(g_report_mutex);
   g_capturing = true;

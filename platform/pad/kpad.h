@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/pad/wpad.h"
 
@@ -72,3 +73,18 @@ void KPADEnableAimingMode(int32_t chan);
 // and however fast the machine runs. Otherwise traces play by the clock and the steps do nothing.
 void KPADHostPlayTracesByFrames(bool on);
 void KPADHostStepFrame();
+
+// Host: where the remotes come from now: the player's controllers (or none), the disc's standby trace that
+// plays while none is connected (the attract mode), or the trace TAVELIN_INPUT replays. A game asks it
+// before it waits for an answer that only a player present can give.
+enum KPADHostSource : int32_t {
+  KPAD_HOST_SOURCE_LIVE = 0,
+  KPAD_HOST_SOURCE_STANDBY = 1,
+  KPAD_HOST_SOURCE_REPLAY = 2,
+};
+KPADHostSource KPADHostGetSource();
+
+// Host: whether the trace (or list of traces) that TAVELIN_INPUT names can be played; false with what is
+// wrong in *why (which file, which line) when one cannot be read or parsed. A program checks it before it
+// starts, as a trace refused later would leave it running without remotes. True without TAVELIN_INPUT.
+bool KPADHostCheckInput(std::string* why);

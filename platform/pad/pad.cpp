@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/host/settings.h"
@@ -140,15 +141,20 @@ class StandbyBackend : public Backend {
   bool Paced() const override { return true; }
   void Poll(uint64_t frame, RemoteState out[kChannels]) override {
     live_->Poll(frame, out);
+    onTrace_ = false;
     for (int i = 0; i < kChannels; ++i)
       if (out[i].connected) return;
+    onTrace_ = true;
     trace_->Poll(frame, out);
   }
+  // Whether the last poll played the trace: no controller was connected.
+  bool OnTrace() const { return onTrace_; }
   void SetMotor(int32_t chan, bool on) override { live_->SetMotor(chan, on); }
 
  private:
   std::unique_ptr<Backend> live_;
   std::unique_ptr<Backend> trace_;
+  bool onTrace_ = true;
 };
 
 constexpr const char* kStandbyTrace = "/input/standby.trace";
@@ -204,6 +210,30 @@ using padhost::Lib;
 using padhost::ValidChannel;
 
 bool PADInit() { return true; }
+
+KPADHostSource KPADHostGetSource() {
+  padhost::Library& L = Lib();
+  const bool level = OSDisableInterrupts();
+  KPADHostSource source = KPAD_HOST_SOURCE_LIVE;
+  if (!L.scripted && L.backend != nullptr) {
+    const std::string_view name = L.backend->Name();
+    if (name == "trace")
+      source = KPAD_HOST_SOURCE_REPLAY;
+    else if (name == "standby" && static_cast<const padhost::StandbyBackend*>(L.backend)->OnTrace())
+      source = KPAD_HOST_SOURCE_STANDBY;
+  }
+  OSRestoreInterrupts(level);
+  return source;
+}
+
+bool KPADHostCheckInput(std::string* why) {
+  const std::string& input = host::GetSettings().input;
+  if (input.empty()) return true;
+  std::string error;
+  if (padhost::CreateTraceBackend(input, &error) != nullptr) return true;
+  if (why != nullptr) *why = error;
+  return false;
+}
 
 // ---- KPAD -----------------------------------------------------------------------------------------------
 

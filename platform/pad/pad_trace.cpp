@@ -2,6 +2,7 @@
 // library's frame clock.
 #include "platform/pad/pad_trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -197,7 +198,7 @@ namespace {
 bool LoadTrace(const std::string& path, TraceRecords* records, std::string* error) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    if (error != nullptr) *error = "cannot open";
+    if (error != nullptr) *error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   std::vector<uint8_t, HostAllocator<uint8_t>> bytes;

@@ -24,9 +24,8 @@
 
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
-#include "tools/sound/soundwriter.h"
-
 #include "png_frames.h"
+#include "tools/sound/soundwriter.h"
 
 namespace {
 
@@ -632,18 +631,23 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(bad.best, good.final);
   EXPECT_TRUE(bad.saved);
 
-  // A damaged save file is made again, from nothing.
+  // A damaged save file asks the player whether to delete it; a replay has nobody to answer, so it plays
+  // without saving and the damaged file stays as it was, for a player to decide.
   const fs::path save = SaveFile();
   std::string bytes = ReadAll(save);
   ASSERT_GT(bytes.size(), 1000u);
   bytes[bytes.size() / 2] ^= 0x40;
   std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
   const Judged again = Dance(demo::kBadTrace);
-  EXPECT_NE(again.output.find("demo: the save file is damaged; it is made again\n"), std::string::npos)
+  EXPECT_EQ(MissingInOrder(again.output,
+                           {"demo: the save file is damaged; nobody is there to answer, so the demo "
+                            "plays without saving",
+                            "demo: playing without a save file", "demo: Play is chosen", "final score:"}),
+            "")
       << again.output;
-  EXPECT_EQ(again.bestBefore, 0);
   EXPECT_EQ(again.best, bad.final);
-  EXPECT_TRUE(again.saved);
+  EXPECT_FALSE(again.saved);
+  EXPECT_EQ(ReadAll(save), bytes);
 }
 
 // The names of the PNG frames written into a directory, in order.
@@ -904,6 +908,43 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
   EXPECT_FALSE(j.saved);
+}
+
+// Nobody at the remotes: the disc's standby trace plays (the attract mode) and dances the song, but the
+// save keeps nothing of it; a damaged save is left as it is, for a player to answer its question.
+TEST_F(DanceTest, TheStandbyPlayNeverWritesTheSave) {
+  const auto run = [&](uint32_t frames) {
+    const fs::path log = dir_ / "standby.log";
+    const std::string command = "env -u DISPLAY -u TAVELIN_INPUT TAVELIN_DISC='" TAVELIN_DEMO_DISC
+                                "' TAVELIN_NAND='" +
+                                (dir_ / "nand").string() + "' TAVELIN_FRAMES=" + std::to_string(frames) +
+                                " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + log.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadAll(log);
+  };
+  // The standby run is on the host's clock: whether the song starts depends on how soon the loads end,
+  // so the song's lines are checked only once it has been danced; the save is never written either way.
+  const std::string played = run(kFrames);
+  if (played.find("final score:") != std::string::npos) {
+    EXPECT_EQ(MissingInOrder(played, {"demo: Play is chosen", "final score:", "best score: 0",
+                                      "demo: the standby play keeps no score"}),
+              "")
+        << played;
+  }
+  EXPECT_EQ(played.find("demo: the best score is saved"), std::string::npos) << played;
+  const fs::path save = SaveFile();
+  if (save.empty()) return;  // nothing written at all
+  std::string bytes = ReadAll(save);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes[bytes.size() / 2] ^= 0x40;
+  std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string asked = run(demo::kTraceSongStart - kStrapFrames);
+  EXPECT_NE(
+      asked.find(
+          "demo: the save file is damaged; nobody is there to answer, so the demo plays without saving\n"),
+      std::string::npos)
+      << asked;
+  EXPECT_EQ(ReadAll(save), bytes);
 }
 
 }  // namespace

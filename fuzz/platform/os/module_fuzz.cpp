@@ -1,5 +1,6 @@
 // Checks a mutated relocatable-module file the way the linker does before it loads anything: header words,
-// section table, name, symbol names and the code section's shared-object identity, all against the file.
+// section table, name, symbol names and the code section's shared-object identity, all against the file,
+// and whether the shared object was built as the program was.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (OSHostCheckModule(data, length, &offset, &codeSize)) {
     // A module that passes lies wholly inside the file.
     if (offset > length || codeSize > length - offset) __builtin_trap();
+    // The build check reads the shared object's section headers and dynamic symbols, bounded by it.
+    const char* why = nullptr;
+    OSHostModuleFitsProgram(data, length, &why);
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
+#include "platform/os/os_report_testing.h"
 #include "tests/engine/base/save_stand_ins.h"
 #include "tests/platform/dvd/test_disc.h"
 #include "tests/platform/gx/tpl_writer.h"
@@ -357,6 +358,30 @@ TEST_F(SaveTest, NotEnoughSpaceOffersTheDataManagement) {
   }
 }
 
+// A flash memory that cannot be written fails the creation as such (not as a full one); a busy one is
+// checked again on the next frame.
+TEST_F(SaveTest, AFlashMemoryThatCannotBeWrittenFailsTheCreationAsSuch) {
+  nand_testing::InjectResult(Call::kCheck, NAND_RESULT_BUSY);
+  Request(INO_Ci_SavCheckAndLoad, 0);
+  EXPECT_EQ(RunUntil(revoINO_e_AskCreate), 3);
+  INO_SavInitModule();
+  nand_testing::InjectResult(Call::kCheck, NAND_RESULT_ACCESS);
+  Request(INO_Ci_SavCheckAndLoad, 0);
+  EXPECT_EQ(RunUntil(revoINO_e_CreateFailed), 2);
+  EXPECT_EQ(Status(), INO_Cul_SavStatusCreateFailed);
+  EXPECT_FALSE(fs::exists(Saved()));
+  // Without write permission the flash memory's own check says so (root writes anywhere).
+  if (geteuid() != 0) {
+    nand_testing::SetRoot((base_ / "ro").string());
+    fs::create_directories(base_ / "ro");
+    fs::permissions(base_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    uint32_t answer = 0;
+    EXPECT_EQ(NANDCheck(1, 1, &answer), NAND_RESULT_ACCESS);
+    fs::permissions(base_ / "ro", fs::perms::owner_all);
+    nand_testing::SetRoot((base_ / "nand").string());
+  }
+}
+
 TEST_F(SaveTest, GivingUpTheCreationLeavesSavingOffWithoutTouchingTheFlash) {
   Request(INO_Ci_SavCheckAndLoad, 0);
   ASSERT_EQ(RunUntil(revoINO_e_AskCreate), 2);
@@ -409,6 +434,49 @@ TEST_F(SaveTest, AMissingBannerIsMadeAgainAndTheSaveFileKept) {
   EXPECT_EQ(m.auc_SharedData[0], 42);
   EXPECT_EQ(ReadAll(Saved()), saved);
   EXPECT_FALSE(fs::exists(home_ / "banner.bin"));
+}
+
+// A banner emptied, cut or changed is made again at the next start, with a line that says so; the save
+// itself is loaded and left as it was.
+TEST_F(SaveTest, ADamagedBannerIsMadeAgainAndTheSaveKept) {
+  CreateSave(0);
+  INO_tdst_SavManager& m = INO_gst_SavManager;
+  m.auc_SharedData[0] = 42;
+  Save(0);
+  ASSERT_EQ(Status(), INO_Cul_SavStatusSaveDone);
+  const std::string saved = ReadAll(Saved());
+  const std::string banner = ReadAll(home_ / "banner.bin");
+  ASSERT_EQ(banner.size(), 29344u);
+  std::string changed = banner;
+  changed[200] ^= 0x01;
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* line;
+  } cases[] = {
+      {"empty", "",
+       "INO: the save's banner banner.bin was damaged (it holds 0 bytes, not 29344); it is made again\n"},
+      {"cut", banner.substr(0, 1000),
+       "INO: the save's banner banner.bin was damaged (it holds 1000 bytes, not 29344); it is made again\n"},
+      {"a byte changed", changed,
+       "INO: the save's banner banner.bin was damaged (its bytes are not the banner's); it is made again\n"},
+      {"whole", banner, ""},
+  };
+  for (const auto& c : cases) {
+    WriteAll(home_ / "banner.bin", c.bytes);
+    INO_SavCloseModule();
+    std::memset(m.auc_SharedData, 0, INO_Cul_SavDataSize);
+    INO_SavInitModule();
+    OSHostBeginReportCapture();
+    Request(INO_Ci_SavCheckAndLoad, 0);
+    INO_Save_Update();
+    EXPECT_EQ(OSHostEndReportCapture(), c.line) << c.what;
+    EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 1) << c.what;
+    EXPECT_EQ(m.auc_SharedData[0], 42) << c.what;
+    EXPECT_EQ(ReadAll(home_ / "banner.bin"), banner) << c.what;
+    EXPECT_EQ(ReadAll(Saved()), saved) << c.what;
+    EXPECT_FALSE(fs::exists(base_ / "nand" / "tmp" / "banner.bin")) << c.what;
+  }
 }
 
 TEST_F(SaveTest, ACreationOverAnIntactFileKeepsItsDataAndProfile) {

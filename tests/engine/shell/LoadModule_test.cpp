@@ -1,5 +1,6 @@
 #include "engine/shell/LoadModule.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -169,6 +170,28 @@ TEST_F(LoadModuleTest, DamagedForeignOrIncompleteModulesFailToLink) {
     EXPECT_EQ(image, nullptr) << c.what;
     EXPECT_EQ(AI2C::pfn_Initialize, nullptr) << c.what;
   }
+}
+
+// A module of the other build (sanitised where this program is not, or the other way round) is refused
+// before the dynamic loader sees it, with the reason; the linker refuses it too.
+TEST_F(LoadModuleTest, AModuleOfTheOtherBuildIsRefusedBeforeLoading) {
+  std::string other = tools::PackModule(ReadFile(TAVELIN_TEST_MODULE_OTHER_BUILD), {});
+  const char* why = nullptr;
+  EXPECT_FALSE(OSHostModuleFitsProgram(other.data(), static_cast<uint32_t>(other.size()), &why));
+  const std::string good = tools::PackModule(so_, {});
+  EXPECT_TRUE(OSHostModuleFitsProgram(good.data(), static_cast<uint32_t>(good.size()), nullptr));
+  Put(other);
+  void* image = reinterpret_cast<void*>(1);
+  const std::string out = Load(&image);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(AI2C::pfn_Initialize, nullptr);
+  const bool sanitised = dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+  EXPECT_EQ(
+      out,
+      std::string("Load module /AI2C_g.rel\nLoadModule: /AI2C_g.rel cannot be loaded into this program: ") +
+          (sanitised ? "it was built without the address sanitizer, and this program with it\n"
+                     : "it was built with the address sanitizer, and this program without it\n"));
+  EXPECT_FALSE(OSLinkFixed(other.data(), nullptr, static_cast<uint32_t>(other.size())));
 }
 
 TEST_F(LoadModuleTest, AFailedReadYieldsNull) {

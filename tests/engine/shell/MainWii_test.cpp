@@ -181,7 +181,8 @@ class StartStopCycleTest : public ::testing::Test {
     dvd_testing::SetDiscRoot(disc_.string());
     tools::BigWriter writer(43);
     writer.SetArchiveId(4242);
-    writer.SetUniverseKey(0x3D000077u);
+    // No universe (the invalid key): a universe the archive names must be in it, and load.
+    writer.SetUniverseKey(0xFFFFFFFFu);
     archive_ = writer.Build();
     BIGfile_MountMemoryFileForTesting("cycle_test.bf", archive_.data(), archive_.size());
     ResetOptions();
@@ -240,11 +241,15 @@ TEST_F(StartStopCycleTest, OneCycleRunsStartUpBannerLoopAndCloseInOrder) {
             "** ---------------------\n"
             // The logo video is looked for on the disc; the test disc has none, so the intro ends.
             "BIKPlayerRevo::open /videos/OxaLogoNTSC4x3.bik (DISK) \n"
+            "The video '/videos/OxaLogoNTSC4x3.bik' is not on the disc and is not played\n"
+            // Nor has it a loading picture, and the start map names no list of the archive: each is said.
+            "The loading picture 'loading.tpl' is not on the disc and is not shown\n"
+            "WOR: the world list 00C0FFEE is not in the archive 'cycle_test.bf'; no world is loaded\n"
             "Unload module 0x" +
                 out.substr(out.size() - 9));
-  // The loop ran its two frames on the universe of the archive, then everything of the cycle closed.
+  // The loop ran its two frames on the archive's (empty) universe, then everything of the cycle closed.
   EXPECT_EQ(display_->ul_FrameCounter, 2u);
-  EXPECT_EQ(WOR_gul_UniverseKey, 0x3D000077u);
+  EXPECT_EQ(WOR_gul_UniverseKey, 0xFFFFFFFFu);
   EXPECT_EQ(ENG_gb_IsEngineInit, 1);
   EXPECT_EQ(ENG_gb_EngineRunning, 0);
   EXPECT_EQ(WOR_gst_Universe.uc_PendingChange, WOR_Cuc_OpenUniverse);
