@@ -301,6 +301,36 @@ void FlushRasterHere() {
 using namespace gxhost;
 using namespace gxhost::raster;
 
+#if defined(TAVELIN_GX_COUNTERS)
+namespace gxhost {
+bool gFlushForTexture = false;
+}
+namespace gxhost::raster {
+namespace {
+std::atomic<uint64_t> gWalked[kGXHostDrawKinds], gPassed[kGXHostDrawKinds];
+}  // namespace
+void AddPixelCounts(const PixelCounts& c) {
+  for (int k = 0; k < kGXHostDrawKinds; ++k) {
+    if (c.walked[k] != 0) gWalked[k].fetch_add(c.walked[k], std::memory_order_relaxed);
+    if (c.passed[k] != 0) gPassed[k].fetch_add(c.passed[k], std::memory_order_relaxed);
+  }
+}
+}  // namespace gxhost::raster
+
+bool GXHostGetPixelCounts(GXHostPixelCounts* out) {
+  for (int k = 0; k < kGXHostDrawKinds; ++k) {
+    out->walked[k] = gWalked[k].load(std::memory_order_relaxed);
+    out->passed[k] = gPassed[k].load(std::memory_order_relaxed);
+  }
+  return true;
+}
+#else
+bool GXHostGetPixelCounts(GXHostPixelCounts* out) {
+  *out = GXHostPixelCounts{};
+  return false;
+}
+#endif
+
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
   return gTris.size + QueuedRunTriangles();

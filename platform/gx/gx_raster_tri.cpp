@@ -822,8 +822,17 @@ inline void ShadeGathered(const PixelState& ps, const TriSetup& ts, const RowPla
 // One triangle drawn inside one rectangle of the EFB (a tile), row by row: each row's run of pixels
 // inside its edges is tested for depth, then filled with one word (a flat triangle), or gathered into
 // a span that is shaded and written once it is full.
+#if defined(TAVELIN_GX_COUNTERS)
+thread_local PixelCounts tCounts;
+#endif
+
 void DrawTriangleInRect(const Tri& t, const Rect& rect) {
   const PixelState& ps = gStates[t.state];
+#if defined(TAVELIN_GX_COUNTERS)
+  const int kind = gFlushForTexture ? 3 : !ps.colorUpdate ? 0 : ps.blendMode != GX_BM_NONE ? 2 : 1;
+  uint64_t& walked = tCounts.walked[kind];
+  uint64_t& passed = tCounts.passed[kind];
+#endif
   float area;
   Rect box;
   if (!TriangleBox(ps, t, rect, &area, &box)) return;
@@ -860,6 +869,10 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
     const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
     const int count = xe - xs;
     if (count <= 0) continue;
+#if defined(TAVELIN_GX_COUNTERS)
+    walked += static_cast<uint64_t>(count);
+    if (plan.flatAlways) passed += static_cast<uint64_t>(count);
+#endif
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = ed.e[i].B * py;
     if (plan.flatAlways) {
       FlatAlwaysRowAt(plan, dr, rect, y, xs, xe);
@@ -874,6 +887,9 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
     const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
     bool whole;
     const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
+#if defined(TAVELIN_GX_COUNTERS)
+    passed += static_cast<uint64_t>(n);
+#endif
     if (n == 0) continue;
     if (plan.flat) {
       if (plan.fill.write)
@@ -898,6 +914,10 @@ GX_HOT_CLONES void DrawTile(int tile) {
                      y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH};
   const HostVec<const Tri*>& bin = gBins[tile];
   for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(*bin[i], rect);
+#if defined(TAVELIN_GX_COUNTERS)
+  AddPixelCounts(tCounts);
+  tCounts = PixelCounts{};
+#endif
 }
 
 }  // namespace gxhost::raster

@@ -36,6 +36,16 @@ struct GXHostPoolCounts {
   uint64_t batches, drawFlushes, inlineRuns, wakes, workerSleeps, callerSleeps, futexCalls;
 };
 GXHostPoolCounts GXHostGetPoolCounts();
+// The pixels the rasteriser walked (inside a triangle, within its scissor) and those that passed the
+// early depth test, by draw kind, since the process started: a triangle that does not update colour
+// (depth, and alpha at most), one that blends, one that writes without blending, and any drawn for a
+// texture copy (the engine's shadow targets). Counted only in a build configured with
+// -DTAVELIN_GX_COUNTERS=ON (the benchmarks' build); elsewhere false and every count zero.
+enum GXHostDrawKind { kGXHostDepthOnly, kGXHostOpaque, kGXHostBlended, kGXHostToTexture, kGXHostDrawKinds };
+struct GXHostPixelCounts {
+  uint64_t walked[kGXHostDrawKinds], passed[kGXHostDrawKinds];
+};
+bool GXHostGetPixelCounts(GXHostPixelCounts* out);
 // The flushes drawn so far on the drawing thread, off the caller.
 uint64_t GXHostDrawingThreadFlushes();
 // Each worker waits this long before it takes part in a batch it was asked into, and a worker started
