@@ -220,15 +220,15 @@ void FinishFlush() {
 void BinTriangle(const Tri* tp) {
   const Tri& t = *tp;
   const PixelState& ps = gStates[t.state];
-  const float fx0 = std::fmin(t.v[0].x, std::fmin(t.v[1].x, t.v[2].x));
-  const float fx1 = std::fmax(t.v[0].x, std::fmax(t.v[1].x, t.v[2].x));
-  const float fy0 = std::fmin(t.v[0].y, std::fmin(t.v[1].y, t.v[2].y));
-  const float fy1 = std::fmax(t.v[0].y, std::fmax(t.v[1].y, t.v[2].y));
+  const float fx0 = MinOf(t.v[0].x, MinOf(t.v[1].x, t.v[2].x));
+  const float fx1 = MaxOf(t.v[0].x, MaxOf(t.v[1].x, t.v[2].x));
+  const float fy0 = MinOf(t.v[0].y, MinOf(t.v[1].y, t.v[2].y));
+  const float fy1 = MaxOf(t.v[0].y, MaxOf(t.v[1].y, t.v[2].y));
   if (!(fx1 >= ps.scissor[0] && fx0 <= ps.scissor[2] && fy1 >= ps.scissor[1] && fy0 <= ps.scissor[3])) return;
-  const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
-  const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
-  const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
-  const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
+  const int x0 = static_cast<int>(MaxOf(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
+  const int x1 = static_cast<int>(MinOf(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
+  const int y0 = static_cast<int>(MaxOf(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
+  const int y1 = static_cast<int>(MinOf(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
   for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
     for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(tp);
 }

@@ -88,6 +88,11 @@ inline int Wrap(int x, int n, uint32_t mode) {
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
 }
 
+// fmin and fmax inlined (the library's are calls): the lesser or greater, and the other where one is not
+// a number.
+inline float MinOf(float a, float b) { return b != b || a < b ? a : b; }
+inline float MaxOf(float a, float b) { return b != b || a > b ? a : b; }
+
 inline int FloorInt(float f) {
   const int i = static_cast<int>(f);
   return f < static_cast<float>(i) ? i - 1 : i;
