@@ -26,8 +26,8 @@ void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height);
 // The bound texture object of a map, and how many primitives are waiting to be drawn.
 const GXTexObj* GXHostBoundTexture(GXTexMapID map);
 uint32_t GXHostPendingTriangles();
-// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core, at
-// most four (the default).
+// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core the
+// process may run on, at most eight (the default).
 void GXHostSetWorkers(uint32_t count);
 // What the rasteriser's worker pool did since the process started: batches shared with the workers,
 // flushes that drew (shared or not), batches run on the caller alone, wake-ups sent to sleeping
