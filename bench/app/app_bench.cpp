@@ -91,12 +91,14 @@ struct Mark {
   int64_t faults;    // its page faults so far (a page first touched, a file's page read in)
   int64_t reads;     // its reads from storage so far, in 512-byte blocks
   GXHostPoolCounts pool;  // the rasteriser's worker pool so far
+  GXHostPixelCounts pixels;  // the rasteriser's pixels by draw kind so far (counted builds only)
 };
 
 // Read on the main thread, where the frame loop runs.
 Mark Read() {
   Mark m{Now(CLOCK_MONOTONIC), Now(CLOCK_THREAD_CPUTIME_ID), Now(CLOCK_PROCESS_CPUTIME_ID), 0, 0, 0,
-         GXHostGetPoolCounts()};
+         GXHostGetPoolCounts(), GXHostPixelCounts{}};
+  GXHostGetPixelCounts(&m.pixels);
   rusage u;
   if (getrusage(RUSAGE_SELF, &u) == 0) {
     m.switches = static_cast<int64_t>(u.ru_nvcsw) + u.ru_nivcsw;
@@ -507,6 +509,12 @@ void BM_SongFrame(benchmark::State& state) {
     state.counters["all_cpu_p99_ms"] = Quantile(first, last, &Mark::all, 0.99);
     state.counters["wall_median_ms"] = Quantile(first, last, &Mark::wall, 0.5);
     state.counters["wall_p99_ms"] = Quantile(first, last, &Mark::wall, 0.99);
+    {
+      // The frames that missed a 60 Hz retrace.
+      int late = 0;
+      for (int i = first; i < last; ++i) late += g_marks[i].wall - g_marks[i - 1].wall > 16700000 ? 1 : 0;
+      state.counters["wall_frames_over_16_7ms"] = late;
+    }
     state.counters["switches_per_frame"] =
         static_cast<double>(g_marks[last - 1].switches - g_marks[first - 1].switches) / (last - first);
     // The pool's work per frame: its batches, the flushes that drew, its wake-ups, sleeps and futex calls.
@@ -520,6 +528,20 @@ void BM_SongFrame(benchmark::State& state) {
         static_cast<double>(p1.workerSleeps - p0.workerSleeps + p1.callerSleeps - p0.callerSleeps) / frames;
     state.counters["pool_futex_per_frame"] = static_cast<double>(p1.futexCalls - p0.futexCalls) / frames;
     state.counters["script_all_cpu_median_ms"] = std::atof(log.c_str() + report + 31);
+    // The pixels a frame walks and those that pass the early depth test, by draw kind, in thousands
+    // (a build configured with -DTAVELIN_GX_COUNTERS=ON counts them).
+    GXHostPixelCounts counted;
+    if (GXHostGetPixelCounts(&counted)) {
+      const GXHostPixelCounts& x0 = g_marks[first - 1].pixels;
+      const GXHostPixelCounts& x1 = g_marks[last - 1].pixels;
+      const char* kinds[kGXHostDrawKinds] = {"depth_only", "opaque", "blended", "shadow"};
+      for (int k = 0; k < kGXHostDrawKinds; ++k) {
+        state.counters[std::string("kpx_") + kinds[k]] =
+            static_cast<double>(x1.walked[k] - x0.walked[k]) / frames / 1e3;
+        state.counters[std::string("kpx_") + kinds[k] + "_passed"] =
+            static_cast<double>(x1.passed[k] - x0.passed[k]) / frames / 1e3;
+      }
+    }
     state.SetItemsProcessed(last - first);
   }
   GXHostSetWorkers(0);

@@ -4,7 +4,9 @@
 //   whole program over each frame, median and 99th percentile, as the demo's scripts measure and report it,
 //   and the main thread's frame by stage (input, scripts, animation, dynamics, collision, render, effects,
 //   present, retrace, draw-done, sound ...): the mean milliseconds of each, as the engine's frame loop
-//   measures and reports it; danced by one player (players:1) and by the disc's four (players:4);
+//   measures and reports it; and the wall time of the song's frames (median, 99th percentile, frames over
+//   16.7 ms); danced by one to four players (players:N, the disc's four-player trace cut to its first N
+//   remotes; one is the good dancer's trace), five runs each;
 // - the peak resident memory of the whole process (the console's two banks are 24 and 64 MiB; the host's
 //   libraries and its own buffers count here too).
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,27 +116,65 @@ double After(const std::string& text, const std::string& key) {
   return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size());
 }
 
+// The disc's four-player trace cut to its first `players` remotes (the others never connect), written
+// beside the bench's disc; the path to hand the program.
+fs::path TraceFor(int players) {
+  if (players <= 1) return Dir() / "disc" / kGoodTrace;
+  if (players >= 4) return Dir() / "disc" / kFourPlayerTrace;
+  const fs::path cut = Dir() / ("dance_" + std::to_string(players) + ".trace");
+  if (!fs::exists(cut)) {
+    std::ifstream in(Dir() / "disc" / kFourPlayerTrace);
+    std::ofstream out(cut);
+    std::string line;
+    while (std::getline(in, line)) {
+      unsigned frame = 0;
+      int channel = 0;
+      if (std::sscanf(line.c_str(), "%u %d", &frame, &channel) == 2 && channel >= players) continue;
+      out << line << "\n";
+    }
+  }
+  return cut;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The song danced by 1 to 4 players, kSongRuns times each (a process each): per run the song's frames'
+// wall time (median, 99th percentile, frames over 16.7 ms, a 60 Hz retrace missed) and processor time, as
+// the demo's scripts measure them; the counters are the medians over the runs. The main thread's stages
+// are those of the last run.
+constexpr int kSongRuns = 5;
+
 void SongOnTheStage(benchmark::State& state) {
-  const char* trace = state.range(0) == 4 ? kFourPlayerTrace : kGoodTrace;
+  const fs::path trace = TraceFor(static_cast<int>(state.range(0)));
+  std::vector<double> wallMedian, wallP99, late, cpuMedian, cpuP99, rss;
   for (auto _ : state) {
     fs::remove_all(Dir() / "nand-song");
     const fs::path log = Dir() / "song.log";
-    const pid_t pid = Start(
-        {"TAVELIN_FRAMES=" + std::to_string(kSongRunFrames), "TAVELIN_NAND=" + (Dir() / "nand-song").string(),
-         "TAVELIN_INPUT=" + (Dir() / "disc" / trace).string()},
-        log, {"--StartMap-3D000100"});
+    const pid_t pid =
+        Start({"TAVELIN_FRAMES=" + std::to_string(kSongRunFrames),
+               "TAVELIN_NAND=" + (Dir() / "nand-song").string(), "TAVELIN_INPUT=" + trace.string()},
+              log, {"--StartMap-3D000100"});
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     const std::string out = ReadAll(log);
     const double median = After(out, "took ");
     const double p99 = After(out, "ms of processor time at the median, ");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || median < 0 || p99 < 0) {
+    const double wall = After(out, "percentile; ");
+    const double wall99 = After(out, "ms of wall time at the median, ");
+    const double over = After(out, "ms at the 99th percentile, ");  // the wall time's: frames over
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || median < 0 || p99 < 0 || wall < 0 || wall99 < 0) {
       state.SkipWithError("the song did not run to its end");
       break;
     }
-    state.counters["median_ms"] = median;
-    state.counters["p99_ms"] = p99;
+    cpuMedian.push_back(median), cpuP99.push_back(p99);
+    wallMedian.push_back(wall), wallP99.push_back(wall99);
+    late.push_back(over);
+    rss.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
     const size_t stages = out.find("engine: the main thread's frame took ");
     if (stages != std::string::npos) {
       const std::string line = out.substr(stages, out.find('\n', stages) - stages);
@@ -142,17 +183,21 @@ void SongOnTheStage(benchmark::State& state) {
                                 "collision", "render", "effects", "present", "retrace", "draw-done", "sound"})
         state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
     }
-    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.SetIterationTime(median / 1000.0);
+    state.SetIterationTime(wall / 1000.0);
   }
+  state.counters["wall_median_ms"] = Median(wallMedian);
+  state.counters["wall_p99_ms"] = Median(wallP99);
+  state.counters["frames_over_16_7ms"] = Median(late);
+  state.counters["cpu_median_ms"] = Median(cpuMedian);
+  state.counters["cpu_p99_ms"] = Median(cpuP99);
+  state.counters["peak_rss_MiB"] = Median(rss);
 }
 BENCHMARK(SongOnTheStage)
-    ->Arg(1)
-    ->Arg(4)
+    ->DenseRange(1, 4)
     ->ArgName("players")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(kSongRuns);
 
 Cleanup g_cleanup;
 

@@ -5,6 +5,7 @@
 // remote's swings turn its dancer, and the dancer's action kit moves its skeleton: it plays an action per
 // move cue of its player's and its idle between them.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,9 @@ struct Song {
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
   float frameCost[kSongFrames] = {};
+  // The same frames' wall time (the host's steady clock), and the clock at the last frame's end.
+  int64_t lastWallNs = 0;
+  float frameWall[kSongFrames] = {};
   // Each dancer's left arm's turn over the current cue, radians: the least and the most seen.
   float armLow[kPlayers] = {}, armHigh[kPlayers] = {};
   // The first dancer changing action: the action it was last seen in, and from the frame before a change
@@ -542,14 +546,20 @@ void StartLoading() {
 }
 
 // The processor time a frame of the song took, over the whole program (every thread).
+// Its wall time too, with the frames that missed a 60 Hz retrace (over 16.7 ms).
 void ReportFrameCost() {
   float* costs = g_song.frameCost + 1;
+  float* walls = g_song.frameWall + 1;
   const uint32_t n = kSongFrames - 1;
   std::sort(costs, costs + n);
+  std::sort(walls, walls + n);
+  const uint32_t late = static_cast<uint32_t>(walls + n - std::upper_bound(walls, walls + n, 16.7f));
   OSReport(
       "demo: a frame of the song took %.3f ms of processor time at the median, %.3f ms at the 99th "
-      "percentile\n",
-      static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]));
+      "percentile; %.3f ms of wall time at the median, %.3f ms at the 99th percentile, %u of %u frames "
+      "over 16.7 ms\n",
+      static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]),
+      static_cast<double>(walls[n / 2]), static_cast<double>(walls[(n * 99) / 100]), late, n);
   BAS_ReportFrameStages(n);
 }
 
@@ -618,6 +628,11 @@ void StepSong() {
   if (f > 0 && now != static_cast<std::clock_t>(-1))
     g_song.frameCost[f] = static_cast<float>(now - g_song.lastClock) * 1000.0f / CLOCKS_PER_SEC;
   g_song.lastClock = now;
+  const int64_t wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+  if (f > 0) g_song.frameWall[f] = static_cast<float>(wallNs - g_song.lastWallNs) / 1e6f;
+  g_song.lastWallNs = wallNs;
   if (++g_song.frame >= kSongFrames) {
     ReportFrameCost();
     if (g_song.ribbonSeen)

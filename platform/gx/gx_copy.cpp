@@ -814,7 +814,13 @@ void GXCopyTex(void* dest, GXBool clear) {
   Guard lock(Lock());
   GX_TRACE("GXCopyTex %u %ux%u %u", clear, g.texSrc[2], g.texSrc[3], g.texCopyFmt);
   gPixelDirty = true;
+#if defined(TAVELIN_GX_COUNTERS)
+  gFlushForTexture = true;
   FlushRaster();
+  gFlushForTexture = false;
+#else
+  FlushRaster();
+#endif
   const int sx = g.texSrc[0], sy = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
   uint8_t* out = static_cast<uint8_t*>(dest);
   uint32_t tw, th, tb;

@@ -2,6 +2,7 @@
 // the engine nor the OS stand-in) and the batches of jobs that the rasteriser, the copies and the
 // vertex side share out among them while the calling thread waits.
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -292,11 +293,27 @@ void* WorkerMain(void* arg) {
   return nullptr;
 }
 
-// The participants of a batch unless a test asks otherwise: one per core, at most four. A frame's
-// drawing on four keeps well inside a 60 Hz frame, and each one more costs more processor time than
-// it saves in wall time (a worker's caches are cold after the frame's sleep, and its band's lines come
-// from the other cores for the batches that read across bands).
-constexpr long kDefaultMaxWorkers = 4;
+// The participants of a batch unless a test or the setting asks otherwise: one per core the process
+// may run on, at most kDefaultMaxWorkers. The cap is what the song benchmark (app_bench BM_SongFrame,
+// four players, --song_workers=N) shows fastest per frame: past it a worker more saves no wall time and
+// costs processor time (its caches are cold after the frame's sleep, and its band's lines come from the
+// other cores for the batches that read across bands).
+constexpr int kDefaultMaxWorkers = 8;
+
+// The cores the process may run on: those of its affinity mask where the host gives it, else those
+// online.
+int HostCores() {
+  int n = 0;
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+#endif
+#ifdef _SC_NPROCESSORS_ONLN
+  if (n < 1) n = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+#endif
+  return n < 1 ? 1 : n;
+}
 
 int WorkerCount() {
   if (gWantedWorkers != 0) return static_cast<int>(gWantedWorkers);
@@ -304,12 +321,8 @@ int WorkerCount() {
   // Asked of the host once: the C library reads the count from a file each time, a few system calls
   // that every batch would pay several times over.
   static const int cores = [] {
-    long n = 0;
-#ifdef _SC_NPROCESSORS_ONLN
-    n = sysconf(_SC_NPROCESSORS_ONLN);
-#endif
-    if (n < 1) n = 1;
-    return static_cast<int>(n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n);
+    const int n = HostCores();
+    return n > kDefaultMaxWorkers ? kDefaultMaxWorkers : n;
   }();
   return cores;
 }

@@ -220,15 +220,15 @@ void FinishFlush() {
 void BinTriangle(const Tri* tp) {
   const Tri& t = *tp;
   const PixelState& ps = gStates[t.state];
-  const float fx0 = std::fmin(t.v[0].x, std::fmin(t.v[1].x, t.v[2].x));
-  const float fx1 = std::fmax(t.v[0].x, std::fmax(t.v[1].x, t.v[2].x));
-  const float fy0 = std::fmin(t.v[0].y, std::fmin(t.v[1].y, t.v[2].y));
-  const float fy1 = std::fmax(t.v[0].y, std::fmax(t.v[1].y, t.v[2].y));
+  const float fx0 = MinOf(t.v[0].x, MinOf(t.v[1].x, t.v[2].x));
+  const float fx1 = MaxOf(t.v[0].x, MaxOf(t.v[1].x, t.v[2].x));
+  const float fy0 = MinOf(t.v[0].y, MinOf(t.v[1].y, t.v[2].y));
+  const float fy1 = MaxOf(t.v[0].y, MaxOf(t.v[1].y, t.v[2].y));
   if (!(fx1 >= ps.scissor[0] && fx0 <= ps.scissor[2] && fy1 >= ps.scissor[1] && fy0 <= ps.scissor[3])) return;
-  const int x0 = static_cast<int>(std::fmax(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
-  const int x1 = static_cast<int>(std::fmin(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
-  const int y0 = static_cast<int>(std::fmax(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
-  const int y1 = static_cast<int>(std::fmin(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
+  const int x0 = static_cast<int>(MaxOf(fx0, static_cast<float>(ps.scissor[0]))) / kTile;
+  const int x1 = static_cast<int>(MinOf(fx1, static_cast<float>(ps.scissor[2] - 1))) / kTile;
+  const int y0 = static_cast<int>(MaxOf(fy0, static_cast<float>(ps.scissor[1]))) / kTileH;
+  const int y1 = static_cast<int>(MinOf(fy1, static_cast<float>(ps.scissor[3] - 1))) / kTileH;
   for (int ty = y0; ty <= y1 && ty < kTilesY; ++ty)
     for (int tx = x0; tx <= x1 && tx < kTilesX; ++tx) gBins[ty * kTilesX + tx].Push(tp);
 }
@@ -300,6 +300,36 @@ void FlushRasterHere() {
 
 using namespace gxhost;
 using namespace gxhost::raster;
+
+#if defined(TAVELIN_GX_COUNTERS)
+namespace gxhost {
+bool gFlushForTexture = false;
+}
+namespace gxhost::raster {
+namespace {
+std::atomic<uint64_t> gWalked[kGXHostDrawKinds], gPassed[kGXHostDrawKinds];
+}  // namespace
+void AddPixelCounts(const PixelCounts& c) {
+  for (int k = 0; k < kGXHostDrawKinds; ++k) {
+    if (c.walked[k] != 0) gWalked[k].fetch_add(c.walked[k], std::memory_order_relaxed);
+    if (c.passed[k] != 0) gPassed[k].fetch_add(c.passed[k], std::memory_order_relaxed);
+  }
+}
+}  // namespace gxhost::raster
+
+bool GXHostGetPixelCounts(GXHostPixelCounts* out) {
+  for (int k = 0; k < kGXHostDrawKinds; ++k) {
+    out->walked[k] = gWalked[k].load(std::memory_order_relaxed);
+    out->passed[k] = gPassed[k].load(std::memory_order_relaxed);
+  }
+  return true;
+}
+#else
+bool GXHostGetPixelCounts(GXHostPixelCounts* out) {
+  *out = GXHostPixelCounts{};
+  return false;
+}
+#endif
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());

@@ -62,6 +62,15 @@ uint32_t QueuedRunTriangles();
 const TriRun* ExpandRuns(uint32_t* runCount);
 void DropRuns();
 
+// The pixels counted by draw kind (see GXHostGetPixelCounts), in the benchmarks' build only: each
+// participant adds into its own counts as it walks a tile and into the totals once the tile is done.
+#if defined(TAVELIN_GX_COUNTERS)
+struct PixelCounts {
+  uint64_t walked[4], passed[4];
+};
+void AddPixelCounts(const PixelCounts& c);
+#endif
+
 // ---- Texture sampling --------------------------------------------------------------------------
 
 inline int Wrap(int x, int n, uint32_t mode) {
@@ -78,6 +87,11 @@ inline int Wrap(int x, int n, uint32_t mode) {
   }
   return x < 0 ? 0 : (x >= n ? n - 1 : x);
 }
+
+// fmin and fmax inlined (the library's are calls): the lesser or greater, and the other where one is not
+// a number.
+inline float MinOf(float a, float b) { return b != b || a < b ? a : b; }
+inline float MaxOf(float a, float b) { return b != b || a > b ? a : b; }
 
 inline int FloorInt(float f) {
   const int i = static_cast<int>(f);

@@ -32,7 +32,16 @@ void SetupSampler(const PixelState& ps, const Tri& t, float area, int s, TriSetu
       v[i] = sv.t[st.coord][1] * inv / q * static_cast<float>(d.h);
     }
     const float texArea = std::fabs((u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]));
-    ts->lod[s] = texArea > 0 ? 0.5f * std::log2(texArea / area) : 0.0f;
+    // Only a mipmap's level reads the value; any other sampler reads only whether it is above zero
+    // (not a number, from an area of the other winding, reads as above), which the ratio gives without
+    // the logarithm: log2 r <= 0 exactly where 0 <= r <= 1.
+    const GXTexObj& tex = ps.maps[st.map];
+    const float ratio = texArea / area;
+    if (texArea > 0 && tex.mipmap && tex.minFilter >= GX_NEAR_MIP_NEAR) {
+      ts->lod[s] = 0.5f * std::log2(ratio);
+    } else if (texArea > 0) {
+      ts->lod[s] = ratio >= 0.0f && ratio <= 1.0f ? 0.0f : 1.0f;
+    }
   }
   sm.indirect =
       st.indMtx != GX_ITM_OFF || st.indAddPrev || st.indWrapS != GX_ITW_OFF || st.indWrapT != GX_ITW_OFF;
@@ -595,11 +604,11 @@ bool TriangleBox(const PixelState& ps, const Tri& t, const Rect& rect, float* ar
   if (*area == 0.0f || !std::isfinite(*area)) return false;
   // Coordinates far outside any frame are held to 2^24 before they become integers (the box is cut to
   // the rectangle next), so a vertex thrown far away converts defined.
-  auto pixel = [](float v) { return static_cast<int>(std::fmax(-16777216.0f, std::fmin(16777216.0f, v))); };
-  int x0 = pixel(std::floor(std::fmin(a.x, std::fmin(b.x, c.x))));
-  int x1 = pixel(std::ceil(std::fmax(a.x, std::fmax(b.x, c.x))));
-  int y0 = pixel(std::floor(std::fmin(a.y, std::fmin(b.y, c.y))));
-  int y1 = pixel(std::ceil(std::fmax(a.y, std::fmax(b.y, c.y))));
+  auto pixel = [](float v) { return static_cast<int>(MaxOf(-16777216.0f, MinOf(16777216.0f, v))); };
+  int x0 = pixel(std::floor(MinOf(a.x, MinOf(b.x, c.x))));
+  int x1 = pixel(std::ceil(MaxOf(a.x, MaxOf(b.x, c.x))));
+  int y0 = pixel(std::floor(MinOf(a.y, MinOf(b.y, c.y))));
+  int y1 = pixel(std::ceil(MaxOf(a.y, MaxOf(b.y, c.y))));
   x0 = x0 < rect.x0 ? rect.x0 : x0, y0 = y0 < rect.y0 ? rect.y0 : y0;
   x1 = x1 > rect.x1 ? rect.x1 : x1, y1 = y1 > rect.y1 ? rect.y1 : y1;
   x0 = x0 < ps.scissor[0] ? ps.scissor[0] : x0, y0 = y0 < ps.scissor[1] ? ps.scissor[1] : y0;
@@ -822,8 +831,17 @@ inline void ShadeGathered(const PixelState& ps, const TriSetup& ts, const RowPla
 // One triangle drawn inside one rectangle of the EFB (a tile), row by row: each row's run of pixels
 // inside its edges is tested for depth, then filled with one word (a flat triangle), or gathered into
 // a span that is shaded and written once it is full.
+#if defined(TAVELIN_GX_COUNTERS)
+thread_local PixelCounts tCounts;
+#endif
+
 void DrawTriangleInRect(const Tri& t, const Rect& rect) {
   const PixelState& ps = gStates[t.state];
+#if defined(TAVELIN_GX_COUNTERS)
+  const int kind = gFlushForTexture ? 3 : !ps.colorUpdate ? 0 : ps.blendMode != GX_BM_NONE ? 2 : 1;
+  uint64_t& walked = tCounts.walked[kind];
+  uint64_t& passed = tCounts.passed[kind];
+#endif
   float area;
   Rect box;
   if (!TriangleBox(ps, t, rect, &area, &box)) return;
@@ -860,6 +878,10 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
     const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
     const int count = xe - xs;
     if (count <= 0) continue;
+#if defined(TAVELIN_GX_COUNTERS)
+    walked += static_cast<uint64_t>(count);
+    if (plan.flatAlways) passed += static_cast<uint64_t>(count);
+#endif
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = ed.e[i].B * py;
     if (plan.flatAlways) {
       FlatAlwaysRowAt(plan, dr, rect, y, xs, xe);
@@ -874,6 +896,9 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
     const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
     bool whole;
     const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
+#if defined(TAVELIN_GX_COUNTERS)
+    passed += static_cast<uint64_t>(n);
+#endif
     if (n == 0) continue;
     if (plan.flat) {
       if (plan.fill.write)
@@ -898,6 +923,10 @@ GX_HOT_CLONES void DrawTile(int tile) {
                      y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH};
   const HostVec<const Tri*>& bin = gBins[tile];
   for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(*bin[i], rect);
+#if defined(TAVELIN_GX_COUNTERS)
+  AddPixelCounts(tCounts);
+  tCounts = PixelCounts{};
+#endif
 }
 
 }  // namespace gxhost::raster

@@ -236,6 +236,10 @@ uint32_t VertexSize(uint32_t fmt);
 // caller itself where it is the one participant (FlushRasterHere).
 void FlushRaster();
 void FlushRasterHere();
+#if defined(TAVELIN_GX_COUNTERS)
+// Whether the flush draws for a texture copy (set by the copy around its flush), for the pixel counts.
+extern bool gFlushForTexture;
+#endif
 // The most participants a batch of the worker pool has.
 constexpr int kMaxWorkers = 16;
 // Flushes that drew, for the pool's counts.

@@ -26,8 +26,8 @@ void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height);
 // The bound texture object of a map, and how many primitives are waiting to be drawn.
 const GXTexObj* GXHostBoundTexture(GXTexMapID map);
 uint32_t GXHostPendingTriangles();
-// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core, at
-// most four (the default).
+// Worker threads of the rasteriser: 1 draws on the caller's thread only; 0 picks one per core the
+// process may run on, at most eight (the default).
 void GXHostSetWorkers(uint32_t count);
 // What the rasteriser's worker pool did since the process started: batches shared with the workers,
 // flushes that drew (shared or not), batches run on the caller alone, wake-ups sent to sleeping
@@ -36,6 +36,16 @@ struct GXHostPoolCounts {
   uint64_t batches, drawFlushes, inlineRuns, wakes, workerSleeps, callerSleeps, futexCalls;
 };
 GXHostPoolCounts GXHostGetPoolCounts();
+// The pixels the rasteriser walked (inside a triangle, within its scissor) and those that passed the
+// early depth test, by draw kind, since the process started: a triangle that does not update colour
+// (depth, and alpha at most), one that blends, one that writes without blending, and any drawn for a
+// texture copy (the engine's shadow targets). Counted only in a build configured with
+// -DTAVELIN_GX_COUNTERS=ON (the benchmarks' build); elsewhere false and every count zero.
+enum GXHostDrawKind { kGXHostDepthOnly, kGXHostOpaque, kGXHostBlended, kGXHostToTexture, kGXHostDrawKinds };
+struct GXHostPixelCounts {
+  uint64_t walked[kGXHostDrawKinds], passed[kGXHostDrawKinds];
+};
+bool GXHostGetPixelCounts(GXHostPixelCounts* out);
 // The flushes drawn so far on the drawing thread, off the caller.
 uint64_t GXHostDrawingThreadFlushes();
 // Each worker waits this long before it takes part in a batch it was asked into, and a worker started

@@ -1,8 +1,10 @@
 // The anchor for the rasteriser's figures: the same frames (N textured, blended triangles, the fill
 // rate, the demo's stage) drawn by the host's Mesa software renderer (llvmpipe) through OpenGL in an
 // off-screen EGL context, read back as the GX frame is copied out. Skipped when no such context can be
-// made. LP_NUM_THREADS sets llvmpipe's threads (all cores by default). Each draws once before its
-// timing: llvmpipe compiles the shaders of a state on its first use.
+// made. llvmpipe takes its thread count once, from LP_NUM_THREADS: where it is set, the benchmarks run with
+// it (named ".../threads:N"); where it is not, the program runs itself once with each of 1, 4 and 8, the
+// worker counts of the GX benchmarks. Each draws once before its timing: llvmpipe compiles the shaders of
+// a state on its first use.
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -10,9 +12,12 @@
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "demo_scene.h"
@@ -83,13 +88,12 @@ Context* Make() {
 
 std::vector<uint8_t> g_readback(640 * 480 * 4);
 
-void BM_LlvmpipeTexturedTriangles(benchmark::State& state) {
+void BM_LlvmpipeTexturedTriangles(benchmark::State& state, int n) {
   Context* c = Make();
   if (c == nullptr) {
     state.SkipWithError("no off-screen OpenGL context");
     return;
   }
-  const int n = static_cast<int>(state.range(0));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   auto draw = [&] {
@@ -111,13 +115,6 @@ void BM_LlvmpipeTexturedTriangles(benchmark::State& state) {
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_LlvmpipeTexturedTriangles)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->ArgName("triangles")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 void BM_LlvmpipeFillRate(benchmark::State& state) {
   Context* c = Make();
@@ -143,7 +140,6 @@ void BM_LlvmpipeFillRate(benchmark::State& state) {
   state.counters["pixels/s"] =
       benchmark::Counter(640.0 * 480 * 4, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_LlvmpipeFillRate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The demo's stage frame (see demo_scene.h): the same meshes, camera, light and textures in fixed-function
 // OpenGL, the score clip over it, then the frame read back.
@@ -253,6 +249,42 @@ void BM_LlvmpipeDemoFrame(benchmark::State& state) {
   glDeleteTextures(4, textures);
   glBindTexture(GL_TEXTURE_2D, c->texture);
 }
-BENCHMARK(BM_LlvmpipeDemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  const char* threads = getenv("LP_NUM_THREADS");
+  if (threads == nullptr || *threads == 0) {
+    // Once per thread count, each run a process of its own with llvmpipe's count set.
+    int failed = 0;
+    for (const char* n : {"1", "4", "8"}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        setenv("LP_NUM_THREADS", n, 1);
+        execv("/proc/self/exe", argv);
+        _exit(127);
+      }
+      int status = 0;
+      if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+  }
+  const std::string suffix = std::string("/threads:") + threads;
+  benchmark::Initialize(&argc, argv);
+  for (const int n : {1000, 5000, 20000})
+    benchmark::RegisterBenchmark(
+        ("BM_LlvmpipeTexturedTriangles/triangles:" + std::to_string(n) + suffix).c_str(),
+        BM_LlvmpipeTexturedTriangles, n)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_LlvmpipeFillRate" + suffix).c_str(), BM_LlvmpipeFillRate)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_LlvmpipeDemoFrame" + suffix).c_str(), BM_LlvmpipeDemoFrame)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

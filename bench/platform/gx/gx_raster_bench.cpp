@@ -1,7 +1,9 @@
-// The host GX rasteriser: a 640 x 480 frame of N textured, blended triangles, drawn on one worker and
-// on all of them; the fill rate of full-screen textured, blended quads; and a frame of the demo's
-// stage (demo_scene.h) on one worker and on eight. Triangles and pixels per second are reported as
-// counters.
+// The host GX rasteriser: a 640 x 480 frame of N textured, blended triangles; the fill rate of
+// full-screen textured, blended quads; the demo's depth and alpha passes; and a frame of the demo's
+// stage (demo_scene.h); each on 1, 4 (the default on a host of four cores or more) and 8 workers, as
+// gl_anchor_bench runs llvmpipe with 1, 4 and 8 threads. Triangles per second are reported as counters,
+// and pixels per second as the rasteriser counts them (the pixels its triangles cover, walked; in a
+// build configured with -DTAVELIN_GX_COUNTERS=ON, elsewhere not reported).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,12 +19,32 @@ namespace {
 
 alignas(32) uint8_t g_fifo[256];
 
-// "All workers": one per processor of the host, as many as the rasteriser takes (GXHostSetWorkers(0)
-// would give the rasteriser's own default, which is fewer).
-int64_t AllWorkers() {
-  const long n = sysconf(_SC_NPROCESSORS_ONLN);
-  return n < 1 ? 1 : (n > 16 ? 16 : n);
+// The worker counts every benchmark runs with.
+const std::vector<int64_t> kWorkers = {1, 4, 8};
+
+// The pixels the rasteriser walked, of every draw kind, since the process started.
+uint64_t WalkedPixels() {
+  GXHostPixelCounts c;
+  if (!GXHostGetPixelCounts(&c)) return 0;
+  uint64_t n = 0;
+  for (const uint64_t w : c.walked) n += w;
+  return n;
 }
+
+// The pixels counted over a benchmark's loop, as a rate and per iteration.
+struct CountedPixels {
+  uint64_t start = WalkedPixels();
+  void Report(benchmark::State& state) const {
+    GXHostPixelCounts c;
+    if (!GXHostGetPixelCounts(&c)) {
+      state.SetLabel("pixels not counted (-DTAVELIN_GX_COUNTERS=ON counts them)");
+      return;
+    }
+    const double n = static_cast<double>(WalkedPixels() - start);
+    state.counters["pixels/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["pixels/frame"] = benchmark::Counter(n / static_cast<double>(state.iterations()));
+  }
+};
 
 double CpuMs(clockid_t clock) {
   timespec t;
@@ -82,6 +104,7 @@ void Vertex(float x, float y, float z, uint32_t c, float s, float t) {
 void BM_TexturedTriangles(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Setup(static_cast<uint32_t>(state.range(1)));
+  const CountedPixels pixels;
   for (auto _ : state) {
     GXBegin(GX_TRIANGLES, GX_VTXFMT0, static_cast<uint16_t>(3 * n));
     for (int i = 0; i < n; ++i) {
@@ -96,11 +119,10 @@ void BM_TexturedTriangles(benchmark::State& state) {
   }
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(n) * 40 * 40 / 2 * 0.9,
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  pixels.Report(state);
 }
 BENCHMARK(BM_TexturedTriangles)
-    ->ArgsProduct({{1000, 5000, 20000}, {1, AllWorkers()}})
+    ->ArgsProduct({{1000, 5000, 20000}, kWorkers})
     ->ArgNames({"triangles", "workers"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -115,6 +137,7 @@ void BM_FillRate(benchmark::State& state) {
     GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
   }
   if (state.range(2) == 0) GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+  const CountedPixels pixels;
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4 * quads);
     for (int i = 0; i < quads; ++i) {
@@ -126,18 +149,17 @@ void BM_FillRate(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
-  state.counters["pixels/s"] =
-      benchmark::Counter(640.0 * 480 * quads, benchmark::Counter::kIsIterationInvariantRate);
+  pixels.Report(state);
 }
 BENCHMARK(BM_FillRate)
-    ->ArgsProduct({{1, AllWorkers()}, {1, 0}, {1, 0}})
+    ->ArgsProduct({kWorkers, {1, 0}, {1, 0}})
     ->ArgNames({"workers", "textured", "blended"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The demo's full-screen passes that write depth and alpha alone: untextured, one colour, z always
 // passing and updated, colour updates off, into RGBA6 pixels of 640 x 448 with the engine's scissor
-// one column short; three a frame, as the demo draws them.
+// one column short; four a frame, as the demo draws them with four players.
 void BM_DepthAlphaPasses(benchmark::State& state) {
   Setup(static_cast<uint32_t>(state.range(0)));
   GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
@@ -149,9 +171,10 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
   GXSetColorUpdate(GX_FALSE);
   GXSetAlphaUpdate(GX_TRUE);
   const double cpu0 = ProcessCpuMs();
+  const CountedPixels pixels;
   for (auto _ : state) {
-    GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 3);
-    for (int i = 0; i < 3; ++i) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 4);
+    for (int i = 0; i < 4; ++i) {
       Vertex(0, 0, -1, 0x202040FF, 0, 0);
       Vertex(640, 0, -1, 0x202040FF, 0, 0);
       Vertex(640, 448, -1, 0x202040FF, 0, 0);
@@ -160,15 +183,13 @@ void BM_DepthAlphaPasses(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
-  state.counters["pixels/s"] =
-      benchmark::Counter(640.0 * 448 * 3, benchmark::Counter::kIsIterationInvariantRate);
-  // Every thread's processor time, the workers' too, per frame's three passes.
+  pixels.Report(state);
+  // Every thread's processor time, the workers' too, per frame's four passes.
   state.counters["process_cpu_us"] =
       benchmark::Counter((ProcessCpuMs() - cpu0) * 1e3 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_DepthAlphaPasses)
-    ->Arg(1)
-    ->Arg(8)
+    ->ArgsProduct({kWorkers})
     ->ArgName("workers")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
@@ -186,6 +207,7 @@ void BM_PerspectiveStage(benchmark::State& state) {
   GXSetProjection(p, GX_PERSPECTIVE);
   GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
   GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+  const CountedPixels pixels;
   for (auto _ : state) {
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
     Vertex(-8, -0.6f, -0.8f, 0xFFE0C0FF, 0, 0);
@@ -195,10 +217,10 @@ void BM_PerspectiveStage(benchmark::State& state) {
     GXEnd();
     GXDrawDone();
   }
+  pixels.Report(state);
 }
 BENCHMARK(BM_PerspectiveStage)
-    ->Arg(1)
-    ->Arg(8)
+    ->ArgsProduct({kWorkers})
     ->ArgName("workers")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
@@ -359,7 +381,9 @@ void BM_DemoFrame(benchmark::State& state) {
   int frame = 0;
   const GXHostPoolCounts pool0 = GXHostGetPoolCounts();
   const double cpu0 = ProcessCpuMs(), caller0 = ThreadCpuMs();
+  const CountedPixels pixels;
   for (auto _ : state) demo::Frame(frame++);
+  pixels.Report(state);
   const double frames = static_cast<double>(state.iterations());
   const GXHostPoolCounts pool1 = GXHostGetPoolCounts();
   // Every thread's processor time, the workers' too, per frame; the calling thread's own; and the
@@ -374,7 +398,11 @@ void BM_DemoFrame(benchmark::State& state) {
   state.counters["futex"] =
       benchmark::Counter(static_cast<double>(pool1.futexCalls - pool0.futexCalls) / frames);
 }
-BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame)
+    ->ArgsProduct({kWorkers})
+    ->ArgName("workers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The display copy of a whole 640 x 480 frame to YUYV: plain, and through the soft vertical filter
 // that the interlaced render modes set; on one worker and on eight.
