@@ -25,6 +25,7 @@
 #include "demo/stage_seethrough.h"
 #include "demo/stage_shadow.h"
 #include "demo/stage_sound.h"
+#include "demo/stage_gauges.h"
 #include "demo/stage_sun.h"
 #include "demo/stage_tassel.h"
 #include "demo/ui_disc.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSun(&level));
   stage.push_back(demo::AddStageSoundZone(&level));
+  stage.push_back(demo::AddStageGauges(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
