@@ -1,5 +1,6 @@
 #include "demo/stage_gauges.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,17 @@ constexpr uint8_t kDigitCells[10][7] = {
 constexpr uint8_t kP[7] = {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
 
 // Whether the cell of `glyph` covers texel (x, y) of a glyph drawn from (left, top), each cell one texel
-// wide and two high.
-bool Covers(const uint8_t glyph[7], int left, int top, int x, int y) {
-  const int cx = x - left, cy = (y - top) / 2;
-  if (cx < 0 || cx >= 5 || y < top || cy >= 7) return false;
-  return (glyph[cy] >> (4 - cx) & 1) != 0;
+// wide, its seven rows spread over `rows` texels.
+bool Covers(const uint8_t glyph[7], int left, int top, int rows, int x, int y) {
+  const int cx = x - left;
+  if (cx < 0 || cx >= 5 || y < top || y >= top + rows) return false;
+  return (glyph[(y - top) * 7 / rows] >> (4 - cx) & 1) != 0;
 }
 // Whether a texel next to (x, y) is covered: the glyph's dark outline.
-bool Borders(const uint8_t glyph[7], int left, int top, int x, int y) {
+bool Borders(const uint8_t glyph[7], int left, int top, int rows, int x, int y) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if (Covers(glyph, left, top, x + dx, y + dy)) return true;
+      if (Covers(glyph, left, top, rows, x + dx, y + dy)) return true;
   return false;
 }
 
@@ -72,24 +73,25 @@ std::string GaugeMaterial(uint32_t texture) {
 
 uint32_t Bgra(uint32_t rgb, uint32_t alpha) { return alpha << 24 | rgb; }
 
-// Player p's panel: a dark pane in a pale frame, "P" and the player's number in the player's colour, and
-// the slot of the bar with a mark at each quarter.
+// Player p's panel: a dark pane in a pale frame two texels wide, "P" and the player's number in the
+// player's colour, and the slot of the bar with a mark at each quarter.
 std::string Panel(uint32_t key, int32_t p) {
   const uint32_t colour = tools::DancerPlayerColours(p).shirt;
   return Texture(key, kGaugePanelWidth, kGaugePanelHeight, [&](int x, int y) -> uint32_t {
     const int w = kGaugePanelWidth, h = kGaugePanelHeight;
-    if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return Bgra(0xF0F0E8, 0xFF);
-    if (x == 1 || y == 1 || x == w - 2 || y == h - 2) return Bgra(0x202030, 0xFF);
+    const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+    if (edge < 2) return Bgra(0xF0F0E8, 0xFF);
+    if (edge == 2) return Bgra(0x202030, 0xFF);
     const uint8_t* number = kDigitCells[p + 1];
-    if (Covers(kP, 2, 1, x, y) || Covers(number, 8, 1, x, y)) return Bgra(colour, 0xFF);
-    if (Borders(kP, 2, 1, x, y) || Borders(number, 8, 1, x, y)) return Bgra(0x000000, 0xFF);
+    if (Covers(kP, 4, 3, 10, x, y) || Covers(number, 10, 3, 10, x, y)) return Bgra(colour, 0xFF);
+    if (Borders(kP, 4, 3, 10, x, y) || Borders(number, 10, 3, 10, x, y)) return Bgra(0x000000, 0xFF);
     const int from = static_cast<int>(kGaugeBarFrom * w), to = static_cast<int>(kGaugeBarTo * w);
     if (x >= from && x < to && y >= 4 && y < h - 4) {
       const int quarter = (to - from) / 4;
       if ((x - from) % quarter == 0 && x != from) return Bgra(0x8080A0, 0xFF);
       return Bgra(0x101018, 0xFF);
     }
-    return Bgra(0x182040, 0xC8);
+    return Bgra(0x182040, 0xE0);
   });
 }
 
@@ -97,7 +99,7 @@ std::string Panel(uint32_t key, int32_t p) {
 std::string Fill(uint32_t key, int32_t p) {
   const uint32_t colour = tools::DancerPlayerColours(p).shirt;
   return Texture(key, 16, 16, [colour](int, int y) -> uint32_t {
-    const float lift = static_cast<float>(15 - y) / 15.0f * 0.45f;
+    const float lift = static_cast<float>(15 - y) / 15.0f * 0.25f;
     uint32_t out = 0xFF000000u;
     for (int s = 0; s < 24; s += 8) {
       const float c = static_cast<float>((colour >> s) & 0xFF);
@@ -111,8 +113,8 @@ std::string Fill(uint32_t key, int32_t p) {
 std::string Digit(uint32_t key, int32_t d) {
   return Texture(key, 8, 16, [d](int x, int y) -> uint32_t {
     if (d < 0) return 0;
-    if (Covers(kDigitCells[d], 1, 1, x, y)) return Bgra(0xFFFFFF, 0xFF);
-    if (Borders(kDigitCells[d], 1, 1, x, y)) return Bgra(0x000000, 0xE0);
+    if (Covers(kDigitCells[d], 1, 1, 14, x, y)) return Bgra(0xFFFFFF, 0xFF);
+    if (Borders(kDigitCells[d], 1, 1, 14, x, y)) return Bgra(0x000000, 0xE0);
     return 0;
   });
 }

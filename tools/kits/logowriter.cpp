@@ -176,15 +176,16 @@ std::vector<int16_t> LogoJingle() {
       if (env < 1e-4 && t > 0.1) break;
       mix[i] +=
           level * env *
-          (std::sin(2 * kPi * hz * t) + 0.4 * std::sin(4 * kPi * hz * t) + 0.15 * std::sin(6 * kPi * hz * t));
+          (std::sin(2 * kPi * hz * t) + 0.3 * std::sin(4 * kPi * hz * t) + 0.1 * std::sin(6 * kPi * hz * t));
     }
   };
-  // One note of a rising pentatonic run as each letter starts, then the chord as the name is whole.
-  const double run[kLogoLetters] = {523.25, 587.33, 659.26, 783.99, 880.00, 1046.50, 1174.66};
+  // One note of a rising run of A's pentatonic as each letter starts, then the chord as the name is whole.
+  // The notes keep clear of the tones the game's own sounds are told apart by.
+  const double run[kLogoLetters] = {440.00, 493.88, 880.00, 987.77, 1318.51, 1479.98, 1760.00};
   for (uint32_t i = 0; i < kLogoLetters; ++i)
     note(static_cast<double>(LetterStart(i)) / kLogoRate, run[i], 6.0, 0.22);
   const double whole = static_cast<double>(LogoWholeFrame()) / kLogoRate;
-  for (double hz : {261.63, 392.00, 523.25, 659.26, 783.99}) note(whole, hz, 1.6, 0.16);
+  for (double hz : {440.00, 880.00, 1318.51}) note(whole, hz, 1.6, 0.2);
   // The end fades out with the picture, and the whole stays well below full scale.
   const size_t fade = static_cast<size_t>(kFadeFrames) * kLogoSamplesPerFrame;
   double peak = 1e-9;

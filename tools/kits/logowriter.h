@@ -1,6 +1,6 @@
 // The game's logo video: the name "Tavelin" written letter by letter in gold strokes on a night-blue
-// ground, a glint sweeping over it once it is whole, and its jingle, a rising arpeggio that ends on a
-// chord. Written in the project's video container; the demo disc plays it at start.
+// ground, a glint sweeping over it once it is whole, and its jingle, a rising run that ends on a chord.
+// Written in the project's video container; the demo disc plays it at start.
 #pragma once
 
 #include <cstdint>
