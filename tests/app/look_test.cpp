@@ -1,7 +1,10 @@
 // What the player sees, by its content, as the program draws it headless: the logo video writes the game's
-// name letter by letter (its seven letters apart where the logo writer put them), and in the four players'
-// dance each player's gauge shows its frame, the player's number in the player's colour and the score in
-// digits from the song's start, the bar filled in the player's colour once the player scores.
+// name letter by letter (its seven letters apart where the logo writer put them); on the stage the dancer
+// is a figure with a round head and hands (where the old figure of boxes had a square head and none), the
+// flag a cloth with its star and the see-through pillar streaked glass, no plain square of one colour; and
+// in the four players' dance each player's gauge shows its frame, the player's number in the player's
+// colour and the score in digits from the song's start, the bar filled in the player's colour once the
+// player scores.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoGauges.h"
+#include "demo/stage_seethrough.h"
 #include "png_frames.h"
 #include "standby_replay.h"
 #include "tools/kits/logowriter.h"
@@ -107,6 +111,84 @@ TEST(Look, TheLogoWritesTheGamesNameLetterByLetter) {
   EXPECT_TRUE(std::is_sorted(std::find_if(letters.begin(), first, [](size_t n) { return n > 0; }), first));
 }
 
+// The figure's skin as the stage's light leaves it (its head, neck and hands): red and green close, blue
+// below them; the curtain, the shirt and the hair are all far redder or darker.
+bool Skin(const png_byte* p) { return std::abs(p[0] - p[1]) < 25 && p[0] > 90 && p[2] + 15 < p[0]; }
+
+TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
+  const fs::path dir = fs::temp_directory_path() / ("tavelin_look_stage_" + std::to_string(getpid()));
+  std::string command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 60, true, &command), 0) << command;
+  const std::vector<fs::path> frames = Frames(dir / "shots");
+  ASSERT_FALSE(frames.empty());
+  const std::vector<png_byte> rgb = app_test::ReadPng(frames.back(), PNG_FORMAT_RGB);
+  // The stage's first frame, the first that shows the flag's field: the pillar is whole there (it fades
+  // once the dancer stands behind it).
+  const auto field = [](const png_byte* p) { return std::min(p[0], p[2]) > p[1] + 60; };
+  std::vector<png_byte> first;
+  for (const fs::path& f : frames) {
+    std::vector<png_byte> p = app_test::ReadPng(f, PNG_FORMAT_RGB);
+    if (p.size() != 3u * kWidth * kHeight) continue;
+    int n = 0;
+    for (size_t i = 0; i < p.size(); i += 3) n += field(&p[i]) ? 1 : 0;
+    if (n > 1000) {
+      first = std::move(p);
+      break;
+    }
+  }
+  fs::remove_all(dir);
+  ASSERT_EQ(rgb.size(), 3u * kWidth * kHeight);
+  ASSERT_EQ(first.size(), rgb.size()) << "the stage's first frame";
+  // The first dancer stands in the middle at rest, its arms held out. Its head: skin over the middle
+  // columns, widest across its middle and narrower towards its crown and its chin, as a round head is.
+  std::vector<int> widths;
+  for (int y = 60; y < 170; ++y) {
+    int n = 0;
+    for (int x = 260; x < 380; ++x) n += Skin(At(rgb, x, y)) ? 1 : 0;
+    widths.push_back(n);
+  }
+  const auto widest = std::max_element(widths.begin(), widths.end());
+  ASSERT_GT(*widest, 25) << "the head";
+  const auto top = std::find_if(widths.begin(), widths.end(), [&](int n) { return n > *widest / 3; });
+  const auto bottom = std::find_if(widest, widths.end(), [&](int n) { return n <= *widest / 3; });
+  ASSERT_GT(bottom - top, 20) << "the head's height";
+  const long quarter = (bottom - top) / 4;
+  EXPECT_LT(*(top + 1), *widest * 4 / 5) << "the crown is rounded";
+  EXPECT_LT(*(bottom - quarter), *widest * 9 / 10) << "and so is the chin";
+  EXPECT_GT(widest - top, 2) << "the head is widest below its crown";
+  // Its hands at the ends of its arms, left and right of the body at shoulder height.
+  int left = 0, right = 0;
+  for (int y = 150; y < 220; ++y) {
+    for (int x = 100; x < 230; ++x) left += Skin(At(rgb, x, y)) ? 1 : 0;
+    for (int x = 410; x < 540; ++x) right += Skin(At(rgb, x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(left, 40) << "the right hand";
+  EXPECT_GT(right, 40) << "the left hand";
+  // The flag: its gold star on the field, within the field's bounds.
+  int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* p = At(rgb, x, y);
+      if (std::min(p[0], p[2]) > p[1] + 60)
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  ASSERT_LT(x0, x1) << "the flag's field";
+  int star = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) star += Gold(At(rgb, x, y)) ? 1 : 0;
+  EXPECT_GT(star, 30) << "the flag's star";
+  // The pillar's glass: its aqua and the paler streaks on it, below the middle of the picture.
+  int glass = 0, streaks = 0;
+  for (int y = kHeight / 2; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* p = At(first, x, y);
+      if (std::min(p[1], p[2]) < p[0] + 60) continue;
+      ++(p[0] > 50 ? streaks : glass);
+    }
+  EXPECT_GT(glass, 1000) << "the pillar's glass";
+  EXPECT_GT(streaks, 300) << "the glass's streaks";
+}
+
 // A colour near a texture's colour as a bar draws it: under the bars' grey vertex colour, at half its
 // brightness; channel by channel.
 bool Near(const png_byte* p, uint32_t rgb, int by) {
@@ -135,8 +217,23 @@ TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
   const std::vector<fs::path> frames = Frames(dir / "shots");
   ASSERT_FALSE(frames.empty());
   const std::vector<png_byte> rgb = app_test::ReadPng(frames.back(), PNG_FORMAT_RGB);
+  // The stage's first frame, the first that shows the flag's field: the pillar is whole there (it fades
+  // once the dancer stands behind it).
+  const auto field = [](const png_byte* p) { return std::min(p[0], p[2]) > p[1] + 60; };
+  std::vector<png_byte> first;
+  for (const fs::path& f : frames) {
+    std::vector<png_byte> p = app_test::ReadPng(f, PNG_FORMAT_RGB);
+    if (p.size() != 3u * kWidth * kHeight) continue;
+    int n = 0;
+    for (size_t i = 0; i < p.size(); i += 3) n += field(&p[i]) ? 1 : 0;
+    if (n > 1000) {
+      first = std::move(p);
+      break;
+    }
+  }
   fs::remove_all(dir);
   ASSERT_EQ(rgb.size(), 3u * kWidth * kHeight);
+  ASSERT_EQ(first.size(), rgb.size()) << "the stage's first frame";
   for (int32_t p = 0; p < 4; ++p) {
     const int x0 = static_cast<int>(demo::kGaugeX * kWidth),
               x1 = static_cast<int>((demo::kGaugeX + demo::kGaugeWidth) * kWidth);

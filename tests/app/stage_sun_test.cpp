@@ -29,7 +29,7 @@ struct Sample {
   float x, intensity;
 };
 
-// The flare's warm yellow, drawn unlit over the scene: red and green strong, blue well below them; in
+// The flare's warm yellow, added to the scene: red and green strong, blue well below them; in
 // the part of the picture the sun sweeps over (left of the texts, above the dancer's hands).
 size_t FlarePixels(const std::vector<png_byte>& frame) {
   size_t n = 0;
@@ -93,7 +93,7 @@ TEST(StageSun, TheFlareShinesWhileTheSunIsClearAndFadesBehindThePillar) {
   EXPECT_GT(behind, 5u);
   EXPECT_GT(faded, 0u);
 
-  // In the frames: the flare's warm square shows while the sun is clear, and is gone
+  // In the frames: the flare's warm glow shows while the sun is clear, and is gone
   // from every frame while it has faded.
   std::vector<fs::path> frames;
   for (const auto& e : fs::directory_iterator(dir / "shots")) frames.push_back(e.path());
