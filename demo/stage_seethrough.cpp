@@ -23,8 +23,9 @@ constexpr uint32_t kVeilMesh = 0x3D00A110, kVeilMaterial = 0x3D00A111, kVeilText
 // The flag's cloth: its field in the flag's colour, a gold star in the middle, a white stripe along the
 // top and the bottom, and a pale sleeve at the hoist (the last column, which the pole also takes).
 std::string FlagTexture(uint32_t key) {
-  const uint32_t field = 0xFF000000u | uint32_t{kFlagRgb[0]} << 16 | uint32_t{kFlagRgb[1]} << 8 | kFlagRgb[2];
-  return StageTexture(key, [field](int x, int y) -> uint32_t {
+  constexpr uint32_t field =
+      0xFF000000u | uint32_t{kFlagRgb[0]} << 16 | uint32_t{kFlagRgb[1]} << 8 | kFlagRgb[2];
+  return StageTexture(key, [](int x, int y) -> uint32_t {
     if (x == 15) return 0xFFD8D8D0u;
     if (y <= 1 || y >= 14) return 0xFFF8F8F8u;
     // A five-pointed star about the middle: its radius swings between the points and the notches.
