@@ -167,13 +167,14 @@ constexpr float kShoulderX = tools::kDancerShoulderX, kShoulderZ = tools::kDance
 // shoulders (tools/meshwriter/dancermesh.h).
 std::string DancerMesh() { return tools::GeometryRecord(tools::DancerFigure(), tools::DataForm::kBinary); }
 
-// The figure's texture in the dancer's player's colours, 32 texels a side.
+// The figure's texture in the dancer's player's colours.
 std::string DancerTexture(uint32_t key, int32_t dancer) {
   tools::TextureTrailer t;
   t.kind = 1;  // TGA
   t.format = 0x10;
-  const uint32_t side = tools::kDancerTextureSide;
-  return tools::TextureStreamFile(key, t, tools::TgaPayload(side, side, 32, tools::DancerTexturePixels(dancer), false));
+  return tools::TextureStreamFile(key, t,
+                                  tools::TgaPayload(tools::kDancerTextureWidth, tools::kDancerTextureHeight,
+                                                    32, tools::DancerTexturePixels(dancer), false));
 }
 
 // The dancer's animation graph bank: a clip for each move of the song and a rest pose, with the group

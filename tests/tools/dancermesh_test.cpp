@@ -106,7 +106,7 @@ TEST(DancerFigure, EachPlayerHasColoursOfItsOwn) {
   for (int32_t p = 0; p < 4; ++p) {
     shirts.insert(tools::DancerPlayerColours(p).shirt);
     const std::string pixels = tools::DancerTexturePixels(p);
-    ASSERT_EQ(pixels.size(), 4u * tools::kDancerTextureSide * tools::kDancerTextureSide);
+    ASSERT_EQ(pixels.size(), 4u * tools::kDancerTextureWidth * tools::kDancerTextureHeight);
   }
   EXPECT_EQ(shirts.size(), 4u);
   EXPECT_NE(tools::DancerTexturePixels(0), tools::DancerTexturePixels(1));

@@ -37,8 +37,9 @@ float ArmShare(Vec p) {
   return std::clamp((out + 0.12f) / 0.3f, 0.0f, 1.0f);
 }
 
-// The texture's columns, 8 texels each: the legs, the torso, the arms, the head.
+// The texture's columns: the legs, the torso and the arms 8 texels wide each, the head 40.
 enum Column { kLegs = 0, kTorso = 1, kArms = 2, kHead = 3 };
+constexpr float kColumnLeft[4] = {0, 8, 16, 24}, kColumnWidth[4] = {8, 8, 8, 40};
 
 class Figure {
  public:
@@ -120,8 +121,8 @@ class Figure {
     points_.push_back(p);
     normals_.push_back(n);
     // Inside the column, away from its edges, so that the filter never reaches the next part's texels.
-    uvs_.push_back({(static_cast<float>(column) * 8.0f + 1.0f + 6.0f * u) / 32.0f,
-                    (1.0f + 30.0f * std::clamp(v, 0.0f, 1.0f)) / 32.0f});
+    uvs_.push_back({(kColumnLeft[column] + 1.0f + (kColumnWidth[column] - 2.0f) * u) / kDancerTextureWidth,
+                    (1.0f + 30.0f * std::clamp(v, 0.0f, 1.0f)) / kDancerTextureHeight});
     blends_.push_back(BlendOf(arm, arm == 0 ? 0.0f : ArmShare(p)));
   }
   // Quads between consecutive rows of `columns` points, wound counter-clockwise seen from outside.
@@ -156,10 +157,13 @@ GeometryDesc DancerFigure() {
     f.Ball({side * 0.27f, 0.1f, 0.08f}, {0.11f, 0.24f, 0.09f}, kLegs, 0.92f, 1.0f, 0, 8, 14);
   }
   // The hips, the torso from the waist up to the shoulders, the neck and the head.
-  f.Ball({0, 0, 1.55f}, {0.4f, 0.23f, 0.22f}, kTorso, 0.0f, 0.08f, 0);
-  f.Tube({{0, 0, 1.5f}, {0, 0, 1.8f}, {0, 0, 2.15f}, {0, 0, 2.45f}, {0, 0, 2.68f}, {0, 0, 2.78f}},
-         {0.38f, 0.34f, 0.42f, 0.5f, 0.46f, 0.3f}, {0.23f, 0.21f, 0.25f, 0.27f, 0.24f, 0.16f},
-         {0.1f, 0.3f, 0.55f, 0.75f, 0.9f, 1.0f}, {1, 0, 0}, kTorso, 0, 18);
+  // The hips' ball stays just inside the torso where they meet, so that no two surfaces fight; the torso
+  // closes about the neck at its top.
+  f.Ball({0, 0, 1.5f}, {0.37f, 0.215f, 0.24f}, kTorso, 0.0f, 0.08f, 0);
+  f.Tube(
+      {{0, 0, 1.5f}, {0, 0, 1.8f}, {0, 0, 2.15f}, {0, 0, 2.45f}, {0, 0, 2.66f}, {0, 0, 2.75f}, {0, 0, 2.8f}},
+      {0.38f, 0.34f, 0.42f, 0.5f, 0.46f, 0.3f, 0.11f}, {0.23f, 0.21f, 0.25f, 0.27f, 0.24f, 0.16f, 0.1f},
+      {0.1f, 0.3f, 0.55f, 0.75f, 0.9f, 0.97f, 1.0f}, {1, 0, 0}, kTorso, 0, 18);
   f.Tube({{0, 0, 2.72f}, {0, 0, 2.98f}}, {0.1f, 0.1f}, {0.1f, 0.1f}, {0.75f, 0.8f}, {1, 0, 0}, kHead, 0, 10);
   f.Ball({0, 0, 3.2f}, {0.24f, 0.26f, 0.32f}, kHead, 0.0f, 0.7f, 0, 12, 18);
   // The arms held out from the shoulders, the sleeves to the elbows, and the hands.
@@ -192,11 +196,13 @@ std::string DancerTexturePixels(int32_t player) {
   const DancerColours c = DancerPlayerColours(player);
   const uint32_t skin = 0xF0C8A0u, hair = 0x3A2818u, shoe = 0x202020u, belt = 0x303030u, white = 0xF4F4F0u;
   std::string pixels;
-  for (uint32_t y = 0; y < kDancerTextureSide; ++y)
-    for (uint32_t x = 0; x < kDancerTextureSide; ++x) {
-      const float v = (static_cast<float>(y) - 1.0f) / 30.0f, u = (static_cast<float>(x % 8) - 1.0f) / 6.0f;
+  for (uint32_t y = 0; y < kDancerTextureHeight; ++y)
+    for (uint32_t x = 0; x < kDancerTextureWidth; ++x) {
+      const int column = x < 24 ? static_cast<int>(x / 8) : kHead;
+      const float v = (static_cast<float>(y) - 1.0f) / 30.0f,
+                  u = (static_cast<float>(x) - kColumnLeft[column] - 1.0f) / (kColumnWidth[column] - 2.0f);
       uint32_t rgb = 0;
-      switch (x / 8) {
+      switch (column) {
         case kLegs:
           rgb = v < 0.04f ? belt : v < 0.9f ? c.trousers : shoe;
           break;
@@ -208,17 +214,27 @@ std::string DancerTexturePixels(int32_t player) {
           rgb = v < 0.55f ? c.shirt : v < 0.6f ? white : skin;
           break;
         default: {
-          // The head: hair over the top and the back, the face in front (the column's middle), eyes.
-          const bool front = u > 0.3f && u < 0.7f;
-          const bool eye = front && v > 0.3f && v < 0.36f &&
-                           (std::fabs(u - 0.43f) < 0.03f || std::fabs(u - 0.57f) < 0.03f);
-          rgb = eye ? 0x201810u : v < (front ? 0.22f : 0.55f) ? hair : skin;
+          // The head (its rows from the crown, v 0, to the chin, v 0.7): hair over the top and the back,
+          // the face in front (the column's middle) with its eyes, brows and mouth; the neck below.
+          const float du = u - 0.5f;
+          const bool front = std::fabs(du) < 0.17f;
+          const bool eye = v > 0.3f && v < 0.37f && std::fabs(std::fabs(du) - 0.055f) < 0.022f;
+          const bool brow = v > 0.26f && v < 0.29f && std::fabs(std::fabs(du) - 0.055f) < 0.03f;
+          const bool mouth = v > 0.44f && v < 0.5f && std::fabs(du) < 0.05f;
+          if (eye)
+            rgb = 0x2A1C10u;
+          else if (brow)
+            rgb = hair;
+          else if (mouth)
+            rgb = 0xB05048u;
+          else
+            rgb = v < (front ? 0.22f : 0.56f) ? hair : skin;
           break;
         }
       }
       // Shading that keeps a little texture on the cloth, and the alpha for the dissolve.
       const uint32_t hash = (x * 73856093u) ^ (y * 19349663u);
-      const uint32_t alpha = 0x60 + (hash >> 3) % 0xA0;
+      const uint32_t alpha = 0xA0 + (hash >> 3) % 0x60;
       const float shade = 0.92f + 0.08f * static_cast<float>((hash >> 11) % 3) / 2.0f;
       const auto ch = [&](int s) {
         return static_cast<uint32_t>(std::lround(static_cast<float>((rgb >> s) & 0xFF) * shade)) & 0xFF;

@@ -22,10 +22,11 @@ struct DancerColours {
   uint32_t shirt, trousers;
 };
 DancerColours DancerPlayerColours(int32_t player);
-// The figure's texture: 32 x 32 texels, 32 bits a texel (blue, green, red, alpha). Its columns hold the
-// parts (legs, torso, arms, head), its rows run along each part; the alpha varies from texel to texel
-// (from 0x60 up), so that an alpha-tested dissolve takes the figure away in patches.
-constexpr uint32_t kDancerTextureSide = 32;
+// The figure's texture: 64 x 32 texels, 32 bits a texel (blue, green, red, alpha). Its columns hold the
+// parts (legs, torso and arms 8 texels each, the head with its face the other 40), its rows run along
+// each part; the alpha varies from texel to texel (from 0xA0 up), so that an alpha-tested dissolve takes
+// the figure away in patches.
+constexpr uint32_t kDancerTextureWidth = 64, kDancerTextureHeight = 32;
 std::string DancerTexturePixels(int32_t player);
 
 }  // namespace tools
