@@ -111,7 +111,7 @@ TEST(Look, TheLogoWritesTheGamesNameLetterByLetter) {
   EXPECT_TRUE(std::is_sorted(std::find_if(letters.begin(), first, [](size_t n) { return n > 0; }), first));
 }
 
-// The figure's skin as the stage's light leaves it (its head, neck and hands): red and green close, blue
+// The figure's skin as the stage's light leaves it (its hands): red and green close, blue
 // below them; the curtain, the shirt and the hair are all far redder or darker.
 bool Skin(const png_byte* p) { return std::abs(p[0] - p[1]) < 25 && p[0] > 90 && p[2] + 15 < p[0]; }
 
@@ -139,23 +139,26 @@ TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
   fs::remove_all(dir);
   ASSERT_EQ(rgb.size(), 3u * kWidth * kHeight);
   ASSERT_EQ(first.size(), rgb.size()) << "the stage's first frame";
-  // The first dancer stands in the middle at rest, its arms held out. Its head: skin over the middle
-  // columns, widest across its middle and narrower towards its crown and its chin, as a round head is.
+  // The first dancer stands in the middle at rest, its arms held out. Its head against the curtain (all of
+  // what is not the curtain's crimson over the middle columns, hair and face alike) is round: from its
+  // crown it widens row by row to its middle, then narrows again to the neck, where a head of boxes
+  // would keep one width from its top to its bottom.
+  const auto curtain = [](const png_byte* p) { return p[0] > p[1] + 45; };
   std::vector<int> widths;
-  for (int y = 60; y < 170; ++y) {
+  for (int y = 62; y < 180; ++y) {
     int n = 0;
-    for (int x = 260; x < 380; ++x) n += Skin(At(rgb, x, y)) ? 1 : 0;
+    for (int x = 250; x < 390; ++x) n += curtain(At(rgb, x, y)) ? 0 : 1;
     widths.push_back(n);
   }
-  const auto widest = std::max_element(widths.begin(), widths.end());
+  const auto crown = std::find_if(widths.begin(), widths.end(), [](int n) { return n > 0; });
+  ASSERT_NE(crown, widths.end()) << "the head";
+  const auto widest = std::max_element(crown, std::min(crown + 60, widths.end()));
   ASSERT_GT(*widest, 25) << "the head";
-  const auto top = std::find_if(widths.begin(), widths.end(), [&](int n) { return n > *widest / 3; });
-  const auto bottom = std::find_if(widest, widths.end(), [&](int n) { return n <= *widest / 3; });
-  ASSERT_GT(bottom - top, 20) << "the head's height";
-  const long quarter = (bottom - top) / 4;
-  EXPECT_LT(*(top + 1), *widest * 4 / 5) << "the crown is rounded";
-  EXPECT_LT(*(bottom - quarter), *widest * 9 / 10) << "and so is the chin";
-  EXPECT_GT(widest - top, 2) << "the head is widest below its crown";
+  EXPECT_LT(*crown, *widest / 2) << "the crown is rounded";
+  EXPECT_GT(widest - crown, 6) << "the head widens below its crown";
+  EXPECT_TRUE(std::any_of(widest, std::min(widest + 50, widths.end()), [&](int n) {
+    return n <= *widest * 55 / 100;
+  })) << "and narrows to its neck";
   // Its hands at the ends of its arms, left and right of the body at shoulder height.
   int left = 0, right = 0;
   for (int y = 150; y < 220; ++y) {
