@@ -47,7 +47,7 @@ class Figure {
   // and ry at each point; `v` gives each ring's row in the texture's column. Ends are left open (the
   // joints' balls close them).
   void Tube(const std::vector<Vec>& path, const std::vector<float>& rx, const std::vector<float>& ry,
-            const std::vector<float>& v, Vec side, Column column, int arm, int around = 14) {
+            const std::vector<float>& v, Vec side, Column column, int arm, int around = 10) {
     const auto base = static_cast<uint16_t>(points_.size());
     for (size_t i = 0; i < path.size(); ++i) {
       const Vec t = Unit(Sub(path[std::min(i + 1, path.size() - 1)], path[i > 0 ? i - 1 : 0]));
@@ -65,7 +65,7 @@ class Figure {
   }
   // An ellipsoid about `centre` with radii r, its poles on z; rows from `v0` at the top to `v1` at the
   // bottom of its column.
-  void Ball(Vec centre, Vec r, Column column, float v0, float v1, int arm, int rings = 10, int around = 16) {
+  void Ball(Vec centre, Vec r, Column column, float v0, float v1, int arm, int rings = 8, int around = 12) {
     const auto base = static_cast<uint16_t>(points_.size());
     for (int i = 0; i <= rings; ++i) {
       const float lat = kPi * static_cast<float>(i) / static_cast<float>(rings);
@@ -154,7 +154,7 @@ GeometryDesc DancerFigure() {
             {side * 0.27f, -0.02f, 0.12f}},
            {0.19f, 0.17f, 0.13f, 0.11f, 0.09f}, {0.19f, 0.17f, 0.13f, 0.11f, 0.09f},
            {0.0f, 0.25f, 0.5f, 0.75f, 0.9f}, {1, 0, 0}, kLegs, 0);
-    f.Ball({side * 0.27f, 0.1f, 0.08f}, {0.11f, 0.24f, 0.09f}, kLegs, 0.92f, 1.0f, 0, 8, 14);
+    f.Ball({side * 0.27f, 0.1f, 0.08f}, {0.11f, 0.24f, 0.09f}, kLegs, 0.92f, 1.0f, 0, 6, 10);
   }
   // The hips, the torso from the waist up to the shoulders, the neck and the head.
   // The hips' ball stays just inside the torso where they meet, so that no two surfaces fight; the torso
@@ -163,21 +163,21 @@ GeometryDesc DancerFigure() {
   f.Tube(
       {{0, 0, 1.5f}, {0, 0, 1.8f}, {0, 0, 2.15f}, {0, 0, 2.45f}, {0, 0, 2.66f}, {0, 0, 2.75f}, {0, 0, 2.8f}},
       {0.38f, 0.34f, 0.42f, 0.5f, 0.46f, 0.3f, 0.11f}, {0.23f, 0.21f, 0.25f, 0.27f, 0.24f, 0.16f, 0.1f},
-      {0.1f, 0.3f, 0.55f, 0.75f, 0.9f, 0.97f, 1.0f}, {1, 0, 0}, kTorso, 0, 18);
-  f.Tube({{0, 0, 2.72f}, {0, 0, 2.98f}}, {0.1f, 0.1f}, {0.1f, 0.1f}, {0.75f, 0.8f}, {1, 0, 0}, kHead, 0, 10);
-  f.Ball({0, 0, 3.2f}, {0.24f, 0.26f, 0.32f}, kHead, 0.0f, 0.7f, 0, 12, 18);
+      {0.1f, 0.3f, 0.55f, 0.75f, 0.9f, 0.97f, 1.0f}, {1, 0, 0}, kTorso, 0, 14);
+  f.Tube({{0, 0, 2.72f}, {0, 0, 2.98f}}, {0.1f, 0.1f}, {0.1f, 0.1f}, {0.75f, 0.8f}, {1, 0, 0}, kHead, 0, 8);
+  f.Ball({0, 0, 3.2f}, {0.24f, 0.26f, 0.32f}, kHead, 0.0f, 0.7f, 0, 10, 16);
   // The arms held out from the shoulders, the sleeves to the elbows, and the hands.
   for (float side : {-1.0f, 1.0f}) {
     const int arm = side < 0 ? 1 : 2;
-    f.Ball({side * (sx - 0.05f), 0, sz - 0.02f}, {0.17f, 0.17f, 0.17f}, kArms, 0.0f, 0.1f, arm, 8, 12);
+    f.Ball({side * (sx - 0.05f), 0, sz - 0.02f}, {0.17f, 0.17f, 0.17f}, kArms, 0.0f, 0.1f, arm, 6, 10);
     f.Tube({{side * (sx - 0.1f), 0, sz},
             {side * (sx + 0.2f), 0, sz},
             {side * (sx + 0.5f), 0, sz},
             {side * (sx + 0.75f), 0, sz},
             {side * (sx + 1.0f), 0, sz}},
            {0.14f, 0.12f, 0.1f, 0.085f, 0.07f}, {0.15f, 0.13f, 0.1f, 0.085f, 0.07f},
-           {0.1f, 0.3f, 0.5f, 0.7f, 0.85f}, {0, 0, 1}, kArms, arm, 12);
-    f.Ball({side * (sx + 1.1f), 0, sz}, {0.13f, 0.07f, 0.11f}, kArms, 0.88f, 1.0f, arm, 8, 12);
+           {0.1f, 0.3f, 0.5f, 0.7f, 0.85f}, {0, 0, 1}, kArms, arm, 10);
+    f.Ball({side * (sx + 1.1f), 0, sz}, {0.13f, 0.07f, 0.11f}, kArms, 0.88f, 1.0f, arm, 6, 10);
   }
   return f.Build();
 }
