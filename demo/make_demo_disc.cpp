@@ -20,6 +20,7 @@
 #include "demo/stage_dancers.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_gauges.h"
 #include "demo/stage_grass.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_seethrough.h"
@@ -31,6 +32,7 @@
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
 #include "tools/kits/kitwriter.h"
+#include "tools/kits/logowriter.h"
 #include "tools/materialwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/sound/soundwriter.h"
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddStageOtherDancers(&level)) stage.push_back(key);
   stage.push_back(demo::AddStageSun(&level));
   stage.push_back(demo::AddStageSoundZone(&level));
+  stage.push_back(demo::AddStageGauges(&level));
   AddWorld(&level, kStage, "Stage", 24, 0, stage);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
@@ -181,13 +184,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;
   }
-  // The logo video the engine plays at start, for each television format and aspect ratio.
-  kitwriter::VideoDesc logo;
-  logo.width = 64;
-  logo.height = 48;
-  logo.frames = 50;  // two seconds
-  logo.sampleRate = 32000, logo.channels = 1, logo.samplesPerFrame = 1280, logo.toneHz = 440;  // heard at start
-  const std::vector<uint8_t> video = kitwriter::WriteVideo(logo);
+  // The logo video the engine plays at start, for each television format and aspect ratio: the game's
+  // name written in gold, with its jingle.
+  const std::vector<uint8_t> video = kitwriter::WriteLogoVideo();
   std::filesystem::create_directories(std::filesystem::path(argv[1]) / "videos", ec);
   for (const char* name : {"OxaLogoNTSC4x3.bik", "OxaLogoNTSC16x9.bik", "OxaLogoPAL4x3.bik", "OxaLogoPAL16x9.bik"}) {
     const std::string file = (std::filesystem::path(argv[1]) / "videos" / name).string();

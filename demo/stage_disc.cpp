@@ -19,6 +19,7 @@
 #include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
 #include "tools/particlewriter.h"
+#include "tools/meshwriter/dancermesh.h"
 #include "tools/meshwriter/meshwriter.h"
 #include "tools/texturewriter.h"
 
@@ -148,9 +149,9 @@ std::string BackdropMesh() {
 
 // The dancer: an animated object whose skeleton has three bones, the body and the left and the right arm
 // (script canals 0, 1 and 2), played by its own action kit: the idle, an action per move and the step into
-// a move. Its figure of boxes (legs, body and head on the body's bone, each arm on a bone of its own that
-// turns about the shoulder) is the body bone's visual, skinned so that each vertex follows its bone
-// through the dancer's gizmos, in the cube's checker.
+// a move. Its figure (a humanoid: legs, hips, torso and head on the body's bone, each arm on a bone of its
+// own that turns about the shoulder, blended into the body about the shoulder) is the body bone's visual,
+// skinned so that each vertex follows its bones through the dancer's gizmos, in its player's colours.
 constexpr uint32_t kDancerMesh = 0x3D000600, kDancerMaterial = 0x3D000601, kDancerTexture = 0x3D000602;
 constexpr uint32_t kDancer = 0x3D000610;
 constexpr uint32_t kDancerShape = 0x3D000621, kDancerInfo = 0x3D000622, kDancerModel = 0x3D000623,
@@ -162,39 +163,18 @@ constexpr uint32_t kAnim = 0x2, kMessages = 0x8000, kGizmos = 0x200000, kHierarc
                    kGizmoLinks = 0x1000000;
 constexpr float kShoulderX = tools::kDancerShoulderX, kShoulderZ = tools::kDancerShoulderZ;
 
-std::string DancerMesh() {
-  tools::GeometryDesc g;
-  std::vector<uint16_t> triangles;
-  std::vector<uint8_t> bones;  // per vertex
-  const uint32_t noBottom = 0x3F & ~0x20u;
-  AddBox(&g, &triangles, {-0.5f, -0.2f, 0}, {-0.1f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
-  AddBox(&g, &triangles, {0.1f, -0.2f, 0}, {0.5f, 0.2f, 1.4f}, 1, noBottom, &bones, 0);
-  AddBox(&g, &triangles, {-kShoulderX, -0.3f, 1.4f}, {kShoulderX, 0.3f, 2.8f}, 1, 0x3F, &bones, 0);
-  AddBox(&g, &triangles, {-0.3f, -0.3f, 2.9f}, {0.3f, 0.3f, 3.5f}, 0.5f, 0x3F, &bones, 0);
-  AddBox(&g, &triangles, {-kShoulderX - 1.1f, -0.15f, kShoulderZ - 0.15f},
-         {-kShoulderX, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x2u, &bones, 1);
-  AddBox(&g, &triangles, {kShoulderX, -0.15f, kShoulderZ - 0.15f},
-         {kShoulderX + 1.1f, 0.15f, kShoulderZ + 0.15f}, 0.5f, 0x3F & ~0x1u, &bones, 2);
-  // One ponderation list per bone, each bind matrix taking the mesh to its bone's rest place (the
-  // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
-  g.skinned = true;
-  const float pivots[3] = {0, -kShoulderX, kShoulderX};
-  for (int bone = 2; bone >= 0; --bone) {
-    tools::SkinList list;
-    list.bone = static_cast<uint16_t>(bone);
-    list.bind = tools::Mat::Translation(-pivots[bone], 0, bone == 0 ? 0 : -kShoulderZ);
-    g.skin.lists.push_back(list);
-  }
-  for (uint32_t bone = 0; bone < 3; ++bone) g.blends.push_back({{bone, 0, 0}, {1.0f, 0.0f, 0.0f}});
-  tools::ElementDesc e;
-  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  tools::BucketDesc bucket;
-  bucket.blends[0] = 0, bucket.blends[1] = 1, bucket.blends[2] = 2;
-  bucket.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8 | 32);
-  for (uint16_t v : triangles) bucket.indices.matrices.push_back(bones[v]);
-  e.buckets = {bucket};
-  g.elements = {e};
-  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+// The figure: a smooth humanoid skinned to the three bones, the arms bending into the body at the
+// shoulders (tools/meshwriter/dancermesh.h).
+std::string DancerMesh() { return tools::GeometryRecord(tools::DancerFigure(), tools::DataForm::kBinary); }
+
+// The figure's texture in the dancer's player's colours.
+std::string DancerTexture(uint32_t key, int32_t dancer) {
+  tools::TextureTrailer t;
+  t.kind = 1;  // TGA
+  t.format = 0x10;
+  return tools::TextureStreamFile(key, t,
+                                  tools::TgaPayload(tools::kDancerTextureWidth, tools::kDancerTextureHeight,
+                                                    32, tools::DancerTexturePixels(dancer), false));
 }
 
 // The dancer's animation graph bank: a clip for each move of the song and a rest pose, with the group
@@ -234,15 +214,12 @@ std::string DancerGraph(bool binary) {
 namespace {
 
 // The dancer's skeleton: the bones, their model group, the shape and the skeleton information; the body's
-// bone carries the figure, the dissolve of its checker and the trails (drawn in its visual's material).
+// bone carries the figure, the dissolve of its texture and the trails (drawn in its visual's material).
 void AddDancerSkeleton(tools::Level* level, int32_t dancer) {
   const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
   level->AddRaw(K(kDancerMesh), DancerMesh());
   level->AddRaw(K(kDancerMaterial), DancerEffectMaterial(K(kDancerTexture)));
-  // A 16 x 16 checker of warm orange and cream, the cream of a lower alpha.
-  level->AddRaw(K(kDancerTexture), StageTexture(K(kDancerTexture), [](int x, int y) -> uint32_t {
-                  return ((x / 4) + (y / 4)) % 2 == 0 ? 0xFFE07020u : 0x60F8E8C0u;
-                }));
+  level->AddRaw(K(kDancerTexture), DancerTexture(K(kDancerTexture), dancer));
   for (uint32_t i = 0; i < tools::kDancerRigBones; ++i) {
     tools::ObjectDesc b;
     b.identity = kBase | kHierarchy;
@@ -250,15 +227,15 @@ void AddDancerSkeleton(tools::Level* level, int32_t dancer) {
     if (i == 0) {
       b.identity |= kVisual | kGizmos | kGizmoLinks | kExtended;
       b.name = "DancerBody";
-      b.bvMin = {-1.8f, -0.5f, 0};
-      b.bvMax = {1.8f, 0.5f, 3.6f};
+      b.bvMin = {-tools::kDancerFigureHalfWidth, -tools::kDancerFigureHalfDepth, 0};
+      b.bvMax = {tools::kDancerFigureHalfWidth, tools::kDancerFigureHalfDepth, tools::kDancerFigureHeight};
       b.visual.geometry = K(kDancerMesh);
       b.visual.material = K(kDancerMaterial);
       // Lit by the world's lights, and receiving texture projections.
       b.visual.flags = (b.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
       for (int32_t g = 0; g < static_cast<int32_t>(tools::kDancerRigBones); ++g)
         b.gizmoLinks.push_back({K(kDancer), g});
-      // The checker's dissolve and the trails behind its hands: one chain, the first chain's end word
+      // The texture's dissolve and the trails behind its hands: one chain, the first chain's end word
       // dropped before the second.
       b.modifiers = DancerBodyEffects();
       const std::string trails = DancerTrails(level, 1.1f, dancer);

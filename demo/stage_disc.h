@@ -37,7 +37,7 @@ std::string StageMaterial(uint32_t texture, uint32_t levelFlags = 0x1 | 0x2);
 // dancers but the first load hidden and inactive. Each set-up function of a dancer's parts takes its index.
 // The dancer is an animated object with its skeleton, shape and an action kit of an idle, an action per
 // move and the step into a move, which the scripts play, and its character effects; its body bone carries
-// the skinned figure, the dissolve of its checker and the trails.
+// the skinned figure, the dissolve of its texture and the trails.
 uint32_t AddStageDancer(tools::Level* level, int32_t dancer);
 // The decor, with the first dancer's sparkles.
 std::vector<uint32_t> AddStageDecor(tools::Level* level);

@@ -65,7 +65,7 @@ std::string AddStageDancerEffects(tools::Level*, int32_t) {
 std::string DancerBodyEffects() {
   tools::MdfCharacterFXDesc d;
   d.names = false;
-  // The checker's alpha-test reference, from all cut away back to none over half a second.
+  // The figure's alpha-test reference, from all cut away back to none over half a second.
   tools::MdfCfxAlpha dissolve;
   dissolve.id = 2;
   dissolve.flags = 0x40;

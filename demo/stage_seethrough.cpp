@@ -1,5 +1,6 @@
 #include "demo/stage_seethrough.h"
 
+#include <cmath>
 #include <string>
 
 #include "demo/stage_disc.h"
@@ -19,10 +20,29 @@ constexpr uint32_t kFlagMesh = 0x3D00A100, kFlagMaterial = 0x3D00A101, kFlagText
 constexpr uint32_t kVeilMesh = 0x3D00A110, kVeilMaterial = 0x3D00A111, kVeilTexture = 0x3D00A112,
                    kVeil = 0x3D00A113;
 
-// A 16 x 16 texture of one opaque colour.
-std::string Plain(uint32_t key, const uint8_t rgb[3]) {
-  const uint32_t bgra = 0xFF000000u | uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-  return StageTexture(key, [bgra](int, int) { return bgra; });
+// The flag's cloth: its field in the flag's colour, a gold star in the middle, a white stripe along the
+// top and the bottom, and a pale sleeve at the hoist (the last column, which the pole also takes).
+std::string FlagTexture(uint32_t key) {
+  constexpr uint32_t field =
+      0xFF000000u | uint32_t{kFlagRgb[0]} << 16 | uint32_t{kFlagRgb[1]} << 8 | kFlagRgb[2];
+  return StageTexture(key, [](int x, int y) -> uint32_t {
+    if (x == 15) return 0xFFD8D8D0u;
+    if (y <= 1 || y >= 14) return 0xFFF8F8F8u;
+    // A five-pointed star about the middle: its radius swings between the points and the notches.
+    const float dx = static_cast<float>(x) - 7.0f, dy = static_cast<float>(y) - 7.5f;
+    const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+    const float edge = 2.0f + 1.6f * std::pow(std::fabs(std::cos(2.5f * a)), 3.0f);
+    return r < edge ? 0xFFFFC820u : field;
+  });
+}
+
+// The see-through pillar's glass: aqua, with paler streaks running up it.
+std::string GlassTexture(uint32_t key) {
+  return StageTexture(key, [](int x, int y) -> uint32_t {
+    const bool streak = x % 5 == 1 || (x + y / 3) % 7 == 0;
+    const bool rim = y == 0 || y == 15;
+    return rim ? 0xFF8CF5FFu : streak ? 0xFF50F0FFu : 0xFF00D2F5u;
+  });
 }
 
 // The flag: a grid of cols x rows quads in the x-z plane facing the camera (+y), its pole at x = width
@@ -40,6 +60,27 @@ std::string FlagMesh(int cols, int rows, float width, float height) {
       g.vertices.colours.push_back((static_cast<uint32_t>((1.0f - u) * 255.0f) << 24) | 0xFFFFFFu);
     }
   std::vector<uint16_t> triangles;
+  // The pole beside the hoist, from the floor to above the cloth: a thin six-sided post whose vertex
+  // alphas of 0 keep it still under the wave, in the sleeve's texel.
+  constexpr int kSides = 6;
+  constexpr float kPoleRadius = 0.035f, kPoleBottom = -2.6f;
+  const float poleX = width + kPoleRadius;
+  const auto pole = static_cast<uint16_t>(g.vertices.positions.size());
+  for (int k = 0; k <= kSides; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / kSides;
+    const float c = std::cos(a), s = std::sin(a);
+    for (float z : {kPoleBottom, height + 0.1f}) {
+      g.vertices.positions.push_back({poleX + kPoleRadius * c, kPoleRadius * s, z});
+      g.vertices.normals.push_back({c, s, 0});
+      g.vertices.uv0.push_back({15.5f / 16.0f, 8.5f / 16.0f});
+      g.vertices.colours.push_back(0x00FFFFFFu);
+    }
+  }
+  for (int k = 0; k < kSides; ++k) {
+    const auto a = static_cast<uint16_t>(pole + 2 * k), b = static_cast<uint16_t>(a + 1),
+               c = static_cast<uint16_t>(a + 2), d = static_cast<uint16_t>(a + 3);
+    triangles.insert(triangles.end(), {a, c, b, b, c, d});
+  }
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const auto a = static_cast<uint16_t>(r * (cols + 1) + c), b = static_cast<uint16_t>(a + 1),
@@ -53,29 +94,55 @@ std::string FlagMesh(int cols, int rows, float width, float height) {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-// A square column from lo to hi: its four sides and its top.
-std::string ColumnMesh(tools::Vec lo, tools::Vec hi) {
+// A round column of radius `radius` and height `height` standing on its base: a plinth and a capital a
+// little wider than its shaft, each a ring of `kRound` sides, and a top.
+std::string ColumnMesh(float radius, float height) {
+  constexpr int kRound = 16;
   tools::GeometryDesc g;
   std::vector<uint16_t> triangles;
-  auto face = [&](tools::Vec p0, tools::Vec p1, tools::Vec p2, tools::Vec p3, tools::Vec n) {
+  // A band of the column between z0 and z1 with radii r0 and r1, the texture's rows v0 to v1.
+  auto band = [&](float z0, float z1, float r0, float r1, float v0, float v1) {
     const auto base = static_cast<uint16_t>(g.vertices.positions.size());
-    const tools::UV uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    int i = 0;
-    for (const tools::Vec& p : {p0, p1, p2, p3}) {
-      g.vertices.positions.push_back(p);
-      g.vertices.normals.push_back(n);
-      g.vertices.uv0.push_back(uv[i++]);
-      g.vertices.colours.push_back(0xFFFFFFFF);
+    const float slope = (r0 - r1) / (z1 - z0);
+    for (int k = 0; k <= kRound; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / kRound, c = std::cos(a), s = std::sin(a);
+      const float n = 1.0f / std::sqrt(1.0f + slope * slope);
+      for (int end = 0; end < 2; ++end) {
+        const float r = end == 0 ? r0 : r1;
+        g.vertices.positions.push_back({r * c, r * s, end == 0 ? z0 : z1});
+        g.vertices.normals.push_back({c * n, s * n, slope * n});
+        g.vertices.uv0.push_back({static_cast<float>(k) / kRound * 2.0f, end == 0 ? v0 : v1});
+        g.vertices.colours.push_back(0xFFFFFFFF);
+      }
     }
-    triangles.insert(triangles.end(),
-                     {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                      static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+    for (int k = 0; k < kRound; ++k) {
+      const auto a = static_cast<uint16_t>(base + 2 * k), b = static_cast<uint16_t>(a + 1),
+                 c = static_cast<uint16_t>(a + 2), d = static_cast<uint16_t>(a + 3);
+      triangles.insert(triangles.end(), {a, c, b, b, c, d});
+    }
   };
-  face({lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {-1, 0, 0});
-  face({hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {1, 0, 0});
-  face({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {0, -1, 0});
-  face({hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {0, 1, 0});
-  face({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {0, 0, 1});
+  const float wide = radius * 1.3f, foot = 0.15f;
+  band(0, foot, wide, wide, 0.97f, 0.9f);
+  band(foot, foot + 0.05f, wide, radius, 0.9f, 0.88f);
+  band(foot + 0.05f, height - foot - 0.05f, radius, radius * 0.92f, 0.88f, 0.12f);
+  band(height - foot - 0.05f, height - foot, radius * 0.92f, wide, 0.12f, 0.1f);
+  band(height - foot, height, wide, wide, 0.1f, 0.03f);
+  // The top, a fan about its centre.
+  const auto centre = static_cast<uint16_t>(g.vertices.positions.size());
+  g.vertices.positions.push_back({0, 0, height});
+  g.vertices.normals.push_back({0, 0, 1});
+  g.vertices.uv0.push_back({0.5f, 0.5f});
+  g.vertices.colours.push_back(0xFFFFFFFF);
+  for (int k = 0; k < kRound; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / kRound;
+    g.vertices.positions.push_back({wide * std::cos(a), wide * std::sin(a), height});
+    g.vertices.normals.push_back({0, 0, 1});
+    g.vertices.uv0.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    g.vertices.colours.push_back(0xFFFFFFFF);
+  }
+  for (int k = 0; k < kRound; ++k)
+    triangles.insert(triangles.end(), {centre, static_cast<uint16_t>(centre + 1 + k),
+                                       static_cast<uint16_t>(centre + 1 + (k + 1) % kRound)});
   tools::ElementDesc element;
   element.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
   g.elements = {element};
@@ -106,7 +173,7 @@ std::vector<uint32_t> AddStageFlagAndVeil(tools::Level* level) {
   // the camera by sines along its width and height, travelling at 6 radians a second.
   level->AddRaw(kFlagMesh, FlagMesh(8, 4, 1.4f, 0.8f));
   level->AddRaw(kFlagMaterial, StageMaterial(kFlagTexture));
-  level->AddRaw(kFlagTexture, Plain(kFlagTexture, kFlagRgb));
+  level->AddRaw(kFlagTexture, FlagTexture(kFlagTexture));
   tools::MdfWaveDesc wave;
   wave.version = 32;
   wave.flags = 0x2 | 0x8 | 0x10 | 0x400;  // along y, two sines, weighted by alpha, fading with distance
@@ -114,16 +181,16 @@ std::vector<uint32_t> AddStageFlagAndVeil(tools::Level* level) {
   wave.frequency = {3, 3, 1, 1};
   wave.speed = {0.2f, 0.2f, 1, 1};
   level->AddObject(
-      kFlag, Decor("Flag", kFlagMesh, kFlagMaterial, {-3.5f, -8, 0.6f}, {0, -0.3f, 0}, {1.4f, 0.3f, 0.8f},
+      kFlag, Decor("Flag", kFlagMesh, kFlagMaterial, {-3.5f, -8, 0.6f}, {0, -0.3f, -2.6f}, {1.5f, 0.3f, 0.9f},
                    tools::MdfChain({{1, 0, 8, tools::MdfWavePayload(wave)}})));
 
   // The pillar: a short column on the floor halfway to the dancer, slightly to its left as the camera sees
   // it. While it stands between the dancer and the camera it fades to a fifth of its alpha, at one unit a
   // second.
-  const tools::Vec lo{-0.25f, -0.25f, 0}, hi{0.25f, 0.25f, 2.0f};
-  level->AddRaw(kVeilMesh, ColumnMesh(lo, hi));
+  const tools::Vec lo{-0.33f, -0.33f, 0}, hi{0.33f, 0.33f, 2.0f};
+  level->AddRaw(kVeilMesh, ColumnMesh(0.25f, hi.z));
   level->AddRaw(kVeilMaterial, StageMaterial(kVeilTexture));
-  level->AddRaw(kVeilTexture, Plain(kVeilTexture, kVeilPillarRgb));
+  level->AddRaw(kVeilTexture, GlassTexture(kVeilTexture));
   tools::MdfAlphaOccluderDesc occluder;
   occluder.minAlpha = 0.2f;
   occluder.fadeSpeed = 1.0f;

@@ -1,7 +1,8 @@
 // Two things on the stage that change how they look as they are drawn: a flag to the right of the dancer
 // that waves (a small mesh with a wave modifier, held still at its pole by its vertex alphas), and a short
 // pillar between the camera and the dancer that turns see-through while it hides the dancer (an alpha
-// occluder). Their textures are of colours nothing else on the stage has, so that frames show them apart.
+// occluder). The flag is a cloth with a star on a pole, the pillar a round glass column; the flag's field
+// and the glass are of colours nothing else on the stage has, so that frames show them apart.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ class Level;
 
 namespace demo {
 
-// The flag's and the pillar's texture colours (red, green, blue).
+// The hues of the flag's field and of the pillar's glass (red, green, blue): the channels that stand out.
 constexpr uint8_t kFlagRgb[3] = {0xFF, 0x00, 0xFF};
 constexpr uint8_t kVeilPillarRgb[3] = {0x00, 0xFF, 0xFF};
 

@@ -1,5 +1,5 @@
-// The sun over the stage (demo/scripts/DemoSun.h): a small square of warm light facing the camera, whose
-// centre the scripts move and hang the sun's flare on.
+// The sun over the stage (demo/scripts/DemoSun.h): a small glowing disc facing the camera, whose centre
+// the scripts move and hang the engine's sun rays and the sun's flare on, in its glow and ray materials.
 #pragma once
 
 #include <cstdint>

@@ -114,34 +114,18 @@ struct Song {
 
 Song g_song;
 
-// The song's screen effects: it opens from black and closes through black, and a gauge at the top left
-// fills with the score as the moves are judged (a bar of the screen list, filled from the left).
-constexpr int32_t kGaugeId = 10;
-constexpr int32_t kBarType = 23;
+// The song's screen effects: it opens from black and closes through black, and each player's gauge at the
+// top left fills with the score as the moves are judged (Gauges.cpp).
 constexpr uint32_t kBlack = 0x000000;
-
-// With more than one player, each has its gauge, the next one below the one before.
-void OpenGauge(int32_t player) {
-  const int32_t id = kGaugeId + player;
-  if (AI_EvalFunc_GFXAddSorted_C(nullptr, kBarType, id) != id) return;
-  // x, y, width, height in the viewport
-  const float place[4] = {0.05f, 0.05f + 0.045f * static_cast<float>(player), 0.3f, 0.03f};
-  for (int32_t k = 0; k < 4; ++k) AI_EvalFunc_GFXSetf_C(nullptr, id, kBarType * 1000 + k, place[k]);
-  AI_EvalFunc_GFXSetf_C(nullptr, id, kBarType * 1000 + 4, 0.0f);  // fill
-  AI_EvalFunc_GFXSeti_C(nullptr, id, kBarType * 1000 + 101, 0);   // the gauge style
-  AI_EvalFunc_GFXFlagSet_C(nullptr, id, 0, 1);                    // drawn
-}
 
 void OpenSong() {
   AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.0f, 0.0f, 0.5f);
   for (int32_t p = 0; p < kPlayers; ++p)
-    if (g_song.playing[p]) OpenGauge(p);
+    if (g_song.playing[p]) OpenPlayerGauge(p);
 }
 
 void FillGauge(int32_t player) {
-  const float full = static_cast<float>(kCueCount) * static_cast<float>(kPointsPerMove);
-  AI_EvalFunc_GFXSetf_C(nullptr, kGaugeId + player, kBarType * 1000 + 4,
-                        static_cast<float>(g_song.scores[player]) / full);
+  FillPlayerGauge(player, g_song.scores[player], static_cast<int32_t>(kCueCount) * kPointsPerMove);
 }
 
 void CloseSong() { AI_EvalFunc_GFXCreateTransition_C(static_cast<int32_t>(kBlack), 0.1f, 0.05f, 0.15f); }

@@ -35,6 +35,10 @@ void ResetMenu();
 void StageDynamicsFrame();
 void ResetStageDynamics();
 
+// A player's score gauge (DemoGauges.h): shown with a score of 0, then filled with the score out of `full`.
+void OpenPlayerGauge(int32_t player);
+void FillPlayerGauge(int32_t player, int32_t score, int32_t full);
+
 // The sun over the stage: its sweep and its flare.
 void SunFrame();
 void ResetSun();

@@ -1,6 +1,7 @@
-// The sun over the stage, shared by the disc maker, the stage's scripts and the tests: a small bright
-// disc hung in front of the curtain that the scripts sweep to and fro along x, so that it passes behind the
-// pillar at x 3.2 as the camera sees it, with a flare on it whose depth test reads the frame's depth.
+// The sun over the stage, shared by the disc maker, the stage's scripts and the tests: a small glowing
+// disc with the engine's sun rays and a flare about it, hung in front of the curtain that the scripts sweep
+// to and fro along x, so that it passes behind the pillar at x 3.2 as the camera sees it; the flare's depth
+// test reads the frame's depth.
 #pragma once
 
 #include <cmath>
@@ -23,6 +24,8 @@ constexpr float kSunHiddenFrom = 3.3f, kSunHiddenTo = 5.0f;
 // byte: a warm yellow).
 constexpr float kSunFlareSize = 2.5f, kSunFlareFade = 0.25f;
 constexpr uint32_t kSunFlareColour = 0xFF80E0FFu;
+// The sun's rays, in the same byte order: a paler gold.
+constexpr uint32_t kSunRayColour = 0xFFA0E8FFu;
 // The scripts report the flare every this many frames.
 constexpr uint32_t kSunReportEvery = 2;
 

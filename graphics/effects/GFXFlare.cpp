@@ -293,8 +293,10 @@ int32_t GFX_Flare_Render(GFX_tdst_List_* node) {
         f->ul_Flags |= GFX_Cul_Flare_Hidden;
         f->f_Intensity = f->f_FadeTime != 0.0f ? 1.0f : 0.0f;
       } else {
-        // A fade time of 0 hides at once rather than dividing by it.
+        // A fade time of 0 hides at once rather than dividing by it. The fade stops at 0: a flare that
+        // stays hidden keeps an intensity of 0 instead of falling further below it every frame.
         f->f_Intensity = f->f_FadeTime != 0.0f ? f->f_Intensity - DT() / f->f_FadeTime : 0.0f;
+        if (!(f->f_Intensity > 0.0f)) f->f_Intensity = 0.0f;
       }
       if (!(f->f_Intensity > 0.0f)) {
         if ((f->ul_Flags & GFX_Cul_Flare_Dying) != 0) GFX_Del(GFX_ppst_CurrentList, node->id);

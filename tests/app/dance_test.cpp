@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/scripts/DemoGauges.h"
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
 #include "png_frames.h"
@@ -577,25 +578,30 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     }
   EXPECT_GT(yellow, 50u) << yellow;
   EXPECT_GT(backing, 1000u) << backing;
-  // The score gauge at the top left (x 0.05, y 0.05, 0.3 by 0.03 of the viewport) is drawn in the screen
-  // pass, grey, filled from the left to the share of the score: in the last frame its filling starts 0.05
-  // of the screen from its left edge and reaches that share of its width, and the curtain shows on beyond
-  // it. The viewport the camera fits is 596 pixels of the 640-pixel frame, and the picture drawn through
-  // it fills the whole frame: its fractions are fractions of the screen.
+  // The player's gauge at the top left (DemoGauges.h) is drawn in the screen pass: in its framed panel the
+  // bar fills from the left of its slot to the share of the score, in the player's red (the bars' grey
+  // vertex colour halves it), and the slot stays dark beyond it. The viewport the camera fits is 596
+  // pixels of the 640-pixel frame, and the picture drawn through it fills the whole frame: its fractions
+  // are fractions of the screen.
   const float share = static_cast<float>(good.final) / (demo::kCueCount * demo::kPointsPerMove);
-  const auto grey = [&](const std::vector<png_byte>& frame, int x, int y) {
+  const auto red = [&](const std::vector<png_byte>& frame, int x, int y) {
     const png_byte* p = &frame[4 * (static_cast<size_t>(y) * 640 + x)];
-    return std::abs(p[0] - 0x82) < 12 && std::abs(p[1] - 0x82) < 12 && std::abs(p[2] - 0x82) < 12;
+    return p[0] > 80 && p[0] > p[1] + 30 && p[0] > p[2] + 40;
   };
-  for (int y : {25, 29, 33}) {
-    int left = 0;
-    while (left < 100 && !grey(last, left, y)) ++left;
-    EXPECT_NEAR(left, 0.05f * 640.0f, 2.0f) << "row " << y;
+  const float slot = demo::kGaugeX + demo::kGaugeBarFrom * demo::kGaugeWidth;
+  const float slotWidth = (demo::kGaugeBarTo - demo::kGaugeBarFrom) * demo::kGaugeWidth * 640.0f;
+  const int middle = static_cast<int>((demo::kGaugeY + demo::kGaugeHeight / 2) * 448.0f);
+  for (int y : {middle - 3, middle, middle + 3}) {
+    int left = static_cast<int>(slot * 640.0f) - 6;
+    while (left < 200 && !red(last, left, y)) ++left;
+    EXPECT_NEAR(left, slot * 640.0f, 2.0f) << "row " << y;
     int length = 0;
-    while (left + length < 640 && grey(last, left + length, y)) ++length;
-    EXPECT_NEAR(length, share * 0.3f * 640.0f, 4.0f) << "row " << y;
+    while (left + length < 640 && red(last, left + length, y)) ++length;
+    EXPECT_NEAR(length, share * slotWidth, 4.0f) << "row " << y;
   }
-  EXPECT_FALSE(grey(last, 33, 45)) << "the gauge is 0.03 of the screen tall";
+  EXPECT_FALSE(red(last, static_cast<int>(slot * 640.0f) + 4,
+                   static_cast<int>((demo::kGaugeY + demo::kGaugeHeight) * 448.0f) + 4))
+      << "the gauge is its panel's height";
   fs::remove_all(shots);
 
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its

@@ -1,8 +1,9 @@
 // The sun over the stage, as the program draws it headless on the disc's standby trace (a replay, the same
-// frames every run): its flare, an effect of the world's automatic list, shines while the sun is clear and
-// fades out while the right pillar stands between the camera and the sun, as its depth test reads the
-// depth the rasteriser wrote under the sun's centre. The demo's scripts report the flare's intensity with
-// the sun's place every other frame.
+// frames every run): the engine's sun effect shines about it, and its flare, an effect of the world's
+// automatic list like the sun's rays, shines while the sun is clear and fades out (down to 0, never below)
+// while the right pillar stands between the camera and the sun, as its depth test reads the depth the
+// rasteriser wrote under the sun's centre. The demo's scripts report the flare's intensity with the sun's
+// place every other frame.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ struct Sample {
   float x, intensity;
 };
 
-// The flare's warm yellow, drawn unlit over the scene: red and green strong, blue well below them; in
+// The flare's warm yellow, added to the scene: red and green strong, blue well below them; in
 // the part of the picture the sun sweeps over (left of the texts, above the dancer's hands).
 size_t FlarePixels(const std::vector<png_byte>& frame) {
   size_t n = 0;
@@ -49,15 +50,17 @@ TEST(StageSun, TheFlareShinesWhileTheSunIsClearAndFadesBehindThePillar) {
   ASSERT_EQ(app_test::RunStandbyReplay(dir, 210, true, &command), 0) << command;
   std::ifstream log(dir / "run.log");
   std::vector<Sample> samples;
-  bool hung = false;
+  bool hung = false, rays = false;
   for (std::string line; std::getline(log, line);) {
     Sample s{};
     if (line.find("demo: the sun's flare hangs on the sun") != std::string::npos) hung = true;
+    if (line.find("demo: the sun's rays shine about the sun") != std::string::npos) rays = true;
     if (std::sscanf(line.c_str(), "demo: frame %u of the sun: at x %f, its flare's intensity %f", &s.frame,
                     &s.x, &s.intensity) == 3)
       samples.push_back(s);
   }
   EXPECT_TRUE(hung);
+  EXPECT_TRUE(rays) << "the engine's sun effect about the sun";
   ASSERT_GE(samples.size(), 60u) << "the run ended early";
 
   // Clear of the pillar by a margin (the sun's own half-size and the first test's jump aside), the flare
@@ -69,6 +72,7 @@ TEST(StageSun, TheFlareShinesWhileTheSunIsClearAndFadesBehindThePillar) {
   unsigned enteredAt = 0;
   bool inside = false;
   for (const Sample& s : samples) {
+    EXPECT_GE(s.intensity, 0.0f) << "frame " << s.frame << ": the flare's intensity is never negative";
     if (s.frame < 2) continue;
     const bool deep = s.x > demo::kSunHiddenFrom + kMargin && s.x < demo::kSunHiddenTo - kMargin;
     const bool out = s.x < demo::kSunHiddenFrom - kMargin || s.x > demo::kSunHiddenTo + kMargin;
@@ -93,7 +97,7 @@ TEST(StageSun, TheFlareShinesWhileTheSunIsClearAndFadesBehindThePillar) {
   EXPECT_GT(behind, 5u);
   EXPECT_GT(faded, 0u);
 
-  // In the frames: the flare's warm square shows while the sun is clear, and is gone
+  // In the frames: the flare's warm glow shows while the sun is clear, and is gone
   // from every frame while it has faded.
   std::vector<fs::path> frames;
   for (const auto& e : fs::directory_iterator(dir / "shots")) frames.push_back(e.path());

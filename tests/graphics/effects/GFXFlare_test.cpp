@@ -164,6 +164,25 @@ TEST_F(FlareTest, AHiddenFlareFadesOverItsFadeTimeAndADyingOneIsDeleted) {
   Frame(0.25f);
   EXPECT_EQ(frames_.size(), 1u);
   EXPECT_EQ(f->f_Intensity, 0.0f);
+
+  // A flare that stays hidden long after its fade ended rests at 0, never below it, and draws nothing;
+  // shown again, it is fully bright at once.
+  GFX_Free(&list_, 0);
+  f = Flare(GFX_Flare, GFX_Cul_Flare_DepthTest);
+  f->f_FadeTime = 1.0f;
+  wall = 1000.0f;
+  Frame(0.25f);
+  wall = 5.0f;
+  for (int i = 0; i < 40; ++i) Frame(0.25f);
+  EXPECT_EQ(f->f_Intensity, 0.0f);
+  frames_.clear();
+  for (int i = 0; i < 4; ++i) Frame(0.25f);
+  EXPECT_EQ(f->f_Intensity, 0.0f);
+  EXPECT_TRUE(frames_.empty());
+  wall = 1000.0f;
+  Frame(0.25f);
+  EXPECT_EQ(f->f_Intensity, 1.0f);
+  EXPECT_EQ(frames_.size(), 1u);
 }
 
 TEST_F(FlareTest, TheDeferredTestDecidesTheNextFramesVisibility) {
