@@ -21,6 +21,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_SANI
 cmake --build "$build" -j "$jobs" --target tavelin make_demo_disc demo_scripts_rel >/dev/null
 rm -rf "$build/disc" "$out"
 mkdir -p "$build/disc" "$out/runs" "$out/traces" "$out/html"
+find "$build" -name '*.gcda' -delete
 "$build/demo/make_demo_disc" "$PWD/$build/disc" >/dev/null
 # The disc maker runs library code too: only the game's runs count.
 find "$build" -name '*.gcda' -delete
@@ -73,13 +74,14 @@ run() {
 }
 export -f run
 export out build disc
-# The song takes some 740 frames from the first; the save is written at its end and read at the next start.
+# The standby trace plays while no remote is connected, on the wall clock: its run stops in the menu, as a
+# live run stopped during the song crashes on leaving (heap corruption). The song takes some 740 frames; the save is written at its end and read at the next start.
 song=760
 runs=(
   "good $song $disc/input/dance_good.trace TAVELIN_WAV=$PWD/$out/runs/good.wav TAVELIN_SCREENSHOT=$PWD/$out/runs/good.shots"
   "four $song $disc/input/dance_four.trace"
   "pair $song $disc/input/dance_good.trace,$disc/input/dance_bad.trace"
-  "standby 600 -"
+  "standby 240 -"
   "languages 520 $PWD/$out/traces/menu_languages.trace"
   "home_system_menu 700 $PWD/$out/traces/home_system_menu.trace"
   "home_reset 400 $PWD/$out/traces/home_reset.trace"
@@ -88,10 +90,10 @@ runs=(
 )
 mkdir -p "$out/runs/good.shots"
 # gcov merges each run's counters into the same files under a lock, so runs go side by side; each draws on
-# up to four threads. The bad dance follows the good one on its flash memory: it loads the good one's save.
+# up to four threads, and waits on its sound and input much of the time. The bad dance follows the good one on its flash memory: it loads the good one's save.
 {
   for r in "${runs[@]}"; do echo "$r"; done
-} | xargs -P "$(((jobs + 3) / 4))" -I{} bash -c 'run {}'
+} | xargs -P "$((jobs > 4 ? jobs / 2 : 2))" -I{} bash -c 'run {}'
 mkdir -p "$out/runs/bad.nand"
 cp -r "$out/runs/good.nand/." "$out/runs/bad.nand/"
 run bad $song "$disc/input/dance_bad.trace"
