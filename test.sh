@@ -26,3 +26,6 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DTAVELIN_SANITIZE=ON
 cmake --build build-fuzz -j "$jobs"
 scripts/run_fuzz.sh build-fuzz 3 "$jobs"
+
+# What the game's own runs execute: the table by library and the check of the unreached functions.
+scripts/coverage.sh "$jobs"

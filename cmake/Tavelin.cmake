@@ -321,6 +321,10 @@ function(tavelin_library name)
   _tavelin_record(library ${name})
   add_library(${name} STATIC ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${TAVELIN_WARNINGS})
+  if(TAVELIN_COVERAGE)
+    # Atomic counters: the frame is drawn on several threads, whose plain increments would be lost.
+    target_compile_options(${name} PRIVATE --coverage -fprofile-update=atomic)
+  endif()
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_SYSTEM_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
