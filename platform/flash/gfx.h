@@ -711,7 +711,8 @@ class GFxMovieView : public GRefCountBaseImpl {
   // Returns the time until the next frame is due.
   virtual float Advance(float deltaSeconds, unsigned frameCatchUpCount = 0) = 0;
   // Draws through the loader's render configuration: the background (times the background alpha), then
-  // the placed shapes and text fields by depth (a text's glyphs as solid runs of its font's dots).
+  // the placed shapes and text fields by depth (a text's glyphs as bitmaps of the font library's bitmap
+  // fonts, or as solid runs of the host's dot font without one).
   virtual void Display() = 0;
   // Stores a copy of the value (strings copied). False for an empty path or a value without type.
   virtual bool SetVariable(const char* path, const GFxValue& value, SetVarType setType = SV_Sticky) = 0;
@@ -731,7 +732,7 @@ struct GFxPlacedShape {
 };
 
 // A text field placed on the first frame. It shows the view's variable of its name when that is set, else
-// its initial text, in the host's 5 x 7 dot font at its font height.
+// its initial text, at its font height.
 struct GFxPlacedText {
   enum Align { Align_Left = 0, Align_Right = 1, Align_Center = 2, Align_Justify = 3 };
   enum { MaxVariable = 64, MaxText = 256 };
