@@ -10,7 +10,9 @@
 #include "engine/base/BIGfat.h"
 #include "platform/os/os_font.h"
 #include "tools/bigwriter.h"
+#include "tools/font/atlas.h"
 #include "tools/font/fontwriter.h"
+#include "tools/font/ftface.h"
 #include "tools/kits/kitwriter.h"
 #include "tools/materialwriter.h"
 #include "tools/tplwriter.h"
@@ -184,24 +186,140 @@ std::vector<uint8_t> MenuMovie(bool panel) {
 }
 
 // The on-screen lines' text object: a stage object whose visual is a text object of kLineLetters letters
-// with the disc's font, an alpha-tested material over the font texture drawn by the font writer, with its
-// descriptor. The scripts find it by its name and write the lines into its strings.
+// with the disc's fonts: a multi-material whose page 0 is the Latin-1 font and whose further pages hold
+// the texts' wide letters, each an alpha-tested material over its font texture, baked by the font writer,
+// with its descriptor. The scripts find it by its name and write the lines into its strings.
 constexpr uint32_t kLinesObject = 0x3D000700, kLinesText = 0x3D000701, kLinesMaterial = 0x3D000702;
 constexpr uint32_t kFontTexture = 0x3D000703, kFontDescriptor = 0x3D000704;
+// Each page's material, texture and descriptor: page p's keys are these plus 3 p.
+constexpr uint32_t kPageMaterial = 0x3D000710, kPageTexture = 0x3D000711, kPageDescriptor = 0x3D000712;
 constexpr uint32_t kLineLetters = 256;
+static_assert(kFirstWideCode == fonttool::kFirstWideCode &&
+                  kWideLettersPerPage == fonttool::kWideLettersPerPage,
+              "the scripts and the font writer number wide letters alike");
 
-std::string FontMaterial() {
+std::string FontMaterial(uint32_t texture) {
   tools::MultiTextureDesc m;
   m.color = 0xFFFFFFFF;
   tools::MatLevel level;
-  // Alpha-tested at half coverage, so that a letter's dots keep their gaps when magnified, and coloured by
-  // the letters' colours (lighting mode 3: the object's colours).
+  // Alpha-tested at half coverage, and coloured by the letters' colours (lighting mode 3: the object's
+  // colours).
   level.flags = 0x10 | 3u << 13;
   level.extended = 0x80u << 24;
   level.uvU = level.uvV = 0x3F800000;
-  level.textureKey = kFontTexture;
+  level.textureKey = texture;
   m.levels = {level};
   return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+}
+
+// The texts' wide letters in the order the scripts number them.
+std::u16string WideLetters() {
+  std::u16string letters;
+  for (const DemoText& t : kDemoTexts)
+    for (const char16_t* text : t.texts)
+      for (const char16_t* c = text; *c != 0; ++c) {
+        const int index = WideLetterIndex(*c);
+        if (index >= 0 && static_cast<size_t>(index) == letters.size()) letters += *c;
+      }
+  return letters;
+}
+
+bool BitmapFont(const std::vector<uint32_t>& codes, const char* name, kitwriter::MovieFont* font,
+                std::string* error);
+
+// The font movie the interface's font configuration lists: the Flash text fields' font, the Latin-1
+// letters of a sans face and the texts' wide letters, baked at 32 pixels to the em.
+bool FontMovie(std::vector<uint8_t>* movie, std::string* error) {
+  std::vector<uint32_t> codes = fonttool::Latin1Codes();
+  for (char16_t c : WideLetters()) codes.push_back(c);
+  kitwriter::MovieDesc desc;
+  desc.fonts.emplace_back();
+  if (!BitmapFont(codes, "LiteraDMed", &desc.fonts[0], error)) return false;
+  *movie = kitwriter::WriteMovie(desc);
+  return true;
+}
+
+// The HOME menu's texts in the engine's text languages (the title, its three buttons' labels and the hint),
+// with the layout archive the menu reads for each.
+struct HomeTexts {
+  const char* file;
+  const char16_t* texts[5];
+};
+constexpr HomeTexts kHomeTexts[kTextLanguages] = {
+    {"homeBtn_ENG.arc",
+     {u"HOME Menu", u"Back to the game (HOME, B)", u"System menu (1)", u"Reset (2)",
+      u"Point at a choice and press A"}},
+    {"homeBtn_FRA.arc",
+     {u"Menu HOME", u"Retour au jeu (HOME, B)", u"Menu syst\u00e8me (1)", u"Red\u00e9marrer (2)",
+      u"Pointez un choix et appuyez sur A"}},
+    {"homeBtn_SPA.arc",
+     {u"Men\u00fa HOME", u"Volver al juego (HOME, B)", u"Men\u00fa del sistema (1)", u"Reiniciar (2)",
+      u"Apunta a una opci\u00f3n y pulsa A"}},
+    {"homeBtn_ITA.arc",
+     {u"Menu HOME", u"Torna al gioco (HOME, B)", u"Menu di sistema (1)", u"Riavvia (2)",
+      u"Punta una scelta e premi A"}},
+    {"homeBtn_GER.arc",
+     {u"HOME-Men\u00fc", u"Zur\u00fcck zum Spiel (HOME, B)", u"Systemmen\u00fc (1)", u"Neu starten (2)",
+      u"Auf eine Wahl zeigen und A dr\u00fccken"}},
+    {"homeBtn_NED.arc",
+     {u"HOME-menu", u"Terug naar het spel (HOME, B)", u"Systeemmenu (1)", u"Opnieuw starten (2)",
+      u"Wijs een keuze aan en druk op A"}},
+    {"homeBtn.arc",
+     {u"HOME\u30e1\u30cb\u30e5\u30fc", u"\u30b2\u30fc\u30e0\u306b\u3082\u3069\u308b (HOME, B)",
+      u"\u30b7\u30b9\u30c6\u30e0\u30e1\u30cb\u30e5\u30fc (1)", u"\u30ea\u30bb\u30c3\u30c8 (2)",
+      u"\u3048\u3089\u3093\u3067A\u30dc\u30bf\u30f3\u3092\u304a\u3057\u3066\u304f\u3060\u3055\u3044"}},
+};
+
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (const char16_t* c = text; *c != 0; ++c) {
+    const uint32_t u = *c;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6), out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12), out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// A bitmap font of the code points, from the sans face and the Japanese one, at 32 pixels to the em.
+bool BitmapFont(const std::vector<uint32_t>& codes, const char* name, kitwriter::MovieFont* font,
+                std::string* error) {
+  fonttool::Atlas atlas;
+  if (!fonttool::BakeAtlas({fonttool::kSansFace, fonttool::kJapaneseFace}, codes, 32, &atlas, error))
+    return false;
+  *font = kitwriter::MovieFont();
+  font->name = name;
+  font->pixelHeight = atlas.pixelHeight, font->ascent = atlas.ascent, font->descent = atlas.descent;
+  font->width = atlas.width, font->height = atlas.height;
+  for (const fonttool::AtlasGlyph& g : atlas.glyphs)
+    font->glyphs.push_back({g.code, g.x, g.y, g.width, g.height, g.left, g.top, g.advance16});
+  font->picture = atlas.picture;
+  return true;
+}
+
+// Each language's layout archive for the HOME menu, in its resource folder.
+bool WriteHomeLayouts(const fs::path& folder, std::string* error) {
+  for (const HomeTexts& h : kHomeTexts) {
+    std::vector<std::string> texts;
+    std::vector<uint32_t> codes;
+    for (const char16_t* t : h.texts) {
+      texts.push_back(Utf8(t));
+      for (const char16_t* c = t; *c != 0; ++c) codes.push_back(*c);
+    }
+    kitwriter::MovieFont font;
+    if (!BitmapFont(codes, "HomeMenu", &font, error)) return false;
+    const std::vector<uint8_t> layout = kitwriter::WriteHomeLayout(texts, font);
+    if (!tools::WriteWholeFile((folder / h.file).string(), std::string(layout.begin(), layout.end()))) {
+      *error = "cannot write " + (folder / h.file).string();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool Write(const fs::path& path, const std::string& data) {
@@ -210,13 +328,38 @@ bool Write(const fs::path& path, const std::string& data) {
   return false;
 }
 
+// The text object's font pages, baked by AddUi and placed by AddLines.
+std::vector<fonttool::Sheet> g_Pages;
+
+bool BakePages(std::string* error) {
+  g_Pages.assign(1, fonttool::Sheet());
+  if (!fonttool::BakeLatin1(&g_Pages[0], error)) return false;
+  const std::u16string wide = WideLetters();
+  for (size_t first = 0; first < wide.size(); first += kWideLettersPerPage) {
+    g_Pages.emplace_back();
+    if (!fonttool::BakeWide(wide.substr(first, kWideLettersPerPage), &g_Pages.back(), error)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t AddLines(tools::Level* level) {
-  const fonttool::Sheet sheet = fonttool::DrawLatin1();
-  level->AddRaw(kFontTexture, fonttool::FontTexture(kFontTexture, kFontDescriptor, sheet));
-  level->AddRaw(kFontDescriptor, fonttool::FontDescriptor(sheet));
-  level->AddRaw(kLinesMaterial, FontMaterial());
+  std::vector<uint32_t> pages;
+  for (size_t i = 0; i < g_Pages.size(); ++i) {
+    const uint32_t p = static_cast<uint32_t>(i);
+    const uint32_t texture = p == 0 ? kFontTexture : kPageTexture + 3 * p;
+    const uint32_t descriptor = p == 0 ? kFontDescriptor : kPageDescriptor + 3 * p;
+    level->AddRaw(texture, fonttool::FontTexture(texture, descriptor, g_Pages[i]));
+    level->AddRaw(descriptor, fonttool::FontDescriptor(g_Pages[i]));
+    level->AddRaw(kPageMaterial + 3 * p, FontMaterial(texture));
+    pages.push_back(kPageMaterial + 3 * p);
+  }
+  // The multi-material's load reads its pages' materials, in order.
+  const std::string multi = tools::GraphicObjectFile(4, 1, tools::MultiMaterialRecord(pages));
+  std::vector<tools::FileRef> refs;
+  for (uint32_t page : pages) refs.push_back({page});
+  level->AddFile(kLinesMaterial, multi, multi, refs);
   std::string letters(4, '\0');
   for (int i = 0; i < 4; ++i) letters[i] = static_cast<char>((kLineLetters >> (8 * i)) & 0xFF);
   level->AddRaw(kLinesText, tools::GraphicObjectFile(10, 1, letters));
@@ -236,20 +379,35 @@ uint32_t AddLines(tools::Level* level) {
 }
 
 bool AddUi(tools::Level* level, const std::string& discDir) {
+  std::string error;
+  if (!BakePages(&error)) {
+    std::fprintf(stderr, "make_demo_disc: %s\n", error.c_str());
+    return false;
+  }
   std::vector<kitwriter::TextEntry> texts;
   for (const DemoText& t : kDemoTexts)
     texts.push_back({t.id, std::vector<std::u16string>(t.texts, t.texts + kTextLanguages)});
   const std::vector<uint8_t> package = kitwriter::WriteTextPackage(kTextLanguages, texts);
   level->AddRaw(BinFileTextPackageKey, std::string(package.begin(), package.end()));
+  std::vector<uint8_t> fonts;
+  if (!FontMovie(&fonts, &error)) {
+    std::fprintf(stderr, "make_demo_disc: %s\n", error.c_str());
+    return false;
+  }
   const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()},
                                                                    {kMenuClipFile, MenuMovie(true)},
-                                                                   {kMenuFrameClipFile, MenuMovie(false)}});
+                                                                   {kMenuFrameClipFile, MenuMovie(false)},
+                                                                   {kFontMovieFile, fonts}});
   level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
   // The HOME menu's icon, read from the menu's resource folder.
   std::error_code ignored;
   fs::create_directories(fs::path(discDir) / "HomeButton2", ignored);
   if (!Write(fs::path(discDir) / "HomeButton2" / "homeBtnIcon.tpl", tools::TplFile({HomeIconPicture()})))
     return false;
+  if (!WriteHomeLayouts(fs::path(discDir) / "HomeButton2", &error)) {
+    std::fprintf(stderr, "make_demo_disc: %s\n", error.c_str());
+    return false;
+  }
   // The strap screen's picture for every locale and aspect: the engine falls back to locale 0's.
   return Write(fs::path(discDir) / "strapA0.tpl", tools::TplFile({StrapPicture()})) &&
          Write(fs::path(discDir) / "loading.tpl", tools::TplFile({LoadingPicture()}));

@@ -11,9 +11,10 @@
 
 namespace demo {
 
+// Writes the interface's files and bakes the disc's fonts; false (with a line saying why) when it cannot.
 bool AddUi(tools::Level* level, const std::string& discDir);
-// The text object that shows the on-screen lines in the font the font writer draws, with its material,
-// font texture and descriptor; answers the object's key, for the stage world's object list.
+// The text object that shows the on-screen lines in the fonts AddUi baked, with its materials, font
+// textures and descriptors; answers the object's key, for the stage world's object list.
 uint32_t AddLines(tools::Level* level);
 
 }  // namespace demo

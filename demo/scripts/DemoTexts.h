@@ -27,6 +27,9 @@ constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
 // The score's line: on the curtain, left of the dancer's head and above its arms.
 constexpr float kScoreX = 210.0f, kScoreY = 86.0f;
 
+// The font movie of the interface's font configuration, in the disc's Flash package.
+constexpr const char* kFontMovieFile = "fonts_enext_fr";
+
 // The stage's text object that shows the lines in the disc's Latin-1 font (found by its name).
 constexpr const char* kLinesObjectName = "Lines";
 
@@ -63,5 +66,32 @@ constexpr DemoText kDemoTexts[] = {
       u"\u30bb\u30fc\u30d6\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002A\uff1a\u524a\u9664 "
       u"B\uff1a\u30bb\u30fc\u30d6\u305b\u305a\u306b\u904a\u3076"}},
 };
+
+// The stage's text object draws the letters above Latin-1 (the Japanese ones) from pages of wide letters
+// after its Latin-1 page 0: wide letter i is drawn as the two letters kFirstWideCode + 2 (i % 64) and the
+// code after it, on page 1 + i / 64. The wide letters are numbered in the order they first appear in
+// the texts above, so the disc maker and the scripts number them alike.
+constexpr char16_t kFirstWideCode = 0x80;
+constexpr int kWideLettersPerPage = 64;
+constexpr int kWidePages = 2;
+
+// The wide letter's number, or -1 for a letter of Latin-1 or one the texts do not hold.
+inline int WideLetterIndex(char16_t letter) {
+  if (letter <= 0xFF) return -1;
+  char16_t numbered[kWideLettersPerPage * kWidePages];
+  int count = 0;
+  for (const DemoText& t : kDemoTexts)
+    for (const char16_t* text : t.texts)
+      for (const char16_t* c = text; *c != 0; ++c) {
+        if (*c <= 0xFF) continue;
+        bool known = false;
+        for (int i = 0; i < count && !known; ++i) known = numbered[i] == *c;
+        if (known) continue;
+        if (*c == letter) return count;
+        if (count == kWideLettersPerPage * kWidePages) return -1;
+        numbered[count++] = *c;
+      }
+  return -1;
+}
 
 }  // namespace demo

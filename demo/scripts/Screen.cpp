@@ -55,15 +55,28 @@ uint32_t Layer(ClipLayer* c) {
 
 // The translated line, wide, or the text itself when the library left it as it was, in 8-bit characters:
 // those above `last` become '?' (a backslash too, which would start a text object's format code), and
-// trailing spaces go.
-void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F) {
+// trailing spaces go. With `pages`, a wide letter of the stage's font becomes its two letters on its page
+// (the text object's page code before them, and page 0's after).
+void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F, bool pages = false) {
   const void* translated = AI_STRING_Translate(text);
   size_t n = 0;
   if (translated == text) {
     for (const char* c = text; *c != '\0' && n + 1 < capacity; ++c) out[n++] = *c;
   } else {
-    for (const char16_t* c = static_cast<const char16_t*>(translated); *c != 0 && n + 1 < capacity; ++c)
+    for (const char16_t* c = static_cast<const char16_t*>(translated); *c != 0 && n + 1 < capacity; ++c) {
+      const int wide = pages ? WideLetterIndex(*c) : -1;
+      if (wide >= 0) {
+        char letter[16];
+        const int code = kFirstWideCode + 2 * (wide % kWideLettersPerPage);
+        const int length =
+            std::snprintf(letter, sizeof letter, "\\P%d\\%c%c\\P0\\", 1 + wide / kWideLettersPerPage,
+                          static_cast<char>(code), static_cast<char>(code + 1));
+        if (length <= 0 || n + static_cast<size_t>(length) + 1 > capacity) break;
+        for (int i = 0; i < length; ++i) out[n++] = letter[i];
+        continue;
+      }
       out[n++] = *c <= last && *c != u'\\' ? static_cast<char>(*c) : '?';
+    }
   }
   while (n > 0 && out[n - 1] == ' ') --n;
   out[n] = '\0';
@@ -72,7 +85,7 @@ void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F) 
 // ---- The stage's text object ------------------------------------------------------------------------
 
 // Its strings: the line at the top, the score at the bottom, and one for each menu row.
-constexpr int32_t kTopString = 0, kScoreString = 1, kFirstMenuString = 2;
+constexpr int32_t kTopString = 0, kScoreString = 1;
 constexpr uint32_t kWhite = 0xFFF0F0F0u, kYellow = 0xFF28DCFFu;  // alpha, blue, green, red
 // A letter is its font cell (8 x 16 texels) at 1.5 times its width and 1.6 its height on the 640 x 480
 // reference screen:
@@ -104,8 +117,8 @@ OBJ_tdst_GameObject_* Lines() {
 bool Put(int32_t n, const char* text, float x, float y, uint32_t colour) {
   OBJ_tdst_GameObject_* lines = Lines();
   if (lines == nullptr) return false;
-  char latin1[160];
-  Narrow(text, latin1, sizeof latin1, 0xFF);
+  char latin1[320];
+  Narrow(text, latin1, sizeof latin1, 0xFF, true);
   const MATH_tdst_Vector_ pivot{x, y, 0.0f}, size{kLetterWidth, kLetterHeight, 0.0f};
   // Centred both ways, its frame kept and drawn behind it.
   AI_EvalFunc_OBJ_TextFlagSet_C(lines, n, 1 | 4 | STR_Cuw_SF_KeepFrame | STR_Cuw_SF_FrameQuad);
@@ -156,12 +169,9 @@ void ShowScore(int32_t score, int32_t best) {
 
 void HideScore() { Show(kScoreClipScore, " "); }
 
-// The menu's rows: the chosen one in its yellow field between arrows, the others in their white ones;
-// reported on one line, the rows parted by " | ".
+// The menu's rows, drawn by the menu clip's Flash text fields: the chosen one in its yellow field between
+// arrows, the others in their white ones; reported on one line, the rows parted by " | ".
 void ShowMenu(int32_t selected) {
-  // The text object draws the rows inside the frame-only movie.
-  if (g_menu.layer == 0 && !g_menu.tried)
-    g_menu.file = Lines() != nullptr ? kMenuFrameClipFile : kMenuClipFile;
   const uint32_t layer = Layer(&g_menu);
   if (layer != 0) AI_EvalFunc_Interface_Layer_Show_C(layer);
   // A trailing space makes a lone identifier a text to translate.
@@ -175,16 +185,13 @@ void ShowMenu(int32_t selected) {
     std::snprintf(item, sizeof item, "%s", kEntries[row]);
     std::snprintf(chosen, sizeof chosen, "> %s<", kEntries[row]);
     const char* shown = row == selected ? chosen : item;
-    const float y =
-        (static_cast<float>(kMenuTop) + 24.0f + static_cast<float>(row * kMenuRowHeight)) / 448.0f;
-    const bool drawn = Put(kFirstMenuString + row, shown, 0.5f, y, row == selected ? kYellow : kWhite);
     if (layer != 0) {
       std::snprintf(field, sizeof field, "%s%d", kMenuClipItem, static_cast<int>(row));
       AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field,
-                                                                 row == selected || drawn ? kBlank : item);
+                                                                 row == selected ? kBlank : item);
       std::snprintf(field, sizeof field, "%s%d", kMenuClipSelected, static_cast<int>(row));
       AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(layer, field,
-                                                                 row == selected && !drawn ? chosen : kBlank);
+                                                                 row == selected ? chosen : kBlank);
     }
     char line[96];
     Narrow(shown, line, sizeof line);
@@ -197,9 +204,6 @@ void ShowMenu(int32_t selected) {
 void HideMenu() {
   if (g_menu.layer != 0 && AI_EvalFunc_Interface_IsALayer_C(g_menu.layer) != 0)
     AI_EvalFunc_Interface_Layer_Hide_C(g_menu.layer);
-  if (OBJ_tdst_GameObject_* lines = Lines())
-    for (int32_t row = 0; row < kMenuEntries; ++row)
-      AI_EvalFunc_STR_SetString_C(lines, kFirstMenuString + row, "");
 }
 
 void ResetScreen() {

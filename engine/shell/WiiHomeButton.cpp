@@ -60,15 +60,19 @@ void Free(void*& p) {
   p = nullptr;
 }
 
-// Reads a whole disc file, its length rounded up to 32, into a new buffer (second bank when the first is full); null when the
-// file is missing or the read fails.
+// Reads a whole disc file, its length rounded up to 32, into a new buffer (second bank when the first is
+// full); null when the file is missing or the read fails. The text language the layout archive in the
+// data-info record was read for.
+uint32_t g_LayoutLanguage = 0;
+
 void* sReadDvdFileEx(const char* name, uint32_t* length) {
   char path[128];
   std::strcpy(path, kDir);
   std::strncat(path, name, sizeof(path) - std::strlen(path) - 1);
   if (length != nullptr) *length = 0;
   DVDFileInfo info{};
-  if (DVDConvertPathToEntrynum(path) < 0 || !DVDFastOpen(DVDConvertPathToEntrynum(path), &info)) return nullptr;
+  if (DVDConvertPathToEntrynum(path) < 0 || !DVDFastOpen(DVDConvertPathToEntrynum(path), &info))
+    return nullptr;
   const uint32_t rounded = (info.length + 31u) & ~31u;
   void* buffer = rounded != 0 ? _MEM_p_AllocAlign(rounded, 32, "WII::HBM::FILEBUFFER") : nullptr;
   if (buffer != nullptr && DVDReadPrio(&info, buffer, static_cast<int32_t>(rounded), 0, 2) < 0) {
@@ -104,6 +108,14 @@ void OpenMenu() {
   gb_OldSoundPauseStatus = 0;
   SendAudio(CAudioManager::eMsg_PauseAll);
   if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(1, 0);
+  // Host: the menu speaks the language the game's texts are in now. The console read its layout once, at
+  // start-up, in the console's language; a game that changes its text language reads it again here.
+  if (gpst_HBInfo != nullptr && Language::GetCurrentTextLanguage() != g_LayoutLanguage) {
+    Free(gpst_HBInfo->layoutBuf);
+    g_LayoutLanguage = Language::GetCurrentTextLanguage();
+    gpst_HBInfo->layoutBuf =
+        sReadDvdFileEx(HBM_LayoutArchiveName(g_LayoutLanguage), &gpst_HBInfo->layoutBufSize);
+  }
   HBMCreate(gpst_HBInfo);
   HBMCreateSound(gp_SoundFile, gp_SoundMemory, kSoundMemorySize);
   HBMInit();
@@ -206,13 +218,20 @@ void HBM_IconAspect(uint8_t aspect, uint32_t tvFormat, float* width, float* heig
 
 const char* HBM_LayoutArchiveName(uint32_t language) {
   switch (language) {
-    case 1: return "homeBtn_FRA.arc";
-    case 2: return "homeBtn_SPA.arc";
-    case 3: return "homeBtn_ITA.arc";
-    case 4: return "homeBtn_GER.arc";
-    case 5: return "homeBtn_NED.arc";
-    case 6: return "homeBtn.arc";
-    default: return "homeBtn_ENG.arc";
+    case 1:
+      return "homeBtn_FRA.arc";
+    case 2:
+      return "homeBtn_SPA.arc";
+    case 3:
+      return "homeBtn_ITA.arc";
+    case 4:
+      return "homeBtn_GER.arc";
+    case 5:
+      return "homeBtn_NED.arc";
+    case 6:
+      return "homeBtn.arc";
+    default:
+      return "homeBtn_ENG.arc";
   }
 }
 
@@ -235,7 +254,9 @@ void HBM_InitModule() {
   if (gpst_HBInfo != nullptr) {
     std::memset(gpst_HBInfo, 0, sizeof(HBMDataInfo));
     gpst_HBInfo->region = SCGetLanguage() & 0xFF;
-    gpst_HBInfo->layoutBuf = sReadDvdFileEx(HBM_LayoutArchiveName(Language::GetCurrentTextLanguage()), nullptr);
+    g_LayoutLanguage = Language::GetCurrentTextLanguage();
+    gpst_HBInfo->layoutBuf =
+        sReadDvdFileEx(HBM_LayoutArchiveName(g_LayoutLanguage), &gpst_HBInfo->layoutBufSize);
     gpst_HBInfo->spkSeBuf = sReadDvdFileEx("SpeakerSe.arc", nullptr);
     gpst_HBInfo->msgBuf = sReadDvdFileEx("home_nosave.csv", nullptr);
     gpst_HBInfo->configBuf = sReadDvdFileEx("config.txt", &gpst_HBInfo->configBufSize);
@@ -312,7 +333,8 @@ void HBM_Render() {
     GXFlush();
     GXInvalidateTexAll();
     GXI_AE_CopyFrameBufferToTexture(&g_AfterFXTextures[0]);
-    GXSetPixelFmt(g_pst_mode != nullptr && g_pst_mode->aa != 0 ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetPixelFmt(g_pst_mode != nullptr && g_pst_mode->aa != 0 ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24,
+                  GX_ZC_LINEAR);
     GXPixModeSync();
   }
   GDInterface* display = GDInterface::pst_Instance;
@@ -393,10 +415,16 @@ void HBM_Update() {
   HBMUpdateSound();
   if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->UpdateSoundEngine();
   switch (choice) {
-    case HBM_SELECT_HOMEBTN: break;
-    case HBM_SELECT_BTN1: RESET_WiiReturnToMenuCallback(); break;
-    case HBM_SELECT_BTN2: RESET_WiiResetCallback(); break;
-    default: return;
+    case HBM_SELECT_HOMEBTN:
+      break;
+    case HBM_SELECT_BTN1:
+      RESET_WiiReturnToMenuCallback();
+      break;
+    case HBM_SELECT_BTN2:
+      RESET_WiiResetCallback();
+      break;
+    default:
+      return;
   }
   gi_RenderEndCounter = 1;
   HBM_CloseMenu();

@@ -575,6 +575,51 @@ class GFxFontMap : public GFxState {
   unsigned m_Count = 0, m_Capacity = 0;
 };
 
+// ---- Bitmap fonts ---------------------------------------------------------------------------------------
+// The stand-in draws no vector shapes, so a font movie carries its font as a picture of its glyphs (8-bit
+// coverage, rendered by the tools with FreeType) in a tag of the stand-in's own, code 1001, little-endian:
+// u16 font id; the name, zero-terminated; u16 pixel height (the em), u16 ascent, u16 descent; u16 picture
+// width and u16 height (1 to 1024 each); u16 glyph count N; N glyph records of 14 bytes (u32 code point,
+// strictly ascending; u16 x, u16 y, u8 width, u8 height, a rectangle inside the picture; s8 left and s8
+// top, the picture's left edge and top row from the pen, y up; u16 advance in sixteenths of a pixel); u32
+// size Z and Z bytes of zlib data that inflate to exactly the picture, rows from the top.
+constexpr uint16_t GFx_BitmapFontTag = 1001;
+
+struct GFxBitmapGlyph {
+  uint32_t Code = 0;
+  uint16_t X = 0, Y = 0;
+  uint8_t Width = 0, Height = 0;
+  int8_t Left = 0, Top = 0;
+  uint16_t Advance16 = 0;
+};
+
+class GFxBitmapFont : public GRefCountBaseImpl {
+ public:
+  GFC_MEMORY_OPERATORS
+  GFxBitmapFont() = default;
+  GFxBitmapFont(const GFxBitmapFont&) = delete;
+  GFxBitmapFont& operator=(const GFxBitmapFont&) = delete;
+  ~GFxBitmapFont() override;
+  // The glyph of a code point, or null.
+  const GFxBitmapGlyph* Find(uint32_t code) const;
+  // The picture on a renderer's texture, made on first request (alpha only).
+  GTexture* GetTexture(GRenderer* renderer) const {
+    return m_pInfo ? m_pInfo->GetTexture(renderer) : nullptr;
+  }
+
+  GFxString Name;
+  unsigned PixelHeight = 0, Ascent = 0, Descent = 0;
+  unsigned Width = 0, Height = 0;
+  GFxBitmapGlyph* pGlyphs = nullptr;
+  unsigned GlyphCount = 0;
+  GImageInfo* m_pInfo = nullptr;  // over the picture
+};
+
+// Reads the body of a bitmap-font tag; null when it is damaged or memory runs out.
+GFxBitmapFont* GFx_ReadBitmapFont(const void* tag, size_t size);
+// The font of a movie file: its first bitmap-font tag, or null (none, or a damaged file or tag).
+GFxBitmapFont* GFx_ReadMovieFont(const void* data, size_t size);
+
 class GFxFontLib : public GFxState {
  public:
   GFxFontLib() : GFxState(State_FontLib) {}
@@ -582,6 +627,10 @@ class GFxFontLib : public GFxState {
   // Keeps a reference to a movie whose fonts text fields may use.
   void AddFontsFrom(GFxMovieDef* def, bool pin = false);
   unsigned GetMovieCount() const { return m_Count; }
+  // The first bitmap font of the movies (null when none carries one), and the first of them that has a
+  // code point's glyph (with the glyph), or null.
+  const GFxBitmapFont* FirstBitmapFont() const;
+  const GFxBitmapFont* FindGlyph(uint32_t code, const GFxBitmapGlyph** glyph) const;
 
  private:
   GFxMovieDef** m_pDefs = nullptr;
@@ -636,6 +685,8 @@ class GFxMovieDef : public GFxResource {
   virtual const char* GetFileURL() const = 0;
   // A counted view, or null when memory runs out.
   virtual GFxMovieView* CreateInstance(bool initFirstFrame = false) = 0;
+  // The stand-in's own: the bitmap font a font movie carries, or null.
+  virtual const GFxBitmapFont* GetBitmapFont() const { return nullptr; }
 };
 
 class GFxMovieView : public GRefCountBaseImpl {
@@ -660,7 +711,8 @@ class GFxMovieView : public GRefCountBaseImpl {
   // Returns the time until the next frame is due.
   virtual float Advance(float deltaSeconds, unsigned frameCatchUpCount = 0) = 0;
   // Draws through the loader's render configuration: the background (times the background alpha), then
-  // the placed shapes and text fields by depth (a text's glyphs as solid runs of its font's dots).
+  // the placed shapes and text fields by depth (a text's glyphs as bitmaps of the font library's bitmap
+  // fonts, or as solid runs of the host's dot font without one).
   virtual void Display() = 0;
   // Stores a copy of the value (strings copied). False for an empty path or a value without type.
   virtual bool SetVariable(const char* path, const GFxValue& value, SetVarType setType = SV_Sticky) = 0;
@@ -680,7 +732,7 @@ struct GFxPlacedShape {
 };
 
 // A text field placed on the first frame. It shows the view's variable of its name when that is set, else
-// its initial text, in the host's 5 x 7 dot font at its font height.
+// its initial text, at its font height.
 struct GFxPlacedText {
   enum Align { Align_Left = 0, Align_Right = 1, Align_Center = 2, Align_Justify = 3 };
   enum { MaxVariable = 64, MaxText = 256 };
@@ -705,6 +757,7 @@ struct GFxMovieHeader {
   unsigned FrameCount = 0;
   bool HasBackground = false;
   GColor Background;
+  bool HasBitmapFont = false;  // a bitmap-font tag is among the tags
   // Shapes placed before the first frame ends, by depth (later placements at a depth replace earlier
   // ones); further shapes are not kept.
   GFxPlacedShape Shapes[MaxShapes];

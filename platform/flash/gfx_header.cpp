@@ -277,6 +277,7 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     GMatrix2D m;
     if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m))
       Place(h, defs, defCount, texts, textCount, depth, id, m);
+    if (code == GFx_BitmapFontTag) h->HasBitmapFont = true;
     if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
       size_t at = r.offset();
       uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
@@ -289,7 +290,119 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
   return r.ok();
 }
 
+// Walks the tag list of a movie body (after the stage rectangle, frame rate and count) to the first tag of
+// `wanted`; its body, or an empty reader (failed) when there is none or the list is damaged.
+bool FindTag(host::ByteReader& r, uint16_t wanted, host::ByteReader* found) {
+  BitReader bits{r};
+  int n = int(bits.Bits(5));
+  for (int i = 0; i < 4; ++i) bits.Signed(n);
+  r.U16LE();
+  r.U16LE();
+  while (!r.AtEnd() && r.ok()) {
+    uint16_t code = r.U16LE();
+    uint32_t length = code & 0x3F;
+    if (length == 0x3F) length = r.U32LE();
+    if (r.failed() || length > r.remaining()) return false;
+    code >>= 6;
+    if (code == 0) return false;
+    if (code == wanted) {
+      *found = host::ByteReader(r.cursor(), length);
+      return true;
+    }
+    r.Skip(length);
+  }
+  return false;
+}
+
 }  // namespace
+
+GFxBitmapFont::~GFxBitmapFont() {
+  GMemory::Free(pGlyphs);
+  if (m_pInfo) m_pInfo->Release();
+}
+
+const GFxBitmapGlyph* GFxBitmapFont::Find(uint32_t code) const {
+  unsigned lo = 0, hi = GlyphCount;
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
+    if (pGlyphs[mid].Code < code)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < GlyphCount && pGlyphs[lo].Code == code ? &pGlyphs[lo] : nullptr;
+}
+
+GFxBitmapFont* GFx_ReadBitmapFont(const void* tag, size_t size) {
+  host::ByteReader r(tag, size);
+  r.U16LE();  // font id
+  char name[64];
+  if (!ReadString(r, name, sizeof name)) return nullptr;
+  const unsigned pixelHeight = r.U16LE(), ascent = r.U16LE(), descent = r.U16LE();
+  const unsigned width = r.U16LE(), height = r.U16LE(), count = r.U16LE();
+  if (r.failed() || pixelHeight == 0 || width == 0 || height == 0 || width > 1024 || height > 1024 ||
+      size_t(count) * 14 > r.remaining())
+    return nullptr;
+  GFxBitmapFont* font = new GFxBitmapFont();
+  if (!font) return nullptr;
+  font->Name = GFxString(name);
+  font->PixelHeight = pixelHeight, font->Ascent = ascent, font->Descent = descent;
+  font->Width = width, font->Height = height;
+  font->pGlyphs =
+      count ? static_cast<GFxBitmapGlyph*>(GMemory::Alloc(sizeof(GFxBitmapGlyph) * count)) : nullptr;
+  bool ok = count == 0 || font->pGlyphs != nullptr;
+  for (unsigned i = 0; ok && i < count; ++i) {
+    GFxBitmapGlyph& g = font->pGlyphs[i];
+    g.Code = r.U32LE();
+    g.X = r.U16LE(), g.Y = r.U16LE();
+    g.Width = r.U8(), g.Height = r.U8();
+    g.Left = int8_t(r.U8()), g.Top = int8_t(r.U8());
+    g.Advance16 = r.U16LE();
+    ok = r.ok() && unsigned(g.X) + g.Width <= width && unsigned(g.Y) + g.Height <= height &&
+         (i == 0 || g.Code > font->pGlyphs[i - 1].Code);
+    font->GlyphCount = i + 1;
+  }
+  const uint32_t compressed = r.U32LE();
+  ok = ok && r.ok() && compressed <= r.remaining();
+  GImage* picture = ok ? GImage::CreateImage(GImageBase::Image_A_8, width, height) : nullptr;
+  uint8_t* pixels = picture ? Inflate(r.cursor(), compressed, size_t(width) * height) : nullptr;
+  if (pixels && picture->Pitch == width && picture->DataSize == width * height) {
+    std::memcpy(picture->pData, pixels, size_t(width) * height);
+    font->m_pInfo = new GImageInfo(picture, true);
+  }
+  GMemory::Free(pixels);
+  if (picture) picture->Release();
+  if (!font->m_pInfo) {
+    font->Release();
+    return nullptr;
+  }
+  return font;
+}
+
+GFxBitmapFont* GFx_ReadMovieFont(const void* data, size_t size) {
+  host::ByteReader r(data, size);
+  uint8_t sig[3] = {r.U8(), r.U8(), r.U8()};
+  r.U8();
+  const uint32_t length = r.U32LE();
+  if (r.failed() || sig[1] != 'W' || sig[2] != 'S' || (sig[0] != 'F' && sig[0] != 'C') || length < 8)
+    return nullptr;
+  const size_t bodySize = length - 8;
+  uint8_t* inflated = nullptr;
+  host::ByteReader body;
+  if (sig[0] == 'F') {
+    if (bodySize > r.remaining()) return nullptr;
+    body = host::ByteReader(r.cursor(), bodySize);
+  } else {
+    inflated = Inflate(r.cursor(), r.remaining(), bodySize);
+    if (!inflated) return nullptr;
+    body = host::ByteReader(inflated, bodySize);
+  }
+  host::ByteReader tag;
+  GFxBitmapFont* font =
+      FindTag(body, GFx_BitmapFontTag, &tag) ? GFx_ReadBitmapFont(tag.cursor(), tag.remaining()) : nullptr;
+  GMemory::Free(inflated);
+  return font;
+}
 
 bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header) {
   *header = GFxMovieHeader();

@@ -314,6 +314,24 @@ void GFxFontLib::AddFontsFrom(GFxMovieDef* def, bool) {
   m_pDefs[m_Count++] = def;
 }
 
+const GFxBitmapFont* GFxFontLib::FirstBitmapFont() const {
+  for (unsigned i = 0; i < m_Count; ++i)
+    if (const GFxBitmapFont* font = m_pDefs[i]->GetBitmapFont()) return font;
+  return nullptr;
+}
+
+const GFxBitmapFont* GFxFontLib::FindGlyph(uint32_t code, const GFxBitmapGlyph** glyph) const {
+  for (unsigned i = 0; i < m_Count; ++i) {
+    const GFxBitmapFont* font = m_pDefs[i]->GetBitmapFont();
+    if (const GFxBitmapGlyph* g = font ? font->Find(code) : nullptr) {
+      *glyph = g;
+      return font;
+    }
+  }
+  *glyph = nullptr;
+  return nullptr;
+}
+
 GFxRenderConfig::~GFxRenderConfig() {
   if (m_pRenderer) m_pRenderer->Release();
 }

@@ -48,6 +48,9 @@ class GFxMovieViewImpl final : public GFxMovieView {
   bool AnswerString(const Variable& v, GFxValue* out) const;
   void DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const;
   void DisplayText(GRenderer* renderer, const GFxPlacedText& text) const;
+  void DisplayBitmapText(GRenderer* renderer, const GFxPlacedText& field, const char* text,
+                         const GFxFontLib* fonts, const GFxBitmapFont* first) const;
+  void DisplayDotText(GRenderer* renderer, const GFxPlacedText& field, const char* text) const;
   bool AnswerNumber(const Variable& v, GFxValue* out) const;
 
   GFxMovieDefImpl* m_pDef;
@@ -65,12 +68,18 @@ class GFxMovieViewImpl final : public GFxMovieView {
 
 class GFxMovieDefImpl final : public GFxMovieDef {
  public:
-  GFxMovieDefImpl(const GFxMovieHeader& header, const char* url, GFxRenderConfig* config)
-      : m_Header(header), m_URL(url), m_pRenderConfig(config) {
+  // Holds a reference to the render configuration, the font library its text fields draw with (the
+  // loader's when the movie was made) and the movie's own bitmap font.
+  GFxMovieDefImpl(const GFxMovieHeader& header, const char* url, GFxRenderConfig* config, GFxFontLib* fonts,
+                  GFxBitmapFont* font)
+      : m_Header(header), m_URL(url), m_pRenderConfig(config), m_pFontLib(fonts), m_pFont(font) {
     if (config) config->AddRef();
+    if (fonts) fonts->AddRef();
   }
   ~GFxMovieDefImpl() override {
     if (m_pRenderConfig) m_pRenderConfig->Release();
+    if (m_pFontLib) m_pFontLib->Release();
+    if (m_pFont) m_pFont->Release();
   }
   float GetFrameRate() const override { return m_Header.FrameRate; }
   unsigned GetFrameCount() const override { return m_Header.FrameCount; }
@@ -87,11 +96,15 @@ class GFxMovieDefImpl final : public GFxMovieDef {
   const GFxPlacedShape& GetShape(unsigned i) const { return m_Header.Shapes[i]; }
   unsigned GetTextCount() const { return m_Header.TextCount; }
   const GFxPlacedText& GetText(unsigned i) const { return m_Header.Texts[i]; }
+  const GFxBitmapFont* GetBitmapFont() const override { return m_pFont; }
+  const GFxFontLib* GetFontLib() const { return m_pFontLib; }
 
  private:
   GFxMovieHeader m_Header;
   GFxString m_URL;
   GFxRenderConfig* m_pRenderConfig;
+  GFxFontLib* m_pFontLib;
+  GFxBitmapFont* m_pFont;
 };
 
 }  // namespace
@@ -136,8 +149,11 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* fileName, unsigned) {
     }
     GFxMovieHeader header;
     if (GFx_ReadMovieHeader(bytes, size_t(got), &header)) {
+      GFxBitmapFont* font = header.HasBitmapFont ? GFx_ReadMovieFont(bytes, size_t(got)) : nullptr;
       def = new GFxMovieDefImpl(header, fileName,
-                                static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)));
+                                static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
+                                static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
+      if (!def && font) font->Release();
     }
     GMemory::Free(bytes);
   }
@@ -253,46 +269,78 @@ void DrawQuads(GRenderer* renderer, const int16_t* vertices, unsigned quads, uin
   renderer->FillStyleDisable();
 }
 
-// The characters of UTF-8 text: ASCII as it is, any other sequence as one '?'.
+// The code points of UTF-8 text; a damaged sequence is one U+FFFD.
 unsigned NextCharacter(const char** text) {
   const uint8_t c = uint8_t(*(*text)++);
   if (c < 0x80) return c;
+  const unsigned extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  unsigned code = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
+  unsigned got = 0;
+  while (got < extra && (uint8_t(**text) & 0xC0) == 0x80)
+    code = code << 6 | (uint8_t(*(*text)++) & 0x3Fu), ++got;
   while ((uint8_t(**text) & 0xC0) == 0x80) ++*text;
-  return '?';
+  return extra == 0 || got != extra ? 0xFFFDu : code;
 }
 
 // Glyph cells of the host font: 5 x 7 dots in a cell of 6 x 8.
 constexpr int kCellDots = 6, kLineDots = 8;
 constexpr float kGutter = 40.0f;  // a text field's 2-pixel inner margin, in twips
 
-// Lays out one text field: calls put(x, y, character) for every glyph inside its bounds, in twips.
+// How a font sets letters, in twips: the host's dots (every letter one cell, a dot's gap after it), or a
+// bitmap font's glyphs scaled to the field's font height.
+struct Metrics {
+  float dot = 0;                      // the dot font's
+  const GFxFontLib* fonts = nullptr;  // the bitmap fonts', with their scale (twips a pixel)
+  float scale = 0;
+  float Advance(unsigned ch) const {
+    if (!fonts) return dot * kCellDots;
+    const GFxBitmapGlyph* g = nullptr;
+    fonts->FindGlyph(ch, &g);
+    return g ? float(g->Advance16) / 16.0f * scale : 0.0f;
+  }
+  float Gap() const { return fonts ? 0.0f : dot; }
+  // From a line's top to the next line's, and the height a line needs to be drawn.
+  float LineHeight(const GFxBitmapFont* first) const {
+    return fonts ? float(first->Ascent + first->Descent) * scale : dot * kLineDots;
+  }
+  float InkHeight(const GFxBitmapFont* first) const {
+    return fonts ? float(first->Ascent + first->Descent) * scale : dot * (kLineDots - 1);
+  }
+};
+
+// Lays out one text field: calls put(x, y, character) for every glyph inside its bounds, in twips, y the
+// top of its line.
 template <typename Put>
-void LayOut(const GFxPlacedText& field, const char* text, float dot, Put put) {
+void LayOut(const GFxPlacedText& field, const char* text, const Metrics& m, const GFxBitmapFont* first,
+            Put put) {
   const float left = field.Bounds.Left + kGutter, right = field.Bounds.Right - kGutter;
-  const float width = right - left, advance = dot * kCellDots;
+  const float width = right - left, gap = m.Gap();
   float y = field.Bounds.Top + kGutter;
   const char* at = text;
-  while (*at && y + dot * (kLineDots - 1) <= field.Bounds.Bottom) {
+  while (*at && y + m.InkHeight(first) <= field.Bounds.Bottom) {
     // One line: up to a line break, or with word wrap up to the last space that lets it fit.
     const char* start = at;
     const char* end = at;
     const char* lastSpace = nullptr;
-    unsigned count = 0, countAtSpace = 0;
+    float used = 0, usedAtSpace = 0;
+    unsigned count = 0;
     while (*end && *end != '\n' && *end != '\r') {
       const char* next = end;
       const unsigned c = NextCharacter(&next);
-      if (field.WordWrap && count > 0 && float(count + 1) * advance - dot > width) break;
-      if (c == ' ') lastSpace = end, countAtSpace = count;
+      const float advance = m.Advance(c);
+      if (field.WordWrap && count > 0 && used + advance - gap > width) break;
+      if (c == ' ') lastSpace = end, usedAtSpace = used;
       end = next;
+      used += advance;
       ++count;
     }
     const char* resume = end;
     if (*end && *end != '\n' && *end != '\r' && lastSpace) {
       end = lastSpace;
-      count = countAtSpace;
+      used = usedAtSpace;
       resume = lastSpace + 1;
     }
-    const float lineWidth = count ? float(count) * advance - dot : 0.0f;
+    const float lineWidth = used > 0 ? used - gap : 0.0f;
     float x = left;
     if (field.Alignment == GFxPlacedText::Align_Right)
       x = right - lineWidth;
@@ -300,14 +348,15 @@ void LayOut(const GFxPlacedText& field, const char* text, float dot, Put put) {
       x = left + (width - lineWidth) / 2;
     for (const char* c = start; c < end;) {
       const unsigned ch = NextCharacter(&c);
+      const float advance = m.Advance(ch);
       // Glyphs that pass the field's sides are not drawn.
-      if (x >= field.Bounds.Left && x + advance - dot <= field.Bounds.Right) put(x, y, ch);
+      if (x >= field.Bounds.Left && x + advance - gap <= field.Bounds.Right) put(x, y, ch);
       x += advance;
     }
     at = resume;
     if (*at == '\r' && at[1] == '\n') ++at;
     if (*at == '\n' || *at == '\r') ++at;
-    y += dot * kLineDots;
+    y += m.LineHeight(first);
   }
 }
 
@@ -330,11 +379,66 @@ void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& fie
       text = answer.GetString() ? answer.GetString() : "";
     }
   }
-  const float dot = field.FontHeight / kLineDots;
-  if (!*text || !(dot > 0)) return;
+  if (!*text || !(field.FontHeight > 0)) return;
+  const GFxFontLib* fonts = m_pDef->GetFontLib();
+  if (const GFxBitmapFont* first = fonts ? fonts->FirstBitmapFont() : nullptr)
+    DisplayBitmapText(renderer, field, text, fonts, first);
+  else
+    DisplayDotText(renderer, field, text);
+}
+
+void GFxMovieViewImpl::DisplayBitmapText(GRenderer* renderer, const GFxPlacedText& field, const char* text,
+                                         const GFxFontLib* fonts, const GFxBitmapFont* first) const {
+  Metrics m;
+  m.fonts = fonts;
+  m.scale = field.FontHeight / float(first->PixelHeight);
+  const size_t most = std::strlen(text);
+  auto* list = static_cast<GRenderer::BitmapDesc*>(GMemory::Alloc(sizeof(GRenderer::BitmapDesc) * most));
+  if (!list) return;
+  // One batch per font, in the font library's order: each draws from its own picture.
+  const GFxBitmapFont* drawn[8] = {};
+  unsigned drawnCount = 0;
+  for (;;) {
+    const GFxBitmapFont* font = nullptr;
+    int count = 0;
+    LayOut(field, text, m, first, [&](float x, float y, unsigned ch) {
+      const GFxBitmapGlyph* g = nullptr;
+      const GFxBitmapFont* f = fonts->FindGlyph(ch, &g);
+      if (!f || g->Width == 0 || g->Height == 0) return;
+      bool done = false;
+      for (unsigned i = 0; i < drawnCount && !done; ++i) done = drawn[i] == f;
+      if (done || (font && f != font)) return;
+      font = f;
+      GRenderer::BitmapDesc& b = list[count++];
+      const float baseline = y + float(first->Ascent) * m.scale;
+      b.Coords.Left = x + float(g->Left) * m.scale;
+      b.Coords.Top = baseline - float(g->Top) * m.scale;
+      b.Coords.Right = b.Coords.Left + float(g->Width) * m.scale;
+      b.Coords.Bottom = b.Coords.Top + float(g->Height) * m.scale;
+      b.TextureCoords.Left = float(g->X) / float(f->Width);
+      b.TextureCoords.Top = float(g->Y) / float(f->Height);
+      b.TextureCoords.Right = float(g->X + g->Width) / float(f->Width);
+      b.TextureCoords.Bottom = float(g->Y + g->Height) / float(f->Height);
+      b.Color = field.Color;
+    });
+    if (!font || drawnCount == sizeof drawn / sizeof drawn[0]) break;
+    drawn[drawnCount++] = font;
+    if (GTexture* texture = font->GetTexture(renderer)) {
+      renderer->SetCxform(GRenderer::Cxform());
+      renderer->DrawBitmaps(list, count, 0, count, texture, GMatrix2D());
+    }
+  }
+  GMemory::Free(list);
+}
+
+void GFxMovieViewImpl::DisplayDotText(GRenderer* renderer, const GFxPlacedText& field,
+                                      const char* text) const {
+  Metrics m;
+  m.dot = field.FontHeight / kLineDots;
+  const float dot = m.dot;
   // Each column's lit dots are drawn as vertical runs: count them, then fill one vertex array.
   unsigned quads = 0;
-  LayOut(field, text, dot, [&](float, float, unsigned ch) {
+  LayOut(field, text, m, nullptr, [&](float, float, unsigned ch) {
     const uint8_t* glyph = OSHostFontGlyph(ch);
     for (int col = 0; col < 5; ++col)
       for (int row = 0; row < 7; ++row)
@@ -346,7 +450,7 @@ void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& fie
       static_cast<uint16_t*>(GMemory::Alloc(sizeof(uint16_t) * 6 * size_t(quads < 8192 ? quads : 8192)));
   if (vertices && indices) {
     int16_t* out = vertices;
-    LayOut(field, text, dot, [&](float x, float y, unsigned ch) {
+    LayOut(field, text, m, nullptr, [&](float x, float y, unsigned ch) {
       const uint8_t* glyph = OSHostFontGlyph(ch);
       for (int col = 0; col < 5; ++col) {
         for (int row = 0; row < 7; ++row) {

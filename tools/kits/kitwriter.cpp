@@ -47,6 +47,36 @@ void Tag(std::vector<uint8_t>& out, uint16_t code, const std::vector<uint8_t>& b
   out.insert(out.end(), body.begin(), body.end());
 }
 
+// A font's metrics, glyphs and zlib picture, as the movie font tag and the HOME layout carry them.
+void FontBody(std::vector<uint8_t>& b, const MovieFont& f) {
+  for (uint16_t v : {f.pixelHeight, f.ascent, f.descent, f.width, f.height, uint16_t(f.glyphs.size())})
+    U16(b, v);
+  for (const MovieFontGlyph& g : f.glyphs) {
+    U32(b, g.code);
+    U16(b, g.x);
+    U16(b, g.y);
+    b.push_back(g.width);
+    b.push_back(g.height);
+    b.push_back(uint8_t(g.left));
+    b.push_back(uint8_t(g.top));
+    U16(b, g.advance16);
+  }
+  uLongf packed = compressBound(uLong(f.picture.size()));
+  std::vector<uint8_t> z(packed);
+  if (compress(z.data(), &packed, f.picture.data(), uLong(f.picture.size())) != Z_OK) packed = 0;
+  U32(b, uint32_t(packed));
+  b.insert(b.end(), z.begin(), z.begin() + long(packed));
+}
+
+void Font(std::vector<uint8_t>& out, const MovieFont& f) {
+  std::vector<uint8_t> b;
+  U16(b, f.id);
+  b.insert(b.end(), f.name.begin(), f.name.end());
+  b.push_back(0);
+  FontBody(b, f);
+  Tag(out, 1001, b);
+}
+
 int SignedBits(std::initializer_list<int32_t> values) {
   int bits = 1;
   for (int32_t v : values) {
@@ -125,6 +155,7 @@ std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   U16(body, desc.frameRate88);
   U16(body, desc.frameCount);
   if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
+  for (const MovieFont& font : desc.fonts) Font(body, font);
   for (const MovieShape& shape : desc.shapes) Shape(body, shape);
   for (const MovieText& text : desc.texts) Text(body, text);
   for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});
@@ -261,6 +292,18 @@ std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<Clip
   }
   out.insert(out.end(), movie.begin(), movie.end());
   return out;
+}
+
+std::vector<uint8_t> WriteHomeLayout(const std::vector<std::string>& texts, const MovieFont& font) {
+  std::vector<uint8_t> b = {'H', 'B', 'M', 'L'};
+  U32(b, 1);
+  U16(b, uint32_t(texts.size()));
+  for (const std::string& t : texts) {
+    U16(b, uint32_t(t.size()));
+    b.insert(b.end(), t.begin(), t.end());
+  }
+  FontBody(b, font);
+  return b;
 }
 
 std::vector<uint8_t> WriteTextPackage(int32_t languages, const std::vector<TextEntry>& entries) {

@@ -31,6 +31,23 @@ struct MovieText {
   int32_t x = 0, y = 0;
 };
 
+// A bitmap font, in the movie stand-in's own font tag (code 1001): the glyphs' picture (8-bit coverage,
+// rows from the top) and each glyph's place in it, by code point.
+struct MovieFontGlyph {
+  uint32_t code = 0;
+  uint16_t x = 0, y = 0;
+  uint8_t width = 0, height = 0;
+  int8_t left = 0, top = 0;
+  uint16_t advance16 = 0;
+};
+struct MovieFont {
+  uint16_t id = 100;
+  std::string name;
+  uint16_t pixelHeight = 0, ascent = 0, descent = 0, width = 0, height = 0;
+  std::vector<MovieFontGlyph> glyphs;
+  std::vector<uint8_t> picture;
+};
+
 struct MovieDesc {
   uint8_t version = 8;
   bool compressed = false;
@@ -42,6 +59,7 @@ struct MovieDesc {
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
   std::vector<MovieShape> shapes;
   std::vector<MovieText> texts;  // written after the shapes
+  std::vector<MovieFont> fonts;  // written before the shapes
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
@@ -90,6 +108,9 @@ struct ClipImage {
 };
 std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<ClipImage>& images,
                                         const std::vector<uint8_t>& movie, uint32_t skippedWords = 0);
+
+// The HOME menu stand-in's layout archive: "HBML", version 1, its texts (UTF-8) and its font.
+std::vector<uint8_t> WriteHomeLayout(const std::vector<std::string>& texts, const MovieFont& font);
 
 // A text package: each entry a key and one translation per language (UTF-16 with terminators).
 struct TextEntry {

@@ -1,6 +1,8 @@
 // Fuzz target of the movie header reader: any bytes give a header or a refusal, never a crash, and an
 // accepted header has a usable frame rate. An accepted movie is then displayed (its shapes and text
-// fields), and every draw must stay inside the vertices it was given.
+// fields), and every draw must stay inside the vertices it was given. A movie with a bitmap font is also
+// its own font library: its glyphs must lie in its picture and be found by their code points, and its
+// text fields are laid out with them.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,7 +89,10 @@ class CheckingRenderer final : public GRenderer {
   void FillStyleBitmap(const FillTexture*) override {}
   void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
                         const FillTexture*) override {}
-  void DrawBitmaps(BitmapDesc*, int, int, int, const GTexture*, const GMatrix2D&, CacheProvider*) override {}
+  void DrawBitmaps(BitmapDesc*, int listSize, int start, int count, const GTexture*, const GMatrix2D&,
+                   CacheProvider*) override {
+    if (start < 0 || count < 0 || start + count > listSize) __builtin_trap();
+  }
   void BeginSubmitMask(SubmitMaskMode) override {}
   void EndSubmitMask() override {}
   void DisableMask() override {}
@@ -107,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GFxMovieHeader header;
   if (!GFx_ReadMovieHeader(data, size, &header)) return 0;
   if (!(header.FrameRate > 0)) __builtin_trap();
+  if (GFxBitmapFont* font = header.HasBitmapFont ? GFx_ReadMovieFont(data, size) : nullptr) {
+    for (unsigned i = 0; i < font->GlyphCount; ++i) {
+      const GFxBitmapGlyph& g = font->pGlyphs[i];
+      if (unsigned(g.X) + g.Width > font->Width || unsigned(g.Y) + g.Height > font->Height) __builtin_trap();
+      if (font->Find(g.Code) != &g) __builtin_trap();
+    }
+    font->Release();
+  }
   if (header.ShapeCount == 0 && header.TextCount == 0) return 0;
   auto* opener = new BytesOpener(data, size);
   auto* renderer = new CheckingRenderer;
@@ -115,6 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     GFxLoader loader(opener);
     loader.SetState(GFxState::State_RenderConfig, config);
+    // The movie is the font library's too: its fields then draw with its own font, if it has one.
+    if (header.HasBitmapFont) {
+      if (GFxMovieDef* fonts = loader.CreateMovie("fuzz")) {
+        auto* lib = new GFxFontLib();
+        lib->AddFontsFrom(fonts, false);
+        loader.SetState(GFxState::State_FontLib, lib);
+        lib->Release();
+        fonts->Release();
+      }
+    }
     if (GFxMovieDef* def = loader.CreateMovie("fuzz")) {
       if (GFxMovieView* view = def->CreateInstance(false)) {
         view->Display();

@@ -40,9 +40,27 @@ class MapOpener final : public GFxFileOpener {
   }
 };
 
+// A texture that keeps nothing but that it was made from an image.
+class FakeTexture final : public GTexture {
+ public:
+  bool InitTexture(GImageBase* image, int, int) override { return image != nullptr; }
+  bool InitTextureFromFile(const char*, int, int) override { return false; }
+  bool InitTexture(int, int, GImageBase::ImageFormat, int, int, int) override { return false; }
+  void Update(int, int, const UpdateRect*, const GImageBase*) override {}
+  GRenderer* GetRenderer() const override { return nullptr; }
+  bool IsDataValid() const override { return true; }
+  void* GetUserData() const override { return nullptr; }
+  void SetUserData(void*) override {}
+  void AddChangeHandler(ChangeHandler*) override {}
+  void RemoveChangeHandler(ChangeHandler*) override {}
+};
+
 // Records the renderer calls a display makes.
 class RecordingRenderer final : public GRenderer {
  public:
+  bool makeTextures = false;
+  std::vector<BitmapDesc> bitmaps;  // every bitmap drawn, in order
+  std::vector<const GTexture*> bitmapTextures;
   std::vector<std::string> calls;
   GColor background, fill;
   GViewport viewport;
@@ -50,7 +68,7 @@ class RecordingRenderer final : public GRenderer {
   std::vector<int16_t> vertices;
   std::vector<int16_t> drawn;  // the vertices of every draw, one after the other
   bool GetRenderCaps(RenderCaps*) override { return false; }
-  GTexture* CreateTexture() override { return nullptr; }
+  GTexture* CreateTexture() override { return makeTextures ? new FakeTexture : nullptr; }
   void BeginFrame() override {}
   void EndFrame() override {}
   void BeginDisplay(GColor bg, const GViewport& vp, float x0, float x1, float y0, float y1) override {
@@ -84,7 +102,10 @@ class RecordingRenderer final : public GRenderer {
   void FillStyleBitmap(const FillTexture*) override {}
   void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
                         const FillTexture*) override {}
-  void DrawBitmaps(BitmapDesc*, int, int, int, const GTexture*, const GMatrix2D&, CacheProvider*) override {}
+  void DrawBitmaps(BitmapDesc* list, int, int start, int count, const GTexture* texture, const GMatrix2D&,
+                   CacheProvider*) override {
+    for (int i = start; i < start + count; ++i) bitmaps.push_back(list[i]), bitmapTextures.push_back(texture);
+  }
   void BeginSubmitMask(SubmitMaskMode) override {}
   void EndSubmitMask() override {}
   void DisableMask() override {}
@@ -132,7 +153,7 @@ TEST(MovieHeader, ReadsRateCountStageAndBackground) {
 // An uncompressed movie of version 8 with the frame rectangle given (in twips), 25 frames a second, one
 // frame and the end tag.
 Bytes MovieWithFrame(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
-  constexpr int n = 17;                    // bits a value: 5 + 4 x 17 bits take 10 bytes
+  constexpr int n = 17;  // bits a value: 5 + 4 x 17 bits take 10 bytes
   uint8_t file[8 + 10 + 6] = {'F', 'W', 'S', 8, sizeof file, 0, 0, 0};
   int at = 8 * 8;
   auto put = [&](uint32_t v, int count) {
@@ -332,8 +353,8 @@ TEST_F(FlashKit, VariablesKeepTheirValuesAsTheTableGrowsAndOnReassignment) {
 
   GFxFontMap* map = new GFxFontMap;
   for (int i = 0; i < 10; ++i)
-    EXPECT_TRUE(map->MapFont(Numbered("$Font", i).c_str(), Numbered("Face", i).c_str(),
-                             GFxFontMap::MFF_BoldItalic));
+    EXPECT_TRUE(
+        map->MapFont(Numbered("$Font", i).c_str(), Numbered("Face", i).c_str(), GFxFontMap::MFF_BoldItalic));
   EXPECT_FALSE(map->MapFont("$Font3", "Other"));
   GFxFontMap::MapFontFlags flags = GFxFontMap::MFF_Original;
   EXPECT_STREQ(map->GetFontMapping("$Font7", &flags), "Face7");
@@ -552,6 +573,99 @@ TEST_F(FlashKit, TextFieldsDrawTheirTextAsGlyphDots) {
   for (const auto& d : Expected("ij", 0, 24)) want.insert(d);
   EXPECT_EQ(Dots(renderer_->drawn, ox, oy, 30), want);
   view->Release();
+}
+
+// A font of two glyphs on a 16 x 8 picture: 'A' (6 x 8, advance 7 pixels) and a wide letter (10 x 8,
+// advance 11), 8 pixels to the em with an ascent of 7.
+kitwriter::MovieFont TwoGlyphFont() {
+  kitwriter::MovieFont f;
+  f.name = "Two";
+  f.pixelHeight = 8, f.ascent = 7, f.descent = 1, f.width = 16, f.height = 8;
+  f.glyphs = {{'A', 0, 0, 6, 8, 0, 7, 7 * 16}, {0x30C0, 6, 0, 10, 8, 1, 7, 11 * 16}};
+  f.picture.assign(16 * 8, 0x80);
+  return f;
+}
+
+// With a font movie in the loader's font library, text fields draw their letters as bitmaps of its glyphs,
+// scaled to the field's font height and placed by their advances, wide letters included; a letter the
+// font lacks is left out.
+TEST_F(FlashKit, TextFieldsDrawTheFontLibrarysBitmapGlyphs) {
+  kitwriter::MovieDesc fonts = MovieOf(25 * 256, 1);
+  fonts.fonts = {TwoGlyphFont()};
+  opener_->files.push_back({"fonts", kitwriter::WriteMovie(fonts)});
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  kitwriter::MovieText field;
+  field.left = 0, field.right = 4000, field.top = 0, field.bottom = 2000;
+  field.fontHeight = 160;  // 20 twips a font pixel
+  field.red = 10, field.green = 20, field.blue = 30;
+  field.variable = "Text";
+  field.x = 100, field.y = 60;
+  desc.texts.push_back(field);
+  opener_->files.push_back({"text", kitwriter::WriteMovie(desc)});
+  renderer_->makeTextures = true;
+  GFxMovieDef* fontDef = loader_.CreateMovie("fonts");
+  ASSERT_NE(fontDef, nullptr);
+  ASSERT_NE(fontDef->GetBitmapFont(), nullptr);
+  auto* lib = new GFxFontLib();
+  lib->AddFontsFrom(fontDef);
+  fontDef->Release();
+  loader_.SetState(GFxState::State_FontLib, lib);
+  lib->Release();
+
+  GFxMovieView* view = Open("text");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  view->SetVariable("Text", GFxValue(u"A\u30c0?A"));
+  view->Display();
+  ASSERT_EQ(renderer_->bitmaps.size(), 3u);
+  // The pen starts at the field's inner margin; a glyph's top is the baseline (ascent 7) less its top.
+  const float ox = 100 + 40, oy = 60 + 40;
+  const float lefts[3] = {ox, ox + 7 * 20 + 1 * 20, ox + (7 + 11) * 20};
+  for (int i = 0; i < 3; ++i) {
+    const GRenderer::BitmapDesc& b = renderer_->bitmaps[size_t(i)];
+    EXPECT_FLOAT_EQ(b.Coords.Left, lefts[i]) << i;
+    EXPECT_FLOAT_EQ(b.Coords.Top, oy) << i;
+    EXPECT_FLOAT_EQ(b.Coords.Bottom, oy + 8 * 20) << i;
+    EXPECT_EQ(b.Color.Raw, GColor(10, 20, 30, 255).Raw);
+  }
+  EXPECT_FLOAT_EQ(renderer_->bitmaps[1].Coords.Right - renderer_->bitmaps[1].Coords.Left, 10 * 20);
+  EXPECT_FLOAT_EQ(renderer_->bitmaps[1].TextureCoords.Left, 6.0f / 16);
+  EXPECT_FLOAT_EQ(renderer_->bitmaps[1].TextureCoords.Right, 1.0f);
+  EXPECT_NE(renderer_->bitmapTextures[0], nullptr);
+  // No dots are drawn beside them.
+  EXPECT_TRUE(renderer_->drawn.empty());
+  view->Release();
+}
+
+// A font tag whose glyph leaves its picture, whose codes go back, or whose picture does not inflate to its
+// size is refused; the movie itself still loads.
+TEST(MovieFont, DamagedFontTagsAreRefused) {
+  struct Case {
+    const char* what;
+    void (*damage)(kitwriter::MovieFont*);
+  } cases[] = {
+      {"a glyph past the picture's edge", [](kitwriter::MovieFont* f) { f->glyphs[1].x = 7; }},
+      {"codes out of order", [](kitwriter::MovieFont* f) { f->glyphs[1].code = 'A'; }},
+      {"a picture of the wrong size", [](kitwriter::MovieFont* f) { f->picture.resize(16 * 7); }},
+      {"no em", [](kitwriter::MovieFont* f) { f->pixelHeight = 0; }},
+  };
+  kitwriter::MovieDesc good = MovieOf(25 * 256, 1);
+  good.fonts = {TwoGlyphFont()};
+  const Bytes bytes = kitwriter::WriteMovie(good);
+  GFxBitmapFont* font = GFx_ReadMovieFont(bytes.data(), bytes.size());
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GlyphCount, 2u);
+  EXPECT_NE(font->Find(0x30C0), nullptr);
+  EXPECT_EQ(font->Find('B'), nullptr);
+  font->Release();
+  for (const Case& c : cases) {
+    kitwriter::MovieDesc bad = good;
+    c.damage(&bad.fonts[0]);
+    const Bytes b = kitwriter::WriteMovie(bad);
+    EXPECT_EQ(GFx_ReadMovieFont(b.data(), b.size()), nullptr) << c.what;
+    GFxMovieHeader h;
+    EXPECT_TRUE(GFx_ReadMovieHeader(b.data(), b.size(), &h)) << c.what;
+  }
 }
 
 // Counts blocks, so every kit allocation is seen to pass through the installed allocator.

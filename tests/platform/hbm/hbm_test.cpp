@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -11,6 +13,7 @@
 #include "platform/gx/mtx.h"
 #include "platform/hbm/hbm_testing.h"
 #include "platform/pad/wpad.h"
+#include "tools/kits/kitwriter.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ class HbmTest : public ::testing::Test {
 
 // The frame the game prepares before HBMDraw: the frozen picture (a mid grey here) under the menu's
 // orthographic projection.
-std::vector<uint32_t> DrawOverGrey() {
+std::vector<uint32_t> DrawOverGrey(void (*gameState)() = nullptr) {
   GXSetViewport(0, 0, 640, 480, 0, 1);
   GXSetScissor(0, 0, 640, 480);
   Mtx identity;
@@ -65,13 +68,16 @@ std::vector<uint32_t> DrawOverGrey() {
   GXPosition2f32(304, 228), GXColor4u8(200, 200, 200, 255);
   GXPosition2f32(-304, 228), GXColor4u8(200, 200, 200, 255);
   GXEnd();
+  if (gameState) gameState();
   HBMDraw();
   std::vector<uint32_t> efb(640 * 528);
   GXHostReadEfb(efb.data(), 640, 528);
   return efb;
 }
 
-uint32_t Rgb(const std::vector<uint32_t>& efb, int x, int y) { return efb[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; }
+uint32_t Rgb(const std::vector<uint32_t>& efb, int x, int y) {
+  return efb[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
+}
 
 TEST_F(HbmTest, DrawsAVeiledPictureWithItsButtonsTitleAndPointer) {
   // The pointer on the second button (centred on row 240 of 480).
@@ -95,6 +101,80 @@ TEST_F(HbmTest, DrawsAVeiledPictureWithItsButtonsTitleAndPointer) {
   }
 }
 
+// The game's frame may leave channel swaps, a depth texture, an indirect stage and fog behind it: the menu
+// draws the same over them.
+TEST_F(HbmTest, DrawsTheSameWhateverStateTheGameLeft) {
+  const std::vector<uint32_t> clean = DrawOverGrey();
+  const std::vector<uint32_t> after = DrawOverGrey([] {
+    GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_RED);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP1);
+    GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE, GX_CH_BLUE);
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z8, 0);
+    GXSetNumIndStages(1);
+    GXSetFog(GX_FOG_LIN, 0.0f, 1.0f, 0.1f, 500.0f, GXColor{255, 0, 0, 255});
+  });
+  EXPECT_TRUE(clean == after);
+}
+
+// A layout archive whose font draws every letter of its texts as a solid block 10 pixels wide.
+std::vector<uint8_t> Layout(const std::vector<std::string>& texts) {
+  kitwriter::MovieFont font;
+  font.pixelHeight = 16, font.ascent = 12, font.descent = 4, font.width = 16, font.height = 16;
+  std::vector<uint32_t> codes;
+  for (const std::string& t : texts)
+    for (char c : t) codes.push_back(static_cast<uint8_t>(c));
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  for (uint32_t c : codes)
+    font.glyphs.push_back({c, 0, 0, uint8_t(c == ' ' ? 0 : 10), uint8_t(c == ' ' ? 0 : 12), 0, 12, 12 * 16});
+  font.picture.assign(16 * 16, 0xFF);
+  return kitwriter::WriteHomeLayout(texts, font);
+}
+
+int WhiteOnRow(const std::vector<uint32_t>& efb, int row) {
+  int white = 0;
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int x = 0; x < 640; ++x) white += Rgb(efb, x, row + dy) == 0xFFFFFFu;
+  return white;
+}
+
+// With a layout archive the menu's texts are its own, drawn with its font's glyphs: wider texts cover more
+// of their rows. A damaged archive leaves the menu with its own texts in dots.
+TEST_F(HbmTest, DrawsTheLayoutsTextsWithItsGlyphs) {
+  std::vector<uint8_t> layout = Layout({"Title", "A", "BBBBBBBBBBBBBBBBBBBB", "C", "Hint"});
+  HBMDataInfo info{};
+  info.layoutBuf = layout.data();
+  info.layoutBufSize = static_cast<uint32_t>(layout.size());
+  HBMDelete();
+  HBMCreate(&info);
+  std::vector<uint32_t> efb = DrawOverGrey();
+  // One block of 10 x 12 font pixels at 0.7 menu units a pixel is about 7.4 x 10 screen pixels: the
+  // second button's twenty letters cover far more than the first's one.
+  EXPECT_GT(WhiteOnRow(efb, 240), 10 * WhiteOnRow(efb, 150) / 2);
+  EXPECT_GT(WhiteOnRow(efb, 150), 40);
+  EXPECT_GT(WhiteOnRow(efb, 55), 100);  // the title's five letters
+  layout[0] = 'X';
+  HBMDelete();
+  HBMCreate(&info);
+  efb = DrawOverGrey();
+  for (int row : {50, 150, 240, 330}) EXPECT_GT(WhiteOnRow(efb, row), 100) << row;
+}
+
+// The cross lights a button and A chooses it; once the pointer moves, A chooses only what it points at.
+TEST_F(HbmTest, TheCrossLightsTheButtonThatAChooses) {
+  EXPECT_EQ(Calc(WPAD_BUTTON_HOME), HBM_SELECT_NULL);
+  EXPECT_EQ(Calc(WPAD_BUTTON_DOWN), HBM_SELECT_NULL);
+  EXPECT_EQ(Calc(WPAD_BUTTON_DOWN), HBM_SELECT_NULL);
+  EXPECT_EQ(Calc(WPAD_BUTTON_A), HBM_SELECT_BTN2);
+  EXPECT_EQ(Calc(WPAD_BUTTON_UP), HBM_SELECT_NULL);
+  EXPECT_EQ(Calc(WPAD_BUTTON_A), HBM_SELECT_BTN1);
+  EXPECT_EQ(Calc(WPAD_BUTTON_UP), HBM_SELECT_NULL);
+  EXPECT_EQ(Calc(WPAD_BUTTON_UP), HBM_SELECT_NULL);  // round from the first to the last
+  EXPECT_EQ(Calc(WPAD_BUTTON_A), HBM_SELECT_BTN2);
+  EXPECT_EQ(Calc(0, 0.0f, 195.0f / 240 - 1), HBM_SELECT_NULL);  // the pointer moves between two buttons
+  EXPECT_EQ(Calc(WPAD_BUTTON_A, 0.0f, 195.0f / 240 - 1), HBM_SELECT_NULL);
+}
+
 TEST_F(HbmTest, ButtonsAndThePointerChoose) {
   // The press that opened the menu is not a choice.
   EXPECT_EQ(Calc(WPAD_BUTTON_HOME), HBM_SELECT_NULL);
@@ -114,10 +194,11 @@ TEST_F(HbmTest, ButtonsAndThePointerChoose) {
       {WPAD_BUTTON_A, 0.0f, 150.0f / 240 - 1, HBM_SELECT_HOMEBTN},
       {WPAD_BUTTON_A, 0.0f, 250.0f / 240 - 1, HBM_SELECT_BTN1},
       {WPAD_BUTTON_A, 0.6f, 340.0f / 240 - 1, HBM_SELECT_BTN2},
-      {WPAD_BUTTON_A, 0.0f, 195.0f / 240 - 1, HBM_SELECT_NULL},  // between two buttons
+      {WPAD_BUTTON_A, 0.0f, 195.0f / 240 - 1, HBM_SELECT_NULL},   // between two buttons
       {WPAD_BUTTON_A, -0.7f, 150.0f / 240 - 1, HBM_SELECT_NULL},  // left of them
   };
-  for (const Case& c : cases) EXPECT_EQ(Calc(c.trig, c.x, c.y), c.choice) << c.trig << " " << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(Calc(c.trig, c.x, c.y), c.choice) << c.trig << " " << c.x << "," << c.y;
 }
 
 }  // namespace
