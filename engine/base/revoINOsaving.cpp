@@ -579,7 +579,9 @@ void revoINO_SavUpdate(INO_tdst_SavManager*) {
         d.ul_Status = INO_Cul_SavStatusIdle;
         revoINO_Reset();
       } else if (answer == revoINO_Ci_AnswerGiveUp) {
-        d.i_DialogResult = revoINO_Ci_AnswerGiveUp;
+        // Host: playing without saving ends the dialog, the damaged file kept as it is; the console left
+        // the driver busy in its damaged state, so a game that gave up waited for ever.
+        GiveUp();
       }
       break;
     case revoINO_e_Load:

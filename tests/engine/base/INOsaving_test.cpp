@@ -170,6 +170,23 @@ TEST_F(SaveTest, SavedProfilesComeBackAfterARestart) {
   EXPECT_EQ(m.aul_Words[3], 0xCAFEF00Du);
 }
 
+// Playing without saving ends the damaged save's dialog and keeps the file as it is.
+TEST_F(SaveTest, GivingUpOnADamagedSaveEndsTheDialogAndKeepsTheFile) {
+  CreateSave();
+  std::string file = ReadAll(Saved());
+  file[50000] ^= 0x01;
+  WriteAll(Saved(), file);
+  INO_SavInitModule();
+  Request(INO_Ci_SavCheckAndLoad, 0);
+  INO_Save_Update();
+  ASSERT_EQ(Status(), INO_Cul_SavStatusDamaged);
+  Answer(revoINO_Ci_AnswerGiveUp);
+  EXPECT_EQ(Request(INO_Ci_SavGetDialogResult), revoINO_Ci_AnswerGiveUp);
+  EXPECT_EQ(Request(INO_Ci_SavIsBusy), 0);
+  EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 0);
+  EXPECT_EQ(ReadAll(Saved()), file);
+}
+
 TEST_F(SaveTest, AChangedByteIsDamageAndDeletionRemovesTheFiles) {
   CreateSave();
   fs::create_directories(home_ / "TAVELIN");
