@@ -37,11 +37,17 @@ void ResetStageDynamics();
 void SunFrame();
 void ResetSun();
 
-// The song's sounds: a judged move's, the score's jingle; the menu's beep.
+// The song's sounds: a judged move's, the score's jingle; the menu's beep; the menu's music, again once
+// the score has shown.
 void PlayJudgedSound();
 void PlayScoreJingle();
 void PlayMenuBeep();
+void PlayMenuMusic();
 void ResetSounds();
+
+// Whether the scripts also say what they see frame by frame (TAVELIN_VERBOSE): their other lines say
+// the events only, a line each.
+bool Verbose();
 
 void ResetScripts();
 void ReportUnresolved();
