@@ -5,7 +5,7 @@
 
 namespace demo {
 
-// Track 0 of the universe's instance: counts frames and reports the first and every 60th.
+// Track 0 of the universe's instance: counts frames and reports the first (and, verbose, every 60th).
 int32_t Universe_Track0();
 
 // The song, one frame of it a call: the universe's track runs it.

@@ -226,8 +226,8 @@ std::vector<float> ComposeDemoSong() {
 }
 
 std::vector<float> ComposeMenuJingle() {
-  // One bar: the chord of A minor struck, with a kick, ringing out.
-  const std::vector<Bar> bars = {{kAm, true, false, false, true, true, false, -1}};
+  // One bar: the chord of A minor over its bass, ringing out. No drums: they are the song's own.
+  const std::vector<Bar> bars = {{kAm, false, false, false, true, true, false, -1}};
   // It rings to its end: the theme that follows it starts on the next bar.
   return Render(bars, kDemoSongRate, kDemoSongBeatSamples, 0.3, false);
 }
