@@ -93,8 +93,11 @@ void DanceCue(std::vector<Sample>* out, int32_t channel, uint32_t i, Dance dance
 // A remote that connects and dances the song's cues; with `menu` it also leads: A leaves the strap screen,
 // the cross and A go through the menu and A on Play starts the song. The remote holds still between the
 // moves.
+// How a dancer dances the song: a pattern of dances that repeats over the cues.
+using Dances = std::vector<Dance>;
+
 void Dancer(std::vector<Sample>* out, int32_t channel, const std::vector<uint32_t>* menu,
-            const Dance (&dances)[kCueCount]) {
+            const Dances& dances) {
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     out->push_back({frame, channel, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
   };
@@ -111,7 +114,7 @@ void Dancer(std::vector<Sample>* out, int32_t channel, const std::vector<uint32_
     rest(kTraceSongStart, kButtonA, true);
     rest(kTraceSongStart + kTracePressFrames, 0);
   }
-  for (uint32_t i = 0; i < kCueCount; ++i) DanceCue(out, channel, i, dances[i]);
+  for (uint32_t i = 0; i < kCueCount; ++i) DanceCue(out, channel, i, dances[i % dances.size()]);
 }
 
 // The samples of every remote as one trace, in frame order (a frame's by channel, each channel's in order).
@@ -127,8 +130,7 @@ tools::InputTraceWriter Trace(const char* what, std::vector<Sample> samples) {
   return w;
 }
 
-tools::InputTraceWriter Trace(const char* what, const std::vector<uint32_t>& menu,
-                              const Dance (&dances)[kCueCount]) {
+tools::InputTraceWriter Trace(const char* what, const std::vector<uint32_t>& menu, const Dances& dances) {
   std::vector<Sample> samples;
   Dancer(&samples, 0, &menu, dances);
   return Trace(what, std::move(samples));
@@ -196,23 +198,23 @@ bool WriteDanceClassifiers(const std::string& discDir) {
 }
 
 tools::InputTraceWriter GoodDanceTrace() {
-  return Trace("the demo song danced as cued", {kButtonDown, kButtonUp},
-               {Dance::kAsCued, Dance::kAsCued, Dance::kAsCued, Dance::kAsCued});
+  return Trace("the demo song danced as cued", {kButtonDown, kButtonUp}, {Dance::kAsCued});
 }
 
 tools::InputTraceWriter BadDanceTrace() {
-  return Trace("the demo song danced badly: the other move, standing still, shaking, a weak move; in French",
-               {kButtonDown, kButtonA, kButtonUp},
-               {Dance::kOtherMove, Dance::kStill, Dance::kShake, Dance::kWeak});
+  return Trace(
+      "the demo song danced badly: the other move, standing still, shaking, a weak move, and again; in "
+      "French",
+      {kButtonDown, kButtonA, kButtonUp}, {Dance::kOtherMove, Dance::kStill, Dance::kShake, Dance::kWeak});
 }
 
 tools::InputTraceWriter FourPlayerTrace() {
   std::vector<Sample> samples;
   const std::vector<uint32_t> menu = {kButtonDown, kButtonUp};
-  Dancer(&samples, 0, &menu, {Dance::kAsCued, Dance::kAsCued, Dance::kAsCued, Dance::kAsCued});
-  Dancer(&samples, 1, nullptr, {Dance::kWeak, Dance::kOtherMove, Dance::kWeak, Dance::kOtherMove});
-  Dancer(&samples, 2, nullptr, {Dance::kStill, Dance::kStill, Dance::kStill, Dance::kStill});
-  Dancer(&samples, 3, nullptr, {Dance::kShake, Dance::kShake, Dance::kShake, Dance::kShake});
+  Dancer(&samples, 0, &menu, {Dance::kAsCued});
+  Dancer(&samples, 1, nullptr, {Dance::kWeak, Dance::kOtherMove});
+  Dancer(&samples, 2, nullptr, {Dance::kStill});
+  Dancer(&samples, 3, nullptr, {Dance::kShake});
   return Trace(
       "the demo song danced by four: the first as cued (and through the menu), the second badly (weak "
       "moves and the other move), the third standing still, the fourth shaking its remote",

@@ -76,7 +76,8 @@ constexpr const char* kGoodTrace = "input/dance_good.trace";
 // through the menu as the good dance does): four dancers on the stage, four judged.
 constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
 const char* g_songTrace = kGoodTrace;
-constexpr int kSongFrames = 520, kTraceSongStart = 330;
+// The song's frames: its 32 bars of 120 frames (the demo's song, DemoSong.h).
+constexpr int kSongFrames = 3840, kTraceSongStart = 330;
 constexpr int kSongRunFrames = kTraceSongStart + kSongFrames + 60;
 
 int64_t Now(clockid_t clock) {

@@ -56,6 +56,7 @@ constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the 
 // The dancer's changes of action blend over ten frames: the path said of a change covers the frame before
 // it, those ten and one after.
 constexpr uint32_t kBlendPathFrames = 12;
+constexpr uint32_t kMenuMusicFrames = 90;
 
 enum class Phase { kStart, kLoading, kMenu, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
@@ -378,13 +379,13 @@ void Sparkle(int32_t p) {
   if (CFX_GetCharacterFXModifier(dancer, kDancerEffectGroup) != nullptr) {
     AI_EvalFunc_CFX_GroupTrigger_C(dancer, kDancerEffectGroup);
     if (OBJ_tdst_GameObject_* body = Body(dancer)) AI_EvalFunc_CFX_GroupTrigger_C(body, kDancerEffectGroup);
-    OSReport("demo: %sthe dancer's effect group starts\n", PlayerPrefix(p, true));
+    if (Verbose()) OSReport("demo: %sthe dancer's effect group starts\n", PlayerPrefix(p, true));
   }
   OBJ_tdst_GameObject_* sparkles = p == 0 ? FindSparkles(dancer) : g_song.sparkles[p];
   if (sparkles == nullptr) return;
   AI_EvalFunc_PAG_Reset_C(sparkles, 0);
   AI_EvalFunc_PAG_SetRuntimeFlag_C(sparkles, 0x4, 0);
-  OSReport("demo: %ssparkles rise about the dancer\n", PlayerPrefix(p, true));
+  if (Verbose()) OSReport("demo: %ssparkles rise about the dancer\n", PlayerPrefix(p, true));
 }
 
 // The first dancer goes from one action into the next through a blend: from the frame before the
@@ -401,7 +402,7 @@ void WatchActionChange(OBJ_tdst_GameObject_* dancer, const float (&turns)[2]) {
   for (int32_t a = 0; a < 2; ++a) g_song.lastTurns[a] = turns[a];
   if (g_song.pathLength == 0 || g_song.pathLength >= kBlendPathFrames) return;
   for (int32_t a = 0; a < 2; ++a) g_song.path[a][g_song.pathLength] = turns[a];
-  if (++g_song.pathLength < kBlendPathFrames) return;
+  if (++g_song.pathLength < kBlendPathFrames || !Verbose()) return;
   char line[512];
   int n =
       std::snprintf(line, sizeof line, "demo: the dancer went from action %d to action %d on song frame %u",
@@ -566,8 +567,20 @@ void HearBeats(uint32_t f) {
   if (dancer == nullptr) return;
   for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(dancer); m != nullptr && m->i_Id != 0;
        m = AI_EvalFunc_MSGGet_C(dancer))
-    if (m->i_Id == kDancerBeatMessage)
+    if (m->i_Id == kDancerBeatMessage && Verbose())
       OSReport("demo: the dancer's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
+}
+
+// A judged move, one line: its accuracy, from 0 to 1, or the other move it was recognised as (the
+// bridge answers -1 for any class but the cued move's).
+void ReportJudged(int32_t p, uint32_t i, float accuracy) {
+  if (accuracy >= 0.0f) {
+    OSReport("%smove %u: accuracy %.3f\n", PlayerPrefix(p), i + 1, static_cast<double>(accuracy));
+    return;
+  }
+  const bool pulse = kCues[i].move == Move::kPulse;
+  OSReport("%smove %u: danced as the %s, not the %s\n", PlayerPrefix(p), i + 1,
+           pulse ? "two-lobe move" : "pulse", pulse ? "pulse" : "two-lobe move");
 }
 
 void StepSong() {
@@ -594,11 +607,12 @@ void StepSong() {
       AI_EvalFunc_VURIVODE_UpdateAccel_C(p, &swing[p]);
       if (f + 1 != cue.start + kCueFrames) continue;
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
-      OSReport("%smove %u: accuracy %.3f\n", PlayerPrefix(p), i + 1, static_cast<double>(accuracy));
+      ReportJudged(p, i, accuracy);
       OBJ_tdst_GameObject_* dancer = FindDancer(p);
-      OSReport("%smove %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", PlayerPrefix(p),
-               i + 1, dancer != nullptr ? AI_EvalFunc_ACTActionGet_C(dancer) : -1,
-               static_cast<double>(g_song.armLow[p]), static_cast<double>(g_song.armHigh[p]));
+      if (Verbose())
+        OSReport("%smove %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", PlayerPrefix(p),
+                 i + 1, dancer != nullptr ? AI_EvalFunc_ACTActionGet_C(dancer) : -1,
+                 static_cast<double>(g_song.armLow[p]), static_cast<double>(g_song.armHigh[p]));
       SetDancerAction(p, kIdleAction);
       if (accuracy > 0.0f) {
         g_song.scores[p] += static_cast<int32_t>(std::lround(accuracy * kPointsPerMove));
@@ -726,7 +740,9 @@ void DanceFrame() {
       StepSaving();
       break;
     case Phase::kDone:
-      if (++g_song.scoreShown < kScoreFrames) break;
+      // The menu's music comes back once the score's jingle (a second and a half) has sounded.
+      if (++g_song.scoreShown == kMenuMusicFrames) PlayMenuMusic();
+      if (g_song.scoreShown < kScoreFrames) break;
       // Back to the menu: a new song, with the save and the language as they are.
       OSReport("demo: back to the menu\n");
       HideScore();

@@ -5,7 +5,7 @@
 
 namespace demo {
 
-// Track 0 of the universe's instance: counts frames and reports the first and every 60th.
+// Track 0 of the universe's instance: counts frames and reports the first (and, verbose, every 60th).
 int32_t Universe_Track0();
 
 // The song, one frame of it a call: the universe's track runs it.
@@ -43,11 +43,17 @@ void FillPlayerGauge(int32_t player, int32_t score, int32_t full);
 void SunFrame();
 void ResetSun();
 
-// The song's sounds: a judged move's, the score's jingle; the menu's beep.
+// The song's sounds: a judged move's, the score's jingle; the menu's beep; the menu's music, again once
+// the score has shown.
 void PlayJudgedSound();
 void PlayScoreJingle();
 void PlayMenuBeep();
+void PlayMenuMusic();
 void ResetSounds();
+
+// Whether the scripts also say what they see frame by frame (TAVELIN_VERBOSE): their other lines say
+// the events only, a line each.
+bool Verbose();
 
 void ResetScripts();
 void ReportUnresolved();

@@ -25,11 +25,26 @@ struct Cue {
 
 // A move's window: long enough for the slowest move the classifiers were trained on.
 constexpr uint32_t kCueFrames = 110;
-constexpr Cue kCues[] = {
-    {20, Move::kPulse}, {145, Move::kTwoLobe}, {270, Move::kPulse}, {395, Move::kTwoLobe}};
+// The song's beat: a beat every 30 frames (the music's tempo, about 120 beats a minute), four to a bar.
+// The music's bars start on the song's frames that are whole bars.
+constexpr uint32_t kBeatFrames = 30;
+constexpr uint32_t kBarFrames = 4 * kBeatFrames;
+// Its 32 bars: an intro of two, a verse of eight danced bars, a break of two, the chorus of eight danced
+// bars, a break of two, the chorus again and an outro of two. A move is cued on the first beat of each
+// danced bar.
+constexpr uint32_t Bar(uint32_t bar) { return bar * kBarFrames; }
+constexpr Cue kCues[] = {{Bar(2), Move::kPulse},    {Bar(3), Move::kTwoLobe},  {Bar(4), Move::kPulse},
+                         {Bar(5), Move::kTwoLobe},  {Bar(6), Move::kPulse},    {Bar(7), Move::kTwoLobe},
+                         {Bar(8), Move::kPulse},    {Bar(9), Move::kTwoLobe},  {Bar(12), Move::kPulse},
+                         {Bar(13), Move::kPulse},   {Bar(14), Move::kTwoLobe}, {Bar(15), Move::kTwoLobe},
+                         {Bar(16), Move::kPulse},   {Bar(17), Move::kPulse},   {Bar(18), Move::kTwoLobe},
+                         {Bar(19), Move::kTwoLobe}, {Bar(22), Move::kTwoLobe}, {Bar(23), Move::kPulse},
+                         {Bar(24), Move::kTwoLobe}, {Bar(25), Move::kPulse},   {Bar(26), Move::kPulse},
+                         {Bar(27), Move::kTwoLobe}, {Bar(28), Move::kPulse},   {Bar(29), Move::kTwoLobe}};
 constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
-// The song ends this many frames after it started.
-constexpr uint32_t kSongFrames = 520;
+// The song ends with its last bar, this many frames after it started.
+constexpr uint32_t kSongBars = 32;
+constexpr uint32_t kSongFrames = Bar(kSongBars);
 // Once the score is saved it shows this long; then the menu comes back, and the song can be danced again.
 constexpr uint32_t kScoreFrames = 180;
 

@@ -76,9 +76,10 @@ void StageDynamicsFrame() {
   if (g_ball == nullptr || g_ball->pst_GlobalMatrix == nullptr || g_frames > kReportFrames) return;
   const float dancer = g_dancer != nullptr && g_dancer->pst_GlobalMatrix != nullptr ? g_dancer->pst_GlobalMatrix->T.z : 0.0f;
   const MATH_tdst_Vector_& at = g_ball->pst_GlobalMatrix->T;
-  OSReport("demo: frame %u of the drop: the ball at (%.4f, %.4f, %.4f), the dancer at %.6f\n", g_frames,
-           static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
-           static_cast<double>(dancer));
+  if (Verbose())
+    OSReport("demo: frame %u of the drop: the ball at (%.4f, %.4f, %.4f), the dancer at %.6f\n", g_frames,
+             static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+             static_cast<double>(dancer));
   ++g_frames;
 }
 

@@ -120,7 +120,7 @@ void SunFrame() {
   if (g_rays < 0) HangRays(world);
   if (g_flare < 0) HangFlare(world);
   // What the last frame drew: the sun where it was put then, its flare as that frame's render left it.
-  if (g_flare >= 0 && g_frames > 0 && g_frames % kSunReportEvery == 0) {
+  if (g_flare >= 0 && g_frames > 0 && g_frames % kSunReportEvery == 0 && Verbose()) {
     const GFX_tdst_List_* node = GFX_pst_FindById(&world->apst_GFXList[0], static_cast<uint16_t>(g_flare));
     if (node != nullptr && node->data != nullptr) {
       const auto* flare = static_cast<const GFX_tdst_Flare_*>(node->data);

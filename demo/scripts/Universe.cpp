@@ -43,8 +43,9 @@ int32_t Universe_Track0() {
     return 0;
   }
   ++g_frames;
-  if (g_frames == 1 || g_frames % 60 == 0) OSReport("demo: the universe's scripts ran frame %d\n", g_frames);
-  // The music starts with the first frame; the effect sounds then and every second.
+  if (g_frames == 1 || (g_frames % 60 == 0 && Verbose()))
+    OSReport("demo: the universe's scripts ran frame %d\n", g_frames);
+  // The music starts with the first frame, and the effect sounds with it.
   if (g_frames == 1) {
     // The stage's world runs its engine step from now on: events, animation, scripts, dynamics, collision.
     if (AI_EvalFunc_WORActive_C(0) == nullptr) OSReport("demo: the stage's world is missing\n");
@@ -63,9 +64,9 @@ int32_t Universe_Track0() {
     const int32_t theme = Play(kMusicType, kThemeEventId);
     OSReport("demo: the theme %s\n", theme >= 0 ? "plays" : "is refused");
   }
-  if (g_frames % 60 == 1) {
+  if (g_frames == 1) {
     const int32_t effect = Play(kEffectType, kEffectEventId);
-    if (g_frames == 1) OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");
+    OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");
   }
   if (!g_tinted && (GDI_AfterEffects::m_status & GDI_AE_Colorize) != 0) {
     g_tinted = true;

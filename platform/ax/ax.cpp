@@ -21,6 +21,13 @@ struct Interrupts {
 
 constexpr uint32_t kRmtRing = 1200;  // 200 ms of each remote's output
 
+// The host's mixdown limits its output instead of clipping it: a sample pair that would pass the
+// ceiling lowers the gain at once to just reach it, and the gain comes back to unity with a time
+// constant of 2048 samples (64 ms). Below the ceiling the output is the plain sum.
+constexpr int64_t kLimiterUnity = int64_t{1} << 16;
+constexpr int64_t kLimiterCeiling = 30000;
+constexpr int kLimiterReleaseShift = 11;
+
 struct State {
   bool init = false;
   uint32_t mode = AX_MODE_STEREO;
@@ -35,6 +42,8 @@ struct State {
   int16_t rmt[AX_MAX_REMOTES][kRmtRing] = {};
   uint64_t rmtWritten = 0;
   uint64_t rmtRead = 0;
+  // The output limiter's gain, 16.16 (unity until a peak comes near full scale).
+  int64_t limiterGain = kLimiterUnity;
 };
 
 State g_ax;
@@ -359,8 +368,18 @@ void AXHostRenderFrame(int16_t* out) {
       l += (b.rearL[i] * 23170) >> 15;
       r += (b.rearR[i] * 23170) >> 15;
     }
-    out[i * 2] = static_cast<int16_t>(std::clamp<int64_t>((l * master) >> 15, -32768, 32767));
-    out[i * 2 + 1] = static_cast<int16_t>(std::clamp<int64_t>((r * master) >> 15, -32768, 32767));
+    l = (l * master) >> 15;
+    r = (r * master) >> 15;
+    int64_t& gain = g_ax.limiterGain;
+    if (gain < kLimiterUnity) gain += std::max<int64_t>((kLimiterUnity - gain) >> kLimiterReleaseShift, 1);
+    const int64_t peak = std::max(l < 0 ? -l : l, r < 0 ? -r : r);
+    if (peak * gain > kLimiterCeiling * kLimiterUnity) gain = kLimiterCeiling * kLimiterUnity / peak;
+    if (gain < kLimiterUnity) {
+      l = (l * gain) >> 16;
+      r = (r * gain) >> 16;
+    }
+    out[i * 2] = static_cast<int16_t>(std::clamp<int64_t>(l, -32768, 32767));
+    out[i * 2 + 1] = static_cast<int16_t>(std::clamp<int64_t>(r, -32768, 32767));
   }
   // The remotes' buses at 6 kHz: each output sample averages its share of the frame's 96 samples.
   for (uint32_t k = 0; k < AX_RMT_SAMPLES_PER_FRAME; ++k) {

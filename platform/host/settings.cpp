@@ -79,6 +79,8 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
               [](Settings* t, uint64_t v) { t->mem2_mib = static_cast<uint32_t>(v); });
   ParseNumber("TAVELIN_RASTER_WORKERS", getenv_fn("TAVELIN_RASTER_WORKERS"), 1, 16, &s,
               [](Settings* t, uint64_t v) { t->raster_workers = static_cast<uint32_t>(v); });
+  ParseNumber("TAVELIN_VERBOSE", getenv_fn("TAVELIN_VERBOSE"), 0, 1, &s,
+              [](Settings* t, uint64_t v) { t->verbose = v != 0; });
   return s;
 }
 

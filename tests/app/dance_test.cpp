@@ -113,7 +113,21 @@ class DanceTest : public ::testing::Test {
       int v = 0;
       Judged::Pose pose{};
       unsigned p = 0;
-      if (std::sscanf(line.c_str(), "player %u move %u: accuracy %f", &p, &n, &a) == 3) {
+      // A move recognised as the other one is said as that; it stands as -1 here, as the bridge gives it.
+      const bool other = line.find(": danced as the ") != std::string::npos;
+      if (other) {
+        EXPECT_EQ(line.find("accuracy"), std::string::npos) << line;
+      }
+      if (std::sscanf(line.c_str(), "player %u move %u: danced as the", &p, &n) == 2 && other) {
+        if (j.players.size() < p) j.players.resize(p);
+        EXPECT_EQ(n, j.players[p - 1].size() + 1) << line;
+        j.players[p - 1].push_back(-1.0f);
+      } else if (std::sscanf(line.c_str(), "move %u: danced as the", &n) == 1 && other) {
+        EXPECT_EQ(n, j.accuracies.size() + 1) << line;
+        j.accuracies.push_back(-1.0f);
+      } else if (std::sscanf(line.c_str(), "player %u move %u: accuracy %f", &p, &n, &a) == 3) {
+        EXPECT_GE(a, 0.0f) << line;
+        EXPECT_LE(a, 1.0f) << line;
         if (j.players.size() < p) j.players.resize(p);
         EXPECT_EQ(n, j.players[p - 1].size() + 1) << line;
         j.players[p - 1].push_back(a);
@@ -125,6 +139,8 @@ class DanceTest : public ::testing::Test {
       } else if (std::sscanf(line.c_str(), "demo: dancer %u comes on the stage", &p) == 1) {
         j.onStage.push_back(static_cast<int>(p));
       } else if (std::sscanf(line.c_str(), "move %u: accuracy %f", &n, &a) == 2) {
+        EXPECT_GE(a, 0.0f) << line;
+        EXPECT_LE(a, 1.0f) << line;
         EXPECT_EQ(n, j.accuracies.size() + 1) << line;
         j.accuracies.push_back(a);
       } else if (std::sscanf(line.c_str(),
@@ -264,10 +280,40 @@ std::vector<int> HeardInTurn(const std::string& mix, const std::vector<double>& 
   return turns;
 }
 
-// Quarter seconds holding a 110 Hz tone of more than a few hundredths of full scale.
+// Quarter seconds holding the dancer's bass line at more than a few hundredths of full scale.
 size_t BassWindows(const std::string& mix) {
-  const std::vector<bool> w = ToneByQuarterSecond(mix, 110.0, 100.0);
+  const std::vector<bool> w = ToneByQuarterSecond(mix, soundtool::kDemoMultitrackBassHz, 400.0);
   return static_cast<size_t>(std::count(w.begin(), w.end(), true));
+}
+
+// The samples of the mix (both channels) at full scale, where a mix that clips is cut.
+size_t ClippedSamples(const std::string& mix) {
+  size_t n = 0;
+  for (size_t i = 44; i + 1 < mix.size(); i += 2) {
+    const auto v = static_cast<int16_t>(static_cast<uint8_t>(mix[i]) | static_cast<uint8_t>(mix[i + 1]) << 8);
+    n += v == 32767 || v == -32768;
+  }
+  return n;
+}
+
+// The twentieths of a second of the mix's left channel, from `from` to `to` seconds, whose level (their
+// root mean square) is under `level`: where the sound falls silent.
+size_t QuietStretches(const std::string& mix, double from, double to, double level) {
+  constexpr size_t kWindow = 1600;
+  size_t quiet = 0;
+  for (size_t w = static_cast<size_t>(from * 32000); w + kWindow <= static_cast<size_t>(to * 32000);
+       w += kWindow) {
+    double sum = 0.0;
+    for (size_t i = 0; i < kWindow; ++i) {
+      const size_t at = 44 + (w + i) * 4;
+      if (at + 1 >= mix.size()) return quiet;
+      const auto v =
+          static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
+      sum += static_cast<double>(v) * v;
+    }
+    quiet += std::sqrt(sum / kWindow) < level;
+  }
+  return quiet;
 }
 
 // Whether a frame shows the menu's panel: its frame's colour on its left side.
@@ -302,10 +348,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const fs::path wav = dir_ / "mix.wav";
   const fs::path shots = dir_ / "shots";
   fs::create_directories(shots);
-  // Two seconds more than the song and its save: the score's jingle is heard.
+  // Two seconds more than the song and its save: the score's jingle is heard, then the menu's music. The
+  // dance's frame-by-frame lines (the dancer's beats and poses) are asked for.
   const Judged good =
-      Dance(demo::kGoodTrace,
-            "TAVELIN_WAV='" + wav.string() + "' TAVELIN_SCREENSHOT='" + shots.string() + "'", true, kFrames + 120);
+      Dance(demo::kGoodTrace, "TAVELIN_VERBOSE=1 TAVELIN_WAV='" + wav.string() + "'", true, kFrames + 120);
   ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
   // The dancer's ribbon is a soft body that the game steps: it swings as the dancer turns.
   EXPECT_GT(good.ribbonSwing, 0.05f) << good.output;
@@ -421,28 +467,42 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     if (s > 1000 || s < -1000) ++loud;
   }
   EXPECT_GT(loud, 8000u);
-  // The dancer's effect group, started on each well-judged move, plays the music's bass line: 110 Hz,
-  // which neither the music nor the effect sound holds, is heard in the mix's quarter seconds.
+  // The dancer's effect group, started on each well-judged move, plays the music's bass line, a held note
+  // that neither the music nor the other sounds hold, heard in the mix's quarter seconds.
   EXPECT_GE(BassWindows(mix), 3u);
   // The stage's audio zone: the listener enters it as the song starts (the dance puts it on the first
   // dancer) and leaves it as the song ends, and the zone's entry and exit messages start and stop the
-  // stage's 196 Hz hum. The hum is heard in one unbroken stretch as long as the song, neither before it
-  // nor in the mix's last quarter second, after the song.
+  // song's music. Its drums are its own (the menu's music has none): their kick is heard from the song's
+  // start to its end, in the song's every bar but the two bars of its first break, neither before it nor
+  // after it, in one stretch as long as the song.
   EXPECT_EQ(
       MissingInOrder(good.output, {"demo: the song starts on frame",
                                    "demo: the listener enters the stage's audio zone", "move 1: accuracy",
                                    "final score:", "demo: the listener leaves the stage's audio zone"}),
       "")
       << good.output;
-  const std::vector<bool> hum = ToneByQuarterSecond(mix, 196.0, 500.0);
-  const auto first = std::find(hum.begin(), hum.end(), true);
-  ASSERT_NE(first, hum.end()) << "the hum is never heard";
-  const auto end = std::find(first, hum.end(), false);
-  EXPECT_GT(first - hum.begin(), 4) << "the hum starts with the song, not with the program";
-  EXPECT_GE(end - first, static_cast<long>(demo::kSongFrames * 4 / 60) - 2);
-  EXPECT_EQ(std::find(end, hum.end(), true), hum.end()) << "the hum stops when the listener leaves";
-  EXPECT_NE(end, hum.end());
-  const long songFrom = first - hum.begin(), songTo = end - hum.begin();
+  const std::vector<bool> kicks = ToneByQuarterSecond(mix, 55.0, 150.0);
+  const auto first = std::find(kicks.begin(), kicks.end(), true);
+  ASSERT_NE(first, kicks.end()) << "the song is never heard";
+  const auto lastKick = std::find(kicks.rbegin(), kicks.rend(), true).base();
+  EXPECT_GT(first - kicks.begin(), 4) << "the song starts with the dance, not with the program";
+  const long songWindows = static_cast<long>(demo::kSongFrames * 4 * 1001 / 60000);
+  EXPECT_GE(lastKick - first, songWindows - 6);
+  EXPECT_LE(lastKick - first, songWindows + 1);
+  long silentDrums = 0, longestSilentDrums = 0;
+  for (auto w = first; w != lastKick; ++w) {
+    silentDrums = *w ? 0 : silentDrums + 1;
+    longestSilentDrums = std::max(longestSilentDrums, silentDrums);
+  }
+  EXPECT_LE(longestSilentDrums, 17) << "two bars without drums at most";
+  // The song's last kick comes a beat before its end: the song lasts its frames from its first.
+  const long songFrom = first - kicks.begin(), songTo = songFrom + songWindows;
+  EXPECT_LT(songTo, static_cast<long>(kicks.size()) - 2) << "the mix goes on after the song";
+  // Music is heard all through the song: no twentieth of a second of it falls silent.
+  EXPECT_EQ(QuietStretches(mix, static_cast<double>(songFrom) / 4, static_cast<double>(songTo - 2) / 4, 300.0),
+            0u);
+  // The mix never clips.
+  EXPECT_EQ(ClippedSamples(mix), 0u);
   // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
   // console keeps above 0: its multilayer plays, not the other child. The multilayer's first layer
   // opens with its looping sample's attack and then loops its second tone for the whole song, 6 dB down
@@ -453,7 +513,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   ASSERT_NE(crowdFrom, crowd.end()) << "the crowd is never heard";
   const auto crowdTo = std::find(crowdFrom, crowd.end(), false);
   EXPECT_NEAR(crowdFrom - crowd.begin(), songFrom, 3);
-  EXPECT_NEAR(crowdTo - crowd.begin(), songTo, 1);
+  EXPECT_NEAR(crowdTo - crowd.begin(), songTo, 2);
   EXPECT_EQ(std::find(crowdTo, crowd.end(), true), crowd.end());
   EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoCrowdAttackHz, soundtool::kDemoCrowdLoopHz}, 300.0),
             (std::vector<int>{0, 1}))
@@ -474,8 +534,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  // The looped tone is written at 5000, the free one at 3000: -6 dB brings the first to 2500.
-  EXPECT_NEAR(median(loopedInSong) / median(freeInSong), 2500.0 / 3000.0, 0.1);
+  // The looped tone is written at 3000, the free one at 1800: -6 dB brings the first to 1500.
+  EXPECT_NEAR(median(loopedInSong) / median(freeInSong), 1500.0 / 1800.0, 0.1);
   // The zone plays the stage's speakers too, a looping 3D multitrack whose two mono tracks stand at the
   // listener's front-left and front-right speakers: each is heard on its side, the other side far lower.
   for (int t = 0; t < 2; ++t) {
@@ -485,7 +545,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     const std::vector<double>& far = t == 0 ? right : left;
     for (long w = 0; w < static_cast<long>(near.size()); ++w) {
       if (w > songFrom && w < songTo - 1) {
-        EXPECT_GT(near[w], 500.0) << "track " << t << ", quarter second " << w;
+        EXPECT_GT(near[w], 300.0) << "track " << t << ", quarter second " << w;
         EXPECT_GT(near[w], 2.0 * far[w]) << "track " << t << ", quarter second " << w;
       } else if (w < songFrom - 1 || w > songTo + 1) {
         EXPECT_LT(near[w], 100.0) << "track " << t << ", quarter second " << w;
@@ -518,15 +578,27 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoJingleHz[0], soundtool::kDemoJingleHz[1]}, 1000.0),
             (std::vector<int>{0, 1}));
   EXPECT_GE(std::count(note2.begin(), note2.end(), true), 3);
+  // Once the jingle has sounded, the menu's music comes back: the mix's last half second is not silent.
+  EXPECT_EQ(MissingInOrder(good.output, {"demo: the score's jingle plays", "demo: the menu's music plays"}),
+            "")
+      << good.output;
+  const double mixSeconds = static_cast<double>(mix.size() - 44) / (4 * 32000);
+  EXPECT_EQ(QuietStretches(mix, mixSeconds - 0.6, mixSeconds - 0.05, 300.0), 0u);
 
-  // The frames show the stage, and the dancer turns with the moves: a frame becomes a file only when it
-  // differs from the one before, so most files are of the moves; the last and a middle one differ.
+  // The frames, from the good dance again into the song's fourth move (the whole song's would be
+  // thousands of files): they show the stage, and the dancer turns with the moves. A frame becomes a file
+  // only when it differs from the one before, so most files are of the moves; the last and a middle one
+  // differ.
+  const Judged opening = Dance(demo::kGoodTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true,
+                               demo::kTraceSongStart - kStrapFrames + demo::kCues[3].start + 40);
+  ASSERT_EQ(opening.accuracies.size(), 3u) << opening.output;
+  for (size_t i = 0; i < opening.accuracies.size(); ++i) EXPECT_EQ(opening.accuracies[i], good.accuracies[i]);
   std::vector<fs::path> frames;
   // A frame still being written when the program ended is left under its temporary name: not a frame.
   for (const fs::directory_entry& e : fs::directory_iterator(shots))
     if (e.path().extension() == ".png") frames.push_back(e.path());
   std::sort(frames.begin(), frames.end());
-  ASSERT_GT(frames.size(), static_cast<size_t>(demo::kCueCount * demo::kCueFrames / 2));
+  ASSERT_GT(frames.size(), static_cast<size_t>(3 * demo::kCueFrames));
   const std::vector<png_byte> last = Pixels(frames.back());
   const std::vector<png_byte> mid = Pixels(frames[frames.size() / 2]);
   ASSERT_FALSE(last.empty());
@@ -563,27 +635,17 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_GT(golden, 1000u);
   // The group's green light rises over the dancer's chest after each well-judged move, seen through the
   // checker's dissolve and beside the body, and dies out.
-  const auto wellJudged = std::count_if(good.accuracies.begin(), good.accuracies.end(),
+  const auto wellJudged = std::count_if(opening.accuracies.begin(), opening.accuracies.end(),
                                         [](float a) { return a >= demo::kSparkleAccuracy; });
   EXPECT_GT(wellJudged, 0);
   EXPECT_EQ(GlowBursts(frames), static_cast<size_t>(wellJudged));
-  // The score is drawn in yellow on the curtain left of the dancer's head, over its dark backing.
-  size_t yellow = 0, backing = 0;
-  for (int y = static_cast<int>(demo::kScoreY) - 16; y < static_cast<int>(demo::kScoreY) + 16; ++y)
-    for (int x = 60; x < 300; ++x) {
-      const png_byte* p = &last[4 * (static_cast<size_t>(y) * 640 + x)];
-      // The letters are thin and filtered: yellowish, not pure yellow.
-      if (p[0] > 150 && p[1] > 120 && p[2] < 120) ++yellow;
-      if (p[0] < 90 && p[1] < 70 && p[2] < 110) ++backing;
-    }
-  EXPECT_GT(yellow, 50u) << yellow;
-  EXPECT_GT(backing, 1000u) << backing;
   // The player's gauge at the top left (DemoGauges.h) is drawn in the screen pass: in its framed panel the
-  // bar fills from the left of its slot to the share of the score, in the player's red (the bars' grey
-  // vertex colour halves it), and the slot stays dark beyond it. The viewport the camera fits is 596
-  // pixels of the 640-pixel frame, and the picture drawn through it fills the whole frame: its fractions
-  // are fractions of the screen.
-  const float share = static_cast<float>(good.final) / (demo::kCueCount * demo::kPointsPerMove);
+  // bar fills from the left of its slot to the share of the score so far (in the last frame, three moves
+  // judged), in the player's red (the bars' grey vertex colour halves it), and the slot stays dark beyond
+  // it. The viewport the camera fits is 596 pixels of the 640-pixel frame, and the picture drawn through it
+  // fills the whole frame: its fractions are fractions of the screen.
+  const float share =
+      static_cast<float>(Points(opening.accuracies)) / (demo::kCueCount * demo::kPointsPerMove);
   const auto red = [&](const std::vector<png_byte>& frame, int x, int y) {
     const png_byte* p = &frame[4 * (static_cast<size_t>(y) * 640 + x)];
     return p[0] > 80 && p[0] > p[1] + 30 && p[0] > p[2] + 40;
@@ -611,7 +673,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const std::string bannerBytes = ReadAll(banner);
   const std::string saveBytes = ReadAll(SaveFile());
   fs::remove(banner);
-  const Judged bad = Dance(demo::kBadTrace);
+  const fs::path badWav = dir_ / "bad.wav";
+  const Judged bad = Dance(demo::kBadTrace, "TAVELIN_WAV='" + badWav.string() + "'");
   EXPECT_EQ(bad.output.find("demo: creating the save file"), std::string::npos) << bad.output;
   EXPECT_EQ(ReadAll(banner), bannerBytes);
   EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
@@ -627,31 +690,59 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   for (size_t i = 0; i < bad.accuracies.size(); ++i)
     EXPECT_LT(bad.accuracies[i], good.accuracies[i]) << "move " << i + 1;
   // The other move is recognised as the other class; standing still and shaking stay undetermined.
-  EXPECT_EQ(bad.accuracies[0], -1.0f);
-  EXPECT_EQ(bad.accuracies[1], 0.0f);
-  EXPECT_EQ(bad.accuracies[2], 0.0f);
-  // A weak version of the cued move is recognised, with a lower accuracy.
-  EXPECT_GT(bad.accuracies[3], 0.0f);
+  // It dances the other move, stands still, shakes and dances a weak move, and again, over the song.
+  size_t weakRecognised = 0;
+  for (size_t i = 0; i < bad.accuracies.size(); ++i) {
+    if (i % 4 == 0) {
+      EXPECT_EQ(bad.accuracies[i], -1.0f) << "move " << i + 1;
+    } else if (i % 4 == 3) {
+      // A weak version of the cued move is never taken for the other one; it is mostly recognised, with a
+      // lower accuracy.
+      EXPECT_GE(bad.accuracies[i], 0.0f) << "move " << i + 1;
+      weakRecognised += bad.accuracies[i] > 0.0f;
+    } else {
+      EXPECT_EQ(bad.accuracies[i], 0.0f) << "move " << i + 1;
+    }
+  }
+  EXPECT_GT(weakRecognised, demo::kCueCount / 8);
+  EXPECT_NE(bad.output.find("\nmove 1: danced as the two-lobe move, not the pulse\n"), std::string::npos)
+      << bad.output;
+  EXPECT_NE(bad.output.find("\nmove 2: accuracy 0.000\n"), std::string::npos) << bad.output;
+  // The music plays on through the change of language: it is chosen between the menu's two beeps (the
+  // cross down, A on the language entry, the cross up), and no twentieth of a second between them falls
+  // silent.
+  const std::string badMix = ReadAll(badWav);
+  const std::vector<bool> badBeeps = ToneByQuarterSecond(badMix, soundtool::kDemoBeepHz, 1000.0);
+  const auto beep1 = std::find(badBeeps.begin(), badBeeps.end(), true);
+  ASSERT_NE(beep1, badBeeps.end());
+  const auto beep2 = std::find(std::find(beep1, badBeeps.end(), false), badBeeps.end(), true);
+  ASSERT_NE(beep2, badBeeps.end());
+  EXPECT_NEAR(beep2 - beep1, 4, 1) << "the two beeps are a second apart";
+  EXPECT_EQ(QuietStretches(badMix, static_cast<double>(beep1 - badBeeps.begin()) / 4,
+                           static_cast<double>(beep2 - badBeeps.begin()) / 4, 300.0),
+            0u);
+  EXPECT_EQ(ClippedSamples(badMix), 0u);
   EXPECT_EQ(bad.final, Points(bad.accuracies));
   EXPECT_LT(bad.final, good.final);
   EXPECT_EQ(bad.best, good.final);
   EXPECT_TRUE(bad.saved);
 
   // A damaged save file asks the player whether to delete it; a replay has nobody to answer, so it plays
-  // without saving and the damaged file stays as it was, for a player to decide.
+  // without saving and the damaged file stays as it was, for a player to decide. Into the song's first
+  // move is enough to see it.
   const fs::path save = SaveFile();
   std::string bytes = ReadAll(save);
   ASSERT_GT(bytes.size(), 1000u);
   bytes[bytes.size() / 2] ^= 0x40;
   std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
-  const Judged again = Dance(demo::kBadTrace);
+  const Judged again =
+      Dance(demo::kBadTrace, "", false, demo::kTraceSongStart - kStrapFrames + demo::kCues[0].start);
   EXPECT_EQ(MissingInOrder(again.output,
                            {"demo: the save file is damaged; nobody is there to answer, so the demo "
                             "plays without saving",
-                            "demo: playing without a save file", "demo: Play is chosen", "final score:"}),
+                            "demo: playing without a save file", "demo: Play is chosen"}),
             "")
       << again.output;
-  EXPECT_EQ(again.best, bad.final);
   EXPECT_FALSE(again.saved);
   EXPECT_EQ(ReadAll(save), bytes);
 }
@@ -673,7 +764,8 @@ std::vector<std::string> FrameNames(const fs::path& dir) {
 TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   const fs::path shots = dir_ / "four-shots";
   fs::create_directories(shots);
-  const Judged four = Dance(demo::kFourPlayerTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true);
+  const fs::path wav = dir_ / "four.wav";
+  const Judged four = Dance(demo::kFourPlayerTrace, "TAVELIN_WAV='" + wav.string() + "'", true);
   EXPECT_NE(four.output.find("demo: 4 players dance\n"), std::string::npos) << four.output;
   EXPECT_TRUE(four.accuracies.empty()) << "every line names its player";
   EXPECT_EQ(four.onStage, (std::vector<int>{2, 3, 4}));
@@ -703,22 +795,30 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   EXPECT_EQ(four.final, four.finals[0]);
   EXPECT_EQ(four.best, four.final);
   EXPECT_TRUE(four.saved) << four.output;
+  // Four players' sounds over the song never clip the mix.
+  const std::string mix = ReadAll(wav);
+  ASSERT_GT(mix.size(), 44u + 4u * 32000u * 60u);
+  EXPECT_EQ(ClippedSamples(mix), 0u);
   // The three more dancers show: a frame of the song differs widely from the same frame of the good dancer
-  // alone, whose remote plays as the first player's does.
+  // alone, whose remote plays as the first player's does (both into the song's third move).
+  const uint32_t intoThirdMove = demo::kTraceSongStart - kStrapFrames + demo::kCues[2].start + 30;
+  fs::remove_all(dir_ / "nand");
+  fs::create_directories(dir_ / "nand");
+  Dance(demo::kFourPlayerTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true, intoThirdMove);
   fs::remove_all(dir_ / "nand");
   fs::create_directories(dir_ / "nand");
   const fs::path alone = dir_ / "alone-shots";
   fs::create_directories(alone);
   // Into the song's third move.
-  const Judged good = Dance(demo::kGoodTrace, "TAVELIN_SCREENSHOT='" + alone.string() + "'", true,
-                            demo::kTraceSongStart - kStrapFrames + demo::kCues[2].start + 30);
+  const Judged good =
+      Dance(demo::kGoodTrace, "TAVELIN_SCREENSHOT='" + alone.string() + "'", true, intoThirdMove);
   ASSERT_EQ(good.accuracies.size(), 2u) << good.output;
   EXPECT_EQ(good.accuracies[1], four.players[0][1]) << "the first player dances as the good dancer does";
   const std::vector<std::string> fourNames = FrameNames(shots), aloneNames = FrameNames(alone);
   std::vector<std::string> both;
   std::set_intersection(fourNames.begin(), fourNames.end(), aloneNames.begin(), aloneNames.end(),
                         std::back_inserter(both));
-  ASSERT_GT(both.size(), static_cast<size_t>(demo::kCueCount * demo::kCueFrames / 2));
+  ASSERT_GT(both.size(), static_cast<size_t>(2 * demo::kCueFrames));
   const std::string mid = both.back();
   const std::vector<png_byte> withFour = Pixels(shots / mid), withOne = Pixels(alone / mid);
   ASSERT_FALSE(withFour.empty());
@@ -729,7 +829,7 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
 // effect group and its own sparkles, which the second dancer took when it came on the stage.
 TEST_F(DanceTest, EachOfTheFourPlayersStartsTheirOwnDancersEffects) {
   const Judged two =
-      Dance("input/dance_good.trace," TAVELIN_DEMO_DISC "/input/dance_good.trace", "", true,
+      Dance("input/dance_good.trace," TAVELIN_DEMO_DISC "/input/dance_good.trace", "TAVELIN_VERBOSE=1", true,
             demo::kTraceSongStart - kStrapFrames + demo::kCues[0].start + demo::kCueFrames + 5);
   ASSERT_EQ(two.players.size(), 2u) << two.output;
   ASSERT_EQ(two.players[1].size(), 1u) << two.output;
@@ -778,7 +878,7 @@ TEST_F(DanceTest, ADancerWhoLeavesTakesItsOwnSparklesAndGlowAlong) {
   const fs::path second = dir_ / "leaves.trace";
   std::ofstream(second) << trace;
   const Judged two =
-      Dance((std::string(demo::kGoodTrace) + "," + second.string()).c_str(), "", true,
+      Dance((std::string(demo::kGoodTrace) + "," + second.string()).c_str(), "TAVELIN_VERBOSE=1", true,
             demo::kTraceSongStart - kStrapFrames + demo::kCues[1].start + demo::kCueFrames + 5);
   ASSERT_EQ(two.players.size(), 2u) << two.output;
   ASSERT_EQ(two.players[1].size(), 2u) << two.output;

@@ -15,14 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "demo/scripts/DemoSong.h"
 #include "png_frames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Into the song, the menu gone, the dancer's arms turning with the moves.
-constexpr int kFrames = 385;
+// Into the song's first move, the menu gone, the dancer's arms turning with the move.
+constexpr int kFrames = 365 + static_cast<int>(demo::kCues[0].start);
 constexpr int kWidth = 640, kHeight = 448;
 // How far apart the two frames are whose shadows are compared: the arms have turned between them.
 constexpr int kPoseFrames = 35;

@@ -52,7 +52,9 @@ std::vector<int> Where(const std::vector<png_byte>& frame, const uint8_t rgb[3],
 TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_seethrough_" + std::to_string(getpid()));
   std::string command;
-  ASSERT_EQ(app_test::RunStandbyReplay(dir, 100, true, &command), 0) << command;
+  // Far enough for the flag to wave a while once the stage is up (its sound package, the minute-long song
+  // with it, takes its time to load).
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 110, true, &command), 0) << command;
   std::vector<fs::path> frames;
   for (const fs::directory_entry& e : fs::directory_iterator(dir / "shots"))
     if (e.path().extension() == ".png") frames.push_back(e.path());

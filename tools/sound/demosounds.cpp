@@ -48,7 +48,8 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   RandomDesc judged;
   for (int v = 0; v < 2; ++v) {
     constexpr uint32_t kFrames = kRate * 2 / 5;
-    const Bytes ogg = OggVorbisTone(kDemoJudgedHz[v], kFrames, kRate, 0.2f, 0x5A0 + static_cast<uint32_t>(v));
+    const Bytes ogg =
+        OggVorbisTone(kDemoJudgedHz[v], kFrames, kRate, 0.12f, 0x5A0 + static_cast<uint32_t>(v));
     objects.push_back({kJudgedData[v], SoundDataObject(ogg)});
     objects.push_back({kJudgedSample[v], OggSampleResource(kJudgedData[v], 1, kRate, kFrames,
                                                            static_cast<uint32_t>(ogg.size()))});
@@ -70,11 +71,11 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
                                                         .length = 1.5f})});
   objects.push_back({kDemoJingleEventId, PlayEventObject(kJingleSequence, kNullId, false)});
   // The crowd.
-  AddLooping(objects, kCrowdLoop, kCrowdLoopData, SinePcm(kDemoCrowdAttackHz, kRate / 2, kRate, 1, 5000.0),
-             kDemoCrowdLoopHz, 5000.0);
-  AddLooping(objects, kCrowdFree, kCrowdFreeData, {}, kDemoCrowdFreeHz, 3000.0);
-  AddLooping(objects, kCrowdFlagged, kCrowdFlaggedData, {}, kDemoCrowdFlaggedHz, 3000.0);
-  AddLooping(objects, kCrowdMuted, kCrowdMutedData, {}, kDemoCrowdMutedHz, 3000.0);
+  AddLooping(objects, kCrowdLoop, kCrowdLoopData, SinePcm(kDemoCrowdAttackHz, kRate / 2, kRate, 1, 3000.0),
+             kDemoCrowdLoopHz, 3000.0);
+  AddLooping(objects, kCrowdFree, kCrowdFreeData, {}, kDemoCrowdFreeHz, 1800.0);
+  AddLooping(objects, kCrowdFlagged, kCrowdFlaggedData, {}, kDemoCrowdFlaggedHz, 1200.0);
+  AddLooping(objects, kCrowdMuted, kCrowdMutedData, {}, kDemoCrowdMutedHz, 1200.0);
   MultiLayerDesc layers;
   layers.layers = {{.resource = kCrowdLoop, .graphs = {{0, kCrowdParameter, {{0.0f, -6.0f}, {1.0f, 0.0f}}}}},
                    {.resource = kCrowdFree, .flag = kCrowdFreeFlag, .invert = 1},
@@ -101,8 +102,9 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   speakers.looping = 1;
   std::vector<MttTrack> tracks;
   for (uint32_t t = 0; t < 2; ++t) {
-    speakers.elements.push_back({.rate = kRate, .channels = 1, .frames = kRate, .spatialMode = 0, .speaker = 1 + t});
-    tracks.push_back({{}, SinePcm(kDemoSpeakersHz[t], kRate, kRate, 1, 3000.0)});
+    speakers.elements.push_back(
+        {.rate = kRate, .channels = 1, .frames = kRate, .spatialMode = 0, .speaker = 1 + t});
+    tracks.push_back({{}, SinePcm(kDemoSpeakersHz[t], kRate, kRate, 1, 1800.0)});
   }
   speakers.stream = MultitrackStream(tracks, 8);
   objects.push_back({kSpeakers, MultitrackResource(speakers)});

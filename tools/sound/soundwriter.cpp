@@ -511,24 +511,31 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
   constexpr uint32_t kMusic = kDemoMusicEventId, kMusicResource = 0x00020002, kMusicData = 0x00030002;
   constexpr uint32_t kRate = 32000;
   const Bytes effect = Tune({880.0, 1320.0}, kRate / 4, kRate, 9000.0);
-  const Bytes music = Tune({262.0, 330.0, 392.0, 523.0, 392.0, 330.0, 262.0, 0.0}, kRate / 4, kRate, 7000.0);
-  // The interactive music: the tune once, then the tune's second half again and again, the effect as
-  // the theme's outro.
+  static_assert(kRate == kDemoSongRate);
+  // The menu's music: its jingle bar (the logo's music), then as the theme the jingle again and the
+  // menu's loop again and again, the effect as the theme's outro.
+  const Bytes music = FloatsToPcm(ComposeMenuJingle());
   constexpr uint32_t kTheme = kDemoThemeEventId, kThemeResource = 0x00020003, kHalfResource = 0x00020004;
   constexpr uint32_t kHalfData = 0x00030003;
-  const Bytes half(music.begin() + static_cast<std::ptrdiff_t>(music.size() / 2), music.end());
-  constexpr uint32_t kMultitrack = kDemoMultitrackEventId, kMultitrackResource = 0x00020005, kBassRate = 22050;
+  const Bytes half = FloatsToPcm(ComposeMenuLoop());
+  constexpr uint32_t kMultitrack = kDemoMultitrackEventId, kMultitrackResource = 0x00020005,
+                     kBassRate = 22050;
   const uint32_t tuneFrames = static_cast<uint32_t>(music.size() / 2);
   const uint32_t bassFrames = static_cast<uint32_t>(static_cast<uint64_t>(tuneFrames) * kBassRate / kRate);
   MultitrackDesc multitrack;
   multitrack.id = kMultitrackResource;
-  multitrack.elements = {{.rate = kRate, .channels = 1, .frames = tuneFrames},
-                         {.rate = kBassRate, .channels = 1, .staticVolume = -6 * 65536, .frames = bassFrames}};
-  multitrack.stream = MultitrackStream({{{}, music}, {{}, SinePcm(110.0, bassFrames, kBassRate, 1, 5000.0)}}, 8);
-  // The stage's hum: a second of 196 Hz (whole periods, so that it loops without a seam), as a theme that
-  // loops it until it is stopped.
-  constexpr uint32_t kHum = kDemoHumEventId, kHumResource = 0x00020006, kHumPart = 0x00020007, kHumData = 0x00030004;
-  const Bytes hum = SinePcm(196.0, kRate, kRate, 1, 4000.0);
+  multitrack.elements = {
+      {.rate = kRate, .channels = 1, .frames = tuneFrames},
+      {.rate = kBassRate, .channels = 1, .staticVolume = -6 * 65536, .frames = bassFrames}};
+  multitrack.stream = MultitrackStream(
+      {{{}, music}, {{}, SinePcm(kDemoMultitrackBassHz, bassFrames, kBassRate, 1, 5000.0)}}, 8);
+  // The dance song, in Ogg Vorbis, as a theme of one part that plays once. Composed and encoded once a
+  // process: every set written holds the same stream.
+  constexpr uint32_t kHum = kDemoHumEventId, kHumResource = 0x00020006, kHumPart = 0x00020007,
+                     kHumData = 0x00030004;
+  static const std::vector<float> song = ComposeDemoSong();
+  static const Bytes songOgg = OggVorbisStream({song}, kRate, 0.4f, 0x50A6);
+  const uint32_t songFrames = static_cast<uint32_t>(song.size());
   const std::pair<uint32_t, Bytes> objects[] = {
       {kData, SoundDataObject(effect)},
       {kRolloff, RolloffObject({{1.0f, 0.0f}, {10.0f, -6.0f}, {40.0f, -96.0f}})},
@@ -547,9 +554,12 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
       {kTheme, PlayEventObject(kThemeResource, kNullId, false)},
       {kMultitrackResource, MultitrackResource(multitrack)},
       {kMultitrack, PlayEventObject(kMultitrackResource, kNullId, false)},
-      {kHumData, SoundDataObject(hum)},
-      {kHumPart, PcmSampleResource(kHumData, 1, kRate, static_cast<uint32_t>(hum.size()))},
-      {kHumResource, ThemeResource({.parts = {{kHumPart}}, .loopStart = 0, .passes = 0, .length = 1.0f})},
+      {kHumData, SoundDataObject(songOgg)},
+      {kHumPart, OggSampleResource(kHumData, 1, kRate, songFrames, static_cast<uint32_t>(songOgg.size()))},
+      {kHumResource, ThemeResource({.parts = {{kHumPart}},
+                                    .loopStart = 0,
+                                    .passes = 1,
+                                    .length = static_cast<float>(songFrames) / kRate})},
       {kHum, PlayEventObject(kHumResource, kNullId, false)},
   };
   project.tables[4] = DemoMultilayerParameters();

@@ -247,34 +247,51 @@ constexpr uint32_t kDemoEventId = 0x00010001u;
 constexpr uint32_t kDemoMusicEventId = 0x00010002u;
 // The music as an interactive theme: the tune, then its second half looping, the effect as its outro.
 constexpr uint32_t kDemoThemeEventId = 0x00010003u;
-// The music as a multitrack: the tune at 32 kHz over a bass line at 22.05 kHz, in one embedded stream.
+// The music as a multitrack: the menu's jingle at 32 kHz over a bass line at 22.05 kHz (a held C sharp,
+// kDemoMultitrackBassHz), in one embedded stream.
 constexpr uint32_t kDemoMultitrackEventId = 0x00010004u;
-// The stage's hum: a 196 Hz tone that loops until it is stopped (the stage's audio zone plays it).
+// The dance song, which the stage's audio zone plays while the song is danced: a theme of one Ogg Vorbis
+// part that plays once, until the zone stops it.
 constexpr uint32_t kDemoHumEventId = 0x00010005u;
-// A judged move's sound: a random of two Ogg Vorbis variants (587 Hz and 740 Hz, 0.4 s each), neither of
+// The song's beat: 30 video frames at 60000/1001 Hz, in samples at the song's rate; 32 bars of four beats.
+constexpr uint32_t kDemoSongRate = 32000;
+constexpr uint32_t kDemoSongBeatSamples = 16016;
+constexpr uint32_t kDemoSongBars = 32;
+// The music, composed by the tools (demosong.cpp), as float samples at kDemoSongRate in [-1, 1]: the
+// dance song (drums, bass, chords and a lead, its bars on the song's beat), the menu's jingle (one bar)
+// and the menu's loop (four bars that loop without a seam).
+std::vector<float> ComposeDemoSong();
+std::vector<float> ComposeMenuJingle();
+std::vector<float> ComposeMenuLoop();
+// 16-bit little-endian PCM of float samples in [-1, 1].
+Bytes FloatsToPcm(const std::vector<float>& samples);
+// A judged move's sound: a random of two Ogg Vorbis variants (1109 Hz and 740 Hz, 0.4 s each), neither of
 // which may play twice in a row.
 constexpr uint32_t kDemoJudgedEventId = 0x00010006u;
-// The score's jingle: a sequence of a 659 Hz note and a 1047 Hz note (half a second each) whose second note
+// The score's jingle: a sequence of a 831 Hz note and a 1661 Hz note (half a second each) whose second note
 // is played once more.
 constexpr uint32_t kDemoJingleEventId = 0x00010007u;
 // The stage's crowd: a switch on the remote speaker's volume (switch 0x3940): with a volume (0x3942) a
-// multilayer of looping samples, else (0x3943) a looping 2093 Hz tone. The multilayer's first layer opens
-// with half a second of 294 Hz and then loops 148 Hz, 6 dB down at multilayer parameter 0 (its volume
+// multilayer of looping samples, else (0x3943) a looping 2218 Hz tone. The multilayer's first layer opens
+// with half a second of 277 Hz and then loops 233 Hz, 6 dB down at multilayer parameter 0 (its volume
 // graph rises to 0 dB at 1); the second loops 370 Hz from its start, sounding while its activation flag
-// is off; the third (1568 Hz) sounds only while its flag is on.
+// is off; the third (1245 Hz) sounds only while its flag is on. Every tone of these sounds is a note that
+// the music never plays (out of its A minor scale), so that each is told apart in the mix.
 constexpr uint32_t kDemoCrowdEventId = 0x00010008u;
 // The frequencies of those sounds, in Hz.
-constexpr double kDemoJudgedHz[2] = {587.0, 740.0};
-constexpr double kDemoJingleHz[2] = {659.0, 1047.0};
-constexpr double kDemoCrowdAttackHz = 294.0, kDemoCrowdLoopHz = 148.0, kDemoCrowdFreeHz = 370.0,
-                 kDemoCrowdFlaggedHz = 1568.0, kDemoCrowdMutedHz = 2093.0;
+// Whole hertz, so that a second of a looping tone holds whole periods.
+constexpr double kDemoJudgedHz[2] = {1109.0, 740.0};
+constexpr double kDemoJingleHz[2] = {831.0, 1661.0};
+constexpr double kDemoCrowdAttackHz = 277.0, kDemoCrowdLoopHz = 233.0, kDemoCrowdFreeHz = 370.0,
+                 kDemoCrowdFlaggedHz = 1245.0, kDemoCrowdMutedHz = 2217.0;
+constexpr double kDemoMultitrackBassHz = 554.0;
 // The menu's beep: 0.3 s of 1865 Hz in DSP-ADPCM, played on a sample voice of its own.
 constexpr uint32_t kDemoBeepEventId = 0x00010009u;
 constexpr double kDemoBeepHz = 1865.0;
 // The stage's speakers: a looping 3D multitrack of two mono tracks placed at the listener's front-left
-// (speaker 1, 1175 Hz) and front-right (speaker 2, 1397 Hz) speakers.
+// (speaker 1, 932 Hz) and front-right (speaker 2, 2489 Hz) speakers.
 constexpr uint32_t kDemoSpeakersEventId = 0x0001000Au;
-constexpr double kDemoSpeakersHz[2] = {1175.0, 1397.0};
+constexpr double kDemoSpeakersHz[2] = {932.0, 2489.0};
 // The objects of those sounds, and the project's multilayer parameter table.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();

@@ -5,19 +5,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/ax/ai.h"
 #include "platform/ax/ai_backend.h"
 #include "platform/ax/ax_testing.h"
 #include "platform/ax/axfx.h"
-#include "platform/os/os.h"
 #include "platform/host/settings.h"
+#include "platform/os/os.h"
 #include "platform/os/os_memory.h"
 #include "platform/os/os_thread.h"
 #include "tests/platform/ax/dsp_encoder.h"
@@ -329,6 +331,52 @@ TEST_F(AxTest, MasterAndReturnVolumesScaleTheOutput) {
   EXPECT_EQ(AXGetAuxAReturnVolume(), 0x8000);
   EXPECT_EQ(AXGetAuxBReturnVolume(), 0x8000);
   EXPECT_EQ(AXGetAuxCReturnVolume(), 0x8000);
+}
+
+// Three voices of a loud tone together pass full scale: the output is limited, never clipped. The
+// gain falls at once to just reach the ceiling on the loud peaks and comes back to unity once the voices
+// stop, so a quiet tone after them is the plain sum again.
+TEST_F(AxTest, TheMixdownLimitsALoudSumInsteadOfClippingIt) {
+  constexpr uint32_t kLen = 3200;
+  int16_t* tone = BankAlloc<int16_t>(kLen);
+  for (uint32_t i = 0; i < kLen; ++i)
+    tone[i] = static_cast<int16_t>(std::lround(20000.0 * std::sin(2.0 * M_PI * 500.0 * i / 32000.0)));
+  AXVPB* voices[3] = {};
+  for (AXVPB*& v : voices) {
+    v = AXAcquireVoice(10, nullptr, 0);
+    ASSERT_NE(v, nullptr);
+    AXPBADDR a{1, AX_PB_FORMAT_PCM16, Word(tone) / 2, Word(tone) / 2 + kLen - 1, Word(tone) / 2};
+    AXSetVoiceAddr(v, &a);
+    AXPBMIX m = FullLeftRight();
+    AXSetVoiceMix(v, &m);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+  }
+  AXHostRunFrames(1000);  // three seconds
+  std::vector<int16_t> out = AXHostTakeCapture();
+  int peak = 0;
+  for (int16_t s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  EXPECT_LE(peak, 30000);
+  EXPECT_GE(peak, 29000) << "the limited sum reaches the ceiling";
+  // Once the tone's level is steady, each period peaks at the ceiling: the gain holds, it does not pump.
+  const size_t lastPeriod = out.size() / 2 - 64;
+  int lastPeak = 0;
+  for (size_t i = lastPeriod; i < out.size() / 2; ++i)
+    lastPeak = std::max(lastPeak, std::abs(static_cast<int>(out[2 * i])));
+  EXPECT_GE(lastPeak, 29000);
+  for (AXVPB* v : voices) AXFreeVoice(v);
+  // Half a second of silence lets the gain come back; then one quiet voice passes unchanged.
+  AXHostRunFrames(167);
+  AXHostTakeCapture();
+  AXVPB* quiet = AXAcquireVoice(10, nullptr, 0);
+  AXPBADDR a{1, AX_PB_FORMAT_PCM16, Word(tone) / 2, Word(tone) / 2 + kLen - 1, Word(tone) / 2};
+  AXSetVoiceAddr(quiet, &a);
+  AXPBMIX m = FullLeftRight();
+  AXSetVoiceMix(quiet, &m);
+  AXSetVoiceState(quiet, AX_PB_STATE_RUN);
+  AXHostRunFrames(100);
+  out = AXHostTakeCapture();
+  for (uint32_t i = 0; i < out.size() / 2; ++i) ASSERT_EQ(out[2 * i], tone[i % kLen]) << "sample " << i;
+  AXFreeVoice(quiet);
 }
 
 TEST_F(AxTest, RemoteBusesRunAt6kHzPerRemote) {

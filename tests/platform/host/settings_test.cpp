@@ -40,7 +40,8 @@ TEST(Settings, ReadsEveryVariable) {
                             {"TAVELIN_FRAMES", "120"},
                             {"TAVELIN_MEM1_MB", "48"},
                             {"TAVELIN_MEM2_MB", "256"},
-                            {"TAVELIN_RASTER_WORKERS", "1"}});
+                            {"TAVELIN_RASTER_WORKERS", "1"},
+                            {"TAVELIN_VERBOSE", "1"}});
   EXPECT_EQ(s.disc, "/d");
   EXPECT_EQ(s.nand, "/n");
   EXPECT_EQ(s.input, "in.trace");
@@ -50,6 +51,9 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.mem1_mib, 48u);
   EXPECT_EQ(s.mem2_mib, 256u);
   EXPECT_EQ(s.raster_workers, 1u);
+  EXPECT_TRUE(s.verbose);
+  EXPECT_FALSE(Parse({}).verbose);
+  EXPECT_FALSE(Parse({{"TAVELIN_VERBOSE", "0"}}).verbose);
 }
 
 TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange) {
@@ -72,6 +76,8 @@ TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange
       {"TAVELIN_RASTER_WORKERS", "17", "TAVELIN_RASTER_WORKERS=\"17\" is not a whole number from 1 to 16"},
       {"TAVELIN_FRAMES", "", "TAVELIN_FRAMES=\"\" is not a whole number from 0 to 9223372036854775807"},
       {"TAVELIN_MEM1_MB", "", "TAVELIN_MEM1_MB=\"\" is not a whole number from 24 to 256"},
+      {"TAVELIN_VERBOSE", "yes", "TAVELIN_VERBOSE=\"yes\" is not a whole number from 0 to 1"},
+      {"TAVELIN_VERBOSE", "2", "TAVELIN_VERBOSE=\"2\" is not a whole number from 0 to 1"},
   };
   for (const Case& c : cases) {
     host::Settings s = Parse({{c.name, c.value}});

@@ -444,7 +444,8 @@ TEST_F(MultitrackTest, TheDemoDiscsMultitrackPlaysTheTuneOverTheBassAtTheOutputR
   Load(0x00020005u, object);
   const int32_t voice = Play(0x00020005u);
   ASSERT_GE(voice, 0);
-  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 2.0f);
+  // A bar of the menu's jingle: four beats of the song's tempo, just over two seconds.
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(voice), 4.0f * soundtool::kDemoSongBeatSamples / 32000.0f);
   // Two seconds of sound, then the voice ends with its tracks.
   const std::vector<int16_t> out = Pull(2 * 32000 + 1024);
   double energy = 0.0;

@@ -228,7 +228,7 @@ TEST_F(ThemeVoiceTest, ChannelsAreFoundByIdUntilTheyEndAndAnonymousOnesAreNever)
   EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(first, CWaveMarkerParams()));
 }
 
-TEST_F(ThemeVoiceTest, TheDemoDiscsThemePlaysTheTuneThenLoopsItsSecondHalf) {
+TEST_F(ThemeVoiceTest, TheDemoDiscsThemePlaysTheJingleThenLoopsTheMenusLoop) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("theme_demo_" + std::to_string(getpid()));
   ASSERT_TRUE(soundtool::WriteDemoSet(dir.string(), "ATOMIC"));
