@@ -122,8 +122,15 @@ std::string ColObjectFile(const ColObjectDesc& d, DataForm form) {
     std::vector<Vec> normals = d.normals;
     if (normals.empty())
       for (const ColElement& e : d.elements)
-        for (const ColTriangle& t : e.triangles)
+        for (const ColTriangle& t : e.triangles) {
+          // A triangle that names a point beyond the list (a fixture of damaged data) gets a zero normal.
+          const size_t n = d.points.size();
+          if (t.p[0] >= n || t.p[1] >= n || t.p[2] >= n) {
+            normals.push_back(Vec{0, 0, 0});
+            continue;
+          }
           normals.push_back(Normal(d.points[t.p[0]], d.points[t.p[1]], d.points[t.p[2]]));
+        }
     o.U32(static_cast<uint32_t>(normals.size()));
     for (const Vec& n : normals) o.V(n);
     o.U32(static_cast<uint32_t>(d.elements.size()));

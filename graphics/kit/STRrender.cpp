@@ -230,6 +230,10 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
     b.al_ElementPage[b.ul_NbElements++] = p;
     total += perPage[p];
   }
+  // A page's new entry may move the font table and leave the entries found before it behind: once every
+  // page has its entry, they are found again where the table now is.
+  for (int32_t p = 0; p < pages; ++p)
+    if (fonts[p] != nullptr) fonts[p] = STR_pst_GetFontDesc(material, p);
   uint32_t made = 0;
   if (total != 0) {
     b.dst_Quad = static_cast<STR_tdst_Quad_*>(_MEM_p_Alloc(total * sizeof(STR_tdst_Quad_), "STR_quads"));

@@ -217,6 +217,9 @@ TEST_F(ActionTest, KitResolvesItsActionsListsAndShapesAndCountsUsers) {
   a.part->pst_Skeleton = nullptr;
   ACT_FreeActionKit(&a.part->pst_ActionKit, 0);
   EXPECT_EQ(a.part->pst_ActionKit, nullptr);
+  // Without its kit the part would take the lists its layers play for its own: it lets go of them.
+  for (ANI_tdst_Anim_* layer : a.part->apst_Anim)
+    if (ANI_b_IsLayer(layer)) layer->st_Animix.FreeSlots(0);
   EXPECT_EQ(kit->uw_NbUsers, 1);
   EXPECT_EQ(a0->uw_NbUsers, 1);
   // b's part frees the kit with its last user.

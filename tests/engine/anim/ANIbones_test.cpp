@@ -340,8 +340,7 @@ TEST_F(AnimBones, AFrameHalfwayThroughABlendIsTheMeanOfTheTwoActions) {
                     c.bones[0]->o.pst_GlobalMatrix, c.bones[1]->o.pst_GlobalMatrix, &c.owner.gizmoMatrices[0],
                     &c.owner.gizmoMatrices[1]}),
               0xB809C677u);
-  }
-  ACT_FreeActionKit(&kit, 0);
+  }  // the character's part frees the kit with its only user
 }
 
 // The demo's dancer: its skeleton (body, left and right arm), shape and skeleton information, and two
@@ -426,8 +425,7 @@ TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
     EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
     EXPECT_NEAR(turn(1), -0.15f, 1e-3f);
     EXPECT_NEAR(turn(2), 0.2f, 1e-3f);
-  }
-  ACT_FreeActionKit(&kit, 0);
+  }  // the character's part frees the kit with its only user
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class ObjectFamilyTest : public script_test::ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
+    // Real game objects: the engine's own parts hook, not the fixture's, which reads a TestObject's fields
+    // past the end of one.
+    AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
     MATH_InitModule();
     ENG_FillShellServices();
     WOR_gi_NumKilledGO = 0;

@@ -99,8 +99,7 @@ TEST_F(DuplicationTest, AnAnimatedDuplicateChoosesItsOwnLightSet) {
   EXPECT_EQ(copied->st_LightSet.pst_Mix, nullptr);
   EXPECT_EQ(copied->st_LightSet.ul_Frame, 0xFFFFFFFFu);
   EXPECT_EQ(copied->st_LightSet.uc_Flags, ANI_Cuc_LightSet_Shared);
-  // Each frees its own set.
-  OBJ_GameObject_Delete(copy, 0);
+  // Each frees its own set: the copy, which is the world's, when the world closes.
   OBJ_GameObject_Delete(src, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Disturber.h"
@@ -28,7 +29,11 @@ class WorldDisturberTest : public WorldTest {
     std::srand(1);
   }
   void TearDown() override {
-    for (auto& [s, b] : sets_) {
+    for (auto& [s, b, visual] : sets_) {
+      // The fixture frees the generator and its buffers: the object's visual, which the world's close
+      // releases, lets go of them first.
+      visual->pst_Object = nullptr;
+      visual->p_ParticleBuffers = nullptr;
       PAG_FreeBuffers(b);
       _MEM_Free(b);
       s->st_Id.l_NbRef = 0;
@@ -59,7 +64,7 @@ class WorldDisturberTest : public WorldTest {
     visual->pst_Object = &s->st_Id;
     auto* b = static_cast<PAG_tdst_Buffers_*>(PAG_AllocateBufferStruct(visual));
     EXPECT_NE(b, nullptr);
-    sets_.push_back({s, b});
+    sets_.push_back({s, b, visual});
     b->f_CurrentFrequency = b->f_Frequency;
     PAG_Generate(o, s, b, 0.0f, 8, false, nullptr, 0);
     PAG_tdst_Generator_& g = b->pst_Generators[0];
@@ -72,7 +77,7 @@ class WorldDisturberTest : public WorldTest {
     *out = b;
     return o;
   }
-  std::vector<std::pair<PAG_tdst_Struct_*, PAG_tdst_Buffers_*>> sets_;
+  std::vector<std::tuple<PAG_tdst_Struct_*, PAG_tdst_Buffers_*, GRO_tdst_Visu_*>> sets_;
 };
 
 TEST_F(WorldDisturberTest, AWalkerPushesTheParticlesOfTheObjectItWalksThrough) {
@@ -113,7 +118,7 @@ TEST_F(WorldDisturberTest, AWalkerPushesTheParticlesOfTheObjectItWalksThrough) {
 
   // The next update pushes the particles near the walker (their disturbance, an extra acceleration) and
   // frees the list.
-  PAG_tdst_Struct_* s = sets_[0].first;
+  PAG_tdst_Struct_* s = std::get<0>(sets_[0]);
   PAG_Update(smoke, s, felt, 1.0f / 60, false);
   PAG_Update(smoke, s, felt, 1.0f / 60, false);
   EXPECT_EQ(felt->pst_Generators[0].pst_Disturbers, nullptr) << "disturbers act for one pass";
