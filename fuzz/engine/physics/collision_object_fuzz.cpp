@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // of an input's time, and a small one runs the same code.
       auto* triangles = static_cast<COL_tdst_IndexedTriangles_*>(cob->p_Data);
       uint32_t count = 0;
-      for (uint32_t e = 0; e < triangles->ul_NbElements; ++e) count += triangles->dst_Element[e].uw_NbTriangles;
+      for (uint32_t e = 0; e < triangles->ul_NbElements; ++e)
+        count += triangles->dst_Element[e].uw_NbTriangles;
       if (count <= kMaxProximityTriangles) COL_ComputeProximity(cob);
       COL_OK3_BuildMesh(cob, 0);
       COL_OK3_BuildMesh(cob, 1);
