@@ -19,10 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (uint32_t e = 0; e < triangles->ul_NbElements; ++e)
         count += triangles->dst_Element[e].uw_NbTriangles;
       if (count <= kMaxProximityTriangles) COL_ComputeProximity(cob);
+      // A partition the file held is kept, then rebuilt; one built here would only be built again.
+      const bool held = triangles->pst_OK3 != nullptr;
       COL_OK3_BuildMesh(cob, 0);
-      COL_OK3_BuildMesh(cob, 1);
-      auto* mesh = static_cast<COL_tdst_IndexedTriangles_*>(cob->p_Data);
-      for (uint32_t e = 0; e < mesh->ul_NbElements; ++e) COL_pst_GMat_Get(cob, &mesh->dst_Element[e]);
+      if (held) COL_OK3_BuildMesh(cob, 1);
+      for (uint32_t e = 0; e < triangles->ul_NbElements; ++e)
+        COL_pst_GMat_Get(cob, &triangles->dst_Element[e]);
     }
     COL_FreeCob(cob);
   });
