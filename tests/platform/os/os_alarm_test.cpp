@@ -216,17 +216,23 @@ TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {
 }
 
 // The end of a real-clock sleep reaches a thread that holds the core: the sleeper, of higher priority,
-// runs at the runner's next OS call. The sleep is long enough that a loaded host cannot end it before
-// the runner has looked.
+// runs at the runner's next OS call, never before its sleep has ended. A loaded host may stop the runner
+// past the sleep's end before it looks: that the sleeper has not woken is asserted only when it looked
+// in time.
 TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
   OSThread t;
-  Sleep s{OSMillisecondsToTicks(100)};
+  const OSTime sleep = OSMillisecondsToTicks(100);
+  Sleep s{sleep};
   ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
+  const OSTime resumed = OSGetTime();
   OSResumeThread(&t);
-  ASSERT_EQ(s.wokeAt, -1);
+  const OSTime wokeOnResume = s.wokeAt;
+  if (OSGetTime() < resumed + sleep) {
+    EXPECT_EQ(wokeOnResume, -1);
+  }
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (s.wokeAt < 0 && std::chrono::steady_clock::now() < limit) OSGetTime();
-  EXPECT_GE(s.wokeAt, 0);
+  EXPECT_GE(s.wokeAt, resumed + sleep);
   OSJoinThread(&t, nullptr);
 }
 
