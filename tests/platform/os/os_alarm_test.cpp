@@ -318,12 +318,14 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   }
   ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
   EXPECT_EQ(periodic, before);
-  // The periods missed while held off fire once when interrupts are let in. A loaded host may reach the
-  // next period before the count is read, so exactly one is asserted only when the read came in time.
+  // The periods missed while held off fire once when interrupts are let in; the next firing keeps the
+  // schedule, at the first period's end after that. A loaded host may reach it before the count is
+  // read, so exactly one is asserted only when the read came before it.
   const OSTime letIn = OSGetTime();
+  const OSTime nextOnSchedule = start + ((letIn - start) / period + 1) * period;
   OSRestoreInterrupts(level);
   const int justAfter = periodic;
-  const bool inTime = OSGetTime() - letIn < period;
+  const bool inTime = OSGetTime() < nextOnSchedule;
   EXPECT_GE(justAfter, before + 1);
   if (inTime) {
     EXPECT_EQ(justAfter, before + 1);
