@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -902,9 +903,13 @@ class BusyCores {
  public:
   BusyCores() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const pid_t parent = getpid();
     for (unsigned i = 0; i < cores; ++i) {
       const pid_t pid = fork();
       if (pid == 0) {
+        // It ends with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
         setpriority(PRIO_PROCESS, 0, 19);
         for (uint64_t n = 0;; ++n) asm volatile("" : "+r"(n));
       }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,12 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Put(data, size);
   Run();
   if (size >= INO_Cul_SavChecksumOffset + 4 * INO_Cul_SavChecksumWords) {
-    // The same file with its checksum made to match: only the checksum words are written again.
+    // The same file with its checksum made to match: only the checksum words are written again. A file
+    // whose checksum matched already was loaded whole by the run above.
     uint32_t sum[INO_Cul_SavChecksumWords];
     INO_ComputeCRC(sum, data, INO_Cul_SavChecksumOffset);
     uint8_t words[4 * INO_Cul_SavChecksumWords];
     host::ByteWriter w(words, sizeof words);
     for (uint32_t s : sum) w.U32BE(s);
+    if (std::memcmp(words, data + INO_Cul_SavChecksumOffset, sizeof words) == 0) return 0;
     std::fstream file(g_home / "KV_SAVE", std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(INO_Cul_SavChecksumOffset);
     file.write(reinterpret_cast<const char*>(words), sizeof words);

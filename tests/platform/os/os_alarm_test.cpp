@@ -216,17 +216,23 @@ TEST_F(AlarmTest, RealClockSleepsAndAlarmsEnd) {
 }
 
 // The end of a real-clock sleep reaches a thread that holds the core: the sleeper, of higher priority,
-// runs at the runner's next OS call. The sleep is long enough that a loaded host cannot end it before
-// the runner has looked.
+// runs at the runner's next OS call, never before its sleep has ended. A loaded host may stop the runner
+// past the sleep's end before it looks: that the sleeper has not woken is asserted only when it looked
+// in time.
 TEST_F(AlarmTest, ARealClockSleepEndsWhileAnotherThreadRuns) {
   OSThread t;
-  Sleep s{OSMillisecondsToTicks(100)};
+  const OSTime sleep = OSMillisecondsToTicks(100);
+  Sleep s{sleep};
   ASSERT_TRUE(Create(&t, SleepFor, &s, 10));
+  const OSTime resumed = OSGetTime();
   OSResumeThread(&t);
-  ASSERT_EQ(s.wokeAt, -1);
+  const OSTime wokeOnResume = s.wokeAt;
+  if (OSGetTime() < resumed + sleep) {
+    EXPECT_EQ(wokeOnResume, -1);
+  }
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (s.wokeAt < 0 && std::chrono::steady_clock::now() < limit) OSGetTime();
-  EXPECT_GE(s.wokeAt, 0);
+  EXPECT_GE(s.wokeAt, resumed + sleep);
   OSJoinThread(&t, nullptr);
 }
 
@@ -312,12 +318,14 @@ TEST_F(AlarmTest, RealClockAlarmsFireWhileAThreadKeepsTheToken) {
   }
   ASSERT_TRUE(Eventually([] { return OSHostInterruptPending(); }));
   EXPECT_EQ(periodic, before);
-  // The periods missed while held off fire once when interrupts are let in. A loaded host may reach the
-  // next period before the count is read, so exactly one is asserted only when the read came in time.
+  // The periods missed while held off fire once when interrupts are let in; the next firing keeps the
+  // schedule, at the first period's end after that. A loaded host may reach it before the count is
+  // read, so exactly one is asserted only when the read came before it.
   const OSTime letIn = OSGetTime();
+  const OSTime nextOnSchedule = start + ((letIn - start) / period + 1) * period;
   OSRestoreInterrupts(level);
   const int justAfter = periodic;
-  const bool inTime = OSGetTime() - letIn < period;
+  const bool inTime = OSGetTime() < nextOnSchedule;
   EXPECT_GE(justAfter, before + 1);
   if (inTime) {
     EXPECT_EQ(justAfter, before + 1);

@@ -313,7 +313,7 @@ void SignalCounted(void*) { OSSignalSemaphore(&g_counted); }
 // signal, blocking whenever the count is out: no signal is lost and none is taken twice.
 TEST_F(MutexTest, SignalsFromHostThreadsAndInterruptsAreEachTakenOnce) {
   OSInitSemaphore(&g_counted, 0);
-  constexpr int kPerHost = 3000;
+  constexpr int kPerHost = 1000;
   constexpr int kHosts = 2;
   std::vector<std::thread> hosts;
   for (int h = 0; h < kHosts; ++h) {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "platform/os/os.h"
@@ -29,6 +30,21 @@ TEST(OSResetDeathTest, EachLeavingCallEndsWithItsOwnCode) {
   EXPECT_EXIT(OSShutdownSystem(), ::testing::ExitedWithCode(kOSExitShutdown), "");
   EXPECT_EXIT(OSResetSystem(0, 0, false), ::testing::ExitedWithCode(kOSExitResetSystem), "");
   EXPECT_EXIT(OSPanic("f.c", 3, "bad %d", 7), ::testing::ExitedWithCode(kOSExitPanic), "bad 7");
+}
+
+// What a stand-in records is completed before a leaving call ends the process: each hook once, in order.
+void LeaveFirst() { std::fputs("first completed\n", stderr); }
+void LeaveSecond() { std::fputs("second completed\n", stderr); }
+[[noreturn]] void ShutDownWithHooks() {
+  OSHostAtLeave(&LeaveFirst);
+  OSHostAtLeave(&LeaveSecond);
+  OSHostAtLeave(&LeaveFirst);
+  OSShutdownSystem();
+}
+
+TEST(OSResetDeathTest, ALeavingCallFirstCompletesWhatTheStandInsRecord) {
+  EXPECT_EXIT(ShutDownWithHooks(), ::testing::ExitedWithCode(kOSExitShutdown),
+              "^first completed\nsecond completed\nOSShutdownSystem\n$");
 }
 
 int g_resets = 0;

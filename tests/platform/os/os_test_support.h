@@ -23,7 +23,9 @@ class OSSchedulerTest : public ::testing::Test {
     OSSetThreadPriority(OSGetCurrentThread(), 16);
     watchdog_ = std::thread([this] {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+      // Far above what a test takes on a host whose cores are all busy (the longest, many thousand
+      // hand-overs between host and console threads, take up to a dozen seconds there).
+      if (!cv_.wait_for(lock, std::chrono::seconds(90), [this] { return done_; })) {
         std::fprintf(stderr, "test hung: %s\n",
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::abort();
