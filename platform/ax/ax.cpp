@@ -27,6 +27,7 @@ constexpr uint32_t kRmtRing = 1200;  // 200 ms of each remote's output
 constexpr int64_t kLimiterUnity = int64_t{1} << 16;
 constexpr int64_t kLimiterCeiling = 30000;
 constexpr int kLimiterReleaseShift = 11;
+bool g_LimiterOn = true;
 
 struct State {
   bool init = false;
@@ -371,9 +372,13 @@ void AXHostRenderFrame(int16_t* out) {
     l = (l * master) >> 15;
     r = (r * master) >> 15;
     int64_t& gain = g_ax.limiterGain;
-    if (gain < kLimiterUnity) gain += std::max<int64_t>((kLimiterUnity - gain) >> kLimiterReleaseShift, 1);
-    const int64_t peak = std::max(l < 0 ? -l : l, r < 0 ? -r : r);
-    if (peak * gain > kLimiterCeiling * kLimiterUnity) gain = kLimiterCeiling * kLimiterUnity / peak;
+    if (g_LimiterOn) {
+      if (gain < kLimiterUnity) gain += std::max<int64_t>((kLimiterUnity - gain) >> kLimiterReleaseShift, 1);
+      const int64_t peak = std::max(l < 0 ? -l : l, r < 0 ? -r : r);
+      if (peak * gain > kLimiterCeiling * kLimiterUnity) gain = kLimiterCeiling * kLimiterUnity / peak;
+    } else {
+      gain = kLimiterUnity;
+    }
     if (gain < kLimiterUnity) {
       l = (l * gain) >> 16;
       r = (r * gain) >> 16;
@@ -665,3 +670,5 @@ void AXHostTakeVoiceAway(AXVPB* vpb) {
 }
 
 const AXVPB* AXHostGetVoice(uint32_t index) { return index < AX_MAX_VOICES ? &g_voices[index] : nullptr; }
+
+void AXHostSetLimiter(bool on) { g_LimiterOn = on; }

@@ -12,6 +12,9 @@ void AXHostUseManualSink(bool manual);
 void AXHostRunFrames(uint32_t frames);
 // The captured output (interleaved stereo at 32 kHz, left first) since the last take; clears it.
 std::vector<int16_t> AXHostTakeCapture();
+// The mixdown's limiter, on by default; tests that check the mix sample for sample through full scale turn
+// it off.
+void AXHostSetLimiter(bool on);
 // Before AXInit: the number of voices in the pool (1 to AX_MAX_VOICES); 0 restores the full pool.
 void AXHostSetVoiceCount(uint32_t count);
 // Frames rendered since AXInit.

@@ -1,7 +1,7 @@
 #include "tools/font/ftface.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 namespace fonttool {
 

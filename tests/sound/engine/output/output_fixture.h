@@ -112,6 +112,8 @@ class StartedOutput : public ::testing::Test {
   void SetUp() override {
     AXHostUseManualSink(true);
     AXHostSetVoiceCount(0);
+    // The tests follow the samples through full scale: the host's limiter would lower them.
+    AXHostSetLimiter(false);
     SND_HostUseManualToolThread(true);
     SCSetSoundModeForTesting(1);
     ASSERT_TRUE(SndManager::Instance()->Init({1, 1, 2, 32000}, nullptr));
@@ -121,6 +123,7 @@ class StartedOutput : public ::testing::Test {
   void TearDown() override {
     SndManager::DestroyInstance();
     AXHostTakeCapture();
+    AXHostSetLimiter(true);
     SCResetForTesting();
     Rulo::Private::SetWiimoteSpeakerLookup(nullptr);
   }
