@@ -1010,7 +1010,8 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   fs::remove_all(dir_ / "nand");
   std::ofstream(dir_ / "nand") << "not a directory";
   const Judged j = Dance(demo::kGoodTrace, "", false, kFrames + demo::kScoreFrames + 10);
-  EXPECT_EQ(MissingInOrder(j.output, {"demo: creating the save file", "demo: the save file could not be created",
+  // The flash memory cannot be written: the save is said not to be made, without being tried.
+  EXPECT_EQ(MissingInOrder(j.output, {"demo: the save file could not be created",
                                       "demo: playing without a save file", "demo: Play is chosen",
                                       "final score:", "demo: on screen: Score", "demo: back to the menu",
                                       "demo: on screen: Press A to dance",
