@@ -84,12 +84,11 @@ void Narrow(const char* text, char* out, size_t capacity, char16_t last = 0x7F, 
 
 // ---- The stage's text object ------------------------------------------------------------------------
 
-// Its strings: the line at the top, the score at the bottom, and one for each menu row.
+// Its strings: the line at the top and the score at the bottom.
 constexpr int32_t kTopString = 0, kScoreString = 1;
-constexpr uint32_t kWhite = 0xFFF0F0F0u, kYellow = 0xFF28DCFFu;  // alpha, blue, green, red
-// A letter is its font cell (8 x 16 texels) at 1.5 times its width and 1.6 its height on the 640 x 480
-// reference screen:
-// the longest menu row of every language fits its panel.
+constexpr uint32_t kYellow = 0xFF28DCFFu;  // alpha, blue, green, red
+// A letter is its font cell (16 x 32 texels) at 0.75 times its width and 0.8 its height on the 640 x 480
+// reference screen.
 constexpr float kLetterWidth = 12.0f / 640.0f, kLetterHeight = 26.0f / 480.0f;
 // Each string is drawn over a dark backing quad (the font's solid cell), so that it reads over the
 // stage's bright floor and the dancer's checker as well as over the curtain.
