@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/scripts/DemoTexts.h"
+
 #include "png_frames.h"
 #include "standby_replay.h"
 
@@ -76,7 +78,10 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   // fifth, and the picture behind it shows through: where the pillar stood, few pixels are still wholly
   // of its colour, but many keep a tint of it (more green and blue than red, which nothing behind it
   // has), so the pillar is faded, not gone.
-  const std::vector<int> whole = Where(stage.front(), demo::kVeilPillarRgb, kHeight / 2);
+  // Above the menu's panel, which the menu clip draws over the stage's lower part while the menu shows.
+  std::vector<int> whole = Where(stage.front(), demo::kVeilPillarRgb, kHeight / 2);
+  whole.erase(std::remove_if(whole.begin(), whole.end(), [](int at) { return at / kWidth >= demo::kMenuTop; }),
+              whole.end());
   const std::vector<png_byte>& last = stage.back();
   size_t faded = 0, tinted = 0;
   for (int at : whole) {
@@ -86,7 +91,9 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   }
   EXPECT_GT(whole.size(), 5000u);
   EXPECT_LT(faded, whole.size() / 4) << whole.size();
-  EXPECT_GT(tinted, whole.size() / 4) << whole.size();
+  // Where the crimson curtain stands behind the glass its red swallows the tint: a tenth of the pixels
+  // keeping it shows the pillar faded, not gone (none would keep it were the pillar not drawn).
+  EXPECT_GT(tinted, whole.size() / 10) << whole.size();
   fs::remove_all(dir);
 }
 
