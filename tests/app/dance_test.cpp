@@ -556,9 +556,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   // Each move of the menu's choice beeps: a DSP-ADPCM sample, which plays on a sample voice of its own.
   // The good dance moves the choice down and back up before the song.
   EXPECT_NE(good.output.find("demo: the menu's beep plays\n"), std::string::npos) << good.output;
-  // A beep of 0.3 s covers at most two quarter seconds: two beeps cover more.
+  // Two beeps half a second apart: two stretches of quarter seconds in which the beep is heard.
   const std::vector<bool> beeps = ToneByQuarterSecond(mix, soundtool::kDemoBeepHz, 1000.0);
-  EXPECT_GE(std::count(beeps.begin(), beeps.end(), true), 3);
+  size_t stretches = 0;
+  for (size_t w = 0; w < beeps.size(); ++w) stretches += beeps[w] && (w == 0 || !beeps[w - 1]) ? 1 : 0;
+  EXPECT_GE(stretches, 2u);
   EXPECT_LT(std::find(beeps.rbegin(), beeps.rend(), true).base() - beeps.begin(), songFrom);
   // Each well-judged move sounds a random of two Ogg Vorbis variants, neither of which may play twice in
   // a row: they take turns, one a move, within the song.

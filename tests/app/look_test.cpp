@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoGauges.h"
+#include "demo/scripts/DemoSong.h"
 #include "demo/stage_seethrough.h"
 #include "png_frames.h"
 #include "standby_replay.h"
@@ -205,6 +206,10 @@ bool Pale(const png_byte* p) {
          std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 30;
 }
 
+// The program's frame by which the song's first move is judged: the trace's start of the song less the
+// strap screen's 150 frames (which take no frames of the program's loop), and the first cue's window.
+constexpr uint32_t kFirstMoveJudged = demo::kTraceSongStart - 150 + demo::kCues[0].start + demo::kCueFrames;
+
 TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_look_gauges_" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -214,7 +219,8 @@ TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
   const std::string command =
       "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" + (dir / "nand").string() +
       "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/input/dance_four.trace' TAVELIN_SCREENSHOT='" +
-      (dir / "shots").string() + "' TAVELIN_FRAMES=420 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
+      (dir / "shots").string() + "' TAVELIN_FRAMES=" + std::to_string(kFirstMoveJudged + 30) +
+      " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
       (dir / "run.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::vector<fs::path> frames = Frames(dir / "shots");
@@ -270,8 +276,9 @@ TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
       for (int x = x0 + static_cast<int>(demo::kGaugeBarFrom * w);
            x < x0 + static_cast<int>(demo::kGaugeBarTo * w); ++x, ++area)
         bar += Near(At(rgb, x, y), colour, 35) ? 1 : 0;
+    // One judged move fills its share of the bar, a move's points of the song's whole.
     if (p == 0) {
-      EXPECT_GT(bar, area / 8) << "the first player's bar";
+      EXPECT_GT(bar, area / static_cast<int>(2 * demo::kCueCount)) << "the first player's bar";
     } else if (p >= 2) {
       EXPECT_LT(bar, area / 20) << "player " << p + 1 << "'s bar";
     }

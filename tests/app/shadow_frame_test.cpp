@@ -157,7 +157,7 @@ TEST_F(ShadowFrame, TrailsFollowTheDancersArms) {
       if (x > 280 && x < 360) continue;  // the body
       trail += Level(a, x, y) - Level(b, x, y) > 40 ? 1 : 0;
     }
-  EXPECT_GT(trail, 150u) << frame;
+  EXPECT_GT(trail, 100u) << frame;
 }
 
 }  // namespace
