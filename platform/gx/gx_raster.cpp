@@ -16,6 +16,7 @@
 
 #include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/host/settings.h"
 
 namespace gxhost {
 
@@ -270,7 +271,8 @@ void FlushRasterHere() {
   int count = 0;
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) ++count;
-  if (count == 0) {
+  // A run that looks at no frame (TAVELIN_PIXELS=0) stops here: everything up to the pixels was done.
+  if (count == 0 || !host::GetSettings().pixels) {
     FinishFlush();
     return;
   }

@@ -81,6 +81,8 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
               [](Settings* t, uint64_t v) { t->raster_workers = static_cast<uint32_t>(v); });
   ParseNumber("TAVELIN_VERBOSE", getenv_fn("TAVELIN_VERBOSE"), 0, 1, &s,
               [](Settings* t, uint64_t v) { t->verbose = v != 0; });
+  ParseNumber("TAVELIN_PIXELS", getenv_fn("TAVELIN_PIXELS"), 0, 1, &s,
+              [](Settings* t, uint64_t v) { t->pixels = v != 0; });
   return s;
 }
 
@@ -118,6 +120,8 @@ bool WritableDirectory(const std::string& dir, bool make, std::string* why) {
 
 void CheckOutputSettings(const Settings& s, std::vector<std::string>* errors) {
   std::string why;
+  if (!s.pixels && !s.screenshot.empty())
+    errors->push_back(Refused("TAVELIN_PIXELS", "0", "TAVELIN_SCREENSHOT asks for the frames' pixels"));
   if (!s.screenshot.empty() && !WritableDirectory(s.screenshot, true, &why))
     errors->push_back(Refused("TAVELIN_SCREENSHOT", s.screenshot, why));
   if (!s.wav.empty()) {

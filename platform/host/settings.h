@@ -19,6 +19,9 @@ struct Settings {
   uint32_t mem2_mib = 64;  // TAVELIN_MEM2_MB: second bank size (the console's 64 MiB, larger allowed)
   uint32_t raster_workers = 0;  // TAVELIN_RASTER_WORKERS: threads that draw a frame's bands (0: per core)
   bool verbose = false;         // TAVELIN_VERBOSE=1: the program also says what it sees frame by frame
+  // TAVELIN_PIXELS=0: the frames' triangles are transformed, set up and binned, but no pixel is filled,
+  // for runs that look at no frame (a whole song judged, its mix recorded).
+  bool pixels = true;
   // One line per setting that was refused (not a number, or out of its range); its default stands.
   std::vector<std::string> errors;
 };
@@ -27,7 +30,8 @@ struct Settings {
 const Settings& GetSettings();
 
 // The settings that name files the program writes (TAVELIN_SCREENSHOT's directory, TAVELIN_WAV's file)
-// and cannot be written: one line each, naming the setting and the fault. A screenshot directory that is
+// and cannot be written, and frames asked for without their pixels: one line each, naming the setting
+// and the fault. A screenshot directory that is
 // missing is made, as the frame writer would.
 void CheckOutputSettings(const Settings& settings, std::vector<std::string>* errors);
 

@@ -90,13 +90,18 @@ class DanceTest : public ::testing::Test {
   // Runs the demo on the disc with a trace; extra is put before the program (more variables). The song
   // runs in the universe's scripts whatever the map; on the demo's world list the stage with the dancer is
   // drawn and its music plays, which costs the most time.
-  Judged Dance(const char* trace, const std::string& extra = "", bool stage = false, uint32_t frames = kFrames) {
+  // A run that writes no frame asks for no pixels (TAVELIN_PIXELS=0): the same judgements, saves and mix,
+  // without filling pixels that nobody looks at.
+  Judged Dance(const char* trace, const std::string& extra = "", bool stage = false,
+               uint32_t frames = kFrames) {
     const fs::path log = dir_ / "run.log";
+    const std::string pixels =
+        extra.find("TAVELIN_SCREENSHOT=") == std::string::npos ? "TAVELIN_PIXELS=0 " : "";
     const std::string command = "env TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
                                 (dir_ / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" + trace +
                                 "' TAVELIN_FRAMES=" + std::to_string(frames) + " SDL_AUDIODRIVER=dummy " +
-                                extra + " '" TAVELIN_APP "' " + (stage ? "--StartMap-3D000100" : "") + " >'" +
-                                log.string() + "' 2>&1";
+                                pixels + extra + " '" TAVELIN_APP "' " +
+                                (stage ? "--StartMap-3D000100" : "") + " >'" + log.string() + "' 2>&1";
     Judged j;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     j.output = ReadAll(log);
@@ -419,8 +424,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
         const std::vector<float>& t = c[k].turns[arm];
         ASSERT_EQ(t.size(), 12u) << "move " << i + 1;
         for (size_t f = 1; f < t.size(); ++f)
-          EXPECT_LE(std::fabs(t[f] - t[f - 1]), 0.1f) << "move " << i + 1 << ", change " << k << ", arm " << arm
-                                                       << ", frame " << f;
+          EXPECT_LE(std::fabs(t[f] - t[f - 1]), 0.1f)
+              << "move " << i + 1 << ", change " << k << ", arm " << arm << ", frame " << f;
         travel = std::max(travel, std::fabs(t.back() - t.front()));
       }
       EXPECT_GT(travel, 0.1f) << "move " << i + 1 << ", change " << k;
@@ -431,7 +436,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       const float gap = back[10] - back[0];
       widest = std::max(widest, std::fabs(gap));
       for (size_t f = 1; f <= 10; ++f)
-        EXPECT_NEAR(back[f] - back[f - 1], gap / 10.0f, 0.02f) << "move " << i + 1 << ", arm " << arm << ", frame " << f;
+        EXPECT_NEAR(back[f] - back[f - 1], gap / 10.0f, 0.02f)
+            << "move " << i + 1 << ", arm " << arm << ", frame " << f;
       EXPECT_NEAR(std::fabs(back[10]), arm == 0 ? 0.15f : 0.2f, 0.01f) << "move " << i + 1 << ", arm " << arm;
     }
     EXPECT_GT(widest, 0.3f) << "move " << i + 1;
@@ -500,8 +506,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   const long songFrom = first - kicks.begin(), songTo = songFrom + songWindows;
   EXPECT_LT(songTo, static_cast<long>(kicks.size()) - 2) << "the mix goes on after the song";
   // Music is heard all through the song: no twentieth of a second of it falls silent.
-  EXPECT_EQ(QuietStretches(mix, static_cast<double>(songFrom) / 4, static_cast<double>(songTo - 2) / 4, 300.0),
-            0u);
+  EXPECT_EQ(
+      QuietStretches(mix, static_cast<double>(songFrom) / 4, static_cast<double>(songTo - 2) / 4, 300.0), 0u);
   // The mix never clips.
   EXPECT_EQ(ClippedSamples(mix), 0u);
   // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
@@ -565,7 +571,8 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   // Each well-judged move sounds a random of two Ogg Vorbis variants, neither of which may play twice in
   // a row: they take turns, one a move, within the song.
   EXPECT_NE(good.output.find("demo: the judged move's sound plays\n"), std::string::npos) << good.output;
-  const std::vector<int> judged = HeardInTurn(mix, {soundtool::kDemoJudgedHz[0], soundtool::kDemoJudgedHz[1]}, 1000.0);
+  const std::vector<int> judged =
+      HeardInTurn(mix, {soundtool::kDemoJudgedHz[0], soundtool::kDemoJudgedHz[1]}, 1000.0);
   ASSERT_EQ(judged.size(), demo::kCueCount);
   for (size_t i = 1; i < judged.size(); ++i) EXPECT_NE(judged[i], judged[i - 1]) << "move " << i + 1;
   const std::vector<bool> variant = ToneByQuarterSecond(mix, soundtool::kDemoJudgedHz[judged[0]], 1000.0);
@@ -740,11 +747,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
   const Judged again =
       Dance(demo::kBadTrace, "", false, demo::kTraceSongStart - kStrapFrames + demo::kCues[0].start);
-  EXPECT_EQ(MissingInOrder(again.output,
-                           {"demo: the save file is damaged; nobody is there to answer, so the demo "
-                            "plays without saving",
-                            "demo: playing without a save file", "demo: Play is chosen"}),
-            "")
+  EXPECT_EQ(
+      MissingInOrder(again.output, {"demo: the save file is damaged; nobody is there to answer, so the demo "
+                                    "plays without saving",
+                                    "demo: playing without a save file", "demo: Play is chosen"}),
+      "")
       << again.output;
   EXPECT_FALSE(again.saved);
   EXPECT_EQ(ReadAll(save), bytes);
@@ -765,15 +772,14 @@ std::vector<std::string> FrameNames(const fs::path& dir) {
 // Each remote's dancer comes on the stage beside the first, and the song's score, shown and saved as the
 // best, is its best player's.
 TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
-  const fs::path shots = dir_ / "four-shots";
-  fs::create_directories(shots);
   const fs::path wav = dir_ / "four.wav";
   const Judged four = Dance(demo::kFourPlayerTrace, "TAVELIN_WAV='" + wav.string() + "'", true);
   EXPECT_NE(four.output.find("demo: 4 players dance\n"), std::string::npos) << four.output;
   EXPECT_TRUE(four.accuracies.empty()) << "every line names its player";
   EXPECT_EQ(four.onStage, (std::vector<int>{2, 3, 4}));
   for (int d = 2; d <= 4; ++d) {
-    const std::string own = "demo: the stage gives dancer " + std::to_string(d) + " sparkles and 1 glow of its own\n";
+    const std::string own =
+        "demo: the stage gives dancer " + std::to_string(d) + " sparkles and 1 glow of its own\n";
     EXPECT_NE(four.output.find(own), std::string::npos) << "dancer " << d;
   }
   ASSERT_EQ(four.players.size(), 4u) << four.output;
@@ -802,12 +808,19 @@ TEST_F(DanceTest, FourPlayersAreJudgedEachOnTheirOwn) {
   const std::string mix = ReadAll(wav);
   ASSERT_GT(mix.size(), 44u + 4u * 32000u * 60u);
   EXPECT_EQ(ClippedSamples(mix), 0u);
-  // The three more dancers show: a frame of the song differs widely from the same frame of the good dancer
-  // alone, whose remote plays as the first player's does (both into the song's third move).
+}
+
+// The three more dancers show: a frame of the song differs widely from the same frame of the good dancer
+// alone, whose remote plays as the first player's does (both into the song's third move). Apart from the
+// whole song above, so that the two run beside each other.
+TEST_F(DanceTest, FourPlayersShowTheirDancersOnTheStage) {
+  const fs::path shots = dir_ / "four-shots";
+  fs::create_directories(shots);
   const uint32_t intoThirdMove = demo::kTraceSongStart - kStrapFrames + demo::kCues[2].start + 30;
-  fs::remove_all(dir_ / "nand");
-  fs::create_directories(dir_ / "nand");
-  Dance(demo::kFourPlayerTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true, intoThirdMove);
+  const Judged four =
+      Dance(demo::kFourPlayerTrace, "TAVELIN_SCREENSHOT='" + shots.string() + "'", true, intoThirdMove);
+  ASSERT_GE(four.players.size(), 1u) << four.output;
+  ASSERT_EQ(four.players[0].size(), 2u) << four.output;
   fs::remove_all(dir_ / "nand");
   fs::create_directories(dir_ / "nand");
   const fs::path alone = dir_ / "alone-shots";
@@ -837,11 +850,12 @@ TEST_F(DanceTest, EachOfTheFourPlayersStartsTheirOwnDancersEffects) {
   ASSERT_EQ(two.players.size(), 2u) << two.output;
   ASSERT_EQ(two.players[1].size(), 1u) << two.output;
   EXPECT_GE(two.players[1][0], demo::kSparkleAccuracy) << two.output;
-  EXPECT_EQ(MissingInOrder(two.output, {"demo: dancer 2 comes on the stage",
-                                        "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
-                                        "player 2 move 1:", "demo: player 2: the dancer's effect group starts",
-                                        "demo: player 2: sparkles rise about the dancer"}),
-            "")
+  EXPECT_EQ(
+      MissingInOrder(two.output, {"demo: dancer 2 comes on the stage",
+                                  "demo: the stage gives dancer 2 sparkles and 1 glow of its own",
+                                  "player 2 move 1:", "demo: player 2: the dancer's effect group starts",
+                                  "demo: player 2: sparkles rise about the dancer"}),
+      "")
       << two.output;
   EXPECT_NE(two.output.find("demo: player 1: sparkles rise about the dancer\n"), std::string::npos)
       << two.output;
@@ -1013,11 +1027,11 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   std::ofstream(dir_ / "nand") << "not a directory";
   const Judged j = Dance(demo::kGoodTrace, "", false, kFrames + demo::kScoreFrames + 10);
   // The flash memory cannot be written: the save is said not to be made, without being tried.
-  EXPECT_EQ(MissingInOrder(j.output, {"demo: the save file could not be created",
-                                      "demo: playing without a save file", "demo: Play is chosen",
-                                      "final score:", "demo: on screen: Score", "demo: back to the menu",
-                                      "demo: on screen: Press A to dance",
-                                      "demo: on screen: menu > Play < | Language: English"}),
+  EXPECT_EQ(MissingInOrder(
+                j.output,
+                {"demo: the save file could not be created", "demo: playing without a save file",
+                 "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
+                 "demo: on screen: Press A to dance", "demo: on screen: menu > Play < | Language: English"}),
             "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
@@ -1029,10 +1043,10 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
 TEST_F(DanceTest, TheStandbyPlayNeverWritesTheSave) {
   const auto run = [&](uint32_t frames) {
     const fs::path log = dir_ / "standby.log";
-    const std::string command = "env -u DISPLAY -u TAVELIN_INPUT TAVELIN_DISC='" TAVELIN_DEMO_DISC
-                                "' TAVELIN_NAND='" +
-                                (dir_ / "nand").string() + "' TAVELIN_FRAMES=" + std::to_string(frames) +
-                                " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + log.string() + "' 2>&1";
+    const std::string command =
+        "env -u DISPLAY -u TAVELIN_INPUT TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
+        (dir_ / "nand").string() + "' TAVELIN_FRAMES=" + std::to_string(frames) +
+        " SDL_AUDIODRIVER=dummy TAVELIN_PIXELS=0 '" TAVELIN_APP "' >'" + log.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return ReadAll(log);
   };

@@ -9,6 +9,7 @@
 
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/host/settings.h"
 #include "tests/platform/gx/gx_scene.h"
 
 namespace {
@@ -34,6 +35,22 @@ TEST(GXRaster, QuadCoversItsPixelsOnceAndNoMore) {
     }
   }
   EXPECT_EQ(covered, 40 * 20);
+}
+
+// A run that looks at no frame asks for no pixels: the quad is drawn (and its flush done) but fills none,
+// and pixels are filled again as soon as they are asked for.
+TEST(GXRaster, NoPixelIsFilledWhenTheRunAsksForNone) {
+  const host::Settings before = host::GetSettings();
+  host::Settings off = before;
+  off.pixels = false;
+  host::OverrideSettingsForTesting(off);
+  gxtest::Setup2D();
+  Quad(10, 20, 30, 40, 0x323232FF);
+  EXPECT_EQ(Peek(20, 30), Argb(255, 0, 0, 0));
+  host::OverrideSettingsForTesting(before);
+  gxtest::Setup2D();
+  Quad(10, 20, 30, 40, 0x323232FF);
+  EXPECT_EQ(Peek(20, 30), Argb(255, 50, 50, 50));
 }
 
 TEST(GXRaster, CullModesDropFacesByScreenWinding) {
@@ -237,8 +254,10 @@ TEST(GXRaster, UnclampedStagesKeepNegativesAndHalveTowardZero) {
     uint32_t colour;  // 0xRRGGBBAA
     uint32_t want;
   } cases[] = {
-      {"minus a half", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, false, 0x0365FFFF, Argb(255, 127, 78, 1)},
-      {"minus four times", GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_4, GX_FALSE, true, 0x285A00FF, Argb(255, 223, 23, 255)},
+      {"minus a half", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_FALSE, false, 0x0365FFFF,
+       Argb(255, 127, 78, 1)},
+      {"minus four times", GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_4, GX_FALSE, true, 0x285A00FF,
+       Argb(255, 223, 23, 255)},
       {"less a half, halved", GX_TEV_ADD, GX_TB_SUBHALF, GX_CS_DIVIDE_2, GX_FALSE, false, 0x017FFFFF,
        Argb(255, 65, 128, 191)},
       {"clamped to zero first", GX_TEV_SUB, GX_TB_ZERO, GX_CS_DIVIDE_2, GX_TRUE, false, 0x0365FFFF,
@@ -1017,8 +1036,8 @@ TEST(GXRaster, ClampedBilinearSpansEqualThePerTexelSampler) {
         GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
       } else if (path == 2) {
         GXSetNumIndStages(0);
-        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
-                         GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF,
+                         GX_ITW_OFF, GX_FALSE, GX_FALSE, GX_ITBA_OFF);
       }
       GXBegin(GX_QUADS, GX_VTXFMT0, 4);
       gxtest::Emit({8, 6, 0, 0xFFFFFFFFu, -0.3f, -0.1f}, true);
@@ -1046,9 +1065,10 @@ TEST(GXRaster, TexturedDepthTestedFrameAndItsCopyOnManyThreadsEqualOneThread) {
     GXTexWrapMode wrap;
     GXTexFilter filter;
   };
-  const Case cases[] = {
-      {32, 32, GX_REPEAT, GX_NEAR}, {32, 32, GX_REPEAT, GX_LINEAR},
-      {24, 16, GX_MIRROR, GX_LINEAR}, {24, 16, GX_CLAMP, GX_NEAR}};
+  const Case cases[] = {{32, 32, GX_REPEAT, GX_NEAR},
+                        {32, 32, GX_REPEAT, GX_LINEAR},
+                        {24, 16, GX_MIRROR, GX_LINEAR},
+                        {24, 16, GX_CLAMP, GX_NEAR}};
   alignas(32) static uint8_t texels[32 * 32 * 4];
   for (size_t i = 0; i < sizeof texels; ++i) texels[i] = static_cast<uint8_t>(i * 29 + (i >> 5));
   alignas(32) static uint8_t xfb[640 * 480 * 2];
@@ -1063,7 +1083,8 @@ TEST(GXRaster, TexturedDepthTestedFrameAndItsCopyOnManyThreadsEqualOneThread) {
       GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
       GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
       for (int i = 0; i < 300; ++i) {
-        const float x = static_cast<float>((i * 37) % 600) + 0.3f, y = static_cast<float>((i * 53) % 440) + 0.7f;
+        const float x = static_cast<float>((i * 37) % 600) + 0.3f,
+                    y = static_cast<float>((i * 53) % 440) + 0.7f;
         const float zz = static_cast<float>(i % 7) / 8.0f;
         GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
         gxtest::Emit({x, y, zz, 0xFFFFFFC0u - (static_cast<uint32_t>(i) << 8), -0.5f, 0}, true);

@@ -41,7 +41,8 @@ TEST(Settings, ReadsEveryVariable) {
                             {"TAVELIN_MEM1_MB", "48"},
                             {"TAVELIN_MEM2_MB", "256"},
                             {"TAVELIN_RASTER_WORKERS", "1"},
-                            {"TAVELIN_VERBOSE", "1"}});
+                            {"TAVELIN_VERBOSE", "1"},
+                            {"TAVELIN_PIXELS", "0"}});
   EXPECT_EQ(s.disc, "/d");
   EXPECT_EQ(s.nand, "/n");
   EXPECT_EQ(s.input, "in.trace");
@@ -54,6 +55,9 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_TRUE(s.verbose);
   EXPECT_FALSE(Parse({}).verbose);
   EXPECT_FALSE(Parse({{"TAVELIN_VERBOSE", "0"}}).verbose);
+  EXPECT_FALSE(s.pixels);
+  EXPECT_TRUE(Parse({}).pixels);
+  EXPECT_TRUE(Parse({{"TAVELIN_PIXELS", "1"}}).pixels);
 }
 
 TEST(Settings, MalformedOrOutOfRangeNumbersAreRefusedNamingTheSettingAndItsRange) {
@@ -140,6 +144,17 @@ TEST(Settings, OutputFilesThatCannotBeWrittenAreRefusedNamingTheSettingAndTheFau
       ASSERT_EQ(errors.size(), 1u) << c.screenshot << " " << c.wav;
       EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
     }
+  }
+  // Frames written without their pixels would be blank: the two settings are refused together.
+  {
+    host::Settings s;
+    s.screenshot = dir + "/shots";
+    s.pixels = false;
+    std::vector<std::string> errors;
+    host::CheckOutputSettings(s, &errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "TAVELIN_PIXELS=\"0\" cannot be used: TAVELIN_SCREENSHOT asks for the frames' pixels");
   }
   // A missing screenshot directory is made, as the frame writer would make it.
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/made"));
