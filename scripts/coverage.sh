@@ -7,10 +7,15 @@
 # unreached.txt). Each unreached function must be named in tests/app/unreached.txt with its reason, and
 # each function named there must stay unreached: the check fails otherwise (with TAVELIN_COVERAGE_STRICT=1;
 # without it, it only reports).
-# usage: scripts/coverage.sh [JOBS]
+# usage: scripts/coverage.sh [--build-only] [JOBS]   (--build-only: the instrumented build, no run)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 jobs=${1:-$(nproc)}
 build=build-cov
 out=$build/coverage
@@ -19,6 +24,7 @@ start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_SANITIZE=OFF -DTAVELIN_TESTS=OFF \
   -DTAVELIN_COVERAGE=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target tavelin make_demo_disc demo_scripts_rel >/dev/null
+[ "$build_only" = 0 ] || exit 0
 rm -rf "$build/disc" "$out"
 mkdir -p "$build/disc" "$out/runs" "$out/traces" "$out/html"
 find "$build" -name '*.gcda' -delete
@@ -74,13 +80,16 @@ run() {
 }
 export -f run
 export out build disc
-# The standby trace plays while no remote is connected, on the wall clock: its run stops in the menu, as a
-# live run stopped during the song crashes on leaving (heap corruption). The song takes some 740 frames; the save is written at its end and read at the next start.
-song=760
+# The standby trace plays while no remote is connected, on the wall clock: its run stops in the menu. The
+# song ends some 4,020 frames into a trace's run; the save is written then and read at the next start. Only
+# the good dance fills the frames' pixels over the whole song (the others ask for none: they would run the
+# same pixel paths again), and a short run writes its frames as screenshots.
+song=4060
 runs=(
-  "good $song $disc/input/dance_good.trace TAVELIN_WAV=$PWD/$out/runs/good.wav TAVELIN_SCREENSHOT=$PWD/$out/runs/good.shots"
-  "four $song $disc/input/dance_four.trace"
-  "pair $song $disc/input/dance_good.trace,$disc/input/dance_bad.trace"
+  "good $song $disc/input/dance_good.trace TAVELIN_WAV=$PWD/$out/runs/good.wav"
+  "shots 400 $disc/input/dance_good.trace TAVELIN_SCREENSHOT=$PWD/$out/runs/good.shots"
+  "four $song $disc/input/dance_four.trace TAVELIN_PIXELS=0"
+  "pair $song $disc/input/dance_good.trace,$disc/input/dance_bad.trace TAVELIN_PIXELS=0"
   "standby 240 -"
   "languages 520 $PWD/$out/traces/menu_languages.trace"
   "home_system_menu 700 $PWD/$out/traces/home_system_menu.trace"
@@ -96,7 +105,7 @@ mkdir -p "$out/runs/good.shots"
 } | xargs -P "$((jobs > 4 ? jobs / 2 : 2))" -I{} bash -c 'run {}'
 mkdir -p "$out/runs/bad.nand"
 cp -r "$out/runs/good.nand/." "$out/runs/bad.nand/"
-run bad $song "$disc/input/dance_bad.trace"
+run bad $song "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0
 for r in "$out"/runs/*.rc; do
   name=$(basename "$r" .rc)
   rc=$(cat "$r")
