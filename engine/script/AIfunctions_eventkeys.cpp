@@ -119,6 +119,13 @@ struct Entry {
   void (*call)(Target target, Args a);
 };
 
+// The functions that take the target and the vector of the first three values.
+template <auto F>
+void TargetAndVector(Target t, Args a) {
+  MATH_tdst_Vector_ v = a.V(0);
+  F(t, &v);
+}
+
 constexpr Entry kEntries[] = {
     {4201, [](Target, Args a) { AI_EvalFunc_DbgTraceIntColor_C(a.I(0), a.U(1)); }},
     {4202, [](Target, Args a) { AI_EvalFunc_DbgTraceFloatColor_C(a.F(0), a.U(1)); }},
@@ -141,24 +148,12 @@ constexpr Entry kEntries[] = {
      }},
     {8064, [](Target t, Args a) { AI_EvalFunc_MSGSendSoundAndMessage_C(t, a.U(0), a.U(1), a.I(2), a.I(3)); }},
     {8067, [](Target t, Args a) { AI_EvalFunc_MSGSendEx2_C(t, a.I(0), a.I(1), a.I(2)); }},
-    {8100,
-     [](Target t, Args a) {
-       MATH_tdst_Vector_ v1 = a.V(0);
-       AI_EvalFunc_OBJMove_C(t, &v1);
-     }},
-    {8104,
-     [](Target t, Args a) {
-       MATH_tdst_Vector_ v1 = a.V(0);
-       AI_EvalFunc_OBJRotateLocal_C(t, &v1);
-     }},
+    {8100, TargetAndVector<AI_EvalFunc_OBJMove_C>},
+    {8104, TargetAndVector<AI_EvalFunc_OBJRotateLocal_C>},
     {8105, [](Target t, Args a) { AI_EvalFunc_OBJRotateLocalX_C(t, a.F(0)); }},
     {8106, [](Target t, Args a) { AI_EvalFunc_OBJRotateLocalY_C(t, a.F(0)); }},
     {8107, [](Target t, Args a) { AI_EvalFunc_OBJRotateLocalZ_C(t, a.F(0)); }},
-    {8108,
-     [](Target t, Args a) {
-       MATH_tdst_Vector_ v1 = a.V(0);
-       AI_EvalFunc_OBJRotateGlobal_C(t, &v1);
-     }},
+    {8108, TargetAndVector<AI_EvalFunc_OBJRotateGlobal_C>},
     {8109, [](Target t, Args a) { AI_EvalFunc_OBJRotateGlobalX_C(t, a.F(0)); }},
     {8110, [](Target t, Args a) { AI_EvalFunc_OBJRotateGlobalY_C(t, a.F(0)); }},
     {8111, [](Target t, Args a) { AI_EvalFunc_OBJRotateGlobalZ_C(t, a.F(0)); }},
@@ -174,11 +169,7 @@ constexpr Entry kEntries[] = {
     {8157, [](Target t, Args) { AI_EvalFunc_OBJ_HierarchyReset_C(t); }},
     {8173, [](Target t, Args a) { AI_EvalFunc_OBJ_FreezeModifier_C(t, a.I(0), a.I(1), a.I(2)); }},
     {8174, [](Target t, Args a) { AI_EvalFunc_OBJ_FreezeModifierAnim_C(t, a.I(0), a.I(1), a.I(2), a.I(3)); }},
-    {8180,
-     [](Target t, Args a) {
-       MATH_tdst_Vector_ v1 = a.V(0);
-       AI_EvalFunc_OBJMoveLocal_C(t, &v1);
-     }},
+    {8180, TargetAndVector<AI_EvalFunc_OBJMoveLocal_C>},
     {8189, [](Target t, Args) { AI_EvalFunc_OBJ_DuplicateMaterial_C(t); }},
     {8210, [](Target t, Args a) { AI_EvalFunc_OBJ_HierarchySetFather_C(t, a.O(0)); }},
     {8473, [](Target t, Args a) { AI_EvalFunc_PAG_SetFrequency_C(t, a.F(0), a.F(1)); }},
