@@ -1,16 +1,16 @@
 #include "demo/stage_disc.h"
 
-#include "demo/stage_shadow.h"
-#include "demo/stage_ball.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <tuple>
 
+#include "demo/stage_ball.h"
 #include "demo/stage_beat.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_shadow.h"
 #include "engine/base/BAScrc.h"
+#include "graphics/effects/PAGstruct.h"
 #include "platform/host/bytes.h"
 #include "tools/animwriter.h"
 #include "tools/colwriter.h"
@@ -18,9 +18,9 @@
 #include "tools/eventtrackwriter.h"
 #include "tools/graphwriter.h"
 #include "tools/materialwriter.h"
-#include "tools/particlewriter.h"
 #include "tools/meshwriter/dancermesh.h"
 #include "tools/meshwriter/meshwriter.h"
+#include "tools/particlewriter.h"
 #include "tools/texturewriter.h"
 
 namespace demo {
@@ -340,8 +340,10 @@ uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   return K(kDancer);
 }
 
-std::vector<uint32_t> AddStageDecor(tools::Level* level) {
-  // The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
+namespace {
+
+// The floor: the top face of a slab under the dancer, tiled slate blue and grey, four tiles a side.
+void AddFloor(tools::Level* level) {
   const tools::Vec floorLo = kFloorLo, floorHi = kFloorHi;
   tools::AddColGameMaterial(level, kStageGameMaterial, {{kStageMaterialId, 0, 0.5f, 0.5f, 0, 0, 0}});
   tools::ColObjectDesc floorCob;
@@ -367,7 +369,10 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   // The floor receives the dancer's shadow.
   AddDecorObject(level, kFloor, "Floor", kFloorMesh, kFloorMaterial, {0, -11, -2}, floorLo, floorHi,
                  kFloorColMap, kVisuReceivesProjection);
-  // The pillars: tall square columns either side of the dancer, green marble with light veins.
+}
+
+// The pillars: tall square columns either side of the dancer, green marble with light veins.
+void AddPillars(tools::Level* level) {
   const tools::Vec pillarLo{-kPillarHalf, -kPillarHalf, 0}, pillarHi{kPillarHalf, kPillarHalf, 5};
   level->AddRaw(kPillarMesh, BoxMesh(pillarLo, pillarHi, 1, 0x3F & ~0x20u));
   level->AddRaw(kPillarMaterial, StageMaterial(kPillarTexture));
@@ -391,7 +396,10 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
                  pillarHi, kLeftPillarColMap);
   AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {kPillarX, kPillarY, -2}, pillarLo,
                  pillarHi, kRightPillarColMap);
-  // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
+}
+
+// The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
+void AddBackdrop(tools::Level* level) {
   level->AddRaw(kBackdropMesh, BackdropMesh());
   level->AddRaw(kBackdropMaterial, StageMaterial(kBackdropTexture));
   level->AddRaw(kBackdropTexture, StageTexture(kBackdropTexture, [](int, int y) -> uint32_t {
@@ -420,12 +428,15 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   o.visual.flags |= kVisuLit | kVisuBaked;
   o.visual.texture = kBackdropLight;
   level->AddObject(kBackdrop, o);
+}
 
-  // Smoke drifting up from the pillars' tops: puffs born on a small disc, fading in, rising slowly and
-  // growing as they fade out. Their soft disc is the spot's texture.
+// Smoke drifting up from the pillars' tops: puffs born on a small disc, fading in, rising slowly and
+// growing as they fade out. Their soft disc is the spot's texture. Returns the puff's material, which the
+// sparkles take with their own texture.
+tools::MultiTextureDesc AddSmoke(tools::Level* level) {
   tools::ParticleRecordDesc smoke;
   smoke.capacity = 32;
-  smoke.flags = 0x4 | 0x8 | 0x20 | 0x100;  // square, fading out, growing as they die, fading in
+  smoke.flags = PAG_Flag_Square | PAG_Flag_DeathFade | PAG_Flag_DeathGrow | PAG_Flag_BirthFade;
   smoke.shape = 2;
   smoke.shapeSize[0] = 0.3f;
   smoke.frequency[0] = 3, smoke.frequency[1] = 5;
@@ -458,8 +469,12 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
     s.visual.material = kSmokeMaterial;
     level->AddObject(key, s);
   }
-  // Sparkles: a ring of golden points about the dancer that rise and fade, a budget of them a burst. The
-  // set waits, not emitting, until the dance script starts it; it stops again once spent.
+  return puff;
+}
+
+// Sparkles: a ring of golden points about the dancer that rise and fade, a budget of them a burst. The
+// set waits, not emitting, until the dance script starts it; it stops again once spent.
+void AddSparkles(tools::Level* level, const tools::MultiTextureDesc& puff) {
   tools::ParticleRecordDesc sparkle;
   sparkle.capacity = 64;
   sparkle.flags = 0x4 | 0x8 | 0x10000;  // square, fading out, a budget a generator
@@ -496,6 +511,16 @@ std::vector<uint32_t> AddStageDecor(tools::Level* level) {
   sp.visual.geometry = kSparkleGenerator;
   sp.visual.material = kSparkleMaterial;
   level->AddObject(kSparkles, sp);
+}
+
+}  // namespace
+
+std::vector<uint32_t> AddStageDecor(tools::Level* level) {
+  AddFloor(level);
+  AddPillars(level);
+  AddBackdrop(level);
+  const tools::MultiTextureDesc puff = AddSmoke(level);
+  AddSparkles(level, puff);
   return {kFloor, kLeftPillar, kRightPillar, kBackdrop, kLeftSmoke, kRightSmoke, kSparkles};
 }
 

@@ -1,7 +1,7 @@
 # Debian packages the build needs; installs only those that are missing.
 TAVELIN_PACKAGES=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzo2-dev libogg-dev libvorbis-dev libjpeg-dev libpng-dev libsdl2-dev
-  libbullet-dev stress-ng gcovr libfreetype-dev fonts-dejavu-core fonts-droid-fallback)
+  libbullet-dev stress-ng gcovr libfreetype-dev fonts-dejavu-core fonts-droid-fallback universal-ctags)
 
 tavelin_install_packages() {
   local missing=()

@@ -9,6 +9,8 @@
 
 namespace {
 
+using Seeds = std::vector<std::pair<std::string, tools::MdfRecord>>;
+
 bool Write(const std::string& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir + "/modifier_chain/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -18,7 +20,7 @@ bool Write(const std::string& dir, const std::string& name, const std::string& b
 }
 
 // Wind, disturbers, springs, collision shapes, lazy and bone kinds.
-void AddSecondaryMotionSeeds(std::vector<std::pair<std::string, tools::MdfRecord>>& seeds) {
+void AddSecondaryMotionSeeds(Seeds& seeds) {
   tools::WindSourceDesc source;
   source.maxStrength = 2.0f;
   source.reach = 10.0f;
@@ -55,16 +57,8 @@ void AddSecondaryMotionSeeds(std::vector<std::pair<std::string, tools::MdfRecord
   seeds.push_back({"lagging", {13, 0, 8, tools::MdfRotRPayload({5, 10, 30})}});
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mdf_seeds DIR\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
-  std::vector<std::pair<std::string, tools::MdfRecord>> seeds;
-
+// Pendula, animated scale, materials, particles and objects.
+void AddAnimatedSeeds(Seeds& seeds) {
   tools::MdfPendulaDesc pendula;
   pendula.axes = 0xF;
   pendula.axis = {{{0.3f, 0, 0, 1.0f}, {0.2f, 0, 0, 0.5f}, {0.1f, 0, 0, 2.0f}}};
@@ -100,6 +94,10 @@ int main(int argc, char** argv) {
   seeds.push_back({"animated_object", {45, 0, 8, tools::MdfAnimatedGAOPayload(gao)}});
   gao.version = 1;
   seeds.push_back({"animated_object_v1", {45, 0, 8, tools::MdfAnimatedGAOPayload(gao)}});
+}
+
+// Audio zones, reverb zones and sound banks.
+void AddAudioSeeds(Seeds& seeds) {
   tools::MdfAudioDesc audio;
   audio.entry = {{1, 1, 0}, {2, 8, 0}};
   audio.exit = {{3, 14, 0}};
@@ -115,6 +113,10 @@ int main(int argc, char** argv) {
   seeds.push_back({"audio_zone_v6", {15, 0, 8, tools::MdfAudioPayload(skipped)}});
   seeds.push_back({"reverb_zone", {59, 0, 8, tools::MdfReverbZonePayload(1, 4)}});
   seeds.push_back({"sound_bank", {64, 0, 8, tools::MdfSoundBankPayload(true, 0x1234)}});
+}
+
+// Animated textures, shadows and trails.
+void AddTextureShadowTrailSeeds(Seeds& seeds) {
   seeds.push_back({"texture_flash", {65, 0, 8, tools::MdfTexturePayload(2, 1, 64, 32, 0, 0)}});
   seeds.push_back(
       {"texture_bink_v1", {66, tools::kMdfHasPlatformMask, 8, tools::MdfTexturePayload(1, 2, 16, 16, 0, 1)}});
@@ -136,7 +138,10 @@ int main(int argc, char** argv) {
   trail.flags = 0x81;
   trail.mode = 5;
   seeds.push_back({"trails_v4", {9, 0, 8, tools::MdfTrailPayload(trail)}});
-  AddSecondaryMotionSeeds(seeds);
+}
+
+// Character effects in each of their payload versions.
+void AddCharacterFXSeeds(Seeds& seeds) {
   for (uint32_t version : {20u, 16u, 14u, 12u, 6u, 4u, 1u}) {
     tools::MdfCharacterFXDesc fx;
     fx.version = version;
@@ -160,8 +165,10 @@ int main(int argc, char** argv) {
     seeds.push_back(
         {"character_fx_v" + std::to_string(version), {47, 0, 8, tools::MdfCharacterFXPayload(fx)}});
   }
+}
 
-  // Bone kinds, look-at and paste.
+// Bone kinds, look-at and paste.
+void AddBoneSeeds(Seeds& seeds) {
   for (uint8_t kind = 1; kind <= 3; ++kind)
     for (uint32_t version = 1; version <= 3; ++version) {
       tools::MdfProceduralBoneDesc bone;
@@ -189,10 +196,16 @@ int main(int argc, char** argv) {
   seeds.push_back({"snake_long", {14, 0, 8, tools::MdfSnakePayload(longSnake)}});
   seeds.push_back({"semi_look_at", {5, 0, 8, tools::MdfSemiLookAtPayload()}});
   for (uint32_t mode = 0; mode <= 2; ++mode)
-    seeds.push_back({"special_look_at_" + std::to_string(mode),
-                     {7, 0, 8, tools::MdfSpecialLookAtPayload({.version = 28 + mode % 2, .mode = mode, .groupRank = mode})}});
+    seeds.push_back(
+        {"special_look_at_" + std::to_string(mode),
+         {7, 0, 8,
+          tools::MdfSpecialLookAtPayload({.version = 28 + mode % 2, .mode = mode, .groupRank = mode})}});
   seeds.push_back({"rotation_paste", {38, 0, 8, tools::MdfPastePayload(1, 0xFFFFFFFFu)}});
   seeds.push_back({"translation_paste", {43, 0, 8, tools::MdfPastePayload(1, 0)}});
+}
+
+// Ambiance zones, pockets and linkers, sector elements and the pre-depth pass.
+void AddAmbianceSectorSeeds(Seeds& seeds) {
   tools::MdfAmbianceDesc zone;
   zone.mask = 0x3FFF;
   zone.filters.colorBurn = 0x204080;
@@ -221,6 +234,10 @@ int main(int argc, char** argv) {
   seeds.push_back({"secto_door", {36, 0, 8, tools::MdfSectoElementPayload({4, 1, 0x10, 0x11, 0, 2, 3})}});
   seeds.push_back({"secto_sector_v2", {36, 0, 8, tools::MdfSectoElementPayload({2, 0, 1, 2, 0, 4, 4})}});
   seeds.push_back({"pre_depth_pass", {56, 0, 8, std::string()}});
+}
+
+// Waves and morphs.
+void AddWaveMorphSeeds(Seeds& seeds) {
   tools::MdfWaveDesc wave;
   wave.flags = 0x1FF;
   wave.elementFilter = 0;
@@ -243,6 +260,10 @@ int main(int argc, char** argv) {
   seeds.push_back({"morph_v4", {2, 0, 8, tools::MdfMorphPayload(morph)}});
   morph.version = 1;
   seeds.push_back({"morph_v1", {2, 0, 8, tools::MdfMorphPayload(morph)}});
+}
+
+// Alpha fades and occluders.
+void AddAlphaSeeds(Seeds& seeds) {
   seeds.push_back({"alpha_fade", {52, 0, 8, tools::MdfAlphaFadePayload(10, 2, 0, 0)}});
   seeds.push_back({"alpha_fade_far", {52, 0, 8, tools::MdfAlphaFadePayload(3, 3, 1, 1)}});
   tools::MdfAlphaOccluderDesc occluder;
@@ -250,6 +271,10 @@ int main(int argc, char** argv) {
   seeds.push_back({"alpha_occluder", {53, 0, 8, tools::MdfAlphaOccluderPayload(occluder)}});
   occluder.version = 1;
   seeds.push_back({"alpha_occluder_v1", {53, 0, 8, tools::MdfAlphaOccluderPayload(occluder)}});
+}
+
+// Beam generators of every type.
+void AddBeamSeeds(Seeds& seeds) {
   tools::MdfBeamGenDesc beam;
   beam.flags = 0x1 | 0x4 | 0x1000;
   beam.rows = 2;
@@ -279,23 +304,47 @@ int main(int argc, char** argv) {
   tools::MdfBeamGenDesc v0;
   v0.version = 0;
   seeds.push_back({"beam_v0", {23, tools::kMdfStartsInactive, 8, tools::MdfBeamGenPayload(v0)}});
+}
+
+// Soft bodies in their payload versions.
+void AddSoftBodySeeds(Seeds& seeds) {
+  tools::MdfSoftBodyDesc rope = tools::MdfSoftBodyRope(5, 0.25f);
+  rope.planes.push_back({0, 0, 1, -2});
+  rope.bones = {3, -1};
+  rope.points[2].flags = 0x2;
+  rope.points[2].partner = 3;
+  rope.points[3].flags = 0x2;
+  rope.points[3].partner = 2;
+  seeds.push_back({"soft_body", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+  rope.version = 3;
+  seeds.push_back({"soft_body_v3", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+  rope.version = 0;
+  seeds.push_back({"soft_body_v0", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mdf_seeds DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  Seeds seeds;
+  AddAnimatedSeeds(seeds);
+  AddAudioSeeds(seeds);
+  AddTextureShadowTrailSeeds(seeds);
+  AddSecondaryMotionSeeds(seeds);
+  AddCharacterFXSeeds(seeds);
+  AddBoneSeeds(seeds);
+  AddAmbianceSectorSeeds(seeds);
+  AddWaveMorphSeeds(seeds);
+  AddAlphaSeeds(seeds);
+  AddBeamSeeds(seeds);
   seeds.push_back({"character_fx_ref", {63, 0, 8, tools::MdfCharacterFxRefPayload(1, 0x4321)}});
+  AddSoftBodySeeds(seeds);
 
   bool ok = true;
-  {
-    tools::MdfSoftBodyDesc rope = tools::MdfSoftBodyRope(5, 0.25f);
-    rope.planes.push_back({0, 0, 1, -2});
-    rope.bones = {3, -1};
-    rope.points[2].flags = 0x2;
-    rope.points[2].partner = 3;
-    rope.points[3].flags = 0x2;
-    rope.points[3].partner = 2;
-    seeds.push_back({"soft_body", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
-    rope.version = 3;
-    seeds.push_back({"soft_body_v3", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
-    rope.version = 0;
-    seeds.push_back({"soft_body_v0", {18, 0, 8, tools::MdfSoftBodyPayload(rope)}});
-  }
   std::vector<tools::MdfRecord> all;
   for (const auto& [name, record] : seeds) {
     ok = Write(dir, name, tools::MdfChain({record})) && ok;

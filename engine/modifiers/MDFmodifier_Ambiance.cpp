@@ -177,164 +177,191 @@ bool Links(const MDF_Ambiance* zone, const OBJ_tdst_GameObject_* object) {
   return false;
 }
 
+bool Has(const MDF_Ambiance* z, uint16_t bit) { return (z->uw_Mask & bit) != 0; }
+
+// Gives the record that lacks a filter its neutral value; false when neither has the filter.
+bool Both(MDF_Ambiance* a, MDF_Ambiance* b, uint16_t bit,
+          void (*neutral)(MDF_Ambiance* z, MDF_Ambiance* other)) {
+  const bool ha = Has(a, bit), hb = Has(b, bit);
+  if (!ha && !hb) return false;
+  if (!ha) neutral(a, b);
+  if (!hb) neutral(b, a);
+  return true;
+}
+
+// Each filter of zones a (weight w) and b into its effect.
+void MixColorBurn(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_ColorBurn, [](MDF_Ambiance* z, MDF_Ambiance*) {
+    z->st_Filters.st_ColorBurn.ul_Color = 0xFFFFFFFFu;
+  });
+  if (on) {
+    for (uint32_t i = 0; i < 3; ++i)
+      AE::SetParameter(GDI_AE_ColorBurn, i,
+                       static_cast<float>(Byte(Mix(ByteOf(fa.st_ColorBurn.ul_Color, i),
+                                                   ByteOf(fb.st_ColorBurn.ul_Color, i), w))));
+  }
+  SetOn(GDI_AE_ColorBurn, on);
+}
+
+void MixHighlight(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_Highlight, [](MDF_Ambiance* z, MDF_Ambiance* other) {
+    z->st_Filters.st_Highlight.ul_Color = other->st_Filters.st_Highlight.ul_Color & 0x00FFFFFFu;
+  });
+  if (on) {
+    for (uint32_t i = 0; i < 3; ++i)
+      AE::SetParameter(GDI_AE_Highlight, i,
+                       static_cast<float>(Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, i),
+                                                   ByteOf(fb.st_Highlight.ul_Color, i), w))));
+    const uint32_t factor =
+        Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, 3), ByteOf(fb.st_Highlight.ul_Color, 3), w));
+    AE::SetParameter(GDI_AE_Highlight, 3, static_cast<float>(factor) * kHighlightOut);
+  }
+  SetOn(GDI_AE_Highlight, on);
+}
+
+void MixMonochromatic(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const bool on = Both(a, b, Ambiance_Cuw_Monochromatic, [](MDF_Ambiance* z, MDF_Ambiance* other) {
+    z->st_Filters.st_Monochromatic = other->st_Filters.st_Monochromatic;
+    z->st_Filters.st_Monochromatic.f_Amount = 0.0f;
+  });
+  if (on) {
+    const auto& ma = a->st_Filters.st_Monochromatic;
+    const auto& mb = b->st_Filters.st_Monochromatic;
+    AE::SetParameter(GDI_AE_Monochromatic, 0, Mix(ma.f_Amount, mb.f_Amount, w));
+    AE::SetParameter(GDI_AE_Monochromatic, 1,
+                     Mix(static_cast<float>(ma.ul_Hue), static_cast<float>(mb.ul_Hue), w));
+    AE::SetParameter(GDI_AE_Monochromatic, 2,
+                     Mix(static_cast<float>(ma.ul_Saturation), static_cast<float>(mb.ul_Saturation), w));
+  }
+  SetOn(GDI_AE_Monochromatic, on);
+}
+
+void MixColorize(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_Colorize, [](MDF_Ambiance* z, MDF_Ambiance*) {
+    z->st_Filters.st_Colorize.ul_Color = 0xFFFFFFFFu;
+  });
+  if (on) {
+    for (uint32_t i = 0; i < 3; ++i)
+      AE::SetParameter(
+          GDI_AE_Colorize, i,
+          Mix(ByteOf(fa.st_Colorize.ul_Color, i) * kInv255, ByteOf(fb.st_Colorize.ul_Color, i) * kInv255, w));
+  }
+  SetOn(GDI_AE_Colorize, on);
+}
+
+void MixOverlay(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_Overlay, [](MDF_Ambiance* z, MDF_Ambiance*) {
+    z->st_Filters.st_Overlay.ul_Color1 = 0x80808080u;
+    z->st_Filters.st_Overlay.ul_Color2 = 0x80808080u;
+  });
+  if (on) {
+    for (uint32_t i = 0; i < 6; ++i) {
+      const uint32_t wa = i < 3 ? fa.st_Overlay.ul_Color1 : fa.st_Overlay.ul_Color2;
+      const uint32_t wb = i < 3 ? fb.st_Overlay.ul_Color1 : fb.st_Overlay.ul_Color2;
+      AE::SetParameter(GDI_AE_Overlay, i,
+                       static_cast<float>(Byte(Mix(ByteOf(wa, i % 3), ByteOf(wb, i % 3), w))));
+    }
+  }
+  SetOn(GDI_AE_Overlay, on);
+}
+
+void MixContrast(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_Contrast,
+                       [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Contrast.f_Factor = 0.5f; });
+  if (on) AE::SetParameter(GDI_AE_Contrast, 0, Mix(fa.st_Contrast.f_Factor, fb.st_Contrast.f_Factor, w));
+  SetOn(GDI_AE_Contrast, on);
+}
+
+void MixColorBalance(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  if (Both(a, b, Ambiance_Cuw_ColorBalance,
+           [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_ColorBalance.f_Intensity = 0.0f; })) {
+    AE::SetParameter(GDI_AE_ColorBalance, 0,
+                     Mix(a->st_ColorBalance.f_Intensity, b->st_ColorBalance.f_Intensity, w));
+    AE::SetParameter(GDI_AE_ColorBalance, 1,
+                     Mix(a->st_ColorBalance.f_Spectre, b->st_ColorBalance.f_Spectre, w));
+  } else {
+    AE::SetParameter(GDI_AE_ColorBalance, 0, 0.0f);
+  }
+}
+
+void MixBrightness(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_Brightness,
+                       [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Brightness.f_Factor = 0.0f; });
+  if (on)
+    AE::SetParameter(GDI_AE_Brightness, 0, Mix(fa.st_Brightness.f_Factor, fb.st_Brightness.f_Factor, w));
+  SetOn(GDI_AE_Brightness, on);
+}
+
+void MixSmartBlur(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  if (Both(a, b, Ambiance_Cuw_SmartBlur,
+           [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_SmartBlur.ul_Factor = 0; })) {
+    const float v =
+        Mix(static_cast<float>(fa.st_SmartBlur.ul_Factor), static_cast<float>(fb.st_SmartBlur.ul_Factor), w) +
+        0.5f;
+    uint32_t r = !(v > 0.0f) ? 0u : (v >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
+    if (r > 100) r = 100;
+    if (r == 0) {
+      SetOn(GDI_AE_SmartBlur, false);
+    } else {
+      SetOn(GDI_AE_SmartBlur, true);
+      AE::SetParameter(GDI_AE_SmartBlur, 0, static_cast<float>(r) / 100.0f);
+    }
+  } else {
+    SetOn(GDI_AE_SmartBlur, false);
+  }
+}
+
+void MixGlow(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const bool on = Both(a, b, Ambiance_Cuw_Glow, [](MDF_Ambiance* z, MDF_Ambiance* other) {
+    z->st_Filters.st_Glow = other->st_Filters.st_Glow;
+    z->st_Filters.st_Glow.ul_ColorScale = 0;
+  });
+  if (on) SendGlow(GlowOf(a->st_Filters.st_Glow), GlowOf(b->st_Filters.st_Glow), w);
+  SetOn(GDI_AE_ColorDiffusion, on);
+}
+
+void MixSpiralBlur(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
+  const Ambiance_tdst_Filters_& fa = a->st_Filters;
+  const Ambiance_tdst_Filters_& fb = b->st_Filters;
+  const bool on = Both(a, b, Ambiance_Cuw_SpiralBlur, [](MDF_Ambiance*, MDF_Ambiance*) {});
+  if (on) {
+    const float* pa = fa.st_SpiralBlur.af_Params;
+    const float* pb = fb.st_SpiralBlur.af_Params;
+    for (uint32_t i = 0; i < 9; ++i)
+      if (i != 7) AE::SetParameter(GDI_AE_SpiralBlur, i, Mix(pa[i], pb[i], w));
+    if (Mix(pa[8], pb[8], w) == 0.0f) AE::SetParameter(GDI_AE_SpiralBlur, 7, Mix(pa[7], pb[7], w));
+  }
+  SetOn(GDI_AE_SpiralBlur, on);
+}
+
 // Mixes zones a (weight w) and b into the post-effects; a zone that lacks a filter the other has first
 // takes its neutral value.
 void MixZones(MDF_Ambiance* a, MDF_Ambiance* b, float w) {
-  auto has = [](const MDF_Ambiance* z, uint16_t bit) { return (z->uw_Mask & bit) != 0; };
-  // Gives the lacking record its neutral value; false when neither has the filter.
-  auto both = [&](uint16_t bit, auto&& neutral) {
-    const bool ha = has(a, bit), hb = has(b, bit);
-    if (!ha && !hb) return false;
-    if (!ha) neutral(a, b);
-    if (!hb) neutral(b, a);
-    return true;
-  };
-  Ambiance_tdst_Filters_& fa = a->st_Filters;
-  Ambiance_tdst_Filters_& fb = b->st_Filters;
-
-  if (!Frozen(GDI_AE_ColorBurn)) {
-    if (both(Ambiance_Cuw_ColorBurn,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_ColorBurn.ul_Color = 0xFFFFFFFFu; })) {
-      for (uint32_t i = 0; i < 3; ++i)
-        AE::SetParameter(GDI_AE_ColorBurn, i,
-                         static_cast<float>(Byte(Mix(ByteOf(fa.st_ColorBurn.ul_Color, i),
-                                                     ByteOf(fb.st_ColorBurn.ul_Color, i), w))));
-      SetOn(GDI_AE_ColorBurn, true);
-    } else {
-      SetOn(GDI_AE_ColorBurn, false);
-    }
-  }
-  if (!Frozen(GDI_AE_Highlight)) {
-    if (both(Ambiance_Cuw_Highlight, [](MDF_Ambiance* z, MDF_Ambiance* other) {
-          z->st_Filters.st_Highlight.ul_Color = other->st_Filters.st_Highlight.ul_Color & 0x00FFFFFFu;
-        })) {
-      for (uint32_t i = 0; i < 3; ++i)
-        AE::SetParameter(GDI_AE_Highlight, i,
-                         static_cast<float>(Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, i),
-                                                     ByteOf(fb.st_Highlight.ul_Color, i), w))));
-      const uint32_t factor =
-          Byte(Mix(ByteOf(fa.st_Highlight.ul_Color, 3), ByteOf(fb.st_Highlight.ul_Color, 3), w));
-      AE::SetParameter(GDI_AE_Highlight, 3, static_cast<float>(factor) * kHighlightOut);
-      SetOn(GDI_AE_Highlight, true);
-    } else {
-      SetOn(GDI_AE_Highlight, false);
-    }
-  }
-  if (!Frozen(GDI_AE_Monochromatic)) {
-    if (both(Ambiance_Cuw_Monochromatic, [](MDF_Ambiance* z, MDF_Ambiance* other) {
-          z->st_Filters.st_Monochromatic = other->st_Filters.st_Monochromatic;
-          z->st_Filters.st_Monochromatic.f_Amount = 0.0f;
-        })) {
-      const auto& ma = fa.st_Monochromatic;
-      const auto& mb = fb.st_Monochromatic;
-      AE::SetParameter(GDI_AE_Monochromatic, 0, Mix(ma.f_Amount, mb.f_Amount, w));
-      AE::SetParameter(GDI_AE_Monochromatic, 1,
-                       Mix(static_cast<float>(ma.ul_Hue), static_cast<float>(mb.ul_Hue), w));
-      AE::SetParameter(GDI_AE_Monochromatic, 2,
-                       Mix(static_cast<float>(ma.ul_Saturation), static_cast<float>(mb.ul_Saturation), w));
-      SetOn(GDI_AE_Monochromatic, true);
-    } else {
-      SetOn(GDI_AE_Monochromatic, false);
-    }
-  }
-  if (!Frozen(GDI_AE_Colorize)) {
-    if (both(Ambiance_Cuw_Colorize,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Colorize.ul_Color = 0xFFFFFFFFu; })) {
-      for (uint32_t i = 0; i < 3; ++i)
-        AE::SetParameter(GDI_AE_Colorize, i,
-                         Mix(ByteOf(fa.st_Colorize.ul_Color, i) * kInv255,
-                             ByteOf(fb.st_Colorize.ul_Color, i) * kInv255, w));
-      SetOn(GDI_AE_Colorize, true);
-    } else {
-      SetOn(GDI_AE_Colorize, false);
-    }
-  }
-  if (!Frozen(GDI_AE_Overlay)) {
-    if (both(Ambiance_Cuw_Overlay, [](MDF_Ambiance* z, MDF_Ambiance*) {
-          z->st_Filters.st_Overlay.ul_Color1 = 0x80808080u;
-          z->st_Filters.st_Overlay.ul_Color2 = 0x80808080u;
-        })) {
-      for (uint32_t i = 0; i < 6; ++i) {
-        const uint32_t wa = i < 3 ? fa.st_Overlay.ul_Color1 : fa.st_Overlay.ul_Color2;
-        const uint32_t wb = i < 3 ? fb.st_Overlay.ul_Color1 : fb.st_Overlay.ul_Color2;
-        AE::SetParameter(GDI_AE_Overlay, i,
-                         static_cast<float>(Byte(Mix(ByteOf(wa, i % 3), ByteOf(wb, i % 3), w))));
-      }
-      SetOn(GDI_AE_Overlay, true);
-    } else {
-      SetOn(GDI_AE_Overlay, false);
-    }
-  }
-  if (!Frozen(GDI_AE_Contrast)) {
-    if (both(Ambiance_Cuw_Contrast,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Contrast.f_Factor = 0.5f; })) {
-      AE::SetParameter(GDI_AE_Contrast, 0, Mix(fa.st_Contrast.f_Factor, fb.st_Contrast.f_Factor, w));
-      SetOn(GDI_AE_Contrast, true);
-    } else {
-      SetOn(GDI_AE_Contrast, false);
-    }
-  }
-  if (!Frozen(GDI_AE_ColorBalance)) {
-    if (both(Ambiance_Cuw_ColorBalance,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_ColorBalance.f_Intensity = 0.0f; })) {
-      AE::SetParameter(GDI_AE_ColorBalance, 0,
-                       Mix(a->st_ColorBalance.f_Intensity, b->st_ColorBalance.f_Intensity, w));
-      AE::SetParameter(GDI_AE_ColorBalance, 1,
-                       Mix(a->st_ColorBalance.f_Spectre, b->st_ColorBalance.f_Spectre, w));
-    } else {
-      AE::SetParameter(GDI_AE_ColorBalance, 0, 0.0f);
-    }
-  }
-  if (!Frozen(GDI_AE_Brightness)) {
-    if (both(Ambiance_Cuw_Brightness,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_Brightness.f_Factor = 0.0f; })) {
-      AE::SetParameter(GDI_AE_Brightness, 0, Mix(fa.st_Brightness.f_Factor, fb.st_Brightness.f_Factor, w));
-      SetOn(GDI_AE_Brightness, true);
-    } else {
-      SetOn(GDI_AE_Brightness, false);
-    }
-  }
-  if (!Frozen(GDI_AE_SmartBlur)) {
-    if (both(Ambiance_Cuw_SmartBlur,
-             [](MDF_Ambiance* z, MDF_Ambiance*) { z->st_Filters.st_SmartBlur.ul_Factor = 0; })) {
-      const float v = Mix(static_cast<float>(fa.st_SmartBlur.ul_Factor),
-                          static_cast<float>(fb.st_SmartBlur.ul_Factor), w) +
-                      0.5f;
-      uint32_t r = !(v > 0.0f) ? 0u : (v >= 4294967040.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
-      if (r > 100) r = 100;
-      if (r == 0) {
-        SetOn(GDI_AE_SmartBlur, false);
-      } else {
-        SetOn(GDI_AE_SmartBlur, true);
-        AE::SetParameter(GDI_AE_SmartBlur, 0, static_cast<float>(r) / 100.0f);
-      }
-    } else {
-      SetOn(GDI_AE_SmartBlur, false);
-    }
-  }
-  if (!Frozen(GDI_AE_ColorDiffusion)) {
-    if (both(Ambiance_Cuw_Glow, [](MDF_Ambiance* z, MDF_Ambiance* other) {
-          z->st_Filters.st_Glow = other->st_Filters.st_Glow;
-          z->st_Filters.st_Glow.ul_ColorScale = 0;
-        })) {
-      SendGlow(GlowOf(fa.st_Glow), GlowOf(fb.st_Glow), w);
-      SetOn(GDI_AE_ColorDiffusion, true);
-    } else {
-      SetOn(GDI_AE_ColorDiffusion, false);
-    }
-  }
-  if (!Frozen(GDI_AE_SpiralBlur)) {
-    if (both(Ambiance_Cuw_SpiralBlur, [](MDF_Ambiance*, MDF_Ambiance*) {})) {
-      const float* pa = fa.st_SpiralBlur.af_Params;
-      const float* pb = fb.st_SpiralBlur.af_Params;
-      for (uint32_t i = 0; i < 9; ++i)
-        if (i != 7) AE::SetParameter(GDI_AE_SpiralBlur, i, Mix(pa[i], pb[i], w));
-      if (Mix(pa[8], pb[8], w) == 0.0f) AE::SetParameter(GDI_AE_SpiralBlur, 7, Mix(pa[7], pb[7], w));
-      SetOn(GDI_AE_SpiralBlur, true);
-    } else {
-      SetOn(GDI_AE_SpiralBlur, false);
-    }
-  }
+  if (!Frozen(GDI_AE_ColorBurn)) MixColorBurn(a, b, w);
+  if (!Frozen(GDI_AE_Highlight)) MixHighlight(a, b, w);
+  if (!Frozen(GDI_AE_Monochromatic)) MixMonochromatic(a, b, w);
+  if (!Frozen(GDI_AE_Colorize)) MixColorize(a, b, w);
+  if (!Frozen(GDI_AE_Overlay)) MixOverlay(a, b, w);
+  if (!Frozen(GDI_AE_Contrast)) MixContrast(a, b, w);
+  if (!Frozen(GDI_AE_ColorBalance)) MixColorBalance(a, b, w);
+  if (!Frozen(GDI_AE_Brightness)) MixBrightness(a, b, w);
+  if (!Frozen(GDI_AE_SmartBlur)) MixSmartBlur(a, b, w);
+  if (!Frozen(GDI_AE_ColorDiffusion)) MixGlow(a, b, w);
+  if (!Frozen(GDI_AE_SpiralBlur)) MixSpiralBlur(a, b, w);
 }
 
 // The first frame after the camera has left every zone: the zone effects go off.

@@ -380,12 +380,12 @@ void MDF_CharacterFX_DestroyGroups(MDF_CharacterFX* m) {
 
 // ---- Load --------------------------------------------------------------------------------------------
 
-uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
-  ul_Flags |= MDF_C_Modifier_ObjectPass;
-  MDF_CharacterFX_DestroyFX(this);
-  MDF_CharacterFX_DestroyGroups(this);
-  MDF_Reader r(cursor, end);
+namespace {
+
+// The version and the counts; the arrays made to fit them.
+bool ReadCounts(MDF_CharacterFX* m, MDF_Reader& r, uint32_t* version) {
   const uint32_t v = r.U32();
+  *version = v;
   const int32_t rawParticles = r.S32();
   const int32_t rawAlphas = r.S32();
   const int32_t rawBeams = v >= 2 ? r.S32() : 0;
@@ -393,7 +393,7 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
   const int32_t rawAfterEffects = v >= 5 ? r.S32() : 0;
   const int32_t rawGroups = r.S32();
   const int32_t rawMax = v >= 16 ? r.S32() : CFX_Cl_DefaultMaxInstances;
-  if (!r.Ok() || rawMax > kMaxInstances) return MDF_Cul_LoadFailed;
+  if (!r.Ok() || rawMax > kMaxInstances) return false;
   // Every count against the bytes its smallest records take.
   const uint64_t least =
       uint64_t{ParticleSize()} * static_cast<uint32_t>(rawParticles < 0 ? 0 : rawParticles) +
@@ -402,20 +402,22 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
       uint64_t{SoundSize(v)} * static_cast<uint32_t>(rawSounds < 0 ? 0 : rawSounds) +
       uint64_t{AfterEffectSize()} * static_cast<uint32_t>(rawAfterEffects < 0 ? 0 : rawAfterEffects) +
       uint64_t{GroupSize(v)} * static_cast<uint32_t>(rawGroups < 0 ? 0 : rawGroups);
-  if (!r.Fits(least, 1)) return MDF_Cul_LoadFailed;
-  ReadCount(r, rawParticles, ParticleSize(), &l_NbParticles);
-  ReadCount(r, rawAlphas, AlphaSize(), &l_NbAlphas);
+  if (!r.Fits(least, 1)) return false;
+  ReadCount(r, rawParticles, ParticleSize(), &m->l_NbParticles);
+  ReadCount(r, rawAlphas, AlphaSize(), &m->l_NbAlphas);
   int32_t objectFX = 0;
   ReadCount(r, rawBeams, BeamSize(v), &objectFX);
-  ul_NbObjectFX = static_cast<uint32_t>(objectFX);
-  ReadCount(r, rawSounds, SoundSize(v), &l_NbSounds);
-  ReadCount(r, rawAfterEffects, AfterEffectSize(), &l_NbAfterEffects);
-  ReadCount(r, rawGroups, GroupSize(v), &l_NbGroups);
-  l_MaxInstances = rawMax < 0 ? 0 : rawMax;
-  if (!GAO_ModifierCharacterFX_Refresh(this)) return MDF_Cul_LoadFailed;
+  m->ul_NbObjectFX = static_cast<uint32_t>(objectFX);
+  ReadCount(r, rawSounds, SoundSize(v), &m->l_NbSounds);
+  ReadCount(r, rawAfterEffects, AfterEffectSize(), &m->l_NbAfterEffects);
+  ReadCount(r, rawGroups, GroupSize(v), &m->l_NbGroups);
+  m->l_MaxInstances = rawMax < 0 ? 0 : rawMax;
+  return GAO_ModifierCharacterFX_Refresh(m);
+}
 
-  for (int32_t i = 0; i < l_NbParticles && r.Ok(); ++i) {
-    tdstCharacterFX_ParticleManager_& p = dst_Particles[i];
+void ReadParticles(MDF_CharacterFX* m, MDF_Reader& r) {
+  for (int32_t i = 0; i < m->l_NbParticles && r.Ok(); ++i) {
+    tdstCharacterFX_ParticleManager_& p = m->dst_Particles[i];
     p.l_Id = r.S32();
     p.l_Channel = r.S32();
     p.ul_Flags = r.U32() & ~(CFX_Cul_Timed | CFX_Cul_StartRequested);
@@ -427,8 +429,12 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
     p.f_Elapsed = 0.0f;
     p.pst_Object = nullptr;
   }
-  for (int32_t i = 0; i < l_NbAlphas && r.Ok(); ++i) {
-    tdstCharacterFX_AlphaManager_& a = dst_Alphas[i];
+}
+
+// Each alpha keeps what its level shows now, to give back when it stops.
+void ReadAlphas(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
+  for (int32_t i = 0; i < m->l_NbAlphas && r.Ok(); ++i) {
+    tdstCharacterFX_AlphaManager_& a = m->dst_Alphas[i];
     a.l_Id = r.S32();
     a.ul_SubMaterial = r.U32();
     a.ul_Level = r.U32();
@@ -438,14 +444,17 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
     a.l_End = r.S32();
     a.f_Duration = r.F32();
     SkipName(r);
-    if (MAT_tdst_MTLevel_* l = LevelOf(this, &a)) {
+    if (MAT_tdst_MTLevel_* l = LevelOf(m, &a)) {
       if ((a.ul_Flags & CFX_Cul_AlphaDriveByte) != 0) a.l_SavedAlpha = AlphaByte(l);
       if ((a.ul_Flags & CFX_Cul_AlphaDriveField) != 0) a.l_SavedField = AlphaField(l);
       a.ul_SavedHidden = l->ul_Flags & kLevelHidden;
     }
   }
-  for (uint32_t i = 0; i < ul_NbObjectFX && r.Ok(); ++i) {
-    tdstCharacterFX_BeamManager_& b = dst_ObjectFX[i];
+}
+
+void ReadBeams(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
+  for (uint32_t i = 0; i < m->ul_NbObjectFX && r.Ok(); ++i) {
+    tdstCharacterFX_BeamManager_& b = m->dst_ObjectFX[i];
     b.l_Id = r.S32();
     b.l_Channel = r.S32();
     b.ul_Flags = r.U32() & ~(CFX_Cul_Timed | CFX_Cul_ObjectFXIgnored);
@@ -470,8 +479,11 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
       b.f_NoiseFrequency = r.F32();
     }
   }
-  for (int32_t i = 0; i < l_NbSounds && r.Ok(); ++i) {
-    tdstCharacterFX_SoundManager_& s = dst_Sounds[i];
+}
+
+void ReadSounds(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
+  for (int32_t i = 0; i < m->l_NbSounds && r.Ok(); ++i) {
+    tdstCharacterFX_SoundManager_& s = m->dst_Sounds[i];
     s.l_Id = r.S32();
     s.ul_Flags = r.U32() & ~(CFX_Cul_Timed | CFX_Cul_StartRequested);
     s.l_AudioType = r.S32();
@@ -481,8 +493,11 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
     s.f_Duration = r.F32();
     SkipName(r);
   }
-  for (int32_t i = 0; i < l_NbAfterEffects && r.Ok(); ++i) {
-    tdstCharacterFX_AfterEffectManager_& e = dst_AfterEffects[i];
+}
+
+void ReadAfterEffects(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
+  for (int32_t i = 0; i < m->l_NbAfterEffects && r.Ok(); ++i) {
+    tdstCharacterFX_AfterEffectManager_& e = m->dst_AfterEffects[i];
     e.ul_Flags = r.U32();
     e.l_Id = r.S32();
     e.l_Word = r.S32();
@@ -493,6 +508,11 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
     ReadAfterEffectParams(r, v, &e);
     e.ul_Flags &= ~(CFX_Cul_Timed | CFX_Cul_StartRequested);
   }
+}
+
+// The groups' heads: id, selectors, owner and reference counts; false when the references they count
+// cannot fit the bytes left.
+bool ReadGroups(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
   // Reference counts are kept in 16 bits: a larger one cannot be held and is refused.
   const auto refCount = [&r](int16_t* out) {
     const int32_t n = r.S32();
@@ -500,8 +520,8 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
     *out = static_cast<int16_t>(n < 0 ? 0 : n > kMaxRefs ? 0 : n);
   };
   uint64_t refBytes = 0;
-  for (int32_t i = 0; i < l_NbGroups && r.Ok(); ++i) {
-    tdstCharacterFX_GroupManager_& g = dst_Groups[i];
+  for (int32_t i = 0; i < m->l_NbGroups && r.Ok(); ++i) {
+    tdstCharacterFX_GroupManager_& g = m->dst_Groups[i];
     g.l_Id = r.S32();
     if (v >= 12) {
       refCount(&g.w_NbSelectors);
@@ -524,41 +544,63 @@ uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
                 n(g.w_NbBeamRefs) * (8 + (v > 0 ? 4 : 0)) + n(g.w_NbSoundRefs) * (8 + (v > 0 ? 4 : 0)) +
                 n(g.w_NbAfterEffectRefs) * 12;
   }
-  if (!r.Ok() || !r.Fits(refBytes, 1)) return MDF_Cul_LoadFailed;
+  return r.Ok() && r.Fits(refBytes, 1);
+}
+
+// The references of every group, into the arrays the refresh made for the counts.
+void ReadGroupRefs(MDF_CharacterFX* m, MDF_Reader& r, uint32_t v) {
+  for (int32_t i = 0; i < m->l_NbGroups && r.Ok(); ++i) {
+    tdstCharacterFX_GroupManager_& g = m->dst_Groups[i];
+    for (int32_t k = 0; k < g.w_NbParticleRefs; ++k) {
+      tdstCharacterFX_ParticleRef_& x = g.dst_ParticleRefs[k];
+      x.l_Id = r.S32();
+      x.f_Delay = r.F32();
+      if (v > 0) x.f_Duration = r.F32();
+      if (v > 19) x.l_KillOnStop = r.S32() != 0 ? 1 : 0;
+    }
+    for (int32_t k = 0; k < g.w_NbAlphaRefs; ++k) {
+      g.dst_AlphaRefs[k].l_Id = r.S32();
+      g.dst_AlphaRefs[k].f_Delay = r.F32();
+    }
+    for (int32_t k = 0; k < g.w_NbBeamRefs; ++k) {
+      tdstCharacterFX_BeamRef_& x = g.dst_BeamRefs[k];
+      x.l_Id = r.S32();
+      x.f_Delay = r.F32();
+      if (v > 0) x.f_Lifetime = r.F32();
+    }
+    for (int32_t k = 0; k < g.w_NbSoundRefs; ++k) {
+      tdstCharacterFX_SoundRef_& x = g.dst_SoundRefs[k];
+      x.l_Id = r.S32();
+      x.f_Delay = r.F32();
+      if (v > 0) x.f_Duration = r.F32();
+    }
+    for (int32_t k = 0; k < g.w_NbAfterEffectRefs; ++k) {
+      tdstCharacterFX_AfterEffectRef_& x = g.dst_AfterEffectRefs[k];
+      x.l_Id = r.S32();
+      x.f_Delay = r.F32();
+      x.f_Duration = r.F32();
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t MDF_CharacterFX::Load(char* cursor, const char* end) {
+  ul_Flags |= MDF_C_Modifier_ObjectPass;
+  MDF_CharacterFX_DestroyFX(this);
+  MDF_CharacterFX_DestroyGroups(this);
+  MDF_Reader r(cursor, end);
+  uint32_t v = 0;
+  if (!ReadCounts(this, r, &v)) return MDF_Cul_LoadFailed;
+  ReadParticles(this, r);
+  ReadAlphas(this, r, v);
+  ReadBeams(this, r, v);
+  ReadSounds(this, r, v);
+  ReadAfterEffects(this, r, v);
+  if (!ReadGroups(this, r, v)) return MDF_Cul_LoadFailed;
   if (l_NbGroups > 0) {
     if (!GAO_ModifierCharacterFX_Refresh(this)) return MDF_Cul_LoadFailed;
-    for (int32_t i = 0; i < l_NbGroups && r.Ok(); ++i) {
-      tdstCharacterFX_GroupManager_& g = dst_Groups[i];
-      for (int32_t k = 0; k < g.w_NbParticleRefs; ++k) {
-        tdstCharacterFX_ParticleRef_& x = g.dst_ParticleRefs[k];
-        x.l_Id = r.S32();
-        x.f_Delay = r.F32();
-        if (v > 0) x.f_Duration = r.F32();
-        if (v > 19) x.l_KillOnStop = r.S32() != 0 ? 1 : 0;
-      }
-      for (int32_t k = 0; k < g.w_NbAlphaRefs; ++k) {
-        g.dst_AlphaRefs[k].l_Id = r.S32();
-        g.dst_AlphaRefs[k].f_Delay = r.F32();
-      }
-      for (int32_t k = 0; k < g.w_NbBeamRefs; ++k) {
-        tdstCharacterFX_BeamRef_& x = g.dst_BeamRefs[k];
-        x.l_Id = r.S32();
-        x.f_Delay = r.F32();
-        if (v > 0) x.f_Lifetime = r.F32();
-      }
-      for (int32_t k = 0; k < g.w_NbSoundRefs; ++k) {
-        tdstCharacterFX_SoundRef_& x = g.dst_SoundRefs[k];
-        x.l_Id = r.S32();
-        x.f_Delay = r.F32();
-        if (v > 0) x.f_Duration = r.F32();
-      }
-      for (int32_t k = 0; k < g.w_NbAfterEffectRefs; ++k) {
-        tdstCharacterFX_AfterEffectRef_& x = g.dst_AfterEffectRefs[k];
-        x.l_Id = r.S32();
-        x.f_Delay = r.F32();
-        x.f_Duration = r.F32();
-      }
-    }
+    ReadGroupRefs(this, r, v);
   }
   if (!r.Ok() || !GAO_ModifierCharacterFX_Refresh(this)) return MDF_Cul_LoadFailed;
   return r.Result();

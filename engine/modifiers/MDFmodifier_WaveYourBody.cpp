@@ -134,23 +134,23 @@ void MDF_WaveYourBody::Reinit() {
   st.f_RandomPhase = RandomManager::Instance()->RandFloat(RandomManager::Local, 0.0f, kTwoPi);
 }
 
-void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
-  if ((ul_Flags & MDF_C_Modifier_Paused) != 0) return;
-  GDInterface* d = GDInterface::GetCurrent();
-  if (d == nullptr) return;
-  const MATH_tdst_Vector_ owner = pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr
-                                      ? pst_GO->pst_GlobalMatrix->T
-                                      : MATH_tdst_Vector_{};
+namespace {
 
-  // 1 within 30 units of the camera, 0 from 55 on.
+using Params = MDF_WaveYourBody::Params;
+
+// 1 within 30 units of the camera, 0 from 55 on.
+float DistanceWeight(const Params& st, const GDInterface* d, const MATH_tdst_Vector_& owner) {
   float a = 1.0f;
   if ((st.ul_Flags & MDF_Cul_Wave_Distance) != 0) {
     MATH_tdst_Vector_ to;
     MATH_SubVector(&to, &d->st_Camera.st_Matrix.T, &owner);
     a = Clamp((MATH_f_SqrNormVector(&to) - 3025.0f) / -2125.0f, 0.0f, 1.0f);
   }
-  if (a <= 0.0f) return;
+  return a;
+}
 
+// This frame's amplitude, frequency and speed: their noise where the wave has it, the amplitude weighted.
+void FollowValues(Params& st, float weight) {
   if ((st.ul_Flags & MDF_Cul_Wave_Noise) != 0) {
     const float t = UnpausedTime();
     st.f_CurAmplitude = FollowNoise(st.st_Amplitude, t, 0.0f);
@@ -159,39 +159,133 @@ void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
   } else {
     st.f_CurAmplitude = st.st_Amplitude.f_Value;
   }
-  st.f_CurAmplitude *= a;
+  st.f_CurAmplitude *= weight;
+}
+
+void AdvanceRipple(Params& st, float now) {
+  if (st.b_Restart) {
+    st.f_StartTime = now;
+    st.b_Restart = false;
+  }
+  // Fixed: a ripple duration of 0 divided by it; the ripple stands at its end.
+  const float spent = now - st.f_StartTime;
+  if (st.st_Ripple.f_Duration > 0.0f && spent < st.st_Ripple.f_Duration) {
+    st.f_RippleProgress = spent / st.st_Ripple.f_Duration;
+  } else {
+    st.f_RippleProgress = 1.0f;
+    st.f_StartTime = now;
+  }
+}
+
+// The faster the owner moves towards the speed limit, the smaller the amplitude, smoothed over frames.
+void LimitBySpeed(Params& st, const MATH_tdst_Vector_& owner) {
+  MATH_tdst_Vector_ moved;
+  MATH_SubVector(&moved, &owner, &st.st_LastPosition);
+  const float step = FrameStep();
+  const float limit = st.f_SpeedLimit;
+  const float v = Clamp(MATH_f_NormVector(&moved) / (step != 0.0f ? step : 1.0f / 30.0f), 0.0f, limit);
+  st.f_CurAmplitude =
+      st.f_Smoothing * st.f_CurAmplitude * (limit - v) / limit + (1.0f - st.f_Smoothing) * st.f_PrevAmplitude;
+  st.f_PrevAmplitude = st.f_CurAmplitude;
+  st.st_LastPosition = owner;
+}
+
+// Each vertex of the range moved along the axis (0 x, 1 y, 2 z) by sines of its other coordinates, or
+// circling around it.
+void MoveAlongAxis(const Params& st, const GEO_VertexBuffer& in, GEO_VertexBuffer* out, uint32_t first,
+                   uint32_t last, uint32_t axis) {
+  const bool twoSines = (st.ul_Flags & MDF_Cul_Wave_TwoSines) != 0;
+  const bool byAlpha = (st.ul_Flags & MDF_Cul_Wave_ColorAlpha) != 0 && in.GetNumColor() != 0;
+  const bool invert = (st.ul_Flags & MDF_Cul_Wave_InvertAlpha) != 0;
+  const float f = st.f_CurFrequency, phase = st.f_Phase;
+  auto g = [f, phase](float u) { return fOptSin(u * f + phase); };
+  auto c = [f, phase](float u) { return fOptCos(u * f + phase); };
+  MATH_tdst_Vector_ p;
+  for (uint32_t i = first; i < last; ++i) {
+    in.GetPositionCmpr(i, &p);
+    float w = st.f_CurAmplitude;
+    if (byAlpha && i < in.GetNumColor()) {
+      uint32_t colour = 0;
+      in.GetColorCmpr(i, &colour);
+      const float alpha = static_cast<float>(colour >> 24) / 256.0f;
+      w *= invert ? 1.0f - alpha : alpha;
+    }
+    const MATH_tdst_Vector_ o = p;
+    switch (axis) {
+      case 0:
+        if (twoSines) {
+          p.x += w * g(o.y) + w * g(o.z);
+        } else {
+          p.y += w * g(o.x);
+          p.z += w * c(o.x);
+        }
+        break;
+      case 1:
+        if (twoSines) {
+          p.y += w * g(o.x) + w * g(o.z);
+        } else {
+          p.x += w * g(o.y);
+          p.z += w * c(o.y);
+        }
+        break;
+      default:
+        if (twoSines) {
+          p.z += w * g(o.y) + w * g(o.x);
+        } else {
+          p.x += w * g(o.z);
+          p.y += w * c(o.z);
+        }
+        break;
+    }
+    out->SetPosition(i, p);
+  }
+}
+
+// Each vertex of the range lifted by the ring that travels out from the ripple's centre.
+void MoveByRipple(const Params& st, const GEO_VertexBuffer& in, GEO_VertexBuffer* out, uint32_t first,
+                  uint32_t last) {
+  const MDF_WaveYourBody::Ripple& rp = st.st_Ripple;
+  const float r = st.f_RippleProgress * rp.f_MaxRadius;
+  MATH_tdst_Vector_ p;
+  for (uint32_t i = first; i < last; ++i) {
+    in.GetPositionCmpr(i, &p);
+    const float dx = p.x - rp.f_CenterX, dy = p.y - rp.f_CenterY;
+    const float dist = std::sqrt(dx * dx + dy * dy);
+    const float e = std::fabs(dist - r);
+    // Fixed: a ring width of 0 divided by it; every vertex off the ring then moves fully.
+    float k;
+    if (e < rp.f_RingWidth)
+      k = 0.0f;
+    else if (e > 1.5f * rp.f_RingWidth || rp.f_RingWidth <= 0.0f)
+      k = 1.0f;
+    else
+      k = 2.0f * e / rp.f_RingWidth - 2.0f;
+    p.z += rp.f_Amplitude * std::cos(rp.f_WaveNumber * (r - dist)) * k;
+    out->SetPosition(i, p);
+  }
+}
+
+}  // namespace
+
+void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
+  if ((ul_Flags & MDF_C_Modifier_Paused) != 0) return;
+  GDInterface* d = GDInterface::GetCurrent();
+  if (d == nullptr) return;
+  const MATH_tdst_Vector_ owner = pst_GO != nullptr && pst_GO->pst_GlobalMatrix != nullptr
+                                      ? pst_GO->pst_GlobalMatrix->T
+                                      : MATH_tdst_Vector_{};
+
+  const float a = DistanceWeight(st, d, owner);
+  if (a <= 0.0f) return;
+  FollowValues(st, a);
 
   const float now = Now();
   st.f_Phase = 30.0f * st.f_CurSpeed * (now - st.f_StartTime) +
                ((st.ul_Flags & MDF_Cul_Wave_RandomPhase) != 0 ? st.f_RandomPhase : st.f_FilePhase);
 
   const bool ripple = (st.ul_Flags & MDF_Cul_Wave_Ripple) != 0;
-  if (ripple) {
-    if (st.b_Restart) {
-      st.f_StartTime = now;
-      st.b_Restart = false;
-    }
-    // Fixed: a ripple duration of 0 divided by it; the ripple stands at its end.
-    const float spent = now - st.f_StartTime;
-    if (st.st_Ripple.f_Duration > 0.0f && spent < st.st_Ripple.f_Duration) {
-      st.f_RippleProgress = spent / st.st_Ripple.f_Duration;
-    } else {
-      st.f_RippleProgress = 1.0f;
-      st.f_StartTime = now;
-    }
-  }
-
-  if (st.f_SpeedLimit > 0.0f) {
-    MATH_tdst_Vector_ moved;
-    MATH_SubVector(&moved, &owner, &st.st_LastPosition);
-    const float step = FrameStep();
-    const float limit = st.f_SpeedLimit;
-    const float v = Clamp(MATH_f_NormVector(&moved) / (step != 0.0f ? step : 1.0f / 30.0f), 0.0f, limit);
-    st.f_CurAmplitude = st.f_Smoothing * st.f_CurAmplitude * (limit - v) / limit +
-                        (1.0f - st.f_Smoothing) * st.f_PrevAmplitude;
-    st.f_PrevAmplitude = st.f_CurAmplitude;
-    st.st_LastPosition = owner;
-  }
+  if (ripple) AdvanceRipple(st, now);
+  if (st.f_SpeedLimit > 0.0f) LimitBySpeed(st, owner);
 
   const uint32_t axis = (st.ul_Flags & MDF_Cul_Wave_X) != 0   ? 0u
                         : (st.ul_Flags & MDF_Cul_Wave_Y) != 0 ? 1u
@@ -218,74 +312,12 @@ void MDF_WaveYourBody::Apply(GEO_tdst_Object_* geometry) {
       in.GetPositionCmpr(i, &p);
       out->SetPosition(i, p);
     }
-
-  const bool twoSines = (st.ul_Flags & MDF_Cul_Wave_TwoSines) != 0;
-  const bool byAlpha = (st.ul_Flags & MDF_Cul_Wave_ColorAlpha) != 0 && in.GetNumColor() != 0;
-  const bool invert = (st.ul_Flags & MDF_Cul_Wave_InvertAlpha) != 0;
-  const float f = st.f_CurFrequency, phase = st.f_Phase;
-  auto g = [f, phase](float u) { return fOptSin(u * f + phase); };
-  auto c = [f, phase](float u) { return fOptCos(u * f + phase); };
   if (axis != 3) {
-    for (uint32_t i = first; i < last; ++i) {
-      in.GetPositionCmpr(i, &p);
-      float w = st.f_CurAmplitude;
-      if (byAlpha && i < in.GetNumColor()) {
-        uint32_t colour = 0;
-        in.GetColorCmpr(i, &colour);
-        const float alpha = static_cast<float>(colour >> 24) / 256.0f;
-        w *= invert ? 1.0f - alpha : alpha;
-      }
-      const MATH_tdst_Vector_ o = p;
-      switch (axis) {
-        case 0:
-          if (twoSines) {
-            p.x += w * g(o.y) + w * g(o.z);
-          } else {
-            p.y += w * g(o.x);
-            p.z += w * c(o.x);
-          }
-          break;
-        case 1:
-          if (twoSines) {
-            p.y += w * g(o.x) + w * g(o.z);
-          } else {
-            p.x += w * g(o.y);
-            p.z += w * c(o.y);
-          }
-          break;
-        default:
-          if (twoSines) {
-            p.z += w * g(o.y) + w * g(o.x);
-          } else {
-            p.x += w * g(o.z);
-            p.y += w * c(o.z);
-          }
-          break;
-      }
-      out->SetPosition(i, p);
-    }
+    MoveAlongAxis(st, in, out, first, last, axis);
     d->ul_ScratchVertexBufferInUse = 1;
   }
-
   if (ripple) {
-    const Ripple& rp = st.st_Ripple;
-    const float r = st.f_RippleProgress * rp.f_MaxRadius;
-    for (uint32_t i = first; i < last; ++i) {
-      in.GetPositionCmpr(i, &p);
-      const float dx = p.x - rp.f_CenterX, dy = p.y - rp.f_CenterY;
-      const float dist = std::sqrt(dx * dx + dy * dy);
-      const float e = std::fabs(dist - r);
-      // Fixed: a ring width of 0 divided by it; every vertex off the ring then moves fully.
-      float k;
-      if (e < rp.f_RingWidth)
-        k = 0.0f;
-      else if (e > 1.5f * rp.f_RingWidth || rp.f_RingWidth <= 0.0f)
-        k = 1.0f;
-      else
-        k = 2.0f * e / rp.f_RingWidth - 2.0f;
-      p.z += rp.f_Amplitude * std::cos(rp.f_WaveNumber * (r - dist)) * k;
-      out->SetPosition(i, p);
-    }
+    MoveByRipple(st, in, out, first, last);
     d->ul_ScratchVertexBufferInUse = 1;
   }
   out->Unlock();

@@ -185,6 +185,12 @@ class DanceTest : public ::testing::Test {
     return j;
   }
 
+  // The steps of the whole-song test that run the program again or read the save.
+  void CheckFirstSaveAndTexts(const Judged& good);
+  void CheckOpeningFrames(const Judged& good, const fs::path& shots);
+  void CheckBadDanceAfterRestart(const Judged& good);
+  void CheckDamagedSaveIsKept();
+
   fs::path SaveFile() const {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
       if (e.path().filename() == "KV_SAVE") return e.path();
@@ -350,15 +356,8 @@ int Points(const std::vector<float>& accuracies) {
   return sum;
 }
 
-TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
-  const fs::path wav = dir_ / "mix.wav";
-  const fs::path shots = dir_ / "shots";
-  fs::create_directories(shots);
-  // Two seconds more than the song and its save: the score's jingle is heard, then the menu's music. The
-  // dance's frame-by-frame lines (the dancer's beats and poses) are asked for.
-  const Judged good =
-      Dance(demo::kGoodTrace, "TAVELIN_VERBOSE=1 TAVELIN_WAV='" + wav.string() + "'", true, kFrames + 120);
-  ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
+// The good dance's judgements and the dancer's poses, move by move.
+void CheckGoodJudgements(const Judged& good) {
   // The dancer's ribbon is a soft body that the game steps: it swings as the dancer turns.
   EXPECT_GT(good.ribbonSwing, 0.05f) << good.output;
   EXPECT_LT(good.ribbonSwing, 3.0f) << "the links hold the ribbon together";
@@ -373,6 +372,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     EXPECT_EQ(good.poses[i].action, 1 + static_cast<int>(demo::kCues[i].move)) << "move " << i + 1;
     EXPECT_GT(good.poses[i].high - good.poses[i].low, 0.5f) << "move " << i + 1;
   }
+}
+
+void CheckBeatKeys(const Judged& good) {
   // The script keys on the move actions' tracks reach the dance's script on the move's beats: from the
   // cue's start the step takes 20 frames (two keys of 10), then a beat comes with each of the move's arm
   // keys (12 frames apart for the pulse, 18 for the two-lobe move) until the cue's window ends. The
@@ -396,6 +398,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     EXPECT_TRUE(firstHeard == first || firstHeard == first + 1) << "move " << i + 1 << ": " << firstHeard;
     EXPECT_EQ(heard, expected) << "move " << i + 1;
   }
+}
+
+void CheckBlends(const Judged& good) {
   // Each change of the dancer's action goes through a freeze blend: at the cue's start from the idle into
   // the step, twenty frames later from the step into the move, and at the cue's end from the move back
   // to the idle. Without a blend an arm would jump to the new action's pose on the first frame after the
@@ -442,31 +447,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
     }
     EXPECT_GT(widest, 0.3f) << "move " << i + 1;
   }
-  // The first run makes the save file, and the score goes there.
-  EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;
-  EXPECT_EQ(good.bestBefore, 0);
-  EXPECT_EQ(good.final, Points(good.accuracies));
-  EXPECT_EQ(good.best, good.final);
-  EXPECT_TRUE(good.saved) << good.output;
-  ASSERT_FALSE(SaveFile().empty());
-  // The lines shown come from the disc's text package, in the console's language (English). The menu
-  // comes first; the cross moves its choice down and back up, and A on Play starts the song.
-  EXPECT_EQ(
-      MissingInOrder(good.output, {"demo: on screen: Press A to dance",
-                                   "demo: on screen: menu > Play < | Language: English",
-                                   "demo: on screen: menu Play | > Language: English <",
-                                   "demo: on screen: menu > Play < | Language: English",
-                                   "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
-      "")
-      << good.output;
-  EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
-            std::string::npos);
+}
 
-  // When the tune has ended the music goes on as the disc's theme, through the theme player.
-  EXPECT_NE(good.output.find("demo: the theme plays\n"), std::string::npos) << good.output;
-  // The mix holds the music: well above silence over many samples.
-  const std::string mix = ReadAll(wav);
-  ASSERT_GT(mix.size(), 44u);
+// The good dance's mix over the song; gives the quarter seconds the song starts and ends on.
+void CheckSongInMix(const Judged& good, const std::string& mix, long* from, long* to) {
   size_t loud = 0;
   for (size_t i = 44; i + 1 < mix.size(); i += 2) {
     const int16_t s =
@@ -504,12 +488,17 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_LE(longestSilentDrums, 17) << "two bars without drums at most";
   // The song's last kick comes a beat before its end: the song lasts its frames from its first.
   const long songFrom = first - kicks.begin(), songTo = songFrom + songWindows;
+  *from = songFrom;
+  *to = songTo;
   EXPECT_LT(songTo, static_cast<long>(kicks.size()) - 2) << "the mix goes on after the song";
   // Music is heard all through the song: no twentieth of a second of it falls silent.
   EXPECT_EQ(
       QuietStretches(mix, static_cast<double>(songFrom) / 4, static_cast<double>(songTo - 2) / 4, 300.0), 0u);
   // The mix never clips.
   EXPECT_EQ(ClippedSamples(mix), 0u);
+}
+
+void CheckCrowdAndSpeakers(const std::string& mix, long songFrom, long songTo) {
   // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
   // console keeps above 0: its multilayer plays, not the other child. The multilayer's first layer
   // opens with its looping sample's attack and then loops its second tone for the whole song, 6 dB down
@@ -559,6 +548,10 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       }
     }
   }
+}
+
+// The menu's beeps, the judged moves' sounds and the score's jingle in the good dance's mix.
+void CheckMenuJudgedAndJingle(const Judged& good, const std::string& mix, long songFrom, long songTo) {
   // Each move of the menu's choice beeps: a DSP-ADPCM sample, which plays on a sample voice of its own.
   // The good dance moves the choice down and back up before the song.
   EXPECT_NE(good.output.find("demo: the menu's beep plays\n"), std::string::npos) << good.output;
@@ -594,7 +587,60 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       << good.output;
   const double mixSeconds = static_cast<double>(mix.size() - 44) / (4 * 32000);
   EXPECT_EQ(QuietStretches(mix, mixSeconds - 0.6, mixSeconds - 0.05, 300.0), 0u);
+}
 
+void CheckGauge(const Judged& opening, const std::vector<png_byte>& last) {
+  // The player's gauge at the top left (DemoGauges.h) is drawn in the screen pass: in its framed panel the
+  // bar fills from the left of its slot to the share of the score so far (in the last frame, three moves
+  // judged), in the player's red (the bars' grey vertex colour halves it), and the slot stays dark beyond
+  // it. The viewport the camera fits is 596 pixels of the 640-pixel frame, and the picture drawn through it
+  // fills the whole frame: its fractions are fractions of the screen.
+  const float share =
+      static_cast<float>(Points(opening.accuracies)) / (demo::kCueCount * demo::kPointsPerMove);
+  const auto red = [&](const std::vector<png_byte>& frame, int x, int y) {
+    const png_byte* p = &frame[4 * (static_cast<size_t>(y) * 640 + x)];
+    return p[0] > 80 && p[0] > p[1] + 30 && p[0] > p[2] + 40;
+  };
+  const float slot = demo::kGaugeX + demo::kGaugeBarFrom * demo::kGaugeWidth;
+  const float slotWidth = (demo::kGaugeBarTo - demo::kGaugeBarFrom) * demo::kGaugeWidth * 640.0f;
+  const int middle = static_cast<int>((demo::kGaugeY + demo::kGaugeHeight / 2) * 448.0f);
+  for (int y : {middle - 3, middle, middle + 3}) {
+    int left = static_cast<int>(slot * 640.0f) - 6;
+    while (left < 200 && !red(last, left, y)) ++left;
+    EXPECT_NEAR(left, slot * 640.0f, 2.0f) << "row " << y;
+    int length = 0;
+    while (left + length < 640 && red(last, left + length, y)) ++length;
+    EXPECT_NEAR(length, share * slotWidth, 4.0f) << "row " << y;
+  }
+  EXPECT_FALSE(red(last, static_cast<int>(slot * 640.0f) + 4,
+                   static_cast<int>((demo::kGaugeY + demo::kGaugeHeight) * 448.0f) + 4))
+      << "the gauge is its panel's height";
+}
+
+void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
+  // The first run makes the save file, and the score goes there.
+  EXPECT_NE(good.output.find("demo: creating the save file\n"), std::string::npos) << good.output;
+  EXPECT_EQ(good.bestBefore, 0);
+  EXPECT_EQ(good.final, Points(good.accuracies));
+  EXPECT_EQ(good.best, good.final);
+  EXPECT_TRUE(good.saved) << good.output;
+  ASSERT_FALSE(SaveFile().empty());
+  // The lines shown come from the disc's text package, in the console's language (English). The menu
+  // comes first; the cross moves its choice down and back up, and A on Play starts the song.
+  EXPECT_EQ(
+      MissingInOrder(good.output, {"demo: on screen: Press A to dance",
+                                   "demo: on screen: menu > Play < | Language: English",
+                                   "demo: on screen: menu Play | > Language: English <",
+                                   "demo: on screen: menu > Play < | Language: English",
+                                   "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
+      "")
+      << good.output;
+  EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
+            std::string::npos);
+}
+
+// The frames of the good dance's opening, run again with its frames written.
+void DanceTest::CheckOpeningFrames(const Judged& good, const fs::path& shots) {
   // The frames, from the good dance again into the song's fourth move (the whole song's would be
   // thousands of files): they show the stage, and the dancer turns with the moves. A frame becomes a file
   // only when it differs from the one before, so most files are of the moves; the last and a middle one
@@ -649,33 +695,11 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
                                         [](float a) { return a >= demo::kSparkleAccuracy; });
   EXPECT_GT(wellJudged, 0);
   EXPECT_EQ(GlowBursts(frames), static_cast<size_t>(wellJudged));
-  // The player's gauge at the top left (DemoGauges.h) is drawn in the screen pass: in its framed panel the
-  // bar fills from the left of its slot to the share of the score so far (in the last frame, three moves
-  // judged), in the player's red (the bars' grey vertex colour halves it), and the slot stays dark beyond
-  // it. The viewport the camera fits is 596 pixels of the 640-pixel frame, and the picture drawn through it
-  // fills the whole frame: its fractions are fractions of the screen.
-  const float share =
-      static_cast<float>(Points(opening.accuracies)) / (demo::kCueCount * demo::kPointsPerMove);
-  const auto red = [&](const std::vector<png_byte>& frame, int x, int y) {
-    const png_byte* p = &frame[4 * (static_cast<size_t>(y) * 640 + x)];
-    return p[0] > 80 && p[0] > p[1] + 30 && p[0] > p[2] + 40;
-  };
-  const float slot = demo::kGaugeX + demo::kGaugeBarFrom * demo::kGaugeWidth;
-  const float slotWidth = (demo::kGaugeBarTo - demo::kGaugeBarFrom) * demo::kGaugeWidth * 640.0f;
-  const int middle = static_cast<int>((demo::kGaugeY + demo::kGaugeHeight / 2) * 448.0f);
-  for (int y : {middle - 3, middle, middle + 3}) {
-    int left = static_cast<int>(slot * 640.0f) - 6;
-    while (left < 200 && !red(last, left, y)) ++left;
-    EXPECT_NEAR(left, slot * 640.0f, 2.0f) << "row " << y;
-    int length = 0;
-    while (left + length < 640 && red(last, left + length, y)) ++length;
-    EXPECT_NEAR(length, share * slotWidth, 4.0f) << "row " << y;
-  }
-  EXPECT_FALSE(red(last, static_cast<int>(slot * 640.0f) + 4,
-                   static_cast<int>((demo::kGaugeY + demo::kGaugeHeight) * 448.0f) + 4))
-      << "the gauge is its panel's height";
+  ASSERT_NO_FATAL_FAILURE(CheckGauge(opening, last));
   fs::remove_all(shots);
+}
 
+void DanceTest::CheckBadDanceAfterRestart(const Judged& good) {
   // The restart reads the best score back; the bad dance scores lower on every move and keeps it. Its
   // dancer first takes the menu's language entry, so the texts come in French from then on. The save's
   // banner has gone missing meanwhile: it is made again, and the intact save kept as it was.
@@ -736,7 +760,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   EXPECT_LT(bad.final, good.final);
   EXPECT_EQ(bad.best, good.final);
   EXPECT_TRUE(bad.saved);
+}
 
+void DanceTest::CheckDamagedSaveIsKept() {
   // A damaged save file asks the player whether to delete it; a replay has nobody to answer, so it plays
   // without saving and the damaged file stays as it was, for a player to decide. Into the song's first
   // move is enough to see it.
@@ -755,6 +781,35 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
       << again.output;
   EXPECT_FALSE(again.saved);
   EXPECT_EQ(ReadAll(save), bytes);
+}
+
+TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
+  const fs::path wav = dir_ / "mix.wav";
+  const fs::path shots = dir_ / "shots";
+  fs::create_directories(shots);
+  // Two seconds more than the song and its save: the score's jingle is heard, then the menu's music. The
+  // dance's frame-by-frame lines (the dancer's beats and poses) are asked for.
+  const Judged good =
+      Dance(demo::kGoodTrace, "TAVELIN_VERBOSE=1 TAVELIN_WAV='" + wav.string() + "'", true, kFrames + 120);
+  ASSERT_EQ(good.accuracies.size(), demo::kCueCount) << good.output;
+  ASSERT_NO_FATAL_FAILURE(CheckGoodJudgements(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBeatKeys(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBlends(good));
+  ASSERT_NO_FATAL_FAILURE(CheckFirstSaveAndTexts(good));
+
+  // When the tune has ended the music goes on as the disc's theme, through the theme player.
+  EXPECT_NE(good.output.find("demo: the theme plays\n"), std::string::npos) << good.output;
+  // The mix holds the music: well above silence over many samples.
+  const std::string mix = ReadAll(wav);
+  ASSERT_GT(mix.size(), 44u);
+  long songFrom = 0, songTo = 0;
+  ASSERT_NO_FATAL_FAILURE(CheckSongInMix(good, mix, &songFrom, &songTo));
+  ASSERT_NO_FATAL_FAILURE(CheckCrowdAndSpeakers(mix, songFrom, songTo));
+  ASSERT_NO_FATAL_FAILURE(CheckMenuJudgedAndJingle(good, mix, songFrom, songTo));
+
+  ASSERT_NO_FATAL_FAILURE(CheckOpeningFrames(good, shots));
+  ASSERT_NO_FATAL_FAILURE(CheckBadDanceAfterRestart(good));
+  ASSERT_NO_FATAL_FAILURE(CheckDamagedSaveIsKept());
 }
 
 // The names of the PNG frames written into a directory, in order.

@@ -84,4 +84,17 @@ TEST_F(ScriptEventKeys, EveryFunctionTheKeysCallSurvivesTheResolution) {
   }
 }
 
+// The keys call only the functions of their table: an id beside, before or past it calls nothing.
+TEST_F(ScriptEventKeys, AnIdOutsideTheTableCallsNothing) {
+  const uint32_t values[EVE_C_AIFunction_MaxArgs] = {7};
+  for (const int32_t id : {-1, 0, 4200, 4208, 6000, 16499, 16501}) {
+    g_out.clear();
+    AI_EventKey_CallFunction(id, nullptr, values);
+    EXPECT_EQ(g_out, "") << id;
+  }
+  g_out.clear();
+  AI_EventKey_CallFunction(4201, nullptr, values);
+  EXPECT_EQ(g_out, "7\n");
+}
+
 }  // namespace

@@ -40,12 +40,9 @@ alignas(32) uint16_t g_clr[17 * 17];
 alignas(32) uint8_t g_texels[16 * 16 * 4];
 alignas(32) uint8_t g_list[65536];
 
-void PerspectiveScene(uint32_t workers) {
-  gxtest::Setup2D({30, 40, 50, 255});
-  GXHostSetWorkers(workers);
-  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+// A 17 x 17 terrain of s16 positions (8 fraction bits), s8 normals and RGBA4 colours, and its texture.
+void MakeTerrain() {
   for (int i = 0; i < 16 * 16 * 4; ++i) g_texels[i] = static_cast<uint8_t>(i * 37 + (i >> 4) * 11);
-  // A 17 x 17 terrain of s16 positions (8 fraction bits), s8 normals and RGBA4 colours.
   for (int r = 0; r < 17; ++r) {
     for (int c = 0; c < 17; ++c) {
       const int i = r * 17 + c;
@@ -65,7 +62,11 @@ void PerspectiveScene(uint32_t workers) {
   GXTexObj tex;
   GXInitTexObj(&tex, g_texels, 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_MIRROR, GX_FALSE);
   GXLoadTexObj(&tex, GX_TEXMAP0);
+}
 
+// The projection and viewport; the view, the turned model and their normal matrices; the texture
+// matrices, one a light's projection.
+void LoadPerspectiveMatrices() {
   Mtx44 p;
   C_MTXPerspective(p, 60, 640.0f / 480.0f, 0.5f, 30);
   GXSetProjection(p, GX_PERSPECTIVE);
@@ -88,7 +89,10 @@ void PerspectiveScene(uint32_t workers) {
   GXLoadTexMtxImm(texMtx, GX_TEXMTX0, GX_MTX2x4);
   C_MTXLightPerspective(proj, 40, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
   GXLoadTexMtxImm(proj, GX_TEXMTX1, GX_MTX3x4);
+}
 
+// Indexed positions, normals and colours with a direct matrix index and texture coordinate.
+void SetIndexedFormat() {
   GXClearVtxDesc();
   GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
   GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
@@ -102,7 +106,10 @@ void PerspectiveScene(uint32_t workers) {
   GXSetArrayBounded(GX_VA_POS, g_pos, 6, sizeof g_pos);
   GXSetArrayBounded(GX_VA_NRM, g_nrm, 3, sizeof g_nrm);
   GXSetArrayBounded(GX_VA_CLR0, g_clr, 2, sizeof g_clr);
+}
 
+// Two colour channels lit by a distant, a spot and a point light.
+void SetLights() {
   GXSetNumChans(2);
   GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT2, GX_DF_CLAMP, GX_AF_NONE);
   GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
@@ -122,7 +129,10 @@ void PerspectiveScene(uint32_t workers) {
   GXInitLightColor(&l2, {60, 30, 30, 255});
   GXInitLightPos(&l2, -3, 0.2f, -1);
   GXLoadLightObjImm(&l2, GX_LIGHT2);
+}
 
+// Two generated coordinates (one projective) in two blended stages, depth tested.
+void SetTevAndBlend() {
   GXSetNumTexGens(2);
   GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
   GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX1);
@@ -137,7 +147,10 @@ void PerspectiveScene(uint32_t workers) {
   GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
   GXSetCullMode(GX_CULL_FRONT);
+}
 
+// Every kind of primitive from the indexed arrays: the terrain's strips in a display list, then the others.
+void DrawIndexedPrimitives() {
   auto vertex = [](int r, int c, uint8_t mtx) {
     const int i = r * 17 + c;
     GXMatrixIndex1x8(mtx);
@@ -180,8 +193,10 @@ void PerspectiveScene(uint32_t workers) {
   GXBegin(GX_POINTS, GX_VTXFMT2, 5);
   for (int k = 0; k < 5; ++k) vertex(4 + 2 * k, 3 * k, GX_PNMTX0);
   GXEnd();
+}
 
-  // Direct floating-point attributes in a second format, with colours as words.
+// Direct floating-point attributes in a second format, with colours as words.
+void DrawDirectFloats() {
   GXClearVtxDesc();
   GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
   GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
@@ -207,6 +222,19 @@ void PerspectiveScene(uint32_t workers) {
   GXEnd();
 }
 
+void PerspectiveScene(uint32_t workers) {
+  gxtest::Setup2D({30, 40, 50, 255});
+  GXHostSetWorkers(workers);
+  GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+  MakeTerrain();
+  LoadPerspectiveMatrices();
+  SetIndexedFormat();
+  SetLights();
+  SetTevAndBlend();
+  ASSERT_NO_FATAL_FAILURE(DrawIndexedPrimitives());
+  DrawDirectFloats();
+}
+
 // The rasteriser benchmark's scene: small textured, blended triangles with depth tested.
 void TriangleField(uint32_t workers) {
   gxtest::Setup2D({10, 20, 30, 255});
@@ -228,7 +256,6 @@ void TriangleField(uint32_t workers) {
   }
   GXEnd();
 }
-
 
 // Untextured triangles of one colour at their three corners, under the pixel states that decide how
 // a fill is written: a depth-and-alpha-only pass, alpha tests that pass or fail everything, a
@@ -304,7 +331,8 @@ void FlatFills(uint32_t workers) {
     // Slivers and specks far from the origin, and quads whose corners differ.
     GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * 60);
     for (int i = 0; i < 60; ++i) {
-      const float x = 560.3f + static_cast<float>(i % 10) * 7.1f, y = 330.7f + static_cast<float>(i / 10) * 23.3f;
+      const float x = 560.3f + static_cast<float>(i % 10) * 7.1f,
+                  y = 330.7f + static_cast<float>(i / 10) * 23.3f;
       const uint32_t c = 0x7F7F7F7Fu + static_cast<uint32_t>(i) * 0x01030507u;
       gxtest::Emit({x, y, -0.2f, c, 0, 0}, false);
       gxtest::Emit({x + 0.9f + static_cast<float>(i % 3), y + 21.7f, -0.2f, c, 0, 0}, false);
@@ -357,7 +385,8 @@ alignas(32) uint8_t g_bigTexels[64 * 64 * 4 * 2];
 
 // The big texels' bytes: byte i is i * mul + (i >> shift) * step, modulo 256.
 void FillBigTexels(size_t mul, int shift, size_t step) {
-  for (size_t i = 0; i < sizeof g_bigTexels; ++i) g_bigTexels[i] = static_cast<uint8_t>(i * mul + (i >> shift) * step);
+  for (size_t i = 0; i < sizeof g_bigTexels; ++i)
+    g_bigTexels[i] = static_cast<uint8_t>(i * mul + (i >> shift) * step);
 }
 
 // The scenes' perspective: 60 degrees, 4:3, from 0.5 to 40.
@@ -505,7 +534,8 @@ void Blends(uint32_t workers) {
         const float x = static_cast<float>((i * 67 + m * 131) % 560) + 0.4f;
         const float y = static_cast<float>((i * 43 + m * 71) % 400) + 0.3f;
         const float z = -static_cast<float>((i * 13 + m * 5) % 100) / 100.0f;
-        const uint32_t c = 0x9070B0A0u + static_cast<uint32_t>(i) * 0x0B050301u + static_cast<uint32_t>(m) * 0x11000017u;
+        const uint32_t c =
+            0x9070B0A0u + static_cast<uint32_t>(i) * 0x0B050301u + static_cast<uint32_t>(m) * 0x11000017u;
         gxtest::Emit({x, y, z, c, 0, 0}, true);
         gxtest::Emit({x + 75, y + 12, -1.0f - z, c ^ 0x3C5A0000u, 2, 0}, true);
         gxtest::Emit({x + 20, y + 70, z * 0.5f, c ^ 0x00005AC3u, 0, 2}, true);
@@ -563,7 +593,8 @@ void DepthCompares(uint32_t workers) {
   useShading(0);
   GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   floor(0);
-  const GXCompare funcs[] = {GX_LESS, GX_EQUAL, GX_GREATER, GX_NEQUAL, GX_GEQUAL, GX_NEVER, GX_ALWAYS, GX_LEQUAL};
+  const GXCompare funcs[] = {GX_LESS,   GX_EQUAL, GX_GREATER, GX_NEQUAL,
+                             GX_GEQUAL, GX_NEVER, GX_ALWAYS,  GX_LEQUAL};
   for (int k = 0; k < 16; ++k) {
     const int kind = k % 3;
     useShading(kind);
@@ -592,8 +623,10 @@ void DepthCompares(uint32_t workers) {
     const float cx = std::cos(a) * (0.3f + 0.03f * static_cast<float>(i)), cy = std::sin(a) * 1.1f;
     const uint32_t c = 0xF0A03080u + static_cast<uint32_t>(i) * 0x01050B11u;
     gxtest::Emit({cx, cy, -1.2f, c, 0, 0}, false);
-    gxtest::Emit({cx + r * 0.05f, cy + r, -1.3f - 0.01f * static_cast<float>(i), c ^ 0x30303030u, 0, 0}, false);
-    gxtest::Emit({cx + r * (i % 2 ? 0.02f : 1.4f), cy + 0.004f * static_cast<float>(i % 5), -1.25f, c, 0, 0}, false);
+    gxtest::Emit({cx + r * 0.05f, cy + r, -1.3f - 0.01f * static_cast<float>(i), c ^ 0x30303030u, 0, 0},
+                 false);
+    gxtest::Emit({cx + r * (i % 2 ? 0.02f : 1.4f), cy + 0.004f * static_cast<float>(i % 5), -1.25f, c, 0, 0},
+                 false);
   }
   GXEnd();
 }
@@ -634,32 +667,32 @@ void ConstantOperands(uint32_t workers) {
   constexpr GXTevColorArg Z = GX_CC_ZERO;
   constexpr GXTevAlphaArg ZA = GX_CA_ZERO;
   const Stage stages[] = {
-      {Z, Z, GX_CC_TEXC, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 128, 64,
-       GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
-      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K0_A, GX_TF_I8, 64,
-       16, GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
-      {GX_CC_TEXC, GX_CC_C0, Z, GX_CA_TEXA, GX_CA_A1, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_IA8, 32, 32,
-       GX_REPEAT, GX_NEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP1},
-      {GX_CC_TEXC, GX_CC_RASC, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_B, GX_TF_RGBA8, 16, 16,
-       GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP1},
+      {Z, Z, GX_CC_TEXC, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 128,
+       64, GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K1, GX_TEV_KASEL_K0_A, GX_TF_I8,
+       64, 16, GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_C0, Z, GX_CA_TEXA, GX_CA_A1, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_IA8, 32,
+       32, GX_REPEAT, GX_NEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP1},
+      {GX_CC_TEXC, GX_CC_RASC, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_B, GX_TF_RGBA8, 16,
+       16, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP1},
       {Z, Z, GX_CC_KONST, ZA, ZA, GX_CA_TEXA, GX_TEV_KCSEL_K3, GX_TEV_KASEL_8_8, GX_TF_I4, 32, 16, GX_MIRROR,
        GX_LINEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP3},
-      {GX_CC_TEXC, GX_CC_ONE, Z, GX_CA_TEXA, GX_CA_A0, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB565, 32, 32,
-       GX_CLAMP, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
-      {GX_CC_TEXC, GX_CC_HALF, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
-       32, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP3, GX_TEV_SWAP2},
-      {GX_CC_TEXC, GX_CC_CPREV, Z, GX_CA_TEXA, GX_CA_APREV, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_I8, 64,
-       16, GX_REPEAT, GX_NEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_ONE, Z, GX_CA_TEXA, GX_CA_A0, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_RGB565,
+       32, 32, GX_CLAMP, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_HALF, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8,
+       GX_TF_RGB5A3, 32, 32, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP3, GX_TEV_SWAP2},
+      {GX_CC_TEXC, GX_CC_CPREV, Z, GX_CA_TEXA, GX_CA_APREV, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_8_8, GX_TF_I8,
+       64, 16, GX_REPEAT, GX_NEAR, false, true, GX_TEV_SWAP0, GX_TEV_SWAP0},
       {GX_CC_TEXC, GX_CC_A2, Z, ZA, ZA, GX_CA_KONST, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_1_8, GX_TF_RGBA8, 24, 12,
        GX_REPEAT, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
       {Z, Z, GX_CC_C1, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_8_8, GX_TEV_KASEL_K2_G, GX_TF_IA8, 16, 16,
        GX_CLAMP, GX_LINEAR, true, true, GX_TEV_SWAP1, GX_TEV_SWAP2},
-      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K3_B, GX_TEV_KASEL_1_8, GX_TF_I4, 16,
-       16, GX_REPEAT, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
-      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_K0, GX_TEV_KASEL_8_8, GX_TF_RGB5A3, 32,
-       32, GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
-      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, static_cast<GXTevKColorSel>(3), GX_TEV_KASEL_K1_R, GX_TF_RGBA8,
-       16, 16, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP3},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, GX_TEV_KCSEL_K3_B, GX_TEV_KASEL_1_8, GX_TF_I4,
+       16, 16, GX_REPEAT, GX_LINEAR, true, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_RASA, ZA, GX_TEV_KCSEL_K0, GX_TEV_KASEL_8_8,
+       GX_TF_RGB5A3, 32, 32, GX_CLAMP, GX_LINEAR, false, false, GX_TEV_SWAP0, GX_TEV_SWAP0},
+      {GX_CC_TEXC, GX_CC_KONST, Z, GX_CA_TEXA, GX_CA_KONST, ZA, static_cast<GXTevKColorSel>(3),
+       GX_TEV_KASEL_K1_R, GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_LINEAR, true, true, GX_TEV_SWAP2, GX_TEV_SWAP3},
   };
   constexpr int kCount = sizeof stages / sizeof stages[0];
   GXTexObj t;
@@ -682,13 +715,15 @@ void ConstantOperands(uint32_t workers) {
       const uint32_t c = 0x9060C0B0u + static_cast<uint32_t>(i) * 0x0D0B0705u;
       GXBegin(GX_QUADS, GX_VTXFMT0, 4);
       if (!perspective) {
-        const float x = 8.0f + static_cast<float>(i % 4) * 158.0f, y = 6.0f + static_cast<float>(i / 4) * 118.0f;
+        const float x = 8.0f + static_cast<float>(i % 4) * 158.0f,
+                    y = 6.0f + static_cast<float>(i / 4) * 118.0f;
         gxtest::Emit({x, y, 0, c, -0.3f, -0.1f}, true);
         gxtest::Emit({x + 150.5f, y, 0, c ^ 0x50306000u, 1.6f, -0.1f}, true);
         gxtest::Emit({x + 150.5f, y + 110.25f, 0, c, 1.6f, 1.4f}, true);
         gxtest::Emit({x, y + 110.25f, 0, c ^ 0x00407050u, -0.3f, 1.4f}, true);
       } else {
-        const float x = -4.0f + static_cast<float>(i % 5) * 1.7f, y = -1.5f + static_cast<float>(i / 5) * 1.1f;
+        const float x = -4.0f + static_cast<float>(i % 5) * 1.7f,
+                    y = -1.5f + static_cast<float>(i / 5) * 1.1f;
         gxtest::Emit({x, y, -3.0f, c, 0, 0}, true);
         gxtest::Emit({x + 1.4f, y, -4.5f, c ^ 0x50306000u, 2.5f, 0}, true);
         gxtest::Emit({x + 1.4f, y + 0.9f, -4.5f, c, 2.5f, 1.8f}, true);
@@ -720,7 +755,8 @@ void AlwaysPasses(uint32_t workers) {
     // Depth and alpha at the far plane, the scissor one column short, three times over.
     GXSetScissor(0, 0, 639, 448);
     GXSetColorUpdate(GX_FALSE);
-    for (int i = 0; i < 3; ++i) gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i), false, -1);
+    for (int i = 0; i < 3; ++i)
+      gxtest::Quad(0, 0, 640, 448, 0x20204000u + static_cast<uint32_t>(0x5A + 40 * i), false, -1);
     GXSetScissor(0, 0, 640, 528);
     // Depth alone, tilted; then past the far plane.
     GXSetAlphaUpdate(GX_FALSE);
@@ -858,7 +894,10 @@ void FlatDepthSteps(uint32_t workers) {
     for (int i = 0; i < 5; ++i) {
       const T& t = tris[i];
       GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
-      for (int k = 0; k < 3; ++k) gxtest::Emit({t.x[k], t.y[k], t.z[k] + 0.02f, 0x8090A0B0u ^ (0x01020304u * static_cast<uint32_t>(i)), 0, 0}, false);
+      for (int k = 0; k < 3; ++k)
+        gxtest::Emit(
+            {t.x[k], t.y[k], t.z[k] + 0.02f, 0x8090A0B0u ^ (0x01020304u * static_cast<uint32_t>(i)), 0, 0},
+            false);
       GXEnd();
     }
     if (frame == 0) g_earlierFrames = gxtest::Hash(&g_earlierFrames, 8, FrameHash());
