@@ -9,6 +9,7 @@
 #include "engine/base/MATHfloat.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/MATHmatrixAdvanced.h"
+#include "graphics/display/GDInterface.h"
 #include "graphics/effects/PAGDispersion.h"
 #include "graphics/effects/PAG_private.h"
 #include "graphics/effects/PAGstruct.h"
@@ -30,6 +31,9 @@ struct Pass {
   float F, C, k3, L;
   MATH_tdst_Vector_ A;
   GEO_tdst_Object_* mesh;
+  // The display's current software vertices, read for the positions instead of the mesh's own (null:
+  // the mesh's).
+  const GEO_VertexBuffer* displayVertices;
   PAG_tdst_Buffers_* spawnA;
   PAG_tdst_Buffers_* spawnB;
   PAG_tdst_Buffers_* burst;
@@ -184,6 +188,17 @@ void Remove(Pass& c, PAG_tdst_Generator_& g, int32_t i) {
   }
 }
 
+// Corner k of the triangle from the display's software vertices: the same vertex index as the mesh's
+// (its index buffer's, or its triangle's point). False when the display holds no such vertex.
+bool DisplayPosition(const GEO_VertexBuffer& display, const GEO_tdst_ElementIndexedTriangles_& e,
+                     uint16_t tri, int32_t k, bool buffered, MATH_tdst_Vector_* v) {
+  const uint32_t index = buffered ? e.st_IndexBuffer.GetPositionIndex(3 * tri + static_cast<uint32_t>(k))
+                                  : e.dst_Triangle[tri].auw_Index[k];
+  if (index >= display.GetNumPosition()) return false;
+  display.GetPositionCmpr(index, v);
+  return true;
+}
+
 void TriangleMotion(Pass& c, PAG_tdst_P_& p) {
   GEO_tdst_Object_* geo = c.mesh;
   if (geo == nullptr || geo->l_NbElements <= 0) return;
@@ -224,6 +239,7 @@ void TriangleMotion(Pass& c, PAG_tdst_P_& p) {
         normals = true;
       }
     }
+    if (c.displayVertices != nullptr && !DisplayPosition(*c.displayVertices, e, tri, k, buffered, &v)) return;
     pos = Add(pos, Mul(v, w));
     nrm = Add(nrm, Mul(n, w));
   }
@@ -614,7 +630,8 @@ void PAG_AttractorSplineAttract(PAG_tdst_Struct_* s, PAG_tdst_P_* p, PAG_tdst_P_
   }
 }
 
-void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* s, PAG_tdst_Buffers_* b, float dt, bool) {
+void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* s, PAG_tdst_Buffers_* b, float dt,
+                bool useDisplayVertices) {
   if (!(dt > 0.0f) || b == nullptr || s == nullptr || object == nullptr) return;
   const bool strips = s->c_RenderMode == PAG_Render_Strips;
   PAG_tdst_Generator_* first =
@@ -658,6 +675,14 @@ void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* s, PAG_tdst_Buff
       (object->ul_StatusAndControlFlags & (kControlNoFadeA | kControlNoFadeB)) == 0)
     c.L *= std::max(s->f_LODFloor, static_cast<float>(object->uc_InView) / 255.0f);
   c.mesh = (b->ul_Flags & PAG_Flag_MeshAttach) != 0 ? MeshGeometry(s) : nullptr;
+  // The display's current software vertices are its own vertex buffer, which the software deformations
+  // of the mesh being drawn fill. Host: meshes are skinned by the graphics processor, so nothing else
+  // fills it; a display without positions leaves the mesh's own.
+  if (useDisplayVertices && c.mesh != nullptr) {
+    const GDInterface* d = GDInterface::GetCurrent();
+    const GEO_VertexBuffer* vertices = d != nullptr ? d->pst_ScratchVertexBuffer : nullptr;
+    c.displayVertices = vertices != nullptr && vertices->GetNumPosition() > 0 ? vertices : nullptr;
+  }
   c.spawnA = PAG_pst_GetGameObjectParticleGenerator(s->pst_DeathSpawnA) != nullptr ? SetOf(s->pst_DeathSpawnA)
                                                                                    : nullptr;
   c.spawnB = PAG_pst_GetGameObjectParticleGenerator(s->pst_DeathSpawnB) != nullptr ? SetOf(s->pst_DeathSpawnB)
