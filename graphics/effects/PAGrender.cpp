@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/FrameStages.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/Timer.h"
 #include "graphics/display/COLOR.h"
@@ -212,6 +213,12 @@ void PAG_Render(OBJ_tdst_GameObject_* object) {
         Hooks() != nullptr && Hooks()->pfnb_EngineRunning != nullptr && Hooks()->pfnb_EngineRunning() != 0;
     if (running && (B->ul_Flags & PAG_Flag_Frozen) == 0 &&
         (object->ul_StatusAndControlFlags & kControlKilled) == 0) {
+      // The set moves and emits in its draw, not in a stage of the frame loop of its own: the render
+      // call updates it "at most once per displayed frame, before emission, with the object's frame
+      // time", and "a frame in which the render call is not made for the object (culled) or returns
+      // before [the update] (start delay running) does not advance it". The time goes to the frame's
+      // particle stage, within the drawing.
+      const BAS_FrameStageScope stage(BAS_FrameStage_Particles);
       if ((B->ul_Flags & PAG_Flag_NoUpdate) == 0) PAG_Update(object, S, B, frameTime, false);
       if ((B->ul_RunFlags & PAG_Run_Emitting) == 0) return;
       PAG_Generate(object, S, B, frameTime, 0, false, nullptr, 0);
