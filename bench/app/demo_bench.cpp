@@ -180,7 +180,8 @@ void SongOnTheStage(benchmark::State& state) {
       const std::string line = out.substr(stages, out.find('\n', stages) - stages);
       state.counters["frame_ms"] = After(line, "frame took ");
       for (const char* stage : {"other", "input", "interface", "scripts", "animation", "dynamics",
-                                "collision", "render", "effects", "present", "retrace", "draw-done", "sound"})
+                                "collision", "render", "effects", "particles", "present", "retrace",
+                                "draw-done", "sound"})
         state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
     }
     state.SetIterationTime(wall / 1000.0);

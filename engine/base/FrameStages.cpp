@@ -15,8 +15,8 @@ int64_t SteadyNanoseconds() {
 }
 
 constexpr const char* kNames[BAS_FrameStage_Count] = {
-    "other",  "input",   "interface", "scripts", "animation", "dynamics", "collision",
-    "render", "effects", "present",   "retrace", "draw-done", "sound"};
+    "other",  "input",   "interface", "scripts", "animation", "dynamics",  "collision",
+    "render", "effects", "particles", "present", "retrace",   "draw-done", "sound"};
 
 struct Stages {
   int64_t (*clock)() = &SteadyNanoseconds;

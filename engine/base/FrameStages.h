@@ -16,12 +16,13 @@ enum BAS_tde_FrameStage_ : uint32_t {
   BAS_FrameStage_Animation,  // events, animation and the blending of the bones
   BAS_FrameStage_Dynamics,
   BAS_FrameStage_Collision,
-  BAS_FrameStage_Render,    // the display callback: the world's draw submitted to the device
-  BAS_FrameStage_Effects,   // the effect lists' passes within it
-  BAS_FrameStage_Present,   // after display: the deferred tests and what the device does around its flip
-  BAS_FrameStage_Retrace,   // the flip's wait for the next retrace
-  BAS_FrameStage_DrawDone,  // the rest of the flip: the copy to the picture, the wait for drawing to be done
-  BAS_FrameStage_Sound,     // the audio manager's update and the sound engine's
+  BAS_FrameStage_Render,     // the display callback: the world's draw submitted to the device
+  BAS_FrameStage_Effects,    // the effect lists' passes within it
+  BAS_FrameStage_Particles,  // the particle sets' update and emission, which run in their draw
+  BAS_FrameStage_Present,    // after display: the deferred tests and what the device does around its flip
+  BAS_FrameStage_Retrace,    // the flip's wait for the next retrace
+  BAS_FrameStage_DrawDone,   // the rest of the flip: the copy to the picture, the wait for drawing to be done
+  BAS_FrameStage_Sound,      // the audio manager's update and the sound engine's
   BAS_FrameStage_Count
 };
 

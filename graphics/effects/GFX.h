@@ -97,8 +97,10 @@ struct GFX_tdst_Type_ {
   const GFX_tdst_Param_* pst_Floats;
   const GFX_tdst_Param_* pst_Ints;
 };
-// Row 0 and rows above 27 are no type. Null for them.
+// Row 0 and rows above 27 are no type. Null for them. The table lists every type's file (GFXtypes.cpp).
 const GFX_tdst_Type_* GFX_pst_Type(int32_t type);
+// A flare whose record asks to fade out is marked dying and kept: true. False for every other effect.
+bool GFX_b_FadesOut(GFX_tdst_List_* node);
 
 // ---- Module state --------------------------------------------------------------------------------
 extern uint16_t GFX_sguw_Id;
@@ -133,6 +135,12 @@ void GFX_Test(GFX_tdst_List_* list);
 int32_t GFX_FlagSet(GFX_tdst_List_* list, uint16_t id, int32_t bit, int32_t on);
 void GFX_Seti(GFX_tdst_List_* list, uint16_t id, int32_t number, int32_t value);
 void GFX_Setf(GFX_tdst_List_* list, uint16_t id, int32_t number, float value);
+
+// A numbered parameter refused: reported to the log and counted.
+extern uint32_t GFX_gul_RefusedParameters;
+void GFX_RefuseParameter(int32_t number, const char* why);
+// A number outside the effect type's parameters: ignored without a message, only counted.
+void GFX_IgnoreParameter(int32_t number);
 
 // ---- The shared scratch object and geometry ------------------------------------------------------
 extern OBJ_tdst_GameObject_* GFX_gpst_GO;

@@ -35,8 +35,8 @@ void GFX_SetTriangle(GEO_tdst_IndexedTriangle_* t, uint32_t a, uint32_t b, uint3
 void GFX_SetSpriteUVs();
 // Sprite n of the scratch geometry: points 4n to 4n + 3 at p + s·a + s·b, p + s·a − s·b, p − s·a − s·b and
 // p − s·a + s·b, all in `colour`, and element 0's triangles 2n and 2n + 1 over them.
-void GFX_SetSprite(uint32_t n, const MATH_tdst_Vector_& p, const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b,
-                   float s, uint32_t colour);
+void GFX_SetSprite(uint32_t n, const MATH_tdst_Vector_& p, const MATH_tdst_Vector_& a,
+                   const MATH_tdst_Vector_& b, float s, uint32_t colour);
 // Sets the material index of element 0.
 void GFX_SetMaterialIndex(int32_t element, int32_t index);
 // Draws the scratch object through its geometry's render with the display flags cleared of `clear` and
@@ -46,11 +46,7 @@ void GFX_DrawScratch(uint32_t clear, uint32_t set);
 // The engine is running (the shell's hook; false until the shell fills it).
 bool GFX_b_EngineRunning();
 
-// A numbered parameter refused: reported to the log and counted.
-extern uint32_t GFX_gul_RefusedParameters;
-void GFX_RefuseParameter(int32_t number, const char* why);
-// A number outside the effect type's parameters: ignored without a message, only counted.
-void GFX_IgnoreParameter(int32_t number);
+// The refused and ignored parameters are counted in GFX.h (GFX_RefuseParameter, GFX_IgnoreParameter).
 
 // A zero-filled block from the framework's allocator; null for 0 bytes, more than 2 GB, or no memory.
 void* GFX_p_AllocZero(uint64_t bytes, const char* tag);

@@ -1,8 +1,11 @@
 // Particle generators (graphic type 11). The definition (PAG_tdst_Struct_) is loaded from the archive and
 // shared by every object whose visual shows it; each such object owns a run-time set (PAG_tdst_Buffers_)
 // of generator slots, each emitting and moving its own particles, which live in one global pool handed
-// out in blocks of 16. This header holds the records, their flag words, the type-11 record reader, the
-// pool and the definition's life.
+// out in blocks of 16. This header is the module's face: the records and their flag words, and the
+// operations, each section defined in its own file: the record's reader (PAGrecord.cpp), the
+// definition's life (PAGstruct.cpp), the pool and run-time sets (PAGpool.cpp), emission
+// (PAGgenerate.cpp), the update (PAGupdate.cpp), the render entry (PAGrender.cpp) and the renderers
+// (PAGdraw.cpp).
 #pragma once
 
 #include <cstdint>
@@ -317,6 +320,10 @@ void PAG_Close();
 // or holds a count or value outside what the fields can take is refused (null, a report, nothing kept).
 void* PAG_p_CreateFromBuffer(GRO_tdst_Struct_* header, char** cursor, const char* end, WOR_tdst_World_* world,
                              uint32_t version);
+// A zeroed definition of type 11 with no sound event; null when it cannot be allocated.
+PAG_tdst_Struct_* PAG_pst_NewStruct();
+// Frees the definition's timebase keys.
+void PAG_FreeTimebaseKeys(PAG_tdst_Struct_* definition);
 PAG_tdst_Struct_* PAG_Duplicate(PAG_tdst_Struct_* source, const char* name, uint32_t flags);
 // Copies every field but the target's sort key, sort group and reference count; the copy owns its own
 // timebase keys.
@@ -413,8 +420,8 @@ uint32_t PAG_SetupRotation(float angleMin, float angleMax, float speedMin, float
 void PAG_Update(OBJ_tdst_GameObject_* object, PAG_tdst_Struct_* definition, PAG_tdst_Buffers_* buffers,
                 float dt, bool useDisplayVertices);
 void PAG_AttractorSplineCalculate(PAG_tdst_Struct_* definition, OBJ_tdst_GameObject_* object, float dt);
-void PAG_AttractorSplineAttract(PAG_tdst_Struct_* definition, PAG_tdst_P_* particle, PAG_tdst_P_ExtraInfo_* extra,
-                                float dt);
+void PAG_AttractorSplineAttract(PAG_tdst_Struct_* definition, PAG_tdst_P_* particle,
+                                PAG_tdst_P_ExtraInfo_* extra, float dt);
 void PAG_CatmullRomSpline(MATH_tdst_Vector_* out, const MATH_tdst_Vector_* p0, const MATH_tdst_Vector_* p1,
                           const MATH_tdst_Vector_* p2, const MATH_tdst_Vector_* p3, float t);
 
@@ -438,9 +445,9 @@ struct PAG_tdst_Look_ {
   float f_Width, f_Height, f_Depth;
   float f_Time;  // the timebase argument
 };
-void PAG_Appearance(const PAG_tdst_Struct_* definition, const PAG_tdst_Buffers_* buffers, PAG_tdst_P_* particle,
-                    const uint32_t* colours, PAG_tdst_P_ExtraInfo_* extra, float depth, bool squareInTimebase,
-                    PAG_tdst_Look_* look);
+void PAG_Appearance(const PAG_tdst_Struct_* definition, const PAG_tdst_Buffers_* buffers,
+                    PAG_tdst_P_* particle, const uint32_t* colours, PAG_tdst_P_ExtraInfo_* extra, float depth,
+                    bool squareInTimebase, PAG_tdst_Look_* look);
 // The three renderers, called by PAG_Render with the view matrix and display state set. Quads and strips
 // fill the shared scratch geometry in display frame memory and draw it through its type.
 void PAG_Render2DParticles(OBJ_tdst_GameObject_* object);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/FrameStages.h"
+#include "engine/base/FrameStages_testing.h"
 #include "engine/base/Timer.h"
 #include "graphics/display/COLOR.h"
 #include "graphics/display/DrawList.h"
@@ -378,6 +380,33 @@ TEST_F(Render, TheEntryAdvancesOncePerDisplayedFrameAndOnlyWhileTheEngineRuns) {
   PAG_Render(&o.object);
   EXPECT_EQ(g_draws.size(), draws);
   EXPECT_FLOAT_EQ(o.Slot().pst_P[0].st_Pos.y, y - 0.2f);
+}
+
+// The advance is the frame's particle stage, on a clock that every read moves on by a millisecond: one
+// stretch for the frame's first draw, nothing for a second draw of the same frame.
+int64_t g_clockNs = 0;
+int64_t StepClock() { return g_clockNs += 1000000; }
+
+TEST_F(Render, TheAdvanceIsChargedToTheFramesParticleStage) {
+  ParticleObject o;
+  o.Make(Plain());
+  BAS_FrameStages_SetClockForTesting(&StepClock);
+  BAS_FrameStages_ResetForTesting();
+  BAS_FrameStages_Begin();
+  {
+    const BAS_FrameStageScope render(BAS_FrameStage_Render);
+    device_.ul_FrameCount = 1;
+    PAG_Render(&o.object);
+    PAG_Render(&o.object);
+  }
+  BAS_FrameStages_End();
+  double means[BAS_FrameStage_Count];
+  ASSERT_TRUE(BAS_b_FrameStageMeans(1, means));
+  EXPECT_EQ(means[BAS_FrameStage_Particles], 1.0);
+  EXPECT_EQ(means[BAS_FrameStage_Render], 2.0);  // before and after the advance
+  EXPECT_EQ(o.Slot().uw_Alive, 1);
+  BAS_FrameStages_SetClockForTesting(nullptr);
+  BAS_FrameStages_ResetForTesting();
 }
 
 TEST_F(Render, AStartDelayHoldsTheSetUntilItHasBeenShownThatLong) {

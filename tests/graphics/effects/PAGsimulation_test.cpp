@@ -6,7 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/effects/PAGDispersion.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "tests/graphics/effects/particle_fixture.h"
 
 namespace {
@@ -470,6 +473,99 @@ TEST_F(Strips, AParticleThatDiesBetweenLivingNeighboursStaysAsAJoint) {
   EXPECT_EQ(g.pw_StripNext[1], PAG_Cw_NoStrip);
   o.Update(1.0f / 60);
   EXPECT_EQ(g.uw_Alive, 2) << "the joint stays while its newer neighbour lives";
+}
+
+// Triangle-attached particles sit at their weights of the triangle's corners, placed by the mesh object's
+// matrix; an update asked to use the display's vertices takes the corners from the display's software
+// vertices instead of the mesh's own.
+class TriangleAttachment : public ParticleTest {
+ protected:
+  void SetUp() override {
+    ParticleTest::SetUp();
+    geo_ = GEO_pst_Create(0, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(geo_, nullptr);
+    geo_->l_NbPoints = 3;
+    geo_->dst_Point = points_;
+    triangle_.auw_Index[0] = 0;
+    triangle_.auw_Index[1] = 1;
+    triangle_.auw_Index[2] = 2;
+    geo_->dst_Element[0].l_NbTriangles = 1;
+    geo_->dst_Element[0].dst_Triangle = &triangle_;
+    mesh_.visual.pst_Object = &geo_->st_Id;
+    mesh_.matrix.T = {0, 0, 10};
+    mesh_.matrix.lType |= MATH_Ci_Translation;
+    GDInterface::SetCurrent(&display_);
+  }
+  void TearDown() override {
+    GDInterface::SetCurrent(nullptr);
+    display_.pst_ScratchVertexBuffer = nullptr;
+    mesh_.visual.pst_Object = nullptr;
+    geo_->dst_Point = nullptr;
+    geo_->l_NbPoints = 0;
+    geo_->dst_Element[0].dst_Triangle = nullptr;
+    geo_->dst_Element[0].l_NbTriangles = 0;
+    GEO_FreeObject(geo_);
+    ParticleTest::TearDown();
+  }
+  // The display's software vertices: `count` of the given positions.
+  void DisplayVertices(uint32_t count) {
+    vertices_.Clear();
+    vertices_.Create(GEO_VertexBuffer::Usage_Default, count, 0, 0, 0, 0);
+    vertices_.Lock();
+    for (uint32_t i = 0; i < count; ++i) vertices_.SetPosition(i, display_points_[i]);
+    vertices_.Unlock();
+    display_.pst_ScratchVertexBuffer = &vertices_;
+  }
+  // One particle of o bound to the mesh's triangle with the corners' weights.
+  void Bind(ParticleObject& o, uint8_t w1, uint8_t w2, uint8_t w3) {
+    o.Make(Plain());
+    o.s->pst_MeshObject = &mesh_.object;
+    o.s->ul_Flags |= PAG_Flag_MeshAttach;
+    o.Refresh();
+    o.Emit(1.0f / 60, 1);
+    ASSERT_EQ(o.Slot().uw_Alive, 1);
+    PAG_tdst_P_& p = o.Slot().pst_P[0];
+    p.ul_Flags |= PAG_P_Attached;
+    p.st_Pos = {7, 7, 7};
+    const uint8_t packed[8] = {0, 0, 0, w1, w2, w3, 0, 0};  // triangle 0 of element 0
+    std::memcpy(&p.st_Speed.y, packed, sizeof packed);
+  }
+  MATH_tdst_Vector_ points_[3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  MATH_tdst_Vector_ display_points_[3] = {{5, 0, 0}, {0, 6, 0}, {0, 0, 8}};
+  GEO_tdst_IndexedTriangle_ triangle_{};
+  ParticleObject mesh_;
+  GDInterface display_;
+  GEO_VertexBuffer vertices_;
+  GEO_tdst_Object_* geo_ = nullptr;
+};
+
+TEST_F(TriangleAttachment, TheUpdateReadsTheMeshOrTheDisplaysSoftwareVertices) {
+  struct Case {
+    const char* what;
+    bool useDisplayVertices;
+    uint32_t displayVertices;  // 0: the display has no vertex buffer
+    uint8_t w1, w2, w3;
+    MATH_tdst_Vector_ expected;
+  };
+  const Case cases[] = {
+      {"the mesh's corner", false, 3, 255, 0, 0, {1, 0, 10}},
+      {"the display's corner", true, 3, 255, 0, 0, {5, 0, 10}},
+      {"the display's third corner", true, 3, 0, 0, 255, {0, 0, 18}},
+      {"the mesh's vertices when the display has none", true, 0, 0, 255, 0, {0, 2, 10}},
+      {"the display's vertices are ignored when not asked", false, 3, 0, 0, 255, {0, 0, 13}},
+      {"a corner the display does not hold leaves the particle", true, 2, 0, 0, 255, {7, 7, 7}},
+  };
+  for (const Case& c : cases) {
+    display_.pst_ScratchVertexBuffer = nullptr;
+    if (c.displayVertices != 0) DisplayVertices(c.displayVertices);
+    ParticleObject o;
+    Bind(o, c.w1, c.w2, c.w3);
+    PAG_Update(&o.object, o.s, o.b, 1.0f / 60, c.useDisplayVertices);
+    const MATH_tdst_Vector_& at = o.Slot().pst_P[0].st_Pos;
+    EXPECT_FLOAT_EQ(at.x, c.expected.x) << c.what;
+    EXPECT_FLOAT_EQ(at.y, c.expected.y) << c.what;
+    EXPECT_FLOAT_EQ(at.z, c.expected.z) << c.what;
+  }
 }
 
 }  // namespace
