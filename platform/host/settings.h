@@ -19,6 +19,8 @@ struct Settings {
   uint32_t mem2_mib = 64;  // TAVELIN_MEM2_MB: second bank size (the console's 64 MiB, larger allowed)
   uint32_t raster_workers = 0;  // TAVELIN_RASTER_WORKERS: threads that draw a frame's bands (0: per core)
   bool verbose = false;         // TAVELIN_VERBOSE=1: the program also says what it sees frame by frame
+  // TAVELIN_SCREENSHOT_FROM: the first picture the screenshot directory receives (those before are not).
+  uint64_t screenshot_from = 0;
   // One line per setting that was refused (not a number, or out of its range); its default stands.
   std::vector<std::string> errors;
 };
