@@ -149,7 +149,9 @@ void sDisplayClean() {
 // and the text objects are left out, so that the menu's own texts are the only ones on its frozen picture.
 // Host: the console kept the last frame as it was, texts and all, under the veil.
 void sDrawGameWithoutTexts(GDInterface* display) {
-  if (display == nullptr || ENG_gp_Display == nullptr || MAI_gst_MainHandles.pst_World == nullptr) return;
+  if (display == nullptr || ENG_gp_Display == nullptr || MAI_gst_MainHandles.pst_World == nullptr ||
+      WOR_gb_SkipDisplayAfterLoad != 0)
+    return;
   CInterfaceManager* im = CInterfaceManager::m_pInstance;
   const int32_t limit = im != nullptr ? im->l_SortOrderLimit : 0;
   if (im != nullptr) im->l_SortOrderLimit = INT32_MIN;
