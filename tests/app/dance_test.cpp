@@ -1025,15 +1025,12 @@ size_t ScoreLineLetters(const std::vector<png_byte>& rgba) {
       backing += p[2] > p[0] + 25 && p[2] > p[1] + 25 && p[0] < 80 ? 1 : 0;
     }
   if (backing < 2000) return 0;
-  size_t letters = 0;
-  int gap = 2;
-  for (int x = kX0; x < kX1; ++x) {
-    bool ink = false;
-    for (int y = kY0; y < kY1 && !ink; ++y) ink = yellow(at(x, y));
-    if (ink && gap >= 2) ++letters;
-    gap = ink ? 0 : gap + 1;
-  }
-  return letters;
+  const auto ink = [&](int x) {
+    for (int y = kY0; y < kY1; ++y)
+      if (yellow(at(x, y))) return true;
+    return false;
+  };
+  return app_test::ColumnRuns(kX0, kX1, ink).size();
 }
 
 TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {

@@ -64,25 +64,14 @@ void WriteTrace(const fs::path& file) {
   press(kHomeOpens, "0x8000");
   press(kHomeCloses, "0x8000");
 }
-// The glyphs of a line: runs of columns with ink, apart by at least two columns without.
-struct Glyph {
-  int left, right;
-};
+// The glyphs of a line: its yellow letters' runs of columns.
+typedef app_test::ColumnRun Glyph;
 std::vector<Glyph> Glyphs(const Rgb& rgb, Box b) {
-  std::vector<Glyph> glyphs;
-  int gap = 2;
-  for (int x = b.x0; x < b.x1; ++x) {
-    bool ink = false;
-    for (int y = b.y0; y < b.y1 && !ink; ++y) ink = Yellow(At(rgb, x, y));
-    if (ink) {
-      if (gap >= 2) glyphs.push_back({x, x});
-      glyphs.back().right = x;
-      gap = 0;
-    } else {
-      ++gap;
-    }
-  }
-  return glyphs;
+  return app_test::ColumnRuns(b.x0, b.x1, [&](int x) {
+    for (int y = b.y0; y < b.y1; ++y)
+      if (Yellow(At(rgb, x, y))) return true;
+    return false;
+  });
 }
 
 // Pixels in which two glyphs differ, laid over each other at their left columns.
