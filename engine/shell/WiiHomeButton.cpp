@@ -10,9 +10,12 @@
 #include "engine/base/Tools_LogMsg.h"
 #include "engine/script/AIfunctions_time.h"
 #include "engine/script/AIfunctions_world.h"
+#include "engine/shell/ENGloop.h"
 #include "engine/shell/ResetManager.h"
+#include "engine/shell/WORinit.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
 #include "graphics/gx/GXIafterfx.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXInterface.h"
@@ -26,6 +29,7 @@
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
 #include "ui/BIK.h"
+#include "ui/InterfaceManager.h"
 #include "ui/Language.h"
 
 uint8_t gb_MenuOpen = 0;
@@ -139,6 +143,24 @@ void sDisplayClean() {
     g_GXI_HW_States.aul_SwapTex[i] = GX_TEV_SWAP0;
     GXSetTevSwapMode(static_cast<GXTevStageID>(i), GX_TEV_SWAP2, GX_TEV_SWAP0);
   }
+}
+
+// The paused world drawn once more into the frame buffer without the game's texts: the interface's clips
+// and the text objects are left out, so that the menu's own texts are the only ones on its frozen picture.
+// Host: the console kept the last frame as it was, texts and all, under the veil.
+void sDrawGameWithoutTexts(GDInterface* display) {
+  if (display == nullptr || ENG_gp_Display == nullptr || MAI_gst_MainHandles.pst_World == nullptr ||
+      WOR_gb_SkipDisplayAfterLoad != 0)
+    return;
+  CInterfaceManager* im = CInterfaceManager::m_pInstance;
+  const int32_t limit = im != nullptr ? im->l_SortOrderLimit : 0;
+  if (im != nullptr) im->l_SortOrderLimit = INT32_MIN;
+  GRO_tdst_Interface_& text = GRO_gast_Interface[GRO_2DText];
+  const auto render = text.pfn_Render;
+  text.pfn_Render = nullptr;
+  ENG_gp_Display(MAI_gst_MainHandles.pv_Rectangle, display, 0);
+  text.pfn_Render = render;
+  if (im != nullptr) im->l_SortOrderLimit = limit;
 }
 
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
@@ -327,9 +349,11 @@ void HBM_Render() {
   GXLoadPosMtxImm(identity, GX_PNMTX0);
   const uint32_t width = static_cast<uint32_t>(FRAME_BUFFER_WIDTH);
   const uint32_t height = static_cast<uint32_t>(FRAME_BUFFER_HEIGHT);
+  GDInterface* display = GDInterface::pst_Instance;
   if (gi_RenderStartCounter == 0) {
     // The game's last frame becomes the picture the menu is drawn over, frame after frame. The interface
     // manager's pause word is never set, so the pixel format goes back to the video mode's at once.
+    sDrawGameWithoutTexts(display);
     GXFlush();
     GXInvalidateTexAll();
     GXI_AE_CopyFrameBufferToTexture(&g_AfterFXTextures[0]);
@@ -337,7 +361,6 @@ void HBM_Render() {
                   GX_ZC_LINEAR);
     GXPixModeSync();
   }
-  GDInterface* display = GDInterface::pst_Instance;
   if (display != nullptr) display->BeforeDisplay();
   GXSetViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f);
   GXSetScissor(0, 0, width, height);

@@ -70,6 +70,8 @@ Settings ParseSettings(const char* (*getenv_fn)(const char*)) {
   s.input = str("TAVELIN_INPUT");
   s.screenshot = str("TAVELIN_SCREENSHOT");
   s.wav = str("TAVELIN_WAV");
+  ParseNumber("TAVELIN_SCREENSHOT_FROM", getenv_fn("TAVELIN_SCREENSHOT_FROM"), 0, INT64_MAX, &s,
+              [](Settings* t, uint64_t v) { t->screenshot_from = v; });
   ParseNumber("TAVELIN_FRAMES", getenv_fn("TAVELIN_FRAMES"), 0, INT64_MAX, &s,
               [](Settings* t, uint64_t v) { t->frames = static_cast<int64_t>(v); });
   // Banks are mapped below 2 GB together: each may grow, but never below the console's size.

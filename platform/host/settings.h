@@ -22,6 +22,8 @@ struct Settings {
   // TAVELIN_PIXELS=0: the frames' triangles are transformed, set up and binned, but no pixel is filled,
   // for runs that look at no frame (a whole song judged, its mix recorded).
   bool pixels = true;
+  // TAVELIN_SCREENSHOT_FROM: the first picture the screenshot directory receives (those before are not).
+  uint64_t screenshot_from = 0;
   // One line per setting that was refused (not a number, or out of its range); its default stands.
   std::vector<std::string> errors;
 };

@@ -189,7 +189,7 @@ void EnsureBackends() {
   const std::string& dir = host::GetSettings().screenshot;
   if (!dir.empty()) {
     std::string error;
-    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error))
+    if (std::unique_ptr<Backend> p = CreatePngBackend(dir, &error, host::GetSettings().screenshot_from))
       v.backends.push_back(std::move(p));
     else
       std::fprintf(stderr, "VI: TAVELIN_SCREENSHOT: frames are not written: %s\n", error.c_str());

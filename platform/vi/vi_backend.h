@@ -26,11 +26,11 @@ class Backend {
 };
 
 std::unique_ptr<Backend> CreateNullBackend();
-// PNG files "frame_000000.png", ... into `dir` (made when missing); null with a message in *error when
-// the directory cannot be made.
+// PNG files "frame_000000.png", ... into `dir` (made when missing), numbered by the pictures shown, from
+// picture `from` on; null with a message in *error when the directory cannot be made.
 // The files are written by writer threads: every frame presented is on disc once DrainPngWriters returns,
 // and at the latest when the program ends.
-std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* error);
+std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* error, uint64_t from = 0);
 void DrainPngWriters();
 
 // The window backend, when one is linked into the program; it returns null when there is no display.

@@ -35,7 +35,7 @@ class PngWriters {
   static void* operator new(size_t size) { return std::malloc(size); }
   static void operator delete(void* p) { std::free(p); }
 
-  void Push(const uint8_t* rgb, uint32_t width, uint32_t height) {
+  void Push(const uint8_t* rgb, uint32_t width, uint32_t height, uint32_t number) {
     const size_t bytes = static_cast<size_t>(width) * height * 3;
     std::unique_lock<std::mutex> lock(mutex_);
     room_.wait(lock, [this] { return queued_ + busy_ < kSlots; });
@@ -47,7 +47,7 @@ class PngWriters {
     }
     if (slot.rgb == nullptr) return;  // no memory for this frame: it is not written
     std::memcpy(slot.rgb, rgb, bytes);
-    slot.width = width, slot.height = height, slot.number = next_++;
+    slot.width = width, slot.height = height, slot.number = number;
     ++queued_;
     work_.notify_one();
   }
@@ -122,7 +122,7 @@ class PngWriters {
   std::mutex mutex_;
   std::condition_variable work_, room_;
   Slot slots_[kSlots];
-  uint32_t head_ = 0, queued_ = 0, busy_ = 0, next_ = 0;
+  uint32_t head_ = 0, queued_ = 0, busy_ = 0;
   std::atomic<bool> warned_{false};
 };
 
@@ -131,24 +131,27 @@ std::mutex g_writersLock;
 PngWriters* g_writers[4];
 uint32_t g_writerCount = 0;
 
-
+// Each picture keeps its number among all those shown: the pictures before `from` are counted, not
+// written.
 class PngBackend : public Backend {
  public:
-  explicit PngBackend(PngWriters* writers) : writers_(writers) {}
+  PngBackend(PngWriters* writers, uint64_t from) : writers_(writers), from_(from) {}
   ~PngBackend() override { writers_->Drain(); }
   const char* Name() const override { return "png"; }
 
   void Present(const uint8_t* rgb, uint32_t width, uint32_t height, bool) override {
-    writers_->Push(rgb, width, height);
+    const uint64_t number = shown_++;
+    if (number >= from_) writers_->Push(rgb, width, height, static_cast<uint32_t>(number));
   }
 
  private:
   PngWriters* writers_;
+  uint64_t from_, shown_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* error) {
+std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* error, uint64_t from) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 && mkdir(dir.c_str(), 0755) != 0) {
     if (error != nullptr) *error = "cannot make " + dir + ": " + std::strerror(errno);
@@ -170,7 +173,7 @@ std::unique_ptr<Backend> CreatePngBackend(const std::string& dir, std::string* e
   PngWriters* writers = new PngWriters(dir);
   if (g_writerCount == 0) std::atexit(DrainPngWriters);
   g_writers[g_writerCount++] = writers;
-  return std::unique_ptr<Backend>(new PngBackend(writers));
+  return std::unique_ptr<Backend>(new PngBackend(writers, from));
 }
 
 void DrainPngWriters() {

@@ -1077,10 +1077,42 @@ TEST_F(DanceTest, AReplayGivesTheSameFramesAndMixEveryTime) {
   }
 }
 
+// The score's line as the stage's text object draws it after the song: yellow letters over their dark
+// backing, left of the dancer's head (demo::kScoreX, kScoreY); the number of its letters' ink runs, 0 when
+// the backing is not there.
+size_t ScoreLineLetters(const std::vector<png_byte>& rgba) {
+  constexpr int kWidth = 640, kX0 = 130, kX1 = 300, kY0 = 70, kY1 = 104;
+  if (rgba.size() != 4u * kWidth * 448) return 0;
+  const auto at = [&](int x, int y) { return &rgba[4 * (static_cast<size_t>(y) * kWidth + x)]; };
+  const auto yellow = [](const png_byte* p) {
+    return p[0] > p[2] + 50 && p[1] > p[2] + 40 && p[1] * 10 > p[0] * 6;
+  };
+  int backing = 0;
+  for (int y = kY0; y < kY1; ++y)
+    for (int x = kX0; x < kX1; ++x) {
+      const png_byte* p = at(x, y);
+      backing += p[2] > p[0] + 25 && p[2] > p[1] + 25 && p[0] < 80 ? 1 : 0;
+    }
+  if (backing < 2000) return 0;
+  const auto ink = [&](int x) {
+    for (int y = kY0; y < kY1; ++y)
+      if (yellow(at(x, y))) return true;
+    return false;
+  };
+  return app_test::ColumnRuns(kX0, kX1, ink).size();
+}
+
 TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   fs::remove_all(dir_ / "nand");
   std::ofstream(dir_ / "nand") << "not a directory";
-  const Judged j = Dance(demo::kGoodTrace, "", false, kFrames + demo::kScoreFrames + 10);
+  // The pictures of the song's last frames and of the score are written (the strap screen and the logo
+  // put more pictures than frames before them).
+  const fs::path shots = dir_ / "shots";
+  fs::create_directories(shots);
+  const Judged j = Dance(
+      demo::kGoodTrace,
+      "TAVELIN_SCREENSHOT='" + shots.string() + "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kFrames - 100),
+      false, kFrames + demo::kScoreFrames + 10);
   // The flash memory cannot be written: the save is said not to be made, without being tried.
   EXPECT_EQ(MissingInOrder(
                 j.output,
@@ -1091,6 +1123,22 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
   EXPECT_FALSE(j.saved);
+  // The score shows after the song: "Score " and the final score's digits, where the song's last frames
+  // show no line.
+  unsigned score = 0;
+  const size_t at = j.output.find("final score: ");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(std::sscanf(j.output.c_str() + at, "final score: %u", &score), 1);
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(shots)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 100u);
+  EXPECT_EQ(ScoreLineLetters(Pixels(files.front())), 0u) << files.front();
+  const size_t letters = 5 + std::to_string(score).size();
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                          [&](const fs::path& f) { return ScoreLineLetters(Pixels(f)) == letters; }))
+      << "no picture shows \"Score " << score << "\"";
+  fs::remove_all(shots);
 }
 
 // Nobody at the remotes: the disc's standby trace plays (the attract mode) and dances the song, but the

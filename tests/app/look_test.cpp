@@ -49,29 +49,18 @@ bool NightBlue(const png_byte* p) { return p[2] >= p[0] + 15 && p[2] >= p[1] + 1
 constexpr double kScaleX = double(kWidth) / kitwriter::kLogoWidth,
                  kScaleY = double(kHeight) / kitwriter::kLogoHeight;
 
-struct ColumnRun {
-  int left, right;
-};
+using app_test::ColumnRun;
 // The runs of screen columns that hold the name's gold, in the rows of its letters.
 std::vector<ColumnRun> GoldColumns(const std::vector<png_byte>& rgb, size_t* gold) {
   const int top = static_cast<int>((kitwriter::kLogoTop - 6) * kScaleY),
             bottom = static_cast<int>((kitwriter::kLogoBaseline + 6) * kScaleY);
-  std::vector<ColumnRun> runs;
-  int gap = 2;
   *gold = 0;
-  for (int x = 0; x < kWidth; ++x) {
+  return app_test::ColumnRuns(0, kWidth, [&](int x) {
     int n = 0;
     for (int y = top; y < bottom; ++y) n += Gold(At(rgb, x, y)) ? 1 : 0;
     *gold += static_cast<size_t>(n);
-    if (n >= 3) {
-      if (gap >= 2) runs.push_back({x, x});
-      runs.back().right = x;
-      gap = 0;
-    } else {
-      ++gap;
-    }
-  }
-  return runs;
+    return n >= 3;
+  });
 }
 
 TEST(Look, TheLogoWritesTheGamesNameLetterByLetter) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/shell/ENGloop.h"
+#include "engine/shell/WORinit.h"
+#include "graphics/display/GDIrecorder.h"
+#include "graphics/display/GRO.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/ax/ax.h"
 #include "platform/dvd/dvd_testing.h"
@@ -19,6 +23,7 @@
 #include "tests/engine/shell/strap_fixture.h"
 #include "tools/bigwriter.h"
 #include "tools/tplwriter.h"
+#include "ui/InterfaceManager.h"
 
 namespace {
 
@@ -81,6 +86,46 @@ TEST_F(HomeMenu, TheServiceGivesTheRendererTheGamesStateBack) {
     pad_testing::SetRemote(0, Remote(0));
     INO_Update();
   }
+}
+
+// The menu's frozen picture is the paused game drawn once more, once, without the game's texts: the text
+// objects and the interface's clips are left out of that draw alone.
+TEST_F(HomeMenu, ItsPictureIsTheGameDrawnAgainWithoutItsTexts) {
+  static int s_Draws = 0;
+  static bool s_TextsLeftOut = false;
+  GDI_RecordingDevice display;
+  CInterfaceManager interface;
+  WOR_tdst_World_* const world = reinterpret_cast<WOR_tdst_World_*>(&display);  // never read here
+  GDInterface* const savedDisplay = GDInterface::pst_Instance;
+  CInterfaceManager* const savedInterface = CInterfaceManager::m_pInstance;
+  const ENG_tdpfn_Display savedDraw = ENG_gp_Display;
+  WOR_tdst_World_* const savedWorld = MAI_gst_MainHandles.pst_World;
+  GDInterface::pst_Instance = &display;
+  CInterfaceManager::m_pInstance = &interface;
+  MAI_gst_MainHandles.pst_World = world;
+  const auto textRender = GRO_gast_Interface[GRO_2DText].pfn_Render;
+  GRO_gast_Interface[GRO_2DText].pfn_Render = [](OBJ_tdst_GameObject_*) {};
+  const auto withTexts = GRO_gast_Interface[GRO_2DText].pfn_Render;
+  s_Draws = 0;
+  ENG_gp_Display = [](void*, GDInterface*, int32_t onlyBeforeDisplay) {
+    ++s_Draws;
+    s_TextsLeftOut = onlyBeforeDisplay == 0 && GRO_gast_Interface[GRO_2DText].pfn_Render == nullptr &&
+                     CInterfaceManager::m_pInstance->l_SortOrderLimit < -1000000;
+  };
+  PressHome();
+  hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 3);
+  HBM_Loop();
+  EXPECT_EQ(s_Draws, 1);
+  EXPECT_TRUE(s_TextsLeftOut);
+  EXPECT_EQ(GRO_gast_Interface[GRO_2DText].pfn_Render, withTexts);
+  EXPECT_EQ(interface.l_SortOrderLimit, 0x7FFFFFFF);
+  GRO_gast_Interface[GRO_2DText].pfn_Render = textRender;
+  ENG_gp_Display = savedDraw;
+  MAI_gst_MainHandles.pst_World = savedWorld;
+  CInterfaceManager::m_pInstance = savedInterface;
+  GDInterface::pst_Instance = savedDisplay;
+  pad_testing::SetRemote(0, Remote(0));
+  INO_Update();
 }
 
 // The aux effects' returns are muted while the menu is open and come back as they were when it closes.

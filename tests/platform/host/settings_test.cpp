@@ -36,6 +36,7 @@ TEST(Settings, ReadsEveryVariable) {
                             {"TAVELIN_NAND", "/n"},
                             {"TAVELIN_INPUT", "in.trace"},
                             {"TAVELIN_SCREENSHOT", "/shots"},
+                            {"TAVELIN_SCREENSHOT_FROM", "3000"},
                             {"TAVELIN_WAV", "mix.wav"},
                             {"TAVELIN_FRAMES", "120"},
                             {"TAVELIN_MEM1_MB", "48"},
@@ -47,6 +48,7 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.nand, "/n");
   EXPECT_EQ(s.input, "in.trace");
   EXPECT_EQ(s.screenshot, "/shots");
+  EXPECT_EQ(s.screenshot_from, 3000u);
   EXPECT_EQ(s.wav, "mix.wav");
   EXPECT_EQ(s.frames, 120);
   EXPECT_EQ(s.mem1_mib, 48u);

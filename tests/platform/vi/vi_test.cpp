@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,25 @@ TEST_F(ViTest, PngBackendWritesOneNumberedFilePerFrame) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(vihost::CreatePngBackend("/proc/no/such/dir", &error), nullptr);
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ViTest, PngBackendWritesFromItsFirstPictureOnUnderThePicturesNumbers) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tavelin-vi-png-from-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::string error;
+  std::unique_ptr<vihost::Backend> png = vihost::CreatePngBackend(dir.string(), &error, 3);
+  ASSERT_NE(png, nullptr) << error;
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
+  for (int i = 0; i < 5; ++i) png->Present(rgb.data(), 4, 4, false);
+  vihost::DrainPngWriters();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000004.png"}));
+  png.reset();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
