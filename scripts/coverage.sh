@@ -98,14 +98,24 @@ runs=(
   "home_pointer_menu 400 $PWD/$out/traces/home_pointer_menu.trace"
 )
 mkdir -p "$out/runs/good.shots"
-# gcov merges each run's counters into the same files under a lock, so runs go side by side; each draws on
-# up to four threads, and waits on its sound and input much of the time. The bad dance follows the good one on its flash memory: it loads the good one's save.
+# The bad dance follows the four players' on their flash memory: it loads the save that run wrote.
+after_four() {
+  mkdir -p "$out/runs/bad.nand"
+  cp -r "$out/runs/four.nand/." "$out/runs/bad.nand/"
+  run bad "$song" "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0
+}
+export -f after_four
+export song
+# gcov merges each run's counters into the same files under a lock, so runs go side by side, the longest
+# first; each draws on up to four threads, and waits on its sound and input much of the time.
 {
-  for r in "${runs[@]}"; do echo "$r"; done
-} | xargs -P "$((jobs > 4 ? jobs / 2 : 2))" -I{} bash -c 'run {}'
-mkdir -p "$out/runs/bad.nand"
-cp -r "$out/runs/good.nand/." "$out/runs/bad.nand/"
-run bad $song "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0
+  for r in "${runs[@]}"; do
+    case $r in
+      four\ *) echo "run $r; after_four" ;;
+      *) echo "run $r" ;;
+    esac
+  done
+} | xargs -P "$((jobs > 4 ? jobs / 2 : 2))" -I{} bash -c '{}'
 for r in "$out"/runs/*.rc; do
   name=$(basename "$r" .rc)
   rc=$(cat "$r")
