@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_home.empty()) {
     // The flash memory in shared memory where the host has it: each input writes the whole file.
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     const std::filesystem::path root = base / ("nand_save_fuzz_" + std::to_string(getpid()));
     g_cleanup.root = root;
     nand_testing::SetRoot(root.string());
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NANDGetHomeDir(home);
     g_home = root / (home + 1);
     std::ofstream(g_home / "banner.bin", std::ios::binary) << std::string(29344, '\0');
+    // The save manager's init prepares the flash memory each time; a prepared one stays so between
+    // inputs (nothing here leaves a temporary file), so later inits skip the directory work.
+    nand_testing::InjectResult(nand_testing::Call::kInit, NAND_RESULT_OK, -1);
   }
   Put(data, size);
   Run();
