@@ -20,6 +20,18 @@ uint32_t IdOf(uint32_t index) {
 
 int32_t DataIsProjectInitialised() { return SND_fn_bIsProjectInitialisedImpl() ? 1 : 0; }
 
+uint32_t DataTakeEntry(uint32_t id) {
+  SND_ObjectManagerBase* manager = ObjManager();
+  if (manager == nullptr) return 0;
+  DataLockGuard guard;
+  const ObjectInfoHandle handle = manager->GetObjectHandle(id);
+  const uint32_t entry = handle.GetInternalIndex();
+  UFAddRef(entry);
+  return entry;
+}
+
+void DataReleaseEntry(uint32_t entry) { UFReleaseRef(entry); }
+
 bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head) {
   SND_ObjectManagerBase* manager = ObjManager();
   if (manager == nullptr) return false;
