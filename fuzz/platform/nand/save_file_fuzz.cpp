@@ -1,9 +1,11 @@
 // Puts a mutated "KV_SAVE" on the flash memory and lets the save manager check and load it, once as it
 // is and once with its checksum made to match, so that the profile reading runs over mutated content.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +30,19 @@ struct Cleanup {
 };
 Cleanup g_cleanup;
 
+// Writes the input over the last one in place, then cuts the file to its size: emptying the file first
+// would give back its pages and take new ones for every input.
 void Put(const uint8_t* data, size_t size) {
-  std::ofstream(g_home / "KV_SAVE", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const int fd = open((g_home / "KV_SAVE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t w = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  if (ftruncate(fd, static_cast<off_t>(done)) != 0) std::perror("nand_save_file: ftruncate");
+  close(fd);
 }
 
 // Lets the save manager check and load what is on the flash memory.
