@@ -24,17 +24,19 @@ bool Write(const std::string& dir, const std::string& target, const std::string&
   return std::fclose(f) == 0 && ok;
 }
 
-tools::ColObjectDesc Grid(uint32_t n, float size) {
+// A grid of nx by ny squares, two triangles each, over size by size.
+tools::ColObjectDesc Grid(uint32_t nx, uint32_t ny, float size) {
   tools::ColObjectDesc d;
   d.type = 5;
-  for (uint32_t j = 0; j <= n; ++j)
-    for (uint32_t i = 0; i <= n; ++i) d.points.push_back({size * i / n, size * j / n, 0.1f * ((i + j) % 3)});
+  for (uint32_t j = 0; j <= ny; ++j)
+    for (uint32_t i = 0; i <= nx; ++i)
+      d.points.push_back({size * i / nx, size * j / ny, 0.1f * ((i + j) % 3)});
   tools::ColElement e;
   e.materialId = 7;
-  for (uint32_t j = 0; j < n; ++j)
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint16_t a = static_cast<uint16_t>(j * (n + 1) + i), b = static_cast<uint16_t>(a + 1),
-                     c = static_cast<uint16_t>(a + n + 1), d2 = static_cast<uint16_t>(c + 1);
+  for (uint32_t j = 0; j < ny; ++j)
+    for (uint32_t i = 0; i < nx; ++i) {
+      const uint16_t a = static_cast<uint16_t>(j * (nx + 1) + i), b = static_cast<uint16_t>(a + 1),
+                     c = static_cast<uint16_t>(a + nx + 1), d2 = static_cast<uint16_t>(c + 1);
       e.triangles.push_back({{a, b, d2}, {-1, -1, -1}});
       e.triangles.push_back({{a, d2, c}, {-1, -1, -1}});
     }
@@ -73,7 +75,9 @@ int main(int argc, char** argv) {
     box.type = 1;
     box.shape.a = {1, 2, 3};
     ok &= Write(dir, "collision_object", "box" + f, form, tools::ColObjectFile(box, form), true);
-    tools::ColObjectDesc mesh = Grid(7, 10.0f);
+    // 78 triangles: just over the 75 a box holds before it is split, so the partition is built and split
+    // once; a damaged point makes every box hold them all, and the splitting's cost grows with their square.
+    tools::ColObjectDesc mesh = Grid(3, 13, 10.0f);
     mesh.flags = 0x08;
     mesh.neighbourBlock = true;
     mesh.ok3 = {{{10, 10, 1}, {0, 0, 0}, {{0, {0, 1, 2, 3}}}}};

@@ -231,14 +231,22 @@ void* ObjectFor(const OBJ_tdst_GameObject_* object) {
   return object == nullptr ? K_Object_Unlocalized : const_cast<OBJ_tdst_GameObject_*>(object);
 }
 
-// Two attempts at a package load.
+// Two attempts at a package load. A package that stays refused is reported: the sound engine's line
+// before it names the file and what is wrong with it.
 void* LoadNamedPackage(const char* name) {
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     void* handle = g_pCalls->loadPackage(name);
     if (handle != nullptr) return handle;
   }
+  OSReport(
+      "AUDIO: the sound package %s could not be loaded in two attempts; the sounds it holds are refused\n",
+      name);
   return K_NoPackage;
 }
+
+// The sound engine's error lines (a package file that cannot be read, with its name and the fault). The
+// console wrote them only to its tool console; the host reports them.
+void ReportSoundEngineError(const char* message) { OSReport("Rulo: %s\n", message); }
 
 }  // namespace
 
@@ -262,6 +270,7 @@ const std::vector<CRuloInterface::PackageInfo>& CRuloInterface::Packages() {
 bool CRuloInterface::InitEngine() {
   if (ms_bSoundInitialized) return true;
   if (g_pCalls->init(ms_bAtomicLoading ? 0 : 1) != 1) return false;
+  RuloExt::Error::fn_WriteErrorToToolConsole = ReportSoundEngineError;
   if (g_pPackages == nullptr) g_pPackages = new std::vector<PackageInfo>;
   m_hLoadedMusicPackage = K_NoPackage;
   m_csLoadedMusicPackageName[0] = '\0';
@@ -276,6 +285,7 @@ void CRuloInterface::CloseEngine() {
   UnloadAllPackages();
   UnloadProject();
   g_pCalls->close();
+  RuloExt::Error::fn_WriteErrorToToolConsole = nullptr;
   delete g_pPackages;
   g_pPackages = nullptr;
   ms_bSoundInitialized = false;

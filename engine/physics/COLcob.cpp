@@ -321,6 +321,37 @@ bool CheckLine(const MATH_tdst_Vector_& p1, const MATH_tdst_Vector_& p2, uint32_
   return false;
 }
 
+// A triangle of the box being split, with its bounds for the broad phase.
+struct Candidate {
+  MATH_tdst_Vector_* p[3];
+  MATH_tdst_Vector_ st_Lo, st_Hi;
+  bool b_Bounded;  // no coordinate is NaN, so the bounds order every corner
+  uint16_t uw_Triangle;
+};
+
+Candidate Bound(Candidate c, uint16_t triangle) {
+  c.uw_Triangle = triangle;
+  c.b_Bounded = true;
+  c.st_Lo = c.st_Hi = *c.p[0];
+  for (const MATH_tdst_Vector_* q : c.p)
+    for (int a = 0; a < 3; ++a) {
+      const float v = Axis(*q, a);
+      if (v != v) c.b_Bounded = false;
+      if (v < Axis(c.st_Lo, a)) Axis(c.st_Lo, a) = v;
+      if (v > Axis(c.st_Hi, a)) Axis(c.st_Hi, a) = v;
+    }
+  return c;
+}
+
+// True when all three corners lie beyond one face of the box: the touch test's first rejection (the
+// corners' face bits share a bit), so skipping the test changes no result.
+bool Misses(const Candidate& c, const COL_tdst_OK3_Box_& box) {
+  if (!c.b_Bounded) return false;
+  for (int a = 0; a < 3; ++a)
+    if (Axis(c.st_Lo, a) > Axis(box.st_Max, a) || Axis(c.st_Hi, a) < Axis(box.st_Min, a)) return true;
+  return false;
+}
+
 }  // namespace
 
 int32_t COL_OK3_TriangleTouchBox(const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b,
@@ -410,6 +441,20 @@ int32_t COL_OK3_SubdivideBox(COL_tdst_IndexedTriangles_* mesh, uint32_t boxIndex
   }
   uint32_t bits[3];
   ChildBits(code, bits);
+  // The parent's triangles, each read once with its bounds; the entries of element e start at first[e].
+  std::vector<Candidate> candidates;
+  std::vector<uint32_t> first(parent.ul_NbElements + 1u, 0);
+  for (uint32_t e = 0; e < parent.ul_NbElements; ++e) {
+    first[e] = static_cast<uint32_t>(candidates.size());
+    const COL_tdst_OK3_Element_& from = parent.dst_Element[e];
+    for (uint32_t t = 0; from.duw_Triangle != nullptr && t < from.uw_NbTriangles; ++t) {
+      Candidate c;
+      if (COL_pst_OK3_GetTriangle(mesh, from.uw_Element, from.duw_Triangle[t], &c.p[0], &c.p[1], &c.p[2],
+                                  isCollision))
+        candidates.push_back(Bound(c, from.duw_Triangle[t]));
+    }
+  }
+  first[parent.ul_NbElements] = static_cast<uint32_t>(candidates.size());
   std::vector<uint16_t> collected;
   std::vector<COL_tdst_OK3_Box_> children(n);
   for (uint32_t k = 0; k < n; ++k) {
@@ -437,12 +482,11 @@ int32_t COL_OK3_SubdivideBox(COL_tdst_IndexedTriangles_* mesh, uint32_t boxIndex
       COL_tdst_OK3_Element_& to = child.dst_Element[e];
       to.uw_Element = from.uw_Element;
       collected.clear();
-      for (uint32_t t = 0; from.duw_Triangle != nullptr && t < from.uw_NbTriangles; ++t) {
-        MATH_tdst_Vector_ *pa, *pb, *pc;
-        if (!COL_pst_OK3_GetTriangle(mesh, from.uw_Element, from.duw_Triangle[t], &pa, &pb, &pc, isCollision))
-          continue;
-        if (COL_OK3_TriangleTouchBox(pa, pb, pc, &child.st_Min, &child.st_Max) != 0)
-          collected.push_back(from.duw_Triangle[t]);
+      for (uint32_t i = first[e]; i < first[e + 1]; ++i) {
+        const Candidate& c = candidates[i];
+        if (!Misses(c, child) &&
+            COL_OK3_TriangleTouchBox(c.p[0], c.p[1], c.p[2], &child.st_Min, &child.st_Max) != 0)
+          collected.push_back(c.uw_Triangle);
       }
       if (!collected.empty()) {
         to.duw_Triangle = static_cast<uint16_t*>(Zeroed(collected.size() * sizeof(uint16_t)));

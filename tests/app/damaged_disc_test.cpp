@@ -181,6 +181,36 @@ TEST_F(DamagedDiscTest, ADamagedUniverseOrStageIsAFatalStopNamingIt) {
       << out;
 }
 
+// A damaged sound package is something the game can do without: it goes on, silent, and says which file
+// it refused and why before its scripts' sounds are refused.
+TEST_F(DamagedDiscTest, ADamagedSoundPackageIsNamedAndTheGameGoesOn) {
+  const std::string file = "sound/bin/Wii/Packages/0x3d000200.pk";
+  const std::string package = ReadAll(fs::path(TAVELIN_DEMO_DISC) / file);
+  ASSERT_GT(package.size(), 1000u);
+  std::string otherVersion = package;
+  otherVersion[1] = static_cast<char>(otherVersion[1] + 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string fault;
+  } cases[] = {
+      {"sound-cut", package.substr(0, 100), "Couldn't read package header baos."},
+      {"sound-version", otherVersion, "Obsolete package file"},
+  };
+  for (const auto& c : cases) {
+    const fs::path disc = Disc(c.name, archive_);
+    std::ofstream(disc / file, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::string out;
+    EXPECT_EQ(Run(disc, &out, "", 30), 0) << c.name << "\n" << out;
+    const size_t line = out.find("Rulo: " + c.fault);
+    EXPECT_NE(line, std::string::npos) << c.name << "\n" << out;
+    EXPECT_NE(out.find("(" + file + ")", line), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NE(out.find("AUDIO: the sound package 0x3d000200 could not be loaded"), std::string::npos)
+        << c.name << "\n"
+        << out;
+  }
+}
+
 // A module of the other build (sanitised or not) is refused before it loads, and so is a disc directory
 // that is not there; both stop start-up with exit code 3 and a line that names them.
 TEST_F(DamagedDiscTest, AModuleOfTheOtherBuildOrNoDiscStopsStartUp) {

@@ -31,6 +31,8 @@ void NoBufferParam(int32_t, const _SoundParam&, const RULOFXCHAININFO*) {}
 int32_t Yes() { return 1; }
 const SND_tdstBlockEvent* Event(uint32_t id) { return id == g_event.id ? &g_event : nullptr; }
 int32_t Loaded(uint32_t) { return 1; }
+uint32_t Entry(uint32_t id) { return id + 1; }
+void Release(uint32_t) {}
 
 void Start(int32_t mode = 0) {
   static const bool os = (OSInit(), true);
@@ -39,7 +41,8 @@ void Start(int32_t mode = 0) {
                              Pos,     Pos,     Micro, NoVoice, NoMicroParam, NoEffect, Nothing, Stereo,
                              NoBufferParam, Pos, NoVoice, nullptr};
   SetSndPlayHooks(&play);
-  const SndDataAccess data = {Yes, Event, Loaded, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
+  const SndDataAccess data = {Yes,     Event,   Loaded,  Nothing, Nothing, Nothing,
+                              Nothing, Nothing, Nothing, Nothing, Entry,   Release};
   SetSndDataAccess(&data);
   _SND_tdstInitStruct init = {mode, 0, 1};
   SND_fn_eInitSound(&init);

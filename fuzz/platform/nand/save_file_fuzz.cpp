@@ -1,9 +1,11 @@
 // Puts a mutated "KV_SAVE" on the flash memory and lets the save manager check and load it, once as it
 // is and once with its checksum made to match, so that the profile reading runs over mutated content.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +30,19 @@ struct Cleanup {
 };
 Cleanup g_cleanup;
 
+// Writes the input over the last one in place, then cuts the file to its size: emptying the file first
+// would give back its pages and take new ones for every input.
 void Put(const uint8_t* data, size_t size) {
-  std::ofstream(g_home / "KV_SAVE", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const int fd = open((g_home / "KV_SAVE").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t w = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (w <= 0) break;
+    done += static_cast<size_t>(w);
+  }
+  if (ftruncate(fd, static_cast<off_t>(done)) != 0) std::perror("nand_save_file: ftruncate");
+  close(fd);
 }
 
 // Lets the save manager check and load what is on the flash memory.
@@ -51,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_home.empty()) {
     // The flash memory in shared memory where the host has it: each input writes the whole file.
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     const std::filesystem::path root = base / ("nand_save_fuzz_" + std::to_string(getpid()));
     g_cleanup.root = root;
     nand_testing::SetRoot(root.string());
@@ -61,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NANDGetHomeDir(home);
     g_home = root / (home + 1);
     std::ofstream(g_home / "banner.bin", std::ios::binary) << std::string(29344, '\0');
+    // The save manager's init prepares the flash memory each time; a prepared one stays so between
+    // inputs (nothing here leaves a temporary file), so later inits skip the directory work.
+    nand_testing::InjectResult(nand_testing::Call::kInit, NAND_RESULT_OK, -1);
   }
   Put(data, size);
   Run();

@@ -111,6 +111,10 @@ struct SndDataAccess {
   void (*releaseRegistry)();
   // Builds the atomic object registry and the data lock.
   void (*initRegistry)();
+  // The registry entry of an atomic id, found or made, held with one reference until releaseEntry; 0
+  // when the registry gives none.
+  uint32_t (*takeEntry)(uint32_t atomicId);
+  void (*releaseEntry)(uint32_t entry);
 };
 
 // The sound engine's own data loading as a table (start-up installs it while no other table is set).

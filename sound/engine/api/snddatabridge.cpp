@@ -107,7 +107,7 @@ void ReleaseRegistry() {
 const SndDataAccess kDataLoading = {DataIsProjectInitialised, GetEvent, DataAreDependenciesLoaded,
                                     DataStopLoadingThread,    DataDesInitDataLoad, DataDestroyPackageManager,
                                     DataInitDirectories,      DataDesInitDirectories, ReleaseRegistry,
-                                    DataInitRegistry};
+                                    DataInitRegistry,         DataTakeEntry, DataReleaseEntry};
 
 }  // namespace
 

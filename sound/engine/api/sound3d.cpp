@@ -33,8 +33,10 @@ int32_t NotInitialised() { return 0; }
 const SND_tdstBlockEvent* NoEvent(uint32_t) { return nullptr; }
 int32_t NotLoaded(uint32_t) { return 0; }
 void NoData() {}
-const SndDataAccess kNoData = {NotInitialised, NoEvent, NotLoaded, NoData, NoData,
-                               NoData,         NoData,  NoData,    NoData, NoData};
+uint32_t NoEntry(uint32_t) { return 0; }
+void NoRelease(uint32_t) {}
+const SndDataAccess kNoData = {NotInitialised, NoEvent, NotLoaded, NoData, NoData,  NoData,
+                               NoData,         NoData,  NoData,    NoData, NoEntry, NoRelease};
 SndDataAccess g_data = kNoData;
 }  // namespace
 
@@ -226,24 +228,28 @@ void SND_fn_vSynchroSoundImpl() {
 int32_t SendSoundRequestCommand::Execute() {
   const SndDataAccess& data = DataAccess();
   const SND_tdstBlockEvent* event = nullptr;
-  // The checks in their order: the project, the object type's record, the event in memory, its
-  // dependencies.
-  const bool accepted = data.isProjectInitialised() != 0 && FindTypeObjectInfos(m_pObjectType) != nullptr &&
+  // The checks in their order: the project, the event's registry entry (made when needed, held until the
+  // execution ends), the object type's record, the event in memory, its dependencies.
+  const uint32_t entry = data.isProjectInitialised() != 0 ? data.takeEntry(m_ulEventId) : 0;
+  const bool accepted = entry != 0 && FindTypeObjectInfos(m_pObjectType) != nullptr &&
                         (event = data.getEvent(m_ulEventId)) != nullptr &&
                         data.areDependenciesLoaded(m_ulEventId) != 0;
   if (!accepted) {
+    data.releaseEntry(entry);
     GiveBackRequestBookkeeping(m_pObjectType, m_pGameObject, m_lRequestId);
     return 1;
   }
   Asso* asso = nullptr;
-  if (Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, nullptr, event, m_fFadeDuration,
-                       static_cast<_SND_tdeFadeType>(m_eFadeType), m_ulStartPart, m_lStartPosition, m_lRequestId, 1,
-                       m_ulFlags, asso) == 0)
-    return 1;
-  if (asso != nullptr) asso->AddAsso();
-  if (RuloRepository* repository = Repository())
-    repository->m_ObjectTypes.SetLastEventId(reinterpret_cast<uintptr_t>(m_pObjectType), m_ulEventId);
-  return 0;
+  const int32_t created = Asso::CreateAsso(m_pGameObject, m_pObjectType, m_pUserPointer, 1, nullptr, event,
+                                           m_fFadeDuration, static_cast<_SND_tdeFadeType>(m_eFadeType),
+                                           m_ulStartPart, m_lStartPosition, m_lRequestId, 1, m_ulFlags, asso);
+  if (created != 0) {
+    if (asso != nullptr) asso->AddAsso();
+    if (RuloRepository* repository = Repository())
+      repository->m_ObjectTypes.SetLastEventId(reinterpret_cast<uintptr_t>(m_pObjectType), m_ulEventId);
+  }
+  data.releaseEntry(entry);
+  return created != 0 ? 0 : 1;
 }
 
 int32_t UpdateCommand::Execute() {

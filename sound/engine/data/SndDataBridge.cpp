@@ -5,6 +5,7 @@
 
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/data/SndDataDirectories.h"
 
@@ -19,6 +20,10 @@ uint32_t IdOf(uint32_t index) {
 }  // namespace
 
 int32_t DataIsProjectInitialised() { return SND_fn_bIsProjectInitialisedImpl() ? 1 : 0; }
+
+uint32_t DataTakeEntry(uint32_t id) { return SND_GetReferenceIndex(id, true); }
+
+void DataReleaseEntry(uint32_t entry) { UFReleaseRef(entry); }
 
 bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head) {
   SND_ObjectManagerBase* manager = ObjManager();

@@ -29,6 +29,11 @@ bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head);
 // switch value}, a multi-event's event ids. Writes at most capacity words to out and returns the number
 // the whole tail has (0 for other kinds, an empty table, or an event not in memory).
 uint32_t DataGetEventTail(uint32_t id, uint32_t* out, uint32_t capacity);
+// The registry entry of an atomic id, found or made as the registry's handle lookup does, with one
+// reference held for the caller until DataReleaseEntry; 0 when there is none (no registry, the null id,
+// no room for it). An entry made for an id that is not loaded goes again with its last reference.
+uint32_t DataTakeEntry(uint32_t id);
+void DataReleaseEntry(uint32_t entry);
 // 1 when the object and everything it depends on are loaded, streamed files included.
 int32_t DataAreDependenciesLoaded(uint32_t id);
 // Stops the package loading thread after the loads it has queued; call before the API lock is taken.

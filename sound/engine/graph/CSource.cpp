@@ -95,7 +95,7 @@ int32_t SMemory::Create_SMemory(CSource** out, const _SND_tdstToolSourceFormat& 
       out,
       [](SMemory* s, const _SND_tdstToolSourceFormat& f, uint32_t r) {
         s->m_fnDestroy = Destroy_SMemory;
-        s->m_hResource = r;
+        s->SetResourceReference(r);
         return s->SetResource(f, r);
       },
       format, resource);
@@ -107,7 +107,7 @@ bool SMemory::SetResource(const _SND_tdstToolSourceFormat& format, uint32_t reso
   Reset();
   const SndDataRef data{format.hMemoryData};
   if (data.GetNativePtr() == nullptr) return false;
-  m_hResource = resource;
+  SetResourceReference(resource);
   m_stSourceFormat = format;
   // The format's size comes from the resource; the object holds what was really loaded.
   const uint32_t loaded = data.GetSize();
@@ -173,7 +173,7 @@ int32_t SStream::Create_SStream(CSource** out, const _SND_tdstToolSourceFormat& 
       out,
       [](SStream* s, const _SND_tdstToolSourceFormat& f, uint32_t r) {
         s->m_fnDestroy = Destroy_SStream;
-        s->m_hResource = r;
+        s->SetResourceReference(r);
         return s->PreSetResource(f);
       },
       format, resource);
@@ -217,7 +217,7 @@ bool SStream::PreSetResource(const _SND_tdstToolSourceFormat& format) {
 }
 
 bool SStream::SetResource(const _SND_tdstToolSourceFormat&, uint32_t resource) {
-  m_hResource = resource;
+  SetResourceReference(resource);
   return IsStream(m_hStream);
 }
 
@@ -321,7 +321,7 @@ void SZeroLatencyStream::PreSetSourcesFormat(const _SND_tdstToolSourceFormat& fo
 }
 
 bool SZeroLatencyStream::Init(const _SND_tdstToolSourceFormat& format, uint32_t resource) {
-  m_hResource = resource;
+  SetResourceReference(resource);
   m_ulBaseOffset = format.ulStreamOffset;
   m_ulBaseDataSize = format.ulDataSize;
   PreSetSourcesFormat(format);

@@ -47,7 +47,6 @@ class CSource : public CTool {
   virtual bool SetResource(const _SND_tdstToolSourceFormat& format, uint32_t resource) = 0;
 
   DestroyFunc m_fnDestroy = nullptr;
-  uint32_t m_hResource = 0;  // the resource's registry index (not counted)
 };
 
 class SMemory : public CSource {

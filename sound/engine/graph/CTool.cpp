@@ -3,7 +3,36 @@
 
 #include <cstring>
 
+#include "sound/engine/data/RuloObjectManager.h"
+
 CTool::CTool() : m_eState(eRunning), m_ulNbChildren(0), m_stOutputFormat{0, 1, 0, 0}, m_ulResourceIndex(0) {}
+
+CTool::CTool(const CTool& other)
+    : m_eState(other.m_eState),
+      m_ulNbChildren(other.m_ulNbChildren),
+      m_stOutputFormat(other.m_stOutputFormat),
+      m_ulResourceIndex(other.m_ulResourceIndex) {
+  SetResourceReference(other.m_hResource);
+}
+
+CTool& CTool::operator=(const CTool& other) {
+  m_eState = other.m_eState;
+  m_ulNbChildren = other.m_ulNbChildren;
+  m_stOutputFormat = other.m_stOutputFormat;
+  m_ulResourceIndex = other.m_ulResourceIndex;
+  SetResourceReference(other.m_hResource);
+  return *this;
+}
+
+CTool::~CTool() { SetResourceReference(0); }
+
+void CTool::SetResourceReference(uint32_t resource) {
+  if (resource == m_hResource) return;
+  Rulo::DataLockGuard guard;
+  Rulo::Private::UFAddRef(resource);
+  Rulo::Private::UFReleaseRef(m_hResource);
+  m_hResource = resource;
+}
 
 bool CTool::IsOutputFormatValid(const _SND_tdstToolFormat& f) const {
   return f.eSampleType != 0 && (f.ulNbChannels == 1 || f.ulNbChannels == 2);

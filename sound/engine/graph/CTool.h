@@ -50,7 +50,11 @@ class CTool {
   enum : uint32_t { eRunning = 0, ePaused = 1, eDone = 2 };
 
   CTool();
-  virtual ~CTool() = default;
+  // Releases the resource reference.
+  virtual ~CTool();
+  // A copy holds a reference of its own.
+  CTool(const CTool& other);
+  CTool& operator=(const CTool& other);
 
   virtual int32_t AddChild(CTool* child) = 0;
   virtual bool ChangeChild(CTool* child, int32_t id) = 0;
@@ -79,10 +83,19 @@ class CTool {
 
   void GetOutputFormat(_SND_tdstToolFormat& format) const { format = m_stOutputFormat; }
 
+  // The resource the tool plays, as a counted reference of the sound object registry (0: none): holding
+  // it keeps the resource loaded. Each change takes the new reference before it gives the old one back,
+  // under the data lock.
+  void SetResourceReference(uint32_t resource);
+  uint32_t GetResourceReference() const { return m_hResource; }
+
   uint32_t m_eState;
   uint32_t m_ulNbChildren;
   _SND_tdstToolFormat m_stOutputFormat;
   uint32_t m_ulResourceIndex;
+
+ private:
+  uint32_t m_hResource = 0;
 };
 
 // A tool with at most one child (decoders, pitch, volume and pan, fader): the single-child rule.

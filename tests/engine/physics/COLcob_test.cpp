@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -280,11 +281,8 @@ TEST_F(ColCob, SmallMeshesGetNoPartitionAndBuildingAgainNeedsRebuild) {
   CheckPartition(Mesh(c));
 }
 
-TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
-  tools::ColObjectDesc d = col_test::Grid(8, 8, 10.0f, 1.0f);  // long along x: split in two along x
-  COL_tdst_Cob_* c = Load(d);
-  COL_tdst_IndexedTriangles_* mesh = Mesh(c);
-  // A partition of one box with everything, split once by hand.
+// Gives the mesh a partition of one box from min to max that lists every triangle of every element.
+COL_tdst_OK3_* OneBox(COL_tdst_IndexedTriangles_* mesh, const V& min, const V& max) {
   COL_tdst_OK3_* ok3 = static_cast<COL_tdst_OK3_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_), nullptr));
   *ok3 = {};
   ok3->ul_NbBoxes = 1;
@@ -292,13 +290,25 @@ TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
   ok3->dst_Box =
       static_cast<COL_tdst_OK3_Box_*>(_MEM_p_Alloc(COL_Cul_OK3_Growth * sizeof(COL_tdst_OK3_Box_), nullptr));
   COL_tdst_OK3_Box_& box = ok3->dst_Box[0];
-  box = {{0, 0, -1},
-         {10, 1, 1},
-         1,
-         static_cast<COL_tdst_OK3_Element_*>(_MEM_p_Alloc(sizeof(COL_tdst_OK3_Element_), nullptr))};
-  box.dst_Element[0] = {0, 128, static_cast<uint16_t*>(_MEM_p_Alloc(128 * sizeof(uint16_t), nullptr))};
-  for (uint16_t t = 0; t < 128; ++t) box.dst_Element[0].duw_Triangle[t] = t;
+  box = {min, max, mesh->ul_NbElements,
+         static_cast<COL_tdst_OK3_Element_*>(
+             _MEM_p_Alloc(mesh->ul_NbElements * sizeof(COL_tdst_OK3_Element_), nullptr))};
+  for (uint32_t e = 0; e < mesh->ul_NbElements; ++e) {
+    const uint16_t count = mesh->dst_Element[e].uw_NbTriangles;
+    box.dst_Element[e] = {static_cast<uint16_t>(e), count,
+                          static_cast<uint16_t*>(_MEM_p_Alloc(count * sizeof(uint16_t) + 2, nullptr))};
+    for (uint16_t t = 0; t < count; ++t) box.dst_Element[e].duw_Triangle[t] = t;
+  }
   mesh->pst_OK3 = ok3;
+  return ok3;
+}
+
+TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
+  tools::ColObjectDesc d = col_test::Grid(8, 8, 10.0f, 1.0f);  // long along x: split in two along x
+  COL_tdst_Cob_* c = Load(d);
+  COL_tdst_IndexedTriangles_* mesh = Mesh(c);
+  // A partition of one box with everything, split once by hand.
+  COL_tdst_OK3_* ok3 = OneBox(mesh, {0, 0, -1}, {10, 1, 1});
   ASSERT_EQ(COL_OK3_SubdivideBox(mesh, 0, nullptr, 1), 1);
   ASSERT_EQ(ok3->ul_NbBoxes, 3u) << "two children and the empty box left at the end";
   EXPECT_EQ(ok3->dst_Box[2].dst_Element, nullptr);
@@ -320,6 +330,63 @@ TEST_F(ColCob, ATriangleAcrossTheSplitBelongsToBothChildren) {
   EXPECT_EQ(COL_OK3_SubdivideBox(mesh, 3, nullptr, 1), 0);
   COL_OK3_Optimize(ok3, mesh, 1);
   EXPECT_EQ(ok3->ul_NbBoxes, 2u);
+}
+
+TEST_F(ColCob, EachChildOfASplitListsExactlyTheTrianglesThatTouchIt) {
+  // The split passes over triangles whose corners all lie beyond one face of a child; what it lists must
+  // be what testing every triangle against every child lists, in the same order, whatever the corners.
+  struct Case {
+    const char* name;
+    uint32_t point;  // the grid point moved, or ~0u for none
+    V moved;
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"plain grid", ~0u, {}},
+      {"a point far away", 40, {1e30f, 3, 0}},
+      {"a point at infinity", 40, {3, -inf, 0}},
+      {"a point not a number", 40, {nan, 3, 0}},
+      {"a point on a child's face", 40, {5, 2.5f, 1}},
+      {"a corner just outside the box", 40, {-1e-30f, 0, -1e-30f}},
+  };
+  for (const Case& k : cases) {
+    for (uint32_t code = 1; code <= 7; ++code) {
+      SCOPED_TRACE(::testing::Message() << k.name << ", split code " << code);
+      // Two elements, so that each keeps its own list; the second's last triangle names a point past the
+      // mesh's end and is never listed.
+      tools::ColObjectDesc d = col_test::Grid(8, 5, 10.0f, 5.0f, 0.5f);
+      d.elements.push_back({});
+      for (size_t t = 60; t < d.elements[0].triangles.size(); ++t)
+        d.elements[1].triangles.push_back(d.elements[0].triangles[t]);
+      d.elements[0].triangles.resize(60);
+      d.elements[1].triangles.push_back({{0, 1, 2}, {-1, -1, -1}});
+      COL_tdst_Cob_* c = Load(d);
+      ASSERT_NE(c, nullptr);
+      COL_tdst_IndexedTriangles_* mesh = Mesh(c);
+      COL_tdst_ElementIndexedTriangles_& second = mesh->dst_Element[1];
+      second.dst_Triangle[second.uw_NbTriangles - 1].auw_Point[2] = 999;
+      if (k.point != ~0u) mesh->dst_Point[k.point] = k.moved;
+      COL_tdst_OK3_* ok3 = OneBox(mesh, {0, 0, -1}, {10, 5, 1});
+      ASSERT_EQ(COL_OK3_SubdivideBox(mesh, 0, &code, 1), 1);
+      const uint32_t children = ok3->ul_NbBoxes - 1;
+      for (uint32_t b = 0; b < children; ++b) {
+        const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
+        ASSERT_EQ(box.ul_NbElements, mesh->ul_NbElements);
+        for (uint32_t e = 0; e < mesh->ul_NbElements; ++e) {
+          std::vector<uint16_t> expected;
+          for (uint16_t t = 0; t < mesh->dst_Element[e].uw_NbTriangles; ++t) {
+            V* p[3];
+            if (COL_pst_OK3_GetTriangle(mesh, e, t, &p[0], &p[1], &p[2], 1) &&
+                COL_OK3_TriangleTouchBox(p[0], p[1], p[2], &box.st_Min, &box.st_Max) != 0)
+              expected.push_back(t);
+          }
+          const COL_tdst_OK3_Element_& entry = box.dst_Element[e];
+          const std::vector<uint16_t> listed(entry.duw_Triangle, entry.duw_Triangle + entry.uw_NbTriangles);
+          EXPECT_EQ(listed, expected) << "child " << b << ", element " << e;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
 #include "engine/shell/DynamicLoadingManager.h"
+#include "engine/shell/ENGflags.h"
+#include "engine/shell/ENGloop.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/WAY.h"
 #include "engine/shell/WORinit.h"
@@ -319,6 +321,15 @@ TEST_F(WorldListTest, AMergedWorldsWaypointLinksKeepTheirLengths) {
   ENG_ReinitOneWorld(super, 15);
   EXPECT_FLOAT_EQ(list.pst_Links[0].f_Pound, 5.0f);
   EXPECT_FLOAT_EQ(list.pst_Links[1].f_Pound, 12.0f);
+  // The first frame as the loop runs it: the engine call with the reinitialisation the load asked for,
+  // then the world's own step (global matrices, hierarchy); the lengths stay the waypoints' distances.
+  for (int frame = 0; frame < 2; ++frame) {
+    ENG_gb_NeedToReinit = frame == 0 ? 1 : 0;
+    ENG_EngineCall(0);
+    ENG_OneWorldEngineCall(super);
+    EXPECT_FLOAT_EQ(list.pst_Links[0].f_Pound, 5.0f) << "frame " << frame;
+    EXPECT_FLOAT_EQ(list.pst_Links[1].f_Pound, 12.0f) << "frame " << frame;
+  }
   WOR_Universe_Close(0);
 }
 

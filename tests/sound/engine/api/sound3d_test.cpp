@@ -204,6 +204,8 @@ TEST_F(SoundEngine, RequestPlaysEndsAndReportsItsDeathInTheSameFrame) {
   g_dead.clear();
   const int32_t id = Send(0x10);
   EXPECT_EQ(id, 0);
+  EXPECT_EQ(FakeData::taken, 1u) << "the event's registry entry, held while the request executed";
+  EXPECT_TRUE(FakeData::held.empty());
   ASSERT_EQ(FakeSound::voices.size(), 1u);
   EXPECT_EQ(FakeSound::voices[0].resource, 0x20u);
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(id), 1);
@@ -254,27 +256,34 @@ TEST_F(SoundEngine, RefusedRequestsLeaveEveryCountAsItWas) {
     const char* what;
     uint32_t event;
     void* type;
-    bool project, dependencies, play;
-    bool dead;  // an association was made: its destruction reports the request's death
+    bool project, entry, dependencies, play;
+    bool dead;   // an association was made: its destruction reports the request's death
+    bool taken;  // the event's registry entry was taken (it comes after the project, before the type)
   };
   const Case cases[] = {
-      {"project not initialised", 0x10, nullptr, false, true, true, false},
-      {"event not loaded", 0x99, nullptr, true, true, true, false},
-      {"type never added", 0x10, reinterpret_cast<void*>(40), true, true, true, false},
-      {"dependencies not loaded", 0x10, nullptr, true, false, true, false},
-      {"event not valid", 0x11, nullptr, true, true, true, false},
-      {"voice refused", 0x10, nullptr, true, true, false, true},
+      {"project not initialised", 0x10, nullptr, false, true, true, true, false, false},
+      {"no registry entry", 0x10, nullptr, true, false, true, true, false, false},
+      {"event not loaded", 0x99, nullptr, true, true, true, true, false, true},
+      {"type never added", 0x10, reinterpret_cast<void*>(40), true, true, true, true, false, true},
+      {"dependencies not loaded", 0x10, nullptr, true, true, false, true, false, true},
+      {"event not valid", 0x11, nullptr, true, true, true, true, false, true},
+      {"voice refused", 0x10, nullptr, true, true, true, false, true, true},
   };
   for (const Case& c : cases) {
     g_dead.clear();
     FakeData::projectInitialised = c.project;
+    FakeData::entries = c.entry;
+    FakeData::taken = 0;
     FakeData::dependenciesLoaded = c.dependencies;
     FakeSound::refusePlay = !c.play;
     const Counts before = ReadCounts(c.type, kObject);
     const int32_t id = Send(c.event, kObject, c.type);
     EXPECT_EQ(id, -1) << c.what;
     EXPECT_EQ(ReadCounts(c.type, kObject), before) << c.what;
+    EXPECT_EQ(FakeData::taken, c.taken ? 1u : 0u) << c.what;
+    EXPECT_TRUE(FakeData::held.empty()) << c.what << ": the entry is released with the refusal";
     FakeData::projectInitialised = true;
+    FakeData::entries = true;
     SND_fn_vSynchroSound();
     if (c.dead) {
       ASSERT_EQ(g_dead.size(), 1u) << c.what;

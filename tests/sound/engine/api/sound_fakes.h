@@ -143,8 +143,27 @@ struct FakeData {
   static inline std::vector<SND_tdstBlockEvent> events;
   static inline bool projectInitialised = true;
   static inline bool dependenciesLoaded = true;
+  // Whether the registry gives entries, and the entries taken and not yet released.
+  static inline bool entries = true;
+  static inline std::vector<uint32_t> held;
+  static inline uint32_t taken = 0;
 
   static int32_t IsProjectInitialised() { return projectInitialised ? 1 : 0; }
+  static uint32_t TakeEntry(uint32_t id) {
+    if (!entries) return 0;
+    ++taken;
+    held.push_back(id + 1);
+    return id + 1;
+  }
+  static void ReleaseEntry(uint32_t entry) {
+    if (entry == 0) return;
+    for (size_t i = 0; i < held.size(); ++i)
+      if (held[i] == entry) {
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    held.push_back(0);  // a release of an entry never taken shows as a held 0
+  }
   static const SND_tdstBlockEvent* GetEvent(uint32_t id) {
     for (const SND_tdstBlockEvent& e : events)
       if (e.id == id) return &e;
@@ -163,10 +182,14 @@ struct FakeData {
     events.clear();
     projectInitialised = true;
     dependenciesLoaded = true;
-    const Rulo::Private::SndDataAccess access = {IsProjectInitialised, GetEvent,        DependenciesLoaded,
-                                                 StopLoadingThread,    DesInitDataLoad, DestroyPackageManager,
-                                                 InitDirectories,      DesInitDirectories, ReleaseRegistry,
-                                                 InitRegistry};
+    entries = true;
+    held.clear();
+    taken = 0;
+    const Rulo::Private::SndDataAccess access = {
+        IsProjectInitialised, GetEvent,           DependenciesLoaded,
+        StopLoadingThread,    DesInitDataLoad,    DestroyPackageManager,
+        InitDirectories,      DesInitDirectories, ReleaseRegistry,
+        InitRegistry,         TakeEntry,          ReleaseEntry};
     Rulo::Private::SetSndDataAccess(&access);
   }
 

@@ -155,6 +155,32 @@ TEST_F(DataTest, TheInterfaceReadsEventsWithTheirIds) {
   EXPECT_EQ(Rulo::Private::DataAreDependenciesLoaded(0x102), 0);
 }
 
+// A request takes its event's registry entry first: found, or made for an id not loaded (and gone again
+// with its last reference), held with one reference until it is released.
+TEST_F(DataTest, ARequestsRegistryEntryIsFoundOrMadeAndHeldUntilReleased) {
+  const Rulo::Private::SndDataAccess& data = Rulo::Private::DataLoadingAccess();
+  ASSERT_EQ(Entry(0x150), nullptr);
+  const uint32_t made = data.takeEntry(0x150);
+  ASSERT_NE(made, 0u);
+  ASSERT_NE(Entry(0x150), nullptr);
+  EXPECT_EQ(Refs(0x150), 1u);
+  data.releaseEntry(made);
+  EXPECT_EQ(Entry(0x150), nullptr);
+
+  const Bytes event = soundtool::EventObject(3, {});
+  ASSERT_TRUE(Registry()->LoadObject(0x151, event.data(), static_cast<uint32_t>(event.size())));
+  const uint32_t refs = Refs(0x151);
+  const uint32_t found = data.takeEntry(0x151);
+  ASSERT_NE(found, 0u);
+  EXPECT_EQ(Refs(0x151), refs + 1);
+  data.releaseEntry(found);
+  EXPECT_EQ(Refs(0x151), refs);
+  EXPECT_NE(Entry(0x151), nullptr);
+
+  EXPECT_EQ(data.takeEntry(Rulo::kNullAtomicId), 0u) << "the null id has no entry";
+  data.releaseEntry(0);
+}
+
 TEST_F(DataTest, AnUnloadedEventReachesTheErrorHookWithItsKind) {
   static std::vector<std::pair<std::string, uint32_t>> heard;
   heard.clear();

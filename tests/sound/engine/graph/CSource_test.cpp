@@ -67,6 +67,28 @@ TEST_F(SourceTest, AMemorySourceAnswersItsCodesInOrder) {
   }
 }
 
+// A tool holds a counted reference to the resource it plays: taken when the resource is set, moved when
+// it is set again, given back when the tool is destroyed; while held, the resource's registry entry stays
+// its own, even once the resource is unloaded.
+TEST_F(SourceTest, ASourceHoldsACountedReferenceToItsResource) {
+  const auto refs = [](uint32_t index) { return Rulo::ObjManager()->EntryAt(index)->GetRefCount(); };
+  const uint32_t first = Data(0x30000101, 100), second = Data(0x30000102, 100);
+  const uint32_t firstRefs = refs(first), secondRefs = refs(second);
+  CSource* source = nullptr;
+  ASSERT_EQ(CSource::Create_Source(&source, {0, first, 0, 0, 0, 0, 0, 100, 0}, first), 0);
+  EXPECT_EQ(source->GetResourceReference(), first);
+  EXPECT_EQ(refs(first), firstRefs + 1);
+  ASSERT_TRUE(source->SetResource({0, second, 0, 0, 0, 0, 0, 100, 0}, second));
+  EXPECT_EQ(source->GetResourceReference(), second);
+  EXPECT_EQ(refs(first), firstRefs);
+  EXPECT_EQ(refs(second), secondRefs + 1);
+  EXPECT_EQ(Rulo::ObjManager()->UnloadObject(0x30000102), Rulo::kResultOk);
+  EXPECT_EQ(Rulo::ObjManager()->EntryAt(second)->id, 0x30000102u) << "the held entry is not reused";
+  CSource::Destroy_Source(&source);
+  EXPECT_EQ(Rulo::ObjManager()->get(0x30000102), Rulo::ObjManager()->end()) << "its last reference gone";
+  EXPECT_EQ(refs(first), firstRefs);
+}
+
 TEST_F(SourceTest, SeeksInsideRestartAndSeeksPastTheEndAreBounded) {
   const uint32_t data = Data(0x30000010, 1000);
   CSource* source = nullptr;
