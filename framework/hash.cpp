@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/host/byte_order.h"
+
 namespace Quor {
 
 namespace Private {
@@ -45,8 +47,7 @@ uint32_t ComputeCRC<32>(const char* text) {
   // Whole words until the one holding the ending zero; its bytes are read one at a time so that
   // nothing past the zero is touched.
   while (p[0] != 0 && p[1] != 0 && p[2] != 0 && p[3] != 0) {
-    const uint32_t word =
-        crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    const uint32_t word = crc ^ host::Load<4>(p, host::Endian::kLittle);
     crc = t[3][word & 0xFFu] ^ t[2][(word >> 8) & 0xFFu] ^ t[1][(word >> 16) & 0xFFu] ^ t[0][word >> 24];
     p += 4;
   }
@@ -69,11 +70,9 @@ inline void Mix(uint32_t& a, uint32_t& b, uint32_t& c) {
 }
 // clang-format on
 
-inline uint32_t Le32(const unsigned char* k) {
-  return uint32_t{k[0]} | uint32_t{k[1]} << 8 | uint32_t{k[2]} << 16 | uint32_t{k[3]} << 24;
-}
+inline uint32_t Le32(const unsigned char* k) { return host::Load<4>(k, host::Endian::kLittle); }
 
-inline uint32_t Be16(const unsigned char* k) { return uint32_t{k[0]} << 8 | uint32_t{k[1]}; }
+inline uint32_t Be16(const unsigned char* k) { return host::Load<2>(k, host::Endian::kBig); }
 }  // namespace
 
 uint32_t Dobbs(const unsigned char* k, uint32_t length) {

@@ -472,7 +472,7 @@ char16_t* ReadPackageString(host::ByteReader& r, uint16_t* bytes) {
     raw[0] = 0, raw[1] = 0;
     r.Bytes(raw, i + 1 < n ? 2 : 1);
     if (i + 2 >= n) raw[(n - 1) - i] = 0;  // the string's last byte
-    s[i / 2] = char16_t(raw[0] | raw[1] << 8);
+    s[i / 2] = char16_t(host::Load<2>(raw, host::Endian::kLittle));
   }
   return s;
 }

@@ -13,18 +13,19 @@
 #include "engine/base/LOAread.h"
 #include "framework/devicemanager.h"
 #include "framework/file.h"
+#include "platform/host/bytes.h"
 
 namespace {
 
-// A little-endian reader that refuses to read past its end.
+// A little-endian reader that refuses to read past its end: a field that does not fit is not read and
+// the reader stays where it was.
 class Reader {
  public:
-  Reader(const uint8_t* data, uint32_t size) : m_data(data), m_size(data != nullptr ? size : 0) {}
+  Reader(const uint8_t* data, uint32_t size)
+      : m_reader(data, data != nullptr ? size : 0, host::Endian::kLittle) {}
   bool U32(uint32_t& out) {
-    if (m_size - m_pos < 4) return false;
-    const uint8_t* p = m_data + m_pos;
-    out = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-    m_pos += 4;
+    if (Left() < 4) return false;
+    out = m_reader.U32();
     return true;
   }
   bool I32(int32_t& out) {
@@ -34,18 +35,14 @@ class Reader {
     return true;
   }
   bool Bytes(char* out, uint32_t count) {
-    if (m_size - m_pos < count) return false;
-    if (out != nullptr) std::memcpy(out, m_data + m_pos, count);
-    m_pos += count;
-    return true;
+    if (Left() < count) return false;
+    return out != nullptr ? m_reader.Bytes(out, count) : m_reader.Skip(count);
   }
-  uint32_t Left() const { return m_size - m_pos; }
-  uint32_t Pos() const { return m_pos; }
+  uint32_t Left() const { return static_cast<uint32_t>(m_reader.remaining()); }
+  uint32_t Pos() const { return static_cast<uint32_t>(m_reader.offset()); }
 
  private:
-  const uint8_t* m_data;
-  uint32_t m_size;
-  uint32_t m_pos = 0;
+  host::ByteReader m_reader;
 };
 
 constexpr uint32_t kNameSize = 255;

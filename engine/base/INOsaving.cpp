@@ -136,17 +136,19 @@ void INO_ComputeCRC(uint32_t* sum, const void* data, uint32_t length) {
   uint32_t words = length / 4;
   for (; words >= kBlockWords; words -= kBlockWords, p += 4 * kBlockWords) {
     uint32_t w[kBlockWords];
-    std::memcpy(w, p, sizeof w);
+    host::LoadWords(p, w, kBlockWords, host::Endian::kBig);
 #pragma GCC unroll 32
-    for (uint32_t i = 0; i < kBlockWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += __builtin_bswap32(w[i]);
+    for (uint32_t i = 0; i < kBlockWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += w[i];
   }
   // The rest: fewer than four runs of words, then a last partial word, which the console read whole;
   // the host pads it with zeros instead of reading past.
-  uint32_t w[kBlockWords] = {};
+  uint8_t tail[4 * kBlockWords] = {};
   const uint32_t rest = length - (length / (4 * kBlockWords)) * (4 * kBlockWords);
-  if (rest != 0) std::memcpy(w, p, rest);
+  if (rest != 0) std::memcpy(tail, p, rest);
   const uint32_t restWords = (rest + 3) / 4;
-  for (uint32_t i = 0; i < restWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += __builtin_bswap32(w[i]);
+  uint32_t w[kBlockWords];
+  host::LoadWords(tail, w, restWords, host::Endian::kBig);
+  for (uint32_t i = 0; i < restWords; ++i) s[kOrder[i % INO_Cul_SavChecksumWords]] += w[i];
   std::memcpy(sum, s, sizeof s);
 }
 

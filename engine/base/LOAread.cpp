@@ -1,5 +1,5 @@
 // Typed readers of load buffers: one field at the load cursor, bounded by the buffer's end, in the
-// swapper's byte order, absent from binary data when flagged so.
+// archive's byte order, absent from binary data when flagged so.
 #include "engine/base/LOAread.h"
 
 #include <cstring>
@@ -7,7 +7,6 @@
 #include "engine/base/BIGfat.h"
 
 uint32_t LOA_gb_SpeedMode = 1;
-uint32_t LOA_gb_SwapperActive = 0;
 
 bool LOA_detail::gb_ReadError = false;
 
@@ -32,9 +31,6 @@ const uint8_t* Take(char** cursor, const char* end, uint32_t n) {
 }
 
 }  // namespace
-
-void LOA_SetIsSwapperActive(uint32_t active) { LOA_gb_SwapperActive = active; }
-uint32_t LOA_IsSwapperActive() { return LOA_gb_SwapperActive; }
 
 bool LOA_ReadError() { return LOA_detail::gb_ReadError; }
 void LOA_ClearReadError() { LOA_detail::gb_ReadError = false; }
@@ -61,11 +57,7 @@ void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t
   destination[length - 1] = 0;
 }
 
-void SwapDWord(uint32_t* word) {
-  uint8_t* b = reinterpret_cast<uint8_t*>(word);
-  SwapByte(&b[0], &b[3]);
-  SwapByte(&b[1], &b[2]);
-}
+void SwapDWord(uint32_t* word) { *word = host::Reversed(*word); }
 
 void SwapByte(uint8_t* a, uint8_t* b) {
   uint8_t t = *a;
@@ -86,10 +78,6 @@ void _LOA_ReadBinFileHeader(char** cursor, const char* end, LOA_tdstBinFileHeade
   header->ul_Key = _LOA_ReadULong(cursor, end, flags);
 }
 
-uint32_t _LOA_FieldFlags(uint32_t flags) {
-  return LOA_IsBinaryData() && !LOA_gb_SwapperActive ? uint32_t{LOA_eBinFlags_Normal} : flags;
-}
-
 bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags) {
   if (destination != nullptr) return false;
   if (!IsAbsent(flags)) Take(cursor, end, size);
@@ -105,14 +93,7 @@ bool ReadWords(char** cursor, const char* end, uint32_t* words, uint32_t n, uint
   if (LOA_detail::IsAbsent(flags) || at == nullptr || end == nullptr || at > end ||
       static_cast<uint64_t>(end - at) < 4ull * n)
     return false;
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(at);
-  if (LOA_gb_SwapperActive) {
-    for (uint32_t i = 0; i < n; ++i, b += 4)
-      words[i] = b[0] | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-  } else {
-    for (uint32_t i = 0; i < n; ++i, b += 4)
-      words[i] = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  }
+  host::LoadWords(at, words, n, LOA_kArchiveOrder);
   *cursor += static_cast<size_t>(n) * 4;
   return true;
 }
@@ -129,7 +110,6 @@ void _LOA_ReadULongArray(char** cursor, const char* end, uint32_t* destination, 
 
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 12, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   uint32_t w[3];
   if (ReadWords(cursor, end, w, 3, flags)) {
     v->x = AsFloat(w[0]);
@@ -144,7 +124,6 @@ void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v, uint3
 
 void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, m, 68, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   uint32_t w[17];
   if (ReadWords(cursor, end, w, 17, flags)) {
     m->I = {AsFloat(w[0]), AsFloat(w[1]), AsFloat(w[2])};
@@ -171,7 +150,6 @@ void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m, uint3
 
 void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* q, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, q, 16, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   q->x = _LOA_ReadFloat(cursor, end, flags);
   q->y = _LOA_ReadFloat(cursor, end, flags);
   q->z = _LOA_ReadFloat(cursor, end, flags);
@@ -181,7 +159,6 @@ void _LOA_ReadQuaternion(char** cursor, const char* end, MATH_tdst_Quaternion_* 
 void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_CompressedQuaternion_* q,
                                    uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, q, 6, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   q->x = _LOA_ReadShort(cursor, end, flags);
   q->y = _LOA_ReadShort(cursor, end, flags);
   q->z = _LOA_ReadShort(cursor, end, flags);
@@ -190,7 +167,6 @@ void _LOA_ReadCompressedQuaternion(char** cursor, const char* end, MATH_tdst_Com
 void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
                                         MATH_tdst_UltraCompressedQuaternion_* q, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, q, 4, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   q->s = _LOA_ReadShort(cursor, end, flags);
   q->a = _LOA_ReadChar(cursor, end, flags);
   q->b = _LOA_ReadChar(cursor, end, flags);
@@ -199,13 +175,12 @@ void _LOA_ReadUltraCompressedQuaternion(char** cursor, const char* end,
 void _LOA_ReadCompressedQuaternion10(char** cursor, const char* end, MATH_tdst_CompressedQuaternion10_* q,
                                      uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, q, 4, flags)) return;
-  q->ul = _LOA_ReadULong(cursor, end, _LOA_FieldFlags(flags));
+  q->ul = _LOA_ReadULong(cursor, end, flags);
 }
 
 void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_CompressedVector_* v,
                                uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 6, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   v->x = _LOA_ReadShort(cursor, end, flags);
   v->y = _LOA_ReadShort(cursor, end, flags);
   v->z = _LOA_ReadShort(cursor, end, flags);
@@ -214,7 +189,6 @@ void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_Compres
 void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
                                     uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, v, 4, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   v->s = _LOA_ReadShort(cursor, end, flags);
   v->a = _LOA_ReadChar(cursor, end, flags);
   v->b = _LOA_ReadChar(cursor, end, flags);

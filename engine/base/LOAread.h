@@ -1,8 +1,8 @@
 // Typed readers of load buffers. Every loader decodes its file field by field at a load cursor (a char*
-// passed by address) that each reader advances. Archive data is little-endian: while the swapper is
-// active a field's first byte is its least significant, otherwise its most significant. Fields marked
-// LOA_eBinFlags_NotInBin are left out of the pre-built load streams of speed mode, so the same loader
-// reads both forms.
+// passed by address) that each reader advances. Archive data is little-endian (a field's first byte is
+// its least significant): these readers read in that order, through the host's one decoder. Fields
+// marked LOA_eBinFlags_NotInBin are left out of the pre-built load streams of speed mode, so the same
+// loader reads both forms.
 //
 // Host: every reader also takes the end of the buffer it reads. A field that would pass it reads as 0,
 // leaves the cursor at the end and sets the loader's read error, instead of reading beyond the buffer.
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/base/MATHstruct.h"
+#include "platform/host/byte_order.h"
 
 enum LOA_eBinFlags_ : uint32_t {
   LOA_eBinFlags_Normal = 1,
@@ -20,11 +21,8 @@ enum LOA_eBinFlags_ : uint32_t {
 
 // Speed mode: loads read the archive's pre-built load streams (cleared by "--bin-off").
 extern uint32_t LOA_gb_SpeedMode;
-// Multi-byte fields are stored little-endian (the program entry sets it).
-extern uint32_t LOA_gb_SwapperActive;
-
-void LOA_SetIsSwapperActive(uint32_t active);
-uint32_t LOA_IsSwapperActive();
+// The byte order of archive data, which every typed reader reads in.
+inline constexpr host::Endian LOA_kArchiveOrder = host::Endian::kLittle;
 // True while speed mode is on and a load stream is being read.
 extern int32_t BIG_gi_ReadMode;
 inline bool LOA_IsBinaryData() { return LOA_gb_SpeedMode != 0 && BIG_gi_ReadMode == 2; }
@@ -45,35 +43,11 @@ inline bool IsAbsent(uint32_t flags) {
   return (flags & LOA_eBinFlags_NotInBin) != 0 && LOA_IsBinaryData();
 }
 
-// Decodes an N-byte field at `at` in the swapper's byte order; the caller has checked that it fits.
+// Decodes an N-byte field at `at` in the archive's byte order; the caller has checked that it fits.
 template <uint32_t N>
 inline uint32_t Decode(const char* at) {
   static_assert(N == 1 || N == 2 || N == 4);
-  if constexpr (N == 1) {
-    return static_cast<uint8_t>(at[0]);
-  } else {
-    // One load, swapped when the field's order is not the host's.
-    constexpr bool kHostLittle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-    if constexpr (N == 2) {
-      uint16_t v;
-      __builtin_memcpy(&v, at, 2);
-      return (LOA_gb_SwapperActive != 0) == kHostLittle ? v : __builtin_bswap16(v);
-    } else {
-      uint32_t v;
-      __builtin_memcpy(&v, at, 4);
-      return (LOA_gb_SwapperActive != 0) == kHostLittle ? v : __builtin_bswap32(v);
-    }
-  }
-}
-
-// Decodes n four-byte fields at `at` into 32-bit words (floats keep their bits); the caller has checked
-// that they fit.
-inline void DecodeWords(const char* at, void* words, uint32_t n) {
-  __builtin_memcpy(words, at, 4ull * n);
-  if (LOA_gb_SwapperActive && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) return;
-  if (!LOA_gb_SwapperActive && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) return;
-  uint32_t* w = static_cast<uint32_t*>(words);
-  for (uint32_t i = 0; i < n; ++i) w[i] = __builtin_bswap32(w[i]);
+  return host::Load<N>(at, LOA_kArchiveOrder);
 }
 
 template <uint32_t N>
@@ -134,8 +108,6 @@ void _LOA_ReadString(char** cursor, const char* end, char* destination, uint32_t
 
 // Structure readers: with a destination each field is read in order with the scalar readers (an absent
 // structure reads as zeros and takes no bytes); without one the structure is skipped.
-// Host: always field by field; where the console copied a binary record's bytes as they were (binary data,
-// swapper off), the fields are read in that order without the absence test, which gives the same values.
 void _LOA_ReadVector(char** cursor, const char* end, MATH_tdst_Vector_* v,
                      uint32_t flags = LOA_eBinFlags_Normal);
 void _LOA_ReadMatrix(char** cursor, const char* end, MATH_tdst_Matrix_* m,
@@ -153,14 +125,12 @@ void _LOA_ReadCompressedVector(char** cursor, const char* end, MATH_tdst_Compres
                                uint32_t flags = LOA_eBinFlags_Normal);
 void _LOA_ReadUltraCompressedVector(char** cursor, const char* end, MATH_tdst_UltraCompressedVector_* v,
                                     uint32_t flags = LOA_eBinFlags_Normal);
-// For the structure readers of the modules above (the script's records, say), the two steps every
-// structure reader here begins with. Without a destination the structure of `size` bytes is skipped
-// (unless it is absent) and the result is true. The flags its fields are then read with: binary data
-// without the swapper was copied as it was on the console, so there the absence flag does not apply.
+// For the structure readers of the modules above (the script's records, say), the step every structure
+// reader here begins with: without a destination the structure of `size` bytes is skipped (unless it is
+// absent) and the result is true.
 bool _LOA_SkipStruct(char** cursor, const char* end, const void* destination, uint32_t size, uint32_t flags);
-uint32_t _LOA_FieldFlags(uint32_t flags);
 
-// Byte-order helpers shared with the archive reader.
+// Byte-order helpers.
 void SwapDWord(uint32_t* word);
 void SwapByte(uint8_t* a, uint8_t* b);
 float ReadAlignedFloat(const void* address);

@@ -5,6 +5,7 @@
 
 #include "engine/base/MATHfloat.h"
 #include "engine/base/MATHmatrixRot.h"
+#include "platform/host/byte_order.h"
 
 namespace {
 float Acos(float x) { return static_cast<float>(std::acos(static_cast<double>(x))); }
@@ -254,7 +255,7 @@ void MATH_tdst_CompressedQuaternion10_::Set(const MATH_tdst_Quaternion_* q) {
 }
 
 void MATH_24ToFloat(float& f, const unsigned char* p) {
-  const uint32_t n = (static_cast<uint32_t>(p[0] & 0x7F) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+  const uint32_t n = host::Load<3>(p, host::Endian::kBig) & 0x7FFFFFu;
   f = static_cast<float>(n) * static_cast<float>(1.0 / 8388607.0);
   if (p[0] & 0x80) f = -f;
 }

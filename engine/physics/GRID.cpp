@@ -328,7 +328,7 @@ bool GRI_UnCompress(GRID_tdst_World_* grid, uint8_t* destination, int32_t i, int
         run += 1;
       } else if (command == 0x40) {
         if (left < 4) { ok = false; run = nullptr; continue; }
-        count = static_cast<uint32_t>(run[1]) | static_cast<uint32_t>(run[2]) << 8;
+        count = host::Load<2>(run + 1, host::Endian::kLittle);
         value = run[3];
         run += 4;
       } else if (command == 0x80) {

@@ -3,7 +3,6 @@
 
 void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node, uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, node, 8, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   node->l_Param = _LOA_ReadLong(cursor, end, flags);
   node->w_Type = _LOA_ReadShort(cursor, end, flags);
   node->c_Flags = _LOA_ReadChar(cursor, end, flags);
@@ -13,7 +12,6 @@ void _LOA_ReadAINode(char** cursor, const char* end, AI_tdst_Node_* node, uint32
 void _LOA_ReadAILocalStackFrame(char** cursor, const char* end, AI_tdst_LocalStackFrame_* frame,
                                 uint32_t flags) {
   if (_LOA_SkipStruct(cursor, end, frame, 16, flags)) return;
-  flags = _LOA_FieldFlags(flags);
   frame->ul_Word0 = _LOA_ReadULong(cursor, end, flags);
   frame->ul_Word1 = _LOA_ReadULong(cursor, end, flags);
   frame->ul_Word2 = _LOA_ReadULong(cursor, end, flags);

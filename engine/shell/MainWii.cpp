@@ -247,7 +247,6 @@ void MAI_StartProcess(int argc, char** argv) {
   DVDInit();
   PADInit();
   RESET_Init();
-  LOA_SetIsSwapperActive(1);
 
   ENG_InitDisplay();
 

@@ -71,15 +71,11 @@ constexpr uint32_t kNewestVersion = 21;
 template <uint32_t kFixedVersion, int kForm>
 struct Loader {
   Loader(LOA_Cursor& cursor, uint32_t version)
-      : c(cursor),
-        version_(version),
-        bin_(kForm == kAnyForm ? LOA_IsBinaryData() : kForm == kBinaryForm),
-        binStructs(bin() && LOA_gb_SwapperActive != 0) {}
+      : c(cursor), version_(version), bin_(kForm == kAnyForm ? LOA_IsBinaryData() : kForm == kBinaryForm) {}
   LOA_Cursor& c;
   const uint32_t version_;
   // The form of the data, taken once: a file is read in one go.
   const bool bin_;
-  const bool binStructs;
   // The modifier chain was cut: the rest of the record is not read.
   bool chainCut_ = false;
   uint32_t V() const {
@@ -96,7 +92,6 @@ struct Loader {
   }
   // The bytes of a field a load stream leaves out (a scalar, a structure), as the free readers count them.
   uint32_t NotInBin(uint32_t size) const { return bin() ? 0u : size; }
-  uint32_t NotInBinStruct(uint32_t size) const { return binStructs ? 0u : size; }
   // An object names a few files: the first references stay here, only the rest go to the heap. Only
   // the first nearCount entries are ever read, so the array is not cleared.
   static constexpr uint32_t kNear = 12;
@@ -124,9 +119,8 @@ struct Loader {
   }
 
   void Visual(GRO_tdst_Visu_* v) {
-    const char* head = c.Take(12u + (V() >= 3 ? 1u : 0u) + (V() >= 5 ? 1u : 0u) + 8u);
-    if (head == nullptr) return;
-    LOA_Run r(head);
+    LOA_Run r = c.TakeRun(12u + (V() >= 3 ? 1u : 0u) + (V() >= 5 ? 1u : 0u) + 8u);
+    if (!r.Ok()) return;
     const uint32_t geo = r.U32();
     if (ArchiveValid(geo)) Ref(geo, Slot(&v->pst_Object), GEO_ul_Load_ObjectCallback);
     const uint32_t mat = r.U32();
@@ -196,10 +190,9 @@ struct Loader {
     }
     // The lights, then fields the system no longer reads.
     const uint32_t nib = NotInBin(4);
-    const char* tail = c.Take((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V() >= 4 && V() <= 6 ? 2u : 0u) +
-                              (V() >= 7 ? 4u * nib : 0u) + (V() >= 13 ? 3u * nib : 0u));
-    if (tail == nullptr) return;
-    r = LOA_Run(tail);
+    r = c.TakeRun((ambient ? 4u : 0u) + (second ? 4u : 0u) + (V() >= 4 && V() <= 6 ? 2u : 0u) +
+                  (V() >= 7 ? 4u * nib : 0u) + (V() >= 13 ? 3u * nib : 0u));
+    if (!r.Ok()) return;
     if (ambient) {
       const uint32_t k = r.U32();
       if (k != kNoKey) {
@@ -254,10 +247,9 @@ struct Loader {
     // The flag words, bytes, matrices and bounding volume: one run.
     const bool initial = (id & OBJ_IdFlag_InitialMatrix) != 0, oriented = (id & OBJ_IdFlag_OrientedBox) != 0;
     const uint32_t nib = NotInBin(4);
-    const char* head = c.Take(4u + 2u + NotInBin(2) + 4u + 68u + (initial ? 68u : 0u) +
-                              (V() >= 16 ? NotInBinStruct(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
-    if (head == nullptr) return;
-    LOA_Run r(head);
+    LOA_Run r = c.TakeRun(4u + 2u + NotInBin(2) + 4u + 68u + (initial ? 68u : 0u) +
+                          (V() >= 16 ? NotInBin(68) : 0u) + nib + 24u + (oriented ? 24u : 0u));
+    if (!r.Ok()) return;
     const uint32_t value = r.U32();
     uint32_t ctl = 0x7B980080u | (V() >= 17 ? 0x30000u : 0u);
     ctl &= value;
@@ -290,7 +282,7 @@ struct Loader {
 
     r.Mat(o->pst_GlobalMatrix);
     if (initial) r.Mat(o->pst_GlobalMatrix + 1);
-    if (V() >= 16) r.Skip(NotInBinStruct(68));
+    if (V() >= 16) r.Skip(NotInBin(68));
 
     OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
     r.Skip(nib);
@@ -309,9 +301,8 @@ struct Loader {
         Visual(static_cast<GRO_tdst_Visu_*>(base->pst_Visu));
       if ((id & OBJ_IdFlag_Hierarchy) != 0 && base->pst_Hierarchy != nullptr) {
         OBJ_tdst_HierarchyLink_* l = base->pst_Hierarchy;
-        const char* link = c.Take(4u + 68u);
-        if (link == nullptr) return;
-        LOA_Run lr(link);
+        LOA_Run lr = c.TakeRun(4u + 68u);
+        if (!lr.Ok()) return;
         const uint32_t father = lr.U32();
         if (father == kNoKey) {
           l->pst_FatherInit = l->pst_Father = nullptr;
@@ -409,10 +400,8 @@ struct Loader {
 
   void Extended(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* x) {
     const uint32_t id = o->ul_IdentityFlags;
-    const char* head =
-        c.Take(20u + NotInBin(16) + 2u + NotInBin(2) + 4u + (V() >= 14 ? 4u : 0u));
-    if (head == nullptr) return;
-    LOA_Run r(head);
+    LOA_Run r = c.TakeRun(20u + NotInBin(16) + 2u + NotInBin(2) + 4u + (V() >= 14 ? 4u : 0u));
+    if (!r.Ok()) return;
     const uint32_t group = r.U32();
     if ((id & OBJ_IdFlag_Group) != 0 && group != 0) Ref(group, Slot(&x->pst_Group), GRP_ul_LoadGrpCallback);
     const uint32_t m = r.U32();
@@ -528,10 +517,10 @@ template <int kForm>
 uint32_t PeekColourCount(const char* at, uint32_t left, uint32_t id) {
   constexpr uint32_t kVisual = OBJ_IdFlag_Base | OBJ_IdFlag_Visual;
   if ((id & kVisual) != kVisual || left < 4) return 0;
-  const bool bin = kForm == kBinaryForm, binStructs = bin && LOA_gb_SwapperActive != 0;
+  const bool bin = kForm == kBinaryForm;
   // The name, the head run of Loader::Object and the visual's fields before the count.
   const uint64_t offset = 4ull + LOA_detail::Decode<4>(at) + 4u + 2u + (bin ? 0u : 2u) + 4u + 68u +
-                          ((id & OBJ_IdFlag_InitialMatrix) != 0 ? 68u : 0u) + (binStructs ? 0u : 68u) +
+                          ((id & OBJ_IdFlag_InitialMatrix) != 0 ? 68u : 0u) + (bin ? 0u : 68u) +
                           (bin ? 0u : 4u) + 24u + ((id & OBJ_IdFlag_OrientedBox) != 0 ? 24u : 0u) + 18u;
   if (offset + 4u > left) return 0;
   const uint32_t n = LOA_detail::Decode<4>(at + offset);
@@ -578,7 +567,7 @@ uintptr_t OBJ_ul_GameObjectCallback(uint32_t key) {
     OSReport("OBJ: object file %08X is damaged\n", key);
     return 0;
   }
-  LOA_Run r(head + 4);
+  LOA_Run r(head + 4, 12);
   const uint32_t version = r.U32();
   r.Skip(4);
   const uint32_t identity = r.U32();

@@ -274,7 +274,7 @@ uintptr_t WOR_ul_GameObjectGroupCallback(uint32_t key) {
   if (BFManager* m = BFManager::GetInstance()) m->ReserveAddresses(n);
   // The entries are whole (the length was checked): read as one run, their references handed to the
   // loader in batches.
-  LOA_Run r(data);
+  LOA_Run r(data, length);
   constexpr uint32_t kBatch = 64;
   LOA_tdst_Ref_ refs[kBatch];
   uint32_t pending = 0;

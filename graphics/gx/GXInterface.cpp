@@ -164,7 +164,7 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
       GX_GXSetChanMatColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
     }
     // The vertex colour is the engine's word as stored, read back through swap table 2.
-    const uint32_t swapped = __builtin_bswap32(colour);
+    const uint32_t swapped = host::Reversed(colour);
     FullScreenQuad(byViewport ? 0.0f : -0.999f, byViewport, swapped);
     GXSetProjectionv(projection);
     GX_GXSetColorUpdate(GX_TRUE);

@@ -680,11 +680,10 @@ int32_t TEX_File_LoadPaletteBuffer(TEX_tdst_Palette_* palette, const char* data,
   for (uint32_t i = 0; i < colours; ++i) {
     const uint8_t* c = b + i * bytesPer;
     if (bytesPer == 3) {
-      out[i] = swapRedBlue ? 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]
-                           : 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0];
+      out[i] = 0xFF000000u | host::Load<3>(c, swapRedBlue ? host::Endian::kBig : host::Endian::kLittle);
     } else {
-      out[i] = swapRedBlue ? static_cast<uint32_t>(c[3]) << 24 | c[0] << 16 | c[1] << 8 | c[2]
-                           : static_cast<uint32_t>(c[0]) << 24 | c[1] << 16 | c[2] << 8 | c[3];
+      const uint32_t word = host::Load<4>(c, host::Endian::kBig);
+      out[i] = swapRedBlue ? (word << 24 | word >> 8) : word;  // the last byte moves to the top
     }
   }
   if ((palette->uc_Flags & TEX_Cuc_Pal_OwnsData) != 0) _MEM_Free(palette->pul_Color);

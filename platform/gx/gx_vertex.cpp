@@ -8,6 +8,7 @@
 
 #include "platform/gx/gx_raster.h"
 #include "platform/gx/gx_raster_span.h"
+#include "platform/host/byte_order.h"
 #include "platform/os/os_memory.h"
 
 using namespace gxhost;
@@ -69,16 +70,13 @@ uint32_t IndexCount(uint32_t attr, const AttrFmt& f) {
 // Loads of a value's bytes in the stream's order (big-endian) or the host arrays' (little-endian).
 template <bool kBig>
 inline uint16_t Load16(const uint8_t* p) {
-  return kBig ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+  return host::Load<2>(p, kBig ? host::Endian::kBig : host::Endian::kLittle);
 }
 
 template <bool kBig>
 inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return kBig ? __builtin_bswap32(v) : v;
+  return host::Load<4>(p, kBig ? host::Endian::kBig : host::Endian::kLittle);
 }
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the vertex loads take the host as little-endian");
 
 template <uint32_t kType, bool kBig>
 inline float ReadCompT(const uint8_t* p, float scale) {
@@ -113,7 +111,7 @@ inline void ReadColourT(const uint8_t* p, float out[4]) {
     out[0] = ((v >> 12) & 15) * 17.0f, out[1] = ((v >> 8) & 15) * 17.0f, out[2] = ((v >> 4) & 15) * 17.0f;
     out[3] = (v & 15) * 17.0f;
   } else if constexpr (kType == GX_RGBA6) {
-    v = (p[0] << 16) | (p[1] << 8) | p[2];
+    v = host::Load<3>(p, host::Endian::kBig);
     for (int i = 0; i < 4; ++i) out[i] = ((v >> (18 - 6 * i)) & 63) * 255.0f / 63;
   } else if constexpr (!kBig) {
     // An array of colour words filled by the host: the word's top byte is red, as in the console's

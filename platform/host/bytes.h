@@ -10,18 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/byte_order.h"
+
 namespace host {
 
-enum class Endian { kLittle, kBig };
-
+// A reader has a byte order, chosen when it is made: U16(), U32() and the others read in it. The
+// readers that name an order (U32LE(), U32(Endian::kBig)) are for formats that mix the two.
 class ByteReader {
  public:
   ByteReader() = default;
-  ByteReader(const void* begin, size_t size)
-      : begin_(static_cast<const uint8_t*>(begin)), end_(begin_ + size), cur_(begin_) {}
-  ByteReader(const void* begin, const void* end)
-      : ByteReader(begin, static_cast<size_t>(static_cast<const uint8_t*>(end) -
-                                              static_cast<const uint8_t*>(begin))) {}
+  ByteReader(const void* begin, size_t size, Endian order = Endian::kLittle)
+      : begin_(static_cast<const uint8_t*>(begin)), end_(begin_ + size), cur_(begin_), order_(order) {}
+  ByteReader(const void* begin, const void* end, Endian order = Endian::kLittle)
+      : ByteReader(begin,
+                   static_cast<size_t>(static_cast<const uint8_t*>(end) - static_cast<const uint8_t*>(begin)),
+                   order) {}
+
+  Endian order() const { return order_; }
 
   bool ok() const { return ok_; }
   bool failed() const { return !ok_; }
@@ -46,11 +51,14 @@ class ByteReader {
     return true;
   }
 
-  uint8_t U8() { return static_cast<uint8_t>(Read(1, Endian::kLittle)); }
+  // True when n more bytes are there; otherwise the reader fails (for a record checked whole first).
+  bool Has(size_t n) { return Need(n); }
+
+  uint8_t U8() { return Read<1>(Endian::kLittle); }
   int8_t S8() { return static_cast<int8_t>(U8()); }
-  uint16_t U16(Endian e) { return static_cast<uint16_t>(Read(2, e)); }
-  uint32_t U32(Endian e) { return static_cast<uint32_t>(Read(4, e)); }
-  uint64_t U64(Endian e) { return Read(8, e); }
+  uint16_t U16(Endian e) { return Read<2>(e); }
+  uint32_t U32(Endian e) { return Read<4>(e); }
+  uint64_t U64(Endian e) { return Read<8>(e); }
   int16_t S16(Endian e) { return static_cast<int16_t>(U16(e)); }
   int32_t S32(Endian e) { return static_cast<int32_t>(U32(e)); }
   int64_t S64(Endian e) { return static_cast<int64_t>(U64(e)); }
@@ -65,6 +73,22 @@ class ByteReader {
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
+  }
+
+  uint16_t U16() { return U16(order_); }
+  uint32_t U32() { return U32(order_); }
+  uint64_t U64() { return U64(order_); }
+  int16_t S16() { return S16(order_); }
+  int32_t S32() { return S32(order_); }
+  float F32() { return F32(order_); }
+  double F64() { return F64(order_); }
+  // n four-byte words in the reader's order (floats keep their bits), after one check of the room; on a
+  // short read the destination is left as it was and the reader fails.
+  bool Words(void* dst, size_t n) {
+    if (!Need(4 * n)) return false;
+    LoadWords(cur_, dst, n, order_);
+    cur_ += 4 * n;
+    return true;
   }
 
   uint16_t U16LE() { return U16(Endian::kLittle); }
@@ -117,15 +141,11 @@ class ByteReader {
     if (!ok_ || n > remaining()) { Fail(); return false; }
     return true;
   }
-  uint64_t Read(size_t n, Endian e) {
-    if (!Need(n)) return 0;
-    uint64_t v = 0;
-    if (e == Endian::kLittle) {
-      for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(cur_[i]) << (8 * i);
-    } else {
-      for (size_t i = 0; i < n; ++i) v = (v << 8) | cur_[i];
-    }
-    cur_ += n;
+  template <size_t N>
+  Word<N> Read(Endian e) {
+    if (!Need(N)) return 0;
+    const auto v = Load<N>(cur_, e);
+    cur_ += N;
     return v;
   }
 
@@ -133,6 +153,7 @@ class ByteReader {
   const uint8_t* end_ = nullptr;
   const uint8_t* cur_ = nullptr;
   bool ok_ = true;
+  Endian order_ = Endian::kLittle;
 };
 
 // Writes into a fixed buffer; a write that would pass the end sets a sticky error and writes nothing.

@@ -104,7 +104,6 @@ template <class Base = ::testing::Test>
 class KitDrawTest : public DeviceTest<Base> {
  protected:
   void BeforeDevice() override {
-    LOA_SetIsSwapperActive(1);
     GEO_Init();
     MAT_Init();
     STR_Init();

@@ -145,7 +145,6 @@ struct Dancer {
 void Start() {
   static bool started = [] {
     anim_bench::StartEngine();
-    LOA_SetIsSwapperActive(1);
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->SetDT(1.0f / 60.0f);
     static int32_t running = 0;

@@ -110,7 +110,6 @@ struct Rig {
 void Start() {
   static bool started = [] {
     anim_bench::StartEngine();
-    LOA_SetIsSwapperActive(1);
     CTimeManager::sm_pInstance = new CTimeManager;
     CTimeManager::sm_pInstance->SetDT(1.0f / 60.0f);
     // Outside the world's event pass, as the animation pass plays.

@@ -55,7 +55,6 @@ void Place(std::vector<MATH_tdst_Matrix_>& m) {
 
 void BM_SoftBodyStep(benchmark::State& state) {
   MATH_InitModule();
-  LOA_SetIsSwapperActive(1);
   CTimeManager clock;
   CTimeManager* savedClock = CTimeManager::sm_pInstance;
   CTimeManager::sm_pInstance = &clock;

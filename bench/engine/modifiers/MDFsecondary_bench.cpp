@@ -172,7 +172,6 @@ struct Dancer {
 
 void BM_SecondaryMotionOfFourDancers(benchmark::State& state) {
   MATH_InitModule();
-  LOA_SetIsSwapperActive(1);
   CTimeManager clock;
   CTimeManager* savedClock = CTimeManager::sm_pInstance;
   CTimeManager::sm_pInstance = &clock;

@@ -71,7 +71,6 @@ struct Object {
 void BM_FourDancersShadowsAndTrailsGX(benchmark::State& state) {
   OSInit();
   VIHostUseManualRetrace(true);
-  LOA_SetIsSwapperActive(1);
   MATH_InitModule();
   GEO_Init();
   MAT_Init();

@@ -58,7 +58,6 @@ const MDF_tdst_ShellHooks_ kHooks = {nullptr, nullptr, nullptr, nullptr, &g_runn
 
 void BM_StageModifiersOneFrame(benchmark::State& state) {
   MATH_InitModule();
-  LOA_SetIsSwapperActive(1);
   MDF_SetShellHooks(&kHooks);
   CTimeManager clock;
   CTimeManager* saved = CTimeManager::sm_pInstance;

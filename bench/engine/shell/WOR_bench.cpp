@@ -77,7 +77,6 @@ class Archive {
     MATH_InitModule();
     BIG_InitModule();
     if (!manager_.MapsExist()) manager_.BeforeLoading();
-    LOA_SetIsSwapperActive(1);
     LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
     {
       // The disc's bytes are the host's, as the disc is not in the banks: a world larger than the banks

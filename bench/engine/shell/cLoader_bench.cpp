@@ -71,7 +71,6 @@ void BM_LoaderSwitch2000_LongestMainStall(benchmark::State& state) {
   BFManager manager;
   BIG_InitModule();
   if (!manager.MapsExist()) manager.BeforeLoading();
-  LOA_SetIsSwapperActive(1);
   LOA_gb_SpeedMode = 1;
   const std::string image = Image();
   BIGfile_MountMemoryFileForTesting("bench.bf", image.data(), image.size());

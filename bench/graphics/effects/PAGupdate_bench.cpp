@@ -160,7 +160,6 @@ void BM_ParticleQuadsDrawnGX(benchmark::State& state) {
   while (scene.Alive() < kSlots * kPerSlot * 99 / 100) scene.Frame();
   OSInit();
   VIHostUseManualRetrace(true);
-  LOA_SetIsSwapperActive(1);
   GRO_Struct_InitInterfaces();
   GEO_Init();
   MAT_Init();

@@ -171,7 +171,6 @@ BENCHMARK(BM_GrassRingFrame)->Unit(benchmark::kMicrosecond);
 void BM_GrassRingFrameGX(benchmark::State& state) {
   OSInit();
   VIHostUseManualRetrace(true);
-  LOA_SetIsSwapperActive(1);
   GEO_Init();
   MAT_Init();
   GXI_ComputeXFBSize();

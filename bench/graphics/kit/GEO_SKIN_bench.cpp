@@ -54,7 +54,6 @@ struct Scene {
     }
   }
   Scene() {
-    LOA_SetIsSwapperActive(1);
     GEO_Init();
     for (int d = 0; d < kDancers; ++d) {
       tools::GeometryDesc g;

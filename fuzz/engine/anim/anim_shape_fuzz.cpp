@@ -9,7 +9,6 @@
 #include "framework/MEMdyn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LOA_SetIsSwapperActive(1);
   std::string file(reinterpret_cast<const char*>(data), size);
   ANI_tdst_Shape_* shape = ANI_pst_ParseShape(file.data(), file.data() + file.size());
   if (shape != nullptr) {

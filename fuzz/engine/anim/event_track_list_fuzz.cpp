@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool binary = (data[0] & 1) != 0;
   std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
-  LOA_SetIsSwapperActive(1);
   EVE_SetShellHooks(nullptr);
   if (binary) {
     LOA_gb_SpeedMode = 1;

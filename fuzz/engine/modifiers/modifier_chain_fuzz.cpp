@@ -44,7 +44,6 @@ struct Object {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     MDF_TextureModifiers_InitModule();
     return true;
   }();

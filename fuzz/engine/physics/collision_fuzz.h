@@ -15,7 +15,6 @@ template <typename Body>
 int Run(const uint8_t* data, size_t size, Body body) {
   if (size < 1) return 0;
   const bool binary = (data[0] & 1) != 0;
-  LOA_SetIsSwapperActive(1);
   LOA_gb_SpeedMode = binary ? 1 : 0;
   BIG_gi_ReadMode = binary ? 2 : 0;
   // A copy of exactly the file's bytes, so that a read past its end is seen.

@@ -11,7 +11,6 @@
 #include "engine/physics/GELine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LOA_SetIsSwapperActive(1);
   std::vector<char> bytes(data, data + size);
   char* cursor = bytes.data();
   const char* end = bytes.data() + bytes.size();

@@ -11,7 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  LOA_SetIsSwapperActive(1);
   const uint32_t speed = LOA_gb_SpeedMode;
   const int32_t mode = BIG_gi_ReadMode;
   LOA_gb_SpeedMode = data[0] & 1;

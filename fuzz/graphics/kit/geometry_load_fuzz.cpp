@@ -37,7 +37,6 @@ void Walk(const GEO_IndexBuffer& ib, const GEO_VertexBuffer& vb) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    LOA_SetIsSwapperActive(1);
     GEO_Init();
     GEO_StaticLOD_Init();
     GEO_SubGeometryInit();

@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  LOA_SetIsSwapperActive(1);
   const uint32_t speed = LOA_gb_SpeedMode;
   LOA_gb_SpeedMode = data[0] & 1;
   std::vector<char> record(data + 1, data + size);

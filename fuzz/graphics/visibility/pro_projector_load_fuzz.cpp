@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return h;
   }();
   VIS_SetHooks(&hooks);
-  LOA_SetIsSwapperActive(1);
   const uint32_t version = data[0] & 3u;
   const bool texture = (data[0] & 4u) != 0;
   std::vector<char> record(data + 1, data + size);

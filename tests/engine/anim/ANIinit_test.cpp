@@ -55,7 +55,6 @@ TEST(AnimShapeFile, FileCutShortIsRefused) {
 
 TEST(AnimSkeletonInfoFile, VersionsGiveMirrorBonesAndLevelsOfDetail) {
   framework_test::FrameworkScope framework;
-  LOA_SetIsSwapperActive(1);  // archive data is little-endian
   struct Case {
     tools::SkeletonInfoDesc desc;
     uint8_t state;

@@ -49,10 +49,7 @@ struct KeyTrack {
 
 class InterpolationKey : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LOA_SetIsSwapperActive(1);
-    SetBinary(false);
-  }
+  void SetUp() override { SetBinary(false); }
   void TearDown() override { SetBinary(false); }
   static void SetBinary(bool on) {
     LOA_gb_SpeedMode = on ? 1 : 0;

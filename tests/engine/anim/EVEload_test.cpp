@@ -37,7 +37,6 @@ class EventTrackList : public ::testing::Test {
   void SetUp() override {
     manager_ = archives_.Start(1 << 16);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
-    LOA_SetIsSwapperActive(1);
     SetBinary(false);
     EVE_SetShellHooks(nullptr);
   }

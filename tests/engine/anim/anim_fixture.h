@@ -148,7 +148,6 @@ class AnimTest : public ::testing::Test {
   void SetUp() override {
     manager_ = archives_.Start(1 << 16);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
-    LOA_SetIsSwapperActive(1);
     LOA_gb_SpeedMode = 0;
     BIG_gi_ReadMode = 0;
     ANI_SetShellHooks(&Hooks());

@@ -1,4 +1,4 @@
-// Typed readers: byte order by the swapper, fields absent from binary data, and the buffer's end bound.
+// Typed readers: the archive's byte order, fields absent from binary data, and the buffer's end bound.
 #include "engine/base/LOAread.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,8 @@
 namespace {
 
 using read_test::BinaryData;
-using read_test::Swapper;
 
-TEST(LOAread, ScalarsFollowTheSwapper) {
+TEST(LOAread, ScalarsAreLittleEndian) {
   using Reader = int64_t (*)(char**, const char*);
   Reader l = [](char** c, const char* e) -> int64_t { return _LOA_ReadLong(c, e); };
   Reader ul = [](char** c, const char* e) -> int64_t { return _LOA_ReadULong(c, e); };
@@ -22,23 +21,19 @@ TEST(LOAread, ScalarsFollowTheSwapper) {
   Reader s = [](char** c, const char* e) -> int64_t { return _LOA_ReadShort(c, e); };
   Reader ch = [](char** c, const char* e) -> int64_t { return _LOA_ReadChar(c, e); };
   struct Case {
-    uint32_t swapper;
     std::string bytes;
     Reader read;
     int64_t expected;
   };
   const Case cases[] = {
-      {1, "\x01\x02\x03\x04", l, 0x04030201},
-      {0, "\x01\x02\x03\x04", l, 0x01020304},
-      {1, "\xFF\xFF\xFF\xFF", ul, 0xFFFFFFFF},
-      {1, "\xFF\xFF\xFF\xFF", l, -1},
-      {1, "\xFF\x7F", us, 0x7FFF},
-      {1, std::string("\x00\x80", 2), s, -32768},
-      {0, "\x7F\xFF", us, 0x7FFF},
-      {1, "\x80", ch, -128},
+      {"\x01\x02\x03\x04", l, 0x04030201},
+      {"\xFF\xFF\xFF\xFF", ul, 0xFFFFFFFF},
+      {"\xFF\xFF\xFF\xFF", l, -1},
+      {"\xFF\x7F", us, 0x7FFF},
+      {std::string("\x00\x80", 2), s, -32768},
+      {"\x80", ch, -128},
   };
   for (const Case& c : cases) {
-    Swapper sw(c.swapper);
     std::string buf = c.bytes;
     char* cur = buf.data();
     EXPECT_EQ(c.read(&cur, buf.data() + buf.size()), c.expected);
@@ -47,14 +42,12 @@ TEST(LOAread, ScalarsFollowTheSwapper) {
 }
 
 TEST(LOAread, FloatIsOneReversedWord) {
-  Swapper sw(1);
   char buf[4] = {0, 0, static_cast<char>(0x80), 0x3F};  // 1.0f little-endian
   char* cur = buf;
   EXPECT_EQ(_LOA_ReadFloat(&cur, buf + 4), 1.0f);
 }
 
 TEST(LOAread, FieldsAbsentFromBinaryDataReadAsZeroOnlyInsideAStream) {
-  Swapper sw(1);
   char buf[8] = {1, 0, 0, 0, 2, 0, 0, 0};
   char* cur = buf;
   EXPECT_EQ(_LOA_ReadLong(&cur, buf + 8, LOA_eBinFlags_NotInBin), 1);  // outside a stream: read
@@ -87,7 +80,6 @@ TEST(LOAread, StringsAreAlwaysTerminated) {
 }
 
 TEST(LOAread, StructuresReadFieldByFieldOrSkip) {
-  Swapper sw(1);
   char buf[68] = {};
   for (int i = 0; i < 17; ++i) {
     float f = static_cast<float>(i);
@@ -109,15 +101,10 @@ TEST(LOAread, StructuresReadFieldByFieldOrSkip) {
   EXPECT_EQ(cur, buf + 28);
 }
 
-// A matrix is read whole in either byte order; one the buffer cuts short keeps the fields before the cut,
-// reads the rest as zeros, and fails the read with the cursor at the end.
-TEST(LOAread, MatrixInEitherByteOrderAndCutShort) {
-  struct Case {
-    uint32_t swapper;
-    int available;  // bytes of the 68 the buffer holds
-  } cases[] = {{1, 68}, {0, 68}, {1, 30}, {0, 30}};
-  for (const Case& c : cases) {
-    Swapper sw(c.swapper);
+// A matrix is read whole; one the buffer cuts short keeps the fields before the cut, reads the rest as
+// zeros, and fails the read with the cursor at the end.
+TEST(LOAread, MatrixWholeAndCutShort) {
+  for (const int available : {68, 30}) {  // bytes of the 68 the buffer holds
     LOA_ClearReadError();
     char buf[68] = {};
     for (int i = 0; i < 17; ++i) {
@@ -125,16 +112,15 @@ TEST(LOAread, MatrixInEitherByteOrderAndCutShort) {
       const float f = static_cast<float>(i + 1);
       std::memcpy(&bits, &f, 4);
       if (i == 16) bits = 0x01020304u;  // the type word
-      for (int b = 0; b < 4; ++b)
-        buf[4 * i + b] = static_cast<char>(bits >> (8 * (c.swapper ? b : 3 - b)));
+      for (int b = 0; b < 4; ++b) buf[4 * i + b] = static_cast<char>(bits >> (8 * b));
     }
     char* cur = buf;
     MATH_tdst_Matrix_ m;
-    _LOA_ReadMatrix(&cur, buf + c.available, &m);
-    EXPECT_EQ(cur, buf + c.available);
+    _LOA_ReadMatrix(&cur, buf + available, &m);
+    EXPECT_EQ(cur, buf + available);
     EXPECT_EQ(m.I.x, 1.0f);
     EXPECT_EQ(m.J.y, 6.0f);
-    if (c.available == 68) {
+    if (available == 68) {
       EXPECT_FALSE(LOA_ReadError());
       EXPECT_EQ(m.T.z, 15.0f);
       EXPECT_EQ(m.w, 16.0f);
@@ -151,9 +137,8 @@ TEST(LOAread, MatrixInEitherByteOrderAndCutShort) {
 }
 
 TEST(LOAread, WordArraysReadAsSingleWordsDo) {
-  Swapper sw(0);
   LOA_ClearReadError();
-  const char buf[10] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0};
+  const char buf[10] = {1, 0, 0, 0, 2, 0, 0, 0, 0, 0};
   for (int available : {8, 10}) {
     char* cur = const_cast<char*>(buf);
     uint32_t words[2] = {9, 9};
@@ -173,7 +158,6 @@ TEST(LOAread, WordArraysReadAsSingleWordsDo) {
 }
 
 TEST(LOAread, ReadingPastTheEndFailsInsteadOfReadingBeyond) {
-  Swapper sw(1);
   LOA_ClearReadError();
   char buf[6] = {1, 0, 0, 0, 2, 0};
   char* cur = buf;

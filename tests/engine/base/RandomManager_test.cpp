@@ -61,10 +61,7 @@ TEST(Tools_LogMsg, LongMessagesAreCutNotOverrun) {
   LOG_CloseModule();
 }
 
-class StringPool : public ::testing::Test {
- protected:
-  void SetUp() override { LOA_SetIsSwapperActive(1); }
-};
+class StringPool : public ::testing::Test {};
 
 TEST_F(StringPool, LoadsAndAddressesByOffset) {
   std::string data("\x07\0\0\0\x08\0\0\0ab\0cdef\0", 16);

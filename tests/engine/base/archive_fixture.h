@@ -25,7 +25,6 @@ class ArchiveTest : public ::testing::Test {
     manager_ = archives_.Start(1 << 20);
     BIG_SetBranchPlatform(7);
     LOA_gb_SpeedMode = 1;
-    LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
     LOA_OverrideCurrentKey(0xFFFFFFFFu);
     LOA_OverrideKeyChecks(false);

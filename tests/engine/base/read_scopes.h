@@ -1,5 +1,5 @@
-// Scopes the readers' tests set their input's form with: the swapper on or off, and binary data (the
-// archive's read mode 2); each is put back when the scope ends.
+// The scope the readers' tests set their input's form with: binary data (the archive's read mode 2), put
+// back when the scope ends.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,6 @@
 #include "engine/base/LOAread.h"
 
 namespace read_test {
-
-struct Swapper {
-  explicit Swapper(uint32_t on) : saved(LOA_IsSwapperActive()) { LOA_SetIsSwapperActive(on); }
-  ~Swapper() { LOA_SetIsSwapperActive(saved); }
-  Swapper(const Swapper&) = delete;
-  Swapper& operator=(const Swapper&) = delete;
-  uint32_t saved;
-};
 
 struct BinaryData {
   BinaryData() { BIG_gi_ReadMode = 2; }

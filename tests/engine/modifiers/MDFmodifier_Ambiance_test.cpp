@@ -52,7 +52,6 @@ class Ambiance : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     AE::ResetParameters();
     AE::m_status = AE::m_ambianceFrozen = AE::m_ambianceInGameEdit = 0;
     savedDisplay_ = GDInterface::GetCurrent();

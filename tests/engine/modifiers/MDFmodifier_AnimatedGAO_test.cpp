@@ -22,7 +22,6 @@ class Animated : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(kDT);

@@ -49,7 +49,6 @@ class AudioZones : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     fake_sound::Get().Clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
     g_AudioHooks = {};

@@ -62,7 +62,6 @@ class Beams : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     saved_ = GDInterface::GetCurrent();
     GDInterface::SetCurrent(&display_);
     MDF_g_NbBeamGensToDraw = 0;

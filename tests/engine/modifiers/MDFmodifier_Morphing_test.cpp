@@ -20,7 +20,6 @@ class Morph : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(0.0f);

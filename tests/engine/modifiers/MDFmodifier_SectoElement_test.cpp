@@ -50,7 +50,6 @@ uint32_t LoadInto(MDF_Modifier* m, const std::string& bytes) {
 }
 
 TEST(SectoElement, PayloadsByVersionAndKind) {
-  LOA_SetIsSwapperActive(1);
   Object owner;
   struct Case {
     tools::MdfSectoElementDesc desc;
@@ -88,7 +87,6 @@ class Sectors : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     hooks_.pfn_GetSectoElement = &GAO_pst_ModifierSectorisationElement_Get;
     hooks_.pfn_DestroyLightPartition = &GAO_ModifierSectorisationElement_DestroyLightPartition;
     VIS_SetHooks(&hooks_);

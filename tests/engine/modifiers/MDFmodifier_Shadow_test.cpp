@@ -105,7 +105,6 @@ class Shadow : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     g_shell = &shell_;
     MDF_SetShadowHooks(&kHooks);
     GDInterface::SetCurrent(&display_);

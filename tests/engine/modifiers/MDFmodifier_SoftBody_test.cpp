@@ -55,7 +55,6 @@ class SoftBody : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);  // archive data is little-endian
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(1.0f / 60.0f);

@@ -38,7 +38,6 @@ class Wave : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(0.1f);

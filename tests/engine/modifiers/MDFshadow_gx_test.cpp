@@ -63,7 +63,6 @@ int Texel(const GXITexture* t, int x, int y) {
 TEST(ShadowGX, TheDrawnTextureHoldsTheOwnersSilhouetteSquareAndCentred) {
   OSInit();
   VIHostUseManualRetrace(true);
-  LOA_SetIsSwapperActive(1);
   MATH_InitModule();
   GEO_Init();
   MAT_Init();

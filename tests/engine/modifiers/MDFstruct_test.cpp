@@ -70,7 +70,6 @@ class ModifierChain : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);  // archive data is little-endian, as the program entry sets it
     saved_ = MDF_pst_GetKind(kProbe)->pfnp_Create;
     MDF_b_SetKindCreator(kProbe, [](OBJ_tdst_GameObject_* owner, MDF_Modifier* source) -> MDF_Modifier* {
       return new Probe(owner, source);

@@ -17,7 +17,6 @@
 struct AlphaScene {
   AlphaScene() {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     savedClock = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock;
     clock.SetDT(0.1f);

@@ -100,7 +100,6 @@ class BoneModifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(1.0f / 60.0f);

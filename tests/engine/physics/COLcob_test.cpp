@@ -20,10 +20,7 @@ using V = MATH_tdst_Vector_;
 
 class ColCob : public ::testing::Test {
  protected:
-  void SetUp() override {
-    LOA_gb_SpeedMode = 0;
-    LOA_SetIsSwapperActive(1);
-  }
+  void SetUp() override { LOA_gb_SpeedMode = 0; }
   void TearDown() override {
     for (COL_tdst_Cob_* c : made_) COL_FreeCob(c);
   }

@@ -20,7 +20,6 @@ class ColEvents : public ::testing::Test {
  protected:
   // An object whose map holds one sphere carrying a dynamic line from (1, 0, 0) to (2, 0, 0), normal x.
   void SetUp() override {
-    LOA_SetIsSwapperActive(1);
     COL_AllocColMap(&object_.o);
     COL_ColMap_AddCob(&object_.o, COL_C_Zone_Sphere, nullptr, nullptr, nullptr);
     const std::string e = tools::ColEventObjects({{2, 0, false, 0, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0},
@@ -106,7 +105,6 @@ TEST_F(ColEvents, RotatingTwiceIsRotatingOnceAndReinitialisingPutsLinesBack) {
 
 TEST(ColEventFile, LineHeadersAndKindsAreReadAsTheRecordSays) {
   framework_test::FrameworkScope framework;
-  LOA_SetIsSwapperActive(1);
   // Bits 31 and 30 with 5 below: sub type 5 and the extra word; bit 30 alone: no extra word. Kind 9 has
   // no element and no record.
   std::string e = tools::ColEventObjects(

@@ -54,7 +54,6 @@ COL_tdst_ColSet_* OneZoneSet() {
 
 class ColRecords : public ::testing::Test {
  protected:
-  void SetUp() override { LOA_SetIsSwapperActive(1); }
   framework_test::FrameworkScope framework_;
 };
 

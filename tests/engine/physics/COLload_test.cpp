@@ -318,7 +318,6 @@ class ColForms : public ::testing::TestWithParam<DataForm> {
  protected:
   void SetUp() override {
     binary_ = GetParam() == DataForm::kBinary;
-    LOA_SetIsSwapperActive(1);
     LOA_gb_SpeedMode = binary_ ? 1 : 0;
     BIG_gi_ReadMode = binary_ ? 2 : 0;
   }
@@ -406,7 +405,6 @@ struct MapCase {
 
 TEST(ColMapFile, TheFormatByteDecidesTheEventObjectsAndFlags) {
   framework_test::FrameworkScope framework;
-  LOA_SetIsSwapperActive(1);
   const tools::ColLine line{1, 0, false, 0, {}, {1, 0, 0}, {0, 0, 1}, 0};
   const MapCase cases[] = {
       {"255: no event objects, flags cleared", 255, 0x06, 0x44, {}, 0, 0, false},
@@ -474,7 +472,6 @@ void FreeAny(int kind, void* p) {
 TEST(ColDamage, EveryCutOfAValidFileIsRefusedOrReadWithinIt) {
   framework_test::FrameworkScope framework;
   LOA_gb_SpeedMode = 0;
-  LOA_SetIsSwapperActive(1);
   tools::ColObjectDesc mesh = col_test::Grid(2, 2, 4.0f, 4.0f);
   mesh.flags = 0x08;
   mesh.neighbourBlock = true;
@@ -515,7 +512,6 @@ TEST(ColDamage, EveryCutOfAValidFileIsRefusedOrReadWithinIt) {
 TEST(ColDamage, IndexesAndCountsBeyondTheDataAreRefused) {
   framework_test::FrameworkScope framework;
   LOA_gb_SpeedMode = 0;
-  LOA_SetIsSwapperActive(1);
   struct Case {
     const char* what;
     tools::ColObjectDesc cob;

@@ -53,7 +53,6 @@ class ColRay : public ::testing::Test {
  protected:
   void SetUp() override {
     LOA_gb_SpeedMode = 0;
-    LOA_SetIsSwapperActive(1);
     TAB_PFtable_Init(&table_, 8, 0.5f);
     std::memset(&world_, 0, sizeof world_);
     COL_SetRayHooks(nullptr);

@@ -31,17 +31,11 @@ std::string Record(uint32_t header, const V& a, const V& b, const V& n, float va
 
 class LineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    swapper_ = LOA_IsSwapperActive();
-    LOA_SetIsSwapperActive(1);
-  }
-  void TearDown() override { LOA_SetIsSwapperActive(swapper_); }
   // Loads a line from (0,0,0) to (10,0,0) with normal (0,1,0) into `line`.
   uint32_t LoadBasic(GELine* line, uint32_t header = 3) {
     std::string r = Record(header, {0, 0, 0}, {10, 0, 0}, {0, 1, 0}, 0.5f, false, 0);
     return line->Load(r.data(), r.data() + r.size());
   }
-  uint32_t swapper_ = 0;
 };
 
 TEST_F(LineTest, TheHeaderGivesTheSubTypeAndSaysWhetherTheExtraWordFollows) {

@@ -47,7 +47,6 @@ class ArchiveTest : public ::testing::Test {
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
     BIG_gi_ReadMode = 0;
-    LOA_SetIsSwapperActive(1);
     COL_InitModule();
   }
   void TearDown() override {

@@ -42,7 +42,6 @@ MdfCfxGroup Group(int32_t id, std::vector<int32_t> selectors = {}, int32_t owner
 // effects).
 struct Character {
   Character() {
-    LOA_SetIsSwapperActive(1);
     o.ul_IdentityFlags = OBJ_IdFlag_Extended;
     o.pst_Extended = &extended;
     MdfCharacterFXDesc s;

@@ -71,7 +71,6 @@ class ScriptLoadTest : public script_test::ScriptTest, public ::testing::WithPar
     ScriptTest::SetUp();
     manager_ = archives_.Start(1 << 20);
     BIG_SetBranchPlatform(7);
-    LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
     CAIModelManager::m_pInstance = new CAIModelManager;
     binary_ = GetParam();

@@ -9,10 +9,8 @@
 namespace {
 
 using read_test::BinaryData;
-using read_test::Swapper;
 
 TEST(AIread, AILocalTakesSixtyBytesOrFiftyEightInBinaryData) {
-  Swapper sw(1);
   char buf[64] = {7, 0, 0, 0, 8, 0, 0, 0, 'n', 'a', 'm', 'e'};
   char* cur = buf;
   AI_tdst_Local_ local;

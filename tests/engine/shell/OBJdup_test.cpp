@@ -58,9 +58,9 @@ TEST_F(DuplicationTest, ADuplicateCopiesTheModifierChainAndReinitialisationResta
   tools::MdfPendulaDesc p;
   p.axes = MDF_Cul_Pendula_Z;
   p.axis[2] = {0.5f, 0, 0, 1.0f};
-  std::string chain = tools::MdfChain({{MDF_Cul_Type_Pendula, 0, 8, tools::MdfPendulaPayload(p)},
-                                       {MDF_Cul_Type_Pendula, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload(p)}});
-  LOA_SetIsSwapperActive(1);
+  std::string chain =
+      tools::MdfChain({{MDF_Cul_Type_Pendula, 0, 8, tools::MdfPendulaPayload(p)},
+                       {MDF_Cul_Type_Pendula, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload(p)}});
   ASSERT_EQ(MDF_ul_Modifier_Load(&src->pst_Extended->pst_Modifiers, chain.data(), chain.data() + chain.size(), 1, src),
             chain.size() - 4);
   OBJ_tdst_GameObject_* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr, 0, nullptr, 0);

@@ -60,7 +60,6 @@ class WayTest : public ::testing::Test {
     manager_ = archives_.Start(1 << 16);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
-    LOA_SetIsSwapperActive(1);
     WAY_InitModule();
   }
   void TearDown() override {

@@ -35,7 +35,6 @@ class WorldTest : public ::testing::Test {
     manager_ = archives_.Start(1 << 18);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
-    LOA_SetIsSwapperActive(1);
     LOA_OverrideCurrentKey(0xFFFFFFFFu);
     LOA_OverrideKeyChecks(false);
     display_ = std::make_unique<GDInterface>();

@@ -129,7 +129,6 @@ TEST_F(CameraTest, CameraRecordsLoadAndRelease) {
   std::memcpy(rec.data(), words, sizeof(words));
   const float values[] = {1.5f, 2.5f, 3.5f};
   std::memcpy(rec.data() + 12, values, sizeof(values));
-  LOA_SetIsSwapperActive(1);
   char* cursor = rec.data();
   auto* cam = static_cast<CAM_tdst_CameraObject_*>(GRO_p_CreateFromBuffer(&cursor, rec.data() + rec.size(), nullptr));
   ASSERT_NE(cam, nullptr);

@@ -39,7 +39,6 @@ class LightTest : public ::testing::Test {
   void SetUp() override {
     MATH_InitModule();
     LIGHT_Init();
-    LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
     LIGHT_List_Init(&list_, 8);
   }

@@ -25,7 +25,6 @@ class ArchiveTest : public testing::Test {
     manager_ = archives_.Start(1 << 18);
     if (!manager_->MapsExist()) manager_->BeforeLoading();
     LOA_gb_SpeedMode = 0;
-    LOA_SetIsSwapperActive(1);
   }
   void TearDown() override {
     archives_.Stop();

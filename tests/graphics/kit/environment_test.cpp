@@ -8,10 +8,7 @@
 namespace {
 class LittleEndianArchive : public testing::Environment {
  public:
-  void SetUp() override {
-    LOA_SetIsSwapperActive(1);
-    MATH_InitModule();
-  }
+  void SetUp() override { MATH_InitModule(); }
 };
 [[maybe_unused]] testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new LittleEndianArchive);

@@ -39,7 +39,6 @@ class KitTest : public ::testing::Test {
     Quor::StartEngine();
     manager_ = archives_.Start(1 << 20);
     LOA_gb_SpeedMode = 1;
-    LOA_SetIsSwapperActive(1);
     LOA_ClearReadError();
     LOA_OverrideCurrentKey(0xFFFFFFFFu);
     LOA_OverrideKeyChecks(false);

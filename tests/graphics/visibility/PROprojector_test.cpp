@@ -17,15 +17,10 @@ using vis_test::Record;
 class Projector : public ::testing::Test {
  protected:
   void SetUp() override {
-    swapper_ = LOA_IsSwapperActive();
-    LOA_SetIsSwapperActive(1);
     hooks_.pfn_AddTexture = [](uint32_t key) { return static_cast<int16_t>(key & 0xFF); };
     VIS_SetHooks(&hooks_);
   }
-  void TearDown() override {
-    VIS_SetHooks(nullptr);
-    LOA_SetIsSwapperActive(swapper_);
-  }
+  void TearDown() override { VIS_SetHooks(nullptr); }
   PRO_tdst_Projector_* Load(Record& r, uint32_t version, char** after = nullptr) {
     char* at = r.bytes.data();
     GRO_tdst_Struct_ header{};
@@ -51,7 +46,6 @@ class Projector : public ::testing::Test {
   }
 
   VIS_tdst_Hooks_ hooks_{};
-  uint32_t swapper_ = 0;
 };
 
 TEST_F(Projector, VolumeOfNinetyDegreesNearOneFarEleven) {

@@ -27,8 +27,6 @@ class TextureProjector : public World {
  protected:
   void SetUp() override {
     World::SetUp();
-    swapper_ = LOA_IsSwapperActive();
-    LOA_SetIsSwapperActive(1);
     hooks_.pfn_CanReceiveTextureProjection = [](OBJ_tdst_GameObject_*) { return true; };
     hooks_.pfn_BVOverlap = [](OBJ_tdst_GameObject_*, OBJ_tdst_GameObject_*) { return true; };
     GDInterface::pst_Instance = &device_;
@@ -36,7 +34,6 @@ class TextureProjector : public World {
   void TearDown() override {
     GDInterface::pst_Instance = nullptr;
     PRO_ClearTextureProjectorDynamicObjectsList();
-    LOA_SetIsSwapperActive(swapper_);
     for (PRO_tdst_TextureProjector_* p : owned_) PRO_TextureProjector_Free(p);
     World::TearDown();
   }
@@ -60,7 +57,6 @@ class TextureProjector : public World {
   GDInterface device_;
   GRO_tdst_Struct_ material_{};
   std::vector<PRO_tdst_TextureProjector_*> owned_;
-  uint32_t swapper_ = 0;
 };
 
 TEST_F(TextureProjector, RecordLoadsAndDropsFlaggedOrNullReceivers) {

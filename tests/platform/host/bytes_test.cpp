@@ -37,6 +37,33 @@ TEST(ByteReader, ReadsEachWidthInBothOrders) {
   }
 }
 
+// A reader made with an order reads every field in it; its words are checked whole before any is read.
+TEST(ByteReader, TheOrderItWasMadeWithAndWholeWords) {
+  const uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0x7F, 0xFF, 0x00, 0x80, 0x3F, 0x80, 0x00, 0x00};
+  ByteReader big(data, sizeof data, Endian::kBig);
+  EXPECT_EQ(big.order(), Endian::kBig);
+  EXPECT_EQ(big.U32(), 0x01020304u);
+  EXPECT_EQ(big.U16(), 0x7FFF);
+  EXPECT_EQ(big.S16(), 128);
+  EXPECT_EQ(big.F32(), 1.0f);
+  EXPECT_TRUE(big.AtEnd());
+  ByteReader little(data, sizeof data);
+  EXPECT_EQ(little.order(), Endian::kLittle);
+  EXPECT_EQ(little.S32(), 0x04030201);
+  EXPECT_EQ(little.U16(), 0xFF7F);
+  EXPECT_EQ(little.S16(), -32768);
+
+  uint32_t words[3] = {9, 9, 9};
+  ByteReader r(data, sizeof data, Endian::kBig);
+  EXPECT_TRUE(r.Words(words, 2));
+  EXPECT_EQ(words[0], 0x01020304u);
+  EXPECT_EQ(words[1], 0x7FFF0080u);
+  words[0] = 9;
+  EXPECT_FALSE(r.Words(words, 2));  // one word left: nothing is read and the reader fails
+  EXPECT_EQ(words[0], 9u);
+  EXPECT_TRUE(r.failed());
+}
+
 TEST(ByteReader, FloatsRoundTripThroughTheWriterInBothOrders) {
   for (Endian e : {Endian::kLittle, Endian::kBig}) {
     ByteBuffer b;
