@@ -9,7 +9,6 @@ folders=(app engine framework graphics motion platform sound ui demo tools tests
 
 # Functions that other work in progress splits: each leaves this list once that work is merged.
 pending=(
-  "engine/anim/EVEinterpolationkey.cpp EVE_Event_InterpolationKey_Load" # split with the byte readers
 )
 
 if ! ctags --version 2>/dev/null | grep -q "Universal Ctags"; then
