@@ -35,6 +35,8 @@
 
 namespace {
 
+const AI_tdst_HomeMenuHooks_ kHomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
+
 bool GetParts(OBJ_tdst_GameObject_* o, AI_tdst_ObjectParts_* p) {
   *p = {};
   if (o == nullptr) return false;
@@ -93,7 +95,7 @@ void ENG_FillObjectScriptHooks() {
   h.pfn_InstancePostLoad = &AI_CheckInstanceRef;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
   h.pfn_FreeInstance = &AI_FreeInstance;
-  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
+  AI_SetHomeMenuHooks(&kHomeMenuHooks);
   h.pfnp_DuplicateInstance = [](OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy, int32_t initial) {
     AI_DuplicateInstance(source, copy, initial);
     return copy != nullptr && copy->pst_Extended != nullptr ? copy->pst_Extended->pst_Ai : nullptr;

@@ -1,6 +1,7 @@
 // Game object creation and the change of identity flags: the parts exist exactly when their flags are
 // set, and only these operations (with loading, duplication and deletion) make or free them.
 #include "engine/shell/OBJmain.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -27,7 +28,12 @@
 #include "platform/os/os_report.h"
 
 OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
-OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
+namespace {
+host::HookTable<OBJ_tdst_WorldHooks_> s_OBJ_WorldHooks("object worlds");
+const OBJ_tdst_WorldHooks_ kNoOBJ_WorldHooks = {};
+}  // namespace
+void OBJ_SetWorldHooks(const OBJ_tdst_WorldHooks_* hooks) { s_OBJ_WorldHooks.Install(hooks); }
+const OBJ_tdst_WorldHooks_& OBJ_WorldHooks() { return s_OBJ_WorldHooks.Get() != nullptr ? *s_OBJ_WorldHooks.Get() : kNoOBJ_WorldHooks; }
 
 namespace {
 

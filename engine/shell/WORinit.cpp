@@ -1,5 +1,6 @@
 // The universe's world table, the super world, the life of worlds and their views, and the main handles.
 #include "engine/shell/WORinit.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,12 @@ int32_t WOR_gb_SkipDisplayAfterLoad = 0;
 uint32_t WOR_gul_StartWolKey = 0xFFFFFFFFu;
 uint32_t WOR_gul_UniverseKey = 0xFFFFFFFFu;
 MAI_tdst_MainHandles_ MAI_gst_MainHandles = {};
-WOR_tdst_LoaderHooks_ WOR_gst_LoaderHooks = {};
+namespace {
+host::HookTable<WOR_tdst_LoaderHooks_> s_WOR_LoaderHooks("world loader");
+const WOR_tdst_LoaderHooks_ kNoWOR_LoaderHooks = {};
+}  // namespace
+void WOR_SetLoaderHooks(const WOR_tdst_LoaderHooks_* hooks) { s_WOR_LoaderHooks.Install(hooks); }
+const WOR_tdst_LoaderHooks_& WOR_LoaderHooks() { return s_WOR_LoaderHooks.Get() != nullptr ? *s_WOR_LoaderHooks.Get() : kNoWOR_LoaderHooks; }
 
 namespace {
 
