@@ -24,7 +24,6 @@
 namespace {
 
 host::HookTable<ANI_tdst_ShellHooks_> g_HooksTable("animation shell");
-const ANI_tdst_ShellHooks_ kNoHooks{};
 
 void* Zeroed(size_t size) {
   void* p = _MEM_p_Alloc(static_cast<uint32_t>(size), "ANI");
@@ -74,7 +73,8 @@ void FreeLayer(ANI_tdst_Anim_** slot, int32_t withLists) {
 }  // namespace
 
 void ANI_SetShellHooks(const ANI_tdst_ShellHooks_* hooks) { g_HooksTable.Install(hooks); }
-const ANI_tdst_ShellHooks_& ANI_gst_ShellHooks() { return g_HooksTable.Get() != nullptr ? *g_HooksTable.Get() : kNoHooks; }
+// The table in force, or one whose slots are all empty.
+const ANI_tdst_ShellHooks_& ANI_gst_ShellHooks() { return g_HooksTable.InForce(); }
 
 ANI_st_GameObjectAnim_* ANI_pst_GetPart(const OBJ_tdst_GameObject_* object) {
   if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr)

@@ -18,10 +18,9 @@ int32_t g_bModifierAlphaOccluder_Enable = 1;
 
 namespace {
 
-const MDF_tdst_OccluderHooks_ s_NoHooks = {};
 host::HookTable<MDF_tdst_OccluderHooks_> s_Hooks("alpha occluders");
 // The table in force, or one whose slots are all empty.
-const MDF_tdst_OccluderHooks_& Hooks() { return s_Hooks.Get() != nullptr ? *s_Hooks.Get() : s_NoHooks; }
+const MDF_tdst_OccluderHooks_& Hooks() { return s_Hooks.InForce(); }
 
 float FrameStep() {
   const CTimeManager* t = CTimeManager::GetInstance();

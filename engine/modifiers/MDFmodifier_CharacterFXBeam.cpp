@@ -23,10 +23,9 @@ uint32_t s_ulCFXLinksCount = 0;
 
 namespace {
 
-const MDF_tdst_ObjectFXHooks_ kNoHooks = {};
 host::HookTable<MDF_tdst_ObjectFXHooks_> s_Hooks("object effects");
 // The table in force, or one whose slots are all empty.
-const MDF_tdst_ObjectFXHooks_& Hooks() { return s_Hooks.Get() != nullptr ? *s_Hooks.Get() : kNoHooks; }
+const MDF_tdst_ObjectFXHooks_& Hooks() { return s_Hooks.InForce(); }
 
 constexpr float kDegrees = 0.017453333f;
 constexpr int32_t kReinitNewCopy = 13;

@@ -44,9 +44,9 @@ constexpr uint32_t kLevelOn = 0x8000u, kLevelOff = 0x6000u, kLevelBlend = 7u << 
 // The flat-colour level objects are drawn with into a shadow texture: constant colour, no texture.
 constexpr uint32_t kFlatLevelFlags = 2u << 13;
 
-const MDF_tdst_ShadowHooks_ s_NoHooks = {};
 host::HookTable<MDF_tdst_ShadowHooks_> s_Hooks("shadow shell");
-const MDF_tdst_ShadowHooks_& Hooks() { return s_Hooks.Get() != nullptr ? *s_Hooks.Get() : s_NoHooks; }
+// The table in force, or one whose slots are all empty.
+const MDF_tdst_ShadowHooks_& Hooks() { return s_Hooks.InForce(); }
 
 MAT_tdst_MTLevel_ s_FlatLevel = [] {
   MAT_tdst_MTLevel_ l{};

@@ -22,9 +22,8 @@ constexpr uint8_t kCobIgnoresCamera = 0x02;
 constexpr uint32_t kMatSkip1000 = 0x1000u, kMatNeverRay = 0x2000u, kMatSkip200000 = 0x200000u;
 
 host::HookTable<COL_tdst_RayHooks_> g_hooksTable("ray casts");
-const COL_tdst_RayHooks_ kNoHooks = {nullptr, nullptr};
 // The table in force, or one whose slots are all empty.
-const COL_tdst_RayHooks_& Hooks() { return g_hooksTable.Get() != nullptr ? *g_hooksTable.Get() : kNoHooks; }
+const COL_tdst_RayHooks_& Hooks() { return g_hooksTable.InForce(); }
 
 enum class Volume { kBox, kSphere, kCylinder };
 Volume KindOf(const OBJ_tdst_BoundingVolume_* bv) {

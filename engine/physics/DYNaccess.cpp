@@ -10,7 +10,6 @@
 
 namespace {
 
-const DYN_tdst_ShellHooks_ kNoHooks = {};
 host::HookTable<DYN_tdst_ShellHooks_> g_hooksTable("dynamics shell");
 
 }  // namespace
@@ -34,7 +33,8 @@ float TimeScale() {
   return t != nullptr ? t->GetWorldSpeedFactor() : 1.0f;
 }
 
-const DYN_tdst_ShellHooks_& Hooks() { return g_hooksTable.Get() != nullptr ? *g_hooksTable.Get() : kNoHooks; }
+// The table in force, or one whose slots are all empty.
+const DYN_tdst_ShellHooks_& Hooks() { return g_hooksTable.InForce(); }
 
 DYN_tdst_Dyna_* Dyna(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;

@@ -16,9 +16,8 @@
 namespace {
 
 host::HookTable<WIND_tdst_Hooks_> g_hooksTable("wind");
-const WIND_tdst_Hooks_ kNoHooks = {nullptr, nullptr};
 // The table in force, or one whose slots are all empty.
-const WIND_tdst_Hooks_& Hooks() { return g_hooksTable.Get() != nullptr ? *g_hooksTable.Get() : kNoHooks; }
+const WIND_tdst_Hooks_& Hooks() { return g_hooksTable.InForce(); }
 
 uint32_t Hash(int32_t n) {
   uint32_t x = static_cast<uint32_t>(n);

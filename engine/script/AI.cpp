@@ -39,10 +39,9 @@ AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 namespace {
 
 host::HookTable<AI_tdst_EngineHooks_> s_EngineHooks("script engine");
-const AI_tdst_ObjectHooks_ kNoObjectHooks = {};
 host::HookTable<AI_tdst_ObjectHooks_> s_ObjectHooks("script objects");
 // The table in force, or one whose slots are all empty.
-const AI_tdst_ObjectHooks_& ObjectHooks() { return s_ObjectHooks.Get() != nullptr ? *s_ObjectHooks.Get() : kNoObjectHooks; }
+const AI_tdst_ObjectHooks_& ObjectHooks() { return s_ObjectHooks.InForce(); }
 
 using Section = CriticalSections::AutoSection;
 constexpr auto kScripts = CriticalSections::eCS_Scripts;

@@ -7,11 +7,8 @@
 namespace {
 
 host::HookTable<AI_tdst_HomeMenuHooks_> s_HomeMenuHooks("script HOME menu");
-const AI_tdst_HomeMenuHooks_ kNoHomeMenuHooks = {};
 // The table in force, or one whose slots are all empty.
-const AI_tdst_HomeMenuHooks_& HomeMenuHooks() {
-  return s_HomeMenuHooks.Get() != nullptr ? *s_HomeMenuHooks.Get() : kNoHomeMenuHooks;
-}
+const AI_tdst_HomeMenuHooks_& HomeMenuHooks() { return s_HomeMenuHooks.InForce(); }
 
 constexpr uint32_t kLastPad = 7;
 bool ValidPad(int32_t pad) { return static_cast<uint32_t>(pad) <= kLastPad; }

@@ -249,10 +249,9 @@ void AI_EvalFunc_OBJ_Bind_C(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b) {
 // ---- The shell's services ----
 
 namespace {
-const AI_tdst_ShellServices_ kNoServices{};
 host::HookTable<AI_tdst_ShellServices_> s_Services("script shell services");
 // The table in force, or one whose slots are all empty.
-const AI_tdst_ShellServices_& Services() { return s_Services.Get() != nullptr ? *s_Services.Get() : kNoServices; }
+const AI_tdst_ShellServices_& Services() { return s_Services.InForce(); }
 }  // namespace
 
 void AI_SetShellServices(const AI_tdst_ShellServices_* services) {

@@ -90,7 +90,9 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
 };
 
 void ENG_FillObjectScriptHooks() {
-  OBJ_tdst_ScriptHooks_& h = OBJ_gst_ScriptHooks;
+  static OBJ_tdst_ScriptHooks_ s_ScriptHooks = {};
+  OBJ_SetScriptHooks(&s_ScriptHooks);
+  OBJ_tdst_ScriptHooks_& h = s_ScriptHooks;
   h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
   h.pfn_InstancePostLoad = &AI_CheckInstanceRef;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
@@ -179,7 +181,9 @@ void NotifyMasterTypeRequest(int32_t value, uint32_t eventId) {
 }  // namespace
 
 void ENG_FillAudioHooks() {
-  SAudioHooks& h = g_AudioHooks;
+  static SAudioHooks s_AudioHooks = {};
+  SetAudioHooks(&s_AudioHooks);
+  SAudioHooks& h = s_AudioHooks;
   h.pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) {
     if (o != nullptr) Mutable(o)->uw_Status2 |= OBJ_Status2_Audio;
   };

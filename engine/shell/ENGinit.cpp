@@ -503,7 +503,7 @@ void ENG_InitHooks() {
   ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
-  GXI_gst_LoadingHooks = kRendererHooks;
+  GXI_SetLoadingHooks(&kRendererHooks);
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   MDF_SetShellHooks(&kModifierHooks);

@@ -34,10 +34,10 @@ volatile int32_t g_bReturnToDataManagerButtonIsPressed = 0;
 volatile int32_t bQuorError = 0;
 namespace {
 host::HookTable<RESET_tdst_MenuHooks_> s_RESET_MenuHooks("reset menu");
-const RESET_tdst_MenuHooks_ kNoRESET_MenuHooks = {};
 }  // namespace
 void RESET_SetMenuHooks(const RESET_tdst_MenuHooks_* hooks) { s_RESET_MenuHooks.Install(hooks); }
-const RESET_tdst_MenuHooks_& RESET_MenuHooks() { return s_RESET_MenuHooks.Get() != nullptr ? *s_RESET_MenuHooks.Get() : kNoRESET_MenuHooks; }
+// The table in force, or one whose slots are all empty.
+const RESET_tdst_MenuHooks_& RESET_MenuHooks() { return s_RESET_MenuHooks.InForce(); }
 
 namespace {
 

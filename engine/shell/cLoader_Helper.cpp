@@ -29,10 +29,10 @@
 cLoader* gpLoader = nullptr;
 namespace {
 host::HookTable<cLoaderEngineHooks> s_cLoader_EngineHooks("loader engine");
-const cLoaderEngineHooks kNocLoader_EngineHooks = {};
 }  // namespace
 void cLoader_SetEngineHooks(const cLoaderEngineHooks* hooks) { s_cLoader_EngineHooks.Install(hooks); }
-const cLoaderEngineHooks& cLoader_EngineHooks() { return s_cLoader_EngineHooks.Get() != nullptr ? *s_cLoader_EngineHooks.Get() : kNocLoader_EngineHooks; }
+// The table in force, or one whose slots are all empty.
+const cLoaderEngineHooks& cLoader_EngineHooks() { return s_cLoader_EngineHooks.InForce(); }
 std::atomic<uint32_t> VBlankCounter{0};
 uint32_t g_CPTWait = 0;
 uint32_t g_CPTData = 0;

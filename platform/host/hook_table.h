@@ -44,7 +44,13 @@ class HookTable : public HookTableEntry {
  public:
   explicit HookTable(const char* name, size_t size = sizeof(T)) : HookTableEntry(name, size) {}
   void Install(const T* table) { table_ = table; }
+  // The table in force, or null.
   const T* Get() const { return static_cast<const T*>(table_); }
+  // The table in force, or one whose slots are all empty.
+  const T& InForce() const {
+    static constexpr T kNone{};
+    return table_ != nullptr ? *Get() : kNone;
+  }
 };
 
 }  // namespace host

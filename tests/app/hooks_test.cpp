@@ -95,15 +95,11 @@ constexpr size_t Slots() {
     name, [] { return static_cast<const void*>(expr); }, sizeof(type), nullptr \
   }
 
-// The tables that are not yet host::HookTable objects, each with how the game holds it; every other
-// table is found in the list that the tables link themselves into.
+// The tables held another way, each with how the game holds it; every other table is found in the list
+// that the host::HookTable objects link themselves into.
 const Table kOtherTables[] = {
-    TABLE("object scripts", OBJ_tdst_ScriptHooks_, &OBJ_gst_ScriptHooks),
-    TABLE("audio manager", SAudioHooks, &g_AudioHooks),
-    TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
     TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
-    TABLE("videos", BIK_tdst_Hooks_, &BIK_gst_Hooks),
     TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
