@@ -137,7 +137,7 @@ TEST_F(ScratchTree, EachKindOfWrongIncludeFailsToCompile) {
       {"the program includes a library it does not declare", &kProgram, "graphics/gx/GXIbink.h", false},
       {"the compiled-script module includes the project's writers", &kScriptModule, "tools/bigwriter.h",
        false},
-      {"the program includes a header that only a library it declares may include", &kProgram,
+      {"the program includes what a library it declares passes on", &kProgram,
        "engine/script/AI.h", false},
       {"the compiled-script module reaches the motion runtime past the script bridge", &kScriptModule,
        "motion/classify/acc.h", false},
