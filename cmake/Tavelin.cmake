@@ -16,6 +16,16 @@
 # PRIVATE_DEPS do not), and nothing else: an include across the layers names no file and fails to
 # compile. Tests, benchmarks and fuzz targets see every header of what they link, directly or through
 # others, and the fixture folders tests/, bench/ and fuzz/.
+# Relative includes: a source's quoted include is looked for beside the source first, where the roots do
+# not reach, so every compile ends with a look at the headers it read: one reached by a path that climbs
+# out of the including file's folder ("../../framework/MEMdyn.h") fails the compile.
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  foreach(lang C CXX)
+    list(APPEND CMAKE_${lang}_COMPILE_OBJECT
+         "/bin/sh ${PROJECT_SOURCE_DIR}/cmake/relative_includes.sh <DEP_FILE> <OBJECT> ${PROJECT_SOURCE_DIR}")
+  endforeach()
+endif()
+
 function(_tavelin_record kind name)
   if(ARGC GREATER 2)
     set(folder ${ARGV2})
@@ -260,7 +270,10 @@ function(_tavelin_include_roots)
         if(lib IN_LIST libraries AND NOT lib STREQUAL own)
           list(APPEND roots ${base}/public/${lib})
         endif()
-        list(APPEND work ${_passes_${lib}})
+        # A program or a compiled-script module sees only what it declares.
+        if(NOT kind MATCHES "^(program|module)$")
+          list(APPEND work ${_passes_${lib}})
+        endif()
       endwhile()
     endif()
     if(roots)

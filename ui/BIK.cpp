@@ -1,5 +1,6 @@
 // The video manager, its players and the logo video.
 #include "ui/BIK.h"
+#include "platform/host/hook_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,13 @@ void CopyName(char* out, size_t size, const char* in) {
 }
 }  // namespace
 
-BIK_tdst_Hooks_ BIK_gst_Hooks = {};
+namespace {
+host::HookTable<BIK_tdst_Hooks_> s_Hooks("videos");
+// The table in force, or one whose slots are all empty.
+const BIK_tdst_Hooks_& Hooks() { return s_Hooks.InForce(); }
+}  // namespace
+void BIK_SetHooks(const BIK_tdst_Hooks_* hooks) { s_Hooks.Install(hooks); }
+const BIK_tdst_Hooks_* BIK_pst_GetHooks() { return s_Hooks.Get(); }
 BIKManager BIKmng;
 char LockingThread[25] = {};
 
@@ -52,7 +59,7 @@ void* BIKManagerUpdateThread(void* param) {
   return nullptr;
 }
 
-bool IsHomeMenuOpen() { return BIK_gst_Hooks.pfn_IsHomeMenuOpen != nullptr && BIK_gst_Hooks.pfn_IsHomeMenuOpen(); }
+bool IsHomeMenuOpen() { return Hooks().pfn_IsHomeMenuOpen != nullptr && Hooks().pfn_IsHomeMenuOpen(); }
 
 float DisplayWidth() { return g_pst_mode != nullptr ? float(g_pst_mode->fbWidth) : 640.0f; }
 float DisplayHeight() { return g_pst_mode != nullptr ? float(g_pst_mode->efbHeight) : 448.0f; }
@@ -148,7 +155,7 @@ int32_t BIKManager::Update() {
       m_bSuspendPending = 0;
       m_bReloadOnResume = 0;
     }
-    const bool forcePaused = BIK_gst_Hooks.pfn_IsEngineForcePaused != nullptr && BIK_gst_Hooks.pfn_IsEngineForcePaused();
+    const bool forcePaused = Hooks().pfn_IsEngineForcePaused != nullptr && Hooks().pfn_IsEngineForcePaused();
     if (m_bSuspended.load() == 0 && !IsHomeMenuOpen() && !forcePaused)
       for (uint32_t i = 0; i < m_ulCount; ++i)
         if (m_apPlayers[i] != nullptr) m_apPlayers[i]->Update();
@@ -313,7 +320,7 @@ void BIKPlayer::UpdateAudioSync() {
   int32_t target = -1;
   if (m_bTrackOpen != 0 && m_pBink != nullptr && m_iSyncSound != -1) {
     float position = -1.0f;
-    if (BIK_gst_Hooks.pfn_GetSoundProgress != nullptr) position = BIK_gst_Hooks.pfn_GetSoundProgress(m_iSyncSound);
+    if (Hooks().pfn_GetSoundProgress != nullptr) position = Hooks().pfn_GetSoundProgress(m_iSyncSound);
     else if (CAudioManager::ms_pInstance != nullptr) position = CAudioManager::ms_pInstance->GetSoundProgress(m_iSyncSound);
     if (position >= 0.0f && m_pBink->FrameRateDiv != 0) {
       // The console took the rate's integer quotient (29 for 30000/1001), so a synced video fell behind
@@ -373,7 +380,7 @@ int32_t BIKPlayerRevo::open(int32_t flag) {
   for (int tries = 0; tries < kOpenTries && m_pBink == nullptr; ++tries) {
     if (tries != 0) {
       // A disc error shows its screen here and the file is tried again once the disc is back.
-      if (BIK_gst_Hooks.pfn_CheckMediaError != nullptr) BIK_gst_Hooks.pfn_CheckMediaError();
+      if (Hooks().pfn_CheckMediaError != nullptr) Hooks().pfn_CheckMediaError();
       OSSleepMilliseconds(51);
     }
     m_pBink = BinkOpen(path, kBinkOpenFlags);
@@ -655,8 +662,8 @@ void BIKRunVideoIntro() {
   player->OpenVideoTrack(0);
   while (player->m_bAlive.load() != 0) {
     BIKmng.RenderForeground();
-    if (BIK_gst_Hooks.pfn_IntroFrame != nullptr) {
-      BIK_gst_Hooks.pfn_IntroFrame();
+    if (Hooks().pfn_IntroFrame != nullptr) {
+      Hooks().pfn_IntroFrame();
     } else {
       if (GDInterface::pst_Instance != nullptr) GDInterface::pst_Instance->Flip();
       VIWaitForRetrace();

@@ -29,7 +29,9 @@ struct BIK_tdst_Hooks_ {
   // The disc-error check, run before a video file that did not open is tried again.
   void (*pfn_CheckMediaError)();
 };
-extern BIK_tdst_Hooks_ BIK_gst_Hooks;
+void BIK_SetHooks(const BIK_tdst_Hooks_* hooks);
+// The table in force, or null.
+const BIK_tdst_Hooks_* BIK_pst_GetHooks();
 
 // The player's frame buffers and their GX textures (the display's video textures).
 struct BINKTEXTURESET;

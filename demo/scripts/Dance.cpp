@@ -518,7 +518,7 @@ void StepSaveCheck() {
 bool ClassifiersIn() {
   if (g_bDisableVuriVode != 0) return true;
   for (int32_t id = 0; id < kClassifierCount; ++id)
-    if (AI_VURIVODE_GetClassifier(id) == nullptr) return false;
+    if (!AI_VURIVODE_HasClassifier(id)) return false;
   return true;
 }
 
@@ -710,7 +710,7 @@ void DanceFrame() {
         if (queued || (!AI_VURIVODE_IsLoaderIdle() && ++g_song.loadWait < kLoadWait)) break;
         if (g_bDisableVuriVode == 0)
           for (int32_t id = 0; id < kClassifierCount; ++id)
-            if (AI_VURIVODE_GetClassifier(id) == nullptr)
+            if (!AI_VURIVODE_HasClassifier(id))
               OSReport("demo: the move classifier '%s' is missing; its move is never recognised\n",
                        kClassifierFiles[id]);
       }

@@ -1,6 +1,7 @@
 // The animation part's life: creation, reference resolution and loading, skeleton instancing, layer
 // allocation, duplication, stop, reinitialisation and release; and the layer frequency and frame.
 #include <cstring>
+#include "platform/host/hook_table.h"
 
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AGanimgraph.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-const ANI_tdst_ShellHooks_* g_Hooks = nullptr;
-const ANI_tdst_ShellHooks_ kNoHooks{};
+host::HookTable<ANI_tdst_ShellHooks_> g_HooksTable("animation shell");
 
 void* Zeroed(size_t size) {
   void* p = _MEM_p_Alloc(static_cast<uint32_t>(size), "ANI");
@@ -72,8 +72,9 @@ void FreeLayer(ANI_tdst_Anim_** slot, int32_t withLists) {
 
 }  // namespace
 
-void ANI_SetShellHooks(const ANI_tdst_ShellHooks_* hooks) { g_Hooks = hooks; }
-const ANI_tdst_ShellHooks_& ANI_gst_ShellHooks() { return g_Hooks != nullptr ? *g_Hooks : kNoHooks; }
+void ANI_SetShellHooks(const ANI_tdst_ShellHooks_* hooks) { g_HooksTable.Install(hooks); }
+// The table in force, or one whose slots are all empty.
+const ANI_tdst_ShellHooks_& ANI_gst_ShellHooks() { return g_HooksTable.InForce(); }
 
 ANI_st_GameObjectAnim_* ANI_pst_GetPart(const OBJ_tdst_GameObject_* object) {
   if (object == nullptr || (object->ul_IdentityFlags & OBJ_IdFlag_Anim) == 0 || object->pst_Base == nullptr)

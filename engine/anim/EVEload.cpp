@@ -1,4 +1,5 @@
 #include "engine/anim/EVEload.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const EVE_tdst_ShellHooks_* g_Hooks = nullptr;
+host::HookTable<EVE_tdst_ShellHooks_> g_HooksTable("event track loading");
 
 // The keys of the lists being loaded, outermost first: an appended key already here is a ring.
 uint32_t g_Chain[EVE_C_MaxAppendDepth + 1];
@@ -364,16 +365,16 @@ EVE_tdst_ListTracks_* LoadKey(uint32_t key, uint32_t depth) {
 void RecordObjectRefs(EVE_tdst_ListTracks_* list) {
   for (uint32_t k = 0; k < list->uw_NumTracks; ++k) {
     EVE_tdst_Track_* t = &list->pst_AllTracks[k];
-    if (!IsNoKey(t->ul_GOKey) && g_Hooks != nullptr && g_Hooks->pfnul_LoadGameObject != nullptr)
-      _LOA_MakeFileRef(t->ul_GOKey, reinterpret_cast<uintptr_t*>(&t->pst_GO), g_Hooks->pfnul_LoadGameObject,
+    if (!IsNoKey(t->ul_GOKey) && g_HooksTable.Get() != nullptr && g_HooksTable.Get()->pfnul_LoadGameObject != nullptr)
+      _LOA_MakeFileRef(t->ul_GOKey, reinterpret_cast<uintptr_t*>(&t->pst_GO), g_HooksTable.Get()->pfnul_LoadGameObject,
                        LOA_C_MustExist);
   }
 }
 
 }  // namespace
 
-void EVE_SetShellHooks(const EVE_tdst_ShellHooks_* hooks) { g_Hooks = hooks; }
-const EVE_tdst_ShellHooks_* EVE_GetShellHooks() { return g_Hooks; }
+void EVE_SetShellHooks(const EVE_tdst_ShellHooks_* hooks) { g_HooksTable.Install(hooks); }
+const EVE_tdst_ShellHooks_* EVE_GetShellHooks() { return g_HooksTable.Get(); }
 
 int32_t EVE_LoadListTracks(EVE_tdst_ListTracks_* list, char* buffer, const char* end, uint32_t* size) {
   char* cursor = buffer;

@@ -1,4 +1,5 @@
 #include "engine/anim/EVEplay.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 
@@ -33,7 +34,7 @@ uint32_t* EVE_gpul_CurrentAnimaskMask = nullptr;
 
 namespace {
 
-const EVE_tdst_PlayHooks_* g_Hooks = nullptr;
+host::HookTable<EVE_tdst_PlayHooks_> g_HooksTable("event track player");
 EVE_tdst_FireObserver g_FireObserver = nullptr;
 
 constexpr float kSixtieth = 1.0f / 60.0f;
@@ -41,8 +42,8 @@ constexpr float kSixtieth = 1.0f / 60.0f;
 float Length(const EVE_tdst_Event_* e) { return static_cast<float>(e->uw_NumFrames) / 60.0f; }
 
 bool WorldPass() {
-  return g_Hooks == nullptr || g_Hooks->pb_EventTracksRunning == nullptr ||
-         *g_Hooks->pb_EventTracksRunning != 0;
+  return g_HooksTable.Get() == nullptr || g_HooksTable.Get()->pb_EventTracksRunning == nullptr ||
+         *g_HooksTable.Get()->pb_EventTracksRunning != 0;
 }
 
 // The frame step the walks read: the time manager's, which the list pass scales for its owner.
@@ -149,8 +150,8 @@ void Advance(EVE_tdst_Params_* params, float length, float* dt) {
 
 }  // namespace
 
-void EVE_SetPlayHooks(const EVE_tdst_PlayHooks_* hooks) { g_Hooks = hooks; }
-const EVE_tdst_PlayHooks_* EVE_GetPlayHooks() { return g_Hooks; }
+void EVE_SetPlayHooks(const EVE_tdst_PlayHooks_* hooks) { g_HooksTable.Install(hooks); }
+const EVE_tdst_PlayHooks_* EVE_GetPlayHooks() { return g_HooksTable.Get(); }
 void EVE_SetFireObserverForTesting(EVE_tdst_FireObserver observer) { g_FireObserver = observer; }
 
 // ---- Helpers ---------------------------------------------------------------------------------------------
@@ -334,9 +335,9 @@ void EVE_FlashMatrix() {
   if (m == nullptr) return;
   if (EVE_gpst_CurrentRefMatrix != nullptr) {
     *EVE_gpst_CurrentRefMatrix = *m;
-  } else if (g_Hooks != nullptr && g_Hooks->pfn_SetFlashMatrix != nullptr) {
+  } else if (g_HooksTable.Get() != nullptr && g_HooksTable.Get()->pfn_SetFlashMatrix != nullptr) {
     const MATH_tdst_Matrix_ copy = *m;
-    g_Hooks->pfn_SetFlashMatrix(o, &copy);
+    g_HooksTable.Get()->pfn_SetFlashMatrix(o, &copy);
   }
 }
 
@@ -592,7 +593,7 @@ int32_t EVE_b_RunAllTracks(EVE_tdst_Data_* data, float* remaining) {
     if (worldPass) {
       OBJ_tdst_GameObject_* o = EVE_gpst_CurrentGAO;
       if (o != nullptr && (o->ul_IdentityFlags & OBJ_IdFlag_FlashMatrix) != 0) {
-        int32_t* running = g_Hooks != nullptr ? g_Hooks->pb_EventTracksRunning : nullptr;
+        int32_t* running = g_HooksTable.Get() != nullptr ? g_HooksTable.Get()->pb_EventTracksRunning : nullptr;
         const int32_t was = running != nullptr ? *running : 0;
         if (running != nullptr) *running = 0;
         ANI_UpdateFlash(o, 3);

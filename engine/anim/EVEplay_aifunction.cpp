@@ -2,6 +2,7 @@
 // start of the arguments (which makes the candidate the target) and the library function; the call runs
 // with the script system's current object set to the track's object and its context restored after.
 #include <cstring>
+#include "platform/host/hook_table.h"
 
 #include "engine/anim/ANI.h"
 #include "engine/anim/EVEplay.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const EVE_tdst_KeyHooks_* g_Hooks = nullptr;
+host::HookTable<EVE_tdst_KeyHooks_> g_HooksTable("event keys");
 
 // Node categories of the walk.
 constexpr int32_t kCategoryObject = 1;
@@ -56,20 +57,20 @@ OBJ_tdst_GameObject_* AsObject(uint32_t value) {
 
 }  // namespace
 
-void EVE_SetKeyHooks(const EVE_tdst_KeyHooks_* hooks) { g_Hooks = hooks; }
-const EVE_tdst_KeyHooks_* EVE_GetKeyHooks() { return g_Hooks; }
+void EVE_SetKeyHooks(const EVE_tdst_KeyHooks_* hooks) { g_HooksTable.Install(hooks); }
+const EVE_tdst_KeyHooks_* EVE_GetKeyHooks() { return g_HooksTable.Get(); }
 
 void EVE_Event_AIFunction_Resolve(EVE_tdst_Event_* event, int32_t flag) {
   EVE_tdst_AINode_* nodes;
   const uint32_t n = Nodes(event, &nodes);
-  if (g_Hooks == nullptr || g_Hooks->pfnuw_EnumLink == nullptr) return;
+  if (g_HooksTable.Get() == nullptr || g_HooksTable.Get()->pfnuw_EnumLink == nullptr) return;
   for (uint32_t i = 0; i < n && nodes[i].c_Kind != EVE_C_AINodeKind_End; ++i) {
     EVE_tdst_AINode_& node = nodes[i];
-    if (node.c_Kind == 1 && g_Hooks->pfnul_ResolveOneRef != nullptr)
-      node.ul_Value = g_Hooks->pfnul_ResolveOneRef(node.w_Param, node.ul_Value, flag);
+    if (node.c_Kind == 1 && g_HooksTable.Get()->pfnul_ResolveOneRef != nullptr)
+      node.ul_Value = g_HooksTable.Get()->pfnul_ResolveOneRef(node.w_Param, node.ul_Value, flag);
     if (node.c_Kind < 25 || node.c_Kind > 30)
-      node.w_Param = static_cast<int16_t>(g_Hooks->pfnuw_EnumLink(node.w_Param));
-    node.c_Kind = static_cast<int8_t>(g_Hooks->pfnuw_EnumLink(node.c_Kind) & 0xFF);
+      node.w_Param = static_cast<int16_t>(g_HooksTable.Get()->pfnuw_EnumLink(node.w_Param));
+    node.c_Kind = static_cast<int8_t>(g_HooksTable.Get()->pfnuw_EnumLink(node.c_Kind) & 0xFF);
   }
 }
 
@@ -80,17 +81,17 @@ void EVE_Event_AIFunction_Play(EVE_tdst_Event_* event) {
     return;
   EVE_tdst_AINode_* nodes;
   const uint32_t n = Nodes(event, &nodes);
-  if (n == 0 || g_Hooks == nullptr || g_Hooks->pfni_NodeCategory == nullptr ||
-      g_Hooks->pfni_FunctionId == nullptr || g_Hooks->pfn_GetScriptContext == nullptr ||
-      g_Hooks->pfn_SetScriptContext == nullptr)
+  if (n == 0 || g_HooksTable.Get() == nullptr || g_HooksTable.Get()->pfni_NodeCategory == nullptr ||
+      g_HooksTable.Get()->pfni_FunctionId == nullptr || g_HooksTable.Get()->pfn_GetScriptContext == nullptr ||
+      g_HooksTable.Get()->pfn_SetScriptContext == nullptr)
     return;
 
   CriticalSections::AutoSection section(CriticalSections::eCS_Scripts);
   EVE_tdst_ScriptContext_ saved{};
-  g_Hooks->pfn_GetScriptContext(&saved);
+  g_HooksTable.Get()->pfn_GetScriptContext(&saved);
   EVE_tdst_ScriptContext_ context{nullptr, nullptr, saved.pst_Object};
   if (ScriptObject(&context.pst_Object)) {
-    g_Hooks->pfn_SetScriptContext(&context);
+    g_HooksTable.Get()->pfn_SetScriptContext(&context);
 
     OBJ_tdst_GameObject_* candidate = nullptr;
     OBJ_tdst_GameObject_* target = nullptr;
@@ -98,25 +99,25 @@ void EVE_Event_AIFunction_Play(EVE_tdst_Event_* event) {
     int32_t id = EVE_C_AIFunction_None;
     for (uint32_t i = 0; i < n; ++i) {
       const EVE_tdst_AINode_& node = nodes[i];
-      const int32_t category = g_Hooks->pfni_NodeCategory(node.c_Kind);
+      const int32_t category = g_HooksTable.Get()->pfni_NodeCategory(node.c_Kind);
       if (category == kCategoryObject) {
         candidate = AsObject(node.ul_Value);
       } else if (category == kCategoryArguments) {
         start = i + 1;
         target = candidate;
       } else if (category == kCategoryFunction) {
-        id = g_Hooks->pfni_FunctionId(node.w_Param);
+        id = g_HooksTable.Get()->pfni_FunctionId(node.w_Param);
         if (id != EVE_C_AIFunction_None) break;
       } else if (category == EVE_C_AINodeKind_End) {
         break;
       }
     }
-    if (id != EVE_C_AIFunction_None && g_Hooks->pfn_CallFunction != nullptr) {
+    if (id != EVE_C_AIFunction_None && g_HooksTable.Get()->pfn_CallFunction != nullptr) {
       uint32_t values[EVE_C_AIFunction_MaxArgs] = {};
       for (uint32_t k = 0; k < EVE_C_AIFunction_MaxArgs && start + k < n; ++k)
         values[k] = nodes[start + k].ul_Value;
-      g_Hooks->pfn_CallFunction(id, target != nullptr ? target : context.pst_Object, values);
+      g_HooksTable.Get()->pfn_CallFunction(id, target != nullptr ? target : context.pst_Object, values);
     }
   }
-  g_Hooks->pfn_SetScriptContext(&saved);
+  g_HooksTable.Get()->pfn_SetScriptContext(&saved);
 }

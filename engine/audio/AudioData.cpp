@@ -297,12 +297,12 @@ bool CInaudibleSectors::Contains(const SInaudibleSector* sector, uint32_t worldK
 
 SInaudibleSector* CInaudibleSectors::GetCurrent() {
   const double now = CAudioManager::Now();
-  if (now == ms_fTimeToSetSectorInaudible || g_AudioHooks.pfn_GetMainActor == nullptr ||
-      g_AudioHooks.pfn_FindActorSector == nullptr)
+  if (now == ms_fTimeToSetSectorInaudible || AudioHooks().pfn_GetMainActor == nullptr ||
+      AudioHooks().pfn_FindActorSector == nullptr)
     return ms_pLastInaudibleSector;
-  const OBJ_tdst_GameObject_* actor = g_AudioHooks.pfn_GetMainActor(0);
+  const OBJ_tdst_GameObject_* actor = AudioHooks().pfn_GetMainActor(0);
   void* sector = nullptr;
-  if (actor != nullptr && g_AudioHooks.pfn_FindActorSector(actor, &sector)) {
+  if (actor != nullptr && AudioHooks().pfn_FindActorSector(actor, &sector)) {
     ms_pLastInaudibleSector = static_cast<SInaudibleSector*>(sector);
     ms_fTimeToSetSectorInaudible = now;
   }

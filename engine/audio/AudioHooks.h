@@ -48,4 +48,8 @@ struct SAudioHooks {
   const char* (*pfn_GetLanguageName)(int32_t language);
 };
 
-extern SAudioHooks g_AudioHooks;
+void SetAudioHooks(const SAudioHooks* hooks);
+// The table in force, or null.
+const SAudioHooks* GetInstalledAudioHooks();
+// The table in force, or one whose slots are all empty.
+const SAudioHooks& AudioHooks();

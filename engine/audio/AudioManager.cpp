@@ -1,4 +1,5 @@
 #include "engine/audio/AudioManager.h"
+#include "platform/host/hook_table.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +17,13 @@
 #include "engine/audio/StreamServer.h"
 #include "engine/base/Timer.h"
 
-SAudioHooks g_AudioHooks = {};
+namespace {
+host::HookTable<SAudioHooks> s_AudioHooks("audio manager");
+}  // namespace
+void SetAudioHooks(const SAudioHooks* hooks) { s_AudioHooks.Install(hooks); }
+const SAudioHooks* GetInstalledAudioHooks() { return s_AudioHooks.Get(); }
+// The table in force, or one whose slots are all empty.
+const SAudioHooks& AudioHooks() { return s_AudioHooks.InForce(); }
 int32_t g_hPauseResumeRequestId = -1;
 
 namespace {
@@ -25,13 +32,13 @@ audio_testing::MessageObserver g_messageObserver = nullptr;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
-  if (g_AudioHooks.pfn_Log == nullptr) return;
+  if (AudioHooks().pfn_Log == nullptr) return;
   char text[160];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  g_AudioHooks.pfn_Log(text);
+  AudioHooks().pfn_Log(text);
 }
 
 float FrameDT() {
@@ -206,7 +213,7 @@ void CAudioManager::Update(int32_t argument) {
   const SSoundEngineCalls& calls = CRuloInterface::Calls();
   if (calls.isMediaCheckRequested() != 0) {
     calls.mediaCheckDone();
-    if (g_AudioHooks.pfn_CheckMediaError != nullptr) g_AudioHooks.pfn_CheckMediaError();
+    if (AudioHooks().pfn_CheckMediaError != nullptr) AudioHooks().pfn_CheckMediaError();
   }
 }
 
@@ -216,7 +223,7 @@ void CAudioManager::UpdateSoundEngine() {
     CRuloInterface::UpdateEngine();
   }
   // Videos that follow a sound take its position, started or not.
-  if (g_AudioHooks.pfn_UpdateAudioSync != nullptr) g_AudioHooks.pfn_UpdateAudioSync();
+  if (AudioHooks().pfn_UpdateAudioSync != nullptr) AudioHooks().pfn_UpdateAudioSync();
 }
 
 // ---- Messages ---------------------------------------------------------------------------------------
@@ -602,7 +609,7 @@ void Drop(CAudioObject* object) {
 }  // namespace
 
 float CAudioManager::Now() {
-  if (g_AudioHooks.pfn_NowSeconds != nullptr) return static_cast<float>(g_AudioHooks.pfn_NowSeconds());
+  if (AudioHooks().pfn_NowSeconds != nullptr) return static_cast<float>(AudioHooks().pfn_NowSeconds());
   const CTimeManager* tm = CTimeManager::GetInstance();
   return tm != nullptr ? static_cast<float>(static_cast<double>(tm->GetTime_s64()) * 1e-6) : 0.0f;
 }

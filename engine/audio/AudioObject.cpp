@@ -62,8 +62,8 @@ CAudioObject* CAudioObjectManager::Take(uint32_t eventId, int32_t type, const OB
   record.SetSharingStreamStatus(0);
   ++ms_iObjectCount;
   if (type >= 0 && type < 32) ++ms_iObjectCountByType[type];
-  if (object != nullptr && g_AudioHooks.pfn_MarkObjectHasSounds != nullptr)
-    g_AudioHooks.pfn_MarkObjectHasSounds(object);
+  if (object != nullptr && AudioHooks().pfn_MarkObjectHasSounds != nullptr)
+    AudioHooks().pfn_MarkObjectHasSounds(object);
   return &record;
 }
 

@@ -10,8 +10,8 @@ int32_t CMasterTypeManager::EvaluatePlayRequest(uint32_t, int32_t, const OBJ_tds
 }
 
 void CMasterTypeManager::AI_Message_NotifyMasterTypeRequest(int32_t value, uint32_t eventId) {
-  if (g_AudioHooks.pfn_NotifyMasterTypeRequest != nullptr)
-    g_AudioHooks.pfn_NotifyMasterTypeRequest(value, eventId);
+  if (AudioHooks().pfn_NotifyMasterTypeRequest != nullptr)
+    AudioHooks().pfn_NotifyMasterTypeRequest(value, eventId);
 }
 
 int32_t CMusicManager::EvaluatePlayRequest(uint32_t eventId, int32_t type, const OBJ_tdst_GameObject_*,

@@ -8,7 +8,7 @@ CMicrophone* CMicrophone::m_Instance = nullptr;
 namespace {
 
 OBJ_tdst_GameObject_* MainActor(int32_t index) {
-  return g_AudioHooks.pfn_GetMainActor != nullptr ? g_AudioHooks.pfn_GetMainActor(index) : nullptr;
+  return AudioHooks().pfn_GetMainActor != nullptr ? AudioHooks().pfn_GetMainActor(index) : nullptr;
 }
 
 SAudioVector Lerp(const SAudioVector& from, const SAudioVector& to, float t) {
@@ -17,8 +17,8 @@ SAudioVector Lerp(const SAudioVector& from, const SAudioVector& to, float t) {
 
 bool Velocity(const OBJ_tdst_GameObject_* object, SAudioVector* out) {
   float v[3] = {0.0f, 0.0f, 0.0f};
-  if (object == nullptr || g_AudioHooks.pfn_GetObjectVelocity == nullptr ||
-      !g_AudioHooks.pfn_GetObjectVelocity(object, v))
+  if (object == nullptr || AudioHooks().pfn_GetObjectVelocity == nullptr ||
+      !AudioHooks().pfn_GetObjectVelocity(object, v))
     return false;
   *out = {v[0], v[1], v[2]};
   return true;
@@ -28,8 +28,8 @@ bool Axes(const OBJ_tdst_GameObject_* object, SAudioVector* x, SAudioVector* y) 
   float t[3];
   float ax[3];
   float ay[3];
-  if (!AUDIO_IsObjectActive(object) || g_AudioHooks.pfn_GetObjectMatrix == nullptr ||
-      !g_AudioHooks.pfn_GetObjectMatrix(object, t, ax, ay))
+  if (!AUDIO_IsObjectActive(object) || AudioHooks().pfn_GetObjectMatrix == nullptr ||
+      !AudioHooks().pfn_GetObjectMatrix(object, t, ax, ay))
     return false;
   *x = {ax[0], ax[1], ax[2]};
   *y = {ay[0], ay[1], ay[2]};
@@ -39,8 +39,8 @@ bool Axes(const OBJ_tdst_GameObject_* object, SAudioVector* x, SAudioVector* y) 
 }  // namespace
 
 bool AUDIO_IsObjectActive(const OBJ_tdst_GameObject_* object) {
-  return object != nullptr && object != K_Object_Unlocalized && g_AudioHooks.pfn_IsObjectActive != nullptr &&
-         g_AudioHooks.pfn_IsObjectActive(object);
+  return object != nullptr && object != K_Object_Unlocalized && AudioHooks().pfn_IsObjectActive != nullptr &&
+         AudioHooks().pfn_IsObjectActive(object);
 }
 
 bool AUDIO_GetObjectPosition(const OBJ_tdst_GameObject_* object, SAudioVector* out) {
@@ -48,8 +48,8 @@ bool AUDIO_GetObjectPosition(const OBJ_tdst_GameObject_* object, SAudioVector* o
   float t[3];
   float ax[3];
   float ay[3];
-  if (!AUDIO_IsObjectActive(object) || g_AudioHooks.pfn_GetObjectMatrix == nullptr ||
-      !g_AudioHooks.pfn_GetObjectMatrix(object, t, ax, ay))
+  if (!AUDIO_IsObjectActive(object) || AudioHooks().pfn_GetObjectMatrix == nullptr ||
+      !AudioHooks().pfn_GetObjectMatrix(object, t, ax, ay))
     return false;
   *out = {t[0], t[1], t[2]};
   return true;

@@ -46,7 +46,7 @@ void CRuloCallbacks::CallbackSoundObjectPOS(void* object, void* extra, SND_tdstV
   SAudioVector v;
   if (extra != nullptr) {
     float p[3] = {0.0f, 0.0f, 0.0f};
-    if (g_AudioHooks.pfn_GetGeneratorPosition != nullptr) g_AudioHooks.pfn_GetGeneratorPosition(extra, p);
+    if (AudioHooks().pfn_GetGeneratorPosition != nullptr) AudioHooks().pfn_GetGeneratorPosition(extra, p);
     v = {p[0], p[1], p[2]};
   } else if (Unlocalized(object)) {
     if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->GetPosition(&v);
@@ -61,9 +61,9 @@ void CRuloCallbacks::CallbackSoundObjectSPEED(void* object, void* extra, SND_tds
   if (extra == nullptr && Unlocalized(object)) {
     if (CMicrophone::m_Instance != nullptr) CMicrophone::m_Instance->GetSpeed(&v);
   } else if (extra == nullptr && AUDIO_IsObjectActive(Obj(object)) &&
-             g_AudioHooks.pfn_GetObjectVelocity != nullptr) {
+             AudioHooks().pfn_GetObjectVelocity != nullptr) {
     float s[3] = {0.0f, 0.0f, 0.0f};
-    if (g_AudioHooks.pfn_GetObjectVelocity(Obj(object), s)) v = {s[0], s[1], s[2]};
+    if (AudioHooks().pfn_GetObjectVelocity(Obj(object), s)) v = {s[0], s[1], s[2]};
   }
   Put(out, v);
 }
@@ -81,7 +81,7 @@ bool CRuloCallbacks::CallbackSoundObjectExtraCoef(void* object, void*, uint32_t 
 int32_t CRuloCallbacks::CallbackSoundObjectSwitch(void*, void*, uint32_t switchId) {
   if (switchId != 0x3940) return -1;
   const uint8_t volume =
-      g_AudioHooks.pfn_GetSpeakerVolume != nullptr ? g_AudioHooks.pfn_GetSpeakerVolume() : 0;
+      AudioHooks().pfn_GetSpeakerVolume != nullptr ? AudioHooks().pfn_GetSpeakerVolume() : 0;
   return volume != 0 ? 0x3942 : 0x3943;
 }
 
@@ -110,11 +110,11 @@ int32_t CRuloCallbacks::CallbackSoundObjectOccObst(void* object, void*, SND_tdst
 int32_t CRuloCallbacks::CallbackSoundObjectLink(void* object, void* extra, void*) {
   if (extra != nullptr || Unlocalized(object)) return 1;
   if (!AUDIO_IsObjectActive(Obj(object))) return 0;
-  if (g_AudioHooks.pfn_GetMainActor != nullptr &&
-      (g_AudioHooks.pfn_GetMainActor(0) == object || g_AudioHooks.pfn_GetMainActor(1) == object))
+  if (AudioHooks().pfn_GetMainActor != nullptr &&
+      (AudioHooks().pfn_GetMainActor(0) == object || AudioHooks().pfn_GetMainActor(1) == object))
     return 1;
-  const uint32_t world = g_AudioHooks.pfn_GetObjectWorldKey != nullptr
-                             ? g_AudioHooks.pfn_GetObjectWorldKey(Obj(object))
+  const uint32_t world = AudioHooks().pfn_GetObjectWorldKey != nullptr
+                             ? AudioHooks().pfn_GetObjectWorldKey(Obj(object))
                              : 0xFFFFFFFFu;
   return CInaudibleSectors::IsAudibleInWorld(world) ? 1 : 0;
 }
@@ -130,8 +130,8 @@ void CRuloCallbacks::CallbackObjectInfo(void* object, char* buffer, int32_t leng
 
 int32_t CRuloCallbacks::CallbackSoundObjectRollOff(void* object, void* extra, uint32_t& id) {
   if (extra != nullptr || Unlocalized(object) || !AUDIO_IsObjectActive(Obj(object))) return 0;
-  if (g_AudioHooks.pfn_GetSoundRolloff == nullptr) return 0;
-  const auto* rolloff = static_cast<const SSoundRolloff*>(g_AudioHooks.pfn_GetSoundRolloff(Obj(object)));
+  if (AudioHooks().pfn_GetSoundRolloff == nullptr) return 0;
+  const auto* rolloff = static_cast<const SSoundRolloff*>(AudioHooks().pfn_GetSoundRolloff(Obj(object)));
   if (rolloff == nullptr) return 0;
   id = rolloff->id;
   return 1;
@@ -146,7 +146,7 @@ void CRuloCallbacks::CallbackWaveMarkers(uint32_t count, const SND_tdstWaveMarke
     const OBJ_tdst_GameObject_* object = Obj(marker.gameObject);
     manager->AddReachedMarker(object, marker.name, marker.elapsed, marker.toNext, marker.index);
     const int32_t handled =
-        g_AudioHooks.pfn_ExecCallback != nullptr ? g_AudioHooks.pfn_ExecCallback(object, 14) : 0;
+        AudioHooks().pfn_ExecCallback != nullptr ? AudioHooks().pfn_ExecCallback(object, 14) : 0;
     if (handled == 0) manager->RemoveLastReachedMarker();
   }
 }

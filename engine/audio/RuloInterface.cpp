@@ -321,7 +321,7 @@ bool CRuloInterface::UnloadProject() {
 void CRuloInterface::ChangeLanguage(bool, bool fallback) {
   if (!ms_bSoundInitialized) return;
   const char* name = "ENGLISH";
-  int32_t language = g_AudioHooks.pfn_GetSoundLanguage != nullptr ? g_AudioHooks.pfn_GetSoundLanguage() : -1;
+  int32_t language = AudioHooks().pfn_GetSoundLanguage != nullptr ? AudioHooks().pfn_GetSoundLanguage() : -1;
   if (language >= 0) {
     // Japanese sounds are an additional feature, which none is: they fall back to language 0, and a
     // change without fallback keeps the language as it is.
@@ -330,7 +330,7 @@ void CRuloInterface::ChangeLanguage(bool, bool fallback) {
       if (!fallback) return;
       language = 0;
     }
-    if (g_AudioHooks.pfn_GetLanguageName != nullptr) name = g_AudioHooks.pfn_GetLanguageName(language);
+    if (AudioHooks().pfn_GetLanguageName != nullptr) name = AudioHooks().pfn_GetLanguageName(language);
   }
   g_pCalls->setLanguage(name);
   g_pCalls->clearEventCache();

@@ -1,5 +1,6 @@
 // The pending-reference ring and its first-in, first-out resolution.
 #include "engine/base/LOAref.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -34,31 +35,31 @@ void Grow() {
   LOA_gi_LastRef = n;
 }
 
-const LOA_tdst_ShellHooks_* s_pShellHooks = nullptr;
+host::HookTable<LOA_tdst_ShellHooks_> s_ShellHooks("loader shell");
 
 }  // namespace
 
-void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-const LOA_tdst_ShellHooks_* LOA_pst_GetShellHooks() { return s_pShellHooks; }
+void LOA_SetShellHooks(const LOA_tdst_ShellHooks_* hooks) { s_ShellHooks.Install(hooks); }
+const LOA_tdst_ShellHooks_* LOA_pst_GetShellHooks() { return s_ShellHooks.Get(); }
 
 void LOA_MediaErrorWait() {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_MediaErrorWait != nullptr)
-    s_pShellHooks->pfn_MediaErrorWait();
+  if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_MediaErrorWait != nullptr)
+    s_ShellHooks.Get()->pfn_MediaErrorWait();
 }
 
 void LOA_CheckConsoleReset() {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_CheckConsoleReset != nullptr)
-    s_pShellHooks->pfn_CheckConsoleReset();
+  if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_CheckConsoleReset != nullptr)
+    s_ShellHooks.Get()->pfn_CheckConsoleReset();
 }
 
 void LOA_YieldToMain() {
-  if (LOA_gb_SpeedMode != 0 && s_pShellHooks != nullptr && s_pShellHooks->pfn_LoaderYield != nullptr)
-    s_pShellHooks->pfn_LoaderYield();
+  if (LOA_gb_SpeedMode != 0 && s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_LoaderYield != nullptr)
+    s_ShellHooks.Get()->pfn_LoaderYield();
 }
 
 void LOA_MarkHandledObject(OBJ_tdst_GameObject_* object) {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_MarkHandledObject != nullptr)
-    s_pShellHooks->pfn_MarkHandledObject(object);
+  if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_MarkHandledObject != nullptr)
+    s_ShellHooks.Get()->pfn_MarkHandledObject(object);
 }
 
 thread_local uint32_t LOA_detail::t_LockDepth = 0;
@@ -192,8 +193,8 @@ void LOA_Resolve() {
     if (LOA_gast_Stack == nullptr) break;
     LOA_gi_CurRef = Next(LOA_gi_CurRef);
     // LOA_YieldToMain, without the call for each reference.
-    if (LOA_gb_SpeedMode != 0 && s_pShellHooks != nullptr && s_pShellHooks->pfn_LoaderYield != nullptr)
-      s_pShellHooks->pfn_LoaderYield();
+    if (LOA_gb_SpeedMode != 0 && s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_LoaderYield != nullptr)
+      s_ShellHooks.Get()->pfn_LoaderYield();
   }
   LOA_g_HandleManager.LinkHandles();
   BIG_FreeGlobalBuffer();

@@ -1,5 +1,6 @@
 // Time manager and countdown timers.
 #include "engine/base/Timer.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 #include <new>
@@ -12,7 +13,7 @@ CTimeManager* CTimeManager::sm_pInstance;
 
 namespace {
 
-const CTimerOwnerHooks* s_pOwnerHooks;
+host::HookTable<CTimerOwnerHooks> s_OwnerHooks("timer owners");
 
 // Microseconds from a float: the console's conversion, with negative results (a negative speed factor or
 // step) taken as 0 for the unsigned totals.
@@ -23,16 +24,16 @@ uint64_t ToMicroseconds(float us) {
 
 }  // namespace
 
-void CTimer_SetOwnerHooks(const CTimerOwnerHooks* hooks) { s_pOwnerHooks = hooks; }
-const CTimerOwnerHooks* CTimer_GetOwnerHooks() { return s_pOwnerHooks; }
+void CTimer_SetOwnerHooks(const CTimerOwnerHooks* hooks) { s_OwnerHooks.Install(hooks); }
+const CTimerOwnerHooks* CTimer_GetOwnerHooks() { return s_OwnerHooks.Get(); }
 
 void CTimer::Tick(float gameDT, float realDT) {
   if (flags & kSuspended) return;
   const float step = (flags & kGameTime) ? gameDT : realDT;
   float rate = speed;
-  if ((flags & kFollowOwner) && owner && s_pOwnerHooks) {
-    if (s_pOwnerHooks->pfn_IsRunning && !s_pOwnerHooks->pfn_IsRunning(owner)) return;
-    if (s_pOwnerHooks->pfn_TimeFactor) rate *= s_pOwnerHooks->pfn_TimeFactor(owner);
+  if ((flags & kFollowOwner) && owner && s_OwnerHooks.Get()) {
+    if (s_OwnerHooks.Get()->pfn_IsRunning && !s_OwnerHooks.Get()->pfn_IsRunning(owner)) return;
+    if (s_OwnerHooks.Get()->pfn_TimeFactor) rate *= s_OwnerHooks.Get()->pfn_TimeFactor(owner);
   }
   remaining -= step * rate;
 }
@@ -56,7 +57,7 @@ CTimer* CTimerList::AddTimer(uint32_t id, OBJ_tdst_GameObject_* owner, float sec
   t->remaining = seconds;
   t->speed = 1.0f;
   items[top++] = t;
-  if (owner && s_pOwnerHooks && s_pOwnerHooks->pfn_MarkHasTimers) s_pOwnerHooks->pfn_MarkHasTimers(owner);
+  if (owner && s_OwnerHooks.Get() && s_OwnerHooks.Get()->pfn_MarkHasTimers) s_OwnerHooks.Get()->pfn_MarkHasTimers(owner);
   return t;
 }
 

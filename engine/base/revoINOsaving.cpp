@@ -2,6 +2,7 @@
 // with the banner, deleting it, and the state machine that the scripts drive through their requests
 // and the player's answers.
 #include "engine/base/revoINOsaving.h"
+#include "platform/host/hook_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -30,13 +31,13 @@ constexpr const char16_t* kSubtitle = u"Dance save data";
 constexpr const char16_t* kTitleJapanese = u"タヴェリン";
 constexpr const char16_t* kSubtitleJapanese = u"ダンスのセーブデータ";
 
-const revoINO_tdst_ShellHooks_* s_pShellHooks = nullptr;
+host::HookTable<revoINO_tdst_ShellHooks_> s_ShellHooks("save shell");
 
 // The language id of the current locale (6: Japanese), which picks the banner's texts.
 constexpr int32_t kLanguageJapanese = 6;
 int32_t LocaleLanguage() {
-  if (s_pShellHooks == nullptr || s_pShellHooks->pfn_GetTextLanguage == nullptr) return 0;
-  return static_cast<int32_t>(s_pShellHooks->pfn_GetTextLanguage());
+  if (s_ShellHooks.Get() == nullptr || s_ShellHooks.Get()->pfn_GetTextLanguage == nullptr) return 0;
+  return static_cast<int32_t>(s_ShellHooks.Get()->pfn_GetTextLanguage());
 }
 
 revoINO_tdst_SavManager& D() { return revoINO_gst_SavManager; }
@@ -366,8 +367,8 @@ void StepSave() {
 
 }  // namespace
 
-void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-const revoINO_tdst_ShellHooks_* revoINO_GetShellHooks() { return s_pShellHooks; }
+void revoINO_SetShellHooks(const revoINO_tdst_ShellHooks_* hooks) { s_ShellHooks.Install(hooks); }
+const revoINO_tdst_ShellHooks_* revoINO_GetShellHooks() { return s_ShellHooks.Get(); }
 
 // ---- Steps ---------------------------------------------------------------------------------------------
 
@@ -559,8 +560,8 @@ void revoINO_SavUpdate(INO_tdst_SavManager*) {
       if (answer == revoINO_Ci_AnswerGiveUp) {
         GiveUp();
       } else if (answer == revoINO_Ci_AnswerDataManager) {
-        if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ReturnToDataManager != nullptr)
-          s_pShellHooks->pfn_ReturnToDataManager();
+        if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_ReturnToDataManager != nullptr)
+          s_ShellHooks.Get()->pfn_ReturnToDataManager();
         d.i_DialogResult = revoINO_Ci_AnswerDataManager;
         d.ul_Status = INO_Cul_SavStatusIdle;
         revoINO_Reset();

@@ -1,4 +1,5 @@
 #include "engine/modifiers/MDFmodifier_AlphaOccluder.h"
+#include "platform/host/hook_table.h"
 
 #include <new>
 
@@ -17,8 +18,9 @@ int32_t g_bModifierAlphaOccluder_Enable = 1;
 
 namespace {
 
-const MDF_tdst_OccluderHooks_ s_NoHooks = {};
-const MDF_tdst_OccluderHooks_* s_pHooks = &s_NoHooks;
+host::HookTable<MDF_tdst_OccluderHooks_> s_Hooks("alpha occluders");
+// The table in force, or one whose slots are all empty.
+const MDF_tdst_OccluderHooks_& Hooks() { return s_Hooks.InForce(); }
 
 float FrameStep() {
   const CTimeManager* t = CTimeManager::GetInstance();
@@ -63,10 +65,10 @@ void GAO_ModifierAlphaOccluder_SetGlobalEnable(int32_t on) { g_bModifierAlphaOcc
 int32_t GAO_ModifierAlphaOccluder_GetGlobalEnable() { return g_bModifierAlphaOccluder_Enable; }
 
 void MDF_SetOccluderHooks(const MDF_tdst_OccluderHooks_* hooks) {
-  s_pHooks = hooks != nullptr ? hooks : &s_NoHooks;
+  s_Hooks.Install(hooks);
 }
 const MDF_tdst_OccluderHooks_* MDF_pst_GetOccluderHooks() {
-  return s_pHooks == &s_NoHooks ? nullptr : s_pHooks;
+  return s_Hooks.Get();
 }
 
 // ---- Manager ----
@@ -151,7 +153,7 @@ float MDF_AlphaOccluder::GetRadius() const {
   const OBJ_tdst_GameObject_* o = pst_GO;
   if (o == nullptr || o->pst_BV == nullptr) return 0.0f;
   const OBJ_tdst_BoundingVolume_& bv = *o->pst_BV;
-  const int32_t kind = s_pHooks->pfnl_BVType != nullptr ? s_pHooks->pfnl_BVType(pst_GO) : 0;
+  const int32_t kind = Hooks().pfnl_BVType != nullptr ? Hooks().pfnl_BVType(pst_GO) : 0;
   if (kind == 1 || kind == 2) return bv.st_GMax.x;
   const float x = bv.st_GMax.x - bv.st_GMin.x, y = bv.st_GMax.y - bv.st_GMin.y,
               z = bv.st_GMax.z - bv.st_GMin.z;
@@ -164,8 +166,8 @@ void MDF_AlphaOccluder::UpdateCenterAndRadius() {
   OBJ_tdst_GameObject_* o = pst_GO;
   MATH_tdst_Vector_ c{0.0f, 0.0f, 0.0f};
   if (o != nullptr && o->pst_GlobalMatrix != nullptr) {
-    if (s_pHooks->pfn_ComputeBVCenter != nullptr && o->pst_BV != nullptr)
-      s_pHooks->pfn_ComputeBVCenter(o, &c);
+    if (Hooks().pfn_ComputeBVCenter != nullptr && o->pst_BV != nullptr)
+      Hooks().pfn_ComputeBVCenter(o, &c);
     else
       c = o->pst_GlobalMatrix->T;
   }
@@ -180,8 +182,8 @@ void MDF_AlphaOccluder::Apply(GEO_tdst_Object_*) {
   if (enabled && (ul_OccluderFlags & MDF_Cul_AlphaOccluder_Registered) == 0 && d != nullptr) {
     UpdateCenterAndRadius();
     l_Occluding = 0;
-    OBJ_tdst_GameObject_* a1 = s_pHooks->pfnp_MainActor != nullptr ? s_pHooks->pfnp_MainActor(0) : nullptr;
-    OBJ_tdst_GameObject_* a2 = s_pHooks->pfnp_MainActor != nullptr ? s_pHooks->pfnp_MainActor(1) : nullptr;
+    OBJ_tdst_GameObject_* a1 = Hooks().pfnp_MainActor != nullptr ? Hooks().pfnp_MainActor(0) : nullptr;
+    OBJ_tdst_GameObject_* a2 = Hooks().pfnp_MainActor != nullptr ? Hooks().pfnp_MainActor(1) : nullptr;
     if (a1 != nullptr && a1->pst_GlobalMatrix == nullptr) a1 = nullptr;
     if (a2 != nullptr && a2->pst_GlobalMatrix == nullptr) a2 = nullptr;
     const MATH_tdst_Vector_ camera = d->st_Camera.st_Matrix.T;

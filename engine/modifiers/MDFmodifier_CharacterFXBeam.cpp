@@ -2,6 +2,7 @@
 // placement, fades and drive, the program-wide link table, and the freezing of object effects and of
 // modifiers by type.
 #include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -22,8 +23,9 @@ uint32_t s_ulCFXLinksCount = 0;
 
 namespace {
 
-const MDF_tdst_ObjectFXHooks_ kNoHooks = {};
-const MDF_tdst_ObjectFXHooks_* s_pHooks = &kNoHooks;
+host::HookTable<MDF_tdst_ObjectFXHooks_> s_Hooks("object effects");
+// The table in force, or one whose slots are all empty.
+const MDF_tdst_ObjectFXHooks_& Hooks() { return s_Hooks.InForce(); }
 
 constexpr float kDegrees = 0.017453333f;
 constexpr int32_t kReinitNewCopy = 13;
@@ -85,10 +87,10 @@ tdstCharacterFX_BeamManager_* ObjectFX(MDF_CharacterFX* modifier, int32_t index)
 }  // namespace
 
 void MDF_SetObjectFXHooks(const MDF_tdst_ObjectFXHooks_* hooks) {
-  s_pHooks = hooks != nullptr ? hooks : &kNoHooks;
+  s_Hooks.Install(hooks);
 }
 const MDF_tdst_ObjectFXHooks_* MDF_pst_GetObjectFXHooks() {
-  return s_pHooks == &kNoHooks ? nullptr : s_pHooks;
+  return s_Hooks.Get();
 }
 
 void GAO_ModifierCharacterFX_BeamGetMatrix(MATH_tdst_Matrix_* out, OBJ_tdst_GameObject_* attachment,
@@ -126,18 +128,18 @@ void MDF_CharacterFX_CreateBeamInstance(MDF_CharacterFX* modifier, tdstCharacter
       modifier->l_NbInstances >= modifier->l_MaxInstances || fx->pst_Template == nullptr)
     return;
   OBJ_tdst_GameObject_* at = Attachment(modifier, fx->l_Channel, target);
-  if (at == nullptr || s_pHooks->pfnp_Duplicate == nullptr) return;
+  if (at == nullptr || Hooks().pfnp_Duplicate == nullptr) return;
   const MATH_tdst_Matrix_ g = Global(at);
-  WOR_tdst_World_* world = s_pHooks->pfnp_CurrentWorld != nullptr ? s_pHooks->pfnp_CurrentWorld() : nullptr;
-  OBJ_tdst_GameObject_* dup = s_pHooks->pfnp_Duplicate(world, fx->pst_Template, &g.T);
+  WOR_tdst_World_* world = Hooks().pfnp_CurrentWorld != nullptr ? Hooks().pfnp_CurrentWorld() : nullptr;
+  OBJ_tdst_GameObject_* dup = Hooks().pfnp_Duplicate(world, fx->pst_Template, &g.T);
   if (dup == nullptr) return;
   MATH_tdst_Matrix_ place;
   GAO_ModifierCharacterFX_BeamGetMatrix(&place, at, fx);
-  if (s_pHooks->pfn_SetInitialAbsoluteMatrix != nullptr) s_pHooks->pfn_SetInitialAbsoluteMatrix(dup, &place);
-  if (s_pHooks->pfn_RestoreInitialPos != nullptr) s_pHooks->pfn_RestoreInitialPos(dup);
-  if (s_pHooks->pfn_ReinitOneObject != nullptr) s_pHooks->pfn_ReinitOneObject(dup, kReinitNewCopy);
+  if (Hooks().pfn_SetInitialAbsoluteMatrix != nullptr) Hooks().pfn_SetInitialAbsoluteMatrix(dup, &place);
+  if (Hooks().pfn_RestoreInitialPos != nullptr) Hooks().pfn_RestoreInitialPos(dup);
+  if (Hooks().pfn_ReinitOneObject != nullptr) Hooks().pfn_ReinitOneObject(dup, kReinitNewCopy);
   MDF_Reinit(dup);
-  if (s_pHooks->pfn_SetWorldOfObject != nullptr) s_pHooks->pfn_SetWorldOfObject(dup, fx->pst_Template);
+  if (Hooks().pfn_SetWorldOfObject != nullptr) Hooks().pfn_SetWorldOfObject(dup, fx->pst_Template);
   OBJ_FreezeModifierEx(dup, static_cast<int32_t>(MDF_Cul_Type_BeamGen), 0, 0);
 
   tdstCharacterFX_BeamInstance_& i = modifier->dst_Instances[modifier->l_NbInstances++];
@@ -190,8 +192,8 @@ void MDF_CharacterFX_UpdateBeamInstance(MDF_CharacterFX* modifier, tdstCharacter
     if (OBJ_tdst_GameObject_* at = Attachment(modifier, fx->l_Channel, nullptr)) {
       MATH_tdst_Matrix_ place;
       GAO_ModifierCharacterFX_BeamGetMatrix(&place, at, fx);
-      if (s_pHooks->pfn_SetAbsoluteMatrix != nullptr)
-        s_pHooks->pfn_SetAbsoluteMatrix(i->pst_Duplicate, &place);
+      if (Hooks().pfn_SetAbsoluteMatrix != nullptr)
+        Hooks().pfn_SetAbsoluteMatrix(i->pst_Duplicate, &place);
     }
   }
   if ((fx->ul_Flags & CFX_Cul_ObjectFXFrozen) == 0) GAO_ModifierCharacterFX_UpdateBeamGenerator(modifier, i);
@@ -240,7 +242,7 @@ void UnregisterBeamInstance(OBJ_tdst_GameObject_* owner, tdstCharacterFX_BeamIns
     }
     CriticalSections::Leave(CriticalSections::eCS_BeamsAndSoftBodies);
     // A duplicate that ran without a link (a full table) is left where it is.
-    if (linked && s_pHooks->pfn_DetachFromWorlds != nullptr) s_pHooks->pfn_DetachFromWorlds(dup);
+    if (linked && Hooks().pfn_DetachFromWorlds != nullptr) Hooks().pfn_DetachFromWorlds(dup);
   }
   i->pst_Duplicate = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "engine/modifiers/MDFmodifier_Shadow.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -43,9 +44,9 @@ constexpr uint32_t kLevelOn = 0x8000u, kLevelOff = 0x6000u, kLevelBlend = 7u << 
 // The flat-colour level objects are drawn with into a shadow texture: constant colour, no texture.
 constexpr uint32_t kFlatLevelFlags = 2u << 13;
 
-const MDF_tdst_ShadowHooks_ s_NoHooks = {};
-const MDF_tdst_ShadowHooks_* s_pHooks = nullptr;
-const MDF_tdst_ShadowHooks_& Hooks() { return s_pHooks != nullptr ? *s_pHooks : s_NoHooks; }
+host::HookTable<MDF_tdst_ShadowHooks_> s_Hooks("shadow shell");
+// The table in force, or one whose slots are all empty.
+const MDF_tdst_ShadowHooks_& Hooks() { return s_Hooks.InForce(); }
 
 MAT_tdst_MTLevel_ s_FlatLevel = [] {
   MAT_tdst_MTLevel_ l{};
@@ -113,8 +114,8 @@ MAT_tdst_MultiTexture_ SDW_gst_ShadowMaterial = [] {
   return m;
 }();
 
-void MDF_SetShadowHooks(const MDF_tdst_ShadowHooks_* hooks) { s_pHooks = hooks; }
-const MDF_tdst_ShadowHooks_* MDF_pst_GetShadowHooks() { return s_pHooks; }
+void MDF_SetShadowHooks(const MDF_tdst_ShadowHooks_* hooks) { s_Hooks.Install(hooks); }
+const MDF_tdst_ShadowHooks_* MDF_pst_GetShadowHooks() { return s_Hooks.Get(); }
 
 MDF_Shadow::MDF_Shadow(OBJ_tdst_GameObject_* owner, MDF_Shadow* source) : MDF_Modifier(owner), pst_Owner(owner) {
   if (source != nullptr) {

@@ -2,6 +2,7 @@
 // the game material lookup, and the OK3 box partition of large meshes: a flat list of boxes, each holding
 // per element the triangles that touch it, built by splitting boxes along their long axes.
 #include <algorithm>
+#include "platform/host/hook_table.h"
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const COL_tdst_GeometryHooks_* s_GeometryHooks = nullptr;
+host::HookTable<COL_tdst_GeometryHooks_> s_GeometryHooksTable("collision geometry");
 
 using col_detail::Zeroed;
 
@@ -26,8 +27,8 @@ COL_tdst_ColMap_* MapOf(OBJ_tdst_GameObject_* object) {
 
 }  // namespace
 
-void COL_SetGeometryHooks(const COL_tdst_GeometryHooks_* hooks) { s_GeometryHooks = hooks; }
-const COL_tdst_GeometryHooks_* COL_pst_GetGeometryHooks() { return s_GeometryHooks; }
+void COL_SetGeometryHooks(const COL_tdst_GeometryHooks_* hooks) { s_GeometryHooksTable.Install(hooks); }
+const COL_tdst_GeometryHooks_* COL_pst_GetGeometryHooks() { return s_GeometryHooksTable.Get(); }
 
 // ---- Collision objects made at run time ------------------------------------------------------------------
 
@@ -54,7 +55,7 @@ void COL_ColMap_AddSphere(COL_tdst_Cob_* cob, const COL_tdst_Cob_* source, const
 }
 
 bool COL_ColMap_AddGeometric(COL_tdst_Cob_* cob, void* geometry, OBJ_tdst_GameObject_* object) {
-  const COL_tdst_GeometryHooks_* h = s_GeometryHooks;
+  const COL_tdst_GeometryHooks_* h = s_GeometryHooksTable.Get();
   if (geometry == nullptr && h != nullptr && h->pfnp_GetGeometry != nullptr && object != nullptr &&
       (object->ul_IdentityFlags & OBJ_IdFlag_Visual) != 0)
     geometry = h->pfnp_GetGeometry(object);

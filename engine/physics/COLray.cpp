@@ -1,4 +1,5 @@
 #include "engine/physics/COLray.h"
+#include "platform/host/hook_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,9 @@ constexpr uint8_t kFileCameraSlave = 0x08;
 constexpr uint8_t kCobIgnoresCamera = 0x02;
 constexpr uint32_t kMatSkip1000 = 0x1000u, kMatNeverRay = 0x2000u, kMatSkip200000 = 0x200000u;
 
-COL_tdst_RayHooks_ g_hooks = {nullptr, nullptr};
+host::HookTable<COL_tdst_RayHooks_> g_hooksTable("ray casts");
+// The table in force, or one whose slots are all empty.
+const COL_tdst_RayHooks_& Hooks() { return g_hooksTable.InForce(); }
 
 enum class Volume { kBox, kSphere, kCylinder };
 Volume KindOf(const OBJ_tdst_BoundingVolume_* bv) {
@@ -389,9 +392,9 @@ struct Cast {
 }  // namespace
 
 void COL_SetRayHooks(const COL_tdst_RayHooks_* hooks) {
-  g_hooks = hooks != nullptr ? *hooks : COL_tdst_RayHooks_{};
+  g_hooksTable.Install(hooks);
 }
-const COL_tdst_RayHooks_* COL_pst_GetRayHooks() { return &g_hooks; }
+const COL_tdst_RayHooks_* COL_pst_GetRayHooks() { return g_hooksTable.Get(); }
 
 bool COL_Reject_RayAABBox(const MATH_tdst_Vector_* d, const MATH_tdst_Vector_* o, const MATH_tdst_Vector_* e,
                           const MATH_tdst_Vector_* min, const MATH_tdst_Vector_* max) {
@@ -531,7 +534,7 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
             count};
   const bool cameraSlave = (caster->uc_LoadedB & kFileCameraSlave) != 0;
   OBJ_tdst_GameObject_* mainActor =
-      skipMainActor != 0 && g_hooks.pfnp_MainActor != nullptr ? g_hooks.pfnp_MainActor() : nullptr;
+      skipMainActor != 0 && Hooks().pfnp_MainActor != nullptr ? Hooks().pfnp_MainActor() : nullptr;
 
   // The candidates: the given table, else the owner's detection list, else the world's active objects
   // that have a collision map.
@@ -571,8 +574,8 @@ OBJ_tdst_GameObject_* COL_ColMap_RayCast(WOR_tdst_World_* world, OBJ_tdst_GameOb
         (kCtlColliding | OBJ_StFlag_Active))
       continue;
     if (o->pst_BV == nullptr || o->pst_GlobalMatrix == nullptr) continue;
-    if (g_hooks.pfnb_TestFlag != nullptr &&
-        !g_hooks.pfnb_TestFlag(o, with, without, static_cast<int32_t>(kind)))
+    if (Hooks().pfnb_TestFlag != nullptr &&
+        !Hooks().pfnb_TestFlag(o, with, without, static_cast<int32_t>(kind)))
       continue;
     if (o == caster || o == ignored || (mainActor != nullptr && o == mainActor)) continue;
     if (cameraSlave && !OBJ_b_TestCameraRaySensitivity(o)) continue;

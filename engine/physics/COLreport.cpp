@@ -1,6 +1,7 @@
 // Collision reports: how a contact of the collision step becomes a record of the world's report table, the
 // queue of actors that need another pass, and the queries and removal that the rest of the engine uses.
 #include <cmath>
+#include "platform/host/hook_table.h"
 #include <utility>
 
 #include "engine/base/MATHmatrix.h"
@@ -70,7 +71,7 @@ namespace {
 
 using namespace col_detail;
 
-const COL_tdst_EngineHooks_* s_EngineHooks = nullptr;
+host::HookTable<COL_tdst_EngineHooks_> s_EngineHooksTable("collision step");
 
 // The neighbour slot of an edge contact: the edges (0, 1), (2, 0), (1, 2) in aw_Neighbour order.
 int EdgeSlotFirst(uint32_t flags) {
@@ -103,8 +104,8 @@ bool SameMaterial(const COL_tdst_GameMatRecord_* a, const COL_tdst_GameMatRecord
 
 }  // namespace
 
-void COL_SetEngineHooks(const COL_tdst_EngineHooks_* hooks) { s_EngineHooks = hooks; }
-const COL_tdst_EngineHooks_* COL_pst_GetEngineHooks() { return s_EngineHooks; }
+void COL_SetEngineHooks(const COL_tdst_EngineHooks_* hooks) { s_EngineHooksTable.Install(hooks); }
+const COL_tdst_EngineHooks_* COL_pst_GetEngineHooks() { return s_EngineHooksTable.Get(); }
 
 COL_tdst_Report_* COL_pst_GetReports(WOR_tdst_World_* world) {
   return world != nullptr ? static_cast<COL_tdst_Report_*>(world->st_Collision.p_ReportBuffer) : nullptr;

@@ -1,6 +1,7 @@
 // The shell hooks of dynamics and the small accesses the dynamics files share: the frame step, the
 // dyna and father of an object, the hierarchy recomputations and the ground-report question.
 #include <algorithm>
+#include "platform/host/hook_table.h"
 
 #include "engine/base/Timer.h"
 #include "engine/objects/OBJstruct.h"
@@ -9,13 +10,12 @@
 
 namespace {
 
-const DYN_tdst_ShellHooks_ kNoHooks = {};
-const DYN_tdst_ShellHooks_* g_hooks = nullptr;
+host::HookTable<DYN_tdst_ShellHooks_> g_hooksTable("dynamics shell");
 
 }  // namespace
 
-void DYN_SetShellHooks(const DYN_tdst_ShellHooks_* hooks) { g_hooks = hooks; }
-const DYN_tdst_ShellHooks_* DYN_pst_GetShellHooks() { return g_hooks; }
+void DYN_SetShellHooks(const DYN_tdst_ShellHooks_* hooks) { g_hooksTable.Install(hooks); }
+const DYN_tdst_ShellHooks_* DYN_pst_GetShellHooks() { return g_hooksTable.Get(); }
 
 namespace dyn_detail {
 
@@ -33,7 +33,8 @@ float TimeScale() {
   return t != nullptr ? t->GetWorldSpeedFactor() : 1.0f;
 }
 
-const DYN_tdst_ShellHooks_& Hooks() { return g_hooks != nullptr ? *g_hooks : kNoHooks; }
+// The table in force, or one whose slots are all empty.
+const DYN_tdst_ShellHooks_& Hooks() { return g_hooksTable.InForce(); }
 
 DYN_tdst_Dyna_* Dyna(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Base == nullptr) return nullptr;

@@ -1,4 +1,5 @@
 #include "engine/physics/WIND.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +15,9 @@
 
 namespace {
 
-WIND_tdst_Hooks_ g_hooks = {nullptr, nullptr};
+host::HookTable<WIND_tdst_Hooks_> g_hooksTable("wind");
+// The table in force, or one whose slots are all empty.
+const WIND_tdst_Hooks_& Hooks() { return g_hooksTable.InForce(); }
 
 uint32_t Hash(int32_t n) {
   uint32_t x = static_cast<uint32_t>(n);
@@ -46,8 +49,8 @@ MATH_tdst_Vector_ Centre(const OBJ_tdst_GameObject_* o, float* radius, int* kind
 
 }  // namespace
 
-void WIND_SetHooks(const WIND_tdst_Hooks_* hooks) { g_hooks = hooks != nullptr ? *hooks : WIND_tdst_Hooks_{}; }
-const WIND_tdst_Hooks_* WIND_pst_GetHooks() { return &g_hooks; }
+void WIND_SetHooks(const WIND_tdst_Hooks_* hooks) { g_hooksTable.Install(hooks); }
+const WIND_tdst_Hooks_* WIND_pst_GetHooks() { return g_hooksTable.Get(); }
 
 // ---- Noise ------------------------------------------------------------------------------------------------
 
@@ -281,8 +284,8 @@ CCurrentStaticWind::~CCurrentStaticWind() {
 void CCurrentStaticWind::Reinit() {
   if (m_pSource != nullptr) m_pSource->DeleteRef();
   m_pSource = nullptr;
-  if (m_pSourceObject == nullptr || g_hooks.pfnp_SourceOf == nullptr) return;
-  m_pSource = g_hooks.pfnp_SourceOf(m_pSourceObject);
+  if (m_pSourceObject == nullptr || Hooks().pfnp_SourceOf == nullptr) return;
+  m_pSource = Hooks().pfnp_SourceOf(m_pSourceObject);
   if (m_pSource != nullptr) m_pSource->AddRef();
 }
 
@@ -298,8 +301,8 @@ uint32_t CCurrentStaticWind::Load(const char* cursor, const char* end) {
   in.U32LE();
   const uint32_t key = in.U32LE();
   if (!in.ok()) return static_cast<uint32_t>(end - cursor);
-  if (key != 0xFFFFFFFFu && g_hooks.pfnul_GameObjectCallback != nullptr)
-    _LOA_MakeFileRef(key, reinterpret_cast<uintptr_t*>(&m_pSourceObject), g_hooks.pfnul_GameObjectCallback,
+  if (key != 0xFFFFFFFFu && Hooks().pfnul_GameObjectCallback != nullptr)
+    _LOA_MakeFileRef(key, reinterpret_cast<uintptr_t*>(&m_pSourceObject), Hooks().pfnul_GameObjectCallback,
                      LOA_C_MustExist);
   return 8;
 }

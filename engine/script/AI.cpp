@@ -2,6 +2,7 @@
 // calling the native code of each track's function; engine modules raise numbered callbacks at fixed
 // points. Also the instance life cycle and the module's start and stop.
 #include "engine/script/AI.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -37,9 +38,10 @@ AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 
 namespace {
 
-const AI_tdst_EngineHooks_* s_pEngineHooks = nullptr;
-const AI_tdst_ObjectHooks_ kNoObjectHooks = {};
-const AI_tdst_ObjectHooks_* s_pObjectHooks = &kNoObjectHooks;
+host::HookTable<AI_tdst_EngineHooks_> s_EngineHooks("script engine");
+host::HookTable<AI_tdst_ObjectHooks_> s_ObjectHooks("script objects");
+// The table in force, or one whose slots are all empty.
+const AI_tdst_ObjectHooks_& ObjectHooks() { return s_ObjectHooks.InForce(); }
 
 using Section = CriticalSections::AutoSection;
 constexpr auto kScripts = CriticalSections::eCS_Scripts;
@@ -64,17 +66,17 @@ AI_tdst_Node_* StartOf(const AI_tdst_Function_* f) {
 }
 
 void YieldToMain(int32_t yield) {
-  if (yield != 0 && s_pObjectHooks->pfn_LoaderCheckUsedTime != nullptr)
-    s_pObjectHooks->pfn_LoaderCheckUsedTime();
+  if (yield != 0 && ObjectHooks().pfn_LoaderCheckUsedTime != nullptr)
+    ObjectHooks().pfn_LoaderCheckUsedTime();
 }
 
 TAB_tdst_PFtable_* ScriptTable(WOR_tdst_World_* world, uint32_t which) {
-  return s_pObjectHooks->pfn_GetScriptTable != nullptr ? s_pObjectHooks->pfn_GetScriptTable(world, which)
+  return ObjectHooks().pfn_GetScriptTable != nullptr ? ObjectHooks().pfn_GetScriptTable(world, which)
                                                        : nullptr;
 }
 
 AI_tdst_Instance_* UniverseInstance() {
-  return s_pObjectHooks->pfn_GetUniverseInstance != nullptr ? s_pObjectHooks->pfn_GetUniverseInstance()
+  return ObjectHooks().pfn_GetUniverseInstance != nullptr ? ObjectHooks().pfn_GetUniverseInstance()
                                                             : nullptr;
 }
 
@@ -94,12 +96,12 @@ const AI_tdst_ModelCallbacks_* ModelCallbacksOf(const AI_tdst_Instance_* instanc
 
 }  // namespace
 
-void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_pEngineHooks = hooks; }
-const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks() { return s_pEngineHooks; }
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_EngineHooks.Install(hooks); }
+const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks() { return s_EngineHooks.Get(); }
 void AI_SetObjectHooks(const AI_tdst_ObjectHooks_* hooks) {
-  s_pObjectHooks = hooks != nullptr ? hooks : &kNoObjectHooks;
+  s_ObjectHooks.Install(hooks);
 }
-const AI_tdst_ObjectHooks_& AI_gst_ObjectHooks() { return *s_pObjectHooks; }
+const AI_tdst_ObjectHooks_& AI_gst_ObjectHooks() { return ObjectHooks(); }
 
 // ---- Running ----------------------------------------------------------------------------------------
 
@@ -166,7 +168,7 @@ void AI_MainCall(WOR_tdst_World_* world) {
   AI_ProcessPostedMessages();
   TAB_tdst_PFtable_* table = ScriptTable(world, AI_Cul_TableMain);
   uint32_t* const parityWord =
-      s_pObjectHooks->pfn_GetScriptParity != nullptr ? s_pObjectHooks->pfn_GetScriptParity(world) : nullptr;
+      ObjectHooks().pfn_GetScriptParity != nullptr ? ObjectHooks().pfn_GetScriptParity(world) : nullptr;
   const uint32_t parity = parityWord != nullptr ? *parityWord : 0;
   for (size_t i = 0; table != nullptr && table->base != nullptr && table->base + i < table->next; ++i) {
     void* p = table->base[i].p;
@@ -288,7 +290,7 @@ int32_t AI_ExecCallback(OBJ_tdst_GameObject_* object, int32_t number, int32_t ne
 bool AI_ExecCallbackAll(WOR_tdst_World_* world, int32_t number) {
   Section section(kScripts);
   const bool running =
-      s_pObjectHooks->pfn_IsEngineRunning != nullptr && s_pObjectHooks->pfn_IsEngineRunning() != 0;
+      ObjectHooks().pfn_IsEngineRunning != nullptr && ObjectHooks().pfn_IsEngineRunning() != 0;
   if (!running || world == nullptr) return false;
   TAB_tdst_PFtable_* table = ScriptTable(world, number == AI_C_Callback_AfterDyna  ? AI_Cul_TableAfterDyna
                                                 : number == AI_C_Callback_AfterCol ? AI_Cul_TableAfterCol

@@ -6,6 +6,7 @@
 // the runtime and the slot tables have no lock of their own. The loader reads the disc outside both, so
 // the script thread never waits for the drive.
 #include "engine/script/AIVuriVode.h"
+#include "engine/script/AIVuriVode_private.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,8 @@ lmClassifier AI_VURIVODE_GetClassifier(int id) {
   RuntimeLock lock;
   return s_allClassifiers[id];
 }
+
+bool AI_VURIVODE_HasClassifier(int id) { return AI_VURIVODE_GetClassifier(id) != nullptr; }
 
 void AI_VURIVODE_InitializeIfNeeded() {
   RuntimeLock lock;

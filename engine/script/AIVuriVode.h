@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "motion/classify/lm.h"
-
 struct MATH_tdst_Vector_;
 
 // 1: the bridge stays off (the program's "--novurivode" option sets it).
@@ -68,7 +66,6 @@ extern int32_t s_nextPendingFileIndex;
 // Each kept recording is also written to the flash memory's home directory as "<stem>.raw".
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName);
 void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
-void AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set);
 // True for a file name stem the recording path accepts.
 bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
 
@@ -81,11 +78,9 @@ void AI_VURIVODE_InitializeIfNeeded();
 void AI_VURIVODE_ShutDown();
 bool AI_VURIVODE_IsValidAccelID(int slot);
 bool AI_VURIVODE_IsValidClassifierID(int id);
-// The classifier loaded under id, or null.
-lmClassifier AI_VURIVODE_GetClassifier(int id);
+// True when id holds a loaded classifier.
+bool AI_VURIVODE_HasClassifier(int id);
 void AI_VURIVODE_PrepareAccelForNewAction(int slot);
-// Reads the disc file and rebuilds its classifier; null when the file is missing, empty, short or refused.
-lmClassifier AI_VURIVODE_UnserializeClassifier(char* fileName);
 // Loads the file and stores its classifier (or null) under id, replacing what id held.
 void AI_VURIVODE_UnserializeClassifierWithID(int id, char* fileName);
 // The loader thread's loop: serves the newest request every 16 ms.

@@ -1,11 +1,14 @@
 #include "engine/script/AIfunctions_input.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/base/INO.h"
 #include "engine/base/INOQuorInput.h"
 
-AI_tdst_HomeMenuHooks_ AI_gst_HomeMenuHooks = {};
-
 namespace {
+
+host::HookTable<AI_tdst_HomeMenuHooks_> s_HomeMenuHooks("script HOME menu");
+// The table in force, or one whose slots are all empty.
+const AI_tdst_HomeMenuHooks_& HomeMenuHooks() { return s_HomeMenuHooks.InForce(); }
 
 constexpr uint32_t kLastPad = 7;
 bool ValidPad(int32_t pad) { return static_cast<uint32_t>(pad) <= kLastPad; }
@@ -64,9 +67,12 @@ void AI_EvalFunc_RegisterInputAI_C(OBJ_tdst_GameObject_* object) {
 }
 
 void AI_EvalFunc_HBM_LockHomeMenu_C() {
-  if (AI_gst_HomeMenuHooks.pfn_Lock != nullptr) AI_gst_HomeMenuHooks.pfn_Lock();
+  if (HomeMenuHooks().pfn_Lock != nullptr) HomeMenuHooks().pfn_Lock();
 }
 
 void AI_EvalFunc_HBM_UnlockHomeMenu_C() {
-  if (AI_gst_HomeMenuHooks.pfn_Unlock != nullptr) AI_gst_HomeMenuHooks.pfn_Unlock();
+  if (HomeMenuHooks().pfn_Unlock != nullptr) HomeMenuHooks().pfn_Unlock();
 }
+
+void AI_SetHomeMenuHooks(const AI_tdst_HomeMenuHooks_* hooks) { s_HomeMenuHooks.Install(hooks); }
+const AI_tdst_HomeMenuHooks_* AI_pst_GetHomeMenuHooks() { return s_HomeMenuHooks.Get(); }

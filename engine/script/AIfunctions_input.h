@@ -15,7 +15,9 @@ struct AI_tdst_HomeMenuHooks_ {
   // The lock count falls by 1 when above 0.
   void (*pfn_Unlock)();
 };
-extern AI_tdst_HomeMenuHooks_ AI_gst_HomeMenuHooks;
+void AI_SetHomeMenuHooks(const AI_tdst_HomeMenuHooks_* hooks);
+// The table in force, or null.
+const AI_tdst_HomeMenuHooks_* AI_pst_GetHomeMenuHooks();
 
 // 0 or 255 (held); pads above 7 answer 0 without asking the input layer.
 int32_t AI_EvalFunc_IoButtonPressed_C(int32_t pad, int32_t button);

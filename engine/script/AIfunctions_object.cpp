@@ -1,5 +1,6 @@
 // The library's object functions.
 #include "engine/script/AIfunctions_object.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/anim/ANI.h"
 #include "engine/base/TAB.h"
@@ -248,12 +249,13 @@ void AI_EvalFunc_OBJ_Bind_C(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b) {
 // ---- The shell's services ----
 
 namespace {
-const AI_tdst_ShellServices_ kNoServices{};
-const AI_tdst_ShellServices_* s_pServices = &kNoServices;
+host::HookTable<AI_tdst_ShellServices_> s_Services("script shell services");
+// The table in force, or one whose slots are all empty.
+const AI_tdst_ShellServices_& Services() { return s_Services.InForce(); }
 }  // namespace
 
 void AI_SetShellServices(const AI_tdst_ShellServices_* services) {
-  s_pServices = services != nullptr ? services : &kNoServices;
+  s_Services.Install(services);
 }
 
-const AI_tdst_ShellServices_& AI_gst_ShellServices() { return *s_pServices; }
+const AI_tdst_ShellServices_& AI_gst_ShellServices() { return Services(); }

@@ -1,4 +1,5 @@
 #include "engine/script/AIfunctions_ui.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -123,7 +124,6 @@ const AI_tdst_InterfaceForwards_ AI_gst_ManagerInterfaceForwards = {
     &RealGetVariableInt,    &RealGetVariableFloat,  &RealGetVariableString, &RealSetEnginePause,
     &RealGetTranslationItem,
 };
-AI_tdst_InterfaceForwards_ AI_gst_InterfaceForwards = AI_gst_ManagerInterfaceForwards;
 char16_t* g_pszGPPFlashString[AI_Cl_MaxFlashStrings] = {};
 int32_t g_iIndexOfCurrentFlashString = 0;
 
@@ -133,7 +133,8 @@ using Interface::CIString;
 using Interface::CListElement;
 using Fw = AI_tdst_InterfaceForwards_;
 
-const Fw& F() { return AI_gst_InterfaceForwards; }
+host::HookTable<Fw> s_Forwards("script interface");
+const Fw& F() { return s_Forwards.Get() != nullptr ? *s_Forwards.Get() : AI_gst_ManagerInterfaceForwards; }
 
 CListElement* Clip(uint32_t id) { return F().pfn_FindClip != nullptr ? F().pfn_FindClip(id) : nullptr; }
 CListElement* Layer(uint32_t id) { return F().pfn_FindLayer != nullptr ? F().pfn_FindLayer(id) : nullptr; }
@@ -445,3 +446,6 @@ int32_t AI_EvalFunc_Video_SyncWithSound_C(int32_t index, int32_t soundId, float 
   BIKSyncVideoWithAudio(index, soundId, offset);
   return 0;
 }
+
+void AI_SetInterfaceForwards(const AI_tdst_InterfaceForwards_* forwards) { s_Forwards.Install(forwards); }
+const AI_tdst_InterfaceForwards_* AI_pst_GetInterfaceForwards() { return s_Forwards.Get(); }

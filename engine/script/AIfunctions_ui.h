@@ -51,8 +51,11 @@ struct AI_tdst_InterfaceForwards_ {
   // is none. Null: every identifier stands for itself.
   void (*pfn_GetTranslationItem)(const char16_t* key, char16_t* out, uint32_t capacity);
 };
-extern AI_tdst_InterfaceForwards_ AI_gst_InterfaceForwards;
-// The table over the interface manager (CInterfaceManager::m_pInstance), which the table starts as.
+void AI_SetInterfaceForwards(const AI_tdst_InterfaceForwards_* forwards);
+// The table in force, or null.
+const AI_tdst_InterfaceForwards_* AI_pst_GetInterfaceForwards();
+// The table over the interface manager (CInterfaceManager::m_pInstance), which stands while none is
+// installed.
 extern const AI_tdst_InterfaceForwards_ AI_gst_ManagerInterfaceForwards;
 
 // Layer types.

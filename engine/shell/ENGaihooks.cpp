@@ -35,6 +35,8 @@
 
 namespace {
 
+const AI_tdst_HomeMenuHooks_ kHomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
+
 bool GetParts(OBJ_tdst_GameObject_* o, AI_tdst_ObjectParts_* p) {
   *p = {};
   if (o == nullptr) return false;
@@ -88,12 +90,14 @@ const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks = {
 };
 
 void ENG_FillObjectScriptHooks() {
-  OBJ_tdst_ScriptHooks_& h = OBJ_gst_ScriptHooks;
+  static OBJ_tdst_ScriptHooks_ s_ScriptHooks = {};
+  OBJ_SetScriptHooks(&s_ScriptHooks);
+  OBJ_tdst_ScriptHooks_& h = s_ScriptHooks;
   h.pfnul_LoadInstance = &AI_ul_CallbackLoadInstance;
   h.pfn_InstancePostLoad = &AI_CheckInstanceRef;
   h.pfnp_LoadInstance = &AI_pst_LoadInstance;
   h.pfn_FreeInstance = &AI_FreeInstance;
-  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
+  AI_SetHomeMenuHooks(&kHomeMenuHooks);
   h.pfnp_DuplicateInstance = [](OBJ_tdst_GameObject_* source, OBJ_tdst_GameObject_* copy, int32_t initial) {
     AI_DuplicateInstance(source, copy, initial);
     return copy != nullptr && copy->pst_Extended != nullptr ? copy->pst_Extended->pst_Ai : nullptr;
@@ -177,7 +181,9 @@ void NotifyMasterTypeRequest(int32_t value, uint32_t eventId) {
 }  // namespace
 
 void ENG_FillAudioHooks() {
-  SAudioHooks& h = g_AudioHooks;
+  static SAudioHooks s_AudioHooks = {};
+  SetAudioHooks(&s_AudioHooks);
+  SAudioHooks& h = s_AudioHooks;
   h.pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) {
     if (o != nullptr) Mutable(o)->uw_Status2 |= OBJ_Status2_Audio;
   };

@@ -7,9 +7,9 @@
 
 extern const AI_tdst_ObjectHooks_ ENG_gst_AIObjectHooks;
 
-// Fills the object code's table of script services (OBJ_gst_ScriptHooks) with the runtime's functions.
+// Fills the object code's table of script services with the runtime's functions and installs it.
 void ENG_FillObjectScriptHooks();
 
-// Fills the audio manager's table (g_AudioHooks): object matrices, status and callbacks, the main actors,
+// Fills the audio manager's table (SetAudioHooks): object matrices, status and callbacks, the main actors,
 // the script message of an accepted music request, the disc check and the log.
 void ENG_FillAudioHooks();

@@ -36,6 +36,7 @@
 #include "engine/shell/OBJBoundingvolume.h"
 #include "engine/script/AI2C.h"
 #include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_ui.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJBoundingvolume.h"
@@ -493,7 +494,7 @@ void ENG_InitHooks() {
   CTimer_SetOwnerHooks(&kTimerHooks);
   AI_SetEngineHooks(&kScriptHooks);
   AI_SetObjectHooks(&ENG_gst_AIObjectHooks);
-  AI_gst_HomeMenuHooks = {&HBM_LockHomeMenu, &HBM_UnlockHomeMenu};
+  AI_SetInterfaceForwards(&AI_gst_ManagerInterfaceForwards);
   ENG_FillObjectScriptHooks();
   ENG_FillAudioHooks();
   ENG_FillCollisionHooks();
@@ -502,7 +503,7 @@ void ENG_InitHooks() {
   ENG_FillEventKeyHooks();
   ENG_FillShellServices();
   GDI_SetShellHooks(&kDisplayHooks);
-  GXI_gst_LoadingHooks = kRendererHooks;
+  GXI_SetLoadingHooks(&kRendererHooks);
   GDI_SetModuleHooks(&kGraphicsModules);
   VIS_SetHooks(&kVisibilityHooks);
   MDF_SetShellHooks(&kModifierHooks);

@@ -68,8 +68,8 @@ const RESET_tdst_MenuHooks_ kResetHooks = {&HBM_IsMenuOpen};
 }  // namespace
 
 void ENG_FillShellHooks() {
-  OBJ_gst_WorldHooks = kObjectHooks;
-  WOR_gst_LoaderHooks = kWorldHooks;
-  g_LoaderEngineHooks = kLoaderHooks;
-  RESET_gst_MenuHooks = kResetHooks;
+  OBJ_SetWorldHooks(&kObjectHooks);
+  WOR_SetLoaderHooks(&kWorldHooks);
+  cLoader_SetEngineHooks(&kLoaderHooks);
+  RESET_SetMenuHooks(&kResetHooks);
 }

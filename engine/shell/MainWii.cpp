@@ -54,6 +54,17 @@ void LogoFrame() {
   if (GDInterface::pst_Instance != nullptr) GDInterface::pst_Instance->Flip();
 }
 
+// What the video manager asks of the shell.
+const BIK_tdst_Hooks_ kVideoHooks = {
+    &HBM_IsMenuOpen,
+    [] { return ENG_gb_ForcePauseEngine != 0; },
+    &LogoFrame,
+    [](int32_t sound) {
+      return CAudioManager::ms_pInstance != nullptr ? CAudioManager::ms_pInstance->GetSoundProgress(sound) : -1.0f;
+    },
+    &CHECK_MediaError,
+};
+
 // The platform branch of the archive.
 constexpr uint32_t kBranchPlatform = 7;
 
@@ -155,13 +166,7 @@ int OneCycle() {
   RESET_CheckForConsoleReset();
   ENG_gb_IsEngineInit = 1;
   GXI_HW_States_Init();
-  BIK_gst_Hooks.pfn_IsHomeMenuOpen = &HBM_IsMenuOpen;
-  BIK_gst_Hooks.pfn_IsEngineForcePaused = [] { return ENG_gb_ForcePauseEngine != 0; };
-  BIK_gst_Hooks.pfn_IntroFrame = &LogoFrame;
-  BIK_gst_Hooks.pfn_CheckMediaError = &CHECK_MediaError;
-  BIK_gst_Hooks.pfn_GetSoundProgress = [](int32_t sound) {
-    return CAudioManager::ms_pInstance != nullptr ? CAudioManager::ms_pInstance->GetSoundProgress(sound) : -1.0f;
-  };
+  BIK_SetHooks(&kVideoHooks);
   BIKRunVideoIntro();
   ENG_Loop();
   RESET_CheckForConsoleReset();

@@ -17,8 +17,8 @@
 
 namespace {
 bool IsMainActor(OBJ_tdst_GameObject_* object) {
-  return OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr &&
-         OBJ_gst_ScriptHooks.pfnp_GetMainActor(0) == object;
+  return OBJ_ScriptHooks().pfnp_GetMainActor != nullptr &&
+         OBJ_ScriptHooks().pfnp_GetMainActor(0) == object;
 }
 }  // namespace
 

@@ -132,8 +132,8 @@ void CopyExtendedWords(OBJ_tdst_ExtraParts_* nx, const OBJ_tdst_ExtraParts_* sx,
       nx->pst_Personalities->ul_SharedMask = 0;
       for (uint32_t i = 0; i < nx->pst_Personalities->ul_Count && i < 3; ++i) {
         nx->pst_Personalities->ul_SharedMask |= 1u << i;
-        if (OBJ_gst_ScriptHooks.pfn_AddRefPersonality != nullptr)
-          OBJ_gst_ScriptHooks.pfn_AddRefPersonality(nx->pst_Personalities->apst_Personalities[i]);
+        if (OBJ_ScriptHooks().pfn_AddRefPersonality != nullptr)
+          OBJ_ScriptHooks().pfn_AddRefPersonality(nx->pst_Personalities->apst_Personalities[i]);
       }
     }
   }
@@ -196,8 +196,8 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
   if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
     sx->pst_Modifiers->ChangeFlags(sx->pst_Modifiers->ul_Flags & ~0x4000000u);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
-      OBJ_gst_ScriptHooks.pfnp_DuplicateInstance != nullptr)
-    nx->pst_Ai = OBJ_gst_ScriptHooks.pfnp_DuplicateInstance(source, o, copyInitialStates);
+      OBJ_ScriptHooks().pfnp_DuplicateInstance != nullptr)
+    nx->pst_Ai = OBJ_ScriptHooks().pfnp_DuplicateInstance(source, o, copyInitialStates);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Events) != 0) EVE_Duplicate(source, o);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Light) != 0) {
     if ((flags & OBJ_Duplicate_CopyLight) != 0 && sx->pst_Light != nullptr) {
@@ -302,10 +302,10 @@ void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object) {
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x == nullptr || x->pst_Personalities == nullptr) return;
   OBJ_tdst_PersonalitySet_* set = x->pst_Personalities;
-  if (OBJ_gst_ScriptHooks.pfn_DestroyPersonality != nullptr)
+  if (OBJ_ScriptHooks().pfn_DestroyPersonality != nullptr)
     for (uint32_t i = 0; i < set->ul_Count && i < 3; ++i)
       if (set->apst_Personalities[i] != nullptr)
-        OBJ_gst_ScriptHooks.pfn_DestroyPersonality(set->apst_Personalities[i]);
+        OBJ_ScriptHooks().pfn_DestroyPersonality(set->apst_Personalities[i]);
   _MEM_Free(set);
   x->pst_Personalities = nullptr;
   x->ul_SystemFlags &= ~0x1u;
@@ -314,8 +314,8 @@ void OBJ_GameObject_DestroyAIPersonalityInfo(OBJ_tdst_GameObject_* object) {
 void OBJ_DestroyAISystemContext(OBJ_tdst_GameObject_* object) {
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x == nullptr || x->pst_SystemContext == nullptr) return;
-  if (OBJ_gst_ScriptHooks.pfn_DestroySystemContext != nullptr)
-    OBJ_gst_ScriptHooks.pfn_DestroySystemContext(x->pst_SystemContext);
+  if (OBJ_ScriptHooks().pfn_DestroySystemContext != nullptr)
+    OBJ_ScriptHooks().pfn_DestroySystemContext(x->pst_SystemContext);
   x->pst_SystemContext = nullptr;
 }
 
@@ -348,22 +348,22 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
       forcedHere = true;
     }
   }
-  if (OBJ_gst_ScriptHooks.pfnp_GetMainActor != nullptr && OBJ_gst_ScriptHooks.pfn_SetMainActor != nullptr) {
+  if (OBJ_ScriptHooks().pfnp_GetMainActor != nullptr && OBJ_ScriptHooks().pfn_SetMainActor != nullptr) {
     for (int32_t i = 0; i < 2; ++i)
-      if (OBJ_gst_ScriptHooks.pfnp_GetMainActor(i) == object)
-        OBJ_gst_ScriptHooks.pfn_SetMainActor(i, nullptr);
+      if (OBJ_ScriptHooks().pfnp_GetMainActor(i) == object)
+        OBJ_ScriptHooks().pfn_SetMainActor(i, nullptr);
   }
   if ((x != nullptr && (x->pst_Ai != nullptr || x->pst_MessageBox != nullptr)) ||
       (object->uw_Status2 & OBJ_Status2_Referenced) != 0) {
     AI_ExecCallback(object, AI_C_Callback_Destroy, 0);
     {
       CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
-      if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr)
-        OBJ_gst_ScriptHooks.pfn_RemoveReferences(object);
+      if (OBJ_ScriptHooks().pfn_RemoveReferences != nullptr)
+        OBJ_ScriptHooks().pfn_RemoveReferences(object);
     }
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Referenced);
-    if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
-      OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(object);
+    if (OBJ_ScriptHooks().pfn_RemoveFromPostedMessages != nullptr)
+      OBJ_ScriptHooks().pfn_RemoveFromPostedMessages(object);
   }
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(object));
   if ((object->uw_Status2 & OBJ_Status2_Timers) != 0 && CTimeManager::sm_pInstance != nullptr &&
@@ -414,8 +414,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   }
   if (x != nullptr) {
     OBJ_DetachFromGroup(object, 0);
-    if (x->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
-      OBJ_gst_ScriptHooks.pfn_FreeInstance(x->pst_Ai, keep);
+    if (x->pst_Ai != nullptr && OBJ_ScriptHooks().pfn_FreeInstance != nullptr)
+      OBJ_ScriptHooks().pfn_FreeInstance(x->pst_Ai, keep);
     OBJ_GameObject_DestroyAIPersonalityInfo(object);
     OBJ_DestroyAISystemContext(object);
     EVE_FreeMainStruct(static_cast<EVE_tdst_Data_*>(x->pst_Events));
@@ -534,7 +534,7 @@ void OBJ_EndReinitPass() {
 void OBJ_ResolveAIRef(OBJ_tdst_GameObject_* object) {
   if (object == nullptr || object->pst_Extended == nullptr) return;
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && object->pst_Extended->pst_Ai != nullptr &&
-      OBJ_gst_ScriptHooks.pfn_ResolveInstance != nullptr)
-    OBJ_gst_ScriptHooks.pfn_ResolveInstance(object->pst_Extended->pst_Ai);
+      OBJ_ScriptHooks().pfn_ResolveInstance != nullptr)
+    OBJ_ScriptHooks().pfn_ResolveInstance(object->pst_Extended->pst_Ai);
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Events) != 0) EVE_ResolveRefs(object, 1);
 }

@@ -32,47 +32,49 @@ struct OBJ_tdst_WorldHooks_ {
   void (*pfn_ObjectDeleted)(OBJ_tdst_GameObject_* object);
 };
 
-extern OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks;
+void OBJ_SetWorldHooks(const OBJ_tdst_WorldHooks_* hooks);
+// The table in force, or one whose slots are all empty.
+const OBJ_tdst_WorldHooks_& OBJ_WorldHooks();
 
 // The calls through the table, each doing nothing (or answering null) for an empty entry.
 inline WOR_tdst_World_* OBJ_pst_CurrentWorld() {
-  return OBJ_gst_WorldHooks.pfnp_CurrentWorld != nullptr ? OBJ_gst_WorldHooks.pfnp_CurrentWorld() : nullptr;
+  return OBJ_WorldHooks().pfnp_CurrentWorld != nullptr ? OBJ_WorldHooks().pfnp_CurrentWorld() : nullptr;
 }
 inline WOR_tdst_World_* OBJ_pst_SuperWorld() {
-  return OBJ_gst_WorldHooks.pfnp_SuperWorld != nullptr ? OBJ_gst_WorldHooks.pfnp_SuperWorld() : nullptr;
+  return OBJ_WorldHooks().pfnp_SuperWorld != nullptr ? OBJ_WorldHooks().pfnp_SuperWorld() : nullptr;
 }
 inline WOR_tdst_World_* OBJ_pst_WorldOfObject(const OBJ_tdst_GameObject_* object) {
-  return OBJ_gst_WorldHooks.pfnp_WorldOfObject != nullptr ? OBJ_gst_WorldHooks.pfnp_WorldOfObject(object)
+  return OBJ_WorldHooks().pfnp_WorldOfObject != nullptr ? OBJ_WorldHooks().pfnp_WorldOfObject(object)
                                                           : nullptr;
 }
 inline void OBJ_AttachToWorld(WOR_tdst_World_* world, OBJ_tdst_GameObject_* object, int32_t addFirst) {
-  if (OBJ_gst_WorldHooks.pfn_AttachObject != nullptr)
-    OBJ_gst_WorldHooks.pfn_AttachObject(world, object, addFirst);
+  if (OBJ_WorldHooks().pfn_AttachObject != nullptr)
+    OBJ_WorldHooks().pfn_AttachObject(world, object, addFirst);
 }
 inline void OBJ_ActivateInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_ActivateObject != nullptr) OBJ_gst_WorldHooks.pfn_ActivateObject(object, world);
+  if (OBJ_WorldHooks().pfn_ActivateObject != nullptr) OBJ_WorldHooks().pfn_ActivateObject(object, world);
 }
 inline void OBJ_DeactivateInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_DeactivateObject != nullptr)
-    OBJ_gst_WorldHooks.pfn_DeactivateObject(object, world);
+  if (OBJ_WorldHooks().pfn_DeactivateObject != nullptr)
+    OBJ_WorldHooks().pfn_DeactivateObject(object, world);
 }
 inline void OBJ_ShowInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_MakeObjectVisible != nullptr)
-    OBJ_gst_WorldHooks.pfn_MakeObjectVisible(object, world);
+  if (OBJ_WorldHooks().pfn_MakeObjectVisible != nullptr)
+    OBJ_WorldHooks().pfn_MakeObjectVisible(object, world);
 }
 inline void OBJ_HideInWorld(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) {
-  if (OBJ_gst_WorldHooks.pfn_MakeObjectInvisible != nullptr)
-    OBJ_gst_WorldHooks.pfn_MakeObjectInvisible(object, world);
+  if (OBJ_WorldHooks().pfn_MakeObjectInvisible != nullptr)
+    OBJ_WorldHooks().pfn_MakeObjectInvisible(object, world);
 }
 inline void OBJ_DetachFromGroup(OBJ_tdst_GameObject_* object, int32_t checkTime) {
-  if (OBJ_gst_WorldHooks.pfn_DetachGroup != nullptr) OBJ_gst_WorldHooks.pfn_DetachGroup(object, checkTime);
+  if (OBJ_WorldHooks().pfn_DetachGroup != nullptr) OBJ_WorldHooks().pfn_DetachGroup(object, checkTime);
 }
 inline void OBJ_NotifyMainActorMoved() {
-  if (OBJ_gst_WorldHooks.pfn_MainActorMoved != nullptr) OBJ_gst_WorldHooks.pfn_MainActorMoved();
+  if (OBJ_WorldHooks().pfn_MainActorMoved != nullptr) OBJ_WorldHooks().pfn_MainActorMoved();
 }
 inline void OBJ_NotifyObjectRemoved(OBJ_tdst_GameObject_* object) {
-  if (OBJ_gst_WorldHooks.pfn_ObjectRemoved != nullptr) OBJ_gst_WorldHooks.pfn_ObjectRemoved(object);
+  if (OBJ_WorldHooks().pfn_ObjectRemoved != nullptr) OBJ_WorldHooks().pfn_ObjectRemoved(object);
 }
 inline void OBJ_NotifyObjectDeleted(OBJ_tdst_GameObject_* object) {
-  if (OBJ_gst_WorldHooks.pfn_ObjectDeleted != nullptr) OBJ_gst_WorldHooks.pfn_ObjectDeleted(object);
+  if (OBJ_WorldHooks().pfn_ObjectDeleted != nullptr) OBJ_WorldHooks().pfn_ObjectDeleted(object);
 }

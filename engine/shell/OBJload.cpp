@@ -421,7 +421,7 @@ struct Loader {
     if (V() < 8) ef = static_cast<uint16_t>(ef & ~0x1);
     x->uw_ExtraFlags = ef;
     x->ul_SystemFlags = V() >= 14 ? r.U32() : 0;
-    const OBJ_tdst_ScriptHooks_& ai = OBJ_gst_ScriptHooks;
+    const OBJ_tdst_ScriptHooks_& ai = OBJ_ScriptHooks();
     if ((id & OBJ_IdFlag_Script) != 0)
       Ref(c.U32(), Slot(&x->pst_Ai), ai.pfnul_LoadInstance, 0x11, ai.pfn_InstancePostLoad);
     x->pst_Personalities = nullptr;

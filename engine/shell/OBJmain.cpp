@@ -1,6 +1,7 @@
 // Game object creation and the change of identity flags: the parts exist exactly when their flags are
 // set, and only these operations (with loading, duplication and deletion) make or free them.
 #include "engine/shell/OBJmain.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -26,8 +27,19 @@
 #include "graphics/display/LIGHT.h"
 #include "platform/os/os_report.h"
 
-OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks = {};
-OBJ_tdst_WorldHooks_ OBJ_gst_WorldHooks = {};
+namespace {
+host::HookTable<OBJ_tdst_ScriptHooks_> s_ScriptHooks("object scripts");
+}  // namespace
+void OBJ_SetScriptHooks(const OBJ_tdst_ScriptHooks_* hooks) { s_ScriptHooks.Install(hooks); }
+const OBJ_tdst_ScriptHooks_* OBJ_pst_GetScriptHooks() { return s_ScriptHooks.Get(); }
+// The table in force, or one whose slots are all empty.
+const OBJ_tdst_ScriptHooks_& OBJ_ScriptHooks() { return s_ScriptHooks.InForce(); }
+namespace {
+host::HookTable<OBJ_tdst_WorldHooks_> s_OBJ_WorldHooks("object worlds");
+}  // namespace
+void OBJ_SetWorldHooks(const OBJ_tdst_WorldHooks_* hooks) { s_OBJ_WorldHooks.Install(hooks); }
+// The table in force, or one whose slots are all empty.
+const OBJ_tdst_WorldHooks_& OBJ_WorldHooks() { return s_OBJ_WorldHooks.InForce(); }
 
 namespace {
 
@@ -658,8 +670,8 @@ void ChangeMessageBox(IdentityChange& c) {
   if (c.Added(OBJ_IdFlag_MessageBox)) {
     c.ext->pst_MessageBox = Zeroed(kMessageBoxSize);
   } else if (c.Removed(OBJ_IdFlag_MessageBox)) {
-    if (OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages != nullptr)
-      OBJ_gst_ScriptHooks.pfn_RemoveFromPostedMessages(c.object);
+    if (OBJ_ScriptHooks().pfn_RemoveFromPostedMessages != nullptr)
+      OBJ_ScriptHooks().pfn_RemoveFromPostedMessages(c.object);
     _MEM_Free(c.ext->pst_MessageBox);
     c.ext->pst_MessageBox = nullptr;
   }
@@ -702,8 +714,8 @@ void ChangeScript(IdentityChange& c) {
       if (c.ext->pst_Col != nullptr) c.ext->pst_Col->pst_DetectionList = nullptr;
       c.object->ul_StatusAndControlFlags &= ~OBJ_StFlag_DetectionList;
     }
-    if (c.ext->pst_Ai != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
-      OBJ_gst_ScriptHooks.pfn_FreeInstance(c.ext->pst_Ai, 0);
+    if (c.ext->pst_Ai != nullptr && OBJ_ScriptHooks().pfn_FreeInstance != nullptr)
+      OBJ_ScriptHooks().pfn_FreeInstance(c.ext->pst_Ai, 0);
     c.ext->pst_Ai = nullptr;
     if (c.world != nullptr && HasTables(c.world)) {
       RefreshAndFilter(c.object, c.nw, &c.world->st_EOT.st_AI, OBJ_IdFlag_Script);

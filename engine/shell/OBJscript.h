@@ -41,4 +41,8 @@ struct OBJ_tdst_ScriptHooks_ {
   void (*pfn_RumbleStopAll)();
 };
 
-extern OBJ_tdst_ScriptHooks_ OBJ_gst_ScriptHooks;
+void OBJ_SetScriptHooks(const OBJ_tdst_ScriptHooks_* hooks);
+// The table in force, or null.
+const OBJ_tdst_ScriptHooks_* OBJ_pst_GetScriptHooks();
+// The table in force, or one whose slots are all empty.
+const OBJ_tdst_ScriptHooks_& OBJ_ScriptHooks();

@@ -1,6 +1,7 @@
 // Console requests are recorded by the callbacks and acted on only at safe points; disc errors are
 // watched by a thread that freezes the game and shows a message until the drive is well again.
 #include "engine/shell/ResetManager.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/audio/AudioManager.h"
 #include "engine/base/INO.h"
@@ -31,7 +32,12 @@ volatile int32_t g_bReturnToMenuButtonIsPressed = 0;
 volatile int32_t g_bReturnToDataManagerButtonIsPressed = 0;
 
 volatile int32_t bQuorError = 0;
-RESET_tdst_MenuHooks_ RESET_gst_MenuHooks = {};
+namespace {
+host::HookTable<RESET_tdst_MenuHooks_> s_RESET_MenuHooks("reset menu");
+}  // namespace
+void RESET_SetMenuHooks(const RESET_tdst_MenuHooks_* hooks) { s_RESET_MenuHooks.Install(hooks); }
+// The table in force, or one whose slots are all empty.
+const RESET_tdst_MenuHooks_& RESET_MenuHooks() { return s_RESET_MenuHooks.InForce(); }
 
 namespace {
 
@@ -309,7 +315,7 @@ void* internalCHECK_MediaError(void*) {
     const int32_t language = CurrentLanguage();
     int32_t errors = 0;
     do {
-      if (RESET_gst_MenuHooks.pfnb_MenuOpen != nullptr && RESET_gst_MenuHooks.pfnb_MenuOpen()) {
+      if (RESET_MenuHooks().pfnb_MenuOpen != nullptr && RESET_MenuHooks().pfnb_MenuOpen()) {
         Quor::System::Sleep(16);
         continue;
       }

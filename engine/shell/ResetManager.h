@@ -78,4 +78,6 @@ struct RESET_tdst_MenuHooks_ {
   // True while the HOME Button Menu is open: the watch waits and shows no error meanwhile.
   bool (*pfnb_MenuOpen)();
 };
-extern RESET_tdst_MenuHooks_ RESET_gst_MenuHooks;
+void RESET_SetMenuHooks(const RESET_tdst_MenuHooks_* hooks);
+// The table in force, or one whose slots are all empty.
+const RESET_tdst_MenuHooks_& RESET_MenuHooks();

@@ -18,19 +18,21 @@ struct WOR_tdst_LoaderHooks_ {
   bool (*pfnb_DestroyWorldObjects)(WOR_tdst_World_* world);
 };
 
-extern WOR_tdst_LoaderHooks_ WOR_gst_LoaderHooks;
+void WOR_SetLoaderHooks(const WOR_tdst_LoaderHooks_* hooks);
+// The table in force, or one whose slots are all empty.
+const WOR_tdst_LoaderHooks_& WOR_LoaderHooks();
 
 // The calls through the table, each doing nothing (or answering false) for an empty entry.
 inline void WOR_LoaderCheckUsedTime() {
-  if (WOR_gst_LoaderHooks.pfn_CheckUsedTime != nullptr) WOR_gst_LoaderHooks.pfn_CheckUsedTime();
+  if (WOR_LoaderHooks().pfn_CheckUsedTime != nullptr) WOR_LoaderHooks().pfn_CheckUsedTime();
 }
 inline void WOR_LoaderBeginCriticalSection() {
-  if (WOR_gst_LoaderHooks.pfn_BeginCriticalSection != nullptr) WOR_gst_LoaderHooks.pfn_BeginCriticalSection();
+  if (WOR_LoaderHooks().pfn_BeginCriticalSection != nullptr) WOR_LoaderHooks().pfn_BeginCriticalSection();
 }
 inline void WOR_LoaderEndCriticalSection() {
-  if (WOR_gst_LoaderHooks.pfn_EndCriticalSection != nullptr) WOR_gst_LoaderHooks.pfn_EndCriticalSection();
+  if (WOR_LoaderHooks().pfn_EndCriticalSection != nullptr) WOR_LoaderHooks().pfn_EndCriticalSection();
 }
 inline bool WOR_b_LoaderDestroyWorldObjects(WOR_tdst_World_* world) {
-  return WOR_gst_LoaderHooks.pfnb_DestroyWorldObjects != nullptr &&
-         WOR_gst_LoaderHooks.pfnb_DestroyWorldObjects(world);
+  return WOR_LoaderHooks().pfnb_DestroyWorldObjects != nullptr &&
+         WOR_LoaderHooks().pfnb_DestroyWorldObjects(world);
 }

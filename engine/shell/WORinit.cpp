@@ -1,5 +1,6 @@
 // The universe's world table, the super world, the life of worlds and their views, and the main handles.
 #include "engine/shell/WORinit.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,12 @@ int32_t WOR_gb_SkipDisplayAfterLoad = 0;
 uint32_t WOR_gul_StartWolKey = 0xFFFFFFFFu;
 uint32_t WOR_gul_UniverseKey = 0xFFFFFFFFu;
 MAI_tdst_MainHandles_ MAI_gst_MainHandles = {};
-WOR_tdst_LoaderHooks_ WOR_gst_LoaderHooks = {};
+namespace {
+host::HookTable<WOR_tdst_LoaderHooks_> s_WOR_LoaderHooks("world loader");
+}  // namespace
+void WOR_SetLoaderHooks(const WOR_tdst_LoaderHooks_* hooks) { s_WOR_LoaderHooks.Install(hooks); }
+// The table in force, or one whose slots are all empty.
+const WOR_tdst_LoaderHooks_& WOR_LoaderHooks() { return s_WOR_LoaderHooks.InForce(); }
 
 namespace {
 
@@ -129,7 +135,7 @@ void WOR_World_Attached(WOR_tdst_World_* world) {
 }
 
 void WOR_World_Close(WOR_tdst_World_* world) {
-  if (OBJ_gst_ScriptHooks.pfn_RumbleStopAll != nullptr) OBJ_gst_ScriptHooks.pfn_RumbleStopAll();
+  if (OBJ_ScriptHooks().pfn_RumbleStopAll != nullptr) OBJ_ScriptHooks().pfn_RumbleStopAll();
   if (world == nullptr) return;
   WOR_g_bWorldIsBeingClosed = 1;
   for (GFX_tdst_List_*& list : world->apst_GFXList) GFX_Free(&list, 0);
@@ -180,7 +186,7 @@ void WOR_World_Close(WOR_tdst_World_* world) {
   world->dst_View = nullptr;
   world->ul_NbViews = 0;
   if (world->b_UsesAISystem != 0) {
-    if (OBJ_gst_ScriptHooks.pfn_SystemRelease != nullptr) OBJ_gst_ScriptHooks.pfn_SystemRelease();
+    if (OBJ_ScriptHooks().pfn_SystemRelease != nullptr) OBJ_ScriptHooks().pfn_SystemRelease();
     world->b_UsesAISystem = 0;
   }
   OBJ_BlockPool_Release(&world->st_ObjectPool);

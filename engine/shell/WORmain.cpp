@@ -204,7 +204,7 @@ namespace {
   if (resolveScripts != 0) OBJ_ResolveAIRef(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   if (x != nullptr && world->b_UsesAISystem == 0 && (x->uw_ExtraFlags & 0x2) != 0) {
-    if (OBJ_gst_ScriptHooks.pfn_SystemAddRef != nullptr) OBJ_gst_ScriptHooks.pfn_SystemAddRef();
+    if (OBJ_ScriptHooks().pfn_SystemAddRef != nullptr) OBJ_ScriptHooks().pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
   }
   AG_LinkPossibleAGtoGAO(object);

@@ -188,7 +188,7 @@ void ENG_ReinitOneObject(OBJ_tdst_GameObject_* object, int32_t mode) {
   if ((id & OBJ_IdFlag_Script) != 0 && x != nullptr) {
     {
       CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
-      if (OBJ_gst_ScriptHooks.pfn_RemoveReferences != nullptr) OBJ_gst_ScriptHooks.pfn_RemoveReferences(object);
+      if (OBJ_ScriptHooks().pfn_RemoveReferences != nullptr) OBJ_ScriptHooks().pfn_RemoveReferences(object);
     }
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Referenced);
     if (x->pst_Ai != nullptr) AI_ReinitInstance(x->pst_Ai, 0);

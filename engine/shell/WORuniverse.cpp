@@ -121,8 +121,8 @@ void WOR_Universe_Open(uint32_t key) {
   BFManager* m = BFManager::GetInstance();
   if (m != nullptr) m->BeginSpeedMode(key);
   WOR_gst_Universe.pst_UniverseInstance = nullptr;
-  if (key != 0xFFFFFFFFu && OBJ_gst_ScriptHooks.pfnp_LoadInstance != nullptr) {
-    WOR_gst_Universe.pst_UniverseInstance = OBJ_gst_ScriptHooks.pfnp_LoadInstance(key);
+  if (key != 0xFFFFFFFFu && OBJ_ScriptHooks().pfnp_LoadInstance != nullptr) {
+    WOR_gst_Universe.pst_UniverseInstance = OBJ_ScriptHooks().pfnp_LoadInstance(key);
     // An instance whose file could not be read loads empty, without its model: it runs no script.
     const AI_tdst_Instance_* universe = WOR_gst_Universe.pst_UniverseInstance;
     if (universe == nullptr || universe->pst_Model == nullptr) {
@@ -154,8 +154,8 @@ void WOR_Universe_Open(uint32_t key) {
 
 void WOR_Universe_Close(int32_t) {
   WOR_DestroySuperWorld();
-  if (WOR_gst_Universe.pst_UniverseInstance != nullptr && OBJ_gst_ScriptHooks.pfn_FreeInstance != nullptr)
-    OBJ_gst_ScriptHooks.pfn_FreeInstance(WOR_gst_Universe.pst_UniverseInstance, 0);
+  if (WOR_gst_Universe.pst_UniverseInstance != nullptr && OBJ_ScriptHooks().pfn_FreeInstance != nullptr)
+    OBJ_ScriptHooks().pfn_FreeInstance(WOR_gst_Universe.pst_UniverseInstance, 0);
   WOR_gst_Universe.pst_UniverseInstance = nullptr;
   MAI_gst_MainHandles.pst_World = nullptr;
   WOR_gst_Universe.uc_PendingChange = WOR_Cuc_OpenUniverse;

@@ -109,14 +109,14 @@ void GarbageCollector::DoGarbageCollect() {
       case cLoaderGC_Personalities: {
         auto* set = static_cast<OBJ_tdst_PersonalitySet_*>(e.pointer);
         for (uint32_t i = 0; i < set->ul_Count && i < 3; ++i)
-          if (set->apst_Personalities[i] != nullptr && OBJ_gst_ScriptHooks.pfn_DestroyPersonality != nullptr)
-            OBJ_gst_ScriptHooks.pfn_DestroyPersonality(set->apst_Personalities[i]);
+          if (set->apst_Personalities[i] != nullptr && OBJ_ScriptHooks().pfn_DestroyPersonality != nullptr)
+            OBJ_ScriptHooks().pfn_DestroyPersonality(set->apst_Personalities[i]);
         _MEM_Free(set);
         break;
       }
       case cLoaderGC_SystemContext:
-        if (OBJ_gst_ScriptHooks.pfn_DestroySystemContext != nullptr)
-          OBJ_gst_ScriptHooks.pfn_DestroySystemContext(e.pointer);
+        if (OBJ_ScriptHooks().pfn_DestroySystemContext != nullptr)
+          OBJ_ScriptHooks().pfn_DestroySystemContext(e.pointer);
         break;
       case cLoaderGC_AudioObject:
         TellAudioObjectGoes(static_cast<OBJ_tdst_GameObject_*>(e.pointer));

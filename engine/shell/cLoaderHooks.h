@@ -29,31 +29,33 @@ struct cLoaderEngineHooks {
   void (*pfn_ResetCurrentPortal)();
 };
 
-extern cLoaderEngineHooks g_LoaderEngineHooks;
+void cLoader_SetEngineHooks(const cLoaderEngineHooks* hooks);
+// The table in force, or one whose slots are all empty.
+const cLoaderEngineHooks& cLoader_EngineHooks();
 
 // The calls through the table, each doing nothing for an empty entry.
 inline void cLoader_InitOneWorld(WOR_tdst_World_* world) {
-  if (g_LoaderEngineHooks.pfn_InitOneWorld != nullptr) g_LoaderEngineHooks.pfn_InitOneWorld(world);
+  if (cLoader_EngineHooks().pfn_InitOneWorld != nullptr) cLoader_EngineHooks().pfn_InitOneWorld(world);
 }
 inline void cLoader_DestroyAllGeneratedGAOs(WOR_tdst_World_* world, int32_t reinitOthers, int32_t mode) {
-  if (g_LoaderEngineHooks.pfn_DestroyAllGeneratedGAOs != nullptr)
-    g_LoaderEngineHooks.pfn_DestroyAllGeneratedGAOs(world, reinitOthers, mode);
+  if (cLoader_EngineHooks().pfn_DestroyAllGeneratedGAOs != nullptr)
+    cLoader_EngineHooks().pfn_DestroyAllGeneratedGAOs(world, reinitOthers, mode);
 }
 inline void cLoader_RestartFrames() {
-  if (g_LoaderEngineHooks.pfn_RestartFrames != nullptr) g_LoaderEngineHooks.pfn_RestartFrames();
+  if (cLoader_EngineHooks().pfn_RestartFrames != nullptr) cLoader_EngineHooks().pfn_RestartFrames();
 }
 inline void cLoader_ForceDisplayAttach() {
-  if (g_LoaderEngineHooks.pfn_ForceDisplayAttach != nullptr) g_LoaderEngineHooks.pfn_ForceDisplayAttach();
+  if (cLoader_EngineHooks().pfn_ForceDisplayAttach != nullptr) cLoader_EngineHooks().pfn_ForceDisplayAttach();
 }
 inline void cLoader_DisplayAttach(GDInterface* display) {
-  if (g_LoaderEngineHooks.pfn_DisplayAttach != nullptr) g_LoaderEngineHooks.pfn_DisplayAttach(display);
+  if (cLoader_EngineHooks().pfn_DisplayAttach != nullptr) cLoader_EngineHooks().pfn_DisplayAttach(display);
 }
 inline void cLoader_ResetTmpBuffer() {
-  if (g_LoaderEngineHooks.pfn_ResetTmpBuffer != nullptr) g_LoaderEngineHooks.pfn_ResetTmpBuffer();
+  if (cLoader_EngineHooks().pfn_ResetTmpBuffer != nullptr) cLoader_EngineHooks().pfn_ResetTmpBuffer();
 }
 inline void cLoader_MediaErrorBlock() {
-  if (g_LoaderEngineHooks.pfn_MediaErrorBlock != nullptr) g_LoaderEngineHooks.pfn_MediaErrorBlock();
+  if (cLoader_EngineHooks().pfn_MediaErrorBlock != nullptr) cLoader_EngineHooks().pfn_MediaErrorBlock();
 }
 inline void cLoader_ResetCurrentPortal() {
-  if (g_LoaderEngineHooks.pfn_ResetCurrentPortal != nullptr) g_LoaderEngineHooks.pfn_ResetCurrentPortal();
+  if (cLoader_EngineHooks().pfn_ResetCurrentPortal != nullptr) cLoader_EngineHooks().pfn_ResetCurrentPortal();
 }

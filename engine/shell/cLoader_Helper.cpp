@@ -1,4 +1,5 @@
 #include "engine/shell/cLoader_Helper.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -26,7 +27,12 @@
 #include "ui/Text.h"
 
 cLoader* gpLoader = nullptr;
-cLoaderEngineHooks g_LoaderEngineHooks = {};
+namespace {
+host::HookTable<cLoaderEngineHooks> s_cLoader_EngineHooks("loader engine");
+}  // namespace
+void cLoader_SetEngineHooks(const cLoaderEngineHooks* hooks) { s_cLoader_EngineHooks.Install(hooks); }
+// The table in force, or one whose slots are all empty.
+const cLoaderEngineHooks& cLoader_EngineHooks() { return s_cLoader_EngineHooks.InForce(); }
 std::atomic<uint32_t> VBlankCounter{0};
 uint32_t g_CPTWait = 0;
 uint32_t g_CPTData = 0;

@@ -1,4 +1,5 @@
 #include "graphics/display/DrawList.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 #include <new>
@@ -14,16 +15,16 @@ DrawListManager* DrawListManager::sm_pInstance = nullptr;
 
 namespace {
 
-const DrawListHooks* s_pHooks = nullptr;
+host::HookTable<DrawListHooks> s_Hooks("draw lists");
 
 bool ParticleGroup(OBJ_tdst_GameObject_* o, uint32_t* group, int32_t* key) {
-  return s_pHooks != nullptr && s_pHooks->pfnb_ParticleGroup != nullptr && s_pHooks->pfnb_ParticleGroup(o, group, key);
+  return s_Hooks.Get() != nullptr && s_Hooks.Get()->pfnb_ParticleGroup != nullptr && s_Hooks.Get()->pfnb_ParticleGroup(o, group, key);
 }
 
 }  // namespace
 
-void DrawListManager::SetHooks(const DrawListHooks* hooks) { s_pHooks = hooks; }
-const DrawListHooks* DrawListManager::GetHooks() { return s_pHooks; }
+void DrawListManager::SetHooks(const DrawListHooks* hooks) { s_Hooks.Install(hooks); }
+const DrawListHooks* DrawListManager::GetHooks() { return s_Hooks.Get(); }
 
 DrawListManager* DrawListManager::CreateInstance() {
   if (sm_pInstance == nullptr) sm_pInstance = new (std::nothrow) DrawListManager;
@@ -40,7 +41,7 @@ bool DrawListManager::Capture(OBJ_tdst_GameObject_* object, Element* e) const {
   e->f_Distance = MATH_f_NormVector(&v);
   e->st_Matrix = *d->st_MatrixStack.pst_CurrentMatrix;
   e->pst_PreDepthPass =
-      s_pHooks != nullptr && s_pHooks->pfnp_CurrentPreDepthPass != nullptr ? s_pHooks->pfnp_CurrentPreDepthPass() : nullptr;
+      s_Hooks.Get() != nullptr && s_Hooks.Get()->pfnp_CurrentPreDepthPass != nullptr ? s_Hooks.Get()->pfnp_CurrentPreDepthPass() : nullptr;
   e->ul_ObjectDrawFlags = d->ul_ObjectDrawFlags;
   e->ul_DrawMask = d->ul_DrawMask;
   const GRO_tdst_Visu_* visual = GDI_pst_GetVisu(object);
@@ -117,8 +118,8 @@ void DrawListManager::Flush(List& list, int32_t) {
     d->pst_CurrentObject = e.pst_Object;
     d->ul_ObjectDrawFlags = e.ul_ObjectDrawFlags | GDI_Cul_ODF_DrawNow;
     d->ul_DrawMask = e.ul_DrawMask;
-    if (e.pst_PreDepthPass != nullptr && s_pHooks != nullptr && s_pHooks->pfn_ProcessPreDepthPass != nullptr)
-      s_pHooks->pfn_ProcessPreDepthPass(e.pst_PreDepthPass);
+    if (e.pst_PreDepthPass != nullptr && s_Hooks.Get() != nullptr && s_Hooks.Get()->pfn_ProcessPreDepthPass != nullptr)
+      s_Hooks.Get()->pfn_ProcessPreDepthPass(e.pst_PreDepthPass);
     GRO_tdst_Visu_* v = GDI_pst_GetVisu(e.pst_Object);
     if (v != nullptr && v->pst_Object != nullptr)
       if (auto render = GRO_pst_Interface(v->pst_Object)->pfn_Render) {

@@ -1,4 +1,5 @@
 #include "graphics/display/GDInterface.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/base/LOAref.h"
 #include "engine/objects/WORstruct.h"
@@ -7,11 +8,11 @@
 
 namespace {
 
-const GDI_tdst_ShellHooks_* s_pShellHooks = nullptr;
-const GDI_tdst_TextureHooks_* s_pTextureHooks = nullptr;
+host::HookTable<GDI_tdst_ShellHooks_> s_ShellHooks("display shell");
+host::HookTable<GDI_tdst_TextureHooks_> s_TextureHooks("display textures");
 
 void ReinitProcedural(GDInterface* d) {
-  if (s_pTextureHooks != nullptr && s_pTextureHooks->pfn_ReinitProcedural != nullptr) s_pTextureHooks->pfn_ReinitProcedural(d);
+  if (s_TextureHooks.Get() != nullptr && s_TextureHooks.Get()->pfn_ReinitProcedural != nullptr) s_TextureHooks.Get()->pfn_ReinitProcedural(d);
 }
 gdi_testing::AttachObserver s_AttachObserver = nullptr;
 
@@ -23,24 +24,24 @@ constexpr int32_t kDefaultDisplayWidth = 640;
 
 void gdi_testing::SetAttachObserver(AttachObserver observer) { s_AttachObserver = observer; }
 
-void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-const GDI_tdst_ShellHooks_* GDI_pst_ShellHooks() { return s_pShellHooks; }
+void GDI_SetShellHooks(const GDI_tdst_ShellHooks_* hooks) { s_ShellHooks.Install(hooks); }
+const GDI_tdst_ShellHooks_* GDI_pst_ShellHooks() { return s_ShellHooks.Get(); }
 namespace {
-const GDI_tdst_ModuleHooks_* s_pModuleHooks = nullptr;
+host::HookTable<GDI_tdst_ModuleHooks_> s_ModuleHooks("display modules");
 template <typename F, typename... A>
 void Run(F GDI_tdst_ModuleHooks_::*entry, A... args) {
-  if (s_pModuleHooks != nullptr && s_pModuleHooks->*entry != nullptr) (s_pModuleHooks->*entry)(args...);
+  if (s_ModuleHooks.Get() != nullptr && s_ModuleHooks.Get()->*entry != nullptr) (s_ModuleHooks.Get()->*entry)(args...);
 }
 }  // namespace
 
-void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks) { s_pModuleHooks = hooks; }
-const GDI_tdst_ModuleHooks_* GDI_pst_ModuleHooks() { return s_pModuleHooks; }
-void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_pTextureHooks = hooks; }
-const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_pTextureHooks; }
+void GDI_SetModuleHooks(const GDI_tdst_ModuleHooks_* hooks) { s_ModuleHooks.Install(hooks); }
+const GDI_tdst_ModuleHooks_* GDI_pst_ModuleHooks() { return s_ModuleHooks.Get(); }
+void GDI_SetTextureHooks(const GDI_tdst_TextureHooks_* hooks) { s_TextureHooks.Install(hooks); }
+const GDI_tdst_TextureHooks_* GDI_pst_TextureHooks() { return s_TextureHooks.Get(); }
 
 void GDI_RunScriptCallback(OBJ_tdst_GameObject_* object, int32_t number) {
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ScriptCallback != nullptr)
-    s_pShellHooks->pfn_ScriptCallback(object, number);
+  if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_ScriptCallback != nullptr)
+    s_ShellHooks.Get()->pfn_ScriptCallback(object, number);
 }
 
 void GDI_RunDisplayCallback(OBJ_tdst_GameObject_* object) {
@@ -112,7 +113,7 @@ int32_t GDInterface::AttachDisplay(void* rectangle) {
 
 void GDInterface::BeforeDisplay() {
   if ((ul_DisplayFlags & GDI_Cul_DF_NoDisplay) == 0) {
-    if (s_pShellHooks != nullptr && s_pShellHooks->pfn_ApplyAllShadows != nullptr) s_pShellHooks->pfn_ApplyAllShadows();
+    if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_ApplyAllShadows != nullptr) s_ShellHooks.Get()->pfn_ApplyAllShadows();
     CAM_AssignCameraToDevice(&st_ScreenFormat, &st_Camera, l_Width, l_Height);
     SetProjectionMatrix(&st_Camera);
     CAM_Inverse(&st_Camera);
@@ -134,10 +135,10 @@ float GFXF_f_depth = 0.0f;
 uint32_t GFXF_ul_Color = 0;
 
 void GDInterface::AfterDisplay() {
-  if ((ul_DisplayFlags & GDI_Cul_DF_EffectTest) != 0 && pst_World != nullptr && s_pShellHooks != nullptr &&
-      s_pShellHooks->pfn_EffectTest != nullptr)
-    s_pShellHooks->pfn_EffectTest(pst_World);
-  if (s_pShellHooks != nullptr && s_pShellHooks->pfn_HomeMenuLoop != nullptr) s_pShellHooks->pfn_HomeMenuLoop();
+  if ((ul_DisplayFlags & GDI_Cul_DF_EffectTest) != 0 && pst_World != nullptr && s_ShellHooks.Get() != nullptr &&
+      s_ShellHooks.Get()->pfn_EffectTest != nullptr)
+    s_ShellHooks.Get()->pfn_EffectTest(pst_World);
+  if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_HomeMenuLoop != nullptr) s_ShellHooks.Get()->pfn_HomeMenuLoop();
   if ((ul_DisplayFlags & (GDI_Cul_DF_SkipFlipOnce | GDI_Cul_DF_NoDisplay)) != 0) {
     ul_DisplayFlags &= ~GDI_Cul_DF_SkipFlipOnce;
     return;
@@ -159,10 +160,10 @@ int32_t GDInterface::AttachWorld(WOR_tdst_World_* world) {
   }
   pst_World = world;
   if (world != nullptr) {
-    if (s_pTextureHooks != nullptr && s_pTextureHooks->pfnl_HasNewTextures != nullptr &&
-        s_pTextureHooks->pfnl_HasNewTextures() != 0)
+    if (s_TextureHooks.Get() != nullptr && s_TextureHooks.Get()->pfnl_HasNewTextures != nullptr &&
+        s_TextureHooks.Get()->pfnl_HasNewTextures() != 0)
       LoadWorldTextures(world);
-    if (s_pShellHooks != nullptr && s_pShellHooks->pfn_WorldAttached != nullptr) s_pShellHooks->pfn_WorldAttached(world);
+    if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_WorldAttached != nullptr) s_ShellHooks.Get()->pfn_WorldAttached(world);
   }
   if (s_AttachObserver != nullptr) s_AttachObserver(this, world);
   return 1;
@@ -177,6 +178,6 @@ int32_t GDInterface::DetachWorld() {
 }
 
 void GDInterface::LoadWorldTextures(WOR_tdst_World_* world) {
-  if (s_pTextureHooks != nullptr && s_pTextureHooks->pfn_LoadWorldTextures != nullptr)
-    s_pTextureHooks->pfn_LoadWorldTextures(this, world);
+  if (s_TextureHooks.Get() != nullptr && s_TextureHooks.Get()->pfn_LoadWorldTextures != nullptr)
+    s_TextureHooks.Get()->pfn_LoadWorldTextures(this, world);
 }

@@ -1,4 +1,5 @@
 #include "graphics/display/LIGHT.h"
+#include "platform/host/hook_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,7 +46,7 @@ uint32_t LIGHT_gul_Color = 0;
 
 namespace {
 
-const LIGHT_tdst_AmbientHooks_* s_pAmbientHooks = nullptr;
+host::HookTable<LIGHT_tdst_AmbientHooks_> s_AmbientHooks("ambient lights");
 LIGHT_tdpfnp_FindPartition s_pfnFindPartition = nullptr;
 
 void* Zeroed(size_t n, const char* tag) {
@@ -637,8 +638,8 @@ void LIGHT_FreeMix(LIGHT_tdst_LightMixInfo_** slot) {
 
 // ---- Lighting ----------------------------------------------------------------------------------------
 
-void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks) { s_pAmbientHooks = hooks; }
-const LIGHT_tdst_AmbientHooks_* LIGHT_pst_GetAmbientHooks() { return s_pAmbientHooks; }
+void LIGHT_SetAmbientHooks(const LIGHT_tdst_AmbientHooks_* hooks) { s_AmbientHooks.Install(hooks); }
+const LIGHT_tdst_AmbientHooks_* LIGHT_pst_GetAmbientHooks() { return s_AmbientHooks.Get(); }
 
 uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_LightingInfo_* info,
                                 OBJ_tdst_GameObject_* reference, uint32_t, OBJ_tdst_GameObject_** ambientOwner,
@@ -650,12 +651,12 @@ uint32_t LIGHT_GetAmbientForGAO(OBJ_tdst_GameObject_* object, LIGHT_tdst_Lightin
   }
   LIGHT_gf_AmbientSwitchBlendFactor = 1.0f;
   OBJ_tdst_GameObject_* ambient = nullptr;
-  if (s_pAmbientHooks != nullptr && s_pAmbientHooks->pfnp_SectorAmbient != nullptr)
-    ambient = s_pAmbientHooks->pfnp_SectorAmbient(object);
+  if (s_AmbientHooks.Get() != nullptr && s_AmbientHooks.Get()->pfnp_SectorAmbient != nullptr)
+    ambient = s_AmbientHooks.Get()->pfnp_SectorAmbient(object);
   if (LIGHT_pst_GetLight(ambient) == nullptr) ambient = nullptr;
-  if (ambient == nullptr && object != nullptr && s_pAmbientHooks != nullptr &&
-      s_pAmbientHooks->pfnp_WorldAmbient != nullptr) {
-    ambient = s_pAmbientHooks->pfnp_WorldAmbient(object->pst_World);
+  if (ambient == nullptr && object != nullptr && s_AmbientHooks.Get() != nullptr &&
+      s_AmbientHooks.Get()->pfnp_WorldAmbient != nullptr) {
+    ambient = s_AmbientHooks.Get()->pfnp_WorldAmbient(object->pst_World);
     if (LIGHT_pst_GetLight(ambient) == nullptr) ambient = nullptr;
   }
   if (ambient == nullptr) ambient = reference;

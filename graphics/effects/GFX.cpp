@@ -1,5 +1,6 @@
 // The effect lists of the worlds and the shared scratch object and geometry the effects draw through.
 #include "graphics/effects/GFX.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -23,7 +24,7 @@ uint32_t GFX_ul_MaxRLI = 0;
 
 namespace {
 
-const GFX_tdst_ShellHooks_* s_pShellHooks = nullptr;
+host::HookTable<GFX_tdst_ShellHooks_> s_ShellHooks("effect shell");
 
 // The colour array sits 12 bytes into its block.
 constexpr uint32_t kRLIOffset = 12;
@@ -49,7 +50,7 @@ GEO_tdst_IndexedTriangle_* AllocTriangles(uint32_t count) {
 
 // Makes the pair. False when the shell has no object maker yet or memory ran out (nothing is kept).
 bool CreatePair(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t triangles) {
-  if (s_pShellHooks == nullptr || s_pShellHooks->pfnp_CreateObject == nullptr) return false;
+  if (s_ShellHooks.Get() == nullptr || s_ShellHooks.Get()->pfnp_CreateObject == nullptr) return false;
   std::memset(GFX_aul_MaxTriangles, 0, sizeof GFX_aul_MaxTriangles);
   GEO_tdst_Object_* geo = GEO_pst_Create(static_cast<int32_t>(points), static_cast<int32_t>(uvs),
                                          static_cast<int32_t>(elements), 0, 0, 0, 0);
@@ -58,10 +59,10 @@ bool CreatePair(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t trian
     geo->dst_Element[0].l_NbTriangles = static_cast<uint16_t>(triangles);
     GEO_AllocElementContent(&geo->dst_Element[0]);
   }
-  OBJ_tdst_GameObject_* go = s_pShellHooks->pfnp_CreateObject(0x5000);
+  OBJ_tdst_GameObject_* go = s_ShellHooks.Get()->pfnp_CreateObject(0x5000);
   GRO_tdst_Visu_* visual = VisualOf(go);
   if (visual == nullptr) {
-    if (go != nullptr && s_pShellHooks->pfn_RemoveObject != nullptr) s_pShellHooks->pfn_RemoveObject(go, 0);
+    if (go != nullptr && s_ShellHooks.Get()->pfn_RemoveObject != nullptr) s_ShellHooks.Get()->pfn_RemoveObject(go, 0);
     GEO_FreeObject(geo);
     return false;
   }
@@ -79,8 +80,8 @@ bool CreatePair(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t trian
 
 }  // namespace
 
-void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks() { return s_pShellHooks; }
+void GFX_SetShellHooks(const GFX_tdst_ShellHooks_* hooks) { s_ShellHooks.Install(hooks); }
+const GFX_tdst_ShellHooks_* GFX_pst_GetShellHooks() { return s_ShellHooks.Get(); }
 
 void GFX_NeedGeomEx(uint32_t P, uint32_t U, uint32_t E, uint32_t T, uint32_t C) {
   if (P == 0) return;
@@ -196,8 +197,8 @@ void GFX_End() {
     // maker, so the geometry leaves the visual first and is freed here (a delayed visual free cannot then
     // reach it).
     if (GRO_tdst_Visu_* visual = VisualOf(GFX_gpst_GO)) visual->pst_Object = nullptr;
-    if (s_pShellHooks != nullptr && s_pShellHooks->pfn_RemoveObject != nullptr)
-      s_pShellHooks->pfn_RemoveObject(GFX_gpst_GO, 0);
+    if (s_ShellHooks.Get() != nullptr && s_ShellHooks.Get()->pfn_RemoveObject != nullptr)
+      s_ShellHooks.Get()->pfn_RemoveObject(GFX_gpst_GO, 0);
     GEO_FreeObject(geo);
     GFX_gpst_GO = nullptr;
     GFX_gpst_Geo = nullptr;

@@ -1,6 +1,7 @@
 // VI and GX start-up: the render mode from the console's settings, the frame-buffer size, GX's own set-up,
 // the post-retrace callback and its loading screen, and the neutral state for foreign renderers.
 #include <cstring>
+#include "platform/host/hook_table.h"
 
 #include "engine/base/Timer.h"
 #include "framework/MEMdyn.h"
@@ -25,7 +26,13 @@ uint32_t g_ulTexObjLoadingScreenIndex = 1536;
 uint8_t g_bHandleError = 0;
 int32_t g_bLowerBrightness = 0;
 GXI_tdst_Globals gs_st_Globals;
-GXI_tdst_LoadingHooks GXI_gst_LoadingHooks = {};
+namespace {
+host::HookTable<GXI_tdst_LoadingHooks> s_LoadingHooks("renderer loading");
+}  // namespace
+void GXI_SetLoadingHooks(const GXI_tdst_LoadingHooks* hooks) { s_LoadingHooks.Install(hooks); }
+const GXI_tdst_LoadingHooks* GXI_pst_GetLoadingHooks() { return s_LoadingHooks.Get(); }
+// The table in force, or one whose slots are all empty.
+const GXI_tdst_LoadingHooks& GXI_LoadingHooks() { return s_LoadingHooks.InForce(); }
 GXTexObj g_TexObjRamp1D;
 GXTexObj g_TexObjNoise;
 uint16_t* g_pusDataNoise = nullptr;
@@ -272,7 +279,7 @@ void GXI_ExecuteLoadingScreen() {
   GXSetProjectionv(projection);
   GXLoadPosMtxImm(gs_st_Globals.st_ViewMatrix, GX_PNMTX0);
   if (CTimeManager::GetInstance() != nullptr) CTimeManager::GetInstance()->Update();
-  const GXI_tdst_LoadingHooks& hooks = GXI_gst_LoadingHooks;
+  const GXI_tdst_LoadingHooks& hooks = GXI_LoadingHooks();
   if (hooks.pfn_HomeMenuSmallUpdate != nullptr) hooks.pfn_HomeMenuSmallUpdate();
   if (hooks.pfn_HomeIconShown != nullptr && hooks.pfn_DrawHomeIcon != nullptr && hooks.pfn_HomeIconShown())
     hooks.pfn_DrawHomeIcon();

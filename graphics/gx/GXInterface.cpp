@@ -196,7 +196,7 @@ void GXInterface::SetMul2X(int32_t on) {
 }
 
 void GXInterface::Flip() {
-  const GXI_tdst_LoadingHooks& hooks = GXI_gst_LoadingHooks;
+  const GXI_tdst_LoadingHooks& hooks = GXI_LoadingHooks();
   if (hooks.pfn_HomeIconShown != nullptr && hooks.pfn_DrawHomeIcon != nullptr && hooks.pfn_HomeIconShown())
     hooks.pfn_DrawHomeIcon();
   GXI_RectangleBatcher::Get().Flush(this);

@@ -179,7 +179,11 @@ bool GXI_ReadWholeFile(DVDFileInfo* file, void* buffer, uint32_t length);
 // The disc media-error check of the shell's hooks; nothing until they are filled.
 void GXI_CheckMediaError();
 void GXI_WiiStrapThread_stop();
-extern GXI_tdst_LoadingHooks GXI_gst_LoadingHooks;
+void GXI_SetLoadingHooks(const GXI_tdst_LoadingHooks* hooks);
+// The table in force, or null.
+const GXI_tdst_LoadingHooks* GXI_pst_GetLoadingHooks();
+// The table in force, or one whose slots are all empty.
+const GXI_tdst_LoadingHooks& GXI_LoadingHooks();
 // The after-effects' full-screen pass set-up: colour source GX_SRC_REG or GX_SRC_VTX, a texture or not,
 // a depth test (greater-or-equal, no update) or not, the TEV mode and the blend factors.
 void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint32_t tevMode, uint32_t src,

@@ -21,13 +21,13 @@ uint32_t g_SplashLength[2] = {};
 TPLPalette g_Splash[2] = {};
 
 int32_t CurrentLocaleNumber() {
-  return GXI_gst_LoadingHooks.pfnl_CurrentLocale != nullptr ? GXI_gst_LoadingHooks.pfnl_CurrentLocale() : 0;
+  return GXI_LoadingHooks().pfnl_CurrentLocale != nullptr ? GXI_LoadingHooks().pfnl_CurrentLocale() : 0;
 }
 
 }  // namespace
 
 void GXI_CheckMediaError() {
-  if (GXI_gst_LoadingHooks.pfn_CheckMediaError != nullptr) GXI_gst_LoadingHooks.pfn_CheckMediaError();
+  if (GXI_LoadingHooks().pfn_CheckMediaError != nullptr) GXI_LoadingHooks().pfn_CheckMediaError();
 }
 
 bool GXI_ReadWholeFile(DVDFileInfo* file, void* buffer, uint32_t length) {

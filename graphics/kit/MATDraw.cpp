@@ -1,4 +1,5 @@
 #include "graphics/kit/MATDraw.h"
+#include "platform/host/hook_table.h"
 
 #include <bit>
 #include <cmath>
@@ -222,7 +223,7 @@ void MAT_VUDecompress(MAT_tdst_MTLevel_* l, MAT_tdst_Decompressed_UVMatrix_* m, 
 
 namespace {
 
-const MAT_tdst_DeviceOps_* s_pOps = nullptr;
+host::HookTable<MAT_tdst_DeviceOps_> s_Ops("material device operations");
 
 // Without a table of its own the draw talks to the display device it is given.
 const MAT_tdst_DeviceOps_ kDisplayOps = {
@@ -272,7 +273,7 @@ const MAT_tdst_DeviceOps_ kDisplayOps = {
       MAT_RasterizeUV(d, geo->pst_SpriteSurface, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
     },
 };
-const MAT_tdst_DeviceOps_& Ops() { return s_pOps != nullptr ? *s_pOps : kDisplayOps; }
+const MAT_tdst_DeviceOps_& Ops() { return s_Ops.Get() != nullptr ? *s_Ops.Get() : kDisplayOps; }
 
 void SetBlending(GDInterface* d, int32_t texture, uint32_t flags, uint32_t extended, uint32_t custom) {
   if (Ops().pfn_SetTextureBlending != nullptr) Ops().pfn_SetTextureBlending(d, texture, flags, extended, custom);
@@ -328,8 +329,8 @@ void Normalise(MATH_tdst_Vector_* v) {
 
 }  // namespace
 
-void MAT_SetDeviceOps(const MAT_tdst_DeviceOps_* ops) { s_pOps = ops; }
-const MAT_tdst_DeviceOps_* MAT_GetDeviceOps() { return s_pOps; }
+void MAT_SetDeviceOps(const MAT_tdst_DeviceOps_* ops) { s_Ops.Install(ops); }
+const MAT_tdst_DeviceOps_* MAT_GetDeviceOps() { return s_Ops.Get(); }
 
 void MAT_ComputeTexGen(GDInterface* d, uint32_t mode, const MAT_tdst_Decompressed_UVMatrix_* t) {
   const MAT_tdst_DrawState_& s = MAT_gst_DrawState;

@@ -1,4 +1,5 @@
 #include "graphics/kit/MATstruct.h"
+#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -364,7 +365,7 @@ void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used) {
 // ---- The textures a world uses -------------------------------------------------------------------------
 
 namespace {
-const MAT_tdst_UsedTextureHooks_* s_pUsedHooks = nullptr;
+host::HookTable<MAT_tdst_UsedTextureHooks_> s_UsedHooks("used textures");
 
 // The groups whose visited mark this collection set. The mark stops a skeleton shared by several objects
 // from being walked twice; it is taken off again when the collection ends, so that the next collection
@@ -396,9 +397,9 @@ void GetAllUsedTextureFromBones(uint8_t* used, OBJ_tdst_Group_* group) {
             row->pfn_GetTexturesUsed(v->pst_Object, reinterpret_cast<char*>(used), v->pst_Material);
         }
       }
-      if ((id & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr && s_pUsedHooks != nullptr &&
-          s_pUsedHooks->pfn_MarkModifiers != nullptr)
-        s_pUsedHooks->pfn_MarkModifiers(o, used);
+      if ((id & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr && s_UsedHooks.Get() != nullptr &&
+          s_UsedHooks.Get()->pfn_MarkModifiers != nullptr)
+        s_UsedHooks.Get()->pfn_MarkModifiers(o, used);
     }
   }
   if (s_MarkedGroups < kMaxMarkedGroups) {
@@ -407,8 +408,8 @@ void GetAllUsedTextureFromBones(uint8_t* used, OBJ_tdst_Group_* group) {
   }
 }
 
-void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks) { s_pUsedHooks = hooks; }
-const MAT_tdst_UsedTextureHooks_* MAT_pst_GetUsedTextureHooks() { return s_pUsedHooks; }
+void MAT_SetUsedTextureHooks(const MAT_tdst_UsedTextureHooks_* hooks) { s_UsedHooks.Install(hooks); }
+const MAT_tdst_UsedTextureHooks_* MAT_pst_GetUsedTextureHooks() { return s_UsedHooks.Get(); }
 
 uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface*, uint32_t length, WOR_tdst_World_* world) {
   auto* used = static_cast<uint8_t*>(_MEM_p_Alloc(length != 0 ? length : 1, "MAT_used"));
@@ -444,13 +445,13 @@ uint8_t* MAT_pc_GetAllUsedTextureIndex(GDInterface*, uint32_t length, WOR_tdst_W
           MAT_TestUsedForMat(reinterpret_cast<MAT_tdst_Material_*>(v->pst_Material), table);
         }
       }
-      if (s_pUsedHooks != nullptr && (id & OBJ_IdFlag_Anim) != 0 && s_pUsedHooks->pfn_MarkSkeleton != nullptr)
-        s_pUsedHooks->pfn_MarkSkeleton(o, table);
-      if (s_pUsedHooks != nullptr && (id & OBJ_IdFlag_Extended) != 0 && s_pUsedHooks->pfn_MarkModifiers != nullptr)
-        s_pUsedHooks->pfn_MarkModifiers(o, table);
+      if (s_UsedHooks.Get() != nullptr && (id & OBJ_IdFlag_Anim) != 0 && s_UsedHooks.Get()->pfn_MarkSkeleton != nullptr)
+        s_UsedHooks.Get()->pfn_MarkSkeleton(o, table);
+      if (s_UsedHooks.Get() != nullptr && (id & OBJ_IdFlag_Extended) != 0 && s_UsedHooks.Get()->pfn_MarkModifiers != nullptr)
+        s_UsedHooks.Get()->pfn_MarkModifiers(o, table);
     }
   }
-  if (s_pUsedHooks != nullptr && s_pUsedHooks->pfn_MarkShadows != nullptr) s_pUsedHooks->pfn_MarkShadows(table);
+  if (s_UsedHooks.Get() != nullptr && s_UsedHooks.Get()->pfn_MarkShadows != nullptr) s_UsedHooks.Get()->pfn_MarkShadows(table);
   ClearGroupMarks();
   if (scratch != nullptr) {
     std::memcpy(used, scratch, length);

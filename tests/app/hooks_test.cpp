@@ -64,6 +64,7 @@
 #include "graphics/kit/TEXlist.h"
 #include "graphics/visibility/PROtextureProjector.h"
 #include "graphics/visibility/VIShooks.h"
+#include "platform/host/hook_table.h"
 #include "platform/os/os.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/vi/vi.h"
@@ -79,6 +80,8 @@ struct Table {
   const char* name;
   const void* (*get)();  // the table in force; null when none is installed
   size_t size;
+  const host::HookTableEntry* entry;  // for a table of the list: the table in force is asked of it
+  const void* Installed() const { return entry != nullptr ? entry->Installed() : get(); }
 };
 
 template <typename T>
@@ -87,58 +90,38 @@ constexpr size_t Slots() {
   return sizeof(T) / sizeof(void*);
 }
 
-#define TABLE(name, type, expr)                                       \
-  Table {                                                             \
-    name, [] { return static_cast<const void*>(expr); }, sizeof(type) \
+#define TABLE(name, type, expr)                                                \
+  Table {                                                                      \
+    name, [] { return static_cast<const void*>(expr); }, sizeof(type), nullptr \
   }
 
-const Table kTables[] = {
-    TABLE("loader shell", LOA_tdst_ShellHooks_, LOA_pst_GetShellHooks()),
-    TABLE("timer owners", CTimerOwnerHooks, CTimer_GetOwnerHooks()),
-    TABLE("save shell", revoINO_tdst_ShellHooks_, revoINO_GetShellHooks()),
-    TABLE("script engine", AI_tdst_EngineHooks_, AI_pst_GetEngineHooks()),
-    TABLE("script objects", AI_tdst_ObjectHooks_, &AI_gst_ObjectHooks()),
-    TABLE("script HOME menu", AI_tdst_HomeMenuHooks_, &AI_gst_HomeMenuHooks),
-    TABLE("object scripts", OBJ_tdst_ScriptHooks_, &OBJ_gst_ScriptHooks),
-    TABLE("audio manager", SAudioHooks, &g_AudioHooks),
-    TABLE("display shell", GDI_tdst_ShellHooks_, GDI_pst_ShellHooks()),
-    TABLE("display textures", GDI_tdst_TextureHooks_, GDI_pst_TextureHooks()),
-    TABLE("display modules", GDI_tdst_ModuleHooks_, GDI_pst_ModuleHooks()),
-    TABLE("renderer loading", GXI_tdst_LoadingHooks, &GXI_gst_LoadingHooks),
-    TABLE("visibility", VIS_tdst_Hooks_, VIS_GetHooks()),
+// The tables held another way, each with how the game holds it; every other table is found in the list
+// that the host::HookTable objects link themselves into.
+const Table kOtherTables[] = {
     TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
-    TABLE("object effects", MDF_tdst_ObjectFXHooks_, MDF_pst_GetObjectFXHooks()),
-    TABLE("used textures", MAT_tdst_UsedTextureHooks_, MAT_pst_GetUsedTextureHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
-    TABLE("shadow shell", MDF_tdst_ShadowHooks_, MDF_pst_GetShadowHooks()),
-    TABLE("ambient lights", LIGHT_tdst_AmbientHooks_, LIGHT_pst_GetAmbientHooks()),
-    TABLE("draw lists", DrawListHooks, DrawListManager::GetHooks()),
-    TABLE("videos", BIK_tdst_Hooks_, &BIK_gst_Hooks),
     TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
-    TABLE("effect shell", GFX_tdst_ShellHooks_, GFX_pst_GetShellHooks()),
     TABLE("particle shell", PAG_tdst_ShellHooks_, PAG_pst_GetShellHooks()),
-    TABLE("script shell services", AI_tdst_ShellServices_, &AI_gst_ShellServices()),
-    TABLE("animation shell", ANI_tdst_ShellHooks_, &ANI_gst_ShellHooks()),
-    TABLE("script interface", AI_tdst_InterfaceForwards_, &AI_gst_InterfaceForwards),
-    TABLE("event track player", EVE_tdst_PlayHooks_, EVE_GetPlayHooks()),
-    TABLE("event keys", EVE_tdst_KeyHooks_, EVE_GetKeyHooks()),
-    TABLE("alpha occluders", MDF_tdst_OccluderHooks_, MDF_pst_GetOccluderHooks()),
-    TABLE("collision step", COL_tdst_EngineHooks_, COL_pst_GetEngineHooks()),
-    TABLE("collision geometry", COL_tdst_GeometryHooks_, COL_pst_GetGeometryHooks()),
-    TABLE("dynamics shell", DYN_tdst_ShellHooks_, DYN_pst_GetShellHooks()),
-    TABLE("ray casts", COL_tdst_RayHooks_, COL_pst_GetRayHooks()),
-    TABLE("wind", WIND_tdst_Hooks_, WIND_pst_GetHooks()),
-    // The render-operation table the renderer fills for the materials. (The texture list's device table
-    // is a seam for tests: without one the list calls the display device's own operations.)
-    TABLE("material device operations", MAT_tdst_DeviceOps_, MAT_GetDeviceOps()),
     // The data loader's hooks; the converters by resource kind that follow them are a registry of
     // formats, not slots: a kind without one is read in the loader's least form.
     Table{"sound data loads", [] { return static_cast<const void*>(&Rulo::Private::GetDataLoadHooks()); },
-          offsetof(Rulo::Private::DataLoadHooks, loadResourceKind)},
+          offsetof(Rulo::Private::DataLoadHooks, loadResourceKind), nullptr},
 };
 #undef TABLE
+
+constexpr size_t kMaxTables = 96;
+
+// Every table: those of the list, then the others.
+std::vector<Table> AllTables() {
+  std::vector<Table> tables;
+  for (const host::HookTableEntry* e = host::HookTableEntry::First(); e != nullptr; e = e->Next())
+    tables.push_back(Table{e->Name(), nullptr, e->Size(), e});
+  for (const Table& t : kOtherTables) tables.push_back(t);
+  return tables;
+}
+const std::vector<Table> kTables = AllTables();
 
 // The slots left empty: only the one that nothing fills by design, now that every subsystem is built.
 // Table, slot number (in pointer-sized words), slot, reason.
@@ -209,12 +192,11 @@ std::vector<const void*> RowWords(const GRO_tdst_Interface_& r) {
 }
 
 constexpr size_t kMaxSlots = 64;
-constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
 
 // What the first retrace of the running frame loop found; taken at interrupt level, so into fixed room.
 struct Snapshot {
-  bool installed[kTableCount];
-  uintptr_t slots[kTableCount][kMaxSlots];
+  bool installed[kMaxTables];
+  uintptr_t slots[kMaxTables][kMaxSlots];
   GRO_tdst_Interface_ rows[GRO_Cul_NbTypes];
 };
 Snapshot g_snapshot;
@@ -455,8 +437,8 @@ void OnRetrace(uint32_t count) {
     LookAtTheTassel();
   }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
-    for (size_t t = 0; t < kTableCount; ++t) {
-      const void* table = kTables[t].get();
+    for (size_t t = 0; t < kTables.size(); ++t) {
+      const void* table = kTables[t].Installed();
       g_snapshot.installed[t] = table != nullptr;
       if (table != nullptr) std::memcpy(g_snapshot.slots[t], table, kTables[t].size);
     }
@@ -477,6 +459,15 @@ const Unbuilt* Listed(const char* table, size_t slot) {
 TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProjectsTheStagesSpot) {
   static_assert(Slots<VIS_tdst_Hooks_>() <= kMaxSlots &&
                 Slots<Rulo::Private::SndManagerHooks>() <= kMaxSlots);
+  // Every table fits the snapshot, holds pointers only and has a name of its own, which the list of
+  // unbuilt slots goes by.
+  ASSERT_LE(kTables.size(), kMaxTables);
+  std::set<std::string> names;
+  for (const Table& t : kTables) {
+    ASSERT_LE(t.size, kMaxSlots * sizeof(void*)) << t.name;
+    EXPECT_EQ(t.size % sizeof(void*), 0u) << t.name;
+    EXPECT_TRUE(names.insert(t.name).second) << t.name << " is named twice";
+  }
   setenv("TAVELIN_DISC", TAVELIN_DEMO_DISC, 1);
   setenv("TAVELIN_FRAMES", "8", 1);
   // The standby trace that plays while no remote is connected, given as the input and replayed on the
@@ -547,7 +538,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_GT(g_reached.sectorAmbient.load(), 0u);
   EXPECT_GT(g_reached.worldAmbient.load(), 0u);
 
-  for (size_t t = 0; t < kTableCount; ++t) {
+  for (size_t t = 0; t < kTables.size(); ++t) {
     const Table& table = kTables[t];
     for (size_t s = 0; s < table.size / sizeof(void*); ++s) {
       const bool set = g_snapshot.installed[t] && g_snapshot.slots[t][s] != 0;

@@ -1,6 +1,8 @@
 // The build itself refuses a wrong include: in a scratch copy of the tree, configured as the tree is,
 // each probe source compiles with an include it may make and fails with one that breaks a layer rule,
-// because the include roots of its target do not show the header. Only the probes' objects are built.
+// because the include roots of its target do not show the header, or, for a relative path out of the
+// source's folder, because the compile's look at the headers it read refuses it. Only the probes' objects
+// are built.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -118,6 +120,10 @@ TEST_F(ScratchTree, EachKindOfWrongIncludeFailsToCompile) {
     const char* header;
     bool throughMacro;
   };
+  // A header looked for on the include roots is not found there; one reached beside the source by a
+  // relative path is found, then refused.
+  const std::string kNotFound = ": No such file or directory";
+  const std::string kRelative = ": included by a relative path";
   const Case cases[] = {
       {"a lower layer includes a higher one", &kPlatformHost, "framework/MEMdyn.h", false},
       {"a module of the engine includes one above it", &kPhysics, "graphics/display/CAM.h", false},
@@ -131,6 +137,14 @@ TEST_F(ScratchTree, EachKindOfWrongIncludeFailsToCompile) {
       {"the program includes a library it does not declare", &kProgram, "graphics/gx/GXIbink.h", false},
       {"the compiled-script module includes the project's writers", &kScriptModule, "tools/bigwriter.h",
        false},
+      {"the program includes what a library it declares passes on", &kProgram,
+       "engine/script/AI.h", false},
+      {"the compiled-script module reaches the motion runtime past the script bridge", &kScriptModule,
+       "motion/classify/acc.h", false},
+      {"a lower layer includes a higher one by a relative path", &kPlatformHost, "../../framework/MEMdyn.h",
+       false},
+      {"a library includes another's internal header by a relative path", &kModifiers,
+       "../physics/COL_private.h", false},
   };
   for (const Case& c : cases) {
     const std::string include = std::string("\"") + c.header + "\"";
@@ -139,9 +153,11 @@ TEST_F(ScratchTree, EachKindOfWrongIncludeFailsToCompile) {
     std::string output;
     EXPECT_FALSE(Compile(*c.probe, &output)) << c.rule;
     // It fails for the include, not for anything else.
-    EXPECT_NE(output.find(std::string(c.header) + ": No such file or directory"), std::string::npos)
-        << c.rule << "\n"
-        << output;
+    const bool relative = std::string(c.header).starts_with("../");
+    const std::string header = relative ? std::string(c.header).substr(std::string(c.header).rfind("../") + 3)
+                                        : std::string(c.header);
+    EXPECT_NE(output.find(header + (relative ? kRelative : kNotFound)), std::string::npos) << c.rule << "\n"
+                                                                                           << output;
     WriteProbe(*c.probe, "");
   }
 }

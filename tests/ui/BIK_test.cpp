@@ -35,6 +35,9 @@ bool MenuOpen() { return g_menuOpen; }
 
 const MATH_tdst_Vector_ kUpperLeft{0.0f, 0.0f, 0.0f}, kBottomRight{1.0f, 1.0f, 0.0f};
 
+// The video manager's hooks while a test runs; a test may change a slot.
+BIK_tdst_Hooks_ g_hooks = {};
+
 class VideoManager : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,9 +47,10 @@ class VideoManager : public ::testing::Test {
     g_now = 1000000;
     video_testing::SetClock(ManualClock);
     BIKmng.m_bNoThread = true;  // the test decodes by calling Update
-    BIK_gst_Hooks = {};
-    BIK_gst_Hooks.pfn_GetSoundProgress = &Position;
-    BIK_gst_Hooks.pfn_IsHomeMenuOpen = &MenuOpen;
+    g_hooks = {};
+    g_hooks.pfn_GetSoundProgress = &Position;
+    g_hooks.pfn_IsHomeMenuOpen = &MenuOpen;
+    BIK_SetHooks(&g_hooks);
     g_position = -1.0f;
     g_menuOpen = false;
   }
@@ -54,7 +58,7 @@ class VideoManager : public ::testing::Test {
     BIKDestroyAll();
     while (BIKmng.m_iSuspendCount.load() > 0) BIKSuspendPlayingVideo(0, 0);
     BIKmng.Update();
-    BIK_gst_Hooks = {};
+    BIK_SetHooks(nullptr);
     video_testing::SetClock(nullptr);
     fs::remove_all(disc_);
   }
@@ -192,7 +196,7 @@ int g_mediaChecks = 0;
 TEST_F(VideoManager, MissingAndDamagedFilesEndThePlayer) {
   std::ofstream(disc_ / "videos" / "bad.bik", std::ios::binary) << "not a video at all";
   g_mediaChecks = 0;
-  BIK_gst_Hooks.pfn_CheckMediaError = [] { ++g_mediaChecks; };
+  g_hooks.pfn_CheckMediaError = [] { ++g_mediaChecks; };
   struct Case {
     const char* name;
     bool checksTheDisc;  // a file that exists but does not open is tried again after the disc check
@@ -251,7 +255,7 @@ TEST_F(VideoManager, TheLogoPlaysToItsEnd) {
   Write("OxaLogoNTSC4x3.bik", 4);
   VIHostSetTvFormat(0);
   SCSetAspectRatioForTesting(0);
-  BIK_gst_Hooks.pfn_IntroFrame = [] { g_now += 40000; };
+  g_hooks.pfn_IntroFrame = [] { g_now += 40000; };
   // The display device, which keeps the screen black for three flips after the logo.
   OSInit();
   VIHostUseManualRetrace(true);

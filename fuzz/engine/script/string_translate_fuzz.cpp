@@ -24,7 +24,18 @@ void Translate(const char16_t* key, char16_t* out, uint32_t capacity) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  AI_gst_InterfaceForwards.pfn_GetTranslationItem = (size % 2) != 0 ? &Translate : nullptr;
+  // The interface manager's forwards, with and without the font configuration's translation.
+  static const AI_tdst_InterfaceForwards_ kWith = [] {
+    AI_tdst_InterfaceForwards_ f = AI_gst_ManagerInterfaceForwards;
+    f.pfn_GetTranslationItem = &Translate;
+    return f;
+  }();
+  static const AI_tdst_InterfaceForwards_ kWithout = [] {
+    AI_tdst_InterfaceForwards_ f = AI_gst_ManagerInterfaceForwards;
+    f.pfn_GetTranslationItem = nullptr;
+    return f;
+  }();
+  AI_SetInterfaceForwards((size % 2) != 0 ? &kWith : &kWithout);
   std::vector<char> text(data, data + size);
   text.push_back(0);
   const std::vector<char> before = text;

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The audio manager's hooks while a test runs: the test's own table, installed as it is used.
+SAudioHooks& TestAudioHooks() {
+  static SAudioHooks hooks = {};
+  SetAudioHooks(&hooks);
+  return hooks;
+}
+
+
 std::vector<std::string> g_log;
 std::vector<std::pair<int32_t, uint32_t>> g_notified;
 std::vector<const OBJ_tdst_GameObject_*> g_marked;
@@ -32,12 +40,12 @@ class AudioManagerTest : public testing::Test {
     g_notified.clear();
     g_marked.clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
-    g_AudioHooks = {};
-    g_AudioHooks.pfn_Log = [](const char* text) { g_log.push_back(text); };
-    g_AudioHooks.pfn_NotifyMasterTypeRequest = [](int32_t v, uint32_t id) { g_notified.emplace_back(v, id); };
-    g_AudioHooks.pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) { g_marked.push_back(o); };
+    TestAudioHooks() = {};
+    TestAudioHooks().pfn_Log = [](const char* text) { g_log.push_back(text); };
+    TestAudioHooks().pfn_NotifyMasterTypeRequest = [](int32_t v, uint32_t id) { g_notified.emplace_back(v, id); };
+    TestAudioHooks().pfn_MarkObjectHasSounds = [](const OBJ_tdst_GameObject_* o) { g_marked.push_back(o); };
     g_now = 100.0;
-    g_AudioHooks.pfn_NowSeconds = [] { return g_now; };
+    TestAudioHooks().pfn_NowSeconds = [] { return g_now; };
     CAudioManager::ms_bSoundEnabled = 1;
     manager.Start();
     fake_sound::Get().calls.clear();
@@ -45,7 +53,7 @@ class AudioManagerTest : public testing::Test {
   void TearDown() override {
     manager.Stop();
     CRuloInterface::SetCalls(nullptr);
-    g_AudioHooks = {};
+    TestAudioHooks() = {};
     CAudioManager::ms_bSoundEnabled = 1;
   }
 
@@ -516,8 +524,8 @@ int32_t g_soundLanguage = -1;
 // The locale's sound language names the sound data's language; Japanese, an additional feature none
 // enables, falls back to language 0 only when the caller allows it.
 TEST_F(AudioManagerTest, SoundLanguageFollowsTheLocale) {
-  g_AudioHooks.pfn_GetSoundLanguage = [] { return g_soundLanguage; };
-  g_AudioHooks.pfn_GetLanguageName = [](int32_t language) {
+  TestAudioHooks().pfn_GetSoundLanguage = [] { return g_soundLanguage; };
+  TestAudioHooks().pfn_GetLanguageName = [](int32_t language) {
     static const char* const kNames[] = {"ENGLISH", "FRENCH", "SPANISH", "ITALIAN", "GERMAN", "DUTCH", "JAPANESE"};
     return kNames[language];
   };

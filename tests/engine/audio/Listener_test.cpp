@@ -16,6 +16,14 @@
 
 namespace {
 
+// The audio manager's hooks while a test runs: the test's own table, installed as it is used.
+SAudioHooks& TestAudioHooks() {
+  static SAudioHooks hooks = {};
+  SetAudioHooks(&hooks);
+  return hooks;
+}
+
+
 // Game objects of the tests: an address, a position, axes, a velocity, a world and an active flag.
 struct FakeObject {
   float pos[3];
@@ -48,11 +56,11 @@ class ListenerTest : public testing::Test {
     g_actors[0] = g_actors[1] = nullptr;
     g_callbackResult = 0;
     g_speakerVolume = 0;
-    g_AudioHooks = {};
-    g_AudioHooks.pfn_IsObjectActive = [](const OBJ_tdst_GameObject_* o) {
+    TestAudioHooks() = {};
+    TestAudioHooks().pfn_IsObjectActive = [](const OBJ_tdst_GameObject_* o) {
       return Find(o) != nullptr && Find(o)->active;
     };
-    g_AudioHooks.pfn_GetObjectMatrix = [](const OBJ_tdst_GameObject_* o, float t[3], float x[3], float y[3]) {
+    TestAudioHooks().pfn_GetObjectMatrix = [](const OBJ_tdst_GameObject_* o, float t[3], float x[3], float y[3]) {
       const FakeObject* f = Find(o);
       if (f == nullptr) return false;
       std::memcpy(t, f->pos, sizeof f->pos);
@@ -60,20 +68,20 @@ class ListenerTest : public testing::Test {
       std::memcpy(y, f->y, sizeof f->y);
       return true;
     };
-    g_AudioHooks.pfn_GetObjectVelocity = [](const OBJ_tdst_GameObject_* o, float v[3]) {
+    TestAudioHooks().pfn_GetObjectVelocity = [](const OBJ_tdst_GameObject_* o, float v[3]) {
       const FakeObject* f = Find(o);
       if (f == nullptr || !f->dynamics) return false;
       std::memcpy(v, f->velocity, sizeof f->velocity);
       return true;
     };
-    g_AudioHooks.pfn_GetMainActor = [](int32_t i) { return g_actors[i]; };
-    g_AudioHooks.pfn_GetObjectWorldKey = [](const OBJ_tdst_GameObject_* o) { return Find(o)->world; };
-    g_AudioHooks.pfn_ExecCallback = [](const OBJ_tdst_GameObject_*, int32_t callback) {
+    TestAudioHooks().pfn_GetMainActor = [](int32_t i) { return g_actors[i]; };
+    TestAudioHooks().pfn_GetObjectWorldKey = [](const OBJ_tdst_GameObject_* o) { return Find(o)->world; };
+    TestAudioHooks().pfn_ExecCallback = [](const OBJ_tdst_GameObject_*, int32_t callback) {
       return callback == 14 ? g_callbackResult : 0;
     };
-    g_AudioHooks.pfn_GetSpeakerVolume = [] { return g_speakerVolume; };
+    TestAudioHooks().pfn_GetSpeakerVolume = [] { return g_speakerVolume; };
   }
-  void TearDown() override { g_AudioHooks = {}; }
+  void TearDown() override { TestAudioHooks() = {}; }
 
   static std::vector<float> Pos(CMicrophone& micro) {
     SAudioVector v;

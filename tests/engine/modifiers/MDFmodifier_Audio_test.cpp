@@ -22,6 +22,14 @@
 
 namespace {
 
+// The audio manager's hooks while a test runs: the test's own table, installed as it is used.
+SAudioHooks& TestAudioHooks() {
+  static SAudioHooks hooks = {};
+  SetAudioHooks(&hooks);
+  return hooks;
+}
+
+
 constexpr uint32_t kAnswered = 21, kAnsweredExit = 22;  // master-type gate messages: answered with 1
 constexpr uint32_t kStopEvent = 8;                      // names no playing event here: answered with -1
 
@@ -51,9 +59,9 @@ class AudioZones : public ::testing::Test {
     MATH_InitModule();
     fake_sound::Get().Clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
-    g_AudioHooks = {};
-    g_AudioHooks.pfn_IsObjectActive = [](const OBJ_tdst_GameObject_*) { return true; };
-    g_AudioHooks.pfn_GetObjectMatrix = [](const OBJ_tdst_GameObject_* o, float t[3], float x[3], float y[3]) {
+    TestAudioHooks() = {};
+    TestAudioHooks().pfn_IsObjectActive = [](const OBJ_tdst_GameObject_*) { return true; };
+    TestAudioHooks().pfn_GetObjectMatrix = [](const OBJ_tdst_GameObject_* o, float t[3], float x[3], float y[3]) {
       const MATH_tdst_Matrix_& m = *o->pst_GlobalMatrix;
       t[0] = m.T.x, t[1] = m.T.y, t[2] = m.T.z;
       x[0] = m.I.x, x[1] = m.I.y, x[2] = m.I.z;
@@ -79,7 +87,7 @@ class AudioZones : public ::testing::Test {
     CAudioManager::ms_pInstance = saved_;
     manager_.Stop();
     CRuloInterface::SetCalls(nullptr);
-    g_AudioHooks = {};
+    TestAudioHooks() = {};
   }
   // A sphere of radius 1 around the owner, entry and exit messages.
   MDF_Audio* Zone(uint32_t listenerTest, std::vector<tools::MdfAudioMessage> entry, uint32_t flags = 0) {

@@ -24,6 +24,14 @@
 
 namespace {
 
+// The audio manager's hooks while a test runs: the test's own table, installed as it is used.
+SAudioHooks& TestAudioHooks() {
+  static SAudioHooks hooks = {};
+  SetAudioHooks(&hooks);
+  return hooks;
+}
+
+
 using tools::MdfCfxGroup;
 using tools::MdfCfxRef;
 using tools::MdfCharacterFXDesc;
@@ -81,7 +89,7 @@ class CharacterFX : public ::testing::Test {
       CAudioManager::ms_pInstance = savedAudio_;
       manager_.Stop();
       CRuloInterface::SetCalls(nullptr);
-      g_AudioHooks = {};
+      TestAudioHooks() = {};
     }
     CTimeManager::sm_pInstance = savedClock_;
     MDF_SetShellHooks(savedHooks_);
@@ -90,7 +98,7 @@ class CharacterFX : public ::testing::Test {
   void StartAudio() {
     fake_sound::Get().Clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
-    g_AudioHooks = {};
+    TestAudioHooks() = {};
     CAudioManager::ms_bSoundEnabled = 1;
     manager_.Start();
     savedAudio_ = CAudioManager::ms_pInstance;

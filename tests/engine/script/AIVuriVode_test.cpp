@@ -1,6 +1,7 @@
 // The motion-recognition bridge: classifier files loaded by the loader thread from a disc directory,
 // moves judged on slots, replacement of loaded classifiers, damaged files and recognition switched off.
 #include "engine/script/AIVuriVode.h"
+#include "engine/script/AIVuriVode_private.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

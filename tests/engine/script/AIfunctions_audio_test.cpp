@@ -19,6 +19,14 @@
 
 namespace {
 
+// The audio manager's hooks while a test runs: the test's own table, installed as it is used.
+SAudioHooks& TestAudioHooks() {
+  static SAudioHooks hooks = {};
+  SetAudioHooks(&hooks);
+  return hooks;
+}
+
+
 struct Sent {
   uint32_t message;
   uint32_t id;
@@ -34,7 +42,7 @@ class AudioFunctionsTest : public testing::Test {
   void SetUp() override {
     fake_sound::Get().Clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
-    g_AudioHooks = {};
+    TestAudioHooks() = {};
     g_sent.clear();
     audio_testing::SetMessageObserver(
         [](uint32_t m, uint32_t id, OBJ_tdst_GameObject_* o) { g_sent.push_back({m, id, o}); });

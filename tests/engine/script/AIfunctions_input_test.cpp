@@ -62,7 +62,7 @@ TEST_F(ScriptInput, RumbleStopAllStopsTheFirstFourPadsOnly) {
 }
 
 TEST(ScriptHomeMenu, LockCountRisesAndFallsButNotBelowZero) {
-  AI_gst_HomeMenuHooks = {};
+  AI_SetHomeMenuHooks(nullptr);
   AI_EvalFunc_HBM_LockHomeMenu_C();  // no hook: nothing happens
   EXPECT_EQ(HBM_GetLockCount(), 0u);
   ENG_FillObjectScriptHooks();
@@ -74,7 +74,7 @@ TEST(ScriptHomeMenu, LockCountRisesAndFallsButNotBelowZero) {
     s.lock ? AI_EvalFunc_HBM_LockHomeMenu_C() : AI_EvalFunc_HBM_UnlockHomeMenu_C();
     EXPECT_EQ(HBM_GetLockCount(), s.count);
   }
-  AI_gst_HomeMenuHooks = {};
+  AI_SetHomeMenuHooks(nullptr);
 }
 
 }  // namespace

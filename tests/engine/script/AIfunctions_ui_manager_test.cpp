@@ -13,7 +13,7 @@ namespace {
 class ScriptOverManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    AI_gst_InterfaceForwards = AI_gst_ManagerInterfaceForwards;
+    AI_SetInterfaceForwards(&AI_gst_ManagerInterfaceForwards);
     manager = new CInterfaceManager();
     CInterfaceManager::m_pInstance = manager;
     manager->Initialize();

@@ -56,6 +56,8 @@ void GetTranslation(const char16_t* key, char16_t* out, uint32_t capacity) {
   for (size_t i = 0; i <= std::char_traits<char>::length(t); ++i) out[i] = static_cast<char16_t>(t[i]);
 }
 
+// No interface: every forward empty.
+const Fw kNoForwards{};
 const Fw kFake = [] {
   Fw f{};
   f.pfn_CreateClip = [] { return &g_clip; };
@@ -109,12 +111,12 @@ const Fw kFake = [] {
 class ScriptInterface : public ::testing::Test {
  protected:
   void SetUp() override {
-    AI_gst_InterfaceForwards = kFake;
+    AI_SetInterfaceForwards(&kFake);
     g_calls.clear();
   }
   void TearDown() override {
     AI_FreeGPPFlashStrings();
-    AI_gst_InterfaceForwards = {};
+    AI_SetInterfaceForwards(&kNoForwards);
   }
   static std::string Translate(const char* text) {
     const void* out = AI_STRING_Translate(text);
@@ -189,7 +191,7 @@ TEST_F(ScriptInterface, IdentifiersNameElementsOfTheRightKind) {
   EXPECT_EQ(AI_EvalFunc_Interface_Game_Resume_C(), 1);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"attach 8", "op2 9", "view1 8", "play3", "pause 1", "pause 0"}));
 
-  AI_gst_InterfaceForwards = {};  // the least form: nothing exists
+  AI_SetInterfaceForwards(&kNoForwards);  // the least form: nothing exists
   EXPECT_EQ(AI_EvalFunc_Interface_CreateClip_C(), 0);
   EXPECT_EQ(AI_EvalFunc_Interface_IsAClip_C(7), 0);
   EXPECT_EQ(AI_EvalFunc_Interface_Layer_GetVariableAsFloat_C(8, "v"), 0.0f);

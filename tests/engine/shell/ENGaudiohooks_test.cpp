@@ -26,7 +26,7 @@ class AudioHooksTest : public WorldTest {
     WorldTest::SetUp();
     fake_sound::Get().Clear();
     CRuloInterface::SetCalls(fake_sound::Calls());
-    g_AudioHooks = {};
+    SetAudioHooks(nullptr);
     ENG_FillAudioHooks();
     AIObjectManager::Initialize();
     CAudioManager::ms_bSoundEnabled = 1;
@@ -39,7 +39,7 @@ class AudioHooksTest : public WorldTest {
     manager_.Stop();
     CAudioManager::ms_pInstance = saved_;
     CRuloInterface::SetCalls(nullptr);
-    g_AudioHooks = {};
+    SetAudioHooks(nullptr);
     AIObjectManager::Shutdown();
     WorldTest::TearDown();
   }
@@ -81,17 +81,17 @@ TEST_F(AudioHooksTest, AcceptedMusicPostsMessage210ToTheScripts) {
 
 // Inaudible sectors are keyed by world: the hook gives the key of the object's world, none without one.
 TEST_F(AudioHooksTest, AnObjectsWorldKeyComesFromItsWorld) {
-  ASSERT_NE(g_AudioHooks.pfn_GetObjectWorldKey, nullptr);
+  ASSERT_NE(AudioHooks().pfn_GetObjectWorldKey, nullptr);
   OBJ_tdst_GameObject_* object = OBJ_GameObject_Create(OBJ_IdFlag_Base);
   ASSERT_NE(object, nullptr);
   WOR_tdst_World_ world{};
   world.ul_Key = 0x3D000200u;
   object->pst_World = nullptr;
-  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(object), 0xFFFFFFFFu);
+  EXPECT_EQ(AudioHooks().pfn_GetObjectWorldKey(object), 0xFFFFFFFFu);
   object->pst_World = &world;
-  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(object), 0x3D000200u);
+  EXPECT_EQ(AudioHooks().pfn_GetObjectWorldKey(object), 0x3D000200u);
   object->pst_World = nullptr;
-  EXPECT_EQ(g_AudioHooks.pfn_GetObjectWorldKey(nullptr), 0xFFFFFFFFu);
+  EXPECT_EQ(AudioHooks().pfn_GetObjectWorldKey(nullptr), 0xFFFFFFFFu);
   OBJ_GameObject_Remove(object, 0);
 }
 
@@ -107,7 +107,10 @@ COL_tdst_Report_ Pair(OBJ_tdst_GameObject_* a, OBJ_tdst_GameObject_* b, uint32_t
 
 TEST_F(AudioHooksTest, TheMainActorsReportChoosesTheInaudibleSectors) {
   static double now = 1.0;
-  g_AudioHooks.pfn_NowSeconds = [] { return now; };
+  static SAudioHooks hooks;
+  hooks = AudioHooks();
+  hooks.pfn_NowSeconds = [] { return now; };
+  SetAudioHooks(&hooks);
   uint32_t keys[] = {0x3D000300u};
   SInaudibleSector silent{1, keys};
   WOR_tdst_World_ stage{};
@@ -157,25 +160,25 @@ TEST_F(AudioHooksTest, VelocityRolloffAndSpeakerVolumeComeFromTheObjectAndTheCon
   int rolloff = 0;
   OBJ_tdst_GameObject_ object{};
   float v[3] = {9, 9, 9};
-  EXPECT_FALSE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));
-  EXPECT_EQ(g_AudioHooks.pfn_GetSoundRolloff(&object), nullptr);
+  EXPECT_FALSE(AudioHooks().pfn_GetObjectVelocity(&object, v));
+  EXPECT_EQ(AudioHooks().pfn_GetSoundRolloff(&object), nullptr);
   object.pst_Base = &base;
   base.pst_Dyna = &dyna;
-  EXPECT_FALSE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));  // no dynamics flag
+  EXPECT_FALSE(AudioHooks().pfn_GetObjectVelocity(&object, v));  // no dynamics flag
   object.ul_IdentityFlags = OBJ_IdFlag_Dyna;
-  ASSERT_TRUE(g_AudioHooks.pfn_GetObjectVelocity(&object, v));
+  ASSERT_TRUE(AudioHooks().pfn_GetObjectVelocity(&object, v));
   EXPECT_EQ(v[0], 1.5f);
   EXPECT_EQ(v[1], 0.0f);
   EXPECT_EQ(v[2], -2.0f);
   object.pst_Extended = &extra;
   extra.pst_SoundRolloff = &rolloff;
-  EXPECT_EQ(g_AudioHooks.pfn_GetSoundRolloff(&object), &rolloff);
+  EXPECT_EQ(AudioHooks().pfn_GetSoundRolloff(&object), &rolloff);
 
   const uint8_t saved = WPADGetSpeakerVolume();
   WPADSetSpeakerVolume(0);
-  EXPECT_EQ(g_AudioHooks.pfn_GetSpeakerVolume(), 0);
+  EXPECT_EQ(AudioHooks().pfn_GetSpeakerVolume(), 0);
   WPADSetSpeakerVolume(77);
-  EXPECT_EQ(g_AudioHooks.pfn_GetSpeakerVolume(), 77);
+  EXPECT_EQ(AudioHooks().pfn_GetSpeakerVolume(), 77);
   WPADSetSpeakerVolume(saved);
 }
 
@@ -184,8 +187,11 @@ TEST_F(AudioHooksTest, VelocityRolloffAndSpeakerVolumeComeFromTheObjectAndTheCon
 TEST_F(AudioHooksTest, EverySoundEngineUpdateRunsTheVideosAudioSync) {
   static int asked = 0;
   asked = 0;
-  const BIK_tdst_Hooks_ saved = BIK_gst_Hooks;
-  BIK_gst_Hooks.pfn_IsHomeMenuOpen = [] {
+  const BIK_tdst_Hooks_* saved = BIK_pst_GetHooks();
+  static BIK_tdst_Hooks_ watched;
+  watched = saved != nullptr ? *saved : BIK_tdst_Hooks_{};
+  BIK_SetHooks(&watched);
+  watched.pfn_IsHomeMenuOpen = [] {
     ++asked;
     return false;
   };
@@ -195,7 +201,7 @@ TEST_F(AudioHooksTest, EverySoundEngineUpdateRunsTheVideosAudioSync) {
   manager_.UpdateSoundEngine();
   EXPECT_EQ(asked, 2) << "also with the sound engine stopped";
   manager_.Start();
-  BIK_gst_Hooks = saved;
+  BIK_SetHooks(saved);
 }
 
 }  // namespace

@@ -168,15 +168,15 @@ int EmptySlots(const Table& table) {
 // The shell's own tables, through which its lower parts call up, are filled whole by the start-up's hooks
 // (which display init runs).
 TEST_F(EngineInitTest, StartUpFillsTheShellsOwnTables) {
-  OBJ_gst_WorldHooks = {};
-  WOR_gst_LoaderHooks = {};
-  g_LoaderEngineHooks = {};
-  RESET_gst_MenuHooks = {};
+  OBJ_SetWorldHooks(nullptr);
+  WOR_SetLoaderHooks(nullptr);
+  cLoader_SetEngineHooks(nullptr);
+  RESET_SetMenuHooks(nullptr);
   ENG_InitHooks();
-  EXPECT_EQ(EmptySlots(OBJ_gst_WorldHooks), 0);
-  EXPECT_EQ(EmptySlots(WOR_gst_LoaderHooks), 0);
-  EXPECT_EQ(EmptySlots(g_LoaderEngineHooks), 0);
-  EXPECT_EQ(EmptySlots(RESET_gst_MenuHooks), 0);
+  EXPECT_EQ(EmptySlots(OBJ_WorldHooks()), 0);
+  EXPECT_EQ(EmptySlots(WOR_LoaderHooks()), 0);
+  EXPECT_EQ(EmptySlots(cLoader_EngineHooks()), 0);
+  EXPECT_EQ(EmptySlots(RESET_MenuHooks()), 0);
   COL_SetGeometryHooks(nullptr);
   ENG_InitHooks();
   ASSERT_NE(COL_pst_GetGeometryHooks(), nullptr);

@@ -240,8 +240,11 @@ TEST_F(GXInterfaceTest, AResetDuringTheLoadingScreenFadesToBlackAtOnce) {
   GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
   GXLoadTexObj(&picture, GX_TEXMAP0);
   static bool wantsReset = false;
-  const GXI_tdst_LoadingHooks saved = GXI_gst_LoadingHooks;
-  GXI_gst_LoadingHooks.pfn_WantReset = [] { return wantsReset; };
+  const GXI_tdst_LoadingHooks* saved = GXI_pst_GetLoadingHooks();
+  static GXI_tdst_LoadingHooks hooks;
+  hooks = GXI_LoadingHooks();
+  hooks.pfn_WantReset = [] { return wantsReset; };
+  GXI_SetLoadingHooks(&hooks);
   struct Case {
     const char* what;
     bool reset;
@@ -267,7 +270,7 @@ TEST_F(GXInterfaceTest, AResetDuringTheLoadingScreenFadesToBlackAtOnce) {
   }
   g_bHandleError = 0;
   g_eLoadingScreenState = 0;
-  GXI_gst_LoadingHooks = saved;
+  GXI_SetLoadingHooks(saved);
 }
 
 // After the neutral reset for the outside libraries the renderer's own states are back: its rectangles
@@ -321,9 +324,12 @@ TEST_F(GXInterfaceTest, TheFlipDrawsTheHomeIconAndWakesTheLoaderInSpeedMode) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
   g_IconDraws = g_Wakes = 0;
-  GXI_gst_LoadingHooks.pfn_HomeIconShown = [] { return true; };
-  GXI_gst_LoadingHooks.pfn_DrawHomeIcon = [] { ++g_IconDraws; };
-  GXI_gst_LoadingHooks.pfn_WakeLoader = [] { ++g_Wakes; };
+  static GXI_tdst_LoadingHooks hooks;
+  hooks = GXI_LoadingHooks();
+  hooks.pfn_HomeIconShown = [] { return true; };
+  hooks.pfn_DrawHomeIcon = [] { ++g_IconDraws; };
+  hooks.pfn_WakeLoader = [] { ++g_Wakes; };
+  GXI_SetLoadingHooks(&hooks);
   const uint32_t speedMode = LOA_gb_SpeedMode;
   LOA_gb_SpeedMode = 0;
   VIHostRetrace();
@@ -332,7 +338,7 @@ TEST_F(GXInterfaceTest, TheFlipDrawsTheHomeIconAndWakesTheLoaderInSpeedMode) {
   VIHostRetrace();
   d->Flip();
   LOA_gb_SpeedMode = speedMode;
-  GXI_gst_LoadingHooks = {};
+  GXI_SetLoadingHooks(nullptr);
   EXPECT_EQ(g_IconDraws, 2);
   EXPECT_EQ(g_Wakes, 1);
 }

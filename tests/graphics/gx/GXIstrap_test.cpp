@@ -57,10 +57,13 @@ class StrapTest : public gx_test::DeviceTest<> {
 
 TEST_F(StrapTest, AWideScreenFallsBackToTheLocaleZeroFileAndThePictureFillsTheFrame) {
   SCSetAspectRatioForTesting(1);
-  GXI_gst_LoadingHooks.pfnl_CurrentLocale = [] { return 3; };
+  static GXI_tdst_LoadingHooks hooks;
+  hooks = GXI_LoadingHooks();
+  hooks.pfnl_CurrentLocale = [] { return 3; };
+  GXI_SetLoadingHooks(&hooks);
   OSHostBeginReportCapture();
   const int32_t loaded = GXI_InitStrapTextures();
-  GXI_gst_LoadingHooks.pfnl_CurrentLocale = nullptr;
+  hooks.pfnl_CurrentLocale = nullptr;
   ASSERT_EQ(loaded, 1);
   EXPECT_EQ(OSHostEndReportCapture(), "Can't open file 'strapA3_16x9.tpl'\n");
   GXI_SplashScreenRender(true, false);

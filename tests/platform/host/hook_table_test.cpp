@@ -1,0 +1,52 @@
+// A hook table holds none until installed, keeps the installed pointer, stands in with empty slots, and is
+// found in the list of tables under its name and size from static initialisation on.
+#include "platform/host/hook_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Hooks {
+  int (*pfn_First)();
+  void (*pfn_Second)(int);
+};
+
+host::HookTable<Hooks> g_table("hook table test");
+host::HookTable<Hooks> g_partial("hook table test, first slot", sizeof(void*));
+
+const host::HookTableEntry* Find(const char* name) {
+  for (const host::HookTableEntry* e = host::HookTableEntry::First(); e != nullptr; e = e->Next())
+    if (std::strcmp(e->Name(), name) == 0) return e;
+  return nullptr;
+}
+
+TEST(HookTable, HoldsNoneUntilInstalledAndThenTheInstalledTable) {
+  EXPECT_EQ(g_table.Get(), nullptr);
+  EXPECT_EQ(g_table.InForce().pfn_First, nullptr);  // the stand-in's slots are empty
+  static Hooks filled = {[] { return 7; }, nullptr};
+  g_table.Install(&filled);
+  EXPECT_EQ(g_table.Get(), &filled);
+  EXPECT_EQ(g_table.InForce().pfn_First(), 7);
+  filled.pfn_First = [] { return 8; };  // a pointer, not a copy
+  EXPECT_EQ(g_table.Get()->pfn_First(), 8);
+  g_table.Install(nullptr);
+  EXPECT_EQ(g_table.Get(), nullptr);
+}
+
+TEST(HookTable, EveryTableIsInTheListWithItsNameAndSize) {
+  const host::HookTableEntry* whole = Find("hook table test");
+  const host::HookTableEntry* partial = Find("hook table test, first slot");
+  ASSERT_EQ(whole, &g_table);
+  ASSERT_EQ(partial, &g_partial);
+  EXPECT_EQ(whole->Size(), sizeof(Hooks));
+  EXPECT_EQ(partial->Size(), sizeof(void*));
+  static const Hooks filled = {};
+  g_table.Install(&filled);
+  EXPECT_EQ(whole->Installed(), &filled);
+  g_table.Install(nullptr);
+  EXPECT_EQ(whole->Installed(), nullptr);
+}
+
+}  // namespace
