@@ -32,7 +32,6 @@ const std::set<std::string> kPending = {
     "graphics/visibility",
     "platform/os",
     "sound/engine/data",
-    "sound/engine/play",
     "ui",
 };
 // clang-format on
