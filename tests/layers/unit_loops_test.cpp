@@ -26,7 +26,6 @@ const std::set<std::string> kPending = {
     "engine/audio",
     "engine/physics",
     "engine/script",
-    "framework",
     "graphics/display",
     "graphics/kit",
     "graphics/visibility",
