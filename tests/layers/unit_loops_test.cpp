@@ -30,8 +30,6 @@ const std::set<std::string> kPending = {
     "graphics/kit",
     "graphics/visibility",
     "platform/os",
-    "sound/engine/data",
-    "ui",
 };
 // clang-format on
 
