@@ -81,7 +81,7 @@ TEST_F(SmallFolder, ARegistryOverItsMembersThroughAListIsNoLoop) {
   Write("f/list.h", "#include \"record.h\"\n");
   std::string list = "#include \"list.h\"\n";
   for (int i = 0; i < 8; ++i) {
-    const std::string m = "m" + std::to_string(i);
+    const std::string m = {'m', static_cast<char>('0' + i)};
     Write("f/" + m + ".h", "#include \"record.h\"\n");
     Write("f/" + m + ".cpp", "#include \"" + m + ".h\"\n#include \"record.h\"\n");
     list += "#include \"" + m + ".h\"\n";
@@ -90,7 +90,7 @@ TEST_F(SmallFolder, ARegistryOverItsMembersThroughAListIsNoLoop) {
   EXPECT_TRUE(layers::CheckUnitLoops(root_, "f", 5).empty());
   // One include of the registry from every member closes the loop over all of them.
   for (int i = 0; i < 8; ++i) {
-    const std::string m = "m" + std::to_string(i);
+    const std::string m = {'m', static_cast<char>('0' + i)};
     Write("f/" + m + ".cpp", "#include \"" + m + ".h\"\n#include \"registry.h\"\n");
   }
   EXPECT_EQ(layers::CheckUnitLoops(root_, "f", 5).size(), 1u);
