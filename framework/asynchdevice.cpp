@@ -9,7 +9,7 @@
 #include "framework/devicemanager.h"
 #include "framework/error.h"
 #include "framework/hash.h"
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/system.h"
 
 namespace Quor {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 
 namespace Quor {
 

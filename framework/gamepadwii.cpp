@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memallocdl283.h"
 #include "framework/memhook.h"
 #include "platform/pad/kpad.h"

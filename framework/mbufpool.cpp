@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memallocdl283.h"
 #include "framework/memhook.h"
 

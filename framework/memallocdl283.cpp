@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memhook.h"
 #include "framework/mempagemarker.h"
 #include "framework/system.h"

@@ -1,7 +1,7 @@
 // OS heap set-up on the first-bank arena.
 #include "framework/memheap.h"
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 
 namespace Quor {
 

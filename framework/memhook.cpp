@@ -13,7 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memallocdl283.h"
 #include "framework/membankcheck.h"
 #include "framework/mempagemarker.h"

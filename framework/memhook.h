@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/meminterface.h"
 #include "framework/system.h"
 

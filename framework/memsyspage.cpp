@@ -1,7 +1,7 @@
 // The first-bank page provider.
 #include "framework/memsyspage.h"
 
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memheap.h"
 #include "platform/os/os_memory.h"
 

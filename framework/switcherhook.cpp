@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/MEMdyn.h"
-#include "framework/initializer.h"
+#include "framework/runtimeconfig.h"
 #include "framework/memallocdl283.h"
 #include "framework/membankcheck.h"
 #include "framework/memsecondarypagealloc.h"

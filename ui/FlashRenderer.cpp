@@ -4,7 +4,6 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
 #include "platform/os/os.h"
-#include "ui/GFxHelper.h"
 
 // ---- Renderer -------------------------------------------------------------------------------------------
 

@@ -11,6 +11,9 @@
 #include "engine/base/MATHstruct.h"
 #include "engine/modifiers/MDF.h"
 
+// Longest chain any walk follows; a longer one loops.
+constexpr uint32_t MDF_Cul_MaxChain = 0x10000;
+
 class MDF_Reader {
  public:
   MDF_Reader(char* cursor, const char* end) : start_(cursor), at_(cursor), end_(end) {

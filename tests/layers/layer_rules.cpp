@@ -572,4 +572,71 @@ std::vector<std::string> CheckFileCircles(const fs::path& root, const std::strin
   return FindCycles(edges, "the files of " + folder + " form a circle: ");
 }
 
+std::vector<std::string> CheckUnitLoops(const fs::path& root, const std::string& folder, size_t most) {
+  std::map<std::string, std::set<std::string>> edges;
+  for (const fs::path& path : FolderFiles(root, folder)) {
+    const std::string from = path.stem().string();
+    edges[from];
+    ForEachFolderInclude(root, folder, path, [&](int, const std::string& to) {
+      const std::string unit = fs::path(to).stem().string();
+      edges[unit];
+      if (unit != from) edges[from].insert(unit);
+    });
+  }
+  // Tarjan's strongly connected components: each is one loop, whatever the order of its cycles.
+  std::map<std::string, int> index, low;
+  std::vector<std::string> stack;
+  std::set<std::string> onStack;
+  std::vector<std::string> findings;
+  int next = 0;
+  std::function<void(const std::string&)> visit = [&](const std::string& n) {
+    index[n] = low[n] = next++;
+    stack.push_back(n);
+    onStack.insert(n);
+    for (const std::string& m : edges[n]) {
+      if (index.count(m) == 0) {
+        visit(m);
+        low[n] = std::min(low[n], low[m]);
+      } else if (onStack.count(m) != 0) {
+        low[n] = std::min(low[n], index[m]);
+      }
+    }
+    if (low[n] != index[n]) return;
+    std::vector<std::string> loop;
+    std::string m;
+    do {
+      m = stack.back();
+      stack.pop_back();
+      onStack.erase(m);
+      loop.push_back(m);
+    } while (m != n);
+    if (loop.size() <= most) return;
+    std::sort(loop.begin(), loop.end());
+    std::string line = folder + ": " + std::to_string(loop.size()) + " units in one loop of includes:";
+    for (const std::string& u : loop) line += " " + u;
+    findings.push_back(line);
+  };
+  for (const auto& [name, targets] : edges)
+    if (index.count(name) == 0) visit(name);
+  std::sort(findings.begin(), findings.end());
+  return findings;
+}
+
+std::vector<std::string> SourceFolders(const fs::path& root) {
+  std::set<std::string> folders;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(ec)) {
+      const bool build = it.depth() == 0 && (name == "build" || name.compare(0, 6, "build-") == 0);
+      if (name.empty() || name[0] == '.' || build) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec) && IsSourceFile(it->path()))
+      folders.insert(it->path().parent_path().lexically_relative(root).generic_string());
+  }
+  return {folders.begin(), folders.end()};
+}
+
 }  // namespace layers

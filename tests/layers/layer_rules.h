@@ -84,5 +84,11 @@ std::vector<std::string> CheckParts(const std::filesystem::path& root, const std
 // `pairs`, a header and the source of the same name count as one file (the file's interface and body).
 std::vector<std::string> CheckFileCircles(const std::filesystem::path& root, const std::string& folder,
                                           bool pairs);
+// The loops of includes among the units of `folder` (a source and the header of its name are one unit)
+// that hold more than `most` units: each a line naming its units, sorted.
+std::vector<std::string> CheckUnitLoops(const std::filesystem::path& root, const std::string& folder,
+                                        size_t most);
+// Every folder below `root` that holds a source or header, sorted; hidden and build folders left out.
+std::vector<std::string> SourceFolders(const std::filesystem::path& root);
 
 }  // namespace layers

@@ -150,4 +150,3 @@ class DesinitDataLoadSoundCommand : public Private::RuloCommand {
 
 bool SND_fn_bInitDataLoadSnd(const SNDObjectHandle& project);
 bool SND_fn_bDesInitDataLoadSnd();
-void SND_fn_vReloadDataForLanguageChange();

@@ -6,7 +6,6 @@
 
 #include "sound/engine/RuloCommandScheduler.h"
 #include "sound/engine/data/RuloExtFile.h"
-#include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/internalquor.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 

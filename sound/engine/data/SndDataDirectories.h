@@ -13,7 +13,10 @@ constexpr uint32_t kSndDirectorySize = 256;
 
 void SND_fn_vSetMasterDirectory(const char* directory);
 void SND_fn_vAddPartialDirectory(const char* directory);
+// A change from one language to another reloads the loaded data; the reload is the project settings'
+// (RuloProjectSettings.cpp), which know how the data was loaded.
 void SND_fn_vSetCurrentLanguage(const char* language);
+void SND_fn_vReloadDataForLanguageChange();
 void SND_fn_vSetCurrentLangDirectory(const char* language);
 // A copy of the current language (empty: no language subdirectory).
 sndCString SND_fn_csGetCurrentLangDirectory();

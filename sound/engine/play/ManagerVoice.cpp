@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/LoopingPath.h"
 #include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/Theme.h"
-#include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/ToolExt.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndparconv.h"
@@ -24,8 +24,6 @@ bool RendererHasHardwareStreams() {
   return Hooks().hwStreamNew != nullptr && Hooks().isHardwareStreamToolSupported != nullptr &&
          Hooks().isHardwareStreamToolSupported();
 }
-
-ManagerVoiceMaker g_synthVoiceMaker = nullptr;
 
 TAdder* MasterMixer() {
   const ToolExt* ext = SND_GetToolExt();
@@ -87,55 +85,6 @@ RuloVector<ManagerVoice*>& ManagerVoice::List() {
   alignas(RuloVector<ManagerVoice*>) static unsigned char storage[sizeof(RuloVector<ManagerVoice*>)];
   static RuloVector<ManagerVoice*>* list = new (storage) RuloVector<ManagerVoice*>();
   return *list;
-}
-
-namespace {
-
-template <class T>
-ManagerVoice* Make(const SndResourceHandle& res, const _SoundParam& param, int32_t priority, int32_t dropWhenQuiet) {
-  void* memory = SndTool::Alloc(sizeof(ManagerVoiceForVirtualPlayer<T>));
-  if (memory == nullptr) return nullptr;
-  return new (memory) ManagerVoiceForVirtualPlayer<T>(res, param, priority, dropWhenQuiet);
-}
-
-}  // namespace
-
-ManagerVoiceMaker ManagerVoice::SetSynthVoiceMaker(ManagerVoiceMaker maker) {
-  const ManagerVoiceMaker old = g_synthVoiceMaker;
-  g_synthVoiceMaker = maker;
-  return old;
-}
-
-ManagerVoice* ManagerVoice::CreateManagerVoice(const SndResourceHandle& res, const _SoundParam& param,
-                                               const RULOFXCHAININFO& chain, int32_t priority, int32_t dropWhenQuiet) {
-  uint32_t type;
-  bool software;
-  {
-    Rulo::DataLockGuard guard;
-    const _tdstBlockResourceMem* r = res.GetNativePtr();
-    // A reference to nothing loaded has no kind: no voice is made for it.
-    if (r == nullptr) return nullptr;
-    type = SndRes::Type(r);
-    software = type == SND_C_RES_SAMPLE && SndRes::IsSoftwareCodec(r);
-  }
-  ManagerVoice* voice;
-  if (type == SND_C_RES_SILENCE || type == SND_C_RES_MULTITRACK || software) {
-    voice = Make<ManagerToolVoice>(res, param, priority, dropWhenQuiet);
-  } else if (type == SND_C_RES_THEME) {
-    voice = Make<ManagerThemeVoice>(res, param, priority, dropWhenQuiet);
-  } else if (type == SND_C_RES_SYNTHESIS && g_synthVoiceMaker != nullptr) {
-    voice = g_synthVoiceMaker(res, param, chain, priority, dropWhenQuiet);
-  } else {
-    // A sample for the audio processor, and every other type: its play fails unless it is a sample.
-    voice = Make<ManagerHardwareVoice>(res, param, priority, dropWhenQuiet);
-  }
-  if (voice == nullptr) return nullptr;
-  if (!List().PushBack(voice)) {
-    voice->~ManagerVoice();
-    SndTool::Free(voice);
-    return nullptr;
-  }
-  return voice;
 }
 
 void ManagerVoice::DeleteManagerVoice(ManagerVoice* voice) {
@@ -588,6 +537,21 @@ void ManagerToolVoice::ChangeTrackIndexedFade(int32_t volume, int32_t duration, 
     ManagerToolVoice* voice = static_cast<ManagerToolVoice*>(list[i]);
     if (voice->m_pPath != nullptr) voice->m_pPath->IndexedFadeTrack(volume, duration, fade, track, channel);
   }
+}
+
+// The multitrack extension's track fades reach the playing tool voices here.
+
+void MultitrackExt::ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                      uint32_t channel) const {
+  SndToolAutoLock lock;
+  UpdateTrackVolumes(volume, track, channel);
+  ManagerToolVoice::ChangeTrackVolume(volume, duration, fade, track, channel);
+}
+
+void MultitrackExt::IndexedFadeTrack(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
+                                     uint32_t channel) const {
+  SndToolAutoLock lock;
+  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
 
 // ---- Tool voice under the virtual player -----------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "sound/engine/graph/sndtoollock.h"
-#include "sound/engine/play/ManagerVoice.h"
 #include "sound/engine/play/sndparconv.h"
 #include "sound/engine/play/sndresource.h"
 
@@ -163,19 +162,6 @@ void MultitrackExt::UpdateTrackVolumes(int32_t volume, int32_t track, uint32_t c
   Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
   if (settings == nullptr || static_cast<uint32_t>(track) > 15) return;
   if (uint32_t* volumes = settings->GetMultitrackChannelVolume(channel)) volumes[track] = static_cast<uint32_t>(volume);
-}
-
-void MultitrackExt::ChangeTrackVolume(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
-                                      uint32_t channel) const {
-  SndToolAutoLock lock;
-  UpdateTrackVolumes(volume, track, channel);
-  ManagerToolVoice::ChangeTrackVolume(volume, duration, fade, track, channel);
-}
-
-void MultitrackExt::IndexedFadeTrack(int32_t volume, int32_t duration, _SND_tdeFadeType fade, int32_t track,
-                                     uint32_t channel) const {
-  SndToolAutoLock lock;
-  ManagerToolVoice::ChangeTrackIndexedFade(volume, duration, fade, track, channel);
 }
 
 void MultitrackExt::CallUserBusCallback(void* gameObject, void* userData, uint32_t bus,

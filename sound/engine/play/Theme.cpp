@@ -5,8 +5,7 @@
 #include <new>
 
 #include "sound/engine/data/RuloObjectFactory.h"
-#include "sound/engine/play/sndslots.h"
-#include "sound/engine/play/sndtransition.h"
+#include "sound/engine/play/sndresource.h"
 
 namespace ThemeRes {
 
@@ -208,8 +207,7 @@ bool CTheme::HoldsPart(const CThemePart* part) const {
 
 // ---- Transitions -------------------------------------------------------------------------------------
 
-void CTheme::EffectiveTransition(void* voice, CThemePart* ended, const CWaveMarkerParams& params) {
-  SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(voice, params);
+void CTheme::EffectiveTransition(CThemePart* ended) {
   if (++m_ulNbPlayedParts >= GetNbPart()) m_ulNbPlayedParts = 0;
   const bool last = !m_lstParts.IsEmpty() && ended == m_lstParts.GetTail();
   const float length = ended != nullptr ? SND_fn_fGetLengthSnd(ended->GetRefRes()) : SND_C_THEME_POS_UNKNOWN;
@@ -232,11 +230,6 @@ void CTheme::EffectiveTransition(void* voice, CThemePart* ended, const CWaveMark
   } else {
     m_fCumulPos = SND_AddThemeLength(m_fCumulPos, length);
   }
-}
-
-bool CTheme::GetWaveMarkerOccurenceList(void* voice, const CWaveMarkerParams& params) const {
-  if (m_ulPlaying != 0 && voice != SND_C_NO_HANDLE) SND_fn_vGetWaveMarkerOccurenceListSnd(voice, params);
-  return true;
 }
 
 bool CTheme::IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectType kind) const {

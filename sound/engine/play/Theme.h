@@ -105,9 +105,9 @@ class CTheme {
   bool IsOuttroPlayed() const { return m_ulOutroPlayed != 0; }
   uint32_t GetWrapCount() const { return m_ulWrapCount; }
 
-  // The bookkeeping when `ended` has given way to the next entry on `voice` (a voice slot).
-  void EffectiveTransition(void* voice, CThemePart* ended, const CWaveMarkerParams& params);
-  bool GetWaveMarkerOccurenceList(void* voice, const CWaveMarkerParams& params) const;
+  // The bookkeeping when `ended` has given way to the next entry (the channel that plays the theme
+  // reports the transition's wave markers first).
+  void EffectiveTransition(CThemePart* ended);
   bool IsAtomicObjectReferenced(uint32_t id, SND_AtomicRULOObjectType kind) const;
   // Whether the sequence holds the part (the outro included).
   bool HoldsPart(const CThemePart* part) const;

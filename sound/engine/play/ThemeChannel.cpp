@@ -312,7 +312,10 @@ void CThemeChannel::EffectiveTransition() {
   const stPartInfo ended = m_lstPartInfos.GetTail();
   SND_POSITION before = sndCList<stPartInfo>::Previous(m_lstPartInfos.GetTailPosition());
   CTheme* heardTheme = before != nullptr ? m_lstPartInfos.GetAt(before).theme : ended.theme;
-  if (ended.theme != nullptr) ended.theme->EffectiveTransition(m_pVoice, ended.part, m_stWaveMarkerParams);
+  if (ended.theme != nullptr) {
+    SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(m_pVoice, m_stWaveMarkerParams);
+    ended.theme->EffectiveTransition(ended.part);
+  }
   // An ended channel plays nothing after this part: its theme has finished even when the part was not
   // its last (a next part was refused), and must not report playing any more.
   if (m_eState == eEnded && before == nullptr && ended.theme != nullptr) ended.theme->Stop();
@@ -464,7 +467,9 @@ bool CThemeChannel::SetParam(CTheme* theme, _SoundParam* param, const RULOFXCHAI
 
 bool CThemeChannel::IsThemePlaying(CTheme* theme, const CWaveMarkerParams& params) {
   if (theme == nullptr) return false;
-  if (params.pvSubjectKey != reinterpret_cast<void*>(~static_cast<uintptr_t>(0))) theme->GetWaveMarkerOccurenceList(m_pVoice, params);
+  if (params.pvSubjectKey != reinterpret_cast<void*>(~static_cast<uintptr_t>(0)) &&
+      theme->GetPlaying() != 0 && m_pVoice != SND_C_NO_HANDLE)
+    SND_fn_vGetWaveMarkerOccurenceListSnd(m_pVoice, params);
   return !CleanRetired(theme);
 }
 

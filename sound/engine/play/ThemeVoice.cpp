@@ -40,13 +40,6 @@ _SND_tdstToolSourceFormat fnGetSourceFormat(const _tdstBlockResourceMem* res) {
   }
 }
 
-// Bounded: a theme naming itself ends the walk.
-const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res) {
-  for (int depth = 0; res != nullptr && SndRes::Type(res) == SND_C_RES_THEME && depth < 8; ++depth)
-    res = ThemeRes::PartCount(res) != 0 ? ThemeRes::Part(res, 0).ref.GetNativePtr() : nullptr;
-  return res != nullptr && SndRes::Type(res) == SND_C_RES_THEME ? nullptr : res;
-}
-
 bool SND_IsMultitrack3DResource(const _tdstBlockResourceMem* res) {
   return SndMultitrackRes::Is3D(SND_GetFirstPlayedResource(res));
 }

@@ -100,9 +100,6 @@ int32_t Create_ThemePath(ThemePath** out, const _SND_tdstToolFormat* formats, co
 
 // The source format a sample or multitrack stores; all zero for any other type.
 _SND_tdstToolSourceFormat fnGetSourceFormat(const _tdstBlockResourceMem* res);
-// The resource itself, or for a theme its first part looked through nested themes (null when there is
-// none). The caller holds the data lock.
-const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res);
 // A multitrack with a 3D track, or a theme whose first part is one (looked through nested themes).
 bool SND_IsMultitrack3DResource(const _tdstBlockResourceMem* res);
 

@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
-#include "sound/engine/play/sndplay.h"
+#include "sound/engine/CallbackClasses.h"
 
 struct _SND_tdstInitStruct;
+
+// A listener's position, speed, normal and tangent.
+struct _MicroParam {
+  SND_tdstVectorFloat position, speed, normal, tangent;
+};
 
 struct SND_tdstMicro {
   _MicroParam stParam;

@@ -79,8 +79,3 @@ inline int32_t VolumeOffset(const _tdstBlockResourceMem* res) { return static_ca
 
 // rVol += offset, floored at exactly -96 dB.
 void UpdateDynVolume(_SoundParam* param, int32_t offset);
-// Seconds; -1 when the reference yields no resource or the type has no length.
-float SND_fn_fGetLengthSnd(_tduRefRes ref);
-float SND_GetResourceLength(const _tdstBlockResourceMem* res);
-// 1 mono, 2 stereo, 3 more channels or a type without channels.
-uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res);

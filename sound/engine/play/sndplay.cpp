@@ -12,6 +12,7 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/play/SndManagerHooks.h"
 #include "sound/engine/play/sndmultitrack.h"
+#include "sound/engine/play/sndresource.h"
 #include "sound/engine/play/sndslots.h"
 #include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/ThemeManager.h"

@@ -11,15 +11,10 @@
 #include "sound/engine/CallbackClasses.h"
 #include "sound/engine/graph/sndmath.h"
 #include "sound/engine/play/sndfxchain.h"
+#include "sound/engine/play/sndmic.h"
 #include "sound/engine/play/sndparam.h"
 
 struct _SND_tdstInitStruct;
-
-
-// A listener's position, speed, normal and tangent.
-struct _MicroParam {
-  SND_tdstVectorFloat position, speed, normal, tangent;
-};
 
 namespace Rulo {
 namespace Private {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/play/Containers.h"
 #include "sound/engine/play/MultitrackExt.h"
 #include "sound/engine/play/Theme.h"
 
@@ -142,4 +143,57 @@ uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res) {
   }
   if (type < 16 && g_queries[type].speaker != nullptr) return g_queries[type].speaker(res);
   return 7;
+}
+
+float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
+  if (res == nullptr) return -1.0f;
+  switch (SndRes::Type(res)) {
+    case SND_C_RES_SAMPLE: {
+      const uint32_t rate = SndRes::Rate(res);
+      return rate == 0 ? -1.0f : static_cast<float>(SndRes::FrameCount(res)) / static_cast<float>(rate);
+    }
+    case SND_C_RES_SILENCE:
+      return SndRes::SilenceLength(res);
+    case SND_C_RES_MULTITRACK: {
+      const _tdstMultiTrackElement first = SndRes::Multitrack::Element(res, 0);
+      return first.ulFrequency == 0
+                 ? -1.0f
+                 : static_cast<float>(first.ulNbSamples) / static_cast<float>(first.ulFrequency);
+    }
+    case SND_C_RES_SEQUENCE:
+      return SeqRes::Length(res);
+    case SND_C_RES_THEME:
+      return ThemeRes::Length(res);
+    // A multilayer of one layer lasts as long as its child (one level: a nested one is not looked into).
+    case SND_C_RES_MULTILAYER: {
+      if (SND_GetMultiLayerCount(res) != 1) return -1.0f;
+      const _tdstBlockResourceMem* child = SND_GetMultiLayerChild(res, 0).GetNativePtr();
+      return child != nullptr && SndRes::Type(child) != SND_C_RES_MULTILAYER ? SND_GetResourceLength(child)
+                                                                             : -1.0f;
+    }
+    default:
+      return -1.0f;
+  }
+}
+
+float SND_fn_fGetLengthSnd(_tduRefRes ref) {
+  Rulo::DataLockGuard guard;
+  return SND_GetResourceLength(ref.GetNativePtr());
+}
+
+uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res) {
+  const uint32_t type = SndRes::Type(&res);
+  // A synthesis resource keeps its channel count at file word 88.
+  const uint32_t channels = type == SND_C_RES_SAMPLE       ? SndRes::Channels(&res)
+                            : type == SND_C_RES_MULTITRACK ? SndRes::Multitrack::MaxChannels(&res)
+                            : type == SND_C_RES_SYNTHESIS  ? SndRes::Word(&res, 88)
+                                                           : 0;
+  return channels == 1 ? 1 : channels == 2 ? 2 : 3;
+}
+
+// Bounded: a theme naming itself ends the walk.
+const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res) {
+  for (int depth = 0; res != nullptr && SndRes::Type(res) == SND_C_RES_THEME && depth < 8; ++depth)
+    res = ThemeRes::PartCount(res) != 0 ? ThemeRes::Part(res, 0).ref.GetNativePtr() : nullptr;
+  return res != nullptr && SndRes::Type(res) == SND_C_RES_THEME ? nullptr : res;
 }

@@ -74,3 +74,11 @@ bool SND_IsLoopingResource(const _tdstBlockResourceMem* res);
 bool SND_IsUsingUserEffects(const _tdstBlockResourceMem* res);
 // A sample's speaker assignment; the other types by their player's query (7 without one).
 uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res);
+// Seconds; -1 when the reference yields no resource or the type has no length.
+float SND_fn_fGetLengthSnd(_tduRefRes ref);
+float SND_GetResourceLength(const _tdstBlockResourceMem* res);
+// 1 mono, 2 stereo, 3 more channels or a type without channels.
+uint32_t SND_fn_tdeGetResourceMaxNbChannel(const _tdstBlockResourceMem& res);
+// The resource itself, or for a theme its first part looked through nested themes (null when there is
+// none). The caller holds the data lock.
+const _tdstBlockResourceMem* SND_GetFirstPlayedResource(const _tdstBlockResourceMem* res);

@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float position = 0.0f;
     CThemePart* part = theme.GetFirstPart();
     for (int step = 0; step < 64 && part != nullptr; ++step) {
-      theme.EffectiveTransition(SND_C_NO_HANDLE, part, CWaveMarkerParams());
+      theme.EffectiveTransition(part);
       part = theme.GetNextPart(part);
     }
     theme.GetPartFromIdx(data[5], position);
     theme.SetNbPlayedPart(data[6]);
-    if (theme.GetOuttroPart() != nullptr) theme.EffectiveTransition(SND_C_NO_HANDLE, theme.GetOuttroPart(), CWaveMarkerParams());
+    if (theme.GetOuttroPart() != nullptr) theme.EffectiveTransition(theme.GetOuttroPart());
   }
   registry->UnloadObject(kResource);
   Rulo::SND_ObjectManagerBase::ReleaseInstance();

@@ -15,6 +15,7 @@
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/sndresource.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/play/play_fixture.h"
 

@@ -88,7 +88,7 @@ TEST_F(ThemeTest, AnEndlessThemeWrapsToItsLoopStartAndRestartsItsPosition) {
     EXPECT_EQ(wrap, theme.GetPartFromIdx(c.wrapIndex, position)) << c.what;
     theme.SetNbPlayedPart(theme.GetNbPart() - 1);
     theme.SetCumulPos(100.0f);
-    theme.EffectiveTransition(SND_C_NO_HANDLE, last, CWaveMarkerParams());
+    theme.EffectiveTransition(last);
     EXPECT_EQ(theme.GetPos(), c.wrapPosition) << c.what;
     EXPECT_EQ(theme.GetNbPlayedPart(), c.wrapIndex) << c.what;
     EXPECT_EQ(theme.GetWrapCount(), 1u) << c.what;
@@ -106,15 +106,15 @@ TEST_F(ThemeTest, AFiniteThemeEndsAfterItsLastPartOrItsOutro) {
     CThemePart* a = theme->GetFirstPart();
     CThemePart* b = theme->GetNextPart(a);
     EXPECT_EQ(theme->GetNextPart(b), nullptr);
-    theme->EffectiveTransition(SND_C_NO_HANDLE, a, CWaveMarkerParams());
+    theme->EffectiveTransition(a);
     EXPECT_EQ(theme->GetPos(), 1.0f);
-    theme->EffectiveTransition(SND_C_NO_HANDLE, b, CWaveMarkerParams());
+    theme->EffectiveTransition(b);
   }
   EXPECT_FALSE(plain.IsPlaying());
   ASSERT_NE(withOutro.GetOuttroPart(), nullptr);
   EXPECT_EQ(withOutro.GetOuttroPart()->GetPartNumber(), -1);
   EXPECT_EQ(withOutro.GetPos(), 3.0f);
-  withOutro.EffectiveTransition(SND_C_NO_HANDLE, withOutro.GetOuttroPart(), CWaveMarkerParams());
+  withOutro.EffectiveTransition(withOutro.GetOuttroPart());
   EXPECT_FALSE(withOutro.IsPlaying());
 }
 
