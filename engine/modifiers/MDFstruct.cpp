@@ -18,6 +18,7 @@
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEOstaticLOD.h"
 #include "graphics/kit/MATstruct.h"
+#include "platform/host/hook_table.h"
 #include "platform/os/os_report.h"
 
 namespace {
@@ -38,8 +39,7 @@ void DropRefsOf(std::vector<PendingRef>& refs, const MDF_Modifier* m) {
              refs.end());
 }
 
-const MDF_tdst_ShellHooks_ s_NoShellHooks = {};
-const MDF_tdst_ShellHooks_* s_pShellHooks = nullptr;
+host::HookTable<MDF_tdst_ShellHooks_> s_ShellHooks("modifier shell");
 
 bool Extended(const OBJ_tdst_GameObject_* o) {
   return o != nullptr && (o->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && o->pst_Extended != nullptr;
@@ -130,11 +130,9 @@ void MDF_Modifier::ChangeFlags(uint32_t flags) {
   ul_Flags = flags;
 }
 
-void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks) { s_pShellHooks = hooks; }
-const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks() { return s_pShellHooks; }
-const MDF_tdst_ShellHooks_& MDF_ShellHooks() {
-  return s_pShellHooks != nullptr ? *s_pShellHooks : s_NoShellHooks;
-}
+void MDF_SetShellHooks(const MDF_tdst_ShellHooks_* hooks) { s_ShellHooks.Install(hooks); }
+const MDF_tdst_ShellHooks_* MDF_pst_GetShellHooks() { return s_ShellHooks.Get(); }
+const MDF_tdst_ShellHooks_& MDF_ShellHooks() { return s_ShellHooks.InForce(); }
 
 // ---- Factory ----
 

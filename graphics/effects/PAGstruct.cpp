@@ -11,6 +11,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/kit/MATstruct.h"
+#include "platform/host/hook_table.h"
 
 // ---- Timebase properties -------------------------------------------------------------------------
 
@@ -145,8 +146,8 @@ PAG_tdst_Struct_* PAG_pst_GetGameObjectParticleGenerator(OBJ_tdst_GameObject_* o
 // ---- The shell's services ------------------------------------------------------------------------
 
 namespace {
-const PAG_tdst_ShellHooks_* s_pPagHooks = nullptr;
+host::HookTable<PAG_tdst_ShellHooks_> s_PagHooks("particle shell");
 }  // namespace
 
-void PAG_SetShellHooks(const PAG_tdst_ShellHooks_* hooks) { s_pPagHooks = hooks; }
-const PAG_tdst_ShellHooks_* PAG_pst_GetShellHooks() { return s_pPagHooks; }
+void PAG_SetShellHooks(const PAG_tdst_ShellHooks_* hooks) { s_PagHooks.Install(hooks); }
+const PAG_tdst_ShellHooks_* PAG_pst_GetShellHooks() { return s_PagHooks.Get(); }

@@ -98,12 +98,10 @@ constexpr size_t Slots() {
 // The tables held another way, each with how the game holds it; every other table is found in the list
 // that the host::HookTable objects link themselves into.
 const Table kOtherTables[] = {
-    TABLE("modifier shell", MDF_tdst_ShellHooks_, MDF_pst_GetShellHooks()),
     TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
     TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
     TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
     TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
-    TABLE("particle shell", PAG_tdst_ShellHooks_, PAG_pst_GetShellHooks()),
     // The data loader's hooks; the converters by resource kind that follow them are a registry of
     // formats, not slots: a kind without one is read in the loader's least form.
     Table{"sound data loads", [] { return static_cast<const void*>(&Rulo::Private::GetDataLoadHooks()); },
