@@ -13,6 +13,7 @@
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GDInterface.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -62,9 +63,7 @@ class Ambiance : public ::testing::Test {
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(0.5f);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
   }
   void TearDown() override {
     TAB_PFtable_Close(&world_.st_Modifier39Objects);

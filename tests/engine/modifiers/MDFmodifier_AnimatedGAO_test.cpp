@@ -12,6 +12,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/PAGstruct.h"
 #include "graphics/kit/MATDraw.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -21,15 +22,9 @@ constexpr float kDT = 0.25f;
 class Animated : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(kDT);
+    savedClock_ = modifier_test::StartClock(clock_, kDT);
     clock_.m_GameTimeUs = clock_.m_PausedUs = 0;
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
   }
   void TearDown() override {
     CTimeManager::sm_pInstance = savedClock_;

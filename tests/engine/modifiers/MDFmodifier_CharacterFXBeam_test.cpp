@@ -19,6 +19,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -101,14 +102,8 @@ const MDF_tdst_ObjectFXHooks_ kHooks = {
 class ObjectEffects : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    LOA_SetIsSwapperActive(1);
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(kDT);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedClock_ = modifier_test::StartClock(clock_, kDT);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
     Shell::s_current = &shell_;
     MDF_SetObjectFXHooks(&kHooks);
     s_ulCFXLinksCount = 0;

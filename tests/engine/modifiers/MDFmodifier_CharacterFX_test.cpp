@@ -20,6 +20,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/PAGstruct.h"
 #include "graphics/kit/MATstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -63,9 +64,7 @@ class CharacterFX : public ::testing::Test {
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(kDT);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
     // The owner wears a multi-texture material of one level; the particle object a generator.
     material_.st_Id.i_Type = GRO_MaterialMultiTexture;
     material_.pst_FirstLevel = &level_;
