@@ -18,18 +18,10 @@
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
 #include "ui/MDF_FlashTex.h"
+#include "ui/UIname.h"
 
 // The GX state cache as it was before the last video frame was drawn.
 GXI_HW_States g_BinkHWstates;
-
-namespace {
-// Copies at most size - 1 characters and terminates.
-void CopyName(char* out, size_t size, const char* in) {
-  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
-  if (n != 0) std::memcpy(out, in, n);
-  out[n] = 0;
-}
-}  // namespace
 
 BIK_tdst_Hooks_ BIK_gst_Hooks = {};
 BIKManager BIKmng;
@@ -94,7 +86,7 @@ void BIKManager::Start() {
 void BIKManager::enterCriticalSection(const char* name) {
   Start();
   while (!OSTryLockMutex(&m_Mutex)) OSSleepMilliseconds(25);
-  CopyName(LockingThread, sizeof LockingThread, name);
+  UI_CopyName(LockingThread, sizeof LockingThread, name);
 }
 
 void BIKManager::leaveCriticalSection() { OSUnlockMutex(&m_Mutex); }
@@ -221,7 +213,7 @@ BIKPlayer::BIKPlayer(BIKManager* manager, int32_t flag) : m_pManager(manager), m
 
 void BIKPlayer::AddVideoTrack(const char* name) {
   if (name == nullptr || m_iTrackCount >= int32_t(kMaxTracks)) return;
-  CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
+  UI_CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
   ++m_iTrackCount;
 }
 
@@ -342,7 +334,7 @@ void BIKPlayer::Close() {
 BIKPlayerRevo::~BIKPlayerRevo() { Close(); }
 
 int32_t BIKPlayerRevo::Open(const char* name, int32_t flag) {
-  CopyName(m_szFileName, sizeof m_szFileName, name);
+  UI_CopyName(m_szFileName, sizeof m_szFileName, name);
   return open(flag);
 }
 

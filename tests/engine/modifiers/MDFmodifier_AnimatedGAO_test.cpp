@@ -40,25 +40,14 @@ class Animated : public ::testing::Test {
 };
 
 // An object with an extended part and its global matrix; optionally a father.
-struct Object {
-  explicit Object(uint32_t identity = 0) {
-    o.ul_IdentityFlags = identity | OBJ_IdFlag_Extended | OBJ_IdFlag_Base;
-    o.pst_Extended = &x;
-    o.pst_Base = &base;
-    x.f_TimeFactor = 1.0f;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedBasicObject {
+  explicit Object(uint32_t identity = 0) : ExtendedBasicObject(identity) {}
   void SetFather(Object* f) {
     o.ul_IdentityFlags |= OBJ_IdFlag_Hierarchy;
     link.pst_Father = link.pst_FatherInit = &f->o;
     base.pst_Hierarchy = &link;
   }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  OBJ_tdst_BasicParts_ base{};
   OBJ_tdst_HierarchyLink_ link{};
-  MATH_tdst_Matrix_ m{};
 };
 
 template <class T>

@@ -11,17 +11,11 @@
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/internalquor.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace decoder_fuzz {
 
-inline void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
-}
+inline void Start() { sound_test::StartEngineOnce(); }
 
 class ByteSource : public CTool {
  public:
