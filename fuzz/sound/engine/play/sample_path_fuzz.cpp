@@ -13,12 +13,8 @@
 #include "sound/engine/play/sndresource.h"
 #include "tests/sound/engine/sound_engine_once.h"
 
-namespace {
-
 using play_fuzz::Object;
 using play_fuzz::PutBE32;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sound_test::StartEngineOnce();
