@@ -4,19 +4,9 @@
 #include <string>
 
 #include "tools/animwriter.h"
+#include "tools/seedwriter.h"
 
-namespace {
-
-bool Write(const std::string& dir, const char* name, char mode, const std::string& file) {
-  const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  std::fputc(mode, f);
-  std::fwrite(file.data(), 1, file.size(), f);
-  return std::fclose(f) == 0;
-}
-
-}  // namespace
+using tools::WriteSeed;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -39,14 +29,15 @@ int main(int argc, char** argv) {
     const char mode = binary ? 1 : 0;
     const tools::ActionDesc two{.items = {idle, move}, .loop = 0, .binary = binary};
     const tools::ActionDesc ends{.items = {move}, .loop = 255, .binary = binary};
-    ok = ok && Write(dir + "/action", binary ? "binary_two_items" : "text_two_items", mode,
-                     tools::EncodeAction(two));
-    ok = ok && Write(dir + "/action", binary ? "binary_ends" : "text_ends", mode, tools::EncodeAction(ends));
-    ok = ok && Write(dir + "/action_kit", binary ? "binary_three" : "text_three", mode,
-                     tools::EncodeActionKit({0x200, 0, 0x201}, binary));
+    ok = ok && WriteSeed(dir + "/action", binary ? "binary_two_items" : "text_two_items", mode,
+                         tools::EncodeAction(two));
+    ok = ok &&
+         WriteSeed(dir + "/action", binary ? "binary_ends" : "text_ends", mode, tools::EncodeAction(ends));
+    ok = ok && WriteSeed(dir + "/action_kit", binary ? "binary_three" : "text_three", mode,
+                         tools::EncodeActionKit({0x200, 0, 0x201}, binary));
   }
-  ok = ok && Write(dir + "/action", "empty", 0, "");
-  ok = ok && Write(dir + "/action_kit", "empty", 0, "");
+  ok = ok && WriteSeed(dir + "/action", "empty", 0, "");
+  ok = ok && WriteSeed(dir + "/action_kit", "empty", 0, "");
   if (!ok) std::fprintf(stderr, "action_seeds: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -6,26 +6,12 @@
 #include <cstring>
 
 #include "tools/bigwriter.h"
+#include "tools/littleout.h"
 
 namespace tools {
 namespace {
 
-struct Out {
-  std::string s;
-  void U8(uint32_t v) { s.push_back(static_cast<char>(v & 0xFF)); }
-  void U16(uint32_t v) {
-    U8(v);
-    U8(v >> 8);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void F32(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    U32(b);
-  }
+struct Out : LittleOut {
   void V(const Vec& v) {
     F32(v.x);
     F32(v.y);

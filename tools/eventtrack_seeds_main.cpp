@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/eventtrackwriter.h"
+#include "tools/seedwriter.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ TrackSpec Track(uint16_t flags, std::vector<EventSpec> events) {
   return t;
 }
 
-bool Write(const std::string& dir, const char* name, char mode, const std::string& file) {
-  const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  std::fputc(mode, f);
-  std::fwrite(file.data(), 1, file.size(), f);
-  return std::fclose(f) == 0;
-}
+using tools::WriteSeed;
 
 }  // namespace
 
@@ -92,21 +86,21 @@ int main(int argc, char** argv) {
   text.tracks.push_back(
       Track(0x8000, {Plain(5, 0x3000), Plain(1, 0x0040, ai, 12), Plain(2, 0x0600, morph, 40),
                      Plain(3, 0x0300, magic, 20), Plain(1, 0x00A0, ref), Plain(2, 0x0200 | 0x3000)}));
-  ok &= Write(dir, "text_every_event", 0, tools::EncodeListFile(text));
+  ok &= WriteSeed(dir, "text_every_event", 0, tools::EncodeListFile(text));
 
   ListDesc appending;
   appending.appendedKey = 0x200;
   appending.tracks.push_back(Track(0x8000 | 0x0800 | 0x0200, {Plain(9, 0x1005), Plain(8, 0), Plain(7, 0)}));
-  ok &= Write(dir, "text_appending", 0, tools::EncodeListFile(appending));
+  ok &= WriteSeed(dir, "text_appending", 0, tools::EncodeListFile(appending));
   appending.appendedKey = 0x100;
-  ok &= Write(dir, "text_self_appending", 0, tools::EncodeListFile(appending));
+  ok &= WriteSeed(dir, "text_self_appending", 0, tools::EncodeListFile(appending));
 
   ListDesc wide;
   wide.wideFlags = true;
   wide.tracks.push_back(Track(0x8000 | 0x2000 | 0x1000, {Key(0x0001, tools::KeyVector(1, 0, 0)),
                                                          Plain(4, 0x0080, tools::KeyVector(2, 0, 0))}));
   wide.tracks.back().events[0].flags = 0x0080;
-  ok &= Write(dir, "text_wide_packed", 0, tools::EncodeListFile(wide));
+  ok &= WriteSeed(dir, "text_wide_packed", 0, tools::EncodeListFile(wide));
 
   // Binary data: an appended list in place, an inline quaternion track, fast-track bits.
   ListDesc inner;
@@ -122,6 +116,6 @@ int main(int argc, char** argv) {
   binary.tracks.push_back(Track(
       0x8000 | 0x3000, {Plain(2, 0x0080, EncodeKey(first)), Plain(2, 0x0080, tools::KeyCQ10(0x5FF7FDFFu))}));
   binary.tracks.push_back(Track(0x8000, {Key(0x2010, tools::KeyCQ8(0, 127, 0, 0))}));
-  ok &= Write(dir, "binary_inline_appended", 1, tools::EncodeListFile(binary, {true, false, true}));
+  ok &= WriteSeed(dir, "binary_inline_appended", 1, tools::EncodeListFile(binary, {true, false, true}));
   return ok ? 0 : 1;
 }

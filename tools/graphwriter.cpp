@@ -2,25 +2,12 @@
 
 #include <cstring>
 
+#include "tools/littleout.h"
+
 namespace tools {
 namespace {
 
-struct Out {
-  std::string s;
-  void U8(uint32_t v) { s.push_back(static_cast<char>(v & 0xFF)); }
-  void U16(uint32_t v) {
-    U8(v);
-    U8(v >> 8);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void F32(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    U32(u);
-  }
+struct Out : LittleOut {
   void Text(const std::string& t, size_t n) {
     for (size_t i = 0; i < n; ++i) U8(i < t.size() ? static_cast<uint8_t>(t[i]) : 0);
   }

@@ -4,24 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/littleout.h"
+
 namespace tools {
 namespace {
 
-struct Out {
-  std::string s;
-  void U8(uint8_t v) { s.push_back(static_cast<char>(v)); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void F(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    U32(v);
-  }
+struct Out : LittleOut {
+  void F(float f) { F32(f); }
 };
 
 uint32_t PackNormal(const float n[3]) {

@@ -2,26 +2,14 @@
 
 #include <cstring>
 
+#include "tools/littleout.h"
+
 namespace tools {
 
 namespace {
 
-struct Out {
-  std::string s;
-  void U8(uint8_t v) { s.push_back(static_cast<char>(v)); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    U16(static_cast<uint16_t>(v));
-    U16(static_cast<uint16_t>(v >> 16));
-  }
-  void F(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    U32(bits);
-  }
+struct Out : LittleOut {
+  void F(float f) { F32(f); }
   void F(const float* f, int n) {
     for (int i = 0; i < n; ++i) F(f[i]);
   }

@@ -1,6 +1,5 @@
 // The video manager, its players and the logo video.
 #include "ui/BIK.h"
-#include "platform/host/hook_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,21 +15,14 @@
 #include "platform/dvd/dvd.h"
 #include "platform/gx/gx.h"
 #include "platform/gx/mtx.h"
+#include "platform/host/hook_table.h"
 #include "platform/sc/sc.h"
 #include "platform/vi/vi.h"
 #include "ui/MDF_FlashTex.h"
+#include "ui/UIname.h"
 
 // The GX state cache as it was before the last video frame was drawn.
 GXI_HW_States g_BinkHWstates;
-
-namespace {
-// Copies at most size - 1 characters and terminates.
-void CopyName(char* out, size_t size, const char* in) {
-  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
-  if (n != 0) std::memcpy(out, in, n);
-  out[n] = 0;
-}
-}  // namespace
 
 namespace {
 host::HookTable<BIK_tdst_Hooks_> s_Hooks("videos");
@@ -101,7 +93,7 @@ void BIKManager::Start() {
 void BIKManager::enterCriticalSection(const char* name) {
   Start();
   while (!OSTryLockMutex(&m_Mutex)) OSSleepMilliseconds(25);
-  CopyName(LockingThread, sizeof LockingThread, name);
+  UI_CopyName(LockingThread, sizeof LockingThread, name);
 }
 
 void BIKManager::leaveCriticalSection() { OSUnlockMutex(&m_Mutex); }
@@ -228,7 +220,7 @@ BIKPlayer::BIKPlayer(BIKManager* manager, int32_t flag) : m_pManager(manager), m
 
 void BIKPlayer::AddVideoTrack(const char* name) {
   if (name == nullptr || m_iTrackCount >= int32_t(kMaxTracks)) return;
-  CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
+  UI_CopyName(m_aszTracks[m_iTrackCount], sizeof m_aszTracks[0], name);
   ++m_iTrackCount;
 }
 
@@ -349,7 +341,7 @@ void BIKPlayer::Close() {
 BIKPlayerRevo::~BIKPlayerRevo() { Close(); }
 
 int32_t BIKPlayerRevo::Open(const char* name, int32_t flag) {
-  CopyName(m_szFileName, sizeof m_szFileName, name);
+  UI_CopyName(m_szFileName, sizeof m_szFileName, name);
   return open(flag);
 }
 

@@ -12,15 +12,7 @@
 #include "platform/host/bytes.h"
 #include "ui/GFxHelper.h"
 #include "ui/Language.h"
-
-namespace {
-// Copies at most size - 1 characters and terminates.
-void CopyName(char* out, size_t size, const char* in) {
-  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
-  if (n != 0) std::memcpy(out, in, n);
-  out[n] = 0;
-}
-}  // namespace
+#include "ui/UIname.h"
 
 CFlashLoader* CFlashLoader::sm_pInstance = nullptr;
 int32_t g_iNbLanguages = 0;
@@ -324,7 +316,7 @@ int32_t CFlashLoader::AddTexture(const char* name, void* compressed, uint32_t co
   }
   SImage& e = m_pImages[m_ulCount++];
   std::memset(&e, 0, sizeof e);
-  CopyName(e.sz_Name, kNameSize, name);
+  UI_CopyName(e.sz_Name, kNameSize, name);
   e.p_Data = data;
   e.ul_Size = dataSize;
   e.ul_Width = width;

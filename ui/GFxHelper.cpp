@@ -15,15 +15,7 @@
 #include "ui/IString.h"
 #include "ui/InterfaceManager.h"
 #include "ui/Language.h"
-
-namespace {
-// Copies at most size - 1 characters and terminates.
-void CopyName(char* out, size_t size, const char* in) {
-  const size_t n = in != nullptr ? strnlen(in, size - 1) : 0;
-  if (n != 0) std::memcpy(out, in, n);
-  out[n] = 0;
-}
-}  // namespace
+#include "ui/UIname.h"
 
 uint32_t CGFxHelper::sm_ulActivations = 0;
 
@@ -205,7 +197,7 @@ GImageInfoBase* CFlashImageCreator::CreateImage(const GFxImageCreateInfo& info) 
 
 CStreamedImageInfo::CStreamedImageInfo(const char* name) {
   m_pRefCountImpl = &QOZGFX_RefCountImpl;
-  CopyName(m_szName, sizeof m_szName, name);
+  UI_CopyName(m_szName, sizeof m_szName, name);
   if (g_pGFxHelper != nullptr) g_pGFxHelper->RegisterStreamedImage(this);
 }
 

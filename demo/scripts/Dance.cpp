@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "demo/scripts/DemoBeat.h"
+#include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSong.h"
@@ -159,15 +160,7 @@ bool AtPlace(const OBJ_tdst_GameObject_* object, int32_t p) {
 
 template <typename Match>
 OBJ_tdst_GameObject_* FindInMainWorld(Match match) {
-  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
-  if (world == nullptr) return nullptr;
-  TAB_tdst_PFtable_& all = world->st_AllObjects;
-  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if (match(object, AI_EvalFunc_OBJ_FlagsIdentityGet_C(object))) return object;
-  }
-  return nullptr;
+  return DEMO_pst_FindObject(MAI_gst_MainHandles.pst_World, match);
 }
 
 OBJ_tdst_GameObject_* FindDancer(int32_t p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoGauges.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/objects/OBJstruct.h"
@@ -26,20 +27,12 @@ constexpr int32_t kRect = kBarType * 1000, kFill = kRect + 4, kBackground = kBar
 
 // The gauges' object: the visible object at its place under the floor.
 OBJ_tdst_GameObject_* FindGauges() {
-  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
-  if (world == nullptr) return nullptr;
-  TAB_tdst_PFtable_& all = world->st_AllObjects;
-  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(o) & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr)
-      continue;
+  return DEMO_pst_FindObject(MAI_gst_MainHandles.pst_World, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr) return false;
     const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
-    if (std::fabs(at.x - kGaugesAt[0]) < 0.01f && std::fabs(at.y - kGaugesAt[1]) < 0.01f &&
-        std::fabs(at.z - kGaugesAt[2]) < 0.01f)
-      return o;
-  }
-  return nullptr;
+    return std::fabs(at.x - kGaugesAt[0]) < 0.01f && std::fabs(at.y - kGaugesAt[1]) < 0.01f &&
+           std::fabs(at.z - kGaugesAt[2]) < 0.01f;
+  });
 }
 
 // A bar over the rectangle in the gauges' sub-materials `background` and `foreground`, drawn.

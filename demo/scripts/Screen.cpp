@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoTexts.h"
 #include "engine/objects/OBJstruct.h"
@@ -100,15 +101,9 @@ constexpr float kBackingMargin = 6.0f / 640.0f;
 // main world may change. Null while the display draws no text objects.
 OBJ_tdst_GameObject_* Lines() {
   if (GRO_gast_Interface[GRO_2DText].pfn_Render == nullptr) return nullptr;
-  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
-  if (world == nullptr) return nullptr;
-  TAB_tdst_PFtable_& all = world->st_AllObjects;
-  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if (STR_pst_Get(object) != nullptr) return object;
-  }
-  return nullptr;
+  return DEMO_pst_FindObject(MAI_gst_MainHandles.pst_World, [](OBJ_tdst_GameObject_* object, uint32_t) {
+    return STR_pst_Get(object) != nullptr;
+  });
 }
 
 // The text's translation as string n of the text object, centred on (x, y) (fractions of the screen from

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoSun.h"
 #include "engine/objects/OBJstruct.h"
@@ -41,18 +42,12 @@ uint32_t g_frames = 0;
 
 // The sun: the visible object at the sweep's start, or where the scripts last put it.
 OBJ_tdst_GameObject_* FindSun(WOR_tdst_World_* world) {
-  TAB_tdst_PFtable_& all = world->st_AllObjects;
-  for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(o) & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr)
-      continue;
+  return DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr) return false;
     const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
-    if (std::fabs(at.x - SunX(0)) < 0.01f && std::fabs(at.y - kSunY) < 0.01f &&
-        std::fabs(at.z - kSunZ) < 0.01f)
-      return o;
-  }
-  return nullptr;
+    return std::fabs(at.x - SunX(0)) < 0.01f && std::fabs(at.y - kSunY) < 0.01f &&
+           std::fabs(at.z - kSunZ) < 0.01f;
+  });
 }
 
 // The sun's own effect: rays about its centre, in the rays' material (the sun object's sub-material 1),

@@ -42,17 +42,6 @@ uint32_t BoneCount(const OBJ_tdst_Group_* skeleton) {
   return std::min(n, ANI_C_MaxBones);
 }
 
-// The local matrix of bone i (its hierarchy link), null for a hole or a bone without one.
-MATH_tdst_Matrix_* BoneLocal(const OBJ_tdst_Group_* skeleton, uint32_t i) {
-  void* p = skeleton->pst_AllObjects->base[i].p;
-  if (TAB_b_IsAHole(p)) return nullptr;
-  auto* bone = static_cast<OBJ_tdst_GameObject_*>(p);
-  if ((bone->ul_IdentityFlags & OBJ_IdFlag_Hierarchy) == 0 || bone->pst_Base == nullptr ||
-      bone->pst_Base->pst_Hierarchy == nullptr)
-    return nullptr;
-  return &bone->pst_Base->pst_Hierarchy->st_LocalMatrix;
-}
-
 void SwitchOff(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part) {
   ANI_CleanupRealFreezeBlend(object, part);
   part->uc_AnimUsed = static_cast<uint8_t>(part->uc_AnimUsed & ~ANI_C_Layer_Blend);
@@ -179,7 +168,7 @@ void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObje
       // the frame and the bones are eased from it.
       const uint32_t n = BoneCount(part->pst_Skeleton);
       for (uint32_t i = 0; i < n; ++i)
-        if (const MATH_tdst_Matrix_* m = BoneLocal(part->pst_Skeleton, i)) framePose[i] = *m;
+        if (const MATH_tdst_Matrix_* m = ANI_pst_BoneLocalMatrix(part->pst_Skeleton, i)) framePose[i] = *m;
     }
   }
   *prepared = 1;
@@ -214,7 +203,7 @@ void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAn
     const float x = 1.0f - s / (s + d - e);
     const uint32_t n = BoneCount(part->pst_Skeleton);
     for (uint32_t i = 0; i < n; ++i) {
-      MATH_tdst_Matrix_* p = BoneLocal(part->pst_Skeleton, i);
+      MATH_tdst_Matrix_* p = ANI_pst_BoneLocalMatrix(part->pst_Skeleton, i);
       if (p == nullptr) continue;
       MATH_tdst_Matrix_ store = *p;
       MATH_tdst_Matrix_ shown = framePose[i];

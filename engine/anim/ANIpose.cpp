@@ -11,16 +11,7 @@
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 
-namespace {
-
-constexpr uint32_t kPoolSize = 4;
-ANI_cl_Pose sgast_DifferentialBlendPosePool[kPoolSize];
-uint32_t sgul_allocatedDifferentialBlendPoses = 0;
-
-constexpr ANI_tdst_QuatTransform_ kIdentity{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
-
-// The local matrix of bone i (its hierarchy link), null for a hole or a bone without one.
-MATH_tdst_Matrix_* BoneLocal(OBJ_tdst_Group_* skeleton, uint32_t i) {
+MATH_tdst_Matrix_* ANI_pst_BoneLocalMatrix(const OBJ_tdst_Group_* skeleton, uint32_t i) {
   void* p = skeleton->pst_AllObjects->base[i].p;
   if (TAB_b_IsAHole(p)) return nullptr;
   auto* bone = static_cast<OBJ_tdst_GameObject_*>(p);
@@ -29,6 +20,14 @@ MATH_tdst_Matrix_* BoneLocal(OBJ_tdst_Group_* skeleton, uint32_t i) {
     return nullptr;
   return &bone->pst_Base->pst_Hierarchy->st_LocalMatrix;
 }
+
+namespace {
+
+constexpr uint32_t kPoolSize = 4;
+ANI_cl_Pose sgast_DifferentialBlendPosePool[kPoolSize];
+uint32_t sgul_allocatedDifferentialBlendPoses = 0;
+
+constexpr ANI_tdst_QuatTransform_ kIdentity{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
 
 uint32_t Entries(const OBJ_tdst_Group_* skeleton) {
   if (skeleton == nullptr || skeleton->pst_AllObjects == nullptr || skeleton->pst_AllObjects->base == nullptr)
@@ -95,7 +94,7 @@ void ANI_MultiplyQuatTransform(ANI_tdst_QuatTransform_* out, const ANI_tdst_Quat
 void ANI_cl_Pose::GetFromBones(OBJ_tdst_GameObject_* object, OBJ_tdst_Group_* skeleton) {
   const uint32_t n = std::min({Entries(skeleton), Gizmos(object), MaxBones});
   for (uint32_t i = 0; i < n; ++i) {
-    const MATH_tdst_Matrix_* m = BoneLocal(skeleton, i);
+    const MATH_tdst_Matrix_* m = ANI_pst_BoneLocalMatrix(skeleton, i);
     if (m == nullptr) {
       ast_Transforms[i] = kIdentity;
       continue;
@@ -109,7 +108,7 @@ void ANI_cl_Pose::GetFromBones(OBJ_tdst_GameObject_* object, OBJ_tdst_Group_* sk
 void ANI_cl_Pose::StoreToBones(OBJ_tdst_GameObject_*, OBJ_tdst_Group_* skeleton) const {
   const uint32_t n = std::min({Entries(skeleton), ul_NbBones, MaxBones});
   for (uint32_t i = 0; i < n; ++i) {
-    MATH_tdst_Matrix_* m = BoneLocal(skeleton, i);
+    MATH_tdst_Matrix_* m = ANI_pst_BoneLocalMatrix(skeleton, i);
     if (m == nullptr) continue;
     MATH_ConvertQuaternionToMatrix(m, &ast_Transforms[i].st_Rotation);
     m->T = ast_Transforms[i].st_Translation;

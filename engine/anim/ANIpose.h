@@ -23,6 +23,8 @@ void ANI_BlendQuatTransform(ANI_tdst_QuatTransform_* out, const ANI_tdst_QuatTra
 // a's is exactly zero). out may be a or b.
 void ANI_MultiplyQuatTransform(ANI_tdst_QuatTransform_* out, const ANI_tdst_QuatTransform_* a,
                                const ANI_tdst_QuatTransform_* b);
+// The local matrix of bone i of the skeleton (its hierarchy link), null for a hole or a bone without one.
+MATH_tdst_Matrix_* ANI_pst_BoneLocalMatrix(const OBJ_tdst_Group_* skeleton, uint32_t i);
 // True unless all three components are bitwise zero.
 bool ANI_b_IsVectorNotZero(const MATH_tdst_Vector_* v);
 // Bone 0..63 with its bit set in the 64-bit set of two words.

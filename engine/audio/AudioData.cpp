@@ -204,7 +204,10 @@ uint32_t AUDIO_SoundBank_Load_Version_1(CAudioBank* bank, const uint8_t* data, u
     SSoundEvent* event = new SSoundEvent;
     events[i] = event;
     ok = reader.Bytes(nullptr, kNameSize);
-    for (int32_t& field : event->fields) ok = ok && reader.I32(field);
+    int32_t* const fields[] = {&event->i_Kept0, &event->i_EventId, &event->i_AudioType,
+                               &event->i_Kept3, &event->i_Kept4,   &event->i_Kept5,
+                               &event->i_Kept6, &event->i_Kept7,   &event->i_Kept8};
+    for (int32_t* field : fields) ok = ok && reader.I32(*field);
   }
   if (!ok) {
     for (uint32_t i = 0; i < count; ++i) delete events[i];

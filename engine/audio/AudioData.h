@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <set>
 
+#include "engine/audio/AudioInfo.h"
+
 // ---- Package list -----------------------------------------------------------------------------------
 
 // "AudioInfo.bin": a little-endian count, then that many package keys; keys past the end of the file
@@ -62,11 +64,22 @@ class CAudioLogger {
 
 // ---- Sound banks ------------------------------------------------------------------------------------
 
+// A bank's sound event: nine int32 in file order. The engine reads the event id and its audio type; the
+// other seven words are kept as loaded.
 struct SSoundEvent {
-  int32_t fields[9] = {-1, -1, 13, 1, 0, 0, 0, 0, 0};
-  int32_t EventId() const { return fields[1]; }
-  int32_t AudioType() const { return fields[2]; }
+  int32_t i_Kept0 = -1;
+  int32_t i_EventId = -1;                               // -1 none
+  int32_t i_AudioType = CAudioInfo::kDefaultAudioType;  // eAudioType
+  int32_t i_Kept3 = 1;
+  int32_t i_Kept4 = 0;
+  int32_t i_Kept5 = 0;
+  int32_t i_Kept6 = 0;
+  int32_t i_Kept7 = 0;
+  int32_t i_Kept8 = 0;
+  int32_t EventId() const { return i_EventId; }
+  int32_t AudioType() const { return i_AudioType; }
 };
+static_assert(sizeof(SSoundEvent) == 9 * sizeof(int32_t), "a sound event is its nine file words");
 
 class CAudioBank {
  public:

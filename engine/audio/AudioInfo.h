@@ -19,7 +19,8 @@ class CAudioInfo {
   static constexpr int32_t kMessageCount = 31;
   static constexpr int32_t kAudioTypeCount = 32;
   static constexpr int32_t kMasterTypeCount = 7;
-  // The type that stands in for a type with no master type.
+  // The type that stands in for a type with no master type, and the one that the engine's own messages
+  // and the particles' events pass.
   static constexpr int32_t kDefaultAudioType = 13;
 
   struct SAudioTypeInfo {

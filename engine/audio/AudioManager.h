@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioInfo.h"
 #include "engine/audio/SpecialAudioProperties.h"
 
 struct OBJ_tdst_GameObject_;
@@ -54,6 +55,8 @@ class CAudioStateStack {
 
 class CAudioManager {
  public:
+  // The id that the engine's own messages, which name no event, pass.
+  static constexpr uint32_t kNoEventId = 0xFFFFFFFFu;
   // The messages the engine itself sends.
   enum : uint32_t { eMsg_StopObject = 18, eMsg_PauseAll = 26, eMsg_ResumeAll = 27, eMsg_StopAll = 28 };
   enum : uint32_t {

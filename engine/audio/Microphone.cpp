@@ -24,13 +24,17 @@ bool Velocity(const OBJ_tdst_GameObject_* object, SAudioVector* out) {
   return true;
 }
 
+// The game's position and first two axes of an active object; false when it gives none.
+bool ObjectFrame(const OBJ_tdst_GameObject_* object, float t[3], float ax[3], float ay[3]) {
+  return AUDIO_IsObjectActive(object) && AudioHooks().pfn_GetObjectMatrix != nullptr &&
+         AudioHooks().pfn_GetObjectMatrix(object, t, ax, ay);
+}
+
 bool Axes(const OBJ_tdst_GameObject_* object, SAudioVector* x, SAudioVector* y) {
   float t[3];
   float ax[3];
   float ay[3];
-  if (!AUDIO_IsObjectActive(object) || AudioHooks().pfn_GetObjectMatrix == nullptr ||
-      !AudioHooks().pfn_GetObjectMatrix(object, t, ax, ay))
-    return false;
+  if (!ObjectFrame(object, t, ax, ay)) return false;
   *x = {ax[0], ax[1], ax[2]};
   *y = {ay[0], ay[1], ay[2]};
   return true;
@@ -48,9 +52,7 @@ bool AUDIO_GetObjectPosition(const OBJ_tdst_GameObject_* object, SAudioVector* o
   float t[3];
   float ax[3];
   float ay[3];
-  if (!AUDIO_IsObjectActive(object) || AudioHooks().pfn_GetObjectMatrix == nullptr ||
-      !AudioHooks().pfn_GetObjectMatrix(object, t, ax, ay))
-    return false;
+  if (!ObjectFrame(object, t, ax, ay)) return false;
   *out = {t[0], t[1], t[2]};
   return true;
 }

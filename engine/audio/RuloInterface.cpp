@@ -163,8 +163,8 @@ int32_t RealUnloadProject() {
 int32_t RealSendRequest(void* object, void* objectType, uint32_t eventId, float fadeIn, void* extra) {
   const SSoundEventInfo* info = CSoundEventIdMap::GetSoundEventInfo(eventId);
   if (info == nullptr) return -1;
-  return SND_fn_lSendSoundRequest(object, objectType, info->handle, fadeIn, SND_eFadeLinear, 4095, extra,
-                                  SND_C_EVENT_START_POSITION, 1);
+  return SND_fn_lSendSoundRequest(object, objectType, info->handle, fadeIn, SND_eFadeLinear,
+                                  SND_C_THEME_NO_STARTING_PART, extra, SND_C_EVENT_START_POSITION, 1);
 }
 
 void* RealLoadPackage(const char* name) {

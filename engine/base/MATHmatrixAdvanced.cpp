@@ -68,7 +68,7 @@ void MATH_QuaternionBlend(MATH_tdst_Quaternion_* dst, const MATH_tdst_Quaternion
   MATH_Slerp(dst, t, a, b, Acos(d), fNormalInvSqrt(1.0f - d * d));
 }
 
-void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q) {
+void MATH_SetRotationRowsFromQuaternion(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q) {
   const float x = q->x, y = q->y, z = q->z, w = q->w;
   MATH_InitVector(&m->I, 1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * x * y + 2.0f * z * w,
                   2.0f * x * z - 2.0f * y * w);
@@ -76,6 +76,10 @@ void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quater
                   2.0f * y * z + 2.0f * x * w);
   MATH_InitVector(&m->K, 2.0f * x * z + 2.0f * y * w, 2.0f * y * z - 2.0f * x * w,
                   1.0f - 2.0f * x * x - 2.0f * y * y);
+}
+
+void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q) {
+  MATH_SetRotationRowsFromQuaternion(m, q);
   m->Sx = m->Sy = m->Sz = 0.0f;
   m->lType = (m->lType & ~MATH_Ci_Scale) | MATH_Ci_Rotation;
 }

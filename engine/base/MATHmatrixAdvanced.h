@@ -32,6 +32,8 @@ void MATH_Slerp(MATH_tdst_Quaternion_* dst, float t, const MATH_tdst_Quaternion_
 void MATH_QuaternionBlend(MATH_tdst_Quaternion_* dst, const MATH_tdst_Quaternion_* a,
                           MATH_tdst_Quaternion_* b, float t, bool shortest);
 void MATH_ConvertQuaternionToMatrix(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q);
+// The three rows of the rotation of q alone: nothing else of m changes.
+void MATH_SetRotationRowsFromQuaternion(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q);
 // Inline: animation converts every bone's matrix each frame. The entries are read as each branch needs
 // them and the quaternion is normalised in registers before the one store.
 inline void MATH_ConvertMatrixToQuaternion(MATH_tdst_Quaternion_* q, const MATH_tdst_Matrix_* m) {

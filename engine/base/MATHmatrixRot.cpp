@@ -8,17 +8,6 @@
 
 namespace {
 
-// Rows of the rotation of q, nothing else of m.
-void RowsFromQuaternion(MATH_tdst_Matrix_* m, const MATH_tdst_Quaternion_* q) {
-  const float x = q->x, y = q->y, z = q->z, w = q->w;
-  MATH_InitVector(&m->I, 1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * x * y + 2.0f * z * w,
-                  2.0f * x * z - 2.0f * y * w);
-  MATH_InitVector(&m->J, 2.0f * x * y - 2.0f * z * w, 1.0f - 2.0f * x * x - 2.0f * z * z,
-                  2.0f * y * z + 2.0f * x * w);
-  MATH_InitVector(&m->K, 2.0f * x * z + 2.0f * y * w, 2.0f * y * z - 2.0f * x * w,
-                  1.0f - 2.0f * x * x - 2.0f * y * y);
-}
-
 // End of the axis-angle and single-axis builders: the type word is exactly the rotation bit after a reset.
 void FinishExact(MATH_tdst_Matrix_* m, bool reset) {
   if (reset) {
@@ -51,7 +40,7 @@ void MATH_MakeRotationMatrix_AxisAngle(MATH_tdst_Matrix_* m, const MATH_tdst_Vec
   out->y = axis->y * s;
   out->z = axis->z * s;
   out->w = fNormalCos(h);
-  RowsFromQuaternion(m, out);
+  MATH_SetRotationRowsFromQuaternion(m, out);
   FinishExact(m, reset);
 }
 

@@ -220,7 +220,7 @@ OBJ_tdst_GameObject_* DrawnAnimObject() {
 void SkinnedPoints(MDF_BeamGen* gen, GEO_tdst_Object_* geometry, float t, OBJ_tdst_GameObject_* owner) {
   gen->ul_NbPoints = 0;
   if (gen->dst_Points == nullptr || gen->dst_Skin == nullptr || geometry == nullptr ||
-      geometry->st_Id.i_Type == 12 || !GEO_SKN_IsSkinned(geometry))
+      geometry->st_Id.i_Type == GRO_GeoSubGeometry || !GEO_SKN_IsSkinned(geometry))
     return;
   OBJ_tdst_GameObject_* anim = DrawnAnimObject();
   const MATH_tdst_Vector_* target = nullptr;

@@ -402,7 +402,7 @@ void MDF_Shadow::RefreshShadow() {
   SOFT_MatrixStack_Reset(&d->st_MatrixStack, &c.st_InverseMatrix);
 
   SquareTarget(p);
-  d->Clear(7, 0xFFFFFFFFu);
+  d->Clear(GDI_Cul_Clear_Colour | GDI_Cul_Clear_Depth | GDI_Cul_Clear_ByDrawing, 0xFFFFFFFFu);
   SDW_gst_ShadowMaterial.ul_ConstantColor = LIGHT_ul_Interpol2Colors(ul_Color, 0xFFFFFFFFu, f_Fade);
   SDW_gst_ShadowMaterial.ul_Color = SDW_gst_ShadowMaterial.ul_ConstantColor;
   void* const savedOverride = d->pst_ProjectionMaterial;
@@ -422,7 +422,7 @@ void MDF_Shadow::RefreshShadow() {
   d->CopyToTexture(p_RenderTexture);
   GXSetCopyClear(GXColor{0, 0, 0, 0}, 0x00FFFFFF);
   const uint32_t background = d->pst_World != nullptr ? d->pst_World->ul_BackgroundColor : 0;
-  d->Clear(5, background);
+  d->Clear(GDI_Cul_Clear_Colour | GDI_Cul_Clear_ByDrawing, background);
   c = saved;
 }
 

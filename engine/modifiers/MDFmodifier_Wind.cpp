@@ -6,6 +6,11 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/WIND.h"
 
+namespace {
+// The audio type that the wind's start and stop sounds play with.
+constexpr int32_t kWindAudioType = 31;
+}  // namespace
+
 MDF_Wind::MDF_Wind(OBJ_tdst_GameObject_* owner, MDF_Wind* source) : MDF_Modifier(owner) {
   ul_Flags = MDF_C_Modifier_ApplyGen;
   pst_WindSource = new (std::nothrow) CWindSource();
@@ -76,7 +81,7 @@ bool GAO_ModifierWind_PlaySoundEvent(OBJ_tdst_GameObject_* object, uint32_t id) 
   if (id == MDF_Cul_Wind_NoSound) return true;
   CAudioManager* audio = CAudioManager::ms_pInstance;
   if (audio == nullptr) return true;
-  return audio->SendMessage(1, id, object, 31, nullptr) != -1;
+  return audio->SendMessage(CAudioManager::eMsg_PlayEvent, id, object, kWindAudioType, nullptr) != -1;
 }
 
 CWindSource* GAO_ModifierWind_GetSource(OBJ_tdst_GameObject_* object) {

@@ -400,7 +400,8 @@ const PAG_tdst_ShellHooks_ kParticleHooks = {
       return winds->GetWind(object, current, wind);
     },
     [](uint32_t event, void* generator) {
-      if (CAudioManager::ms_pInstance != nullptr) CAudioManager::ms_pInstance->SendPAGEvent(event, 13, generator);
+      if (CAudioManager::ms_pInstance != nullptr)
+        CAudioManager::ms_pInstance->SendPAGEvent(event, CAudioInfo::kDefaultAudioType, generator);
     },
 };
 

@@ -166,10 +166,14 @@ void ENG_Loop() {
       const BAS_FrameStageScope stage(BAS_FrameStage_Present);
       display->AfterDisplay();
     }
-    if (BIKRender2Texture() != 0 && display != nullptr) display->Clear(7, BackgroundColor(display));
+    if (BIKRender2Texture() != 0 && display != nullptr)
+      display->Clear(GDI_Cul_Clear_Colour | GDI_Cul_Clear_Depth | GDI_Cul_Clear_ByDrawing,
+                     BackgroundColor(display));
     if (display != nullptr && !CHECK_IsMediaError() && im != nullptr) {
       const BAS_FrameStageScope stage(BAS_FrameStage_Interface);
-      if (im->Render2Texture(display) != 0) display->Clear(7, BackgroundColor(display));
+      if (im->Render2Texture(display) != 0)
+        display->Clear(GDI_Cul_Clear_Colour | GDI_Cul_Clear_Depth | GDI_Cul_Clear_ByDrawing,
+                       BackgroundColor(display));
     }
     if (display != nullptr && audio) {
       const BAS_FrameStageScope stage(BAS_FrameStage_Sound);
@@ -187,7 +191,8 @@ void ENG_Loop() {
   AIHostEndRecording();
   WPADHostEndRecording();
   if (CAudioManager* am = CAudioManager::ms_pInstance)
-    am->SendMessage(CAudioManager::eMsg_StopAll, 0xFFFFFFFFu, nullptr, 13, nullptr);
+    am->SendMessage(CAudioManager::eMsg_StopAll, CAudioManager::kNoEventId, nullptr,
+                    CAudioInfo::kDefaultAudioType, nullptr);
   ENG_gb_EngineRunning = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
 #include "engine/base/Timer.h"
+#include "engine/modifiers/MDFmodifier_AlphaFade.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/INTSnP.h"
@@ -193,8 +194,8 @@ void CopyExtendedParts(OBJ_tdst_GameObject_* o, OBJ_tdst_ExtraParts_* nx, OBJ_td
   nx->uw_FlagsAInit = sx->uw_FlagsAInit;
   nx->uc_AiPrio = sx->uc_AiPrio;
   MDF_Modifier_DuplicateList(o, sx->pst_Modifiers);
-  if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == 52)
-    sx->pst_Modifiers->ChangeFlags(sx->pst_Modifiers->ul_Flags & ~0x4000000u);
+  if (sx->pst_Modifiers != nullptr && sx->pst_Modifiers->ul_Type == MDF_Cul_Type_AlphaFade)
+    sx->pst_Modifiers->ChangeFlags(sx->pst_Modifiers->ul_Flags & ~MDF_C_Modifier_ApplyGen);
   if ((source->ul_IdentityFlags & OBJ_IdFlag_Script) != 0 && sx->pst_Ai != nullptr &&
       OBJ_ScriptHooks().pfnp_DuplicateInstance != nullptr)
     nx->pst_Ai = OBJ_ScriptHooks().pfnp_DuplicateInstance(source, o, copyInitialStates);
@@ -373,8 +374,8 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
     CInterfaceManager::m_pInstance->RemoveAllLayersOnObject(object);
   if ((object->uw_Status2 & OBJ_Status2_Audio) != 0) {
     if (CAudioManager::ms_pInstance != nullptr)
-      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, object, 13,
-                                               nullptr);
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, CAudioManager::kNoEventId,
+                                               object, CAudioInfo::kDefaultAudioType, nullptr);
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
   }
   // The listener and the speaker sounds may hold the object without it having sounds of its own.

@@ -234,8 +234,8 @@ void ErrorFrame(const MessageLines& lines) {
   VIWaitForRetrace();
   if (s_bAudioPaused == 0) {
     if (AudioStarted() && INO_gi_DiscError != 4) {
-      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_PauseAll, 0xFFFFFFFFu, nullptr, 13,
-                                               nullptr);
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_PauseAll, CAudioManager::kNoEventId,
+                                               nullptr, CAudioInfo::kDefaultAudioType, nullptr);
       RESET_MuteAuxReturns();
       s_bAuxMuted = 1;
     }
@@ -288,8 +288,8 @@ void Restore() {
   bQuorError = 0;
   if (s_bAudioPaused != 0) {
     if (AudioStarted() && INO_gi_DiscError != 4) {
-      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_ResumeAll, 0xFFFFFFFFu, nullptr, 13,
-                                               nullptr);
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_ResumeAll, CAudioManager::kNoEventId,
+                                               nullptr, CAudioInfo::kDefaultAudioType, nullptr);
     }
     if (s_bAuxMuted != 0) RESET_RestoreAuxReturns();
     s_bAuxMuted = 0;
@@ -422,8 +422,8 @@ void RESET_CheckForConsoleReset() {
   } else if (g_bPowerButtonIsPressed != 0) {
     StopRumble();
     if (AudioStarted()) {
-      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_PauseAll, 0xFFFFFFFFu, nullptr, 13,
-                                               nullptr);
+      CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_PauseAll, CAudioManager::kNoEventId,
+                                               nullptr, CAudioInfo::kDefaultAudioType, nullptr);
     }
     AIStopDMA();
     BIKPauseAll(nullptr);

@@ -375,7 +375,10 @@ void WOR_World_ResolveAIRef(WOR_tdst_World_* world) {
   WOR_LoaderEndCriticalSection();
 }
 
-void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
+namespace {
+// Calls f with the visual of every object of the world's table that has one.
+template <class F>
+void ForEachVisual(WOR_tdst_World_* world, F f) {
   if (world == nullptr || world->st_AllObjects.base == nullptr) return;
   TAB_tdst_PFtable_* t = &world->st_AllObjects;
   for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
@@ -384,10 +387,16 @@ void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
     if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr ||
         o->pst_Base->pst_Visu == nullptr)
       continue;
-    auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+    f(static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu));
+  }
+}
+}  // namespace
+
+void WOR_UnlinkObjectsBeforeLoad(WOR_tdst_World_* world) {
+  ForEachVisual(world, [](GRO_tdst_Visu_* v) {
     if ((v->uc_Flags & 0x8) != 0) v->pst_AmbientLight = nullptr;
     if ((v->uc_Flags & 0x4) != 0) v->pst_SecondLight = nullptr;
-  }
+  });
 }
 
 void WOR_ReclaimUnusedTextures(WOR_tdst_World_* world) {
@@ -406,15 +415,7 @@ void WOR_ReclaimUnusedTextures(WOR_tdst_World_* world) {
 }
 
 void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
-  if (world == nullptr || world->st_AllObjects.base == nullptr) return;
-  TAB_tdst_PFtable_* t = &world->st_AllObjects;
-  for (TAB_tdst_PFelem_* e = t->base; e < t->next; ++e) {
-    if (TAB_b_IsAHole(e->p)) continue;
-    auto* o = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((o->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || o->pst_Base == nullptr ||
-        o->pst_Base->pst_Visu == nullptr)
-      continue;
-    auto* v = static_cast<GRO_tdst_Visu_*>(o->pst_Base->pst_Visu);
+  ForEachVisual(world, [](GRO_tdst_Visu_* v) {
     if (v->pst_Object != nullptr && v->pst_Object->i_Type == GRO_ParticleGenerator &&
         v->p_ParticleBuffers != nullptr) {
       PAG_FreeBuffers(v->p_ParticleBuffers);
@@ -422,5 +423,5 @@ void WOR_ReclaimPagBuffers(WOR_tdst_World_* world) {
       b->l_NbInUse = 0;
       b->l_SyncReset = -1;
     }
-  }
+  });
 }

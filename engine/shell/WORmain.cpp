@@ -12,12 +12,15 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/LOAHandle.h"
+#include "engine/modifiers/MDFmodifier_Ambiance.h"
+#include "engine/modifiers/MDFmodifier_SectoElement.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
+#include "engine/modifiers/MDFmodifier_Wind.h"
+#include "engine/modifiers/MDFsoundbank.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/INTSnP.h"
-#include "engine/modifiers/MDFmodifier_SectoElement.h"
-#include "engine/modifiers/MDFsoundbank.h"
 #include "engine/script/AI.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
@@ -128,10 +131,10 @@ void WOR_World_AddLoadedObject(WOR_tdst_World_* world, OBJ_tdst_GameObject_* obj
   Append(&world->st_AllObjects, object, flags);
   if (IsBone(object)) return;
   uint16_t s = static_cast<uint16_t>(object->uw_Status2 & ~0x1F);
-  if (MDF_pst_GetByType(object, 6, 1, 0) != nullptr) s |= OBJ_Status2_Modifier6;
-  if (MDF_pst_GetByType(object, 39, 1, 0) != nullptr) s |= OBJ_Status2_Modifier39;
-  if (MDF_pst_GetByType(object, 41, 1, 0) != nullptr) s |= OBJ_Status2_Modifier41;
-  if (MDF_pst_GetByType(object, 27, 1, 0) != nullptr) s |= OBJ_Status2_Modifier27;
+  if (MDF_pst_GetByType(object, MDF_Cul_Type_Shadow, 1, 0) != nullptr) s |= OBJ_Status2_Modifier6;
+  if (MDF_pst_GetByType(object, MDF_Cul_Type_Ambiance, 1, 0) != nullptr) s |= OBJ_Status2_Modifier39;
+  if (MDF_pst_GetByType(object, MDF_Cul_Type_AmbiancePocket, 1, 0) != nullptr) s |= OBJ_Status2_Modifier41;
+  if (MDF_pst_GetByType(object, MDF_Cul_Type_Wind, 1, 0) != nullptr) s |= OBJ_Status2_Modifier27;
   // A particle object joins the world's particle objects, where the disturbers find it, when its
   // generator's own option flags let disturbers act on its particles.
   GRO_tdst_Visu_* v = Visual(object);
@@ -165,7 +168,7 @@ namespace {
         v->p_ParticleBuffers = PAG_AllocateBufferStruct(v);
       if (g->i_Type == GRO_Geometric || g->i_Type == GRO_GeoStaticLOD) {
         v->ul_DrawMask &= ~(0x10000u | 0x80000000u);
-        if (MDF_pst_GetByType(object, 6, 1, 0) != nullptr) v->ul_DrawMask |= 0x80000000u;
+        if (MDF_pst_GetByType(object, MDF_Cul_Type_Shadow, 1, 0) != nullptr) v->ul_DrawMask |= 0x80000000u;
       }
     }
     GRO_Struct_AddRef(v->pst_Material);
@@ -295,7 +298,7 @@ bool WOR_b_ObjectPotentiallyVisible(OBJ_tdst_GameObject_* object) {
   if (IsBone(object)) return false;
   if ((object->ul_IdentityFlags & 0x40004012u) != 0) return true;
   return HasModifier(object, [](const MDF_Modifier* m) {
-    return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 36;
+    return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == MDF_Cul_Type_SectoElement;
   });
 }
 
@@ -309,7 +312,7 @@ void WOR_MakeObjectVisibleIfFlagsAllow(OBJ_tdst_GameObject_* object, WOR_tdst_Wo
   const bool shown = (id & (OBJ_IdFlag_Visual | OBJ_IdFlag_Anim)) != 0 ||
                      (object->ul_StatusAndControlFlags & OBJ_CtlFlag_VisibleWithoutVisual) != 0 ||
                      (id & OBJ_IdFlag_Light) != 0 || HasModifier(object, [](const MDF_Modifier* m) {
-                       return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == 6;
+                       return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == MDF_Cul_Type_Shadow;
                      });
   if (shown) {
     object->ul_StatusAndControlFlags |= OBJ_StFlag_Visible;

@@ -130,7 +130,8 @@ void ENG_ReinitOneWorld(WOR_tdst_World_* world, int32_t mode) {
   INO_Reinit();
   for (uint32_t i = 0; world->dst_View != nullptr && i < world->ul_NbViews; ++i) world->dst_View[i].uc_Flags |= 0x2;
   if (CAudioManager::ms_pInstance != nullptr)
-    CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopAll, 0xFFFFFFFFu, nullptr, 13, nullptr);
+    CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopAll, CAudioManager::kNoEventId, nullptr,
+                                             CAudioInfo::kDefaultAudioType, nullptr);
   CSpecialAudioProperties::GetInstance().SetExtraPitch(1.0f, 0.0f);
   ENG_gb_ReinitInProgress = 0;
 }

@@ -243,7 +243,7 @@ void MarkMainActorOccluders(WOR_tdst_World_* world, const GDInterface* display) 
 
 void ConditionalClear(GDInterface* display, const WOR_tdst_World_* world) {
   if ((display->ul_DisplayFlags & GDInterface::Cul_RF_NoWorldClear) == 0)
-    display->Clear(6, world->ul_BackgroundColor);
+    display->Clear(GDI_Cul_Clear_Depth | GDI_Cul_Clear_ByDrawing, world->ul_BackgroundColor);
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       WOR_SetCam(view);
       CAM_Engine_ComputePlans(&display->st_Camera);
       OBJ_UpdateCullingVars(&display->st_Camera);
-      if (drawn != 0) display->Clear(2, 0);
+      if (drawn != 0) display->Clear(GDI_Cul_Clear_Depth, 0);
       LIGHT_List_Reset(&display->st_LightList);
       ChooseLightsAndFogs(world, display);
       BlendFogs(display);
@@ -327,17 +327,18 @@ void WOR_Render(WOR_tdst_World_* world, GDInterface* display) {
       display->SetProjectionMatrix(&display->st_Camera);
       CAM_Inverse(&display->st_Camera);
       SOFT_MatrixStack_Reset(&display->st_MatrixStack, &display->st_Camera.st_InverseMatrix);
-      // The screen-space pass is told by 0x800 in the render mode and in the per-object draw flags, which
-      // the effects' own drawers (the strings) read.
-      display->ul_RenderMode |= 0x800;
+      // The screen-space pass is told in the render mode and in the per-object draw flags, which the
+      // effects' own drawers (the strings) read.
+      display->ul_RenderMode |= GDI_Cul_RM_ScreenSpace;
       const uint32_t drawFlags = display->ul_ObjectDrawFlags;
-      display->ul_ObjectDrawFlags |= 0x800;
+      display->ul_ObjectDrawFlags |= GDI_Cul_ODF_ScreenSpace;
       {
         const BAS_FrameStageScope stage(BAS_FrameStage_Effects);
         GFX_Render(&world->apst_GFXList[1], 1);
       }
-      display->ul_ObjectDrawFlags = (display->ul_ObjectDrawFlags & ~0x800u) | (drawFlags & 0x800u);
-      display->ul_RenderMode &= ~0x800u;
+      display->ul_ObjectDrawFlags =
+          (display->ul_ObjectDrawFlags & ~GDI_Cul_ODF_ScreenSpace) | (drawFlags & GDI_Cul_ODF_ScreenSpace);
+      display->ul_RenderMode &= ~GDI_Cul_RM_ScreenSpace;
       display->st_Camera = saved;
       if (display->st_Camera.pst_ObjectToCameraMatrix != nullptr)
         display->st_Camera.pst_ObjectToCameraMatrix = display->st_MatrixStack.pst_CurrentMatrix;

@@ -90,7 +90,8 @@ void* sReadDvdFileEx(const char* name, uint32_t* length) {
 
 void SendAudio(uint32_t message) {
   if (CAudioManager::ms_pInstance != nullptr)
-    CAudioManager::ms_pInstance->SendMessage(message, 0xFFFFFFFFu, nullptr, 13, nullptr);
+    CAudioManager::ms_pInstance->SendMessage(message, CAudioManager::kNoEventId, nullptr,
+                                             CAudioInfo::kDefaultAudioType, nullptr);
 }
 
 bool HomeJustPressed() {

@@ -120,10 +120,10 @@ void GDInterface::BeforeDisplay() {
     SOFT_MatrixStack_Reset(&st_MatrixStack, &st_Camera.st_InverseMatrix);
     const uint32_t colour = pst_World != nullptr ? pst_World->ul_BackgroundColor : 0;
     if ((ul_DisplayFlags & GDI_Cul_DF_ClearMode2Once) != 0) {
-      Clear(2, colour);
+      Clear(GDI_Cul_Clear_Depth, colour);
       ul_DisplayFlags &= ~GDI_Cul_DF_ClearMode2Once;
     } else {
-      Clear(3, colour);
+      Clear(GDI_Cul_Clear_Colour | GDI_Cul_Clear_Depth, colour);
     }
     Request(GDI_Cul_Request_SetFog, reinterpret_cast<uintptr_t>(&st_Fog));
     ++ul_FrameCount;

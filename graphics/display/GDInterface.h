@@ -108,6 +108,16 @@ constexpr uint32_t GDI_Cul_ODF_KeptPerObject = 0x0047080C;
 constexpr uint32_t GDI_Cul_ODF_DrawNow = 0x4;
 constexpr uint32_t GDI_Cul_ODF_Drawn = 0x400;
 
+// The screen-space effect list is drawing: a bit of the render mode and of the object draw flags, which
+// the effects' own drawers read.
+constexpr uint32_t GDI_Cul_RM_ScreenSpace = 0x800;
+constexpr uint32_t GDI_Cul_ODF_ScreenSpace = 0x800;
+
+// What GDInterface::Clear clears: the colour, the depth, and either of them by drawing.
+constexpr uint32_t GDI_Cul_Clear_Colour = 1;
+constexpr uint32_t GDI_Cul_Clear_Depth = 2;
+constexpr uint32_t GDI_Cul_Clear_ByDrawing = 4;
+
 constexpr uint32_t GDI_Cul_DefaultDrawMask = 0x052A517D;
 
 // The fog record sent by request 1 every frame.
@@ -181,7 +191,7 @@ class GDInterface {
   // Frame end: the effect test, the HOME Button Menu step, then unless the skip flag (cleared then) or
   // no-display is set, the disc check and the flip.
   virtual void AfterDisplay();
-  // Clears what `mode` selects (1 colour, 2 depth, 4 by drawing); the base records the call.
+  // Clears what `mode` selects (GDI_Cul_Clear_* bits); the base records the call.
   virtual void Clear(uint32_t mode, uint32_t colour);
   virtual void Flip() {}
   virtual void SetViewMatrix(MATH_tdst_Matrix_*) {}
@@ -298,7 +308,7 @@ class GDInterface {
   // Display flags (GDI_Cul_DF_*); ul_RenderFlags is the same word under its older name.
   uint32_t ul_DisplayFlags = 0;
   uint32_t& ul_RenderFlags = ul_DisplayFlags;
-  uint32_t ul_RenderMode = 0;  // bit 0x800 while the screen-space effect list draws
+  uint32_t ul_RenderMode = 0;  // GDI_Cul_RM_ScreenSpace while the screen-space effect list draws
   WOR_tdst_World_* pst_World = nullptr;
   MATH_tdst_Matrix_ st_ProjectionTextureMatrix{};
   uint32_t ul_ProjectionTextureIndex = 0;

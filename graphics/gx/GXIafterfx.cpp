@@ -337,7 +337,7 @@ void GXI_PreBefore2D() {
   GXSetProjection(gs_st_Globals.st_Ortho2D, GX_ORTHOGRAPHIC);
   GXLoadPosMtxImm(gs_st_Globals.st_Identity, GX_PNMTX0);
   GXInvalidateTexAll();
-  GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, 0xFF);
+  GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GXI_ZMode_KeepFlag);
 }
 
 void GXI_PostBefore2D() {
@@ -472,7 +472,7 @@ void GXI_AE_GodRay(const MATH_tdst_Vector_*) {}
 void GXI_AE_DepthBlur(float zStart, float zEnd, float) {
   GXSetScissor(0, 0, W, H);
   GX_GXSetCullMode(GX_CULL_NONE);
-  GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+  GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
   FilterOff();
   CopyArea(0, 0, W, H, &g_DepthTexture, GX_TF_Z24X8, false);
   CopyArea(0, 0, W, H, &g_DOFTextures[0], GX_TF_RGB565, false);

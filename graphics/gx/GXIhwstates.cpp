@@ -186,9 +186,9 @@ void GX_GXRestoreHwStates(const GXI_HW_States* states) {
 
 void GX_GXSetZMode(uint8_t compare, uint32_t func, uint8_t update) {
   GXI_HW_States& s = S();
-  const uint8_t c = compare == 0xFF ? s.uc_ZCompare : compare;
-  const uint32_t f = func == 0xFFFFFFFFu ? s.ul_ZFunc : func;
-  const uint8_t u = update == 0xFF ? s.uc_ZUpdate : update;
+  const uint8_t c = compare == GXI_ZMode_KeepFlag ? s.uc_ZCompare : compare;
+  const uint32_t f = func == GXI_ZMode_KeepFunc ? s.ul_ZFunc : func;
+  const uint8_t u = update == GXI_ZMode_KeepFlag ? s.uc_ZUpdate : update;
   if (c == s.uc_ZCompare && f == s.ul_ZFunc && u == s.uc_ZUpdate) return;
   s.uc_ZCompare = c, s.ul_ZFunc = f, s.uc_ZUpdate = u;
   GXSetZMode(c, static_cast<GXCompare>(f), u);

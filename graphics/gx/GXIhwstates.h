@@ -71,7 +71,10 @@ void GX_GXApplyHwStates(const GXI_HW_States* states);
 // Makes a saved record the cache and sends it.
 void GX_GXRestoreHwStates(const GXI_HW_States* states);
 
-// Cached setters. GX_GXSetZMode keeps a setting for 0xFF (flags) or -1 (function).
+// Cached setters. GX_GXSetZMode keeps the cached setting where it is given GXI_ZMode_KeepFlag (either
+// flag) or GXI_ZMode_KeepFunc (the function).
+constexpr uint8_t GXI_ZMode_KeepFlag = 0xFF;
+constexpr uint32_t GXI_ZMode_KeepFunc = 0xFFFFFFFFu;
 void GX_GXSetZMode(uint8_t compare, uint32_t func, uint8_t update);
 void GX_GXSetVtxDesc(uint32_t attr, uint32_t type);
 void GX_GXSetAlphaCompare(uint32_t func0, uint8_t ref0, uint32_t op, uint32_t func1, uint8_t ref1);

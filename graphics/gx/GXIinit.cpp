@@ -250,7 +250,7 @@ void GXI_ExecuteLoadingScreen() {
   GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
   GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
   GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
-  GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+  GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
   GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
   GX_GXSetZCompLoc(GX_FALSE);
@@ -321,7 +321,8 @@ void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint
   GX_GXSetVtxDesc(GX_VA_TEX0, textured ? GX_DIRECT : GX_NONE);
   GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, 0, GX_DF_NONE, GX_AF_NONE);
   if (depthTest) GX_GXSetZMode(GX_TRUE, GX_GEQUAL, GX_FALSE);
-  else GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+  else
+    GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
 }
 
 void GXI_ResetNeutralStatesForExternalPlugins() {

@@ -18,7 +18,7 @@ GXI_tdst_Texture* TableEntry(int32_t index) {
   return &gs_st_Textures.dst_Textures[index];
 }
 
-void ZOff() { GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE); }
+void ZOff() { GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE); }
 
 // The blend factors of a material's blend mode; false for the modes that leave the blend as it is.
 bool BlendFactors(uint32_t flags, uint32_t* type, uint32_t* src, uint32_t* dst) {
@@ -130,7 +130,7 @@ void GXI_SetTextureBlending(GXInterface* device, uintptr_t texture, uint32_t fla
                     (DrawListManager::sm_pInstance != nullptr && DrawListManager::sm_pInstance->m_bFlushingGlow != 0);
   GX_GXSetColorUpdate(glow || (flags & GXI_Cul_NoColorWrite) == 0 ? GX_TRUE : GX_FALSE);
   GX_GXSetAlphaUpdate(glow || (flags & GXI_Cul_AlphaWrite) != 0 ? GX_TRUE : GX_FALSE);
-  GX_GXSetZMode(0xFF, (extra & GXI_Cul_ZEqual) != 0 ? GX_EQUAL : GX_LEQUAL,
+  GX_GXSetZMode(GXI_ZMode_KeepFlag, (extra & GXI_Cul_ZEqual) != 0 ? GX_EQUAL : GX_LEQUAL,
                 (flags & GXI_Cul_NoZWrite) != 0 ? GX_FALSE : GX_TRUE);
 
   uint32_t type, src, dst;
@@ -272,7 +272,7 @@ void GXI_RectangleBatcher::Flush(GXInterface* device) {
       GX_GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
       GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
       GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
-      GX_GXSetZMode(uc_DepthTest, 0xFFFFFFFFu, 0xFF);
+      GX_GXSetZMode(uc_DepthTest, GXI_ZMode_KeepFunc, GXI_ZMode_KeepFlag);
       UnlitFromVertex();
       GXI_set_fog(false);
       GXI_SetTextureBlending(device, ul_Texture, ul_Flags | GXI_Cul_Batched, 0, uc_Custom != 0);

@@ -123,10 +123,10 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
   GDInterface::Clear(flags, colour);
   const bool border = i_Border != 0;
   if (border) Scissor(ul_FrameWidth, ul_FrameHeight, false);
-  const bool depth = (flags & 2) != 0;
-  if ((flags & 4) != 0 || (flags & 1) == 0) {
-    // Clear by drawing: a sub-viewport (flag 4) or the depth alone.
-    const bool byViewport = (flags & 4) != 0;
+  const bool depth = (flags & GDI_Cul_Clear_Depth) != 0;
+  if ((flags & GDI_Cul_Clear_ByDrawing) != 0 || (flags & GDI_Cul_Clear_Colour) == 0) {
+    // Clear by drawing: a sub-viewport (GDI_Cul_Clear_ByDrawing) or the depth alone.
+    const bool byViewport = (flags & GDI_Cul_Clear_ByDrawing) != 0;
     float projection[7], viewport[6];
     GXGetProjectionv(projection);
     GXGetViewportv(viewport);
@@ -143,12 +143,12 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
       GX_GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
       GX_GXSetViewport(0.0f, 0.0f, FRAME_BUFFER_WIDTH, FRAME_BUFFER_HEIGHT, 1.0f, 1.0f);
     } else {
-      GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+      GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
     }
     if (!byViewport) GX_GXSetViewport(0.0f, 0.0f, FRAME_BUFFER_WIDTH, FRAME_BUFFER_HEIGHT, 1.0f, 1.0f);
     GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
     if (byViewport) GX_GXSetZCompLoc(GX_TRUE);
-    GX_GXSetColorUpdate((flags & 1) != 0 ? GX_TRUE : GX_FALSE);
+    GX_GXSetColorUpdate((flags & GDI_Cul_Clear_Colour) != 0 ? GX_TRUE : GX_FALSE);
     GX_GXSetAlphaUpdate(byViewport ? GX_TRUE : GX_FALSE);
     GX_GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
     GX_GXSetNumChans(1);

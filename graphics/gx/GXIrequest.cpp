@@ -46,7 +46,7 @@ void GXI_BeforeDrawSprite(GXInterface* device, const GXI_tdst_RequestState* stat
   if ((mask & GXI_Cul_DM_NoCull) != 0 || (objectFlags & GXI_Cul_DM_NoCull) != 0) GX_GXSetCullMode(GX_CULL_NONE);
   else if ((mask & GXI_Cul_DM_Mirrored) != 0) GX_GXSetCullMode(GX_CULL_BACK);
   else GX_GXSetCullMode(GX_CULL_FRONT);
-  GX_GXSetZMode((mask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, 0xFFFFFFFFu, 0xFF);
+  GX_GXSetZMode((mask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, GXI_ZMode_KeepFunc, GXI_ZMode_KeepFlag);
   GXI_set_fog((mask & GXI_Cul_DM_Fog) != 0);
   GX_GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
   GX_GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);

@@ -135,7 +135,7 @@ void GXI_SplashScreenRender(bool isA, bool alreadyBound) {
   GX_GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
   GX_GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-  GX_GXSetZMode(GX_FALSE, 0xFFFFFFFFu, GX_FALSE);
+  GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
   GX_GXSetColorUpdate(GX_TRUE);
   if (!alreadyBound) TPLBind(&pal);
   GXTexObj picture;

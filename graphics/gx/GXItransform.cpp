@@ -68,7 +68,8 @@ void CallElement(const GXI_tdst_Element* e) {
 
 void JustBeforeDrawing(GXInterface* device, GXI_tdst_DrawState* st, const GXI_tdst_MeshBuffers* b) {
   CullFromMask(st->ul_DrawMask, st->ul_GraphicObjectFlags);
-  GX_GXSetZMode((st->ul_DrawMask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, 0xFFFFFFFFu, 0xFF);
+  GX_GXSetZMode((st->ul_DrawMask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, GXI_ZMode_KeepFunc,
+                GXI_ZMode_KeepFlag);
   GXI_set_fog((st->ul_DrawMask & GXI_Cul_DM_Fog) != 0);
   // The rasterised colour is an engine colour word: swap table 2 puts it in GX order. Whoever drew last
   // (the interface's renderer resets every stage to the identity tables) may have left another.
@@ -382,7 +383,8 @@ void GXI_FlashDrawTriangles(GXInterface* device, const GXI_tdst_DrawState* st, c
                             const float transform[4][2]) {
   if (device == nullptr || st == nullptr || b == nullptr || e == nullptr || b->st_Position.p_Data == nullptr) return;
   GX_GXSetCullMode(GX_CULL_NONE);
-  GX_GXSetZMode((st->ul_DrawMask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, 0xFFFFFFFFu, 0xFF);
+  GX_GXSetZMode((st->ul_DrawMask & GXI_Cul_DM_ZTest) != 0 ? GX_TRUE : GX_FALSE, GXI_ZMode_KeepFunc,
+                GXI_ZMode_KeepFlag);
   GXI_set_fog((st->ul_DrawMask & GXI_Cul_DM_Fog) != 0);
   const bool colours = e->uc_ColourSlot != 255;
   GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, colours ? GX_SRC_VTX : GX_SRC_REG, colours ? GX_SRC_VTX : GX_SRC_REG, 0,

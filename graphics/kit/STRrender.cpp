@@ -201,7 +201,7 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
     d->ul_ObjectDrawFlags |= GEO_C_ODF_DrawAtOnce;
     d->ul_DrawMask &= ~(0x10120u | 0x01000000u | 0x4000u);
     d->ul_DrawMask |= 0x800;
-    if ((d->ul_ObjectDrawFlags & 0x800) == 0) d->ul_ObjectDrawFlags |= 0x200;
+    if ((d->ul_ObjectDrawFlags & GDI_Cul_ODF_ScreenSpace) == 0) d->ul_ObjectDrawFlags |= 0x200;
     SOFT_MatrixStack_PopAll(&d->st_MatrixStack);
   }
   STR_gpst_TextMaterial = material;

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/host/rbtree.h"
 #include "sound/engine/RuloContainers.h"
 
 namespace SndQuor {
@@ -21,48 +22,8 @@ struct IdentityFunctor {
   const T& operator()(const T& value) const { return value; }
 };
 
-class SacRBTreeBase {
- public:
-  static constexpr uint32_t kRed = 0;
-  static constexpr uint32_t kBlack = 1;
-
-  struct TreeNodeBase {
-    TreeNodeBase* left = nullptr;
-    TreeNodeBase* right = nullptr;
-    TreeNodeBase* parent = nullptr;
-    uint32_t colour = kRed;
-
-    static TreeNodeBase* Minimum(TreeNodeBase* node);
-    static TreeNodeBase* Maximum(TreeNodeBase* node);
-    // The next node in order; the header after the largest. A node without a parent is its own.
-    static TreeNodeBase* Successor(TreeNodeBase* node);
-    static TreeNodeBase* Predecessor(TreeNodeBase* node);
-  };
-
-  SacRBTreeBase() { Init(); }
-  SacRBTreeBase(const SacRBTreeBase&) = delete;
-  SacRBTreeBase& operator=(const SacRBTreeBase&) = delete;
-
-  void Init();
-  uint32_t Size() const { return m_count; }
-  TreeNodeBase* Root() const { return m_header.parent; }
-  TreeNodeBase* Leftmost() const { return m_header.left; }
-  TreeNodeBase* Rightmost() const { return m_header.right; }
-  TreeNodeBase* Header() { return &m_header; }
-
-  // Links node as the left or right child of parent (the header for an empty tree), rebalances and
-  // counts it.
-  void InternalInsertBase(TreeNodeBase* node, TreeNodeBase* parent, bool left);
-  // Unlinks node and rebalances, moving the three header links as needed; the caller frees the node
-  // and decrements the count.
-  static void FixupDelete(TreeNodeBase* node, TreeNodeBase*& root, TreeNodeBase*& leftmost,
-                          TreeNodeBase*& rightmost);
-
- protected:
-  // The header: left = leftmost, right = rightmost, parent = root.
-  TreeNodeBase m_header;
-  uint32_t m_count = 0;
-};
+// The host's one red-black tree, which the framework's containers stand on too.
+using SacRBTreeBase = host::SacRBTreeBase;
 
 template <typename Value, typename Key, typename Interface, typename Tag, typename Less, typename KeyOf>
 class SacRBTree : public SacRBTreeBase {
@@ -92,18 +53,19 @@ class SacRBTree : public SacRBTreeBase {
     TreeNodeBase* m_node;
   };
 
-  SacRBTree() = default;
+  SacRBTree() { Init(); }
   ~SacRBTree() { Clear(); }
 
-  Iterator Begin() { return Iterator(m_header.left); }
-  Iterator End() { return Iterator(&m_header); }
+  uint32_t Size() const { return Count(); }
+  Iterator Begin() { return Iterator(Leftmost()); }
+  Iterator End() { return Iterator(Header()); }
 
   // (position, inserted): an equal element already present is returned with false. The position is
   // the end when the node cannot be allocated.
   std::pair<Iterator, bool> InsertUnique(const Value& value) {
     const Key& key = KeyOf()(value);
-    TreeNodeBase* parent = &m_header;
-    TreeNodeBase* node = m_header.parent;
+    TreeNodeBase* parent = Header();
+    TreeNodeBase* node = Root();
     bool wentLeft = true;
     while (node != nullptr) {
       parent = node;
@@ -112,7 +74,7 @@ class SacRBTree : public SacRBTreeBase {
     }
     TreeNodeBase* candidate = parent;
     if (wentLeft) {
-      if (parent == m_header.left || parent == &m_header) return {Insert(parent, value), true};
+      if (parent == Leftmost() || parent == Header()) return {Insert(parent, value), true};
       candidate = TreeNodeBase::Predecessor(parent);
     }
     if (Less()(KeyOf()(ValueOf(candidate)), key)) return {Insert(parent, value), true};
@@ -120,8 +82,8 @@ class SacRBTree : public SacRBTreeBase {
   }
 
   Iterator Find(const Key& key) {
-    TreeNodeBase* best = &m_header;
-    TreeNodeBase* node = m_header.parent;
+    TreeNodeBase* best = Header();
+    TreeNodeBase* node = Root();
     while (node != nullptr) {
       if (!Less()(KeyOf()(ValueOf(node)), key)) {
         best = node;
@@ -130,7 +92,7 @@ class SacRBTree : public SacRBTreeBase {
         node = node->right;
       }
     }
-    if (best == &m_header || Less()(key, KeyOf()(ValueOf(best)))) return End();
+    if (best == Header() || Less()(key, KeyOf()(ValueOf(best)))) return End();
     return Iterator(best);
   }
 
@@ -139,14 +101,13 @@ class SacRBTree : public SacRBTreeBase {
     Iterator next = position;
     ++next;
     TreeNodeBase* node = position.GetNode();
-    FixupDelete(node, m_header.parent, m_header.left, m_header.right);
+    SacRBTreeBase::Erase(node);
     FreeNode(static_cast<Node*>(node));
-    --m_count;
     return next;
   }
 
   void Clear() {
-    ClearSubtree(m_header.parent);
+    ClearSubtree(Root());
     Init();
   }
 
@@ -158,7 +119,7 @@ class SacRBTree : public SacRBTreeBase {
     if (memory == nullptr) return End();
     Node* node = new (memory) Node();
     node->value = value;
-    const bool left = parent == &m_header || Less()(KeyOf()(value), KeyOf()(ValueOf(parent)));
+    const bool left = parent == Header() || Less()(KeyOf()(value), KeyOf()(ValueOf(parent)));
     InternalInsertBase(node, parent, left);
     return Iterator(node);
   }

@@ -37,6 +37,31 @@ std::vector<fs::path> Frames(const fs::path& dir) {
   return frames;
 }
 
+// The stage's first frame, the first that shows the flag's field: the pillar is whole there (it fades once
+// the dancer stands behind it). Empty when no frame shows the field.
+std::vector<png_byte> FirstFrameOfTheStage(const std::vector<fs::path>& frames) {
+  const auto field = [](const png_byte* p) { return std::min(p[0], p[2]) > p[1] + 60; };
+  for (const fs::path& f : frames) {
+    std::vector<png_byte> p = app_test::ReadPng(f, PNG_FORMAT_RGB);
+    if (p.size() != 3u * kWidth * kHeight) continue;
+    int n = 0;
+    for (size_t i = 0; i < p.size(); i += 3) n += field(&p[i]) ? 1 : 0;
+    if (n > 1000) return p;
+  }
+  return {};
+}
+
+// The last frame of the run in dir and the stage's first, both whole pictures; the run's folder is removed.
+void ReadStageShots(const fs::path& dir, std::vector<png_byte>* rgb, std::vector<png_byte>* first) {
+  const std::vector<fs::path> frames = Frames(dir / "shots");
+  ASSERT_FALSE(frames.empty());
+  *rgb = app_test::ReadPng(frames.back(), PNG_FORMAT_RGB);
+  *first = FirstFrameOfTheStage(frames);
+  fs::remove_all(dir);
+  ASSERT_EQ(rgb->size(), 3u * kWidth * kHeight);
+  ASSERT_EQ(first->size(), rgb->size()) << "the stage's first frame";
+}
+
 const png_byte* At(const std::vector<png_byte>& rgb, int x, int y) {
   return &rgb[3 * (static_cast<size_t>(y) * kWidth + x)];
 }
@@ -109,26 +134,8 @@ TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_look_stage_" + std::to_string(getpid()));
   std::string command;
   ASSERT_EQ(app_test::RunStandbyReplay(dir, 60, true, &command), 0) << command;
-  const std::vector<fs::path> frames = Frames(dir / "shots");
-  ASSERT_FALSE(frames.empty());
-  const std::vector<png_byte> rgb = app_test::ReadPng(frames.back(), PNG_FORMAT_RGB);
-  // The stage's first frame, the first that shows the flag's field: the pillar is whole there (it fades
-  // once the dancer stands behind it).
-  const auto field = [](const png_byte* p) { return std::min(p[0], p[2]) > p[1] + 60; };
-  std::vector<png_byte> first;
-  for (const fs::path& f : frames) {
-    std::vector<png_byte> p = app_test::ReadPng(f, PNG_FORMAT_RGB);
-    if (p.size() != 3u * kWidth * kHeight) continue;
-    int n = 0;
-    for (size_t i = 0; i < p.size(); i += 3) n += field(&p[i]) ? 1 : 0;
-    if (n > 1000) {
-      first = std::move(p);
-      break;
-    }
-  }
-  fs::remove_all(dir);
-  ASSERT_EQ(rgb.size(), 3u * kWidth * kHeight);
-  ASSERT_EQ(first.size(), rgb.size()) << "the stage's first frame";
+  std::vector<png_byte> rgb, first;
+  ASSERT_NO_FATAL_FAILURE(ReadStageShots(dir, &rgb, &first));
   // The first dancer stands in the middle at rest, its arms held out. Its head against the curtain (all of
   // what is not the curtain's crimson over the middle columns, hair and face alike) is round: from its
   // crown it widens row by row to its middle, then narrows again to the neck, where a head of boxes
@@ -212,26 +219,8 @@ TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
       " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
       (dir / "run.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::vector<fs::path> frames = Frames(dir / "shots");
-  ASSERT_FALSE(frames.empty());
-  const std::vector<png_byte> rgb = app_test::ReadPng(frames.back(), PNG_FORMAT_RGB);
-  // The stage's first frame, the first that shows the flag's field: the pillar is whole there (it fades
-  // once the dancer stands behind it).
-  const auto field = [](const png_byte* p) { return std::min(p[0], p[2]) > p[1] + 60; };
-  std::vector<png_byte> first;
-  for (const fs::path& f : frames) {
-    std::vector<png_byte> p = app_test::ReadPng(f, PNG_FORMAT_RGB);
-    if (p.size() != 3u * kWidth * kHeight) continue;
-    int n = 0;
-    for (size_t i = 0; i < p.size(); i += 3) n += field(&p[i]) ? 1 : 0;
-    if (n > 1000) {
-      first = std::move(p);
-      break;
-    }
-  }
-  fs::remove_all(dir);
-  ASSERT_EQ(rgb.size(), 3u * kWidth * kHeight);
-  ASSERT_EQ(first.size(), rgb.size()) << "the stage's first frame";
+  std::vector<png_byte> rgb, first;
+  ASSERT_NO_FATAL_FAILURE(ReadStageShots(dir, &rgb, &first));
   for (int32_t p = 0; p < 4; ++p) {
     const int x0 = static_cast<int>(demo::kGaugeX * kWidth),
               x1 = static_cast<int>((demo::kGaugeX + demo::kGaugeWidth) * kWidth);

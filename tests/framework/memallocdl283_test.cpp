@@ -123,18 +123,22 @@ class DlSegmentTest : public DlAllocatorTest {
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(m_pAlloc->GetSegmentCount(), 3u);
   }
+  // Freeing a, the last block in use of the second segment, gives that segment's pages back.
+  void FreeAAndExpectItsSegmentGone() {
+    const size_t footprint = m_pAlloc->GetFootprint();
+    m_pAlloc->Free(a);
+    EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
+    EXPECT_EQ(footprint - m_pAlloc->GetFootprint(), 0x20000u);
+    EXPECT_EQ(Map()->GetAllocatorFromData(a), nullptr);
+    EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  }
   void* a = nullptr;
   void* b = nullptr;
 };
 
 TEST_F(DlSegmentTest, FreeingTheOnlyBlockOfASegmentReturnsItsPages) {
   MakeSegments();
-  const size_t footprint = m_pAlloc->GetFootprint();
-  m_pAlloc->Free(a);
-  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
-  EXPECT_EQ(footprint - m_pAlloc->GetFootprint(), 0x20000u);
-  EXPECT_EQ(Map()->GetAllocatorFromData(a), nullptr);
-  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  FreeAAndExpectItsSegmentGone();
 }
 
 // A small block of the segment that waits unmerged does not keep it: freeing the segment's last large
@@ -150,12 +154,7 @@ TEST_F(DlSegmentTest, AWaitingSmallBlockDoesNotKeepAnEmptiedSegment) {
   ASSERT_EQ(ChunkEnd(m_pAlloc, c), fence);
   m_pAlloc->Free(s);  // between a and c: waits unmerged
   m_pAlloc->Free(c);
-  const size_t footprint = m_pAlloc->GetFootprint();
-  m_pAlloc->Free(a);
-  EXPECT_EQ(m_pAlloc->GetSegmentCount(), 2u);
-  EXPECT_EQ(footprint - m_pAlloc->GetFootprint(), 0x20000u);
-  EXPECT_EQ(Map()->GetAllocatorFromData(a), nullptr);
-  EXPECT_TRUE(m_pAlloc->CheckConsistency());
+  FreeAAndExpectItsSegmentGone();
 }
 
 TEST_F(DlSegmentTest, WithoutPageReleaseTheSegmentStaysUntilGarbageCollect) {

@@ -265,26 +265,30 @@ const Rule* RuleOf(const std::vector<Rule>& rules, const std::string& folder) {
   return best;
 }
 
+using Libraries = std::map<std::string, const Target*>;
+
+// Every library that the given ones link, directly or through others, with them.
+std::set<std::string> LinkClosure(const Libraries& libraries, const std::vector<std::string>& from) {
+  std::set<std::string> seen;
+  std::vector<std::string> work(from.begin(), from.end());
+  while (!work.empty()) {
+    const std::string name = work.back();
+    work.pop_back();
+    auto lib = libraries.find(name);
+    if (lib == libraries.end() || !seen.insert(name).second) continue;
+    work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
+    work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
+  }
+  return seen;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckTestLinks(const std::vector<Target>& targets, const std::vector<Rule>& rules) {
   std::map<std::string, const Target*> libraries;
   for (const Target& t : targets)
     if (t.kind == "library") libraries[t.name] = &t;
-  // Every library that the given ones link, directly or through others, with them.
-  auto closure = [&libraries](const std::vector<std::string>& from) {
-    std::set<std::string> seen;
-    std::vector<std::string> work(from.begin(), from.end());
-    while (!work.empty()) {
-      const std::string name = work.back();
-      work.pop_back();
-      auto lib = libraries.find(name);
-      if (lib == libraries.end() || !seen.insert(name).second) continue;
-      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
-      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
-    }
-    return seen;
-  };
+  auto closure = [&libraries](const std::vector<std::string>& from) { return LinkClosure(libraries, from); };
   static const std::string kTests = "tests/";
   std::vector<std::string> findings;
   for (const Target& t : targets) {
@@ -397,16 +401,7 @@ std::vector<std::string> CheckSymbols(const std::vector<Target>& targets,
   std::vector<std::string> findings;
   for (const auto& [name, s] : symbols) {
     if (libraries.count(name) == 0) continue;
-    std::set<std::string> reach;
-    std::vector<std::string> work{name};
-    while (!work.empty()) {
-      const std::string n = work.back();
-      work.pop_back();
-      auto lib = libraries.find(n);
-      if (lib == libraries.end() || !reach.insert(n).second) continue;
-      work.insert(work.end(), lib->second->link.begin(), lib->second->link.end());
-      work.insert(work.end(), lib->second->interfaceLink.begin(), lib->second->interfaceLink.end());
-    }
+    const std::set<std::string> reach = LinkClosure(libraries, {name});
     for (const std::string& used : s.used) {
       auto owner = owners.find(used);
       if (owner == owners.end() || replaceable(used)) continue;

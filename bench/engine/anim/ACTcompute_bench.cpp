@@ -57,15 +57,7 @@ EVE_tdst_ListTracks_* MakeList(uint16_t keyFrames, float swing) {
     }
     desc.tracks.push_back(t);
   }
-  static std::vector<std::string> files;
-  files.push_back(tools::EncodeListFile(desc));
-  std::string& f = files.back();
-  auto* list = static_cast<EVE_tdst_ListTracks_*>(_MEM_p_Alloc(sizeof(EVE_tdst_ListTracks_), nullptr));
-  *list = {};
-  uint32_t used = 0;
-  EVE_LoadListTracks(list, f.data(), f.data() + f.size(), &used);
-  list->ul_NbOfInstances = 1;
-  return list;
+  return anim_bench::LoadList(desc);
 }
 
 // The kit the four share: 0 idle, 1 move, 2 the turn that leads from the idle into the move.

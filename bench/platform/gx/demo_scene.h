@@ -154,4 +154,13 @@ inline void ClipTexels(uint8_t* rgba) {
     }
 }
 
+// Texture t of the scene's four: three of the meshes' texels, then the clip's.
+inline void SceneTexels(int t, uint8_t* rgba) {
+  if (t < 3) {
+    Texels(t, rgba);
+  } else {
+    ClipTexels(rgba);
+  }
+}
+
 }  // namespace demoscene

@@ -153,11 +153,7 @@ void BM_LlvmpipeDemoFrame(benchmark::State& state) {
   glGenTextures(4, textures);
   std::vector<uint8_t> rgba(64 * 64 * 4);
   for (int t = 0; t < 4; ++t) {
-    if (t < 3) {
-      demoscene::Texels(t, rgba.data());
-    } else {
-      demoscene::ClipTexels(rgba.data());
-    }
+    demoscene::SceneTexels(t, rgba.data());
     glBindTexture(GL_TEXTURE_2D, textures[t]);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

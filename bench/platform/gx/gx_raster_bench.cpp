@@ -262,11 +262,7 @@ void Build() {
   built = true;
   std::vector<uint8_t> rgba(64 * 64 * 4);
   for (int t = 0; t < 4; ++t) {
-    if (t < 3) {
-      demoscene::Texels(t, rgba.data());
-    } else {
-      demoscene::ClipTexels(rgba.data());
-    }
+    demoscene::SceneTexels(t, rgba.data());
     ToTiles(rgba.data(), g_demoTexels[t]);
     GXInitTexObj(&g_textures[t], g_demoTexels[t], 64, 64, GX_TF_RGBA8, t < 3 ? GX_REPEAT : GX_CLAMP,
                  t < 3 ? GX_REPEAT : GX_CLAMP, GX_FALSE);

@@ -61,7 +61,8 @@ void RequestThroughInterface(benchmark::State& state) {
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     const int32_t id =
-        SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear, 4095, nullptr, SND_C_EVENT_START_POSITION, 1);
+        SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear, SND_C_THEME_NO_STARTING_PART,
+                                 nullptr, SND_C_EVENT_START_POSITION, 1);
     SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
   }
   state.SetItemsProcessed(state.iterations());
@@ -77,8 +78,9 @@ void RequestThroughInterfaceAsync(benchmark::State& state) {
   void* object = reinterpret_cast<void*>(0x100);
   for (auto _ : state) {
     for (int i = 0; i < 32; ++i) {
-      const int32_t id = SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear, 4095, nullptr,
-                                                  SND_C_EVENT_START_POSITION, 1);
+      const int32_t id =
+          SND_fn_lSendSoundRequest(object, nullptr, event, 0.0f, SND_eFadeLinear,
+                                   SND_C_THEME_NO_STARTING_PART, nullptr, SND_C_EVENT_START_POSITION, 1);
       SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
     }
     DualScheduler()->Synchronize();
@@ -99,8 +101,8 @@ void RequestDirect(benchmark::State& state) {
     repository->m_ObjectTypes.IncSoundRequestCount(0);
     repository->m_lPendingSoundRequests.fetch_add(1);
     Asso* asso = nullptr;
-    Asso::CreateAsso(object, nullptr, nullptr, 1, nullptr, &g_event, 0.0f, SND_eFadeLinear, 4095, SND_C_EVENT_START_POSITION,
-                     id, 1, 1, asso);
+    Asso::CreateAsso(object, nullptr, nullptr, 1, nullptr, &g_event, 0.0f, SND_eFadeLinear,
+                     SND_C_THEME_NO_STARTING_PART, SND_C_EVENT_START_POSITION, id, 1, 1, asso);
     asso->AddAsso();
     Asso::KillAndDestroyAsso(asso);
   }
@@ -114,8 +116,8 @@ void SynchroWith100Requests(benchmark::State& state) {
   SNDObjectHandle event;
   event.SetAtomicObjectIdOfPublicObjectHandle(0x10);
   for (int i = 0; i < 100; ++i)
-    SND_fn_lSendSoundRequest(reinterpret_cast<void*>(0x100 + i), nullptr, event, 0.0f, SND_eFadeLinear, 4095,
-                             nullptr, SND_C_EVENT_START_POSITION, 1);
+    SND_fn_lSendSoundRequest(reinterpret_cast<void*>(0x100 + i), nullptr, event, 0.0f, SND_eFadeLinear,
+                             SND_C_THEME_NO_STARTING_PART, nullptr, SND_C_EVENT_START_POSITION, 1);
   for (auto _ : state) SND_fn_vSynchroSound();
   Stop();
 }

@@ -13,6 +13,7 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAread.h"
 #include "framework/MEMdyn.h"
+#include "fuzz/engine/base/archive_fuzz_support.h"
 #include "tools/bigwriter.h"
 
 namespace {
@@ -74,18 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  static std::vector<char> global(1 << 20);
-  BIG_gp_GlobalBuffer = global.data();
-  BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
-  BIG_InitBuffers();
   LOA_gb_SpeedMode = 0;
-  // One manager and one loader module for every input: the key maps are made once and only emptied
-  // between inputs (making and zeroing them cost more than most inputs).
-  static BFManager& manager = *new BFManager;
-  BFManager::sm_pInstance = &manager;
-  static const bool started = (BIG_InitModule(), true);
-  (void)started;
-  manager.BeforeLoading();
+  BFManager& manager = fuzz_archive::StartInput();
   tools::BigWriter writer;
   writer.AddFile(0x100, file);
   // Key 0x200 holds the same list without an appended key of its own.

@@ -9,20 +9,11 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "framework/MEMdyn.h"
+#include "fuzz/engine/base/archive_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<char> global(1 << 20);
-  BIG_gp_GlobalBuffer = global.data();
-  BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
-  BIG_InitBuffers();
   LOA_gb_SpeedMode = 1;
-  // One manager and one loader module for every input: the key maps are made once and only emptied
-  // between inputs (making and zeroing them cost more than most inputs).
-  static BFManager& manager = *new BFManager;
-  BFManager::sm_pInstance = &manager;
-  static const bool started = (BIG_InitModule(), true);
-  (void)started;
-  manager.BeforeLoading();
+  BFManager& manager = fuzz_archive::StartInput();
   BIGfile_MountMemoryFileForTesting("fuzz.bf", data, size);
   if (BFArchive* a = manager.OpenArchive("fuzz.bf", 1)) {
     const size_t count = a->GetFileCount() < 256 ? a->GetFileCount() : 256;

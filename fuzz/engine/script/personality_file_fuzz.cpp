@@ -6,10 +6,10 @@
 #include "engine/script/AIfunctions_personality.h"
 #include "framework/MEMdyn_testing.h"
 #include "framework/initializer.h"
+#include "fuzz/engine/script/banked_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (Quor::StartEngine(), MEM_HostServesGlobalNewForTesting(true), true);
-  (void)started;
+  banked_fuzz::StartOnce();
   // The banks serve the engine while the input runs, and never the fuzzer in between.
   const MEM_GlobalNewScopeForTesting banked(false);
   if (size > UINT32_MAX) return 0;

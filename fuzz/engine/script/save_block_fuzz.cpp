@@ -13,6 +13,7 @@
 #include "framework/MEMdyn.h"
 #include "framework/MEMdyn_testing.h"
 #include "framework/initializer.h"
+#include "fuzz/engine/script/banked_fuzz_support.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ AI_tdst_Instance_ g_universe;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = (Quor::StartEngine(), MEM_HostServesGlobalNewForTesting(true), true);
-  (void)started;
+  banked_fuzz::StartOnce();
   // The banks serve the engine while the input runs, and never the fuzzer in between.
   const MEM_GlobalNewScopeForTesting banked(false);
   static AI_tdst_ObjectHooks_ hooks = [] {

@@ -14,6 +14,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/script/AI.h"
 #include "framework/MEMdyn.h"
+#include "fuzz/engine/base/archive_fuzz_support.h"
 #include "tools/bigwriter.h"
 
 namespace script_fuzz {
@@ -22,18 +23,8 @@ constexpr uint32_t kKey = 0x100;
 
 template <typename Load, typename Free>
 int Run(const uint8_t* data, size_t size, Load load, Free free) {
-  static std::vector<char> global(1 << 20);
-  BIG_gp_GlobalBuffer = global.data();
-  BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
-  BIG_InitBuffers();
   AI_ResolveEnums();
-  // One manager and one loader module for every input: the key maps are made once and only emptied
-  // between inputs (making and zeroing them cost more than most inputs).
-  static BFManager& manager = *new BFManager;
-  BFManager::sm_pInstance = &manager;
-  static const bool started = (BIG_InitModule(), true);
-  (void)started;
-  manager.BeforeLoading();
+  BFManager& manager = fuzz_archive::StartInput();
   const std::string file(reinterpret_cast<const char*>(data), size);
   for (int binary = 0; binary < 2; ++binary) {
     LOA_gb_SpeedMode = static_cast<uint32_t>(binary);

@@ -10,24 +10,15 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/objects/OBJstruct.h"
-#include "engine/shell/WAY.h"
 #include "engine/shell/OBJload.h"
+#include "engine/shell/WAY.h"
 #include "framework/MEMdyn.h"
+#include "fuzz/engine/base/archive_fuzz_support.h"
 #include "tools/bigwriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<char> global(1 << 20);
-  BIG_gp_GlobalBuffer = global.data();
-  BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
-  BIG_InitBuffers();
   LOA_gb_SpeedMode = 0;
-  // One manager and one loader module for every input: the key maps are made once and only emptied
-  // between inputs (making and zeroing them cost more than most inputs).
-  static BFManager& manager = *new BFManager;
-  BFManager::sm_pInstance = &manager;
-  static const bool started = (BIG_InitModule(), true);
-  (void)started;
-  manager.BeforeLoading();
+  BFManager& manager = fuzz_archive::StartInput();
   WAY_InitModule();
 
   const std::string file(reinterpret_cast<const char*>(data), size);

@@ -13,28 +13,19 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/TAB.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
 #include "engine/shell/WORload.h"
-#include "engine/objects/WORstruct.h"
+#include "fuzz/engine/base/archive_fuzz_support.h"
 #include "tools/bigwriter.h"
 #include "tools/worldwriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<char> global(1 << 20);
-  BIG_gp_GlobalBuffer = global.data();
-  BIG_gi_GlobalBufferSize = static_cast<int32_t>(global.size());
-  BIG_InitBuffers();
   LOA_gb_SpeedMode = 0;
-  // One manager and one loader module for every input: the key maps are made once and only emptied
-  // between inputs (making and zeroing them cost more than most inputs).
-  static BFManager& manager = *new BFManager;
-  BFManager::sm_pInstance = &manager;
-  static const bool started = (BIG_InitModule(), true);
-  (void)started;
-  manager.BeforeLoading();
+  BFManager& manager = fuzz_archive::StartInput();
 
   const std::string file(reinterpret_cast<const char*>(data), size);
   tools::BigWriter writer;

@@ -110,8 +110,8 @@ void GiveBackRequestBookkeeping(void* objectType, void* gameObject, int32_t requ
 }
 
 int32_t SendSoundRequest(void* gameObject, void* objectType, void* userPointer, const SNDObjectHandle& event,
-                         int32_t startPosition, float fadeDuration, _SND_tdeFadeType fadeType, uint32_t,
-                         uint32_t flags) {
+                         int32_t startPosition, float fadeDuration, _SND_tdeFadeType fadeType,
+                         uint32_t startPart, uint32_t flags) {
   RuloRepository* repository = Repository();
   RuloDualScheduler* scheduler = DualScheduler();
   if (repository == nullptr || scheduler == nullptr || scheduler->GetRealScheduler() == nullptr) return -1;
@@ -136,7 +136,7 @@ int32_t SendSoundRequest(void* gameObject, void* objectType, void* userPointer, 
   command->m_lStartPosition = startPosition;
   command->m_eFadeType = fadeType;
   command->m_fFadeDuration = fadeDuration;
-  command->m_ulStartPart = 4095;
+  command->m_ulStartPart = startPart;
   command->m_eExcitation = 0;
   command->m_ulFlags = flags;
   command->m_lRequestId = id;

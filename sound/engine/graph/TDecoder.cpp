@@ -4,22 +4,14 @@
 #include <algorithm>
 
 #include "platform/host/bytes.h"
+#include "platform/host/ima_adpcm.h"
 #include "sound/engine/graph/TOggVorbis.h"
 
 namespace {
 
-constexpr int16_t kStepSize[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-constexpr int8_t kIndexAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
-
 int16_t Step(_channel_ima_adpcm_state* s, uint32_t code) {
-  const int32_t step = kStepSize[s->stepIndex];
-  s->stepIndex = static_cast<int8_t>(std::clamp(s->stepIndex + kIndexAdjust[code & 7], 0, 88));
+  const int32_t step = host::kImaStepSizes[s->stepIndex];
+  s->stepIndex = static_cast<int8_t>(std::clamp(s->stepIndex + host::kImaIndexMoves[code & 7], 0, 88));
   const int32_t diff = ((2 * static_cast<int32_t>(code & 7) + 1) * step) >> 3;
   const int32_t p = (code & 8) ? s->predictor - diff : s->predictor + diff;
   s->predictor = static_cast<int16_t>(std::clamp(p, -32768, 32767));

@@ -59,7 +59,6 @@ class CThemePart {
   int32_t m_lPartNumber;
 };
 
-constexpr uint32_t SND_C_THEME_NO_STARTING_PART = 0xFFF;
 // The most entries a theme's expanded sequence holds; a table that expands further is cut there.
 constexpr uint32_t kMaxThemeEntries = 4096;
 constexpr float SND_C_THEME_POS_UNKNOWN = -1.0f;

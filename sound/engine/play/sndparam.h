@@ -19,6 +19,8 @@ static_assert(sizeof(SND_tdstOccObstParam) == 104, "the occlusion block is 104 b
 constexpr uint32_t SND_C_PARAM_NO_POSITION = 1u;
 constexpr uint32_t SND_C_PARAM_NO_DOPPLER = 2u;
 constexpr uint32_t SND_C_PARAM_DYNAMIC = 8u;
+// ulRequestWord when a theme is to start with its first part.
+constexpr uint32_t SND_C_THEME_NO_STARTING_PART = 0xFFF;
 
 // The parameters of one play request; copied whole, holds no owned pointers.
 struct _SoundParam {
@@ -35,7 +37,7 @@ struct _SoundParam {
   uint32_t ulFlags;
   SND_tdstOccObstParam stOccObst;
   uint32_t ulRolloffId;  // -1 none
-  uint32_t ulRequestWord;
+  uint32_t ulRequestWord;  // a theme's starting part, SND_C_THEME_NO_STARTING_PART for none
   uint32_t ulNbMicros;
   void* pvMicro;
   uint32_t bLinkedToMicro;

@@ -81,6 +81,16 @@ class SaveTest : public ::testing::Test {
     INO_Save_Update();
   }
   fs::path Saved() const { return home_ / "KV_SAVE"; }
+  // Changes one byte of the saved file and starts the game again over it; the damaged file.
+  std::string RestartOverADamagedSave() {
+    std::string file = ReadAll(Saved());
+    file[50000] ^= 0x01;
+    WriteAll(Saved(), file);
+    INO_SavInitModule();
+    Request(INO_Ci_SavCheckAndLoad, 0);
+    INO_Save_Update();
+    return file;
+  }
 
   fs::path base_;
   fs::path home_;
@@ -173,12 +183,7 @@ TEST_F(SaveTest, SavedProfilesComeBackAfterARestart) {
 // Playing without saving ends the damaged save's dialog and keeps the file as it is.
 TEST_F(SaveTest, GivingUpOnADamagedSaveEndsTheDialogAndKeepsTheFile) {
   CreateSave();
-  std::string file = ReadAll(Saved());
-  file[50000] ^= 0x01;
-  WriteAll(Saved(), file);
-  INO_SavInitModule();
-  Request(INO_Ci_SavCheckAndLoad, 0);
-  INO_Save_Update();
+  const std::string file = RestartOverADamagedSave();
   ASSERT_EQ(Status(), INO_Cul_SavStatusDamaged);
   Answer(revoINO_Ci_AnswerGiveUp);
   EXPECT_EQ(Request(INO_Ci_SavGetDialogResult), revoINO_Ci_AnswerGiveUp);
@@ -190,12 +195,7 @@ TEST_F(SaveTest, GivingUpOnADamagedSaveEndsTheDialogAndKeepsTheFile) {
 TEST_F(SaveTest, AChangedByteIsDamageAndDeletionRemovesTheFiles) {
   CreateSave();
   fs::create_directories(home_ / "TAVELIN");
-  std::string file = ReadAll(Saved());
-  file[50000] ^= 0x01;
-  WriteAll(Saved(), file);
-  INO_SavInitModule();
-  Request(INO_Ci_SavCheckAndLoad, 0);
-  INO_Save_Update();
+  RestartOverADamagedSave();
   EXPECT_EQ(State(), revoINO_e_Damaged);
   EXPECT_EQ(Status(), INO_Cul_SavStatusDamaged);
   EXPECT_EQ(Request(INO_Ci_SavIsEnabled), 0);

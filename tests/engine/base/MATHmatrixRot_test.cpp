@@ -6,22 +6,14 @@
 #include <cmath>
 
 #include "engine/base/MATH.h"
+#include "tests/engine/base/math_fixture.h"
 
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
 
-class MathRot : public ::testing::Test {
- protected:
-  void SetUp() override { MATH_InitModule(); }
-};
-
-MATH_tdst_Matrix_ Identity() {
-  MATH_tdst_Matrix_ m;
-  MATH_SetIdentityMatrix(&m);
-  m.lType = 0;
-  return m;
-}
+class MathRot : public math_test::MathTest {};
+using math_test::Identity;
 
 void ExpectNear(const MATH_tdst_Vector_& a, const MATH_tdst_Vector_& b, float eps) {
   EXPECT_NEAR(a.x, b.x, eps);

@@ -5,20 +5,12 @@
 #include <cstring>
 
 #include "engine/base/MATH.h"
+#include "tests/engine/base/math_fixture.h"
 
 namespace {
 
-class MathMatrix : public ::testing::Test {
- protected:
-  void SetUp() override { MATH_InitModule(); }
-};
-
-MATH_tdst_Matrix_ Identity() {
-  MATH_tdst_Matrix_ m;
-  MATH_SetIdentityMatrix(&m);
-  m.lType = 0;
-  return m;
-}
+class MathMatrix : public math_test::MathTest {};
+using math_test::Identity;
 
 // A rotation about an oblique axis, with translation.
 MATH_tdst_Matrix_ Oblique(float angle, MATH_tdst_Vector_ t) {

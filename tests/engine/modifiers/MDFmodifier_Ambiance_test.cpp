@@ -13,6 +13,7 @@
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GDIafterfx.h"
 #include "graphics/display/GDInterface.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -20,13 +21,9 @@ namespace {
 using AE = GDI_AfterEffects;
 
 // An object with an extended part, a matrix and a box around its position.
-struct Object {
+struct Object : modifier_test::ExtendedObject {
   Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended;
-    o.pst_Extended = &x;
     x.f_TimeFactor = 1.0f;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
     o.pst_BV = &bv;
     Box({-1, -1, -1}, {1, 1, 1});
   }
@@ -36,15 +33,6 @@ struct Object {
     bv.st_GMin = lo;
     bv.st_GMax = hi;
   }
-  template <class T>
-  T* Add(uint32_t type) {
-    MDF_Modifier* mdf = MDF_pst_Modifier_Create(&o, type, nullptr);
-    MDF_Modifier_AddToGameObject(&o, mdf);
-    return static_cast<T*>(mdf);
-  }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  MATH_tdst_Matrix_ m{};
   OBJ_tdst_BoundingVolume_ bv{};
 };
 
@@ -61,9 +49,7 @@ class Ambiance : public ::testing::Test {
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(0.5f);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
   }
   void TearDown() override {
     TAB_PFtable_Close(&world_.st_Modifier39Objects);

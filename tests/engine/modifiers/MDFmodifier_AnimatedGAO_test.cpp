@@ -12,6 +12,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/PAGstruct.h"
 #include "graphics/kit/MATDraw.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -21,14 +22,9 @@ constexpr float kDT = 0.25f;
 class Animated : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(kDT);
+    savedClock_ = modifier_test::StartClock(clock_, kDT);
     clock_.m_GameTimeUs = clock_.m_PausedUs = 0;
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
   }
   void TearDown() override {
     CTimeManager::sm_pInstance = savedClock_;
@@ -44,25 +40,14 @@ class Animated : public ::testing::Test {
 };
 
 // An object with an extended part and its global matrix; optionally a father.
-struct Object {
-  explicit Object(uint32_t identity = 0) {
-    o.ul_IdentityFlags = identity | OBJ_IdFlag_Extended | OBJ_IdFlag_Base;
-    o.pst_Extended = &x;
-    o.pst_Base = &base;
-    x.f_TimeFactor = 1.0f;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedBasicObject {
+  explicit Object(uint32_t identity = 0) : ExtendedBasicObject(identity) {}
   void SetFather(Object* f) {
     o.ul_IdentityFlags |= OBJ_IdFlag_Hierarchy;
     link.pst_Father = link.pst_FatherInit = &f->o;
     base.pst_Hierarchy = &link;
   }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  OBJ_tdst_BasicParts_ base{};
   OBJ_tdst_HierarchyLink_ link{};
-  MATH_tdst_Matrix_ m{};
 };
 
 template <class T>

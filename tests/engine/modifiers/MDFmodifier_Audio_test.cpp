@@ -18,6 +18,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -40,17 +41,8 @@ struct Sent {
 };
 std::vector<Sent> g_sent;
 
-struct Object {
-  Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended;
-    o.pst_Extended = &x;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedObject {
   void At(float x_, float y, float z) { m.T = {x_, y, z}; }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  MATH_tdst_Matrix_ m{};
 };
 
 class AudioZones : public ::testing::Test {

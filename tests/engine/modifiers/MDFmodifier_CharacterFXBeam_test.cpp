@@ -19,6 +19,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -26,18 +27,8 @@ namespace {
 constexpr float kDT = 0.25f;
 
 // An object with an extended part (time factor 1) and its global matrix.
-struct Object {
-  Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended | OBJ_IdFlag_Base;
-    o.pst_Extended = &x;
-    o.pst_Base = &base;
-    x.f_TimeFactor = 1.0f;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedBasicObject {
   ~Object() { MDF_Modifier_DestroyList(x.pst_Modifiers); }
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
   MDF_BeamGen* AddBeam(float length, float width, float noise) {
     auto* b = static_cast<MDF_BeamGen*>(MDF_pst_Modifier_Create(&o, MDF_Cul_Type_BeamGen, nullptr));
     b->af_Params[0] = length;
@@ -46,10 +37,6 @@ struct Object {
     MDF_Modifier_AddToGameObject(&o, b);
     return b;
   }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  OBJ_tdst_BasicParts_ base{};
-  MATH_tdst_Matrix_ m{};
 };
 
 // The shell's side, recorded: duplicates come from a pool, each a copy of the template's beam generator.
@@ -101,13 +88,8 @@ const MDF_tdst_ObjectFXHooks_ kHooks = {
 class ObjectEffects : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(kDT);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedClock_ = modifier_test::StartClock(clock_, kDT);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
     Shell::s_current = &shell_;
     MDF_SetObjectFXHooks(&kHooks);
     s_ulCFXLinksCount = 0;

@@ -20,6 +20,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/PAGstruct.h"
 #include "graphics/kit/MATstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -40,26 +41,14 @@ constexpr float kDT = 0.25f;
 constexpr uint32_t kParticleKey = 0x1234, kEvent = 0x500, kStopEvent = 0x501;
 
 // An object with an extended part and a global matrix; a visual when given one.
-struct Object {
-  Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended | OBJ_IdFlag_Base;
-    o.pst_Extended = &x;
-    o.pst_Base = &base;
-    x.f_TimeFactor = 1.0f;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedBasicObject {
   void Show(GRO_tdst_Struct_* object, GRO_tdst_Struct_* material) {
     o.ul_IdentityFlags |= OBJ_IdFlag_Visual;
     base.pst_Visu = &visual;
     visual.pst_Object = object;
     visual.pst_Material = material;
   }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  OBJ_tdst_BasicParts_ base{};
   GRO_tdst_Visu_ visual{};
-  MATH_tdst_Matrix_ m{};
 };
 
 class CharacterFX : public ::testing::Test {
@@ -70,9 +59,7 @@ class CharacterFX : public ::testing::Test {
     savedClock_ = CTimeManager::sm_pInstance;
     CTimeManager::sm_pInstance = &clock_;
     clock_.SetDT(kDT);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
     // The owner wears a multi-texture material of one level; the particle object a generator.
     material_.st_Id.i_Type = GRO_MaterialMultiTexture;
     material_.pst_FirstLevel = &level_;

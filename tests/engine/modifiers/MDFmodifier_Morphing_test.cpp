@@ -12,6 +12,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -19,10 +20,7 @@ namespace {
 class Morph : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(0.0f);
+    savedClock_ = modifier_test::StartClock(clock_, 0.0f);
     clock_.m_GameTimeUs = clock_.m_PausedUs = 0;
     mesh_.st_Id.i_Type = GRO_Geometric;
     mesh_.st_VertexBuffer.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 2, 0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "engine/base/Timer.h"
 #include "engine/modifiers/Rope2D.h"
 #include "engine/objects/OBJstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -19,10 +20,7 @@ constexpr float kPi = 3.14159265f;
 class Swing : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    saved_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(0.25f);
+    saved_ = modifier_test::StartClock(clock_, 0.25f);
     clock_.m_GameTimeUs = 0;
     clock_.m_PausedUs = 0;
   }

@@ -15,32 +15,20 @@
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "graphics/visibility/VisibilityUniverse.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
 
 using VisibilityManagement::VisibilityManager;
 
-struct Object {
+struct Object : modifier_test::ExtendedObject {
   Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended;
-    o.pst_Extended = &x;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
     o.pst_BV = &bv;
     bv.st_GMin = {-1, -1, -1};
     bv.st_GMax = {1, 1, 1};
   }
   ~Object() { MDF_Modifier_DestroyList(x.pst_Modifiers); }
-  template <class T>
-  T* Add(uint32_t type) {
-    MDF_Modifier* mdf = MDF_pst_Modifier_Create(&o, type, nullptr);
-    MDF_Modifier_AddToGameObject(&o, mdf);
-    return static_cast<T*>(mdf);
-  }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  MATH_tdst_Matrix_ m{};
   OBJ_tdst_BoundingVolume_ bv{};
 };
 

@@ -17,8 +17,9 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
 #include "graphics/display/GRO.h"
-#include "graphics/kit/GEOobject.h"
 #include "graphics/kit/GEO_SKIN.h"
+#include "graphics/kit/GEOobject.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -54,13 +55,8 @@ struct Owner {
 class SoftBody : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(1.0f / 60.0f);
-    savedHooks_ = MDF_pst_GetShellHooks();
-    hooks_.pb_EngineRunning = &running_;
-    MDF_SetShellHooks(&hooks_);
+    savedClock_ = modifier_test::StartClock(clock_, 1.0f / 60.0f);
+    savedHooks_ = modifier_test::StartShell(hooks_, running_);
   }
   void TearDown() override {
     CTimeManager::sm_pInstance = savedClock_;

@@ -15,6 +15,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOobject.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -37,10 +38,7 @@ struct Mesh {
 class Wave : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(0.1f);
+    savedClock_ = modifier_test::StartClock(clock_, 0.1f);
     clock_.m_GameTimeUs = clock_.m_PausedUs = 0;
     savedDisplay_ = GDInterface::GetCurrent();
     display_.pst_ScratchVertexBuffer = &scratch_;

@@ -15,6 +15,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/GEOobject.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -47,10 +48,7 @@ struct Display : GDInterface {
 class Trails : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(1.0f / 60.0f);
+    savedClock_ = modifier_test::StartClock(clock_, 1.0f / 60.0f);
     GDInterface::SetCurrent(&display_);
     MATH_SetIdentityMatrix(&display_.st_Camera.st_Matrix);
     MATH_SetIdentityMatrix(&display_.st_Camera.st_InverseMatrix);

@@ -11,6 +11,7 @@
 #include "engine/modifiers/MDFmodifier_Pendula.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
 namespace {
@@ -43,13 +44,7 @@ std::string* Probe::log = nullptr;
 std::string Word(uint32_t w) { return std::string(reinterpret_cast<const char*>(&w), 4); }
 std::string PendulaV0() { return Word(0); }
 
-struct Object {
-  Object() {
-    o.ul_IdentityFlags = OBJ_IdFlag_Extended;
-    o.pst_Extended = &x;
-    MATH_SetIdentityMatrix(&m);
-    o.pst_GlobalMatrix = &m;
-  }
+struct Object : modifier_test::ExtendedObject {
   ~Object() { MDF_Modifier_DestroyList(x.pst_Modifiers); }
   std::vector<MDF_Modifier*> Chain() const {
     std::vector<MDF_Modifier*> v;
@@ -60,9 +55,6 @@ struct Object {
     buffer = bytes;
     return MDF_ul_Modifier_Load(&x.pst_Modifiers, buffer.data(), buffer.data() + buffer.size(), follow, &o);
   }
-  OBJ_tdst_GameObject_ o{};
-  OBJ_tdst_ExtraParts_ x{};
-  MATH_tdst_Matrix_ m{};
   std::string buffer;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 
 namespace bone_test {
 
@@ -99,10 +100,7 @@ struct Character {
 class BoneModifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(1.0f / 60.0f);
+    savedClock_ = modifier_test::StartClock(clock_, 1.0f / 60.0f);
     savedHooks_ = MDF_pst_GetShellHooks();
     hooks_.pb_EngineRunning = &running_;
     hooks_.pfn_ComputeLocalWhenHie = [](OBJ_tdst_GameObject_* o) {

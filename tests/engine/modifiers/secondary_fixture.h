@@ -14,6 +14,7 @@
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
+#include "tests/engine/modifiers/test_clock.h"
 
 namespace secondary_test {
 
@@ -89,10 +90,7 @@ inline void ComputeLocal(OBJ_tdst_GameObject_* o) {
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
-    MATH_InitModule();
-    savedClock_ = CTimeManager::sm_pInstance;
-    CTimeManager::sm_pInstance = &clock_;
-    clock_.SetDT(1.0f / 60.0f);
+    savedClock_ = modifier_test::StartClock(clock_, 1.0f / 60.0f);
     clock_.m_GameTimeUs = 0;
     clock_.m_PausedUs = 0;
     savedHooks_ = MDF_pst_GetShellHooks();

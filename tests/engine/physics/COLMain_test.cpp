@@ -12,15 +12,6 @@ namespace {
 
 using namespace col_scene;
 
-void ExpectVec(const V& got, V want, float eps = 1e-6f) {
-  EXPECT_NEAR(got.x, want.x, eps);
-  EXPECT_NEAR(got.y, want.y, eps);
-  EXPECT_NEAR(got.z, want.z, eps);
-}
-
-// The correction of a contact of penetration p: p (1 + 1e-7) + 1e-5.
-float Corr(float p) { return p * (1.0f + 1e-7f) + 1e-5f; }
-
 class ColStep : public ::testing::Test {
  protected:
   void SetUp() override { COL_SetEngineHooks(nullptr); }

@@ -9,13 +9,6 @@ namespace {
 
 using namespace col_scene;
 
-void ExpectVec(const V& got, V want, float eps = 1e-6f) {
-  EXPECT_NEAR(got.x, want.x, eps);
-  EXPECT_NEAR(got.y, want.y, eps);
-  EXPECT_NEAR(got.z, want.z, eps);
-}
-float Corr(float p) { return p * (1.0f + 1e-7f) + 1e-5f; }
-
 constexpr uint32_t kFloorNow = COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Ground;
 constexpr uint32_t kWallNow = COL_C_Report_Face | COL_C_Report_Intersect | COL_C_Report_Wall;
 

@@ -23,6 +23,15 @@ namespace col_scene {
 
 using V = MATH_tdst_Vector_;
 
+inline void ExpectVec(const V& got, V want, float eps = 1e-6f) {
+  EXPECT_NEAR(got.x, want.x, eps);
+  EXPECT_NEAR(got.y, want.y, eps);
+  EXPECT_NEAR(got.z, want.z, eps);
+}
+
+// The correction of a contact of penetration p: p (1 + 1e-7) + 1e-5.
+inline float Corr(float p) { return p * (1.0f + 1e-7f) + 1e-5f; }
+
 // One element of triangles with face normals from the winding and neighbours across shared edges.
 struct Mesh {
   std::vector<V> points;

@@ -44,11 +44,8 @@ class ObjectFileTest : public WorldTest {
     father.global = tools::Mat::Translation(10, 0, 0);
     level.AddObject(kFather, father);
     Open(level, form);
-    manager_->BeginSpeedMode(kWorld);
-    world_ = WOR_pst_LoadWorld(kWorld);
-    manager_->EndSpeedMode();
+    world_ = LoadWorld(kWorld);
     if (world_ == nullptr) return nullptr;
-    worlds_.push_back(world_);
     const uintptr_t p = manager_->SearchAddressWithKey(kObject);
     return p == 0xFFFFFFFFu ? nullptr : reinterpret_cast<OBJ_tdst_GameObject_*>(p);
   }
@@ -407,11 +404,8 @@ TEST_F(TextureKeyTest, AVisualsTextureKeyNamesASharedListEntryWithAUseEach) {
     level.AddWorld(kWorld, w);
     level.AddObjectList(kList, keys);
     Open(level, form);
-    manager_->BeginSpeedMode(kWorld);
-    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
-    manager_->EndSpeedMode();
+    WOR_tdst_World_* world = LoadWorld(kWorld);
     ASSERT_NE(world, nullptr);
-    worlds_.push_back(world);
     const TEX_tdst_Data_* entry = TEX_pst_List_FindTexture(kTexture);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(TEX_List_GetRefCount(entry->ul_State), 2u);
@@ -600,11 +594,8 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");
     Open(level, form);
-    manager_->BeginSpeedMode(kWorld);
-    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorld);
-    manager_->EndSpeedMode();
+    WOR_tdst_World_* world = LoadWorld(kWorld);
     ASSERT_NE(world, nullptr);
-    worlds_.push_back(world);
     EXPECT_EQ(Digest(keys), kDigest);
     // The records came from the world's pool, whose chunks go with the world.
     const auto* first = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kFirst));

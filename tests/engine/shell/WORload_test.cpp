@@ -108,11 +108,8 @@ TEST_F(WorldListTest, WorldFilesOfEachVersion) {
       Open(level, form);
       for (uint32_t key : {0x40u, 0x41u}) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " key " << key);
-        manager_->BeginSpeedMode(key);
-        WOR_tdst_World_* world = WOR_pst_LoadWorld(key);
-        manager_->EndSpeedMode();
+        WOR_tdst_World_* world = LoadWorld(key);
         ASSERT_NE(world, nullptr);
-        worlds_.push_back(world);
         EXPECT_EQ(world->ul_FileWord, c.fileWord);
         EXPECT_EQ(world->b_HasBackgroundColor, c.hasBackground);
         EXPECT_STREQ(world->asz_Name, "Hall");
@@ -260,11 +257,8 @@ TEST_F(WorldListTest, AWorldLoadsItsWaypointNetworksWithTheirLengths) {
     level.AddObject(0x51, b);
     level.AddLinkLists(0x44, {{0x43, {{1, 0x51, 2}}}});
     Open(level, form);
-    manager_->BeginSpeedMode(0x40);
-    WOR_tdst_World_* world = WOR_pst_LoadWorld(0x40);
-    manager_->EndSpeedMode();
+    WOR_tdst_World_* world = LoadWorld(0x40);
     ASSERT_NE(world, nullptr);
-    worlds_.push_back(world);
     ASSERT_NE(world->pst_AllNetworks, nullptr);
     ASSERT_EQ(world->pst_AllNetworks->ul_Num, 1u);
     auto* root = reinterpret_cast<OBJ_tdst_GameObject_*>(Registered(0x50));

@@ -5,11 +5,11 @@
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIbones.h"
+#include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEstruct.h"
 #include "engine/base/Timer.h"
-#include "engine/anim/ANIbones.h"
-#include "engine/anim/ANIhooks.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/EOTinit.h"
@@ -153,19 +153,34 @@ class AnimatedObjectTest : public WorldTest {
     WorldTest::SetUp();
     ENG_InitHooks();
   }
+  // A world whose object list holds one dancer; the dancer's description, animated and processed, for
+  // the test to finish and add.
+  static tools::ObjectDesc AddDancerWorld(tools::Level& level, uint32_t worldKey, uint32_t list,
+                                          uint32_t dancerKey) {
+    tools::WorldDesc w;
+    w.objectList = list;
+    level.AddWorld(worldKey, w);
+    level.AddObjectList(list, {dancerKey});
+    tools::ObjectDesc dancer;
+    dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
+    dancer.control = OBJ_CtlFlag_Process;
+    return dancer;
+  }
+  // The world's engine tables, as an active world has them, with the object running.
+  static void RunInWorld(WOR_tdst_World_* world, OBJ_tdst_GameObject_* o) {
+    EOT_SetOfEOT_Init(&world->st_EOT);
+    world->b_HasEngineTables = 1;
+    WOR_DeactivateObject(o, world);
+    o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
+    WOR_ActivateObjectIfFlagsAllow(o, world);
+  }
 };
 
 TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWorld) {
   constexpr uint32_t kWorldKey = 0x7000, kList = 0x7001, kDancer = 0x7002, kLead = 0x7003, kShape = 0x7004,
                      kModel = 0x7005, kModelList = 0x7006, kBone = 0x7007, kInfo = 0x7008;
   tools::Level level;
-  tools::WorldDesc w;
-  w.objectList = kList;
-  level.AddWorld(kWorldKey, w);
-  level.AddObjectList(kList, {kDancer});
-  tools::ObjectDesc dancer;
-  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
-  dancer.control = OBJ_CtlFlag_Process;
+  tools::ObjectDesc dancer = AddDancerWorld(level, kWorldKey, kList, kDancer);
   dancer.global = tools::Mat::Translation(1, 2, 3);
   dancer.animKeys = {kLead, kShape, kModel, kInfo};
   level.AddObject(kDancer, dancer);
@@ -185,11 +200,8 @@ TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWo
   level.AddRaw(kShape, tools::EncodeShape({{0, 3, 255}}));
   level.AddRaw(kInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0}, .lod = {2}}));
   Open(level, tools::DataForm::kScript);
-  manager_->BeginSpeedMode(kWorldKey);
-  WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
-  manager_->EndSpeedMode();
+  WOR_tdst_World_* world = LoadWorld(kWorldKey);
   ASSERT_NE(world, nullptr);
-  worlds_.push_back(world);
   auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
   ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
   ASSERT_NE(a, nullptr);
@@ -218,12 +230,7 @@ TEST_F(AnimatedObjectTest, LoadedAnimatedObjectGetsItsSkeletonAndIsPlayedByTheWo
   CTimeManager::sm_pInstance = &clock;
   clock.SetDT(1.0f / 60.0f);
   const float before = mix.mpo_Slots[0].GetTime();
-  // The world's engine tables, as an active world has them, with the object running.
-  EOT_SetOfEOT_Init(&world->st_EOT);
-  world->b_HasEngineTables = 1;
-  WOR_DeactivateObject(o, world);
-  o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
-  WOR_ActivateObjectIfFlagsAllow(o, world);
+  RunInWorld(world, o);
   ASSERT_TRUE(In(&world->st_EOT.st_Anims, o));
   ANI_MainCall(world);
   EXPECT_NEAR(mix.mpo_Slots[0].GetTime() - before, 0.5f / 60.0f, 1e-6f);
@@ -240,13 +247,7 @@ TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfte
   constexpr uint32_t kWorldKey = 0x7200, kList = 0x7201, kDancer = 0x7202, kLead = 0x7203, kShape = 0x7204,
                      kModel = 0x7205, kModelList = 0x7206, kBones[3] = {0x7207, 0x7208, 0x7209}, kInfo = 0x720A;
   tools::Level level;
-  tools::WorldDesc w;
-  w.objectList = kList;
-  level.AddWorld(kWorldKey, w);
-  level.AddObjectList(kList, {kDancer});
-  tools::ObjectDesc dancer;
-  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
-  dancer.control = OBJ_CtlFlag_Process;
+  tools::ObjectDesc dancer = AddDancerWorld(level, kWorldKey, kList, kDancer);
   dancer.global = tools::Mat::Translation(1, 2, 3);
   dancer.animKeys = {kLead, kShape, kModel, kInfo};
   level.AddObject(kDancer, dancer);
@@ -275,11 +276,8 @@ TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfte
   level.AddRaw(kShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
   level.AddRaw(kInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 1, 2}, .lod = {0, 0, 0}}));
   Open(level, tools::DataForm::kScript);
-  manager_->BeginSpeedMode(kWorldKey);
-  WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
-  manager_->EndSpeedMode();
+  WOR_tdst_World_* world = LoadWorld(kWorldKey);
   ASSERT_NE(world, nullptr);
-  worlds_.push_back(world);
   auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
   ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
   ASSERT_NE(a, nullptr);
@@ -294,11 +292,7 @@ TEST_F(AnimatedObjectTest, ABoneModifierOfTheModelActsOnTheInstancedSkeletonAfte
   CTimeManager* kept = CTimeManager::sm_pInstance;
   CTimeManager::sm_pInstance = &clock;
   clock.SetDT(1.0f / 60.0f);
-  EOT_SetOfEOT_Init(&world->st_EOT);
-  world->b_HasEngineTables = 1;
-  WOR_DeactivateObject(o, world);
-  o->ul_StatusAndControlFlags |= OBJ_CtlFlag_Process;
-  WOR_ActivateObjectIfFlagsAllow(o, world);
+  RunInWorld(world, o);
   EXPECT_EQ(m->ul_Flags & MDF_C_Modifier_Inactive, 0u) << "bound to its character's bones";
   EXPECT_EQ(m->pst_CurGroup, a->pst_Skeleton);
   ANI_MainCall(world);
@@ -354,13 +348,7 @@ TEST_F(AnimatedObjectTest, ObjectWithAnActionKitLoadsItAndPlaysItsFirstAction) {
                      kModelList = 0x7106, kBone = 0x7107, kInfo = 0x7108, kKit = 0x7109, kIdle = 0x710A,
                      kMove = 0x710B, kIdleList = 0x710C, kMoveList = 0x710D, kMoveShape = 0x710E;
   tools::Level level;
-  tools::WorldDesc w;
-  w.objectList = kList;
-  level.AddWorld(kWorldKey, w);
-  level.AddObjectList(kList, {kDancer});
-  tools::ObjectDesc dancer;
-  dancer.identity = OBJ_IdFlag_Base | OBJ_IdFlag_Anim;
-  dancer.control = OBJ_CtlFlag_Process;
+  tools::ObjectDesc dancer = AddDancerWorld(level, kWorldKey, kList, kDancer);
   dancer.animKeys = {tools::kNoKey, kShape, kModel, kInfo};
   dancer.actionKit = kKit;
   level.AddObject(kDancer, dancer);
@@ -395,11 +383,8 @@ TEST_F(AnimatedObjectTest, ObjectWithAnActionKitLoadsItAndPlaysItsFirstAction) {
   for (const tools::DataForm form : {tools::DataForm::kScript, tools::DataForm::kBinary}) {
     SCOPED_TRACE(form == tools::DataForm::kBinary ? "binary" : "script");
     Open(level, form);
-    manager_->BeginSpeedMode(kWorldKey);
-    WOR_tdst_World_* world = WOR_pst_LoadWorld(kWorldKey);
-    manager_->EndSpeedMode();
+    WOR_tdst_World_* world = LoadWorld(kWorldKey);
     ASSERT_NE(world, nullptr);
-    worlds_.push_back(world);
     auto* o = reinterpret_cast<OBJ_tdst_GameObject_*>(manager_->SearchAddressWithKey(kDancer));
     ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(o);
     ASSERT_NE(a, nullptr);

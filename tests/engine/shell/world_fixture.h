@@ -13,11 +13,12 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/MATH.h"
+#include "engine/objects/WORstruct.h"
 #include "engine/shell/MainWii.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORinit.h"
+#include "engine/shell/WORload.h"
 #include "engine/shell/WORuniverse.h"
-#include "engine/objects/WORstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "shell_environment.h"
@@ -63,6 +64,15 @@ class WorldTest : public ::testing::Test {
   void Open(const tools::Level& level, tools::DataForm form) {
     Open(level.Build(form));
     LOA_gb_SpeedMode = form == tools::DataForm::kBinary ? 1 : 0;
+  }
+  // The world of that key loaded from the open archive (in speed mode where the data is binary), kept to
+  // be destroyed; null when it fails to load.
+  WOR_tdst_World_* LoadWorld(uint32_t key) {
+    manager_->BeginSpeedMode(key);
+    WOR_tdst_World_* world = WOR_pst_LoadWorld(key);
+    manager_->EndSpeedMode();
+    if (world != nullptr) worlds_.push_back(world);
+    return world;
   }
   // A world with engine tables, as the super world has, made current.
   WOR_tdst_World_* NewWorld(bool tables = true) {

@@ -25,6 +25,14 @@ class GXInterfaceTest : public gx_test::DeviceTest<> {
  protected:
   void SetUp() override {}
   void AfterDevice() override { GXHostWithholdDrawDone(false); }
+  // A white 4 x 4 RGBA8 picture in map 0.
+  static void LoadWhitePicture() {
+    alignas(32) static uint8_t white[64];
+    std::fill(std::begin(white), std::end(white), 0xFF);
+    static GXTexObj picture;
+    GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXLoadTexObj(&picture, GX_TEXMAP0);
+  }
 };
 
 size_t Count(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -173,12 +181,7 @@ TEST_F(GXInterfaceTest, TheNeutralResetLeavesTheSwapTablesOfStartUp) {
 TEST_F(GXInterfaceTest, TheLoadingScreenDrawsItsPictureInTheFadesGreyAtEachRetrace) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
-  // A white 4 x 4 RGBA8 picture in map 0.
-  alignas(32) static uint8_t white[64];
-  std::fill(std::begin(white), std::end(white), 0xFF);
-  GXTexObj picture;
-  GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
-  GXLoadTexObj(&picture, GX_TEXMAP0);
+  LoadWhitePicture();
   g_bLoadingScreenFirstFrame = 1;
   g_eLoadingScreenState = 1;
   g_fLoadingScreenFadeProgress = 0.5f;
@@ -234,11 +237,7 @@ TEST_F(GXInterfaceTest, AProgressiveConsoleWithACableSwitchesAfterAHundredBlackR
 TEST_F(GXInterfaceTest, AResetDuringTheLoadingScreenFadesToBlackAtOnce) {
   GXInterface* d = MakeDevice();
   ASSERT_NE(d, nullptr);
-  alignas(32) static uint8_t white[64];
-  std::fill(std::begin(white), std::end(white), 0xFF);
-  GXTexObj picture;
-  GXInitTexObj(&picture, white, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
-  GXLoadTexObj(&picture, GX_TEXMAP0);
+  LoadWhitePicture();
   static bool wantsReset = false;
   const GXI_tdst_LoadingHooks* saved = GXI_pst_GetLoadingHooks();
   static GXI_tdst_LoadingHooks hooks;

@@ -16,7 +16,30 @@
 
 namespace {
 
-using ThreadTest = OSSchedulerTest;
+void* SpinForever(void* arg) {
+  auto* spins = static_cast<std::atomic<int>*>(arg);
+  for (;;) {
+    (*spins)++;
+    OSGetTime();
+  }
+}
+
+class ThreadTest : public OSSchedulerTest {
+ protected:
+  // Runs SpinForever on the thread, which keeps the core until a host thread, once it has spun a while,
+  // calls stop on it.
+  template <class Stop>
+  void SpinUntilAHostThreadCalls(OSThread* thread, std::atomic<int>* spins, Stop stop) {
+    ASSERT_TRUE(Create(thread, SpinForever, spins, 16));
+    OSResumeThread(thread);
+    std::thread host([&] {
+      EXPECT_TRUE(Eventually([&] { return *spins > 100; }));
+      stop(thread);
+    });
+    OSYieldThread();
+    host.join();
+  }
+};
 
 // A thread that appends its name to a shared log when it runs.
 struct Logger {
@@ -333,25 +356,10 @@ TEST_F(ThreadTest, CancelEndsABlockedThreadAndReleasesItsMutexes) {
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
 
-void* SpinForever(void* arg) {
-  auto* spins = static_cast<std::atomic<int>*>(arg);
-  for (;;) {
-    (*spins)++;
-    OSGetTime();
-  }
-}
-
 TEST_F(ThreadTest, ARunningThreadCancelledFromAHostThreadStopsAtItsNextOSCall) {
   std::atomic<int> spins{0};
   OSThread t;
-  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
-  OSResumeThread(&t);
-  std::thread host([&] {
-    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
-    OSCancelThread(&t);
-  });
-  OSYieldThread();  // the spinner keeps the core until it is cancelled
-  host.join();
+  SpinUntilAHostThreadCalls(&t, &spins, OSCancelThread);
   EXPECT_TRUE(OSIsThreadTerminated(&t));
   EXPECT_TRUE(OSJoinThread(&t, nullptr));
 }
@@ -359,14 +367,7 @@ TEST_F(ThreadTest, ARunningThreadCancelledFromAHostThreadStopsAtItsNextOSCall) {
 TEST_F(ThreadTest, ARunningThreadSuspendedFromAHostThreadStopsAtItsNextOSCall) {
   std::atomic<int> spins{0};
   OSThread t;
-  ASSERT_TRUE(Create(&t, SpinForever, &spins, 16));
-  OSResumeThread(&t);
-  std::thread host([&] {
-    EXPECT_TRUE(Eventually([&] { return spins > 100; }));
-    OSSuspendThread(&t);
-  });
-  OSYieldThread();  // the spinner keeps the core until it is suspended
-  host.join();
+  SpinUntilAHostThreadCalls(&t, &spins, OSSuspendThread);
   int stoppedAt = spins;
   OSYieldThread();
   EXPECT_EQ(spins, stoppedAt);

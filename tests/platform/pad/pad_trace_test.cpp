@@ -19,6 +19,24 @@
 
 namespace {
 
+// The remotes replay the trace file on a manual clock; the settings it replaced.
+host::Settings StartReplay(const std::string& path) {
+  host::Settings settings = host::GetSettings();
+  const host::Settings saved = settings;
+  settings.input = path;
+  host::OverrideSettingsForTesting(settings);
+  OSHostUseManualClock(OSSecondsToTicks(10));
+  pad_testing::UseHostInput();
+  return saved;
+}
+
+void EndReplay(const host::Settings& saved, const std::string& path) {
+  pad_testing::UseScriptedInput();
+  OSHostUseRealClock();
+  host::OverrideSettingsForTesting(saved);
+  std::remove(path.c_str());
+}
+
 bool Parse(const std::string& text, padhost::TraceRecords* records, std::string* error) {
   return padhost::ParseTrace(reinterpret_cast<const uint8_t*>(text.data()), text.size(), records, error);
 }
@@ -88,12 +106,7 @@ TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   writer.Record(4, 1, 0, 0.5f, 0.0f, 1.0f, true, 0.0f, 0.0f);
   writer.Off(6, 1);
   ASSERT_TRUE(writer.Save(path));
-  host::Settings settings = host::GetSettings();
-  const host::Settings saved = settings;
-  settings.input = path;
-  host::OverrideSettingsForTesting(settings);
-  OSHostUseManualClock(OSSecondsToTicks(10));
-  pad_testing::UseHostInput();
+  const host::Settings saved = StartReplay(path);
   KPADInit();
   const OSTime frame = OS_TIMER_CLOCK / 60;
   KPADStatus s[1];
@@ -109,10 +122,7 @@ TEST(PadTraceReplay, RecordsTakeEffectAtTheirFrames) {
   EXPECT_EQ(s[0].dpd_valid_fg, 1);
   OSHostAdvanceClock(2 * frame);
   EXPECT_EQ(KPADRead(1, s, 1), 0);
-  pad_testing::UseScriptedInput();
-  OSHostUseRealClock();
-  host::OverrideSettingsForTesting(saved);
-  std::remove(path.c_str());
+  EndReplay(saved, path);
 }
 
 // A program that steps frames plays a trace by them: the clock does not move it, the frame steps do.
@@ -123,12 +133,7 @@ TEST(PadTraceReplay, AProgramThatStepsFramesPlaysTheTraceByThem) {
   writer.Record(2, 0, 0x0800, 0.0f, 0.0f, 1.0f);
   writer.Record(3, 0, 0, 2.0f, 0.0f, 1.0f);
   ASSERT_TRUE(writer.Save(path));
-  host::Settings settings = host::GetSettings();
-  const host::Settings saved = settings;
-  settings.input = path;
-  host::OverrideSettingsForTesting(settings);
-  OSHostUseManualClock(OSSecondsToTicks(10));
-  pad_testing::UseHostInput();
+  const host::Settings saved = StartReplay(path);
   KPADHostPlayTracesByFrames(true);
   KPADInit();
   KPADStatus s[1];
@@ -142,10 +147,7 @@ TEST(PadTraceReplay, AProgramThatStepsFramesPlaysTheTraceByThem) {
   KPADHostStepFrame();
   ASSERT_EQ(KPADRead(0, s, 1), 1);
   EXPECT_FLOAT_EQ(s[0].acc.x, 2.0f);
-  pad_testing::UseScriptedInput();
-  OSHostUseRealClock();
-  host::OverrideSettingsForTesting(saved);
-  std::remove(path.c_str());
+  EndReplay(saved, path);
 }
 
 // A live source that shows one remote on channel 0 while `connected` is set.

@@ -17,6 +17,7 @@
 #include "sound/engine/graph/TPitchShifter.h"
 #include "sound/engine/graph/TVolPan.h"
 #include "sound/engine/internalquor.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ constexpr uint32_t kVoices = 64;
 constexpr uint32_t kBlock = 512;
 constexpr _SND_tdstToolFormat kOut{1, 1, 2, 32000};
 
-void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
-}
+void Start() { sound_test::StartEngineOnce(); }
 
 // An endless byte stream: a head served once, then a body over and over.
 class LoopSource : public CTool {

@@ -3,32 +3,25 @@
 // "realtime" is how many seconds of sound one second of this machine makes.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
-#include <cstring>
-
 #include "platform/os/os.h"
-#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/RuloObjectFactory.h"
+#include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/graph/TAdder.h"
 #include "sound/engine/internalquor.h"
 #include "sound/engine/synth/SynthGenerators.h"
 #include "sound/engine/synth/SynthPath.h"
 #include "sound/engine/synth/SynthResonators.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace {
 
 constexpr _SND_tdstToolFormat kMono{1, 1, 1, 32000};
 constexpr uint32_t kBlock = 512;
 
-void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
-}
+void Start() { sound_test::StartEngineOnce(); }
 
 void BM_SynthImpact(benchmark::State& state) {
   Start();

@@ -11,40 +11,50 @@
 #include "sound/engine/graph/CTool.h"
 #include "sound/engine/graph/TDecoder.h"
 #include "sound/engine/internalquor.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace decoder_fuzz {
 
-inline void Start() {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
-}
+inline void Start() { sound_test::StartEngineOnce(); }
 
-class ByteSource : public CTool {
+// A source tool over the input's bytes (stereo 8-bit at 32 kHz) with no children; a delivery copies the
+// next bytes and tells the end of the input.
+class InputSource : public CTool {
  public:
-  ByteSource(const uint8_t* data, size_t size, uint32_t chunk) : data_(data), size_(size), chunk_(chunk) {
+  InputSource(const uint8_t* data, size_t size) : data_(data), size_(size) {
     m_stOutputFormat = {2, 1, 1, 32000};
   }
   int32_t AddChild(CTool*) override { return -1; }
   bool ChangeChild(CTool*, int32_t) override { return false; }
   bool RemoveChild(int32_t) override { return false; }
   bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
-  int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
-    // Short deliveries and starvation as a stream may give them.
-    const size_t n = std::min<size_t>({b->ulSize, size_ - pos_, chunk_ == 0 ? size_t{b->ulSize} : chunk_});
+
+ protected:
+  // The next n bytes (no more than are left) into the buffer.
+  int32_t Deliver(_SND_tdstToolBufferByte* b, uint32_t* produced, size_t n) {
     std::memcpy(b->pData, data_ + pos_, n);
     pos_ += n;
     *produced = static_cast<uint32_t>(n);
     return pos_ == size_ ? SND_TOOL_END : SND_TOOL_OK;
   }
+  size_t Left() const { return size_ - pos_; }
 
  private:
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+};
+
+class ByteSource : public InputSource {
+ public:
+  ByteSource(const uint8_t* data, size_t size, uint32_t chunk) : InputSource(data, size), chunk_(chunk) {}
+  int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
+    // Short deliveries and starvation as a stream may give them.
+    return Deliver(b, produced,
+                   std::min<size_t>({b->ulSize, Left(), chunk_ == 0 ? size_t{b->ulSize} : chunk_}));
+  }
+
+ private:
   uint32_t chunk_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/sound/engine/graph/decoder_fuzz_support.h"
 #include "platform/os/os.h"
 #include "sound/engine/data/CMemoryManager.h"
 #include "sound/engine/graph/TMultiTrack.h"
@@ -12,29 +13,16 @@
 
 namespace {
 
-class Source : public CTool {
+class Source : public decoder_fuzz::InputSource {
  public:
-  Source(const uint8_t* data, size_t size, uint8_t starve) : data_(data), size_(size), starve_(starve) {
-    m_stOutputFormat = {2, 1, 1, 32000};
-  }
-  int32_t AddChild(CTool*) override { return -1; }
-  bool ChangeChild(CTool*, int32_t) override { return false; }
-  bool RemoveChild(int32_t) override { return false; }
-  bool IsInputFormatValid(const _SND_tdstToolFormat&) const override { return false; }
+  Source(const uint8_t* data, size_t size, uint8_t starve) : InputSource(data, size), starve_(starve) {}
   int32_t GetDataByte(_SND_tdstToolBufferByte* b, uint32_t* produced, void*, int32_t) override {
     *produced = 0;
     if ((starve_ >> (calls_++ % 8)) & 1) return SND_TOOL_NOT_READY;
-    const size_t n = std::min<size_t>(b->ulSize, size_ - pos_);
-    std::memcpy(b->pData, data_ + pos_, n);
-    pos_ += n;
-    *produced = static_cast<uint32_t>(n);
-    return pos_ == size_ ? SND_TOOL_END : SND_TOOL_OK;
+    return Deliver(b, produced, std::min<size_t>(b->ulSize, Left()));
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
   uint8_t starve_;
   uint32_t calls_ = 0;
 };

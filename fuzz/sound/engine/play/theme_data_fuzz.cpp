@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/sound/engine/play/object_image.h"
 #include "platform/os/os.h"
 #include "sound/engine/data/RuloObjectManager.h"
 #include "sound/engine/data/SNDObjectHandle.h"
@@ -12,35 +13,19 @@
 #include "sound/engine/play/Containers.h"
 #include "sound/engine/play/Theme.h"
 #include "sound/engine/play/sndresource.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace {
 
-void PutBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v >> 24);
-  out[at + 1] = static_cast<uint8_t>(v >> 16);
-  out[at + 2] = static_cast<uint8_t>(v >> 8);
-  out[at + 3] = static_cast<uint8_t>(v);
-}
-
-std::vector<uint8_t> Object(uint32_t type, const uint8_t* payload, size_t size) {
-  std::vector<uint8_t> out(40 + size, 0);
-  PutBE32(out, 32, type);
-  PutBE32(out, 36, 2);
-  if (size != 0) std::memcpy(out.data() + 40, payload, size);
-  return out;
-}
+using play_fuzz::Object;
+using play_fuzz::PutBE32;
 
 constexpr uint32_t kPart = 0x20000500, kResource = 0x20000600;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
+  sound_test::StartEngineOnce();
   if (size < 128 || size > (1u << 16)) return 0;
   Rulo::SND_ObjectManagerBase* registry = Rulo::ObjManager();
   for (uint32_t k = 0; k < 4; ++k) {

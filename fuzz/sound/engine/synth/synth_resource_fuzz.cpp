@@ -10,6 +10,7 @@
 #include "sound/engine/synth/SynthGenerators.h"
 #include "sound/engine/synth/SynthResonators.h"
 #include "sound/engine/synth/SynthResource.h"
+#include "tests/sound/engine/sound_engine_once.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ void PullBlocks(CTool* tool, uint32_t blocks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    OSInit();
-    SndQuor::StartEngine();
-    return true;
-  }();
-  (void)started;
+  sound_test::StartEngineOnce();
   if (size < SndSynth::kHeadSize || size > (1u << 20)) return 0;
   _tdstSynthResourceMem mem;
   const uint32_t dataSize = static_cast<uint32_t>(size - SndSynth::kHeadSize);

@@ -230,8 +230,9 @@ TEST_F(SoundEngine, ThePlayLayerSeesTheRequestsIdentity) {
   void* const user = reinterpret_cast<void*>(0x300);
   SNDObjectHandle handle;
   handle.SetAtomicObjectIdOfPublicObjectHandle(0x10);
-  const int32_t id = SND_fn_lSendSoundRequest(kObject, nullptr, handle, 0.0f, SND_eFadeLinear, 4095, user,
-                                              SND_C_EVENT_START_POSITION, 1);
+  const int32_t id =
+      SND_fn_lSendSoundRequest(kObject, nullptr, handle, 0.0f, SND_eFadeLinear, SND_C_THEME_NO_STARTING_PART,
+                               user, SND_C_EVENT_START_POSITION, 1);
   ASSERT_GE(id, 0);
   ASSERT_EQ(FakeSound::voices.size(), 1u);
   for (int frame = 0; frame < 2; ++frame) {

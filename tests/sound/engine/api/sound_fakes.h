@@ -236,8 +236,8 @@ class StartedSound : public ::testing::Test {
                       uint32_t flags = 1) {
     SNDObjectHandle handle;
     handle.SetAtomicObjectIdOfPublicObjectHandle(event);
-    return SND_fn_lSendSoundRequest(object, type, handle, 0.0f, SND_eFadeLinear, 4095, nullptr,
-                                    SND_C_EVENT_START_POSITION, flags);
+    return SND_fn_lSendSoundRequest(object, type, handle, 0.0f, SND_eFadeLinear, SND_C_THEME_NO_STARTING_PART,
+                                    nullptr, SND_C_EVENT_START_POSITION, flags);
   }
   bool m_bStarted = false;
 };

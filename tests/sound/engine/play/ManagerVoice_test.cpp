@@ -1,9 +1,9 @@
 // Manager voices by resource kind, their list, what they reference, and the path base's rules.
-#include "tests/sound/engine/play/play_fixture.h"
-
 #include "sound/engine/play/CPath.h"
 #include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/sndresource.h"
+#include "tests/sound/engine/play/play_fixture.h"
+#include "tests/sound/engine/play/still_path.h"
 
 namespace play_test {
 namespace {
@@ -67,22 +67,10 @@ TEST_F(PlayTest, AVoiceReferencesItsResourceAndItsSoundData) {
 }
 
 // A path of two outputs whose last tools a test can end.
-class TwoOutputPath : public CPath {
+class TwoOutputPath : public StillPath {
  public:
-  TwoOutputPath() : CPath(2) {}
-  void Pause() const override {}
-  void Resume() const override {}
-  void SetPos(int32_t) override {}
-  void StartFade(int32_t, _SND_tdeFadeType, int32_t, void (*)(void*), void*) override {}
-  void InitFadeVolume(int32_t) override {}
-  float GetPos() override { return -1.0f; }
-  void GetFinalVolume(int32_t&, int32_t&, uint32_t) const override {}
+  TwoOutputPath() : StillPath(2) {}
   CTool* GetLastTool(uint32_t output) const override { return tools[output]; }
-  void SetPublicSndParam(_SoundParam*, uint32_t) override {}
-  void SetUserEffectParams(const RULOFXCHAININFO&, uint32_t) override {}
-  void SetOccObstParams(const SND_tdstOccObstParam*) override {}
-  void GetFadeInfos(SND_tdstFadeInfo_*) override {}
-  void SetFadeInfos(SND_tdstFadeInfo_*) override {}
   CTool* tools[2] = {nullptr, nullptr};
 };
 

@@ -2,7 +2,6 @@
 // mixed at the output rate, the pan rule, a track's extra header reaching its decoder, and the channel
 // track volumes (the fade of one track, the stored volume a later multitrack starts at).
 #include "sound/engine/play/MultitrackPath.h"
-#include "sound/engine/play/MultitrackPath3D.h"
 
 #include <unistd.h>
 
@@ -15,9 +14,11 @@
 #include "sound/engine/data/RuloProjectSettings.h"
 #include "sound/engine/effects/RuloFx.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/MultitrackPath3D.h"
 #include "sound/engine/play/sndresource.h"
 #include "tests/sound/engine/graph/graph_fixtures.h"
 #include "tests/sound/engine/play/play_fixture.h"
+#include "tests/sound/engine/play/project_settings_fixture.h"
 
 namespace play_test {
 namespace {
@@ -38,7 +39,7 @@ Bytes Dc(uint32_t frames, std::vector<int16_t> frame) {
   return b;
 }
 
-class MultitrackTest : public PlayTest {
+class MultitrackTest : public ProjectSettingsTest {
  protected:
   // The tracks are pulled from the master mixer, positioned ones included.
   void SetUp() override {
@@ -49,15 +50,7 @@ class MultitrackTest : public PlayTest {
   void LoadProject() {
     soundtool::ProjectDesc desc;
     desc.tables[2] = {soundtool::TableRecord(kChannel, 4)};
-    Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
-    ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
-                  SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
-              Rulo::kResultOk);
-  }
-  // The settings go first, while the sound manager that their start reached is still there.
-  void TearDown() override {
-    Rulo::RuloProjectSettings::Destroy();
-    PlayTest::TearDown();
+    LoadProjectSettings(desc);
   }
   void LoadMultitrack(uint32_t id, const std::vector<MttTrack>& tracks, std::vector<MttElement> elements,
                       uint32_t chunks = 4) {

@@ -1,18 +1,18 @@
 // The play layer end to end: a sample played through the dispatch reaches the master mixer sample for
 // sample, a silence ends on its frame count, a streamed sample keeps its own rate, and the voice slots
 // fill, refuse and are reused lowest first.
-#include "tests/sound/engine/play/play_fixture.h"
-
-#include "sound/engine/data/RuloDataHooks.h"
-#include "tests/sound/engine/graph/graph_fixtures.h"
-
-#include "sound/engine/play/CPath.h"
-#include "sound/engine/play/sndresource.h"
-#include "sound/engine/api/sound3dimpl.h"
-#include "sound/engine/play/sndparconv.h"
-#include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndplay.h"
+
+#include "sound/engine/api/sound3dimpl.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndnotifyhooks.h"
+#include "sound/engine/play/sndparconv.h"
+#include "sound/engine/play/sndresource.h"
+#include "tests/sound/engine/graph/graph_fixtures.h"
+#include "tests/sound/engine/play/play_fixture.h"
+#include "tests/sound/engine/play/project_settings_fixture.h"
 
 namespace play_test {
 namespace {
@@ -454,7 +454,7 @@ uint32_t FloatBits(float f) {
 
 // A project whose occlusion presets 1 and 3 attenuate by volume (-12 and -20 dB) and 2 is rendered by
 // the software filter, and whose multilayer parameter 7 keeps the value 0.25.
-class ProjectPresets : public PlayTest {
+class ProjectPresets : public ProjectSettingsTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -464,14 +464,7 @@ class ProjectPresets : public PlayTest {
                       soundtool::TableRecord(2, 36, {1, FloatBits(-40.0f)}),
                       soundtool::TableRecord(3, 36, {0, FloatBits(-20.0f)})};
     desc.tables[4] = {soundtool::TableRecord(7, 12, {FloatBits(0.25f), FloatBits(9.0f)})};
-    Load(Rulo::kProjectAtomicId, soundtool::ProjectObject(desc));
-    ASSERT_EQ(Rulo::RuloProjectSettings::Instance()->Initialize(
-                  SNDObjectHandlePriv(Rulo::ObjManager()->GetObjectHandle(Rulo::kProjectAtomicId))),
-              Rulo::kResultOk);
-  }
-  void TearDown() override {
-    Rulo::RuloProjectSettings::Destroy();
-    PlayTest::TearDown();
+    LoadProjectSettings(desc);
   }
   static SND_tdstOccObstParam Block(std::initializer_list<SND_tdstOccObstParam::Occlusion> groups, float obstruction) {
     SND_tdstOccObstParam p{};

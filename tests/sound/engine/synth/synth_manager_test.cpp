@@ -10,6 +10,7 @@
 #include "sound/engine/play/sndresource.h"
 #include "sound/engine/synth/CSynthManager.h"
 #include "sound/engine/synth/SynthPath.h"
+#include "tests/sound/engine/play/still_path.h"
 #include "tests/sound/engine/synth/synth_fixtures.h"
 #include "tests/sound/engine/synth/synth_play_fixture.h"
 
@@ -300,22 +301,11 @@ TEST_F(SynthManagerTest, ARollingSoundsItsTextureThroughTheResonator) {
 }
 
 // A looping path the test can watch: its last tool plays a constant, the parameters are kept.
-class WatchedPath : public CPath {
+class WatchedPath : public StillPath {
  public:
-  WatchedPath() : CPath(1), tool_(std::vector<int16_t>(1 << 20, 1000)) {}
-  void Pause() const override {}
-  void Resume() const override {}
-  void SetPos(int32_t) override {}
-  void StartFade(int32_t, _SND_tdeFadeType, int32_t, void (*)(void*), void*) override {}
-  void InitFadeVolume(int32_t) override {}
-  float GetPos() override { return -1.0f; }
-  void GetFinalVolume(int32_t&, int32_t&, uint32_t) const override {}
+  WatchedPath() : StillPath(1), tool_(std::vector<int16_t>(1 << 20, 1000)) {}
   CTool* GetLastTool(uint32_t) const override { return const_cast<Script*>(&tool_); }
   void SetPublicSndParam(_SoundParam* p, uint32_t) override { last = *p; }
-  void SetUserEffectParams(const RULOFXCHAININFO&, uint32_t) override {}
-  void SetOccObstParams(const SND_tdstOccObstParam*) override {}
-  void GetFadeInfos(SND_tdstFadeInfo_*) override {}
-  void SetFadeInfos(SND_tdstFadeInfo_*) override {}
   static inline _SoundParam last{};
   static inline int made = 0;
 

@@ -1,19 +1,25 @@
 // Red-black linking, rebalancing, stepping and unlinking over a header node.
-#include "framework/rbtree.h"
+#include "platform/host/rbtree.h"
 
 #include <utility>
 
-namespace Quor {
+namespace host {
 
 using Node = SacRBTreeBase::TreeNodeBase;
 
+Node* Node::Minimum(Node* node) {
+  while (node->left != nullptr) node = node->left;
+  return node;
+}
+
+Node* Node::Maximum(Node* node) {
+  while (node->right != nullptr) node = node->right;
+  return node;
+}
+
 Node* Node::Successor(Node* node) {
   if (node->parent == nullptr) return node;
-  if (node->right != nullptr) {
-    node = node->right;
-    while (node->left != nullptr) node = node->left;
-    return node;
-  }
+  if (node->right != nullptr) return Minimum(node->right);
   Node* up = node->parent;
   while (node == up->right) {
     node = up;
@@ -26,11 +32,7 @@ Node* Node::Successor(Node* node) {
 Node* Node::Predecessor(Node* node) {
   if (node->parent == nullptr) return node;
   if (node->colour == Red && node->parent->parent == node) return node->right;  // the header
-  if (node->left != nullptr) {
-    node = node->left;
-    while (node->right != nullptr) node = node->right;
-    return node;
-  }
+  if (node->left != nullptr) return Maximum(node->left);
   Node* up = node->parent;
   while (node == up->left) {
     node = up;
@@ -80,22 +82,22 @@ void SacRBTreeBase::RotateRight(Node* x, Node*& root) {
 }
 
 void SacRBTreeBase::InternalInsertBase(Node* node, Node* parent, bool asLeft) {
-  if (asLeft) {
-    parent->left = node;
-    if (parent == &m_header) {
-      m_header.parent = node;
-      m_header.right = node;
-    } else if (parent == m_header.left) {
-      m_header.left = node;
-    }
-  } else {
-    parent->right = node;
-    if (parent == m_header.right) m_header.right = node;
-  }
   node->parent = parent;
   node->left = nullptr;
   node->right = nullptr;
   node->colour = Red;
+  if (parent == &m_header) {
+    // The first node is root, leftmost and rightmost whichever side it is asked for.
+    m_header.parent = node;
+    m_header.left = node;
+    m_header.right = node;
+  } else if (asLeft) {
+    parent->left = node;
+    if (parent == m_header.left) m_header.left = node;
+  } else {
+    parent->right = node;
+    if (parent == m_header.right) m_header.right = node;
+  }
   InternalInsertRebalance(node);
 }
 
@@ -188,24 +190,9 @@ void SacRBTreeBase::FixupDelete(Node* z, Node*& root, Node*& leftmost, Node*& ri
     } else {
       z->parent->right = x;
     }
-    if (leftmost == z) {
-      if (z->right == nullptr) {
-        leftmost = z->parent;  // the header when z was the root
-      } else {
-        Node* m = x;
-        while (m->left != nullptr) m = m->left;
-        leftmost = m;
-      }
-    }
-    if (rightmost == z) {
-      if (z->left == nullptr) {
-        rightmost = z->parent;
-      } else {
-        Node* m = x;
-        while (m->right != nullptr) m = m->right;
-        rightmost = m;
-      }
-    }
+    // With z the root, its parent is the header.
+    if (leftmost == z) leftmost = z->right == nullptr ? z->parent : Node::Minimum(x);
+    if (rightmost == z) rightmost = z->left == nullptr ? z->parent : Node::Maximum(x);
   }
   if (y->colour != Red) {
     while (x != root && (x == nullptr || x->colour == Black)) {
@@ -265,6 +252,7 @@ void SacRBTreeBase::FixupDelete(Node* z, Node*& root, Node*& leftmost, Node*& ri
     }
     if (x != nullptr) x->colour = Black;
   }
+  z->left = z->right = z->parent = nullptr;
 }
 
 void SacRBTreeBase::Erase(Node* node) {
@@ -272,4 +260,4 @@ void SacRBTreeBase::Erase(Node* node) {
   --m_count;
 }
 
-}  // namespace Quor
+}  // namespace host
