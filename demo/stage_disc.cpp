@@ -477,8 +477,8 @@ tools::MultiTextureDesc AddSmoke(tools::Level* level) {
 void AddSparkles(tools::Level* level, const tools::MultiTextureDesc& puff) {
   tools::ParticleRecordDesc sparkle;
   sparkle.capacity = 64;
-  sparkle.flags = 0x4 | 0x8 | 0x10000;  // square, fading out, a budget a generator
-  sparkle.options = 0x10 | 0x8;         // starts stopped, stops when spent
+  sparkle.flags = PAG_Flag_Square | PAG_Flag_DeathFade | PAG_Flag_Budget;  // a budget a generator
+  sparkle.options = PAG_Option_StartStopped | PAG_Option_StopWhenSpent;
   sparkle.shape = 8;
   sparkle.shapeSize[0] = 1.3f;
   sparkle.shapeAngles[0] = 90;  // the ring lies on the floor

@@ -2,6 +2,7 @@
 
 #include "demo/stage_disc.h"
 #include "demo/scripts/DemoKeys.h"
+#include "graphics/effects/PAGstruct.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
 #include "tools/particlewriter.h"
@@ -89,8 +90,8 @@ uint32_t AddStageDancerGlow(tools::Level* level, int32_t dancer) {
   // Points born on a small disc that rise, fade and die out; a generator's run ends when it is told.
   tools::ParticleRecordDesc p;
   p.capacity = 48;
-  p.flags = 0x4 | 0x8;  // square, fading out
-  p.options = 0x8;      // an ended generator dies out
+  p.flags = PAG_Flag_Square | PAG_Flag_DeathFade;
+  p.options = PAG_Option_StopWhenSpent;  // an ended generator dies out
   p.shape = 2;
   p.shapeSize[0] = 0.5f;
   p.frequency[0] = p.frequency[1] = 40;

@@ -81,15 +81,18 @@ run() {
 export -f run
 export out build disc
 # The standby trace plays while no remote is connected, on the wall clock: its run stops in the menu. The
-# song ends some 4,020 frames into a trace's run; the save is written then and read at the next start. Only
-# the good dance fills the frames' pixels over the whole song (the others ask for none: they would run the
-# same pixel paths again), and a short run writes its frames as screenshots.
+# song ends some 4,020 frames into a trace's run; the save is written then and read at the next start. The
+# long runs draw on one thread: the counters are atomic, and threads that share them slow each other many
+# times over. The good dance fills the frames' pixels into the song's moves; the whole songs ask for none
+# (they would run the same pixel paths again); the short runs draw on every worker, and one writes its
+# frames as screenshots.
 song=4060
+one="TAVELIN_RASTER_WORKERS=1"
 runs=(
-  "good $song $disc/input/dance_good.trace TAVELIN_WAV=$PWD/$out/runs/good.wav"
+  "four $song $disc/input/dance_four.trace TAVELIN_PIXELS=0 $one"
+  "pair $song $disc/input/dance_good.trace,$disc/input/dance_bad.trace TAVELIN_PIXELS=0 $one"
+  "good 1200 $disc/input/dance_good.trace TAVELIN_WAV=$PWD/$out/runs/good.wav $one"
   "shots 400 $disc/input/dance_good.trace TAVELIN_SCREENSHOT=$PWD/$out/runs/good.shots"
-  "four $song $disc/input/dance_four.trace TAVELIN_PIXELS=0"
-  "pair $song $disc/input/dance_good.trace,$disc/input/dance_bad.trace TAVELIN_PIXELS=0"
   "standby 240 -"
   "languages 520 $PWD/$out/traces/menu_languages.trace"
   "home_system_menu 700 $PWD/$out/traces/home_system_menu.trace"
@@ -102,7 +105,7 @@ mkdir -p "$out/runs/good.shots"
 after_four() {
   mkdir -p "$out/runs/bad.nand"
   cp -r "$out/runs/four.nand/." "$out/runs/bad.nand/"
-  run bad "$song" "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0
+  run bad "$song" "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0 TAVELIN_RASTER_WORKERS=1
 }
 export -f after_four
 export song
