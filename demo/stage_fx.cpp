@@ -1,7 +1,7 @@
 #include "demo/stage_fx.h"
 
-#include "demo/stage_disc.h"
 #include "demo/scripts/DemoKeys.h"
+#include "demo/stage_disc.h"
 #include "graphics/effects/PAGstruct.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
