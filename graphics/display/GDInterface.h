@@ -341,5 +341,3 @@ extern GDInterface* GDI_pst_GlobalDD;
 extern float GFXF_f_depth;
 extern uint32_t GFXF_ul_Color;
 extern int32_t (*GDI_gpfnl_FrameBufferWidth)();
-
-#include "graphics/display/DrawList.h"

@@ -25,7 +25,6 @@ const std::set<std::string> kPending = {
     "engine/audio",
     "engine/physics",
     "engine/script",
-    "graphics/display",
     "graphics/kit",
     "graphics/visibility",
     "platform/os",

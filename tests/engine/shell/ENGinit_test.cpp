@@ -25,6 +25,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/shell/OBJload.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VIShooks.h"
