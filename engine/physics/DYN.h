@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/physics/COL.h"
-#include "engine/physics/COLSticking.h"
 #include "engine/physics/WIND.h"
 #include "engine/base/MATHstruct.h"
 

@@ -13,6 +13,7 @@
 #include "engine/base/RandomManager.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/physics/COLSticking.h"
 #include "engine/physics/DYN.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"

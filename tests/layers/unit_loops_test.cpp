@@ -23,7 +23,6 @@ constexpr size_t kMostUnitsInALoop = 5;
 const std::set<std::string> kPending = {
     "engine/anim",
     "engine/audio",
-    "engine/physics",
     "engine/script",
     "graphics/kit",
     "graphics/visibility",

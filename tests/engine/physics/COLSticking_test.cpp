@@ -1,3 +1,5 @@
+#include "engine/physics/COLSticking.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
