@@ -9,7 +9,7 @@
 // threads wait with OS calls (thread queues, semaphores), which hand the run token on.
 #pragma once
 
-#include "platform/os/os_time.h"
+#include "platform/os/os_ticks.h"
 
 typedef void (*OSHostInterruptHandler)(void* arg);
 

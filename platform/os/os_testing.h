@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/os/os_time.h"
+#include "platform/os/os_ticks.h"
 
 // Replaces the real clock by a manual one that reads `start` until advanced. Sleeps and alarms then
 // end only as the clock is advanced, with no real waiting. With advanceWhenIdle, the clock also jumps

@@ -12,6 +12,7 @@
 #include "platform/host/bytes.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_interrupt_host.h"
+#include "platform/os/os_time.h"
 #include "platform/video/video_backend.h"
 #include "platform/video/video_testing.h"
 

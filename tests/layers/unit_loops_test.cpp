@@ -26,7 +26,6 @@ const std::set<std::string> kPending = {
     "engine/script",
     "graphics/kit",
     "graphics/visibility",
-    "platform/os",
 };
 // clang-format on
 
