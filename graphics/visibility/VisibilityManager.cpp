@@ -293,27 +293,6 @@ void ComputeObjectBounds(OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* corners) {
   CubeCorners(corners, max, min);
 }
 
-int ExtractBV(OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* min, MATH_tdst_Vector_* max) {
-  const OBJ_tdst_BoundingVolume_* bv = o->pst_BV;
-  if (bv == nullptr || o->pst_GlobalMatrix == nullptr) {
-    *min = {-1.0f, -1.0f, -1.0f};
-    *max = {1.0f, 1.0f, 1.0f};
-    return 0;
-  }
-  const MATH_tdst_Vector_& t = VIS_Position(o);
-  if (VIS_BVGetKind(bv) != VIS_BV_Box) {
-    const float r = bv->st_GMax.x;
-    MATH_tdst_Vector_ c;
-    MATH_AddVector(&c, &bv->st_GMin, &t);
-    *min = {c.x - r, c.y - r, c.z - r};
-    *max = {c.x + r, c.y + r, c.z + r};
-    return 1;
-  }
-  MATH_AddVector(min, &bv->st_GMin, &t);
-  MATH_AddVector(max, &bv->st_GMax, &t);
-  return 1;
-}
-
 float ComputeOpacity(float factor, float opacity, float distance, float threshold) {
   const float goal = factor < threshold ? 0.0f : 1.0f;
   if (opacity < 0.0f) return goal;

@@ -103,8 +103,6 @@ class VisibilityManager {
 
 // Eight corners of the object's volume in world space.
 void ComputeObjectBounds(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* corners);
-// World box of the object; 0 and the box (-1,-1,-1)..(1,1,1) without a bounding volume.
-int ExtractBV(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* min, MATH_tdst_Vector_* max);
 void ComputeVisibilityFactor(OBJ_tdst_GameObject_* object, float squaredDistance, int* offscreen,
                              int animated);
 float ComputeOpacity(float factor, float opacity, float distance, float threshold);

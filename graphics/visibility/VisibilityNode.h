@@ -40,6 +40,9 @@ int IsAABBInAABBNoZ(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax
 float AABBIntersectionVolume(const MATH_tdst_Vector_& aMin, const MATH_tdst_Vector_& aMax,
                              const MATH_tdst_Vector_& bMin, const MATH_tdst_Vector_& bMax);
 
+// World box of the object; 0 and the box (-1,-1,-1)..(1,1,1) without a bounding volume.
+int ExtractBV(OBJ_tdst_GameObject_* object, MATH_tdst_Vector_* min, MATH_tdst_Vector_* max);
+
 class Node {
  public:
   Node();

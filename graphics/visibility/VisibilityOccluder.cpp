@@ -7,7 +7,6 @@
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VISobject.h"
 #include "graphics/visibility/VisibilityCamera.h"
-#include "graphics/visibility/VisibilityManager.h"
 #include "graphics/visibility/VisibilitySector.h"
 #include "graphics/visibility/VisibilityView.h"
 

@@ -4,7 +4,6 @@
 
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VISobject.h"
-#include "graphics/visibility/VisibilityManager.h"
 #include "graphics/visibility/VisibilityView.h"
 
 namespace VisibilityManagement {

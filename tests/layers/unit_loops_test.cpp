@@ -25,7 +25,6 @@ const std::set<std::string> kPending = {
     "engine/audio",
     "engine/script",
     "graphics/kit",
-    "graphics/visibility",
 };
 // clang-format on
 
