@@ -1,7 +1,8 @@
 // The instance run and the callbacks: every frame each scripted object's instance runs its five tracks by
 // calling the native code of each track's function; engine modules raise numbered callbacks at fixed
-// points. Also the instance life cycle and the module's start and stop.
+// points. Also the instance life cycle; the module's start and stop are AImodule.cpp's.
 #include "engine/script/AI.h"
+#include "engine/script/AIModelManager.h"
 #include "platform/host/hook_table.h"
 
 #include <cstring>
@@ -9,10 +10,9 @@
 #include "engine/base/BIGopen.h"
 #include "engine/base/CriticalSections.h"
 #include "engine/base/Timer.h"
+#include "engine/script/AIHypervisor.h"
 #include "engine/script/AIgao.h"
 #include "engine/script/AImsg.h"
-#include "engine/script/AIref.h"
-#include "engine/script/FactoryData.h"
 #include "framework/MEMdyn.h"
 
 AI_tdst_Instance_* AI_gpst_CurrentInstance = nullptr;
@@ -38,7 +38,6 @@ AI_tdpfn_GetModelCallbacks AI_gpfn_GetModelCallbacks = nullptr;
 
 namespace {
 
-host::HookTable<AI_tdst_EngineHooks_> s_EngineHooks("script engine");
 host::HookTable<AI_tdst_ObjectHooks_> s_ObjectHooks("script objects");
 // The table in force, or one whose slots are all empty.
 const AI_tdst_ObjectHooks_& ObjectHooks() { return s_ObjectHooks.InForce(); }
@@ -84,20 +83,8 @@ void ForgetAddress(const void* p) {
   if (BFManager* m = BFManager::GetInstance()) m->DeleteAddress(reinterpret_cast<uintptr_t>(p));
 }
 
-// The model callback table that the engine object tables read.
-const AI_tdst_ModelCallbacks_* ModelCallbacksOf(const AI_tdst_Instance_* instance) {
-  thread_local AI_tdst_ModelCallbacks_ table;
-  const AI_tdst_Model_* model = instance != nullptr ? instance->pst_Model : nullptr;
-  if (model == nullptr || model->pst_VarDes == nullptr) return nullptr;
-  table.ul_Nb = model->pst_VarDes->ul_NbCallbacks;
-  table.dpfn_Callbacks = reinterpret_cast<void* const*>(model->pst_VarDes->ppst_Callbacks);
-  return &table;
-}
-
 }  // namespace
 
-void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_EngineHooks.Install(hooks); }
-const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks() { return s_EngineHooks.Get(); }
 void AI_SetObjectHooks(const AI_tdst_ObjectHooks_* hooks) {
   s_ObjectHooks.Install(hooks);
 }
@@ -473,22 +460,6 @@ void AI_Reset() {
     AI_gul_CurrentTrack = 0;
   }
   AI_RemoveAllPostedMessages();
-}
-
-void AI_InitModule() {
-  FactoryDataManagement::Manager::GetInstance()->Initialize();
-  AI_ResolveEnums();
-  AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
-  AI_CreatePostedMessages();
-  AI_ReferenceManager_Init();
-  AI_gpfn_GetModelCallbacks = &ModelCallbacksOf;
-}
-
-void AI_CloseModule() {
-  AI_ReferenceManager_Shutdown();
-  AI_DestroyPostedMessages();
-  FactoryDataManagement::Manager::GetInstance()->Shutdown();
-  AI_gpfn_GetModelCallbacks = nullptr;
 }
 
 void AI_UpdateDynAIStackAfterword() {}

@@ -144,19 +144,6 @@ inline bool AI_b_ModelHasCallback(const AI_tdst_ModelCallbacks_* table, uint32_t
          table->dpfn_Callbacks[n] != nullptr;
 }
 
-// ---- What the runtime needs of the engine shell -----------------------------------------------------
-// The shell drives the runtime and fills this table at its init. Until then, and for a null entry, the
-// hypervisor's world step and first-frame callbacks do nothing.
-struct AI_tdst_EngineHooks_ {
-  // One world's engine step.
-  void (*pfn_OneWorldEngineCall)(WOR_tdst_World_* world);
-  // The first-frame script callbacks.
-  void (*pfn_RunAICallback)();
-};
-// Null clears the table. The table is read at each call, so it must outlive its use.
-void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks);
-const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks();
-
 // Set by a script exception; cleared by the first-frame callbacks before they start.
 extern int32_t g_bCaughtExceptionInAI;
 
@@ -164,7 +151,3 @@ extern int32_t g_bCaughtExceptionInAI;
 extern std::vector<char*>* g_WatchStrings;
 extern std::vector<char*>* g_AllStrings;
 extern int32_t g_bWatchStrings;
-
-#include "engine/script/AIHypervisor.h"
-#include "engine/script/AIModelManager.h"
-#include "engine/script/AIObjectManager.h"

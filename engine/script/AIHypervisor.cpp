@@ -1,9 +1,18 @@
 #include "engine/script/AIHypervisor.h"
 
-#include "engine/script/AI.h"
+#include "platform/host/hook_table.h"
 #include "platform/os/os_thread.h"
 
 AIHypervisor::Interface* AIHypervisor::s_hypervisor = nullptr;
+
+namespace {
+
+host::HookTable<AI_tdst_EngineHooks_> s_EngineHooks("script engine");
+
+}  // namespace
+
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks) { s_EngineHooks.Install(hooks); }
+const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks() { return s_EngineHooks.Get(); }
 
 void AIHypervisor::VirtualHypervisor::Tick(WOR_tdst_World_* world) {
   const AI_tdst_EngineHooks_* hooks = AI_pst_GetEngineHooks();

@@ -7,6 +7,18 @@
 
 struct WOR_tdst_World_;
 
+// What the hypervisor needs of the engine shell, which fills this table at its init. Until then, and for
+// a null entry, the hypervisor's world step and first-frame callbacks do nothing.
+struct AI_tdst_EngineHooks_ {
+  // One world's engine step.
+  void (*pfn_OneWorldEngineCall)(WOR_tdst_World_* world);
+  // The first-frame script callbacks.
+  void (*pfn_RunAICallback)();
+};
+// Null clears the table. The table is read at each call, so it must outlive its use.
+void AI_SetEngineHooks(const AI_tdst_EngineHooks_* hooks);
+const AI_tdst_EngineHooks_* AI_pst_GetEngineHooks();
+
 class AIHypervisor {
  public:
   class Interface {

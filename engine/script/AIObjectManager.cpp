@@ -3,6 +3,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIgao.h"
+#include "engine/script/FactoryData.h"
 #include "platform/host/bytes.h"
 
 AIObjectManager* AIObjectManager::sm_pInstance = nullptr;
@@ -216,4 +217,11 @@ int32_t AIObjectManager::LoadContent(const void* data, uint32_t size) {
     PostMessage(key, &m);
   }
   return 1;
+}
+
+// The factory's saved message block goes back into the queues here, beside the reader of the block.
+void FactoryDataManagement::Manager::RestoreMessages() {
+  AIObjectManager* m = AIObjectManager::GetInstance();
+  if (m != nullptr && pst_Current != nullptr && pst_Current->pc_Messages != nullptr)
+    m->LoadContent(pst_Current->pc_Messages, pst_Current->ul_MessagesSize);
 }

@@ -13,6 +13,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/script/AI.h"
 #include "engine/script/AI2C.h"
+#include "engine/script/AIModelManager.h"
 #include "engine/script/AIread.h"
 #include "engine/script/FactoryData.h"
 #include "framework/MEMdyn.h"

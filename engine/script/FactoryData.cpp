@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/script/AIObjectManager.h"
 #include "framework/MEMdyn.h"
 
 namespace FactoryDataManagement {
@@ -118,12 +117,6 @@ void Manager::AllocateUniverseBuffer(uint32_t size) {
 
 void Manager::RestoreContext() {
   if (pst_Current != nullptr && pst_Saved != nullptr) pst_Current->Copy(*pst_Saved);
-}
-
-void Manager::RestoreMessages() {
-  AIObjectManager* m = AIObjectManager::GetInstance();
-  if (m != nullptr && pst_Current != nullptr && pst_Current->pc_Messages != nullptr)
-    m->LoadContent(pst_Current->pc_Messages, pst_Current->ul_MessagesSize);
 }
 
 void Manager::ResetAll() {

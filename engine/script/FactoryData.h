@@ -46,6 +46,7 @@ class Manager {
   void Shutdown();
   void AllocateUniverseBuffer(uint32_t size);
   void RestoreContext();
+  // Requeues the saved message block in the object manager (defined beside its reader, AIObjectManager.cpp).
   void RestoreMessages();
   void ResetAll();
 

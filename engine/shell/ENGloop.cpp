@@ -17,6 +17,8 @@
 #include "engine/physics/DYN.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIHypervisor.h"
+#include "engine/script/AIObjectManager.h"
 #include "engine/shell/DynamicLoadingManager.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/OBJorient.h"

@@ -19,6 +19,8 @@
 #include "engine/physics/GRID.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIHypervisor.h"
+#include "engine/script/AIObjectManager.h"
 #include "engine/script/AIfunctions_math.h"
 #include "engine/script/AIfunctions_time.h"
 #include "engine/script/AIstruct.h"

@@ -23,7 +23,6 @@ constexpr size_t kMostUnitsInALoop = 5;
 const std::set<std::string> kPending = {
     "engine/anim",
     "engine/audio",
-    "engine/script",
     "graphics/kit",
 };
 // clang-format on

@@ -8,6 +8,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIObjectManager.h"
 #include "engine/script/AIgao.h"
 #include "engine/script/AImsg.h"
 #include "engine/shell/ENGaihooks.h"

@@ -16,6 +16,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "engine/script/AI2C.h"
+#include "engine/script/AIModelManager.h"
 #include "engine/script/FactoryData.h"
 #include "framework/MEMdyn.h"
 #include "script_fixture.h"

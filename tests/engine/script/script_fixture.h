@@ -11,6 +11,7 @@
 #include "engine/base/CriticalSections.h"
 #include "engine/base/Timer.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIObjectManager.h"
 #include "engine/script/AIgao.h"
 #include "engine/shell/ENGaihooks.h"
 #include "engine/shell/ENGloop.h"

@@ -16,6 +16,8 @@
 #include "engine/modifiers/MDF.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
+#include "engine/script/AIHypervisor.h"
+#include "engine/script/AIModelManager.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/OBJhooks.h"
 #include "engine/shell/ResetManager.h"
