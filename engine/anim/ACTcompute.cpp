@@ -4,6 +4,7 @@
 
 
 #include "engine/anim/AMIXanimix.h"
+#include "engine/anim/ANI.h"
 #include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"

@@ -143,6 +143,12 @@ inline bool ANI_b_IsLayer(const ANI_tdst_Anim_* anim) {
 }
 // The animation part of an object with identity flag 0x2, else null.
 ANI_st_GameObjectAnim_* ANI_pst_GetPart(const OBJ_tdst_GameObject_* object);
+// The mirrored flag (0x20) of the object's lead layer animation, and of one animation.
+int32_t ANI_b_IsLeadAnimMirrored(OBJ_tdst_GameObject_* object);
+int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_* anim);
+// Refreshes the object's flash references (the player's, ANIplay.cpp): `which` bit 0 the lead's reference
+// (the flash matrix), bit 1 the blend layer's while a blend runs.
+void ANI_UpdateFlash(OBJ_tdst_GameObject_* object, int32_t which);
 
 // ---- The part's life ----------------------------------------------------------------------------------
 // A new zeroed part (no transition, no action, no item; visual data flags 0x10), null without memory.

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "engine/anim/ANIanimask.h"
-
 struct EVE_tdst_ListTracks_;
 struct OBJ_tdst_GameObject_;
 

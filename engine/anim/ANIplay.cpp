@@ -318,3 +318,12 @@ void ANI_RemoveHierarchyOnFlash(OBJ_tdst_GameObject_* object) {
     MATH_MulMatrixMatrixForScaledAnim(&part->apst_Anim[1]->st_Ref, &r, link->pst_Father->pst_GlobalMatrix);
   }
 }
+
+int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_* anim) {
+  return ANI_b_IsLayer(anim) && (anim->uw_Flag & ANI_C_AnimFlag_Mirrored) != 0 ? 1 : 0;
+}
+
+int32_t ANI_b_IsLeadAnimMirrored(OBJ_tdst_GameObject_* object) {
+  const ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
+  return part != nullptr ? ANI_b_IsAnimMirrored(part->apst_Anim[0]) : 0;
+}

@@ -29,8 +29,6 @@ void ANI_PlayGameObjectAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObject
 void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, ANI_tdst_Anim_* lead);
 // frequency := |b| / |a|, 1 when |a| is 0, at most 255.
 void ANI_UpdateFrequency(ANI_tdst_Anim_* anim, const MATH_tdst_Vector_* a, const MATH_tdst_Vector_* b);
-// which bit 0: the lead's reference (the flash matrix); bit 1: the blend layer's, while a blend runs.
-void ANI_UpdateFlash(OBJ_tdst_GameObject_* object, int32_t which);
 void ANI_ApplyHierarchyOnFlash(OBJ_tdst_GameObject_* object, OBJ_tdst_GameObject_* oldFather);
 void ANI_RemoveHierarchyOnFlash(OBJ_tdst_GameObject_* object);
 // After the object was moved by the vector (collision corrections): mode bit 0x1 moves its flash matrix,

@@ -3,9 +3,7 @@
 
 #include <cmath>
 
-#include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
-#include "engine/anim/ANIplay.h"
 #include "engine/anim/EVEplay_interpolationkey.h"
 #include "engine/anim/EVEplay_keys.h"
 #include "engine/anim/EVEplay_testing.h"
@@ -166,15 +164,6 @@ int32_t ANI_i_GetBonesLOD(const OBJ_tdst_GameObject_* object) {
   if (s >= 66) return 15;
   const int32_t l = (s - 2) / 4;
   return l > 1 ? l : 1;
-}
-
-int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_* anim) {
-  return ANI_b_IsLayer(anim) && (anim->uw_Flag & ANI_C_AnimFlag_Mirrored) != 0 ? 1 : 0;
-}
-
-int32_t ANI_b_IsLeadAnimMirrored(OBJ_tdst_GameObject_* object) {
-  const ANI_st_GameObjectAnim_* part = AnimPart(object);
-  return part != nullptr ? ANI_b_IsAnimMirrored(part->apst_Anim[0]) : 0;
 }
 
 // ---- Ratios ----------------------------------------------------------------------------------------------

@@ -91,6 +91,3 @@ float EVE_f_GetCurrentEventRatio();
 // ---- Helpers kept with the player --------------------------------------------------------------------
 bool ANI_b_IsObjectCulled(const OBJ_tdst_GameObject_* object);
 int32_t ANI_i_GetBonesLOD(const OBJ_tdst_GameObject_* object);
-// The mirrored flag (0x20) of the object's lead layer animation, and of one animation.
-int32_t ANI_b_IsLeadAnimMirrored(OBJ_tdst_GameObject_* object);
-int32_t ANI_b_IsAnimMirrored(const ANI_tdst_Anim_* anim);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/ANI.h"
 #include "engine/anim/ANIplay.h"
 #include "tests/engine/anim/anim_fixture.h"
 
