@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioHooks.h"
-#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioManagerStatus.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -299,7 +299,7 @@ bool CInaudibleSectors::Contains(const SInaudibleSector* sector, uint32_t worldK
 }
 
 SInaudibleSector* CInaudibleSectors::GetCurrent() {
-  const double now = CAudioManager::Now();
+  const double now = CAudioManagerStatus::Now();
   if (now == ms_fTimeToSetSectorInaudible || AudioHooks().pfn_GetMainActor == nullptr ||
       AudioHooks().pfn_FindActorSector == nullptr)
     return ms_pLastInaudibleSector;

@@ -91,7 +91,7 @@ void CAudioStateStack::ClearStates() {
 
 CAudioManager* CAudioManager::ms_pInstance = nullptr;
 uint8_t CAudioManager::ms_bSoundEnabled = 1;
-uint8_t CAudioManager::ms_bIsInitialized = 0;
+uint8_t CAudioManagerStatus::ms_bIsInitialized = 0;
 uint8_t CAudioManager::ms_bInMicroGameCut = 0;
 uint8_t CAudioManager::ms_bVerbose = 0;
 uint8_t CAudioManager::ms_bVerboseAllSamples = 0;
@@ -608,7 +608,7 @@ void Drop(CAudioObject* object) {
 }
 }  // namespace
 
-float CAudioManager::Now() {
+float CAudioManagerStatus::Now() {
   if (AudioHooks().pfn_NowSeconds != nullptr) return static_cast<float>(AudioHooks().pfn_NowSeconds());
   const CTimeManager* tm = CTimeManager::GetInstance();
   return tm != nullptr ? static_cast<float>(static_cast<double>(tm->GetTime_s64()) * 1e-6) : 0.0f;

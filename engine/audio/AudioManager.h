@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/AudioInfo.h"
+#include "engine/audio/AudioManagerStatus.h"
 #include "engine/audio/SpecialAudioProperties.h"
 
 struct OBJ_tdst_GameObject_;
@@ -53,7 +54,7 @@ class CAudioStateStack {
   static int32_t ms_iCurrentLevel;
 };
 
-class CAudioManager {
+class CAudioManager : public CAudioManagerStatus {
  public:
   // The id that the engine's own messages, which name no event, pass.
   static constexpr uint32_t kNoEventId = 0xFFFFFFFFu;
@@ -88,7 +89,6 @@ class CAudioManager {
   static CAudioManager* ms_pInstance;
   // 0: the sound engine is never started ("--sound-off", or a failed start).
   static uint8_t ms_bSoundEnabled;
-  static uint8_t ms_bIsInitialized;
   static uint8_t ms_bInMicroGameCut;
   static uint8_t ms_bVerbose;
   static uint8_t ms_bVerboseAllSamples;
@@ -146,7 +146,6 @@ class CAudioManager {
   static void RemoveQueuedEventsOfType(int32_t masterType);
   static void RemoveAllQueuedEvents();
   static const SQueuedEvent& GetQueuedEvent(int32_t index) { return ms_stPendingEventList[index & 63]; }
-  static float Now();
 
   // Groups.
   int32_t PauseAllSoundsOnGameObject(const OBJ_tdst_GameObject_* object);
@@ -176,7 +175,6 @@ class CAudioManager {
   void* LoadMusicPackage(uint32_t key);
   void SetReverbType(uint32_t type);
   void GameObjectDeleted(const OBJ_tdst_GameObject_* object);
-  static bool IsAdditionalFeatureEnabled(int32_t) { return false; }
   // A language change waits 0.5 s of frame time; then the sound language is set again and the stored
   // event, when there is one, is sent again.
   void RequestLanguageChange() {

@@ -4,7 +4,6 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioHooks.h"
-#include "engine/audio/AudioManager.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/RuloInterface.h"
 #include "engine/audio/SpecialAudioProperties.h"
@@ -135,20 +134,6 @@ int32_t CRuloCallbacks::CallbackSoundObjectRollOff(void* object, void* extra, ui
   if (rolloff == nullptr) return 0;
   id = rolloff->id;
   return 1;
-}
-
-void CRuloCallbacks::CallbackWaveMarkers(uint32_t count, const SND_tdstWaveMarkerOccurence* markers) {
-  CAudioManager* manager = CAudioManager::ms_pInstance;
-  if (manager == nullptr || markers == nullptr) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    const SND_tdstWaveMarkerOccurence& marker = markers[i];
-    if (marker.gameObject == K_Object_Unlocalized) continue;
-    const OBJ_tdst_GameObject_* object = Obj(marker.gameObject);
-    manager->AddReachedMarker(object, marker.name, marker.elapsed, marker.toNext, marker.index);
-    const int32_t handled =
-        AudioHooks().pfn_ExecCallback != nullptr ? AudioHooks().pfn_ExecCallback(object, 14) : 0;
-    if (handled == 0) manager->RemoveLastReachedMarker();
-  }
 }
 
 void CRuloCallbacks::CallbackSoundObjectWiimoteSpeaker(void* object, void*, int32_t soundId, uint32_t& mask) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioHooks.h"
-#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioManagerStatus.h"
 #include "engine/audio/RuloCallbacks.h"
 #include "engine/base/CriticalSections.h"
 #include "framework/MEMdyn.h"
@@ -326,7 +326,7 @@ void CRuloInterface::ChangeLanguage(bool, bool fallback) {
     // Japanese sounds are an additional feature, which none is: they fall back to language 0, and a
     // change without fallback keeps the language as it is.
     if (language == kJapaneseSoundLanguage &&
-        !CAudioManager::IsAdditionalFeatureEnabled(kJapaneseSoundFeature)) {
+        !CAudioManagerStatus::IsAdditionalFeatureEnabled(kJapaneseSoundFeature)) {
       if (!fallback) return;
       language = 0;
     }

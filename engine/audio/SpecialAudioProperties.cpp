@@ -1,6 +1,6 @@
 #include "engine/audio/SpecialAudioProperties.h"
 
-#include "engine/audio/AudioManager.h"
+#include "engine/audio/AudioManagerStatus.h"
 #include "engine/base/Timer.h"
 #include "platform/host/bytes.h"
 
@@ -127,7 +127,7 @@ void CSpecialAudioProperties::GameObjectDeleted(const OBJ_tdst_GameObject_* obje
 }
 
 void CSpecialAudioProperties::SetExtraPitch(float target, float duration) {
-  if (CAudioManager::ms_bIsInitialized == 0) return;
+  if (CAudioManagerStatus::ms_bIsInitialized == 0) return;
   ms_stExtraPitch.start = GetExtraPitchFactor();
   ms_stExtraPitch.target = target;
   ms_stExtraPitch.progress = 0.0f;
@@ -135,7 +135,7 @@ void CSpecialAudioProperties::SetExtraPitch(float target, float duration) {
 }
 
 void CSpecialAudioProperties::UpdateExtraPitch() {
-  if (CAudioManager::ms_bIsInitialized == 0) return;
+  if (CAudioManagerStatus::ms_bIsInitialized == 0) return;
   if (ms_stExtraPitch.duration > 0.0f) {
     const CTimeManager* tm = CTimeManager::GetInstance();
     const float dt = tm != nullptr ? tm->GetDT() : 0.0f;
