@@ -4,7 +4,6 @@
 
 #include "engine/base/Timer.h"
 #include "framework/MEMdyn.h"
-#include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
 
 void (*TEX_gpfn_SetHardwareFrame)(int32_t, int32_t) = nullptr;

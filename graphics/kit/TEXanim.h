@@ -6,7 +6,13 @@
 #include <cstdint>
 
 class GDInterface;
-struct TEX_tdst_File_AnimFrame_;
+
+// One frame of an animated texture file.
+struct TEX_tdst_File_AnimFrame_ {
+  uint32_t ul_Key;
+  int16_t w_Duration;
+  int16_t w_Index;
+};
 
 struct TEX_tdst_Animated_ {
   int16_t w_Texture;  // -1: free record

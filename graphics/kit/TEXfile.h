@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "graphics/kit/TEXanim.h"
+
 struct TEX_tdst_Palette_;
 
 constexpr uint32_t TEX_Cul_TrailerSize = 32;
@@ -105,13 +107,6 @@ struct TEX_tdst_File_Desc_ {
   TEX_tdst_File_Tex_ st_Tex;
   uint8_t uc_NbMipmaps;
   float f_LodBias;
-};
-
-// One frame of an animated texture file.
-struct TEX_tdst_File_AnimFrame_ {
-  uint32_t ul_Key;
-  int16_t w_Duration;
-  int16_t w_Index;
 };
 
 // 1 on success, 0 on failure.

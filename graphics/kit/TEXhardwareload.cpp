@@ -4,20 +4,10 @@
 
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/TEXdevice.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/TEXmanager.h"
-
-namespace {
-const TEX_tdst_DeviceOps_* s_pOps = nullptr;
-}
-
-void TEX_SetDeviceOps(const TEX_tdst_DeviceOps_* ops) { s_pOps = ops; }
-const TEX_tdst_DeviceOps_* TEX_GetDeviceOps() { return s_pOps; }
-
-TEX_tdst_Manager_* TEX_pst_GetManager(GDInterface* display) {
-  return s_pOps != nullptr && s_pOps->pfn_GetManager != nullptr ? s_pOps->pfn_GetManager(display) : nullptr;
-}
 
 void TEX_Hardware_Load(GDInterface* display, TEX_tdst_Data_* record, TEX_tdst_File_Desc_* d, int32_t index) {
   TEX_tdst_Manager_ none = {TEX_Cul_Mgr_Default};
@@ -55,14 +45,16 @@ void TEX_Hardware_Load(GDInterface* display, TEX_tdst_Data_* record, TEX_tdst_Fi
   if ((m->ul_Flags & TEX_Cul_Mgr_Mipmaps) == 0) use->st_Tex.uw_Flags &= static_cast<uint16_t>(~TEX_Cuw_TF_Mipmap);
   if ((use->st_Tex.uw_Flags & TEX_Cuw_TF_Store) != 0 && (m->ul_Flags & TEX_Cul_Mgr_StoreTextures) != 0) {
     int32_t stored = 0;
-    if (s_pOps != nullptr && s_pOps->pfn_StoreTexture != nullptr)
-      stored = s_pOps->pfn_StoreTexture(display, record, use, index);
+    const TEX_tdst_DeviceOps_* ops = TEX_GetDeviceOps();
+    if (ops != nullptr && ops->pfn_StoreTexture != nullptr)
+      stored = ops->pfn_StoreTexture(display, record, use, index);
     else if (display != nullptr)
       stored = display->StoreTexture(record, use, static_cast<uint32_t>(index));
     if (stored != 0) return;
   }
-  if (s_pOps != nullptr && s_pOps->pfn_LoadTexture != nullptr)
-    s_pOps->pfn_LoadTexture(display, record, use, index);
+  const TEX_tdst_DeviceOps_* ops = TEX_GetDeviceOps();
+  if (ops != nullptr && ops->pfn_LoadTexture != nullptr)
+    ops->pfn_LoadTexture(display, record, use, index);
   else if (display != nullptr)
     display->LoadTexture(record, use, static_cast<uint32_t>(index));
   TEX_List_SetTextureHWLoaded(index);

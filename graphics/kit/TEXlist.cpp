@@ -1,12 +1,11 @@
 #include "graphics/kit/TEXlist.h"
-#include "graphics/kit/TEXworld.h"
 
 #include <cstring>
 
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/kit/TEXanim.h"
-#include "graphics/kit/TEXhardwareload.h"
+#include "graphics/kit/TEXdevice.h"
 
 TEX_tdst_List_ TEX_gst_GlobalTexList = {};
 

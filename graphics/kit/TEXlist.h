@@ -74,7 +74,10 @@ struct TEX_tdst_Iterator_ {
   TAB_tdst_LListElem_* pst_Element;
 };
 
+// Starts the list empty and gives the display its texture hooks (new textures, the world loader, procedural
+// resets, references), which are the world loader's (TEXworld.cpp).
 void TEX_List_Init();
+void TEX_InstallDisplayHooks();
 void TEX_List_Free();
 
 // -1 for key 0xFFFFFFFF and when every record is in use. The second argument is not read.

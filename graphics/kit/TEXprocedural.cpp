@@ -5,6 +5,7 @@
 
 #include "framework/MEMdyn.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/kit/TEXdevice.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "graphics/kit/TEXlist.h"
 #include "graphics/kit/TEXmanager.h"

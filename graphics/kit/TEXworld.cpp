@@ -7,6 +7,7 @@
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/STRfont.h"
 #include "graphics/kit/TEXanim.h"
+#include "graphics/kit/TEXdevice.h"
 #include "graphics/kit/TEXfile.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "graphics/kit/TEXlist.h"

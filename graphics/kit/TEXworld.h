@@ -8,5 +8,3 @@ class GDInterface;
 struct WOR_tdst_World_;
 
 void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_* world);
-// Gives the display its texture hooks (new textures, this loader, procedural resets, references).
-void TEX_InstallDisplayHooks();

@@ -21,7 +21,6 @@ constexpr size_t kMostUnitsInALoop = 5;
 // Folders whose loop is still to be broken, one a line; each leaves this list once it is.
 // clang-format off
 const std::set<std::string> kPending = {
-    "graphics/kit",
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "graphics/kit/TEXdevice.h"
 #include "graphics/kit/TEXhardwareload.h"
 #include "kit_fixture.h"
 
