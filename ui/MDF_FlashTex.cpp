@@ -44,11 +44,11 @@ void GAO_ModifierBinkTex_RemoveFromFLTList(MDF_BinkTex* modifier) {
 
 uint32_t MDF_TextureModifier::Load(const uint8_t* data, uint32_t size) {
   host::ByteReader r(data, size);
-  const uint32_t version = r.U32LE() & 0x7FFFFFFFu;
-  const uint32_t identifier = r.U32LE();
+  const uint32_t version = r.U32() & 0x7FFFFFFFu;
+  const uint32_t identifier = r.U32();
   if (version == 1) r.Skip(12);
-  const float w = r.F32LE(), h = r.F32LE(), third = r.F32LE();
-  const uint32_t background = version >= 2 ? r.U32LE() : 1u;
+  const float w = r.F32(), h = r.F32(), third = r.F32();
+  const uint32_t background = version >= 2 ? r.U32() : 1u;
   if (!r.ok()) return 0;
   ul_Identifier = identifier;
   f_Width = w;

@@ -49,7 +49,7 @@ uint8_t ReverseIndices(uint8_t b) {
 
 // RGB565 little-endian in, big-endian out, red scaled by 0.97 and truncated.
 void ConvertColour(const uint8_t* in, uint8_t* out) {
-  const uint32_t c = host::ByteReader(in, 2).U16LE();
+  const uint32_t c = host::ByteReader(in, 2).U16();
   float r = static_cast<float>(c >> 11) * 0.97f;
   float g = static_cast<float>((c >> 5) & 63);
   float b = static_cast<float>(c & 31);
@@ -380,9 +380,9 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
         const uint8_t* in = data + (static_cast<size_t>(by) * bw + bx) * 8;
         uint8_t* out = p_Data + (static_cast<size_t>(by / 2) * tilesPerRow + bx / 2) * 32 + ((by % 2) * 2 + bx % 2) * 8;
         std::memcpy(out, in, 4);
-        host::ByteReader indices(in + 4, 4);
-        Put16(out + 4, ReverseFields16(indices.U16BE()));
-        Put16(out + 6, ReverseFields16(indices.U16BE()));
+        host::ByteReader indices(in + 4, 4, host::Endian::kBig);
+        Put16(out + 4, ReverseFields16(indices.U16()));
+        Put16(out + 6, ReverseFields16(indices.U16()));
       }
     }
     DCFlushRange(p_Data, size);
